@@ -1,0 +1,19 @@
+// Comparison lines for benchmarks: each benchmark program registers pairs of
+// benchmarks (ours, reference) and, after all have run, prints one line
+// `ratio <name> <ours/reference>` per pair (time over time; below 1 is faster).
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// Registers a comparison; call at static-initialisation time or from main
+// before the benchmarks run. The names are full benchmark names as reported.
+bool RegisterRatio(const std::string& name, const std::string& ours, const std::string& reference);
+
+}  // namespace bench
+
+#define KALO_BENCH_CONCAT2(a, b) a##b
+#define KALO_BENCH_CONCAT(a, b) KALO_BENCH_CONCAT2(a, b)
+#define KALO_RATIO(name, ours, reference) \
+  static bool KALO_BENCH_CONCAT(kRatio_, __LINE__) = ::bench::RegisterRatio(name, ours, reference)

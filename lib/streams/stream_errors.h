@@ -1,0 +1,74 @@
+// Exceptions and message texts of the component framework's streams, lists
+// and wait objects. Each exception carries only its message; the streams
+// decorate the message with their state before raising (see tStream::IOError).
+#pragma once
+
+#include <string>
+
+#include "platform/rtl/exception.h"
+
+class EStreamError : public Exception {
+  KALO_EXCEPTION(EStreamError, Exception)
+ public:
+  using Exception::Exception;
+};
+
+#define KALO_STREAM_EXCEPTION(Self, Parent) \
+  class Self : public Parent {              \
+    KALO_EXCEPTION(Self, Parent)            \
+   public:                                  \
+    using Parent::Parent;                   \
+  };
+
+KALO_STREAM_EXCEPTION(EFCreateError, EStreamError)
+KALO_STREAM_EXCEPTION(EFOpenError, EStreamError)
+KALO_STREAM_EXCEPTION(EFilerError, EStreamError)
+KALO_STREAM_EXCEPTION(ETruncateError, EStreamError)
+KALO_STREAM_EXCEPTION(EReSizeError, EStreamError)
+KALO_STREAM_EXCEPTION(EFlushError, EStreamError)
+KALO_STREAM_EXCEPTION(EReadError, EFilerError)
+KALO_STREAM_EXCEPTION(EWriteError, EFilerError)
+KALO_STREAM_EXCEPTION(EClassNotFound, EFilerError)
+KALO_STREAM_EXCEPTION(EMethodNotFound, EFilerError)
+KALO_STREAM_EXCEPTION(EInvalidImage, EFilerError)
+KALO_STREAM_EXCEPTION(EResNotFound, Exception)
+KALO_STREAM_EXCEPTION(EBitsError, Exception)
+KALO_STREAM_EXCEPTION(EStringListError, Exception)
+KALO_STREAM_EXCEPTION(EComponentError, Exception)
+KALO_STREAM_EXCEPTION(EParserError, Exception)
+KALO_STREAM_EXCEPTION(EInvalidOperation, Exception)
+KALO_STREAM_EXCEPTION(EObjectLinker, Exception)
+KALO_STREAM_EXCEPTION(ELoadObject, Exception)
+
+#undef KALO_STREAM_EXCEPTION
+
+// Message texts (format placeholders as std::snprintf takes them).
+inline constexpr char _SReadError[] = "Ошибка ввода-вывода (чтение потока)";
+inline constexpr char _SWriteError[] = "Ошибка ввода-вывода (запись в поток)";
+inline constexpr char _SFCreateError[] = "Невозможно создать файл";
+inline constexpr char _SFOpenError[] = "Невозможно открыть файл";
+inline constexpr char _SCantTruncate[] = "Невозможно усечь файл.";
+inline constexpr char _SCantFlush[] = "Невозможно сбросить буфера.";
+inline constexpr char _SLineTooLong[] = "Строка имеет слишком большую длину";
+inline constexpr char _SReSizeError[] =
+    "Не удалось изменить размер области файла маппированной в память (возможно нет места на "
+    "диске)";
+inline constexpr char _SMapViewOfFile[] =
+    "Невозможно маппирование области (позиция: %d, длина: %d).";
+inline constexpr char _SFileStreamIOError[] =
+    "Ошибка ввода-вывода (поток файла).\r\n %s, имя файла \"%s\"";
+inline constexpr char _SMappedFileError[] =
+    "Поток образа файла\r\n%s\r\nИмя файла \"%s\"\r\nобработчик образа $%x\r\nпозиция в файле "
+    "$%x\r\nразмер образа $%x";
+inline constexpr char _SMemoryStreamError[] = "Поток в памяти\r\n%s\r\nобласть памяти %p\r\nразмер %d";
+inline constexpr char _SResourceStreamError[] =
+    "Поток ресурса\r\n%s\r\nМодуль \"%s\"\r\nРесурс \"%s\"";
+inline constexpr char _SCantWriteResourceStreamError[] =
+    "Поток ресурса открыт только на чтение, запись невозможна";
+inline constexpr char _SResNotFound[] = "Ресурс %s не найден";
+inline constexpr char _SCreateMutexError[] =
+    "Не удалось создать объект синхронизации \"Mutex\" с именем \"%s\".";
+inline constexpr char _SWaitObjects[] = "Не удалось выполнить ожидание события.";
+
+// printf-style formatting into a std::string (the texts above are 1251 bytes).
+std::string StreamFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

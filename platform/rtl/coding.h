@@ -1,0 +1,153 @@
+// The one set of helpers that turns integers into stored bytes and back. Every
+// stored format of the system is little-endian with explicit widths; records
+// are written field by field through these helpers, never by copying a
+// struct's memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+inline void EncodeFixed16(char* dst, uint16_t v) {
+  dst[0] = static_cast<char>(v);
+  dst[1] = static_cast<char>(v >> 8);
+}
+inline void EncodeFixed24(char* dst, uint32_t v) {
+  dst[0] = static_cast<char>(v);
+  dst[1] = static_cast<char>(v >> 8);
+  dst[2] = static_cast<char>(v >> 16);
+}
+inline void EncodeFixed32(char* dst, uint32_t v) {
+  for (int i = 0; i < 4; ++i) dst[i] = static_cast<char>(v >> (8 * i));
+}
+inline void EncodeFixed64(char* dst, uint64_t v) {
+  for (int i = 0; i < 8; ++i) dst[i] = static_cast<char>(v >> (8 * i));
+}
+inline void EncodeDouble(char* dst, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  EncodeFixed64(dst, bits);
+}
+
+inline uint16_t DecodeFixed16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>(u[0] | (u[1] << 8));
+}
+inline uint32_t DecodeFixed24(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) |
+         (static_cast<uint32_t>(u[2]) << 16);
+}
+inline uint32_t DecodeFixed32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | u[i];
+  return v;
+}
+inline uint64_t DecodeFixed64(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | u[i];
+  return v;
+}
+inline double DecodeDouble(const char* p) {
+  uint64_t bits = DecodeFixed64(p);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// Appending writers for building a record in a std::string.
+inline void PutFixed8(std::string* dst, uint8_t v) { dst->push_back(static_cast<char>(v)); }
+inline void PutFixed16(std::string* dst, uint16_t v) {
+  char buf[2];
+  EncodeFixed16(buf, v);
+  dst->append(buf, 2);
+}
+inline void PutFixed24(std::string* dst, uint32_t v) {
+  char buf[3];
+  EncodeFixed24(buf, v);
+  dst->append(buf, 3);
+}
+inline void PutFixed32(std::string* dst, uint32_t v) {
+  char buf[4];
+  EncodeFixed32(buf, v);
+  dst->append(buf, 4);
+}
+inline void PutFixed64(std::string* dst, uint64_t v) {
+  char buf[8];
+  EncodeFixed64(buf, v);
+  dst->append(buf, 8);
+}
+inline void PutDouble(std::string* dst, double v) {
+  char buf[8];
+  EncodeDouble(buf, v);
+  dst->append(buf, 8);
+}
+// A length-prefixed short string: one length byte, then at most 255 bytes.
+// Returns false (writing nothing) when `s` is longer than 255 bytes.
+inline bool PutShortString(std::string* dst, std::string_view s) {
+  if (s.size() > 255) return false;
+  PutFixed8(dst, static_cast<uint8_t>(s.size()));
+  dst->append(s.data(), s.size());
+  return true;
+}
+
+// A bounded reader over a buffer. Every read checks the remaining length;
+// after the first overrun the reader is failed: it returns false and zeros
+// from then on, and `ok()` tells. The buffer must outlive the reader.
+class ByteReader {
+ public:
+  ByteReader(const char* data, size_t size) : data_(data), size_(size) {}
+  explicit ByteReader(std::string_view bytes) : ByteReader(bytes.data(), bytes.size()) {}
+
+  bool ok() const { return ok_; }
+  size_t position() const { return pos_; }
+  size_t remaining() const { return ok_ ? size_ - pos_ : 0; }
+
+  bool ReadU8(uint8_t* v) { return Read(1, v, [](const char* p) { return static_cast<uint8_t>(*p); }); }
+  bool ReadU16(uint16_t* v) { return Read(2, v, DecodeFixed16); }
+  bool ReadU24(uint32_t* v) { return Read(3, v, DecodeFixed24); }
+  bool ReadU32(uint32_t* v) { return Read(4, v, DecodeFixed32); }
+  bool ReadU64(uint64_t* v) { return Read(8, v, DecodeFixed64); }
+  bool ReadDouble(double* v) { return Read(8, v, DecodeDouble); }
+  bool ReadBytes(size_t n, std::string* out) {
+    if (!Take(n)) {
+      out->clear();
+      return false;
+    }
+    out->assign(data_ + pos_ - n, n);
+    return true;
+  }
+  bool ReadShortString(std::string* out) {
+    uint8_t len = 0;
+    return ReadU8(&len) && ReadBytes(len, out);
+  }
+  bool Skip(size_t n) { return Take(n); }
+
+ private:
+  bool Take(size_t n) {
+    if (!ok_ || n > size_ - pos_) {
+      ok_ = false;
+      return false;
+    }
+    pos_ += n;
+    return true;
+  }
+  template <class T, class F>
+  bool Read(size_t n, T* v, F decode) {
+    if (!Take(n)) {
+      *v = T();
+      return false;
+    }
+    *v = static_cast<T>(decode(data_ + pos_ - n));
+    return true;
+  }
+
+  const char* data_;
+  size_t size_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};

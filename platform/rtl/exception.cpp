@@ -1,0 +1,51 @@
+#include "platform/rtl/exception.h"
+
+#include <cerrno>
+#include <cstring>
+
+bool TExceptionClassInfo::InheritsFrom(const TExceptionClassInfo* other) const {
+  for (const TExceptionClassInfo* c = this; c != nullptr; c = c->parent) {
+    if (c == other) return true;
+  }
+  return false;
+}
+
+Exception::Exception(std::string message) : message_(std::move(message)), flags_(0x03) {
+  systemError_ = errno;
+  if (systemError_ != 0) systemErrorText_ = SysErrorMessage(systemError_);
+}
+
+ExceptClass Exception::StaticClass() {
+  static const TExceptionClassInfo info{"Exception", nullptr};
+  return &info;
+}
+
+bool Exception::GetExceptionFlag(int index) const {
+  if (index < 0 || index > 7) return false;
+  return (flags_ >> index) & 1;
+}
+
+void Exception::SetExceptionFlag(int index, bool value) {
+  if (index < 0 || index > 7) return;
+  if (value) {
+    flags_ = static_cast<uint8_t>(flags_ | (1u << index));
+  } else {
+    flags_ = static_cast<uint8_t>(flags_ & ~(1u << index));
+  }
+}
+
+void Exception::SetSystemError(int code) {
+  systemError_ = code;
+  systemErrorText_ = code != 0 ? SysErrorMessage(code) : std::string();
+}
+
+EOSError::EOSError(std::string message, int errorCode) : Exception(std::move(message)) {
+  SetSystemError(errorCode);
+}
+
+std::string SysErrorMessage(int code) {
+  char buf[256];
+  // The GNU strerror_r returns the text, which may or may not be in buf.
+  const char* text = strerror_r(code, buf, sizeof buf);
+  return text != nullptr ? std::string(text) : std::string();
+}

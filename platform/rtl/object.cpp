@@ -1,0 +1,84 @@
+// The release operation, the per-thread before-free hook and the class
+// registry.
+#include "platform/rtl/object.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/rtl/exception.h"
+
+namespace {
+
+thread_local TObjectBeforeFree tBeforeFree = nullptr;
+
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Keyed by the upper-cased ASCII name: class names are Latin identifiers.
+std::unordered_map<std::string, TClass>& Registry() {
+  static std::unordered_map<std::string, TClass> classes;
+  return classes;
+}
+
+std::string RegistryKey(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+}  // namespace
+
+TClass TObject::StaticClass() {
+  static const TClassInfo info{"TObject", nullptr, &rtl_detail::Factory<TObject>};
+  return &info;
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo* other) const {
+  for (const TClassInfo* c = this; c != nullptr; c = c->parent) {
+    if (c == other) return true;
+  }
+  return false;
+}
+
+TObject* TClassInfo::CreateInstance() const {
+  if (create == nullptr) {
+    throw Exception(std::string("Cannot create an instance of abstract class ") + name);
+  }
+  return create();
+}
+
+void FreeObject(TObject* obj) {
+  if (obj == nullptr) return;
+  if (tBeforeFree != nullptr) tBeforeFree(obj);
+  delete obj;
+}
+
+TObjectBeforeFree SetObjectBeforeFree(TObjectBeforeFree hook) {
+  TObjectBeforeFree previous = tBeforeFree;
+  tBeforeFree = hook;
+  return previous;
+}
+
+TObjectBeforeFree GetObjectBeforeFree() { return tBeforeFree; }
+
+bool RegisterClass(TClass cls) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  auto [it, inserted] = Registry().emplace(RegistryKey(cls->name), cls);
+  return inserted || it->second == cls;
+}
+
+void UnRegisterClass(TClass cls) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  auto it = Registry().find(RegistryKey(cls->name));
+  if (it != Registry().end() && it->second == cls) Registry().erase(it);
+}
+
+TClass FindClass(const std::string& name) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  auto it = Registry().find(RegistryKey(name));
+  return it == Registry().end() ? nullptr : it->second;
+}

@@ -1,0 +1,41 @@
+#include "platform/rtl/coding.h"
+
+#include <gtest/gtest.h>
+
+TEST(CodingTest, FixedWidthsAreLittleEndian) {
+  std::string s;
+  PutFixed16(&s, 0x1234);
+  PutFixed24(&s, 0xABCDEF);
+  PutFixed32(&s, 0x01020304);
+  PutFixed64(&s, 0x1122334455667788ull);
+  ASSERT_TRUE(PutShortString(&s, "ab"));
+  EXPECT_EQ(s, std::string("\x34\x12\xEF\xCD\xAB\x04\x03\x02\x01"
+                           "\x88\x77\x66\x55\x44\x33\x22\x11\x02"
+                           "ab",
+                           20));
+  ByteReader r(s);
+  uint16_t a;
+  uint32_t b, c;
+  uint64_t d;
+  std::string e;
+  EXPECT_TRUE(r.ReadU16(&a) && r.ReadU24(&b) && r.ReadU32(&c) && r.ReadU64(&d) &&
+              r.ReadShortString(&e));
+  EXPECT_EQ(a, 0x1234);
+  EXPECT_EQ(b, 0xABCDEFu);
+  EXPECT_EQ(c, 0x01020304u);
+  EXPECT_EQ(d, 0x1122334455667788ull);
+  EXPECT_EQ(e, "ab");
+  EXPECT_EQ(r.remaining(), 0u);
+}
+
+TEST(CodingTest, ReaderFailsOnOverrunAndStaysFailed) {
+  std::string s("\x05" "abc", 4);  // claims 5 bytes, holds 3
+  ByteReader r(s);
+  std::string out;
+  EXPECT_FALSE(r.ReadShortString(&out));
+  EXPECT_FALSE(r.ok());
+  uint8_t v = 7;
+  EXPECT_FALSE(r.ReadU8(&v));
+  EXPECT_EQ(v, 0);
+  EXPECT_FALSE(PutShortString(&out, std::string(256, 'x')));
+}

@@ -1,0 +1,73 @@
+#include "platform/rtl/object.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/rtl/delegate.h"
+
+namespace {
+
+class TAnimal : public TObject {
+  KALO_CLASS(TAnimal, TObject)
+ public:
+  int Legs() const { return 4; }
+  int Add(int x) { return x + 1; }
+  int Twice(int x) { return x * 2; }
+};
+
+class TDog : public TAnimal {
+  KALO_CLASS(TDog, TAnimal)
+};
+
+std::vector<std::string>* gFreed = nullptr;
+TObjectBeforeFree gPrevious = nullptr;
+
+void RecordFree(TObject* obj) {
+  gFreed->push_back(obj->ClassName());
+  if (gPrevious) gPrevious(obj);
+}
+
+TEST(ObjectTest, ClassReferencesAndInheritance) {
+  Owned<TObject> dog(new TDog);
+  EXPECT_EQ(dog->ClassName(), "TDog");
+  EXPECT_TRUE(dog->InheritsFrom(TAnimal::StaticClass()));
+  EXPECT_TRUE(dog->Is<TObject>());
+  EXPECT_FALSE(Owned<TObject>(new TAnimal)->Is<TDog>());
+  EXPECT_NE(As<TAnimal>(dog.get()), nullptr);
+}
+
+TEST(ObjectTest, RegistryCreatesByNameWithoutCase) {
+  ASSERT_TRUE(RegisterClass(TDog::StaticClass()));
+  TClass cls = FindClass("tdog");
+  ASSERT_EQ(cls, TDog::StaticClass());
+  Owned<TObject> made(cls->CreateInstance());
+  EXPECT_EQ(made->ClassName(), "TDog");
+  UnRegisterClass(TDog::StaticClass());
+  EXPECT_EQ(FindClass("TDog"), nullptr);
+}
+
+TEST(ObjectTest, BeforeFreeHooksRunInChainAndFreeAndNilClearsFirst) {
+  std::vector<std::string> freed;
+  gFreed = &freed;
+  gPrevious = SetObjectBeforeFree(&RecordFree);
+  TAnimal* a = new TAnimal;
+  FreeAndNil(a);
+  EXPECT_EQ(a, nullptr);
+  { Owned<TDog> d(new TDog); }
+  FreeObject(nullptr);
+  SetObjectBeforeFree(gPrevious);
+  EXPECT_EQ(freed, (std::vector<std::string>{"TAnimal", "TDog"}));
+}
+
+TEST(DelegateTest, EqualWhenSameObjectAndSameMethod) {
+  TAnimal a, b;
+  auto add = Delegate<int(int)>::Bind<&TAnimal::Add>(&a);
+  EXPECT_EQ(add(1), 2);
+  EXPECT_EQ(add, (Delegate<int(int)>::Bind<&TAnimal::Add>(&a)));
+  EXPECT_NE(add, (Delegate<int(int)>::Bind<&TAnimal::Add>(&b)));
+  EXPECT_NE(add, (Delegate<int(int)>::Bind<&TAnimal::Twice>(&a)));
+  EXPECT_FALSE(Delegate<int(int)>());
+}
+
+}  // namespace
