@@ -107,7 +107,9 @@ class ByteReader {
   size_t position() const { return pos_; }
   size_t remaining() const { return ok_ ? size_ - pos_ : 0; }
 
-  bool ReadU8(uint8_t* v) { return Read(1, v, [](const char* p) { return static_cast<uint8_t>(*p); }); }
+  bool ReadU8(uint8_t* v) {
+    return Read(1, v, [](const char* p) { return static_cast<uint8_t>(*p); });
+  }
   bool ReadU16(uint16_t* v) { return Read(2, v, DecodeFixed16); }
   bool ReadU24(uint32_t* v) { return Read(3, v, DecodeFixed24); }
   bool ReadU32(uint32_t* v) { return Read(4, v, DecodeFixed32); }

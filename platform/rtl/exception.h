@@ -32,18 +32,16 @@ class TExceptionExtraInfo {
   virtual ~TExceptionExtraInfo() = default;
 };
 
-#define KALO_EXCEPTION(Self, Parent)                                            \
- public:                                                                       \
-  static ExceptClass StaticClass() {                                           \
-    static const TExceptionClassInfo info{#Self, Parent::StaticClass()};       \
-    return &info;                                                              \
-  }                                                                            \
-  ExceptClass ClassType() const override { return StaticClass(); }             \
-  [[noreturn]] void Raise() const override { throw *this; }                    \
-  std::unique_ptr<Exception> Clone() const override {                          \
-    return std::make_unique<Self>(*this);                                      \
-  }                                                                            \
-                                                                               \
+#define KALO_EXCEPTION(Self, Parent)                                                          \
+ public:                                                                                      \
+  static ExceptClass StaticClass() {                                                          \
+    static const TExceptionClassInfo info{#Self, Parent::StaticClass()};                      \
+    return &info;                                                                             \
+  }                                                                                           \
+  ExceptClass ClassType() const override { return StaticClass(); }                            \
+  [[noreturn]] void Raise() const override { throw *this; }                                   \
+  std::unique_ptr<Exception> Clone() const override { return std::make_unique<Self>(*this); } \
+                                                                                              \
  private:
 
 class Exception : public std::exception {

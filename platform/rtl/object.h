@@ -18,9 +18,9 @@ class TObject;
 // Class information: one static instance per class. A class reference
 // (`TClass`) is a pointer to it.
 struct TClassInfo {
-  const char* name;           // the class name as the Parts spell it
-  const TClassInfo* parent;   // nullptr for TObject
-  TObject* (*create)();       // default factory, nullptr for abstract classes
+  const char* name;          // the class name as the Parts spell it
+  const TClassInfo* parent;  // nullptr for TObject
+  TObject* (*create)();      // default factory, nullptr for abstract classes
 
   bool InheritsFrom(const TClassInfo* other) const;
   // Creates an instance through the default factory. Raises EClassNotCreatable
@@ -53,15 +53,14 @@ constexpr TObject* (*FactoryFor())() {
 //   class TFoo : public TBar { KALO_CLASS(TFoo, TBar) ... };
 // The factory is taken when the class is default-constructible; it is used by
 // RegisterClass/FindClass to create objects by name.
-#define KALO_CLASS(Self, Parent)                                                    \
- public:                                                                           \
-  static TClass StaticClass() {                                                    \
-    static const TClassInfo info{#Self, Parent::StaticClass(),                     \
-                                 ::rtl_detail::FactoryFor<Self>()};                \
-    return &info;                                                                  \
-  }                                                                                \
-  TClass ClassType() const override { return StaticClass(); }                      \
-                                                                                   \
+#define KALO_CLASS(Self, Parent)                                                                  \
+ public:                                                                                          \
+  static TClass StaticClass() {                                                                   \
+    static const TClassInfo info{#Self, Parent::StaticClass(), ::rtl_detail::FactoryFor<Self>()}; \
+    return &info;                                                                                 \
+  }                                                                                               \
+  TClass ClassType() const override { return StaticClass(); }                                     \
+                                                                                                  \
  private:
 
 class TObject {

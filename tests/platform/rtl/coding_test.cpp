@@ -29,7 +29,10 @@ TEST(CodingTest, FixedWidthsAreLittleEndian) {
 }
 
 TEST(CodingTest, ReaderFailsOnOverrunAndStaysFailed) {
-  std::string s("\x05" "abc", 4);  // claims 5 bytes, holds 3
+  std::string s(
+      "\x05"
+      "abc",
+      4);  // claims 5 bytes, holds 3
   ByteReader r(s);
   std::string out;
   EXPECT_FALSE(r.ReadShortString(&out));

@@ -1,0 +1,40 @@
+// Code pages at the borders of the system. In memory every string is code
+// page 1251 (one byte, one character); Qt, file names, SQLite and XML take
+// UTF-8; text-mode data and names in shared files are in the OEM code page
+// 866. This module is the one place that converts between them and that
+// knows the case of Cyrillic letters (the machine's locale is never asked).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace os {
+
+// Code page 1251 to UTF-8. Every 1251 byte has a character except 0x98, which
+// becomes U+FFFD.
+std::string Cp1251ToUtf8(std::string_view text);
+
+// UTF-8 to code page 1251. Returns false, leaving `out` unspecified, when the
+// text is not valid UTF-8 or holds a character that 1251 cannot hold;
+// `badOffset` (when given) receives the byte offset of the first such place.
+bool TryUtf8ToCp1251(std::string_view text, std::string* out, size_t* badOffset = nullptr);
+// The same, raising EConvertError with a Russian message that names the
+// place of the first character that cannot be represented.
+std::string Utf8ToCp1251(std::string_view text);
+
+// 1251 <-> 866 (ANSI <-> OEM). A character missing from the target becomes '?'.
+std::string AnsiToOem(std::string_view text);
+std::string OemToAnsi(std::string_view text);
+
+// Case of code page 1251 text (Latin and Cyrillic letters, Ё/ё included).
+char UpperChar1251(char c);
+char LowerChar1251(char c);
+std::string UpperCase1251(std::string_view text);
+std::string LowerCase1251(std::string_view text);
+// Case of code page 866 text.
+char UpperChar866(char c);
+char LowerChar866(char c);
+std::string UpperCase866(std::string_view text);
+std::string LowerCase866(std::string_view text);
+
+}  // namespace os
