@@ -1,5 +1,5 @@
 // Method pointers: a handler bound to one object and one member function, or
-// to a plain function with a data pointer. Cheap to copy (three words) and
+// to a plain function with a data pointer. Cheap to copy (four words) and
 // comparable: two delegates are equal when they call the same method (or
 // function) on the same object (or data). The event bus relies on that to
 // ignore a second installation of the same handler and to remove one.
@@ -9,7 +9,24 @@
 //   if (d) d(event);
 #pragma once
 
+#include <type_traits>
 #include <utility>
+
+#include "platform/rtl/object.h"
+
+// A method value with its signature erased: what a published event property
+// holds and what the object linker stores. `Code` is the thunk that calls the
+// method, `Data` the object, `Tag` the method's identity (see Delegate).
+struct TMethod {
+  void* Code = nullptr;
+  void* Data = nullptr;
+  const void* Tag = nullptr;
+
+  explicit operator bool() const { return Code != nullptr; }
+  friend bool operator==(const TMethod& a, const TMethod& b) {
+    return a.Data == b.Data && a.Tag == b.Tag;
+  }
+};
 
 namespace rtl_detail {
 // One distinct object per bound method: its address names the method in
@@ -35,6 +52,7 @@ class Delegate<R(Args...)> {
   static Delegate Bind(C* object) {
     Delegate d;
     d.object_ = static_cast<void*>(object);
+    if constexpr (std::is_base_of_v<TObject, C>) d.instance_ = object;
     d.thunk_ = [](void* o, Args... args) -> R {
       return (static_cast<C*>(o)->*Method)(std::forward<Args>(args)...);
     };
@@ -61,11 +79,31 @@ class Delegate<R(Args...)> {
     return d;
   }
 
+  // The method value of this delegate, and back. FromMethod must be given a
+  // method value made from a delegate of the same signature.
+  TMethod ToMethod() const { return TMethod{reinterpret_cast<void*>(thunk_), object_, tag_}; }
+  static Delegate FromMethod(const TMethod& m) {
+    Delegate d;
+    d.object_ = m.Data;
+    d.thunk_ = reinterpret_cast<Thunk>(m.Code);
+    d.tag_ = m.Tag;
+    return d;
+  }
+  // The thunk and identity of `Method` alone, for method tables by name.
+  template <auto Method, class C>
+  static TMethod MethodOf() {
+    return Bind<Method>(static_cast<C*>(nullptr)).ToMethod();
+  }
+
   R operator()(Args... args) const { return thunk_(object_, std::forward<Args>(args)...); }
 
   explicit operator bool() const { return thunk_ != nullptr; }
   // The object (or data) the delegate is bound to.
   void* Object() const { return object_; }
+  // The object as a TObject when the delegate is a method of a TObject
+  // class; nullptr for plain functions, whose data may be anything. The event
+  // bus watches this object so that no handler outlives it.
+  TObject* Instance() const { return instance_; }
 
   friend bool operator==(const Delegate& a, const Delegate& b) {
     return a.object_ == b.object_ && a.tag_ == b.tag_;
@@ -74,6 +112,7 @@ class Delegate<R(Args...)> {
 
  private:
   void* object_ = nullptr;
+  TObject* instance_ = nullptr;
   Thunk thunk_ = nullptr;
   const void* tag_ = nullptr;
 };
