@@ -3,23 +3,11 @@
 #include "lib/streams/stream.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
-std::string StreamFormat(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
-  va_end(args);
-  return out;
-}
+#include "platform/rtl/coding.h"
 
 int32_t tStream::GetPosition() { return Seek(0, soFromCurrent); }
 
@@ -36,7 +24,12 @@ void tStream::SetSize(int32_t) {}
 
 void tStream::Flush() {}
 
-void tStream::IOError(const Exception& error) { error.Raise(); }
+void tStream::Truncate() { IOError(ETruncateError(_SCantTruncate)); }
+
+void tStream::IOError(const Exception& error) {
+  error.Raise();
+  __builtin_unreachable();  // Raise is noreturn in every class
+}
 
 bool tStream::GetAddrParam(int32_t, void*& addr, int32_t& count) {
   addr = nullptr;
@@ -65,10 +58,9 @@ int32_t tStream::CopyFrom(tStream& source, int32_t count) {
 }
 
 std::string tStream::ReadStr() {
-  uint32_t len = 0;
-  unsigned char raw[4];
+  char raw[4];
   ReadBuffer(raw, 4);
-  len = raw[0] | raw[1] << 8 | raw[2] << 16 | static_cast<uint32_t>(raw[3]) << 24;
+  const uint32_t len = DecodeFixed32(raw);
   if (len > static_cast<uint32_t>(INT32_MAX)) IOError(EStreamError(_SReadError));
   std::string s(len, '\0');
   ReadBuffer(s.data(), static_cast<int32_t>(len));
@@ -76,10 +68,8 @@ std::string tStream::ReadStr() {
 }
 
 void tStream::WriteStr(const std::string& s) {
-  const uint32_t len = static_cast<uint32_t>(s.size());
-  const unsigned char raw[4] = {static_cast<unsigned char>(len), static_cast<unsigned char>(len >> 8),
-                                static_cast<unsigned char>(len >> 16),
-                                static_cast<unsigned char>(len >> 24)};
+  char raw[4];
+  EncodeFixed32(raw, static_cast<uint32_t>(s.size()));
   WriteBuffer(raw, 4);
   WriteString(s);
 }
@@ -132,7 +122,8 @@ int32_t tStream::FindPos(const std::string& s, uint32_t start, uint32_t count) {
   if (start > size) return -1;
   if (count > size - start) count = size - start;
   if (count < s.size()) return -1;
-  const uint32_t window = std::min<uint32_t>(count, 65536);
+  // A window never smaller than the pattern, so every step advances.
+  const uint32_t window = std::min<uint32_t>(count, std::max<uint32_t>(65536, s.size()));
   std::string buf(window, '\0');
   const uint32_t overlap = static_cast<uint32_t>(s.size()) - 1;
   for (uint32_t left = count; left >= s.size();) {

@@ -35,7 +35,9 @@ class tStream : public TObject {
   // Does nothing in the base; file streams push their buffers to disk and
   // raise EFlushError when that fails.
   virtual void Flush();
-  virtual void Truncate() = 0;
+  // Cuts the stream at the position. Streams that cannot be cut (mapped
+  // files, fixed memory windows) raise ETruncateError.
+  virtual void Truncate();
   // Raises `error` with its message decorated by the stream's state. Callers
   // build the exception at the failing point: IOError(EStreamError(_SReadError)).
   [[noreturn]] virtual void IOError(const Exception& error);

@@ -1,17 +1,16 @@
 // Exceptions and message texts of the component framework's streams, lists
 // and wait objects. Each exception carries only its message; the streams
 // decorate the message with their state before raising (see tStream::IOError).
+// The classes that the class library already has are shared with it, so a
+// handler of EStreamError catches the failures of both stream families.
 #pragma once
 
 #include <string>
 
+// One hierarchy with the class library: EStreamError, EFCreateError,
+// EFOpenError, EFilerError, EReadError and EWriteError are its classes.
+#include "platform/classes/stream.h"
 #include "platform/rtl/exception.h"
-
-class EStreamError : public Exception {
-  KALO_EXCEPTION(EStreamError, Exception)
- public:
-  using Exception::Exception;
-};
 
 #define KALO_STREAM_EXCEPTION(Self, Parent) \
   class Self : public Parent {              \
@@ -20,14 +19,9 @@ class EStreamError : public Exception {
     using Parent::Parent;                   \
   };
 
-KALO_STREAM_EXCEPTION(EFCreateError, EStreamError)
-KALO_STREAM_EXCEPTION(EFOpenError, EStreamError)
-KALO_STREAM_EXCEPTION(EFilerError, EStreamError)
 KALO_STREAM_EXCEPTION(ETruncateError, EStreamError)
 KALO_STREAM_EXCEPTION(EReSizeError, EStreamError)
 KALO_STREAM_EXCEPTION(EFlushError, EStreamError)
-KALO_STREAM_EXCEPTION(EReadError, EFilerError)
-KALO_STREAM_EXCEPTION(EWriteError, EFilerError)
 KALO_STREAM_EXCEPTION(EClassNotFound, EFilerError)
 KALO_STREAM_EXCEPTION(EMethodNotFound, EFilerError)
 KALO_STREAM_EXCEPTION(EInvalidImage, EFilerError)
@@ -42,7 +36,7 @@ KALO_STREAM_EXCEPTION(ELoadObject, Exception)
 
 #undef KALO_STREAM_EXCEPTION
 
-// Message texts (format placeholders as std::snprintf takes them).
+// Message texts (placeholders as Format of platform/rtl/format.h takes them).
 inline constexpr char _SReadError[] = "Ошибка ввода-вывода (чтение потока)";
 inline constexpr char _SWriteError[] = "Ошибка ввода-вывода (запись в поток)";
 inline constexpr char _SFCreateError[] = "Невозможно создать файл";
@@ -60,7 +54,8 @@ inline constexpr char _SFileStreamIOError[] =
 inline constexpr char _SMappedFileError[] =
     "Поток образа файла\r\n%s\r\nИмя файла \"%s\"\r\nобработчик образа $%x\r\nпозиция в файле "
     "$%x\r\nразмер образа $%x";
-inline constexpr char _SMemoryStreamError[] = "Поток в памяти\r\n%s\r\nобласть памяти %p\r\nразмер %d";
+inline constexpr char _SMemoryStreamError[] =
+    "Поток в памяти\r\n%s\r\nобласть памяти %p\r\nразмер %d";
 inline constexpr char _SResourceStreamError[] =
     "Поток ресурса\r\n%s\r\nМодуль \"%s\"\r\nРесурс \"%s\"";
 inline constexpr char _SCantWriteResourceStreamError[] =
@@ -69,6 +64,3 @@ inline constexpr char _SResNotFound[] = "Ресурс %s не найден";
 inline constexpr char _SCreateMutexError[] =
     "Не удалось создать объект синхронизации \"Mutex\" с именем \"%s\".";
 inline constexpr char _SWaitObjects[] = "Не удалось выполнить ожидание события.";
-
-// printf-style formatting into a std::string (the texts above are 1251 bytes).
-std::string StreamFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

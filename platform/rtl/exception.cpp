@@ -49,3 +49,8 @@ std::string SysErrorMessage(int code) {
   const char* text = strerror_r(code, buf, sizeof buf);
   return text != nullptr ? std::string(text) : std::string();
 }
+
+void RaiseLastOSError(int code) {
+  throw EOSError("Системная ошибка. Код: " + std::to_string(code) + ".\r\n" + SysErrorMessage(code),
+                 code);
+}

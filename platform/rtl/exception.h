@@ -132,3 +132,7 @@ class EListError : public Exception {
 
 // The text of a system error number (errno).
 std::string SysErrorMessage(int code);
+
+// Raises EOSError for a failed system call with error number `code`:
+// "Системная ошибка. Код: <code>.\r\n<text>".
+[[noreturn]] void RaiseLastOSError(int code);

@@ -140,7 +140,7 @@ HRESULT QueryInterfaceOf(Self* self, const TGUID& iid, void** out) {
   if (iid == IInterface::IID) {
     found = static_cast<IInterface*>(self);
   } else {
-    ((iid == Is::IID ? (found = static_cast<Is*>(self), true) : false) || ...);
+    (void)((iid == Is::IID ? (found = static_cast<Is*>(self), true) : false) || ...);
   }
   *out = found;
   if (found == nullptr) return E_NOINTERFACE;

@@ -1,0 +1,336 @@
+// The bus routines: carriers, installation and removal, sends and the walk of
+// a chain, the application list, per-thread state and the before-free hook.
+#include "core/bus/bus.h"
+
+#include <atomic>
+#include <typeinfo>
+
+#include "core/bus/deferred_error.h"
+#include "core/bus/sbase_class.h"
+#include "core/containers/dictionary.h"
+
+namespace {
+
+// The bus state of one thread. Plain data: it must stay readable until the
+// process ends, after thread_local objects with destructors are gone.
+struct ThreadBus {
+  TDictionary* ids;
+  TSBaseClass* appList;
+  int starts;
+  bool hooked;
+  TObjectBeforeFree previousHook;
+};
+thread_local ThreadBus tBus{};
+
+std::atomic<TPlainObjectFreeHook> gPlainObjectFreeHook{nullptr};
+
+void BeforeFree(TObject* obj);
+
+void ReleaseThreadState() {
+  TDeferredError error;  // shutting down: failures of handlers are dropped
+  error.Run([] { FreeAndNil(tBus.appList); });
+  error.Run([] { FreeAndNil(tBus.ids); });
+  if (tBus.hooked) {
+    SetObjectBeforeFree(tBus.previousHook);
+    tBus.hooked = false;
+    tBus.previousHook = nullptr;
+  }
+}
+
+// Frees the state of a thread that did not start the bus when it ends.
+struct ThreadExitGuard {
+  ~ThreadExitGuard() { ReleaseThreadState(); }
+};
+
+void InitThreadState() {
+  if (tBus.ids == nullptr) tBus.ids = new TDictionary;
+  if (!tBus.hooked) {
+    tBus.previousHook = SetObjectBeforeFree(&BeforeFree);
+    tBus.hooked = true;
+  }
+  if (tBus.starts == 0) {
+    thread_local ThreadExitGuard guard;
+    (void)guard;
+  }
+}
+
+// Announces the destruction: kEvBeforeFree on the carrier (the object's own
+// handlers are cleared after it), or the plain-object observers. Nothing
+// stops a destruction, so failures are dropped here.
+void BeforeFree(TObject* obj) {
+  TDeferredError error;
+  error.Run([&] {
+    if (EventCarrier(obj) != nullptr) {
+      SendEvent(obj, kEvBeforeFree, obj);
+    } else if (TPlainObjectFreeHook hook = gPlainObjectFreeHook.load()) {
+      hook(obj);
+    }
+  });
+  if (tBus.previousHook != nullptr) tBus.previousHook(obj);
+}
+
+// The walk of a chain, first call or continuation from PassEvent.
+void Walk(TComEvent& event) {
+  if (event.FirstCall) {
+    event.FirstCall = false;
+    event.Node = event.Info->Head();
+  } else if (event.Node != nullptr) {
+    event.Node = event.Node->next;
+  }
+  const bool swallow = event.Info->SwallowsErrors();
+  while (!event.Handled && event.Node != nullptr) {
+    // A copy: the handler may clear its own node while it runs.
+    const TComEventHandler handler = event.Node->handler;
+    if (handler && handler != event.Default) {
+      if (swallow) {
+        // Everybody must learn of a destruction.
+        try {
+          handler(event);
+        } catch (...) {
+        }
+      } else {
+        handler(event);
+      }
+    }
+    // A nested PassEvent leaves Node nil.
+    if (!event.Handled && event.Node != nullptr) event.Node = event.Node->next;
+  }
+  if (!event.Handled && event.Default) {
+    TComEventHandler def = event.Default;
+    event.Default = nullptr;
+    def(event);
+  }
+}
+
+void SendThrough(TEventInfo* entry, TComEventDef& def) {
+  if (entry == nullptr) {
+    if (def.Default) {
+      TComEvent event;
+      event.Data = def.Data;
+      def.Default(event);
+      def.Handled = event.Handled;
+    }
+    return;
+  }
+  entry->Lock();
+  TComEvent event;
+  event.Data = def.Data;
+  event.FirstCall = true;
+  event.Info = entry;
+  event.Default = def.Default;
+  try {
+    Walk(event);
+  } catch (...) {
+    entry->Unlock();
+    throw;
+  }
+  def.Handled = event.Handled;
+  entry->Unlock();
+}
+
+// After the owner's own kEvBeforeFree: its handlers leave its own chains.
+// Backwards, because entries that become empty leave the list at once.
+void ClearOwnerHandlers(TEventList* list, TSBaseClass* owner) {
+  for (int i = list->Count() - 1; i >= 0; --i) {
+    if (i >= list->Count()) continue;
+    TEventInfo* entry = list->Entry(i);
+    if (entry->HasOwnerHandler()) entry->ClearObject(owner);
+  }
+}
+
+}  // namespace
+
+TSBaseClass* EventCarrier(TObject* obj) {
+  if (obj == nullptr) return nullptr;
+  if (auto* base = dynamic_cast<TSBaseClass*>(obj)) return base;
+  // Asked without touching a reference count: releasing the answer at once
+  // would free an object whose count is still 0.
+  if (auto* carrier = dynamic_cast<IEventCarrier*>(obj)) return carrier->GetEventCarrier();
+  return nullptr;
+}
+
+TEventList* EnsureEventList(TSBaseClass* owner) {
+  if (owner->eventList_ == nullptr) owner->eventList_ = new TEventList(owner);
+  return owner->eventList_;
+}
+
+void InstallEventHandler(TObject* obj, std::string_view id, const TComEventHandler& handler) {
+  TSBaseClass* carrier = EventCarrier(obj);
+  if (carrier == nullptr) return;
+  InitThreadState();
+  TEventList* list = EnsureEventList(carrier);
+  list->Lock();
+  TDeferredError error;
+  error.Run([&] {
+    bool created = false;
+    TEventInfo* entry = list->FindOrAdd(id, created);
+    entry->Lock();
+    error.Run([&] {
+      // The notification goes out before the first handler is in the chain.
+      if (created && list->Owner() != nullptr) NotifyListChange(list->Owner(), entry->Id(), entry);
+      entry->AddHandler(handler);
+    });
+    error.Run([&] { entry->Unlock(); });
+  });
+  error.Run([&] { list->Unlock(); });
+  error.Rethrow();
+}
+
+void RemoveEventHandler(TObject* obj, std::string_view id, const TComEventHandler& handler) {
+  TSBaseClass* carrier = EventCarrier(obj);
+  if (carrier == nullptr || carrier->EventList() == nullptr) return;
+  TEventList* list = carrier->EventList();
+  list->Lock();
+  TDeferredError error;
+  error.Run([&] {
+    TEventInfo* entry = list->Find(id);
+    if (entry == nullptr) return;
+    entry->Lock();
+    error.Run([&] { entry->RemoveHandler(handler); });
+    error.Run([&] { entry->Unlock(); });
+  });
+  error.Run([&] { list->Unlock(); });
+  error.Rethrow();
+}
+
+void SetupEventHandler(TObject* obj, std::string_view id, const TComEventHandler& handler,
+                       bool install) {
+  if (install) {
+    InstallEventHandler(obj, id, handler);
+  } else {
+    RemoveEventHandler(obj, id, handler);
+  }
+}
+
+void InstallAppEventHandler(std::string_view id, const TComEventHandler& handler) {
+  InstallEventHandler(GetAppEventList(), id, handler);
+}
+
+void RemoveAppEventHandler(std::string_view id, const TComEventHandler& handler) {
+  RemoveEventHandler(AppEventList(), id, handler);
+}
+
+void SetupAppEventHandler(std::string_view id, const TComEventHandler& handler, bool install) {
+  if (install) {
+    InstallAppEventHandler(id, handler);
+  } else {
+    RemoveAppEventHandler(id, handler);
+  }
+}
+
+void SendEvent(TObject* obj, std::string_view id, void* data) {
+  TComEventDef def;
+  def.Data = data;
+  SendEventDef(obj, id, def);
+}
+
+void SendEventEx(TObject* obj, std::string_view id, void* data, const TComEventHandler& def) {
+  TComEventDef record;
+  record.Data = data;
+  record.Default = def;
+  SendEventDef(obj, id, record);
+}
+
+void SendEventDef(TObject* obj, std::string_view id, TComEventDef& def) {
+  TSBaseClass* carrier = EventCarrier(obj);
+  TEventList* list = carrier != nullptr ? carrier->EventList() : nullptr;
+  if (list == nullptr) {
+    SendThrough(nullptr, def);
+    return;
+  }
+  list->Lock();
+  TDeferredError error;
+  error.Run([&] {
+    SendThrough(list->Find(id), def);
+    TSBaseClass* owner = list->Owner();
+    if (owner != nullptr && def.Data == static_cast<TObject*>(owner) && id == kEvBeforeFree) {
+      ClearOwnerHandlers(list, owner);
+    }
+  });
+  error.Run([&] { list->Unlock(); });
+  error.Rethrow();
+}
+
+TEventInfo* GetEventInfo(TObject* obj, std::string_view id) {
+  TSBaseClass* carrier = EventCarrier(obj);
+  if (carrier == nullptr || carrier->EventList() == nullptr) return nullptr;
+  return carrier->EventList()->Find(id);
+}
+
+void SendEventDirectly(TObject* entry, void* data) {
+  TComEventDef def;
+  def.Data = data;
+  SendEventDirectlyDef(entry, def);
+}
+
+void SendEventDirectlyEx(TObject* entry, void* data, const TComEventHandler& def) {
+  TComEventDef record;
+  record.Data = data;
+  record.Default = def;
+  SendEventDirectlyDef(entry, record);
+}
+
+void SendEventDirectlyDef(TObject* entry, TComEventDef& def) {
+  if (entry == nullptr) {
+    SendThrough(nullptr, def);
+  } else if (typeid(*entry) == typeid(TEventInfo)) {  // the class is final
+    SendThrough(static_cast<TEventInfo*>(entry), def);
+  }
+}
+
+void PassEvent(TComEvent& event) {
+  if (event.Info != nullptr) Walk(event);
+}
+
+std::string EventId(const TComEvent& event) {
+  return event.Info != nullptr ? event.Info->Id() : std::string();
+}
+
+TSBaseClass* EventObject(const TComEvent& event) {
+  if (event.Info == nullptr || event.Info->List() == nullptr) return nullptr;
+  return event.Info->List()->Owner();
+}
+
+TSBaseClass* AppEventList() { return tBus.appList; }
+
+TSBaseClass* GetAppEventList() {
+  if (tBus.appList == nullptr) tBus.appList = new TSBaseClass;
+  return tBus.appList;
+}
+
+TComEventHandler ProcToEventHandler(TEventProc proc) { return ProcToEventHandler(nullptr, proc); }
+
+TComEventHandler ProcToEventHandler(void* data, TEventProc proc) {
+  return TComEventHandler::FromFunctionPointer(proc, data);
+}
+
+TDictionary& EventIdDictionary() {
+  if (tBus.ids == nullptr) InitThreadState();
+  return *tBus.ids;
+}
+
+TPlainObjectFreeHook SetPlainObjectFreeHook(TPlainObjectFreeHook hook) {
+  return gPlainObjectFreeHook.exchange(hook);
+}
+
+void StartEventBus() {
+  if (tBus.starts++ > 0) return;
+  InitThreadState();
+}
+
+void StopEventBus() {
+  if (tBus.starts == 0 || --tBus.starts > 0) return;
+  ReleaseThreadState();
+}
+
+namespace {
+
+// The core's start on the thread that loads it (the main thread), and its
+// end when the program ends.
+struct EventBusUnit {
+  EventBusUnit() { StartEventBus(); }
+  ~EventBusUnit() { StopEventBus(); }
+};
+EventBusUnit gEventBusUnit;
+
+}  // namespace

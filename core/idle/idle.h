@@ -1,0 +1,152 @@
+// The idle manager: deferred work of the main thread, run one piece per idle
+// pass, round-robin.
+//
+// A `TIdleManager` holds `TIdleClient`s in joining order (it owns none of
+// them). Each `Perform` runs clients from the current position until one does
+// work or every client has had a turn; the next pass begins after the client
+// that worked. A client is a procedure plus an `Enabled` flag; bus handlers
+// change its behaviour: "3NPHVML86" is its turn to work (a
+// `ThIdleClient_TimeOut` gate there makes it wait for a period), "9CWEPUB5I"
+// may veto it. A manager can itself run as one client of another manager (its
+// provider). The host calls `Perform` of the application's manager when the
+// application is idle and uses the result to decide whether to call again.
+//
+// Results of a client's execution and of a pass: 0 nothing done, 1 work done,
+// 2 work done and the turn is kept (only a manager under a provider).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "core/bus/sbase_class.h"
+#include "platform/rtl/delegate.h"
+
+class TIdleManager;
+class TSafeRef;
+
+// The client's turn to work. Data: uint8_t* result (0 at the start); default:
+// runs the procedure and sets the result to 1.
+inline constexpr std::string_view kEvIdleExecute = "3NPHVML86";
+// Whether the client is active. Data: bool* answer; no default.
+inline constexpr std::string_view kEvIdleIsActive = "9CWEPUB5I";
+// The client gets another manager. Data: TIdleManager** new manager; default:
+// leaves the old manager's list and joins the new one.
+inline constexpr std::string_view kEvIdleSetManager = "FSIJLENW6";
+// The manager gets a provider. Data: TIdleManager** provider; default:
+// creates or re-points the provider client.
+inline constexpr std::string_view kEvIdleSetProvider = "4EVQERL86";
+// Find the period gate of a client. Data: ThIdleClient_TimeOut** receiving it.
+inline constexpr std::string_view kEvIdleFindTimeOut = "744OCYQD2";
+
+inline constexpr uint8_t kIdleNothingDone = 0;
+inline constexpr uint8_t kIdleWorkDone = 1;
+inline constexpr uint8_t kIdleKeepTurn = 2;
+
+// The work of a client: a method without arguments.
+using TIdleMethod = Delegate<void()>;
+
+class TIdleClient : public TSBaseClass {
+  KALO_CLASS(TIdleClient, TSBaseClass)
+ public:
+  // Joins `manager` (when not nil) through kEvIdleSetManager.
+  explicit TIdleClient(TIdleManager* manager = nullptr, TIdleMethod procedure = {});
+
+  // Cleared by users to keep the client from running.
+  bool Enabled = true;
+
+  // Caches the entries of kEvIdleExecute and kEvIdleIsActive.
+  void EventListChange(const std::string& id, TEventInfo* entry) override;
+  // Enabled, and a procedure or a kEvIdleExecute handler to run; then
+  // kEvIdleIsActive handlers may change the answer.
+  virtual bool IsActive();
+  // Runs the client once if it is active; returns the result byte.
+  uint8_t Execute();
+
+  // The manager, nil when none or when it was freed.
+  TIdleManager* Manager() const;
+  // Moves the client to `manager` (nil: to none) through kEvIdleSetManager.
+  void SetManager(TIdleManager* manager);
+  TIdleMethod Procedure() const { return procedure_; }
+
+ protected:
+  // Leaves the manager directly (without the event).
+  ~TIdleClient() override;
+
+ private:
+  void hnd_Execute(TComEvent& event);
+  void hnd_SetManager(TComEvent& event);
+
+  TSafeRef* manager_;
+  TIdleMethod procedure_;
+  TEventInfo* executeEntry_ = nullptr;
+  TEventInfo* activeEntry_ = nullptr;
+};
+
+class TIdleManager : public TSBaseClass {
+  KALO_CLASS(TIdleManager, TSBaseClass)
+ public:
+  TIdleManager() = default;
+
+  // One idle pass; returns the result byte. An exception of a client's work
+  // propagates after the position has moved past that client.
+  uint8_t Perform();
+  // Runs this manager as one client of `provider`, or detaches it (nil),
+  // through kEvIdleSetProvider.
+  void SetProvider(TIdleManager* provider);
+  // The client through which this manager runs in its provider; nil when
+  // it has none.
+  TIdleClient* ProviderClient() const { return providerClient_; }
+
+  int ClientCount() const { return static_cast<int>(clients_.size()); }
+  TIdleClient* Client(int index) const { return clients_.at(index); }
+  // The index of the client whose turn it is.
+  int32_t Position() const { return position_; }
+
+  // Used by clients joining and leaving. Removing a client before the
+  // current position keeps the turn on the same client.
+  void AddClient(TIdleClient* client);
+  void RemoveClient(TIdleClient* client);
+
+ protected:
+  // Frees the provider client; the clients stay alive without a manager.
+  ~TIdleManager() override;
+
+ private:
+  void hnd_SetProvider(TComEvent& event);
+  void hnd_ProviderExecute(TComEvent& event);
+  void hnd_ProviderSetManager(TComEvent& event);
+
+  TIdleClient* providerClient_ = nullptr;
+  std::vector<TIdleClient*> clients_;
+  int32_t position_ = 0;
+};
+
+// A period gate on one client: the client runs at most once per period. It
+// lives as long as its client.
+class ThIdleClient_TimeOut : public TSBaseClass {
+  KALO_CLASS(ThIdleClient_TimeOut, TSBaseClass)
+ public:
+  // Sets the period and restarts it.
+  ThIdleClient_TimeOut(TIdleClient* client, int32_t periodMs);
+
+  // Sets the period and restarts it.
+  void SetPeriod(int32_t periodMs);
+  int32_t Period() const { return period_; }
+
+  void hnd_Gate(TComEvent& event);
+  void hnd_Answer(TComEvent& event);
+
+ private:
+  int64_t lastRun_;  // IdleClockMs() of the last run
+  int32_t period_;
+};
+
+// The clock of the period gates, in milliseconds. It is monotonic, so that a
+// change of the system time neither stalls nor hurries the gates. Tests
+// replace it; nil restores the default.
+using TIdleClock = int64_t (*)();
+int64_t IdleClockMs();
+TIdleClock SetIdleClock(TIdleClock clock);

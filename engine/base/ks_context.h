@@ -1,0 +1,107 @@
+// The engine context that the API creates for a thread, its start
+// parameters, and the per-thread slot through which the flat `am*` entry
+// points find it.
+//
+// Every API call enters through EnterApiCall and leaves through LeaveApiCall
+// (also when it fails); the slot keeps the thread's context between calls.
+// ksInit's start parameters flow from `INIT` through tKsContext::SetParam to
+// the progress callbacks, the event hook and the parameter records of the
+// file I/O manager and the table manager, which take them when activated.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/context.h"
+#include "engine/base/user_info.h"
+
+using tStartProgress = void (*)(int16_t kind, uint32_t total, const char* name);
+using tDrawProgress = void (*)(int32_t position);
+using tStopProgress = void (*)();
+
+// Start parameters of an engine context (filled by the data layer).
+struct INIT {
+  int16_t Files = 800;       // most files kept open at once
+  int16_t WaitTime = 5;      // seconds a busy file operation is repeated
+  int16_t DelayUnits = 3;    // base pause between repetitions, in 110 ms units
+  int32_t TransTimeOut = 5;  // transaction wait time-out, seconds
+  int16_t Mode = 0;          // transaction log flags: 1 transactions used, 8 exclusive
+  std::string TempPath = "TEMP";
+  std::string StationName = "USER";
+  std::string TransPath = "TRANS";
+  bool AutoCache = false;  // compute the three cache limits (written back here)
+  int32_t MaxCRSize = 0;   // cache limits of the table manager, KB
+  int32_t CRPoolSize = 0;
+  int32_t PPoolSize = 0;  // cache limit of the I/O manager, KB
+  tStartProgress OnStartProgress = nullptr;
+  tDrawProgress OnDrawProgress = nullptr;
+  tStopProgress OnStopProgress = nullptr;
+  tOnEventNotify OnEventNotify;
+};
+
+// What the file I/O manager takes from INIT.
+struct tIOManagerParams {
+  int16_t Files = 800;
+  int16_t WaitTime = 5;
+  int16_t DelayUnits = 3;
+  int32_t PPoolSize = 0;
+  std::string TempPath = "TEMP";
+  std::string StationName = "USER";
+};
+
+// What the table manager takes from INIT.
+struct tTableManagerParams {
+  int16_t Mode = 0;
+  int32_t TransTimeOut = 5;
+  int16_t WaitTime = 5;
+  int16_t DelayUnits = 3;
+  int32_t MaxCRSize = 0;
+  int32_t CRPoolSize = 0;
+  std::string StationName = "USER";
+  std::string TransPath = "TRANS";
+};
+
+// The cache limits that AutoCache gives for a context: 256, 2048 and 2048 KB,
+// raised on machines reckoned above 32 MiB to the memory left to the engine
+// (KB) divided by 32, 4 and 4.
+void AutoCacheSizes(const tContext& context, INIT& params);
+
+class tKsContext : public tContext {
+  KALO_CLASS(tKsContext, tContext)
+ public:
+  tKsContext() = default;
+  explicit tKsContext(const os::MemoryStatus& status) : tContext(status) {}
+  // Clears the thread's slot when it holds this context.
+  ~tKsContext() override;
+
+  // Takes the start parameters; with AutoCache the computed limits are written
+  // back into `params` first.
+  void SetParam(INIT& params);
+
+  const tIOManagerParams& IOManagerParams() const { return ioParams_; }
+  const tTableManagerParams& TableManagerParams() const { return tmParams_; }
+
+  // Progress through the host's callbacks, each only when set.
+  void StartPI(void*& pi, int16_t kind, uint32_t total, const std::string& text) override;
+  void DrawPI(void* pi, int32_t pos) override;
+  void StopPI(void*& pi) override;
+
+ private:
+  tStartProgress onStartProgress_ = nullptr;
+  tDrawProgress onDrawProgress_ = nullptr;
+  tStopProgress onStopProgress_ = nullptr;
+  tIOManagerParams ioParams_;
+  tTableManagerParams tmParams_;
+};
+
+// The calling thread's context, or nullptr.
+tKsContext* KsThreadContext();
+// Puts `context` (or nullptr) into the calling thread's slot.
+void SetKsThreadContext(tKsContext* context);
+
+// The API bracket. Enter: -87 when the thread has no context or an inactive
+// one, else counts the call and returns 0. Leave: uncounts it (nothing when
+// there is no context or no call in progress). Every API function that
+// entered successfully leaves on every way out.
+tKsStatus EnterApiCall();
+void LeaveApiCall();

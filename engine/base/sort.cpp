@@ -1,0 +1,210 @@
+// Quick sort and binary search of fixed-size items.
+#include "engine/base/sort.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Item moves of a runtime size, and of the common fixed sizes so that the
+// compiler turns the copies into plain loads and stores.
+struct AnySize {
+  size_t size;
+  void Copy(char* dst, const char* src) const { std::memcpy(dst, src, size); }
+  void Swap(char* a, char* b) const {
+    for (size_t i = 0; i < size; ++i) {
+      const char t = a[i];
+      a[i] = b[i];
+      b[i] = t;
+    }
+  }
+};
+template <size_t N>
+struct FixedSize {
+  static constexpr size_t size = N;
+  void Copy(char* dst, const char* src) const { std::memcpy(dst, src, N); }
+  void Swap(char* a, char* b) const {
+    char t[N];
+    std::memcpy(t, a, N);
+    std::memcpy(a, b, N);
+    std::memcpy(b, t, N);
+  }
+};
+
+constexpr int kStackRanges = 32;
+constexpr ptrdiff_t kInsertionItems = 24;
+
+template <class Item>
+void Sort(const Item item, char* spare, char* lo, char* hi, const tCmpMethod& cmp) {
+  const ptrdiff_t size = static_cast<ptrdiff_t>(item.size);
+  const ptrdiff_t threshold = kInsertionItems * size;
+  struct Range {
+    char* lo;
+    char* hi;
+  } stack[kStackRanges];
+  int depth = 0;
+  for (;;) {
+    if (hi != lo && hi - lo <= threshold) {
+      for (char* c = lo + size; c <= hi; c += size) {
+        char* pos = c;
+        while (pos > lo && cmp(pos - size, c) > 0) pos -= size;
+        if (pos != c) {
+          item.Copy(spare, c);
+          std::memmove(pos + size, pos, static_cast<size_t>(c - pos));
+          item.Copy(pos, spare);
+        }
+      }
+      hi = lo;
+    }
+    if (hi == lo) {
+      if (depth == 0) return;
+      --depth;
+      lo = stack[depth].lo;
+      hi = stack[depth].hi;
+      continue;
+    }
+    char* mid = lo + (hi - lo) / 2 / size * size;
+    if (cmp(lo, hi) > 0) item.Swap(lo, hi);
+    if (cmp(lo, mid) > 0) {
+      item.Swap(lo, mid);
+    } else if (cmp(mid, hi) > 0) {
+      item.Swap(mid, hi);
+    }
+    item.Copy(spare, mid);
+    char* i = lo + size;
+    char* j = hi - size;
+    do {
+      while (i < hi && cmp(i, spare) < 0) i += size;
+      while (j > lo && cmp(spare, j) < 0) j -= size;
+      if (i <= j) {
+        if (i != j) item.Swap(i, j);
+        i += size;
+        j -= size;
+      }
+    } while (i <= j);
+    const ptrdiff_t left = j - lo;
+    const ptrdiff_t right = hi - i;
+    if (left <= 0 && right <= 0) {
+      hi = lo;
+    } else if (left < right) {
+      if (left > 0) {
+        stack[depth++] = {i, hi};
+        hi = j;
+      } else {
+        lo = i;
+      }
+    } else {
+      if (right > 0) {
+        stack[depth++] = {lo, j};
+        lo = i;
+      } else {
+        hi = j;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void QuickSort(void* spare, uint32_t itemSize, void* lo, void* hi, const tCmpMethod& compare) {
+  if (itemSize == 0 || hi <= lo) return;
+  char* s = static_cast<char*>(spare);
+  char* l = static_cast<char*>(lo);
+  char* h = static_cast<char*>(hi);
+  switch (itemSize) {
+    case 4:
+      return Sort(FixedSize<4>{}, s, l, h, compare);
+    case 8:
+      return Sort(FixedSize<8>{}, s, l, h, compare);
+    default:
+      return Sort(AnySize{itemSize}, s, l, h, compare);
+  }
+}
+
+void SortBuf(void* buf, uint32_t bytes, uint32_t itemSize, const tCmpMethod& compare) {
+  if (itemSize == 0 || itemSize >= bytes) return;
+  std::vector<char> spare(itemSize);
+  char* first = static_cast<char*>(buf);
+  char* last = first + (bytes / itemSize - 1) * static_cast<size_t>(itemSize);
+  QuickSort(spare.data(), itemSize, first, last, compare);
+}
+
+void* amSortBuf(void* buf, uint32_t bytes, void*, uint32_t itemSize, const tCmpMethod* compare) {
+  SortBuf(buf, bytes, itemSize, *compare);
+  return buf;
+}
+
+int BufSearch(const void* key, uint32_t itemSize, const void* buf, uint32_t bytes,
+              const tCmpMethod& compare, const void** lo, const void** hi) {
+  const char* base = static_cast<const char*>(buf);
+  const int64_t count = itemSize == 0 ? 0 : bytes / itemSize;
+  auto at = [&](int64_t index) { return base + index * itemSize; };
+  auto cmp = [&](int64_t index) { return compare(key, at(index)); };
+  auto answer = [&](int result, const char* l, const char* h) {
+    if (lo != nullptr) *lo = l;
+    if (hi != nullptr) *hi = h;
+    return result;
+  };
+  if (count == 0) return answer(kBufAboveAll, base + bytes, base + bytes);
+
+  // Items below `l` are less than the key, items above `h` greater.
+  int64_t l = 0;
+  int64_t h = count - 1;
+  int64_t found = -1;
+  int c = cmp(l);
+  if (c == 0) {
+    found = l;
+  } else if (c < 0) {
+    return answer(kBufBelowAll, base, base);
+  } else if ((c = cmp(h)) == 0) {
+    found = h;
+  } else if (c > 0) {
+    return answer(kBufAboveAll, base + bytes, base + bytes);
+  }
+  while (found < 0) {
+    const int64_t mid = l + (h - l + 1) / 2;
+    c = cmp(mid);
+    if (c == 0) {
+      found = mid;
+    } else if (c > 0) {
+      if (mid == h) return answer(kBufBetween, at(h), at(h + 1));
+      l = mid + 1;
+    } else {
+      if (mid == l) return answer(kBufBetween, at(l - 1), at(l));
+      h = mid - 1;
+    }
+  }
+
+  const char* first = nullptr;
+  const char* past = nullptr;
+  if (lo != nullptr) {
+    // The first item not less than the key within [l, found].
+    int64_t a = l;
+    int64_t b = found;
+    while (a < b) {
+      const int64_t m = a + (b - a) / 2;
+      if (cmp(m) > 0) {
+        a = m + 1;
+      } else {
+        b = m;
+      }
+    }
+    first = at(a);
+  }
+  if (hi != nullptr) {
+    // The first item greater than the key within [found, h + 1).
+    int64_t a = found + 1;
+    int64_t b = h + 1;
+    while (a < b) {
+      const int64_t m = a + (b - a) / 2;
+      if (cmp(m) < 0) {
+        b = m;
+      } else {
+        a = m + 1;
+      }
+    }
+    past = at(a);
+  }
+  return answer(kBufFound, first, past);
+}

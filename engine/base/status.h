@@ -1,0 +1,36 @@
+// The engine's status codes: a signed 16-bit result of every engine routine,
+// 0 for success and a negative code for a failure. Routines that release
+// several resources return the bitwise OR of the statuses involved.
+// Each unit adds the codes it returns, with the system's text beside it; the
+// texts themselves belong to the API layer.
+#pragma once
+
+#include <cstdint>
+
+using tKsStatus = int16_t;
+
+inline constexpr tKsStatus kKsOk = 0;
+// "Kestar: ошибка В/В"
+inline constexpr tKsStatus kKsIOError = -1;
+// "Неверный операнд (или не задан)"
+inline constexpr tKsStatus kKsBadOperand = -5;
+// "Неверное имя диска"
+inline constexpr tKsStatus kKsBadDiskName = -16;
+// "Неверный тип поля"
+inline constexpr tKsStatus kKsBadFieldType = -18;
+// "Не файл Kestar"
+inline constexpr tKsStatus kKsNotKestarFile = -39;
+// "Не тот тип файла Kestar"
+inline constexpr tKsStatus kKsWrongFileKind = -52;
+// "Неверная версия файла Kestar"
+inline constexpr tKsStatus kKsNewerVersion = -53;
+// "Слишком длинное имя файла"
+inline constexpr tKsStatus kKsNameTooLong = -62;
+// "Внутренняя ошибка: Сервис СУБД не инициализирован"
+inline constexpr tKsStatus kKsNotInitialized = -87;
+// "Внутренняя ошибка: массив данных пуст"
+inline constexpr tKsStatus kKsEmptyDataArray = -88;
+// "Исключение: "
+inline constexpr tKsStatus kKsException = -110;
+// "Устаревшая версия файла Kestar"
+inline constexpr tKsStatus kKsOutdatedVersion = -111;

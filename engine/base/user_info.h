@@ -1,0 +1,35 @@
+// The hook through which the engine reports events to the host (file I/O,
+// cache reads, table I/O, key searches, ...). Nothing else of the system
+// receives these events; without a hook they go nowhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/delegate.h"
+#include "platform/rtl/object.h"
+
+// What one engine event delivers to the host's hook.
+struct tEventNotify {
+  int32_t Tag = 0;       // the handler's own value (nothing in the engine sets it)
+  std::string Id;        // a 9-character event code such as "A0N0WPMUB"
+  void* Data = nullptr;  // the event's own record
+};
+using tOnEventNotify = Delegate<void(tEventNotify&)>;
+
+class tUserInfoHandler : public TObject {
+  KALO_CLASS(tUserInfoHandler, TObject)
+ public:
+  // Stores the host's hook (an empty delegate removes it).
+  void SetParam(tOnEventNotify hook) { hook_ = hook; }
+  // Calls the hook, when one is set, with (Tag, id, data) on the calling
+  // thread; an exception of the hook propagates to the engine code that
+  // raised the event.
+  void EventNotify(const std::string& id, void* data);
+
+  int32_t Tag() const { return tag_; }
+
+ private:
+  int32_t tag_ = 0;
+  tOnEventNotify hook_;
+};

@@ -1,0 +1,455 @@
+// The program log's state and operations.
+#include "lib/log/log_print.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/dates/date_format.h"
+#include "core/sys/files.h"
+#include "core/sys/identity.h"
+#include "core/sys/paths.h"
+#include "core/text/strings.h"
+#include "lib/log/log_format.h"
+#include "lib/streams/file_stream.h"
+#include "platform/os/codepage.h"
+#include "platform/os/file.h"
+#include "platform/os/lock.h"
+#include "platform/os/process_info.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
+
+namespace {
+
+// Lock bytes of the log file, below the share-mode area and far beyond any
+// text: writers hold the trim byte shared around each append and a trim holds
+// it exclusively; every open log holds the use byte shared.
+constexpr uint64_t kLogTrimLock = os::kShareLockBase - 0x200;
+constexpr uint64_t kLogUseLock = os::kShareLockBase - 0x1FF;
+
+// Read and write, others may read and write, open or create.
+constexpr uint32_t kLogOpenMode = kStreamReadWrite | kStreamShareDenyNone | kStreamOpenOrCreate;
+
+constexpr char kLogOpenFailure[] =
+    "Программе не удаётся открыть лог-файл, возможно он захвачен другим процессом ОС.\r"
+    "Если файл \"%s\" открыт, например для просмотра, в другом приложении - закройте его и "
+    "повторите попытку запуска программы.\rИзвестно также, что работа некоторых антивирусных "
+    "решений может стать причиной этой ошибки. В этом случае имеет смысл попробовать повторить "
+    "запуск программы через некоторое время.\rЕсли указанное выше не помогло - пожалуйста, "
+    "обратитесь к администратору.\r\rПодробно:\r\n";
+
+struct OpenLog {
+  Owned<tFileStream> stream;         // reads, trims, copies
+  std::unique_ptr<os::File> append;  // O_APPEND: one write per entry
+};
+
+struct LogState {
+  std::recursive_mutex lock;
+  OpenLog log;
+  std::string fileName;
+  bool headerPending = false;
+  bool headerWritten = false;
+  int64_t runOffset = 0;
+  bool flushState = true;
+  int starts = 0;
+  TLoggingProc previousProc = nullptr;
+};
+
+LogState& State() {
+  static LogState* state = new LogState;  // used by destructors until the very end
+  return *state;
+}
+
+void LogWriter(const std::string& text) { LogPrintLine(text); }
+
+// Detaches the line writer while the log rewrites itself.
+class DetachedWriter {
+ public:
+  DetachedWriter() : previous_(SetLoggingProc(nullptr)) {}
+  ~DetachedWriter() { SetLoggingProc(previous_); }
+  DetachedWriter(const DetachedWriter&) = delete;
+  DetachedWriter& operator=(const DetachedWriter&) = delete;
+
+ private:
+  TLoggingProc previous_;
+};
+
+// Holds a lock byte of the log for a scope.
+class LockedByte {
+ public:
+  LockedByte(int fd, uint64_t byte, os::LockKind kind) : fd_(fd), byte_(byte) {
+    locked_ = os::LockRange(fd_, byte_, 1, kind, true) == 0;
+  }
+  ~LockedByte() {
+    if (locked_) os::UnlockRange(fd_, byte_, 1);
+  }
+  LockedByte(const LockedByte&) = delete;
+  LockedByte& operator=(const LockedByte&) = delete;
+
+ private:
+  int fd_;
+  uint64_t byte_;
+  bool locked_;
+};
+
+[[noreturn]] void RaiseOpenFailure(const std::string& fileName, const Exception& error) {
+  std::unique_ptr<Exception> prefixed = error.Clone();
+  prefixed->SetMessage(Format(kLogOpenFailure, fileName.c_str()) + error.Message());
+  prefixed->Raise();
+  __builtin_unreachable();  // Raise is noreturn in every class
+}
+
+OpenLog Open(const std::string& fileName) {
+  OpenLog log;
+  try {
+    log.stream = MakeOwned<tFileStream>(fileName, kLogOpenMode);
+  } catch (const Exception& e) {
+    RaiseOpenFailure(fileName, e);
+  }
+  const int err = os::CurrentFileSystem()->Open(fileName, os::kOpenReadWrite | os::kOpenAppend,
+                                                0644, &log.append);
+  if (err != 0) {
+    EFOpenError error(_SFOpenError);
+    error.SetSystemError(err);
+    RaiseOpenFailure(fileName, error);
+  }
+  os::LockRange(os::HandleFd(log.stream->Handle()), kLogUseLock, 1, os::LockKind::kShared, true);
+  log.stream->Seek(0, soFromEnd);
+  return log;
+}
+
+os::File& FileOf(tFileStream& stream) { return *os::FileOfHandle(stream.Handle()); }
+
+uint64_t LogSize(LogState& s) {
+  uint64_t size = 0;
+  s.log.append->Size(&size);
+  return size;
+}
+
+// Appends `bytes` in one write under the shared trim lock; returns the offset
+// at which they landed, or -1.
+int64_t Append(LogState& s, const std::string& bytes) {
+  LockedByte trim(s.log.append->Fd(), kLogTrimLock, os::LockKind::kShared);
+  size_t done = 0;
+  if (s.log.append->Write(bytes.data(), bytes.size(), &done) != 0 || done != bytes.size()) {
+    return -1;
+  }
+  uint64_t end = 0;
+  s.log.append->Seek(0, SEEK_CUR, &end);
+  if (s.flushState) s.log.append->Sync();
+  return static_cast<int64_t>(end - bytes.size());
+}
+
+// Position of the first message start at or after `from`: the byte after a
+// "\r\n\r\n" that is not a line end or blank and has 6 bytes after it.
+int32_t MessageStart(tFileStream& stream, int32_t from) {
+  const int32_t size = stream.GetSize();
+  for (int32_t at = from; at >= 0 && at < size;) {
+    const int32_t found =
+        stream.FindPos("\r\n\r\n", static_cast<uint32_t>(at), static_cast<uint32_t>(size - at));
+    if (found < 0 || size - (found + 4) < 6) return -1;
+    char next = 0;
+    stream.SetPosition(found + 4);
+    stream.ReadBuffer(&next, 1);
+    if (next != '\n' && next != '\r' && next != ' ') return found + 4;
+    at = found + 2;
+  }
+  return -1;
+}
+
+std::string ReadAt(tFileStream& stream, int64_t offset, size_t n) {
+  std::string out(n, '\0');
+  size_t done = 0;
+  FileOf(stream).PRead(static_cast<uint64_t>(offset), out.data(), n, &done);
+  out.resize(done);
+  return out;
+}
+
+void WriteAt(tFileStream& stream, int64_t offset, const std::string& bytes) {
+  if (os::WriteAll(FileOf(stream), static_cast<uint64_t>(offset), bytes.data(), bytes.size()) !=
+      0) {
+    stream.IOError(EStreamError(_SWriteError));
+  }
+}
+
+void CloseLog(LogState& s) {
+  s.log.append.reset();
+  s.log.stream.reset();
+}
+
+}  // namespace
+
+void StartLogPrint(bool createLog) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.starts++ > 0) return;
+  if (createLog) CreateLogFile();
+  s.previousProc = SetLoggingProc(&LogWriter);
+}
+
+void StopLogPrint() {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.starts == 0 || --s.starts > 0) return;
+  SetLoggingProc(s.previousProc);
+  if (!s.log.stream) return;
+  if (s.headerWritten && !s.headerPending) {
+    try {
+      std::string footer;
+      GetLogFileHeader(false, footer);
+      Append(s, footer);
+    } catch (...) {
+      // The footer is a courtesy; the log closes anyway.
+    }
+  }
+  const int fd = os::HandleFd(s.log.stream->Handle());
+  const bool alone = os::LockRange(fd, kLogUseLock, 1, os::LockKind::kExclusive, false) == 0;
+  const bool empty = LogSize(s) == 0;
+  if (alone && empty) os::CurrentFileSystem()->Unlink(s.fileName);
+  CloseLog(s);
+  s.headerPending = false;
+  s.headerWritten = false;
+}
+
+void CreateLogFile() {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (s.log.stream) return;
+  std::string name = ProjectFileName();
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.resize(dot);
+  const std::string fileName = AddBackSlash(StartDirectory) + name + ".log";
+  s.log = Open(fileName);
+  s.fileName = fileName;
+  s.headerPending = true;
+  s.headerWritten = false;
+}
+
+std::string GetLogFileName() {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  return s.fileName;
+}
+
+void GetLogFileHeader(bool start, std::string& text) {
+  if (!start) {
+    text = FormatLogFinishFooter(TodayString(kLogDateFormat), CurrentTimeString(kLogTimeFormat),
+                                 os::ProcessId(), os::ThreadId());
+    return;
+  }
+  const TFileVersionInfo version = ProjectVersionInfo();
+  LogRunInfo info;
+  info.programPath = os::ProgramPath();
+  info.versionLine = FormatLogVersionLine(version.Major, version.Minor, version.Release,
+                                          version.Build, version.VersionSuffix, version.BuildDate);
+  info.commandLine = MaskCommandLine(os::CommandLineArgs());
+  info.date = DateToDateString(kLogDateFormat, StartRDate, false);
+  info.time = TimeToTimeString(kLogTimeFormat, StartRTime);
+  info.processId = os::ProcessId();
+  info.threadId = os::ThreadId();
+  text = FormatLogStartHeader(info);
+}
+
+bool GetFlushState() {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  return s.flushState;
+}
+
+void SetFlushState(bool on) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  s.flushState = on;
+  if (on && s.log.append) s.log.append->Sync();
+}
+
+void LogPrintLine(const std::string& text) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!s.log.stream) return;
+  try {
+    std::string entry;
+    const bool withHeader = s.headerPending;
+    if (withHeader) GetLogFileHeader(true, entry);
+    std::string line = CrLf(ConvertMessageString(text));
+    if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) line += "\r\n";
+    entry += os::Cp1251ToUtf8(line);
+    const int64_t at = Append(s, entry);
+    if (at >= 0 && withHeader) {
+      s.headerPending = false;
+      s.headerWritten = true;
+      s.runOffset = at;
+    }
+  } catch (...) {
+    // The logging procedure must not raise; a line that cannot be written is lost.
+  }
+}
+
+bool FindLogStart(uint32_t from, int32_t& pos, tSDateTime& start) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!s.log.stream) return false;
+  tFileStream& stream = *s.log.stream;
+  const int32_t size = stream.GetSize();
+  if (from > static_cast<uint32_t>(size)) return false;
+  const int32_t marker = stream.FindPos(LogStartMarker(), from, size - from);
+  if (marker < 0) return false;
+  const int32_t text = stream.FindPos(LogStartedText(), static_cast<uint32_t>(marker),
+                                      static_cast<uint32_t>(size - marker));
+  if (text < 0) return false;
+  const size_t dateLen = sizeof kLogDateFormat - 1;
+  const size_t timeLen = sizeof kLogTimeFormat - 1;
+  const int64_t dateAt = text + static_cast<int64_t>(LogStartedText().size()) + 1;
+  const std::string date = ReadAt(stream, dateAt, dateLen);
+  const std::string time =
+      ReadAt(stream, dateAt + static_cast<int64_t>(dateLen + LogDateTimeGlue().size()), timeLen);
+  pos = marker;
+  start.Date = DateStringToDate(kLogDateFormat, date);
+  start.Time = TimeStringToTime(kLogTimeFormat, time);
+  return true;
+}
+
+bool FindLogOnDateTime(const tSDateTime& from, const tSDateTime& to, int32_t& startPos,
+                       int32_t& endPos) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!s.log.stream) return false;
+  const int32_t markerLen = static_cast<int32_t>(LogStartMarker().size());
+  startPos = 0;
+  endPos = 0;
+  int32_t pos = 0;
+  bool found = false;
+  bool stop = false;
+  tSDateTime run{};
+  do {
+    if (!FindLogStart(static_cast<uint32_t>(pos), pos, run)) break;
+    if (!found) {
+      if (run.Date > from.Date ||
+          (run.Date == from.Date && (from.Time == 0 || from.Time <= run.Time))) {
+        found = true;
+        startPos = endPos = pos;
+      }
+    }
+    if (found) {
+      stop = run.Date > to.Date || (run.Date == to.Date && to.Time > 0 && run.Time > to.Time);
+      if (!stop) {
+        endPos = pos;
+        stop = run.Date == to.Date && to.Time > 0 && run.Time == to.Time;
+      }
+    }
+    if (!stop) pos += markerLen;
+  } while (!stop);
+  if (!found) return false;
+  tFileStream& stream = *s.log.stream;
+  const int32_t size = stream.GetSize();
+  if (!stop) {
+    endPos = size;
+    return true;
+  }
+  const auto find = [&](const std::string& text, int32_t at) {
+    return at > size
+               ? -1
+               : stream.FindPos(text, static_cast<uint32_t>(at), static_cast<uint32_t>(size - at));
+  };
+  const int32_t nextStart = find(LogStartMarker(), endPos + markerLen);
+  const int32_t finish = find(LogFinishMarker(), endPos);
+  const int32_t finishEnd =
+      finish < 0 ? size : finish + static_cast<int32_t>(LogFinishMarker().size());
+  if (nextStart < 0) {
+    endPos = finishEnd;
+  } else {
+    endPos = finish < 0 || finish > nextStart ? nextStart : finishEnd;
+  }
+  return true;
+}
+
+void CopyPartLogFile(const std::string& fileName, int32_t startPos, int32_t endPos) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!s.log.stream) return;
+  DetachedWriter detached;
+  tFileStream& log = *s.log.stream;
+  Owned<tFileStream> target = MakeOwned<tFileStream>(fileName, kLogOpenMode);
+  const int32_t end = endPos == 0 ? log.GetSize() : endPos;
+  log.SetPosition(startPos);
+  if (end > startPos) target->CopyFrom(log, end - startPos);
+  // The target holds exactly the part, whatever it held before.
+  target->Truncate();
+  target->Close();
+  log.Seek(0, soFromEnd);
+}
+
+void CheckLogSize(uint32_t maxSize) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!s.log.stream) return;
+  DetachedWriter detached;
+  tFileStream& log = *s.log.stream;
+  LockedByte trim(os::HandleFd(log.Handle()), kLogTrimLock, os::LockKind::kExclusive);
+  const int32_t size = log.GetSize();
+  if (static_cast<uint32_t>(size) <= maxSize) return;
+  int32_t cut = MessageStart(log, size / 2);
+  if (cut < 0) cut = size / 2;
+  std::string head;
+  if (s.headerWritten && s.runOffset < cut) {
+    GetLogFileHeader(true, head);
+    head += LogEllipsisLine();
+    s.runOffset = 0;
+  } else if (s.headerWritten) {
+    s.runOffset -= cut;
+  }
+  const int32_t h = static_cast<int32_t>(head.size());
+  if (h > cut) {
+    // The kept part would be overwritten before it is read: take it whole
+    // (it is small, as the cut lies past half of a file shorter than 2h).
+    WriteAt(log, 0, head + ReadAt(log, cut, static_cast<size_t>(size - cut)));
+  } else {
+    WriteAt(log, 0, head);
+    constexpr int32_t kBlock = 65536;
+    for (int32_t from = cut; from < size; from += kBlock) {
+      const std::string block =
+          ReadAt(log, from, static_cast<size_t>(std::min(kBlock, size - from)));
+      WriteAt(log, from - cut + h, block);
+    }
+  }
+  log.SetPosition(size + h - cut);
+  log.Truncate();
+  log.Seek(0, soFromEnd);
+}
+
+void ChangeLogFileLocation(const std::string& fileName) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!s.log.stream) {
+    s.log = Open(fileName);
+    s.fileName = fileName;
+    s.headerPending = true;
+    s.headerWritten = false;
+    return;
+  }
+  if (SameFile(s.fileName, fileName)) return;
+  DetachedWriter detached;
+  OpenLog moved = Open(fileName);
+  uint64_t base = 0;
+  {
+    LockedByte trim(moved.append->Fd(), kLogTrimLock, os::LockKind::kShared);
+    moved.append->Size(&base);
+    const std::string content =
+        ReadAt(*s.log.stream, 0, static_cast<size_t>(s.log.stream->GetSize()));
+    size_t done = 0;
+    if (moved.append->Write(content.data(), content.size(), &done) != 0 || done != content.size()) {
+      moved.stream->IOError(EStreamError(_SWriteError));
+    }
+    moved.append->Seek(0, SEEK_CUR, &base);
+    base -= content.size();
+  }
+  const std::string oldName = s.fileName;
+  CloseLog(s);
+  s.log = std::move(moved);
+  s.fileName = fileName;
+  if (s.headerWritten) s.runOffset += static_cast<int64_t>(base);
+  os::CurrentFileSystem()->Unlink(oldName);
+}

@@ -1,0 +1,62 @@
+// The program log: one file per program (layout in log_format.h), appended
+// to by every run and by every process of the program at once.
+//
+// Several processes write the same file. Each entry (a line, or the run's
+// start header together with its first line) reaches the file in one
+// O_APPEND write, so entries never interleave or overwrite each other.
+// Trimming (CheckLogSize) rewrites the file in place: it holds an exclusive
+// lock on the log's trim byte while every writer holds a shared one around
+// its append, so no line is lost or torn by a trim. Every process that has
+// the log open holds a shared lock on the use byte; an empty log is deleted
+// at the end only by a process that finds itself its last user.
+//
+// All operations take one lock of the process; the line writer is installed
+// as the run time's logging procedure (platform/rtl/logging.h) and is
+// detached while the log rewrites or moves itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/dates/sdate.h"
+
+// Nested starts and stops of the log. The first start creates the log (unless
+// createLog is false) and installs the line writer; the last stop appends the
+// finish footer when this run wrote its header, closes the log and deletes
+// the file when it is empty and no other process uses it.
+void StartLogPrint(bool createLog = true);
+void StopLogPrint();
+
+// Opens the log AddBackSlash(StartDirectory) + ProjectFileName + ".log" when
+// none is open. A failure raises the open error with the explanation of
+// what to do in front of its message.
+void CreateLogFile();
+// The name of the open log ("" before CreateLogFile).
+std::string GetLogFileName();
+// The start header (true) or the finish footer (false) of this run, in the
+// file's encoding.
+void GetLogFileHeader(bool start, std::string& text);
+bool GetFlushState();
+// Sets whether each line is pushed to disk; returns the previous state.
+void SetFlushState(bool on);
+
+// The line writer (code page 1251 text): #3 marks are converted, lone CR or
+// LF become CR LF, and a line end is added when the text has none. The run's
+// start header goes in front of its first line. Nothing without an open log.
+void LogPrintLine(const std::string& text);
+
+// The first start marker at or after `from`: its position and the run's start
+// date and time. False when there is none or its header is damaged.
+bool FindLogStart(uint32_t from, int32_t& pos, tSDateTime& start);
+// The part of the log whose runs started within [from, to] (a time of 0
+// stands for the whole day). False when no run qualifies.
+bool FindLogOnDateTime(const tSDateTime& from, const tSDateTime& to, int32_t& startPos,
+                       int32_t& endPos);
+// Writes the bytes [startPos, endPos) of the log (endPos 0: to the end) into
+// `fileName`, which then holds exactly them.
+void CopyPartLogFile(const std::string& fileName, int32_t startPos, int32_t endPos);
+// Keeps the log at most about maxSize bytes by cutting away its older half
+// at a message boundary.
+void CheckLogSize(uint32_t maxSize);
+// Moves the log to `fileName`, appending its content to what is there.
+void ChangeLogFileLocation(const std::string& fileName);

@@ -1,0 +1,98 @@
+// tFileStream and tTempFileStream.
+#include "lib/streams/file_stream.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "core/sys/paths.h"
+#include "platform/os/file.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
+
+tFileStream::tFileStream(const std::string& fileName, uint32_t mode)
+    : tHandleStream(os::kInvalidHandle), fileName_(fileName), mode_(mode) {
+  const int err = os::OpenWithMode(fileName_, mode_, &handle_);
+  if (err != 0) {
+    std::unique_ptr<Exception> error;
+    if (mode_ == kStreamCreate) {
+      error = std::make_unique<EFCreateError>(_SFCreateError);
+    } else {
+      error = std::make_unique<EFOpenError>(_SFOpenError);
+    }
+    error->SetSystemError(err);
+    IOError(*error);
+  }
+}
+
+tFileStream::~tFileStream() {
+  if (handle_ == os::kInvalidHandle) return;
+  const int err = os::CloseFileHandle(handle_);
+  if (err != 0) {
+    LogMessage(Format(_SFileStreamIOError, SysErrorMessage(err).c_str(), fileName_.c_str()));
+  }
+}
+
+void tFileStream::Flush() {
+  if (!StreamModeWrites(mode_)) return;
+  const int err = os::HandleSync(handle_);
+  if (err != 0) {
+    EFlushError error(_SCantFlush);
+    error.SetSystemError(err);
+    IOError(error);
+  }
+}
+
+void tFileStream::Truncate() {
+  if (!StreamModeWrites(mode_)) return;
+  const int32_t position = GetPosition();
+  const int err =
+      position < 0 ? EINVAL : os::HandleTruncate(handle_, static_cast<uint64_t>(position));
+  if (err != 0) {
+    ETruncateError error(_SCantTruncate);
+    error.SetSystemError(err);
+    IOError(error);
+  }
+}
+
+void tFileStream::Close() {
+  if (handle_ == os::kInvalidHandle) return;
+  const int err = os::CloseFileHandle(handle_);
+  handle_ = os::kInvalidHandle;
+  if (err != 0) {
+    EStreamError error(_SWriteError);
+    error.SetSystemError(err);
+    IOError(error);
+  }
+}
+
+void tFileStream::IOError(const Exception& error) {
+  std::unique_ptr<Exception> decorated = error.Clone();
+  decorated->SetMessage(Format(_SFileStreamIOError, error.Message().c_str(), fileName_.c_str()));
+  tHandleStream::IOError(*decorated);
+}
+
+namespace {
+
+// The unique empty file's name, made by the core (the local TEMP folder when
+// `dir` is empty).
+std::string NewTempFile(const std::string& dir, const std::string& prefix) {
+  std::string path = GetTempFileName(dir, prefix);
+  if (path.empty()) {
+    throw EFCreateError(
+        Format(_SFileStreamIOError, _SFCreateError, (AddBackSlash(dir) + prefix).c_str()));
+  }
+  return path;
+}
+
+}  // namespace
+
+tTempFileStream::tTempFileStream(const std::string& dir, const std::string& prefix, uint32_t mode)
+    : tFileStream(NewTempFile(dir, prefix), mode) {}
+
+tTempFileStream::~tTempFileStream() {
+  if (handle_ != os::kInvalidHandle) {
+    os::CloseFileHandle(handle_);
+    handle_ = os::kInvalidHandle;
+  }
+  os::CurrentFileSystem()->Unlink(fileName_);
+}

@@ -1,0 +1,93 @@
+// A fault-injecting file system for tests.
+//
+// FaultFileSystem wraps another FileSystem (normally the POSIX one) and
+// passes every call through, except that it can:
+// - fail the n-th write from now (nothing written, an errno returned);
+// - cut the n-th write short (only the first bytes reach the file);
+// - report a full disk: with a free-space budget, a write or truncate that
+//   would grow files beyond it writes what fits and fails with ENOSPC;
+// - simulate a crash: every file is put back to its content at its last
+//   Sync (files created and never synced vanish), and files opened before the
+//   crash fail every call with EIO, as the descriptors of a dead process.
+//
+// Writes (Write and PWrite calls) are counted across all files of this file
+// system; Truncate is not a write, but growing a file with it takes space.
+// The crash covers file contents; renames, unlinks and folders are durable
+// at once. The state before the first unsynced change of a file is kept in
+// memory, so use it with small files.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/os/file.h"
+
+namespace os {
+
+class FaultFileSystem : public FileSystem {
+ public:
+  // `base` must outlive this object; nullptr means DefaultFileSystem().
+  explicit FaultFileSystem(FileSystem* base = nullptr);
+  ~FaultFileSystem() override;
+
+  // The n-th write from now (1 = the next one) fails with `error` and
+  // writes nothing.
+  void FailWrite(uint64_t nth, int error = EIO);
+  // The n-th write from now writes only its first `keep` bytes, then fails
+  // with `error`.
+  void CutWrite(uint64_t nth, size_t keep, int error = EIO);
+  // From now on files may grow by `bytes` in total; then ENOSPC. nullopt:
+  // unlimited (the default).
+  void SetFreeSpace(std::optional<uint64_t> bytes);
+  // Puts every changed file back to its last synced state (see above) and
+  // disables every file opened so far.
+  int SimulateCrash();
+  // Number of writes seen so far.
+  uint64_t WriteCount() const;
+
+  int Open(const std::string& path, unsigned flags, unsigned mode,
+           std::unique_ptr<File>* file) override;
+  int CreateTemp(const std::string& dir, const std::string& prefix, std::string* path,
+                 std::unique_ptr<File>* file) override;
+  int Rename(const std::string& from, const std::string& to, bool replace) override;
+  int Unlink(const std::string& path) override;
+  int Stat(const std::string& path, FileStat* stat) override;
+  int Chmod(const std::string& path, unsigned mode) override;
+  int MakeDir(const std::string& path, unsigned mode) override;
+  int RemoveDir(const std::string& path) override;
+  int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
+  int IsOnNetwork(const std::string& path, bool* network) override;
+
+ private:
+  friend class FaultFile;
+  struct Fault {
+    uint64_t at = 0;  // write number that fails; 0 = none
+    size_t keep = 0;
+    int error = 0;
+  };
+  // What a write of n bytes that grows the file by `growth` may do: the
+  // count of bytes to pass on and the error to report after them (0: none).
+  void PlanWrite(size_t n, uint64_t growth, size_t* allowed, int* error);
+  // Remembers the content of `path` before its first unsynced change.
+  void NoteChange(const std::string& path);
+  void NoteSync(const std::string& path);
+  void NoteCreated(const std::string& path);
+  uint64_t Generation() const;
+
+  FileSystem* base_;
+  mutable std::mutex mutex_;
+  uint64_t writes_ = 0;
+  uint64_t generation_ = 0;
+  Fault fault_;
+  std::optional<uint64_t> freeSpace_;
+  // Content at the last sync; nullopt when the file did not exist then.
+  std::map<std::string, std::optional<std::string>> saved_;
+  std::map<std::string, bool> created_;  // created through this file system, not yet synced
+};
+
+}  // namespace os

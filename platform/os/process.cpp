@@ -1,0 +1,89 @@
+// Starting programs with posix_spawn and opening documents with xdg-open.
+#include "platform/os/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/os/codepage.h"
+
+extern char** environ;
+
+namespace os {
+namespace {
+
+// posix_spawn file actions with their release bound to scope.
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+}  // namespace
+
+int SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options, pid_t* pid) {
+  if (argv.empty() || argv[0].empty()) return EINVAL;
+  std::vector<std::string> args;
+  args.reserve(argv.size());
+  for (const std::string& a : argv) args.push_back(Cp1251ToUtf8(a));
+  std::vector<char*> raw;
+  for (std::string& a : args) raw.push_back(a.data());
+  raw.push_back(nullptr);
+
+  FileActions actions;
+  int err = 0;
+  const int targets[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  const int sources[] = {options.stdinFd, options.stdoutFd, options.stderrFd};
+  for (int i = 0; i < 3 && err == 0; ++i) {
+    // dup2 in the child also clears close-on-exec on the copy.
+    if (sources[i] >= 0)
+      err = posix_spawn_file_actions_adddup2(actions.get(), sources[i], targets[i]);
+  }
+  std::string dir = Cp1251ToUtf8(options.workDir);
+  if (err == 0 && !dir.empty()) {
+    err = posix_spawn_file_actions_addchdir_np(actions.get(), dir.c_str());
+  }
+  if (err == 0) err = posix_spawnp(pid, raw[0], actions.get(), nullptr, raw.data(), environ);
+  return err;
+}
+
+int WaitProcess(pid_t pid, int* exitCode) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  if (WIFEXITED(status)) {
+    *exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    *exitCode = 128 + WTERMSIG(status);
+  } else {
+    *exitCode = -1;
+  }
+  return 0;
+}
+
+int OpenDocument(const std::string& path) {
+  pid_t pid = 0;
+  // A name that begins with "-" would read as an option of xdg-open.
+  std::string arg = !path.empty() && path[0] == '-' ? "./" + path : path;
+  int err = SpawnProcess({"xdg-open", arg}, SpawnOptions{}, &pid);
+  if (err != 0) return err;
+  // xdg-open ends quickly after handing the document over; reap it so that
+  // no zombie stays behind.
+  std::thread([pid] {
+    int code = 0;
+    WaitProcess(pid, &code);
+  }).detach();
+  return 0;
+}
+
+}  // namespace os

@@ -1,0 +1,38 @@
+// Starting other programs and opening documents.
+//
+// Programs start with posix_spawn from an argument vector: no shell ever
+// sees the arguments, so no text of the user can change what runs. Arguments
+// and file names are code page 1251 and become UTF-8 for the new program.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace os {
+
+struct SpawnOptions {
+  // Working folder of the new program; empty: the current one.
+  std::string workDir;
+  // Descriptors that become the program's standard input, output and error;
+  // -1 keeps this process's own. The same descriptor may serve several.
+  int stdinFd = -1;
+  int stdoutFd = -1;
+  int stderrFd = -1;
+};
+
+// Starts argv[0] (looked up in PATH when it holds no "/") with the
+// arguments. Returns 0 and *pid, or an errno: ENOENT/EACCES when the program
+// cannot be run. An empty argv fails with EINVAL.
+int SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options, pid_t* pid);
+
+// Waits for a started program to end. *exitCode gets its exit status, or
+// 128 + the signal number when a signal ended it.
+int WaitProcess(pid_t pid, int* exitCode);
+
+// Opens a document or folder with the user's preferred application
+// (xdg-open), without waiting for it. The child is reaped in the background.
+int OpenDocument(const std::string& path);
+
+}  // namespace os

@@ -1,0 +1,326 @@
+// The program log: runs, concurrent writers, trimming, searching and copying.
+#include "lib/log/log_print.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/dates/sdate.h"
+#include "lib/log/log_format.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
+
+namespace {
+
+class LogPrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kalo-log-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    path_ = dir_ + "/prog.log";
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // Starts the log on path_ as a run would.
+  void Open() {
+    StartLogPrint(false);
+    ChangeLogFileLocation(path_);
+  }
+
+  std::string dir_;
+  std::string path_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST_F(LogPrintTest, RunWritesHeaderLinesAndFooter) {
+  Open();
+  std::string header;
+  GetLogFileHeader(true, header);
+  LogMessage("first line");  // through the run time's logging procedure
+  LogPrintLine("second\rline\r\n");
+  LogPrintLine("centred\r\x03title\x03");
+  StopLogPrint();
+  const std::string log = Read(path_);
+  const std::string lines = "first line\r\nsecond\r\nline\r\ncentred\r\ntitle\r\n";
+  ASSERT_GT(log.size(), header.size() + lines.size());
+  EXPECT_EQ(log.substr(0, header.size()), header);
+  EXPECT_EQ(log.substr(header.size(), lines.size()), lines);
+  EXPECT_EQ(log.compare(header.size() + lines.size(), 2, "\r\n"), 0);
+  EXPECT_EQ(
+      log.compare(log.size() - LogFinishMarker().size(), std::string::npos, LogFinishMarker()), 0);
+}
+
+TEST_F(LogPrintTest, SilentRunLeavesNoTrace) {
+  Open();
+  StopLogPrint();
+  EXPECT_NE(::access(path_.c_str(), F_OK), 0);  // the new empty log is gone
+
+  Write(path_, "old run\r\n");
+  Open();
+  StopLogPrint();
+  EXPECT_EQ(Read(path_), "old run\r\n");
+}
+
+TEST_F(LogPrintTest, EightProcessesAppendWithoutLosingOrTearingLines) {
+  constexpr int kProcesses = 8;
+  constexpr int kLines = 10000;
+  std::vector<pid_t> pids;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      StartLogPrint(false);
+      ChangeLogFileLocation(path_);
+      SetFlushState(false);
+      for (int i = 0; i < kLines; ++i) {
+        LogPrintLine(Format("proc %d line %05d %s", p, i, std::string(40, 'x').c_str()));
+      }
+      StopLogPrint();
+      ::_exit(0);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::regex line("proc ([0-7]) line ([0-9]{5}) x{40}");
+  std::vector<int> next(kProcesses, 0);
+  int total = 0;
+  for (const std::string& l : Lines(Read(path_))) {
+    std::smatch m;
+    if (l.find("line") == std::string::npos) continue;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+    const int p = std::stoi(m[1]);
+    EXPECT_EQ(std::stoi(m[2]), next[p]++);  // each process's lines in order
+    ++total;
+  }
+  EXPECT_EQ(total, kProcesses * kLines);
+  EXPECT_EQ(Read(path_).find(LogStartMarker()), 0u);
+}
+
+TEST_F(LogPrintTest, TrimmingWhileOthersWriteLosesNoLine) {
+  std::vector<pid_t> pids;
+  for (int p = 0; p < 4; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      StartLogPrint(false);
+      ChangeLogFileLocation(path_);
+      SetFlushState(false);
+      for (int i = 0; i < 3000; ++i) LogPrintLine(Format("proc %d line %05d tail", p, i));
+      StopLogPrint();
+      ::_exit(0);
+    }
+    pids.push_back(pid);
+  }
+  Open();
+  LogPrintLine("trimmer");
+  for (int round = 0; round < 200; ++round) CheckLogSize(20000);
+  for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+  StopLogPrint();
+  // Trimming drops the oldest lines only: what is left of each writer is an
+  // unbroken run of its lines up to its last one.
+  const std::regex line("proc ([0-3]) line ([0-9]{5}) tail");
+  std::vector<int> last(4, -1);
+  for (const std::string& l : Lines(Read(path_))) {
+    if (l.find("proc ") == std::string::npos) continue;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+    const int p = std::stoi(m[1]);
+    const int n = std::stoi(m[2]);
+    if (last[p] >= 0) EXPECT_EQ(n, last[p] + 1) << l;
+    last[p] = n;
+  }
+  for (int p = 0; p < 4; ++p) {
+    if (last[p] >= 0) EXPECT_EQ(last[p], 2999);  // a writer done early may be trimmed away whole
+  }
+}
+
+// 20 messages of 50 bytes, each ending in an empty line.
+std::string Messages(char firstOfEleventh) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    std::string m = Format("entry %02d ", i);
+    if (i == 11) m[0] = firstOfEleventh;
+    text += m + std::string(46 - m.size(), '.') + "\r\n\r\n";
+  }
+  return text;
+}
+
+TEST_F(LogPrintTest, CheckLogSizeCutsAtAMessageStart) {
+  struct Case {
+    char firstOfEleventh;
+    uint32_t maxSize;
+    size_t wantCut;  // 0: unchanged
+  } cases[] = {
+      {'e', 1000, 0},
+      {'e', 999, 550},  // the first message start after byte 500
+      {' ', 999, 600},  // a blank after the empty line is no message start
+  };
+  for (const Case& c : cases) {
+    const std::string text = Messages(c.firstOfEleventh);
+    ASSERT_EQ(text.size(), 1000u);
+    Write(path_, text);
+    Open();
+    CheckLogSize(c.maxSize);
+    StopLogPrint();
+    EXPECT_EQ(Read(path_), text.substr(c.wantCut)) << c.maxSize << c.firstOfEleventh;
+  }
+}
+
+TEST_F(LogPrintTest, CheckLogSizeKeepsTheCurrentRunsHeader) {
+  Write(path_, Messages('e'));
+  Open();
+  std::string header;
+  GetLogFileHeader(true, header);
+  for (int i = 0; i < 40; ++i) LogPrintLine(Format("line %02d of this run", i));
+  const std::string before = Read(path_);
+  CheckLogSize(1000);
+  const std::string after = Read(path_);
+  EXPECT_EQ(after.substr(0, header.size() + LogEllipsisLine().size()), header + LogEllipsisLine());
+  const size_t kept = after.size() - header.size() - LogEllipsisLine().size();
+  EXPECT_EQ(after.substr(after.size() - kept), before.substr(before.size() - kept));
+  // The log goes on at its end.
+  LogPrintLine("after the trim");
+  StopLogPrint();
+  EXPECT_NE(Read(path_).find("line 39 of this run\r\nafter the trim\r\n"), std::string::npos);
+}
+
+TEST_F(LogPrintTest, CheckLogSizeWhenTheNewHeadIsLongerThanTheCut) {
+  Open();
+  std::string header;
+  GetLogFileHeader(true, header);
+  LogPrintLine("one");
+  LogPrintLine("two");
+  // The cut falls right after the header, which comes back with the
+  // ellipsis line in front of the kept lines: the copy must not run over
+  // what it has not read yet.
+  CheckLogSize(100);
+  const std::string after = Read(path_);
+  StopLogPrint();
+  EXPECT_EQ(after, header + LogEllipsisLine() + "one\r\ntwo\r\n");
+}
+
+// A log of three runs; the second has no footer.
+struct ThreeRuns {
+  std::string text;
+  size_t run2 = 0, run3 = 0, run1FinishEnd = 0;
+};
+
+ThreeRuns MakeThreeRuns() {
+  const auto header = [](const char* date, const char* time) {
+    LogRunInfo info;
+    info.programPath = "/p";
+    info.commandLine = "p";
+    info.date = date;
+    info.time = time;
+    return FormatLogStartHeader(info);
+  };
+  ThreeRuns r;
+  r.text = header("05/03/2020", "09:00:00") + "a\r\n" +
+           FormatLogFinishFooter("05/03/2020", "09:30:00", 1, 1);
+  r.run1FinishEnd = r.text.size();
+  r.text += "stray line\r\n";
+  r.run2 = r.text.size();
+  r.text += header("06/03/2020", "10:00:00") + "b\r\n";
+  r.run3 = r.text.size();
+  r.text += header("07/03/2020", "11:00:00") + "c\r\n" +
+            FormatLogFinishFooter("07/03/2020", "11:30:00", 1, 1);
+  return r;
+}
+
+tSDateTime At(int d, int m, int y, int32_t time) { return tSDateTime{DMYtoDate(d, m, y), time}; }
+
+TEST_F(LogPrintTest, FindLogStartReadsTheRunsStart) {
+  const ThreeRuns runs = MakeThreeRuns();
+  Write(path_, runs.text);
+  Open();
+  int32_t pos = -1;
+  tSDateTime start{};
+  ASSERT_TRUE(FindLogStart(1, pos, start));
+  EXPECT_EQ(pos, static_cast<int32_t>(runs.run2));
+  EXPECT_EQ(start.Date, DMYtoDate(6, 3, 2020));
+  EXPECT_EQ(start.Time, 10 * 3600);
+  EXPECT_FALSE(FindLogStart(static_cast<uint32_t>(runs.run3 + 1), pos, start));
+  StopLogPrint();
+}
+
+TEST_F(LogPrintTest, FindLogOnDateTime) {
+  const ThreeRuns runs = MakeThreeRuns();
+  Write(path_, runs.text);
+  Open();
+  struct Case {
+    tSDateTime from, to;
+    bool found;
+    size_t start, end;
+  } cases[] = {
+      {At(8, 3, 2020, 0), At(9, 3, 2020, 0), false, 0, 0},
+      {At(5, 3, 2020, 0), At(5, 3, 2020, 0), true, 0, runs.run1FinishEnd},  // ends at the footer
+      {At(6, 3, 2020, 0), At(6, 3, 2020, 0), true, runs.run2, runs.run3},   // no footer: next start
+      {At(5, 3, 2020, 9 * 3600 + 1), At(31, 3, 2020, 0), true, runs.run2, runs.text.size()},
+      {At(1, 3, 2020, 0), At(6, 3, 2020, 10 * 3600), true, 0, runs.run3},  // a run starting at To
+  };
+  for (const Case& c : cases) {
+    int32_t startPos = -1, endPos = -1;
+    EXPECT_EQ(FindLogOnDateTime(c.from, c.to, startPos, endPos), c.found);
+    if (c.found) {
+      EXPECT_EQ(startPos, static_cast<int32_t>(c.start));
+      EXPECT_EQ(endPos, static_cast<int32_t>(c.end));
+    }
+  }
+  // The copy holds exactly the part, whatever the target held before.
+  const std::string target = dir_ + "/part.log";
+  Write(target, std::string(5000, '#'));
+  CopyPartLogFile(target, static_cast<int32_t>(runs.run2), static_cast<int32_t>(runs.run3));
+  EXPECT_EQ(Read(target), runs.text.substr(runs.run2, runs.run3 - runs.run2));
+  CopyPartLogFile(target, static_cast<int32_t>(runs.run3), 0);
+  EXPECT_EQ(Read(target), runs.text.substr(runs.run3));
+  StopLogPrint();
+}
+
+TEST_F(LogPrintTest, ChangeLogFileLocationMovesTheLog) {
+  Open();
+  LogPrintLine("before");
+  const std::string moved = dir_ + "/moved.log";
+  Write(moved, "earlier\r\n");
+  ChangeLogFileLocation(moved);
+  LogPrintLine("after");
+  EXPECT_EQ(GetLogFileName(), moved);
+  EXPECT_NE(::access(path_.c_str(), F_OK), 0);
+  StopLogPrint();
+  const std::string log = Read(moved);
+  EXPECT_EQ(log.rfind("earlier\r\n", 0), 0u);
+  EXPECT_NE(log.find("before\r\nafter\r\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// TMutex, tEvent and WaitObjects across threads and processes.
+#include "lib/streams/sync_objects.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string UniqueName(const std::string& base) {
+  return base + "\\" + std::to_string(::getpid()) + "\\" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+struct Signal {
+  int fds[2];
+  Signal() { EXPECT_EQ(::pipe(fds), 0); }
+  ~Signal() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  void Post() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
+  void Await() {
+    char c;
+    EXPECT_EQ(::read(fds[0], &c, 1), 1);
+  }
+};
+
+TEST(MutexTest, KilledHolderReleasesTheMutex) {
+  const std::string name = UniqueName("C:\\cache/dir");
+  Signal held;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    Owned<TMutex> m = MakeOwned<TMutex>(name);
+    if (!m->Get(-1)) ::_exit(1);
+    held.Post();
+    for (;;) ::pause();
+  }
+  held.Await();
+  Owned<TMutex> m = MakeOwned<TMutex>(name);
+  EXPECT_FALSE(m->Get(0));   // held by the child: refused at once
+  EXPECT_FALSE(m->Get(30));  // and after a short wait
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(m->Get(5000));
+  m->Release();
+}
+
+TEST(MutexTest, RecursiveInOneThreadExclusiveAcrossThreads) {
+  const std::string name = UniqueName("mutex");
+  Owned<TMutex> a = MakeOwned<TMutex>(name);
+  Owned<TMutex> b = MakeOwned<TMutex>(name);  // the same mutex by name
+  ASSERT_TRUE(a->Get(0));
+  ASSERT_TRUE(b->Get(0));  // the owner may take it again
+  std::atomic<bool> other{true};
+  std::thread([&] { other = a->Get(20); }).join();
+  EXPECT_FALSE(other);
+  a->Release();
+  std::thread([&] { other = b->Get(0); }).join();
+  EXPECT_FALSE(other);  // still held once
+  b->Release();
+  std::thread([&] {
+    other = a->Get(0);
+    if (other) a->Release();
+  }).join();
+  EXPECT_TRUE(other);
+}
+
+TEST(EventTest, SignalFromAnotherProcess) {
+  const std::string name = UniqueName("event");
+  Owned<tEvent> e = MakeOwned<tEvent>(name, false);
+  EXPECT_EQ(e->WaitFor(0), wrTimeout);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    Owned<tEvent> child = MakeOwned<tEvent>(name, false);
+    child->Signal();
+    ::_exit(0);
+  }
+  EXPECT_TRUE(e->Wait(5000));
+  EXPECT_FALSE(e->Wait(0));  // auto-reset: one wait per signal
+  ::waitpid(pid, nullptr, 0);
+}
+
+TEST(EventTest, WaitObjectsPicksTheSignalledOne) {
+  Owned<tEvent> first = MakeOwned<tEvent>();
+  Owned<tEvent> second = MakeOwned<tEvent>();
+  std::vector<THandledObject*> list{first.get(), second.get()};
+  EXPECT_EQ(WaitObjects(&list, 0, false, false), os::kWaitTimeout);
+  second->Signal();
+  EXPECT_EQ(WaitObjects(&list, 100, false, false), 1u);
+  EXPECT_EQ(WaitObjects(&list, 0, true, false), os::kWaitTimeout);
+  first->Signal();
+  EXPECT_EQ(WaitObjects(&list, 100, true, false), 0u);
+  second->Reset();
+  EXPECT_TRUE(first->Wait(0));  // manual reset: stays signalled
+}
+
+}  // namespace

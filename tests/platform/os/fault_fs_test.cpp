@@ -1,0 +1,118 @@
+#include "platform/os/fault_fs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/os/handle.h"
+#include "tests/platform/os/temp_dir.h"
+
+namespace {
+
+std::string Content(const std::string& path) {
+  std::unique_ptr<os::File> f;
+  if (os::DefaultFileSystem()->Open(path, os::kOpenRead, 0, &f) != 0) return "<absent>";
+  uint64_t size = 0;
+  f->Size(&size);
+  std::string s(size, '\0');
+  size_t done = 0;
+  f->PRead(0, s.data(), s.size(), &done);
+  return s.substr(0, done);
+}
+
+std::unique_ptr<os::File> OpenRw(os::FileSystem& fs, const std::string& path) {
+  std::unique_ptr<os::File> f;
+  EXPECT_EQ(fs.Open(path, os::kOpenReadWrite | os::kOpenCreate, 0644, &f), 0);
+  return f;
+}
+
+class FaultFsTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  os::FaultFileSystem fs_;
+};
+
+TEST_F(FaultFsTest, NthWriteFailsWithoutWriting) {
+  auto f = OpenRw(fs_, dir_ / "a");
+  fs_.FailWrite(2, ENOSPC);
+  size_t done = 99;
+  EXPECT_EQ(f->Write("one", 3, &done), 0);
+  EXPECT_EQ(f->Write("two", 3, &done), ENOSPC);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(f->PWrite(3, "333", 3, &done), 0);  // the fault fires once
+  EXPECT_EQ(Content(dir_ / "a"), "one333");
+  EXPECT_EQ(fs_.WriteCount(), 3u);
+}
+
+TEST_F(FaultFsTest, CutWriteKeepsOnlyThePrefix) {
+  auto f = OpenRw(fs_, dir_ / "a");
+  fs_.CutWrite(1, 2);
+  size_t done = 0;
+  EXPECT_EQ(f->PWrite(0, "abcdef", 6, &done), EIO);
+  EXPECT_EQ(done, 2u);
+  EXPECT_EQ(Content(dir_ / "a"), "ab");
+}
+
+TEST_F(FaultFsTest, FullDiskChargesOnlyGrowth) {
+  auto f = OpenRw(fs_, dir_ / "a");
+  size_t done = 0;
+  ASSERT_EQ(f->PWrite(0, "xxxxxxxx", 8, &done), 0);
+  fs_.SetFreeSpace(3);
+  // Overwriting costs nothing; of 6 bytes that grow the file by 6, 3 fit.
+  EXPECT_EQ(f->PWrite(0, "yyyyyyyy", 8, &done), 0);
+  EXPECT_EQ(f->PWrite(6, "zzzzzzzz", 8, &done), ENOSPC);
+  EXPECT_EQ(done, 5u);
+  EXPECT_EQ(f->Truncate(20), ENOSPC);
+  ASSERT_EQ(f->Seek(0, SEEK_END, nullptr), 0);
+  EXPECT_EQ(f->Write("w", 1, &done), ENOSPC);
+  EXPECT_EQ(Content(dir_ / "a"), "yyyyyyzzzzz");
+  fs_.SetFreeSpace(std::nullopt);
+  EXPECT_EQ(f->PWrite(11, "!", 1, &done), 0);
+}
+
+TEST_F(FaultFsTest, CrashDropsEveryUnsyncedChange) {
+  {
+    auto f = OpenRw(fs_, dir_ / "synced");
+    ASSERT_EQ(os::WriteAll(*f, 0, "hello world", 11), 0);
+    ASSERT_EQ(f->Sync(), 0);
+    // After the sync: an overwrite inside, growth and a shrink, none synced.
+    ASSERT_EQ(os::WriteAll(*f, 0, "HELLO", 5), 0);
+    ASSERT_EQ(os::WriteAll(*f, 11, "!!!", 3), 0);
+  }
+  {
+    auto g = OpenRw(fs_, dir_ / "shrunk");
+    ASSERT_EQ(os::WriteAll(*g, 0, "0123456789", 10), 0);
+    ASSERT_EQ(g->Sync(), 0);
+    ASSERT_EQ(g->Truncate(2), 0);
+  }
+  auto fresh = OpenRw(fs_, dir_ / "fresh");
+  ASSERT_EQ(os::WriteAll(*fresh, 0, "never synced", 12), 0);
+  auto kept = OpenRw(fs_, dir_ / "kept");
+  ASSERT_EQ(os::WriteAll(*kept, 0, "synced twice", 12), 0);
+  ASSERT_EQ(kept->Sync(), 0);
+
+  ASSERT_EQ(fs_.SimulateCrash(), 0);
+  EXPECT_EQ(Content(dir_ / "synced"), "hello world");
+  EXPECT_EQ(Content(dir_ / "shrunk"), "0123456789");
+  EXPECT_EQ(Content(dir_ / "fresh"), "<absent>");
+  EXPECT_EQ(Content(dir_ / "kept"), "synced twice");
+  // The descriptors of the "dead process" are gone.
+  size_t done = 0;
+  EXPECT_EQ(kept->PWrite(0, "x", 1, &done), EIO);
+  EXPECT_EQ(Content(dir_ / "kept"), "synced twice");
+}
+
+TEST_F(FaultFsTest, ReplacesTheFileLayerOfHandles) {
+  os::ScopedFileSystem scoped(&fs_);
+  os::FileHandle h = os::kInvalidHandle;
+  ASSERT_EQ(os::OpenWithMode(dir_ / "h", 0x342, &h), 0);
+  fs_.FailWrite(1);
+  size_t done = 0;
+  EXPECT_EQ(os::HandleWrite(h, "abc", 3, &done), EIO);
+  EXPECT_EQ(os::CloseFileHandle(h), 0);
+  ASSERT_EQ(fs_.SimulateCrash(), 0);
+  EXPECT_EQ(Content(dir_ / "h"), "<absent>");
+}
+
+}  // namespace
