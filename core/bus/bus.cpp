@@ -102,30 +102,32 @@ void Walk(TComEvent& event) {
   }
 }
 
-void SendThrough(TEventInfo* entry, TComEventDef& def) {
+const TComEventHandler kNoHandler;
+
+// Sends through an entry (or runs the default alone for nil) and returns the
+// handled flag; `handled` is the sender's flag, kept when nothing runs.
+bool SendThrough(TEventInfo* entry, void* data, const TComEventHandler& def, bool handled) {
   if (entry == nullptr) {
-    if (def.Default) {
-      TComEvent event;
-      event.Data = def.Data;
-      def.Default(event);
-      def.Handled = event.Handled;
-    }
-    return;
+    if (!def) return handled;
+    TComEvent event;
+    event.Data = data;
+    def(event);
+    return event.Handled;
   }
   entry->Lock();
   TComEvent event;
-  event.Data = def.Data;
+  event.Data = data;
   event.FirstCall = true;
   event.Info = entry;
-  event.Default = def.Default;
+  event.Default = def;
   try {
     Walk(event);
   } catch (...) {
     entry->Unlock();
     throw;
   }
-  def.Handled = event.Handled;
   entry->Unlock();
+  return event.Handled;
 }
 
 // After the owner's own kEvBeforeFree: its handlers leave its own chains.
@@ -219,9 +221,7 @@ void SetupAppEventHandler(std::string_view id, const TComEventHandler& handler, 
 }
 
 void SendEvent(TObject* obj, std::string_view id, void* data) {
-  TComEventDef def;
-  def.Data = data;
-  SendEventDef(obj, id, def);
+  SendEventEx(obj, id, data, kNoHandler);
 }
 
 void SendEventEx(TObject* obj, std::string_view id, void* data, const TComEventHandler& def) {
@@ -235,13 +235,13 @@ void SendEventDef(TObject* obj, std::string_view id, TComEventDef& def) {
   TSBaseClass* carrier = EventCarrier(obj);
   TEventList* list = carrier != nullptr ? carrier->EventList() : nullptr;
   if (list == nullptr) {
-    SendThrough(nullptr, def);
+    def.Handled = SendThrough(nullptr, def.Data, def.Default, def.Handled);
     return;
   }
   list->Lock();
   TDeferredError error;
   error.Run([&] {
-    SendThrough(list->Find(id), def);
+    def.Handled = SendThrough(list->Find(id), def.Data, def.Default, def.Handled);
     TSBaseClass* owner = list->Owner();
     if (owner != nullptr && def.Data == static_cast<TObject*>(owner) && id == kEvBeforeFree) {
       ClearOwnerHandlers(list, owner);
@@ -257,25 +257,29 @@ TEventInfo* GetEventInfo(TObject* obj, std::string_view id) {
   return carrier->EventList()->Find(id);
 }
 
-void SendEventDirectly(TObject* entry, void* data) {
-  TComEventDef def;
-  def.Data = data;
-  SendEventDirectlyDef(entry, def);
+namespace {
+
+// The entry behind an object passed as one: nil stays nil, an object of
+// another class gives `valid` false.
+TEventInfo* AsEntry(TObject* entry, bool& valid) {
+  valid = entry == nullptr || typeid(*entry) == typeid(TEventInfo);  // the class is final
+  return valid ? static_cast<TEventInfo*>(entry) : nullptr;
 }
 
+}  // namespace
+
+void SendEventDirectly(TObject* entry, void* data) { SendEventDirectlyEx(entry, data, kNoHandler); }
+
 void SendEventDirectlyEx(TObject* entry, void* data, const TComEventHandler& def) {
-  TComEventDef record;
-  record.Data = data;
-  record.Default = def;
-  SendEventDirectlyDef(entry, record);
+  bool valid = false;
+  TEventInfo* info = AsEntry(entry, valid);
+  if (valid) SendThrough(info, data, def, false);
 }
 
 void SendEventDirectlyDef(TObject* entry, TComEventDef& def) {
-  if (entry == nullptr) {
-    SendThrough(nullptr, def);
-  } else if (typeid(*entry) == typeid(TEventInfo)) {  // the class is final
-    SendThrough(static_cast<TEventInfo*>(entry), def);
-  }
+  bool valid = false;
+  TEventInfo* info = AsEntry(entry, valid);
+  if (valid) def.Handled = SendThrough(info, def.Data, def.Default, def.Handled);
 }
 
 void PassEvent(TComEvent& event) {

@@ -44,14 +44,8 @@ int TDictionary::Number(std::string_view s) {
     delete copy;
     throw;
   }
-  try {
-    index_->AtInsert(i, NumberItem(n + 1));
-  } catch (...) {
-    // Keep the two arrays in step: a string without an index entry could
-    // never be found and would be numbered again.
-    AtFree(n);
-    throw;
-  }
+  // Both arrays hold Count items, so the index has room when the strings had.
+  index_->AtInsert(i, NumberItem(n + 1));
   return n + 1;
 }
 

@@ -6,11 +6,23 @@
 
 #include "core/sys/paths.h"
 #include "platform/os/file.h"
+#include "platform/os/process_info.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 
+namespace {
+
+// The full name: a relative name is taken from the current folder.
+std::string ExpandName(const std::string& fileName) {
+  std::string dir;
+  if (fileName.empty() || fileName[0] == '/' || os::CurrentDirectory(&dir) != 0) return fileName;
+  return AddBackSlash(dir) + fileName;
+}
+
+}  // namespace
+
 tFileStream::tFileStream(const std::string& fileName, uint32_t mode)
-    : tHandleStream(os::kInvalidHandle), fileName_(fileName), mode_(mode) {
+    : tHandleStream(os::kInvalidHandle), fileName_(ExpandName(fileName)), mode_(mode) {
   const int err = os::OpenWithMode(fileName_, mode_, &handle_);
   if (err != 0) {
     std::unique_ptr<Exception> error;

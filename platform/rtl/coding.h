@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -57,6 +58,46 @@ inline double DecodeDouble(const char* p) {
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
+}
+
+// The 10-byte 80-bit extended float of stored streams: a 64-bit mantissa with
+// an explicit integer bit (bytes 0-7), then the sign and a 15-bit exponent
+// biased by 16383 (bytes 8-9). Every double converts exactly; reading rounds
+// to the nearest double and gives an infinity when the value is out of range.
+inline void EncodeExtended80(char* dst, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  uint16_t sign = static_cast<uint16_t>((bits >> 63) << 15);
+  int exp = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
+  uint64_t mant = 0;
+  int exp80 = 0;
+  if (exp == 0x7FF) {
+    exp80 = 0x7FFF;
+    mant = (uint64_t{1} << 63) | (frac << 11);
+  } else if (exp != 0) {
+    exp80 = exp - 1023 + 16383;
+    mant = (uint64_t{1} << 63) | (frac << 11);
+  } else if (frac != 0) {  // subnormal double: normalise
+    int top = 63 - __builtin_clzll(frac);
+    mant = frac << (63 - top);
+    exp80 = top - 1074 + 16383;
+  }
+  EncodeFixed64(dst, mant);
+  EncodeFixed16(dst + 8, static_cast<uint16_t>(sign | exp80));
+}
+inline double DecodeExtended80(const char* p) {
+  uint64_t mant = DecodeFixed64(p);
+  uint16_t se = DecodeFixed16(p + 8);
+  bool negative = (se & 0x8000) != 0;
+  int exp80 = se & 0x7FFF;
+  double v;
+  if (exp80 == 0x7FFF) {
+    v = (mant << 1) == 0 ? HUGE_VAL : std::nan("");
+  } else {
+    v = std::ldexp(static_cast<double>(mant), exp80 - 16383 - 63);
+  }
+  return negative ? -v : v;
 }
 
 // Appending writers for building a record in a std::string.

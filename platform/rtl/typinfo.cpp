@@ -82,6 +82,15 @@ const TTypeInfo* TypeInfoOf<bool>() {
   return &info;
 }
 
+const TTypeInfo* ClassTypeInfo(TClass cls) {
+  static std::mutex m;
+  static std::map<TClass, TTypeInfo> infos;  // nodes stay where they are
+  std::lock_guard<std::mutex> lock(m);
+  auto it = infos.find(cls);
+  if (it == infos.end()) it = infos.emplace(cls, TTypeInfo{tkClass, cls->name, {}, cls}).first;
+  return &it->second;
+}
+
 TPublishedInfo& PublishedInfoFor(TClass cls) {
   std::lock_guard<std::mutex> lock(InfoMutex());
   return Infos()[cls];

@@ -85,6 +85,10 @@ const TTypeInfo* TypeInfoOf<std::string>();
 template <>
 const TTypeInfo* TypeInfoOf<bool>();
 
+// Type information of a class type (kind tkClass, named like the class), one
+// per class for the life of the program.
+const TTypeInfo* ClassTypeInfo(TClass cls);
+
 // Declares the type information of an enumeration type (at global scope):
 //   KALO_ENUM_TYPE(TAlign, "TAlign", {"alNone", "alTop"})
 #define KALO_ENUM_TYPE(Enum, Name, ...)                                     \

@@ -74,7 +74,9 @@ class TSender : public TSBaseClass {
     changes.push_back(id + (entry ? "+" : "-"));
     if (id == kTest) {
       // A new entry is announced before its first handler is in it.
-      if (entry != nullptr) EXPECT_EQ(entry->Head(), nullptr);
+      if (entry != nullptr) {
+        EXPECT_EQ(entry->Head(), nullptr);
+      }
       cached = entry;
     }
   }
@@ -205,6 +207,13 @@ TEST_F(BusTest, HandlerExceptionsPropagateExceptOnBeforeFree) {
   RemoveEventHandler(obj.get(), kTest, a->Log());
   RemoveEventHandler(obj.get(), kTest, b->Throw());
   EXPECT_EQ(GetEventInfo(obj.get(), kTest), nullptr);
+
+  // A failing kEvDestroying handler cannot stop the destruction.
+  gLog.clear();
+  TNode* failing = new TNode("failing");
+  InstallEventHandler(failing, kEvDestroying, b->Throw());
+  FreeObject(failing);
+  EXPECT_EQ(GetEventInfo(b.get(), kEvBeforeFree), nullptr);
 
   gLog.clear();
   TNode* dying = new TNode("dying");

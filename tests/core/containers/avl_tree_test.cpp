@@ -209,6 +209,23 @@ TEST(AVLTreeTest, DeletedRecordIsFreedOnceWhenItsCursorGoes) {
   EXPECT_EQ(counters.freedItems, 1);
 }
 
+// More cursors on one node than 13 bits can count: the node must stay
+// until the last of them lets it go.
+TEST(AVLTreeTest, ManyCursorsOnOneNode) {
+  Counters counters;
+  Owner tree(new tAVLTree(ndtCopy, new TRecAdapter(&counters, false)));
+  Rec r{1, 0};
+  tree->Insert(&r);
+  std::vector<CursorOwner> cursors;
+  for (int i = 0; i < 8200; ++i) cursors.emplace_back(tree->Find(kFindFirst, nullptr));
+  tree->Delete(cursors.front().get());
+  while (cursors.size() > 1) cursors.pop_back();
+  EXPECT_EQ(counters.freedItems, 0);
+  EXPECT_EQ(At(cursors.front().get()).key, 1);
+  cursors.clear();
+  EXPECT_EQ(counters.freedItems, 1);
+}
+
 TEST(AVLTreeTest, CursorPathSurvivesRotations) {
   Counters counters;
   Owner tree(new tAVLTree(ndtCopy, new TRecAdapter(&counters, false)));

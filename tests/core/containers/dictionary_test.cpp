@@ -38,4 +38,12 @@ TEST(DictionaryTest, ManyStringsKeepTheirNumbers) {
     EXPECT_EQ(d->Number("id" + std::to_string(i * 7919 % 3000)), i + 1);
 }
 
+TEST(DictionaryTest, OverflowAfter16380Strings) {
+  Owned<TDictionary> d(new TDictionary);
+  for (int i = 1; i <= kMaxItemsArrayLimit; ++i) ASSERT_EQ(d->Number(std::to_string(i)), i);
+  EXPECT_THROW(d->Number("one more"), ECollectionException);
+  EXPECT_EQ(d->Count(), kMaxItemsArrayLimit);
+  EXPECT_EQ(d->Number("16380"), 16380);
+}
+
 }  // namespace

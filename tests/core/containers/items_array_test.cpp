@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,6 +146,31 @@ TEST(ItemsArrayTest, FreeingReleasesObjectsButDeleteDoesNot) {
   }
   EXPECT_EQ(freed, 3);
   FreeObject(kept);
+}
+
+// Refuses to free the item 2.
+class TStubborn : public TItemsArray {
+ public:
+  using TItemsArray::TItemsArray;
+  ~TStubborn() override { FreeAll(); }
+  std::vector<intptr_t> freed;
+  void FreeItem(void* item) override {
+    if (item == Ptr(2) && freed.size() < 5) {
+      freed.push_back(-1);
+      throw ECollectionException("busy");
+    }
+    freed.push_back(reinterpret_cast<intptr_t>(item));
+  }
+};
+
+TEST(ItemsArrayTest, FailedFreeAllKeepsOnlyTheItemsNotFreed) {
+  TStubborn a(4, 4);
+  Fill(a, 4);
+  EXPECT_THROW(a.FreeAll(), ECollectionException);
+  ASSERT_EQ(a.Count(), 2);
+  EXPECT_EQ(a.At(0), Ptr(3));
+  a.FreeAll();
+  EXPECT_EQ(a.freed, (std::vector<intptr_t>{1, -1, 3, 4}));
 }
 
 TEST(SortedItemsArrayTest, DuplicatesRefusedOrPlacedBeforeTheFirstEqualKey) {

@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +60,14 @@ std::vector<std::string> Lines(const std::string& text) {
     at = end + 2;
   }
   return lines;
+}
+
+// Reads "proc <p> line <nnnnn><tail>": true, with p and n, when the whole
+// line has that shape.
+bool ParseLine(const std::string& l, const std::string& tail, int& p, int& n) {
+  int used = 0;
+  if (std::sscanf(l.c_str(), "proc %1d line %5d%n", &p, &n, &used) != 2 || used != 17) return false;
+  return l.substr(17) == tail;
 }
 
 TEST_F(LogPrintTest, RunWritesHeaderLinesAndFooter) {
@@ -114,15 +122,14 @@ TEST_F(LogPrintTest, EightProcessesAppendWithoutLosingOrTearingLines) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  const std::regex line("proc ([0-7]) line ([0-9]{5}) x{40}");
+  const std::string tail = " " + std::string(40, 'x');
   std::vector<int> next(kProcesses, 0);
   int total = 0;
   for (const std::string& l : Lines(Read(path_))) {
-    std::smatch m;
     if (l.find("line") == std::string::npos) continue;
-    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
-    const int p = std::stoi(m[1]);
-    EXPECT_EQ(std::stoi(m[2]), next[p]++);  // each process's lines in order
+    int p = -1, n = -1;
+    ASSERT_TRUE(ParseLine(l, tail, p, n) && p < kProcesses) << l;
+    EXPECT_EQ(n, next[p]++);  // each process's lines in order
     ++total;
   }
   EXPECT_EQ(total, kProcesses * kLines);
@@ -150,19 +157,20 @@ TEST_F(LogPrintTest, TrimmingWhileOthersWriteLosesNoLine) {
   StopLogPrint();
   // Trimming drops the oldest lines only: what is left of each writer is an
   // unbroken run of its lines up to its last one.
-  const std::regex line("proc ([0-3]) line ([0-9]{5}) tail");
   std::vector<int> last(4, -1);
   for (const std::string& l : Lines(Read(path_))) {
     if (l.find("proc ") == std::string::npos) continue;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
-    const int p = std::stoi(m[1]);
-    const int n = std::stoi(m[2]);
-    if (last[p] >= 0) EXPECT_EQ(n, last[p] + 1) << l;
+    int p = -1, n = -1;
+    ASSERT_TRUE(ParseLine(l, " tail", p, n) && p < 4) << l;
+    if (last[p] >= 0) {
+      EXPECT_EQ(n, last[p] + 1) << l;
+    }
     last[p] = n;
   }
   for (int p = 0; p < 4; ++p) {
-    if (last[p] >= 0) EXPECT_EQ(last[p], 2999);  // a writer done early may be trimmed away whole
+    if (last[p] >= 0) {
+      EXPECT_EQ(last[p], 2999);  // a writer done early may be trimmed away whole
+    }
   }
 }
 
