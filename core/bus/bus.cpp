@@ -24,7 +24,7 @@ thread_local ThreadBus tBus{};
 
 std::atomic<TPlainObjectFreeHook> gPlainObjectFreeHook{nullptr};
 
-void BeforeFree(TObject* obj);
+bool BeforeFree(TObject* obj);
 
 void ReleaseThreadState() {
   TDeferredError error;  // shutting down: failures of handlers are dropped
@@ -57,7 +57,7 @@ void InitThreadState() {
 // Announces the destruction: kEvBeforeFree on the carrier (the object's own
 // handlers are cleared after it), or the plain-object observers. Nothing
 // stops a destruction, so failures are dropped here.
-void BeforeFree(TObject* obj) {
+bool BeforeFree(TObject* obj) {
   TDeferredError error;
   error.Run([&] {
     if (EventCarrier(obj) != nullptr) {
@@ -66,7 +66,7 @@ void BeforeFree(TObject* obj) {
       hook(obj);
     }
   });
-  if (tBus.previousHook != nullptr) tBus.previousHook(obj);
+  return tBus.previousHook == nullptr || tBus.previousHook(obj);
 }
 
 // The walk of a chain, first call or continuation from PassEvent.

@@ -53,7 +53,7 @@ TObject* TClassInfo::CreateInstance() const {
 
 void FreeObject(TObject* obj) {
   if (obj == nullptr) return;
-  if (tBeforeFree != nullptr) tBeforeFree(obj);
+  if (tBeforeFree != nullptr && !tBeforeFree(obj)) return;
   delete obj;
 }
 

@@ -89,7 +89,7 @@ class TObject {
 };
 
 // The release operation: runs the before-free hook chain of the calling thread
-// with `obj`, then deletes it. Does nothing for nullptr. Exceptions of the
+// with `obj`, then deletes it unless the hook answered false. Does nothing for nullptr. Exceptions of the
 // destructor chain propagate (destructors must not throw).
 void FreeObject(TObject* obj);
 
@@ -116,8 +116,10 @@ Owned<T> MakeOwned(Args&&... args) {
 
 // The before-free hook of the calling thread. A hook that is installed keeps
 // the value it replaced and calls it, so the hooks form a chain; each
-// installer restores the previous value when it stops.
-using TObjectBeforeFree = void (*)(TObject* obj);
+// installer restores the previous value when it stops. The answer decides:
+// false keeps the object alive (it is not destroyed). A hook returns the
+// previous hook's answer, or true when there was none.
+using TObjectBeforeFree = bool (*)(TObject* obj);
 // Sets the hook of the calling thread and returns the previous one.
 TObjectBeforeFree SetObjectBeforeFree(TObjectBeforeFree hook);
 TObjectBeforeFree GetObjectBeforeFree();

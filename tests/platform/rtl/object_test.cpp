@@ -23,9 +23,12 @@ class TDog : public TAnimal {
 std::vector<std::string>* gFreed = nullptr;
 TObjectBeforeFree gPrevious = nullptr;
 
-void RecordFree(TObject* obj) {
+TObject* gKeepAlive = nullptr;
+
+bool RecordFree(TObject* obj) {
   gFreed->push_back(obj->ClassName());
-  if (gPrevious) gPrevious(obj);
+  if (obj == gKeepAlive) return false;
+  return gPrevious == nullptr || gPrevious(obj);
 }
 
 TEST(ObjectTest, ClassReferencesAndInheritance) {
@@ -56,8 +59,15 @@ TEST(ObjectTest, BeforeFreeHooksRunInChainAndFreeAndNilClearsFirst) {
   EXPECT_EQ(a, nullptr);
   { Owned<TDog> d(new TDog); }
   FreeObject(nullptr);
+  // A hook that answers false keeps the object: it can still be used.
+  TDog* kept = new TDog;
+  gKeepAlive = kept;
+  FreeObject(kept);
+  EXPECT_EQ(kept->Legs(), 4);
+  gKeepAlive = nullptr;
+  FreeObject(kept);
   SetObjectBeforeFree(gPrevious);
-  EXPECT_EQ(freed, (std::vector<std::string>{"TAnimal", "TDog"}));
+  EXPECT_EQ(freed, (std::vector<std::string>{"TAnimal", "TDog", "TDog", "TDog"}));
 }
 
 TEST(DelegateTest, EqualWhenSameObjectAndSameMethod) {
