@@ -26,10 +26,14 @@ inline constexpr tKsStatus kKsWrongFileKind = -52;
 inline constexpr tKsStatus kKsNewerVersion = -53;
 // "Слишком длинное имя файла"
 inline constexpr tKsStatus kKsNameTooLong = -62;
+// "Каталог временных не может совпадать с каталогом таблицы"
+inline constexpr tKsStatus kKsTempIsTablePath = -68;
 // "Внутренняя ошибка: Сервис СУБД не инициализирован"
 inline constexpr tKsStatus kKsNotInitialized = -87;
 // "Внутренняя ошибка: массив данных пуст"
 inline constexpr tKsStatus kKsEmptyDataArray = -88;
+// "Неверное имя станции"
+inline constexpr tKsStatus kKsBadStationName = -103;
 // "Исключение: "
 inline constexpr tKsStatus kKsException = -110;
 // "Устаревшая версия файла Kestar"

@@ -30,6 +30,12 @@ class TZlibHost {
   [[noreturn]] virtual void InflateFailed(int code) = 0;
   // Called after each buffer of packed bytes written or read.
   virtual void BufferDone() {}
+  // Raised when fewer than 24 header bytes follow the base; the default is
+  // InflateFailed(Z_BUF_ERROR).
+  [[noreturn]] virtual void HeaderMissing() {
+    InflateFailed(Z_BUF_ERROR);
+    __builtin_unreachable();  // InflateFailed raises in every host
+  }
 
  protected:
   ~TZlibHost() = default;
@@ -90,22 +96,28 @@ class TInflater {
  public:
   // The base is the inner stream's position now. `host` and `cipher`
   // (nullptr: not encrypted) must outlive the engine; `bufferSize` must be a
-  // multiple of 8.
-  TInflater(TZlibHost& host, int32_t bufferSize, tCryptograph* cipher);
+  // multiple of 8. The header is read at the base when `headerAtBase`, else
+  // where the inner stream stands when it is first needed (that place then
+  // becomes the base).
+  TInflater(TZlibHost& host, int32_t bufferSize, tCryptograph* cipher, bool headerAtBase);
   ~TInflater();
   TInflater(const TInflater&) = delete;
   TInflater& operator=(const TInflater&) = delete;
 
-  bool HeaderLoaded() const { return headerLoaded_; }
-  // Reads the 24 header bytes (at the base when `fromBase`, else where the
-  // inner stream stands, which then becomes the base) and deciphers them.
-  // Raises EReadError-like host errors when fewer than 24 bytes are there
-  // (through `InflateFailed` with Z_BUF_ERROR).
-  void LoadHeader(bool fromBase);
-  // The deciphered header; LoadHeader must have run.
-  const TCompressedHeader& Header() const { return header_; }
-  // The deciphered 24 bytes as read.
-  const char* RawHeader() const { return rawHeader_; }
+  // Reads and deciphers the 24 header bytes the first time it is called (the
+  // other calls load it as well when needed) and returns true when it did.
+  // Calls the host's HeaderMissing when fewer than 24 bytes are there.
+  bool LoadHeader();
+  // The deciphered header, loaded when needed.
+  const TCompressedHeader& Header() {
+    LoadHeader();
+    return header_;
+  }
+  // The deciphered 24 bytes, loaded when needed.
+  const char* RawHeader() {
+    LoadHeader();
+    return rawHeader_;
+  }
 
   // Delivers up to `count` plain bytes; fewer only at the end of the packed
   // data. Raises the host's InflateFailed for damaged data and for packed
@@ -142,6 +154,7 @@ class TInflater {
   int64_t innerPos_ = 0;
   TCompressedHeader header_;
   char rawHeader_[kCompressedHeaderSize] = {};
+  bool headerAtBase_;
   bool headerLoaded_ = false;
   bool ended_ = false;
   bool restartPending_ = false;

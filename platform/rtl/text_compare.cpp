@@ -36,8 +36,8 @@ int CompareStr(std::string_view a, std::string_view b) {
 int CompareText(std::string_view a, std::string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    int d = static_cast<unsigned char>(AsciiUpper(a[i])) -
-            static_cast<unsigned char>(AsciiUpper(b[i]));
+    int d =
+        static_cast<unsigned char>(AsciiUpper(a[i])) - static_cast<unsigned char>(AsciiUpper(b[i]));
     if (d != 0) return d;
   }
   return static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size());

@@ -42,3 +42,28 @@ TEST(CodingTest, ReaderFailsOnOverrunAndStaysFailed) {
   EXPECT_EQ(v, 0);
   EXPECT_FALSE(PutShortString(&out, std::string(256, 'x')));
 }
+
+TEST(CodingTest, Extended80BytesAndRoundTrip) {
+  struct Case {
+    double value;
+    const char* bytes;  // 10 bytes: mantissa, then sign and exponent
+  };
+  const Case cases[] = {
+      {1.0, "\x00\x00\x00\x00\x00\x00\x00\x80\xFF\x3F"},
+      {-2.0, "\x00\x00\x00\x00\x00\x00\x00\x80\x00\xC0"},
+      {0.5, "\x00\x00\x00\x00\x00\x00\x00\x80\xFE\x3F"},
+      {3.0, "\x00\x00\x00\x00\x00\x00\x00\xC0\x00\x40"},
+      {0.0, "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"},
+  };
+  for (const Case& c : cases) {
+    char buf[10];
+    EncodeExtended80(buf, c.value);
+    EXPECT_EQ(std::string(buf, 10), std::string(c.bytes, 10)) << c.value;
+    EXPECT_EQ(DecodeExtended80(c.bytes), c.value);
+  }
+  for (double v : {1e300, -1e-310 /* subnormal */, 0.1, 123456.789}) {
+    char buf[10];
+    EncodeExtended80(buf, v);
+    EXPECT_EQ(DecodeExtended80(buf), v);
+  }
+}

@@ -1,0 +1,94 @@
+// Writing 100,000 integer values into a new binary registry file (100 nodes
+// of 1000 values), committing durably, reopening and reading one value back,
+// against the same through an SQLite key-value table (one transaction, keys
+// "node\value", default durability).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "bench/support/ratio.h"
+#include "core/registry/bfreg_node.h"
+#include "core/streams/cache_routines.h"
+
+namespace {
+
+constexpr int kNodes = 100;
+constexpr int kValuesPerNode = 1000;
+
+std::string TempName(const char* suffix) {
+  return "/tmp/kalo-registry-bench-" + std::to_string(getpid()) + suffix;
+}
+
+void BM_RegistryWriteCommitReopen(benchmark::State& state) {
+  const std::string name = TempName(".mbr");
+  for (auto _ : state) {
+    unlink(name.c_str());
+    {
+      Owned<TStream> stream(CreateFileStream(name, fmOpenReadWrite | fmShareExclusive, true));
+      Owned<tBFRegNode> root(CreateBFReg(stream.get()));
+      for (int n = 0; n < kNodes; ++n) {
+        root->OpenNode("\\node" + std::to_string(n), true);
+        for (int i = 0; i < kValuesPerNode; ++i) {
+          WriteInteger(root.get(), "value" + std::to_string(i), n * kValuesPerNode + i);
+        }
+      }
+      root.reset();
+      CloseBFReg(stream.get());
+    }
+    Owned<TStream> stream(CreateFileStream(name, fmOpenReadWrite | fmShareExclusive, false));
+    Owned<tBFRegNode> root(CreateBFReg(stream.get()));
+    root->OpenNode("\\node42", false);
+    if (ReadInteger(root.get(), "value7") != 42007) state.SkipWithError("wrong value");
+  }
+  unlink(name.c_str());
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+void BM_SqliteWriteCommitReopen(benchmark::State& state) {
+  const std::string name = TempName(".db");
+  for (auto _ : state) {
+    unlink(name.c_str());
+    sqlite3* db = nullptr;
+    sqlite3_open(name.c_str(), &db);
+    Exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID");
+    Exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES (?, ?)", -1, &insert, nullptr);
+    for (int n = 0; n < kNodes; ++n) {
+      for (int i = 0; i < kValuesPerNode; ++i) {
+        std::string key = "node" + std::to_string(n) + "\\value" + std::to_string(i);
+        int32_t value = n * kValuesPerNode + i;
+        sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 2, &value, 4, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+      }
+    }
+    sqlite3_finalize(insert);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+
+    sqlite3_open(name.c_str(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = 'node42\\value7'", -1, &select,
+                       nullptr);
+    int32_t value = 0;
+    if (sqlite3_step(select) == SQLITE_ROW)
+      value = *static_cast<const int32_t*>(sqlite3_column_blob(select, 0));
+    if (value != 42007) state.SkipWithError("wrong value");
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+  }
+  unlink(name.c_str());
+}
+
+BENCHMARK(BM_SqliteWriteCommitReopen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistryWriteCommitReopen)->Unit(benchmark::kMillisecond);
+KALO_RATIO("registry_vs_sqlite", "BM_RegistryWriteCommitReopen", "BM_SqliteWriteCommitReopen");
+
+}  // namespace

@@ -1,0 +1,20 @@
+// The context level of the file I/O manager.
+#include "engine/io/context_io.h"
+
+tContextIO::tContextIO() : ioManager_(new tDataIOManager(*this)) {}
+
+tContextIO::tContextIO(const os::MemoryStatus& status)
+    : tKsContext(status), ioManager_(new tDataIOManager(*this)) {}
+
+tContextIO::~tContextIO() { ioManager_.reset(); }
+
+tKsStatus tContextIO::ActivateIO() {
+  const tIOManagerParams& p = IOManagerParams();
+  ioManager_->SetParam(p.Files, p.WaitTime, p.DelayUnits, p.PPoolSize, p.TempPath, p.StationName);
+  return ioManager_->Activate();
+}
+
+tDataIOManager* amIOManager() {
+  auto* context = dynamic_cast<tContextIO*>(KsThreadContext());
+  return context != nullptr ? &context->IOManager() : nullptr;
+}

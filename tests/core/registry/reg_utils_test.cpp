@@ -1,0 +1,152 @@
+#include "core/registry/reg_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/registry/bfreg_node.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/fault_fs.h"
+#include "tests/core/registry/registry_test_util.h"
+#include "tests/platform/os/temp_dir.h"
+
+namespace {
+
+using regtest::Hex;
+using regtest::OpenRegistry;
+using regtest::ReadFile;
+using regtest::WriteFile;
+
+// Records the traversal: "+name@level/index" on enter, "-name" on leave.
+class TRecorder : public TSBaseClass {
+  KALO_CLASS(TRecorder, TSBaseClass)
+ public:
+  std::vector<std::string> log;
+  void hnd_Enter(TComEvent& e) {
+    auto* rec = static_cast<tEvent_regTraversing*>(e.Data);
+    log.push_back("+" + rec->ItemDef.Name + "@" + rec->Node->GetLocation() + "/" +
+                  std::to_string(rec->Index));
+  }
+  void hnd_Leave(TComEvent& e) {
+    log.push_back("-" + static_cast<tEvent_regTraversing*>(e.Data)->ItemDef.Name);
+  }
+};
+
+TEST(RegTraverserTest, DepthFirstWithEnterBeforeChildrenAndLeaveAfter) {
+  Owned<TMemoryStream> stream(new TMemoryStream);
+  Owned<tBFRegNode> root(CreateBFReg(stream.get()));
+  root->OpenNode("\\A\\B", true);
+  WriteInteger(root.get(), "y", 1);
+  root->OpenNode("\\A", false);
+  WriteInteger(root.get(), "x", 1);
+  root->OpenNode("\\A\\C", true);
+  root->OpenNode("\\A", false);
+
+  Owned<tRegTraverser> traverser(new tRegTraverser(root.get()));
+  Owned<TRecorder> recorder(new TRecorder);
+  InstallEventHandler(traverser.get(), kEvRegTraverseEnter,
+                      TComEventHandler::Bind<&TRecorder::hnd_Enter>(recorder.get()));
+  InstallEventHandler(traverser.get(), kEvRegTraverseLeave,
+                      TComEventHandler::Bind<&TRecorder::hnd_Leave>(recorder.get()));
+  traverser->Traverse();
+  EXPECT_EQ(recorder->log,
+            (std::vector<std::string>{"+A@\\A\\/0", "+B@\\A\\B\\/0", "+y@\\A\\B\\/1", "-y", "-B",
+                                      "+C@\\A\\C\\/0", "-C", "+x@\\A\\/3", "-x", "-A"}));
+  EXPECT_EQ(root->GetLocation(), "\\A\\");  // the start cursor stays where it was
+}
+
+TEST(RegPackHandlerTest, NeedsATargetAndATraverser) {
+  Owned<TMemoryStream> stream(new TMemoryStream);
+  Owned<tBFRegNode> root(CreateBFReg(stream.get()));
+  Owned<tRegTraverser> traverser(new tRegTraverser(root.get()));
+  EXPECT_THROW(tRegPackHandler(nullptr, traverser.get()), ERegException);
+  EXPECT_THROW(tRegPackHandler(root.get(), nullptr), ERegException);
+}
+
+class PackTest : public ::testing::Test {
+ protected:
+  std::string path() const { return dir_ / "net.cnf"; }
+  TempDir dir_;
+};
+
+TEST_F(PackTest, EmptyNodeByteForByte) {
+  {
+    OpenRegistry reg(path());
+    WriteInteger(reg.root(), "gone", 1);
+    reg.root()->OpenNode("E", true);
+    reg.root()->OpenNode("\\", false);
+    reg.root()->Delete("gone");
+    reg.Close();
+  }
+  Pack(path());
+  EXPECT_EQ(ReadFile(path()),
+            Hex("04 00 00 00 | 03 01 00 00 00 5C 01 | 03 01 00 00 00 45 01 04 | 04"));
+  EXPECT_EQ(ReadFile(path() + ".copy"), "");  // no copy left behind
+}
+
+TEST_F(PackTest, TenThousandValuesPackSmallerAndEqual) {
+  auto write = [&](int round) {
+    OpenRegistry reg(path());
+    for (int n = 0; n < 10; ++n) {
+      reg.root()->OpenNode("\\node" + std::to_string(n), true);
+      for (int i = 0; i < 1000; ++i) WriteInteger(reg.root(), "v" + std::to_string(i), i * round);
+    }
+    reg.root()->OpenNode("\\node0\\empty", true);
+    reg.Close();
+  };
+  write(1);
+  write(3);  // every value rewritten: the first records are garbage now
+  size_t before = ReadFile(path()).size();
+  Pack(path());
+  EXPECT_LT(ReadFile(path()).size(), before * 2 / 3);
+  OpenRegistry reg(path());
+  for (int n = 0; n < 10; ++n) {
+    reg.root()->OpenNode("\\node" + std::to_string(n), false);
+    for (int i = 0; i < 1000; i += 7)
+      ASSERT_EQ(ReadInteger(reg.root(), "v" + std::to_string(i)), i * 3);
+  }
+  EXPECT_TRUE(reg.root()->TryOpenNode("\\node0\\empty"));
+}
+
+TEST_F(PackTest, ExistingCopyIsLeftAlone) {
+  OpenRegistry(path()).Close();
+  WriteFile(path() + ".copy", "keep");
+  Pack(path());
+  EXPECT_EQ(ReadFile(path() + ".copy"), "keep");
+  EXPECT_EQ(std::fopen((path() + ".copy.0").c_str(), "r"), nullptr);  // renamed into place
+}
+
+TEST_F(PackTest, Failures) {
+  try {
+    Pack(dir_ / "missing.mbr");
+    FAIL();
+  } catch (const ERegException& e) {
+    EXPECT_EQ(std::string(e.what()), "Ошибка. Невозможно открыть файл реестра \"" +
+                                         (dir_ / "missing.mbr") + "\" для упаковки.");
+  }
+  EXPECT_EQ(std::fopen((dir_ / "missing.mbr").c_str(), "r"), nullptr);
+
+  {
+    OpenRegistry reg(path());
+    for (int i = 0; i < 200; ++i) WriteAscii(reg.root(), "v" + std::to_string(i), "value");
+    reg.Close();
+  }
+  const std::string original = ReadFile(path());
+  {
+    OpenRegistry busy(path());  // another open stream: Pack cannot have the file
+    EXPECT_ANY_THROW(Pack(path()));
+  }
+  EXPECT_EQ(ReadFile(path()), original);
+  os::FaultFileSystem fs;
+  {
+    os::ScopedFileSystem scoped(&fs);
+    fs.SetFreeSpace(1000);  // the copy does not fit
+    EXPECT_ANY_THROW(Pack(path()));
+  }
+  EXPECT_EQ(ReadFile(path()), original);
+  EXPECT_EQ(std::fopen((path() + ".copy").c_str(), "r"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// Database files and the flat file functions: positions, exact reads, the
+// error record, events, reopening, the busy retry against another process
+// and the user break.
+#include "engine/io/db_file.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "engine/io/am_files.h"
+#include "engine/io/os_code.h"
+#include "platform/os/lock.h"
+#include "tests/engine/io/io_fixture.h"
+#include "tests/platform/os/child_process.h"
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DBFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(io_.Activate(), 0); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+
+  TempDir dir_;
+  IoContext io_{dir_.path(), "ST", 1};
+};
+
+TEST(OsCode, BusyErrnosBecomeTheRetriedCodes) {
+  struct Case {
+    int err;
+    int16_t code;
+    bool busy;
+  } cases[] = {
+      {EAGAIN, 33, true},
+      {EBUSY, 32, true},
+      {EACCES, 5, true},
+      {EIO, 59, true},
+      {ENOENT, 2, false},
+      {EBADF, 6, false},
+      {ENOSPC, 112, false},
+      {0, 0, false},
+      {EXDEV, static_cast<int16_t>(kOsCodeErrnoBase + EXDEV), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OsCodeOfErrno(c.err), c.code) << c.err;
+    EXPECT_EQ(IsBusyOsCode(c.code), c.busy) << c.err;
+  }
+  EXPECT_EQ(ErrnoOfOsCode(OsCodeOfErrno(EXDEV)), EXDEV);
+}
+
+TEST_F(DBFileTest, ExactReadAtTheEndAndSeekFromTheEnd) {
+  WriteFile(Path("F100"), std::string(100, 'a'));
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amOpen(Path("F100"), kDBOpenShared, f), 0);
+  EXPECT_EQ(amLseek(f, 10, 2), 90);
+  char buf[10];
+  EXPECT_EQ(amReadFile(f, 95, buf, 10), -1);
+  EXPECT_EQ(io_.Error().Operation, 2);
+  EXPECT_EQ(io_.Error().OsCode, 38);
+  EXPECT_EQ(io_.Error().ErrorClass, kErrorClassEndOfFile);
+  amLseek(f, 95, 0);
+  EXPECT_EQ(amRead(f, buf, 10), 5);
+  EXPECT_EQ(f->Position(), 100);
+  amClose(f);
+}
+
+TEST_F(DBFileTest, EventsReportOperationPositionAndCount) {
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amCreate(Path("EV"), f), 0);
+  ASSERT_EQ(amWriteFile(f, 7, "hello", false, 5), 0);
+  char buf[5];
+  ASSERT_EQ(amReadFile(f, 8, buf, 3), 0);
+  ASSERT_EQ(f->FileLock(100, 4), 0);
+  ASSERT_EQ(f->FileUnLock(100, 4), 0);
+  amClose(f);
+  struct Expected {
+    int32_t op, a, b;
+  } expected[] = {{6, 0, 0}, {3, 7, 5}, {2, 8, 3}, {11, 100, 4}, {7, 0, 0}};
+  const auto& events = io_.Events().events;
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].file, Path("EV"));
+    EXPECT_EQ(events[i].info.Operation, expected[i].op) << i;
+    EXPECT_EQ(events[i].info.A, expected[i].a) << i;
+    EXPECT_EQ(events[i].info.B, expected[i].b) << i;
+    EXPECT_EQ(events[i].info.Retries, 0);
+  }
+}
+
+TEST_F(DBFileTest, OwnEventMethodTakesThePlaceOfTheHook) {
+  struct Sink {
+    int calls = 0;
+    void hnd_IO(tDBFile*, tInfo_DataIO*) { ++calls; }
+  } sink;
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amCreate(Path("OWN"), f), 0);
+  const size_t hookEvents = io_.Events().events.size();
+  f->SetIOEvent(tIOEventNotify::Bind<&Sink::hnd_IO>(&sink));
+  amWrite(f, "x", 1);
+  amClose(f);
+  EXPECT_EQ(sink.calls, 2);  // write, close
+  EXPECT_EQ(io_.Events().events.size(), hookEvents);
+}
+
+TEST_F(DBFileTest, ReopeningACreatedFileKeepsItsData) {
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amCreate(Path("KEEP"), f), 0);
+  ASSERT_EQ(amWriteFile(f, 0, "data", false, 4), 0);
+  ASSERT_EQ(f->FileClose(), 0);
+  char buf[4];
+  ASSERT_EQ(amReadFile(f, 0, buf, 4), 0);  // reopens first
+  EXPECT_EQ(std::string(buf, 4), "data");
+  io_.Manager().SetFatal();
+  io_.Manager().HandleFatalError();
+  EXPECT_TRUE(io_.Manager().Recovered());
+  EXPECT_TRUE(f->IsOpened());
+  EXPECT_EQ(ReadFile(Path("KEEP")), "data");
+  amClose(f);
+}
+
+TEST_F(DBFileTest, FailuresOfNamesAndOpens) {
+  tDBFile* f = reinterpret_cast<tDBFile*>(1);
+  EXPECT_EQ(amOpen(Path("MISSING"), 0, f), -1);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(io_.Error().Operation, 6);
+  EXPECT_EQ(io_.Error().OsCode, 2);
+  int32_t size = 0;
+  EXPECT_EQ(amFileParm(Path("MISSING"), size), 0);
+  EXPECT_LT(size, 0);
+  EXPECT_EQ(amFileExists(Path("MISSING")), 0);
+  EXPECT_EQ(amUnlink(Path("MISSING")), -1);
+  EXPECT_EQ(io_.Error().Operation, 5);
+  EXPECT_EQ(amUnlinkIfExists(Path("MISSING")), 0);
+
+  // Create-only-if-absent answers 1 for an existing file and leaves it.
+  WriteFile(Path("TOUT"), "old");
+  EXPECT_EQ(amCreateTout(Path("TOUT"), "new", 3, f, true), 1);
+  EXPECT_EQ(ReadFile(Path("TOUT")), "old");
+  EXPECT_EQ(amCreateTout(Path("TOUT2"), "new", 3, f, true), 0);
+  EXPECT_EQ(ReadFile(Path("TOUT2")), "new");
+  EXPECT_EQ(amRename(Path("TOUT2"), Path("TOUT")), -1);  // never replaces
+  EXPECT_EQ(io_.Error().Operation, 9);
+  EXPECT_EQ(amRead(nullptr, nullptr, 1), -1);
+}
+
+TEST_F(DBFileTest, TempFilesLiveInTheTempFolder) {
+  std::string name;
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amCreateTmp(name, f), 0);
+  EXPECT_EQ(f->FileName(), io_.Manager().TempFolder() + name);
+  amClose(f);
+  tDBFile* g = nullptr;
+  ASSERT_EQ(amOpenT(name, 0, g), 0);
+  amClose(g);
+  amUnlinkT(name);
+  EXPECT_FALSE(std::filesystem::exists(io_.Manager().TempFolder() + name));
+}
+
+TEST_F(DBFileTest, CopyReportsAShortSource) {
+  WriteFile(Path("SRC"), std::string(70000, 'q'));
+  tDBFile* src = nullptr;
+  tDBFile* dst = nullptr;
+  ASSERT_EQ(amOpen(Path("SRC"), 0, src), 0);
+  ASSERT_EQ(amCreate(Path("DST"), dst), 0);
+  EXPECT_EQ(amCopyFile(dst, src, 70000), 0);
+  EXPECT_EQ(ReadFile(Path("DST")), std::string(70000, 'q'));
+  EXPECT_EQ(amCopyFile(dst, src, 70001), -1);
+  EXPECT_EQ(io_.Error().FileName, Path("SRC"));
+  EXPECT_EQ(io_.Error().OsCode, 38);
+  amClose(src);
+  amClose(dst);
+}
+
+// Another process holds a lock on the range for the whole test.
+class BusyLockTest : public DBFileTest {
+ protected:
+  void SetUp() override {
+    DBFileTest::SetUp();
+    WriteFile(Path("SHARED"), std::string(64, 's'));
+    child_ = std::make_unique<ChildProcess>([this](ChildProcess& self) {
+      tDBFile* f = nullptr;
+      if (amOpen(Path("SHARED"), kDBOpenShared, f) != 0 || f->FileLock(10, 4) != 0) _exit(1);
+      self.Ready();
+      self.AwaitRelease();
+      _exit(0);
+    });
+    ASSERT_TRUE(child_->WaitReady());
+    ASSERT_EQ(amOpen(Path("SHARED"), kDBOpenShared, file_), 0);
+  }
+  void TearDown() override {
+    amClose(file_);
+    child_->Release();
+    EXPECT_EQ(child_->Join(), 0);
+  }
+  std::unique_ptr<ChildProcess> child_;
+  tDBFile* file_ = nullptr;
+};
+
+TEST_F(BusyLockTest, RetriedForTheWaitTimeThenBusy) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(file_->FileLock(12, 1), -1);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  EXPECT_EQ(io_.Error().Operation, 11);
+  EXPECT_EQ(io_.Error().OsCode, kOsCodeLockViolation);
+  EXPECT_EQ(io_.Error().ErrorClass, kErrorClassBusy);
+  EXPECT_EQ(file_->LockCount(), 0);
+  // Wait time 1 s, delay unit 3: tries at 0, 462 ms and (cut) 1000 ms.
+  const IoEvents::Event& e = io_.Events().events.back();
+  EXPECT_EQ(e.info.Operation, 11);
+  EXPECT_EQ(e.info.Retries, 2);
+  EXPECT_GE(e.info.Duration, 1000);
+  EXPECT_GE(ms, 950);   // the tick clock and this one round apart
+  EXPECT_LT(ms, 2000);  // the wait time bounds the whole request
+  // A range next to the held one is free at once.
+  EXPECT_EQ(file_->FileLock(14, 1), 0);
+}
+
+TEST_F(BusyLockTest, UserBreakEndsTheWaitWithinOneStep) {
+  io_.Manager().SetParam(800, 30, 3, 32, dir_.path() + "/temp", "ST");
+  std::atomic<int64_t> breakAt{0};
+  std::thread breaker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    breakAt = std::chrono::steady_clock::now().time_since_epoch().count();
+    io_.Manager().RequestBreak();
+  });
+  EXPECT_EQ(file_->FileLock(10, 1), -1);
+  const int64_t endedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+  breaker.join();
+  const auto afterBreak = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::duration(endedAt - breakAt));
+  EXPECT_LT(afterBreak.count(), 55 + 100);  // one pause step, plus scheduling slack
+  EXPECT_EQ(io_.Error().OsCode, kOsCodeUserBreak);
+  EXPECT_EQ(io_.Error().ErrorClass, kErrorClassUserBreak);
+  EXPECT_FALSE(io_.Manager().BreakPending());  // consumed
+}
+
+}  // namespace
