@@ -28,6 +28,9 @@ const char* const kMsgRenameMissing =
     "Нельзя переименовать несуществующего потомка \"%s\" узла \"%s\".";
 const char* const kMsgDeleteMissing =
     "В узле \"%s\" не могу удалить элемент \"%s\", потому что его нет";
+const char* const kMsgCopyIntoItself =
+    "Нельзя скопировать узел \"%s\" внутрь самого себя (в \"%s\"). Операция копирования "
+    "отменена.";
 const char* const kMsgSelDeleted =
     "Ошибка в tBFRegSelection. Попытка работы с удалённым элементом в бинарном реестре.";
 const char* const kMsgSelEmpty = "Ошибка. Недопустимая операция в снимке: он содержит 0 элементов.";
@@ -240,6 +243,17 @@ void tBFRegNode::hnd_CreateSnapshot(TComEvent& event) {
 void tBFRegNode::hnd_Copy(TComEvent& event) {
   auto* rec = static_cast<tEvent_RegCopy*>(event.Data);
   CheckCurrent();
+  // A target inside the source's subtree would see its own new children in
+  // the source and copy for ever: refuse it before anything changes.
+  if (auto* source = dynamic_cast<tBFRegNode*>(rec->Source);
+      source != nullptr && source->BFStorage() == BFStorage()) {
+    for (tRBFElement* e = element_->Parent; e != nullptr; e = e->Parent) {
+      if (e == source->CurrentElement()) {
+        throw ERegException(Format(kMsgCopyIntoItself, source->GetLocation().c_str(),
+                                   GetLocation().c_str()));
+      }
+    }
+  }
   std::string location = BFStorage()->ElementLocation(element_);
   BFStorage()->Commit();
   try {

@@ -7,18 +7,30 @@ namespace {
 constexpr unsigned char kUpperYo = 0xA8;  // Ё in 1251
 constexpr unsigned char kUpperIe = 0xC5;  // Е in 1251
 
-// Collation weight of a character folded to upper case: byte order, except
-// that Ё sorts right after Е instead of before every Cyrillic letter.
-int Weight(char c) {
-  auto u = static_cast<unsigned char>(os::UpperChar1251(c));
-  if (u == kUpperYo) return kUpperIe * 2 + 1;
-  return u * 2;
+// Collation weights of the characters folded to upper case: byte order,
+// except that Ё sorts right after Е instead of before every Cyrillic letter.
+// A table, because registry and list searches compare names in hot loops.
+struct WeightTable {
+  unsigned short w[256];
+  WeightTable() {
+    for (int c = 0; c < 256; ++c) {
+      auto u = static_cast<unsigned char>(os::UpperChar1251(static_cast<char>(c)));
+      w[c] = static_cast<unsigned short>(u == kUpperYo ? kUpperIe * 2 + 1 : u * 2);
+    }
+  }
+};
+
+const WeightTable& Weights() {
+  static const WeightTable table;
+  return table;
 }
 
 int FoldedCompare(std::string_view a, std::string_view b) {
+  const unsigned short* w = Weights().w;
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    int d = Weight(a[i]) - Weight(b[i]);
+    if (a[i] == b[i]) continue;
+    int d = w[static_cast<unsigned char>(a[i])] - w[static_cast<unsigned char>(b[i])];
     if (d != 0) return d;
   }
   return static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size());

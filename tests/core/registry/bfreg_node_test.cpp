@@ -237,6 +237,23 @@ TEST_F(BFRegNodeTest, FailedCopyRestoresTheTarget) {
   EXPECT_EQ(ReadInteger(root_.get(), "z"), 5);
 }
 
+TEST_F(BFRegNodeTest, CopyIntoItsOwnSubtreeIsRefused) {
+  root_->OpenNode("\\src\\a", true);
+  WriteInteger(root_.get(), "v", 1);
+  Owned<tRegNode> source = Cursor("\\src");
+  root_->OpenNode("\\src\\a", false);
+  EXPECT_EQ(ErrorOf([&] { root_->Copy(source.get(), rcsReplace); }),
+            "Нельзя скопировать узел \"\\src\\\" внутрь самого себя (в \"\\src\\a\\\"). "
+            "Операция копирования отменена.");
+  EXPECT_FALSE(root_->TryOpenNode("a"));
+  // A copy of a node onto itself is not a descendant and goes through.
+  Owned<tRegNode> self = Cursor("\\src");
+  root_->OpenNode("\\src", false);
+  root_->Copy(self.get(), rcsReplace);
+  root_->OpenNode("a", false);
+  EXPECT_EQ(ReadInteger(root_.get(), "v"), 1);
+}
+
 TEST_F(BFRegNodeTest, InstalledHandlerAnswersBeforeTheDefault) {
   struct Fake {
     static void Answer(void*, TComEvent& event) {
