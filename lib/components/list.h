@@ -40,11 +40,11 @@ using tListSortCompare = Delegate<int(void* item1, void* item2)>;
 using tListNameCompare = Delegate<int(const std::string& name1, const std::string& name2)>;
 
 // Flag bits of tList (also the index values of its Boolean properties).
-inline constexpr uint32_t kListTemporal = 1;      // does not own its items
-inline constexpr uint32_t kListNamed = 2;         // names run parallel to the items
-inline constexpr uint32_t kListSorted = 4;        // ordered by Compare(KeyOf(item))
-inline constexpr uint32_t kListSortedByName = 16; // ordered by name (implies Named)
-inline constexpr uint32_t kListCaseName = 32;     // names compare case-sensitively
+inline constexpr uint32_t kListTemporal = 1;       // does not own its items
+inline constexpr uint32_t kListNamed = 2;          // names run parallel to the items
+inline constexpr uint32_t kListSorted = 4;         // ordered by Compare(KeyOf(item))
+inline constexpr uint32_t kListSortedByName = 16;  // ordered by name (implies Named)
+inline constexpr uint32_t kListCaseName = 32;      // names compare case-sensitively
 
 // Count and capacity never exceed this.
 inline constexpr int kMaxListSize = 0x7FFFFFF;
@@ -233,15 +233,16 @@ class tList : public tSComponent {
   void ReleaseStringCopy(void* item) const;
   void InsertAt(int index, void* item, const std::string& name);
   void RemoveAt(int index);
-  template <class Less>
-  void QuickSort(int lo, int hi, Less less);
+  template <class Key, class Cmp>
+  void QuickSort(int lo, int hi, Key key, Cmp cmp);
+  void SwapSlots(int i, int j);
   void ReadNames(tReader* reader);
   void WriteNames(tWriter* writer);
   void ReadTypeInfo(tReader* reader);
   void WriteTypeInfo(tWriter* writer);
 
-  std::vector<void*> items_;       // capacity slots
-  std::vector<std::string> names_; // capacity slots while Named, else empty
+  std::vector<void*> items_;        // capacity slots
+  std::vector<std::string> names_;  // capacity slots while Named, else empty
   int count_ = 0;
   int capacity_ = 0;
   const TTypeInfo* itemType_ = nullptr;

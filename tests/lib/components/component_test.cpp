@@ -1,0 +1,102 @@
+// tPersistent and tSComponent: assignment, owners and children, destruction.
+#include "lib/components/component.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/exception.h"
+
+namespace {
+
+// Records the state its owner was in when it was destroyed.
+class TWatched : public tSComponent {
+  KALO_CLASS(TWatched, tSComponent)
+ public:
+  TWatched(tSComponent* owner, std::vector<std::string>* log, std::string name)
+      : tSComponent(owner), log_(log), name_(std::move(name)) {}
+  ~TWatched() override {
+    bool marked = (ComponentState() & csDestroying) != 0;
+    log_->push_back(name_ + (marked ? " destroying" : " plain"));
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+TEST(ComponentTest, AssignWithoutSupportRaises) {
+  auto a = MakeOwned<tSComponent>();
+  auto b = MakeOwned<tPersistent>();
+  const struct {
+    tPersistent* source;
+    const char* message;
+  } cases[] = {
+      {nullptr, "Невозможно \"nil\" присвоить \"tSComponent\""},
+      {b.get(), "Невозможно \"tPersistent\" присвоить \"tSComponent\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      a->Assign(c.source);
+      ADD_FAILURE() << "no exception";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+TEST(ComponentTest, OwnerTakesChildrenAndFreesThemLastFirst) {
+  std::vector<std::string> log;
+  {
+    auto root = MakeOwned<tSComponent>();
+    auto* first = new TWatched(root.get(), &log, "first");
+    auto* second = new TWatched(root.get(), &log, "second");
+    new TWatched(first, &log, "grandchild");
+    EXPECT_EQ(first->Owner(), root.get());
+    EXPECT_EQ(root->GetComponentCount(), 2);
+    EXPECT_EQ(root->GetComponentIndex(second), 1);
+    EXPECT_EQ(root->GetComponentIndex(root.get()), -1);
+    EXPECT_THROW(root->GetComponent(2), EListError);
+
+    root->SetComponentIndex(second, 0);
+    EXPECT_EQ(root->GetComponent(0), second);
+
+    // Inserting again changes nothing; a child with an owner stays listed only.
+    auto other = MakeOwned<tSComponent>();
+    auto* listed = new TWatched(other.get(), &log, "listed");
+    EXPECT_EQ(root->InsertComponent(second), 0);
+    EXPECT_EQ(root->InsertComponent(listed), 2);
+    EXPECT_EQ(listed->Owner(), other.get());
+    root.reset();
+    EXPECT_EQ(other->GetComponentCount(), 1);  // the listed child survived
+  }
+  // Last first (a child's own destructor body runs before it frees its
+  // children); every owned descendant was already marked when it went.
+  EXPECT_EQ(log, (std::vector<std::string>{"first destroying", "grandchild destroying",
+                                           "second destroying", "listed destroying"}));
+}
+
+TEST(ComponentTest, FreeingAChildLeavesItsOwner) {
+  auto root = MakeOwned<tSComponent>();
+  auto* child = new tSComponent(root.get());
+  FreeObject(child);
+  EXPECT_EQ(root->GetComponentCount(), 0);
+
+  auto* moved = new tSComponent(root.get());
+  root->RemoveComponent(moved);
+  EXPECT_EQ(moved->Owner(), nullptr);
+  FreeObject(moved);
+}
+
+TEST(ComponentTest, StateBits) {
+  auto c = MakeOwned<tSComponent>();
+  c->Updating();
+  EXPECT_EQ(c->ComponentState(), csUpdating);
+  c->Updated();
+  c->SetComponentState(csLoading, true);
+  c->Loaded();
+  EXPECT_EQ(c->ComponentState(), 0);
+}
+
+}  // namespace

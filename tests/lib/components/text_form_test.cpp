@@ -1,0 +1,304 @@
+// The text form of component streams: the tokenizer, printing a stream,
+// and reading the text back into the same stream.
+#include "lib/components/text_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/components/class_registry.h"
+#include "lib/components/component.h"
+#include "lib/components/filer.h"
+#include "lib/streams/memory_stream.h"
+#include "lib/streams/stream_errors.h"
+
+namespace {
+
+class TTextItem : public tSComponent {
+  KALO_CLASS(TTextItem, tSComponent)
+ public:
+  using tSComponent::tSComponent;
+  int32_t Count() const { return count_; }
+  void SetCount(int32_t v) { count_ = v; }
+  std::string Caption() const { return caption_; }
+  void SetCaption(std::string v) { caption_ = std::move(v); }
+  double Rate() const { return rate_; }
+  void SetRate(double v) { rate_ = v; }
+  bool Active() const { return active_; }
+  void SetActive(bool v) { active_ = v; }
+  TTextItem* Buddy() const { return buddy_; }
+  void SetBuddy(TTextItem* v) { buddy_ = v; }
+  tNotifyEvent OnChange() const { return onChange_; }
+  void SetOnChange(tNotifyEvent v) { onChange_ = v; }
+  void hnd_Change(TObject*) {}
+
+ private:
+  int32_t count_ = 0;
+  std::string caption_;
+  double rate_ = 0;
+  bool active_ = false;
+  TTextItem* buddy_ = nullptr;
+  tNotifyEvent onChange_;
+};
+
+KALO_PUBLISHED(TTextItem) {
+  p.Property("Count", &TTextItem::Count, &TTextItem::SetCount);
+  p.Property("Caption", &TTextItem::Caption, &TTextItem::SetCaption);
+  p.Property("Rate", &TTextItem::Rate, &TTextItem::SetRate);
+  p.Property("Active", &TTextItem::Active, &TTextItem::SetActive);
+  p.Property("Buddy", &TTextItem::Buddy, &TTextItem::SetBuddy);
+  p.Event<tNotifyEvent>("OnChange", "tNotifyEvent", &TTextItem::OnChange, &TTextItem::SetOnChange);
+  p.Method<tNotifyEvent, &TTextItem::hnd_Change>("hnd_Change");
+}
+
+Owned<tMemoryStream> StreamOf(const std::string& bytes) {
+  auto m = MakeOwned<tMemoryStream>();
+  m->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  m->SetPosition(0);
+  return m;
+}
+
+std::string BytesOf(tMemoryStream& m) {
+  return std::string(static_cast<const char*>(m.Memory()), m.Size());
+}
+
+std::string ToText(const std::string& binary) {
+  auto in = StreamOf(binary);
+  auto out = MakeOwned<tMemoryStream>();
+  ObjectBinaryToText(*in, *out);
+  return BytesOf(*out);
+}
+
+std::string ToBinary(const std::string& text) {
+  auto in = StreamOf(text);
+  auto out = MakeOwned<tMemoryStream>();
+  ObjectTextToBinary(*in, *out);
+  return BytesOf(*out);
+}
+
+// The example: a root with two children; the first child refers to the
+// second and hands its event to the root.
+const char kExample[] =
+    "object TTextItem0: TTextItem = class(TTextItem) [ Index : 0, Flags : $00000000 ]\r\n"
+    "  Active = True\r\n"
+    "  Caption = 'Гости'\r\n"
+    "  Count = 128\r\n"
+    "  Rate = 1.5\r\n"
+    "  object TTextItem1: TTextItem = class(TTextItem) [ Index : 1, Flags : $00000000 ]\r\n"
+    "    Active = False\r\n"
+    "    Count = 32768\r\n"
+    "    Rate = 2.0\r\n"
+    "    OnChange = TTextItem0.hnd_Change\r\n"
+    "    Buddy = TTextItem2\r\n"
+    "  end\r\n"
+    "  object TTextItem2: TTextItem = class(TTextItem) [ Index : 2, Flags : $00000000 ]\r\n"
+    "    Active = False\r\n"
+    "    Caption = 'It'#39's'#13#10\r\n"
+    "    Count = -5\r\n"
+    "    Rate = 0.0\r\n"
+    "  end\r\n"
+    "end\r\n";
+
+class TextForm : public ::testing::Test {
+ protected:
+  void SetUp() override { components::RegisterClass(TTextItem::StaticClass()); }
+  void TearDown() override { components::UnRegisterClass(TTextItem::StaticClass()); }
+
+  static std::string ExampleStream(tCompressOption compress) {
+    auto root = MakeOwned<TTextItem>();
+    auto* a = new TTextItem(root.get());
+    auto* b = new TTextItem(root.get());
+    root->SetCaption("Гости");
+    root->SetCount(128);
+    root->SetRate(1.5);
+    root->SetActive(true);
+    a->SetCount(32768);
+    a->SetRate(2);
+    a->SetBuddy(b);
+    a->SetOnChange(tNotifyEvent::Bind<&TTextItem::hnd_Change>(root.get()));
+    b->SetCaption("It's\r\n");
+    b->SetCount(-5);
+    auto m = MakeOwned<tMemoryStream>();
+    WriteComponent(*m, root.get(), compress);
+    return BytesOf(*m);
+  }
+};
+
+TEST_F(TextForm, ExampleToTextAndBack) {
+  const std::string binary = ExampleStream(coNone);
+  EXPECT_EQ(ToText(binary), kExample);
+  EXPECT_EQ(ToText(ExampleStream(coDefault)), kExample);  // "SPZP" bodies too
+  EXPECT_EQ(ToBinary(kExample), binary);
+
+  // The text's stream loads as components again.
+  auto in = StreamOf(ToBinary(kExample));
+  Owned<tSComponent> loaded(ReadComponent(*in, nullptr));
+  auto* root = As<TTextItem>(loaded.get());
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetComponentCount(), 2);
+  auto* a = As<TTextItem>(root->GetComponent(0));
+  auto* b = As<TTextItem>(root->GetComponent(1));
+  EXPECT_EQ(root->Caption(), "Гости");
+  EXPECT_EQ(a->Buddy(), b);
+  EXPECT_EQ(a->OnChange().Object(), root);
+  EXPECT_EQ(b->Caption(), "It's\r\n");
+  EXPECT_EQ(b->Count(), -5);
+}
+
+TEST_F(TextForm, ValuesPrintAsWrittenInText) {
+  const std::string hex31(62, 'A'), hex32(64, 'B');
+  const std::string text =
+      "object X: TTextItem [ Index : 0 ]\r\n"
+      "  Empty = ''\r\n"
+      "  Short = {" +
+      hex31 +
+      "}\r\n"
+      "  Long = {" +
+      hex32 +
+      "}\r\n"
+      "  Items = (1 'a' b)\r\n"
+      "  Kinds = [one, two]\r\n"
+      "  Rows = <item [3] A = 1 end item end>\r\n"
+      "end\r\n";
+  const std::string printed = ToText(ToBinary(text));
+  EXPECT_NE(printed.find("  Empty = ''\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("  Short = {" + hex31 + "}\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("  Long = {\r\n    " + hex32 + "}\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("  Items = (\r\n    1\r\n    'a'\r\n    b)\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("  Kinds = [one, two]\r\n"), std::string::npos);
+  EXPECT_NE(
+      printed.find("  Rows = <\r\n    item [3]\r\n      A = 1\r\n    end\r\n    item\r\n    end>"),
+      std::string::npos);
+  EXPECT_EQ(ToText(ToBinary(printed)), printed);
+}
+
+TEST_F(TextForm, DamagedStreamsRaise) {
+  EXPECT_THROW(ToText("SFF1"), EReadError);
+  std::string binary = ExampleStream(coNone);
+  binary[5 + 20] = '\x7F';  // the first record's length beyond the stream
+  EXPECT_THROW(ToText(binary), EReadError);
+  EXPECT_THROW(ToText(binary.substr(0, 40)), EStreamError);
+}
+
+TEST_F(TextForm, ResourceFormHasTheSixteenBitEntry) {
+  auto in = StreamOf("object Form1: TTextItem\r\nend\r\n");
+  auto out = MakeOwned<tMemoryStream>();
+  ObjectTextToResource(*in, *out);
+  const std::string bytes = BytesOf(*out);
+  const std::string binary = ToBinary("object Form1: TTextItem\r\nend\r\n");
+  const std::string entry(
+      "\xFF\x0A\x00"
+      "FORM1\x00\x30\x10",
+      11);
+  ASSERT_EQ(bytes.size(), entry.size() + 4 + binary.size());
+  EXPECT_EQ(bytes.substr(0, 11), entry);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[11]), binary.size());
+  EXPECT_EQ(bytes.substr(15), binary);
+}
+
+// --- the tokenizer ---
+
+struct Token {
+  char kind;
+  std::string text;
+};
+
+std::vector<Token> Tokens(const std::string& source) {
+  auto in = StreamOf(source);
+  auto p = MakeOwned<tParser>(in.get());
+  std::vector<Token> out;
+  for (; p->Token() != toEOF; p->NextToken()) out.push_back({p->Token(), p->tokenString()});
+  return out;
+}
+
+TEST(Parser, Tokens) {
+  struct Case {
+    const char* source;
+    std::vector<Token> tokens;
+  } cases[] = {
+      {"'It''s'", {{toString, "It's"}}},
+      {"#13#10'x'", {{toString, "\r\nx"}}},
+      {"#321", {{toString, "A"}}},  // modulo 256
+      {"$1F -5 1.5E3", {{toInteger, "$1F"}, {toInteger, "-5"}, {toFloat, "1.5E3"}}},
+      {"12abc", {{toInteger, "12"}, {toSymbol, "abc"}}},
+      {"0x1F", {{toInteger, "0"}, {toSymbol, "x1F"}}},
+      {"a_1 = (b)", {{toSymbol, "a_1"}, {'=', "="}, {'(', "("}, {toSymbol, "b"}, {')', ")"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::vector<Token> got = Tokens(c.source);
+    ASSERT_EQ(got.size(), c.tokens.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].kind, c.tokens[i].kind);
+      EXPECT_EQ(got[i].text, c.tokens[i].text);
+    }
+  }
+  auto in = StreamOf("$1F 1.5E3 Form1.Button.Click");
+  auto p = MakeOwned<tParser>(in.get());
+  EXPECT_EQ(p->tokenInt(), 31);
+  p->NextToken();
+  EXPECT_DOUBLE_EQ(p->tokenFloat(), 1500);
+  EXPECT_THROW(p->tokenInt(), EConvertError);
+  p->NextToken();
+  EXPECT_EQ(p->tokenComponentIdent(), "Form1.Button.Click");
+  EXPECT_TRUE(p->tokenSymbolIs("form1.button.click"));
+}
+
+TEST(Parser, ErrorsNameTheLine) {
+  struct Case {
+    std::string source;
+    std::string message;
+  } cases[] = {
+      {"a\r\n'open", "Неверное строковое значение в строке 2"},
+      {"x\r\n\r\n= 5", "Ожидается идентификатор в строке 3"},
+      {"x" + std::string(5000, 'y'), "Строка имеет слишком большую длину в строке 1"},
+  };
+  for (const Case& c : cases) {
+    try {
+      auto in = StreamOf(c.source);
+      auto p = MakeOwned<tParser>(in.get());
+      p->NextToken();
+      p->CheckToken(toSymbol);
+      ADD_FAILURE() << c.message;
+    } catch (const EParserError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+TEST(Parser, LongInputAndPositions) {
+  // Many lines across several windows; the stream is left at the unread token.
+  std::string source;
+  for (int i = 0; i < 3000; ++i) source += "item" + std::to_string(i) + " = 'value'\r\n";
+  source += "tail";
+  auto in = StreamOf(source);
+  {
+    auto p = MakeOwned<tParser>(in.get());
+    int symbols = 0;
+    for (; !p->tokenSymbolIs("tail"); p->NextToken()) symbols += p->Token() == toSymbol;
+    EXPECT_EQ(symbols, 3000);
+    EXPECT_EQ(p->SourceLine(), 3001);
+    EXPECT_EQ(p->SourcePos(), static_cast<int32_t>(source.size() - 4));
+  }
+  EXPECT_EQ(in->Position(), static_cast<int32_t>(source.size() - 4));
+}
+
+TEST(Parser, HexToBinary) {
+  auto in = StreamOf("{0a 1B\r\n ff} x");
+  auto p = MakeOwned<tParser>(in.get());
+  auto bytes = MakeOwned<tMemoryStream>();
+  p->HexToBinary(bytes.get());
+  EXPECT_EQ(BytesOf(*bytes), std::string("\x0A\x1B\xFF", 3));
+  EXPECT_EQ(p->Token(), '}');
+  auto bad = StreamOf("{zz}");
+  auto q = MakeOwned<tParser>(bad.get());
+  EXPECT_THROW(q->HexToBinary(bytes.get()), EParserError);
+
+  char buf[3];
+  EXPECT_EQ(HexToBin("0aFFzz", buf, 3), 2);
+  char text[4];
+  BinToHex("\x0A\xFF", text, 2);
+  EXPECT_EQ(std::string(text, 4), "0AFF");
+}
+
+}  // namespace
