@@ -23,6 +23,9 @@ std::vector<Ratio>& Ratios() {
 // Remembers the real time per iteration of every run while printing as usual.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  // No colours: the ratio lines must stand alone on their lines for the
+  // scripts that follow them from run to run.
+  RecordingReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
