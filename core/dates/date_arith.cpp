@@ -53,6 +53,9 @@ SDate IncDate(SDate date, int days, int months, int years) {
   const int carry = monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12);
   m = monthIndex - carry * 12 + 1;
   y += years + carry;
+  // A year below 100 here is a real year, not a two-digit one that DMYtoDate
+  // would widen into the 1900s.
+  if (y < 100) return kInvalidSDate;
   const int length = DaysInMonth(m, y);
   if (d > length) d = length;
   const SDate base = DMYtoDate(d, m, y);

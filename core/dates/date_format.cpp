@@ -129,6 +129,10 @@ std::string DateToDateString(const std::string& fmt, SDate date, bool showNull) 
 
 std::string TodayString(const std::string& fmt) { return DateToDateString(fmt, Today(), false); }
 
+std::string DateToString(double dateTime) {
+  return DateToDateString("dd/mm/yyyy", DateTimeToSDate(dateTime), false);
+}
+
 bool DateStringToDMY(const std::string& fmt, const std::string& text, int& d, int& m, int& y) {
   ReadDMY(fmt, text, d, m, y);
   return IsValidDMY(d, m, y);

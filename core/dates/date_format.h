@@ -33,6 +33,10 @@ extern const char* const LongMonthNames[12];
 std::string DateToDateString(const std::string& fmt, SDate date, bool showNull);
 // DateToDateString(fmt, Today(), false).
 std::string TodayString(const std::string& fmt);
+// The date of a floating date and time in the system's date format
+// "dd/mm/yyyy"; 0 gives the blank form. Raises EInvalidDate as
+// DateTimeToSDate for a date outside the accepted years.
+std::string DateToString(double dateTime);
 
 // Reads day, month and year from `text` (defaults: day 1, the start month and
 // year; an unreadable part gives -1) and checks them with ValidDateE, raising

@@ -141,8 +141,15 @@ double SDateToDateTime(SDate date) { return date + 1.0; }
 
 SDate DateTimeToSDate(double dateTime) {
   if (dateTime == 0) return kNullSDate;
+  // A value far beyond any day number (or not a number, as a damaged field may
+  // hold) is held to about the year 29000, where the year check refuses it,
+  // so that the calendar arithmetic stays in range.
+  constexpr double kFarDays = 1e7;
+  double days = std::floor(dateTime);
+  if (!(days > -kFarDays)) days = -kFarDays;
+  if (!(days < kFarDays)) days = kFarDays;
   int y, m, d;
-  CivilFromDays(kDayZero - 1 + static_cast<int64_t>(std::floor(dateTime)), y, m, d);
+  CivilFromDays(kDayZero - 1 + static_cast<int64_t>(days), y, m, d);
   ValidDateE(d, m, y, std::string());
   return DMYtoDate(d, m, y);
 }
@@ -150,6 +157,7 @@ SDate DateTimeToSDate(double dateTime) {
 double STimeToDateTime(STime time) { return time / 86400.0; }
 
 STime DateTimeToSTime(double dateTime) {
+  if (!std::isfinite(dateTime)) return kNoTime;
   const double fraction = dateTime - std::floor(dateTime);
   const int64_t ms = std::llround(fraction * kMsPerDay);
   return static_cast<STime>((ms / 1000) % 86400);

@@ -70,10 +70,12 @@ bool IsNullDMY(int d, int m, int y);
 
 // To and from the run time's floating date (days since 30 December 1899):
 // SDate 0 is 1.0. DateTimeToSDate(0) is 0; other values are checked with
-// ValidDateE (raising EInvalidDate) and then encoded.
+// ValidDateE (raising EInvalidDate, also for infinities and NaN) and then
+// encoded.
 double SDateToDateTime(SDate date);
 SDate DateTimeToSDate(double dateTime);
-// Time of day to and from the fraction of the floating form, in seconds.
+// Time of day to and from the fraction of the floating form, in seconds
+// (-1 for infinities and NaN).
 double STimeToDateTime(STime time);
 STime DateTimeToSTime(double dateTime);
 

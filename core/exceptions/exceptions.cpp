@@ -128,6 +128,10 @@ void StartExceptionHooks() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = &OnBusError;
+  // A fault inside the handler (the log hook touching a lost page too) must
+  // enter it again and end with 233: while blocked, a synchronous SIGBUS
+  // would kill the process by the signal instead.
+  action.sa_flags = SA_NODEFER;
   sigemptyset(&action.sa_mask);
   sigaction(SIGBUS, &action, &gPreviousBus);
 }

@@ -15,7 +15,9 @@ char CharAt(const std::string& s, size_t pos) {
   return s[pos] == '\0' ? ' ' : s[pos];
 }
 
-bool IsSeparator(char c) { return c == '\t' || c == ' ' || c == '\xFF'; }
+// The no-break blank separates too. It is #160 in code page 1251; #255, its
+// code in the OEM code page, is the letter "я" here and must stay in its word.
+bool IsSeparator(char c) { return c == '\t' || c == ' ' || c == '\xA0'; }
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 [[noreturn]] void RaiseOpt(const char* before, const std::string& name, const char* after) {

@@ -30,7 +30,8 @@ class EStrToArgs : public Exception {
   using Exception::Exception;
 };
 
-// Splits `s` into arguments. Separators are TAB, blank and #255; an embedded
+// Splits `s` into arguments. Separators are TAB, blank and the no-break
+// blank #160 (#255 is the letter "я" in code page 1251); an embedded
 // #0 reads as a blank. A quoted argument may be empty ("" gives an empty
 // argument) and reading goes on after it. Raises EStrToArgs with
 // "Отсутствует парный символ <quote>" when a quote is not closed.

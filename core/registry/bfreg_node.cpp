@@ -1,6 +1,8 @@
 // The binary registry's cursor and snapshot.
 #include "core/registry/bfreg_node.h"
 
+#include <deque>
+
 #include "core/registry/reg_utils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -31,6 +33,9 @@ const char* const kMsgDeleteMissing =
 const char* const kMsgCopyIntoItself =
     "Нельзя скопировать узел \"%s\" внутрь самого себя (в \"%s\"). Операция копирования "
     "отменена.";
+const char* const kMsgBadNodeName =
+    "Недопустимое имя узла \"%s\" в узле \"%s\": имя узла не может быть пустым или содержать "
+    "\"\\\".";
 const char* const kMsgSelDeleted =
     "Ошибка в tBFRegSelection. Попытка работы с удалённым элементом в бинарном реестре.";
 const char* const kMsgSelEmpty = "Ошибка. Недопустимая операция в снимке: он содержит 0 элементов.";
@@ -131,7 +136,12 @@ void tBFRegNode::hnd_OpenNodeByPhysNum(TComEvent& event) {
 
 void tBFRegNode::hnd_New(TComEvent& event) {
   auto* rec = static_cast<tEvent_RegNew*>(event.Data);
-  if (rec->Node != nullptr && !rec->Node->Is<tBFRegNode>()) throw ERegException(kMsgWrongClass);
+  // A cursor of another storage would end up holding this storage's
+  // elements while attached to its own: refused like a foreign class.
+  if (rec->Node != nullptr &&
+      (!rec->Node->Is<tBFRegNode>() || rec->Node->GetStorage() != storage_)) {
+    throw ERegException(kMsgWrongClass);
+  }
   if (storage_ == nullptr) throw ERegException(kMsgDeleted);
   Owned<tRegNode> created;
   auto* node = static_cast<tBFRegNode*>(rec->Node);
@@ -220,6 +230,9 @@ void tBFRegNode::hnd_Rename(TComEvent& event) {
   if (child == nullptr) {
     throw ERegException(Format(kMsgRenameMissing, rec->OldName.c_str(), location.c_str()));
   }
+  if (child->IsNode && !IsNodeName(rec->NewName)) {
+    throw ERegException(Format(kMsgBadNodeName, rec->NewName.c_str(), location.c_str()));
+  }
   BFStorage()->RenameElement(child, rec->NewName);
 }
 
@@ -249,8 +262,8 @@ void tBFRegNode::hnd_Copy(TComEvent& event) {
       source != nullptr && source->BFStorage() == BFStorage()) {
     for (tRBFElement* e = element_->Parent; e != nullptr; e = e->Parent) {
       if (e == source->CurrentElement()) {
-        throw ERegException(Format(kMsgCopyIntoItself, source->GetLocation().c_str(),
-                                   GetLocation().c_str()));
+        throw ERegException(
+            Format(kMsgCopyIntoItself, source->GetLocation().c_str(), GetLocation().c_str()));
       }
     }
   }
@@ -273,16 +286,51 @@ void tBFRegNode::hnd_Copy(TComEvent& event) {
 }
 
 void tBFRegNode::CopyTree(tRegNode* Source, tRegConflictSolve ConflictSolve) {
-  Owned<tRegSelection> snapshot(Source->CreateSnapshot());
-  int32_t count = snapshot->GetCount();
-  for (int32_t i = 1; i <= count; ++i) {
-    tRegItemDef def = snapshot->GetItemDef(i, kRegDefStream);
+  // One level per node being copied, kept on the heap so that a deep tree
+  // needs no deep stack. Each level has its own source cursor (Source itself
+  // at the top, so it never moves) and holds its target element, on which
+  // this cursor stands while the level's children are copied.
+  struct Level {
+    Level(tRegNode* source, tRBFElement* target) : source(source), target(target) {
+      HoldElement(target);
+    }
+    ~Level() { ReleaseElement(target); }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    tRegNode* source;
+    Owned<tRegNode> ownSource;
+    Owned<tRegSelection> snapshot;
+    int32_t count = 0;
+    int32_t next = 0;
+    tRBFElement* target;
+  };
+  std::deque<Level> levels;
+  auto enter = [&](tRegNode* source, Owned<tRegNode> own) {
+    Level& level = levels.emplace_back(source, element_);
+    level.ownSource = std::move(own);
+    level.snapshot.reset(source->CreateSnapshot());
+    level.count = level.snapshot->GetCount();
+  };
+  enter(Source, nullptr);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next >= level.count) {
+      levels.pop_back();
+      if (!levels.empty()) {
+        MoveTo(levels.back().target);
+        CheckCurrent();
+      }
+      continue;
+    }
+    int32_t i = ++level.next;
+    tRegItemDef def = level.snapshot->GetItemDef(i, kRegDefStream);
     TItemDefStreamGuard guard(def);
     bool isNode = def.TypeId == kRegTypeNode;
     tRBFElement* existing = BFStorage()->FindChild(element_, def.Name);
     if (existing != nullptr && !(existing->IsNode && isNode)) {
       if (ConflictSolve == rcsRaise) {
-        RaiseCopyError(existing->Name->Name, Source->GetLocation(), GetLocation());
+        RaiseCopyError(existing->Name->Name, level.source->GetLocation(), GetLocation());
       }
       if (ConflictSolve == rcsSkip) continue;
       if (ConflictSolve == rcsReplace) Delete(def.Name);
@@ -291,13 +339,19 @@ void tBFRegNode::CopyTree(tRegNode* Source, tRegConflictSolve ConflictSolve) {
       PutStream(def.Name, def.TypeId, def.Stream);
       continue;
     }
-    std::string sourceLocation = Source->GetLocation();
-    Source->OpenNode(def.Name, false);
-    std::string targetLocation = GetLocation();
-    DoOpenNode(def.Name, true);
-    CopyTree(Source, ConflictSolve);
-    DoOpenNode(targetLocation, false);
-    Source->OpenNode(sourceLocation, false);
+    // Both sides open the child by its exact name: the source by physical
+    // number, the target by element, since a name is not always a valid
+    // path (leading spaces are trimmed from one).
+    tRegNode* cursor = nullptr;
+    level.source->New(cursor, std::string(), false);
+    Owned<tRegNode> own(cursor);
+    cursor->OpenNodeByPhysNum(level.snapshot->GetItemDef(i, kRegDefPhysNum).PhysNum);
+    tRBFElement* child = BFStorage()->FindChild(element_, def.Name);
+    if (child != nullptr && !child->IsNode) {  // a value the policy copies over
+      throw ERegException(Format(kMsgValueInPath, def.Name.c_str(), "", def.Name.c_str()));
+    }
+    MoveTo(child != nullptr ? child : BFStorage()->AddNode(element_, def.Name));
+    enter(cursor, std::move(own));
   }
 }
 

@@ -114,6 +114,10 @@ void ReleaseElement(tRBFElement* element) {
   if (element->Deleted() && element->Holders() == 0) delete element;
 }
 
+bool IsNodeName(std::string_view name) {
+  return !name.empty() && name.find(kRegPathSeparator) == std::string_view::npos;
+}
+
 bool tElementCollection::FindName(std::string_view name, int& index) {
   return SearchBy(
       [&](void* item) { return AnsiCompareStr(static_cast<tRBFElement*>(item)->Name->Name, name); },
@@ -533,6 +537,10 @@ void tBFRegStorage::LoadTree() {
         root = e;
       } else {
         e->Parent = parents.back();
+        if (e->IsNode && !IsNodeName(e->Name->Name)) {
+          FreeSubtree(e, false);
+          RaiseCorrupt();
+        }
         // Sorted insertion: the stored order is not trusted. Two equal
         // names in one node cannot come from a sound file.
         if (parents.back()->Children->InsertSorted(e) < 0) {

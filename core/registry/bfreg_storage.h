@@ -82,6 +82,10 @@ class tElementCollection : public TSortedItemsArray {
   const void* KeyOf(void* item) override;
 };
 
+// Whether a node may bear the name: every node below the root must be
+// reachable by a path, so its name is not empty and holds no separator.
+bool IsNodeName(std::string_view name);
+
 // A cursor or snapshot attached to a storage: told when the storage goes.
 class tBFRegClient {
  public:

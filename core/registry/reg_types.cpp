@@ -100,6 +100,14 @@ double ParseFloat(const std::string& text) {
   }
 }
 
+// The first `width` bytes of a value, zero-filled when the value is
+// shorter, so that a short record (a damaged file) is never read past.
+std::string Widened(const void* data, int32_t size, size_t width) {
+  std::string bytes(width, '\0');
+  if (size > 0) std::memcpy(bytes.data(), data, std::min(width, static_cast<size_t>(size)));
+  return bytes;
+}
+
 bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 int HexDigit(char c) {
@@ -113,8 +121,8 @@ int HexDigit(char c) {
 
 // ---------------------------------------------------------------- Integer
 
-std::string tRtInteger::DataToString(const void* Data, int32_t) {
-  return std::to_string(static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(Data))));
+std::string tRtInteger::DataToString(const void* Data, int32_t Size) {
+  return std::to_string(static_cast<int32_t>(DecodeFixed32(Widened(Data, Size, 4).data())));
 }
 
 void tRtInteger::StringToData(void* Buffer, int32_t, int32_t& Size, const std::string& Text) {
@@ -131,8 +139,8 @@ void tRtInteger::StringToNewData(void*& Buffer, int32_t& Size, const std::string
 
 // ---------------------------------------------------------------- Float
 
-std::string tRtFloat::DataToString(const void* Data, int32_t) {
-  return Variant(DecodeDouble(static_cast<const char*>(Data))).ToString();
+std::string tRtFloat::DataToString(const void* Data, int32_t Size) {
+  return Variant(DecodeDouble(Widened(Data, Size, 8).data())).ToString();
 }
 
 void tRtFloat::StringToData(void* Buffer, int32_t, int32_t& Size, const std::string& Text) {
@@ -149,8 +157,8 @@ void tRtFloat::StringToNewData(void*& Buffer, int32_t& Size, const std::string& 
 
 // ---------------------------------------------------------------- Boolean
 
-std::string tRtBoolean::DataToString(const void* Data, int32_t) {
-  return *static_cast<const uint8_t*>(Data) != 0 ? "True" : "False";
+std::string tRtBoolean::DataToString(const void* Data, int32_t Size) {
+  return Widened(Data, Size, 1)[0] != 0 ? "True" : "False";
 }
 
 void tRtBoolean::StringToData(void* Buffer, int32_t, int32_t& Size, const std::string& Text) {

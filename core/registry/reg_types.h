@@ -36,7 +36,8 @@ class tRegType : public TSBaseClass {
   const std::string& Id() const { return id_; }
   const std::string& Name() const { return name_; }
 
-  // The text form of Size bytes at Data.
+  // The text form of Size bytes at Data. A value shorter than its type's
+  // width (a damaged record) reads as if zero-filled, never past Size.
   virtual std::string DataToString(const void* Data, int32_t Size) = 0;
   // Converts Text into Buffer (BufferSize bytes usable; the text types need
   // one more for their terminating zero) and sets Size to the bytes stored.

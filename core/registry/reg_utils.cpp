@@ -1,6 +1,8 @@
 // Registry traversal, the pack handler and packing of binary registry files.
 #include "core/registry/reg_utils.h"
 
+#include <deque>
+
 #include "core/registry/bfreg_node.h"
 #include "core/streams/cache_routines.h"
 #include "core/streams/stream_routines.h"
@@ -23,6 +25,13 @@ constexpr int32_t kPackCachePageSize = 32768;
 
 std::string WithoutTrailingSeparator(const std::string& path) {
   return !path.empty() && path.back() == kRegPathSeparator ? path.substr(0, path.size() - 1) : path;
+}
+
+// The folder that holds a file: what the folder's entry lives in.
+std::string FolderOf(const std::string& fileName) {
+  size_t slash = fileName.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
 // The first free name of FileName.copy, FileName.copy.0, FileName.copy.1 ...
@@ -63,48 +72,62 @@ tRegTraverser::~tRegTraverser() {
 }
 
 void tRegTraverser::Traverse() {
-  Owned<tRegSelection> snapshot(cursors_[0]->CreateSnapshot());
+  Owned<tRegSelection> start(cursors_[0]->CreateSnapshot());
   enter_ = GetEventInfo(this, kEvRegTraverseEnter);
   leave_ = GetEventInfo(this, kEvRegTraverseLeave);
   TEntryLock enterLock(enter_);
   TEntryLock leaveLock(leave_);
-  tRegItemDef self = snapshot->GetItemDef(0, 0);
-  snapshot.reset();
-  Visit(0, self, 0, nullptr);
+  // One frame per node entered and not yet left; its record is the one sent
+  // on entering and on leaving it. A deque keeps the records in place.
+  struct Frame {
+    tEvent_regTraversing rec;
+    Owned<tRegSelection> snapshot;
+    int32_t count = 0;
+    int32_t next = 0;
+  };
+  std::deque<Frame> stack;
+  auto enterNode = [&](tRegItemDef def) {
+    size_t level = stack.size();
+    Frame& f = stack.emplace_back();
+    f.snapshot.reset(cursors_[level]->CreateSnapshot());
+    f.rec.Node = cursors_[level];
+    f.rec.Snapshot = f.snapshot.get();
+    f.rec.ItemDef = std::move(def);
+    SendEventDirectly(enter_, &f.rec);
+    f.count = f.snapshot->GetCount();
+  };
+  enterNode(start->GetItemDef(0, 0));
+  start.reset();
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.count) {
+      SendEventDirectly(leave_, &top.rec);
+      stack.pop_back();
+      continue;
+    }
+    int32_t i = ++top.next;
+    tRegItemDef child = top.snapshot->GetItemDef(i, 0);
+    if (child.TypeId == kRegTypeNode) {
+      PlaceCursor(stack.size(), top.snapshot.get(), i);
+      enterNode(std::move(child));
+      continue;
+    }
+    tEvent_regTraversing rec;
+    rec.Node = top.rec.Node;
+    rec.Snapshot = top.snapshot.get();
+    rec.ItemDef = std::move(child);
+    rec.Index = i;
+    SendEventDirectly(enter_, &rec);
+    SendEventDirectly(leave_, &rec);
+  }
 }
 
-void tRegTraverser::Visit(size_t Level, const tRegItemDef& ItemDef, int32_t Index,
-                          tRegSelection* Shared) {
-  bool isNode = ItemDef.TypeId == kRegTypeNode;
-  Owned<tRegSelection> own;
-  if (isNode) {
-    if (Level > 0) {
-      if (cursors_.size() <= Level) cursors_.push_back(nullptr);
-      tRegNode* cursor = cursors_[Level];
-      cursors_[Level - 1]->New(cursor, ItemDef.Name, false);
-      cursors_[Level] = cursor;
-    }
-    own.reset(cursors_[Level]->CreateSnapshot());
-  }
-  tEvent_regTraversing rec;
-  rec.Node = cursors_[Level];
-  rec.Snapshot = isNode ? own.get() : Shared;
-  rec.ItemDef = ItemDef;
-  rec.ItemDef.Stream = nullptr;
-  rec.Index = Index;
-  SendEventDirectly(enter_, &rec);
-  if (isNode) {
-    int32_t count = own->GetCount();
-    for (int32_t i = 1; i <= count; ++i) {
-      tRegItemDef child = own->GetItemDef(i, 0);
-      if (child.TypeId == kRegTypeNode) {
-        Visit(Level + 1, child, 0, nullptr);
-      } else {
-        Visit(Level, child, i, own.get());
-      }
-    }
-  }
-  SendEventDirectly(leave_, &rec);
+void tRegTraverser::PlaceCursor(size_t Level, tRegSelection* Parent, int32_t Index) {
+  if (cursors_.size() <= Level) cursors_.push_back(nullptr);
+  tRegNode* cursor = cursors_[Level];
+  cursors_[Level - 1]->New(cursor, std::string(), false);
+  cursors_[Level] = cursor;
+  cursor->OpenNodeByPhysNum(Parent->GetItemDef(Index, kRegDefPhysNum).PhysNum);
 }
 
 // ---------------------------------------------------------------- pack handler
@@ -153,6 +176,8 @@ void Pack(const std::string& FileName) {
     if (int err = os::CurrentFileSystem()->Rename(copyName, FileName, true)) {
       RaiseLastOSError(err);
     }
+    // The rename itself lives in the folder: make it durable as well.
+    if (int err = os::CurrentFileSystem()->SyncDir(FolderOf(FileName))) RaiseLastOSError(err);
   } catch (...) {
     DiscardBFReg(copy.get());  // nothing of a failed copy is worth writing
     copy.reset();

@@ -39,11 +39,14 @@ class tRegTraverser : public TSBaseClass {
 
   // Walks the start node's subtree: each element is entered (a node before
   // its children), children in their collection order. Handlers installed
-  // during the walk are not seen; a handler's exception stops the walk.
+  // during the walk are not seen; a handler's exception stops the walk. The
+  // walk keeps its own stack, so any depth a file can hold is safe.
   void Traverse();
 
  private:
-  void Visit(size_t Level, const tRegItemDef& ItemDef, int32_t Index, tRegSelection* Shared);
+  // Places the cursor of Level on the child node Index of the snapshot of
+  // Level - 1 (by physical number: a name is not always a valid path).
+  void PlaceCursor(size_t Level, tRegSelection* Parent, int32_t Index);
 
   std::vector<tRegNode*> cursors_;  // [0] is the caller's
   TEventInfo* enter_ = nullptr;

@@ -19,7 +19,7 @@ int32_t TPartStream::Read(void* Buffer, int32_t Count) {
   int32_t done = 0;
   try {
     base->SetPosition(start_ + position_);
-    int32_t n = static_cast<int32_t>(std::clamp<int64_t>(size_ - position_, 0, Count));
+    int32_t n = static_cast<int32_t>(std::clamp<int64_t>(size_ - position_, 0, std::max(Count, 0)));
     done = n > 0 ? base->Read(Buffer, n) : 0;
     position_ += done;
   } catch (...) {

@@ -31,7 +31,11 @@ std::string FilePart(const std::string& name) {
 int LockOn(os::FileHandle handle, uint64_t offset, uint64_t count) {
   int fd = os::HandleFd(handle);
   if (fd < 0) return EBADF;
-  return os::LockRange(fd, offset, count, os::LockKind::kExclusive, false);
+  int err = os::LockRange(fd, offset, count, os::LockKind::kExclusive, false);
+  // A descriptor open only for reading cannot hold a write lock (EBADF); its
+  // lock is a shared one, which still keeps every writer's lock out.
+  if (err == EBADF) err = os::LockRange(fd, offset, count, os::LockKind::kShared, false);
+  return err;
 }
 
 int UnlockOn(os::FileHandle handle, uint64_t offset, uint64_t count) {

@@ -52,7 +52,9 @@ os::FileHandle wFileOpen(const std::string& name, uint32_t mode);
 // Creates or empties the file, read and write, not shared; -1 on failure.
 os::FileHandle SFileCreate(const std::string& name);
 // Exclusive lock / unlock of a byte range: 0 or the errno. A conflicting
-// lock of another open gives a busy error (EAGAIN) at once. The 32-bit
+// lock of another open gives a busy error (EAGAIN) at once. A handle opened
+// for reading only takes a shared lock, which conflicts with the locks of
+// writers but not with those of other readers. The 32-bit
 // forms take Offset and Count as unsigned 32-bit values; the 64-bit forms
 // use the whole 64-bit values.
 int FileLock(os::FileHandle handle, int32_t offset, int32_t count);

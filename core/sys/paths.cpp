@@ -7,10 +7,12 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/identity.h"
+#include "core/text/hex.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/os/lock.h"
 #include "platform/os/process_info.h"
+#include "platform/os/random.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -214,6 +216,17 @@ std::string GetTempFileName(const std::string& dir, const std::string& prefix) {
   }
   file->Close();
   return path;
+}
+
+void GetNewFileName(std::string& name, const std::string& dir, const std::string& ext) {
+  const std::string folder = AddBackSlash(dir.empty() ? GetLocalDir("TEMP") : dir);
+  const std::string suffix = ext.empty() || ext[0] == '.' ? ext : "." + ext;
+  os::FileStat st;
+  do {
+    uint8_t bytes[4];
+    if (int err = os::FillRandom(bytes, sizeof bytes)) throw EOSError("GetNewFileName", err);
+    name = folder + BinaryToStr(bytes, sizeof bytes) + suffix;
+  } while (Fs().Stat(name, &st) == 0);
 }
 
 bool MatchesFileMask(const std::string& name, const std::string& mask) {

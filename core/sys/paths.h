@@ -60,6 +60,12 @@ std::string GetLocalDir(const std::string& name);
 // mode 0600, created exclusively) in `dir`, or in GetLocalDir("TEMP") when
 // `dir` is empty, and returns its name; "" when it cannot be created.
 std::string GetTempFileName(const std::string& dir, const std::string& prefix);
+// name := a file name that no entry has yet: `dir` (GetLocalDir("TEMP") when
+// empty), 8 random hexadecimal digits, then `ext` (a "." is put in front of
+// it when it lacks one). Nothing is created, so that the caller may create,
+// copy or move a file there. Raises EOSError when the system's random
+// generator fails.
+void GetNewFileName(std::string& name, const std::string& dir, const std::string& ext);
 
 // Does `name` match the wildcard mask ("*" any run, "?" one character)?
 // Letters compare with their case, as the file system compares names.

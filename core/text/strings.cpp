@@ -63,6 +63,22 @@ std::string ReplaceAllCaptionToString(const std::string& s) {
   return r;
 }
 
+std::string ConvertCStr(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c != '~') r += c;
+  }
+  return r;
+}
+
+std::string FilterString(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 32) r += c;
+  }
+  return r;
+}
+
 int CompareTender(const std::string& a, const std::string& b) {
   auto skipped = [](char c) { return c == ' ' || c == '&' || c == '~'; };
   size_t i = 0, j = 0;

@@ -37,6 +37,11 @@ std::string CStrToCaption(const std::string& s);
 std::string CaptionToString(const std::string& s);
 // Without any "&".
 std::string ReplaceAllCaptionToString(const std::string& s);
+// A text-mode title made plain: without its hot-key marks "~".
+std::string ConvertCStr(const std::string& s);
+// Without control characters (#0 .. #31: line ends, tabs, the #3 marks of
+// message texts), for text shown on one line.
+std::string FilterString(const std::string& s);
 // How far `a` agrees with `b`: blanks, "&" and "~" are skipped on both sides
 // and letters compared through UpCase; the number of characters of `a` up to
 // its last matching character (0 when either is empty).

@@ -8,6 +8,8 @@ bool IsVarArrayOfZero(const Variant& v) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
 }
 
+std::string GetVarArrayValue(const Variant& v) { return v.IsClear() ? std::string() : v.ToBytes(); }
+
 bool dbIsVariantsEqual(const Variant& a, const Variant& b) {
   if (!a.IsArray() && !b.IsArray()) {
     if (a.IsClear() || b.IsClear()) return a.IsClear() && b.IsClear();

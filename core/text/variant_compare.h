@@ -1,4 +1,5 @@
-// Equality of field values as the database sees it.
+// Equality of field values as the database sees it, and the bytes of a
+// byte-array value.
 #pragma once
 
 #include "platform/rtl/variant.h"
@@ -9,3 +10,6 @@
 bool dbIsVariantsEqual(const Variant& a, const Variant& b);
 // True when every byte of the byte array `v` is 0.
 bool IsVarArrayOfZero(const Variant& v);
+// The bytes of the byte array `v` (a string gives its bytes); Empty and Null
+// give none. Any other value raises EVariantError.
+std::string GetVarArrayValue(const Variant& v);

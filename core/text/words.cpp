@@ -82,6 +82,8 @@ void MakeFeminine(std::string& text, const std::string& from, const std::string&
 
 }  // namespace
 
+std::string FullText(double value) { return Real2AStr(value, 0); }
+
 std::string GetWordForm(int64_t n, const std::string& one, const std::string& few,
                         const std::string& many) {
   const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
@@ -106,7 +108,11 @@ std::string CountInText(int64_t n) {
 
 std::string Real2AStr(double value, uint16_t precision) {
   if (std::isnan(value)) return "ноль";
-  if (value < 0) return "минус " + Real2AStr(-value, precision);
+  if (value < 0) {
+    // A negative value that rounds to nothing is plain zero, never "минус ноль".
+    const std::string magnitude = Real2AStr(-value, precision);
+    return magnitude == "ноль" ? magnitude : "минус " + magnitude;
+  }
   int p = precision > 6 ? 6 : precision;
   double wholePart = 0;
   const double fraction = std::modf(value, &wholePart);

@@ -21,6 +21,10 @@ std::string CountInText(int64_t n);
 // is "два"); a negative value is "минус " and the words of its magnitude.
 std::string Real2AStr(double value, uint16_t precision);
 
+// The amount `value` in words without its fraction: Real2AStr(value, 0)
+// ("двадцать одна тысяча" for 21000.75).
+std::string FullText(double value);
+
 // The form of a noun that goes with the count `n`: `one` for 1, 21, 31, ...;
 // `few` for 2..4, 22..24, ...; `many` otherwise (and for 11..14).
 std::string GetWordForm(int64_t n, const std::string& one, const std::string& few,

@@ -1,6 +1,7 @@
 // The table cipher.
 #include "engine/base/cipher.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/exceptions.h"
@@ -40,10 +41,13 @@ void SetCipherTables(const tCipherTables& tables) {
 
 void amPreparePswd(tPSWD& p, const std::string& text) {
   std::memset(p.bytes, 0, sizeof p.bytes);
-  if (text.empty()) return;
+  // The password is a zero-terminated text: a zero byte ends it, as it ended
+  // the passwords of the tables already written.
+  const size_t length = std::min<size_t>(text.find('\0'), text.size());
+  if (length == 0) return;
   const tCipherTables& t = CipherTables();
   for (size_t i = 0; i < 8; ++i) {
-    p.bytes[i] = i < text.size() ? static_cast<uint8_t>(text[i]) : t.pad[i];
+    p.bytes[i] = i < length ? static_cast<uint8_t>(text[i]) : t.pad[i];
   }
   SetWord(p.bytes, 0, Rotr16(Word(p.bytes, 0)));
   SetWord(p.bytes, 1, Rotl16(Word(p.bytes, 1)));

@@ -53,8 +53,8 @@ struct PASS {
   int32_t c2;
 };
 
-// P := the prepared form of `text` (at most 8 characters are used); an empty
-// text gives 8 zero bytes (no password).
+// P := the prepared form of `text` (at most 8 characters are used; a zero
+// byte ends the text); an empty text gives 8 zero bytes (no password).
 void amPreparePswd(tPSWD& p, const std::string& text);
 // The padded password text (8 characters) of `p`; empty when `p` is nullptr or
 // holds no password.

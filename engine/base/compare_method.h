@@ -26,3 +26,10 @@ inline void* CmpLengthData(uint32_t length) {
 inline uint32_t CmpDataLength(const void* data) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
 }
+
+// The compare of text and byte keys: the bytes compared unsigned over the
+// length carried in the data word, the first difference deciding (-1, 0, 1).
+int CmpKeyBytes(void* data, const void* a, const void* b);
+// True when `method` is CmpKeyBytes; `length` := the length it compares. The
+// sorts then compare in place rather than through the method (same results).
+bool IsKeyBytesMethod(const tCmpMethod& method, uint32_t& length);

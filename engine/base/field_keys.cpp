@@ -35,11 +35,8 @@ double LoadF64(const char* p) { return std::bit_cast<double>(DecodeFixed64(p)); 
 
 int CompareRecNums(const char* a, const char* b) { return Sign(LoadU24(a) - LoadU24(b)); }
 
-// Key compares. The data word carries the length for the byte types.
-int CmpBytes(void* data, const void* a, const void* b) {
-  const int r = std::memcmp(a, b, CmpDataLength(data));
-  return (r > 0) - (r < 0);
-}
+// Key compares. The data word carries the length for the byte types
+// (CmpKeyBytes, compare_method.h).
 template <int64_t (*Load)(const char*)>
 int CmpInt(void*, const void* a, const void* b) {
   return Sign(Load(Bytes(a)) - Load(Bytes(b)));
@@ -64,8 +61,8 @@ struct TypeCompares {
 };
 
 constexpr TypeCompares kCompares[kFieldTypeCount] = {
-    {CmpBytes, CmpEntry<CmpBytes, 0>},
-    {CmpBytes, CmpEntry<CmpBytes, 0>},
+    {CmpKeyBytes, CmpEntry<CmpKeyBytes, 0>},
+    {CmpKeyBytes, CmpEntry<CmpKeyBytes, 0>},
     {CmpInt<LoadU8>, CmpEntry<CmpInt<LoadU8>, 1>},
     {CmpInt<LoadS16>, CmpEntry<CmpInt<LoadS16>, 2>},
     {CmpInt<LoadU16>, CmpEntry<CmpInt<LoadU16>, 2>},

@@ -22,6 +22,7 @@ void LeaveApiCall() {
   tKsContext* c = threadContext;
   if (c == nullptr || c->Depth() == 0) return;
   c->SetDepth(static_cast<int16_t>(c->Depth() - 1));
+  if (c->Depth() == 0) c->LeaveOutermostCall();
 }
 
 void AutoCacheSizes(const tContext& context, INIT& params) {

@@ -81,6 +81,13 @@ class tKsContext : public tContext {
   const tIOManagerParams& IOManagerParams() const { return ioParams_; }
   const tTableManagerParams& TableManagerParams() const { return tmParams_; }
 
+  // Runs when the outermost API call of the thread leaves the bracket. The
+  // level that owns the file I/O manager overrides it to handle a fatal I/O
+  // error of the call (the files closed and reopened, the error record kept).
+  // Runs on every way out, an exception's included, so it must not throw.
+  // Nothing at this level.
+  virtual void LeaveOutermostCall() {}
+
   // Progress through the host's callbacks, each only when set.
   void StartPI(void*& pi, int16_t kind, uint32_t total, const std::string& text) override;
   void DrawPI(void* pi, int32_t pos) override;
@@ -101,7 +108,8 @@ void SetKsThreadContext(tKsContext* context);
 
 // The API bracket. Enter: -87 when the thread has no context or an inactive
 // one, else counts the call and returns 0. Leave: uncounts it (nothing when
-// there is no context or no call in progress). Every API function that
+// there is no context or no call in progress) and, when the outermost call
+// leaves, runs the context's LeaveOutermostCall. Every API function that
 // entered successfully leaves on every way out.
 tKsStatus EnterApiCall();
 void LeaveApiCall();

@@ -1,6 +1,7 @@
 // Quick sort and binary search of fixed-size items.
 #include "engine/base/sort.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -32,11 +33,45 @@ struct FixedSize {
   }
 };
 
+// Compares through the method: one indirect call per compare.
+struct MethodCompare {
+  const tCmpMethod* method;
+  int operator()(const char* a, const char* b) const { return (*method)(a, b); }
+};
+// The byte compare of text and byte keys done in place: the same sign as
+// CmpKeyBytes, so the sort takes exactly the same steps.
+struct BytesCompare {
+  size_t length;
+  int operator()(const char* a, const char* b) const { return std::memcmp(a, b, length); }
+};
+// The same for 4 and 8 bytes: big-endian loads turn the unsigned byte order
+// into one integer compare.
+template <class U>
+struct FixedBytesCompare {
+  static U Load(const char* p) {
+    U v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) {
+      if constexpr (sizeof(U) == 8) {
+        v = __builtin_bswap64(v);
+      } else {
+        v = __builtin_bswap32(v);
+      }
+    }
+    return v;
+  }
+  int operator()(const char* a, const char* b) const {
+    const U x = Load(a);
+    const U y = Load(b);
+    return (x > y) - (x < y);
+  }
+};
+
 constexpr int kStackRanges = 32;
 constexpr ptrdiff_t kInsertionItems = 24;
 
-template <class Item>
-void Sort(const Item item, char* spare, char* lo, char* hi, const tCmpMethod& cmp) {
+template <class Item, class Compare>
+void Sort(const Item item, const Compare cmp, char* spare, char* lo, char* hi) {
   const ptrdiff_t size = static_cast<ptrdiff_t>(item.size);
   const ptrdiff_t threshold = kInsertionItems * size;
   struct Range {
@@ -105,6 +140,18 @@ void Sort(const Item item, char* spare, char* lo, char* hi, const tCmpMethod& cm
   }
 }
 
+template <class Compare>
+void SortItems(uint32_t itemSize, const Compare cmp, char* spare, char* lo, char* hi) {
+  switch (itemSize) {
+    case 4:
+      return Sort(FixedSize<4>{}, cmp, spare, lo, hi);
+    case 8:
+      return Sort(FixedSize<8>{}, cmp, spare, lo, hi);
+    default:
+      return Sort(AnySize{itemSize}, cmp, spare, lo, hi);
+  }
+}
+
 }  // namespace
 
 void QuickSort(void* spare, uint32_t itemSize, void* lo, void* hi, const tCmpMethod& compare) {
@@ -112,13 +159,17 @@ void QuickSort(void* spare, uint32_t itemSize, void* lo, void* hi, const tCmpMet
   char* s = static_cast<char*>(spare);
   char* l = static_cast<char*>(lo);
   char* h = static_cast<char*>(hi);
-  switch (itemSize) {
+  uint32_t length = 0;
+  if (!IsKeyBytesMethod(compare, length)) {
+    return SortItems(itemSize, MethodCompare{&compare}, s, l, h);
+  }
+  switch (length) {
     case 4:
-      return Sort(FixedSize<4>{}, s, l, h, compare);
+      return SortItems(itemSize, FixedBytesCompare<uint32_t>{}, s, l, h);
     case 8:
-      return Sort(FixedSize<8>{}, s, l, h, compare);
+      return SortItems(itemSize, FixedBytesCompare<uint64_t>{}, s, l, h);
     default:
-      return Sort(AnySize{itemSize}, s, l, h, compare);
+      return SortItems(itemSize, BytesCompare{length}, s, l, h);
   }
 }
 

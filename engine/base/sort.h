@@ -12,7 +12,9 @@
 // one item. The stack of 32 pending ranges cannot overflow: the larger part is
 // pushed and the smaller one taken first, so the depth stays below
 // log2(item count) < 32. Scans are bounded by the range, so even an
-// inconsistent compare cannot step outside it.
+// inconsistent compare cannot step outside it. The key compare of text and
+// byte fields (CmpKeyBytes) is done in place instead of through the method,
+// with the same results.
 void QuickSort(void* spare, uint32_t itemSize, void* lo, void* hi, const tCmpMethod& compare);
 
 // Sorts a buffer of `bytes` bytes (whole items; a remainder is left alone).

@@ -196,6 +196,12 @@ void tPagePool::UpDateStatistics(char* entry) {
   Put32(entry + kEntryClockOffset, Clock());
 }
 
+bool tPagePool::Holds(int32_t slot, int32_t number, int32_t page) const {
+  if (slot < 0 || slot >= Slots()) return false;
+  const char* e = Entry(slot);
+  return Get32(e + kEntryObjectOffset) == number && PageOf(e) == page;
+}
+
 int32_t tPagePool::FindPos(int32_t number, int32_t page, bool& found) {
   // The index is sorted by descending object number, then descending page.
   const char* index = Alloc() + SlotIndexOffset(Slots());
@@ -263,6 +269,10 @@ void tPagePool::RemoveObject(int32_t number) {
     if (Get32(Entry(slot) + kEntryObjectOffset) != number) break;
     marked[slot] = 1;
     ++count;
+  }
+  // Cleared, as eviction clears them: a free slot never holds a page entry.
+  for (int32_t slot = 0; slot < Slots(); ++slot) {
+    if (marked[slot]) std::memset(Entry(slot), 0, kPageEntrySize);
   }
   if (count > 0) Release(marked, count);
 }

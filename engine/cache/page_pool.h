@@ -55,12 +55,17 @@ class tPagePool {
   void AddObject(int32_t number, int32_t size, int32_t skip);
   // Decayed weight + 1000, current clock, size := max(size, objectSize).
   void UpDateObjStat(char* descriptor, int32_t objectSize);
-  // Removes the descriptor of `number` and frees all its page slots.
+  // Removes the descriptor of `number` and frees all its page slots (their
+  // entries cleared).
   void RemoveObject(int32_t number);
 
   // Binary search of (number, page) in the used part of the slot index:
   // the position of the match, or where it would be inserted.
   int32_t FindPos(int32_t number, int32_t page, bool& found);
+  // Slot `slot` holds page `page` of object `number`. Since the entry of a
+  // slot is cleared whenever the slot becomes free, this tells a used slot
+  // without a search (a remembered slot may have been reused meanwhile).
+  bool Holds(int32_t slot, int32_t number, int32_t page) const;
   // The slot at position `pos` of the slot index, and of the age list.
   int32_t Index(int32_t pos) const;
   int32_t Age(int32_t pos) const;

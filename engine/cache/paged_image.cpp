@@ -63,6 +63,20 @@ char* tPagedObjectImage::FindAData(int32_t handle, uint32_t pos) {
   return pages.Entry(pages.Index(at));
 }
 
+int32_t tPagedObjectImage::FindSlot(tPagePool& pages, int32_t page) {
+  const size_t index = static_cast<size_t>(page) / kPageSize;
+  if (index < slotHints_.size() && pages.Holds(slotHints_[index], Number(), page)) {
+    return slotHints_[index];
+  }
+  bool found = false;
+  const int32_t at = pages.FindPos(Number(), page, found);
+  if (!found) return -1;
+  const int32_t slot = pages.Index(at);
+  if (index >= slotHints_.size()) slotHints_.resize(index + 1, -1);
+  slotHints_[index] = slot;
+  return slot;
+}
+
 int32_t tPagedObjectImage::DoRead(int32_t handle, uint32_t pos, void* buf, uint32_t len) {
   tCacheResource* pool = Pool();
   char* out = static_cast<char*>(buf);
@@ -89,17 +103,15 @@ int32_t tPagedObjectImage::DoRead(int32_t handle, uint32_t pos, void* buf, uint3
       const int32_t off = static_cast<int32_t>(cur - page);
       const int32_t piece = static_cast<int32_t>(std::min<int64_t>(end - cur, kPageSize - off));
       char* dest = out + (cur - pos);
-      bool found = false;
-      const int32_t at = pages.FindPos(Number(), page, found);
+      const int32_t slot = FindSlot(pages, page);
       // Only pages that may be cached at all say anything about the hit ratio.
-      if (PiecePassesSkip(skip, page)) pages.CountAccess(found);
-      if (!found) {
+      if (PiecePassesSkip(skip, page)) pages.CountAccess(slot >= 0);
+      if (slot < 0) {
         missed_.push_back(
             {static_cast<uint32_t>(cur), static_cast<uint32_t>(piece), page, 0, nullptr});
         cur += piece;
         continue;
       }
-      const int32_t slot = pages.Index(at);
       char* entry = pages.Entry(slot);
       const int32_t valid = (Get32(entry + kEntryAddressOffset) & kPageValidMask) + 1;
       const int32_t below = std::min(std::max(0, valid - off), piece);

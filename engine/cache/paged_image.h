@@ -12,6 +12,7 @@
 #include "engine/cache/object_image.h"
 #include "engine/cache/page_pool_format.h"
 
+class tPagePool;
 class tPagedObjectImage : public tObjectImage {
   KALO_CLASS(tPagedObjectImage, tObjectImage)
  public:
@@ -59,8 +60,13 @@ class tPagedObjectImage : public tObjectImage {
   };
 
   bool PiecePassesSkip(int32_t skip, int32_t page) const;
+  // Under the pool lock: the slot that holds `page` of the object, or -1.
+  // The slot last found for a page is tried first (no search on a warm
+  // page); the pool tells whether it still holds that page.
+  int32_t FindSlot(tPagePool& pages, int32_t page);
 
-  std::vector<tMissed> missed_;  // reused across reads
+  std::vector<tMissed> missed_;     // reused across reads
+  std::vector<int32_t> slotHints_;  // by page number; -1: none
   char first_[kPageSize];
   char last_[kPageSize];
 };

@@ -1,6 +1,11 @@
 // The context level of the file I/O manager.
 #include "engine/io/context_io.h"
 
+#include <exception>
+#include <string>
+
+#include "platform/rtl/logging.h"
+
 tContextIO::tContextIO() : ioManager_(new tDataIOManager(*this)) {}
 
 tContextIO::tContextIO(const os::MemoryStatus& status)
@@ -12,6 +17,16 @@ tKsStatus tContextIO::ActivateIO() {
   const tIOManagerParams& p = IOManagerParams();
   ioManager_->SetParam(p.Files, p.WaitTime, p.DelayUnits, p.PPoolSize, p.TempPath, p.StationName);
   return ioManager_->Activate();
+}
+
+void tContextIO::LeaveOutermostCall() {
+  try {
+    ioManager_->HandleFatalError();
+  } catch (const std::exception& e) {
+    // Reopening reports events; a hook that raises must not escape the
+    // bracket, which runs on every way out of an API call.
+    LogMessage(std::string("tContextIO: ") + e.what());
+  }
 }
 
 tDataIOManager* amIOManager() {

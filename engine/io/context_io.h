@@ -22,6 +22,11 @@ class tContextIO : public tKsContext {
   // manager and activates it; its status.
   tKsStatus ActivateIO();
 
+  // When the outermost API call leaves: the manager handles a fatal I/O error
+  // of the call (every file closed and reopened, the error record kept).
+  // Never throws: a failure of the host's event hook is logged.
+  void LeaveOutermostCall() override;
+
  private:
   Owned<tDataIOManager> ioManager_;
 };

@@ -2,6 +2,7 @@
 #include "engine/io/db_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 
@@ -338,8 +339,16 @@ tKsStatus tDBFile::FileUnLock(uint32_t offset, uint32_t length) {
   return kKsOk;
 }
 
+bool tDBFile::CountIsValid(int16_t operation, int32_t count) {
+  if (count >= 0) return true;
+  // A negative count would reach the system as a huge size and overrun the
+  // caller's buffer.
+  SaveIOError(operation, OsCodeOfErrno(EINVAL));
+  return false;
+}
+
 int32_t tDBFile::FileReadD(void* buf, int32_t count, bool exact) {
-  if (!EnsureOpen()) return -1;
+  if (!CountIsValid(2, count) || !EnsureOpen()) return -1;
   size_t done = 0;
   const int16_t code = Retried(2, true, [&] {
     return file_->PRead(static_cast<uint32_t>(position_), buf, static_cast<size_t>(count), &done);
@@ -354,6 +363,7 @@ int32_t tDBFile::FileReadD(void* buf, int32_t count, bool exact) {
 }
 
 int32_t tDBFile::FileRead(void* buf, int32_t count, bool exact) {
+  if (!CountIsValid(2, count)) return -1;
   const int32_t start = position_;
   int32_t result;
   if (image_ != nullptr) {
@@ -393,6 +403,7 @@ tKsStatus tDBFile::WriteDirect(const void* buf, int32_t count) {
 }
 
 int32_t tDBFile::FileWrite(const void* buf, int32_t count) {
+  if (!CountIsValid(3, count)) return -1;
   const int32_t start = position_;
   tKsStatus status;
   if (sync_) {

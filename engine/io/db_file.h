@@ -80,7 +80,8 @@ class tDBFile : public TObject {
   tDBFile& operator=(const tDBFile&) = delete;
 
   // Every call below returns -1 (or false) on failure, with the error in the
-  // context's record and in LastError().
+  // context's record and in LastError(). A negative count fails with error
+  // 87 (invalid parameter) before anything is read or written.
 
   // Opens by name and mode, retrying while busy; a failure is recorded as
   // operation 4 (mode with creation bits) or 6. Reports event operation 6.
@@ -176,6 +177,8 @@ class tDBFile : public TObject {
   // the request in the retry state.
   template <class Attempt>
   int16_t Retried(int16_t operation, bool endsRequest, Attempt attempt);
+  // False, with error 87 (invalid parameter) recorded, for a negative count.
+  bool CountIsValid(int16_t operation, int32_t count);
   // Sleeps `ms` in 55 ms steps; false when a break came.
   bool Pause(int32_t ms);
   tKsStatus WriteDirect(const void* buf, int32_t count);

@@ -90,10 +90,15 @@ void tDataIOManager::HandleFatalError() {
   if (!fatal_) return;
   fatal_ = false;
   recovered_ = true;
-  quiet_ = true;
+  // The error record keeps the failure of the call; the quiet mark ends on
+  // every way out, also when the host's event hook raises.
+  struct tQuiet {
+    bool& flag;
+    explicit tQuiet(bool& f) : flag(f) { flag = true; }
+    ~tQuiet() { flag = false; }
+  } quiet(quiet_);
   for (tDBFile* f : files_) f->FileClose();
   for (tDBFile* f : files_) f->FileReOpen();
-  quiet_ = false;
 }
 
 tKsStatus tDataIOManager::IsValidTablePath(const std::string& path) const {

@@ -14,6 +14,8 @@ namespace {
 constexpr uint64_t kLivenessByte = 0;
 constexpr uint64_t kGuardByte = 1;
 constexpr unsigned kGuardStepMs = 55;
+// Written into the marker by the process that removes the folder.
+constexpr char kTombstone = 'X';
 
 os::FileSystem& Fs() { return *os::CurrentFileSystem(); }
 
@@ -41,6 +43,17 @@ tStationFolder::~tStationFolder() {
 }
 
 int tStationFolder::Prepare(int32_t waitMs, int16_t* operation) {
+  bool removed = false;
+  const int err = TryPrepare(waitMs, false, operation, &removed);
+  // The marker we opened was that of a folder its last user removed while we
+  // waited: start again with the folder's marker now. Should that one carry
+  // the tombstone too, its remover died halfway: the folder is ours to take.
+  return removed ? TryPrepare(waitMs, true, operation, &removed) : err;
+}
+
+int tStationFolder::TryPrepare(int32_t waitMs, bool takeTombstone, int16_t* operation,
+                               bool* removed) {
+  *removed = false;
   const std::string marker = folder_ + "/" + kTempMarkerName;
   os::FileStat st;
   int err = Fs().Stat(folder_, &st);
@@ -66,7 +79,19 @@ int tStationFolder::Prepare(int32_t waitMs, int16_t* operation) {
   }
   err = Fs().Open(marker, os::kOpenReadWrite | os::kOpenCreate, 0600, &marker_);
   if (err != 0) return err;
-  if (!LockGuard(waitMs)) return EAGAIN;
+  if (!LockGuard(waitMs)) {
+    marker_.reset();
+    return EAGAIN;
+  }
+  if (IsTombstone()) {
+    if (!takeTombstone) {
+      UnlockGuard();
+      marker_.reset();
+      *removed = true;
+      return EAGAIN;
+    }
+    SetTombstone(false);
+  }
   err = os::LockRange(marker_->Fd(), kLivenessByte, 1, os::LockKind::kShared, false);
   if (err == 0 && !SharedWithOthers() && !ClearPath(folder_)) {
     err = os::LastError() != 0 ? os::LastError() : EIO;
@@ -79,11 +104,33 @@ int tStationFolder::Prepare(int32_t waitMs, int16_t* operation) {
 void tStationFolder::Remove(int32_t waitMs) {
   if (!marker_) return;
   if (LockGuard(waitMs)) {
-    if (!SharedWithOthers() && RemoveDirTree(folder_)) Fs().RemoveDir(folder_);
+    if (!SharedWithOthers()) {
+      // A process that opened the marker before it goes waits for the guard
+      // and must learn that its marker is no longer the folder's.
+      if (SetTombstone(true)) {
+        if (RemoveDirTree(folder_)) {
+          Fs().RemoveDir(folder_);
+        } else {
+          SetTombstone(false);  // the folder stays in use
+        }
+      }
+    }
     UnlockGuard();
   }
   marker_->Close();
   marker_.reset();
+}
+
+bool tStationFolder::SetTombstone(bool on) {
+  const char c = on ? kTombstone : 0;
+  size_t done = 0;
+  return marker_->PWrite(0, &c, 1, &done) == 0 && done == 1;
+}
+
+bool tStationFolder::IsTombstone() const {
+  char c = 0;
+  size_t done = 0;
+  return marker_->PRead(0, &c, 1, &done) == 0 && done == 1 && c == kTombstone;
 }
 
 bool tStationFolder::SharedWithOthers() const {

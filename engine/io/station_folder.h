@@ -13,7 +13,11 @@
 //   emptied or removed only when no other process holds that lock;
 // - emptying and removing happen under an exclusive lock on byte 1 of the
 //   marker, so a process that starts meanwhile waits and then sees the lock
-//   of the one already there.
+//   of the one already there;
+// - the process that removes the folder first writes a tombstone byte into
+//   the marker: one that opened the marker before and waited for the guard
+//   finds it and starts again with a new folder, rather than keeping its
+//   liveness lock on a file nobody else can see.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +61,11 @@ class tStationFolder {
   bool SharedWithOthers() const;
 
  private:
+  // One attempt of Prepare; *removed when the marker carries the tombstone
+  // of a removed folder (unless takeTombstone, which clears it and goes on).
+  int TryPrepare(int32_t waitMs, bool takeTombstone, int16_t* operation, bool* removed);
+  bool IsTombstone() const;
+  bool SetTombstone(bool on);
   // Exclusive lock on byte 1 of the marker, tried for up to waitMs.
   bool LockGuard(int32_t waitMs);
   void UnlockGuard();

@@ -41,6 +41,8 @@ void Base64Encode(std::string_view source, std::string& destination, int flags) 
   if ((flags & kBase64NoPadding) == 0) destination.append(3 - rest, '=');
 }
 
+size_t Base64DecodeGetRequiredLength(size_t length) { return length * 3 / 4 + 3; }
+
 int DecodeBase64Char(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;

@@ -22,6 +22,9 @@ void Base64Encode(std::string_view source, std::string& destination, int flags =
 // bound of what Base64Encode writes).
 size_t Base64EncodeGetRequiredLength(size_t length, int flags);
 
+// An upper bound of the bytes that decoding `length` characters gives.
+size_t Base64DecodeGetRequiredLength(size_t length);
+
 // `destination` := the bytes encoded in `source`. A trailing group of 2 or 3
 // characters gives 1 or 2 bytes; a single trailing character gives nothing.
 void Base64Decode(std::string_view source, std::string& destination);

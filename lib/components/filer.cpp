@@ -20,6 +20,9 @@ namespace {
 // rather than followed down the stack.
 constexpr int kMaxSkipDepth = 256;
 
+// Compressed bodies are unpacked in pieces of this size.
+constexpr int32_t kUnpackPiece = 65536;
+
 const void* Key(const TObject* obj) { return static_cast<const void*>(obj); }
 
 bool IsIntegerValue(tValueType v) { return v == vaInt8 || v == vaInt16 || v == vaInt32; }
@@ -402,6 +405,7 @@ tSComponent* tReader::Loaded(int32_t index) const {
 }
 
 void tReader::RemoveFromLoaded(TObject* obj) {
+  heldBy_.erase(static_cast<const tSComponent*>(obj));
   if (loaded_) {
     int index = loaded_->IndexOf(static_cast<void*>(obj));
     if (index >= 0) loaded_->Put(index, nullptr);
@@ -488,10 +492,30 @@ void tReader::AddSubObjects(size_t record) {
     int32_t flags = ReadInteger();
     tSComponent* child = Loaded(index);
     if (child == nullptr || (flags & kChildPlaceBit) == 0) continue;
+    // A sound stream never places a component inside itself, nor into two
+    // containers that would both free it; a damaged one must not make a
+    // component free itself or be freed twice.
+    for (const tSComponent* p = parent; p != nullptr; p = ContainerOf(p)) {
+      if (p == child) FormatError();
+    }
     tList* list = As<tList>(parent);
-    if (list != nullptr && list->Named() && ordinal < list->Count()) {
-      list->Put(ordinal, static_cast<TObject*>(child));
+    const bool taken = child->Owner() != nullptr || heldBy_.count(child) != 0;
+    if (list != nullptr) {
+      // An owning list frees its items by their type: only a list of a
+      // class type may own a component.
+      const TTypeInfo* type = list->ItemType();
+      const bool classItems = type != nullptr && type->Kind == tkClass;
+      if (!list->Temporal() && (taken || !classItems)) FormatError();
+      if (list->Named() && ordinal < list->Count()) {
+        list->Put(ordinal, static_cast<TObject*>(child));
+      } else {
+        list->InsertComponent(child);
+      }
+      if (!list->Temporal() && list->IndexOf(static_cast<void*>(child)) >= 0) {
+        heldBy_[child] = list;
+      }
     } else {
+      if (child->Owner() == nullptr && heldBy_.count(child) != 0) FormatError();
       parent->InsertComponent(child);
     }
     const TFieldEntry* field = FieldAddress(parent->ClassType(), loaded_->GetName(index));
@@ -549,13 +573,37 @@ void tReader::ReadBody() {
   }
 }
 
+tSComponent* tReader::ContainerOf(const tSComponent* c) const {
+  if (c->Owner() != nullptr) return c->Owner();
+  auto it = heldBy_.find(c);
+  return it == heldBy_.end() ? nullptr : it->second;
+}
+
 void tReader::FreeLoaded() {
+  // Only the outermost ones: a list frees what it holds, an owner what it
+  // owns, and neither hears of an item freed before it.
   std::vector<TObject*> pending;
   for (const Record& rec : records_) {
-    if (rec.component != nullptr && rec.component != givenRoot_) pending.push_back(rec.component);
+    tSComponent* c = rec.component;
+    if (c == nullptr || c == givenRoot_) continue;
+    tSComponent* container = ContainerOf(c);
+    if (container == nullptr || container == givenRoot_) pending.push_back(c);
   }
   records_.clear();
+  heldBy_.clear();
   if (loaded_) loaded_->Clear();
+  // The given root stays: a list must not keep items freed here (an owner
+  // loses its children through their destructors).
+  if (auto* rootList = As<tList>(givenRoot_)) {
+    for (TObject* obj : pending) {
+      while (rootList->Remove(static_cast<void*>(obj)) >= 0) {
+      }
+    }
+  }
+  FreeAll(std::move(pending));
+}
+
+void tReader::FreeAll(std::vector<TObject*> pending) {
   std::vector<TObject*>* savedPending = tPendingFree;
   TObjectBeforeFree savedPrevious = tPreviousHook;
   tPendingFree = &pending;
@@ -574,6 +622,7 @@ Owned<tList> tReader::ReadComponentList(tSComponent* root) {
   givenRoot_ = root;
   root_ = root;
   records_.clear();
+  heldBy_.clear();
   loaded_ = MakeOwned<tList>();
   loaded_->SetTemporal(true);
   loaded_->SetNamed(true);
@@ -588,10 +637,16 @@ Owned<tList> tReader::ReadComponentList(tSComponent* root) {
   if (source->Read(marker, 4) == 4 && std::memcmp(marker, kCompressedMarker, 4) == 0) {
     auto packed = MakeOwned<szlib::TDecompressionStream>(source);
     unpacked = MakeOwned<tMemoryStream>();
-    int32_t size = packed->GetSize();
+    const int32_t size = packed->GetSize();
     if (size < 0) FormatError();
-    unpacked->SetSize(size);
-    packed->ReadBuffer(unpacked->Memory(), size);
+    // Piece by piece: memory follows the data that is really there, not a
+    // size that a damaged header claims.
+    std::vector<char> piece(kUnpackPiece);
+    for (int32_t done = 0, n; done < size; done += n) {
+      n = packed->Read(piece.data(), std::min(size - done, kUnpackPiece));
+      if (n <= 0) FormatError();
+      unpacked->WriteBuffer(piece.data(), n);
+    }
     unpacked->SetPosition(0);
     stream_ = unpacked.get();
   } else {
@@ -609,8 +664,26 @@ Owned<tList> tReader::ReadComponentList(tSComponent* root) {
 }
 
 tSComponent* tReader::ReadComponent(tSComponent* root) {
-  ReadComponentList(root);
-  return records_.empty() ? nullptr : records_[0].component;
+  Owned<tList> loaded = ReadComponentList(root);
+  tSComponent* first = records_.empty() ? nullptr : records_[0].component;
+  std::vector<TObject*> orphans;
+  for (const Record& rec : records_) {
+    tSComponent* c = rec.component;
+    if (c == nullptr || c == first || c == givenRoot_ || ContainerOf(c) != nullptr) continue;
+    if (first != nullptr) {
+      // One that holds the first component is reached through its owner.
+      bool above = false;
+      for (const tSComponent* p = first; p != nullptr && !above; p = ContainerOf(p)) above = p == c;
+      if (above) continue;
+      // The base's insertion: a list as first component must not take it
+      // as an item.
+      first->tSComponent::InsertComponent(c);
+    } else {
+      orphans.push_back(c);
+    }
+  }
+  FreeAll(std::move(orphans));
+  return first;
 }
 
 // ---------------------------------------------------------------- tWriter

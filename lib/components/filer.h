@@ -97,7 +97,11 @@ class tReader : public tFiler {
   // an exception that no handler takes, every component created so far is
   // freed (never `root`) and the exception passes on.
   Owned<tList> ReadComponentList(tSComponent* root = nullptr);
-  // ReadComponentList; the first component read, or nullptr.
+  // ReadComponentList; the first component read, or nullptr. Only the first
+  // is handed back, so a component that nothing would free (no owner, held
+  // by no owning list, reached only through object properties) becomes an
+  // owned child of the first component; when there is no first component,
+  // such components are freed.
   tSComponent* ReadComponent(tSComponent* root);
   // Reads the property records of `instance` up to the end of the list.
   void ReadProperties(tPersistent* instance);
@@ -168,7 +172,12 @@ class tReader : public tFiler {
   void InRecord(size_t record, F pass);
   void SkipBytes(uint32_t count);
   void FreeLoaded();
+  // Frees `objects`; one freed on the way by another leaves the list first.
+  static void FreeAll(std::vector<TObject*> objects);
   tSComponent* Loaded(int32_t index) const;
+  // The component that frees `c`: its owner, or the owning list it was
+  // placed into by this read.
+  tSComponent* ContainerOf(const tSComponent* c) const;
   void ReadEventValue(tPersistent* instance, const TPropInfo& prop);
   int32_t CheckedLength(uint32_t length);
   [[noreturn]] void FormatError();
@@ -180,6 +189,7 @@ class tReader : public tFiler {
   tSComponent* givenRoot_ = nullptr;
   Owned<tList> loaded_;
   std::vector<Record> records_;
+  std::map<const tSComponent*, tSComponent*> heldBy_;  // placed into owning lists
 };
 
 class tWriter : public tFiler {
@@ -247,10 +257,7 @@ class tWriter : public tFiler {
 // "SFF0" and the body of `c`.
 void WriteComponent(tStream& stream, tSComponent* c, tCompressOption compress = coSizeBased,
                     bool allClasses = false);
-// Checks the signature and reads the body; see tReader::ReadComponentList.
-// Returns the first component; components that it does not own (reached
-// only through object properties) are the caller's too, and only
-// tReader::ReadComponentList hands them over.
+// Checks the signature and reads the body; see tReader::ReadComponent.
 tSComponent* ReadComponent(tStream& stream, tSComponent* root);
 // The resource form (stream_format.h), written without unregistered classes.
 void WriteComponentRes(tStream& stream, const std::string& name, tSComponent* c,

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "lib/streams/stream.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/object.h"
 
 inline constexpr char _SParseError[] = "%s в строке %d";
@@ -76,6 +77,11 @@ class tParser : public TObject {
   void CheckTokenSymbol(const std::string& s);
   [[noreturn]] void Error(const std::string& message);
   [[noreturn]] void ErrorStr(const std::string& message) { Error(message); }
+  // Error with the text of Format(format, args...).
+  template <class... Args>
+  [[noreturn]] void ErrorFmt(const char* format, Args... args) {
+    Error(Format(format, args...));
+  }
 
   // With "{" as the current token: reads hexadecimal digit pairs (blanks
   // between them allowed) up to "}" into `stream`, 256 bytes at most per

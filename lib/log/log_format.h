@@ -25,6 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/lock.h"
+
+// Lock bytes of the log file, below the share-mode area and far beyond any
+// text (platform/os/lock.h). Every process that writes the log holds the
+// trim byte shared around each append (and around reading a part of the
+// log); a trim holds it exclusively while it rewrites the file. Every
+// process that has the log open holds the use byte shared; a process that
+// gets it exclusively is the log's last user and may delete an empty log.
+inline constexpr uint64_t kLogTrimLock = os::kShareLockBase - 0x200;
+inline constexpr uint64_t kLogUseLock = os::kShareLockBase - 0x1FF;
+
 // Date and time formats of the header (core/dates letter formats): 10 and 8
 // characters, which the search for runs reads back by position.
 inline constexpr char kLogDateFormat[] = "dd/mm/yyyy";

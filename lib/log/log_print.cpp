@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/dates/date_format.h"
@@ -23,12 +25,6 @@
 #include "platform/rtl/logging.h"
 
 namespace {
-
-// Lock bytes of the log file, below the share-mode area and far beyond any
-// text: writers hold the trim byte shared around each append and a trim holds
-// it exclusively; every open log holds the use byte shared.
-constexpr uint64_t kLogTrimLock = os::kShareLockBase - 0x200;
-constexpr uint64_t kLogUseLock = os::kShareLockBase - 0x1FF;
 
 // Read and write, others may read and write, open or create.
 constexpr uint32_t kLogOpenMode = kStreamReadWrite | kStreamShareDenyNone | kStreamOpenOrCreate;
@@ -102,23 +98,47 @@ class LockedByte {
   __builtin_unreachable();  // Raise is noreturn in every class
 }
 
-OpenLog Open(const std::string& fileName) {
+OpenLog OpenOnce(const std::string& fileName) {
   OpenLog log;
   try {
     log.stream = MakeOwned<tFileStream>(fileName, kLogOpenMode);
   } catch (const Exception& e) {
     RaiseOpenFailure(fileName, e);
   }
+  // Waits while a last user that found the log empty deletes it.
+  os::LockRange(os::HandleFd(log.stream->Handle()), kLogUseLock, 1, os::LockKind::kShared, true);
   const int err = os::CurrentFileSystem()->Open(fileName, os::kOpenReadWrite | os::kOpenAppend,
                                                 0644, &log.append);
-  if (err != 0) {
+  if (err != 0 && err != ENOENT) {
     EFOpenError error(_SFOpenError);
     error.SetSystemError(err);
     RaiseOpenFailure(fileName, error);
   }
-  os::LockRange(os::HandleFd(log.stream->Handle()), kLogUseLock, 1, os::LockKind::kShared, true);
   log.stream->Seek(0, soFromEnd);
   return log;
+}
+
+// The open log is still the file of that name (not one that its last user
+// deleted while this process waited for the use lock).
+bool StillNamed(const OpenLog& log, const std::string& fileName) {
+  return log.append &&
+         SameFile(fileName,
+                  "/proc/self/fd/" + std::to_string(os::HandleFd(log.stream->Handle()))) &&
+         SameFile(fileName, "/proc/self/fd/" + std::to_string(log.append->Fd()));
+}
+
+OpenLog Open(const std::string& fileName) {
+  // A deleted log is opened again; a few rounds settle any race with closing
+  // processes.
+  for (int attempt = 1;; ++attempt) {
+    OpenLog log = OpenOnce(fileName);
+    if (StillNamed(log, fileName)) return log;
+    if (attempt == 5) {
+      EFOpenError error(_SFOpenError);
+      error.SetSystemError(ENOENT);
+      RaiseOpenFailure(fileName, error);
+    }
+  }
 }
 
 os::File& FileOf(tFileStream& stream) { return *os::FileOfHandle(stream.Handle()); }
@@ -158,6 +178,26 @@ int32_t MessageStart(tFileStream& stream, int32_t from) {
     at = found + 2;
   }
   return -1;
+}
+
+// Where a trim cuts when no message starts after `from`: at the start of the
+// next line, so the kept part never begins with a torn line (or, the log
+// being UTF-8, with half a character). Without a line end after `from`, the
+// first byte at or after it that begins a UTF-8 character.
+int32_t LineStart(tFileStream& stream, int32_t from) {
+  const int32_t size = stream.GetSize();
+  // From two bytes back, so a line end just before `from` or around it counts.
+  const int32_t back = std::max(from - 2, 0);
+  const int32_t eol =
+      stream.FindPos("\r\n", static_cast<uint32_t>(back), static_cast<uint32_t>(size - back));
+  if (eol >= 0) return eol + 2;
+  for (int32_t at = from; at < size; ++at) {
+    char c = 0;
+    stream.SetPosition(at);
+    stream.ReadBuffer(&c, 1);
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) return at;
+  }
+  return size;
 }
 
 std::string ReadAt(tFileStream& stream, int64_t offset, size_t n) {
@@ -373,6 +413,8 @@ void CopyPartLogFile(const std::string& fileName, int32_t startPos, int32_t endP
   DetachedWriter detached;
   tFileStream& log = *s.log.stream;
   Owned<tFileStream> target = MakeOwned<tFileStream>(fileName, kLogOpenMode);
+  // No other process trims the log while it is copied.
+  LockedByte trim(os::HandleFd(log.Handle()), kLogTrimLock, os::LockKind::kShared);
   const int32_t end = endPos == 0 ? log.GetSize() : endPos;
   log.SetPosition(startPos);
   if (end > startPos) target->CopyFrom(log, end - startPos);
@@ -392,7 +434,7 @@ void CheckLogSize(uint32_t maxSize) {
   const int32_t size = log.GetSize();
   if (static_cast<uint32_t>(size) <= maxSize) return;
   int32_t cut = MessageStart(log, size / 2);
-  if (cut < 0) cut = size / 2;
+  if (cut < 0) cut = LineStart(log, size / 2);
   std::string head;
   if (s.headerWritten && s.runOffset < cut) {
     GetLogFileHeader(true, head);
@@ -437,6 +479,8 @@ void ChangeLogFileLocation(const std::string& fileName) {
   {
     LockedByte trim(moved.append->Fd(), kLogTrimLock, os::LockKind::kShared);
     moved.append->Size(&base);
+    // No other process trims the old log while it is read.
+    LockedByte oldTrim(s.log.append->Fd(), kLogTrimLock, os::LockKind::kShared);
     const std::string content =
         ReadAt(*s.log.stream, 0, static_cast<size_t>(s.log.stream->GetSize()));
     size_t done = 0;
@@ -447,9 +491,13 @@ void ChangeLogFileLocation(const std::string& fileName) {
     base -= content.size();
   }
   const std::string oldName = s.fileName;
+  // Other processes that still write the old log keep it: deleting it would
+  // send their lines into a file without a name.
+  const bool alone = os::LockRange(os::HandleFd(s.log.stream->Handle()), kLogUseLock, 1,
+                                   os::LockKind::kExclusive, false) == 0;
+  if (alone) os::CurrentFileSystem()->Unlink(oldName);
   CloseLog(s);
   s.log = std::move(moved);
   s.fileName = fileName;
   if (s.headerWritten) s.runOffset += static_cast<int64_t>(base);
-  os::CurrentFileSystem()->Unlink(oldName);
 }

@@ -8,7 +8,8 @@
 // lock on the log's trim byte while every writer holds a shared one around
 // its append, so no line is lost or torn by a trim. Every process that has
 // the log open holds a shared lock on the use byte; an empty log is deleted
-// at the end only by a process that finds itself its last user.
+// at the end only by a process that finds itself its last user, and a
+// process that opened the log while it was being deleted opens it afresh.
 //
 // All operations take one lock of the process; the line writer is installed
 // as the run time's logging procedure (platform/rtl/logging.h) and is
@@ -56,7 +57,9 @@ bool FindLogOnDateTime(const tSDateTime& from, const tSDateTime& to, int32_t& st
 // `fileName`, which then holds exactly them.
 void CopyPartLogFile(const std::string& fileName, int32_t startPos, int32_t endPos);
 // Keeps the log at most about maxSize bytes by cutting away its older half
-// at a message boundary.
+// at a message boundary (the first message start after the middle, else the
+// first line start after it, so no line is left torn).
 void CheckLogSize(uint32_t maxSize);
-// Moves the log to `fileName`, appending its content to what is there.
+// Moves the log to `fileName`, appending its content to what is there. The
+// old file is deleted unless another process still has it open.
 void ChangeLogFileLocation(const std::string& fileName);

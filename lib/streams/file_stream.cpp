@@ -99,7 +99,13 @@ std::string NewTempFile(const std::string& dir, const std::string& prefix) {
 }  // namespace
 
 tTempFileStream::tTempFileStream(const std::string& dir, const std::string& prefix, uint32_t mode)
-    : tFileStream(NewTempFile(dir, prefix), mode) {}
+    : tTempFileStream(NewTempFile(dir, prefix), mode, 0) {}
+
+tTempFileStream::tTempFileStream(const std::string& path, uint32_t mode, int) try
+    : tFileStream(path, mode) {
+} catch (...) {
+  os::CurrentFileSystem()->Unlink(path);
+}
 
 tTempFileStream::~tTempFileStream() {
   if (handle_ != os::kInvalidHandle) {

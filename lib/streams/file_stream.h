@@ -62,7 +62,12 @@ class tTempFileStream : public tFileStream {
  public:
   // Creates a new empty file with a unique name from `prefix` in `dir` (an
   // empty dir: the program's local TEMP folder) and opens it with `mode`.
+  // When the open fails, the new file is deleted and the error raised.
   tTempFileStream(const std::string& dir, const std::string& prefix, uint32_t mode);
   // Closes the file and deletes it.
   ~tTempFileStream() override;
+
+ private:
+  // Opens the new file `path`; deletes it when it cannot be opened.
+  tTempFileStream(const std::string& path, uint32_t mode, int);
 };

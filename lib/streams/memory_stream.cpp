@@ -49,7 +49,7 @@ int32_t tCustomMemoryStream::Seek(int32_t offset, int16_t origin) {
 }
 
 bool tCustomMemoryStream::GetAddrParam(int32_t offset, void*& addr, int32_t& count) {
-  const int32_t rest = std::max(size_ - offset, 0);
+  const int32_t rest = offset < 0 ? 0 : std::max(size_ - offset, 0);
   count = count == 0 ? rest : std::clamp(count, 0, rest);
   addr = count != 0 ? static_cast<char*>(memory_) + offset : nullptr;
   return true;
@@ -70,6 +70,9 @@ tMemoryStream::~tMemoryStream() { Clear(); }
 void tMemoryStream::SetSize(int32_t size) {
   const int32_t oldPosition = position_;
   SetCapacity(size);
+  if (size > size_) {
+    std::memset(static_cast<char*>(memory_) + size_, 0, static_cast<size_t>(size - size_));
+  }
   size_ = size;
   if (oldPosition > size) Seek(0, soFromEnd);
 }
@@ -80,6 +83,10 @@ int32_t tMemoryStream::Write(const void* buffer, int32_t count) {
   if (end <= 0 || end > INT32_MAX) return 0;
   if (end > size_) {
     if (end > capacity_) SetCapacity(static_cast<int32_t>(end));
+    // A gap left by a seek past the end reads as zeros, never as old heap bytes.
+    if (position_ > size_) {
+      std::memset(static_cast<char*>(memory_) + size_, 0, static_cast<size_t>(position_ - size_));
+    }
     size_ = static_cast<int32_t>(end);
   }
   std::memcpy(static_cast<char*>(memory_) + position_, buffer, static_cast<size_t>(count));

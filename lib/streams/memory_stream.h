@@ -49,9 +49,11 @@ class tMemoryStream : public tCustomMemoryStream {
   ~tMemoryStream() override;
 
   int32_t Capacity() const { return capacity_; }
-  // Resizes the buffer; keeps the position unless it now lies beyond the end.
+  // Resizes the buffer (new bytes are zero); keeps the position unless it
+  // now lies beyond the end.
   void SetSize(int32_t size) override;
-  // Grows size and capacity as needed; a write that would end at or below
+  // Grows size and capacity as needed (a gap before the position becomes
+  // zero bytes); a write that would end at or below
   // position 0 writes nothing.
   int32_t Write(const void* buffer, int32_t count) override;
   void Truncate() override;

@@ -123,6 +123,10 @@ class FileSystem {
   // *network := the path (or its nearest existing parent) lies on a network
   // file system (NFS, SMB/CIFS, AFS, Coda, 9P, Ceph, NCP).
   virtual int IsOnNetwork(const std::string& path, bool* network) = 0;
+  // Makes the entries of the folder `path` durable, so that a rename or a
+  // new file in it survives a crash (fsync of the folder). Default: the
+  // POSIX call on the real folder.
+  virtual int SyncDir(const std::string& path);
 };
 
 // The current instance; never null. Default: DefaultFileSystem().

@@ -264,6 +264,14 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
+int FileSystem::SyncDir(const std::string& path) {
+  int fd = ::open(Native(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return err;
+}
+
 FileSystem* DefaultFileSystem() {
   static PosixFileSystem* instance = new PosixFileSystem();  // lives as long as the process
   return instance;

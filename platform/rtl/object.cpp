@@ -11,6 +11,22 @@ namespace {
 
 thread_local TObjectBeforeFree tBeforeFree = nullptr;
 
+// The releases under way on this thread, innermost first: one frame per
+// FreeObject call, kept on that call's stack. Plain data, so that it stays
+// usable while thread_local objects with destructors are being destroyed.
+struct ReleaseFrame {
+  TObject* obj;
+  ReleaseFrame* outer;
+};
+thread_local ReleaseFrame* tReleasing = nullptr;
+
+bool BeingReleased(const TObject* obj) {
+  for (const ReleaseFrame* f = tReleasing; f != nullptr; f = f->outer) {
+    if (f->obj == obj) return true;
+  }
+  return false;
+}
+
 std::mutex& RegistryMutex() {
   static std::mutex m;
   return m;
@@ -53,6 +69,16 @@ TObject* TClassInfo::CreateInstance() const {
 
 void FreeObject(TObject* obj) {
   if (obj == nullptr) return;
+  // Objects tied to die together (each frees the other when it goes) meet
+  // their own release again from inside it; the release under way finishes
+  // the job, a second one would destroy the object twice.
+  if (BeingReleased(obj)) return;
+  ReleaseFrame frame{obj, tReleasing};
+  tReleasing = &frame;
+  struct Pop {
+    ReleaseFrame* outer;
+    ~Pop() { tReleasing = outer; }
+  } pop{frame.outer};
   if (tBeforeFree != nullptr && !tBeforeFree(obj)) return;
   delete obj;
 }

@@ -89,7 +89,9 @@ class TObject {
 };
 
 // The release operation: runs the before-free hook chain of the calling thread
-// with `obj`, then deletes it unless the hook answered false. Does nothing for nullptr. Exceptions of the
+// with `obj`, then deletes it unless the hook answered false. Does nothing for
+// nullptr, nor for an object whose release is already under way on this
+// thread (a hook or destructor that frees it again). Exceptions of the
 // destructor chain propagate (destructors must not throw).
 void FreeObject(TObject* obj);
 

@@ -306,6 +306,21 @@ TEST_F(BusTest, CloseSelfDispatchAndAppList) {
   FreeObject(master);
   EXPECT_EQ(destroyed, 1);
 
+  // Two objects tied both ways die once each, whichever goes first.
+  for (bool firstGoesFirst : {true, false}) {
+    destroyed = 0;
+    TNode* first = new TNode("first");
+    TNode* second = new TNode("second");
+    InstallEventHandler(first, kEvDestroying, count);
+    InstallEventHandler(second, kEvDestroying, count);
+    InstallEventHandler(second, kEvBeforeFree,
+                        TComEventHandler::Bind<&TSBaseClass::CloseSelf>(first));
+    InstallEventHandler(first, kEvBeforeFree,
+                        TComEventHandler::Bind<&TSBaseClass::CloseSelf>(second));
+    FreeObject(firstGoesFirst ? first : second);
+    EXPECT_EQ(destroyed, 2);
+  }
+
   // Dispatch: handlers see the message first and may swallow it.
   struct TWindow : TSBaseClass {
     int dispatched = 0;

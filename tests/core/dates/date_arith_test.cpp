@@ -63,6 +63,7 @@ TEST(DateArith, IncDateClampsAndCarries) {
       {kInvalidSDate, 1, 0, 0, kInvalidSDate},
       {65530, 10, 0, 0, kInvalidSDate},  // must not wrap round to 1900
       {1, -2, 0, 0, kInvalidSDate},
+      {DMYtoDate(1, 1, 1950), 0, 0, -1900, kInvalidSDate},  // year 50, not 1950
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IncDate(c.date, c.days, c.months, c.years), c.result)

@@ -101,6 +101,12 @@ TEST_F(DateFormatTest, DateTextToDayNumber) {
   }
 }
 
+TEST_F(DateFormatTest, DateOfAFloatingValue) {
+  EXPECT_EQ(DateToString(SDateToDateTime(k5March2020) + 0.75), "05/03/2020");
+  EXPECT_EQ(DateToString(0), "  /  /    ");
+  EXPECT_THROW(DateToString(-10.0), EInvalidDate);
+}
+
 TEST_F(DateFormatTest, FullDateUsesTheGenitive) {
   EXPECT_EQ(FullDate(k5March2020), " 5 марта 2020 года");
   EXPECT_EQ(FullDate(DMYtoDate(1, 1, 1900)), " 1 января 1900 года");

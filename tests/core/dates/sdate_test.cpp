@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/dates/old_sdate.h"
 #include "core/exceptions/exceptions.h"
 
@@ -105,6 +108,14 @@ TEST(SDate, FloatingFormAndTimeOfDay) {
   EXPECT_EQ(DateTimeToSTime(2.75), 18 * 3600);
   EXPECT_EQ(STimeToDateTime(12 * 3600), 0.5);
   EXPECT_THROW(DateTimeToSDate(-5.0), EInvalidDate);
+  // A damaged floating value is refused, never decoded into another day.
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double far : {1e300, -1e300, inf, std::nan("")}) {
+    EXPECT_THROW(DateTimeToSDate(far), EInvalidDate) << far;
+    EXPECT_THROW(DateTimeToSDateTime(far), EInvalidDate) << far;
+  }
+  EXPECT_EQ(DateTimeToSTime(inf), kNoTime);
+  EXPECT_EQ(DateTimeToSTime(std::nan("")), kNoTime);
 
   const tSDateTime moment = DateTimeToSDateTime(SDateToDateTime(36584) + 0.25);
   EXPECT_EQ(moment.Date, 36584);

@@ -1,7 +1,12 @@
 #include "core/exceptions/exceptions.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <memory>
+
+#include "platform/os/mapping.h"
 #include "platform/rtl/object.h"
 
 namespace {
@@ -101,6 +106,61 @@ TEST(ExceptionsTest, BusErrorEndsTheProcessWith233) {
         raise(SIGBUS);
       },
       ::testing::ExitedWithCode(233), "");
+}
+
+// A read-only view of an empty file: touching it faults as a page of a lost
+// network drive does.
+const volatile char* EmptyMappedPage() {
+  std::unique_ptr<os::File> file;
+  if (os::OpenMappingBacking("", &file) != 0) return nullptr;
+  void* view = nullptr;
+  if (os::MapView(file->Fd(), 0, 4096, false, &view) != 0) return nullptr;
+  file.release();  // the descriptor stays open in the dying child
+  return static_cast<const volatile char*>(view);
+}
+
+const volatile char* gLostPage = nullptr;
+
+// The message as it reaches people: UTF-8.
+const std::string& InPageMessageUtf8() {
+  static const std::string text = reinterpret_cast<const char*>(
+      u8"Системе не удалось обеспечить программе доступ к области памяти.\r\n"
+      u8"Ошибка могла возникнуть например при разрыве локальной сети,\r\n"
+      u8"если программа находится на сетевом диске.\r\n"
+      u8"Выполнение программы будет прервано.");
+  return text;
+}
+
+TEST(ExceptionsTest, InPageFaultWritesTheMessageToStderrAndTheLogHookThenExits233) {
+  InPageMessageUtf8();  // made before the fault
+  // The hook marks on stderr that it got the text byte for byte.
+  SetFatalLogHook([](const char* utf8, unsigned long length) {
+    if (std::string(utf8, length) == InPageMessageUtf8()) {
+      ssize_t ignored = write(STDERR_FILENO, "[hook]", 6);
+      (void)ignored;
+    }
+  });
+  const char* pattern = reinterpret_cast<const char*>(
+      u8"Системе не удалось обеспечить.*Выполнение программы будет прервано\\.\n\\[hook\\]");
+  EXPECT_EXIT(
+      {
+        StartExceptionHooks();
+        gLostPage = EmptyMappedPage();
+        if (gLostPage != nullptr) (void)gLostPage[0];
+      },
+      ::testing::ExitedWithCode(233), pattern);
+
+  // The hook itself meets the lost page: the process still ends with 233,
+  // not by the signal.
+  SetFatalLogHook([](const char*, unsigned long) { (void)gLostPage[0]; });
+  EXPECT_EXIT(
+      {
+        StartExceptionHooks();
+        gLostPage = EmptyMappedPage();
+        if (gLostPage != nullptr) (void)gLostPage[0];
+      },
+      ::testing::ExitedWithCode(233), "");
+  SetFatalLogHook(nullptr);
 }
 
 }  // namespace

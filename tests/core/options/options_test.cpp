@@ -16,7 +16,9 @@ TEST(StringToArgV, Splits) {
   };
   const Case cases[] = {
       {"a \"b c\" d", {"a", "b c", "d"}},
-      {"  \t\xFF", {}},
+      {"  \t\xA0", {}},
+      // "я" is a letter, not the OEM no-break blank of the same code.
+      {"заявка.txt\xA0январь", {"заявка.txt", "январь"}},
       {"", {}},
       {"'it''s' \"say \"\"hi\"\"\"", {"it's", "say \"hi\""}},
       {"a\"b c\"d", {"a", "b c", "d"}},

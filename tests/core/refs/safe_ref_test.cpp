@@ -114,6 +114,13 @@ TEST(SafeRefTest, OwnedReferenceFreesOnlyItsCurrentInstance) {
   FreeObject(ref);
   EXPECT_EQ(freed, 1);
 
+  // An owned reference tied to die with its own instance frees it once.
+  auto* tied = new TTarget;
+  auto* tiedRef = new TSafeRef(tied, /*owned=*/true);
+  InstallEventHandler(tied, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(tiedRef));
+  FreeObject(tied);
+
   Owned<TTarget> target(new TTarget);
   Owned<TSafeRef> plainRef(new TSafeRef(target.get(), false));
   TSafeRef* gone = plainRef.get();

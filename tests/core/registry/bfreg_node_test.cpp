@@ -254,6 +254,72 @@ TEST_F(BFRegNodeTest, CopyIntoItsOwnSubtreeIsRefused) {
   EXPECT_EQ(ReadInteger(root_.get(), "v"), 1);
 }
 
+TEST_F(BFRegNodeTest, CopyOfADeepTreeNeedsNoDeepStack) {
+  const int depth = 50000;
+  root_->OpenNode("\\src", true);
+  for (int i = 0; i < depth; ++i) root_->OpenNode("n", true);
+  WriteInteger(root_.get(), "bottom", 42);
+  Owned<tRegNode> source = Cursor("\\src");
+  Owned<TMemoryStream> s(new TMemoryStream);
+  Owned<tBFRegNode> target(CreateBFReg(s.get()));
+  target->Copy(source.get(), rcsRaise);
+  EXPECT_EQ(target->GetLocation(), "\\");
+  EXPECT_EQ(source->GetLocation(), "\\src\\");
+  for (int i = 0; i < depth; ++i) target->OpenNode("n", false);
+  EXPECT_EQ(ReadInteger(target.get(), "bottom"), 42);
+}
+
+TEST_F(BFRegNodeTest, CopyKeepsNamesThatAreNotPaths) {
+  // A part of a path may begin with a space; as a path of its own the name
+  // would be trimmed and meet its neighbour.
+  root_->OpenNode("\\src\\ a", true);
+  WriteInteger(root_.get(), "v", 1);
+  root_->OpenNode("\\src\\a", true);
+  WriteInteger(root_.get(), "v", 2);
+  Owned<tRegNode> source = Cursor("\\src");
+  root_->OpenNode("\\dst", true);
+  root_->Copy(source.get(), rcsRaise);
+  root_->OpenNode("\\dst\\ a", false);
+  EXPECT_EQ(ReadInteger(root_.get(), "v"), 1);
+  root_->OpenNode("\\dst\\a", false);
+  EXPECT_EQ(ReadInteger(root_.get(), "v"), 2);
+}
+
+TEST_F(BFRegNodeTest, CopyOverPolicyCannotPutANodeOverAValue) {
+  root_->OpenNode("\\src\\X", true);
+  WriteInteger(root_.get(), "x", 1);
+  root_->OpenNode("\\dst", true);
+  WriteInteger(root_.get(), "X", 5);
+  Owned<tRegNode> source = Cursor("\\src");
+  EXPECT_EQ(ErrorOf([&] { root_->Copy(source.get(), 7); }),
+            "Попытка открыть узел X:\r\nУ узла \"\" существует неузловой элемент \"X\"");
+  EXPECT_EQ(root_->GetLocation(), "\\dst\\");
+  EXPECT_EQ(ReadInteger(root_.get(), "X"), 5);
+}
+
+TEST_F(BFRegNodeTest, NewRefusesACursorOfAnotherStorage) {
+  Owned<TMemoryStream> s(new TMemoryStream);
+  Owned<tBFRegNode> foreign(CreateBFReg(s.get()));
+  tRegNode* node = foreign.get();
+  root_->OpenNode("\\A", true);
+  EXPECT_EQ(ErrorOf([&] { root_->New(node, "", false); }),
+            "Ошибка. В функцию tBFRegNode.New передан объект неверного класса.");
+  EXPECT_EQ(foreign->GetLocation(), "\\");
+}
+
+TEST_F(BFRegNodeTest, NodesCannotBeRenamedToNamesThatAreNotPathParts) {
+  root_->OpenNode("\\A\\B", true);
+  root_->OpenNode("\\", false);
+  WriteInteger(root_.get(), "v", 1);
+  for (const char* name : {"", "\\", "x\\y"}) {
+    EXPECT_THROW(root_->Rename("A", name), ERegException) << name;
+  }
+  EXPECT_TRUE(root_->TryOpenNode("\\A\\B"));
+  root_->OpenNode("\\", false);
+  root_->Rename("v", "x\\y");  // a value is reached by its name, never by a path
+  EXPECT_EQ(ReadInteger(root_.get(), "x\\y"), 1);
+}
+
 TEST_F(BFRegNodeTest, InstalledHandlerAnswersBeforeTheDefault) {
   struct Fake {
     static void Answer(void*, TComEvent& event) {

@@ -83,7 +83,7 @@ TEST_F(BFRegFileTest, EveryValueTypeSurvivesReopening) {
     Owned<TMemoryStream> source(new TMemoryStream);
     source->WriteBuffer(binary.data(), 4);
     WriteBinary(root, "binary", source.get());
-    root->PutData("component", kRegTypeComponent, "TPF0", 4);
+    root->PutData("component", kRegTypeComponent, "TPF0\x01", 5);
     root->OpenNode("Пустой", true);
     reg.Close();
   }
@@ -97,10 +97,10 @@ TEST_F(BFRegFileTest, EveryValueTypeSurvivesReopening) {
   EXPECT_EQ(ReadText(root, "text"), text);
   Owned<TStream> value(ReadBinary(root, "binary"));
   EXPECT_EQ(ReadText(value.get()), binary);
+  char component[5];
+  root->GetData("component", kRegTypeComponent, component, 5);
+  EXPECT_EQ(std::string(component, 5), "TPF0\x01");
   tRegItemDef def;
-  ASSERT_TRUE(root->FindItemDef("component", def, 0));
-  EXPECT_EQ(def.TypeId, kRegTypeComponent);
-  EXPECT_EQ(def.Size, 4);
   ASSERT_TRUE(root->FindItemDef("Пустой", def, 0));
   EXPECT_EQ(def.TypeId, kRegTypeNode);
 }
@@ -154,6 +154,12 @@ TEST_F(BFRegFileTest, CorruptFilesAreRefused) {
       {"end mark at the top", Hex("04 00 00 00 04")},
       {"two children of one name",
        Hex("04 00 00 00 03 01 00 00 00 5C 01 03 01 00 00 00 41 01 04 01 0B 00 00 00 04 04")},
+      // Node names must be paths' parts: a node named "\" would make every
+      // walk by path re-enter the root.
+      {"node named like the root", Hex("04 00 00 00 03 01 00 00 00 5C 01 01 05 00 00 00 04 04")},
+      {"node with an empty name", Hex("04 00 00 00 03 01 00 00 00 5C 01 03 00 00 00 00 01 04 04")},
+      {"node name holding the separator",
+       Hex("04 00 00 00 03 01 00 00 00 5C 01 03 03 00 00 00 61 5C 62 01 04 04")},
   };
   for (const Row& r : rows) {
     WriteFile(path(), r.bytes);
@@ -184,8 +190,10 @@ TEST_F(BFRegFileTest, HeaderBeyondTheEndNamesTheFile) {
 
 TEST_F(BFRegFileTest, DeepNestingLoadsWithoutRecursion) {
   const int depth = 50000;
-  std::string image = Hex("03 01 00 00 00 5C 01");
-  for (int i = 0; i < depth; ++i) image += Hex("01 05 00 00 00");  // nodes named "\"
+  // The root, a first node defining the name "a" (its length field at 12),
+  // then nodes referring to that name.
+  std::string image = Hex("03 01 00 00 00 5C 01 03 01 00 00 00 61 01");
+  for (int i = 1; i < depth; ++i) image += Hex("01 0C 00 00 00");
   image += std::string(depth + 1, '\x04');
   WriteFile(path(), Hex("04 00 00 00") + image);
   OpenRegistry reg(path());
@@ -196,6 +204,8 @@ TEST_F(BFRegFileTest, DeepNestingLoadsWithoutRecursion) {
   reg.Close();
   OpenRegistry again(path());
   EXPECT_EQ(ReadInteger(again.root(), "x"), 1);
+  for (int i = 0; i < depth; ++i) again.root()->OpenNode("a", false);
+  EXPECT_FALSE(again.root()->TryOpenNode("a"));
 }
 
 TEST(BFRegStreamTest, SecondOpenSharesTheStorage) {

@@ -103,6 +103,16 @@ TEST(RegTypesTest, TextConversions) {
       "2.25");
 }
 
+TEST(RegTypesTest, ShortValuesAreNeverReadPast) {
+  // Exactly sized heap copies, so that a read past Size is caught.
+  std::string shortInt("\x05\x01", 2);
+  auto* two = new char[2]{shortInt[0], shortInt[1]};
+  EXPECT_EQ(FindRegTypeById(kRegTypeInteger)->DataToString(two, 2), "261");
+  EXPECT_EQ(FindRegTypeById(kRegTypeFloat)->DataToString(two, 0), "0");
+  EXPECT_EQ(FindRegTypeById(kRegTypeBoolean)->DataToString(two, 0), "False");
+  delete[] two;
+}
+
 TEST(RegTypesTest, ConversionErrors) {
   try {
     ToData(kRegTypeBoolean, "yes", 1);

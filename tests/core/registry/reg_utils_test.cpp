@@ -57,6 +57,55 @@ TEST(RegTraverserTest, DepthFirstWithEnterBeforeChildrenAndLeaveAfter) {
   EXPECT_EQ(root->GetLocation(), "\\A\\");  // the start cursor stays where it was
 }
 
+// Counts the events and the deepest level reached (by the cursors seen).
+class TCounter : public TSBaseClass {
+  KALO_CLASS(TCounter, TSBaseClass)
+ public:
+  int enters = 0, leaves = 0;
+  void hnd_Enter(TComEvent&) { ++enters; }
+  void hnd_Leave(TComEvent&) { ++leaves; }
+};
+
+TEST(RegTraverserTest, DeepTreeNeedsNoDeepStack) {
+  const int depth = 50000;
+  Owned<TMemoryStream> stream(new TMemoryStream);
+  Owned<tBFRegNode> root(CreateBFReg(stream.get()));
+  for (int i = 0; i < depth; ++i) root->OpenNode("n", true);
+  WriteInteger(root.get(), "bottom", 1);
+  root->OpenNode("\\", false);
+  Owned<tRegTraverser> traverser(new tRegTraverser(root.get()));
+  Owned<TCounter> counter(new TCounter);
+  InstallEventHandler(traverser.get(), kEvRegTraverseEnter,
+                      TComEventHandler::Bind<&TCounter::hnd_Enter>(counter.get()));
+  InstallEventHandler(traverser.get(), kEvRegTraverseLeave,
+                      TComEventHandler::Bind<&TCounter::hnd_Leave>(counter.get()));
+  traverser->Traverse();
+  EXPECT_EQ(counter->enters, depth + 2);  // the root, the nodes, the value
+  EXPECT_EQ(counter->leaves, depth + 2);
+}
+
+TEST(RegTraverserTest, EnterHandlerThatRaisesStopsTheWalk) {
+  struct Thrower {
+    static void Enter(void* counter, TComEvent& e) {
+      static_cast<TCounter*>(counter)->hnd_Enter(e);
+      if (static_cast<TCounter*>(counter)->enters == 2) throw ERegException("stop");
+    }
+  };
+  Owned<TMemoryStream> stream(new TMemoryStream);
+  Owned<tBFRegNode> root(CreateBFReg(stream.get()));
+  root->OpenNode("\\A\\B", true);
+  root->OpenNode("\\", false);
+  Owned<tRegTraverser> traverser(new tRegTraverser(root.get()));
+  Owned<TCounter> counter(new TCounter);
+  InstallEventHandler(traverser.get(), kEvRegTraverseEnter,
+                      ProcToEventHandler(counter.get(), &Thrower::Enter));
+  InstallEventHandler(traverser.get(), kEvRegTraverseLeave,
+                      TComEventHandler::Bind<&TCounter::hnd_Leave>(counter.get()));
+  EXPECT_THROW(traverser->Traverse(), ERegException);
+  EXPECT_EQ(counter->enters, 2);
+  EXPECT_EQ(counter->leaves, 0);
+}
+
 TEST(RegPackHandlerTest, NeedsATargetAndATraverser) {
   Owned<TMemoryStream> stream(new TMemoryStream);
   Owned<tBFRegNode> root(CreateBFReg(stream.get()));
@@ -104,10 +153,76 @@ TEST_F(PackTest, TenThousandValuesPackSmallerAndEqual) {
   OpenRegistry reg(path());
   for (int n = 0; n < 10; ++n) {
     reg.root()->OpenNode("\\node" + std::to_string(n), false);
-    for (int i = 0; i < 1000; i += 7)
+    for (int i = 0; i < 1000; ++i)
       ASSERT_EQ(ReadInteger(reg.root(), "v" + std::to_string(i)), i * 3);
   }
   EXPECT_TRUE(reg.root()->TryOpenNode("\\node0\\empty"));
+}
+
+TEST_F(PackTest, NamesThatAreNotPathsAndDeepTreesSurvive) {
+  {
+    OpenRegistry reg(path());
+    reg.root()->OpenNode("\\ a", true);  // beside "a": a trimmed path would merge them
+    WriteInteger(reg.root(), "v", 1);
+    reg.root()->OpenNode("\\a", true);
+    WriteInteger(reg.root(), "v", 2);
+    reg.root()->OpenNode("\\deep", true);
+    for (int i = 0; i < 1000; ++i) reg.root()->OpenNode("n", true);
+    WriteInteger(reg.root(), "v", 3);
+    reg.Close();
+  }
+  Pack(path());
+  OpenRegistry reg(path());
+  reg.root()->OpenNode("\\ a", false);
+  EXPECT_EQ(ReadInteger(reg.root(), "v"), 1);
+  reg.root()->OpenNode("\\a", false);
+  EXPECT_EQ(ReadInteger(reg.root(), "v"), 2);
+  reg.root()->OpenNode("\\deep", false);
+  for (int i = 0; i < 1000; ++i) reg.root()->OpenNode("n", false);
+  EXPECT_EQ(ReadInteger(reg.root(), "v"), 3);
+}
+
+// Logs the renames and folder syncs, and can fail the folder sync.
+class TRecordingFs : public os::FaultFileSystem {
+ public:
+  std::vector<std::string> log;
+  int syncDirError = 0;
+  int Rename(const std::string& from, const std::string& to, bool replace) override {
+    log.push_back("rename " + to);
+    return FaultFileSystem::Rename(from, to, replace);
+  }
+  int SyncDir(const std::string& path) override {
+    log.push_back("sync " + path);
+    return syncDirError != 0 ? syncDirError : FaultFileSystem::SyncDir(path);
+  }
+};
+
+TEST_F(PackTest, PackedFileSurvivesACrash) {
+  TRecordingFs fs;
+  os::ScopedFileSystem scoped(&fs);
+  {
+    OpenRegistry reg(path());
+    WriteInteger(reg.root(), "v", 1);
+    WriteInteger(reg.root(), "v", 2);
+    reg.Close();
+  }
+  fs.log.clear();
+  Pack(path());
+  // The copy was made durable before the rename (a copy never synced would
+  // vanish in the crash), and the rename after it.
+  EXPECT_EQ(fs.log, (std::vector<std::string>{"rename " + path(), "sync " + dir_.path()}));
+  fs.SimulateCrash();
+  EXPECT_EQ(ReadFile(path()), Hex("0D 00 00 00 | 02 04 00 00 00 02 00 00 00 |"
+                                  "03 01 00 00 00 5C 01 03 01 00 00 00 76 02 04 00 00 00 04"));
+}
+
+TEST_F(PackTest, FailingFolderSyncRaises) {
+  OpenRegistry(path()).Close();
+  TRecordingFs fs;
+  os::ScopedFileSystem scoped(&fs);
+  fs.syncDirError = EIO;
+  EXPECT_THROW(Pack(path()), EOSError);
+  EXPECT_EQ(std::fopen((path() + ".copy").c_str(), "r"), nullptr);
 }
 
 TEST_F(PackTest, ExistingCopyIsLeftAlone) {

@@ -125,6 +125,21 @@ TEST_F(FilesTest, LockReleasedWithinTheWindowIsTaken) {
   os::CloseFileHandle(h);
 }
 
+TEST_F(FilesTest, AHandleOpenedForReadingLocksAgainstWriters) {
+  const std::string name = dir_ / "file1";
+  os::FileHandle reader = wFileOpen(name, 0x40);
+  os::FileHandle writer = wFileOpen(name, 0x42);
+  ASSERT_NE(reader, os::kInvalidHandle);
+  ASSERT_NE(writer, os::kInvalidHandle);
+  EXPECT_EQ(FileLock(reader, 0, 10), 0);
+  EXPECT_TRUE(os::IsBusyError(FileLock(writer, 5, 1)));
+  EXPECT_EQ(FileUnLock(reader, 0, 10), 0);
+  EXPECT_EQ(FileLock(writer, 5, 1), 0);
+  EXPECT_TRUE(os::IsBusyError(FileLock(reader, int64_t{5}, int64_t{1})));
+  os::CloseFileHandle(reader);
+  os::CloseFileHandle(writer);
+}
+
 TEST_F(FilesTest, OpenOfAnExclusiveFileFailsAfterTheWindowAndOfAMissingOneAtOnce) {
   const std::string name = dir_ / "file1";
   ChildProcess child([&](ChildProcess& self) {

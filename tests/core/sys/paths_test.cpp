@@ -140,6 +140,16 @@ TEST(PathsTest, LocalFoldersAndTemporaryFiles) {
   EXPECT_EQ(st.st_size, 0);
   EXPECT_EQ(GetTempFileName(dir / "missing", "x"), "");
 
+  std::string fresh;
+  GetNewFileName(fresh, "", "txt");
+  EXPECT_EQ(fresh.rfind(dir / "TEMP/", 0), 0u) << fresh;
+  EXPECT_EQ(fresh.size(), (dir / "TEMP/").size() + 8 + 4) << fresh;
+  EXPECT_FALSE(Exists(fresh));
+  std::string other;
+  GetNewFileName(other, dir.path(), ".log");
+  EXPECT_EQ(other.rfind(dir.path() + "/", 0), 0u) << other;
+  EXPECT_EQ(other.substr(other.size() - 4), ".log");
+
   WriteText(dir / "blocker", "x");
   EXPECT_THROW(GetLocalDir("blocker/sub"), EError);
 }

@@ -145,6 +145,9 @@ TEST(VariantCompare, DatabaseEquality) {
   }
   EXPECT_TRUE(IsVarArrayOfZero(zeros));
   EXPECT_FALSE(IsVarArrayOfZero(bytes));
+  EXPECT_EQ(GetVarArrayValue(bytes), "\x01\x02");
+  EXPECT_EQ(GetVarArrayValue(zeros), std::string(3, '\0'));
+  EXPECT_EQ(GetVarArrayValue(Null()), "");
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ TEST(Strings, TrimmingAndCaptions) {
   EXPECT_EQ(CStrToCaption("~F~ile ~x"), "&File x");
   EXPECT_EQ(CaptionToString("&Save && &Exit"), "Save && &Exit");
   EXPECT_EQ(ReplaceAllCaptionToString("&Save && &Exit"), "Save  Exit");
+  EXPECT_EQ(ConvertCStr("~Г~ости & номера"), "Гости & номера");
+  EXPECT_EQ(FilterString("a\tb\r\n\x03"
+                         "c\xFF"),
+            "abc\xFF");
 }
 
 TEST(Strings, CompareTender) {

@@ -61,10 +61,17 @@ TEST(Real2AStr, Words) {
       // A negative value is the magnitude with "минус", fraction included.
       {-1.5, 1, "минус один и пять десятых"},
       {-0.25, 2, "минус ноль и двадцать пять сотых"},
+      {-0.001, 2, "ноль"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Real2AStr(c.value, c.precision), c.text) << c.value << " " << c.precision;
   }
+}
+
+TEST(FullText, WholeAmountInWords) {
+  EXPECT_EQ(FullText(21000.75), "двадцать одна тысяча");
+  EXPECT_EQ(FullText(-3.5), "минус три");
+  EXPECT_EQ(FullText(-0.2), "ноль");
 }
 
 TEST(GetWordForm, RussianPlural) {

@@ -63,6 +63,9 @@ TEST(Cipher, PasswordImageAndItsInverse) {
 TEST(Cipher, EmptyPasswordMeansPlainData) {
   const tPSWD p = Prepared("");
   EXPECT_EQ(Hex(p.bytes, 8), "00 00 00 00 00 00 00 00");
+  // A zero byte ends the password text.
+  EXPECT_EQ(Hex(Prepared(std::string("\0XYZ", 4)).bytes, 8), Hex(p.bytes, 8));
+  EXPECT_EQ(Hex(Prepared(std::string("AB\0Z", 4)).bytes, 8), "87 9D B8 79 E2 D2 7A 96");
   EXPECT_EQ(amPswdAddr(&p), nullptr);
   EXPECT_EQ(amPswdAddr(nullptr), nullptr);
   EXPECT_EQ(amCryptoChar(&p, 5), 0);

@@ -177,6 +177,31 @@ TEST(KsContext, AutoCacheLimitsAreWrittenBack) {
   EXPECT_GT(auto2.MaxCRSize, 256);
 }
 
+TEST(KsContext, OnlyTheOutermostCallRunsTheLeaveHook) {
+  // Stands for the level that handles fatal I/O errors when a call ends.
+  class CountingContext : public tKsContext {
+   public:
+    using tKsContext::tKsContext;
+    void LeaveOutermostCall() override { ++leaves; }
+    int leaves = 0;
+  };
+  Owned<CountingContext> c = MakeOwned<CountingContext>(Machine(256 * kMB));
+  SetKsThreadContext(c.get());
+  c->SetActive(true);
+  ASSERT_EQ(EnterApiCall(), 0);
+  ASSERT_EQ(EnterApiCall(), 0);  // a nested call
+  LeaveApiCall();
+  EXPECT_EQ(c->leaves, 0);
+  LeaveApiCall();
+  EXPECT_EQ(c->leaves, 1);
+  LeaveApiCall();  // nothing in progress: no second run
+  EXPECT_EQ(c->leaves, 1);
+  c->SetActive(false);
+  EXPECT_EQ(EnterApiCall(), -87);
+  LeaveApiCall();  // a refused entry leaves nothing to run
+  EXPECT_EQ(c->leaves, 1);
+}
+
 TEST(KsContext, ApiBracketNeedsAnActiveContextOfThisThread) {
   EXPECT_EQ(EnterApiCall(), -87);  // no context
   Owned<tKsContext> c = MakeOwned<tKsContext>(Machine(256 * kMB));

@@ -63,6 +63,10 @@ void ExpectSortsLikeStd(const std::vector<uint32_t>& keys, uint32_t size) {
   ASSERT_EQ(after, expected) << keys.size() << " items of " << size << " bytes";
 }
 
+// The byte key compare under another routine, which the sort cannot
+// recognise and so calls through the method.
+int KeyBytesElsewhere(void* data, const void* a, const void* b) { return CmpKeyBytes(data, a, b); }
+
 }  // namespace
 
 TEST(Sort, MatchesStdSortForManyShapes) {
@@ -131,6 +135,48 @@ TEST(Sort, FieldCompareWithNullsAndNaNsSortsSafely) {
     ASSERT_LE(m(buf.data() + i - 8, buf.data() + i), 0) << "at item " << i / 8;
   }
   EXPECT_TRUE(std::isnan(DecodeDouble(buf.data() + buf.size() - 8)));
+}
+
+// The byte key compare of text and byte fields is done in place; the sort
+// must take exactly the steps it takes through the method, so equal keys with
+// different tails end in the same places (the sort is not stable).
+TEST(Sort, ByteKeyCompareInPlaceGivesTheMethodsResult) {
+  tCmpMethod key;
+  uint32_t length = 0;
+  amBuildKeyRank(1, 5, key);
+  ASSERT_TRUE(IsKeyBytesMethod(key, length));
+  EXPECT_EQ(length, 5u);
+  amBuildKeyRank(12, 7, key);
+  ASSERT_TRUE(IsKeyBytesMethod(key, length));
+  EXPECT_EQ(length, 7u);
+  amBuildIndexRank(1, 5, key);
+  EXPECT_FALSE(IsKeyBytesMethod(key, length));
+  amBuildKeyRank(8, 4, key);
+  EXPECT_FALSE(IsKeyBytesMethod(key, length));
+
+  std::mt19937 rng(5);
+  struct Case {
+    uint32_t itemSize;
+    uint32_t keyLength;
+  } cases[] = {{4, 4}, {4, 3}, {8, 8}, {8, 4}, {11, 8}, {11, 3}, {9, 9}};
+  for (const Case& c : cases) {
+    std::string buf;
+    for (int i = 0; i < 3000; ++i) {
+      for (uint32_t b = 0; b < c.itemSize; ++b) {
+        // Key bytes from a small alphabet (runs of equal keys, high bytes
+        // included); the tail tells the items apart.
+        buf.push_back(
+            static_cast<char>(b < c.keyLength ? "\x00\x01\x7F\x80\xFF"[rng() % 5] : rng() % 256));
+      }
+    }
+    std::string expected = buf;
+    amBuildKeyRank(1, c.keyLength, key);
+    SortBuf(buf.data(), static_cast<uint32_t>(buf.size()), c.itemSize, key);
+    tCmpMethod viaMethod;
+    SetCmpMethod(viaMethod, KeyBytesElsewhere, CmpLengthData(c.keyLength));
+    SortBuf(expected.data(), static_cast<uint32_t>(expected.size()), c.itemSize, viaMethod);
+    EXPECT_EQ(buf, expected) << c.itemSize << "-byte items, " << c.keyLength << "-byte keys";
+  }
 }
 
 TEST(BufSearch, AgreesWithLowerAndUpperBound) {

@@ -220,6 +220,11 @@ TEST_F(PagedImageTest, EvictionFreesTheLeastUsedPages) {
   });
   for (uint32_t page : {0u, 1u, 2u}) EXPECT_EQ(ValidBytes(*image, page * 4096), 0) << page;
   for (uint32_t page : {3u, 63u, 64u}) EXPECT_EQ(ValidBytes(*image, page * 4096), 4096) << page;
+  // The slots of pages 1 and 2, found by earlier hits, are free or hold page
+  // 64 now: reading those pages again goes to the file.
+  for (uint32_t page : {1u, 2u}) {
+    EXPECT_EQ(image->ReadChecked(page * 4096, 4096), (Reads{{page * 4096, 4096}})) << page;
+  }
 }
 
 TEST_F(PagedImageTest, ClockWrapKeepsTheDecayedWeights) {

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "engine/io/am_files.h"
 #include "engine/io/os_code.h"
+#include "platform/os/fault_fs.h"
 #include "platform/os/lock.h"
 #include "tests/engine/io/io_fixture.h"
 #include "tests/platform/os/child_process.h"
@@ -184,6 +186,66 @@ TEST_F(DBFileTest, CopyReportsAShortSource) {
   EXPECT_EQ(io_.Error().OsCode, 38);
   amClose(src);
   amClose(dst);
+}
+
+TEST_F(DBFileTest, NegativeCountsFailBeforeTouchingTheBuffer) {
+  WriteFile(Path("NEG"), std::string(100, 'n'));
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amOpen(Path("NEG"), 0, f), 0);
+  char guard[8] = "intact";
+  struct Case {
+    const char* what;
+    std::function<int32_t()> call;
+    int16_t operation;
+  } cases[] = {
+      {"FileReadD", [&] { return f->FileReadD(guard, -1, false); }, 2},
+      {"FileRead", [&] { return f->FileRead(guard, -5, false); }, 2},
+      {"FileWrite", [&] { return f->FileWrite(guard, -1); }, 3},
+  };
+  for (const Case& c : cases) {
+    f->FFileSeek(0, 0);
+    EXPECT_EQ(c.call(), -1) << c.what;
+    EXPECT_EQ(io_.Error().Operation, c.operation) << c.what;
+    EXPECT_EQ(io_.Error().OsCode, 87) << c.what;
+    EXPECT_EQ(f->Position(), 0) << c.what;
+  }
+  EXPECT_STREQ(guard, "intact");
+  EXPECT_EQ(ReadFile(Path("NEG")), std::string(100, 'n'));
+  amClose(f);
+}
+
+// An invalid handle in an API call: when the outermost call leaves, every
+// file is closed and opened again and the caller still sees the failure.
+TEST_F(DBFileTest, FatalErrorIsHandledWhenTheOutermostCallLeaves) {
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amCreate(Path("FATAL"), f), 0);
+  ASSERT_EQ(amWriteFile(f, 0, "kept", false, 4), 0);
+  ASSERT_EQ(f->FileClose(), 0);  // reopened through the faulty layer
+  os::FaultFileSystem faults;
+  os::ScopedFileSystem scope(&faults);
+  io_.Context().SetActive(true);
+  ASSERT_EQ(EnterApiCall(), 0);
+  ASSERT_EQ(EnterApiCall(), 0);  // a nested call
+  faults.FailWrite(1, EBADF);
+  EXPECT_EQ(amWriteFile(f, 4, "lost", false, 4), -1);
+  EXPECT_TRUE(io_.Manager().Fatal());
+  LeaveApiCall();
+  EXPECT_TRUE(io_.Manager().Fatal());  // not yet: the outer call goes on
+  io_.Events().events.clear();
+  LeaveApiCall();
+  EXPECT_FALSE(io_.Manager().Fatal());
+  EXPECT_TRUE(io_.Manager().Recovered());
+  ASSERT_EQ(io_.Events().events.size(), 2u);
+  EXPECT_EQ(io_.Events().events[0].info.Operation, 7);
+  EXPECT_EQ(io_.Events().events[1].info.Operation, 6);
+  EXPECT_TRUE(f->IsOpened());
+  EXPECT_EQ(io_.Error().Operation, 3);
+  EXPECT_EQ(io_.Error().OsCode, 6);
+  char buf[4];
+  EXPECT_EQ(amReadFile(f, 0, buf, 4), 0);
+  EXPECT_EQ(std::string(buf, 4), "kept");
+  io_.Context().SetActive(false);
+  amClose(f);
 }
 
 // Another process holds a lock on the range for the whole test.

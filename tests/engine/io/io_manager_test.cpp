@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "engine/base/context.h"
+#include "engine/cache/dictionary.h"
 #include "engine/io/station_folder.h"
+#include "platform/os/lock.h"
 #include "tests/engine/io/io_fixture.h"
 #include "tests/platform/os/child_process.h"
 
@@ -158,6 +163,66 @@ TEST(IOManager, LiveProcessKeepsItsFilesAndTheFolder) {
   EXPECT_TRUE(fs::exists(folder + "/LIVE.TMP"));
   child.Release();
   EXPECT_EQ(child.Join(), 0);
+}
+
+// The shared cache lives in the station folder: a process that starts while
+// another one of the station holds cached objects must leave them alone.
+TEST(IOManager, CacheOfALiveProcessSurvivesAnotherStart) {
+  TempDir dir;
+  const std::string table = dir.path() + "/T.KDR";
+  ChildProcess child([&](ChildProcess& self) {
+    IoContext io(dir.path());
+    if (io.Activate() != 0) _exit(1);
+    io.Manager().Dictionary()->AddResource(table, "k", 1);
+    self.Ready();
+    self.AwaitRelease();
+    _exit(0);
+  });
+  ASSERT_TRUE(child.WaitReady());
+  IoContext io(dir.path());
+  ASSERT_EQ(io.Activate(), 0);
+  tCRDictionary& dict = *io.Manager().Dictionary();
+  const int32_t number = dict.AddResource(table, "k", 1);
+  EXPECT_FALSE(dict.FreeResource(number));  // the child's use is still there
+  child.Release();
+  EXPECT_EQ(child.Join(), 0);
+}
+
+// A process that opened the marker of a folder whose last user is removing
+// it waits, then makes the folder afresh: its liveness lock must be on the
+// marker that later processes see.
+TEST(IOManager, StartDuringRemovalMakesAFreshFolder) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/temp/ST";
+  auto leaving = std::make_unique<tStationFolder>(folder);
+  int16_t operation = 0;
+  ASSERT_EQ(leaving->Prepare(1000, &operation), 0);
+  Touch(folder + "/OLD.TMP");
+  // Hold the guard as a remover would, so the starter waits with the old
+  // marker open.
+  std::unique_ptr<os::File> guard;
+  ASSERT_EQ(
+      os::CurrentFileSystem()->Open(folder + "/" + kTempMarkerName, os::kOpenReadWrite, 0, &guard),
+      0);
+  ASSERT_EQ(os::LockRange(guard->Fd(), 1, 1, os::LockKind::kExclusive, false), 0);
+  tStationFolder starting(folder);
+  int started = -1;
+  std::thread starter([&] { started = starting.Prepare(5000, &operation); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(os::UnlockRange(guard->Fd(), 1, 1), 0);
+  guard.reset();
+  // The other user is gone as far as the starter's lock is concerned: it
+  // holds none yet, so the leaving process removes the folder.
+  leaving->Remove(1000);
+  leaving.reset();
+  starter.join();
+  ASSERT_EQ(started, 0);
+  EXPECT_TRUE(fs::exists(folder + "/" + kTempMarkerName));
+  EXPECT_FALSE(fs::exists(folder + "/OLD.TMP"));
+  // A third user sees the starter.
+  tStationFolder third(folder);
+  ASSERT_EQ(third.Prepare(1000, &operation), 0);
+  EXPECT_TRUE(third.SharedWithOthers());
 }
 
 TEST(IOManager, TablePathMayNotBeTheTempFolder) {

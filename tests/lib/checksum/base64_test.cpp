@@ -67,6 +67,7 @@ TEST(Base64, RoundTripsThroughLineBreaks) {
       EXPECT_LE(encoded.size(), Base64EncodeGetRequiredLength(n, flags)) << n;
       Base64Decode(encoded, decoded);
       EXPECT_EQ(decoded, Bytes(n)) << n << " " << flags;
+      EXPECT_LE(decoded.size(), Base64DecodeGetRequiredLength(encoded.size()));
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "lib/components/class_registry.h"
 #include "lib/components/list.h"
+#include "lib/compress/component_zlib_stream.h"
 #include "lib/streams/memory_stream.h"
 #include "lib/streams/stream_errors.h"
 #include "platform/rtl/coding.h"
@@ -190,16 +191,25 @@ const std::string kNull(1, '\0');
 const std::string kEmptyList = std::string(1, '\x01') + kNull;
 
 // One record built by hand from the layout: the creation section, the given
-// property section body, then empty event, object and children sections.
-std::string Record(const std::string& cls, int index, const std::string& properties) {
+// property section body, empty event and object sections, then the children
+// section with the given (index, flags) pairs.
+std::string Record(const std::string& cls, int index, const std::string& properties,
+                   std::initializer_list<std::pair<int, int>> children = {}) {
   std::string creation = StrValue(cls + std::to_string(index)) + '\x02' + static_cast<char>(index) +
                          StrValue(cls) + StrValue(cls) + '\x02' + kNull;
   std::string props = std::string(1, '\x01') + properties + kNull;
+  std::string kids(1, '\x01');
+  for (auto [child, flags] : children) {
+    kids += B({vaInt8, child, vaInt16});
+    PutFixed16(&kids, static_cast<uint16_t>(flags));
+  }
+  kids += kNull;
   uint32_t p = 28 + creation.size();
   uint32_t e = p + props.size();
   std::string rec;
-  for (uint32_t w : {28u, p, e, e + 2, e + 4, e + 6, 0u}) PutFixed32(&rec, w);
-  return rec + creation + props + kEmptyList + kEmptyList + kEmptyList;
+  for (uint32_t w : {28u, p, e, e + 2, e + 4, e + 4 + uint32_t(kids.size()), 0u})
+    PutFixed32(&rec, w);
+  return rec + creation + props + kEmptyList + kEmptyList + kids;
 }
 
 std::string Body(const std::vector<std::string>& records) {
@@ -421,6 +431,33 @@ TEST_F(FilerTest, MutualReferencesWrittenOnceAndRestored) {
   EXPECT_EQ(a2->Partner(), b2.get());
   EXPECT_EQ(b2->Partner(), a2.get());
   EXPECT_EQ(b2->Owner(), nullptr);
+
+  // Only the first comes back from ReadComponent: the other, which nothing
+  // else would free, is owned by it (TearDown counts the live items).
+  s->SetPosition(0);
+  Owned<TItem> a3(As<TItem>(ReadComponent(*s, nullptr)));
+  ASSERT_NE(a3, nullptr);
+  auto* b3 = a3->Partner();
+  ASSERT_NE(b3, nullptr);
+  EXPECT_EQ(b3->Partner(), a3.get());
+  EXPECT_EQ(b3->Owner(), a3.get());
+}
+
+TEST_F(FilerTest, ComponentOwningTheFirstIsNotAdopted) {
+  // The first component's owner is written through an object property and
+  // owns it again after reading; it is reached through Owner().
+  auto b = MakeOwned<TItem>();
+  auto* a = new TItem(b.get());
+  a->SetPartner(b.get());
+  auto s = MakeOwned<tMemoryStream>();
+  WriteComponent(*s, a, coNone);
+  s->SetPosition(0);
+  auto* a2 = As<TItem>(ReadComponent(*s, nullptr));
+  ASSERT_NE(a2, nullptr);
+  ASSERT_NE(a2->Owner(), nullptr);
+  EXPECT_EQ(a2->Owner(), a2->Partner());
+  EXPECT_EQ(a2->GetComponentCount(), 0);
+  FreeObject(a2->Owner());
 }
 
 TEST_F(FilerTest, ReadIntoAGivenRoot) {
@@ -546,6 +583,50 @@ TEST_F(FilerTest, DamagedStreamsRaiseReadErrors) {
     auto s = StreamOf(bytes);
     EXPECT_THROW(ReadAll(*s), EReadError);
   }
+}
+
+TEST_F(FilerTest, DamagedChildrenSectionsNeverFreeTwice) {
+  const std::string names = Name("Names") +
+                            B({vaList, vaInt8, 2, vaString, 1, 'a', vaString, 1, 'b', vaNull}) +
+                            Name("TInfo") + StrValue("TItem");
+  const std::string cases[] = {
+      Body({Record("TItem", 0, "", {{0, 0x0400}})}),  // a component inside itself
+      Body({Record("TItem", 0, "", {{1, 0x0400}}), Record("TItem", 1, "", {{0, 0x0400}})}),
+      Body({Record("tList", 0, names, {{1, 0x0400}, {1, 0x0400}}), Record("TItem", 1, "")}),
+      Body({Record("TItem", 0, "", {{2, 0x0400}}), Record("tList", 1, names, {{2, 0x0400}}),
+            Record("TItem", 2, "")}),  // owned, then held by an owning list
+      Body({Record("tList", 0, "", {{1, 0x0400}}), Record("TItem", 1, "")}),  // untyped list
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    auto s = StreamOf(cases[i]);
+    EXPECT_THROW(ReadAll(*s), EReadError) << "case " << i;
+  }
+
+  // A list given as root keeps nothing that the failed read frees.
+  auto root = MakeOwned<tList>();
+  root->SetItemType(ClassTypeInfo(TItem::StaticClass()));
+  auto s = StreamOf(
+      Body({Record("tList", 0, "", {{1, 0x0400}}), Record("TItem", 1, "", {{1, 0x0400}})}));
+  EXPECT_THROW(ReadAll(*s, root.get()), EReadError);
+  EXPECT_EQ(root->Count(), 0);
+}
+
+TEST_F(FilerTest, CompressedBodyWithImplausiblePlainSizeRaises) {
+  auto item = MakeOwned<TItem>();
+  item->SetCaption("packed");
+  auto s = MakeOwned<tMemoryStream>();
+  WriteComponent(*s, item.get(), coDefault);
+  const std::string bytes = Bytes(*s);
+  ASSERT_EQ(bytes.substr(0, 8), "SFF0SPZP");
+  // The plain size of the compressed-stream header beyond what the data
+  // holds: no memory is taken for it, and the read fails.
+  std::string huge = bytes;
+  EncodeFixed32(&huge[8 + 4], 0x7FFFFFF0u);
+  auto damaged = StreamOf(huge);
+  EXPECT_THROW(ReadAll(*damaged), EReadError);
+  // Packed data cut short fails as a decompression error.
+  auto cut = StreamOf(bytes.substr(0, bytes.size() - 4));
+  EXPECT_THROW(ReadAll(*cut), szlib::EDecompressionError);
 }
 
 TEST_F(FilerTest, NamedListOfComponentsRoundTrips) {

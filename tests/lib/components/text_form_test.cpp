@@ -264,6 +264,13 @@ TEST(Parser, ErrorsNameTheLine) {
       EXPECT_EQ(e.Message(), c.message);
     }
   }
+  auto in = StreamOf("\r\nx");
+  auto p = MakeOwned<tParser>(in.get());
+  try {
+    p->ErrorFmt(_SCharExpected, "end");
+  } catch (const EParserError& e) {
+    EXPECT_EQ(e.Message(), "Ожидается \"end\" в строке 2");
+  }
 }
 
 TEST(Parser, LongInputAndPositions) {

@@ -59,7 +59,9 @@ TEST(Cryptograph, StringsKeepTheirLength) {
   for (const std::string plain : {"", "abc", "ровно 8", "пароль пользователя"}) {
     const std::string cipher = EncryptString(plain, Key(), Table());
     EXPECT_EQ(cipher.size(), plain.size());
-    if (!plain.empty()) EXPECT_NE(cipher, plain);
+    if (!plain.empty()) {
+      EXPECT_NE(cipher, plain);
+    }
     EXPECT_EQ(DecryptString(cipher, Key(), Table()), plain);
   }
   // The cipher of a partial block is the start of the padded block's cipher.

@@ -9,12 +9,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/dates/sdate.h"
 #include "lib/log/log_format.h"
+#include "platform/os/file.h"
+#include "platform/os/lock.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 
@@ -46,6 +49,21 @@ class LogPrintTest : public ::testing::Test {
 
   std::string dir_;
   std::string path_;
+};
+
+// A pipe for "ready" signals between parent and child.
+struct Signal {
+  int fds[2];
+  Signal() { EXPECT_EQ(::pipe(fds), 0); }
+  ~Signal() {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  void Post() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
+  void Await() {
+    char c;
+    EXPECT_EQ(::read(fds[0], &c, 1), 1);
+  }
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -152,14 +170,27 @@ TEST_F(LogPrintTest, TrimmingWhileOthersWriteLosesNoLine) {
   }
   Open();
   LogPrintLine("trimmer");
-  for (int round = 0; round < 200; ++round) CheckLogSize(20000);
-  for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+  // Trims as long as any writer runs, however the processes are scheduled.
+  for (size_t running = pids.size(); running > 0;) {
+    CheckLogSize(20000);
+    for (pid_t& pid : pids) {
+      int status = 0;
+      if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = 0;
+        --running;
+      }
+    }
+  }
+  CheckLogSize(20000);
   StopLogPrint();
-  // Trimming drops the oldest lines only: what is left of each writer is an
-  // unbroken run of its lines up to its last one.
+  const std::string log = Read(path_);
+  EXPECT_NE(log.find(LogEllipsisLine()), std::string::npos);  // the log was trimmed
+  // Trimming drops the oldest lines only, and cuts between lines: what is
+  // left of each writer is an unbroken run of whole lines up to its last.
   std::vector<int> last(4, -1);
-  for (const std::string& l : Lines(Read(path_))) {
-    if (l.find("proc ") == std::string::npos) continue;
+  for (const std::string& l : Lines(log)) {
+    if (l.find("line") == std::string::npos) continue;
     int p = -1, n = -1;
     ASSERT_TRUE(ParseLine(l, " tail", p, n) && p < 4) << l;
     if (last[p] >= 0) {
@@ -172,6 +203,91 @@ TEST_F(LogPrintTest, TrimmingWhileOthersWriteLosesNoLine) {
       EXPECT_EQ(last[p], 2999);  // a writer done early may be trimmed away whole
     }
   }
+}
+
+// A log that only ever grew by lines has no message start in its second
+// half: the trim then cuts at the next line start, never inside a line or a
+// character.
+TEST_F(LogPrintTest, CheckLogSizeWithoutMessageStartCutsAtALineStart) {
+  const std::string u8line = reinterpret_cast<const char*>(u8"строка\r\n");  // 14 bytes
+  struct Case {
+    std::string text;
+    std::string kept;
+  } cases[] = {
+      // Half of 40 falls between the CR and the LF of the first line.
+      {"0123456789012345678\r\nabcdefghijklmnopq\r\n", "abcdefghijklmnopq\r\n"},
+      {"0123456789012345678\r\n0123456789012345678\r\n", "0123456789012345678\r\n"},
+      // Half of 42 falls inside a two-byte letter of the second line.
+      {u8line + u8line + u8line, u8line},
+      // No line end after the half: the cut moves to the next letter.
+      {"0123456789\r\n" + std::string(reinterpret_cast<const char*>(u8"ааааааааа")),
+       reinterpret_cast<const char*>(u8"ааааааа")},
+  };
+  for (const Case& c : cases) {
+    Write(path_, c.text);
+    Open();
+    CheckLogSize(10);
+    StopLogPrint();
+    EXPECT_EQ(Read(path_), c.kept) << c.text;
+  }
+}
+
+// A process that opens the log while its last user deletes it (the log was
+// empty) ends up writing a log that has the name, not the deleted file.
+TEST_F(LogPrintTest, OpeningWhileTheLastUserDeletesTheLog) {
+  std::unique_ptr<os::File> last;
+  ASSERT_EQ(os::DefaultFileSystem()->Open(path_, os::kOpenReadWrite | os::kOpenCreate, 0644, &last),
+            0);
+  ASSERT_EQ(os::LockRange(last->Fd(), kLogUseLock, 1, os::LockKind::kExclusive, false), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    last.reset();  // the inherited descriptor would hold the lock in the child too
+    StartLogPrint(false);
+    ChangeLogFileLocation(path_);  // waits for the use lock
+    LogPrintLine("written after the wait");
+    StopLogPrint();
+    ::_exit(0);
+  }
+  // Let the child reach the wait for the lock (it gets there or opens later;
+  // either way the log must end up under its name).
+  for (int i = 0; i < 500 && Read("/proc/locks").find("->") == std::string::npos; ++i) {
+    ::usleep(2000);
+  }
+  ASSERT_EQ(os::DefaultFileSystem()->Unlink(path_), 0);
+  last.reset();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(Read(path_).find("written after the wait\r\n"), std::string::npos);
+}
+
+// Moving the log while another process still writes the old one keeps the
+// old file for that process.
+TEST_F(LogPrintTest, MovingKeepsTheOldLogOfOtherWriters) {
+  Signal opened, moved;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    StartLogPrint(false);
+    ChangeLogFileLocation(path_);
+    LogPrintLine("other before");
+    opened.Post();
+    moved.Await();
+    LogPrintLine("other after");
+    StopLogPrint();
+    ::_exit(0);
+  }
+  opened.Await();
+  Open();
+  LogPrintLine("mine");
+  const std::string target = dir_ + "/moved.log";
+  ChangeLogFileLocation(target);
+  moved.Post();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  StopLogPrint();
+  EXPECT_NE(Read(target).find("other before\r\n"), std::string::npos);
+  EXPECT_NE(Read(target).find("mine\r\n"), std::string::npos);
+  EXPECT_NE(Read(path_).find("other after\r\n"), std::string::npos);
 }
 
 // 20 messages of 50 bytes, each ending in an empty line.

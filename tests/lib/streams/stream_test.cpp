@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "lib/streams/file_stream.h"
 #include "lib/streams/memory_stream.h"
+#include "lib/streams/resource_stream.h"
 #include "platform/os/file.h"
+#include "platform/os/process_info.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -134,7 +137,7 @@ TEST(MemoryStreamTest, GetAddrParam) {
   s->SetPointer(buf, 10);
   struct Case {
     int32_t offset, count, wantCount;
-  } cases[] = {{0, 0, 10}, {4, 0, 6}, {4, 3, 3}, {8, 5, 2}, {10, 0, 0}, {12, 3, 0}};
+  } cases[] = {{0, 0, 10}, {4, 0, 6}, {4, 3, 3}, {8, 5, 2}, {10, 0, 0}, {12, 3, 0}, {-2, 3, 0}};
   for (const Case& c : cases) {
     void* addr = nullptr;
     int32_t count = c.count;
@@ -158,6 +161,21 @@ TEST(MemoryStreamTest, CapacitySizeAndTruncate) {
   s->Clear();
   EXPECT_EQ(s->Size(), 0);
   EXPECT_EQ(s->Memory(), nullptr);
+}
+
+// Bytes the stream never wrote read as zeros, not as whatever the heap held.
+TEST(MemoryStreamTest, GapsReadAsZeros) {
+  Owned<tMemoryStream> s = MakeOwned<tMemoryStream>();
+  std::string garbage(20000, 'g');
+  s->WriteString(garbage);  // the buffer's capacity now holds 'g' beyond any later size
+  s->SetSize(2);
+  s->SetSize(100);
+  s->SetPosition(200);
+  s->WriteString("z");
+  std::string all(201, '?');
+  s->SetPosition(0);
+  s->ReadBuffer(all.data(), 201);
+  EXPECT_EQ(all, "gg" + std::string(198, '\0') + "z");
 }
 
 TEST(MemoryStreamTest, ErrorsNameTheBuffer) {
@@ -217,6 +235,39 @@ TEST(FileStreamTest, TempFileIsDeletedWhenFreed) {
     EXPECT_EQ(::access(name.c_str(), F_OK), 0);
   }
   EXPECT_NE(::access(name.c_str(), F_OK), 0);
+  // An open that fails (create-new on the file just made) leaves no file.
+  EXPECT_THROW(MakeOwned<tTempFileStream>(dir.path(), "abc", kStreamReadWrite | kStreamCreateNew),
+               EFOpenError);
+  std::vector<os::DirEntry> entries;
+  ASSERT_EQ(os::DefaultFileSystem()->ListDir(dir.path(), &entries), 0);
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST(ResourceStreamTest, ReadsAResourceAndRefusesWrites) {
+  RegisterModuleResource(kMainModule, "RCDATA", "STREAMTESTDATA", "payload");
+  RegisterModuleResource(kMainModule, "RCDATA", "#117", "numbered");
+  Owned<tResourceStream> s = MakeOwned<tResourceStream>(kMainModule, "StreamTestData", "RCDATA");
+  EXPECT_EQ(s->Size(), 7);
+  char buf[7];
+  s->ReadBuffer(buf, 7);
+  EXPECT_EQ(std::string(buf, 7), "payload");
+  try {
+    s->SetPosition(0);
+    s->WriteBuffer("x", 1);
+    FAIL();
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message(), Format(_SResourceStreamError, _SCantWriteResourceStreamError,
+                                  os::ProgramPath().c_str(), "STREAMTESTDATA"));
+  }
+  EXPECT_EQ(MakeOwned<tResourceStream>(kMainModule, 117, "RCDATA")->Size(), 8);
+  try {
+    MakeOwned<tResourceStream>(kMainModule, "absent", "RCDATA");
+    FAIL();
+  } catch (const EResNotFound& e) {
+    EXPECT_EQ(e.Message(), "Ресурс ABSENT не найден");
+  }
+  RemoveModuleResource(kMainModule, "RCDATA", "STREAMTESTDATA");
+  RemoveModuleResource(kMainModule, "RCDATA", "#117");
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ TEST(HandleTest, CreationModes) {
     os::FileHandle h = os::kInvalidHandle;
     EXPECT_EQ(os::OpenWithMode(c.name, c.mode, &h), c.expected) << c.name << " " << c.mode;
     if (h != os::kInvalidHandle) os::CloseFileHandle(h);
-    if (c.contentAfter != "<none>") EXPECT_EQ(ReadText(c.name), c.contentAfter) << c.name;
+    if (c.contentAfter != "<none>") {
+      EXPECT_EQ(ReadText(c.name), c.contentAfter) << c.name;
+    }
   }
 }
 

@@ -70,6 +70,44 @@ TEST(ObjectTest, BeforeFreeHooksRunInChainAndFreeAndNilClearsFirst) {
   EXPECT_EQ(freed, (std::vector<std::string>{"TAnimal", "TDog", "TDog", "TDog"}));
 }
 
+// Frees a partner while it is being freed, as two objects tied to die
+// together do; counts its destructions.
+class TTied : public TObject {
+  KALO_CLASS(TTied, TObject)
+ public:
+  explicit TTied(int* destroyed) : destroyed_(destroyed) {}
+  TTied* partner = nullptr;
+  ~TTied() override {
+    ++*destroyed_;
+    FreeObject(partner);  // reaches back to the object whose release is under way
+  }
+
+ private:
+  int* destroyed_;
+};
+
+TTied* gFreeAgain = nullptr;
+bool FreeAgainFirst(TObject* obj) {
+  if (obj == gFreeAgain) FreeObject(obj);  // the hook meets the same release
+  return gPrevious == nullptr || gPrevious(obj);
+}
+
+TEST(ObjectTest, AReleaseUnderWayIsNotStartedAgain) {
+  int destroyed = 0;
+  auto* a = new TTied(&destroyed);
+  auto* b = new TTied(&destroyed);
+  a->partner = b;
+  b->partner = a;
+  FreeObject(a);
+  EXPECT_EQ(destroyed, 2);
+
+  gPrevious = SetObjectBeforeFree(&FreeAgainFirst);
+  gFreeAgain = new TTied(&destroyed);
+  FreeObject(gFreeAgain);
+  SetObjectBeforeFree(gPrevious);
+  EXPECT_EQ(destroyed, 3);
+}
+
 TEST(DelegateTest, EqualWhenSameObjectAndSameMethod) {
   TAnimal a, b;
   auto add = Delegate<int(int)>::Bind<&TAnimal::Add>(&a);

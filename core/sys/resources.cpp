@@ -1,0 +1,61 @@
+// The process-wide table of module resources.
+#include "core/sys/resources.h"
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace {
+
+std::string FoldAscii(const std::string& s) {
+  std::string r = s;
+  for (char& c : r) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return r;
+}
+
+using Key = std::tuple<TModuleHandle, std::string, std::string>;
+
+struct Table {
+  std::mutex mutex;
+  std::map<Key, std::string> resources;
+};
+
+Table& TheTable() {
+  static Table* table = new Table();  // modules may register from static initializers
+  return *table;
+}
+
+Key KeyOf(TModuleHandle module, const std::string& type, const std::string& name) {
+  return Key(module, FoldAscii(type), FoldAscii(name));
+}
+
+}  // namespace
+
+void RegisterModuleResource(TModuleHandle module, const std::string& type, const std::string& name,
+                            std::string_view data) {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  t.resources[KeyOf(module, type, name)] = std::string(data);
+}
+
+void RemoveModuleResource(TModuleHandle module, const std::string& type, const std::string& name) {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  t.resources.erase(KeyOf(module, type, name));
+}
+
+bool FindModuleResource(TModuleHandle module, const std::string& type, const std::string& name,
+                        std::string* data) {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  auto it = t.resources.find(KeyOf(module, type, name));
+  if (it == t.resources.end()) return false;
+  if (data != nullptr) *data = it->second;
+  return true;
+}
+
+bool IsResourceFound(const std::string& name, const std::string& resType, TModuleHandle module) {
+  return FindModuleResource(module, resType, name, nullptr);
+}

@@ -1,0 +1,54 @@
+// tResourceStream.
+#include "lib/streams/resource_stream.h"
+
+#include <memory>
+
+#include "platform/os/process_info.h"
+#include "platform/rtl/format.h"
+
+namespace {
+
+std::string Upper(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+// The module's file name for messages: the program's own path for the main
+// module, else its handle.
+std::string ModuleFileName(TModuleHandle module) {
+  if (module == kMainModule) return os::ProgramPath();
+  return Format("$%llx", static_cast<unsigned long long>(module));
+}
+
+}  // namespace
+
+tResourceStream::tResourceStream(TModuleHandle instance, const std::string& resName,
+                                 const char* resType)
+    : instance_(instance), resName_(Upper(resName)) {
+  Load(resType);
+}
+
+tResourceStream::tResourceStream(TModuleHandle instance, int32_t resId, const char* resType)
+    : instance_(instance), resName_("#" + std::to_string(resId)) {
+  Load(resType);
+}
+
+void tResourceStream::Load(const char* resType) {
+  if (!FindModuleResource(instance_, resType != nullptr ? resType : "", resName_, &data_)) {
+    throw EResNotFound(Format(_SResNotFound, resName_.c_str()));
+  }
+  SetPointer(data_.data(), static_cast<int32_t>(data_.size()));
+}
+
+int32_t tResourceStream::Write(const void*, int32_t) {
+  IOError(EStreamError(_SCantWriteResourceStreamError));
+}
+
+void tResourceStream::IOError(const Exception& error) {
+  std::unique_ptr<Exception> decorated = error.Clone();
+  decorated->SetMessage(Format(_SResourceStreamError, error.Message().c_str(),
+                               ModuleFileName(instance_).c_str(), resName_.c_str()));
+  tCustomMemoryStream::IOError(*decorated);
+}
