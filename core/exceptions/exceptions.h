@@ -64,7 +64,8 @@ class EExternalException : public ESException {
 
 // Marks `e` for the program log and the dump and returns it, so that a caller
 // raises the result in one statement: `throw ELog(EError("..."), 1);`
-// Flag 0 := (mode & 1) != 0, flag 1 := (mode & 2) == 0.
+// Flag 0 := (mode & 1) != 0, flag 1 := (mode & 2) == 0. `e` is copied as its
+// static type: mark an exception held by a base reference with ELogInPlace.
 template <class E>
 E ELog(E e, int mode) {
   e.SetExceptionFlag(0, (mode & 1) != 0);

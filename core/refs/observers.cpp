@@ -2,6 +2,7 @@
 // announcement that the bus's before-free hook makes for plain objects.
 #include "core/refs/observers.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -40,54 +41,56 @@ class TtdaObservers : public tTreeDataAdapter {
   int DataLength(const void*) override { return sizeof(ObserverPair); }
 };
 
-tAVLTree* gTree = nullptr;
-bool gBusy = false;
-int32_t gUsers = 0;
-bool gHookInstalled = false;
-TPlainObjectFreeHook gPreviousHook = nullptr;
+// The registry of the calling thread. Each thread that has a bus watches
+// the plain objects freed on it, as it announces its other objects; one
+// registry shared by threads would be changed by two of them at once.
+// Plain data, so that it stays usable while thread_local objects with
+// destructors are being destroyed.
+thread_local tAVLTree* tTree = nullptr;
+thread_local bool tBusy = false;
+thread_local int32_t tUsers = 0;
+std::atomic<bool> gHookInstalled{false};
+std::atomic<TPlainObjectFreeHook> gPreviousHook{nullptr};
 
 void PlainObjectFree(TObject* obj) {
   AnnounceObjectFree(obj);
-  if (gPreviousHook != nullptr) gPreviousHook(obj);
+  if (TPlainObjectFreeHook previous = gPreviousHook.load()) previous(obj);
 }
 
 // Sets the busy flag for a scope and clears it on the way out.
 class BusyScope {
  public:
-  BusyScope() { gBusy = true; }
-  ~BusyScope() { gBusy = false; }
+  BusyScope() { tBusy = true; }
+  ~BusyScope() { tBusy = false; }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 };
 
 // Frees the tree when the last user leaves it empty.
 void ReleaseUser() {
-  if (--gUsers == 0 && gTree != nullptr && gTree->IsEmpty()) FreeAndNil(gTree);
+  if (--tUsers == 0 && tTree != nullptr && tTree->IsEmpty()) FreeAndNil(tTree);
 }
 
 // Deletes the pair when it is still registered.
 void DeletePair(const ObserverPair& pair) {
-  Owned<tTreeEnumerator> cursor(gTree->FindData(&pair));
-  if (cursor) gTree->Delete(cursor.get());
+  Owned<tTreeEnumerator> cursor(tTree->FindData(&pair));
+  if (cursor) tTree->Delete(cursor.get());
 }
 
 }  // namespace
 
 void RegisterObserver(TObject* obj, TSafeRef* observer) {
-  if (!gHookInstalled) {
-    gPreviousHook = SetPlainObjectFreeHook(&PlainObjectFree);
-    gHookInstalled = true;
-  }
+  if (!gHookInstalled.exchange(true)) gPreviousHook.store(SetPlainObjectFreeHook(&PlainObjectFree));
   BusyScope busy;
-  if (gTree == nullptr) gTree = new tAVLTree(ndtCopy, new TtdaObservers());
+  if (tTree == nullptr) tTree = new tAVLTree(ndtCopy, new TtdaObservers());
   ObserverPair pair{obj, observer};
-  gTree->Insert(&pair);
+  tTree->Insert(&pair);
 }
 
 void UnregisterObserver(TObject* obj, TSafeRef* observer) {
-  if (gTree == nullptr) return;
+  if (tTree == nullptr) return;
   BusyScope busy;
-  ++gUsers;
+  ++tUsers;
   struct Release {
     ~Release() { ReleaseUser(); }
   } release;
@@ -95,35 +98,35 @@ void UnregisterObserver(TObject* obj, TSafeRef* observer) {
 }
 
 void AnnounceObjectFree(TObject* obj) {
-  if (gTree == nullptr || gBusy || As<TEventInfo>(obj) != nullptr || As<TEventList>(obj) != nullptr)
+  if (tTree == nullptr || tBusy || As<TEventInfo>(obj) != nullptr || As<TEventList>(obj) != nullptr)
     return;
   BusyScope busy;
-  ++gUsers;
+  ++tUsers;
   struct Release {
     ~Release() { ReleaseUser(); }
   } release;
   for (;;) {
     ObserverPair pair;
     {
-      Owned<tTreeEnumerator> cursor(gTree->Find(kFindFirst | kFindEqual, &obj));
+      Owned<tTreeEnumerator> cursor(tTree->Find(kFindFirst | kFindEqual, &obj));
       if (!cursor) break;
       pair = *static_cast<const ObserverPair*>(cursor->Current());
     }
-    gBusy = false;
+    tBusy = false;
     TComEvent event;
     try {
       pair.Observer->hnd_InstanceFree(event);
     } catch (...) {
       // Like every destruction handler's: the others must still hear of it.
     }
-    gBusy = true;
+    tBusy = true;
     DeletePair(pair);
   }
 }
 
 int ObserverCount() {
-  if (gTree == nullptr) return 0;
-  Owned<tTreeEnumerator> cursor(gTree->Find(kFindFirst, nullptr));
+  if (tTree == nullptr) return 0;
+  Owned<tTreeEnumerator> cursor(tTree->Find(kFindFirst, nullptr));
   if (!cursor) return 0;
   int count = 1;
   while (cursor->Next(kTreeForward)) ++count;

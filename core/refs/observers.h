@@ -2,12 +2,14 @@
 // handlers (not a TSBaseClass, no IEventCarrier) are watched here, so that a
 // TSafeRef learns when such an object is freed.
 //
-// One registry per process, created on first need and freed when it becomes
-// empty: an AVL tree of (watched object, observer) pairs keyed by the watched
-// object; one object may have several observers. The bus's before-free hook
-// calls the announcement for every freed object without a carrier (the
-// registry installs itself there on first use). Main thread only; the busy
-// flag guards against re-entry on that thread.
+// One registry per thread (the main thread's is the one that matters: the
+// bus serves it), created on first need and freed when it becomes empty: an
+// AVL tree of (watched object, observer) pairs keyed by the watched object;
+// one object may have several observers. The bus's before-free hook calls the
+// announcement for every freed object without a carrier (the registry
+// installs itself there on first use). A plain object is announced only to
+// the observers of the thread that frees it. The busy flag guards against
+// re-entry on the same thread.
 #pragma once
 
 class TObject;

@@ -16,11 +16,15 @@
 
 // A method value with its signature erased: what a published event property
 // holds and what the object linker stores. `Code` is the thunk that calls the
-// method, `Data` the object, `Tag` the method's identity (see Delegate).
+// method, `Data` the object, `Tag` the method's identity (see Delegate), and
+// `Instance` the object as a TObject when the method is one of a TObject (the
+// bus watches it, so a handler rebuilt from a method value still goes when
+// its object dies).
 struct TMethod {
   void* Code = nullptr;
   void* Data = nullptr;
   const void* Tag = nullptr;
+  TObject* Instance = nullptr;
 
   explicit operator bool() const { return Code != nullptr; }
   friend bool operator==(const TMethod& a, const TMethod& b) {
@@ -81,10 +85,13 @@ class Delegate<R(Args...)> {
 
   // The method value of this delegate, and back. FromMethod must be given a
   // method value made from a delegate of the same signature.
-  TMethod ToMethod() const { return TMethod{reinterpret_cast<void*>(thunk_), object_, tag_}; }
+  TMethod ToMethod() const {
+    return TMethod{reinterpret_cast<void*>(thunk_), object_, tag_, instance_};
+  }
   static Delegate FromMethod(const TMethod& m) {
     Delegate d;
     d.object_ = m.Data;
+    d.instance_ = m.Instance;
     d.thunk_ = reinterpret_cast<Thunk>(m.Code);
     d.tag_ = m.Tag;
     return d;

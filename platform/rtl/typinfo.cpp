@@ -148,6 +148,7 @@ TMethod MethodAddress(const TObject* obj, const std::string& name) {
         if (SameName(m.Name, name)) {
           TMethod bound = m.Method;
           bound.Data = const_cast<TObject*>(obj);
+          bound.Instance = const_cast<TObject*>(obj);
           return bound;
         }
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -43,6 +44,14 @@ class TRecAdapter : public tTreeDataAdapter {
  private:
   Counters* counters_;
   int length_;
+};
+
+// A cursor that is not the tree's kind.
+class TAlienCursor : public tEnumerator {
+  KALO_CLASS(TAlienCursor, tEnumerator)
+ public:
+  void* Current() override { return nullptr; }
+  bool Next(uint8_t) override { return false; }
 };
 
 using Owner = Owned<tAVLTree>;
@@ -343,17 +352,43 @@ TEST(AVLTreeTest, ErrorsLeaveTheTreeUnchanged) {
   } catch (const ETreeError& e) {
     EXPECT_EQ(e.Message(), "tAVLTree.Next: недопустимое направление поиска: 2.");
   }
-  EXPECT_THROW(unique->Next(node, path, kTreeForward), ETreeError);  // no node
   EXPECT_EQ(tAVLTree::InverseDirection(0), 1);
-  EXPECT_THROW(tAVLTree::InverseDirection(3), ETreeError);
 
   // Cursors of another tree or another class are refused.
   CursorOwner foreign(dups->CreateEnumerator());
-  EXPECT_THROW(unique->Delete(foreign.get()), ETreeError);
+  CursorOwner alien(new TAlienCursor);
   int key = 1;
   tEnumerator* foreignRaw = foreign.get();
-  EXPECT_THROW(unique->FindCursor(kFindEqual, &key, foreignRaw), ETreeError);
-  EXPECT_THROW(new tTreeEnumerator(nullptr), ETreeError);
+  tEnumerator* alienRaw = alien.get();
+  struct Case {
+    std::function<void()> call;
+    const char* message;
+  } cases[] = {
+      {[&] { unique->Next(node, path, kTreeForward); },
+       "tAVLTree: Невозможно построить путь.\r\nНе задан узел."},
+      {[] { tAVLTree::InverseDirection(3); },
+       "tAVLTree.InverseDirection: недопустимое направление поиска: 3."},
+      {[&] { unique->FindCursor(kFindEqual, &key, foreignRaw); },
+       "Ошибка при поиске данных в дереве: передан курсор на другое дерево."},
+      {[&] { unique->FindCursor(kFindEqual, &key, alienRaw); },
+       "Ошибка при поиске данных в дереве: курсор не предназначен для работы с деревом "
+       "tAVLTree."},
+      {[&] { unique->Delete(alien.get()); },
+       "Ошибка.\r\nТолько tTreeEnumerator и его потомки могут использоваться для удаления.\r\n"
+       "Однако в процедуру удаления был передан объект другого класса.\r\n"
+       "Обратитесь к разработчику."},
+      {[] { new tTreeEnumerator(nullptr); }, "tTreeEnumerator: Дерево не существует. Id = 1."},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.message;
+    } catch (const ETreeError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  // A cursor of another tree cannot delete here either.
+  EXPECT_THROW(unique->Delete(foreign.get()), ETreeError);
 }
 
 TEST(AVLTreeTest, CursorOutlivesTree) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "core/bus/event_list.h"
@@ -101,6 +102,28 @@ TEST(SafeRefTest, PlainObjectsAreWatchedThroughTheRegistry) {
 
   other.reset();  // owned: frees its plain instance, which empties the registry
   EXPECT_EQ(freed, 2);
+  EXPECT_EQ(ObserverCount(), 0);
+}
+
+TEST(SafeRefTest, EachThreadWatchesThePlainObjectsFreedOnIt) {
+  auto* mine = new TPlain;
+  Owned<TSafeRef> ref(new TSafeRef(mine));
+  std::thread worker([] {
+    // The first installation gives the thread its own bus, and a SafeRef
+    // there its own registry: nothing of it reaches the main thread's.
+    InstallEventHandler(GetAppEventList(), "WORKER01",
+                        ProcToEventHandler([](void*, TComEvent&) {}));
+    auto* theirs = new TPlain;
+    Owned<TSafeRef> theirRef(new TSafeRef(theirs));
+    EXPECT_EQ(ObserverCount(), 1);
+    FreeObject(theirs);
+    EXPECT_FALSE(theirRef->Assigned());
+    EXPECT_EQ(ObserverCount(), 0);
+  });
+  worker.join();
+  EXPECT_EQ(ObserverCount(), 1);
+  FreeObject(mine);
+  EXPECT_FALSE(ref->Assigned());
   EXPECT_EQ(ObserverCount(), 0);
 }
 

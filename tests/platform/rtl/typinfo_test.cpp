@@ -98,6 +98,7 @@ TEST(TypInfoTest, ObjectsMethodsAndFields) {
   GetPropInfo(TBox::StaticClass(), "OnChange")->SetMethod(a.get(), m);
   a->OnChange()(a.get());
   EXPECT_EQ(b->last_, a.get());
+  EXPECT_EQ(a->OnChange().Instance(), b.get());  // watched like a bound method
   EXPECT_EQ(MethodName(TBox::StaticClass(), a->OnChange().ToMethod()), "hnd_Change");
   EXPECT_FALSE(MethodAddress(b.get(), "missing"));
 
