@@ -64,7 +64,8 @@ tKsStatus amCanonizeName(std::string& dest, const std::string& src) {
       exists = false;
       spelled = os::UpperCase1251(part);
     }
-    result += "/" + spelled;
+    result += '/';
+    result += spelled;
   }
   if (result.empty()) result = "/";
   if (result.size() > kMaxCanonicalName) return kKsNameTooLong;

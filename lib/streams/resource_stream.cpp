@@ -44,6 +44,7 @@ void tResourceStream::Load(const char* resType) {
 
 int32_t tResourceStream::Write(const void*, int32_t) {
   IOError(EStreamError(_SCantWriteResourceStreamError));
+  return 0;  // IOError raises; an override that does not writes nothing
 }
 
 void tResourceStream::IOError(const Exception& error) {

@@ -18,9 +18,9 @@ int QueryVolume(const std::string& path, VolumeInfo* info) {
     if (errno != ENOENT && errno != ENOTDIR) return errno;
     const size_t slash = p.find_last_of('/');
     if (slash == std::string::npos) {
-      p = ".";
+      p.assign(1, '.');
     } else {
-      p = slash == 0 ? "/" : p.substr(0, slash);
+      p.resize(slash == 0 ? 1 : slash);  // the parent; "/" stays "/"
     }
   }
   struct stat st {};
