@@ -20,6 +20,7 @@
 #include "platform/os/lock.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "tests/support/signal_pipe.h"
 
 namespace {
 
@@ -49,21 +50,6 @@ class LogPrintTest : public ::testing::Test {
 
   std::string dir_;
   std::string path_;
-};
-
-// A pipe for "ready" signals between parent and child.
-struct Signal {
-  int fds[2];
-  Signal() { EXPECT_EQ(::pipe(fds), 0); }
-  ~Signal() {
-    ::close(fds[0]);
-    ::close(fds[1]);
-  }
-  void Post() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
-  void Await() {
-    char c;
-    EXPECT_EQ(::read(fds[0], &c, 1), 1);
-  }
 };
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/signal_pipe.h"
+
 namespace {
 
 class TempDir {
@@ -37,21 +39,6 @@ int WaitChild(pid_t pid) {
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-
-// A pipe for "ready" and "go" signals between parent and child.
-struct Signal {
-  int fds[2];
-  Signal() { EXPECT_EQ(::pipe(fds), 0); }
-  ~Signal() {
-    ::close(fds[0]);
-    ::close(fds[1]);
-  }
-  void Post() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
-  void Await() {
-    char c;
-    EXPECT_EQ(::read(fds[0], &c, 1), 1);
-  }
-};
 
 TEST(MappedFileStreamTest, ShortFileKeepsBytesAndGetsZeros) {
   TempDir dir;

@@ -10,26 +10,14 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/signal_pipe.h"
+
 namespace {
 
 std::string UniqueName(const std::string& base) {
   return base + "\\" + std::to_string(::getpid()) + "\\" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
-
-struct Signal {
-  int fds[2];
-  Signal() { EXPECT_EQ(::pipe(fds), 0); }
-  ~Signal() {
-    ::close(fds[0]);
-    ::close(fds[1]);
-  }
-  void Post() { EXPECT_EQ(::write(fds[1], "x", 1), 1); }
-  void Await() {
-    char c;
-    EXPECT_EQ(::read(fds[0], &c, 1), 1);
-  }
-};
 
 TEST(MutexTest, KilledHolderReleasesTheMutex) {
   const std::string name = UniqueName("C:\\cache/dir");
