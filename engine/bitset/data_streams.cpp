@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/exceptions.h"
 #include "engine/varray/varray.h"
 
 bool tADS::LabelSeek(const void*) {
@@ -30,9 +31,14 @@ bool tVArrayDS::LabelSeek(const void* label) {
     result_ = 0;
   } else if (positional_) {
     std::memcpy(&start_, label, 4);
+    // Whole items inside the array: any other position would read outside it.
+    start_ = std::clamp(start_, 0, size);
+    start_ -= start_ % array_->ItemSize();
     end_ = size;
     result_ = 0;
   } else {
+    // Without any compare the previous label could not even be compared.
+    if (!compare_ && !array_->Compare()) throw EKSCException(kKsBadOperand);
     // Labels come in ascending order: a greater one continues after the
     // previous match; any other starts again from the beginning.
     const bool restart = prevLabel_.empty() || CompareLabels(label, prevLabel_.data(), 0) <= 0;
@@ -40,10 +46,14 @@ bool tVArrayDS::LabelSeek(const void* label) {
     if (!restart) from = labelMode_ == kLabelEqual ? end_ : start_;
     const auto* key = static_cast<const char*>(label);
     prevLabel_.assign(key, key + array_->ItemSize());
-    if (compare_) array_->SetCompare(tCmpMethod::Bind<&tVArrayDS::LabelCompare>(this));
+    // The stream's compare is passed for this search only: the array may
+    // outlive the stream and must not keep a method bound to it.
+    const tCmpMethod compare =
+        compare_ ? tCmpMethod::Bind<&tVArrayDS::LabelCompare>(this) : array_->Compare();
     int32_t first = from;
     int32_t last = size;
-    const int16_t r = array_->FindValue(label, true, last, first, labelMode_ == kLabelEqual);
+    const int16_t r =
+        array_->FindValue(label, compare, true, last, first, labelMode_ == kLabelEqual);
     result_ = r;
     if (r < 0) {
       start_ = end_ = from;
@@ -98,12 +108,18 @@ bool tBitsToNumDS::LabelSeek(const void* label) {
     end_ = labelMode_ == kLabelEqual ? std::min(start_ + 1, size) : size;
     limitNum_ = labelMode_ == kLabelEqual ? n + 1 : size * 8;
   }
+  seekNum_ = nextNum_;
+  seekLimit_ = limitNum_;
   result_ = start_ < end_ ? 0 : 3;
   return start_ < end_;
 }
 
 void tBitsToNumDS::StartScan() {
   if (!seeked_) LabelSeek(nullptr);
+  // Every scan starts at the positioned number again, so a stream can be
+  // scanned more than once (a union restarts its members).
+  nextNum_ = seekNum_;
+  limitNum_ = seekLimit_;
   array_->StartScanPos(0, start_, end_);
   byteNo_ = start_ - 1;
   curByte_ = nullptr;

@@ -59,13 +59,14 @@ class tVArrayDS : public tADS {
  public:
   // With ownsArray the stream frees `array`; otherwise the array must
   // outlive it. Keyed labels are searched with the stream's compare (mode
-  // 2), which then becomes the array's compare method, or with the array's
-  // own when the stream has none.
+  // 2), or with the array's own when the stream has none (neither: raises
+  // EKSCException(5)); the array's compare method is left as it is.
   tVArrayDS(tVArray* array, bool ownsArray);
   ~tVArrayDS() override;
 
   // nullptr: the whole array. Positional: `label` points at an int32 byte
-  // position, the scan runs from there to the end. Otherwise `label` is a
+  // position (kept inside the array, on an item), the scan runs from there
+  // to the end. Otherwise `label` is a
   // key (an item's bytes); labels searched in ascending order continue from
   // the previous match. False (result 3) when nothing is left to scan.
   bool LabelSeek(const void* label) override;
@@ -107,6 +108,8 @@ class tBitsToNumDS : public tVArrayDS {
  private:
   int32_t nextNum_ = 0;   // the next record number to look at
   int32_t limitNum_ = 0;  // numbers from here on are not returned
+  int32_t seekNum_ = 0;   // nextNum_ and limitNum_ as positioned by LabelSeek
+  int32_t seekLimit_ = 0;
   int32_t curNum_ = 0;
   int32_t byteNo_ = 0;  // the map byte at curByte_
   const uint8_t* curByte_ = nullptr;

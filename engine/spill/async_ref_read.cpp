@@ -48,7 +48,9 @@ void tAsyncRefRead::SetPosIsItemNum(bool value) {
 }
 
 void tAsyncRefRead::PrepareRef(int32_t n) {
-  addrs_.resize(static_cast<size_t>(std::clamp(n, 0, mostRequests_)));
+  // Only grows: the positions of the batch pending or last read stay.
+  const auto want = static_cast<size_t>(std::clamp(n, 0, mostRequests_));
+  if (addrs_.size() < want) addrs_.resize(want);
 }
 
 const void* tAsyncRefRead::GetReadedData(int32_t i) {

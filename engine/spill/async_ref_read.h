@@ -42,7 +42,8 @@ class tAsyncRefRead : public TObject {
   void SetPosIsItemNum(bool value);
   void SetContiguous(bool value) { contiguous_ = value; }
   void SetReverse(bool value) { reverse_ = value; }
-  // Room in the position list for min(n, most requests) entries.
+  // Room in the position list for min(n, most requests) entries (the list
+  // never shrinks).
   void PrepareRef(int32_t n);
 
   // Virtual operations, in slot order.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/context.h"
@@ -354,10 +355,15 @@ Owned<tVArray> VileToVA(const VILE& v) {
     auto stream = MakeOwned<tDBFileStream>(v.File, false);
     return MakeOwned<tVArray>(stream.release(), true, 0, count, itemSize);
   }
+  // The record's name is one file of the manager's temp folder: nothing that
+  // could lead out of it (a separator, "." or ".."), and terminated within
+  // its field.
   tDataIOManager* manager = amIOManager();
-  if (manager == nullptr || v.Name[0] == 0 || std::strchr(v.Name, '/') != nullptr)
+  const std::string_view name(v.Name, strnlen(v.Name, sizeof v.Name));
+  if (manager == nullptr || name.empty() || name.size() == sizeof v.Name || name == "." ||
+      name == ".." || name.find('/') != std::string_view::npos)
     throw EFOpenError(_SFOpenError);
-  auto stream = MakeOwned<tFileStream>(manager->TempFolder() + v.Name,
+  auto stream = MakeOwned<tFileStream>(manager->TempFolder() + std::string(name),
                                        kStreamReadWrite | kStreamShareDenyNone);
   return MakeOwned<tVArray>(stream.release(), true, 0, count, itemSize);
 }

@@ -233,18 +233,24 @@ int32_t tVArray::ReadWindowAt(int32_t pos, int32_t end) {
 
 int16_t tVArray::FindValue(const void* key, bool wantFirst, int32_t& endPos, int32_t& startPos,
                            bool wantEnd) {
-  if (!compare_) throw EKSCException(kKsBadOperand);
+  return FindValue(key, compare_, wantFirst, endPos, startPos, wantEnd);
+}
+
+int16_t tVArray::FindValue(const void* key, const tCompareMethod& compare, bool wantFirst,
+                           int32_t& endPos, int32_t& startPos, bool wantEnd) {
+  if (!compare) throw EKSCException(kKsBadOperand);
   FlushBuf();
   const int32_t end = std::min(endPos, dataSize_);
-  int32_t pos = startPos;
+  // A position before the array's start would read before the stream's data.
+  int32_t pos = std::max(startPos, 0);
   std::vector<char> prevLast;  // the last item of the window before
   while (pos < end) {
     int32_t bytes = ReadWindowAt(pos, end);
     if (bytes <= 0) break;
     const char* w = winMem_ + (pos - winStart_);
-    if (!prevLast.empty() && compare_(w, prevLast.data()) < 0) return kKsSortOrderBroken;
+    if (!prevLast.empty() && compare(w, prevLast.data()) < 0) return kKsSortOrderBroken;
     const char* last = w + bytes - itemSize_;
-    if (compare_(key, last) > 0) {
+    if (compare(key, last) > 0) {
       prevLast.assign(last, last + itemSize_);
       pos += bytes;
       continue;
@@ -252,7 +258,7 @@ int16_t tVArray::FindValue(const void* key, bool wantFirst, int32_t& endPos, int
     const void* lo = nullptr;
     const void* hi = nullptr;
     const int r = BufSearch(key, static_cast<uint32_t>(itemSize_), w, static_cast<uint32_t>(bytes),
-                            compare_, &lo, &hi);
+                            compare, &lo, &hi);
     const int32_t loPos = pos + static_cast<int32_t>(static_cast<const char*>(lo) - w);
     const int32_t hiPos = pos + static_cast<int32_t>(static_cast<const char*>(hi) - w);
     if (r == kBufBelowAll) {
@@ -274,7 +280,7 @@ int16_t tVArray::FindValue(const void* key, bool wantFirst, int32_t& endPos, int
         if (bytes <= 0) break;
         w = winMem_ + (pos - winStart_);
         const int next = BufSearch(key, static_cast<uint32_t>(itemSize_), w,
-                                   static_cast<uint32_t>(bytes), compare_, &lo, &hi);
+                                   static_cast<uint32_t>(bytes), compare, &lo, &hi);
         if (next == kBufBelowAll) break;
         if (next != kBufFound || lo != w) return kKsSortOrderBroken;
         after = pos + static_cast<int32_t>(static_cast<const char*>(hi) - w);

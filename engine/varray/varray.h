@@ -84,6 +84,12 @@ class tVArray : public tAVArray {
   // equal keys across windows.
   int16_t FindValue(const void* key, bool wantFirst, int32_t& endPos, int32_t& startPos,
                     bool wantEnd);
+  // The same search by `compare` (which must be set) in place of the
+  // array's own compare method, which stays as it is: a caller with a
+  // compare of its own (a data stream) leaves nothing bound to itself behind
+  // in an array that may outlive it.
+  int16_t FindValue(const void* key, const tCompareMethod& compare, bool wantFirst, int32_t& endPos,
+                    int32_t& startPos, bool wantEnd);
 
  private:
   // Loads the window holding byte `pos` for reading, limited to `end`;

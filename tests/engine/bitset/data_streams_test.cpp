@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/base/exceptions.h"
 #include "engine/varray/varray.h"
 #include "tests/engine/varray/varray_fixture.h"
 
@@ -117,6 +118,74 @@ TEST_F(DataStreamTest, UnionMergesTwoStreamsInOrder) {
   u.SetLabelMode(kLabelFrom);
   EXPECT_TRUE(u.LabelSeek(nullptr));
   EXPECT_EQ(Drain(u), (std::vector<int32_t>{1, 1, 4, 4, 4, 9, 9}));
+}
+
+TEST_F(DataStreamTest, StreamsLeaveTheirArrayAsTheyFoundIt) {
+  IntOrder own;
+  auto va = ArrayOf(Manager(), {2, 4, 4, 6});
+  va->SetCompare(own.Method());
+  {
+    tVArrayDS ds(va.get(), false);
+    ds.SetCompare(IntCompare());
+    const int32_t four = 4;
+    EXPECT_TRUE(ds.LabelSeek(&four));
+    EXPECT_EQ(Drain(ds), (std::vector<int32_t>{4, 4}));
+  }
+  // The stream is gone; the array still searches by its own compare.
+  EXPECT_TRUE(va->Compare() == own.Method());
+  const int32_t six = 6;
+  int32_t start = 0, end = va->DataSize();
+  EXPECT_EQ(va->FindValue(&six, true, end, start, false), 0);
+  EXPECT_EQ(start, 12);
+
+  // Positions outside the array are kept inside it, on an item.
+  tVArrayDS positional(va.get(), false);
+  positional.SetPositional(true);
+  struct Case {
+    int32_t at;
+    bool found;
+    std::vector<int32_t> items;
+  };
+  for (const Case& c :
+       {Case{-400, true, {2, 4, 4, 6}}, Case{6, true, {4, 4, 6}}, Case{1000, false, {}}}) {
+    SCOPED_TRACE(c.at);
+    EXPECT_EQ(positional.LabelSeek(&c.at), c.found);
+    if (c.found) {
+      EXPECT_EQ(Drain(positional), c.items);
+    }
+  }
+}
+
+TEST_F(DataStreamTest, KeyedLabelWithoutAnyCompareRaises) {
+  auto va = ArrayOf(Manager(), {1, 2});
+  tVArrayDS ds(va.get(), false);
+  const int32_t one = 1;
+  for (int i = 0; i < 2; ++i) {
+    try {
+      ds.LabelSeek(&one);
+      ADD_FAILURE() << i;
+    } catch (const EKSCException& e) {
+      EXPECT_EQ(e.Code(), 5);
+    }
+  }
+}
+
+TEST_F(DataStreamTest, StreamsCanBeScannedAgain) {
+  tBitsToNumDS bits(BytesOf(Manager(), {0x06, 0x01}).release(), true);
+  bits.SetLabelMode(kLabelFrom);
+  const int32_t two = 2;
+  EXPECT_TRUE(bits.LabelSeek(&two));
+  EXPECT_EQ(Drain(bits), (std::vector<int32_t>{2, 8}));
+  EXPECT_EQ(Drain(bits), (std::vector<int32_t>{2, 8}));
+
+  auto a = MakeOwned<tVArrayDS>(ArrayOf(Manager(), {3, 9}).release(), true);
+  auto b = MakeOwned<tBitsToNumDS>(BytesOf(Manager(), {0x06}).release(), true);
+  tUnionDS u(std::move(a), std::move(b));
+  u.SetCompare(IntCompare());
+  u.SetLabelMode(kLabelFrom);
+  EXPECT_TRUE(u.LabelSeek(nullptr));
+  EXPECT_EQ(Drain(u), (std::vector<int32_t>{1, 2, 3, 9}));
+  EXPECT_EQ(Drain(u), (std::vector<int32_t>{1, 2, 3, 9}));
 }
 
 }  // namespace

@@ -70,6 +70,21 @@ TEST_F(AsyncRefReadTest, NearRequestsAreOneReadInRequestOrder) {
   EXPECT_FALSE(reader.AsyncRead(100000 + 16384));
 }
 
+TEST_F(AsyncRefReadTest, PreparingRoomKeepsThePendingPositions) {
+  tAsyncRefRead reader(1000, 4);
+  reader.SetFile(file_);
+  reader.SetPosIsItemNum(true);
+  reader.PrepareRef(100);
+  for (int32_t p : {30, 10, 20}) ASSERT_TRUE(reader.AsyncRead(p));
+  reader.PrepareRef(1);  // asks for less room than the batch already holds
+  ASSERT_TRUE(reader.AsyncRead(40));
+  reader.DoRead();
+  std::vector<int32_t> got;
+  for (const void* p = reader.GetFirst(); p != nullptr; p = reader.GetNext())
+    got.push_back(ItemValue(p));
+  EXPECT_EQ(got, (std::vector<int32_t>{30, 10, 20, 40}));
+}
+
 TEST_F(AsyncRefReadTest, ContiguousBlockReadsConsecutiveItems) {
   tAsyncRefRead reader(0, 4);
   reader.SetFile(file_);

@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "engine/io/am_files.h"
 #include "engine/io/db_file.h"
 #include "engine/varray/varray.h"
+#include "lib/streams/stream_errors.h"
+#include "platform/os/fault_fs.h"
 #include "tests/engine/varray/varray_fixture.h"
 
 namespace {
@@ -256,6 +262,110 @@ TEST_F(VileTest, ArrayViewOverMemoryOpenFileAndClosedFile) {
       amDeleteVile(v);
     }
   }
+}
+
+// Temporary files named with a long prefix, too long for the record's
+// 13-byte name field.
+class LongTempNames : public os::FaultFileSystem {
+ public:
+  int CreateTemp(const std::string& dir, const std::string& prefix, std::string* path,
+                 std::unique_ptr<os::File>* file) override {
+    return os::FaultFileSystem::CreateTemp(dir, prefix + "_long_prefix_", path, file);
+  }
+};
+
+TEST_F(VileTest, CreationFailuresLeaveNothingBehind) {
+  LongTempNames longNames;
+  struct Case {
+    const char* what;
+    int32_t count;
+    int32_t itemSize;
+    int16_t mode;
+    os::FileSystem* fs;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"2^31 bytes", 0x20000000, 4, 1, nullptr, kKsVileOverflow},
+      {"2^32 - 2 bytes", 0x7FFFFFFF, 2, 1, nullptr, kKsVileOverflow},
+      {"negative count", -1, 4, 1, nullptr, kKsVileOverflow},
+      {"name beyond its field", 10, 4, kVileForceFile | 1, &longNames, kKsIOError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<os::ScopedFileSystem> fs;
+    if (c.fs != nullptr) fs.emplace(c.fs);
+    VILE v{};
+    v.Size = 1;  // the record is zeroed on failure
+    EXPECT_EQ(amCreateVile(v, c.count, c.itemSize, c.mode, 0), c.status);
+    EXPECT_EQ(v.Size, 0);
+    EXPECT_EQ(v.Flags, 0);
+    EXPECT_EQ(v.File, nullptr);
+    EXPECT_EQ(TempFiles(), 0);
+  }
+}
+
+TEST_F(VileTest, ArrayViewByNameStaysInTheTempFolder) {
+  // A file beside the temp folder that a crafted name could reach.
+  const std::string outside = Manager().TempFolder() + "../outside";
+  { std::ofstream(outside) << "12345678"; }
+  struct Case {
+    const char* what;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"parent", ".."},
+      {"self", "."},
+      {"path", "../outside"},
+      {"unterminated", std::string(13, 'A')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VILE v{};
+    v.ItemSize = 4;
+    v.Size = 8;
+    v.Flags = kVileInFile;
+    std::memcpy(v.Name, c.name.data(), std::min<size_t>(c.name.size(), sizeof v.Name));
+    EXPECT_THROW(VileToVA(v), EFOpenError);
+  }
+}
+
+TEST_F(VileTest, CopyOfAShortSourceFailsAndDeletesTheCopy) {
+  VILE src{};
+  ASSERT_GT(amCreateVile(src, 1000, 4, kVileForceFile | 1, 0), 0);
+  const std::vector<int32_t> data = Random(1000, 6);
+  amWriteVile(src, data.data(), 4000, nullptr, nullptr);
+  ASSERT_EQ(amSetSize(src.File, 3000), 0);  // the file lost its last 250 items
+  VILE dest{};
+  EXPECT_EQ(amCopyVile(dest, src, 2), kKsIOError);
+  EXPECT_EQ(dest.Size, 0);
+  EXPECT_EQ(dest.Flags, 0);
+  EXPECT_EQ(src.Flags & kVileOpen, 0);
+  EXPECT_EQ(TempFiles(), 1);  // the source's file alone
+  amDeleteVile(src);
+  EXPECT_EQ(TempFiles(), 0);
+}
+
+TEST_F(VileTest, MergeDrawsTheItemsWrittenAsProgress) {
+  IntOrder order;
+  const PartsFixture parts(4 * 1000, 1000, 7);
+  VILE src{}, dest{};
+  ASSERT_GT(amCreateVile(src, 4000, 4, 1, 0), 0);
+  amWriteVile(src, parts.data.data(), 16000, nullptr, nullptr);
+  ASSERT_GE(amCreateVile(dest, 4000, 4, 1, 0), 0);
+  std::vector<char> buf(4000);  // 1,000 items per output flush
+  context_->draws.clear();
+  // Two parts at a time (the window holds one slice unit), drawn after each
+  // full output buffer.
+  EXPECT_EQ(ammergevileparts(buf.data(), src, 0, order.Method(), 4000, 4000, dest), 8000);
+  EXPECT_EQ(context_->draws, (std::vector<int32_t>{1000, 2000}));
+  std::vector<int32_t> got = ReadBack(dest);
+  got.resize(2000);
+  std::vector<int32_t> want = parts.Merged(1000, 2);
+  want.resize(2000);
+  EXPECT_EQ(got, want);
+  amDeleteVile(dest);
+  amDeleteVile(src);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // An engine context for the array and spill tests: an active I/O level whose
 // temp folder lies in a fresh folder, with a memory budget small enough that
 // arrays of a few megabytes go to temporary files and are sorted in passes,
-// plus helpers for arrays of 32-bit items.
+// plus helpers for arrays of 32-bit items. The context records the progress
+// positions that the engine draws.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/base/compare_method.h"
 #include "engine/io/context_io.h"
@@ -25,10 +27,18 @@ inline os::MemoryStatus SmallMachine() {
   return status;
 }
 
+// A context that records the progress positions drawn.
+class ProgressContext : public tContextIO {
+ public:
+  using tContextIO::tContextIO;
+  void DrawPI(void*, int32_t pos) override { draws.push_back(pos); }
+  std::vector<int32_t> draws;
+};
+
 class VArrayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context_.reset(new tContextIO(SmallMachine()));
+    context_.reset(new ProgressContext(SmallMachine()));
     context_->IOManager().SetParam(800, 5, 3, 32, dir_ / "temp", "ST");
     SetKsThreadContext(context_.get());
     ASSERT_EQ(context_->IOManager().Activate(), 0);
@@ -50,7 +60,7 @@ class VArrayTest : public ::testing::Test {
 
   TempDir dir_;
   int baseline_ = 0;
-  Owned<tContextIO> context_;
+  Owned<ProgressContext> context_;
 };
 
 // Compares two signed 32-bit items and counts the calls.

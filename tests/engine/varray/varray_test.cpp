@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -243,6 +244,56 @@ TEST_F(VArrayTest, FindValueSearchesWindowByWindow) {
   end = size;
   const int32_t high = 99999;
   EXPECT_EQ(va->FindValue(&high, true, end, start, true), kKsSortOrderBroken);
+}
+
+TEST_F(VArrayTest, MisuseRaisesBadOperand) {
+  // A packet beyond the window would write past its end; sorting or
+  // searching without a compare method has no order to follow.
+  auto va = tVArray::CreateVA(100, 4, Manager());
+  const int32_t key = 1;
+  int32_t start = 0, end = 400;
+  const std::function<void()> misuses[] = {
+      [&] {
+        va->StartScan(kScanWrite, 0);
+        va->PutPacket(va->Room() + 1);
+      },
+      [&] { va->Sort(); },
+      [&] { va->FindValue(&key, true, end, start, true); },
+      [&] { va->FindValue(&key, tCompareMethod(), true, end, start, true); },
+  };
+  for (size_t i = 0; i < std::size(misuses); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      misuses[i]();
+      ADD_FAILURE() << "no exception";
+    } catch (const EKSCException& e) {
+      EXPECT_EQ(e.Code(), 5);
+    }
+  }
+  // The refused packet moved nothing: the window takes exactly its room.
+  va->StartScan(kScanWrite, 0);
+  const int32_t room = va->Room();
+  ASSERT_GT(room, 1);
+  va->PutPacket(room - 1);
+  EXPECT_EQ(va->GetCurNum(), room - 1);
+  EXPECT_EQ(va->Room(), 1);
+}
+
+TEST_F(VArrayTest, FindValueByAGivenCompareLeavesTheArraysOwn) {
+  IntOrder own, given;
+  auto va = tVArray::CreateVA(4, Manager());
+  va->StartScan(kScanWrite, 0);
+  for (int32_t v : {1, 3, 3, 8}) va->PutNext(&v);
+  va->FlushBuf();
+  va->SetCompare(own.Method());
+  const int32_t key = 3;
+  int32_t start = -40, end = va->DataSize();  // a start before the array counts as 0
+  EXPECT_EQ(va->FindValue(&key, given.Method(), true, end, start, true), 0);
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(end, 12);
+  EXPECT_GT(given.calls, 0);
+  EXPECT_EQ(own.calls, 0);
+  EXPECT_TRUE(va->Compare() == own.Method());
 }
 
 }  // namespace

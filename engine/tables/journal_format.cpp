@@ -1,0 +1,146 @@
+// Encoding, checking, creating and emptying the change journal's files.
+#include "engine/tables/journal_format.h"
+
+#include <cstring>
+
+#include "engine/base/file_header.h"
+#include "engine/io/am_files.h"
+#include "engine/io/db_file.h"
+#include "engine/tables/table_files.h"
+#include "engine/tables/table_status.h"
+#include "platform/rtl/coding.h"
+
+namespace {
+
+void PutHeader(char* out, uint8_t kind) {
+  std::memset(out, 0, kJournalHeadSize);
+  KSHEAD h;
+  amFormKestarHeader(h, kind);
+  std::memcpy(out, h.bytes, kKsHeadSize);
+}
+
+tKsStatus TestHeader(const char* in, int16_t kind) {
+  KSHEAD h;
+  std::memcpy(h.bytes, in, kKsHeadSize);
+  return amTestKsHeader(h, kind);
+}
+
+}  // namespace
+
+void EncodeJournalHead(const DNUMHEAD& head, char out[kJournalHeadSize]) {
+  PutHeader(out, kKindNumbers);
+  EncodeFixed32(out + 10, head.Surrogate);
+  EncodeFixed24(out + 14, static_cast<uint32_t>(head.Total));
+  EncodeFixed24(out + 17, static_cast<uint32_t>(head.Added));
+  EncodeFixed24(out + 20, static_cast<uint32_t>(head.Deleted));
+  EncodeFixed24(out + 23, static_cast<uint32_t>(head.Changed));
+  std::memcpy(out + 26, head.Trid, kTridSize);
+}
+
+tKsStatus DecodeJournalHead(const char in[kJournalHeadSize], DNUMHEAD& head) {
+  head = DNUMHEAD();
+  tKsStatus st = TestHeader(in, kKindNumbers);
+  if (st != kKsOk) return st;
+  head.Surrogate = DecodeFixed32(in + 10);
+  head.Total = static_cast<int32_t>(DecodeFixed24(in + 14));
+  head.Added = static_cast<int32_t>(DecodeFixed24(in + 17));
+  head.Deleted = static_cast<int32_t>(DecodeFixed24(in + 20));
+  head.Changed = static_cast<int32_t>(DecodeFixed24(in + 23));
+  std::memcpy(head.Trid, in + 26, kTridSize);
+  return kKsOk;
+}
+
+void EncodeRecordsHead(const tJournalRecHead& head, char out[kJournalHeadSize]) {
+  PutHeader(out, kKindRecords);
+  EncodeFixed16(out + 10, head.RecLength);
+  std::memcpy(out + 12, head.Pswd.bytes, 8);
+}
+
+tKsStatus DecodeRecordsHead(const char in[kJournalHeadSize], tJournalRecHead& head) {
+  head = tJournalRecHead();
+  tKsStatus st = TestHeader(in, kKindRecords);
+  if (st != kKsOk) return st;
+  head.RecLength = DecodeFixed16(in + 10);
+  std::memcpy(head.Pswd.bytes, in + 12, 8);
+  return kKsOk;
+}
+
+tFileCheck CheckJournal(const DNUMHEAD& dn, int64_t dnLength, const tJournalRecHead& dr,
+                        int64_t drLength, int32_t count, int32_t recLength, const tPSWD& pswd) {
+  if (dn.Total != int64_t{count} + dn.Added || dnLength < DifferOffset(dn.EntryCount())) {
+    return {kKsJournalDamaged, kKindNumbers};
+  }
+  if (dr.RecLength != recLength || std::memcmp(dr.Pswd.bytes, pswd.bytes, 8) != 0) {
+    return {kKsFilesDisagree, kKindRecords};
+  }
+  if (drLength < ImageOffset(dn.ImageCount() + 1, recLength)) {
+    return {kKsJournalDamaged, kKindRecords};
+  }
+  return {};
+}
+
+tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head) {
+  if (f == nullptr) return kKsIOError;
+  if (lock && f->FileLock(kJournalLockOffset, kJournalLockLength) != kKsOk) return kKsIOError;
+  char buf[kJournalHeadSize];
+  const int32_t length = amFileLength(f);
+  tKsStatus st = kKsIOError;
+  if (length >= static_cast<int32_t>(kJournalHeadSize)) {
+    st = amReadFile(f, 0, buf, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
+  } else if (length >= 0) {
+    st = kKsJournalDamaged;
+  }
+  if (lock) f->FileUnLock(kJournalLockOffset, kJournalLockLength);
+  return st == kKsOk ? DecodeJournalHead(buf, head) : st;
+}
+
+tKsStatus ReadRecordsHead(tDBFile* f, tJournalRecHead& head) {
+  const int32_t length = amFileLength(f);
+  if (length < 0) return kKsIOError;
+  if (length < static_cast<int32_t>(kJournalHeadSize)) return kKsJournalDamaged;
+  char buf[kJournalHeadSize];
+  if (amReadFile(f, 0, buf, kJournalHeadSize) != kKsOk) return kKsIOError;
+  return DecodeRecordsHead(buf, head);
+}
+
+tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head) {
+  char buf[kJournalHeadSize];
+  EncodeJournalHead(head, buf);
+  return amWriteFile(f, 0, buf, true, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
+}
+
+tKsStatus CreateJournal(const std::string& numbersName, const std::string& recordsName,
+                        int32_t count, uint32_t surrogate, int32_t recLength, const tPSWD& pswd) {
+  const tKsStatus dnExists = amFileExists(numbersName);
+  const tKsStatus drExists = amFileExists(recordsName);
+  if (dnExists < 0 || drExists < 0) return kKsIOError;
+  if (dnExists == 1 || drExists == 1) return kKsJournalNotEmpty;
+  DNUMHEAD dn;
+  dn.Surrogate = surrogate;
+  dn.Total = count;
+  char dnBuf[kJournalHeadSize];
+  EncodeJournalHead(dn, dnBuf);
+  tJournalRecHead dr;
+  dr.RecLength = static_cast<uint16_t>(recLength);
+  dr.Pswd = pswd;
+  char drBuf[kJournalHeadSize];
+  EncodeRecordsHead(dr, drBuf);
+  // Creating only when absent closes the race with another station that
+  // makes the same journal between the test above and here.
+  tDBFile* f = nullptr;
+  tKsStatus st = amCreateTout(numbersName, dnBuf, kJournalHeadSize, f, true);
+  if (st != kKsOk) return st == 1 ? kKsJournalNotEmpty : kKsIOError;
+  st = amCreateTout(recordsName, drBuf, kJournalHeadSize, f, true);
+  if (st == kKsOk) return kKsOk;
+  amUnlink(numbersName);
+  return st == 1 ? kKsJournalNotEmpty : kKsIOError;
+}
+
+tKsStatus TruncateJournal(tDBFile* numbers, tDBFile* records, int32_t count, uint32_t surrogate) {
+  DNUMHEAD dn;
+  dn.Surrogate = surrogate;
+  dn.Total = count;
+  if (WriteJournalHead(numbers, dn) != kKsOk) return kKsIOError;
+  if (amSetSize(numbers, kJournalHeadSize) != kKsOk) return kKsIOError;
+  return amSetSize(records, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
+}
