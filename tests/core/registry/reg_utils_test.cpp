@@ -10,7 +10,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/fault_fs.h"
 #include "tests/core/registry/registry_test_util.h"
-#include "tests/platform/os/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/os/errors.h"
 #include "tests/platform/os/child_process.h"
-#include "tests/platform/os/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/identity.h"
 #include "platform/os/handle.h"
-#include "tests/platform/os/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -16,22 +16,9 @@
 
 #include "engine/base/context.h"
 #include "platform/rtl/coding.h"
+#include "tests/support/temp_dir.h"
 
 namespace cache_test {
-
-// A fresh folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/kalo-cache-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A one-way signal between a parent and a forked child.
 struct Pipe {

@@ -17,7 +17,7 @@ namespace {
 
 using namespace cache_test;
 
-std::string DictFile(const TempDir& dir) { return dir.Path() + "/" + kDictFileName; }
+std::string DictFile(const TempDir& dir) { return dir.path() + "/" + kDictFileName; }
 
 std::string GroupEntry(const std::string& name) {
   return Le32(9 + static_cast<int32_t>(name.size())) + Le32(0) + name + std::string(1, '\0');
@@ -31,25 +31,25 @@ std::string ResEntry(int32_t number, int32_t group, int32_t uses, const std::str
 
 TEST(CacheDictionaryTest, EmptyDictionaryIsSixteenBytesInUse) {
   TempDir dir;
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   const std::string bytes = ReadFile(DictFile(dir));
   ASSERT_GE(bytes.size(), 16u);
   EXPECT_EQ(bytes.substr(0, 16), Le32(0x10000) + Le32(16) + Le32(0) + Le32(0));
-  EXPECT_EQ(dict->Folder(), os::UpperCase1251(dir.Path()));
+  EXPECT_EQ(dict->Folder(), os::UpperCase1251(dir.path()));
 }
 
 TEST(CacheDictionaryTest, EntriesFollowTheLayout) {
   TempDir dir;
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-  const std::string folder = os::UpperCase1251(dir.Path() + "/tabs");
-  const int32_t a = dict->AddResource(dir.Path() + "/tabs/people.kdr", "\x01\x00", 2);
-  const int32_t b = dict->AddResource(dir.Path() + "/tabs/people.kdr", "\x02\x00", 2);
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+  const std::string folder = os::UpperCase1251(dir.path() + "/tabs");
+  const int32_t a = dict->AddResource(dir.path() + "/tabs/people.kdr", "\x01\x00", 2);
+  const int32_t b = dict->AddResource(dir.path() + "/tabs/people.kdr", "\x02\x00", 2);
   // A second folder's group goes in front of the resources, which move up.
-  const int32_t c = dict->AddResource(dir.Path() + "/x/t.kas", "", 0);
+  const int32_t c = dict->AddResource(dir.path() + "/x/t.kas", "", 0);
   EXPECT_NE(a, b);
   EXPECT_GT(a, 0);
 
-  const std::string groups = GroupEntry(folder) + GroupEntry(os::UpperCase1251(dir.Path() + "/x"));
+  const std::string groups = GroupEntry(folder) + GroupEntry(os::UpperCase1251(dir.path() + "/x"));
   const int32_t second = 16 + static_cast<int32_t>(GroupEntry(folder).size());
   const std::string resources = ResEntry(a, 16, 1, "PEOPLE.KDR", std::string("\x01\x00", 2)) +
                                 ResEntry(b, 16, 1, "PEOPLE.KDR", std::string("\x02\x00", 2)) +
@@ -61,12 +61,12 @@ TEST(CacheDictionaryTest, EntriesFollowTheLayout) {
 
 TEST(CacheDictionaryTest, NamesFoldCaseAndUsesAreCounted) {
   TempDir dir;
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-  const int32_t n = dict->AddResource(dir.Path() + "/Data/T1.kdr", "k", 1);
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+  const int32_t n = dict->AddResource(dir.path() + "/Data/T1.kdr", "k", 1);
   // The same object, spelled differently.
-  EXPECT_EQ(dict->AddResource(dir.Path() + "/data/./t1.KDR", "k", 1), n);
-  EXPECT_EQ(dict->AddResource(dir.Path() + "/x/../DATA/t1.kdr", "k", 1), n);
-  EXPECT_NE(dict->AddResource(dir.Path() + "/data/t1.kdr", "K", 1), n);
+  EXPECT_EQ(dict->AddResource(dir.path() + "/data/./t1.KDR", "k", 1), n);
+  EXPECT_EQ(dict->AddResource(dir.path() + "/x/../DATA/t1.kdr", "k", 1), n);
+  EXPECT_NE(dict->AddResource(dir.path() + "/data/t1.kdr", "K", 1), n);
 
   EXPECT_FALSE(dict->FreeResource(n));
   EXPECT_FALSE(dict->FreeResource(n));
@@ -80,14 +80,14 @@ TEST(CacheDictionaryTest, NamesFoldCaseAndUsesAreCounted) {
 
 TEST(CacheDictionaryTest, GrowsBeyondOnePage) {
   TempDir dir;
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   std::vector<int32_t> numbers;
   const std::string key(300, 'k');  // entries of ~330 bytes: many pages
   for (int i = 0; i < 40; ++i) {
-    numbers.push_back(dict->AddResource(dir.Path() + "/t" + std::to_string(i), key.data(), 300));
+    numbers.push_back(dict->AddResource(dir.path() + "/t" + std::to_string(i), key.data(), 300));
   }
   for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(dict->AddResource(dir.Path() + "/t" + std::to_string(i), key.data(), 300),
+    EXPECT_EQ(dict->AddResource(dir.path() + "/t" + std::to_string(i), key.data(), 300),
               numbers[i]);
   }
   std::sort(numbers.begin(), numbers.end());
@@ -96,11 +96,11 @@ TEST(CacheDictionaryTest, GrowsBeyondOnePage) {
 
 TEST(CacheDictionaryTest, TwoProcessesShareOneEntry) {
   TempDir dir;
-  const std::string table = dir.Path() + "/t/people.kdr";
+  const std::string table = dir.path() + "/t/people.kdr";
   Pipe toParent;
   Pipe toChild;
   const pid_t child = Spawn([&] {
-    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
+    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
     const int32_t n = dict->AddResource(table, "key", 3);
     toParent.Post(n);
     toChild.Await();
@@ -108,12 +108,12 @@ TEST(CacheDictionaryTest, TwoProcessesShareOneEntry) {
     return 0;
   });
   const int32_t theirs = toParent.Await();
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   const int32_t ours = dict->AddResource(table, "key", 3);
   EXPECT_EQ(ours, theirs);
   std::string bytes = ReadFile(DictFile(dir));
   const int32_t res =
-      16 + static_cast<int32_t>(GroupEntry(os::UpperCase1251(dir.Path() + "/t")).size());
+      16 + static_cast<int32_t>(GroupEntry(os::UpperCase1251(dir.path() + "/t")).size());
   EXPECT_EQ(Int32At(bytes, res + kResNumberOffset), ours);
   EXPECT_EQ(Int32At(bytes, res + kResUseCountOffset), 2);
 
@@ -130,8 +130,8 @@ TEST(CacheDictionaryTest, LeftoversOfAKilledLastUserAreDiscarded) {
   TempDir dir;
   Pipe ready;
   const pid_t child = Spawn([&] {
-    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-    dict->AddResource(dir.Path() + "/t.kdr", "k", 1);
+    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+    dict->AddResource(dir.path() + "/t.kdr", "k", 1);
     ready.Post();
     for (;;) ::pause();
     return 0;
@@ -141,7 +141,7 @@ TEST(CacheDictionaryTest, LeftoversOfAKilledLastUserAreDiscarded) {
   ::kill(child, SIGKILL);
   Join(child);
   // Its use can never be given back; the next first user starts afresh.
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   const std::string bytes = ReadFile(DictFile(dir));
   EXPECT_EQ(bytes.substr(0, 16), Le32(0x10000) + Le32(16) + Le32(0) + Le32(0));
 }

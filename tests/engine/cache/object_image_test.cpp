@@ -76,20 +76,20 @@ std::string Read(tObjectImage& image, uint32_t pos, uint32_t len) {
   return out;
 }
 
-std::string PoolAllocBytes(const TempDir& dir) { return ReadFile(dir.Path() + "/CRP_A"); }
-std::string PoolDataBytes(const TempDir& dir) { return ReadFile(dir.Path() + "/CRP_R"); }
+std::string PoolAllocBytes(const TempDir& dir) { return ReadFile(dir.path() + "/CRP_A"); }
+std::string PoolDataBytes(const TempDir& dir) { return ReadFile(dir.path() + "/CRP_R"); }
 
 class SmallImageTest : public ::testing::Test {
  protected:
   std::string AllocFile() { return PoolAllocBytes(dir_); }
   std::string DataFile() { return PoolDataBytes(dir_); }
   Owned<tTestSmallImage> Image(const std::string& name, const std::string& data) {
-    return MakeOwned<tTestSmallImage>(*dict_, dir_.Path() + "/" + name, data);
+    return MakeOwned<tTestSmallImage>(*dict_, dir_.path() + "/" + name, data);
   }
 
   TempDir dir_;
   Owned<tContext> context_ = MakeOwned<tContext>(SmallMachine());
-  Owned<tCRDictionary> dict_ = MakeOwned<tCRDictionary>(dir_.Path(), context_.get());
+  Owned<tCRDictionary> dict_ = MakeOwned<tCRDictionary>(dir_.path(), context_.get());
 };
 
 TEST_F(SmallImageTest, RemovingTheMiddleObjectClosesTheGap) {
@@ -169,16 +169,16 @@ TEST(SmallImageProcessTest, ObjectsCachedByAnotherProcessAreRead) {
   Pipe cached;
   Pipe done;
   const pid_t child = Spawn([&] {
-    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-    Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.Path() + "/t", "SHARED");
+    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+    Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/t", "SHARED");
     image->AddToCache();
     cached.Post();
     done.Await();
     return 0;
   });
   cached.Await();
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-  Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.Path() + "/t", "local!");
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+  Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/t", "local!");
   image->AddToCache();
   EXPECT_EQ(Read(*image, 0, 6), "SHARED");
   done.Post();
@@ -192,23 +192,23 @@ TEST(SmallImageProcessTest, AKilledLockHolderDoesNotStopTheOthers) {
   Pipe locked;
   const pid_t child = Spawn([&] {
     go.Await();
-    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-    Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.Path() + "/a", "AAAA");
+    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+    Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/a", "AAAA");
     image->AddToCache();
     image->Pool()->Lock();
     locked.Post();
     for (;;) ::pause();
     return 0;
   });
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-  Owned<tTestSmallImage> mine = MakeOwned<tTestSmallImage>(*dict, dir.Path() + "/p", "PP");
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+  Owned<tTestSmallImage> mine = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/p", "PP");
   mine->AddToCache();
   go.Post();
   locked.Await();
   Owned<tTestSmallImage> image;
   std::atomic<bool> added{false};
   std::thread waiter([&] {
-    image = MakeOwned<tTestSmallImage>(*dict, dir.Path() + "/b", "BBB");
+    image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/b", "BBB");
     image->AddToCache();  // waits for the pool lock
     added = true;
   });
@@ -227,8 +227,8 @@ TEST(SmallImageProcessTest, LeftoversOfAKilledLastUserAreDropped) {
   TempDir dir;
   Pipe cached;
   const pid_t child = Spawn([&] {
-    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-    Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.Path() + "/a", "AAAA");
+    Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+    Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/a", "AAAA");
     image->AddToCache();
     cached.Post();
     for (;;) ::pause();
@@ -238,8 +238,8 @@ TEST(SmallImageProcessTest, LeftoversOfAKilledLastUserAreDropped) {
   ::kill(child, SIGKILL);
   Join(child);
   EXPECT_EQ(Int32At(PoolAllocBytes(dir), kSmallCountOffset), 1);
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
-  Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.Path() + "/b", "BB");
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+  Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/b", "BB");
   image->AddToCache();
   EXPECT_EQ(PoolAllocBytes(dir).substr(0, 20), Le32(1) + Descriptor(image->Number(), 0, 2));
 }

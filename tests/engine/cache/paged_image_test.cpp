@@ -115,11 +115,11 @@ class PagedImageTest : public ::testing::Test {
  protected:
   Owned<tTestPagedImage> Image(size_t size, int32_t settled, int32_t poolKB = 1024) {
     dict_->SetPoolKB(poolKB);
-    return MakeOwned<tTestPagedImage>(*dict_, dir_.Path() + "/t.kdr", Pattern(size), settled);
+    return MakeOwned<tTestPagedImage>(*dict_, dir_.path() + "/t.kdr", Pattern(size), settled);
   }
 
   TempDir dir_;
-  Owned<tCRDictionary> dict_ = MakeOwned<tCRDictionary>(dir_.Path(), nullptr);
+  Owned<tCRDictionary> dict_ = MakeOwned<tCRDictionary>(dir_.path(), nullptr);
 };
 
 TEST_F(PagedImageTest, ColdPagesAreReadWholeThenHit) {
@@ -266,15 +266,15 @@ TEST_F(PagedImageTest, ClockWrapKeepsTheDecayedWeights) {
 TEST(PagedImageProcessTest, PagesCachedByAnotherProcessAreHits) {
   TempDir dir;
   const std::string file = Pattern(30000);
-  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   dict->SetPoolKB(1024);
   Owned<tTestPagedImage> image =
-      MakeOwned<tTestPagedImage>(*dict, dir.Path() + "/t.kdr", file, 30000);
+      MakeOwned<tTestPagedImage>(*dict, dir.path() + "/t.kdr", file, 30000);
   const pid_t child = Spawn([&] {
-    Owned<tCRDictionary> theirs = MakeOwned<tCRDictionary>(dir.Path(), nullptr);
+    Owned<tCRDictionary> theirs = MakeOwned<tCRDictionary>(dir.path(), nullptr);
     theirs->SetPoolKB(1024);
     Owned<tTestPagedImage> reader =
-        MakeOwned<tTestPagedImage>(*theirs, dir.Path() + "/T.KDR", file, 30000);
+        MakeOwned<tTestPagedImage>(*theirs, dir.path() + "/T.KDR", file, 30000);
     if (reader->Number() != image->Number()) return 1;
     std::string out(20000, '\0');
     return reader->Read(0, 5000, out.data(), 20000) == 20000 && reader->reads.size() == 6 ? 0 : 2;

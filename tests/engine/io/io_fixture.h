@@ -11,7 +11,7 @@
 #include "engine/base/user_info.h"
 #include "engine/io/context_io.h"
 #include "engine/io/db_file.h"
-#include "tests/platform/os/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 // The file I/O events of a context, as copies.
 struct IoEvents {

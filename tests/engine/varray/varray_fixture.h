@@ -15,7 +15,7 @@
 
 #include "engine/base/compare_method.h"
 #include "engine/io/context_io.h"
-#include "tests/platform/os/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 // A machine of 4 MiB: a budget of 1 MiB, a memory share of 174,762 bytes,
 // and at most 1 MiB of memory left to the engine.

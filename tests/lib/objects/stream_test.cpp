@@ -12,26 +12,13 @@
 #include "lib/objects/dos_stream.h"
 #include "lib/objects/part_stream.h"
 #include "tests/lib/objects/mem_stream.h"
+#include "tests/support/temp_dir.h"
 
 using namespace objlib;
 using objlib_test::Bytes;
 using objlib_test::MemStream;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/objlib-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
@@ -217,11 +204,11 @@ TEST(DosStreamTest, TempStreamFileIsGoneAfterFree) {
   TempDir dir;
   std::string name;
   {
-    tTempStream s(dir.Path());
+    tTempStream s(dir.path());
     name = s.TempName();
     s.WriteString("x");
     EXPECT_TRUE(std::filesystem::exists(name));
-    EXPECT_EQ(std::filesystem::path(name).parent_path(), dir.Path());
+    EXPECT_EQ(std::filesystem::path(name).parent_path(), dir.path());
   }
   EXPECT_FALSE(std::filesystem::exists(name));
 }

@@ -13,21 +13,9 @@
 #include <string>
 
 #include "tests/support/signal_pipe.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/kalo-mapped-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf " + path_).c_str()); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 off_t FileSize(const std::string& name) {
   struct stat st;

@@ -14,6 +14,7 @@
 #include "platform/os/file.h"
 #include "platform/os/process_info.h"
 #include "platform/rtl/format.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,19 +38,6 @@ Owned<tMemoryStream> StreamOf(const std::string& bytes) {
   s->SetPosition(0);
   return s;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/kalo-streams-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf " + path_).c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(StreamTest, ZeroCountsTouchNothing) {
   Owned<NoTransferStream> s = MakeOwned<NoTransferStream>();

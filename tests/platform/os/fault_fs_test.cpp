@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/os/handle.h"
-#include "tests/platform/os/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

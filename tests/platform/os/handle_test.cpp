@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "tests/platform/os/child_process.h"
-#include "tests/platform/os/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "tests/platform/os/child_process.h"
-#include "tests/platform/os/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
