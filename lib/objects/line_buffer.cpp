@@ -156,8 +156,7 @@ void WritePLine(tStream& stream, PLine& line) {
   if (line != nullptr) std::memcpy(head, line, sizeof head);
   stream.Write(head, sizeof head);
   if (line != nullptr) {
-    StreamWriteLargeBlock(stream, LineItem(line, 1),
-                          int32_t{LineCount(line)} * LineItemSize(line));
+    StreamWriteLargeBlock(stream, LineItem(line, 1), int32_t{LineCount(line)} * LineItemSize(line));
   }
 }
 

@@ -19,6 +19,7 @@
 namespace objlib {
 
 class tStream;
+struct tSMessage;
 
 class tSObject : public TSBaseClass {
   KALO_CLASS(tSObject, TSBaseClass)
@@ -38,6 +39,10 @@ class tSObject : public TSBaseClass {
   // stream that the event carries as data (a tStream*).
   void StoreSelf(TComEvent& event);
   TComEventHandler StoreSelfHandler() { return TComEventHandler::Bind<&tSObject::StoreSelf>(this); }
+
+  // SetSMessage and ClearSMessage (subjects.h) with this object as sender.
+  void SetMessage(tSMessage& message, uint8_t kind, uint16_t command);
+  void ClearMessage(tSMessage& message);
 };
 
 // A stream error: `Status` is the error code (0 to -8, stream.h), `Info` its

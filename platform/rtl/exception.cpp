@@ -43,6 +43,8 @@ EOSError::EOSError(std::string message, int errorCode) : Exception(std::move(mes
   SetSystemError(errorCode);
 }
 
+TExceptionPreRaiseProc ExceptionPreRaise = nullptr;
+
 std::string SysErrorMessage(int code) {
   char buf[256];
   // The GNU strerror_r returns the text, which may or may not be in buf.

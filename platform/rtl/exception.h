@@ -136,3 +136,11 @@ std::string SysErrorMessage(int code);
 // Raises EOSError for a failed system call with error number `code`:
 // "Системная ошибка. Код: <code>.\r\n<text>".
 [[noreturn]] void RaiseLastOSError(int code);
+
+// The pre-raise hook: a raiser that announces an exception before it leaves
+// (reports want to see it while the raiser's state is still there) calls it
+// with the exception and a second value of its own, passed on unchanged.
+// nullptr until a library installs one; an installer keeps the previous value
+// and calls it on.
+using TExceptionPreRaiseProc = void (*)(Exception* e, uint32_t value);
+extern TExceptionPreRaiseProc ExceptionPreRaise;
