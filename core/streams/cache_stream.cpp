@@ -64,18 +64,8 @@ TVAStream::~TVAStream() {
 }
 
 int64_t TVAStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  switch (Origin) {
-    case soBeginning:
-      position_ = Offset;
-      break;
-    case soCurrent:
-      position_ += Offset;
-      break;
-    case soEnd:
-      position_ = GetSize() + Offset;
-      break;
-    default:
-      throw EStreamError(Format("Неожиданное значение SeekOrigin: %d.", static_cast<int>(Origin)));
+  if (!SeekTarget(Offset, Origin, position_, Origin == soEnd ? GetSize() : 0, &position_)) {
+    throw EStreamError(Format("Неожиданное значение SeekOrigin: %d.", static_cast<int>(Origin)));
   }
   if (writeThrough_) GetBaseStream()->Seek(Offset, Origin);
   return position_;

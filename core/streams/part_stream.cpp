@@ -32,18 +32,8 @@ int32_t TPartStream::Read(void* Buffer, int32_t Count) {
 
 int64_t TPartStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   int64_t target;
-  switch (Origin) {
-    case soBeginning:
-      target = Offset;
-      break;
-    case soCurrent:
-      target = position_ + Offset;
-      break;
-    case soEnd:
-      target = size_ + Offset;
-      break;
-    default:
-      throw EStreamError(Format("Неожиданное значение SeekOrigin: %d.", static_cast<int>(Origin)));
+  if (!SeekTarget(Offset, Origin, position_, size_, &target)) {
+    throw EStreamError(Format("Неожиданное значение SeekOrigin: %d.", static_cast<int>(Origin)));
   }
   position_ = std::max<int64_t>(0, std::min(target, size_));
   return position_;

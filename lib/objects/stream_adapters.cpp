@@ -93,19 +93,12 @@ int64_t tClassesByObjectsStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     throw EClassesByObjectsStream_InvalidPosition(
         Format("Недопустимая позиция потока: %lld", static_cast<long long>(Offset)));
   }
-  int64_t target = Offset;
-  switch (Origin) {
-    case soBeginning:
-      break;
-    case soCurrent:
-      target += stream_->GetPos();
-      break;
-    case soEnd:
-      target += stream_->GetSize();
-      break;
-    default:
-      throw EClassesByObjectsStream(
-          Format("Недопустимое начало отсчёта позиции: %d", static_cast<int>(Origin)));
+  int64_t target;
+  const int64_t position = Origin == soCurrent ? stream_->GetPos() : 0;
+  const int64_t size = Origin == soEnd ? stream_->GetSize() : 0;
+  if (!SeekTarget(Offset, Origin, position, size, &target)) {
+    throw EClassesByObjectsStream(
+        Format("Недопустимое начало отсчёта позиции: %d", static_cast<int>(Origin)));
   }
   if (target > kMaxPos) {
     throw EClassesByObjectsStream_InvalidPosition(

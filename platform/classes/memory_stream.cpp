@@ -21,18 +21,8 @@ int32_t TCustomMemoryStream::Read(void* Buffer, int32_t Count) {
 
 int64_t TCustomMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   int64_t target;
-  switch (Origin) {
-    case soBeginning:
-      target = Offset;
-      break;
-    case soCurrent:
-      target = position_ + Offset;
-      break;
-    case soEnd:
-      target = size_ + Offset;
-      break;
-    default:
-      throw EStreamError(Format("Неверное значение SeekOrigin: %d.", static_cast<int>(Origin)));
+  if (!SeekTarget(Offset, Origin, position_, size_, &target)) {
+    throw EStreamError(Format("Неверное значение SeekOrigin: %d.", static_cast<int>(Origin)));
   }
   if (target < 0)
     throw EStreamError(Format("Неверная позиция в потоке: %lld.", static_cast<long long>(target)));

@@ -43,3 +43,19 @@ int64_t TStream::CopyFrom(TStream* Source, int64_t Count) {
   }
   return total;
 }
+
+bool SeekTarget(int64_t Offset, TSeekOrigin Origin, int64_t Position, int64_t Size,
+                int64_t* Target) {
+  switch (Origin) {
+    case soBeginning:
+      *Target = Offset;
+      return true;
+    case soCurrent:
+      *Target = Position + Offset;
+      return true;
+    case soEnd:
+      *Target = Size + Offset;
+      return true;
+  }
+  return false;
+}

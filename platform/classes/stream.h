@@ -17,6 +17,12 @@
 // streams that check it raise on values other than these three.
 enum TSeekOrigin : uint16_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
+// The absolute position that Seek(Offset, Origin) names for a stream standing
+// at `Position` with `Size` bytes. Returns false, leaving *Target alone, for
+// an origin other than the three; the caller raises its own error then.
+bool SeekTarget(int64_t Offset, TSeekOrigin Origin, int64_t Position, int64_t Size,
+                int64_t* Target);
+
 class EStreamError : public Exception {
   KALO_EXCEPTION(EStreamError, Exception)
  public:
