@@ -41,8 +41,9 @@ tKsStatus ReadAt(tDBFile* f, int64_t fileLen, int64_t pos, int64_t len, std::str
              : kKsIOError;
 }
 
-// The version-1 head read as a full head of format 0.
-void ConvertOldHead(const char* p, int64_t fileLen, tDataHead& head) {
+// The version-1 head read as a full head of format 0. -12 for a record
+// count that no table can hold (the old head has no check sum to catch it).
+tKsStatus ConvertOldHead(const char* p, int64_t fileLen, tDataHead& head) {
   head = tDataHead();
   head.Version = 1;
   head.Format = kDataFormatOld;
@@ -52,6 +53,7 @@ void ConvertOldHead(const char* p, int64_t fileLen, tDataHead& head) {
   head.Surrogate = DecodeFixed32(p + 24);
   head.DataSize = static_cast<int32_t>(fileLen - kDataOldHeadSize);
   head.AreaStart = kDataOldHeadSize;
+  return head.Count < 0 || head.Count > kMaxRecFNum ? kKsDataDamaged : kKsOk;
 }
 
 // The head at offset `pos` whose length the prefix at `prefix` gives (the
@@ -76,8 +78,7 @@ tKsStatus ReadFront(tDBFile* f, int64_t fileLen, tDataHead& head, std::string& r
   if ((st = TestPrefix(prefix.data())) != kKsOk) return st;
   if (prefix[7] == 1) {
     if ((st = ReadAt(f, fileLen, 0, kDataOldHeadSize, raw)) != kKsOk) return st;
-    ConvertOldHead(raw.data(), fileLen, head);
-    return kKsOk;
+    return ConvertOldHead(raw.data(), fileLen, head);
   }
   return ReadHeadAt(f, fileLen, prefix.data(), false, head, raw);
 }

@@ -1,6 +1,8 @@
 // Kind extensions, table file names and the head check sum.
 #include "engine/tables/table_files.h"
 
+#include <cstring>
+
 #include "core/text/crc_step.h"
 #include "engine/base/names.h"
 
@@ -25,6 +27,13 @@ tKsStatus SysFileName(const std::string& path, int16_t kind, std::string& name) 
   if (full.size() > kMaxCanonicalName) return kKsNameTooLong;
   name = std::move(full);
   return kKsOk;
+}
+
+tKsStatus amSysFileName(char* dest, const char* path, int16_t kind) {
+  std::string name;
+  const tKsStatus st = SysFileName(path, kind, name);
+  std::memcpy(dest, name.c_str(), name.size() + 1);
+  return st;
 }
 
 uint32_t HeadCRC(const void* buf, size_t len, size_t crcOffset) {

@@ -47,6 +47,9 @@ const char* KindExtension(int16_t kind);
 // `kind`. Returns 0; -5 for a kind outside 0..7; -62 when the name would be
 // longer than the engine's 139 characters (name is then empty).
 tKsStatus SysFileName(const std::string& path, int16_t kind, std::string& name);
+// SysFileName on zero-terminated strings: `dest` must hold at least 140
+// bytes (139 characters and the zero); it is "" on failure.
+tKsStatus amSysFileName(char* dest, const char* path, int16_t kind);
 
 // The head check sum: CRC-32 steps started with all bits set over `len`
 // bytes of `buf`, the four bytes at `crcOffset` counted as zero.

@@ -89,7 +89,8 @@ int tProgress::RatioStep() const {
 bool tProgress::UpdateRatio(float x) {
   if (!(x >= 0 && x <= 1)) return true;
   double range = static_cast<double>(int64_t{max_} - min_);
-  return UpdateCurrent(min_ + static_cast<int>(std::nearbyint(x * range)));
+  // In 64 bits: the offset of a range wider than int's half would overflow.
+  return UpdateCurrent(static_cast<int>(min_ + static_cast<int64_t>(std::nearbyint(x * range))));
 }
 
 void tProgress::SetRatio(float x) {

@@ -85,6 +85,11 @@ TEST_F(DataFileTest, OldHeadsOpenWithTheirRecordArea) {
   EXPECT_EQ(h.RecLength, 10);
   EXPECT_EQ(h.Count, 100);
   EXPECT_EQ(h.Surrogate, 101u);
+  // The old head has no check sum: a count no table can hold is damage.
+  std::string v1Bad = v1;
+  v1Bad.replace(12, 4, U32(0x80000000));
+  Put("V1B.KDT", v1Bad);
+  EXPECT_EQ(ReadDataHead(Open("V1B.KDT"), false, 10, h, damaged), kKsDataDamaged);
 
   // Version 2: 44 bytes, area at 44.
   std::string v2 = Header(2, 2) + U32(0) + U32(44) + U32(1) + U32(4) + U16(7) + U32(1) +

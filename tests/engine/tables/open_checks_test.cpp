@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/base/names.h"
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_status.h"
 
@@ -72,6 +73,14 @@ TEST(TableFiles, KindExtensions) {
   ASSERT_EQ(SysFileName("/tmp/kalo-no-such-folder/guests.KSB", kKindData, name), 0);
   EXPECT_EQ(name, "/tmp/KALO-NO-SUCH-FOLDER/GUESTS.KDT");
   EXPECT_EQ(SysFileName("/tmp/x", 8, name), kKsBadOperand);
+
+  char buf[kMaxCanonicalName + 1];
+  ASSERT_EQ(amSysFileName(buf, "/tmp/kalo-no-such-folder/guests", kKindNumbers), 0);
+  EXPECT_STREQ(buf, "/tmp/KALO-NO-SUCH-FOLDER/GUESTS.KDN");
+  // One character too many for the engine's names: refused, not cut.
+  const std::string deep = "/tmp/" + std::string(kMaxCanonicalName - 10, 'a') + "/t";
+  EXPECT_EQ(amSysFileName(buf, deep.c_str(), kKindData), kKsNameTooLong);
+  EXPECT_STREQ(buf, "");
 }
 
 }  // namespace

@@ -68,6 +68,14 @@ TEST_F(ProgressTest, UpdateRatioIgnoresValuesOutsideTheRange) {
   EXPECT_FLOAT_EQ(progress->GetRatio(), 0.25f);
   progress->SetMax(100);
   EXPECT_EQ(progress->GetRatio(), 0.0f);  // empty range
+
+  // The widest range: the ends are reached without overflowing.
+  progress->SetMin(std::numeric_limits<int>::min());
+  progress->SetMax(std::numeric_limits<int>::max());
+  progress->SetRatio(1.0f);
+  EXPECT_EQ(progress->Current(), std::numeric_limits<int>::max());
+  progress->SetRatio(0.0f);
+  EXPECT_EQ(progress->Current(), std::numeric_limits<int>::min());
 }
 
 TEST_F(ProgressTest, CancelCountsOnlyWhenAllowedAndConfirmed) {
