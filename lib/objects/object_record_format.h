@@ -55,4 +55,8 @@ inline constexpr uint16_t kNilRefId = 0xFFFF;
 // Ids are handed out from 1 up to this value.
 inline constexpr uint16_t kMaxRefId = 65534;
 
+// Readers refuse object records nested deeper than this (extension blocks and
+// collections inside each other): damaged data must not exhaust the stack.
+inline constexpr int kMaxRecordNesting = 256;
+
 }  // namespace objlib

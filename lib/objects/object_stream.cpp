@@ -198,6 +198,16 @@ class tLoadEnumerator : public tSObject {
     return it == byId_.end() ? nullptr : it->second;
   }
 
+  // Counts the object records being read on this stream, one inside the
+  // other (sub-objects of extension blocks, items of collections). Damaged
+  // data can nest blocks without end; past the bound the stream reports a
+  // read error instead of exhausting the stack.
+  void EnterRecord() {
+    if (depth_ >= kMaxRecordNesting) stream_.RaiseException(kStReadError, depth_);
+    ++depth_;
+  }
+  void LeaveRecord() { --depth_; }
+
   void ObjectLoaded(int32_t pos, tSObject* obj) {
     auto it = std::lower_bound(byPos_.begin(), byPos_.end(), pos,
                                [](const auto& r, int32_t p) { return r->Pos < p; });
@@ -215,6 +225,14 @@ class tLoadEnumerator : public tSObject {
   }
 
  private:
+  // base + offset as a position of this stream; a damaged table offset that
+  // points outside it is a read error (never a wrapped-around position).
+  int32_t InStream(int32_t base, int32_t offset) {
+    int64_t pos = int64_t{base} + offset;
+    if (pos < 0 || pos > stream_.GetSize()) stream_.RaiseException(kStReadError, 0);
+    return static_cast<int32_t>(pos);
+  }
+
   void ReadHeader() {
     int32_t p0 = stream_.GetPos();
     if (stream_.GetSize() - p0 < 4) return;
@@ -228,7 +246,7 @@ class tLoadEnumerator : public tSObject {
       auto offset = static_cast<int32_t>(stream_.ReadLong());
       if (offset == 0) return;
       int32_t after = stream_.GetPos();
-      stream_.Seek(base + offset);
+      stream_.Seek(InStream(base, offset));
       uint32_t tableMagic = stream_.ReadLong();
       if (tableMagic != kContextMagic && tableMagic != kContextMagicAbsolute) {
         stream_.RaiseException(kStReadError, 0);
@@ -239,7 +257,9 @@ class tLoadEnumerator : public tSObject {
       for (uint16_t i = 0; i < count; ++i) {
         auto rec = std::make_unique<ReferenceRec>();
         rec->Id = stream_.ReadWord();
-        rec->Pos = base + static_cast<int32_t>(stream_.ReadLong());
+        // A position no record can have (outside the 32-bit range) loads as nil.
+        int64_t pos = int64_t{base} + static_cast<int32_t>(stream_.ReadLong());
+        rec->Pos = pos < 0 || pos > INT32_MAX ? -1 : static_cast<int32_t>(pos);
         byPos_.push_back(std::move(rec));
       }
       std::stable_sort(byPos_.begin(), byPos_.end(),
@@ -254,6 +274,7 @@ class tLoadEnumerator : public tSObject {
   }
 
   tStream& stream_;
+  int depth_ = 0;
   std::vector<std::unique_ptr<ReferenceRec>> byPos_;
   std::map<uint16_t, ReferenceRec*> byId_;
 };
@@ -439,7 +460,13 @@ tSObject* tStream::Get() {
   int16_t created = 0;
   PrepareLoad(*this, created);
   Owned<tSObject> obj;
+  tLoadEnumerator* ctx = ActiveLoad(*this);
+  bool entered = false;
   try {
+    if (ctx != nullptr) {
+      ctx->EnterRecord();
+      entered = true;
+    }
     int32_t pos = GetPos();
     uint16_t marker = ReadWord();
     if (marker != kNilObjectMarker) {
@@ -462,12 +489,13 @@ tSObject* tStream::Get() {
       }
       if (entry == nullptr) RaiseException(kStGetError, static_cast<int16_t>(marker));
       obj.reset(entry->Type->Load(*this));
-      if (tLoadEnumerator* ctx = ActiveLoad(*this)) ctx->ObjectLoaded(pos, obj.get());
+      if (ctx != nullptr) ctx->ObjectLoaded(pos, obj.get());
       trVersionInfo info;
       ReadVersion(*this, info);
       while (GetPos() < info.End) Get();
     }
   } catch (...) {
+    if (entered) ctx->LeaveRecord();
     if (created > 0) {
       try {
         EndLoad(*this, created, false);
@@ -476,6 +504,7 @@ tSObject* tStream::Get() {
     }
     throw;
   }
+  if (entered) ctx->LeaveRecord();
   CommitLoad(*this, created);
   return obj.release();
 }

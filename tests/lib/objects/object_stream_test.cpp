@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "lib/objects/object_record_format.h"
 #include "tests/lib/objects/mem_stream.h"
 
 using namespace objlib;
@@ -272,6 +274,25 @@ TEST_F(ObjectStreamTest, CorruptOrMissingTargetsLoadAsNil) {
   MemStream far(bad);
   EXPECT_EQ(GetError(far).Status, kStGetError);
 
+  // A table offset whose sum with the base passes the 32-bit range.
+  std::string wrap = kTwoNodes;
+  wrap.replace(4, 4, Bytes({0xFF, 0xFF, 0xFF, 0x7F}));
+  MemStream wrapped(wrap);
+  EXPECT_EQ(GetError(wrapped).Status, kStGetError);
+
+  // The record offset of a (id 2) past the 32-bit range: references to a
+  // load as nil, the one to b still resolves.
+  std::string farRecord = kTwoNodes;
+  farRecord.replace(46, 4, Bytes({0xFF, 0xFF, 0xFF, 0x7F}));
+  MemStream fr(farRecord);
+  int16_t created = 0;
+  PrepareLoad(fr, created);
+  Owned<tNode> ra = GetAs<tNode>(fr);
+  Owned<tNode> rb = GetAs<tNode>(fr);
+  CommitLoad(fr, created);
+  EXPECT_EQ(rb->next, nullptr);
+  EXPECT_EQ(ra->next, rb.get());
+
   // A table whose count claims more entries than the stream holds.
   std::string shortTable = kTwoNodes;
   shortTable[36] = static_cast<char>(0xFF);
@@ -309,6 +330,58 @@ TEST_F(ObjectStreamTest, ExtensionBlockHeaders) {
   } catch (const EStreamException& e) {
     EXPECT_EQ(e.Status, kStWriteError);
   }
+}
+
+namespace {
+
+// Tracks its live instances, so that a test can see what Get freed.
+class tNested : public tSObject {
+  KALO_CLASS(tNested, tSObject)
+ public:
+  explicit tNested(tStream& s) : tSObject(s) { live.insert(this); }
+  ~tNested() override { live.erase(this); }
+  static int16_t StoreID() { return 203; }
+  static inline std::set<tNested*> live;
+};
+
+// `levels` records of tNested, each but the last carrying the next one in its
+// extension block.
+std::string NestedRecords(int levels) {
+  const std::string record = Bytes({0xFF, 0xFF, 7, 't', 'N', 'e', 's', 't', 'e', 'd'});
+  std::string inner;
+  for (int i = 0; i < levels; ++i) {
+    if (inner.empty()) {
+      inner = record;
+      continue;
+    }
+    auto length = static_cast<uint16_t>(5 + inner.size());
+    inner = record + Bytes({0xFA, 1, length & 0xFF, length >> 8, 0xFB}) + inner;
+  }
+  return inner;
+}
+
+}  // namespace
+
+TEST_F(ObjectStreamTest, NestingOfExtensionBlocksIsBounded) {
+  RegisterType(TypeOf<tNested>());
+  {
+    MemStream s(NestedRecords(kMaxRecordNesting));
+    Owned<tSObject> outer(s.Get());
+    EXPECT_EQ(s.GetPos(), s.GetSize());
+    // The sub-objects are left to attach themselves; these do not.
+    EXPECT_EQ(tNested::live.size(), static_cast<size_t>(kMaxRecordNesting));
+    outer.reset();
+    for (tNested* n : std::set<tNested*>(tNested::live)) FreeObject(n);
+  }
+  {
+    MemStream s(NestedRecords(kMaxRecordNesting + 1));
+    EXPECT_EQ(GetError(s).Status, kStReadError);
+    EXPECT_TRUE(tNested::live.empty());
+    // The failed Get ended its context: the stream reads afresh.
+    s.Seek(0);
+    EXPECT_EQ(GetError(s).Status, kStReadError);
+  }
+  UnRegisterType(TypeOf<tNested>());
 }
 
 TEST_F(ObjectStreamTest, StoreIdsAreLimitedTo65534) {
