@@ -1,0 +1,480 @@
+// Table head editing: the edit state, the work copy and the element
+// conversions between the head's descriptions and ELEMENT.
+#include "engine/tables/head_edit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/base/cipher.h"
+#include "engine/base/field_keys.h"
+#include "engine/base/file_header.h"
+#include "engine/io/am_files.h"
+#include "engine/io/db_file.h"
+#include "engine/tables/head_format.h"
+#include "engine/tables/journal_format.h"
+#include "engine/tables/table_files.h"
+#include "engine/tables/table_status.h"
+#include "platform/rtl/coding.h"
+
+struct tHeadEdit {
+  char Image[kTableHeadSize] = {};
+  tDBFile* HeadFile = nullptr;
+  tDBFile* WorkFile = nullptr;  // the temporary copy, or HeadFile when read-only
+  std::string TempName;         // bare name in the temp folder; empty when none
+  int16_t Flags = 0;
+  int16_t Parts = 0;
+  bool Created = false;
+  bool Written = false;
+  std::string HeadName;
+
+  tHeadEdit() = default;
+  tHeadEdit(const tHeadEdit&) = delete;
+  tHeadEdit& operator=(const tHeadEdit&) = delete;
+};
+
+namespace {
+
+// Closes both files, deletes the temporary copy and, when `dropCreated`, a
+// head file made by this edit.
+void Release(tHeadEdit* e, bool dropCreated) {
+  if (e->WorkFile != e->HeadFile) amClose(e->WorkFile);
+  amClose(e->HeadFile);
+  if (!e->TempName.empty()) amUnlinkT(e->TempName);
+  if (dropCreated && e->Created) amUnlinkIfExists(e->HeadName);
+  delete e;
+}
+
+// Copies the first `length` bytes (rounded down to 16) of src over dest.
+tKsStatus CopyHead(tDBFile* dest, tDBFile* src, int32_t length) {
+  const int32_t n = length & ~15;
+  if (amLseek(src, 0, 0) < 0 || amLseek(dest, 0, 0) < 0) return kKsIOError;
+  if (amCopyFile(dest, src, n) != kKsOk) return kKsIOError;
+  return amSetSize(dest, n) == kKsOk ? kKsOk : kKsIOError;
+}
+
+bool ImageValid(const tHeadEdit* e) {
+  KSHEAD h;
+  std::memcpy(h.bytes, e->Image, kKsHeadSize);
+  return amTestKsHeader(h, kKindHead) == kKsOk;
+}
+
+void FillHead(THEAD* head, const tHeadEdit* e) {
+  const char* p = e->Image;
+  head->ElemCount = static_cast<int16_t>(DecodeFixed16(p + 10));
+  head->FieldCount = static_cast<int16_t>(DecodeFixed16(p + 12));
+  head->IndexCount = static_cast<int16_t>(DecodeFixed16(p + 14));
+  head->DataLength = DecodeFixed16(p + 16);
+  head->CodePage = static_cast<uint8_t>(p[42]);
+}
+
+tKsStatus FileSize(const std::string& table, int16_t kind, int32_t& size) {
+  std::string name;
+  tKsStatus st = SysFileName(table, kind, name);
+  if (st != kKsOk) return st;
+  return amFileParm(name, size);
+}
+
+// The new head: common header, password images and code page.
+tKsStatus WriteNewHead(tHeadEdit* e, const tPSWD (&pswd)[3]) {
+  std::memset(e->Image, 0, sizeof e->Image);
+  KSHEAD h;
+  amFormKestarHeader(h, kKindHead);
+  std::memcpy(e->Image, h.bytes, kKsHeadSize);
+  for (int i = 0; i < 3; ++i) std::memcpy(e->Image + 18 + 8 * i, pswd[i].bytes, 8);
+  if ((e->Flags & kHeadOpenAnsi) != 0) e->Image[42] = static_cast<char>(kCodePageAnsi);
+  if (amWriteFile(e->WorkFile, 0, e->Image, true, kTableHeadSize) != kKsOk ||
+      amSetSize(e->WorkFile, kTableHeadSize) != kKsOk) {
+    return kKsIOError;
+  }
+  e->Parts = kHeadPartNames | kHeadPartModes | kHeadPartKeys | kHeadPartStructure;
+  return kKsOk;
+}
+
+tKsStatus FillStates(const std::string& table, THEAD* head) {
+  int32_t data = 0, numbers = 0, records = 0;
+  tKsStatus st = FileSize(table, kKindData, data);
+  if (st == kKsOk) st = FileSize(table, kKindNumbers, numbers);
+  if (st == kKsOk) st = FileSize(table, kKindRecords, records);
+  if (st != kKsOk) return st;
+  head->DataState = data < 0 ? 0 : data == 0 ? 1 : 2;
+  const auto empty = static_cast<int32_t>(kJournalHeadSize);
+  if (numbers < 0 && records < 0) {
+    head->JournalState = 0;
+  } else if (numbers == empty && records == empty) {
+    head->JournalState = 1;
+  } else if (numbers > empty && records >= empty) {
+    head->JournalState = 2;
+  } else {
+    head->JournalState = -1;
+  }
+  return kKsOk;
+}
+
+tKsStatus OpenEdit(tHeadEdit* e, const std::string& name, THEAD* head, const tPSWD (&pswd)[3]) {
+  const bool writing = (e->Flags & kHeadOpenWrite) != 0;
+  const bool creating = writing && (e->Flags & kHeadOpenCreate) != 0;
+  tKsStatus st = SysFileName(name, kKindHead, e->HeadName);
+  if (st != kKsOk) return st;
+  int32_t size = -1;
+  if (amFileParm(e->HeadName, size) != kKsOk) return kKsIOError;
+  const bool exists = size >= 0;
+  if (exists && (e->Flags & kHeadOpenMustBeNew) != 0) return kKsTableExists;
+
+  if (!exists && creating) {
+    e->Created = true;
+    if (amCreateTmp(e->TempName, e->WorkFile) != kKsOk) return kKsIOError;
+    st = amCreateTout(e->HeadName, e->Image, 0, e->HeadFile, false);
+    if (st == 1) {
+      e->Created = false;
+      return kKsTableInUse;
+    }
+    if (st != kKsOk) return kKsIOError;
+    st = WriteNewHead(e, pswd);
+    if (st != kKsOk) return st;
+    for (int16_t kind = kKindAssoc; kind <= kKindLogReserved; ++kind) {
+      std::string other;
+      if (SysFileName(name, kind, other) == kKsOk) amUnlinkIfExists(other);
+    }
+    head->Parts = e->Parts;
+    return kKsOk;
+  }
+
+  uint8_t mode = writing ? 0 : kDBOpenReadOnly;
+  if (!writing) mode |= kDBOpenShared;
+  if (amOpen(e->HeadName, mode, e->HeadFile) != kKsOk) return kKsIOError;
+  const int32_t length = amFileLength(e->HeadFile);
+  if (length < 0) return kKsIOError;
+  if (length >= static_cast<int32_t>(kTableHeadSize)) {
+    if (amReadFile(e->HeadFile, 0, e->Image, kTableHeadSize) != kKsOk) return kKsIOError;
+    KSHEAD h;
+    std::memcpy(h.bytes, e->Image, kKsHeadSize);
+    st = amTestKsHeader(h, kKindHead);
+    if (st != kKsOk) return st;
+    const auto differs = [&](int i) {
+      return std::memcmp(e->Image + 18 + 8 * i, pswd[i].bytes, 8) != 0;
+    };
+    if ((creating && differs(0)) || (writing && (differs(1) || differs(2)))) {
+      return kKsBadPassword;
+    }
+  } else if (!creating) {
+    return kKsHeadDamaged;
+  }
+  if (!writing) {
+    e->WorkFile = e->HeadFile;
+  } else {
+    if (amCreateTmp(e->TempName, e->WorkFile) != kKsOk) return kKsIOError;
+    if (length >= static_cast<int32_t>(kTableHeadSize)) {
+      st = CopyHead(e->WorkFile, e->HeadFile, length);
+      if (st != kKsOk) return st;
+    }
+  }
+  if (creating) {
+    st = WriteNewHead(e, pswd);
+    if (st == kKsOk) head->Parts = e->Parts;
+    return st;
+  }
+  FillHead(head, e);
+  st = FillStates(name, head);
+  if (st != kKsOk) return st;
+  if (writing) e->Parts = head->DataState == 0 ? 15 : 7;
+  head->Parts = e->Parts;
+  return kKsOk;
+}
+
+// The element count that the work file holds descriptions for.
+int32_t StoredCount(const tHeadEdit* e) {
+  const int32_t length = amFileLength(e->WorkFile);
+  if (length < static_cast<int32_t>(kTableHeadSize)) return length < 0 ? -1 : 0;
+  return (length - static_cast<int32_t>(kTableHeadSize)) / static_cast<int32_t>(kElementDescSize);
+}
+
+void ToElement(const char* d, uint16_t offset, ELEMENT& out) {
+  std::memset(&out, 0, sizeof out);
+  std::memcpy(out.Name, d, kElementNameSize);
+  const auto b = static_cast<uint8_t>(d[10]);
+  out.Kind = b >> 6;
+  out.Flags = (b >> 4) & kElementModeMask;
+  if (out.Kind == kElemField) {
+    out.Type = b & 15;
+    const auto flags = static_cast<uint8_t>(d[13]);
+    if ((flags & kFieldFlagA) != 0) out.Flags |= kElementFlagA;
+    if ((flags & kFieldFlagB) != 0) out.Flags |= kElementFlagB;
+    out.Size = DecodeFixed16(d + 14);
+    out.Pos = offset;
+  } else if (out.Kind == kElemGroup) {
+    out.Size = DecodeFixed16(d + 14);
+    out.Pos = static_cast<uint16_t>(DecodeFixed16(d + 12) + 1);
+  } else {
+    out.Type = static_cast<uint8_t>(d[11]);
+    out.Size = static_cast<uint16_t>(DecodeFixed16(d + 14) + 1);
+    out.Pos = static_cast<uint16_t>(DecodeFixed16(d + 12) + 1);
+  }
+}
+
+tHeadElement ToHeadElement(const ELEMENT& el) {
+  tHeadElement h;
+  h.Name.assign(el.Name, strnlen(el.Name, kElementNameSize));
+  h.Kind = el.Kind;
+  h.IndexMode = el.Flags & kElementModeMask;
+  if (el.Kind == kElemField) {
+    h.FieldType = el.Type;
+    h.Length = el.Size;
+    if ((el.Flags & kElementFlagA) != 0) h.Flags |= kFieldFlagA;
+    if ((el.Flags & kElementFlagB) != 0) h.Flags |= kFieldFlagB;
+  } else if (el.Kind == kElemGroup) {
+    h.Count = el.Size;
+    h.First = static_cast<uint16_t>(el.Pos - 1);
+  } else {
+    h.First = static_cast<uint16_t>(el.Pos - 1);
+    h.Start = static_cast<uint16_t>(el.Size - 1);
+    h.SubLength = el.Type;
+  }
+  return h;
+}
+
+// Checks elems[0..count) in order for `parts`; fills field offsets and fixed
+// lengths. Returns 0 or the status with failIndex set.
+tKsStatus CheckElements(ELEMENT* elems, int32_t count, int16_t parts, int32_t& failIndex) {
+  const bool full = parts >= kHeadPartModes;
+  std::vector<uint16_t> lengths;  // the lengths of the fields met so far
+  bool keySeen = false, surrogateSeen = false;
+  int32_t dataLength = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    failIndex = i;
+    ELEMENT& el = elems[i];
+    const uint8_t mode = el.Flags & kElementModeMask;
+    if (el.Kind > kElemSubstring) return kKsBadElement;
+    if (!full) continue;
+    if (el.Kind == kElemField) {
+      if (parts == kHeadPartKeys || keySeen || el.Type >= kFieldTypeCount) return kKsBadElement;
+      if (mode == kIndexSurrogate) {
+        if (el.Type != kSurrogateType || surrogateSeen) return kKsBadElement;
+        surrogateSeen = true;
+      }
+      if (el.Type > 1) el.Size = static_cast<uint16_t>(_acFieldLength[el.Type]);
+      el.Pos = static_cast<uint16_t>(dataLength);
+      dataLength += el.Size;
+      if (dataLength >= kDataLengthLimit) return kKsRecordTooLong;
+      lengths.push_back(el.Size);
+      continue;
+    }
+    keySeen = true;
+    if ((mode != kIndexKey && mode != kIndexUnique) || lengths.empty()) return kKsBadElement;
+    const int32_t fields = static_cast<int32_t>(lengths.size());
+    if (el.Kind == kElemGroup) {
+      if (el.Pos < 1 || el.Size < 2 || el.Size > kMaxGroupFields || el.Pos - 1 + el.Size > fields) {
+        return kKsBadElement;
+      }
+      int32_t sum = 0;
+      for (int32_t f = el.Pos - 1; f < el.Pos - 1 + el.Size; ++f) {
+        if (lengths[static_cast<size_t>(f)] > kMaxKeyLength) return kKsBadElement;
+        sum += lengths[static_cast<size_t>(f)];
+      }
+      if (sum > kMaxKeyLength) return kKsBadElement;
+    } else {
+      if (el.Pos < 1 || el.Pos > fields || el.Size < 1 || el.Type < 1 ||
+          elems[el.Pos - 1].Type != 0 || el.Size - 1 + el.Type > lengths[el.Pos - 1u]) {
+        return kKsBadElement;
+      }
+    }
+  }
+  return kKsOk;
+}
+
+// Parts 8: the whole structure from `elems`.
+tKsStatus WriteStructure(tHeadEdit* e, const ELEMENT* elems, int32_t count, int32_t& failIndex) {
+  tTableHead head;
+  std::memcpy(head.DataPswd.bytes, e->Image + 18, 8);
+  std::memcpy(head.ReadPswd.bytes, e->Image + 26, 8);
+  std::memcpy(head.WritePswd.bytes, e->Image + 34, 8);
+  head.CodePage = static_cast<uint8_t>(e->Image[42]);
+  for (int32_t i = 0; i < count; ++i) head.Elements.push_back(ToHeadElement(elems[i]));
+  std::string bytes;
+  tKsStatus st = EncodeTableHead(head, bytes);
+  if (st != kKsOk) {
+    // The per-element checks passed; what is left concerns the whole head.
+    failIndex = count - 1;
+    return st;
+  }
+  const auto size = static_cast<int32_t>(bytes.size());
+  if (amWriteFile(e->WorkFile, 0, bytes.data(), true, size) != kKsOk ||
+      amSetSize(e->WorkFile, size) != kKsOk) {
+    return kKsIOError;
+  }
+  std::memcpy(e->Image, bytes.data(), kTableHeadSize);
+  return kKsOk;
+}
+
+// Parts 1 and 2: names and index modes of the first `count` descriptions in
+// the file; `stored` is how many the file holds.
+tKsStatus WriteNamesModes(tHeadEdit* e, const ELEMENT* elems, int32_t count, int32_t stored,
+                          int16_t parts, int32_t& failIndex) {
+  std::string bytes(kTableHeadSize + kElementDescSize * static_cast<size_t>(stored), '\0');
+  std::memcpy(bytes.data(), e->Image, kTableHeadSize);
+  if (amReadFile(e->WorkFile, kTableHeadSize, bytes.data() + kTableHeadSize,
+                 static_cast<int32_t>(bytes.size() - kTableHeadSize)) != kKsOk) {
+    return kKsIOError;
+  }
+  int32_t indexed = 0;
+  for (int32_t i = 0; i < stored; ++i) {
+    char* d = bytes.data() + kTableHeadSize + kElementDescSize * static_cast<size_t>(i);
+    auto b = static_cast<uint8_t>(d[10]);
+    if (i < count) {
+      const ELEMENT& el = elems[i];
+      if ((parts & kHeadPartNames) != 0) {
+        std::memset(d, 0, kElementNameSize);
+        std::memcpy(d, el.Name, strnlen(el.Name, kElementNameSize));
+      }
+      if ((parts & kHeadPartModes) != 0) {
+        const bool field = (b >> 6) == kElemField;
+        const bool storedA = (static_cast<uint8_t>(d[13]) & kFieldFlagA) != 0;
+        if (field && storedA != ((el.Flags & kElementFlagA) != 0)) {
+          failIndex = i;
+          return kKsBadElement;
+        }
+        b = static_cast<uint8_t>((b & ~0x30) | ((el.Flags & kElementModeMask) << 4));
+        d[10] = static_cast<char>(b);
+      }
+    }
+    if ((b & 0x30) != 0) ++indexed;
+  }
+  // The stored count of indexed elements follows the modes, and the result
+  // must still read back as a head.
+  EncodeFixed16(bytes.data() + 14, static_cast<uint16_t>(indexed));
+  tTableHead check;
+  const tKsStatus st = DecodeTableHead(bytes.data(), bytes.size(), check);
+  if (st != kKsOk) {
+    failIndex = count - 1;
+    return st;
+  }
+  if (amWriteFile(e->WorkFile, 0, bytes.data(), true, static_cast<int32_t>(bytes.size())) !=
+      kKsOk) {
+    return kKsIOError;
+  }
+  std::memcpy(e->Image, bytes.data(), kTableHeadSize);
+  return kKsOk;
+}
+
+}  // namespace
+
+tKsStatus amTableHeadOpen(const std::string& name, const std::string& dataPswd,
+                          const std::string& readPswd, THEAD* head, int16_t flags,
+                          const std::string& writePswd) {
+  if (head == nullptr) return kKsBadOperand;
+  *head = THEAD{};
+  auto* e = new (std::nothrow) tHeadEdit;
+  if (e == nullptr) return kKsIOError;
+  e->Flags = (flags & kHeadOpenWrite) != 0 ? flags : static_cast<int16_t>(flags & ~kHeadOpenCreate);
+  tPSWD pswd[3]{};
+  amPreparePswd(pswd[0], dataPswd);
+  amPreparePswd(pswd[1], readPswd);
+  amPreparePswd(pswd[2], writePswd);
+  const tKsStatus st = OpenEdit(e, name, head, pswd);
+  if (st != kKsOk) {
+    Release(e, true);
+    *head = THEAD{};
+    return st;
+  }
+  head->Edit = e;
+  return kKsOk;
+}
+
+int32_t amTableHeadRead(THEAD* head, ELEMENT* out, int32_t maxCount) {
+  if (head == nullptr || head->Edit == nullptr || out == nullptr) return kKsBadOperand;
+  if (maxCount <= 0) return 0;
+  tHeadEdit* e = head->Edit;
+  const int32_t stored = StoredCount(e);
+  if (stored < 0) return kKsIOError;
+  const int32_t count = std::min(maxCount, stored);
+  if (count == 0) return 0;
+  std::string bytes(kElementDescSize * static_cast<size_t>(count), '\0');
+  if (amReadFile(e->WorkFile, kTableHeadSize, bytes.data(), static_cast<int32_t>(bytes.size())) !=
+      kKsOk) {
+    return kKsIOError;
+  }
+  uint16_t offset = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    ToElement(bytes.data() + kElementDescSize * static_cast<size_t>(i), offset, out[i]);
+    if (out[i].Kind == kElemField) offset = static_cast<uint16_t>(offset + out[i].Size);
+  }
+  return count;
+}
+
+int32_t amTableHeadWrite(THEAD* head, ELEMENT* elems, int32_t count, int32_t* failIndex,
+                         int16_t parts) {
+  if (head == nullptr || head->Edit == nullptr || elems == nullptr || failIndex == nullptr ||
+      count < 0) {
+    return kKsBadOperand;
+  }
+  tHeadEdit* e = head->Edit;
+  if ((e->Flags & kHeadOpenWrite) == 0) return kKsBadPassword;
+  parts = static_cast<int16_t>(parts & e->Parts);
+  if ((parts & kHeadPartStructure) != 0) parts = static_cast<int16_t>(parts & ~kHeadPartKeys);
+  if (parts == 0 || count == 0) return 0;
+  int32_t stored = 0;
+  if (parts < kHeadPartKeys) {
+    stored = StoredCount(e);
+    if (stored < 0) return kKsIOError;
+    count = std::min(count, stored);
+    if (count == 0) return 0;
+  }
+  tKsStatus st = CheckElements(elems, count, parts, *failIndex);
+  if (st != kKsOk) return st;
+  if ((parts & kHeadPartStructure) != 0) {
+    st = WriteStructure(e, elems, count, *failIndex);
+  } else if (parts < kHeadPartKeys) {
+    st = WriteNamesModes(e, elems, count, stored, parts, *failIndex);
+  }
+  if (st != kKsOk) return st;
+  FillHead(head, e);
+  e->Written = true;
+  return count;
+}
+
+tKsStatus amTableHeadClose(THEAD* head, tDBFile** headFile) {
+  if (headFile != nullptr) *headFile = nullptr;
+  if (head == nullptr) return kKsBadOperand;
+  tHeadEdit* e = head->Edit;
+  if (e == nullptr) return kKsOk;
+  if (!ImageValid(e)) return kKsBadOperand;
+  head->Edit = nullptr;
+  tKsStatus st = kKsOk;
+  const bool writing = (e->Flags & kHeadOpenWrite) != 0;
+  if (writing && e->Written) {
+    st = CopyHead(e->HeadFile, e->WorkFile, amFileLength(e->WorkFile));
+    if (st == kKsOk && headFile != nullptr) {
+      *headFile = e->HeadFile;
+      e->HeadFile = nullptr;
+    }
+    Release(e, false);
+    return st;
+  }
+  Release(e, writing);
+  return st;
+}
+
+tKsStatus amTableHeadPswd(const std::string& name, int16_t& bits) {
+  bits = 0;
+  std::string file;
+  tKsStatus st = SysFileName(name, kKindHead, file);
+  if (st != kKsOk) return st;
+  tDBFile* f = nullptr;
+  if (amOpen(file, kDBOpenReadOnly | kDBOpenShared, f) != kKsOk) return kKsIOError;
+  char image[kTableHeadSize];
+  st = amFileLength(f) < static_cast<int32_t>(kTableHeadSize) ? kKsHeadDamaged
+       : amReadFile(f, 0, image, kTableHeadSize) != kKsOk     ? kKsIOError
+                                                              : kKsOk;
+  amClose(f);
+  if (st != kKsOk) return st;
+  KSHEAD h;
+  std::memcpy(h.bytes, image, kKsHeadSize);
+  st = amTestKsHeader(h, kKindHead);
+  if (st != kKsOk) return st;
+  static const char kEmpty[8] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (std::memcmp(image + 18 + 8 * i, kEmpty, 8) != 0) bits = static_cast<int16_t>(bits | 1 << i);
+  }
+  return kKsOk;
+}

@@ -1,0 +1,106 @@
+// Reading and editing the structure and protection held in a table's head
+// file (.KSB) without opening the table. An edit works on a temporary copy
+// of the head file, which replaces the head file only when the edit is
+// closed after a successful write; a head file that a creating edit made and
+// never wrote is deleted again at close.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/status.h"
+
+class tDBFile;
+struct tHeadEdit;
+
+// "Доступ запрещен (неверный пароль)"
+inline constexpr tKsStatus kKsBadPassword = -9;
+// "Такая таблица уже имеется"
+inline constexpr tKsStatus kKsTableExists = -55;
+// "Таблица используется в сети"
+inline constexpr tKsStatus kKsTableInUse = -57;
+
+// One element as callers exchange it, 18 bytes:
+//   offset 0  2  field: length; group key: count of fields; substring key:
+//                first character position (1-based)
+//   offset 2  2  field: offset in the record data (set by the writer);
+//                group key: number of its first field (1-based); substring
+//                key: number of its field (1-based)
+//   offset 4  1  kind: 0 field, 1 group key, 2 substring key
+//   offset 5  1  field: type 0..11; substring key: substring length; group 0
+//   offset 6  1  flags: bits 0-1 index mode, bit 6 flag B, bit 7 flag A
+//   offset 7 11  name, 10 characters and a closing zero
+struct ELEMENT {
+  uint16_t Size;
+  uint16_t Pos;
+  uint8_t Kind;
+  uint8_t Type;
+  uint8_t Flags;
+  char Name[11];
+};
+static_assert(sizeof(ELEMENT) == 18);
+
+inline constexpr uint8_t kElementModeMask = 0x03;
+inline constexpr uint8_t kElementFlagB = 0x40;
+inline constexpr uint8_t kElementFlagA = 0x80;
+
+// Parts an edit may write (bits of THEAD::Parts and of the requested parts).
+enum : int16_t {
+  kHeadPartNames = 1,
+  kHeadPartModes = 2,
+  kHeadPartKeys = 4,
+  kHeadPartStructure = 8,
+};
+
+// Open flags of amTableHeadOpen.
+enum : int16_t {
+  kHeadOpenWrite = 1,
+  kHeadOpenCreate = 2,     // only with kHeadOpenWrite
+  kHeadOpenAnsi = 4,       // the new head's code page byte is 160
+  kHeadOpenMustBeNew = 8,  // the head file must not exist yet
+};
+
+// The edit record handed to the caller.
+struct THEAD {
+  int32_t DataLength;
+  int16_t ElemCount;
+  int16_t FieldCount;
+  int16_t IndexCount;
+  int16_t CodePage;
+  int16_t DataState;     // 0 no .KDT, 1 empty .KDT, 2 .KDT with data
+  int16_t JournalState;  // 0 none, 1 empty, 2 with changes, -1 inconsistent
+  int16_t Reserved;
+  int16_t Parts;    // the parts this edit may write
+  tHeadEdit* Edit;  // owned by the edit; freed by amTableHeadClose
+};
+
+// Opens an edit of the head of table `name`. On success `head` describes the
+// head and must be closed with amTableHeadClose; on failure it is cleared
+// and nothing is left open. Returns 0, -9 (a password differs), -54 (a head
+// file too short), -55 (kHeadOpenMustBeNew and the file exists), -57 (the
+// head file appeared meanwhile), the header check's status or -1 (I/O).
+tKsStatus amTableHeadOpen(const std::string& name, const std::string& dataPswd,
+                          const std::string& readPswd, THEAD* head, int16_t flags,
+                          const std::string& writePswd);
+
+// Reads up to `maxCount` element descriptions into `out`. Returns the count
+// read (0 for maxCount <= 0), -5 for a nil argument or -1.
+int32_t amTableHeadRead(THEAD* head, ELEMENT* out, int32_t maxCount);
+
+// Writes `count` elements for the requested parts (within THEAD::Parts).
+// The writer fills in field offsets and fixed lengths in `elems`. Returns
+// the number of elements handled, or -5 (nil argument, negative count), -9
+// (a read-only edit), -17 or -63 with `failIndex` set to the failing
+// element, or -1. A failure leaves the work copy as it was.
+int32_t amTableHeadWrite(THEAD* head, ELEMENT* elems, int32_t count, int32_t* failIndex,
+                         int16_t parts);
+
+// Ends the edit. A written edit copies its work over the head file; with
+// `headFile` the open head file is handed to the caller (who frees it with
+// amClose), else it is closed. Returns 0, -5 (nil head or a damaged edit
+// state) or -1.
+tKsStatus amTableHeadClose(THEAD* head, tDBFile** headFile);
+
+// bits := bit 0 a data password is set, bit 1 a read password, bit 2 a write
+// password. Returns 0, the header check's status, -54 or -1.
+tKsStatus amTableHeadPswd(const std::string& name, int16_t& bits);
