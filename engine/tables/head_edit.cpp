@@ -417,6 +417,7 @@ int32_t amTableHeadWrite(THEAD* head, ELEMENT* elems, int32_t count, int32_t* fa
   if (parts < kHeadPartKeys) {
     stored = StoredCount(e);
     if (stored < 0) return kKsIOError;
+    stored = std::min<int32_t>(stored, DecodeFixed16(e->Image + 10));
     count = std::min(count, stored);
     if (count == 0) return 0;
   }

@@ -221,7 +221,8 @@ TEST_F(HeadEditTest, NamesAndModesEditTheStoredElements) {
   elems = Structure();
   elems[0] = Elem("KEY", 0, 4, 0, 8, 3);
   elems[1].Flags = 0;
-  ASSERT_EQ(amTableHeadWrite(&h, elems.data(), 3, &fail, kHeadPartModes), 3);
+  // Only the first two are given; the group keeps its mode.
+  ASSERT_EQ(amTableHeadWrite(&h, elems.data(), 2, &fail, kHeadPartModes), 2);
   EXPECT_EQ(h.IndexCount, 2);
   EXPECT_EQ(HeadBytes(), StructureBytes());
 
