@@ -63,12 +63,10 @@ KALO_PUBLISHED(tList) {
 tList::tList(tSComponent* owner) : tSComponent(owner) {}
 
 tList::~tList() {
-  try {
+  LogFailureOf("tList: элементы списка не освобождены", [&] {
     if (!Temporal()) FreeAll();
     Clear();
-  } catch (const std::exception& e) {
-    LogMessage(std::string("tList: ") + e.what());
-  }
+  });
 }
 
 void tList::CheckIndex(int index) const {
@@ -469,24 +467,30 @@ int tList::IndexOfName(const std::string& name) const {
   return SearchName(name, index) ? index : -1;
 }
 
-bool tList::Search(void* key, int& index) const {
-  if (!Sorted()) {
-    for (int i = 0; i < count_; ++i) {
-      if (Compare(KeyOf(items_[i]), key) == 0) {
+namespace {
+
+// The search shared by items and names: linear on an unsorted list (index =
+// count when absent), binary on a sorted one, finding the first of equal
+// entries (index = the insertion point when absent). `compareAt(i)` compares
+// entry i with the key.
+template <class CompareAt>
+bool SearchEntries(int count, bool sorted, CompareAt compareAt, int& index) {
+  if (!sorted) {
+    for (int i = 0; i < count; ++i) {
+      if (compareAt(i) == 0) {
         index = i;
         return true;
       }
     }
-    index = count_;
+    index = count;
     return false;
   }
-  // Binary search for the first of equal keys.
   int lo = 0;
-  int hi = count_ - 1;
+  int hi = count - 1;
   bool found = false;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
-    int c = Compare(KeyOf(items_[mid]), key);
+    int c = compareAt(mid);
     if (c < 0) {
       lo = mid + 1;
     } else {
@@ -498,36 +502,20 @@ bool tList::Search(void* key, int& index) const {
   return found;
 }
 
+}  // namespace
+
+bool tList::Search(void* key, int& index) const {
+  return SearchEntries(
+      count_, Sorted(), [&](int i) { return Compare(KeyOf(items_[i]), key); }, index);
+}
+
 bool tList::SearchName(const std::string& name, int& index) const {
   if (!Named()) {
     index = count_;
     return false;
   }
-  if (!SortedByName()) {
-    for (int i = 0; i < count_; ++i) {
-      if (NameCompare(names_[i], name) == 0) {
-        index = i;
-        return true;
-      }
-    }
-    index = count_;
-    return false;
-  }
-  int lo = 0;
-  int hi = count_ - 1;
-  bool found = false;
-  while (lo <= hi) {
-    int mid = lo + (hi - lo) / 2;
-    int c = NameCompare(names_[mid], name);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) found = true;
-    }
-  }
-  index = lo;
-  return found;
+  return SearchEntries(
+      count_, SortedByName(), [&](int i) { return NameCompare(names_[i], name); }, index);
 }
 
 int tList::Compare(void* item1, void* item2) const {
