@@ -274,13 +274,11 @@ void tBFRegNode::hnd_Copy(TComEvent& event) {
   } catch (...) {
     // Back to the state at the start of the copy; a failure here is logged
     // so that the copy's own error reaches the caller.
-    try {
+    LogFailureOf("Бинарный реестр: откат копирования не выполнен", [&] {
       BFStorage()->Rollback();
       DoOpenNode(std::string(1, kRegPathSeparator), false);
       DoOpenNode(location, false);
-    } catch (const std::exception& e) {
-      LogMessage(std::string("Бинарный реестр: откат копирования не выполнен: ") + e.what());
-    }
+    });
     throw;
   }
 }

@@ -167,11 +167,7 @@ tBFRegStorage::~tBFRegStorage() {
       Commit();
     } catch (const std::exception& e) {
       LogMessage(std::string("Бинарный реестр: изменения не записаны: ") + e.what());
-      try {
-        Rollback();
-      } catch (const std::exception& e2) {
-        LogMessage(std::string("Бинарный реестр: откат не выполнен: ") + e2.what());
-      }
+      LogFailureOf("Бинарный реестр: откат не выполнен", [&] { Rollback(); });
     }
   }
   for (tBFRegClient* c = clients_; c != nullptr;) {
@@ -633,11 +629,7 @@ void CloseBFReg(TStream* Stream) {
   try {
     storage->Commit();
   } catch (...) {
-    try {
-      storage->Rollback();
-    } catch (const std::exception& e) {
-      LogMessage(std::string("Бинарный реестр: откат не выполнен: ") + e.what());
-    }
+    LogFailureOf("Бинарный реестр: откат не выполнен", [&] { storage->Rollback(); });
     FreeObject(storage);
     throw;
   }

@@ -51,13 +51,7 @@ TVAStream::~TVAStream() {
     }
   }
   if (BaseStream() != nullptr && store_ != nullptr && lru_ != nullptr) {
-    try {
-      FlushPages();
-    } catch (const std::exception& e) {
-      LogMessage(Format("Страницы кэша потока не записаны: %s", e.what()));
-    } catch (...) {
-      LogMessage("Страницы кэша потока не записаны.");
-    }
+    LogFailureOf("Страницы кэша потока не записаны", [&] { FlushPages(); });
   }
   FreeAndNil(store_);
   FreeAndNil(lru_);

@@ -20,13 +20,9 @@ tKsStatus tContextIO::ActivateIO() {
 }
 
 void tContextIO::LeaveOutermostCall() {
-  try {
-    ioManager_->HandleFatalError();
-  } catch (const std::exception& e) {
-    // Reopening reports events; a hook that raises must not escape the
-    // bracket, which runs on every way out of an API call.
-    LogMessage(std::string("tContextIO: ") + e.what());
-  }
+  // Reopening reports events; a hook that raises must not escape the
+  // bracket, which runs on every way out of an API call.
+  LogFailureOf("tContextIO", [&] { ioManager_->HandleFatalError(); });
 }
 
 tDataIOManager* amIOManager() {

@@ -84,12 +84,8 @@ tDBFile::tDBFile(tDataIOManager& manager, uint32_t mode, const std::string& name
 tDBFile::~tDBFile() {
   if (manager_ == nullptr) return;  // detached: already closed
   manager_->RemoveFile(this);
-  try {
-    FileClose();
-  } catch (const std::exception& e) {
-    // The host's event hook raised; a destructor cannot pass that on.
-    LogMessage(std::string("tDBFile: ") + e.what());
-  }
+  // The host's event hook may raise; a destructor cannot pass that on.
+  LogFailureOf("tDBFile", [&] { FileClose(); });
 }
 
 void tDBFile::Detach() {

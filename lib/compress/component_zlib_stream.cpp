@@ -44,13 +44,7 @@ TCompressionStream::TCompressionStream(tCompressionLevel level, tStream* dest, b
 }
 
 TCompressionStream::~TCompressionStream() {
-  try {
-    Close();
-  } catch (const std::exception& e) {
-    LogMessage(std::string("Сжатый поток не дописан: ") + e.what());
-  } catch (...) {
-    LogMessage("Сжатый поток не дописан.");
-  }
+  LogFailureOf("Сжатый поток не дописан", [&] { Close(); });
 }
 
 void TCompressionStream::Close() { deflater_->Finish(kVersion, false); }

@@ -22,13 +22,7 @@ TGOSTEncryptionStream::TGOSTEncryptionStream(TStream* base) : TGOSTCryptoBaseStr
 }
 
 TGOSTEncryptionStream::~TGOSTEncryptionStream() {
-  try {
-    Close();
-  } catch (const std::exception& e) {
-    LogMessage(std::string("Зашифрованный поток не дописан: ") + e.what());
-  } catch (...) {
-    LogMessage("Зашифрованный поток не дописан.");
-  }
+  LogFailureOf("Зашифрованный поток не дописан", [&] { Close(); });
 }
 
 int32_t TGOSTEncryptionStream::Write(const void* Buffer, int32_t Count) {

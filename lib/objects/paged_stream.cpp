@@ -260,11 +260,7 @@ tVAStream::tVAStream(tStream* slow, tStream* fast, uint16_t pageSize, int slots)
 }
 
 tVAStream::~tVAStream() {
-  try {
-    FlushAll();
-  } catch (const std::exception& e) {
-    LogMessage(e.what());
-  }
+  LogFailureOf("Страницы виртуального потока не записаны", [&] { FlushAll(); });
   if ((streamMode_ & kSmNotOwned) == 0) FreeObject(slow_);
   FreeObject(fast_);
 }

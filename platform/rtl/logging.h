@@ -6,6 +6,7 @@
 // converted to UTF-8, so that no swallowed failure is lost without a trace.
 #pragma once
 
+#include <exception>
 #include <string>
 
 // Receives one message in code page 1251; must not throw.
@@ -17,3 +18,17 @@ TLoggingProc SetLoggingProc(TLoggingProc proc);
 
 // Hands `text` to the current logging procedure. Never throws.
 void LogMessage(const std::string& text) noexcept;
+
+// Runs `step` where a failure must not escape (destructors, clean-up while
+// another error is on its way): a failure is logged as "<what>: <message>",
+// or "<what>." when it is no std::exception.
+template <class Step>
+void LogFailureOf(const char* what, Step&& step) noexcept {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    LogMessage(std::string(what) + ": " + e.what());
+  } catch (...) {
+    LogMessage(std::string(what) + ".");
+  }
+}
