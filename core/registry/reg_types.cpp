@@ -9,6 +9,7 @@
 #include "core/containers/items_array.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/hex_digit.h"
 #include "platform/rtl/text_compare.h"
 #include "platform/rtl/variant.h"
 
@@ -109,13 +110,6 @@ std::string Widened(const void* data, int32_t size, size_t width) {
 }
 
 bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 

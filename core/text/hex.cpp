@@ -5,16 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
+#include "platform/rtl/hex_digit.h"
 
 std::string BinaryToStr(const void* p, int count) {
   static const char kDigits[] = "0123456789ABCDEF";

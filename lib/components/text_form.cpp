@@ -16,6 +16,7 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/hex_digit.h"
 #include "platform/rtl/text_compare.h"
 
 namespace {
@@ -23,12 +24,6 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsLetter(c) || IsDigit(c); }
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
@@ -105,7 +100,7 @@ char tParser::NextToken() {
     }
     token_ = toString;
   } else if (buf_[p] == '$') {
-    for (++p; HexValue(Peek(p)) >= 0;) ++p;
+    for (++p; HexDigit(Peek(p)) >= 0;) ++p;
     token_ = toInteger;
   } else if (buf_[p] == '-' || IsDigit(buf_[p])) {
     for (++p; IsDigit(Peek(p));) ++p;
@@ -206,8 +201,8 @@ void tParser::HexToBinary(tStream* stream) {
     if (p >= buf_.size() || buf_[p] == '}') break;
     char bytes[256];
     int n = 0;
-    while (n < 256 && HexValue(Peek(p)) >= 0 && HexValue(Peek(p + 1)) >= 0) {
-      bytes[n++] = static_cast<char>(HexValue(buf_[p]) * 16 + HexValue(buf_[p + 1]));
+    while (n < 256 && HexDigit(Peek(p)) >= 0 && HexDigit(Peek(p + 1)) >= 0) {
+      bytes[n++] = static_cast<char>(HexDigit(buf_[p]) * 16 + HexDigit(buf_[p + 1]));
       p += 2;
     }
     if (n == 0) {
@@ -232,8 +227,8 @@ void BinToHex(const char* Buffer, char* Text, int Count) {
 int HexToBin(const char* Text, char* Buffer, int Count) {
   int made = 0;
   for (; made < Count; ++made) {
-    const int high = HexValue(Text[2 * made]);
-    const int low = high < 0 ? -1 : HexValue(Text[2 * made + 1]);
+    const int high = HexDigit(Text[2 * made]);
+    const int low = high < 0 ? -1 : HexDigit(Text[2 * made + 1]);
     if (low < 0) break;
     Buffer[made] = static_cast<char>(high * 16 + low);
   }

@@ -33,6 +33,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/rtl/hex_digit.h"
 #include "platform/rtl/object.h"
 
 using HRESULT = int32_t;
@@ -53,12 +54,6 @@ struct TGUID {
 };
 
 namespace rtl_detail {
-constexpr int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 // Reads `count` hex digits at `pos`; false on a non-digit.
 constexpr bool ReadHex(std::string_view s, size_t pos, int count, uint32_t& out) {
   out = 0;
