@@ -19,6 +19,16 @@ namespace {
 
 os::FileSystem& Fs() { return *os::CurrentFileSystem(); }
 
+// Lists `dir` into `entries`; on failure sets the last error and returns false.
+bool ListFolder(const std::string& dir, std::vector<os::DirEntry>* entries) {
+  int err = Fs().ListDir(dir, entries);
+  if (err != 0) {
+    os::SetLastError(err);
+    return false;
+  }
+  return true;
+}
+
 std::string ParentOf(const std::string& dir) {
   std::string d = DeleteBackSlash(dir);
   size_t slash = d.find_last_of('/');
@@ -118,16 +128,13 @@ void SCreateDirE(const std::string& dir) {
 bool RemoveDirTree(const std::string& dir) {
   if (!PathExists(dir)) return false;
   std::vector<os::DirEntry> entries;
-  int err = Fs().ListDir(dir, &entries);
-  if (err != 0) {
-    os::SetLastError(err);
-    return false;
-  }
+  if (!ListFolder(dir, &entries)) return false;
   const std::string folder = AddBackSlash(dir);
   for (const os::DirEntry& e : entries) {
     const std::string name = folder + e.name;
     // Listings report a symbolic link as kOther, so a link to a folder is
     // removed as a link and the walk never leaves `dir`.
+    int err;
     if (e.type == os::FileType::kDirectory) {
       if (!RemoveDirTree(name)) return false;
       err = Fs().RemoveDir(name);
@@ -145,17 +152,13 @@ bool RemoveDirTree(const std::string& dir) {
 bool ClearPath(const std::string& dir) {
   if (!PathExists(dir)) return false;
   std::vector<os::DirEntry> entries;
-  int err = Fs().ListDir(dir, &entries);
-  if (err != 0) {
-    os::SetLastError(err);
-    return false;
-  }
+  if (!ListFolder(dir, &entries)) return false;
   bool ok = true;
   for (const os::DirEntry& e : entries) {
     if (e.type != os::FileType::kFile) continue;
     const std::string name = AddBackSlash(dir) + e.name;
     if (InUse(name)) continue;
-    err = SDeleteFile(name);
+    const int err = SDeleteFile(name);
     if (err != 0 && err != ENOENT) {
       os::SetLastError(err);
       ok = false;
@@ -169,15 +172,11 @@ bool DeleteFiles(const std::string& mask) {
   std::string folder = slash == std::string::npos ? std::string() : mask.substr(0, slash + 1);
   std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
   std::vector<os::DirEntry> entries;
-  int err = Fs().ListDir(folder.empty() ? "." : folder, &entries);
-  if (err != 0) {
-    os::SetLastError(err);
-    return false;
-  }
+  if (!ListFolder(folder.empty() ? "." : folder, &entries)) return false;
   bool ok = true;
   for (const os::DirEntry& e : entries) {
     if (e.type == os::FileType::kDirectory || !MatchesFileMask(e.name, pattern)) continue;
-    err = SDeleteFile(folder + e.name);
+    const int err = SDeleteFile(folder + e.name);
     if (err != 0 && err != ENOENT) {
       os::SetLastError(err);
       ok = false;
