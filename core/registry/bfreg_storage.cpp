@@ -298,8 +298,7 @@ tRBFElement* tBFRegStorage::FindChild(tRBFElement* parent, std::string_view name
   return parent->Children->FindName(name, index) ? parent->Children->Item(index) : nullptr;
 }
 
-tRBFElement* tBFRegStorage::AddNode(tRBFElement* parent, const std::string& name) {
-  tRBFElement* e = NewElement(name, true, 0);
+void tBFRegStorage::AttachNew(tRBFElement* parent, tRBFElement* e) {
   e->Parent = parent;
   try {
     parent->Children->Insert(e);
@@ -307,6 +306,11 @@ tRBFElement* tBFRegStorage::AddNode(tRBFElement* parent, const std::string& name
     FreeSubtree(e, false);
     throw;
   }
+}
+
+tRBFElement* tBFRegStorage::AddNode(tRBFElement* parent, const std::string& name) {
+  tRBFElement* e = NewElement(name, true, 0);
+  AttachNew(parent, e);
   modified_ = true;
   return e;
 }
@@ -438,13 +442,7 @@ void tBFRegStorage::PutValue(tRBFElement* parent, const std::string& name, std::
   }
   tRBFElement* e = NewElement(name, false, 0);
   e->DataOffset = static_cast<uint32_t>(end);
-  e->Parent = parent;
-  try {
-    parent->Children->Insert(e);
-  } catch (...) {
-    FreeSubtree(e, false);
-    throw;
-  }
+  AttachNew(parent, e);
 }
 
 // ---------------------------------------------------------------- load

@@ -165,6 +165,9 @@ class tBFRegStorage : public tRegStorage {
   // Frees the subtree; held elements are marked deleted. With dropIndex the
   // elements also leave the physical-number index.
   void FreeSubtree(tRBFElement* top, bool dropIndex);
+  // Makes the new element `e` a child of `parent`; when that fails, `e` is
+  // freed and the error passes on.
+  void AttachNew(tRBFElement* parent, tRBFElement* e);
   void FreeTree();
   void LoadTree();
   // The name whose length field is at `pos`, bounded by the stream's size.
