@@ -121,6 +121,10 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.inode == sb.inode;
 }
 
+bool OpenFileIsNamed(int fd, const std::string& name) {
+  return fd >= 0 && SameFile(name, "/proc/self/fd/" + std::to_string(fd));
+}
+
 os::FileHandle wFileOpen(const std::string& name, uint32_t mode) {
   os::FileHandle handle = os::kInvalidHandle;
   int err = RetryWhileBusy([&] { return os::OpenWithMode(name, mode, &handle); });

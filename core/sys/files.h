@@ -41,6 +41,9 @@ bool PathExists(const std::string& dir);
 bool IsValidFileName(const std::string& name);
 // Both names exist and are the same file (same device and inode).
 bool SameFile(const std::string& a, const std::string& b);
+// The open descriptor `fd` is the file that `name` names now: not one that
+// was deleted or renamed away meanwhile, nor one put in its place.
+bool OpenFileIsNamed(int fd, const std::string& name);
 // Existence of a file, raising EError with "Файл "%s" не найден." when absent.
 void CheckFileExists(const std::string& name);
 

@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "core/text/hex.h"
 #include "platform/os/errors.h"
 #include "platform/os/lock.h"
+#include "platform/os/random.h"
 #include "platform/os/ticks.h"
 
 namespace {
@@ -14,8 +17,6 @@ namespace {
 constexpr uint64_t kLivenessByte = 0;
 constexpr uint64_t kGuardByte = 1;
 constexpr unsigned kGuardStepMs = 55;
-// Written into the marker by the process that removes the folder.
-constexpr char kTombstone = 'X';
 
 os::FileSystem& Fs() { return *os::CurrentFileSystem(); }
 
@@ -25,11 +26,26 @@ bool IsEmptyFolder(const std::string& folder, int* err) {
   return *err == 0 && entries.empty();
 }
 
+bool IsTombstoneName(const std::string& name) {
+  return name.compare(0, sizeof kTombstonePrefix - 1, kTombstonePrefix) == 0;
+}
+
+// The folder that holds `folder` ("." for a bare name).
+std::string ParentFolder(const std::string& folder) {
+  const size_t slash = folder.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+void RemoveFolder(const std::string& folder) {
+  if (RemoveDirTree(folder)) Fs().RemoveDir(folder);
+}
+
 }  // namespace
 
 bool IsValidStationName(const std::string& name) {
   if (name.empty() || name.size() > kMaxStationNameLength) return false;
-  if (name == "." || name == "..") return false;
+  if (name == "." || name == ".." || IsTombstoneName(name)) return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
   }
@@ -43,54 +59,65 @@ tStationFolder::~tStationFolder() {
 }
 
 int tStationFolder::Prepare(int32_t waitMs, int16_t* operation) {
-  bool removed = false;
-  const int err = TryPrepare(waitMs, false, operation, &removed);
-  // The marker we opened was that of a folder its last user removed while we
-  // waited: start again with the folder's marker now. Should that one carry
-  // the tombstone too, its remover died halfway: the folder is ours to take.
-  return removed ? TryPrepare(waitMs, true, operation, &removed) : err;
+  RemoveTombstones();
+  const uint64_t start = os::TickCount();
+  for (;;) {
+    const uint64_t spent = os::TickCount() - start;
+    const int32_t left =
+        spent >= static_cast<uint64_t>(waitMs) ? 0 : waitMs - static_cast<int32_t>(spent);
+    bool moved = false;
+    const int err = TryPrepare(left, operation, &moved);
+    if (!moved) return err;
+    // Another process removed the folder meanwhile: the next round makes it
+    // afresh or takes the one made since.
+    if (left == 0) return EAGAIN;
+  }
 }
 
-int tStationFolder::TryPrepare(int32_t waitMs, bool takeTombstone, int16_t* operation,
-                               bool* removed) {
-  *removed = false;
+int tStationFolder::TryPrepare(int32_t waitMs, int16_t* operation, bool* moved) {
+  *moved = false;
+  marker_.reset();
   const std::string marker = folder_ + "/" + kTempMarkerName;
   os::FileStat st;
   int err = Fs().Stat(folder_, &st);
   *operation = 10;
   if (err == ENOENT) {
-    const size_t slash = folder_.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !SCreateDir(folder_.substr(0, slash))) {
-      return os::LastError() != 0 ? os::LastError() : EIO;
-    }
+    const std::string root = ParentFolder(folder_);
+    if (!SCreateDir(root)) return os::LastError() != 0 ? os::LastError() : EIO;
     err = Fs().MakeDir(folder_, 0700);
     if (err != 0 && err != EEXIST) return err;
     err = Fs().Stat(folder_, &st);
+    *moved = err == ENOENT;  // removed again at once
   }
   if (err != 0) return err;
   if (st.type != os::FileType::kDirectory) return ENOTDIR;
 
   *operation = 5;
-  os::FileStat markerStat;
-  if (Fs().Stat(marker, &markerStat) == ENOENT) {
+  err = Fs().Open(marker, os::kOpenReadWrite, 0, &marker_);
+  if (err == ENOENT) {
     // Only an empty folder may become ours; files in any other folder of
-    // that name belong to someone else.
-    if (!IsEmptyFolder(folder_, &err)) return err != 0 ? err : EACCES;
+    // that name belong to someone else, unless another start has made the
+    // marker since we looked (or the folder went away): then look again.
+    if (!IsEmptyFolder(folder_, &err)) {
+      os::FileStat markerStat;
+      *moved = err == ENOENT || (err == 0 && Fs().Stat(marker, &markerStat) == 0);
+      return err != 0 ? err : EACCES;
+    }
+    err = Fs().Open(marker, os::kOpenReadWrite | os::kOpenCreate, 0600, &marker_);
   }
-  err = Fs().Open(marker, os::kOpenReadWrite | os::kOpenCreate, 0600, &marker_);
-  if (err != 0) return err;
+  if (err != 0) {
+    *moved = err == ENOENT;
+    return err;
+  }
   if (!LockGuard(waitMs)) {
     marker_.reset();
     return EAGAIN;
   }
-  if (IsTombstone()) {
-    if (!takeTombstone) {
-      UnlockGuard();
-      marker_.reset();
-      *removed = true;
-      return EAGAIN;
-    }
-    SetTombstone(false);
+  if (!OwnsMarkerPath()) {
+    UnlockGuard();
+    marker_.reset();
+    *moved = true;
+    return EAGAIN;
   }
   err = os::LockRange(marker_->Fd(), kLivenessByte, 1, os::LockKind::kShared, false);
   if (err == 0 && !SharedWithOthers() && !ClearPath(folder_)) {
@@ -103,34 +130,41 @@ int tStationFolder::TryPrepare(int32_t waitMs, bool takeTombstone, int16_t* oper
 
 void tStationFolder::Remove(int32_t waitMs) {
   if (!marker_) return;
+  std::string tombstone;
   if (LockGuard(waitMs)) {
-    if (!SharedWithOthers()) {
-      // A process that opened the marker before it goes waits for the guard
-      // and must learn that its marker is no longer the folder's.
-      if (SetTombstone(true)) {
-        if (RemoveDirTree(folder_)) {
-          Fs().RemoveDir(folder_);
-        } else {
-          SetTombstone(false);  // the folder stays in use
-        }
-      }
-    }
+    const bool moved = !SharedWithOthers() && OwnsMarkerPath() && MoveToTombstone(&tombstone);
     UnlockGuard();
+    if (moved) RemoveFolder(tombstone);
   }
   marker_->Close();
   marker_.reset();
 }
 
-bool tStationFolder::SetTombstone(bool on) {
-  const char c = on ? kTombstone : 0;
-  size_t done = 0;
-  return marker_->PWrite(0, &c, 1, &done) == 0 && done == 1;
+bool tStationFolder::OwnsMarkerPath() const {
+  return OpenFileIsNamed(marker_->Fd(), folder_ + "/" + kTempMarkerName);
 }
 
-bool tStationFolder::IsTombstone() const {
-  char c = 0;
-  size_t done = 0;
-  return marker_->PRead(0, &c, 1, &done) == 0 && done == 1 && c == kTombstone;
+bool tStationFolder::MoveToTombstone(std::string* tombstone) const {
+  uint8_t unique[8];
+  if (os::FillRandom(unique, sizeof unique) != 0) return false;
+  *tombstone = ParentFolder(folder_) + "/" + kTombstonePrefix +
+               BinaryToStr(unique, static_cast<int>(sizeof unique));
+  // Replacing allowed: some network file systems cannot rename without, and
+  // the name is new.
+  return Fs().Rename(folder_, *tombstone, true) == 0;
+}
+
+void tStationFolder::RemoveTombstones() const {
+  const std::string root = ParentFolder(folder_);
+  std::vector<os::DirEntry> entries;
+  if (Fs().ListDir(root, &entries) != 0) return;
+  for (const os::DirEntry& e : entries) {
+    // A tombstone whose remover still empties it goes either way: both
+    // sides delete what they find.
+    if (e.type == os::FileType::kDirectory && IsTombstoneName(e.name)) {
+      RemoveFolder(root + "/" + e.name);
+    }
+  }
 }
 
 bool tStationFolder::SharedWithOthers() const {

@@ -11,13 +11,16 @@
 // - every process that uses the folder holds a shared OFD lock on byte 0 of
 //   the marker (its liveness lock; a dead process loses it). The folder is
 //   emptied or removed only when no other process holds that lock;
-// - emptying and removing happen under an exclusive lock on byte 1 of the
-//   marker, so a process that starts meanwhile waits and then sees the lock
-//   of the one already there;
-// - the process that removes the folder first writes a tombstone byte into
-//   the marker: one that opened the marker before and waited for the guard
-//   finds it and starts again with a new folder, rather than keeping its
-//   liveness lock on a file nobody else can see.
+// - emptying and the start of a removal happen under an exclusive lock on
+//   byte 1 of the marker (the guard), and a start takes its liveness lock
+//   under the guard too, after checking that the marker it locked is still
+//   the one at the folder's path;
+// - a removal renames the whole folder, under the guard, to a tombstone
+//   kTombstonePrefix + a unique suffix in the temp root, then empties and
+//   removes the tombstone. For everyone else the folder is there with its
+//   marker or gone, whenever the remover dies; a start that waited for the
+//   guard on the marker of a renamed folder finds that marker no longer at
+//   the path and starts again. Every start removes leftover tombstones.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +30,15 @@
 #include "platform/os/file.h"
 
 inline constexpr char kTempMarkerName[] = ".kstemp";
+// Names of removed station folders in the temp root; reserved, so no
+// station's folder is ever taken for one.
+inline constexpr char kTombstonePrefix[] = ".kstemp-";
 // The longest station name (the start record holds at most 255 characters).
 inline constexpr size_t kMaxStationNameLength = 255;
 
 // One non-empty path component: no "/" or "\", not "." or "..", no control
-// characters, at most kMaxStationNameLength characters.
+// characters, at most kMaxStationNameLength characters, not beginning with
+// kTombstonePrefix.
 bool IsValidStationName(const std::string& name);
 
 class tStationFolder {
@@ -47,13 +54,14 @@ class tStationFolder {
   // Makes the folder (parents as needed, the folder itself 0700) or takes
   // the existing one, takes the liveness lock and, when no other live
   // process uses the folder, deletes the files in it that nobody holds.
-  // `waitMs` bounds the wait for another process's emptying. Returns 0, or
-  // an errno with *operation = 10 (making) or 5 (emptying; EACCES for a
-  // foreign folder, ENOTDIR for a file of that name).
+  // Removes leftover tombstones first. `waitMs` bounds the wait for another
+  // process's emptying or removal. Returns 0, or an errno with *operation =
+  // 10 (making) or 5 (emptying; EACCES for a foreign folder, ENOTDIR for a
+  // file of that name).
   int Prepare(int32_t waitMs, int16_t* operation);
   // Removes the folder with everything in it unless another live process
   // still uses it; then gives up the lock. Failures are left alone (the next
-  // start of the station empties the folder).
+  // start of the station empties the folder or removes the tombstone).
   void Remove(int32_t waitMs);
 
   const std::string& Path() const { return folder_; }
@@ -61,11 +69,14 @@ class tStationFolder {
   bool SharedWithOthers() const;
 
  private:
-  // One attempt of Prepare; *removed when the marker carries the tombstone
-  // of a removed folder (unless takeTombstone, which clears it and goes on).
-  int TryPrepare(int32_t waitMs, bool takeTombstone, int16_t* operation, bool* removed);
-  bool IsTombstone() const;
-  bool SetTombstone(bool on);
+  // One attempt of Prepare; *moved when the folder went away or the marker
+  // we locked is no longer the folder's (a removal came first): try again.
+  int TryPrepare(int32_t waitMs, int16_t* operation, bool* moved);
+  // Our marker is the file at the folder's marker path.
+  bool OwnsMarkerPath() const;
+  // Renames the folder to a new tombstone name; *tombstone gets it.
+  bool MoveToTombstone(std::string* tombstone) const;
+  void RemoveTombstones() const;
   // Exclusive lock on byte 1 of the marker, tried for up to waitMs.
   bool LockGuard(int32_t waitMs);
   void UnlockGuard();

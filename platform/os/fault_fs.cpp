@@ -45,6 +45,7 @@ class FaultFile : public File {
   }
   int Truncate(uint64_t size) override {
     if (!Alive()) return EIO;
+    fs_->Change();
     uint64_t old = 0;
     int err = base_->Size(&old);
     if (err != 0) return err;
@@ -60,6 +61,7 @@ class FaultFile : public File {
   }
   int Sync() override {
     if (!Alive()) return EIO;
+    fs_->Change();
     int err = base_->Sync();
     if (err == 0) fs_->NoteSync(base_->Name());
     return err;
@@ -80,6 +82,7 @@ class FaultFile : public File {
   // on what is allowed.
   template <class Op>
   int Transfer(uint64_t at, size_t n, size_t* done, Op op) {
+    fs_->Change();
     uint64_t size = 0;
     int err = base_->Size(&size);
     if (err != 0) return Fail(err, done);
@@ -122,6 +125,28 @@ void FaultFileSystem::SetFreeSpace(std::optional<uint64_t> bytes) {
 uint64_t FaultFileSystem::WriteCount() const {
   std::lock_guard<std::mutex> guard(mutex_);
   return writes_;
+}
+
+void FaultFileSystem::BeforeChange(uint64_t nth, std::function<void()> hook) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  hookAt_ = changes_ + nth;
+  hook_ = std::move(hook);
+}
+
+uint64_t FaultFileSystem::ChangeCount() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return changes_;
+}
+
+void FaultFileSystem::Change() {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (++changes_ != hookAt_) return;
+    hookAt_ = 0;
+    hook.swap(hook_);
+  }
+  hook();  // outside the lock: it may stop this thread for good
 }
 
 uint64_t FaultFileSystem::Generation() const {
@@ -207,6 +232,7 @@ int FaultFileSystem::Open(const std::string& path, unsigned flags, unsigned mode
   bool existed = base_->Stat(path, &st) == 0;
   // Emptying an existing file is a change like a write.
   if (existed && (flags & kOpenTruncate)) NoteChange(path);
+  if (existed ? (flags & kOpenTruncate) != 0 : (flags & kOpenCreate) != 0) Change();
   std::unique_ptr<File> real;
   int err = base_->Open(path, flags, mode, &real);
   if (err != 0) return err;
@@ -217,6 +243,7 @@ int FaultFileSystem::Open(const std::string& path, unsigned flags, unsigned mode
 
 int FaultFileSystem::CreateTemp(const std::string& dir, const std::string& prefix,
                                 std::string* path, std::unique_ptr<File>* file) {
+  Change();
   std::unique_ptr<File> real;
   int err = base_->CreateTemp(dir, prefix, path, &real);
   if (err != 0) return err;
@@ -226,6 +253,7 @@ int FaultFileSystem::CreateTemp(const std::string& dir, const std::string& prefi
 }
 
 int FaultFileSystem::Rename(const std::string& from, const std::string& to, bool replace) {
+  Change();
   int err = base_->Rename(from, to, replace);
   if (err != 0) return err;
   // The unsynced state travels with the file.
@@ -240,6 +268,7 @@ int FaultFileSystem::Rename(const std::string& from, const std::string& to, bool
 }
 
 int FaultFileSystem::Unlink(const std::string& path) {
+  Change();
   int err = base_->Unlink(path);
   if (err == 0) {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -257,10 +286,14 @@ int FaultFileSystem::Chmod(const std::string& path, unsigned mode) {
 }
 
 int FaultFileSystem::MakeDir(const std::string& path, unsigned mode) {
+  Change();
   return base_->MakeDir(path, mode);
 }
 
-int FaultFileSystem::RemoveDir(const std::string& path) { return base_->RemoveDir(path); }
+int FaultFileSystem::RemoveDir(const std::string& path) {
+  Change();
+  return base_->RemoveDir(path);
+}
 
 int FaultFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {
   return base_->ListDir(path, entries);

@@ -9,6 +9,9 @@
 // - simulate a crash: every file is put back to its content at its last
 //   Sync (files created and never synced vanish), and files opened before the
 //   crash fail every call with EIO, as the descriptors of a dead process.
+// - run a hook just before the n-th change (a write, truncate or sync, a
+//   file created, a rename, an unlink, a folder made or removed): a test ends
+//   or stops its process there to see what others find at that exact point.
 //
 // Writes (Write and PWrite calls) are counted across all files of this file
 // system; Truncate is not a write, but growing a file with it takes space.
@@ -19,6 +22,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +53,10 @@ class FaultFileSystem : public FileSystem {
   int SimulateCrash();
   // Number of writes seen so far.
   uint64_t WriteCount() const;
+  // Runs `hook` just before the n-th change from now (1 = the next one).
+  void BeforeChange(uint64_t nth, std::function<void()> hook);
+  // Number of changes seen so far.
+  uint64_t ChangeCount() const;
 
   int Open(const std::string& path, unsigned flags, unsigned mode,
            std::unique_ptr<File>* file) override;
@@ -77,11 +85,16 @@ class FaultFileSystem : public FileSystem {
   void NoteChange(const std::string& path);
   void NoteSync(const std::string& path);
   void NoteCreated(const std::string& path);
+  // Counts one change and runs the hook when its turn has come.
+  void Change();
   uint64_t Generation() const;
 
   FileSystem* base_;
   mutable std::mutex mutex_;
   uint64_t writes_ = 0;
+  uint64_t changes_ = 0;
+  uint64_t hookAt_ = 0;  // change number that runs hook_; 0 = none
+  std::function<void()> hook_;
   uint64_t generation_ = 0;
   Fault fault_;
   std::optional<uint64_t> freeSpace_;

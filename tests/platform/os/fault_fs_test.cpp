@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/os/handle.h"
 #include "tests/support/temp_dir.h"
@@ -101,6 +105,75 @@ TEST_F(FaultFsTest, CrashDropsEveryUnsyncedChange) {
   size_t done = 0;
   EXPECT_EQ(kept->PWrite(0, "x", 1, &done), EIO);
   EXPECT_EQ(Content(dir_ / "kept"), "synced twice");
+}
+
+// Every change of files or names is one step; the hook runs before the
+// change of its turn reaches the disk, and reads, stats and listings are no
+// steps.
+TEST_F(FaultFsTest, HookRunsJustBeforeTheNthChange) {
+  const std::string a = dir_ / "a";
+  const std::string b = dir_ / "b";
+  const std::string sub = dir_ / "sub";
+  std::unique_ptr<os::File> f;
+  std::string temp;
+  size_t done = 0;
+  char c = 0;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::function<bool()> made;  // the change is on disk; none for a sync
+  } steps[] = {
+      {"create", [&] { ASSERT_EQ(fs_.Open(a, os::kOpenReadWrite | os::kOpenCreate, 0644, &f), 0); },
+       [&] { return Content(a) == ""; }},
+      {"write", [&] { ASSERT_EQ(f->Write("xy", 2, &done), 0); },
+       [&] { return Content(a) == "xy"; }},
+      {"pwrite", [&] { ASSERT_EQ(f->PWrite(0, "z", 1, &done), 0); },
+       [&] { return Content(a) == "zy"; }},
+      {"truncate", [&] { ASSERT_EQ(f->Truncate(1), 0); }, [&] { return Content(a) == "z"; }},
+      {"sync", [&] { ASSERT_EQ(f->Sync(), 0); }, nullptr},
+      {"empty on open",
+       [&] { ASSERT_EQ(fs_.Open(a, os::kOpenReadWrite | os::kOpenTruncate, 0, &f), 0); },
+       [&] { return Content(a) == ""; }},
+      {"rename", [&] { ASSERT_EQ(fs_.Rename(a, b, false), 0); }, [&] { return Content(b) == ""; }},
+      {"unlink", [&] { ASSERT_EQ(fs_.Unlink(b), 0); }, [&] { return Content(b) == "<absent>"; }},
+      {"mkdir", [&] { ASSERT_EQ(fs_.MakeDir(sub, 0700), 0); },
+       [&] { return std::filesystem::is_directory(sub); }},
+      {"temp", [&] { ASSERT_EQ(fs_.CreateTemp(sub, "t", &temp, &f), 0); },
+       [&] { return Content(temp) == ""; }},
+      {"unlink temp", [&] { ASSERT_EQ(fs_.Unlink(temp), 0); },
+       [&] { return Content(temp) == "<absent>"; }},
+      {"rmdir", [&] { ASSERT_EQ(fs_.RemoveDir(sub), 0); },
+       [&] { return !std::filesystem::exists(sub); }},
+  };
+  const uint64_t before = fs_.ChangeCount();
+  for (const Step& step : steps) {
+    bool ran = false;
+    bool madeAtHook = false;
+    fs_.BeforeChange(1, [&] {
+      ran = true;
+      madeAtHook = step.made && step.made();
+    });
+    // Reads, stats and listings are no changes.
+    if (f) f->PRead(0, &c, 1, &done);
+    os::FileStat st;
+    fs_.Stat(dir_.path(), &st);
+    std::vector<os::DirEntry> entries;
+    fs_.ListDir(dir_.path(), &entries);
+    ASSERT_FALSE(ran) << step.what;
+    step.run();
+    EXPECT_TRUE(ran) << step.what;
+    EXPECT_FALSE(madeAtHook) << step.what;
+    if (step.made) {
+      EXPECT_TRUE(step.made()) << step.what;
+    }
+  }
+  EXPECT_EQ(fs_.ChangeCount() - before, std::size(steps));
+  // Opening an existing file without emptying it changes nothing.
+  std::unique_ptr<os::File> g;
+  ASSERT_EQ(fs_.Open(dir_ / "c", os::kOpenReadWrite | os::kOpenCreate, 0644, &g), 0);
+  fs_.BeforeChange(1, [] { ADD_FAILURE() << "no change expected"; });
+  ASSERT_EQ(fs_.Open(dir_ / "c", os::kOpenReadWrite | os::kOpenCreate, 0644, &g), 0);
+  EXPECT_EQ(fs_.ChangeCount() - before, std::size(steps) + 1);
 }
 
 TEST_F(FaultFsTest, ReplacesTheFileLayerOfHandles) {
