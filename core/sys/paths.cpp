@@ -29,13 +29,6 @@ bool ListFolder(const std::string& dir, std::vector<os::DirEntry>* entries) {
   return true;
 }
 
-std::string ParentOf(const std::string& dir) {
-  std::string d = DeleteBackSlash(dir);
-  size_t slash = d.find_last_of('/');
-  if (slash == std::string::npos) return std::string();
-  return slash == 0 ? std::string("/") : d.substr(0, slash);
-}
-
 void DefaultLocalDirName(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_GetLocalDirName*>(event.Data);
   data->Result = AddBackSlash(StartDirectory) + data->DirName;
@@ -57,6 +50,13 @@ bool InUse(const std::string& name) {
 
 std::string AddBackSlash(const std::string& s) {
   return s.empty() || s.back() == '/' ? s : s + '/';
+}
+
+std::string ParentOf(const std::string& dir) {
+  std::string d = DeleteBackSlash(dir);
+  size_t slash = d.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : d.substr(0, slash);
 }
 
 std::string DeleteBackSlash(const std::string& s) {

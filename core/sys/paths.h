@@ -24,6 +24,9 @@ inline constexpr const char* kEvGetLocalDirName = "CXX3ZFJKE";
 
 std::string AddBackSlash(const std::string& s);
 std::string DeleteBackSlash(const std::string& s);
+// The folder that holds `path` (a trailing "/" is ignored), without a
+// trailing "/": "/" for an entry of the root, "." for a bare name.
+std::string ParentOf(const std::string& path);
 int PathStyle(const std::string& path);
 // The absolute form of `path`: relative paths get the current folder in
 // front; "." and ".." parts are resolved in the text (links are not followed).

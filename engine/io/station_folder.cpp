@@ -30,13 +30,6 @@ bool IsTombstoneName(const std::string& name) {
   return name.compare(0, sizeof kTombstonePrefix - 1, kTombstonePrefix) == 0;
 }
 
-// The folder that holds `folder` ("." for a bare name).
-std::string ParentFolder(const std::string& folder) {
-  const size_t slash = folder.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : folder.substr(0, slash);
-}
-
 void RemoveFolder(const std::string& folder) {
   if (RemoveDirTree(folder)) Fs().RemoveDir(folder);
 }
@@ -82,7 +75,7 @@ int tStationFolder::TryPrepare(int32_t waitMs, int16_t* operation, bool* moved) 
   int err = Fs().Stat(folder_, &st);
   *operation = 10;
   if (err == ENOENT) {
-    const std::string root = ParentFolder(folder_);
+    const std::string root = ParentOf(folder_);
     if (!SCreateDir(root)) return os::LastError() != 0 ? os::LastError() : EIO;
     err = Fs().MakeDir(folder_, 0700);
     if (err != 0 && err != EEXIST) return err;
@@ -147,7 +140,7 @@ bool tStationFolder::OwnsMarkerPath() const {
 bool tStationFolder::MoveToTombstone(std::string* tombstone) const {
   uint8_t unique[8];
   if (os::FillRandom(unique, sizeof unique) != 0) return false;
-  *tombstone = ParentFolder(folder_) + "/" + kTombstonePrefix +
+  *tombstone = ParentOf(folder_) + "/" + kTombstonePrefix +
                BinaryToStr(unique, static_cast<int>(sizeof unique));
   // Replacing allowed: some network file systems cannot rename without, and
   // the name is new.
@@ -155,7 +148,7 @@ bool tStationFolder::MoveToTombstone(std::string* tombstone) const {
 }
 
 void tStationFolder::RemoveTombstones() const {
-  const std::string root = ParentFolder(folder_);
+  const std::string root = ParentOf(folder_);
   std::vector<os::DirEntry> entries;
   if (Fs().ListDir(root, &entries) != 0) return;
   for (const os::DirEntry& e : entries) {

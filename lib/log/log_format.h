@@ -35,6 +35,9 @@
 // gets it exclusively is the log's last user and may delete an empty log.
 inline constexpr uint64_t kLogTrimLock = os::kShareLockBase - 0x200;
 inline constexpr uint64_t kLogUseLock = os::kShareLockBase - 0x1FF;
+// A trim writes the shortened log to the log's name + this suffix and
+// renames it over the log (lib/log/log_print.h).
+inline constexpr char kLogTrimCopySuffix[] = ".trim";
 
 // Date and time formats of the header (core/dates letter formats): 10 and 8
 // characters, which the search for runs reads back by position.

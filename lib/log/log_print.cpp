@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct LogState {
   bool headerWritten = false;
   int64_t runOffset = 0;
   bool flushState = true;
+  bool writingLine = false;  // inside LogPrintLine
   int starts = 0;
   TLoggingProc previousProc = nullptr;
 };
@@ -121,10 +123,8 @@ OpenLog OpenOnce(const std::string& fileName) {
 // The open log is still the file of that name (not one that its last user
 // deleted while this process waited for the use lock).
 bool StillNamed(const OpenLog& log, const std::string& fileName) {
-  return log.append &&
-         SameFile(fileName,
-                  "/proc/self/fd/" + std::to_string(os::HandleFd(log.stream->Handle()))) &&
-         SameFile(fileName, "/proc/self/fd/" + std::to_string(log.append->Fd()));
+  return log.append && OpenFileIsNamed(os::HandleFd(log.stream->Handle()), fileName) &&
+         OpenFileIsNamed(log.append->Fd(), fileName);
 }
 
 OpenLog Open(const std::string& fileName) {
@@ -141,6 +141,24 @@ OpenLog Open(const std::string& fileName) {
   }
 }
 
+// Holds the trim byte of the file that the log's name names now. A trim
+// puts a new file in place of the log: a process whose open file is no
+// longer the named one opens the log again and locks that.
+class CurrentLogLock {
+ public:
+  CurrentLogLock(OpenLog& log, const std::string& fileName, os::LockKind kind) {
+    for (;;) {
+      lock_.emplace(log.append->Fd(), kLogTrimLock, kind);
+      if (StillNamed(log, fileName)) return;
+      lock_.reset();
+      log = Open(fileName);
+    }
+  }
+
+ private:
+  std::optional<LockedByte> lock_;
+};
+
 os::File& FileOf(tFileStream& stream) { return *os::FileOfHandle(stream.Handle()); }
 
 uint64_t LogSize(LogState& s) {
@@ -150,12 +168,12 @@ uint64_t LogSize(LogState& s) {
 }
 
 // Appends `bytes` in one write under the shared trim lock; returns the offset
-// at which they landed, or -1.
+// at which they landed. A failed write raises.
 int64_t Append(LogState& s, const std::string& bytes) {
-  LockedByte trim(s.log.append->Fd(), kLogTrimLock, os::LockKind::kShared);
+  CurrentLogLock trim(s.log, s.fileName, os::LockKind::kShared);
   size_t done = 0;
   if (s.log.append->Write(bytes.data(), bytes.size(), &done) != 0 || done != bytes.size()) {
-    return -1;
+    s.log.stream->IOError(EStreamError(_SWriteError));
   }
   uint64_t end = 0;
   s.log.append->Seek(0, SEEK_CUR, &end);
@@ -208,11 +226,62 @@ std::string ReadAt(tFileStream& stream, int64_t offset, size_t n) {
   return out;
 }
 
-void WriteAt(tFileStream& stream, int64_t offset, const std::string& bytes) {
-  if (os::WriteAll(FileOf(stream), static_cast<uint64_t>(offset), bytes.data(), bytes.size()) !=
-      0) {
-    stream.IOError(EStreamError(_SWriteError));
+// The first run start of the log at or after `from` (see FindLogStart).
+bool FindStart(tFileStream& stream, uint32_t from, int32_t& pos, tSDateTime& start) {
+  const int32_t size = stream.GetSize();
+  if (from > static_cast<uint32_t>(size)) return false;
+  const int32_t marker = stream.FindPos(LogStartMarker(), from, size - from);
+  if (marker < 0) return false;
+  const int32_t text = stream.FindPos(LogStartedText(), static_cast<uint32_t>(marker),
+                                      static_cast<uint32_t>(size - marker));
+  if (text < 0) return false;
+  const size_t dateLen = sizeof kLogDateFormat - 1;
+  const size_t timeLen = sizeof kLogTimeFormat - 1;
+  const int64_t dateAt = text + static_cast<int64_t>(LogStartedText().size()) + 1;
+  const std::string date = ReadAt(stream, dateAt, dateLen);
+  const std::string time =
+      ReadAt(stream, dateAt + static_cast<int64_t>(dateLen + LogDateTimeGlue().size()), timeLen);
+  pos = marker;
+  start.Date = DateStringToDate(kLogDateFormat, date);
+  start.Time = TimeStringToTime(kLogTimeFormat, time);
+  return true;
+}
+
+// Writes the trimmed log, `head` and then the bytes from `cut` on, into a
+// copy beside it, makes the copy durable and renames it over the log. Runs
+// under the exclusive trim lock, so no line arrives meanwhile; a process
+// that dies at any point leaves either the whole old log or the whole new
+// one (and maybe a stale copy, which the next trim overwrites).
+void ReplaceLog(LogState& s, const std::string& head, int32_t cut) {
+  os::FileSystem& fs = *os::CurrentFileSystem();
+  tFileStream& log = *s.log.stream;
+  const std::string copyName = s.fileName + kLogTrimCopySuffix;
+  std::unique_ptr<os::File> copy;
+  int err =
+      fs.Open(copyName, os::kOpenReadWrite | os::kOpenCreate | os::kOpenTruncate, 0600, &copy);
+  // Others who write the log keep the rights they had (where the file
+  // system keeps rights at all).
+  os::FileStat st;
+  if (err == 0 && fs.Stat(s.fileName, &st) == 0) fs.Chmod(copyName, st.mode);
+  if (err == 0) err = os::WriteAll(*copy, 0, head.data(), head.size());
+  const int32_t size = log.GetSize();
+  constexpr int32_t kBlock = 65536;
+  for (int32_t from = cut; err == 0 && from < size; from += kBlock) {
+    const std::string block = ReadAt(log, from, static_cast<size_t>(std::min(kBlock, size - from)));
+    err = os::WriteAll(*copy, head.size() + static_cast<uint64_t>(from - cut), block.data(),
+                       block.size());
   }
+  if (err == 0) err = copy->Sync();
+  if (err == 0) err = copy->Close();
+  if (err == 0) err = fs.Rename(copyName, s.fileName, true);
+  if (err != 0) {
+    if (copy) fs.Unlink(copyName);
+    EStreamError error(_SWriteError);
+    error.SetSystemError(err);
+    log.IOError(error);
+  }
+  // The rename survives a crash of the machine only once the folder is on disk.
+  fs.SyncDir(ParentOf(s.fileName));
 }
 
 void CloseLog(LogState& s) {
@@ -237,13 +306,12 @@ void StopLogPrint() {
   SetLoggingProc(s.previousProc);
   if (!s.log.stream) return;
   if (s.headerWritten && !s.headerPending) {
-    try {
+    // The footer is a courtesy; the log closes anyway.
+    LogFailureOf("Не удалось записать в протокол окончание работы", [&] {
       std::string footer;
       GetLogFileHeader(false, footer);
       Append(s, footer);
-    } catch (...) {
-      // The footer is a courtesy; the log closes anyway.
-    }
+    });
   }
   const int fd = os::HandleFd(s.log.stream->Handle());
   const bool alone = os::LockRange(fd, kLogUseLock, 1, os::LockKind::kExclusive, false) == 0;
@@ -310,7 +378,17 @@ void LogPrintLine(const std::string& text) {
   LogState& s = State();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (!s.log.stream) return;
-  try {
+  if (s.writingLine) {
+    // The report of a line the log could not take: it goes where the log
+    // cannot fail it again.
+    DetachedWriter detached;
+    LogMessage(text);
+    return;
+  }
+  s.writingLine = true;
+  // The logging procedure must not raise; a line that cannot be written is
+  // lost, and reported.
+  LogFailureOf("Не удалось записать строку в протокол", [&] {
     std::string entry;
     const bool withHeader = s.headerPending;
     if (withHeader) GetLogFileHeader(true, entry);
@@ -318,38 +396,21 @@ void LogPrintLine(const std::string& text) {
     if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) line += "\r\n";
     entry += os::Cp1251ToUtf8(line);
     const int64_t at = Append(s, entry);
-    if (at >= 0 && withHeader) {
+    if (withHeader) {
       s.headerPending = false;
       s.headerWritten = true;
       s.runOffset = at;
     }
-  } catch (...) {
-    // The logging procedure must not raise; a line that cannot be written is lost.
-  }
+  });
+  s.writingLine = false;
 }
 
 bool FindLogStart(uint32_t from, int32_t& pos, tSDateTime& start) {
   LogState& s = State();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (!s.log.stream) return false;
-  tFileStream& stream = *s.log.stream;
-  const int32_t size = stream.GetSize();
-  if (from > static_cast<uint32_t>(size)) return false;
-  const int32_t marker = stream.FindPos(LogStartMarker(), from, size - from);
-  if (marker < 0) return false;
-  const int32_t text = stream.FindPos(LogStartedText(), static_cast<uint32_t>(marker),
-                                      static_cast<uint32_t>(size - marker));
-  if (text < 0) return false;
-  const size_t dateLen = sizeof kLogDateFormat - 1;
-  const size_t timeLen = sizeof kLogTimeFormat - 1;
-  const int64_t dateAt = text + static_cast<int64_t>(LogStartedText().size()) + 1;
-  const std::string date = ReadAt(stream, dateAt, dateLen);
-  const std::string time =
-      ReadAt(stream, dateAt + static_cast<int64_t>(dateLen + LogDateTimeGlue().size()), timeLen);
-  pos = marker;
-  start.Date = DateStringToDate(kLogDateFormat, date);
-  start.Time = TimeStringToTime(kLogTimeFormat, time);
-  return true;
+  CurrentLogLock current(s.log, s.fileName, os::LockKind::kShared);
+  return FindStart(*s.log.stream, from, pos, start);
 }
 
 bool FindLogOnDateTime(const tSDateTime& from, const tSDateTime& to, int32_t& startPos,
@@ -357,6 +418,8 @@ bool FindLogOnDateTime(const tSDateTime& from, const tSDateTime& to, int32_t& st
   LogState& s = State();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (!s.log.stream) return false;
+  CurrentLogLock current(s.log, s.fileName, os::LockKind::kShared);
+  tFileStream& stream = *s.log.stream;
   const int32_t markerLen = static_cast<int32_t>(LogStartMarker().size());
   startPos = 0;
   endPos = 0;
@@ -365,7 +428,7 @@ bool FindLogOnDateTime(const tSDateTime& from, const tSDateTime& to, int32_t& st
   bool stop = false;
   tSDateTime run{};
   do {
-    if (!FindLogStart(static_cast<uint32_t>(pos), pos, run)) break;
+    if (!FindStart(stream, static_cast<uint32_t>(pos), pos, run)) break;
     if (!found) {
       if (run.Date > from.Date ||
           (run.Date == from.Date && (from.Time == 0 || from.Time <= run.Time))) {
@@ -383,7 +446,6 @@ bool FindLogOnDateTime(const tSDateTime& from, const tSDateTime& to, int32_t& st
     if (!stop) pos += markerLen;
   } while (!stop);
   if (!found) return false;
-  tFileStream& stream = *s.log.stream;
   const int32_t size = stream.GetSize();
   if (!stop) {
     endPos = size;
@@ -411,10 +473,10 @@ void CopyPartLogFile(const std::string& fileName, int32_t startPos, int32_t endP
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (!s.log.stream) return;
   DetachedWriter detached;
-  tFileStream& log = *s.log.stream;
   Owned<tFileStream> target = MakeOwned<tFileStream>(fileName, kLogOpenMode);
   // No other process trims the log while it is copied.
-  LockedByte trim(os::HandleFd(log.Handle()), kLogTrimLock, os::LockKind::kShared);
+  CurrentLogLock trim(s.log, s.fileName, os::LockKind::kShared);
+  tFileStream& log = *s.log.stream;
   const int32_t end = endPos == 0 ? log.GetSize() : endPos;
   log.SetPosition(startPos);
   if (end > startPos) target->CopyFrom(log, end - startPos);
@@ -429,37 +491,25 @@ void CheckLogSize(uint32_t maxSize) {
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (!s.log.stream) return;
   DetachedWriter detached;
-  tFileStream& log = *s.log.stream;
-  LockedByte trim(os::HandleFd(log.Handle()), kLogTrimLock, os::LockKind::kExclusive);
-  const int32_t size = log.GetSize();
-  if (static_cast<uint32_t>(size) <= maxSize) return;
-  int32_t cut = MessageStart(log, size / 2);
-  if (cut < 0) cut = LineStart(log, size / 2);
-  std::string head;
-  if (s.headerWritten && s.runOffset < cut) {
-    GetLogFileHeader(true, head);
-    head += LogEllipsisLine();
-    s.runOffset = 0;
-  } else if (s.headerWritten) {
-    s.runOffset -= cut;
-  }
-  const int32_t h = static_cast<int32_t>(head.size());
-  if (h > cut) {
-    // The kept part would be overwritten before it is read: take it whole
-    // (it is small, as the cut lies past half of a file shorter than 2h).
-    WriteAt(log, 0, head + ReadAt(log, cut, static_cast<size_t>(size - cut)));
-  } else {
-    WriteAt(log, 0, head);
-    constexpr int32_t kBlock = 65536;
-    for (int32_t from = cut; from < size; from += kBlock) {
-      const std::string block =
-          ReadAt(log, from, static_cast<size_t>(std::min(kBlock, size - from)));
-      WriteAt(log, from - cut + h, block);
+  {
+    CurrentLogLock trim(s.log, s.fileName, os::LockKind::kExclusive);
+    tFileStream& log = *s.log.stream;
+    const int32_t size = log.GetSize();
+    if (static_cast<uint32_t>(size) <= maxSize) return;
+    int32_t cut = MessageStart(log, size / 2);
+    if (cut < 0) cut = LineStart(log, size / 2);
+    std::string head;
+    int64_t runOffset = s.runOffset - cut;
+    if (s.headerWritten && s.runOffset < cut) {
+      GetLogFileHeader(true, head);
+      head += LogEllipsisLine();
+      runOffset = 0;
     }
+    ReplaceLog(s, head, cut);
+    if (s.headerWritten) s.runOffset = runOffset;
   }
-  log.SetPosition(size + h - cut);
-  log.Truncate();
-  log.Seek(0, soFromEnd);
+  // Our own files are the replaced ones now.
+  s.log = Open(s.fileName);
 }
 
 void ChangeLogFileLocation(const std::string& fileName) {
@@ -477,10 +527,9 @@ void ChangeLogFileLocation(const std::string& fileName) {
   OpenLog moved = Open(fileName);
   uint64_t base = 0;
   {
-    LockedByte trim(moved.append->Fd(), kLogTrimLock, os::LockKind::kShared);
-    moved.append->Size(&base);
+    CurrentLogLock trim(moved, fileName, os::LockKind::kShared);
     // No other process trims the old log while it is read.
-    LockedByte oldTrim(s.log.append->Fd(), kLogTrimLock, os::LockKind::kShared);
+    CurrentLogLock oldTrim(s.log, s.fileName, os::LockKind::kShared);
     const std::string content =
         ReadAt(*s.log.stream, 0, static_cast<size_t>(s.log.stream->GetSize()));
     size_t done = 0;

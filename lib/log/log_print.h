@@ -4,9 +4,13 @@
 // Several processes write the same file. Each entry (a line, or the run's
 // start header together with its first line) reaches the file in one
 // O_APPEND write, so entries never interleave or overwrite each other.
-// Trimming (CheckLogSize) rewrites the file in place: it holds an exclusive
-// lock on the log's trim byte while every writer holds a shared one around
-// its append, so no line is lost or torn by a trim. Every process that has
+// Trimming (CheckLogSize) holds an exclusive lock on the log's trim byte
+// while every writer holds a shared one around its append; it writes the
+// kept part to a copy, syncs it and renames it over the log, so a trim that
+// dies at any point leaves the old log or the new one, whole. A process that
+// gets the trim byte on a file that is no longer the log's (a trim replaced
+// it meanwhile) opens the log again and locks that, so no line goes to the
+// replaced file. Every process that has
 // the log open holds a shared lock on the use byte; an empty log is deleted
 // at the end only by a process that finds itself its last user, and a
 // process that opened the log while it was being deleted opens it afresh.

@@ -2,20 +2,26 @@
 #include "lib/log/log_print.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/dates/sdate.h"
 #include "lib/log/log_format.h"
+#include "platform/os/codepage.h"
+#include "platform/os/fault_fs.h"
 #include "platform/os/file.h"
 #include "platform/os/lock.h"
 #include "platform/rtl/format.h"
@@ -187,6 +193,199 @@ TEST_F(LogPrintTest, TrimmingWhileOthersWriteLosesNoLine) {
   for (int p = 0; p < 4; ++p) {
     if (last[p] >= 0) {
       EXPECT_EQ(last[p], 2999);  // a writer done early may be trimmed away whole
+    }
+  }
+}
+
+constexpr int kKilled = 250;
+
+// The lines that `text` ends with CR LF; *whole is false when anything
+// follows the last line end.
+std::vector<std::string> WholeLines(const std::string& text, bool* whole) {
+  std::vector<std::string> lines = Lines(text);
+  *whole = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// A trimming process killed just before any change of files or names that
+// the trim makes leaves the log with every line whole, in order, each once,
+// and without any line but those that the trim drops; the log never grows,
+// and the next trim brings it within its limit.
+TEST_F(LogPrintTest, TrimKilledAtAnyPointKeepsWholeLinesAndOnlyDropsOldOnes) {
+  // Lines of varied length, every tenth the end of a message; far more than
+  // one copy block, so a trim moves the kept part in several pieces.
+  std::string text;
+  for (int i = 0; i < 6000; ++i) {
+    text += Format("entry %05d %s\r\n", i, std::string(7 + i * 7 % 61, 'a' + i % 26).c_str());
+    if (i % 10 == 9) text += "\r\n";
+  }
+  constexpr uint32_t kMax = 200000;
+  ASSERT_GT(text.size(), 2 * 65536 + kMax / 2);
+  ASSERT_LT(text.size(), 2 * kMax);
+  // The trim of a process that lives: how many changes it makes, and what it keeps.
+  const auto trimIn = [&](uint64_t killAt) {
+    Write(path_, text);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scoped(&faults);
+      Open();
+      const uint64_t before = faults.ChangeCount();
+      if (killAt > 0) faults.BeforeChange(killAt, [] { ::_exit(kKilled); });
+      CheckLogSize(kMax);
+      ::_exit(static_cast<int>(faults.ChangeCount() - before));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const int changes = trimIn(0);
+  ASSERT_GT(changes, 0);
+  ASSERT_LT(changes, kKilled);
+  const std::string trimmed = Read(path_);
+  ASSERT_LT(trimmed.size(), text.size());
+  bool whole = false;
+  const std::vector<std::string> all = WholeLines(text, &whole);
+  const std::vector<std::string> kept = WholeLines(trimmed, &whole);
+  ASSERT_TRUE(whole);
+  for (int n = 1; n <= changes; ++n) {
+    ASSERT_EQ(trimIn(static_cast<uint64_t>(n)), kKilled) << n;
+    const std::string left = Read(path_);
+    EXPECT_LE(left.size(), text.size()) << n;
+    const std::vector<std::string> lines = WholeLines(left, &whole);
+    EXPECT_TRUE(whole) << n;
+    // What is left is a tail of the old lines at least as long as the one
+    // the trim keeps: no line torn, repeated or lost from that tail.
+    ASSERT_GE(lines.size(), kept.size()) << n;
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), all.end() - lines.size())) << n;
+    Open();
+    CheckLogSize(kMax);
+    StopLogPrint();
+    EXPECT_LE(Read(path_).size(), kMax) << n;
+    EXPECT_NE(::access((path_ + kLogTrimCopySuffix).c_str(), F_OK), 0) << n;  // no stale copy
+  }
+}
+
+// A line or a footer that the log cannot take is reported on standard error
+// (the log itself being what failed), and the log goes on.
+TEST_F(LogPrintTest, AFailedWriteIsReportedNotSwallowed) {
+  os::FaultFileSystem faults;
+  os::ScopedFileSystem scoped(&faults);
+  Open();
+  LogPrintLine("first");
+  faults.FailWrite(1, ENOSPC);
+  ::testing::internal::CaptureStderr();
+  LogMessage("lost");
+  std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find(os::Cp1251ToUtf8("Не удалось записать строку в протокол")),
+            std::string::npos)
+      << reported;
+  LogPrintLine("second");
+  faults.FailWrite(1, ENOSPC);
+  ::testing::internal::CaptureStderr();
+  StopLogPrint();
+  reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(reported.find(os::Cp1251ToUtf8("Не удалось записать в протокол окончание работы")),
+            std::string::npos)
+      << reported;
+  const std::string log = Read(path_);
+  EXPECT_NE(log.find("first\r\nsecond\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("lost"), std::string::npos);
+  EXPECT_EQ(log.find(LogFinishMarker()), std::string::npos);
+}
+
+// A trimming process killed at random moments while others write: every
+// writer's lines stay whole and unbroken up to its last.
+TEST_F(LogPrintTest, TrimsKilledAtRandomWhileOthersWrite) {
+  constexpr int kWriters = 4;
+  constexpr int kLines = 20000;
+  constexpr uint32_t kMax = 300000;  // a trim copies several blocks
+  const std::string tail = " " + std::string(100, 'x');
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(seed);
+  std::mt19937 random(seed);
+  std::vector<pid_t> writers;
+  for (int p = 0; p < kWriters; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      StartLogPrint(false);
+      ChangeLogFileLocation(path_);
+      SetFlushState(false);
+      for (int i = 0; i < kLines; ++i)
+        LogPrintLine(Format("proc %d line %05d%s", p, i, tail.c_str()));
+      StopLogPrint();
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  const auto startTrimmer = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Each change of a trim takes a moment, so that the kills fall inside
+      // trims as often as between them.
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scoped(&faults);
+      std::function<void()> pause = [&] {
+        ::usleep(100 + random() % 200);
+        faults.BeforeChange(1, pause);
+      };
+      faults.BeforeChange(1, pause);
+      Open();
+      for (;;) CheckLogSize(kMax);
+    }
+    return pid;
+  };
+  pid_t trimmer = startTrimmer();
+  for (size_t running = writers.size(); running > 0;) {
+    ::usleep(random() % 4000);
+    ::kill(trimmer, SIGKILL);
+    ::waitpid(trimmer, nullptr, 0);
+    trimmer = startTrimmer();
+    for (pid_t& pid : writers) {
+      int status = 0;
+      if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = 0;
+        --running;
+      }
+    }
+  }
+  ::kill(trimmer, SIGKILL);
+  ::waitpid(trimmer, nullptr, 0);
+  const std::string log = Read(path_);
+  EXPECT_EQ(log.compare(log.size() - 2, 2, "\r\n"), 0);
+  // Every line is a writer's line or one of a run's frame.
+  const std::string frames[] = {os::Cp1251ToUtf8("Протокол выполнения "),
+                                os::Cp1251ToUtf8("Версия программы: "),
+                                os::Cp1251ToUtf8("Командная строка: "),
+                                LogStartedText(),
+                                os::Cp1251ToUtf8("Служебная информация: "),
+                                os::Cp1251ToUtf8("Финиш "),
+                                LogStartMarker().substr(0, LogStartMarker().size() - 2),
+                                LogFinishMarker().substr(0, LogFinishMarker().size() - 2),
+                                LogEllipsisLine().substr(0, LogEllipsisLine().size() - 2)};
+  std::vector<int> last(kWriters, -1);
+  int broken = 0;  // lines out of order, repeated, torn or foreign
+  std::string firstBroken;
+  const auto brokenLine = [&](const std::string& l) {
+    if (broken++ == 0) firstBroken = l;
+  };
+  for (const std::string& l : Lines(log)) {
+    int p = -1, n = -1;
+    if (ParseLine(l, tail, p, n) && p < kWriters) {
+      if (last[p] >= 0 && n != last[p] + 1) brokenLine(l);
+      last[p] = n;
+    } else if (!l.empty() &&
+               std::none_of(std::begin(frames), std::end(frames),
+                            [&](const std::string& f) { return l.rfind(f, 0) == 0; })) {
+      brokenLine(l);
+    }
+  }
+  EXPECT_EQ(broken, 0) << firstBroken;
+  for (int p = 0; p < kWriters; ++p) {
+    if (last[p] >= 0) {
+      EXPECT_EQ(last[p], kLines - 1);  // a writer done early may be trimmed away whole
     }
   }
 }
