@@ -64,12 +64,18 @@ std::function<void(ChildProcess&)> Remover(const std::string& folder, uint64_t n
   };
 }
 
-uint64_t ChangesOfARemoval(const std::string& root) {
-  ChildProcess child(Remover(root + "/ST", 0, false));
-  const int changes = child.Join();
-  EXPECT_GT(changes, 0);
-  EXPECT_LT(changes, kKilled);
-  return changes > 0 && changes < kKilled ? static_cast<uint64_t>(changes) : 0;
+// Runs `check` for each point n of a removal, each time with a fresh temp
+// root.
+void ForEachPointOfARemoval(const std::function<void(uint64_t n, const std::string& root)>& check) {
+  TempDir counting;
+  ChildProcess counter(Remover(counting.path() + "/temp/ST", 0, false));
+  const int changes = counter.Join();
+  ASSERT_GT(changes, 0);
+  ASSERT_LT(changes, kKilled);
+  for (uint64_t n = 1; n <= static_cast<uint64_t>(changes); ++n) {
+    TempDir dir;
+    check(n, dir.path() + "/temp");
+  }
 }
 
 TEST(StationFolder, TombstoneNamesAreNoStationNames) {
@@ -83,11 +89,7 @@ TEST(StationFolder, TombstoneNamesAreNoStationNames) {
 // takes the folder (never a foreign folder with files and no marker), and
 // the temp root is left without leftovers once that start removes it.
 TEST(StationFolder, RemovalCutShortAnywhereLeavesNothingInTheWay) {
-  TempDir counting;
-  const uint64_t changes = ChangesOfARemoval(counting.path() + "/temp");
-  for (uint64_t n = 1; n <= changes; ++n) {
-    TempDir dir;
-    const std::string root = dir.path() + "/temp";
+  ForEachPointOfARemoval([](uint64_t n, const std::string& root) {
     const std::string folder = root + "/ST";
     {
       ChildProcess child(Remover(folder, n, false));
@@ -100,18 +102,15 @@ TEST(StationFolder, RemovalCutShortAnywhereLeavesNothingInTheWay) {
     EXPECT_EQ(Names(folder), std::set<std::string>{kTempMarkerName}) << n;
     next.Remove(1000);
     EXPECT_TRUE(fs::is_empty(root)) << n;
-  }
+  });
 }
 
 // A start while the last user removes the folder, whatever point the
 // removal stands at, ends with a folder of its own: a marker at the folder's
 // path that a later start sees in use, and files that stay.
 TEST(StationFolder, StartDuringARemovalGetsTheFolderAtThePath) {
-  TempDir counting;
-  const uint64_t changes = ChangesOfARemoval(counting.path() + "/temp");
-  for (uint64_t n = 1; n <= changes; ++n) {
-    TempDir dir;
-    const std::string folder = dir.path() + "/temp/ST";
+  ForEachPointOfARemoval([](uint64_t n, const std::string& root) {
+    const std::string folder = root + "/ST";
     ChildProcess child(Remover(folder, n, true));
     ASSERT_TRUE(child.WaitReady()) << n;
     tStationFolder starting(folder);
@@ -129,7 +128,7 @@ TEST(StationFolder, StartDuringARemovalGetsTheFolderAtThePath) {
     ASSERT_EQ(later.Prepare(1000, &operation), 0) << n;
     EXPECT_TRUE(later.SharedWithOthers()) << n;
     EXPECT_TRUE(fs::exists(folder + "/MINE.TMP")) << n;
-  }
+  });
 }
 
 // Processes of one station start, work and leave over and over while some

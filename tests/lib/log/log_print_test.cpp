@@ -53,6 +53,20 @@ class LogPrintTest : public ::testing::Test {
     StartLogPrint(false);
     ChangeLogFileLocation(path_);
   }
+  // A process that writes `lines` lines "proc <p> line <nnnnn><tail>" as a
+  // run of its own, then ends.
+  pid_t StartWriter(int p, int lines, const std::string& tail) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      Open();
+      SetFlushState(false);
+      for (int i = 0; i < lines; ++i)
+        LogPrintLine(Format("proc %d line %05d%s", p, i, tail.c_str()));
+      StopLogPrint();
+      ::_exit(0);
+    }
+    return pid;
+  }
 
   std::string dir_;
   std::string path_;
@@ -70,6 +84,21 @@ std::vector<std::string> Lines(const std::string& text) {
     at = end + 2;
   }
   return lines;
+}
+
+// Collects the processes of `pids` that have ended (each must have ended
+// well; its entry becomes 0) and returns how many still run.
+size_t StillRunning(std::vector<pid_t>& pids) {
+  size_t running = 0;
+  for (pid_t& pid : pids) {
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      pid = 0;
+    }
+    running += pid > 0 ? 1 : 0;
+  }
+  return running;
 }
 
 // Reads "proc <p> line <nnnnn><tail>": true, with p and n, when the whole
@@ -112,27 +141,14 @@ TEST_F(LogPrintTest, SilentRunLeavesNoTrace) {
 TEST_F(LogPrintTest, EightProcessesAppendWithoutLosingOrTearingLines) {
   constexpr int kProcesses = 8;
   constexpr int kLines = 10000;
+  const std::string tail = " " + std::string(40, 'x');
   std::vector<pid_t> pids;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      StartLogPrint(false);
-      ChangeLogFileLocation(path_);
-      SetFlushState(false);
-      for (int i = 0; i < kLines; ++i) {
-        LogPrintLine(Format("proc %d line %05d %s", p, i, std::string(40, 'x').c_str()));
-      }
-      StopLogPrint();
-      ::_exit(0);
-    }
-    pids.push_back(pid);
-  }
+  for (int p = 0; p < kProcesses; ++p) pids.push_back(StartWriter(p, kLines, tail));
   for (pid_t pid : pids) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  const std::string tail = " " + std::string(40, 'x');
   std::vector<int> next(kProcesses, 0);
   int total = 0;
   for (const std::string& l : Lines(Read(path_))) {
@@ -148,32 +164,13 @@ TEST_F(LogPrintTest, EightProcessesAppendWithoutLosingOrTearingLines) {
 
 TEST_F(LogPrintTest, TrimmingWhileOthersWriteLosesNoLine) {
   std::vector<pid_t> pids;
-  for (int p = 0; p < 4; ++p) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      StartLogPrint(false);
-      ChangeLogFileLocation(path_);
-      SetFlushState(false);
-      for (int i = 0; i < 3000; ++i) LogPrintLine(Format("proc %d line %05d tail", p, i));
-      StopLogPrint();
-      ::_exit(0);
-    }
-    pids.push_back(pid);
-  }
+  for (int p = 0; p < 4; ++p) pids.push_back(StartWriter(p, 3000, " tail"));
   Open();
   LogPrintLine("trimmer");
   // Trims as long as any writer runs, however the processes are scheduled.
-  for (size_t running = pids.size(); running > 0;) {
+  do {
     CheckLogSize(20000);
-    for (pid_t& pid : pids) {
-      int status = 0;
-      if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        pid = 0;
-        --running;
-      }
-    }
-  }
+  } while (StillRunning(pids) > 0);
   CheckLogSize(20000);
   StopLogPrint();
   const std::string log = Read(path_);
@@ -306,19 +303,7 @@ TEST_F(LogPrintTest, TrimsKilledAtRandomWhileOthersWrite) {
   SCOPED_TRACE(seed);
   std::mt19937 random(seed);
   std::vector<pid_t> writers;
-  for (int p = 0; p < kWriters; ++p) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      StartLogPrint(false);
-      ChangeLogFileLocation(path_);
-      SetFlushState(false);
-      for (int i = 0; i < kLines; ++i)
-        LogPrintLine(Format("proc %d line %05d%s", p, i, tail.c_str()));
-      StopLogPrint();
-      ::_exit(0);
-    }
-    writers.push_back(pid);
-  }
+  for (int p = 0; p < kWriters; ++p) writers.push_back(StartWriter(p, kLines, tail));
   const auto startTrimmer = [&] {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -337,19 +322,11 @@ TEST_F(LogPrintTest, TrimsKilledAtRandomWhileOthersWrite) {
     return pid;
   };
   pid_t trimmer = startTrimmer();
-  for (size_t running = writers.size(); running > 0;) {
+  while (StillRunning(writers) > 0) {
     ::usleep(random() % 4000);
     ::kill(trimmer, SIGKILL);
     ::waitpid(trimmer, nullptr, 0);
     trimmer = startTrimmer();
-    for (pid_t& pid : writers) {
-      int status = 0;
-      if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        pid = 0;
-        --running;
-      }
-    }
   }
   ::kill(trimmer, SIGKILL);
   ::waitpid(trimmer, nullptr, 0);
