@@ -176,6 +176,17 @@ tKsStatus amRename(const std::string& oldName, const std::string& newName) {
   return kKsIOError;
 }
 
+tKsStatus amReplaceFile(const std::string& from, const std::string& to) {
+  int err = Fs().Rename(from, to, true);
+  if (err == 0) {
+    const size_t slash = to.find_last_of('/');
+    err = Fs().SyncDir(slash == std::string::npos ? "." : to.substr(0, slash + 1));
+  }
+  if (err == 0) return kKsOk;
+  RecordError(from, 9, err);
+  return kKsIOError;
+}
+
 tKsStatus amUnlink(const std::string& name) {
   const int err = Fs().Unlink(name);
   if (err == 0) return kKsOk;

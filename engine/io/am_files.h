@@ -59,6 +59,10 @@ tKsStatus amFileParm(const std::string& name, int32_t& size);
 tKsStatus amFileExists(const std::string& name);
 // Does not replace an existing `newName` (operation 9).
 tKsStatus amRename(const std::string& oldName, const std::string& newName);
+// Puts `from` in place of `to` in one step (rename over it) and makes the
+// change of the folder durable; the caller has synced `from`'s data.
+// Operation 9 on failure.
+tKsStatus amReplaceFile(const std::string& from, const std::string& to);
 tKsStatus amUnlink(const std::string& name);          // operation 5
 tKsStatus amUnlinkIfExists(const std::string& name);  // only when it exists
 // Deletes temp folder + name; failures are ignored.

@@ -54,6 +54,21 @@ tKsStatus CopyHead(tDBFile* dest, tDBFile* src, int32_t length) {
   return amSetSize(dest, n) == kKsOk ? kKsOk : kKsIOError;
 }
 
+// Puts the work copy in place of the head file so that a crash at any point
+// leaves either the old head or the new one: a synced copy beside the head,
+// renamed over it.
+tKsStatus ReplaceHead(tHeadEdit* e) {
+  const std::string next = e->HeadName + "~";
+  tDBFile* f = nullptr;
+  tKsStatus st = amCreate(next, f);
+  if (st == kKsOk) st = CopyHead(f, e->WorkFile, amFileLength(e->WorkFile));
+  if (st == kKsOk) st = amFlush(f);
+  amClose(f);
+  if (st == kKsOk) st = amReplaceFile(next, e->HeadName);
+  if (st != kKsOk) amUnlinkIfExists(next);
+  return st == kKsOk ? kKsOk : kKsIOError;
+}
+
 bool ImageValid(const tHeadEdit* e) {
   KSHEAD h;
   std::memcpy(h.bytes, e->Image, kKsHeadSize);
@@ -159,7 +174,9 @@ tKsStatus OpenEdit(tHeadEdit* e, const std::string& name, THEAD* head, const tPS
       return kKsBadPassword;
     }
   } else if (!creating) {
-    return kKsHeadDamaged;
+    // A short head seen by a shared reader is most likely being made by
+    // another station right now.
+    return writing ? kKsHeadDamaged : kKsTableInUse;
   }
   if (!writing) {
     e->WorkFile = e->HeadFile;
@@ -188,29 +205,6 @@ int32_t StoredCount(const tHeadEdit* e) {
   const int32_t length = amFileLength(e->WorkFile);
   if (length < static_cast<int32_t>(kTableHeadSize)) return length < 0 ? -1 : 0;
   return (length - static_cast<int32_t>(kTableHeadSize)) / static_cast<int32_t>(kElementDescSize);
-}
-
-void ToElement(const char* d, uint16_t offset, ELEMENT& out) {
-  std::memset(&out, 0, sizeof out);
-  std::memcpy(out.Name, d, kElementNameSize);
-  const auto b = static_cast<uint8_t>(d[10]);
-  out.Kind = b >> 6;
-  out.Flags = (b >> 4) & kElementModeMask;
-  if (out.Kind == kElemField) {
-    out.Type = b & 15;
-    const auto flags = static_cast<uint8_t>(d[13]);
-    if ((flags & kFieldFlagA) != 0) out.Flags |= kElementFlagA;
-    if ((flags & kFieldFlagB) != 0) out.Flags |= kElementFlagB;
-    out.Size = DecodeFixed16(d + 14);
-    out.Pos = offset;
-  } else if (out.Kind == kElemGroup) {
-    out.Size = DecodeFixed16(d + 14);
-    out.Pos = static_cast<uint16_t>(DecodeFixed16(d + 12) + 1);
-  } else {
-    out.Type = static_cast<uint8_t>(d[11]);
-    out.Size = static_cast<uint16_t>(DecodeFixed16(d + 14) + 1);
-    out.Pos = static_cast<uint16_t>(DecodeFixed16(d + 12) + 1);
-  }
 }
 
 tHeadElement ToHeadElement(const ELEMENT& el) {
@@ -248,7 +242,9 @@ tKsStatus CheckElements(ELEMENT* elems, int32_t count, int16_t parts, int32_t& f
     if (el.Kind > kElemSubstring) return kKsBadElement;
     if (!full) continue;
     if (el.Kind == kElemField) {
-      if (parts == kHeadPartKeys || keySeen || el.Type >= kFieldTypeCount) return kKsBadElement;
+      if ((parts & kHeadPartKeys) != 0 || keySeen || el.Type >= kFieldTypeCount) {
+        return kKsBadElement;
+      }
       if (mode == kIndexSurrogate) {
         if (el.Type != kSurrogateType || surrogateSeen) return kKsBadElement;
         surrogateSeen = true;
@@ -359,6 +355,28 @@ tKsStatus WriteNamesModes(tHeadEdit* e, const ELEMENT* elems, int32_t count, int
 
 }  // namespace
 
+ELEMENT ElementOf(const tHeadElement& e, uint16_t offset) {
+  ELEMENT out{};
+  std::memcpy(out.Name, e.Name.data(), std::min(e.Name.size(), kElementNameSize));
+  out.Kind = e.Kind;
+  out.Flags = e.IndexMode;
+  if (e.Kind == kElemField) {
+    out.Type = e.FieldType;
+    if ((e.Flags & kFieldFlagA) != 0) out.Flags |= kElementFlagA;
+    if ((e.Flags & kFieldFlagB) != 0) out.Flags |= kElementFlagB;
+    out.Size = e.Length;
+    out.Pos = offset;
+  } else if (e.Kind == kElemGroup) {
+    out.Size = e.Count;
+    out.Pos = static_cast<uint16_t>(e.First + 1);
+  } else {
+    out.Type = e.SubLength;
+    out.Size = static_cast<uint16_t>(e.Start + 1);
+    out.Pos = static_cast<uint16_t>(e.First + 1);
+  }
+  return out;
+}
+
 tKsStatus amTableHeadOpen(const std::string& name, const std::string& dataPswd,
                           const std::string& readPswd, THEAD* head, int16_t flags,
                           const std::string& writePswd) {
@@ -396,7 +414,8 @@ int32_t amTableHeadRead(THEAD* head, ELEMENT* out, int32_t maxCount) {
   }
   uint16_t offset = 0;
   for (int32_t i = 0; i < count; ++i) {
-    ToElement(bytes.data() + kElementDescSize * static_cast<size_t>(i), offset, out[i]);
+    out[i] =
+        ElementOf(DecodeElement(bytes.data() + kElementDescSize * static_cast<size_t>(i)), offset);
     if (out[i].Kind == kElemField) offset = static_cast<uint16_t>(offset + out[i].Size);
   }
   return count;
@@ -425,7 +444,9 @@ int32_t amTableHeadWrite(THEAD* head, ELEMENT* elems, int32_t count, int32_t* fa
   if (st != kKsOk) return st;
   if ((parts & kHeadPartStructure) != 0) {
     st = WriteStructure(e, elems, count, *failIndex);
-  } else if (parts < kHeadPartKeys) {
+  } else {
+    // Here parts < 4: with the keys part the checks refuse every element
+    // (a field is not allowed, and a key needs a field before it).
     st = WriteNamesModes(e, elems, count, stored, parts, *failIndex);
   }
   if (st != kKsOk) return st;
@@ -444,12 +465,14 @@ tKsStatus amTableHeadClose(THEAD* head, tDBFile** headFile) {
   tKsStatus st = kKsOk;
   const bool writing = (e->Flags & kHeadOpenWrite) != 0;
   if (writing && e->Written) {
-    st = CopyHead(e->HeadFile, e->WorkFile, amFileLength(e->WorkFile));
-    if (st == kKsOk && headFile != nullptr) {
-      *headFile = e->HeadFile;
-      e->HeadFile = nullptr;
-    }
-    Release(e, false);
+    st = ReplaceHead(e);
+    // The edit's handle names the replaced file now; the caller gets the new
+    // one, opened the way the edit held the old.
+    amClose(e->HeadFile);
+    e->HeadFile = nullptr;
+    const std::string name = e->HeadName;
+    Release(e, st != kKsOk);
+    if (st == kKsOk && headFile != nullptr) st = amOpen(name, 0, *headFile);
     return st;
   }
   Release(e, writing);

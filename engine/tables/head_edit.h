@@ -44,6 +44,11 @@ inline constexpr uint8_t kElementModeMask = 0x03;
 inline constexpr uint8_t kElementFlagB = 0x40;
 inline constexpr uint8_t kElementFlagA = 0x80;
 
+struct tHeadElement;
+// The caller's form of a head element whose field lies at `offset` in the
+// record data (fields only).
+ELEMENT ElementOf(const tHeadElement& e, uint16_t offset);
+
 // Parts an edit may write (bits of THEAD::Parts and of the requested parts).
 enum : int16_t {
   kHeadPartNames = 1,
@@ -77,7 +82,8 @@ struct THEAD {
 // Opens an edit of the head of table `name`. On success `head` describes the
 // head and must be closed with amTableHeadClose; on failure it is cleared
 // and nothing is left open. Returns 0, -9 (a password differs), -54 (a head
-// file too short), -55 (kHeadOpenMustBeNew and the file exists), -57 (the
+// file too short for a writing edit; -57 for a reader, which takes it for a
+// head another station is making), -55 (kHeadOpenMustBeNew and the file exists), -57 (the
 // head file appeared meanwhile), the header check's status or -1 (I/O).
 tKsStatus amTableHeadOpen(const std::string& name, const std::string& dataPswd,
                           const std::string& readPswd, THEAD* head, int16_t flags,
@@ -91,14 +97,16 @@ int32_t amTableHeadRead(THEAD* head, ELEMENT* out, int32_t maxCount);
 // The writer fills in field offsets and fixed lengths in `elems`. Returns
 // the number of elements handled, or -5 (nil argument, negative count), -9
 // (a read-only edit), -17 or -63 with `failIndex` set to the failing
-// element, or -1. A failure leaves the work copy as it was.
+// element, or -1. A failure leaves the work copy as it was. A field longer
+// than 384 bytes is stored without index mode and flag A.
 int32_t amTableHeadWrite(THEAD* head, ELEMENT* elems, int32_t count, int32_t* failIndex,
                          int16_t parts);
 
-// Ends the edit. A written edit copies its work over the head file; with
-// `headFile` the open head file is handed to the caller (who frees it with
-// amClose), else it is closed. Returns 0, -5 (nil head or a damaged edit
-// state) or -1.
+// Ends the edit. A written edit puts its work in place of the head file
+// (a synced copy renamed over it, so a crash leaves the old head or the new
+// one); with `headFile` the new head file is handed to the caller opened for
+// reading and writing, exclusively (the caller frees it with amClose), else
+// it is closed. Returns 0, -5 (nil head or a damaged edit state) or -1.
 tKsStatus amTableHeadClose(THEAD* head, tDBFile** headFile);
 
 // bits := bit 0 a data password is set, bit 1 a read password, bit 2 a write

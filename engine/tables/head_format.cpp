@@ -95,8 +95,24 @@ tKsStatus CheckTableHead(const tTableHead& head) {
   return head.DataLength() >= kDataLengthLimit ? kKsRecordTooLong : kKsOk;
 }
 
-tKsStatus EncodeTableHead(const tTableHead& head, std::string& out) {
+tTableHead StoredHead(const tTableHead& head) {
+  tTableHead stored = head;
+  for (tHeadElement& e : stored.Elements) {
+    if (e.Kind != kElemField) continue;
+    if (e.Length > kMaxKeyLength) {
+      e.IndexMode = kIndexNone;
+      e.Flags &= ~kFieldFlagA;
+    }
+    if (e.IndexMode != kIndexUnique || e.FieldType < 2 || e.FieldType > 8) {
+      e.Flags &= ~kFieldFlagB;
+    }
+  }
+  return stored;
+}
+
+tKsStatus EncodeTableHead(const tTableHead& given, std::string& out) {
   out.clear();
+  const tTableHead head = StoredHead(given);
   tKsStatus st = CheckTableHead(head);
   if (st != kKsOk) return st;
   out.assign(kTableHeadSize + kElementDescSize * head.Elements.size(), '\0');
@@ -116,19 +132,10 @@ tKsStatus EncodeTableHead(const tTableHead& head, std::string& out) {
     const tHeadElement& e = head.Elements[i];
     char* d = p + kTableHeadSize + kElementDescSize * i;
     std::memcpy(d, e.Name.data(), e.Name.size());
-    uint8_t mode = e.IndexMode;
+    const uint8_t mode = e.IndexMode;
     if (e.Kind == kElemField) {
-      uint8_t flags = 0;
-      if (e.Length <= kMaxKeyLength) {
-        flags |= e.Flags & kFieldFlagA;
-      } else {
-        mode = kIndexNone;
-      }
-      if (mode == kIndexUnique && e.FieldType >= 2 && e.FieldType <= 8) {
-        flags |= e.Flags & kFieldFlagB;
-      }
       d[10] = static_cast<char>((mode << 4) | e.FieldType);
-      d[13] = static_cast<char>(flags);
+      d[13] = static_cast<char>(e.Flags);
       EncodeFixed16(d + 14, e.Length);
     } else {
       d[10] = static_cast<char>((e.Kind << 6) | (mode << 4));
@@ -138,6 +145,33 @@ tKsStatus EncodeTableHead(const tTableHead& head, std::string& out) {
     }
   }
   return kKsOk;
+}
+
+tHeadElement DecodeElement(const char* d) {
+  tHeadElement e;
+  e.Name.assign(d, strnlen(d, kElementNameSize));
+  const auto b = static_cast<uint8_t>(d[10]);
+  e.Kind = b >> 6;
+  e.IndexMode = (b >> 4) & 3;
+  if (e.Kind == kElemField) {
+    e.FieldType = b & 15;
+    e.Flags = static_cast<uint8_t>(d[13]) & (kFieldFlagA | kFieldFlagB);
+    e.Length = DecodeFixed16(d + 14);
+    const bool unique = e.IndexMode == kIndexUnique;
+    if (!unique && (e.FieldType < 2 || e.FieldType > 8)) e.Flags &= ~kFieldFlagA;
+    if (e.IndexMode == kIndexSurrogate) e.Flags &= ~kFieldFlagB;
+  } else if (e.Kind <= kElemSubstring) {
+    // A surrogate mode on a key means a unique key.
+    if (e.IndexMode == kIndexSurrogate) e.IndexMode = kIndexUnique;
+    e.First = DecodeFixed16(d + 12);
+    if (e.Kind == kElemGroup) {
+      e.Count = DecodeFixed16(d + 14);
+    } else {
+      e.SubLength = static_cast<uint8_t>(d[11]);
+      e.Start = DecodeFixed16(d + 14);
+    }
+  }
+  return e;
 }
 
 tKsStatus DecodeTableHead(const char* data, size_t size, tTableHead& head) {
@@ -158,31 +192,8 @@ tKsStatus DecodeTableHead(const char* data, size_t size, tTableHead& head) {
   head.CodePage = static_cast<uint8_t>(data[42]);
   head.Elements.resize(static_cast<size_t>(count));
   for (size_t i = 0; i < head.Elements.size(); ++i) {
-    const char* d = data + kTableHeadSize + kElementDescSize * i;
-    tHeadElement& e = head.Elements[i];
-    e.Name.assign(d, strnlen(d, kElementNameSize));
-    const auto b = static_cast<uint8_t>(d[10]);
-    e.Kind = b >> 6;
-    e.IndexMode = (b >> 4) & 3;
-    if (e.Kind > kElemSubstring) return kKsBadElement;
-    if (e.Kind == kElemField) {
-      e.FieldType = b & 15;
-      e.Flags = static_cast<uint8_t>(d[13]) & (kFieldFlagA | kFieldFlagB);
-      e.Length = DecodeFixed16(d + 14);
-      const bool unique = e.IndexMode == kIndexUnique;
-      if (!unique && (e.FieldType < 2 || e.FieldType > 8)) e.Flags &= ~kFieldFlagA;
-      if (e.IndexMode == kIndexSurrogate) e.Flags &= ~kFieldFlagB;
-    } else {
-      // A surrogate mode on a key means a unique key.
-      if (e.IndexMode == kIndexSurrogate) e.IndexMode = kIndexUnique;
-      e.First = DecodeFixed16(d + 12);
-      if (e.Kind == kElemGroup) {
-        e.Count = DecodeFixed16(d + 14);
-      } else {
-        e.SubLength = static_cast<uint8_t>(d[11]);
-        e.Start = DecodeFixed16(d + 14);
-      }
-    }
+    head.Elements[i] = DecodeElement(data + kTableHeadSize + kElementDescSize * i);
+    if (head.Elements[i].Kind > kElemSubstring) return kKsBadElement;
   }
   // Element order first: an indexed field longer than 384 bytes is reported
   // as such, not as disagreeing counts.

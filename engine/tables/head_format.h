@@ -97,9 +97,18 @@ struct tTableHead {
 // field or key above 384 bytes) or -63 (record data length 65518 or more).
 tKsStatus CheckTableHead(const tTableHead& head);
 
-// out := the head file's bytes (48 + 16E). Checks first and returns its
-// status; on failure out is empty.
+// `head` as the file keeps it: a field longer than 384 bytes loses its index
+// mode and flag A, and flag B stays only on unique keys of types 2 to 8.
+tTableHead StoredHead(const tTableHead& head);
+
+// out := the head file's bytes (48 + 16E) of StoredHead(head). Checks that
+// form first and returns its status; on failure out is empty.
 tKsStatus EncodeTableHead(const tTableHead& head, std::string& out);
+
+// One 16-byte description as a head element, read back as the head keeps
+// it: flag A only on unique keys and types 2 to 8, no flag B on a surrogate
+// key, a surrogate mode on a key taken as unique. Kind 3 is returned as is.
+tHeadElement DecodeElement(const char* desc);
 
 // head := the head stored in `data` (`size` bytes: the file's content).
 // Returns the common header's status, -64 for E outside 1..4095, -54 when the

@@ -260,8 +260,10 @@ TEST_F(HeadEditTest, StatesAndDamagedHeads) {
   EXPECT_EQ(h.JournalState, -1);
   ASSERT_EQ(amTableHeadClose(&h, nullptr), 0);
 
+  // Too short a head: a reader takes it for one another station is making.
   PutHead(StructureBytes().substr(0, 40));
-  EXPECT_EQ(OpenEdit(h, 0), kKsHeadDamaged);
+  EXPECT_EQ(OpenEdit(h, 0), kKsTableInUse);
+  EXPECT_EQ(OpenEdit(h, kHeadOpenWrite), kKsHeadDamaged);
   int16_t bits = 0;
   EXPECT_EQ(amTableHeadPswd(Table(), bits), kKsHeadDamaged);
   std::string wrongKind = StructureBytes();

@@ -126,12 +126,13 @@ TEST(HeadFormat, WriterRefusesWhatTheOpenWouldRefuse) {
   EXPECT_EQ(EncodeTableHead(h, out), kKsRecordTooLong);
   EXPECT_TRUE(out.empty());
 
-  h.Elements = {{"A", kElemField, kIndexKey, 0, 0, 385}};
-  EXPECT_EQ(EncodeTableHead(h, out), kKsKeyTooLong);
-  // Unindexed, a long field is fine and its flag A is not stored.
-  h.Elements = {{"A", kElemField, kIndexNone, 0, kFieldFlagA, 385}};
+  // A field above 384 bytes is stored without index mode and flag A (a head
+  // that holds them is refused by the reader).
+  h.Elements = {{"A", kElemField, kIndexKey, 0, kFieldFlagA, 385}};
   ASSERT_EQ(EncodeTableHead(h, out), 0);
+  EXPECT_EQ(out[48 + 10], 0);
   EXPECT_EQ(out[48 + 13], 0);
+  EXPECT_EQ(out.substr(14, 2), U16(0));
 
   // One surrogate key per table.
   h.Elements = {{"A", kElemField, kIndexSurrogate, 8, 0, 4},

@@ -1,0 +1,251 @@
+// tTab: one open table of an engine context. It holds the table's
+// description read from its head, its file objects, the journal counts taken
+// in at open, the element details and its handles.
+//
+// Files and handles. A table's files are active (open) or not; an inactive
+// table opens them again on its next use (Activate). The manager
+// (table_manager.h) deactivates tables in opening order to stay under the
+// I/O manager's handle limit. An exclusive table keeps its head file open
+// for as long as it lives: that open holds the table's exclusive share
+// mode against other processes, so deactivation closes every other file.
+// A shared table holds nothing that others must respect: it reads its head
+// and lets the handle go, and reads the head again (it must not have changed)
+// whenever the table comes back into use.
+//
+// A table handle is the address of a cell that holds the table; the table
+// owns its cells, and the first is made when the table is constructed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/cipher.h"
+#include "engine/base/compare_method.h"
+#include "engine/base/field_keys.h"
+#include "engine/base/status.h"
+#include "engine/tables/assoc_format.h"
+#include "engine/tables/data_format.h"
+#include "engine/tables/head_edit.h"
+#include "engine/tables/head_format.h"
+#include "engine/tables/journal_format.h"
+#include "engine/tables/open_mode.h"
+#include "engine/tables/table_files.h"
+#include "platform/rtl/object.h"
+
+class tDBFile;
+class tTab;
+class tTableManager;
+
+using tTabHandle = tTab**;
+
+// "Неверный дескриптор таблицы"
+inline constexpr tKsStatus kKsBadHandle = -7;
+// "Неверный номер ключа"
+inline constexpr tKsStatus kKsBadKeyNumber = -20;
+// "Нет постоянной части таблицы"
+inline constexpr tKsStatus kKsNoDataPart = -28;
+// "Операция запрещена"
+inline constexpr tKsStatus kKsForbidden = -43;
+// "Таблица уже открыта"
+inline constexpr tKsStatus kKsAlreadyOpen = -56;
+// "Мало обработчиков для СУБД"
+inline constexpr tKsStatus kKsFewHandles = -60;
+// "Транзакция прервана необходимо завершение"
+inline constexpr tKsStatus kKsTransInterrupted = -71;
+
+// Element kinds of a detail used for keys.
+enum : int16_t { kDetailField = 0, kDetailGroup = 1, kDetailSubstring = 2 };
+// The type a detail reports for a group of mixed types and for the record
+// number.
+inline constexpr int16_t kGroupType = 12;
+inline constexpr int16_t kRecNumType = 6;
+inline constexpr int32_t kRecNumLength = 3;
+
+// One element (or, as detail 0, the record number) as keys and searches use
+// it. A group's comparers point into its own Members, so a detail is never
+// copied once built.
+struct tDetail {
+  tTabHandle Table = nullptr;
+  int16_t Number = 0;
+  int32_t Offset = 0;     // in the record, counted with the 3-byte number
+  int32_t KeyLength = 0;  // the stored length for fields
+  int16_t Kind = kDetailField;
+  int16_t Type = 0;            // kGroupType for a group of mixed types
+  std::vector<tGKey> Members;  // a group's fields and the closing entry
+  tCmpMethod KeyCompare;       // the key alone
+  tCmpMethod IndexCompare;     // the key, then the record number
+  uint8_t AssocChar = 0;       // the associator page byte of the element
+  std::string Name;
+  bool DefaultCompressed = false;  // format-2 permanent parts
+
+  tDetail() = default;
+  tDetail(const tDetail&) = delete;
+  tDetail& operator=(const tDetail&) = delete;
+};
+
+// A query element: what a search is told about an element.
+struct QEL {
+  int16_t Number;  // negative when the element is not indexed
+  int32_t Length;
+  int32_t Offset;  // counted with the 3-byte number
+  int16_t Kind;
+  int16_t Type;   // 12 group of mixed types, 0 group of texts, 6 number
+  int16_t Flags;  // index mode, 0x40 flag B, 0x80 flag A
+  int16_t AssocChar;
+  char Name[11];
+};
+
+using tCaseProc = void (*)(void* buf, uint32_t count);
+
+class tTab : public TObject {
+  KALO_CLASS(tTab, TObject)
+ public:
+  // Joins the manager's list and makes the first handle.
+  explicit tTab(tTableManager& manager);
+  // Closes every file (failures are logged) and leaves the list.
+  ~tTab() override;
+  tTab(const tTab&) = delete;
+  tTab& operator=(const tTab&) = delete;
+
+  // folder := the canonical folder of `name` (with its closing "/"); table
+  // name := its file name without extension, cut to 8 characters; mode and
+  // state from `mode`; the password images. -62 for a name too long, -16.
+  tKsStatus Assign(const std::string& name, uint32_t mode, const std::string& readPswd,
+                   const std::string& writePswd);
+  void SetMode(uint32_t mode);
+
+  // Writes a new head with `elems` through a head edit (mode 0x80: every
+  // file of the table deleted first and the head made anew; else an existing
+  // head is taken over only with the same three passwords, -9), deletes the
+  // associator, permanent part and journal, and writes an empty journal. An
+  // exclusive table keeps the head file open.
+  tKsStatus Initialize(const std::string& dataPswd, const std::string& readPswd,
+                       const std::string& writePswd, const ELEMENT* elems, int32_t count);
+  // Opens the files and prepares the table (see table_manager.h). With
+  // `trustRead` the read password is not checked: only the engine's own
+  // maintenance code, which already holds the table's passwords, asks so.
+  tKsStatus OpenTable(bool trustRead);
+  // Opens whatever is not open; nothing when active already.
+  tKsStatus OpenFiles();
+  // OpenFiles for a table coming back into use; -71 for an interrupted one.
+  tKsStatus Activate();
+  // Closes the files that deactivation may close (see above).
+  void Deactivate();
+  bool IsDeactivateable() const;
+  // Closes every file, the head included; the OR of the failures.
+  tKsStatus CloseFiles();
+  tKsStatus CloseFile(int16_t kind);
+  // Closes and deletes the file of `kind` when it exists.
+  tKsStatus DropFile(int16_t kind);
+  // Kinds 1 to 4, and 0 with `withHead`.
+  tKsStatus DropFiles(bool withHead);
+  // Open handles of the table's files.
+  int32_t FileHandleCount() const;
+
+  tTabHandle CreateHandle();
+  // Removes one handle; true when it was the last.
+  bool FreeHandle(tTabHandle handle);
+  tTabHandle FirstHandle() const { return handles_.front().get(); }
+
+  // Folder + table name.
+  std::string FullTabName() const { return folder_ + name_; }
+  // The file name of `kind` (engine's 139-character limit applies); those
+  // of kinds 0 to 4 are made once, by Assign.
+  tKsStatus SysFileName(int16_t kind, std::string& out) const;
+  const std::string& HeadFileName() const { return fileNames_[kKindHead]; }
+
+  // `out` := element `number` (1..E) in the caller's form; -5 outside.
+  tKsStatus GetElement(ELEMENT& out, int32_t number) const;
+  // E elements into `out`.
+  void GetElements(std::vector<ELEMENT>& out) const;
+  // `out` := element `number` (0: the record number) as a search sees it;
+  // -20 outside 0..E.
+  tKsStatus FetchFieldParm(int32_t number, QEL& out) const;
+  // Marks the table unindexed and rewrites the associator head with the
+  // indexed flag 0 (which cuts off the index data); -1 when the associator
+  // is not open for writing.
+  tKsStatus DropIndexes();
+  // Detail of element `number` (0: the record number).
+  const tDetail& Detail(int32_t number) const { return *details_[static_cast<size_t>(number)]; }
+
+  void Pin() { ++pin_; }
+  void Unpin() { --pin_; }
+
+  tTableManager& Manager() const { return manager_; }
+  uint32_t Mode() const { return mode_; }
+  uint32_t State() const { return state_; }
+  bool Shared() const { return (mode_ & kOpenShared) != 0; }
+  const std::string& Folder() const { return folder_; }
+  const std::string& Name() const { return name_; }
+  const tTableHead& Head() const { return head_; }
+  const tPSWD& DataKey() const { return head_.DataPswd; }
+  const tPSWD& ReadPswd() const { return readPswd_; }
+  const tPSWD& WritePswd() const { return writePswd_; }
+  int32_t RecordLength() const { return recLength_; }
+  int32_t SurrogatePos() const { return surrogatePos_; }
+  int32_t FlagACount() const { return flagACount_; }
+  int32_t UniqueCount() const { return uniqueCount_; }
+  uint8_t NullChar(int16_t fieldType) const;
+  tCaseProc CaseUp() const { return caseUp_; }
+  tCaseProc CaseLow() const { return caseLow_; }
+  const tDataHead& DataHead() const { return data_; }
+  const tAssocHead& AssocHead() const { return assoc_; }
+  const DNUMHEAD& JournalState() const { return journal_; }
+  int32_t ClusterSize() const { return clusterSize_; }
+  tDBFile* File(int16_t kind) const { return files_[static_cast<size_t>(kind)]; }
+
+ private:
+  // The head: opened (kept open for an exclusive table), checked against the
+  // passwords and, after the first time, against what was read then.
+  tKsStatus OpenHead();
+  tKsStatus TakeHead(const std::string& bytes);
+  tKsStatus OpenOthers();
+  tKsStatus OpenKind(int16_t kind, bool write, bool shared);
+  void BuildDetails();
+  void SetUpCodePage();
+  // The files of this table that OpenFiles would open now.
+  int32_t FilesToOpen() const;
+  bool WantsKind(int16_t kind) const;
+
+  tTableManager& manager_;
+  uint32_t mode_ = 0;
+  uint32_t state_ = 0;
+  tPSWD readPswd_{};
+  tPSWD writePswd_{};
+  std::string name_;
+  std::string folder_;
+  std::string fileNames_[5];
+  std::string headBytes_;  // as first read; empty before
+  tTableHead head_;
+  int32_t recLength_ = kRecNumLength;
+  int32_t surrogatePos_ = 0;
+  int32_t surrogateField_ = -1;
+  int32_t flagACount_ = 0;
+  int32_t uniqueCount_ = 0;
+  uint8_t nullChars_[3] = {255, 255, 255};
+  tCaseProc caseUp_ = nullptr;
+  tCaseProc caseLow_ = nullptr;
+  tDataHead data_;
+  tAssocHead assoc_;
+  DNUMHEAD journal_;
+  int32_t clusterSize_ = 0;
+  int32_t pin_ = 0;
+  bool trustRead_ = false;
+  tDBFile* files_[5] = {};
+  std::vector<std::unique_ptr<tTab*>> handles_;
+  std::vector<std::unique_ptr<tDetail>> details_;
+};
+
+// Keeps a table from being deactivated while it is in use.
+class tPinGuard {
+ public:
+  explicit tPinGuard(tTab* t) : t_(t) { t_->Pin(); }
+  ~tPinGuard() { t_->Unpin(); }
+  tPinGuard(const tPinGuard&) = delete;
+  tPinGuard& operator=(const tPinGuard&) = delete;
+
+ private:
+  tTab* t_;
+};
