@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/cipher.h"
+#include "engine/base/context.h"
 #include "engine/base/field_keys.h"
 #include "engine/base/file_header.h"
 #include "engine/io/am_files.h"
@@ -15,6 +16,7 @@
 #include "engine/tables/head_format.h"
 #include "engine/tables/journal_format.h"
 #include "engine/tables/table_files.h"
+#include "engine/tables/table_manager.h"
 #include "engine/tables/table_status.h"
 #include "platform/rtl/coding.h"
 
@@ -67,6 +69,13 @@ tKsStatus ReplaceHead(tHeadEdit* e) {
   if (st == kKsOk) st = amReplaceFile(next, e->HeadName);
   if (st != kKsOk) amUnlinkIfExists(next);
   return st == kKsOk ? kKsOk : kKsIOError;
+}
+
+// Room for `n` more files among the context's open tables, when the
+// context has a table level.
+tKsStatus FreeTableHandles(int32_t n) {
+  tTableManager* m = amTableManager();
+  return m != nullptr ? m->FreeHandles(n) : kKsOk;
 }
 
 bool ImageValid(const tHeadEdit* e) {
@@ -166,7 +175,10 @@ tKsStatus OpenEdit(tHeadEdit* e, const std::string& name, THEAD* head, const tPS
     KSHEAD h;
     std::memcpy(h.bytes, e->Image, kKsHeadSize);
     st = amTestKsHeader(h, kKindHead);
-    if (st != kKsOk) return st;
+    if (st != kKsOk) {
+      amSetErrorName(e->HeadName.c_str());
+      return st;
+    }
     const auto differs = [&](int i) {
       return std::memcmp(e->Image + 18 + 8 * i, pswd[i].bytes, 8) != 0;
     };
@@ -382,6 +394,10 @@ tKsStatus amTableHeadOpen(const std::string& name, const std::string& dataPswd,
                           const std::string& writePswd) {
   if (head == nullptr) return kKsBadOperand;
   *head = THEAD{};
+  // The head and, for a writing edit, its work copy and the copy that
+  // replaces the head at close.
+  const tKsStatus freed = FreeTableHandles((flags & kHeadOpenWrite) != 0 ? 3 : 1);
+  if (freed != kKsOk) return freed;
   auto* e = new (std::nothrow) tHeadEdit;
   if (e == nullptr) return kKsIOError;
   e->Flags = (flags & kHeadOpenWrite) != 0 ? flags : static_cast<int16_t>(flags & ~kHeadOpenCreate);
@@ -483,6 +499,7 @@ tKsStatus amTableHeadPswd(const std::string& name, int16_t& bits) {
   bits = 0;
   std::string file;
   tKsStatus st = SysFileName(name, kKindHead, file);
+  if (st == kKsOk) st = FreeTableHandles(1);
   if (st != kKsOk) return st;
   tDBFile* f = nullptr;
   if (amOpen(file, kDBOpenReadOnly | kDBOpenShared, f) != kKsOk) return kKsIOError;
@@ -495,7 +512,10 @@ tKsStatus amTableHeadPswd(const std::string& name, int16_t& bits) {
   KSHEAD h;
   std::memcpy(h.bytes, image, kKsHeadSize);
   st = amTestKsHeader(h, kKindHead);
-  if (st != kKsOk) return st;
+  if (st != kKsOk) {
+    amSetErrorName(file.c_str());
+    return st;
+  }
   static const char kEmpty[8] = {};
   for (int i = 0; i < 3; ++i) {
     if (std::memcmp(image + 18 + 8 * i, kEmpty, 8) != 0) bits = static_cast<int16_t>(bits | 1 << i);

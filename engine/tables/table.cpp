@@ -461,10 +461,7 @@ tKsStatus tTab::DropIndexes() {
 
 tKsStatus tTab::Initialize(const std::string& dataPswd, const std::string& readPswd,
                            const std::string& writePswd, const ELEMENT* elems, int32_t count) {
-  // The head edit holds the head, its work copy and, at the end, the copy
-  // that replaces the head.
-  tKsStatus st = manager_.FreeHandles(3);
-  if (st != kKsOk) return st;
+  tKsStatus st = kKsOk;
   int16_t flags = kHeadOpenWrite | kHeadOpenCreate | kHeadOpenAnsi;
   if ((mode_ & kOpenCreating) != 0) {
     if ((st = DropFiles(true)) != kKsOk) return st;

@@ -6,6 +6,7 @@
 
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_status.h"
+#include "platform/os/fault_fs.h"
 #include "tests/engine/tables/tables_fixture.h"
 
 namespace {
@@ -198,6 +199,60 @@ TEST_F(HeadEditTest, RefusedElementsNameTheirIndex) {
   EXPECT_EQ(amTableHeadWrite(&h, &one, 0, &fail, kHeadPartStructure), 0);
   ASSERT_EQ(amTableHeadClose(&h, nullptr), 0);
   EXPECT_FALSE(std::filesystem::exists(FileOf(kKindHead)));
+}
+
+TEST_F(HeadEditTest, LongFieldsLoseTheirIndexAndTheKeysPartWritesNothing) {
+  THEAD h;
+  ASSERT_EQ(OpenEdit(h, kHeadOpenWrite | kHeadOpenCreate), 0);
+  // Names with keys: the keys part refuses every field, and nothing is
+  // written.
+  std::vector<ELEMENT> elems = {Elem("LONG", 0, 400, 0, 0, 1 | kElementFlagA)};
+  int32_t fail = -1;
+  EXPECT_EQ(amTableHeadWrite(&h, elems.data(), 1, &fail, kHeadPartNames | kHeadPartKeys),
+            kKsBadElement);
+  EXPECT_EQ(fail, 0);
+  // A field above 384 bytes is written without its index mode and flag A.
+  ASSERT_EQ(amTableHeadWrite(&h, elems.data(), 1, &fail, kHeadPartStructure), 1);
+  EXPECT_EQ(h.IndexCount, 0);
+  ASSERT_EQ(amTableHeadClose(&h, nullptr), 0);
+  EXPECT_EQ(HeadBytes(), Header(1, 0) + U16(1) + U16(1) + U16(0) + U16(400) +
+                             std::string(24, '\0') + std::string(6, '\0') +
+                             Desc("LONG", 0x00, 0, 0, 400));
+}
+
+// The head file is replaced in one step by a synced copy: a failure while
+// writing the copy leaves the old head whole, and a finished edit survives a
+// crash.
+TEST_F(HeadEditTest, HeadIsReplacedByASyncedCopy) {
+  PutHead(StructureBytes());
+  os::FaultFileSystem faults;
+  os::ScopedFileSystem scope(&faults);
+  std::vector<ELEMENT> elems = Structure();
+  std::strcpy(elems[0].Name, "KEY");
+  std::string renamed = StructureBytes();
+  renamed.replace(48, 10, std::string("KEY") + std::string(7, '\0'));
+
+  THEAD h;
+  ASSERT_EQ(OpenEdit(h, kHeadOpenWrite), 0);
+  int32_t fail = -1;
+  ASSERT_EQ(amTableHeadWrite(&h, elems.data(), 3, &fail, kHeadPartNames), 3);
+  faults.CutWrite(1, 20, ENOSPC);
+  EXPECT_EQ(amTableHeadClose(&h, nullptr), kKsIOError);
+  EXPECT_EQ(HeadBytes(), StructureBytes());
+  EXPECT_FALSE(std::filesystem::exists(FileOf(kKindHead) + "~"));
+
+  ASSERT_EQ(OpenEdit(h, kHeadOpenWrite), 0);
+  ASSERT_EQ(amTableHeadWrite(&h, elems.data(), 3, &fail, kHeadPartNames), 3);
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amTableHeadClose(&h, &f), 0);
+  ASSERT_NE(f, nullptr);
+  char first[3] = {};
+  ASSERT_EQ(amReadFile(f, 48, first, 3), 0);  // the handed file is the new head
+  EXPECT_EQ(std::string(first, 3), "KEY");
+  amClose(f);
+  ASSERT_EQ(faults.SimulateCrash(), 0);
+  EXPECT_EQ(HeadBytes(), renamed);
+  EXPECT_FALSE(std::filesystem::exists(FileOf(kKindHead) + "~"));
 }
 
 TEST_F(HeadEditTest, NamesAndModesEditTheStoredElements) {
