@@ -2,6 +2,7 @@
 #include "engine/tables/table_manager.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/io/am_files.h"
 #include "engine/io/db_file.h"
@@ -59,15 +60,10 @@ tKsStatus tTableManager::Open(const std::string& name, const std::string& readPs
                               bool trustRead) {
   handle = nullptr;
   if (TableExists(name)) return kKsAlreadyOpen;
-  auto* t = new tTab(*this);
-  tKsStatus st = t->Assign(name, mode, readPswd, writePswd);
-  if (st == kKsOk) st = t->OpenTable(trustRead);
-  if (st != kKsOk) {
-    FreeObject(t);
-    return st;
-  }
-  handle = t->FirstHandle();
-  return kKsOk;
+  return Keep(handle, [&](tTab* t) {
+    tKsStatus st = t->Assign(name, mode, readPswd, writePswd);
+    return st == kKsOk ? t->OpenTable(trustRead) : st;
+  });
 }
 
 tKsStatus tTableManager::Create(const std::string& name, const std::string& dataPswd,
@@ -78,10 +74,16 @@ tKsStatus tTableManager::Create(const std::string& name, const std::string& data
   if (TableExists(name)) return kKsAlreadyOpen;
   if (elems == nullptr || count <= 0) return kKsBadOperand;
   if (count > kMaxElements) return kKsTooManyFields;
+  return Keep(handle, [&](tTab* t) {
+    tKsStatus st = t->Assign(name, mode & ~kOpenDataOnly, readPswd, writePswd);
+    if (st == kKsOk) st = t->Initialize(dataPswd, readPswd, writePswd, elems, count);
+    return st == kKsOk ? t->OpenTable(false) : st;
+  });
+}
+
+tKsStatus tTableManager::Keep(tTabHandle& handle, const std::function<tKsStatus(tTab*)>& steps) {
   auto* t = new tTab(*this);
-  tKsStatus st = t->Assign(name, mode & ~kOpenDataOnly, readPswd, writePswd);
-  if (st == kKsOk) st = t->Initialize(dataPswd, readPswd, writePswd, elems, count);
-  if (st == kKsOk) st = t->OpenTable(false);
+  const tKsStatus st = steps(t);
   if (st != kKsOk) {
     FreeObject(t);
     return st;

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ class tTableManager : public TObject {
   friend class tTab;
   void Add(tTab* t) { tables_.push_back(t); }
   void Remove(tTab* t);
+  // Runs `steps` on a new table: on success handle := its first handle, on
+  // failure the table is freed again.
+  tKsStatus Keep(tTabHandle& handle, const std::function<tKsStatus(tTab*)>& steps);
 
   tDataIOManager& io_;
   tTableManagerParams params_;

@@ -11,23 +11,6 @@
 
 namespace {
 
-ELEMENT Elem(const char* name, uint8_t kind, uint16_t size, uint16_t pos, uint8_t type,
-             uint8_t flags) {
-  ELEMENT e{};
-  e.Size = size;
-  e.Pos = pos;
-  e.Kind = kind;
-  e.Type = type;
-  e.Flags = flags;
-  std::strncpy(e.Name, name, 10);
-  return e;
-}
-
-std::string Desc(const std::string& name, uint8_t b10, uint8_t b11, uint16_t w12, uint16_t w14) {
-  return name + std::string(10 - name.size(), '\0') + static_cast<char>(b10) +
-         static_cast<char>(b11) + U16(w12) + U16(w14);
-}
-
 // ID: type 8 surrogate; NAME: 20 bytes, key; G: unique group of both.
 std::vector<ELEMENT> Structure() {
   return {Elem("ID", 0, 0, 0, 8, 3), Elem("NAME", 0, 20, 0, 0, 1), Elem("G", 1, 2, 1, 0, 2)};

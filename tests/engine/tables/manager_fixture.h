@@ -34,18 +34,6 @@ class TmContext {
   Owned<tContextTM> context_;
 };
 
-inline ELEMENT Elem(const char* name, uint8_t kind, uint16_t size, uint16_t pos, uint8_t type,
-                    uint8_t flags) {
-  ELEMENT e{};
-  e.Size = size;
-  e.Pos = pos;
-  e.Kind = kind;
-  e.Type = type;
-  e.Flags = flags;
-  std::strncpy(e.Name, name, 10);
-  return e;
-}
-
 // ID: surrogate key (type 8); NAME: text of 20, key; SUM: signed 32-bit;
 // G: unique group of NAME and SUM; S: key on NAME's characters 3..7.
 inline std::vector<ELEMENT> SampleElements() {

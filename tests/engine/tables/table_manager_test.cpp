@@ -22,11 +22,6 @@ std::string Image(const std::string& pswd) {
   return {reinterpret_cast<const char*>(p.bytes), 8};
 }
 
-std::string Desc(const std::string& name, uint8_t b10, uint8_t b11, uint16_t w12, uint16_t w14) {
-  return name + std::string(10 - name.size(), '\0') + static_cast<char>(b10) +
-         static_cast<char>(b11) + U16(w12) + U16(w14);
-}
-
 // The head of SampleElements with passwords DK, RK, WK, written by hand from
 // the layout.
 std::string SampleHead() {
@@ -210,6 +205,28 @@ TEST_F(TableManagerTest, DamagedFilesGiveTheirStatus) {
   // Without its journal files the table still opens where the mode keeps
   // them closed.
   EXPECT_EQ(OpenState("T", kOpenNoJournal, "RK", "WK"), 0);
+}
+
+// Every shorter file is refused, and no flipped byte makes the open read
+// beyond what is there (the sanitizers watch).
+TEST_F(TableManagerTest, CutAndFlippedFilesNeverOpenBeyondTheirBytes) {
+  ASSERT_EQ(Create("T", kOpenShared), 0);
+  for (const char* file : {"T.KSB", "T.KDN", "T.KDR"}) {
+    const std::string whole = Get(file);
+    for (size_t n = 0; n < whole.size(); ++n) {
+      Put(file, whole.substr(0, n));
+      EXPECT_NE(OpenState("T", kOpenShared, "RK", "WK"), 0) << file << " cut at " << n;
+    }
+    for (size_t i = 0; i < whole.size(); ++i) {
+      std::string flipped = whole;
+      flipped[i] = static_cast<char>(flipped[i] ^ 0xFF);
+      Put(file, flipped);
+      OpenState("T", kOpenShared, "RK", "WK");
+      EXPECT_EQ(tm_.IO().OpenFiles(), 0) << file << " flipped at " << i;
+    }
+    Put(file, whole);
+  }
+  EXPECT_EQ(OpenState("T", kOpenShared, "RK", "WK"), 0);
 }
 
 TEST_F(TableManagerTest, PasswordsAndModes) {

@@ -13,6 +13,7 @@
 #include "core/text/crc_step.h"
 #include "engine/io/am_files.h"
 #include "engine/io/db_file.h"
+#include "engine/tables/head_edit.h"
 #include "tests/engine/io/io_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,4 +68,23 @@ inline std::string Header(uint8_t minor, uint8_t kind, uint8_t major = 2) {
 inline void SealCRC(std::string& s, size_t at) {
   s.replace(at, 4, 4, '\0');
   s.replace(at, 4, U32(UpDateCRC(0xFFFFFFFFu, s.data(), s.size())));
+}
+
+// An element in the caller's form.
+inline ELEMENT Elem(const char* name, uint8_t kind, uint16_t size, uint16_t pos, uint8_t type,
+                    uint8_t flags) {
+  ELEMENT e{};
+  e.Size = size;
+  e.Pos = pos;
+  e.Kind = kind;
+  e.Type = type;
+  e.Flags = flags;
+  std::strncpy(e.Name, name, 10);
+  return e;
+}
+// A 16-byte element description of the head file.
+inline std::string Desc(const std::string& name, uint8_t b10, uint8_t b11, uint16_t w12,
+                        uint16_t w14) {
+  return name + std::string(10 - name.size(), '\0') + static_cast<char>(b10) +
+         static_cast<char>(b11) + U16(w12) + U16(w14);
 }
