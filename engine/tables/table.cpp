@@ -2,18 +2,23 @@
 #include "engine/tables/table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/base/context.h"
+#include "engine/base/exceptions.h"
 #include "engine/base/file_header.h"
+#include "engine/base/ks_context.h"
 #include "engine/base/names.h"
 #include "engine/io/am_files.h"
 #include "engine/io/db_file.h"
 #include "engine/io/io_manager.h"
+#include "engine/io/os_code.h"
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_manager.h"
 #include "engine/tables/table_status.h"
 #include "platform/os/codepage.h"
+#include "platform/os/file.h"
 #include "platform/rtl/logging.h"
 
 namespace {
@@ -319,7 +324,8 @@ tKsStatus tTab::OpenOthers() {
   if (hasData) {
     if ((st = OpenKind(kKindData, writeParts, Shared())) != kKsOk) return st;
     bool damaged = false;
-    st = ReadDataHead(files_[kKindData], repair, recLength_, data_, damaged);
+    // A head rebuilt in repair counts records of the smallest packed size.
+    st = ReadDataHead(files_[kKindData], repair, MinRecordLen(), data_, damaged);
     if (st != kKsOk) return FailOn(*this, kKindData, st);
     if (damaged) {
       state_ |= kTabDataDamaged;
@@ -489,4 +495,51 @@ tKsStatus tTab::Initialize(const std::string& dataPswd, const std::string& readP
   int32_t recLength = kRecNumLength;
   for (const ELEMENT& e : given) recLength += e.Kind == kElemField ? e.Size : 0;
   return CreateJournal(numbers, records, 0, 0, recLength, key);
+}
+
+int32_t tTab::MinRecordLen() const {
+  const bool defaults = data_.Format == kDataFormatDefaults;
+  const auto fields = static_cast<size_t>(head_.FieldCount());
+  int32_t compressed = 0;
+  int32_t length = 0;
+  for (size_t i = 0; i <= fields; ++i) {
+    const tDetail& d = *details_[i];
+    if (defaults && d.DefaultCompressed) {
+      ++compressed;
+    } else {
+      length += d.Type == 0 ? 1 : d.KeyLength;
+    }
+  }
+  return length + (compressed + 7) / 8;
+}
+
+void tTab::CreateSameTempTable(std::string& path, const std::string& dataPswd, tTabHandle& handle,
+                               uint32_t mode) {
+  handle = nullptr;
+  const std::string folder = folder_ + "$TECHTAB";
+  const int err = os::CurrentFileSystem()->MakeDir(folder, 0755);
+  if (err != 0 && err != EEXIST) {
+    if (tContext* c = KsThreadContext()) {
+      c->ErrorInfo().IoError(folder, kFileOpMakeDir, OsCodeOfErrno(err));
+    }
+    throw EKSCException(kKsIOError);
+  }
+  path = folder + "/" + name_;
+  std::vector<ELEMENT> elems;
+  GetElements(elems);
+  std::string read, write;
+  PwdToStr(&readPswd_, read);
+  PwdToStr(&writePswd_, write);
+  const tKsStatus st = manager_.Create(path, dataPswd, read, handle, elems.data(),
+                                       static_cast<int32_t>(elems.size()), mode, write);
+  if (st != kKsOk) throw EKSCException(st);
+  tTab* t = *handle;
+  t->data_.Format = data_.Format;
+  if (data_.Format == kDataFormatDefaults) {
+    t->data_.Defaults = data_.Defaults;
+    t->data_.Compressed = data_.Compressed;
+    for (size_t i = 0; i < data_.Compressed.size(); ++i) {
+      t->details_[i]->DefaultCompressed = data_.Compressed[i] != 0;
+    }
+  }
 }

@@ -123,6 +123,15 @@ class tTab : public TObject {
   // exclusive table keeps the head file open.
   tKsStatus Initialize(const std::string& dataPswd, const std::string& readPswd,
                        const std::string& writePswd, const ELEMENT* elems, int32_t count);
+  // Creates table Name() in the folder "$TECHTAB" inside this table's
+  // folder (made when missing) with the same elements and read and write
+  // passwords and `dataPswd`, opened in `mode`; it takes this table's
+  // permanent-part format, defaults record and default-compression flags.
+  // path := its full name. Raises EKSCException(-1) when the folder cannot
+  // be made (recorded as a folder-creation failure), and with the create's
+  // status when that fails.
+  void CreateSameTempTable(std::string& path, const std::string& dataPswd, tTabHandle& handle,
+                           uint32_t mode);
   // Opens the files and prepares the table (see table_manager.h). With
   // `trustRead` the read password is not checked: only the engine's own
   // maintenance code, which already holds the table's passwords, asks so.
@@ -160,6 +169,10 @@ class tTab : public TObject {
   tKsStatus GetElement(ELEMENT& out, int32_t number) const;
   // E elements into `out`.
   void GetElements(std::vector<ELEMENT>& out) const;
+  // The smallest packed size of a record in the permanent part: the
+  // default bitmap (format 2) and, for each detail 0..F not compressed by
+  // default, its length (1 for a text).
+  int32_t MinRecordLen() const;
   // `out` := element `number` (0: the record number) as a search sees it;
   // -20 outside 0..E.
   tKsStatus FetchFieldParm(int32_t number, QEL& out) const;

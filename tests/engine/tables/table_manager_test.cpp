@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/base/cipher.h"
+#include "engine/base/exceptions.h"
 #include "engine/io/db_file.h"
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_status.h"
@@ -437,6 +438,71 @@ TEST(TableManagerLimit, TooFewHandlesForExclusiveTables) {
   EXPECT_EQ(st, kKsFewHandles);
   EXPECT_LE(tm.IO().OpenFiles(), 200);
   for (tTabHandle& h : handles) ASSERT_EQ(amTableClose(h), 0);
+}
+
+// A permanent part of format 2 (ID and SUM compressed by default) and an
+// empty associator, with their own encoders.
+void PutFormat2Part(const std::string& dir) {
+  tDataHead d;
+  d.Format = kDataFormatDefaults;
+  d.RecLength = 31;
+  std::memcpy(d.Pswd.bytes, Image("DK").data(), 8);
+  d.Defaults = std::string(31, '\0');
+  d.Compressed = {0, 1, 0, 1};
+  std::string head;
+  ASSERT_EQ(EncodeDataHead(d, head), 0);
+  char trailer[kDataPrefixSize];
+  EncodeDataTrailer(head, trailer);
+  std::ofstream(dir + "/T.KDT", std::ios::binary)
+      << head + head + std::string(trailer, kDataPrefixSize);
+  tAssocHead a;
+  a.ElemCount = 5;
+  char assoc[kAssocHeadSize];
+  EncodeAssocHead(a, assoc);
+  std::ofstream(dir + "/T.KAS", std::ios::binary)
+      << std::string(assoc, kAssocHeadSize) + std::string(4 + 5 * kInxHeadSize, '\0');
+}
+
+TEST_F(TableManagerTest, SameTempTableTakesThePermanentPartFormat) {
+  ASSERT_EQ(Create("T", kOpenShared), 0);
+  PutFormat2Part(dir_.path());
+  tTabHandle h = nullptr;
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h, kOpenShared), 0);
+  EXPECT_NE((*h)->State() & kTabIndexed, 0u);
+  // Bitmap 1, number 3, NAME at least 1; ID and SUM compressed.
+  EXPECT_EQ((*h)->MinRecordLen(), 5);
+  std::string path;
+  tTabHandle same = nullptr;
+  (*h)->CreateSameTempTable(path, "DK", same, kOpenShared);
+  EXPECT_EQ(path, dir_.path() + "/$TECHTAB/T");
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ((*same)->DataHead().Format, kDataFormatDefaults);
+  EXPECT_EQ((*same)->MinRecordLen(), 5);
+  EXPECT_EQ((*same)->Head().Elements.size(), 5u);
+  EXPECT_EQ(std::memcmp((*same)->WritePswd().bytes, (*h)->WritePswd().bytes, 8), 0);
+  EXPECT_TRUE(Exists("$TECHTAB/T.KDN"));
+  // Once more: it stands in a table's place, so it cannot be made twice.
+  tTabHandle again = nullptr;
+  EXPECT_THROW((*h)->CreateSameTempTable(path, "DK", again, kOpenShared), EKSCException);
+  EXPECT_EQ(amTableClose(same), 0);
+  EXPECT_EQ(amTableClose(h), 0);
+}
+
+// Repair rebuilds a damaged permanent-part head counting records of the
+// smallest packed size.
+TEST_F(TableManagerTest, RepairRebuildsTheHeadFromTheMinimumRecordLength) {
+  std::vector<ELEMENT> elems = {Elem("TEXT", 0, 60000, 0, 0, 0)};
+  tTabHandle h = nullptr;
+  ASSERT_EQ(amTableCreate(Path("BIG"), "", "", h, elems.data(), 1, kOpenShared, ""), 0);
+  ASSERT_EQ(amTableClose(h), 0);
+  Put("BIG.KDT", std::string(100, 'x'));
+  EXPECT_EQ(OpenState("BIG", kOpenShared, "", ""), kKsFileMissing);  // no associator
+  ASSERT_EQ(amTableOpen(Path("BIG"), "", "", h, kOpenRepair), 0);
+  EXPECT_NE((*h)->State() & kTabDataDamaged, 0u);
+  EXPECT_EQ((*h)->MinRecordLen(), 4);
+  EXPECT_EQ((*h)->DataHead().Count, 16777214);
+  EXPECT_EQ((*h)->DataHead().DataSize, 100 - 52);
+  EXPECT_EQ(amTableClose(h), 0);
 }
 
 TEST_F(TableManagerTest, SharedTableMustKeepItsHeadBetweenUses) {
