@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "engine/base/cipher.h"
 #include "engine/base/exceptions.h"
@@ -555,6 +556,31 @@ TEST(TableManagerContext, FlatFunctionsNeedAContext) {
   tTabHandle h = nullptr;
   EXPECT_EQ(amTableOpen("T", "", "", h, 0), kKsNotInitialized);
   EXPECT_EQ(amTableClose(h), kKsNotInitialized);
+}
+
+// Two contexts of one process, in two threads, meet as two processes do.
+TEST(TableManagerThreads, ContextsOfTwoThreads) {
+  TempDir dir;
+  TmContext tm(dir.path(), "FIRST");
+  ASSERT_EQ(tm.Activate(), 0);
+  std::vector<ELEMENT> elems = SampleElements();
+  tTabHandle h = nullptr;
+  ASSERT_EQ(amTableCreate(dir / "T", "DK", "RK", h, elems.data(), 5, kOpenShared, "WK"), 0);
+  const auto openInThread = [&](uint32_t mode) {
+    tKsStatus st = 1;
+    std::thread([&] {
+      TmContext other(dir.path(), "SECOND");
+      if (other.Activate() != 0) return;
+      tTabHandle th = nullptr;
+      st = amTableOpen(dir / "T", "RK", "WK", th, mode);
+      if (th != nullptr) amTableClose(th);
+    }).join();
+    return st;
+  };
+  EXPECT_EQ(openInThread(kOpenShared), 0);
+  EXPECT_EQ(openInThread(0), kKsIOError);
+  ASSERT_EQ(amTableClose(h), 0);
+  EXPECT_EQ(openInThread(0), 0);
 }
 
 // Two processes: shared opens meet; an exclusive open meets any other.
