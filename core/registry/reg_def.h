@@ -178,7 +178,7 @@ class tRegStorage : public TSBaseClass {
 };
 
 // A cursor on one node of its storage. The caller owns the node objects it
-// obtains. Failures raise ERegException (unless a Part-specific handler
+// obtains. Failures raise ERegException (unless a storage's own handler
 // raises something else).
 class tRegNode : public TSBaseClass {
   KALO_CLASS(tRegNode, TSBaseClass)

@@ -1,4 +1,4 @@
-// A set of single-byte characters (the Parts' "set of char"), for word
+// A set of single-byte characters (a "set of char"), for word
 // delimiters and character classes.
 #pragma once
 

@@ -16,7 +16,7 @@ namespace os {
 bool IsBusyError(int err);
 
 // The error number a failed call of this layer left for the calling thread
-// (errno); SetLastError sets it, as the Parts' "last system error".
+// (errno), the thread's "last system error"; SetLastError sets it.
 int LastError();
 void SetLastError(int err);
 

@@ -1,4 +1,4 @@
-// File handles: the integers by which the Parts' routines name open files.
+// File handles: the integers by which the system's file routines name open files.
 //
 // A handle names an os::File of the current file system (file.h) in one
 // process-wide table, so everything that works with handles (the run time's

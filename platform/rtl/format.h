@@ -1,4 +1,4 @@
-// Formatting of message texts in the printf manner (the Parts' Format):
+// Formatting of message texts in the printf manner (`Format`):
 // %s takes a C string, %d an int, and so on. Texts are code page 1251 bytes.
 #pragma once
 

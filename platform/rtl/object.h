@@ -18,7 +18,7 @@ class TObject;
 // Class information: one static instance per class. A class reference
 // (`TClass`) is a pointer to it.
 struct TClassInfo {
-  const char* name;          // the class name as the Parts spell it
+  const char* name;          // the class name, spelt as in messages and streams
   const TClassInfo* parent;  // nullptr for TObject
   TObject* (*create)();      // default factory, nullptr for abstract classes
 
