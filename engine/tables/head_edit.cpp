@@ -48,9 +48,10 @@ void Release(tHeadEdit* e, bool dropCreated) {
   delete e;
 }
 
-// Copies the first `length` bytes (rounded down to 16) of src over dest.
+// Copies the first `length` bytes (rounded down to whole descriptions) of
+// src over dest.
 tKsStatus CopyHead(tDBFile* dest, tDBFile* src, int32_t length) {
-  const int32_t n = length & ~15;
+  const int32_t n = length & ~static_cast<int32_t>(kElementDescSize - 1);
   if (amLseek(src, 0, 0) < 0 || amLseek(dest, 0, 0) < 0) return kKsIOError;
   if (amCopyFile(dest, src, n) != kKsOk) return kKsIOError;
   return amSetSize(dest, n) == kKsOk ? kKsOk : kKsIOError;
@@ -86,11 +87,11 @@ bool ImageValid(const tHeadEdit* e) {
 
 void FillHead(THEAD* head, const tHeadEdit* e) {
   const char* p = e->Image;
-  head->ElemCount = static_cast<int16_t>(DecodeFixed16(p + 10));
-  head->FieldCount = static_cast<int16_t>(DecodeFixed16(p + 12));
-  head->IndexCount = static_cast<int16_t>(DecodeFixed16(p + 14));
-  head->DataLength = DecodeFixed16(p + 16);
-  head->CodePage = static_cast<uint8_t>(p[42]);
+  head->ElemCount = static_cast<int16_t>(DecodeFixed16(p + kHeadElemCountOffset));
+  head->FieldCount = static_cast<int16_t>(DecodeFixed16(p + kHeadFieldCountOffset));
+  head->IndexCount = static_cast<int16_t>(DecodeFixed16(p + kHeadIndexedCountOffset));
+  head->DataLength = DecodeFixed16(p + kHeadDataLengthOffset);
+  head->CodePage = static_cast<uint8_t>(p[kHeadCodePageOffset]);
 }
 
 tKsStatus FileSize(const std::string& table, int16_t kind, int32_t& size) {
@@ -106,8 +107,11 @@ tKsStatus WriteNewHead(tHeadEdit* e, const tPSWD (&pswd)[3]) {
   KSHEAD h;
   amFormKestarHeader(h, kKindHead);
   std::memcpy(e->Image, h.bytes, kKsHeadSize);
-  for (int i = 0; i < 3; ++i) std::memcpy(e->Image + 18 + 8 * i, pswd[i].bytes, 8);
-  if ((e->Flags & kHeadOpenAnsi) != 0) e->Image[42] = static_cast<char>(kCodePageAnsi);
+  for (size_t i = 0; i < kHeadPswdCount; ++i) {
+    std::memcpy(e->Image + HeadPswdOffset(i), pswd[i].bytes, sizeof(tPSWD));
+  }
+  if ((e->Flags & kHeadOpenAnsi) != 0)
+    e->Image[kHeadCodePageOffset] = static_cast<char>(kCodePageAnsi);
   if (amWriteFile(e->WorkFile, 0, e->Image, true, kTableHeadSize) != kKsOk ||
       amSetSize(e->WorkFile, kTableHeadSize) != kKsOk) {
     return kKsIOError;
@@ -179,8 +183,8 @@ tKsStatus OpenEdit(tHeadEdit* e, const std::string& name, THEAD* head, const tPS
       amSetErrorName(e->HeadName.c_str());
       return st;
     }
-    const auto differs = [&](int i) {
-      return std::memcmp(e->Image + 18 + 8 * i, pswd[i].bytes, 8) != 0;
+    const auto differs = [&](size_t i) {
+      return std::memcmp(e->Image + HeadPswdOffset(i), pswd[i].bytes, sizeof(tPSWD)) != 0;
     };
     if ((creating && differs(0)) || (writing && (differs(1) || differs(2)))) {
       return kKsBadPassword;
@@ -207,7 +211,10 @@ tKsStatus OpenEdit(tHeadEdit* e, const std::string& name, THEAD* head, const tPS
   FillHead(head, e);
   st = FillStates(name, head);
   if (st != kKsOk) return st;
-  if (writing) e->Parts = head->DataState == 0 ? 15 : 7;
+  // Once the data file exists, the structure stays: only names, modes and keys
+  // may change.
+  constexpr int16_t kNoStructure = kHeadPartNames | kHeadPartModes | kHeadPartKeys;
+  if (writing) e->Parts = head->DataState == 0 ? kNoStructure | kHeadPartStructure : kNoStructure;
   head->Parts = e->Parts;
   return kKsOk;
 }
@@ -294,10 +301,10 @@ tKsStatus CheckElements(ELEMENT* elems, int32_t count, int16_t parts, int32_t& f
 // Parts 8: the whole structure from `elems`.
 tKsStatus WriteStructure(tHeadEdit* e, const ELEMENT* elems, int32_t count, int32_t& failIndex) {
   tTableHead head;
-  std::memcpy(head.DataPswd.bytes, e->Image + 18, 8);
-  std::memcpy(head.ReadPswd.bytes, e->Image + 26, 8);
-  std::memcpy(head.WritePswd.bytes, e->Image + 34, 8);
-  head.CodePage = static_cast<uint8_t>(e->Image[42]);
+  std::memcpy(head.DataPswd.bytes, e->Image + HeadPswdOffset(0), sizeof(tPSWD));
+  std::memcpy(head.ReadPswd.bytes, e->Image + HeadPswdOffset(1), sizeof(tPSWD));
+  std::memcpy(head.WritePswd.bytes, e->Image + HeadPswdOffset(2), sizeof(tPSWD));
+  head.CodePage = static_cast<uint8_t>(e->Image[kHeadCodePageOffset]);
   for (int32_t i = 0; i < count; ++i) head.Elements.push_back(ToHeadElement(elems[i]));
   std::string bytes;
   tKsStatus st = EncodeTableHead(head, bytes);
@@ -328,7 +335,7 @@ tKsStatus WriteNamesModes(tHeadEdit* e, const ELEMENT* elems, int32_t count, int
   int32_t indexed = 0;
   for (int32_t i = 0; i < stored; ++i) {
     char* d = bytes.data() + kTableHeadSize + kElementDescSize * static_cast<size_t>(i);
-    auto b = static_cast<uint8_t>(d[10]);
+    auto b = static_cast<uint8_t>(d[kDescBitsOffset]);
     if (i < count) {
       const ELEMENT& el = elems[i];
       if ((parts & kHeadPartNames) != 0) {
@@ -336,21 +343,22 @@ tKsStatus WriteNamesModes(tHeadEdit* e, const ELEMENT* elems, int32_t count, int
         std::memcpy(d, el.Name, strnlen(el.Name, kElementNameSize));
       }
       if ((parts & kHeadPartModes) != 0) {
-        const bool field = (b >> 6) == kElemField;
-        const bool storedA = (static_cast<uint8_t>(d[13]) & kFieldFlagA) != 0;
+        const bool field = (b >> kDescKindShift) == kElemField;
+        const bool storedA = (static_cast<uint8_t>(d[kDescFlagsOffset]) & kFieldFlagA) != 0;
         if (field && storedA != ((el.Flags & kElementFlagA) != 0)) {
           failIndex = i;
           return kKsBadElement;
         }
-        b = static_cast<uint8_t>((b & ~0x30) | ((el.Flags & kElementModeMask) << 4));
-        d[10] = static_cast<char>(b);
+        b = static_cast<uint8_t>((b & ~kDescModeBits) |
+                                 ((el.Flags & kElementModeMask) << kDescModeShift));
+        d[kDescBitsOffset] = static_cast<char>(b);
       }
     }
-    if ((b & 0x30) != 0) ++indexed;
+    if ((b & kDescModeBits) != 0) ++indexed;
   }
   // The stored count of indexed elements follows the modes, and the result
   // must still read back as a head.
-  EncodeFixed16(bytes.data() + 14, static_cast<uint16_t>(indexed));
+  EncodeFixed16(bytes.data() + kHeadIndexedCountOffset, static_cast<uint16_t>(indexed));
   tTableHead check;
   const tKsStatus st = DecodeTableHead(bytes.data(), bytes.size(), check);
   if (st != kKsOk) {
@@ -452,7 +460,7 @@ int32_t amTableHeadWrite(THEAD* head, ELEMENT* elems, int32_t count, int32_t* fa
   if (parts < kHeadPartKeys) {
     stored = StoredCount(e);
     if (stored < 0) return kKsIOError;
-    stored = std::min<int32_t>(stored, DecodeFixed16(e->Image + 10));
+    stored = std::min<int32_t>(stored, DecodeFixed16(e->Image + kHeadElemCountOffset));
     count = std::min(count, stored);
     if (count == 0) return 0;
   }
@@ -516,9 +524,10 @@ tKsStatus amTableHeadPswd(const std::string& name, int16_t& bits) {
     amSetErrorName(file.c_str());
     return st;
   }
-  static const char kEmpty[8] = {};
-  for (int i = 0; i < 3; ++i) {
-    if (std::memcmp(image + 18 + 8 * i, kEmpty, 8) != 0) bits = static_cast<int16_t>(bits | 1 << i);
+  static const char kEmpty[sizeof(tPSWD)] = {};
+  for (size_t i = 0; i < kHeadPswdCount; ++i) {
+    if (std::memcmp(image + HeadPswdOffset(i), kEmpty, sizeof(tPSWD)) != 0)
+      bits = static_cast<int16_t>(bits | 1 << i);
   }
   return kKsOk;
 }

@@ -120,28 +120,28 @@ tKsStatus EncodeTableHead(const tTableHead& given, std::string& out) {
   KSHEAD h;
   amFormKestarHeader(h, 0);
   std::memcpy(p, h.bytes, kKsHeadSize);
-  EncodeFixed16(p + 10, static_cast<uint16_t>(head.Elements.size()));
-  EncodeFixed16(p + 12, static_cast<uint16_t>(head.FieldCount()));
-  EncodeFixed16(p + 14, static_cast<uint16_t>(head.IndexedCount()));
-  EncodeFixed16(p + 16, static_cast<uint16_t>(head.DataLength()));
-  std::memcpy(p + 18, head.DataPswd.bytes, 8);
-  std::memcpy(p + 26, head.ReadPswd.bytes, 8);
-  std::memcpy(p + 34, head.WritePswd.bytes, 8);
-  p[42] = static_cast<char>(head.CodePage);
+  EncodeFixed16(p + kHeadElemCountOffset, static_cast<uint16_t>(head.Elements.size()));
+  EncodeFixed16(p + kHeadFieldCountOffset, static_cast<uint16_t>(head.FieldCount()));
+  EncodeFixed16(p + kHeadIndexedCountOffset, static_cast<uint16_t>(head.IndexedCount()));
+  EncodeFixed16(p + kHeadDataLengthOffset, static_cast<uint16_t>(head.DataLength()));
+  std::memcpy(p + HeadPswdOffset(0), head.DataPswd.bytes, sizeof(tPSWD));
+  std::memcpy(p + HeadPswdOffset(1), head.ReadPswd.bytes, sizeof(tPSWD));
+  std::memcpy(p + HeadPswdOffset(2), head.WritePswd.bytes, sizeof(tPSWD));
+  p[kHeadCodePageOffset] = static_cast<char>(head.CodePage);
   for (size_t i = 0; i < head.Elements.size(); ++i) {
     const tHeadElement& e = head.Elements[i];
     char* d = p + kTableHeadSize + kElementDescSize * i;
     std::memcpy(d, e.Name.data(), e.Name.size());
     const uint8_t mode = e.IndexMode;
     if (e.Kind == kElemField) {
-      d[10] = static_cast<char>((mode << 4) | e.FieldType);
-      d[13] = static_cast<char>(e.Flags);
-      EncodeFixed16(d + 14, e.Length);
+      d[kDescBitsOffset] = static_cast<char>((mode << kDescModeShift) | e.FieldType);
+      d[kDescFlagsOffset] = static_cast<char>(e.Flags);
+      EncodeFixed16(d + kDescSizeOffset, e.Length);
     } else {
-      d[10] = static_cast<char>((e.Kind << 6) | (mode << 4));
-      d[11] = static_cast<char>(e.Kind == kElemSubstring ? e.SubLength : 0);
-      EncodeFixed16(d + 12, e.First);
-      EncodeFixed16(d + 14, e.Kind == kElemGroup ? e.Count : e.Start);
+      d[kDescBitsOffset] = static_cast<char>((e.Kind << kDescKindShift) | (mode << kDescModeShift));
+      d[kDescSubLengthOffset] = static_cast<char>(e.Kind == kElemSubstring ? e.SubLength : 0);
+      EncodeFixed16(d + kDescFirstOffset, e.First);
+      EncodeFixed16(d + kDescSizeOffset, e.Kind == kElemGroup ? e.Count : e.Start);
     }
   }
   return kKsOk;
@@ -150,25 +150,25 @@ tKsStatus EncodeTableHead(const tTableHead& given, std::string& out) {
 tHeadElement DecodeElement(const char* d) {
   tHeadElement e;
   e.Name.assign(d, strnlen(d, kElementNameSize));
-  const auto b = static_cast<uint8_t>(d[10]);
-  e.Kind = b >> 6;
-  e.IndexMode = (b >> 4) & 3;
+  const auto b = static_cast<uint8_t>(d[kDescBitsOffset]);
+  e.Kind = b >> kDescKindShift;
+  e.IndexMode = (b & kDescModeBits) >> kDescModeShift;
   if (e.Kind == kElemField) {
-    e.FieldType = b & 15;
-    e.Flags = static_cast<uint8_t>(d[13]) & (kFieldFlagA | kFieldFlagB);
-    e.Length = DecodeFixed16(d + 14);
+    e.FieldType = b & kDescTypeBits;
+    e.Flags = static_cast<uint8_t>(d[kDescFlagsOffset]) & (kFieldFlagA | kFieldFlagB);
+    e.Length = DecodeFixed16(d + kDescSizeOffset);
     const bool unique = e.IndexMode == kIndexUnique;
     if (!unique && (e.FieldType < 2 || e.FieldType > 8)) e.Flags &= ~kFieldFlagA;
     if (e.IndexMode == kIndexSurrogate) e.Flags &= ~kFieldFlagB;
   } else if (e.Kind <= kElemSubstring) {
     // A surrogate mode on a key means a unique key.
     if (e.IndexMode == kIndexSurrogate) e.IndexMode = kIndexUnique;
-    e.First = DecodeFixed16(d + 12);
+    e.First = DecodeFixed16(d + kDescFirstOffset);
     if (e.Kind == kElemGroup) {
-      e.Count = DecodeFixed16(d + 14);
+      e.Count = DecodeFixed16(d + kDescSizeOffset);
     } else {
-      e.SubLength = static_cast<uint8_t>(d[11]);
-      e.Start = DecodeFixed16(d + 14);
+      e.SubLength = static_cast<uint8_t>(d[kDescSubLengthOffset]);
+      e.Start = DecodeFixed16(d + kDescSizeOffset);
     }
   }
   return e;
@@ -181,15 +181,15 @@ tKsStatus DecodeTableHead(const char* data, size_t size, tTableHead& head) {
   std::memcpy(h.bytes, data, kKsHeadSize);
   tKsStatus st = amTestKsHeader(h, 0);
   if (st != kKsOk) return st;
-  const int32_t count = DecodeFixed16(data + 10);
+  const int32_t count = DecodeFixed16(data + kHeadElemCountOffset);
   if (count < 1 || count > kMaxElements) return kKsTooManyFields;
   if (size < kTableHeadSize + kElementDescSize * static_cast<size_t>(count)) {
     return kKsHeadDamaged;
   }
-  std::memcpy(head.DataPswd.bytes, data + 18, 8);
-  std::memcpy(head.ReadPswd.bytes, data + 26, 8);
-  std::memcpy(head.WritePswd.bytes, data + 34, 8);
-  head.CodePage = static_cast<uint8_t>(data[42]);
+  std::memcpy(head.DataPswd.bytes, data + HeadPswdOffset(0), sizeof(tPSWD));
+  std::memcpy(head.ReadPswd.bytes, data + HeadPswdOffset(1), sizeof(tPSWD));
+  std::memcpy(head.WritePswd.bytes, data + HeadPswdOffset(2), sizeof(tPSWD));
+  head.CodePage = static_cast<uint8_t>(data[kHeadCodePageOffset]);
   head.Elements.resize(static_cast<size_t>(count));
   for (size_t i = 0; i < head.Elements.size(); ++i) {
     head.Elements[i] = DecodeElement(data + kTableHeadSize + kElementDescSize * i);
@@ -199,9 +199,9 @@ tKsStatus DecodeTableHead(const char* data, size_t size, tTableHead& head) {
   // as such, not as disagreeing counts.
   st = CheckTableHead(head);
   if (st != kKsOk) return st;
-  if (DecodeFixed16(data + 12) != head.FieldCount() ||
-      DecodeFixed16(data + 14) != head.IndexedCount() ||
-      DecodeFixed16(data + 16) != head.DataLength()) {
+  if (DecodeFixed16(data + kHeadFieldCountOffset) != head.FieldCount() ||
+      DecodeFixed16(data + kHeadIndexedCountOffset) != head.IndexedCount() ||
+      DecodeFixed16(data + kHeadDataLengthOffset) != head.DataLength()) {
     return kKsHeadDamaged;
   }
   return kKsOk;

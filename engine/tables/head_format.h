@@ -44,6 +44,28 @@ class tDBFile;
 inline constexpr size_t kTableHeadSize = 48;
 inline constexpr size_t kElementDescSize = 16;
 inline constexpr size_t kElementNameSize = 10;
+
+// Offsets in the head.
+inline constexpr size_t kHeadElemCountOffset = 10;
+inline constexpr size_t kHeadFieldCountOffset = 12;
+inline constexpr size_t kHeadIndexedCountOffset = 14;
+inline constexpr size_t kHeadDataLengthOffset = 16;
+inline constexpr size_t kHeadCodePageOffset = 42;
+// The password images follow one another from offset 18: data, read, write.
+inline constexpr size_t kHeadPswdCount = 3;
+constexpr size_t HeadPswdOffset(size_t i) { return 18 + sizeof(tPSWD) * i; }
+
+// Offsets in an element description, and the parts of its byte 10.
+inline constexpr size_t kDescBitsOffset = 10;
+inline constexpr size_t kDescSubLengthOffset = 11;
+inline constexpr size_t kDescFirstOffset = 12;
+inline constexpr size_t kDescFlagsOffset = 13;
+inline constexpr size_t kDescSizeOffset = 14;
+inline constexpr int kDescKindShift = 6;
+inline constexpr int kDescModeShift = 4;
+inline constexpr uint8_t kDescModeBits = 0x30;
+inline constexpr uint8_t kDescTypeBits = 0x0F;
+
 inline constexpr int32_t kMaxElements = 4095;
 // Longest indexed field, group or substring key.
 inline constexpr int32_t kMaxKeyLength = 384;
