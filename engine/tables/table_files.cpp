@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/text/crc_step.h"
+#include "core/checksum/crc_step.h"
 #include "engine/base/names.h"
 
 namespace {

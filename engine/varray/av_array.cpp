@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/exceptions/exceptions.h"
-#include "core/text/crc_step.h"
+#include "core/checksum/crc_step.h"
 #include "lib/streams/memory_stream.h"
 
 namespace {

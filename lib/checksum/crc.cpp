@@ -1,7 +1,7 @@
 // The CRC-32 accumulator over the core's CRC step.
 #include "lib/checksum/crc.h"
 
-#include "core/text/crc_step.h"
+#include "core/checksum/crc_step.h"
 
 void crcAssign(uint32_t& crc) { crc = 0xFFFFFFFFu; }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text/crc_step.h"
+#include "core/checksum/crc_step.h"
 #include "engine/io/am_files.h"
 #include "engine/io/db_file.h"
 #include "engine/tables/head_edit.h"

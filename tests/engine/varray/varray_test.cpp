@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
-#include "core/text/crc_step.h"
+#include "core/checksum/crc_step.h"
 #include "engine/base/exceptions.h"
 #include "lib/streams/file_stream.h"
 #include "lib/streams/memory_stream.h"

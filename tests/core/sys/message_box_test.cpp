@@ -1,5 +1,5 @@
 // The message box: the application's hook, the window layer and the console.
-#include "core/text/message_box.h"
+#include "core/sys/message_box.h"
 
 #include <gtest/gtest.h>
 

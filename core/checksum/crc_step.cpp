@@ -1,6 +1,6 @@
 // Table-driven CRC-32 step, eight bytes at a time (slicing by 8): the
 // compression streams check every plain byte, so this sits on a hot path.
-#include "core/text/crc_step.h"
+#include "core/checksum/crc_step.h"
 
 #include <array>
 

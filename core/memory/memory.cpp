@@ -1,5 +1,5 @@
 // Memory helpers.
-#include "core/text/memory.h"
+#include "core/memory/memory.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The core's message box: hook, window layer or console.
-#include "core/text/message_box.h"
+#include "core/sys/message_box.h"
 
 #include <iostream>
 

@@ -1,5 +1,5 @@
 // Database equality of Variants.
-#include "core/text/variant_compare.h"
+#include "core/variants/variant_compare.h"
 
 #include <algorithm>
 
