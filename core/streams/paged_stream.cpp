@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/streams/page_walk.h"
+
 namespace {
 
 [[noreturn]] void RaiseNoPage() { throw EStreamError("Страница отсутствует"); }
@@ -48,15 +50,13 @@ int32_t TPGStream::Read(void* Buffer, int32_t Count) {
   const int32_t n =
       static_cast<int32_t>(std::clamp<int64_t>(GetSize() - pos, 0, std::max(Count, 0)));
   auto* out = static_cast<char*>(Buffer);
-  for (int32_t done = 0; done < n;) {
-    tPageRequest request;
-    if (!RequestFor(pos, request)) RaiseNoPage();
-    request.Count = std::min(request.Count, n - done);
-    ReadPage(request, out + done);
-    done += request.Count;
-    pos += request.Count;
-    SetPosition(pos);
-  }
+  const bool walked = WalkPages<tPageRequest>(
+      pos, n, [this](int64_t p, tPageRequest& r) { return RequestFor(p, r); },
+      [&](const tPageRequest& r, int64_t done) {
+        ReadPage(r, out + done);
+        SetPosition(pos + done + r.Count);
+      });
+  if (!walked) RaiseNoPage();
   return n;
 }
 
@@ -67,14 +67,12 @@ int32_t TPGStream::Write(const void* Buffer, int32_t Count) {
   const int64_t growth = pos + Count - GetSize();
   if (growth > 0) Extend(growth);
   const auto* in = static_cast<const char*>(Buffer);
-  for (int32_t done = 0; done < Count;) {
-    tPageRequest request;
-    if (!RequestFor(pos, request)) RaiseNoPage();
-    request.Count = std::min(request.Count, Count - done);
-    WritePage(request, in + done);
-    done += request.Count;
-    pos += request.Count;
-    SetPosition(pos);
-  }
+  const bool walked = WalkPages<tPageRequest>(
+      pos, Count, [this](int64_t p, tPageRequest& r) { return RequestFor(p, r); },
+      [&](const tPageRequest& r, int64_t done) {
+        WritePage(r, in + done);
+        SetPosition(pos + done + r.Count);
+      });
+  if (!walked) RaiseNoPage();
   return Count;
 }

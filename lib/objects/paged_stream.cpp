@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/exceptions/exceptions.h"
+#include "core/streams/page_walk.h"
 #include "lib/objects/subjects.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -48,15 +49,14 @@ bool tPGStream::PageNum(int32_t position, trActPar& par) {
 
 void tPGStream::Read(void* buffer, uint16_t count) {
   auto* p = static_cast<char*>(buffer);
-  while (count > 0) {
-    trActPar par;
-    if (!PageNum(position_, par)) RaiseException(kStReadError, 0);
-    par.Count = std::min(par.Count, count);
-    ReadPage(par, p);
-    position_ += par.Count;
-    p += size_t{par.Count} * elementSize_;
-    count -= par.Count;
-  }
+  const bool walked = WalkPages<trActPar>(
+      position_, count,
+      [this](int64_t pos, trActPar& par) { return PageNum(static_cast<int32_t>(pos), par); },
+      [&](const trActPar& par, int64_t done) {
+        ReadPage(par, p + done * elementSize_);
+        position_ += par.Count;
+      });
+  if (!walked) RaiseException(kStReadError, 0);
 }
 
 void tPGStream::Write(const void* buffer, uint16_t count) {
@@ -66,15 +66,14 @@ void tPGStream::Write(const void* buffer, uint16_t count) {
     Expand(static_cast<int32_t>(grow));
   }
   const auto* p = static_cast<const char*>(buffer);
-  while (count > 0) {
-    trActPar par;
-    if (!PageNum(position_, par)) RaiseException(kStWriteError, 0);
-    par.Count = std::min(par.Count, count);
-    WritePage(par, p);
-    position_ += par.Count;
-    p += size_t{par.Count} * elementSize_;
-    count -= par.Count;
-  }
+  const bool walked = WalkPages<trActPar>(
+      position_, count,
+      [this](int64_t pos, trActPar& par) { return PageNum(static_cast<int32_t>(pos), par); },
+      [&](const trActPar& par, int64_t done) {
+        WritePage(par, p + done * elementSize_);
+        position_ += par.Count;
+      });
+  if (!walked) RaiseException(kStWriteError, 0);
 }
 
 void tPGStream::Expand(int32_t count) {

@@ -102,6 +102,10 @@ class tPGStream : public tStream {
  protected:
   // False when the position lies outside the data.
   bool PageNum(int32_t position, trActPar& Par) const;
+  // Moves `count` bytes from the position page by page through `step`
+  // (request, bytes done so far), advancing the position after each page.
+  template <class Step>
+  void Walk(int32_t count, Step&& step);
   // Bytes of data in `page` (0 beyond the last page).
   int32_t PageLength(int32_t page) const;
   // Page count and last-page bytes for `size` bytes.
