@@ -7,7 +7,7 @@
 TAttributes::TAttributes(TSBaseClass* owner) : TSortedItemsArray(5, 5), owner_(owner) {}
 
 TAttributes::~TAttributes() {
-  // Stop watching every accessor object; a destructor drops the failures of
+  // Stop watching every accessor object; a destructor logs the failures of
   // their notifications.
   TDeferredError error;
   for (int i = 0; i < Count(); ++i) {
@@ -19,6 +19,7 @@ TAttributes::~TAttributes() {
     }
   }
   error.Run([&] { FreeAll(); });
+  error.Log(kMsgDestructionFailed);
 }
 
 bool TAttributes::SearchName(std::string_view name, int& index) {

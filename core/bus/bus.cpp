@@ -8,6 +8,7 @@
 #include "core/bus/deferred_error.h"
 #include "core/bus/sbase_class.h"
 #include "core/containers/dictionary.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 
@@ -27,9 +28,10 @@ std::atomic<TPlainObjectFreeHook> gPlainObjectFreeHook{nullptr};
 bool BeforeFree(TObject* obj);
 
 void ReleaseThreadState() {
-  TDeferredError error;  // shutting down: failures of handlers are dropped
+  TDeferredError error;  // shutting down: failures of handlers are only logged
   error.Run([] { FreeAndNil(tBus.appList); });
   error.Run([] { FreeAndNil(tBus.ids); });
+  error.Log(kMsgDestructionFailed);
   if (tBus.hooked) {
     SetObjectBeforeFree(tBus.previousHook);
     tBus.hooked = false;
@@ -56,7 +58,7 @@ void InitThreadState() {
 
 // Announces the destruction: kEvBeforeFree on the carrier (the object's own
 // handlers are cleared after it), or the plain-object observers. Nothing
-// stops a destruction, so failures are dropped here.
+// stops a destruction, so failures are only logged here.
 bool BeforeFree(TObject* obj) {
   TDeferredError error;
   error.Run([&] {
@@ -66,6 +68,7 @@ bool BeforeFree(TObject* obj) {
       hook(obj);
     }
   });
+  error.Log(kMsgDestructionFailed);
   return tBus.previousHook == nullptr || tBus.previousHook(obj);
 }
 
@@ -84,10 +87,7 @@ void Walk(TComEvent& event) {
     if (handler && handler != event.Default) {
       if (swallow) {
         // Everybody must learn of a destruction.
-        try {
-          handler(event);
-        } catch (...) {
-        }
+        LogFailureOf(kMsgDestructionFailed, [&] { handler(event); });
       } else {
         handler(event);
       }

@@ -6,6 +6,11 @@
 
 #include <exception>
 
+#include "platform/rtl/logging.h"
+
+// What the log says of a failure during a destruction, which nothing may stop.
+inline constexpr char kMsgDestructionFailed[] = "Ошибка при уничтожении объекта";
+
 class TDeferredError {
  public:
   template <class F>
@@ -20,6 +25,10 @@ class TDeferredError {
   // Raises the first kept exception, if any.
   void Rethrow() {
     if (first_) std::rethrow_exception(first_);
+  }
+  // For sequences that must not raise: logs the first kept exception, if any.
+  void Log(const char* what) noexcept {
+    if (first_) LogFailureOf(what, [this] { Rethrow(); });
   }
 
  private:

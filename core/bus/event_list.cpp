@@ -5,6 +5,7 @@
 #include "core/bus/deferred_error.h"
 #include "core/bus/sbase_class.h"
 #include "core/containers/dictionary.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 
@@ -153,10 +154,7 @@ TEventList::TEventList(TSBaseClass* owner) : TSortedItemsArray(1, 1), owner_(own
 TEventList::~TEventList() {
   // Dispose has emptied the list; this only guards the base from freeing
   // entries as plain objects.
-  try {
-    FreeAll();
-  } catch (...) {
-  }
+  FreeAllLogged(*this);
 }
 
 TEventInfo* TEventList::Find(std::string_view id) {

@@ -8,12 +8,13 @@
 #include "core/bus/event_list.h"
 
 TSBaseClass::~TSBaseClass() {
-  // Destructors never throw: failures of handlers are dropped here.
+  // Destructors never throw: failures of handlers are logged here.
   TDeferredError error;
   error.Run([&] { SendEvent(this, kEvDestroying, static_cast<TObject*>(this)); });
   if (eventList_ != nullptr) error.Run([&] { eventList_->OwnerDestroyed(); });
   eventList_ = nullptr;
   if (attributes_ != nullptr) error.Run([&] { FreeAndNil(attributes_); });
+  error.Log(kMsgDestructionFailed);
 }
 
 void TSBaseClass::EventListChange(const std::string&, TEventInfo*) {}

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
 
 const char* const _stCollectionIndexError = "Индекс коллекции (%d) вне границ";
 const char* const _stCollectionOverflow = "Переполнение коллекции";
@@ -23,14 +24,7 @@ TItemsArray::TItemsArray(int aLimit, int aDelta) : delta_(static_cast<int16_t>(a
   SetLimit(aLimit);
 }
 
-TItemsArray::~TItemsArray() {
-  // A FreeItem that throws must not escape a destructor; the items are
-  // released as far as they go.
-  try {
-    FreeAll();
-  } catch (...) {
-  }
-}
+TItemsArray::~TItemsArray() { FreeAllLogged(*this); }
 
 void* TItemsArray::At(int index) const {
   if (index < 0 || index >= count_) Error(-1, index);

@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "core/bus/bus.h"
+#include "core/bus/deferred_error.h"
 #include "core/bus/event_list.h"
 #include "core/containers/avl_tree.h"
 #include "core/refs/safe_ref.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 
@@ -114,11 +116,8 @@ void AnnounceObjectFree(TObject* obj) {
     }
     tBusy = false;
     TComEvent event;
-    try {
-      pair.Observer->hnd_InstanceFree(event);
-    } catch (...) {
-      // Like every destruction handler's: the others must still hear of it.
-    }
+    // Like every destruction handler's: the others must still hear of it.
+    LogFailureOf(kMsgDestructionFailed, [&] { pair.Observer->hnd_InstanceFree(event); });
     tBusy = true;
     DeletePair(pair);
   }

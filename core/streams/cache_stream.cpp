@@ -44,11 +44,7 @@ TVAStream::~TVAStream() {
   if (discardBaseOnFree_) {
     TStream* base = BaseStream();
     SetBaseStream(nullptr);
-    try {
-      FreeObject(base);
-    } catch (...) {
-      // A temporary file that cannot be closed or deleted is of no further use.
-    }
+    LogFailureOf("Временный файл кэша не закрыт", [&] { FreeObject(base); });
   }
   if (BaseStream() != nullptr && store_ != nullptr && lru_ != nullptr) {
     LogFailureOf("Страницы кэша потока не записаны", [&] { FlushPages(); });

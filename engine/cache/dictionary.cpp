@@ -12,6 +12,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/ticks.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 
@@ -60,12 +61,11 @@ tCRDictionary::~tCRDictionary() {
   // Pools first: a pool file outliving the dictionary could be met by a
   // process that starts a fresh dictionary with its stale descriptors.
   while (!pools_.empty()) FreeObject(pools_.begin()->second);
-  try {
+  LogFailureOf("Словарь общего кэша не закрыт", [&] {
     mutex_->Get(-1);
     stream_.reset();
     mutex_->Release();
-  } catch (...) {
-  }
+  });
 }
 
 void tCRDictionary::Lock() {

@@ -8,6 +8,7 @@
 #include "engine/cache/pool.h"
 #include "engine/cache/small_pool_format.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 
@@ -61,11 +62,10 @@ void tObjectImage::ReleaseCache() {
   if (pool_ == nullptr) return;
   pool_->RemoveImage(this);
   if (number_ >= 0) {  // an image that never registered has no use to give up
-    try {
+    LogFailureOf("Ресурс общего кэша не освобождён", [&] {
       tPoolLock lock(*pool_);
       if (pool_->Dictionary().FreeResource(number_)) RemoveData();
-    } catch (...) {
-    }
+    });
   }
   pool_ = nullptr;
   number_ = -1;

@@ -6,6 +6,7 @@
 #include "engine/cache/cache_names.h"
 #include "engine/cache/dictionary.h"
 #include "engine/cache/object_image.h"
+#include "platform/rtl/logging.h"
 
 tCacheResource::tCacheResource(tCRDictionary& dictionary, bool growOnly, const std::string& name)
     : dictionary_(dictionary), name_(name), growOnly_(growOnly) {
@@ -24,15 +25,14 @@ tCacheResource::~tCacheResource() {
   // pool afterwards.
   while (!images_.empty()) images_.back()->ReleaseCache();
   dictionary_.RemovePool(this);
-  try {
-    // Closed under the mutex, so a process opening the pool meanwhile finds
-    // the areas either in use or emptied.
+  // Closed under the mutex, so a process opening the pool meanwhile finds
+  // the areas either in use or emptied.
+  LogFailureOf("Пул общего кэша не закрыт", [&] {
     mutex_->Get(-1);
     alloc_.reset();
     data_.reset();
     mutex_->Release();
-  } catch (...) {
-  }
+  });
 }
 
 void tCacheResource::Resize(tMappedFileStream& area, uint32_t n, bool cover) {

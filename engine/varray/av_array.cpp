@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/exceptions/exceptions.h"
 #include "core/checksum/crc_step.h"
+#include "core/exceptions/exceptions.h"
 #include "lib/streams/memory_stream.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 constexpr char kCurNumStale[] =
@@ -22,11 +23,8 @@ tAVArray::tAVArray(tStream* stream, bool ownsStream, int32_t base, int32_t count
       itemSize_(itemSize) {}
 
 tAVArray::~tAVArray() {
-  try {
-    FreeBuf();
-  } catch (...) {
-    // Destruction must not throw; the window's data is lost with the array.
-  }
+  // The window's data is lost with the array.
+  LogFailureOf("Окно массива не записано", [&] { FreeBuf(); });
   ReleaseWindow();
   if (ownsStream_) FreeObject(stream_);
 }

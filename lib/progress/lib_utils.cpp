@@ -8,6 +8,7 @@
 #include "core/sys/ui_hooks.h"
 #include "lib/progress/progress_events.h"
 #include "lib/progress/status_line.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 
@@ -35,15 +36,14 @@ void EnableStatusHook(TObject* /*obj*/) {
 void PreRaiseHook(Exception* e, uint32_t value) {
   if (tGuard) return;
   tGuard = true;
-  try {
+  // Reporting must never replace the exception being raised.
+  LogFailureOf("Ошибка в обработчике возбуждения исключения", [&] {
     if (std::this_thread::get_id() == gBusThread) {
       tEvent_ExceptionPreRaise data{e, value};
       SendEventDirectly(gPreRaiseChain, &data);
     }
     if (gPrevPreRaise != nullptr) gPrevPreRaise(e, value);
-  } catch (...) {
-    // Reporting must never replace the exception being raised.
-  }
+  });
   tGuard = false;
 }
 

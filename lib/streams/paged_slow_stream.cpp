@@ -6,7 +6,9 @@
 #include <cstring>
 #include <limits>
 
+#include "core/streams/page_walk.h"
 #include "lib/streams/memory_stream.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 constexpr int64_t kMaxInt = std::numeric_limits<int32_t>::max();
@@ -101,18 +103,23 @@ bool tPGStream::PageNum(int32_t position, trActPar& Par) const {
   return true;
 }
 
+template <class Step>
+void tPGStream::Walk(int32_t count, Step&& step) {
+  const auto locate = [this](int64_t position, trActPar& par) {
+    return PageNum(static_cast<int32_t>(position), par);
+  };
+  const bool walked =
+      WalkPages<trActPar>(position_, count, locate, [&](const trActPar& par, int64_t done) {
+        step(par, done);
+        position_ += par.Count;
+      });
+  if (!walked) IOError(EStreamError(_SPageAbsent));
+}
+
 int32_t tPGStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
   auto* p = static_cast<char*>(buffer);
-  for (int32_t left = count; left > 0;) {
-    trActPar par;
-    if (!PageNum(position_, par)) IOError(EStreamError(_SPageAbsent));
-    par.Count = std::min(par.Count, left);
-    ReadPage(par, p);
-    position_ += par.Count;
-    p += par.Count;
-    left -= par.Count;
-  }
+  Walk(count, [&](const trActPar& par, int64_t done) { ReadPage(par, p + done); });
   return count;
 }
 
@@ -122,15 +129,7 @@ int32_t tPGStream::Write(const void* buffer, int32_t count) {
   if (position_ < 0 || end > kMaxInt) IOError(EStreamError(_SWriteError));
   if (end > GetSize()) Expand(static_cast<int32_t>(end - GetSize()));
   const auto* p = static_cast<const char*>(buffer);
-  for (int32_t left = count; left > 0;) {
-    trActPar par;
-    if (!PageNum(position_, par)) IOError(EStreamError(_SPageAbsent));
-    par.Count = std::min(par.Count, left);
-    WritePage(par, p);
-    position_ += par.Count;
-    p += par.Count;
-    left -= par.Count;
-  }
+  Walk(count, [&](const trActPar& par, int64_t done) { WritePage(par, p + done); });
   return count;
 }
 
@@ -164,12 +163,8 @@ tVAStream::tVAStream(tStream* Slow, tStream* Cache, int32_t PageSize, int32_t Pa
 
 tVAStream::~tVAStream() {
   if (slow_ != nullptr && cache_ != nullptr && lru_ != nullptr) {
-    try {
-      Flush();
-    } catch (...) {
-      // Nothing can be reported from a destructor; the caller flushes
-      // explicitly when it must know.
-    }
+    // The caller flushes explicitly when it must know.
+    LogFailureOf("Страницы кэша потока не записаны", [&] { Flush(); });
   }
   if (ownsSlow_) FreeObject(slow_);
   FreeObject(cache_);

@@ -32,3 +32,14 @@ void LogFailureOf(const char* what, Step&& step) noexcept {
     LogMessage(std::string(what) + ".");
   }
 }
+
+// Frees every item of a container where nothing may raise (its destructor,
+// clean-up after another error): each failed release is logged. FreeAll drops
+// the item whose release failed before it raises, so every round ends with
+// fewer items.
+template <class Container>
+void FreeAllLogged(Container& items) noexcept {
+  while (items.Count() > 0) {
+    LogFailureOf("Элемент списка не освобождён", [&] { items.FreeAll(); });
+  }
+}

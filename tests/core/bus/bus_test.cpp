@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/containers/dictionary.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -208,11 +209,16 @@ TEST_F(BusTest, HandlerExceptionsPropagateExceptOnBeforeFree) {
   RemoveEventHandler(obj.get(), kTest, b->Throw());
   EXPECT_EQ(GetEventInfo(obj.get(), kTest), nullptr);
 
-  // A failing kEvDestroying handler cannot stop the destruction.
+  // A failing kEvDestroying handler cannot stop the destruction, but its
+  // failure is logged.
   gLog.clear();
   TNode* failing = new TNode("failing");
   InstallEventHandler(failing, kEvDestroying, b->Throw());
-  FreeObject(failing);
+  {
+    LogCapture log;
+    FreeObject(failing);
+    EXPECT_EQ(log.Count("handler failed"), 1);
+  }
   EXPECT_EQ(GetEventInfo(b.get(), kEvBeforeFree), nullptr);
 
   gLog.clear();

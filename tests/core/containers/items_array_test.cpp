@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/log_capture.h"
+
 namespace {
 
 void* Ptr(intptr_t v) { return reinterpret_cast<void*>(v); }
@@ -152,8 +154,12 @@ TEST(ItemsArrayTest, FreeingReleasesObjectsButDeleteDoesNot) {
 class TStubborn : public TItemsArray {
  public:
   using TItemsArray::TItemsArray;
-  ~TStubborn() override { FreeAll(); }
+  ~TStubborn() override {
+    FreeAllLogged(*this);
+    if (onDestroy != nullptr) *onDestroy = freed;
+  }
   std::vector<intptr_t> freed;
+  std::vector<intptr_t>* onDestroy = nullptr;  // receives `freed` at the end
   void FreeItem(void* item) override {
     if (item == Ptr(2) && freed.size() < 5) {
       freed.push_back(-1);
@@ -171,6 +177,20 @@ TEST(ItemsArrayTest, FailedFreeAllKeepsOnlyTheItemsNotFreed) {
   EXPECT_EQ(a.At(0), Ptr(3));
   a.FreeAll();
   EXPECT_EQ(a.freed, (std::vector<intptr_t>{1, -1, 3, 4}));
+}
+
+// A destructor that cannot raise frees every item all the same and leaves a
+// trace of each release that failed.
+TEST(ItemsArrayTest, DestructorFreesEveryItemAndLogsTheFailure) {
+  LogCapture log;
+  std::vector<intptr_t> freed;
+  {
+    TStubborn a(4, 4);
+    Fill(a, 4);
+    a.onDestroy = &freed;
+  }
+  EXPECT_EQ(freed, (std::vector<intptr_t>{1, -1, 3, 4}));
+  EXPECT_EQ(log.Count("busy"), 1);
 }
 
 TEST(SortedItemsArrayTest, DuplicatesRefusedOrPlacedBeforeTheFirstEqualKey) {

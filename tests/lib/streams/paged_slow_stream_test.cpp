@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/streams/memory_stream.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class LoggingStream : public tMemoryStream {
     return tMemoryStream::Read(buffer, count);
   }
   int32_t Write(const void* buffer, int32_t count) override {
+    if (failWrites) throw EStreamError("disk gone");
     log.emplace_back(position_, -count);
     return tMemoryStream::Write(buffer, count);
   }
@@ -30,6 +32,7 @@ class LoggingStream : public tMemoryStream {
   }
 
   std::vector<std::pair<int32_t, int32_t>> log;
+  bool failWrites = false;
 };
 
 // A slow stream holding `bytes` and a cache of `slots` pages over it; the
@@ -212,6 +215,16 @@ TEST(PagedSlowStream, TruncateCutsBothAndRegrowsWithZeros) {
   EXPECT_EQ(p.ReadAt(0, 9), std::string("ABCDEF\0\0Z", 9));
   p.stream.reset();  // the destructor writes back
   EXPECT_EQ(p.slow.Bytes(), std::string("ABCDEF\0\0Z", 9));
+}
+
+TEST(PagedSlowStream, FailedWriteBackAtTheEndIsLogged) {
+  Paged p("abcdefgh", 2);
+  p.WriteAt(1, "X");
+  p.slow.failWrites = true;
+  LogCapture log;
+  p.stream.reset();
+  EXPECT_EQ(log.Count("disk gone"), 1);
+  EXPECT_EQ(p.slow.Bytes(), "abcdefgh");
 }
 
 TEST(PagedSlowStream, WriteFarPastTheEndLeavesAZeroGap) {
