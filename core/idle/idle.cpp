@@ -2,29 +2,9 @@
 #include "core/idle/idle.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/refs/safe_ref.h"
-
-namespace {
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-TIdleClock gClock = &SteadyMs;
-
-}  // namespace
-
-int64_t IdleClockMs() { return gClock(); }
-
-TIdleClock SetIdleClock(TIdleClock clock) {
-  TIdleClock previous = gClock;
-  gClock = clock != nullptr ? clock : &SteadyMs;
-  return previous;
-}
+#include "platform/os/ticks.h"
 
 // ---------------------------------------------------------------- client
 
@@ -161,7 +141,7 @@ void TIdleManager::hnd_ProviderSetManager(TComEvent& event) {
 // ---------------------------------------------------------------- period gate
 
 ThIdleClient_TimeOut::ThIdleClient_TimeOut(TIdleClient* client, int32_t periodMs)
-    : lastRun_(IdleClockMs()), period_(periodMs) {
+    : lastRun_(os::TickCount()), period_(periodMs) {
   InstallEventHandler(client, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(client, kEvIdleExecute,
                       TComEventHandler::Bind<&ThIdleClient_TimeOut::hnd_Gate>(this));
@@ -171,11 +151,11 @@ ThIdleClient_TimeOut::ThIdleClient_TimeOut(TIdleClient* client, int32_t periodMs
 
 void ThIdleClient_TimeOut::SetPeriod(int32_t periodMs) {
   period_ = periodMs;
-  lastRun_ = IdleClockMs();
+  lastRun_ = os::TickCount();
 }
 
 void ThIdleClient_TimeOut::hnd_Gate(TComEvent& event) {
-  int64_t elapsed = IdleClockMs() - lastRun_;
+  const auto elapsed = static_cast<int64_t>(os::TickCount() - lastRun_);
   if (period_ > elapsed) {
     event.Handled = true;
     return;
@@ -183,10 +163,10 @@ void ThIdleClient_TimeOut::hnd_Gate(TComEvent& event) {
   try {
     PassEvent(event);
   } catch (...) {
-    lastRun_ = IdleClockMs();
+    lastRun_ = os::TickCount();
     throw;
   }
-  if (*static_cast<uint8_t*>(event.Data) == kIdleWorkDone) lastRun_ = IdleClockMs();
+  if (*static_cast<uint8_t*>(event.Data) == kIdleWorkDone) lastRun_ = os::TickCount();
 }
 
 void ThIdleClient_TimeOut::hnd_Answer(TComEvent& event) {

@@ -140,13 +140,8 @@ class ThIdleClient_TimeOut : public TSBaseClass {
   void hnd_Answer(TComEvent& event);
 
  private:
-  int64_t lastRun_;  // IdleClockMs() of the last run
+  // os::TickCount() of the last run: a monotonic clock, so that a change of
+  // the system time neither stalls nor hurries the gate.
+  uint64_t lastRun_;
   int32_t period_;
 };
-
-// The clock of the period gates, in milliseconds. It is monotonic, so that a
-// change of the system time neither stalls nor hurries the gates. Tests
-// replace it; nil restores the default.
-using TIdleClock = int64_t (*)();
-int64_t IdleClockMs();
-TIdleClock SetIdleClock(TIdleClock clock);

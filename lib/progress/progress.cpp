@@ -12,8 +12,6 @@ const char* const tProgress::kCancelQuestion = "Вы действительно 
 
 namespace {
 
-TProgressClock gClock = &os::TickCount;
-
 std::string_view SwitchId(int n) {
   switch (n) {
     case 1:
@@ -28,14 +26,6 @@ std::string_view SwitchId(int n) {
 }
 
 }  // namespace
-
-TProgressClock SetProgressClock(TProgressClock clock) {
-  TProgressClock previous = gClock;
-  gClock = clock != nullptr ? clock : &os::TickCount;
-  return previous;
-}
-
-uint64_t ProgressTicks() { return gClock(); }
 
 tProgress::tProgress() {
   confirmChain_ = GetEventInfo(this, kEvProgressConfirmCancel);
@@ -127,7 +117,7 @@ void tProgress::SetText(const std::string& s) {
 bool tProgress::UpdateCachedText(const std::string& s) {
   cachedText_ = s;
   if (cachedText_ != text_) {
-    uint64_t now = ProgressTicks();
+    uint64_t now = os::TickCount();
     if (now - lastTextSend_ > kThrottleMs) {
       lastTextSend_ = now;
       return UpdateText(std::string(cachedText_));
@@ -145,7 +135,7 @@ void tProgress::UpdateE() {
 }
 
 bool tProgress::DoUpdate(bool throttled) {
-  uint64_t now = ProgressTicks();
+  uint64_t now = os::TickCount();
   if (throttled && now - lastUpdateSend_ <= kThrottleMs) return true;
   lastUpdateSend_ = now;
   tEvent_ProgressUpdate data{throttled, false};
@@ -214,7 +204,7 @@ Owned<tProgress> MakeWaitWindow(const std::string& text) {
 TProgressDelayHelper* TProgressDelayHelper::CreateNew(tProgress* progress, uint32_t delayMs) {
   if (progress == nullptr) return nullptr;
   progress->Hide();
-  auto* helper = new TProgressDelayHelper(progress, ProgressTicks() + delayMs);
+  auto* helper = new TProgressDelayHelper(progress, os::TickCount() + delayMs);
   InstallEventHandler(progress, kEvBeforeFree,
                       TComEventHandler::Bind<&TSBaseClass::CloseSelf>(helper));
   InstallEventHandler(progress, kEvProgressUpdate,
@@ -223,7 +213,7 @@ TProgressDelayHelper* TProgressDelayHelper::CreateNew(tProgress* progress, uint3
 }
 
 void TProgressDelayHelper::hnd_Update(TComEvent& /*event*/) {
-  if (ProgressTicks() < due_) return;
+  if (os::TickCount() < due_) return;
   RemoveEventHandler(progress_, kEvProgressUpdate,
                      TComEventHandler::Bind<&TProgressDelayHelper::hnd_Update>(this));
   progress_->Show();

@@ -108,12 +108,6 @@ class tProgress : public objlib::tSObject {
   bool askBeforeCancel_ = true;
 };
 
-// The millisecond clock of progress throttling and delays: os::TickCount
-// unless a test sets another. Returns the previous one.
-using TProgressClock = uint64_t (*)();
-TProgressClock SetProgressClock(TProgressClock clock);
-uint64_t ProgressTicks();
-
 // Bar shown, no marquee, cancel shown, caption "Подождите...".
 void StandardProgressParams(tStandardProgressParams& params);
 

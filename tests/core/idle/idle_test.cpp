@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "core/refs/safe_ref.h"
+#include "platform/os/ticks.h"
 
 namespace {
 
 std::vector<std::string>* gLog = nullptr;
-int64_t gNow = 0;
-int64_t FakeClock() { return gNow; }
 
 // The work and the activity answers of one client, written into the log:
 // "A" when its work runs, "A?" when it is asked and declines.
@@ -42,13 +41,9 @@ class IdleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gLog = &log_;
-    previousClock_ = SetIdleClock(&FakeClock);
-    gNow = 1000000;
+    clock_.Set(1000000);
   }
-  void TearDown() override {
-    SetIdleClock(previousClock_);
-    gLog = nullptr;
-  }
+  void TearDown() override { gLog = nullptr; }
   // A client of `manager` whose work is logged under `name`.
   TIdleClient* Client(TIdleManager* manager, const std::string& name) {
     workers_.emplace_back(new TWorker(name));
@@ -59,7 +54,8 @@ class IdleTest : public ::testing::Test {
   std::vector<std::string> TakeLog() { return std::exchange(log_, {}); }
 
   std::vector<std::string> log_;
-  TIdleClock previousClock_ = nullptr;
+  os::ManualClock clock_;
+  os::ScopedClock useClock_{&clock_};
   std::vector<Owned<TWorker>> workers_;
   std::vector<Owned<TIdleClient>> clients_;
 };
@@ -108,10 +104,10 @@ TEST_F(IdleTest, PeriodGateRunsOncePerPeriod) {
   // Waiting, the gated client reports nothing and the pass moves on.
   EXPECT_EQ(manager->Perform(), kIdleWorkDone);
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"B"});
-  gNow += 60000;
+  clock_.Advance(60000);
   manager->Perform();
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"G"});
-  gNow += 59999;
+  clock_.Advance(59999);
   manager->Perform();
   manager->Perform();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"B", "B"}));
@@ -121,12 +117,12 @@ TEST_F(IdleTest, PeriodGateRunsOncePerPeriod) {
   ThIdleClient_TimeOut* found = nullptr;
   SendEvent(gated, kEvIdleFindTimeOut, &found);
   EXPECT_EQ(found, gate);
-  gNow += 1;
+  clock_.Advance(1);
   Worker(0)->fails = true;
   ASSERT_EQ(manager->Position(), 0);
   EXPECT_THROW(manager->Perform(), std::runtime_error);
   EXPECT_EQ(manager->Position(), 1);
-  gNow += 59999;
+  clock_.Advance(59999);
   manager->Perform();
   manager->Perform();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"G", "B", "B"}));

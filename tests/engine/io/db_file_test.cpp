@@ -5,20 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "engine/io/am_files.h"
 #include "engine/io/os_code.h"
 #include "platform/os/fault_fs.h"
 #include "platform/os/lock.h"
+#include "platform/os/ticks.h"
 #include "tests/engine/io/io_fixture.h"
 #include "tests/platform/os/child_process.h"
 
@@ -274,11 +273,10 @@ class BusyLockTest : public DBFileTest {
 };
 
 TEST_F(BusyLockTest, RetriedForTheWaitTimeThenBusy) {
-  const auto start = std::chrono::steady_clock::now();
+  os::ManualClock clock;
+  os::ScopedClock useClock(&clock);
+  const uint64_t start = clock.Ticks();
   EXPECT_EQ(file_->FileLock(12, 1), -1);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
   EXPECT_EQ(io_.Error().Operation, 11);
   EXPECT_EQ(io_.Error().OsCode, kOsCodeLockViolation);
   EXPECT_EQ(io_.Error().ErrorClass, kErrorClassBusy);
@@ -287,27 +285,33 @@ TEST_F(BusyLockTest, RetriedForTheWaitTimeThenBusy) {
   const IoEvents::Event& e = io_.Events().events.back();
   EXPECT_EQ(e.info.Operation, 11);
   EXPECT_EQ(e.info.Retries, 2);
-  EXPECT_GE(e.info.Duration, 1000);
-  EXPECT_GE(ms, 950);   // the tick clock and this one round apart
-  EXPECT_LT(ms, 2000);  // the wait time bounds the whole request
+  EXPECT_EQ(e.info.Duration, 1000);
+  EXPECT_EQ(clock.Ticks() - start, 1000u);  // the last pause is cut to the wait time
   // A range next to the held one is free at once.
   EXPECT_EQ(file_->FileLock(14, 1), 0);
 }
 
 TEST_F(BusyLockTest, UserBreakEndsTheWaitWithinOneStep) {
   io_.Manager().SetParam(800, 30, 3, 32, dir_.path() + "/temp", "ST");
-  std::atomic<int64_t> breakAt{0};
-  std::thread breaker([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    breakAt = std::chrono::steady_clock::now().time_since_epoch().count();
-    io_.Manager().RequestBreak();
-  });
+  os::ManualClock clock;
+  os::ScopedClock useClock(&clock);
+  const uint64_t start = clock.Ticks();
+  uint64_t breakAt = 0;
+  unsigned longestPause = 0;
+  uint64_t before = start;
+  clock.OnSleep = [&](uint64_t now) {
+    longestPause = std::max(longestPause, static_cast<unsigned>(now - before));
+    before = now;
+    // The user breaks while the wait sleeps, 300 ms into it.
+    if (breakAt == 0 && now - start >= 300) {
+      breakAt = now;
+      io_.Manager().RequestBreak();
+    }
+  };
   EXPECT_EQ(file_->FileLock(10, 1), -1);
-  const int64_t endedAt = std::chrono::steady_clock::now().time_since_epoch().count();
-  breaker.join();
-  const auto afterBreak = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::duration(endedAt - breakAt));
-  EXPECT_LT(afterBreak.count(), 55 + 100);  // one pause step, plus scheduling slack
+  ASSERT_NE(breakAt, 0u);
+  EXPECT_EQ(clock.Ticks(), breakAt);  // no further pause once the break is there
+  EXPECT_LE(longestPause, 55u);       // the break is looked at every 55 ms
   EXPECT_EQ(io_.Error().OsCode, kOsCodeUserBreak);
   EXPECT_EQ(io_.Error().ErrorClass, kErrorClassUserBreak);
   EXPECT_FALSE(io_.Manager().BreakPending());  // consumed

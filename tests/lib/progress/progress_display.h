@@ -1,6 +1,5 @@
 // A display for progress tests: answers a progress's events the way a
-// progress window would and records what reached it. The test clock stands
-// in for the tick count.
+// progress window would and records what reached it.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +10,12 @@
 #include "core/bus/bus.h"
 #include "lib/progress/progress.h"
 #include "lib/progress/progress_events.h"
+#include "platform/os/ticks.h"
 
 namespace progress_test {
 
-inline uint64_t gNow = 10000;
-inline uint64_t TestClock() { return gNow; }
+// The tick count of progress tests, swapped in by the fixture.
+inline os::ManualClock gClock{10000};
 
 class TDisplay : public TSBaseClass {
   KALO_CLASS(TDisplay, TSBaseClass)

@@ -17,8 +17,7 @@ class ProgressTest : public ::testing::Test {
   void SetUp() override {
     StartCore();
     StartLib(false);
-    previousClock_ = SetProgressClock(&TestClock);
-    gNow = 10000;
+    gClock.Set(10000);
     display.reset(new TDisplay);
     progress.reset(new tProgress);
     display->Attach(progress.get());
@@ -26,12 +25,11 @@ class ProgressTest : public ::testing::Test {
   void TearDown() override {
     progress.reset();
     display.reset();
-    SetProgressClock(previousClock_);
     StopLib();
     StopCore();
   }
 
-  TProgressClock previousClock_ = nullptr;
+  os::ScopedClock useClock_{&gClock};
   Owned<TDisplay> display;
   Owned<tProgress> progress;
 };
@@ -85,30 +83,30 @@ TEST_F(ProgressTest, CancelCountsOnlyWhenAllowedAndConfirmed) {
 
   display->AllowCancel();
   display->confirm = false;
-  gNow += 400;
+  gClock.Advance(400);
   EXPECT_TRUE(progress->Update());
   EXPECT_EQ(display->question, tProgress::kCancelQuestion);
 
   display->confirm = true;
-  gNow += 400;
+  gClock.Advance(400);
   EXPECT_FALSE(progress->Update());
-  gNow += 400;
+  gClock.Advance(400);
   EXPECT_THROW(progress->SetCurrent(5), EAbort);
 
   progress->SetAskBeforeCancel(false);
   display->question.clear();
   display->confirm = false;
-  gNow += 400;
+  gClock.Advance(400);
   EXPECT_FALSE(progress->Update());
   EXPECT_TRUE(display->question.empty());
 }
 
 TEST_F(ProgressTest, UpdatesAreThrottled) {
   progress->Update();
-  gNow += 333;
+  gClock.Advance(333);
   progress->Update();
   EXPECT_EQ(display->updates, 1);
-  gNow += 1;
+  gClock.Advance(1);
   progress->Update();
   EXPECT_EQ(display->updates, 2);
   progress->DoUpdate(false);
@@ -117,11 +115,11 @@ TEST_F(ProgressTest, UpdatesAreThrottled) {
 
 TEST_F(ProgressTest, CachedTextHeldBackReachesTheDisplayLater) {
   progress->SetCachedText("one");
-  gNow += 100;
+  gClock.Advance(100);
   progress->SetCachedText("two");
   EXPECT_EQ(display->texts, std::vector<std::string>{"one"});
   EXPECT_EQ(progress->CachedText(), "two");
-  gNow += 400;
+  gClock.Advance(400);
   progress->Update();
   EXPECT_EQ(display->texts.size(), 1u);
   progress->SetCurrent(progress->Current());
@@ -177,15 +175,15 @@ TEST_F(ProgressTest, DelayedWindowShowsAtTheFirstUpdateAfterTheDelay) {
   EXPECT_EQ(display->texts.back(), "Text");
   EXPECT_FALSE(display->Visible());
   EXPECT_TRUE(display->switches[std::string(kEvProgressSwitch3)]);
-  gNow += 499;
+  gClock.Advance(499);
   p->DoUpdate(false);
   EXPECT_FALSE(display->Visible());
-  gNow += 1;
+  gClock.Advance(1);
   p->DoUpdate(false);
   EXPECT_TRUE(display->Visible());
   // The helper has gone: hiding again stays hidden.
   p->Hide();
-  gNow += 1000;
+  gClock.Advance(1000);
   p->UpdateE();
   EXPECT_FALSE(display->Visible());
 
