@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/identity.h"
+#include "platform/os/file.h"
 #include "platform/os/handle.h"
+#include "platform/os/lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -106,15 +109,20 @@ TEST(PathsTest, ClearPathLeavesFilesInUse) {
   WriteText(dir / "held", "x");
   WriteText(dir / "locked", "x");
   SCreateDir(dir / "sub");
-  os::FileHandle held = os::kInvalidHandle, locked = os::kInvalidHandle;
+  // "held" is open with a share mode; "locked" is open without one and has
+  // one byte locked.
+  os::FileHandle held = os::kInvalidHandle;
   ASSERT_EQ(os::OpenWithMode(dir / "held", 0x42, &held), 0);
-  ASSERT_EQ(os::OpenWithMode(dir / "locked", 0x42, &locked), 0);
+  std::unique_ptr<os::File> locked;
+  ASSERT_EQ(os::CurrentFileSystem()->Open(dir / "locked", os::kOpenReadWrite, 0, &locked), 0);
+  ASSERT_EQ(os::LockRange(locked->Fd(), 5, 1, os::LockKind::kExclusive, false), 0);
   EXPECT_TRUE(ClearPath(dir.path()));
   EXPECT_FALSE(Exists(dir / "free"));
   EXPECT_TRUE(Exists(dir / "held"));
+  EXPECT_TRUE(Exists(dir / "locked"));
   EXPECT_TRUE(Exists(dir / "sub"));
   os::CloseFileHandle(held);
-  os::CloseFileHandle(locked);
+  locked.reset();
 
   WriteText(dir / "a.tmp", "x");
   WriteText(dir / "b.tmp", "x");

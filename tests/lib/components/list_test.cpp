@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/streams/memory_stream.h"
@@ -296,15 +297,30 @@ TEST(ListTest, SortMovesNamesWithItems) {
   }
 }
 
-TEST(ListTest, MultiThreadLockIsReentrant) {
+// Two threads add to a plain counter under the list's lock, each entering it
+// twice (the lock is reentrant): unless the lock keeps them apart, increments
+// are lost and the sanitizers see the race.
+TEST(ListTest, MultiThreadLockKeepsThreadsApartAndIsReentrant) {
   auto list = MakeOwned<tList>();
   list->LockList();  // not MultiThread: nothing happens
   list->UnLockList();
   list->SetMultiThread(true);
-  list->LockList();
-  list->LockList();
-  list->UnLockList();
-  list->UnLockList();
+  constexpr int kRounds = 20000;
+  int counter = 0;
+  auto work = [&] {
+    for (int i = 0; i < kRounds; ++i) {
+      list->LockList();
+      list->LockList();
+      const int seen = counter;
+      counter = seen + 1;
+      list->UnLockList();
+      list->UnLockList();
+    }
+  };
+  std::thread other(work);
+  work();
+  other.join();
+  EXPECT_EQ(counter, 2 * kRounds);
 }
 
 TEST(StringsTest, TextLinesEndAtCrLfOrBoth) {
