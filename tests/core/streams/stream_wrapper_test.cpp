@@ -4,7 +4,6 @@
 #include "core/streams/stream_wrapper.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/file.h"
 #include "platform/os/lock.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -149,19 +149,17 @@ TEST(PartStreamTest, WindowOfAWindow) {
 // Forks a child that opens `name` on its own and tells whether byte
 // `offset` is locked by another open.
 bool LockedElsewhere(const std::string& name, uint64_t offset) {
-  pid_t pid = fork();
-  if (pid == 0) {
+  ChildProcess child([&] {
     std::unique_ptr<os::File> file;
-    if (os::DefaultFileSystem()->Open(name, os::kOpenReadWrite, 0, &file) != 0) _exit(2);
+    if (os::DefaultFileSystem()->Open(name, os::kOpenReadWrite, 0, &file) != 0) return 2;
     bool conflict = false;
-    if (os::TestRange(file->Fd(), offset, 1, os::LockKind::kExclusive, &conflict) != 0) _exit(3);
-    _exit(conflict ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_LE(WEXITSTATUS(status), 1);
-  return WEXITSTATUS(status) == 1;
+    if (os::TestRange(file->Fd(), offset, 1, os::LockKind::kExclusive, &conflict) != 0) return 3;
+    return conflict ? 1 : 0;
+  });
+  const int code = child.Join();
+  EXPECT_LE(code, 1);
+  EXPECT_GE(code, 0);
+  return code == 1;
 }
 
 TEST_F(TempDir, LockThroughWindowsTranslatesTheOffset) {

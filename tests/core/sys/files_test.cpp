@@ -9,7 +9,8 @@
 
 #include "core/exceptions/exceptions.h"
 #include "platform/os/errors.h"
-#include "tests/platform/os/child_process.h"
+#include "platform/os/ticks.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -116,12 +117,23 @@ TEST_F(FilesTest, LockReleasedWithinTheWindowIsTaken) {
     os::FileHandle h = wFileOpen(name, 0x42);
     if (h == os::kInvalidHandle || FileLock(h, 0, 10) != 0) _exit(1);
     self.Ready();
-    usleep(60 * 1000);  // well inside the 250 ms window; ending releases the lock
+    self.AwaitRelease();  // ending releases the lock
   });
   ASSERT_TRUE(child.WaitReady());
   os::FileHandle h = wFileOpen(name, 0x42);
+  // The holder ends during the first pause of the retry window, 50 ms in.
+  os::ManualClock clock;
+  os::ScopedClock useClock(&clock);
+  const uint64_t start = clock.Ticks();
+  int joined = -1;
+  clock.OnSleep = [&](uint64_t) {
+    if (joined >= 0) return;
+    child.Release();
+    joined = child.Join();
+  };
   EXPECT_EQ(wFileLock(h, 5, 1), 0);
-  EXPECT_EQ(child.Join(), 0);
+  EXPECT_EQ(joined, 0);
+  EXPECT_EQ(clock.Ticks() - start, 50u);  // taken at the first retry
   os::CloseFileHandle(h);
 }
 

@@ -97,17 +97,15 @@ TEST(CacheDictionaryTest, GrowsBeyondOnePage) {
 TEST(CacheDictionaryTest, TwoProcessesShareOneEntry) {
   TempDir dir;
   const std::string table = dir.path() + "/t/people.kdr";
-  Pipe toParent;
-  Pipe toChild;
-  const pid_t child = Spawn([&] {
+  ChildProcess child([&](ChildProcess& self) {
     Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
     const int32_t n = dict->AddResource(table, "key", 3);
-    toParent.Post(n);
-    toChild.Await();
-    toParent.Post(dict->FreeResource(n) ? 1 : 0);
-    return 0;
+    self.Ready(n);
+    self.AwaitRelease();
+    self.Ready(dict->FreeResource(n) ? 1 : 0);
   });
-  const int32_t theirs = toParent.Await();
+  int32_t theirs = -1;
+  ASSERT_TRUE(child.WaitReady(&theirs));
   Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   const int32_t ours = dict->AddResource(table, "key", 3);
   EXPECT_EQ(ours, theirs);
@@ -117,9 +115,11 @@ TEST(CacheDictionaryTest, TwoProcessesShareOneEntry) {
   EXPECT_EQ(Int32At(bytes, res + kResNumberOffset), ours);
   EXPECT_EQ(Int32At(bytes, res + kResUseCountOffset), 2);
 
-  toChild.Post();
-  EXPECT_EQ(toParent.Await(), 0);  // still used here
-  EXPECT_EQ(Join(child), 0);
+  child.Release();
+  int32_t freed = -1;
+  ASSERT_TRUE(child.WaitReady(&freed));
+  EXPECT_EQ(freed, 0);  // still used here
+  EXPECT_EQ(child.Join(), 0);
   EXPECT_TRUE(dict->FreeResource(ours));
   bytes = ReadFile(DictFile(dir));
   EXPECT_EQ(Int32At(bytes, kDictResourceCountOffset), 0);
@@ -128,18 +128,16 @@ TEST(CacheDictionaryTest, TwoProcessesShareOneEntry) {
 
 TEST(CacheDictionaryTest, LeftoversOfAKilledLastUserAreDiscarded) {
   TempDir dir;
-  Pipe ready;
-  const pid_t child = Spawn([&] {
+  ChildProcess child([&](ChildProcess& self) {
     Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
     dict->AddResource(dir.path() + "/t.kdr", "k", 1);
-    ready.Post();
+    self.Ready();
     for (;;) ::pause();
-    return 0;
   });
-  ready.Await();
+  ASSERT_TRUE(child.WaitReady());
   EXPECT_EQ(Int32At(ReadFile(DictFile(dir)), kDictResourceCountOffset), 1);
-  ::kill(child, SIGKILL);
-  Join(child);
+  child.Kill();
+  EXPECT_EQ(child.Join(), 128 + SIGKILL);
   // Its use can never be given back; the next first user starts afresh.
   Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   const std::string bytes = ReadFile(DictFile(dir));

@@ -166,45 +166,39 @@ TEST_F(SmallImageTest, ImagesOutlivingTheirDictionaryAreDetached) {
 
 TEST(SmallImageProcessTest, ObjectsCachedByAnotherProcessAreRead) {
   TempDir dir;
-  Pipe cached;
-  Pipe done;
-  const pid_t child = Spawn([&] {
+  ChildProcess child([&](ChildProcess& self) {
     Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
     Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/t", "SHARED");
     image->AddToCache();
-    cached.Post();
-    done.Await();
-    return 0;
+    self.Ready();
+    self.AwaitRelease();
   });
-  cached.Await();
+  ASSERT_TRUE(child.WaitReady());
   Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/t", "local!");
   image->AddToCache();
   EXPECT_EQ(Read(*image, 0, 6), "SHARED");
-  done.Post();
-  EXPECT_EQ(Join(child), 0);
+  child.Release();
+  EXPECT_EQ(child.Join(), 0);
   EXPECT_EQ(Read(*image, 0, 6), "SHARED");  // the child's exit left it to us
 }
 
 TEST(SmallImageProcessTest, AKilledLockHolderDoesNotStopTheOthers) {
   TempDir dir;
-  Pipe go;
-  Pipe locked;
-  const pid_t child = Spawn([&] {
-    go.Await();
+  ChildProcess child([&](ChildProcess& self) {
+    self.AwaitRelease();
     Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
     Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/a", "AAAA");
     image->AddToCache();
     image->Pool()->Lock();
-    locked.Post();
+    self.Ready();
     for (;;) ::pause();
-    return 0;
   });
   Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   Owned<tTestSmallImage> mine = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/p", "PP");
   mine->AddToCache();
-  go.Post();
-  locked.Await();
+  child.Release();
+  ASSERT_TRUE(child.WaitReady());
   Owned<tTestSmallImage> image;
   std::atomic<bool> added{false};
   std::thread waiter([&] {
@@ -214,8 +208,8 @@ TEST(SmallImageProcessTest, AKilledLockHolderDoesNotStopTheOthers) {
   });
   ::usleep(100 * 1000);
   EXPECT_FALSE(added);
-  ::kill(child, SIGKILL);
-  Join(child);
+  child.Kill();
+  EXPECT_EQ(child.Join(), 128 + SIGKILL);
   waiter.join();
   EXPECT_TRUE(added);
   EXPECT_EQ(Read(*image, 0, 3), "BBB");
@@ -225,18 +219,16 @@ TEST(SmallImageProcessTest, AKilledLockHolderDoesNotStopTheOthers) {
 
 TEST(SmallImageProcessTest, LeftoversOfAKilledLastUserAreDropped) {
   TempDir dir;
-  Pipe cached;
-  const pid_t child = Spawn([&] {
+  ChildProcess child([&](ChildProcess& self) {
     Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
     Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/a", "AAAA");
     image->AddToCache();
-    cached.Post();
+    self.Ready();
     for (;;) ::pause();
-    return 0;
   });
-  cached.Await();
-  ::kill(child, SIGKILL);
-  Join(child);
+  ASSERT_TRUE(child.WaitReady());
+  child.Kill();
+  EXPECT_EQ(child.Join(), 128 + SIGKILL);
   EXPECT_EQ(Int32At(PoolAllocBytes(dir), kSmallCountOffset), 1);
   Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
   Owned<tTestSmallImage> image = MakeOwned<tTestSmallImage>(*dict, dir.path() + "/b", "BB");

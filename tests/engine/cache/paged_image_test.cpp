@@ -270,7 +270,7 @@ TEST(PagedImageProcessTest, PagesCachedByAnotherProcessAreHits) {
   dict->SetPoolKB(1024);
   Owned<tTestPagedImage> image =
       MakeOwned<tTestPagedImage>(*dict, dir.path() + "/t.kdr", file, 30000);
-  const pid_t child = Spawn([&] {
+  ChildProcess child([&] {
     Owned<tCRDictionary> theirs = MakeOwned<tCRDictionary>(dir.path(), nullptr);
     theirs->SetPoolKB(1024);
     Owned<tTestPagedImage> reader =
@@ -279,7 +279,7 @@ TEST(PagedImageProcessTest, PagesCachedByAnotherProcessAreHits) {
     std::string out(20000, '\0');
     return reader->Read(0, 5000, out.data(), 20000) == 20000 && reader->reads.size() == 6 ? 0 : 2;
   });
-  EXPECT_EQ(Join(child), 0);
+  EXPECT_EQ(child.Join(), 0);
   EXPECT_EQ(image->ReadChecked(5000, 20000), Reads{});
   EXPECT_EQ(image->notified, 20000);
   const int32_t number = image->Number();

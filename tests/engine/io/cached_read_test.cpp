@@ -13,7 +13,7 @@
 #include "engine/io/am_files.h"
 #include "engine/io/db_file.h"
 #include "tests/engine/io/io_fixture.h"
-#include "tests/platform/os/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/os/lock.h"
 #include "platform/os/ticks.h"
 #include "tests/engine/io/io_fixture.h"
-#include "tests/platform/os/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

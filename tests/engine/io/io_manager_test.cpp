@@ -19,7 +19,7 @@
 #include "engine/io/station_folder.h"
 #include "platform/os/lock.h"
 #include "tests/engine/io/io_fixture.h"
-#include "tests/platform/os/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -20,7 +20,7 @@
 
 #include "platform/os/fault_fs.h"
 #include "platform/rtl/format.h"
-#include "tests/platform/os/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -147,42 +147,34 @@ TEST(StationFolder, ProcessesKilledAtRandomNeverShareOrBlockTheFolder) {
   std::mt19937 random(seed);
   const auto spawn = [&]() {
     const unsigned childSeed = random();
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    std::mt19937 pause(childSeed);
-    for (int round = 0; round < kRounds; ++round) {
-      tStationFolder station(folder);
-      int16_t operation = 0;
-      if (station.Prepare(30000, &operation) != 0) _exit(kNotPrepared);
-      const std::string mine = Format("%s/%d-%d.TMP", folder.c_str(), getpid(), round);
-      Touch(mine);
-      usleep(pause() % 3000);
-      if (!fs::exists(mine)) _exit(kLostFile);
-      station.Remove(30000);
-    }
-    _exit(0);
+    return std::make_unique<ChildProcess>([&folder, childSeed] {
+      std::mt19937 pause(childSeed);
+      for (int round = 0; round < kRounds; ++round) {
+        tStationFolder station(folder);
+        int16_t operation = 0;
+        if (station.Prepare(30000, &operation) != 0) return kNotPrepared;
+        const std::string mine = Format("%s/%d-%d.TMP", folder.c_str(), getpid(), round);
+        Touch(mine);
+        usleep(pause() % 3000);
+        if (!fs::exists(mine)) return kLostFile;
+        station.Remove(30000);
+      }
+      return 0;
+    });
   };
-  const auto expectClean = [](int status) {
-    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
-                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        << "exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  const auto expectClean = [](int code) {
+    EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << "exit code " << code;
   };
-  std::vector<pid_t> pids;
-  for (int p = 0; p < kProcesses; ++p) pids.push_back(spawn());
+  std::vector<std::unique_ptr<ChildProcess>> children;
+  for (int p = 0; p < kProcesses; ++p) children.push_back(spawn());
   for (int k = 0; k < kKills; ++k) {
     usleep(random() % 5000);
-    pid_t& victim = pids[random() % kProcesses];
-    kill(victim, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(victim, &status, 0), victim);
-    expectClean(status);
+    std::unique_ptr<ChildProcess>& victim = children[random() % kProcesses];
+    victim->Kill();
+    expectClean(victim->Join());
     victim = spawn();
   }
-  for (pid_t pid : pids) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    expectClean(status);
-  }
+  for (std::unique_ptr<ChildProcess>& child : children) expectClean(child->Join());
   tStationFolder last(folder);
   int16_t operation = 0;
   ASSERT_EQ(last.Prepare(1000, &operation), 0);

@@ -14,7 +14,7 @@
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_status.h"
 #include "tests/engine/tables/manager_fixture.h"
-#include "tests/platform/os/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -5,14 +5,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "tests/support/signal_pipe.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -20,12 +19,6 @@ namespace {
 off_t FileSize(const std::string& name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-int WaitChild(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(MappedFileStreamTest, ShortFileKeepsBytesAndGetsZeros) {
@@ -93,52 +86,42 @@ TEST(MappedFileStreamTest, ReadOnlyMappingOfShortFileFails) {
 TEST(MappedFileStreamTest, TwoProcessesSeeEachOthersWrites) {
   TempDir dir;
   const std::string name = dir.File("shared.dat");
-  Signal childWrote, parentWrote;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 1;
-    {
-      Owned<tMappedFileStream> m = MakeOwned<tMappedFileStream>(name, 4096, false);
-      std::memcpy(m->Memory(), "child", 5);
-      childWrote.Post();
-      parentWrote.Await();
-      rc = std::memcmp(static_cast<char*>(m->Memory()) + 100, "parent", 6) == 0 ? 0 : 2;
-    }
-    ::_exit(rc);
-  }
-  childWrote.Await();
+  ChildProcess child([&](ChildProcess& self) {
+    Owned<tMappedFileStream> m = MakeOwned<tMappedFileStream>(name, 4096, false);
+    std::memcpy(m->Memory(), "child", 5);
+    self.Ready();
+    self.AwaitRelease();
+    return std::memcmp(static_cast<char*>(m->Memory()) + 100, "parent", 6) == 0 ? 0 : 2;
+  });
+  ASSERT_TRUE(child.WaitReady());
   Owned<tMappedFileStream> m = MakeOwned<tMappedFileStream>(name, 4096, false);
   EXPECT_EQ(std::string(static_cast<char*>(m->Memory()), 5), "child");
   std::memcpy(static_cast<char*>(m->Memory()) + 100, "parent", 6);
-  parentWrote.Post();
-  EXPECT_EQ(WaitChild(pid), 0);
+  child.Release();
+  EXPECT_EQ(child.Join(), 0);
 }
 
 TEST(MappedFileStreamTest, ClosingNonPersistentStreamSparesOtherUser) {
   TempDir dir;
   const std::string name = dir.File("cache.dat");
-  Signal childMapped, parentClosed;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  ChildProcess child([&](ChildProcess& self) {
+    Owned<tMappedFileStream> m = MakeOwned<tMappedFileStream>(name, 65536, false);
+    std::memset(m->Memory(), 'c', 65536);
+    self.Ready();
+    self.AwaitRelease();
+    // Touching every page would raise SIGBUS had the file been cut.
     int rc = 0;
-    {
-      Owned<tMappedFileStream> m = MakeOwned<tMappedFileStream>(name, 65536, false);
-      std::memset(m->Memory(), 'c', 65536);
-      childMapped.Post();
-      parentClosed.Await();
-      // Touching every page would raise SIGBUS had the file been cut.
-      for (int i = 0; i < 65536; ++i) rc |= static_cast<char*>(m->Memory())[i] != 'c';
-    }
-    ::_exit(rc);
-  }
-  childMapped.Await();
+    for (int i = 0; i < 65536; ++i) rc |= static_cast<char*>(m->Memory())[i] != 'c';
+    return rc;
+  });
+  ASSERT_TRUE(child.WaitReady());
   {
     Owned<tMappedFileStream> m = MakeOwned<tMappedFileStream>(name, 4096, false);
     EXPECT_EQ(static_cast<char*>(m->Memory())[0], 'c');
   }
   EXPECT_EQ(FileSize(name), 65536);
-  parentClosed.Post();
-  EXPECT_EQ(WaitChild(pid), 0);
+  child.Release();
+  EXPECT_EQ(child.Join(), 0);
   // The last user empties it.
   EXPECT_EQ(FileSize(name), 0);
 }

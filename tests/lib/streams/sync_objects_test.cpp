@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 
-#include "tests/support/signal_pipe.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -21,20 +20,18 @@ std::string UniqueName(const std::string& base) {
 
 TEST(MutexTest, KilledHolderReleasesTheMutex) {
   const std::string name = UniqueName("C:\\cache/dir");
-  Signal held;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  ChildProcess child([&](ChildProcess& self) {
     Owned<TMutex> m = MakeOwned<TMutex>(name);
-    if (!m->Get(-1)) ::_exit(1);
-    held.Post();
+    if (!m->Get(-1)) return 1;
+    self.Ready();
     for (;;) ::pause();
-  }
-  held.Await();
+  });
+  ASSERT_TRUE(child.WaitReady());
   Owned<TMutex> m = MakeOwned<TMutex>(name);
   EXPECT_FALSE(m->Get(0));   // held by the child: refused at once
   EXPECT_FALSE(m->Get(30));  // and after a short wait
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  child.Kill();
+  EXPECT_EQ(child.Join(), 128 + SIGKILL);
   EXPECT_TRUE(m->Get(5000));
   m->Release();
 }
@@ -63,15 +60,10 @@ TEST(EventTest, SignalFromAnotherProcess) {
   const std::string name = UniqueName("event");
   Owned<tEvent> e = MakeOwned<tEvent>(name, false);
   EXPECT_EQ(e->WaitFor(0), wrTimeout);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    Owned<tEvent> child = MakeOwned<tEvent>(name, false);
-    child->Signal();
-    ::_exit(0);
-  }
+  ChildProcess child([&] { MakeOwned<tEvent>(name, false)->Signal(); });
   EXPECT_TRUE(e->Wait(5000));
   EXPECT_FALSE(e->Wait(0));  // auto-reset: one wait per signal
-  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(child.Join(), 0);
 }
 
 TEST(EventTest, WaitObjectsPicksTheSignalledOne) {

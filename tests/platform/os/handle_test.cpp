@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <fstream>
 
-#include "tests/platform/os/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

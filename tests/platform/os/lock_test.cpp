@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "tests/platform/os/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
