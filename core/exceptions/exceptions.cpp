@@ -90,6 +90,7 @@ void HandOverException(const std::exception_ptr& e) {
     ex.SetExceptionFlag(0, false);
     ex.SetPrevious(tExceptionChain);
   } catch (...) {
+    // Other exception types carry no link: they join the chain as they are.
   }
   tExceptionChain = e;
 }

@@ -128,6 +128,7 @@ tKsStatus tDBErrorInfo::SaveException() {
     LogMessage(std::string("std::exception: ") + e.what());
     info_.ExceptionText = e.what();
   } catch (...) {
+    LogMessage("Исключение неизвестного типа.");
     info_.ExceptionText.clear();
   }
   return kKsException;

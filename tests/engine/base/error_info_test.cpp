@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "engine/base/exceptions.h"
+#include "engine/base/status.h"
+#include "tests/support/log_capture.h"
 
 TEST(ErrorInfo, IoErrorClassifiesTheSystemCode) {
   struct Case {
@@ -18,6 +20,7 @@ TEST(ErrorInfo, IoErrorClassifiesTheSystemCode) {
       {39, 39, 4}, {84, 84, 4}, {112, 112, 4}, {6, 6, 5},   {0, 0, 5},
   };
   for (const Case& c : cases) {
+    LogCapture log;
     Owned<tDBErrorInfo> e = MakeOwned<tDBErrorInfo>();
     e->IoError("/db/T.KSB", kFileOpRead, c.os);
     EXPECT_EQ(e->Info().OsCode, c.stored) << c.os;
@@ -47,15 +50,18 @@ TEST(ErrorInfo, SaveExceptionMapsToStatuses) {
     tKsStatus status;
     std::string text;
     int16_t operation;
+    size_t logged;  // messages in the log
   } cases[] = {
-      {[] { throw EKSCException(12); }, -12, "", 0},
-      {[] { throw EKSCException(-80); }, -80, "", 0},
-      {[] { throw EDBUserBreak("stop"); }, -1, "stop", -1},
-      {[] { throw EDBFileStream("read failed"); }, -1, "read failed", 0},
-      {[] { throw EError("other"); }, -110, "other", 0},
-      {[] { throw std::runtime_error("std"); }, -110, "std", 0},
+      {[] { throw EKSCException(12); }, -12, "", 0, 1},
+      {[] { throw EKSCException(-80); }, -80, "", 0, 1},
+      {[] { throw EDBUserBreak("stop"); }, -1, "stop", -1, 1},
+      {[] { throw EDBFileStream("read failed"); }, -1, "read failed", 0, 1},
+      {[] { throw EError("other"); }, kKsException, "other", 0, 0},
+      {[] { throw std::runtime_error("std"); }, kKsException, "std", 0, 1},
+      {[] { throw 42; }, kKsException, "", 0, 1},
   };
   for (const Case& c : cases) {
+    LogCapture log;
     Owned<tDBErrorInfo> e = MakeOwned<tDBErrorInfo>();
     tKsStatus status = 0;
     try {
@@ -66,6 +72,7 @@ TEST(ErrorInfo, SaveExceptionMapsToStatuses) {
     EXPECT_EQ(status, c.status) << c.text;
     EXPECT_EQ(e->Info().ExceptionText, c.text);
     EXPECT_EQ(e->Info().Operation, c.operation);
+    EXPECT_EQ(log.lines().size(), c.logged) << c.text;
     if (c.operation == -1) {
       EXPECT_EQ(e->Info().OsCode, 37);
       EXPECT_EQ(e->Info().ErrorClass, 1);
