@@ -44,19 +44,24 @@ bool TPGStream::RequestFor(int64_t P, tPageRequest& Request) {
   return true;
 }
 
+template <class Step>
+void TPGStream::Walk(int64_t Start, int64_t Count, Step&& step) {
+  const bool walked = WalkPages<tPageRequest>(
+      Start, Count, [this](int64_t p, tPageRequest& r) { return RequestFor(p, r); },
+      [&](const tPageRequest& r, int64_t done) {
+        step(r, done);
+        SetPosition(Start + done + r.Count);
+      });
+  if (!walked) RaiseNoPage();
+}
+
 int32_t TPGStream::Read(void* Buffer, int32_t Count) {
   int64_t pos = Position();
   if (pos < 0) RaiseNoPage();
   const int32_t n =
       static_cast<int32_t>(std::clamp<int64_t>(GetSize() - pos, 0, std::max(Count, 0)));
   auto* out = static_cast<char*>(Buffer);
-  const bool walked = WalkPages<tPageRequest>(
-      pos, n, [this](int64_t p, tPageRequest& r) { return RequestFor(p, r); },
-      [&](const tPageRequest& r, int64_t done) {
-        ReadPage(r, out + done);
-        SetPosition(pos + done + r.Count);
-      });
-  if (!walked) RaiseNoPage();
+  Walk(pos, n, [&](const tPageRequest& r, int64_t done) { ReadPage(r, out + done); });
   return n;
 }
 
@@ -67,12 +72,6 @@ int32_t TPGStream::Write(const void* Buffer, int32_t Count) {
   const int64_t growth = pos + Count - GetSize();
   if (growth > 0) Extend(growth);
   const auto* in = static_cast<const char*>(Buffer);
-  const bool walked = WalkPages<tPageRequest>(
-      pos, Count, [this](int64_t p, tPageRequest& r) { return RequestFor(p, r); },
-      [&](const tPageRequest& r, int64_t done) {
-        WritePage(r, in + done);
-        SetPosition(pos + done + r.Count);
-      });
-  if (!walked) RaiseNoPage();
+  Walk(pos, Count, [&](const tPageRequest& r, int64_t done) { WritePage(r, in + done); });
   return Count;
 }

@@ -55,6 +55,10 @@ class TPGStream : public TStreamWrapper {
   int32_t PageBytes(int64_t Page) const;
   // The request for position P; false when P lies outside 0 .. size - 1.
   bool RequestFor(int64_t P, tPageRequest& Request);
+  // Moves Count bytes from position Start page by page through `step`
+  // (request, bytes done so far), setting the position after each page.
+  template <class Step>
+  void Walk(int64_t Start, int64_t Count, Step&& step);
 
  private:
   int32_t pageSize_ = 0;
