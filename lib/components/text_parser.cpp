@@ -6,6 +6,7 @@
 
 #include "lib/streams/stream_errors.h"
 #include "platform/rtl/hex_digit.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 
 namespace {
@@ -20,11 +21,8 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 tParser::tParser(tStream* stream) : stream_(stream), origin_(stream->Position()) { NextToken(); }
 
 tParser::~tParser() {
-  try {
-    stream_->SetPosition(SourcePos());
-  } catch (...) {
-    // The stream is the caller's; a failure to move it back has no one to go to.
-  }
+  LogFailureOf("tParser: поток не возвращен к началу лексемы",
+               [&] { stream_->SetPosition(SourcePos()); });
 }
 
 int32_t tParser::SourcePos() const { return static_cast<int32_t>(origin_ + tokenStart_); }

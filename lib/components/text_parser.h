@@ -39,7 +39,8 @@ class tParser : public TObject {
 
   // `stream` must outlive the parser. Reads the first token.
   explicit tParser(tStream* stream);
-  // Moves the stream back to the start of the current token.
+  // Moves the stream back to the start of the current token; a stream that
+  // refuses is logged (LogMessage), not raised.
   ~tParser() override;
 
   char Token() const { return token_; }

@@ -9,6 +9,7 @@
 
 #include "lib/streams/memory_stream.h"
 #include "lib/streams/stream_errors.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 
@@ -113,6 +114,35 @@ TEST(Parser, LongInputAndPositions) {
     EXPECT_EQ(p->SourcePos(), static_cast<int32_t>(source.size() - 4));
   }
   EXPECT_EQ(in->Position(), static_cast<int32_t>(source.size() - 4));
+}
+
+// A stream that refuses to move once told to.
+class TStuckStream : public tMemoryStream {
+  KALO_CLASS(TStuckStream, tMemoryStream)
+ public:
+  bool stuck = false;
+  int32_t Seek(int32_t offset, int16_t origin) override {
+    if (stuck) throw EStreamError("застрял");
+    return tMemoryStream::Seek(offset, origin);
+  }
+};
+
+std::vector<std::string> gLogged;
+void Collect(const std::string& text) { gLogged.push_back(text); }
+
+TEST(Parser, AStreamThatCannotMoveBackIsLogged) {
+  auto in = MakeOwned<TStuckStream>();
+  in->WriteBuffer("a b", 3);
+  in->SetPosition(0);
+  gLogged.clear();
+  const TLoggingProc previous = SetLoggingProc(&Collect);
+  {
+    auto p = MakeOwned<tParser>(in.get());
+    in->stuck = true;
+  }
+  SetLoggingProc(previous);
+  ASSERT_EQ(gLogged.size(), 1u);
+  EXPECT_NE(gLogged[0].find("застрял"), std::string::npos);
 }
 
 TEST(Parser, HexToBinary) {
