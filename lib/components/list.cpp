@@ -634,21 +634,32 @@ void tList::WriteNames(tWriter* writer) {
 
 void tList::ReadTypeInfo(tReader* reader) {
   std::string name = reader->ReadString();
-  if (SameText(name, "TObject")) {
-    itemType_ = ClassTypeInfo(TObject::StaticClass());
-    return;
-  }
-  if (TClass cls = components::GetClass(name)) {
-    itemType_ = ClassTypeInfo(cls);
+  TClass cls = SameText(name, "TObject") ? TObject::StaticClass() : components::GetClass(name);
+  if (cls != nullptr) {
+    SetStreamedItemType(reader, ClassTypeInfo(cls));
     return;
   }
   if (reader->ReadInteger() != tkInteger) throw Exception(_SNotImplemented);
-  itemType_ = TypeInfoOf<uint32_t>();
+  SetStreamedItemType(reader, TypeInfoOf<uint32_t>());
   int32_t n = CheckedCount(reader, reader->ReadInteger());
   if (count_ < n) SetCount(n);
   for (int32_t i = 0; i < n; ++i) {
     items_[count_ - n + i] = IntItem(static_cast<uint32_t>(reader->ReadInteger()));
   }
+}
+
+void tList::SetStreamedItemType(tReader* reader, const TTypeInfo* type) {
+  // The item type says how items are freed: once there are items, a stream
+  // that retypes them (numbers as objects, objects as numbers) is damaged.
+  // Numbers of another width stay numbers.
+  const bool bothNumbers =
+      itemType_ != nullptr && itemType_->Kind == tkInteger && type->Kind == tkInteger;
+  const bool hasItems =
+      std::any_of(items_.begin(), items_.begin() + count_, [](void* p) { return p != nullptr; });
+  if (type != itemType_ && !bothNumbers && hasItems) {
+    reader->Stream()->IOError(EReadError(_SInvalidStreamFormat));
+  }
+  itemType_ = type;
 }
 
 void tList::WriteTypeInfo(tWriter* writer) {

@@ -239,6 +239,8 @@ class tList : public tSComponent {
   void ReadNames(tReader* reader);
   void WriteNames(tWriter* writer);
   void ReadTypeInfo(tReader* reader);
+  // Raises the stream's read error when `type` would retype existing items.
+  void SetStreamedItemType(tReader* reader, const TTypeInfo* type);
   void WriteTypeInfo(tWriter* writer);
 
   std::vector<void*> items_;        // capacity slots

@@ -611,6 +611,40 @@ TEST_F(FilerTest, DamagedChildrenSectionsNeverFreeTwice) {
   EXPECT_EQ(root->Count(), 0);
 }
 
+TEST_F(FilerTest, ListItemTypeCannotChangeOnceItemsExist) {
+  // Integer items first, then a class type: the numbers must never be
+  // freed as objects.
+  const std::string numbers = Name("TInfo") + StrValue("Cardinal") +
+                              B({vaInt8, tkInteger, vaInt8, 2, vaInt8, 1, vaInt8, 2});
+  const std::string cases[] = {
+      numbers + Name("TInfo") + StrValue("TItem"),
+      numbers + Name("TInfo") + StrValue("TObject"),
+  };
+  for (const std::string& props : cases) {
+    auto s = StreamOf(Body({Record("tList", 0, props)}));
+    EXPECT_THROW(ReadAll(*s), EReadError);
+  }
+  // A list given as root with objects of its own keeps them and their type.
+  auto root = MakeOwned<tList>();
+  root->SetItemType(ClassTypeInfo(TItem::StaticClass()));
+  root->Add(new TItem());
+  auto s = StreamOf(Body({Record("tList", 0, numbers)}));
+  EXPECT_THROW(ReadAll(*s, root.get()), EReadError);
+  EXPECT_EQ(root->ItemType()->ClassType, TItem::StaticClass());
+  ASSERT_EQ(root->Count(), 1);
+  EXPECT_NE(As<TItem>(root->GetObject(0)), nullptr);
+
+  // Declaring the type again, or before any item, is fine.
+  for (const std::string& props :
+       {numbers + numbers, Name("TInfo") + StrValue("TItem") + numbers}) {
+    auto again = StreamOf(Body({Record("tList", 0, props)}));
+    auto loaded = ReadAll(*again);
+    Owned<tList> list(As<tList>(loaded->GetObject(0)));
+    EXPECT_EQ(list->ItemType()->Kind, tkInteger);
+    EXPECT_EQ(list->Count(), 2);
+  }
+}
+
 TEST_F(FilerTest, CompressedBodyWithImplausiblePlainSizeRaises) {
   auto item = MakeOwned<TItem>();
   item->SetCaption("packed");
