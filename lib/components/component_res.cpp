@@ -4,6 +4,7 @@
 
 #include "lib/components/filer.h"
 #include "lib/streams/stream.h"
+#include "lib/streams/stream_errors.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
 
@@ -79,7 +80,12 @@ void ReadResHeader(tStream& stream) {
   char buf[4];
   stream.SetPosition(kResPrefixSize + 4);
   stream.ReadBuffer(buf, 4);
-  stream.SetPosition(kResPrefixSize + static_cast<int32_t>(DecodeFixed32(buf)));
+  // The data must start inside the stream; a damaged size must not wrap.
+  const uint32_t headerSize = DecodeFixed32(buf);
+  if (int64_t{kResPrefixSize} + headerSize > stream.Size()) {
+    stream.IOError(EReadError(_SInvalidStreamFormat));
+  }
+  stream.SetPosition(kResPrefixSize + static_cast<int32_t>(headerSize));
 }
 
 tSComponent* ReadComponentRes(tStream& stream, tSComponent* root) {

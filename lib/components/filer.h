@@ -262,6 +262,7 @@ tSComponent* ReadComponent(tStream& stream, tSComponent* root);
 // The resource form (stream_format.h), written without unregistered classes.
 void WriteComponentRes(tStream& stream, const std::string& name, tSComponent* c,
                        tCompressOption compress = coSizeBased);
-// Moves the stream to the data of the second resource entry.
+// Moves the stream to the data of the second resource entry; raises EReadError
+// "Неверный формат данных в потоке" when that lies beyond the stream.
 void ReadResHeader(tStream& stream);
 tSComponent* ReadComponentRes(tStream& stream, tSComponent* root);

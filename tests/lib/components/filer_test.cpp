@@ -781,6 +781,15 @@ TEST_F(FilerTest, ResourceFormLayout) {
 
   Owned<TItem> copy(As<TItem>(ReadComponentRes(*s, nullptr)));
   EXPECT_NE(copy, nullptr);
+
+  // A header size that points past the end (or wraps) is damage.
+  for (uint32_t size : {0x7FFFFFF0u, 0xFFFFFFFFu, uint32_t(bytes.size() - 31)}) {
+    SCOPED_TRACE(size);
+    std::string damaged = bytes;
+    EncodeFixed32(&damaged[36], size);
+    auto d = StreamOf(damaged);
+    EXPECT_THROW(ReadComponentRes(*d, nullptr), EReadError);
+  }
 }
 
 TEST_F(FilerTest, RegistryNamesAndAliases) {
