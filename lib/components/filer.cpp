@@ -647,6 +647,8 @@ Owned<tList> tReader::ReadComponentList(tSComponent* root) {
       if (n <= 0) FormatError();
       unpacked->WriteBuffer(piece.data(), n);
     }
+    // The data must end where its header says: reading on checks that.
+    if (packed->Read(piece.data(), 1) != 0) FormatError();
     unpacked->SetPosition(0);
     stream_ = unpacked.get();
   } else {

@@ -157,18 +157,10 @@ int32_t TInflater::Read(void* buffer, int32_t count) {
   zs_.next_out = static_cast<Bytef*>(buffer);
   zs_.avail_out = static_cast<uInt>(count);
   while (zs_.avail_out > 0 && !ended_) {
-    if (zs_.avail_in == 0) {
-      const auto k = static_cast<int32_t>(std::min<int64_t>(PackedLeft(), buffer_.size()));
-      if (k == 0) break;
-      const int32_t length = cipher_ != nullptr ? static_cast<int32_t>(RoundToCipherBlocks(k)) : k;
-      const int32_t got = host_.InnerRead(buffer_.data(), length);
-      if (got > 0) innerPos_ += got;
-      if (got != length) host_.InflateFailed(Z_BUF_ERROR);
-      if (cipher_ != nullptr) cipher_->DecryptData(buffer_.data(), Blocks(length));
-      zs_.next_in = buffer_.data();
-      zs_.avail_in = static_cast<uInt>(k);
-      host_.BufferDone();
-    }
+    // With no packed bytes left inflate still runs: it may hold output back
+    // for a later call, and only it can tell whether the deflate data ended.
+    // Data cut short then gives Z_BUF_ERROR, whatever the caller's read size.
+    if (zs_.avail_in == 0) FillInput();
     const int rc = inflate(&zs_, Z_NO_FLUSH);
     if (rc == Z_STREAM_END) {
       ended_ = true;
@@ -177,11 +169,34 @@ int32_t TInflater::Read(void* buffer, int32_t count) {
       // waiting for one would loop for ever.
       host_.InflateFailed(rc == Z_NEED_DICT ? Z_DATA_ERROR : rc);
     }
+    CheckPlainSize();
   }
   const auto delivered = static_cast<int32_t>(count - static_cast<int32_t>(zs_.avail_out));
   zs_.next_out = nullptr;
   zs_.avail_out = 0;
   return delivered;
+}
+
+void TInflater::FillInput() {
+  const auto k = static_cast<int32_t>(std::min<int64_t>(PackedLeft(), buffer_.size()));
+  if (k == 0) return;
+  const int32_t length = cipher_ != nullptr ? static_cast<int32_t>(RoundToCipherBlocks(k)) : k;
+  const int32_t got = host_.InnerRead(buffer_.data(), length);
+  if (got > 0) innerPos_ += got;
+  if (got != length) host_.InflateFailed(Z_BUF_ERROR);
+  if (cipher_ != nullptr) cipher_->DecryptData(buffer_.data(), Blocks(length));
+  zs_.next_in = buffer_.data();
+  zs_.avail_in = static_cast<uInt>(k);
+  host_.BufferDone();
+}
+
+void TInflater::CheckPlainSize() {
+  // The header keeps the low 32 bits of the plain size: past 4 GiB only the
+  // end can be checked, and only modulo 2^32.
+  const uint64_t delivered = zs_.total_out;
+  const bool beyond = delivered <= UINT32_MAX && delivered > header_.plainSize;
+  const bool short_ = ended_ && static_cast<uint32_t>(delivered) != header_.plainSize;
+  if (beyond || short_) host_.InflateFailed(Z_DATA_ERROR);
 }
 
 void TInflater::Restart() {

@@ -119,9 +119,12 @@ class TInflater {
     return rawHeader_;
   }
 
-  // Delivers up to `count` plain bytes; fewer only at the end of the packed
-  // data. Raises the host's InflateFailed for damaged data and for packed
-  // data that the inner stream ends before (Z_BUF_ERROR).
+  // Delivers up to `count` plain bytes; fewer only at the end of the deflate
+  // data. Raises the host's InflateFailed for damaged data (Z_DATA_ERROR),
+  // for a plain size other than the header's (Z_DATA_ERROR, as soon as more
+  // comes out or when the data ends), and for packed data that ends, at the
+  // header's packed size or at the inner stream's end, before the deflate
+  // data does (Z_BUF_ERROR).
   int32_t Read(void* buffer, int32_t count);
   // The plain bytes delivered since the start.
   int64_t PlainPosition() const { return static_cast<int64_t>(zs_.total_out); }
@@ -141,6 +144,10 @@ class TInflater {
 
  private:
   void Restart();
+  // Reads the next buffer of packed bytes, when any are left, as input.
+  void FillInput();
+  // Raises Z_DATA_ERROR when the plain bytes so far disagree with the header.
+  void CheckPlainSize();
   void ReturnToPlainPosition();
   // Drops up to `count` plain bytes; stops at the end of the data.
   void Skip(int64_t count);

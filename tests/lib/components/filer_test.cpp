@@ -653,11 +653,20 @@ TEST_F(FilerTest, CompressedBodyWithImplausiblePlainSizeRaises) {
   const std::string bytes = Bytes(*s);
   ASSERT_EQ(bytes.substr(0, 8), "SFF0SPZP");
   // The plain size of the compressed-stream header beyond what the data
-  // holds: no memory is taken for it, and the read fails.
-  std::string huge = bytes;
-  EncodeFixed32(&huge[8 + 4], 0x7FFFFFF0u);
-  auto damaged = StreamOf(huge);
-  EXPECT_THROW(ReadAll(*damaged), EReadError);
+  // holds: no memory is taken for it, and the read fails; one byte short of
+  // it fails as well.
+  const uint32_t plainSize = DecodeFixed32(&bytes[8 + 4]);
+  for (uint32_t size : {0x7FFFFFF0u, plainSize + 1, plainSize - 1}) {
+    SCOPED_TRACE(size);
+    std::string damaged = bytes;
+    EncodeFixed32(&damaged[8 + 4], size);
+    auto d = StreamOf(damaged);
+    EXPECT_THROW(ReadAll(*d), szlib::EDecompressionError);
+  }
+  std::string negative = bytes;
+  EncodeFixed32(&negative[8 + 4], 0x80000000u);
+  auto d = StreamOf(negative);
+  EXPECT_THROW(ReadAll(*d), EReadError);
   // Packed data cut short fails as a decompression error.
   auto cut = StreamOf(bytes.substr(0, bytes.size() - 4));
   EXPECT_THROW(ReadAll(*cut), szlib::EDecompressionError);

@@ -227,6 +227,50 @@ TYPED_TEST(ZlibStreams, DamagedOrCutPackedDataRaises) {
   }
 }
 
+TYPED_TEST(ZlibStreams, CutDeflateDataOrWrongPlainSizeRaisesForAnyReadSize) {
+  const std::string plain = Text(50000);
+  const std::string bytes = this->Pack(plain, clMax, false);
+  const std::string packed = bytes.substr(24);
+  // A header that agrees with the packed bytes that follow it, with the
+  // given plain size.
+  auto rebuilt = [&](size_t packedLength, uint32_t plainSize) {
+    const std::string data = packed.substr(0, packedLength);
+    return Header(TypeParam::kVersion, plainSize, CrcOfBytes(plain.data(), plain.size(), 0),
+                  static_cast<uint32_t>(data.size()), CrcOfBytes(data.data(), data.size(), 0),
+                  TypeParam::kHeaderCRC) +
+           data;
+  };
+  const auto size = static_cast<uint32_t>(plain.size());
+  ASSERT_EQ(rebuilt(packed.size(), size), bytes);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"cut in the middle", rebuilt(packed.size() / 2, size),
+       "Ошибка при развертывании, код (-5)."},
+      {"without its check value", rebuilt(packed.size() - 4, size),
+       "Ошибка при развертывании, код (-5)."},
+      {"plain size too small", rebuilt(packed.size(), size - 1),
+       "Ошибка при развертывании, код (-3)."},
+      {"plain size too large", rebuilt(packed.size(), size + 1),
+       "Ошибка при развертывании, код (-3)."},
+  };
+  for (const auto& c : cases) {
+    for (int32_t piece : {1, 1000, 1 << 20}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
+      auto m = this->Load(c.bytes);
+      auto d = this->Open(m.get(), false);
+      try {
+        this->ReadAll(*d, piece);
+        ADD_FAILURE() << "no error";
+      } catch (const typename TypeParam::EDecompress& e) {
+        EXPECT_STREQ(e.what(), c.message);
+      }
+    }
+  }
+}
+
 TYPED_TEST(ZlibStreams, ReadingPastTheEndReturnsWhatIsLeft) {
   const std::string plain = Text(300);
   auto m = this->Load(this->Pack(plain, clMax, true));
