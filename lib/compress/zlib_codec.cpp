@@ -195,8 +195,8 @@ void TInflater::CheckPlainSize() {
   // end can be checked, and only modulo 2^32.
   const uint64_t delivered = zs_.total_out;
   const bool beyond = delivered <= UINT32_MAX && delivered > header_.plainSize;
-  const bool short_ = ended_ && static_cast<uint32_t>(delivered) != header_.plainSize;
-  if (beyond || short_) host_.InflateFailed(Z_DATA_ERROR);
+  const bool endsElsewhere = ended_ && static_cast<uint32_t>(delivered) != header_.plainSize;
+  if (beyond || endsElsewhere) host_.InflateFailed(Z_DATA_ERROR);
 }
 
 void TInflater::Restart() {
