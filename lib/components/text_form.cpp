@@ -576,8 +576,12 @@ class TextCompiler {
           p.CheckTokenSymbol("item");
           p.NextToken();
           if (p.Token() == '[') {
+            // Readers take only an integer here: anything else would make
+            // a stream that cannot be read back.
             p.NextToken();
-            EncodeValue(w, out);
+            p.CheckToken(toInteger);
+            w.WriteInteger(p.tokenInt());
+            p.NextToken();
             p.CheckToken(']');
             p.NextToken();
           }

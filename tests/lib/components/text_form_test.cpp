@@ -172,6 +172,23 @@ TEST_F(TextForm, ValuesPrintAsWrittenInText) {
   EXPECT_EQ(ToText(ToBinary(printed)), printed);
 }
 
+TEST_F(TextForm, CollectionItemOrderMustBeAnInteger) {
+  for (const char* order : {"'s'", "1.5", "x", "(1)", "[a]", "{00}", "<item end>"}) {
+    SCOPED_TRACE(order);
+    const std::string text =
+        std::string("object X: TTextItem\r\n  Rows = <item [") + order + "] end>\r\nend\r\n";
+    try {
+      ToBinary(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EParserError& e) {
+      EXPECT_EQ(e.Message(), "Ожидается число в строке 2");
+    }
+  }
+  const std::string printed =
+      ToText(ToBinary("object X: TTextItem\r\n  Rows = <item [-7] end>\r\nend\r\n"));
+  EXPECT_NE(printed.find("item [-7]"), std::string::npos);
+}
+
 TEST_F(TextForm, DamagedStreamsRaise) {
   EXPECT_THROW(ToText("SFF1"), EReadError);
   std::string binary = ExampleStream(coNone);
