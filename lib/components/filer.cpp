@@ -16,10 +16,6 @@ tEventLinkHook EventLinkHook = nullptr;
 
 namespace {
 
-// Lists nested deeper than this in a skipped value are taken for damage
-// rather than followed down the stack.
-constexpr int kMaxSkipDepth = 256;
-
 // Compressed bodies are unpacked in pieces of this size.
 constexpr int32_t kUnpackPiece = 65536;
 
@@ -205,13 +201,13 @@ void tReader::SkipValue() {
       }
       return;
     case vaList:
-      if (++depth_ > kMaxSkipDepth) FormatError();
+      if (++depth_ > kMaxNestingDepth) FormatError();
       while (!EndOfList()) SkipValue();
       ReadValue();
       --depth_;
       return;
     case vaCollection:
-      if (++depth_ > kMaxSkipDepth) FormatError();
+      if (++depth_ > kMaxNestingDepth) FormatError();
       while (!EndOfList()) {
         if (IsIntegerValue(NextValue())) SkipValue();  // the item's order value
         ReadListBegin();

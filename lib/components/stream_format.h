@@ -92,6 +92,11 @@ inline constexpr int32_t kChildListed = 0x4400;  // listed here, owned by anothe
 // A children entry with this bit places the child into its parent.
 inline constexpr int32_t kChildPlaceBit = 0x0400;
 
+// Lists, collections and components nested deeper than this are taken for
+// damage: whatever walks such nesting down the stack (skipping a value,
+// printing or compiling the text form) refuses it instead.
+inline constexpr int kMaxNestingDepth = 256;
+
 // Bodies larger than this are compressed with coSizeBased.
 inline constexpr int32_t MaxResourceSizeForPacking = 16384;
 

@@ -1,6 +1,7 @@
 // The text form of component streams (text_form.h).
 #include "lib/components/text_form.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,7 +24,30 @@ namespace {
 
 constexpr int32_t kNoInPlace = 0x4000;
 
-std::string Indent(int level) { return std::string(static_cast<size_t>(level) * 2, ' '); }
+// Two spaces a level up to this level; deeper lines keep its indentation, so
+// that deep nesting cannot make every line, and the text, huge.
+constexpr int kMaxIndentLevel = 32;
+
+std::string Indent(int level) {
+  return std::string(static_cast<size_t>(std::min(level, kMaxIndentLevel)) * 2, ' ');
+}
+
+// One level of nesting for as long as it lives; `tooDeep` (which raises) is
+// called instead when there are already kMaxNestingDepth levels.
+class Nesting {
+ public:
+  template <class TooDeep>
+  Nesting(int& depth, TooDeep tooDeep) : depth_(depth) {
+    if (depth_ >= kMaxNestingDepth) tooDeep();
+    ++depth_;
+  }
+  ~Nesting() { --depth_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+ private:
+  int& depth_;
+};
 
 std::string Bracket(int32_t index, int32_t flags) {
   return Format(" [ Index : %.4s, Flags : $%.8x ]\r\n", std::to_string(index).c_str(),
@@ -129,6 +153,7 @@ class BinaryPrinter {
   const std::string& NameOf(int32_t index) { return records_[CheckedIndex(index)].name; }
 
   void Print(int32_t index, int level) {
+    const Nesting nesting(depth_, [this] { Damaged(); });
     const Record r = records_[index];
     printed_[index] = true;
     out_ += Indent(level) + "object ";
@@ -204,6 +229,7 @@ class BinaryPrinter {
   }
 
   void PrintValue(int level) {
+    const Nesting nesting(depth_, [this] { Damaged(); });
     switch (reader_->NextValue()) {
       case vaList:
         reader_->ReadValue();
@@ -297,6 +323,7 @@ class BinaryPrinter {
   std::set<int32_t> children_;
   std::vector<bool> printed_;
   std::string out_;
+  int depth_ = 0;
 };
 
 }  // namespace
@@ -388,6 +415,7 @@ class TextCompiler {
   }
 
   TextChild ParseObject(TextObject* parent) {
+    const Nesting nesting(depth_, [this] { parser_->Error(_SNestingTooDeep); });
     tParser& p = *parser_;
     TextChild result;
     result.line = p.SourceLine();
@@ -524,6 +552,7 @@ class TextCompiler {
   }
 
   void EncodeValue(tWriter& w, tStream& out) {
+    const Nesting nesting(depth_, [this] { parser_->Error(_SNestingTooDeep); });
     tParser& p = *parser_;
     switch (p.Token()) {
       case toInteger:
@@ -724,6 +753,7 @@ class TextCompiler {
   std::vector<std::unique_ptr<TextObject>> all_;  // in order of appearance
   std::vector<TextObject*> byRef_;
   std::map<std::string, TextObject*> names_;
+  int depth_ = 0;
 };
 
 }  // namespace

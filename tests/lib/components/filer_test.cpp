@@ -14,6 +14,7 @@
 #include "lib/streams/memory_stream.h"
 #include "lib/streams/stream_errors.h"
 #include "platform/rtl/coding.h"
+#include "tests/lib/components/stream_builder.h"
 
 enum TShade : uint8_t { shRed, shGreen, shBlue };
 KALO_ENUM_TYPE(TShade, "TShade", {"shRed", "shGreen", "shBlue"})
@@ -163,60 +164,7 @@ KALO_PUBLISHED(TItemV2) {
 
 namespace {
 
-std::string Bytes(tMemoryStream& s) {
-  return std::string(static_cast<const char*>(s.Memory()), s.Size());
-}
-
-Owned<tMemoryStream> StreamOf(const std::string& bytes) {
-  auto s = MakeOwned<tMemoryStream>();
-  s->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-  s->SetPosition(0);
-  return s;
-}
-
-// Bytes given as numbers (value kinds, lengths, payload).
-std::string B(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int b : bytes) out.push_back(static_cast<char>(b));
-  return out;
-}
-// A property name: one length byte and the text.
-std::string Name(const std::string& s) { return static_cast<char>(s.size()) + s; }
-
-// A string value as the writer puts it (below 256 bytes).
-std::string StrValue(const std::string& s) {
-  return std::string(1, '\x06') + static_cast<char>(s.size()) + s;
-}
-const std::string kNull(1, '\0');
-const std::string kEmptyList = std::string(1, '\x01') + kNull;
-
-// One record built by hand from the layout: the creation section, the given
-// property section body, empty event and object sections, then the children
-// section with the given (index, flags) pairs.
-std::string Record(const std::string& cls, int index, const std::string& properties,
-                   std::initializer_list<std::pair<int, int>> children = {}) {
-  std::string creation = StrValue(cls + std::to_string(index)) + '\x02' + static_cast<char>(index) +
-                         StrValue(cls) + StrValue(cls) + '\x02' + kNull;
-  std::string props = std::string(1, '\x01') + properties + kNull;
-  std::string kids(1, '\x01');
-  for (auto [child, flags] : children) {
-    kids += B({vaInt8, child, vaInt16});
-    PutFixed16(&kids, static_cast<uint16_t>(flags));
-  }
-  kids += kNull;
-  uint32_t p = 28 + creation.size();
-  uint32_t e = p + props.size();
-  std::string rec;
-  for (uint32_t w : {28u, p, e, e + 2, e + 4, e + 4 + uint32_t(kids.size()), 0u})
-    PutFixed32(&rec, w);
-  return rec + creation + props + kEmptyList + kEmptyList + kids;
-}
-
-std::string Body(const std::vector<std::string>& records) {
-  std::string body = "SFF0\x01";
-  for (const std::string& r : records) body += r;
-  return body + kNull;
-}
+using namespace stream_builder;
 
 Owned<tList> ReadAll(tStream& s, tSComponent* root = nullptr) {
   auto reader = MakeOwned<tReader>(&s);

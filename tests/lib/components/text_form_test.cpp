@@ -11,6 +11,7 @@
 #include "lib/components/filer.h"
 #include "lib/streams/memory_stream.h"
 #include "lib/streams/stream_errors.h"
+#include "tests/lib/components/stream_builder.h"
 
 namespace {
 
@@ -187,6 +188,73 @@ TEST_F(TextForm, CollectionItemOrderMustBeAnInteger) {
   const std::string printed =
       ToText(ToBinary("object X: TTextItem\r\n  Rows = <item [-7] end>\r\nend\r\n"));
   EXPECT_NE(printed.find("item [-7]"), std::string::npos);
+}
+
+// Nesting as deep as a reader follows prints; deeper is damage, never a
+// stack overflow.
+TEST_F(TextForm, PrintingRefusesNestingDeeperThanReadersFollow) {
+  using namespace stream_builder;
+  auto nestedLists = [](int depth) {
+    return Body({Record("TTextItem", 0,
+                        Name("Items") + std::string(depth, '\x01') + std::string(depth, '\0'))});
+  };
+  auto nestedRows = [](int depth) {
+    // A collection whose one item holds a collection, and so on.
+    std::string value;
+    for (int i = 0; i < depth; ++i) value += B({vaCollection, vaList}) + Name("R");
+    value += IntValue(1);
+    for (int i = 0; i < depth; ++i) value += B({vaNull, vaNull});
+    return Body({Record("TTextItem", 0, Name("Rows") + value)});
+  };
+  const struct {
+    const char* what;
+    std::string fine, tooDeep;
+  } cases[] = {
+      {"lists", nestedLists(200), nestedLists(100000)},
+      {"collections", nestedRows(200), nestedRows(100000)},
+      {"children", Chain("TTextItem", 200), Chain("TTextItem", 100000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = ToText(c.fine);
+    // Indentation stops growing however deep the tree.
+    size_t deepest = 0;
+    for (size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+      deepest = std::max(deepest, text.find_first_not_of(' ', at) - at);
+      if (text.find("\r\n", at) == std::string::npos) break;
+    }
+    EXPECT_LE(deepest, 64u);
+    EXPECT_LT(text.size(), 100 * c.fine.size());
+    EXPECT_THROW(ToText(c.tooDeep), EReadError);
+  }
+}
+
+TEST_F(TextForm, CompilingRefusesNestingDeeperThanReadersFollow) {
+  const struct {
+    const char *what, *first, *open, *inner, *close;
+  } cases[] = {
+      {"parentheses", "  A = ", "(\r\n", "1", ")\r\n"},
+      {"collections", "", "  A = <item\r\n", "  B = 1\r\n", "end>\r\n"},
+      {"objects", "", "object Y: TTextItem\r\n", "", "end\r\n"},
+      {"objects in place", "", "  Buddy = object Y: TTextItem\r\n", "", "end\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto nested = [&](int depth) {
+      std::string text = std::string("object X: TTextItem\r\n") + c.first;
+      for (int i = 0; i < depth; ++i) text += c.open;
+      text += c.inner;
+      for (int i = 0; i < depth; ++i) text += c.close;
+      return text + "end\r\n";
+    };
+    EXPECT_NO_THROW(ToBinary(nested(200)));
+    try {
+      ToBinary(nested(100000));
+      ADD_FAILURE() << "accepted";
+    } catch (const EParserError& e) {
+      EXPECT_EQ(e.Message().rfind(_SNestingTooDeep, 0), 0u) << e.Message();
+    }
+  }
 }
 
 TEST_F(TextForm, DamagedStreamsRaise) {
