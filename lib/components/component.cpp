@@ -1,14 +1,49 @@
 #include "lib/components/component.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "lib/components/filer.h"
 #include "lib/components/list.h"
 #include "platform/rtl/format.h"
 
 namespace {
+
 constexpr char kAssignError[] = "Невозможно \"%s\" присвоить \"%s\"";
+
+// Deeper than any real tree of components; only a damaged or crafted stream
+// builds longer chains of owners.
+constexpr int kMaxNestedFrees = 64;
+
+thread_local int tNestedFrees = 0;
+// The queue of the free at the deepest level, while it runs.
+thread_local std::vector<TObject*>* tDeferredFrees = nullptr;
+
 }  // namespace
+
+void FreeOwned(TObject* obj) {
+  if (obj == nullptr) return;
+  if (tNestedFrees >= kMaxNestedFrees) {
+    tDeferredFrees->push_back(obj);
+    return;
+  }
+  struct Level {
+    Level() { ++tNestedFrees; }
+    ~Level() { --tNestedFrees; }
+  } level;
+  if (tNestedFrees < kMaxNestedFrees) {
+    FreeObject(obj);
+    return;
+  }
+  // The deepest level: every free below it lands in this queue, which grows
+  // while it is worked through, in the order the owners gave their objects.
+  std::vector<TObject*> deferred{obj};
+  struct Queue {
+    explicit Queue(std::vector<TObject*>* q) { tDeferredFrees = q; }
+    ~Queue() { tDeferredFrees = nullptr; }
+  } queue(&deferred);
+  for (size_t i = 0; i < deferred.size(); ++i) FreeObject(deferred[i]);
+}
 
 void tPersistent::Assign(tPersistent* source) {
   if (source == nullptr) {
@@ -34,7 +69,7 @@ tSComponent::~tSComponent() {
     children_.pop_back();
     if (child->owner_ == this) {
       child->owner_ = nullptr;
-      FreeObject(child);
+      FreeOwned(child);
     }
   }
   if (owner_ != nullptr) owner_->RemoveComponent(this);
@@ -93,8 +128,15 @@ void tSComponent::Loaded() { SetComponentState(csLoading, false); }
 
 void tSComponent::Destroying() {
   if ((state_ & csDestroying) != 0) return;
-  state_ |= csDestroying;
-  for (tSComponent* child : children_) {
-    if (child->owner_ == this) child->Destroying();
+  // Without recursion: an ownership chain may be long.
+  std::vector<tSComponent*> pending{this};
+  while (!pending.empty()) {
+    tSComponent* c = pending.back();
+    pending.pop_back();
+    if ((c->state_ & csDestroying) != 0) continue;
+    c->state_ |= csDestroying;
+    for (tSComponent* child : c->children_) {
+      if (child->owner_ == c) pending.push_back(child);
+    }
   }
 }

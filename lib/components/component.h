@@ -10,8 +10,9 @@
 // class, so there is no separate "body" step.
 //
 // Destruction (through FreeObject): the component marks itself and every
-// owned descendant csDestroying, frees the children it owns (last first),
-// drops the children owned by others from its list, and leaves its owner.
+// owned descendant csDestroying, frees the children it owns (last first,
+// through FreeOwned), drops the children owned by others from its list, and
+// leaves its owner.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,14 @@ enum : uint8_t {
   csFixups = 0x80,
 };
 using tComponentState = uint8_t;
+
+// Frees `obj`, an object that a component or a list owns, as FreeObject
+// does. Such frees nest (a component frees its children, a list its items,
+// and they theirs); below the first kMaxNestedFrees levels each further
+// object is queued instead and freed, after the object that owned it, by the
+// free at that level. A chain of owners of any length so takes a bounded
+// stack and time in proportion to its length. Never raises.
+void FreeOwned(TObject* obj);
 
 class tPersistent : public TObject {
   KALO_CLASS(tPersistent, TObject)

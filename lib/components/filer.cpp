@@ -402,6 +402,7 @@ tSComponent* tReader::Loaded(int32_t index) const {
 
 void tReader::RemoveFromLoaded(TObject* obj) {
   heldBy_.erase(static_cast<const tSComponent*>(obj));
+  towardsTop_.clear();  // none may lead through a component that goes
   if (loaded_) {
     int index = loaded_->IndexOf(static_cast<void*>(obj));
     if (index >= 0) loaded_->Put(index, nullptr);
@@ -490,26 +491,27 @@ void tReader::AddSubObjects(size_t record) {
     if (child == nullptr || (flags & kChildPlaceBit) == 0) continue;
     // A sound stream never places a component inside itself, nor into two
     // containers that would both free it; a damaged one must not make a
-    // component free itself or be freed twice.
-    for (const tSComponent* p = parent; p != nullptr; p = ContainerOf(p)) {
-      if (p == child) FormatError();
-    }
+    // component free itself or be freed twice. A component in a container
+    // is the top of no tree, so only the top of the parent's tree could be
+    // an ancestor that becomes its own descendant.
+    const bool taken = ContainerOf(child) != nullptr;
+    if (child == parent || (!taken && TopOf(parent) == child)) FormatError();
     tList* list = As<tList>(parent);
-    const bool taken = child->Owner() != nullptr || heldBy_.count(child) != 0;
     if (list != nullptr) {
       // An owning list frees its items by their type: only a list of a
       // class type may own a component.
       const TTypeInfo* type = list->ItemType();
       const bool classItems = type != nullptr && type->Kind == tkClass;
       if (!list->Temporal() && (taken || !classItems)) FormatError();
+      int at = ordinal;
       if (list->Named() && ordinal < list->Count()) {
         list->Put(ordinal, static_cast<TObject*>(child));
       } else {
-        list->InsertComponent(child);
+        at = list->InsertComponent(child);
       }
-      if (!list->Temporal() && list->IndexOf(static_cast<void*>(child)) >= 0) {
-        heldBy_[child] = list;
-      }
+      const bool kept = (at < list->Count() && list->Get(at) == child) ||
+                        list->IndexOf(static_cast<void*>(child)) >= 0;
+      if (!list->Temporal() && kept) heldBy_[child] = list;
     } else {
       if (child->Owner() == nullptr && heldBy_.count(child) != 0) FormatError();
       parent->InsertComponent(child);
@@ -575,6 +577,25 @@ tSComponent* tReader::ContainerOf(const tSComponent* c) const {
   return it == heldBy_.end() ? nullptr : it->second;
 }
 
+const tSComponent* tReader::TopOf(const tSComponent* c) {
+  // Containers, once set, stay for the whole read, so a component found
+  // above another stays above it: a walk takes the shortcuts of earlier
+  // walks and leaves one from every component it passed straight to the
+  // top. Long chains so cost little more than their length.
+  auto step = [this](const tSComponent* p) -> const tSComponent* {
+    auto it = towardsTop_.find(p);
+    return it != towardsTop_.end() ? it->second : ContainerOf(p);
+  };
+  const tSComponent* top = c;
+  for (const tSComponent* up = step(top); up != nullptr; up = step(top)) top = up;
+  for (const tSComponent* p = c; p != top;) {
+    const tSComponent* up = step(p);
+    towardsTop_[p] = top;
+    p = up;
+  }
+  return top;
+}
+
 void tReader::FreeLoaded() {
   // Only the outermost ones: a list frees what it holds, an owner what it
   // owns, and neither hears of an item freed before it.
@@ -587,6 +608,7 @@ void tReader::FreeLoaded() {
   }
   records_.clear();
   heldBy_.clear();
+  towardsTop_.clear();
   if (loaded_) loaded_->Clear();
   // The given root stays: a list must not keep items freed here (an owner
   // loses its children through their destructors).
@@ -619,6 +641,7 @@ Owned<tList> tReader::ReadComponentList(tSComponent* root) {
   root_ = root;
   records_.clear();
   heldBy_.clear();
+  towardsTop_.clear();
   loaded_ = MakeOwned<tList>();
   loaded_->SetTemporal(true);
   loaded_->SetNamed(true);
@@ -669,10 +692,9 @@ tSComponent* tReader::ReadComponent(tSComponent* root) {
     tSComponent* c = rec.component;
     if (c == nullptr || c == first || c == givenRoot_ || ContainerOf(c) != nullptr) continue;
     if (first != nullptr) {
-      // One that holds the first component is reached through its owner.
-      bool above = false;
-      for (const tSComponent* p = first; p != nullptr && !above; p = ContainerOf(p)) above = p == c;
-      if (above) continue;
+      // One that holds the first component is reached through its owner;
+      // having no container itself, it can only be the first one's top.
+      if (TopOf(first) == c) continue;
       // The base's insertion: a list as first component must not take it
       // as an item.
       first->tSComponent::InsertComponent(c);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/components/component.h"
@@ -178,6 +179,8 @@ class tReader : public tFiler {
   // The component that frees `c`: its owner, or the owning list it was
   // placed into by this read.
   tSComponent* ContainerOf(const tSComponent* c) const;
+  // The outermost container above `c` (c itself when it has none).
+  const tSComponent* TopOf(const tSComponent* c);
   void ReadEventValue(tPersistent* instance, const TPropInfo& prop);
   int32_t CheckedLength(uint32_t length);
   [[noreturn]] void FormatError();
@@ -190,6 +193,8 @@ class tReader : public tFiler {
   Owned<tList> loaded_;
   std::vector<Record> records_;
   std::map<const tSComponent*, tSComponent*> heldBy_;  // placed into owning lists
+  // Shortcuts of TopOf: a component to one of its containers further up.
+  std::unordered_map<const tSComponent*, const tSComponent*> towardsTop_;
 };
 
 class tWriter : public tFiler {

@@ -428,7 +428,7 @@ void tList::FreeItem(void* item) {
   }
   switch (itemType_->Kind) {
     case tkClass:
-      FreeObject(static_cast<TObject*>(item));
+      FreeOwned(static_cast<TObject*>(item));
       return;
     case tkLString:  // the slot's own copy; released with the slot
     case tkInteger:

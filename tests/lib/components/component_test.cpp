@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/components/list.h"
 #include "platform/rtl/exception.h"
 
 namespace {
@@ -87,6 +88,46 @@ TEST(ComponentTest, FreeingAChildLeavesItsOwner) {
   root->RemoveComponent(moved);
   EXPECT_EQ(moved->Owner(), nullptr);
   FreeObject(moved);
+}
+
+// Counts the live ones and those that were not marked when they went.
+class TLink : public tSComponent {
+  KALO_CLASS(TLink, tSComponent)
+ public:
+  static inline int live = 0;
+  static inline int unmarked = 0;
+  explicit TLink(tSComponent* owner) : tSComponent(owner) { ++live; }
+  ~TLink() override {
+    --live;
+    if ((ComponentState() & csDestroying) == 0) ++unmarked;
+  }
+};
+
+TEST(ComponentTest, LongOwnershipChainIsFreedWithoutDeepRecursion) {
+  TLink::live = 0;
+  TLink::unmarked = 0;
+  auto root = MakeOwned<tSComponent>();
+  tSComponent* last = root.get();
+  for (int i = 0; i < 100000; ++i) {
+    last = new TLink(last);
+    if (i % 1000 == 0) new TLink(last);  // a few branches on the way
+  }
+  EXPECT_EQ(TLink::live, 100100);
+  root.reset();
+  EXPECT_EQ(TLink::live, 0);
+  EXPECT_EQ(TLink::unmarked, 0);
+
+  // An owning list down the chain frees its items the same way.
+  auto head = MakeOwned<tSComponent>();
+  tSComponent* tail = head.get();
+  for (int i = 0; i < 1000; ++i) tail = new TLink(tail);
+  auto* list = new tList(tail);
+  list->SetItemType(ClassTypeInfo(TLink::StaticClass()));
+  tSComponent* item = new TLink(nullptr);
+  list->Add(item);
+  for (int i = 0; i < 1000; ++i) item = new TLink(item);
+  head.reset();
+  EXPECT_EQ(TLink::live, 0);
 }
 
 TEST(ComponentTest, StateBits) {

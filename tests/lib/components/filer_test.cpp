@@ -593,6 +593,43 @@ TEST_F(FilerTest, ListItemTypeCannotChangeOnceItemsExist) {
   }
 }
 
+TEST_F(FilerTest, LongOwnershipChainsReadAndFree) {
+  constexpr int kDepth = 100000;
+  {
+    auto s = StreamOf(Chain("TItem", kDepth));
+    Owned<TItem> first(As<TItem>(ReadComponent(*s, nullptr)));
+    int depth = 1;
+    for (tSComponent* c = first.get(); c->GetComponentCount() > 0; c = c->GetComponent(0)) ++depth;
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(TItem::live, kDepth);
+  }
+  EXPECT_EQ(TItem::live, 0);
+
+  // Owning lists, each holding the next.
+  {
+    std::vector<std::string> records;
+    for (int i = 0; i < kDepth; ++i) {
+      records.push_back(Record("tList", i, Name("TInfo") + StrValue("tList"),
+                               {{std::min(i + 1, kDepth - 1), kChildOwned}}));
+    }
+    records.back() = Record("tList", kDepth - 1, "");
+    auto s = StreamOf(Body(records));
+    Owned<tList> first(As<tList>(ReadComponent(*s, nullptr)));
+    int depth = 1;
+    for (tList* l = first.get(); l->Count() > 0; l = As<tList>(l->GetObject(0))) ++depth;
+    EXPECT_EQ(depth, kDepth);
+  }
+
+  // The last one placing the first inside itself closes a loop: refused,
+  // and everything read so far is freed once.
+  std::vector<std::string> records;
+  for (int i = 0; i + 1 < kDepth; ++i)
+    records.push_back(Record("TItem", i, "", {{i + 1, kChildOwned}}));
+  records.push_back(Record("TItem", kDepth - 1, "", {{0, kChildOwned}}));
+  auto s = StreamOf(Body(records));
+  EXPECT_THROW(ReadAll(*s), EReadError);
+}
+
 TEST_F(FilerTest, CompressedBodyWithImplausiblePlainSizeRaises) {
   auto item = MakeOwned<TItem>();
   item->SetCaption("packed");
