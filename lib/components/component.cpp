@@ -66,8 +66,10 @@ tSComponent::~tSComponent() {
   Destroying();
   while (!children_.empty()) {
     tSComponent* child = children_.back();
+    const bool owned = owned_.back();
     children_.pop_back();
-    if (child->owner_ == this) {
+    owned_.pop_back();
+    if (owned) {
       child->owner_ = nullptr;
       FreeOwned(child);
     }
@@ -96,23 +98,33 @@ void tSComponent::SetComponentIndex(tSComponent* c, int newIndex) {
   if (from < 0) return;
   int last = static_cast<int>(children_.size()) - 1;
   newIndex = std::clamp(newIndex, 0, last);
+  const bool owned = owned_[from];
   children_.erase(children_.begin() + from);
+  owned_.erase(owned_.begin() + from);
   children_.insert(children_.begin() + newIndex, c);
+  owned_.insert(owned_.begin() + newIndex, owned);
 }
 
 int tSComponent::InsertComponent(tSComponent* c) {
   int index = GetComponentIndex(c);
   if (index < 0) {
     children_.push_back(c);
+    owned_.push_back(false);
     index = static_cast<int>(children_.size()) - 1;
   }
-  if (c->owner_ == nullptr) c->owner_ = this;
+  if (c->owner_ == nullptr) {
+    c->owner_ = this;
+    owned_[index] = true;
+  }
   return index;
 }
 
 void tSComponent::RemoveComponent(tSComponent* c) {
   int index = GetComponentIndex(c);
-  if (index >= 0) children_.erase(children_.begin() + index);
+  if (index >= 0) {
+    children_.erase(children_.begin() + index);
+    owned_.erase(owned_.begin() + index);
+  }
   if (c->owner_ == this) c->owner_ = nullptr;
 }
 
@@ -135,8 +147,8 @@ void tSComponent::Destroying() {
     pending.pop_back();
     if ((c->state_ & csDestroying) != 0) continue;
     c->state_ |= csDestroying;
-    for (tSComponent* child : c->children_) {
-      if (child->owner_ == c) pending.push_back(child);
+    for (size_t i = 0; i < c->children_.size(); ++i) {
+      if (c->owned_[i]) pending.push_back(c->children_[i]);
     }
   }
 }

@@ -115,5 +115,9 @@ class tSComponent : public tPersistent {
  private:
   tSComponent* owner_ = nullptr;
   std::vector<tSComponent*> children_;
+  // Whether this component owns children_[i]: a listed child owned by
+  // another may be gone by the time this one is freed, so it is never
+  // looked at then.
+  std::vector<bool> owned_;
   tComponentState state_ = 0;
 };

@@ -90,6 +90,15 @@ TEST(ComponentTest, FreeingAChildLeavesItsOwner) {
   FreeObject(moved);
 }
 
+TEST(ComponentTest, ListedChildFreedFirstIsNotTouchedByItsLister) {
+  auto lister = MakeOwned<tSComponent>();
+  auto owner = MakeOwned<tSComponent>();
+  auto* listed = new tSComponent(owner.get());
+  EXPECT_EQ(lister->InsertComponent(listed), 0);
+  owner.reset();   // frees the listed child; the lister still lists it
+  lister.reset();  // and drops it unread
+}
+
 // Counts the live ones and those that were not marked when they went.
 class TLink : public tSComponent {
   KALO_CLASS(TLink, tSComponent)
