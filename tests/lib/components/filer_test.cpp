@@ -630,6 +630,44 @@ TEST_F(FilerTest, LongOwnershipChainsReadAndFree) {
   EXPECT_THROW(ReadAll(*s), EReadError);
 }
 
+TEST_F(FilerTest, EveryCutOrFlippedByteLoadsOrRaisesWithoutLeaks) {
+  // Owners, an owning named list, references both ways and an event.
+  auto root = MakeOwned<TItem>();
+  auto* a = new TItem(root.get());
+  auto* list = new tList(root.get());
+  list->SetItemType(ClassTypeInfo(TItem::StaticClass()));
+  list->SetNamed(true);
+  auto* b = new TItem();
+  list->AddName(b, "b");
+  a->SetPartner(b);
+  b->SetPartner(a);
+  b->SetCaption("подпись");
+  a->SetOnPing(tNotifyEvent::Bind<&TItem::hnd_Ping>(root.get()));
+  for (tCompressOption compress : {coNone, coDefault}) {
+    auto s = MakeOwned<tMemoryStream>();
+    WriteComponent(*s, root.get(), compress);
+    const std::string bytes = Bytes(*s);
+    auto load = [](const std::string& data) {
+      auto in = StreamOf(data);
+      Owned<tSComponent> c(ReadComponent(*in, nullptr));
+    };
+    load(bytes);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      EXPECT_THROW(load(bytes.substr(0, cut)), Exception);
+    }
+    for (size_t at = 0; at < bytes.size(); ++at) {
+      std::string damaged = bytes;
+      damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
+      try {
+        load(damaged);
+      } catch (const Exception&) {
+      }
+    }
+  }
+  root.reset();
+}
+
 TEST_F(FilerTest, CompressedBodyWithImplausiblePlainSizeRaises) {
   auto item = MakeOwned<TItem>();
   item->SetCaption("packed");

@@ -257,6 +257,24 @@ TEST_F(TextForm, CompilingRefusesNestingDeeperThanReadersFollow) {
   }
 }
 
+TEST_F(TextForm, EveryCutOrFlippedByteGivesTextOrAnError) {
+  for (tCompressOption compress : {coNone, coDefault}) {
+    const std::string binary = ExampleStream(compress);
+    for (size_t cut = 0; cut < binary.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      EXPECT_THROW(ToText(binary.substr(0, cut)), Exception);
+    }
+    for (size_t at = 0; at < binary.size(); ++at) {
+      std::string damaged = binary;
+      damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
+      try {
+        ToText(damaged);
+      } catch (const Exception&) {
+      }
+    }
+  }
+}
+
 TEST_F(TextForm, DamagedStreamsRaise) {
   EXPECT_THROW(ToText("SFF1"), EReadError);
   std::string binary = ExampleStream(coNone);

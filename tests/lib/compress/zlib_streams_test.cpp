@@ -271,6 +271,19 @@ TYPED_TEST(ZlibStreams, CutDeflateDataOrWrongPlainSizeRaisesForAnyReadSize) {
   }
 }
 
+TYPED_TEST(ZlibStreams, EveryCutOfAStreamRaises) {
+  for (bool encrypted : {false, true}) {
+    SCOPED_TRACE(encrypted ? "encrypted" : "clear");
+    const std::string bytes = this->Pack(Text(3000), clMax, encrypted);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      auto m = this->Load(bytes.substr(0, cut));
+      auto d = this->Open(m.get(), encrypted);
+      EXPECT_THROW(this->ReadAll(*d), Exception);
+    }
+  }
+}
+
 TYPED_TEST(ZlibStreams, ReadingPastTheEndReturnsWhatIsLeft) {
   const std::string plain = Text(300);
   auto m = this->Load(this->Pack(plain, clMax, true));
