@@ -509,7 +509,8 @@ void tReader::AddSubObjects(size_t record) {
       } else {
         at = list->InsertComponent(child);
       }
-      const bool kept = (at < list->Count() && list->Get(at) == child) ||
+      // Where it went, unless a change handler moved it.
+      const bool kept = (at >= 0 && at < list->Count() && list->Get(at) == child) ||
                         list->IndexOf(static_cast<void*>(child)) >= 0;
       if (!list->Temporal() && kept) heldBy_[child] = list;
     } else {
