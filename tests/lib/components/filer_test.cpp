@@ -647,23 +647,10 @@ TEST_F(FilerTest, EveryCutOrFlippedByteLoadsOrRaisesWithoutLeaks) {
     auto s = MakeOwned<tMemoryStream>();
     WriteComponent(*s, root.get(), compress);
     const std::string bytes = Bytes(*s);
-    auto load = [](const std::string& data) {
+    CutAndFlipEachByte(Bytes(*s), [](const std::string& data) {
       auto in = StreamOf(data);
       Owned<tSComponent> c(ReadComponent(*in, nullptr));
-    };
-    load(bytes);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-      SCOPED_TRACE(cut);
-      EXPECT_THROW(load(bytes.substr(0, cut)), Exception);
-    }
-    for (size_t at = 0; at < bytes.size(); ++at) {
-      std::string damaged = bytes;
-      damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
-      try {
-        load(damaged);
-      } catch (const Exception&) {
-      }
-    }
+    });
   }
   root.reset();
 }

@@ -3,6 +3,8 @@
 // text form.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -12,6 +14,7 @@
 #include "lib/components/stream_format.h"
 #include "lib/streams/memory_stream.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/exception.h"
 
 namespace stream_builder {
 
@@ -102,6 +105,25 @@ inline std::string Chain(const std::string& cls, int depth) {
     }
   }
   return Body(records);
+}
+
+// Runs `use` on every cut of `bytes` (each must raise an Exception), then on
+// `bytes` with each byte flipped in turn (a result or an Exception, never a
+// crash or a leak under the sanitizers).
+template <class Use>
+void CutAndFlipEachByte(const std::string& bytes, Use use) {
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    EXPECT_THROW(use(bytes.substr(0, cut)), Exception);
+  }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    std::string damaged = bytes;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
+    try {
+      use(damaged);
+    } catch (const Exception&) {
+    }
+  }
 }
 
 }  // namespace stream_builder

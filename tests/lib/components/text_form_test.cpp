@@ -52,29 +52,22 @@ KALO_PUBLISHED(TTextItem) {
   p.Method<tNotifyEvent, &TTextItem::hnd_Change>("hnd_Change");
 }
 
-Owned<tMemoryStream> StreamOf(const std::string& bytes) {
-  auto m = MakeOwned<tMemoryStream>();
-  m->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-  m->SetPosition(0);
-  return m;
-}
+using stream_builder::StreamOf;
 
-std::string BytesOf(tMemoryStream& m) {
-  return std::string(static_cast<const char*>(m.Memory()), m.Size());
-}
+using stream_builder::Bytes;
 
 std::string ToText(const std::string& binary) {
   auto in = StreamOf(binary);
   auto out = MakeOwned<tMemoryStream>();
   ObjectBinaryToText(*in, *out);
-  return BytesOf(*out);
+  return Bytes(*out);
 }
 
 std::string ToBinary(const std::string& text) {
   auto in = StreamOf(text);
   auto out = MakeOwned<tMemoryStream>();
   ObjectTextToBinary(*in, *out);
-  return BytesOf(*out);
+  return Bytes(*out);
 }
 
 // The example: a root with two children; the first child refers to the
@@ -121,7 +114,7 @@ class TextForm : public ::testing::Test {
     b->SetCount(-5);
     auto m = MakeOwned<tMemoryStream>();
     WriteComponent(*m, root.get(), compress);
-    return BytesOf(*m);
+    return Bytes(*m);
   }
 };
 
@@ -259,19 +252,7 @@ TEST_F(TextForm, CompilingRefusesNestingDeeperThanReadersFollow) {
 
 TEST_F(TextForm, EveryCutOrFlippedByteGivesTextOrAnError) {
   for (tCompressOption compress : {coNone, coDefault}) {
-    const std::string binary = ExampleStream(compress);
-    for (size_t cut = 0; cut < binary.size(); ++cut) {
-      SCOPED_TRACE(cut);
-      EXPECT_THROW(ToText(binary.substr(0, cut)), Exception);
-    }
-    for (size_t at = 0; at < binary.size(); ++at) {
-      std::string damaged = binary;
-      damaged[at] = static_cast<char>(damaged[at] ^ 0xFF);
-      try {
-        ToText(damaged);
-      } catch (const Exception&) {
-      }
-    }
+    stream_builder::CutAndFlipEachByte(ExampleStream(compress), ToText);
   }
 }
 
@@ -287,7 +268,7 @@ TEST_F(TextForm, ResourceFormHasTheSixteenBitEntry) {
   auto in = StreamOf("object Form1: TTextItem\r\nend\r\n");
   auto out = MakeOwned<tMemoryStream>();
   ObjectTextToResource(*in, *out);
-  const std::string bytes = BytesOf(*out);
+  const std::string bytes = Bytes(*out);
   const std::string binary = ToBinary("object Form1: TTextItem\r\nend\r\n");
   const std::string entry(
       "\xFF\x0A\x00"

@@ -10,19 +10,13 @@
 #include "lib/streams/memory_stream.h"
 #include "lib/streams/stream_errors.h"
 #include "platform/rtl/logging.h"
+#include "tests/lib/components/stream_builder.h"
 
 namespace {
 
-Owned<tMemoryStream> StreamOf(const std::string& bytes) {
-  auto m = MakeOwned<tMemoryStream>();
-  m->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-  m->SetPosition(0);
-  return m;
-}
+using stream_builder::StreamOf;
 
-std::string BytesOf(tMemoryStream& m) {
-  return std::string(static_cast<const char*>(m.Memory()), m.Size());
-}
+using stream_builder::Bytes;
 
 struct Token {
   char kind;
@@ -150,7 +144,7 @@ TEST(Parser, HexToBinary) {
   auto p = MakeOwned<tParser>(in.get());
   auto bytes = MakeOwned<tMemoryStream>();
   p->HexToBinary(bytes.get());
-  EXPECT_EQ(BytesOf(*bytes), std::string("\x0A\x1B\xFF", 3));
+  EXPECT_EQ(Bytes(*bytes), std::string("\x0A\x1B\xFF", 3));
   EXPECT_EQ(p->Token(), '}');
   auto bad = StreamOf("{zz}");
   auto q = MakeOwned<tParser>(bad.get());
