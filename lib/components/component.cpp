@@ -140,15 +140,17 @@ void tSComponent::Loaded() { SetComponentState(csLoading, false); }
 
 void tSComponent::Destroying() {
   if ((state_ & csDestroying) != 0) return;
-  // Without recursion: an ownership chain may be long.
-  std::vector<tSComponent*> pending{this};
-  while (!pending.empty()) {
-    tSComponent* c = pending.back();
-    pending.pop_back();
-    if ((c->state_ & csDestroying) != 0) continue;
+  // Without recursion: an ownership chain may be long. A marked child was
+  // marked with everything it owns.
+  std::vector<tSComponent*> pending;
+  for (tSComponent* c = this;;) {
     c->state_ |= csDestroying;
     for (size_t i = 0; i < c->children_.size(); ++i) {
-      if (c->owned_[i]) pending.push_back(c->children_[i]);
+      tSComponent* child = c->children_[i];
+      if (c->owned_[i] && (child->state_ & csDestroying) == 0) pending.push_back(child);
     }
+    if (pending.empty()) return;
+    c = pending.back();
+    pending.pop_back();
   }
 }
