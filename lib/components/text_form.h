@@ -30,12 +30,14 @@
 
 // A component stream at Input's position as text at Output's position. Raises
 // EReadError "Неверный формат данных в потоке" (through Input's IOError) for
-// a missing signature or a damaged record.
+// a missing signature, a damaged record, or values or components nested
+// deeper than kMaxNestingDepth. Indentation stops growing past 32 levels.
 void ObjectBinaryToText(tStream& Input, tStream& Output);
 // The same for the resource form (ReadResHeader first).
 void ObjectResourceToText(tStream& Input, tStream& Output);
 // Object text as a component stream (records as tReader reads them). Raises
-// EParserError for text that does not parse.
+// EParserError for text that does not parse, and "Слишком глубокая
+// вложенность" for objects and values nested deeper than kMaxNestingDepth.
 void ObjectTextToBinary(tStream& Input, tStream& Output);
 // ObjectTextToBinary behind a 16-bit resource entry (0xFF, type 10, the upper
 // case name of the first object, 0, flags 0x1030, data size).
