@@ -807,19 +807,30 @@ bool tWriter::IsWrittenChild(const tSComponent* parent, const tSComponent* child
 }
 
 void tWriter::AddReference(tSComponent* c) {
-  if (c == nullptr || IndexOfReference(Key(c)) >= 0) return;
-  if (!WriteAllClasses && !components::IsClassRegistered(c->ClassType())) return;
-  referenceIndex_[Key(c)] = static_cast<int32_t>(references_.size());
-  references_.push_back(c);
-  for (int i = 0; i < c->GetComponentCount(); ++i) {
-    tSComponent* child = c->GetComponent(i);
-    if (child == nullptr || !IsWrittenChild(c, child)) continue;
-    subComponents_.push_back(child);
-    AddReference(child);
-  }
-  for (const TPropInfo* p : GetPropList(c->ClassType(), true)) {
-    if (p->PropType->Kind != tkClass || !p->GetObject || !p->Writable()) continue;
-    AddReference(As<tSComponent>(p->GetObject(c)));
+  // Depth first, without recursion (an ownership chain may be long): the
+  // stack holds what is still to be reached, the next one on top, so the
+  // order is the one a recursive walk would give.
+  std::vector<tSComponent*> pending{c};
+  std::vector<tSComponent*> next;
+  while (!pending.empty()) {
+    c = pending.back();
+    pending.pop_back();
+    if (c == nullptr || IndexOfReference(Key(c)) >= 0) continue;
+    if (!WriteAllClasses && !components::IsClassRegistered(c->ClassType())) continue;
+    referenceIndex_[Key(c)] = static_cast<int32_t>(references_.size());
+    references_.push_back(c);
+    next.clear();
+    for (int i = 0; i < c->GetComponentCount(); ++i) {
+      tSComponent* child = c->GetComponent(i);
+      if (child == nullptr || !IsWrittenChild(c, child)) continue;
+      subComponents_.insert(child);
+      next.push_back(child);
+    }
+    for (const TPropInfo* p : GetPropList(c->ClassType(), true)) {
+      if (p->PropType->Kind != tkClass || !p->GetObject || !p->Writable()) continue;
+      next.push_back(As<tSComponent>(p->GetObject(c)));
+    }
+    pending.insert(pending.end(), next.rbegin(), next.rend());
   }
 }
 
@@ -878,11 +889,8 @@ void tWriter::WriteProperty(tPersistent* instance, const TPropInfo& prop) {
       int32_t index = obj == nullptr ? -1 : IndexOfReference(Key(obj));
       if (index < 0) return;
       int32_t flags = obj->Owner() == instance ? kObjOwnedByWritten
-                      : obj->Owner() == nullptr &&
-                              std::find(subComponents_.begin(), subComponents_.end(), obj) ==
-                                  subComponents_.end()
-                          ? kObjUnowned
-                          : kObjOther;
+                      : obj->Owner() == nullptr && subComponents_.count(obj) == 0 ? kObjUnowned
+                                                                                  : kObjOther;
       WritePropName(prop.Name);
       WriteInteger(index);
       WriteInteger(flags);

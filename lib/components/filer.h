@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lib/components/component.h"
@@ -255,7 +256,7 @@ class tWriter : public tFiler {
 
   std::vector<tSComponent*> references_;
   std::map<const void*, int32_t> referenceIndex_;
-  std::vector<const tSComponent*> subComponents_;
+  std::unordered_set<const tSComponent*> subComponents_;
 };
 
 // Whole component streams on a tStream.

@@ -605,6 +605,17 @@ TEST_F(FilerTest, LongOwnershipChainsReadAndFree) {
   }
   EXPECT_EQ(TItem::live, 0);
 
+  // Written back byte for byte.
+  {
+    components::RegisterClass(tSComponent::StaticClass());
+    const std::string bytes = Chain("tSComponent", kDepth);
+    auto s = StreamOf(bytes);
+    Owned<tSComponent> first(ReadComponent(*s, nullptr));
+    auto out = MakeOwned<tMemoryStream>();
+    WriteComponent(*out, first.get(), coNone);
+    EXPECT_TRUE(Bytes(*out) == bytes);
+  }
+
   // Owning lists, each holding the next.
   {
     std::vector<std::string> records;
