@@ -391,6 +391,25 @@ TEST_F(FilerTest, MutualReferencesWrittenOnceAndRestored) {
   EXPECT_EQ(b3->Owner(), a3.get());
 }
 
+TEST_F(FilerTest, ReferenceOrderIsDepthFirstThroughChildrenThenObjects) {
+  // A's partner, B's child, is reached through A before B itself.
+  auto root = MakeOwned<TItem>();
+  auto* a = new TItem(root.get());
+  auto* b = new TItem(root.get());
+  auto* a1 = new TItem(a);
+  auto* b1 = new TItem(b);
+  a->SetPartner(b1);
+  int order = 0;
+  for (TItem* item : {root.get(), a, a1, b1, b}) item->SetCount(order++);
+  auto s = MakeOwned<tMemoryStream>();
+  WriteComponent(*s, root.get(), coNone);
+  s->SetPosition(0);
+  auto loaded = ReadAll(*s);
+  Owned<TItem> copy(As<TItem>(loaded->GetObject(0)));  // owns the others
+  ASSERT_EQ(loaded->Count(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(As<TItem>(loaded->GetObject(i))->Count(), i);
+}
+
 TEST_F(FilerTest, ComponentOwningTheFirstIsNotAdopted) {
   // The first component's owner is written through an object property and
   // owns it again after reading; it is reached through Owner().
