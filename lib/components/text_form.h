@@ -28,6 +28,9 @@
 #include "lib/components/text_parser.h"
 #include "lib/streams/stream.h"
 
+// Text nested deeper than readers follow (kMaxNestingDepth).
+inline constexpr char _SNestingTooDeep[] = "Слишком глубокая вложенность";
+
 // A component stream at Input's position as text at Output's position. Raises
 // EReadError "Неверный формат данных в потоке" (through Input's IOError) for
 // a missing signature, a damaged record, or values or components nested

@@ -23,7 +23,6 @@ inline constexpr char _SCharExpected[] = "Ожидается \"%s\"";
 inline constexpr char _SInvalidString[] = "Неверное строковое значение";
 inline constexpr char _SInvalidBinary[] = "Неверное бинарное значение";
 inline constexpr char _SInvalidProperty[] = "Неверное значение свойства";
-inline constexpr char _SNestingTooDeep[] = "Слишком глубокая вложенность";
 
 // Token kinds; any other token is the character itself.
 inline constexpr char toEOF = 0;
