@@ -71,6 +71,7 @@ tSComponent::~tSComponent() {
     owned_.pop_back();
     if (owned) {
       child->owner_ = nullptr;
+      --child->listedBy_;
       FreeOwned(child);
     }
   }
@@ -106,10 +107,12 @@ void tSComponent::SetComponentIndex(tSComponent* c, int newIndex) {
 }
 
 int tSComponent::InsertComponent(tSComponent* c) {
-  int index = GetComponentIndex(c);
+  // A component that nobody lists is no child here either: no search.
+  int index = c->listedBy_ == 0 ? -1 : GetComponentIndex(c);
   if (index < 0) {
     children_.push_back(c);
     owned_.push_back(false);
+    ++c->listedBy_;
     index = static_cast<int>(children_.size()) - 1;
   }
   if (c->owner_ == nullptr) {
@@ -124,6 +127,7 @@ void tSComponent::RemoveComponent(tSComponent* c) {
   if (index >= 0) {
     children_.erase(children_.begin() + index);
     owned_.erase(owned_.begin() + index);
+    --c->listedBy_;
   }
   if (c->owner_ == this) c->owner_ = nullptr;
 }

@@ -119,5 +119,9 @@ class tSComponent : public tPersistent {
   // another may be gone by the time this one is freed, so it is never
   // looked at then.
   std::vector<bool> owned_;
+  // How many components list this one among their children, or more: a
+  // lister freed with this one still listed does not count it down. Zero
+  // spares InsertComponent its search.
+  int listedBy_ = 0;
   tComponentState state_ = 0;
 };

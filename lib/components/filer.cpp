@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "lib/components/class_registry.h"
 #include "lib/compress/component_zlib_stream.h"
@@ -24,14 +25,14 @@ const void* Key(const TObject* obj) { return static_cast<const void*>(obj); }
 bool IsIntegerValue(tValueType v) { return v == vaInt8 || v == vaInt16 || v == vaInt32; }
 
 // The components that a failed read is freeing; a component freed by its
-// owner on the way leaves this list through the before-free hook, so nothing
+// owner on the way leaves this set through the before-free hook, so nothing
 // is freed twice.
-thread_local std::vector<TObject*>* tPendingFree = nullptr;
+thread_local std::unordered_set<TObject*>* tPendingFree = nullptr;
 thread_local TObjectBeforeFree tPreviousHook = nullptr;
 
 bool ForgetFreed(TObject* obj) {
   bool release = tPreviousHook == nullptr || tPreviousHook(obj);
-  if (release && tPendingFree != nullptr) std::erase(*tPendingFree, obj);
+  if (release && tPendingFree != nullptr) tPendingFree->erase(obj);
   return release;
 }
 
@@ -622,15 +623,15 @@ void tReader::FreeLoaded() {
   FreeAll(std::move(pending));
 }
 
-void tReader::FreeAll(std::vector<TObject*> pending) {
-  std::vector<TObject*>* savedPending = tPendingFree;
+void tReader::FreeAll(std::vector<TObject*> objects) {
+  std::unordered_set<TObject*> pending(objects.begin(), objects.end());
+  std::unordered_set<TObject*>* savedPending = tPendingFree;
   TObjectBeforeFree savedPrevious = tPreviousHook;
   tPendingFree = &pending;
   tPreviousHook = SetObjectBeforeFree(&ForgetFreed);
-  while (!pending.empty()) {
-    TObject* obj = pending.back();
-    pending.pop_back();
-    FreeObject(obj);
+  // Last first; one that went with another is no longer pending.
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    if (pending.erase(*it) != 0) FreeObject(*it);
   }
   SetObjectBeforeFree(tPreviousHook);
   tPendingFree = savedPending;

@@ -685,6 +685,22 @@ TEST_F(FilerTest, EveryCutOrFlippedByteLoadsOrRaisesWithoutLeaks) {
   root.reset();
 }
 
+TEST_F(FilerTest, ManyLooseComponentsReadAndFree) {
+  // None has an owner: the first adopts the others, or, when the last
+  // record fails, all are freed.
+  constexpr int kCount = 100000;
+  std::vector<std::string> records;
+  for (int i = 0; i < kCount; ++i) records.push_back(Record("TItem", i, ""));
+  {
+    auto s = StreamOf(Body(records));
+    Owned<TItem> first(As<TItem>(ReadComponent(*s, nullptr)));
+    EXPECT_EQ(first->GetComponentCount(), kCount - 1);
+  }
+  records.push_back(Record("TLoose", kCount, ""));
+  auto s = StreamOf(Body(records));
+  EXPECT_THROW(ReadComponent(*s, nullptr), EClassNotFound);
+}
+
 TEST_F(FilerTest, CompressedBodyWithImplausiblePlainSizeRaises) {
   auto item = MakeOwned<TItem>();
   item->SetCaption("packed");
