@@ -44,10 +44,10 @@ using tComponentState = uint8_t;
 
 // Frees `obj`, an object that a component or a list owns, as FreeObject
 // does. Such frees nest (a component frees its children, a list its items,
-// and they theirs); below the first kMaxNestedFrees levels each further
-// object is queued instead and freed, after the object that owned it, by the
-// free at that level. A chain of owners of any length so takes a bounded
-// stack and time in proportion to its length. Never raises.
+// and they theirs); past 64 nested levels each further object is queued
+// instead and freed, after the object that owned it, by the free at the
+// 64th level. A chain of owners of any length so takes a bounded stack and
+// time in proportion to its length. Never raises.
 void FreeOwned(TObject* obj);
 
 class tPersistent : public TObject {
