@@ -67,7 +67,7 @@ tKsStatus amCanonizeName(std::string& dest, const std::string& src) {
     result += '/';
     result += spelled;
   }
-  if (result.empty()) result = "/";
+  if (result.empty()) result.push_back('/');
   if (result.size() > kMaxCanonicalName) return kKsNameTooLong;
   dest = std::move(result);
   return kKsOk;
