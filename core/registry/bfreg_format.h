@@ -6,7 +6,8 @@
 // absolute and 32-bit (files of 2 GiB and more are not supported).
 //
 //   offset 0   u32  TreeOffset: where the current tree image starts; 0 in a
-//                   file that was never committed
+//                   file that was never committed, which holds an empty
+//                   registry whatever records follow the header
 //   offset 4   ...  value records and tree images, in the order appended
 //
 // Value record (appended by every value write):

@@ -35,6 +35,8 @@ const char* const kMsgNotIndexed =
     "индексировался.";
 const char* const kMsgReplaceNode =
     "Ошибка. Попытка замены узлового подэлемента \"%s\" элемента \"%s\" неузловым.";
+const char* const kMsgNodeFull =
+    "Бинарный реестр: в узле \"%s\" не может быть больше %d элементов.";
 
 // Offsets are 32-bit: the file may not grow past this.
 constexpr uint64_t kMaxFileSize = std::numeric_limits<uint32_t>::max();
@@ -298,9 +300,16 @@ tRBFElement* tBFRegStorage::FindChild(tRBFElement* parent, std::string_view name
   return parent->Children->FindName(name, index) ? parent->Children->Item(index) : nullptr;
 }
 
+void tBFRegStorage::CheckRoom(tRBFElement* parent) const {
+  if (parent->Children->Count() >= kMaxItemsArrayLimit) {
+    throw ERegException(Format(kMsgNodeFull, ElementLocation(parent).c_str(), kMaxItemsArrayLimit));
+  }
+}
+
 void tBFRegStorage::AttachNew(tRBFElement* parent, tRBFElement* e) {
   e->Parent = parent;
   try {
+    CheckRoom(parent);
     parent->Children->Insert(e);
   } catch (...) {
     FreeSubtree(e, false);
@@ -309,6 +318,7 @@ void tBFRegStorage::AttachNew(tRBFElement* parent, tRBFElement* e) {
 }
 
 tRBFElement* tBFRegStorage::AddNode(tRBFElement* parent, const std::string& name) {
+  CheckRoom(parent);
   tRBFElement* e = NewElement(name, true, 0);
   AttachNew(parent, e);
   modified_ = true;
@@ -414,6 +424,7 @@ void tBFRegStorage::PutValue(tRBFElement* parent, const std::string& name, std::
     throw ERegException(Format(kMsgReplaceNode, name.c_str(), parent->Name->Name.c_str()));
   }
   uint8_t code = TypeId2Code(typeId);
+  if (existing == nullptr) CheckRoom(parent);
   int64_t end = stream_->Seek(0, soEnd);
   if (static_cast<uint64_t>(end) + kBFRegValueHeaderSize + static_cast<uint32_t>(size) >
       kMaxFileSize) {
@@ -476,6 +487,15 @@ void tBFRegStorage::LoadTree() {
   stream_->SetPosition(0);
   stream_->ReadBuffer(header, sizeof header);
   uint32_t treeOffset = DecodeFixed32(header);
+  // A writer that never committed (killed before its first commit, or
+  // rolled back) leaves the zero header and maybe some value records: that
+  // is an empty registry, not a damaged one.
+  if (treeOffset == 0) {
+    root_ = NewElement(kBFRegRootName, true, 0);
+    committedTreeOffset_ = 0;
+    modified_ = false;
+    return;
+  }
   if (treeOffset >= size) {
     if (auto* file = As<TFileStream>(stream_)) {
       throw ERegException(Format(kMsgBadFile, file->FileName().c_str()));
@@ -531,13 +551,18 @@ void tBFRegStorage::LoadTree() {
         root = e;
       } else {
         e->Parent = parents.back();
-        if (e->IsNode && !IsNodeName(e->Name->Name)) {
-          FreeSubtree(e, false);
-          RaiseCorrupt();
-        }
         // Sorted insertion: the stored order is not trusted. Two equal
         // names in one node cannot come from a sound file.
-        if (parents.back()->Children->InsertSorted(e) < 0) {
+        int placed = -1;
+        try {
+          if (e->IsNode && !IsNodeName(e->Name->Name)) RaiseCorrupt();
+          CheckRoom(e->Parent);
+          placed = e->Parent->Children->InsertSorted(e);
+        } catch (...) {
+          FreeSubtree(e, false);
+          throw;
+        }
+        if (placed < 0) {
           FreeSubtree(e, false);
           RaiseCorrupt();
         }
@@ -602,12 +627,6 @@ void tBFRegStorage::Rollback() {
   if (DecodeFixed32(header) != committedTreeOffset_) {
     WriteHeader(committedTreeOffset_);
     Flush(stream_);
-  }
-  if (committedTreeOffset_ == 0) {
-    FreeTree();
-    root_ = NewElement(kBFRegRootName, true, 0);
-    modified_ = true;
-    return;
   }
   LoadTree();
 }

@@ -106,8 +106,10 @@ class tBFRegStorage : public tRegStorage {
   // Opens the registry on Stream, which stays the caller's; the storage is
   // freed just before the stream is. A stream shorter than 4 bytes becomes a
   // new registry (4 zero bytes are written, the tree is an empty root, not
-  // yet committed). Raises ERegException for a nil stream or a corrupt file,
-  // and the stream's errors.
+  // yet committed); a file never committed is an empty registry too. Raises
+  // ERegException for a nil stream or a corrupt file, and the stream's
+  // errors. A node holds at most kMaxItemsArrayLimit children: one more is
+  // refused with ERegException, before anything is written.
   explicit tBFRegStorage(TStream* Stream);
   // Commits when modified; a failure is logged and the file rolled back.
   ~tBFRegStorage() override;
@@ -165,6 +167,9 @@ class tBFRegStorage : public tRegStorage {
   // Frees the subtree; held elements are marked deleted. With dropIndex the
   // elements also leave the physical-number index.
   void FreeSubtree(tRBFElement* top, bool dropIndex);
+  // Raises the registry's error when `parent` cannot take one more child
+  // (its collection holds at most kMaxItemsArrayLimit).
+  void CheckRoom(tRBFElement* parent) const;
   // Makes the new element `e` a child of `parent`; when that fails, `e` is
   // freed and the error passes on.
   void AttachNew(tRBFElement* parent, tRBFElement* e);

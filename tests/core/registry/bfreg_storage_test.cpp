@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "core/registry/bfreg_node.h"
@@ -143,7 +144,6 @@ TEST_F(BFRegFileTest, CorruptFilesAreRefused) {
     std::string bytes;
   };
   const Row rows[] = {
-      {"never committed", Hex("00 00 00 00")},
       {"tag other than node or value", Hex("04 00 00 00 03 01 00 00 00 5C 07 04")},
       {"image cut short", Hex("04 00 00 00 03 01 00 00 00 5C 01")},
       {"name longer than the file", Hex("04 00 00 00 03 F0 FF FF FF 5C 01 04")},
@@ -171,6 +171,91 @@ TEST_F(BFRegFileTest, CorruptFilesAreRefused) {
   OpenRegistry reg(path());
   tRegItemDef def;
   EXPECT_THROW(reg.root()->FindItemDef("A", def, 0), ERegException);
+}
+
+TEST_F(BFRegFileTest, FileNeverCommittedIsAnEmptyRegistry) {
+  // The zero header alone, and followed by value records of a writer that
+  // never committed.
+  for (const std::string& bytes :
+       {Hex("00 00 00 00"), Hex("00 00 00 00 | 02 04 00 00 00 07 00 00 00 | 02 01 00")}) {
+    WriteFile(path(), bytes);
+    {
+      OpenRegistry reg(path());
+      Owned<tRegSelection> children(reg.root()->CreateSnapshot());
+      EXPECT_EQ(children->GetCount(), 0);
+      EXPECT_FALSE(reg.storage()->Modified());
+      WriteInteger(reg.root(), "n", 1);
+      reg.Close();
+    }
+    OpenRegistry reg(path());
+    EXPECT_EQ(ReadInteger(reg.root(), "n"), 1);
+  }
+}
+
+TEST_F(BFRegFileTest, WriterKilledBeforeItsFirstCommitLeavesAnEmptyRegistry) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* file = new TFileStream(path(), fmCreate);  // writes through: records reach the file
+    tBFRegNode* node = CreateBFReg(file);
+    node->OpenNode("A", true);
+    WriteInteger(node, "n", 2);
+    kill(getpid(), SIGKILL);
+    _exit(3);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFile(path()).size(), 4u + 9u);  // the zero header and the value record
+  {
+    OpenRegistry reg(path());
+    EXPECT_FALSE(reg.root()->TryOpenNode("A"));
+    WriteInteger(reg.root(), "n", 3);
+    reg.Close();
+  }
+  OpenRegistry reg(path());
+  EXPECT_EQ(ReadInteger(reg.root(), "n"), 3);
+}
+
+TEST_F(BFRegFileTest, NodeFullRaisesTheRegistryErrorAndChangesNothing) {
+  const std::string full =
+      "Бинарный реестр: в узле \"\\Full\\\" не может быть больше 16380 "
+      "элементов.";
+  Owned<TMemoryStream> stream(new TMemoryStream);
+  Owned<tBFRegNode> root(CreateBFReg(stream.get()));
+  root->OpenNode("\\Full", true);
+  for (int i = 0; i < kMaxItemsArrayLimit; ++i) WriteInteger(root.get(), std::to_string(i), i);
+  const int64_t size = stream->Size();
+  auto expectFull = [&](const std::function<void()>& change) {
+    try {
+      change();
+      ADD_FAILURE() << "no error";
+    } catch (const ERegException& e) {
+      EXPECT_EQ(std::string(e.what()), full);
+    }
+    EXPECT_EQ(stream->Size(), size);  // no record appended
+    Owned<tRegSelection> children(root->CreateSnapshot());
+    EXPECT_EQ(children->GetCount(), kMaxItemsArrayLimit);
+  };
+  expectFull([&] { WriteInteger(root.get(), "one more", 1); });
+  expectFull([&] { root->OpenNode("one more", true); });
+  EXPECT_EQ(root->GetLocation(), "\\Full\\");
+  WriteInteger(root.get(), "0", 7);  // rewriting an existing value still works
+  EXPECT_EQ(ReadInteger(root.get(), "0"), 7);
+}
+
+TEST_F(BFRegFileTest, StoredNodeWithTooManyChildrenIsRefused) {
+  // The root with 16381 values, all pointing at one record.
+  std::string image = Hex("03 01 00 00 00 5C 01");
+  for (int i = 0; i <= kMaxItemsArrayLimit; ++i) {
+    std::string name = std::to_string(i);
+    image += Hex("03") + std::string{char(name.size()), 0, 0, 0} + name + Hex("02 04 00 00 00");
+  }
+  image += Hex("04");
+  const std::string record = Hex("02 04 00 00 00 01 00 00 00");
+  WriteFile(path(), Hex("0D 00 00 00") + record + image);
+  EXPECT_EQ(OpenError(path()),
+            "Бинарный реестр: в узле \"\\\" не может быть больше 16380 элементов.");
 }
 
 TEST_F(BFRegFileTest, HeaderBeyondTheEndNamesTheFile) {
