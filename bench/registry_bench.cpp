@@ -1,7 +1,9 @@
 // Writing 100,000 integer values into a new binary registry file (100 nodes
 // of 1000 values), committing durably, reopening and reading one value back,
 // against the same through an SQLite key-value table (one transaction, keys
-// "node\value", default durability).
+// "node\value", default durability). Packing a chain of 20,000 nested nodes
+// against packing 20,000 nodes side by side (in two groups): the same number of elements, so
+// a pack that costs the same per element at any depth stays near 1.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 
 #include "bench/support/ratio.h"
 #include "core/registry/bfreg_node.h"
+#include "core/registry/reg_utils.h"
 #include "core/streams/cache_routines.h"
 
 namespace {
@@ -90,5 +93,40 @@ void BM_SqliteWriteCommitReopen(benchmark::State& state) {
 BENCHMARK(BM_SqliteWriteCommitReopen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryWriteCommitReopen)->Unit(benchmark::kMillisecond);
 KALO_RATIO("registry_vs_sqlite", "BM_RegistryWriteCommitReopen", "BM_SqliteWriteCommitReopen");
+
+constexpr int kPackNodes = 20000;
+
+// A registry file of kPackNodes nodes, nested or side by side, each with one
+// value.
+void WritePackSource(const std::string& name, bool nested) {
+  unlink(name.c_str());
+  Owned<TStream> stream(CreateFileStream(name, fmOpenReadWrite | fmShareExclusive, true));
+  Owned<tBFRegNode> root(CreateBFReg(stream.get()));
+  for (int i = 0; i < kPackNodes; ++i) {
+    // Side by side: two groups, as a node holds at most 16380 children.
+    root->OpenNode(nested ? "n" : "\\g" + std::to_string(i % 2) + "\\n" + std::to_string(i), true);
+    WriteInteger(root.get(), "v", i);
+  }
+  root.reset();
+  CloseBFReg(stream.get());
+}
+
+void PackBench(benchmark::State& state, bool nested) {
+  const std::string name = TempName(nested ? "-chain.mbr" : "-flat.mbr");
+  for (auto _ : state) {
+    state.PauseTiming();
+    WritePackSource(name, nested);
+    state.ResumeTiming();
+    Pack(name);
+  }
+  unlink(name.c_str());
+}
+
+void BM_PackChain(benchmark::State& state) { PackBench(state, true); }
+void BM_PackFlat(benchmark::State& state) { PackBench(state, false); }
+
+BENCHMARK(BM_PackFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackChain)->Unit(benchmark::kMillisecond);
+KALO_RATIO("registry_pack_chain_vs_flat", "BM_PackChain", "BM_PackFlat");
 
 }  // namespace

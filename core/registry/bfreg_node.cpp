@@ -178,16 +178,17 @@ void tBFRegNode::hnd_GetData(TComEvent& event) {
   if (rec->Size == 0) return;
   CheckCurrent();
   tRBFElement* child = BFStorage()->FindChild(element_, rec->Name);
-  std::string location = BFStorage()->ElementLocation(element_);
-  if (child == nullptr) {
-    throw ERegException(Format(kMsgNoItem, rec->Name.c_str(), location.c_str()));
-  }
+  // The location goes into the messages only: a read costs the same at any
+  // depth.
+  auto fail = [&](const char* message) {
+    throw ERegException(
+        Format(message, rec->Name.c_str(), BFStorage()->ElementLocation(element_).c_str()));
+  };
+  if (child == nullptr) fail(kMsgNoItem);
   tRegItemDef def;
   TItemDefStreamGuard guard(def);
   BFStorage()->FillItemDef(child, def, kRegDefStream);
-  if (def.TypeId != rec->TypeId) {
-    throw ERegException(Format(kMsgTypeMismatch, rec->Name.c_str(), location.c_str()));
-  }
+  if (def.TypeId != rec->TypeId) fail(kMsgTypeMismatch);
   if (def.Stream == nullptr) throw EReadError("Stream read error");
   def.Stream->ReadBuffer(rec->Buffer, rec->Size);
 }

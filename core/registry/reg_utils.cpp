@@ -133,21 +133,49 @@ void tRegTraverser::PlaceCursor(size_t Level, tRegSelection* Parent, int32_t Ind
 // ---------------------------------------------------------------- pack handler
 
 tRegPackHandler::tRegPackHandler(tRegNode* TargetNode, tRegTraverser* Traverser)
-    : target_(TargetNode) {
+    : levels_{TargetNode} {
   if (TargetNode == nullptr) throw ERegException(kMsgNoTarget);
   if (Traverser == nullptr) throw ERegException(kMsgNoTraverser);
   InstallEventHandler(Traverser, kEvRegTraverseEnter,
                       TComEventHandler::Bind<&tRegPackHandler::hnd_Enter>(this));
+  InstallEventHandler(Traverser, kEvRegTraverseLeave,
+                      TComEventHandler::Bind<&tRegPackHandler::hnd_Leave>(this));
+}
+
+tRegPackHandler::~tRegPackHandler() {
+  for (size_t i = 1; i < levels_.size(); ++i) FreeObject(levels_[i]);
 }
 
 void tRegPackHandler::hnd_Enter(TComEvent& event) {
   auto* rec = static_cast<tEvent_regTraversing*>(event.Data);
-  std::string location = rec->Node->GetLocation();
-  if (location != target_->GetLocation()) target_->OpenNode(location, true);
-  if (rec->ItemDef.TypeId == kRegTypeNode) return;
-  tRegItemDef def = rec->Snapshot->GetItemDef(rec->Index, kRegDefStream);
-  TItemDefStreamGuard guard(def);
-  target_->PutStream(def.Name, def.TypeId, def.Stream);
+  if (rec->ItemDef.TypeId != kRegTypeNode) {
+    tRegItemDef def = rec->Snapshot->GetItemDef(rec->Index, kRegDefStream);
+    TItemDefStreamGuard guard(def);
+    levels_[depth_ - 1]->PutStream(def.Name, def.TypeId, def.Stream);
+    return;
+  }
+  if (depth_ == 0) {
+    // The start node: the target takes the same location once.
+    std::string location = rec->Node->GetLocation();
+    if (location != levels_[0]->GetLocation()) levels_[0]->OpenNode(location, true);
+  } else {
+    // A child node: one step down from the parent's cursor, so the walk
+    // costs the same at any depth. The separator after the name keeps its
+    // trailing blanks; a leading blank would still be trimmed from a
+    // relative path, so such a name is reached by its full location.
+    const std::string& name = rec->ItemDef.Name;
+    if (levels_.size() <= depth_) levels_.push_back(nullptr);
+    tRegNode* cursor = levels_[depth_];
+    bool relative = !name.empty() && static_cast<unsigned char>(name.front()) > ' ';
+    levels_[depth_ - 1]->New(cursor, relative ? name + kRegPathSeparator : rec->Node->GetLocation(),
+                             true);
+    levels_[depth_] = cursor;
+  }
+  ++depth_;
+}
+
+void tRegPackHandler::hnd_Leave(TComEvent& event) {
+  if (static_cast<tEvent_regTraversing*>(event.Data)->ItemDef.TypeId == kRegTypeNode) --depth_;
 }
 
 // ---------------------------------------------------------------- pack

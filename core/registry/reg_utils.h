@@ -53,17 +53,26 @@ class tRegTraverser : public TSBaseClass {
   TEventInfo* leave_ = nullptr;
 };
 
+// Recreates every element that a traverser enters under TargetNode: the
+// start node takes the start's location in the target, and each node below
+// it is made one step below its parent's cursor (a cursor per level), so a
+// walk costs the same per element at any depth. Serves one walk at a time.
 class tRegPackHandler : public TSBaseClass {
   KALO_CLASS(tRegPackHandler, TSBaseClass)
  public:
-  // Installs its enter handler on Traverser. Both stay the caller's and must
-  // outlive the handler. Raises ERegException when either is nil.
+  // Installs its enter and leave handlers on Traverser. Both stay the
+  // caller's and must outlive the handler. Raises ERegException when either
+  // is nil.
   tRegPackHandler(tRegNode* TargetNode, tRegTraverser* Traverser);
+  // Frees the cursors it created.
+  ~tRegPackHandler() override;
 
   void hnd_Enter(TComEvent& event);
+  void hnd_Leave(TComEvent& event);
 
  private:
-  tRegNode* target_;
+  std::vector<tRegNode*> levels_;  // target cursors per level; [0] is the caller's
+  size_t depth_ = 0;               // nodes entered and not yet left
 };
 
 // Packs the binary registry file FileName in place: the live tree is copied

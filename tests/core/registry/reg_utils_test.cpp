@@ -114,6 +114,91 @@ TEST(RegPackHandlerTest, NeedsATargetAndATraverser) {
   EXPECT_THROW(tRegPackHandler(root.get(), nullptr), ERegException);
 }
 
+// Adds up the path parts that one cursor walks or spells out: parts of
+// opened paths and of returned locations.
+class TNodePathCost : public TSBaseClass {
+  KALO_CLASS(TNodePathCost, TSBaseClass)
+ public:
+  TNodePathCost(tRegNode* node, int64_t* parts) : parts_(parts) {
+    InstallEventHandler(node, kEvRegOpenNode,
+                        TComEventHandler::Bind<&TNodePathCost::hnd_Open>(this));
+    InstallEventHandler(node, kEvRegNew, TComEventHandler::Bind<&TNodePathCost::hnd_New>(this));
+    InstallEventHandler(node, kEvRegGetLocation,
+                        TComEventHandler::Bind<&TNodePathCost::hnd_Location>(this));
+  }
+  void hnd_Open(TComEvent& e) {
+    *parts_ += ParseRegPath(static_cast<tEvent_RegOpenNode*>(e.Data)->Path).Parts.size();
+  }
+  void hnd_New(TComEvent& e) {
+    *parts_ += ParseRegPath(static_cast<tEvent_RegNew*>(e.Data)->Name).Parts.size();
+  }
+  void hnd_Location(TComEvent& e) {
+    PassEvent(e);
+    *parts_ += ParseRegPath(static_cast<tEvent_RegGetLocation*>(e.Data)->Location).Parts.size();
+  }
+
+ private:
+  int64_t* parts_;
+};
+
+// The path parts of every cursor of the watched storages, the cursors that
+// they create later included. (One watcher a cursor keeps the bus's
+// bookkeeping short.)
+class TPathCost : public TSBaseClass {
+  KALO_CLASS(TPathCost, TSBaseClass)
+ public:
+  int64_t parts = 0;
+  void WatchStorage(tRegStorage* storage) {
+    InstallEventHandler(storage, kEvRegGetRegNode,
+                        TComEventHandler::Bind<&TPathCost::hnd_GetRegNode>(this));
+  }
+  void WatchNode(tRegNode* node) { watchers_.emplace_back(new TNodePathCost(node, &parts)); }
+  void hnd_GetRegNode(TComEvent& e) {
+    PassEvent(e);
+    WatchNode(static_cast<tEvent_RegGetRegNode*>(e.Data)->Node);
+  }
+
+ private:
+  std::vector<Owned<TNodePathCost>> watchers_;
+};
+
+TEST(RegPackHandlerTest, CopyingAChainWalksEachPathPartOnce) {
+  const int depth = 20000;
+  // (A name with a leading blank cannot be a relative path: the handler
+  // reaches it by its location, as NamesThatAreNotPathsAndDeepTreesSurvive
+  // shows.)
+  const std::string names[] = {"n", "trail ", "mid dle"};
+  Owned<TMemoryStream> sourceStream(new TMemoryStream);
+  Owned<tBFRegNode> source(CreateBFReg(sourceStream.get()));
+  for (int i = 0; i < depth; ++i) {
+    source->OpenNode(names[i % 3] + "\\", true);
+    WriteInteger(source.get(), "v", i);
+  }
+  source->OpenNode("\\", false);
+  Owned<TMemoryStream> targetStream(new TMemoryStream);
+  Owned<tBFRegNode> target(CreateBFReg(targetStream.get()));
+  Owned<TPathCost> cost(new TPathCost);
+  cost->WatchStorage(source->GetStorage());
+  cost->WatchStorage(target->GetStorage());
+  cost->WatchNode(source.get());
+  cost->WatchNode(target.get());
+  {
+    Owned<tRegTraverser> traverser(new tRegTraverser(source.get()));
+    Owned<tRegPackHandler> handler(new tRegPackHandler(target.get(), traverser.get()));
+    traverser->Traverse();
+  }
+  // Linear in the elements; a walk from the root per element would be about
+  // depth * depth / 2 parts.
+  EXPECT_LE(cost->parts, 4 * depth);
+  cost.reset();
+  for (int i = 0; i < depth; ++i) {
+    target->OpenNode(names[i % 3] + "\\", false);
+    ASSERT_EQ(ReadInteger(target.get(), "v"), i) << "level " << i;
+  }
+  Owned<tRegSelection> bottom(target->CreateSnapshot());
+  EXPECT_EQ(bottom->GetCount(), 1);
+}
+
 class PackTest : public ::testing::Test {
  protected:
   std::string path() const { return dir_ / "net.cnf"; }
@@ -167,7 +252,7 @@ TEST_F(PackTest, NamesThatAreNotPathsAndDeepTreesSurvive) {
     reg.root()->OpenNode("\\a", true);
     WriteInteger(reg.root(), "v", 2);
     reg.root()->OpenNode("\\deep", true);
-    for (int i = 0; i < 1000; ++i) reg.root()->OpenNode("n", true);
+    for (int i = 0; i < 20000; ++i) reg.root()->OpenNode("n", true);
     WriteInteger(reg.root(), "v", 3);
     reg.Close();
   }
@@ -178,7 +263,7 @@ TEST_F(PackTest, NamesThatAreNotPathsAndDeepTreesSurvive) {
   reg.root()->OpenNode("\\a", false);
   EXPECT_EQ(ReadInteger(reg.root(), "v"), 2);
   reg.root()->OpenNode("\\deep", false);
-  for (int i = 0; i < 1000; ++i) reg.root()->OpenNode("n", false);
+  for (int i = 0; i < 20000; ++i) reg.root()->OpenNode("n", false);
   EXPECT_EQ(ReadInteger(reg.root(), "v"), 3);
 }
 
