@@ -5,6 +5,7 @@
 
 #include "core/containers/items_array.h"
 #include "lib/objects/stream.h"
+#include "platform/rtl/logging.h"
 
 namespace objlib {
 
@@ -19,10 +20,7 @@ tCollection::tCollection(tStream& stream) : tSObject(stream) { Load(stream); }
 
 tCollection::~tCollection() {
   // A FreeItem that throws must not escape a destructor.
-  try {
-    FreeAll();
-  } catch (...) {
-  }
+  FreeAllLogged(*this);
 }
 
 void tCollection::RaiseException(int code, int info) const { TItemsArray::Error(code, info); }
@@ -128,11 +126,8 @@ void tCollection::Load(tStream& stream) {
     }
     LoadTail(stream);
   } catch (...) {
-    try {
-      FreeAll();
-    } catch (...) {
-      // The read failure is the one to report.
-    }
+    // The read failure is the one to report.
+    FreeAllLogged(*this);
     throw;
   }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lib/objects/stream.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 
 namespace objlib {
@@ -23,10 +24,8 @@ TFileCollection::TFileCollection(tStream& stream) : tSortedCollection(stream, kD
 }
 
 TFileCollection::~TFileCollection() {
-  try {
-    FreeAll();
-  } catch (...) {
-  }
+  // A FreeItem that throws must not escape a destructor.
+  FreeAllLogged(*this);
 }
 
 int TFileCollection::Compare(const void* key1, const void* key2) {

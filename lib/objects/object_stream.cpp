@@ -10,6 +10,7 @@
 #include "lib/objects/object_record_format.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 
 namespace objlib {
@@ -198,6 +199,46 @@ class tLoadEnumerator : public tSObject {
     return it == byId_.end() ? nullptr : it->second;
   }
 
+  void AddField(ReferenceRec* rec, void* field, TRefFieldSetter setter) {
+    rec->Fields.push_back({field, setter});
+    log_.push_back({rec, true});
+  }
+  void AddHandler(ReferenceRec* rec, std::string_view id, const TComEventHandler& handler) {
+    rec->Handlers.push_back({std::string(id), handler});
+    log_.push_back({rec, false});
+  }
+  // A weak reference made by the load constructor now running: it dies with
+  // its owner, which does not exist yet.
+  void AddObjRef(TObjRef* ref) { refs_.push_back(ref); }
+
+  // What a record has arranged so far, to take back when it fails.
+  struct Mark {
+    size_t Log;
+    size_t Refs;
+  };
+  Mark Marked() const { return {log_.size(), refs_.size()}; }
+  // The record's object was made: its weak references are its own now.
+  void ObjectMade(Mark mark) { refs_.resize(mark.Refs); }
+  // The load constructor failed: no owner will ever free its references.
+  void ObjectNotMade(Mark mark) {
+    for (size_t i = mark.Refs; i < refs_.size(); ++i) FreeObject(refs_[i]);
+    refs_.resize(mark.Refs);
+  }
+  // The record failed: its objects (and those of the records inside it) are
+  // gone, so no field of theirs may be filled and no handler of theirs
+  // installed later.
+  void RecordFailed(Mark mark) {
+    while (log_.size() > mark.Log) {
+      auto [rec, isField] = log_.back();
+      if (isField) {
+        rec->Fields.pop_back();
+      } else {
+        rec->Handlers.pop_back();
+      }
+      log_.pop_back();
+    }
+  }
+
   // Counts the object records being read on this stream, one inside the
   // other (sub-objects of extension blocks, items of collections). Damaged
   // data can nest blocks without end; past the bound the stream reports a
@@ -273,8 +314,15 @@ class tLoadEnumerator : public tSObject {
     }
   }
 
+  struct Registration {
+    ReferenceRec* Rec;
+    bool IsField;  // else a pending handler
+  };
+
   tStream& stream_;
   int depth_ = 0;
+  std::vector<Registration> log_;  // in the order made
+  std::vector<TObjRef*> refs_;     // of the load constructors now running
   std::vector<std::unique_ptr<ReferenceRec>> byPos_;
   std::map<uint16_t, ReferenceRec*> byId_;
 };
@@ -348,7 +396,7 @@ uint16_t RestoreObjectRefTo(tStream& stream, void* field, TRefFieldSetter setter
   if (ctx == nullptr) return 0;
   auto* rec = ctx->ById(id);
   if (rec == nullptr) return 0;
-  rec->Fields.push_back({field, setter});
+  ctx->AddField(rec, field, setter);
   return id;
 }
 
@@ -357,6 +405,7 @@ uint16_t RestoreObjRefTo(tSObject* owner, tStream& stream, void* field, TRefFiel
   if (id == 0 || owner == nullptr) return id;
   auto* ref =
       new TObjRef(field, [](void* f, TObject* value) { *static_cast<TObject**>(f) = value; });
+  ActiveLoad(stream)->AddObjRef(ref);
   InstallEventHandler(owner, kEvFindObjRef, ref->FindRefHandler());
   InstallEventHandler(owner, ev_Terminate, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(ref));
   RestoreEventHandler(stream, reinterpret_cast<const void*>(static_cast<uintptr_t>(id)),
@@ -370,9 +419,7 @@ void RestoreEventHandler(tStream& stream, const void* obj, std::string_view id,
   if (value == 0 || value > kMaxRefId) return;
   tLoadEnumerator* ctx = ActiveLoad(stream);
   if (ctx == nullptr) return;
-  if (auto* rec = ctx->ById(static_cast<uint16_t>(value))) {
-    rec->Handlers.push_back({std::string(id), handler});
-  }
+  if (auto* rec = ctx->ById(static_cast<uint16_t>(value))) ctx->AddHandler(rec, id, handler);
 }
 
 // ---------------------------------------------------------------------------
@@ -445,11 +492,8 @@ void tStream::Put(tSObject* obj) {
       }
     }
   } catch (...) {
-    try {
-      CommitStore(*this, created);
-    } catch (...) {
-      // The first failure is the one to report.
-    }
+    // The first failure is the one to report.
+    LogFailureOf("Поток объектов: контекст записи не закрыт", [&] { CommitStore(*this, created); });
     throw;
   }
   CommitStore(*this, created);
@@ -461,11 +505,13 @@ tSObject* tStream::Get() {
   PrepareLoad(*this, created);
   Owned<tSObject> obj;
   tLoadEnumerator* ctx = ActiveLoad(*this);
+  tLoadEnumerator::Mark mark{};
   bool entered = false;
   try {
     if (ctx != nullptr) {
       ctx->EnterRecord();
       entered = true;
+      mark = ctx->Marked();
     }
     int32_t pos = GetPos();
     uint16_t marker = ReadWord();
@@ -488,19 +534,33 @@ tSObject* tStream::Get() {
         }
       }
       if (entry == nullptr) RaiseException(kStGetError, static_cast<int16_t>(marker));
-      obj.reset(entry->Type->Load(*this));
+      try {
+        obj.reset(entry->Type->Load(*this));
+      } catch (...) {
+        if (entered) ctx->ObjectNotMade(mark);
+        throw;
+      }
+      if (entered) ctx->ObjectMade(mark);
       if (ctx != nullptr) ctx->ObjectLoaded(pos, obj.get());
       trVersionInfo info;
       ReadVersion(*this, info);
-      while (GetPos() < info.End) Get();
+      // The objects of the extension block were stored for this object:
+      // they die with it (a sub-object freed earlier drops the handler).
+      while (GetPos() < info.End) {
+        if (tSObject* sub = Get()) {
+          InstallEventHandler(obj.get(), ev_Terminate,
+                              TComEventHandler::Bind<&TSBaseClass::CloseSelf>(sub));
+        }
+      }
     }
   } catch (...) {
-    if (entered) ctx->LeaveRecord();
+    if (entered) {
+      ctx->RecordFailed(mark);
+      ctx->LeaveRecord();
+    }
     if (created > 0) {
-      try {
-        EndLoad(*this, created, false);
-      } catch (...) {
-      }
+      LogFailureOf("Поток объектов: контекст загрузки не закрыт",
+                   [&] { EndLoad(*this, created, false); });
     }
     throw;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/objects/stream.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 
 namespace objlib {
@@ -52,10 +53,8 @@ tNRCollection::tNRCollection(tStream& stream) : tSortedCollection(stream, kDefer
 }
 
 tNRCollection::~tNRCollection() {
-  try {
-    FreeAll();
-  } catch (...) {
-  }
+  // A FreeItem that throws must not escape a destructor.
+  FreeAllLogged(*this);
 }
 
 void tNRCollection::Store(tStream& stream) {
@@ -105,10 +104,8 @@ tRCollection::tRCollection(int16_t limit, int16_t delta, uint16_t itemSize)
 tRCollection::tRCollection(tStream& stream) : tCollection(stream, kDeferLoad) { Load(stream); }
 
 tRCollection::~tRCollection() {
-  try {
-    FreeAll();
-  } catch (...) {
-  }
+  // A FreeItem that throws must not escape a destructor.
+  FreeAllLogged(*this);
 }
 
 void tRCollection::Store(tStream& stream) {

@@ -73,7 +73,9 @@ class tStream : public tSObject {
   virtual void Lock(int32_t position, int32_t count);
   virtual void Unlock(int32_t position, int32_t count);
 
-  // Object records (object_stream.h). The caller owns what Get returns.
+  // Object records (object_stream.h). The caller owns what Get returns; the
+  // objects of its extension block die with it. A load constructor that
+  // fails takes back the references it restored.
   void Put(tSObject* obj);
   tSObject* Get();
 

@@ -6,6 +6,7 @@
 #include "core/containers/items_array.h"
 #include "core/text/short_str.h"
 #include "lib/objects/stream.h"
+#include "platform/rtl/logging.h"
 
 namespace objlib {
 
@@ -28,10 +29,8 @@ tStringCollection::tStringCollection(tStream& stream) : tSortedCollection(stream
 }
 
 tStringCollection::~tStringCollection() {
-  try {
-    FreeAll();
-  } catch (...) {
-  }
+  // A FreeItem that throws must not escape a destructor.
+  FreeAllLogged(*this);
 }
 
 int tStringCollection::Compare(const void* key1, const void* key2) {
@@ -54,10 +53,8 @@ tStrCollection::tStrCollection(tStream& stream) : tSortedCollection(stream, kDef
 }
 
 tStrCollection::~tStrCollection() {
-  try {
-    FreeAll();
-  } catch (...) {
-  }
+  // A FreeItem that throws must not escape a destructor.
+  FreeAllLogged(*this);
 }
 
 int tStrCollection::Compare(const void* key1, const void* key2) {

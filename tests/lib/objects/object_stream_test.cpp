@@ -46,8 +46,8 @@ class tOther : public tSObject {
   static int16_t StoreID() { return 200; }
 };
 
-// Loaded notes attach themselves here, as sub-objects of extension blocks do.
-std::vector<Owned<tSObject>> gLoadedNotes;
+// Loaded notes, while they live.
+std::vector<tSObject*> gLoadedNotes;
 
 class tNote : public tSObject {
   KALO_CLASS(tNote, tSObject)
@@ -55,8 +55,9 @@ class tNote : public tSObject {
   explicit tNote(uint16_t v = 0) : value(v) {}
   explicit tNote(tStream& s) : tSObject(s) {
     value = s.ReadWord();
-    gLoadedNotes.emplace_back(this);
+    gLoadedNotes.push_back(this);
   }
+  ~tNote() override { std::erase(gLoadedNotes, this); }
   static int16_t StoreID() { return 201; }
   void Store(tStream& s) override { s.WriteWord(value); }
   uint16_t value;
@@ -201,10 +202,69 @@ TEST_F(ObjectStreamTest, ExtensionBlockCarriesStoreHandlersObjects) {
                                             0xFA, 1,    15, 0,   0xFB,                            //
                                             0xFF, 0xFF, 5,  't', 'N',  'o', 't', 'e', 9,   0}));
   s.Seek(0);
-  EXPECT_EQ(GetAs<tPoint>(s)->value, 7);
+  Owned<tPoint> loaded = GetAs<tPoint>(s);
+  EXPECT_EQ(loaded->value, 7);
   ASSERT_EQ(gLoadedNotes.size(), 1u);
-  EXPECT_EQ(static_cast<tNote*>(gLoadedNotes[0].get())->value, 9);
+  EXPECT_EQ(static_cast<tNote*>(gLoadedNotes[0])->value, 9);
   EXPECT_EQ(s.GetPos(), s.GetSize());
+  // The note was stored for the point: it dies with it.
+  loaded.reset();
+  EXPECT_TRUE(gLoadedNotes.empty());
+
+  // A sub-object freed first leaves the point nothing to free.
+  s.Seek(0);
+  loaded = GetAs<tPoint>(s);
+  ASSERT_EQ(gLoadedNotes.size(), 1u);
+  FreeObject(gLoadedNotes[0]);
+  loaded.reset();
+}
+
+// Its load constructor takes a weak reference to another object and then
+// fails when its tag is 1.
+class tFailingRef : public tSObject {
+  KALO_CLASS(tFailingRef, tSObject)
+ public:
+  explicit tFailingRef(uint16_t t, tSObject* to) : tag(t), target(to) {}
+  explicit tFailingRef(tStream& s) : tSObject(s) {
+    tag = s.ReadWord();
+    RestoreObjRef(this, s, target);
+    if (tag == 1) throw EError("load failed");
+  }
+  static int16_t StoreID() { return 204; }
+  void Store(tStream& s) override {
+    s.WriteWord(tag);
+    StoreObjectRef(s, target);
+  }
+  uint16_t tag;
+  tSObject* target = nullptr;
+};
+
+TEST_F(ObjectStreamTest, FailedLoadConstructorLeavesNoReferenceBehind) {
+  RegisterType(TypeOf<tFailingRef>());
+  tPoint point(5);
+  tFailingRef failing(1, &point);
+  tFailingRef good(2, &point);
+  MemStream s;
+  int16_t created = 0;
+  PrepareStore(s, created);
+  s.Put(&point);
+  s.Put(&good);
+  s.Put(&failing);
+  CommitStore(s, created);
+
+  s.Seek(0);
+  PrepareLoad(s, created);
+  Owned<tSObject> loadedPoint(s.Get());
+  Owned<tSObject> loadedGood(s.Get());
+  EXPECT_THROW(s.Get(), EError);
+  // The caller goes on: the failed object's field is never filled, its
+  // weak reference is gone, and the good object's reference resolves.
+  CommitLoad(s, created);
+  EXPECT_EQ(static_cast<tFailingRef*>(loadedGood.get())->target, loadedPoint.get());
+  loadedPoint.reset();
+  EXPECT_EQ(static_cast<tFailingRef*>(loadedGood.get())->target, nullptr);  // a weak reference
+  loadedGood.reset();
+  UnRegisterType(TypeOf<tFailingRef>());
 }
 
 // Two nodes that point at each other, stored in one context.
@@ -368,10 +428,9 @@ TEST_F(ObjectStreamTest, NestingOfExtensionBlocksIsBounded) {
     MemStream s(NestedRecords(kMaxRecordNesting));
     Owned<tSObject> outer(s.Get());
     EXPECT_EQ(s.GetPos(), s.GetSize());
-    // The sub-objects are left to attach themselves; these do not.
     EXPECT_EQ(tNested::live.size(), static_cast<size_t>(kMaxRecordNesting));
-    outer.reset();
-    for (tNested* n : std::set<tNested*>(tNested::live)) FreeObject(n);
+    outer.reset();  // each sub-object dies with the object it was stored for
+    EXPECT_TRUE(tNested::live.empty());
   }
   {
     MemStream s(NestedRecords(kMaxRecordNesting + 1));
