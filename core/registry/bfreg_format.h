@@ -31,6 +31,11 @@
 //
 // Example: a new registry with no values, once committed, is
 //   04 00 00 00 | 03 01 00 00 00 5C | 01 | 04
+//
+// Writers: a process that changes the file holds an exclusive byte-range lock
+// on the one byte at kBFRegWriterLockOffset, past anything a 32-bit offset
+// can address, from its first change until its commit (or rollback) is in
+// the file. Readers take no lock.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +47,9 @@ inline constexpr uint8_t kBFRegTagNode = 0x01;
 inline constexpr uint8_t kBFRegTagValue = 0x02;
 inline constexpr uint8_t kBFRegNameDefinition = 0x03;
 inline constexpr uint8_t kBFRegEndOfNode = 0x04;
+
+// The writer's lock: one byte beyond every offset of the format.
+inline constexpr int64_t kBFRegWriterLockOffset = int64_t{1} << 32;
 
 // The name of the root element.
 inline constexpr char kBFRegRootName[] = "\\";

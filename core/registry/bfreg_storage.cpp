@@ -10,7 +10,10 @@
 #include "core/registry/bfreg_node.h"
 #include "core/streams/part_stream.h"
 #include "core/streams/stream_routines.h"
+#include "core/sys/files.h"
 #include "platform/classes/handle_stream.h"
+#include "platform/os/errors.h"
+#include "platform/os/handle.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -35,6 +38,10 @@ const char* const kMsgNotIndexed =
     "индексировался.";
 const char* const kMsgReplaceNode =
     "Ошибка. Попытка замены узлового подэлемента \"%s\" элемента \"%s\" неузловым.";
+const char* const kMsgWriterBusy =
+    "Файл бинарного реестра \"%s\" сейчас изменяет другой процесс. Повторите попытку позже.";
+const char* const kMsgChangedByOther =
+    "Файл бинарного реестра \"%s\" изменён другим процессом после чтения. Откройте его заново.";
 const char* const kMsgNodeFull =
     "Бинарный реестр: в узле \"%s\" не может быть больше %d элементов.";
 
@@ -142,6 +149,8 @@ tBFRegStorage::tBFRegStorage(TStream* Stream) : stream_(Stream) {
   names_ = new tAVLTree(ndtReference, new ttdaNameData);
   try {
     if (stream_->Size() < kBFRegHeaderSize) {
+      committedSize_ = static_cast<uint32_t>(stream_->Size());
+      BeginChange();
       WriteHeader(0);
       root_ = NewElement(kBFRegRootName, true, 0);
       committedSize_ = static_cast<uint32_t>(stream_->Size());
@@ -150,6 +159,7 @@ tBFRegStorage::tBFRegStorage(TStream* Stream) : stream_(Stream) {
       LoadTree();
     }
   } catch (...) {
+    EndChange(false);
     FreeTree();
     FreeObject(nameCursor_);
     FreeObject(names_);
@@ -172,6 +182,7 @@ tBFRegStorage::~tBFRegStorage() {
       LogFailureOf("Бинарный реестр: откат не выполнен", [&] { Rollback(); });
     }
   }
+  EndChange(false);
   for (tBFRegClient* c = clients_; c != nullptr;) {
     tBFRegClient* next = c->next_;
     c->prev_ = c->next_ = nullptr;
@@ -319,6 +330,7 @@ void tBFRegStorage::AttachNew(tRBFElement* parent, tRBFElement* e) {
 
 tRBFElement* tBFRegStorage::AddNode(tRBFElement* parent, const std::string& name) {
   CheckRoom(parent);
+  BeginChange();
   tRBFElement* e = NewElement(name, true, 0);
   AttachNew(parent, e);
   modified_ = true;
@@ -326,6 +338,7 @@ tRBFElement* tBFRegStorage::AddNode(tRBFElement* parent, const std::string& name
 }
 
 void tBFRegStorage::RenameElement(tRBFElement* element, const std::string& newName) {
+  BeginChange();
   tElementCollection* siblings = element->Parent->Children;
   siblings->Delete(element);
   tNameData* old = element->Name;
@@ -341,6 +354,7 @@ void tBFRegStorage::RenameElement(tRBFElement* element, const std::string& newNa
 }
 
 void tBFRegStorage::DeleteElement(tRBFElement* element) {
+  BeginChange();
   element->Parent->Children->Delete(element);
   FreeSubtree(element, true);
   modified_ = true;
@@ -425,6 +439,7 @@ void tBFRegStorage::PutValue(tRBFElement* parent, const std::string& name, std::
   }
   uint8_t code = TypeId2Code(typeId);
   if (existing == nullptr) CheckRoom(parent);
+  BeginChange();
   int64_t end = stream_->Seek(0, soEnd);
   if (static_cast<uint64_t>(end) + kBFRegValueHeaderSize + static_cast<uint32_t>(size) >
       kMaxFileSize) {
@@ -590,8 +605,12 @@ void tBFRegStorage::LoadTree() {
 // ---------------------------------------------------------------- commit and rollback
 
 void tBFRegStorage::Commit() {
-  if (!modified_) return;
+  if (!modified_) {
+    EndChange(false);  // a change that failed half-way may have taken the lock
+    return;
+  }
   if (root_ == nullptr) throw ERegException(kMsgCommitNoRoot);
+  BeginChange();
   int64_t end = stream_->Seek(0, soEnd);
   std::string image;
   std::vector<tNameData*> named;
@@ -612,12 +631,14 @@ void tBFRegStorage::Commit() {
   committedTreeOffset_ = static_cast<uint32_t>(end);
   committedSize_ = static_cast<uint32_t>(stream_->Size());
   modified_ = false;
+  EndChange(true);
 }
 
 void tBFRegStorage::Rollback() {
   if (uint64_t{committedSize_} > static_cast<uint64_t>(stream_->Size())) {
     throw ERegException(kMsgRollbackPos);
   }
+  BeginChange();  // the cut must not reach what another process committed
   stream_->SetSize(committedSize_);
   // A commit that failed after writing its header leaves the header pointing
   // at the image just cut off: put the committed one back.
@@ -626,9 +647,68 @@ void tBFRegStorage::Rollback() {
   stream_->ReadBuffer(header, sizeof header);
   if (DecodeFixed32(header) != committedTreeOffset_) {
     WriteHeader(committedTreeOffset_);
-    Flush(stream_);
   }
   LoadTree();
+  EndChange(false);
+}
+
+namespace {
+
+// The file stream at the bottom of a stack, or nil.
+THandleStream* FileUnder(TStream* stream) {
+  return As<THandleStream>(
+      FindInWrapperChain(stream, [](TStream* s) { return As<THandleStream>(s) != nullptr; }));
+}
+
+}  // namespace
+
+void tBFRegStorage::BeginChange() {
+  if (writing_) return;
+  THandleStream* file = FileUnder(stream_);
+  if (file == nullptr) {
+    writing_ = true;
+    return;
+  }
+  std::shared_ptr<os::File> osFile = os::FileOfHandle(file->Handle());
+  if (osFile == nullptr) RaiseLastOSError(EBADF);
+  if (int err = wFileLock(file->Handle(), kBFRegWriterLockOffset, int64_t{1})) {
+    if (os::IsBusyError(err)) {
+      throw ERegException(Format(kMsgWriterBusy, osFile->Name().c_str()));
+    }
+    RaiseLastOSError(err);
+  }
+  writing_ = true;
+  // What this storage read must still be what the file holds: another
+  // process may have committed in between, and writing over that would cut
+  // it off or overwrite it. A cache above the file cannot tell: ask the file.
+  uint64_t size = 0;
+  char header[kBFRegHeaderSize] = {};
+  size_t done = 0;
+  int err = osFile->Size(&size);
+  if (err == 0 && size >= kBFRegHeaderSize) err = osFile->PRead(0, header, sizeof header, &done);
+  if (err != 0) {
+    EndChange(true);
+    RaiseLastOSError(err);
+  }
+  if (size != committedSize_ || DecodeFixed32(header) != committedTreeOffset_) {
+    EndChange(true);
+    throw ERegException(Format(kMsgChangedByOther, osFile->Name().c_str()));
+  }
+}
+
+void tBFRegStorage::EndChange(bool flushed) noexcept {
+  if (!writing_) return;
+  writing_ = false;
+  // Everything written under the lock reaches the file before another
+  // process may write.
+  if (!flushed) LogFailureOf("Бинарный реестр: данные не записаны", [&] { Flush(stream_); });
+  LogFailureOf("Бинарный реестр: блокировка записи не снята", [&] {
+    THandleStream* file = FileUnder(stream_);
+    if (file == nullptr) return;
+    if (int err = FileUnLock(file->Handle(), kBFRegWriterLockOffset, int64_t{1})) {
+      RaiseLastOSError(err);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- routines

@@ -19,7 +19,17 @@
 // Elements are plain records owned by the tree. Cursors and snapshots
 // (bfreg_node.h) hold the element they stand on; an element removed from the
 // tree while held stays in memory, marked deleted, until its last holder
-// lets go. Main thread only; the storage assumes it alone uses the stream.
+// lets go. Main thread only.
+//
+// Several processes may open one file (the network configuration is opened
+// read-write by every station just to read it). The first change (a value
+// write, a new node, a rename or delete, the header of a new file, a
+// rollback) takes the writer's lock on the file (bfreg_format.h), and the
+// commit gives it back once its bytes are in the file. A change while another
+// process holds the lock, or after another process committed since this one
+// read the file, raises ERegException and changes nothing: the first caller
+// may try again, the second must open the file anew. On a stream without a
+// file underneath nothing is locked.
 #pragma once
 
 #include <cstdint>
@@ -180,6 +190,12 @@ class tBFRegStorage : public tRegStorage {
   void IndexElement(tRBFElement* element);
   void UnindexElement(tRBFElement* element);
   void WriteHeader(uint32_t treeOffset);
+  // Takes the writer's lock unless held; raises when another process holds
+  // it or changed the file since it was read by this storage.
+  void BeginChange();
+  // Gives the writer's lock back, after flushing what was written under it
+  // (unless `flushed`). Never raises: a failure is logged.
+  void EndChange(bool flushed) noexcept;
   [[noreturn]] void RaiseCorrupt() const;
   friend void CloseBFReg(TStream* Stream);
   friend void DiscardBFReg(TStream* Stream);
@@ -189,6 +205,7 @@ class tBFRegStorage : public tRegStorage {
 
   int32_t lastPhysNum_ = 0;
   bool commitOnFree_ = true;
+  bool writing_ = false;  // a change is under way: the writer's lock is held
   bool modified_ = false;
   TStream* stream_;
   tRBFElement* root_ = nullptr;

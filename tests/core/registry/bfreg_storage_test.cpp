@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/registry/bfreg_node.h"
@@ -13,6 +14,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/fault_fs.h"
 #include "tests/core/registry/registry_test_util.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -193,19 +195,14 @@ TEST_F(BFRegFileTest, FileNeverCommittedIsAnEmptyRegistry) {
 }
 
 TEST_F(BFRegFileTest, WriterKilledBeforeItsFirstCommitLeavesAnEmptyRegistry) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  ChildProcess writer([&] {
     auto* file = new TFileStream(path(), fmCreate);  // writes through: records reach the file
     tBFRegNode* node = CreateBFReg(file);
     node->OpenNode("A", true);
     WriteInteger(node, "n", 2);
     kill(getpid(), SIGKILL);
-    _exit(3);  // not reached
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  });
+  ASSERT_EQ(writer.Join(), 128 + SIGKILL);
   EXPECT_EQ(ReadFile(path()).size(), 4u + 9u);  // the zero header and the value record
   {
     OpenRegistry reg(path());
@@ -435,6 +432,115 @@ TEST_F(BFRegFileTest, RollbackCutsBackToTheCommit) {
   reg.root()->OpenNode("\\", false);
   EXPECT_EQ(ReadInteger(reg.root(), "n"), 1);
   EXPECT_FALSE(reg.root()->TryOpenNode("gone"));
+}
+
+// ------------------------------------------------------------ several processes
+
+// A registry opened as the stations open the network configuration: read
+// and write, no sharing restriction.
+class SharedRegistry {
+ public:
+  explicit SharedRegistry(const std::string& path)
+      : stream_(CreateFileStream(path, fmOpenReadWrite | fmShareDenyNone, true)),
+        root_(CreateBFReg(stream_.get())) {}
+  tBFRegNode* root() const { return root_.get(); }
+  void Close() {
+    root_.reset();
+    CloseBFReg(stream_.get());
+  }
+
+ private:
+  Owned<TStream> stream_;
+  Owned<tBFRegNode> root_;
+};
+
+std::string ChangeError(const std::function<void()>& change) {
+  try {
+    change();
+  } catch (const ERegException& e) {
+    return e.what();
+  }
+  return "changed";
+}
+
+TEST_F(BFRegFileTest, SecondWriterGetsAClearErrorAndChangesNothing) {
+  {
+    OpenRegistry reg(path());
+    WriteInteger(reg.root(), "n", 1);
+    reg.Close();
+  }
+  ChildProcess writer([&](ChildProcess& self) {
+    SharedRegistry reg(path());
+    WriteInteger(reg.root(), "n", 2);  // uncommitted until released
+    self.Ready();
+    self.AwaitRelease();
+    reg.Close();
+  });
+  ASSERT_TRUE(writer.WaitReady());
+  const std::string busy = "Файл бинарного реестра \"" + path() +
+                           "\" сейчас изменяет другой процесс. Повторите попытку позже.";
+  const std::string stale = "Файл бинарного реестра \"" + path() +
+                            "\" изменён другим процессом после чтения. Откройте его заново.";
+  {
+    SharedRegistry reader(path());  // opening and reading need no lock
+    EXPECT_EQ(ReadInteger(reader.root(), "n"), 1);
+    const int64_t size = ReadFile(path()).size();
+    EXPECT_EQ(ChangeError([&] { WriteInteger(reader.root(), "n", 3); }), busy);
+    EXPECT_EQ(ChangeError([&] { reader.root()->OpenNode("new", true); }), busy);
+    EXPECT_EQ(ChangeError([&] { reader.root()->Delete("n"); }), busy);
+    EXPECT_EQ(static_cast<int64_t>(ReadFile(path()).size()), size);
+    writer.Release();
+    EXPECT_EQ(writer.Join(), 0);
+    // The writer committed after this reader read the file.
+    EXPECT_EQ(ChangeError([&] { WriteInteger(reader.root(), "n", 3); }), stale);
+    EXPECT_EQ(ReadInteger(reader.root(), "n"), 1);  // its own view stays
+    reader.Close();                                 // nothing to write
+  }
+  {
+    SharedRegistry again(path());
+    EXPECT_EQ(ReadInteger(again.root(), "n"), 2);
+    WriteInteger(again.root(), "n", 3);
+    again.Close();
+  }
+  OpenRegistry check(path());
+  EXPECT_EQ(ReadInteger(check.root(), "n"), 3);
+}
+
+TEST_F(BFRegFileTest, WritersInSeveralProcessesNeverCorruptTheFile) {
+  const int writers = 4, rounds = 25;
+  OpenRegistry(path()).Close();
+  std::vector<std::unique_ptr<ChildProcess>> children;
+  for (int w = 0; w < writers; ++w) {
+    children.push_back(std::make_unique<ChildProcess>([&, w](ChildProcess& self) {
+      self.AwaitRelease();
+      for (int round = 1; round <= rounds;) {
+        try {
+          SharedRegistry reg(path());
+          reg.root()->OpenNode("w" + std::to_string(w), true);
+          WriteInteger(reg.root(), "round", round);
+          WriteText(reg.root(), "text", std::string(100 * round, 'x'));
+          reg.Close();
+          ++round;
+        } catch (const ERegException& e) {
+          // Busy, or changed meanwhile: open anew and try again. Any other
+          // error ends the child with it.
+          const std::string what = e.what();
+          if (what.find("другой процесс") == std::string::npos &&
+              what.find("другим процессом") == std::string::npos) {
+            throw;
+          }
+        }
+      }
+    }));
+  }
+  for (auto& child : children) child->Release();
+  for (auto& child : children) EXPECT_EQ(child->Join(), 0);
+  OpenRegistry reg(path());
+  for (int w = 0; w < writers; ++w) {
+    reg.root()->OpenNode("\\w" + std::to_string(w), false);
+    EXPECT_EQ(ReadInteger(reg.root(), "round"), rounds);
+    EXPECT_EQ(ReadText(reg.root(), "text"), std::string(100 * rounds, 'x'));
+  }
 }
 
 }  // namespace
