@@ -1,6 +1,7 @@
 // Registry traversal, the pack handler and packing of binary registry files.
 #include "core/registry/reg_utils.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "core/registry/bfreg_node.h"
@@ -8,6 +9,7 @@
 #include "core/streams/stream_routines.h"
 #include "core/sys/files.h"
 #include "platform/os/file.h"
+#include "platform/os/handle.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -32,6 +34,37 @@ std::string FolderOf(const std::string& fileName) {
   size_t slash = fileName.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+// Whether `name` is a copy name of a file named `file` in the same folder:
+// file.copy or file.copy.N.
+bool IsCopyName(const std::string& name, const std::string& file) {
+  const std::string copy = file + ".copy";
+  if (name.compare(0, copy.size(), copy) != 0) return false;
+  if (name.size() == copy.size()) return true;
+  std::string_view rest = std::string_view(name).substr(copy.size());
+  return rest.size() > 1 && rest[0] == '.' &&
+         std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the copies that packs killed before their rename left beside
+// FileName. The caller holds FileName open exclusively, so no live pack of
+// it can be under way; a copy that an open still holds (a pack's copy is
+// open without sharing until it is renamed) is left alone all the same.
+void RemoveStaleCopies(const std::string& fileName) {
+  const std::string folder = FolderOf(fileName);
+  const std::string file = fileName.substr(fileName.find_last_of('/') + 1);
+  std::vector<os::DirEntry> entries;
+  if (os::CurrentFileSystem()->ListDir(folder, &entries) != 0) return;  // nothing to clean then
+  for (const os::DirEntry& entry : entries) {
+    if (entry.type != os::FileType::kFile || !IsCopyName(entry.name, file)) continue;
+    const std::string path = folder == "/" ? "/" + entry.name : folder + "/" + entry.name;
+    os::FileHandle handle = os::kInvalidHandle;
+    if (os::OpenWithMode(path, fmOpenReadWrite | fmShareExclusive, &handle) != 0) continue;
+    // Removed while held, so that nobody can take it up in between.
+    SDeleteFile(path);
+    os::CloseFileHandle(handle);
+  }
 }
 
 // The first free name of FileName.copy, FileName.copy.0, FileName.copy.1 ...
@@ -184,6 +217,7 @@ void Pack(const std::string& FileName) {
   if (!SFileExistsE(FileName)) throw ERegException(Format(kMsgPackOpen, FileName.c_str()));
   Owned<TStream> source(CreateCache(new TFileStream(FileName, fmOpenReadWrite | fmShareExclusive),
                                     kPackCachePages, kPackCachePageSize, false, false));
+  RemoveStaleCopies(FileName);
   std::string copyName = CopyName(FileName);
   auto* copyFile = new TFileStream(copyName, fmCreate);
   Owned<TStream> copy(CreateCache(copyFile, kPackCachePages, kPackCachePageSize, false, false));

@@ -77,7 +77,8 @@ class tRegPackHandler : public TSBaseClass {
 
 // Packs the binary registry file FileName in place: the live tree is copied
 // into a fresh file beside it (FileName.copy, or FileName.copy.N when that
-// exists), made durable, and renamed over FileName. FileName stays intact
+// exists), made durable, and renamed over FileName. Copies that killed packs
+// left behind are removed first (a copy still open elsewhere stays). FileName stays intact
 // until the packed copy is complete; every failure raises (the copy is then
 // deleted). A missing file raises ERegException; a file that another stream
 // has open fails to open.

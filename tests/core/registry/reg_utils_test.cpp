@@ -1,6 +1,8 @@
 #include "core/registry/reg_utils.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/fault_fs.h"
 #include "tests/core/registry/registry_test_util.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -310,12 +313,51 @@ TEST_F(PackTest, FailingFolderSyncRaises) {
   EXPECT_EQ(std::fopen((path() + ".copy").c_str(), "r"), nullptr);
 }
 
-TEST_F(PackTest, ExistingCopyIsLeftAlone) {
-  OpenRegistry(path()).Close();
-  WriteFile(path() + ".copy", "keep");
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Kills its process when a pack is about to rename its copy into place.
+class TKillAtRename : public os::FaultFileSystem {
+ public:
+  int Rename(const std::string&, const std::string&, bool) override {
+    kill(getpid(), SIGKILL);
+    return EIO;
+  }
+};
+
+TEST_F(PackTest, CopiesOfKilledPacksAreRemovedButNotCopiesInUse) {
+  {
+    OpenRegistry reg(path());
+    WriteInteger(reg.root(), "v", 1);
+    WriteInteger(reg.root(), "v", 2);
+    reg.Close();
+  }
+  ChildProcess killedPack([&] {
+    TKillAtRename fs;
+    os::ScopedFileSystem scoped(&fs);
+    Pack(path());
+  });
+  ASSERT_EQ(killedPack.Join(), 128 + SIGKILL);
+  ASSERT_TRUE(Exists(path() + ".copy"));  // what the killed pack left
+  WriteFile(path() + ".copy.12", "older leftover");
+  WriteFile(path() + ".copyx", "not a copy name");
+  WriteFile(path() + ".copy.1a", "not a copy name");
+  // A live pack elsewhere holds its copy open without sharing.
+  ChildProcess livePack([&](ChildProcess& self) {
+    TFileStream copy(path() + ".copy.0", fmCreate);
+    self.Ready();
+    self.AwaitRelease();
+  });
+  ASSERT_TRUE(livePack.WaitReady());
   Pack(path());
-  EXPECT_EQ(ReadFile(path() + ".copy"), "keep");
-  EXPECT_EQ(std::fopen((path() + ".copy.0").c_str(), "r"), nullptr);  // renamed into place
+  EXPECT_FALSE(Exists(path() + ".copy"));  // removed, then used and renamed into place
+  EXPECT_FALSE(Exists(path() + ".copy.12"));
+  EXPECT_TRUE(Exists(path() + ".copy.0"));
+  EXPECT_TRUE(Exists(path() + ".copyx"));
+  EXPECT_TRUE(Exists(path() + ".copy.1a"));
+  livePack.Release();
+  EXPECT_EQ(livePack.Join(), 0);
+  OpenRegistry reg(path());
+  EXPECT_EQ(ReadInteger(reg.root(), "v"), 2);
 }
 
 TEST_F(PackTest, Failures) {
