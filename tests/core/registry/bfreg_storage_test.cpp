@@ -522,11 +522,14 @@ TEST_F(BFRegFileTest, WritersInSeveralProcessesNeverCorruptTheFile) {
           reg.Close();
           ++round;
         } catch (const ERegException& e) {
-          // Busy, or changed meanwhile: open anew and try again. Any other
+          // Busy, or changed meanwhile: open anew and try again. (An open
+          // whose cache took the file's size just before another commit
+          // sees a header beyond that size: also a try again.) Any other
           // error ends the child with it.
           const std::string what = e.what();
           if (what.find("другой процесс") == std::string::npos &&
-              what.find("другим процессом") == std::string::npos) {
+              what.find("другим процессом") == std::string::npos &&
+              what != "Данные потока не являются бинарным реестром.") {
             throw;
           }
         }
