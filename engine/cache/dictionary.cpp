@@ -7,6 +7,7 @@
 
 #include "core/sys/paths.h"
 #include "engine/cache/cache_names.h"
+#include "engine/cache/crash_point.h"
 #include "engine/cache/dictionary_format.h"
 #include "engine/cache/pool.h"
 #include "platform/os/codepage.h"
@@ -40,21 +41,11 @@ class tDictLock {
 tCRDictionary::tCRDictionary(const std::string& folder, tContext* context)
     : folder_(CacheFolderKey(folder)), diskFolder_(CacheDiskFolder(folder)), context_(context) {
   mutex_ = MakeOwned<TMutex>(CacheMutexName(folder_));
-  mutex_->Get(-1);
-  try {
-    const std::string path = diskFolder_ + "/" + kDictFileName;
-    DiscardLeftoverCacheFile(path);
-    stream_ = MakeOwned<tMappedFileStream>(path, 4096, false);
-    if (Used() == 0) {  // a new (or emptied) file: all zero
-      Put32(View() + kDictMagicOffset, kDictMagic);
-      Put32(View() + kDictUsedOffset, kDictHeaderSize);
-    }
-    SetSize(Used());
-  } catch (...) {
-    mutex_->Release();
-    throw;
-  }
-  mutex_->Release();
+  TMutexHold hold(*mutex_);
+  const std::string path = diskFolder_ + "/" + kDictFileName;
+  DiscardLeftoverCacheFile(path);
+  stream_ = MakeOwned<tMappedFileStream>(path, 4096, false);
+  Settle(hold);
 }
 
 tCRDictionary::~tCRDictionary() {
@@ -62,22 +53,31 @@ tCRDictionary::~tCRDictionary() {
   // process that starts a fresh dictionary with its stale descriptors.
   while (!pools_.empty()) FreeObject(pools_.begin()->second);
   LogFailureOf("Словарь общего кэша не закрыт", [&] {
-    mutex_->Get(-1);
+    TMutexHold hold(*mutex_);
+    LogFailureOf("Словарь общего кэша не проверен", [&] { Settle(hold); });
     stream_.reset();
-    mutex_->Release();
   });
 }
 
 void tCRDictionary::Lock() {
-  mutex_->Get(-1);
-  try {
-    if (stream_->Memory() == nullptr) stream_->SetViewSize(std::max(stream_->ViewSize(), 4096u));
-    // Another process may have grown the dictionary past this view.
-    if (static_cast<uint32_t>(Used()) > stream_->ViewSize()) SetSize(Used());
-  } catch (...) {
-    mutex_->Release();
-    throw;
+  TMutexHold hold(*mutex_);
+  Settle(hold);
+  hold.Keep();
+}
+
+void tCRDictionary::Settle(const TMutexHold& hold) {
+  if (stream_->Memory() == nullptr) stream_->SetViewSize(std::max(stream_->ViewSize(), 4096u));
+  if (hold.Abandoned() || Used() == 0) {
+    // A new (or emptied) file is all zero. One that a process died changing
+    // may hold torn entries: it starts empty again.
+    char* v = View();
+    std::memset(v, 0, kDictHeaderSize);
+    Put32(v + kDictMagicOffset, kDictMagic);
+    Put32(v + kDictUsedOffset, kDictHeaderSize);
+    mutex_->MarkConsistent();
   }
+  // Another process may have grown the dictionary past this view.
+  if (static_cast<uint32_t>(Used()) > stream_->ViewSize()) SetSize(Used());
 }
 
 void tCRDictionary::UnLock() { mutex_->Release(); }
@@ -202,7 +202,9 @@ bool tCRDictionary::FreeResource(int32_t number) {
   const int32_t len = Get32(v + res + kResLengthOffset);
   const int32_t used = Used();
   std::memmove(v + res, v + res + len, used - res - len);
+  CacheStep();
   Put32(v + kDictUsedOffset, used - len);
+  CacheStep();
   Put32(v + kDictResourceCountOffset, Get32(v + kDictResourceCountOffset) - 1);
   return true;
 }

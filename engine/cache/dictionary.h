@@ -40,7 +40,8 @@ class tCRDictionary : public TObject {
   tCRDictionary& operator=(const tCRDictionary&) = delete;
 
   // Waits for the dictionary mutex without limit and makes the view cover
-  // the used size. Every Lock needs one UnLock.
+  // the used size. A dictionary that a dead process may have left halfway
+  // through a change starts empty again. Every Lock needs one UnLock.
   void Lock();
   void UnLock();
 
@@ -88,6 +89,10 @@ class tCRDictionary : public TObject {
   int32_t FindNumber(int32_t number);
   int32_t AddGroup(const std::string& name);
   int32_t AddRes(int32_t group, const std::string& name, uint32_t keyLen, const void* key);
+  // Under the mutex: maps the view again when it was lost, sets an empty
+  // dictionary up in a new file or one left by a dead holder, and makes the
+  // view cover the used size.
+  void Settle(const TMutexHold& hold);
   // Makes the view cover `size` bytes (whole 4 KiB pages).
   void SetSize(int32_t size);
   char* View() const;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/cache/crash_point.h"
 #include "engine/cache/dictionary.h"
 #include "engine/cache/page_pool_format.h"
 #include "engine/cache/pool.h"
@@ -242,13 +243,16 @@ void tPagePool::Release(const std::vector<char>& marked, int32_t count) {
   for (int32_t i = 0; i < used; ++i) (marked[Index(i)] ? gone : kept).push_back(Index(i));
   for (size_t i = 0; i < kept.size(); ++i) SetIndex(static_cast<int32_t>(i), kept[i]);
   for (size_t i = 0; i < gone.size(); ++i) SetIndex(static_cast<int32_t>(kept.size() + i), gone[i]);
+  CacheStep();
   kept.clear();
   for (int32_t i = 0; i < used; ++i) {
     if (!marked[Age(i)]) kept.push_back(Age(i));
   }
   for (size_t i = 0; i < kept.size(); ++i) SetAge(static_cast<int32_t>(i), kept[i]);
   for (size_t i = 0; i < gone.size(); ++i) SetAge(static_cast<int32_t>(kept.size() + i), gone[i]);
+  CacheStep();
   Set(kFree, std::min(n, FreeSlots() + count));
+  CacheStep();
   Set(kUsed, used - count);
   Set(kIndexBytes, (used - count) * 4);
 }
@@ -259,6 +263,7 @@ void tPagePool::RemoveObject(int32_t number) {
   if (found) {
     const int32_t m = Objects();
     std::memmove(Descriptor(pos), Descriptor(pos + 1), kObjDescriptorSize * (m - pos - 1));
+    CacheStep();
     Set(kObjects, m - 1);
   }
   if (Slots() == 0) return;
@@ -274,6 +279,7 @@ void tPagePool::RemoveObject(int32_t number) {
   for (int32_t slot = 0; slot < Slots(); ++slot) {
     if (marked[slot]) std::memset(Entry(slot), 0, kPageEntrySize);
   }
+  CacheStep();
   if (count > 0) Release(marked, count);
 }
 
@@ -293,17 +299,25 @@ void tPagePool::PageOut(int32_t number, int32_t page, int32_t valid, const void*
   const int32_t used = UsedSlots();
   const int32_t slot = Index(used);
   SetAge(used, slot);
+  CacheStep();
   std::memcpy(SlotData(slot), data, std::min(valid, kPageSize));
+  CacheStep();
   std::memmove(Alloc() + SlotIndexOffset(Slots()) + 4 * (pos + 1),
                Alloc() + SlotIndexOffset(Slots()) + 4 * pos, 4 * (used - pos));
+  CacheStep();
   SetIndex(pos, slot);
+  CacheStep();
   char* e = Entry(slot);
   Put32(e + kEntryObjectOffset, number);
+  CacheStep();
   Put32(e + kEntryAddressOffset, page + std::min(valid, kPageSize) - 1);
   Put32(e + kEntryClockOffset, Clock());
   Put32(e + kEntryWeightOffset, kUseWeight);
+  CacheStep();
   Set(kFree, FreeSlots() - 1);
+  CacheStep();
   Set(kUsed, used + 1);
+  CacheStep();
   Set(kIndexBytes, (used + 1) * 4);
   --pagesToCache;
 }
@@ -316,14 +330,20 @@ void tPagePool::Grow(int32_t newSlots) {
   char* a = Alloc();
   // Highest array first: each moves up into room the one above has left.
   std::memmove(a + DescriptorsOffset(newSlots), a + DescriptorsOffset(n), kObjDescriptorSize * m);
+  CacheStep();
   std::memmove(a + AgeListOffset(newSlots), a + AgeListOffset(n), 4 * n);
+  CacheStep();
   std::memmove(a + SlotIndexOffset(newSlots), a + SlotIndexOffset(n), 4 * n);
+  CacheStep();
   std::memset(Entry(n), 0, kPageEntrySize * (newSlots - n + 1));
+  CacheStep();
   Set(kSlots, newSlots);
+  CacheStep();
   for (int32_t s = n; s < newSlots; ++s) {
     SetIndex(s, s);
     SetAge(s, s);
   }
+  CacheStep();
   Set(kFree, newSlots - UsedSlots());
 }
 

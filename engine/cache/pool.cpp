@@ -2,6 +2,7 @@
 #include "engine/cache/pool.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/cache/cache_names.h"
 #include "engine/cache/dictionary.h"
@@ -11,12 +12,13 @@
 tCacheResource::tCacheResource(tCRDictionary& dictionary, bool growOnly, const std::string& name)
     : dictionary_(dictionary), name_(name), growOnly_(growOnly) {
   mutex_ = MakeOwned<TMutex>(CacheMutexName(dictionary.Folder() + "/" + name) + "_Mutex");
-  tPoolLock lock(*this);
+  TMutexHold hold(*mutex_);
   const std::string base = dictionary.DiskFolder() + "/" + name;
   DiscardLeftoverCacheFile(base + "_A");
   DiscardLeftoverCacheFile(base + "_R");
   alloc_ = MakeOwned<tMappedFileStream>(base + "_A", 4096, false);
   data_ = MakeOwned<tMappedFileStream>(base + "_R", 4096, false);
+  Settle(hold);
   dictionary_.AddPool(name, this);
 }
 
@@ -25,14 +27,28 @@ tCacheResource::~tCacheResource() {
   // pool afterwards.
   while (!images_.empty()) images_.back()->ReleaseCache();
   dictionary_.RemovePool(this);
-  // Closed under the mutex, so a process opening the pool meanwhile finds
-  // the areas either in use or emptied.
   LogFailureOf("Пул общего кэша не закрыт", [&] {
-    mutex_->Get(-1);
+    // Closed under the mutex, so a process opening the pool meanwhile finds
+    // the areas either in use or emptied.
+    TMutexHold hold(*mutex_);
+    LogFailureOf("Пул общего кэша не проверен", [&] { Settle(hold); });
     alloc_.reset();
     data_.reset();
-    mutex_->Release();
   });
+}
+
+void tCacheResource::Settle(const TMutexHold& hold) {
+  if (alloc_->Memory() == nullptr) SetAllocSize(alloc_->ViewSize());
+  if (data_->Memory() == nullptr) SetResourceSize(data_->ViewSize());
+  if (!hold.Abandoned()) return;
+  // A process died holding the mutex, possibly halfway through a change:
+  // nothing in the areas can be trusted. An all-zero allocation area is an
+  // empty pool of either kind (a small pool without descriptors, a paged
+  // pool not yet set up), so the pool forgets everything and serves nothing
+  // wrong. Declared sound only once done: a failure or a death before that
+  // leaves the next owner to do it.
+  std::memset(alloc_->Memory(), 0, alloc_->ViewSize());
+  mutex_->MarkConsistent();
 }
 
 void tCacheResource::Resize(tMappedFileStream& area, uint32_t n, bool cover) {
@@ -69,14 +85,9 @@ void tCacheResource::ReserveResource(uint32_t n) {
 }
 
 void tCacheResource::Lock() {
-  mutex_->Get(-1);
-  try {
-    if (alloc_ && alloc_->Memory() == nullptr) SetAllocSize(alloc_->ViewSize());
-    if (data_ && data_->Memory() == nullptr) SetResourceSize(data_->ViewSize());
-  } catch (...) {
-    mutex_->Release();
-    throw;
-  }
+  TMutexHold hold(*mutex_);
+  Settle(hold);
+  hold.Keep();
 }
 
 void tCacheResource::UnLock() { mutex_->Release(); }

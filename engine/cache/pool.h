@@ -47,7 +47,8 @@ class tCacheResource : public TObject {
   void ReserveResource(uint32_t n);
 
   // Waits for the pool mutex without limit; remaps an area that lost its
-  // view. Every Lock needs one UnLock.
+  // view. A pool that a dead process may have left halfway through a change
+  // is emptied before anything reads it. Every Lock needs one UnLock.
   void Lock();
   void UnLock();
   void BeginRead() { Lock(); }
@@ -72,6 +73,9 @@ class tCacheResource : public TObject {
 
  private:
   void Resize(tMappedFileStream& area, uint32_t n, bool cover);
+  // Under the mutex: maps an area that lost its view, and empties the pool
+  // when the mutex was abandoned.
+  void Settle(const TMutexHold& hold);
 
   tCRDictionary& dictionary_;
   std::string name_;

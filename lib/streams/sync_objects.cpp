@@ -49,9 +49,38 @@ TMutex::TMutex(const std::string& name) {
   handle_ = std::move(mutex);
 }
 
-bool TMutex::Get(int timeOut) { return MutexOf(*this).Acquire(timeOut < 0 ? -1 : timeOut); }
+bool TMutex::Get(int timeOut) {
+  const TWaitResult result = WaitFor(timeOut);
+  return result == wrSignaled || result == wrAbandoned;
+}
+
+TWaitResult TMutex::WaitFor(int timeOut) {
+  switch (MutexOf(*this).Acquire(timeOut < 0 ? -1 : timeOut)) {
+    case os::MutexWait::kOwned:
+      return wrSignaled;
+    case os::MutexWait::kAbandoned:
+      return wrAbandoned;
+    case os::MutexWait::kTimeout:
+      return wrTimeout;
+    case os::MutexWait::kFailed:
+      break;
+  }
+  return wrError;
+}
 
 void TMutex::Release() { MutexOf(*this).Release(); }
+
+void TMutex::MarkConsistent() { MutexOf(*this).MarkConsistent(); }
+
+TMutexHold::TMutexHold(TMutex& mutex) : mutex_(mutex) {
+  const TWaitResult result = mutex_.WaitFor(-1);
+  if (result != wrSignaled && result != wrAbandoned) throw Exception(_SWaitObjects);
+  abandoned_ = result == wrAbandoned;
+}
+
+TMutexHold::~TMutexHold() {
+  if (!kept_) mutex_.Release();
+}
 
 uint32_t WaitObjects(const std::vector<THandledObject*>* list, uint32_t timeOut, bool waitAll,
                      bool /*anyInput*/) {

@@ -51,11 +51,38 @@ class TMutex : public THandledObject {
   explicit TMutex(const std::string& name);
 
   // Waits up to timeOut milliseconds (-1: without limit). True when the
-  // calling thread now owns the mutex; it owns it recursively and must call
-  // Release once for each true. A mutex left by a dead process is simply
-  // acquired.
+  // calling thread now owns the mutex, also when its last holder died (ask
+  // WaitFor to tell the two apart): a true answer always needs one Release.
   bool Get(int timeOut);
+  // As Get, telling how the wait ended: wrSignaled (owned), wrAbandoned
+  // (owned, and a holder died while it held the mutex since the guarded
+  // state was last declared sound: repair it, then call MarkConsistent),
+  // wrTimeout or wrError (not owned).
+  TWaitResult WaitFor(int timeOut);
   void Release();
+  // The owner declares the guarded state sound after wrAbandoned.
+  void MarkConsistent();
+};
+
+// Owns a TMutex for a scope: waits without limit on construction (raising
+// Exception with _SWaitObjects when the wait fails) and releases it when the
+// scope ends, unless Keep passed the ownership on to a later Release.
+class TMutexHold {
+ public:
+  explicit TMutexHold(TMutex& mutex);
+  ~TMutexHold();
+  TMutexHold(const TMutexHold&) = delete;
+  TMutexHold& operator=(const TMutexHold&) = delete;
+
+  // A holder died while it held the mutex (see TMutex::WaitFor).
+  bool Abandoned() const { return abandoned_; }
+  // Leaves the mutex owned when the scope ends.
+  void Keep() { kept_ = true; }
+
+ private:
+  TMutex& mutex_;
+  bool abandoned_;
+  bool kept_ = false;
 };
 
 // A recursive lock of one process.

@@ -183,6 +183,8 @@ TEST(SmallImageProcessTest, ObjectsCachedByAnotherProcessAreRead) {
   EXPECT_EQ(Read(*image, 0, 6), "SHARED");  // the child's exit left it to us
 }
 
+// The holder may have died halfway through a change: the waiter gets the lock
+// and finds the pool emptied, so only what is cached after that is served.
 TEST(SmallImageProcessTest, AKilledLockHolderDoesNotStopTheOthers) {
   TempDir dir;
   ChildProcess child([&](ChildProcess& self) {
@@ -213,8 +215,9 @@ TEST(SmallImageProcessTest, AKilledLockHolderDoesNotStopTheOthers) {
   waiter.join();
   EXPECT_TRUE(added);
   EXPECT_EQ(Read(*image, 0, 3), "BBB");
-  EXPECT_EQ(Read(*mine, 0, 2), "PP");
-  EXPECT_EQ(PoolDataBytes(dir).substr(0, 9), "PPAAAABBB");
+  EXPECT_EQ(Read(*mine, 0, 2), "");  // forgotten, not served
+  EXPECT_EQ(Int32At(PoolAllocBytes(dir), kSmallCountOffset), 1);
+  EXPECT_EQ(PoolDataBytes(dir).substr(0, 3), "BBB");
 }
 
 TEST(SmallImageProcessTest, LeftoversOfAKilledLastUserAreDropped) {
