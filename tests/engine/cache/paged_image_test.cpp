@@ -4,6 +4,7 @@
 #include "engine/cache/paged_image.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/cache/crash_point.h"
 #include "engine/cache/dictionary.h"
 #include "engine/cache/page_pool.h"
 #include "engine/cache/pool.h"
@@ -292,6 +294,104 @@ TEST(PagedImageProcessTest, PagesCachedByAnotherProcessAreHits) {
   EXPECT_EQ(pages.FreeSlots(), pages.Slots());
   EXPECT_EQ(pages.FindObject(number), nullptr);
   ExpectConsistent(pages);
+}
+
+// A process killed at any step of a change to the pool (a page-out, a grow,
+// the release of the last use of an object) leaves it to the next process,
+// which finds the pool emptied; every read afterwards, here and in a fresh
+// process, gives the file's bytes.
+namespace crash {
+
+int stepsLeft = 0;
+void KillAtStep() {
+  if (--stepsLeft == 0) ::raise(SIGKILL);
+}
+
+// Three objects with bytes of their own, so a page served for the wrong one
+// shows.
+std::string File(char which, int32_t pages) {
+  std::string s = Pattern(static_cast<size_t>(pages) * 4096);
+  for (size_t i = 0; i < s.size(); i += 97) s[i] = which;
+  return s;
+}
+
+struct Scenario {
+  const char* what;
+  int32_t parentPages;  // pages of A the surviving process caches first
+  // What the doomed process does with its own dictionary.
+  void (*act)(tCRDictionary& dict, const std::string& dir);
+};
+
+Owned<tTestPagedImage> Object(tCRDictionary& dict, const std::string& dir, char which) {
+  const std::string file = File(which, 40);
+  return MakeOwned<tTestPagedImage>(dict, dir + "/" + which + ".kdr", file,
+                                    static_cast<int32_t>(file.size()));
+}
+
+const Scenario kScenarios[] = {
+    {"page-out", 4,
+     [](tCRDictionary& dict, const std::string& dir) {
+       Object(dict, dir, 'B')->ReadChecked(0, 3 * 4096);
+     }},
+    {"grow", 32,  // the pool is full: the next page-out grows it first
+     [](tCRDictionary& dict, const std::string& dir) {
+       Object(dict, dir, 'B')->ReadChecked(0, 2 * 4096);
+     }},
+    {"release", 4,
+     [](tCRDictionary& dict, const std::string& dir) {
+       Owned<tTestPagedImage> c = Object(dict, dir, 'C');
+       c->ReadChecked(0, 3 * 4096);
+       c.reset();  // the last use anywhere: descriptor and pages go
+     }},
+};
+
+bool ReadsAreTheFiles(tCRDictionary& dict, const std::string& dir) {
+  for (const char which : {'A', 'B', 'C'}) {
+    Owned<tTestPagedImage> image = Object(dict, dir, which);
+    image->ReadChecked(100, 20 * 4096);
+    image->ReadChecked(0, 40 * 4096);
+  }
+  return !::testing::Test::HasFailure();
+}
+
+}  // namespace crash
+
+TEST(PagedImageProcessTest, APoolLeftHalfChangedIsResetByTheNextProcess) {
+  for (const crash::Scenario& scenario : crash::kScenarios) {
+    SCOPED_TRACE(scenario.what);
+    bool finished = false;
+    for (int step = 1; !finished && step < 200; ++step) {
+      SCOPED_TRACE(step);
+      TempDir dir;
+      Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+      dict->SetPoolKB(1024);
+      Owned<tTestPagedImage> a = crash::Object(*dict, dir.path(), 'A');
+      a->ReadChecked(0, scenario.parentPages * 4096);
+      ChildProcess doomed([&] {
+        Owned<tCRDictionary> theirs = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+        theirs->SetPoolKB(1024);
+        crash::stepsLeft = step;
+        CacheStepHook = &crash::KillAtStep;
+        scenario.act(*theirs, dir.path());
+      });
+      const int rc = doomed.Join();
+      finished = rc == 0;
+      if (!finished) {
+        ASSERT_EQ(rc, 128 + SIGKILL);
+        InPool(*a, [](tPagePool& pages) { EXPECT_FALSE(pages.IsSetUp()); });
+      }
+      a->ReadChecked(0, 40 * 4096);
+      EXPECT_EQ(a->ReadChecked(0, 40 * 4096), Reads{});  // cached again
+      InPool(*a, [](tPagePool& pages) { ExpectConsistent(pages); });
+      ChildProcess fresh([&] {
+        Owned<tCRDictionary> theirs = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+        theirs->SetPoolKB(1024);
+        return crash::ReadsAreTheFiles(*theirs, dir.path()) ? 0 : 1;
+      });
+      EXPECT_EQ(fresh.Join(), 0);
+    }
+    EXPECT_TRUE(finished);
+  }
 }
 
 }  // namespace

@@ -32,8 +32,41 @@ TEST(MutexTest, KilledHolderReleasesTheMutex) {
   EXPECT_FALSE(m->Get(30));  // and after a short wait
   child.Kill();
   EXPECT_EQ(child.Join(), 128 + SIGKILL);
+  // Owned in both answers, and abandoned until the owner declares the
+  // guarded state sound.
   EXPECT_TRUE(m->Get(5000));
+  EXPECT_EQ(m->WaitFor(0), wrAbandoned);
+  m->MarkConsistent();
   m->Release();
+  m->Release();
+  EXPECT_EQ(m->WaitFor(0), wrSignaled);
+  m->Release();
+}
+
+TEST(MutexTest, HoldReleasesAtTheEndOfItsScopeUnlessKept) {
+  const std::string name = UniqueName("hold");
+  Owned<TMutex> m = MakeOwned<TMutex>(name);
+  const auto freeElsewhere = [&] {
+    bool taken = false;
+    std::thread([&] {
+      taken = m->Get(0);
+      if (taken) m->Release();
+    }).join();
+    return taken;
+  };
+  {
+    TMutexHold hold(*m);
+    EXPECT_FALSE(hold.Abandoned());
+    EXPECT_FALSE(freeElsewhere());
+  }
+  EXPECT_TRUE(freeElsewhere());
+  {
+    TMutexHold hold(*m);
+    hold.Keep();
+  }
+  EXPECT_FALSE(freeElsewhere());
+  m->Release();
+  EXPECT_TRUE(freeElsewhere());
 }
 
 TEST(MutexTest, RecursiveInOneThreadExclusiveAcrossThreads) {
