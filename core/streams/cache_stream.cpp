@@ -120,9 +120,8 @@ void TVAStream::LoadPage(int32_t Slot, int64_t Page) {
   int32_t got = 0;
   if (wanted > 0) {
     TStream* slow = GetBaseStream();
-    slow->SetPosition(start);
     while (got < wanted) {
-      int32_t n = slow->Read(target + got, wanted - got);
+      int32_t n = slow->ReadAt(start + got, target + got, wanted - got);
       if (n <= 0) break;
       got += n;
     }

@@ -36,10 +36,7 @@ std::string THandleStream::FileDescription() const {
 
 int64_t THandleStream::GetSize() {
   uint64_t size = 0;
-  if (int err = os::HandleSize(handle_, &size)) {
-    throw EReadError(
-        Format("Ошибка чтения %s: %s", FileDescription().c_str(), os::ErrorText(err).c_str()));
-  }
+  RaiseReadError(os::HandleSize(handle_, &size));
   return static_cast<int64_t>(size);
 }
 
@@ -55,11 +52,23 @@ void THandleStream::SetSize(int64_t NewSize) {
 int32_t THandleStream::Read(void* Buffer, int32_t Count) {
   if (Count <= 0) return 0;
   size_t done = 0;
-  if (int err = os::HandleRead(handle_, Buffer, static_cast<size_t>(Count), &done)) {
-    throw EReadError(
-        Format("Ошибка чтения %s: %s", FileDescription().c_str(), os::ErrorText(err).c_str()));
-  }
+  RaiseReadError(os::HandleRead(handle_, Buffer, static_cast<size_t>(Count), &done));
   return static_cast<int32_t>(done);
+}
+
+int32_t THandleStream::ReadAt(int64_t Pos, void* Buffer, int32_t Count) {
+  if (Count <= 0) return 0;
+  if (Pos < 0) return TStream::ReadAt(Pos, Buffer, Count);  // the seek's own error
+  size_t done = 0;
+  RaiseReadError(os::HandlePRead(handle_, static_cast<uint64_t>(Pos), Buffer,
+                                 static_cast<size_t>(Count), &done));
+  return static_cast<int32_t>(done);
+}
+
+void THandleStream::RaiseReadError(int err) {
+  if (err == 0) return;
+  throw EReadError(
+      Format("Ошибка чтения %s: %s", FileDescription().c_str(), os::ErrorText(err).c_str()));
 }
 
 int32_t THandleStream::Write(const void* Buffer, int32_t Count) {

@@ -42,10 +42,14 @@ class THandleStream : public TStream {
   int32_t Read(void* Buffer, int32_t Count) override;
   int32_t Write(const void* Buffer, int32_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  // One positioned read; the position stays.
+  int32_t ReadAt(int64_t Pos, void* Buffer, int32_t Count) override;
 
  protected:
   // A description of the file for messages.
   virtual std::string FileDescription() const;
+  // Raises EReadError for a failure `err` of the file layer (0: none).
+  void RaiseReadError(int err);
 
   os::FileHandle handle_;
 };

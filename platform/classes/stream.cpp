@@ -20,6 +20,11 @@ int64_t TStream::GetSize() {
 
 void TStream::SetSize(int64_t /*NewSize*/) {}
 
+int32_t TStream::ReadAt(int64_t Pos, void* Buffer, int32_t Count) {
+  SetPosition(Pos);
+  return Read(Buffer, Count);
+}
+
 void TStream::ReadBuffer(void* Buffer, int32_t Count) {
   if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError("Ошибка чтения из потока.");
 }

@@ -72,6 +72,10 @@ class TStream : public TSBaseClass {
   virtual int32_t Write(const void* Buffer, int32_t Count) = 0;
   // Moves the position and returns the new one.
   virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+  // Reads up to Count bytes at Pos, as Seek and Read would; the position
+  // afterwards is the stream's own business (a file keeps it where it was and
+  // reads with one positioned call).
+  virtual int32_t ReadAt(int64_t Pos, void* Buffer, int32_t Count);
 
   int64_t Position() { return Seek(0, soCurrent); }
   void SetPosition(int64_t Pos) { Seek(Pos, soBeginning); }

@@ -128,6 +128,11 @@ int HandleWrite(FileHandle handle, const void* buf, size_t n, size_t* done) {
   return WithFile(handle, [&](File& f) { return f.Write(buf, n, done); });
 }
 
+int HandlePRead(FileHandle handle, uint64_t offset, void* buf, size_t n, size_t* done) {
+  if (done != nullptr) *done = 0;
+  return WithFile(handle, [&](File& f) { return f.PRead(offset, buf, n, done); });
+}
+
 int HandleSeek(FileHandle handle, int64_t offset, int whence, uint64_t* position) {
   return WithFile(handle, [&](File& f) { return f.Seek(offset, whence, position); });
 }

@@ -51,6 +51,8 @@ int OpenWithMode(const std::string& path, uint32_t mode, FileHandle* handle);
 int HandleRead(FileHandle handle, void* buf, size_t n, size_t* done);
 int HandleWrite(FileHandle handle, const void* buf, size_t n, size_t* done);
 int HandleSeek(FileHandle handle, int64_t offset, int whence, uint64_t* position);
+// Reads at `offset` without moving the position (one system call).
+int HandlePRead(FileHandle handle, uint64_t offset, void* buf, size_t n, size_t* done);
 int HandleSize(FileHandle handle, uint64_t* size);
 // Sets the end of the file at `size`.
 int HandleTruncate(FileHandle handle, uint64_t size);

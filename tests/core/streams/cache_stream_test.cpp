@@ -312,6 +312,29 @@ TEST_F(CachedFileTest, CreateIfMissingAndReopen) {
   EXPECT_EQ(FileBytes(), "first\r\n");
 }
 
+// Each page comes from the file with one positioned read: the file's own
+// position never moves, whatever is read.
+TEST_F(CachedFileTest, PagesAreReadAtTheirPlaceWithoutMovingTheFile) {
+  const std::string data = Pattern(5000);
+  {
+    Owned<TStream> stream(CreateFileStream(name_, fmOpenReadWrite, true));
+    stream->WriteBuffer(data.data(), 5000);
+  }
+  Owned<TStream> stream(CreateFileStream(name_, fmOpenRead | fmShareDenyNone, false));
+  auto* file = As<THandleStream>(static_cast<TStreamWrapper*>(stream.get())->BaseStream());
+  ASSERT_NE(file, nullptr);
+  char buf[1000];
+  for (const int64_t pos : {4100, 0, 2000, 4999}) {
+    stream->SetPosition(pos);
+    const int32_t n = stream->Read(buf, 1000);
+    ASSERT_EQ(n, std::min<int64_t>(1000, 5000 - pos));
+    EXPECT_EQ(std::string(buf, n), data.substr(pos, n));
+    EXPECT_EQ(file->Position(), 0);
+  }
+  EXPECT_EQ(file->ReadAt(5000, buf, 10), 0);
+  EXPECT_THROW(file->ReadAt(-1, buf, 10), EStreamError);
+}
+
 TEST(TempCacheTest, NothingIsWrittenBackAndNoFileStays) {
   os::FaultFileSystem counting;
   os::ScopedFileSystem scoped(&counting);
