@@ -104,30 +104,31 @@ void TVAStream::FromSlot(int32_t Slot, int32_t Offset, void* Buffer, int32_t Cou
   store_->ReadBuffer(Buffer, Count);
 }
 
+void TVAStream::ReadSlow(int64_t Pos, char* Buffer, int32_t Count) {
+  const int32_t wanted = static_cast<int32_t>(std::clamp<int64_t>(slowSize_ - Pos, 0, Count));
+  int32_t got = 0;
+  TStream* slow = wanted > 0 ? GetBaseStream() : nullptr;
+  while (got < wanted) {
+    const int32_t n = slow->ReadAt(Pos + got, Buffer + got, wanted - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  std::memset(Buffer + got, 0, static_cast<size_t>(Count - got));
+}
+
 void TVAStream::LoadPage(int32_t Slot, int64_t Page) {
-  const int64_t start = Page * PageSize();
-  const int32_t bytes = PageSize();
-  const int32_t wanted =
-      static_cast<int32_t>(std::clamp<int64_t>(slowSize_ - start, 0, PageBytes(Page)));
   std::vector<char> buffer;
   char* target;
   if (memoryStore_ != nullptr) {
     target = SlotMemory(Slot);
   } else {
-    buffer.resize(static_cast<size_t>(bytes));
+    buffer.resize(static_cast<size_t>(PageSize()));
     target = buffer.data();
   }
-  int32_t got = 0;
-  if (wanted > 0) {
-    TStream* slow = GetBaseStream();
-    while (got < wanted) {
-      int32_t n = slow->ReadAt(start + got, target + got, wanted - got);
-      if (n <= 0) break;
-      got += n;
-    }
-  }
-  std::memset(target + got, 0, static_cast<size_t>(bytes - got));
-  if (memoryStore_ == nullptr) ToSlot(Slot, 0, target, bytes);
+  // The slot's bytes beyond the page's end stay zero.
+  ReadSlow(Page * PageSize(), target, PageBytes(Page));
+  std::memset(target + PageBytes(Page), 0, static_cast<size_t>(PageSize() - PageBytes(Page)));
+  if (memoryStore_ == nullptr) ToSlot(Slot, 0, target, PageSize());
 }
 
 void TVAStream::SavePage(int32_t Slot, int64_t Page) {
@@ -164,6 +165,66 @@ void TVAStream::FlushPages() {
   if (writeThrough_) return;
   for (int32_t slot = 0; slot < lru_->Count(); ++slot) {
     if (lru_->Key(slot) != -1) WriteDirtyRun(slot);
+  }
+}
+
+int32_t TVAStream::Read(void* Buffer, int32_t Count) {
+  if (position_ < 0) return TPGStream::Read(Buffer, Count);  // raises
+  const int32_t n =
+      static_cast<int32_t>(std::clamp<int64_t>(GetSize() - position_, 0, std::max(Count, 0)));
+  auto* out = static_cast<char*>(Buffer);
+  for (int32_t done = 0; done < n;) {
+    tPageRequest request;
+    RequestFor(position_, request);
+    int32_t bytes = 0;
+    const int64_t run =
+        request.Offset == 0 ? UncachedRun(request.Page, n - done, &bytes) : int64_t{0};
+    if (run > 0) {
+      ReadRun(request.Page, run, out + done, bytes);
+    } else {
+      bytes = std::min(request.Count, n - done);
+      request.Count = bytes;
+      ReadPage(request, out + done);
+    }
+    done += bytes;
+    position_ += bytes;
+  }
+  return n;
+}
+
+int64_t TVAStream::UncachedRun(int64_t Page, int64_t MaxBytes, int32_t* Bytes) {
+  int64_t bytes = 0;
+  int64_t page = Page;
+  int32_t slot;
+  for (; page < PageCount(); ++page) {
+    const int32_t size = PageBytes(page);
+    if (bytes + size > MaxBytes || page * PageSize() + size > slowSize_ ||
+        !lru_->FindSlot(page, slot)) {
+      break;
+    }
+    bytes += size;
+  }
+  *Bytes = static_cast<int32_t>(bytes);
+  return page - Page;
+}
+
+void TVAStream::ReadRun(int64_t Page, int64_t Count, char* Buffer, int32_t Bytes) {
+  ReadSlow(Page * PageSize(), Buffer, Bytes);
+  for (int64_t page = Page; page < Page + Count; ++page) {
+    int32_t slot;
+    lru_->FindSlot(page, slot);
+    if (lru_->Key(slot) != -1) WriteDirtyRun(slot);
+    lru_->Touch(slot, -1);
+    const int32_t size = PageBytes(page);
+    const char* bytes = Buffer + (page - Page) * PageSize();
+    if (size == PageSize()) {
+      ToSlot(slot, 0, bytes, size);
+    } else {
+      std::vector<char> last(static_cast<size_t>(PageSize()), 0);  // zeros beyond the end
+      std::memcpy(last.data(), bytes, static_cast<size_t>(size));
+      ToSlot(slot, 0, last.data(), PageSize());
+    }
+    lru_->Touch(slot, page);
   }
 }
 

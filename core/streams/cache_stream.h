@@ -55,6 +55,12 @@ class TVAStream : public TPGStream {
   // The slow stream's size changes at once; cached pages beyond the new end
   // are dropped, dirty or not.
   void SetSize(int64_t NewSize) override;
+  // As TPGStream::Read, but a run of whole pages that no slot holds comes
+  // from the slow stream with one read straight into Buffer, and each of its
+  // pages then takes a slot as if it had been loaded by itself (the same
+  // slots, the same write-backs, the same order). A large read thus costs
+  // one call to the slow stream, not one per page.
+  int32_t Read(void* Buffer, int32_t Count) override;
   void ReadPage(const tPageRequest& Request, void* Buffer) override;
   void WritePage(const tPageRequest& Request, const void* Buffer) override;
 
@@ -71,6 +77,15 @@ class TVAStream : public TPGStream {
   // does not have become zero.
   void LoadPage(int32_t Slot, int64_t Page);
   void SavePage(int32_t Slot, int64_t Page);
+  // The number of pages from Page on, at most MaxBytes in all, that are
+  // whole in the slow stream and held by no slot; *Bytes gets their size.
+  int64_t UncachedRun(int64_t Page, int64_t MaxBytes, int32_t* Bytes);
+  // Reads Count such pages from Page on into Buffer with one read and
+  // gives each a slot.
+  void ReadRun(int64_t Page, int64_t Count, char* Buffer, int32_t Bytes);
+  // Reads up to Count bytes at Pos of the slow stream into Buffer; bytes it
+  // does not have become zero.
+  void ReadSlow(int64_t Pos, char* Buffer, int32_t Count);
   // Writes the slot's page back with the dirty run below it.
   void WriteDirtyRun(int32_t Slot);
   // Copies between a slot and a buffer (the store's memory or the store).

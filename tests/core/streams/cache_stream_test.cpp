@@ -186,6 +186,48 @@ TEST(CacheStreamTest, EvictionWritesTheLeastUsedPageAndTheDirtyRunBelowIt) {
   EXPECT_EQ(f.log, expected);
 }
 
+// One read over eleven pages (the last of 500 bytes) with page 3 dirty in a
+// slot: the slow stream is read once per run of pages that no slot holds,
+// page 3 comes from its slot, and the slots end as a page-by-page read leaves
+// them.
+TEST(CacheStreamTest, RunsOfUncachedPagesAreReadAtOnce) {
+  const int32_t size = 10 * 2048 + 500;
+  const auto dirtyPageThree = [](Fixture& f) {
+    f.cache->SetPosition(3 * 2048 + 7);
+    f.cache->Write("D", 1);
+    f.log.clear();
+  };
+  Fixture f(size, 4);
+  dirtyPageThree(f);
+  std::string got(size, '\0');
+  f.cache->SetPosition(100);
+  ASSERT_EQ(f.cache->Read(got.data(), size), size - 100);
+  std::string expected = Pattern(size);
+  expected[3 * 2048 + 7] = 'D';
+  EXPECT_EQ(got.substr(0, size - 100), expected.substr(100));
+  // Page 3 is written back when its slot is given up, as page by page.
+  EXPECT_EQ(f.log, (std::vector<Access>{{'r', 0, 2048},
+                                        {'r', 2048, 4096},
+                                        {'r', 4 * 2048, 6 * 2048 + 500},
+                                        {'w', 3 * 2048, 2048}}));
+
+  Fixture byPage(size, 4);
+  dirtyPageThree(byPage);
+  byPage.cache->SetPosition(100);
+  for (int64_t pos = 100; pos < size; pos = byPage.cache->Position()) {
+    char chunk[2048];
+    byPage.cache->Read(chunk,
+                       static_cast<int32_t>(std::min<int64_t>(2048 - pos % 2048, size - pos)));
+  }
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    EXPECT_EQ(f.cache->Slots().Key(slot), byPage.cache->Slots().Key(slot)) << slot;
+    EXPECT_EQ(f.cache->Slots().Data(slot), byPage.cache->Slots().Data(slot)) << slot;
+  }
+  f.cache->SetPosition(0);
+  ASSERT_EQ(f.cache->Read(got.data(), size), size);
+  EXPECT_EQ(got, expected);
+}
+
 TEST(CacheStreamTest, ShrinkingDropsDirtyPagesBeyondTheEnd) {
   Fixture f(3 * 2048);
   f.cache->SetPosition(2 * 2048 + 10);
