@@ -26,6 +26,8 @@ class tUserInfoHandler : public TObject {
   // thread; an exception of the hook propagates to the engine code that
   // raised the event.
   void EventNotify(const std::string& id, void* data);
+  // A hook is set: events reach the host.
+  bool Listening() const { return static_cast<bool>(hook_); }
 
   int32_t Tag() const { return tag_; }
 

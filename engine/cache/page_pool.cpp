@@ -203,35 +203,47 @@ bool tPagePool::Holds(int32_t slot, int32_t number, int32_t page) const {
   return Get32(e + kEntryObjectOffset) == number && PageOf(e) == page;
 }
 
+namespace {
+
+// Order of the slot index: descending object number, then descending page.
+bool SortsBefore(const char* entry, int32_t number, int32_t page) {
+  const int32_t num = Get32(entry + kEntryObjectOffset);
+  return num > number || (num == number && PageOf(entry) > page);
+}
+
+bool IsPage(const char* entry, int32_t number, int32_t page) {
+  return Get32(entry + kEntryObjectOffset) == number && PageOf(entry) == page;
+}
+
+}  // namespace
+
 int32_t tPagePool::FindPos(int32_t number, int32_t page, bool& found) {
-  // The index is sorted by descending object number, then descending page.
   const char* index = Alloc() + SlotIndexOffset(Slots());
   const char* entries = Alloc() + kPoolEntriesOffset;
   const auto entryAt = [&](int32_t pos) {
     return entries + kPageEntrySize * Get32(index + 4 * pos);
-  };
-  const auto before = [&](int32_t pos) {
-    const char* e = entryAt(pos);
-    const int32_t num = Get32(e + kEntryObjectOffset);
-    return num > number || (num == number && PageOf(e) > page);
   };
   const int32_t used = UsedSlots();
   int32_t lo = 0;
   int32_t hi = used;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
-    if (before(mid)) {
+    if (SortsBefore(entryAt(mid), number, page)) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  found = false;
-  if (lo < used) {
-    const char* e = entryAt(lo);
-    found = Get32(e + kEntryObjectOffset) == number && PageOf(e) == page;
-  }
+  found = lo < used && IsPage(entryAt(lo), number, page);
   return lo;
+}
+
+bool tPagePool::Brackets(int32_t at, int32_t number, int32_t page, bool& found) const {
+  const int32_t used = UsedSlots();
+  if (at < 0 || at > used) return false;
+  if (at > 0 && !SortsBefore(Entry(Index(at - 1)), number, page)) return false;
+  found = at < used && IsPage(Entry(Index(at)), number, page);
+  return at == used || found || !SortsBefore(Entry(Index(at)), number, page);
 }
 
 void tPagePool::Release(const std::vector<char>& marked, int32_t count) {
@@ -284,7 +296,7 @@ void tPagePool::RemoveObject(int32_t number) {
 }
 
 void tPagePool::PageOut(int32_t number, int32_t page, int32_t valid, const void* data,
-                        int32_t& pagesToCache) {
+                        int32_t& pagesToCache, int32_t at) {
   if (pagesToCache <= 0 || valid <= 0) return;
   if (FreeSlots() == 0) {
     Evict(pagesToCache);
@@ -294,7 +306,7 @@ void tPagePool::PageOut(int32_t number, int32_t page, int32_t valid, const void*
     }
   }
   bool found = false;
-  const int32_t pos = FindPos(number, page, found);
+  const int32_t pos = Brackets(at, number, page, found) ? at : FindPos(number, page, found);
   if (found) return;  // another process was faster
   const int32_t used = UsedSlots();
   const int32_t slot = Index(used);

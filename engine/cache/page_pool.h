@@ -78,8 +78,10 @@ class tPagePool {
   // `data`, while pagesToCache > 0. Evicts when no slot is free; when the
   // free slots are still fewer than pagesToCache, caching stops for the read
   // (pagesToCache := 0). A page that is cached already is left as it is.
-  void PageOut(int32_t number, int32_t page, int32_t valid, const void* data,
-               int32_t& pagesToCache);
+  // `at` is where an earlier search put the page in the slot index (-1:
+  // none); it is used when it is still right, which saves a search.
+  void PageOut(int32_t number, int32_t page, int32_t valid, const void* data, int32_t& pagesToCache,
+               int32_t at = -1);
   // Makes room for k pages: grows the pool while it may, else frees the
   // least used pages (at least 5% of the used ones), recomputing the
   // objects' skip thresholds first when the hit ratio is 0.7 or less.
@@ -95,6 +97,10 @@ class tPagePool {
   void SetAge(int32_t pos, int32_t slot);
   char* Descriptor(int32_t i) const;
   int32_t FindObjectPos(int32_t number, bool& found) const;
+  // Position `at` of the slot index is where (number, page) belongs: the
+  // used entry before it sorts before the key and the one at it does not.
+  // found: the entry at `at` is the page.
+  bool Brackets(int32_t at, int32_t number, int32_t page, bool& found) const;
   void Grow(int32_t newSlots);
   void RecomputeSkips();
   // Takes the marked slots out of use: the slot index keeps the others in

@@ -63,15 +63,15 @@ char* tPagedObjectImage::FindAData(int32_t handle, uint32_t pos) {
   return pages.Entry(pages.Index(at));
 }
 
-int32_t tPagedObjectImage::FindSlot(tPagePool& pages, int32_t page) {
+int32_t tPagedObjectImage::FindSlot(tPagePool& pages, int32_t page, int32_t* at) {
   const size_t index = static_cast<size_t>(page) / kPageSize;
   if (index < slotHints_.size() && pages.Holds(slotHints_[index], Number(), page)) {
     return slotHints_[index];
   }
   bool found = false;
-  const int32_t at = pages.FindPos(Number(), page, found);
+  *at = pages.FindPos(Number(), page, found);
   if (!found) return -1;
-  const int32_t slot = pages.Index(at);
+  const int32_t slot = pages.Index(*at);
   if (index >= slotHints_.size()) slotHints_.resize(index + 1, -1);
   slotHints_[index] = slot;
   return slot;
@@ -103,12 +103,13 @@ int32_t tPagedObjectImage::DoRead(int32_t handle, uint32_t pos, void* buf, uint3
       const int32_t off = static_cast<int32_t>(cur - page);
       const int32_t piece = static_cast<int32_t>(std::min<int64_t>(end - cur, kPageSize - off));
       char* dest = out + (cur - pos);
-      const int32_t slot = FindSlot(pages, page);
+      int32_t at = -1;
+      const int32_t slot = FindSlot(pages, page, &at);
       // Only pages that may be cached at all say anything about the hit ratio.
       if (PiecePassesSkip(skip, page)) pages.CountAccess(slot >= 0);
       if (slot < 0) {
         missed_.push_back(
-            {static_cast<uint32_t>(cur), static_cast<uint32_t>(piece), page, 0, nullptr});
+            {static_cast<uint32_t>(cur), static_cast<uint32_t>(piece), page, 0, at, nullptr});
         cur += piece;
         continue;
       }
@@ -183,7 +184,7 @@ int32_t tPagedObjectImage::DoRead(int32_t handle, uint32_t pos, void* buf, uint3
     for (const tMissed& m : missed_) {
       if (m.cache <= 0) continue;
       pages.IncTime(m.cache);
-      pages.PageOut(Number(), m.page, m.cache, m.data, pagesToCache);
+      pages.PageOut(Number(), m.page, m.cache, m.data, pagesToCache, m.at);
     }
   }
   return static_cast<int32_t>(len);

@@ -56,14 +56,16 @@ class tPagedObjectImage : public tObjectImage {
     uint32_t size;     // its length
     int32_t page;      // its page's start
     int32_t cache;     // bytes of the page that may be cached, 0: none
+    int32_t at;        // where the page went in the slot index when it missed
     const char* data;  // the page's bytes from its start, for page-out
   };
 
   bool PiecePassesSkip(int32_t skip, int32_t page) const;
-  // Under the pool lock: the slot that holds `page` of the object, or -1.
-  // The slot last found for a page is tried first (no search on a warm
-  // page); the pool tells whether it still holds that page.
-  int32_t FindSlot(tPagePool& pages, int32_t page);
+  // Under the pool lock: the slot that holds `page` of the object, or -1
+  // with *at set to where the page would go in the slot index. The slot
+  // last found for a page is tried first (no search on a warm page); the
+  // pool tells whether it still holds that page.
+  int32_t FindSlot(tPagePool& pages, int32_t page, int32_t* at);
 
   std::vector<tMissed> missed_;     // reused across reads
   std::vector<int32_t> slotHints_;  // by page number; -1: none

@@ -92,9 +92,6 @@ void tCacheResource::Lock() {
 
 void tCacheResource::UnLock() { mutex_->Release(); }
 
-char* tCacheResource::AllocAddr() const { return static_cast<char*>(alloc_->Memory()); }
-char* tCacheResource::DataAddr() const { return static_cast<char*>(data_->Memory()); }
-
 void tCacheResource::AddImage(tObjectImage* image) {
   if (std::find(images_.begin(), images_.end(), image) == images_.end()) images_.push_back(image);
 }

@@ -58,8 +58,8 @@ class tCacheResource : public TObject {
 
   // The areas' current views; valid only under the lock and until the next
   // resize.
-  char* AllocAddr() const;
-  char* DataAddr() const;
+  char* AllocAddr() const { return static_cast<char*>(alloc_->Memory()); }
+  char* DataAddr() const { return static_cast<char*>(data_->Memory()); }
   uint32_t AllocSize() const { return alloc_->ViewSize(); }
   uint32_t ResourceSize() const { return data_->ViewSize(); }
 

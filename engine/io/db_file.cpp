@@ -188,6 +188,8 @@ void tDBFile::RaiseIO() {
 }
 
 void tDBFile::IOEventNotify(int16_t operation, int32_t a, int32_t b) {
+  // Nobody to tell: the record is not even built (every read passes here).
+  if (!onEvent_ && !manager_->Context().UserInfo().Listening()) return;
   tInfo_DataIO info;
   info.FileName = name_;
   info.Operation = operation;
