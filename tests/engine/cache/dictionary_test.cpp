@@ -144,4 +144,29 @@ TEST(CacheDictionaryTest, LeftoversOfAKilledLastUserAreDiscarded) {
   EXPECT_EQ(bytes.substr(0, 16), Le32(0x10000) + Le32(16) + Le32(0) + Le32(0));
 }
 
+// A process killed while it holds the dictionary's lock may have left it
+// halfway through a change: the next to lock it, a user all along, finds it
+// empty and goes on from there.
+TEST(CacheDictionaryTest, ADictionaryLeftByAKilledHolderStartsEmpty) {
+  TempDir dir;
+  Owned<tCRDictionary> dict = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+  dict->AddResource(dir.path() + "/a.kdr", "k", 1);
+  ChildProcess child([&](ChildProcess& self) {
+    Owned<tCRDictionary> theirs = MakeOwned<tCRDictionary>(dir.path(), nullptr);
+    theirs->AddResource(dir.path() + "/b.kdr", "k", 1);
+    theirs->Lock();
+    self.Ready();
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(child.WaitReady());
+  child.Kill();
+  const int32_t number = dict->AddResource(dir.path() + "/c.kdr", "k", 1);
+  EXPECT_EQ(child.Join(), 128 + SIGKILL);
+  const std::string folder = os::UpperCase1251(dir.path());
+  const std::string expected = Le32(0x10000) + Le32(16 + 9 + folder.size() + 23) + Le32(1) +
+                               Le32(1) + GroupEntry(folder) + ResEntry(number, 16, 1, "C.KDR", "k");
+  EXPECT_EQ(ReadFile(DictFile(dir)).substr(0, expected.size()), expected);
+  EXPECT_TRUE(dict->FreeResource(number));
+}
+
 }  // namespace
