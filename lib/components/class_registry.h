@@ -14,11 +14,11 @@
 #include <span>
 #include <string>
 
+#include "platform/classes/class_errors.h"
 #include "platform/rtl/object.h"
 #include "platform/rtl/typinfo.h"
 
 inline constexpr char _SDuplicateClass[] = "Класс с именем \"%s\" уже существует";
-inline constexpr char _SClassNotFound[] = "Класс \"%s\" не найден";
 
 struct TIdentMapEntry {
   int32_t Value;

@@ -5,11 +5,10 @@
 
 #include "lib/components/filer.h"
 #include "lib/components/list.h"
+#include "platform/classes/class_errors.h"
 #include "platform/rtl/format.h"
 
 namespace {
-
-constexpr char kAssignError[] = "Невозможно \"%s\" присвоить \"%s\"";
 
 // Deeper than any real tree of components; only a damaged or crafted stream
 // builds longer chains of owners.
@@ -47,13 +46,13 @@ void FreeOwned(TObject* obj) {
 
 void tPersistent::Assign(tPersistent* source) {
   if (source == nullptr) {
-    throw EConvertError(Format(kAssignError, "nil", ClassName().c_str()));
+    throw EConvertError(Format(_SAssignError, "nil", ClassName().c_str()));
   }
   source->AssignTo(this);
 }
 
 void tPersistent::AssignTo(tPersistent* dest) {
-  throw EConvertError(Format(kAssignError, ClassName().c_str(), dest->ClassName().c_str()));
+  throw EConvertError(Format(_SAssignError, ClassName().c_str(), dest->ClassName().c_str()));
 }
 
 void tPersistent::DefineProperties(tFiler*) {}

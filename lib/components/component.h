@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/classes/component_state.h"
 #include "platform/rtl/delegate.h"
 #include "platform/rtl/object.h"
 
@@ -28,18 +29,9 @@ class tWriter;
 // The general library's notification handler: (Sender).
 using tNotifyEvent = Delegate<void(TObject* sender)>;
 
-// Bits of tComponentState. This framework sets only csLoading (from creation
-// by a reader until Loaded), csDestroying and csUpdating.
-enum : uint8_t {
-  csLoading = 0x01,
-  csReading = 0x02,
-  csWriting = 0x04,
-  csDestroying = 0x08,
-  csDesigning = 0x10,
-  csAncestor = 0x20,
-  csUpdating = 0x40,
-  csFixups = 0x80,
-};
+// Bits of tComponentState (component_state.h, the low byte). This framework
+// sets only csLoading (from creation by a reader until Loaded), csDestroying
+// and csUpdating.
 using tComponentState = uint8_t;
 
 // Frees `obj`, an object that a component or a list owns, as FreeObject

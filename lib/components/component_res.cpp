@@ -8,34 +8,6 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
 
-namespace {
-
-// UTF-16 code units of a 1251 text (every 1251 character lies in the BMP).
-std::u16string Utf16Of1251(const std::string& text) {
-  std::string utf8 = os::Cp1251ToUtf8(text);
-  std::u16string out;
-  for (size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c = b;
-    size_t n = 1;
-    if (b >= 0xE0) {
-      c = b & 0x0F;
-      n = 3;
-    } else if (b >= 0xC0) {
-      c = b & 0x1F;
-      n = 2;
-    }
-    for (size_t k = 1; k < n && i + k < utf8.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    out.push_back(static_cast<char16_t>(c));
-    i += n;
-  }
-  return out;
-}
-
-}  // namespace
-
 void WriteComponentRes(tStream& stream, const std::string& name, tSComponent* c,
                        tCompressOption compress) {
   std::string head;
@@ -50,7 +22,7 @@ void WriteComponentRes(tStream& stream, const std::string& name, tSComponent* c,
     head.append(16, '\0');
   }
   // Resource names are upper case; the name is OEM text, stored as ANSI.
-  std::u16string resName = Utf16Of1251(os::OemToAnsi(os::UpperCase866(name)));
+  std::u16string resName = os::Cp1251ToUtf16(os::OemToAnsi(os::UpperCase866(name)));
   if (resName.size() > kMaxResourceNameLength) resName.resize(kMaxResourceNameLength);
   int32_t entryStart = stream.Position() + static_cast<int32_t>(head.size());
   PutFixed32(&head, 0);  // data size, filled in after the data

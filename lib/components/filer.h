@@ -21,13 +21,12 @@
 #include "lib/components/component.h"
 #include "lib/components/list.h"
 #include "lib/components/stream_format.h"
+#include "platform/classes/class_errors.h"
 #include "platform/rtl/delegate.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/typinfo.h"
 
 class tStream;
-
-inline constexpr char _SInvalidStreamFormat[] = "Неверный формат данных в потоке";
 
 enum tCompressOption : uint8_t { coSizeBased = 0, coNone = 1, coDefault = 2 };
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "lib/components/component.h"
+#include "platform/classes/class_errors.h"
 #include "platform/rtl/typinfo.h"
 
 class tStream;
@@ -49,7 +50,6 @@ inline constexpr uint32_t kListCaseName = 32;      // names compare case-sensiti
 // Count and capacity never exceed this.
 inline constexpr int kMaxListSize = 0x7FFFFFF;
 
-inline constexpr char _SListIndexError[] = "Индекс списка вне границ";
 inline constexpr char _SDuplicateString[] = "Невозможно повторение строк в списке";
 inline constexpr char _SNamedListOnly[] = "Операция допустима только для списка с именами";
 inline constexpr char _SNotImplemented[] = "Возможность не реализована.(обратитесь к разработчику)";

@@ -12,26 +12,11 @@
 #include <string>
 
 #include "lib/streams/stream.h"
+#include "platform/classes/class_errors.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/object.h"
 
-inline constexpr char _SParseError[] = "%s в строке %d";
-inline constexpr char _SIdentifierExpected[] = "Ожидается идентификатор";
-inline constexpr char _SStringExpected[] = "Ожидается строка";
-inline constexpr char _SNumberExpected[] = "Ожидается число";
-inline constexpr char _SCharExpected[] = "Ожидается \"%s\"";
-inline constexpr char _SInvalidString[] = "Неверное строковое значение";
-inline constexpr char _SInvalidBinary[] = "Неверное бинарное значение";
-inline constexpr char _SInvalidProperty[] = "Неверное значение свойства";
-
-// Token kinds; any other token is the character itself.
-inline constexpr char toEOF = 0;
-inline constexpr char toSymbol = 1;
-inline constexpr char toString = 2;
-inline constexpr char toInteger = 3;
-inline constexpr char toFloat = 4;
-
-// Reads tokens from a stream, a line at a time into a 4096-byte window.
+// Reads tokens (kinds in class_errors.h) from a stream, a line at a time into a 4096-byte window.
 class tParser : public TObject {
   KALO_CLASS(tParser, TObject)
  public:

@@ -7,8 +7,9 @@
 
 #include <string>
 
-// One hierarchy with the class library: EStreamError, EFCreateError,
-// EFOpenError, EFilerError, EReadError and EWriteError are its classes.
+// One hierarchy with the class library: the stream, filer, parser, list and
+// component errors are its classes (stream.h, class_errors.h).
+#include "platform/classes/class_errors.h"
 #include "platform/classes/stream.h"
 #include "platform/rtl/exception.h"
 
@@ -22,23 +23,14 @@
 KALO_STREAM_EXCEPTION(ETruncateError, EStreamError)
 KALO_STREAM_EXCEPTION(EReSizeError, EStreamError)
 KALO_STREAM_EXCEPTION(EFlushError, EStreamError)
-KALO_STREAM_EXCEPTION(EClassNotFound, EFilerError)
-KALO_STREAM_EXCEPTION(EMethodNotFound, EFilerError)
-KALO_STREAM_EXCEPTION(EInvalidImage, EFilerError)
 KALO_STREAM_EXCEPTION(EResNotFound, Exception)
 KALO_STREAM_EXCEPTION(EBitsError, Exception)
-KALO_STREAM_EXCEPTION(EStringListError, Exception)
-KALO_STREAM_EXCEPTION(EComponentError, Exception)
-KALO_STREAM_EXCEPTION(EParserError, Exception)
-KALO_STREAM_EXCEPTION(EInvalidOperation, Exception)
 KALO_STREAM_EXCEPTION(EObjectLinker, Exception)
 KALO_STREAM_EXCEPTION(ELoadObject, Exception)
 
 #undef KALO_STREAM_EXCEPTION
 
 // Message texts (placeholders as Format of platform/rtl/format.h takes them).
-inline constexpr char _SReadError[] = "Ошибка ввода-вывода (чтение потока)";
-inline constexpr char _SWriteError[] = "Ошибка ввода-вывода (запись в поток)";
 inline constexpr char _SFCreateError[] = "Невозможно создать файл";
 inline constexpr char _SFOpenError[] = "Невозможно открыть файл";
 inline constexpr char _SCantTruncate[] = "Невозможно усечь файл.";

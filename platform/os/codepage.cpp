@@ -195,6 +195,30 @@ std::string Cp1251ToUtf8(std::string_view text) {
   return out;
 }
 
+std::u16string Cp1251ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    uint32_t cp = ToUnicode(k1251High, static_cast<unsigned char>(c));
+    out.push_back(static_cast<char16_t>(cp == 0 && c != 0 ? 0xFFFD : cp));
+  }
+  return out;
+}
+
+bool TryUtf16ToCp1251(std::u16string_view text, std::string* out, size_t* badOffset) {
+  out->clear();
+  out->reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    int b = FromUnicode(k1251High, text[i]);
+    if (b < 0) {
+      if (badOffset != nullptr) *badOffset = i;
+      return false;
+    }
+    out->push_back(static_cast<char>(b));
+  }
+  return true;
+}
+
 bool TryUtf8ToCp1251(std::string_view text, std::string* out, size_t* badOffset) {
   out->clear();
   out->reserve(text.size());

@@ -22,6 +22,13 @@ bool TryUtf8ToCp1251(std::string_view text, std::string* out, size_t* badOffset 
 // place of the first character that cannot be represented.
 std::string Utf8ToCp1251(std::string_view text);
 
+// Code page 1251 to UTF-16 code units (every 1251 character lies in the
+// basic plane; 0x98 becomes U+FFFD).
+std::u16string Cp1251ToUtf16(std::string_view text);
+// UTF-16 to code page 1251. Returns false when a unit (a surrogate included)
+// has no 1251 character; `badOffset` receives the index of the first one.
+bool TryUtf16ToCp1251(std::u16string_view text, std::string* out, size_t* badOffset = nullptr);
+
 // 1251 <-> 866 (ANSI <-> OEM). A character missing from the target becomes '?'.
 std::string AnsiToOem(std::string_view text);
 std::string OemToAnsi(std::string_view text);

@@ -103,7 +103,7 @@ void UnRegisterClass(TClass cls) {
   if (it != Registry().end() && it->second == cls) Registry().erase(it);
 }
 
-TClass FindClass(const std::string& name) {
+TClass GetClass(const std::string& name) {
   std::lock_guard<std::mutex> lock(RegistryMutex());
   auto it = Registry().find(RegistryKey(name));
   return it == Registry().end() ? nullptr : it->second;

@@ -52,7 +52,7 @@ constexpr TObject* (*FactoryFor())() {
 // class that derives from TObject:
 //   class TFoo : public TBar { KALO_CLASS(TFoo, TBar) ... };
 // The factory is taken when the class is default-constructible; it is used by
-// RegisterClass/FindClass to create objects by name.
+// RegisterClass/GetClass to create objects by name.
 #define KALO_CLASS(Self, Parent)                                                                  \
  public:                                                                                          \
   static TClass StaticClass() {                                                                   \
@@ -131,9 +131,10 @@ TObjectBeforeFree GetObjectBeforeFree();
 // false.
 bool RegisterClass(TClass cls);
 void UnRegisterClass(TClass cls);
-// Returns the class registered under `name` (exact spelling, compared without
-// case of the ASCII letters), or nullptr.
-TClass FindClass(const std::string& name);
+// Returns the class registered under `name` (compared without case of the
+// ASCII letters), or nullptr. The class library's FindClass (persistent.h)
+// raises instead.
+TClass GetClass(const std::string& name);
 
 // Casts with a class check; returns nullptr when `obj` is not a T.
 template <class T>

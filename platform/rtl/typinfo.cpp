@@ -140,12 +140,12 @@ std::vector<const TPropInfo*> GetPropList(TClass cls, bool sorted) {
   return list;
 }
 
-TMethod MethodAddress(const TObject* obj, const std::string& name) {
+TMethod MethodAddress(const TObject* obj, const std::string& name, const void* signature) {
   if (obj == nullptr) return TMethod{};
   for (TClass c = obj->ClassType(); c != nullptr; c = c->parent) {
     if (const TPublishedInfo* info = Find(c)) {
       for (const TMethodEntry& m : info->Methods) {
-        if (SameName(m.Name, name)) {
+        if (SameName(m.Name, name) && (signature == nullptr || signature == m.Signature)) {
           TMethod bound = m.Method;
           bound.Data = const_cast<TObject*>(obj);
           bound.Instance = const_cast<TObject*>(obj);

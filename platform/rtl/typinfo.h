@@ -6,7 +6,7 @@
 // A class publishes its members once, at static-initialisation time:
 //
 //   KALO_PUBLISHED(TFoo) {
-//     p.Property("Count", &TFoo::Count, &TFoo::SetCount);
+//     p.Property("Count", &TFoo::Count, &TFoo::SetCount).Default(0);
 //     p.Property("Caption", &TFoo::Caption, &TFoo::SetCaption).Stored(&TFoo::HasCaption);
 //     p.Event<TNotifyEvent>("OnChange", &TFoo::OnChange, &TFoo::SetOnChange);
 //     p.Method<TNotifyEvent, &TFoo::hnd_Change>("hnd_Change");
@@ -57,6 +57,13 @@ struct TTypeInfo {
   TClass ClassType = nullptr;  // tkClass
 };
 
+namespace rtl_detail {
+// One distinct object per delegate type: events and published methods carry
+// its address, so a method is bound only to an event of its own signature.
+template <class E>
+inline constexpr char kSignatureTag = 0;
+}  // namespace rtl_detail
+
 // Type information of the built-in types: integers of every width (tkInteger,
 // tkInt64), bool (tkEnumeration "Boolean"), char (tkChar), double (tkFloat),
 // std::string (tkLString).
@@ -105,9 +112,15 @@ const TTypeInfo* ClassTypeInfo(TClass cls);
 struct TPropInfo {
   std::string Name;
   const TTypeInfo* PropType = nullptr;
-  // For events: the name of the event type (e.g. "tNotifyEvent").
+  // For events: the name of the event type (e.g. "tNotifyEvent") and the
+  // identity of its delegate type.
   std::string EventType;
+  const void* Signature = nullptr;
   int Index = -1;  // the index value of indexed properties, else -1
+  // The default of an ordinal property: a writer leaves out a value equal to
+  // it. kNoDefault writes every value.
+  static constexpr int64_t kNoDefault = INT64_MIN;
+  int64_t Default = kNoDefault;
 
   std::function<int64_t(const TObject*)> GetOrd;
   std::function<void(TObject*, int64_t)> SetOrd;
@@ -129,7 +142,8 @@ struct TPropInfo {
 // A published method: its name and its method value without an object.
 struct TMethodEntry {
   std::string Name;
-  TMethod Method;  // Data is nullptr
+  TMethod Method;                   // Data is nullptr
+  const void* Signature = nullptr;  // as TPropInfo::Signature
 };
 
 // A published field: a named slot of an object type.
@@ -152,8 +166,9 @@ bool HasTypeInfo(TClass cls);
 const TPropInfo* GetPropInfo(TClass cls, const std::string& name);
 // All published properties, ancestors' first; `sorted` orders them by name.
 std::vector<const TPropInfo*> GetPropList(TClass cls, bool sorted = false);
-// The published method `name` bound to `obj` (Code nullptr when none).
-TMethod MethodAddress(const TObject* obj, const std::string& name);
+// The published method `name` bound to `obj` (Code nullptr when none). With
+// a signature, only a method of that delegate type is found.
+TMethod MethodAddress(const TObject* obj, const std::string& name, const void* signature = nullptr);
 // The name of the published method of obj's class (or an ancestor) that
 // `method` calls; empty when it is none of them.
 std::string MethodName(TClass cls, const TMethod& method);
@@ -228,6 +243,7 @@ class TPublisher {
     p.Name = name;
     p.PropType = &info;
     p.EventType = eventType;
+    p.Signature = &rtl_detail::kSignatureTag<E>;
     p.GetMethod = [get](const TObject* o) { return (static_cast<const C*>(o)->*get)().ToMethod(); };
     p.SetMethod = [set](TObject* o, const TMethod& m) {
       (static_cast<C*>(o)->*set)(E::FromMethod(m));
@@ -239,7 +255,7 @@ class TPublisher {
   // A published method that handlers of delegate type E can be bound to.
   template <class E, auto M>
   TPublisher& Method(const char* name) {
-    info_.Methods.push_back({name, E::template MethodOf<M, C>()});
+    info_.Methods.push_back({name, E::template MethodOf<M, C>(), &rtl_detail::kSignatureTag<E>});
     return *this;
   }
 
@@ -252,6 +268,12 @@ class TPublisher {
     f.Set = [member](TObject* o, TObject* v) { static_cast<C*>(o)->*member = As<F>(v); };
     f.Get = [member](const TObject* o) -> TObject* { return static_cast<const C*>(o)->*member; };
     info_.Fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // The default value of the ordinal property added last.
+  TPublisher& Default(int64_t value) {
+    info_.Properties.back().Default = value;
     return *this;
   }
 

@@ -42,12 +42,12 @@ TEST(ObjectTest, ClassReferencesAndInheritance) {
 
 TEST(ObjectTest, RegistryCreatesByNameWithoutCase) {
   ASSERT_TRUE(RegisterClass(TDog::StaticClass()));
-  TClass cls = FindClass("tdog");
+  TClass cls = GetClass("tdog");
   ASSERT_EQ(cls, TDog::StaticClass());
   Owned<TObject> made(cls->CreateInstance());
   EXPECT_EQ(made->ClassName(), "TDog");
   UnRegisterClass(TDog::StaticClass());
-  EXPECT_EQ(FindClass("TDog"), nullptr);
+  EXPECT_EQ(GetClass("TDog"), nullptr);
 }
 
 TEST(ObjectTest, BeforeFreeHooksRunInChainAndFreeAndNilClearsFirst) {
