@@ -2,6 +2,8 @@
 // entries, path parsing and the typed routines.
 #include "core/registry/reg_def.h"
 
+#include "platform/classes/filer.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 
@@ -343,6 +345,19 @@ TStream* ReadBinary(tRegNode* Node, const std::string& Name) {
 void WriteBinary(tRegNode* Node, const std::string& Name, TStream* Stream) {
   Stream->SetPosition(0);
   Node->PutStream(Name, kRegTypeBinary, Stream);
+}
+
+void WriteComponent(tRegNode* Node, const std::string& Name, TComponent* Component) {
+  auto image = MakeOwned<TMemoryStream>();
+  WriteComponentToStream(image.get(), Component);
+  image->SetPosition(0);
+  Node->PutStream(Name, kRegTypeComponent, image.get());
+}
+
+void ReadComponent(tRegNode* Node, const std::string& Name, TComponent* Component) {
+  Owned<TStream> image(ReadBinary(Node, Name));
+  image->SetPosition(0);
+  ReadComponentFromStream(image.get(), Component);
 }
 
 int32_t ReadInteger(TStream* Stream) {

@@ -26,6 +26,7 @@
 #include "core/registry/reg_types.h"
 #include "platform/classes/stream.h"
 
+class TComponent;
 class tRegNode;
 class tRegSelection;
 class tRegStorage;
@@ -311,6 +312,12 @@ void WriteText(tRegNode* Node, const std::string& Name, const std::string& Value
 // of Stream (from its start).
 TStream* ReadBinary(tRegNode* Node, const std::string& Name);
 void WriteBinary(tRegNode* Node, const std::string& Name, TStream* Stream);
+// A component kept as its binary component stream ("TPF0"): WriteComponent
+// stores Component with its properties and children; ReadComponent reads the
+// stored stream back into Component (a damaged value raises EReadError and
+// leaves no component of it behind).
+void WriteComponent(tRegNode* Node, const std::string& Name, TComponent* Component);
+void ReadComponent(tRegNode* Node, const std::string& Name, TComponent* Component);
 
 // Reads of a value from a description's Stream (from its start).
 int32_t ReadInteger(TStream* Stream);

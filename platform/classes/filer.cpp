@@ -392,6 +392,11 @@ std::string TReader::ReadStr() {
 }
 
 std::string TReader::ReadString() {
+  if (NextValue() == vaWString) {
+    std::string s;
+    if (!os::TryUtf16ToCp1251(ReadWideString(), &s)) throw EReadError(_SWideStringNotAnsi);
+    return s;
+  }
   char b[4];
   switch (ReadValue()) {
     case vaString:
@@ -410,20 +415,22 @@ std::string TReader::ReadString() {
       if (!os::TryUtf8ToCp1251(utf8, &s)) throw EReadError(_SWideStringNotAnsi);
       return s;
     }
-    case vaWString: {
-      Read(b, 4);
-      int32_t count = CheckedLength(DecodeFixed32(b), 2);
-      std::string bytes(static_cast<size_t>(count) * 2, '\0');
-      Read(bytes.data(), count * 2);
-      std::u16string units(count, u'\0');
-      for (int32_t i = 0; i < count; ++i) units[i] = DecodeFixed16(bytes.data() + 2 * i);
-      std::string s;
-      if (!os::TryUtf16ToCp1251(units, &s)) throw EReadError(_SWideStringNotAnsi);
-      return s;
-    }
     default:
       FormatError();
   }
+}
+
+std::u16string TReader::ReadWideString() {
+  if (NextValue() != vaWString) return os::Cp1251ToUtf16(ReadString());
+  ReadValue();
+  char b[4];
+  Read(b, 4);
+  int32_t count = CheckedLength(DecodeFixed32(b), 2);
+  std::string bytes(static_cast<size_t>(count) * 2, '\0');
+  Read(bytes.data(), count * 2);
+  std::u16string units(count, u'\0');
+  for (int32_t i = 0; i < count; ++i) units[i] = DecodeFixed16(bytes.data() + 2 * i);
+  return units;
 }
 
 std::string TReader::ReadIdent() {
@@ -1256,9 +1263,9 @@ void TWriter::WriteSingle(float Value) {
   Write(b, 4);
 }
 
-void TWriter::WriteCurrency(double Value) {
+void TWriter::WriteCurrency(int64_t Amount) {
   char b[8];
-  EncodeFixed64(b, static_cast<uint64_t>(std::llround(Value * 10000.0)));
+  EncodeFixed64(b, static_cast<uint64_t>(Amount));
   WriteValue(vaCurrency);
   Write(b, 8);
 }

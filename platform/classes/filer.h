@@ -178,6 +178,9 @@ class TReader : public TFiler {
   double ReadFloat();
   // String, long string, wide string or UTF-8 string, in 1251.
   std::string ReadString();
+  // Any string kind as UTF-16: wide strings as stored, the others
+  // converted from 1251.
+  std::u16string ReadWideString();
   // A bare 1-byte length and bytes (names).
   std::string ReadStr();
   // An identifier; false, true, nil and null read as "False", "True", "nil",
@@ -268,7 +271,8 @@ class TWriter : public TFiler {
   void WriteInteger(int64_t Value);
   void WriteFloat(double Value);
   void WriteSingle(float Value);
-  void WriteCurrency(double Value);
+  // The amount in ten-thousandths.
+  void WriteCurrency(int64_t Amount);
   void WriteDate(double Value);
   void WriteString(const std::string& Value);
   void WriteWideString(const std::u16string& Value);
