@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/registry/reg_utils.h"
+#include "platform/classes/actions.h"
+#include "platform/classes/data_module.h"
 #include "platform/classes/memory_stream.h"
 
 namespace {
@@ -118,6 +120,33 @@ TEST_F(BFRegNodeTest, TypedReadsAndWrites) {
   EXPECT_THROW(root_->GetData("b", kRegTypeBoolean, buffer, 4), EReadError);  // value too short
   EXPECT_EQ(ErrorOf([&] { WriteInteger(root_.get(), "node", 1); }),
             "Ошибка. Попытка замены узлового подэлемента \"node\" элемента \"\\\" неузловым.");
+}
+
+TEST_F(BFRegNodeTest, ComponentValuesKeepTheirStream) {
+  auto module = MakeOwned<TDataModule>();
+  module->SetName("Menu");
+  auto* action = new TAction(module.get());
+  action->SetName("Open");
+  action->SetCaption("Открыть");
+  WriteComponent(root_.get(), "menu", module.get());
+  tRegItemDef def;
+  TItemDefStreamGuard guard(def);
+  ASSERT_TRUE(root_->FindItemDef("menu", def, kRegDefStream));
+  EXPECT_EQ(def.TypeId, kRegTypeComponent);
+
+  auto copy = MakeOwned<TDataModule>();
+  ReadComponent(root_.get(), "menu", copy.get());
+  EXPECT_EQ(copy->Name(), "Menu");
+  auto* open = As<TAction>(copy->FindComponent("Open"));
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->Caption(), "Открыть");
+
+  // A value that holds no component stream is refused, and nothing is left.
+  WriteText(root_.get(), "text", "TPF0 but not a component");
+  auto other = MakeOwned<TDataModule>();
+  EXPECT_THROW(ReadComponent(root_.get(), "text", other.get()), EReadError);
+  EXPECT_EQ(other->ComponentCount(), 0);
+  EXPECT_THROW(ReadComponent(root_.get(), "missing", other.get()), ERegException);
 }
 
 TEST_F(BFRegNodeTest, DeleteRemovesSubtreesAndKeepsTheCursor) {
