@@ -323,7 +323,13 @@ void TReader::ReadListBegin() { CheckValue(vaList); }
 
 void TReader::ReadListEnd() { CheckValue(vaNull); }
 
-bool TReader::EndOfList() { return NextValue() == vaNull; }
+bool TReader::EndOfList() {
+  // The next byte may open an object (a prefix byte), not only a value.
+  uint8_t b;
+  Read(&b, 1);
+  --bufPos_;
+  return b == 0;
+}
 
 int32_t TReader::ReadInteger() {
   char b[4];

@@ -69,6 +69,8 @@ class TTestWidget : public TComponent {
   TNotifyEvent OnClick() const { return onClick_; }
   void SetOnClick(TNotifyEvent v) { onClick_ = v; }
 
+  int childOrder = -1;
+  void SetChildOrder(TComponent*, int order) override { childOrder = order; }
   int loadedCount = 0;
   void Loaded() override {
     ++loadedCount;
@@ -139,98 +141,31 @@ namespace {
   return true;
 }();
 
+// clang-format off
 // A root widget "W" with every kind of value and a child "C", laid out by
 // hand. Each length byte is a piece of its own.
 const char kFixture[] =
     "TPF0"
-    "\x0b"
-    "TTestWidget"
-    "\x01"
-    "W"
-    "\x03"
-    "Tag"
-    "\x02"
-    "\x05"  // vaInt8 5
-    "\x05"
-    "Count"
-    "\x03"
-    "\x2c\x01"  // vaInt16 300
-    "\x07"
-    "Caption"
-    "\x06"
-    "\x03"
-    "abc"  // vaString
-    "\x06"
-    "Active"
-    "\x09"  // vaTrue
-    "\x05"
-    "Ratio"
-    "\x05"
-    "\x00\x00\x00\x00\x00\x00\x00\xc0"
-    "\xff\x3f"  // 1.5 extended
-    "\x04"
-    "Kind"
-    "\x07"
-    "\x05"
-    "wkTwo"  // vaIdent
-    "\x07"
-    "Options"
-    "\x0b"
-    "\x04"
-    "woUp"
-    "\x06"
-    "woLeft"
-    "\x00"  // vaSet
-    "\x03"
-    "Big"
-    "\x13"
-    "\x00\x00\x00\x00\x01\x00\x00\x00"  // vaInt64 2^32
-    "\x04"
-    "Link"
-    "\x07"
-    "\x01"
-    "C"  // a reference
-    "\x05"
-    "Items"
-    "\x0e"  // vaCollection
-    "\x01"
-    "\x07"
-    "Caption"
-    "\x06"
-    "\x01"
-    "x"
+    "\x0b" "TTestWidget" "\x01" "W"
+    "\x03" "Tag" "\x02" "\x05"                                  // vaInt8 5
+    "\x05" "Count" "\x03" "\x2c\x01"                            // vaInt16 300
+    "\x07" "Caption" "\x06" "\x03" "abc"                        // vaString
+    "\x06" "Active" "\x09"                                      // vaTrue
+    "\x05" "Ratio" "\x05" "\x00\x00\x00\x00\x00\x00\x00\xc0" "\xff\x3f"  // 1.5, extended
+    "\x04" "Kind" "\x07" "\x05" "wkTwo"                         // vaIdent
+    "\x07" "Options" "\x0b" "\x04" "woUp" "\x06" "woLeft" "\x00"  // vaSet
+    "\x03" "Big" "\x13" "\x00\x00\x00\x00\x01\x00\x00\x00"       // vaInt64 2^32
+    "\x04" "Link" "\x07" "\x01" "C"                             // a reference
+    "\x05" "Items" "\x0e"                                       // vaCollection
+    "\x01" "\x07" "Caption" "\x06" "\x01" "x" "\x00"
+    "\x01" "\x07" "Caption" "\x06" "\x01" "y" "\x00"
     "\x00"
-    "\x01"
-    "\x07"
-    "Caption"
-    "\x06"
-    "\x01"
-    "y"
-    "\x00"
-    "\x00"
-    "\x0d"
-    "Lines.Strings"
-    "\x01"
-    "\x06"
-    "\x02"
-    "l1"
-    "\x06"
-    "\x02"
-    "l2"
-    "\x00"  // vaList
-    "\x00"  // end of W's properties
-    "\x0b"
-    "TTestWidget"
-    "\x01"
-    "C"
-    "\x04"
-    "Link"
-    "\x07"
-    "\x05"
-    "Owner"
-    "\x00"
-    "\x00"   // C: properties, children
-    "\x00";  // end of W's children
+    "\x0d" "Lines.Strings" "\x01" "\x06" "\x02" "l1" "\x06" "\x02" "l2" "\x00"  // vaList
+    "\x00"                                                      // end of W's properties
+    "\x0b" "TTestWidget" "\x01" "C"
+    "\x04" "Link" "\x07" "\x05" "Owner"
+    "\x00" "\x00"                                               // C: properties, children
+    "\x00";                                                     // end of W's children
 
 const char kFixtureText[] =
     "object W: TTestWidget\r\n"
@@ -257,6 +192,7 @@ const char kFixtureText[] =
     "    Link = Owner\r\n"
     "  end\r\n"
     "end";
+// clang-format on
 
 // The bytes of a literal, zeros included.
 template <size_t N>
@@ -265,6 +201,32 @@ std::string B(const char (&s)[N]) {
 }
 
 std::string Fixture() { return std::string(kFixture, sizeof kFixture - 1); }
+
+// clang-format off
+// A descendant "Base" of an ancestor that has X: X inherited with one
+// changed value, Y new.
+std::string DescendantStream() {
+  return B(
+      "TPF0"
+      "\xf1" "\x0b" "TTestWidget" "\x04" "Base" "\x00"          // inherited root
+      "\xf1" "\x0b" "TTestWidget" "\x01" "X"                    // inherited child
+      "\x05" "Count" "\x02" "\x02" "\x00" "\x00"
+      "\x0b" "TTestWidget" "\x01" "Y"                            // a new child
+      "\x05" "Count" "\x02" "\x05" "\x00" "\x00"
+      "\x00");
+}
+
+// "Frame" inline at child position 3, holding Inner that refers to Inner2.
+std::string InlineStream() {
+  return B(
+      "TPF0" "\x0b" "TTestWidget" "\x01" "R" "\x00"
+      "\xf6" "\x02" "\x03" "\x0b" "TTestWidget" "\x05" "Frame" "\x00"  // inline, position 3
+      "\x0b" "TTestWidget" "\x05" "Inner" "\x04" "Link" "\x07" "\x06" "Inner2" "\x00" "\x00"
+      "\x0b" "TTestWidget" "\x06" "Inner2" "\x00" "\x00"
+      "\x00"
+      "\x00");
+}
+// clang-format on
 
 Owned<TMemoryStream> StreamOf(const std::string& bytes) {
   auto s = MakeOwned<TMemoryStream>();
@@ -466,19 +428,20 @@ TEST(ComponentStreamTest, TruncatedStreamsAreRefusedAndLeaveNothingBehind) {
 }
 
 TEST(ComponentStreamTest, CorruptedStreamsFailCleanly) {
-  std::string bytes = Fixture();
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    for (int change : {0x00, 0xFF, 0x7F, 0x01}) {
-      std::string damaged = bytes;
-      damaged[i] = static_cast<char>(change == 0x01 ? damaged[i] ^ 0x01 : change);
-      try {
-        Read(damaged);
-      } catch (const Exception&) {
-      }
-      EXPECT_EQ(gLiveWidgets, 0) << i;
-      try {
-        ToText(damaged);
-      } catch (const Exception&) {
+  for (const std::string& bytes : {Fixture(), DescendantStream(), InlineStream()}) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      for (int change : {0x00, 0xFF, 0x7F, 0x01}) {
+        std::string damaged = bytes;
+        damaged[i] = static_cast<char>(change == 0x01 ? damaged[i] ^ 0x01 : change);
+        try {
+          Read(damaged);
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(gLiveWidgets, 0) << i;
+        try {
+          ToText(damaged);
+        } catch (const Exception&) {
+        }
       }
     }
   }
@@ -515,6 +478,58 @@ TEST(ComponentStreamTest, UnknownClassesAndMethodsAreTheirOwnErrors) {
   std::string method = B("TPF0\x09TTestForm\x00\x07OnClick\x07\x04Nope\x00\x00");
   EXPECT_THROW(Read(method), EMethodNotFound);
   EXPECT_EQ(gLiveWidgets, 0);
+}
+
+TEST(ComponentStreamTest, DescendantsWriteOnlyWhatDiffersFromTheirAncestor) {
+  auto build = [](int count) {
+    auto base = MakeOwned<TTestWidget>();
+    base->SetName("Base");
+    auto* x = new TTestWidget(base.get());
+    x->SetName("X");
+    x->SetCaption("a");
+    x->SetCount(count);
+    return base;
+  };
+  Owned<TTestWidget> ancestor = build(1);
+  Owned<TTestWidget> descendant = build(2);
+  (new TTestWidget(descendant.get()))->SetName("Y");
+  static_cast<TTestWidget*>(descendant->FindComponent("Y"))->SetCount(5);
+
+  auto s = MakeOwned<TMemoryStream>();
+  MakeOwned<TWriter>(s.get())->WriteDescendent(descendant.get(), ancestor.get());
+  const std::string expected = DescendantStream();
+  EXPECT_EQ(BytesOf(s.get()), expected);
+  EXPECT_EQ(ToText(expected).substr(0, 36), "inherited Base: TTestWidget\r\n  inher");
+
+  // Read over a fresh copy of the ancestor: X is found, Y is made.
+  Owned<TTestWidget> fresh = build(1);
+  Read(expected, fresh.get()).release();
+  auto* x = static_cast<TTestWidget*>(fresh->FindComponent("X"));
+  EXPECT_EQ(x->Count(), 2);
+  EXPECT_EQ(x->Caption(), "a");
+  ASSERT_NE(fresh->FindComponent("Y"), nullptr);
+  // An inherited component that is not there is damage.
+  EXPECT_THROW(Read(expected), EReadError);
+  EXPECT_EQ(gLiveWidgets, 2 + 3 + 3);  // nothing of the failed read is left
+}
+
+TEST(ComponentStreamTest, InlineComponentsAreRootsOfTheirOwnNames) {
+  const std::string stream = InlineStream();
+  Owned<TComponent> root = Read(stream);
+  auto* r = static_cast<TTestWidget*>(root.get());
+  auto* frame = static_cast<TTestWidget*>(r->FindComponent("Frame"));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(frame->ComponentState() & csInline, 0);
+  EXPECT_EQ(r->childOrder, 3);
+  auto* inner = static_cast<TTestWidget*>(frame->FindComponent("Inner"));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->Link(), frame->FindComponent("Inner2"));
+  EXPECT_EQ(r->ComponentCount(), 1);
+
+  std::string written = Write(r);
+  EXPECT_EQ(written, stream.substr(0, 19) + "\xf4" + stream.substr(22));
+  EXPECT_NE(ToText(written).find("  inline Frame: TTestWidget\r\n"), std::string::npos);
+  EXPECT_EQ(ToBinary(ToText(stream)), stream);
 }
 
 // --- hooks ---
