@@ -13,22 +13,13 @@
 #include "platform/classes/stream.h"
 #include "platform/rtl/exception.h"
 
-#define KALO_STREAM_EXCEPTION(Self, Parent) \
-  class Self : public Parent {              \
-    KALO_EXCEPTION(Self, Parent)            \
-   public:                                  \
-    using Parent::Parent;                   \
-  };
-
-KALO_STREAM_EXCEPTION(ETruncateError, EStreamError)
-KALO_STREAM_EXCEPTION(EReSizeError, EStreamError)
-KALO_STREAM_EXCEPTION(EFlushError, EStreamError)
-KALO_STREAM_EXCEPTION(EResNotFound, Exception)
-KALO_STREAM_EXCEPTION(EBitsError, Exception)
-KALO_STREAM_EXCEPTION(EObjectLinker, Exception)
-KALO_STREAM_EXCEPTION(ELoadObject, Exception)
-
-#undef KALO_STREAM_EXCEPTION
+KALO_CLASSES_EXCEPTION(ETruncateError, EStreamError)
+KALO_CLASSES_EXCEPTION(EReSizeError, EStreamError)
+KALO_CLASSES_EXCEPTION(EFlushError, EStreamError)
+KALO_CLASSES_EXCEPTION(EResNotFound, Exception)
+KALO_CLASSES_EXCEPTION(EBitsError, Exception)
+KALO_CLASSES_EXCEPTION(EObjectLinker, Exception)
+KALO_CLASSES_EXCEPTION(ELoadObject, Exception)
 
 // Message texts (placeholders as Format of platform/rtl/format.h takes them).
 inline constexpr char _SFCreateError[] = "Невозможно создать файл";

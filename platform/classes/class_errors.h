@@ -7,6 +7,7 @@
 #include "platform/classes/stream.h"
 #include "platform/rtl/exception.h"
 
+// Declares an exception class that carries only its message.
 #define KALO_CLASSES_EXCEPTION(Self, Parent) \
   class Self : public Parent {               \
     KALO_EXCEPTION(Self, Parent)             \
@@ -21,8 +22,6 @@ KALO_CLASSES_EXCEPTION(EStringListError, Exception)
 KALO_CLASSES_EXCEPTION(EComponentError, Exception)
 KALO_CLASSES_EXCEPTION(EParserError, Exception)
 KALO_CLASSES_EXCEPTION(EInvalidOperation, Exception)
-
-#undef KALO_CLASSES_EXCEPTION
 
 inline constexpr char _SReadError[] = "Ошибка ввода-вывода (чтение потока)";
 inline constexpr char _SWriteError[] = "Ошибка ввода-вывода (запись в поток)";

@@ -968,6 +968,24 @@ void TWriter::Write(const void* Buf, int32_t Count) {
   }
 }
 
+TWriter::SavedState::SavedState(TWriter* writer, TComponent* writing)
+    : w(writer),
+      path(writer->propPath_),
+      ancestor(writer->ancestor_),
+      root(writer->root_),
+      lookupRoot(writer->lookupRoot_),
+      component(writing) {
+  if (writing != nullptr) writing->SetComponentState(csWriting, true);
+}
+
+TWriter::SavedState::~SavedState() {
+  if (component != nullptr) component->SetComponentState(csWriting, false);
+  w->propPath_ = path;
+  w->ancestor_ = ancestor;
+  w->root_ = root;
+  w->lookupRoot_ = lookupRoot;
+}
+
 void TWriter::WriteSignature() { Write(kFilerSignature, 4); }
 
 void TWriter::WriteRootComponent(TComponent* Root) { WriteDescendent(Root, nullptr); }
@@ -992,20 +1010,7 @@ void TWriter::WriteComponent(TComponent* Component) {
     ancestor = Component == root_ ? rootAncestor_ : rootAncestor_->FindComponent(Component->Name());
     if (ancestor != nullptr && ancestor->ClassType() != Component->ClassType()) ancestor = nullptr;
   }
-  struct StateGuard {
-    TWriter* w;
-    TComponent* c;
-    TPersistent* ancestor;
-    TComponent* root;
-    TComponent* lookup;
-    ~StateGuard() {
-      c->SetComponentState(csWriting, false);
-      w->ancestor_ = ancestor;
-      w->root_ = root;
-      w->lookupRoot_ = lookup;
-    }
-  } guard{this, Component, ancestor_, root_, lookupRoot_};
-  Component->SetComponentState(csWriting, true);
+  SavedState saved(this, Component);
   TFilerFlags flags = 0;
   if (ancestor != nullptr) flags |= ffInherited;
   if ((Component->ComponentState() & csInline) != 0) flags |= ffInline;
@@ -1161,15 +1166,7 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, const TPropInfo& Prop) 
   }
   if (auto* sub = As<TPersistent>(value)) {
     TNestingGuard nesting(depth_, [] { throw EWriteError(_SInvalidStreamFormat); });
-    struct PathGuard {
-      TWriter* w;
-      std::string path;
-      TPersistent* ancestor;
-      ~PathGuard() {
-        w->propPath_ = path;
-        w->ancestor_ = ancestor;
-      }
-    } guard{this, propPath_, ancestor_};
+    SavedState saved(this);
     propPath_ += Prop.Name + ".";
     auto* ancestorSub = As<TPersistent>(ancestorValue);
     ancestor_ = ancestorSub != nullptr && ancestorSub->ClassType() == sub->ClassType() ? ancestorSub
@@ -1180,15 +1177,7 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, const TPropInfo& Prop) 
 
 void TWriter::WriteCollection(TCollection* Value) {
   TNestingGuard nesting(depth_, [] { throw EWriteError(_SInvalidStreamFormat); });
-  struct PathGuard {
-    TWriter* w;
-    std::string path;
-    TPersistent* ancestor;
-    ~PathGuard() {
-      w->propPath_ = path;
-      w->ancestor_ = ancestor;
-    }
-  } guard{this, propPath_, ancestor_};
+  SavedState saved(this);
   propPath_.clear();
   ancestor_ = nullptr;
   WriteValue(vaCollection);

@@ -295,6 +295,19 @@ class TWriter : public TFiler {
 
   void WriteObjectProperty(TPersistent* Instance, const TPropInfo& Prop);
 
+  // Puts back the writer's path, ancestor and roots, and the csWriting of
+  // the component being written, when a nested part is done.
+  struct SavedState {
+    explicit SavedState(TWriter* writer, TComponent* writing = nullptr);
+    ~SavedState();
+    TWriter* w;
+    std::string path;
+    TPersistent* ancestor;
+    TComponent* root;
+    TComponent* lookupRoot;
+    TComponent* component;
+  };
+
   std::string propPath_;
   TComponent* rootAncestor_ = nullptr;
   int depth_ = 0;

@@ -289,24 +289,11 @@ int TStringList::IndexOf(const std::string& S) const {
 }
 
 bool TStringList::Find(const std::string& S, int& Index) const {
-  int lo = 0;
-  int hi = Count() - 1;
-  bool found = false;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = CompareStrings(items_[mid].s, S);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (duplicates_ != dupAccept) lo = mid;
-      }
-    }
-  }
-  Index = lo;
-  return found;
+  auto it = std::lower_bound(
+      items_.begin(), items_.end(), S,
+      [this](const Item& a, const std::string& b) { return CompareStrings(a.s, b) < 0; });
+  Index = static_cast<int>(it - items_.begin());
+  return it != items_.end() && CompareStrings(it->s, S) == 0;
 }
 
 void TStringList::Sort() {
