@@ -12,7 +12,7 @@ enum : uint16_t {
   csDesigning = 0x0010,
   csAncestor = 0x0020,
   csUpdating = 0x0040,
-  csFixups = 0x0080,            // references of it wait in the global fix-up list
+  csFixups = 0x0080,
   csFreeNotification = 0x0100,  // others asked to be told when it goes
   csInline = 0x0200,            // the root of an inline (frame) stream of its own
   csDesignInstance = 0x0400,

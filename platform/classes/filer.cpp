@@ -397,6 +397,12 @@ std::string TReader::ReadStr() {
   return s;
 }
 
+std::string TReader::ReadName() {
+  std::string name = ReadStr();
+  if (!name.empty() && !IsValidIdent(name)) FormatError();
+  return name;
+}
+
 std::string TReader::ReadString() {
   if (NextValue() == vaWString) {
     std::string s;
@@ -615,7 +621,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     ReadPrefix(flags, position);
     std::string className = ReadStr();
     if (result == nullptr) result = CreateComponent(className);
-    std::string name = ReadStr();
+    std::string name = ReadName();
     result->SetComponentState(csLoading | csReading, true);
     result->SetName(name);
     root_ = result;
@@ -646,7 +652,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     int position;
     ReadPrefix(flags, position);
     std::string className = ReadStr();
-    std::string name = ReadStr();
+    std::string name = ReadName();
     TComponent* result = Component;
     if (result == nullptr) {
       if ((flags & ffInherited) != 0) {
@@ -779,7 +785,6 @@ void TReader::DoFixupReferences() {
       f.PropInfo->SetObject(f.Instance, ref);
     } else {
       SplitReference(f.Name, &f.RootName, &f.Name);
-      f.InstanceRoot->SetComponentState(csFixups, true);
       GlobalFixups().push_back(f);
     }
   }

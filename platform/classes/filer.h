@@ -91,7 +91,12 @@ class TFiler : public TSBaseClass {
 
   TStream* Stream() const { return stream_; }
   TComponent* Root() const { return root_; }
-  virtual void SetRoot(TComponent* Value) { root_ = Value; }
+  // The root of the names read or written; also the component whose
+  // published methods events name.
+  void SetRoot(TComponent* Value) {
+    root_ = Value;
+    lookupRoot_ = Value;
+  }
   TComponent* LookupRoot() const { return lookupRoot_; }
   // The root whose values are compared when writing a descendant.
   TPersistent* Ancestor() const { return ancestor_; }
@@ -214,6 +219,8 @@ class TReader : public TFiler {
   int32_t CheckedLength(int64_t Length, int64_t UnitSize);
   [[noreturn]] void FormatError();
   void CheckValue(TValueType Value);
+  // A component's name: empty or an identifier, else the stream is damaged.
+  std::string ReadName();
   TComponent* CreateComponent(const std::string& ClassName);
   void ReadObjectReference(TPersistent* Instance, const TPropInfo& Prop);
   void ReadMethodValue(TPersistent* Instance, const TPropInfo& Prop);

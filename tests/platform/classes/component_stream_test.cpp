@@ -435,12 +435,12 @@ TEST(ComponentStreamTest, CorruptedStreamsFailCleanly) {
         damaged[i] = static_cast<char>(change == 0x01 ? damaged[i] ^ 0x01 : change);
         try {
           Read(damaged);
-        } catch (const Exception&) {
+        } catch (const EFilerError&) {  // a read error, or a class unknown by name
         }
         EXPECT_EQ(gLiveWidgets, 0) << i;
         try {
           ToText(damaged);
-        } catch (const Exception&) {
+        } catch (const EReadError&) {
         }
       }
     }
@@ -469,6 +469,7 @@ TEST(ComponentStreamTest, NestingAndLengthsAreBounded) {
         "Caption\x0c\xff\xff\xff\x7f");
   EXPECT_THROW(Read(huge), EReadError);
   EXPECT_THROW(Read(B("TPF1\x0bTTestWidget\x00\x00\x00")), EReadError);
+  EXPECT_THROW(Read(B("TPF0\x0bTTestWidget\x02W-\x00\x00")), EReadError);  // no identifier
   EXPECT_EQ(gLiveWidgets, 0);
 }
 
