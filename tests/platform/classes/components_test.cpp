@@ -8,7 +8,9 @@
 #include "platform/classes/actions.h"
 #include "platform/classes/collection.h"
 #include "platform/classes/data_module.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/lists.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/classes/toolkit_classes.h"
 
 namespace {
@@ -228,6 +230,23 @@ TEST(ToolkitClassesTest, TheListShowsWhatIsStillMissing) {
     EXPECT_STREQ(e.what(), "Класс \"TForm\" не найден");
   }
   EXPECT_EQ(GetClass("TForm"), nullptr);
+
+  // A stream can make the classes of the list that are there, and only them.
+  auto read = [](const std::string& bytes) {
+    auto s = MakeOwned<TMemoryStream>();
+    s->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    s->SetPosition(0);
+    return Owned<TComponent>(ReadComponentFromStream(s.get(), nullptr));
+  };
+  EXPECT_TRUE(read(std::string("TPF0\x0bTDataModule\x01M\x00\x07TAction\x01"
+                               "A\x00\x00\x00",
+                               32))
+                  ->FindComponent("A")
+                  ->Is<TAction>());
+  EXPECT_THROW(read(std::string("TPF0\x05TForm\x01"
+                                "F\x00\x00",
+                                14)),
+               EClassNotFound);
 }
 
 }  // namespace
