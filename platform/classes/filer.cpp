@@ -1008,7 +1008,8 @@ void TWriter::WriteDescendent(TComponent* Root, TComponent* Ancestor) {
 bool TWriter::WriteLoadedContent() { return !get_Attr(kAttrWriteLoadedContent).IsNull(); }
 
 void TWriter::WriteComponent(TComponent* Component) {
-  if (Component->ContentLoaded() && !WriteLoadedContent()) return;
+  // The root itself is always written: a stream without it is no stream.
+  if (Component != root_ && Component->ContentLoaded() && !WriteLoadedContent()) return;
   TNestingGuard nesting(depth_, [] { throw EWriteError(_SInvalidStreamFormat); });
   TComponent* ancestor = nullptr;
   if (rootAncestor_ != nullptr) {

@@ -258,7 +258,7 @@ class TWriter : public TFiler {
   void WriteRootComponent(TComponent* Root);
   void WriteDescendent(TComponent* Root, TComponent* Ancestor);
   // One object: prefix, names, properties, children. A component marked
-  // ContentLoaded is left out unless the writer carries
+  // ContentLoaded (other than the root) is left out unless the writer carries
   // kAttrWriteLoadedContent.
   void WriteComponent(TComponent* Component);
   void WritePrefix(TFilerFlags Flags, int AChildPos);

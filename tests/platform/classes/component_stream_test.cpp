@@ -569,6 +569,7 @@ TEST(ComponentStreamTest, LoadedContentIsWrittenOnlyForACopy) {
   loaded->SetContentLoaded(true);
 
   EXPECT_EQ(Read(Write(form.get()))->ComponentCount(), 0);
+  EXPECT_EQ(Read(Write(loaded))->Name(), "Inserted");  // a root is always written
 
   auto s = MakeOwned<TMemoryStream>();
   auto writer = MakeOwned<TWriter>(s.get());
