@@ -20,31 +20,37 @@ using enum TValueType;
 
 namespace {
 
-// Every list that holds objects while they are read: a freed object is
-// forgotten in each (see ForgetStreamedObject). Main thread only; the lists
-// live on the heap for the whole process, so objects freed at its end still
-// find them.
-std::vector<TFixupList*>& FixupLists() {
-  static auto* lists = new std::vector<TFixupList*>;
-  return *lists;
+// The streaming state of one thread: every list that holds objects while
+// they are read (a freed object is forgotten in each, see
+// ForgetStreamedObject), the global fix-ups and the lists of global loading
+// (innermost last). Created when the thread first reads; gone at its end, so
+// objects freed after that find nothing to forget.
+struct StreamingState {
+  std::vector<TFixupList*> fixupLists;
+  std::vector<TLoadedList*> loadedLists;
+  TFixupList globalFixups;
+  std::vector<TLoadedList*> globalLoaded;
+};
+thread_local StreamingState* tState = nullptr;
+
+StreamingState& State() {
+  struct Holder {
+    ~Holder() {
+      delete tState;
+      tState = nullptr;
+    }
+  };
+  static thread_local Holder holder;
+  if (tState == nullptr) {
+    tState = new StreamingState;
+    tState->fixupLists.push_back(&tState->globalFixups);
+  }
+  return *tState;
 }
-std::vector<TLoadedList*>& LoadedLists() {
-  static auto* lists = new std::vector<TLoadedList*>;
-  return *lists;
-}
-TFixupList& GlobalFixups() {
-  static auto* list = [] {
-    auto* l = new TFixupList;
-    FixupLists().push_back(l);
-    return l;
-  }();
-  return *list;
-}
-// The lists of global loading, innermost last.
-std::vector<TLoadedList*>& GlobalLoadedStack() {
-  static auto* stack = new std::vector<TLoadedList*>;
-  return *stack;
-}
+std::vector<TFixupList*>& FixupLists() { return State().fixupLists; }
+std::vector<TLoadedList*>& LoadedLists() { return State().loadedLists; }
+TFixupList& GlobalFixups() { return State().globalFixups; }
+std::vector<TLoadedList*>& GlobalLoadedStack() { return State().globalLoaded; }
 
 template <class L>
 void Untrack(std::vector<L*>& lists, L* list) {
@@ -134,6 +140,7 @@ struct TNestingGuard {
 };
 
 void ForgetStreamedObject(TPersistent* Obj) {
+  if (tState == nullptr) return;  // nothing read on this thread
   for (TFixupList* list : FixupLists()) {
     for (TPropFixup& f : *list) {
       if (f.Instance == Obj || f.InstanceRoot == Obj) f.Instance = nullptr;

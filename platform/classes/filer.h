@@ -17,7 +17,8 @@
 // Every reader checks what it reads: a damaged stream (a short stream, a
 // bad length, count, value kind or nesting deeper than kMaxStreamNesting)
 // raises EReadError "Неверный формат данных в потоке", and a failed read
-// frees every component it created. Main thread only.
+// frees every component it created. The reading state (fix-ups, global
+// loading) is per thread; components stay on the thread that read them.
 #pragma once
 
 #include <cstdint>

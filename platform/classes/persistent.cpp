@@ -295,9 +295,10 @@ void RegisterClasses(std::initializer_list<TClass> Classes) {
 
 namespace {
 
-int gStarts = 0;
-TSBaseClass* gWatchedList = nullptr;
-TEventInfo* gResolveEntry = nullptr;
+// Per thread, like the application list they watch.
+thread_local int gStarts = 0;
+thread_local TSBaseClass* gWatchedList = nullptr;
+thread_local TEventInfo* gResolveEntry = nullptr;
 
 void OnListChange(void*, TComEvent& event) {
   auto* change = static_cast<TEvent_EventListChange*>(event.Data);

@@ -10,8 +10,8 @@
 //
 // Every notification of a component (an insertion into or removal from an
 // owner, a free notification) is raised as kEvComponentNotification on the
-// component told; its default runs the virtual Notification. Main thread
-// only, like the bus.
+// component told; its default runs the virtual Notification. A component
+// tree lives on one thread, like the bus objects it is made of.
 #pragma once
 
 #include <cstdint>
