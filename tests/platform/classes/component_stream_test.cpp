@@ -716,6 +716,13 @@ TEST(ComponentStreamTest, ReferenceNamesFollowTheNamingRuleAndTheWriterHook) {
         Case{foreign, "Other.Foreign"}, Case{lone.get(), "Lone.Owner"}, Case{unnamed.get(), ""}}) {
     EXPECT_EQ(writer->GetComponentValue(c.c), c.name);
   }
+  // The component is asked next, when the writer's handlers leave it.
+  auto own = [](void*, TComEvent& e) {
+    static_cast<TEvent_Component_GetPersistentName*>(e.Data)->Name = "Own";
+    e.Handled = true;
+  };
+  InstallEventHandler(foreign, kEvGetPersistentName, ProcToEventHandler(own));
+  EXPECT_EQ(writer->GetComponentValue(foreign), "Own");
   auto rename = [](void*, TComEvent& e) {
     auto* d = static_cast<TEvent_Component_GetPersistentName*>(e.Data);
     d->Name = "PTR$" + d->Component->Name();
