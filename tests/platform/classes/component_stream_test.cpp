@@ -406,6 +406,12 @@ TEST(ComponentStreamTest, DamagedTextIsRefusedWithTheLine) {
       EXPECT_STREQ(e.what(), c.error);
     }
   }
+  // Nesting is bounded in text too.
+  EXPECT_THROW(ToBinary("object A: TTestWidget\r\n  X = " + std::string(100000, '(')),
+               EParserError);
+  std::string objects;
+  for (int i = 0; i < 300; ++i) objects += "object TTestWidget\r\n";
+  EXPECT_THROW(ToBinary(objects), EParserError);
   // Every cut of a valid text fails cleanly.
   std::string text = kFixtureText;
   for (size_t n = 0; n < text.size(); ++n) {
