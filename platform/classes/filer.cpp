@@ -219,13 +219,6 @@ void GlobalFixupReferences() {
   std::erase_if(list, [](const TPropFixup& f) { return f.Instance == nullptr; });
 }
 
-void RemoveFixupReferences(TComponent* Root, const std::string& RootName) {
-  std::erase_if(GlobalFixups(), [&](const TPropFixup& f) {
-    return f.Instance == nullptr || ((Root == nullptr || f.InstanceRoot == Root) &&
-                                     (RootName.empty() || SameText(f.RootName, RootName)));
-  });
-}
-
 int GlobalFixupCount() {
   return static_cast<int>(std::count_if(GlobalFixups().begin(), GlobalFixups().end(),
                                         [](const TPropFixup& f) { return f.Instance != nullptr; }));

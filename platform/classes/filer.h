@@ -334,8 +334,6 @@ void EndGlobalLoading();
 // Resolves the global fix-ups whose root can be found now: first through
 // kEvResolveReference, then by FindGlobalComponent of the root name.
 void GlobalFixupReferences();
-// Drops the global fix-ups of Root's references (RootName empty: all).
-void RemoveFixupReferences(TComponent* Root, const std::string& RootName);
 // The references still waiting, for diagnostics and tests.
 int GlobalFixupCount();
 

@@ -195,6 +195,29 @@ TEST(CollectionTest, ItemsBelongToTheirCollection) {
   EXPECT_THROW(items->Delete(0), EListError);
 }
 
+TEST(TListTest, PointersByIndex) {
+  int a = 1, b = 2, c = 3;
+  auto list = MakeOwned<TList>();
+  list->Add(&a);
+  list->Add(&b);
+  list->Insert(0, &c);
+  list->Add(nullptr);
+  EXPECT_EQ(list->IndexOf(&a), 1);
+  list->Move(0, 2);
+  EXPECT_EQ(list->Get(2), &c);
+  list->Exchange(0, 1);
+  EXPECT_EQ(list->First(), &b);
+  list->Pack();
+  EXPECT_EQ(list->Count(), 3);
+  EXPECT_EQ(list->Extract(&a), &a);
+  EXPECT_EQ(list->Extract(&a), nullptr);
+  EXPECT_EQ(list->Remove(&c), 1);
+  EXPECT_THROW(list->Get(1), EListError);
+  EXPECT_THROW(list->Insert(3, &a), EListError);
+  list->Clear();
+  EXPECT_EQ(list->Count(), 0);
+}
+
 TEST(StringListTest, SortedListsAndNameValueLines) {
   auto list = MakeOwned<TStringList>();
   list->SetText("b=2\r\nA=1\nc=3\r");
