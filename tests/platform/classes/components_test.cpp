@@ -29,7 +29,7 @@ class TWatcher : public TComponent {
   }
 };
 
-TEST(ComponentTest, OwnersFreeTheirComponentsAndNamesStayUnique) {
+TEST(TComponentTest, OwnersFreeTheirComponentsAndNamesStayUnique) {
   auto owner = MakeOwned<TWatcher>();
   auto* a = new TWatcher(owner.get());
   a->SetName("A");
@@ -61,7 +61,7 @@ TEST(ComponentTest, OwnersFreeTheirComponentsAndNamesStayUnique) {
   EXPECT_EQ(owner->ComponentCount(), 1);
 }
 
-TEST(ComponentTest, NotificationsGoThroughTheBus) {
+TEST(TComponentTest, NotificationsGoThroughTheBus) {
   auto owner = MakeOwned<TWatcher>();
   auto* child = new TWatcher(owner.get());
   std::vector<std::string> heard;
@@ -95,7 +95,7 @@ class TCountingObject : public TSBaseClass {
   void OnAction(TObject*) { ++calls; }
 };
 
-TEST(ActionTest, AnActionWithOnlyABusHandlerIsExecutable) {
+TEST(TActionTest, AnActionWithOnlyABusHandlerIsExecutable) {
   auto action = MakeOwned<TAction>();
   action->Update();
   EXPECT_FALSE(action->Enabled());  // nothing to execute
@@ -114,7 +114,7 @@ TEST(ActionTest, AnActionWithOnlyABusHandlerIsExecutable) {
   EXPECT_FALSE(action->Enabled());
 }
 
-TEST(ActionTest, OnExecuteAloneRunsAsUsualAndBusHandlersComeFirst) {
+TEST(TActionTest, OnExecuteAloneRunsAsUsualAndBusHandlersComeFirst) {
   auto action = MakeOwned<TAction>();
   auto handler = MakeOwned<TCountingObject>();
   action->SetOnExecute(TNotifyEvent::Bind<&TCountingObject::OnAction>(handler.get()));
@@ -146,7 +146,7 @@ void ListAnswer(void* answer, TBasicAction*, bool& handled) {
   handled = *static_cast<bool*>(answer);
 }
 
-TEST(ActionTest, TheListAnswersFirstAndFreesItsActions) {
+TEST(TActionTest, TheListAnswersFirstAndFreesItsActions) {
   auto form = MakeOwned<TDataModule>();
   auto* list = new TActionList(form.get());
   auto* a = new TAction(form.get());
@@ -172,7 +172,7 @@ TEST(ActionTest, TheListAnswersFirstAndFreesItsActions) {
   EXPECT_EQ(form->ComponentCount(), 0);
 }
 
-TEST(CollectionTest, ItemsBelongToTheirCollection) {
+TEST(TCollectionTest, ItemsBelongToTheirCollection) {
   TClass cls = TCollectionItem::StaticClass();
   auto items = MakeOwned<TCollection>(cls);
   TCollectionItem* a = items->Add();
@@ -218,7 +218,7 @@ TEST(TListTest, PointersByIndex) {
   EXPECT_EQ(list->Count(), 0);
 }
 
-TEST(StringListTest, SortedListsAndNameValueLines) {
+TEST(TStringListTest, SortedListsAndNameValueLines) {
   auto list = MakeOwned<TStringList>();
   list->SetText("b=2\r\nA=1\nc=3\r");
   EXPECT_EQ(list->Count(), 3);
