@@ -417,6 +417,17 @@ TEST(ComponentStreamTest, DamagedTextIsRefusedWithTheLine) {
   for (size_t n = 0; n < text.size(); ++n) {
     EXPECT_THROW(ToBinary(text.substr(0, n)), EParserError) << n;
   }
+  // A changed character gives a stream or the parser's error, never more.
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (char c : {'\0', '\'', '#', '(', '<', '{', '[', '9', '$', 'x', '\xff'}) {
+      std::string damaged = text;
+      damaged[i] = c;
+      try {
+        ToBinary(damaged);
+      } catch (const EParserError&) {
+      }
+    }
+  }
 }
 
 TEST(ComponentStreamTest, TruncatedStreamsAreRefusedAndLeaveNothingBehind) {
