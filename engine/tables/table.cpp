@@ -14,6 +14,7 @@
 #include "engine/io/db_file.h"
 #include "engine/io/io_manager.h"
 #include "engine/io/os_code.h"
+#include "engine/tables/rec_packer.h"
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_manager.h"
 #include "engine/tables/table_status.h"
@@ -511,6 +512,17 @@ int32_t tTab::MinRecordLen() const {
     }
   }
   return length + (compressed + 7) / 8;
+}
+
+Owned<tRecUnPacker> tTab::CreateRecUnPacker(bool journal) const {
+  Owned<tRecUnPacker> packer;
+  if (journal || data_.Format < kDataFormatDefaults) {
+    packer.reset(new tKDTRecUnPacker(journal));
+  } else {
+    packer.reset(new tKDTNewRecUnPacker);
+  }
+  packer->SetOwnTab(*this);
+  return packer;
 }
 
 void tTab::CreateSameTempTable(std::string& path, const std::string& dataPswd, tTabHandle& handle,

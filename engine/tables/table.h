@@ -35,6 +35,7 @@
 #include "platform/rtl/object.h"
 
 class tDBFile;
+class tRecUnPacker;
 class tTab;
 class tTableManager;
 
@@ -176,6 +177,10 @@ class tTab : public TObject {
   // `out` := element `number` (0: the record number) as a search sees it;
   // -20 outside 0..E.
   tKsStatus FetchFieldParm(int32_t number, QEL& out) const;
+  // A packer of this table's records: with `journal` one of journal images
+  // (whole records, enciphered after the number), else one of the permanent
+  // part's format (rec_packer.h).
+  Owned<tRecUnPacker> CreateRecUnPacker(bool journal) const;
   // Marks the table unindexed and rewrites the associator head with the
   // indexed flag 0 (which cuts off the index data); -1 when the associator
   // is not open for writing.
