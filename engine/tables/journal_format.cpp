@@ -34,7 +34,7 @@ void EncodeJournalHead(const DNUMHEAD& head, char out[kJournalHeadSize]) {
   EncodeFixed24(out + 17, static_cast<uint32_t>(head.Added));
   EncodeFixed24(out + 20, static_cast<uint32_t>(head.Deleted));
   EncodeFixed24(out + 23, static_cast<uint32_t>(head.Changed));
-  std::memcpy(out + 26, head.Trid, kTridSize);
+  std::memcpy(out + 26, head.Trid.bytes, kTridSize);
 }
 
 tKsStatus DecodeJournalHead(const char in[kJournalHeadSize], DNUMHEAD& head) {
@@ -46,7 +46,7 @@ tKsStatus DecodeJournalHead(const char in[kJournalHeadSize], DNUMHEAD& head) {
   head.Added = static_cast<int32_t>(DecodeFixed24(in + 17));
   head.Deleted = static_cast<int32_t>(DecodeFixed24(in + 20));
   head.Changed = static_cast<int32_t>(DecodeFixed24(in + 23));
-  std::memcpy(head.Trid, in + 26, kTridSize);
+  std::memcpy(head.Trid.bytes, in + 26, kTridSize);
   return kKsOk;
 }
 

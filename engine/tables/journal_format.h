@@ -31,13 +31,13 @@
 
 #include "engine/base/cipher.h"
 #include "engine/base/status.h"
+#include "engine/tables/trans_id.h"
 
 class tDBFile;
 
 inline constexpr size_t kJournalHeadSize = 32;
 inline constexpr uint32_t kJournalLockOffset = 0;
 inline constexpr uint32_t kJournalLockLength = 32;
-inline constexpr size_t kTridSize = 6;
 
 struct DNUMHEAD {
   uint32_t Surrogate = 0;
@@ -45,7 +45,7 @@ struct DNUMHEAD {
   int32_t Added = 0;    // A
   int32_t Deleted = 0;  // X
   int32_t Changed = 0;  // M
-  uint8_t Trid[kTridSize] = {};
+  TRID Trid;
 
   int32_t EntryCount() const { return Added + Deleted + Changed; }
   int32_t ImageCount() const { return Added + Changed; }

@@ -50,11 +50,13 @@ tKsStatus FailOn(const tTab& t, int16_t kind, tKsStatus status) {
 }  // namespace
 
 tTab::tTab(tTableManager& manager) : manager_(manager) {
+  journal_.Table = this;
   manager_.Add(this);
   CreateHandle();
 }
 
 tTab::~tTab() {
+  if (InTrans()) LogFailureOf("Откат транзакции", [this] { manager_.RollBackTransOf(this); });
   LogFailureOf("Закрытие таблицы", [this] { CloseFiles(); });
   manager_.Remove(this);
 }
@@ -143,6 +145,7 @@ tKsStatus tTab::OpenTable(bool trustRead) {
 }
 
 tKsStatus tTab::Activate() {
+  CheckDeadline();
   if ((state_ & kTabInterrupted) != 0) return kKsTransInterrupted;
   return OpenFiles();
 }
@@ -355,8 +358,11 @@ tKsStatus tTab::OpenOthers() {
     // Every process appends to the numbers file under its lock.
     const bool shared = kind == kKindNumbers || Shared();
     if ((st = OpenKind(kind, writeJournal, shared)) != kKsOk) return st;
+    if (Shared())
+      files_[kind]->SetSynchronizer(tIOSynchronize::Bind<&tTab::IOSynchronize>(this), nullptr);
   }
-  if ((st = ReadJournalHead(files_[kKindNumbers], Shared(), journal_)) != kKsOk) {
+  DNUMHEAD dn;
+  if ((st = ReadJournalHead(files_[kKindNumbers], Shared(), dn)) != kKsOk) {
     return st == kKsIOError ? st : FailOn(*this, kKindNumbers, st);
   }
   tJournalRecHead records;
@@ -367,8 +373,9 @@ tKsStatus tTab::OpenOthers() {
   const int32_t drLength = amFileLength(files_[kKindRecords]);
   if (dnLength < 0 || drLength < 0) return kKsIOError;
   const tFileCheck jc =
-      CheckJournal(journal_, dnLength, records, drLength, data_.Count, recLength_, head_.DataPswd);
-  return jc.Status == kKsOk ? kKsOk : FailOn(*this, jc.Kind, jc.Status);
+      CheckJournal(dn, dnLength, records, drLength, data_.Count, recLength_, head_.DataPswd);
+  if (jc.Status != kKsOk) return FailOn(*this, jc.Kind, jc.Status);
+  return LogHeaderToFields(dn, dnLength);
 }
 
 // Closing ------------------------------------------------------------------

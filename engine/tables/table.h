@@ -25,10 +25,12 @@
 #include "engine/base/compare_method.h"
 #include "engine/base/field_keys.h"
 #include "engine/base/status.h"
+#include "engine/io/db_file.h"
 #include "engine/tables/assoc_format.h"
 #include "engine/tables/data_format.h"
 #include "engine/tables/head_edit.h"
 #include "engine/tables/head_format.h"
+#include "engine/tables/journal.h"
 #include "engine/tables/journal_format.h"
 #include "engine/tables/open_mode.h"
 #include "engine/tables/table_files.h"
@@ -188,6 +190,61 @@ class tTab : public TObject {
   // Detail of element `number` (0: the record number).
   const tDetail& Detail(int32_t number) const { return *details_[static_cast<size_t>(number)]; }
 
+  // Journal (journal.cpp; see journal.h) -----------------------------------
+
+  // out := the table's state after taking in the disk head (shared tables
+  // and tables in a transaction; under the journal lock unless it is held).
+  // A table without journal gives its permanent part's counts.
+  tKsStatus ReadLogHead(tDiffState& out);
+  // Writes the current state as the journal head (the transaction id only
+  // inside a transaction), after syncing what the counts cover.
+  tKsStatus WriteLogHead();
+  // WriteLogHead, except inside a transaction (0).
+  tKsStatus CommitLog();
+  // The current state := `state` (its table stays this one). 0.
+  tKsStatus RollBackLog(const tDiffState& state);
+  // Lock and unlock the journal head (bytes 0-31 of the .KDN); 0 and nothing
+  // for a table that is not shared or has no journal.
+  tKsStatus LockLogHead();
+  tKsStatus UnLockLogHead();
+  // Takes a journal head read from the .KDN (of `dnLength` bytes) into the
+  // state; -80 naming the .KDN when it contradicts the permanent part or the
+  // file length. Inside a transaction only the id is compared (another id
+  // marks the table interrupted) and the counts stay.
+  tKsStatus LogHeaderToFields(const DNUMHEAD& head, int64_t dnLength);
+  // Creates the empty journal of this table (-104 when one exists).
+  tKsStatus InitializeLog();
+  // Empties the journal of a table opened for exclusive use.
+  tKsStatus TruncateLog();
+  // The synchroniser of a shared table's journal files: a write made
+  // without the journal lock takes it, is synced and lets it go.
+  tKsStatus IOSynchronize(tDBFile* file, const tIOAction& action, void* data);
+  // -13 when an indexed field (at most 384 bytes) of `record` is outside
+  // its key domain.
+  tKsStatus DomainKeyValues(const char* record) const;
+  // DomainKeyValues and the surrogate rule (-109).
+  tKsStatus ValidRecord(const char* record) const;
+  // NULL values into their canonical form; a text after its first zero byte
+  // (that byte included) into blanks.
+  void CanonizeFields(char* record) const;
+  // The table works without journal.
+  bool NoJournal() const;
+  bool HasSurrogate() const { return surrogatePos_ > 0; }
+  tDiffState& DiffState() { return journal_; }
+  // The state saved when the table joined its transaction; nullptr outside.
+  tDiffState* SavedState() const { return saved_.get(); }
+  void SetSavedState(std::unique_ptr<tDiffState> saved) { saved_ = std::move(saved); }
+  void SetStateBits(uint32_t bits) { state_ |= bits; }
+  void ClearStateBits(uint32_t bits) { state_ &= ~bits; }
+  bool InTrans() const { return (state_ & kTabInTrans) != 0; }
+  // Marks the table interrupted when it is in a transaction whose deadline
+  // has passed.
+  void CheckDeadline();
+  // The packer of journal images, made on first use.
+  tRecUnPacker& JournalPacker();
+  // Something was written to the journal files since the last head.
+  void NoteJournalWrite() { journalDirty_ = true; }
+
   void Pin() { ++pin_; }
   void Unpin() { --pin_; }
 
@@ -210,7 +267,7 @@ class tTab : public TObject {
   tCaseProc CaseLow() const { return caseLow_; }
   const tDataHead& DataHead() const { return data_; }
   const tAssocHead& AssocHead() const { return assoc_; }
-  const DNUMHEAD& JournalState() const { return journal_; }
+  const tDiffState& JournalState() const { return journal_; }
   int32_t ClusterSize() const { return clusterSize_; }
   tDBFile* File(int16_t kind) const { return files_[static_cast<size_t>(kind)]; }
 
@@ -247,7 +304,10 @@ class tTab : public TObject {
   tCaseProc caseLow_ = nullptr;
   tDataHead data_;
   tAssocHead assoc_;
-  DNUMHEAD journal_;
+  tDiffState journal_;
+  std::unique_ptr<tDiffState> saved_;
+  Owned<tRecUnPacker> journalPacker_;
+  bool journalDirty_ = false;
   int32_t clusterSize_ = 0;
   int32_t pin_ = 0;
   bool trustRead_ = false;

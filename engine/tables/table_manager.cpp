@@ -23,9 +23,26 @@ std::string HeadKey(const std::string& name) {
 
 }  // namespace
 
-tTableManager::tTableManager(tDataIOManager& io) : io_(io) {}
+tTableManager::tTableManager(tDataIOManager& io) : io_(io), transLog_(new tTransLog(io)) {
+  SetParam(params_);
+}
 
-tTableManager::~tTableManager() { CloseTables(); }
+tTableManager::~tTableManager() {
+  CloseTables();
+  while (!trans_.empty()) {
+    tTrans* t = trans_.back();
+    LogFailureOf("Откат транзакции", [&] { FinishTrans(t, false); });
+    if (t != nullptr) FreeObject(t);
+  }
+}
+
+void tTableManager::SetParam(const tTableManagerParams& params) {
+  params_ = params;
+  params_.TransTimeOut = std::max<int32_t>(params_.TransTimeOut, 1);
+  params_.WaitTime = std::max<int16_t>(params_.WaitTime, 1);
+  params_.DelayUnits = std::clamp<int16_t>(params_.DelayUnits, 0, 360);
+  transLog_->SetParam(params_.Mode, params_.StationName, params_.TransPath);
+}
 
 void tTableManager::Remove(tTab* t) { std::erase(tables_, t); }
 

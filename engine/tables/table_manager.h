@@ -39,6 +39,7 @@
 #include "engine/base/ks_context.h"
 #include "engine/io/context_io.h"
 #include "engine/tables/table.h"
+#include "engine/tables/transaction.h"
 #include "platform/rtl/object.h"
 
 class tTableManager : public TObject {
@@ -51,7 +52,9 @@ class tTableManager : public TObject {
   tTableManager(const tTableManager&) = delete;
   tTableManager& operator=(const tTableManager&) = delete;
 
-  void SetParam(const tTableManagerParams& params) { params_ = params; }
+  // Lifetime and timeout at least 1 s, wait step 0 to 360 units; the log
+  // takes its flags, station and folder.
+  void SetParam(const tTableManagerParams& params);
   const tTableManagerParams& Params() const { return params_; }
 
   // The first handle of the open table whose head file is `name`'s (letter
@@ -74,12 +77,46 @@ class tTableManager : public TObject {
                    const std::string& readPswd, tTabHandle& handle, const ELEMENT* elems,
                    int32_t count, uint32_t mode, const std::string& writePswd);
 
+  // Transactions (transaction.cpp; see transaction.h) ----------------------
+
+  // Activates the log and clears this station's leftover transactions (a
+  // damaged log is replaced by an empty one).
+  tKsStatus Activate();
+  // With `trans` nil: starts a transaction over the tables (those without
+  // write rights are left out); else adds the tables to it. -69 when
+  // transactions are disabled, -5 for a count outside 1..4096, -72 (naming
+  // the table) when a shared table is in another transaction. On a failure
+  // a new transaction is gone again and trans is nil.
+  tKsStatus StartTrans(tTab* const* tables, int32_t count, tTrans*& trans);
+  // Commits (or rolls back) the transaction and frees it; trans := nil.
+  // A failed commit rolls back. -69, -5 for a nil transaction.
+  tKsStatus FinishTrans(tTrans*& trans, bool commit);
+  // Clears every transaction of the log whose deadline has passed.
+  tKsStatus RollBackAnyTrans();
+  // Clears transaction `id` from the journal heads of `tables` and of its
+  // commit record's tables: a head that carries the id gets back the counts
+  // of the commit record (when one lists it) and loses the stamp; then the
+  // commit record goes. A journal that cannot be opened counts as cleared.
+  tKsStatus ClearTransaction(const TRID& id, const std::vector<std::string>& tables);
+  // Rolls back the transaction that holds `t`.
+  void RollBackTransOf(tTab* t);
+  tTransLog& TransLog() { return *transLog_; }
+  const std::vector<tTrans*>& Transactions() const { return trans_; }
+
   tDataIOManager& IO() const { return io_; }
   const std::vector<tTab*>& Tables() const { return tables_; }
 
  private:
   friend class tTab;
+  friend class tTrans;
   void Add(tTab* t) { tables_.push_back(t); }
+  // The stamp of `id` out of one table's journal head (see ClearTransaction).
+  tKsStatus ClearTransLabel(const std::string& fullName, const TRID& id,
+                            const tCommitRecord* record);
+  tKsStatus ClearStamp(tDBFile* numbers, const std::string& fullName, const TRID& id,
+                       const tCommitRecord* record);
+  // The commit record of `id`: 1 read, 0 none (or torn), -1 failure.
+  tKsStatus ReadCommitRecord(const TRID& id, tCommitRecord& record);
   void Remove(tTab* t);
   // Runs `steps` on a new table: on success handle := its first handle, on
   // failure the table is freed again.
@@ -88,6 +125,8 @@ class tTableManager : public TObject {
   tDataIOManager& io_;
   tTableManagerParams params_;
   std::vector<tTab*> tables_;  // in opening order; owned through their handles
+  Owned<tTransLog> transLog_;
+  std::vector<tTrans*> trans_;  // owned
 };
 
 // The context level that owns the table manager (above the I/O level).

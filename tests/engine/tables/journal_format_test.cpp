@@ -14,7 +14,7 @@ TEST(JournalFormat, HeadsByteForByte) {
   dn.Added = 2;
   dn.Deleted = 3;
   dn.Changed = 4;
-  for (int i = 0; i < 6; ++i) dn.Trid[i] = static_cast<uint8_t>(0xA0 + i);
+  for (int i = 0; i < 6; ++i) dn.Trid.bytes[i] = static_cast<uint8_t>(0xA0 + i);
   char out[kJournalHeadSize];
   EncodeJournalHead(dn, out);
   const std::string expected = Header(1, 3) + U32(0x01020304) + U24(0x123456) + U24(2) + U24(3) +
@@ -24,7 +24,7 @@ TEST(JournalFormat, HeadsByteForByte) {
   ASSERT_EQ(DecodeJournalHead(expected.data(), back), 0);
   EXPECT_EQ(back.Total, 0x123456);
   EXPECT_EQ(back.EntryCount(), 9);
-  EXPECT_EQ(back.Trid[5], 0xA5);
+  EXPECT_EQ(back.Trid.bytes[5], 0xA5);
 
   tJournalRecHead dr;
   dr.RecLength = 27;
@@ -94,7 +94,7 @@ TEST_F(JournalFileTest, CreateReadTruncate) {
   dn.Surrogate = 40;
   dn.Total = 12;
   dn.Added = 2;
-  dn.Trid[0] = 7;
+  dn.Trid.bytes[0] = 7;
   char buf[kJournalHeadSize];
   EncodeJournalHead(dn, buf);
   Put("T.KDN", std::string(buf, 32) + std::string(12, 'e'));
