@@ -120,8 +120,8 @@ bool tDBFile::NeedIORetry(int16_t operation, int16_t& code) {
   if (elapsed >= limit) return false;
   // The pause never reaches past the wait time, so the last attempt is made
   // at the deadline and no request waits longer than it.
-  const int32_t delay =
-      static_cast<int32_t>(std::min<int64_t>(ioState_->IODelay(), limit - elapsed));
+  const int32_t pace = pollMs_ > 0 ? pollMs_ : ioState_->IODelay();
+  const int32_t delay = static_cast<int32_t>(std::min<int64_t>(pace, limit - elapsed));
   if (!Pause(delay)) {
     code = kOsCodeUserBreak;
     return false;
@@ -312,15 +312,17 @@ tKsStatus tDBFile::FileFlush() {
   return kKsOk;
 }
 
-tKsStatus tDBFile::FileLock(uint32_t offset, uint32_t length) {
+tKsStatus tDBFile::FileLock(uint32_t offset, uint32_t length, int32_t pollMs) {
   if (!EnsureOpen()) return kKsIOError;
   const bool writer = (mode_ & kAccessMask) != 0;
+  pollMs_ = pollMs;
   const int16_t code = Retried(11, true, [&] {
     const int fd = file_->Fd();
     if (fd < 0) return EBADF;
     return os::LockRange(fd, offset, length,
                          writer ? os::LockKind::kExclusive : os::LockKind::kShared, false);
   });
+  pollMs_ = 0;
   if (code == 0) ++lockCount_;
   IOEventNotify(11, static_cast<int32_t>(offset), static_cast<int32_t>(length));
   return code == 0 ? kKsOk : kKsIOError;

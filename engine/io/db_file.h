@@ -113,7 +113,11 @@ class tDBFile : public TObject {
   // attempt sequence ends with event 11. A file opened read-only takes a
   // shared lock (the system grants exclusive locks only to writers), which
   // still excludes every writer's lock. Offsets are unsigned 32-bit.
-  tKsStatus FileLock(uint32_t offset, uint32_t length);
+  // With `pollMs` above 0 a busy lock is tried again every pollMs instead
+  // of at the growing pace: for locks that are held briefly but often
+  // (journal and transaction-log heads), where a slow pace would let a
+  // waiter starve behind the stations that keep taking the lock.
+  tKsStatus FileLock(uint32_t offset, uint32_t length, int32_t pollMs = 0);
   // No retry (operation 12).
   tKsStatus FileUnLock(uint32_t offset, uint32_t length);
   int32_t LockCount() const { return lockCount_; }
@@ -195,6 +199,7 @@ class tDBFile : public TObject {
   int32_t attempts_ = 0;
   int16_t lastError_ = 0;
   int32_t lockCount_ = 0;
+  int32_t pollMs_ = 0;  // the pause of the lock in progress; 0: the pace
   int32_t cachedLength_ = -1;
   tObjectImage* image_ = nullptr;
   int32_t imageHandle_ = 0;

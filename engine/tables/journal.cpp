@@ -72,7 +72,8 @@ tRecUnPacker& tTab::JournalPacker() {
 tKsStatus tTab::LockLogHead() {
   if (!Shared() || NoJournal()) return kKsOk;
   if (files_[kKindNumbers] == nullptr) return kKsIOError;
-  if (files_[kKindNumbers]->FileLock(kJournalLockOffset, kJournalLockLength) != kKsOk) {
+  if (files_[kKindNumbers]->FileLock(kJournalLockOffset, kJournalLockLength, kHeadLockPollMs) !=
+      kKsOk) {
     return kKsIOError;
   }
   state_ |= kTabHeadLocked;
@@ -126,18 +127,18 @@ tKsStatus tTab::ReadLogHead(tDiffState& out) {
   return kKsOk;
 }
 
-tKsStatus tTab::WriteLogHead() {
+tKsStatus tTab::WriteLogHead(bool durable) {
   tDBFile* numbers = files_[kKindNumbers];
   tDBFile* records = files_[kKindRecords];
   if (numbers == nullptr || records == nullptr) return kKsIOError;
   // The counts may only reach the disk after what they cover.
-  if (journalDirty_) {
+  if (durable && journalDirty_) {
     if (records->FileFlush() != kKsOk || numbers->FileFlush() != kKsOk) return kKsIOError;
     journalDirty_ = false;
   }
   DNUMHEAD head = journal_;
   if (!InTrans()) head.Trid = TRID();
-  return WriteJournalHead(numbers, head);
+  return WriteJournalHead(numbers, head, durable);
 }
 
 tKsStatus tTab::CommitLog() { return InTrans() ? kKsOk : WriteLogHead(); }

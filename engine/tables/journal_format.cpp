@@ -81,7 +81,9 @@ tFileCheck CheckJournal(const DNUMHEAD& dn, int64_t dnLength, const tJournalRecH
 
 tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head) {
   if (f == nullptr) return kKsIOError;
-  if (lock && f->FileLock(kJournalLockOffset, kJournalLockLength) != kKsOk) return kKsIOError;
+  if (lock && f->FileLock(kJournalLockOffset, kJournalLockLength, kHeadLockPollMs) != kKsOk) {
+    return kKsIOError;
+  }
   char buf[kJournalHeadSize];
   const int32_t length = amFileLength(f);
   tKsStatus st = kKsIOError;
@@ -103,10 +105,10 @@ tKsStatus ReadRecordsHead(tDBFile* f, tJournalRecHead& head) {
   return DecodeRecordsHead(buf, head);
 }
 
-tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head) {
+tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush) {
   char buf[kJournalHeadSize];
   EncodeJournalHead(head, buf);
-  return amWriteFile(f, 0, buf, true, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
+  return amWriteFile(f, 0, buf, flush, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
 }
 
 tKsStatus CreateJournal(const std::string& numbersName, const std::string& recordsName,

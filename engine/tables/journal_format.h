@@ -38,6 +38,9 @@ class tDBFile;
 inline constexpr size_t kJournalHeadSize = 32;
 inline constexpr uint32_t kJournalLockOffset = 0;
 inline constexpr uint32_t kJournalLockLength = 32;
+// Journal and log heads are held briefly and often: a busy one is tried
+// again at this pace (ms).
+inline constexpr int32_t kHeadLockPollMs = 5;
 
 struct DNUMHEAD {
   uint32_t Surrogate = 0;
@@ -87,8 +90,9 @@ tFileCheck CheckJournal(const DNUMHEAD& dn, int64_t dnLength, const tJournalRecH
 // be taken), -80 for a file shorter than its head, else the header's status.
 tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head);
 tKsStatus ReadRecordsHead(tDBFile* f, tJournalRecHead& head);
-// Writes the journal head at offset 0 (flushed); -1 on failure.
-tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head);
+// Writes the journal head at offset 0 (and with `flush` makes it durable);
+// -1 on failure.
+tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush = true);
 
 // Creates an empty journal in `numbersName` and `recordsName` for a
 // permanent part of `count` records with surrogate counter `surrogate`.

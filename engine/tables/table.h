@@ -197,8 +197,10 @@ class tTab : public TObject {
   // A table without journal gives its permanent part's counts.
   tKsStatus ReadLogHead(tDiffState& out);
   // Writes the current state as the journal head (the transaction id only
-  // inside a transaction), after syncing what the counts cover.
-  tKsStatus WriteLogHead();
+  // inside a transaction), after syncing what the counts cover. Without
+  // `durable` nothing is synced: for a head whose counts did not move (a
+  // stamp that a crash may lose, as the transaction it marks).
+  tKsStatus WriteLogHead(bool durable = true);
   // WriteLogHead, except inside a transaction (0).
   tKsStatus CommitLog();
   // The current state := `state` (its table stays this one). 0.

@@ -110,7 +110,7 @@ tKsStatus tTransLog::Activate() {
 
 tKsStatus tTransLog::LockTransLogHead() {
   if (file_ == nullptr || Exclusive()) return kKsOk;
-  if (file_->FileLock(0, kTransLogHeadSize) != kKsOk) return kKsIOError;
+  if (file_->FileLock(0, kTransLogHeadSize, kHeadLockPollMs) != kKsOk) return kKsIOError;
   held_ = true;
   return kKsOk;
 }
@@ -124,6 +124,7 @@ tKsStatus tTransLog::UnLockTransLogHead() {
 tKsStatus tTransLog::ReadTransLog() {
   list_.clear();
   changed_ = false;
+  grown_ = false;
   if (file_ == nullptr) return kKsIOError;
   const int32_t length = file_->FileLength();
   if (length < 0) return kKsIOError;
@@ -140,10 +141,11 @@ tKsStatus tTransLog::WriteTransLog() {
   const std::string bytes = EncodeTransLog(list_);
   const auto size = static_cast<int32_t>(bytes.size());
   if (file_->SetFileLength(size) != kKsOk ||
-      amWriteFile(file_, 0, bytes.data(), true, size) != kKsOk) {
+      amWriteFile(file_, 0, bytes.data(), grown_, size) != kKsOk) {
     return kKsIOError;
   }
   changed_ = false;
+  grown_ = false;
   return kKsOk;
 }
 
@@ -184,7 +186,7 @@ tTransData& tTransLog::CreateTrans(int32_t lifetime) {
   e.Station = station_;
   e.Id = MakeTrid(number, amEstimateDeath(lifetime));
   list_.push_back(std::move(e));
-  changed_ = true;
+  MarkChanged(true);
   return list_.back();
 }
 
@@ -215,11 +217,11 @@ tKsStatus tTrans::AddTab(tTab* t) {
   t->DiffState().Trid = id_;
   t->SetStateBits(kTabInTrans);
   t->ClearStateBits(kTabInterrupted);
-  if (t->Shared()) st = t->WriteLogHead();
+  if (t->Shared()) st = t->WriteLogHead(false);
   return st | t->UnLockLogHead();
 }
 
-tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs) {
+tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
   tPinGuard pin(t);
   tKsStatus st = t->OpenFiles();
   if (st == kKsOk) st = t->LockLogHead();
@@ -230,7 +232,7 @@ tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs) {
   }
   if (st == kKsOk) {
     if (!stamp) t->ClearStateBits(kTabInTrans);
-    st = t->WriteLogHead();
+    st = t->WriteLogHead(durable);
     if (!stamp) t->SetStateBits(kTabInTrans);
   }
   return st | t->UnLockLogHead();
@@ -247,6 +249,16 @@ tKsStatus tTrans::CommitTrans() {
   if (!log.Exists(id_)) return kKsTransInterrupted;
   for (tTab* t : tables_) {
     if ((t->State() & kTabInterrupted) != 0) return kKsTransInterrupted;
+  }
+  // One table commits with one head write.
+  if (tables_.size() == 1) {
+    tTab* t = tables_.front();
+    tKsStatus st = WriteHead(t, false, true);
+    if (st == kKsTransInterrupted) t->SetStateBits(kTabInterrupted);
+    if (st != kKsOk) return st;
+    Release(t);
+    log.Delete(id_);
+    return kKsOk;
   }
   // The counts from before go to the commit record, so that a crash in the
   // first pass can be undone by whoever clears the transaction.
@@ -278,14 +290,17 @@ tKsStatus tTrans::CommitTrans() {
     return st != kKsOk ? st : kKsIOError;
   }
   // Second pass: the stamps go. The transaction is committed whatever
-  // happens here; a stamp left behind is cleared as a dead one's.
+  // happens here; a stamp left behind keeps the entry in the log, so that
+  // it is cleared like a dead transaction's (counts untouched).
+  bool cleared = true;
   for (tTab* t : tables_) {
-    if (WriteHead(t, false, false) != kKsOk) {
+    if (WriteHead(t, false, false, false) != kKsOk) {
       LogMessage("Снятие метки транзакции: " + t->FullTabName());
+      cleared = false;
     }
     Release(t);
   }
-  log.Delete(id_);
+  if (cleared) log.Delete(id_);
   return kKsOk;
 }
 
@@ -374,7 +389,7 @@ tKsStatus tTableManager::StartTrans(tTab* const* tables, int32_t count, tTrans*&
       for (tTab* t : list) {
         if (t->Shared()) entry->AddTable(t->FullTabName());
       }
-      log.MarkChanged();
+      log.MarkChanged(true);
       st = log.WriteTransLog();
       if (st == kKsOk && trans == nullptr) trans = new tTrans(*this, id);
       for (size_t i = 0; st == kKsOk && i < list.size(); ++i) st = trans->AddTab(list[i]);
@@ -512,7 +527,7 @@ tKsStatus tTableManager::ClearTransLabel(const std::string& fullName, const TRID
   if (SysFileName(fullName, kKindNumbers, numbers) != kKsOk) return kKsOk;
   tDBFile* f = nullptr;
   if (amOpen(numbers, kDBOpenShared, f) != kKsOk) return kKsOk;
-  tKsStatus st = f->FileLock(kJournalLockOffset, kJournalLockLength);
+  tKsStatus st = f->FileLock(kJournalLockOffset, kJournalLockLength, kHeadLockPollMs);
   if (st == kKsOk) {
     st = ClearStamp(f, fullName, id, record);
     st |= f->FileUnLock(kJournalLockOffset, kJournalLockLength);

@@ -7,7 +7,8 @@
 //      (writers of other stations wait while the stamp is there, journal.h),
 //   2. writes its records behind the committed end of each journal without
 //      moving the committed counts on disk,
-//   3. commits in two passes: first, with a commit record holding the
+//   3. commits one table with one head write (the new counts, no stamp),
+//      and several in two passes: first, with a commit record holding the
 //      counts from before (trans_log_format.h) synced in the transaction
 //      folder, it writes every table's new counts and keeps the stamps; then
 //      it deletes the commit record (the commit point) and clears the stamps.
@@ -76,7 +77,7 @@ class tTransLog : public TObject {
   // The list := the file's (-105 and an empty list when it is damaged).
   tKsStatus ReadTransLog();
   // Writes the list when transactions are enabled and it changed: the file
-  // is set to its exact size, written and synced.
+  // is set to its exact size and written (and synced when it grew).
   tKsStatus WriteTransLog();
 
   // True, with the id, when a transaction of any station lists the table.
@@ -90,7 +91,13 @@ class tTransLog : public TObject {
   // `lifetime` seconds from now.
   tTransData& CreateTrans(int32_t lifetime);
   std::vector<tTransData>& List() { return list_; }
-  void MarkChanged() { changed_ = true; }
+  // `grown`: the list has a new entry or table, and the next write makes
+  // the log durable (an entry that a crash loses only leaves stamps that
+  // are cleared as dead ones; one that it keeps is cleared by its station).
+  void MarkChanged(bool grown = false) {
+    changed_ = true;
+    grown_ = grown_ || grown;
+  }
   bool IsOurs(const tTransData& e) const;
   // The transaction folder, with its closing "/".
   const std::string& Folder() const { return folder_; }
@@ -107,6 +114,7 @@ class tTransLog : public TObject {
   std::vector<tTransData> list_;
   bool held_ = false;
   bool changed_ = false;
+  bool grown_ = false;
 };
 
 // One running transaction of a table manager.
@@ -138,8 +146,8 @@ class tTrans : public TObject {
  private:
   // Writes the journal head of `t` with its current state, with the stamp
   // or without, under its journal lock. `onlyOurs`: only over a head that
-  // carries our id (-71 otherwise).
-  tKsStatus WriteHead(tTab* t, bool stamp, bool onlyOurs);
+  // carries our id (-71 otherwise). `durable` as tTab::WriteLogHead.
+  tKsStatus WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable = true);
   void Release(tTab* t);
 
   tTableManager& manager_;

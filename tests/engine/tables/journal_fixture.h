@@ -21,12 +21,13 @@
 #include "tests/engine/tables/manager_fixture.h"
 
 // A table-level context whose manager keeps its transaction log in
-// root + "/trans" (made here).
+// root + "/trans" (made here). Busy files are retried as long as the
+// journal wait lasts (`timeout` seconds).
 class TransContext : public TmContext {
  public:
   explicit TransContext(const std::string& root, const std::string& station = "ST",
                         int32_t lifetime = 5, int16_t timeout = 5, int16_t step = 1)
-      : TmContext(root, station) {
+      : TmContext(root, station, 800, timeout) {
     ::mkdir((root + "/trans").c_str(), 0755);
     tTableManagerParams p;
     p.Mode = kTransEnabled;

@@ -272,7 +272,7 @@ TEST_F(JournalTest, CrashAtEveryWriteLeavesCountsWithinWrittenData) {
       {
         os::ScopedFileSystem scoped(&faults);
         ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h_, kOpenShared), 0);
-        faults.FailWrite(nth, EIO);
+        faults.FailWrite(nth, ENOSPC);
         for (int i = 0; i < 3; ++i) {
           std::string r = SampleRecord("Guest", i);
           if (WriteRecord(T(), r) != 0) break;

@@ -1,0 +1,505 @@
+// Transactions: the log's bytes, starting, committing and rolling back,
+// clearing dead transactions, commit failures and crashes, and stations in
+// real processes.
+#include "engine/tables/transaction.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/tables/table_status.h"
+#include "platform/os/fault_fs.h"
+#include "tests/engine/tables/journal_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string Id(const TRID& id) { return {reinterpret_cast<const char*>(id.bytes), 6}; }
+
+TEST(TransLogFormat, LogBytesFollowTheLayout) {
+  std::vector<tTransData> log(2);
+  log[0].Station = "ST1";
+  log[0].Id = MakeTrid(0, 0x01020304);
+  log[0].AddTable("/db/B");
+  log[0].AddTable("/db/A");
+  log[0].AddTable("/db/A");
+  log[1].Station = "ST2";
+  log[1].Id = MakeTrid(1, 5);
+  log[1].AddTable("/db2/C");
+  const std::string expected =
+      Header(1, 7) + U32(2) + U32(2) + std::string("/db\0/db2\0", 9) + std::string("ST1\0", 4) +
+      Id(log[0].Id) + U32(2) + U32(0) + std::string("A\0", 2) + U32(0) + std::string("B\0", 2) +
+      std::string("ST2\0", 4) + Id(log[1].Id) + U32(1) + U32(4) + std::string("C\0", 2);
+  ASSERT_EQ(EncodeTransLog(log), expected);
+  EXPECT_EQ(Id(log[0].Id), std::string("\0\0\x04\x03\x02\x01", 6));
+  std::vector<tTransData> back;
+  ASSERT_EQ(DecodeTransLog(expected, back), 0);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].Station, "ST1");
+  EXPECT_EQ(back[0].Tables, (std::vector<std::string>{"/db/A", "/db/B"}));
+  EXPECT_EQ(back[1].Id, log[1].Id);
+  EXPECT_EQ(EncodeTransLog({}), Header(1, 7) + U32(0) + U32(0));
+
+  struct Bad {
+    std::string bytes;
+    tKsStatus status;
+  } bad[] = {
+      {expected + "x", kKsTransLogDamaged},                           // last byte not 0
+      {expected.substr(0, 41) + U32(9) + expected.substr(45), -105},  // no folder at 9
+      {"Kestor" + expected.substr(6), -39},
+      {Header(1, 3) + expected.substr(10), -52},
+  };
+  for (const Bad& b : bad) EXPECT_EQ(DecodeTransLog(b.bytes, back), b.status);
+  // Cut anywhere, or with any byte changed: an error or a list, never more.
+  for (size_t cut = 0; cut < expected.size(); ++cut) {
+    EXPECT_NE(DecodeTransLog(expected.substr(0, cut), back), 0) << cut;
+  }
+  for (size_t at = 10; at < expected.size(); ++at) {
+    for (const char b : {'\0', '\x01', '\xFF'}) {
+      std::string s = expected;
+      s[at] = b;
+      if (DecodeTransLog(s, back) == 0) {
+        EXPECT_LE(back.size(), s.size());
+      }
+    }
+  }
+}
+
+TEST(TransLogFormat, CommitRecordsRoundTripAndTornOnesAreRefused) {
+  tCommitRecord r;
+  r.Id = MakeTrid(2, 77);
+  DNUMHEAD h;
+  h.Total = 5;
+  h.Added = 5;
+  r.Tables.push_back({"/db/A", h});
+  r.Tables.push_back({"/db/B", DNUMHEAD()});
+  EXPECT_EQ(CommitRecordName(r.Id), "02004D000000.TRC");
+  const std::string bytes = EncodeCommitRecord(r);
+  char head[32];
+  EncodeJournalHead(h, head);
+  EXPECT_EQ(bytes.substr(0, 20), Header(1, 7) + Id(r.Id) + U32(2));
+  EXPECT_EQ(bytes.substr(20, 38), std::string(head, 32) + std::string("/db/A\0", 6));
+  tCommitRecord back;
+  ASSERT_TRUE(DecodeCommitRecord(bytes, back));
+  ASSERT_EQ(back.Tables.size(), 2u);
+  EXPECT_EQ(back.Tables[0].Saved.Total, 5);
+  EXPECT_EQ(back.Tables[1].FullName, "/db/B");
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    EXPECT_FALSE(DecodeCommitRecord(bytes.substr(0, cut), back)) << cut;
+  }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    std::string s = bytes;
+    s[at] = static_cast<char>(s[at] ^ 0x40);
+    EXPECT_FALSE(DecodeCommitRecord(s, back)) << at;
+  }
+}
+
+class TransTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(tm_->Start(), 0);
+    for (const char* name : {"T1", "T2"}) {
+      tTabHandle h = nullptr;
+      std::vector<ELEMENT> elems = SampleElements();
+      ASSERT_EQ(amTableCreate(Path(name), "DK", "RK", h, elems.data(),
+                              static_cast<int32_t>(elems.size()), kOpenShared, "WK"),
+                0);
+      h_.push_back(h);
+    }
+  }
+  void TearDown() override { CloseAll(); }
+  void CloseAll() {
+    for (tTabHandle& h : h_) {
+      if (h != nullptr) amTableClose(h);
+    }
+    h_.clear();
+  }
+  void OpenAll(uint32_t mode = kOpenShared) {
+    CloseAll();
+    for (const char* name : {"T1", "T2"}) {
+      tTabHandle h = nullptr;
+      ASSERT_EQ(amTableOpen(Path(name), "RK", "WK", h, mode), 0);
+      h_.push_back(h);
+    }
+  }
+  // A new context for this process (the old one goes first: it clears the
+  // thread's slot when it goes).
+  void Restart(int32_t lifetime = 5) {
+    CloseAll();
+    tm_.reset();
+    tm_ = std::make_unique<TransContext>(dir_.path(), "ST", lifetime, 1, 1);
+  }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  tTab* T(size_t i) { return *h_[i]; }
+  tTableManager& M() { return tm_->Manager(); }
+  std::map<int32_t, std::string> Committed(size_t i, DNUMHEAD* head = nullptr) {
+    return CommittedRecords(Path(i == 0 ? "T1" : "T2"), PackSpecOf(*T(i)), head);
+  }
+  std::vector<tTransData> Log() {
+    std::vector<tTransData> list;
+    EXPECT_EQ(DecodeTransLog(FileBytes(dir_ / "trans/KESTAR.TRT"), list), 0);
+    return list;
+  }
+  tKsStatus Write(size_t i, const std::string& name, int32_t sum) {
+    std::string r = SampleRecord(name, sum);
+    return WriteRecord(T(i), r);
+  }
+
+  TempDir dir_;
+  std::unique_ptr<TransContext> tm_ = std::make_unique<TransContext>(dir_.path(), "ST", 5, 1, 1);
+  std::vector<tTabHandle> h_;
+};
+
+TEST_F(TransTest, UncommittedWritesStayBehindTheCommittedEnd) {
+  ASSERT_EQ(Write(0, "Before", 1), 0);
+  tTrans* tr = nullptr;
+  tTab* both[] = {T(0), T(1)};
+  ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
+  ASSERT_NE(tr, nullptr);
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0].Tables, (std::vector<std::string>{T(0)->FullTabName(), T(1)->FullTabName()}));
+  DNUMHEAD head;
+  Committed(0, &head);
+  EXPECT_EQ(head.Trid, tr->Id());
+  ASSERT_EQ(Write(0, "In", 2), 0);
+  ASSERT_EQ(Write(1, "In", 3), 0);
+  // On disk: the committed counts; in this station's state: its own writes.
+  EXPECT_EQ(Committed(0).size(), 1u);
+  EXPECT_EQ(Committed(1).size(), 0u);
+  tDiffState s;
+  ASSERT_EQ(amReadDiffHead(T(0), s), 0);
+  EXPECT_EQ(s.Total, 2);
+  ASSERT_EQ(M().FinishTrans(tr, true), 0);
+  EXPECT_EQ(tr, nullptr);
+  EXPECT_EQ(Committed(0, &head).size(), 2u);
+  EXPECT_TRUE(amIsTrIDEmpty(head.Trid));
+  EXPECT_EQ(Committed(1).size(), 1u);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(T(0)->State() & (kTabInTrans | kTabInterrupted), 0u);
+
+  // A rollback puts the counts back; the next write takes the same places.
+  ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
+  ASSERT_EQ(Write(0, "Lost", 4), 0);
+  ASSERT_EQ(M().FinishTrans(tr, false), 0);
+  EXPECT_EQ(Committed(0, &head).size(), 2u);
+  EXPECT_TRUE(amIsTrIDEmpty(head.Trid));
+  ASSERT_EQ(Write(0, "After", 5), 0);
+  EXPECT_EQ(SumOf(Committed(0).at(3)), 5);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(TransTest, NumbersTablesAndRefusals) {
+  tTrans* a = nullptr;
+  tTrans* b = nullptr;
+  tTab* t0 = T(0);
+  tTab* t1 = T(1);
+  ASSERT_EQ(M().StartTrans(&t0, 1, a), 0);
+  ASSERT_EQ(M().StartTrans(&t1, 1, b), 0);
+  EXPECT_EQ(TridNumber(a->Id()), 0);
+  EXPECT_EQ(TridNumber(b->Id()), 1);
+  // A table of another transaction.
+  tTrans* c = nullptr;
+  EXPECT_EQ(M().StartTrans(&t0, 1, c), kKsTableInTrans);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(M().StartTrans(&t0, 1, b), kKsTableInTrans);
+  ASSERT_EQ(M().FinishTrans(a, true), 0);
+  ASSERT_EQ(M().StartTrans(&t0, 1, c), 0);
+  EXPECT_EQ(TridNumber(c->Id()), 0);
+  EXPECT_EQ(M().FinishTrans(b, true), 0);
+  EXPECT_EQ(M().FinishTrans(c, true), 0);
+  EXPECT_EQ(M().StartTrans(nullptr, 1, c), kKsBadOperand);
+  EXPECT_EQ(M().StartTrans(&t0, 0, c), kKsBadOperand);
+  EXPECT_EQ(M().FinishTrans(c, true), kKsBadOperand);
+
+  // A table without write rights is left out.
+  OpenAll();
+  tTabHandle ro = h_[1];
+  amTableClose(ro);
+  ASSERT_EQ(amTableOpen(Path("T2"), "RK", "WK", h_[1], kOpenShared | kOpenNoWrite), 0);
+  tTab* both[] = {T(0), T(1)};
+  ASSERT_EQ(M().StartTrans(both, 2, a), 0);
+  EXPECT_EQ(a->Tables(), std::vector<tTab*>{T(0)});
+  EXPECT_EQ(T(1)->State() & kTabInTrans, 0u);
+  EXPECT_EQ(M().FinishTrans(a, true), 0);
+}
+
+TEST(TransDisabled, CallsNeedTransactionsEnabled) {
+  TempDir dir;
+  TmContext tm(dir.path());
+  ASSERT_EQ(tm.Activate(), 0);
+  ASSERT_EQ(tm.Manager().Activate(), 0);
+  tTrans* tr = nullptr;
+  tTab* none = nullptr;
+  EXPECT_EQ(tm.Manager().StartTrans(&none, 1, tr), kKsTransDisabled);
+  EXPECT_EQ(tm.Manager().FinishTrans(tr, true), kKsTransDisabled);
+  EXPECT_FALSE(std::filesystem::exists(dir / "TRANS"));
+}
+
+// A failure while writing the second table's counts leaves both tables as
+// they were, and the next writes go on.
+TEST_F(TransTest, CommitFailureOnTheSecondTableLeavesBoth) {
+  ASSERT_EQ(Write(0, "Before", 1), 0);
+  ASSERT_EQ(Write(1, "Before", 2), 0);
+  CloseAll();
+  tm_.reset();
+  {
+    os::FaultFileSystem faults;
+    os::ScopedFileSystem scoped(&faults);
+    Restart();
+    ASSERT_EQ(tm_->Start(), 0);
+    OpenAll();
+    tTrans* tr = nullptr;
+    tTab* both[] = {T(0), T(1)};
+    ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
+    ASSERT_EQ(Write(0, "In", 3), 0);
+    ASSERT_EQ(Write(1, "In", 4), 0);
+    // Commit writes: the commit record, T1's head, T2's head ...
+    faults.FailWrite(3, ENOSPC);
+    EXPECT_EQ(M().FinishTrans(tr, true), kKsIOError);
+    for (size_t i : {0, 1}) {
+      DNUMHEAD head;
+      EXPECT_EQ(Committed(i, &head).size(), 1u) << i;
+      EXPECT_TRUE(amIsTrIDEmpty(head.Trid)) << i;
+    }
+    EXPECT_TRUE(Log().empty());
+    ASSERT_EQ(Write(0, "After", 5), 0);
+    EXPECT_EQ(SumOf(Committed(0).at(2)), 5);
+    CloseAll();
+    tm_.reset();
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "trans")) {
+    EXPECT_NE(entry.path().extension(), ".TRC");
+  }
+}
+
+// A crash at any write of a commit leaves the whole transaction or none of
+// it, once the station comes back.
+TEST_F(TransTest, CrashAtEveryWriteOfACommitLeavesAllOrNothing) {
+  CloseAll();
+  tm_.reset();
+  for (uint64_t nth = 1;; ++nth) {
+    for (const char* ext : {".KSB", ".KDN", ".KDR"}) {
+      std::filesystem::remove(dir_ / (std::string("T1") + ext));
+      std::filesystem::remove(dir_ / (std::string("T2") + ext));
+    }
+    std::filesystem::remove_all(dir_ / "trans");
+    Restart(30);
+    SetUp();
+    ASSERT_EQ(Write(0, "Before", 1), 0);
+    ASSERT_EQ(Write(1, "Before", 2), 0);
+    CloseAll();
+    tm_.reset();
+    tKsStatus finished = kKsIOError;
+    {
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scoped(&faults);
+      Restart(30);
+      ASSERT_EQ(tm_->Start(), 0);
+      OpenAll();
+      tTrans* tr = nullptr;
+      tTab* both[] = {T(0), T(1)};
+      ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
+      ASSERT_EQ(Write(0, "In", 3), 0);
+      ASSERT_EQ(Write(1, "In", 4), 0);
+      faults.FailWrite(nth, ENOSPC);
+      finished = M().FinishTrans(tr, true);
+      faults.SimulateCrash();
+      CloseAll();
+      tm_.reset();
+    }
+    Restart(30);
+    ASSERT_EQ(tm_->Start(), 0);  // clears what the crashed station left
+    OpenAll();
+    const size_t n0 = Committed(0).size();
+    const size_t n1 = Committed(1).size();
+    EXPECT_EQ(n0, n1) << "write " << nth;
+    if (finished == kKsOk) {
+      EXPECT_EQ(n0, 2u) << "write " << nth;
+    }
+    for (size_t i : {0, 1}) {
+      DNUMHEAD head;
+      Committed(i, &head);
+      EXPECT_TRUE(amIsTrIDEmpty(head.Trid)) << "write " << nth;
+    }
+    EXPECT_TRUE(Log().empty()) << "write " << nth;
+    // The tables take writes again.
+    EXPECT_EQ(Write(0, "Next", 9), 0) << "write " << nth;
+    CloseAll();
+    if (finished == kKsOk) break;
+  }
+}
+
+TEST_F(TransTest, DamagedLogsFailCallsUntilTheNextActivation) {
+  CloseAll();
+  tm_.reset();
+  const std::string log = dir_ / "trans/KESTAR.TRT";
+  std::ofstream(log, std::ios::binary) << Header(1, 7) + U32(0) + U32(0) + "x";
+  Restart();
+  ASSERT_EQ(tm_->Activate(), 0);
+  ASSERT_EQ(M().TransLog().Activate(), 0);  // the log alone: its header is fine
+  OpenAll();
+  tTrans* tr = nullptr;
+  tTab* t0 = T(0);
+  EXPECT_EQ(M().StartTrans(&t0, 1, tr), kKsTransLogDamaged);
+  EXPECT_EQ(tr, nullptr);
+  ASSERT_EQ(M().Activate(), 0);  // writes the empty list over it
+  EXPECT_EQ(FileBytes(log), Header(1, 7) + U32(0) + U32(0));
+  ASSERT_EQ(M().StartTrans(&t0, 1, tr), 0);
+  ASSERT_EQ(M().FinishTrans(tr, true), 0);
+  CloseAll();
+  tm_.reset();
+  // A log with a wrong header is made anew.
+  std::ofstream(log, std::ios::binary) << Header(1, 3) + U32(0) + U32(0);
+  Restart();
+  ASSERT_EQ(tm_->Start(), 0);
+  EXPECT_EQ(FileBytes(log), Header(1, 7) + U32(0) + U32(0));
+}
+
+// A station's failure, told on standard error with its error record.
+int Failed(TransContext& tm, const char* what, tKsStatus st) {
+  fprintf(stderr, "%s: %d, %s operation %d code %d\n", what, st, tm.Error().FileName.c_str(),
+          tm.Error().Operation, tm.Error().OsCode);
+  return 20;
+}
+
+// Runs `body` in a new process as station `station` of the database in
+// `root`, with the tables T1 and T2 open; the exit code is body's.
+int Station(const std::string& root, const std::string& station, int32_t lifetime,
+            const std::function<int(TransContext&, std::vector<tTabHandle>&)>& body) {
+  TransContext tm(root, station, lifetime, 30, 1);
+  if (const tKsStatus st = tm.Start(); st != 0) return Failed(tm, "activation", st);
+  std::vector<tTabHandle> h(2);
+  if (amTableOpen(root + "/T1", "RK", "WK", h[0], kOpenShared) != 0 ||
+      amTableOpen(root + "/T2", "RK", "WK", h[1], kOpenShared) != 0) {
+    return 11;
+  }
+  const int rc = body(tm, h);
+  for (tTabHandle& t : h) amTableClose(t);
+  return rc;
+}
+
+// Four stations write 2,500 records each in transactions of 10 over two
+// shared tables; every record arrives once, under a number of its own.
+TEST_F(TransTest, FourStationsWriteInTransactions) {
+  CloseAll();
+  constexpr int kStations = 4;
+  constexpr int kTransactions = 250;
+  std::vector<std::unique_ptr<ChildProcess>> children;
+  for (int s = 0; s < kStations; ++s) {
+    children.push_back(std::make_unique<ChildProcess>([&, s] {
+      return Station(dir_.path(), "W" + std::to_string(s), 60,
+                     [&](TransContext& tm, std::vector<tTabHandle>& h) {
+                       tTab* both[] = {*h[0], *h[1]};
+                       for (int k = 0; k < kTransactions; ++k) {
+                         tTrans* tr = nullptr;
+                         tKsStatus st;
+                         // Tables taken by another station: ask again a little later.
+                         while ((st = tm.Manager().StartTrans(both, 2, tr)) == kKsTableInTrans) {
+                           ::usleep(10000 + 5000 * s);
+                         }
+                         if (st != 0) return Failed(tm, "start", st);
+                         for (int j = 0; j < 10; ++j) {
+                           std::string r =
+                               SampleRecord("W" + std::to_string(s), s * 100000 + k * 10 + j);
+                           if (const tKsStatus w = WriteRecord(both[j % 2], r); w != 0) {
+                             return Failed(tm, "write", w);
+                           }
+                         }
+                         if ((st = tm.Manager().FinishTrans(tr, true)) != 0)
+                           return Failed(tm, "commit", st);
+                       }
+                       return 0;
+                     });
+    }));
+  }
+  // Under the sanitizers and a loaded machine this takes a while.
+  for (auto& c : children) EXPECT_EQ(c->Join(10 * ChildProcess::kDefaultTimeoutMs), 0);
+  OpenAll();
+  std::set<int32_t> sums;
+  for (size_t i : {0, 1}) {
+    DNUMHEAD head;
+    const auto records = Committed(i, &head);
+    EXPECT_EQ(head.Total, kStations * kTransactions * 5);
+    EXPECT_EQ(head.EntryCount(), head.Total);  // each number written once
+    EXPECT_EQ(records.size(), static_cast<size_t>(head.Total));
+    for (const auto& [number, rec] : records) EXPECT_TRUE(sums.insert(SumOf(rec)).second);
+  }
+  EXPECT_EQ(sums.size(), static_cast<size_t>(kStations * kTransactions * 10));
+  EXPECT_TRUE(Log().empty());
+}
+
+// A station killed inside a transaction holds its tables until its lifetime
+// ends; then a writer of another station clears it and goes on, and the
+// log forgets it.
+TEST_F(TransTest, KilledStationIsClearedAfterItsLifetime) {
+  ASSERT_EQ(Write(0, "Before", 1), 0);
+  CloseAll();
+  ChildProcess victim([&](ChildProcess& self) {
+    return Station(dir_.path(), "DEAD", 2, [&](TransContext& tm, std::vector<tTabHandle>& h) {
+      tTab* both[] = {*h[0], *h[1]};
+      tTrans* tr = nullptr;
+      if (tm.Manager().StartTrans(both, 2, tr) != 0) return 1;
+      std::string r = SampleRecord("Lost", 2);
+      if (WriteRecord(both[0], r) != 0) return 2;
+      self.Ready();
+      ::kill(::getpid(), SIGKILL);
+      return 3;
+    });
+  });
+  ASSERT_TRUE(victim.WaitReady());
+  EXPECT_EQ(victim.Join(), 128 + SIGKILL);
+  ASSERT_EQ(Log().size(), 1u);
+  ChildProcess other([&] {
+    return Station(dir_.path(), "LIVE", 5, [&](TransContext&, std::vector<tTabHandle>& h) {
+      std::string r = SampleRecord("Live", 3);
+      return WriteRecord(*h[0], r);
+    });
+  });
+  EXPECT_EQ(other.Join(), 0);
+  EXPECT_TRUE(Log().empty());
+  OpenAll();
+  const auto records = Committed(0);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(SumOf(records.at(2)), 3);
+  tTrans* tr = nullptr;
+  tTab* both[] = {T(0), T(1)};
+  ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
+  EXPECT_EQ(M().FinishTrans(tr, true), 0);
+}
+
+// A transaction that outlives its deadline is cleared by another station,
+// which then writes; its own commit gets -71 and rolls back nothing over
+// the other station's write.
+TEST_F(TransTest, ExpiredTransactionCannotCommitOverOthersWrites) {
+  Restart(1);
+  ASSERT_EQ(tm_->Start(), 0);
+  OpenAll();
+  tTrans* tr = nullptr;
+  tTab* both[] = {T(0), T(1)};
+  ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
+  ASSERT_EQ(Write(0, "Mine", 1), 0);
+  ::sleep(2);
+  ChildProcess other([&] {
+    return Station(dir_.path(), "OTHER", 5, [&](TransContext&, std::vector<tTabHandle>& h) {
+      std::string r = SampleRecord("Theirs", 2);
+      return WriteRecord(*h[0], r);
+    });
+  });
+  EXPECT_EQ(other.Join(), 0);
+  EXPECT_EQ(Write(1, "Mine", 3), kKsTransInterrupted);
+  EXPECT_EQ(M().FinishTrans(tr, true), kKsTransInterrupted);
+  const auto records = Committed(0);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(SumOf(records.at(1)), 2);
+  EXPECT_EQ(Write(0, "Mine", 4), 0);
+  EXPECT_EQ(Committed(0).size(), 2u);
+}
+
+}  // namespace
