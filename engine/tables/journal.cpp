@@ -119,7 +119,8 @@ tKsStatus tTab::ReadLogHead(tDiffState& out) {
     const bool lock = Shared() && (state_ & kTabHeadLocked) == 0;
     tKsStatus st = ReadJournalHead(f, lock, head);
     if (st != kKsOk) return st == kKsIOError ? st : NamedFailure(*this, kKindNumbers, st);
-    const int32_t length = amFileLength(f);
+    // The length is checked against the counts that are taken in.
+    const int32_t length = InTrans() ? 0 : amFileLength(f);
     if (length < 0) return kKsIOError;
     if ((st = LogHeaderToFields(head, length)) != kKsOk) return st;
   }

@@ -85,13 +85,11 @@ tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head) {
     return kKsIOError;
   }
   char buf[kJournalHeadSize];
-  const int32_t length = amFileLength(f);
-  tKsStatus st = kKsIOError;
-  if (length >= static_cast<int32_t>(kJournalHeadSize)) {
-    st = amReadFile(f, 0, buf, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
-  } else if (length >= 0) {
-    st = kKsJournalDamaged;
-  }
+  f->FFileSeek(0, 0);
+  const int32_t got = f->FileRead(buf, kJournalHeadSize, false);
+  const tKsStatus st = got < 0                                        ? kKsIOError
+                       : got < static_cast<int32_t>(kJournalHeadSize) ? kKsJournalDamaged
+                                                                      : kKsOk;
   if (lock) f->FileUnLock(kJournalLockOffset, kJournalLockLength);
   return st == kKsOk ? DecodeJournalHead(buf, head) : st;
 }

@@ -1,0 +1,221 @@
+// Record writes into a shared table's change journal against SQLite in WAL
+// mode with synchronous=FULL doing the same inserts, in one run:
+// - single: 100,000 records, each its own durable write (a journal wait,
+//   the image, the entry and the head; an autocommitted INSERT);
+// - txn: the same records in transactions of 1,000 (StartTrans and
+//   FinishTrans around them; BEGIN and COMMIT).
+// Both write into the same folder of the same disk.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/support/ratio.h"
+#include "engine/base/ks_types.h"
+#include "engine/tables/journal.h"
+#include "engine/tables/table_manager.h"
+#include "engine/tables/transaction.h"
+#include "platform/rtl/coding.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kPerTransaction = 1000;
+constexpr int kNameLength = 20;
+
+ELEMENT Field(const char* name, uint16_t size, uint8_t type, uint8_t flags) {
+  ELEMENT e{};
+  e.Size = size;
+  e.Type = type;
+  e.Flags = flags;
+  std::strncpy(e.Name, name, 10);
+  return e;
+}
+
+std::string NameOf(int i) {
+  std::string name = "Guest " + std::to_string(i);
+  name.resize(kNameLength, ' ');
+  return name;
+}
+
+// A folder, an engine context with transactions, and a fresh shared table
+// (ID surrogate key, NAME key of 20, SUM) for each benchmark.
+class Engine {
+ public:
+  explicit Engine(const std::string& root) : root_(root), context_(new tContextTM) {
+    std::filesystem::create_directories(root_ + "/trans");
+    context_->IOManager().SetParam(800, 30, 3, 1024, root_ + "/temp", "BENCH");
+    tTableManagerParams p;
+    p.Mode = kTransEnabled;
+    p.TransTimeOut = 600;
+    p.StationName = "BENCH";
+    p.TransPath = root_ + "/trans";
+    context_->TableManager().SetParam(p);
+    SetKsThreadContext(context_.get());
+    if (context_->IOManager().Activate() != 0 || context_->TableManager().Activate() != 0) {
+      std::abort();
+    }
+    std::vector<ELEMENT> elems = {Field("ID", 4, 8, 0x30), Field("NAME", kNameLength, 0, 0x10),
+                                  Field("SUM", 4, 7, 0)};
+    if (amTableCreate(root_ + "/GUESTS", "DK", "RK", handle_, elems.data(),
+                      static_cast<int32_t>(elems.size()), kOpenShared | kOpenCreating, "WK") != 0) {
+      std::abort();
+    }
+  }
+  ~Engine() {
+    amTableClose(handle_);
+    SetKsThreadContext(nullptr);
+    context_.reset();
+  }
+  tTab* Table() { return *handle_; }
+  tTableManager& Manager() { return context_->TableManager(); }
+
+  void Write(int i) {
+    std::string rec = U24(0) + std::string(4, '\0') + NameOf(i);
+    PutFixed32(&rec, static_cast<uint32_t>(i));
+    tJournalUpdate update(Table());
+    if (update.Status() != 0 ||
+        amWriteChange(Table(), rec.data(), tChangeKind::kAdd, nullptr) != 0 ||
+        update.Commit() != 0) {
+      std::abort();
+    }
+  }
+
+ private:
+  static std::string U24(uint32_t v) {
+    std::string s;
+    PutFixed24(&s, v);
+    return s;
+  }
+  std::string root_;
+  Owned<tContextTM> context_;
+  tTabHandle handle_ = nullptr;
+};
+
+class Sqlite {
+ public:
+  explicit Sqlite(const std::string& root) {
+    std::filesystem::create_directories(root);
+    const std::string name = root + "/guests.db";
+    std::filesystem::remove(name);
+    if (sqlite3_open(name.c_str(), &db_) != SQLITE_OK) std::abort();
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+    Exec("CREATE TABLE guests (id INTEGER PRIMARY KEY, name TEXT, sum INTEGER)");
+    Exec("CREATE INDEX guests_name ON guests (name)");
+    sqlite3_prepare_v2(db_, "INSERT INTO guests (name, sum) VALUES (?, ?)", -1, &insert_, nullptr);
+  }
+  ~Sqlite() {
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+  }
+  void Exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
+  void Insert(int i) {
+    const std::string name = NameOf(i);
+    sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert_, 2, i);
+    if (sqlite3_step(insert_) != SQLITE_DONE) std::abort();
+    sqlite3_reset(insert_);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+std::string Root(const char* what) {
+  return "/tmp/kalo-journal-bench-" + std::to_string(getpid()) + "-" + what;
+}
+
+void BM_EngineWriteSingle(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string root = Root("single");
+    {
+      Engine engine(root);
+      state.ResumeTiming();
+      for (int i = 0; i < kRecords; ++i) engine.Write(i);
+      state.PauseTiming();
+    }
+    std::filesystem::remove_all(root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_SqliteWriteSingle(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string root = Root("sqlite-single");
+    {
+      Sqlite db(root);
+      state.ResumeTiming();
+      for (int i = 0; i < kRecords; ++i) db.Insert(i);
+      state.PauseTiming();
+    }
+    std::filesystem::remove_all(root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_EngineWriteTxn(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string root = Root("txn");
+    {
+      Engine engine(root);
+      tTab* table = engine.Table();
+      state.ResumeTiming();
+      for (int i = 0; i < kRecords;) {
+        tTrans* trans = nullptr;
+        if (engine.Manager().StartTrans(&table, 1, trans) != 0) std::abort();
+        for (int k = 0; k < kPerTransaction; ++k) engine.Write(i++);
+        if (engine.Manager().FinishTrans(trans, true) != 0) std::abort();
+      }
+      state.PauseTiming();
+    }
+    std::filesystem::remove_all(root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_SqliteWriteTxn(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string root = Root("sqlite-txn");
+    {
+      Sqlite db(root);
+      state.ResumeTiming();
+      for (int i = 0; i < kRecords;) {
+        db.Exec("BEGIN");
+        for (int k = 0; k < kPerTransaction; ++k) db.Insert(i++);
+        db.Exec("COMMIT");
+      }
+      state.PauseTiming();
+    }
+    std::filesystem::remove_all(root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(BM_EngineWriteSingle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteWriteSingle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineWriteTxn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteWriteTxn)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+KALO_RATIO("engine_write_single_vs_sqlite", "BM_EngineWriteSingle/iterations:1",
+           "BM_SqliteWriteSingle/iterations:1");
+KALO_RATIO("engine_write_txn_vs_sqlite", "BM_EngineWriteTxn/iterations:1",
+           "BM_SqliteWriteTxn/iterations:1");
+
+}  // namespace
