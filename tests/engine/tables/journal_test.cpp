@@ -202,6 +202,27 @@ TEST_F(JournalTest, WritesNeedRightsAndAllowedKinds) {
   }
 }
 
+// An exclusive table keeps its head in memory and writes it after each
+// change; its journal can be emptied, but not made over an existing one.
+TEST_F(JournalTest, ExclusiveTablesWriteTheirHeadAndEmptyTheirJournal) {
+  amTableClose(h_);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h_, 0), 0);
+  ASSERT_FALSE(T()->Shared());
+  for (int i = 0; i < 2; ++i) {
+    std::string r = SampleRecord("Guest", i);
+    ASSERT_EQ(WriteRecord(T(), r), 0);
+  }
+  EXPECT_EQ(Committed().size(), 2u);
+  EXPECT_EQ(amInitDiffPart(T()), kKsJournalNotEmpty);
+  ASSERT_EQ(T()->TruncateLog(), 0);
+  EXPECT_EQ(FileBytes(Path("T.KDN")), Header(1, 3) + std::string(22, '\0'));
+  EXPECT_EQ(FileBytes(Path("T.KDR")).size(), 32u);
+  EXPECT_EQ(T()->JournalState().Total, 0);
+  std::string r = SampleRecord("Guest", 7);
+  ASSERT_EQ(WriteRecord(T(), r), 0);
+  EXPECT_EQ(RecNumToPos(r.data()), 1);
+}
+
 // Another station's live stamp keeps a writer waiting until the timeout;
 // the error record then names a lock conflict, not damage.
 TEST_F(JournalTest, LiveStampTimesOutAsALockConflict) {
