@@ -130,18 +130,17 @@ class Sqlite {
   sqlite3_stmt* insert_ = nullptr;
 };
 
-std::string Root(const char* what) {
-  return "/tmp/kalo-journal-bench-" + std::to_string(getpid()) + "-" + what;
-}
-
-void BM_EngineWriteSingle(benchmark::State& state) {
+// Times `run` on a fresh `Target` in a folder of its own; making the target
+// and removing the folder are not timed.
+template <class Target>
+void Fresh(benchmark::State& state, const char* what, void (*run)(Target&)) {
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string root = Root("single");
+    const std::string root = "/tmp/kalo-journal-bench-" + std::to_string(getpid()) + "-" + what;
     {
-      Engine engine(root);
+      Target target(root);
       state.ResumeTiming();
-      for (int i = 0; i < kRecords; ++i) engine.Write(i);
+      run(target);
       state.PauseTiming();
     }
     std::filesystem::remove_all(root);
@@ -150,63 +149,36 @@ void BM_EngineWriteSingle(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_SqliteWriteSingle(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string root = Root("sqlite-single");
-    {
-      Sqlite db(root);
-      state.ResumeTiming();
-      for (int i = 0; i < kRecords; ++i) db.Insert(i);
-      state.PauseTiming();
-    }
-    std::filesystem::remove_all(root);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+void EngineSingle(Engine& engine) {
+  for (int i = 0; i < kRecords; ++i) engine.Write(i);
 }
 
-void BM_EngineWriteTxn(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string root = Root("txn");
-    {
-      Engine engine(root);
-      tTab* table = engine.Table();
-      state.ResumeTiming();
-      for (int i = 0; i < kRecords;) {
-        tTrans* trans = nullptr;
-        if (engine.Manager().StartTrans(&table, 1, trans) != 0) std::abort();
-        for (int k = 0; k < kPerTransaction; ++k) engine.Write(i++);
-        if (engine.Manager().FinishTrans(trans, true) != 0) std::abort();
-      }
-      state.PauseTiming();
-    }
-    std::filesystem::remove_all(root);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+void SqliteSingle(Sqlite& db) {
+  for (int i = 0; i < kRecords; ++i) db.Insert(i);
 }
 
-void BM_SqliteWriteTxn(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string root = Root("sqlite-txn");
-    {
-      Sqlite db(root);
-      state.ResumeTiming();
-      for (int i = 0; i < kRecords;) {
-        db.Exec("BEGIN");
-        for (int k = 0; k < kPerTransaction; ++k) db.Insert(i++);
-        db.Exec("COMMIT");
-      }
-      state.PauseTiming();
-    }
-    std::filesystem::remove_all(root);
-    state.ResumeTiming();
+void EngineTxn(Engine& engine) {
+  tTab* table = engine.Table();
+  for (int i = 0; i < kRecords;) {
+    tTrans* trans = nullptr;
+    if (engine.Manager().StartTrans(&table, 1, trans) != 0) std::abort();
+    for (int k = 0; k < kPerTransaction; ++k) engine.Write(i++);
+    if (engine.Manager().FinishTrans(trans, true) != 0) std::abort();
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
 }
+
+void SqliteTxn(Sqlite& db) {
+  for (int i = 0; i < kRecords;) {
+    db.Exec("BEGIN");
+    for (int k = 0; k < kPerTransaction; ++k) db.Insert(i++);
+    db.Exec("COMMIT");
+  }
+}
+
+void BM_EngineWriteSingle(benchmark::State& state) { Fresh(state, "single", EngineSingle); }
+void BM_SqliteWriteSingle(benchmark::State& state) { Fresh(state, "sqlite-single", SqliteSingle); }
+void BM_EngineWriteTxn(benchmark::State& state) { Fresh(state, "txn", EngineTxn); }
+void BM_SqliteWriteTxn(benchmark::State& state) { Fresh(state, "sqlite-txn", SqliteTxn); }
 
 BENCHMARK(BM_EngineWriteSingle)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteWriteSingle)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -74,11 +74,8 @@ TEST(PackedArrayTest, JournalFilesReadAsArrays) {
   TempDir dir;
   TransContext tm(dir.path());
   ASSERT_EQ(tm.Start(), 0);
-  std::vector<ELEMENT> elems = SampleElements();
   tTabHandle h = nullptr;
-  ASSERT_EQ(amTableCreate(dir / "T", "DK", "RK", h, elems.data(),
-                          static_cast<int32_t>(elems.size()), kOpenShared, "WK"),
-            0);
+  ASSERT_EQ(CreateSample(dir / "T", h), 0);
   std::vector<std::string> written;
   for (int i = 0; i < 300; ++i) {
     std::string r = SampleRecord("Guest " + std::to_string(i), i);
@@ -121,11 +118,8 @@ TEST(PackedArrayTest, PermanentPartAndDirectoryReadAsArrays) {
   TempDir dir;
   TransContext tm(dir.path());
   ASSERT_EQ(tm.Start(), 0);
-  std::vector<ELEMENT> elems = SampleElements();
   tTabHandle h = nullptr;
-  ASSERT_EQ(amTableCreate(dir / "T", "DK", "RK", h, elems.data(),
-                          static_cast<int32_t>(elems.size()), kOpenShared, "WK"),
-            0);
+  ASSERT_EQ(CreateSample(dir / "T", h), 0);
   std::vector<std::string> records;
   for (uint32_t i = 0; i < 3; ++i) {
     std::string r = SampleRecord(i == 1 ? "A" : "Guest number " + std::to_string(i), 7, i);

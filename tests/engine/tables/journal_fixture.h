@@ -45,6 +45,13 @@ class TransContext : public TmContext {
   }
 };
 
+// Creates the table of SampleElements at `path` (passwords DK, RK, WK).
+inline tKsStatus CreateSample(const std::string& path, tTabHandle& h, uint32_t mode = kOpenShared) {
+  std::vector<ELEMENT> elems = SampleElements();
+  return amTableCreate(path, "DK", "RK", h, elems.data(), static_cast<int32_t>(elems.size()), mode,
+                       "WK");
+}
+
 // A record of SampleElements (ID, NAME of 20, SUM), number 0.
 inline std::string SampleRecord(const std::string& name, int32_t sum, uint32_t id = 0) {
   return U24(0) + U32(id) + name + std::string(20 - name.size(), ' ') +

@@ -28,9 +28,7 @@ class JournalTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return dir_ / name; }
   tKsStatus Create(const std::string& name, uint32_t mode, tTabHandle& h) {
-    std::vector<ELEMENT> elems = SampleElements();
-    return amTableCreate(Path(name), "DK", "RK", h, elems.data(),
-                         static_cast<int32_t>(elems.size()), mode, "WK");
+    return CreateSample(Path(name), h, mode);
   }
   tTab* T() { return *h_; }
   std::map<int32_t, std::string> Committed(DNUMHEAD* head = nullptr) {

@@ -107,10 +107,7 @@ class TransTest : public ::testing::Test {
     ASSERT_EQ(tm_->Start(), 0);
     for (const char* name : {"T1", "T2"}) {
       tTabHandle h = nullptr;
-      std::vector<ELEMENT> elems = SampleElements();
-      ASSERT_EQ(amTableCreate(Path(name), "DK", "RK", h, elems.data(),
-                              static_cast<int32_t>(elems.size()), kOpenShared, "WK"),
-                0);
+      ASSERT_EQ(CreateSample(Path(name), h), 0);
       h_.push_back(h);
     }
   }
@@ -135,6 +132,17 @@ class TransTest : public ::testing::Test {
     CloseAll();
     tm_.reset();
     tm_ = std::make_unique<TransContext>(dir_.path(), "ST", lifetime, 1, 1);
+  }
+  // A new context with a transaction over both tables that wrote one
+  // record into each (sums 3 and 4).
+  void WriteBothInATransaction(int32_t lifetime, tTrans*& tr) {
+    Restart(lifetime);
+    ASSERT_EQ(tm_->Start(), 0);
+    OpenAll();
+    tTab* both[] = {T(0), T(1)};
+    ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
+    ASSERT_EQ(Write(0, "In", 3), 0);
+    ASSERT_EQ(Write(1, "In", 4), 0);
   }
   std::string Path(const std::string& name) const { return dir_ / name; }
   tTab* T(size_t i) { return *h_[i]; }
@@ -252,14 +260,8 @@ TEST_F(TransTest, CommitFailureOnTheSecondTableLeavesBoth) {
   {
     os::FaultFileSystem faults;
     os::ScopedFileSystem scoped(&faults);
-    Restart();
-    ASSERT_EQ(tm_->Start(), 0);
-    OpenAll();
     tTrans* tr = nullptr;
-    tTab* both[] = {T(0), T(1)};
-    ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
-    ASSERT_EQ(Write(0, "In", 3), 0);
-    ASSERT_EQ(Write(1, "In", 4), 0);
+    ASSERT_NO_FATAL_FAILURE(WriteBothInATransaction(5, tr));
     // Commit writes: the commit record, T1's head, T2's head ...
     faults.FailWrite(3, ENOSPC);
     EXPECT_EQ(M().FinishTrans(tr, true), kKsIOError);
@@ -300,14 +302,8 @@ TEST_F(TransTest, CrashAtEveryWriteOfACommitLeavesAllOrNothing) {
     {
       os::FaultFileSystem faults;
       os::ScopedFileSystem scoped(&faults);
-      Restart(30);
-      ASSERT_EQ(tm_->Start(), 0);
-      OpenAll();
       tTrans* tr = nullptr;
-      tTab* both[] = {T(0), T(1)};
-      ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
-      ASSERT_EQ(Write(0, "In", 3), 0);
-      ASSERT_EQ(Write(1, "In", 4), 0);
+      ASSERT_NO_FATAL_FAILURE(WriteBothInATransaction(30, tr));
       faults.FailWrite(nth, ENOSPC);
       finished = M().FinishTrans(tr, true);
       faults.SimulateCrash();
