@@ -48,6 +48,16 @@ bool InUse(const std::string& name) {
 
 }  // namespace
 
+std::string ExtractFilePath(const std::string& name) {
+  size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string ExtractFileName(const std::string& name) {
+  size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 std::string AddBackSlash(const std::string& s) {
   return s.empty() || s.back() == '/' ? s : s + '/';
 }

@@ -23,6 +23,10 @@ struct TEvent_GetLocalDirName {
 inline constexpr const char* kEvGetLocalDirName = "CXX3ZFJKE";
 
 std::string AddBackSlash(const std::string& s);
+// The folder part of a file name with its trailing "/" ("" without one), and
+// the name without its folder.
+std::string ExtractFilePath(const std::string& name);
+std::string ExtractFileName(const std::string& name);
 std::string DeleteBackSlash(const std::string& s);
 // The folder that holds `path` (a trailing "/" is ignored), without a
 // trailing "/": "/" for an entry of the root, "." for a bare name.

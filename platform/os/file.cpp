@@ -78,4 +78,23 @@ int CopyFile(FileSystem& fs, const std::string& from, const std::string& to, boo
   return err;
 }
 
+int ReplaceFile(FileSystem& fs, const std::string& path, const void* data, size_t n) {
+  std::unique_ptr<File> out;
+  std::string tempName;
+  int err = fs.CreateTemp(FolderOf(path), ".new-", &tempName, &out);
+  if (err != 0) return err;
+  err = WriteAll(*out, 0, data, n);
+  if (err == 0) err = out->Sync();
+  int closeErr = out->Close();
+  if (err == 0) err = closeErr;
+  if (err == 0) err = fs.Chmod(tempName, 0644);
+  if (err == 0) err = fs.Rename(tempName, path, true);
+  if (err != 0) {
+    fs.Unlink(tempName);
+    return err;
+  }
+  std::string folder = FolderOf(path);
+  return fs.SyncDir(folder.empty() ? "." : folder);
+}
+
 }  // namespace os

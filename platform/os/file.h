@@ -162,4 +162,10 @@ int WriteAll(File& file, uint64_t offset, const void* buf, size_t n);
 // so a failed copy leaves `to` as it was.
 int CopyFile(FileSystem& fs, const std::string& from, const std::string& to, bool failIfExists);
 
+// Makes `path` hold exactly the n bytes at `data` (mode 0644), so that a crash
+// at any point leaves either the old file or the new one whole: the bytes go
+// to a temporary file beside it, are synced, renamed over it, and the folder
+// is synced.
+int ReplaceFile(FileSystem& fs, const std::string& path, const void* data, size_t n);
+
 }  // namespace os

@@ -130,6 +130,13 @@ class EListError : public Exception {
   using Exception::Exception;
 };
 
+// Raised by a checked cast to a class the object does not belong to.
+class EInvalidCast : public Exception {
+  KALO_EXCEPTION(EInvalidCast, Exception)
+ public:
+  EInvalidCast() : Exception("Недопустимое приведение типа") {}
+};
+
 // The text of a system error number (errno).
 std::string SysErrorMessage(int code);
 

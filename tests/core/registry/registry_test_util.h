@@ -2,40 +2,17 @@
 // and a registry opened on a file for the length of a scope.
 #pragma once
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/registry/bfreg_node.h"
 #include "core/streams/cache_routines.h"
+#include "tests/support/file_bytes.h"
 
 namespace regtest {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// "04 00 0A" -> the bytes; spaces and "|" separate.
-inline std::string Hex(const std::string& text) {
-  std::string out;
-  int hi = -1;
-  for (char c : text) {
-    int v = c >= '0' && c <= '9' ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1);
-    if (v < 0) continue;
-    if (hi < 0) {
-      hi = v;
-    } else {
-      out.push_back(static_cast<char>(hi * 16 + v));
-      hi = -1;
-    }
-  }
-  return out;
-}
+using testsupport::Hex;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // A registry on a cached file stream: the root cursor and the stream.
 // Close() commits durably and raises; the destructor frees the cursor and

@@ -1,0 +1,148 @@
+// Helpers of the description tests: streams over bytes, and the demo
+// description that the resources' demo database is written from.
+#pragma once
+
+#include <string>
+
+#include "descriptions/schema/kst_file.h"
+#include "descriptions/schema/sub_schema.h"
+#include "lib/objects/paged_stream.h"
+#include "platform/rtl/object.h"
+
+namespace ksttest {
+
+// A memory stream holding `bytes`, positioned at 0.
+inline Owned<objlib::tStream> StreamOf(const std::string& bytes) {
+  Owned<objlib::tStream> s(new objlib::tRamStream(1, 4096));
+  if (!bytes.empty())
+    objlib::StreamWriteLargeBlock(*s, bytes.data(), static_cast<int32_t>(bytes.size()));
+  s->Seek(0);
+  return s;
+}
+
+inline std::string BytesOf(objlib::tStream& s) {
+  std::string bytes(static_cast<size_t>(s.GetSize()), '\0');
+  s.Seek(0);
+  if (!bytes.empty())
+    objlib::StreamReadLargeBlock(s, bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+// The file image of a description.
+inline std::string Written(TSchemaDef* def) {
+  Owned<objlib::tStream> s = StreamOf("");
+  SchemaDefToStream(def, s.get());
+  return BytesOf(*s);
+}
+
+inline Owned<TSchemaDef> Read(const std::string& bytes) {
+  Owned<objlib::tStream> s = StreamOf(bytes);
+  return Owned<TSchemaDef>(SchemaDefFromStream(s.get()));
+}
+
+// A small hotel database: guests with record-identifier keys, a codifier of
+// document kinds, visits with dates, settings outside every project, two
+// projects with table properties, a database key and a table's own key.
+inline Owned<TSchemaDef> BuildDemoSchema();
+
+namespace demo {
+
+inline tpSchemaField* AddField(TSchemaDef* def, tpSchemaField* f, const std::string& name,
+                               const std::string& title, DataType type, uint16_t size,
+                               uint8_t visual) {
+  f->PutFieldName(name);
+  f->PutFieldTitle(title);
+  f->PutFieldType(type);
+  f->PutFieldSize(size);
+  f->PutFieldVisual(visual);
+  if (type == indStr || type == indASCII) f->PutCharLength(size);
+  def->AddSchemaField(f);
+  return f;
+}
+
+inline TSubSchema* AddTable(TSchemaDef* def, const std::string& name, const std::string& title,
+                            uint8_t kind) {
+  TSubSchema* t = nullptr;
+  CreateSubSchema(t, def, name, title, "");
+  t->PutSubSchemaKind(kind);
+  t->PutModeOpen(3);
+  t->PutSubFlag(kSubCanAdd | kSubCanEdit | kSubCanDelete);
+  t->PutMaxDataNum(1);
+  return t;
+}
+
+inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::string& alias = "",
+                const std::string& aliasTitle = "") {
+  tpSubSchemaField* sf = nullptr;
+  CreateSubSchemaField(sf, t, f, flags, alias, aliasTitle);
+}
+
+}  // namespace demo
+
+inline Owned<TSchemaDef> BuildDemoSchema() {
+  Owned<TSchemaDef> def(new TSchemaDef);
+  def->PutDataBaseName("DEMO");
+  def->PutDataBaseTitle("Демонстрационная гостиница");
+  def->PutDBCryptoKey("Kalo26");
+  def->SetDataBaseWord(0x0102);
+  TSchemaDef* d = def.get();
+
+  auto* id = static_cast<TpSchemaSpecField*>(demo::AddField(
+      d, new TpSchemaSpecField(d), "ИД", "Идентификатор", indRecordId, 8, kVisRight));
+  id->PutCharacteristic(16);
+  auto* kind = static_cast<TpSchemaSpecField*>(demo::AddField(
+      d, new TpSchemaSpecField(d), "ВИДДОК", "&Вид документа", indCode, 3, kVisLeft));
+  kind->PutCharacteristic(2);
+  demo::AddField(d, new tpSchemaField(d), "ФАМИЛИЯ", "Фамилия", indStr, 40, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ИМЯ", "Имя", indStr, 30, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "НАИМЕН", "Наименование", indStr, 60, kVisLeft)
+      ->PutFieldPicture("!");
+  auto* arrive = static_cast<TpSchemaDiapField*>(demo::AddField(
+      d, new TpSchemaDiapField(d), "ДАТАПРИБ", "Дата прибытия", indDate, 10, kVisCenter));
+  arrive->PutFieldLow("01/01/00");
+  auto* nights = static_cast<TpSchemaDiapField*>(
+      demo::AddField(d, new TpSchemaDiapField(d), "НОЧЕЙ", "Число ночей", indInteger, 5,
+                     kVisRight | kVisShowNull | kVisSummable));
+  nights->PutFieldLow("0");
+  nights->PutFieldHigh("365");
+  auto* price = static_cast<TpSchemaRealField*>(demo::AddField(
+      d, new TpSchemaRealField(d), "ЦЕНА", "Цена", indDouble, 12, kVisRight | kVisThousandSep));
+  price->PutFieldDecimals(2);
+  demo::AddField(d, new tpSchemaField(d), "КЛЮЧ", "Ключ", indASCII, 20, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ЗНАЧЕНИЕ", "Значение", indStr, 100, kVisLeft);
+
+  TSubSchema* guests = demo::AddTable(d, "GUESTS", "&Гости", kSubKindEngine);
+  demo::Use(guests, id, kSfPrimaryKey | kSfAutoAssign | kSfShowInDetails);
+  demo::Use(guests, d->FindFieldAddr("ФАМИЛИЯ"),
+            kSfKey | kSfCanInput | kSfCanEdit | kSfShowInGrid | kSfIsMean | kSfNotNull);
+  demo::Use(guests, d->FindFieldAddr("ИМЯ"), kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid);
+  demo::Use(guests, kind, kSfKey | kSfCanInput | kSfGlobalAlias, "ДОКУМЕНТ", "Документ &гостя");
+
+  TSubSchema* kinds = demo::AddTable(d, "DOCKINDS", "Виды документов", kSubKindCodifier);
+  demo::Use(kinds, kind, kSfPrimaryKey);
+  demo::Use(kinds, d->FindFieldAddr("НАИМЕН"), kSfData | kSfIsMean | kSfShowInGrid);
+  kinds->PutSubSchemaAccessLevel(5);
+
+  TSubSchema* visits = demo::AddTable(d, "VISITS", "Проживание", kSubKindEngine);
+  demo::Use(visits, id, kSfKey, "ГОСТЬ", "Гость");
+  demo::Use(visits, arrive, kSfKey | kSfCanInput | kSfShowInGrid | kSfNotNull);
+  demo::Use(visits, nights, kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid);
+  demo::Use(visits, price, kSfData | kSfCanInput | kSfCanEdit);
+  visits->SetHasOwnKey(1);
+  visits->PutSubSchCryptoKey("Visit7");
+  visits->PutSubSchemaPath("VISITS");
+
+  TSubSchema* settings = demo::AddTable(d, "SETTINGS", "Настройки", kSubKindEngine);
+  demo::Use(settings, d->FindFieldAddr("КЛЮЧ"), kSfUnique | kSfCanInput);
+  demo::Use(settings, d->FindFieldAddr("ЗНАЧЕНИЕ"), kSfData | kSfCanInput | kSfCanEdit);
+
+  auto& projects = def->EnsureProjects();
+  projects.emplace_back(new TProject("HOTEL"));
+  projects.back()->Tables = {guests, visits, kinds};
+  projects.back()->TableProps = {{guests, kSubCanAdd | kSubCanEdit, 1}, {visits, kSubCanAdd, 2}};
+  projects.emplace_back(new TProject("SPRAV"));
+  projects.back()->Tables = {kinds};
+  return def;
+}
+
+}  // namespace ksttest
