@@ -33,6 +33,21 @@ std::array<TTypeToStrProc, kDataTypeCount> aTypeToStr = [] {
   return table;
 }();
 
+bool MaskMatches(uint32_t flags, uint32_t mask, TMaskOper oper) {
+  uint32_t masked = flags & mask;
+  switch (oper) {
+    case moFull:
+      return masked == mask;
+    case moPart:
+      return masked != 0;
+    case moNotPart:
+      return masked != mask;
+    case moNotFull:
+      return masked == 0;
+  }
+  return false;
+}
+
 int PadNum(uint32_t flags) {
   switch (flags & 7) {
     case 2:

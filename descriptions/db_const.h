@@ -160,6 +160,10 @@ void None2st(const void* value, uint16_t width, uint32_t flags, const std::strin
 // Every slot holds None2st until the data layer installs its converters.
 extern std::array<TTypeToStrProc, kDataTypeCount> aTypeToStr;
 
+// Whether flags match a mask under an operator: moFull all bits of the mask,
+// moPart any of them, moNotPart not all, moNotFull none.
+bool MaskMatches(uint32_t flags, uint32_t mask, TMaskOper oper);
+
 // The padding kind of a text-format flag word: low bits 2 give 1, 4 give 2,
 // anything else 0.
 int PadNum(uint32_t flags);

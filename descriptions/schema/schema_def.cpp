@@ -386,22 +386,7 @@ std::vector<TFieldsF> TSchemaDef::GetAlFieldsWithFlag(const std::string& name, u
     int count = std::min<int>(static_cast<int>(fields.size()), 255);
     for (int f = 0; f < count; ++f) {
       if (fields[static_cast<size_t>(f)]->get_SchemaField() != field) continue;
-      uint32_t masked = fields[static_cast<size_t>(f)]->GetFieldFlag() & mask;
-      bool selected = false;
-      switch (oper) {
-        case moFull:
-          selected = masked == mask;
-          break;
-        case moPart:
-          selected = masked != 0;
-          break;
-        case moNotPart:
-          selected = masked != mask;
-          break;
-        case moNotFull:
-          selected = masked == 0;
-          break;
-      }
+      bool selected = MaskMatches(fields[static_cast<size_t>(f)]->GetFieldFlag(), mask, oper);
       if (selected) result.push_back(static_cast<TFieldsF>(t) | (static_cast<TFieldsF>(f) << 16));
     }
   }
