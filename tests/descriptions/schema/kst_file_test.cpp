@@ -9,6 +9,7 @@ using namespace std::string_literals;
 #include "core/bus/bus.h"
 #include "descriptions/schema/key_scrambler.h"
 #include "descriptions/schema/table_names.h"
+#include "platform/os/fault_fs.h"
 #include "lib/objects/object_stream.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/file_bytes.h"
@@ -362,6 +363,36 @@ TEST(KstFile, StorableClassesRegisterUnderTheirIds) {
   }
   UnRegisterKstTypes();
   EXPECT_EQ(objlib::IsRegistred(1005, ""), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A failed or cut write leaves the old file whole; a written file survives
+// a crash right after the write.
+TEST(KstFile, WriteReplacesTheFileWhole) {
+  TempDir dir;
+  std::string path = dir / "DEMO.KST";
+  os::FaultFileSystem fs;
+  os::ScopedFileSystem scoped(&fs);
+  Owned<TSchemaDef> small(new TSchemaDef);
+  SchemaDefWrite(path, small.get());
+  std::string old = testsupport::ReadFile(path);
+  Owned<TSchemaDef> demo = ksttest::BuildDemoSchema();
+  fs.FailWrite(1);
+  EXPECT_THROW(SchemaDefWrite(path, demo.get()), EError);
+  EXPECT_EQ(testsupport::ReadFile(path), old);
+  fs.CutWrite(1, 10);
+  EXPECT_THROW(SchemaDefWrite(path, demo.get()), EError);
+  EXPECT_EQ(testsupport::ReadFile(path), old);
+  SchemaDefWrite(path, demo.get());
+  ASSERT_EQ(fs.SimulateCrash(), 0);
+  EXPECT_EQ(testsupport::ReadFile(path), ksttest::Written(demo.get()));
+  // Nothing but the description is left in the folder.
+  std::vector<os::DirEntry> entries;
+  ASSERT_EQ(fs.ListDir(dir.path(), &entries), 0);
+  EXPECT_EQ(entries.size(), 1u);
 }
 
 }  // namespace
