@@ -2,9 +2,14 @@
 // projects (the file's side is in kst_file.cpp).
 #include "descriptions/schema/schema_def.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "core/bus/bus.h"
+#include "core/dates/date_format.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 
@@ -192,6 +197,114 @@ void TpSchemaDiapField::PutFieldLow(const std::string& text) {
 
 void TpSchemaDiapField::PutFieldHigh(const std::string& text) {
   high_ = BoundText(text, GetFieldType(), false);
+}
+
+namespace {
+
+// The leading decimal number of a text, as the decimal parser leaves it.
+int64_t LeadingInteger(const std::string& text) {
+  return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+double LeadingFloat(const std::string& text) {
+  std::string t = text;
+  std::replace(t.begin(), t.end(), ',', '.');
+  size_t start = t.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  double v = 0;
+  const char* first = t.data() + start;
+  if (*first == '+') ++first;
+  std::from_chars(first, t.data() + t.size(), v);
+  return v;
+}
+
+template <class T>
+std::string Bytes(T value, void (*encode)(char*, T), size_t size) {
+  std::string out(size, '\0');
+  encode(out.data(), value);
+  return out;
+}
+
+std::string IntBytes(int64_t v, size_t size) {
+  std::string out(size, '\0');
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>(static_cast<uint64_t>(v) >> (8 * i));
+  return out;
+}
+
+}  // namespace
+
+std::string TpSchemaDiapField::ConvertValue(const std::string& text) const {
+  DataType type = GetFieldType();
+  if (text.empty()) return std::string(static_cast<size_t>(std::max(GetFieldLength(), 0)), '\0');
+  switch (type) {
+    case indChar:
+    case indShortInt:
+    case indByte:
+      return IntBytes(LeadingInteger(text), 1);
+    case indMemo:
+    case indInteger:
+    case indWord:
+      return IntBytes(LeadingInteger(text), 2);
+    case indLongInt:
+      return IntBytes(LeadingInteger(text), 4);
+    case indLargeInt:
+      return IntBytes(LeadingInteger(text), 8);
+    case indComp:
+      return IntBytes(std::llround(LeadingFloat(text)), 8);
+    case indDate:
+      return IntBytes(DateStringToDate("dd/mm/yy", text), 2);
+    case indTime:
+      return IntBytes(TimeStringToTime("hh:mm:ss", text), 4);
+    case indSingle: {
+      float f = static_cast<float>(LeadingFloat(text));
+      uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      return IntBytes(bits, 4);
+    }
+    case indReal:
+      return Bytes<double>(LeadingFloat(text), &EncodeReal48, 6);
+    case indDouble:
+      return Bytes<double>(LeadingFloat(text), &EncodeDouble, 8);
+    case indExtended:
+      return Bytes<double>(LeadingFloat(text), &EncodeExtended80, 10);
+    default:
+      return std::string();
+  }
+}
+
+namespace {
+
+struct tIntRange {
+  DataType Type;
+  int64_t Low, High;
+  size_t Size;
+};
+// Each type's extreme value that the engine keeps for NULL is left out.
+constexpr tIntRange kIntRanges[] = {
+    {indShortInt, -128, 127, 1},
+    {indByte, 0, 254, 1},
+    {indInteger, -32767, 32767, 2},
+    {indWord, 0, 65534, 2},
+    {indLongInt, -2147483647LL, 2147483647LL, 4},
+    {indLargeInt, -9223372036854775807LL, 9223372036854775807LL, 8},
+};
+
+}  // namespace
+
+std::string TpSchemaDiapField::ConvertLow() const {
+  if (!low_.empty()) return ConvertValue(low_);
+  for (const tIntRange& r : kIntRanges) {
+    if (r.Type == GetFieldType()) return IntBytes(r.Low, r.Size);
+  }
+  return ConvertValue(low_);
+}
+
+std::string TpSchemaDiapField::ConvertHigh() const {
+  if (!high_.empty()) return ConvertValue(high_);
+  for (const tIntRange& r : kIntRanges) {
+    if (r.Type == GetFieldType()) return IntBytes(r.High, r.Size);
+  }
+  return ConvertValue(high_);
 }
 
 uint8_t TpSchemaRealField::GetFieldDecimals() const {

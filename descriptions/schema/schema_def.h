@@ -206,6 +206,16 @@ class TpSchemaDiapField : public tpSchemaField {
   void PutFieldLow(const std::string& text);
   // The highest value of indByte and indWord likewise.
   void PutFieldHigh(const std::string& text);
+  // The bounds in the field's stored form: the bound text when there is
+  // one, else the widest range of the integer types (the engine's NULL
+  // values left out), else ConvertValue of the empty text.
+  std::string ConvertLow() const;
+  std::string ConvertHigh() const;
+  // The text in the field's stored form: integers, dates ("dd/mm/yy"), times
+  // ("hh:mm:ss") and floating values; an empty text gives as many zero
+  // bytes as the field's stored length; a text that is no number gives what
+  // its leading digits make (0 without any). Other types give nothing.
+  std::string ConvertValue(const std::string& text) const;
   DataSpec GetFieldSpec() const override { return isDiap; }
 
  private:

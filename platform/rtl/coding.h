@@ -4,8 +4,8 @@
 // struct's memory.
 #pragma once
 
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -98,6 +98,42 @@ inline double DecodeExtended80(const char* p) {
     v = std::ldexp(static_cast<double>(mant), exp80 - 16383 - 63);
   }
   return negative ? -v : v;
+}
+
+// The 6-byte real of older stored records: byte 0 the exponent biased by 129
+// (0 means the value 0), bytes 1-5 a little-endian 40-bit word whose low 39
+// bits are the fraction after the implicit leading 1 and whose bit 39 is the
+// sign. Writing rounds to 39 bits; values too small become 0, values too
+// large the largest magnitude; NaN is written as 0.
+inline void EncodeReal48(char* dst, double v) {
+  std::memset(dst, 0, 6);
+  if (v == 0 || std::isnan(v)) return;
+  bool negative = v < 0;
+  int e = 0;
+  double m = std::frexp(std::fabs(v), &e);  // |v| = m * 2^e, m in [0.5, 1)
+  uint64_t fraction = static_cast<uint64_t>(std::llround((2 * m - 1) * 549755813888.0));  // 2^39
+  int exponent = e + 128;
+  if (fraction >> 39) {
+    fraction = 0;
+    ++exponent;
+  }
+  if (exponent < 1) return;
+  if (exponent > 255 || std::isinf(v)) {
+    exponent = 255;
+    fraction = (uint64_t{1} << 39) - 1;
+  }
+  dst[0] = static_cast<char>(exponent);
+  uint64_t word = fraction | (negative ? uint64_t{1} << 39 : 0);
+  for (int i = 0; i < 5; ++i) dst[1 + i] = static_cast<char>(word >> (8 * i));
+}
+inline double DecodeReal48(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  if (u[0] == 0) return 0;
+  uint64_t word = 0;
+  for (int i = 4; i >= 0; --i) word = (word << 8) | u[1 + i];
+  double m = 1 + static_cast<double>(word & ((uint64_t{1} << 39) - 1)) / 549755813888.0;
+  double v = std::ldexp(m, u[0] - 129);
+  return (word >> 39) ? -v : v;
 }
 
 // Appending writers for building a record in a std::string.

@@ -248,3 +248,39 @@ TEST(KeyScrambler, RotatesEachByteByItsPlaceFromTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Le(int64_t v, size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(static_cast<uint64_t>(v) >> (8 * i));
+  return s;
+}
+
+TEST(RangedFields, BoundsInStoredForm) {
+  struct Case {
+    DataType type;
+    std::string low, high;
+    std::string lowBytes, highBytes;
+  } cases[] = {
+      {indWord, "", "", Le(0, 2), Le(65534, 2)},
+      {indInteger, "", "", Le(-32767, 2), Le(32767, 2)},
+      {indShortInt, "", "", Le(-128, 1), Le(127, 1)},
+      {indLongInt, "-2147483648", "", Le(-2147483647, 4), Le(2147483647, 4)},
+      {indByte, "3", "255", Le(3, 1), Le(254, 1)},
+      {indInteger, "12abc", "x", Le(12, 2), Le(0, 2)},
+      {indDate, "", "", Le(0, 2), Le(0, 2)},
+      {indDouble, "1.5", "", std::string("\0\0\0\0\0\0\xF8\x3F", 8), std::string(8, '\0')},
+      {indReal, "1", "", std::string("\x81\0\0\0\0\0", 6), std::string(6, '\0')},
+  };
+  for (const Case& c : cases) {
+    Owned<TpSchemaDiapField> f(new TpSchemaDiapField);
+    f->PutFieldType(c.type);
+    f->PutFieldLow(c.low);
+    f->PutFieldHigh(c.high);
+    EXPECT_EQ(f->ConvertLow(), c.lowBytes) << int(c.type) << " " << c.low;
+    EXPECT_EQ(f->ConvertHigh(), c.highBytes) << int(c.type) << " " << c.high;
+  }
+}
+
+}  // namespace

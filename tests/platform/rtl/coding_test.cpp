@@ -67,3 +67,34 @@ TEST(CodingTest, Extended80BytesAndRoundTrip) {
     EXPECT_EQ(DecodeExtended80(buf), v);
   }
 }
+
+namespace {
+
+TEST(CodingReal48, BytesFromTheLayout) {
+  struct Case {
+    double value;
+    std::string bytes;
+  } cases[] = {
+      {0.0, std::string(6, '\0')},
+      {1.0, std::string("\x81\0\0\0\0\0", 6)},
+      {0.5, std::string("\x80\0\0\0\0\0", 6)},
+      {-2.5, std::string("\x82\0\0\0\0\xA0", 6)},
+      {3.0, std::string("\x82\0\0\0\0\x40", 6)},
+  };
+  for (const Case& c : cases) {
+    char buf[6];
+    EncodeReal48(buf, c.value);
+    EXPECT_EQ(std::string(buf, 6), c.bytes) << c.value;
+    EXPECT_EQ(DecodeReal48(c.bytes.data()), c.value);
+  }
+  for (double v : {123.456, -0.001, 1e30, 3e-39}) {
+    char buf[6];
+    EncodeReal48(buf, v);
+    EXPECT_NEAR(DecodeReal48(buf), v, std::fabs(v) * 1e-11) << v;
+  }
+  char tiny[6];
+  EncodeReal48(tiny, 1e-60);
+  EXPECT_EQ(DecodeReal48(tiny), 0.0);
+}
+
+}  // namespace
