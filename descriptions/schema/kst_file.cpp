@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "core/bus/bus.h"
 #include "core/sys/files.h"
@@ -413,15 +414,20 @@ void TSchemaDef::Load(tStream& stream) {
       f->set_SchemaField(position < 0 ? nullptr : fields[static_cast<size_t>(position)].get());
     }
   }
+  // Filed in one sort each: a damaged file with many names stays fast.
+  std::vector<tpSchemaField*> fieldItems;
   for (auto& f : fields) {
     if (!f) continue;
-    AddSchemaField(f.get());
-    f.release();
+    f->SetSchema(this);
+    fieldItems.push_back(f.get());
   }
-  for (auto& t : tables) {
-    AddSubSchema(t.get());
-    t.release();
-  }
+  std::vector<TSubSchema*> tableItems;
+  for (auto& t : tables) tableItems.push_back(t.get());
+  std::string duplicate;
+  if (!fields_.AssignAll(fieldItems, duplicate)) RaiseDuplicate(duplicate);
+  for (auto& f : fields) f.release();
+  if (!tables_.AssignAll(tableItems, duplicate)) RaiseDuplicate(duplicate);
+  for (auto& t : tables) t.release();
 
   dbWord_ = stream.ReadWord();
   storedFlags_ = stream.ReadByte();
@@ -445,11 +451,10 @@ void TSchemaDef::LoadProjects(tStream& stream) {
   SkipDuplicatesFlag(stream);
   for (auto& p : projects) {
     int16_t tables = ReadCount(stream, kMinShortText);
+    std::set<TSubSchema*> listed;
     for (int16_t i = 0; i < tables; ++i) {
       TSubSchema* t = FindSubSchemaAddr(ReadOem(stream));
-      if (t != nullptr && std::find(p->Tables.begin(), p->Tables.end(), t) == p->Tables.end()) {
-        p->Tables.push_back(t);
-      }
+      if (t != nullptr && listed.insert(t).second) p->Tables.push_back(t);
     }
     SkipDuplicatesFlag(stream);
   }

@@ -21,13 +21,11 @@ int CompareNames(TNameOrder order, const std::string& a, const std::string& b) {
 std::string SchemaFieldName(const tpSchemaField* field) { return field->GetFieldName(); }
 std::string SubSchemaName(const TSubSchema* table) { return table->GetSubSchemaName(); }
 
-namespace {
+namespace {}  // namespace
 
-[[noreturn]] void RaiseDuplicate(const std::string& name) {
+void RaiseDuplicate(const std::string& name) {
   throw EError(Format("Имя \"%s\" уже есть в описании схемы.", name.c_str()));
 }
-
-}  // namespace
 
 TAlignment FieldVisualToAligment(uint8_t visual) {
   if (visual & kVisCenter) return taCenter;

@@ -46,6 +46,8 @@ enum class TNameOrder : uint8_t {
   kOem,   // the OEM text compared byte by byte with ASCII letters folded
 };
 int CompareNames(TNameOrder order, const std::string& a, const std::string& b);
+// The error of a name that a description already holds (EError).
+[[noreturn]] void RaiseDuplicate(const std::string& name);
 
 // A sorted list of owned objects keyed by their name (NameOf). Items are
 // freed by the owner of the list, not by the list.
@@ -71,6 +73,21 @@ class TNameList {
     int index;
     if (Search(NameOf(item), index)) return false;
     items_.insert(items_.begin() + index, item);
+    return true;
+  }
+  // Replaces an empty list by `items` in one sort (a file's worth of names
+  // in n log n); false, changing nothing, when two names are equal, and
+  // `duplicate` then names one of them.
+  bool AssignAll(std::vector<T*> items, std::string& duplicate) {
+    std::stable_sort(items.begin(), items.end(),
+                     [this](T* a, T* b) { return CompareNames(order_, NameOf(a), NameOf(b)) < 0; });
+    for (size_t i = 1; i < items.size(); ++i) {
+      if (CompareNames(order_, NameOf(items[i - 1]), NameOf(items[i])) == 0) {
+        duplicate = NameOf(items[i]);
+        return false;
+      }
+    }
+    items_ = std::move(items);
     return true;
   }
   // Removes this very item; false when it is not in the list.

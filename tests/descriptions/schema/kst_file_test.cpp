@@ -7,6 +7,7 @@
 using namespace std::string_literals;
 
 #include "core/bus/bus.h"
+#include "core/sys/files.h"
 #include "descriptions/schema/key_scrambler.h"
 #include "descriptions/schema/table_names.h"
 #include "lib/objects/object_stream.h"
@@ -249,11 +250,22 @@ TEST(KstFile, HugeCountsAreRefusedBeforeAllocating) {
   EXPECT_NE(ErrorOf(bad), "read");
 }
 
+// A table record without fields.
+std::string TableRecord(const std::string& name, const std::string& folder) {
+  return U16(1005) + Fixed(9, name) + Short(folder) + Short("") + "\0"s + U32(1) + "\0"s + "\0"s +
+         U16(3) + Coll(0, 4, 4) + "\0"s;
+}
+
+// A description without fields whose table collection holds `records`.
+std::string TablesFile(const std::vector<std::string>& records) {
+  std::string file = kSignature + Fixed(9, "DB") + Short("") + Short("") + Coll(0, 16, 16) + "\0"s +
+                     Coll(0, 64, 32) + "\0"s + Coll(int(records.size()), 16, 16);
+  for (const std::string& r : records) file += r;
+  return file + "\0"s + U16(0) + "\0"s;
+}
+
 std::string TableFile(const std::string& name, const std::string& folder) {
-  return kSignature + Fixed(9, "DB") + Short("") + Short("") + Coll(0, 16, 16) + "\0"s +
-         Coll(0, 64, 32) + "\0"s + Coll(1, 16, 16) + U16(1005) + Fixed(9, name) + Short(folder) +
-         Short("") + "\0"s + U32(1) + "\0"s + "\0"s + U16(3) + Coll(0, 4, 4) + "\0"s + "\0"s +
-         U16(0) + "\0"s;
+  return TablesFile({TableRecord(name, folder)});
 }
 
 TEST(KstFile, TableNamesMustBePlainNames) {
@@ -393,6 +405,34 @@ TEST(KstFile, WriteReplacesTheFileWhole) {
   std::vector<os::DirEntry> entries;
   ASSERT_EQ(fs.ListDir(dir.path(), &entries), 0);
   EXPECT_EQ(entries.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KstFile, DuplicateNamesInAFileAreRefused) {
+  // Two tables named T (and t): the second one cannot be filed.
+  std::string two = TablesFile({TableRecord("T", ""), TableRecord("t", "")});
+  EXPECT_EQ(ErrorOf(two), "Имя \"t\" уже есть в описании схемы.");
+}
+
+// A description file that another open holds exclusively is refused with a
+// message that names it.
+TEST(KstFile, BusyFileIsRefusedWithItsName) {
+  TempDir dir;
+  std::string path = dir / "DB.KST";
+  testsupport::WriteFile(path, TableFile("T", ""));
+  os::FileHandle h = wFileOpen(path, 2 | 0x10);
+  ASSERT_NE(h, os::kInvalidHandle);
+  try {
+    Owned<TSchemaDef>(SchemaDefRead(path));
+    ADD_FAILURE();
+  } catch (const EError& e) {
+    EXPECT_EQ(std::string(e.what()), "Невозможно получить доступ к файлу \"" + path +
+                                         "\", возможно идут регламентные работы.");
+  }
+  os::CloseFileHandle(h);
 }
 
 }  // namespace
