@@ -9,64 +9,69 @@ std::string WithoutAccelerator(const std::string& text, bool raw) {
   return raw ? text : CaptionToString(text);
 }
 
-bool TryExtractFieldSpec(TObject* obj, ComPtr<IFieldSpec>& spec) {
+namespace {
+
+// The object's own interface, else the answer of the application's handlers
+// to `id`, else what `fallback` finds (nothing when it is nil).
+template <class I, class Rec>
+bool TryExtract(TObject* obj, ComPtr<I>& spec, std::string_view id,
+                ComPtr<I> (*fallback)(TObject*)) {
   spec.Reset();
   if (obj == nullptr) return false;
-  if (Supports(obj, IFieldSpec::IID, spec)) return true;
-  TEvent_ExtractFieldSpec rec{obj, {}};
-  SendEvent(GetAppEventList(), kEvExtractFieldSpec, &rec);
+  if (Supports(obj, I::IID, spec)) return true;
+  Rec rec{obj, {}};
+  SendEvent(GetAppEventList(), id, &rec);
   spec = rec.Spec;
+  if (!spec && fallback != nullptr) spec = fallback(obj);
   return static_cast<bool>(spec);
+}
+
+ComPtr<ITableSpec> TableOfField(TObject* obj) {
+  ComPtr<IFieldSpec> field;
+  return TryExtractFieldSpec(obj, field) ? field->GetTableSpec() : ComPtr<ITableSpec>();
+}
+
+ComPtr<IDBSchemaSpec> SchemaOfTable(TObject* obj) {
+  ComPtr<ITableSpec> table;
+  return TryExtractTableSpec(obj, table) ? table->GetDBSchemaSpec() : ComPtr<IDBSchemaSpec>();
+}
+
+template <class I>
+ComPtr<I> ExtractOrRaise(TObject* obj, bool (*tryExtract)(TObject*, ComPtr<I>&), const char* text) {
+  ComPtr<I> spec;
+  if (!tryExtract(obj, spec)) RaiseCantExtract(text, obj);
+  return spec;
+}
+
+}  // namespace
+
+bool TryExtractFieldSpec(TObject* obj, ComPtr<IFieldSpec>& spec) {
+  return TryExtract<IFieldSpec, TEvent_ExtractFieldSpec>(obj, spec, kEvExtractFieldSpec, nullptr);
 }
 
 bool TryExtractTableSpec(TObject* obj, ComPtr<ITableSpec>& spec) {
-  spec.Reset();
-  if (obj == nullptr) return false;
-  if (Supports(obj, ITableSpec::IID, spec)) return true;
-  TEvent_ExtractTableSpec rec{obj, {}};
-  SendEvent(GetAppEventList(), kEvExtractTableSpec, &rec);
-  spec = rec.Spec;
-  if (!spec) {
-    ComPtr<IFieldSpec> field;
-    if (TryExtractFieldSpec(obj, field)) spec = field->GetTableSpec();
-  }
-  return static_cast<bool>(spec);
+  return TryExtract<ITableSpec, TEvent_ExtractTableSpec>(obj, spec, kEvExtractTableSpec,
+                                                         &TableOfField);
 }
 
 bool TryExtractDBSchemaSpec(TObject* obj, ComPtr<IDBSchemaSpec>& spec) {
-  spec.Reset();
-  if (obj == nullptr) return false;
-  if (Supports(obj, IDBSchemaSpec::IID, spec)) return true;
-  TEvent_ExtractDBschemaSpec rec{obj, {}};
-  SendEvent(GetAppEventList(), kEvExtractDBSchemaSpec, &rec);
-  spec = rec.Spec;
-  if (!spec) {
-    ComPtr<ITableSpec> table;
-    if (TryExtractTableSpec(obj, table)) spec = table->GetDBSchemaSpec();
-  }
-  return static_cast<bool>(spec);
+  return TryExtract<IDBSchemaSpec, TEvent_ExtractDBschemaSpec>(obj, spec, kEvExtractDBSchemaSpec,
+                                                               &SchemaOfTable);
 }
 
 ComPtr<IFieldSpec> ExtractFieldSpec(TObject* obj) {
-  ComPtr<IFieldSpec> spec;
-  if (!TryExtractFieldSpec(obj, spec)) RaiseCantExtract("Не удалось извлечь описатель поля.", obj);
-  return spec;
+  return ExtractOrRaise<IFieldSpec>(obj, &TryExtractFieldSpec,
+                                    "Не удалось извлечь описатель поля.");
 }
 
 ComPtr<ITableSpec> ExtractTableSpec(TObject* obj) {
-  ComPtr<ITableSpec> spec;
-  if (!TryExtractTableSpec(obj, spec)) {
-    RaiseCantExtract("Не удалось извлечь описатель таблицы.", obj);
-  }
-  return spec;
+  return ExtractOrRaise<ITableSpec>(obj, &TryExtractTableSpec,
+                                    "Не удалось извлечь описатель таблицы.");
 }
 
 ComPtr<IDBSchemaSpec> ExtractDBSchemaSpec(TObject* obj) {
-  ComPtr<IDBSchemaSpec> spec;
-  if (!TryExtractDBSchemaSpec(obj, spec)) {
-    RaiseCantExtract("Не удалось извлечь описатель схемы БД.", obj);
-  }
-  return spec;
+  return ExtractOrRaise<IDBSchemaSpec>(obj, &TryExtractDBSchemaSpec,
+                                       "Не удалось извлечь описатель схемы БД.");
 }
 
 ComPtr<IFieldSpec> GetFieldSpecByName(ITableSpec* table, const std::string& name) {
