@@ -178,3 +178,27 @@ TEST(SchemaConfig, KindsOfSchemaFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SchemaConfig, RebindingAndLookupsByNames) {
+  Owned<TSchemaDef> demo = ksttest::BuildDemoSchema();
+  Owned<TcSchemaDef> config(new TcSchemaDef);
+  GetConfiguration(config.get(), demo.get());
+  EXPECT_EQ(GetSchField_byNames(config.get(), "VISITS", "ГОСТЬ"), config->FindFieldAddr("ИД"));
+  EXPECT_EQ(GetSchField_byNames(config.get(), "NONE", "ГОСТЬ"), nullptr);
+  EXPECT_EQ(GetSchField_byNames(nullptr, "VISITS", "ГОСТЬ"), nullptr);
+  // Fields on ИМЯ move over to ФАМИЛИЯ.
+  config->CorrectSubFName("ИМЯ", demo->FindFieldAddr("ФАМИЛИЯ"));
+  TSubSchema* guests = config->FindSubSchemaAddr("GUESTS");
+  EXPECT_EQ(guests->get_SubSchemaField(2)->get_SchemaField(), config->FindFieldAddr("ФАМИЛИЯ"));
+  EXPECT_FALSE(config->FieldIsUsedInSubs("ИМЯ"));
+  // A table with a field that has no schema field is not taken.
+  TSubSchema* loose = new TSubSchema(nullptr);
+  loose->SetNameDirect("LOOSE");
+  loose->InsertField(0, new tpSubSchemaField);
+  EXPECT_FALSE(InsertSubCheck(config.get(), loose));
+  EXPECT_EQ(loose, nullptr);
+}
+
+}  // namespace
