@@ -121,6 +121,11 @@ void RaiseBadNumForDel(int32_t recordNumber, const std::string& tableName) {
              1);
 }
 
+bool OldAuthorization(TModuleHandle module) {
+  static const bool old = IsResourceFound(kOldAuthorizationResource, RT_RCDATA, module);
+  return old;
+}
+
 void NotifyInvalid(TObject* obj, const std::string& text) {
   if (obj == nullptr) return;
   tEvent_NotifyInvalid rec{text};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
+#include "core/sys/resources.h"
 
 class TObject;
 
@@ -205,6 +206,12 @@ std::string DBErrorText(int32_t code, const std::string& tableName);
 
 // Raises a logged EError "Неверный номер записи для удаления. Номер %d, таблица %s".
 [[noreturn]] void RaiseBadNumForDel(int32_t recordNumber, const std::string& tableName);
+
+// Whether `module` carries the RCDATA resource that switches the framework
+// to the older rights scheme; looked up on the first call and kept for the
+// life of the process.
+inline constexpr const char* kOldAuthorizationResource = "8ac85b081ea44b89b6140045b87d2493";
+bool OldAuthorization(TModuleHandle module);
 
 // Tells `obj` (nothing for nil) that its data description became invalid.
 inline constexpr std::string_view kEvNotifyInvalid = "HG3YIXN50";

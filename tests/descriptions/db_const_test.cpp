@@ -112,3 +112,15 @@ TEST(DBConst, BadRecordNumberForDeletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer is kept from the first call on.
+TEST(DBConst, OldAuthorizationIsAskedOnce) {
+  RegisterModuleResource(kMainModule, RT_RCDATA, kOldAuthorizationResource, "1");
+  EXPECT_TRUE(OldAuthorization(kMainModule));
+  RemoveModuleResource(kMainModule, RT_RCDATA, kOldAuthorizationResource);
+  EXPECT_TRUE(OldAuthorization(kMainModule));
+}
+
+}  // namespace
