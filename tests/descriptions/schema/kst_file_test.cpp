@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using namespace std::string_literals;
@@ -233,6 +234,18 @@ TEST(KstFile, TruncatedAndCorruptedFilesAreRefusedCleanly) {
         Read(bad);
       } catch (const Exception&) {
       }
+    }
+  }
+  // Several bytes at once, from a fixed seed.
+  std::mt19937 random(29);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bad = good;
+    for (int k = 1 + int(random() % 4); k > 0; --k) {
+      bad[6 + random() % (bad.size() - 6)] = static_cast<char>(random());
+    }
+    try {
+      Read(bad);
+    } catch (const Exception&) {
     }
   }
 }
