@@ -408,9 +408,7 @@ void TSchemaDef::Load(tStream& stream) {
     t->SetSchema(this);
     for (tpSubSchemaField* f : t->Fields()) {
       int16_t position = f->StoredPosition();
-      if (position >= static_cast<int16_t>(fields.size())) {
-        throw ECollectionException(Format("Индекс поля схемы вне диапазона: %d", position));
-      }
+      if (position >= static_cast<int16_t>(fields.size())) RaiseIndexError(position);
       f->set_SchemaField(position < 0 ? nullptr : fields[static_cast<size_t>(position)].get());
     }
   }

@@ -23,6 +23,10 @@ std::string SubSchemaName(const TSubSchema* table) { return table->GetSubSchemaN
 
 namespace {}  // namespace
 
+void RaiseIndexError(int index) {
+  throw ECollectionException(Format("Индекс вне диапазона: %d", index));
+}
+
 void RaiseDuplicate(const std::string& name) {
   throw EError(Format("Имя \"%s\" уже есть в описании схемы.", name.c_str()));
 }

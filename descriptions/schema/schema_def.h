@@ -46,6 +46,8 @@ enum class TNameOrder : uint8_t {
   kOem,   // the OEM text compared byte by byte with ASCII letters folded
 };
 int CompareNames(TNameOrder order, const std::string& a, const std::string& b);
+// The index error of the name lists (ECollectionException).
+[[noreturn]] void RaiseIndexError(int index);
 // The error of a name that a description already holds (EError).
 [[noreturn]] void RaiseDuplicate(const std::string& name);
 
@@ -55,7 +57,11 @@ template <class T, std::string (*NameOf)(const T*)>
 class TNameList {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
-  T* At(int i) const { return items_.at(static_cast<size_t>(i)); }
+  // Outside 0 .. Count - 1: ECollectionException.
+  T* At(int i) const {
+    if (i < 0 || i >= Count()) RaiseIndexError(i);
+    return items_[static_cast<size_t>(i)];
+  }
   const std::vector<T*>& Items() const { return items_; }
   TNameOrder Order() const { return order_; }
 

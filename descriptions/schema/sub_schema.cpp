@@ -88,9 +88,7 @@ void TSubSchema::PutSubSchCryptoKey(const CryptoKeyType& key) {
 }
 
 tpSubSchemaField* TSubSchema::get_SubSchemaField(int i) const {
-  if (i < 0 || i >= get_SubSchemaFieldCount()) {
-    throw ECollectionException(Format("Индекс вне диапазона: %d", i));
-  }
+  if (i < 0 || i >= get_SubSchemaFieldCount()) RaiseIndexError(i);
   return fields_[static_cast<size_t>(i)];
 }
 
