@@ -34,18 +34,21 @@ class StartDirectoryScope {
 
 TEST(PathsTest, Shapes) {
   struct Case {
-    std::string in, add, del;
+    std::string in, add, del, folder, name;
   } cases[] = {
-      {"", "", ""},
-      {"/", "/", "/"},
-      {"//", "//", "//"},
-      {"/dir/", "/dir/", "/dir"},
-      {"/dir", "/dir/", "/dir"},
-      {"dir", "dir/", "dir"},
+      {"", "", "", "", ""},
+      {"/", "/", "/", "/", ""},
+      {"//", "//", "//", "//", ""},
+      {"/dir/", "/dir/", "/dir", "/dir/", ""},
+      {"/dir", "/dir/", "/dir", "/", "dir"},
+      {"dir", "dir/", "dir", "", "dir"},
+      {"/a/b.kst", "/a/b.kst/", "/a/b.kst", "/a/", "b.kst"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AddBackSlash(c.in), c.add) << c.in;
     EXPECT_EQ(DeleteBackSlash(c.in), c.del) << c.in;
+    EXPECT_EQ(ExtractFilePath(c.in), c.folder) << c.in;
+    EXPECT_EQ(ExtractFileName(c.in), c.name) << c.in;
   }
   TempDir dir;
   EXPECT_EQ(PathStyle(dir.path()), 1);
