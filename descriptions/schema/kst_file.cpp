@@ -115,7 +115,7 @@ int16_t ReadItemId(tStream& s) {
 constexpr int kMinObjectItem = 2;
 constexpr int kMinShortText = 1;
 
-// Minimal minimum for the record collection of table properties.
+// The item size of the record collection of table properties.
 constexpr uint16_t kPropItemSize = kKstPropItemSize;
 
 std::string SignatureBytes(int index) {

@@ -449,3 +449,16 @@ TEST(KstFile, BusyFileIsRefusedWithItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Readers take an item named by its class as well as by its number.
+TEST(KstFile, ItemsNamedByClass) {
+  std::string record = TableRecord("T", "").substr(2);
+  Owned<TSchemaDef> def = Read(TablesFile({U16(0xFFFF) + Short("tsubschema") + record}));
+  EXPECT_NE(def->FindSubSchemaAddr("T"), nullptr);
+  EXPECT_NE(ErrorOf(TablesFile({U16(0xFFFF) + Short("TCollection") + record})), "read");
+  EXPECT_NE(ErrorOf(TablesFile({U16(1002) + record})), "read");
+}
+
+}  // namespace
