@@ -18,16 +18,6 @@ namespace {
 
 os::FileSystem& Fs() { return *os::CurrentFileSystem(); }
 
-std::string FolderPart(const std::string& name) {
-  size_t slash = name.find_last_of('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string FilePart(const std::string& name) {
-  size_t slash = name.find_last_of('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 int LockOn(os::FileHandle handle, uint64_t offset, uint64_t count) {
   int fd = os::HandleFd(handle);
   if (fd < 0) return EBADF;
@@ -82,7 +72,7 @@ void CheckFileExists(const std::string& name) {
 }
 
 int FileGetSize(const std::string& name) {
-  std::string file = FilePart(name);
+  std::string file = ExtractFileName(name);
   os::FileStat st;
   // A folder's entry has no size of its own (0), as a directory search reports.
   auto sizeOf = [](const os::FileStat& s) {
@@ -91,7 +81,7 @@ int FileGetSize(const std::string& name) {
   if (file.find_first_of("*?") == std::string::npos) {
     return Fs().Stat(name, &st) == 0 ? sizeOf(st) : -1;
   }
-  std::string folder = FolderPart(name);
+  std::string folder = ExtractFilePath(name);
   std::vector<os::DirEntry> entries;
   if (Fs().ListDir(folder.empty() ? "." : folder, &entries) != 0) return -1;
   for (const os::DirEntry& e : entries) {
@@ -106,9 +96,9 @@ bool PathExists(const std::string& dir) {
 }
 
 bool IsValidFileName(const std::string& name) {
-  std::string folder = FolderPart(name);
+  std::string folder = ExtractFilePath(name);
   if (!folder.empty() && !PathExists(folder)) return false;
-  if (FilePart(name).find_first_of("\"*/:<>?\\|") != std::string::npos) {
+  if (ExtractFileName(name).find_first_of("\"*/:<>?\\|") != std::string::npos) {
     os::SetLastError(0);
     return false;
   }
