@@ -1,6 +1,7 @@
 #include "lib/lib_unit.h"
 
 #include "lib/components/links.h"
+#include "lib/log/exception_report.h"
 #include "lib/log/log_print.h"
 #include "lib/progress/lib_utils.h"
 
@@ -8,9 +9,11 @@ void StartLib(bool createLog) {
   StartObjectLinker();
   StartLogPrint(createLog);
   StartLibUtils();
+  StartExceptionReports();
 }
 
 void StopLib() {
+  StopExceptionReports();
   StopLibUtils();
   StopLogPrint();
   StopObjectLinker();

@@ -75,14 +75,6 @@ std::string FormatInfo(const char* text, std::initializer_list<tInfoArg> args) {
   return out;
 }
 
-// The run time's rule: an exception marked for the log (flag 0) that was not
-// logged yet (flag 2) is written once.
-void LogExceptionIfNeed(Exception& e) {
-  if (!e.GetExceptionFlag(0) || e.GetExceptionFlag(2)) return;
-  LogMessage(e.ClassName() + ": " + e.Message());
-  e.SetExceptionFlag(2, true);
-}
-
 }  // namespace
 
 void tDBErrorInfo::IoError(const std::string& fileName, int16_t operation, int16_t osCode) {

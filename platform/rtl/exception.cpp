@@ -1,7 +1,11 @@
 #include "platform/rtl/exception.h"
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstring>
+
+#include "platform/rtl/format.h"
 
 bool TExceptionClassInfo::InheritsFrom(const TExceptionClassInfo* other) const {
   for (const TExceptionClassInfo* c = this; c != nullptr; c = c->parent) {
@@ -44,6 +48,30 @@ EOSError::EOSError(std::string message, int errorCode) : Exception(std::move(mes
 }
 
 TExceptionPreRaiseProc ExceptionPreRaise = nullptr;
+TExceptionNotifyProc ExceptionNotify = nullptr;
+thread_local bool ExceptionStackGatheringLocked = false;
+
+void AnnounceRaise(Exception& e, const void* address) noexcept {
+  try {
+    if (TExceptionNotifyProc notify = ExceptionNotify) notify(e, address);
+    if (TExceptionPreRaiseProc preRaise = ExceptionPreRaise) preRaise(&e, 0);
+  } catch (...) {
+    // The hooks swallow their own failures; the exception is raised anyway.
+  }
+}
+
+std::string ExceptionErrorMessage(const Exception& e, const void* address) {
+  Dl_info info{};
+  std::string module;
+  if (address != nullptr && dladdr(address, &info) != 0 && info.dli_fname != nullptr) {
+    module = info.dli_fname;
+    const size_t slash = module.find_last_of('/');
+    if (slash != std::string::npos) module.erase(0, slash + 1);
+  }
+  return Format(
+      "Исключение %s в модуле %s по адресу $%llX.\r\n%s", e.ClassName().c_str(), module.c_str(),
+      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)), e.Message().c_str());
+}
 
 std::string SysErrorMessage(int code) {
   char buf[256];

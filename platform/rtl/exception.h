@@ -26,10 +26,11 @@ struct TExceptionClassInfo {
 };
 using ExceptClass = const TExceptionClassInfo*;
 
-// Filled in by exception reports; opaque to the run time.
-class TExceptionExtraInfo {
+// What the exception reports gather when an exception is raised; opaque to
+// the run time.
+class TExceptionExtraInfoBase {
  public:
-  virtual ~TExceptionExtraInfo() = default;
+  virtual ~TExceptionExtraInfoBase() = default;
 };
 
 #define KALO_EXCEPTION(Self, Parent)                                                          \
@@ -84,8 +85,8 @@ class Exception : public std::exception {
   // Replaces the captured system error (used by exceptions that carry their own).
   void SetSystemError(int code);
 
-  TExceptionExtraInfo* ExtraInfo() const { return extraInfo_.get(); }
-  void SetExtraInfo(std::shared_ptr<TExceptionExtraInfo> info) { extraInfo_ = std::move(info); }
+  TExceptionExtraInfoBase* ExtraInfo() const { return extraInfo_.get(); }
+  void SetExtraInfo(std::shared_ptr<TExceptionExtraInfoBase> info) { extraInfo_ = std::move(info); }
 
   // The exception of the thread that was taken over before this one.
   const std::exception_ptr& Previous() const { return previous_; }
@@ -98,7 +99,7 @@ class Exception : public std::exception {
   std::string context_;
   int systemError_ = 0;
   std::string systemErrorText_;
-  std::shared_ptr<TExceptionExtraInfo> extraInfo_;
+  std::shared_ptr<TExceptionExtraInfoBase> extraInfo_;
   std::exception_ptr previous_;
 };
 
@@ -151,3 +152,31 @@ std::string SysErrorMessage(int code);
 // and calls it on.
 using TExceptionPreRaiseProc = void (*)(Exception* e, uint32_t value);
 extern TExceptionPreRaiseProc ExceptionPreRaise;
+
+// The raise notifier: the exception reports install it to gather what a
+// report needs (time, thread, stack trace) while the raiser's stack is still
+// there. nullptr until installed.
+using TExceptionNotifyProc = void (*)(Exception& e, const void* address);
+extern TExceptionNotifyProc ExceptionNotify;
+
+// Set around code whose exceptions are expected and frequent (probes):
+// nothing is gathered for exceptions raised on this thread meanwhile.
+extern thread_local bool ExceptionStackGatheringLocked;
+
+// Announces `e` as raised at `address` (the raiser's code address): the
+// notifier, then the pre-raise hook with a second value of 0. Never throws.
+void AnnounceRaise(Exception& e, const void* address) noexcept;
+
+// Raises `e` announced, so that its report can hold where it came from.
+// C++ has no hook on `throw`; code raises through here when the exception
+// may be reported:
+//   RaiseAnnounced(ELog(EError("..."), 1));
+template <class E>
+[[noreturn]] __attribute__((noinline)) void RaiseAnnounced(E e) {
+  AnnounceRaise(e, __builtin_return_address(0));
+  throw e;
+}
+
+// The run time's standard text of an exception raised at `address`: its
+// class, the program module and the address, then its message.
+std::string ExceptionErrorMessage(const Exception& e, const void* address);

@@ -6,8 +6,11 @@
 // converted to UTF-8, so that no swallowed failure is lost without a trace.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
+
+class Exception;
 
 // Receives one message in code page 1251; must not throw.
 using TLoggingProc = void (*)(const std::string& text);
@@ -43,3 +46,21 @@ void FreeAllLogged(Container& items) noexcept {
     LogFailureOf("Элемент списка не освобождён", [&] { items.FreeAll(); });
   }
 }
+
+// Whether exceptions are logged at all (on unless switched off).
+bool IsExceptionLog();
+void SetExceptionLog(bool on);
+
+// The extended logging procedure: the exception reports install one that
+// writes the full report (kind, a header line or "", the exception).
+// nullptr restores the plain line. Returns the previous one.
+using TExtendedLoggingProc = void (*)(uint8_t kind, const std::string& header, const Exception& e);
+TExtendedLoggingProc SetExtendedLoggingProc(TExtendedLoggingProc proc);
+
+// Writes the report of `e` (kind 2, no header) through the extended logging
+// procedure, or "<class>: <message>" without one, and sets its flag 2
+// (logged). Never throws.
+void LogException(Exception& e) noexcept;
+// LogException when `e` is marked for the log (flag 0), not logged yet
+// (flag 2) and exception logging is on.
+void LogExceptionIfNeed(Exception& e) noexcept;

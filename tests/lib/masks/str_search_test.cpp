@@ -1,7 +1,11 @@
 #include "lib/masks/str_search.h"
 
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,12 +90,21 @@ TEST(WildMaskTest, MatchersOnFixedFields) {
     bool match;
   };
   const Case cases[] = {
-      {"ab", "abxyz", true},   {"ab", "xabyz", false},     {"*ab", "xabyz", true},
-      {"a?c", "abcde", true},  {"a?c", "acdef", false},    {"*cd*", "abcde", true},
-      {"*e", "abcde", true},   {"*d", "abcde", true},  // shorter than the field: "*d*"  {"*c?e",
-                                                       // "abcde", true},
-      {"x|ab", "abzzz", true}, {"x|y", "abzzz", false},    {"*d*b", "abcde", false},
-      {"*aa", "aaaaa", true},  {"*ab*ab", "ababa", false}, {"*ab*ab", "abxab", true},
+      {"ab", "abxyz", true},
+      {"ab", "xabyz", false},
+      {"*ab", "xabyz", true},
+      {"a?c", "abcde", true},
+      {"a?c", "acdef", false},
+      {"*cd*", "abcde", true},
+      {"*e", "abcde", true},
+      {"*d", "abcde", true},  // shorter than the field: "*d*"  {"*c?e",
+                              // "abcde", true},
+      {"x|ab", "abzzz", true},
+      {"x|y", "abzzz", false},
+      {"*d*b", "abcde", false},
+      {"*aa", "aaaaa", true},
+      {"*ab*ab", "ababa", false},
+      {"*ab*ab", "abxab", true},
   };
   for (const Case& c : cases) {
     Owned<tMaskTest> test = Prepared(c.mask, 5, 0);
@@ -165,6 +178,57 @@ TEST(WildMaskTest, CaseInsensitiveFoldsThroughTheOemTable) {
   EXPECT_EQ(lower->TestFixedData("\x80\x9Fxxx"), 1);
   Owned<tMaskTest> sensitive = Prepared("ab", 5, 0);
   EXPECT_EQ(sensitive->TestFixedData("ABxxx"), 0);
+}
+
+// One entry against fnmatch: an entry with a `*` matches the whole value as
+// a glob; one without matches a value that begins with it.
+TEST(WildMaskTest, EntriesAgreeWithGlobMatching) {
+  std::mt19937 random(7);
+  auto text = [&](const char* alphabet, int maxLen, int minLen) {
+    std::string s(minLen + random() % (maxLen - minLen + 1), ' ');
+    for (char& c : s) c = alphabet[random() % std::strlen(alphabet)];
+    return s;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string entry = text("ab?*", 6, 1);
+    const std::string data = text("ab", 8, 1);
+    const std::string compiled = std::string(1, static_cast<char>(entry.size())) + entry;
+    const std::string glob = entry.find('*') != std::string::npos ? entry : entry + "*";
+    const bool expected = fnmatch(glob.c_str(), data.c_str(), 0) == 0;
+    const char* begin = data.data();
+    const char* end = begin + data.size();
+    ASSERT_EQ(CompareWildMask(compiled, begin, end), expected) << entry << " / " << data;
+    ASSERT_EQ(CompareLWildMask(compiled, begin, end), expected) << entry << " / " << data;
+  }
+}
+
+// Masks and values of any bytes, compiled and matched by every matcher:
+// no read outside the value (the sanitizers watch), whatever the input.
+TEST(WildMaskTest, AnyBytesAreSafe) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 5000; ++round) {
+    std::string mask(random() % 12, ' ');
+    for (char& c : mask) c = "ab*?^|\x01 \xA0"[random() % 10];
+    std::string data(random() % 10, ' ');
+    for (char& c : data) c = static_cast<char>(random());
+    // The value in a buffer of its own size, so any overrun is caught.
+    std::unique_ptr<char[]> value(new char[data.size() + 1]);
+    std::memcpy(value.get(), data.data(), data.size());
+    for (int len : {1, 5, 300, kUnboundedText}) {
+      for (int mode : {0, 1}) {
+        for (bool whole : {false, true}) {
+          Owned<tMaskTest> test = Prepared(mask, len, mode, whole);
+          if (test->TestCharData) test->TestCharData(value.get(), static_cast<int>(data.size()));
+          if (test->TestPFCharData && data.rfind(test->Prefix, 0) == 0) {
+            test->TestPFCharData(value.get(), static_cast<int>(data.size()));
+          }
+        }
+      }
+    }
+    // A damaged compiled mask (a length beyond its end) matches nothing.
+    const std::string damaged = std::string(1, '\xC8') + mask;
+    EXPECT_FALSE(CompareLWildMask(damaged, value.get(), value.get() + data.size()));
+  }
 }
 
 TEST(WildMaskTest, OverlongAlternativeIsRefused) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-class TReportInfo : public TExceptionExtraInfo {
+class TReportInfo : public TExceptionExtraInfoBase {
  public:
   int frames = 3;
 };
