@@ -361,6 +361,18 @@ void GetLogFileHeader(bool start, std::string& text) {
   text = FormatLogStartHeader(info);
 }
 
+bool GetLogHeaderPending() {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  return s.headerPending;
+}
+
+void SetLogHeaderPending(bool pending) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  s.headerPending = pending;
+}
+
 bool GetFlushState() {
   LogState& s = State();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
@@ -549,4 +561,26 @@ void ChangeLogFileLocation(const std::string& fileName) {
   s.log = std::move(moved);
   s.fileName = fileName;
   if (s.headerWritten) s.runOffset += static_cast<int64_t>(base);
+}
+
+bool AppendToClosedLog(const std::string& fileName, const std::string& utf8) {
+  try {
+    OpenLog log = Open(fileName);
+    if (!utf8.empty()) {
+      CurrentLogLock trim(log, fileName, os::LockKind::kShared);
+      size_t done = 0;
+      if (log.append->Write(utf8.data(), utf8.size(), &done) != 0 || done != utf8.size()) {
+        return false;
+      }
+      log.append->Sync();
+    }
+    uint64_t size = 0;
+    log.append->Size(&size);
+    const bool alone = os::LockRange(os::HandleFd(log.stream->Handle()), kLogUseLock, 1,
+                                     os::LockKind::kExclusive, false) == 0;
+    if (size == 0 && alone) os::CurrentFileSystem()->Unlink(fileName);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }

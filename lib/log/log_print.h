@@ -41,6 +41,11 @@ std::string GetLogFileName();
 // The start header (true) or the finish footer (false) of this run, in the
 // file's encoding.
 void GetLogFileHeader(bool start, std::string& text);
+// Whether this run's start header is still to be written (nothing logged
+// yet). Setting it makes the log's end close without the finish footer: a
+// report written after the end takes the footer over.
+bool GetLogHeaderPending();
+void SetLogHeaderPending(bool pending);
 bool GetFlushState();
 // Sets whether each line is pushed to disk; returns the previous state.
 void SetFlushState(bool on);
@@ -67,3 +72,10 @@ void CheckLogSize(uint32_t maxSize);
 // Moves the log to `fileName`, appending its content to what is there. The
 // old file is deleted unless another process still has it open.
 void ChangeLogFileLocation(const std::string& fileName);
+
+// Appends `utf8` to the log file `fileName` in one write under the log's
+// locks, for a process that no longer holds the log open (a report at the
+// very end). The file is created when absent; when it is empty afterwards
+// and no other process uses it, it is deleted. False when it cannot be
+// opened or written.
+bool AppendToClosedLog(const std::string& fileName, const std::string& utf8);

@@ -108,3 +108,79 @@ TClass GetClass(const std::string& name) {
   auto it = Registry().find(RegistryKey(name));
   return it == Registry().end() ? nullptr : it->second;
 }
+
+// ---- The registry of live objects
+
+namespace {
+
+struct LiveRegistry {
+  std::mutex lock;
+  std::unordered_map<const void*, TLiveBlock> blocks;
+};
+
+[[maybe_unused]] LiveRegistry& Live() {
+  static LiveRegistry* registry = new LiveRegistry;  // used until the very end
+  return *registry;
+}
+
+}  // namespace
+
+#ifdef KALO_OBJECT_REGISTRY
+
+namespace {
+
+void* Remember(void* block, size_t size) {
+  LiveRegistry& r = Live();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.blocks[block] = TLiveBlock{block, size, nullptr};
+  return block;
+}
+
+void Forget(void* block) {
+  LiveRegistry& r = Live();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.blocks.erase(block);
+}
+
+}  // namespace
+
+TObject::TObject() {
+  // The object starts its block unless it is a base inside another object.
+  LiveRegistry& r = Live();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto it = r.blocks.find(this);
+  if (it != r.blocks.end()) it->second.object = this;
+}
+
+void* TObject::operator new(size_t size) { return Remember(::operator new(size), size); }
+
+void* TObject::operator new(size_t size, std::align_val_t align) {
+  return Remember(::operator new(size, align), size);
+}
+
+void TObject::operator delete(void* block) noexcept {
+  Forget(block);
+  ::operator delete(block);
+}
+
+void TObject::operator delete(void* block, std::align_val_t align) noexcept {
+  Forget(block);
+  ::operator delete(block, align);
+}
+
+bool LiveObjectRegistryKept() { return true; }
+
+#else
+
+bool LiveObjectRegistryKept() { return false; }
+
+#endif
+
+std::vector<TLiveBlock> LiveObjects() {
+  LiveRegistry& r = Live();
+  std::lock_guard<std::mutex> guard(r.lock);
+  std::vector<TLiveBlock> out;
+  out.reserve(r.blocks.size());
+  for (const auto& entry : r.blocks) out.push_back(entry.second);
+  return out;
+}

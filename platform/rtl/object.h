@@ -9,9 +9,12 @@
 // whole, then the destructor chain runs.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class TObject;
 
@@ -65,7 +68,16 @@ constexpr TObject* (*FactoryFor())() {
 
 class TObject {
  public:
+#ifdef KALO_OBJECT_REGISTRY
+  TObject();
+  // Heap objects are counted in the registry of live objects (below).
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, std::align_val_t align);
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, std::align_val_t align) noexcept;
+#else
   TObject() = default;
+#endif
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
 
@@ -141,3 +153,17 @@ template <class T>
 T* As(TObject* obj) {
   return obj != nullptr && obj->Is<T>() ? static_cast<T*>(obj) : nullptr;
 }
+
+// The registry of live objects, kept in the test build (KALO_OBJECT_REGISTRY)
+// for the unfreed-memory report at the end of a process: every TObject made
+// with `new` is a block of the registry until it is deleted. Elsewhere the
+// registry stays empty.
+struct TLiveBlock {
+  const void* address = nullptr;  // the block, the object's bytes
+  size_t size = 0;
+  const TObject* object = nullptr;  // nullptr when the block is not a whole object
+};
+// Whether this build keeps the registry.
+bool LiveObjectRegistryKept();
+// The live blocks, in no particular order.
+std::vector<TLiveBlock> LiveObjects();
