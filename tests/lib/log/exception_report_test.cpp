@@ -17,6 +17,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/logging.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -200,9 +201,6 @@ void TakeOverExtendedLog(void* /*data*/, TComEvent& event) {
   event.Handled = true;
 }
 
-std::string gLogged;
-void CaptureLog(const std::string& text) { gLogged += text; }
-
 TEST_F(ExceptionReportTest, RaiseAnnouncesAndTheExtendedLogCanBeTakenOver) {
   InstallAppEventHandler(kEvExceptionPreRaise, ProcToEventHandler(&CountPreRaise));
   gPreRaiseSeen = 0;
@@ -210,21 +208,18 @@ TEST_F(ExceptionReportTest, RaiseAnnouncesAndTheExtendedLogCanBeTakenOver) {
   EXPECT_EQ(gPreRaiseSeen, 1);
   RemoveAppEventHandler(kEvExceptionPreRaise, ProcToEventHandler(&CountPreRaise));
 
-  TLoggingProc previous = SetLoggingProc(&CaptureLog);
+  LogCapture capture;
   std::unique_ptr<Exception> e = Of(p).Clone();
-  gLogged.clear();
   LogExceptionIfNeed(*e);
-  EXPECT_TRUE(Has(gLogged, "Дамп стека:"));
-  gLogged.clear();
   LogExceptionIfNeed(*e);  // logged once
-  EXPECT_EQ(gLogged, "");
+  EXPECT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(capture.Count("Дамп стека:"), 1);
 
   InstallAppEventHandler(kEvExtendedLog, ProcToEventHandler(&TakeOverExtendedLog));
   LogException(*e);
   EXPECT_EQ(gHandledHeader, "kind 2");
-  EXPECT_EQ(gLogged, "");
+  EXPECT_EQ(capture.lines().size(), 1u);
   RemoveAppEventHandler(kEvExtendedLog, ProcToEventHandler(&TakeOverExtendedLog));
-  SetLoggingProc(previous);
 }
 
 TEST_F(ExceptionReportTest, ContractNamesTheCallersPlace) {
