@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kValues = 1000000;
 constexpr int kFieldLen = 40;
-// One of a few hundred values matches.
+// About four values in ten match (names repeat in the generated values).
 constexpr char kMask[] = "*ИВ?Н*ВИЧ*";
 
 // Values of kFieldLen bytes, each followed by a zero byte for fnmatch.
