@@ -298,6 +298,24 @@ TEST(RegexMaskTest, BadExpressionNamesThePlace) {
   }
 }
 
+// Expressions of any bytes: an error is EError, never a crash.
+TEST(RegexMaskTest, AnyBytesAreSafe) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string mask = "/";
+    for (int n = random() % 12; n > 0; --n) mask += "^$.*+?()[]{}|\\ab1\x01\xE0"[random() % 20];
+    mask += "/";
+    const std::string data(random() % 16, "ab1 \xE0"[random() % 5]);
+    for (int mode : {0, 1}) {
+      try {
+        Owned<tMaskTest> test = Prepared(mask, 16, mode);
+        Matches(*test, data);
+      } catch (const EError&) {
+      }
+    }
+  }
+}
+
 TEST(RegexMaskTest, PathologicalExpressionStopsAtItsLimit) {
   Owned<tMaskTest> test = Prepared("/^(a|aa)+$/", kUnboundedText, 0);
   const std::string value = std::string(60, 'a') + "b";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,25 @@ TEST(StaticTextTest, BreaksAfterWordsAndCutsLongWords) {
       {"abc", 0, {"a", "b", "c"}},  // a width of 0 still moves on
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(c.text, c.width), c.lines) << c.text;
+}
+
+// Any text and width: every line moves the scan on and lies inside the text.
+TEST(StaticTextTest, AnyTextEndsWithLinesInsideIt) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = "ab ~\r\n\x03"[random() % 7];
+    tLineInfo info;
+    info.Width = static_cast<int32_t>(random() % 6);
+    info.Tildes = random() % 2 == 0;
+    int lines = 0;
+    for (int32_t pos = info.Pos; GetLineInfo(text, info); pos = info.Pos) {
+      ASSERT_GT(info.Pos, pos) << text;
+      ASSERT_GE(info.LineStart, 1);
+      ASSERT_LE(info.LineStart - 1 + info.Len, static_cast<int32_t>(text.size()));
+      ASSERT_LE(++lines, 41);
+    }
+  }
 }
 
 TEST(StaticTextTest, TildesTakeNoWidthAndNeverSplit) {
