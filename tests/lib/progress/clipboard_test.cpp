@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "lib/objects/paged_stream.h"
 #include "lib/progress/progress_events.h"
 #include "platform/os/clipboard.h"
 
@@ -66,6 +68,17 @@ TEST(ClipboardTest, UpperCaseOnlyWhenTheApplicationAsks) {
   WinClip_GetTextBuffer(buffer, sizeof buffer, false);
   EXPECT_EQ(std::string(buffer), "AB\x80");  // every OEM letter
   RemoveEventHandler(GetAppEventList(), kEvUppercaseFlag, ProcToEventHandler(&AnswerUpperCase));
+}
+
+TEST(ClipboardTest, StreamGoesWholeFromItsStart) {
+  Owned<objlib::tRamStream> stream(new objlib::tRamStream(1, 16));
+  const std::string text = kOem + std::string(40000, 'x');  // more than one read
+  for (size_t at = 0; at < text.size(); at += 1000) {
+    stream->Write(text.data() + at,
+                  static_cast<uint16_t>(std::min<size_t>(1000, text.size() - at)));
+  }
+  WinClip_SetFromStream(*stream);
+  EXPECT_EQ(WinClip_GetString(true), text);
 }
 
 TEST(ClipboardTest, EmptyClipboardGivesNoText) {
