@@ -75,6 +75,9 @@ class TObject {
   static void* operator new(size_t size, std::align_val_t align);
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, std::align_val_t align) noexcept;
+  // Objects built in place are not the registry's.
+  static void* operator new(size_t, void* place) noexcept { return place; }
+  static void operator delete(void*, void*) noexcept {}
 #else
   TObject() = default;
 #endif

@@ -55,7 +55,12 @@ TEST(LiveObjectRegistryTest, HeapObjectsAreBlocksUntilFreed) {
   FreeObject(left);
   EXPECT_EQ(Find(LiveObjects(), left), nullptr);
   TLeft onStack;
-  EXPECT_EQ(Find(LiveObjects(), &onStack), nullptr);
+  alignas(TLeft) unsigned char place[sizeof(TLeft)];
+  TLeft* inPlace = new (place) TLeft;
+  const std::vector<TLiveBlock> after = LiveObjects();
+  EXPECT_EQ(Find(after, &onStack), nullptr);
+  EXPECT_EQ(Find(after, inPlace), nullptr);
+  inPlace->~TLeft();
 }
 
 class UnfreedReportTest : public ::testing::Test {
