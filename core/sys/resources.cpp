@@ -1,9 +1,13 @@
 // The process-wide table of module resources.
 #include "core/sys/resources.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
+
+#include "platform/os/process_info.h"
+#include "platform/rtl/format.h"
 
 namespace {
 
@@ -20,6 +24,7 @@ using Key = std::tuple<TModuleHandle, std::string, std::string>;
 struct Table {
   std::mutex mutex;
   std::map<Key, std::string> resources;
+  std::vector<TModuleHandle> modules;  // in order of their first resource
 };
 
 Table& TheTable() {
@@ -38,6 +43,24 @@ void RegisterModuleResource(TModuleHandle module, const std::string& type, const
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.mutex);
   t.resources[KeyOf(module, type, name)] = std::string(data);
+  if (std::find(t.modules.begin(), t.modules.end(), module) == t.modules.end()) {
+    t.modules.push_back(module);
+  }
+}
+
+std::string ModuleFileName(TModuleHandle module) {
+  if (module == kMainModule) return os::ProgramPath();
+  return Format("$%llx", static_cast<unsigned long long>(module));
+}
+
+std::vector<TModuleHandle> ResourceModules() {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  return t.modules;
+}
+
+bool FindResourceString(TModuleHandle module, uint32_t id, std::string* text) {
+  return FindModuleResource(module, RT_STRING, "#" + std::to_string(id), text);
 }
 
 void RemoveModuleResource(TModuleHandle module, const std::string& type, const std::string& name) {

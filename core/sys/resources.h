@@ -12,11 +12,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using TModuleHandle = uintptr_t;
 constexpr TModuleHandle kMainModule = 0;
 // The type of resources of raw data.
 inline constexpr const char* RT_RCDATA = "RCDATA";
+// Strings of the string table, each named "#<id>".
+inline constexpr const char* RT_STRING = "STRING";
+// Object records of the object library and component streams (numeric
+// resource types are named "#<number>").
+inline constexpr const char* RT_OBJECT = "#55";
+inline constexpr const char* RT_COMPONENT = "#86";
 
 // Registers the resource, replacing one of the same module, type and name.
 // The data is copied. Thread-safe, like every routine here.
@@ -27,6 +34,14 @@ void RemoveModuleResource(TModuleHandle module, const std::string& type, const s
 // The data of the resource; false when the module has no such resource.
 bool FindModuleResource(TModuleHandle module, const std::string& type, const std::string& name,
                         std::string* data);
+
+// The module's file name for messages: the program's own path for the main
+// module, else its handle.
+std::string ModuleFileName(TModuleHandle module);
+// The modules that carry resources, in the order they first registered one.
+std::vector<TModuleHandle> ResourceModules();
+// The string-table string `id` of the module; false when there is none.
+bool FindResourceString(TModuleHandle module, uint32_t id, std::string* text);
 
 // True when the module has the resource. The probe is a table lookup that
 // raises nothing, so no failing probe can reach an exception report.

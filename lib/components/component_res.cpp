@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/components/filer.h"
+#include "lib/objects/win_res.h"
 #include "lib/streams/stream.h"
 #include "lib/streams/stream_errors.h"
 #include "platform/os/codepage.h"
@@ -11,16 +12,8 @@
 void WriteComponentRes(tStream& stream, const std::string& name, tSComponent* c,
                        tCompressOption compress) {
   std::string head;
-  if (stream.Position() == 0) {
-    // The empty entry that opens a resource file.
-    PutFixed32(&head, 0);
-    PutFixed32(&head, kResPrefixSize);
-    PutFixed16(&head, 0xFFFF);
-    PutFixed16(&head, 0);
-    PutFixed16(&head, 0xFFFF);
-    PutFixed16(&head, 0);
-    head.append(16, '\0');
-  }
+  // The empty entry that opens a resource file.
+  if (stream.Position() == 0) head = resfmt::ResPrefix32();
   // Resource names are upper case; the name is OEM text, stored as ANSI.
   std::u16string resName = os::Cp1251ToUtf16(os::OemToAnsi(os::UpperCase866(name)));
   if (resName.size() > kMaxResourceNameLength) resName.resize(kMaxResourceNameLength);

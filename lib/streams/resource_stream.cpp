@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "platform/os/process_info.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -13,13 +12,6 @@ std::string Upper(std::string name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return name;
-}
-
-// The module's file name for messages: the program's own path for the main
-// module, else its handle.
-std::string ModuleFileName(TModuleHandle module) {
-  if (module == kMainModule) return os::ProgramPath();
-  return Format("$%llx", static_cast<unsigned long long>(module));
 }
 
 }  // namespace

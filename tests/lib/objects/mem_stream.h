@@ -41,6 +41,26 @@ class MemStream : public objlib::tStream {
   int lastWrite = 0;
 };
 
+// A MemStream that hands its bytes to `*out` when it is freed, for owners
+// that free their stream; writes fail once `writesLeft` reaches 0.
+class KeptStream : public MemStream {
+ public:
+  explicit KeptStream(std::string* out, std::string bytes = std::string(), int32_t pos = 0)
+      : MemStream(std::move(bytes)), out_(out) {
+    position_ = pos;
+  }
+  ~KeptStream() override { *out_ = data; }
+  void Write(const void* buffer, uint16_t count) override {
+    if (writesLeft == 0) RaiseException(objlib::kStWriteError, 0);
+    if (writesLeft > 0) --writesLeft;
+    MemStream::Write(buffer, count);
+  }
+  int writesLeft = -1;  // -1: no limit
+
+ private:
+  std::string* out_;
+};
+
 // Bytes from a list of byte values.
 inline std::string Bytes(std::initializer_list<int> values) {
   std::string s;

@@ -17,24 +17,7 @@ using objlib_test::MemStream;
 
 namespace {
 
-// A stream that keeps its bytes after the resource file frees it.
-class SharedStream : public MemStream {
- public:
-  explicit SharedStream(std::string* out, std::string bytes = std::string(), int32_t pos = 0)
-      : MemStream(std::move(bytes)), out_(out) {
-    position_ = pos;
-  }
-  ~SharedStream() override { *out_ = data; }
-  void Write(const void* buffer, uint16_t count) override {
-    if (writesLeft == 0) RaiseException(kStWriteError, 0);
-    if (writesLeft > 0) --writesLeft;
-    MemStream::Write(buffer, count);
-  }
-  int writesLeft = -1;  // -1: no limit
-
- private:
-  std::string* out_;
-};
+using SharedStream = objlib_test::KeptStream;
 
 std::string L32(uint32_t v) {
   std::string s;
