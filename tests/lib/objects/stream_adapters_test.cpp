@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,6 +64,46 @@ TEST(ObjectsByClassesStreamTest, ReadWriteSeekTruncate) {
   // Owned: freed with the adapter (the sanitizer reports a leak otherwise).
   auto* owned = new tObjectsByClassesStream(new TMemoryStream(), true);
   FreeObject(owned);
+}
+
+// A platform stream that takes at most `room` bytes in all and reads short
+// by one byte.
+class ShortStream : public TMemoryStream {
+ public:
+  int32_t Write(const void* buffer, int32_t count) override {
+    const int32_t n = std::min(count, room);
+    room -= n;
+    return TMemoryStream::Write(buffer, n);
+  }
+  int32_t Read(void* buffer, int32_t count) override {
+    return TMemoryStream::Read(buffer, count > 0 ? count - 1 : 0);
+  }
+  int32_t room = 3;
+};
+
+TEST(ObjectsByClassesStreamTest, ShortCountsAreStreamErrors) {
+  ShortStream platform;
+  tObjectsByClassesStream s(&platform, false);
+  const struct {
+    std::function<void()> step;
+    int code;
+  } cases[] = {
+      {[&] { s.Write("abcd", 4); }, kStWriteError},  // 3 of 4 bytes taken
+      {[&] {
+         s.Seek(0);
+         char b[2];
+         s.Read(b, 2);
+       },
+       kStReadError},  // 1 of 2 bytes read although 3 are there
+  };
+  for (const auto& c : cases) {
+    try {
+      c.step();
+      ADD_FAILURE() << c.code;
+    } catch (const EStreamException& e) {
+      EXPECT_EQ(e.Status, c.code);
+    }
+  }
 }
 
 TEST(ClassesByObjectsStreamTest, LargeTransfersGoInPieces) {
