@@ -48,6 +48,8 @@ void RegisterModuleResource(TModuleHandle module, const std::string& type, const
   }
 }
 
+std::string UpperResourceName(const std::string& name) { return FoldAscii(name); }
+
 std::string ModuleFileName(TModuleHandle module) {
   if (module == kMainModule) return os::ProgramPath();
   return Format("$%llx", static_cast<unsigned long long>(module));

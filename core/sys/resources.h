@@ -35,6 +35,8 @@ void RemoveModuleResource(TModuleHandle module, const std::string& type, const s
 bool FindModuleResource(TModuleHandle module, const std::string& type, const std::string& name,
                         std::string* data);
 
+// A resource name as modules store it: ASCII letters upper-cased.
+std::string UpperResourceName(const std::string& name);
 // The module's file name for messages: the program's own path for the main
 // module, else its handle.
 std::string ModuleFileName(TModuleHandle module);

@@ -48,7 +48,7 @@ tResFile::tResFile(tStream* stream, bool direct)
 
 tResFile::~tResFile() {
   if (!direct_) {
-    if (modified_) LogFailureOf("Ресурсный файл не сохранён", [&] { Flush(); });
+    if (index_.Modified()) LogFailureOf("Ресурсный файл не сохранён", [&] { Flush(); });
     FreeObject(work_);
   }
   FreeObject(file_);
@@ -67,10 +67,8 @@ tStream* tResFile::GetLoad(const std::string& name) {
 }
 
 resfmt::ResEntry& tResFile::Store(const std::string& type, const std::string& name, bool* added) {
-  resfmt::ResEntry& e = index_.Make(type, name, added);
-  e.DataPos = work_->Size();
+  resfmt::ResEntry& e = index_.BeginStore(type, name, work_->Size(), added);
   work_->SetPosition(static_cast<int32_t>(e.DataPos));
-  modified_ = true;
   return e;
 }
 
@@ -80,12 +78,7 @@ tStream* tResFile::GetStore(const std::string& type, const std::string& name) {
   return work_;
 }
 
-void tResFile::FinishStore(const std::string& name) {
-  resfmt::ResEntry* e = index_.Find(name);
-  if (e == nullptr) return;
-  e->DataSize = static_cast<uint32_t>(work_->Size() - e->DataPos);
-  modified_ = true;
-}
+void tResFile::FinishStore(const std::string& name) { index_.FinishStore(name, work_->Size()); }
 
 void tResFile::PutFrom(tResFile& source, const std::string& name, const std::string& newName) {
   const resfmt::ResEntry* found = source.index_.Find(name);
@@ -111,16 +104,9 @@ void tResFile::Put(tSComponent* obj, const std::string& name) {
   FinishStore(name);
 }
 
-void tResFile::Delete(const std::string& name) {
-  if (index_.Find(name) == nullptr) return;
-  index_.Remove(name);
-  modified_ = true;
-}
+void tResFile::Delete(const std::string& name) { index_.Delete(name); }
 
-void tResFile::DeleteAll() {
-  index_.Clear();
-  modified_ = true;
-}
+void tResFile::DeleteAll() { index_.DeleteAll(); }
 
 void tResFile::Flush() {
   if (direct_) return;
@@ -136,5 +122,5 @@ void tResFile::Flush() {
         file_->CopyFrom(*work_, static_cast<int32_t>(e.DataSize));
       });
   file_->Flush();
-  modified_ = false;
+  index_.SetModified(false);
 }

@@ -49,7 +49,6 @@ class tResFile : public TObject {
   tStream* file_;
   tStream* work_ = nullptr;
   bool direct_;
-  bool modified_ = false;
   resfmt::ResIndex index_;
   tCompressOption compression_ = coSizeBased;
 };

@@ -64,22 +64,15 @@ tResFile::tResFile(tStream* stream, bool direct)
 
 tResFile::~tResFile() {
   if (!direct_) {
-    if (modified_) LogFailureOf("Ресурсный файл не сохранён", [&] { Flush(); });
+    if (index_.Modified()) LogFailureOf("Ресурсный файл не сохранён", [&] { Flush(); });
     FreeObject(work_);
   }
   FreeObject(outer_);
 }
 
-void tResFile::Delete(const std::string& name) {
-  if (index_.Find(name) == nullptr) return;
-  index_.Remove(name);
-  modified_ = true;
-}
+void tResFile::Delete(const std::string& name) { index_.Delete(name); }
 
-void tResFile::DeleteAll() {
-  index_.Clear();
-  modified_ = true;
-}
+void tResFile::DeleteAll() { index_.DeleteAll(); }
 
 tSObject* tResFile::Get(const std::string& name) {
   const resfmt::ResEntry* e = index_.Find(name);
@@ -96,8 +89,7 @@ tStream* tResFile::GetLoad(const std::string& name) {
 }
 
 resfmt::ResEntry& tResFile::Store(const std::string& type, const std::string& name, bool* added) {
-  resfmt::ResEntry& e = index_.Make(type, name, added);
-  e.DataPos = work_->GetSize();
+  resfmt::ResEntry& e = index_.BeginStore(type, name, work_->GetSize(), added);
   work_->Seek(static_cast<int32_t>(e.DataPos));
   return e;
 }
@@ -108,17 +100,11 @@ tStream* tResFile::GetStore(const std::string& type, const std::string& name) {
   return work_;
 }
 
-void tResFile::FinishStore(const std::string& name) {
-  resfmt::ResEntry* e = index_.Find(name);
-  if (e == nullptr) return;
-  e->DataSize = static_cast<uint32_t>(work_->GetSize() - e->DataPos);
-  modified_ = true;
-}
+void tResFile::FinishStore(const std::string& name) { index_.FinishStore(name, work_->GetSize()); }
 
 void tResFile::Put(tSObject* obj, const std::string& name) {
   bool added;
   Store(resfmt::OrdinalName(resfmt::kResTypeObject), name, &added);
-  modified_ = true;
   try {
     work_->Put(obj);
   } catch (...) {
@@ -135,14 +121,13 @@ void tResFile::PutFrom(tResFile& source, const std::string& name, const std::str
   bool added;
   resfmt::ResEntry& to = Store(from.Type, newName, &added);
   to.Fixed = from.Fixed;
-  modified_ = true;
   work_->MoveFrom(*source.work_, static_cast<int32_t>(to.DataPos),
                   static_cast<int32_t>(from.DataSize), static_cast<int32_t>(from.DataPos));
   FinishStore(newName);
 }
 
 void tResFile::Flush() {
-  if (!modified_ || direct_) return;
+  if (!index_.Modified() || direct_) return;
   outer_->Seek(0);
   outer_->Truncate();
   resfmt::WriteResFile(
@@ -152,7 +137,7 @@ void tResFile::Flush() {
                          static_cast<int32_t>(e.DataPos));
       });
   outer_->Flush();
-  modified_ = false;
+  index_.SetModified(false);
 }
 
 }  // namespace objlib

@@ -49,7 +49,6 @@ class tResFile : public tSObject {
   tStream* work_;
   bool direct_;
   resfmt::ResIndex index_;
-  bool modified_ = false;
 };
 
 }  // namespace objlib

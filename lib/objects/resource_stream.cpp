@@ -9,20 +9,11 @@
 #include "platform/rtl/format.h"
 
 namespace objlib {
-namespace {
-
-std::string Upper(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 tResourceStream::tResourceStream(TModuleHandle module, const std::string& name,
                                  const std::string& type) {
-  const std::string upper = Upper(name);
+  const std::string upper = UpperResourceName(name);
   if (!FindModuleResource(module, type, upper, &data_)) {
     throw ELog(EError(Format("Ресурс \"%s\" отсутствует в модуле \"%s\".", upper.c_str(),
                              ModuleFileName(module).c_str())),
@@ -47,7 +38,8 @@ void tResourceStream::Truncate() { RaiseException(kStError, 0); }
 void tResourceStream::Write(const void*, uint16_t) { RaiseException(kStWriteError, 0); }
 
 Owned<tResourceStream> GetForLoad(TModuleHandle module, const std::string& name, bool mustExist) {
-  if (!mustExist && !FindModuleResource(module, RT_OBJECT, Upper(name), nullptr)) return nullptr;
+  if (!mustExist && !FindModuleResource(module, RT_OBJECT, UpperResourceName(name), nullptr))
+    return nullptr;
   return MakeOwned<tResourceStream>(module, name, RT_OBJECT);
 }
 

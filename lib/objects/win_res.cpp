@@ -164,6 +164,32 @@ void ResIndex::Remove(const std::string& name) {
   std::erase_if(entries_, [&](const ResEntry& e) { return SameText(e.Name, name); });
 }
 
+ResEntry& ResIndex::BeginStore(const std::string& type, const std::string& name, int64_t end,
+                               bool* added) {
+  ResEntry& e = Make(type, name, added);
+  e.DataPos = end;
+  modified_ = true;
+  return e;
+}
+
+void ResIndex::FinishStore(const std::string& name, int64_t end) {
+  ResEntry* e = Find(name);
+  if (e == nullptr) return;
+  e->DataSize = static_cast<uint32_t>(end - e->DataPos);
+  modified_ = true;
+}
+
+void ResIndex::Delete(const std::string& name) {
+  if (Find(name) == nullptr) return;
+  Remove(name);
+  modified_ = true;
+}
+
+void ResIndex::DeleteAll() {
+  Clear();
+  modified_ = true;
+}
+
 void WriteResFile(const ResIndex& index, bool upperNames,
                   const std::function<void(const std::string&)>& write,
                   const std::function<void(const ResEntry&)>& copyData) {

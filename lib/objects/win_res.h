@@ -71,9 +71,21 @@ class ResIndex {
   void Remove(const std::string& name);
   void Clear() { entries_.clear(); }
 
+  // The editing steps both editors share; each change sets Modified.
+  // Starts the data of `name` (made when absent) at `end`, the working
+  // stream's size.
+  ResEntry& BeginStore(const std::string& type, const std::string& name, int64_t end, bool* added);
+  // The data of `name` ends at `end`.
+  void FinishStore(const std::string& name, int64_t end);
+  void Delete(const std::string& name);
+  void DeleteAll();
+  bool Modified() const { return modified_; }
+  void SetModified(bool value) { modified_ = value; }
+
  private:
   std::vector<ResEntry> entries_;
   std::vector<std::string> types_;
+  bool modified_ = false;
 };
 
 // Writes a whole file: the empty entry, then every entry but one named by

@@ -5,20 +5,11 @@
 
 #include "platform/rtl/format.h"
 
-namespace {
-
-std::string Upper(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 tResourceStream::tResourceStream(TModuleHandle instance, const std::string& resName,
                                  const char* resType)
-    : instance_(instance), resName_(Upper(resName)) {
+    : instance_(instance), resName_(UpperResourceName(resName)) {
   Load(resType);
 }
 
