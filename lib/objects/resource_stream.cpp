@@ -9,8 +9,6 @@
 #include "platform/rtl/format.h"
 
 namespace objlib {
-namespace {}  // namespace
-
 tResourceStream::tResourceStream(TModuleHandle module, const std::string& name,
                                  const std::string& type) {
   const std::string upper = UpperResourceName(name);

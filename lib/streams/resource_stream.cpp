@@ -5,8 +5,6 @@
 
 #include "platform/rtl/format.h"
 
-namespace {}  // namespace
-
 tResourceStream::tResourceStream(TModuleHandle instance, const std::string& resName,
                                  const char* resType)
     : instance_(instance), resName_(UpperResourceName(resName)) {
