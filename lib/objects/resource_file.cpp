@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/containers/items_array.h"
 #include "core/exceptions/exceptions.h"
+#include "lib/objects/collection_format.h"
 #include "lib/objects/dos_stream.h"
 #include "lib/objects/resource_file_format.h"
 #include "platform/rtl/coding.h"
@@ -176,6 +178,10 @@ void tResourceFile::PutData(const std::string& key, WriteFn write) {
   int i = Find(stored);
   const bool added = i < 0;
   if (added) {
+    // The stored index counts its entries in 16 bits, as collections do.
+    if (index_.size() >= static_cast<size_t>(kMaxCollectionSize)) {
+      TItemsArray::Error(kCollOverflowError, static_cast<int>(index_.size()));
+    }
     auto at =
         std::lower_bound(index_.begin(), index_.end(), stored,
                          [](const Entry& e, const std::string& k) { return KeyLess(e.Key, k); });

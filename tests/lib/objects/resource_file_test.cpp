@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/text/short_str.h"
+#include "lib/objects/collection_format.h"
 #include "lib/objects/resource_file_format.h"
 #include "lib/objects/string_collections.h"
 #include "platform/rtl/coding.h"
@@ -281,6 +282,16 @@ TEST(ResourceFileTest, DamagedFilesGiveStreamErrors) {
       open(bad);
     }
   }
+}
+
+TEST(ResourceFileTest, IndexIsBoundedLikeACollection) {
+  std::string bytes;
+  tResourceFile f(new SharedStream(&bytes));
+  MemStream empty;
+  for (int i = 0; i < kMaxCollectionSize; ++i) f.PutStream(std::to_string(i), empty);
+  EXPECT_THROW(f.PutStream("one more", empty), ECollectionException);
+  EXPECT_EQ(f.Count(), kMaxCollectionSize);
+  f.DeleteAll();
 }
 
 TEST(ResourceFileTest, NilStreamIsRefused) { EXPECT_THROW(tResourceFile(nullptr), EError); }
