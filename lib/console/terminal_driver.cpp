@@ -2,6 +2,7 @@
 #include "lib/console/terminal_driver.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,14 +11,26 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/sys/message_box.h"
 #include "core/sys/ui_hooks.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/exception.h"
 
 namespace {
 
 static_assert(sizeof(termios) <= 64, "saved terminal mode");
 
 tTerminalConsole* current = nullptr;
+
+// Set by a signal that ends the session (hang-up, termination).
+volatile sig_atomic_t terminationRequested = 0;
+struct sigaction previousTerm, previousHup;
+
+void OnTermination(int) { terminationRequested = 1; }
+
+// The terminal's interrupt key (Ctrl+C) arrives as this byte in raw mode.
+constexpr unsigned char kBreakKey = 0x03;
+constexpr int kAskYesNo = 768;
 
 // ANSI colour numbers of the 16 text colours (text order: blue is bit 0,
 // ANSI: red is bit 0).
@@ -128,7 +141,24 @@ void tTerminalConsole::Poll() {
 bool tTerminalConsole::GetEvent(tConsoleMessage& message) {
   GetAppPending(message);
   if (message.Msg != 0) return true;
+  if (terminationRequested) throw EAbort("Программа прервана системой");
   Poll();
+  if (!input_.empty() && static_cast<unsigned char>(input_[0]) == kBreakKey) {
+    input_.erase(0, 1);
+    if (!asking_) {
+      asking_ = true;
+      const int answer = [&] {
+        struct Done {
+          bool& flag;
+          ~Done() { flag = false; }
+        } done{asking_};
+        return MessageBox(os::AnsiToOem("Вы действительно хотите прервать выполнение программы"),
+                          kAskYesNo);
+      }();
+      if (answer == kMbResultYes) throw EAbort("Программа прервана пользователем");
+    }
+    return false;
+  }
   if (input_.empty()) return false;
   message = tConsoleMessage();
   for (const EscapeKey& k : kEscapeKeys) {
@@ -189,6 +219,11 @@ void tTerminalConsole::EnableStatus() {
 }
 
 void InstallTerminalHooks() {
+  struct sigaction action {};
+  action.sa_handler = OnTermination;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, &previousTerm);
+  sigaction(SIGHUP, &action, &previousHup);
   fStatusMessage = [](TObject*, const std::string& text, bool) {
     if (current != nullptr) current->StatusMessage(text);
   };
@@ -199,6 +234,9 @@ void InstallTerminalHooks() {
 }
 
 void RemoveTerminalHooks() {
+  sigaction(SIGTERM, &previousTerm, nullptr);
+  sigaction(SIGHUP, &previousHup, nullptr);
+  terminationRequested = 0;
   fStatusMessage = nullptr;
   fEnableStatus = nullptr;
   fKeyPressed = nullptr;

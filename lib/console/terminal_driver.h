@@ -43,7 +43,10 @@ class tTerminalConsole : public tConsole {
 
   // The next message: a pending application message first, else one made
   // from waiting keyboard input (characters as 258, other keys as 256 with
-  // the virtual key); false when there is none.
+  // the virtual key); false when there is none. After a hang-up or
+  // termination signal it raises EAbort "Программа прервана системой"; the
+  // interrupt key asks whether to stop (one question at a time) and on yes
+  // raises EAbort "Программа прервана пользователем".
   bool GetEvent(tConsoleMessage& message);
   // The character of a waiting key press (code page 1251), 0 when none.
   char KeyPressed();
@@ -63,12 +66,14 @@ class tTerminalConsole : public tConsole {
   int width_ = 80;
   int height_ = 25;
   bool restoreMode_ = false;
+  bool asking_ = false;
   unsigned char savedMode_[64] = {};
   std::string input_;
   tTerminalConsole* previous_;
 };
 
 // The core's status-line and key hooks pointed at the current terminal
-// console, and back.
+// console, and the hang-up and termination signals turned into a request to
+// stop; and back.
 void InstallTerminalHooks();
 void RemoveTerminalHooks();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "core/sys/ui_hooks.h"
+#include "platform/rtl/exception.h"
 
 namespace {
 
@@ -106,6 +108,45 @@ TEST(TerminalConsoleTest, KeysBecomeMessages) {
   ASSERT_TRUE(console.GetEvent(m));
   EXPECT_EQ(m.Msg, kWmTimer);
   EXPECT_EQ(console.KeyPressed(), 'q');
+}
+
+int asked = 0;
+int answer = 0;
+
+TEST(TerminalConsoleTest, InterruptKeyAndTerminationStopTheProgram) {
+  Pty pty;
+  tTerminalConsole console(pty.terminal, pty.terminal);
+  InstallTerminalHooks();
+  fMessageBoxSt = [](const std::string&, int flags) {
+    ++asked;
+    EXPECT_EQ(flags, 768);
+    return answer;
+  };
+  tConsoleMessage m;
+  answer = 13;  // no: the work goes on, the key is used up
+  pty.Type("\x03x");
+  EXPECT_FALSE(console.GetEvent(m));
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(console.GetEvent(m));
+  EXPECT_EQ(m.WParam, 'x');
+  answer = 12;
+  pty.Type("\x03");
+  try {
+    console.GetEvent(m);
+    FAIL();
+  } catch (const EAbort& e) {
+    EXPECT_EQ(e.Message(), "Программа прервана пользователем");
+  }
+  raise(SIGTERM);
+  try {
+    console.GetEvent(m);
+    FAIL();
+  } catch (const EAbort& e) {
+    EXPECT_EQ(e.Message(), "Программа прервана системой");
+  }
+  fMessageBoxSt = nullptr;
+  RemoveTerminalHooks();
+  EXPECT_FALSE(console.GetEvent(m));
 }
 
 TEST(TerminalConsoleTest, CellsAndCursorAsAnsiSequences) {
