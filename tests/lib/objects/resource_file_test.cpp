@@ -155,9 +155,12 @@ TEST(ResourceFileTest, CraftedLinksEndTheSearchAsNoFile) {
   } cases[] = {
       // A back link pointing at itself.
       {"self", "FBBL" + L32(8), 0},
-      // Two back links pointing at each other.
-      {"ping-pong",
-       "FBBL" + L32(static_cast<uint32_t>(-8)) + std::string(8, '\0') + "FBBL" + L32(24), 0},
+      // An image header leading to a back link that leads to the image
+      // header again.
+      {"cycle", "MZ" + std::string(58, '\0') + L16(64) + std::string(2, '\0') + "FBBL" + L32(72),
+       0},
+      // A back link far beyond the start of the stream.
+      {"before the start", "FBBL" + L32(static_cast<uint32_t>(-8)), 0},
       // A chain of "FBHF" steps longer than the search allows.
       {"long chain",
        [] {
