@@ -211,6 +211,23 @@ TEST(ResourceFileTest, ReplacedDataStaysUntilPack) {
   EXPECT_EQ(ReadAll(*f.GetStream("b")), "22");
 }
 
+TEST(ResourceFileTest, SwitchToAnotherStreamAsItIs) {
+  std::string bytes = OneResourceFile();
+  std::string moved;
+  {
+    tResourceFile f(new SharedStream(&bytes, bytes));
+    // Into a stream that already holds 5 bytes: the file's base moves there.
+    Owned<tStream> old(f.SwitchTo(new SharedStream(&moved, "HEAD!", 5), false));
+    EXPECT_EQ(static_cast<MemStream*>(old.get())->data, bytes);
+    EXPECT_TRUE(f.Modified());
+  }
+  ASSERT_EQ(moved.substr(0, 5), "HEAD!");
+  std::string out;
+  tResourceFile f(new SharedStream(&out, moved, static_cast<int32_t>(moved.size() - 8)));
+  ASSERT_EQ(f.Count(), 1);
+  EXPECT_EQ(ReadAll(*f.GetStream("Key")), "abc");
+}
+
 TEST(ResourceFileTest, DeleteAndPutFrom) {
   std::string bytes = OneResourceFile();
   std::string copyBytes;
