@@ -18,6 +18,7 @@
 #include "lib/streams/stream_errors.h"
 #include "tests/lib/components/stream_builder.h"
 #include "tests/lib/objects/mem_stream.h"
+#include "tests/support/damaged_copies.h"
 
 namespace {
 
@@ -158,12 +159,7 @@ TEST_F(ComponentResTest, DamagedFilesFailCleanly) {
     } catch (const Exception&) {
     }
   };
-  for (size_t n = 0; n < good.size(); ++n) open(good.substr(0, n));
-  for (size_t i = 0; i < good.size(); ++i) {
-    std::string bad = good;
-    bad[i] = static_cast<char>(bad[i] ^ 0xFF);
-    open(bad);
-  }
+  ForEachDamagedCopy(good, {0xFF}, open);
   EXPECT_THROW(tResFile(nullptr, true), EReadError);
 }
 

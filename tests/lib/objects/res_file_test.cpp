@@ -9,6 +9,7 @@
 #include "lib/objects/string_collections.h"
 #include "platform/rtl/coding.h"
 #include "tests/lib/objects/mem_stream.h"
+#include "tests/support/damaged_copies.h"
 
 using namespace objlib;
 using objlib_test::KeptStream;
@@ -136,14 +137,7 @@ TEST(ResFileTest, TruncatedAndCorruptedFilesFailCleanly) {
     } catch (const Exception&) {
     }
   };
-  for (size_t n = 0; n < good.size(); ++n) open(good.substr(0, n));
-  for (size_t i = 0; i < good.size(); ++i) {
-    for (int flip : {0x01, 0x80, 0xFF}) {
-      std::string bad = good;
-      bad[i] = static_cast<char>(bad[i] ^ flip);
-      open(bad);
-    }
-  }
+  ForEachDamagedCopy(good, {0x01, 0x80, 0xFF}, open);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "lib/objects/string_collections.h"
 #include "platform/rtl/coding.h"
 #include "tests/lib/objects/mem_stream.h"
+#include "tests/support/damaged_copies.h"
 #include "tests/support/log_capture.h"
 
 using namespace objlib;
@@ -294,14 +295,7 @@ TEST(ResourceFileTest, DamagedFilesGiveStreamErrors) {
     } catch (const EStreamException&) {
     }
   };
-  for (size_t n = 0; n < good.size(); ++n) open(good.substr(0, n));
-  for (size_t i = 0; i < good.size(); ++i) {
-    for (int flip : {0x01, 0x80, 0xFF}) {
-      std::string bad = good;
-      bad[i] = static_cast<char>(bad[i] ^ flip);
-      open(bad);
-    }
-  }
+  ForEachDamagedCopy(good, {0x01, 0x80, 0xFF}, open);
 }
 
 TEST(ResourceFileTest, IndexIsBoundedLikeACollection) {
