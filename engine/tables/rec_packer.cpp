@@ -49,7 +49,7 @@ bool TakeText(const char* src, const char* end, int32_t& pos, int32_t len, const
     ++n;
   }
   CopyPlain(src, pos, n, key, out);
-  if (out != nullptr) std::memset(out + n, kBlank, static_cast<size_t>(len - n));
+  if (out != nullptr && n < len) std::memset(out + n, kBlank, static_cast<size_t>(len - n));
   pos += n < len ? n + 1 : n;
   return true;
 }
