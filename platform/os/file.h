@@ -77,9 +77,10 @@ enum class FileType { kFile, kDirectory, kOther };
 struct FileStat {
   FileType type = FileType::kOther;
   uint64_t size = 0;
-  unsigned mode = 0;     // permission bits (07777)
-  int64_t modified = 0;  // seconds since 1970-01-01 UTC
-  uint64_t device = 0;   // device and inode identify the file
+  unsigned mode = 0;         // permission bits (07777)
+  int64_t modified = 0;      // seconds since 1970-01-01 UTC
+  int32_t modifiedNsec = 0;  // and nanoseconds within that second
+  uint64_t device = 0;       // device and inode identify the file
   uint64_t inode = 0;
 };
 

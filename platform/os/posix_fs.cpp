@@ -177,7 +177,8 @@ class PosixFileSystem : public FileSystem {
     out->type = TypeOf(st.st_mode);
     out->size = static_cast<uint64_t>(st.st_size);
     out->mode = st.st_mode & 07777;
-    out->modified = st.st_mtime;
+    out->modified = st.st_mtim.tv_sec;
+    out->modifiedNsec = static_cast<int32_t>(st.st_mtim.tv_nsec);
     out->device = st.st_dev;
     out->inode = st.st_ino;
     return 0;
