@@ -30,12 +30,10 @@
 
 inline constexpr char kStationFileName[] = "users.lst";
 inline constexpr uint32_t kStationHeadSize = 268;
-inline constexpr uint32_t kStationHeadPathOffset = 8;
 inline constexpr uint32_t kStationSlotSize = 14;
 inline constexpr uint32_t kStationSlotNameSize = 13;
 inline constexpr size_t kStationSlotNameLength = 12;
 inline constexpr size_t kStationHeadPathLength = 255;
-inline constexpr uint32_t kStationFileInitSize = kStationHeadSize + kStationSlotSize;
 inline constexpr uint32_t kStationFileMaxSize = 32767;
 
 // Offset of the lock byte of slot `index` (0-based); the name follows it.

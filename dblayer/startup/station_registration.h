@@ -47,10 +47,7 @@ class TLockFileData : public objlib::tSObject {
   // The time zone is still the one this station registered under.
   bool HeadBiasMatches() const;
 
-  int32_t OwnBias() const { return ownBias_; }
   int16_t Slot() const { return slot_; }  // 1-based; 0 = none
-  const std::string& FolderPath() const { return folderPath_; }
-  const std::string& FileName() const { return fileName_; }
 
  private:
   void ResetStationFile(uint16_t projectId);
