@@ -116,6 +116,15 @@ TEST_F(NetCnf, DefaultsAndSingleSettings) {
 }
 
 TEST_F(NetCnf, WrittenFileHoldsEveryNodeKeyAndTypeAndReadsBack) {
+  // The defaults come back over other values.
+  DbParameters = DefaultDbParameters();
+  WriteDbParameters(file_, kDefaultStationName);
+  DbParameters = Sample();
+  std::string name = "OTHER";
+  ReadDbParameters(file_, name);
+  ExpectSame(DbParameters, DefaultDbParameters());
+  EXPECT_EQ(name, kDefaultStationName);
+
   EXPECT_EQ(RoundTrip(Sample(), "ПОРТЬЕ"), "ПОРТЬЕ");
   ExpectSame(DbParameters, Sample());
   EXPECT_FALSE(SFileExistsE(work_));
