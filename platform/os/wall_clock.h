@@ -45,13 +45,12 @@ class ScopedWallClock {
   WallClock* previous_;
 };
 
-// A wall clock for tests: it stands still unless moved, each read may move
-// it by a fixed step, and Set moves it only when `permitted`.
+// A wall clock for tests: it stands still until Set moves it, which it does
+// only when `permitted`.
 class ManualWallClock : public WallClock {
  public:
-  explicit ManualWallClock(int64_t startNs, int64_t stepPerReadNs = 0)
-      : now_(startNs), step_(stepPerReadNs) {}
-  int64_t NowNs() override { return now_.fetch_add(step_); }
+  explicit ManualWallClock(int64_t startNs) : now_(startNs) {}
+  int64_t NowNs() override { return now_.load(); }
   bool MaySet() override { return permitted; }
   int Set(int64_t ns) override {
     if (!permitted) return EPERM;
@@ -59,7 +58,6 @@ class ManualWallClock : public WallClock {
     ++sets;
     return 0;
   }
-  void Advance(int64_t ns) { now_ += ns; }
   int64_t Peek() const { return now_.load(); }
 
   bool permitted = false;
@@ -67,7 +65,6 @@ class ManualWallClock : public WallClock {
 
  private:
   std::atomic<int64_t> now_;
-  int64_t step_;
 };
 
 // The bias of the process's time zone at this moment, in minutes, with the

@@ -30,12 +30,11 @@ TEST(WallClock, BiasFollowsTheProcesssTimeZone) {
 }
 
 TEST(WallClock, ManualClockIsSetOnlyWhenPermitted) {
-  os::ManualWallClock clock(1000, 10);
+  os::ManualWallClock clock(1000);
   os::ScopedWallClock scoped(&clock);
   EXPECT_EQ(os::CurrentWallClock()->NowNs(), 1000);
-  EXPECT_EQ(os::CurrentWallClock()->NowNs(), 1010);
   EXPECT_EQ(clock.Set(5000), EPERM);
-  EXPECT_EQ(clock.Peek(), 1020);
+  EXPECT_EQ(clock.Peek(), 1000);
   clock.permitted = true;
   EXPECT_EQ(clock.Set(5000), 0);
   EXPECT_EQ(clock.Peek(), 5000);
