@@ -13,6 +13,7 @@
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "core/sys/ui_hooks.h"
+#include "platform/classes/handle_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/os/fault_fs.h"
 #include "platform/rtl/format.h"
@@ -128,6 +129,13 @@ TEST_F(NetCnf, WrittenFileHoldsEveryNodeKeyAndTypeAndReadsBack) {
   EXPECT_EQ(RoundTrip(Sample(), "ПОРТЬЕ"), "ПОРТЬЕ");
   ExpectSame(DbParameters, Sample());
   EXPECT_FALSE(SFileExistsE(work_));
+  {
+    // Other stations read the file while one keeps it open.
+    TFileStream other(file_, fmOpenReadWrite | fmShareDenyNone);
+    SetDefaultDbParameters();
+    ReadDbParameters(file_, name);
+    ExpectSame(DbParameters, Sample());
+  }
 
   OpenRegistry reg(file_);
   tRegNode* root = reg.root();

@@ -263,6 +263,10 @@ TEST_F(StationFile, UnusableStationNamesAreRefusedBeforeTheFileIsTouched) {
   for (const char* name : {"USER", "ПОРТЬЕ-1", "TWELVE_CHARS"}) {
     EXPECT_EQ(LogInHere(name), "") << name;
   }
+  // Each registration ended the one before: only the last slot is held.
+  EXPECT_EQ(CurrentStationRegistration()->Slot(), 1);
+  EXPECT_TRUE(Held(268));
+  EXPECT_FALSE(Held(282));
 }
 
 // Files damaged while a station keeps them open are read without harm.
