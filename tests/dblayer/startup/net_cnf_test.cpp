@@ -19,6 +19,7 @@
 #include "platform/rtl/format.h"
 #include "tests/core/registry/registry_test_util.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -227,17 +228,17 @@ TEST_F(NetCnf, UnusableStationNamesAreRefusedAtReadingAndWriting) {
   std::string name = "KEEP";
   EXPECT_THROW(ReadDbParameters(file_, name), EError);
   EXPECT_EQ(name, "KEEP");
-  const std::string before = regtest::ReadFile(file_);
+  const std::string before = testsupport::ReadFile(file_);
   for (const char* bad : {"", "..", "A/B", "THIRTEENCHARS"}) {
     EXPECT_THROW(WriteDbParameters(file_, bad), EError) << bad;
   }
-  EXPECT_EQ(regtest::ReadFile(file_), before);
+  EXPECT_EQ(testsupport::ReadFile(file_), before);
   EXPECT_FALSE(SFileExistsE(work_));
 }
 
 TEST_F(NetCnf, DamagedFilesAreReportedByName) {
   RoundTrip(Sample(), "USER");
-  const std::string good = regtest::ReadFile(file_);
+  const std::string good = testsupport::ReadFile(file_);
   const std::string message = Format("Конфигурационный файл \"%s\" повреждён.", file_.c_str());
   const struct {
     const char* what;
@@ -248,7 +249,7 @@ TEST_F(NetCnf, DamagedFilesAreReportedByName) {
       {"header only", good.substr(0, 8)},
   };
   for (const auto& c : cases) {
-    regtest::WriteFile(file_, c.bytes);
+    testsupport::WriteFile(file_, c.bytes);
     LogCapture log;
     std::string name = "KEEP";
     try {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/damaged_copies.h"
+
 namespace {
 
 TEST(StationFileFormat, HeadAndSlotNameBytesFollowTheLayout) {
@@ -47,6 +49,21 @@ TEST(StationFileFormat, DamagedFieldsStayWithinTheirBytes) {
                             "ABCDEFGHIJK",
                             &name));
   EXPECT_FALSE(DecodeStationSlotName("", &name));
+
+  // Every cut and flipped copy of a head and a name reads within bounds:
+  // whole fields decode, short ones are refused.
+  tStationFileHead good;
+  good.Path = "/db/TRANS";
+  ForEachDamagedCopy(EncodeStationHead(good), {0x01, 0x80, 0xFF}, [](const std::string& bytes) {
+    tStationFileHead head;
+    EXPECT_EQ(DecodeStationHead(bytes, &head), bytes.size() == kStationHeadSize);
+  });
+  ForEachDamagedCopy(
+      EncodeStationSlotName("ALPHA"), {0x01, 0x80, 0xFF}, [](const std::string& bytes) {
+        std::string slotName;
+        EXPECT_EQ(DecodeStationSlotName(bytes, &slotName), bytes.size() == kStationSlotNameSize);
+        EXPECT_LE(slotName.size(), kStationSlotNameLength);
+      });
 
   tStationFileHead head;
   head.Path = std::string(300, 'P');  // keeps its first 255 characters

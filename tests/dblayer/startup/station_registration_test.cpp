@@ -16,6 +16,7 @@
 #include "platform/os/lock.h"
 #include "platform/rtl/format.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,23 +40,9 @@ class StationFile : public ::testing::Test {
   }
   void TearDown() override { LogOutKS(); }
 
-  std::string Bytes() const {
-    std::unique_ptr<os::File> file;
-    std::string bytes;
-    uint64_t size = 0;
-    if (os::CurrentFileSystem()->Open(list_, os::kOpenRead, 0, &file) != 0 || file->Size(&size)) {
-      return bytes;
-    }
-    bytes.resize(size);
-    if (os::ReadAll(*file, 0, bytes.data(), size) != 0) bytes.clear();
-    return bytes;
-  }
+  std::string Bytes() const { return testsupport::ReadFile(os::Cp1251ToUtf8(list_)); }
   void WriteBytes(const std::string& bytes) const {
-    std::unique_ptr<os::File> file;
-    ASSERT_EQ(os::CurrentFileSystem()->Open(
-                  list_, os::kOpenReadWrite | os::kOpenCreate | os::kOpenTruncate, 0644, &file),
-              0);
-    ASSERT_EQ(os::WriteAll(*file, 0, bytes.data(), bytes.size()), 0);
+    testsupport::WriteFile(os::Cp1251ToUtf8(list_), bytes);
   }
   // Whether another open holds a lock on the byte at `offset`.
   bool Held(uint64_t offset) const {
