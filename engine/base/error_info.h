@@ -7,52 +7,9 @@
 #include <string>
 #include <variant>
 
+#include "engine/base/ks_records.h"
 #include "engine/base/status.h"
 #include "platform/rtl/object.h"
-
-// The engine's last error, copied out whole to API callers.
-struct tErrorInfo {
-  int16_t Operation = 0;   // failed file operation (kFileOp...), 0: none, -1: user break
-  int16_t ErrorClass = 0;  // kErrorClass...
-  int16_t OsCode = 0;      // system error code; 37 user break, 38 unexpected end of file
-  std::string FileName;
-  std::string ErrorName;      // table or file the last failure concerns
-  std::string InfoText;       // accumulated informational texts
-  std::string ExceptionText;  // message of the last exception caught in the engine
-};
-
-// File operations of the error record.
-enum : int16_t {
-  kFileOpSeek = 1,
-  kFileOpRead = 2,
-  kFileOpWrite = 3,
-  kFileOpCreate = 4,
-  kFileOpDelete = 5,
-  kFileOpOpen = 6,
-  kFileOpClose = 7,
-  kFileOpFlush = 8,
-  kFileOpRename = 9,
-  kFileOpMakeDir = 10,
-  kFileOpLock = 11,
-  kFileOpUnlock = 12,
-  kFileOpFreeSpace = 13,
-  kFileOpClusterSize = 14,
-  kFileOpFileSize = 15,
-  kFileOpCache = 16,
-};
-
-// Error classes.
-enum : int16_t {
-  kErrorClassUserBreak = 1,
-  kErrorClassBusy = 2,  // access, sharing, lock or network conflict: worth a retry
-  kErrorClassEndOfFile = 3,
-  kErrorClassExhausted = 4,  // memory, handles or disk space
-  kErrorClassOther = 5,
-};
-
-// The engine's own system codes (in the Windows numbering the record keeps).
-inline constexpr int16_t kOsCodeUserBreak = 37;
-inline constexpr int16_t kOsCodeEndOfFile = 38;
 
 // One argument of an informational text: a number for %d, a text for %s.
 using tInfoArg = std::variant<int64_t, std::string>;

@@ -47,10 +47,19 @@ void tKsContext::SetParam(INIT& params) {
   onStopProgress_ = params.OnStopProgress;
   if (params.AutoCache) AutoCacheSizes(*this, params);
   UserInfo().SetParam(params.OnEventNotify);
-  ioParams_ = {params.Files,     params.WaitTime, params.DelayUnits,
-               params.PPoolSize, params.TempPath, params.StationName};
-  tmParams_ = {params.Mode,      params.TransTimeOut, params.WaitTime,    params.DelayUnits,
-               params.MaxCRSize, params.CRPoolSize,   params.StationName, params.TransPath};
+  const auto files = std::max<int16_t>(params.Files, 200);
+  const auto waitTime = std::max<int16_t>(params.WaitTime, 1);
+  const auto delayUnits = std::clamp<int16_t>(params.DelayUnits, 0, 360);
+  ioParams_ = {files, waitTime, delayUnits, params.PPoolSize, params.TempPath, params.StationName};
+  tmParams_ = {params.Mode,        std::max(params.TransTimeOut, 1),
+               waitTime,           delayUnits,
+               params.MaxCRSize,   params.CRPoolSize,
+               params.StationName, params.TransPath};
+}
+
+tKsStatus tKsContext::Activate() {
+  SetActive(true);
+  return kKsOk;
 }
 
 void tKsContext::StartPI(void*&, int16_t kind, uint32_t total, const std::string& text) {

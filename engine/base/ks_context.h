@@ -13,31 +13,8 @@
 #include <string>
 
 #include "engine/base/context.h"
+#include "engine/base/ks_records.h"
 #include "engine/base/user_info.h"
-
-using tStartProgress = void (*)(int16_t kind, uint32_t total, const char* name);
-using tDrawProgress = void (*)(int32_t position);
-using tStopProgress = void (*)();
-
-// Start parameters of an engine context (filled by the data layer).
-struct INIT {
-  int16_t Files = 800;       // most files kept open at once
-  int16_t WaitTime = 5;      // seconds a busy file operation is repeated
-  int16_t DelayUnits = 3;    // base pause between repetitions, in 110 ms units
-  int32_t TransTimeOut = 5;  // transaction wait time-out, seconds
-  int16_t Mode = 0;          // transaction log flags: 1 transactions used, 8 exclusive
-  std::string TempPath = "TEMP";
-  std::string StationName = "USER";
-  std::string TransPath = "TRANS";
-  bool AutoCache = false;  // compute the three cache limits (written back here)
-  int32_t MaxCRSize = 0;   // cache limits of the table manager, KB
-  int32_t CRPoolSize = 0;
-  int32_t PPoolSize = 0;  // cache limit of the I/O manager, KB
-  tStartProgress OnStartProgress = nullptr;
-  tDrawProgress OnDrawProgress = nullptr;
-  tStopProgress OnStopProgress = nullptr;
-  tOnEventNotify OnEventNotify;
-};
 
 // What the file I/O manager takes from INIT.
 struct tIOManagerParams {
@@ -75,8 +52,14 @@ class tKsContext : public tContext {
   ~tKsContext() override;
 
   // Takes the start parameters; with AutoCache the computed limits are written
-  // back into `params` first.
+  // back into `params` first. Files below 200 count as 200, WaitTime and
+  // TransTimeOut below 1 as 1, DelayUnits is kept within 0..360.
   void SetParam(INIT& params);
+
+  // Makes the context usable: each level that owns a manager starts it with
+  // its share of the start parameters. Active afterwards only on success; the
+  // first failing status is returned. Nothing to start at this level.
+  virtual tKsStatus Activate();
 
   const tIOManagerParams& IOManagerParams() const { return ioParams_; }
   const tTableManagerParams& TableManagerParams() const { return tmParams_; }

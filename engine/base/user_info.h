@@ -6,16 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/rtl/delegate.h"
+#include "engine/base/ks_records.h"
 #include "platform/rtl/object.h"
-
-// What one engine event delivers to the host's hook.
-struct tEventNotify {
-  int32_t Tag = 0;       // the handler's own value (nothing in the engine sets it)
-  std::string Id;        // a 9-character event code such as "A0N0WPMUB"
-  void* Data = nullptr;  // the event's own record
-};
-using tOnEventNotify = Delegate<void(tEventNotify&)>;
 
 class tUserInfoHandler : public TObject {
   KALO_CLASS(tUserInfoHandler, TObject)

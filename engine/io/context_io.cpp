@@ -13,10 +13,15 @@ tContextIO::tContextIO(const os::MemoryStatus& status)
 
 tContextIO::~tContextIO() { ioManager_.reset(); }
 
-tKsStatus tContextIO::ActivateIO() {
+tKsStatus tContextIO::Activate() {
   const tIOManagerParams& p = IOManagerParams();
   ioManager_->SetParam(p.Files, p.WaitTime, p.DelayUnits, p.PPoolSize, p.TempPath, p.StationName);
-  return ioManager_->Activate();
+  const tKsStatus st = ioManager_->Activate();
+  if (st < 0) {
+    SetActive(false);
+    return st;
+  }
+  return tKsContext::Activate();
 }
 
 void tContextIO::LeaveOutermostCall() {

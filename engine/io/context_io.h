@@ -19,8 +19,9 @@ class tContextIO : public tKsContext {
 
   tDataIOManager& IOManager() { return *ioManager_; }
   // Hands the I/O part of the start parameters (IOManagerParams) to the
-  // manager and activates it; its status.
-  tKsStatus ActivateIO();
+  // manager and activates it (the temporary folder made or emptied); on
+  // success the context becomes active. The manager's status.
+  tKsStatus Activate() override;
 
   // When the outermost API call leaves: the manager handles a fatal I/O error
   // of the call (every file closed and reopened, the error record kept).

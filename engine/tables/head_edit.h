@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/ks_records.h"
 #include "engine/base/status.h"
 
 class tDBFile;
@@ -19,26 +20,6 @@ inline constexpr tKsStatus kKsBadPassword = -9;
 inline constexpr tKsStatus kKsTableExists = -55;
 // "Таблица используется в сети"
 inline constexpr tKsStatus kKsTableInUse = -57;
-
-// One element as callers exchange it, 18 bytes:
-//   offset 0  2  field: length; group key: count of fields; substring key:
-//                first character position (1-based)
-//   offset 2  2  field: offset in the record data (set by the writer);
-//                group key: number of its first field (1-based); substring
-//                key: number of its field (1-based)
-//   offset 4  1  kind: 0 field, 1 group key, 2 substring key
-//   offset 5  1  field: type 0..11; substring key: substring length; group 0
-//   offset 6  1  flags: bits 0-1 index mode, bit 6 flag B, bit 7 flag A
-//   offset 7 11  name, 10 characters and a closing zero
-struct ELEMENT {
-  uint16_t Size;
-  uint16_t Pos;
-  uint8_t Kind;
-  uint8_t Type;
-  uint8_t Flags;
-  char Name[11];
-};
-static_assert(sizeof(ELEMENT) == 18);
 
 inline constexpr uint8_t kElementModeMask = 0x03;
 inline constexpr uint8_t kElementFlagB = 0x40;

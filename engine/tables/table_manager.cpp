@@ -118,6 +118,13 @@ tContextTM::tContextTM(const os::MemoryStatus& status)
 
 tContextTM::~tContextTM() { tableManager_.reset(); }
 
+tKsStatus tContextTM::Activate() {
+  const tKsStatus st = tContextIO::Activate();
+  if (st < 0) return st;
+  tableManager_->SetParam(TableManagerParams());
+  return kKsOk;
+}
+
 tTableManager* amTableManager() {
   auto* c = dynamic_cast<tContextTM*>(KsThreadContext());
   return c != nullptr ? &c->TableManager() : nullptr;

@@ -137,6 +137,9 @@ class tContextTM : public tContextIO {
   explicit tContextTM(const os::MemoryStatus& status);
   ~tContextTM() override;
   tTableManager& TableManager() { return *tableManager_; }
+  // The I/O level first; then the table manager takes its share of the
+  // start parameters.
+  tKsStatus Activate() override;
 
  private:
   Owned<tTableManager> tableManager_;

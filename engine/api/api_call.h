@@ -1,0 +1,48 @@
+// The bracket of the engine's API functions and the conversions between the
+// public handles and the engine's objects.
+//
+// A bracketed function enters (-87 without an active context of the
+// thread), does its work, and leaves on every way out. An exception that
+// escapes the work becomes the call's status through the error record
+// (tDBErrorInfo::SaveException), so no API function raises.
+#pragma once
+
+#include <utility>
+
+#include "engine/base/ks_context.h"
+#include "engine/ks.h"
+#include "engine/tables/table_manager.h"
+
+// Leaves the bracket when it goes out of scope.
+class tApiCallExit {
+ public:
+  tApiCallExit() = default;
+  ~tApiCallExit() { LeaveApiCall(); }
+  tApiCallExit(const tApiCallExit&) = delete;
+  tApiCallExit& operator=(const tApiCallExit&) = delete;
+};
+
+// Runs `work` (returning a status) inside the bracket.
+template <class Work>
+tKsStatus KsApiCall(Work&& work) {
+  const tKsStatus entry = EnterApiCall();
+  if (entry < 0) return entry;
+  tApiCallExit exit;
+  try {
+    return std::forward<Work>(work)();
+  } catch (...) {
+    return KsThreadContext()->ErrorInfo().SaveException();
+  }
+}
+
+// The contexts that ksCreate makes are of the most derived level.
+inline tContextTM* ContextOf(tKsContextRef ref) { return reinterpret_cast<tContextTM*>(ref); }
+inline tKsContextRef RefOf(tContextTM* context) { return reinterpret_cast<tKsContextRef>(context); }
+// The thread's context when it is active, else nullptr.
+inline tContextTM* ActiveThreadContext() {
+  auto* c = dynamic_cast<tContextTM*>(KsThreadContext());
+  return c != nullptr && c->Active() ? c : nullptr;
+}
+
+inline tTabHandle TabOf(tKsTable handle) { return reinterpret_cast<tTabHandle>(handle); }
+inline tKsTable HandleOf(tTabHandle handle) { return reinterpret_cast<tKsTable>(handle); }

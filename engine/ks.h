@@ -1,0 +1,148 @@
+// The engine's public interface: the one header that the layers above
+// include. Plain functions whose names begin with `ks`; every one returns a
+// signed 16-bit status (0 success, a negative code a failure whose text
+// ksMessage gives) unless it says otherwise, and none of them raises.
+//
+// A thread works with the engine through its own context: ksCreate makes one
+// (the first one of a thread becomes the thread's context), ksInit starts it
+// with the start parameters, ksShut frees it. Every function that needs the
+// context returns -87 while the thread has none or an inactive one. When the
+// engine fails, the thread's error record (ksExtError) tells more; the
+// layers above raise EKSException for a failed call.
+//
+// Contexts, tables and transactions are handed out as opaque handles; nil
+// (nullptr) is never a valid one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/exceptions/exceptions.h"
+#include "engine/base/ks_records.h"
+#include "platform/rtl/delegate.h"
+
+struct tKsContextObject;
+using tKsContextRef = tKsContextObject*;
+struct tKsTableObject;
+// A table handle. Several handles may refer to one open table.
+using tKsTable = tKsTableObject*;
+
+using tElementArray = std::vector<ELEMENT>;
+using tHandleAr = std::vector<tKsTable>;
+
+// Compares two values of an element in key order: negative, 0 or positive.
+using tCompareMethod = Delegate<int(const void* a, const void* b)>;
+
+// What ksTableInfo tells of an open table.
+struct tTableInfo {
+  std::string Folder;  // with its closing separator
+  std::string Name;    // file name without extension
+  int16_t FieldCount = 0;
+  int16_t KeyCount1 = 0;     // group keys
+  int16_t KeyCount2 = 0;     // substring keys
+  int32_t RecordLength = 0;  // without the 3-byte record number
+  int32_t OpenMode = 0;
+};
+
+// The record counts of a table as its change journal has them now.
+struct STATT {
+  int32_t PermCount = 0;  // records in the permanent part
+  int32_t AddCount = 0;   // added in the journal
+  int32_t ModCount = 0;   // changed in the journal
+  int32_t DelCount = 0;   // deleted in the journal
+  int32_t SurrogateCounter = 0;
+};
+
+// Contexts ------------------------------------------------------------------
+
+// context := a new, inactive context; it becomes the thread's context when
+// the thread has none. Always 0.
+int16_t ksCreate(tKsContextRef& context);
+// Takes `params` (when not nullptr; with AutoCache the computed cache limits
+// are written back into it) and starts the context: the temporary folder is
+// made or emptied. The context is active only on success.
+int16_t ksInit(tKsContextRef context, INIT* params);
+// Frees the context (nothing for nil) and clears the variable; the thread
+// whose context it was has none afterwards.
+void ksShut(tKsContextRef& context);
+// The thread has an active context.
+bool IsKsInstalled();
+// The thread has an active context started with the exclusive mode bit.
+bool IsKsExclusiveInstalled();
+// True once after the engine closed and reopened its files because of an
+// invalid handle (a lost connection); the call clears it.
+bool WasFatalKsError();
+// Asks the file operations of `context` to stop with a user break. The one
+// function meant for another thread than the context's.
+void ksBreak(tKsContextRef context);
+// path := the context's temporary folder; empty without an active context.
+void ksTempPath(std::string& path);
+// The thread's context holds an open table.
+bool ksIsAnyTableOpen();
+int16_t ksCloseAllTables();
+
+// Errors ----------------------------------------------------------------------
+
+// The error class of the thread's error record; 0 without a context.
+int16_t ksErrorInfo();
+// info := the thread's error record; without a context only its texts are
+// emptied.
+void ksExtError(tErrorInfo& info);
+// text := the text of status `code` (its sign ignored); for -1 the failed
+// file operation, the file and the system's text of the error.
+void ksMessage(int16_t code, std::string& text);
+// The engine's text number `id` (status texts from 49153, file operations
+// from 49453, progress texts from 49473, informational texts from 49512);
+// empty when there is none.
+std::string ksStringEntry(int32_t id);
+
+// A failed engine call, raised by the layers above. The message names the
+// status, its code, and the table or file it concerns.
+class EKSException : public ESException {
+  KALO_EXCEPTION(EKSException, ESException)
+ public:
+  // `code` as the call returned it (or made positive); `tableName` the table
+  // the call was about, or empty.
+  EKSException(int32_t code, const std::string& tableName);
+  int32_t Code() const { return code_; }
+  int32_t OsCode() const { return osCode_; }
+  int32_t Operation() const { return operation_; }
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  int32_t code_ = 0;
+  int32_t osCode_ = 0;
+  int32_t operation_ = 0;
+  std::string fileName_;
+};
+
+// Tables ----------------------------------------------------------------------
+
+// Opens table `name` (its head file's path) with its read and write
+// passwords; -56 when it is open in this context already.
+int16_t ksTableOpen(const std::string& name, const std::string& readPswd,
+                    const std::string& writePswd, int32_t mode, tKsTable& handle);
+// Creates the table's files from `elements` (-5 for none, -64 for 4096 or
+// more), enciphered with `key`, and opens it; -56 when it is open here.
+int16_t ksTableCreate(const std::string& name, tElementArray& elements, const std::string& key,
+                      const std::string& readPswd, const std::string& writePswd, int32_t mode,
+                      tKsTable& handle);
+// Gives the handle back (the table closes with its last handle) and clears it.
+int16_t ksTableClose(tKsTable& handle);
+// Writes the change journal's files through (records, then numbers).
+int16_t ksFlushTable(tKsTable handle);
+int16_t ksDupTableHandle(tKsTable handle, tKsTable& newHandle);
+// 0 for two handles of one table, 1 for different tables.
+int16_t ksCompareTabHandles(tKsTable first, tKsTable second);
+// A handle of the table `name` open in this context; -32 when none is.
+int16_t ksTableHandleByName(const std::string& name, tKsTable& handle);
+// Element `number` (1 up to the element count).
+int16_t ksTableElement(tKsTable handle, int32_t number, ELEMENT& element);
+int16_t ksTableElementList(tKsTable handle, tElementArray& elements);
+// The key compare of element `number` (0 the record number, then 1 up to
+// the element count); -20 outside.
+int16_t ksGetElementRank(tKsTable handle, int32_t number, tCompareMethod& method);
+// Needs no active context, only the handle.
+int16_t ksTableInfo(tKsTable handle, tTableInfo& info);
+int16_t ksTableState(tKsTable handle, STATT& state);

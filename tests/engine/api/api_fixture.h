@@ -1,0 +1,75 @@
+// An engine context started through the API in a fresh folder, and the
+// elements of a small table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/ks.h"
+#include "tests/support/temp_dir.h"
+
+inline ELEMENT ApiElem(const char* name, uint8_t kind, uint16_t size, uint16_t pos, uint8_t type,
+                       uint8_t flags) {
+  ELEMENT e{};
+  e.Size = size;
+  e.Pos = pos;
+  e.Kind = kind;
+  e.Type = type;
+  e.Flags = flags;
+  std::strncpy(e.Name, name, 10);
+  return e;
+}
+
+// ID: surrogate key; NAME: text of 20, unique key; SUM: signed 32-bit;
+// CITY: text of 12; NOTE: text of 30; G: group key of NAME and SUM; CITY3:
+// key on CITY's first three characters.
+inline tElementArray GuestElements() {
+  return {ApiElem("ID", 0, 4, 0, 8, 3),    ApiElem("NAME", 0, 20, 0, 0, 2),
+          ApiElem("SUM", 0, 4, 0, 7, 0),   ApiElem("CITY", 0, 12, 0, 0, 0),
+          ApiElem("NOTE", 0, 30, 0, 0, 0), ApiElem("G", 1, 2, 2, 0, 1),
+          ApiElem("CITY3", 2, 1, 4, 3, 1)};
+}
+
+inline INIT StartParams(const std::string& root, const std::string& station) {
+  INIT init;
+  init.TempPath = root + "/temp";
+  init.StationName = station;
+  init.TransPath = root + "/TRANS";
+  init.Mode = kKsModeTransactions;
+  return init;
+}
+
+// A context of this thread started on `root`, shut with the object.
+class ApiContext {
+ public:
+  explicit ApiContext(const std::string& root, const std::string& station = "ST") {
+    ksCreate(context_);
+    INIT init = StartParams(root, station);
+    status_ = ksInit(context_, &init);
+  }
+  ~ApiContext() { ksShut(context_); }
+  ApiContext(const ApiContext&) = delete;
+  ApiContext& operator=(const ApiContext&) = delete;
+
+  int16_t status() const { return status_; }
+  tKsContextRef ref() const { return context_; }
+
+ private:
+  tKsContextRef context_ = nullptr;
+  int16_t status_ = 0;
+};
+
+class ApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(ks_.status(), 0); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  int16_t Create(const std::string& name, int32_t mode, tKsTable& handle) {
+    tElementArray elems = GuestElements();
+    return ksTableCreate(Path(name), elems, "DKEY", "RK", "WK", mode, handle);
+  }
+
+  TempDir dir_;
+  ApiContext ks_{dir_.path()};
+};
