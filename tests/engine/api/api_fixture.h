@@ -38,6 +38,7 @@ inline INIT StartParams(const std::string& root, const std::string& station) {
   init.StationName = station;
   init.TransPath = root + "/TRANS";
   init.Mode = kKsModeTransactions;
+  init.WaitTime = 1;  // a busy file is given up after a second
   return init;
 }
 
