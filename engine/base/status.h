@@ -1,6 +1,8 @@
 // The engine's status codes: a signed 16-bit result of every engine routine,
 // 0 for success and a negative code for a failure. Routines that release
-// several resources return the bitwise OR of the statuses involved.
+// several resources try every one and return the first failure (statuses
+// are never combined into one number: the bits of two codes make a third
+// that means neither).
 // Each unit adds the codes it returns, with the system's text beside it; the
 // texts themselves belong to the API layer.
 #pragma once
@@ -38,3 +40,9 @@ inline constexpr tKsStatus kKsBadStationName = -103;
 inline constexpr tKsStatus kKsException = -110;
 // "Устаревшая версия файла Kestar"
 inline constexpr tKsStatus kKsOutdatedVersion = -111;
+
+// The status of a sequence of steps that all run: the first failure, else
+// the latest step's status.
+inline tKsStatus FirstFailure(tKsStatus sofar, tKsStatus next) {
+  return sofar != kKsOk ? sofar : next;
+}

@@ -391,7 +391,7 @@ tKsStatus tTab::CloseFile(int16_t kind) {
 
 tKsStatus tTab::CloseFiles() {
   tKsStatus st = kKsOk;
-  for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind) st |= CloseFile(kind);
+  for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind) st = FirstFailure(st, CloseFile(kind));
   state_ &= ~kTabActive;
   return st;
 }
@@ -421,7 +421,7 @@ tKsStatus tTab::DropFile(int16_t kind) {
 tKsStatus tTab::DropFiles(bool withHead) {
   tKsStatus st = kKsOk;
   for (int16_t kind = withHead ? kKindHead : kKindAssoc; kind <= kKindRecords; ++kind) {
-    st |= DropFile(kind);
+    st = FirstFailure(st, DropFile(kind));
   }
   state_ &= ~(kTabActive | kTabAssoc | kTabIndexed);
   return st;

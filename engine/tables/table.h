@@ -146,12 +146,13 @@ class tTab : public TObject {
   // Closes the files that deactivation may close (see above).
   void Deactivate();
   bool IsDeactivateable() const;
-  // Closes every file, the head included; the OR of the failures.
+  // Closes every file, the head included; the first failure.
   tKsStatus CloseFiles();
   tKsStatus CloseFile(int16_t kind);
   // Closes and deletes the file of `kind` when it exists.
   tKsStatus DropFile(int16_t kind);
-  // Kinds 1 to 4, and 0 with `withHead`.
+  // Kinds 1 to 4, and 0 with `withHead`; all are tried, the first failure
+  // is returned.
   tKsStatus DropFiles(bool withHead);
   // Open handles of the table's files.
   int32_t FileHandleCount() const;
