@@ -146,3 +146,14 @@ int16_t ksGetElementRank(tKsTable handle, int32_t number, tCompareMethod& method
 // Needs no active context, only the handle.
 int16_t ksTableInfo(tKsTable handle, tTableInfo& info);
 int16_t ksTableState(tKsTable handle, STATT& state);
+
+// Transactions ------------------------------------------------------------------
+
+// The table manager's transaction wait time-out := max(1, timeOut) seconds;
+// nothing without an active context.
+void ksSetTransTimeOut(uint16_t timeOut);
+// 1 when the table is in a transaction that was broken from outside (its
+// operations fail with -71 until the transaction is rolled back), else 0.
+int16_t ksIsNeedToRoll(tKsTable handle);
+// 1 while the table takes part in a transaction of this context, else 0.
+int16_t ksIsTransactionalTable(tKsTable handle);

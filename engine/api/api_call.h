@@ -35,6 +35,20 @@ tKsStatus KsApiCall(Work&& work) {
   }
 }
 
+inline tTabHandle TabOf(tKsTable handle) { return reinterpret_cast<tTabHandle>(handle); }
+inline tKsTable HandleOf(tTabHandle handle) { return reinterpret_cast<tKsTable>(handle); }
+
+// Runs `work` on the table of `handle` inside the bracket; -7 for a nil
+// handle.
+template <class Work>
+tKsStatus WithTable(tKsTable handle, Work&& work) {
+  return KsApiCall([&] {
+    tTab* table = nullptr;
+    const tKsStatus st = amTableDescription(TabOf(handle), table);
+    return st < 0 ? st : work(table);
+  });
+}
+
 // The contexts that ksCreate makes are of the most derived level.
 inline tContextTM* ContextOf(tKsContextRef ref) { return reinterpret_cast<tContextTM*>(ref); }
 inline tKsContextRef RefOf(tContextTM* context) { return reinterpret_cast<tKsContextRef>(context); }
@@ -43,6 +57,3 @@ inline tContextTM* ActiveThreadContext() {
   auto* c = dynamic_cast<tContextTM*>(KsThreadContext());
   return c != nullptr && c->Active() ? c : nullptr;
 }
-
-inline tTabHandle TabOf(tKsTable handle) { return reinterpret_cast<tTabHandle>(handle); }
-inline tKsTable HandleOf(tTabHandle handle) { return reinterpret_cast<tKsTable>(handle); }

@@ -9,17 +9,6 @@ namespace {
 // "Нет доступных обработчиков"
 constexpr tKsStatus kKsNoSuchHandle = -32;
 
-// Runs `work` on the table of `handle` inside the bracket; -7 for a nil
-// handle.
-template <class Work>
-tKsStatus WithTable(tKsTable handle, Work&& work) {
-  return KsApiCall([&] {
-    tTab* table = nullptr;
-    const tKsStatus st = amTableDescription(TabOf(handle), table);
-    return st < 0 ? st : work(table);
-  });
-}
-
 }  // namespace
 
 int16_t ksTableOpen(const std::string& name, const std::string& readPswd,
