@@ -106,25 +106,6 @@ constexpr tNumberedText kStatusTextTable[] = {
     {112, "Неизвестный код завершения"},
 };
 
-constexpr const char* kOperationTextTable[] = {
-    "Позиционирование файла: ",
-    "Чтение файла: ",
-    "Запись в файл: ",
-    "Создание файла: ",
-    "Удаление файла: ",
-    "Открытие файла: ",
-    "Закрытие файла: ",
-    "Сброс буферов файла: ",
-    "Переименование файла: ",
-    "Создание каталога: ",
-    "Захват файла: ",
-    "Снятие захвата файла: ",
-    "Определение свободного места: ",
-    "Определение размера кластера: ",
-    "Определение размера файла: ",
-    "Операция с кэшем: ",
-};
-
 // Kind 5 (a table copy) has no text.
 constexpr const char* kProgressTextTable[] = {
     "Предварительная обработка таблицы %s . . .",
@@ -157,25 +138,8 @@ const char* StatusText(int32_t number) {
   return "";
 }
 
-// The system's text of an error record's code, without the trailing blanks,
-// line ends and dots that would break the sentence it ends.
-std::string SystemText(int16_t osCode) {
-  switch (osCode) {
-    case 0:
-      return StatusText(1);
-    case kOsCodeUserBreak:
-      return "Прервано пользователем";
-    case kOsCodeEndOfFile:
-      return "Неожиданный конец файла";
-    default:
-      break;
-  }
-  std::string text = SysErrorMessage(ErrnoOfOsCode(osCode));
-  while (!text.empty() && (static_cast<unsigned char>(text.back()) < '!' || text.back() == '.')) {
-    text.pop_back();
-  }
-  return text;
-}
+// The system part of an I/O failure's text.
+std::string SystemText(int16_t osCode) { return osCode == 0 ? StatusText(1) : OsCodeText(osCode); }
 
 const tErrorInfo* ThreadErrorRecord() {
   tKsContext* c = KsThreadContext();
@@ -187,7 +151,7 @@ const tErrorInfo* ThreadErrorRecord() {
 std::string ksStringEntry(int32_t id) {
   if (id > kStatusTexts && id <= kStatusTexts + kLastStatus) return StatusText(id - kStatusTexts);
   if (id > kOperationTexts && id < kProgressTexts) {
-    return Entry(kOperationTextTable, id - kOperationTexts - 1);
+    return FileOperationName(static_cast<int16_t>(id - kOperationTexts));
   }
   if (id >= kProgressTexts && id < kInfoTextsBase)
     return Entry(kProgressTextTable, id - kProgressTexts);

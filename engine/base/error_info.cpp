@@ -2,6 +2,7 @@
 #include "engine/base/error_info.h"
 
 #include <exception>
+#include <iterator>
 
 #include "engine/base/exceptions.h"
 #include "platform/rtl/logging.h"
@@ -25,6 +26,26 @@ const char* const kInfoTexts[kInfoTextCount] = {
 };
 
 namespace {
+
+// Numbered from kFileOpSeek.
+constexpr const char* kOperationNames[] = {
+    "Позиционирование файла: ",
+    "Чтение файла: ",
+    "Запись в файл: ",
+    "Создание файла: ",
+    "Удаление файла: ",
+    "Открытие файла: ",
+    "Закрытие файла: ",
+    "Сброс буферов файла: ",
+    "Переименование файла: ",
+    "Создание каталога: ",
+    "Захват файла: ",
+    "Снятие захвата файла: ",
+    "Определение свободного места: ",
+    "Определение размера кластера: ",
+    "Определение размера файла: ",
+    "Операция с кэшем: ",
+};
 
 int16_t ErrorClassOf(int16_t osCode) {
   switch (osCode) {
@@ -76,6 +97,12 @@ std::string FormatInfo(const char* text, std::initializer_list<tInfoArg> args) {
 }
 
 }  // namespace
+
+const char* FileOperationName(int16_t operation) {
+  const int index = operation - kFileOpSeek;
+  return index >= 0 && index < static_cast<int>(std::size(kOperationNames)) ? kOperationNames[index]
+                                                                            : "";
+}
 
 void tDBErrorInfo::IoError(const std::string& fileName, int16_t operation, int16_t osCode) {
   info_.Operation = operation;

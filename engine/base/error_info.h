@@ -11,6 +11,10 @@
 #include "engine/base/status.h"
 #include "platform/rtl/object.h"
 
+// The name of file operation `operation` (kFileOp...) as messages start
+// with it ("Чтение файла: "); empty for any other number.
+const char* FileOperationName(int16_t operation);
+
 // One argument of an informational text: a number for %d, a text for %s.
 using tInfoArg = std::variant<int64_t, std::string>;
 

@@ -31,34 +31,6 @@ constexpr int32_t kMinDelayMs = 200;
 constexpr int32_t kMaxDelayMs = 3000;
 constexpr char kTempPrefix[] = "KS";
 
-// The names of the file operations, numbered as in the error record.
-constexpr const char* kOperationNames[] = {
-    "",
-    "Позиционирование файла: ",
-    "Чтение файла: ",
-    "Запись в файл: ",
-    "Создание файла: ",
-    "Удаление файла: ",
-    "Открытие файла: ",
-    "Закрытие файла: ",
-    "Сброс буферов файла: ",
-    "Переименование файла: ",
-    "Создание каталога: ",
-    "Захват файла: ",
-    "Снятие захвата файла: ",
-    "Определение свободного места: ",
-    "Определение размера кластера: ",
-    "Определение размера файла: ",
-    "Операция с кэшем: ",
-};
-
-std::string TrimSystemText(std::string s) {
-  while (!s.empty() && (static_cast<unsigned char>(s.back()) <= ' ' || s.back() == '.')) {
-    s.pop_back();
-  }
-  return s;
-}
-
 }  // namespace
 
 uint32_t DBOpenMode(uint8_t flags) {
@@ -172,18 +144,9 @@ bool tDBFile::Abort(int16_t operation) {
 
 void tDBFile::RaiseIO() {
   const tErrorInfo& info = manager_->Context().ErrorInfo().Info();
-  std::string message;
-  if (info.Operation > 0 && info.Operation < static_cast<int16_t>(std::size(kOperationNames))) {
-    message = kOperationNames[info.Operation];
-  }
+  std::string message = FileOperationName(info.Operation);
   message += ".\r";
-  if (info.OsCode == kOsCodeUserBreak) {
-    message += "Прервано пользователем";
-  } else if (info.OsCode == kOsCodeEndOfFile) {
-    message += "Неожиданный конец файла";
-  } else {
-    message += TrimSystemText(os::ErrorText(ErrnoOfOsCode(info.OsCode)));
-  }
+  message += OsCodeText(info.OsCode);
   throw Exception(message);
 }
 

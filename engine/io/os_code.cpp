@@ -3,6 +3,9 @@
 
 #include <cerrno>
 
+#include "engine/base/ks_records.h"
+#include "platform/os/errors.h"
+
 namespace {
 
 struct tCodePair {
@@ -59,4 +62,14 @@ int ErrnoOfOsCode(int16_t code) {
 bool IsBusyOsCode(int16_t code) {
   return code == kOsCodeAccessDenied || code == kOsCodeSharingViolation ||
          code == kOsCodeLockViolation || code == kOsCodeNetworkError;
+}
+
+std::string OsCodeText(int16_t code) {
+  if (code == kOsCodeUserBreak) return "Прервано пользователем";
+  if (code == kOsCodeEndOfFile) return "Неожиданный конец файла";
+  std::string text = os::ErrorText(ErrnoOfOsCode(code));
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
 }

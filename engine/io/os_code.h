@@ -27,5 +27,9 @@ inline constexpr int16_t kOsCodeErrnoBase = 10000;
 int16_t OsCodeOfErrno(int err);
 // The errno value behind a record code (for its text); 0 for 0.
 int ErrnoOfOsCode(int16_t code);
+// The system's text of a record code, without the trailing blanks, line ends
+// and dots that would end a sentence early; the engine's own texts for a user
+// break (37) and an unexpected end of file (38).
+std::string OsCodeText(int16_t code);
 // True for the codes that a retry may clear (5, 32, 33, 59).
 bool IsBusyOsCode(int16_t code);

@@ -4,32 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "engine/ks.h"
+#include "tests/engine/tables/tables_fixture.h"
 #include "tests/support/temp_dir.h"
-
-inline ELEMENT ApiElem(const char* name, uint8_t kind, uint16_t size, uint16_t pos, uint8_t type,
-                       uint8_t flags) {
-  ELEMENT e{};
-  e.Size = size;
-  e.Pos = pos;
-  e.Kind = kind;
-  e.Type = type;
-  e.Flags = flags;
-  std::strncpy(e.Name, name, 10);
-  return e;
-}
 
 // ID: surrogate key; NAME: text of 20, unique key; SUM: signed 32-bit;
 // CITY: text of 12; NOTE: text of 30; G: group key of NAME and SUM; CITY3:
 // key on CITY's first three characters.
 inline tElementArray GuestElements() {
-  return {ApiElem("ID", 0, 4, 0, 8, 3),    ApiElem("NAME", 0, 20, 0, 0, 2),
-          ApiElem("SUM", 0, 4, 0, 7, 0),   ApiElem("CITY", 0, 12, 0, 0, 0),
-          ApiElem("NOTE", 0, 30, 0, 0, 0), ApiElem("G", 1, 2, 2, 0, 1),
-          ApiElem("CITY3", 2, 1, 4, 3, 1)};
+  return {Elem("ID", 0, 4, 0, 8, 3),    Elem("NAME", 0, 20, 0, 0, 2), Elem("SUM", 0, 4, 0, 7, 0),
+          Elem("CITY", 0, 12, 0, 0, 0), Elem("NOTE", 0, 30, 0, 0, 0), Elem("G", 1, 2, 2, 0, 1),
+          Elem("CITY3", 2, 1, 4, 3, 1)};
 }
 
 inline INIT StartParams(const std::string& root, const std::string& station) {

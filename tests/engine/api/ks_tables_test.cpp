@@ -157,7 +157,7 @@ TEST_F(ApiTest, BadElementArraysCreateNothing) {
   tKsTable h = nullptr;
   tElementArray none;
   EXPECT_EQ(ksTableCreate(Path("EMPTY"), none, "", "", "", 0, h), -5);
-  tElementArray many(4096, ApiElem("F", 0, 1, 0, 0, 0));
+  tElementArray many(4096, Elem("F", 0, 1, 0, 0, 0));
   EXPECT_EQ(ksTableCreate(Path("MANY"), many, "", "", "", 0, h), -64);
   EXPECT_EQ(h, nullptr);
   EXPECT_FALSE(std::filesystem::exists(Path("EMPTY.KSB")));
