@@ -153,8 +153,9 @@ std::string ksStringEntry(int32_t id) {
   if (id > kOperationTexts && id < kProgressTexts) {
     return FileOperationName(static_cast<int16_t>(id - kOperationTexts));
   }
-  if (id >= kProgressTexts && id < kInfoTextsBase)
+  if (id >= kProgressTexts && id < kInfoTextsBase) {
     return Entry(kProgressTextTable, id - kProgressTexts);
+  }
   if (id >= kInfoTextsBase) return Entry(kInfoTexts, id - kInfoTextsBase);
   return "";
 }
