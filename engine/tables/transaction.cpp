@@ -218,7 +218,7 @@ tKsStatus tTrans::AddTab(tTab* t) {
   t->SetStateBits(kTabInTrans);
   t->ClearStateBits(kTabInterrupted);
   if (t->Shared()) st = t->WriteLogHead(false);
-  return st | t->UnLockLogHead();
+  return FirstFailure(st, t->UnLockLogHead());
 }
 
 tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
@@ -235,7 +235,7 @@ tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
     st = t->WriteLogHead(durable);
     if (!stamp) t->SetStateBits(kTabInTrans);
   }
-  return st | t->UnLockLogHead();
+  return FirstFailure(st, t->UnLockLogHead());
 }
 
 void tTrans::Release(tTab* t) {
@@ -338,12 +338,12 @@ tKsStatus tTableManager::Activate() {
   for (size_t i = list.size(); i-- > 0;) {
     if (!log.IsOurs(list[i])) continue;
     const tTransData e = list[i];
-    st |= ClearTransaction(e.Id, e.Tables);
+    st = FirstFailure(st, ClearTransaction(e.Id, e.Tables));
     list.erase(list.begin() + static_cast<long>(i));
   }
   log.MarkChanged();
-  st |= log.WriteTransLog();
-  return st | log.UnLockTransLogHead();
+  st = FirstFailure(st, log.WriteTransLog());
+  return FirstFailure(st, log.UnLockTransLogHead());
 }
 
 tKsStatus tTableManager::StartTrans(tTab* const* tables, int32_t count, tTrans*& trans) {
@@ -403,8 +403,8 @@ tKsStatus tTableManager::StartTrans(tTab* const* tables, int32_t count, tTrans*&
       }
     }
   }
-  st |= log.WriteTransLog();
-  return st | log.UnLockTransLogHead();
+  st = FirstFailure(st, log.WriteTransLog());
+  return FirstFailure(st, log.UnLockTransLogHead());
 }
 
 tKsStatus tTableManager::FinishTrans(tTrans*& trans, bool commit) {
@@ -420,8 +420,8 @@ tKsStatus tTableManager::FinishTrans(tTrans*& trans, bool commit) {
   if (st != kKsOk || !commit) trans->RollBack();
   FreeObject(trans);
   trans = nullptr;
-  st |= log.WriteTransLog();
-  return st | log.UnLockTransLogHead();
+  st = FirstFailure(st, log.WriteTransLog());
+  return FirstFailure(st, log.UnLockTransLogHead());
 }
 
 tKsStatus tTableManager::RollBackAnyTrans() {
@@ -449,8 +449,8 @@ tKsStatus tTableManager::RollBackAnyTrans() {
     log.MarkChanged();
   }
   if (lockHere) {
-    st |= log.WriteTransLog();
-    st |= log.UnLockTransLogHead();
+    st = FirstFailure(st, log.WriteTransLog());
+    st = FirstFailure(st, log.UnLockTransLogHead());
   }
   return st;
 }
@@ -521,7 +521,7 @@ tKsStatus tTableManager::ClearTransLabel(const std::string& fullName, const TRID
     if (st == kKsOk && !held) st = t->LockLogHead();
     if (st != kKsOk) return st;
     st = ClearStamp(t->File(kKindNumbers), fullName, id, record);
-    return held ? st : st | t->UnLockLogHead();
+    return held ? st : FirstFailure(st, t->UnLockLogHead());
   }
   std::string numbers;
   if (SysFileName(fullName, kKindNumbers, numbers) != kKsOk) return kKsOk;
@@ -530,7 +530,7 @@ tKsStatus tTableManager::ClearTransLabel(const std::string& fullName, const TRID
   tKsStatus st = f->FileLock(kJournalLockOffset, kJournalLockLength, kHeadLockPollMs);
   if (st == kKsOk) {
     st = ClearStamp(f, fullName, id, record);
-    st |= f->FileUnLock(kJournalLockOffset, kJournalLockLength);
+    st = FirstFailure(st, f->FileUnLock(kJournalLockOffset, kJournalLockLength));
   }
   amClose(f);
   return st;
