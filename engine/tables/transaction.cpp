@@ -217,7 +217,7 @@ tKsStatus tTrans::AddTab(tTab* t) {
   t->DiffState().Trid = id_;
   t->SetStateBits(kTabInTrans);
   t->ClearStateBits(kTabInterrupted);
-  if (t->Shared()) st = t->WriteLogHead(false);
+  st = t->WriteLogHead(false);
   return FirstFailure(st, t->UnLockLogHead());
 }
 

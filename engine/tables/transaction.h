@@ -3,7 +3,7 @@
 //
 // The engine keeps no undo copy of data: a journal only grows, and its head
 // says how much of it is committed. A transaction
-//   1. stamps the journal head of each of its shared tables with its id
+//   1. stamps the journal head of each of its tables with its id
 //      (writers of other stations wait while the stamp is there, journal.h),
 //   2. writes its records behind the committed end of each journal without
 //      moving the committed counts on disk,
@@ -129,7 +129,8 @@ class tTrans : public TObject {
   tTrans& operator=(const tTrans&) = delete;
 
   // Takes `t` into the transaction: saves its committed state, gives it the
-  // id and (shared tables) stamps its journal head.
+  // id and stamps its journal head (an exclusive table's too: its own writes
+  // check the head they find against the id they carry).
   tKsStatus AddTab(tTab* t);
   // The two-pass commit (see the file comment); -71 when the log no longer
   // lists the id or a table is interrupted. A failure before the commit

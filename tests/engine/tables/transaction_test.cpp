@@ -499,3 +499,23 @@ TEST_F(TransTest, ExpiredTransactionCannotCommitOverOthersWrites) {
 }
 
 }  // namespace
+
+// An exclusive table's head carries no stamp (nobody else writes it), so a
+// commit must not take the missing stamp for a takeover.
+TEST_F(TransTest, ExclusiveTablesCommitAndRollBack) {
+  OpenAll(0);
+  for (size_t count : {size_t{1}, size_t{2}}) {
+    tTrans* tr = nullptr;
+    tTab* both[] = {T(0), T(1)};
+    const size_t before = Committed(0).size();
+    ASSERT_EQ(M().StartTrans(both, static_cast<int32_t>(count), tr), 0) << count;
+    ASSERT_EQ(Write(0, "In", 1), 0) << count;
+    ASSERT_EQ(M().FinishTrans(tr, true), 0) << count;
+    EXPECT_EQ(Committed(0).size(), before + 1) << count;
+    ASSERT_EQ(M().StartTrans(both, static_cast<int32_t>(count), tr), 0) << count;
+    ASSERT_EQ(Write(0, "Lost", 2), 0) << count;
+    ASSERT_EQ(M().FinishTrans(tr, false), 0) << count;
+    EXPECT_EQ(Committed(0).size(), before + 1) << count;
+    EXPECT_EQ(T(0)->State() & (kTabInTrans | kTabInterrupted), 0u) << count;
+  }
+}
