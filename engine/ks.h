@@ -24,6 +24,9 @@
 
 struct tKsContextObject;
 using tKsContextRef = tKsContextObject*;
+struct tKsTransObject;
+// A running transaction.
+using tKsTrans = tKsTransObject*;
 struct tKsTableObject;
 // A table handle. Several handles may refer to one open table.
 using tKsTable = tKsTableObject*;
@@ -149,6 +152,16 @@ int16_t ksTableState(tKsTable handle, STATT& state);
 
 // Transactions ------------------------------------------------------------------
 
+// Starts a transaction over the tables (tables the context may not write are
+// left out): -7 when an entry is nil, -5 for none, -69 when the context was
+// started without transactions, -72 when another transaction holds one of
+// the shared tables. `trans` is set on success; a running transaction given
+// in `trans` takes the tables in instead.
+int16_t ksStartTransaction(tHandleAr& tables, tKsTrans& trans);
+// Commits (`commit`) or rolls back the transaction and frees it; a failed
+// commit is rolled back. `trans` is nil afterwards in every case; -5 when it
+// was nil already.
+int16_t ksFinishTransaction(tKsTrans& trans, bool commit);
 // The table manager's transaction wait time-out := max(1, timeOut) seconds;
 // nothing without an active context.
 void ksSetTransTimeOut(uint16_t timeOut);

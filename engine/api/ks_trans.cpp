@@ -3,6 +3,36 @@
 
 #include "engine/api/api_call.h"
 
+namespace {
+
+tTrans* TransOf(tKsTrans trans) { return reinterpret_cast<tTrans*>(trans); }
+tKsTrans HandleOf(tTrans* trans) { return reinterpret_cast<tKsTrans>(trans); }
+
+}  // namespace
+
+int16_t ksStartTransaction(tHandleAr& tables, tKsTrans& trans) {
+  return KsApiCall([&] {
+    std::vector<tTab*> tabs;
+    for (tKsTable handle : tables) {
+      tTab* table = nullptr;
+      const tKsStatus st = amTableDescription(TabOf(handle), table);
+      if (st < 0) return st;
+      tabs.push_back(table);
+    }
+    tTrans* t = TransOf(trans);
+    const tKsStatus st =
+        amTableManager()->StartTrans(tabs.data(), static_cast<int32_t>(tabs.size()), t);
+    if (st == kKsOk) trans = HandleOf(t);
+    return st;
+  });
+}
+
+int16_t ksFinishTransaction(tKsTrans& trans, bool commit) {
+  tTrans* t = TransOf(trans);
+  trans = nullptr;
+  return KsApiCall([&] { return amTableManager()->FinishTrans(t, commit); });
+}
+
 void ksSetTransTimeOut(uint16_t timeOut) {
   KsApiCall([&] {
     tTableManager* m = amTableManager();

@@ -119,10 +119,12 @@ tContextTM::tContextTM(const os::MemoryStatus& status)
 tContextTM::~tContextTM() { tableManager_.reset(); }
 
 tKsStatus tContextTM::Activate() {
-  const tKsStatus st = tContextIO::Activate();
+  tKsStatus st = tContextIO::Activate();
   if (st < 0) return st;
   tableManager_->SetParam(TableManagerParams());
-  return kKsOk;
+  st = tableManager_->Activate();
+  if (st < 0) SetActive(false);
+  return st;
 }
 
 tTableManager* amTableManager() {

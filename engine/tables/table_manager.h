@@ -138,7 +138,9 @@ class tContextTM : public tContextIO {
   ~tContextTM() override;
   tTableManager& TableManager() { return *tableManager_; }
   // The I/O level first; then the table manager takes its share of the
-  // start parameters.
+  // start parameters and is activated (its transaction log opened and this
+  // station's leftover transactions cleared); the context stays active only
+  // when that succeeds.
   tKsStatus Activate() override;
 
  private:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/ks.h"
@@ -19,7 +20,10 @@ inline tElementArray GuestElements() {
           Elem("CITY3", 2, 1, 4, 3, 1)};
 }
 
+// The start parameters of a station of the database in `root`, whose
+// transaction folder is made here (the engine expects it to exist).
 inline INIT StartParams(const std::string& root, const std::string& station) {
+  std::filesystem::create_directories(root + "/TRANS");
   INIT init;
   init.TempPath = root + "/temp";
   init.StationName = station;

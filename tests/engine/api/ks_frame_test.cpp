@@ -104,6 +104,14 @@ TEST(KsFrame, AFailedStartLeavesTheContextInactiveAndMayBeRepeated) {
   EXPECT_EQ(ksInit(context, &bad), -103);
   EXPECT_FALSE(IsKsInstalled());
   EXPECT_EQ(ksCloseAllTables(), -87);
+  // The temporary folder was made, but the transaction log cannot be opened.
+  INIT noLog = StartParams(dir.path(), "AB");
+  noLog.TransPath = dir.path() + "/MISSING";
+  EXPECT_EQ(ksInit(context, &noLog), -1);
+  EXPECT_FALSE(IsKsInstalled());
+  tErrorInfo info;
+  ksExtError(info);
+  EXPECT_EQ(info.FileName.rfind(dir.path() + "/MISSING/", 0), 0u) << info.FileName;
   INIT good = StartParams(dir.path(), "AB");
   EXPECT_EQ(ksInit(context, &good), 0);
   EXPECT_TRUE(IsKsInstalled());
