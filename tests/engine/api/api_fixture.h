@@ -37,10 +37,11 @@ inline INIT StartParams(const std::string& root, const std::string& station) {
 class ApiContext {
  public:
   explicit ApiContext(const std::string& root, const std::string& station = "ST") {
-    ksCreate(context_);
     INIT init = StartParams(root, station);
-    status_ = ksInit(context_, &init);
+    Start(init);
   }
+  // Started with `init` (which receives what the start writes back).
+  explicit ApiContext(INIT& init) { Start(init); }
   ~ApiContext() { ksShut(context_); }
   ApiContext(const ApiContext&) = delete;
   ApiContext& operator=(const ApiContext&) = delete;
@@ -49,6 +50,11 @@ class ApiContext {
   tKsContextRef ref() const { return context_; }
 
  private:
+  void Start(INIT& init) {
+    ksCreate(context_);
+    status_ = ksInit(context_, &init);
+  }
+
   tKsContextRef context_ = nullptr;
   int16_t status_ = 0;
 };

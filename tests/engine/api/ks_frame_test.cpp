@@ -136,14 +136,13 @@ TEST(KsFrame, StartParametersAreClamped) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    tKsContextRef context = nullptr;
-    ksCreate(context);
     INIT init = StartParams(dir.path(), "ST");
     init.Files = c.files;
     init.WaitTime = c.waitTime;
     init.DelayUnits = c.delayUnits;
     init.TransTimeOut = c.transTimeOut;
-    ASSERT_EQ(ksInit(context, &init), 0);
+    ApiContext ks(init);
+    ASSERT_EQ(ks.status(), 0);
     tDataIOManager& io = ThreadLevel().IOManager();
     const tTableManagerParams& tm = ThreadLevel().TableManager().Params();
     EXPECT_EQ(io.HandleLimit(), c.wantFiles) << c.files;
@@ -154,20 +153,18 @@ TEST(KsFrame, StartParametersAreClamped) {
     EXPECT_EQ(tm.TransTimeOut, c.wantTimeOut) << c.transTimeOut;
     // The caller's record keeps what it asked for.
     EXPECT_EQ(init.Files, c.files);
-    ksShut(context);
   }
 }
 
 TEST(KsFrame, AutomaticCacheLimitsReachTheManagersAndTheCaller) {
   TempDir dir;
-  tKsContextRef context = nullptr;
-  ksCreate(context);
   INIT init = StartParams(dir.path(), "ST");
   init.AutoCache = true;
   init.MaxCRSize = 1;
   init.CRPoolSize = 2;
   init.PPoolSize = 3;
-  ASSERT_EQ(ksInit(context, &init), 0);
+  ApiContext ks(init);
+  ASSERT_EQ(ks.status(), 0);
   // Any machine that runs the tests is reckoned above 32 MiB, so the limits
   // follow the memory left to the engine, never below the fixed ones.
   const int32_t kb = static_cast<int32_t>(ThreadLevel().MemoLeft() / 1024);
@@ -185,22 +182,19 @@ TEST(KsFrame, AutomaticCacheLimitsReachTheManagersAndTheCaller) {
   fixed.MaxCRSize = 300;
   fixed.CRPoolSize = 3000;
   fixed.PPoolSize = 4000;
-  ASSERT_EQ(ksInit(context, &fixed), 0);
+  ASSERT_EQ(ksInit(ks.ref(), &fixed), 0);
   EXPECT_EQ(fixed.MaxCRSize, 300);
   EXPECT_EQ(ThreadLevel().IOManager().PoolKB(), 4000);
   EXPECT_EQ(ThreadLevel().TableManager().Params().CRPoolSize, 3000);
-  ksShut(context);
 }
 
 TEST(KsFrame, ExclusiveModeIsReported) {
   TempDir dir;
-  tKsContextRef context = nullptr;
-  ksCreate(context);
   INIT init = StartParams(dir.path(), "ST");
   init.Mode = kKsModeTransactions | kKsModeExclusive;
-  ASSERT_EQ(ksInit(context, &init), 0);
+  ApiContext ks(init);
+  ASSERT_EQ(ks.status(), 0);
   EXPECT_TRUE(IsKsExclusiveInstalled());
-  ksShut(context);
 }
 
 TEST_F(ApiTest, NestedCallsHandleAFatalErrorOnceWhenTheOutermostLeaves) {

@@ -2,6 +2,8 @@
 // between two.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/tables/table_manager.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/support/child_process.h"
@@ -87,11 +89,10 @@ TEST_F(ApiTest, BadTransactionOperandsStartNothing) {
 
 TEST(KsTrans, StartedWithoutTransactionsTheyAreRefused) {
   TempDir dir;
-  tKsContextRef context = nullptr;
-  ksCreate(context);
   INIT init = StartParams(dir.path(), "ST");
   init.Mode = 0;
-  ASSERT_EQ(ksInit(context, &init), 0);
+  auto ks = std::make_unique<ApiContext>(init);
+  ASSERT_EQ(ks->status(), 0);
   tElementArray elems = GuestElements();
   tKsTable h = nullptr;
   ASSERT_EQ(ksTableCreate(dir / "GUESTS", elems, "", "", "", kShared, h), 0);
@@ -105,7 +106,7 @@ TEST(KsTrans, StartedWithoutTransactionsTheyAreRefused) {
   EXPECT_EQ(trans, nullptr);
   EXPECT_EQ(ksIsTransactionalTable(h), 0);
   EXPECT_EQ(ksTableClose(h), 0);
-  ksShut(context);
+  ks.reset();
 
   // Without an active context.
   tKsTrans none = nullptr;
@@ -155,11 +156,10 @@ TEST_F(ApiTest, AnotherStationWaitsForTheTransactionOverASharedTable) {
 // another station cannot start while it runs.
 TEST(KsTrans, AnExclusiveStationHoldsTheLogAlone) {
   TempDir dir;
-  tKsContextRef context = nullptr;
-  ksCreate(context);
   INIT init = StartParams(dir.path(), "ST");
   init.Mode = kKsModeTransactions | kKsModeExclusive;
-  ASSERT_EQ(ksInit(context, &init), 0);
+  auto ks = std::make_unique<ApiContext>(init);
+  ASSERT_EQ(ks->status(), 0);
   tElementArray elems = GuestElements();
   tKsTable h = nullptr;
   ASSERT_EQ(ksTableCreate(dir / "GUESTS", elems, "", "", "", 0, h), 0);
@@ -180,7 +180,7 @@ TEST(KsTrans, AnExclusiveStationHoldsTheLogAlone) {
     EXPECT_EQ(child.Join(), 20);
   }
   EXPECT_EQ(ksTableClose(h), 0);
-  ksShut(context);
+  ks.reset();
   {
     ChildProcess child(startOther);
     EXPECT_EQ(child.Join(), 0);  // free again
