@@ -156,7 +156,9 @@ int16_t ksTableState(tKsTable handle, STATT& state);
 // left out): -7 when an entry is nil, -5 for none, -69 when the context was
 // started without transactions, -72 when another transaction holds one of
 // the shared tables. `trans` is set on success; a running transaction given
-// in `trans` takes the tables in instead.
+// in `trans` takes the tables in instead, and when that fails once tables
+// were taken in, the whole transaction is rolled back, freed and `trans` is
+// nil.
 int16_t ksStartTransaction(tHandleAr& tables, tKsTrans& trans);
 // Commits (`commit`) or rolls back the transaction and frees it; a failed
 // commit is rolled back. `trans` is nil afterwards in every case; -5 when it

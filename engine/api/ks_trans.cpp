@@ -22,7 +22,9 @@ int16_t ksStartTransaction(tHandleAr& tables, tKsTrans& trans) {
     tTrans* t = TransOf(trans);
     const tKsStatus st =
         amTableManager()->StartTrans(tabs.data(), static_cast<int32_t>(tabs.size()), t);
-    if (st == kKsOk) trans = HandleOf(t);
+    // A failure after the tables were taken in frees the transaction, a
+    // running one given by the caller included.
+    trans = HandleOf(t);
     return st;
   });
 }

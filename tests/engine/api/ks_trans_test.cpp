@@ -2,9 +2,11 @@
 // between two.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "engine/tables/table_manager.h"
+#include "platform/os/fault_fs.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/support/child_process.h"
 
@@ -68,6 +70,35 @@ TEST_F(ApiTest, ATransactionMarksItsTablesUntilItIsFinished) {
     EXPECT_EQ(ksIsTransactionalTable(guests), 0);
     EXPECT_EQ(ksIsTransactionalTable(rooms), 0);
   }
+  EXPECT_EQ(ksTableClose(guests), 0);
+  EXPECT_EQ(ksTableClose(rooms), 0);
+}
+
+TEST(KsTrans, ARunningTransactionThatFailsToTakeMoreTablesIsRolledBack) {
+  // Every file of this test goes through the fault layer.
+  os::FaultFileSystem faults;
+  os::ScopedFileSystem scope(&faults);
+  TempDir dir;
+  ApiContext ks(dir.path());
+  ASSERT_EQ(ks.status(), 0);
+  tElementArray elems = GuestElements();
+  tKsTable guests = nullptr;
+  tKsTable rooms = nullptr;
+  ASSERT_EQ(ksTableCreate(dir / "GUESTS", elems, "", "", "", kShared, guests), 0);
+  ASSERT_EQ(ksTableCreate(dir / "ROOMS", elems, "", "", "", kShared, rooms), 0);
+  tHandleAr first{guests};
+  tKsTrans trans = nullptr;
+  ASSERT_EQ(ksStartTransaction(first, trans), 0);
+  tHandleAr more{rooms};
+  faults.FailWrite(1, ENOSPC);  // the transaction log's (a failure not retried)
+  EXPECT_EQ(ksStartTransaction(more, trans), -1);
+  EXPECT_EQ(trans, nullptr);
+  EXPECT_EQ(ksIsTransactionalTable(guests), 0);
+  EXPECT_EQ(ksIsTransactionalTable(rooms), 0);
+  // Nothing is left that would keep others out.
+  tHandleAr both{guests, rooms};
+  ASSERT_EQ(ksStartTransaction(both, trans), 0);
+  EXPECT_EQ(ksFinishTransaction(trans, true), 0);
   EXPECT_EQ(ksTableClose(guests), 0);
   EXPECT_EQ(ksTableClose(rooms), 0);
 }
