@@ -22,8 +22,8 @@
 namespace {
 
 constexpr uint32_t kAccessMask = 0x3;
-// Pauses are taken in steps of one timer tick of the original system, so a
-// user break ends a pause within one step.
+// Pauses are taken in 55 ms steps (the classic PC timer tick the pacing
+// figures are counted in), so a user break ends a pause within one step.
 constexpr int32_t kPauseStepMs = 55;
 // Retry pacing: base delay = delay unit x 110 ms, within [200, 3000] ms.
 constexpr int32_t kDelayUnitMs = 110;
