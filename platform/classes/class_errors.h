@@ -22,6 +22,8 @@ KALO_CLASSES_EXCEPTION(EStringListError, Exception)
 KALO_CLASSES_EXCEPTION(EComponentError, Exception)
 KALO_CLASSES_EXCEPTION(EParserError, Exception)
 KALO_CLASSES_EXCEPTION(EInvalidOperation, Exception)
+// A value outside the range its target accepts.
+KALO_CLASSES_EXCEPTION(ERangeError, Exception)
 
 inline constexpr char _SReadError[] = "Ошибка ввода-вывода (чтение потока)";
 inline constexpr char _SWriteError[] = "Ошибка ввода-вывода (запись в поток)";

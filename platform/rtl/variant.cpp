@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/rtl/date_time.h"
+
 namespace {
 
 std::string Trimmed(std::string_view s) {
@@ -65,32 +67,6 @@ std::string FormatCurrency(int64_t scaled) {
     s += f;
   }
   return scaled < 0 ? "-" + s : s;
-}
-
-// "dd.mm.yyyy", then " h:nn:ss" when the value has a time of day.
-std::string FormatDate(TDateTime v) {
-  double whole = std::trunc(v);
-  int64_t ms = std::llround(std::fabs(v - whole) * 86400000.0);
-  if (ms >= 86400000) ms = 86400000 - 1;
-  // Civil date from a day count (proleptic Gregorian), days since 0000-03-01.
-  int64_t z = static_cast<int64_t>(whole) - 25569 + 719468;  // 1899-12-30 is Unix day -25569
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", static_cast<int>(day),
-                        static_cast<int>(month), static_cast<int>(year));
-  if (ms != 0) {
-    int64_t secs = ms / 1000;
-    std::snprintf(buf + n, sizeof buf - n, " %d:%02d:%02d", static_cast<int>(secs / 3600),
-                  static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
-  }
-  return buf;
 }
 
 bool IsUnsignedType(TVarType t) {
@@ -165,7 +141,7 @@ std::string Variant::ToString() const {
     case varCurrency:
       return FormatCurrency(i_);
     case varDate:
-      return FormatDate(d_);
+      return DateTimeToStr(d_);
     default:
       CastError(varString);
   }

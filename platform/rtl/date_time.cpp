@@ -1,0 +1,228 @@
+#include "platform/rtl/date_time.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Days since 1899-12-30 from a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2 ? 1 : 0;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 + 25569;  // 1899-12-30 is Unix day -25569
+}
+
+void CivilFromDays(int64_t days, int& year, int& month, int& day) {
+  int64_t z = days - 25569 + 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+int64_t MsOfDay(TDateTime value) {
+  int64_t ms = std::llround(std::fabs(value - std::trunc(value)) * kMSecsPerDay);
+  return ms >= kMSecsPerDay ? kMSecsPerDay - 1 : ms;
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// Reads up to three unsigned numbers parted by one of `seps`; the count read.
+int ReadParts(const std::string& text, size_t& pos, const char* seps, int (&parts)[3]) {
+  int n = 0;
+  while (n < 3) {
+    size_t start = pos;
+    int64_t v = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) &&
+           pos - start < 9) {
+      v = v * 10 + (text[pos] - '0');
+      ++pos;
+    }
+    if (pos == start) return -1;
+    parts[n++] = static_cast<int>(v);
+    if (pos < text.size() && n < 3 && std::strchr(seps, text[pos]) != nullptr) {
+      ++pos;
+      continue;
+    }
+    break;
+  }
+  return n;
+}
+
+size_t SkipBlanks(const std::string& text, size_t pos) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  return pos;
+}
+
+bool ReadDate(const std::string& text, size_t& pos, TDateTime& out) {
+  int p[3];
+  if (ReadParts(text, pos, "./-", p) != 3) return false;
+  int year = p[2];
+  if (year < 100) year += year < 50 ? 2000 : 1900;
+  return TryEncodeDate(year, p[1], p[0], out);
+}
+
+bool ReadTime(const std::string& text, size_t& pos, TDateTime& out) {
+  int p[3] = {0, 0, 0};
+  int n = ReadParts(text, pos, ":", p);
+  if (n < 2) return false;
+  return TryEncodeTime(p[0], p[1], n == 3 ? p[2] : 0, 0, out);
+}
+
+}  // namespace
+
+TTimeStamp DateTimeToTimeStamp(TDateTime value) {
+  TTimeStamp r;
+  r.Date = static_cast<int32_t>(kDateDelta + std::trunc(value));
+  r.Time = static_cast<int32_t>(MsOfDay(value));
+  return r;
+}
+
+TDateTime TimeStampToDateTime(const TTimeStamp& value) {
+  double days = static_cast<double>(value.Date) - kDateDelta;
+  double t = static_cast<double>(value.Time) / kMSecsPerDay;
+  return days >= 0 ? days + t : days - t;
+}
+
+double TimeStampToMSecs(const TTimeStamp& value) {
+  return static_cast<double>(value.Date) * kMSecsPerDay + value.Time;
+}
+
+TTimeStamp MSecsToTimeStamp(double msecs) {
+  TTimeStamp r;
+  r.Date = static_cast<int32_t>(std::floor(msecs / kMSecsPerDay));
+  r.Time = static_cast<int32_t>(msecs - static_cast<double>(r.Date) * kMSecsPerDay);
+  return r;
+}
+
+bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  int last = kDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
+  if (day > last) return false;
+  out = static_cast<double>(DaysFromCivil(year, month, day));
+  return true;
+}
+
+bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out) {
+  if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 ||
+      msec > 999) {
+    return false;
+  }
+  out = ((hour * 60.0 + min) * 60.0 + sec) * 1000.0 + msec;
+  out /= kMSecsPerDay;
+  return true;
+}
+
+void DecodeDate(TDateTime value, int& year, int& month, int& day) {
+  CivilFromDays(static_cast<int64_t>(std::trunc(value)), year, month, day);
+}
+
+void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec) {
+  int64_t ms = MsOfDay(value);
+  msec = static_cast<int>(ms % 1000);
+  sec = static_cast<int>(ms / 1000 % 60);
+  min = static_cast<int>(ms / 60000 % 60);
+  hour = static_cast<int>(ms / 3600000);
+}
+
+std::string DateToStr(TDateTime value) { return FormatDateTime("dd.mm.yyyy", value); }
+
+std::string TimeToStr(TDateTime value) { return FormatDateTime("h:nn:ss", value); }
+
+std::string DateTimeToStr(TDateTime value) {
+  std::string s = DateToStr(value);
+  if (MsOfDay(value) != 0) s += " " + TimeToStr(value);
+  return s;
+}
+
+bool TryStrToDate(const std::string& text, TDateTime& out) {
+  size_t pos = SkipBlanks(text, 0);
+  return ReadDate(text, pos, out) && SkipBlanks(text, pos) == text.size();
+}
+
+bool TryStrToTime(const std::string& text, TDateTime& out) {
+  size_t pos = SkipBlanks(text, 0);
+  return ReadTime(text, pos, out) && SkipBlanks(text, pos) == text.size();
+}
+
+bool TryStrToDateTime(const std::string& text, TDateTime& out) {
+  size_t pos = SkipBlanks(text, 0);
+  TDateTime date = 0, time = 0;
+  if (!ReadDate(text, pos, date)) return TryStrToTime(text, out);
+  pos = SkipBlanks(text, pos);
+  if (pos < text.size() && !ReadTime(text, pos, time)) return false;
+  if (SkipBlanks(text, pos) != text.size()) return false;
+  out = date >= 0 ? date + time : date - time;
+  return true;
+}
+
+std::string FormatDateTime(const std::string& pattern, TDateTime value) {
+  if (pattern.empty()) return DateTimeToStr(value);
+  int y, mo, d, h, mi, s, ms;
+  DecodeDate(value, y, mo, d);
+  DecodeTime(value, h, mi, s, ms);
+  std::string out;
+  char buf[16];
+  for (size_t i = 0; i < pattern.size();) {
+    char c = pattern[i];
+    if (c == '"' || c == '\'') {
+      size_t end = pattern.find(c, i + 1);
+      if (end == std::string::npos) end = pattern.size();
+      out.append(pattern, i + 1, end - i - 1);
+      i = end + 1;
+      continue;
+    }
+    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t run = 1;
+    while (i + run < pattern.size() &&
+           std::tolower(static_cast<unsigned char>(pattern[i + run])) == lower) {
+      ++run;
+    }
+    int v = -1, width = run >= 2 ? 2 : 1;
+    switch (lower) {
+      case 'd':
+        v = d;
+        break;
+      case 'm':
+        v = mo;
+        break;
+      case 'y':
+        v = run >= 3 ? y : y % 100;
+        width = run >= 3 ? 4 : 2;
+        break;
+      case 'h':
+        v = h;
+        break;
+      case 'n':
+        v = mi;
+        break;
+      case 's':
+        v = s;
+        break;
+      case 'z':
+        v = ms;
+        width = run >= 3 ? 3 : 1;
+        break;
+      default:
+        break;
+    }
+    if (v < 0) {
+      out.append(pattern, i, run);
+    } else {
+      std::snprintf(buf, sizeof buf, "%0*d", width, v);
+      out += buf;
+    }
+    i += run;
+  }
+  return out;
+}
