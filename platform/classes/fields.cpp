@@ -1,5 +1,6 @@
 #include "platform/classes/fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,13 +16,15 @@ namespace {
 constexpr char kDecimalSeparator = '.';
 constexpr char kThousandSeparator = ' ';
 
+// A decimal integer with an optional sign and blanks around it.
 bool ParseInteger(const std::string& text, int64_t& out) {
-  try {
-    out = Variant(text).ToInt64();
-    return true;
-  } catch (const EVariantError&) {
-    return false;
-  }
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  size_t e = text.find_last_not_of(' ') + 1;
+  const char* first = text.data() + b;
+  if (*first == '+') ++first;
+  auto [end, ec] = std::from_chars(first, text.data() + e, out);
+  return ec == std::errc() && end == text.data() + e && end != first;
 }
 
 bool ParseFloat(const std::string& text, double& out) {
@@ -76,6 +79,10 @@ std::string FormatSection(const std::string& section, double magnitude) {
   }
   if (!seenDigit) return literalBefore + literalAfter;
   int decimals = fracZeros + fracHashes;
+  if (decimals <= 15) {  // halves round away from zero
+    double scale = std::pow(10.0, decimals);
+    magnitude = std::round(magnitude * scale) / scale;
+  }
   char buf[400];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
   std::string digits = buf;
@@ -368,6 +375,10 @@ Variant TField::Value() const { AccessError("Variant"); }
 void TField::SetValue(const Variant& Value) {
   if (Value.IsClear()) {
     Clear();
+    return;
+  }
+  if (Value.IsArray()) {
+    SetAsString(Value.ToBytes());
     return;
   }
   switch (Value.VarType()) {
@@ -1052,6 +1063,10 @@ std::string TBlobField::AsString() const {
 }
 
 void TBlobField::SetAsString(const std::string& Value) {
+  if (Value.empty()) {
+    Clear();
+    return;
+  }
   CheckWritable();
   {
     Owned<TStream> s(DataSet()->CreateBlobStream(this, bmWrite));

@@ -592,7 +592,8 @@ class TVarBytesField : public TBinaryField {
 
 // TBlobField and, by their data type, TMemoField and TGraphicField: the
 // value lives outside the record buffer; the dataset gives a stream of it
-// (CreateBlobStream). The text shown is "(BLOB)" ("(blob)" when empty),
+// (CreateBlobStream); an empty value is no value. The text shown is
+// "(BLOB)" ("(blob)" when empty),
 // "(MEMO)" or "(GRAPHIC)".
 class TBlobField : public TField {
   KALO_CLASS(TBlobField, TField)
