@@ -5,6 +5,18 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 
+KALO_PUBLISHED(TDataSource) {
+  p.Property("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(1);
+  p.Property("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet);
+  p.Property("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(1);
+  p.Event<TNotifyEvent>("OnStateChange", "TNotifyEvent", &TDataSource::OnStateChange,
+                        &TDataSource::SetOnStateChange);
+  p.Event<TDataChangeEvent>("OnDataChange", "TDataChangeEvent", &TDataSource::OnDataChange,
+                            &TDataSource::SetOnDataChange);
+  p.Event<TNotifyEvent>("OnUpdateData", "TNotifyEvent", &TDataSource::OnUpdateData,
+                        &TDataSource::SetOnUpdateData);
+}
+
 // --- TDataSource ---
 
 TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}

@@ -2,12 +2,14 @@
 
 #include "platform/classes/actions.h"
 #include "platform/classes/data_module.h"
+#include "platform/classes/dataset.h"
 
 namespace {
 
 // The class library's own classes of the list that this layer has.
 [[maybe_unused]] const bool kRegistered = [] {
-  RegisterClasses({TAction::StaticClass(), TActionList::StaticClass(), TDataModule::StaticClass()});
+  RegisterClasses({TAction::StaticClass(), TActionList::StaticClass(), TDataModule::StaticClass(),
+                   TDataSource::StaticClass()});
   return true;
 }();
 

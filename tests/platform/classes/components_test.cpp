@@ -241,8 +241,8 @@ TEST(TStringListTest, SortedListsAndNameValueLines) {
 TEST(ToolkitClassesTest, TheListShowsWhatIsStillMissing) {
   EXPECT_EQ(ToolkitClasses().size(), 305u);
   std::vector<TToolkitClass> missing = MissingToolkitClasses();
-  EXPECT_EQ(missing.size(), 302u);
-  for (const char* name : {"TAction", "TActionList", "TDataModule"}) {
+  EXPECT_EQ(missing.size(), 301u);
+  for (const char* name : {"TAction", "TActionList", "TDataModule", "TDataSource"}) {
     EXPECT_NE(FindClass(name), nullptr);
     for (const TToolkitClass& c : missing) EXPECT_STRNE(c.Name, name);
   }
