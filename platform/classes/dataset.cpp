@@ -25,7 +25,8 @@ struct DataSetNotifyCall {
   }
 };
 
-// The field names of a ";"-separated list.
+}  // namespace
+
 std::vector<std::string> SplitFieldNames(const std::string& names) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -40,8 +41,6 @@ std::vector<std::string> SplitFieldNames(const std::string& names) {
   }
   return out;
 }
-
-}  // namespace
 
 // --- TDataSet: life ---
 

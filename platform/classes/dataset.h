@@ -144,6 +144,9 @@ inline constexpr std::string_view kEvSourceDataChange = "2A2JY10EF";
 // data; default: the link's OnDataChange).
 inline constexpr std::string_view kEvFieldLinkDataChange = "1VEAFQRN2";
 
+// The names of a ";"-separated field list, blanks around them dropped.
+std::vector<std::string> SplitFieldNames(const std::string& Names);
+
 struct TEvent_DataSet_Notify {
   TDataSet* DataSet;
 };

@@ -119,6 +119,29 @@ std::vector<std::string> Sections(const std::string& pattern) {
   return out;
 }
 
+// Empty text clears; other text must be a decimal integer.
+void SetIntegerText(TField* field, const std::string& text) {
+  if (text.empty()) {
+    field->Clear();
+    return;
+  }
+  int64_t v = 0;
+  if (!ParseInteger(text, v)) {
+    throw EConvertError(Format(_SInvalidIntegerValue, text.c_str(), field->DisplayName().c_str()));
+  }
+  field->SetAsLargeInt(v);
+}
+
+// The 64-bit value as a 32-bit integer; raises ERangeError beyond it.
+int32_t NarrowToInt32(const TField* field, int64_t v) {
+  if (v < INT32_MIN || v > INT32_MAX) {
+    throw ERangeError(Format(_SFieldRangeError, std::to_string(v).c_str(),
+                             field->DisplayName().c_str(), std::to_string(INT32_MIN).c_str(),
+                             std::to_string(INT32_MAX).c_str()));
+  }
+  return static_cast<int32_t>(v);
+}
+
 int32_t LoadInt32(const char* p) {
   int32_t v;
   std::memcpy(&v, p, 4);
@@ -591,17 +614,7 @@ std::string TIntegerField::AsString() const {
   return ReadInt(v) ? std::to_string(v) : std::string();
 }
 
-void TIntegerField::SetAsString(const std::string& Value) {
-  if (Value.empty()) {
-    Clear();
-    return;
-  }
-  int64_t v = 0;
-  if (!ParseInteger(Value, v)) {
-    throw EConvertError(Format(_SInvalidIntegerValue, Value.c_str(), DisplayName().c_str()));
-  }
-  SetAsLargeInt(v);
-}
+void TIntegerField::SetAsString(const std::string& Value) { SetIntegerText(this, Value); }
 
 int32_t TIntegerField::AsInteger() const {
   int64_t v = 0;
@@ -679,26 +692,9 @@ std::string TLargeintField::AsString() const {
   return Read(v) ? std::to_string(v) : std::string();
 }
 
-void TLargeintField::SetAsString(const std::string& Value) {
-  if (Value.empty()) {
-    Clear();
-    return;
-  }
-  int64_t v = 0;
-  if (!ParseInteger(Value, v)) {
-    throw EConvertError(Format(_SInvalidIntegerValue, Value.c_str(), DisplayName().c_str()));
-  }
-  SetAsLargeInt(v);
-}
+void TLargeintField::SetAsString(const std::string& Value) { SetIntegerText(this, Value); }
 
-int32_t TLargeintField::AsInteger() const {
-  int64_t v = AsLargeInt();
-  if (v < INT32_MIN || v > INT32_MAX) {
-    throw ERangeError(Format(_SFieldRangeError, std::to_string(v).c_str(), DisplayName().c_str(),
-                             std::to_string(INT32_MIN).c_str(), std::to_string(INT32_MAX).c_str()));
-  }
-  return static_cast<int32_t>(v);
-}
+int32_t TLargeintField::AsInteger() const { return NarrowToInt32(this, AsLargeInt()); }
 
 int64_t TLargeintField::AsLargeInt() const {
   int64_t v = 0;
@@ -827,14 +823,7 @@ void TBCDField::SetAsString(const std::string& Value) {
   SetAsBCD(v);
 }
 
-int32_t TBCDField::AsInteger() const {
-  int64_t v = AsLargeInt();
-  if (v < INT32_MIN || v > INT32_MAX) {
-    throw ERangeError(Format(_SFieldRangeError, std::to_string(v).c_str(), DisplayName().c_str(),
-                             std::to_string(INT32_MIN).c_str(), std::to_string(INT32_MAX).c_str()));
-  }
-  return static_cast<int32_t>(v);
-}
+int32_t TBCDField::AsInteger() const { return NarrowToInt32(this, AsLargeInt()); }
 
 int64_t TBCDField::AsLargeInt() const {
   int64_t c = AsCurrency();

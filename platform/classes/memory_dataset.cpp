@@ -52,18 +52,6 @@ bool TextMatches(const std::string& value, const std::string& key, uint8_t optio
   return (options & loCaseInsensitive) != 0 ? SameText(value, key) : value == key;
 }
 
-std::vector<std::string> FieldNames(const std::string& names) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= names.size()) {
-    size_t end = names.find(';', start);
-    if (end == std::string::npos) end = names.size();
-    if (end > start) out.push_back(names.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 TInMemoryDataSet::TInMemoryDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
@@ -397,7 +385,7 @@ int TInMemoryDataSet::FindRow(const std::string& KeyFields, const std::vector<Va
                               uint8_t Options) {
   CheckActive();
   std::vector<TField*> keys;
-  for (const std::string& name : FieldNames(KeyFields)) keys.push_back(FieldByName(name));
+  for (const std::string& name : SplitFieldNames(KeyFields)) keys.push_back(FieldByName(name));
   if (keys.size() != KeyValues.size()) return -1;
   for (size_t i = 0; i < rows_.size(); ++i) {
     FillBuffer(searchBuffer_, static_cast<int>(i));
@@ -442,7 +430,7 @@ Variant TInMemoryDataSet::Lookup(const std::string& KeyFields,
                                  const std::vector<Variant>& KeyValues,
                                  const std::string& ResultFields) {
   int index = FindRow(KeyFields, KeyValues, 0);
-  std::vector<std::string> names = FieldNames(ResultFields);
+  std::vector<std::string> names = SplitFieldNames(ResultFields);
   if (index < 0 || names.size() != 1) return Null();
   TField* result = FieldByName(names[0]);
   TTempState saved = SetTempState(dsFilter, searchBuffer_);
