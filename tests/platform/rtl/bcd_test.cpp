@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/rtl/exception.h"
+#include "tests/support/damaged_copies.h"
 
 namespace {
 
@@ -62,6 +63,16 @@ TEST(TBcdTest, TextAndCurrencyBothWays) {
 TEST(TBcdTest, DamagedBytesAreRefused) {
   std::string good = Bytes(4, 0x82, {0x12, 0x34});
   EXPECT_NO_THROW(BcdFromBytes(good));
+  // A damaged copy is refused, or is a value of its own that reads back
+  // as the same bytes.
+  ForEachDamagedCopy(good, {0x01, 0x10, 0x80, 0xFF}, [](const std::string& bad) {
+    try {
+      TBcd v = BcdFromBytes(bad);
+      EXPECT_EQ(BcdToBytes(v), bad.substr(0, 34));
+      EXPECT_NO_THROW(BcdToStr(v));
+    } catch (const EConvertError&) {
+    }
+  });
   for (size_t n = 0; n < good.size(); ++n) {
     EXPECT_THROW(BcdFromBytes(good.substr(0, n)), EConvertError) << n;
   }
