@@ -742,8 +742,6 @@ void TDataSet::ClearFields() {
   DataEvent(deRecordChange, 0);
 }
 
-void TDataSet::InternalHandleException() {}
-
 // --- Bookmarks ---
 
 TBookmark TDataSet::GetBookmark() {

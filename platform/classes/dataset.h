@@ -191,7 +191,8 @@ class TDataSet : public TComponent {
   virtual int RecordCount() const { return GetRecordCount(); }
   // The current record's number (from 1), 0 when unknown; setting moves.
   int RecNo() const { return GetRecNo(); }
-  void SetRecNo(int Value) { SetRecNoValue(Value); }
+  // Moves to the record of that number (nothing here: the storage knows).
+  virtual void SetRecNo(int /*Value*/) {}
 
   // Raise EDatabaseError when the dataset is closed (open).
   void CheckActive() const;
@@ -365,10 +366,8 @@ class TDataSet : public TComponent {
   virtual void InternalInsert() {}
   virtual void InternalCancel() {}
   virtual void InternalRefresh() {}
-  virtual void InternalHandleException();
   virtual int GetRecordCount() const { return -1; }
   virtual int GetRecNo() const { return -1; }
-  virtual void SetRecNoValue(int) {}
   virtual void ClearCalcFields(TRecordBuffer) {}
   // Sets the state and tells the links (deUpdateState).
   void SetState(TDataSetState Value);

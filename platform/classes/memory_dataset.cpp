@@ -288,7 +288,7 @@ int TInMemoryDataSet::GetRecNo() const {
   return BufIndex(b) + 1;
 }
 
-void TInMemoryDataSet::SetRecNoValue(int Value) {
+void TInMemoryDataSet::SetRecNo(int Value) {
   CheckBrowseMode();
   if (Value < 1 || Value > static_cast<int>(rows_.size()) || Value == GetRecNo()) return;
   DoBeforeScroll();

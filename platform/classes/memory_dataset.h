@@ -25,6 +25,7 @@ class TInMemoryDataSet : public TDataSet {
               uint8_t Options) override;
   Variant Lookup(const std::string& KeyFields, const std::vector<Variant>& KeyValues,
                  const std::string& ResultFields) override;
+  void SetRecNo(int Value) override;
   bool BookmarkValid(const TBookmark& Bookmark) override;
   int CompareBookmarks(const TBookmark& A, const TBookmark& B) override;
 
@@ -57,7 +58,6 @@ class TInMemoryDataSet : public TDataSet {
   void InternalCancel() override;
   int GetRecordCount() const override;
   int GetRecNo() const override;
-  void SetRecNoValue(int Value) override;
   void ClearCalcFields(TRecordBuffer Buffer) override;
 
  private:
