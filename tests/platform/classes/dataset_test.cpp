@@ -554,6 +554,44 @@ TEST(TDataSetTest, FiltersAndSearches) {
   EXPECT_THROW(ds->Locate("Missing", {Variant(1)}, 0), EDatabaseError);
 }
 
+TEST(TDataSetTest, RefreshAndMovesThatGoNowhere) {
+  auto ds = MakePeople(3);
+  ds->SetRecNo(2);
+  auto logOwner = MakeOwned<TEventLog>();
+  TEventLog& log = *logOwner;
+  log.Watch(ds.get());
+  ds->SetRecNo(2);  // the current record
+  ds->SetRecNo(4);  // beyond the last
+  ds->SetRecNo(0);
+  std::vector<std::string> seen = log.Take();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string(kEvBeforeScroll)), 0);
+  EXPECT_EQ(ds->RecNo(), 2);
+
+  ds->Refresh();
+  seen = log.Take();
+  EXPECT_EQ(seen.front(), std::string(kEvCheckBrowseMode));
+  EXPECT_EQ(std::vector<std::string>(seen.end() - 3, seen.end()),
+            (std::vector<std::string>{std::string(kEvBeforeRefresh), DE("DataSetChange"),
+                                      std::string(kEvAfterRefresh)}));
+  EXPECT_EQ(ds->RecNo(), 2);
+}
+
+TEST(TDataSetTest, AFailingNewRecordHandlerLeavesNoRecordBehind) {
+  auto ds = MakePeople(2);
+  ds->Last();
+  struct TRefuse : TSBaseClass {
+    void NewRecord(TDataSet*) { throw EDatabaseError("нельзя"); }
+  } refuse;
+  ds->SetOnNewRecord(TDataSetNotifyEvent::Bind<&TRefuse::NewRecord>(&refuse));
+  EXPECT_THROW(ds->Insert(), EDatabaseError);
+  EXPECT_EQ(ds->State(), dsBrowse);
+  EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 2);
+  EXPECT_THROW(ds->Append(), EDatabaseError);
+  EXPECT_EQ(ds->State(), dsBrowse);
+  ds->SetOnNewRecord(nullptr);
+  EXPECT_EQ(Ids(ds.get()), (std::vector<int>{1, 2}));
+}
+
 TEST(TDataSetTest, ClosedAndEmptyDataSetsRefuseWhatNeedsRecords) {
   auto ds = MakeOwned<TInMemoryDataSet>();
   ds->FieldDefs()->Add("ID", ftInteger);
