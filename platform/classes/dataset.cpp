@@ -650,6 +650,39 @@ void TDataSet::Append() {
   EndInsertAppend();
 }
 
+void TDataSet::SetFields(const std::vector<Variant>& Values) {
+  if (state_ != dsEdit && state_ != dsInsert) DatabaseError(_SNotEditing, this);
+  int n = std::min(static_cast<int>(Values.size()), fields_.Count());
+  for (int i = 0; i < n; ++i) {
+    if (!Values[i].IsEmpty()) fields_.Fields(i)->SetValue(Values[i]);
+  }
+}
+
+void TDataSet::InsertRecord(const std::vector<Variant>& Values) {
+  Insert();
+  SetFields(Values);
+  Post();
+}
+
+void TDataSet::AppendRecord(const std::vector<Variant>& Values) {
+  Append();
+  SetFields(Values);
+  Post();
+}
+
+Variant TDataSet::GetStateFieldValue(TDataSetState State, const TField* Field) {
+  TTempState saved = SetTempState(State, ActiveBuffer());
+  Variant v;
+  try {
+    v = Field->Value();
+  } catch (...) {
+    RestoreState(saved);
+    throw;
+  }
+  RestoreState(saved);
+  return v;
+}
+
 void TDataSet::Post() {
   UpdateRecord();
   if (state_ != dsEdit && state_ != dsInsert) return;

@@ -223,6 +223,21 @@ class TDataSet : public TComponent {
   void Post();
   void Cancel();
   void Delete();
+  // Insert (Append), the values into the fields in their order (an Empty
+  // value leaves its field alone), Post.
+  void InsertRecord(const std::vector<Variant>& Values);
+  void AppendRecord(const std::vector<Variant>& Values);
+  // The values into the fields in their order (an Empty value leaves its
+  // field alone); the dataset must edit or insert.
+  void SetFields(const std::vector<Variant>& Values);
+  // The value of the named field, and setting it.
+  Variant FieldValues(const std::string& FieldName) const { return FieldByName(FieldName)->Value(); }
+  void SetFieldValues(const std::string& FieldName, const Variant& Value) {
+    FieldByName(FieldName)->SetValue(Value);
+  }
+  // Field's value as the dataset sees it in State (dsOldValue: as stored
+  // before the pending change; Null for a record being inserted).
+  Variant GetStateFieldValue(TDataSetState State, const TField* Field);
   // Posts or cancels pending changes (through kEvCheckBrowseMode).
   void CheckBrowseMode();
   // Asks the data links to write their controls' values into the fields.

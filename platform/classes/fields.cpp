@@ -435,6 +435,11 @@ void TField::SetValue(const Variant& Value) {
   }
 }
 
+Variant TField::OldValue() const {
+  if (dataSet_ == nullptr) DatabaseError(Format(_SDataSetMissing, DisplayName().c_str()));
+  return dataSet_->GetStateFieldValue(dsOldValue, this);
+}
+
 std::string TField::GetText(bool) const { return AsString(); }
 
 std::string TField::GetTextOf(bool DisplayText) const {

@@ -237,6 +237,9 @@ class TField : public TComponent {
   // Null or Empty clears; otherwise by the Variant's kind.
   virtual void SetValue(const Variant& Value);
   Variant AsVariant() const { return Value(); }
+  // The value as stored before the pending change of the record (Null
+  // while inserting).
+  Variant OldValue() const;
   void SetAsVariant(const Variant& Value) { SetValue(Value); }
 
   // The text shown (DisplayText) and edited (Text); OnGetText may replace

@@ -321,6 +321,7 @@ std::optional<std::string>* TInMemoryDataSet::BlobSlot(const TField* Field) {
 }
 
 bool TInMemoryDataSet::GetFieldData(const TField* Field, void* Buffer) {
+  if (State() == dsOldValue) return GetOldFieldData(Field, Buffer);
   TRecordBuffer b = GetActiveRecordBuffer();
   if (b == nullptr) return false;
   if (Field->FieldKind() == fkCalculated || Field->FieldKind() == fkLookup) {
@@ -333,6 +334,23 @@ bool TInMemoryDataSet::GetFieldData(const TField* Field, void* Buffer) {
     return slot != nullptr && slot->has_value();
   }
   const char* p = FieldPtr(b, def);
+  if (p[0] == 0) return false;
+  if (Buffer != nullptr) std::memcpy(Buffer, p + 1, static_cast<size_t>(Field->DataSize()));
+  return true;
+}
+
+bool TInMemoryDataSet::GetOldFieldData(const TField* Field, void* Buffer) {
+  TRecordBuffer active = ActiveBuffer();
+  int def = Field->FieldNo() - 1;
+  if (active == nullptr || GetBookmarkFlag(active) != bfCurrent || def < 0 ||
+      def >= static_cast<int>(offsets_.size())) {
+    return false;  // a new record, or no stored value
+  }
+  int index = IndexOfId(BufId(active));
+  if (index < 0) return false;
+  const Row& row = *rows_[static_cast<size_t>(index)];
+  if (blobIndex_[def] >= 0) return row.blobs[static_cast<size_t>(blobIndex_[def])].has_value();
+  const char* p = row.data.data() + offsets_[static_cast<size_t>(def)];
   if (p[0] == 0) return false;
   if (Buffer != nullptr) std::memcpy(Buffer, p + 1, static_cast<size_t>(Field->DataSize()));
   return true;

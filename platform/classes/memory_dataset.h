@@ -72,6 +72,8 @@ class TInMemoryDataSet : public TDataSet {
   void FillBuffer(TRecordBuffer Buffer, int index);
   char* FieldPtr(TRecordBuffer Buffer, int defIndex) const;
   std::optional<std::string>* BlobSlot(const TField* Field);
+  // A data field's value in the stored row of the active record.
+  bool GetOldFieldData(const TField* Field, void* Buffer);
   // The index of the row the search stops at, -1 when none matches.
   int FindRow(const std::string& KeyFields, const std::vector<Variant>& KeyValues, uint8_t Options);
 

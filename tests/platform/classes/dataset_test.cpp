@@ -592,6 +592,29 @@ TEST(TDataSetTest, AFailingNewRecordHandlerLeavesNoRecordBehind) {
   EXPECT_EQ(Ids(ds.get()), (std::vector<int>{1, 2}));
 }
 
+TEST(TDataSetTest, WholeRecordsAndOldValues) {
+  auto ds = MakePeople(1);
+  ds->AppendRecord({Variant(2), Variant("two")});
+  ds->First();
+  ds->InsertRecord({Variant(0), Unassigned()});  // Empty leaves the field alone
+  EXPECT_EQ(Ids(ds.get()), (std::vector<int>{0, 1, 2}));
+  ds->First();
+  EXPECT_TRUE(ds->FieldValues("Name").IsNull());
+  EXPECT_THROW(ds->SetFields({Variant(5)}), EDatabaseError);  // not editing
+
+  ds->Next();
+  ds->Edit();
+  ds->SetFieldValues("Name", Variant("one"));
+  EXPECT_EQ(ds->FieldByName("Name")->OldValue(), Variant("n1"));
+  EXPECT_EQ(ds->FieldByName("Name")->Value(), Variant("one"));
+  ds->Post();
+  EXPECT_EQ(ds->FieldByName("Name")->OldValue(), Variant("one"));
+  ds->Insert();
+  ds->FieldByName("ID")->SetAsInteger(9);
+  EXPECT_TRUE(ds->FieldByName("ID")->OldValue().IsNull());  // a new record has none
+  ds->Cancel();
+}
+
 TEST(TDataSetTest, ClosedAndEmptyDataSetsRefuseWhatNeedsRecords) {
   auto ds = MakeOwned<TInMemoryDataSet>();
   ds->FieldDefs()->Add("ID", ftInteger);
