@@ -42,6 +42,36 @@ std::vector<std::string> SplitFieldNames(const std::string& names) {
   return out;
 }
 
+#define KALO_PUBLISH_DATASET_EVENT(Name) \
+  p.Event<TDataSetNotifyEvent>(#Name, "TDataSetNotifyEvent", &TDataSet::Name, &TDataSet::Set##Name)
+
+KALO_PUBLISHED(TDataSet) {
+  p.Property("Active", &TDataSet::Active, &TDataSet::SetActive).Default(0);
+  p.Property("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(0);
+  KALO_PUBLISH_DATASET_EVENT(AfterCancel);
+  KALO_PUBLISH_DATASET_EVENT(AfterClose);
+  KALO_PUBLISH_DATASET_EVENT(AfterDelete);
+  KALO_PUBLISH_DATASET_EVENT(AfterEdit);
+  KALO_PUBLISH_DATASET_EVENT(AfterInsert);
+  KALO_PUBLISH_DATASET_EVENT(AfterOpen);
+  KALO_PUBLISH_DATASET_EVENT(AfterPost);
+  KALO_PUBLISH_DATASET_EVENT(AfterRefresh);
+  KALO_PUBLISH_DATASET_EVENT(AfterScroll);
+  KALO_PUBLISH_DATASET_EVENT(BeforeCancel);
+  KALO_PUBLISH_DATASET_EVENT(BeforeClose);
+  KALO_PUBLISH_DATASET_EVENT(BeforeDelete);
+  KALO_PUBLISH_DATASET_EVENT(BeforeEdit);
+  KALO_PUBLISH_DATASET_EVENT(BeforeInsert);
+  KALO_PUBLISH_DATASET_EVENT(BeforeOpen);
+  KALO_PUBLISH_DATASET_EVENT(BeforePost);
+  KALO_PUBLISH_DATASET_EVENT(BeforeRefresh);
+  KALO_PUBLISH_DATASET_EVENT(BeforeScroll);
+  KALO_PUBLISH_DATASET_EVENT(OnCalcFields);
+  KALO_PUBLISH_DATASET_EVENT(OnNewRecord);
+}
+
+#undef KALO_PUBLISH_DATASET_EVENT
+
 // --- TDataSet: life ---
 
 TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
@@ -58,6 +88,10 @@ TDataSet::~TDataSet() {
 }
 
 void TDataSet::SetActive(bool Value) {
+  if ((ComponentState() & csLoading) != 0) {
+    streamedActive_ = Value;
+    return;
+  }
   if (Value == Active()) return;
   if (Value) {
     DoBeforeOpen();
@@ -75,6 +109,14 @@ void TDataSet::SetActive(bool Value) {
     SetState(dsInactive);
     CloseCursor();
     if ((ComponentState() & csDestroying) == 0) DoAfterClose();
+  }
+}
+
+void TDataSet::Loaded() {
+  TComponent::Loaded();
+  if (streamedActive_) {
+    streamedActive_ = false;
+    SetActive(true);
   }
 }
 

@@ -178,7 +178,9 @@ class TDataSet : public TComponent {
 
   // --- State ---
   bool Active() const { return state_ != dsInactive && state_ != dsOpening; }
+  // While the dataset is read from a stream the value waits for Loaded.
   virtual void SetActive(bool Value);
+  void Loaded() override;
   void Open() { SetActive(true); }
   void Close() { SetActive(false); }
   TDataSetState State() const { return state_; }
@@ -231,7 +233,9 @@ class TDataSet : public TComponent {
   // field alone); the dataset must edit or insert.
   void SetFields(const std::vector<Variant>& Values);
   // The value of the named field, and setting it.
-  Variant FieldValues(const std::string& FieldName) const { return FieldByName(FieldName)->Value(); }
+  Variant FieldValues(const std::string& FieldName) const {
+    return FieldByName(FieldName)->Value();
+  }
   void SetFieldValues(const std::string& FieldName, const Variant& Value) {
     FieldByName(FieldName)->SetValue(Value);
   }
@@ -513,6 +517,7 @@ class TDataSet : public TComponent {
   bool defaultFields_ = false;
   bool filtered_ = false;
   bool hasCalcFields_ = false;
+  bool streamedActive_ = false;
   TDataSetNotifyEvent events_[kEventCount];
   TEventInfo* entries_[kEntryCount] = {};
   TDataSetErrorEvent onPostError_, onEditError_, onDeleteError_;

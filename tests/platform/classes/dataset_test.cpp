@@ -615,6 +615,19 @@ TEST(TDataSetTest, WholeRecordsAndOldValues) {
   ds->Cancel();
 }
 
+TEST(TDataSetTest, AStreamedActiveDataSetOpensWhenLoaded) {
+  auto ds = MakeOwned<TInMemoryDataSet>();
+  ds->FieldDefs()->Add("ID", ftInteger);
+  const TPropInfo* active = GetPropInfo(ds->ClassType(), "Active");
+  ASSERT_NE(active, nullptr);
+  ASSERT_NE(GetPropInfo(ds->ClassType(), "BeforePost"), nullptr);
+  ds->SetComponentState(csLoading, true);  // as a reader does
+  active->SetOrd(ds.get(), 1);
+  EXPECT_FALSE(ds->Active());
+  ds->Loaded();
+  EXPECT_TRUE(ds->Active());
+}
+
 TEST(TDataSetTest, ClosedAndEmptyDataSetsRefuseWhatNeedsRecords) {
   auto ds = MakeOwned<TInMemoryDataSet>();
   ds->FieldDefs()->Add("ID", ftInteger);
