@@ -268,14 +268,15 @@ void TDataSet::ProcessDataEvent(TDataEvent Event, intptr_t Info) {
   } else if (Event == deFieldListChange) {
     fieldDefs_.SetUpdated(fieldDefs_.Updated() && Active());
   }
-  if (disableCount_ == 0) {
+  if (disableCount_ == 0 && !dataSources_.empty()) {
     std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* s : sources) {
       if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end()) {
         s->DataEvent(Event, Info);
       }
     }
-  } else if ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange) {
+  } else if (disableCount_ != 0 &&
+             ((Event == deUpdateState && state_ == dsInactive) || Event == deLayoutChange)) {
     enableEvent_ = deLayoutChange;
   }
 }
@@ -396,9 +397,12 @@ TRecordBuffer TDataSet::ActiveBuffer() const {
 
 void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
-  TRecordBuffer b = buffers_[CurIndex];
-  buffers_.erase(buffers_.begin() + CurIndex);
-  buffers_.insert(buffers_.begin() + NewIndex, b);
+  auto at = buffers_.begin();
+  if (CurIndex < NewIndex) {
+    std::rotate(at + CurIndex, at + CurIndex + 1, at + NewIndex + 1);
+  } else {
+    std::rotate(at + NewIndex, at + CurIndex, at + CurIndex + 1);
+  }
 }
 
 void TDataSet::SetCurrentRecord(int Index) {

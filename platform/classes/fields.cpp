@@ -306,7 +306,14 @@ bool TField::CanModify() const {
 
 void TField::SetLookupDataSet(TDataSet* Value) {
   if (dataSet_ != nullptr) dataSet_->CheckInactive();
+  if (lookupDataSet_ != nullptr) lookupDataSet_->RemoveFreeNotification(this);
   lookupDataSet_ = Value;
+  if (Value != nullptr) Value->FreeNotification(this);
+}
+
+void TField::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == lookupDataSet_) lookupDataSet_ = nullptr;
 }
 
 bool TField::GetData(void* Buffer) const {

@@ -263,6 +263,7 @@ class TField : public TComponent {
   // The text of the value (DisplayText: as shown).
   virtual std::string GetText(bool DisplayText) const;
   [[noreturn]] void AccessError(const char* TypeName) const;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Raises EDatabaseError unless a value may be written now (the dataset
   // edits, or calculates a calculated field; the field is not read-only).
   void CheckWritable();

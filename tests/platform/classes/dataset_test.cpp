@@ -528,6 +528,8 @@ TEST(TDataSetTest, CalculatedAndLookupFieldsAreFilledForEachRecord) {
   ds->Next();
   EXPECT_TRUE(name->IsNull());
   EXPECT_EQ(names->RecNo(), 1);  // looking up did not move the other dataset
+  names.reset();                 // the field lets the freed dataset go
+  EXPECT_EQ(name->LookupDataSet(), nullptr);
 }
 
 TEST(TDataSetTest, FiltersAndSearches) {
