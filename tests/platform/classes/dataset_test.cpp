@@ -436,6 +436,30 @@ TEST(TDataLinkTest, LinkAndSourceChangesGoThroughTheBus) {
   EXPECT_FALSE(link.Active());
 }
 
+// A dataset that follows a master through a data source.
+class TDetailDataSet : public TInMemoryDataSet {
+  KALO_CLASS(TDetailDataSet, TInMemoryDataSet)
+ public:
+  TDataSource* master = nullptr;
+  TDataSource* GetDataSource() const override { return master; }
+};
+
+TEST(TDataSourceTest, ACircularChainOfDataSetsIsRefused) {
+  auto detail = MakeOwned<TDetailDataSet>();
+  auto middle = MakeOwned<TDetailDataSet>();
+  auto source = MakeOwned<TDataSource>();
+  auto middleSource = MakeOwned<TDataSource>();
+  detail->master = middleSource.get();
+  middleSource->SetDataSet(middle.get());
+  middle->master = source.get();
+  // source -> detail -> middleSource -> middle -> source
+  EXPECT_THROW(source->SetDataSet(detail.get()), EDatabaseError);
+  EXPECT_EQ(source->DataSet(), nullptr);
+  middle->master = nullptr;
+  source->SetDataSet(detail.get());
+  EXPECT_EQ(source->DataSet(), detail.get());
+}
+
 class TShowField : public TFieldDataLink {
   KALO_CLASS(TShowField, TFieldDataLink)
 };
