@@ -1,0 +1,69 @@
+// Dates and times: time stamps, text both ways, patterns.
+#include "platform/rtl/date_time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(DateTimeTest, TimeStampsCountFromDayOne) {
+  TDateTime d = 0;
+  ASSERT_TRUE(TryEncodeDate(1, 1, 1, d));
+  EXPECT_EQ(DateTimeToTimeStamp(d).Date, 1);
+  EXPECT_EQ(DateTimeToTimeStamp(0).Date, kDateDelta);  // 30.12.1899
+  ASSERT_TRUE(TryStrToDateTime("15.03.2024 10:30:15", d));
+  TTimeStamp ts = DateTimeToTimeStamp(d);
+  EXPECT_EQ(ts.Time, (10 * 3600 + 30 * 60 + 15) * 1000);
+  EXPECT_DOUBLE_EQ(TimeStampToDateTime(ts), d);
+  EXPECT_DOUBLE_EQ(TimeStampToDateTime(MSecsToTimeStamp(TimeStampToMSecs(ts))), d);
+  // Before 1899-12-30 the time of day counts away from zero.
+  ASSERT_TRUE(TryStrToDateTime("29.12.1899 06:00", d));
+  EXPECT_DOUBLE_EQ(d, -1.25);
+  EXPECT_EQ(DateTimeToTimeStamp(d).Time, 6 * 3600 * 1000);
+  EXPECT_DOUBLE_EQ(TimeStampToDateTime(DateTimeToTimeStamp(d)), d);
+}
+
+TEST(DateTimeTest, TextBothWays) {
+  struct Case {
+    const char* in;
+    bool ok;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"1.2.2024", true, "01.02.2024"},
+      {"01/02/24", true, "01.02.2024"},
+      {"1-2-50", true, "01.02.1950"},
+      {"29.02.2023", false, ""},
+      {"31.04.2024", false, ""},
+      {"1.2.2024 7:05", true, "01.02.2024 7:05:00"},
+      {" 7:05:09 ", true, "30.12.1899 7:05:09"},
+      {"1.2.2024 25:00", false, ""},
+      {"1.2.2024x", false, ""},
+      {"", false, ""},
+      {"1.2.10000", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    TDateTime v = 0;
+    EXPECT_EQ(TryStrToDateTime(c.in, v), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(DateTimeToStr(v), c.out);
+    }
+  }
+  TDateTime t = 0;
+  EXPECT_FALSE(TryStrToDate("7:05", t));
+  EXPECT_FALSE(TryStrToTime("1.2.2024", t));
+}
+
+TEST(DateTimeTest, Patterns) {
+  TDateTime v = 0;
+  ASSERT_TRUE(TryStrToDateTime("05.03.2024 09:07:02", v));
+  EXPECT_EQ(FormatDateTime("d.m.yy", v), "5.3.24");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", v), "2024-03-05 09:07:02");
+  EXPECT_EQ(FormatDateTime("h 'ч' n 'мин'", v), "9 ч 7 мин");
+  EXPECT_EQ(FormatDateTime("", v), "05.03.2024 9:07:02");
+  EXPECT_EQ(TimeToStr(v), "9:07:02");
+}
+
+}  // namespace
