@@ -380,6 +380,17 @@ TEST(TDataLinkTest, FollowsScrollingAndEditing) {
   EXPECT_EQ(link.calls, (std::vector<std::string>{"changed"}));
   link.calls.clear();
 
+  // A jump centres the record in the window where it can.
+  ASSERT_TRUE(ds->Locate("ID", {Variant(4)}, 0));
+  EXPECT_EQ(link.ActiveRecord(), 1);
+  EXPECT_EQ(link.RecordCount(), 3);
+  ASSERT_TRUE(ds->Locate("ID", {Variant(5)}, 0));
+  EXPECT_EQ(link.ActiveRecord(), 2);
+  link.SetActiveRecord(0);
+  EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 3);
+  link.SetActiveRecord(2);
+  link.calls.clear();
+
   ds->Close();
   EXPECT_EQ(link.calls, (std::vector<std::string>{"inactive"}));
   EXPECT_EQ(link.RecordCount(), 0);
