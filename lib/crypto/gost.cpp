@@ -3,8 +3,7 @@
 
 #include <utility>
 
-#include "platform/os/errors.h"
-#include "platform/os/random.h"
+#include "lib/crypto/secure_random.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/exception.h"
 
@@ -132,27 +131,6 @@ void EXPANDCRYPTOTAB(TGostExpandedTab& expanded, const TGostCTab& table) {
     }
   }
 }
-
-namespace {
-
-void FillRandomOrRaise(void* buffer, size_t size) {
-  if (const int err = os::FillRandom(buffer, size); err != 0) {
-    throw EOSError("Генератор случайных чисел недоступен: " + os::ErrorText(err), err);
-  }
-}
-
-// A uniform random number in 0 .. bound-1 (bound <= 256), without the bias
-// of a plain remainder.
-unsigned RandomBelow(unsigned bound) {
-  const unsigned limit = 256 - 256 % bound;
-  for (;;) {
-    uint8_t byte;
-    FillRandomOrRaise(&byte, 1);
-    if (byte < limit) return byte % bound;
-  }
-}
-
-}  // namespace
 
 void RandomCKey(TGostKey& key) { FillRandomOrRaise(key.data(), key.size()); }
 
