@@ -224,6 +224,28 @@ TEST(DbdSchema, BrokenDatabasesFailWithoutLeaks) {
   }
 }
 
+// Cut and flipped copies of a good file: each reads or fails with an
+// exception, never more.
+TEST(DbdSchema, DamagedFilesReadOrFail) {
+  TempDir dir;
+  const std::string good = testsupport::ReadFile(MakeDbd(dir, "2.1"));
+  ASSERT_GT(good.size(), 4096u);
+  const std::string name = dir / "damaged.sqlite";
+  const auto tryLoad = [&](const std::string& bytes) {
+    testsupport::WriteFile(name, bytes);
+    try {
+      Owned<TSchemaDef> read(LoadSchemaDefFromFile(name));
+    } catch (const Exception&) {
+    }
+  };
+  for (size_t n = 0; n < good.size(); n += 509) tryLoad(good.substr(0, n));
+  for (size_t i = 0; i < good.size(); i += 97) {
+    std::string bad = good;
+    bad[i] = static_cast<char>(bad[i] ^ 0x5A);
+    tryLoad(bad);
+  }
+}
+
 TEST(DbdSchema, FileIsOpenedReadOnly) {
   TempDir dir;
   Owned<TSQLiteConnection> connection = ConnectToSQlite(MakeDbd(dir, "2.1"), true);
