@@ -22,9 +22,9 @@ tAsyncRefRead::tAsyncRefRead(int32_t maxGap, int32_t itemSize)
 
 tAsyncRefRead::~tAsyncRefRead() { FreeObject(stream_); }
 
-void tAsyncRefRead::SetFile(tDBFile* file) {
+void tAsyncRefRead::SetFile(tDBFile* file, int32_t base, const tPSWD* key) {
   FreeObject(stream_);
-  stream_ = file != nullptr ? new tDBFileStream(file, false) : nullptr;
+  stream_ = file != nullptr ? new tDBFileStream(file, false, base, key) : nullptr;
   reqCount_ = 0;
   itemsRead_ = 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/cipher.h"
 #include "platform/rtl/object.h"
 
 class tDBFile;
@@ -28,9 +29,10 @@ class tAsyncRefRead : public TObject {
   tAsyncRefRead(const tAsyncRefRead&) = delete;
   tAsyncRefRead& operator=(const tAsyncRefRead&) = delete;
 
-  // The file to read (not owned; must outlive its use); a pending batch is
-  // dropped.
-  void SetFile(tDBFile* file);
+  // The file to read (not owned; must outlive its use) from `base` on,
+  // deciphered with `key` when given (which must outlive the reader too); a
+  // pending batch is dropped.
+  void SetFile(tDBFile* file, int32_t base = 0, const tPSWD* key = nullptr);
   // Items per buffer := n div item size; buffer size := that many items;
   // most requests := max(n div item size, 16,384); span limit := max(buffer
   // size, 65,536) (in items when positions are item numbers).

@@ -242,6 +242,18 @@ void tAVArray::MoveVileToMemory() {
   base_ = 0;
 }
 
+Owned<tStream> tAVArray::TakeStream() {
+  if (!ownsStream_ || base_ != 0) throw EError("Массив не владеет своими данными");
+  FreeBuf();
+  Owned<tStream> stream(stream_);
+  stream_ = nullptr;
+  ownsStream_ = false;
+  dataSize_ = 0;
+  count_ = 0;
+  pos_ = 0;
+  return stream;
+}
+
 void tAVArray::PreAllocate() {
   const int32_t need = base_ + count_ * itemSize_;
   if (stream_->Size() >= need) return;

@@ -82,6 +82,10 @@ class tAVArray : public TObject {
   // Copies the whole array into a new memory stream that the array owns from
   // then on (base 0).
   void MoveVileToMemory();
+  // Hands the stream over (flushed; data from the base on) with the
+  // ownership the array had; the array is left empty and without a stream.
+  // Only an owned stream at base 0 can be handed over (else EError).
+  Owned<tStream> TakeStream();
   // Makes the stream at least base + count x item size bytes long.
   void PreAllocate();
   // The current item number. Raises EError (logged) when it is not valid.

@@ -1,0 +1,544 @@
+// tRReader: columns, row walking and the per-table batch readers.
+#include "engine/results/reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/exceptions/exceptions.h"
+#include "engine/base/exceptions.h"
+#include "engine/base/ks_types.h"
+#include "engine/spill/async_ref_read.h"
+#include "engine/tables/file_arrays.h"
+#include "engine/tables/rec_packer.h"
+#include "engine/tables/table_files.h"
+#include "engine/tables/table_status.h"
+#include "engine/varray/varray.h"
+#include "lib/streams/memory_stream.h"
+#include "platform/rtl/coding.h"
+#include "platform/rtl/format.h"
+
+namespace {
+constexpr int32_t kBatchBytes = 65536;
+constexpr int32_t kHandleMask = kJournalHandle - 1;
+
+bool IsJournal(int32_t handle) { return (handle & kJournalHandle) != 0; }
+
+void PutRecNum(char* dest, int32_t n, bool longForm) {
+  if (longForm) {
+    EncodeFixed32(dest, static_cast<uint32_t>(n));
+  } else {
+    EncodeFixed24(dest, static_cast<uint32_t>(n));
+  }
+}
+}  // namespace
+
+// The records of one table for a batch of rows: references queued by row,
+// read sorted by file position, their columns copied into the rows.
+class tRReader::tPartReader {
+ public:
+  tPartReader(tTab& table, std::vector<const tResCol*> cols, bool longRecNum)
+      : table_(table), cols_(std::move(cols)), longRecNum_(longRecNum) {
+    for (const tResCol* c : cols_) {
+      if (c->Class == tColClass::kField) hasFields_ = true;
+    }
+    record_.resize(static_cast<size_t>(table_.RecordLength()));
+  }
+
+  void Clear() { refs_.clear(); }
+  // `handle`: a record number, a journal image (bit 24) or 0 (deleted).
+  void Queue(int32_t handle, char* row) { refs_.push_back({handle, row}); }
+
+  void DoRead() {
+    if (refs_.empty()) return;
+    const tKsStatus st = table_.Activate();
+    if (st != kKsOk) throw EKSCException(st);
+    std::sort(refs_.begin(), refs_.end(), [](const tRef& a, const tRef& b) {
+      const bool ja = IsJournal(a.Handle);
+      const bool jb = IsJournal(b.Handle);
+      if (ja != jb) return ja;
+      return (a.Handle & kHandleMask) < (b.Handle & kHandleMask);
+    });
+    auto firstPermanent = std::find_if(refs_.begin(), refs_.end(),
+                                       [](const tRef& r) { return !IsJournal(r.Handle); });
+    ReadJournal(refs_.begin(), firstPermanent);
+    ReadPermanent(firstPermanent, refs_.end());
+  }
+
+ private:
+  struct tRef {
+    int32_t Handle;
+    char* Row;
+  };
+  using tIter = std::vector<tRef>::iterator;
+
+  // Offers every reference of [first, last) to `reader` by `request`, and
+  // hands each read item with its reference to `take`.
+  template <typename Request, typename Take>
+  static void ReadSorted(tAsyncRefRead& reader, tIter first, tIter last, Request request,
+                         Take take) {
+    tIter batch = first;
+    auto deliver = [&](tIter end) {
+      int32_t i = 0;
+      for (; batch != end; ++batch) take(*batch, reader.GetReadedData(i++));
+    };
+    for (tIter it = first; it != last; ++it) {
+      while (!request(*it)) deliver(it);
+    }
+    reader.DoRead();
+    deliver(last);
+  }
+
+  void CopyColumns(const char* record, char* row) {
+    for (const tResCol* c : cols_) {
+      if (c->Class == tColClass::kField) {
+        std::memcpy(row + c->Offset, record + c->SrcOffset, static_cast<size_t>(c->Length));
+      } else if (c->Class == tColClass::kRecNum) {
+        PutRecNum(row + c->Offset, RecNumToPos(record), longRecNum_);
+      }
+    }
+  }
+  void ZeroColumns(char* row) {
+    for (const tResCol* c : cols_) {
+      if (c->Class != tColClass::kAddress)
+        std::memset(row + c->Offset, 0, static_cast<size_t>(c->Length));
+    }
+  }
+
+  void ReadJournal(tIter first, tIter last) {
+    if (first == last) return;
+    if (journal_ == nullptr) {
+      journal_ = MakeOwned<tAsyncRefRead>(kBatchBytes, table_.RecordLength());
+      journal_->SetPosIsItemNum(true);
+      journalPacker_ = table_.CreateRecUnPacker(true);
+    }
+    journal_->SetFile(table_.File(kKindRecords), static_cast<int32_t>(kJournalHeadSize));
+    const int32_t len = table_.RecordLength();
+    ReadSorted(
+        *journal_, first, last,
+        [&](const tRef& r) { return journal_->AsyncRead((r.Handle & kHandleMask) - 1); },
+        [&](const tRef& r, const void* image) {
+          const char* src = static_cast<const char*>(image);
+          if (journalPacker_->UnPack(src, src + len, record_.data()) == 0) {
+            throw EKSCException(kKsJournalDamaged);
+          }
+          CopyColumns(record_.data(), r.Row);
+        });
+  }
+
+  void ReadPermanent(tIter first, tIter last) {
+    for (tIter it = first; it != last; ++it) {
+      if (it->Handle == 0) ZeroColumns(it->Row);
+    }
+    first = std::find_if(first, last, [](const tRef& r) { return r.Handle != 0; });
+    if (first == last) return;
+    if (!hasFields_) {
+      for (tIter it = first; it != last; ++it) {
+        for (const tResCol* c : cols_) {
+          if (c->Class == tColClass::kRecNum)
+            PutRecNum(it->Row + c->Offset, it->Handle, longRecNum_);
+        }
+      }
+      return;
+    }
+    const int32_t count = table_.DataHead().Count;
+    for (tIter it = first; it != last; ++it) {
+      if (it->Handle > count) throw EKSCException(kKsDataDamaged);
+    }
+    if (directory_ == nullptr) {
+      directory_ = MakeOwned<tAsyncRefRead>(kBatchBytes / 4, 4);
+      directory_->SetPosIsItemNum(true);
+      data_ = MakeOwned<tAsyncRefRead>(kBatchBytes, 1);
+      packer_ = table_.CreateRecUnPacker(false);
+    }
+    // The spans of the records from the directory, then the records.
+    directory_->SetFile(table_.File(kKindAssoc), static_cast<int32_t>(kAssocHeadSize));
+    spans_.resize(static_cast<size_t>(last - first));
+    ReadSorted(
+        *directory_, first, last,
+        [&](const tRef& r) { return directory_->AsyncReadLen(r.Handle - 1, 2); },
+        [&](const tRef& r, const void* entries) {
+          const char* e = static_cast<const char*>(entries);
+          const uint32_t from = DecodeFixed32(e);
+          const uint32_t to = DecodeFixed32(e + 4);
+          if (to <= from || to > static_cast<uint32_t>(table_.DataHead().DataSize)) {
+            throw EKSCException(kKsDataDamaged);
+          }
+          spans_[static_cast<size_t>(&r - &*first)] = {static_cast<int32_t>(from),
+                                                       static_cast<int32_t>(to - from)};
+        });
+    const tDataHead& h = table_.DataHead();
+    const tPSWD* key = h.Format > 0 && amPswdAddr(const_cast<tPSWD*>(&table_.DataKey())) != nullptr
+                           ? &table_.DataKey()
+                           : nullptr;
+    data_->SetFile(table_.File(kKindData), h.AreaStart, key);
+    ReadSorted(
+        *data_, first, last,
+        [&](const tRef& r) {
+          const tSpan& s = spans_[static_cast<size_t>(&r - &*first)];
+          return data_->AsyncReadLen(s.From, s.Length);
+        },
+        [&](const tRef& r, const void* stored) {
+          const tSpan& s = spans_[static_cast<size_t>(&r - &*first)];
+          const char* src = static_cast<const char*>(stored);
+          if (packer_->UnPack(src, src + s.Length, record_.data()) == 0) {
+            throw EKSCException(kKsDataDamaged);
+          }
+          CopyColumns(record_.data(), r.Row);
+        });
+  }
+
+  struct tSpan {
+    int32_t From;
+    int32_t Length;
+  };
+
+  tTab& table_;
+  std::vector<const tResCol*> cols_;
+  bool longRecNum_;
+  bool hasFields_ = false;
+  std::vector<tRef> refs_;
+  std::vector<tSpan> spans_;
+  std::string record_;
+  Owned<tAsyncRefRead> journal_;
+  Owned<tAsyncRefRead> directory_;
+  Owned<tAsyncRefRead> data_;
+  Owned<tRecUnPacker> journalPacker_;
+  Owned<tRecUnPacker> packer_;
+};
+
+tRReader::tRReader(tReqResult& result, bool longRecNum)
+    : result_(result), longRecNum_(longRecNum) {}
+
+tRReader::~tRReader() = default;
+
+tKsStatus tRReader::AddColNums(const tColNum* cols, int32_t high) {
+  if (high >= 0) {
+    for (int32_t i = 0; i <= high; ++i) {
+      const tKsStatus st = AddColumn(cols[i]);
+      if (st != kKsOk) return st;
+    }
+    return kKsOk;
+  }
+  const auto& elements = result_.SrcElements();
+  for (size_t k = 0; k < elements.size() && elements[k].Table == nullptr; ++k) {
+    AddColumn(ColNum(static_cast<int16_t>(k + 1), -1));
+  }
+  const auto& tables = result_.Tables();
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const int16_t ti = static_cast<int16_t>(t);
+    AddColumn(ColNum(kRecNumField, ti));
+    const int32_t fields = (*tables[t])->Head().FieldCount();
+    for (int16_t f = 1; f <= fields; ++f) AddColumn(ColNum(f, ti));
+  }
+  return kKsOk;
+}
+
+tKsStatus tRReader::AddColumn(tColNum num) {
+  const bool oneTable = result_.Kind() == kResRecordSet;
+  const auto& tables = result_.Tables();
+  const auto& elements = result_.SrcElements();
+  tResCol c;
+  c.Num = num;
+  c.Table = ColTable(num);
+  const int16_t field = ColField(num);
+  if (c.Table >= static_cast<int16_t>(tables.size()) || c.Table < -1) return kKsBadOperand;
+  if (field == kPosField) {
+    c.Class = tColClass::kPosition;
+    c.Type = 7;
+    c.Length = 4;
+  } else if (field == kAddrField && c.Table == -1) {
+    c.Class = tColClass::kAddress;
+    c.Type = 1;
+    c.Length = oneTable ? kHandleSize : result_.SrcItemLen();
+    c.Level = oneTable ? 1 : 0;
+    if (oneTable) c.Table = 0;
+  } else if (field == kAddrField || (field > 0 && c.Table == -1)) {
+    // A table's handle or a value column: bytes of the source row.
+    c.Class = field == kAddrField ? tColClass::kAddress : tColClass::kValue;
+    const tSrcElement* e = nullptr;
+    if (field == kAddrField) {
+      int32_t seen = -1;
+      for (const tSrcElement& s : elements) {
+        if (s.Table != nullptr && ++seen == c.Table) {
+          e = &s;
+          break;
+        }
+      }
+      if (oneTable) {
+        c.Level = 1;
+      } else if (e == nullptr) {
+        return kKsBadOperand;
+      }
+      c.Type = 1;
+      c.Length = kHandleSize;
+    } else {
+      if (field > static_cast<int16_t>(elements.size())) return kKsBadOperand;
+      e = &elements[static_cast<size_t>(field - 1)];
+      c.Element = static_cast<int16_t>(field - 1);
+      c.Type = e->Type;
+      c.Length = e->Length;
+    }
+    if (e != nullptr) c.SrcOffset = e->Offset;
+  } else if (field == kRecNumField) {
+    if (c.Table < 0) return kKsBadOperand;
+    c.Class = tColClass::kRecNum;
+    c.Element = 0;
+    c.Type = longRecNum_ ? 7 : kRecNumType;
+    c.Length = longRecNum_ ? 4 : kRecNumLength;
+    c.Level = oneTable ? 0 : 1;
+  } else {
+    if (c.Table < 0 || field < 0) return kKsBadOperand;
+    const tTab& t = **tables[static_cast<size_t>(c.Table)];
+    if (field > t.Head().FieldCount()) return kKsBadOperand;
+    const tDetail& d = t.Detail(field);
+    c.Class = tColClass::kField;
+    c.Element = field;
+    c.Type = d.Type;
+    c.Length = d.KeyLength;
+    c.SrcOffset = d.Offset;
+    c.Level = 1;
+  }
+  cols_.push_back(c);
+  return kKsOk;
+}
+
+void tRReader::OpenCols() {
+  rowLength_ = 0;
+  for (tResCol& c : cols_) {
+    c.Offset = rowLength_;
+    rowLength_ += c.Length;
+  }
+  const auto& tables = result_.Tables();
+  parts_.clear();
+  parts_.resize(tables.size());
+  for (size_t t = 0; t < tables.size(); ++t) {
+    std::vector<const tResCol*> mine;
+    for (const tResCol& c : cols_) {
+      if (c.Level == 1 && c.Table == static_cast<int16_t>(t)) mine.push_back(&c);
+    }
+    if (!mine.empty()) {
+      parts_[t] = std::make_unique<tPartReader>(**tables[t], std::move(mine), longRecNum_);
+    }
+  }
+  handleAt_.clear();
+  for (const tSrcElement& e : result_.SrcElements()) {
+    if (e.Table != nullptr) handleAt_.push_back(e.Offset);
+  }
+  handleAt_.resize(tables.size(), -1);
+}
+
+const uint8_t* tRReader::Bits() {
+  tStream* contents = result_.Contents();
+  if (contents == nullptr) return nullptr;
+  if (auto* memory = dynamic_cast<tCustomMemoryStream*>(contents)) {
+    return static_cast<const uint8_t*>(memory->Memory());
+  }
+  if (bitsCopy_.size() != static_cast<size_t>(result_.DataLength())) {
+    bitsCopy_.resize(static_cast<size_t>(result_.DataLength()));
+    contents->Seek(0, soFromBeginning);
+    contents->ReadBuffer(bitsCopy_.data(), result_.DataLength());
+  }
+  return bitsCopy_.data();
+}
+
+int32_t tRReader::NextBit() {
+  const uint8_t* bits = Bits();
+  const int32_t end = result_.DataLength() * 8;
+  while (bits != nullptr && bitPos_ < end) {
+    const uint8_t byte = bits[bitPos_ / 8];
+    if ((byte >> (bitPos_ % 8)) == 0) {
+      bitPos_ = (bitPos_ / 8 + 1) * 8;  // nothing left in this byte
+      continue;
+    }
+    const int32_t n = bitPos_++;
+    if ((byte >> (n % 8)) & 1) return n;
+  }
+  return 0;
+}
+
+int32_t tRReader::SetBitsBefore(int32_t bit) {
+  const uint8_t* bits = Bits();
+  const int32_t end = std::min(bit, result_.DataLength() * 8);
+  int32_t n = 0;
+  for (int32_t i = 1; i < end; ++i) {
+    if (i % 8 == 0 && i + 8 <= end) {
+      n += __builtin_popcount(bits[i / 8]);
+      i += 7;
+    } else {
+      n += (bits[i / 8] >> (i % 8)) & 1;
+    }
+  }
+  return n;
+}
+
+tVArray& tRReader::RowArray() {
+  if (rows_ == nullptr) {
+    rows_ = MABToVile(&result_);
+    if (rows_ == nullptr) throw EKSCException(kKsEmptyDataArray);
+  }
+  return *rows_;
+}
+
+int32_t tRReader::ReadResults(char* buf, int32_t rows) {
+  const int32_t count = result_.RecCount();
+  rows = std::max(0, std::min(rows, count - rowIndex_));
+  if (rows == 0 || rowLength_ == 0) return 0;
+  for (auto& p : parts_) {
+    if (p != nullptr) p->Clear();
+  }
+  const bool oneTable = result_.Kind() == kResRecordSet;
+  tResultPhoto* photo = result_.Photo().get();
+  const int32_t srcLen = result_.SrcItemLen();
+  int32_t done = 0;
+  if (!oneTable) RowArray().StartScan(kScanRead, rowIndex_);
+  for (; done < rows; ++done) {
+    char* out = buf + static_cast<ptrdiff_t>(done) * rowLength_;
+    const char* src = nullptr;
+    int32_t n = 0;
+    char numBytes[kRecNumLength];
+    if (oneTable) {
+      n = NextBit();
+      if (n == 0) break;
+      EncodeFixed24(numBytes, static_cast<uint32_t>(n));
+      src = numBytes;
+    } else {
+      src = static_cast<const char*>(rows_->GetNext());
+      if (src == nullptr) break;
+    }
+    for (const tResCol& c : cols_) {
+      char* dest = out + c.Offset;
+      switch (c.Class) {
+        case tColClass::kPosition:
+          EncodeFixed32(dest, static_cast<uint32_t>(rowIndex_ + done + 1));
+          break;
+        case tColClass::kValue:
+          std::memcpy(dest, src + c.SrcOffset, static_cast<size_t>(c.Length));
+          break;
+        case tColClass::kAddress:
+          if (oneTable) break;  // resolved below
+          std::memcpy(dest, src + (c.Table < 0 ? 0 : c.SrcOffset), static_cast<size_t>(c.Length));
+          break;
+        case tColClass::kRecNum:
+          if (oneTable) PutRecNum(dest, n, longRecNum_);
+          break;
+        case tColClass::kField:
+          break;
+      }
+    }
+    if (oneTable) {
+      const int32_t handle = photo != nullptr ? photo->Locate(n) : n;
+      for (const tResCol& c : cols_) {
+        if (c.Class == tColClass::kAddress)
+          EncodeFixed32(out + c.Offset, static_cast<uint32_t>(handle));
+      }
+      if (parts_[0] != nullptr) parts_[0]->Queue(handle, out);
+    } else {
+      for (size_t t = 0; t < parts_.size(); ++t) {
+        if (parts_[t] == nullptr) continue;
+        const int32_t at = handleAt_[t];
+        if (at < 0 || at + kHandleSize > srcLen) throw EKSCException(kKsBadOperand);
+        parts_[t]->Queue(static_cast<int32_t>(DecodeFixed32(src + at)), out);
+      }
+    }
+  }
+  for (auto& p : parts_) {
+    if (p != nullptr) p->DoRead();
+  }
+  rowIndex_ += done;
+  return done;
+}
+
+int32_t tRReader::LReadResults(char* buf, int32_t rows) {
+  const int32_t count = result_.RecCount();
+  rows = std::max(0, std::min(rows, count - rowIndex_));
+  int32_t done = 0;
+  if (result_.Kind() == kResRecordSet) {
+    for (; done < rows; ++done) {
+      const int32_t n = NextBit();
+      if (n == 0) break;
+      EncodeFixed24(buf + static_cast<ptrdiff_t>(done) * kRecNumLength, static_cast<uint32_t>(n));
+    }
+  } else if (rows > 0) {
+    const int32_t len = result_.SrcItemLen();
+    tVArray& a = RowArray();
+    a.StartScan(kScanRead, rowIndex_);
+    for (; done < rows; ++done) {
+      const void* src = a.GetNext();
+      if (src == nullptr) break;
+      std::memcpy(buf + static_cast<ptrdiff_t>(done) * len, src, static_cast<size_t>(len));
+    }
+  }
+  rowIndex_ += done;
+  return done;
+}
+
+int32_t tRReader::Seek(int32_t offset, int16_t origin) {
+  const int32_t count = result_.RecCount();
+  if (origin == soFromBeginning && offset < 0 && result_.Kind() == kResRecordSet) {
+    throw EError(Format("Неверный параметр (tRReader.Seek: Offset = %d)", offset));
+  }
+  int64_t target = origin == soFromBeginning ? offset
+                   : origin == soFromCurrent ? static_cast<int64_t>(rowIndex_) + offset
+                                             : static_cast<int64_t>(count) - offset;
+  target = std::clamp<int64_t>(target, 0, count);
+  if (result_.Kind() == kResRecordSet) {
+    if (target < rowIndex_) {
+      rowIndex_ = 0;
+      bitPos_ = 1;
+    }
+    while (rowIndex_ < target && NextBit() != 0) ++rowIndex_;
+  } else {
+    rowIndex_ = static_cast<int32_t>(target);
+  }
+  return rowIndex_;
+}
+
+int32_t tRReader::LSeek(const void* item, bool& found) {
+  found = false;
+  if (result_.Kind() == kResRecordSet) {
+    const int32_t n = RecNumToPos(item);
+    const uint8_t* bits = Bits();
+    if (bits == nullptr || result_.RecCount() == 0) {
+      rowIndex_ = 0;
+      bitPos_ = 1;
+      return 0;
+    }
+    const int32_t bit = std::clamp(n, 1, result_.DataLength() * 8);
+    rowIndex_ = SetBitsBefore(bit);
+    bitPos_ = bit;
+    found = n == bit && ((bits[bit / 8] >> (bit % 8)) & 1) != 0;
+    return rowIndex_;
+  }
+  const int32_t len = result_.SrcItemLen();
+  tVArray& a = RowArray();
+  a.StartScan(kScanRead, 0);
+  int32_t i = 0;
+  for (const void* row = a.GetNext(); row != nullptr; row = a.GetNext(), ++i) {
+    if (std::memcmp(row, item, static_cast<size_t>(len)) == 0) {
+      found = true;
+      rowIndex_ = i;
+      return i;
+    }
+  }
+  rowIndex_ = result_.RecCount();
+  return rowIndex_;
+}
+
+void tRReader::Describe(std::vector<tColDesc>& out) {
+  const auto& tables = result_.Tables();
+  out.clear();
+  for (const tResCol& c : cols_) {
+    const int16_t table = ColTable(c.Num);
+    out.push_back({table >= 0 ? tables[static_cast<size_t>(table)] : nullptr, table, c.Element,
+                   c.Type, c.Length, c.Offset});
+  }
+}
+
+tKsStatus OpenResultReader(tReqResult& result, const tColNum* cols, int32_t high, bool longRecNum) {
+  auto reader = MakeOwned<tRReader>(result, longRecNum);
+  const tKsStatus st = reader->AddColNums(cols, high);
+  if (st != kKsOk) return st;
+  reader->OpenCols();
+  result.SetReader(std::move(reader));
+  return kKsOk;
+}

@@ -1,0 +1,295 @@
+#include "engine/results/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/varray/varray.h"
+#include "platform/rtl/coding.h"
+#include "tests/engine/results/results_fixture.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+constexpr int32_t kRecLen = 31;  // number, ID, NAME of 20, SUM
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(tm_.Start(), 0);
+    ASSERT_EQ(CreateSample(Path("T"), t_), 0);
+    ASSERT_EQ(CreateSample(Path("U"), u_), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(amTableClose(t_), 0);
+    EXPECT_EQ(amTableClose(u_), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  // Adds records named by `names` with sums 1, 2, ...
+  void Add(tTabHandle h, const std::vector<std::string>& names) {
+    int32_t sum = 0;
+    for (const std::string& n : names) {
+      std::string r = SampleRecord(n, ++sum);
+      ASSERT_EQ(WriteRecord(*h, r), 0);
+    }
+  }
+  void Change(tTabHandle h, int32_t number, const std::string& name, int32_t sum) {
+    std::string r = SampleRecord(name, sum);
+    PosToRecNum(r.data(), number);
+    ASSERT_EQ(WriteRecord(*h, r, tChangeKind::kChange), 0);
+  }
+  void Delete(tTabHandle h, int32_t number) {
+    std::string r = SampleRecord("", 0);
+    PosToRecNum(r.data(), number);
+    ASSERT_EQ(WriteRecord(*h, r, tChangeKind::kDelete), 0);
+  }
+  // Every row of the open reader of `r`, read `batch` rows at a time.
+  static std::vector<std::string> ReadAll(tReqResult& r, int32_t batch = 3) {
+    tRReader& reader = *r.Reader();
+    std::vector<std::string> rows;
+    std::string buf(static_cast<size_t>(reader.RowLength() * batch), '\0');
+    while (int32_t n = reader.ReadResults(buf.data(), batch)) {
+      for (int32_t i = 0; i < n; ++i) {
+        rows.push_back(buf.substr(static_cast<size_t>(i * reader.RowLength()),
+                                  static_cast<size_t>(reader.RowLength())));
+      }
+    }
+    return rows;
+  }
+  static std::string Name(const std::string& field) {
+    return field.substr(0, field.find_last_not_of(' ') + 1);
+  }
+  // A result of `kind` over `tables` whose rows are `rows` (of the source
+  // row length).
+  Owned<tReqResult> Rows(int32_t kind, const std::vector<tTabHandle>& tables,
+                         const std::string& rows) {
+    auto r = MakeOwned<tReqResult>();
+    r->SetKind(kind);
+    for (tTabHandle h : tables) r->AddTable(h, false, "T");
+    const int32_t len = r->SrcItemLen();
+    Owned<tVArray> a = tVArray::CreateVA(0, len, tm_.IO());
+    a->StartScan(kScanWrite, 0);
+    for (size_t i = 0; i < rows.size(); i += static_cast<size_t>(len)) a->PutNext(rows.data() + i);
+    r->Assign(*a);
+    return r;
+  }
+
+  TempDir dir_;
+  TransContext tm_{dir_.path()};
+  tTabHandle t_ = nullptr;
+  tTabHandle u_ = nullptr;
+};
+
+// A kind-1 result reads its records as they were when it was made, while
+// another station changes, deletes and adds records meanwhile.
+TEST_F(ReaderTest, RecordSetReadsItsSnapshotWhileAnotherStationWrites) {
+  Add(t_, {"Ann", "Bob", "Cid", "Dan", "Eve"});
+  Change(t_, 2, "Bob II", 20);
+  Delete(t_, 4);
+  Owned<tReqResult> r = LiveRecords(t_, Path("T"));
+  EXPECT_EQ(r->RecCount(), 4);
+
+  ChildProcess other([&] {
+    TransContext tm(dir_.path(), "OTHER");
+    if (tm.Start() != 0) return 10;
+    tTabHandle h = nullptr;
+    if (amTableOpen(Path("T"), "RK", "WK", h, kOpenShared) != 0) return 11;
+    std::string changed = SampleRecord("Bob III", 30);
+    PosToRecNum(changed.data(), 2);
+    std::string gone = SampleRecord("", 0);
+    PosToRecNum(gone.data(), 1);
+    std::string added = SampleRecord("Fay", 6);
+    const int rc = WriteRecord(*h, changed, tChangeKind::kChange) != 0 ? 1
+                   : WriteRecord(*h, gone, tChangeKind::kDelete) != 0  ? 2
+                   : WriteRecord(*h, added) != 0                       ? 3
+                                                                       : 0;
+    amTableClose(h);
+    return rc;
+  });
+  ASSERT_EQ(other.Join(), 0);
+
+  const tColNum cols[] = {ColNum(kPosField, 0), ColNum(kRecNumField, 0), ColNum(2, 0),
+                          ColNum(3, 0)};
+  ASSERT_EQ(OpenResultReader(*r, cols, 3, true), 0);
+  EXPECT_EQ(r->Reader()->RowLength(), 4 + 4 + 20 + 4);
+  const std::vector<std::string> rows = ReadAll(*r);
+  struct Want {
+    uint32_t number;
+    const char* name;
+    uint32_t sum;
+  };
+  const Want want[] = {{1, "Ann", 1}, {2, "Bob II", 20}, {3, "Cid", 3}, {5, "Eve", 5}};
+  ASSERT_EQ(rows.size(), 4u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(DecodeFixed32(rows[i].data()), i + 1);
+    EXPECT_EQ(DecodeFixed32(rows[i].data() + 4), want[i].number);
+    EXPECT_EQ(Name(rows[i].substr(8, 20)), want[i].name);
+    EXPECT_EQ(DecodeFixed32(rows[i].data() + 28), want[i].sum);
+  }
+
+  // A result made now sees the other station's changes.
+  Owned<tReqResult> now = LiveRecords(t_, Path("T"));
+  ASSERT_EQ(OpenResultReader(*now, cols, 3, false), 0);
+  std::vector<std::string> names;
+  for (const std::string& row : ReadAll(*now)) names.push_back(Name(row.substr(7, 20)));
+  EXPECT_EQ(names, (std::vector<std::string>{"Bob III", "Cid", "Eve", "Fay"}));
+}
+
+// Record numbers of a set need no record read; its handles (latest journal
+// images) make a list that reads the same records.
+TEST_F(ReaderTest, HandlesOfASetMakeAListOfTheSameRecords) {
+  Add(t_, {"Ann", "Bob", "Cid"});
+  Change(t_, 1, "Ann II", 10);
+  Owned<tReqResult> set = LiveRecords(t_, Path("T"));
+  const tColNum addr[] = {ColNum(kAddrField, -1), ColNum(kRecNumField, 0)};
+  ASSERT_EQ(OpenResultReader(*set, addr, 1, false), 0);
+  EXPECT_EQ(set->Reader()->RowLength(), 4 + 3);
+  std::string handles;
+  std::vector<uint32_t> numbers;
+  for (const std::string& row : ReadAll(*set)) {
+    handles += row.substr(0, 4);
+    numbers.push_back(DecodeFixed24(row.data() + 4));
+  }
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{1, 2, 3}));
+  // Images 1-3 are the additions, 4 the change of record 1.
+  EXPECT_EQ(handles, U32(4 | kJournalHandle) + U32(2 | kJournalHandle) + U32(3 | kJournalHandle));
+
+  // Reversed, as a list.
+  const std::string reversed = handles.substr(8, 4) + handles.substr(4, 4) + handles.substr(0, 4);
+  Owned<tReqResult> list = Rows(kResList, {t_}, reversed);
+  ASSERT_EQ(OpenResultReader(*list, nullptr, -1, true), 0);
+  std::vector<std::string> names;
+  for (const std::string& row : ReadAll(*list, 2)) {
+    EXPECT_EQ(row.size(), static_cast<size_t>(4 + kRecLen - 3));
+    names.push_back(Name(row.substr(8, 20)));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Cid", "Bob", "Ann II"}));
+}
+
+// Rows of two tables read the fields of both; the handle columns and the
+// whole source row come from the row itself.
+TEST_F(ReaderTest, RowsOfTwoTablesReadBoth) {
+  Add(t_, {"Ann", "Bob"});
+  Add(u_, {"Uma", "Ulf", "Ute"});
+  const std::string rows = U32(2 | kJournalHandle) + U32(3 | kJournalHandle) +
+                           U32(1 | kJournalHandle) + U32(1 | kJournalHandle);
+  Owned<tReqResult> r = Rows(kResRows, {t_, u_}, rows);
+  const tColNum cols[] = {ColNum(2, 1), ColNum(2, 0), ColNum(kAddrField, 1), ColNum(kAddrField, -1),
+                          ColNum(kRecNumField, 1)};
+  ASSERT_EQ(OpenResultReader(*r, cols, 4, true), 0);
+  const std::vector<std::string> out = ReadAll(*r);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(Name(out[0].substr(0, 20)), "Ute");
+  EXPECT_EQ(Name(out[0].substr(20, 20)), "Bob");
+  EXPECT_EQ(out[0].substr(40, 4), U32(3 | kJournalHandle));
+  EXPECT_EQ(out[0].substr(44, 8), rows.substr(0, 8));
+  EXPECT_EQ(DecodeFixed32(out[0].data() + 52), 3u);
+  EXPECT_EQ(Name(out[1].substr(0, 20)), "Uma");
+  EXPECT_EQ(Name(out[1].substr(20, 20)), "Ann");
+
+  std::vector<tColDesc> desc;
+  r->Reader()->Describe(desc);
+  ASSERT_EQ(desc.size(), 5u);
+  EXPECT_EQ(desc[0].Table, u_);
+  EXPECT_EQ(desc[0].Field, 2);
+  EXPECT_EQ(desc[0].Type, 0);
+  EXPECT_EQ(desc[0].Length, 20);
+  EXPECT_EQ(desc[1].Offset, 20);
+  EXPECT_EQ(desc[3].Table, nullptr);
+  EXPECT_EQ(desc[3].Length, 8);
+  EXPECT_EQ(desc[4].Type, 7);
+}
+
+TEST_F(ReaderTest, AllColumnsListValuesFirstThenEachTable) {
+  auto r = MakeOwned<tReqResult>();
+  r->SetKind(kResValues);
+  r->AddSrcElement(7, 0, "A");
+  r->AddSrcElement(0, 5, "B");
+  r->AddTable(t_, false, "T");
+  auto reader = MakeOwned<tRReader>(*r, true);
+  ASSERT_EQ(reader->AddColNums(nullptr, -1), 0);
+  reader->OpenCols();
+  std::vector<tColNum> nums;
+  for (const tResCol& c : reader->Columns()) nums.push_back(c.Num);
+  EXPECT_EQ(nums, (std::vector<tColNum>{ColNum(1, -1), ColNum(2, -1), ColNum(0, 0), ColNum(1, 0),
+                                        ColNum(2, 0), ColNum(3, 0)}));
+  EXPECT_EQ(reader->RowLength(), 4 + 5 + 4 + 4 + 20 + 4);
+  for (const tColNum bad :
+       {ColNum(4, -1), ColNum(4, 0), ColNum(1, 1), ColNum(-3, 0), ColNum(0, -1)}) {
+    tRReader other(*r, true);
+    EXPECT_EQ(other.AddColNums(&bad, 0), kKsBadOperand) << std::hex << bad;
+  }
+}
+
+// Seeking in a set counts its set bits; in rows it moves the index.
+TEST_F(ReaderTest, SeekAndLocateRows) {
+  Add(t_, std::vector<std::string>(20, "R"));
+  for (const int32_t n : {2, 3, 9, 10, 11, 17}) Delete(t_, n);
+  Owned<tReqResult> set = LiveRecords(t_, Path("T"));  // 1 4 5 6 7 8 12 ... 16 18 19 20
+  ASSERT_EQ(set->RecCount(), 14);
+  const tColNum num = ColNum(kRecNumField, 0);
+  ASSERT_EQ(OpenResultReader(*set, &num, 0, true), 0);
+  tRReader& reader = *set->Reader();
+  char buf[8];
+  struct Case {
+    int32_t offset;
+    int16_t origin;
+    int32_t index;
+    uint32_t next;  // the record read next, 0: none
+  };
+  const Case cases[] = {{0, 2, 14, 0},  {5, 0, 5, 8},   {1, 1, 7, 13},  {-3, 1, 5, 8},
+                        {-99, 1, 0, 1}, {3, 2, 11, 18}, {99, 0, 14, 0}, {99, 2, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " from " << c.origin);
+    EXPECT_EQ(reader.Seek(c.offset, c.origin), c.index);
+    const int32_t n = reader.ReadResults(buf, 1);
+    EXPECT_EQ(n, c.next != 0 ? 1 : 0);
+    if (n == 1) {
+      EXPECT_EQ(DecodeFixed32(buf), c.next);
+    }
+  }
+  EXPECT_THROW(reader.Seek(-1, 0), EError);
+  EXPECT_EQ(reader.ReadResults(buf, 0), 0);
+
+  bool found = false;
+  const std::string r12 = U24(12);
+  EXPECT_EQ(reader.LSeek(r12.data(), found), 6);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(reader.ReadResults(buf, 1), 1);
+  EXPECT_EQ(DecodeFixed32(buf), 12u);
+  const std::string r10 = U24(10);
+  EXPECT_EQ(reader.LSeek(r10.data(), found), 6);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(reader.ReadResults(buf, 1), 1);
+  EXPECT_EQ(DecodeFixed32(buf), 12u);
+  char numbers[9];
+  EXPECT_EQ(reader.Seek(1, 2), 13);
+  EXPECT_EQ(reader.LReadResults(numbers, 3), 1);
+  EXPECT_EQ(DecodeFixed24(numbers), 20u);
+
+  Owned<tReqResult> values = MakeOwned<tReqResult>();
+  values->SetKind(kResValues);
+  values->AddSrcElement(7, 0, "A");
+  Owned<tVArray> a = tVArray::CreateVA(0, 4, tm_.IO());
+  a->StartScan(kScanWrite, 0);
+  for (const uint32_t v : {7u, 5u, 9u}) {
+    const std::string item = U32(v);
+    a->PutNext(item.data());
+  }
+  values->Assign(*a);
+  tRReader rows(*values, true);
+  const std::string nine = U32(9);
+  EXPECT_EQ(rows.LSeek(nine.data(), found), 2);
+  EXPECT_TRUE(found);
+  const std::string six = U32(6);
+  EXPECT_EQ(rows.LSeek(six.data(), found), 3);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(rows.Seek(1, 2), 2);
+  EXPECT_EQ(rows.Seek(-5, 0), 0);
+}
+
+}  // namespace

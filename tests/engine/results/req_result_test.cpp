@@ -1,0 +1,222 @@
+#include "engine/results/req_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/io/io_manager.h"
+#include "engine/varray/varray.h"
+#include "lib/streams/memory_stream.h"
+#include "platform/rtl/coding.h"
+#include "tests/engine/results/results_fixture.h"
+
+namespace {
+
+class ResultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(tm_.Start(), 0);
+    ASSERT_EQ(CreateSample(dir_ / "T", a_), 0);
+    ASSERT_EQ(CreateSample(dir_ / "U", b_), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(amTableClose(a_), 0);
+    EXPECT_EQ(amTableClose(b_), 0);
+  }
+  // An array of `items` (each `size` bytes), in memory or in a file.
+  Owned<tVArray> Array(const std::string& items, int32_t size, bool inFile) {
+    Owned<tVArray> a =
+        inFile ? tVArray::CreateVA(size, tm_.IO()) : tVArray::CreateVA(0, size, tm_.IO());
+    a->StartScan(kScanWrite, 0);
+    for (size_t i = 0; i < items.size(); i += static_cast<size_t>(size)) {
+      a->PutNext(items.data() + i);
+    }
+    return a;
+  }
+  static std::string Bytes(tReqResult& r) {
+    Owned<tVArray> view = MABToVile(&r);
+    std::string out;
+    if (view == nullptr) return out;
+    view->StartScan(kScanRead, 0);
+    while (const void* item = view->GetNext()) {
+      out.append(static_cast<const char*>(item), static_cast<size_t>(view->ItemSize()));
+    }
+    return out;
+  }
+
+  TempDir dir_;
+  TransContext tm_{dir_.path()};
+  tTabHandle a_ = nullptr;
+  tTabHandle b_ = nullptr;
+};
+
+TEST_F(ResultTest, ElementsTablesAndKinds) {
+  // Standard lengths: the caller's length only for types 0 and 1.
+  const int32_t lengths[12] = {9, 9, 1, 2, 2, 2, 3, 4, 4, 4, 8, 8};
+  tReqResult values;
+  values.SetKind(kResValues);
+  int32_t offset = 0;
+  for (int16_t type = 0; type < 12; ++type) {
+    const tSrcElement& e = values.AddSrcElement(type, 9, "a rather long name");
+    EXPECT_EQ(e.Length, lengths[type]) << type;
+    EXPECT_EQ(e.Offset, offset) << type;
+    EXPECT_EQ(e.Index, type);
+    EXPECT_EQ(e.Name, "a rather l");
+    offset += e.Length;
+  }
+  EXPECT_EQ(values.SrcItemLen(), offset);
+  EXPECT_EQ(ksResultsType(&values), 4);
+  EXPECT_EQ(ksResultsType(nullptr), 0);
+  std::vector<tTabHandle> tables{a_};
+  EXPECT_EQ(ksResultsTables(nullptr, tables), kKsBadOperand);
+  EXPECT_EQ(ksResultsTables(&values, tables), 0);
+  EXPECT_TRUE(tables.empty());
+
+  // Two tables: handles of 4 bytes; sorted rows report kind 5.
+  tReqResult rows;
+  rows.SetKind(kResRows);
+  EXPECT_EQ(rows.AddTable(a_, false, "T"), 0);
+  EXPECT_EQ(rows.AddTable(b_, false, "U"), 1);
+  EXPECT_EQ(rows.MainTable(), a_);
+  EXPECT_EQ(rows.SrcElements()[1].Type, 7);
+  EXPECT_EQ(rows.SrcItemLen(), 8);
+  EXPECT_EQ(ksResultsType(&rows), 2);
+  rows.SetFlags(rows.Flags() | kResOrdered);
+  EXPECT_EQ(ksResultsType(&rows), 5);
+  EXPECT_EQ(ksReplaceResultsTable(&rows, 0, b_), 0);
+  EXPECT_EQ(rows.MainTable(), b_);
+  EXPECT_EQ(ksResultsTables(&rows, tables), 0);
+  EXPECT_EQ(tables, (std::vector<tTabHandle>{b_, b_}));
+
+  // A kind-1 result's element is a 3-byte record number.
+  tReqResult set;
+  set.SetKind(kResRecordSet);
+  set.AddTable(a_, true, "T");
+  EXPECT_EQ(set.SrcElements()[0].Type, 6);
+  EXPECT_EQ(set.SrcItemLen(), 3);
+}
+
+TEST_F(ResultTest, OnlyAMainTableCountsAsOneTable) {
+  tReqResult r;
+  r.SetKind(kResList);
+  r.ReplaceTabHandler(0, a_);
+  std::vector<tTabHandle> tables;
+  EXPECT_EQ(ksResultsTables(&r, tables), 0);
+  EXPECT_EQ(tables, std::vector<tTabHandle>{a_});
+}
+
+TEST_F(ResultTest, SameStructComparesKindTablesAndElements) {
+  auto make = [&](int32_t kind, tTabHandle t, int32_t textLength) {
+    auto r = MakeOwned<tReqResult>();
+    r->SetKind(kind);
+    r->AddSrcElement(0, textLength, "V");
+    r->AddTable(t, false, "T");
+    return r;
+  };
+  Owned<tReqResult> base = make(kResValues, a_, 10);
+  EXPECT_TRUE(base->SameStruct(*make(kResValues, a_, 10)));
+  EXPECT_FALSE(base->SameStruct(*make(kResValues, a_, 11)));  // lengths differ
+  EXPECT_FALSE(base->SameStruct(*make(kResRows, a_, 10)));
+  EXPECT_FALSE(base->SameStruct(*make(kResValues, b_, 10)));
+  Owned<tReqResult> typed = make(kResValues, a_, 10);
+  typed->AddSrcElement(7, 0, "N");
+  EXPECT_FALSE(base->SameStruct(*typed));
+}
+
+TEST_F(ResultTest, EmptyKindOneIsABitSetOfTheSnapshot) {
+  std::string rec = SampleRecord("A", 1);
+  for (int i = 0; i < 17; ++i) ASSERT_EQ(WriteRecord(*a_, rec), 0);
+  tReqResult r;
+  r.SetKind(kResRecordSet);
+  r.AddTable(a_, true, "T");
+  r.SetPhoto(std::make_shared<JournalPhoto>(dir_ / "T"));
+  ASSERT_EQ(r.MakeEmpty(), 0);
+  EXPECT_EQ(r.DataLength(), 17 / 8 + 1);
+  EXPECT_EQ(Bytes(r), std::string(3, '\0'));
+  EXPECT_EQ(r.RecCount(), 0);
+  EXPECT_EQ(r.Flags() & kResStorageMask, kResInMemory);
+
+  tReqResult values;
+  values.SetKind(kResValues);
+  values.AddSrcElement(7, 0, "N");
+  ASSERT_EQ(values.MakeEmpty(), 0);
+  EXPECT_TRUE(values.HasContents());
+  EXPECT_EQ(values.DataLength(), 0);
+}
+
+// Rows taken over from arrays in memory and in files; copies keep their
+// own storage of the same kind and outlive the original.
+TEST_F(ResultTest, ArraysBecomeContentsAndCopiesOwnTheirs) {
+  for (const bool inFile : {false, true}) {
+    SCOPED_TRACE(inFile ? "file" : "memory");
+    std::string rows;
+    for (uint32_t i = 1; i <= 5; ++i) rows += U32(i) + U32(i * 10);
+    auto r = MakeOwned<tReqResult>();
+    r->SetKind(kResValues);
+    r->AddSrcElement(7, 0, "A");
+    r->AddSrcElement(7, 0, "B");
+    Owned<tVArray> a = Array(rows, 8, inFile);
+    r->Assign(*a);
+    a.reset();
+    EXPECT_EQ(r->RecCount(), 5);
+    EXPECT_EQ(r->DataLength(), 40);
+    EXPECT_EQ(r->Flags() & kResStorageMask, inFile ? kResInFile : kResInMemory);
+    EXPECT_EQ(Bytes(*r), rows);
+
+    tReqResult copy;
+    ASSERT_EQ(copy.Copy(*r), 0);
+    r.reset();
+    EXPECT_EQ(copy.RecCount(), 5);
+    EXPECT_EQ(copy.Flags() & kResStorageMask, inFile ? kResInFile : kResInMemory);
+    EXPECT_EQ(copy.SrcElements().size(), 2u);
+    EXPECT_EQ(Bytes(copy), rows);
+  }
+}
+
+TEST_F(ResultTest, CopyStructTakesValueElementsTablesAndSnapshot) {
+  tReqResult src;
+  src.SetKind(kResRows);
+  src.SetFlags(src.Flags() | kResOrdered);
+  src.SetOrderTable(1);
+  src.AddSrcElement(0, 12, "V");
+  src.AddTable(a_, false, "T");
+  src.AddTable(b_, false, "U");
+  auto photo = std::make_shared<JournalPhoto>(dir_ / "T");
+  src.SetPhoto(photo);
+  ASSERT_EQ(src.MakeEmpty(), 0);
+  tReqResult dest;
+  dest.CopyStruct(src);
+  EXPECT_EQ(dest.Flags(), kResRows | kResOrdered);
+  EXPECT_EQ(dest.OrderTable(), 1);
+  EXPECT_TRUE(dest.SameStruct(src));
+  EXPECT_EQ(dest.Photo(), src.Photo());
+  EXPECT_FALSE(dest.HasContents());
+}
+
+// Record numbers in an array become the bits of a set; a number given twice
+// counts once, one outside the snapshot is refused.
+TEST_F(ResultTest, RecordNumbersBecomeABitSet) {
+  std::string rec = SampleRecord("A", 1);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(WriteRecord(*a_, rec), 0);
+  tReqResult r;
+  r.SetKind(kResRecordSet);
+  r.AddTable(a_, true, "T");
+  r.SetPhoto(std::make_shared<JournalPhoto>(dir_ / "T"));
+  Owned<tVArray> a = Array(U24(3) + U24(17) + U24(3) + U24(20), 3, false);
+  ArrayToResult(*a, r);
+  EXPECT_EQ(r.RecCount(), 3);
+  std::string expected(3, '\0');
+  expected[0] = 1 << 3;
+  expected[2] = (1 << 1) | (1 << 4);
+  EXPECT_EQ(Bytes(r), expected);
+
+  for (const uint32_t bad : {0u, 24u}) {
+    Owned<tVArray> b = Array(U24(bad), 3, false);
+    EXPECT_THROW(ArrayToResult(*b, r), EKSCException) << bad;
+  }
+}
+
+}  // namespace
