@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "engine/tables/table_status.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
 #include "tests/engine/results/results_fixture.h"
@@ -290,6 +292,97 @@ TEST_F(ReaderTest, SeekAndLocateRows) {
   EXPECT_FALSE(found);
   EXPECT_EQ(rows.Seek(1, 2), 2);
   EXPECT_EQ(rows.Seek(-5, 0), 0);
+}
+
+// Records of the permanent part are read through its record directory;
+// journal versions and deletions over them decide.
+TEST_F(ReaderTest, PermanentRecordsUnderTheJournal) {
+  std::vector<std::string> records;
+  for (int32_t i = 1; i <= 300; ++i) {
+    std::string r = SampleRecord(i % 7 == 0 ? "" : "Guest " + std::to_string(i), i, 0);
+    PosToRecNum(r.data(), i);
+    records.push_back(r);
+  }
+  WritePermanentPart(Path("T"), t_, records);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+  Change(t_, 150, "Changed", -1);
+  Delete(t_, 2);
+  Add(t_, {"New"});
+  Owned<tReqResult> r = LiveRecords(t_, Path("T"));
+  ASSERT_EQ(r->RecCount(), 300);
+  ASSERT_EQ(OpenResultReader(*r, nullptr, -1, true), 0);
+  std::map<uint32_t, std::pair<std::string, int32_t>> got;
+  for (const std::string& row : ReadAll(*r, 64)) {
+    got[DecodeFixed32(row.data())] = {Name(row.substr(8, 20)),
+                                      static_cast<int32_t>(DecodeFixed32(row.data() + 28))};
+  }
+  ASSERT_EQ(got.size(), 300u);
+  EXPECT_FALSE(got.contains(2));
+  for (int32_t i = 1; i <= 300; ++i) {
+    if (i == 2) continue;
+    SCOPED_TRACE(i);
+    const auto& [name, sum] = got[static_cast<uint32_t>(i)];
+    if (i == 150) {
+      EXPECT_EQ(name, "Changed");
+      EXPECT_EQ(sum, -1);
+    } else {
+      EXPECT_EQ(name, i % 7 == 0 ? "" : "Guest " + std::to_string(i));
+      EXPECT_EQ(sum, i);
+    }
+  }
+  EXPECT_EQ(got[301].first, "New");
+}
+
+// A damaged record directory or a journal image past the file's end is
+// reported as damage, never read out of bounds.
+TEST_F(ReaderTest, DamagedFilesFailTheRead) {
+  std::vector<std::string> records;
+  for (int32_t i = 1; i <= 4; ++i) {
+    std::string r = SampleRecord("Guest", i, 0);
+    PosToRecNum(r.data(), i);
+    records.push_back(r);
+  }
+  const std::vector<uint32_t> offsets = WritePermanentPart(Path("T"), t_, records);
+  struct Case {
+    const char* what;
+    int32_t entry;  // directory entry overwritten
+    uint32_t value;
+  };
+  const Case cases[] = {{"entry past the area", 2, 1000},
+                        {"entry before the previous", 2, 0},
+                        {"equal entries", 3, offsets[2]}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string kas = FileBytes(Path("T.KAS"));
+    const std::string saved = kas;
+    kas.replace(static_cast<size_t>(28 + 4 * c.entry), 4, U32(c.value));
+    std::ofstream(Path("T.KAS"), std::ios::binary) << kas;
+    ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+    Owned<tReqResult> r = LiveRecords(t_, Path("T"));
+    ASSERT_EQ(OpenResultReader(*r, nullptr, -1, true), 0);
+    std::string buf(static_cast<size_t>(r->Reader()->RowLength() * 4), '\0');
+    try {
+      r->Reader()->ReadResults(buf.data(), 4);
+      ADD_FAILURE() << "read";
+    } catch (const EKSCException& e) {
+      EXPECT_EQ(e.Status(), kKsDataDamaged);
+    }
+    r.reset();
+    EXPECT_EQ(amTableClose(t_), 0);
+    std::ofstream(Path("T.KAS"), std::ios::binary) << saved;
+  }
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+
+  // A list naming an image the journal does not have.
+  Add(t_, {"Ann"});
+  Owned<tReqResult> list = Rows(kResList, {t_}, U32(7 | kJournalHandle));
+  ASSERT_EQ(OpenResultReader(*list, nullptr, -1, true), 0);
+  std::string buf(static_cast<size_t>(list->Reader()->RowLength()), '\0');
+  EXPECT_ANY_THROW(list->Reader()->ReadResults(buf.data(), 1));
+  // A list naming a record past the permanent part.
+  Owned<tReqResult> past = Rows(kResList, {t_}, U32(9));
+  ASSERT_EQ(OpenResultReader(*past, nullptr, -1, true), 0);
+  EXPECT_ANY_THROW(past->Reader()->ReadResults(buf.data(), 1));
 }
 
 }  // namespace

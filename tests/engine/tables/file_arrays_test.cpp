@@ -126,44 +126,10 @@ TEST(PackedArrayTest, PermanentPartAndDirectoryReadAsArrays) {
     PosToRecNum(r.data(), static_cast<int32_t>(i + 1));
     records.push_back(r);
   }
-  tDataHead head;
-  head.RecLength = 31;
-  head.Count = 3;
-  head.Surrogate = 3;
-  head.Pswd = (*h)->DataKey();
-  tDBFile* kdt = nullptr;
-  ASSERT_EQ(amCreate(dir / "T.KDT", kdt), 0);
-  {
-    auto packer = (*h)->CreateRecUnPacker(false);
-    tPVArray area(new tDBFileStream(kdt, false, head.HeadLength(), &(*h)->DataKey()), true, 0, 0, 0,
-                  std::move(packer));
-    area.StartScan(kScanWrite, 0);
-    for (const std::string& r : records) area.PutNext(r.data());
-    area.FlushBuf();
-    head.DataSize = area.DataSize();
-  }
   // Number, ID, the name up to its zero byte, SUM.
-  EXPECT_EQ(head.DataSize, (3 + 4 + 15 + 4) + (3 + 4 + 2 + 4) + (3 + 4 + 15 + 4));
-  UpDateDataHead(kdt, head);
-  amClose(kdt);
-  tDBFile* kas = nullptr;
-  ASSERT_EQ(amCreate(dir / "T.KAS", kas), 0);
-  tAssocHead assoc;
-  assoc.Count = 3;
-  assoc.ElemCount = 5;
-  ASSERT_EQ(WriteAssocHead(kas, assoc), 0);
-  const std::string directory = U32(0) + U32(26) + U32(39) + U32(65);
-  ASSERT_EQ(amWriteFile(kas, 28, directory.data(), true, 16), 0);
-  amClose(kas);
-  ASSERT_EQ(amTableClose(h), 0);
-  tDBFile* kdn = nullptr;
-  tDBFile* kdr = nullptr;
-  ASSERT_EQ(amOpen(dir / "T.KDN", 0, kdn), 0);
-  ASSERT_EQ(amOpen(dir / "T.KDR", 0, kdr), 0);
-  ASSERT_EQ(TruncateJournal(kdn, kdr, 3, 3), 0);
-  amClose(kdn);
-  amClose(kdr);
-
+  EXPECT_EQ(WritePermanentPart(dir / "T", h, records),
+            (std::vector<uint32_t>{0, 3 + 4 + 15 + 4, 26 + 3 + 4 + 2 + 4, 39 + 3 + 4 + 15 + 4}));
+  EXPECT_EQ(FileBytes(dir / "T.KDT").size(), 52u + 65 + 52 + 18);
   ASSERT_EQ(amTableOpen(dir / "T", "RK", "WK", h, kOpenShared | kOpenWriteWanted), 0);
   Owned<tPVArray> kdtAr = BuildKdtAr(**h);
   EXPECT_EQ(kdtAr->Count(), 3);

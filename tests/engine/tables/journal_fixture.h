@@ -14,6 +14,11 @@
 #include <vector>
 
 #include "engine/base/ks_types.h"
+#include "engine/io/am_files.h"
+#include "engine/io/db_file_stream.h"
+#include "engine/tables/assoc_format.h"
+#include "engine/tables/data_format.h"
+#include "engine/tables/file_arrays.h"
 #include "engine/tables/journal.h"
 #include "engine/tables/rec_packer.h"
 #include "engine/tables/table_manager.h"
@@ -69,6 +74,58 @@ inline tKsStatus WriteRecord(tTab* t, std::string& rec, tChangeKind kind = tChan
   if (update.Status() != kKsOk) return update.Status();
   const tKsStatus st = amWriteChange(t, rec.data(), kind, unique);
   return st != kKsOk ? st : update.Commit();
+}
+
+// Gives the table `h` at `path` (open; closed here) a permanent
+// part of `records` (numbered 1.. in order, packed as the table packs them,
+// enciphered by the stream) and the associator's record directory, and
+// empties its journal. Returns the record directory's offsets.
+inline std::vector<uint32_t> WritePermanentPart(const std::string& path, tTabHandle& h,
+                                                const std::vector<std::string>& records) {
+  tDataHead head;
+  head.RecLength = static_cast<uint16_t>((*h)->RecordLength());
+  head.Count = static_cast<int32_t>(records.size());
+  head.Surrogate = static_cast<uint32_t>(records.size());
+  head.Pswd = (*h)->DataKey();
+  std::vector<uint32_t> offsets{0};
+  tDBFile* kdt = nullptr;
+  EXPECT_EQ(amCreate(path + ".KDT", kdt), 0);
+  {
+    auto packer = (*h)->CreateRecUnPacker(false);
+    std::string packed(static_cast<size_t>(packer->MaxRecSize()), '\0');
+    for (const std::string& r : records) {
+      offsets.push_back(offsets.back() +
+                        static_cast<uint32_t>(packer->Pack(r.data(), packed.data())));
+    }
+    tPVArray area(new tDBFileStream(kdt, false, head.HeadLength(), &(*h)->DataKey()), true, 0, 0, 0,
+                  std::move(packer));
+    area.StartScan(kScanWrite, 0);
+    for (const std::string& r : records) area.PutNext(r.data());
+    area.FlushBuf();
+    head.DataSize = area.DataSize();
+  }
+  UpDateDataHead(kdt, head);
+  amClose(kdt);
+  tDBFile* kas = nullptr;
+  EXPECT_EQ(amCreate(path + ".KAS", kas), 0);
+  tAssocHead assoc;
+  assoc.Count = head.Count;
+  assoc.ElemCount = static_cast<int16_t>((*h)->Head().Elements.size());
+  EXPECT_EQ(WriteAssocHead(kas, assoc), 0);
+  std::string directory;
+  for (const uint32_t o : offsets) directory += U32(o);
+  EXPECT_EQ(amWriteFile(kas, 28, directory.data(), true, static_cast<int32_t>(directory.size())),
+            0);
+  amClose(kas);
+  EXPECT_EQ(amTableClose(h), 0);
+  tDBFile* kdn = nullptr;
+  tDBFile* kdr = nullptr;
+  EXPECT_EQ(amOpen(path + ".KDN", 0, kdn), 0);
+  EXPECT_EQ(amOpen(path + ".KDR", 0, kdr), 0);
+  EXPECT_EQ(TruncateJournal(kdn, kdr, head.Count, head.Surrogate), 0);
+  amClose(kdn);
+  amClose(kdr);
+  return offsets;
 }
 
 inline std::string FileBytes(const std::string& path) {
