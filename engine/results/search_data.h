@@ -1,0 +1,115 @@
+// tSearchData: a search condition on one element of a table. A condition
+// code with one or two values becomes a value range that an index can be
+// searched by (Type, Value1, Value2) and a filter that tells for any value of
+// the element whether it satisfies the condition.
+//
+// Codes (x the element's value, A and B the two values, compared by the
+// element's compare method):
+//   1 A < x < B      2 x = A        3 x > A        4 x >= A
+//   5 A <= x <= B    6 x < A        7 x <= A       8 not (A < x < B)
+//   9 x <> A         10 as 7        11 not (A <= x <= B)   12 as 4
+//   13 x matches the pattern text A (character keys)
+//   14 as 13 without regard to case
+//   15 the caller's filter: A its routine, B its object
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/compare_method.h"
+#include "engine/base/status.h"
+#include "engine/tables/table.h"
+#include "platform/rtl/delegate.h"
+#include "platform/rtl/object.h"
+
+// "Не символьный ключ"
+inline constexpr tKsStatus kKsNotCharKey = -38;
+// "Неверное условие поиска по ключу"
+inline constexpr tKsStatus kKsBadCondition = -49;
+// "Неверное значение ключа для поиска"
+inline constexpr tKsStatus kKsNoKeyValue = -50;
+
+// The element -2 of a condition: the record number.
+inline constexpr int32_t kRecNumElement = -2;
+
+// A test of one value: positive when it passes.
+using tFilterMethod = Delegate<int32_t(const void* value)>;
+
+// The test of a pattern text that a user typed. Prepare sets it up for
+// values of `length` bytes (mode 1: without regard to case); it then tells
+// whether the prefix alone decides a match, the literal prefix every match
+// begins with, the test of a whole value and the test of what follows the
+// prefix (empty when nothing follows it).
+class tPatternTest : public TObject {
+  KALO_CLASS(tPatternTest, TObject)
+ public:
+  virtual void Prepare(const std::string& mask, int32_t length, int32_t mode) = 0;
+  virtual bool AllMatch() const = 0;
+  virtual std::string Prefix() const = 0;
+  virtual tFilterMethod TestWhole() = 0;
+  virtual tFilterMethod TestAfterPrefix() = 0;
+};
+// Makes the pattern test for `mask` (and may take a marker off its text).
+using tPatternFactory = Owned<tPatternTest> (*)(std::string& mask);
+// Sets the maker of pattern tests; without one, pattern codes are refused
+// as invalid conditions.
+void SetPatternFactory(tPatternFactory factory);
+
+class tSearchData : public TObject {
+  KALO_CLASS(tSearchData, TObject)
+ public:
+  tSearchData() = default;
+  ~tSearchData() override;
+  tSearchData(const tSearchData&) = delete;
+  tSearchData& operator=(const tSearchData&) = delete;
+
+  // Sets the condition `kind` on element `element` (1.., 0 or -2 the record
+  // number) of `table`. Raises EKSCException: 49 for an invalid code, 50 for
+  // a missing value, 20 for an element the table does not have, 38 for a
+  // pattern on a key that holds no characters.
+  void SetCondition(tTabHandle table, int32_t element, int32_t kind, const void* value1,
+                    const void* value2);
+
+  // The condition matches no value.
+  bool Empty() const { return empty_; }
+  // The code the index search uses: 1..12, 5 for a pattern's prefix range, 0
+  // for no range (everything passes the range; the filters decide).
+  int32_t Type() const { return type_; }
+  const void* Value1() const { return value1_; }
+  const void* Value2() const { return value2_; }
+  const tCmpMethod& Compare() const { return compare_; }
+  const tFilterMethod& Filter() const { return filter_; }
+  // The test of the candidates an index range yields, or empty.
+  const tFilterMethod& PostFilter() const { return postFilter_; }
+  const tDetail* Detail() const { return detail_; }
+
+  int32_t amCmpBetween(const void* v);
+  int32_t amCmpNot_Between(const void* v);
+  int32_t amCmpEqual(const void* v);
+  int32_t amCmpNot_Equal(const void* v);
+  int32_t amCmpGreat(const void* v);
+  int32_t amCmpNot_Great(const void* v);
+  int32_t amCmpLess(const void* v);
+  int32_t amCmpNot_Less(const void* v);
+  int32_t amCmpIn_Range(const void* v);
+  int32_t amCmpNot_In_Range(const void* v);
+
+ private:
+  void Reset();
+  void SetPattern(tTab& t, int32_t kind, const void* text);
+  int32_t PassAll(const void* v);
+  int A(const void* v) const { return compare_(v, value1_); }
+  int B(const void* v) const { return compare_(v, value2_); }
+
+  bool empty_ = false;
+  tCmpMethod compare_;
+  int32_t type_ = 0;
+  const void* value1_ = nullptr;
+  const void* value2_ = nullptr;
+  tFilterMethod postFilter_;
+  Owned<tPatternTest> mask_;
+  tFilterMethod filter_;
+  const tDetail* detail_ = nullptr;
+  std::string text1_;
+  std::string text2_;
+};
