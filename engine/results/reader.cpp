@@ -7,6 +7,7 @@
 #include "core/exceptions/exceptions.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/ks_types.h"
+#include "engine/io/context_io.h"
 #include "engine/spill/async_ref_read.h"
 #include "engine/tables/file_arrays.h"
 #include "engine/tables/rec_packer.h"
@@ -375,8 +376,61 @@ tVArray& tRReader::RowArray() {
   if (rows_ == nullptr) {
     rows_ = MABToVile(&result_);
     if (rows_ == nullptr) throw EKSCException(kKsEmptyDataArray);
+    OrderRows();
   }
   return *rows_;
+}
+
+namespace {
+// Two handle offsets of a row, compared as unsigned 32-bit numbers.
+struct tHandleOrder {
+  int32_t first;
+  int32_t second;
+  static int Compare(void* data, const void* a, const void* b) {
+    const auto* o = static_cast<const tHandleOrder*>(data);
+    for (const int32_t at : {o->first, o->second}) {
+      const uint32_t x = DecodeFixed32(static_cast<const char*>(a) + at);
+      const uint32_t y = DecodeFixed32(static_cast<const char*>(b) + at);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+  }
+};
+}  // namespace
+
+void tRReader::OrderRows() {
+  const auto& tables = result_.Tables();
+  if (result_.Kind() != kResRows || (result_.Flags() & kResOrdered) != 0 || tables.size() < 2) {
+    return;
+  }
+  // The two tables with the most data, ties to the earlier one.
+  int32_t best = -1;
+  int32_t second = -1;
+  int64_t bestSize = -1;
+  int64_t secondSize = -1;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const tTab& tab = **tables[t];
+    const int64_t size = static_cast<int64_t>(tab.JournalState().Total) * tab.RecordLength();
+    if (size > bestSize) {
+      second = best;
+      secondSize = bestSize;
+      best = static_cast<int32_t>(t);
+      bestSize = size;
+    } else if (size > secondSize) {
+      second = static_cast<int32_t>(t);
+      secondSize = size;
+    }
+  }
+  if (result_.OrderTable() == best) return;
+  tHandleOrder order{handleAt_[static_cast<size_t>(best)], handleAt_[static_cast<size_t>(second)]};
+  if (order.first < 0 || order.second < 0) return;
+  tCmpMethod compare;
+  SetCmpMethod(compare, &tHandleOrder::Compare, &order);
+  result_.SetOrderTable(kNoOrderTable);
+  rows_->SetCompare(compare);
+  rows_->Sort();
+  rows_->SetCompare(tCmpMethod());
+  result_.SetOrderTable(static_cast<uint8_t>(best));
 }
 
 int32_t tRReader::ReadResults(char* buf, int32_t rows) {
@@ -532,6 +586,48 @@ void tRReader::Describe(std::vector<tColDesc>& out) {
     out.push_back({table >= 0 ? tables[static_cast<size_t>(table)] : nullptr, table, c.Element,
                    c.Type, c.Length, c.Offset});
   }
+}
+
+void tReqResultDS::StartScan() {
+  const int32_t len = std::max(reader_.RowLength(), 1);
+  rows_ = std::max(1, 65536 / len);
+  buf_.resize(static_cast<size_t>(rows_) * static_cast<size_t>(len));
+  cur_ = Fill() ? buf_.data() : nullptr;
+}
+
+bool tReqResultDS::Fill() {
+  rows_ = reader_.ReadResults(buf_.data(),
+                              static_cast<int32_t>(buf_.size()) / std::max(reader_.RowLength(), 1));
+  index_ = 0;
+  return rows_ > 0;
+}
+
+const void* tReqResultDS::GetNext() {
+  if (cur_ == nullptr) return nullptr;
+  if (++index_ >= rows_) {
+    cur_ = Fill() ? buf_.data() : nullptr;
+  } else {
+    cur_ = buf_.data() + static_cast<ptrdiff_t>(index_) * reader_.RowLength();
+  }
+  return cur_;
+}
+
+Owned<tVArray> ReadRowsToArray(tRReader& reader, const tCmpMethod& compare) {
+  tDataIOManager* manager = amIOManager();
+  if (manager == nullptr) throw EKSCException(kKsNotInitialized);
+  const int32_t len = reader.RowLength();
+  if (len <= 0) throw EKSCException(kKsEmptyDataArray);
+  Owned<tVArray> array = tVArray::CreateVA(0, len, *manager);
+  array->SetCompare(compare);
+  array->StartScan(kScanWrite, 0);
+  // The rows go straight into the array's window.
+  for (auto* slot = static_cast<char*>(array->PutPacket(0));;) {
+    const int32_t n = reader.ReadResults(slot, std::min(array->Room(), std::max(1, 65536 / len)));
+    if (n == 0) break;
+    slot = static_cast<char*>(array->PutPacket(n));
+  }
+  array->FlushBuf();
+  return array;
 }
 
 tKsStatus OpenResultReader(tReqResult& result, const tColNum* cols, int32_t high, bool longRecNum) {

@@ -23,6 +23,7 @@
 
 #include "engine/base/ks_types.h"
 #include "engine/base/status.h"
+#include "engine/bitset/data_streams.h"
 #include "engine/results/req_result.h"
 #include "platform/rtl/object.h"
 
@@ -108,6 +109,10 @@ class tRReader : public TObject {
   int32_t NextBit();
   int32_t SetBitsBefore(int32_t bit);
   tVArray& RowArray();
+  // Rows of several tables whose order is free: sorted once by the handles
+  // of the table with the most data, so that its records are fetched in
+  // file order.
+  void OrderRows();
   // Kind 1: the bit set's bytes.
   const uint8_t* Bits();
 
@@ -123,6 +128,30 @@ class tRReader : public TObject {
   std::vector<int32_t> handleAt_;  // per table: its handle's offset in the source row, -1 none  //
                                    // per table, nullptr: nothing to read
 };
+
+// A cursor over the rows of a reader, read a buffer full at a time.
+class tReqResultDS : public tADS {
+  KALO_CLASS(tReqResultDS, tADS)
+ public:
+  // `reader` must outlive the stream.
+  explicit tReqResultDS(tRReader& reader) : reader_(reader) {}
+  // A buffer of min(rows, 65536 div row length) rows (at least one); the
+  // first row becomes current.
+  void StartScan() override;
+  const void* GetNext() override;
+
+ private:
+  bool Fill();
+
+  tRReader& reader_;
+  std::vector<char> buf_;
+  int32_t rows_ = 0;
+  int32_t index_ = 0;
+};
+
+// A new array (item size: the reader's row length) with `compare`, holding
+// every row of `reader` from its current row on.
+Owned<tVArray> ReadRowsToArray(tRReader& reader, const tCmpMethod& compare);
 
 // A new reader of `result` opened with `cols` (see AddColNums); nullptr and
 // the status when opening fails.

@@ -173,26 +173,36 @@ TEST_F(ReaderTest, HandlesOfASetMakeAListOfTheSameRecords) {
 }
 
 // Rows of two tables read the fields of both; the handle columns and the
-// whole source row come from the row itself.
+// whole source row come from the row itself. Rows whose order is free are
+// fetched in the order of the larger table's records; sorted rows keep
+// theirs.
 TEST_F(ReaderTest, RowsOfTwoTablesReadBoth) {
   Add(t_, {"Ann", "Bob"});
   Add(u_, {"Uma", "Ulf", "Ute"});
   const std::string rows = U32(2 | kJournalHandle) + U32(3 | kJournalHandle) +
                            U32(1 | kJournalHandle) + U32(1 | kJournalHandle);
-  Owned<tReqResult> r = Rows(kResRows, {t_, u_}, rows);
   const tColNum cols[] = {ColNum(2, 1), ColNum(2, 0), ColNum(kAddrField, 1), ColNum(kAddrField, -1),
                           ColNum(kRecNumField, 1)};
+  for (const bool sorted : {true, false}) {
+    SCOPED_TRACE(sorted ? "sorted" : "free");
+    Owned<tReqResult> r = Rows(kResRows, {t_, u_}, rows);
+    if (sorted) r->SetFlags(r->Flags() | kResOrdered);
+    ASSERT_EQ(OpenResultReader(*r, cols, 4, true), 0);
+    const std::vector<std::string> out = ReadAll(*r);
+    ASSERT_EQ(out.size(), 2u);
+    const std::string& bob = out[sorted ? 0 : 1];
+    const std::string& ann = out[sorted ? 1 : 0];
+    EXPECT_EQ(Name(bob.substr(0, 20)), "Ute");
+    EXPECT_EQ(Name(bob.substr(20, 20)), "Bob");
+    EXPECT_EQ(bob.substr(40, 4), U32(3 | kJournalHandle));
+    EXPECT_EQ(bob.substr(44, 8), rows.substr(0, 8));
+    EXPECT_EQ(DecodeFixed32(bob.data() + 52), 3u);
+    EXPECT_EQ(Name(ann.substr(0, 20)), "Uma");
+    EXPECT_EQ(Name(ann.substr(20, 20)), "Ann");
+    EXPECT_EQ(r->OrderTable(), sorted ? kNoOrderTable : 1);
+  }
+  Owned<tReqResult> r = Rows(kResRows, {t_, u_}, rows);
   ASSERT_EQ(OpenResultReader(*r, cols, 4, true), 0);
-  const std::vector<std::string> out = ReadAll(*r);
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(Name(out[0].substr(0, 20)), "Ute");
-  EXPECT_EQ(Name(out[0].substr(20, 20)), "Bob");
-  EXPECT_EQ(out[0].substr(40, 4), U32(3 | kJournalHandle));
-  EXPECT_EQ(out[0].substr(44, 8), rows.substr(0, 8));
-  EXPECT_EQ(DecodeFixed32(out[0].data() + 52), 3u);
-  EXPECT_EQ(Name(out[1].substr(0, 20)), "Uma");
-  EXPECT_EQ(Name(out[1].substr(20, 20)), "Ann");
-
   std::vector<tColDesc> desc;
   r->Reader()->Describe(desc);
   ASSERT_EQ(desc.size(), 5u);
@@ -383,6 +393,31 @@ TEST_F(ReaderTest, DamagedFilesFailTheRead) {
   Owned<tReqResult> past = Rows(kResList, {t_}, U32(9));
   ASSERT_EQ(OpenResultReader(*past, nullptr, -1, true), 0);
   EXPECT_ANY_THROW(past->Reader()->ReadResults(buf.data(), 1));
+}
+
+// The stream cursor and the array of all rows walk the rows in order.
+TEST_F(ReaderTest, RowsAsAStreamAndAsAnArray) {
+  Add(t_, std::vector<std::string>(5000, "Guest"));
+  Owned<tReqResult> set = LiveRecords(t_, Path("T"));
+  const tColNum cols[] = {ColNum(kRecNumField, 0), ColNum(3, 0)};
+  ASSERT_EQ(OpenResultReader(*set, cols, 1, false), 0);
+  tReqResultDS stream(*set->Reader());
+  int32_t n = 0;
+  for (stream.StartScan(); stream.Cur() != nullptr; stream.GetNext()) {
+    const char* row = static_cast<const char*>(stream.Cur());
+    ++n;
+    ASSERT_EQ(DecodeFixed24(row), static_cast<uint32_t>(n));
+    ASSERT_EQ(DecodeFixed32(row + 3), static_cast<uint32_t>(n));
+  }
+  EXPECT_EQ(n, 5000);
+
+  set->Reader()->Seek(4990, 0);
+  Owned<tVArray> a = ReadRowsToArray(*set->Reader(), tCmpMethod());
+  ASSERT_EQ(a->Count(), 10);
+  a->StartScan(kScanRead, 0);
+  for (uint32_t i = 4991; const void* row = a->GetNext(); ++i) {
+    EXPECT_EQ(DecodeFixed24(static_cast<const char*>(row)), i);
+  }
 }
 
 }  // namespace
