@@ -5,7 +5,8 @@
 // a list of their handles; SQLite reads a table of the same columns. Both
 // files are read once before timing, so both read from the page cache.
 // Each side also reports its read system calls per record (from
-// /proc/self/io).
+// /proc/self/io). KALO_READER_RECORDS sets another record count for a quick
+// run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -29,8 +30,10 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
-constexpr int kPerTransaction = 10000;
+const int kRecords = std::getenv("KALO_READER_RECORDS") != nullptr
+                         ? std::atoi(std::getenv("KALO_READER_RECORDS"))
+                         : 1000000;
+constexpr int kPerTransaction = 1000;
 constexpr int kRecLength = 100;
 
 ELEMENT Field(const char* name, uint16_t size, uint8_t type) {
@@ -61,9 +64,17 @@ int64_t ReadCalls() {
   return 0;
 }
 
+// The data lie in memory when the machine has a memory file system: the
+// setup writes through the journal's durable steps, which a disk makes slow,
+// and the timed reads come from the page cache either way.
+std::string Folder() {
+  const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  return base + "/kalo-reader-bench-" + std::to_string(getpid());
+}
+
 class Data {
  public:
-  Data() : root_("/tmp/kalo-reader-bench-" + std::to_string(getpid())), context_(new tContextTM) {
+  Data() : root_(Folder()), context_(new tContextTM) {
     std::filesystem::create_directories(root_ + "/trans");
     context_->IOManager().SetParam(800, 30, 3, 1024, root_ + "/temp", "BENCH");
     tTableManagerParams p;

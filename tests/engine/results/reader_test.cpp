@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "engine/tables/transaction.h"
 #include "engine/tables/table_status.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
@@ -30,13 +31,17 @@ class ReaderTest : public ::testing::Test {
     EXPECT_EQ(amTableClose(u_), 0);
   }
   std::string Path(const std::string& name) const { return dir_ / name; }
-  // Adds records named by `names` with sums 1, 2, ...
+  // Adds records named by `names` with sums 1, 2, ..., in one transaction.
   void Add(tTabHandle h, const std::vector<std::string>& names) {
+    tTab* table = *h;
+    tTrans* tr = nullptr;
+    ASSERT_EQ(tm_.Manager().StartTrans(&table, 1, tr), 0);
     int32_t sum = 0;
     for (const std::string& n : names) {
       std::string r = SampleRecord(n, ++sum);
-      ASSERT_EQ(WriteRecord(*h, r), 0);
+      ASSERT_EQ(WriteRecord(table, r), 0);
     }
+    ASSERT_EQ(tm_.Manager().FinishTrans(tr, true), 0);
   }
   void Change(tTabHandle h, int32_t number, const std::string& name, int32_t sum) {
     std::string r = SampleRecord(name, sum);
