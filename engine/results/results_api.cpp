@@ -1,0 +1,148 @@
+// The engine's calls on result sets.
+#include "engine/results/results_api.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/ks_context.h"
+
+namespace {
+// Runs `body` on an existing result; what it raises becomes the status
+// stored in the thread's error record.
+template <typename Body>
+int32_t OnResult(tReqResult* result, Body body) {
+  if (result == nullptr) return kKsBadOperand;
+  try {
+    return body(*result);
+  } catch (...) {
+    tKsContext* context = KsThreadContext();
+    return context != nullptr ? context->ErrorInfo().SaveException() : kKsException;
+  }
+}
+
+// The same on a result whose reader is open.
+template <typename Body>
+int32_t OnReader(tReqResult* result, Body body) {
+  return OnResult(result, [&](tReqResult& r) -> int32_t {
+    if (r.Reader() == nullptr) return kKsResultNotOpen;
+    return body(r, *r.Reader());
+  });
+}
+
+tKsStatus Open(tReqResult& r, const tColNum* cols, int32_t high) {
+  if (r.Reader() != nullptr) return kKsResultOpen;
+  return OpenResultReader(r, cols, high, true);
+}
+}  // namespace
+
+int32_t ksResultsRecCount(tReqResult* result) {
+  return result == nullptr ? kKsBadOperand : result->RecCount();
+}
+
+void ksClearResults(tReqResult*& result) {
+  FreeObject(result);
+  result = nullptr;
+}
+
+tKsStatus ksCopyResults(tReqResult*& out, tReqResult* src) {
+  out = nullptr;
+  return static_cast<tKsStatus>(OnResult(src, [&](tReqResult& s) -> int32_t {
+    auto copy = MakeOwned<tReqResult>();
+    const tKsStatus st = copy->Copy(s);
+    if (st == kKsOk) out = copy.release();
+    return st;
+  }));
+}
+
+tKsStatus ksOpenResults(tReqResult* result, const tColNum* cols, int32_t high) {
+  return static_cast<tKsStatus>(
+      OnResult(result, [&](tReqResult& r) -> int32_t { return Open(r, cols, high); }));
+}
+
+tKsStatus ksOldOpenResults(tReqResult* result) {
+  return static_cast<tKsStatus>(OnResult(result, [&](tReqResult& r) -> int32_t {
+    std::vector<tColNum> cols;
+    const auto& tables = r.Tables();
+    for (size_t t = 0; t < tables.size(); ++t) {
+      const int32_t fields = (*tables[t])->Head().FieldCount();
+      for (int32_t f = 1; f <= fields; ++f) {
+        cols.push_back(ColNum(static_cast<int16_t>(f), static_cast<int16_t>(t)));
+      }
+    }
+    if (cols.empty()) return kKsNoResults;
+    return Open(r, cols.data(), static_cast<int32_t>(cols.size()) - 1);
+  }));
+}
+
+void ksCloseResults(tReqResult* result) {
+  if (result != nullptr) result->CloseReader();
+}
+
+bool ksIsResultOpen(tReqResult* result) { return result != nullptr && result->Reader() != nullptr; }
+
+int32_t ksSeekResults(tReqResult* result, int32_t offset, int16_t origin) {
+  return OnReader(result,
+                  [&](tReqResult&, tRReader& reader) { return reader.Seek(offset, origin); });
+}
+
+int32_t ksLSeekResults(tReqResult* result, const void* item, bool& found) {
+  found = false;
+  return OnReader(result, [&](tReqResult&, tRReader& reader) { return reader.LSeek(item, found); });
+}
+
+int32_t ksReadResults(tReqResult* result, void* buffer, int32_t size) {
+  return OnReader(result, [&](tReqResult&, tRReader& reader) -> int32_t {
+    const int32_t len = reader.RowLength();
+    if (len <= 0) return 0;
+    return reader.ReadResults(static_cast<char*>(buffer), size / len) * len;
+  });
+}
+
+int32_t ksLReadResults(tReqResult* result, void* buffer, int32_t size) {
+  return OnReader(result, [&](tReqResult& r, tRReader& reader) -> int32_t {
+    const int32_t len = r.Kind() == kResRecordSet ? kRecNumLength : r.SrcItemLen();
+    if (len <= 0) return 0;
+    return reader.LReadResults(static_cast<char*>(buffer), size / len) * len;
+  });
+}
+
+int32_t ksResultsItemLen(tReqResult* result) {
+  return OnReader(result, [](tReqResult&, tRReader& reader) { return reader.RowLength(); });
+}
+
+int32_t ksLResultsItemLen(tReqResult* result) {
+  return OnResult(result, [](tReqResult& r) { return r.SrcItemLen(); });
+}
+
+int32_t ksResultsItemCnt(tReqResult* result) {
+  return OnReader(result, [](tReqResult&, tRReader& reader) {
+    return static_cast<int32_t>(reader.Columns().size());
+  });
+}
+
+tKsStatus ksResultsItemParm(tReqResult* result, std::vector<tColDesc>& out) {
+  return static_cast<tKsStatus>(OnReader(result, [&](tReqResult&, tRReader& reader) -> int32_t {
+    reader.Describe(out);
+    return kKsOk;
+  }));
+}
+
+int32_t ksLResultsItemCnt(tReqResult* result) {
+  return OnResult(result,
+                  [](tReqResult& r) { return static_cast<int32_t>(r.SrcElements().size()); });
+}
+
+tKsStatus ksLResultsItemParm(tReqResult* result, std::vector<ELEMENT>& out) {
+  return static_cast<tKsStatus>(OnResult(result, [&](tReqResult& r) -> int32_t {
+    out.clear();
+    for (const tSrcElement& e : r.SrcElements()) {
+      ELEMENT el{};
+      el.Size = static_cast<uint16_t>(e.Length);
+      el.Pos = static_cast<uint16_t>(e.Offset);
+      el.Type = static_cast<uint8_t>(e.Type);
+      std::strncpy(el.Name, e.Name.c_str(), sizeof(el.Name) - 1);
+      out.push_back(el);
+    }
+    return kKsOk;
+  }));
+}

@@ -1,0 +1,50 @@
+// The engine's calls on result sets: type, tables, count, copy and free,
+// and reading through a reader (open, position, read, describe). A failure
+// raised inside is stored in the calling thread's error record and its
+// status returned.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/status.h"
+#include "engine/results/reader.h"
+#include "engine/results/req_result.h"
+#include "engine/tables/head_edit.h"
+
+// "Доступ к результату не открыт"
+inline constexpr tKsStatus kKsResultNotOpen = -3;
+// "БДС не содержит результатов"
+inline constexpr tKsStatus kKsNoResults = -4;
+// "Доступ к результатам уже открыт"
+inline constexpr tKsStatus kKsResultOpen = -8;
+
+// The record count; -5 for a missing result.
+int32_t ksResultsRecCount(tReqResult* result);
+// Frees the result (and its reader) and clears the variable.
+void ksClearResults(tReqResult*& result);
+// out := a copy of `src` with contents of its own; nullptr on failure.
+tKsStatus ksCopyResults(tReqResult*& out, tReqResult* src);
+
+// Opens a reader with `cols` (high index -1: every column) and 4-byte
+// record numbers; -8 when one is open (it stays).
+tKsStatus ksOpenResults(tReqResult* result, const tColNum* cols, int32_t high);
+// Opens a reader of every field of every table, table by table.
+tKsStatus ksOldOpenResults(tReqResult* result);
+void ksCloseResults(tReqResult* result);
+bool ksIsResultOpen(tReqResult* result);
+// The row index after the move, or a status; -3 when not open.
+int32_t ksSeekResults(tReqResult* result, int32_t offset, int16_t origin);
+int32_t ksLSeekResults(tReqResult* result, const void* item, bool& found);
+// Rows of the reader's row length, as many as `size` bytes hold; the bytes
+// written.
+int32_t ksReadResults(tReqResult* result, void* buffer, int32_t size);
+// Whole source rows, as many as `size` bytes hold; the bytes written.
+int32_t ksLReadResults(tReqResult* result, void* buffer, int32_t size);
+int32_t ksResultsItemLen(tReqResult* result);
+int32_t ksLResultsItemLen(tReqResult* result);
+int32_t ksResultsItemCnt(tReqResult* result);
+tKsStatus ksResultsItemParm(tReqResult* result, std::vector<tColDesc>& out);
+int32_t ksLResultsItemCnt(tReqResult* result);
+// One element per source element: length, offset, field type and name.
+tKsStatus ksLResultsItemParm(tReqResult* result, std::vector<ELEMENT>& out);

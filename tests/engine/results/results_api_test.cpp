@@ -1,0 +1,103 @@
+#include "engine/results/results_api.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/tables/transaction.h"
+#include "platform/rtl/coding.h"
+#include "tests/engine/results/results_fixture.h"
+
+namespace {
+
+class ResultsApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(tm_.Start(), 0);
+    ASSERT_EQ(CreateSample(dir_ / "T", t_), 0);
+    for (const char* name : {"Ann", "Bob", "Cid"}) {
+      std::string r = SampleRecord(name, 1);
+      ASSERT_EQ(WriteRecord(*t_, r), 0);
+    }
+    set_ = LiveRecords(t_, dir_ / "T").release();
+  }
+  void TearDown() override {
+    ksClearResults(set_);
+    EXPECT_EQ(set_, nullptr);
+    EXPECT_EQ(amTableClose(t_), 0);
+  }
+
+  TempDir dir_;
+  TransContext tm_{dir_.path()};
+  tTabHandle t_ = nullptr;
+  tReqResult* set_ = nullptr;
+};
+
+TEST_F(ResultsApiTest, MissingAndClosedResults) {
+  char buf[64];
+  bool found = true;
+  std::vector<tColDesc> cols;
+  std::vector<ELEMENT> elems;
+  EXPECT_EQ(ksResultsRecCount(nullptr), kKsBadOperand);
+  EXPECT_EQ(ksOpenResults(nullptr, nullptr, -1), kKsBadOperand);
+  EXPECT_EQ(ksReadResults(nullptr, buf, 64), kKsBadOperand);
+  EXPECT_EQ(ksLResultsItemCnt(nullptr), kKsBadOperand);
+  tReqResult* copy = set_;
+  EXPECT_EQ(ksCopyResults(copy, nullptr), kKsBadOperand);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_FALSE(ksIsResultOpen(set_));
+  EXPECT_EQ(ksSeekResults(set_, 0, 0), kKsResultNotOpen);
+  EXPECT_EQ(ksLSeekResults(set_, buf, found), kKsResultNotOpen);
+  EXPECT_EQ(ksReadResults(set_, buf, 64), kKsResultNotOpen);
+  EXPECT_EQ(ksResultsItemLen(set_), kKsResultNotOpen);
+  EXPECT_EQ(ksResultsItemCnt(set_), kKsResultNotOpen);
+  EXPECT_EQ(ksResultsItemParm(set_, cols), kKsResultNotOpen);
+  EXPECT_EQ(ksLResultsItemLen(set_), 3);
+  EXPECT_EQ(ksLResultsItemCnt(set_), 1);
+  ASSERT_EQ(ksLResultsItemParm(set_, elems), 0);
+  ASSERT_EQ(elems.size(), 1u);
+  EXPECT_EQ(elems[0].Size, 3);
+  EXPECT_EQ(elems[0].Type, 6);
+  EXPECT_STREQ(elems[0].Name, "T");
+  ksCloseResults(nullptr);
+}
+
+TEST_F(ResultsApiTest, OpenReadSeekAndDescribe) {
+  const tColNum cols[] = {ColNum(kRecNumField, 0), ColNum(2, 0)};
+  ASSERT_EQ(ksOpenResults(set_, cols, 1), 0);
+  EXPECT_EQ(ksOpenResults(set_, nullptr, -1), kKsResultOpen);
+  EXPECT_EQ(ksResultsItemCnt(set_), 2);  // the first reader stays
+  EXPECT_EQ(ksResultsItemLen(set_), 24);
+  char buf[100];
+  EXPECT_EQ(ksReadResults(set_, buf, 23), 0);
+  EXPECT_EQ(ksReadResults(set_, buf, 50), 48);
+  EXPECT_EQ(DecodeFixed32(buf + 24), 2u);
+  EXPECT_EQ(ksReadResults(set_, buf, 100), 24);
+  EXPECT_EQ(std::string(buf + 4, 3), "Cid");
+  EXPECT_EQ(ksSeekResults(set_, 0, 2), 3);
+  EXPECT_EQ(ksReadResults(set_, buf, 100), 0);
+  EXPECT_EQ(ksSeekResults(set_, -1, 0), kKsException);
+  EXPECT_EQ(ksSeekResults(set_, 1, 0), 1);
+  EXPECT_EQ(ksLReadResults(set_, buf, 8), 6);
+  EXPECT_EQ(buf[0], 2);
+  EXPECT_EQ(buf[3], 3);
+  std::vector<tColDesc> desc;
+  ASSERT_EQ(ksResultsItemParm(set_, desc), 0);
+  ASSERT_EQ(desc.size(), 2u);
+  EXPECT_EQ(desc[1].Table, t_);
+  EXPECT_EQ(desc[1].Offset, 4);
+  ksCloseResults(set_);
+  EXPECT_FALSE(ksIsResultOpen(set_));
+
+  ASSERT_EQ(ksOldOpenResults(set_), 0);
+  EXPECT_EQ(ksResultsItemLen(set_), 28);
+
+  tReqResult* copy = nullptr;
+  ASSERT_EQ(ksCopyResults(copy, set_), 0);
+  EXPECT_EQ(ksResultsRecCount(copy), 3);
+  EXPECT_FALSE(ksIsResultOpen(copy));
+  ksClearResults(copy);
+}
+
+}  // namespace
