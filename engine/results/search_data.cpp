@@ -7,8 +7,6 @@
 #include "engine/tables/journal.h"
 
 namespace {
-tPatternFactory gPatternFactory = nullptr;
-
 // A text value as the key holds it: up to its zero byte or the key length,
 // blanks after it.
 std::string PaddedText(const void* value, int32_t length) {
@@ -21,8 +19,6 @@ std::string PaddedText(const void* value, int32_t length) {
   return out;
 }
 }  // namespace
-
-void SetPatternFactory(tPatternFactory factory) { gPatternFactory = factory; }
 
 tSearchData::~tSearchData() = default;
 
@@ -124,17 +120,19 @@ void tSearchData::SetCondition(tTabHandle table, int32_t element, int32_t kind, 
 }
 
 void tSearchData::SetPattern(tTab& t, int32_t kind, const void* text) {
-  if (gPatternFactory == nullptr) throw EKSCException(kKsBadCondition);
+  // The mask is prepared for the whole key: a mask as long as the key then
+  // matches exactly that value.
   const int32_t length = detail_->KeyLength;
   std::string mask(static_cast<const char*>(text),
                    strnlen(static_cast<const char*>(text), kMaxKeyFieldLength));
-  mask_ = gPatternFactory(mask);
+  mask_ = CreateTestMask(mask);
   const bool anyCase = kind == 14;
   mask_->Prepare(mask, length, anyCase ? 1 : 0);
-  const std::string prefix = mask_->Prefix().substr(0, static_cast<size_t>(length));
+  const std::string prefix = mask_->Prefix.substr(0, static_cast<size_t>(length));
   if (prefix.empty()) {
-    filter_ =
-        mask_->AllMatch() ? tFilterMethod::Bind<&tSearchData::PassAll>(this) : mask_->TestWhole();
+    filter_ = mask_->AllMatch || !mask_->TestFixedData
+                  ? tFilterMethod::Bind<&tSearchData::PassAll>(this)
+                  : tFilterMethod::Bind<&tSearchData::MaskWhole>(this);
     postFilter_ = filter_;
     return;
   }
@@ -150,12 +148,24 @@ void tSearchData::SetPattern(tTab& t, int32_t kind, const void* text) {
   value1_ = text1_.data();
   value2_ = text2_.data();
   type_ = 5;
-  if (mask_->AllMatch()) {
+  if (mask_->AllMatch) {
     filter_ = tFilterMethod::Bind<&tSearchData::amCmpIn_Range>(this);
-  } else {
-    filter_ = mask_->TestWhole();
-    postFilter_ = anyCase ? mask_->TestWhole() : mask_->TestAfterPrefix();
+    return;
   }
+  filter_ = tFilterMethod::Bind<&tSearchData::MaskWhole>(this);
+  if (anyCase) {
+    postFilter_ = filter_;
+  } else if (mask_->TestPFFixedData) {
+    postFilter_ = tFilterMethod::Bind<&tSearchData::MaskAfterPrefix>(this);
+  }
+}
+
+int32_t tSearchData::MaskWhole(const void* v) {
+  return mask_->TestFixedData(static_cast<const char*>(v));
+}
+
+int32_t tSearchData::MaskAfterPrefix(const void* v) {
+  return mask_->TestPFFixedData(static_cast<const char*>(v));
 }
 
 int32_t tSearchData::PassAll(const void*) { return 1; }

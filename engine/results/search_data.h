@@ -8,7 +8,7 @@
 //   1 A < x < B      2 x = A        3 x > A        4 x >= A
 //   5 A <= x <= B    6 x < A        7 x <= A       8 not (A < x < B)
 //   9 x <> A         10 as 7        11 not (A <= x <= B)   12 as 4
-//   13 x matches the pattern text A (character keys)
+//   13 x matches the search mask A (character keys; lib/masks)
 //   14 as 13 without regard to case
 //   15 the caller's filter: A its routine, B its object
 #pragma once
@@ -19,6 +19,7 @@
 #include "engine/base/compare_method.h"
 #include "engine/base/status.h"
 #include "engine/tables/table.h"
+#include "lib/masks/str_search.h"
 #include "platform/rtl/delegate.h"
 #include "platform/rtl/object.h"
 
@@ -34,26 +35,6 @@ inline constexpr int32_t kRecNumElement = -2;
 
 // A test of one value: positive when it passes.
 using tFilterMethod = Delegate<int32_t(const void* value)>;
-
-// The test of a pattern text that a user typed. Prepare sets it up for
-// values of `length` bytes (mode 1: without regard to case); it then tells
-// whether the prefix alone decides a match, the literal prefix every match
-// begins with, the test of a whole value and the test of what follows the
-// prefix (empty when nothing follows it).
-class tPatternTest : public TObject {
-  KALO_CLASS(tPatternTest, TObject)
- public:
-  virtual void Prepare(const std::string& mask, int32_t length, int32_t mode) = 0;
-  virtual bool AllMatch() const = 0;
-  virtual std::string Prefix() const = 0;
-  virtual tFilterMethod TestWhole() = 0;
-  virtual tFilterMethod TestAfterPrefix() = 0;
-};
-// Makes the pattern test for `mask` (and may take a marker off its text).
-using tPatternFactory = Owned<tPatternTest> (*)(std::string& mask);
-// Sets the maker of pattern tests; without one, pattern codes are refused
-// as invalid conditions.
-void SetPatternFactory(tPatternFactory factory);
 
 class tSearchData : public TObject {
   KALO_CLASS(tSearchData, TObject)
@@ -98,6 +79,8 @@ class tSearchData : public TObject {
   void Reset();
   void SetPattern(tTab& t, int32_t kind, const void* text);
   int32_t PassAll(const void* v);
+  int32_t MaskWhole(const void* v);
+  int32_t MaskAfterPrefix(const void* v);
   int A(const void* v) const { return compare_(v, value1_); }
   int B(const void* v) const { return compare_(v, value2_); }
 
@@ -107,7 +90,7 @@ class tSearchData : public TObject {
   const void* value1_ = nullptr;
   const void* value2_ = nullptr;
   tFilterMethod postFilter_;
-  Owned<tPatternTest> mask_;
+  Owned<tMaskTest> mask_;
   tFilterMethod filter_;
   const tDetail* detail_ = nullptr;
   std::string text1_;

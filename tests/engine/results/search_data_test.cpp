@@ -1,6 +1,5 @@
 #include "engine/results/search_data.h"
 
-#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,55 +13,6 @@
 
 namespace {
 
-// Patterns of the shell's kind over the text without its trailing blanks:
-// the prefix is what comes before the first wildcard, and it decides alone
-// for a case-sensitive "prefix*".
-class GlobTest : public tPatternTest {
-  KALO_CLASS(GlobTest, tPatternTest)
- public:
-  void Prepare(const std::string& mask, int32_t length, int32_t mode) override {
-    mask_ = mask;
-    length_ = length;
-    flags_ = mode == 1 ? FNM_CASEFOLD : 0;
-    prefix_ = mask.substr(0, mask.find_first_of("*?"));
-    all_ = mode != 1 && mask == prefix_ + "*";
-  }
-  bool AllMatch() const override { return all_; }
-  std::string Prefix() const override { return prefix_; }
-  tFilterMethod TestWhole() override { return tFilterMethod::Bind<&GlobTest::Whole>(this); }
-  tFilterMethod TestAfterPrefix() override {
-    return mask_.size() == prefix_.size() ? tFilterMethod()
-                                          : tFilterMethod::Bind<&GlobTest::After>(this);
-  }
-
-  static int32_t lastLength;
-
- private:
-  std::string Text(const void* v, size_t skip) const {
-    std::string s(static_cast<const char*>(v) + skip, static_cast<size_t>(length_) - skip);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-  }
-  int32_t Whole(const void* v) {
-    lastLength = length_;
-    return fnmatch(mask_.c_str(), Text(v, 0).c_str(), flags_) == 0 ? 1 : 0;
-  }
-  int32_t After(const void* v) {
-    return fnmatch(mask_.substr(prefix_.size()).c_str(), Text(v, prefix_.size()).c_str(), flags_) ==
-                   0
-               ? 1
-               : 0;
-  }
-
-  std::string mask_;
-  std::string prefix_;
-  int32_t length_ = 0;
-  int flags_ = 0;
-  bool all_ = false;
-};
-int32_t GlobTest::lastLength = 0;
-
-Owned<tPatternTest> MakeGlob(std::string&) { return MakeOwned<GlobTest>(); }
-
 int32_t Odd(void* object, const void* value) {
   ++*static_cast<int*>(object);
   return static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(value))) % 2 != 0 ? 1 : 0;
@@ -73,12 +23,8 @@ class SearchDataTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(tm_.Start(), 0);
     ASSERT_EQ(CreateSample(dir_ / "T", t_), 0);
-    SetPatternFactory(&MakeGlob);
   }
-  void TearDown() override {
-    SetPatternFactory(nullptr);
-    EXPECT_EQ(amTableClose(t_), 0);
-  }
+  void TearDown() override { EXPECT_EQ(amTableClose(t_), 0); }
 
   TempDir dir_;
   TransContext tm_{dir_.path()};
@@ -94,9 +40,17 @@ struct Rec {
 // through a reader: the filter passes exactly what the condition says, and
 // the range and its emptiness are what an index search needs.
 TEST_F(SearchDataTest, EveryCodeAgreesWithAPlainTest) {
-  const std::vector<Rec> recs = {{"Anna", -5},   {"anton", 0},  {"Boris", 3}, {"", 7},
-                                 {"Bob", 10},    {"Ann", 3},    {"Zoe", -1},  {"Annabel", 7},
-                                 {"boris", 100}, {"Anya", -100}};
+  const std::vector<Rec> recs = {{"Anna", -5},
+                                 {"anton", 0},
+                                 {"Boris", 3},
+                                 {"", 7},
+                                 {"Bob", 10},
+                                 {"Ann", 3},
+                                 {"Zoe", -1},
+                                 {"Annabel", 7},
+                                 {"boris", 100},
+                                 {"Anya", -100},
+                                 {"Abcdefghijklmnopqrst", 1}};
   for (const Rec& r : recs) {
     std::string rec = SampleRecord(r.name, r.sum);
     ASSERT_EQ(WriteRecord(*t_, rec), 0);
@@ -148,12 +102,26 @@ TEST_F(SearchDataTest, EveryCodeAgreesWithAPlainTest) {
       {2, 6, "B", "", 6, false, [](const Rec& r) { return r.name < "B"; }},
       // Patterns: a prefix range, decided by it alone or tested further.
       {2, 13, "Ann*", "", 5, false, [](const Rec& r) { return r.name.starts_with("Ann"); }},
+      // A mask shorter than the key may be followed by anything.
       {2, 13, "An*a", "", 5, false,
-       [](const Rec& r) { return r.name.starts_with("An") && r.name.ends_with("a"); }},
-      {2, 13, "*s", "", 0, false, [](const Rec& r) { return r.name.ends_with("s"); }},
+       [](const Rec& r) {
+         return r.name.starts_with("An") && r.name.find('a', 2) != std::string::npos;
+       }},
+      {2, 13, "*s", "", 0, false,
+       [](const Rec& r) { return r.name.find('s') != std::string::npos; }},
+      {2, 13, "Abcdefghijklmnopqrst", "", 5, false,
+       [](const Rec& r) { return r.name == "Abcdefghijklmnopqrst"; }},
+      {2, 13, "Abcdefghijklmnopqrs?", "", 5, false,
+       [](const Rec& r) { return r.name == "Abcdefghijklmnopqrst"; }},
       {2, 13, "Bob", "", 5, false, [](const Rec& r) { return r.name == "Bob"; }},
       {2, 14, "bor*", "", 5, false, [&](const Rec& r) { return lower(r.name).starts_with("bor"); }},
-      {2, 14, "*IS", "", 0, false, [&](const Rec& r) { return lower(r.name).ends_with("is"); }},
+      {2, 14, "*IS", "", 0, false,
+       [&](const Rec& r) { return lower(r.name).find("is") != std::string::npos; }},
+      // A regular expression between slashes.
+      {2, 13, "/o[br]/", "", 0, false,
+       [](const Rec& r) {
+         return r.name.find("ob") != std::string::npos || r.name.find("or") != std::string::npos;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -176,7 +144,6 @@ TEST_F(SearchDataTest, EveryCodeAgreesWithAPlainTest) {
       }
     }
   }
-  EXPECT_EQ(GlobTest::lastLength, 20);
 
   // Code 15: the caller's routine and object.
   int calls = 0;
@@ -220,8 +187,7 @@ TEST_F(SearchDataTest, RangeValuesAndRefusals) {
       EXPECT_EQ(e.Status(), r.status);
     }
   }
-  SetPatternFactory(nullptr);
-  EXPECT_THROW(s.SetCondition(t_, 2, 13, "a*", nullptr), EKSCException);
+  EXPECT_THROW(s.SetCondition(t_, 2, 13, "/(/", nullptr), EError);
 }
 
 }  // namespace
