@@ -5,19 +5,27 @@
 #include <cstring>
 
 #include "engine/base/ks_context.h"
+#include "engine/io/context_io.h"
+#include "engine/io/io_manager.h"
 
 namespace {
-// Runs `body` on an existing result; what it raises becomes the status
-// stored in the thread's error record.
+// Runs `body`; what it raises becomes the status stored in the thread's
+// error record.
 template <typename Body>
-int32_t OnResult(tReqResult* result, Body body) {
-  if (result == nullptr) return kKsBadOperand;
+int32_t Guarded(Body body) {
   try {
-    return body(*result);
+    return body();
   } catch (...) {
     tKsContext* context = KsThreadContext();
     return context != nullptr ? context->ErrorInfo().SaveException() : kKsException;
   }
+}
+
+// Runs `body` on an existing result.
+template <typename Body>
+int32_t OnResult(tReqResult* result, Body body) {
+  if (result == nullptr) return kKsBadOperand;
+  return Guarded([&] { return body(*result); });
 }
 
 // The same on a result whose reader is open.
@@ -145,4 +153,44 @@ tKsStatus ksLResultsItemParm(tReqResult* result, std::vector<ELEMENT>& out) {
     }
     return kKsOk;
   }));
+}
+
+tKsStatus ksCreateVArray(tVArray*& array, int32_t itemSize, int32_t capacity) {
+  array = nullptr;
+  return static_cast<tKsStatus>(Guarded([&]() -> int32_t {
+    tDataIOManager* manager = amIOManager();
+    if (manager == nullptr) return kKsNotInitialized;
+    // The capacity chooses the storage: a file when it would not stay in
+    // memory.
+    const bool large = static_cast<int64_t>(capacity) * itemSize >= manager->MemShare();
+    Owned<tVArray> a =
+        large ? tVArray::CreateVA(itemSize, *manager) : tVArray::CreateVA(0, itemSize, *manager);
+    a->StartScan(kScanWrite, 0);
+    array = a.release();
+    return kKsOk;
+  }));
+}
+
+tKsStatus ksWriteVArray(tVArray* array, const void* items, int32_t count) {
+  if (array == nullptr || count < 0) return kKsBadOperand;
+  return static_cast<tKsStatus>(Guarded([&]() -> int32_t {
+    const auto* item = static_cast<const char*>(items);
+    for (int32_t i = 0; i < count; ++i, item += array->ItemSize()) array->PutNext(item);
+    return kKsOk;
+  }));
+}
+
+void ksClearVArray(tVArray*& array) {
+  FreeObject(array);
+  array = nullptr;
+}
+
+tKsStatus ksVArrayToResults(tVArray*& array, tReqResult* result) {
+  if (array == nullptr || result == nullptr) return kKsBadOperand;
+  const tKsStatus st = static_cast<tKsStatus>(Guarded([&]() -> int32_t {
+    ArrayToResult(*array, *result);
+    return kKsOk;
+  }));
+  ksClearVArray(array);
+  return st;
 }

@@ -11,6 +11,7 @@
 #include "engine/results/reader.h"
 #include "engine/results/req_result.h"
 #include "engine/tables/head_edit.h"
+#include "engine/varray/varray.h"
 
 // "Доступ к результату не открыт"
 inline constexpr tKsStatus kKsResultNotOpen = -3;
@@ -48,3 +49,16 @@ tKsStatus ksResultsItemParm(tReqResult* result, std::vector<tColDesc>& out);
 int32_t ksLResultsItemCnt(tReqResult* result);
 // One element per source element: length, offset, field type and name.
 tKsStatus ksLResultsItemParm(tReqResult* result, std::vector<ELEMENT>& out);
+
+// Variable arrays handed to callers: made in the calling thread's I/O
+// manager (with room for `capacity` items when it is not 0), positioned for
+// writing.
+tKsStatus ksCreateVArray(tVArray*& array, int32_t itemSize, int32_t capacity);
+// Appends `count` items of the array's item size.
+tKsStatus ksWriteVArray(tVArray* array, const void* items, int32_t count);
+// Frees the array and clears the handle.
+void ksClearVArray(tVArray*& array);
+// The array becomes the result's contents: for a kind-1 result its items are
+// 3-byte record numbers that become the set (each counted once); the array
+// is freed and the handle cleared either way.
+tKsStatus ksVArrayToResults(tVArray*& array, tReqResult* result);

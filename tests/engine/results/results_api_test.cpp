@@ -100,4 +100,42 @@ TEST_F(ResultsApiTest, OpenReadSeekAndDescribe) {
   ksClearResults(copy);
 }
 
+// Arrays written by callers become contents: record numbers a set (each
+// counted once), rows the rows; the array is gone either way.
+TEST_F(ResultsApiTest, ArraysBecomeResults) {
+  tVArray* a = nullptr;
+  ASSERT_EQ(ksCreateVArray(a, 3, 0), 0);
+  const std::string numbers = U24(3) + U24(1) + U24(3);
+  ASSERT_EQ(ksWriteVArray(a, numbers.data(), 3), 0);
+  ASSERT_EQ(ksVArrayToResults(a, set_), 0);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(ksResultsRecCount(set_), 2);
+  char buf[9];
+  ASSERT_EQ(ksOpenResults(set_, nullptr, -1), 0);
+  EXPECT_EQ(ksLReadResults(set_, buf, 9), 6);
+  EXPECT_EQ(std::string(buf, 6), U24(1) + U24(3));
+
+  // A number beyond the set's table is refused; the array is freed.
+  ASSERT_EQ(ksCreateVArray(a, 3, 0), 0);
+  const std::string beyond = U24(50);
+  ASSERT_EQ(ksWriteVArray(a, beyond.data(), 1), 0);
+  EXPECT_EQ(ksVArrayToResults(a, set_), kKsBadOperand);
+  EXPECT_EQ(a, nullptr);
+
+  for (const int32_t capacity : {0, tm_.IO().MemShare() / 4 + 1}) {
+    SCOPED_TRACE(capacity);
+    tReqResult values;
+    values.SetKind(kResValues);
+    values.AddSrcElement(7, 0, "V");
+    ASSERT_EQ(ksCreateVArray(a, 4, capacity), 0);
+    const std::string items = U32(7) + U32(8);
+    ASSERT_EQ(ksWriteVArray(a, items.data(), 2), 0);
+    ASSERT_EQ(ksVArrayToResults(a, &values), 0);
+    EXPECT_EQ(values.RecCount(), 2);
+    EXPECT_EQ(values.Flags() & kResStorageMask, capacity > 0 ? kResInFile : kResInMemory);
+  }
+  EXPECT_EQ(ksWriteVArray(nullptr, buf, 1), kKsBadOperand);
+  ksClearVArray(a);
+}
+
 }  // namespace
