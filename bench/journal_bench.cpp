@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/engine_context.h"
 #include "bench/support/ratio.h"
 #include "engine/base/ks_types.h"
 #include "engine/tables/journal.h"
@@ -47,19 +48,7 @@ std::string NameOf(int i) {
 // (ID surrogate key, NAME key of 20, SUM) for each benchmark.
 class Engine {
  public:
-  explicit Engine(const std::string& root) : root_(root), context_(new tContextTM) {
-    std::filesystem::create_directories(root_ + "/trans");
-    context_->IOManager().SetParam(800, 30, 3, 1024, root_ + "/temp", "BENCH");
-    tTableManagerParams p;
-    p.Mode = kTransEnabled;
-    p.TransTimeOut = 600;
-    p.StationName = "BENCH";
-    p.TransPath = root_ + "/trans";
-    context_->TableManager().SetParam(p);
-    SetKsThreadContext(context_.get());
-    if (context_->IOManager().Activate() != 0 || context_->TableManager().Activate() != 0) {
-      std::abort();
-    }
+  explicit Engine(const std::string& root) : root_(root), context_(root) {
     std::vector<ELEMENT> elems = {Field("ID", 4, 8, 0x30), Field("NAME", kNameLength, 0, 0x10),
                                   Field("SUM", 4, 7, 0)};
     if (amTableCreate(root_ + "/GUESTS", "DK", "RK", handle_, elems.data(),
@@ -67,13 +56,9 @@ class Engine {
       std::abort();
     }
   }
-  ~Engine() {
-    amTableClose(handle_);
-    SetKsThreadContext(nullptr);
-    context_.reset();
-  }
+  ~Engine() { amTableClose(handle_); }
   tTab* Table() { return *handle_; }
-  tTableManager& Manager() { return context_->TableManager(); }
+  tTableManager& Manager() { return context_.Manager(); }
 
   void Write(int i) {
     std::string rec = U24(0) + std::string(4, '\0') + NameOf(i);
@@ -93,7 +78,7 @@ class Engine {
     return s;
   }
   std::string root_;
-  Owned<tContextTM> context_;
+  bench::EngineContext context_;
   tTabHandle handle_ = nullptr;
 };
 

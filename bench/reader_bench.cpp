@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/engine_context.h"
 #include "bench/support/ratio.h"
 #include "engine/base/ks_types.h"
 #include "engine/results/reader.h"
@@ -74,19 +75,7 @@ std::string Folder() {
 
 class Data {
  public:
-  Data() : root_(Folder()), context_(new tContextTM) {
-    std::filesystem::create_directories(root_ + "/trans");
-    context_->IOManager().SetParam(800, 30, 3, 1024, root_ + "/temp", "BENCH");
-    tTableManagerParams p;
-    p.Mode = kTransEnabled;
-    p.TransTimeOut = 600;
-    p.StationName = "BENCH";
-    p.TransPath = root_ + "/trans";
-    context_->TableManager().SetParam(p);
-    SetKsThreadContext(context_.get());
-    if (context_->IOManager().Activate() != 0 || context_->TableManager().Activate() != 0) {
-      std::abort();
-    }
+  Data() : root_(Folder()), context_(root_) {
     std::vector<ELEMENT> elems = {Field("ID", 4, 8), Field("NAME", 20, 0), Field("ADDR", 65, 0),
                                   Field("SUM", 4, 7), Field("CODE", 4, 7)};
     if (amTableCreate(root_ + "/GUESTS", "DK", "RK", handle_, elems.data(),
@@ -101,8 +90,6 @@ class Data {
     list_.reset();
     amTableClose(handle_);
     sqlite3_close(db_);
-    SetKsThreadContext(nullptr);
-    context_.reset();
     std::filesystem::remove_all(root_);
   }
 
@@ -114,7 +101,7 @@ class Data {
     tTab* table = *handle_;
     for (int i = 0; i < kRecords;) {
       tTrans* trans = nullptr;
-      if (context_->TableManager().StartTrans(&table, 1, trans) != 0) std::abort();
+      if (context_.Manager().StartTrans(&table, 1, trans) != 0) std::abort();
       for (int k = 0; k < kPerTransaction; ++k, ++i) {
         std::string rec(7, '\0');
         rec += Text(NameOf(i), 20) + Text(AddrOf(i), 65);
@@ -122,12 +109,12 @@ class Data {
         PutFixed32(&rec, static_cast<uint32_t>(i * 7));
         if (amWriteChange(table, rec.data(), tChangeKind::kAdd, nullptr) != 0) std::abort();
       }
-      if (context_->TableManager().FinishTrans(trans, true) != 0) std::abort();
+      if (context_.Manager().FinishTrans(trans, true) != 0) std::abort();
     }
     list_ = MakeOwned<tReqResult>();
     list_->SetKind(kResList);
     list_->AddTable(handle_, false, "GUESTS");
-    Owned<tVArray> a = tVArray::CreateVA(0, kHandleSize, context_->IOManager());
+    Owned<tVArray> a = tVArray::CreateVA(0, kHandleSize, context_.IO());
     a->StartScan(kScanWrite, 0);
     for (int i = 1; i <= kRecords; ++i) {
       char h[4];
@@ -162,7 +149,7 @@ class Data {
   }
 
   std::string root_;
-  Owned<tContextTM> context_;
+  bench::EngineContext context_;
   tTabHandle handle_ = nullptr;
   Owned<tReqResult> list_;
   sqlite3* db_ = nullptr;

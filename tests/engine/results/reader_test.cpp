@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
-#include "engine/tables/transaction.h"
 #include "engine/tables/table_status.h"
+#include "engine/tables/transaction.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
 #include "tests/engine/results/results_fixture.h"
@@ -76,11 +76,7 @@ class ReaderTest : public ::testing::Test {
     auto r = MakeOwned<tReqResult>();
     r->SetKind(kind);
     for (tTabHandle h : tables) r->AddTable(h, false, "T");
-    const int32_t len = r->SrcItemLen();
-    Owned<tVArray> a = tVArray::CreateVA(0, len, tm_.IO());
-    a->StartScan(kScanWrite, 0);
-    for (size_t i = 0; i < rows.size(); i += static_cast<size_t>(len)) a->PutNext(rows.data() + i);
-    r->Assign(*a);
+    r->Assign(*ArrayOf(rows, r->SrcItemLen(), tm_.IO()));
     return r;
   }
 

@@ -26,15 +26,8 @@ class ResultTest : public ::testing::Test {
     EXPECT_EQ(amTableClose(a_), 0);
     EXPECT_EQ(amTableClose(b_), 0);
   }
-  // An array of `items` (each `size` bytes), in memory or in a file.
   Owned<tVArray> Array(const std::string& items, int32_t size, bool inFile) {
-    Owned<tVArray> a =
-        inFile ? tVArray::CreateVA(size, tm_.IO()) : tVArray::CreateVA(0, size, tm_.IO());
-    a->StartScan(kScanWrite, 0);
-    for (size_t i = 0; i < items.size(); i += static_cast<size_t>(size)) {
-      a->PutNext(items.data() + i);
-    }
-    return a;
+    return ArrayOf(items, size, tm_.IO(), inFile);
   }
   static std::string Bytes(tReqResult& r) {
     Owned<tVArray> view = MABToVile(&r);

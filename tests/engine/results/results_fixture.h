@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/io/io_manager.h"
 #include "engine/results/req_result.h"
+#include "engine/varray/varray.h"
 #include "lib/streams/memory_stream.h"
 #include "tests/engine/tables/journal_fixture.h"
 
@@ -51,6 +53,15 @@ class JournalPhoto : public tResultPhoto {
   int32_t total_ = 0;
   std::map<int32_t, int32_t> versions_;
 };
+
+// An array of `items` (each `size` bytes) in memory, or in a temporary file.
+inline Owned<tVArray> ArrayOf(const std::string& items, int32_t size, tDataIOManager& io,
+                              bool inFile = false) {
+  Owned<tVArray> a = inFile ? tVArray::CreateVA(size, io) : tVArray::CreateVA(0, size, io);
+  a->StartScan(kScanWrite, 0);
+  for (size_t i = 0; i < items.size(); i += static_cast<size_t>(size)) a->PutNext(items.data() + i);
+  return a;
+}
 
 // A kind-1 result of the live records of table `h` at `path`, as of now.
 inline Owned<tReqResult> LiveRecords(tTabHandle h, const std::string& path) {
