@@ -22,9 +22,10 @@ class tApiCallExit {
   tApiCallExit& operator=(const tApiCallExit&) = delete;
 };
 
-// Runs `work` (returning a status) inside the bracket.
+// Runs `work` (returning a status, or a count of the same sign rule) inside
+// the bracket; the result has the work's type.
 template <class Work>
-tKsStatus KsApiCall(Work&& work) {
+auto KsApiCall(Work&& work) -> decltype(std::forward<Work>(work)()) {
   const tKsStatus entry = EnterApiCall();
   if (entry < 0) return entry;
   tApiCallExit exit;

@@ -4,21 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/base/ks_context.h"
+#include "engine/api/api_call.h"
 #include "engine/io/context_io.h"
 #include "engine/io/io_manager.h"
 
 namespace {
-// Runs `body`; what it raises becomes the status stored in the thread's
-// error record.
+// Runs `body` inside the engine's bracket.
 template <typename Body>
 int32_t Guarded(Body body) {
-  try {
-    return body();
-  } catch (...) {
-    tKsContext* context = KsThreadContext();
-    return context != nullptr ? context->ErrorInfo().SaveException() : kKsException;
-  }
+  return KsApiCall([&]() -> int32_t { return body(); });
 }
 
 // Runs `body` on an existing result.

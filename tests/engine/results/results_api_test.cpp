@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/tables/transaction.h"
+#include "engine/io/context_io.h"
+#include "engine/io/io_manager.h"
 #include "platform/rtl/coding.h"
+#include "tests/engine/api/api_fixture.h"
 #include "tests/engine/results/results_fixture.h"
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 class ResultsApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(tm_.Start(), 0);
+    ASSERT_EQ(ks_.status(), 0);
     ASSERT_EQ(CreateSample(dir_ / "T", t_), 0);
     for (const char* name : {"Ann", "Bob", "Cid"}) {
       std::string r = SampleRecord(name, 1);
@@ -29,7 +31,7 @@ class ResultsApiTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  TransContext tm_{dir_.path()};
+  ApiContext ks_{dir_.path()};
   tTabHandle t_ = nullptr;
   tReqResult* set_ = nullptr;
 };
@@ -122,7 +124,7 @@ TEST_F(ResultsApiTest, ArraysBecomeResults) {
   EXPECT_EQ(ksVArrayToResults(a, set_), kKsBadOperand);
   EXPECT_EQ(a, nullptr);
 
-  for (const int32_t capacity : {0, tm_.IO().MemShare() / 4 + 1}) {
+  for (const int32_t capacity : {0, amIOManager()->MemShare() / 4 + 1}) {
     SCOPED_TRACE(capacity);
     tReqResult values;
     values.SetKind(kResValues);
