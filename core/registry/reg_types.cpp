@@ -80,19 +80,6 @@ void* AllocateOrRaise(size_t size) {
   return p;
 }
 
-int32_t ParseInt32(const std::string& text) {
-  std::string_view s = text;
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  int32_t value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
-    throw EConvertError(Format("'%s' is not a valid integer value", text.c_str()));
-  }
-  return value;
-}
-
 double ParseFloat(const std::string& text) {
   try {
     return Variant(std::string_view(text)).ToDouble();
@@ -120,12 +107,12 @@ std::string tRtInteger::DataToString(const void* Data, int32_t Size) {
 }
 
 void tRtInteger::StringToData(void* Buffer, int32_t, int32_t& Size, const std::string& Text) {
-  EncodeFixed32(static_cast<char*>(Buffer), static_cast<uint32_t>(ParseInt32(Text)));
+  EncodeFixed32(static_cast<char*>(Buffer), static_cast<uint32_t>(StrToInt(Text)));
   Size = 4;
 }
 
 void tRtInteger::StringToNewData(void*& Buffer, int32_t& Size, const std::string& Text) {
-  int32_t value = ParseInt32(Text);
+  int32_t value = StrToInt(Text);
   Buffer = AllocateOrRaise(4);
   EncodeFixed32(static_cast<char*>(Buffer), static_cast<uint32_t>(value));
   Size = 4;

@@ -1,0 +1,109 @@
+// Field layouts of datasets over joined tables: the joins (TJoinInfo with
+// its tJoinItems) and the sort order (TSortInfo with its tSortItems), kept as
+// components in layout streams; which master key links a joined alias; and
+// the removal of joins that no used field needs.
+//
+// A join item introduces an alias: its Alias, or the alias of its Target
+// when Alias is empty (the item's key). Join items are expected to form a
+// tree, but a layout read from a stream may hold a cycle; the unused-join
+// walk marks the items it has found used and never visits one twice, so a
+// cycle costs nothing: it stays when a used name reaches it, else it goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "descriptions/components/factory.h"
+#include "descriptions/db_const.h"
+#include "descriptions/qualified_name.h"
+#include "platform/rtl/typinfo.h"
+
+class tJoinItem : public factory::tSComponent {
+  KALO_CLASS(tJoinItem, factory::tSComponent)
+ public:
+  using factory::tSComponent::tSComponent;
+
+  // The qualified field name the join comes from; without an alias, a field
+  // of the master dataset.
+  std::string Source() const { return source_; }
+  void SetSource(std::string value) { source_ = std::move(value); }
+  // The qualified field name in the joined table occurrence.
+  std::string Target() const { return target_; }
+  void SetTarget(std::string value) { target_ = std::move(value); }
+  std::string Alias() const { return alias_; }
+  void SetAlias(std::string value) { alias_ = std::move(value); }
+  bool WithROWID() const { return withRowId_; }
+  void SetWithROWID(bool value) { withRowId_ = value; }
+
+  // The alias this item introduces.
+  std::string Key() const;
+
+ private:
+  std::string source_;
+  std::string target_;
+  std::string alias_;
+  bool withRowId_ = false;
+};
+
+class TJoinInfo : public factory::tSComponent {
+  KALO_CLASS(TJoinInfo, factory::tSComponent)
+ public:
+  using factory::tSComponent::tSComponent;
+
+  // The owned join items in order (other owned components are skipped).
+  std::vector<tJoinItem*> Items() const;
+  // The master-side key field of the join that produces the alias of
+  // `qualifiedName`, or empty: the first item whose Alias is that alias
+  // decides; failing that, the first item without Alias whose Target carries
+  // it. It answers its Source when the Source has no alias. A name without
+  // alias (a master field) answers empty.
+  std::string GetJoinMasterKey(const std::string& qualifiedName) const;
+};
+
+KALO_ENUM_TYPE(SortType, "SortType", {"stAscend", "stDescend"})
+
+class tSortItem : public factory::tSComponent {
+  KALO_CLASS(tSortItem, factory::tSComponent)
+ public:
+  using factory::tSComponent::tSComponent;
+
+  // A field name, qualified for joined fields.
+  std::string Field() const { return field_; }
+  void SetField(std::string value) { field_ = std::move(value); }
+  SortType Order() const { return order_; }
+  void SetOrder(SortType value) { order_ = value; }
+
+ private:
+  std::string field_;
+  SortType order_ = stAscend;
+};
+
+class TSortInfo : public factory::tSComponent {
+  KALO_CLASS(TSortInfo, factory::tSComponent)
+ public:
+  using factory::tSComponent::tSComponent;
+
+  std::vector<tSortItem*> Items() const;
+};
+
+// Equal counts of items (a missing info has none) and equal Alias, Source
+// and Target (case-sensitive) at each place; WithROWID is not compared.
+bool SameJoinInfo(const TJoinInfo* a, const TJoinInfo* b);
+// The same over Field and Order.
+bool SameSortInfo(const TSortInfo* a, const TSortInfo* b);
+
+// Whether the name carries an alias: the field comes from a joined table.
+bool IsMergeField(const TQualifiedName& name);
+bool IsMergeField(const std::string& name);
+
+// Adds the Field of every sort item to `usedNames`, then frees, from the
+// last item to the first, each join item that is unused: no used name has
+// its key as alias, and no join sourced from its key is used. True when an
+// item was removed; false for a missing join info.
+bool RemoveUnusedJoinsEx(std::vector<std::string>& usedNames, TJoinInfo* joinInfo,
+                         const TSortInfo* sortInfo);
+
+// Registers the layout classes by name, so that streams naming them can be
+// read (once per process; later calls do nothing).
+void RegisterLayoutClasses();
