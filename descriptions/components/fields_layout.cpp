@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "core/bus/bus.h"
+
 KALO_PUBLISHED(tJoinItem) {
   p.Property("Source", &tJoinItem::Source, &tJoinItem::SetSource);
   p.Property("Target", &tJoinItem::Target, &tJoinItem::SetTarget);
@@ -84,18 +86,69 @@ bool IsMergeField(const TQualifiedName& name) { return !name.Alias.empty(); }
 
 bool IsMergeField(const std::string& name) { return IsMergeField(StringToQualifiedName(name)); }
 
-bool RemoveUnusedJoinsEx(std::vector<std::string>& usedNames, TJoinInfo* joinInfo,
-                         const TSortInfo* sortInfo) {
+namespace {
+
+Owned<TStringList> NewFieldList() {
+  Owned<TStringList> list = MakeOwned<TStringList>();
+  list->SetSorted(true);
+  list->SetDuplicates(dupIgnore);
+  return list;
+}
+
+void SendToApplication(void* data, TComEvent&) {
+  SendEvent(GetAppEventList(), kEvGetDatasetFieldsApp, data);
+}
+
+}  // namespace
+
+Owned<TStringList> GetDatasetFieldsEx(TObject* dataSet, bool& filtered) {
+  Owned<TStringList> list = NewFieldList();
+  TEvent_GetDatasetFields data{dataSet, list.get(), false};
+  SendEventEx(dataSet, kEvGetDatasetFields, &data, ProcToEventHandler(&data, &SendToApplication));
+  filtered = data.Filter;
+  return list;
+}
+
+Owned<TStringList> GetDatasetFields(TObject* dataSet) {
+  bool filtered = false;
+  Owned<TStringList> list = GetDatasetFieldsEx(dataSet, filtered);
+  if (!filtered) return Owned<TStringList>();
+  if (list->Count() == 0) throw ESException("Список полей для набора данных пуст.");
+  return list;
+}
+
+TCommonFieldsHandler::TCommonFieldsHandler(TObject* dataSet, bool filter,
+                                           std::vector<std::string> names)
+    : filter_(filter), names_(std::move(names)) {
+  InstallEventHandler(dataSet, kEvGetDatasetFields,
+                      TComEventHandler::Bind<&TCommonFieldsHandler::hnd_GetDatasetFields>(this));
+  InstallEventHandler(dataSet, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+}
+
+void TCommonFieldsHandler::hnd_GetDatasetFields(TComEvent& event) {
+  auto* data = static_cast<TEvent_GetDatasetFields*>(event.Data);
+  for (const std::string& name : names_) data->Fields->Add(name);
+  if (filter_) data->Filter = true;
+}
+
+bool RemoveUnusedJoins(TObject* dataSet, TJoinInfo* joinInfo, const TSortInfo* sortInfo) {
+  Owned<TStringList> used = GetDatasetFields(dataSet);
+  if (!used) used = NewFieldList();
+  return RemoveUnusedJoinsEx(*used, joinInfo, sortInfo);
+}
+
+bool RemoveUnusedJoinsEx(TStringList& usedNames, TJoinInfo* joinInfo, const TSortInfo* sortInfo) {
   if (joinInfo == nullptr) return false;
   if (sortInfo != nullptr) {
-    for (const tSortItem* item : sortInfo->Items()) usedNames.push_back(item->Field());
+    for (const tSortItem* item : sortInfo->Items()) usedNames.Add(item->Field());
   }
   std::vector<tJoinItem*> items = joinInfo->Items();
   // An item is used when a used name carries its key, or when a join sourced
   // from its key is used. Marks spread from the named aliases towards the
   // sources; an item is marked (and walked) once, so cycles end.
   std::set<std::string> usedKeys;
-  for (const std::string& name : usedNames) usedKeys.insert(AliasOf(name));
+  for (int i = 0; i < usedNames.Count(); ++i) usedKeys.insert(AliasOf(usedNames.Get(i)));
   std::vector<bool> used(items.size(), false);
   std::vector<size_t> pending;
   for (size_t i = 0; i < items.size(); ++i) {

@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "descriptions/components/factory.h"
 #include "descriptions/db_const.h"
 #include "descriptions/qualified_name.h"
+#include "platform/classes/lists.h"
 #include "platform/rtl/typinfo.h"
 
 class tJoinItem : public factory::tSComponent {
@@ -97,12 +99,62 @@ bool SameSortInfo(const TSortInfo* a, const TSortInfo* b);
 bool IsMergeField(const TQualifiedName& name);
 bool IsMergeField(const std::string& name);
 
+// The field list of a dataset, collected over the bus: kEvGetDatasetFields
+// is sent to the dataset; when no handler marks it handled, the same record
+// goes as kEvGetDatasetFieldsApp on the application list. Handlers add names
+// and set Filter when the names restrict the dataset's fields.
+inline constexpr std::string_view kEvGetDatasetFields = "HK73JX4PO";
+inline constexpr std::string_view kEvGetDatasetFieldsApp = "BV4S6FA70";
+struct TEvent_GetDatasetFields {
+  TObject* DataSet = nullptr;
+  TStringList* Fields = nullptr;  // sorted, duplicates ignored
+  bool Filter = false;
+};
+
+// A new list (the caller's) and whether a handler set the filter flag.
+Owned<TStringList> GetDatasetFieldsEx(TObject* dataSet, bool& filtered);
+// Nil when the dataset's fields are not restricted; ESException "Список
+// полей для набора данных пуст." when they are restricted to nothing.
+Owned<TStringList> GetDatasetFields(TObject* dataSet);
+
+// A field-list handler that lives as long as its dataset: it adds its names
+// and, with the filter flag, marks the list as restricting. It leaves the
+// event unhandled, so that several handlers add up.
+class TCommonFieldsHandler : public TSBaseClass {
+  KALO_CLASS(TCommonFieldsHandler, TSBaseClass)
+ public:
+  TCommonFieldsHandler(TObject* dataSet, bool filter, std::vector<std::string> names);
+
+ private:
+  void hnd_GetDatasetFields(TComEvent& event);
+  bool filter_;
+  std::vector<std::string> names_;
+};
+
+// The dataset offers only these fields (and those of other handlers).
+class TDSHFieldsFilter : public TCommonFieldsHandler {
+  KALO_CLASS(TDSHFieldsFilter, TCommonFieldsHandler)
+ public:
+  TDSHFieldsFilter(TObject* dataSet, std::vector<std::string> names)
+      : TCommonFieldsHandler(dataSet, true, std::move(names)) {}
+};
+
+// These fields are added to whatever list the others give.
+class TEnsureFieldsPresent : public TCommonFieldsHandler {
+  KALO_CLASS(TEnsureFieldsPresent, TCommonFieldsHandler)
+ public:
+  TEnsureFieldsPresent(TObject* dataSet, std::vector<std::string> names)
+      : TCommonFieldsHandler(dataSet, false, std::move(names)) {}
+};
+
 // Adds the Field of every sort item to `usedNames`, then frees, from the
 // last item to the first, each join item that is unused: no used name has
 // its key as alias, and no join sourced from its key is used. True when an
 // item was removed; false for a missing join info.
-bool RemoveUnusedJoinsEx(std::vector<std::string>& usedNames, TJoinInfo* joinInfo,
-                         const TSortInfo* sortInfo);
+bool RemoveUnusedJoinsEx(TStringList& usedNames, TJoinInfo* joinInfo, const TSortInfo* sortInfo);
+// The same over the dataset's field list; when its fields are not
+// restricted, only the sort order uses joins.
+bool RemoveUnusedJoins(TObject* dataSet, TJoinInfo* joinInfo, const TSortInfo* sortInfo);
 
 // Registers the layout classes by name, so that streams naming them can be
 // read (once per process; later calls do nothing).

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bus/bus.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
 
@@ -24,6 +25,14 @@ tSortItem* AddSort(TSortInfo* info, const std::string& field, SortType order = s
   item->SetField(field);
   item->SetOrder(order);
   return item;
+}
+
+Owned<TStringList> ListOf(const std::vector<std::string>& names) {
+  Owned<TStringList> list = MakeOwned<TStringList>();
+  list->SetSorted(true);
+  list->SetDuplicates(dupIgnore);
+  for (const std::string& name : names) list->Add(name);
+  return list;
 }
 
 std::vector<std::string> Keys(const TJoinInfo* info) {
@@ -58,13 +67,12 @@ TEST(FieldsLayout, RemoveUnusedJoins) {
     Owned<TJoinInfo> joins = RegisterJoins();
     Owned<TSortInfo> sort(new TSortInfo);
     for (const std::string& f : c.sorted) AddSort(sort.get(), f);
-    std::vector<std::string> used = c.used;
-    EXPECT_EQ(RemoveUnusedJoinsEx(used, joins.get(), sort.get()), c.removed) << c.used[0];
+    Owned<TStringList> used = ListOf(c.used);
+    EXPECT_EQ(RemoveUnusedJoinsEx(*used, joins.get(), sort.get()), c.removed) << c.used[0];
     EXPECT_EQ(Keys(joins.get()), c.keys) << c.used[0];
-    EXPECT_EQ(used.size(), c.used.size() + c.sorted.size());
+    EXPECT_EQ(used->Count(), static_cast<int>(c.used.size() + c.sorted.size()));
   }
-  std::vector<std::string> used{"Номер"};
-  EXPECT_FALSE(RemoveUnusedJoinsEx(used, nullptr, nullptr));
+  EXPECT_FALSE(RemoveUnusedJoinsEx(*ListOf({"Номер"}), nullptr, nullptr));
 }
 
 TEST(FieldsLayout, CyclicJoinsEndTheWalk) {
@@ -73,12 +81,52 @@ TEST(FieldsLayout, CyclicJoinsEndTheWalk) {
   AddJoin(joins.get(), "[B].X", "[A].ИД");
   AddJoin(joins.get(), "[A].X", "[B].ИД");
   AddJoin(joins.get(), "[C].X", "[C].ИД");
-  std::vector<std::string> used{"[B].Имя"};
-  EXPECT_TRUE(RemoveUnusedJoinsEx(used, joins.get(), nullptr));
+  EXPECT_TRUE(RemoveUnusedJoinsEx(*ListOf({"[B].Имя"}), joins.get(), nullptr));
   EXPECT_EQ(Keys(joins.get()), (std::vector<std::string>{"A", "B"}));
-  used = {"Номер"};
-  EXPECT_TRUE(RemoveUnusedJoinsEx(used, joins.get(), nullptr));
+  EXPECT_TRUE(RemoveUnusedJoinsEx(*ListOf({"Номер"}), joins.get(), nullptr));
   EXPECT_TRUE(joins->Items().empty());
+}
+
+TEST(FieldsLayout, DatasetFieldsFromHandlers) {
+  Owned<TSBaseClass> dataSet = MakeOwned<TSBaseClass>();
+  bool filtered = true;
+  EXPECT_EQ(GetDatasetFieldsEx(dataSet.get(), filtered)->Count(), 0);
+  EXPECT_FALSE(filtered);
+
+  new TEnsureFieldsPresent(dataSet.get(), {"Номер", "[PERSON:1].Фамилия"});
+  EXPECT_EQ(GetDatasetFields(dataSet.get()), nullptr);  // nothing restricts the fields
+  Owned<TJoinInfo> joins = RegisterJoins();
+  Owned<TSortInfo> sort(new TSortInfo);
+  AddSort(sort.get(), "[PERSON:1].Имя");
+  EXPECT_TRUE(RemoveUnusedJoins(dataSet.get(), joins.get(), sort.get()));
+  EXPECT_EQ(Keys(joins.get()), (std::vector<std::string>{"PERSON:1"}));
+
+  Owned<TSBaseClass> emptied = MakeOwned<TSBaseClass>();
+  new TDSHFieldsFilter(emptied.get(), {});
+  try {
+    GetDatasetFields(emptied.get());
+    FAIL();
+  } catch (const ESException& e) {
+    EXPECT_STREQ(e.what(), "Список полей для набора данных пуст.");
+  }
+  new TDSHFieldsFilter(dataSet.get(), {"[DOCUMENT].Серия", "Номер"});
+  Owned<TStringList> fields = GetDatasetFieldsEx(dataSet.get(), filtered);
+  EXPECT_TRUE(filtered);
+  EXPECT_EQ(fields->Count(), 3);  // the handlers add up, Номер counted once
+  joins = RegisterJoins();
+  EXPECT_FALSE(RemoveUnusedJoins(dataSet.get(), joins.get(), nullptr));
+
+  // Unanswered on the dataset, the request goes to the application list.
+  Owned<TSBaseClass> bare = MakeOwned<TSBaseClass>();
+  auto answer = [](void*, TComEvent& event) {
+    auto* data = static_cast<TEvent_GetDatasetFields*>(event.Data);
+    data->Fields->Add("Номер");
+    data->Filter = true;
+  };
+  InstallAppEventHandler(kEvGetDatasetFieldsApp, ProcToEventHandler(+answer));
+  EXPECT_EQ(GetDatasetFields(bare.get())->Get(0), "Номер");
+  RemoveAppEventHandler(kEvGetDatasetFieldsApp, ProcToEventHandler(+answer));
+  // The handlers went with their dataset (the leak report would tell).
 }
 
 TEST(FieldsLayout, JoinMasterKey) {
