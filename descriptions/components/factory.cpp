@@ -1,6 +1,8 @@
 #include "descriptions/components/factory.h"
 
 #include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "platform/os/codepage.h"
 
 namespace factory {
 
@@ -20,4 +22,30 @@ void tSComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   for (int i = 0; i < ComponentCount(); ++i) Proc(Components(i));
 }
 
+tSComponent* CreateFactoryByObject(TObject* obj, TComponent* owner, const std::string& name) {
+  if (obj == nullptr) return nullptr;
+  TEvent_CreateFactoryByObject data{obj, owner, nullptr};
+  SendEvent(GetAppEventList(), kEvCreateFactoryByObject, &data);
+  if (data.Result == nullptr) {
+    throw ELog(EError("Не найдена фабрика класса " + std::string(obj->ClassName())), 1);
+  }
+  Owned<tSComponent> result(data.Result);
+  result->SetName(name);
+  return result.release();
+}
+
 }  // namespace factory
+
+std::u16string ConvToPropValue(std::string_view oemText) {
+  return os::Cp1251ToUtf16(os::OemToAnsi(oemText));
+}
+
+std::string ConvFromPropValue(std::u16string_view value) {
+  std::string ansi;
+  ansi.reserve(value.size());
+  std::string one;
+  for (size_t i = 0; i < value.size(); ++i) {
+    ansi += os::TryUtf16ToCp1251(value.substr(i, 1), &one) ? one : std::string("?");
+  }
+  return os::AnsiToOem(ansi);
+}

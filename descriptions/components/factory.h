@@ -1,7 +1,13 @@
 // The base of the layout and factory components that the framework keeps in
 // component streams. It lives in namespace factory: the general library has
 // a component base of the same name in another component world.
+//
+// Also: the factory of an object found over the bus, and the conversion of
+// stored OEM texts into property values.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "platform/classes/persistent.h"
 
@@ -24,4 +30,24 @@ class tSComponent : public TComponent {
   void hnd_Notification(TComEvent& event);
 };
 
+// Asks for the factory component of an object, on the application list
+// (data: TEvent_CreateFactoryByObject); the handlers of each factory kind
+// answer with a new factory owned by Owner.
+inline constexpr std::string_view kEvCreateFactoryByObject = "7YHRG8KTI";
+struct TEvent_CreateFactoryByObject {
+  TObject* Obj = nullptr;
+  TComponent* Owner = nullptr;
+  tSComponent* Result = nullptr;
+};
+
+// Nil for a nil object, without asking. The answer gets `name` as its
+// component name; no answer raises a logged EError "Не найдена фабрика
+// класса <class>".
+tSComponent* CreateFactoryByObject(TObject* obj, TComponent* owner, const std::string& name);
+
 }  // namespace factory
+
+// A stored OEM (866) text as a property value, and back. Characters that the
+// other side lacks become "?".
+std::u16string ConvToPropValue(std::string_view oemText);
+std::string ConvFromPropValue(std::u16string_view value);
