@@ -81,6 +81,20 @@ bool FindModuleResource(TModuleHandle module, const std::string& type, const std
   return true;
 }
 
+bool FindAnyModuleResource(const std::string& type, const std::string& name, std::string* data) {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  std::string foldedType = FoldAscii(type);
+  std::string foldedName = FoldAscii(name);
+  for (const auto& [key, value] : t.resources) {
+    if (std::get<1>(key) == foldedType && std::get<2>(key) == foldedName) {
+      if (data != nullptr) *data = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsResourceFound(const std::string& name, const std::string& resType, TModuleHandle module) {
   return FindModuleResource(module, resType, name, nullptr);
 }

@@ -34,6 +34,9 @@ void RemoveModuleResource(TModuleHandle module, const std::string& type, const s
 // The data of the resource; false when the module has no such resource.
 bool FindModuleResource(TModuleHandle module, const std::string& type, const std::string& name,
                         std::string* data);
+// The same over every module that has resources, the program first, then the
+// others by handle: the data of the first that has it.
+bool FindAnyModuleResource(const std::string& type, const std::string& name, std::string* data);
 
 // A resource name as modules store it: ASCII letters upper-cased.
 std::string UpperResourceName(const std::string& name);
