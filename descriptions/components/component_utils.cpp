@@ -183,6 +183,58 @@ TComponent* TComponentReader::ReadComponent(TComponent* instance, const std::str
   return root;
 }
 
+void TComponentReader::ReadContent(TComponent* owner, const std::string& layoutName) {
+  if (owner == nullptr) {
+    throw EComponentReader_InavlidContentsContainer("Не задан владелец загружаемых компонентов.");
+  }
+  TReader* r = get_Reader();
+  r->ReadSignature();
+  TFilerFlags flags;
+  int position = 0;
+  r->ReadPrefix(flags, position);
+  r->ReadStr();  // the root's class
+  r->ReadStr();  // and name
+  while (!r->EndOfList()) {
+    r->ReadStr();
+    r->SkipValue();
+  }
+  r->ReadListEnd();
+  BeginReading();
+  try {
+    r->SetRoot(owner);
+    r->SetOwner(owner);
+    auto& readers = gContext->readers;
+    auto self = std::find(readers.begin(), readers.end(), this);
+    TComponentReader* enclosing =
+        self == readers.begin() || self == readers.end() ? nullptr : *(self - 1);
+    bool ownReferences = Isolated || enclosing == nullptr;
+    // The reference lists end with the read, however it ends.
+    struct References {
+      TReader* reader;
+      bool own;
+      ~References() {
+        if (own) {
+          reader->EndReferences();
+        } else {
+          reader->SetMasterReader(nullptr);
+        }
+      }
+    } references{r, ownReferences};
+    if (ownReferences) {
+      r->BeginReferences();
+    } else {
+      r->SetMasterReader(enclosing->get_Reader());
+    }
+    while (!r->EndOfList()) r->ReadComponent(nullptr);
+    r->ReadListEnd();
+    if (ownReferences) r->FixupReferences();
+  } catch (...) {
+    EndReading(nullptr, std::string());
+    throw;
+  }
+  EndReading(owner, layoutName);
+}
+
 void TComponentReader::BeginReading() {
   if (gContext != nullptr && !Isolated) {
     gContext->readers.push_back(this);
@@ -297,6 +349,16 @@ TComponent* LoadComponent(TComponent* instance, const std::string& layoutId,
                           const std::vector<TComponent*>& extra) {
   Owned<TStream> stream = GetComponentStream(layoutId);
   return LoadComponentFromStream(instance, stream.get(), layoutId, extra);
+}
+
+TClass GetPersistentClass(TStream* stream) {
+  if (stream == nullptr) return nullptr;
+  TReader reader(stream, 1024);
+  reader.ReadSignature();
+  TFilerFlags flags;
+  int position = 0;
+  reader.ReadPrefix(flags, position);
+  return FindClass(reader.ReadStr());
 }
 
 TClass GetComponentClassByName(const std::string& name) {

@@ -62,6 +62,7 @@ class EComponentReader : public ESException {
    public:                              \
     using Parent::Parent;               \
   };
+KALO_LOADER_ERROR(EComponentReader_InavlidContentsContainer, EComponentReader)
 KALO_LOADER_ERROR(EGetComponentStream, ESException)
 KALO_LOADER_ERROR(EInvalidComponentReference, ESException)
 KALO_LOADER_ERROR(EFindComponentByName_NotFound, ESException)
@@ -124,6 +125,11 @@ class TComponentReader : public TSBaseClass {
   // Reads the root (into `instance` when given, else a new object of the
   // stream's class).
   TComponent* ReadComponent(TComponent* instance, const std::string& layoutName);
+  // Reads only the children of the stream's root into `owner` (the root's
+  // own properties are skipped). A reader that joins a context hands its
+  // references to the reader before it. A nil owner raises
+  // EComponentReader_InavlidContentsContainer.
+  void ReadContent(TComponent* owner, const std::string& layoutName);
 
  private:
   void BeginReading();
@@ -158,6 +164,9 @@ class EResNotFound : public Exception {
   using Exception::Exception;
 };
 
+// The registered class of the stream's root (EClassNotFound when none); nil
+// for no stream. The stream stands after the class name.
+TClass GetPersistentClass(TStream* stream);
 // The registered class; EUnregisteredClass or ENonComponentClass.
 TClass GetComponentClassByName(const std::string& name);
 

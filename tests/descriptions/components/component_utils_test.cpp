@@ -331,6 +331,52 @@ TEST_F(ComponentLoader, LookupByName) {
   EXPECT_EQ(GetComponentClassByName("TTestLayout"), TTestLayout::StaticClass());
 }
 
+TEST_F(ComponentLoader, ContentIntoAnExistingOwner) {
+  const std::string text =
+      "object Stored: TTestLayout\r\n"
+      "  Ref = Stored\r\n"
+      "  object Child: TTestLayout\r\n"
+      "    Ref = Grid1\r\n"
+      "  end\r\n"
+      "  object Grid1: TComponent\r\n"
+      "  end\r\n"
+      "end\r\n";
+  const std::string bytes = ToBinary(text);
+  auto stream = StreamOf(bytes);
+  EXPECT_EQ(GetPersistentClass(stream.get()), TTestLayout::StaticClass());
+  EXPECT_EQ(GetPersistentClass(nullptr), nullptr);
+
+  TTestLayout owner;
+  owner.SetName("Owner");
+  stream = StreamOf(bytes);
+  Owned<TComponentReader> reader = CreateComponentReader(stream.get());
+  reader->ReadContent(&owner, "content");
+  EXPECT_EQ(owner.Ref(), nullptr);  // the stored root's properties are skipped
+  auto* child = As<TTestLayout>(owner.FindComponent("Child"));
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->Ref(), owner.FindComponent("Grid1"));
+  EXPECT_EQ(gLog.back(), "prepare content Owner");
+
+  stream = StreamOf(bytes);
+  reader = CreateComponentReader(stream.get());
+  try {
+    reader->ReadContent(nullptr, "content");
+    FAIL();
+  } catch (const EComponentReader_InavlidContentsContainer& e) {
+    EXPECT_STREQ(e.what(), "Не задан владелец загружаемых компонентов.");
+  }
+  // A damaged content leaves the owner as it was and the context closed.
+  TTestLayout other;
+  stream = StreamOf(bytes.substr(0, bytes.size() - 8));
+  reader = CreateComponentReader(stream.get());
+  EXPECT_THROW(reader->ReadContent(&other, "content"), Exception);
+  EXPECT_EQ(other.ComponentCount(), 0);
+  stream = StreamOf(bytes);
+  gLog.clear();
+  Owned<TComponent> later(LoadComponentFromStream(nullptr, stream.get(), "L"));
+  EXPECT_EQ(gLog.front(), "prepare L Stored");
+}
+
 TEST(ComponentNames, UniqueNamesAndPrefixes) {
   std::string name = GetUniqueComponentName();
   EXPECT_EQ(name.size(), 36u);
