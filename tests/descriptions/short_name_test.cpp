@@ -4,18 +4,12 @@
 
 #include <string>
 
+#include "tests/descriptions/components/layout_test_util.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 
 namespace {
 
-tJoinItem* AddJoin(TJoinInfo* info, const std::string& source, const std::string& target,
-                   const std::string& alias = std::string()) {
-  auto* item = new tJoinItem(info);
-  item->SetSource(source);
-  item->SetTarget(target);
-  item->SetAlias(alias);
-  return item;
-}
+using layouttest::AddJoin;
 
 TEST(ShortName, FormAndRecognise) {
   EXPECT_EQ(GetShortName(3, 12), "JT3.JF12");
@@ -26,10 +20,17 @@ TEST(ShortName, FormAndRecognise) {
     const char* text;
     bool isShort;
   } cases[] = {
-      {"JT3.JF12", true},   {"JT3JF12", false}, {"SUM(JT3.JF12)", true}, {"JT3.JF12x", false},
-      {"JT3.JF12_", false}, {"JT3.JF", false},  {"JT.JF1", false},       {"xJT3.JF1 ", true},
-      {"JTJT3.JF1", true},  {"JT3.JF1Ж", true},  // a Cyrillic letter is no word character of the
-                                                 // pattern
+      {"JT3.JF12", true},
+      {"JT3JF12", false},
+      {"SUM(JT3.JF12)", true},
+      {"JT3.JF12x", false},
+      {"JT3.JF12_", false},
+      {"JT3.JF", false},
+      {"JT.JF1", false},
+      {"xJT3.JF1 ", true},
+      {"JTJT3.JF1", true},
+      {"JT3.JF1Ж", true},  // a Cyrillic letter is no word character of the
+                           // pattern
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsShortName(c.text), c.isShort) << c.text;

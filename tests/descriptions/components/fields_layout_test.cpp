@@ -8,17 +8,11 @@
 #include "core/bus/bus.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
+#include "tests/descriptions/components/layout_test_util.h"
 
 namespace {
 
-tJoinItem* AddJoin(TJoinInfo* info, const std::string& source, const std::string& target,
-                   const std::string& alias = std::string()) {
-  auto* item = new tJoinItem(info);
-  item->SetSource(source);
-  item->SetTarget(target);
-  item->SetAlias(alias);
-  return item;
-}
+using layouttest::AddJoin;
 
 tSortItem* AddSort(TSortInfo* info, const std::string& field, SortType order = stAscend) {
   auto* item = new tSortItem(info);
