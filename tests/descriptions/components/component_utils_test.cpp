@@ -47,6 +47,13 @@ class TTestLayout : public factory::tSComponent {
     reader->Isolated = false;
     reader->ReadComponent(nullptr, name);
   }
+  std::string NestedContent() const { return std::string(); }
+  void SetNestedContent(std::string name) {
+    auto stream = StreamOf(ToBinary(gNested));
+    Owned<TComponentReader> reader = CreateComponentReader(stream.get());
+    reader->Isolated = false;
+    reader->ReadContent(this, name);
+  }
   void Loaded() override {
     factory::tSComponent::Loaded();
     gLog.push_back("loaded " + Name());
@@ -80,6 +87,7 @@ class ComponentLoader : public ::testing::Test {
 KALO_PUBLISHED(TTestLayout) {
   p.Property("Ref", &TTestLayout::Ref, &TTestLayout::SetRef);
   p.Property("Nested", &TTestLayout::Nested, &TTestLayout::SetNested);
+  p.Property("NestedContent", &TTestLayout::NestedContent, &TTestLayout::SetNestedContent);
 }
 
 namespace {
@@ -375,6 +383,29 @@ TEST_F(ComponentLoader, ContentIntoAnExistingOwner) {
   gLog.clear();
   Owned<TComponent> later(LoadComponentFromStream(nullptr, stream.get(), "L"));
   EXPECT_EQ(gLog.front(), "prepare L Stored");
+}
+
+TEST_F(ComponentLoader, NestedContentIsFixedUpByTheOuterReader) {
+  gNested =
+      "object Stored: TTestLayout\r\n"
+      "  object Inner: TTestLayout\r\n"
+      "    Ref = Grid1\r\n"
+      "  end\r\n"
+      "end\r\n";
+  const std::string text =
+      "object Outer: TTestLayout\r\n"
+      "  NestedContent = 'frame'\r\n"
+      "  object Grid1: TComponent\r\n"
+      "  end\r\n"
+      "end\r\n";
+  auto stream = StreamOf(ToBinary(text));
+  Owned<TComponent> read(LoadComponentFromStream(nullptr, stream.get(), "outer"));
+  auto* inner = As<TTestLayout>(read->FindComponent("Inner"));
+  ASSERT_NE(inner, nullptr);
+  // Grid1 comes after the content in the stream: the outer reader resolves it.
+  EXPECT_EQ(inner->Ref(), read->FindComponent("Grid1"));
+  EXPECT_EQ(gLog.front(), "prepare outer Outer");
+  EXPECT_EQ(gLog.back(), "prepare frame Outer");
 }
 
 TEST(ComponentNames, UniqueNamesAndPrefixes) {
