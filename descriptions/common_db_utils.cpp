@@ -1,0 +1,58 @@
+#include "descriptions/common_db_utils.h"
+
+#include <string>
+
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "core/sys/resources.h"
+#include "platform/rtl/coding.h"
+
+bool TryExtractConnection(TObject* obj, TObject*& connection) {
+  connection = nullptr;
+  if (obj == nullptr) return false;
+  tEvent_ExtractConnection rec{obj, nullptr};
+  SendEvent(GetAppEventList(), kEvExtractConnection, &rec);
+  connection = rec.Connection;
+  return connection != nullptr;
+}
+
+TObject* ExtractConnection(TObject* obj) {
+  TObject* connection = nullptr;
+  if (!TryExtractConnection(obj, connection)) {
+    RaiseCantExtract("Не удалось извлечь соединение с БД.", obj);
+  }
+  return connection;
+}
+
+namespace {
+
+// Reads the marker of the main program: false when it has none.
+bool ReadProjectMarker(uint16_t& id) {
+  id = 0;
+  std::string data;
+  if (!FindModuleResource(kMainModule, RT_RCDATA, kProjectMarkerResource, &data)) return false;
+  if (data.size() < kProjectMarkerSize) {
+    throw ELog(EError("Ресурс идентификатора проекта программы повреждён."), 1);
+  }
+  id = DecodeFixed16(data.data() + kProjectIdOffset);
+  return true;
+}
+
+void DefaultProjectId(void*, TComEvent& event) {
+  uint16_t id = 0;
+  ReadProjectMarker(id);
+  static_cast<tEvent_GetProjectId*>(event.Data)->Id = id;
+}
+
+}  // namespace
+
+uint16_t GetProjectId() {
+  tEvent_GetProjectId rec;
+  SendEventEx(GetAppEventList(), kEvGetProjectId, &rec, ProcToEventHandler(&DefaultProjectId));
+  return static_cast<uint16_t>(rec.Id);
+}
+
+bool HasProjectId() {
+  uint16_t id = 0;
+  return ReadProjectMarker(id);
+}
