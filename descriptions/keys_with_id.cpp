@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "descriptions/common_db_utils.h"
+#include "descriptions/schema/spec_items.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -36,15 +37,6 @@ bool BitsZero(const uint8_t* key, int first, int count) {
     if (TKeyWithID::GetBit(key, i)) return false;
   }
   return true;
-}
-
-// Digits of 2^n - 1; 20 where a 64-bit number is meant.
-int DecimalWidth(int n) {
-  if (n <= 0 || n >= 64) return 20;
-  uint64_t v = (uint64_t{1} << n) - 1;
-  int width = 0;
-  for (; v != 0; v /= 10) ++width;
-  return width;
 }
 
 bool ParseDigits(std::string_view text, uint64_t max, uint64_t& value) {
@@ -190,7 +182,7 @@ bool TKeyWithID::FromStr(const std::string& text, uint8_t* key, int size, int bi
 }
 
 int TKeyWithID::MaxStrWidth(int size, int bits) {
-  return DecimalWidth(bits) + DecimalWidth(8 * size - bits) + 1;
+  return RecordIdDigits(bits) + RecordIdDigits(8 * size - bits) + 1;
 }
 
 bool TKeyWithID::IsOffsetValid(const uint8_t* key, int size, int bits, int64_t offset) {

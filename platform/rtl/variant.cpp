@@ -7,53 +7,9 @@
 #include <limits>
 
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/number_text.h"
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-bool ParseInt64(std::string_view text, int64_t& out) {
-  std::string s = Trimmed(text);
-  const char* first = s.data();
-  if (!s.empty() && s[0] == '+') ++first;
-  auto [end, ec] = std::from_chars(first, s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && first != end;
-}
-
-// Reads a decimal number ("1.5", "-2,25", "1E5"); no "inf" or "nan".
-bool ParseDouble(std::string_view text, double& out) {
-  std::string s = Trimmed(text);
-  if (s.empty()) return false;
-  for (char& c : s) {
-    if (c == ',') c = '.';
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
-      return false;
-  }
-  const char* first = s.data();
-  if (s[0] == '+') ++first;
-  auto [end, ec] = std::from_chars(first, s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size();
-}
-
-// The general float format with 15 significant digits: "1.5", "1E20", "1.5E-7".
-std::string FormatDouble(double v) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  std::string s(buf, ec == std::errc() ? end : buf);
-  size_t e = s.find('e');
-  if (e == std::string::npos) return s;
-  std::string mantissa = s.substr(0, e);
-  std::string exponent = s.substr(e + 1);
-  bool negative = !exponent.empty() && exponent[0] == '-';
-  size_t digits = exponent.find_first_not_of("+-0");
-  return mantissa + (negative ? "E-" : "E") +
-         (digits == std::string::npos ? "0" : exponent.substr(digits));
-}
 
 std::string FormatCurrency(int64_t scaled) {
   uint64_t magnitude = scaled < 0 ? 0 - static_cast<uint64_t>(scaled) : scaled;
@@ -137,7 +93,7 @@ std::string Variant::ToString() const {
     case varBoolean:
       return b_ ? "True" : "False";
     case varDouble:
-      return FormatDouble(d_);
+      return FloatToStr(d_);
     case varCurrency:
       return FormatCurrency(i_);
     case varDate:
@@ -168,8 +124,8 @@ int64_t Variant::ToInt64() const {
       break;
     case varString: {
       int64_t n;
-      if (ParseInt64(s_, n)) return n;
-      if (!ParseDouble(s_, d)) CastError(varInt64);
+      if (TryStrToInt64(s_, n)) return n;
+      if (!TryStrToFloat(s_, d)) CastError(varInt64);
       break;
     }
     default:
@@ -202,7 +158,7 @@ double Variant::ToDouble() const {
       return d_;
     case varString: {
       double d;
-      if (!ParseDouble(s_, d)) CastError(varDouble);
+      if (!TryStrToFloat(s_, d)) CastError(varDouble);
       return d;
     }
     default:
@@ -222,12 +178,12 @@ bool Variant::ToBoolean() const {
     case varDate:
       return d_ != 0;
     case varString: {
-      std::string s = Trimmed(s_);
+      std::string s = TrimmedText(s_);
       for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
       if (s == "TRUE") return true;
       if (s == "FALSE") return false;
       double d;
-      if (!ParseDouble(s_, d)) CastError(varBoolean);
+      if (!TryStrToFloat(s_, d)) CastError(varBoolean);
       return d != 0;
     }
     default:
@@ -267,7 +223,7 @@ bool operator==(const Variant& a, const Variant& b) {
     const Variant& text = a.type_ == varString ? a : b;
     const Variant& number = a.type_ == varString ? b : a;
     double d;
-    return ParseDouble(text.s_, d) && d == number.ToDouble();
+    return TryStrToFloat(text.s_, d) && d == number.ToDouble();
   }
   if (a.IsOrdinal() && b.IsOrdinal()) {
     int64_t sa = a.type_ == varBoolean ? (a.b_ ? -1 : 0) : a.i_;
