@@ -5,6 +5,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/resources.h"
+#include "descriptions/schema/schema_intf.h"
 #include "platform/rtl/coding.h"
 
 bool TryExtractConnection(TObject* obj, TObject*& connection) {
@@ -55,4 +56,38 @@ uint16_t GetProjectId() {
 bool HasProjectId() {
   uint16_t id = 0;
   return ReadProjectMarker(id);
+}
+
+bool GetNetAddrDir(TObject* obj, ComPtr<ITableSpec>& table, ComPtr<IFieldSpec>& keyField) {
+  table.Reset();
+  keyField.Reset();
+  ComPtr<IDBSchemaSpec> schema;
+  ComPtr<IDomainSpec> domain;
+  if (!TryExtractDBSchemaSpec(obj, schema) ||
+      !schema->TryGetDomainSpecByName(kNetAddrName, domain)) {
+    return false;
+  }
+  ComPtr<IDataTypeSpec> type = domain->GetDataTypeSpec();
+  if (!type || type->GetTypeId() != indWord) return false;
+  for (int i = 0; i < schema->GetTableSpecCount(); ++i) {
+    ComPtr<ITableSpec> candidate = schema->GetTableSpec(i);
+    ComPtr<IFieldSpec> key = candidate->GetPrimaryKey();
+    ComPtr<IFieldSpec> addr;
+    if (key && candidate->TryGetFieldSpecByName(kNetAddrName, addr) &&
+        addr->GetIndexType() == IndexType_Unique) {
+      table = candidate;
+      keyField = key;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GetNetAddrDir(TObject* obj, std::string& tableName, std::string& keyFieldName) {
+  ComPtr<ITableSpec> table;
+  ComPtr<IFieldSpec> key;
+  bool found = GetNetAddrDir(obj, table, key);
+  tableName = found ? table->GetName() : std::string();
+  keyFieldName = found ? key->GetName() : std::string();
+  return found;
 }

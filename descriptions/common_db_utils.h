@@ -4,9 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "platform/rtl/interface.h"
+
 class TObject;
+class ITableSpec;
+class IFieldSpec;
 
 // Asks the application's handlers for the connection that serves `Object`;
 // the connection components answer for the objects they serve.
@@ -41,3 +46,12 @@ uint16_t GetProjectId();
 // Whether the program carries the marker (the answer of a handler does not
 // count).
 bool HasProjectId();
+
+// The directory of the stations' network addresses: the first table, in
+// schema order, that has a primary key and a uniquely indexed field
+// "СетевАдрес", in a schema whose domain "СетевАдрес" is a Word. False, with
+// both outputs cleared, when the object's schema has none.
+inline constexpr const char* kNetAddrName = "СетевАдрес";
+bool GetNetAddrDir(TObject* obj, ComPtr<ITableSpec>& table, ComPtr<IFieldSpec>& keyField);
+// The table's name and its key field's name; empty texts when false.
+bool GetNetAddrDir(TObject* obj, std::string& tableName, std::string& keyFieldName);

@@ -8,6 +8,7 @@
 #include "core/bus/sbase_class.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/resources.h"
+#include "tests/descriptions/schema/spec_test_util.h"
 
 namespace {
 
@@ -81,6 +82,40 @@ TEST(CommonDBUtils, Connection) {
   EXPECT_EQ(ExtractConnection(served.get()), connection.get());
   EXPECT_THROW(ExtractConnection(nullptr), ECantExtract);
   SetupAppEventHandler(kEvExtractConnection, handler, false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommonDBUtils, NetworkAddressDirectory) {
+  Owned<SchemaOfSpecs> schema(new SchemaOfSpecs);
+  TTableSpec* loose = schema->AddTable("LOOSE");  // no primary key
+  SchemaOfSpecs::AddField(loose, kNetAddrName, false)->IndexType = IndexType_Unique;
+  TTableSpec* rooms = schema->AddTable("ROOMS");  // the address is not unique
+  SchemaOfSpecs::AddField(rooms, "НОМЕР", true);
+  SchemaOfSpecs::AddField(rooms, kNetAddrName, false)->IndexType = IndexType_NonUnique;
+  TTableSpec* stations = schema->AddTable("STATIONS");
+  SchemaOfSpecs::AddField(stations, "КОДСТАНЦ", true);
+  SchemaOfSpecs::AddField(stations, kNetAddrName, false)->IndexType = IndexType_Unique;
+
+  std::string table = "x", key = "y";
+  EXPECT_FALSE(GetNetAddrDir(schema.get(), table, key)) << "no domain";
+  EXPECT_EQ(table + key, "");
+
+  Owned<TDomainSpec> domain(new TDomainSpec);
+  domain->set_Name(kNetAddrName);
+  domain->set_DataTypeSpec(CreateDataTypeSpecByDataType(indLongInt));
+  domain->get_DataTypeSpec()->SetTypeId(indLongInt);
+  schema->domains.push_back(domain.get());
+  EXPECT_FALSE(GetNetAddrDir(schema.get(), table, key)) << "not a Word";
+
+  domain->set_DataTypeSpec(CreateDataTypeSpecByDataType(indWord));
+  domain->get_DataTypeSpec()->SetTypeId(indWord);
+  ASSERT_TRUE(GetNetAddrDir(schema.get(), table, key));
+  EXPECT_EQ(table, "STATIONS");
+  EXPECT_EQ(key, "КОДСТАНЦ");
+  EXPECT_FALSE(GetNetAddrDir(nullptr, table, key));
 }
 
 }  // namespace
