@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bus/bus.h"
 #include "descriptions/common_db_utils.h"
+#include "descriptions/schema/schema_intf.h"
 #include "descriptions/schema/spec_items.h"
 #include "platform/rtl/format.h"
 
@@ -192,6 +194,47 @@ bool TKeyWithID::IsOffsetValid(const uint8_t* key, int size, int bits, int64_t o
   if (ExtractNetAddr(key, bits) != ExtractNetAddr(highest.data(), bits)) return false;
   uint64_t left = Unpack(highest.data(), size, bits).Counter - Unpack(key, size, bits).Counter;
   return static_cast<int64_t>(left) >= offset;
+}
+
+bool IsMainKeyWithID(TObject* obj, const std::string& tableName) {
+  tEvent_IsMainKeyWithID rec{tableName, false};
+  SendEvent(ExtractConnection(obj), kEvIsMainKeyWithID, &rec);
+  return rec.Result;
+}
+
+namespace {
+
+// `data` is the object asked about.
+void DefaultKeyWithID(void* data, TComEvent& event) {
+  auto* obj = static_cast<TObject*>(data);
+  auto* rec = static_cast<tEvent_IsKeyWithID*>(event.Data);
+  ComPtr<IDBSchemaSpec> schema;
+  ComPtr<ITableSpec> table;
+  if (!IsMainKeyWithID(obj, rec->TableName) || !TryExtractDBSchemaSpec(obj, schema) ||
+      !schema->TryGetTableSpecByName(rec->TableName, table)) {
+    return;
+  }
+  ComPtr<IFieldSpec> key = table->GetPrimaryKey();
+  if (!key) return;
+  std::string alternate = key->GetAlternateName();
+  rec->KeyFieldName = alternate.empty() ? key->GetFieldName() : alternate;
+}
+
+}  // namespace
+
+bool IsKeyWithID(TObject* obj, const std::string& tableName, std::string& keyFieldName) {
+  keyFieldName.clear();
+  TObject* connection = nullptr;
+  if (!TryExtractConnection(obj, connection)) return false;
+  tEvent_IsKeyWithID rec{connection, tableName, std::string()};
+  SendEventEx(connection, kEvIsKeyWithID, &rec, ProcToEventHandler(obj, &DefaultKeyWithID));
+  keyFieldName = rec.KeyFieldName;
+  return !keyFieldName.empty();
+}
+
+bool IsKeyWithID(TObject* obj, const std::string& tableName) {
+  std::string key;
+  return IsKeyWithID(obj, tableName, key);
 }
 
 void TKeyWithID_Long::AssignRange(uint32_t netAddr, int shift, uint32_t& low, uint32_t& high) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/exceptions/exceptions.h"
 #include "descriptions/db_const.h"
@@ -75,6 +76,31 @@ class TKeyWithID {
   // values remain above it.
   static bool IsOffsetValid(const uint8_t* key, int size, int bits, int64_t offset);
 };
+
+// Asks the connection whether the table's main key is a record identifier.
+inline constexpr std::string_view kEvIsMainKeyWithID = "CGTM9BI82";
+struct tEvent_IsMainKeyWithID {
+  std::string TableName;
+  bool Result = false;
+};
+// Asks the connection for the key field of the table that holds record
+// identifiers; empty when there is none.
+inline constexpr std::string_view kEvIsKeyWithID = "I6EFXSQDI";
+struct tEvent_IsKeyWithID {
+  TObject* Connection = nullptr;
+  std::string TableName;
+  std::string KeyFieldName;
+};
+
+// The answer of the object's connection; raises ECantExtract when the object
+// has none.
+bool IsMainKeyWithID(TObject* obj, const std::string& tableName);
+// False when the object has no connection. The connection's handlers may
+// answer; by default, when the main key is a record identifier, the key is
+// the table's primary key field from the object's schema (its alternate
+// name, else its field name).
+bool IsKeyWithID(TObject* obj, const std::string& tableName, std::string& keyFieldName);
+bool IsKeyWithID(TObject* obj, const std::string& tableName);
 
 // 32-bit integer keys: the address in the high bits, the counter in the low
 // `shift` bits; no byte is skipped. Integer main keys use shift 20.

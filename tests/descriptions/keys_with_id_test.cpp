@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "core/bus/sbase_class.h"
 #include "core/sys/resources.h"
 #include "core/text/hex.h"
 #include "descriptions/common_db_utils.h"
+#include "tests/descriptions/schema/spec_test_util.h"
 
 namespace {
 
@@ -243,6 +245,44 @@ TEST(KeysWithID, MainKeyOverflow) {
                  "администратору.");
     EXPECT_EQ(e.TableName(), "GUESTS");
   }
+}
+
+void AnswerConnection(void* connection, TComEvent& event) {
+  auto* rec = static_cast<tEvent_ExtractConnection*>(event.Data);
+  if (rec->Object != connection) rec->Connection = static_cast<TObject*>(connection);
+}
+
+void AnswerMainKey(void*, TComEvent& event) {
+  auto* rec = static_cast<tEvent_IsMainKeyWithID*>(event.Data);
+  rec->Result = rec->TableName != "ROOMS";
+}
+
+TEST(KeysWithID, KeyFieldOfATable) {
+  Owned<SchemaOfSpecs> schema(new SchemaOfSpecs);
+  SchemaOfSpecs::AddField(schema->AddTable("GUESTS"), "ИДГОСТЯ", true);
+  SchemaOfSpecs::AddField(schema->AddTable("ROOMS"), "НОМЕР", true);
+  SchemaOfSpecs::AddField(schema->AddTable("STAYS"), "ИДПРОЖ", true)->AlternateName = "ПРОЖ";
+  schema->AddTable("NOTES");
+  std::string key = "x";
+  EXPECT_FALSE(IsKeyWithID(schema.get(), "GUESTS", key)) << "no connection";
+  EXPECT_EQ(key, "");
+  EXPECT_THROW(IsMainKeyWithID(schema.get(), "GUESTS"), ECantExtract);
+
+  Owned<TSBaseClass> connection = MakeOwned<TSBaseClass>();
+  TComEventHandler serve = ProcToEventHandler(connection.get(), &AnswerConnection);
+  SetupAppEventHandler(kEvExtractConnection, serve, true);
+  EXPECT_FALSE(IsMainKeyWithID(schema.get(), "GUESTS")) << "nobody answers";
+  InstallEventHandler(connection.get(), kEvIsMainKeyWithID, ProcToEventHandler(&AnswerMainKey));
+  struct Case {
+    const char* table;
+    const char* key;
+  } cases[] = {
+      {"GUESTS", "ИДГОСТЯ"}, {"ROOMS", ""}, {"STAYS", "ПРОЖ"}, {"NOTES", ""}, {"NONE", ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsKeyWithID(schema.get(), c.table, key), *c.key != 0) << c.table;
+    EXPECT_EQ(key, c.key);
+  }
+  SetupAppEventHandler(kEvExtractConnection, serve, false);
 }
 
 }  // namespace

@@ -34,7 +34,15 @@ class SchemaOfSpecs : public TInterfacedSBaseClass, public virtual IDBSchemaSpec
   int GetTableSpecCount() override { return static_cast<int>(tables.size()); }
   ComPtr<ITableSpec> GetTableSpec(int i) override { return ComPtr<ITableSpec>(tables[i]); }
   TTableSpecContainer* GetTableSpecContainer() override { return nullptr; }
-  bool TryGetTableSpecByName(const std::string&, ComPtr<ITableSpec>&) override { return false; }
+  bool TryGetTableSpecByName(const std::string& name, ComPtr<ITableSpec>& spec) override {
+    for (TTableSpec* t : tables) {
+      if (t->GetName() == name) {
+        spec = ComPtr<ITableSpec>(t);
+        return true;
+      }
+    }
+    return false;
+  }
   TFullTextEngine GetFullTextEngine() override { return fteNone; }
 
   TTableSpec* AddTable(const std::string& name) {
