@@ -1,0 +1,185 @@
+#include "descriptions/jpeg_limit.h"
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Larger pictures than this are taken as damaged headers, not as scans.
+constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void OnError(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+void Silent(j_common_ptr) {}
+
+ErrorManager* InitErrors(ErrorManager* err) {
+  jpeg_std_error(&err->pub);
+  err->pub.error_exit = OnError;
+  err->pub.output_message = Silent;
+  err->message[0] = 0;
+  return err;
+}
+
+// Only plain data lives in the frames between setjmp and the decoder's
+// calls; false with err->message set when the decoder gave up.
+bool DecodeInto(const std::string& jpeg, RgbImage* image, ErrorManager* err) {
+  jpeg_decompress_struct cinfo;
+  cinfo.err = &InitErrors(err)->pub;
+  if (setjmp(err->jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+               static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  cinfo.dct_method = JDCT_ISLOW;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 1;
+  jpeg_start_decompress(&cinfo);
+  if (static_cast<uint64_t>(cinfo.output_width) * cinfo.output_height > kMaxPixels ||
+      cinfo.output_components != 3) {
+    std::snprintf(err->message, sizeof err->message, "Unsupported picture size or colour form");
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  image->Width = static_cast<int>(cinfo.output_width);
+  image->Height = static_cast<int>(cinfo.output_height);
+  image->Pixels.resize(static_cast<size_t>(image->Width) * image->Height * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = image->Pixels.data() + static_cast<size_t>(cinfo.output_scanline) *
+                                              static_cast<size_t>(image->Width) * 3;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+bool EncodeInto(const RgbImage& image, int quality, unsigned char** out, unsigned long* size,
+                ErrorManager* err) {
+  jpeg_compress_struct cinfo;
+  cinfo.err = &InitErrors(err)->pub;
+  if (setjmp(err->jump) != 0) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, out, size);
+  cinfo.image_width = static_cast<JDIMENSION>(image.Width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.Height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    auto* row =
+        const_cast<JSAMPROW>(image.Pixels.data() + static_cast<size_t>(cinfo.next_scanline) *
+                                                       static_cast<size_t>(image.Width) * 3);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+RgbImage DecodeJpeg(const std::string& jpeg) {
+  RgbImage image;
+  ErrorManager err;
+  if (!DecodeInto(jpeg, &image, &err)) {
+    throw ELog(EJpegFormatError(std::string(err.message) + ". Некорректный формат файла."), 1);
+  }
+  return image;
+}
+
+std::string EncodeJpeg(const RgbImage& image, int quality) {
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  ErrorManager err;
+  bool ok = EncodeInto(image, quality, &buffer, &size, &err);
+  std::string out = ok ? std::string(reinterpret_cast<char*>(buffer), size) : std::string();
+  std::free(buffer);
+  if (!ok) throw EError(std::string("Ошибка сжатия изображения: ") + err.message);
+  return out;
+}
+
+RgbImage ShrinkImage(const RgbImage& image, double s) {
+  RgbImage out;
+  out.Width = std::max(1, static_cast<int>(std::lround(image.Width / s)));
+  out.Height = std::max(1, static_cast<int>(std::lround(image.Height / s)));
+  out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height * 3);
+  for (int y = 0; y < out.Height; ++y) {
+    int y0 = static_cast<int>(static_cast<int64_t>(y) * image.Height / out.Height);
+    int y1 =
+        std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * image.Height / out.Height));
+    for (int x = 0; x < out.Width; ++x) {
+      int x0 = static_cast<int>(static_cast<int64_t>(x) * image.Width / out.Width);
+      int x1 =
+          std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * image.Width / out.Width));
+      for (int c = 0; c < 3; ++c) {
+        uint64_t sum = 0;
+        for (int yy = y0; yy < y1; ++yy) {
+          for (int xx = x0; xx < x1; ++xx) {
+            sum += image.Pixels[(static_cast<size_t>(yy) * image.Width + xx) * 3 + c];
+          }
+        }
+        uint64_t n = static_cast<uint64_t>(y1 - y0) * static_cast<uint64_t>(x1 - x0);
+        out.Pixels[(static_cast<size_t>(y) * out.Width + x) * 3 + c] =
+            static_cast<uint8_t>((sum + n / 2) / n);
+      }
+    }
+  }
+  return out;
+}
+
+int JpegQualityForRatio(double r) {
+  if (r > 100) return 10;
+  if (r > 50) return 25;
+  if (r > 40) return 50;
+  if (r > 25) return 75;
+  if (r > 10) return 90;
+  return 100;
+}
+
+std::string LimitJpegSize(const std::string& source, size_t limit) {
+  if (source.empty()) return std::string();
+  RgbImage image = DecodeJpeg(source);
+  if (source.size() <= limit) return source;
+  auto ratio = [&] { return static_cast<double>(image.Width) * image.Height * 3 / limit; };
+  if (ratio() > 200) image = ShrinkImage(image, std::sqrt(ratio() / 50));
+  int quality = JpegQualityForRatio(ratio());
+  std::string out = EncodeJpeg(image, quality);
+  if (out.size() > limit) {
+    if (quality <= 20) {
+      image = ShrinkImage(image, std::sqrt(ratio() / 50));
+      quality = JpegQualityForRatio(ratio());
+    } else {
+      quality -= 10;
+    }
+    out = EncodeJpeg(image, quality);
+  }
+  while (out.size() > limit && quality > 20) {
+    quality -= 10;
+    out = EncodeJpeg(image, quality);
+  }
+  return out;
+}

@@ -1,0 +1,40 @@
+// Scanned pictures (documents, photos of guests) are kept as JPEG within a
+// byte limit: a picture above the limit is compressed harder and, when far
+// above it, made smaller first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/exceptions/exceptions.h"
+
+// A picture that is no readable JPEG.
+class EJpegFormatError : public ESException {
+  KALO_EXCEPTION(EJpegFormatError, ESException)
+ public:
+  using ESException::ESException;
+};
+
+// 24-bit pixels, rows top down, three bytes (R, G, B) a pixel.
+struct RgbImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Pixels;
+};
+
+// Raises EJpegFormatError "<decoder's message>. Некорректный формат файла."
+RgbImage DecodeJpeg(const std::string& jpeg);
+std::string EncodeJpeg(const RgbImage& image, int quality);
+// The picture made 1/s of its size on each side (sides rounded, at least 1
+// pixel), each new pixel the mean of the pixels it covers.
+RgbImage ShrinkImage(const RgbImage& image, double s);
+// The quality for a ratio of raw size to limit: above 100 gives 10, above 50
+// 25, above 40 50, above 25 75, above 10 90, else 100.
+int JpegQualityForRatio(double ratio);
+
+// A JPEG version of the JPEG `source` not larger than `limit` where the steps
+// reach it (it may stay larger at the lowest quality); a source within the
+// limit comes back unchanged, an empty source gives an empty result.
+std::string LimitJpegSize(const std::string& source, size_t limit);
