@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/dates/date_format.h"
 #include "core/dates/period.h"
+#include "core/dates/sdate.h"
 #include "core/text/codes.h"
 #include "core/text/hex.h"
 #include "core/text/strings.h"
@@ -14,14 +14,11 @@
 #include "descriptions/schema/schema_intf.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
 
 namespace {
-
-// Dates read by position, so any separator is accepted on input.
-constexpr const char* kDateFormat = "dd.mm.yyyy";
-constexpr const char* kTimeFormat = "hh:nn:ss";
 
 constexpr const char* kTypeNames[kDataTypeCount] = {
     "indNone",     "indASCII",   "indBoolean",  "indChar",     "indDate",   "indMemo",
@@ -99,21 +96,19 @@ void StrToNative(const std::string& text, IDataTypeSpec* spec, void* dest) {
       out[0] = text.empty() ? 0 : text[0];
       return;
     case indDate: {
-      SDate date = 0;
-      int d = 0, m = 0, y = 0;
-      if (!text.empty()) {
-        if (!DateStringToDMY(kDateFormat, text, d, m, y)) {
-          throw EConvertError("\"" + text + "\" не является правильной датой.");
-        }
-        date = DMYtoDate(d, m, y);
+      TDateTime value = 0;
+      if (!text.empty() && !TryStrToDate(text, value)) {
+        throw EConvertError("\"" + text + "\" не является правильной датой.");
       }
-      EncodeFixed16(out, date);
+      EncodeFixed16(out, DateTimeToSDate(value));
       return;
     }
     case indTime: {
-      STime time = text.empty() ? 0 : TimeStringToTime(kTimeFormat, text);
-      if (time == kNoTime) throw EConvertError("\"" + text + "\" не является правильным временем.");
-      EncodeFixed32(out, static_cast<uint32_t>(time));
+      TDateTime value = 0;
+      if (!text.empty() && !TryStrToTime(text, value)) {
+        throw EConvertError("\"" + text + "\" не является правильным временем.");
+      }
+      EncodeFixed32(out, static_cast<uint32_t>(DateTimeToSTime(value)));
       return;
     }
     case indPeriod:
@@ -211,13 +206,10 @@ std::string NativeToStr(IDataTypeSpec* spec, const void* src) {
       return std::string(1, in[0]);
     case indDate: {
       SDate date = DecodeFixed16(in);
-      if (date == kNullSDate) return std::string();
-      int d = 0, m = 0, y = 0;
-      DateToDMY(date, d, m, y);
-      return Format("%02d.%02d.%04d", d, m, y);
+      return date == kNullSDate ? std::string() : DateToStr(SDateToDateTime(date));
     }
     case indTime:
-      return TimeToTimeString(kTimeFormat, static_cast<STime>(DecodeFixed32(in)));
+      return TimeToStr(STimeToDateTime(static_cast<STime>(DecodeFixed32(in))));
     case indPeriod:
       return os::OemToAnsi(PeriodToStr(DecodeFixed16(in)));
     case indShortInt:

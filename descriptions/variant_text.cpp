@@ -1,12 +1,11 @@
 #include "descriptions/variant_text.h"
 
-#include <cstdio>
 #include <limits>
 #include <utility>
 
-#include "core/dates/sdate.h"
 #include "core/text/hex.h"
 #include "core/text/strings.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
 
@@ -42,18 +41,13 @@ Variant Integer(const std::string& text, int code, int64_t low, int64_t high) {
   return Variant(static_cast<long long>(v));
 }
 
-// A real number, or "dd.mm.yyyy" with an optional " h:nn:ss" as Variant
-// writes a date.
+// A real number, or a date text as Variant writes it.
 TDateTime DateOf(const std::string& text) {
-  double d = 0;
-  if (TryStrToFloat(text, d)) return d;
-  int day = 0, month = 0, year = 0, h = 0, m = 0, s = 0;
-  char tail = 0;
-  int n = std::sscanf(text.c_str(), "%2d.%2d.%4d %2d:%2d:%2d%c", &day, &month, &year, &h, &m, &s,
-                      &tail);
-  bool valid = (n == 3 || n == 6) && IsValidDMY(day, month, year) && h < 24 && m < 60 && s < 60;
-  if (!valid) throw EVariantError("\"" + text + "\" не является правильной датой.");
-  return SDateToDateTime(DMYtoDate(day, month, year)) + (h * 3600 + m * 60 + s) / 86400.0;
+  TDateTime value = 0;
+  if (!TryStrToFloat(text, value) && !TryStrToDateTime(text, value)) {
+    throw EVariantError("\"" + text + "\" не является правильной датой.");
+  }
+  return value;
 }
 
 }  // namespace
