@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "descriptions/bmp_format.h"
+
 namespace {
 
 // Larger pictures than this are taken as damaged headers, not as scans.
@@ -162,8 +164,13 @@ int JpegQualityForRatio(double r) {
 
 std::string LimitJpegSize(const std::string& source, size_t limit) {
   if (source.empty()) return std::string();
-  RgbImage image = DecodeJpeg(source);
-  if (source.size() <= limit) return source;
+  RgbImage image;
+  if (IsBitmap(source)) {
+    image = DecodeBitmap(source);
+  } else {
+    image = DecodeJpeg(source);
+    if (source.size() <= limit) return source;
+  }
   auto ratio = [&] { return static_cast<double>(image.Width) * image.Height * 3 / limit; };
   if (ratio() > 200) image = ShrinkImage(image, std::sqrt(ratio() / 50));
   int quality = JpegQualityForRatio(ratio());

@@ -34,7 +34,8 @@ RgbImage ShrinkImage(const RgbImage& image, double s);
 // 25, above 40 50, above 25 75, above 10 90, else 100.
 int JpegQualityForRatio(double ratio);
 
-// A JPEG version of the JPEG `source` not larger than `limit` where the steps
-// reach it (it may stay larger at the lowest quality); a source within the
-// limit comes back unchanged, an empty source gives an empty result.
+// A JPEG version of the JPEG or Windows-bitmap `source` not larger than
+// `limit` where the steps reach it (it may stay larger at the lowest
+// quality); a JPEG within the limit comes back unchanged, an empty source
+// gives an empty result.
 std::string LimitJpegSize(const std::string& source, size_t limit);
