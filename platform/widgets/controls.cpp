@@ -1,0 +1,418 @@
+#include "platform/widgets/controls.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rtl/logging.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/qt_text.h"
+
+// Hands the widget's events to its control.
+class TControlFilter : public QObject {
+ public:
+  explicit TControlFilter(TControl* control) : control_(control) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != control_->Widget()) return false;
+    bool consumed = false;
+    try {
+      consumed = control_->WidgetEvent(event);
+    } catch (...) {
+      Application()->HandleException(control_);
+      consumed = true;
+    }
+    return consumed;
+  }
+
+ private:
+  TControl* control_;
+};
+
+namespace {
+
+int32_t MulDivRound(int32_t value, int32_t m, int32_t d) {
+  return static_cast<int32_t>(std::lround(static_cast<double>(value) * m / d));
+}
+
+TMouseButton MouseButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::RightButton:
+      return mbRight;
+    case Qt::MiddleButton:
+      return mbMiddle;
+    default:
+      return mbLeft;
+  }
+}
+
+}  // namespace
+
+uint16_t VirtualKeyOf(int key) {
+  if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+    return static_cast<uint16_t>(key);  // the same codes as the virtual keys
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+    return static_cast<uint16_t>(VK_F1 + (key - Qt::Key_F1));
+  switch (key) {
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Insert:
+      return VK_INSERT;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Shift:
+      return 0x10;
+    case Qt::Key_Control:
+      return 0x11;
+    case Qt::Key_Alt:
+      return 0x12;
+    default:
+      return 0;
+  }
+}
+
+TShiftState ShiftStateOf(int modifiers, int buttons) {
+  TShiftState s = 0;
+  if (modifiers & Qt::ShiftModifier) s |= ssShift;
+  if (modifiers & Qt::AltModifier) s |= ssAlt;
+  if (modifiers & Qt::ControlModifier) s |= ssCtrl;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+// --- TControl --------------------------------------------------------------
+
+TControl::TControl(TComponent* AOwner, QWidget* Widget)
+    : TComponent(AOwner), widget_(Widget), filter_(new TControlFilter(this)) {
+  widget_->installEventFilter(filter_);
+}
+
+TControl::~TControl() {
+  LogFailureOf("leaving the parent control", [&] {
+    if (parent_ != nullptr) {
+      auto& list = parent_->controls_;
+      list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+  });
+  delete widget_;
+  delete filter_;
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (AParent == parent_) return;
+  for (TWinControl* p = AParent; p != nullptr; p = p->Parent())
+    if (p == this)
+      throw EInvalidOperation("Элемент управления не может быть родителем самого себя");
+  TEvent_Control_ParentChange data{AParent};
+  SendEventEx(this, kEvControlParentChange, &data,
+              TComEventHandler::Bind<&TControl::DefaultParentChange>(this));
+}
+
+void TControl::DefaultParentChange(TComEvent& event) {
+  TWinControl* next = static_cast<TEvent_Control_ParentChange*>(event.Data)->NewParent;
+  if (parent_ != nullptr) {
+    auto& list = parent_->controls_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  parent_ = next;
+  QRect geometry = widget_->geometry();
+  widget_->setParent(next == nullptr ? nullptr : next->ClientWidget());
+  widget_->setGeometry(geometry);
+  if (next != nullptr) {
+    next->controls_.push_back(this);
+    widget_->setVisible(visible_);
+    next->ChildAdded(this);
+  }
+}
+
+int32_t TControl::Left() const { return widget_->x(); }
+int32_t TControl::Top() const { return widget_->y(); }
+int32_t TControl::Width() const { return widget_->width(); }
+int32_t TControl::Height() const { return widget_->height(); }
+void TControl::SetLeft(int32_t Value) { SetBounds(Value, Top(), Width(), Height()); }
+void TControl::SetTop(int32_t Value) { SetBounds(Left(), Value, Width(), Height()); }
+void TControl::SetWidth(int32_t Value) { SetBounds(Left(), Top(), Value, Height()); }
+void TControl::SetHeight(int32_t Value) { SetBounds(Left(), Top(), Width(), Value); }
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  widget_->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
+}
+
+void TControl::SetCaption(const std::string& Value) {
+  if (Value == caption_) return;
+  caption_ = Value;
+  CaptionChanged();
+}
+
+void TControl::SetVisible(bool Value) {
+  visible_ = Value;
+  // A control without a parent is shown only as a window (forms say when).
+  if (parent_ != nullptr || !Value) widget_->setVisible(Value);
+}
+
+bool TControl::Enabled() const { return widget_->isEnabled(); }
+void TControl::SetEnabled(bool Value) { widget_->setEnabled(Value); }
+std::string TControl::Hint() const { return FromQString(widget_->toolTip()); }
+void TControl::SetHint(const std::string& Value) { widget_->setToolTip(ToQString(Value)); }
+
+void TControl::Click() {
+  TEvent_Control_Click data{this};
+  SendEventEx(this, kEvControlClick, &data, TComEventHandler::Bind<&TControl::DefaultClick>(this));
+}
+
+void TControl::DefaultClick(TComEvent&) {
+  if (onClick_) onClick_(this);
+}
+
+void TControl::DblClick() { SendNotifyEvent(this, kEvControlDblClick, onDblClick_); }
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  TEvent_Control_Mouse data{this, Button, Shift, X, Y};
+  SendEventEx(this, kEvControlMouseDown, &data,
+              TComEventHandler::Bind<&TControl::DefaultMouseDown>(this));
+}
+
+void TControl::DefaultMouseDown(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_Mouse*>(event.Data);
+  if (onMouseDown_) onMouseDown_(this, d->Button, d->Shift, d->X, d->Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  TEvent_Control_Mouse data{this, Button, Shift, X, Y};
+  SendEventEx(this, kEvControlMouseUp, &data,
+              TComEventHandler::Bind<&TControl::DefaultMouseUp>(this));
+}
+
+void TControl::DefaultMouseUp(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_Mouse*>(event.Data);
+  if (onMouseUp_) onMouseUp_(this, d->Button, d->Shift, d->X, d->Y);
+}
+
+bool TControl::ContextPopup(int32_t X, int32_t Y) {
+  TEvent_Control_ContextPopup data{this, X, Y, false};
+  SendEventEx(this, kEvControlContextPopup, &data,
+              TComEventHandler::Bind<&TControl::DefaultContextPopup>(this));
+  return data.Handled;
+}
+
+void TControl::DefaultContextPopup(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_ContextPopup*>(event.Data);
+  if (onContextPopup_) onContextPopup_(this, d->X, d->Y, d->Handled);
+}
+
+void TControl::ChangeScale(int32_t M, int32_t D) {
+  TEvent_Control_Scale data{M, D};
+  SendEventEx(this, kEvControlScale, &data, TComEventHandler::Bind<&TControl::DefaultScale>(this));
+}
+
+void TControl::DefaultScale(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_Scale*>(event.Data);
+  if (d->M == d->D || d->D == 0) return;
+  SetBounds(MulDivRound(Left(), d->M, d->D), MulDivRound(Top(), d->M, d->D),
+            MulDivRound(Width(), d->M, d->D), MulDivRound(Height(), d->M, d->D));
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (int i = 0; i < w->ControlCount(); ++i) w->Controls(i)->ChangeScale(d->M, d->D);
+}
+
+TComponent* TControl::GetParentComponent() const { return parent_; }
+
+void TControl::SetParentComponent(TComponent* Value) {
+  if (auto* p = dynamic_cast<TWinControl*>(Value)) SetParent(p);
+}
+
+void TControl::Guarded(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+    Application()->HandleException(this);
+  }
+}
+
+bool TControl::WidgetEvent(QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(Event);
+      QPoint p = e->position().toPoint();
+      mouseDownInside_ = e->button() == Qt::LeftButton;
+      MouseDown(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(),
+                p.y());
+      return false;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(Event);
+      QPoint p = e->position().toPoint();
+      MouseUp(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
+      bool click = mouseDownInside_ && e->button() == Qt::LeftButton &&
+                   widget_->rect().contains(p) && ClickOnMouseUp();
+      mouseDownInside_ = false;
+      if (click) Click();
+      return false;
+    }
+    case QEvent::MouseButtonDblClick:
+      DblClick();
+      return false;
+    case QEvent::ContextMenu: {
+      auto* e = static_cast<QContextMenuEvent*>(Event);
+      return ContextPopup(e->pos().x(), e->pos().y());
+    }
+    default:
+      return false;
+  }
+}
+
+// --- TWinControl -----------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner, Widget) {}
+
+TWinControl::~TWinControl() {
+  // The children's widgets must not die with this widget: each belongs to
+  // its own control, which the owner frees.
+  while (!controls_.empty()) {
+    TControl* child = controls_.back();
+    controls_.pop_back();
+    child->parent_ = nullptr;
+    child->widget_->setParent(nullptr);
+  }
+}
+
+void TWinControl::SetTabStop(bool Value) {
+  tabStop_ = Value;
+  Widget()->setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TWinControl::Focused() const { return Widget()->hasFocus(); }
+
+bool TWinControl::CanFocus() const {
+  return Widget()->isVisible() && Widget()->isEnabled() && Widget()->focusPolicy() != Qt::NoFocus;
+}
+
+void TWinControl::SetFocus() {
+  if (!CanFocus()) throw EInvalidOperation("Нельзя передать фокус скрытому или недоступному окну");
+  Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+uint16_t TWinControl::KeyDown(uint16_t Key, TShiftState Shift) {
+  TEvent_Control_Key data{this, Key, Shift};
+  SendEventEx(this, kEvControlKeyDown, &data,
+              TComEventHandler::Bind<&TWinControl::DefaultKeyDown>(this));
+  return data.Key;
+}
+
+void TWinControl::DefaultKeyDown(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_Key*>(event.Data);
+  if (onKeyDown_) onKeyDown_(this, d->Key, d->Shift);
+}
+
+uint16_t TWinControl::KeyUp(uint16_t Key, TShiftState Shift) {
+  TEvent_Control_Key data{this, Key, Shift};
+  SendEventEx(this, kEvControlKeyUp, &data,
+              TComEventHandler::Bind<&TWinControl::DefaultKeyUp>(this));
+  return data.Key;
+}
+
+void TWinControl::DefaultKeyUp(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_Key*>(event.Data);
+  if (onKeyUp_) onKeyUp_(this, d->Key, d->Shift);
+}
+
+char TWinControl::KeyPress(char Key) {
+  TEvent_Control_KeyPress data{this, Key};
+  SendEventEx(this, kEvControlKeyPress, &data,
+              TComEventHandler::Bind<&TWinControl::DefaultKeyPress>(this));
+  return data.Key;
+}
+
+void TWinControl::DefaultKeyPress(TComEvent& event) {
+  SendEventEx(GetAppEventList(), kEvAppKeyPress, event.Data,
+              TComEventHandler::Bind<&TWinControl::DefaultAppKeyPress>(this));
+}
+
+void TWinControl::DefaultAppKeyPress(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_KeyPress*>(event.Data);
+  if (onKeyPress_) onKeyPress_(this, d->Key);
+}
+
+void TWinControl::DoEnter() { SendNotifyEvent(this, kEvControlEnter, onEnter_); }
+void TWinControl::DoExit() { SendNotifyEvent(this, kEvControlExit, onExit_); }
+
+void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TControl* c : controls_)
+    if (c->Owner() == Root) Proc(c);
+}
+
+bool TWinControl::KeyEvent(QEvent* Event) {
+  auto* e = static_cast<QKeyEvent*>(Event);
+  if (retyping_) return false;  // our own corrected key, on its way to the widget
+  TShiftState shift = ShiftStateOf(e->modifiers());
+  uint16_t vk = VirtualKeyOf(e->key());
+  if (Event->type() == QEvent::KeyRelease) return vk != 0 && KeyUp(vk, shift) == 0;
+  if (vk != 0) {
+    if (vk == VK_TAB && !(shift & (ssAlt | ssCtrl))) {
+      if (TCustomForm* form = GetParentForm(this)) {
+        form->TabKey(this, (shift & ssShift) != 0);
+        return true;
+      }
+    }
+    if (KeyDown(vk, shift) == 0) return true;
+  }
+  QString text = e->text();
+  std::string typed;
+  if (text.size() != 1 || !text[0].isPrint() || !TryFromQString(text, &typed)) return false;
+  char key = KeyPress(typed[0]);
+  if (key == typed[0]) return false;
+  if (key != 0) {
+    // A handler changed the character: the widget gets that one instead.
+    QKeyEvent retyped(QEvent::KeyPress, 0, e->modifiers(), ToQString(std::string(1, key)));
+    retyping_ = true;
+    QCoreApplication::sendEvent(Widget(), &retyped);
+    retyping_ = false;
+  }
+  return true;
+}
+
+bool TWinControl::WidgetEvent(QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return KeyEvent(Event);
+    case QEvent::FocusIn:
+      DoEnter();
+      return false;
+    case QEvent::FocusOut:
+      DoExit();
+      return false;
+    default:
+      return TControl::WidgetEvent(Event);
+  }
+}

@@ -1,0 +1,297 @@
+// Controls: `TControl` and `TWinControl`, the bases of every visual
+// component. Each control owns one Qt widget; its place, size, caption and
+// state are the widget's. The user's actions on a control (clicks, keys,
+// mouse, focus) and a change of its parent are raised on the bus first, and
+// the control's event property is the default handler, so that form
+// handlers can take part without subclassing the control.
+//
+// Qt delivers the user's input through an event filter on the widget; an
+// exception that leaves a handler there goes to the application's exception
+// handling, since nothing may leave Qt's event delivery.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/classes/persistent.h"
+
+class QWidget;
+class QEvent;
+class TControl;
+class TWinControl;
+class TControlFilter;
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+KALO_ENUM_TYPE(TMouseButton, "TMouseButton", {"mbLeft", "mbRight", "mbMiddle"})
+
+// Shift state bits.
+using TShiftState = uint8_t;
+inline constexpr TShiftState ssShift = 1;
+inline constexpr TShiftState ssAlt = 2;
+inline constexpr TShiftState ssCtrl = 4;
+inline constexpr TShiftState ssLeft = 8;
+inline constexpr TShiftState ssRight = 16;
+inline constexpr TShiftState ssMiddle = 32;
+inline constexpr TShiftState ssDouble = 64;
+
+// Virtual-key codes that handlers compare with.
+inline constexpr uint16_t VK_BACK = 0x08;
+inline constexpr uint16_t VK_TAB = 0x09;
+inline constexpr uint16_t VK_RETURN = 0x0D;
+inline constexpr uint16_t VK_ESCAPE = 0x1B;
+inline constexpr uint16_t VK_SPACE = 0x20;
+inline constexpr uint16_t VK_PRIOR = 0x21;
+inline constexpr uint16_t VK_NEXT = 0x22;
+inline constexpr uint16_t VK_END = 0x23;
+inline constexpr uint16_t VK_HOME = 0x24;
+inline constexpr uint16_t VK_LEFT = 0x25;
+inline constexpr uint16_t VK_UP = 0x26;
+inline constexpr uint16_t VK_RIGHT = 0x27;
+inline constexpr uint16_t VK_DOWN = 0x28;
+inline constexpr uint16_t VK_INSERT = 0x2D;
+inline constexpr uint16_t VK_DELETE = 0x2E;
+inline constexpr uint16_t VK_F1 = 0x70;
+
+using TMouseEvent =
+    Delegate<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TKeyEvent = Delegate<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+using TKeyPressEvent = Delegate<void(TObject* Sender, char& Key)>;
+using TContextPopupEvent = Delegate<void(TObject* Sender, int32_t X, int32_t Y, bool& Handled)>;
+
+// A click (data: TEvent_Control_Click; default: OnClick).
+inline constexpr std::string_view kEvControlClick = "CWRY5CV7Q";
+// A double click (generic notify record; default: OnDblClick).
+inline constexpr std::string_view kEvControlDblClick = "BT2YMJEAV";
+// A mouse button pressed and released (data: TEvent_Control_Mouse; default:
+// OnMouseDown, OnMouseUp).
+inline constexpr std::string_view kEvControlMouseDown = "K21BT0C06";
+inline constexpr std::string_view kEvControlMouseUp = "JP9XMTTQE";
+// The context menu asked for (data: TEvent_Control_ContextPopup; default:
+// OnContextPopup).
+inline constexpr std::string_view kEvControlContextPopup = "E7UAHXASM";
+// The parent about to change (data: TEvent_Control_ParentChange; default:
+// the change).
+inline constexpr std::string_view kEvControlParentChange = "75WZWGQEH";
+// A windowed control entered and left (generic notify record; default:
+// OnEnter, OnExit).
+inline constexpr std::string_view kEvControlEnter = "C858GSLYF";
+inline constexpr std::string_view kEvControlExit = "CKWMMZ487";
+// Keys (data: TEvent_Control_Key; default: OnKeyDown, OnKeyUp). The control
+// goes on with Key as the handlers left it; 0 means consumed.
+inline constexpr std::string_view kEvControlKeyDown = "AOVBOTQZQ";
+inline constexpr std::string_view kEvControlKeyUp = "3ZFLHBQW6";
+// A character typed (data: TEvent_Control_KeyPress; default: sends
+// kEvAppKeyPress on the application list with the same record, whose
+// default is OnKeyPress). Key is written back; 0 means consumed.
+inline constexpr std::string_view kEvControlKeyPress = "FMDJB7UUE";
+inline constexpr std::string_view kEvAppKeyPress = "J69CBEOFT";
+// A rescaling (data: TEvent_Control_Scale; default: the rescaling).
+inline constexpr std::string_view kEvControlScale = "ASBYD1BW9";
+
+struct TEvent_Control_Click {
+  TControl* Control;
+};
+struct TEvent_Control_Mouse {
+  TControl* Sender;
+  TMouseButton Button;
+  TShiftState Shift;
+  int32_t X, Y;
+};
+struct TEvent_Control_ContextPopup {
+  TControl* Sender;
+  int32_t X, Y;
+  bool Handled;
+};
+struct TEvent_Control_Key {
+  TControl* Sender;
+  uint16_t Key;
+  TShiftState Shift;
+};
+struct TEvent_Control_KeyPress {
+  TControl* Sender;
+  char Key;
+};
+struct TEvent_Control_ParentChange {
+  TWinControl* NewParent;
+};
+struct TEvent_Control_Scale {
+  int32_t M, D;
+};
+
+class TControl : public TComponent {
+  KALO_CLASS(TControl, TComponent)
+ public:
+  // Takes the widget over; it is deleted with the control.
+  TControl(TComponent* AOwner, QWidget* Widget);
+  ~TControl() override;
+
+  QWidget* Widget() const { return widget_; }
+
+  TWinControl* Parent() const { return parent_; }
+  // Through kEvControlParentChange when the parent changes. A control given
+  // itself (or one of its own children) as parent raises EInvalidOperation.
+  void SetParent(TWinControl* AParent);
+
+  int32_t Left() const;
+  void SetLeft(int32_t Value);
+  int32_t Top() const;
+  void SetTop(int32_t Value);
+  int32_t Width() const;
+  void SetWidth(int32_t Value);
+  int32_t Height() const;
+  void SetHeight(int32_t Value);
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+  // The size of the inside; the same as the size except for forms.
+  virtual int32_t ClientWidth() const { return Width(); }
+  virtual void SetClientWidth(int32_t Value) { SetWidth(Value); }
+  virtual int32_t ClientHeight() const { return Height(); }
+  virtual void SetClientHeight(int32_t Value) { SetHeight(Value); }
+
+  // The caption (or text) in 1251; each control class says what it is.
+  virtual std::string Caption() const { return caption_; }
+  virtual void SetCaption(const std::string& Value);
+  // Visible asks the control's own flag, not whether a parent is shown.
+  bool Visible() const { return visible_; }
+  void SetVisible(bool Value);
+  bool Enabled() const;
+  void SetEnabled(bool Value);
+  std::string Hint() const;
+  void SetHint(const std::string& Value);
+
+  TNotifyEvent OnClick() const { return onClick_; }
+  void SetOnClick(TNotifyEvent Value) { onClick_ = Value; }
+  TNotifyEvent OnDblClick() const { return onDblClick_; }
+  void SetOnDblClick(TNotifyEvent Value) { onDblClick_ = Value; }
+  TMouseEvent OnMouseDown() const { return onMouseDown_; }
+  void SetOnMouseDown(TMouseEvent Value) { onMouseDown_ = Value; }
+  TMouseEvent OnMouseUp() const { return onMouseUp_; }
+  void SetOnMouseUp(TMouseEvent Value) { onMouseUp_ = Value; }
+  TContextPopupEvent OnContextPopup() const { return onContextPopup_; }
+  void SetOnContextPopup(TContextPopupEvent Value) { onContextPopup_ = Value; }
+
+  // The user's actions, as the widget reports them; tests call them too.
+  // Click raises kEvControlClick, whose default is OnClick.
+  virtual void Click();
+  void DblClick();
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // Whether a handler took the context menu over.
+  bool ContextPopup(int32_t X, int32_t Y);
+  // Multiplies place and size by M / D (rounded) through kEvControlScale.
+  void ChangeScale(int32_t M, int32_t D);
+
+  // The parent of a control read from a stream is its parent component.
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* Value) override;
+
+  // Handles a Qt event of the widget; true when it is consumed. Called by
+  // the control's event filter inside an exception guard.
+  virtual bool WidgetEvent(QEvent* Event);
+
+ protected:
+  // The caption reaches the widget here; the base keeps it only.
+  virtual void CaptionChanged() {}
+  // Whether a mouse release over the control counts as a click (widgets
+  // that report clicks by themselves answer false).
+  virtual bool ClickOnMouseUp() const { return true; }
+  // Runs `step` and hands an exception to the application's handling: used
+  // where Qt calls in (signals), since nothing may leave Qt's delivery.
+  void Guarded(const std::function<void()>& step);
+
+  std::string caption_;
+
+ private:
+  friend class TWinControl;
+  void DefaultParentChange(TComEvent& event);
+  void DefaultScale(TComEvent& event);
+  void DefaultClick(TComEvent& event);
+  void DefaultMouseDown(TComEvent& event);
+  void DefaultMouseUp(TComEvent& event);
+  void DefaultContextPopup(TComEvent& event);
+
+  QWidget* widget_;
+  TControlFilter* filter_;
+  TWinControl* parent_ = nullptr;
+  bool visible_ = true;
+  bool mouseDownInside_ = false;
+  TNotifyEvent onClick_;
+  TNotifyEvent onDblClick_;
+  TMouseEvent onMouseDown_;
+  TMouseEvent onMouseUp_;
+  TContextPopupEvent onContextPopup_;
+};
+
+class TWinControl : public TControl {
+  KALO_CLASS(TWinControl, TControl)
+ public:
+  TWinControl(TComponent* AOwner, QWidget* Widget);
+  // Lets its child controls go first (their widgets stay theirs).
+  ~TWinControl() override;
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int Index) const { return controls_.at(Index); }
+
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool Value);
+  int32_t TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int32_t Value) { tabOrder_ = Value; }
+  bool Focused() const;
+  bool CanFocus() const;
+  void SetFocus();
+
+  TKeyEvent OnKeyDown() const { return onKeyDown_; }
+  void SetOnKeyDown(TKeyEvent Value) { onKeyDown_ = Value; }
+  TKeyEvent OnKeyUp() const { return onKeyUp_; }
+  void SetOnKeyUp(TKeyEvent Value) { onKeyUp_ = Value; }
+  TKeyPressEvent OnKeyPress() const { return onKeyPress_; }
+  void SetOnKeyPress(TKeyPressEvent Value) { onKeyPress_ = Value; }
+  TNotifyEvent OnEnter() const { return onEnter_; }
+  void SetOnEnter(TNotifyEvent Value) { onEnter_ = Value; }
+  TNotifyEvent OnExit() const { return onExit_; }
+  void SetOnExit(TNotifyEvent Value) { onExit_ = Value; }
+
+  // Keys through the bus; each returns the key as the handlers left it.
+  uint16_t KeyDown(uint16_t Key, TShiftState Shift);
+  uint16_t KeyUp(uint16_t Key, TShiftState Shift);
+  char KeyPress(char Key);
+  void DoEnter();
+  void DoExit();
+
+  // Controls read from a stream into this one are written with it.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  bool WidgetEvent(QEvent* Event) override;
+
+  // Where child widgets go: the widget itself, or an inner page.
+  virtual QWidget* ClientWidget() const { return Widget(); }
+
+ protected:
+  // Called when a child joins (after its widget moved in) or leaves.
+  virtual void ChildAdded(TControl* Child) { (void)Child; }
+
+ private:
+  friend class TControl;
+  void DefaultKeyDown(TComEvent& event);
+  void DefaultKeyUp(TComEvent& event);
+  void DefaultKeyPress(TComEvent& event);
+  void DefaultAppKeyPress(TComEvent& event);
+  bool KeyEvent(QEvent* Event);
+
+  std::vector<TControl*> controls_;
+  bool tabStop_ = true;
+  int32_t tabOrder_ = -1;
+  bool retyping_ = false;
+  TKeyEvent onKeyDown_;
+  TKeyEvent onKeyUp_;
+  TKeyPressEvent onKeyPress_;
+  TNotifyEvent onEnter_;
+  TNotifyEvent onExit_;
+};
+
+// The virtual-key code of a Qt key (0 when it has none) and the shift state
+// of Qt's modifiers.
+uint16_t VirtualKeyOf(int QtKey);
+TShiftState ShiftStateOf(int QtModifiers, int QtButtons = 0);

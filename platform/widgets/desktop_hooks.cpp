@@ -1,0 +1,161 @@
+#include "platform/widgets/desktop_hooks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include "core/sys/message_box.h"
+#include "core/sys/ui_hooks.h"
+#include "platform/os/clipboard.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/qt_text.h"
+
+namespace {
+
+QMessageBox::Icon IconOf(int kind) {
+  switch (kind) {
+    case kMbKindWarning:
+      return QMessageBox::Warning;
+    case kMbKindError:
+      return QMessageBox::Critical;
+    case kMbKindConfirmation:
+      return QMessageBox::Question;
+    default:
+      return QMessageBox::Information;
+  }
+}
+
+int DesktopMessageBox(const std::string& text, int kind, int buttons) {
+  QMessageBox box(IconOf(kind), ToQString(Application()->Title()), ToQString(text));
+  struct Choice {
+    int flag;
+    QMessageBox::StandardButton button;
+    int answer;
+  };
+  static constexpr Choice kChoices[] = {{kMbYes, QMessageBox::Yes, kMbResultYes},
+                                        {kMbNo, QMessageBox::No, kMbResultNo},
+                                        {kMbOk, QMessageBox::Ok, kMbResultOk},
+                                        {kMbCancel, QMessageBox::Cancel, kMbResultCancel}};
+  QMessageBox::StandardButtons offered;
+  for (const Choice& c : kChoices)
+    if (buttons & c.flag) offered |= c.button;
+  box.setStandardButtons(offered);
+  QMessageBox::StandardButton pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const Choice& c : kChoices)
+    if (pressed == c.button) return c.answer;
+  // Closed by the window's button: the softest answer offered.
+  return (buttons & kMbCancel) ? kMbResultCancel : (buttons & kMbNo) ? kMbResultNo : kMbResultOk;
+}
+
+void DesktopStatusMessage(TObject*, const std::string& text, bool) {
+  TCustomForm* main = Application()->MainForm();
+  if (main == nullptr) return;
+  for (int i = 0; i < main->ComponentCount(); ++i)
+    if (auto* bar = dynamic_cast<TStatusBar*>(main->Components(i))) {
+      bar->SetSimpleText(text);
+      return;
+    }
+}
+
+void ProcessNonKeyboardEvents() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Remembers the last character typed anywhere, for KeyPressed.
+class TKeyWatch : public QObject {
+ public:
+  char last = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* e = static_cast<QKeyEvent*>(event);
+      std::string typed;
+      if (e->key() == Qt::Key_Escape)
+        last = 27;
+      else if (e->text().size() == 1 && TryFromQString(e->text(), &typed))
+        last = typed[0];
+    }
+    return false;
+  }
+};
+
+TKeyWatch* gKeyWatch = nullptr;
+
+char DesktopKeyPressed() {
+  QCoreApplication::processEvents();
+  char key = gKeyWatch->last;
+  gKeyWatch->last = 0;
+  return key;
+}
+
+// The desktop's clipboard: text as text, other formats as data of their own
+// type, so that they travel between the program's processes.
+class TDesktopClipboard : public os::Clipboard {
+ public:
+  void Replace(os::ClipboardFormats formats) override {
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : formats) {
+      if (format == os::kClipboardText) {
+        std::string text = bytes.substr(0, bytes.find('\0'));
+        data->setText(ToQString(text));
+      } else {
+        data->setData(MimeOf(format),
+                      QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+      }
+    }
+    QGuiApplication::clipboard()->setMimeData(data);
+  }
+
+  bool Get(uint32_t format, std::string* bytes) override {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr) return false;
+    if (format == os::kClipboardText) {
+      if (!data->hasText() || !TryFromQString(data->text(), bytes)) return false;
+      bytes->push_back('\0');
+      return true;
+    }
+    if (!data->hasFormat(MimeOf(format))) return false;
+    QByteArray raw = data->data(MimeOf(format));
+    bytes->assign(raw.constData(), static_cast<size_t>(raw.size()));
+    return true;
+  }
+
+ private:
+  static QString MimeOf(uint32_t format) {
+    return QStringLiteral("application/x-kalo-clipboard-%1").arg(format);
+  }
+};
+
+TDesktopClipboard* gClipboard = nullptr;
+os::Clipboard* gPreviousClipboard = nullptr;
+
+}  // namespace
+
+void ShowDesktopMessage(const std::string& text, bool error) {
+  DesktopMessageBox(text, error ? kMbKindError : kMbKindInformation, kMbOk);
+}
+
+void InstallDesktopHooks() {
+  MessageBoxWindowProc = DesktopMessageBox;
+  fStatusMessage = DesktopStatusMessage;
+  fProcessNonKeyboardMessages = ProcessNonKeyboardEvents;
+  gKeyWatch = new TKeyWatch;
+  qApp->installEventFilter(gKeyWatch);
+  fKeyPressed = DesktopKeyPressed;
+  gClipboard = new TDesktopClipboard;
+  gPreviousClipboard = os::SetClipboard(gClipboard);
+}
+
+void RemoveDesktopHooks() {
+  MessageBoxWindowProc = nullptr;
+  fStatusMessage = nullptr;
+  fProcessNonKeyboardMessages = nullptr;
+  fKeyPressed = nullptr;
+  os::SetClipboard(gPreviousClipboard);
+  delete gClipboard;
+  gClipboard = nullptr;
+  delete gKeyWatch;
+  gKeyWatch = nullptr;
+}

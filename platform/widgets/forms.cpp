@@ -1,0 +1,467 @@
+#include "platform/widgets/forms.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+#include "core/idle/idle.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/stream.h"
+#include "platform/widgets/desktop_hooks.h"
+#include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
+
+namespace {
+
+TApplication* gApplication = nullptr;
+TScreen* gScreen = nullptr;
+
+// The controls of a form that Tab visits, in tab order, depth first.
+void CollectTabOrder(TWinControl* parent, std::vector<TWinControl*>* out) {
+  std::vector<TWinControl*> children;
+  for (int i = 0; i < parent->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i))) children.push_back(w);
+  std::stable_sort(children.begin(), children.end(), [](TWinControl* a, TWinControl* b) {
+    return static_cast<uint32_t>(a->TabOrder()) < static_cast<uint32_t>(b->TabOrder());
+  });
+  for (TWinControl* w : children) {
+    if (w->ControlCount() == 0) {
+      out->push_back(w);
+    } else {
+      if (w->TabStop() && w->Widget()->focusPolicy() != Qt::NoFocus) out->push_back(w);
+      CollectTabOrder(w, out);
+    }
+  }
+}
+
+}  // namespace
+
+// --- TCustomForm ------------------------------------------------------------
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
+  Widget()->setAttribute(Qt::WA_DeleteOnClose, false);
+  Widget()->setFocusPolicy(Qt::NoFocus);
+  SetVisible(false);
+  Screen()->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  if (gScreen != nullptr) gScreen->RemoveForm(this);
+  if (gApplication != nullptr && gApplication->MainForm() == this)
+    gApplication->SetMainForm(nullptr);
+  if (modalLoop_ != nullptr) modalLoop_->quit();
+}
+
+std::string TCustomForm::Caption() const { return caption_; }
+
+void TCustomForm::CaptionChanged() { Widget()->setWindowTitle(ToQString(caption_)); }
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  Widget()->show();
+  Widget()->raise();
+  DoShow();
+}
+
+void TCustomForm::Hide() {
+  SetVisible(false);
+  Widget()->hide();
+}
+
+void TCustomForm::DoShow() { SendNotifyEvent(this, kEvFormShow, onShow_); }
+
+TModalResult TCustomForm::ShowModal() {
+  if (modalLoop_ != nullptr) throw EInvalidOperation("Окно уже открыто как модальное");
+  modalResult_ = mrNone;
+  Widget()->setWindowModality(Qt::ApplicationModal);
+  Show();
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  for (;;) {
+    loop.exec();
+    if (modalLoop_ == nullptr) return mrCancel;  // the form was freed meanwhile
+    if (modalResult_ != mrNone && CloseModal()) break;
+  }
+  modalLoop_ = nullptr;
+  Widget()->setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+bool TCustomForm::CloseModal() {
+  TCloseAction action = CloseQuery() ? DoClose(caHide) : caNone;
+  if (action == caNone) {
+    modalResult_ = mrNone;
+    return false;
+  }
+  Hide();
+  if (action == caFree) Release();
+  return true;
+}
+
+void TCustomForm::SetModalResult(TModalResult Value) {
+  modalResult_ = Value;
+  if (Value != mrNone && modalLoop_ != nullptr) modalLoop_->quit();
+}
+
+bool TCustomForm::CloseQuery() {
+  TEvent_Form_CloseQuery data{this, true};
+  SendEventEx(this, kEvFormCloseQuery, &data,
+              TComEventHandler::Bind<&TCustomForm::DefaultCloseQuery>(this));
+  return data.CanClose;
+}
+
+void TCustomForm::DefaultCloseQuery(TComEvent& event) {
+  auto* d = static_cast<TEvent_Form_CloseQuery*>(event.Data);
+  if (onCloseQuery_) onCloseQuery_(this, d->CanClose);
+}
+
+TCloseAction TCustomForm::DoClose(TCloseAction Action) {
+  TEvent_Form_Close data{this, this, Action};
+  SendEventEx(this, kEvFormClose, &data, TComEventHandler::Bind<&TCustomForm::DefaultClose>(this));
+  return data.Action;
+}
+
+void TCustomForm::DefaultClose(TComEvent& event) {
+  SendEventEx(GetAppEventList(), kEvAppFormClose, event.Data,
+              TComEventHandler::Bind<&TCustomForm::DefaultAppClose>(this));
+}
+
+void TCustomForm::DefaultAppClose(TComEvent& event) {
+  auto* d = static_cast<TEvent_Form_Close*>(event.Data);
+  if (onClose_) onClose_(this, d->Action);
+}
+
+void TCustomForm::Close() {
+  if (modalLoop_ != nullptr) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = DoClose(caHide);
+  if (action == caNone) return;
+  if (gApplication != nullptr && gApplication->MainForm() == this) {
+    Hide();
+    gApplication->Terminate();
+    return;
+  }
+  switch (action) {
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      Widget()->showMinimized();
+      break;
+    default:
+      Hide();
+      Release();
+      break;
+  }
+}
+
+void TCustomForm::Release() {
+  // Queued, so that the handler that asked has returned before the form dies.
+  QTimer::singleShot(0, Widget(), [this] { FreeObject(this); });
+}
+
+TWinControl* TCustomForm::ActiveControl() const {
+  QWidget* focus = QApplication::focusWidget();
+  std::vector<TWinControl*> all;
+  CollectTabOrder(const_cast<TCustomForm*>(this), &all);
+  for (TWinControl* w : all)
+    if (w->Widget() == focus) return w;
+  return nullptr;
+}
+
+void TCustomForm::SelectNext(TWinControl* Current, bool Forward) {
+  std::vector<TWinControl*> order;
+  CollectTabOrder(this, &order);
+  order.erase(std::remove_if(order.begin(), order.end(),
+                             [&](TWinControl* w) {
+                               return w != Current && (!w->TabStop() || !w->CanFocus());
+                             }),
+              order.end());
+  if (order.empty()) return;
+  auto at = std::find(order.begin(), order.end(), Current);
+  size_t i = at == order.end() ? (Forward ? order.size() - 1 : 0) : at - order.begin();
+  size_t next = Forward ? (i + 1) % order.size() : (i + order.size() - 1) % order.size();
+  if (order[next] != Current) order[next]->SetFocus();
+}
+
+void TCustomForm::TabKey(TWinControl* Current, bool Backward) {
+  tabBackward_ = Backward;
+  tabFrom_ = Current;
+  TComEventHandler def = TComEventHandler::Bind<&TCustomForm::DefaultTab>(this);
+  if (Current == nullptr) {
+    TComEvent event;
+    def(event);
+  } else {
+    SendEventEx(Current, kEvFormTab, nullptr, def);
+  }
+}
+
+void TCustomForm::DefaultTab(TComEvent&) { SelectNext(tabFrom_, !tabBackward_); }
+
+void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TWinControl::GetChildren(Proc, Root);
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    if (!c->HasParent() || c->GetParentComponent() == nullptr) Proc(c);
+  }
+}
+
+bool TCustomForm::WidgetEvent(QEvent* Event) {
+  if (Event->type() == QEvent::Close) {
+    // The window's close button: the form decides.
+    Event->ignore();
+    Close();
+    return true;
+  }
+  if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease)
+    return TWinControl::WidgetEvent(Event);
+  return TControl::WidgetEvent(Event);
+}
+
+// --- TFrame -----------------------------------------------------------------
+
+TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
+  Widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+void TFrame::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TWinControl::GetChildren(Proc, Root);
+  if (Root == this)
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (!Components(i)->HasParent()) Proc(Components(i));
+}
+
+TCustomForm* GetParentForm(TControl* Control) {
+  while (Control != nullptr) {
+    if (auto* f = dynamic_cast<TCustomForm*>(Control)) return f;
+    Control = Control->Parent();
+  }
+  return nullptr;
+}
+
+// --- Loading from streams ---------------------------------------------------
+
+TComponent* LoadComponentFromStream(TStream& Stream, TComponent* Owner, TClass Fallback) {
+  int64_t start = Stream.Position();
+  std::string className;
+  {
+    Owned<TReader> peek = MakeOwned<TReader>(&Stream, 256);
+    peek->ReadSignature();
+    TFilerFlags flags;
+    int position;
+    peek->ReadPrefix(flags, position);
+    className = peek->ReadStr();
+  }
+  Stream.SetPosition(start);
+  TClass cls = GetClass(className);
+  if (cls == nullptr || !cls->InheritsFrom(TComponent::StaticClass()))
+    cls = Fallback != nullptr ? Fallback : TForm::StaticClass();
+  Owned<TComponent> root(As<TComponent>(cls->CreateInstance()));
+  if (Owner != nullptr) Owner->InsertComponent(root.get());
+  Owned<TReader> reader = MakeOwned<TReader>(&Stream);
+  reader->ReadRootComponent(root.get());
+  return root.release();
+}
+
+TCustomForm* LoadForm(TStream& Stream, TComponent* Owner) {
+  return As<TCustomForm>(LoadComponentFromStream(Stream, Owner, TForm::StaticClass()));
+}
+
+// --- TScreen ----------------------------------------------------------------
+
+TCustomForm* TScreen::ActiveForm() const {
+  QWidget* active = QApplication::activeWindow();
+  for (TCustomForm* f : forms_)
+    if (f->Widget() == active) return f;
+  return nullptr;
+}
+
+TWinControl* TScreen::ActiveControl() const {
+  TCustomForm* f = ActiveForm();
+  return f == nullptr ? nullptr : f->ActiveControl();
+}
+
+int32_t TScreen::Width() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s == nullptr ? 0 : s->geometry().width();
+}
+
+int32_t TScreen::Height() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s == nullptr ? 0 : s->geometry().height();
+}
+
+int32_t TScreen::PixelsPerInch() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s == nullptr ? 96 : static_cast<int32_t>(s->logicalDotsPerInchX() + 0.5);
+}
+
+void TScreen::AddForm(TCustomForm* Form) {
+  if (TCustomForm* main = Application()->MainForm()) SendEvent(main, kEvScreenAddForm, Form);
+  forms_.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm* Form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end());
+}
+
+// --- TApplication -----------------------------------------------------------
+
+namespace {
+int gArgc = 1;
+char gArg0[] = "kalo";
+char* gArgv[] = {gArg0, nullptr};
+}  // namespace
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  if (QApplication::instance() == nullptr) ownApp_ = std::make_unique<QApplication>(gArgc, gArgv);
+  idleManager_ = new TIdleManager;
+  idleTimer_ = new QTimer;
+  idleTimer_->setSingleShot(true);
+  idleTimer_->setInterval(0);
+  // The timer only wakes the loop; the idle step runs when it is about to
+  // wait again.
+  QObject::connect(idleTimer_, &QTimer::timeout, [] {});
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   idleTimer_, [this] {
+                     if (!Idle()) return;
+                     WakeForIdle();
+                   });
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, idleTimer_,
+                   [this](Qt::ApplicationState state) {
+                     try {
+                       if (state == Qt::ApplicationActive)
+                         SendNotifyEvent(this, kEvAppActivate, onActivate_);
+                       else if (state == Qt::ApplicationInactive)
+                         SendNotifyEvent(this, kEvAppDeactivate, onDeactivate_);
+                     } catch (...) {
+                       HandleException(this);
+                     }
+                   });
+}
+
+TApplication::~TApplication() {
+  delete idleTimer_;
+  FreeObject(idleManager_);
+}
+
+void TApplication::EventListChange(const std::string& id, TEventInfo* entry) {
+  TComponent::EventListChange(id, entry);
+  if (id == kEvAppIdle) idleEntry_ = entry;
+}
+
+void TApplication::WakeForIdle() {
+  if (!idleTimer_->isActive()) idleTimer_->start();
+}
+
+bool TApplication::Idle() {
+  if (inIdle_) return false;
+  inIdle_ = true;
+  bool more = false;
+  try {
+    TEvent_App_Idle data{true};
+    SendEventDirectlyEx(idleEntry_, &data,
+                        TComEventHandler::Bind<&TApplication::DefaultIdle>(this));
+    more = idleManager_->Perform() != kIdleNothingDone || !data.Done;
+  } catch (...) {
+    more = true;  // the failed client has moved on; the others still wait their turn
+    inIdle_ = false;
+    HandleException(this);
+    return more;
+  }
+  inIdle_ = false;
+  return more;
+}
+
+void TApplication::DefaultIdle(TComEvent& event) {
+  auto* d = static_cast<TEvent_App_Idle*>(event.Data);
+  if (onIdle_) onIdle_(this, d->Done);
+}
+
+void TApplication::Run() {
+  try {
+    if (mainForm_ != nullptr) mainForm_->Show();
+    SendEvent(GetAppEventList(), kEvAppRunning, nullptr);
+  } catch (...) {
+    HandleException(this);
+    return;
+  }
+  for (;;) {
+    if (!terminated_) QApplication::exec();
+    bool keepRunning = false;
+    try {
+      SendEvent(GetAppEventList(), kEvAppTerminate, &keepRunning);
+    } catch (...) {
+      HandleException(this);
+    }
+    if (!keepRunning) break;
+    terminated_ = false;
+  }
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::HandleException(TObject* Sender) {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  try {
+    throw;
+  } catch (const Exception& e) {
+    if (e.Is<EAbort>() && !e.GetExceptionFlag(0)) return;
+    std::unique_ptr<Exception> held = e.Clone();  // survives the handling
+    TEvent_App_Exception data{Sender, held.get()};
+    SendEventEx(GetAppEventList(), kEvAppException, &data,
+                TComEventHandler::Bind<&TApplication::DefaultException>(this));
+  } catch (const std::exception& e) {
+    ShowDesktopMessage(e.what(), true);
+  } catch (...) {
+    ShowDesktopMessage("Неизвестная ошибка", true);
+  }
+}
+
+void TApplication::DefaultException(TComEvent& event) {
+  auto* d = static_cast<TEvent_App_Exception*>(event.Data);
+  if (onException_)
+    onException_(d->Sender, *d->E);
+  else
+    ShowException(*d->E);
+}
+
+void TApplication::ShowException(const Exception& E) { ShowDesktopMessage(E.Message(), true); }
+
+TApplication* Application() {
+  if (gApplication == nullptr) StartWidgets();
+  return gApplication;
+}
+
+TScreen* Screen() {
+  if (gScreen == nullptr) StartWidgets();
+  return gScreen;
+}
+
+void StartWidgets() {
+  if (gApplication != nullptr) return;
+  gApplication = new TApplication;
+  gScreen = new TScreen;
+  RegisterWidgetClasses();
+  InstallDesktopHooks();
+}
+
+void StopWidgets() {
+  if (gApplication == nullptr) return;
+  RemoveDesktopHooks();
+  FreeAndNil(gScreen);
+  FreeAndNil(gApplication);
+}

@@ -1,0 +1,267 @@
+// Forms, frames, the screen and the application.
+//
+// A form is a top-level window; it is shown, asked whether it may close and
+// closed through the bus, so that the framework's handlers wire forms, veto
+// closing and follow their life without subclassing. The application runs
+// Qt's event loop, drives the idle manager when the loop is about to wait,
+// and is where every exception that leaves a handler inside Qt's event
+// delivery ends up ("EQQVLLL09").
+//
+// Forms and frames are read from "TPF0" component streams by class name:
+// LoadForm creates the stream's class when it is registered, and a plain
+// TForm (or TFrame) otherwise, and applies the stored properties.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/widgets/controls.h"
+
+class QApplication;
+class QEventLoop;
+class QTimer;
+class TStream;
+class TIdleManager;
+
+enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+using TModalResult = int32_t;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+
+using TCloseEvent = Delegate<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = Delegate<void(TObject* Sender, bool& CanClose)>;
+using TIdleEvent = Delegate<void(TObject* Sender, bool& Done)>;
+using TExceptionEvent = Delegate<void(TObject* Sender, const Exception& E)>;
+
+// Form shown (generic notify record; default: OnShow).
+inline constexpr std::string_view kEvFormShow = "GV1YIYXYX";
+// Form closing (data: TEvent_Form_Close; default: kEvAppFormClose on the
+// application list, whose default is OnClose). Action is written back.
+inline constexpr std::string_view kEvFormClose = "L2X5VAIZQ";
+inline constexpr std::string_view kEvAppFormClose = "1TZWJOIGQ";
+// Whether the form may close (data: TEvent_Form_CloseQuery; default:
+// OnCloseQuery).
+inline constexpr std::string_view kEvFormCloseQuery = "H5N65CRT3";
+// The Tab key on a form (raised on the active control, no data; default:
+// the next control, backwards with Shift).
+inline constexpr std::string_view kEvFormTab = "KLK925H0T";
+// A form about to join the screen's list (raised on the main form while
+// there is one; data: the form).
+inline constexpr std::string_view kEvScreenAddForm = "8P1CDWREH";
+// The application activated and deactivated (generic notify records).
+inline constexpr std::string_view kEvAppActivate = "F2V90FAWM";
+inline constexpr std::string_view kEvAppDeactivate = "FFMN6LT6E";
+// Idle time (data: TEvent_App_Idle; default: OnIdle).
+inline constexpr std::string_view kEvAppIdle = "4DQPNF25I";
+// The main loop about to start (application list, no data).
+inline constexpr std::string_view kEvAppRunning = "KQ57V87TC";
+// Termination asked (application list; data: bool*, false at the start;
+// true keeps the application running).
+inline constexpr std::string_view kEvAppTerminate = "HVXLTVSD";
+// An exception reached the application (application list; data:
+// TEvent_App_Exception; default: OnException, else the message shown).
+inline constexpr std::string_view kEvAppException = "EQQVLLL09";
+
+class TCustomForm;
+
+struct TEvent_Form_Close {
+  TCustomForm* Form;
+  TCustomForm* Sender;
+  TCloseAction Action;
+};
+struct TEvent_Form_CloseQuery {
+  TCustomForm* Sender;
+  bool CanClose;
+};
+struct TEvent_App_Idle {
+  bool Done;
+};
+struct TEvent_App_Exception {
+  TObject* Sender;
+  const Exception* E;
+};
+
+class TCustomForm : public TWinControl {
+  KALO_CLASS(TCustomForm, TWinControl)
+ public:
+  TCustomForm() : TCustomForm(nullptr) {}
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+
+  std::string Caption() const override;
+
+  void Show();
+  void Hide();
+  // Shows the form and waits until ModalResult is set and the form may
+  // close; returns ModalResult.
+  TModalResult ShowModal();
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult Value);
+  // Asks CloseQuery, then DoClose, and acts on the action: hide, free later
+  // (Release), minimise, or stay. Closing the main form ends the application.
+  void Close();
+  // Through kEvFormCloseQuery; true when the form may close.
+  bool CloseQuery();
+  // Frees the form once the events being handled are done.
+  void Release();
+
+  // The focused control of this form, nil when none.
+  TWinControl* ActiveControl() const;
+  // Focuses the next control that takes the Tab key after Current
+  // (backwards: the one before it).
+  void SelectNext(TWinControl* Current, bool Forward);
+  // The Tab key in Current through kEvFormTab.
+  void TabKey(TWinControl* Current, bool Backward);
+
+  TNotifyEvent OnShow() const { return onShow_; }
+  void SetOnShow(TNotifyEvent Value) { onShow_ = Value; }
+  TCloseEvent OnClose() const { return onClose_; }
+  void SetOnClose(TCloseEvent Value) { onClose_ = Value; }
+  TCloseQueryEvent OnCloseQuery() const { return onCloseQuery_; }
+  void SetOnCloseQuery(TCloseQueryEvent Value) { onCloseQuery_ = Value; }
+
+  // A form writes every component it owns that has no parent of its own.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  bool WidgetEvent(QEvent* Event) override;
+  // A form stands alone; as a parent component it has none.
+  bool HasParent() const override { return false; }
+
+ protected:
+  void CaptionChanged() override;
+  void DoShow();
+  TCloseAction DoClose(TCloseAction Action);
+
+ private:
+  void DefaultCloseQuery(TComEvent& event);
+  void DefaultClose(TComEvent& event);
+  void DefaultAppClose(TComEvent& event);
+  void DefaultTab(TComEvent& event);
+  // Closing of a modal form: CloseQuery and DoClose; false keeps it open.
+  bool CloseModal();
+
+  TModalResult modalResult_ = mrNone;
+  QEventLoop* modalLoop_ = nullptr;
+  bool tabBackward_ = false;
+  TWinControl* tabFrom_ = nullptr;
+  TNotifyEvent onShow_;
+  TCloseEvent onClose_;
+  TCloseQueryEvent onCloseQuery_;
+};
+
+class TForm : public TCustomForm {
+  KALO_CLASS(TForm, TCustomForm)
+ public:
+  TForm() : TForm(nullptr) {}
+  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+// A frame: a panel of controls stored as a stream of its own and put on
+// forms.
+class TFrame : public TWinControl {
+  KALO_CLASS(TFrame, TWinControl)
+ public:
+  TFrame() : TFrame(nullptr) {}
+  explicit TFrame(TComponent* AOwner);
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+};
+
+// The form (or nil) that a control stands on.
+TCustomForm* GetParentForm(TControl* Control);
+
+// Reads a form or frame from a "TPF0" stream: into an instance of the
+// stream's class when it is registered, else into `Fallback` (TForm when
+// nil). Raises the stream's error for damaged bytes; nothing is left behind.
+TComponent* LoadComponentFromStream(TStream& Stream, TComponent* Owner, TClass Fallback = nullptr);
+TCustomForm* LoadForm(TStream& Stream, TComponent* Owner = nullptr);
+
+class TScreen : public TComponent {
+  KALO_CLASS(TScreen, TComponent)
+ public:
+  TScreen() : TScreen(nullptr) {}
+  explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+  int FormCount() const { return static_cast<int>(forms_.size()); }
+  TCustomForm* Forms(int Index) const { return forms_.at(Index); }
+  TCustomForm* ActiveForm() const;
+  TWinControl* ActiveControl() const;
+  int32_t Width() const;
+  int32_t Height() const;
+  int32_t PixelsPerInch() const;
+
+  // Through kEvScreenAddForm on the main form, then into the list.
+  void AddForm(TCustomForm* Form);
+  void RemoveForm(TCustomForm* Form);
+
+ private:
+  std::vector<TCustomForm*> forms_;
+};
+
+class TApplication : public TComponent {
+  KALO_CLASS(TApplication, TComponent)
+ public:
+  TApplication() : TApplication(nullptr) {}
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  TCustomForm* MainForm() const { return mainForm_; }
+  void SetMainForm(TCustomForm* Value) { mainForm_ = Value; }
+  std::string Title() const { return title_; }
+  void SetTitle(const std::string& Value) { title_ = Value; }
+  bool Terminated() const { return terminated_; }
+  // The manager whose clients run when the event loop goes idle.
+  TIdleManager* IdleManager() const { return idleManager_; }
+
+  TNotifyEvent OnActivate() const { return onActivate_; }
+  void SetOnActivate(TNotifyEvent Value) { onActivate_ = Value; }
+  TNotifyEvent OnDeactivate() const { return onDeactivate_; }
+  void SetOnDeactivate(TNotifyEvent Value) { onDeactivate_ = Value; }
+  TIdleEvent OnIdle() const { return onIdle_; }
+  void SetOnIdle(TIdleEvent Value) { onIdle_ = Value; }
+  TExceptionEvent OnException() const { return onException_; }
+  void SetOnException(TExceptionEvent Value) { onException_ = Value; }
+
+  // Shows the main form, raises kEvAppRunning and runs the event loop until
+  // termination is asked and no kEvAppTerminate handler keeps it running.
+  void Run();
+  void Terminate();
+  // Handles the events waiting, then returns.
+  void ProcessMessages();
+  // One idle step: kEvAppIdle, then one pass of the idle manager. Returns
+  // whether more idle work waits (then the loop is woken again).
+  bool Idle();
+  // The exception being handled (call inside a catch): an EAbort without
+  // its log flag is dropped; any other Exception goes through
+  // kEvAppException; anything else is shown as it is.
+  void HandleException(TObject* Sender);
+  void ShowException(const Exception& E);
+
+  void EventListChange(const std::string& id, TEventInfo* entry) override;
+
+ private:
+  void DefaultIdle(TComEvent& event);
+  void DefaultException(TComEvent& event);
+  void WakeForIdle();
+
+  std::unique_ptr<QApplication> ownApp_;
+  TCustomForm* mainForm_ = nullptr;
+  std::string title_;
+  bool terminated_ = false;
+  bool inIdle_ = false;
+  TIdleManager* idleManager_;
+  QTimer* idleTimer_;
+  TEventInfo* idleEntry_ = nullptr;
+  TNotifyEvent onActivate_;
+  TNotifyEvent onDeactivate_;
+  TIdleEvent onIdle_;
+  TExceptionEvent onException_;
+};
+
+// The application and the screen of the process, created on first use;
+// StartWidgets creates them and installs the desktop's message boxes,
+// status line, keyboard and clipboard hooks, StopWidgets frees them.
+TApplication* Application();
+TScreen* Screen();
+void StartWidgets();
+void StopWidgets();

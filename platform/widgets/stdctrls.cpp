@@ -1,0 +1,266 @@
+#include "platform/widgets/stdctrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+
+#include "platform/rtl/format.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/qt_text.h"
+
+// --- TWidgetStrings ---------------------------------------------------------
+
+void TWidgetStrings::CheckIndex(int Index, int Limit) const {
+  if (Index < 0 || Index > Limit) throw EListError(Format("%s (%d)", _SListIndexError, Index));
+}
+
+std::string TWidgetStrings::Get(int Index) const {
+  CheckIndex(Index, Count() - 1);
+  return access_.get(Index);
+}
+
+void TWidgetStrings::Insert(int Index, const std::string& S) {
+  CheckIndex(Index, Count());
+  access_.insert(Index, S);
+}
+
+void TWidgetStrings::Delete(int Index) {
+  CheckIndex(Index, Count() - 1);
+  access_.remove(Index);
+}
+
+// --- TLabel -----------------------------------------------------------------
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new QLabel) {
+  label_ = static_cast<QLabel*>(Widget());
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TLabel::CaptionChanged() {
+  // "&" marks the accelerator, "&&" stands for itself.
+  QString text = ToQString(caption_);
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(QLatin1Char('&'));
+  text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  label_->setText(text);
+}
+
+bool TLabel::WordWrap() const { return label_->wordWrap(); }
+void TLabel::SetWordWrap(bool Value) { label_->setWordWrap(Value); }
+
+// --- TCustomEdit ------------------------------------------------------------
+
+TCustomEdit::TCustomEdit(TComponent* AOwner, QWidget* Widget) : TWinControl(AOwner, Widget) {
+  InstallEventHandler(this, kEvControlExit, TComEventHandler::Bind<&TCustomEdit::hnd_Exit>(this));
+}
+
+void TCustomEdit::hnd_Exit(TComEvent& event) {
+  SetSelStart(0);
+  SetSelLength(0);
+  PassEvent(event);
+}
+
+void TCustomEdit::Change() {
+  Guarded([&] {
+    if (onChange_) onChange_(this);
+  });
+}
+
+// --- TEdit ------------------------------------------------------------------
+
+TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {
+  edit_ = static_cast<QLineEdit*>(Widget());
+  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });
+}
+
+std::string TEdit::Caption() const { return FromQString(edit_->text()); }
+void TEdit::CaptionChanged() { edit_->setText(ToQString(caption_)); }
+int32_t TEdit::SelStart() const {
+  return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+}
+void TEdit::SetSelStart(int32_t Value) { edit_->setCursorPosition(Value); }
+int32_t TEdit::SelLength() const { return static_cast<int32_t>(edit_->selectedText().size()); }
+void TEdit::SetSelLength(int32_t Value) {
+  int32_t start = SelStart();
+  if (Value <= 0)
+    edit_->setCursorPosition(start);
+  else
+    edit_->setSelection(start, Value);
+}
+bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
+void TEdit::SetReadOnly(bool Value) { edit_->setReadOnly(Value); }
+int32_t TEdit::MaxLength() const { return edit_->maxLength() == 32767 ? 0 : edit_->maxLength(); }
+void TEdit::SetMaxLength(int32_t Value) { edit_->setMaxLength(Value <= 0 ? 32767 : Value); }
+
+// --- TCustomMemo ------------------------------------------------------------
+
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner, new QPlainTextEdit) {
+  memo_ = static_cast<QPlainTextEdit*>(Widget());
+  QObject::connect(memo_, &QPlainTextEdit::textChanged, memo_, [this] { Change(); });
+  QPlainTextEdit* memo = memo_;
+  auto lines = [memo] {
+    QStringList all = memo->toPlainText().split(QLatin1Char('\n'));
+    if (!all.isEmpty() && all.back().isEmpty()) all.pop_back();  // the text ends with a line end
+    return all;
+  };
+  auto store = [memo](const QStringList& all) {
+    memo->setPlainText(all.isEmpty() ? QString() : all.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  };
+  lines_ = new TWidgetStrings({[lines] { return static_cast<int>(lines().size()); },
+                               [lines](int i) { return FromQString(lines()[i]); },
+                               [lines, store](int i, const std::string& s) {
+                                 QStringList all = lines();
+                                 all.insert(i, ToQString(s));
+                                 store(all);
+                               },
+                               [lines, store](int i) {
+                                 QStringList all = lines();
+                                 all.removeAt(i);
+                                 store(all);
+                               },
+                               [memo] { memo->clear(); }});
+}
+
+TCustomMemo::~TCustomMemo() { FreeObject(lines_); }
+
+std::string TCustomMemo::Caption() const {
+  QString text = memo_->toPlainText();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return FromQString(text);
+}
+
+void TCustomMemo::CaptionChanged() {
+  QString text = ToQString(caption_);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  memo_->setPlainText(text);
+}
+
+int32_t TCustomMemo::SelStart() const { return memo_->textCursor().selectionStart(); }
+void TCustomMemo::SetSelStart(int32_t Value) {
+  QTextCursor c = memo_->textCursor();
+  c.setPosition(Value);
+  memo_->setTextCursor(c);
+}
+int32_t TCustomMemo::SelLength() const {
+  QTextCursor c = memo_->textCursor();
+  return c.selectionEnd() - c.selectionStart();
+}
+void TCustomMemo::SetSelLength(int32_t Value) {
+  QTextCursor c = memo_->textCursor();
+  int start = c.selectionStart();
+  c.setPosition(start);
+  if (Value > 0) c.setPosition(start + Value, QTextCursor::KeepAnchor);
+  memo_->setTextCursor(c);
+}
+bool TCustomMemo::ReadOnly() const { return memo_->isReadOnly(); }
+void TCustomMemo::SetReadOnly(bool Value) { memo_->setReadOnly(Value); }
+
+// --- Buttons ----------------------------------------------------------------
+
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, new QPushButton) {
+  button_ = static_cast<QPushButton*>(Widget());
+  QObject::connect(button_, &QPushButton::clicked, button_, [this] { Guarded([&] { Click(); }); });
+}
+
+void TButton::CaptionChanged() { button_->setText(ToQString(caption_)); }
+bool TButton::Default() const { return button_->isDefault(); }
+void TButton::SetDefault(bool Value) { button_->setDefault(Value); }
+
+void TButton::Click() {
+  TControl::Click();
+  if (modalResult_ != 0)
+    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+}
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, new QCheckBox) {
+  box_ = static_cast<QCheckBox*>(Widget());
+  QObject::connect(box_, &QCheckBox::toggled, box_, [this] { Guarded([&] { Click(); }); });
+}
+
+void TCheckBox::CaptionChanged() { box_->setText(ToQString(caption_)); }
+bool TCheckBox::Checked() const { return box_->isChecked(); }
+void TCheckBox::SetChecked(bool Value) { box_->setChecked(Value); }
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new QRadioButton) {
+  button_ = static_cast<QRadioButton*>(Widget());
+  QObject::connect(button_, &QRadioButton::toggled, button_, [this](bool on) {
+    if (on) Guarded([&] { Click(); });
+  });
+}
+
+void TRadioButton::CaptionChanged() { button_->setText(ToQString(caption_)); }
+bool TRadioButton::Checked() const { return button_->isChecked(); }
+void TRadioButton::SetChecked(bool Value) { button_->setChecked(Value); }
+
+// --- Combo and list boxes -----------------------------------------------------
+
+TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QComboBox) {
+  combo_ = static_cast<QComboBox*>(Widget());
+  combo_->setEditable(true);
+  QComboBox* c = combo_;
+  items_ = new TWidgetStrings({[c] { return c->count(); },
+                               [c](int i) { return FromQString(c->itemText(i)); },
+                               [c](int i, const std::string& s) { c->insertItem(i, ToQString(s)); },
+                               [c](int i) { c->removeItem(i); }, [c] { c->clear(); }});
+  QObject::connect(combo_, &QComboBox::currentTextChanged, combo_, [this] {
+    Guarded([&] {
+      if (onChange_) onChange_(this);
+    });
+  });
+}
+
+TComboBox::~TComboBox() { FreeObject(items_); }
+std::string TComboBox::Caption() const { return FromQString(combo_->currentText()); }
+void TComboBox::CaptionChanged() { combo_->setEditText(ToQString(caption_)); }
+int32_t TComboBox::ItemIndex() const { return combo_->currentIndex(); }
+void TComboBox::SetItemIndex(int32_t Value) { combo_->setCurrentIndex(Value); }
+
+TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, new QListWidget) {
+  list_ = static_cast<QListWidget*>(Widget());
+  QListWidget* l = list_;
+  items_ = new TWidgetStrings({[l] { return l->count(); },
+                               [l](int i) { return FromQString(l->item(i)->text()); },
+                               [l](int i, const std::string& s) { l->insertItem(i, ToQString(s)); },
+                               [l](int i) { delete l->takeItem(i); }, [l] { l->clear(); }});
+  QObject::connect(list_, &QListWidget::itemClicked, list_, [this] { Guarded([&] { Click(); }); });
+}
+
+TListBox::~TListBox() { FreeObject(items_); }
+int32_t TListBox::ItemIndex() const { return list_->currentRow(); }
+void TListBox::SetItemIndex(int32_t Value) { list_->setCurrentRow(Value); }
+
+// --- Group boxes and panels -------------------------------------------------
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, new QGroupBox) {
+  Widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+void TGroupBox::CaptionChanged() {
+  static_cast<QGroupBox*>(Widget())->setTitle(ToQString(caption_));
+}
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new QFrame) {
+  auto* frame = static_cast<QFrame*>(Widget());
+  frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  frame->setFocusPolicy(Qt::NoFocus);
+  text_ = new QLabel(frame);
+  text_->setAlignment(Qt::AlignCenter);
+  text_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TPanel::CaptionChanged() { text_->setText(ToQString(caption_)); }
+
+bool TPanel::WidgetEvent(QEvent* Event) {
+  if (Event->type() == QEvent::Resize) {
+    text_->setGeometry(Widget()->rect());
+    text_->lower();
+  }
+  return TWinControl::WidgetEvent(Event);
+}

@@ -1,0 +1,264 @@
+// The standard controls: labels, edits and memos, buttons, check and radio
+// boxes, combo and list boxes, group boxes and panels. Each keeps its text
+// and items in its Qt widget.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/classes/lists.h"
+#include "platform/widgets/controls.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QCheckBox;
+class QRadioButton;
+class QComboBox;
+class QListWidget;
+class QGroupBox;
+class QFrame;
+
+// The lines of a widget (combo items, list items, memo lines) as TStrings:
+// every change goes straight to the widget.
+class TWidgetStrings : public TStrings {
+  KALO_CLASS(TWidgetStrings, TStrings)
+ public:
+  struct Access {
+    std::function<int()> count;
+    std::function<std::string(int)> get;
+    std::function<void(int, const std::string&)> insert;
+    std::function<void(int)> remove;
+    std::function<void()> clear;
+  };
+  explicit TWidgetStrings(Access access) : access_(std::move(access)) {}
+
+  int Count() const override { return access_.count(); }
+  std::string Get(int Index) const override;
+  void Insert(int Index, const std::string& S) override;
+  void Delete(int Index) override;
+  void Clear() override { access_.clear(); }
+
+ private:
+  void CheckIndex(int Index, int Limit) const;
+  Access access_;
+};
+
+class TLabel : public TControl {
+  KALO_CLASS(TLabel, TControl)
+ public:
+  TLabel() : TLabel(nullptr) {}
+  explicit TLabel(TComponent* AOwner);
+  bool WordWrap() const;
+  void SetWordWrap(bool Value);
+
+ protected:
+  void CaptionChanged() override;
+
+ private:
+  QLabel* label_;
+};
+
+class TCustomEdit : public TWinControl {
+  KALO_CLASS(TCustomEdit, TWinControl)
+ public:
+  // Leaving the edit puts the caret at the start with nothing selected.
+  TCustomEdit(TComponent* AOwner, QWidget* Widget);
+
+  std::string Text() const { return Caption(); }
+  void SetText(const std::string& Value) { SetCaption(Value); }
+  virtual int32_t SelStart() const = 0;
+  virtual void SetSelStart(int32_t Value) = 0;
+  virtual int32_t SelLength() const = 0;
+  virtual void SetSelLength(int32_t Value) = 0;
+  virtual bool ReadOnly() const = 0;
+  virtual void SetReadOnly(bool Value) = 0;
+
+  TNotifyEvent OnChange() const { return onChange_; }
+  void SetOnChange(TNotifyEvent Value) { onChange_ = Value; }
+
+  void hnd_Exit(TComEvent& event);
+
+ protected:
+  void Change();
+
+ private:
+  TNotifyEvent onChange_;
+};
+
+class TEdit : public TCustomEdit {
+  KALO_CLASS(TEdit, TCustomEdit)
+ public:
+  TEdit() : TEdit(nullptr) {}
+  explicit TEdit(TComponent* AOwner);
+
+  std::string Caption() const override;
+  int32_t SelStart() const override;
+  void SetSelStart(int32_t Value) override;
+  int32_t SelLength() const override;
+  void SetSelLength(int32_t Value) override;
+  bool ReadOnly() const override;
+  void SetReadOnly(bool Value) override;
+  int32_t MaxLength() const;
+  void SetMaxLength(int32_t Value);
+
+ protected:
+  void CaptionChanged() override;
+
+ private:
+  QLineEdit* edit_;
+};
+
+class TCustomMemo : public TCustomEdit {
+  KALO_CLASS(TCustomMemo, TCustomEdit)
+ public:
+  explicit TCustomMemo(TComponent* AOwner);
+  ~TCustomMemo() override;
+
+  std::string Caption() const override;
+  int32_t SelStart() const override;
+  void SetSelStart(int32_t Value) override;
+  int32_t SelLength() const override;
+  void SetSelLength(int32_t Value) override;
+  bool ReadOnly() const override;
+  void SetReadOnly(bool Value) override;
+  TStrings* Lines() const { return lines_; }
+  void SetLines(TStrings* Value) { lines_->Assign(Value); }
+
+ protected:
+  void CaptionChanged() override;
+
+ private:
+  QPlainTextEdit* memo_;
+  TWidgetStrings* lines_;
+};
+
+class TMemo : public TCustomMemo {
+  KALO_CLASS(TMemo, TCustomMemo)
+ public:
+  TMemo() : TMemo(nullptr) {}
+  explicit TMemo(TComponent* AOwner) : TCustomMemo(AOwner) {}
+};
+
+class TButton : public TWinControl {
+  KALO_CLASS(TButton, TWinControl)
+ public:
+  TButton() : TButton(nullptr) {}
+  explicit TButton(TComponent* AOwner);
+  // The answer a click gives the button's form when it is shown modally.
+  int32_t ModalResult() const { return modalResult_; }
+  void SetModalResult(int32_t Value) { modalResult_ = Value; }
+  bool Default() const;
+  void SetDefault(bool Value);
+  // The click and then the modal answer.
+  void Click() override;
+
+ protected:
+  void CaptionChanged() override;
+  bool ClickOnMouseUp() const override { return false; }
+
+ private:
+  QPushButton* button_;
+  int32_t modalResult_ = 0;
+};
+
+class TCheckBox : public TWinControl {
+  KALO_CLASS(TCheckBox, TWinControl)
+ public:
+  TCheckBox() : TCheckBox(nullptr) {}
+  explicit TCheckBox(TComponent* AOwner);
+  bool Checked() const;
+  // A change raises the click, as the user's would.
+  void SetChecked(bool Value);
+
+ protected:
+  void CaptionChanged() override;
+  bool ClickOnMouseUp() const override { return false; }
+
+ private:
+  QCheckBox* box_;
+};
+
+class TRadioButton : public TWinControl {
+  KALO_CLASS(TRadioButton, TWinControl)
+ public:
+  TRadioButton() : TRadioButton(nullptr) {}
+  explicit TRadioButton(TComponent* AOwner);
+  bool Checked() const;
+  void SetChecked(bool Value);
+
+ protected:
+  void CaptionChanged() override;
+  bool ClickOnMouseUp() const override { return false; }
+
+ private:
+  QRadioButton* button_;
+};
+
+class TComboBox : public TWinControl {
+  KALO_CLASS(TComboBox, TWinControl)
+ public:
+  TComboBox() : TComboBox(nullptr) {}
+  explicit TComboBox(TComponent* AOwner);
+  ~TComboBox() override;
+
+  TStrings* Items() const { return items_; }
+  void SetItems(TStrings* Value) { items_->Assign(Value); }
+  int32_t ItemIndex() const;
+  void SetItemIndex(int32_t Value);
+  std::string Text() const { return Caption(); }
+  void SetText(const std::string& Value) { SetCaption(Value); }
+  std::string Caption() const override;
+  TNotifyEvent OnChange() const { return onChange_; }
+  void SetOnChange(TNotifyEvent Value) { onChange_ = Value; }
+
+ protected:
+  void CaptionChanged() override;
+
+ private:
+  QComboBox* combo_;
+  TWidgetStrings* items_;
+  TNotifyEvent onChange_;
+};
+
+class TListBox : public TWinControl {
+  KALO_CLASS(TListBox, TWinControl)
+ public:
+  TListBox() : TListBox(nullptr) {}
+  explicit TListBox(TComponent* AOwner);
+  ~TListBox() override;
+
+  TStrings* Items() const { return items_; }
+  void SetItems(TStrings* Value) { items_->Assign(Value); }
+  int32_t ItemIndex() const;
+  void SetItemIndex(int32_t Value);
+
+ private:
+  QListWidget* list_;
+  TWidgetStrings* items_;
+};
+
+class TGroupBox : public TWinControl {
+  KALO_CLASS(TGroupBox, TWinControl)
+ public:
+  TGroupBox() : TGroupBox(nullptr) {}
+  explicit TGroupBox(TComponent* AOwner);
+
+ protected:
+  void CaptionChanged() override;
+};
+
+class TPanel : public TWinControl {
+  KALO_CLASS(TPanel, TWinControl)
+ public:
+  TPanel() : TPanel(nullptr) {}
+  explicit TPanel(TComponent* AOwner);
+  bool WidgetEvent(QEvent* Event) override;
+
+ protected:
+  void CaptionChanged() override;
+
+ private:
+  QLabel* text_;
+};

@@ -1,0 +1,111 @@
+#include "platform/widgets/widget_classes.h"
+
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
+
+KALO_PUBLISHED(TControl) {
+  p.Property("Left", &TControl::Left, &TControl::SetLeft);
+  p.Property("Top", &TControl::Top, &TControl::SetTop);
+  p.Property("Width", &TControl::Width, &TControl::SetWidth);
+  p.Property("Height", &TControl::Height, &TControl::SetHeight);
+  p.Property("Caption", &TControl::Caption, &TControl::SetCaption);
+  p.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(1);
+  p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
+  p.Property("Hint", &TControl::Hint, &TControl::SetHint);
+  p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TControl::OnClick, &TControl::SetOnClick);
+  p.Event<TNotifyEvent>("OnDblClick", "TNotifyEvent", &TControl::OnDblClick,
+                        &TControl::SetOnDblClick);
+  p.Event<TMouseEvent>("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown,
+                       &TControl::SetOnMouseDown);
+  p.Event<TMouseEvent>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+  p.Event<TContextPopupEvent>("OnContextPopup", "TContextPopupEvent", &TControl::OnContextPopup,
+                              &TControl::SetOnContextPopup);
+}
+
+KALO_PUBLISHED(TWinControl) {
+  p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+  p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
+  p.Event<TKeyEvent>("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+  p.Event<TKeyEvent>("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+  p.Event<TKeyPressEvent>("OnKeyPress", "TKeyPressEvent", &TWinControl::OnKeyPress,
+                          &TWinControl::SetOnKeyPress);
+  p.Event<TNotifyEvent>("OnEnter", "TNotifyEvent", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
+  p.Event<TNotifyEvent>("OnExit", "TNotifyEvent", &TWinControl::OnExit, &TWinControl::SetOnExit);
+}
+
+KALO_PUBLISHED(TCustomForm) {
+  p.Property<int32_t, void (TControl::*)(int32_t)>("ClientWidth", &TControl::ClientWidth,
+                                                   &TControl::SetClientWidth);
+  p.Property<int32_t, void (TControl::*)(int32_t)>("ClientHeight", &TControl::ClientHeight,
+                                                   &TControl::SetClientHeight);
+  p.Event<TNotifyEvent>("OnShow", "TNotifyEvent", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
+  p.Event<TCloseEvent>("OnClose", "TCloseEvent", &TCustomForm::OnClose, &TCustomForm::SetOnClose);
+  p.Event<TCloseQueryEvent>("OnCloseQuery", "TCloseQueryEvent", &TCustomForm::OnCloseQuery,
+                            &TCustomForm::SetOnCloseQuery);
+}
+
+KALO_PUBLISHED(TLabel) {
+  p.Property("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap).Default(0);
+}
+
+KALO_PUBLISHED(TCustomEdit) {
+  p.Property("Text", &TCustomEdit::Text, &TCustomEdit::SetText);
+  p.Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TCustomEdit::OnChange,
+                        &TCustomEdit::SetOnChange);
+}
+
+KALO_PUBLISHED(TEdit) {
+  p.Property("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0);
+}
+
+KALO_PUBLISHED(TCustomMemo) { p.Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines); }
+
+KALO_PUBLISHED(TButton) {
+  p.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(0);
+  p.Property("Default", &TButton::Default, &TButton::SetDefault).Default(0);
+}
+
+KALO_PUBLISHED(TCheckBox) {
+  p.Property("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(0);
+}
+
+KALO_PUBLISHED(TRadioButton) {
+  p.Property("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(0);
+}
+
+KALO_PUBLISHED(TComboBox) {
+  p.Property("Items", &TComboBox::Items, &TComboBox::SetItems);
+  p.Property("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex).Default(-1);
+  p.Property("Text", &TComboBox::Text, &TComboBox::SetText);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TComboBox::OnChange, &TComboBox::SetOnChange);
+}
+
+KALO_PUBLISHED(TListBox) {
+  p.Property("Items", &TListBox::Items, &TListBox::SetItems);
+  p.Property("ItemIndex", &TListBox::ItemIndex, &TListBox::SetItemIndex).Default(-1);
+}
+
+KALO_PUBLISHED(TTabSheet) {
+  p.Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl);
+}
+
+KALO_PUBLISHED(TPageControl) {
+  p.Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TPageControl::OnChange,
+                        &TPageControl::SetOnChange);
+}
+
+KALO_PUBLISHED(TStatusBar) {
+  p.Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
+}
+
+void RegisterWidgetClasses() {
+  RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
+                   TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
+                   TCheckBox::StaticClass(), TRadioButton::StaticClass(), TComboBox::StaticClass(),
+                   TListBox::StaticClass(), TGroupBox::StaticClass(), TPanel::StaticClass(),
+                   TPageControl::StaticClass(), TTabSheet::StaticClass(),
+                   TStatusBar::StaticClass()});
+}

@@ -1,0 +1,183 @@
+#include "platform/widgets/controls.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <vector>
+
+#include "platform/widgets/stdctrls.h"
+#include "widgets_fixture.h"
+
+namespace {
+
+class Recorder : public TObject {
+ public:
+  std::vector<std::string> calls;
+  bool handle = false;
+  uint16_t newKey = VK_DELETE;
+  char newChar = 0;
+
+  void hnd_Click(TComEvent& event) {
+    calls.push_back("bus:" + static_cast<TEvent_Control_Click*>(event.Data)->Control->Name());
+    event.Handled = handle;
+  }
+  void OnClick(TObject*) { calls.push_back("OnClick"); }
+  void hnd_KeyDown(TComEvent& event) {
+    auto* d = static_cast<TEvent_Control_Key*>(event.Data);
+    calls.push_back("keydown " + std::to_string(d->Key));
+    d->Key = newKey;
+  }
+  void hnd_KeyPress(TComEvent& event) {
+    static_cast<TEvent_Control_KeyPress*>(event.Data)->Key = newChar;
+  }
+  void hnd_MouseDown(TComEvent& event) {
+    calls.push_back("bus mouse");
+    event.Handled = true;
+  }
+  void OnMouseDown(TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+    calls.push_back("OnMouseDown");
+  }
+  void hnd_Parent(TComEvent& event) {
+    calls.push_back("parent");
+    PassEvent(event);
+  }
+};
+
+void Type(TControl* control, int qtKey, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(control->Widget(), &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(control->Widget(), &release);
+}
+
+}  // namespace
+
+class ControlsTest : public WidgetsTest {};
+
+TEST_F(ControlsTest, ClickRaisesTheBusEventAndThenOnClick) {
+  TForm form;
+  auto* button = new TButton(&form);
+  button->SetName("btnOk");
+  button->SetParent(&form);
+  Recorder r;
+  InstallEventHandler(button, kEvControlClick, TComEventHandler::Bind<&Recorder::hnd_Click>(&r));
+  button->SetOnClick(TNotifyEvent::Bind<&Recorder::OnClick>(&r));
+
+  static_cast<QPushButton*>(button->Widget())->click();  // as the user's click arrives
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"bus:btnOk", "OnClick"}));
+
+  r.calls.clear();
+  r.handle = true;
+  button->Click();
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"bus:btnOk"}));
+  RemoveEventHandler(button, kEvControlClick, TComEventHandler::Bind<&Recorder::hnd_Click>(&r));
+}
+
+TEST_F(ControlsTest, AMouseHandlerThatHandlesKeepsOnMouseDownFromRunning) {
+  TForm form;
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  Recorder r;
+  panel->SetOnMouseDown(TMouseEvent::Bind<&Recorder::OnMouseDown>(&r));
+  panel->MouseDown(mbLeft, 0, 1, 1);
+  InstallEventHandler(panel, kEvControlMouseDown,
+                      TComEventHandler::Bind<&Recorder::hnd_MouseDown>(&r));
+  panel->MouseDown(mbLeft, 0, 1, 1);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"OnMouseDown", "bus mouse"}));
+}
+
+// What reaches an edit when a key-down handler leaves Key as it is, zeroes
+// it, or a key-press handler changes or drops the character.
+TEST_F(ControlsTest, KeyHandlersDecideWhatIsTyped) {
+  struct Case {
+    const char* what;
+    uint16_t keyDownAnswer;  // VK_DELETE: leave Key alone (a marker here)
+    char keyPressAnswer;     // 0: drop; 'x': leave alone
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"untouched", VK_DELETE, 'x', "a"},
+      {"key zeroed", 0, 'x', ""},
+      {"character dropped", VK_DELETE, 0, ""},
+      {"character changed", VK_DELETE, 'Ж', "Ж"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    Recorder r;
+    if (c.keyDownAnswer != VK_DELETE) {
+      r.newKey = c.keyDownAnswer;
+      InstallEventHandler(edit, kEvControlKeyDown,
+                          TComEventHandler::Bind<&Recorder::hnd_KeyDown>(&r));
+    }
+    if (c.keyPressAnswer != 'x') {
+      r.newChar = c.keyPressAnswer;
+      InstallEventHandler(edit, kEvControlKeyPress,
+                          TComEventHandler::Bind<&Recorder::hnd_KeyPress>(&r));
+    }
+    Type(edit, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(edit->Text(), c.typed);
+    if (c.keyDownAnswer != VK_DELETE) {
+      EXPECT_EQ(r.calls, (std::vector<std::string>{"keydown 65"}));
+    }
+  }
+}
+
+TEST_F(ControlsTest, LeavingAnEditPutsTheCaretAtTheStart) {
+  TForm form;
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  edit->SetText("Иванов");
+  auto* line = static_cast<QLineEdit*>(edit->Widget());
+  line->setSelection(2, 3);
+  edit->DoExit();
+  EXPECT_EQ(edit->SelStart(), 0);
+  EXPECT_EQ(edit->SelLength(), 0);
+}
+
+TEST_F(ControlsTest, ParentChangeGoesThroughTheBusAndRefusesCycles) {
+  TForm form;
+  auto* outer = new TPanel(&form);
+  auto* inner = new TPanel(&form);
+  outer->SetParent(&form);
+  Recorder r;
+  InstallEventHandler(inner, kEvControlParentChange,
+                      TComEventHandler::Bind<&Recorder::hnd_Parent>(&r));
+  inner->SetParent(outer);
+  inner->SetParent(outer);  // no change, no event
+  EXPECT_EQ(r.calls, std::vector<std::string>{"parent"});
+  EXPECT_EQ(inner->Widget()->parentWidget(), outer->Widget());
+  ASSERT_EQ(outer->ControlCount(), 1);
+  EXPECT_THROW(outer->SetParent(inner), EInvalidOperation);
+  EXPECT_THROW(outer->SetParent(outer), EInvalidOperation);
+}
+
+TEST_F(ControlsTest, ScalingMultipliesPlacesAndSizesOfChildren) {
+  TForm form;
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(10, 20, 100, 50);
+  auto* label = new TLabel(&form);
+  label->SetParent(panel);
+  label->SetBounds(3, 4, 30, 13);
+  panel->ChangeScale(3, 2);
+  EXPECT_EQ(panel->Left(), 15);
+  EXPECT_EQ(panel->Height(), 75);
+  EXPECT_EQ(label->Left(), 5);  // 4.5 rounds away from zero
+  EXPECT_EQ(label->Height(), 20);
+}
+
+TEST_F(ControlsTest, FreeingAParentLeavesItsChildrenWhole) {
+  TForm form;
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(panel);
+  FreeObject(panel);
+  EXPECT_EQ(edit->Parent(), nullptr);
+  edit->SetText("жив");
+  EXPECT_EQ(edit->Text(), "жив");
+}

@@ -1,0 +1,224 @@
+#include "platform/widgets/forms.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <vector>
+
+#include "core/idle/idle.h"
+#include "core/sys/message_box.h"
+#include "platform/os/clipboard.h"
+#include "platform/widgets/qt_text.h"
+#include "platform/widgets/stdctrls.h"
+#include "widgets_fixture.h"
+
+namespace {
+
+class FormWatcher : public TObject {
+ public:
+  std::vector<std::string> calls;
+  bool canClose = true;
+  TCloseAction action = caHide;
+  std::string exceptionText;
+  TObject* exceptionSender = nullptr;
+  int keepRunning = 0;
+
+  void hnd_CloseQuery(TComEvent& event) {
+    calls.push_back("query");
+    static_cast<TEvent_Form_CloseQuery*>(event.Data)->CanClose = canClose;
+    event.Handled = !canClose;
+  }
+  void OnCloseQuery(TObject*, bool&) { calls.push_back("OnCloseQuery"); }
+  void hnd_Close(TComEvent& event) {
+    calls.push_back("close");
+    static_cast<TEvent_Form_Close*>(event.Data)->Action = action;
+  }
+  void hnd_AppClose(TComEvent& event) {
+    calls.push_back("app close " +
+                    std::to_string(static_cast<TEvent_Form_Close*>(event.Data)->Action));
+  }
+  void OnShow(TObject*) { calls.push_back("OnShow"); }
+  void hnd_Exception(TComEvent& event) {
+    auto* d = static_cast<TEvent_App_Exception*>(event.Data);
+    exceptionText = d->E->Message();
+    exceptionSender = d->Sender;
+    event.Handled = true;
+  }
+  void OnClickRaises(TObject*) { throw EConvertError("Неверная дата заезда"); }
+  void OnClickAborts(TObject*) {
+    EAbort e("silent");
+    e.SetExceptionFlag(0, false);
+    throw e;
+  }
+  void OnClickAbortsLogged(TObject*) { throw EAbort("logged"); }
+  void hnd_Terminate(TComEvent& event) {
+    if (keepRunning-- > 0) *static_cast<bool*>(event.Data) = true;
+    calls.push_back("terminate");
+  }
+  void hnd_Tab(TComEvent& event) {
+    calls.push_back("tab");
+    event.Handled = true;
+  }
+};
+
+}  // namespace
+
+class FormsTest : public WidgetsTest {};
+
+TEST_F(FormsTest, ACloseQueryVetoKeepsTheFormOpen) {
+  TForm form;
+  FormWatcher w;
+  form.SetOnShow(TNotifyEvent::Bind<&FormWatcher::OnShow>(&w));
+  form.SetOnCloseQuery(TCloseQueryEvent::Bind<&FormWatcher::OnCloseQuery>(&w));
+  InstallEventHandler(&form, kEvFormCloseQuery,
+                      TComEventHandler::Bind<&FormWatcher::hnd_CloseQuery>(&w));
+  form.Show();
+  w.canClose = false;
+  form.Close();
+  EXPECT_TRUE(form.Widget()->isVisible());
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"OnShow", "query"}));
+
+  // Asked again, and allowed: the close event and its application-level twin
+  // see one record, and the action decides.
+  w.calls.clear();
+  w.canClose = true;
+  w.action = caNone;
+  InstallEventHandler(&form, kEvFormClose, TComEventHandler::Bind<&FormWatcher::hnd_Close>(&w));
+  InstallAppEventHandler(kEvAppFormClose, TComEventHandler::Bind<&FormWatcher::hnd_AppClose>(&w));
+  form.Close();
+  EXPECT_TRUE(form.Widget()->isVisible());
+  w.action = caHide;
+  form.Close();
+  EXPECT_FALSE(form.Widget()->isVisible());
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"query", "OnCloseQuery", "close", "app close 0",
+                                               "query", "OnCloseQuery", "close", "app close 1"}));
+  RemoveAppEventHandler(kEvAppFormClose, TComEventHandler::Bind<&FormWatcher::hnd_AppClose>(&w));
+}
+
+TEST_F(FormsTest, TheWindowsCloseButtonAsksTheForm) {
+  TForm form;
+  FormWatcher w;
+  w.canClose = false;
+  InstallEventHandler(&form, kEvFormCloseQuery,
+                      TComEventHandler::Bind<&FormWatcher::hnd_CloseQuery>(&w));
+  form.Show();
+  form.Widget()->close();
+  EXPECT_TRUE(form.Widget()->isVisible());
+  EXPECT_EQ(w.calls, std::vector<std::string>{"query"});
+}
+
+TEST_F(FormsTest, ExceptionsOfHandlersReachTheApplication) {
+  FormWatcher w;
+  struct Case {
+    const char* what;
+    TNotifyEvent handler;
+    std::string reported;
+  };
+  const Case cases[] = {
+      {"an error", TNotifyEvent::Bind<&FormWatcher::OnClickRaises>(&w), "Неверная дата заезда"},
+      {"a silent abort", TNotifyEvent::Bind<&FormWatcher::OnClickAborts>(&w), ""},
+      {"an abort marked for the log", TNotifyEvent::Bind<&FormWatcher::OnClickAbortsLogged>(&w),
+       "logged"},
+  };
+  InstallAppEventHandler(kEvAppException, TComEventHandler::Bind<&FormWatcher::hnd_Exception>(&w));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm form;
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetOnClick(c.handler);
+    w.exceptionText.clear();
+    w.exceptionSender = nullptr;
+    static_cast<QPushButton*>(button->Widget())->click();
+    EXPECT_EQ(w.exceptionText, c.reported);
+    EXPECT_EQ(w.exceptionSender, c.reported.empty() ? nullptr : button);
+  }
+  RemoveAppEventHandler(kEvAppException, TComEventHandler::Bind<&FormWatcher::hnd_Exception>(&w));
+}
+
+TEST_F(FormsTest, TheTabKeyGoesThroughTheBusBeforeMovingOn) {
+  TForm form;
+  auto* first = new TEdit(&form);
+  auto* second = new TEdit(&form);
+  first->SetParent(&form);
+  second->SetParent(&form);
+  form.Show();
+  QApplication::setActiveWindow(form.Widget());
+  first->SetFocus();
+  form.TabKey(first, false);
+  EXPECT_TRUE(second->Focused());
+  form.TabKey(second, false);
+  EXPECT_TRUE(first->Focused());
+  FormWatcher w;
+  InstallEventHandler(first, kEvFormTab, TComEventHandler::Bind<&FormWatcher::hnd_Tab>(&w));
+  form.TabKey(first, false);
+  EXPECT_TRUE(first->Focused());
+  EXPECT_EQ(w.calls, std::vector<std::string>{"tab"});
+}
+
+TEST_F(FormsTest, AModalFormEndsWithItsButtonsAnswer) {
+  TForm form;
+  auto* ok = new TButton(&form);
+  ok->SetParent(&form);
+  ok->SetModalResult(mrOk);
+  QTimer::singleShot(0, ok->Widget(), [ok] { static_cast<QPushButton*>(ok->Widget())->click(); });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_FALSE(form.Widget()->isVisible());
+}
+
+TEST_F(FormsTest, IdleClientsRunWhenTheLoopGoesIdle) {
+  int runs = 0;
+  struct Work {
+    int* runs;
+    void Run() {
+      if (++*runs == 3) QCoreApplication::exit(0);
+    }
+  } work{&runs};
+  Owned<TIdleClient> client =
+      MakeOwned<TIdleClient>(Application()->IdleManager(), TIdleMethod::Bind<&Work::Run>(&work));
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [] {});  // start the loop's first wait
+  loop.exec();
+  EXPECT_EQ(runs, 3);
+
+  // Without work waiting the driver says so, and nothing keeps waking the loop.
+  client->Enabled = false;
+  EXPECT_FALSE(Application()->Idle());
+  client->Enabled = true;
+  EXPECT_TRUE(Application()->Idle());
+}
+
+TEST_F(FormsTest, ATerminateHandlerCanKeepTheApplicationRunning) {
+  FormWatcher w;
+  w.keepRunning = 1;
+  InstallAppEventHandler(kEvAppTerminate, TComEventHandler::Bind<&FormWatcher::hnd_Terminate>(&w));
+  QTimer::singleShot(0, [] { Application()->Terminate(); });
+  QTimer::singleShot(0, [] { QTimer::singleShot(0, [] { Application()->Terminate(); }); });
+  Application()->Run();
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"terminate", "terminate"}));
+  RemoveAppEventHandler(kEvAppTerminate, TComEventHandler::Bind<&FormWatcher::hnd_Terminate>(&w));
+}
+
+TEST_F(FormsTest, MessageBoxesAreDesktopDialogs) {
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("Delete")));
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(MessageBox("Delete the booking?", kMbKindConfirmation | kMbYesNo), kMbResultNo);
+}
+
+TEST_F(FormsTest, ClipboardTextIsTheDesktops) {
+  os::CurrentClipboard()->Replace({{os::kClipboardText, std::string("Номер 12\0", 9)}});
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf16(u"Номер 12"));
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"Счёт"));
+  std::string bytes;
+  ASSERT_TRUE(os::CurrentClipboard()->Get(os::kClipboardText, &bytes));
+  EXPECT_EQ(bytes, std::string("Счёт\0", 5));
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"中"));
+  EXPECT_FALSE(os::CurrentClipboard()->Get(os::kClipboardText, &bytes));
+}

@@ -1,0 +1,27 @@
+// The visual layer for tests: started once for the test program (windows
+// are drawn off screen), stopped at its end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/classes/component_text.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/widgets/forms.h"
+
+class WidgetsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartWidgets(); }
+};
+
+// A binary "TPF0" stream made from its text form.
+inline Owned<TMemoryStream> FormStream(const std::string& text) {
+  auto in = MakeOwned<TMemoryStream>();
+  in->WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+  in->SetPosition(0);
+  auto out = MakeOwned<TMemoryStream>();
+  ObjectTextToBinary(*in, *out);
+  out->SetPosition(0);
+  return out;
+}
