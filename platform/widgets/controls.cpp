@@ -153,7 +153,14 @@ void TControl::DefaultParentChange(TComEvent& event) {
     next->controls_.push_back(this);
     widget_->setVisible(visible_);
     next->ChildAdded(this);
+    if (align_ != alNone) next->AlignControls();
   }
+}
+
+void TControl::SetAlign(TAlign Value) {
+  if (Value == align_) return;
+  align_ = Value;
+  if (parent_ != nullptr) parent_->AlignControls();
 }
 
 int32_t TControl::Left() const { return widget_->x(); }
@@ -167,6 +174,7 @@ void TControl::SetHeight(int32_t Value) { SetBounds(Left(), Top(), Width(), Valu
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   widget_->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
+  BoundsChanged();
 }
 
 void TControl::SetCaption(const std::string& Value) {
@@ -371,6 +379,37 @@ void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     if (c->Owner() == Root) Proc(c);
 }
 
+void TWinControl::AlignControls() {
+  QRect free = ClientWidget()->rect();
+  for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (TControl* c : controls_) {
+      if (c->Align() != pass || !c->Visible()) continue;
+      int w = c->Width(), h = c->Height();
+      switch (pass) {
+        case alTop:
+          c->SetBounds(free.left(), free.top(), free.width(), h);
+          free.setTop(free.top() + h);
+          break;
+        case alBottom:
+          c->SetBounds(free.left(), free.bottom() + 1 - h, free.width(), h);
+          free.setBottom(free.bottom() - h);
+          break;
+        case alLeft:
+          c->SetBounds(free.left(), free.top(), w, free.height());
+          free.setLeft(free.left() + w);
+          break;
+        case alRight:
+          c->SetBounds(free.right() + 1 - w, free.top(), w, free.height());
+          free.setRight(free.right() - w);
+          break;
+        default:
+          c->SetBounds(free.left(), free.top(), free.width(), free.height());
+          break;
+      }
+    }
+  }
+}
+
 bool TWinControl::KeyEvent(QEvent* Event) {
   auto* e = static_cast<QKeyEvent*>(Event);
   if (retyping_) return false;  // our own corrected key, on its way to the widget
@@ -409,6 +448,9 @@ bool TWinControl::WidgetEvent(QEvent* Event) {
     case QEvent::FocusIn:
       DoEnter();
       return false;
+    case QEvent::Resize:
+      AlignControls();
+      return TControl::WidgetEvent(Event);
     case QEvent::FocusOut:
       DoExit();
       return false;

@@ -27,6 +27,11 @@ class TControlFilter;
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 KALO_ENUM_TYPE(TMouseButton, "TMouseButton", {"mbLeft", "mbRight", "mbMiddle"})
 
+// Where a control stands in its parent: along an edge (with the parent's
+// width or height) or filling what the edges leave.
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+KALO_ENUM_TYPE(TAlign, "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"})
+
 // Shift state bits.
 using TShiftState = uint8_t;
 inline constexpr TShiftState ssShift = 1;
@@ -158,6 +163,9 @@ class TControl : public TComponent {
   void SetVisible(bool Value);
   bool Enabled() const;
   void SetEnabled(bool Value);
+  TAlign Align() const { return align_; }
+  // Lays the parent's aligned controls out again.
+  void SetAlign(TAlign Value);
   std::string Hint() const;
   void SetHint(const std::string& Value);
 
@@ -195,6 +203,8 @@ class TControl : public TComponent {
  protected:
   // The caption reaches the widget here; the base keeps it only.
   virtual void CaptionChanged() {}
+  // After SetBounds (a hidden widget hears of no resize until it is shown).
+  virtual void BoundsChanged() {}
   // Whether a mouse release over the control counts as a click (widgets
   // that report clicks by themselves answer false).
   virtual bool ClickOnMouseUp() const { return true; }
@@ -218,6 +228,7 @@ class TControl : public TComponent {
   TWinControl* parent_ = nullptr;
   bool visible_ = true;
   bool mouseDownInside_ = false;
+  TAlign align_ = alNone;
   TNotifyEvent onClick_;
   TNotifyEvent onDblClick_;
   TMouseEvent onMouseDown_;
@@ -267,10 +278,14 @@ class TWinControl : public TControl {
 
   // Where child widgets go: the widget itself, or an inner page.
   virtual QWidget* ClientWidget() const { return Widget(); }
+  // Puts the aligned children along the edges, in the order they joined,
+  // and the client-aligned ones into what is left.
+  void AlignControls();
 
  protected:
-  // Called when a child joins (after its widget moved in) or leaves.
+  // Called when a child joins, after its widget moved in.
   virtual void ChildAdded(TControl* Child) { (void)Child; }
+  void BoundsChanged() override { AlignControls(); }
 
  private:
   friend class TControl;

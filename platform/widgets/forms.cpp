@@ -221,9 +221,7 @@ bool TCustomForm::WidgetEvent(QEvent* Event) {
     Close();
     return true;
   }
-  if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease)
-    return TWinControl::WidgetEvent(Event);
-  return TControl::WidgetEvent(Event);
+  return TWinControl::WidgetEvent(Event);
 }
 
 // --- TFrame -----------------------------------------------------------------

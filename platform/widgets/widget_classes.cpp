@@ -13,6 +13,7 @@ KALO_PUBLISHED(TControl) {
   p.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(1);
   p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
   p.Property("Hint", &TControl::Hint, &TControl::SetHint);
+  p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
   p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TControl::OnClick, &TControl::SetOnClick);
   p.Event<TNotifyEvent>("OnDblClick", "TNotifyEvent", &TControl::OnDblClick,
                         &TControl::SetOnDblClick);

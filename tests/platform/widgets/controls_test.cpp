@@ -181,3 +181,30 @@ TEST_F(ControlsTest, FreeingAParentLeavesItsChildrenWhole) {
   edit->SetText("жив");
   EXPECT_EQ(edit->Text(), "жив");
 }
+
+TEST_F(ControlsTest, AlignedControlsShareTheirParentAndFollowItsSize) {
+  TForm form;
+  form.SetBounds(0, 0, 400, 300);
+  struct Case {
+    TAlign align;
+    int size;  // height for top and bottom, width for left and right
+    QRect expected;
+  };
+  const Case cases[] = {{alTop, 30, QRect(0, 0, 400, 30)},
+                        {alBottom, 20, QRect(0, 280, 400, 20)},
+                        {alLeft, 50, QRect(0, 30, 50, 250)},
+                        {alRight, 60, QRect(340, 30, 60, 250)},
+                        {alClient, 0, QRect(50, 30, 290, 250)}};
+  std::vector<TPanel*> panels;
+  for (const Case& c : cases) {
+    auto* p = new TPanel(&form);
+    p->SetBounds(5, 5, c.size, c.size);
+    p->SetAlign(c.align);
+    p->SetParent(&form);
+    panels.push_back(p);
+  }
+  for (size_t i = 0; i < panels.size(); ++i)
+    EXPECT_EQ(panels[i]->Widget()->geometry(), cases[i].expected);
+  form.SetBounds(0, 0, 500, 300);
+  EXPECT_EQ(panels[4]->Widget()->geometry(), QRect(50, 30, 390, 250));
+}

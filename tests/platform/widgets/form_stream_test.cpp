@@ -99,10 +99,8 @@ const char kGuestForm[] = R"(object frmGuest: TfrmGuest
     ModalResult = 2
   end
   object sbInfo: TStatusBar
-    Left = 0
-    Top = 276
-    Width = 420
     Height = 24
+    Align = alBottom
     SimpleText = 'Номер 214, этаж 2'
   end
 end
@@ -152,7 +150,9 @@ TEST_F(FormStreamTest, AStoredFormShowsItsControlsWhereTheStreamPutsThem) {
   EXPECT_EQ((std::vector<int>{ok->Left(), ok->Top(), ok->Width(), ok->Height()}),
             (std::vector<int>{220, 220, 90, 28}));
   EXPECT_EQ(ok->Widget()->geometry(), QRect(220, 220, 90, 28));
-  EXPECT_EQ(Find<TStatusBar>(form.get(), "sbInfo")->SimpleText(), "Номер 214, этаж 2");
+  auto* status = Find<TStatusBar>(form.get(), "sbInfo");
+  EXPECT_EQ(status->SimpleText(), "Номер 214, этаж 2");
+  EXPECT_EQ(status->Widget()->geometry(), QRect(0, 276, 420, 24));
 }
 
 TEST_F(FormStreamTest, AFormWrittenBackReadsTheSame) {
