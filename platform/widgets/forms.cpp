@@ -13,6 +13,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/stream.h"
 #include "platform/widgets/desktop_hooks.h"
+#include "platform/widgets/printers.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/widget_classes.h"
 
@@ -460,6 +461,7 @@ void StartWidgets() {
 void StopWidgets() {
   if (gApplication == nullptr) return;
   RemoveDesktopHooks();
+  FreePrinter();
   FreeAndNil(gScreen);
   FreeAndNil(gApplication);
 }

@@ -1,0 +1,165 @@
+#include "platform/widgets/graphics.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "platform/widgets/qt_text.h"
+
+QColor ToQColor(TColor Color) {
+  return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
+void TGraphicsObject::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+void TFont::SetName(const std::string& Value) {
+  name_ = Value;
+  Changed();
+}
+void TFont::SetSize(int32_t Value) {
+  size_ = Value;
+  Changed();
+}
+void TFont::SetStyle(TFontStyles Value) {
+  style_ = Value;
+  Changed();
+}
+void TFont::SetColor(TColor Value) {
+  color_ = Value;
+  Changed();
+}
+
+void TFont::Assign(TPersistent* Source) {
+  if (auto* f = dynamic_cast<TFont*>(Source)) {
+    name_ = f->name_;
+    size_ = f->size_;
+    style_ = f->style_;
+    color_ = f->color_;
+    Changed();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+QFont TFont::ToQFont() const {
+  QFont f(ToQString(name_));
+  f.setPointSize(size_ > 0 ? size_ : 9);
+  f.setBold(style_ & fsBold);
+  f.setItalic(style_ & fsItalic);
+  f.setUnderline(style_ & fsUnderline);
+  f.setStrikeOut(style_ & fsStrikeOut);
+  return f;
+}
+
+void TPen::SetColor(TColor Value) {
+  color_ = Value;
+  Changed();
+}
+void TPen::SetWidth(int32_t Value) {
+  width_ = Value < 1 ? 1 : Value;
+  Changed();
+}
+void TPen::SetStyle(TPenStyle Value) {
+  style_ = Value;
+  Changed();
+}
+void TBrush::SetColor(TColor Value) {
+  color_ = Value;
+  Changed();
+}
+void TBrush::SetStyle(TBrushStyle Value) {
+  style_ = Value;
+  Changed();
+}
+
+TCanvas::TCanvas(QPaintDevice* Device)
+    : device_(Device),
+      font_(MakeOwned<TFont>()),
+      pen_(MakeOwned<TPen>()),
+      brush_(MakeOwned<TBrush>()) {}
+
+TCanvas::~TCanvas() { Release(); }
+
+void TCanvas::SetDevice(QPaintDevice* Device) {
+  Release();
+  device_ = Device;
+}
+
+void TCanvas::Release() {
+  if (painter_ != nullptr) painter_->end();
+  painter_.reset();
+}
+
+QPainter& TCanvas::Painter() {
+  if (painter_ == nullptr) {
+    if (device_ == nullptr) throw EInvalidOperation("Холст не связан с устройством вывода");
+    painter_ = std::make_unique<QPainter>(device_);
+  }
+  return *painter_;
+}
+
+void TCanvas::ApplyPen() {
+  static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::NoPen};
+  QPen pen(ToQColor(pen_->Color()));
+  pen.setWidth(pen_->Width());
+  pen.setStyle(kStyles[pen_->Style()]);
+  Painter().setPen(pen);
+}
+
+void TCanvas::ApplyBrush() {
+  Painter().setBrush(brush_->Style() == bsClear ? QBrush(Qt::NoBrush)
+                                                : QBrush(ToQColor(brush_->Color())));
+}
+
+void TCanvas::MoveTo(int32_t X, int32_t Y) {
+  penX_ = X;
+  penY_ = Y;
+}
+
+void TCanvas::LineTo(int32_t X, int32_t Y) {
+  ApplyPen();
+  Painter().drawLine(penX_, penY_, X, Y);
+  MoveTo(X, Y);
+}
+
+void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  ApplyPen();
+  ApplyBrush();
+  Painter().drawRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);
+}
+
+void TCanvas::FillRect(const TRect& Rect) {
+  if (brush_->Style() == bsClear) return;
+  Painter().fillRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
+                     ToQColor(brush_->Color()));
+}
+
+void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
+  QPainter& p = Painter();
+  p.setFont(font_->ToQFont());
+  QString text = ToQString(Text);
+  QFontMetrics m(p.font(), device_);
+  QRect box(X, Y, m.horizontalAdvance(text), m.height());
+  if (brush_->Style() != bsClear) p.fillRect(box, ToQColor(brush_->Color()));
+  p.setPen(ToQColor(font_->Color()));
+  p.drawText(X, Y + m.ascent(), text);
+  MoveTo(X + box.width(), Y);
+}
+
+void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::string& Text) {
+  QPainter& p = Painter();
+  p.save();
+  p.setClipRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
+  TextOut(X, Y, Text);
+  p.restore();
+}
+
+int32_t TCanvas::TextWidth(const std::string& Text) {
+  return QFontMetrics(font_->ToQFont(), device_).horizontalAdvance(ToQString(Text));
+}
+
+int32_t TCanvas::TextHeight(const std::string&) {
+  return QFontMetrics(font_->ToQFont(), device_).height();
+}

@@ -1,0 +1,142 @@
+// Drawing: colours, fonts, pens, brushes and the canvas that paints with
+// them on a Qt paint device (a picture, a printer's page, a widget while it
+// paints).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/classes/persistent.h"
+
+class QPaintDevice;
+class QPainter;
+class QFont;
+class QColor;
+
+// A colour as 0x00BBGGRR.
+using TColor = int32_t;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
+QColor ToQColor(TColor Color);
+
+// Font style bits.
+using TFontStyles = uint8_t;
+inline constexpr TFontStyles fsBold = 1;
+inline constexpr TFontStyles fsItalic = 2;
+inline constexpr TFontStyles fsUnderline = 4;
+inline constexpr TFontStyles fsStrikeOut = 8;
+
+struct TRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// A change of a font, pen or brush is told through OnChange.
+class TGraphicsObject : public TPersistent {
+  KALO_CLASS(TGraphicsObject, TPersistent)
+ public:
+  TNotifyEvent OnChange;
+
+ protected:
+  void Changed();
+};
+
+class TFont : public TGraphicsObject {
+  KALO_CLASS(TFont, TGraphicsObject)
+ public:
+  std::string Name() const { return name_; }
+  void SetName(const std::string& Value);
+  // Points.
+  int32_t Size() const { return size_; }
+  void SetSize(int32_t Value);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles Value);
+  TColor Color() const { return color_; }
+  void SetColor(TColor Value);
+  void Assign(TPersistent* Source) override;
+  QFont ToQFont() const;
+
+ private:
+  std::string name_ = "DejaVu Sans";
+  int32_t size_ = 9;
+  TFontStyles style_ = 0;
+  TColor color_ = clBlack;
+};
+
+enum TPenStyle : uint8_t { psSolid, psDash, psDot, psClear };
+enum TBrushStyle : uint8_t { bsSolid, bsClear };
+
+class TPen : public TGraphicsObject {
+  KALO_CLASS(TPen, TGraphicsObject)
+ public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor Value);
+  int32_t Width() const { return width_; }
+  void SetWidth(int32_t Value);
+  TPenStyle Style() const { return style_; }
+  void SetStyle(TPenStyle Value);
+
+ private:
+  TColor color_ = clBlack;
+  int32_t width_ = 1;
+  TPenStyle style_ = psSolid;
+};
+
+class TBrush : public TGraphicsObject {
+  KALO_CLASS(TBrush, TGraphicsObject)
+ public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor Value);
+  TBrushStyle Style() const { return style_; }
+  void SetStyle(TBrushStyle Value);
+
+ private:
+  TColor color_ = clWhite;
+  TBrushStyle style_ = bsSolid;
+};
+
+// Paints on a device; text is 1251. The painter is opened on first use and
+// closed by Release (or with the canvas).
+class TCanvas : public TPersistent {
+  KALO_CLASS(TCanvas, TPersistent)
+ public:
+  // The device is the caller's and must outlive the painting.
+  explicit TCanvas(QPaintDevice* Device = nullptr);
+  ~TCanvas() override;
+
+  // Ends the painting on the current device and takes another (or none).
+  void SetDevice(QPaintDevice* Device);
+  void Release();
+
+  TFont* Font() const { return font_.get(); }
+  TPen* Pen() const { return pen_.get(); }
+  TBrush* Brush() const { return brush_.get(); }
+
+  void MoveTo(int32_t X, int32_t Y);
+  void LineTo(int32_t X, int32_t Y);
+  // Outlined with the pen, filled with the brush; Right and Bottom excluded.
+  void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+  void FillRect(const TRect& Rect);
+  void TextOut(int32_t X, int32_t Y, const std::string& Text);
+  // The text clipped to Rect, starting at X, Y.
+  void TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::string& Text);
+  int32_t TextWidth(const std::string& Text);
+  int32_t TextHeight(const std::string& Text);
+
+ private:
+  QPainter& Painter();
+  void ApplyPen();
+  void ApplyBrush();
+
+  QPaintDevice* device_;
+  std::unique_ptr<QPainter> painter_;
+  Owned<TFont> font_;
+  Owned<TPen> pen_;
+  Owned<TBrush> brush_;
+  int32_t penX_ = 0, penY_ = 0;
+};

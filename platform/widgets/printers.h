@@ -1,0 +1,56 @@
+// The printer: pages drawn on its canvas go to a PDF file (FileName) or to
+// the system's printer named by PrinterName.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/widgets/graphics.h"
+
+class QPrinter;
+
+class TPrinter : public TPersistent {
+  KALO_CLASS(TPrinter, TPersistent)
+ public:
+  TPrinter();
+  ~TPrinter() override;
+
+  // A PDF file to write; empty prints on PrinterName.
+  std::string FileName() const { return fileName_; }
+  void SetFileName(const std::string& Value);
+  std::string PrinterName() const;
+  void SetPrinterName(const std::string& Value);
+  std::string Title() const { return title_; }
+  void SetTitle(const std::string& Value) { title_ = Value; }
+
+  // Raises EPrinter when a document is already (or not yet) begun.
+  void BeginDoc();
+  void NewPage();
+  void EndDoc();
+  // Throws the pages drawn so far away.
+  void Abort();
+  bool Printing() const { return printing_; }
+  int PageNumber() const { return pageNumber_; }
+  // The page's printable size in device pixels.
+  int32_t PageWidth() const;
+  int32_t PageHeight() const;
+  TCanvas* Canvas() const { return canvas_.get(); }
+
+ private:
+  std::unique_ptr<QPrinter> printer_;
+  Owned<TCanvas> canvas_;
+  std::string fileName_;
+  std::string title_;
+  bool printing_ = false;
+  int pageNumber_ = 0;
+};
+
+class EPrinter : public Exception {
+  KALO_EXCEPTION(EPrinter, Exception)
+ public:
+  using Exception::Exception;
+};
+
+// The printer of the process, created on first use; FreePrinter lets it go.
+TPrinter* Printer();
+void FreePrinter();
