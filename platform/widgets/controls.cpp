@@ -1,8 +1,10 @@
 #include "platform/widgets/controls.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -18,14 +20,14 @@ class TControlFilter : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != control_->Widget()) return false;
-    bool consumed = false;
     try {
-      consumed = control_->WidgetEvent(event);
+      TMessage message = MessageOf(event);
+      control_->Dispatch(message);
+      return message.Result != 0;
     } catch (...) {
       Application()->HandleException(control_);
-      consumed = true;
+      return true;
     }
-    return consumed;
   }
 
  private:
@@ -98,6 +100,34 @@ uint16_t VirtualKeyOf(int key) {
     default:
       return 0;
   }
+}
+
+TMessage MessageOf(QEvent* Event) {
+  TMessage m;
+  m.Event = Event;
+  switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      m.Msg = Event->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+      m.WParam = VirtualKeyOf(static_cast<QKeyEvent*>(Event)->key());
+      break;
+    case QEvent::MouseButtonPress:
+      m.Msg = WM_LBUTTONDOWN;
+      break;
+    case QEvent::MouseButtonRelease:
+      m.Msg = WM_LBUTTONUP;
+      break;
+    case QEvent::Wheel:
+      m.Msg = WM_MOUSEWHEEL;
+      break;
+    case QEvent::ContextMenu:
+      m.Msg = WM_CONTEXTMENU;
+      break;
+    default:
+      m.Msg = kMsgQtEvent + static_cast<uint32_t>(Event->type());
+      break;
+  }
+  return m;
 }
 
 TShiftState ShiftStateOf(int modifiers, int buttons) {
@@ -251,6 +281,41 @@ void TControl::DefaultScale(TComEvent& event) {
             MulDivRound(Width(), d->M, d->D), MulDivRound(Height(), d->M, d->D));
   if (auto* w = dynamic_cast<TWinControl*>(this))
     for (int i = 0; i < w->ControlCount(); ++i) w->Controls(i)->ChangeScale(d->M, d->D);
+}
+
+intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+  TMessage m;
+  m.Msg = Msg;
+  m.WParam = WParam;
+  m.LParam = LParam;
+  Dispatch(m);
+  return m.Result;
+}
+
+void TControl::Dispatch(TMessage& Message) {
+  TEventInfo* appEntry = Application()->ControlMessageEntry();
+  if (appEntry == nullptr && messageEntry_ == nullptr) {
+    WndProc(Message);  // nobody listens: the hot path
+    return;
+  }
+  TEvent_App_ControlMessage data{this, &Message};
+  SendEventDirectlyEx(appEntry, &data, TComEventHandler::Bind<&TControl::DefaultAppMessage>(this));
+}
+
+void TControl::DefaultAppMessage(TComEvent& event) {
+  TMessage* m = static_cast<TEvent_App_ControlMessage*>(event.Data)->Message;
+  SendEventDirectlyEx(messageEntry_, m, TComEventHandler::Bind<&TControl::DefaultMessage>(this));
+}
+
+void TControl::DefaultMessage(TComEvent& event) { WndProc(*static_cast<TMessage*>(event.Data)); }
+
+void TControl::WndProc(TMessage& Message) {
+  if (Message.Event != nullptr) Message.Result = WidgetEvent(Message.Event) ? 1 : 0;
+}
+
+void TControl::EventListChange(const std::string& id, TEventInfo* entry) {
+  TComponent::EventListChange(id, entry);
+  if (id == kEvControlMessage) messageEntry_ = entry;
 }
 
 TComponent* TControl::GetParentComponent() const { return parent_; }
@@ -416,6 +481,7 @@ bool TWinControl::KeyEvent(QEvent* Event) {
   TShiftState shift = ShiftStateOf(e->modifiers());
   uint16_t vk = VirtualKeyOf(e->key());
   if (Event->type() == QEvent::KeyRelease) return vk != 0 && KeyUp(vk, shift) == 0;
+  if (e->matches(QKeySequence::Paste)) SendEvent(GetAppEventList(), kEvAppPaste, this);
   if (vk != 0) {
     if (vk == VK_TAB && !(shift & (ssAlt | ssCtrl))) {
       if (TCustomForm* form = GetParentForm(this)) {
@@ -438,6 +504,37 @@ bool TWinControl::KeyEvent(QEvent* Event) {
     retyping_ = false;
   }
   return true;
+}
+
+bool TWinControl::HasVertScroll() const {
+  auto* area = qobject_cast<QAbstractScrollArea*>(Widget());
+  return area != nullptr && area->verticalScrollBar()->isVisible();
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+  bool offered =
+      Message.Msg == WM_MOUSEWHEEL ||
+      (Message.Msg == WM_KEYDOWN && (Message.WParam == VK_PRIOR || Message.WParam == VK_NEXT));
+  if (offered && Parent() != nullptr) {
+    TEvent_Control_PassToParent data{this, &Message, false};
+    SendEventEx(this, kEvControlPassToParent, &data,
+                TComEventHandler::Bind<&TWinControl::DefaultPassToParent>(this));
+    if (data.Pass) {
+      TMessage toParent = Message;
+      toParent.Result = 0;
+      Parent()->Dispatch(toParent);
+      if (toParent.Result != 0) {
+        Message.Result = toParent.Result;
+        return;
+      }
+    }
+  }
+  TControl::WndProc(Message);
+}
+
+void TWinControl::DefaultPassToParent(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_PassToParent*>(event.Data);
+  if (!d->Pass) d->Pass = !HasVertScroll();
 }
 
 bool TWinControl::WidgetEvent(QEvent* Event) {

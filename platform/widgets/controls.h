@@ -60,6 +60,28 @@ inline constexpr uint16_t VK_INSERT = 0x2D;
 inline constexpr uint16_t VK_DELETE = 0x2E;
 inline constexpr uint16_t VK_F1 = 0x70;
 
+// Messages: Qt's events as window messages. Keys, mouse and the context menu
+// carry their Windows numbers; other events carry kMsgQtEvent + the Qt event
+// type. Event is the Qt event behind the message (nil for a Perform).
+inline constexpr uint32_t WM_CONTEXTMENU = 0x007B;
+inline constexpr uint32_t WM_KEYDOWN = 0x0100;
+inline constexpr uint32_t WM_KEYUP = 0x0101;
+inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
+inline constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+inline constexpr uint32_t kMsgQtEvent = 0xC000;
+
+struct TMessage {
+  uint32_t Msg = 0;
+  uintptr_t WParam = 0;
+  intptr_t LParam = 0;
+  intptr_t Result = 0;
+  QEvent* Event = nullptr;
+};
+
+// The message of a Qt event.
+TMessage MessageOf(QEvent* Event);
+
 using TMouseEvent =
     Delegate<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
 using TKeyEvent = Delegate<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
@@ -93,6 +115,18 @@ inline constexpr std::string_view kEvControlKeyUp = "3ZFLHBQW6";
 // default is OnKeyPress). Key is written back; 0 means consumed.
 inline constexpr std::string_view kEvControlKeyPress = "FMDJB7UUE";
 inline constexpr std::string_view kEvAppKeyPress = "J69CBEOFT";
+// Every message to a control: first on the application object (data:
+// TEvent_App_ControlMessage), whose default sends kEvControlMessage on the
+// control (data: TMessage*; default: the control's window procedure). Both
+// through cached entries.
+inline constexpr std::string_view kEvAppControlMessage = "12TAMCBWM";
+inline constexpr std::string_view kEvControlMessage = "4LWUT6L3A";
+// Whether a windowed control passes a message to its parent (data:
+// TEvent_Control_PassToParent; default: yes for the mouse wheel and Page
+// Up/Down when the control does not scroll vertically itself).
+inline constexpr std::string_view kEvControlPassToParent = "9C9WAO8N3";
+// A paste reaching a windowed control (application list; data: the control).
+inline constexpr std::string_view kEvAppPaste = "6FDLLIXYV";
 // A rescaling (data: TEvent_Control_Scale; default: the rescaling).
 inline constexpr std::string_view kEvControlScale = "ASBYD1BW9";
 
@@ -121,6 +155,15 @@ struct TEvent_Control_KeyPress {
 };
 struct TEvent_Control_ParentChange {
   TWinControl* NewParent;
+};
+struct TEvent_App_ControlMessage {
+  TControl* Control;
+  TMessage* Message;
+};
+struct TEvent_Control_PassToParent {
+  TControl* Control;
+  TMessage* Message;
+  bool Pass;
 };
 struct TEvent_Control_Scale {
   int32_t M, D;
@@ -196,9 +239,17 @@ class TControl : public TComponent {
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* Value) override;
 
-  // Handles a Qt event of the widget; true when it is consumed. Called by
-  // the control's event filter inside an exception guard.
+  // Delivers a message through the application's and the control's
+  // message events to WndProc; returns its result.
+  intptr_t Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+  void Dispatch(TMessage& Message);
+  // The window procedure: a message with a Qt event handles the event
+  // (Result 1 when consumed).
+  virtual void WndProc(TMessage& Message);
+  // Handles a Qt event of the widget; true when it is consumed.
   virtual bool WidgetEvent(QEvent* Event);
+
+  void EventListChange(const std::string& id, TEventInfo* entry) override;
 
  protected:
   // The caption reaches the widget here; the base keeps it only.
@@ -222,6 +273,8 @@ class TControl : public TComponent {
   void DefaultMouseDown(TComEvent& event);
   void DefaultMouseUp(TComEvent& event);
   void DefaultContextPopup(TComEvent& event);
+  void DefaultAppMessage(TComEvent& event);
+  void DefaultMessage(TComEvent& event);
 
   QWidget* widget_;
   TControlFilter* filter_;
@@ -229,6 +282,7 @@ class TControl : public TComponent {
   bool visible_ = true;
   bool mouseDownInside_ = false;
   TAlign align_ = alNone;
+  TEventInfo* messageEntry_ = nullptr;
   TNotifyEvent onClick_;
   TNotifyEvent onDblClick_;
   TMouseEvent onMouseDown_;
@@ -275,6 +329,10 @@ class TWinControl : public TControl {
   // Controls read from a stream into this one are written with it.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   bool WidgetEvent(QEvent* Event) override;
+  // Offers the wheel and Page Up/Down to the parent first (kEvControlPassToParent).
+  void WndProc(TMessage& Message) override;
+  // Whether the control scrolls vertically by itself.
+  virtual bool HasVertScroll() const;
 
   // Where child widgets go: the widget itself, or an inner page.
   virtual QWidget* ClientWidget() const { return Widget(); }
@@ -293,6 +351,7 @@ class TWinControl : public TControl {
   void DefaultKeyUp(TComEvent& event);
   void DefaultKeyPress(TComEvent& event);
   void DefaultAppKeyPress(TComEvent& event);
+  void DefaultPassToParent(TComEvent& event);
   bool KeyEvent(QEvent* Event);
 
   std::vector<TControl*> controls_;

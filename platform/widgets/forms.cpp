@@ -315,6 +315,24 @@ void TScreen::RemoveForm(TCustomForm* Form) {
 // --- TApplication -----------------------------------------------------------
 
 namespace {
+
+// Offers every event on its way through the application to kEvAppMessage.
+class TMessageFilter : public QObject {
+ public:
+  explicit TMessageFilter(TApplication* app) : app_(app) {}
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    try {
+      return app_->PreprocessMessage(receiver, event);
+    } catch (...) {
+      app_->HandleException(app_);
+      return true;
+    }
+  }
+
+ private:
+  TApplication* app_;
+};
+
 int gArgc = 1;
 char gArg0[] = "kalo";
 char* gArgv[] = {gArg0, nullptr};
@@ -348,13 +366,38 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TApplication::~TApplication() {
+  if (messageFilter_ != nullptr) qApp->removeEventFilter(messageFilter_.get());
   delete idleTimer_;
   FreeObject(idleManager_);
 }
 
 void TApplication::EventListChange(const std::string& id, TEventInfo* entry) {
   TComponent::EventListChange(id, entry);
-  if (id == kEvAppIdle) idleEntry_ = entry;
+  if (id == kEvAppIdle) {
+    idleEntry_ = entry;
+  } else if (id == kEvAppControlMessage) {
+    controlMessageEntry_ = entry;
+  } else if (id == kEvAppMessage) {
+    messageEntry_ = entry;
+    // The filter is there only while somebody listens.
+    if (entry != nullptr && messageFilter_ == nullptr) {
+      messageFilter_ = std::make_unique<TMessageFilter>(this);
+      qApp->installEventFilter(messageFilter_.get());
+    }
+  }
+}
+
+bool TApplication::PreprocessMessage(QObject* Receiver, QEvent* Event) {
+  if (messageEntry_ == nullptr || !Receiver->isWidgetType()) return false;
+  TEvent_App_Message data{MessageOf(Event), false};
+  SendEventDirectlyEx(messageEntry_, &data,
+                      TComEventHandler::Bind<&TApplication::DefaultMessage>(this));
+  return data.Handled;
+}
+
+void TApplication::DefaultMessage(TComEvent& event) {
+  auto* d = static_cast<TEvent_App_Message*>(event.Data);
+  if (onMessage_) onMessage_(d->Msg, d->Handled);
 }
 
 void TApplication::WakeForIdle() {

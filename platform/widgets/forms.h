@@ -19,6 +19,7 @@
 #include "platform/widgets/controls.h"
 
 class QApplication;
+class QObject;
 class QEventLoop;
 class QTimer;
 class TStream;
@@ -55,6 +56,9 @@ inline constexpr std::string_view kEvAppActivate = "F2V90FAWM";
 inline constexpr std::string_view kEvAppDeactivate = "FFMN6LT6E";
 // Idle time (data: TEvent_App_Idle; default: OnIdle).
 inline constexpr std::string_view kEvAppIdle = "4DQPNF25I";
+// A message about to be dispatched by the application (data:
+// TEvent_App_Message; default: OnMessage). Handled consumes it.
+inline constexpr std::string_view kEvAppMessage = "CK4WYGNAU";
 // The main loop about to start (application list, no data).
 inline constexpr std::string_view kEvAppRunning = "KQ57V87TC";
 // Termination asked (application list; data: bool*, false at the start;
@@ -78,6 +82,11 @@ struct TEvent_Form_CloseQuery {
 struct TEvent_App_Idle {
   bool Done;
 };
+struct TEvent_App_Message {
+  TMessage Msg;
+  bool Handled;
+};
+using TMessageEvent = Delegate<void(TMessage& Msg, bool& Handled)>;
 struct TEvent_App_Exception {
   TObject* Sender;
   const Exception* E;
@@ -219,6 +228,8 @@ class TApplication : public TComponent {
   void SetOnDeactivate(TNotifyEvent Value) { onDeactivate_ = Value; }
   TIdleEvent OnIdle() const { return onIdle_; }
   void SetOnIdle(TIdleEvent Value) { onIdle_ = Value; }
+  TMessageEvent OnMessage() const { return onMessage_; }
+  void SetOnMessage(TMessageEvent Value) { onMessage_ = Value; }
   TExceptionEvent OnException() const { return onException_; }
   void SetOnException(TExceptionEvent Value) { onException_ = Value; }
 
@@ -238,9 +249,15 @@ class TApplication : public TComponent {
   void ShowException(const Exception& E);
 
   void EventListChange(const std::string& id, TEventInfo* entry) override;
+  // The cached entry of kEvAppControlMessage; nil while nobody listens.
+  TEventInfo* ControlMessageEntry() const { return controlMessageEntry_; }
+  // kEvAppMessage for an event on its way (only while somebody listens);
+  // true when a handler consumed it.
+  bool PreprocessMessage(QObject* Receiver, QEvent* Event);
 
  private:
   void DefaultIdle(TComEvent& event);
+  void DefaultMessage(TComEvent& event);
   void DefaultException(TComEvent& event);
   void WakeForIdle();
 
@@ -252,6 +269,10 @@ class TApplication : public TComponent {
   TIdleManager* idleManager_;
   QTimer* idleTimer_;
   TEventInfo* idleEntry_ = nullptr;
+  TEventInfo* controlMessageEntry_ = nullptr;
+  TEventInfo* messageEntry_ = nullptr;
+  std::unique_ptr<QObject> messageFilter_;
+  TMessageEvent onMessage_;
   TNotifyEvent onActivate_;
   TNotifyEvent onDeactivate_;
   TIdleEvent onIdle_;

@@ -125,6 +125,8 @@ class TCustomMemo : public TCustomEdit {
   void SetReadOnly(bool Value) override;
   TStrings* Lines() const { return lines_; }
   void SetLines(TStrings* Value) { lines_->Assign(Value); }
+  // A memo keeps the wheel and Page Up/Down to itself.
+  bool HasVertScroll() const override { return true; }
 
  protected:
   void CaptionChanged() override;

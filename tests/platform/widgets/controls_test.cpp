@@ -208,3 +208,104 @@ TEST_F(ControlsTest, AlignedControlsShareTheirParentAndFollowItsSize) {
   form.SetBounds(0, 0, 500, 300);
   EXPECT_EQ(panels[4]->Widget()->geometry(), QRect(50, 30, 390, 250));
 }
+
+namespace {
+
+class MessageWatcher : public TObject {
+ public:
+  std::vector<uint32_t> appSeen;
+  int parentPageKeys = 0;
+  bool pass = false;
+
+  void hnd_AppMessage(TComEvent& event) {
+    auto* d = static_cast<TEvent_App_ControlMessage*>(event.Data);
+    if (d->Message->Msg == WM_KEYDOWN) {
+      appSeen.push_back(d->Message->Msg);
+      d->Message->Result = 1;  // swallowed before the control sees it
+      event.Handled = true;
+    }
+  }
+  void hnd_ParentKey(TComEvent& event) {
+    auto* d = static_cast<TEvent_Control_Key*>(event.Data);
+    if (d->Key == VK_NEXT) {
+      ++parentPageKeys;
+      d->Key = 0;
+    }
+  }
+  void hnd_Pass(TComEvent& event) {
+    static_cast<TEvent_Control_PassToParent*>(event.Data)->Pass = pass;
+  }
+  void hnd_Preprocess(TComEvent& event) {
+    auto* d = static_cast<TEvent_App_Message*>(event.Data);
+    if (d->Msg.Msg == WM_KEYDOWN) d->Handled = true;
+  }
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, MessagesPassTheApplicationAndTheControlFirst) {
+  TForm form;
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  MessageWatcher w;
+  auto h = TComEventHandler::Bind<&MessageWatcher::hnd_AppMessage>(&w);
+  InstallEventHandler(Application(), kEvAppControlMessage, h);
+  Type(edit, Qt::Key_B, QStringLiteral("b"));
+  RemoveEventHandler(Application(), kEvAppControlMessage, h);
+  EXPECT_EQ(w.appSeen, std::vector<uint32_t>{WM_KEYDOWN});
+  EXPECT_EQ(edit->Text(), "");
+  Type(edit, Qt::Key_B, QStringLiteral("b"));
+  EXPECT_EQ(edit->Text(), "b");
+
+  auto pre = TComEventHandler::Bind<&MessageWatcher::hnd_Preprocess>(&w);
+  InstallEventHandler(Application(), kEvAppMessage, pre);
+  Type(edit, Qt::Key_C, QStringLiteral("c"));
+  RemoveEventHandler(Application(), kEvAppMessage, pre);
+  EXPECT_EQ(edit->Text(), "b");
+}
+
+// Page Down goes to the parent first from a control that does not scroll
+// by itself; a memo keeps it unless a handler says to pass it.
+TEST_F(ControlsTest, PageKeysGoToTheParentOfControlsThatDoNotScroll) {
+  struct Case {
+    const char* what;
+    bool memo;
+    bool handlerPasses;
+    int parentSees;
+  };
+  const Case cases[] = {
+      {"edit", false, false, 1}, {"memo", true, false, 0}, {"memo told to pass", true, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm form;
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    TWinControl* control = c.memo ? static_cast<TWinControl*>(new TMemo(&form)) : new TEdit(&form);
+    control->SetParent(panel);
+    MessageWatcher w;
+    w.pass = c.handlerPasses;
+    InstallEventHandler(panel, kEvControlKeyDown,
+                        TComEventHandler::Bind<&MessageWatcher::hnd_ParentKey>(&w));
+    if (c.handlerPasses)
+      InstallEventHandler(control, kEvControlPassToParent,
+                          TComEventHandler::Bind<&MessageWatcher::hnd_Pass>(&w));
+    Type(control, Qt::Key_PageDown, QString());
+    EXPECT_EQ(w.parentPageKeys, c.parentSees);
+  }
+}
+
+TEST_F(ControlsTest, APasteIsAnnouncedOnTheApplicationList) {
+  TForm form;
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  struct Seen {
+    TObject* control = nullptr;
+    void hnd(TComEvent& event) { control = static_cast<TObject*>(event.Data); }
+  } seen;
+  auto h = TComEventHandler::Bind<&Seen::hnd>(&seen);
+  InstallAppEventHandler(kEvAppPaste, h);
+  QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString());
+  QCoreApplication::sendEvent(edit->Widget(), &paste);
+  RemoveAppEventHandler(kEvAppPaste, h);
+  EXPECT_EQ(seen.control, edit);
+}
