@@ -8,6 +8,7 @@
 
 #include "core/sys/message_box.h"
 #include "core/sys/ui_hooks.h"
+#include "lib/progress/progress_events.h"
 #include "platform/os/clipboard.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
@@ -50,14 +51,22 @@ int DesktopMessageBox(const std::string& text, int kind, int buttons) {
   return (buttons & kMbCancel) ? kMbResultCancel : (buttons & kMbNo) ? kMbResultNo : kMbResultOk;
 }
 
-void DesktopStatusMessage(TObject*, const std::string& text, bool) {
+// The status line is the main form's status bar (when it has one).
+TStatusBar* StatusBarOfMainForm() {
   TCustomForm* main = Application()->MainForm();
-  if (main == nullptr) return;
+  if (main == nullptr) return nullptr;
   for (int i = 0; i < main->ComponentCount(); ++i)
-    if (auto* bar = dynamic_cast<TStatusBar*>(main->Components(i))) {
-      bar->SetSimpleText(text);
-      return;
-    }
+    if (auto* bar = dynamic_cast<TStatusBar*>(main->Components(i))) return bar;
+  return nullptr;
+}
+
+void ShowStatusText(void*, TComEvent& event) {
+  if (TStatusBar* bar = StatusBarOfMainForm())
+    bar->SetSimpleText(static_cast<tEvent_SetStatusText*>(event.Data)->Text);
+}
+
+void GiveStatusLineBack(void*, TComEvent&) {
+  if (TStatusBar* bar = StatusBarOfMainForm()) bar->SetSimpleText("");
 }
 
 void ProcessNonKeyboardEvents() {
@@ -139,7 +148,8 @@ void ShowDesktopMessage(const std::string& text, bool error) {
 
 void InstallDesktopHooks() {
   MessageBoxWindowProc = DesktopMessageBox;
-  fStatusMessage = DesktopStatusMessage;
+  InstallAppEventHandler(kEvSetStatusText, ProcToEventHandler(&ShowStatusText));
+  InstallAppEventHandler(kEvEnableStatus, ProcToEventHandler(&GiveStatusLineBack));
   fProcessNonKeyboardMessages = ProcessNonKeyboardEvents;
   gKeyWatch = new TKeyWatch;
   qApp->installEventFilter(gKeyWatch);
@@ -150,7 +160,8 @@ void InstallDesktopHooks() {
 
 void RemoveDesktopHooks() {
   MessageBoxWindowProc = nullptr;
-  fStatusMessage = nullptr;
+  RemoveAppEventHandler(kEvSetStatusText, ProcToEventHandler(&ShowStatusText));
+  RemoveAppEventHandler(kEvEnableStatus, ProcToEventHandler(&GiveStatusLineBack));
   fProcessNonKeyboardMessages = nullptr;
   fKeyPressed = nullptr;
   os::SetClipboard(gPreviousClipboard);

@@ -1,5 +1,5 @@
 // The core's user-interface hooks answered by the desktop: message boxes as
-// Qt dialogs, the status line in the main form's status bar, the keys typed
+// Qt dialogs, the status-line texts in the main form's status bar, the keys typed
 // while long work asks for them, waiting window events handled during long
 // work, and the clipboard shared with other programs.
 #pragma once

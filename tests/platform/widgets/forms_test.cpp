@@ -10,7 +10,9 @@
 
 #include "core/idle/idle.h"
 #include "core/sys/message_box.h"
+#include "lib/progress/status_line.h"
 #include "platform/os/clipboard.h"
+#include "platform/widgets/comctrls.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "widgets_fixture.h"
@@ -221,4 +223,17 @@ TEST_F(FormsTest, ClipboardTextIsTheDesktops) {
   EXPECT_EQ(bytes, std::string("Счёт\0", 5));
   QGuiApplication::clipboard()->setText(QString::fromUtf16(u"中"));
   EXPECT_FALSE(os::CurrentClipboard()->Get(os::kClipboardText, &bytes));
+}
+
+TEST_F(FormsTest, TheStatusLineIsTheMainFormsStatusBar) {
+  TForm form;
+  auto* bar = new TStatusBar(&form);
+  bar->SetParent(&form);
+  Application()->SetMainForm(&form);
+  TStatusLockHandle lock = nullptr;
+  LockStatusLine("Идёт пересчёт", lock);
+  EXPECT_EQ(bar->SimpleText(), " Идёт пересчёт");
+  UnLockStatusLine(lock);
+  EXPECT_EQ(bar->SimpleText(), "");
+  Application()->SetMainForm(nullptr);
 }
