@@ -2,8 +2,11 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
@@ -144,11 +147,51 @@ TShiftState ShiftStateOf(int modifiers, int buttons) {
 // --- TControl --------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner, QWidget* Widget)
-    : TComponent(AOwner), widget_(Widget), filter_(new TControlFilter(this)) {
+    : TComponent(AOwner),
+      widget_(Widget),
+      filter_(new TControlFilter(this)),
+      font_(MakeOwned<TFont>()) {
   widget_->installEventFilter(filter_);
+  font_->OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
+  // Only a list that exists is watched: a control made before it never
+  // raises the font event.
+  watchedList_ = AppEventList();
+  if (watchedList_ != nullptr) {
+    fontEntry_ = GetEventInfo(watchedList_, kEvAppFontChange);
+    InstallEventHandler(watchedList_, kEvEventListChange,
+                        TComEventHandler::Bind<&TControl::hnd_AppListChange>(this));
+  }
+}
+
+void TControl::hnd_AppListChange(TComEvent& event) {
+  auto* change = static_cast<TEvent_EventListChange*>(event.Data);
+  if (change->EventId == kEvAppFontChange) fontEntry_ = change->Info;
+}
+
+void TControl::FontChanged(TObject*) {
+  TEvent_Control_FontChange data{this};
+  SendEventDirectlyEx(fontEntry_, &data,
+                      TComEventHandler::Bind<&TControl::DefaultFontChange>(this));
+}
+
+void TControl::DefaultFontChange(TComEvent&) {
+  widget_->setFont(font_->ToQFont());
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::WindowText, ToQColor(font_->Color()));
+  palette.setColor(QPalette::Text, ToQColor(font_->Color()));
+  widget_->setPalette(palette);
+}
+
+int32_t GetMinFormFontSize() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  double dpi = screen == nullptr ? 96.0 : screen->logicalDotsPerInchX();
+  return static_cast<int32_t>(std::lround(11.0 * 72.0 / dpi));
 }
 
 TControl::~TControl() {
+  if (watchedList_ != nullptr && AppEventList() == watchedList_)
+    RemoveEventHandler(watchedList_, kEvEventListChange,
+                       TComEventHandler::Bind<&TControl::hnd_AppListChange>(this));
   LogFailureOf("leaving the parent control", [&] {
     if (parent_ != nullptr) {
       auto& list = parent_->controls_;

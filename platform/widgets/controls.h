@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/classes/persistent.h"
+#include "platform/widgets/graphics.h"
 
 class QWidget;
 class QEvent;
@@ -127,6 +128,9 @@ inline constexpr std::string_view kEvControlMessage = "4LWUT6L3A";
 inline constexpr std::string_view kEvControlPassToParent = "9C9WAO8N3";
 // A paste reaching a windowed control (application list; data: the control).
 inline constexpr std::string_view kEvAppPaste = "6FDLLIXYV";
+// A control's font changed (application list, through the control's cached
+// entry; data: TEvent_Control_FontChange; default: the widget takes the font).
+inline constexpr std::string_view kEvAppFontChange = "I2TOFTS2H";
 // A rescaling (data: TEvent_Control_Scale; default: the rescaling).
 inline constexpr std::string_view kEvControlScale = "ASBYD1BW9";
 
@@ -164,6 +168,9 @@ struct TEvent_Control_PassToParent {
   TControl* Control;
   TMessage* Message;
   bool Pass;
+};
+struct TEvent_Control_FontChange {
+  TControl* Control;
 };
 struct TEvent_Control_Scale {
   int32_t M, D;
@@ -211,6 +218,9 @@ class TControl : public TComponent {
   void SetAlign(TAlign Value);
   std::string Hint() const;
   void SetHint(const std::string& Value);
+  // A change of the font raises kEvAppFontChange.
+  TFont* Font() const { return font_.get(); }
+  void SetFont(TFont* Value) { font_->Assign(Value); }
 
   TNotifyEvent OnClick() const { return onClick_; }
   void SetOnClick(TNotifyEvent Value) { onClick_ = Value; }
@@ -274,6 +284,9 @@ class TControl : public TComponent {
   void DefaultMouseUp(TComEvent& event);
   void DefaultContextPopup(TComEvent& event);
   void DefaultAppMessage(TComEvent& event);
+  void FontChanged(TObject* Sender);
+  void DefaultFontChange(TComEvent& event);
+  void hnd_AppListChange(TComEvent& event);
   void DefaultMessage(TComEvent& event);
 
   QWidget* widget_;
@@ -283,6 +296,11 @@ class TControl : public TComponent {
   bool mouseDownInside_ = false;
   TAlign align_ = alNone;
   TEventInfo* messageEntry_ = nullptr;
+  // The application list's entry of kEvAppFontChange, kept current while
+  // the list exists; nil when nobody listens there.
+  TEventInfo* fontEntry_ = nullptr;
+  TSBaseClass* watchedList_ = nullptr;
+  Owned<TFont> font_;
   TNotifyEvent onClick_;
   TNotifyEvent onDblClick_;
   TMouseEvent onMouseDown_;
@@ -364,6 +382,10 @@ class TWinControl : public TControl {
   TNotifyEvent onEnter_;
   TNotifyEvent onExit_;
 };
+
+// The smallest readable form font in points: an 11-pixel font at the
+// screen's horizontal resolution.
+int32_t GetMinFormFontSize();
 
 // The virtual-key code of a Qt key (0 when it has none) and the shift state
 // of Qt's modifiers.

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <cmath>
 
 #include "platform/widgets/qt_text.h"
 
@@ -22,6 +23,13 @@ void TFont::SetSize(int32_t Value) {
   size_ = Value;
   Changed();
 }
+int32_t TFont::Height() const { return -static_cast<int32_t>(std::lround(size_ * 96.0 / 72.0)); }
+
+void TFont::SetHeight(int32_t Value) {
+  int32_t pixels = Value < 0 ? -Value : Value;
+  SetSize(static_cast<int32_t>(std::lround(pixels * 72.0 / 96.0)));
+}
+
 void TFont::SetStyle(TFontStyles Value) {
   style_ = Value;
   Changed();

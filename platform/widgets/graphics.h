@@ -54,6 +54,10 @@ class TFont : public TGraphicsObject {
   // Points.
   int32_t Size() const { return size_; }
   void SetSize(int32_t Value);
+  // The negative pixel height at 96 pixels per inch, as stored forms give
+  // it (-11 is 8 points).
+  int32_t Height() const;
+  void SetHeight(int32_t Value);
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles Value);
   TColor Color() const { return color_; }

@@ -4,6 +4,21 @@
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 
+namespace {
+const TTypeInfo kFontStyles{
+    tkSet, "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, nullptr};
+}  // namespace
+
+KALO_PUBLISHED(TFont) {
+  p.Property("Name", &TFont::Name, &TFont::SetName);
+  p.Property("Height", &TFont::Height, &TFont::SetHeight);
+  p.Property("Color", &TFont::Color, &TFont::SetColor).Default(clBlack);
+  p.OrdProperty(
+      "Style", &kFontStyles,
+      [](const TObject* o) { return int64_t(static_cast<const TFont*>(o)->Style()); },
+      [](TObject* o, int64_t v) { static_cast<TFont*>(o)->SetStyle(static_cast<TFontStyles>(v)); });
+}
+
 KALO_PUBLISHED(TControl) {
   p.Property("Left", &TControl::Left, &TControl::SetLeft);
   p.Property("Top", &TControl::Top, &TControl::SetTop);
@@ -14,6 +29,7 @@ KALO_PUBLISHED(TControl) {
   p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
   p.Property("Hint", &TControl::Hint, &TControl::SetHint);
   p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
+  p.Property("Font", &TControl::Font, &TControl::SetFont);
   p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TControl::OnClick, &TControl::SetOnClick);
   p.Event<TNotifyEvent>("OnDblClick", "TNotifyEvent", &TControl::OnDblClick,
                         &TControl::SetOnDblClick);

@@ -1,9 +1,12 @@
 #include "platform/widgets/controls.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <cmath>
 #include <vector>
 
 #include "platform/widgets/stdctrls.h"
@@ -308,4 +311,33 @@ TEST_F(ControlsTest, APasteIsAnnouncedOnTheApplicationList) {
   QCoreApplication::sendEvent(edit->Widget(), &paste);
   RemoveAppEventHandler(kEvAppPaste, h);
   EXPECT_EQ(seen.control, edit);
+}
+
+TEST_F(ControlsTest, FontChangesReachTheApplicationListWhileSomebodyListens) {
+  struct Seen {
+    std::vector<TControl*> controls;
+    void hnd(TComEvent& event) {
+      controls.push_back(static_cast<TEvent_Control_FontChange*>(event.Data)->Control);
+      PassEvent(event);
+    }
+  } seen;
+  TForm form;
+  auto* before = new TLabel(&form);  // made before anyone listened: follows all the same
+  auto h = TComEventHandler::Bind<&Seen::hnd>(&seen);
+  InstallAppEventHandler(kEvAppFontChange, h);
+  auto* after = new TLabel(&form);
+  after->Font()->SetStyle(fsBold);
+  before->Font()->SetSize(14);
+  RemoveAppEventHandler(kEvAppFontChange, h);
+  after->Font()->SetSize(20);
+  EXPECT_EQ(seen.controls, (std::vector<TControl*>{after, before}));
+  EXPECT_TRUE(after->Widget()->font().bold());
+  EXPECT_EQ(after->Widget()->font().pointSize(), 20);  // the default still applies
+  EXPECT_EQ(before->Widget()->font().pointSize(), 14);
+}
+
+TEST(MinFormFontTest, ElevenPixelsAtTheScreensResolution) {
+  StartWidgets();
+  double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+  EXPECT_EQ(GetMinFormFontSize(), static_cast<int32_t>(std::lround(11 * 72 / dpi)));
 }

@@ -25,6 +25,8 @@ const char kGuestForm[] = R"(object frmGuest: TfrmGuest
     Width = 90
     Height = 16
     Caption = 'Фамилия:'
+    Font.Height = -16
+    Font.Style = [fsBold]
   end
   object edName: TEdit
     Left = 110
@@ -127,6 +129,8 @@ TEST_F(FormStreamTest, AStoredFormShowsItsControlsWhereTheStreamPutsThem) {
   auto* label = Find<TLabel>(form.get(), "lblName");
   EXPECT_EQ(label->Parent(), form.get());
   EXPECT_EQ(static_cast<QLabel*>(label->Widget())->text(), QString::fromUtf16(u"Фамилия:"));
+  EXPECT_EQ(label->Font()->Size(), 12);
+  EXPECT_TRUE(label->Widget()->font().bold());
   EXPECT_EQ(Find<TEdit>(form.get(), "edName")->Text(), "Иванов");
 
   auto* panel = Find<TPanel>(form.get(), "pnlStay");
