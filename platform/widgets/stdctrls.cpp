@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
+#include <cmath>
 
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
@@ -263,4 +264,41 @@ bool TPanel::WidgetEvent(QEvent* Event) {
     text_->lower();
   }
   return TWinControl::WidgetEvent(Event);
+}
+
+// --- TSplitter --------------------------------------------------------------
+
+TSplitter::TSplitter(TComponent* AOwner) : TControl(AOwner, new QFrame) {
+  static_cast<QFrame*>(Widget())->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Widget()->setCursor(Qt::SplitHCursor);
+  SetAlign(alLeft);
+  SetWidth(3);
+  InstallEventHandler(this, kEvControlParentChange,
+                      TComEventHandler::Bind<&TSplitter::hnd_ParentChange>(this));
+}
+
+TSplitter::~TSplitter() {
+  if (Parent() != nullptr)
+    RemoveEventHandler(Parent(), kEvControlScale,
+                       TComEventHandler::Bind<&TSplitter::hnd_ParentScale>(this));
+}
+
+void TSplitter::hnd_ParentChange(TComEvent& event) {
+  TWinControl* old = Parent();
+  TWinControl* next = static_cast<TEvent_Control_ParentChange*>(event.Data)->NewParent;
+  auto scale = TComEventHandler::Bind<&TSplitter::hnd_ParentScale>(this);
+  if (old != nullptr) RemoveEventHandler(old, kEvControlScale, scale);
+  PassEvent(event);
+  if (next == nullptr) return;
+  int32_t oldSize = old != nullptr ? old->Font()->Size() : GetMinFormFontSize();
+  if (oldSize != 0)
+    minSize_ = static_cast<int32_t>(
+        std::lround(static_cast<double>(minSize_) * next->Font()->Size() / oldSize));
+  InstallEventHandler(next, kEvControlScale, scale);
+}
+
+void TSplitter::hnd_ParentScale(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_Scale*>(event.Data);
+  if (d->D != 0)
+    minSize_ = static_cast<int32_t>(std::lround(static_cast<double>(minSize_) * d->M / d->D));
 }

@@ -264,3 +264,22 @@ class TPanel : public TWinControl {
  private:
   QLabel* text_;
 };
+
+// A bar between aligned controls. Its smallest size follows the scaling of
+// its parent: it rescales with the parent's font when it changes parents and
+// with every rescaling of the parent.
+class TSplitter : public TControl {
+  KALO_CLASS(TSplitter, TControl)
+ public:
+  TSplitter() : TSplitter(nullptr) {}
+  explicit TSplitter(TComponent* AOwner);
+  ~TSplitter() override;
+  int32_t MinSize() const { return minSize_; }
+  void SetMinSize(int32_t Value) { minSize_ = Value; }
+
+  void hnd_ParentChange(TComEvent& event);
+  void hnd_ParentScale(TComEvent& event);
+
+ private:
+  int32_t minSize_ = 30;
+};

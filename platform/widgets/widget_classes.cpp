@@ -104,6 +104,10 @@ KALO_PUBLISHED(TListBox) {
   p.Property("ItemIndex", &TListBox::ItemIndex, &TListBox::SetItemIndex).Default(-1);
 }
 
+KALO_PUBLISHED(TSplitter) {
+  p.Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30);
+}
+
 KALO_PUBLISHED(TTabSheet) {
   p.Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl);
 }
@@ -123,6 +127,6 @@ void RegisterWidgetClasses() {
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
                    TCheckBox::StaticClass(), TRadioButton::StaticClass(), TComboBox::StaticClass(),
                    TListBox::StaticClass(), TGroupBox::StaticClass(), TPanel::StaticClass(),
-                   TPageControl::StaticClass(), TTabSheet::StaticClass(),
-                   TStatusBar::StaticClass()});
+                   TPageControl::StaticClass(), TTabSheet::StaticClass(), TStatusBar::StaticClass(),
+                   TSplitter::StaticClass()});
 }

@@ -341,3 +341,23 @@ TEST(MinFormFontTest, ElevenPixelsAtTheScreensResolution) {
   double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
   EXPECT_EQ(GetMinFormFontSize(), static_cast<int32_t>(std::lround(11 * 72 / dpi)));
 }
+
+TEST_F(ControlsTest, ASplitterFollowsTheScalingOfItsParent) {
+  TForm form;
+  auto* small = new TPanel(&form);
+  auto* large = new TPanel(&form);
+  small->Font()->SetSize(8);
+  large->Font()->SetSize(12);
+  auto* splitter = new TSplitter(&form);
+  splitter->SetMinSize(40);
+  splitter->SetParent(small);
+  EXPECT_EQ(splitter->MinSize(),
+            static_cast<int32_t>(std::lround(40.0 * 8 / GetMinFormFontSize())));
+  splitter->SetMinSize(40);
+  splitter->SetParent(large);
+  EXPECT_EQ(splitter->MinSize(), 60);  // 40 * 12 / 8
+  small->ChangeScale(2, 1);            // the old parent no longer moves it
+  EXPECT_EQ(splitter->MinSize(), 60);
+  large->ChangeScale(3, 2);
+  EXPECT_EQ(splitter->MinSize(), 90);
+}
