@@ -1,6 +1,7 @@
 #include "platform/widgets/widget_classes.h"
 
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/dbgrids.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 
@@ -108,6 +109,8 @@ KALO_PUBLISHED(TSplitter) {
   p.Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30);
 }
 
+KALO_PUBLISHED(TDBGrid) { p.Property("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource); }
+
 KALO_PUBLISHED(TTabSheet) {
   p.Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl);
 }
@@ -128,5 +131,5 @@ void RegisterWidgetClasses() {
                    TCheckBox::StaticClass(), TRadioButton::StaticClass(), TComboBox::StaticClass(),
                    TListBox::StaticClass(), TGroupBox::StaticClass(), TPanel::StaticClass(),
                    TPageControl::StaticClass(), TTabSheet::StaticClass(), TStatusBar::StaticClass(),
-                   TSplitter::StaticClass()});
+                   TSplitter::StaticClass(), TDBGrid::StaticClass()});
 }
