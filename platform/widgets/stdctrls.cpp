@@ -165,14 +165,20 @@ void TCustomMemo::SetReadOnly(bool Value) { memo_->setReadOnly(Value); }
 
 // --- Buttons ----------------------------------------------------------------
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, new QPushButton) {
-  button_ = static_cast<QPushButton*>(Widget());
-  QObject::connect(button_, &QPushButton::clicked, button_, [this] { Guarded([&] { Click(); }); });
+TButtonControl::TButtonControl(TComponent* AOwner, QAbstractButton* Button)
+    : TWinControl(AOwner, Button), button_(Button) {}
+
+void TButtonControl::CaptionChanged() { button_->setText(ToQString(caption_)); }
+bool TButtonControl::Checked() const { return button_->isChecked(); }
+void TButtonControl::SetChecked(bool Value) { button_->setChecked(Value); }
+
+TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new QPushButton) {
+  QObject::connect(Button(), &QPushButton::clicked, Button(),
+                   [this] { Guarded([&] { Click(); }); });
 }
 
-void TButton::CaptionChanged() { button_->setText(ToQString(caption_)); }
-bool TButton::Default() const { return button_->isDefault(); }
-void TButton::SetDefault(bool Value) { button_->setDefault(Value); }
+bool TButton::Default() const { return static_cast<QPushButton*>(Button())->isDefault(); }
+void TButton::SetDefault(bool Value) { static_cast<QPushButton*>(Button())->setDefault(Value); }
 
 void TButton::Click() {
   TControl::Click();
@@ -180,36 +186,50 @@ void TButton::Click() {
     if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
 }
 
-TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, new QCheckBox) {
-  box_ = static_cast<QCheckBox*>(Widget());
-  QObject::connect(box_, &QCheckBox::toggled, box_, [this] { Guarded([&] { Click(); }); });
+TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new QCheckBox) {
+  QObject::connect(Button(), &QCheckBox::toggled, Button(), [this] { Guarded([&] { Click(); }); });
 }
 
-void TCheckBox::CaptionChanged() { box_->setText(ToQString(caption_)); }
-bool TCheckBox::Checked() const { return box_->isChecked(); }
-void TCheckBox::SetChecked(bool Value) { box_->setChecked(Value); }
-
-TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new QRadioButton) {
-  button_ = static_cast<QRadioButton*>(Widget());
-  QObject::connect(button_, &QRadioButton::toggled, button_, [this](bool on) {
+TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new QRadioButton) {
+  QObject::connect(Button(), &QRadioButton::toggled, Button(), [this](bool on) {
     if (on) Guarded([&] { Click(); });
   });
 }
 
-void TRadioButton::CaptionChanged() { button_->setText(ToQString(caption_)); }
-bool TRadioButton::Checked() const { return button_->isChecked(); }
-void TRadioButton::SetChecked(bool Value) { button_->setChecked(Value); }
-
 // --- Combo and list boxes -----------------------------------------------------
 
-TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QComboBox) {
-  combo_ = static_cast<QComboBox*>(Widget());
-  combo_->setEditable(true);
-  QComboBox* c = combo_;
-  items_ = new TWidgetStrings({[c] { return c->count(); },
-                               [c](int i) { return FromQString(c->itemText(i)); },
-                               [c](int i, const std::string& s) { c->insertItem(i, ToQString(s)); },
-                               [c](int i) { c->removeItem(i); }, [c] { c->clear(); }});
+TCustomListControl::TCustomListControl(TComponent* AOwner, QWidget* Widget,
+                                       TWidgetStrings::Access Items)
+    : TWinControl(AOwner, Widget), items_(new TWidgetStrings(std::move(Items))) {}
+
+TCustomListControl::~TCustomListControl() { FreeObject(items_); }
+
+namespace {
+
+QComboBox* NewComboBox() {
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  return combo;
+}
+
+TWidgetStrings::Access ComboItems(QComboBox* c) {
+  return {[c] { return c->count(); }, [c](int i) { return FromQString(c->itemText(i)); },
+          [c](int i, const std::string& s) { c->insertItem(i, ToQString(s)); },
+          [c](int i) { c->removeItem(i); }, [c] { c->clear(); }};
+}
+
+TWidgetStrings::Access ListItems(QListWidget* l) {
+  return {[l] { return l->count(); }, [l](int i) { return FromQString(l->item(i)->text()); },
+          [l](int i, const std::string& s) { l->insertItem(i, ToQString(s)); },
+          [l](int i) { delete l->takeItem(i); }, [l] { l->clear(); }};
+}
+
+}  // namespace
+
+TComboBox::TComboBox(TComponent* AOwner) : TComboBox(AOwner, NewComboBox()) {}
+
+TComboBox::TComboBox(TComponent* AOwner, QComboBox* Combo)
+    : TCustomListControl(AOwner, Combo, ComboItems(Combo)), combo_(Combo) {
   QObject::connect(combo_, &QComboBox::currentTextChanged, combo_, [this] {
     Guarded([&] {
       if (onChange_) onChange_(this);
@@ -217,23 +237,18 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QComboBox) {
   });
 }
 
-TComboBox::~TComboBox() { FreeObject(items_); }
 std::string TComboBox::Caption() const { return FromQString(combo_->currentText()); }
 void TComboBox::CaptionChanged() { combo_->setEditText(ToQString(caption_)); }
 int32_t TComboBox::ItemIndex() const { return combo_->currentIndex(); }
 void TComboBox::SetItemIndex(int32_t Value) { combo_->setCurrentIndex(Value); }
 
-TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, new QListWidget) {
-  list_ = static_cast<QListWidget*>(Widget());
-  QListWidget* l = list_;
-  items_ = new TWidgetStrings({[l] { return l->count(); },
-                               [l](int i) { return FromQString(l->item(i)->text()); },
-                               [l](int i, const std::string& s) { l->insertItem(i, ToQString(s)); },
-                               [l](int i) { delete l->takeItem(i); }, [l] { l->clear(); }});
+TListBox::TListBox(TComponent* AOwner) : TListBox(AOwner, new QListWidget) {}
+
+TListBox::TListBox(TComponent* AOwner, QListWidget* List)
+    : TCustomListControl(AOwner, List, ListItems(List)), list_(List) {
   QObject::connect(list_, &QListWidget::itemClicked, list_, [this] { Guarded([&] { Click(); }); });
 }
 
-TListBox::~TListBox() { FreeObject(items_); }
 int32_t TListBox::ItemIndex() const { return list_->currentRow(); }
 void TListBox::SetItemIndex(int32_t Value) { list_->setCurrentRow(Value); }
 

@@ -12,9 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QCheckBox;
-class QRadioButton;
+class QAbstractButton;
 class QComboBox;
 class QListWidget;
 class QGroupBox;
@@ -143,8 +141,28 @@ class TMemo : public TCustomMemo {
   explicit TMemo(TComponent* AOwner) : TCustomMemo(AOwner) {}
 };
 
-class TButton : public TWinControl {
-  KALO_CLASS(TButton, TWinControl)
+// The base of buttons, check boxes and radio buttons: a Qt button that
+// reports its clicks by itself.
+class TButtonControl : public TWinControl {
+  KALO_CLASS(TButtonControl, TWinControl)
+ public:
+  TButtonControl(TComponent* AOwner, QAbstractButton* Button);
+  // A change raises the click, as the user's would (a radio button's only
+  // when it is switched on).
+  bool Checked() const;
+  void SetChecked(bool Value);
+
+ protected:
+  void CaptionChanged() override;
+  bool ClickOnMouseUp() const override { return false; }
+  QAbstractButton* Button() const { return button_; }
+
+ private:
+  QAbstractButton* button_;
+};
+
+class TButton : public TButtonControl {
+  KALO_CLASS(TButton, TButtonControl)
  public:
   TButton() : TButton(nullptr) {}
   explicit TButton(TComponent* AOwner);
@@ -156,59 +174,49 @@ class TButton : public TWinControl {
   // The click and then the modal answer.
   void Click() override;
 
- protected:
-  void CaptionChanged() override;
-  bool ClickOnMouseUp() const override { return false; }
-
  private:
-  QPushButton* button_;
   int32_t modalResult_ = 0;
 };
 
-class TCheckBox : public TWinControl {
-  KALO_CLASS(TCheckBox, TWinControl)
+class TCheckBox : public TButtonControl {
+  KALO_CLASS(TCheckBox, TButtonControl)
  public:
   TCheckBox() : TCheckBox(nullptr) {}
   explicit TCheckBox(TComponent* AOwner);
-  bool Checked() const;
-  // A change raises the click, as the user's would.
-  void SetChecked(bool Value);
-
- protected:
-  void CaptionChanged() override;
-  bool ClickOnMouseUp() const override { return false; }
-
- private:
-  QCheckBox* box_;
 };
 
-class TRadioButton : public TWinControl {
-  KALO_CLASS(TRadioButton, TWinControl)
+class TRadioButton : public TButtonControl {
+  KALO_CLASS(TRadioButton, TButtonControl)
  public:
   TRadioButton() : TRadioButton(nullptr) {}
   explicit TRadioButton(TComponent* AOwner);
-  bool Checked() const;
-  void SetChecked(bool Value);
-
- protected:
-  void CaptionChanged() override;
-  bool ClickOnMouseUp() const override { return false; }
-
- private:
-  QRadioButton* button_;
 };
 
-class TComboBox : public TWinControl {
-  KALO_CLASS(TComboBox, TWinControl)
+// Combo and list boxes: a list of items in the widget and the chosen one.
+class TCustomListControl : public TWinControl {
+  KALO_CLASS(TCustomListControl, TWinControl)
  public:
-  TComboBox() : TComboBox(nullptr) {}
-  explicit TComboBox(TComponent* AOwner);
-  ~TComboBox() override;
+  TCustomListControl(TComponent* AOwner, QWidget* Widget, TWidgetStrings::Access Items);
+  ~TCustomListControl() override;
 
   TStrings* Items() const { return items_; }
   void SetItems(TStrings* Value) { items_->Assign(Value); }
-  int32_t ItemIndex() const;
-  void SetItemIndex(int32_t Value);
+  // -1 when none is chosen.
+  virtual int32_t ItemIndex() const = 0;
+  virtual void SetItemIndex(int32_t Value) = 0;
+
+ private:
+  TWidgetStrings* items_;
+};
+
+class TComboBox : public TCustomListControl {
+  KALO_CLASS(TComboBox, TCustomListControl)
+ public:
+  TComboBox() : TComboBox(nullptr) {}
+  explicit TComboBox(TComponent* AOwner);
+
+  int32_t ItemIndex() const override;
+  void SetItemIndex(int32_t Value) override;
   std::string Text() const { return Caption(); }
   void SetText(const std::string& Value) { SetCaption(Value); }
   std::string Caption() const override;
@@ -219,26 +227,23 @@ class TComboBox : public TWinControl {
   void CaptionChanged() override;
 
  private:
+  TComboBox(TComponent* AOwner, QComboBox* Combo);
   QComboBox* combo_;
-  TWidgetStrings* items_;
   TNotifyEvent onChange_;
 };
 
-class TListBox : public TWinControl {
-  KALO_CLASS(TListBox, TWinControl)
+class TListBox : public TCustomListControl {
+  KALO_CLASS(TListBox, TCustomListControl)
  public:
   TListBox() : TListBox(nullptr) {}
   explicit TListBox(TComponent* AOwner);
-  ~TListBox() override;
 
-  TStrings* Items() const { return items_; }
-  void SetItems(TStrings* Value) { items_->Assign(Value); }
-  int32_t ItemIndex() const;
-  void SetItemIndex(int32_t Value);
+  int32_t ItemIndex() const override;
+  void SetItemIndex(int32_t Value) override;
 
  private:
+  TListBox(TComponent* AOwner, QListWidget* List);
   QListWidget* list_;
-  TWidgetStrings* items_;
 };
 
 class TGroupBox : public TWinControl {

@@ -85,24 +85,28 @@ KALO_PUBLISHED(TButton) {
   p.Property("Default", &TButton::Default, &TButton::SetDefault).Default(0);
 }
 
+// Check boxes and radio buttons store whether they are checked; buttons do not.
+using TCheckedSetter = void (TButtonControl::*)(bool);
+
 KALO_PUBLISHED(TCheckBox) {
-  p.Property("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(0);
+  p.Property<bool, TCheckedSetter>("Checked", &TButtonControl::Checked, &TButtonControl::SetChecked)
+      .Default(0);
 }
 
 KALO_PUBLISHED(TRadioButton) {
-  p.Property("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(0);
+  p.Property<bool, TCheckedSetter>("Checked", &TButtonControl::Checked, &TButtonControl::SetChecked)
+      .Default(0);
+}
+
+KALO_PUBLISHED(TCustomListControl) {
+  p.Property("Items", &TCustomListControl::Items, &TCustomListControl::SetItems);
+  p.Property("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex)
+      .Default(-1);
 }
 
 KALO_PUBLISHED(TComboBox) {
-  p.Property("Items", &TComboBox::Items, &TComboBox::SetItems);
-  p.Property("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex).Default(-1);
   p.Property("Text", &TComboBox::Text, &TComboBox::SetText);
   p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TComboBox::OnChange, &TComboBox::SetOnChange);
-}
-
-KALO_PUBLISHED(TListBox) {
-  p.Property("Items", &TListBox::Items, &TListBox::SetItems);
-  p.Property("ItemIndex", &TListBox::ItemIndex, &TListBox::SetItemIndex).Default(-1);
 }
 
 KALO_PUBLISHED(TSplitter) {
