@@ -237,3 +237,26 @@ TEST_F(FormsTest, TheStatusLineIsTheMainFormsStatusBar) {
   EXPECT_EQ(bar->SimpleText(), "");
   Application()->SetMainForm(nullptr);
 }
+
+TEST_F(FormsTest, ANewFormIsAnnouncedOnTheMainFormBeforeItJoinsTheScreen) {
+  struct Seen {
+    TObject* form = nullptr;
+    int countThen = -1;
+    void hnd(TComEvent& event) {
+      form = static_cast<TObject*>(event.Data);
+      countThen = Screen()->FormCount();
+    }
+  } seen;
+  TForm main;
+  Application()->SetMainForm(&main);
+  InstallEventHandler(&main, kEvScreenAddForm, TComEventHandler::Bind<&Seen::hnd>(&seen));
+  int before = Screen()->FormCount();
+  {
+    TForm dialog;
+    EXPECT_EQ(seen.form, &dialog);
+    EXPECT_EQ(seen.countThen, before);
+    EXPECT_EQ(Screen()->FormCount(), before + 1);
+  }
+  EXPECT_EQ(Screen()->FormCount(), before);
+  Application()->SetMainForm(nullptr);
+}
