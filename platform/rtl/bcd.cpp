@@ -75,7 +75,7 @@ std::string BcdToStr(const TBcd& value) {
     if (!s.empty() || Digit(value, i) != 0 || i == whole - 1)
       s += static_cast<char>('0' + Digit(value, i));
   }
-  if (s.empty()) s = "0";
+  if (s.empty()) s.push_back('0');
   int last = value.Precision;  // trailing zeros after the point are dropped
   while (last > whole && Digit(value, last - 1) == 0) --last;
   if (last > whole) {
