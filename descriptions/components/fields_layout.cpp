@@ -176,8 +176,3 @@ bool RemoveUnusedJoinsEx(TStringList& usedNames, TJoinInfo* joinInfo, const TSor
   }
   return removed;
 }
-
-void RegisterLayoutClasses() {
-  RegisterClasses({TJoinInfo::StaticClass(), tJoinItem::StaticClass(), TSortInfo::StaticClass(),
-                   tSortItem::StaticClass()});
-}

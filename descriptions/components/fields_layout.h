@@ -155,7 +155,3 @@ bool RemoveUnusedJoinsEx(TStringList& usedNames, TJoinInfo* joinInfo, const TSor
 // The same over the dataset's field list; when its fields are not
 // restricted, only the sort order uses joins.
 bool RemoveUnusedJoins(TObject* dataSet, TJoinInfo* joinInfo, const TSortInfo* sortInfo);
-
-// Registers the layout classes by name, so that streams naming them can be
-// read (once per process; later calls do nothing).
-void RegisterLayoutClasses();

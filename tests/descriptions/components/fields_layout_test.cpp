@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "descriptions/components/common_registration.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
 #include "tests/descriptions/components/layout_test_util.h"
@@ -163,7 +164,7 @@ TEST(FieldsLayout, MergeFields) {
 }
 
 TEST(FieldsLayout, StreamedLayoutOwnsItsItems) {
-  RegisterLayoutClasses();
+  RegisterCommonClasses();
   Owned<TJoinInfo> joins = RegisterJoins();
   joins->Items()[1]->SetWithROWID(true);
   joins->Items()[0]->SetName("J0");
