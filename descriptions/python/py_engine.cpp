@@ -1,0 +1,401 @@
+#include "descriptions/python/py_engine.h"
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "core/exceptions/exceptions.h"
+#include "descriptions/python/py_registry.h"
+#include "platform/os/codepage.h"
+#include "platform/os/process_info.h"
+#include "platform/rtl/logging.h"
+
+namespace {
+
+bool engineRunning = false;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The text form of a Python object in code page 1251. A character that 1251
+// lacks raises EConvertError, except in `lossy` mode (for error messages,
+// which must get through whatever they hold), where it becomes '?'.
+std::string TextOf(PyObject* object, bool lossy = false) {
+  if (object == nullptr) return {};
+  PyObject* str = PyObject_Str(object);
+  const char* utf8 = nullptr;
+  Py_ssize_t size = 0;
+  if (str != nullptr) utf8 = PyUnicode_AsUTF8AndSize(str, &size);
+  if (utf8 == nullptr) {
+    Py_XDECREF(str);
+    if (!lossy) pyRaiseError();
+    PyErr_Clear();
+    return {};
+  }
+  std::string result;
+  if (!os::TryUtf8ToCp1251(std::string_view(utf8, size), &result)) {
+    if (!lossy) {
+      Py_DECREF(str);
+      return os::Utf8ToCp1251(std::string_view(utf8, size));
+    }
+    PyObject* bytes = PyUnicode_AsEncodedString(str, "cp1251", "replace");
+    result = bytes != nullptr ? std::string(PyBytes_AS_STRING(bytes), PyBytes_GET_SIZE(bytes))
+                              : std::string();
+    Py_XDECREF(bytes);
+    PyErr_Clear();
+  }
+  Py_DECREF(str);
+  return result;
+}
+
+PyObject* NewText(std::string_view text1251) {
+  const std::string utf8 = os::Cp1251ToUtf8(text1251);
+  return PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size()));
+}
+
+// Every LF not preceded by CR becomes CR LF.
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+// The interpreter's classes that an error is matched to, the most specific
+// first. The older names of the hierarchy are covered by their Python 3
+// classes: IOError, EnvironmentError and WindowsError by OSError, and the
+// old root of the standard errors by Exception.
+constexpr const char* kErrorClasses[] = {"SystemExit",
+                                         "StopIteration",
+                                         "KeyboardInterrupt",
+                                         "ImportError",
+                                         "OSError",
+                                         "EOFError",
+                                         "NotImplementedError",
+                                         "RuntimeError",
+                                         "UnboundLocalError",
+                                         "NameError",
+                                         "AttributeError",
+                                         "TabError",
+                                         "IndentationError",
+                                         "SyntaxError",
+                                         "TypeError",
+                                         "AssertionError",
+                                         "IndexError",
+                                         "KeyError",
+                                         "LookupError",
+                                         "OverflowError",
+                                         "ZeroDivisionError",
+                                         "FloatingPointError",
+                                         "ArithmeticError",
+                                         "UnicodeEncodeError",
+                                         "UnicodeDecodeError",
+                                         "UnicodeTranslateError",
+                                         "UnicodeError",
+                                         "ValueError",
+                                         "ReferenceError",
+                                         "SystemError",
+                                         "MemoryError",
+                                         "UserWarning",
+                                         "DeprecationWarning",
+                                         "SyntaxWarning",
+                                         "RuntimeWarning",
+                                         "FutureWarning",
+                                         "PendingDeprecationWarning",
+                                         "Warning",
+                                         "Exception"};
+
+std::string MatchedClass(PyObject* type) {
+  PyObject* builtins = PyEval_GetBuiltins();
+  for (const char* name : kErrorClasses) {
+    PyObject* cls = builtins ? PyDict_GetItemString(builtins, name) : nullptr;
+    if (cls != nullptr && PyErr_GivenExceptionMatches(type, cls)) return name;
+  }
+  return {};
+}
+
+// The traceback lines joined, or the reason they could not be had.
+std::string TracebackText(PyObject* traceback) {
+  try {
+    PyObject* main = PyImport_AddModule("__main__");
+    if (main == nullptr) throw EError("Ошибка при выполнении скрипта. Id: 1.");
+    PyObject* dict = PyDict_New();
+    if (dict == nullptr) throw EError("Ошибка при выполнении скрипта. Id: 2.");
+    PyDict_SetItemString(dict, "__builtins__", PyEval_GetBuiltins());
+    PyDict_SetItemString(dict, "TraceBack", traceback);
+    PyObject* result =
+        PyRun_String("import traceback\nTraceBackText = ''.join(traceback.format_tb(TraceBack))\n",
+                     Py_file_input, dict, dict);
+    if (result == nullptr) {
+      Py_DECREF(dict);
+      throw EError("Ошибка при выполнении скрипта. Id: 3.");
+    }
+    Py_DECREF(result);
+    PyObject* text = PyDict_GetItemString(dict, "TraceBackText");
+    if (text == nullptr) {
+      Py_DECREF(dict);
+      throw EError("Ошибка при выполнении скрипта. Id: 4.");
+    }
+    std::string lines = TextOf(text, true);
+    Py_DECREF(dict);
+    while (!lines.empty() && static_cast<unsigned char>(lines.back()) <= ' ') lines.pop_back();
+    return WithCrLf(lines);
+  } catch (const Exception& e) {
+    PyErr_Clear();
+    return "Описание стека вызовов получить не удалось: " + e.Message() + "\r\n";
+  }
+}
+
+int AttrInt(PyObject* object, const char* name) {
+  PyObject* value = PyObject_GetAttrString(object, name);
+  long result = value != nullptr && PyLong_Check(value) ? PyLong_AsLong(value) : 0;
+  Py_XDECREF(value);
+  PyErr_Clear();
+  return static_cast<int>(result);
+}
+
+std::string AttrText(PyObject* object, const char* name) {
+  PyObject* value = PyObject_GetAttrString(object, name);
+  std::string result = value != nullptr && value != Py_None ? TextOf(value, true) : std::string();
+  Py_XDECREF(value);
+  PyErr_Clear();
+  return result;
+}
+
+void CheckPendingError() {
+  if (PyErr_Occurred() != nullptr) pyRaiseError();
+}
+
+void RunPlain(const char* statements) {
+  TPEContext context;
+  context.ExecString(statements);
+}
+
+}  // namespace
+
+void pyRaiseError() {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* traceback = nullptr;
+  PyErr_Fetch(&type, &value, &traceback);
+  if (type == nullptr) throw EPythonError("RaiseError: could'nt fetch last exception");
+  PyErr_NormalizeException(&type, &value, &traceback);
+  const std::string name =
+      "Необработанное исключение при выполнении сценария Python. Ниже приводится подробная "
+      "информация.\r\n" +
+      std::string(reinterpret_cast<PyTypeObject*>(type)->tp_name);
+  const std::string valueText = TextOf(value, true);
+  const std::string matched = MatchedClass(type);
+  std::string message;
+  if (PyErr_GivenExceptionMatches(type, PyExc_SyntaxError)) {
+    std::string text = AttrText(value, "text");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    message = name + ": " + AttrText(value, "msg") + " (line " +
+              std::to_string(AttrInt(value, "lineno")) + ", offset " +
+              std::to_string(AttrInt(value, "offset")) + "): '" + text + "'";
+  } else {
+    message = valueText.empty() ? name : name + ": " + valueText;
+    if (traceback != nullptr) message += "\r\n" + TracebackText(traceback);
+  }
+  Py_XDECREF(type);
+  Py_XDECREF(value);
+  Py_XDECREF(traceback);
+  PyErr_Clear();
+  throw EPythonError(message, matched);
+}
+
+void pyRaiseException(const std::string& text, const Exception* error) {
+  if (PyErr_Occurred() != nullptr) return;
+  const std::string full = error != nullptr ? text + " " + error->Message() : text;
+  PyErr_SetString(PyExc_RuntimeError, os::Cp1251ToUtf8(full).c_str());
+}
+
+PyObject* pyVariantToObject(const Variant& value) {
+  if (value.IsClear()) Py_RETURN_NONE;
+  switch (value.VarType()) {
+    case varBoolean:
+      return PyBool_FromLong(value.ToBoolean());
+    case varDouble:
+    case varCurrency:
+    case varDate:
+      return PyFloat_FromDouble(value.ToDouble());
+    default:
+      break;
+  }
+  if (value.IsOrdinal()) return PyLong_FromLongLong(value.ToInt64());
+  return NewText(value.ToString());
+}
+
+Variant pyObjectToVariant(PyObject* object) {
+  if (object == nullptr || object == Py_None) return Variant::MakeNull();
+  if (PyBool_Check(object)) return Variant(object == Py_True);
+  if (PyLong_Check(object)) {
+    const long long v = PyLong_AsLongLong(object);
+    if (v == -1 && PyErr_Occurred() != nullptr) pyRaiseError();
+    if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
+    return Variant(v);
+  }
+  if (PyFloat_Check(object)) return Variant(PyFloat_AsDouble(object));
+  return Variant(TextOf(object));
+}
+
+bool pyEngineExists() { return engineRunning; }
+
+void pyCreateEngine() {
+  if (engineRunning) return;
+  const std::string home = FolderOf(os::ProgramPath()) + "stdlib.zip";
+  const std::string stdlib = KALO_PYTHON_STDLIB;
+  std::string searchPath = ";" + home + ";" + stdlib + ";" + stdlib + "/lib-dynload";
+
+  PyConfig config;
+  PyConfig_InitIsolatedConfig(&config);
+  config.site_import = 0;
+  config.use_environment = 0;
+  config.install_signal_handlers = 0;
+  config.module_search_paths_set = 1;
+  PyStatus status = PyStatus_Ok();
+  for (const std::string* folder : {&home, &stdlib}) {
+    std::wstring wide;
+    for (char16_t c : os::Cp1251ToUtf16(*folder)) wide += static_cast<wchar_t>(c);
+    status = PyWideStringList_Append(&config.module_search_paths, wide.c_str());
+    if (PyStatus_Exception(status)) break;
+  }
+  if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
+  PyConfig_Clear(&config);
+  if (PyStatus_Exception(status)) {
+    throw EError("Не удалось построить экземпляр интерпретатора Python.");
+  }
+  engineRunning = true;
+  try {
+    RunPlain("import sys\nsys.path = []\n");
+    pyAddSearchPath(searchPath);
+    RegisteredPyModules().Initialize();
+  } catch (...) {
+    engineRunning = false;
+    Py_FinalizeEx();
+    throw;
+  }
+}
+
+void pyDestroyEngine() {
+  if (!engineRunning) return;
+  LogFailureOf("Модули Python не сняты", [] { RegisteredPyModules().Finalize(); });
+  engineRunning = false;
+  Py_FinalizeEx();
+}
+
+void pyReLoadEngine() {
+  pyDestroyEngine();
+  pyCreateEngine();
+}
+
+void pyAddSearchPath(std::string_view path) {
+  TPEContext context;
+  PyObject* dict = PyDict_New();
+  PyObject* text = NewText(path);
+  PyDict_SetItemString(dict, "Path", text);
+  Py_DECREF(text);
+  context.SetLocalVars(dict);
+  Py_DECREF(dict);
+  context.ExecString(
+      "def RegisterPath(Path):\n"
+      "    import sys\n"
+      "    known = [p.upper() for p in sys.path]\n"
+      "    for item in Path.split(';'):\n"
+      "        if item and item.upper() not in known:\n"
+      "            sys.path.append(item)\n"
+      "            known.append(item.upper())\n"
+      "RegisterPath(Path)\n");
+}
+
+TPEContext::TPEContext(bool copyOfMain) {
+  if (!copyOfMain) return;
+  PyObject* main = PyImport_AddModule("__main__");
+  if (main == nullptr) pyRaiseError();
+  global_ = PyDict_Copy(PyModule_GetDict(main));
+  if (global_ == nullptr) pyRaiseError();
+  local_ = global_;
+  Py_INCREF(local_);
+}
+
+TPEContext::~TPEContext() {
+  if (local_ != nullptr) PyDict_Clear(local_);
+  Py_XDECREF(local_);
+  Py_XDECREF(global_);
+}
+
+void TPEContext::SetVars(PyObject** slot, PyObject* dict, const char* which) {
+  if (dict != nullptr && !PyDict_Check(dict)) {
+    throw EError(std::string("tPEContext: в свойство ") + which +
+                 "Vars допустимо устанавливать только словарь Python.");
+  }
+  Py_XINCREF(dict);
+  Py_XDECREF(*slot);
+  *slot = dict;
+}
+
+PyObject* TPEContext::Run_CommandAsObject(std::string_view source, int mode) {
+  CheckPendingError();
+  PyObject* main = PyImport_AddModule("__main__");
+  if (main == nullptr) throw EPythonError("Run_CommandAsObject: can't create __main__");
+  PyObject* mainDict = PyModule_GetDict(main);
+  std::string clean;
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\r') {
+      clean += '\n';
+      if (i + 1 < source.size() && source[i + 1] == '\n') ++i;
+    } else {
+      clean += source[i];
+    }
+  }
+  PyObject* result = PyRun_String(os::Cp1251ToUtf8(clean).c_str(), mode,
+                                  global_ ? global_ : mainDict, local_ ? local_ : mainDict);
+  PyObject* flushResult = PyRun_String(
+      "import sys\nif sys.stdout: sys.stdout.flush()\nif sys.stderr: sys.stderr.flush()\n",
+      Py_file_input, mainDict, mainDict);
+  if (result == nullptr) {
+    Py_XDECREF(flushResult);
+    pyRaiseError();
+  }
+  if (flushResult == nullptr) PyErr_Clear();
+  Py_XDECREF(flushResult);
+  return result;
+}
+
+std::string TPEContext::Run_CommandAsString(std::string_view source, int mode) {
+  PyObject* result = Run_CommandAsObject(source, mode);
+  std::string text = TextOf(result);
+  Py_DECREF(result);
+  return text;
+}
+
+Variant TPEContext::Run_CommandAsVar(std::string_view source, int mode) {
+  PyObject* result = Run_CommandAsObject(source, mode);
+  try {
+    Variant value = pyObjectToVariant(result);
+    Py_DECREF(result);
+    return value;
+  } catch (...) {
+    Py_DECREF(result);
+    throw;
+  }
+}
+
+void TPEContext::ExecString(std::string_view statements) {
+  Py_DECREF(Run_CommandAsObject(statements, kFileInput));
+}
+
+PyObject* TPEContext::EvalString(std::string_view expression) {
+  return Run_CommandAsObject(expression, kEvalInput);
+}
+
+std::string TPEContext::EvalStringAsStr(std::string_view expression) {
+  return Run_CommandAsString(expression, kEvalInput);
+}
+
+Variant TPEContext::EvalStringAsVar(std::string_view expression) {
+  return Run_CommandAsVar(expression, kEvalInput);
+}

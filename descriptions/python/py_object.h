@@ -1,0 +1,82 @@
+// Our objects as Python objects: attribute reads and writes of Python code go
+// to the named attributes of an inspector, so that any handler installed on
+// it can serve them; by default the inspector passes them to the core object
+// that the Python object exposes (its provider).
+#pragma once
+
+#include <string_view>
+
+#include "core/bus/sbase_class.h"
+
+typedef struct _object PyObject;
+typedef struct _typeobject PyTypeObject;
+class TSPyObject;
+class TSafeRef;
+class TStringItemsArray;
+
+class TPyObjectInspector : public TSBaseClass {
+  KALO_CLASS(TPyObjectInspector, TSBaseClass)
+ public:
+  explicit TPyObjectInspector(TSPyObject* owner) : owner_(owner) {}
+  TSPyObject* Owner() const { return owner_; }
+
+ private:
+  TSPyObject* owner_;
+};
+
+// The C++ side of one Python instance; lives as long as the instance.
+class TSPyObject : public TObject {
+  KALO_CLASS(TSPyObject, TObject)
+ public:
+  explicit TSPyObject(PyObject* self);
+  ~TSPyObject() override;
+
+  PyObject* Self() const { return self_; }
+  TPyObjectInspector* Inspector() const { return inspector_; }
+
+  // The attributes that GetAttrList, GetAttr and SetAttr expose: those of
+  // the provider (nil here).
+  virtual TSBaseClass* attrProvider() { return nullptr; }
+  // A new list (the caller owns it), nil without provider.
+  virtual TStringItemsArray* attrGetList();
+  virtual Variant attrGet(std::string_view name);
+  virtual void attrSet(std::string_view name, const Variant& value);
+
+ private:
+  PyObject* self_;
+  TPyObjectInspector* inspector_;
+};
+
+// A Python object over a core object; the reference may own it.
+class TSPyObjectWrapper : public TSPyObject {
+  KALO_CLASS(TSPyObjectWrapper, TSPyObject)
+ public:
+  using TSPyObject::TSPyObject;
+  ~TSPyObjectWrapper() override;
+
+  TSBaseClass* attrProvider() override;
+  // An owned object is freed when the assignment fails.
+  void SetWrappedObject(TSBaseClass* object, bool owns);
+  TSBaseClass* WrappedObject() const;
+
+  // A new instance of `type` (whose objects must be wrappers) over `object`;
+  // nil, with no instance made, for a nil object.
+  static PyObject* CreateWrapper(PyTypeObject* type, TSBaseClass* object, bool owns);
+
+ private:
+  TSafeRef* ref_ = nullptr;
+};
+
+// Makes the C++ side of a new instance of a type.
+using TSPyObjectFactory = TSPyObject* (*)(PyObject* self);
+
+template <class T>
+TSPyObject* MakeSPyObject(PyObject* self) {
+  return new T(self);
+}
+
+// A new module of that name (a new reference).
+PyObject* pyCreateModule(const char* name);
+// A new type of `module` whose instances get their C++ side from `factory`
+// (a new reference; the module holds one too).
+PyTypeObject* pyCreateType(PyObject* module, const char* name, TSPyObjectFactory factory);
