@@ -179,13 +179,18 @@ PyObject* TSPyObjectWrapper::CreateWrapper(PyTypeObject* type, TSBaseClass* obje
   if (object == nullptr) return nullptr;
   PyObject* self = PyObject_CallNoArgs(reinterpret_cast<PyObject*>(type));
   if (self == nullptr) pyRaiseError();
-  auto* wrapper = dynamic_cast<TSPyObjectWrapper*>(HostOf(self));
+  auto* wrapper = dynamic_cast<TSPyObjectWrapper*>(pySObjectOf(self));
   if (wrapper == nullptr) {
     Py_DECREF(self);
     throw EError("Объекты типа Python не являются обёртками.");
   }
   wrapper->SetWrappedObject(object, owns);
   return self;
+}
+
+TSPyObject* pySObjectOf(PyObject* object) {
+  if (object == nullptr || Py_TYPE(object)->tp_getattro != Instance_GetAttr) return nullptr;
+  return HostOf(object);
 }
 
 PyObject* pyCreateModule(const char* name) {

@@ -75,6 +75,10 @@ TSPyObject* MakeSPyObject(PyObject* self) {
   return new T(self);
 }
 
+// The C++ side of a Python instance of one of our types; nil for any other
+// object.
+TSPyObject* pySObjectOf(PyObject* object);
+
 // A new module of that name (a new reference).
 PyObject* pyCreateModule(const char* name);
 // A new type of `module` whose instances get their C++ side from `factory`
