@@ -169,6 +169,18 @@ void CheckPendingError() {
   if (PyErr_Occurred() != nullptr) pyRaiseError();
 }
 
+// Everything the interpreter needs of the standard library: the archive
+// beside the program (what an installed system ships) and the system's own.
+std::string StandardSearchPath() {
+  const std::string stdlib = KALO_PYTHON_STDLIB;
+  return FolderOf(os::ProgramPath()) + "stdlib.zip;" + stdlib + ";" + stdlib + "/lib-dynload";
+}
+
+void hnd_PreparePythonEngine(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_PreparePythonEngine*>(event.Data);
+  data->SearchPath += ";" + StandardSearchPath();
+}
+
 void RunPlain(const char* statements) {
   TPEContext context;
   context.ExecString(statements);
@@ -246,9 +258,9 @@ bool pyEngineExists() { return engineRunning; }
 
 void pyCreateEngine() {
   if (engineRunning) return;
-  const std::string home = FolderOf(os::ProgramPath()) + "stdlib.zip";
-  const std::string stdlib = KALO_PYTHON_STDLIB;
-  std::string searchPath = ";" + home + ";" + stdlib + ";" + stdlib + "/lib-dynload";
+  TEvent_PreparePythonEngine prepare;
+  SendEventEx(GetAppEventList(), kEvPreparePythonEngine, &prepare,
+              ProcToEventHandler(&hnd_PreparePythonEngine));
 
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
@@ -257,11 +269,18 @@ void pyCreateEngine() {
   config.install_signal_handlers = 0;
   config.module_search_paths_set = 1;
   PyStatus status = PyStatus_Ok();
-  for (const std::string* folder : {&home, &stdlib}) {
+  // Start-up imports only from the standard library; the full search path
+  // replaces this list once the interpreter runs.
+  const std::string start = StandardSearchPath();
+  for (size_t from = 0; from <= start.size() && !PyStatus_Exception(status);) {
+    size_t to = start.find(';', from);
+    if (to == std::string::npos) to = start.size();
     std::wstring wide;
-    for (char16_t c : os::Cp1251ToUtf16(*folder)) wide += static_cast<wchar_t>(c);
+    for (char16_t c : os::Cp1251ToUtf16(start.substr(from, to - from))) {
+      wide += static_cast<wchar_t>(c);
+    }
     status = PyWideStringList_Append(&config.module_search_paths, wide.c_str());
-    if (PyStatus_Exception(status)) break;
+    from = to + 1;
   }
   if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
   PyConfig_Clear(&config);
@@ -271,7 +290,7 @@ void pyCreateEngine() {
   engineRunning = true;
   try {
     RunPlain("import sys\nsys.path = []\n");
-    pyAddSearchPath(searchPath);
+    pyAddSearchPath(prepare.SearchPath);
     RegisteredPyModules().Initialize();
   } catch (...) {
     engineRunning = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/bus/bus.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/variant.h"
 
@@ -25,6 +26,14 @@ class EPythonError : public Exception {
 
  private:
   std::string pythonClass_;
+};
+
+// Sent on the application list before the interpreter starts; handlers may
+// add folders (";"-separated) to the search path. The default handler adds
+// the program's "stdlib.zip" and the system's standard library.
+inline constexpr std::string_view kEvPreparePythonEngine = "2ZGNPQG39";
+struct TEvent_PreparePythonEngine {
+  std::string SearchPath;
 };
 
 // Starts the interpreter (nothing when it runs), empties its module search

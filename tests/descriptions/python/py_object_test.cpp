@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bus/bus.h"
 #include "descriptions/python/py_engine.h"
 #include "descriptions/python/py_registry.h"
 
@@ -25,20 +26,37 @@ class TGuest : public TSBaseClass {
   bool* freed_;
 };
 
-// One module with a wrapper type, made on the engine like any package's.
-struct Hotel {
+// Offers the module "hotel" with a wrapper type, as a package would; counts
+// its set-ups.
+class THotelModule : public TSPyRegisteredModule {
+  KALO_CLASS(THotelModule, TSPyRegisteredModule)
+ public:
+  void SetUpModule() override {
+    ++setUps;
+    module = pyCreateModule("hotel");
+    type = pyCreateType(module, "Guest", MakeSPyObject<TSPyObjectWrapper>);
+  }
+  void TearDownModule() override {
+    Py_CLEAR(type);
+    Py_CLEAR(module);
+  }
   PyObject* module = nullptr;
   PyTypeObject* type = nullptr;
+  int setUps = 0;
 };
 
-Hotel& TheHotel() {
-  static Hotel hotel;
-  if (hotel.module == nullptr) {
-    pyCreateEngine();
-    hotel.module = pyCreateModule("hotel");
-    hotel.type = pyCreateType(hotel.module, "Guest", MakeSPyObject<TSPyObjectWrapper>);
+THotelModule& TheHotel() {
+  static THotelModule* hotel = nullptr;
+  if (hotel == nullptr) {
+    hotel = new THotelModule;
+    RegisteredPyModules().Add(hotel);
+    if (pyEngineExists()) {
+      hotel->SetUpModule();
+    } else {
+      pyCreateEngine();
+    }
   }
-  return hotel;
+  return *hotel;
 }
 
 // Runs `source` with the wrapper of `guest` bound to the name g and returns
@@ -144,6 +162,24 @@ class TJournalModule : public TSPyRegisteredModule {
  private:
   std::string name_;
 };
+
+TEST(PyObjects, AReloadSetsModulesUpAgainWithTheSearchPathOfHandlers) {
+  const int setUps = TheHotel().setUps;
+  auto addFolder = ProcToEventHandler([](void*, TComEvent& event) {
+    static_cast<TEvent_PreparePythonEngine*>(event.Data)->SearchPath += ";/srv/scripts";
+    PassEvent(event);
+  });
+  InstallAppEventHandler(kEvPreparePythonEngine, addFolder);
+  pyReLoadEngine();
+  RemoveAppEventHandler(kEvPreparePythonEngine, addFolder);
+  EXPECT_EQ(TheHotel().setUps, setUps + 1);
+  TGuest guest;
+  guest.set_Attr("Nights", Variant(2));
+  EXPECT_EQ(RunOver(&guest, "result = g.GetAttr('Nights')"), Variant(2));
+  TPEContext context;
+  EXPECT_EQ(context.EvalStringAsVar("'/srv/scripts' in __import__('sys').path"), Variant(true));
+  EXPECT_EQ(context.EvalStringAsStr("__import__('textwrap').dedent(' y')"), "y");
+}
 
 TEST(PyObjects, RegistrationsRunInOrderOfAdding) {
   TSPyRegisteredModules list;
