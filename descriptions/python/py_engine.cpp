@@ -3,6 +3,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <functional>
+
 #include "core/exceptions/exceptions.h"
 #include "descriptions/python/py_registry.h"
 #include "platform/os/codepage.h"
@@ -165,6 +167,18 @@ std::string AttrText(PyObject* object, const char* name) {
   return result;
 }
 
+// The variant of a new result, which is released.
+Variant TakeVariant(PyObject* result) {
+  try {
+    Variant value = pyObjectToVariant(result);
+    Py_DECREF(result);
+    return value;
+  } catch (...) {
+    Py_DECREF(result);
+    throw;
+  }
+}
+
 void CheckPendingError() {
   if (PyErr_Occurred() != nullptr) pyRaiseError();
 }
@@ -254,6 +268,21 @@ Variant pyObjectToVariant(PyObject* object) {
   return Variant(TextOf(object));
 }
 
+void pyDictSetItemString(PyObject* dict, const char* key, PyObject* value) {
+  if (PyDict_SetItemString(dict, key, value) != 0) {
+    PyErr_Clear();
+    throw EError(std::string("Ошибка добавления объекта в словарь. Ключ: \"") + key + "\".");
+  }
+}
+
+PyObject* pyDictGetItemString(PyObject* dict, const char* key, bool missingAllowed) {
+  PyObject* item = PyDict_GetItemString(dict, key);
+  if (item == nullptr && !missingAllowed) {
+    throw EError(std::string("Ошибка получения объекта из словаря. Ключ: \"") + key + "\".");
+  }
+  return item;
+}
+
 bool pyEngineExists() { return engineRunning; }
 
 void pyCreateEngine() {
@@ -315,10 +344,15 @@ void pyAddSearchPath(std::string_view path) {
   TPEContext context;
   PyObject* dict = PyDict_New();
   PyObject* text = NewText(path);
-  PyDict_SetItemString(dict, "Path", text);
-  Py_DECREF(text);
   context.SetLocalVars(dict);
   Py_DECREF(dict);
+  try {
+    pyDictSetItemString(dict, "Path", text);
+  } catch (...) {
+    Py_XDECREF(text);
+    throw;
+  }
+  Py_DECREF(text);
   context.ExecString(
       "def RegisterPath(Path):\n"
       "    import sys\n"
@@ -356,11 +390,27 @@ void TPEContext::SetVars(PyObject** slot, PyObject* dict, const char* which) {
   *slot = dict;
 }
 
-PyObject* TPEContext::Run_CommandAsObject(std::string_view source, int mode) {
+PyObject* TPEContext::RunWithVars(const std::function<PyObject*(PyObject*, PyObject*)>& run) {
   CheckPendingError();
   PyObject* main = PyImport_AddModule("__main__");
   if (main == nullptr) throw EPythonError("Run_CommandAsObject: can't create __main__");
   PyObject* mainDict = PyModule_GetDict(main);
+  PyObject* result = run(global_ ? global_ : mainDict, local_ ? local_ : mainDict);
+  // Output the interpreter buffered is flushed whatever the outcome; the
+  // run's own error waits meanwhile.
+  PyObject *type, *value, *traceback;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyObject* flushed = PyRun_String(
+      "import sys\nif sys.stdout: sys.stdout.flush()\nif sys.stderr: sys.stderr.flush()\n",
+      Py_file_input, mainDict, mainDict);
+  if (flushed == nullptr) PyErr_Clear();
+  Py_XDECREF(flushed);
+  PyErr_Restore(type, value, traceback);
+  if (result == nullptr) pyRaiseError();
+  return result;
+}
+
+PyObject* TPEContext::Run_CommandAsObject(std::string_view source, int mode) {
   std::string clean;
   for (size_t i = 0; i < source.size(); ++i) {
     if (source[i] == '\r') {
@@ -370,18 +420,10 @@ PyObject* TPEContext::Run_CommandAsObject(std::string_view source, int mode) {
       clean += source[i];
     }
   }
-  PyObject* result = PyRun_String(os::Cp1251ToUtf8(clean).c_str(), mode,
-                                  global_ ? global_ : mainDict, local_ ? local_ : mainDict);
-  PyObject* flushResult = PyRun_String(
-      "import sys\nif sys.stdout: sys.stdout.flush()\nif sys.stderr: sys.stderr.flush()\n",
-      Py_file_input, mainDict, mainDict);
-  if (result == nullptr) {
-    Py_XDECREF(flushResult);
-    pyRaiseError();
-  }
-  if (flushResult == nullptr) PyErr_Clear();
-  Py_XDECREF(flushResult);
-  return result;
+  const std::string utf8 = os::Cp1251ToUtf8(clean);
+  return RunWithVars([&](PyObject* globals, PyObject* locals) {
+    return PyRun_String(utf8.c_str(), mode, globals, locals);
+  });
 }
 
 std::string TPEContext::Run_CommandAsString(std::string_view source, int mode) {
@@ -392,16 +434,23 @@ std::string TPEContext::Run_CommandAsString(std::string_view source, int mode) {
 }
 
 Variant TPEContext::Run_CommandAsVar(std::string_view source, int mode) {
-  PyObject* result = Run_CommandAsObject(source, mode);
-  try {
-    Variant value = pyObjectToVariant(result);
-    Py_DECREF(result);
-    return value;
-  } catch (...) {
-    Py_DECREF(result);
-    throw;
-  }
+  return TakeVariant(Run_CommandAsObject(source, mode));
 }
+
+PyObject* TPEContext::CompileString(std::string_view source) {
+  CheckPendingError();
+  PyObject* code = Py_CompileString(os::Cp1251ToUtf8(source).c_str(), "<string>", kEvalInput);
+  if (code == nullptr) pyRaiseError();
+  return code;
+}
+
+PyObject* TPEContext::Run_CodeAsObject(PyObject* code) {
+  return RunWithVars([code](PyObject* globals, PyObject* locals) {
+    return PyEval_EvalCode(code, globals, locals);
+  });
+}
+
+Variant TPEContext::Run_CodeAsVar(PyObject* code) { return TakeVariant(Run_CodeAsObject(code)); }
 
 void TPEContext::ExecString(std::string_view statements) {
   Py_DECREF(Run_CommandAsObject(statements, kFileInput));

@@ -5,6 +5,7 @@
 // side and UTF-8 inside Python; it is converted at every crossing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,12 @@ void pyRaiseException(const std::string& text, const Exception* error = nullptr)
 // the value and the traceback lines) and clears it.
 [[noreturn]] void pyRaiseError();
 
+// A failure to add raises EError naming the key.
+void pyDictSetItemString(PyObject* dict, const char* key, PyObject* value);
+// The borrowed item; a missing key raises EError naming it unless allowed
+// (then nil).
+PyObject* pyDictGetItemString(PyObject* dict, const char* key, bool missingAllowed = false);
+
 // Conversions between variants and Python objects (new references).
 PyObject* pyVariantToObject(const Variant& value);
 Variant pyObjectToVariant(PyObject* object);
@@ -87,7 +94,16 @@ class TPEContext {
   std::string EvalStringAsStr(std::string_view expression);
   Variant EvalStringAsVar(std::string_view expression);
 
+  // A code object of an expression (a new reference) and its evaluation with
+  // the context's dictionaries.
+  PyObject* CompileString(std::string_view source);
+  PyObject* Run_CodeAsObject(PyObject* code);
+  Variant Run_CodeAsVar(PyObject* code);
+
  private:
+  // Runs `run` with the dictionaries of this run after taking any pending
+  // error, flushes the interpreter's output and raises a failed run's error.
+  PyObject* RunWithVars(const std::function<PyObject*(PyObject*, PyObject*)>& run);
   static void SetVars(PyObject** slot, PyObject* dict, const char* which);
   PyObject* global_ = nullptr;
   PyObject* local_ = nullptr;

@@ -91,6 +91,36 @@ TEST_F(PyEngine, OnlyDictionariesServeAsVariables) {
   Py_DECREF(dict);
 }
 
+TEST_F(PyEngine, CompiledExpressionsAndDictionaryItems) {
+  TPEContext context(true);
+  context.ExecString("rate = 1500");
+  PyObject* code = context.CompileString("rate * 2");
+  EXPECT_EQ(context.Run_CodeAsVar(code), Variant(3000));
+  context.ExecString("rate = 10");
+  EXPECT_EQ(context.Run_CodeAsVar(code), Variant(20));
+  Py_DECREF(code);
+  EXPECT_THROW(context.CompileString("x = 1"), EPythonError);  // a statement
+
+  PyObject* dict = context.GlobalVars();
+  EXPECT_EQ(pyObjectToVariant(pyDictGetItemString(dict, "rate")), Variant(10));
+  EXPECT_EQ(pyDictGetItemString(dict, "absent", true), nullptr);
+  try {
+    pyDictGetItemString(dict, "absent");
+    FAIL();
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(), "Ошибка получения объекта из словаря. Ключ: \"absent\".");
+  }
+  PyObject* list = PyList_New(0);
+  try {
+    pyDictSetItemString(list, "key", Py_None);
+    FAIL();
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(), "Ошибка добавления объекта в словарь. Ключ: \"key\".");
+  }
+  Py_DECREF(list);
+  EXPECT_EQ(context.EvalStringAsVar("rate"), Variant(10));  // no error left pending
+}
+
 TEST_F(PyEngine, NameErrorReachesUsWithHeaderAndTraceback) {
   TPEContext context;
   try {
