@@ -137,6 +137,22 @@ PyMethodDef kMethods[] = {
 
 }  // namespace
 
+void TPyObjectInspector::Attach(TSBaseClass* core) {
+  InstallEventHandler(core, kEvGetPyObject,
+                      TComEventHandler::Bind<&TPyObjectInspector::hnd_GetPyObject>(this));
+}
+
+void TPyObjectInspector::hnd_GetPyObject(TComEvent& event) {
+  static_cast<TEvent_GetPyObject*>(event.Data)->Object = owner_->Self();
+  event.Handled = true;
+}
+
+PyObject* TPyObjectInspector::GetPyObject(TObject* core) {
+  TEvent_GetPyObject data;
+  SendEvent(core, kEvGetPyObject, &data);
+  return data.Object;
+}
+
 TSPyObject::TSPyObject(PyObject* self) : self_(self), inspector_(new TPyObjectInspector(this)) {}
 
 TSPyObject::~TSPyObject() { inspector_->Free(); }

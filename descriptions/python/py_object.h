@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "core/bus/bus.h"
 #include "core/bus/sbase_class.h"
 
 typedef struct _object PyObject;
@@ -14,13 +15,27 @@ class TSPyObject;
 class TSafeRef;
 class TStringItemsArray;
 
+// Asks a core object for its Python object; answered by the handler that
+// TPyObjectInspector::Attach installs.
+inline constexpr std::string_view kEvGetPyObject = "9DEYUXNSJ";
+struct TEvent_GetPyObject {
+  PyObject* Object = nullptr;
+};
+
 class TPyObjectInspector : public TSBaseClass {
   KALO_CLASS(TPyObjectInspector, TSBaseClass)
  public:
   explicit TPyObjectInspector(TSPyObject* owner) : owner_(owner) {}
   TSPyObject* Owner() const { return owner_; }
 
+  // Lets `core` answer kEvGetPyObject with this inspector's Python object
+  // (while the inspector lives).
+  void Attach(TSBaseClass* core);
+  // The Python object of `core` (borrowed), nil when none answers.
+  static PyObject* GetPyObject(TObject* core);
+
  private:
+  void hnd_GetPyObject(TComEvent& event);
   TSPyObject* owner_;
 };
 

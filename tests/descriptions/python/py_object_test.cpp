@@ -149,6 +149,16 @@ TEST(PyObjects, WrapperOwnershipFollowsThePythonInstance) {
   Py_DECREF(viewer);
 }
 
+TEST(PyObjects, ACoreObjectFindsItsPythonObject) {
+  TGuest guest;
+  EXPECT_EQ(TPyObjectInspector::GetPyObject(&guest), nullptr);
+  PyObject* wrapper = TSPyObjectWrapper::CreateWrapper(TheHotel().type, &guest, false);
+  pySObjectOf(wrapper)->Inspector()->Attach(&guest);
+  EXPECT_EQ(TPyObjectInspector::GetPyObject(&guest), wrapper);
+  Py_DECREF(wrapper);  // the inspector dies, and its handler with it
+  EXPECT_EQ(TPyObjectInspector::GetPyObject(&guest), nullptr);
+}
+
 // Records the order in which registrations are set up and torn down.
 std::vector<std::string> journal;
 
