@@ -171,6 +171,19 @@ void TSPyObject::attrSet(std::string_view name, const Variant& value) {
   if (TSBaseClass* provider = attrProvider()) provider->set_Attr(name, value);
 }
 
+void TSPyObject::RaiseException(const char* errorName, const std::string& text) {
+  if (PyErr_Occurred() != nullptr) return;
+  PyObject* module = PyType_GetModule(Py_TYPE(self_));
+  if (module == nullptr) {
+    PyErr_Clear();
+    return;
+  }
+  PyObject* error = PyObject_GetAttrString(module, errorName);
+  if (error == nullptr) return;  // the lookup's own AttributeError stands
+  PyErr_SetString(error, os::Cp1251ToUtf8(text).c_str());
+  Py_DECREF(error);
+}
+
 TSPyObjectWrapper::~TSPyObjectWrapper() {
   if (ref_ != nullptr) ref_->Free();
 }
@@ -207,6 +220,16 @@ PyObject* TSPyObjectWrapper::CreateWrapper(PyTypeObject* type, TSBaseClass* obje
 TSPyObject* pySObjectOf(PyObject* object) {
   if (object == nullptr || Py_TYPE(object)->tp_getattro != Instance_GetAttr) return nullptr;
   return HostOf(object);
+}
+
+PyObject* pyCreateException(PyObject* module, const char* name) {
+  const std::string fullName = std::string(PyModule_GetName(module)) + "." + name;
+  PyObject* error = PyErr_NewException(fullName.c_str(), nullptr, nullptr);
+  if (error == nullptr || PyModule_AddObjectRef(module, name, error) != 0) {
+    Py_XDECREF(error);
+    pyRaiseError();
+  }
+  return error;
 }
 
 PyObject* pyCreateModule(const char* name) {

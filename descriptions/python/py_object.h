@@ -4,6 +4,7 @@
 // that the Python object exposes (its provider).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/bus/bus.h"
@@ -57,6 +58,10 @@ class TSPyObject : public TObject {
   virtual Variant attrGet(std::string_view name);
   virtual void attrSet(std::string_view name, const Variant& value);
 
+  // Sets the error `errorName` of the type's module with `text`, unless an
+  // error is pending or the type has no module.
+  void RaiseException(const char* errorName, const std::string& text);
+
  private:
   PyObject* self_;
   TPyObjectInspector* inspector_;
@@ -93,6 +98,11 @@ TSPyObject* MakeSPyObject(PyObject* self) {
 // The C++ side of a Python instance of one of our types; nil for any other
 // object.
 TSPyObject* pySObjectOf(PyObject* object);
+
+// A new error class "module.name" derived from Exception, added to `module`
+// (a new reference). Python 3 has only class errors, so the older string
+// errors are classes too.
+PyObject* pyCreateException(PyObject* module, const char* name);
 
 // A new module of that name (a new reference).
 PyObject* pyCreateModule(const char* name);

@@ -35,13 +35,16 @@ class THotelModule : public TSPyRegisteredModule {
     ++setUps;
     module = pyCreateModule("hotel");
     type = pyCreateType(module, "Guest", MakeSPyObject<TSPyObjectWrapper>);
+    error = pyCreateException(module, "HotelError");
   }
   void TearDownModule() override {
+    Py_CLEAR(error);
     Py_CLEAR(type);
     Py_CLEAR(module);
   }
   PyObject* module = nullptr;
   PyTypeObject* type = nullptr;
+  PyObject* error = nullptr;
   int setUps = 0;
 };
 
@@ -157,6 +160,21 @@ TEST(PyObjects, ACoreObjectFindsItsPythonObject) {
   EXPECT_EQ(TPyObjectInspector::GetPyObject(&guest), wrapper);
   Py_DECREF(wrapper);  // the inspector dies, and its handler with it
   EXPECT_EQ(TPyObjectInspector::GetPyObject(&guest), nullptr);
+}
+
+TEST(PyObjects, AnObjectRaisesItsModulesErrors) {
+  TGuest guest;
+  PyObject* wrapper = TSPyObjectWrapper::CreateWrapper(TheHotel().type, &guest, false);
+  pySObjectOf(wrapper)->RaiseException("HotelError", "Номер занят");
+  pySObjectOf(wrapper)->RaiseException("HotelError", "second");  // the first stands
+  Py_DECREF(wrapper);
+  try {
+    pyRaiseError();
+    FAIL();
+  } catch (const EPythonError& e) {
+    EXPECT_EQ(e.PythonClass(), "Exception");
+    EXPECT_NE(e.Message().find("\r\nHotelError: Номер занят"), std::string::npos);
+  }
 }
 
 // Records the order in which registrations are set up and torn down.
