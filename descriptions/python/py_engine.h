@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/bus/bus.h"
+#include "platform/classes/lists.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/variant.h"
 
@@ -93,6 +94,12 @@ class TPEContext {
   PyObject* EvalString(std::string_view expression);
   std::string EvalStringAsStr(std::string_view expression);
   Variant EvalStringAsVar(std::string_view expression);
+
+  // The same over the whole text of a list.
+  void ExecStrings(const TStrings& lines) { ExecString(lines.Text()); }
+  PyObject* EvalStrings(const TStrings& lines) { return EvalString(lines.Text()); }
+  std::string EvalStringsAsStr(const TStrings& lines) { return EvalStringAsStr(lines.Text()); }
+  Variant EvalStringsAsVar(const TStrings& lines) { return EvalStringAsVar(lines.Text()); }
 
   // A code object of an expression (a new reference) and its evaluation with
   // the context's dictionaries.

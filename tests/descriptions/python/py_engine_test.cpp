@@ -119,6 +119,14 @@ TEST_F(PyEngine, CompiledExpressionsAndDictionaryItems) {
   }
   Py_DECREF(list);
   EXPECT_EQ(context.EvalStringAsVar("rate"), Variant(10));  // no error left pending
+
+  TStringList lines;
+  lines.Add("def double(x):");
+  lines.Add("    return x * 2");
+  context.ExecStrings(lines);
+  lines.Clear();
+  lines.Add("double(rate)");
+  EXPECT_EQ(context.EvalStringsAsVar(lines), Variant(20));
 }
 
 TEST_F(PyEngine, NameErrorReachesUsWithHeaderAndTraceback) {
