@@ -21,9 +21,11 @@ class tVArray;
 // 1 items, 2 an item with a label.
 using tILCompareMethod = Delegate<int(const void* p1, const void* p2, int mode)>;
 
-// Label modes: the items equal to the label, or the items from the label on.
+// Label modes: the items equal to the label, the items from the label on,
+// the items below the label.
 inline constexpr int16_t kLabelEqual = 2;
 inline constexpr int16_t kLabelFrom = 4;
+inline constexpr int16_t kLabelBelow = 7;
 
 class tADS : public TObject {
   KALO_CLASS(tADS, TObject)

@@ -29,6 +29,8 @@ void tAsyncRefRead::SetFile(tDBFile* file, int32_t base, const tPSWD* key) {
   itemsRead_ = 0;
 }
 
+tDBFile* tAsyncRefRead::File() const { return stream_ != nullptr ? stream_->File() : nullptr; }
+
 void tAsyncRefRead::SetBufSize(int32_t n) {
   itemsPerBuf_ = n / itemSize_;
   bufSize_ = itemsPerBuf_ * itemSize_;

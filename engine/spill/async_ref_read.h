@@ -33,6 +33,7 @@ class tAsyncRefRead : public TObject {
   // deciphered with `key` when given (which must outlive the reader too); a
   // pending batch is dropped.
   void SetFile(tDBFile* file, int32_t base = 0, const tPSWD* key = nullptr);
+  tDBFile* File() const;
   // Items per buffer := n div item size; buffer size := that many items;
   // most requests := max(n div item size, 16,384); span limit := max(buffer
   // size, 65,536) (in items when positions are item numbers).
@@ -79,6 +80,10 @@ class tAsyncRefRead : public TObject {
   int32_t SpanLimit() const { return spanLimit_; }
   int32_t MostRequests() const { return mostRequests_; }
   int32_t BufferSize() const { return bufSize_; }
+
+ protected:
+  // The bytes of the last batch, for subclasses that change them in place.
+  char* BatchData() { return buffer_.data(); }
 
  private:
   int32_t Unit() const { return posIsItemNum_ ? itemSize_ : 1; }

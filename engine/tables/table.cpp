@@ -141,7 +141,8 @@ tKsStatus tTab::OpenTable(bool trustRead) {
       return FailOn(*this, kKindAssoc, kKsNotIndexed);
     }
   }
-  return manager_.IO().DefineClusterSize(folder_, clusterSize_);
+  st = manager_.IO().DefineClusterSize(folder_, clusterSize_);
+  return st == kKsOk ? CreateIndexDefs() : st;
 }
 
 tKsStatus tTab::Activate() {
@@ -466,9 +467,74 @@ tKsStatus tTab::FetchFieldParm(int32_t number, QEL& out) const {
 
 tKsStatus tTab::DropIndexes() {
   state_ &= ~kTabIndexed;
+  for (Owned<tTableIndex>& index : indexes_) index.reset();
   if (files_[kKindAssoc] == nullptr) return kKsIOError;
   assoc_.Indexed = kAssocUnindexed;
   return WriteAssocHead(files_[kKindAssoc], assoc_);
+}
+
+// Index definitions -------------------------------------------------------
+
+tKsStatus tTab::CreateIndexDefs() {
+  const size_t count = head_.Elements.size();
+  indexes_.clear();
+  indexes_.resize(count);
+  bool any = false;
+  for (size_t k = 0; k < count; ++k) {
+    if (head_.Elements[k].IndexMode == kIndexNone) continue;
+    indexes_[k].reset(new tTableIndex(*this, static_cast<int16_t>(k + 1)));
+    any = true;
+  }
+  if ((state_ & kTabIndexed) == 0 || !any || files_[kKindAssoc] == nullptr) return kKsOk;
+  std::vector<tInxHead> heads;
+  tKsStatus st = ReadKeyHeads(files_[kKindAssoc], assoc_, heads);
+  for (size_t k = 0; st == kKsOk && k < count; ++k) {
+    if (indexes_[k]) st = indexes_[k]->SetDef(heads[k]);
+  }
+  return st == kKsOk || st == kKsIOError ? st : FailOn(*this, kKindAssoc, st);
+}
+
+tKsStatus tTab::WriteIndexesDef() {
+  std::string block(static_cast<size_t>(KeyHeadListSize()), '\0');
+  for (size_t k = 0; k < indexes_.size(); ++k) {
+    if (indexes_[k]) EncodeKeyHead(indexes_[k]->Def(), block.data() + kInxHeadSize * k);
+  }
+  return amWriteFile(files_[kKindAssoc], KeyHeadListPos(), block.data(), false,
+                     static_cast<int32_t>(block.size())) == kKsOk
+             ? kKsOk
+             : kKsIOError;
+}
+
+void tTab::AssignIndexesDef() {
+  int32_t pos = KeyHeadPos(static_cast<int32_t>(head_.Elements.size()) + 1);
+  for (Owned<tTableIndex>& index : indexes_) {
+    if (index) index->AssignIndexDef(pos);
+  }
+}
+
+tKsStatus tTab::ReadIndexDef(int32_t element, tInxHead& def) {
+  def = tInxHead();
+  if (element < 1 || element > static_cast<int32_t>(head_.Elements.size())) {
+    return kKsBadKeyNumber;
+  }
+  if ((state_ & kTabIndexed) == 0) return kKsNotIndexed;
+  std::vector<tInxHead> heads;
+  const tKsStatus st = ReadKeyHeads(files_[kKindAssoc], assoc_, heads);
+  if (st != kKsOk) return st == kKsIOError ? st : FailOn(*this, kKindAssoc, st);
+  def = heads[static_cast<size_t>(element - 1)];
+  return kKsOk;
+}
+
+tKsStatus tTab::DestroyIndex(int32_t element) {
+  char zeros[kInxHeadSize] = {};
+  return amWriteFile(files_[kKindAssoc], KeyHeadPos(element), zeros, false, kInxHeadSize) == kKsOk
+             ? kKsOk
+             : kKsIOError;
+}
+
+tTableIndex* tTab::Index(int32_t element) const {
+  if (element < 1 || element > static_cast<int32_t>(indexes_.size())) return nullptr;
+  return indexes_[static_cast<size_t>(element - 1)].get();
 }
 
 // Creating -----------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include "engine/tables/journal_format.h"
 #include "engine/tables/open_mode.h"
 #include "engine/tables/table_files.h"
+#include "engine/tables/table_index.h"
 #include "platform/rtl/object.h"
 
 class tDBFile;
@@ -184,10 +185,34 @@ class tTab : public TObject {
   // (whole records, enciphered after the number), else one of the permanent
   // part's format (rec_packer.h).
   Owned<tRecUnPacker> CreateRecUnPacker(bool journal) const;
-  // Marks the table unindexed and rewrites the associator head with the
-  // indexed flag 0 (which cuts off the index data); -1 when the associator
-  // is not open for writing.
+  // Marks the table unindexed, frees its index objects (E empty slots stay)
+  // and rewrites the associator head with the indexed flag 0 (which cuts
+  // off the index data); -1 when the associator is not open for writing.
   tKsStatus DropIndexes();
+
+  // Index definitions: the key head list at 32 + 4N, 12 bytes per element.
+  int32_t KeyHeadListPos() const { return static_cast<int32_t>(KeyHeadsOffset(assoc_.Count)); }
+  int32_t KeyHeadPos(int32_t element) const {
+    return KeyHeadListPos() + static_cast<int32_t>(kInxHeadSize) * (element - 1);
+  }
+  int32_t KeyHeadListSize() const {
+    return static_cast<int32_t>(kInxHeadSize * head_.Elements.size());
+  }
+  // One index object per element with an index mode; an indexed table with
+  // indexes reads their definitions from the key head list (-10 for a
+  // damaged entry, with the associator named).
+  tKsStatus CreateIndexDefs();
+  // Writes every definition (zeros for empty slots) as one block.
+  tKsStatus WriteIndexesDef();
+  // Lays the index blocks out in element order right after the key heads.
+  void AssignIndexesDef();
+  // def := the stored definition of element `element`: -20 outside 1..E,
+  // -33 for a table that is not indexed, -10 for a damaged entry.
+  tKsStatus ReadIndexDef(int32_t element, tInxHead& def);
+  // Writes 12 zero bytes at the element's key head.
+  tKsStatus DestroyIndex(int32_t element);
+  // The index of element `element` (1..E), or nullptr.
+  tTableIndex* Index(int32_t element) const;
   // Detail of element `number` (0: the record number).
   const tDetail& Detail(int32_t number) const { return *details_[static_cast<size_t>(number)]; }
 
@@ -317,6 +342,7 @@ class tTab : public TObject {
   tDBFile* files_[5] = {};
   std::vector<std::unique_ptr<tTab*>> handles_;
   std::vector<std::unique_ptr<tDetail>> details_;
+  std::vector<Owned<tTableIndex>> indexes_;  // slot k - 1 for element k
 };
 
 // Keeps a table from being deactivated while it is in use.

@@ -114,6 +114,8 @@ inline std::vector<uint32_t> WritePermanentPart(const std::string& path, tTabHan
   EXPECT_EQ(WriteAssocHead(kas, assoc), 0);
   std::string directory;
   for (const uint32_t o : offsets) directory += U32(o);
+  // Then an empty key head for every element.
+  directory += std::string(kInxHeadSize * assoc.ElemCount, '\0');
   EXPECT_EQ(amWriteFile(kas, 28, directory.data(), true, static_cast<int32_t>(directory.size())),
             0);
   amClose(kas);

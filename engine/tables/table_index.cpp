@@ -1,0 +1,172 @@
+// The indexes of the associator: definitions, arrays, readers and check
+// sums.
+#include "engine/tables/table_index.h"
+
+#include <algorithm>
+
+#include "engine/base/cipher.h"
+#include "engine/base/exceptions.h"
+#include "engine/io/am_files.h"
+#include "engine/io/db_file_stream.h"
+#include "engine/tables/table.h"
+#include "engine/tables/table_status.h"
+#include "engine/varray/varray.h"
+#include "platform/rtl/coding.h"
+
+namespace {
+// Blocks of a reader when the cluster size is not known.
+constexpr int32_t kLeastReaderBuffer = 4096;
+constexpr int32_t kReaderBuffer = 65536;
+}  // namespace
+
+// tIdxFlatReader ------------------------------------------------------------
+
+tIdxFlatReader::tIdxFlatReader(tDBFile* file, int32_t partOffset, int32_t count, int32_t itemSize,
+                               uint8_t pageByte, int32_t bufBytes)
+    : tAsyncRefRead(0, itemSize),
+      partOffset_(partOffset),
+      itemSize_(itemSize),
+      pageByte_(pageByte) {
+  SetPosIsItemNum(true);
+  SetContiguous(true);
+  SetBufSize(std::max(bufBytes, itemSize));
+  SetDataEnd(count);
+  SetFile(file, partOffset);
+}
+
+void tIdxFlatReader::Retarget(tDBFile* file) {
+  if (File() != file) {
+    SetFile(file, partOffset_);
+    blockSize_ = 0;
+  }
+}
+
+void tIdxFlatReader::AsyncReadBlock(int32_t from, int32_t to) {
+  const int32_t n = BlockItems();
+  int32_t lo = from;
+  int32_t hi = from;
+  if (descending_) {
+    lo = std::max(to, from - n);
+  } else {
+    hi = std::min(to, from + n);
+  }
+  blockStart_ = lo;
+  blockSize_ = 0;
+  if (hi <= lo) return;
+  AsyncReadLen(lo, hi - lo);
+  DoRead();
+  blockSize_ = ItemsRead();
+}
+
+void tIdxFlatReader::DoRead() {
+  if (RequestCount() == 0) return;
+  tAsyncRefRead::DoRead();
+  if (pageByte_ != 0) amCryptAsso(BatchData(), static_cast<uint32_t>(BytesRead()), pageByte_);
+}
+
+// tTableIndex ---------------------------------------------------------------
+
+tTableIndex::tTableIndex(tTab& table, int16_t element)
+    : table_(table),
+      element_(element),
+      detail_(&table.Detail(element)),
+      keyLength_(detail_->KeyLength) {
+  ComputeSegments();
+}
+
+void tTableIndex::ComputeSegments() {
+  count_ = table_.AssocHead().Count;
+  geometry_ = IndexGeometry(keyLength_, count_);
+}
+
+void tTableIndex::AssignIndexDef(int32_t& pos) {
+  ComputeSegments();
+  def_ = {pos, static_cast<int32_t>(geometry_.Length)};
+  pos += def_.Len;
+}
+
+tKsStatus tTableIndex::WriteIndexDef() {
+  char buf[kInxHeadSize];
+  EncodeKeyHead(def_, buf);
+  return amWriteFile(Assoc(), table_.KeyHeadPos(element_), buf, false, kInxHeadSize) == kKsOk
+             ? kKsOk
+             : kKsIOError;
+}
+
+tKsStatus tTableIndex::DropIndex() {
+  def_ = tInxHead();
+  return WriteIndexDef();
+}
+
+tKsStatus tTableIndex::SetDef(const tInxHead& def) {
+  ComputeSegments();
+  if (def.HasIndex() && def.Len != geometry_.Length) return kKsAssocDamaged;
+  def_ = def;
+  return kKsOk;
+}
+
+tDBFile* tTableIndex::Assoc() const { return table_.File(kKindAssoc); }
+
+Owned<tVArray> tTableIndex::ArrayOver(tStream* stream, int64_t offset, int32_t count,
+                                      int32_t itemSize, bool keys) {
+  int32_t base = 0;
+  bool owns = false;
+  if (stream != nullptr) {
+    base = stream->Position() + static_cast<int32_t>(offset);
+  } else {
+    auto* kas = new tKASFileStream(Assoc(), false);
+    if (keys) kas->SetPageByte(detail_->AssocChar);
+    stream = kas;
+    owns = true;
+    base = def_.Pos + static_cast<int32_t>(offset);
+  }
+  Owned<tVArray> a(new tVArray(stream, owns, base, count, itemSize));
+  if (keys) a->SetCompare(detail_->KeyCompare);
+  a->SetCRC(true, kIndexCrcStart);
+  return a;
+}
+
+Owned<tVArray> tTableIndex::GetRefArray(tStream* stream) {
+  return ArrayOver(stream, 0, geometry_.SegmentCount, keyLength_, true);
+}
+
+Owned<tVArray> tTableIndex::GetKeyArray(tStream* stream) {
+  return ArrayOver(stream, geometry_.KeysOffset, count_, keyLength_, true);
+}
+
+Owned<tVArray> tTableIndex::GetInxArray(tStream* stream) {
+  return ArrayOver(stream, geometry_.NumbersOffset, count_, kRecNumLength, false);
+}
+
+void tTableIndex::CheckCRC() {
+  char stored[12];
+  if (amReadFile(Assoc(), def_.Pos + static_cast<int32_t>(geometry_.CrcOffset), stored, 12) !=
+      kKsOk) {
+    throw EKSCException(kKsIOError);
+  }
+  Owned<tVArray> arrays[3] = {GetRefArray(), GetKeyArray(), GetInxArray()};
+  for (int i = 0; i < 3; ++i) {
+    tVArray& a = *arrays[i];
+    a.StartScan(kScanRead, 0);
+    while (a.GetNext() != nullptr) {
+    }
+    if (a.CRC() != DecodeFixed32(stored + 4 * i)) throw EKSCException(kKsAssocDamaged);
+  }
+}
+
+Owned<tIdxFlatReader> tTableIndex::Reader(int32_t pos, int32_t itemSize, uint8_t pageByte) {
+  const int32_t buf = std::clamp(table_.ClusterSize(), kLeastReaderBuffer, kReaderBuffer);
+  return Owned<tIdxFlatReader>(new tIdxFlatReader(Assoc(), pos, count_, itemSize, pageByte, buf));
+}
+
+Owned<tIdxFlatReader> tTableIndex::GetKeyReader() {
+  return Reader(KeysPos(), keyLength_, detail_->AssocChar);
+}
+
+Owned<tIdxFlatReader> tTableIndex::GetNumReader() { return Reader(NumbersPos(), kRecNumLength, 0); }
+
+const char* tTableIndex::GetRefAddr() { return nullptr; }
+
+void tTableIndex::FreeRefAddr() {
+  if (refUsers_ > 0) --refUsers_;
+}
