@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/cipher.h"
+#include "engine/base/exceptions.h"
 #include "engine/base/ks_context.h"
 #include "engine/base/sort.h"
+#include "engine/io/am_files.h"
 #include "engine/tables/table.h"
 #include "engine/tables/table_status.h"
 #include "engine/varray/varray.h"
@@ -47,14 +50,13 @@ void tIndexDS::LoadRefs() {
   if (refsLoaded_) return;
   refAddr_ = index_.GetRefAddr();
   if (refAddr_ == nullptr) {
-    Owned<tVArray> refs = index_.GetRefArray();
+    // One read of the whole array (about the square root of N keys).
     refs_.resize(static_cast<size_t>(index_.GetRefSize()));
-    refs->StartScan(kScanRead, 0);
-    char* out = refs_.data();
-    while (const void* item = refs->GetNext()) {
-      std::memcpy(out, item, static_cast<size_t>(keyLength_));
-      out += keyLength_;
+    if (amReadFile(index_.Table().File(kKindAssoc), index_.RefPos(), refs_.data(),
+                   index_.GetRefSize()) != kKsOk) {
+      throw EKSCException(kKsIOError);
     }
+    amCryptAsso(refs_.data(), static_cast<uint32_t>(refs_.size()), index_.Detail().AssocChar);
   }
   refsLoaded_ = true;
 }
