@@ -23,6 +23,20 @@ tKsStatus StatusOfCurrentException() {
   return context != nullptr ? context->ErrorInfo().SaveException() : kKsIOError;
 }
 
+class tRefAddrGuard {
+ public:
+  tRefAddrGuard(tTableIndex& index, bool held) : index_(index), held_(held) {}
+  ~tRefAddrGuard() {
+    if (held_) index_.FreeRefAddr();
+  }
+  tRefAddrGuard(const tRefAddrGuard&) = delete;
+  tRefAddrGuard& operator=(const tRefAddrGuard&) = delete;
+
+ private:
+  tTableIndex& index_;
+  bool held_;
+};
+
 bool Marked(const std::vector<uint32_t>& bits, int32_t i) {
   return (bits[static_cast<size_t>(i) >> 5] >> (i & 31) & 1u) != 0;
 }
@@ -40,24 +54,19 @@ tIndexDS::tIndexDS(tTableIndex& index, uint8_t layout, bool descending)
   order_ = descending ? tCmpMethod::Bind<&tIndexDS::ReverseCompare>(this) : compare_;
 }
 
-tIndexDS::~tIndexDS() {
-  if (refAddr_ != nullptr) index_.FreeRefAddr();
-}
+tIndexDS::~tIndexDS() = default;
 
 int tIndexDS::ReverseCompare(const void* a, const void* b) { return compare_(b, a); }
 
 void tIndexDS::LoadRefs() {
   if (refsLoaded_) return;
-  refAddr_ = index_.GetRefAddr();
-  if (refAddr_ == nullptr) {
-    // One read of the whole array (about the square root of N keys).
-    refs_.resize(static_cast<size_t>(index_.GetRefSize()));
-    if (amReadFile(index_.Table().File(kKindAssoc), index_.RefPos(), refs_.data(),
-                   index_.GetRefSize()) != kKsOk) {
-      throw EKSCException(kKsIOError);
-    }
-    amCryptAsso(refs_.data(), static_cast<uint32_t>(refs_.size()), index_.Detail().AssocChar);
+  // One read of the whole array (about the square root of N keys).
+  refs_.resize(static_cast<size_t>(index_.GetRefSize()));
+  if (amReadFile(index_.Table().File(kKindAssoc), index_.RefPos(), refs_.data(),
+                 index_.GetRefSize()) != kKsOk) {
+    throw EKSCException(kKsIOError);
   }
+  amCryptAsso(refs_.data(), static_cast<uint32_t>(refs_.size()), index_.Detail().AssocChar);
   refsLoaded_ = true;
 }
 
@@ -78,9 +87,8 @@ bool tIndexDS::LabelSeek(const void* key) {
     try {
       st = FindValue(static_cast<const char*>(key));
     } catch (...) {
-      // The next search reads the reference array afresh.
-      if (refAddr_ != nullptr) index_.FreeRefAddr();
-      refAddr_ = nullptr;
+      // The next search reads the reference array afresh from the file.
+      index_.DropRefImage();
       refsLoaded_ = false;
       hasPrev_ = false;
       st = StatusOfCurrentException();
@@ -102,13 +110,18 @@ tKsStatus tIndexDS::FindValue(const char* key) {
   const int32_t n = index_.Count();
   const int32_t s = index_.SegmentSize();
   const int32_t segments = index_.SegmentCount();
-  LoadRefs();
+  // The cached array stays in place (its pool locked) until the search ends.
+  const char* refs = index_.GetRefAddr();
+  tRefAddrGuard guard(index_, refs != nullptr);
+  if (refs == nullptr) {
+    LoadRefs();
+    refs = refs_.data();
+  }
   // Keys sought in ascending order go on from the previous search.
   const bool goOn = hasPrev_ && compare_(key, prevKey_.data()) > 0;
   if (!goOn) refPos_ = 0;
   prevKey_.assign(key, key + keyLength_);
   hasPrev_ = true;
-  const char* refs = refAddr_ != nullptr ? refAddr_ : refs_.data();
   const uint32_t k = static_cast<uint32_t>(keyLength_);
   const char* from = refs + static_cast<size_t>(refPos_) * k;
   const auto bytes = static_cast<uint32_t>(segments - refPos_) * k;

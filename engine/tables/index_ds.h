@@ -38,7 +38,9 @@ class tIndexDS : public tADS {
   KALO_CLASS(tIndexDS, tADS)
  public:
   // `index` must outlive the stream; its table stays active (pinned)
-  // between a seek and the end of its scan.
+  // between a seek and the end of its scan. The reference array comes from
+  // the shared cache during each search when the cache holds it, else from
+  // the stream's own copy, read once.
   tIndexDS(tTableIndex& index, uint8_t layout, bool descending);
   ~tIndexDS() override;
 
@@ -91,7 +93,6 @@ class tIndexDS : public tADS {
   int32_t pos_ = 0;  // the entry to deliver next
   std::vector<char> refs_;
   bool refsLoaded_ = false;
-  const char* refAddr_ = nullptr;
   Owned<tIdxFlatReader> keys_;
   Owned<tIdxFlatReader> nums_;
   bool useKeys_ = false;

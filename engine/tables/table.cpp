@@ -142,7 +142,52 @@ tKsStatus tTab::OpenTable(bool trustRead) {
     }
   }
   st = manager_.IO().DefineClusterSize(folder_, clusterSize_);
+  if (st == kKsOk && (state_ & (kTabReadOnly | kTabNoJournal)) == (kTabReadOnly | kTabNoJournal)) {
+    st = LoadConstants();
+  }
   return st == kKsOk ? CreateIndexDefs() : st;
+}
+
+tKsStatus tTab::LoadConstants() {
+  if (manager_.IO().Dictionary() == nullptr || files_[kKindAssoc] == nullptr ||
+      files_[kKindData] == nullptr) {
+    return kKsOk;
+  }
+  try {
+    Owned<tTabConstImage> image(new tTabConstImage(*this));
+    if (!image->CanUpLoad()) return kKsOk;
+    image->AddToCache();
+    files_[kKindData]->SetCachedLength(image->KdtLength());
+    files_[kKindAssoc]->SetCachedLength(image->KasLength());
+    files_[kKindData]->FileClose();
+    files_[kKindAssoc]->FileClose();
+    constImage_ = std::move(image);
+    Pin();
+    return kKsOk;
+  } catch (...) {
+    return manager_.IO().Context().ErrorInfo().SaveException();
+  }
+}
+
+void tTab::AttachJournalImage() {
+  if ((mode_ & (kOpenMaintain | kOpenRepair | kOpenNoJournal)) != 0 || journalImage_ ||
+      files_[kKindRecords] == nullptr || manager_.IO().Dictionary() == nullptr ||
+      manager_.IO().PoolKB() <= 0) {
+    return;
+  }
+  LogFailureOf("Кэш журнала таблицы не подключён",
+               [this] { journalImage_.reset(new tKDRImage(*this)); });
+}
+
+int32_t tTab::CommittedRecordsEnd() const {
+  return static_cast<int32_t>(ImageOffset(journal_.ImageCount() + 1, recLength_));
+}
+
+void tTab::IOEventNotify(tDBFile* file, tInfo_DataIO* info) {
+  int32_t kind = 0;
+  while (kind < kKindRecords && files_[static_cast<size_t>(kind)] != file) ++kind;
+  tEvent_TableIO data{FirstHandle(), kind, info};
+  manager_.IO().Context().UserInfo().EventNotify(kEvTableIO, &data);
 }
 
 tKsStatus tTab::Activate() {
@@ -161,6 +206,7 @@ tKsStatus tTab::OpenFiles() {
     return st;
   }
   state_ |= kTabActive;
+  AttachJournalImage();
   return kKsOk;
 }
 
@@ -172,6 +218,7 @@ tKsStatus tTab::OpenHead() {
     uint8_t flags = (mode_ & (kOpenMaintain | kOpenAllWrite)) != 0 ? 0 : kDBOpenReadOnly;
     if (Shared()) flags |= kDBOpenShared;
     if (amOpen(file, flags, files_[kKindHead]) != kKsOk) return kKsIOError;
+    files_[kKindHead]->SetIOEvent(tIOEventNotify::Bind<&tTab::IOEventNotify>(this));
   }
   tDBFile* f = files_[kKindHead];
   const int32_t length = amFileLength(f);
@@ -292,7 +339,9 @@ tKsStatus tTab::OpenKind(int16_t kind, bool write, bool shared) {
   if (st != kKsOk) return st;
   uint8_t flags = write ? 0 : kDBOpenReadOnly;
   if (shared) flags |= kDBOpenShared;
-  return amOpen(file, flags, files_[kind]) == kKsOk ? kKsOk : kKsIOError;
+  if (amOpen(file, flags, files_[kind]) != kKsOk) return kKsIOError;
+  files_[kind]->SetIOEvent(tIOEventNotify::Bind<&tTab::IOEventNotify>(this));
+  return kKsOk;
 }
 
 tKsStatus tTab::OpenOthers() {
@@ -384,6 +433,7 @@ tKsStatus tTab::OpenOthers() {
 tKsStatus tTab::CloseFile(int16_t kind) {
   tDBFile*& f = files_[static_cast<size_t>(kind)];
   if (f == nullptr) return kKsOk;
+  if (kind == kKindRecords) journalImage_.reset();
   const tKsStatus st = f->FileClose();
   amClose(f);
   f = nullptr;

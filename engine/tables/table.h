@@ -34,6 +34,7 @@
 #include "engine/tables/journal_format.h"
 #include "engine/tables/open_mode.h"
 #include "engine/tables/table_files.h"
+#include "engine/tables/table_images.h"
 #include "engine/tables/table_index.h"
 #include "platform/rtl/object.h"
 
@@ -213,6 +214,16 @@ class tTab : public TObject {
   tKsStatus DestroyIndex(int32_t element);
   // The index of element `element` (1..E), or nullptr.
   tTableIndex* Index(int32_t element) const;
+
+  // The constants image when the table's permanent part and associator are
+  // served from the shared cache, else nullptr.
+  tTabConstImage* ConstImage() const { return constImage_.get(); }
+  // The journal-records image attached to the .KDR, or nullptr.
+  tKDRImage* JournalImage() const { return journalImage_.get(); }
+  // The end of the committed record images in the .KDR.
+  int32_t CommittedRecordsEnd() const;
+  // Reports I/O of one of the table's files as "BCHSPFDUR".
+  void IOEventNotify(tDBFile* file, tInfo_DataIO* info);
   // Detail of element `number` (0: the record number).
   const tDetail& Detail(int32_t number) const { return *details_[static_cast<size_t>(number)]; }
 
@@ -308,6 +319,12 @@ class tTab : public TObject {
   tKsStatus OpenKind(int16_t kind, bool write, bool shared);
   void BuildDetails();
   void SetUpCodePage();
+  // A read-only table without journal whose parts the cache takes: they are
+  // served from there, their handles closed, and the table pinned for good.
+  tKsStatus LoadConstants();
+  // Attaches the journal-records image when the mode and the cache allow;
+  // failures leave the table without it.
+  void AttachJournalImage();
   // The files of this table that OpenFiles would open now.
   int32_t FilesToOpen() const;
   bool WantsKind(int16_t kind) const;
@@ -343,6 +360,8 @@ class tTab : public TObject {
   std::vector<std::unique_ptr<tTab*>> handles_;
   std::vector<std::unique_ptr<tDetail>> details_;
   std::vector<Owned<tTableIndex>> indexes_;  // slot k - 1 for element k
+  Owned<tTabConstImage> constImage_;
+  Owned<tKDRImage> journalImage_;
 };
 
 // Keeps a table from being deactivated while it is in use.

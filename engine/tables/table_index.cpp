@@ -9,9 +9,12 @@
 #include "engine/io/am_files.h"
 #include "engine/io/db_file_stream.h"
 #include "engine/tables/table.h"
+#include "engine/tables/table_images.h"
+#include "engine/tables/table_manager.h"
 #include "engine/tables/table_status.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 // Blocks of a reader when the cluster size is not known.
@@ -165,8 +168,43 @@ Owned<tIdxFlatReader> tTableIndex::GetKeyReader() {
 
 Owned<tIdxFlatReader> tTableIndex::GetNumReader() { return Reader(NumbersPos(), kRecNumLength, 0); }
 
-const char* tTableIndex::GetRefAddr() { return nullptr; }
+tTableIndex::~tTableIndex() { DropRefImage(); }
+
+const char* tTableIndex::GetRefAddr() {
+  // A table in the cache as a whole serves the array from there anyway.
+  if (table_.ConstImage() != nullptr || table_.Manager().IO().Dictionary() == nullptr) {
+    return nullptr;
+  }
+  if (!refImage_ && !refRefused_) {
+    refRefused_ = true;
+    LogFailureOf("Массив ссылок индекса не помещён в кэш", [this] {
+      Owned<tIndexRefImage> image(new tIndexRefImage(*this));
+      if (!image->CanUpLoad()) return;
+      image->AddToCache();
+      refImage_ = std::move(image);
+      refRefused_ = false;
+    });
+  }
+  if (!refImage_) return nullptr;
+  if (refUsers_ == 0) {
+    refAddr_ = static_cast<const char*>(refImage_->GetAddr());
+    if (refAddr_ == nullptr) {
+      DropRefImage();
+      return nullptr;
+    }
+  }
+  ++refUsers_;
+  return refAddr_;
+}
 
 void tTableIndex::FreeRefAddr() {
-  if (refUsers_ > 0) --refUsers_;
+  if (refUsers_ > 0 && --refUsers_ == 0) refImage_->FreeAddr();
+}
+
+void tTableIndex::DropRefImage() {
+  if (refUsers_ > 0) refImage_->FreeAddr();
+  refUsers_ = 0;
+  refAddr_ = nullptr;
+  refImage_.reset();
+  refRefused_ = true;
 }

@@ -17,6 +17,7 @@
 #include "platform/rtl/object.h"
 
 class tDBFile;
+class tIndexRefImage;
 class tStream;
 class tTab;
 class tVArray;
@@ -75,6 +76,8 @@ class tTableIndex : public TObject {
   // The index of element `element` (1..E) of `table`, which must outlive it;
   // its definition is empty until SetDef or AssignIndexDef.
   tTableIndex(tTab& table, int16_t element);
+  // Frees the reference image.
+  ~tTableIndex() override;
 
   // Recomputes the segments, takes the block at `pos` (definition {0, pos,
   // block length}) and moves `pos` past it.
@@ -107,6 +110,9 @@ class tTableIndex : public TObject {
   // until FreeRefAddr), else nullptr: the caller reads it from the file.
   const char* GetRefAddr();
   void FreeRefAddr();
+  // Gives the reference image up after a failed read: later searches read
+  // the array from the file.
+  void DropRefImage();
   tKsStatus CheckKeySpace() const { return 0; }
 
   tTab& Table() const { return table_; }
@@ -137,5 +143,8 @@ class tTableIndex : public TObject {
   int32_t count_ = 0;
   tIndexGeometry geometry_;
   tInxHead def_;
+  Owned<tIndexRefImage> refImage_;
+  bool refRefused_ = false;  // the cache would not take the array
+  const char* refAddr_ = nullptr;
   int32_t refUsers_ = 0;
 };
