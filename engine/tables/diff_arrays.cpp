@@ -1,0 +1,287 @@
+// Building, merging and searching the difference arrays.
+#include "engine/tables/diff_arrays.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/base/ks_types.h"
+#include "engine/io/am_files.h"
+#include "engine/tables/diff_sort.h"
+#include "engine/tables/journal_format.h"
+#include "engine/tables/table_status.h"
+
+namespace {
+
+// .KDN entries are read in buffers of at most this many bytes.
+constexpr int32_t kEntrySize = static_cast<int32_t>(kDifferSize);
+constexpr int32_t kEntryBuffer = 54614 / kEntrySize * kEntrySize;
+constexpr int32_t kChunk = 65536;
+
+void Check(int32_t status) {
+  if (status < 0) throw EKSCException(status);
+}
+
+// The items of a set in order.
+class tItemReader {
+ public:
+  explicit tItemReader(VILE& v) : v_(v) {
+    if (v_.Size > 0) Check(amOpenVile(v_, 0, 1));
+    const int32_t item = std::max(v_.ItemSize, 1);
+    buf_.resize(static_cast<size_t>(std::max(item, kChunk / item * item)));
+  }
+  // The next item, or nullptr at the end.
+  const char* Next() {
+    if (at_ >= have_) {
+      if (pos_ >= v_.Size) return nullptr;
+      const int32_t n = std::min(static_cast<int32_t>(buf_.size()), v_.Size - pos_);
+      amSeekVile(v_, pos_, 0, nullptr);
+      if (amReadVile(v_, buf_.data(), n, nullptr) != n) Check(kKsIOError);
+      pos_ += n;
+      have_ = n;
+      at_ = 0;
+    }
+    const char* p = buf_.data() + at_;
+    at_ += v_.ItemSize;
+    return p;
+  }
+
+ private:
+  VILE& v_;
+  std::vector<char> buf_;
+  int32_t pos_ = 0;
+  int32_t have_ = 0;
+  int32_t at_ = 0;
+};
+
+// Appends items to a set from its start; Finish cuts it to what was
+// written. Writing behind a reader of the same set is safe: the writer never
+// passes what the reader has taken.
+class tItemWriter {
+ public:
+  explicit tItemWriter(VILE& v) : v_(v) {
+    buf_.reserve(static_cast<size_t>(kChunk / std::max(v_.ItemSize, 1) * v_.ItemSize));
+  }
+  void Put(const void* item) {
+    const auto* p = static_cast<const char*>(item);
+    buf_.insert(buf_.end(), p, p + v_.ItemSize);
+    if (buf_.size() + static_cast<size_t>(v_.ItemSize) > buf_.capacity()) Flush();
+  }
+  void Finish() {
+    Flush();
+    if (v_.ItemSize > 0) Check(amSizeVile(v_, pos_));
+  }
+
+ private:
+  void Flush() {
+    if (buf_.empty()) return;
+    Check(amWritePosVile(v_, pos_, buf_.data(), nullptr, static_cast<int32_t>(buf_.size())));
+    pos_ += static_cast<int32_t>(buf_.size());
+    buf_.clear();
+  }
+  VILE& v_;
+  std::vector<char> buf_;
+  int32_t pos_ = 0;
+};
+
+void Create(VILE& v, int32_t count, int32_t itemSize) {
+  if (count > 0) Check(amCreateVile(v, count, itemSize, 2, 0));
+}
+
+// Deletes a set that holds no item.
+void DropEmpty(VILE& v) {
+  if (v.Size == 0) amDeleteVile(v);
+}
+
+int32_t NumOf(const char* item) { return item != nullptr ? RecNumToPos(item) : INT32_MAX; }
+
+// Drops from `changes` (sorted) every number of `deleted` (sorted).
+void DropDeleted(VILE& changes, VILE& deleted) {
+  if (changes.Size == 0 || deleted.Size == 0) return;
+  tItemReader in(changes);
+  tItemReader gone(deleted);
+  tItemWriter out(changes);
+  const char* g = gone.Next();
+  for (const char* c = in.Next(); c != nullptr; c = in.Next()) {
+    while (NumOf(g) < NumOf(c)) g = gone.Next();
+    if (NumOf(g) != NumOf(c)) out.Put(c);
+  }
+  out.Finish();
+}
+
+// dest := the numbers of both sorted sets, each once.
+void Union(VILE& a, VILE& b, VILE& dest) {
+  Create(dest, (a.Size + b.Size) / kRecFNumSize, kRecFNumSize);
+  tItemReader ra(a);
+  tItemReader rb(b);
+  tItemWriter out(dest);
+  const char* x = ra.Next();
+  const char* y = rb.Next();
+  while (x != nullptr || y != nullptr) {
+    const int32_t nx = NumOf(x);
+    const int32_t ny = NumOf(y);
+    out.Put(nx <= ny ? x : y);
+    if (nx <= ny) x = ra.Next();
+    if (ny <= nx) y = rb.Next();
+  }
+  out.Finish();
+}
+
+// dest := the fresh entries, and the base's whose numbers the fresh ones
+// neither change nor delete.
+void MergeChanges(VILE& base, VILE& fresh, VILE& freshDeleted, VILE& dest) {
+  Create(dest, (base.Size + fresh.Size) / kDifferSize, kDifferSize);
+  tItemReader rb(base);
+  tItemReader rf(fresh);
+  tItemReader rd(freshDeleted);
+  tItemWriter out(dest);
+  const char* b = rb.Next();
+  const char* f = rf.Next();
+  const char* d = rd.Next();
+  while (b != nullptr || f != nullptr) {
+    const int32_t nb = NumOf(b);
+    const int32_t nf = NumOf(f);
+    if (nf <= nb) {
+      out.Put(f);
+      f = rf.Next();
+      if (nf == nb) b = rb.Next();
+      continue;
+    }
+    while (NumOf(d) < nb) d = rd.Next();
+    if (NumOf(d) != nb) out.Put(b);
+    b = rb.Next();
+  }
+  out.Finish();
+}
+
+// Binary search of `r` in a sorted set; the item or nullptr.
+bool Find(VILE& v, int32_t r, char* item) {
+  if (v.Size == 0) return false;
+  Check(amOpenVile(v, 0, 1));
+  int32_t lo = 0;
+  int32_t hi = v.Size / v.ItemSize;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    amSeekVile(v, mid * v.ItemSize, 0, nullptr);
+    if (amReadVile(v, item, v.ItemSize, nullptr) != v.ItemSize) Check(kKsIOError);
+    const int32_t n = RecNumToPos(item);
+    if (n == r) return true;
+    if (n < r) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return false;
+}
+
+tKsStatus StatusOfCurrent() {
+  try {
+    throw;
+  } catch (const EKSCException& e) {
+    return e.Status();
+  } catch (...) {
+    return kKsIOError;
+  }
+}
+
+}  // namespace
+
+void tDiffArrays::Free() {
+  amDeleteVile(Deleted);
+  amDeleteVile(Changes);
+}
+
+tKsStatus LookUpDiff(tDiffArrays& arrays, int32_t r, int32_t& pos) {
+  pos = r;
+  try {
+    char item[kDifferSize];
+    if (Find(arrays.Deleted, r, item)) return kKsRecordsDeleted;
+    if (Find(arrays.Changes, r, item)) pos = DifferToPos(item) + kDiffImageBit;
+    return kKsOk;
+  } catch (...) {
+    return StatusOfCurrent();
+  }
+}
+
+tKsStatus BuildDiffArrays(tDBFile* kdn, const tJournalSpan& span, tDiffArrays* base, int32_t lookup,
+                          int32_t& pos, tDiffArrays& out) {
+  pos = lookup;
+  tDiffArrays fresh;
+  tDiffArrays merged;
+  // What the fresh entries say of the record looked up.
+  enum { kUnseen, kChanged, kDeleted } found = kUnseen;
+  try {
+    Create(fresh.Changes, span.NewImages, kDifferSize);
+    Create(fresh.Deleted, span.NewDeleted, kRecFNumSize);
+    {
+      tItemWriter changes(fresh.Changes);
+      tItemWriter deleted(fresh.Deleted);
+      int32_t imagesLeft = span.NewImages;
+      int32_t deletedLeft = span.NewDeleted;
+      std::vector<char> buf(static_cast<size_t>(kEntryBuffer));
+      for (int32_t i = span.FirstEntry; i < span.EndEntry;) {
+        const int32_t n = std::min(span.EndEntry - i, kEntryBuffer / kEntrySize);
+        if (amReadFile(kdn, static_cast<int32_t>(DifferOffset(i)), buf.data(), n * kEntrySize) !=
+            kKsOk) {
+          Check(kKsIOError);
+        }
+        for (int32_t j = 0; j < n; ++j) {
+          const char* e = buf.data() + j * kEntrySize;
+          const int32_t num = DifferToNum(e);
+          const int32_t at = DifferToPos(e);
+          if (num < 1 || num > span.Total || at > span.Images) Check(kKsJournalDamaged);
+          if (at > 0) {
+            if (imagesLeft-- == 0) Check(kKsJournalDamaged);
+            if (num == lookup) {
+              pos = at + kDiffImageBit;
+              found = kChanged;
+            }
+            changes.Put(e);
+          } else {
+            if (deletedLeft-- == 0) Check(kKsJournalDamaged);
+            if (num == lookup) found = kDeleted;
+            deleted.Put(e);
+          }
+        }
+        i += n;
+      }
+      changes.Finish();
+      deleted.Finish();
+    }
+    Check(amSortDiffVile(fresh.Deleted, kDiffDeletedFlags));
+    Check(amSortDiffVile(fresh.Changes, kDiffChangesFlags));
+    DropDeleted(fresh.Changes, fresh.Deleted);
+    DropEmpty(fresh.Deleted);
+    DropEmpty(fresh.Changes);
+    if (base == nullptr || base->Empty()) {
+      out = fresh;
+      fresh = tDiffArrays();
+    } else {
+      if (found == kUnseen && lookup != 0) {
+        const tKsStatus st = LookUpDiff(*base, lookup, pos);
+        if (st == kKsRecordsDeleted) found = kDeleted;
+        Check(st == kKsRecordsDeleted ? kKsOk : st);
+      }
+      if (base->Deleted.Size == 0) {
+        merged.Deleted = fresh.Deleted;
+        fresh.Deleted = VILE{};
+      } else {
+        Union(base->Deleted, fresh.Deleted, merged.Deleted);
+      }
+      MergeChanges(base->Changes, fresh.Changes, merged.Deleted, merged.Changes);
+      DropEmpty(merged.Deleted);
+      DropEmpty(merged.Changes);
+      fresh.Free();
+      out = merged;
+      merged = tDiffArrays();
+    }
+  } catch (...) {
+    fresh.Free();
+    merged.Free();
+    pos = lookup;
+    return StatusOfCurrent();
+  }
+  return found == kDeleted ? kKsRecordsDeleted : kKsOk;
+}
