@@ -89,26 +89,28 @@ uint32_t Seek(tIndexDS& ds, int32_t probe) {
   return DecodeFixed32(static_cast<const char*>(ds.Cur()));
 }
 
-void BM_IndexSeekWarm(benchmark::State& state) {
-  Engine engine;
-  tIndexDS ds(engine.Index(), kIdxNum32, false);
+// Every probe once per iteration through `seek`.
+template <class SeekOne>
+void SeekAll(benchmark::State& state, SeekOne seek) {
   for (auto _ : state) {
     uint32_t sum = 0;
-    for (int32_t probe : TheData().probes) sum += Seek(ds, probe);
+    for (int32_t probe : TheData().probes) sum += seek(probe);
     benchmark::DoNotOptimize(sum);
   }
 }
 
+void BM_IndexSeekWarm(benchmark::State& state) {
+  Engine engine;
+  tIndexDS ds(engine.Index(), kIdxNum32, false);
+  SeekAll(state, [&](int32_t probe) { return Seek(ds, probe); });
+}
+
 void BM_IndexSeekCold(benchmark::State& state) {
   Engine engine;
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (int32_t probe : TheData().probes) {
-      tIndexDS ds(engine.Index(), kIdxNum32, false);
-      sum += Seek(ds, probe);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  SeekAll(state, [&](int32_t probe) {
+    tIndexDS ds(engine.Index(), kIdxNum32, false);
+    return Seek(ds, probe);
+  });
 }
 
 struct Sqlite {
@@ -153,23 +155,15 @@ struct Sqlite {
 
 void BM_SqliteSeekWarm(benchmark::State& state) {
   Sqlite sql;
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (int32_t probe : TheData().probes) sum += sql.Seek(probe);
-    benchmark::DoNotOptimize(sum);
-  }
+  SeekAll(state, [&](int32_t probe) { return sql.Seek(probe); });
 }
 
 void BM_SqliteSeekCold(benchmark::State& state) {
   Sqlite sql;
-  for (auto _ : state) {
-    uint32_t sum = 0;
-    for (int32_t probe : TheData().probes) {
-      sqlite3_db_release_memory(sql.db);
-      sum += sql.Seek(probe);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  SeekAll(state, [&](int32_t probe) {
+    sqlite3_db_release_memory(sql.db);
+    return sql.Seek(probe);
+  });
 }
 
 }  // namespace
