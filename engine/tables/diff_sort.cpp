@@ -52,7 +52,7 @@ class tVileGuard {
 template <class Same>
 tKsStatus Compact(VILE& v, Same same, bool keepLast, bool noZero) {
   const int32_t item = v.ItemSize;
-  if (v.Size < item) return kKsOk;
+  if (item <= 0 || v.Size < item) return kKsOk;
   const int32_t chunk = std::max(item, 65536 / item * item);
   std::vector<char> in(static_cast<size_t>(chunk));
   std::vector<char> out;

@@ -33,6 +33,7 @@
 #include "engine/tables/journal.h"
 #include "engine/tables/journal_format.h"
 #include "engine/tables/open_mode.h"
+#include "engine/tables/photos.h"
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_images.h"
 #include "engine/tables/table_index.h"
@@ -218,6 +219,8 @@ class tTab : public TObject {
   // The constants image when the table's permanent part and associator are
   // served from the shared cache, else nullptr.
   tTabConstImage* ConstImage() const { return constImage_.get(); }
+  // The table's snapshots, largest journal first.
+  tPhotoList& Photos() { return photos_; }
   // The journal-records image attached to the .KDR, or nullptr.
   tKDRImage* JournalImage() const { return journalImage_.get(); }
   // The end of the committed record images in the .KDR.
@@ -360,6 +363,7 @@ class tTab : public TObject {
   std::vector<std::unique_ptr<tTab*>> handles_;
   std::vector<std::unique_ptr<tDetail>> details_;
   std::vector<Owned<tTableIndex>> indexes_;  // slot k - 1 for element k
+  tPhotoList photos_;
   Owned<tTabConstImage> constImage_;
   Owned<tKDRImage> journalImage_;
 };

@@ -1,0 +1,196 @@
+#include "engine/tables/photos.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+#include "tests/engine/tables/index_fixture.h"
+#include "tests/engine/tables/journal_model.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+using PhotosTest = JournalTest;
+
+tDiffState State(const Journal& j, const Journal::Moment& m) {
+  tDiffState s;
+  s.Total = m.total;
+  s.Added = m.total - j.n;
+  s.Deleted = m.deleted;
+  s.Changed = m.images - s.Added;
+  return s;
+}
+
+tDiffState Counts(int32_t total, int32_t added, int32_t deleted, int32_t changed) {
+  tDiffState s;
+  s.Total = total;
+  s.Added = added;
+  s.Deleted = deleted;
+  s.Changed = changed;
+  return s;
+}
+
+// Snapshots of equal journal size are one; the largest stays unheld,
+// smaller ones go with their last holder.
+TEST_F(PhotosTest, EqualJournalsShareOneSnapshot) {
+  tPhotoList list;
+  tDiffPart* a = list.PhotoFromHead(Counts(10, 0, 1, 2));
+  tDiffPart* b = list.PhotoFromHead(Counts(10, 0, 2, 1));  // same size: 3 entries
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a->RefCount, 2);
+  tDiffPart* small = list.PhotoFromHead(Counts(10, 0, 0, 1));
+  tDiffPart* large = list.PhotoFromHead(Counts(12, 2, 1, 2));
+  ASSERT_EQ(list.Items(), (std::vector<tDiffPart*>{large, a, small}));
+  // Freeing one holder leaves the other's snapshot intact.
+  list.Assign(b, nullptr);
+  EXPECT_EQ(a->RefCount, 1);
+  EXPECT_EQ(list.Items().size(), 3u);
+  // Assigning a copy of a snapshot takes the list's equal one.
+  tDiffPart copy(a->State);
+  tDiffPart* held = nullptr;
+  list.Assign(held, &copy);
+  EXPECT_EQ(held, a);
+  EXPECT_EQ(a->RefCount, 2);
+  list.Assign(held, nullptr);
+  list.Assign(small, nullptr);
+  EXPECT_EQ(list.Items(), (std::vector<tDiffPart*>{large, a}));
+  list.Assign(large, nullptr);
+  ASSERT_EQ(list.Items().size(), 2u);
+  EXPECT_EQ(list.Items()[0]->RefCount, 0);
+}
+
+// 50,000 random changes, ten snapshots built in random order on whatever
+// smaller one is built, while another process keeps appending entries to
+// the journal beyond them: each snapshot's arrays equal its moment's model.
+TEST_F(PhotosTest, ArraysOfTenSnapshotsMatchTheModelWhileTheJournalGrows) {
+  Journal j;
+  const std::vector<Journal::Moment> moments = RandomJournal(j, 2000, 50000, 5000, 21);
+  tDBFile* kdn = Write(j);
+  const std::string path = dir_ / "T.KDN";
+  ChildProcess writer([&](ChildProcess& self) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0) return 1;
+    char e[6];
+    self.Ready();
+    for (int32_t i = 0; i < 200000; ++i) {
+      SetDiffer(e, 1 + i % 100, 0);
+      if (write(fd, e, 6) != 6) return 2;
+    }
+    close(fd);
+    return 0;
+  });
+  ASSERT_TRUE(writer.WaitReady());
+  tPhotoList list;
+  std::vector<tDiffPart*> held;
+  for (const Journal::Moment& m : moments) held.push_back(list.PhotoFromHead(State(j, m)));
+  std::vector<size_t> order(moments.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(3));
+  for (size_t k : order) {
+    SCOPED_TRACE(k);
+    int32_t pos = 0;
+    const tKsStatus st = list.BuildDiffViles(held[k], kdn, 0, pos);
+    ASSERT_EQ(st, 0);
+    EXPECT_TRUE(held[k]->Built);
+    ExpectModel(held[k]->Arrays, moments[k]);
+    // Built already: a lookup reads the arrays.
+    const int32_t r = moments[k].latest.begin()->first;
+    EXPECT_EQ(list.BuildDiffViles(held[k], kdn, r, pos), 0);
+    EXPECT_EQ(pos, moments[k].latest.begin()->second + kDiffImageBit);
+  }
+  EXPECT_EQ(writer.Join(), 0);
+  for (tDiffPart*& p : held) list.Assign(p, nullptr);
+  amClose(kdn);
+}
+
+// A rollback gives the snapshots made inside the transaction the counts
+// from before it; a commit clears their transaction id.
+TEST_F(PhotosTest, RollbackAndCommitOfATransaction) {
+  Journal j;
+  j.now.total = 10;
+  j.Change(3);
+  const Journal::Moment before = j.now;
+  j.Delete(3);
+  j.Add();
+  tDBFile* kdn = Write(j);
+  const TRID trid = MakeTrid(7, 1000);
+  tPhotoList list;
+  tDiffPart* committed = list.PhotoFromHead(State(j, before));
+  tDiffState inside = State(j, j.now);
+  inside.Trid = trid;
+  tDiffPart* made = list.PhotoFromHead(inside);
+  int32_t pos = 0;
+  EXPECT_EQ(list.BuildDiffViles(made, kdn, 3, pos), kKsRecordsDeleted);
+  list.RollBackPhoto(State(j, before), trid);
+  EXPECT_FALSE(made->Built);
+  EXPECT_EQ(made->State.EntryCount(), 1);
+  EXPECT_EQ(list.BuildDiffViles(made, kdn, 3, pos), 0);
+  EXPECT_EQ(pos, 1 + kDiffImageBit);
+
+  tDiffState again = State(j, j.now);
+  again.Trid = trid;
+  tDiffPart* later = list.PhotoFromHead(again);
+  list.CommitPhoto(trid);
+  EXPECT_TRUE(later->State.Trid == TRID());
+  for (tDiffPart* p : {committed, made, later}) list.Assign(p, nullptr);
+  amClose(kdn);
+}
+
+// The largest snapshot stays unheld; once a larger one comes, it stays
+// only while it is the built snapshot the others can be built on.
+TEST_F(PhotosTest, PackingKeepsWhatReadersCanBuildOn) {
+  Journal j;
+  const std::vector<Journal::Moment> moments = RandomJournal(j, 100, 400, 100, 4);
+  tDBFile* kdn = Write(j);
+  tPhotoList list;
+  int32_t pos = 0;
+  tDiffPart* first = list.PhotoFromHead(State(j, moments[0]));
+  tDiffPart* const base = first;
+  ASSERT_EQ(list.BuildDiffViles(first, kdn, 0, pos), 0);
+  list.Assign(first, nullptr);
+  ASSERT_EQ(list.Items(), std::vector<tDiffPart*>{base});
+  // Not built, unheld and not the largest: gone at once.
+  tDiffPart* unbuilt = list.PhotoFromHead(State(j, moments[1]));
+  tDiffPart* larger = list.PhotoFromHead(State(j, moments[2]));
+  list.Assign(unbuilt, nullptr);
+  EXPECT_EQ(list.Items(), (std::vector<tDiffPart*>{larger, base}));
+  // Built on the old largest; then the old one is no longer needed.
+  ASSERT_EQ(list.BuildDiffViles(larger, kdn, 0, pos), 0);
+  ExpectModel(larger->Arrays, moments[2]);
+  EXPECT_EQ(list.Items(), std::vector<tDiffPart*>{larger});
+  list.Assign(larger, nullptr);
+  amClose(kdn);
+}
+
+class MakePhotoTest : public IndexTest {};
+
+// Two results taken with no journal change between them share one snapshot
+// of the table's committed state.
+TEST_F(MakePhotoTest, ResultsWithoutChangesShareTheSnapshot) {
+  CreateTable({Elem("K", 0, 4, 0, 7, 1)});
+  PutParts(5, {IndexBlock({{Int32Key(1), 1},
+                           {Int32Key(2), 2},
+                           {Int32Key(3), 3},
+                           {Int32Key(4), 4},
+                           {Int32Key(5), 5}},
+                          4, PageByte(1))});
+  ASSERT_EQ(Open(kOpenShared), 0);
+  tDiffPart* a = nullptr;
+  tDiffPart* b = nullptr;
+  ASSERT_EQ(amMakePhoto(Table(), a), 0);
+  ASSERT_EQ(amMakePhoto(Table(), b), 0);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a->RefCount, 2);
+  EXPECT_EQ(a->State.Total, 5);
+  int32_t pos = 0;
+  EXPECT_EQ(Table().Photos().BuildDiffViles(a, Table().File(kKindNumbers), 3, pos), 0);
+  EXPECT_EQ(pos, 3);
+  EXPECT_TRUE(a->Built);
+  Table().Photos().Assign(a, nullptr);
+  Table().Photos().Assign(b, nullptr);
+}
+
+}  // namespace
