@@ -96,7 +96,7 @@ void tAVArray::AssignBuffer(void* buf, int32_t bytes) {
   assignedLen_ = bytes - bytes % itemSize_;
 }
 
-void tAVArray::LoadWindow(int16_t mode, int32_t winStart) {
+void tAVArray::LoadWindow(int16_t mode, int32_t winStart, int32_t winEnd) {
   FlushBuf();
   const int32_t want = WantedWindow();
   winStart_ = winStart;
@@ -137,7 +137,7 @@ void tAVArray::LoadWindow(int16_t mode, int32_t winStart) {
   winLoaded_ = true;
   mode_ = mode;
   if (mode != kScanWrite) {
-    winValid_ = std::clamp(dataSize_ - winStart, 0, winLen_);
+    winValid_ = std::clamp(std::min(winEnd, dataSize_) - winStart, 0, winLen_);
     if (!direct_ && winValid_ > 0) {
       stream_->Seek(base_ + winStart, soFromBeginning);
       stream_->ReadBuffer(winMem_, winValid_);
@@ -168,7 +168,7 @@ int32_t tAVArray::StartScanPos(int16_t mode, int32_t pos, int32_t endPos) {
     scanEnd_ = std::max(endPos, 0);
     const bool covered = sameMode && pos - itemSize_ >= winStart_ && pos <= winStart_ + winValid_;
     if (!covered && pos - itemSize_ >= scanEnd_) {
-      LoadWindow(mode, std::max(scanEnd_, pos - WantedWindow()));
+      LoadWindow(mode, std::max(scanEnd_, pos - WantedWindow()), pos);
     }
   } else {
     scanEnd_ = endPos < 0 ? dataSize_ : std::min(endPos, dataSize_);
@@ -187,7 +187,8 @@ bool tAVArray::EnsureReadable() {
         pos_ <= winStart_ + winValid_) {
       return true;
     }
-    LoadWindow(mode_ == kScanWrite ? kScanRead : mode_, std::max(scanEnd_, pos_ - WantedWindow()));
+    LoadWindow(mode_ == kScanWrite ? kScanRead : mode_, std::max(scanEnd_, pos_ - WantedWindow()),
+               pos_);
     return pos_ <= winStart_ + winValid_;
   }
   if (pos_ + itemSize_ > scanEnd_) return false;

@@ -113,8 +113,10 @@ class tAVArray : public TObject {
  protected:
   // The window size the limit gives.
   int32_t WantedWindow() const;
-  // Makes the window hold [winStart, ...) for `mode`; flushes the old one.
-  void LoadWindow(int16_t mode, int32_t winStart);
+  // Makes the window hold [winStart, ...) for `mode`, reading no further
+  // than `winEnd` (a backward scan never reads again what it delivered);
+  // flushes the old one.
+  void LoadWindow(int16_t mode, int32_t winStart, int32_t winEnd = INT32_MAX);
   // Forward read: true when the cursor's item is in the window (loads the
   // next one as needed).
   bool EnsureReadable();

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "core/exceptions/exceptions.h"
 #include "core/checksum/crc_step.h"
+#include "core/exceptions/exceptions.h"
 #include "engine/base/exceptions.h"
 #include "lib/streams/file_stream.h"
 #include "lib/streams/memory_stream.h"
@@ -77,6 +77,23 @@ TEST_F(VArrayTest, PutAndGetAcrossWindowsInBothStorages) {
     while (const void* p = va->GetNext()) back.push_back(ItemValue(p));
     va->SetBackward(false);
     EXPECT_TRUE(std::equal(back.rbegin(), back.rend(), values.begin(), values.end()));
+
+    // Backward, every byte is read once: windows of 65,536 bytes from the
+    // end, the last one cut at the start.
+    va->SetCRC(true);
+    va->SetBackward(true);
+    va->StartScan(kScanRead, 50000);
+    while (va->GetNext() != nullptr) {
+    }
+    va->SetBackward(false);
+    uint32_t crc = 0;
+    const auto* raw = reinterpret_cast<const char*>(values.data());
+    for (int32_t end = 200000; end > 0; end -= 65536) {
+      const int32_t start = std::max(0, end - 65536);
+      crc = UpDateCRC(crc, raw + start, static_cast<size_t>(end - start));
+    }
+    EXPECT_EQ(va->CRC(), crc);
+    va->SetCRC(false);
 
     // Rewriting in place, then ending the array after 70,000 bytes.
     va->StartScan(kScanRewrite, 0);
