@@ -173,9 +173,11 @@ tKsStatus tIndexDS::FindBound(const char* key, bool above, int32_t lo, int32_t h
   keys_->SetDescending(false);
   const auto k = static_cast<uint32_t>(keyLength_);
   for (int32_t a = lo; a < hi; a = keys_->BlockStart() + keys_->BlockSize()) {
-    keys_->AsyncReadBlock(a, hi);
-    const int32_t count = keys_->BlockSize();
-    if (count == 0) break;
+    // The block in hand serves when it holds the start (the upper bound of
+    // a search mostly lies in the block of its lower bound).
+    if (!keys_->Holds(a)) keys_->AsyncReadBlock(a, hi);
+    const int32_t count = std::min(keys_->BlockStart() + keys_->BlockSize(), hi) - a;
+    if (count <= 0) break;
     const char* block = keys_->Item(a);
     const void* first = nullptr;
     const void* past = nullptr;

@@ -16,9 +16,13 @@ namespace {
 struct TableEvents {
   std::vector<tEvent_CacheRead> reads;
   std::vector<int32_t> ioKinds;
+  int32_t assocBytesRead = 0;
   void hnd_Event(tEventNotify& e) {
     if (e.Id == kEvCacheRead) reads.push_back(*static_cast<tEvent_CacheRead*>(e.Data));
-    if (e.Id == kEvTableIO) ioKinds.push_back(static_cast<tEvent_TableIO*>(e.Data)->FileKind);
+    if (e.Id != kEvTableIO) return;
+    const auto* io = static_cast<tEvent_TableIO*>(e.Data);
+    ioKinds.push_back(io->FileKind);
+    if (io->FileKind == kKindAssoc && io->Info->Operation == 2) assocBytesRead += io->Info->B;
   }
   int32_t Bytes(int32_t kind) const {
     int32_t n = 0;
@@ -123,6 +127,18 @@ TEST_F(TableImagesTest, ReferenceArrayIsSharedBetweenProcesses) {
   });
   EXPECT_EQ(child.Join(), 0);
   EXPECT_EQ(Find(2 * 9876), 9877u);
+}
+
+// With the reference array in the cache, seeking the last key of 100 reads
+// one segment of keys (10 x 4 bytes) and one number (3 bytes) of the file.
+TEST_F(TableImagesTest, ASeekReadsOneSegment) {
+  Build(100);
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(Find(2 * 50), 51u);  // puts the reference array into the cache
+  events_ = TableEvents();
+  EXPECT_EQ(Find(2 * 99), 100u);
+  EXPECT_EQ(events_.Bytes(kImageIndexRef), 40);
+  EXPECT_EQ(events_.assocBytesRead, 43);
 }
 
 // The journal-records image is attached unless the mode keeps it away, and
