@@ -180,7 +180,9 @@ void tTab::AttachJournalImage() {
 }
 
 int32_t tTab::CommittedRecordsEnd() const {
-  return static_cast<int32_t>(ImageOffset(journal_.ImageCount() + 1, recLength_));
+  // Inside a transaction only what was there before it is committed.
+  const tDiffState& s = SavedState() != nullptr ? *SavedState() : journal_;
+  return static_cast<int32_t>(amDRecPosFromState(s, recLength_));
 }
 
 void tTab::IOEventNotify(tDBFile* file, tInfo_DataIO* info) {

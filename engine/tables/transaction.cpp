@@ -256,6 +256,7 @@ tKsStatus tTrans::CommitTrans() {
     tKsStatus st = WriteHead(t, false, true);
     if (st == kKsTransInterrupted) t->SetStateBits(kTabInterrupted);
     if (st != kKsOk) return st;
+    t->Photos().CommitPhoto(id_);
     Release(t);
     log.Delete(id_);
     return kKsOk;
@@ -298,6 +299,7 @@ tKsStatus tTrans::CommitTrans() {
       LogMessage("Снятие метки транзакции: " + t->FullTabName());
       cleared = false;
     }
+    t->Photos().CommitPhoto(id_);
     Release(t);
   }
   if (cleared) log.Delete(id_);
@@ -312,6 +314,8 @@ tKsStatus tTrans::RollBack() {
     if (tDiffState* saved = t->SavedState()) {
       const tDiffState back = *saved;
       t->RollBackLog(back);
+      // Snapshots taken inside the transaction show the counts from before.
+      t->Photos().RollBackPhoto(back, id_);
       t->DiffState().Trid = id_;
       // Heads without our id may hold other stations' writes by now.
       if (inLog) WriteHead(t, false, true);
