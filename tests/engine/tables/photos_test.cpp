@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tests/engine/tables/index_fixture.h"
+#include "tests/engine/tables/journal_fixture.h"
 #include "tests/engine/tables/journal_model.h"
 #include "tests/support/child_process.h"
 
@@ -191,6 +192,49 @@ TEST_F(MakePhotoTest, ResultsWithoutChangesShareTheSnapshot) {
   EXPECT_TRUE(a->Built);
   Table().Photos().Assign(a, nullptr);
   Table().Photos().Assign(b, nullptr);
+}
+
+// Snapshots taken inside a transaction carry its id: a rollback gives them
+// the counts from before it, a commit clears the id.
+TEST(PhotosInTransactionTest, RollbackResetsAndCommitClears) {
+  TempDir dir;
+  TransContext tm(dir.path(), "ST", 5, 1, 1);
+  ASSERT_EQ(tm.Start(), 0);
+  tTabHandle h = nullptr;
+  ASSERT_EQ(CreateSample(dir / "T", h), 0);
+  tTab* t = *h;
+  std::string before = SampleRecord("Before", 1);
+  ASSERT_EQ(WriteRecord(t, before), 0);
+  tTab* one[] = {t};
+  tTrans* tr = nullptr;
+  ASSERT_EQ(tm.Manager().StartTrans(one, 1, tr), 0);
+  const TRID id = tr->Id();
+  std::string in = SampleRecord("In", 2);
+  ASSERT_EQ(WriteRecord(t, in), 0);
+  tDiffPart* inside = nullptr;
+  ASSERT_EQ(amMakePhoto(*t, inside), 0);
+  EXPECT_EQ(inside->State.Total, 2);
+  EXPECT_TRUE(inside->State.Trid == id);
+  int32_t pos = 0;
+  ASSERT_EQ(t->Photos().BuildDiffViles(inside, t->File(kKindNumbers), 2, pos), 0);
+  EXPECT_EQ(pos, 2 + kDiffImageBit);
+  ASSERT_EQ(tm.Manager().FinishTrans(tr, false), 0);
+  EXPECT_EQ(inside->State.Total, 1);
+  EXPECT_FALSE(inside->Built);
+  ASSERT_EQ(t->Photos().BuildDiffViles(inside, t->File(kKindNumbers), 1, pos), 0);
+  EXPECT_EQ(pos, 1 + kDiffImageBit);
+
+  ASSERT_EQ(tm.Manager().StartTrans(one, 1, tr), 0);
+  ASSERT_EQ(WriteRecord(t, in), 0);
+  tDiffPart* kept = nullptr;
+  ASSERT_EQ(amMakePhoto(*t, kept), 0);
+  EXPECT_FALSE(kept->State.Trid == TRID());
+  ASSERT_EQ(tm.Manager().FinishTrans(tr, true), 0);
+  EXPECT_TRUE(kept->State.Trid == TRID());
+  EXPECT_EQ(kept->State.Total, 2);
+  t->Photos().Assign(inside, nullptr);
+  t->Photos().Assign(kept, nullptr);
+  ASSERT_EQ(amTableClose(h), 0);
 }
 
 }  // namespace
