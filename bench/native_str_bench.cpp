@@ -9,7 +9,7 @@
 
 #include "bench/support/ratio.h"
 #include "descriptions/native_str.h"
-#include "descriptions/schema/spec_items.h"
+#include "descriptions/schema/schema_items.h"
 
 namespace {
 

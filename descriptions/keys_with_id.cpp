@@ -7,7 +7,7 @@
 #include "core/bus/bus.h"
 #include "descriptions/common_db_utils.h"
 #include "descriptions/schema/schema_intf.h"
-#include "descriptions/schema/spec_items.h"
+#include "descriptions/schema/schema_items.h"
 #include "platform/rtl/format.h"
 
 namespace {

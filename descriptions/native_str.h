@@ -1,5 +1,5 @@
 // Field values between their stored ("native") bytes and text, driven by the
-// field's data-type specification. The type is the specification's type id
+// field's data-type spec. The type is the item spec's type id
 // with its high bit cleared.
 //
 // Stored forms: text types as up to Size bytes (a zero byte after a shorter

@@ -1,6 +1,6 @@
 // Short join names of fields: "JT<n>.JF<m>", where n is the place of the
 // join item in the layout's join info and m the place of the field in its
-// table's specification. Used where a field name must be short and free of
+// table's spec. Used where a field name must be short and free of
 // brackets, such as a field name of a result set.
 #pragma once
 

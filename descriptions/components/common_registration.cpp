@@ -1,7 +1,7 @@
 #include "descriptions/components/common_registration.h"
 
 #include "descriptions/components/fields_layout.h"
-#include "descriptions/components/spec_factory.h"
+#include "descriptions/components/table_factory.h"
 
 void RegisterCommonClasses() {
   RegisterClasses({TFieldSpecFactory::StaticClass(), TJoinInfo::StaticClass(),

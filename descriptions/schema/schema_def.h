@@ -19,7 +19,7 @@
 #include "descriptions/db_const.h"
 #include "descriptions/schema/kst_format.h"
 #include "descriptions/schema/schema_intf.h"
-#include "descriptions/schema/spec_items.h"
+#include "descriptions/schema/schema_items.h"
 #include "lib/objects/sobject.h"
 #include "lib/objects/stream.h"
 
@@ -127,7 +127,7 @@ inline constexpr uint8_t kVisSummable = 0x20;
 inline constexpr uint8_t kVisThousandSep = 0x40;
 
 TAlignment FieldVisualToAligment(uint8_t visual);
-// Applies the number or code options of the byte to the spec.
+// Applies the number or code options of the byte to the item spec.
 void FieldVisualToDataTypeSpec(uint8_t visual, TDataTypeSpec* spec);
 
 // ------------------------------------------------------------ schema fields

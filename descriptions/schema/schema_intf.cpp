@@ -1,4 +1,4 @@
-// Extraction of specifications, lookups by name and the containers.
+// Extraction of specs, lookups by name and the containers.
 #include "descriptions/schema/schema_intf.h"
 
 #include "core/bus/bus.h"

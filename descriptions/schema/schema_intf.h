@@ -1,9 +1,9 @@
-// The specification interfaces: how any part of the system asks a schema, a
+// The item spec interfaces: how any part of the system asks a schema, a
 // table, a field, a domain or a data type about itself, whether the answer
-// comes from a schema description, from a specification built by code or
+// comes from a schema description, from a spec built by code or
 // from a dataset of the user interface. Also the containers that enumerate
 // fields, tables and domains, the lookups by name, and the extraction of a
-// specification from any object: the object's own interface first, then the
+// spec from any object: the object's own interface first, then the
 // application's answer to an event on the bus.
 //
 // Text getters that take `raw` answer the stored text when it is true and
@@ -155,7 +155,7 @@ class IDBSchemaSpec : public virtual IInterface {
 std::string WithoutAccelerator(const std::string& text, bool raw);
 
 // Extraction events, sent on the application list; a handler puts the
-// specification into the record.
+// spec into the record.
 inline constexpr std::string_view kEvExtractFieldSpec = "L0VBSZ9XL";
 inline constexpr std::string_view kEvExtractTableSpec = "II0L3L4FT";
 inline constexpr std::string_view kEvExtractDBSchemaSpec = "3WWJBGIO9";
@@ -172,9 +172,9 @@ struct TEvent_ExtractDBschemaSpec {
   ComPtr<IDBSchemaSpec> Spec;
 };
 
-// True exactly when a specification was found; no object answers false
+// True exactly when a spec was found; no object answers false
 // without sending anything. A table falls back to the table of the object's
-// field specification, a schema to the schema of its table specification.
+// field spec, a schema to the schema of its table spec.
 bool TryExtractFieldSpec(TObject* obj, ComPtr<IFieldSpec>& spec);
 bool TryExtractTableSpec(TObject* obj, ComPtr<ITableSpec>& spec);
 bool TryExtractDBSchemaSpec(TObject* obj, ComPtr<IDBSchemaSpec>& spec);
@@ -208,7 +208,7 @@ bool IsDomainInSchema(IDBSchemaSpec* schema, const std::string& name);
 
 // Containers: each enumerates the fields (of a table-spec object) or the
 // tables or domains (of a schema object) and dies with its owner. An
-// enumerator holds the specification it walks, not the container, and is
+// enumerator holds the item spec it walks, not the container, and is
 // freed by its user.
 template <class Source, class Item>
 class TSpecEnumerator : public TObject {

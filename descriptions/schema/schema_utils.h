@@ -1,4 +1,4 @@
-// Field lookups of a schema specification by qualified, Latin, Russian and
+// Field lookups of a schema spec by qualified, Latin, Russian and
 // type names, and the recognition of code tables.
 #pragma once
 

@@ -150,7 +150,7 @@ class TSubSchema : public TInterfacedSObject, public virtual ITableSpec {
   // Index outside the list: ECollectionException.
   tpSubSchemaField* get_SubSchemaField(int i) const;
   tpSubSchemaField* FindFieldIndexSub(int i) const;
-  // Appends (ownership passes), binds the spec to this table and makes a
+  // Appends (ownership passes), binds the item spec to this table and makes a
   // main-key field the primary key (the last one added wins).
   void AddSubSchemaField(tpSubSchemaField* field);
   // Inserts without binding anything.

@@ -8,7 +8,7 @@
 #include "core/bus/sbase_class.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/resources.h"
-#include "tests/descriptions/schema/spec_test_util.h"
+#include "tests/descriptions/schema/schema_test_util.h"
 
 namespace {
 

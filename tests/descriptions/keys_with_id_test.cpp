@@ -10,7 +10,7 @@
 #include "core/sys/resources.h"
 #include "core/text/hex.h"
 #include "descriptions/common_db_utils.h"
-#include "tests/descriptions/schema/spec_test_util.h"
+#include "tests/descriptions/schema/schema_test_util.h"
 
 namespace {
 

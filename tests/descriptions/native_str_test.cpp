@@ -7,11 +7,11 @@
 
 #include "core/text/hex.h"
 #include "descriptions/bcd.h"
-#include "descriptions/schema/spec_items.h"
+#include "descriptions/schema/schema_items.h"
 
 namespace {
 
-// A specification of the type; `size` is the character length of text types,
+// A spec of the type; `size` is the character length of text types,
 // the byte count of binary data, codes and identifiers; `bits` the address
 // bits of an identifier.
 Owned<TDataTypeSpec> Spec(DataType t, int size = 0, int bits = 0) {

@@ -1,4 +1,4 @@
-// Table specifications built by code have no file of their own: to keep one
+// Table specs built by code have no file of their own: to keep one
 // with the layout that holds its dataset, it is turned into components whose
 // published properties the component stream writes (a table-spec factory
 // with one field-spec factory per field), and rebuilt from them when the
@@ -16,7 +16,7 @@
 
 #include "descriptions/components/factory.h"
 #include "descriptions/db_const.h"
-#include "descriptions/schema/spec_items.h"
+#include "descriptions/schema/schema_items.h"
 #include "platform/rtl/typinfo.h"
 
 KALO_ENUM_TYPE(TAlignment, "TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"})
@@ -71,7 +71,7 @@ class TFieldSpecFactory : public TComponent {
   // shared domain finds them in the schema again).
   TFieldSpecFactory(TComponent* owner, TFieldSpec* spec);
 
-  // The type id and display width, and what the spec's kind answers of the
+  // The type id and display width, and what the item spec's kind answers of the
   // other values; the rest of `values` stays as it was.
   static void DataTypeSpecToValues(IDataTypeSpec* spec, TDataTypeValues& values);
   // A new spec of the class for the type id (the caller's). A string type
@@ -166,7 +166,7 @@ class TTableSpecFactory : public factory::tSComponent {
   std::string primaryKeyName_;
 };
 
-// The component name under which a dataset keeps its table specification.
+// The component name under which a dataset keeps its table spec.
 inline constexpr std::string_view kTableSpecFactoryName = "TableSpecFactory";
 
 // For a dataset whose children are being streamed: a factory of `spec`

@@ -1,4 +1,4 @@
-#include "descriptions/components/spec_factory.h"
+#include "descriptions/components/table_factory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Data-type, domain, field and table specs.
-#include "descriptions/schema/spec_items.h"
+#include "descriptions/schema/schema_items.h"
 
 #include "core/bus/bus.h"
 #include "platform/rtl/format.h"

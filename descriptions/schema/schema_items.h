@@ -1,6 +1,6 @@
-// The classes that implement the specification interfaces (schema_intf.h):
+// The classes that implement the item spec interfaces (schema_intf.h):
 // data-type specs, the domain spec, field specs and the table spec. The
-// schema description is built from them, and so are table specifications
+// schema description is built from them, and so are table specs
 // that code assembles without a description.
 //
 // Every class here is created without reference counting: its owner frees
@@ -341,9 +341,9 @@ class TTableSpec : public TInterfacedSBaseClass,
 
   // The table takes ownership of `spec`.
   void AddFieldSpec(TFieldSpec* spec) { InsertFieldSpec(GetFieldSpecCount(), spec); }
-  // 0 <= index <= count (contract); then ties the spec to this table.
+  // 0 <= index <= count (contract); then ties the item spec to this table.
   void InsertFieldSpec(int index, TFieldSpec* spec);
-  // Takes the spec out without freeing it (the caller owns it); clears the
+  // Takes the item spec out without freeing it (the caller owns it); clears the
   // primary key when it was that field.
   TFieldSpec* RemoveFieldSpec(int index);
   void TurnOnDBSchemaSpec(IDBSchemaSpec* schema) override;

@@ -1,11 +1,11 @@
-// A schema specification built in memory from specification objects, for
+// A schema spec built in memory from spec objects, for
 // tests of what reads a schema.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "descriptions/schema/spec_items.h"
+#include "descriptions/schema/schema_items.h"
 
 // A schema of plain table specs: each table's primary key is a customized
 // field whose domain name ties it to the fields of other tables.

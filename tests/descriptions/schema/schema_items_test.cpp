@@ -1,11 +1,11 @@
-#include "descriptions/schema/spec_items.h"
+#include "descriptions/schema/schema_items.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/bus/bus.h"
-#include "tests/descriptions/schema/spec_test_util.h"
+#include "tests/descriptions/schema/schema_test_util.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST(SpecItems, SafeDomainedFieldFindsItsDomainLater) {
   EXPECT_EQ(field->GetName(), "СУММА");
 }
 
-// An object that knows no specification of its own.
+// An object that knows no spec of its own.
 class Plain : public TSBaseClass {
   KALO_CLASS(Plain, TSBaseClass)
 };
