@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/classes/memory_dataset.h"
+#include "tests/support/numbered_dataset.h"
 
 namespace {
 
@@ -47,21 +48,10 @@ class TEventLog : public TSBaseClass {
 
 std::string DE(const char* kind) { return std::string(kEvDataEvent) + ":" + kind; }
 
-// A dataset of (ID integer, Name string(20)) holding `rows` records 1..rows
-// named "n1", "n2" ...
+// People 1..rows named "n1", "n2" ...
 Owned<TInMemoryDataSet> MakePeople(int rows) {
-  auto ds = MakeOwned<TInMemoryDataSet>();
+  auto ds = MakeNumberedDataSet(rows, "n");
   ds->SetName("People");
-  ds->FieldDefs()->Add("ID", ftInteger, 0, true);
-  ds->FieldDefs()->Add("Name", ftString, 20);
-  ds->Open();
-  for (int i = 1; i <= rows; ++i) {
-    ds->Append();
-    ds->FieldByName("ID")->SetAsInteger(i);
-    ds->FieldByName("Name")->SetAsString("n" + std::to_string(i));
-    ds->Post();
-  }
-  ds->First();
   return ds;
 }
 

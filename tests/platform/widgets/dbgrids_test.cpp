@@ -4,27 +4,14 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "platform/classes/fields.h"
 #include "platform/classes/memory_dataset.h"
+#include "tests/support/numbered_dataset.h"
 #include "widgets_fixture.h"
 
 namespace {
 
 // Guests 1..rows named "Гость 1", "Гость 2" ...
-Owned<TInMemoryDataSet> Guests(int rows) {
-  auto ds = MakeOwned<TInMemoryDataSet>();
-  ds->FieldDefs()->Add("ID", ftInteger, 0, true);
-  ds->FieldDefs()->Add("Name", ftString, 20);
-  ds->Open();
-  for (int i = 1; i <= rows; ++i) {
-    ds->Append();
-    ds->FieldByName("ID")->SetAsInteger(i);
-    ds->FieldByName("Name")->SetAsString("Гость " + std::to_string(i));
-    ds->Post();
-  }
-  ds->First();
-  return ds;
-}
+Owned<TInMemoryDataSet> Guests(int rows) { return MakeNumberedDataSet(rows, "Гость "); }
 
 void Press(TControl* control, int qtKey) {
   QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
