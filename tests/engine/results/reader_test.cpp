@@ -92,7 +92,7 @@ TEST_F(ReaderTest, RecordSetReadsItsSnapshotWhileAnotherStationWrites) {
   Add(t_, {"Ann", "Bob", "Cid", "Dan", "Eve"});
   Change(t_, 2, "Bob II", 20);
   Delete(t_, 4);
-  Owned<tReqResult> r = LiveRecords(t_, Path("T"));
+  Owned<tReqResult> r = LiveRecords(t_);
   EXPECT_EQ(r->RecCount(), 4);
 
   ChildProcess other([&] {
@@ -135,7 +135,7 @@ TEST_F(ReaderTest, RecordSetReadsItsSnapshotWhileAnotherStationWrites) {
   }
 
   // A result made now sees the other station's changes.
-  Owned<tReqResult> now = LiveRecords(t_, Path("T"));
+  Owned<tReqResult> now = LiveRecords(t_);
   ASSERT_EQ(OpenResultReader(*now, cols, 3, false), 0);
   std::vector<std::string> names;
   for (const std::string& row : ReadAll(*now)) names.push_back(Name(row.substr(7, 20)));
@@ -147,7 +147,7 @@ TEST_F(ReaderTest, RecordSetReadsItsSnapshotWhileAnotherStationWrites) {
 TEST_F(ReaderTest, HandlesOfASetMakeAListOfTheSameRecords) {
   Add(t_, {"Ann", "Bob", "Cid"});
   Change(t_, 1, "Ann II", 10);
-  Owned<tReqResult> set = LiveRecords(t_, Path("T"));
+  Owned<tReqResult> set = LiveRecords(t_);
   const tColNum addr[] = {ColNum(kAddrField, -1), ColNum(kRecNumField, 0)};
   ASSERT_EQ(OpenResultReader(*set, addr, 1, false), 0);
   EXPECT_EQ(set->Reader()->RowLength(), 4 + 3);
@@ -242,7 +242,7 @@ TEST_F(ReaderTest, AllColumnsListValuesFirstThenEachTable) {
 TEST_F(ReaderTest, SeekAndLocateRows) {
   Add(t_, std::vector<std::string>(20, "R"));
   for (const int32_t n : {2, 3, 9, 10, 11, 17}) Delete(t_, n);
-  Owned<tReqResult> set = LiveRecords(t_, Path("T"));  // 1 4 5 6 7 8 12 ... 16 18 19 20
+  Owned<tReqResult> set = LiveRecords(t_);  // 1 4 5 6 7 8 12 ... 16 18 19 20
   ASSERT_EQ(set->RecCount(), 14);
   const tColNum num = ColNum(kRecNumField, 0);
   ASSERT_EQ(OpenResultReader(*set, &num, 0, true), 0);
@@ -319,7 +319,7 @@ TEST_F(ReaderTest, PermanentRecordsUnderTheJournal) {
   Change(t_, 150, "Changed", -1);
   Delete(t_, 2);
   Add(t_, {"New"});
-  Owned<tReqResult> r = LiveRecords(t_, Path("T"));
+  Owned<tReqResult> r = LiveRecords(t_);
   ASSERT_EQ(r->RecCount(), 300);
   ASSERT_EQ(OpenResultReader(*r, nullptr, -1, true), 0);
   std::map<uint32_t, std::pair<std::string, int32_t>> got;
@@ -369,7 +369,7 @@ TEST_F(ReaderTest, DamagedFilesFailTheRead) {
     kas.replace(static_cast<size_t>(28 + 4 * c.entry), 4, U32(c.value));
     std::ofstream(Path("T.KAS"), std::ios::binary) << kas;
     ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
-    Owned<tReqResult> r = LiveRecords(t_, Path("T"));
+    Owned<tReqResult> r = LiveRecords(t_);
     ASSERT_EQ(OpenResultReader(*r, nullptr, -1, true), 0);
     std::string buf(static_cast<size_t>(r->Reader()->RowLength() * 4), '\0');
     try {
@@ -399,7 +399,7 @@ TEST_F(ReaderTest, DamagedFilesFailTheRead) {
 // The stream cursor and the array of all rows walk the rows in order.
 TEST_F(ReaderTest, RowsAsAStreamAndAsAnArray) {
   Add(t_, std::vector<std::string>(5000, "Guest"));
-  Owned<tReqResult> set = LiveRecords(t_, Path("T"));
+  Owned<tReqResult> set = LiveRecords(t_);
   const tColNum cols[] = {ColNum(kRecNumField, 0), ColNum(3, 0)};
   ASSERT_EQ(OpenResultReader(*set, cols, 1, false), 0);
   tReqResultDS stream(*set->Reader());

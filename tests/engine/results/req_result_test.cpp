@@ -125,7 +125,7 @@ TEST_F(ResultTest, EmptyKindOneIsABitSetOfTheSnapshot) {
   tReqResult r;
   r.SetKind(kResRecordSet);
   r.AddTable(a_, true, "T");
-  r.SetPhoto(std::make_shared<JournalPhoto>(dir_ / "T"));
+  r.SetPhoto(PhotoOf(a_));
   ASSERT_EQ(r.MakeEmpty(), 0);
   EXPECT_EQ(r.DataLength(), 17 / 8 + 1);
   EXPECT_EQ(Bytes(r), std::string(3, '\0'));
@@ -177,7 +177,7 @@ TEST_F(ResultTest, CopyStructTakesValueElementsTablesAndSnapshot) {
   src.AddSrcElement(0, 12, "V");
   src.AddTable(a_, false, "T");
   src.AddTable(b_, false, "U");
-  auto photo = std::make_shared<JournalPhoto>(dir_ / "T");
+  auto photo = PhotoOf(a_);
   src.SetPhoto(photo);
   ASSERT_EQ(src.MakeEmpty(), 0);
   tReqResult dest;
@@ -197,7 +197,7 @@ TEST_F(ResultTest, RecordNumbersBecomeABitSet) {
   tReqResult r;
   r.SetKind(kResRecordSet);
   r.AddTable(a_, true, "T");
-  r.SetPhoto(std::make_shared<JournalPhoto>(dir_ / "T"));
+  r.SetPhoto(PhotoOf(a_));
   Owned<tVArray> a = Array(U24(3) + U24(17) + U24(3) + U24(20), 3, false);
   ArrayToResult(*a, r);
   EXPECT_EQ(r.RecCount(), 3);

@@ -22,7 +22,7 @@ class ResultsApiTest : public ::testing::Test {
       std::string r = SampleRecord(name, 1);
       ASSERT_EQ(WriteRecord(*t_, r), 0);
     }
-    set_ = LiveRecords(t_, dir_ / "T").release();
+    set_ = LiveRecords(t_).release();
   }
   void TearDown() override {
     ksClearResults(set_);

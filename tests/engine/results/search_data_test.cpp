@@ -55,7 +55,7 @@ TEST_F(SearchDataTest, EveryCodeAgreesWithAPlainTest) {
     std::string rec = SampleRecord(r.name, r.sum);
     ASSERT_EQ(WriteRecord(*t_, rec), 0);
   }
-  Owned<tReqResult> live = LiveRecords(t_, dir_ / "T");
+  Owned<tReqResult> live = LiveRecords(t_);
   const tColNum cols[] = {ColNum(2, 0), ColNum(3, 0)};
   ASSERT_EQ(OpenResultReader(*live, cols, 1, true), 0);
   std::string rows(static_cast<size_t>(24 * recs.size()), '\0');
