@@ -8,6 +8,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/io/io_manager.h"
+#include "engine/tables/photos.h"
 #include "engine/varray/varray.h"
 #include "lib/streams/memory_stream.h"
 #include "platform/rtl/coding.h"
@@ -210,6 +211,56 @@ TEST_F(ResultTest, RecordNumbersBecomeABitSet) {
     Owned<tVArray> b = Array(U24(bad), 3, false);
     EXPECT_THROW(ArrayToResult(*b, r), EKSCException) << bad;
   }
+}
+
+// Results taken with no change between them hold one of the table's
+// snapshots; it locates each record as of its moment after later writes,
+// and the table lets it go with the last holder.
+TEST_F(ResultTest, TableSnapshotIsSharedAndOutlivesLaterWrites) {
+  for (const char* name : {"Ann", "Bob", "Cid"}) {
+    std::string rec = SampleRecord(name, 1);
+    ASSERT_EQ(WriteRecord(*a_, rec), 0);
+  }
+  std::string changed = SampleRecord("Bob II", 2);
+  PosToRecNum(changed.data(), 2);
+  ASSERT_EQ(WriteRecord(*a_, changed, tChangeKind::kChange), 0);
+  std::string gone = SampleRecord("", 0);
+  PosToRecNum(gone.data(), 3);
+  ASSERT_EQ(WriteRecord(*a_, gone, tChangeKind::kDelete), 0);
+
+  tPhotoRef first = PhotoOf(a_);
+  tPhotoRef second = PhotoOf(a_);
+  const std::vector<tDiffPart*>& list = (**a_).Photos().Items();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->RefCount, 2);
+
+  std::string more = SampleRecord("Dan", 4);
+  ASSERT_EQ(WriteRecord(*a_, more), 0);
+  ASSERT_EQ(WriteRecord(*a_, changed, tChangeKind::kChange), 0);
+  tPhotoRef later = PhotoOf(a_);
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(first->TotalRecords(), 3);
+  EXPECT_EQ(later->TotalRecords(), 4);
+  // Images 1-3 are the writes, 4 the change of record 2, 6 its second change.
+  struct Case {
+    int32_t record, then, now;
+  };
+  for (const Case c : {Case{1, 1 | kJournalHandle, 1 | kJournalHandle},
+                       Case{2, 4 | kJournalHandle, 6 | kJournalHandle}, Case{3, 0, 0}}) {
+    SCOPED_TRACE(c.record);
+    EXPECT_EQ(first->Locate(c.record), c.then);
+    EXPECT_EQ(second->Locate(c.record), c.then);
+    EXPECT_EQ(later->Locate(c.record), c.now);
+  }
+  EXPECT_EQ(later->Locate(4), 5 | kJournalHandle);
+
+  first.reset();
+  second.reset();
+  later.reset();
+  // The largest snapshot stays in the list unheld; the smaller one goes.
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->RefCount, 0);
+  EXPECT_EQ(list[0]->State.Total, 4);
 }
 
 }  // namespace
