@@ -8,6 +8,7 @@
 #include "core/streams/cache_routines.h"
 #include "core/streams/stream_routines.h"
 #include "core/sys/files.h"
+#include "core/sys/paths.h"
 #include "platform/os/file.h"
 #include "platform/os/handle.h"
 #include "platform/rtl/format.h"
@@ -29,13 +30,6 @@ std::string WithoutTrailingSeparator(const std::string& path) {
   return !path.empty() && path.back() == kRegPathSeparator ? path.substr(0, path.size() - 1) : path;
 }
 
-// The folder that holds a file: what the folder's entry lives in.
-std::string FolderOf(const std::string& fileName) {
-  size_t slash = fileName.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
 // Whether `name` is a copy name of a file named `file` in the same folder:
 // file.copy or file.copy.N.
 bool IsCopyName(const std::string& name, const std::string& file) {
@@ -52,7 +46,7 @@ bool IsCopyName(const std::string& name, const std::string& file) {
 // it can be under way; a copy that an open still holds (a pack's copy is
 // open without sharing until it is renamed) is left alone all the same.
 void RemoveStaleCopies(const std::string& fileName) {
-  const std::string folder = FolderOf(fileName);
+  const std::string folder = ParentOf(fileName);
   const std::string file = fileName.substr(fileName.find_last_of('/') + 1);
   std::vector<os::DirEntry> entries;
   if (os::CurrentFileSystem()->ListDir(folder, &entries) != 0) return;  // nothing to clean then
@@ -239,7 +233,7 @@ void Pack(const std::string& FileName) {
       RaiseLastOSError(err);
     }
     // The rename itself lives in the folder: make it durable as well.
-    if (int err = os::CurrentFileSystem()->SyncDir(FolderOf(FileName))) RaiseLastOSError(err);
+    if (int err = os::CurrentFileSystem()->SyncDir(ParentOf(FileName))) RaiseLastOSError(err);
   } catch (...) {
     DiscardBFReg(copy.get());  // nothing of a failed copy is worth writing
     copy.reset();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/exceptions/exceptions.h"
+#include "core/sys/paths.h"
 #include "descriptions/python/py_registry.h"
 #include "platform/os/codepage.h"
 #include "platform/os/process_info.h"
@@ -14,11 +15,6 @@
 namespace {
 
 bool engineRunning = false;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // The text form of a Python object in code page 1251. A character that 1251
 // lacks raises EConvertError, except in `lossy` mode (for error messages,
@@ -187,7 +183,8 @@ void CheckPendingError() {
 // beside the program (what an installed system ships) and the system's own.
 std::string StandardSearchPath() {
   const std::string stdlib = KALO_PYTHON_STDLIB;
-  return FolderOf(os::ProgramPath()) + "stdlib.zip;" + stdlib + ";" + stdlib + "/lib-dynload";
+  return ExtractFilePath(os::ProgramPath()) + "stdlib.zip;" + stdlib + ";" + stdlib +
+         "/lib-dynload";
 }
 
 void hnd_PreparePythonEngine(void*, TComEvent& event) {

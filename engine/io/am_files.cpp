@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/sys/paths.h"
 #include "engine/base/context.h"
 #include "engine/base/error_info.h"
 #include "engine/io/context_io.h"
@@ -39,18 +40,13 @@ tKsStatus OpenNew(uint32_t mode, const std::string& name, tDBFile*& f) {
   return kKsOk;
 }
 
-std::string BareName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 tKsStatus amCreate(const std::string& name, tDBFile*& f) { return OpenNew(kDBModeCreate, name, f); }
 
 tKsStatus amCreateTmp(std::string& nameOut, tDBFile*& f) {
   const tKsStatus status = OpenNew(kDBModeTemporary, std::string(), f);
-  if (status == kKsOk) nameOut = BareName(f->FileName());
+  if (status == kKsOk) nameOut = ExtractFileName(f->FileName());
   return status;
 }
 
@@ -179,8 +175,7 @@ tKsStatus amRename(const std::string& oldName, const std::string& newName) {
 tKsStatus amReplaceFile(const std::string& from, const std::string& to) {
   int err = Fs().Rename(from, to, true);
   if (err == 0) {
-    const size_t slash = to.find_last_of('/');
-    err = Fs().SyncDir(slash == std::string::npos ? "." : to.substr(0, slash + 1));
+    err = Fs().SyncDir(ParentOf(to));
   }
   if (err == 0) return kKsOk;
   RecordError(from, 9, err);
