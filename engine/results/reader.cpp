@@ -290,7 +290,7 @@ tKsStatus tRReader::AddColumn(tColNum num) {
   } else {
     if (c.Table < 0 || field < 0) return kKsBadOperand;
     const tTab& t = **tables[static_cast<size_t>(c.Table)];
-    if (field > t.Head().FieldCount()) return kKsBadOperand;
+    if (field > static_cast<int32_t>(t.Head().Elements.size())) return kKsBadOperand;
     const tDetail& d = t.Detail(field);
     c.Class = tColClass::kField;
     c.Element = field;
@@ -441,7 +441,7 @@ int32_t tRReader::ReadResults(char* buf, int32_t rows) {
     if (p != nullptr) p->Clear();
   }
   const bool oneTable = result_.Kind() == kResRecordSet;
-  tResultPhoto* photo = result_.Photo().get();
+  tTablePhoto* photo = result_.Photo().get();
   const int32_t srcLen = result_.SrcItemLen();
   int32_t done = 0;
   if (!oneTable) RowArray().StartScan(kScanRead, rowIndex_);

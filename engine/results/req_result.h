@@ -30,6 +30,7 @@
 
 #include "engine/base/compare_method.h"
 #include "engine/base/status.h"
+#include "engine/results/table_photo.h"
 #include "engine/tables/table.h"
 #include "platform/rtl/object.h"
 
@@ -57,20 +58,6 @@ inline constexpr int32_t kJournalHandle = 0x1000000;
 inline constexpr int32_t kHandleSize = 4;
 // A source element name is cut to this many characters.
 inline constexpr size_t kSrcNameLength = 10;
-
-// The snapshot of a table's journal that a result keeps (shared between the
-// results made from it).
-class tResultPhoto {
- public:
-  virtual ~tResultPhoto() = default;
-  // The last record number of the table at the snapshot.
-  virtual int32_t TotalRecords() const = 0;
-  // The version of record `recNo` at the snapshot: its latest journal image
-  // (position | kJournalHandle), the number itself when the journal does not
-  // hold it, or 0 when the journal deleted it.
-  virtual int32_t Locate(int32_t recNo) = 0;
-};
-using tPhotoRef = std::shared_ptr<tResultPhoto>;
 
 // One column of a result's source row.
 struct tSrcElement {

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "engine/api/api_call.h"
+#include "engine/base/exceptions.h"
 #include "engine/io/context_io.h"
 #include "engine/io/io_manager.h"
+#include "engine/tables/transaction.h"
+#include "platform/rtl/logging.h"
 
 namespace {
 // Runs `body` inside the engine's bracket.
@@ -54,6 +57,73 @@ tKsStatus ksCopyResults(tReqResult*& out, tReqResult* src) {
     if (st == kKsOk) out = copy.release();
     return st;
   }));
+}
+
+tKsStatus ksMakePhoto(tReqResult*& out, tTabHandle table) {
+  out = nullptr;
+  return static_cast<tKsStatus>(Guarded([&]() -> int32_t {
+    Owned<tReqResult> r;
+    const tKsStatus st = MakePhotoResult(table, r);
+    out = r.release();
+    return st;
+  }));
+}
+
+namespace {
+// Holds the transaction log's head; a head still held at the end is let go
+// (its failure logged).
+class tLogHeadHold {
+ public:
+  explicit tLogHeadHold(tTransLog& log) : log_(log) {}
+  ~tLogHeadHold() {
+    if (!held_) return;
+    LogFailureOf("Не снята блокировка заголовка журнала транзакций", [&] {
+      if (log_.UnLockTransLogHead() != kKsOk) throw EKSCException(kKsIOError);
+    });
+  }
+  tLogHeadHold(const tLogHeadHold&) = delete;
+  tLogHeadHold& operator=(const tLogHeadHold&) = delete;
+
+  tKsStatus Lock() {
+    const tKsStatus st = log_.LockTransLogHead();
+    held_ = st == kKsOk;
+    return st;
+  }
+  tKsStatus Unlock() {
+    held_ = false;
+    return log_.UnLockTransLogHead();
+  }
+
+ private:
+  tTransLog& log_;
+  bool held_ = false;
+};
+}  // namespace
+
+tKsStatus ksMakeGroupPhoto(tReqResult** results, const tTabHandle* tables, int16_t count) {
+  if (results == nullptr || tables == nullptr) return kKsBadOperand;
+  for (int16_t i = 0; i < count; ++i) results[i] = nullptr;
+  return static_cast<tKsStatus>(Guarded([&]() -> int32_t {
+    tLogHeadHold head(amTableManager()->TransLog());
+    tKsStatus st = head.Lock();
+    if (st != kKsOk) return st;
+    std::vector<Owned<tReqResult>> made(static_cast<size_t>(std::max<int16_t>(count, 0)));
+    for (size_t i = 0; st == kKsOk && i < made.size(); ++i)
+      st = MakePhotoResult(tables[i], made[i]);
+    st = FirstFailure(st, head.Unlock());
+    if (st != kKsOk) return st;
+    for (size_t i = 0; i < made.size(); ++i) results[i] = made[i].release();
+    return kKsOk;
+  }));
+}
+
+int32_t ksRecordByUniq(tReqResult* source, tTabHandle table, int32_t element, const void* value,
+                       int32_t* handle) {
+  if (table == nullptr) return kKsBadHandle;
+  return Guarded([&] {
+    return RecordByUniq(table, source != nullptr ? source->Photo() : tPhotoRef(), element, value,
+                        handle);
+  });
 }
 
 tKsStatus ksOpenResults(tReqResult* result, const tColNum* cols, int32_t high) {

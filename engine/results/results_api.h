@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/status.h"
+#include "engine/results/photo_results.h"
 #include "engine/results/reader.h"
 #include "engine/results/req_result.h"
 #include "engine/tables/head_edit.h"
@@ -26,6 +27,21 @@ int32_t ksResultsRecCount(tReqResult* result);
 void ksClearResults(tReqResult*& result);
 // out := a copy of `src` with contents of its own; nullptr on failure.
 tKsStatus ksCopyResults(tReqResult*& out, tReqResult* src);
+
+// out := a kind-1 result over the table (activated first) that holds a
+// fresh snapshot and no records; nullptr on failure.
+tKsStatus ksMakePhoto(tReqResult*& out, tTabHandle table);
+// For each of the `count` tables a result as ksMakePhoto makes it, all taken
+// while the transaction log's head is locked, so that no transaction ends
+// between them. All or nothing: on failure every entry is nullptr. -5 when
+// either array is missing.
+tKsStatus ksMakeGroupPhoto(tReqResult** results, const tTabHandle* tables, int16_t count);
+// The number of the live record whose element `element` equals `value` at
+// `source`'s snapshot (nullptr: a fresh one), 0 when there is none, or a
+// status; handle (when given) := its version. -7 for a nil table, -5 for an
+// element the table does not have.
+int32_t ksRecordByUniq(tReqResult* source, tTabHandle table, int32_t element, const void* value,
+                       int32_t* handle);
 
 // Opens a reader with `cols` (high index -1: every column) and 4-byte
 // record numbers; -8 when one is open (it stays).

@@ -6,9 +6,6 @@
 #include "engine/base/exceptions.h"
 #include "engine/tables/journal.h"
 
-namespace {
-// A text value as the key holds it: up to its zero byte or the key length,
-// blanks after it.
 std::string PaddedText(const void* value, int32_t length) {
   const char* text = static_cast<const char*>(value);
   std::string out(static_cast<size_t>(length), ' ');
@@ -18,7 +15,6 @@ std::string PaddedText(const void* value, int32_t length) {
   out.replace(0, n, text, n);
   return out;
 }
-}  // namespace
 
 tSearchData::~tSearchData() = default;
 

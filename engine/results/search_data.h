@@ -33,6 +33,10 @@ inline constexpr tKsStatus kKsNoKeyValue = -50;
 // The element -2 of a condition: the record number.
 inline constexpr int32_t kRecNumElement = -2;
 
+// A text value as a character key holds it: up to its zero byte or the key
+// `length`, blanks after it.
+std::string PaddedText(const void* value, int32_t length);
+
 // A test of one value: positive when it passes.
 using tFilterMethod = Delegate<int32_t(const void* value)>;
 

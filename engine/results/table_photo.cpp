@@ -1,7 +1,7 @@
 #include "engine/results/table_photo.h"
 
 #include "engine/base/exceptions.h"
-#include "engine/tables/diff_arrays.h"
+#include "engine/results/req_result.h"
 #include "engine/tables/photos.h"
 #include "engine/tables/table.h"
 #include "engine/tables/table_files.h"
@@ -16,15 +16,36 @@ tKsStatus tTablePhoto::Make(tTab& table, tPhotoRef& out) {
   return kKsOk;
 }
 
+const tDiffState& tTablePhoto::State() const { return photo_->State; }
+
 int32_t tTablePhoto::TotalRecords() const { return photo_->State.Total; }
 
-int32_t tTablePhoto::Locate(int32_t recNo) {
+tKsStatus tTablePhoto::Find(int32_t recNo, int32_t& handle) {
+  handle = 0;
+  if (recNo < 1 || recNo > TotalRecords()) return kKsBadRecordNumber;
   int32_t pos = recNo;
-  const tKsStatus st =
-      table_.Photos().BuildDiffViles(photo_, table_.File(kKindNumbers), recNo, pos);
-  if (st == kKsRecordsDeleted) return 0;
-  if (st != kKsOk) throw EKSCException(st);
+  tKsStatus st = table_.Activate();
+  if (st == kKsOk)
+    st = table_.Photos().BuildDiffViles(photo_, table_.File(kKindNumbers), recNo, pos);
+  if (st != kKsOk) return st;
   // An image position carries kDiffImageBit, which is the handle's journal bit.
   static_assert(kDiffImageBit == kJournalHandle);
-  return pos;
+  handle = pos;
+  return kKsOk;
+}
+
+int32_t tTablePhoto::Locate(int32_t recNo) {
+  int32_t handle = 0;
+  const tKsStatus st = Find(recNo, handle);
+  if (st == kKsRecordsDeleted) return 0;
+  if (st != kKsOk) throw EKSCException(st);
+  return handle;
+}
+
+tDiffArrays& tTablePhoto::Arrays() {
+  int32_t pos = 0;
+  tKsStatus st = table_.Activate();
+  if (st == kKsOk) st = table_.Photos().BuildDiffViles(photo_, table_.File(kKindNumbers), 0, pos);
+  if (st != kKsOk) throw EKSCException(st);
+  return photo_->Arrays;
 }

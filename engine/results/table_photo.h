@@ -1,31 +1,52 @@
-// A result's snapshot taken from its table: the table's own shared snapshot
-// of the committed journal, held for as long as the result (or a copy of
-// it) lives. The table must stay open while the snapshot is held.
+// A result's snapshot of its table: the table's own shared snapshot of the
+// committed journal (engine/tables/photos.h), held for as long as the result
+// (or a copy of it) lives. The table must stay open while it is held.
+//
+// The snapshot tells where each record's version of that moment lies: a
+// journal image (position with bit 24 set), its own number in the permanent
+// part, or nowhere (deleted). Its difference arrays are built on first use.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/status.h"
-#include "engine/results/req_result.h"
+#include "engine/tables/diff_arrays.h"
+#include "engine/tables/journal.h"
 
 class tTab;
 class tDiffPart;
 
-class tTablePhoto : public tResultPhoto {
+// "Неверный номер записи"
+inline constexpr tKsStatus kKsBadRecordNumber = -44;
+
+class tTablePhoto {
  public:
   // Lets go of the table's snapshot.
-  ~tTablePhoto() override;
+  ~tTablePhoto();
   tTablePhoto(const tTablePhoto&) = delete;
   tTablePhoto& operator=(const tTablePhoto&) = delete;
 
   // out := a snapshot of `table`'s current committed state; the journal
   // head statuses of taking it.
-  static tKsStatus Make(tTab& table, tPhotoRef& out);
+  static tKsStatus Make(tTab& table, std::shared_ptr<tTablePhoto>& out);
 
-  int32_t TotalRecords() const override;
-  // The record's difference arrays are built on the first call; a failure
-  // to read the journal throws EKSCException.
-  int32_t Locate(int32_t recNo) override;
+  tTab& Table() const { return table_; }
+  // The journal state of the snapshot.
+  const tDiffState& State() const;
+  // The last record number of the table at the snapshot.
+  int32_t TotalRecords() const;
+  // The version of record `recNo` (1..TotalRecords()): its latest journal
+  // image (position | kJournalHandle), the number itself when the journal
+  // does not hold it, or 0 when the journal deleted it. A failure to read
+  // the journal throws EKSCException.
+  int32_t Locate(int32_t recNo);
+  // The same as a status: handle := the version; -44 for a number outside
+  // 1..TotalRecords(), -45 for a deleted record, the journal's statuses.
+  tKsStatus Find(int32_t recNo, int32_t& handle);
+  // The built difference arrays: the numbers deleted and the latest image
+  // of each record added or changed (diff_arrays.h). Throws EKSCException.
+  tDiffArrays& Arrays();
 
  private:
   tTablePhoto(tTab& table, tDiffPart* photo) : table_(table), photo_(photo) {}
@@ -33,3 +54,4 @@ class tTablePhoto : public tResultPhoto {
   tTab& table_;
   tDiffPart* photo_;  // counted in the table's snapshot list
 };
+using tPhotoRef = std::shared_ptr<tTablePhoto>;

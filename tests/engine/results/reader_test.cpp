@@ -232,7 +232,7 @@ TEST_F(ReaderTest, AllColumnsListValuesFirstThenEachTable) {
                                         ColNum(2, 0), ColNum(3, 0)}));
   EXPECT_EQ(reader->RowLength(), 4 + 5 + 4 + 4 + 20 + 4);
   for (const tColNum bad :
-       {ColNum(4, -1), ColNum(4, 0), ColNum(1, 1), ColNum(-3, 0), ColNum(0, -1)}) {
+       {ColNum(4, -1), ColNum(6, 0), ColNum(1, 1), ColNum(-3, 0), ColNum(0, -1)}) {
     tRReader other(*r, true);
     EXPECT_EQ(other.AddColNums(&bad, 0), kKsBadOperand) << std::hex << bad;
   }

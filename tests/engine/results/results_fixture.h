@@ -1,18 +1,23 @@
-// Helpers of the result and reader tests: a table's snapshot and kind-1
-// results of a table's live records.
+// Helpers of the result and reader tests: a table's snapshot, kind-1
+// results of a table's live records, and a permanent part with an index.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/io/io_manager.h"
+#include "engine/results/photo_results.h"
 #include "engine/results/req_result.h"
 #include "engine/results/table_photo.h"
 #include "engine/tables/table.h"
 #include "engine/varray/varray.h"
 #include "lib/streams/memory_stream.h"
+#include "tests/engine/tables/index_files.h"
 #include "tests/engine/tables/journal_fixture.h"
 
 // The table's snapshot of its committed state as of now.
@@ -32,22 +37,32 @@ inline Owned<tVArray> ArrayOf(const std::string& items, int32_t size, tDataIOMan
 }
 
 // A kind-1 result of the live records of table `h`, as of now.
-inline Owned<tReqResult> LiveRecords(tTabHandle h) {
-  tPhotoRef photo = PhotoOf(h);
-  auto r = MakeOwned<tReqResult>();
-  r->SetKind(kResRecordSet);
-  r->AddTable(h, true, "T");
-  r->SetPhoto(photo);
-  const int32_t total = photo->TotalRecords();
-  std::string bits(static_cast<size_t>(total / 8 + 1), '\0');
-  for (int32_t n = 1; n <= total; ++n) {
-    if (photo->Locate(n) != 0) bits[n / 8] |= static_cast<char>(1 << (n % 8));
+inline Owned<tReqResult> LiveRecords(tTabHandle h) { return LiveRecordSet(h, tPhotoRef()); }
+
+// Gives table `h` at `path` (open; closed here, as by WritePermanentPart) a
+// permanent part of `records` and an index of element `element` over them,
+// built by hand from the associator's layout (data password "DK").
+inline void WriteIndexedPermanentPart(const std::string& path, tTabHandle& h,
+                                      const std::vector<std::string>& records, int16_t element) {
+  const tDetail& d = (*h)->Detail(element);
+  const auto len = static_cast<size_t>(d.KeyLength);
+  const auto at = static_cast<size_t>(d.Offset);
+  tCmpMethod compare;
+  amBuildKeyRank(d.Type, static_cast<uint32_t>(len), compare);
+  const auto elemCount = static_cast<uint16_t>((*h)->Head().Elements.size());
+  std::vector<IndexEntry> entries;
+  for (size_t i = 0; i < records.size(); ++i) {
+    entries.push_back({records[i].substr(at, len), static_cast<uint32_t>(i + 1)});
   }
-  auto memory = MakeOwned<tMemoryStream>();
-  memory->WriteBuffer(bits.data(), static_cast<int32_t>(bits.size()));
-  int32_t count = 0;
-  for (char b : bits) count += __builtin_popcount(static_cast<uint8_t>(b));
-  r->SetRecCount(count);
-  r->AssignStream(std::move(memory), static_cast<int32_t>(bits.size()), kResInMemory);
-  return r;
+  std::stable_sort(entries.begin(), entries.end(), [&](const IndexEntry& a, const IndexEntry& b) {
+    return compare(a.key.data(), b.key.data()) < 0;
+  });
+  const std::vector<uint32_t> offsets = WritePermanentPart(path, h, records);
+  std::vector<std::string> blocks(elemCount);
+  blocks[static_cast<size_t>(element - 1)] = IndexBlock(entries, len, PageByteOf("DK", element));
+  std::string assoc = AssociatorBytes(static_cast<int32_t>(records.size()), elemCount, blocks);
+  std::string directory;
+  for (const uint32_t o : offsets) directory += U32(o);
+  assoc.replace(kAssocHeadSize, directory.size(), directory);
+  std::ofstream(path + ".KAS", std::ios::binary | std::ios::trunc) << assoc;
 }

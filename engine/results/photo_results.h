@@ -1,0 +1,36 @@
+// Results made from a table's snapshot: a snapshot result (a kind-1 result
+// that holds a fresh snapshot and no records), the set of a snapshot's live
+// records, and the search of the live record that holds a value of a
+// unique key.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/status.h"
+#include "engine/results/req_result.h"
+
+// "Разные таблицы операндов"
+inline constexpr tKsStatus kKsOtherTable = -37;
+
+// out := a kind-1 result over `table` (activated first) that holds a fresh
+// snapshot and an empty set; nullptr and the status on failure.
+tKsStatus MakePhotoResult(tTabHandle table, Owned<tReqResult>& out);
+
+// The live records of `table` at `photo` (nullptr: a fresh snapshot): the
+// record numbers 1..L of the snapshot without those its journal deleted,
+// as a kind-1 result that shares the snapshot. Throws EKSCException (-37
+// for a snapshot of another table).
+Owned<tReqResult> LiveRecordSet(tTabHandle table, tPhotoRef photo);
+// The same at `source`'s snapshot (nullptr, or a result without one: a
+// fresh snapshot).
+Owned<tReqResult> LiveRecordSet(tTabHandle table, const tReqResult* source);
+
+// The record number of the live record of `table` whose element `element`
+// equals `value` as of `photo` (nullptr: a fresh snapshot), 0 when there is
+// none; handle (when given) := that record's version (a record number, or
+// a journal image position with bit 24 set). Element 0: `value` is an
+// int32 record number, located in the snapshot (-44 outside the table,
+// -45 deleted). A text key's value is taken up to its zero byte and padded
+// with blanks. Throws EKSCException.
+int32_t RecordByUniq(tTabHandle table, tPhotoRef photo, int32_t element, const void* value,
+                     int32_t* handle);
