@@ -172,3 +172,78 @@ void ksSetTransTimeOut(uint16_t timeOut);
 int16_t ksIsNeedToRoll(tKsTable handle);
 // 1 while the table takes part in a transaction of this context, else 0.
 int16_t ksIsTransactionalTable(tKsTable handle);
+
+// Table files by name ---------------------------------------------------------
+//
+// These work on a table's files as a whole without an open handle. `name` is
+// the table's path (any extension is replaced); the passwords are those of
+// ksTableOpen. A function that opens the table returns the open's failure
+// and leaves the files unchanged.
+
+// Deletes every file of the table; 0 and nothing done when its head file
+// does not exist.
+int16_t ksDropTable(const std::string& name, const std::string& readPswd,
+                    const std::string& writePswd);
+// Deletes the index, the permanent part and the journal and writes an empty
+// journal: the table is empty afterwards.
+int16_t ksDropTableData(const std::string& name, const std::string& readPswd,
+                        const std::string& writePswd);
+// Empties the change journal (the table must not be open elsewhere).
+int16_t ksDropTableChanges(const std::string& name, const std::string& readPswd,
+                           const std::string& writePswd);
+// Marks the table unindexed (its index data goes).
+int16_t ksDropIndexes(const std::string& name, const std::string& readPswd,
+                      const std::string& writePswd);
+// Renames every file of the table, the head last; a kind the table lacks
+// removes a stale file of the new name. -55 when a head of the new name
+// exists, -56 when a table of the new name is open here. A failure part-way
+// renames the files back, so the table stays whole under its old name.
+// Between devices the table is copied, then the old one dropped.
+int16_t ksTableRename(const std::string& oldName, const std::string& readPswd,
+                      const std::string& writePswd, const std::string& newName);
+// Copies table `src` (opened with `pswd` as its read password and `mode`)
+// to `dest`: the journal as it stood at the copy's start, later appends of
+// others left out; a kind the source lacks is deleted at the destination.
+// -41 when both names denote one table, -56 when `dest` is open here.
+int16_t ksTableCopy(const std::string& dest, const std::string& src, const std::string& pswd,
+                    int16_t mode);
+
+// Opens the head file of table `name` with its data, read and write
+// passwords (-9 when one differs from the head's). Flags: bit 0 for writing,
+// bit 1 (with bit 0) make the head when it is missing, bit 3 -55 for an
+// existing head. The head stays open until
+// ksTableHeadClose.
+int16_t ksTableHeadOpen(const std::string& name, const std::string& pswd1, const std::string& pswd2,
+                        const std::string& pswd3, int16_t flags, THEAD& head);
+// Writes what was written into the head file (a synced copy renamed over
+// it) and releases the head.
+int16_t ksTableHeadClose(THEAD& head);
+// elements := the head's ElemCount descriptions.
+int16_t ksTableHeadRead(THEAD& head, tElementArray& elements);
+// Writes the chosen parts (1 names, 2 index modes, 4 keys, 8 the whole
+// structure) as far as head.Parts allows; badElement := the index of a
+// refused element, else -1.
+int16_t ksTableHeadWrite(THEAD& head, tElementArray& elements, int32_t parts, int16_t& badElement);
+// mask := bit 0 a data password, bit 1 a read password, bit 2 a write
+// password is set in the head.
+int16_t ksTableHeadPswd(const std::string& name, int32_t& mask);
+
+// Interrupted maintenance. Maintenance builds a table's new permanent part
+// in the folder "$TECHTAB" beside the table and then moves it into place.
+enum ksrbmAction : int16_t {
+  ksrbmDelOld = 0,  // drop the old journal, then as ksrbmNewKDT
+  ksrbmNewKDT = 1,  // put the new permanent part (and a missing head) in place
+  ksrbmDelNew = 2,  // discard what $TECHTAB holds of the table
+};
+// The table has no permanent part while $TECHTAB holds one of its name.
+bool ksIsTableMaintenanceBreaked(const std::string& name);
+// fileName := the table's permanent part in $TECHTAB; empty for a bad name.
+void ksTableTechFileName(const std::string& name, std::string& fileName);
+// The number of the journal's first record (permanent records + 1); 0
+// without a journal numbers file of at least 32 bytes; a negative status
+// when it cannot be read.
+int32_t ksGetTableKDNStart(const std::string& name);
+// Completes or discards an interrupted maintenance (see ksrbmAction). A new
+// part goes in place synced and renamed over the old, never after deleting
+// it.
+int16_t ksRepairBreakedMaintenance(const std::string& name, ksrbmAction action);

@@ -110,3 +110,19 @@ struct ELEMENT {
   char Name[11];
 };
 static_assert(sizeof(ELEMENT) == 18);
+
+struct tHeadEdit;
+
+// A table head opened for reading or editing without opening the table.
+struct THEAD {
+  int32_t DataLength;
+  int16_t ElemCount;
+  int16_t FieldCount;
+  int16_t IndexCount;
+  int16_t CodePage;
+  int16_t DataState;     // 0 no .KDT, 1 empty .KDT, 2 .KDT with data
+  int16_t JournalState;  // 0 none, 1 empty, 2 with changes, -1 inconsistent
+  int16_t Reserved;
+  int16_t Parts;    // the parts this edit may write
+  tHeadEdit* Edit;  // owned by the edit; freed by amTableHeadClose
+};

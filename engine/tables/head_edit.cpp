@@ -57,19 +57,25 @@ tKsStatus CopyHead(tDBFile* dest, tDBFile* src, int32_t length) {
   return amSetSize(dest, n) == kKsOk ? kKsOk : kKsIOError;
 }
 
-// Puts the work copy in place of the head file so that a crash at any point
-// leaves either the old head or the new one: a synced copy beside the head,
-// renamed over it.
-tKsStatus ReplaceHead(tHeadEdit* e) {
-  const std::string next = e->HeadName + "~";
+// Puts what `fill` writes in place of the head file `headName` so that a
+// crash at any point leaves either the old head or the new one: a synced
+// copy beside the head, renamed over it.
+template <class Fill>
+tKsStatus ReplaceHeadWith(const std::string& headName, Fill&& fill) {
+  const std::string next = headName + "~";
   tDBFile* f = nullptr;
   tKsStatus st = amCreate(next, f);
-  if (st == kKsOk) st = CopyHead(f, e->WorkFile, amFileLength(e->WorkFile));
+  if (st == kKsOk) st = fill(f);
   if (st == kKsOk) st = amFlush(f);
   amClose(f);
-  if (st == kKsOk) st = amReplaceFile(next, e->HeadName);
+  if (st == kKsOk) st = amReplaceFile(next, headName);
   if (st != kKsOk) amUnlinkIfExists(next);
   return st == kKsOk ? kKsOk : kKsIOError;
+}
+
+tKsStatus ReplaceHead(tHeadEdit* e) {
+  return ReplaceHeadWith(
+      e->HeadName, [e](tDBFile* f) { return CopyHead(f, e->WorkFile, amFileLength(e->WorkFile)); });
 }
 
 // Room for `n` more files among the context's open tables, when the
@@ -226,7 +232,9 @@ int32_t StoredCount(const tHeadEdit* e) {
   return (length - static_cast<int32_t>(kTableHeadSize)) / static_cast<int32_t>(kElementDescSize);
 }
 
-tHeadElement ToHeadElement(const ELEMENT& el) {
+}  // namespace
+
+tHeadElement HeadElementOf(const ELEMENT& el) {
   tHeadElement h;
   h.Name.assign(el.Name, strnlen(el.Name, kElementNameSize));
   h.Kind = el.Kind;
@@ -246,6 +254,8 @@ tHeadElement ToHeadElement(const ELEMENT& el) {
   }
   return h;
 }
+
+namespace {
 
 // Checks elems[0..count) in order for `parts`; fills field offsets and fixed
 // lengths. Returns 0 or the status with failIndex set.
@@ -305,7 +315,7 @@ tKsStatus WriteStructure(tHeadEdit* e, const ELEMENT* elems, int32_t count, int3
   std::memcpy(head.ReadPswd.bytes, e->Image + HeadPswdOffset(1), sizeof(tPSWD));
   std::memcpy(head.WritePswd.bytes, e->Image + HeadPswdOffset(2), sizeof(tPSWD));
   head.CodePage = static_cast<uint8_t>(e->Image[kHeadCodePageOffset]);
-  for (int32_t i = 0; i < count; ++i) head.Elements.push_back(ToHeadElement(elems[i]));
+  for (int32_t i = 0; i < count; ++i) head.Elements.push_back(HeadElementOf(elems[i]));
   std::string bytes;
   tKsStatus st = EncodeTableHead(head, bytes);
   if (st != kKsOk) {
@@ -530,4 +540,10 @@ tKsStatus amTableHeadPswd(const std::string& name, int16_t& bits) {
       bits = static_cast<int16_t>(bits | 1 << i);
   }
   return kKsOk;
+}
+
+tKsStatus amReplaceTableHead(const std::string& headName, const std::string& bytes) {
+  return ReplaceHeadWith(headName, [&bytes](tDBFile* f) {
+    return amWriteFile(f, 0, bytes.data(), false, static_cast<int32_t>(bytes.size()));
+  });
 }

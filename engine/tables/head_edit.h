@@ -12,7 +12,6 @@
 #include "engine/base/status.h"
 
 class tDBFile;
-struct tHeadEdit;
 
 // "Доступ запрещен (неверный пароль)"
 inline constexpr tKsStatus kKsBadPassword = -9;
@@ -44,20 +43,6 @@ enum : int16_t {
   kHeadOpenCreate = 2,     // only with kHeadOpenWrite
   kHeadOpenAnsi = 4,       // the new head's code page byte is 160
   kHeadOpenMustBeNew = 8,  // the head file must not exist yet
-};
-
-// The edit record handed to the caller.
-struct THEAD {
-  int32_t DataLength;
-  int16_t ElemCount;
-  int16_t FieldCount;
-  int16_t IndexCount;
-  int16_t CodePage;
-  int16_t DataState;     // 0 no .KDT, 1 empty .KDT, 2 .KDT with data
-  int16_t JournalState;  // 0 none, 1 empty, 2 with changes, -1 inconsistent
-  int16_t Reserved;
-  int16_t Parts;    // the parts this edit may write
-  tHeadEdit* Edit;  // owned by the edit; freed by amTableHeadClose
 };
 
 // Opens an edit of the head of table `name`. On success `head` describes the
@@ -93,3 +78,10 @@ tKsStatus amTableHeadClose(THEAD* head, tDBFile** headFile);
 // bits := bit 0 a data password is set, bit 1 a read password, bit 2 a write
 // password. Returns 0, the header check's status, -54 or -1.
 tKsStatus amTableHeadPswd(const std::string& name, int16_t& bits);
+
+// Puts `bytes` (a whole head file, as EncodeTableHead makes it) in place of
+// the head file `headName`: a synced copy renamed over it. 0 or -1.
+tKsStatus amReplaceTableHead(const std::string& headName, const std::string& bytes);
+
+// The head's form of an element given by a caller (ELEMENT's conventions).
+tHeadElement HeadElementOf(const ELEMENT& el);
