@@ -22,10 +22,11 @@ class tVArray;
 using tILCompareMethod = Delegate<int(const void* p1, const void* p2, int mode)>;
 
 // Label modes: the items equal to the label, the items from the label on,
-// the items below the label.
+// the items below the label, the items up to the label (equal ones too).
 inline constexpr int16_t kLabelEqual = 2;
 inline constexpr int16_t kLabelFrom = 4;
 inline constexpr int16_t kLabelBelow = 7;
+inline constexpr int16_t kLabelUpTo = 8;
 
 class tADS : public TObject {
   KALO_CLASS(tADS, TObject)

@@ -160,7 +160,7 @@ tKsStatus tIndexDS::FindValue(const char* key) {
   const int32_t highEnd = static_cast<int32_t>(std::min<int64_t>(int64_t{u} * s, n));
   int32_t upper = lower;
   st = FindBound(key, true, std::max(lower, std::max(u - 1, 0) * s), highEnd, upper);
-  first_ = lower;
+  first_ = labelMode_ == kLabelUpTo ? 0 : lower;
   last_ = std::max(upper, lower);
   return st;
 }

@@ -1,7 +1,8 @@
 // tIndexDS: the data stream over one index of the associator
 // (table_index.h). LabelSeek finds the window of entries for a key in the
 // label mode (kLabelEqual: the entries equal to the key; kLabelFrom: from the
-// key upwards; kLabelBelow: below the key; nullptr: all), StartScan makes
+// key upwards; kLabelBelow: below the key; kLabelUpTo: up to and with the
+// key; nullptr: all), StartScan makes
 // the window's first entry current and GetNext delivers the following ones,
 // in key order or, descending, in reverse order.
 //

@@ -15,32 +15,13 @@
 
 namespace {
 
-class PhotoResultsTest : public ::testing::Test {
+class PhotoResultsTest : public SampleTableTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(ks_.status(), 0);
-    ASSERT_EQ(CreateSample(Path("T"), t_), 0);
-  }
-  void TearDown() override {
-    if (t_ != nullptr) {
-      EXPECT_EQ(amTableClose(t_), 0);
-    }
-  }
-  std::string Path(const std::string& name) const { return dir_ / name; }
-  void Add(const std::string& name, int32_t sum) {
-    std::string r = SampleRecord(name, sum);
-    ASSERT_EQ(WriteRecord(*t_, r), 0);
-  }
+  void Add(const std::string& name, int32_t sum) { Write(0, name, sum, tChangeKind::kAdd); }
   void Change(int32_t number, const std::string& name, int32_t sum) {
-    std::string r = SampleRecord(name, sum);
-    PosToRecNum(r.data(), number);
-    ASSERT_EQ(WriteRecord(*t_, r, tChangeKind::kChange), 0);
+    Write(number, name, sum, tChangeKind::kChange);
   }
-  void Delete(int32_t number) {
-    std::string r = SampleRecord("", 0);
-    PosToRecNum(r.data(), number);
-    ASSERT_EQ(WriteRecord(*t_, r, tChangeKind::kDelete), 0);
-  }
+  void Delete(int32_t number) { Write(number, "", 0, tChangeKind::kDelete); }
   // The record numbers of a kind-1 result, from its bit set.
   static std::vector<int32_t> Members(tReqResult& r) {
     std::vector<int32_t> out;
@@ -63,9 +44,6 @@ class PhotoResultsTest : public ::testing::Test {
     return handle;
   }
 
-  TempDir dir_;
-  ApiContext ks_{dir_.path()};
-  tTabHandle t_ = nullptr;
 };
 
 // Live sets hold 1..L without the journal's deletions, as of their

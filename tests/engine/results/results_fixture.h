@@ -17,6 +17,7 @@
 #include "engine/tables/table.h"
 #include "engine/varray/varray.h"
 #include "lib/streams/memory_stream.h"
+#include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/index_files.h"
 #include "tests/engine/tables/journal_fixture.h"
 
@@ -66,3 +67,29 @@ inline void WriteIndexedPermanentPart(const std::string& path, tTabHandle& h,
   assoc.replace(kAssocHeadSize, directory.size(), directory);
   std::ofstream(path + ".KAS", std::ios::binary | std::ios::trunc) << assoc;
 }
+
+// A started context and the sample table "T" (open shared), with record
+// writes through the journal's steps.
+class SampleTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ks_.status(), 0);
+    ASSERT_EQ(CreateSample(Path("T"), t_), 0);
+  }
+  void TearDown() override {
+    if (t_ != nullptr) {
+      EXPECT_EQ(amTableClose(t_), 0);
+    }
+  }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  // Writes record `number` (0 for an add) with `name` and `sum`.
+  void Write(int32_t number, const std::string& name, int32_t sum, tChangeKind kind) {
+    std::string r = SampleRecord(name, sum);
+    PosToRecNum(r.data(), number);
+    ASSERT_EQ(WriteRecord(*t_, r, kind), 0);
+  }
+
+  TempDir dir_;
+  ApiContext ks_{dir_.path()};
+  tTabHandle t_ = nullptr;
+};
