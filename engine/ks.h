@@ -150,6 +150,45 @@ int16_t ksGetElementRank(tKsTable handle, int32_t number, tCompareMethod& method
 int16_t ksTableInfo(tKsTable handle, tTableInfo& info);
 int16_t ksTableState(tKsTable handle, STATT& state);
 
+// Records -------------------------------------------------------------------------
+//
+// A record buffer is the table's record: its 3-byte record number (low word,
+// then high byte) followed by the fields at their offsets. A record handle
+// is a permanent-part record number, or with bit 24 (0x1000000) set the
+// position of a record image in the change journal.
+
+// Adds (record number 0 in the buffer) or changes one record by appending
+// its new version to the change journal under the journal head's lock, and
+// returns the handle of that version (at least 0x1000001) or a status. A
+// new record receives its number and surrogate value in the buffer. With a
+// list of element numbers (1 up to the element count; -5 for others) only
+// their bytes are the caller's: the others are zeroed (new record) or taken
+// from the stored version (changed record); the surrogate of a changed
+// record is always the stored one. Field values come back canonical and the
+// buffer plain, also after a failure. -43 when the table may not take the
+// change, -44 / -45 for a missing / deleted record, -13 for a key value
+// outside its domain, -25 for a value of a unique key that another live
+// record holds; a failed write leaves the journal as it was.
+int32_t ksRecordUpdate(tKsTable handle, void* buffer, const std::vector<int32_t>& fields = {});
+// Deletes record `number` by a deletion entry in the change journal. -43
+// when the table refuses deletions, -44 / -45 for a missing / deleted
+// record.
+int16_t ksRecordDelete(tKsTable handle, int32_t number);
+// buffer := the whole record version that `recHandle` locates (-44 for a
+// handle outside the table's permanent part or journal). -43 for a table
+// opened with mode bit 0x20.
+int16_t ksReadRecordByHandle(tKsTable handle, int32_t recHandle, void* buffer);
+// The record number of a record handle: a permanent-part handle as it is,
+// a journal handle's number read from its image (-44 outside the journal).
+int32_t ksRecNoFromHandle(tKsTable handle, int32_t recHandle);
+// Follows the change journal: from byte `position` of its numbers file (32
+// at its start, after the header), as many of the change entries that the
+// table's journal state counts as `size` bytes hold at 8 bytes each (record number, then the handle of the
+// new version or 0 for a deletion, both int32); `position` advances past
+// them. The bytes delivered, 0 when nothing is new, or a status (-5 for a
+// position that is no entry's start).
+int32_t ksReadTableChanges(tKsTable handle, int32_t& position, void* buffer, int32_t size);
+
 // Transactions ------------------------------------------------------------------
 
 // Starts a transaction over the tables (tables the context may not write are

@@ -207,6 +207,26 @@ class tRReader::tPartReader {
   Owned<tRecUnPacker> packer_;
 };
 
+tKsStatus tRReader::ReadVersion(tTab& table, int32_t handle, char* record) {
+  const int32_t n = handle & kHandleMask;
+  const int32_t last =
+      IsJournal(handle) ? table.JournalState().ImageCount() : table.DataHead().Count;
+  if (n < 1 || n > last || (handle & ~(kHandleMask | kJournalHandle)) != 0) {
+    return kKsBadRecordNumber;
+  }
+  tResCol number;
+  number.Class = tColClass::kRecNum;
+  number.Length = kRecNumLength;
+  tResCol body;
+  body.Class = tColClass::kField;
+  body.Offset = body.SrcOffset = kRecNumLength;
+  body.Length = table.RecordLength() - kRecNumLength;
+  tPartReader part(table, {&number, &body}, false);
+  part.Queue(handle, record);
+  part.DoRead();
+  return kKsOk;
+}
+
 tRReader::tRReader(tReqResult& result, bool longRecNum)
     : result_(result), longRecNum_(longRecNum) {}
 

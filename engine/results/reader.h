@@ -98,6 +98,13 @@ class tRReader : public TObject {
 
   int32_t RowLength() const { return rowLength_; }
   int32_t RowIndex() const { return rowIndex_; }
+
+  // record := the whole record (its 3-byte number and every field) of the
+  // version that `handle` locates: a permanent-part record number
+  // (1..records of the part) or a journal image position with bit 24 set
+  // (1..images of the table's journal state); -44 for any other handle.
+  // Throws EKSCException for files that do not hold it.
+  static tKsStatus ReadVersion(tTab& table, int32_t handle, char* record);
   const std::vector<tResCol>& Columns() const { return cols_; }
   void Describe(std::vector<tColDesc>& out);
 

@@ -2,7 +2,9 @@
 // write steps.
 #include "engine/tables/journal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/base/context.h"
 #include "engine/base/error_info.h"
@@ -301,10 +303,20 @@ tKsStatus amWriteAllowed(const tTab& t, tChangeKind kind) {
   return (t.State() & refused) != 0 || t.NoJournal() ? kKsForbidden : kKsOk;
 }
 
-tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCheck& unique) {
-  tKsStatus st = amWriteAllowed(*t, kind);
+namespace {
+
+// amWriteAllowed, and -71 for an interrupted table.
+tKsStatus ChangeAllowed(const tTab& t, tChangeKind kind) {
+  const tKsStatus st = amWriteAllowed(t, kind);
   if (st != kKsOk) return st;
-  if ((t->State() & kTabInterrupted) != 0) return kKsTransInterrupted;
+  return (t.State() & kTabInterrupted) != 0 ? kKsTransInterrupted : kKsOk;
+}
+
+}  // namespace
+
+tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCheck& unique) {
+  tKsStatus st = ChangeAllowed(*t, kind);
+  if (st != kKsOk) return st;
   tDiffState& state = t->DiffState();
   const tDiffState saved = state;
   int32_t number;
@@ -356,6 +368,32 @@ tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCh
       ++state.Deleted;
       break;
   }
+  return kKsOk;
+}
+
+tKsStatus amWriteDeletions(tTab* t, const int32_t* numbers, int32_t count) {
+  tKsStatus st = ChangeAllowed(*t, tChangeKind::kDelete);
+  if (st != kKsOk) return st;
+  tDiffState& state = t->DiffState();
+  constexpr int32_t kPerPiece = 65536 / static_cast<int32_t>(kDifferSize);
+  std::string piece;
+  int64_t at = amDNumPosFromState(state);
+  for (int32_t first = 0; first < count; first += kPerPiece) {
+    const int32_t n = std::min(kPerPiece, count - first);
+    piece.resize(static_cast<size_t>(n) * kDifferSize);
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t number = numbers[first + i];
+      if (number < 1 || number > state.Total) return kKsBadOperand;
+      SetDiffer(piece.data() + static_cast<size_t>(i) * kDifferSize, number, 0);
+    }
+    t->NoteJournalWrite();
+    if (amWriteFile(t->File(kKindNumbers), static_cast<int32_t>(at), piece.data(), false,
+                    static_cast<int32_t>(piece.size())) != kKsOk) {
+      return kKsIOError;
+    }
+    at += static_cast<int64_t>(piece.size());
+  }
+  state.Deleted += count;
   return kKsOk;
 }
 

@@ -110,6 +110,11 @@ tKsStatus amWriteAllowed(const tTab& t, tChangeKind kind);
 // state is as before and nothing visible changed. -71 for an interrupted
 // table, -43 as amWriteAllowed.
 tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCheck& unique);
+// The deletion entries of `count` records (numbers 1..T, none twice) in one
+// step of a journal wait: written in pieces of at most 64 KiB, then counted.
+// On a failure the state is as before. -71 and -43 as amWriteChange, -5 for
+// a number outside 1..T.
+tKsStatus amWriteDeletions(tTab* t, const int32_t* numbers, int32_t count);
 
 // A journal wait held for one change: the constructor waits
 // (amLockDiffHead), Commit writes the head (CommitLog) and lets the lock go;

@@ -1,0 +1,479 @@
+// Adding, changing and deleting records through the engine's interface,
+// reading versions by handle and following the journal's change entries.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/api/api_call.h"
+#include "engine/base/ks_types.h"
+#include "engine/results/result_sync.h"
+#include "engine/results/results_api.h"
+#include "platform/os/fault_fs.h"
+#include "platform/os/ticks.h"
+#include "platform/rtl/coding.h"
+#include "tests/engine/api/api_fixture.h"
+#include "tests/engine/tables/journal_fixture.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+constexpr int32_t kShared = 0x1;
+constexpr int32_t kJournalBit = 0x1000000;
+// Record layout of GuestElements: number, ID (3), NAME of 20 (7), SUM (27),
+// CITY of 12 (31), NOTE of 30 (43).
+constexpr size_t kId = 3;
+constexpr size_t kSum = 27;
+constexpr size_t kLength = 73;
+
+std::string Text(const std::string& s, size_t n) {
+  std::string out = s;
+  out.resize(n, ' ');
+  return out;
+}
+
+// A new guest record (number 0).
+std::string Guest(const std::string& name, int32_t sum, const std::string& city = "",
+                  const std::string& note = "", int32_t number = 0) {
+  std::string rec = U24(static_cast<uint32_t>(number)) + U32(0) + Text(name, 20) +
+                    U32(static_cast<uint32_t>(sum)) + Text(city, 12) + Text(note, 30);
+  return rec;
+}
+
+std::string WithId(std::string rec, uint32_t id) {
+  EncodeFixed32(&rec[kId], id);
+  return rec;
+}
+
+int32_t Number(const std::string& rec) { return RecNumToPos(rec.data()); }
+int32_t Sum(const std::string& rec) { return static_cast<int32_t>(DecodeFixed32(&rec[kSum])); }
+uint32_t Id(const std::string& rec) { return DecodeFixed32(&rec[kId]); }
+
+class RecordsTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    ASSERT_EQ(Create("GUESTS", kShared, t_), 0);
+  }
+  void TearDown() override {
+    if (t_ != nullptr) EXPECT_EQ(ksTableClose(t_), 0);
+  }
+  // Adds a guest; its number.
+  int32_t Add(const std::string& name, int32_t sum = 0) {
+    std::string rec = Guest(name, sum);
+    EXPECT_GT(ksRecordUpdate(t_, rec.data()), kJournalBit) << name;
+    return Number(rec);
+  }
+  std::string Read(int32_t number) {
+    std::string rec(kLength, '\0');
+    EXPECT_EQ(ksReadRecord(nullptr, TabOf(t_), number, rec.data()), 0) << number;
+    return rec;
+  }
+  STATT State() {
+    STATT s;
+    EXPECT_EQ(ksTableState(t_, s), 0);
+    return s;
+  }
+  std::string Journal() { return FileBytes(Path("GUESTS.KDN")) + FileBytes(Path("GUESTS.KDR")); }
+
+  tKsTable t_ = nullptr;
+};
+
+TEST_F(RecordsTest, AddsNumberTheRecordAndGiveItsJournalHandle) {
+  std::string first = Guest("Ann", 5, "Tver", "first");
+  EXPECT_EQ(ksRecordUpdate(t_, first.data()), 1 | kJournalBit);
+  EXPECT_EQ(Number(first), 1);
+  EXPECT_EQ(Id(first), 0u);  // the counter's value
+  EXPECT_EQ(first, Guest("Ann", 5, "Tver", "first", 1));
+  std::string second = Guest("Bob", 6);
+  EXPECT_EQ(ksRecordUpdate(t_, second.data()), 2 | kJournalBit);
+  EXPECT_EQ(Number(second), 2);
+  EXPECT_EQ(Id(second), 1u);
+  EXPECT_EQ(Read(1), first);
+  EXPECT_EQ(Read(2), second);
+  const STATT s = State();
+  EXPECT_EQ(s.AddCount, 2);
+  EXPECT_EQ(s.SurrogateCounter, 2);
+}
+
+// Fields outside a list are zeroed for a new record (texts come back as
+// blanks, their canonical form) and taken from the stored version for a
+// changed one; a changed record always keeps its stored surrogate.
+TEST_F(RecordsTest, AFieldListLimitsWhatTheCallerGives) {
+  std::string rec = Guest("Ann", 5, "Tver", "note");
+  EXPECT_GT(ksRecordUpdate(t_, rec.data(), {2, 4}), kJournalBit);
+  EXPECT_EQ(rec, Guest("Ann", 0, "Tver", "", 1));
+
+  std::string change = Guest("Zed", 9, "Omsk", "new", 1);
+  EncodeFixed32(&change[kId], 77);
+  EXPECT_EQ(ksRecordUpdate(t_, change.data(), {3}), 2 | kJournalBit);
+  EXPECT_EQ(change, Guest("Ann", 9, "Tver", "", 1));
+  EXPECT_EQ(Read(1), change);
+
+  std::string whole = Guest("Ann", 1, "Perm", "all", 1);
+  EncodeFixed32(&whole[kId], 77);
+  EXPECT_GT(ksRecordUpdate(t_, whole.data()), kJournalBit);
+  EXPECT_EQ(Id(whole), 0u);
+  EXPECT_EQ(Read(1), whole);
+  EXPECT_EQ(State().ModCount, 2);
+
+  // A group key covers its fields: listing it keeps NAME and SUM.
+  std::string grouped = Guest("Bob", 4, "Kem", "x");
+  EXPECT_GT(ksRecordUpdate(t_, grouped.data(), {6}), kJournalBit);
+  EXPECT_EQ(grouped, WithId(Guest("Bob", 4, "", "", 2), 1));
+}
+
+// A refused write changes no byte of the journal files.
+TEST_F(RecordsTest, RefusedWritesLeaveTheJournalFilesAsTheyWere) {
+  Add("Ann");
+  Add("Bob");
+  Add("Cid");
+  ASSERT_EQ(ksRecordDelete(t_, 3), 0);
+  const std::string before = Journal();
+  struct Case {
+    const char* what;
+    std::string rec;
+    std::vector<int32_t> fields;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"new record, NAME of a live one", Guest("Ann", 1), {}, -25},
+      {"change to the NAME of another", Guest("Ann", 1, "", "", 2), {}, -25},
+      {"deleted record", Guest("Dan", 1, "", "", 3), {}, -45},
+      {"number never issued", Guest("Dan", 1, "", "", 4), {}, -44},
+      {"element 0 listed", Guest("Dan", 1), {0}, -5},
+      {"element beyond the last", Guest("Dan", 1), {8}, -5},
+  };
+  for (const Case& c : cases) {
+    std::string rec = c.rec;
+    EXPECT_EQ(ksRecordUpdate(t_, rec.data(), c.fields), c.status) << c.what;
+    EXPECT_EQ(Journal(), before) << c.what;
+  }
+  EXPECT_EQ(ksRecordDelete(t_, 3), -45);
+  EXPECT_EQ(ksRecordDelete(t_, 0), -44);
+  EXPECT_EQ(ksRecordDelete(t_, 4), -44);
+  EXPECT_EQ(Journal(), before);
+
+  std::string again = Guest("Cid", 1);
+  EXPECT_GT(ksRecordUpdate(t_, again.data()), kJournalBit) << "a deleted record's value is free";
+  std::string same = Guest("Ann", 7, "", "", 1);
+  EXPECT_GT(ksRecordUpdate(t_, same.data()), kJournalBit) << "a record keeps its own value";
+}
+
+// What the open mode forbids: -43 before anything is locked or written.
+TEST_F(RecordsTest, TheOpenModeForbidsKindsOfChanges) {
+  Add("Ann");
+  ASSERT_EQ(ksTableClose(t_), 0);
+  struct Case {
+    int32_t mode;
+    int32_t add, change, erase, read;
+  };
+  const int ok = 0;
+  for (const Case& c : {Case{0x2, -43, -43, -43, ok}, Case{0x2000, -43, ok, ok, ok},
+                        Case{0x4000, ok, -43, ok, ok}, Case{0x8000, ok, ok, -43, ok},
+                        Case{0x20, -43, -43, -43, -43}}) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(ksTableOpen(Path("GUESTS"), "RK", "WK", kShared | c.mode, t_), 0);
+    std::string fresh = Guest("New" + std::to_string(c.mode), 1);
+    const int32_t added = ksRecordUpdate(t_, fresh.data());
+    EXPECT_EQ(added < 0 ? added : ok, c.add);
+    std::string changed = Guest("Ann", c.mode, "", "", 1);
+    const int32_t change = ksRecordUpdate(t_, changed.data());
+    EXPECT_EQ(change < 0 ? change : ok, c.change);
+    std::string rec(kLength, '\0');
+    EXPECT_EQ(ksReadRecordByHandle(t_, 1 | kJournalBit, rec.data()), c.read);
+    if (c.erase == ok && added > 0) {
+      EXPECT_EQ(ksRecordDelete(t_, Number(fresh)), ok);
+    } else if (c.erase != ok) {
+      EXPECT_EQ(ksRecordDelete(t_, 1), c.erase);
+    }
+    ASSERT_EQ(ksTableClose(t_), 0);
+  }
+  ASSERT_EQ(ksTableOpen(Path("GUESTS"), "RK", "WK", kShared, t_), 0);
+}
+
+// The image, the entry or the head failing to be written: the counts and
+// the next record number stay.
+TEST(KsRecords, AFailedWriteLeavesTheCountsAndTheNextNumber) {
+  TempDir dir;
+  os::FaultFileSystem faults;
+  os::ScopedFileSystem scope(&faults);
+  ApiContext ks(dir.path());
+  ASSERT_EQ(ks.status(), 0);
+  tKsTable t = nullptr;
+  tElementArray elems = GuestElements();
+  ASSERT_EQ(ksTableCreate(dir.path() + "/GUESTS", elems, "DKEY", "RK", "WK", kShared, t), 0);
+  std::string first = Guest("Ann", 1);
+  ASSERT_GT(ksRecordUpdate(t, first.data()), kJournalBit);
+  for (uint64_t nth : {1, 2, 3}) {
+    SCOPED_TRACE(nth);
+    STATT before;
+    ASSERT_EQ(ksTableState(t, before), 0);
+    faults.FailWrite(nth, ENOSPC);  // a failure the file layer does not retry
+    std::string rec = Guest("Bob", 2, "Tver");
+    EXPECT_EQ(ksRecordUpdate(t, rec.data()), -1);
+    EXPECT_EQ(rec, WithId(Guest("Bob", 2, "Tver", "", 2), 1)) << "numbered, and plain again";
+    STATT after;
+    ASSERT_EQ(ksTableState(t, after), 0);
+    EXPECT_EQ(after.AddCount, before.AddCount);
+    EXPECT_EQ(after.SurrogateCounter, before.SurrogateCounter);
+  }
+  std::string next = Guest("Bob", 2);
+  EXPECT_EQ(ksRecordUpdate(t, next.data()), 2 | kJournalBit);
+  EXPECT_EQ(Number(next), 2);
+  EXPECT_EQ(Id(next), 1u);
+  EXPECT_EQ(ksTableClose(t), 0);
+}
+
+TEST_F(RecordsTest, TheChangeEntriesFollowTheJournal) {
+  Add("Ann");
+  Add("Bob");
+  Add("Cid");
+  std::string change = Guest("Ann", 5, "", "", 1);
+  ASSERT_EQ(ksRecordUpdate(t_, change.data()), 4 | kJournalBit);
+  ASSERT_EQ(ksRecordDelete(t_, 2), 0);
+
+  char buf[64];
+  int32_t pos = 32;
+  EXPECT_EQ(ksReadTableChanges(t_, pos, buf, 7), 0);
+  EXPECT_EQ(pos, 32);
+  EXPECT_EQ(ksReadTableChanges(t_, pos, buf, 16), 16);
+  EXPECT_EQ(pos, 44);
+  std::string got(buf, 16);
+  EXPECT_EQ(ksReadTableChanges(t_, pos, buf, sizeof buf), 24);
+  got.append(buf, 24);
+  EXPECT_EQ(pos, 62);
+  EXPECT_EQ(got, U32(1) + U32(1 | kJournalBit) + U32(2) + U32(2 | kJournalBit) + U32(3) +
+                     U32(3 | kJournalBit) + U32(1) + U32(4 | kJournalBit) + U32(2) + U32(0));
+  EXPECT_EQ(ksReadTableChanges(t_, pos, buf, sizeof buf), 0);
+  Add("Dan");
+  EXPECT_EQ(ksReadTableChanges(t_, pos, buf, sizeof buf), 8);
+  EXPECT_EQ(std::string(buf, 8), U32(4) + U32(5 | kJournalBit));
+  for (int32_t bad : {0, 31, 33}) {
+    pos = bad;
+    EXPECT_EQ(ksReadTableChanges(t_, pos, buf, sizeof buf), -5) << bad;
+  }
+}
+
+TEST_F(RecordsTest, HandlesAndNumbersAsOfASnapshot) {
+  std::string ann = Guest("Ann", 1);
+  ASSERT_GT(ksRecordUpdate(t_, ann.data()), kJournalBit);
+  tReqResult* old = nullptr;
+  ASSERT_EQ(ksMakePhoto(old, TabOf(t_)), 0);
+  std::string changed = Guest("Ann", 2, "", "", 1);
+  ASSERT_EQ(ksRecordUpdate(t_, changed.data()), 2 | kJournalBit);
+
+  EXPECT_EQ(ksRecNoFromHandle(t_, 5), 5) << "a permanent-part handle is its number";
+  EXPECT_EQ(ksRecNoFromHandle(t_, 2 | kJournalBit), 1);
+  EXPECT_EQ(ksRecNoFromHandle(t_, 3 | kJournalBit), -44);
+
+  std::string rec(kLength, '\0');
+  EXPECT_EQ(ksReadRecordByHandle(t_, 1 | kJournalBit, rec.data()), 0);
+  EXPECT_EQ(rec, ann);
+  EXPECT_EQ(ksReadRecordByHandle(t_, 3 | kJournalBit, rec.data()), -44);
+  EXPECT_EQ(ksReadRecordByHandle(t_, 1, rec.data()), -44) << "no permanent part";
+
+  int32_t handle = 0;
+  EXPECT_EQ(ksHandleFromRecNo(nullptr, TabOf(t_), 1, handle), 0);
+  EXPECT_EQ(handle, 2 | kJournalBit);
+  EXPECT_EQ(ksHandleFromRecNo(old, TabOf(t_), 1, handle), 0);
+  EXPECT_EQ(handle, 1 | kJournalBit);
+  EXPECT_EQ(ksHandleFromRecNo(nullptr, TabOf(t_), 0, handle), -44);
+  EXPECT_EQ(ksHandleFromRecNo(nullptr, TabOf(t_), 2, handle), -44);
+  EXPECT_EQ(ksReadRecord(old, TabOf(t_), 1, rec.data()), 0);
+  EXPECT_EQ(rec, ann);
+  EXPECT_EQ(ksReadRecord(nullptr, TabOf(t_), 1, rec.data()), 0);
+  EXPECT_EQ(rec, changed);
+
+  tKsTable other = nullptr;
+  ASSERT_EQ(Create("OTHER", kShared, other), 0);
+  EXPECT_EQ(ksHandleFromRecNo(old, TabOf(other), 1, handle), -37);
+  EXPECT_EQ(ksTableClose(other), 0);
+  ksClearResults(old);
+}
+
+// The record numbers of a kind-1 result, through its reader.
+std::vector<int32_t> NumbersOf(tReqResult* r) {
+  std::vector<int32_t> out;
+  EXPECT_EQ(ksOpenResults(r, nullptr, -1), 0);
+  char row[3];
+  while (ksLReadResults(r, row, 3) == 3) out.push_back(RecNumToPos(row));
+  ksCloseResults(r);
+  return out;
+}
+
+TEST_F(RecordsTest, ObsoleteResultsAndSynchronisation) {
+  for (const char* name : {"Ann", "Bob", "Cid", "Dan"}) Add(name);
+  tReqResult* r = LiveRecordSet(TabOf(t_), tPhotoRef()).release();
+  tReqResult* base = LiveRecordSet(TabOf(t_), r).release();
+  EXPECT_EQ(ksIsResultObsolete(r), 0);
+  EXPECT_EQ(ksGetDiffLength(r), 32 + 4 * 6);
+
+  const std::string root = dir_.path();
+  ChildProcess child([root] {
+    SetKsThreadContext(nullptr);  // the forked copy of the parent's context is not ours
+    ApiContext ks(root, "CHILD");
+    tKsTable t = nullptr;
+    if (ks.status() != 0 || ksTableOpen(root + "/GUESTS", "RK", "WK", kShared, t) != 0) return 10;
+    std::string rec = Guest("Eve", 1);
+    if (ksRecordUpdate(t, rec.data()) != (5 | kJournalBit)) return 11;
+    return ksRecordDelete(t, 2) == 0 && ksTableClose(t) == 0 ? 0 : 12;
+  });
+  ASSERT_EQ(child.Join(), 0);
+  EXPECT_EQ(ksIsResultObsolete(r), 1);
+
+  tReqResult* synced = nullptr;
+  ASSERT_EQ(ksSyncResults(synced, nullptr, r), 0);
+  EXPECT_EQ(ksResultsRecCount(synced), 3);
+  EXPECT_EQ(NumbersOf(synced), (std::vector<int32_t>{1, 3, 4}));
+  EXPECT_EQ(ksIsResultObsolete(synced), 0);
+  EXPECT_EQ(ksGetDiffLength(synced), 32 + 6 * 6);
+  ksClearResults(synced);
+  ASSERT_EQ(ksSyncResults(synced, base, r), 0) << "the same moment: a full copy";
+  EXPECT_EQ(NumbersOf(synced), (std::vector<int32_t>{1, 2, 3, 4}));
+  ksClearResults(synced);
+
+  // What changed since r was made.
+  int32_t pos = ksGetDiffLength(r);
+  char buf[32];
+  EXPECT_EQ(ksReadTableChanges(t_, pos, buf, sizeof buf), 16);
+  EXPECT_EQ(std::string(buf, 16), U32(5) + U32(5 | kJournalBit) + U32(2) + U32(0));
+
+  EXPECT_EQ(ksSyncResults(synced, nullptr, nullptr), -5);
+  tReqResult* photo = nullptr;
+  ASSERT_EQ(ksMakePhoto(photo, TabOf(t_)), 0);
+  tKsTable other = nullptr;
+  ASSERT_EQ(Create("OTHER", kShared, other), 0);
+  tReqResult* foreign = LiveRecordSet(TabOf(other), tPhotoRef()).release();
+  EXPECT_EQ(ksSyncResults(synced, foreign, r), -37);
+  EXPECT_EQ(synced, nullptr);
+  ksClearResults(foreign);
+  EXPECT_EQ(ksTableClose(other), 0);
+  ksClearResults(photo);
+  ksClearResults(base);
+  ksClearResults(r);
+}
+
+TEST_F(RecordsTest, DeletingAResultSkipsWhatIsGoneAlready) {
+  for (const char* name : {"Ann", "Bob", "Cid", "Dan"}) Add(name);
+  tReqResult* empty = nullptr;
+  ASSERT_EQ(ksMakePhoto(empty, TabOf(t_)), 0);
+  EXPECT_EQ(ksDeleteRecords(empty), 0);
+  ksClearResults(empty);
+  EXPECT_EQ(ksDeleteRecords(nullptr), -5);
+
+  tReqResult* r = LiveRecordSet(TabOf(t_), tPhotoRef()).release();
+  ASSERT_EQ(ksRecordDelete(t_, 3), 0);
+  EXPECT_EQ(ksDeleteRecords(r), 3);
+  const STATT s = State();
+  EXPECT_EQ(s.DelCount, 4);
+  char buf[64];
+  int32_t pos = 32 + 5 * 6;
+  EXPECT_EQ(ksReadTableChanges(t_, pos, buf, sizeof buf), 24);
+  EXPECT_EQ(std::string(buf, 24), U32(1) + U32(0) + U32(2) + U32(0) + U32(4) + U32(0));
+  EXPECT_EQ(ksDeleteRecords(r), 0) << "all gone";
+  ksClearResults(r);
+  Add("Eve");
+}
+
+// Damaged journal files under an open table: statuses, no stray reads.
+TEST_F(RecordsTest, ShortJournalFilesGiveStatuses) {
+  Add("Ann");
+  Add("Bob");
+  std::filesystem::resize_file(Path("GUESTS.KDR"), 32 + kLength + 10);
+  std::string rec(kLength, '\0');
+  EXPECT_LT(ksReadRecordByHandle(t_, 2 | kJournalBit, rec.data()), 0);
+  EXPECT_EQ(ksRecNoFromHandle(t_, 1 | kJournalBit), 1);
+  std::filesystem::resize_file(Path("GUESTS.KDR"), 33);
+  EXPECT_EQ(ksRecNoFromHandle(t_, 1 | kJournalBit), -1);
+  std::string change = Guest("Cid", 1, "", "", 1);
+  EXPECT_LT(ksRecordUpdate(t_, change.data()), 0);
+
+  std::filesystem::resize_file(Path("GUESTS.KDN"), 32 + 6 + 3);
+  char buf[64];
+  int32_t pos = 32;
+  EXPECT_LT(ksReadTableChanges(t_, pos, buf, sizeof buf), 0);
+  EXPECT_EQ(pos, 32);
+}
+
+// Two stations add 5,000 records each in transactions of 50 to a table with
+// a unique key, and both try one name that only one of them may have.
+TEST(KsRecords, TwoStationsAddInTransactions) {
+  TempDir dir;
+  const std::string root = dir.path();
+  constexpr int kEach = 5000;
+  constexpr int kPerTransaction = 50;
+  {
+    ApiContext ks(root);
+    tKsTable t = nullptr;
+    tElementArray elems = GuestElements();
+    ASSERT_EQ(ksTableCreate(root + "/GUESTS", elems, "DKEY", "RK", "WK", kShared, t), 0);
+    ASSERT_EQ(ksTableClose(t), 0);
+  }
+  auto station = [root](int which) {
+    return [root, which](ChildProcess& self) {
+      ApiContext ks(root, "ST" + std::to_string(which));
+      tKsTable t = nullptr;
+      if (ks.status() != 0 || ksTableOpen(root + "/GUESTS", "RK", "WK", kShared, t) != 0) return 10;
+      self.Ready();
+      self.AwaitRelease();
+      int duplicates = 0;
+      for (int i = 0; i < kEach;) {
+        tHandleAr tables{t};
+        tKsTrans trans = nullptr;
+        int16_t st;
+        while ((st = ksStartTransaction(tables, trans)) == -72) os::SleepMs(1);
+        if (st != 0) return 11;
+        for (int k = 0; k < kPerTransaction; ++k, ++i) {
+          std::string rec = Guest("S" + std::to_string(which) + "-" + std::to_string(i), i);
+          if (ksRecordUpdate(t, rec.data()) < kJournalBit) return 12;
+        }
+        if (i == kEach / 2) {
+          std::string rec = Guest("Both", which);
+          const int32_t st2 = ksRecordUpdate(t, rec.data());
+          if (st2 == -25) {
+            ++duplicates;
+          } else if (st2 < kJournalBit) {
+            return 13;
+          }
+        }
+        if (ksFinishTransaction(trans, true) != 0) return 14;
+      }
+      return ksTableClose(t) == 0 ? 20 + duplicates : 15;
+    };
+  };
+  SetKsThreadContext(nullptr);
+  ChildProcess one(station(1));
+  ChildProcess two(station(2));
+  ASSERT_TRUE(one.WaitReady());
+  ASSERT_TRUE(two.WaitReady());
+  one.Release();
+  two.Release();
+  const int a = one.Join(120000);
+  const int b = two.Join(120000);
+  EXPECT_EQ(a + b, 41) << a << " " << b << ": exactly one station was refused \"Both\"";
+
+  ApiContext ks(root);
+  tKsTable t = nullptr;
+  ASSERT_EQ(ksTableOpen(root + "/GUESTS", "RK", "WK", kShared, t), 0);
+  STATT s;
+  ASSERT_EQ(ksTableState(t, s), 0);
+  EXPECT_EQ(s.AddCount, 2 * kEach + 1);
+  std::set<std::string> names;
+  std::set<uint32_t> ids;
+  std::string rec(kLength, '\0');
+  for (int32_t n = 1; n <= s.AddCount; ++n) {
+    ASSERT_EQ(ksReadRecord(nullptr, TabOf(t), n, rec.data()), 0) << n;
+    EXPECT_EQ(Number(rec), n);
+    names.insert(rec.substr(7, 20));
+    ids.insert(Id(rec));
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(2 * kEach + 1));
+  EXPECT_EQ(ids.size(), static_cast<size_t>(2 * kEach + 1));
+  EXPECT_EQ(ksTableClose(t), 0);
+}
+
+}  // namespace
