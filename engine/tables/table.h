@@ -308,6 +308,11 @@ class tTab : public TObject {
   tCaseProc CaseUp() const { return caseUp_; }
   tCaseProc CaseLow() const { return caseLow_; }
   const tDataHead& DataHead() const { return data_; }
+  // The permanent part this table will write is of `format`; for the
+  // defaults format with `defaults` (record length bytes) and one flag per
+  // detail 0..F (not 0: the detail takes part in default compression).
+  void SetPackDefaults(int32_t format, const std::string& defaults,
+                       const std::vector<uint8_t>& compressed);
   const tAssocHead& AssocHead() const { return assoc_; }
   const tDiffState& JournalState() const { return journal_; }
   int32_t ClusterSize() const { return clusterSize_; }
