@@ -546,6 +546,14 @@ tKsStatus tTab::CreateIndexDefs() {
   return st == kKsOk || st == kKsIOError ? st : FailOn(*this, kKindAssoc, st);
 }
 
+tKsStatus tTab::MarkIndexed() {
+  if (files_[kKindAssoc] == nullptr) return kKsIOError;
+  assoc_.Indexed = kAssocIndexed;
+  const tKsStatus st = WriteAssocHead(files_[kKindAssoc], assoc_);
+  if (st == kKsOk) state_ |= kTabIndexed;
+  return st;
+}
+
 tKsStatus tTab::WriteIndexesDef() {
   std::string block(static_cast<size_t>(KeyHeadListSize()), '\0');
   for (size_t k = 0; k < indexes_.size(); ++k) {

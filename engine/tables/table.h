@@ -204,6 +204,9 @@ class tTab : public TObject {
   // indexes reads their definitions from the key head list (-10 for a
   // damaged entry, with the associator named).
   tKsStatus CreateIndexDefs();
+  // The table's indexes are whole again: the state and the associator's
+  // indexed flag say so (the head rewritten). -1 on an I/O failure.
+  tKsStatus MarkIndexed();
   // Writes every definition (zeros for empty slots) as one block.
   tKsStatus WriteIndexesDef();
   // Lays the index blocks out in element order right after the key heads.
