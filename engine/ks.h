@@ -286,3 +286,65 @@ int32_t ksGetTableKDNStart(const std::string& name);
 // part goes in place synced and renamed over the old, never after deleting
 // it.
 int16_t ksRepairBreakedMaintenance(const std::string& name, ksrbmAction action);
+
+// Composite elements, NULL values, passwords, packing and cache limits ------
+
+// Composite elements of table `name` (opened with its read and write
+// passwords): group keys (kind 1: Pos the first field's number from 1, Size
+// the number of fields, at most 384 bytes in all and at most 63 fields unless
+// all are texts) and substring keys (kind 2: Pos the text field's number,
+// Size the first character from 1, Type the number of characters). Index
+// mode 1 or 2. The table's indexes are dropped. A count of 0 or less does
+// nothing; -5 without elements; -17 at the first element that breaks a rule,
+// the head unchanged. Names keep letters and (after the first) digits; any
+// other character is stored as "_".
+int16_t ksTableAgregateAppend(const std::string& name, const std::string& readPswd,
+                              const std::string& writePswd, int32_t count,
+                              const ELEMENT* elements);
+// Replaces elements first .. first + count - 1 (all composite, else -20).
+int16_t ksTableAgregateModify(const std::string& name, const std::string& readPswd,
+                              const std::string& writePswd, int32_t first, int32_t count,
+                              const ELEMENT* elements);
+// Removes `count` elements from `first` (all composite, else -20).
+int16_t ksTableAgregateDelete(const std::string& name, const std::string& readPswd,
+                              const std::string& writePswd, int32_t count, int32_t first);
+
+// The flag of ksNullField that marks a field able to hold NULL.
+inline constexpr int32_t kNullCapableFlag = 0x80;
+// Writes the NULL value of a field of `fieldType` (types above 1 take their
+// own length, 0 and 1 `length`) into `buffer`: blanks (type 0) or zeros, and
+// with kNullCapableFlag (for at most 384 bytes) the type's NULL value.
+// -18 for a type outside 0..11. Needs no context.
+int16_t ksNullField(int16_t fieldType, int32_t flags, int32_t length, void* buffer);
+// 1 when `value` is the NULL value of its type, else 0; -18 for a type
+// above 11. Needs no context.
+int16_t ksIsFieldNull(int16_t fieldType, int32_t length, const void* value);
+// Writes the NULL value of every field of the table one after the other from
+// the start of `buffer` (the record without its number); a field with flag
+// A holds the type's NULL value, the others blanks or zeros.
+int16_t ksNullRecord(tKsTable handle, void* buffer);
+
+// New read or write password of table `name`, written into its head file
+// (a synced copy renamed over it). The read change takes the current
+// passwords write first, the write change read first.
+int16_t ksChangeReadPassword(const std::string& name, const std::string& writePswd,
+                             const std::string& readPswd, const std::string& newPswd);
+int16_t ksChangeWritePassword(const std::string& name, const std::string& readPswd,
+                              const std::string& writePswd, const std::string& newPswd);
+
+// Packs the permanent part that the table will write against `defaults` (a
+// record of the table's record length, number included): `flags` holds one
+// byte per detail 0..highIndex (the record number first), not 0 where a
+// value equal to the defaults record's is left out. -5 when highIndex is not
+// the field count or the table has a permanent part already.
+int16_t ksSetKDTPackMode(tKsTable handle, const uint8_t* flags, int32_t highIndex,
+                         const void* defaults);
+// For a permanent part packed against a defaults record: its flags and the
+// record (into `defaults` when not nullptr); otherwise no flags. -5 when the
+// table has no permanent part.
+int16_t ksGetKDTPackMode(tKsTable handle, std::vector<uint8_t>& flags, void* defaults);
+
+// The cache limits of `context` in KB: the two of its table manager and the
+// one of its file I/O manager; all 0 for nil.
+void ksGetCacheLimits(tKsContextRef context, int32_t& maxCRSize, int32_t& crPoolSize,
+                      int32_t& pPoolSize);

@@ -61,3 +61,13 @@ int16_t ksCloseAllTables() {
     return kKsOk;
   });
 }
+
+void ksGetCacheLimits(tKsContextRef context, int32_t& maxCRSize, int32_t& crPoolSize,
+                      int32_t& pPoolSize) {
+  maxCRSize = crPoolSize = pPoolSize = 0;
+  const tContextTM* c = ContextOf(context);
+  if (c == nullptr) return;
+  maxCRSize = c->TableManagerParams().MaxCRSize;
+  crPoolSize = c->TableManagerParams().CRPoolSize;
+  pPoolSize = c->IOManagerParams().PPoolSize;
+}

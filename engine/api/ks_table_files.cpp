@@ -5,6 +5,7 @@
 
 #include "core/sys/paths.h"
 #include "engine/api/api_call.h"
+#include "engine/api/table_by_name.h"
 #include "engine/base/context.h"
 #include "engine/base/file_header.h"
 #include "engine/base/names.h"
@@ -32,34 +33,6 @@ constexpr uint32_t kModeDropIndexes = kOpenMaintain | kOpenStrictPassword;
 constexpr int16_t kProgressCopy = 5;
 
 constexpr const char* kTechFolder = "$TECHTAB";
-
-// Closes a table opened here when it goes out of scope.
-class tTableCloser {
- public:
-  explicit tTableCloser(tTabHandle h) : h_(h) {}
-  ~tTableCloser() {
-    if (h_ != nullptr) LogFailureOf("Закрытие таблицы", [this] { amTableClose(h_); });
-  }
-  tTableCloser(const tTableCloser&) = delete;
-  tTableCloser& operator=(const tTableCloser&) = delete;
-  tKsStatus Close() { return amTableClose(h_); }
-
- private:
-  tTabHandle h_;
-};
-
-// Opens table `name` in `mode`, runs `work` on it and closes it whatever
-// happens; the first failure.
-template <class Work>
-tKsStatus OnTable(const std::string& name, const std::string& readPswd,
-                  const std::string& writePswd, uint32_t mode, Work&& work) {
-  tTabHandle h = nullptr;
-  const tKsStatus st = amTableOpen(name, readPswd, writePswd, h, mode);
-  if (st != kKsOk) return st;
-  tTableCloser closer(h);
-  const tKsStatus done = work(*h);
-  return FirstFailure(done, closer.Close());
-}
 
 // 1 when the file of `kind` of table `name` exists, 0 when not, or a status.
 tKsStatus KindExists(const std::string& name, int16_t kind) {

@@ -546,6 +546,14 @@ tKsStatus tTab::CreateIndexDefs() {
   return st == kKsOk || st == kKsIOError ? st : FailOn(*this, kKindAssoc, st);
 }
 
+tKsStatus tTab::MarkIndexed() {
+  if (files_[kKindAssoc] == nullptr) return kKsIOError;
+  assoc_.Indexed = kAssocIndexed;
+  const tKsStatus st = WriteAssocHead(files_[kKindAssoc], assoc_);
+  if (st == kKsOk) state_ |= kTabIndexed;
+  return st;
+}
+
 tKsStatus tTab::WriteIndexesDef() {
   std::string block(static_cast<size_t>(KeyHeadListSize()), '\0');
   for (size_t k = 0; k < indexes_.size(); ++k) {
@@ -670,13 +678,16 @@ void tTab::CreateSameTempTable(std::string& path, const std::string& dataPswd, t
   const tKsStatus st = manager_.Create(path, dataPswd, read, handle, elems.data(),
                                        static_cast<int32_t>(elems.size()), mode, write);
   if (st != kKsOk) throw EKSCException(st);
-  tTab* t = *handle;
-  t->data_.Format = data_.Format;
-  if (data_.Format == kDataFormatDefaults) {
-    t->data_.Defaults = data_.Defaults;
-    t->data_.Compressed = data_.Compressed;
-    for (size_t i = 0; i < data_.Compressed.size(); ++i) {
-      t->details_[i]->DefaultCompressed = data_.Compressed[i] != 0;
-    }
+  (*handle)->SetPackDefaults(data_.Format, data_.Defaults, data_.Compressed);
+}
+
+void tTab::SetPackDefaults(int32_t format, const std::string& defaults,
+                           const std::vector<uint8_t>& compressed) {
+  data_.Format = format;
+  if (format != kDataFormatDefaults) return;
+  data_.Defaults = defaults;
+  data_.Compressed = compressed;
+  for (size_t i = 0; i < compressed.size() && i < details_.size(); ++i) {
+    details_[i]->DefaultCompressed = compressed[i] != 0;
   }
 }

@@ -204,6 +204,9 @@ class tTab : public TObject {
   // indexes reads their definitions from the key head list (-10 for a
   // damaged entry, with the associator named).
   tKsStatus CreateIndexDefs();
+  // The table's indexes are whole again: the state and the associator's
+  // indexed flag say so (the head rewritten). -1 on an I/O failure.
+  tKsStatus MarkIndexed();
   // Writes every definition (zeros for empty slots) as one block.
   tKsStatus WriteIndexesDef();
   // Lays the index blocks out in element order right after the key heads.
@@ -308,6 +311,11 @@ class tTab : public TObject {
   tCaseProc CaseUp() const { return caseUp_; }
   tCaseProc CaseLow() const { return caseLow_; }
   const tDataHead& DataHead() const { return data_; }
+  // The permanent part this table will write is of `format`; for the
+  // defaults format with `defaults` (record length bytes) and one flag per
+  // detail 0..F (not 0: the detail takes part in default compression).
+  void SetPackDefaults(int32_t format, const std::string& defaults,
+                       const std::vector<uint8_t>& compressed);
   const tAssocHead& AssocHead() const { return assoc_; }
   const tDiffState& JournalState() const { return journal_; }
   int32_t ClusterSize() const { return clusterSize_; }
