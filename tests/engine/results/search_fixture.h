@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -117,4 +118,41 @@ class SearchTableTest : public ::testing::Test {
   ApiContext ks_{dir_.path()};
   tTabHandle t_ = nullptr;
   std::map<int32_t, SearchRec> model_;
+};
+
+// A random table: `permanent` records in the permanent part, then `changes`
+// journal changes (adds, changes and deletes in about equal shares). Names
+// come from a small alphabet and sums from a small range, so keys repeat.
+class RandomTableTest : public SearchTableTest {
+ protected:
+  SearchRec RandomRec() {
+    static const char* kNames[] = {"Ann", "Bob", "Cid", "Dan", "Eve", "ann", "Bo", ""};
+    return {kNames[rng_() % 8], static_cast<int32_t>(rng_() % 21) - 10,
+            static_cast<int32_t>(rng_() % 7), uno_++};
+  }
+  void Fill(int32_t permanent, int32_t changes) {
+    std::vector<SearchRec> recs;
+    for (int32_t i = 0; i < permanent; ++i) recs.push_back(RandomRec());
+    Permanent(recs);
+    for (int32_t i = 0; i < changes; ++i) {
+      const uint32_t what = rng_() % 3;
+      if (what == 0 || model_.empty()) {
+        Add(RandomRec());
+        continue;
+      }
+      auto it = model_.begin();
+      std::advance(it, rng_() % model_.size());
+      if (what == 1) {
+        Change(it->first, RandomRec());
+      } else {
+        Delete(it->first);
+      }
+    }
+  }
+  std::vector<int32_t> LiveNumbers() const {
+    return Where([](const SearchRec&) { return true; });
+  }
+
+  std::mt19937 rng_{20};
+  int32_t uno_ = 1;
 };
