@@ -24,3 +24,13 @@ void SetBitSet(tReqResult& result, const tBitBytes& bits) {
   result.AssignStream(std::move(memory), length, kResInMemory);
   result.SetRecCount(amCountBits(bits.data(), length));
 }
+
+uint8_t* NewBitSet(tReqResult& result) {
+  result.CloseReader();
+  const int32_t length = result.BitSetLength();
+  auto memory = MakeOwned<tMemoryStream>();
+  memory->SetSize(length);
+  auto* bytes = static_cast<uint8_t*>(memory->Memory());
+  result.AssignStream(std::move(memory), length, kResInMemory);
+  return bytes;
+}

@@ -28,3 +28,8 @@ inline void PutBit(tBitBytes& bits, int32_t n, bool on) {
     bits[static_cast<size_t>(n / 8)] &= static_cast<uint8_t>(~mask);
   }
 }
+
+// Gives `result` contents of a zeroed bit set of its snapshot's size in
+// memory and returns its bytes, valid while the contents stay; the caller
+// sets the count.
+uint8_t* NewBitSet(tReqResult& result);

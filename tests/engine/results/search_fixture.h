@@ -1,8 +1,8 @@
 // The table of the search, sort and logic tests: NAME (text of 8, key), SUM
-// (signed 32-bit, key), QTY (signed 32-bit, no index) and UNO (signed
-// 32-bit, unique key); a permanent part with hand-built indexes of the three
-// keys, journal changes on top, and a model of the live records to check
-// results against.
+// (signed 32-bit, key), QTY (signed 32-bit, no index), UNO (signed 32-bit,
+// unique key) and NOTE (text of 8, no index, always NAME's value); a
+// permanent part with hand-built indexes of the three keys, journal changes
+// on top, and a model of the live records to check results against.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@ inline constexpr int16_t kName = 1;
 inline constexpr int16_t kSum = 2;
 inline constexpr int16_t kQty = 3;
 inline constexpr int16_t kUno = 4;
+inline constexpr int16_t kNote = 5;
 
 struct SearchRec {
   std::string Name;
@@ -35,7 +36,8 @@ class SearchTableTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(ks_.status(), 0);
     std::vector<ELEMENT> elems = {Elem("NAME", 0, 8, 0, 0, 1), Elem("SUM", 0, 4, 0, 7, 1),
-                                  Elem("QTY", 0, 4, 0, 7, 0), Elem("UNO", 0, 4, 0, 7, 2)};
+                                  Elem("QTY", 0, 4, 0, 7, 0), Elem("UNO", 0, 4, 0, 7, 2),
+                                  Elem("NOTE", 0, 8, 0, 0, 0)};
     ASSERT_EQ(amTableCreate(Path("T"), "DK", "RK", t_, elems.data(),
                             static_cast<int32_t>(elems.size()), kOpenShared, "WK"),
               0);
@@ -48,11 +50,9 @@ class SearchTableTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir_ / name; }
 
   static std::string Bytes(const SearchRec& r, int32_t number) {
-    std::string rec = U24(static_cast<uint32_t>(number)) + r.Name.substr(0, 8) +
-                      std::string(8 - std::min<size_t>(r.Name.size(), 8), ' ') +
-                      U32(static_cast<uint32_t>(r.Sum)) + U32(static_cast<uint32_t>(r.Qty)) +
-                      U32(static_cast<uint32_t>(r.Uno));
-    return rec;
+    const std::string name = r.Name.substr(0, 8) + std::string(8 - std::min<size_t>(r.Name.size(), 8), ' ');
+    return U24(static_cast<uint32_t>(number)) + name + U32(static_cast<uint32_t>(r.Sum)) +
+           U32(static_cast<uint32_t>(r.Qty)) + U32(static_cast<uint32_t>(r.Uno)) + name;
   }
   // A permanent part of `records` (numbers 1..n) with indexes of NAME, SUM
   // and UNO; the table is opened again.
@@ -122,13 +122,14 @@ class SearchTableTest : public ::testing::Test {
 
 // A random table: `permanent` records in the permanent part, then `changes`
 // journal changes (adds, changes and deletes in about equal shares). Names
-// come from a small alphabet and sums from a small range, so keys repeat.
+// come from a small alphabet and sums from a small range, so keys repeat;
+// QTY holds SUM's value, so the unindexed pair mirrors the indexed one.
 class RandomTableTest : public SearchTableTest {
  protected:
   SearchRec RandomRec() {
     static const char* kNames[] = {"Ann", "Bob", "Cid", "Dan", "Eve", "ann", "Bo", ""};
-    return {kNames[rng_() % 8], static_cast<int32_t>(rng_() % 21) - 10,
-            static_cast<int32_t>(rng_() % 7), uno_++};
+    const auto sum = static_cast<int32_t>(rng_() % 21) - 10;
+    return {kNames[rng_() % 8], sum, sum, uno_++};
   }
   void Fill(int32_t permanent, int32_t changes) {
     std::vector<SearchRec> recs;
