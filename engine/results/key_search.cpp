@@ -1,0 +1,344 @@
+#include "engine/results/key_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/api/api_call.h"
+#include "engine/base/exceptions.h"
+#include "engine/bitset/bits.h"
+#include "engine/results/diff_streams.h"
+#include "engine/results/logic_results.h"
+#include "engine/results/photo_results.h"
+#include "engine/results/reader.h"
+#include "engine/results/record_filter.h"
+#include "engine/results/req_result.h"
+#include "engine/results/result_bits.h"
+#include "engine/results/search_data.h"
+#include "engine/spill/vile.h"
+#include "engine/tables/index_ds.h"
+#include "engine/tables/table_files.h"
+#include "engine/tables/table_status.h"
+#include "engine/varray/varray.h"
+#include "platform/rtl/coding.h"
+
+namespace {
+
+// A search within a source of at least one record in this many of the table
+// goes through the index; so does any search of a table this small.
+constexpr int32_t kSourceShare = 1000;
+constexpr int32_t kSmallTable = 1000;
+constexpr int32_t kBlockBytes = 65536;
+
+bool Negated(int32_t type) { return type == 8 || type == 9 || type == 11; }
+
+void ClearBit(uint8_t* bits, int32_t length, int32_t n) {
+  if (n > 0 && n / 8 < length) bits[n / 8] &= static_cast<uint8_t>(~(1u << (n % 8)));
+}
+// An index entry or a journal version of a record the snapshot cannot
+// hold is damage of the index.
+void SetBit(uint8_t* bits, int32_t length, int32_t n) {
+  if (n <= 0 || n / 8 >= length) throw EKSCException(kKsAssocDamaged);
+  bits[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+}
+
+// An empty record set of `table` at `photo`.
+Owned<tReqResult> EmptySet(tTabHandle table, tPhotoRef photo) {
+  Owned<tReqResult> r = LiveRecordSet(table, std::move(photo));
+  NewBitSet(*r);
+  r->SetRecCount(0);
+  return r;
+}
+
+// The record set `r` restricted to the records of `source`.
+void Intersect(tReqResult& r, tReqResult& source) {
+  tBitBytes bits = ReadBitSet(r);
+  const tBitBytes other = ReadBitSet(source);
+  const size_t common = std::min(bits.size(), other.size());
+  amAndBits(bits.data(), other.data(), static_cast<int32_t>(common));
+  std::fill(bits.begin() + static_cast<ptrdiff_t>(common), bits.end(), 0);
+  SetBitSet(r, bits);
+}
+
+// Index positions [From, To) (Outside: the positions outside them) whose
+// keys satisfy the condition's range.
+struct tPositions {
+  int32_t From = 0;
+  int32_t To = 0;
+  bool Outside = false;
+};
+
+tPositions IndexPositions(tTableIndex& index, const tSearchData& sd) {
+  const int32_t n = index.Count();
+  tIndexDS ds(index, kIdxNum32, false);
+  ds.SetLabelMode(kLabelEqual);
+  // lower: the first key not below the value; upper: the first above it.
+  auto bounds = [&](const void* key, int32_t& lower, int32_t& upper) {
+    ds.LabelSeek(key);
+    if (ds.Result() < 0) throw EKSCException(ds.Result());
+    lower = ds.First();
+    upper = ds.Last();
+  };
+  int32_t lowA = 0, upA = 0, lowB = 0, upB = 0;
+  const int32_t type = sd.Type();
+  if (type != 0) bounds(sd.Value1(), lowA, upA);
+  if (type == 1 || type == 5 || type == 8 || type == 11) bounds(sd.Value2(), lowB, upB);
+  tPositions p;
+  switch (type) {
+    case 1:
+    case 8:
+      p = {upA, lowB};
+      break;
+    case 2:
+    case 9:
+      p = {lowA, upA};
+      break;
+    case 3:
+      p = {upA, n};
+      break;
+    case 4:
+    case 12:
+      p = {lowA, n};
+      break;
+    case 5:
+    case 11:
+      p = {lowA, upB};
+      break;
+    case 6:
+      p = {0, lowA};
+      break;
+    case 7:
+    case 10:
+      p = {0, upA};
+      break;
+    default:
+      p = {0, n};
+      break;
+  }
+  p.To = std::max(p.To, p.From);
+  p.Outside = Negated(type);
+  return p;
+}
+
+// A block reader of one part of the index positioned for the search.
+Owned<tIdxFlatReader> PartReader(tTableIndex& index, bool keys) {
+  Owned<tIdxFlatReader> r = keys ? index.GetKeyReader() : index.GetNumReader();
+  r->Retarget(index.Table().File(kKindAssoc));
+  const int32_t item = keys ? std::max(index.GetKeyItemSize(), 1) : kRecNumLength;
+  r->SetBufSize(kBlockBytes / item * item);
+  return r;
+}
+
+// Calls take(record number) for the index entries at positions [from, to)
+// whose key passes `post` (when set).
+template <class Take>
+void ForEachEntry(tTableIndex& index, int32_t from, int32_t to, const tFilterMethod& post,
+                  Take take) {
+  if (from >= to) return;
+  Owned<tIdxFlatReader> nums = PartReader(index, false);
+  Owned<tIdxFlatReader> keys = post ? PartReader(index, true) : nullptr;
+  for (int32_t a = from; a < to;) {
+    nums->AsyncReadBlock(a, to);
+    int32_t end = nums->BlockStart() + nums->BlockSize();
+    if (keys != nullptr) {
+      keys->AsyncReadBlock(a, to);
+      end = std::min(end, keys->BlockStart() + keys->BlockSize());
+    }
+    if (end <= a) throw EKSCException(kKsAssocDamaged);
+    for (int32_t i = a; i < end; ++i) {
+      if (keys != nullptr && post(keys->Item(i)) <= 0) continue;
+      take(RecNumToPos(nums->Item(i)));
+    }
+    a = end;
+  }
+}
+
+// Through the element's index over the permanent part, then the journal's
+// versions of the records it added or changed.
+Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, const tSearchData& sd,
+                              tPhotoRef photo) {
+  Owned<tReqResult> r = LiveRecordSet(handle, std::move(photo));
+  tTablePhoto& snapshot = *r->Photo();
+  tDiffArrays& arrays = snapshot.Arrays();
+  const int32_t length = r->BitSetLength();
+  uint8_t* bits = NewBitSet(*r);
+  const int32_t n = index.Count();
+  const tPositions p = IndexPositions(index, sd);
+  const tFilterMethod& post = sd.PostFilter();
+  const int32_t inside = p.To - p.From;
+  const int32_t taken = p.Outside ? n - inside : inside;
+  auto set = [&](int32_t number) { SetBit(bits, length, number); };
+  auto clear = [&](int32_t number) { ClearBit(bits, length, number); };
+  if (!post && taken > n / 2) {
+    // The smaller side: every record of the permanent part, less the
+    // positions not taken.
+    for (int32_t k = 1; k <= n; ++k) set(k);
+    if (p.Outside) {
+      ForEachEntry(index, p.From, p.To, post, clear);
+    } else {
+      ForEachEntry(index, 0, p.From, post, clear);
+      ForEachEntry(index, p.To, n, post, clear);
+    }
+  } else if (p.Outside) {
+    ForEachEntry(index, 0, p.From, post, set);
+    ForEachEntry(index, p.To, n, post, set);
+  } else {
+    ForEachEntry(index, p.From, p.To, post, set);
+  }
+  // The index may hold stale values of the records the journal deleted or
+  // changed; the journal's versions decide for those.
+  if (arrays.Deleted.Size > 0) {
+    Owned<tVArray> deleted = VileToVA(arrays.Deleted);
+    deleted->StartScan(kScanRead, 0);
+    while (const void* item = deleted->GetNext()) clear(RecNumToPos(item));
+  }
+  if (arrays.Changes.Size > 0) {
+    Owned<tVArray> changes = VileToVA(arrays.Changes);
+    tRecDiffDS images(t, MakeOwned<tVArrayDS>(changes.get(), false), {0, index.Element()});
+    const tFilterMethod& filter = sd.Filter();
+    for (images.StartScan(); images.Cur() != nullptr; images.GetNext()) {
+      const auto* row = static_cast<const char*>(images.Cur());
+      const int32_t number = RecNumToPos(row);
+      if (filter(row + kRecNumLength) > 0) {
+        set(number);
+      } else {
+        clear(number);
+      }
+    }
+  }
+  r->SetRecCount(amCountBits(bits, length));
+  return r;
+}
+
+// The record numbers [lo, hi) of the snapshot (outside them when negated).
+Owned<tReqResult> RecordNumberSearch(tTabHandle handle, const tSearchData& sd, int32_t kind,
+                                     tReqResult* source, bool whole) {
+  Owned<tReqResult> r;
+  if (whole) {
+    r = LiveRecordSet(handle, source);
+  } else {
+    r = MakeOwned<tReqResult>();
+    r->Copy(*source);
+  }
+  const int32_t n = r->PhotoTotal() + 1;
+  auto number = [](const void* v) {
+    return v == nullptr ? 0 : static_cast<int32_t>(DecodeFixed24(static_cast<const char*>(v)));
+  };
+  int32_t lo = 1;
+  int32_t hi = n;
+  if (kind != 15) {
+    lo = number(sd.Value1());
+    hi = number(sd.Value2());
+  }
+  switch (kind) {
+    case 1:
+    case 8:
+      lo += 1;
+      break;
+    case 2:
+    case 9:
+      hi = lo + 1;
+      break;
+    case 3:
+      lo += 1;
+      hi = n;
+      break;
+    case 4:
+    case 12:
+      hi = n;
+      break;
+    case 5:
+    case 11:
+      hi += 1;
+      break;
+    case 6:
+      hi = lo;
+      lo = 0;
+      break;
+    case 7:
+    case 10:
+      hi = lo + 1;
+      lo = 0;
+      break;
+    default:
+      break;
+  }
+  lo = std::max(lo, 1);
+  hi = std::min(hi, n);
+  const bool negated = Negated(kind);
+  if (lo < hi || !negated) {
+    tBitBytes bits = ReadBitSet(*r);
+    const int32_t end = static_cast<int32_t>(bits.size()) * 8;
+    for (int32_t k = 1; k < end; ++k) {
+      const bool in = k >= lo && k < hi;
+      if (in == negated) PutBit(bits, k, false);
+    }
+    SetBitSet(*r, bits);
+  }
+  if (sd.PostFilter()) {
+    const tColNum col = ColNum(kRecNumField, 0);
+    r = FilterRows(*r, &col, 0, sd.PostFilter());
+  }
+  return r;
+}
+
+tKsStatus Search(tReqResult* source, tReqResult*& out, tTabHandle handle, int32_t element,
+                 int32_t kind, const void* value1, const void* value2, bool whole) {
+  tTab* table = nullptr;
+  tKsStatus st = amTestTableHandle(handle, 0, table);
+  if (st != kKsOk) return st;
+  tTab& t = *table;
+  tInfo_KeySearch info{handle, source, element, kind};
+  KsThreadContext()->UserInfo().EventNotify(kEvKeySearch, &info);
+  if ((t.State() & kTabReadOnly2) != 0) return kKsForbidden;
+  if (source != nullptr) {
+    if (source->Kind() != kResRecordSet) return kKsBadOperandType;
+    if (source->MainTable() == nullptr || *source->MainTable() != table) return kKsOtherTable;
+  }
+  whole = whole || source == nullptr;
+  const tPhotoRef photo = source != nullptr ? source->Photo() : tPhotoRef();
+  if (!whole && source->RecCount() == 0) {
+    out = EmptySet(handle, photo).release();
+    return kKsOk;
+  }
+  tPinGuard pin(table);
+  tSearchData sd;
+  sd.SetCondition(handle, element, kind, value1, value2);
+  Owned<tReqResult> r;
+  if (sd.Empty()) {
+    r = EmptySet(handle, photo);
+  } else if (element == 0 || element == kRecNumElement) {
+    r = RecordNumberSearch(handle, sd, kind, source, whole);
+  } else if (sd.Type() == 0 && !sd.PostFilter()) {
+    r = LiveRecordSet(handle, photo);
+    if (!whole) Intersect(*r, *source);
+  } else {
+    tTableIndex* index = t.Index(element);
+    const bool indexed = index != nullptr && index->Def().HasIndex() &&
+                         (t.State() & (kTabIndexed | kTabAssoc)) == (kTabIndexed | kTabAssoc);
+    const int32_t records = source != nullptr ? source->PhotoTotal() : t.JournalState().Total;
+    const bool useIndex =
+        indexed && (whole || t.Detail(element).Kind != kDetailField || records <= kSmallTable ||
+                    static_cast<int64_t>(source->RecCount()) * kSourceShare >= records);
+    if (useIndex) {
+      r = IndexSearch(handle, t, *index, sd, photo);
+      if (!whole) Intersect(*r, *source);
+    } else {
+      Owned<tReqResult> candidates = whole ? LiveRecordSet(handle, photo) : nullptr;
+      tReqResult& from = whole ? *candidates : *source;
+      const tColNum col = ColNum(static_cast<int16_t>(element), 0);
+      r = from.RecCount() == 0 ? std::move(candidates) : FilterRows(from, &col, 0, sd.Filter());
+    }
+  }
+  out = r.release();
+  return kKsOk;
+}
+
+}  // namespace
+
+tKsStatus ksSearch(tReqResult* source, tReqResult*& out, tTabHandle table, int16_t element,
+                   int16_t kind, const void* value1, const void* value2, bool wholeTable) {
+  out = nullptr;
+  if (table == nullptr) return kKsBadHandle;
+  return KsApiCall(
+      [&] { return Search(source, out, table, element, kind, value1, value2, wholeTable); });
+}

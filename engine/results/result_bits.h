@@ -1,0 +1,35 @@
+// The bit set of a one-table result (kind 1) as bytes in memory: at most
+// 2 MiB for the largest table (24-bit record numbers), so the set
+// operations on it work on a plain buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class tReqResult;
+
+using tBitBytes = std::vector<uint8_t>;
+
+// The contents of `result` (empty without contents).
+tBitBytes ReadBitSet(tReqResult& result);
+// The result's contents := `bits` in memory, its count := the bits set. Its
+// reader is closed first.
+void SetBitSet(tReqResult& result, const tBitBytes& bits);
+
+inline bool TestBit(const tBitBytes& bits, int32_t n) {
+  return n >= 0 && static_cast<size_t>(n / 8) < bits.size() && ((bits[n / 8] >> (n % 8)) & 1) != 0;
+}
+inline void PutBit(tBitBytes& bits, int32_t n, bool on) {
+  const auto mask = static_cast<uint8_t>(1u << (n % 8));
+  if (on) {
+    bits[static_cast<size_t>(n / 8)] |= mask;
+  } else {
+    bits[static_cast<size_t>(n / 8)] &= static_cast<uint8_t>(~mask);
+  }
+}
+
+// Gives `result` contents of a zeroed bit set of its snapshot's size in
+// memory and returns its bytes, valid while the contents stay; the caller
+// sets the count.
+uint8_t* NewBitSet(tReqResult& result);

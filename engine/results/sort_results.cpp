@@ -1,0 +1,140 @@
+#include "engine/results/sort_results.h"
+
+#include <cstring>
+
+#include "engine/api/api_call.h"
+#include "engine/base/exceptions.h"
+#include "engine/base/field_keys.h"
+#include "engine/io/context_io.h"
+#include "engine/io/io_manager.h"
+#include "engine/results/compare_chain.h"
+#include "engine/results/reader.h"
+#include "engine/results/req_result.h"
+#include "engine/varray/varray.h"
+
+namespace {
+
+struct tSortCol {
+  tColNum Col;  // the field made positive
+  bool Ascending;
+};
+
+bool OneTable(const tReqResult& r) { return r.Kind() == kResRecordSet || r.Kind() == kResList; }
+
+// The columns as given, with the direction taken from the field's sign; a
+// one-table set is cut after its first unique key, which orders it
+// completely.
+std::vector<tSortCol> EffectiveColumns(tReqResult& r, const tColNum* cols, int32_t high) {
+  std::vector<tSortCol> out;
+  for (int32_t i = 0; i <= high; ++i) {
+    const int16_t field = ColField(cols[i]);
+    const int16_t table = ColTable(cols[i]);
+    const auto positive = static_cast<int16_t>(field < 0 ? -field : field);
+    out.push_back({ColNum(positive, table), field >= 0});
+    if (!OneTable(r) || table != 0 || positive <= 0) continue;
+    const auto& elements = (*r.MainTable())->Head().Elements;
+    if (positive > static_cast<int16_t>(elements.size())) continue;
+    const uint8_t mode = elements[static_cast<size_t>(positive - 1)].IndexMode;
+    if (mode == kIndexUnique || mode == kIndexSurrogate) break;
+  }
+  return out;
+}
+
+// The compare of a reader column: a table field's key compare, a value
+// column's element compare, else the compare of the column's type.
+tCmpMethod ColumnCompare(tReqResult& r, const tResCol& c) {
+  if (c.Class == tColClass::kField) {
+    return (*r.Tables()[static_cast<size_t>(c.Table)])->Detail(c.Element).KeyCompare;
+  }
+  if (c.Class == tColClass::kValue) return r.SrcElements()[static_cast<size_t>(c.Element)].Compare;
+  tCmpMethod m;
+  amBuildKeyRank(c.Type, static_cast<uint32_t>(c.Length), m);
+  return m;
+}
+
+// A new result of the sorted kind with the source's elements (tables as
+// record-handle elements) and snapshot, and no contents.
+Owned<tReqResult> SortedShape(tReqResult& src) {
+  auto out = MakeOwned<tReqResult>();
+  switch (src.Kind()) {
+    case kResRecordSet:
+      out->SetFlags(kResList);
+      break;
+    case kResRows:
+      out->SetFlags(kResRows | kResOrdered);
+      break;
+    default:
+      out->SetFlags(src.Kind());
+      break;
+  }
+  for (const tSrcElement& e : src.SrcElements()) {
+    if (e.Table != nullptr) {
+      out->AddTable(e.Table, false, e.Name);
+    } else {
+      out->AddSrcElement(e.Type, e.Length, e.Name);
+    }
+  }
+  out->SetPhoto(src.Photo());
+  return out;
+}
+
+// The general path: every row read with its sort columns, sorted by the
+// chain, and the address part of each row kept in order.
+void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMethod& user,
+              tReqResult& out) {
+  std::vector<tColNum> readCols{ColNum(kAddrField, -1)};
+  for (const tSortCol& c : cols) readCols.push_back(c.Col);
+  auto reader = MakeOwned<tRReader>(src, false);
+  const tKsStatus st =
+      reader->AddColNums(readCols.data(), static_cast<int32_t>(readCols.size()) - 1);
+  if (st != kKsOk) throw EKSCException(st);
+  reader->OpenCols();
+  const std::vector<tResCol>& rc = reader->Columns();
+  const int32_t addrLen = rc[0].Length;
+  tCompareChain chain;
+  if (user) {
+    chain.Add(addrLen, user, true);
+  } else {
+    for (size_t i = 0; i < cols.size(); ++i) {
+      chain.Add(rc[i + 1].Offset, ColumnCompare(src, rc[i + 1]), cols[i].Ascending);
+    }
+  }
+  if (src.Kind() == kResRecordSet) {
+    chain.Add(0, HandleCompare(), true);
+  } else {
+    chain.AddSourceRow(src, 0);
+  }
+  Owned<tVArray> rows = ReadRowsToArray(*reader, chain.Method());
+  rows->Sort();
+  rows->SetCompare(tCmpMethod());
+  tDataIOManager* manager = amIOManager();
+  if (manager == nullptr) throw EKSCException(kKsNotInitialized);
+  Owned<tVArray> addresses = tVArray::CreateVA(rows->Count(), addrLen, *manager);
+  addresses->StartScan(kScanWrite, 0);
+  rows->StartScan(kScanRead, 0);
+  while (const void* row = rows->GetNext()) addresses->PutNext(row);
+  ArrayToResult(*addresses, out);
+}
+
+}  // namespace
+
+tKsStatus ksSortResults(tReqResult*& out, tReqResult* result, const tColNum* cols, int32_t high) {
+  return ksSortResultsByUser(out, result, cols, high, tCmpMethod());
+}
+
+tKsStatus ksSortResultsByUser(tReqResult*& out, tReqResult* result, const tColNum* cols,
+                              int32_t high, const tCmpMethod& compare) {
+  out = nullptr;
+  return KsApiCall([&]() -> tKsStatus {
+    tInfo_SortResults info;
+    info.Result = result;
+    for (int32_t i = 0; i <= high; ++i) info.Columns.push_back(static_cast<int32_t>(cols[i]));
+    KsThreadContext()->UserInfo().EventNotify(kEvSortResults, &info);
+    if (result == nullptr) return kKsBadOperand;
+    const std::vector<tSortCol> effective = EffectiveColumns(*result, cols, high);
+    Owned<tReqResult> sorted = SortedShape(*result);
+    SortRows(*result, effective, compare, *sorted);
+    out = sorted.release();
+    return kKsOk;
+  });
+}

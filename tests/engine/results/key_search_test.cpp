@@ -1,0 +1,332 @@
+#include "engine/results/key_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/results/empty_results.h"
+#include "engine/results/logic_results.h"
+#include "engine/results/record_filter.h"
+#include "engine/results/results_api.h"
+#include "engine/results/search_data.h"
+#include "engine/results/sort_results.h"
+#include "tests/engine/results/search_fixture.h"
+
+namespace {
+
+struct Cond {
+  int16_t kind;
+  int32_t a;
+  int32_t b;
+};
+
+// Whether `x` satisfies condition `kind` with A and B, `c(x, v)` comparing.
+template <class Cmp>
+bool Holds(int16_t kind, Cmp c) {
+  const int ca = c(0);
+  const int cb = c(1);
+  switch (kind) {
+    case 1:
+      return ca > 0 && cb < 0;
+    case 2:
+      return ca == 0;
+    case 3:
+      return ca > 0;
+    case 4:
+    case 12:
+      return ca >= 0;
+    case 5:
+      return ca >= 0 && cb <= 0;
+    case 6:
+      return ca < 0;
+    case 7:
+    case 10:
+      return ca <= 0;
+    case 8:
+      return !(ca > 0 && cb < 0);
+    case 9:
+      return ca != 0;
+    default:
+      return !(ca >= 0 && cb <= 0);
+  }
+}
+
+std::string Padded(const std::string& s) { return s + std::string(8 - s.size(), ' '); }
+
+class KeySearchTest : public RandomTableTest {
+ protected:
+  std::vector<int32_t> Search(int16_t element, int16_t kind, const void* a, const void* b,
+                              tReqResult* source = nullptr, bool whole = false) {
+    tReqResult* out = nullptr;
+    const tKsStatus st = ksSearch(source, out, t_, element, kind, a, b, whole);
+    EXPECT_EQ(st, 0);
+    if (out == nullptr) return {};
+    EXPECT_EQ(ksResultsType(out), kResRecordSet);
+    std::vector<int32_t> numbers = Numbers(*out);
+    EXPECT_EQ(out->RecCount(), static_cast<int32_t>(numbers.size()));
+    ksClearResults(out);
+    return numbers;
+  }
+  static std::vector<int32_t> Within(const std::vector<int32_t>& all,
+                                     const std::vector<int32_t>& source) {
+    std::vector<int32_t> out;
+    std::set_intersection(all.begin(), all.end(), source.begin(), source.end(),
+                          std::back_inserter(out));
+    return out;
+  }
+};
+
+std::vector<Cond> Conditions(const std::vector<int32_t>& values) {
+  std::vector<Cond> out;
+  for (int16_t kind = 1; kind <= 12; ++kind) {
+    for (const int32_t a : values) {
+      for (const int32_t b : values) out.push_back({kind, a, b});
+    }
+  }
+  return out;
+}
+
+// For every condition on a table with a permanent part and journal changes,
+// the index path (NAME, SUM), the scan path (NOTE and QTY, which hold the
+// same values without index) and a brute-force filter of the model give
+// the same records; so do searches within a large source (index, then the
+// source's records) and within a small one (scanned).
+TEST_F(KeySearchTest, IndexScanAndBruteForceAgree) {
+  Fill(1500, 500);
+  std::vector<int32_t> live = LiveNumbers();
+  std::shuffle(live.begin(), live.end(), rng_);
+  std::vector<int32_t> large(live.begin(), live.begin() + 700);
+  std::vector<int32_t> small(live.begin(), live.begin() + 1);
+  std::sort(large.begin(), large.end());
+  std::sort(small.begin(), small.end());
+  Owned<tReqResult> largeSet = SetOf(large);
+  Owned<tReqResult> smallSet = SetOf(small);
+
+  for (const Cond& c : Conditions({-11, -3, 0, 4, 10})) {
+    SCOPED_TRACE(testing::Message() << "SUM kind " << c.kind << " " << c.a << " " << c.b);
+    const std::vector<int32_t> expected = Where([&](const SearchRec& r) {
+      return Holds(c.kind, [&](int v) {
+        const int32_t w = v == 0 ? c.a : c.b;
+        return (r.Sum > w) - (r.Sum < w);
+      });
+    });
+    EXPECT_EQ(Search(kSum, c.kind, &c.a, &c.b), expected);
+    EXPECT_EQ(Search(kQty, c.kind, &c.a, &c.b), expected);
+    EXPECT_EQ(Search(kSum, c.kind, &c.a, &c.b, largeSet.get()), Within(expected, large));
+    EXPECT_EQ(Search(kSum, c.kind, &c.a, &c.b, smallSet.get()), Within(expected, small));
+  }
+  const std::vector<std::string> names = {"", "Bo", "Bob", "ann", "Eve", "Zz"};
+  for (int16_t kind = 1; kind <= 12; ++kind) {
+    for (const std::string& a : names) {
+      for (const std::string& b : names) {
+        SCOPED_TRACE(testing::Message() << "NAME kind " << kind << " '" << a << "' '" << b << "'");
+        const std::vector<int32_t> expected = Where([&](const SearchRec& r) {
+          return Holds(kind, [&](int v) {
+            const int c = std::memcmp(Padded(r.Name).data(), Padded(v == 0 ? a : b).data(), 8);
+            return (c > 0) - (c < 0);
+          });
+        });
+        EXPECT_EQ(Search(kName, kind, a.c_str(), b.c_str()), expected);
+        EXPECT_EQ(Search(kNote, kind, a.c_str(), b.c_str()), expected);
+        EXPECT_EQ(Search(kName, kind, a.c_str(), b.c_str(), largeSet.get()),
+                  Within(expected, large));
+      }
+    }
+  }
+  // Patterns: the index's prefix range and the scan agree.
+  for (const char* mask : {"B*", "Bo", "*n", "?o*", "*", "an*", "A*"}) {
+    for (const int16_t kind : {13, 14}) {
+      SCOPED_TRACE(testing::Message() << "mask " << mask << " kind " << kind);
+      const std::vector<int32_t> byIndex = Search(kName, kind, mask, nullptr);
+      EXPECT_EQ(Search(kNote, kind, mask, nullptr), byIndex);
+      EXPECT_EQ(Search(kName, kind, mask, nullptr, largeSet.get()), Within(byIndex, large));
+    }
+  }
+}
+
+// The record number: ranges over the snapshot's live records, within a
+// source and over the whole table.
+TEST_F(KeySearchTest, RecordNumbers) {
+  for (int32_t i = 1; i <= 15; ++i) Add({"N", i, i, i});
+  Delete(12);
+  const std::vector<int32_t> all = LiveNumbers();
+  auto range = [&](int32_t lo, int32_t hi) {  // [lo, hi]
+    return Where([&](const SearchRec& r) { return r.Sum >= lo && r.Sum <= hi; });
+  };
+  struct Case {
+    int16_t kind;
+    int32_t a;
+    int32_t b;
+    std::vector<int32_t> expected;
+  };
+  const int32_t ten = 10;
+  const std::vector<Case> cases = {
+      {3, ten, 0, range(11, 15)},   {1, 3, 6, range(4, 5)},       {2, 4, 0, range(4, 4)},
+      {9, 4, 0, Within(all, [&] { auto v = all; std::erase(v, 4); return v; }())},
+      {5, 14, 40, range(14, 15)},   {6, 3, 0, range(1, 2)},       {7, 3, 0, range(1, 3)},
+      {8, 2, 14, {1, 2, 14, 15}},   {11, 2, 14, {1, 15}},         {4, 20, 0, {}},
+      {8, 9, 9, all},               {1, 9, 9, {}},                {2, 12, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.a << " " << c.b);
+    EXPECT_EQ(Search(0, c.kind, &c.a, &c.b), c.expected);
+  }
+  Owned<tReqResult> source = SetOf({2, 5, 11, 13});
+  const int32_t four = 4;
+  EXPECT_EQ(Search(0, 3, &four, nullptr, source.get()), (std::vector<int32_t>{5, 11, 13}));
+  EXPECT_EQ(Search(0, 3, &four, nullptr, source.get(), true), range(5, 15));
+  tReqResult* out = nullptr;
+  EXPECT_EQ(ksSearch(nullptr, out, t_, 0, 13, "1*", nullptr, false), kKsNotCharKey);
+  EXPECT_EQ(out, nullptr);
+}
+
+// A record that the journal changed is found by its new value only; the
+// journal's deletions are not found; a snapshot keeps the values of its
+// moment.
+TEST_F(KeySearchTest, JournalVersionsDecide) {
+  Permanent({{"Ann", 1, 1, 1}, {"Bob", 2, 2, 2}, {"Cid", 3, 3, 3}});
+  tReqResult* before = nullptr;
+  ASSERT_EQ(ksMakePhoto(before, t_), 0);
+  Change(1, {"Zed", 1, 1, 1});
+  Change(3, {"Ann", 3, 3, 3});
+  Delete(2);
+  EXPECT_EQ(Search(kName, 2, "Ann", nullptr), (std::vector<int32_t>{3}));
+  EXPECT_EQ(Search(kName, 2, "Bob", nullptr), (std::vector<int32_t>{}));
+  EXPECT_EQ(Search(kName, 9, "Ann", nullptr), (std::vector<int32_t>{1}));
+  EXPECT_EQ(Search(kName, 2, "Ann", nullptr, before, true), (std::vector<int32_t>{1}));
+  EXPECT_EQ(Search(kName, 2, "Bob", nullptr, before, true), (std::vector<int32_t>{2}));
+  ksClearResults(before);
+}
+
+TEST_F(KeySearchTest, RefusalsAndEmptySources) {
+  Add({"Ann", 1, 1, 1});
+  const int32_t one = 1;
+  tReqResult* out = nullptr;
+  EXPECT_EQ(ksSearch(nullptr, out, nullptr, kSum, 2, &one, nullptr, false), kKsBadHandle);
+  EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 16, &one, nullptr, false), kKsBadCondition);
+  EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 0, &one, nullptr, false), kKsBadCondition);
+  EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 2, nullptr, nullptr, false), kKsNoKeyValue);
+  EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 5, &one, nullptr, false), kKsNoKeyValue);
+  EXPECT_EQ(ksSearch(nullptr, out, t_, 6, 2, &one, nullptr, false), kKsBadKeyNumber);
+  EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 13, "1*", nullptr, false), kKsNotCharKey);
+  EXPECT_EQ(out, nullptr);
+
+  // An empty source gives an empty set at its snapshot, whatever the
+  // condition.
+  Owned<tReqResult> empty = SetOf({});
+  ASSERT_EQ(ksSearch(empty.get(), out, t_, kSum, 2, &one, nullptr, false), 0);
+  EXPECT_EQ(out->RecCount(), 0);
+  EXPECT_EQ(&out->Photo()->State(), &empty->Photo()->State());
+  ksClearResults(out);
+
+  // A source of another table, a source that is no record set, a table
+  // opened without read rights.
+  tTabHandle u = nullptr;
+  ASSERT_EQ(CreateSample(Path("U"), u), 0);
+  EXPECT_EQ(ksSearch(empty.get(), out, u, 2, 2, "Ann", nullptr, false), kKsOtherTable);
+  const tColNum byName = ColNum(kName, 0);
+  Owned<tReqResult> full = SetOf({1});
+  tReqResult* list = nullptr;
+  ASSERT_EQ(ksSortResults(list, full.get(), &byName, 0), 0);
+  EXPECT_EQ(ksSearch(list, out, t_, kSum, 2, &one, nullptr, false), kKsBadOperandType);
+  ksClearResults(list);
+  EXPECT_EQ(amTableClose(u), 0);
+  empty.reset();
+  full.reset();
+  ASSERT_EQ(amTableClose(t_), 0);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared | kOpenWeakWrite), 0);
+  EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 2, &one, nullptr, false), kKsForbidden);
+}
+
+// Filters keep the rows their method accepts; a negative answer stops the
+// scan with the rows accepted so far.
+TEST_F(KeySearchTest, FilterRecords) {
+  for (int32_t i = 1; i <= 8; ++i) Add({"N" + std::to_string(i), i, 9 - i, i});
+  struct Filter {
+    int32_t Test(const void* v) {
+      int32_t sum = 0;
+      int32_t qty = 0;
+      std::memcpy(&sum, v, 4);
+      std::memcpy(&qty, static_cast<const char*>(v) + 4, 4);
+      if (stopAt != 0 && sum == stopAt) return -1;
+      return sum % 2 == 0 && qty > 2 ? 1 : 0;
+    }
+    int32_t stopAt = 0;
+  } f;
+  const tFilterMethod method = tFilterMethod::Bind<&Filter::Test>(&f);
+  Owned<tReqResult> all = LiveRecords(t_);
+  const int32_t fields[] = {kSum, kQty};
+  tReqResult* out = nullptr;
+  ASSERT_EQ(ksFilterRecords(out, all.get(), fields, 1, method), 0);
+  EXPECT_EQ(Numbers(*out), (std::vector<int32_t>{2, 4, 6}));
+  ksClearResults(out);
+  f.stopAt = 5;
+  ASSERT_EQ(ksFilterRecords(out, all.get(), fields, 1, method), 0);
+  EXPECT_EQ(Numbers(*out), (std::vector<int32_t>{2, 4}));
+  ksClearResults(out);
+  f.stopAt = 1;
+  ASSERT_EQ(ksFilterRecords(out, all.get(), fields, 1, method), 0);
+  EXPECT_EQ(ksResultsType(out), kResRecordSet);
+  EXPECT_EQ(out->RecCount(), 0);
+  ksClearResults(out);
+
+  // A list keeps its structure and its order.
+  f.stopAt = 0;
+  const tColNum bySum = ColNum(-kSum, 0);
+  tReqResult* list = nullptr;
+  ASSERT_EQ(ksSortResults(list, all.get(), &bySum, 0), 0);
+  const tColNum cols[] = {ColNum(kSum, 0), ColNum(kQty, 0)};
+  ASSERT_EQ(ksFilterRecordsEx(out, list, cols, 1, method), 0);
+  EXPECT_EQ(ksResultsType(out), kResList);
+  EXPECT_EQ(Numbers(*out), (std::vector<int32_t>{6, 4, 2}));
+  ksClearResults(out);
+  ksClearResults(list);
+  EXPECT_EQ(ksFilterRecords(out, nullptr, fields, 1, method), kKsBadOperand);
+}
+
+// Empty results take their kind from their shape and their snapshot from
+// the first entry of the photos.
+TEST_F(KeySearchTest, EmptyResults) {
+  Add({"Ann", 1, 1, 1});
+  tTabHandle u = nullptr;
+  ASSERT_EQ(CreateSample(Path("U"), u), 0);
+  const tTabHandle both[] = {t_, u};
+  ELEMENT value = Elem("V", 0, 4, 0, 7, 0);
+  tReqResult* none = nullptr;
+  tReqResult* out = nullptr;
+  struct Case {
+    const ELEMENT* elements;
+    int32_t elementCount;
+    int32_t tables;
+    bool oneTable;
+    int32_t kind;
+  };
+  for (const Case& c : {Case{nullptr, 0, 1, true, 1}, Case{nullptr, 0, 1, false, 3},
+                        Case{nullptr, 0, 2, true, 2}, Case{&value, 1, 1, false, 4}}) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(ksCreateEmptyMAB(out, c.elements, c.elementCount, both, c.tables, &none, 1,
+                               c.oneTable),
+              0);
+    EXPECT_EQ(ksResultsType(out), c.kind);
+    EXPECT_EQ(out->RecCount(), 0);
+    EXPECT_EQ(out->TableCount(), c.tables);
+    EXPECT_EQ(out->PhotoTotal(), 1);
+    ksClearResults(out);
+  }
+  Owned<tReqResult> set = SetOf({1});
+  tReqResult* photos[] = {set.get()};
+  ASSERT_EQ(ksCreateEmptyMAB(out, nullptr, 0, both, 1, photos, 1, true), 0);
+  EXPECT_EQ(&out->Photo()->State(), &set->Photo()->State());
+  ksClearResults(out);
+  EXPECT_EQ(ksCreateEmptyMAB(out, nullptr, 0, both + 1, 1, photos, 1, true), kKsOtherTable);
+  Owned<tReqResult> bare = MakeOwned<tReqResult>();
+  photos[0] = bare.get();
+  EXPECT_EQ(ksCreateEmptyMAB(out, nullptr, 0, both, 1, photos, 1, true), kKsNoResults);
+  EXPECT_EQ(ksCreateEmptyMAB(out, nullptr, 0, both, 0, photos, 0, true), kKsBadOperand);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(amTableClose(u), 0);
+}
+
+}  // namespace
