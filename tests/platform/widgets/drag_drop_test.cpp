@@ -141,7 +141,7 @@ TEST_F(DragDropTest, ForeignOrStalePayloadsRaiseNothing) {
   EXPECT_EQ(DragSourceOf(current.get()), first);
   EXPECT_FALSE(DragTo(target, stale.get(), QEvent::DragEnter));
 
-  delete first;
+  first->Free();
   EXPECT_EQ(DragSourceOf(current.get()), nullptr);
   EXPECT_FALSE(DragTo(target, current.get(), QEvent::DragEnter));
   EXPECT_TRUE(r.calls.empty());
