@@ -1,7 +1,11 @@
 #include "platform/widgets/controls.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,7 +58,27 @@ TMouseButton MouseButtonOf(Qt::MouseButton button) {
   }
 }
 
+// The drag under way inside the program: its control and the number that
+// its payload carries, so that a payload of an earlier drag finds nothing.
+const QString kDragFormat = QStringLiteral("application/x-kalo-control-drag");
+TControl* g_dragSource = nullptr;
+uint64_t g_dragSerial = 0;
+
 }  // namespace
+
+QMimeData* DragData(TControl* Source) {
+  g_dragSource = Source;
+  auto* data = new QMimeData;
+  data->setData(kDragFormat, QByteArray::number(static_cast<qulonglong>(++g_dragSerial)));
+  return data;
+}
+
+TControl* DragSourceOf(const QMimeData* Data) {
+  if (Data == nullptr || !Data->hasFormat(kDragFormat)) return nullptr;
+  bool ok = false;
+  qulonglong serial = Data->data(kDragFormat).toULongLong(&ok);
+  return ok && serial == g_dragSerial ? g_dragSource : nullptr;
+}
 
 uint16_t VirtualKeyOf(int key) {
   if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
@@ -152,6 +176,8 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget)
       filter_(new TControlFilter(this)),
       font_(MakeOwned<TFont>()) {
   widget_->installEventFilter(filter_);
+  // Every control may take a drop; its drag-over answer decides.
+  widget_->setAcceptDrops(true);
   font_->OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
   // Only a list that exists is watched: a control made before it never
   // raises the font event.
@@ -189,6 +215,7 @@ int32_t GetMinFormFontSize() {
 }
 
 TControl::~TControl() {
+  if (g_dragSource == this) g_dragSource = nullptr;
   if (watchedList_ != nullptr && AppEventList() == watchedList_)
     RemoveEventHandler(watchedList_, kEvEventListChange,
                        TComEventHandler::Bind<&TControl::hnd_AppListChange>(this));
@@ -208,8 +235,8 @@ void TControl::SetParent(TWinControl* AParent) {
     if (p == this)
       throw EInvalidOperation("Элемент управления не может быть родителем самого себя");
   TEvent_Control_ParentChange data{AParent};
-  SendEventEx(this, kEvControlParentChange, &data,
-              TComEventHandler::Bind<&TControl::DefaultParentChange>(this));
+  SendEventDirectlyEx(parentEntry_, &data,
+                      TComEventHandler::Bind<&TControl::DefaultParentChange>(this));
 }
 
 void TControl::DefaultParentChange(TComEvent& event) {
@@ -312,6 +339,63 @@ void TControl::DefaultContextPopup(TComEvent& event) {
   if (onContextPopup_) onContextPopup_(this, d->X, d->Y, d->Handled);
 }
 
+void TControl::BeginDrag() {
+  QDrag drag(widget_);
+  drag.setMimeData(DragData(this));
+  drag.exec(Qt::MoveAction | Qt::CopyAction);
+  if (g_dragSource == this) g_dragSource = nullptr;
+}
+
+bool TControl::DragOver(TObject* Source, int32_t X, int32_t Y, TDragState State) {
+  TEvent_Control_DragOver data{this, Source, X, Y, State, false};
+  SendEventDirectlyEx(dragOverEntry_, &data,
+                      TComEventHandler::Bind<&TControl::DefaultDragOver>(this));
+  return data.Accept;
+}
+
+void TControl::DefaultDragOver(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_DragOver*>(event.Data);
+  if (!onDragOver_) return;
+  d->Accept = true;
+  onDragOver_(this, d->Source, d->X, d->Y, d->State, d->Accept);
+}
+
+void TControl::DragDrop(TObject* Source, int32_t X, int32_t Y) {
+  TEvent_Control_DragDrop data{this, Source, X, Y};
+  SendEventDirectlyEx(dragDropEntry_, &data,
+                      TComEventHandler::Bind<&TControl::DefaultDragDrop>(this));
+}
+
+void TControl::DefaultDragDrop(TComEvent& event) {
+  auto* d = static_cast<TEvent_Control_DragDrop*>(event.Data);
+  if (onDragDrop_) onDragDrop_(this, d->Source, d->X, d->Y);
+}
+
+// Qt's drag events of the widget; only drags of our own controls count.
+bool TControl::DragEvent(QEvent* Event) {
+  if (Event->type() == QEvent::DragLeave) {
+    if (g_dragSource != nullptr) DragOver(g_dragSource, pointX_, pointY_, dsDragLeave);
+    return false;
+  }
+  auto* e = static_cast<QDropEvent*>(Event);
+  TControl* source = DragSourceOf(e->mimeData());
+  if (source == nullptr) return false;
+  QPoint p = e->position().toPoint();
+  pointX_ = p.x();
+  pointY_ = p.y();
+  if (Event->type() == QEvent::Drop) {
+    DragDrop(source, p.x(), p.y());
+    e->acceptProposedAction();
+    return true;
+  }
+  TDragState state = Event->type() == QEvent::DragEnter ? dsDragEnter : dsDragMove;
+  if (DragOver(source, p.x(), p.y(), state))
+    e->acceptProposedAction();
+  else
+    e->ignore();
+  return true;
+}
+
 void TControl::ChangeScale(int32_t M, int32_t D) {
   TEvent_Control_Scale data{M, D};
   SendEventEx(this, kEvControlScale, &data, TComEventHandler::Bind<&TControl::DefaultScale>(this));
@@ -359,6 +443,9 @@ void TControl::WndProc(TMessage& Message) {
 void TControl::EventListChange(const std::string& id, TEventInfo* entry) {
   TComponent::EventListChange(id, entry);
   if (id == kEvControlMessage) messageEntry_ = entry;
+  if (id == kEvControlDragOver) dragOverEntry_ = entry;
+  if (id == kEvControlDragDrop) dragDropEntry_ = entry;
+  if (id == kEvControlParentChange) parentEntry_ = entry;
 }
 
 TComponent* TControl::GetParentComponent() const { return parent_; }
@@ -381,6 +468,8 @@ bool TControl::WidgetEvent(QEvent* Event) {
       auto* e = static_cast<QMouseEvent*>(Event);
       QPoint p = e->position().toPoint();
       mouseDownInside_ = e->button() == Qt::LeftButton;
+      pointX_ = p.x();
+      pointY_ = p.y();
       MouseDown(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(),
                 p.y());
       return false;
@@ -398,6 +487,21 @@ bool TControl::WidgetEvent(QEvent* Event) {
     case QEvent::MouseButtonDblClick:
       DblClick();
       return false;
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(Event);
+      QPoint moved = e->position().toPoint() - QPoint(pointX_, pointY_);
+      if (dragMode_ != dmAutomatic || !(e->buttons() & Qt::LeftButton) ||
+          moved.manhattanLength() < QApplication::startDragDistance())
+        return false;
+      mouseDownInside_ = false;
+      BeginDrag();
+      return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+      return DragEvent(Event);
     case QEvent::ContextMenu: {
       auto* e = static_cast<QContextMenuEvent*>(Event);
       return ContextPopup(e->pos().x(), e->pos().y());

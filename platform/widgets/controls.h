@@ -21,6 +21,7 @@
 
 class QWidget;
 class QEvent;
+class QMimeData;
 class TControl;
 class TWinControl;
 class TControlFilter;
@@ -32,6 +33,13 @@ KALO_ENUM_TYPE(TMouseButton, "TMouseButton", {"mbLeft", "mbRight", "mbMiddle"})
 // width or height) or filling what the edges leave.
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 KALO_ENUM_TYPE(TAlign, "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"})
+
+// Where a drag stands over a control.
+enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+KALO_ENUM_TYPE(TDragState, "TDragState", {"dsDragEnter", "dsDragLeave", "dsDragMove"})
+// Whether pressing the mouse on a control starts dragging it.
+enum TDragMode : uint8_t { dmManual, dmAutomatic };
+KALO_ENUM_TYPE(TDragMode, "TDragMode", {"dmManual", "dmAutomatic"})
 
 // Shift state bits.
 using TShiftState = uint8_t;
@@ -87,6 +95,9 @@ using TMouseEvent =
     Delegate<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
 using TKeyEvent = Delegate<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = Delegate<void(TObject* Sender, char& Key)>;
+using TDragOverEvent = Delegate<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y,
+                                     TDragState State, bool& Accept)>;
+using TDragDropEvent = Delegate<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y)>;
 using TContextPopupEvent = Delegate<void(TObject* Sender, int32_t X, int32_t Y, bool& Handled)>;
 
 // A click (data: TEvent_Control_Click; default: OnClick).
@@ -97,6 +108,13 @@ inline constexpr std::string_view kEvControlDblClick = "BT2YMJEAV";
 // OnMouseDown, OnMouseUp).
 inline constexpr std::string_view kEvControlMouseDown = "K21BT0C06";
 inline constexpr std::string_view kEvControlMouseUp = "JP9XMTTQE";
+// A drag over the control (data: TEvent_Control_DragOver; default: when
+// OnDragOver is assigned, Accept := true and OnDragOver). The control takes
+// the drop when Accept is true afterwards. Cached.
+inline constexpr std::string_view kEvControlDragOver = "37LGU7TJ";
+// A drop on the control (data: TEvent_Control_DragDrop; default:
+// OnDragDrop). Cached.
+inline constexpr std::string_view kEvControlDragDrop = "SLSFGIZB";
 // The context menu asked for (data: TEvent_Control_ContextPopup; default:
 // OnContextPopup).
 inline constexpr std::string_view kEvControlContextPopup = "E7UAHXASM";
@@ -141,6 +159,18 @@ struct TEvent_Control_Mouse {
   TControl* Sender;
   TMouseButton Button;
   TShiftState Shift;
+  int32_t X, Y;
+};
+struct TEvent_Control_DragOver {
+  TControl* Sender;
+  TObject* Source;
+  int32_t X, Y;
+  TDragState State;
+  bool Accept;
+};
+struct TEvent_Control_DragDrop {
+  TControl* Sender;
+  TObject* Source;
   int32_t X, Y;
 };
 struct TEvent_Control_ContextPopup {
@@ -233,6 +263,22 @@ class TControl : public TComponent {
   TContextPopupEvent OnContextPopup() const { return onContextPopup_; }
   void SetOnContextPopup(TContextPopupEvent Value) { onContextPopup_ = Value; }
 
+  TDragMode DragMode() const { return dragMode_; }
+  void SetDragMode(TDragMode Value) { dragMode_ = Value; }
+  TDragOverEvent OnDragOver() const { return onDragOver_; }
+  void SetOnDragOver(TDragOverEvent Value) { onDragOver_ = Value; }
+  TDragDropEvent OnDragDrop() const { return onDragDrop_; }
+  void SetOnDragDrop(TDragDropEvent Value) { onDragDrop_ = Value; }
+
+  // Drags this control inside the program (Qt's drag and drop, waiting
+  // until it ends); the control under the mouse hears of it through
+  // DragOver and DragDrop with this control as Source.
+  void BeginDrag();
+  // Through kEvControlDragOver; whether the control accepts Source here.
+  bool DragOver(TObject* Source, int32_t X, int32_t Y, TDragState State);
+  // Through kEvControlDragDrop.
+  void DragDrop(TObject* Source, int32_t X, int32_t Y);
+
   // The user's actions, as the widget reports them; tests call them too.
   // Click raises kEvControlClick, whose default is OnClick.
   virtual void Click();
@@ -283,6 +329,9 @@ class TControl : public TComponent {
   void DefaultMouseDown(TComEvent& event);
   void DefaultMouseUp(TComEvent& event);
   void DefaultContextPopup(TComEvent& event);
+  void DefaultDragOver(TComEvent& event);
+  void DefaultDragDrop(TComEvent& event);
+  bool DragEvent(QEvent* Event);
   void DefaultAppMessage(TComEvent& event);
   void FontChanged(TObject* Sender);
   void DefaultFontChange(TComEvent& event);
@@ -296,6 +345,12 @@ class TControl : public TComponent {
   bool mouseDownInside_ = false;
   TAlign align_ = alNone;
   TEventInfo* messageEntry_ = nullptr;
+  TEventInfo* dragOverEntry_ = nullptr;
+  TEventInfo* dragDropEntry_ = nullptr;
+  TEventInfo* parentEntry_ = nullptr;
+  TDragMode dragMode_ = dmManual;
+  // The last point of a press or of a drag over the control.
+  int32_t pointX_ = 0, pointY_ = 0;
   // The application list's entry of kEvAppFontChange, kept current while
   // the list exists; nil when nobody listens there.
   TEventInfo* fontEntry_ = nullptr;
@@ -306,6 +361,8 @@ class TControl : public TComponent {
   TMouseEvent onMouseDown_;
   TMouseEvent onMouseUp_;
   TContextPopupEvent onContextPopup_;
+  TDragOverEvent onDragOver_;
+  TDragDropEvent onDragDrop_;
 };
 
 class TWinControl : public TControl {
@@ -382,6 +439,12 @@ class TWinControl : public TControl {
   TNotifyEvent onEnter_;
   TNotifyEvent onExit_;
 };
+
+// The payload of a drag of Source inside the program (what BeginDrag hands
+// to Qt), and the control being dragged for a payload: nil for anything
+// else, such as files from another program, or when the control is gone.
+QMimeData* DragData(TControl* Source);
+TControl* DragSourceOf(const QMimeData* Data);
 
 // The smallest readable form font in points: an 11-pixel font at the
 // screen's horizontal resolution.

@@ -11,6 +11,10 @@ QColor ToQColor(TColor Color) {
   return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 
+TColor FromQColor(const QColor& Color) {
+  return Color.red() | (Color.green() << 8) | (Color.blue() << 16);
+}
+
 void TGraphicsObject::Changed() {
   if (OnChange) OnChange(this);
 }
@@ -45,6 +49,7 @@ void TFont::Assign(TPersistent* Source) {
     size_ = f->size_;
     style_ = f->style_;
     color_ = f->color_;
+    charset_ = f->charset_;
     Changed();
     return;
   }
@@ -59,6 +64,15 @@ QFont TFont::ToQFont() const {
   f.setUnderline(style_ & fsUnderline);
   f.setStrikeOut(style_ & fsStrikeOut);
   return f;
+}
+
+void TFont::AssignQFont(const QFont& Font) {
+  std::string name;
+  if (TryFromQString(Font.family(), &name)) name_ = name;
+  if (Font.pointSize() > 0) size_ = Font.pointSize();
+  style_ = (Font.bold() ? fsBold : 0) | (Font.italic() ? fsItalic : 0) |
+           (Font.underline() ? fsUnderline : 0) | (Font.strikeOut() ? fsStrikeOut : 0);
+  Changed();
 }
 
 void TPen::SetColor(TColor Value) {

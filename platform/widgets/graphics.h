@@ -24,6 +24,7 @@ inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clGray = 0x808080;
 inline constexpr TColor clSilver = 0xC0C0C0;
 QColor ToQColor(TColor Color);
+TColor FromQColor(const QColor& Color);
 
 // Font style bits.
 using TFontStyles = uint8_t;
@@ -62,14 +63,21 @@ class TFont : public TGraphicsObject {
   void SetStyle(TFontStyles Value);
   TColor Color() const { return color_; }
   void SetColor(TColor Value);
+  // The character set stored forms name (204 is Cyrillic); text is 1251
+  // whatever it says, so it is only kept.
+  uint8_t Charset() const { return charset_; }
+  void SetCharset(uint8_t Value) { charset_ = Value; }
   void Assign(TPersistent* Source) override;
   QFont ToQFont() const;
+  // Takes name, size and style of a Qt font (the colour stays).
+  void AssignQFont(const QFont& Font);
 
  private:
   std::string name_ = "DejaVu Sans";
   int32_t size_ = 9;
   TFontStyles style_ = 0;
   TColor color_ = clBlack;
+  uint8_t charset_ = 1;
 };
 
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psClear };

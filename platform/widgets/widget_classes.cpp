@@ -2,6 +2,7 @@
 
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbgrids.h"
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 
@@ -37,6 +38,11 @@ KALO_PUBLISHED(TControl) {
   p.Event<TMouseEvent>("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown,
                        &TControl::SetOnMouseDown);
   p.Event<TMouseEvent>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+  p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+  p.Event<TDragOverEvent>("OnDragOver", "TDragOverEvent", &TControl::OnDragOver,
+                          &TControl::SetOnDragOver);
+  p.Event<TDragDropEvent>("OnDragDrop", "TDragDropEvent", &TControl::OnDragDrop,
+                          &TControl::SetOnDragDrop);
   p.Event<TContextPopupEvent>("OnContextPopup", "TContextPopupEvent", &TControl::OnContextPopup,
                               &TControl::SetOnContextPopup);
 }
@@ -129,6 +135,47 @@ KALO_PUBLISHED(TStatusBar) {
   p.Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
 }
 
+KALO_PUBLISHED(TCommonDialog) {
+  p.Property("Title", &TCommonDialog::Title, &TCommonDialog::SetTitle);
+}
+
+KALO_PUBLISHED(TOpenDialog) {
+  p.Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName);
+  p.Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter);
+  p.Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1);
+  p.Property("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir);
+  p.Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt);
+  p.OrdProperty(
+      "Options", &kOpenOptionsType,
+      [](const TObject* o) { return int64_t(static_cast<const TOpenDialog*>(o)->Options()); },
+      [](TObject* o, int64_t v) {
+        static_cast<TOpenDialog*>(o)->SetOptions(static_cast<TOpenOptions>(v));
+      });
+}
+
+KALO_PUBLISHED(TFontDialog) { p.Property("Font", &TFontDialog::Font, &TFontDialog::SetFont); }
+
+KALO_PUBLISHED(TColorDialog) { p.Property("Color", &TColorDialog::Color, &TColorDialog::SetColor); }
+
+KALO_PUBLISHED(TFindDialog) {
+  p.Property("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText);
+  p.OrdProperty(
+      "Options", &kFindOptionsType,
+      [](const TObject* o) { return int64_t(static_cast<const TFindDialog*>(o)->Options()); },
+      [](TObject* o, int64_t v) {
+        static_cast<TFindDialog*>(o)->SetOptions(static_cast<TFindOptions>(v));
+      });
+  p.Event<TNotifyEvent>("OnFind", "TNotifyEvent", &TFindDialog::OnFind, &TFindDialog::SetOnFind);
+  p.Event<TNotifyEvent>("OnClose", "TNotifyEvent", &TFindDialog::OnClose,
+                        &TFindDialog::SetOnClose);
+}
+
+KALO_PUBLISHED(TReplaceDialog) {
+  p.Property("ReplaceText", &TReplaceDialog::ReplaceText, &TReplaceDialog::SetReplaceText);
+  p.Event<TNotifyEvent>("OnReplace", "TNotifyEvent", &TReplaceDialog::OnReplace,
+                        &TReplaceDialog::SetOnReplace);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -136,4 +183,9 @@ void RegisterWidgetClasses() {
                    TListBox::StaticClass(), TGroupBox::StaticClass(), TPanel::StaticClass(),
                    TPageControl::StaticClass(), TTabSheet::StaticClass(), TStatusBar::StaticClass(),
                    TSplitter::StaticClass(), TDBGrid::StaticClass()});
+  RegisterClasses({TOpenDialog::StaticClass(), TSaveDialog::StaticClass(),
+                   TOpenPictureDialog::StaticClass(), TSavePictureDialog::StaticClass(),
+                   TFontDialog::StaticClass(), TColorDialog::StaticClass(),
+                   TPrinterSetupDialog::StaticClass(), TFindDialog::StaticClass(),
+                   TReplaceDialog::StaticClass()});
 }
