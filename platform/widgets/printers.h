@@ -35,6 +35,8 @@ class TPrinter : public TPersistent {
   int32_t PageWidth() const;
   int32_t PageHeight() const;
   TCanvas* Canvas() const { return canvas_.get(); }
+  // The Qt printer behind it (resolution, orientation, page layout).
+  QPrinter* Device() const { return printer_.get(); }
 
  private:
   std::unique_ptr<QPrinter> printer_;
