@@ -78,13 +78,7 @@ bool tACanvasRender::IsValidFontName() {
   return QFontDatabase::families().contains(ToQString(font_.Name), Qt::CaseInsensitive);
 }
 
-void tACanvasRender::TextMetrics(tTextMetric& Metric) {
-  QFontMetricsF metrics(qfont_, GetDevice());
-  Metric.Height = static_cast<int32_t>(std::ceil(metrics.height()));
-  Metric.Ascent = static_cast<int32_t>(std::ceil(metrics.ascent()));
-  Metric.Descent = static_cast<int32_t>(std::ceil(metrics.descent()));
-  Metric.AveCharWidth = static_cast<int32_t>(std::nearbyint(metrics.averageCharWidth()));
-}
+void tACanvasRender::TextMetrics(tTextMetric& Metric) { Metric = MetricsOf(qfont_, GetDevice()); }
 
 void tACanvasRender::DrawImage(const TRect& Rect, const QImage& Image, int32_t Angle) {
   QRect target(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);

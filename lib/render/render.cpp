@@ -1,6 +1,7 @@
 #include "lib/render/render.h"
 
 #include <QFontMetricsF>
+#include <cmath>
 
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
@@ -21,6 +22,16 @@ QFont ToQFont(const tLogFont& Font, QPaintDevice* Device) {
     if (natural > 0) font.setStretch(std::clamp(static_cast<int>(width * 100 / natural), 1, 4000));
   }
   return font;
+}
+
+tTextMetric MetricsOf(const QFont& Font, QPaintDevice* Device) {
+  QFontMetricsF metrics = Device != nullptr ? QFontMetricsF(Font, Device) : QFontMetricsF(Font);
+  tTextMetric m;
+  m.Height = static_cast<int32_t>(std::ceil(metrics.height()));
+  m.Ascent = static_cast<int32_t>(std::ceil(metrics.ascent()));
+  m.Descent = static_cast<int32_t>(std::ceil(metrics.descent()));
+  m.AveCharWidth = static_cast<int32_t>(std::nearbyint(metrics.averageCharWidth()));
+  return m;
 }
 
 QString OemToQString(const std::string& Text) {

@@ -49,6 +49,8 @@ struct tTextMetric {
 // The Qt font of a device font: the pixel size is the height, and a width
 // stretches the glyphs to that average character width (on Device's metrics).
 QFont ToQFont(const tLogFont& Font, QPaintDevice* Device);
+// The metrics of Font on Device (nullptr: pixel sizes as they stand).
+tTextMetric MetricsOf(const QFont& Font, QPaintDevice* Device);
 // 866 text as Qt text; the byte 0xFF (a non-breaking blank) becomes a blank.
 QString OemToQString(const std::string& Text);
 // A colour as RGB: system colours become their usual values.
