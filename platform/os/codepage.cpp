@@ -205,6 +205,13 @@ std::u16string Cp1251ToUtf16(std::string_view text) {
   return out;
 }
 
+std::u16string Cp866ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char c : text) out.push_back(static_cast<char16_t>(ToUnicode(k866High, static_cast<unsigned char>(c))));
+  return out;
+}
+
 bool TryUtf16ToCp1251(std::u16string_view text, std::string* out, size_t* badOffset) {
   out->clear();
   out->reserve(text.size());

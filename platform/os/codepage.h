@@ -33,6 +33,10 @@ bool TryUtf16ToCp1251(std::u16string_view text, std::string* out, size_t* badOff
 std::string AnsiToOem(std::string_view text);
 std::string OemToAnsi(std::string_view text);
 
+// Code page 866 to UTF-16 (every 866 byte has a character; the pseudo-graphic
+// bytes 0xB0..0xDF become the box-drawing and block characters).
+std::u16string Cp866ToUtf16(std::string_view text);
+
 // Case of code page 1251 text (Latin and Cyrillic letters, Ё/ё included).
 char UpperChar1251(char c);
 char LowerChar1251(char c);

@@ -140,8 +140,12 @@ class TCanvas : public TPersistent {
   int32_t TextWidth(const std::string& Text);
   int32_t TextHeight(const std::string& Text);
 
- private:
+  // The device and its painter (opened on first use; raises EInvalidOperation
+  // without a device), for drawing that the canvas's own calls do not cover.
+  QPaintDevice* Device() const { return device_; }
   QPainter& Painter();
+
+ private:
   void ApplyPen();
   void ApplyBrush();
 

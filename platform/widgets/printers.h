@@ -35,7 +35,8 @@ class TPrinter : public TPersistent {
   int32_t PageWidth() const;
   int32_t PageHeight() const;
   TCanvas* Canvas() const { return canvas_.get(); }
-  // For the print setup dialog.
+  // The Qt printer behind it (resolution, orientation, page layout; the
+  // print setup dialog).
   QPrinter* QtPrinter() const { return printer_.get(); }
 
  private:
