@@ -21,13 +21,11 @@ uint8_t Decimals = 0;
 const char DecPoint = '.';
 const char FormPoint = '\x60';
 const uint8_t StepValue = 3;
+const char* const LongDateFormat = "dd/mm/yyyy";
+const char* const ShortDateFormat = "dd/mm/yy";
 
 namespace {
 
-// The system's own date layouts (day, month, year, as Russian readers
-// write them); the machine's locale is never read.
-constexpr const char* kLongDateFormat = "dd/mm/yyyy";
-constexpr const char* kShortDateFormat = "dd/mm/yy";
 // The mark of a value cut to its display size.
 constexpr char kCutMark = '\x10';
 
@@ -204,7 +202,7 @@ std::string tIARecord::WorkFixedFieldToStr(int16_t n) const {
       text.assign(1, p[0]);
       break;
     case indDate:
-      text = DateToDateString(IntFullSize(n) > 9 ? kLongDateFormat : kShortDateFormat,
+      text = DateToDateString(IntFullSize(n) > 9 ? LongDateFormat : ShortDateFormat,
                               DecodeFixed16(p), false);
       break;
     case indTime: {

@@ -18,6 +18,11 @@ extern const char DecPoint;
 extern const char FormPoint;
 extern const uint8_t StepValue;
 
+// The system's own date layouts (day, month, year, as Russian readers
+// write them); the machine's locale is never read.
+extern const char* const LongDateFormat;   // "dd/mm/yyyy"
+extern const char* const ShortDateFormat;  // "dd/mm/yy"
+
 void SetDecimal(uint8_t decimals);
 // Inserts FormPoint between groups of StepValue digits on both sides of the
 // point: "1234567.891234" becomes "1`234`567.891`234"; a sign or a leading
