@@ -100,6 +100,44 @@ inline double DecodeExtended80(const char* p) {
   return negative ? -v : v;
 }
 
+// The same 10 bytes for the full 80-bit value (long double), where a
+// conversion must keep every bit of the mantissa. Zeros, infinities and NaN
+// keep their class; denormal 80-bit values read as 0.
+inline void EncodeLongDouble80(char* dst, long double v) {
+  uint16_t sign = std::signbit(v) ? 0x8000 : 0;
+  uint64_t mant = 0;
+  int exp80 = 0;
+  if (std::isnan(v)) {
+    exp80 = 0x7FFF;
+    mant = uint64_t{3} << 62;
+  } else if (std::isinf(v)) {
+    exp80 = 0x7FFF;
+    mant = uint64_t{1} << 63;
+  } else if (v != 0) {
+    int e = 0;
+    long double m = std::frexp(std::fabs(v), &e);  // [0.5, 1)
+    mant = static_cast<uint64_t>(std::ldexp(m, 64));
+    exp80 = e - 1 + 16383;
+    if (exp80 <= 0) exp80 = 0, mant = 0;
+  }
+  EncodeFixed64(dst, mant);
+  EncodeFixed16(dst + 8, static_cast<uint16_t>(sign | exp80));
+}
+inline long double DecodeLongDouble80(const char* p) {
+  uint64_t mant = DecodeFixed64(p);
+  uint16_t se = DecodeFixed16(p + 8);
+  int exp80 = se & 0x7FFF;
+  long double v;
+  if (exp80 == 0x7FFF) {
+    v = (mant << 1) == 0 ? HUGE_VALL : std::nanl("");
+  } else if (exp80 == 0) {
+    v = 0;
+  } else {
+    v = std::ldexp(static_cast<long double>(mant), exp80 - 16383 - 63);
+  }
+  return (se & 0x8000) ? -v : v;
+}
+
 // The 6-byte real of older stored records: byte 0 the exponent biased by 129
 // (0 means the value 0), bytes 1-5 a little-endian 40-bit word whose low 39
 // bits are the fraction after the implicit leading 1 and whose bit 39 is the
