@@ -3,6 +3,7 @@
 // writes.
 #include "lib/components/res_file.h"
 
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -197,7 +198,8 @@ TEST_F(ComponentResTest, TemplatesAndComponentsFromModuleResources) {
   RemoveModuleResource(module, RT_COMPONENT, "GUESTCARD");
 
   // A template kept in a resource file of its own.
-  const std::string path = ::testing::TempDir() + "/kalo_template.res";
+  TempDir dir;
+  const std::string path = dir / "kalo_template.res";
   {
     tFileStream file(path, kStreamCreateAlways | kStreamReadWrite | kStreamShareExclusive);
     WriteComponentRes(file, "card", Note("из файла").get(), coNone);

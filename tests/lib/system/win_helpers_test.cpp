@@ -1,6 +1,7 @@
 // Tests of the system helpers.
 #include "lib/system/win_helpers.h"
 
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,7 +113,8 @@ std::string HandMadePe() {
 }
 
 TEST(VersionFixedFileInfoTest, ReadsTheRootBlockAndRejectsDamage) {
-  const std::string path = ::testing::TempDir() + "/kalo_version.exe";
+  TempDir dir;
+  const std::string path = dir / "kalo_version.exe";
   auto write = [&](const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   };
