@@ -20,6 +20,7 @@
 
 #include "core/exceptions/exceptions.h"
 #include "engine/base/ks_records.h"
+#include "engine/base/ks_types.h"
 #include "platform/rtl/delegate.h"
 
 struct tKsContextObject;
@@ -348,3 +349,107 @@ int16_t ksGetKDTPackMode(tKsTable handle, std::vector<uint8_t>& flags, void* def
 // one of its file I/O manager; all 0 for nil.
 void ksGetCacheLimits(tKsContextRef context, int32_t& maxCRSize, int32_t& crPoolSize,
                       int32_t& pPoolSize);
+// Result sets -----------------------------------------------------------------
+//
+// Every search, filter, link, sort, grouping or join makes a result set,
+// which belongs to the caller: it passes it back to the calls below and
+// frees it with ksClearResults. Kinds (ksResultsType): 1 a set of records of
+// one table, 2 rows of record handles of several tables, 3 an ordered list
+// of records of one table, 4 rows of values, 5 ordered rows of several
+// tables. A result reads its records as of the snapshot of its table's
+// journal that it was made from, however the table changes later.
+//
+// A record handle is a record number, or with bit 24 set the position of a
+// record image in the change journal. Column numbers (tColNum, ColNum) hold
+// the table index in the high 16 bits and the field number in the low 16:
+// field -2 the row's 1-based position, -1 the record handle (table -1: of a
+// kind-1 result, or the whole source row of other kinds), 0 the record
+// number, k > 0 field k of the table, or with table -1 value column k.
+struct tKsResultObject;
+using tKsResult = tKsResultObject*;
+// A variable array of fixed-size items made by ksCreateVArray.
+struct tKsVArrayObject;
+using tKsVArray = tKsVArrayObject*;
+
+// One open column as ksResultsItemParm describes it.
+struct tColDesc {
+  tKsTable Table;      // nil for a column of the source row itself
+  int32_t TableIndex;  // -1 for a column of the source row itself
+  int32_t Field;       // the element index, -1 for none
+  int32_t Type;
+  int32_t Length;
+  int32_t Offset;  // in the output row
+};
+
+// 0..5 (see above); 0 for nil.
+int32_t ksResultsType(tKsResult result);
+// tables := the result's tables in order.
+int16_t ksResultsTables(tKsResult result, tHandleAr& tables);
+// Puts `table` into table slot `index` (unchecked).
+int16_t ksReplaceResultsTable(tKsResult result, int32_t index, tKsTable table);
+// The record count (kind 1: records; else rows); -5 for nil.
+int32_t ksResultsRecCount(tKsResult result);
+// Frees the result (and its reader) and clears the variable.
+void ksClearResults(tKsResult& result);
+// out := a copy of `src` with contents of its own; nil on failure.
+int16_t ksCopyResults(tKsResult& out, tKsResult src);
+// out := a kind-1 result over the table holding a fresh snapshot and no
+// records; nil on failure.
+int16_t ksMakePhoto(tKsResult& out, tKsTable table);
+// For each of the `count` tables a result as ksMakePhoto makes it, taken
+// while no transaction can end, so they show one moment. All or nothing: on
+// failure every entry is nil. -5 when either array is missing.
+int16_t ksMakeGroupPhoto(tKsResult* results, const tKsTable* tables, int16_t count);
+// The number of the live record whose element `element` equals `value` at
+// `source`'s snapshot (nil: now), 0 when there is none, or a status; handle
+// (when not nullptr) := its version. Element 0: `value` is an int32 record
+// number. -7 for a nil table, -5 for an element the table does not have.
+int32_t ksRecordByUniq(tKsResult source, tKsTable table, int32_t element, const void* value,
+                       int32_t* handle);
+
+// Opens the result's reader over `cols` (high + 1 of them; high -1: every
+// value column, then each table's record number and fields); record numbers
+// are int32. -8 when a reader is open (it stays).
+int16_t ksOpenResults(tKsResult result, const tColNum* cols, int32_t high);
+// Opens a reader of every field of every table, table by table.
+int16_t ksOldOpenResults(tKsResult result);
+void ksCloseResults(tKsResult result);
+bool ksIsResultOpen(tKsResult result);
+// Moves the current row: origin 0 from the start, 1 from the current row, 2
+// back from the end. The row index after the move (0..record count), or a
+// status; -3 when not open.
+int32_t ksSeekResults(tKsResult result, int32_t offset, int16_t origin);
+// Positions on the row equal to `item` (kind 1: a 3-byte record number) and
+// returns its row index; found tells whether there is one.
+int32_t ksLSeekResults(tKsResult result, const void* item, bool& found);
+// Reads from the current row as many output rows as `size` bytes hold; the
+// bytes written; -3 when not open.
+int32_t ksReadResults(tKsResult result, void* buffer, int32_t size);
+// The same with whole source rows (kind 1: 3-byte record numbers).
+int32_t ksLReadResults(tKsResult result, void* buffer, int32_t size);
+// The output row length; -3 when not open.
+int32_t ksResultsItemLen(tKsResult result);
+// The source row length.
+int32_t ksLResultsItemLen(tKsResult result);
+// The number of open columns; -3 when not open.
+int32_t ksResultsItemCnt(tKsResult result);
+// One description per open column, in the order they were opened.
+int16_t ksResultsItemParm(tKsResult result, std::vector<tColDesc>& columns);
+// The number of value columns of the source row.
+int32_t ksLResultsItemCnt(tKsResult result);
+// One element per value column: length, offset, field type and name.
+int16_t ksLResultsItemParm(tKsResult result, tElementArray& elements);
+
+// A new array of `itemSize`-byte items in `context`'s temporary storage
+// (room for `capacity` items when not 0), ready for writing; -5 for a nil
+// context.
+int16_t ksCreateVArray(tKsContextRef context, tKsVArray& array, int32_t itemSize,
+                       int32_t capacity);
+// Appends `count` items of the array's item size from `items`.
+int16_t ksWriteVArray(tKsVArray array, const void* items, int32_t count);
+// Frees the array and clears the variable.
+void ksClearVArray(tKsVArray& array);
+// The array becomes the result's contents (kind 1: its items are 3-byte
+// record numbers, each counted once); the array is freed and the variable
+// cleared either way.
+int16_t ksVArrayToResults(tKsVArray& array, tKsResult result);

@@ -24,6 +24,7 @@
 #include "engine/base/ks_types.h"
 #include "engine/base/status.h"
 #include "engine/bitset/data_streams.h"
+#include "engine/ks.h"
 #include "engine/results/req_result.h"
 #include "platform/rtl/object.h"
 
@@ -52,16 +53,6 @@ struct tResCol {
   int32_t SrcOffset = 0;  // in the source row, or in the table's record
   // 0: the value comes from the source row; 1: the table's record is read.
   int16_t Level = 0;
-};
-
-// One column as ksResultsItemParm describes it.
-struct tColDesc {
-  tTabHandle Table;
-  int32_t TableIndex;
-  int32_t Field;
-  int32_t Type;
-  int32_t Length;
-  int32_t Offset;
 };
 
 class tRReader : public TObject {

@@ -219,10 +219,11 @@ tKsStatus ksLResultsItemParm(tReqResult* result, std::vector<ELEMENT>& out) {
   }));
 }
 
-tKsStatus ksCreateVArray(tVArray*& array, int32_t itemSize, int32_t capacity) {
+tKsStatus ksCreateVArray(tVArray*& array, int32_t itemSize, int32_t capacity,
+                         tDataIOManager* manager) {
   array = nullptr;
   return static_cast<tKsStatus>(Guarded([&]() -> int32_t {
-    tDataIOManager* manager = amIOManager();
+    if (manager == nullptr) manager = amIOManager();
     if (manager == nullptr) return kKsNotInitialized;
     // The capacity chooses the storage: a file when it would not stay in
     // memory.

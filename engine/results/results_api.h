@@ -1,5 +1,6 @@
-// The engine's calls on result sets: type, tables, count, copy and free,
-// and reading through a reader (open, position, read, describe). A failure
+// The engine's calls on result sets over its own objects, behind the ks
+// calls of engine/ks.h: type, tables, count, copy and free, snapshots, and
+// reading through a reader (open, position, read, describe). A failure
 // raised inside is stored in the calling thread's error record and its
 // status returned.
 #pragma once
@@ -13,6 +14,8 @@
 #include "engine/results/req_result.h"
 #include "engine/tables/head_edit.h"
 #include "engine/varray/varray.h"
+
+class tDataIOManager;
 
 // "Доступ к результату не открыт"
 inline constexpr tKsStatus kKsResultNotOpen = -3;
@@ -66,10 +69,11 @@ int32_t ksLResultsItemCnt(tReqResult* result);
 // One element per source element: length, offset, field type and name.
 tKsStatus ksLResultsItemParm(tReqResult* result, std::vector<ELEMENT>& out);
 
-// Variable arrays handed to callers: made in the calling thread's I/O
-// manager (with room for `capacity` items when it is not 0), positioned for
+// Variable arrays handed to callers: made in `manager` (nullptr: the calling
+// thread's), with room for `capacity` items when it is not 0, positioned for
 // writing.
-tKsStatus ksCreateVArray(tVArray*& array, int32_t itemSize, int32_t capacity);
+tKsStatus ksCreateVArray(tVArray*& array, int32_t itemSize, int32_t capacity,
+                         tDataIOManager* manager = nullptr);
 // Appends `count` items of the array's item size.
 tKsStatus ksWriteVArray(tVArray* array, const void* items, int32_t count);
 // Frees the array and clears the handle.

@@ -53,7 +53,7 @@ TEST_F(PhotoResultsTest, LiveRecordsAndSnapshotResults) {
   ASSERT_EQ(ksMakePhoto(photo, t_), 0);
   EXPECT_EQ(ksResultsType(photo), 1);
   EXPECT_EQ(ksResultsRecCount(photo), 0);
-  EXPECT_EQ(ksResultsRecCount(nullptr), kKsBadOperand);
+  EXPECT_EQ(ksResultsRecCount(static_cast<tReqResult*>(nullptr)), kKsBadOperand);
   EXPECT_EQ(LiveRecordSet(t_, photo)->RecCount(), 0);
 
   for (int32_t i = 1; i <= 10; ++i) Add("N" + std::to_string(i), i);
@@ -155,7 +155,7 @@ TEST_F(PhotoResultsTest, RecordByUniqThroughTheJournal) {
     EXPECT_EQ(ksRecordByUniq(c.source, t_, 0, n.data(), &handle), c.result);
     EXPECT_EQ(handle, c.handle);
   }
-  EXPECT_EQ(ksRecordByUniq(nullptr, nullptr, 2, "Ann", nullptr), kKsBadHandle);
+  EXPECT_EQ(ksRecordByUniq(nullptr, tTabHandle(), 2, "Ann", nullptr), kKsBadHandle);
   EXPECT_EQ(ksRecordByUniq(nullptr, t_, 6, "Ann", nullptr), kKsBadOperand);
   EXPECT_EQ(ksRecordByUniq(nullptr, t_, 2, nullptr, nullptr), kKsNoKeyValue);
   ksClearResults(before);

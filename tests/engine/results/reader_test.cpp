@@ -207,7 +207,7 @@ TEST_F(ReaderTest, RowsOfTwoTablesReadBoth) {
   std::vector<tColDesc> desc;
   r->Reader()->Describe(desc);
   ASSERT_EQ(desc.size(), 5u);
-  EXPECT_EQ(desc[0].Table, u_);
+  EXPECT_EQ(desc[0].Table, reinterpret_cast<tKsTable>(u_));
   EXPECT_EQ(desc[0].Field, 2);
   EXPECT_EQ(desc[0].Type, 0);
   EXPECT_EQ(desc[0].Length, 20);

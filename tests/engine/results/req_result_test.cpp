@@ -63,7 +63,7 @@ TEST_F(ResultTest, ElementsTablesAndKinds) {
   }
   EXPECT_EQ(values.SrcItemLen(), offset);
   EXPECT_EQ(ksResultsType(&values), 4);
-  EXPECT_EQ(ksResultsType(nullptr), 0);
+  EXPECT_EQ(ksResultsType(tKsResult()), 0);
   std::vector<tTabHandle> tables{a_};
   EXPECT_EQ(ksResultsTables(nullptr, tables), kKsBadOperand);
   EXPECT_EQ(ksResultsTables(&values, tables), 0);

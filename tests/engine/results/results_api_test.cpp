@@ -41,10 +41,10 @@ TEST_F(ResultsApiTest, MissingAndClosedResults) {
   bool found = true;
   std::vector<tColDesc> cols;
   std::vector<ELEMENT> elems;
-  EXPECT_EQ(ksResultsRecCount(nullptr), kKsBadOperand);
-  EXPECT_EQ(ksOpenResults(nullptr, nullptr, -1), kKsBadOperand);
-  EXPECT_EQ(ksReadResults(nullptr, buf, 64), kKsBadOperand);
-  EXPECT_EQ(ksLResultsItemCnt(nullptr), kKsBadOperand);
+  EXPECT_EQ(ksResultsRecCount(tKsResult()), kKsBadOperand);
+  EXPECT_EQ(ksOpenResults(tKsResult(), nullptr, -1), kKsBadOperand);
+  EXPECT_EQ(ksReadResults(tKsResult(), buf, 64), kKsBadOperand);
+  EXPECT_EQ(ksLResultsItemCnt(tKsResult()), kKsBadOperand);
   tReqResult* copy = set_;
   EXPECT_EQ(ksCopyResults(copy, nullptr), kKsBadOperand);
   EXPECT_EQ(copy, nullptr);
@@ -62,7 +62,7 @@ TEST_F(ResultsApiTest, MissingAndClosedResults) {
   EXPECT_EQ(elems[0].Size, 3);
   EXPECT_EQ(elems[0].Type, 6);
   EXPECT_STREQ(elems[0].Name, "T");
-  ksCloseResults(nullptr);
+  ksCloseResults(tKsResult());
 }
 
 TEST_F(ResultsApiTest, OpenReadSeekAndDescribe) {
@@ -87,7 +87,7 @@ TEST_F(ResultsApiTest, OpenReadSeekAndDescribe) {
   std::vector<tColDesc> desc;
   ASSERT_EQ(ksResultsItemParm(set_, desc), 0);
   ASSERT_EQ(desc.size(), 2u);
-  EXPECT_EQ(desc[1].Table, t_);
+  EXPECT_EQ(desc[1].Table, reinterpret_cast<tKsTable>(t_));
   EXPECT_EQ(desc[1].Offset, 4);
   ksCloseResults(set_);
   EXPECT_FALSE(ksIsResultOpen(set_));
@@ -136,7 +136,7 @@ TEST_F(ResultsApiTest, ArraysBecomeResults) {
     EXPECT_EQ(values.RecCount(), 2);
     EXPECT_EQ(values.Flags() & kResStorageMask, capacity > 0 ? kResInFile : kResInMemory);
   }
-  EXPECT_EQ(ksWriteVArray(nullptr, buf, 1), kKsBadOperand);
+  EXPECT_EQ(ksWriteVArray(tKsVArray(), buf, 1), kKsBadOperand);
   ksClearVArray(a);
 }
 
