@@ -58,7 +58,7 @@ void tRecDiffDS::StartScan() {
         lengths_.push_back(kHandleSize);
         continue;
       }
-      if (e < 0 || e > fields || table_.Detail(e).Kind == kDetailGroup) {
+      if (e < 0 || e > fields) {
         throw EKSCException(kKsBadKeyNumber);
       }
       offsets_.push_back(table_.Detail(e).Offset);

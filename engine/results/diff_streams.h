@@ -43,7 +43,8 @@ inline constexpr int32_t kDiffHandleElement = -1;
 class tRecDiffDS : public tADS {
   KALO_CLASS(tRecDiffDS, tADS)
  public:
-  // Rows of `elements` (fields or substrings of `table`, or
+  // Rows of `elements` (elements of `table`: a group's value is the span of
+  // its fields, a substring's the span of its characters; or
   // kDiffHandleElement) of the records that the journal entries of `source`
   // (owned) name. Entries of deletions have no record and are passed over.
   tRecDiffDS(tTab& table, Owned<tADS> source, std::vector<int32_t> elements);

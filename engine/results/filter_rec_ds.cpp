@@ -163,7 +163,6 @@ void tFilterRecDS::SetUp() {
   candidateSize_ = 0;
   pieceAt_.clear();
   for (tFrKeyPart& k : keys_) {
-    if (k.Detail->Kind == kDetailGroup) throw EKSCException(kKsBadKeyNumber);
     if (CompareKind(k.Mode) > kFrMaximum) throw EKSCException(kKsBadOperand);
     k.Mode &= static_cast<uint16_t>(~kFrMadeUnrestricted);
     k.KeyAt = k.NumAt = k.HandleAt = k.MarkAt = -1;

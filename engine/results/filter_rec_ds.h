@@ -90,8 +90,8 @@ class tFilterRecDS : public tADS {
   tFilterRecDS& operator=(const tFilterRecDS&) = delete;
 
   // Key parts and flags, before the first LabelSeek or StartScan. `key` is
-  // a field or substring key of the set's table (a group key raises -20 at
-  // set-up); compare kinds above 4 raise -5.
+  // an element of the set's table (a group's value is its fields' span);
+  // compare kinds above 4 raise -5.
   void AddKey(const tDetail& key, uint16_t mode);
   void SetFlags(int32_t flags) { flags_ = flags; }
   // Candidates are not tested against the label.

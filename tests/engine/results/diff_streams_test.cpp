@@ -97,7 +97,7 @@ TEST_F(DiffStreamsTest, RowsOfTheImagesAcrossBatches) {
   }
   EXPECT_EQ(i, kRecords + kRecords / 3);
 
-  tRecDiffDS bad(**t_, MakeOwned<tVArrayDS>(entries.get(), false), {4});  // a group
+  tRecDiffDS bad(**t_, MakeOwned<tVArrayDS>(entries.get(), false), {6});  // no such element
   EXPECT_THROW(bad.StartScan(), EKSCException);
 }
 

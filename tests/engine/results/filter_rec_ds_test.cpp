@@ -35,14 +35,17 @@ struct Row {
 
 class FilterRecDSTest : public SampleTableTest {
  protected:
-  // A permanent part of `names` (numbered 1..) indexed on NAME.
-  void Permanent(const std::vector<std::string>& names) {
+  // A permanent part of `names` (numbered 1.., sums from `sums` or 1)
+  // indexed on `element`.
+  void Permanent(const std::vector<std::string>& names, int16_t element = kName,
+                 const std::vector<int32_t>& sums = {}) {
     std::vector<std::string> records;
     for (const std::string& name : names) {
-      records.push_back(SampleRecord(name, 1));
+      const size_t i = records.size();
+      records.push_back(SampleRecord(name, i < sums.size() ? sums[i] : 1));
       PosToRecNum(records.back().data(), static_cast<int32_t>(records.size()));
     }
-    WriteIndexedPermanentPart(Path("T"), t_, records, kName);
+    WriteIndexedPermanentPart(Path("T"), t_, records, element);
     ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
     ASSERT_NE((*t_)->State() & kTabIndexed, 0u);
   }
@@ -214,6 +217,26 @@ TEST_F(FilterRecDSTest, RestrictionAndStrategy) {
   }
 }
 
+// A group key (NAME and SUM) is matched on its fields' span, through its
+// index and through the journal's images alike.
+TEST_F(FilterRecDSTest, GroupKeys) {
+  constexpr int16_t kGroup = 4;
+  Permanent({"Ann", "Bob", "Bob"}, kGroup, {1, 1, 2});
+  SampleTableTest::Write(1, "Bob", 1, tChangeKind::kChange);
+  SampleTableTest::Write(2, "Bob", 3, tChangeKind::kChange);
+  Owned<tReqResult> all = LiveRecords(t_);
+  const std::string label = SampleRecord("Bob", 1).substr(7, 24);
+  for (const int32_t flags : {0, kFrReadRows}) {
+    tFilterRecDS s(*all);
+    s.AddKey((*t_)->Detail(kGroup), kFrEqual | kFrOutRecNum);
+    s.SetFlags(flags);
+    ASSERT_TRUE(s.LabelSeek(label.data()));
+    std::vector<int32_t> got;
+    for (s.StartScan(); s.Cur() != nullptr; s.GetNext()) got.push_back(RecNumToPos(s.Cur()));
+    EXPECT_EQ(got, std::vector<int32_t>{1}) << flags;
+  }
+}
+
 TEST_F(FilterRecDSTest, Refusals) {
   Owned<tReqResult> live = LiveRecords(t_);
   auto list = MakeOwned<tReqResult>();
@@ -226,8 +249,7 @@ TEST_F(FilterRecDSTest, Refusals) {
     tKsStatus status;
   };
   for (const Case& c : {Case{list.get(), kFrEqual, kName, kKsBadOperandKind},
-                        Case{live.get(), 5, kName, kKsBadOperand},
-                        Case{live.get(), kFrEqual, 4, kKsBadKeyNumber}}) {
+                        Case{live.get(), 5, kName, kKsBadOperand}}) {
     tFilterRecDS s(*c.set);
     s.AddKey((*t_)->Detail(c.key), c.mode);
     try {
