@@ -265,8 +265,8 @@ tKsStatus tRReader::AddColumn(tColNum num) {
   if (c.Table >= static_cast<int16_t>(tables.size()) || c.Table < -1) return kKsBadOperand;
   if (field == kPosField) {
     c.Class = tColClass::kPosition;
-    c.Type = 7;
-    c.Length = 4;
+    c.Type = kResPositionType;
+    c.Length = kHandleSize;
   } else if (field == kAddrField && c.Table == -1) {
     c.Class = tColClass::kAddress;
     c.Type = 1;
@@ -308,14 +308,12 @@ tKsStatus tRReader::AddColumn(tColNum num) {
     c.Length = longRecNum_ ? 4 : kRecNumLength;
     c.Level = oneTable ? 0 : 1;
   } else {
-    if (c.Table < 0 || field < 0) return kKsBadOperand;
-    const tTab& t = **tables[static_cast<size_t>(c.Table)];
-    if (field > static_cast<int32_t>(t.Head().Elements.size())) return kKsBadOperand;
-    const tDetail& d = t.Detail(field);
+    tColDetail d;
+    if (c.Table < 0 || !result_.ColDetail(num, d)) return kKsBadOperand;
     c.Class = tColClass::kField;
-    c.Element = field;
+    c.Element = d.Element;
     c.Type = d.Type;
-    c.Length = d.KeyLength;
+    c.Length = d.Length;
     c.SrcOffset = d.Offset;
     c.Level = 1;
   }

@@ -97,6 +97,36 @@ int32_t tReqResult::SrcItemLen() const {
   return elements_.empty() ? 0 : elements_.back().Offset + elements_.back().Length;
 }
 
+bool tReqResult::ColDetail(tColNum num, tColDetail& out) {
+  const auto table = static_cast<int16_t>(num >> 16);
+  const auto field = static_cast<int16_t>(num & 0xFFFF);
+  out = tColDetail();
+  if (field == -2 || (field == -1 && table == -1)) {
+    out.Type = kResPositionType;
+    out.Length = kHandleSize;
+    amBuildKeyRank(out.Type, kHandleSize, out.Compare);
+    return true;
+  }
+  if (table == -1) {
+    if (field < 1 || field > static_cast<int16_t>(elements_.size())) return false;
+    const tSrcElement& e = elements_[static_cast<size_t>(field - 1)];
+    out = {e.Type, e.Length, e.Offset, static_cast<int16_t>(field - 1), e.Compare};
+    return true;
+  }
+  if (table < 0 || table >= TableCount() || field < -1) return false;
+  if (field == -1) {
+    out.Type = kResHandleType;
+    out.Length = kHandleSize;
+    amBuildKeyRank(out.Type, kHandleSize, out.Compare);
+    return true;
+  }
+  const tTab& t = **Tables()[static_cast<size_t>(table)];
+  if (field > static_cast<int32_t>(t.Head().Elements.size())) return false;
+  const tDetail& d = t.Detail(field);
+  out = {d.Type, d.KeyLength, d.Offset, field, d.KeyCompare};
+  return true;
+}
+
 void tReqResult::CopyStruct(tReqResult& src) {
   flags_ = src.flags_ & ~kResStorageMask;
   orderTable_ = src.orderTable_;

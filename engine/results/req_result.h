@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/base/compare_method.h"
+#include "engine/base/ks_types.h"
 #include "engine/base/status.h"
 #include "engine/results/table_photo.h"
 #include "engine/tables/table.h"
@@ -56,6 +57,11 @@ inline constexpr int32_t kMaxResultTables = 64;
 // Bit 24 of a record handle: a journal image position.
 inline constexpr int32_t kJournalHandle = 0x1000000;
 inline constexpr int32_t kHandleSize = 4;
+// Field types of a row's position (int32) and of a record handle (an
+// unsigned 32-bit number, so that permanent records order before journal
+// images).
+inline constexpr int16_t kResPositionType = 7;
+inline constexpr int16_t kResHandleType = 8;
 // A source element name is cut to this many characters.
 inline constexpr size_t kSrcNameLength = 10;
 
@@ -74,6 +80,16 @@ struct tSrcElement {
 // The length a source element of `type` takes (`length` for types 0 and 1
 // and for codes outside 0..11).
 int32_t SrcElementLength(int16_t type, int32_t length);
+
+// What describes one column of a result (column numbers as the reader takes
+// them, reader.h).
+struct tColDetail {
+  int16_t Type = 0;
+  int32_t Length = 0;
+  int32_t Offset = 0;    // in the table's record, or in the source row
+  int16_t Element = -1;  // the table's element, or the value column from 0; -1 none
+  tCmpMethod Compare;
+};
 
 class tReqResult : public TObject {
   KALO_CLASS(tReqResult, TObject)
@@ -123,6 +139,12 @@ class tReqResult : public TObject {
   void ReplaceTabHandler(int32_t index, tTabHandle table);
   // The source row length.
   int32_t SrcItemLen() const;
+  // The detail of column `num`: field k >= 0 of table t its element k (0
+  // the record number); field -1 of a table its 4-byte record handle (an
+  // unsigned number); field k > 0 of table -1 value column k; field -2,
+  // and field -1 of table -1, the row's 4-byte position. False for a column
+  // the result does not have.
+  bool ColDetail(tColNum num, tColDetail& out);
 
   // The same structure as `src`: flags without the storage bits, the order
   // table, the value elements, the tables and the snapshot. No contents.

@@ -1,4 +1,5 @@
 #include "engine/results/req_result.h"
+#include "engine/results/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,44 @@ TEST_F(ResultTest, TableSnapshotIsSharedAndOutlivesLaterWrites) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]->RefCount, 0);
   EXPECT_EQ(list[0]->State.Total, 4);
+}
+
+// Each kind of column number names its detail; other numbers none.
+TEST_F(ResultTest, ColumnDetails) {
+  tReqResult r;
+  r.SetKind(kResValues);
+  r.AddSrcElement(3, 0, "V");
+  r.AddTable(a_, false, "T");
+  struct Case {
+    tColNum num;
+    bool found;
+    int16_t type;
+    int32_t length;
+    int32_t offset;
+    int16_t element;
+  };
+  for (const Case& c : {Case{ColNum(2, 0), true, 0, 20, 7, 2}, Case{ColNum(0, 0), true, 6, 3, 0, 0},
+                        Case{ColNum(-1, 0), true, 8, 4, 0, -1}, Case{ColNum(1, -1), true, 3, 2, 0, 0},
+                        Case{ColNum(-2, 0), true, 7, 4, 0, -1}, Case{ColNum(-1, -1), true, 7, 4, 0, -1},
+                        Case{ColNum(2, -1), true, 7, 4, 2, 1}, Case{ColNum(3, -1), false},
+                        Case{ColNum(6, 0), false},
+                        Case{ColNum(1, 1), false}, Case{ColNum(-3, 0), false}}) {
+    SCOPED_TRACE(testing::Message() << ColTable(c.num) << " " << ColField(c.num));
+    tColDetail d;
+    ASSERT_EQ(r.ColDetail(c.num, d), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(d.Type, c.type);
+    EXPECT_EQ(d.Length, c.length);
+    EXPECT_EQ(d.Offset, c.offset);
+    EXPECT_EQ(d.Element, c.element);
+    ASSERT_TRUE(static_cast<bool>(d.Compare));
+  }
+  // Handles order as unsigned numbers: journal images after records.
+  tColDetail handle;
+  ASSERT_TRUE(r.ColDetail(ColNum(-1, 0), handle));
+  const std::string record = U32(5);
+  const std::string image = U32(1 | kJournalHandle);
+  EXPECT_LT(handle.Compare(record.data(), image.data()), 0);
 }
 
 }  // namespace
