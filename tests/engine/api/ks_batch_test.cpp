@@ -1,0 +1,161 @@
+// Batches of records: the add with its duplicate rules and problem table,
+// the load into the permanent part with its indexes and its restore on
+// failure, and the modify of a result's records.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/api/api_call.h"
+#include "engine/api/batch_parts.h"
+#include "engine/base/ks_context.h"
+#include "engine/tables/rec_packer.h"
+#include "tests/engine/api/api_fixture.h"
+#include "tests/engine/tables/journal_fixture.h"
+
+namespace {
+
+using tRecordFn = std::function<int32_t(char*)>;
+
+tAddFunc Method(tRecordFn& fn) {
+  return tAddFunc::FromFunctionPointer(
+      [](void* data, char* record) -> int32_t { return (*static_cast<tRecordFn*>(data))(record); },
+      &fn);
+}
+
+// A record body of GuestElements: NAME, SUM, CITY (ID and number as given).
+void Fill(char* record, const std::string& name, int32_t sum, const std::string& city = "") {
+  const std::string body = name + std::string(20 - name.size(), ' ') +
+                           U32(static_cast<uint32_t>(sum)) + city +
+                           std::string(12 - city.size(), ' ') + std::string(30, ' ');
+  std::memcpy(record + 7, body.data(), body.size());
+}
+std::string NameOf(const std::string& record) {
+  std::string name = record.substr(7, 20);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
+// A method that supplies `names` (sum = position) and then ends.
+struct Supplier {
+  explicit Supplier(std::vector<std::string> names) : names_(std::move(names)) {}
+  tRecordFn fn = [this](char* record) -> int32_t {
+    if (next_ >= names_.size()) return 0;
+    ++calls;
+    Fill(record, names_[next_], static_cast<int32_t>(next_));
+    ++next_;
+    return 1;
+  };
+  tAddFunc method() { return Method(fn); }
+  int calls = 0;
+
+ private:
+  std::vector<std::string> names_;
+  size_t next_ = 0;
+};
+
+class BatchTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    ASSERT_EQ(Create("G", 0, h_), 0);
+  }
+  void TearDown() override {
+    if (h_ != nullptr) EXPECT_EQ(ksTableClose(h_), 0);
+  }
+  tTab& Table() { return **TabOf(h_); }
+  // The names of the live records of the journal of `path` (a table of
+  // G's fields) by number.
+  std::map<int32_t, std::string> Names(const std::string& path) {
+    std::map<int32_t, std::string> out;
+    for (const auto& [n, r] : CommittedRecords(path, PackSpecOf(Table()))) out[n] = NameOf(r);
+    return out;
+  }
+  STATT State() {
+    STATT s;
+    EXPECT_EQ(ksTableState(h_, s), 0);
+    return s;
+  }
+
+  tKsTable h_ = nullptr;
+};
+
+}  // namespace
+
+// One stored "Eve", then a batch of Ann, Eve, Bob, Ann under each rule.
+TEST_F(BatchTest, DuplicateRulesAndTheProblemTable) {
+  Supplier eve({"Eve"});
+  ASSERT_EQ(ksAddRecords(h_, 0, eve.method(), kBatchRefuseDuplicates), 0);
+  const STATT before = State();
+
+  Supplier refused({"Ann", "Eve", "Bob", "Ann"});
+  EXPECT_EQ(ksAddRecords(h_, 0, refused.method(), kBatchRefuseDuplicates), kKsDuplicateKey);
+  const STATT after = State();
+  EXPECT_EQ(after.AddCount, before.AddCount);
+  EXPECT_EQ(after.SurrogateCounter, before.SurrogateCounter);
+
+  Supplier dropped({"Ann", "Eve", "Bob", "Ann"});
+  ASSERT_EQ(ksAddRecords(h_, 0, dropped.method(), kBatchDropDuplicates | kBatchToProblemTable),
+            2);
+  const STATT s = State();
+  EXPECT_EQ(s.AddCount, 5);
+  EXPECT_EQ(s.DelCount, 2);
+  // The stored Eve and the first Ann stay.
+  EXPECT_EQ(Names(Path("G")), (std::map<int32_t, std::string>{{1, "Eve"}, {2, "Ann"}, {4, "Bob"}}));
+  std::string temp;
+  ksTempPath(temp);
+  const auto problem = Names(temp + "PROBLEM");
+  EXPECT_EQ(problem, (std::map<int32_t, std::string>{{1, "Eve"}, {2, "Ann"}}));
+
+  Supplier unchecked({"Ann", "Ann"});
+  EXPECT_EQ(ksAddRecords(h_, 0, unchecked.method(), kBatchNoUniqueCheck), 0);
+  EXPECT_EQ(State().AddCount, 7);
+}
+
+TEST_F(BatchTest, CountsSurrogatesBreaksAndNesting) {
+  Supplier three({"A", "B", "C"});
+  ASSERT_EQ(ksAddRecords(h_, 2, three.method(), 0), 0);
+  EXPECT_EQ(three.calls, 2);
+  // The new records see their numbers and surrogate values before the
+  // method fills them, as a single add gives them.
+  std::vector<std::pair<int32_t, uint32_t>> seen;
+  tRecordFn watch = [&](char* record) -> int32_t {
+    if (seen.size() == 2) return 0;
+    seen.emplace_back(RecNumToPos(record), DecodeFixed32(record + 3));
+    Fill(record, "W" + std::to_string(seen.size()), 0);
+    return 1;
+  };
+  const STATT before = State();
+  ASSERT_EQ(ksAddRecords(h_, 0, Method(watch), 0), 0);
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, uint32_t>>{
+                      {3, static_cast<uint32_t>(before.SurrogateCounter)},
+                      {4, static_cast<uint32_t>(before.SurrogateCounter + 1)}}));
+  EXPECT_EQ(State().SurrogateCounter, before.SurrogateCounter + 2);
+
+  // A break ends the batch with -1 and nothing added.
+  int n = 0;
+  tRecordFn breaking = [&](char* record) -> int32_t {
+    Fill(record, "X" + std::to_string(n), 0);
+    return ++n < 3 ? 1 : -1;
+  };
+  EXPECT_EQ(ksAddRecords(h_, 0, Method(breaking), 0), kKsIOError);
+  tErrorInfo info;
+  ksExtError(info);
+  EXPECT_EQ(info.ErrorClass, kErrorClassUserBreak);
+  EXPECT_EQ(State().AddCount, 4);
+
+  // A batch from inside a batch's method is refused; the outer one goes on.
+  int32_t inner = 1;
+  Supplier one({"Z"});
+  tRecordFn nesting = [&](char* record) -> int32_t {
+    if (inner != 1) return 0;
+    inner = ksAddRecords(h_, 0, one.method(), 0);
+    Fill(record, "Y", 0);
+    return 1;
+  };
+  EXPECT_EQ(ksAddRecords(h_, 0, Method(nesting), 0), 0);
+  EXPECT_EQ(inner, kKsForbidden);
+  EXPECT_EQ(State().AddCount, 5);
+  EXPECT_EQ(ksAddRecords(h_, 0, tAddFunc(), 0), kKsBadOperand);
+}
