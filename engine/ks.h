@@ -382,3 +382,15 @@ inline constexpr int32_t kLoadRepack = 128;
 // take additions or runs another batch, -25 for a duplicate under rule 0,
 // -26 when the journal is full); any failure leaves the table as before.
 int32_t ksAddRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t flags);
+// Appends the records `method` supplies straight to the permanent part of a
+// table whose journal is empty (-104 otherwise), as ksAddRecords numbers
+// them, and builds the keys' indexes once for all (flag 16; always when
+// unique keys are checked). Duplicates are refused (rule 0: -25) or deleted
+// and counted. The table must be open alone with its files for writing
+// (modes 0x100 or 0x1000; -43 otherwise). A failed load leaves the table
+// as it was. Returns the number of records dropped, or a status.
+int32_t ksLoadRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t flags);
+// The same on table `name`, opened for it (mode 0x1200) and closed.
+int32_t ksLoadRecords(const std::string& name, const std::string& readPswd,
+                      const std::string& writePswd, int32_t flags, tAddFunc method,
+                      int32_t count);

@@ -97,9 +97,7 @@ int32_t AddRecords(tTabHandle handle, tTab* t, int32_t count, const tAddFunc& me
 
 int32_t ksAddRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t flags) {
   if (!method) return kKsBadOperand;
-  return KsApiCall([&]() -> int32_t {
-    tTab* t = nullptr;
-    const tKsStatus st = amTestTableHandle(TabOf(handle), 0, t);
-    return st != kKsOk ? st : AddRecords(TabOf(handle), t, count, method, flags);
+  return WithActiveTable(handle, [&](tTab* t) -> int32_t {
+    return AddRecords(TabOf(handle), t, count, method, flags);
   });
 }

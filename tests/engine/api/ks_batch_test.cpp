@@ -10,9 +10,12 @@
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
 #include "engine/base/ks_context.h"
+#include "engine/tables/file_arrays.h"
 #include "engine/tables/rec_packer.h"
+#include "engine/tables/table_status.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -158,4 +161,107 @@ TEST_F(BatchTest, CountsSurrogatesBreaksAndNesting) {
   EXPECT_EQ(inner, kKsForbidden);
   EXPECT_EQ(State().AddCount, 5);
   EXPECT_EQ(ksAddRecords(h_, 0, tAddFunc(), 0), kKsBadOperand);
+}
+
+namespace {
+
+constexpr int32_t kLoadMode = 0x1000;
+
+class LoadTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    tKsTable h = nullptr;
+    ASSERT_EQ(Create("L", 0, h), 0);
+    ASSERT_EQ(ksTableClose(h), 0);
+  }
+  int32_t Load(const std::vector<std::string>& names, int32_t flags) {
+    Supplier s(names);
+    return ksLoadRecords(Path("L"), "RK", "WK", flags, s.method(), 0);
+  }
+  // The names of the permanent part in record order, read through an open
+  // of the table that checks its files and indexes.
+  std::vector<std::string> Stored() {
+    std::vector<std::string> out;
+    tKsTable h = nullptr;
+    EXPECT_EQ(ksTableOpen(Path("L"), "RK", "WK", 0, h), 0);
+    if (h == nullptr) return out;
+    tTab& t = **TabOf(h);
+    for (int16_t e = 1; e <= 7; ++e) {
+      if (t.Index(e) != nullptr) EXPECT_NO_THROW(t.Index(e)->CheckCRC()) << e;
+    }
+    Owned<tPVArray> records = BuildKdtAr(t);
+    records->StartScan(kScanRead, 0);
+    for (void* r = records->Cur(); r != nullptr; r = records->GetNext()) {
+      out.push_back(NameOf(std::string(static_cast<char*>(r), 27)));
+    }
+    records.reset();
+    EXPECT_EQ(ksTableClose(h), 0);
+    return out;
+  }
+  std::string Files() const {
+    return testsupport::ReadFile(Path("L.KDT")) + "|" + testsupport::ReadFile(Path("L.KAS"));
+  }
+};
+
+}  // namespace
+
+TEST_F(LoadTest, LoadsAppendBuildIndexesAndDropDuplicates) {
+  ASSERT_EQ(Load({"Kim", "Ann", "Lee"}, kLoadBuildIndexes), 0);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann", "Lee"}));
+  // A second load appends; the second Ann and the batch's Kim are dropped,
+  // the stored Kim stays.
+  ASSERT_EQ(Load({"Bob", "Ann", "Kim", "Zoe"}, kBatchDropDuplicates | kBatchToProblemTable), 2);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann", "Lee", "Bob", "Ann", "Kim", "Zoe"}));
+  tKsTable h = nullptr;
+  ASSERT_EQ(ksTableOpen(Path("L"), "RK", "WK", 1, h), 0);
+  STATT s;
+  ASSERT_EQ(ksTableState(h, s), 0);
+  EXPECT_EQ(s.PermCount, 7);
+  EXPECT_EQ(s.DelCount, 2);
+  // The journal holds the deletions now: no load until it is empty.
+  Supplier more({"Max"});
+  EXPECT_EQ(ksLoadRecords(h, 0, more.method(), 0), kKsForbidden);  // a shared open
+  ASSERT_EQ(ksTableClose(h), 0);
+  const std::string before = Files();
+  EXPECT_EQ(Load({"Max"}, kLoadBuildIndexes), kKsJournalNotEmpty);
+  EXPECT_EQ(Files(), before);
+  std::string temp;
+  ksTempPath(temp);
+  tTabHandle p = nullptr;
+  ASSERT_EQ(amTableOpen(temp + "PROBLEM", "RK", "WK", p, kOpenShared | kOpenNoWrite), 0);
+  const tPackSpec spec = PackSpecOf(**p);
+  ASSERT_EQ(amTableClose(p), 0);
+  std::vector<std::string> problem;
+  for (const auto& [n, r] : CommittedRecords(temp + "PROBLEM", spec)) problem.push_back(NameOf(r));
+  EXPECT_EQ(problem, (std::vector<std::string>{"Ann", "Kim"}));
+}
+
+// A failed load, whatever stops it, leaves the files as they were.
+TEST_F(LoadTest, AFailedLoadPutsTheFilesBack) {
+  ASSERT_EQ(Load({"Kim", "Ann"}, kLoadBuildIndexes), 0);
+  const std::string before = Files();
+  EXPECT_EQ(Load({"Bob", "Kim"}, kBatchRefuseDuplicates), kKsDuplicateKey);
+  EXPECT_EQ(Files(), before);
+  int n = 0;
+  tRecordFn breaking = [&](char* record) -> int32_t {
+    Fill(record, "X" + std::to_string(n), 0);
+    return ++n < 500 ? 1 : -1;
+  };
+  EXPECT_EQ(ksLoadRecords(Path("L"), "RK", "WK", kLoadBuildIndexes, Method(breaking), 0),
+            kKsIOError);
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann"}));
+  // A table without a permanent part is left without one.
+  tKsTable h = nullptr;
+  ASSERT_EQ(Create("E", 0, h), 0);
+  ASSERT_EQ(ksTableClose(h), 0);
+  Supplier twins({"Twin", "Twin"});
+  EXPECT_EQ(ksLoadRecords(Path("E"), "RK", "WK", 0, twins.method(), 0), kKsDuplicateKey);
+  EXPECT_FALSE(std::filesystem::exists(Path("E.KDT")));
+  EXPECT_FALSE(std::filesystem::exists(Path("E.KAS")));
+  ASSERT_EQ(ksTableOpen(Path("E"), "RK", "WK", kLoadMode, h), 0);
+  Supplier one({"One"});
+  EXPECT_EQ(ksLoadRecords(h, 0, one.method(), kLoadBuildIndexes), 0);
+  ASSERT_EQ(ksTableClose(h), 0);
 }
