@@ -8,6 +8,11 @@
 #include "engine/base/field_keys.h"
 #include "engine/base/ks_context.h"
 #include "engine/base/ks_types.h"
+#include "engine/io/am_files.h"
+#include "engine/io/db_file_stream.h"
+#include "engine/results/req_result.h"
+#include "engine/tables/rec_packer.h"
+#include "engine/tables/table_status.h"
 #include "engine/results/photo_results.h"
 #include "engine/tables/index_builder.h"
 #include "engine/tables/journal.h"
@@ -46,9 +51,13 @@ void tBatchUniques::Take(const char* record) {
   for (tKey& key : keys_) PutEntry(*key.Values, record, key.Offset, key.Length, scratch_);
 }
 
-std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef& photo) {
+std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef& photo,
+                                               const std::function<bool(int32_t)>& outside,
+                                               const std::vector<bool>* keys) {
   std::vector<int32_t> out;
-  for (tKey& key : keys_) {
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    if (keys != nullptr && !(*keys)[k]) continue;
+    tKey& key = keys_[k];
     const tDetail& d = t_.Detail(key.Element);
     tVArray& values = *key.Values;
     values.FlushBuf();
@@ -62,7 +71,12 @@ std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef
       const bool again = !previous.empty() && d.KeyCompare(previous.data(), value) == 0;
       previous.assign(value, static_cast<size_t>(key.Length));
       if (isNull) continue;
-      if (again || RecordByUniq(table, photo, key.Element, value, nullptr) != 0) {
+      if (again) {
+        out.push_back(RecNumToPos(value + key.Length));
+        continue;
+      }
+      const int32_t stored = RecordByUniq(table, photo, key.Element, value, nullptr);
+      if (stored != 0 && outside(stored)) {
         out.push_back(RecNumToPos(value + key.Length));
       }
     }
@@ -70,6 +84,37 @@ std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+tKsStatus ReadVersion(tTab& t, int32_t handle, std::string& record) {
+  const int32_t length = t.RecordLength();
+  const int32_t at = handle & ~kJournalHandle;
+  std::string stored;
+  tKsStatus st = kKsOk;
+  Owned<tRecUnPacker> own;
+  tRecUnPacker* packer = nullptr;
+  if ((handle & kJournalHandle) != 0) {
+    stored.assign(static_cast<size_t>(length), '\0');
+    st = amReadFile(t.File(kKindRecords), static_cast<int32_t>(ImageOffset(at, length)),
+                    stored.data(), length);
+    packer = &t.JournalPacker();
+  } else {
+    uint32_t start = 0, end = 0;
+    st = ReadRecordExtent(t.File(kKindAssoc), t.AssocHead(), at, start, end);
+    if (st == kKsOk) {
+      stored.assign(end - start, '\0');
+      tDBFileStream area(t.File(kKindData), false, t.DataHead().AreaStart, &t.DataKey());
+      area.Seek(static_cast<int32_t>(start), 0);
+      area.Read(stored.data(), static_cast<int32_t>(stored.size()));
+    }
+    own = t.CreateRecUnPacker(false);
+    packer = own.get();
+  }
+  if (st != kKsOk) return st;
+  record.assign(static_cast<size_t>(length), '\0');
+  return packer->UnPack(stored.data(), stored.data() + stored.size(), record.data()) == 0
+             ? ((handle & kJournalHandle) != 0 ? kKsJournalDamaged : kKsDataDamaged)
+             : kKsOk;
 }
 
 tKsStatus BatchUserBreak(const tTab& t) {

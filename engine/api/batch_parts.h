@@ -4,17 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/results/result_sync.h"
 #include "engine/results/table_photo.h"
 #include "engine/tables/table.h"
 #include "engine/varray/varray.h"
 
 // "Нарушена уникальность ключа"
 inline constexpr tKsStatus kKsDuplicateKey = -25;
-// "Переполнение журнала изменений"
-inline constexpr tKsStatus kKsJournalFull = -26;
 
 // Marks the table as running a batch for the guard's life; Ok() is false
 // (and nothing is marked) when another batch runs already.
@@ -46,9 +47,17 @@ class tBatchUniques {
   void Take(const char* record);
   // The batch's records that are duplicates, ascending: per key, a record
   // whose value the one before it in key order holds, or a live record of
-  // `photo` other than the batch's (looked up in `table`). A NULL value
-  // (of a field with flag A) is never a duplicate.
-  std::vector<int32_t> Duplicates(tTabHandle table, const tPhotoRef& photo);
+  // `photo` (looked up in `table`) for which `outside` is true. A NULL
+  // value (of a field with flag A) is never a duplicate. With `keys`, only
+  // the keys whose entry (in key order) is true are checked.
+  std::vector<int32_t> Duplicates(tTabHandle table, const tPhotoRef& photo,
+                                  const std::function<bool(int32_t)>& outside,
+                                  const std::vector<bool>* keys = nullptr);
+  // The number of keys and the value of key `k` in `record`.
+  size_t KeyCount() const { return keys_.size(); }
+  std::string_view Value(size_t k, const char* record) const {
+    return {record + keys_[k].Offset, static_cast<size_t>(keys_[k].Length)};
+  }
 
  private:
   struct tKey {
@@ -62,6 +71,11 @@ class tBatchUniques {
   std::vector<tKey> keys_;
   std::string scratch_;
 };
+
+// record := the version `handle` of a record of `t`: the journal image at
+// position handle & 0xFFFFFF when bit 24 is set, else the record of that
+// number in the permanent part.
+tKsStatus ReadVersion(tTab& t, int32_t handle, std::string& record);
 
 // -1 with the error record telling of a user break in table `t`.
 tKsStatus BatchUserBreak(const tTab& t);

@@ -5,6 +5,7 @@
 
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
+#include "engine/results/req_result.h"
 #include "engine/base/ks_types.h"
 #include "engine/io/am_files.h"
 #include "engine/tables/journal.h"
@@ -17,20 +18,6 @@ namespace {
 
 // The journal may hold at most this many entries.
 constexpr int32_t kMaxJournalEntries = 16777214;
-
-// The record whose image lies at `position` of the journal.
-tKsStatus ReadImage(tTab& t, int32_t position, std::string& record) {
-  const int32_t length = t.RecordLength();
-  std::string image(static_cast<size_t>(length), '\0');
-  record.assign(static_cast<size_t>(length), '\0');
-  if (amReadFile(t.File(kKindRecords), static_cast<int32_t>(ImageOffset(position, length)),
-                 image.data(), length) != kKsOk) {
-    return kKsIOError;
-  }
-  return t.JournalPacker().UnPack(image.data(), image.data() + length, record.data()) == length
-             ? kKsOk
-             : kKsJournalDamaged;
-}
 
 int32_t AddRecords(tTabHandle handle, tTab* t, int32_t count, const tAddFunc& method,
                    int32_t flags) {
@@ -66,17 +53,16 @@ int32_t AddRecords(tTabHandle handle, tTab* t, int32_t count, const tAddFunc& me
   }
 
   const std::vector<int32_t> dropped =
-      check ? uniques.Duplicates(handle, photo) : std::vector<int32_t>();
+      check ? uniques.Duplicates(handle, photo, [](int32_t) { return true; })
+            : std::vector<int32_t>();
   std::vector<std::string> problem;
   if (!dropped.empty()) {
     if (rule == kBatchRefuseDuplicates) return kKsDuplicateKey;
     for (const int32_t number : dropped) {
       if ((flags & kBatchToProblemTable) != 0) {
         problem.emplace_back();
-        if ((st = ReadImage(*t, images[static_cast<size_t>(number - first)], problem.back())) !=
-            kKsOk) {
-          return st;
-        }
+        const int32_t image = images[static_cast<size_t>(number - first)];
+        if ((st = ReadVersion(*t, image | kJournalHandle, problem.back())) != kKsOk) return st;
       }
       PosToRecNum(record.data(), number);
       if ((st = amWriteChange(t, record.data(), tChangeKind::kDelete, nullptr)) != kKsOk) {

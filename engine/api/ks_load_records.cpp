@@ -286,33 +286,13 @@ tKsStatus tLoad::Run(std::vector<int32_t>& dropped) {
   return st;
 }
 
-// The stored records numbered `numbers` of `t`'s permanent part.
-tKsStatus StoredRecords(tTab& t, const std::vector<int32_t>& numbers,
-                        std::vector<std::string>& out) {
-  Owned<tRecUnPacker> packer = t.CreateRecUnPacker(false);
-  tDBFileStream area(t.File(kKindData), false, t.DataHead().AreaStart, &t.DataKey());
-  std::string packed;
-  for (const int32_t n : numbers) {
-    uint32_t start = 0, end = 0;
-    const tKsStatus st = ReadRecordExtent(t.File(kKindAssoc), t.AssocHead(), n, start, end);
-    if (st != kKsOk) return st;
-    packed.assign(end - start, '\0');
-    area.Seek(static_cast<int32_t>(start), 0);
-    area.Read(packed.data(), static_cast<int32_t>(packed.size()));
-    out.emplace_back(static_cast<size_t>(t.RecordLength()), '\0');
-    if (packer->UnPack(packed.data(), packed.data() + packed.size(), out.back().data()) == 0) {
-      return kKsDataDamaged;
-    }
-  }
-  return kKsOk;
-}
-
 // Deletes the loaded records `numbers` through the journal and, with the
 // flag, gives copies to the problem table. The number deleted or a status.
 int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags) {
   std::vector<std::string> problem;
-  if ((flags & kBatchToProblemTable) != 0) {
-    const tKsStatus st = StoredRecords(t, numbers, problem);
+  for (size_t i = 0; (flags & kBatchToProblemTable) != 0 && i < numbers.size(); ++i) {
+    problem.emplace_back();
+    const tKsStatus st = ReadVersion(t, numbers[i], problem.back());
     if (st != kKsOk) return st;
   }
   tJournalUpdate update(&t);

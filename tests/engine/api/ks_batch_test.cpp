@@ -9,6 +9,9 @@
 
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
+#include "engine/api/ks_modify.h"
+#include "engine/results/photo_results.h"
+#include "lib/streams/stream.h"
 #include "engine/base/ks_context.h"
 #include "engine/tables/file_arrays.h"
 #include "engine/tables/rec_packer.h"
@@ -264,4 +267,77 @@ TEST_F(LoadTest, AFailedLoadPutsTheFilesBack) {
   Supplier one({"One"});
   EXPECT_EQ(ksLoadRecords(h, 0, one.method(), kLoadBuildIndexes), 0);
   ASSERT_EQ(ksTableClose(h), 0);
+}
+
+namespace {
+
+// A method that renames records: name -> new name; others unchanged.
+struct Renamer {
+  std::map<std::string, std::string> renames;
+  int calls = 0;
+  tRecordFn fn = [this](char* record) -> int32_t {
+    ++calls;
+    const auto it = renames.find(NameOf(std::string(record, 27)));
+    if (it == renames.end()) return 0;
+    const std::string name = it->second + std::string(20 - it->second.size(), ' ');
+    std::memcpy(record + 7, name.data(), 20);
+    return 1;
+  };
+  tModifyFunc method() { return Method(fn); }
+};
+
+}  // namespace
+
+TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
+  Supplier guests({"Ann", "Bob", "Cat"});
+  ASSERT_EQ(ksAddRecords(h_, 0, guests.method(), 0), 0);
+  Owned<tReqResult> all = LiveRecordSet(TabOf(h_), nullptr);
+
+  Renamer none;
+  ASSERT_EQ(ksModifyRecords(all.get(), none.method(), 0), 0);
+  EXPECT_EQ(none.calls, 3);
+  EXPECT_EQ(State().ModCount, 0);
+
+  // Two records given one value, and a value a record outside the result
+  // holds, change nothing.
+  Renamer twins{{{"Ann", "Max"}, {"Bob", "Max"}}};
+  EXPECT_EQ(ksModifyRecords(all.get(), twins.method(), 0), kKsDuplicateKey);
+  // The live records without record 3.
+  const auto withoutThird = [this] {
+    Owned<tReqResult> r = LiveRecordSet(TabOf(h_), nullptr);
+    char bits = 0;
+    r->Contents()->Seek(0, 0);
+    r->Contents()->Read(&bits, 1);
+    bits = static_cast<char>(bits & ~(1 << 3));
+    r->Contents()->Seek(0, 0);
+    r->Contents()->Write(&bits, 1);
+    r->SetRecCount(r->RecCount() - 1);
+    return r;
+  };
+  Owned<tReqResult> two = withoutThird();
+  Renamer taken{{{"Ann", "Cat"}}};
+  EXPECT_EQ(ksModifyRecords(two.get(), taken.method(), 0), kKsDuplicateKey);
+  EXPECT_EQ(taken.calls, 2);
+  EXPECT_EQ(State().ModCount, 0);
+  EXPECT_EQ(Names(Path("G")),
+            (std::map<int32_t, std::string>{{1, "Ann"}, {2, "Bob"}, {3, "Cat"}}));
+
+  // A value that moves from one record of the result to another is free.
+  Renamer rotate{{{"Ann", "Bob"}, {"Bob", "Eve"}}};
+  ASSERT_EQ(ksModifyRecords(all.get(), rotate.method(), 0), 0);
+  EXPECT_EQ(State().ModCount, 2);
+  EXPECT_EQ(Names(Path("G")),
+            (std::map<int32_t, std::string>{{1, "Bob"}, {2, "Eve"}, {3, "Cat"}}));
+  // Without the check a taken value goes through.
+  Owned<tReqResult> now = withoutThird();
+  Renamer unchecked{{{"Bob", "Cat"}}};
+  ASSERT_EQ(ksModifyRecords(now.get(), unchecked.method(), kBatchNoUniqueCheck), 0);
+  EXPECT_EQ(State().ModCount, 3);
+
+  // A result older than the journal.
+  Supplier more({"New"});
+  ASSERT_EQ(ksAddRecords(h_, 0, more.method(), kBatchNoUniqueCheck), 0);
+  EXPECT_EQ(ksModifyRecords(now.get(), none.method(), 0), kKsOperandOutdated);
+  EXPECT_EQ(ksModifyRecords(nullptr, none.method(), 0), kKsBadOperand);
+  EXPECT_EQ(ksModifyRecords(now.get(), tModifyFunc(), 0), kKsBadOperand);
 }
