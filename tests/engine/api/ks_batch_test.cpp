@@ -341,3 +341,25 @@ TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
   EXPECT_EQ(ksModifyRecords(nullptr, none.method(), 0), kKsBadOperand);
   EXPECT_EQ(ksModifyRecords(now.get(), tModifyFunc(), 0), kKsBadOperand);
 }
+
+// A permanent part packed against a defaults record is written and read in
+// that packing.
+TEST_F(LoadTest, ALoadWritesThePackingChosenBeforeIt) {
+  tKsTable h = nullptr;
+  ASSERT_EQ(ksTableOpen(Path("L"), "RK", "WK", kLoadMode, h), 0);
+  tTableInfo info;
+  ASSERT_EQ(ksTableInfo(h, info), 0);
+  std::string defaults(static_cast<size_t>(info.RecordLength + 3), '\0');
+  Fill(defaults.data(), "", 0, "Moscow");
+  std::vector<uint8_t> flags = {0, 0, 0, 0, 1, 1};  // CITY and NOTE
+  ASSERT_EQ(ksSetKDTPackMode(h, flags.data(), 5, defaults.data()), 0);
+  Supplier s({"Kim", "Ann"});
+  ASSERT_EQ(ksLoadRecords(h, 0, s.method(), kLoadBuildIndexes), 0);
+  std::vector<uint8_t> got;
+  std::string back(defaults.size(), 'x');
+  ASSERT_EQ(ksGetKDTPackMode(h, got, back.data()), 0);
+  EXPECT_EQ(got, flags);
+  EXPECT_EQ(back, defaults);
+  ASSERT_EQ(ksTableClose(h), 0);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann"}));
+}
