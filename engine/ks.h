@@ -453,3 +453,49 @@ void ksClearVArray(tKsVArray& array);
 // record numbers, each counted once); the array is freed and the variable
 // cleared either way.
 int16_t ksVArrayToResults(tKsVArray& array, tKsResult result);
+
+// Batches of records ------------------------------------------------------
+//
+// A method of a batch gets a record buffer (the 3-byte record number, then
+// the record's fields) and answers: negative to stop (the batch fails with
+// -1, a user break), 0 for "no more records" (add, load) or "unchanged"
+// (modify), positive for a record supplied or changed.
+using tAddFunc = Delegate<int32_t(char* record)>;
+using tModifyFunc = Delegate<int32_t(char* record)>;
+
+// Flags of a batch: bits 0-1 the duplicate rule.
+inline constexpr int32_t kBatchRefuseDuplicates = 0;  // -25 and nothing written
+inline constexpr int32_t kBatchDropDuplicates = 1;    // 1 or 3: dropped and counted
+inline constexpr int32_t kBatchNoUniqueCheck = 2;
+inline constexpr int32_t kBatchRuleMask = 3;
+// Dropped records go to the table's problem table.
+inline constexpr int32_t kBatchToProblemTable = 8;
+// Load only: build the keys' indexes (forced by a unique-key check and by
+// the repack), check the disk space first, repack afterwards.
+inline constexpr int32_t kLoadBuildIndexes = 16;
+inline constexpr int32_t kLoadCheckSpace = 32;
+inline constexpr int32_t kLoadRepack = 128;
+
+// Appends the records `method` supplies (at most `count` when above 0) to
+// the table's journal as one unit: numbered after the last record, each
+// new record of a table with a surrogate key given the next surrogate value
+// before the method sees it. Unique keys are checked for the whole batch
+// against each other and the live records: a new record whose value an
+// earlier one of the batch or a stored record holds is a duplicate (the
+// stored record always stays). Returns the number of records dropped as
+// duplicates, or a status (-5 without a method, -43 when the table may not
+// take additions or runs another batch, -25 for a duplicate under rule 0,
+// -26 when the journal is full); any failure leaves the table as before.
+int32_t ksAddRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t flags);
+// Appends the records `method` supplies straight to the permanent part of a
+// table whose journal is empty (-104 otherwise), as ksAddRecords numbers
+// them, and builds the keys' indexes once for all (flag 16; always when
+// unique keys are checked). Duplicates are refused (rule 0: -25) or deleted
+// and counted. The table must be open alone with its files for writing
+// (modes 0x100 or 0x1000; -43 otherwise). A failed load leaves the table
+// as it was. Returns the number of records dropped, or a status.
+int32_t ksLoadRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t flags);
+// The same on table `name`, opened for it (mode 0x1200) and closed.
+int32_t ksLoadRecords(const std::string& name, const std::string& readPswd,
+                      const std::string& writePswd, int32_t flags, tAddFunc method,
+                      int32_t count);

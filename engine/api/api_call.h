@@ -50,6 +50,19 @@ tKsStatus WithTable(tKsTable handle, Work&& work) {
   });
 }
 
+// Runs `work` on the table of `handle`, activated for use, inside the
+// bracket; the result has the work's type (a status or a count).
+template <class Work>
+auto WithActiveTable(tKsTable handle, Work&& work) -> decltype(work(static_cast<tTab*>(nullptr))) {
+  using tResult = decltype(work(static_cast<tTab*>(nullptr)));
+  return KsApiCall([&]() -> tResult {
+    tTab* table = nullptr;
+    const tKsStatus st = amTestTableHandle(TabOf(handle), 0, table);
+    if (st != kKsOk) return st;
+    return work(table);
+  });
+}
+
 // The contexts that ksCreate makes are of the most derived level.
 inline tContextTM* ContextOf(tKsContextRef ref) { return reinterpret_cast<tContextTM*>(ref); }
 inline tKsContextRef RefOf(tContextTM* context) { return reinterpret_cast<tKsContextRef>(context); }

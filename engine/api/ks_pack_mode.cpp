@@ -7,10 +7,7 @@
 
 int16_t ksSetKDTPackMode(tKsTable handle, const uint8_t* flags, int32_t highIndex,
                          const void* defaults) {
-  return KsApiCall([&]() -> tKsStatus {
-    tTab* t = nullptr;
-    tKsStatus st = amTestTableHandle(TabOf(handle), 0, t);
-    if (st != kKsOk) return st;
+  return WithActiveTable(handle, [&](tTab* t) -> tKsStatus {
     // Only a permanent part still to be written takes a new packing.
     if (flags == nullptr || defaults == nullptr || highIndex != t->Head().FieldCount() ||
         t->File(kKindData) != nullptr) {
@@ -28,10 +25,7 @@ int16_t ksSetKDTPackMode(tKsTable handle, const uint8_t* flags, int32_t highInde
 
 int16_t ksGetKDTPackMode(tKsTable handle, std::vector<uint8_t>& flags, void* defaults) {
   flags.clear();
-  return KsApiCall([&]() -> tKsStatus {
-    tTab* t = nullptr;
-    tKsStatus st = amTestTableHandle(TabOf(handle), 0, t);
-    if (st != kKsOk) return st;
+  return WithActiveTable(handle, [&](tTab* t) -> tKsStatus {
     if (t->File(kKindData) == nullptr) return kKsBadOperand;
     const tDataHead& data = t->DataHead();
     if (data.Format != kDataFormatDefaults) return kKsOk;

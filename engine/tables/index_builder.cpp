@@ -145,7 +145,23 @@ class tIndexWriter {
 
 }  // namespace
 
-tIndexBuilder::tIndexBuilder(tTab& table, bool forLoad) : table_(table), forLoad_(forLoad) {}
+Owned<tVArray> NewEntryArray(int32_t itemSize, int64_t count, int32_t arrays, bool& onDisk) {
+  onDisk = false;
+  const int64_t bytes = int64_t{itemSize} * std::max<int64_t>(count, 0);
+  if (static_cast<int64_t>(amMemoLeft()) >= kItemReserve * arrays + bytes && bytes <= INT32_MAX) {
+    try {
+      auto memory = MakeOwned<tMemoryStream>();
+      memory->SetSize(static_cast<int32_t>(bytes));
+      return MakeOwned<tVArray>(memory.release(), true, 0, 0, itemSize);
+    } catch (const EStreamError&) {
+      // Out of memory: a file takes the entries.
+    }
+  }
+  onDisk = true;
+  return tVArray::CreateVA(itemSize, *amIOManager());
+}
+
+tIndexBuilder::tIndexBuilder(tTab& table) : table_(table) {}
 
 void tIndexBuilder::Prepare(int16_t element, bool statistics, int32_t count) {
   statistics_ = statistics;
@@ -172,33 +188,24 @@ void tIndexBuilder::Prepare(int16_t element, bool statistics, int32_t count) {
     tIndexItem& item = items_[i];
     const int32_t size = item.KeyLength + kRecNumLength;
     widest = std::max(widest, static_cast<size_t>(size));
-    const int64_t bytes = int64_t{size} * count;
-    const int64_t reserve = kItemReserve * static_cast<int64_t>(items_.size() - i);
-    if (static_cast<int64_t>(amMemoLeft()) >= reserve + bytes) {
-      try {
-        auto memory = MakeOwned<tMemoryStream>();
-        memory->SetSize(static_cast<int32_t>(bytes));
-        item.Values = MakeOwned<tVArray>(memory.release(), true, 0, 0, size);
-      } catch (const EStreamError&) {
-        // Out of memory: a file takes the entries.
-      }
-    }
-    if (!item.Values) {
-      item.Values = tVArray::CreateVA(size, *amIOManager());
-      item.OnDisk = true;
-      // Every window written becomes a sorted run.
-      item.Values->SetCompare(table_.Detail(item.Element).IndexCompare);
-    }
+    item.Values = NewEntryArray(size, count, static_cast<int32_t>(items_.size() - i), item.OnDisk);
+    // Every window written to a file becomes a sorted run.
+    if (item.OnDisk) item.Values->SetCompare(table_.Detail(item.Element).IndexCompare);
     item.Values->StartScan(kScanWrite, 0);
   }
   scratch_.assign(widest, '\0');
 }
 
+void PutEntry(tVArray& values, const char* record, int32_t offset, int32_t length,
+              std::string& scratch) {
+  std::memcpy(scratch.data(), record + offset, static_cast<size_t>(length));
+  std::memcpy(scratch.data() + length, record, kRecNumLength);
+  values.PutNext(scratch.data());
+}
+
 void tIndexBuilder::WriteItem(const char* record) {
   for (tIndexItem& item : items_) {
-    std::memcpy(scratch_.data(), record + item.Offset, static_cast<size_t>(item.KeyLength));
-    std::memcpy(scratch_.data() + item.KeyLength, record, kRecNumLength);
-    item.Values->PutNext(scratch_.data());
+    PutEntry(*item.Values, record, item.Offset, item.KeyLength, scratch_);
   }
 }
 
@@ -288,14 +295,11 @@ tKsStatus tIndexBuilder::BuildKeyPartition(size_t item, tBitsWriter* dups) {
 
 tKsStatus tIndexBuilder::BuildKeysPartition(tBitsWriter* dups) {
   const bool wasIndexed = (table_.State() & kTabIndexed) != 0;
-  tKsStatus st = kKsOk;
-  if (!forLoad_) {
-    // Every definition is laid out afresh from the record count.
-    table_.ClearStateBits(kTabIndexed);
-    st = table_.CreateIndexDefs();
-    if (st != kKsOk) return st;
-    table_.AssignIndexesDef();
-  }
+  // Every definition is laid out afresh from the record count.
+  table_.ClearStateBits(kTabIndexed);
+  tKsStatus st = table_.CreateIndexDefs();
+  if (st != kKsOk) return st;
+  table_.AssignIndexesDef();
   const int32_t n = table_.AssocHead().Count;
   for (tIndexItem& item : items_) {
     item.Values->FlushBuf();
@@ -309,19 +313,17 @@ tKsStatus tIndexBuilder::BuildKeysPartition(tBitsWriter* dups) {
     }
   }
   if (st != kKsOk) return st;
-  if (!forLoad_) {
-    const int32_t keys = table_.Head().IndexedCount();
-    const auto built = std::count_if(items_.begin(), items_.end(),
-                                     [](const tIndexItem& item) { return item.Key; });
-    if (built == keys) {
-      st = table_.WriteIndexesDef();
-    } else {
-      for (const tIndexItem& item : items_) {
-        if (item.Key && st == kKsOk) st = table_.Index(item.Element)->WriteIndexDef();
-      }
+  const int32_t keys = table_.Head().IndexedCount();
+  const auto built = std::count_if(items_.begin(), items_.end(),
+                                   [](const tIndexItem& item) { return item.Key; });
+  if (built == keys) {
+    st = table_.WriteIndexesDef();
+  } else {
+    for (const tIndexItem& item : items_) {
+      if (item.Key && st == kKsOk) st = table_.Index(item.Element)->WriteIndexDef();
     }
-    if (st == kKsOk && (built == keys || wasIndexed)) st = table_.MarkIndexed();
   }
+  if (st == kKsOk && (built == keys || wasIndexed)) st = table_.MarkIndexed();
   if (statistics_) {
     std::stable_sort(items_.begin(), items_.end(), [](const tIndexItem& a, const tIndexItem& b) {
       return a.BestSaving > b.BestSaving;
@@ -332,7 +334,7 @@ tKsStatus tIndexBuilder::BuildKeysPartition(tBitsWriter* dups) {
 
 tKsStatus BuildTableIndexes(tTab& table, int32_t element, tBitsWriter* dups) {
   try {
-    tIndexBuilder builder(table, false);
+    tIndexBuilder builder(table);
     builder.Prepare(static_cast<int16_t>(std::max(element, 0)), false, table.DataHead().Count);
     const tKsStatus st = builder.IndexesPrepare();
     return st < 0 ? st : builder.BuildKeysPartition(dups);

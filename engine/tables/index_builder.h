@@ -57,24 +57,24 @@ class tIndexBuilder : public TObject {
   KALO_CLASS(tIndexBuilder, TObject)
  public:
   // A builder for `table` (open with its associator for writing; it must
-  // outlive the builder). For a load (`forLoad`) the index definitions are
-  // the caller's: they are neither laid out nor written here.
-  tIndexBuilder(tTab& table, bool forLoad);
+  // outlive the builder).
+  explicit tIndexBuilder(tTab& table);
 
   // Chooses the items: `element` alone when above 0, else every key and,
   // with `statistics`, every field of at most 384 bytes (a prototype record
   // is then kept). Each item's entries go to memory or a temporary file
   // sized for `count` records.
   void Prepare(int16_t element, bool statistics, int32_t count);
-  // Takes the value of every item from `record` (number and body).
+  // Takes the value of every item from `record` (number and body); a load
+  // feeds its records here after IndexesPrepare took the stored ones.
   void WriteItem(const char* record);
   // Reads the permanent part in order and takes every record: 1 on success,
   // -12 when a record does not carry the next number or the part holds
   // another count than its head says, or the record check's status.
   tKsStatus IndexesPrepare();
-  // Builds the index of every key item (items in memory first), writes the
-  // definitions and marks the table indexed when every key got an index
-  // (neither for a load). `dups` (may be nullptr) receives the records that
+  // Builds the index of every key item (items in memory first) over the
+  // associator's record count, lays out and writes the definitions and
+  // marks the table indexed when every key got an index. `dups` (may be nullptr) receives the records that
   // break a unique key. With statistics the items end up ordered by their
   // best saving, greatest first. The first failure.
   tKsStatus BuildKeysPartition(tBitsWriter* dups);
@@ -91,13 +91,22 @@ class tIndexBuilder : public TObject {
   void Walk(tIndexItem& item, tBitsWriter* dups);
 
   tTab& table_;
-  bool forLoad_;
   bool statistics_ = false;
   int32_t count_ = 0;
   std::vector<tIndexItem> items_;
   std::string prototype_;
   std::string scratch_;
 };
+
+// An empty array for `count` entries of `itemSize` bytes: in memory when
+// the memory left keeps 64 KiB for each of the `arrays` arrays still to be
+// made besides the entries, else in a temporary file (`onDisk`).
+Owned<tVArray> NewEntryArray(int32_t itemSize, int64_t count, int32_t arrays, bool& onDisk);
+
+// Appends the entry of `record` (number and body) to `values`: the `length`
+// bytes at `offset`, then the record's number; `scratch` holds an entry.
+void PutEntry(tVArray& values, const char* record, int32_t offset, int32_t length,
+              std::string& scratch);
 
 // Builds the indexes of `table`'s permanent part: every key for `element`
 // of 0 or less, else that element's. `dups` as for BuildKeysPartition.

@@ -290,6 +290,16 @@ class tTab : public TObject {
   // Something was written to the journal files since the last head.
   void NoteJournalWrite() { journalDirty_ = true; }
 
+  // A batch of record writes runs on the table; another batch is refused.
+  bool InBatch() const { return batch_; }
+  void SetBatch(bool value) { batch_ = value; }
+  // The heads of the permanent part and the associator as a load wrote
+  // them (or, after a failed load, as they were before it).
+  void TakeLoadedParts(const tDataHead& data, const tAssocHead& assoc) {
+    data_ = data;
+    assoc_ = assoc;
+  }
+
   void Pin() { ++pin_; }
   void Unpin() { --pin_; }
 
@@ -366,6 +376,7 @@ class tTab : public TObject {
   bool journalDirty_ = false;
   int32_t clusterSize_ = 0;
   int32_t pin_ = 0;
+  bool batch_ = false;
   bool trustRead_ = false;
   tDBFile* files_[5] = {};
   std::vector<std::unique_ptr<tTab*>> handles_;

@@ -177,7 +177,7 @@ TEST_F(IndexBuilderTest, AnExternalSortBuildsWhatTheMemorySortBuilds) {
   const auto records = Numbered(rows);
   Make(records);
   const auto build = [&](bool small) {
-    tIndexBuilder builder(Table(), false);
+    tIndexBuilder builder(Table());
     builder.Prepare(0, false, kCount);
     // The small budget keeps at most the shortest entries in memory.
     const auto onDisk = std::count_if(builder.Items().begin(), builder.Items().end(),
@@ -215,7 +215,7 @@ TEST_F(IndexBuilderTest, StatisticsWeighTheHeaviestRun) {
   const auto records =
       Numbered({{"Jo", 1}, {"Anna", 1}, {"Jo", 2}, {"Jo", 3}, {"Anna", 4}, {"Jo", 1}});
   Make(records);
-  tIndexBuilder builder(Table(), false);
+  tIndexBuilder builder(Table());
   builder.Prepare(0, true, 6);
   ASSERT_EQ(builder.IndexesPrepare(), 1);
   ASSERT_EQ(builder.BuildKeysPartition(nullptr), 0);

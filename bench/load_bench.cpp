@@ -1,0 +1,140 @@
+// A bulk load of 1,000,000 records of 100 bytes with two unique keys: the
+// engine's load into the permanent part with its indexes built once,
+// against SQLite inserting the same rows in one transaction and then
+// creating the two unique indexes. Both write into the same folder.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bench/support/ratio.h"
+#include "engine/ks.h"
+#include "platform/rtl/coding.h"
+
+namespace {
+
+constexpr int32_t kRecords = 1000000;
+// Field lengths: ID 4 (signed 32-bit, unique), CODE 16 (unique), NAME 40,
+// NOTE 40: 100 bytes.
+constexpr size_t kCode = 16;
+constexpr size_t kText = 40;
+
+// A permutation of 0..1000002, so both keys are unique but unsorted.
+int32_t Mixed(int32_t i) { return static_cast<int32_t>((int64_t{i} * 48271) % 1000003); }
+
+std::string Padded(std::string s, size_t length) {
+  s.resize(length, ' ');
+  return s;
+}
+std::string CodeOf(int32_t i) { return Padded("C" + std::to_string(Mixed(i) * 7 + 3), kCode); }
+std::string NameOf(int32_t i) { return Padded("Guest " + std::to_string(i), kText); }
+const std::string kNote = Padded("Registered at the front desk", kText);
+
+ELEMENT Field(const char* name, uint16_t size, uint8_t type, uint8_t flags) {
+  ELEMENT e{};
+  e.Size = size;
+  e.Type = type;
+  e.Flags = flags;
+  std::strncpy(e.Name, name, 10);
+  return e;
+}
+
+std::string Root(const char* what) {
+  return "/tmp/kalo-load-bench-" + std::to_string(getpid()) + "-" + what;
+}
+
+struct Supplier {
+  int32_t next = 0;
+  static int32_t Fill(void* data, char* record) {
+    auto* self = static_cast<Supplier*>(data);
+    if (self->next == kRecords) return 0;
+    const int32_t i = self->next++;
+    EncodeFixed32(record + 3, static_cast<uint32_t>(Mixed(i)));
+    std::memcpy(record + 7, CodeOf(i).data(), kCode);
+    std::memcpy(record + 7 + kCode, NameOf(i).data(), kText);
+    std::memcpy(record + 7 + kCode + kText, kNote.data(), kText);
+    return 1;
+  }
+};
+
+void BM_EngineLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string root = Root("engine");
+    std::filesystem::create_directories(root + "/TRANS");
+    INIT init;
+    init.TempPath = root + "/temp";
+    init.TransPath = root + "/TRANS";
+    init.StationName = "BENCH";
+    tKsContextRef context = nullptr;
+    ksCreate(context);
+    if (ksInit(context, &init) != 0) std::abort();
+    tElementArray elems = {Field("ID", 4, 7, 2), Field("CODE", kCode, 0, 2),
+                           Field("NAME", kText, 0, 0), Field("NOTE", kText, 0, 0)};
+    tKsTable h = nullptr;
+    if (ksTableCreate(root + "/GUESTS", elems, "", "", "", 0, h) != 0 || ksTableClose(h) != 0) {
+      std::abort();
+    }
+    Supplier supplier;
+    const tAddFunc method = tAddFunc::FromFunctionPointer(&Supplier::Fill, &supplier);
+    state.ResumeTiming();
+    if (ksLoadRecords(root + "/GUESTS", "", "", kBatchRefuseDuplicates | kLoadBuildIndexes, method,
+                      kRecords) != 0) {
+      std::abort();
+    }
+    state.PauseTiming();
+    ksShut(context);
+    std::filesystem::remove_all(root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+void BM_SqliteLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string root = Root("sqlite");
+    std::filesystem::create_directories(root);
+    sqlite3* db = nullptr;
+    if (sqlite3_open((root + "/guests.db").c_str(), &db) != SQLITE_OK) std::abort();
+    Exec(db, "CREATE TABLE guests (id INTEGER, code TEXT, name TEXT, note TEXT)");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO guests VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+    state.ResumeTiming();
+    Exec(db, "BEGIN");
+    for (int32_t i = 0; i < kRecords; ++i) {
+      const std::string code = CodeOf(i);
+      const std::string name = NameOf(i);
+      sqlite3_bind_int(insert, 1, Mixed(i));
+      sqlite3_bind_text(insert, 2, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 4, kNote.data(), static_cast<int>(kNote.size()), SQLITE_STATIC);
+      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert);
+    }
+    Exec(db, "COMMIT");
+    Exec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
+    Exec(db, "CREATE UNIQUE INDEX guests_code ON guests (code)");
+    state.PauseTiming();
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    std::filesystem::remove_all(root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(BM_EngineLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+KALO_RATIO("engine_load_vs_sqlite", "BM_EngineLoad/iterations:1", "BM_SqliteLoad/iterations:1");
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The shared parts of the batch operations on records.
+#include "engine/api/batch_parts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/context.h"
+#include "engine/base/field_keys.h"
+#include "engine/base/ks_context.h"
+#include "engine/base/ks_types.h"
+#include "engine/io/am_files.h"
+#include "engine/io/db_file_stream.h"
+#include "engine/results/req_result.h"
+#include "engine/tables/rec_packer.h"
+#include "engine/tables/table_status.h"
+#include "engine/results/photo_results.h"
+#include "engine/tables/index_builder.h"
+#include "engine/tables/journal.h"
+#include "engine/tables/table_manager.h"
+
+tBatchUniques::tBatchUniques(tTab& t, int32_t count) : t_(t) {
+  const std::vector<tHeadElement>& elements = t.Head().Elements;
+  size_t widest = 0;
+  for (size_t e = 0; e < elements.size(); ++e) {
+    if (elements[e].IndexMode != kIndexUnique) continue;
+    const tDetail& d = t.Detail(static_cast<int32_t>(e + 1));
+    tKey key;
+    key.Element = static_cast<int16_t>(e + 1);
+    key.Offset = d.Offset;
+    key.Length = d.KeyLength;
+    const tHeadElement& h = elements[e];
+    if (h.Kind == kElemField && (h.Flags & kFieldFlagA) != 0) {
+      key.Null.assign(static_cast<size_t>(d.KeyLength), '\0');
+      amNullField(h.FieldType, 1, static_cast<uint32_t>(d.KeyLength), t.NullChar(h.FieldType),
+                  key.Null.data());
+    }
+    keys_.push_back(std::move(key));
+    widest = std::max(widest, static_cast<size_t>(d.KeyLength + kRecNumLength));
+  }
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    tKey& key = keys_[i];
+    bool onDisk = false;
+    key.Values = NewEntryArray(key.Length + kRecNumLength, count,
+                               static_cast<int32_t>(keys_.size() - i), onDisk);
+    key.Values->StartScan(kScanWrite, 0);
+  }
+  scratch_.assign(widest, '\0');
+}
+
+void tBatchUniques::Take(const char* record) {
+  for (tKey& key : keys_) PutEntry(*key.Values, record, key.Offset, key.Length, scratch_);
+}
+
+std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef& photo,
+                                               const std::function<bool(int32_t)>& outside,
+                                               const std::vector<bool>* keys) {
+  std::vector<int32_t> out;
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    if (keys != nullptr && !(*keys)[k]) continue;
+    tKey& key = keys_[k];
+    const tDetail& d = t_.Detail(key.Element);
+    tVArray& values = *key.Values;
+    values.FlushBuf();
+    values.SetCompare(d.IndexCompare);
+    values.Sort();
+    std::string previous;
+    values.StartScan(kScanRead, 0);
+    for (void* p = values.GetNext(); p != nullptr; p = values.GetNext()) {
+      const auto* value = static_cast<const char*>(p);
+      const bool isNull = !key.Null.empty() && d.KeyCompare(value, key.Null.data()) == 0;
+      const bool again = !previous.empty() && d.KeyCompare(previous.data(), value) == 0;
+      previous.assign(value, static_cast<size_t>(key.Length));
+      if (isNull) continue;
+      if (again) {
+        out.push_back(RecNumToPos(value + key.Length));
+        continue;
+      }
+      const int32_t stored = RecordByUniq(table, photo, key.Element, value, nullptr);
+      if (stored != 0 && outside(stored)) {
+        out.push_back(RecNumToPos(value + key.Length));
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+tKsStatus ReadVersion(tTab& t, int32_t handle, std::string& record) {
+  const int32_t length = t.RecordLength();
+  const int32_t at = handle & ~kJournalHandle;
+  std::string stored;
+  tKsStatus st = kKsOk;
+  Owned<tRecUnPacker> own;
+  tRecUnPacker* packer = nullptr;
+  if ((handle & kJournalHandle) != 0) {
+    stored.assign(static_cast<size_t>(length), '\0');
+    st = amReadFile(t.File(kKindRecords), static_cast<int32_t>(ImageOffset(at, length)),
+                    stored.data(), length);
+    packer = &t.JournalPacker();
+  } else {
+    uint32_t start = 0, end = 0;
+    st = ReadRecordExtent(t.File(kKindAssoc), t.AssocHead(), at, start, end);
+    if (st == kKsOk) {
+      stored.assign(end - start, '\0');
+      tDBFileStream area(t.File(kKindData), false, t.DataHead().AreaStart, &t.DataKey());
+      area.Seek(static_cast<int32_t>(start), 0);
+      area.Read(stored.data(), static_cast<int32_t>(stored.size()));
+    }
+    own = t.CreateRecUnPacker(false);
+    packer = own.get();
+  }
+  if (st != kKsOk) return st;
+  record.assign(static_cast<size_t>(length), '\0');
+  return packer->UnPack(stored.data(), stored.data() + stored.size(), record.data()) == 0
+             ? ((handle & kJournalHandle) != 0 ? kKsJournalDamaged : kKsDataDamaged)
+             : kKsOk;
+}
+
+tKsStatus BatchUserBreak(const tTab& t) {
+  if (tKsContext* c = KsThreadContext()) c->ErrorInfo().SetUserBreak(t.FullTabName());
+  return kKsIOError;
+}
+
+tKsStatus WriteProblemRecords(tTab& t, const std::vector<std::string>& records) {
+  tTabHandle problem = nullptr;
+  tKsStatus st = amCreateProblemTable(&t, problem);
+  if (st != kKsOk) return st;
+  {
+    tJournalUpdate update(*problem);
+    st = update.Status();
+    std::string record;
+    for (size_t i = 0; st == kKsOk && i < records.size(); ++i) {
+      record = records[i];
+      st = amWriteChange(*problem, record.data(), tChangeKind::kAdd, nullptr);
+    }
+    if (st == kKsOk) st = update.Commit();
+  }
+  if (st != kKsOk) amDropFiles(*problem, true);
+  const tKsStatus closed = amTableClose(problem);
+  return st != kKsOk ? st : closed;
+}

@@ -1,0 +1,365 @@
+// Batches of records: the add with its duplicate rules and problem table,
+// the load into the permanent part with its indexes and its restore on
+// failure, and the modify of a result's records.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/api/api_call.h"
+#include "engine/api/batch_parts.h"
+#include "engine/api/ks_modify.h"
+#include "engine/results/photo_results.h"
+#include "lib/streams/stream.h"
+#include "engine/base/ks_context.h"
+#include "engine/tables/file_arrays.h"
+#include "engine/tables/rec_packer.h"
+#include "engine/tables/table_status.h"
+#include "tests/engine/api/api_fixture.h"
+#include "tests/engine/tables/journal_fixture.h"
+#include "tests/support/file_bytes.h"
+
+namespace {
+
+using tRecordFn = std::function<int32_t(char*)>;
+
+tAddFunc Method(tRecordFn& fn) {
+  return tAddFunc::FromFunctionPointer(
+      [](void* data, char* record) -> int32_t { return (*static_cast<tRecordFn*>(data))(record); },
+      &fn);
+}
+
+// A record body of GuestElements: NAME, SUM, CITY (ID and number as given).
+void Fill(char* record, const std::string& name, int32_t sum, const std::string& city = "") {
+  const std::string body = name + std::string(20 - name.size(), ' ') +
+                           U32(static_cast<uint32_t>(sum)) + city +
+                           std::string(12 - city.size(), ' ') + std::string(30, ' ');
+  std::memcpy(record + 7, body.data(), body.size());
+}
+std::string NameOf(const std::string& record) {
+  std::string name = record.substr(7, 20);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
+// A method that supplies `names` (sum = position) and then ends.
+struct Supplier {
+  explicit Supplier(std::vector<std::string> names) : names_(std::move(names)) {}
+  tRecordFn fn = [this](char* record) -> int32_t {
+    if (next_ >= names_.size()) return 0;
+    ++calls;
+    Fill(record, names_[next_], static_cast<int32_t>(next_));
+    ++next_;
+    return 1;
+  };
+  tAddFunc method() { return Method(fn); }
+  int calls = 0;
+
+ private:
+  std::vector<std::string> names_;
+  size_t next_ = 0;
+};
+
+class BatchTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    ASSERT_EQ(Create("G", 0, h_), 0);
+  }
+  void TearDown() override {
+    if (h_ != nullptr) EXPECT_EQ(ksTableClose(h_), 0);
+  }
+  tTab& Table() { return **TabOf(h_); }
+  // The names of the live records of the journal of `path` (a table of
+  // G's fields) by number.
+  std::map<int32_t, std::string> Names(const std::string& path) {
+    std::map<int32_t, std::string> out;
+    for (const auto& [n, r] : CommittedRecords(path, PackSpecOf(Table()))) out[n] = NameOf(r);
+    return out;
+  }
+  STATT State() {
+    STATT s;
+    EXPECT_EQ(ksTableState(h_, s), 0);
+    return s;
+  }
+
+  tKsTable h_ = nullptr;
+};
+
+}  // namespace
+
+// One stored "Eve", then a batch of Ann, Eve, Bob, Ann under each rule.
+TEST_F(BatchTest, DuplicateRulesAndTheProblemTable) {
+  Supplier eve({"Eve"});
+  ASSERT_EQ(ksAddRecords(h_, 0, eve.method(), kBatchRefuseDuplicates), 0);
+  const STATT before = State();
+
+  Supplier refused({"Ann", "Eve", "Bob", "Ann"});
+  EXPECT_EQ(ksAddRecords(h_, 0, refused.method(), kBatchRefuseDuplicates), kKsDuplicateKey);
+  const STATT after = State();
+  EXPECT_EQ(after.AddCount, before.AddCount);
+  EXPECT_EQ(after.SurrogateCounter, before.SurrogateCounter);
+
+  Supplier dropped({"Ann", "Eve", "Bob", "Ann"});
+  ASSERT_EQ(ksAddRecords(h_, 0, dropped.method(), kBatchDropDuplicates | kBatchToProblemTable),
+            2);
+  const STATT s = State();
+  EXPECT_EQ(s.AddCount, 5);
+  EXPECT_EQ(s.DelCount, 2);
+  // The stored Eve and the first Ann stay.
+  EXPECT_EQ(Names(Path("G")), (std::map<int32_t, std::string>{{1, "Eve"}, {2, "Ann"}, {4, "Bob"}}));
+  std::string temp;
+  ksTempPath(temp);
+  const auto problem = Names(temp + "PROBLEM");
+  EXPECT_EQ(problem, (std::map<int32_t, std::string>{{1, "Eve"}, {2, "Ann"}}));
+
+  Supplier unchecked({"Ann", "Ann"});
+  EXPECT_EQ(ksAddRecords(h_, 0, unchecked.method(), kBatchNoUniqueCheck), 0);
+  EXPECT_EQ(State().AddCount, 7);
+}
+
+TEST_F(BatchTest, CountsSurrogatesBreaksAndNesting) {
+  Supplier three({"A", "B", "C"});
+  ASSERT_EQ(ksAddRecords(h_, 2, three.method(), 0), 0);
+  EXPECT_EQ(three.calls, 2);
+  // The new records see their numbers and surrogate values before the
+  // method fills them, as a single add gives them.
+  std::vector<std::pair<int32_t, uint32_t>> seen;
+  tRecordFn watch = [&](char* record) -> int32_t {
+    if (seen.size() == 2) return 0;
+    seen.emplace_back(RecNumToPos(record), DecodeFixed32(record + 3));
+    Fill(record, "W" + std::to_string(seen.size()), 0);
+    return 1;
+  };
+  const STATT before = State();
+  ASSERT_EQ(ksAddRecords(h_, 0, Method(watch), 0), 0);
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, uint32_t>>{
+                      {3, static_cast<uint32_t>(before.SurrogateCounter)},
+                      {4, static_cast<uint32_t>(before.SurrogateCounter + 1)}}));
+  EXPECT_EQ(State().SurrogateCounter, before.SurrogateCounter + 2);
+
+  // A break ends the batch with -1 and nothing added.
+  int n = 0;
+  tRecordFn breaking = [&](char* record) -> int32_t {
+    Fill(record, "X" + std::to_string(n), 0);
+    return ++n < 3 ? 1 : -1;
+  };
+  EXPECT_EQ(ksAddRecords(h_, 0, Method(breaking), 0), kKsIOError);
+  tErrorInfo info;
+  ksExtError(info);
+  EXPECT_EQ(info.ErrorClass, kErrorClassUserBreak);
+  EXPECT_EQ(State().AddCount, 4);
+
+  // A batch from inside a batch's method is refused; the outer one goes on.
+  int32_t inner = 1;
+  Supplier one({"Z"});
+  tRecordFn nesting = [&](char* record) -> int32_t {
+    if (inner != 1) return 0;
+    inner = ksAddRecords(h_, 0, one.method(), 0);
+    Fill(record, "Y", 0);
+    return 1;
+  };
+  EXPECT_EQ(ksAddRecords(h_, 0, Method(nesting), 0), 0);
+  EXPECT_EQ(inner, kKsForbidden);
+  EXPECT_EQ(State().AddCount, 5);
+  EXPECT_EQ(ksAddRecords(h_, 0, tAddFunc(), 0), kKsBadOperand);
+}
+
+namespace {
+
+constexpr int32_t kLoadMode = 0x1000;
+
+class LoadTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    tKsTable h = nullptr;
+    ASSERT_EQ(Create("L", 0, h), 0);
+    ASSERT_EQ(ksTableClose(h), 0);
+  }
+  int32_t Load(const std::vector<std::string>& names, int32_t flags) {
+    Supplier s(names);
+    return ksLoadRecords(Path("L"), "RK", "WK", flags, s.method(), 0);
+  }
+  // The names of the permanent part in record order, read through an open
+  // of the table that checks its files and indexes.
+  std::vector<std::string> Stored() {
+    std::vector<std::string> out;
+    tKsTable h = nullptr;
+    EXPECT_EQ(ksTableOpen(Path("L"), "RK", "WK", 0, h), 0);
+    if (h == nullptr) return out;
+    tTab& t = **TabOf(h);
+    for (int16_t e = 1; e <= 7; ++e) {
+      if (t.Index(e) != nullptr) EXPECT_NO_THROW(t.Index(e)->CheckCRC()) << e;
+    }
+    Owned<tPVArray> records = BuildKdtAr(t);
+    records->StartScan(kScanRead, 0);
+    for (void* r = records->Cur(); r != nullptr; r = records->GetNext()) {
+      out.push_back(NameOf(std::string(static_cast<char*>(r), 27)));
+    }
+    records.reset();
+    EXPECT_EQ(ksTableClose(h), 0);
+    return out;
+  }
+  std::string Files() const {
+    return testsupport::ReadFile(Path("L.KDT")) + "|" + testsupport::ReadFile(Path("L.KAS"));
+  }
+};
+
+}  // namespace
+
+TEST_F(LoadTest, LoadsAppendBuildIndexesAndDropDuplicates) {
+  ASSERT_EQ(Load({"Kim", "Ann", "Lee"}, kLoadBuildIndexes), 0);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann", "Lee"}));
+  // A second load appends; the second Ann and the batch's Kim are dropped,
+  // the stored Kim stays.
+  ASSERT_EQ(Load({"Bob", "Ann", "Kim", "Zoe"}, kBatchDropDuplicates | kBatchToProblemTable), 2);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann", "Lee", "Bob", "Ann", "Kim", "Zoe"}));
+  tKsTable h = nullptr;
+  ASSERT_EQ(ksTableOpen(Path("L"), "RK", "WK", 1, h), 0);
+  STATT s;
+  ASSERT_EQ(ksTableState(h, s), 0);
+  EXPECT_EQ(s.PermCount, 7);
+  EXPECT_EQ(s.DelCount, 2);
+  // The journal holds the deletions now: no load until it is empty.
+  Supplier more({"Max"});
+  EXPECT_EQ(ksLoadRecords(h, 0, more.method(), 0), kKsForbidden);  // a shared open
+  ASSERT_EQ(ksTableClose(h), 0);
+  const std::string before = Files();
+  EXPECT_EQ(Load({"Max"}, kLoadBuildIndexes), kKsJournalNotEmpty);
+  EXPECT_EQ(Files(), before);
+  std::string temp;
+  ksTempPath(temp);
+  tTabHandle p = nullptr;
+  ASSERT_EQ(amTableOpen(temp + "PROBLEM", "RK", "WK", p, kOpenShared | kOpenNoWrite), 0);
+  const tPackSpec spec = PackSpecOf(**p);
+  ASSERT_EQ(amTableClose(p), 0);
+  std::vector<std::string> problem;
+  for (const auto& [n, r] : CommittedRecords(temp + "PROBLEM", spec)) problem.push_back(NameOf(r));
+  EXPECT_EQ(problem, (std::vector<std::string>{"Ann", "Kim"}));
+}
+
+// A failed load, whatever stops it, leaves the files as they were.
+TEST_F(LoadTest, AFailedLoadPutsTheFilesBack) {
+  ASSERT_EQ(Load({"Kim", "Ann"}, kLoadBuildIndexes), 0);
+  const std::string before = Files();
+  EXPECT_EQ(Load({"Bob", "Kim"}, kBatchRefuseDuplicates), kKsDuplicateKey);
+  EXPECT_EQ(Files(), before);
+  int n = 0;
+  tRecordFn breaking = [&](char* record) -> int32_t {
+    Fill(record, "X" + std::to_string(n), 0);
+    return ++n < 500 ? 1 : -1;
+  };
+  EXPECT_EQ(ksLoadRecords(Path("L"), "RK", "WK", kLoadBuildIndexes, Method(breaking), 0),
+            kKsIOError);
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann"}));
+  // A table without a permanent part is left without one.
+  tKsTable h = nullptr;
+  ASSERT_EQ(Create("E", 0, h), 0);
+  ASSERT_EQ(ksTableClose(h), 0);
+  Supplier twins({"Twin", "Twin"});
+  EXPECT_EQ(ksLoadRecords(Path("E"), "RK", "WK", 0, twins.method(), 0), kKsDuplicateKey);
+  EXPECT_FALSE(std::filesystem::exists(Path("E.KDT")));
+  EXPECT_FALSE(std::filesystem::exists(Path("E.KAS")));
+  ASSERT_EQ(ksTableOpen(Path("E"), "RK", "WK", kLoadMode, h), 0);
+  Supplier one({"One"});
+  EXPECT_EQ(ksLoadRecords(h, 0, one.method(), kLoadBuildIndexes), 0);
+  ASSERT_EQ(ksTableClose(h), 0);
+}
+
+namespace {
+
+// A method that renames records: name -> new name; others unchanged.
+struct Renamer {
+  std::map<std::string, std::string> renames;
+  int calls = 0;
+  tRecordFn fn = [this](char* record) -> int32_t {
+    ++calls;
+    const auto it = renames.find(NameOf(std::string(record, 27)));
+    if (it == renames.end()) return 0;
+    const std::string name = it->second + std::string(20 - it->second.size(), ' ');
+    std::memcpy(record + 7, name.data(), 20);
+    return 1;
+  };
+  tModifyFunc method() { return Method(fn); }
+};
+
+}  // namespace
+
+TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
+  Supplier guests({"Ann", "Bob", "Cat"});
+  ASSERT_EQ(ksAddRecords(h_, 0, guests.method(), 0), 0);
+  Owned<tReqResult> all = LiveRecordSet(TabOf(h_), nullptr);
+
+  Renamer none;
+  ASSERT_EQ(ksModifyRecords(all.get(), none.method(), 0), 0);
+  EXPECT_EQ(none.calls, 3);
+  EXPECT_EQ(State().ModCount, 0);
+
+  // Two records given one value, and a value a record outside the result
+  // holds, change nothing.
+  Renamer twins{{{"Ann", "Max"}, {"Bob", "Max"}}};
+  EXPECT_EQ(ksModifyRecords(all.get(), twins.method(), 0), kKsDuplicateKey);
+  // The live records without record 3.
+  const auto withoutThird = [this] {
+    Owned<tReqResult> r = LiveRecordSet(TabOf(h_), nullptr);
+    char bits = 0;
+    r->Contents()->Seek(0, 0);
+    r->Contents()->Read(&bits, 1);
+    bits = static_cast<char>(bits & ~(1 << 3));
+    r->Contents()->Seek(0, 0);
+    r->Contents()->Write(&bits, 1);
+    r->SetRecCount(r->RecCount() - 1);
+    return r;
+  };
+  Owned<tReqResult> two = withoutThird();
+  Renamer taken{{{"Ann", "Cat"}}};
+  EXPECT_EQ(ksModifyRecords(two.get(), taken.method(), 0), kKsDuplicateKey);
+  EXPECT_EQ(taken.calls, 2);
+  EXPECT_EQ(State().ModCount, 0);
+  EXPECT_EQ(Names(Path("G")),
+            (std::map<int32_t, std::string>{{1, "Ann"}, {2, "Bob"}, {3, "Cat"}}));
+
+  // A value that moves from one record of the result to another is free.
+  Renamer rotate{{{"Ann", "Bob"}, {"Bob", "Eve"}}};
+  ASSERT_EQ(ksModifyRecords(all.get(), rotate.method(), 0), 0);
+  EXPECT_EQ(State().ModCount, 2);
+  EXPECT_EQ(Names(Path("G")),
+            (std::map<int32_t, std::string>{{1, "Bob"}, {2, "Eve"}, {3, "Cat"}}));
+  // Without the check a taken value goes through.
+  Owned<tReqResult> now = withoutThird();
+  Renamer unchecked{{{"Bob", "Cat"}}};
+  ASSERT_EQ(ksModifyRecords(now.get(), unchecked.method(), kBatchNoUniqueCheck), 0);
+  EXPECT_EQ(State().ModCount, 3);
+
+  // A result older than the journal.
+  Supplier more({"New"});
+  ASSERT_EQ(ksAddRecords(h_, 0, more.method(), kBatchNoUniqueCheck), 0);
+  EXPECT_EQ(ksModifyRecords(now.get(), none.method(), 0), kKsOperandOutdated);
+  EXPECT_EQ(ksModifyRecords(nullptr, none.method(), 0), kKsBadOperand);
+  EXPECT_EQ(ksModifyRecords(now.get(), tModifyFunc(), 0), kKsBadOperand);
+}
+
+// A permanent part packed against a defaults record is written and read in
+// that packing.
+TEST_F(LoadTest, ALoadWritesThePackingChosenBeforeIt) {
+  tKsTable h = nullptr;
+  ASSERT_EQ(ksTableOpen(Path("L"), "RK", "WK", kLoadMode, h), 0);
+  tTableInfo info;
+  ASSERT_EQ(ksTableInfo(h, info), 0);
+  std::string defaults(static_cast<size_t>(info.RecordLength + 3), '\0');
+  Fill(defaults.data(), "", 0, "Moscow");
+  std::vector<uint8_t> flags = {0, 0, 0, 0, 1, 1};  // CITY and NOTE
+  ASSERT_EQ(ksSetKDTPackMode(h, flags.data(), 5, defaults.data()), 0);
+  Supplier s({"Kim", "Ann"});
+  ASSERT_EQ(ksLoadRecords(h, 0, s.method(), kLoadBuildIndexes), 0);
+  std::vector<uint8_t> got;
+  std::string back(defaults.size(), 'x');
+  ASSERT_EQ(ksGetKDTPackMode(h, got, back.data()), 0);
+  EXPECT_EQ(got, flags);
+  EXPECT_EQ(back, defaults);
+  ASSERT_EQ(ksTableClose(h), 0);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann"}));
+}
