@@ -1,6 +1,8 @@
 #include "engine/results/sort_results.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/api/api_call.h"
 #include "engine/base/exceptions.h"
@@ -8,11 +10,20 @@
 #include "engine/io/context_io.h"
 #include "engine/io/io_manager.h"
 #include "engine/results/compare_chain.h"
+#include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
 #include "engine/results/req_result.h"
+#include "engine/tables/table_files.h"
 #include "engine/varray/varray.h"
+#include "platform/rtl/coding.h"
 
 namespace {
+
+// A set of more than this many records, and more than a tenth of its
+// table, sorted by one key, is walked in the key's index order instead of
+// being sorted.
+constexpr int32_t kIndexSortRecords = 300;
+constexpr int32_t kIndexSortShare = 10;
 
 struct tSortCol {
   tColNum Col;  // the field made positive
@@ -78,6 +89,68 @@ Owned<tReqResult> SortedShape(tReqResult& src) {
   return out;
 }
 
+tDataIOManager& IOManager() {
+  tDataIOManager* manager = amIOManager();
+  if (manager == nullptr) throw EKSCException(kKsNotInitialized);
+  return *manager;
+}
+
+// The key of the one sort column when the set is sorted in its index's
+// order, else nullptr.
+const tDetail* IndexKey(tReqResult& src, const std::vector<tSortCol>& cols, bool user) {
+  if (src.Kind() != kResRecordSet || user || cols.size() != 1) return nullptr;
+  const int16_t field = ColField(cols[0].Col);
+  const tTab& t = **src.MainTable();
+  if (ColTable(cols[0].Col) != 0 || field <= 0 ||
+      field > static_cast<int16_t>(t.Head().Elements.size())) {
+    return nullptr;
+  }
+  const tDetail& key = t.Detail(field);
+  if (t.Head().Elements[static_cast<size_t>(field - 1)].IndexMode == kIndexNone ||
+      key.Kind == kDetailGroup) {
+    return nullptr;
+  }
+  const int64_t count = src.RecCount();
+  if (count <= kIndexSortRecords || count * kIndexSortShare <= src.PhotoTotal()) return nullptr;
+  // An open associator without usable indexes leaves only the general path.
+  if (t.File(kKindAssoc) != nullptr && (t.State() & kTabIndexed) == 0) return nullptr;
+  return &key;
+}
+
+// The index path: the set's records in the key's order through the
+// filtered-record stream (index entries merged with the journal's images);
+// records of equal keys come in handle order, as the general path gives
+// them.
+void SortByIndex(tReqResult& src, const tDetail& key, bool ascending, tReqResult& out) {
+  tFilterRecDS records(src);
+  records.AddKey(key, (ascending ? kFrAscending : kFrDescending) | kFrOutKey | kFrOutHandle);
+  records.SetFlags(kFrSeparate);
+  records.LabelSeek(nullptr);
+  const tFrKeyPart& part = records.Key(0);
+  Owned<tVArray> handles = tVArray::CreateVA(0, kHandleSize, IOManager());
+  handles->StartScan(kScanWrite, 0);
+  std::vector<uint32_t> run;
+  std::string runKey;
+  auto flush = [&] {
+    std::sort(run.begin(), run.end());
+    char bytes[kHandleSize];
+    for (const uint32_t h : run) {
+      EncodeFixed32(bytes, h);
+      handles->PutNext(bytes);
+    }
+    run.clear();
+  };
+  for (records.StartScan(); records.Cur() != nullptr; records.GetNext()) {
+    const auto* row = static_cast<const char*>(records.Cur());
+    const char* value = row + part.KeyAt;
+    if (!run.empty() && key.KeyCompare(value, runKey.data()) != 0) flush();
+    runKey.assign(value, static_cast<size_t>(key.KeyLength));
+    run.push_back(DecodeFixed32(row + part.HandleAt));
+  }
+  flush();
+  ArrayToResult(*handles, out);
+}
+
 // The general path: every row read with its sort columns, sorted by the
 // chain, and the address part of each row kept in order.
 void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMethod& user,
@@ -107,9 +180,7 @@ void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMeth
   Owned<tVArray> rows = ReadRowsToArray(*reader, chain.Method());
   rows->Sort();
   rows->SetCompare(tCmpMethod());
-  tDataIOManager* manager = amIOManager();
-  if (manager == nullptr) throw EKSCException(kKsNotInitialized);
-  Owned<tVArray> addresses = tVArray::CreateVA(rows->Count(), addrLen, *manager);
+  Owned<tVArray> addresses = tVArray::CreateVA(rows->Count(), addrLen, IOManager());
   addresses->StartScan(kScanWrite, 0);
   rows->StartScan(kScanRead, 0);
   while (const void* row = rows->GetNext()) addresses->PutNext(row);
@@ -133,7 +204,11 @@ tKsStatus ksSortResultsByUser(tReqResult*& out, tReqResult* result, const tColNu
     if (result == nullptr) return kKsBadOperand;
     const std::vector<tSortCol> effective = EffectiveColumns(*result, cols, high);
     Owned<tReqResult> sorted = SortedShape(*result);
-    SortRows(*result, effective, compare, *sorted);
+    if (const tDetail* key = IndexKey(*result, effective, static_cast<bool>(compare))) {
+      SortByIndex(*result, *key, effective[0].Ascending, *sorted);
+    } else {
+      SortRows(*result, effective, compare, *sorted);
+    }
     out = sorted.release();
     return kKsOk;
   });

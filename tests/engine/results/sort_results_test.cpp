@@ -89,6 +89,41 @@ TEST_F(SortResultsTest, SetsOf300And301MatchTheReferenceSort) {
   }
 }
 
+// A set of more than 300 records that is more than a tenth of its table,
+// sorted by one key, comes in the index's order; a set of 300 is sorted
+// from the records. The index here is built from other values than the
+// records hold (SUM i in the index, -i in the records), so the order tells
+// the paths apart.
+TEST_F(SortResultsTest, IndexOrderFrom301Records) {
+  std::vector<std::string> indexed;
+  std::vector<std::string> stored;
+  for (int32_t i = 1; i <= 1000; ++i) {
+    indexed.push_back(Bytes({"N", i, i, i}, i));
+    stored.push_back(Bytes({"N", -i, i, i}, i));
+  }
+  std::vector<uint32_t> offsets;
+  ASSERT_EQ(PutPermanentPart(Path("T"), t_, stored, IndexBlocks(t_, indexed, {kSum}), offsets), 0);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+  auto upTo = [](int32_t n, bool ascending) {
+    std::vector<int32_t> v;
+    for (int32_t i = 1; i <= n; ++i) v.push_back(i);
+    if (!ascending) std::reverse(v.begin(), v.end());
+    return v;
+  };
+  for (const int32_t size : {300, 301}) {
+    Owned<tReqResult> set = SetOf(upTo(size, true));
+    for (const bool ascending : {true, false}) {
+      SCOPED_TRACE(testing::Message() << size << (ascending ? " ascending" : " descending"));
+      const tColNum col = ColNum(static_cast<int16_t>(ascending ? kSum : -kSum), 0);
+      tReqResult* sorted = nullptr;
+      ASSERT_EQ(ksSortResults(sorted, set.get(), &col, 0), 0);
+      // By the index's values for 301, by the records' for 300.
+      EXPECT_EQ(Numbers(*sorted), upTo(size, ascending == (size == 301)));
+      ksClearResults(sorted);
+    }
+  }
+}
+
 // Rows of two tables become ordered rows (reported as kind 5); a caller's
 // compare decides alone, with the record handles breaking ties.
 TEST_F(SortResultsTest, RowsOfTwoTablesAndCallersCompare) {

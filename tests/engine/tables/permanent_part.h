@@ -71,11 +71,10 @@ inline tKsStatus PutPermanentPart(const std::string& path, tTabHandle& h,
   return st;
 }
 
-// The same with indexes of `elements` built from the records (data
-// password "DK").
-inline tKsStatus PutIndexedPermanentPart(const std::string& path, tTabHandle& h,
-                                         const std::vector<std::string>& records,
-                                         const std::vector<int16_t>& elements) {
+// The index blocks of `elements` of table `h` built from `records` (data
+// password "DK"), one slot per element.
+inline std::vector<std::string> IndexBlocks(tTabHandle h, const std::vector<std::string>& records,
+                                            const std::vector<int16_t>& elements) {
   const auto elemCount = static_cast<uint16_t>((*h)->Head().Elements.size());
   std::vector<std::string> blocks(elemCount);
   for (const int16_t element : elements) {
@@ -95,6 +94,13 @@ inline tKsStatus PutIndexedPermanentPart(const std::string& path, tTabHandle& h,
     blocks[static_cast<size_t>(element - 1)] =
         IndexBlock(entries, len, PageByteOf("DK", element));
   }
+  return blocks;
+}
+
+// PutPermanentPart with indexes of `elements` built from the records.
+inline tKsStatus PutIndexedPermanentPart(const std::string& path, tTabHandle& h,
+                                         const std::vector<std::string>& records,
+                                         const std::vector<int16_t>& elements) {
   std::vector<uint32_t> offsets;
-  return PutPermanentPart(path, h, records, blocks, offsets);
+  return PutPermanentPart(path, h, records, IndexBlocks(h, records, elements), offsets);
 }
