@@ -76,7 +76,7 @@ Owned<tVArray> MergeRows(tReqResult& a, tReqResult& b, int32_t op) {
     right->StartScan(kScanRead, 0);
     y = right->GetNext();
   }
-  const bool keepLeft = op != kLogicAnd;       // rows of a alone
+  const bool keepLeft = op != kLogicAnd;                     // rows of a alone
   const bool keepRight = op == kLogicOr || op == kLogicXor;  // rows of b alone
   const bool keepBoth = op == kLogicAnd || op == kLogicOr;   // rows of both
   while (x != nullptr || y != nullptr) {
@@ -164,8 +164,8 @@ tKsStatus ksLogicSyncResults(tReqResult*& out, tReqResult* a, tReqResult* b, int
   tReqResult* newer = la < lb ? b : a;
   tReqResult* synced = nullptr;
   tKsStatus st = ksSyncResults(synced, newer, older);
-  if (st == kKsOk) st = older == a ? ksLogicResults(out, synced, b, op)
-                                   : ksLogicResults(out, a, synced, op);
+  if (st == kKsOk)
+    st = older == a ? ksLogicResults(out, synced, b, op) : ksLogicResults(out, a, synced, op);
   FreeObject(synced);
   return st;
 }

@@ -13,6 +13,7 @@
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
 #include "engine/results/req_result.h"
+#include "engine/results/sort_keys.h"
 #include "engine/tables/table_files.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
@@ -151,6 +152,61 @@ void SortByIndex(tReqResult& src, const tDetail& key, bool ascending, tReqResult
   ArrayToResult(*handles, out);
 }
 
+// Sorts `rows` by `compare` in one pass (the runs of a sort as they are
+// written would be sorted again).
+void SortArray(tVArray& rows, const tCmpMethod& compare) {
+  rows.SetCompare(compare);
+  rows.Sort();
+  rows.SetCompare(tCmpMethod());
+}
+
+// The one-table rows of `reader` (record handle, then the sort columns) as
+// byte forms (the columns, then the handle big-endian) when every column has
+// one, sorted with one byte compare; the handles in order into `out`. False
+// when a column has no byte form.
+bool SortByteForms(tReqResult& src, tRReader& reader, const std::vector<tSortCol>& cols,
+                   tReqResult& out) {
+  const std::vector<tResCol>& rc = reader.Columns();
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (!HasKeyBytes(rc[i + 1].Type, rc[i + 1].Length, ColumnCompare(src, rc[i + 1]))) {
+      return false;
+    }
+  }
+  const int32_t len = reader.RowLength();
+  Owned<tVArray> forms = tVArray::CreateVA(0, len, IOManager());
+  forms->StartScan(kScanWrite, 0);
+  const int32_t batch = std::max(1, 65536 / len);
+  std::vector<char> buf(static_cast<size_t>(batch) * static_cast<size_t>(len));
+  std::vector<char> form(static_cast<size_t>(len));
+  while (const int32_t n = reader.ReadResults(buf.data(), batch)) {
+    for (int32_t r = 0; r < n; ++r) {
+      const char* row = buf.data() + static_cast<ptrdiff_t>(r) * len;
+      char* at = form.data();
+      for (size_t i = 0; i < cols.size(); ++i) {
+        const tResCol& c = rc[i + 1];
+        PutKeyBytes(c.Type, row + c.Offset, c.Length, cols[i].Ascending, at);
+        at += c.Length;
+      }
+      PutKeyBytes(8, row, kHandleSize, true, at);
+      forms->PutNext(form.data());
+    }
+  }
+  tCmpMethod bytes;
+  amBuildKeyRank(1, static_cast<uint32_t>(len), bytes);
+  SortArray(*forms, bytes);
+  Owned<tVArray> handles = tVArray::CreateVA(forms->Count(), kHandleSize, IOManager());
+  handles->StartScan(kScanWrite, 0);
+  forms->StartScan(kScanRead, 0);
+  char handle[kHandleSize];
+  while (const void* f = forms->GetNext()) {
+    // Reversing the bytes again gives the handle back.
+    PutKeyBytes(8, static_cast<const char*>(f) + len - kHandleSize, kHandleSize, true, handle);
+    handles->PutNext(handle);
+  }
+  ArrayToResult(*handles, out);
+  return true;
+}
+
 // The general path: every row read with its sort columns, sorted by the
 // chain, and the address part of each row kept in order.
 void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMethod& user,
@@ -162,6 +218,7 @@ void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMeth
       reader->AddColNums(readCols.data(), static_cast<int32_t>(readCols.size()) - 1);
   if (st != kKsOk) throw EKSCException(st);
   reader->OpenCols();
+  if (OneTable(src) && !user && SortByteForms(src, *reader, cols, out)) return;
   const std::vector<tResCol>& rc = reader->Columns();
   const int32_t addrLen = rc[0].Length;
   tCompareChain chain;
@@ -177,9 +234,8 @@ void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMeth
   } else {
     chain.AddSourceRow(src, 0);
   }
-  Owned<tVArray> rows = ReadRowsToArray(*reader, chain.Method());
-  rows->Sort();
-  rows->SetCompare(tCmpMethod());
+  Owned<tVArray> rows = ReadRowsToArray(*reader, tCmpMethod());
+  SortArray(*rows, chain.Method());
   Owned<tVArray> addresses = tVArray::CreateVA(rows->Count(), addrLen, IOManager());
   addresses->StartScan(kScanWrite, 0);
   rows->StartScan(kScanRead, 0);

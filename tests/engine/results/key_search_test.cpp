@@ -163,11 +163,25 @@ TEST_F(KeySearchTest, RecordNumbers) {
   };
   const int32_t ten = 10;
   const std::vector<Case> cases = {
-      {3, ten, 0, range(11, 15)},   {1, 3, 6, range(4, 5)},       {2, 4, 0, range(4, 4)},
-      {9, 4, 0, Within(all, [&] { auto v = all; std::erase(v, 4); return v; }())},
-      {5, 14, 40, range(14, 15)},   {6, 3, 0, range(1, 2)},       {7, 3, 0, range(1, 3)},
-      {8, 2, 14, {1, 2, 14, 15}},   {11, 2, 14, {1, 15}},         {4, 20, 0, {}},
-      {8, 9, 9, all},               {1, 9, 9, {}},                {2, 12, 0, {}},
+      {3, ten, 0, range(11, 15)},
+      {1, 3, 6, range(4, 5)},
+      {2, 4, 0, range(4, 4)},
+      {9, 4, 0,
+       Within(all,
+              [&] {
+                auto v = all;
+                std::erase(v, 4);
+                return v;
+              }())},
+      {5, 14, 40, range(14, 15)},
+      {6, 3, 0, range(1, 2)},
+      {7, 3, 0, range(1, 3)},
+      {8, 2, 14, {1, 2, 14, 15}},
+      {11, 2, 14, {1, 15}},
+      {4, 20, 0, {}},
+      {8, 9, 9, all},
+      {1, 9, 9, {}},
+      {2, 12, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.a << " " << c.b);
@@ -306,9 +320,8 @@ TEST_F(KeySearchTest, EmptyResults) {
   for (const Case& c : {Case{nullptr, 0, 1, true, 1}, Case{nullptr, 0, 1, false, 3},
                         Case{nullptr, 0, 2, true, 2}, Case{&value, 1, 1, false, 4}}) {
     SCOPED_TRACE(c.kind);
-    ASSERT_EQ(ksCreateEmptyMAB(out, c.elements, c.elementCount, both, c.tables, &none, 1,
-                               c.oneTable),
-              0);
+    ASSERT_EQ(
+        ksCreateEmptyMAB(out, c.elements, c.elementCount, both, c.tables, &none, 1, c.oneTable), 0);
     EXPECT_EQ(ksResultsType(out), c.kind);
     EXPECT_EQ(out->RecCount(), 0);
     EXPECT_EQ(out->TableCount(), c.tables);

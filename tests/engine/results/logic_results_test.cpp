@@ -159,8 +159,7 @@ TEST_F(LogicResultsTest, SyncedOperands) {
   EXPECT_EQ(Numbers(*out), (std::vector<int32_t>{1, 3, added}));
   ksClearResults(out);
   EXPECT_EQ(Numbers(*older), (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(ksLogicSyncResults(out, olderList.get(), newerList.get(), kLogicOr),
-            kKsBadOperandType);
+  EXPECT_EQ(ksLogicSyncResults(out, olderList.get(), newerList.get(), kLogicOr), kKsBadOperandType);
   EXPECT_EQ(ksLogicSyncResults(out, nullptr, newer.get(), kLogicOr), kKsBadOperand);
   EXPECT_EQ(out, nullptr);
 }

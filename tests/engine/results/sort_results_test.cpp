@@ -60,8 +60,13 @@ class SortResultsTest : public RandomTableTest {
 TEST_F(SortResultsTest, SetsOf300And301MatchTheReferenceSort) {
   Fill(2000, 600);
   const std::vector<std::vector<SortKey>> specs = {
-      {{kName, true}},  {{kName, false}},  {{kSum, true}}, {{kSum, false}},
-      {{kQty, true}, {kName, false}},    {{kUno, true}, {kQty, false}}, {},
+      {{kName, true}},
+      {{kName, false}},
+      {{kSum, true}},
+      {{kSum, false}},
+      {{kQty, true}, {kName, false}},
+      {{kUno, true}, {kQty, false}},
+      {},
   };
   std::vector<int32_t> live = LiveNumbers();
   std::shuffle(live.begin(), live.end(), rng_);
@@ -73,15 +78,15 @@ TEST_F(SortResultsTest, SetsOf300And301MatchTheReferenceSort) {
       SCOPED_TRACE(testing::Message() << size << " records, spec " << s);
       const std::vector<tColNum> cols = Columns(specs[s]);
       tReqResult* sorted = nullptr;
-      ASSERT_EQ(ksSortResults(sorted, set.get(), cols.data(), static_cast<int32_t>(cols.size()) - 1),
-                0);
+      ASSERT_EQ(
+          ksSortResults(sorted, set.get(), cols.data(), static_cast<int32_t>(cols.size()) - 1), 0);
       EXPECT_EQ(ksResultsType(sorted), kResList);
       EXPECT_EQ(sorted->RecCount(), static_cast<int32_t>(size));
       EXPECT_EQ(Numbers(*sorted), Reference(chosen, specs[s], *set->Photo()));
       // A sorted list sorts again to the same order.
       tReqResult* again = nullptr;
-      ASSERT_EQ(
-          ksSortResults(again, sorted, cols.data(), static_cast<int32_t>(cols.size()) - 1), 0);
+      ASSERT_EQ(ksSortResults(again, sorted, cols.data(), static_cast<int32_t>(cols.size()) - 1),
+                0);
       EXPECT_EQ(Numbers(*again), Numbers(*sorted));
       ksClearResults(again);
       ksClearResults(sorted);
@@ -169,9 +174,9 @@ TEST_F(SortResultsTest, RowsOfTwoTablesAndCallersCompare) {
   } byInt;
   const tColNum byQty = ColNum(kQty, 0);
   Owned<tReqResult> set = SetOf({1, 2, 3, 4, 5, 6});
-  ASSERT_EQ(ksSortResultsByUser(sorted, set.get(), &byQty, 0,
-                                tCmpMethod::Bind<&ByInt::Compare>(&byInt)),
-            0);
+  ASSERT_EQ(
+      ksSortResultsByUser(sorted, set.get(), &byQty, 0, tCmpMethod::Bind<&ByInt::Compare>(&byInt)),
+      0);
   EXPECT_GT(byInt.calls, 0);
   EXPECT_EQ(Numbers(*sorted), (std::vector<int32_t>{6, 5, 4, 3, 2, 1}));
   ksClearResults(sorted);
@@ -184,7 +189,8 @@ TEST_F(SortResultsTest, EventAndRefusals) {
   std::vector<std::vector<int32_t>> seen;
   struct Listener {
     void On(tEventNotify& e) {
-      if (e.Id == kEvSortResults) columns->push_back(static_cast<tInfo_SortResults*>(e.Data)->Columns);
+      if (e.Id == kEvSortResults)
+        columns->push_back(static_cast<tInfo_SortResults*>(e.Data)->Columns);
     }
     std::vector<std::vector<int32_t>>* columns;
   } listener{&seen};

@@ -56,7 +56,7 @@ inline tKsStatus PutPermanentPart(const std::string& path, tTabHandle& h,
   const auto elemCount = static_cast<uint16_t>((*h)->Head().Elements.size());
   std::string assoc = AssociatorBytes(head.Count, elemCount, blocks);
   std::string directory;
-  for (const uint32_t o : offsets) directory += U32(o);
+  for (const uint32_t o : offsets) PutFixed32(&directory, o);
   assoc.replace(kAssocHeadSize, directory.size(), directory);
   std::ofstream(path + ".KAS", std::ios::binary | std::ios::trunc) << assoc;
   st = amTableClose(h);
@@ -91,8 +91,7 @@ inline std::vector<std::string> IndexBlocks(tTabHandle h, const std::vector<std:
     std::stable_sort(entries.begin(), entries.end(), [&](const IndexEntry& a, const IndexEntry& b) {
       return compare(a.key.data(), b.key.data()) < 0;
     });
-    blocks[static_cast<size_t>(element - 1)] =
-        IndexBlock(entries, len, PageByteOf("DK", element));
+    blocks[static_cast<size_t>(element - 1)] = IndexBlock(entries, len, PageByteOf("DK", element));
   }
   return blocks;
 }
