@@ -12,6 +12,7 @@
 #include "engine/results/results_api.h"
 #include "engine/results/search_data.h"
 #include "engine/results/sort_results.h"
+#include "engine/tables/table_status.h"
 #include "tests/engine/results/search_fixture.h"
 
 namespace {
@@ -212,6 +213,25 @@ TEST_F(KeySearchTest, JournalVersionsDecide) {
   EXPECT_EQ(Search(kName, 2, "Ann", nullptr, before, true), (std::vector<int32_t>{1}));
   EXPECT_EQ(Search(kName, 2, "Bob", nullptr, before, true), (std::vector<int32_t>{2}));
   ksClearResults(before);
+}
+
+// An index entry that names a record the table does not have is damage of
+// the index, reported as such rather than written past the set.
+TEST_F(KeySearchTest, DamagedIndexEntry) {
+  std::vector<std::string> records;
+  for (int32_t i = 1; i <= 3; ++i) records.push_back(Bytes({"N", i, i, i}, i));
+  std::vector<IndexEntry> entries = {{Int32Key(1), 1}, {Int32Key(2), 2}, {Int32Key(3), 70000}};
+  std::vector<std::string> blocks(5);
+  blocks[kSum - 1] = IndexBlock(entries, 4, PageByteOf("DK", kSum));
+  std::vector<uint32_t> offsets;
+  ASSERT_EQ(PutPermanentPart(Path("T"), t_, records, blocks, offsets), 0);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+  const int32_t two = 2;
+  const int32_t three = 3;
+  EXPECT_EQ(Search(kSum, 2, &two, nullptr), (std::vector<int32_t>{2}));
+  tReqResult* out = nullptr;
+  EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 2, &three, nullptr, false), kKsAssocDamaged);
+  EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(KeySearchTest, RefusalsAndEmptySources) {
