@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_tables.h"
 #include "bench/support/engine_context.h"
 #include "bench/support/ratio.h"
 #include "engine/base/ks_types.h"
@@ -29,14 +30,7 @@ constexpr int kRecords = 100000;
 constexpr int kPerTransaction = 1000;
 constexpr int kNameLength = 20;
 
-ELEMENT Field(const char* name, uint16_t size, uint8_t type, uint8_t flags) {
-  ELEMENT e{};
-  e.Size = size;
-  e.Type = type;
-  e.Flags = flags;
-  std::strncpy(e.Name, name, 10);
-  return e;
-}
+using bench::Field;
 
 std::string NameOf(int i) {
   std::string name = "Guest " + std::to_string(i);

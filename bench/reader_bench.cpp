@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_tables.h"
 #include "bench/support/engine_context.h"
 #include "bench/support/ratio.h"
 #include "engine/base/ks_types.h"
@@ -31,19 +32,11 @@
 
 namespace {
 
-const int kRecords = std::getenv("KALO_READER_RECORDS") != nullptr
-                         ? std::atoi(std::getenv("KALO_READER_RECORDS"))
-                         : 1000000;
+const int kRecords = bench::RecordCount("KALO_READER_RECORDS", 1000000);
 constexpr int kPerTransaction = 1000;
 constexpr int kRecLength = 100;
 
-ELEMENT Field(const char* name, uint16_t size, uint8_t type) {
-  ELEMENT e{};
-  e.Size = size;
-  e.Type = type;
-  std::strncpy(e.Name, name, 10);
-  return e;
-}
+using bench::Field;
 
 std::string Text(const std::string& s, size_t n) {
   std::string out = s;
@@ -65,17 +58,9 @@ int64_t ReadCalls() {
   return 0;
 }
 
-// The data lie in memory when the machine has a memory file system: the
-// setup writes through the journal's durable steps, which a disk makes slow,
-// and the timed reads come from the page cache either way.
-std::string Folder() {
-  const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  return base + "/kalo-reader-bench-" + std::to_string(getpid());
-}
-
 class Data {
  public:
-  Data() : root_(Folder()), context_(root_) {
+  Data() : root_(bench::WorkFolder("reader-bench")), context_(root_) {
     std::vector<ELEMENT> elems = {Field("ID", 4, 8), Field("NAME", 20, 0), Field("ADDR", 65, 0),
                                   Field("SUM", 4, 7), Field("CODE", 4, 7)};
     if (amTableCreate(root_ + "/GUESTS", "DK", "RK", handle_, elems.data(),

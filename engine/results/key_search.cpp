@@ -31,22 +31,30 @@ constexpr int32_t kBlockBytes = 65536;
 
 bool Negated(int32_t type) { return type == 8 || type == 9 || type == 11; }
 
-void ClearBit(uint8_t* bits, int32_t length, int32_t n) {
-  if (n > 0 && n / 8 < length) bits[n / 8] &= static_cast<uint8_t>(~(1u << (n % 8)));
+// Clears bit n when the set holds it; true when it changed.
+bool ClearBit(uint8_t* bits, int32_t length, int32_t n) {
+  if (n <= 0 || n / 8 >= length) return false;
+  const auto mask = static_cast<uint8_t>(1u << (n % 8));
+  const bool was = (bits[n / 8] & mask) != 0;
+  bits[n / 8] &= static_cast<uint8_t>(~mask);
+  return was;
 }
-// An index entry or a journal version of a record the snapshot cannot
-// hold is damage of the index.
-void SetBit(uint8_t* bits, int32_t length, int32_t n) {
+// Sets bit n; true when it changed. An index entry or a journal version of
+// a record the snapshot cannot hold is damage of the index.
+bool SetBit(uint8_t* bits, int32_t length, int32_t n) {
   if (n <= 0 || n / 8 >= length) throw EKSCException(kKsAssocDamaged);
-  bits[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+  const auto mask = static_cast<uint8_t>(1u << (n % 8));
+  const bool was = (bits[n / 8] & mask) != 0;
+  bits[n / 8] |= mask;
+  return !was;
 }
-
-// An empty record set of `table` at `photo`.
-Owned<tReqResult> EmptySet(tTabHandle table, tPhotoRef photo) {
-  Owned<tReqResult> r = LiveRecordSet(table, std::move(photo));
-  NewBitSet(*r);
-  r->SetRecCount(0);
-  return r;
+// Sets bits 1..n (n below the set's bit count).
+void SetFirstBits(uint8_t* bits, int32_t n) {
+  if (n <= 0) return;
+  const int32_t end = n + 1;  // bits [0, end), bit 0 cleared after
+  std::memset(bits, 0xFF, static_cast<size_t>(end / 8));
+  if (end % 8 != 0) bits[end / 8] |= static_cast<uint8_t>((1u << (end % 8)) - 1);
+  bits[0] &= 0xFE;
 }
 
 // The record set `r` restricted to the records of `source`.
@@ -156,7 +164,7 @@ void ForEachEntry(tTableIndex& index, int32_t from, int32_t to, const tFilterMet
 // versions of the records it added or changed.
 Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, const tSearchData& sd,
                               tPhotoRef photo) {
-  Owned<tReqResult> r = LiveRecordSet(handle, std::move(photo));
+  Owned<tReqResult> r = EmptyRecordSet(handle, std::move(photo));
   tTablePhoto& snapshot = *r->Photo();
   tDiffArrays& arrays = snapshot.Arrays();
   const int32_t length = r->BitSetLength();
@@ -166,12 +174,15 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
   const tFilterMethod& post = sd.PostFilter();
   const int32_t inside = p.To - p.From;
   const int32_t taken = p.Outside ? n - inside : inside;
-  auto set = [&](int32_t number) { SetBit(bits, length, number); };
-  auto clear = [&](int32_t number) { ClearBit(bits, length, number); };
+  int32_t count = 0;
+  auto set = [&](int32_t number) { count += SetBit(bits, length, number) ? 1 : 0; };
+  auto clear = [&](int32_t number) { count -= ClearBit(bits, length, number) ? 1 : 0; };
   if (!post && taken > n / 2) {
     // The smaller side: every record of the permanent part, less the
     // positions not taken.
-    for (int32_t k = 1; k <= n; ++k) set(k);
+    if (n >= length * 8) throw EKSCException(kKsAssocDamaged);
+    SetFirstBits(bits, n);
+    count = n;
     if (p.Outside) {
       ForEachEntry(index, p.From, p.To, post, clear);
     } else {
@@ -205,7 +216,7 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
       }
     }
   }
-  r->SetRecCount(amCountBits(bits, length));
+  r->SetRecCount(count);
   return r;
 }
 
@@ -297,7 +308,7 @@ tKsStatus Search(tReqResult* source, tReqResult*& out, tTabHandle handle, int32_
   whole = whole || source == nullptr;
   const tPhotoRef photo = source != nullptr ? source->Photo() : tPhotoRef();
   if (!whole && source->RecCount() == 0) {
-    out = EmptySet(handle, photo).release();
+    out = EmptyRecordSet(handle, photo).release();
     return kKsOk;
   }
   tPinGuard pin(table);
@@ -305,7 +316,7 @@ tKsStatus Search(tReqResult* source, tReqResult*& out, tTabHandle handle, int32_
   sd.SetCondition(handle, element, kind, value1, value2);
   Owned<tReqResult> r;
   if (sd.Empty()) {
-    r = EmptySet(handle, photo);
+    r = EmptyRecordSet(handle, photo);
   } else if (element == 0 || element == kRecNumElement) {
     r = RecordNumberSearch(handle, sd, kind, source, whole);
   } else if (sd.Type() == 0 && !sd.PostFilter()) {

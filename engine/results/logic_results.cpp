@@ -76,7 +76,7 @@ Owned<tVArray> MergeRows(tReqResult& a, tReqResult& b, int32_t op) {
     right->StartScan(kScanRead, 0);
     y = right->GetNext();
   }
-  const bool keepLeft = op != kLogicAnd;       // rows of a alone
+  const bool keepLeft = op != kLogicAnd;                     // rows of a alone
   const bool keepRight = op == kLogicOr || op == kLogicXor;  // rows of b alone
   const bool keepBoth = op == kLogicAnd || op == kLogicOr;   // rows of both
   while (x != nullptr || y != nullptr) {
@@ -103,7 +103,7 @@ tKsStatus Combine(tReqResult*& out, tReqResult& a, tReqResult& b, int32_t op) {
   if (!a.SameStruct(b)) return kKsBadOperandType;
   const bool oneTable = a.Kind() == kResRecordSet;
   if (JournalLength(a) != JournalLength(b) || (oneTable && a.DataLength() != b.DataLength())) {
-    return kKsOperandObsolete;
+    return kKsOperandOutdated;
   }
   Owned<tReqResult> made;
   tReqResult* target = out;
@@ -149,4 +149,23 @@ tKsStatus ksNotResults(tReqResult*& out, tReqResult* r) {
     if (out == nullptr) out = live.release();
     return kKsOk;
   });
+}
+
+tKsStatus ksLogicSyncResults(tReqResult*& out, tReqResult* a, tReqResult* b, int32_t op) {
+  out = nullptr;
+  if (a == nullptr || b == nullptr) return kKsBadOperand;
+  const int32_t la = ksGetDiffLength(a);
+  if (la < 0) return static_cast<tKsStatus>(la);
+  const int32_t lb = ksGetDiffLength(b);
+  if (lb < 0) return static_cast<tKsStatus>(lb);
+  if (la == lb) return ksLogicResults(out, a, b, op);
+  // The older operand at the newer one's snapshot.
+  tReqResult* older = la < lb ? a : b;
+  tReqResult* newer = la < lb ? b : a;
+  tReqResult* synced = nullptr;
+  tKsStatus st = ksSyncResults(synced, newer, older);
+  if (st == kKsOk)
+    st = older == a ? ksLogicResults(out, synced, b, op) : ksLogicResults(out, a, synced, op);
+  FreeObject(synced);
+  return st;
 }

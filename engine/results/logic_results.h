@@ -15,13 +15,9 @@
 #include <cstdint>
 
 #include "engine/base/status.h"
+#include "engine/results/result_sync.h"
 
 class tReqResult;
-
-// "Неверный тип операнда"
-inline constexpr tKsStatus kKsBadOperandType = -6;
-// "Операнд устарел (сменилось состояние БД)"
-inline constexpr tKsStatus kKsOperandObsolete = -42;
 
 enum : int32_t { kLogicAnd = 1, kLogicOr = 2, kLogicXor = 3, kLogicAndNot = 4 };
 
@@ -38,3 +34,11 @@ tKsStatus ksLogicResults(tReqResult*& out, tReqResult* a, tReqResult* b, int32_t
 // nullptr for a new result or r itself. -5 for a missing r or an `out`
 // that is another result, -6 for r not of kind 1.
 tKsStatus ksNotResults(tReqResult*& out, tReqResult* r);
+
+// out := a new result of a op b, after the operand whose snapshot covers
+// the shorter journal has been brought to the other's snapshot (its records
+// that no longer exist there are dropped). The statuses of the length
+// query and of the synchronisation (-6 for operands that are no record
+// sets when their snapshots differ) are returned; out is nullptr on
+// failure.
+tKsStatus ksLogicSyncResults(tReqResult*& out, tReqResult* a, tReqResult* b, int32_t op);

@@ -131,6 +131,14 @@ tKsStatus MakePhotoResult(tTabHandle table, Owned<tReqResult>& out) {
   return st;
 }
 
+Owned<tReqResult> EmptyRecordSet(tTabHandle table, tPhotoRef photo) {
+  tTab& t = ActiveTable(table);
+  Owned<tReqResult> r = RecordSetOf(table, t, PhotoOf(t, std::move(photo)));
+  const tKsStatus st = r->MakeEmpty();
+  if (st != kKsOk) throw EKSCException(st);
+  return r;
+}
+
 Owned<tReqResult> LiveRecordSet(tTabHandle table, tPhotoRef photo) {
   tTab& t = ActiveTable(table);
   Owned<tReqResult> r = RecordSetOf(table, t, PhotoOf(t, std::move(photo)));

@@ -16,6 +16,11 @@ inline constexpr tKsStatus kKsOtherTable = -37;
 // snapshot and an empty set; nullptr and the status on failure.
 tKsStatus MakePhotoResult(tTabHandle table, Owned<tReqResult>& out);
 
+// A kind-1 result over `table` (activated first) at `photo` (nullptr: a
+// fresh snapshot) with an empty set. Throws EKSCException (-37 for a
+// snapshot of another table).
+Owned<tReqResult> EmptyRecordSet(tTabHandle table, tPhotoRef photo);
+
 // The live records of `table` at `photo` (nullptr: a fresh snapshot): the
 // record numbers 1..L of the snapshot without those its journal deleted,
 // as a kind-1 result that shares the snapshot. Throws EKSCException (-37

@@ -77,8 +77,8 @@ Owned<tReqResult> FilterRows(tReqResult& source, const tColNum* cols, int32_t hi
   return out;
 }
 
-tKsStatus ksFilterRecordsEx(tReqResult*& out, tReqResult* source, const tColNum* cols,
-                            int32_t high, const tFilterMethod& filter) {
+tKsStatus ksFilterRecordsEx(tReqResult*& out, tReqResult* source, const tColNum* cols, int32_t high,
+                            const tFilterMethod& filter) {
   out = nullptr;
   if (source == nullptr) return kKsBadOperand;
   return KsApiCall([&]() -> tKsStatus {
@@ -87,8 +87,8 @@ tKsStatus ksFilterRecordsEx(tReqResult*& out, tReqResult* source, const tColNum*
   });
 }
 
-tKsStatus ksFilterRecords(tReqResult*& out, tReqResult* source, const int32_t* fields,
-                          int32_t high, const tFilterMethod& filter) {
+tKsStatus ksFilterRecords(tReqResult*& out, tReqResult* source, const int32_t* fields, int32_t high,
+                          const tFilterMethod& filter) {
   std::vector<tColNum> cols;
   for (int32_t i = 0; i <= high; ++i) cols.push_back(ColNum(static_cast<int16_t>(fields[i]), 0));
   return ksFilterRecordsEx(out, source, cols.data(), high, filter);

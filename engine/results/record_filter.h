@@ -23,7 +23,7 @@ Owned<tReqResult> FilterRows(tReqResult& source, const tColNum* cols, int32_t hi
 
 // API forms: out := FilterRows of the source, or nullptr and the status.
 // ksFilterRecords takes field numbers f of the main table (column (0, f)).
-tKsStatus ksFilterRecords(tReqResult*& out, tReqResult* source, const int32_t* fields,
-                          int32_t high, const tFilterMethod& filter);
-tKsStatus ksFilterRecordsEx(tReqResult*& out, tReqResult* source, const tColNum* cols,
-                            int32_t high, const tFilterMethod& filter);
+tKsStatus ksFilterRecords(tReqResult*& out, tReqResult* source, const int32_t* fields, int32_t high,
+                          const tFilterMethod& filter);
+tKsStatus ksFilterRecordsEx(tReqResult*& out, tReqResult* source, const tColNum* cols, int32_t high,
+                            const tFilterMethod& filter);

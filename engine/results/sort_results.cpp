@@ -1,6 +1,8 @@
 #include "engine/results/sort_results.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/api/api_call.h"
 #include "engine/base/exceptions.h"
@@ -8,11 +10,21 @@
 #include "engine/io/context_io.h"
 #include "engine/io/io_manager.h"
 #include "engine/results/compare_chain.h"
+#include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
 #include "engine/results/req_result.h"
+#include "engine/results/sort_keys.h"
+#include "engine/tables/table_files.h"
 #include "engine/varray/varray.h"
+#include "platform/rtl/coding.h"
 
 namespace {
+
+// A set of more than this many records, and more than a tenth of its
+// table, sorted by one key, is walked in the key's index order instead of
+// being sorted.
+constexpr int32_t kIndexSortRecords = 300;
+constexpr int32_t kIndexSortShare = 10;
 
 struct tSortCol {
   tColNum Col;  // the field made positive
@@ -78,6 +90,123 @@ Owned<tReqResult> SortedShape(tReqResult& src) {
   return out;
 }
 
+tDataIOManager& IOManager() {
+  tDataIOManager* manager = amIOManager();
+  if (manager == nullptr) throw EKSCException(kKsNotInitialized);
+  return *manager;
+}
+
+// The key of the one sort column when the set is sorted in its index's
+// order, else nullptr.
+const tDetail* IndexKey(tReqResult& src, const std::vector<tSortCol>& cols, bool user) {
+  if (src.Kind() != kResRecordSet || user || cols.size() != 1) return nullptr;
+  const int16_t field = ColField(cols[0].Col);
+  const tTab& t = **src.MainTable();
+  if (ColTable(cols[0].Col) != 0 || field <= 0 ||
+      field > static_cast<int16_t>(t.Head().Elements.size())) {
+    return nullptr;
+  }
+  const tDetail& key = t.Detail(field);
+  if (t.Head().Elements[static_cast<size_t>(field - 1)].IndexMode == kIndexNone ||
+      key.Kind == kDetailGroup) {
+    return nullptr;
+  }
+  const int64_t count = src.RecCount();
+  if (count <= kIndexSortRecords || count * kIndexSortShare <= src.PhotoTotal()) return nullptr;
+  // An open associator without usable indexes leaves only the general path.
+  if (t.File(kKindAssoc) != nullptr && (t.State() & kTabIndexed) == 0) return nullptr;
+  return &key;
+}
+
+// The index path: the set's records in the key's order through the
+// filtered-record stream (index entries merged with the journal's images);
+// records of equal keys come in handle order, as the general path gives
+// them.
+void SortByIndex(tReqResult& src, const tDetail& key, bool ascending, tReqResult& out) {
+  tFilterRecDS records(src);
+  records.AddKey(key, (ascending ? kFrAscending : kFrDescending) | kFrOutKey | kFrOutHandle);
+  records.SetFlags(kFrSeparate);
+  records.LabelSeek(nullptr);
+  const tFrKeyPart& part = records.Key(0);
+  Owned<tVArray> handles = tVArray::CreateVA(0, kHandleSize, IOManager());
+  handles->StartScan(kScanWrite, 0);
+  std::vector<uint32_t> run;
+  std::string runKey;
+  auto flush = [&] {
+    std::sort(run.begin(), run.end());
+    char bytes[kHandleSize];
+    for (const uint32_t h : run) {
+      EncodeFixed32(bytes, h);
+      handles->PutNext(bytes);
+    }
+    run.clear();
+  };
+  for (records.StartScan(); records.Cur() != nullptr; records.GetNext()) {
+    const auto* row = static_cast<const char*>(records.Cur());
+    const char* value = row + part.KeyAt;
+    if (!run.empty() && key.KeyCompare(value, runKey.data()) != 0) flush();
+    runKey.assign(value, static_cast<size_t>(key.KeyLength));
+    run.push_back(DecodeFixed32(row + part.HandleAt));
+  }
+  flush();
+  ArrayToResult(*handles, out);
+}
+
+// Sorts `rows` by `compare` in one pass (the runs of a sort as they are
+// written would be sorted again).
+void SortArray(tVArray& rows, const tCmpMethod& compare) {
+  rows.SetCompare(compare);
+  rows.Sort();
+  rows.SetCompare(tCmpMethod());
+}
+
+// The one-table rows of `reader` (record handle, then the sort columns) as
+// byte forms (the columns, then the handle big-endian) when every column has
+// one, sorted with one byte compare; the handles in order into `out`. False
+// when a column has no byte form.
+bool SortByteForms(tReqResult& src, tRReader& reader, const std::vector<tSortCol>& cols,
+                   tReqResult& out) {
+  const std::vector<tResCol>& rc = reader.Columns();
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (!HasKeyBytes(rc[i + 1].Type, rc[i + 1].Length, ColumnCompare(src, rc[i + 1]))) {
+      return false;
+    }
+  }
+  const int32_t len = reader.RowLength();
+  Owned<tVArray> forms = tVArray::CreateVA(0, len, IOManager());
+  forms->StartScan(kScanWrite, 0);
+  const int32_t batch = std::max(1, 65536 / len);
+  std::vector<char> buf(static_cast<size_t>(batch) * static_cast<size_t>(len));
+  std::vector<char> form(static_cast<size_t>(len));
+  while (const int32_t n = reader.ReadResults(buf.data(), batch)) {
+    for (int32_t r = 0; r < n; ++r) {
+      const char* row = buf.data() + static_cast<ptrdiff_t>(r) * len;
+      char* at = form.data();
+      for (size_t i = 0; i < cols.size(); ++i) {
+        const tResCol& c = rc[i + 1];
+        PutKeyBytes(c.Type, row + c.Offset, c.Length, cols[i].Ascending, at);
+        at += c.Length;
+      }
+      PutKeyBytes(8, row, kHandleSize, true, at);
+      forms->PutNext(form.data());
+    }
+  }
+  tCmpMethod bytes;
+  amBuildKeyRank(1, static_cast<uint32_t>(len), bytes);
+  SortArray(*forms, bytes);
+  Owned<tVArray> handles = tVArray::CreateVA(forms->Count(), kHandleSize, IOManager());
+  handles->StartScan(kScanWrite, 0);
+  forms->StartScan(kScanRead, 0);
+  char handle[kHandleSize];
+  while (const void* f = forms->GetNext()) {
+    // Reversing the bytes again gives the handle back.
+    PutKeyBytes(8, static_cast<const char*>(f) + len - kHandleSize, kHandleSize, true, handle);
+    handles->PutNext(handle);
+  }
+  ArrayToResult(*handles, out);
+  return true;
+}
+
 // The general path: every row read with its sort columns, sorted by the
 // chain, and the address part of each row kept in order.
 void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMethod& user,
@@ -89,6 +218,7 @@ void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMeth
       reader->AddColNums(readCols.data(), static_cast<int32_t>(readCols.size()) - 1);
   if (st != kKsOk) throw EKSCException(st);
   reader->OpenCols();
+  if (OneTable(src) && !user && SortByteForms(src, *reader, cols, out)) return;
   const std::vector<tResCol>& rc = reader->Columns();
   const int32_t addrLen = rc[0].Length;
   tCompareChain chain;
@@ -104,12 +234,9 @@ void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMeth
   } else {
     chain.AddSourceRow(src, 0);
   }
-  Owned<tVArray> rows = ReadRowsToArray(*reader, chain.Method());
-  rows->Sort();
-  rows->SetCompare(tCmpMethod());
-  tDataIOManager* manager = amIOManager();
-  if (manager == nullptr) throw EKSCException(kKsNotInitialized);
-  Owned<tVArray> addresses = tVArray::CreateVA(rows->Count(), addrLen, *manager);
+  Owned<tVArray> rows = ReadRowsToArray(*reader, tCmpMethod());
+  SortArray(*rows, chain.Method());
+  Owned<tVArray> addresses = tVArray::CreateVA(rows->Count(), addrLen, IOManager());
   addresses->StartScan(kScanWrite, 0);
   rows->StartScan(kScanRead, 0);
   while (const void* row = rows->GetNext()) addresses->PutNext(row);
@@ -133,7 +260,11 @@ tKsStatus ksSortResultsByUser(tReqResult*& out, tReqResult* result, const tColNu
     if (result == nullptr) return kKsBadOperand;
     const std::vector<tSortCol> effective = EffectiveColumns(*result, cols, high);
     Owned<tReqResult> sorted = SortedShape(*result);
-    SortRows(*result, effective, compare, *sorted);
+    if (const tDetail* key = IndexKey(*result, effective, static_cast<bool>(compare))) {
+      SortByIndex(*result, *key, effective[0].Ascending, *sorted);
+    } else {
+      SortRows(*result, effective, compare, *sorted);
+    }
     out = sorted.release();
     return kKsOk;
   });

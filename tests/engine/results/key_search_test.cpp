@@ -12,6 +12,7 @@
 #include "engine/results/results_api.h"
 #include "engine/results/search_data.h"
 #include "engine/results/sort_results.h"
+#include "engine/tables/table_status.h"
 #include "tests/engine/results/search_fixture.h"
 
 namespace {
@@ -163,11 +164,25 @@ TEST_F(KeySearchTest, RecordNumbers) {
   };
   const int32_t ten = 10;
   const std::vector<Case> cases = {
-      {3, ten, 0, range(11, 15)},   {1, 3, 6, range(4, 5)},       {2, 4, 0, range(4, 4)},
-      {9, 4, 0, Within(all, [&] { auto v = all; std::erase(v, 4); return v; }())},
-      {5, 14, 40, range(14, 15)},   {6, 3, 0, range(1, 2)},       {7, 3, 0, range(1, 3)},
-      {8, 2, 14, {1, 2, 14, 15}},   {11, 2, 14, {1, 15}},         {4, 20, 0, {}},
-      {8, 9, 9, all},               {1, 9, 9, {}},                {2, 12, 0, {}},
+      {3, ten, 0, range(11, 15)},
+      {1, 3, 6, range(4, 5)},
+      {2, 4, 0, range(4, 4)},
+      {9, 4, 0,
+       Within(all,
+              [&] {
+                auto v = all;
+                std::erase(v, 4);
+                return v;
+              }())},
+      {5, 14, 40, range(14, 15)},
+      {6, 3, 0, range(1, 2)},
+      {7, 3, 0, range(1, 3)},
+      {8, 2, 14, {1, 2, 14, 15}},
+      {11, 2, 14, {1, 15}},
+      {4, 20, 0, {}},
+      {8, 9, 9, all},
+      {1, 9, 9, {}},
+      {2, 12, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.a << " " << c.b);
@@ -198,6 +213,25 @@ TEST_F(KeySearchTest, JournalVersionsDecide) {
   EXPECT_EQ(Search(kName, 2, "Ann", nullptr, before, true), (std::vector<int32_t>{1}));
   EXPECT_EQ(Search(kName, 2, "Bob", nullptr, before, true), (std::vector<int32_t>{2}));
   ksClearResults(before);
+}
+
+// An index entry that names a record the table does not have is damage of
+// the index, reported as such rather than written past the set.
+TEST_F(KeySearchTest, DamagedIndexEntry) {
+  std::vector<std::string> records;
+  for (int32_t i = 1; i <= 3; ++i) records.push_back(Bytes({"N", i, i, i}, i));
+  std::vector<IndexEntry> entries = {{Int32Key(1), 1}, {Int32Key(2), 2}, {Int32Key(3), 70000}};
+  std::vector<std::string> blocks(5);
+  blocks[kSum - 1] = IndexBlock(entries, 4, PageByteOf("DK", kSum));
+  std::vector<uint32_t> offsets;
+  ASSERT_EQ(PutPermanentPart(Path("T"), t_, records, blocks, offsets), 0);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+  const int32_t two = 2;
+  const int32_t three = 3;
+  EXPECT_EQ(Search(kSum, 2, &two, nullptr), (std::vector<int32_t>{2}));
+  tReqResult* out = nullptr;
+  EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 2, &three, nullptr, false), kKsAssocDamaged);
+  EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(KeySearchTest, RefusalsAndEmptySources) {
@@ -306,9 +340,8 @@ TEST_F(KeySearchTest, EmptyResults) {
   for (const Case& c : {Case{nullptr, 0, 1, true, 1}, Case{nullptr, 0, 1, false, 3},
                         Case{nullptr, 0, 2, true, 2}, Case{&value, 1, 1, false, 4}}) {
     SCOPED_TRACE(c.kind);
-    ASSERT_EQ(ksCreateEmptyMAB(out, c.elements, c.elementCount, both, c.tables, &none, 1,
-                               c.oneTable),
-              0);
+    ASSERT_EQ(
+        ksCreateEmptyMAB(out, c.elements, c.elementCount, both, c.tables, &none, 1, c.oneTable), 0);
     EXPECT_EQ(ksResultsType(out), c.kind);
     EXPECT_EQ(out->RecCount(), 0);
     EXPECT_EQ(out->TableCount(), c.tables);

@@ -132,9 +132,36 @@ TEST_F(LogicResultsTest, Refusals) {
   EXPECT_EQ(ksLogicResults(out, a.get(), list.get(), kLogicOr), kKsBadOperandType);
   Add({"Late", 1, 1, 99});
   Owned<tReqResult> later = SetOf({2, 3});
-  EXPECT_EQ(ksLogicResults(out, a.get(), later.get(), kLogicOr), kKsOperandObsolete);
+  EXPECT_EQ(ksLogicResults(out, a.get(), later.get(), kLogicOr), kKsOperandOutdated);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(Numbers(*a), (std::vector<int32_t>{1, 2}));
+}
+
+// Operands of different snapshots: the older is brought to the newer
+// snapshot first, whichever side it stands on.
+TEST_F(LogicResultsTest, SyncedOperands) {
+  Owned<tReqResult> older = SetOf({1, 2, 3});
+  Owned<tReqResult> olderList = ListOf({1, 2});
+  Delete(2);
+  const int32_t added = Add({"Late", 1, 1, 99});
+  Owned<tReqResult> newer = SetOf({1, added});
+  Owned<tReqResult> newerList = ListOf({1});
+  tReqResult* out = reinterpret_cast<tReqResult*>(&older);
+  ASSERT_EQ(ksLogicSyncResults(out, older.get(), newer.get(), kLogicOr), 0);
+  EXPECT_EQ(Numbers(*out), (std::vector<int32_t>{1, 3, added}));
+  EXPECT_EQ(&out->Photo()->State(), &newer->Photo()->State());
+  ksClearResults(out);
+  ASSERT_EQ(ksLogicSyncResults(out, newer.get(), older.get(), kLogicAndNot), 0);
+  EXPECT_EQ(Numbers(*out), (std::vector<int32_t>{added}));
+  ksClearResults(out);
+  Owned<tReqResult> same = SetOf({3});
+  ASSERT_EQ(ksLogicSyncResults(out, newer.get(), same.get(), kLogicXor), 0);
+  EXPECT_EQ(Numbers(*out), (std::vector<int32_t>{1, 3, added}));
+  ksClearResults(out);
+  EXPECT_EQ(Numbers(*older), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ksLogicSyncResults(out, olderList.get(), newerList.get(), kLogicOr), kKsBadOperandType);
+  EXPECT_EQ(ksLogicSyncResults(out, nullptr, newer.get(), kLogicOr), kKsBadOperand);
+  EXPECT_EQ(out, nullptr);
 }
 
 // The complement within the snapshot's live records, new or in place.

@@ -46,30 +46,7 @@ inline Owned<tReqResult> LiveRecords(tTabHandle h) { return LiveRecordSet(h, tPh
 inline void WriteIndexedPermanentPart(const std::string& path, tTabHandle& h,
                                       const std::vector<std::string>& records,
                                       const std::vector<int16_t>& elements) {
-  const auto elemCount = static_cast<uint16_t>((*h)->Head().Elements.size());
-  std::vector<std::string> blocks(elemCount);
-  for (const int16_t element : elements) {
-    const tDetail& d = (*h)->Detail(element);
-    const auto len = static_cast<size_t>(d.KeyLength);
-    const auto at = static_cast<size_t>(d.Offset);
-    tCmpMethod compare;
-    amBuildKeyRank(d.Type, static_cast<uint32_t>(len), compare);
-    std::vector<IndexEntry> entries;
-    for (size_t i = 0; i < records.size(); ++i) {
-      entries.push_back({records[i].substr(at, len), static_cast<uint32_t>(i + 1)});
-    }
-    std::stable_sort(entries.begin(), entries.end(), [&](const IndexEntry& a, const IndexEntry& b) {
-      return compare(a.key.data(), b.key.data()) < 0;
-    });
-    blocks[static_cast<size_t>(element - 1)] =
-        IndexBlock(entries, len, PageByteOf("DK", element));
-  }
-  const std::vector<uint32_t> offsets = WritePermanentPart(path, h, records);
-  std::string assoc = AssociatorBytes(static_cast<int32_t>(records.size()), elemCount, blocks);
-  std::string directory;
-  for (const uint32_t o : offsets) directory += U32(o);
-  assoc.replace(kAssocHeadSize, directory.size(), directory);
-  std::ofstream(path + ".KAS", std::ios::binary | std::ios::trunc) << assoc;
+  EXPECT_EQ(PutIndexedPermanentPart(path, h, records, elements), 0);
 }
 
 // A started context and the sample table "T" (open shared), with record

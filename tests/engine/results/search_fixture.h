@@ -50,7 +50,8 @@ class SearchTableTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir_ / name; }
 
   static std::string Bytes(const SearchRec& r, int32_t number) {
-    const std::string name = r.Name.substr(0, 8) + std::string(8 - std::min<size_t>(r.Name.size(), 8), ' ');
+    const std::string name =
+        r.Name.substr(0, 8) + std::string(8 - std::min<size_t>(r.Name.size(), 8), ' ');
     return U24(static_cast<uint32_t>(number)) + name + U32(static_cast<uint32_t>(r.Sum)) +
            U32(static_cast<uint32_t>(r.Qty)) + U32(static_cast<uint32_t>(r.Uno)) + name;
   }

@@ -60,8 +60,13 @@ class SortResultsTest : public RandomTableTest {
 TEST_F(SortResultsTest, SetsOf300And301MatchTheReferenceSort) {
   Fill(2000, 600);
   const std::vector<std::vector<SortKey>> specs = {
-      {{kName, true}},  {{kName, false}},  {{kSum, true}}, {{kSum, false}},
-      {{kQty, true}, {kName, false}},    {{kUno, true}, {kQty, false}}, {},
+      {{kName, true}},
+      {{kName, false}},
+      {{kSum, true}},
+      {{kSum, false}},
+      {{kQty, true}, {kName, false}},
+      {{kUno, true}, {kQty, false}},
+      {},
   };
   std::vector<int32_t> live = LiveNumbers();
   std::shuffle(live.begin(), live.end(), rng_);
@@ -73,17 +78,52 @@ TEST_F(SortResultsTest, SetsOf300And301MatchTheReferenceSort) {
       SCOPED_TRACE(testing::Message() << size << " records, spec " << s);
       const std::vector<tColNum> cols = Columns(specs[s]);
       tReqResult* sorted = nullptr;
-      ASSERT_EQ(ksSortResults(sorted, set.get(), cols.data(), static_cast<int32_t>(cols.size()) - 1),
-                0);
+      ASSERT_EQ(
+          ksSortResults(sorted, set.get(), cols.data(), static_cast<int32_t>(cols.size()) - 1), 0);
       EXPECT_EQ(ksResultsType(sorted), kResList);
       EXPECT_EQ(sorted->RecCount(), static_cast<int32_t>(size));
       EXPECT_EQ(Numbers(*sorted), Reference(chosen, specs[s], *set->Photo()));
       // A sorted list sorts again to the same order.
       tReqResult* again = nullptr;
-      ASSERT_EQ(
-          ksSortResults(again, sorted, cols.data(), static_cast<int32_t>(cols.size()) - 1), 0);
+      ASSERT_EQ(ksSortResults(again, sorted, cols.data(), static_cast<int32_t>(cols.size()) - 1),
+                0);
       EXPECT_EQ(Numbers(*again), Numbers(*sorted));
       ksClearResults(again);
+      ksClearResults(sorted);
+    }
+  }
+}
+
+// A set of more than 300 records that is more than a tenth of its table,
+// sorted by one key, comes in the index's order; a set of 300 is sorted
+// from the records. The index here is built from other values than the
+// records hold (SUM i in the index, -i in the records), so the order tells
+// the paths apart.
+TEST_F(SortResultsTest, IndexOrderFrom301Records) {
+  std::vector<std::string> indexed;
+  std::vector<std::string> stored;
+  for (int32_t i = 1; i <= 1000; ++i) {
+    indexed.push_back(Bytes({"N", i, i, i}, i));
+    stored.push_back(Bytes({"N", -i, i, i}, i));
+  }
+  std::vector<uint32_t> offsets;
+  ASSERT_EQ(PutPermanentPart(Path("T"), t_, stored, IndexBlocks(t_, indexed, {kSum}), offsets), 0);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+  auto upTo = [](int32_t n, bool ascending) {
+    std::vector<int32_t> v;
+    for (int32_t i = 1; i <= n; ++i) v.push_back(i);
+    if (!ascending) std::reverse(v.begin(), v.end());
+    return v;
+  };
+  for (const int32_t size : {300, 301}) {
+    Owned<tReqResult> set = SetOf(upTo(size, true));
+    for (const bool ascending : {true, false}) {
+      SCOPED_TRACE(testing::Message() << size << (ascending ? " ascending" : " descending"));
+      const tColNum col = ColNum(static_cast<int16_t>(ascending ? kSum : -kSum), 0);
+      tReqResult* sorted = nullptr;
+      ASSERT_EQ(ksSortResults(sorted, set.get(), &col, 0), 0);
+      // By the index's values for 301, by the records' for 300.
+      EXPECT_EQ(Numbers(*sorted), upTo(size, ascending == (size == 301)));
       ksClearResults(sorted);
     }
   }
@@ -134,9 +174,9 @@ TEST_F(SortResultsTest, RowsOfTwoTablesAndCallersCompare) {
   } byInt;
   const tColNum byQty = ColNum(kQty, 0);
   Owned<tReqResult> set = SetOf({1, 2, 3, 4, 5, 6});
-  ASSERT_EQ(ksSortResultsByUser(sorted, set.get(), &byQty, 0,
-                                tCmpMethod::Bind<&ByInt::Compare>(&byInt)),
-            0);
+  ASSERT_EQ(
+      ksSortResultsByUser(sorted, set.get(), &byQty, 0, tCmpMethod::Bind<&ByInt::Compare>(&byInt)),
+      0);
   EXPECT_GT(byInt.calls, 0);
   EXPECT_EQ(Numbers(*sorted), (std::vector<int32_t>{6, 5, 4, 3, 2, 1}));
   ksClearResults(sorted);
@@ -149,7 +189,8 @@ TEST_F(SortResultsTest, EventAndRefusals) {
   std::vector<std::vector<int32_t>> seen;
   struct Listener {
     void On(tEventNotify& e) {
-      if (e.Id == kEvSortResults) columns->push_back(static_cast<tInfo_SortResults*>(e.Data)->Columns);
+      if (e.Id == kEvSortResults)
+        columns->push_back(static_cast<tInfo_SortResults*>(e.Data)->Columns);
     }
     std::vector<std::vector<int32_t>>* columns;
   } listener{&seen};

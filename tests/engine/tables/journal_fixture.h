@@ -24,6 +24,7 @@
 #include "engine/tables/table_manager.h"
 #include "platform/rtl/coding.h"
 #include "tests/engine/tables/manager_fixture.h"
+#include "tests/engine/tables/permanent_part.h"
 
 // A table-level context whose manager keeps its transaction log in
 // root + "/trans" (made here). Busy files are retried as long as the
@@ -82,51 +83,8 @@ inline tKsStatus WriteRecord(tTab* t, std::string& rec, tChangeKind kind = tChan
 // empties its journal. Returns the record directory's offsets.
 inline std::vector<uint32_t> WritePermanentPart(const std::string& path, tTabHandle& h,
                                                 const std::vector<std::string>& records) {
-  tDataHead head;
-  head.RecLength = static_cast<uint16_t>((*h)->RecordLength());
-  head.Count = static_cast<int32_t>(records.size());
-  head.Surrogate = static_cast<uint32_t>(records.size());
-  head.Pswd = (*h)->DataKey();
-  std::vector<uint32_t> offsets{0};
-  tDBFile* kdt = nullptr;
-  EXPECT_EQ(amCreate(path + ".KDT", kdt), 0);
-  {
-    auto packer = (*h)->CreateRecUnPacker(false);
-    std::string packed(static_cast<size_t>(packer->MaxRecSize()), '\0');
-    for (const std::string& r : records) {
-      offsets.push_back(offsets.back() +
-                        static_cast<uint32_t>(packer->Pack(r.data(), packed.data())));
-    }
-    tPVArray area(new tDBFileStream(kdt, false, head.HeadLength(), &(*h)->DataKey()), true, 0, 0, 0,
-                  std::move(packer));
-    area.StartScan(kScanWrite, 0);
-    for (const std::string& r : records) area.PutNext(r.data());
-    area.FlushBuf();
-    head.DataSize = area.DataSize();
-  }
-  UpDateDataHead(kdt, head);
-  amClose(kdt);
-  tDBFile* kas = nullptr;
-  EXPECT_EQ(amCreate(path + ".KAS", kas), 0);
-  tAssocHead assoc;
-  assoc.Count = head.Count;
-  assoc.ElemCount = static_cast<int16_t>((*h)->Head().Elements.size());
-  EXPECT_EQ(WriteAssocHead(kas, assoc), 0);
-  std::string directory;
-  for (const uint32_t o : offsets) directory += U32(o);
-  // Then an empty key head for every element.
-  directory += std::string(kInxHeadSize * assoc.ElemCount, '\0');
-  EXPECT_EQ(amWriteFile(kas, 28, directory.data(), true, static_cast<int32_t>(directory.size())),
-            0);
-  amClose(kas);
-  EXPECT_EQ(amTableClose(h), 0);
-  tDBFile* kdn = nullptr;
-  tDBFile* kdr = nullptr;
-  EXPECT_EQ(amOpen(path + ".KDN", 0, kdn), 0);
-  EXPECT_EQ(amOpen(path + ".KDR", 0, kdr), 0);
-  EXPECT_EQ(TruncateJournal(kdn, kdr, head.Count, head.Surrogate), 0);
-  amClose(kdn);
-  amClose(kdr);
+  std::vector<uint32_t> offsets;
+  EXPECT_EQ(PutPermanentPart(path, h, records, {}, offsets), 0);
   return offsets;
 }
 
