@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <cmath>
 
@@ -176,6 +177,13 @@ void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::strin
   p.setClipRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
   TextOut(X, Y, Text);
   p.restore();
+}
+
+void TCanvas::Draw(int32_t X, int32_t Y, const QImage& Image) { Painter().drawImage(X, Y, Image); }
+
+void TCanvas::StretchDraw(const TRect& Rect, const QImage& Image) {
+  Painter().drawImage(QRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top),
+                      Image);
 }
 
 int32_t TCanvas::TextWidth(const std::string& Text) {

@@ -4,6 +4,8 @@
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/imglist.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/stdctrls.h"
 
 namespace {
@@ -38,6 +40,7 @@ KALO_PUBLISHED(TControl) {
   p.Event<TMouseEvent>("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown,
                        &TControl::SetOnMouseDown);
   p.Event<TMouseEvent>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+  p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
   p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   p.Event<TDragOverEvent>("OnDragOver", "TDragOverEvent", &TControl::OnDragOver,
                           &TControl::SetOnDragOver);
@@ -63,7 +66,15 @@ KALO_PUBLISHED(TCustomForm) {
                                                    &TControl::SetClientWidth);
   p.Property<int32_t, void (TControl::*)(int32_t)>("ClientHeight", &TControl::ClientHeight,
                                                    &TControl::SetClientHeight);
+  p.Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+  p.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+  p.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+      .Default(bsSizeable);
   p.Event<TNotifyEvent>("OnShow", "TNotifyEvent", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
+  p.Event<TNotifyEvent>("OnCreate", "TNotifyEvent", &TCustomForm::OnCreate,
+                        &TCustomForm::SetOnCreate);
+  p.Event<TNotifyEvent>("OnDestroy", "TNotifyEvent", &TCustomForm::OnDestroy,
+                        &TCustomForm::SetOnDestroy);
   p.Event<TCloseEvent>("OnClose", "TCloseEvent", &TCustomForm::OnClose, &TCustomForm::SetOnClose);
   p.Event<TCloseQueryEvent>("OnCloseQuery", "TCloseQueryEvent", &TCustomForm::OnCloseQuery,
                             &TCustomForm::SetOnCloseQuery);
@@ -176,6 +187,33 @@ KALO_PUBLISHED(TReplaceDialog) {
                         &TReplaceDialog::SetOnReplace);
 }
 
+KALO_PUBLISHED(TMenuItem) {
+  p.Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
+  p.Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(0);
+  p.Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(1);
+  p.Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(1);
+  p.Property("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(0);
+  p.Property("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(0);
+  p.Property("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0);
+  p.Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0);
+  p.Property("Hint", &TMenuItem::Hint, &TMenuItem::SetHint);
+  p.Property("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1);
+  p.Property("Action", &TMenuItem::Action, &TMenuItem::SetAction);
+  p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TMenuItem::OnClick, &TMenuItem::SetOnClick);
+}
+
+KALO_PUBLISHED(TMenu) { p.Property("Images", &TMenu::Images, &TMenu::SetImages); }
+
+KALO_PUBLISHED(TPopupMenu) {
+  p.Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(1);
+  p.Event<TNotifyEvent>("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup, &TPopupMenu::SetOnPopup);
+}
+
+KALO_PUBLISHED(TImageList) {
+  p.Property("Width", &TImageList::Width, &TImageList::SetWidth).Default(16);
+  p.Property("Height", &TImageList::Height, &TImageList::SetHeight).Default(16);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -188,4 +226,6 @@ void RegisterWidgetClasses() {
                    TFontDialog::StaticClass(), TColorDialog::StaticClass(),
                    TPrinterSetupDialog::StaticClass(), TFindDialog::StaticClass(),
                    TReplaceDialog::StaticClass()});
+  RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
+                   TImageList::StaticClass()});
 }

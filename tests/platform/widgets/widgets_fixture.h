@@ -25,3 +25,9 @@ inline Owned<TMemoryStream> FormStream(const std::string& text) {
   out->SetPosition(0);
   return out;
 }
+
+// The component of that name and class on a form (nil otherwise).
+template <class T>
+T* Find(TComponent* root, const char* name) {
+  return As<T>(root->FindComponent(name));
+}
