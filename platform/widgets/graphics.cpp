@@ -110,12 +110,18 @@ void TCanvas::SetDevice(QPaintDevice* Device) {
   device_ = Device;
 }
 
+void TCanvas::SetPainter(QPainter* Painter) {
+  Release();
+  borrowed_ = Painter;
+}
+
 void TCanvas::Release() {
   if (painter_ != nullptr) painter_->end();
   painter_.reset();
 }
 
 QPainter& TCanvas::Painter() {
+  if (borrowed_ != nullptr) return *borrowed_;
   if (painter_ == nullptr) {
     if (device_ == nullptr) throw EInvalidOperation("Холст не связан с устройством вывода");
     painter_ = std::make_unique<QPainter>(device_);

@@ -124,6 +124,9 @@ class TCanvas : public TPersistent {
 
   // Ends the painting on the current device and takes another (or none).
   void SetDevice(QPaintDevice* Device);
+  // Paints through a painter that is already painting (a widget's, while
+  // it paints); the painter stays the caller's. Nil ends that.
+  void SetPainter(QPainter* Painter);
   void Release();
 
   TFont* Font() const { return font_.get(); }
@@ -156,6 +159,7 @@ class TCanvas : public TPersistent {
 
   QPaintDevice* device_;
   std::unique_ptr<QPainter> painter_;
+  QPainter* borrowed_ = nullptr;
   Owned<TFont> font_;
   Owned<TPen> pen_;
   Owned<TBrush> brush_;

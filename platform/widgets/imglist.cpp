@@ -78,3 +78,16 @@ void TImageList::Changed() {
   for (const TNotifyEvent& c : clients)
     if (std::find(clients_.begin(), clients_.end(), c) != clients_.end()) c(this);
 }
+
+void SetImageList(TImageList*& Field, TImageList* Value, TComponent* Client,
+                  const TNotifyEvent& Changed) {
+  if (Field != nullptr) {
+    Field->UnRegisterChanges(Changed);
+    Field->RemoveFreeNotification(Client);
+  }
+  Field = Value;
+  if (Value != nullptr) {
+    Value->FreeNotification(Client);
+    Value->RegisterChanges(Changed);
+  }
+}

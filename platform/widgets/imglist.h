@@ -45,3 +45,8 @@ class TImageList : public TComponent {
   std::vector<QImage> images_;
   std::vector<TNotifyEvent> clients_;
 };
+
+// Points a client's image list (Field) at Value: the change registration
+// and the free notification move with it. Changed is the client's handler.
+void SetImageList(TImageList*& Field, TImageList* Value, TComponent* Client,
+                  const TNotifyEvent& Changed);

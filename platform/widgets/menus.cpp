@@ -233,20 +233,14 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(null
   items_->menu_ = this;
 }
 
-TMenu::~TMenu() { items_->Free(); }
+TMenu::~TMenu() {
+  SetImages(nullptr);
+  items_->Free();
+}
 
 void TMenu::SetImages(TImageList* Value) {
   if (Value == images_) return;
-  TNotifyEvent changed = TNotifyEvent::Bind<&TMenuItem::ImagesChangedBy>(items_);
-  if (images_ != nullptr) {
-    images_->UnRegisterChanges(changed);
-    images_->RemoveFreeNotification(this);
-  }
-  images_ = Value;
-  if (images_ != nullptr) {
-    images_->FreeNotification(this);
-    images_->RegisterChanges(changed);
-  }
+  SetImageList(images_, Value, this, TNotifyEvent::Bind<&TMenuItem::ImagesChangedBy>(items_));
   items_->ImagesChanged();
 }
 

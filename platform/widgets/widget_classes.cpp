@@ -3,7 +3,10 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/grids.h"
+#include "platform/widgets/toolbars.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/stdctrls.h"
@@ -214,6 +217,44 @@ KALO_PUBLISHED(TImageList) {
   p.Property("Height", &TImageList::Height, &TImageList::SetHeight).Default(16);
 }
 
+KALO_PUBLISHED(TToolButton) {
+  p.Property("Style", &TToolButton::Style, &TToolButton::SetStyle).Default(tbsButton);
+  p.Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1);
+  p.Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(0);
+  p.Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(0);
+  p.Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
+}
+
+KALO_PUBLISHED(TToolBar) {
+  p.Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23);
+  p.Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22);
+  p.Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(0);
+  p.Property("Images", &TToolBar::Images, &TToolBar::SetImages);
+}
+
+KALO_PUBLISHED(TProgressBar) {
+  p.Property("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0);
+  p.Property("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100);
+  p.Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0);
+  p.Property("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10);
+}
+
+KALO_PUBLISHED(TCustomGrid) {
+  p.Property("ColCount", &TCustomGrid::ColCount, &TCustomGrid::SetColCount).Default(5);
+  p.Property("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount).Default(5);
+  p.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth)
+      .Default(64);
+  p.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight,
+             &TCustomGrid::SetDefaultRowHeight)
+      .Default(24);
+  p.Property("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols).Default(1);
+  p.Property("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows).Default(1);
+  p.Event<TDrawCellEvent>("OnDrawCell", "TDrawCellEvent", &TCustomGrid::OnDrawCell,
+                          &TCustomGrid::SetOnDrawCell);
+  p.Event<TSelectCellEvent>("OnSelectCell", "TSelectCellEvent", &TCustomGrid::OnSelectCell,
+                            &TCustomGrid::SetOnSelectCell);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -227,5 +268,7 @@ void RegisterWidgetClasses() {
                    TPrinterSetupDialog::StaticClass(), TFindDialog::StaticClass(),
                    TReplaceDialog::StaticClass()});
   RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
-                   TImageList::StaticClass()});
+                   TImageList::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
+                   TProgressBar::StaticClass(), TScrollBox::StaticClass(),
+                   TDrawGrid::StaticClass(), TStringGrid::StaticClass()});
 }

@@ -76,13 +76,6 @@ const char kMenuForm[] = R"(object frmRooms: TForm
 end
 )";
 
-class Clicks : public TObject {
- public:
-  std::vector<std::string> calls;
-  void OnClick(TObject* Sender) { calls.push_back(As<TComponent>(Sender)->Name()); }
-  void OnExecute(TObject*) { calls.push_back("execute"); }
-  void OnPopup(TObject*) { calls.push_back("popup"); }
-};
 
 }  // namespace
 
@@ -137,12 +130,12 @@ TEST_F(MenusTest, AStoredMenuReachesTheMenuBarOfItsForm) {
 TEST_F(MenusTest, ChoosingAnItemRunsOnClickOrItsAction) {
   auto stream = FormStream(kMenuForm);
   Owned<TCustomForm> form(LoadForm(*stream));
-  Clicks c;
+  ClickLog c;
   auto* open = Find<TMenuItem>(form.get(), "miOpen");
-  open->SetOnClick(TNotifyEvent::Bind<&Clicks::OnClick>(&c));
+  open->SetOnClick(TNotifyEvent::Bind<&ClickLog::OnClick>(&c));
   auto* exit = Find<TMenuItem>(form.get(), "miExit");
   auto* action = Find<TAction>(form.get(), "acExit");
-  action->SetOnExecute(TNotifyEvent::Bind<&Clicks::OnExecute>(&c));
+  action->SetOnExecute(TNotifyEvent::Bind<&ClickLog::OnExecute>(&c));
   action->SetEnabled(true);
   EXPECT_TRUE(exit->QtAction()->isEnabled());  // follows its action
 
@@ -172,8 +165,8 @@ TEST_F(MenusTest, ARightClickShowsThePopupMenuUnlessAHandlerTakesIt) {
   form->Show();
   auto* panel = Find<TPanel>(form.get(), "pnlRooms");
   auto* popup = Find<TPopupMenu>(form.get(), "pmRoom");
-  Clicks c;
-  popup->SetOnPopup(TNotifyEvent::Bind<&Clicks::OnPopup>(&c));
+  ClickLog c;
+  popup->SetOnPopup(TNotifyEvent::Bind<&ClickLog::OnPopup>(&c));
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(50, 50));
   QCoreApplication::sendEvent(panel->Widget(), &event);
   EXPECT_EQ(c.calls, (std::vector<std::string>{"popup"}));
