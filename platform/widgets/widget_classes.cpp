@@ -7,6 +7,7 @@
 #include "platform/widgets/forms.h"
 #include "platform/widgets/grids.h"
 #include "platform/widgets/toolbars.h"
+#include "platform/widgets/views.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/stdctrls.h"
@@ -255,6 +256,34 @@ KALO_PUBLISHED(TCustomGrid) {
                             &TCustomGrid::SetOnSelectCell);
 }
 
+KALO_PUBLISHED(TTreeView) {
+  p.Property("ReadOnly", &TTreeView::ReadOnly, &TTreeView::SetReadOnly).Default(0);
+  p.Property("Images", &TTreeView::Images, &TTreeView::SetImages);
+  p.Event<TTVChangedEvent>("OnChange", "TTVChangedEvent", &TTreeView::OnChange,
+                           &TTreeView::SetOnChange);
+  p.Event<TTVChangingEvent>("OnChanging", "TTVChangingEvent", &TTreeView::OnChanging,
+                            &TTreeView::SetOnChanging);
+  p.Event<TTVExpandingEvent>("OnExpanding", "TTVExpandingEvent", &TTreeView::OnExpanding,
+                             &TTreeView::SetOnExpanding);
+  p.Event<TTVCollapsingEvent>("OnCollapsing", "TTVCollapsingEvent", &TTreeView::OnCollapsing,
+                              &TTreeView::SetOnCollapsing);
+}
+
+KALO_PUBLISHED(TListColumn) {
+  p.Property("Caption", &TListColumn::Caption, &TListColumn::SetCaption);
+  p.Property("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50);
+}
+
+KALO_PUBLISHED(TListView) {
+  p.Property("Columns", &TListView::Columns, &TListView::SetColumns);
+  p.Property("ViewStyle", &TListView::ViewStyle, &TListView::SetViewStyle).Default(vsIcon);
+  p.Property("Checkboxes", &TListView::Checkboxes, &TListView::SetCheckboxes).Default(0);
+  p.Property("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect).Default(0);
+  p.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+  p.Event<TLVSelectItemEvent>("OnSelectItem", "TLVSelectItemEvent", &TListView::OnSelectItem,
+                              &TListView::SetOnSelectItem);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -270,5 +299,6 @@ void RegisterWidgetClasses() {
   RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
                    TImageList::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
                    TProgressBar::StaticClass(), TScrollBox::StaticClass(),
-                   TDrawGrid::StaticClass(), TStringGrid::StaticClass()});
+                   TDrawGrid::StaticClass(), TStringGrid::StaticClass(), TTreeView::StaticClass(),
+                   TListView::StaticClass()});
 }
