@@ -153,7 +153,12 @@ TComponent* TComponent::FindComponent(const std::string& AName) const {
 
 void TComponent::FreeNotification(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent == this) return;
-  if (owner_ != nullptr && AComponent->owner_ == owner_) return;  // the owner tells both
+  // The owner tells both; it must still announce this one's removal when it
+  // frees its components.
+  if (owner_ != nullptr && AComponent->owner_ == owner_) {
+    state_ |= csFreeNotification;
+    return;
+  }
   if (std::find(freeNotifies_.begin(), freeNotifies_.end(), AComponent) == freeNotifies_.end()) {
     freeNotifies_.push_back(AComponent);
     AComponent->freeNotifies_.push_back(this);

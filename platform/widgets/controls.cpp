@@ -18,6 +18,7 @@
 
 #include "platform/rtl/logging.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
 
 // Hands the widget's events to its control.
@@ -339,6 +340,17 @@ void TControl::DefaultContextPopup(TComEvent& event) {
   if (onContextPopup_) onContextPopup_(this, d->X, d->Y, d->Handled);
 }
 
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (popupMenu_ != nullptr) popupMenu_->RemoveFreeNotification(this);
+  popupMenu_ = Value;
+  if (Value != nullptr) Value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
+}
+
 void TControl::BeginDrag() {
   QDrag drag(widget_);
   drag.setMimeData(DragData(this));
@@ -504,7 +516,11 @@ bool TControl::WidgetEvent(QEvent* Event) {
       return DragEvent(Event);
     case QEvent::ContextMenu: {
       auto* e = static_cast<QContextMenuEvent*>(Event);
-      return ContextPopup(e->pos().x(), e->pos().y());
+      if (ContextPopup(e->pos().x(), e->pos().y())) return true;
+      if (popupMenu_ == nullptr || !popupMenu_->AutoPopup()) return false;
+      popupMenu_->SetPopupComponent(this);
+      popupMenu_->Popup(e->globalPos().x(), e->globalPos().y());
+      return true;
     }
     default:
       return false;

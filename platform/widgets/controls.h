@@ -25,6 +25,7 @@ class QMimeData;
 class TControl;
 class TWinControl;
 class TControlFilter;
+class TPopupMenu;
 
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 KALO_ENUM_TYPE(TMouseButton, "TMouseButton", {"mbLeft", "mbRight", "mbMiddle"})
@@ -263,6 +264,10 @@ class TControl : public TComponent {
   TContextPopupEvent OnContextPopup() const { return onContextPopup_; }
   void SetOnContextPopup(TContextPopupEvent Value) { onContextPopup_ = Value; }
 
+  // Shown on the right mouse button when no handler takes the context menu.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* Value);
+
   TDragMode DragMode() const { return dragMode_; }
   void SetDragMode(TDragMode Value) { dragMode_ = Value; }
   TDragOverEvent OnDragOver() const { return onDragOver_; }
@@ -308,6 +313,7 @@ class TControl : public TComponent {
   void EventListChange(const std::string& id, TEventInfo* entry) override;
 
  protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // The caption reaches the widget here; the base keeps it only.
   virtual void CaptionChanged() {}
   // After SetBounds (a hidden widget hears of no resize until it is shown).
@@ -349,6 +355,7 @@ class TControl : public TComponent {
   TEventInfo* dragDropEntry_ = nullptr;
   TEventInfo* parentEntry_ = nullptr;
   TDragMode dragMode_ = dmManual;
+  TPopupMenu* popupMenu_ = nullptr;
   // The last point of a press or of a drag over the control.
   int32_t pointX_ = 0, pointY_ = 0;
   // The application list's entry of kEvAppFontChange, kept current while

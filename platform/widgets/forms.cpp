@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/stream.h"
 #include "platform/widgets/desktop_hooks.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/printers.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/widget_classes.h"
@@ -44,7 +46,8 @@ void CollectTabOrder(TWinControl* parent, std::vector<TWinControl*>* out) {
 
 // --- TCustomForm ------------------------------------------------------------
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TWinControl(AOwner, new QWidget), client_(new QWidget(Widget())) {
   Widget()->setAttribute(Qt::WA_DeleteOnClose, false);
   Widget()->setFocusPolicy(Qt::NoFocus);
   SetVisible(false);
@@ -52,6 +55,15 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, new QWidget) 
 }
 
 TCustomForm::~TCustomForm() {
+  if (onDestroy_) {
+    try {
+      onDestroy_(this);
+    } catch (...) {
+      Application()->HandleException(this);
+    }
+  }
+  // The menu's bar is the menu's, not the window's.
+  if (menu_ != nullptr) menu_->QtMenuBar()->setParent(nullptr);
   if (gScreen != nullptr) gScreen->RemoveForm(this);
   if (gApplication != nullptr && gApplication->MainForm() == this)
     gApplication->SetMainForm(nullptr);
@@ -62,7 +74,118 @@ std::string TCustomForm::Caption() const { return caption_; }
 
 void TCustomForm::CaptionChanged() { Widget()->setWindowTitle(ToQString(caption_)); }
 
+void TCustomForm::DoCreate() {
+  if (!onCreate_) return;
+  try {
+    onCreate_(this);
+  } catch (...) {
+    Application()->HandleException(this);
+  }
+}
+
+int32_t TCustomForm::MenuHeight() const {
+  QMenuBar* bar = menu_ != nullptr ? menu_->QtMenuBar() : nullptr;
+  return bar != nullptr ? bar->sizeHint().height() : 0;
+}
+
+void TCustomForm::LayoutClient() {
+  int32_t bar = MenuHeight();
+  if (bar > 0) menu_->QtMenuBar()->setGeometry(0, 0, Width(), bar);
+  client_->setGeometry(0, bar, Width(), std::max(Height() - bar, 0));
+}
+
+int32_t TCustomForm::ClientHeight() const { return Height() - MenuHeight(); }
+void TCustomForm::SetClientHeight(int32_t Value) { SetHeight(Value + MenuHeight()); }
+
+void TCustomForm::BoundsChanged() {
+  LayoutClient();
+  TWinControl::BoundsChanged();
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (Value == menu_) return;
+  int32_t inside = ClientHeight();
+  if (menu_ != nullptr) {
+    menu_->QtMenuBar()->setParent(nullptr);
+    menu_->RemoveFreeNotification(this);
+  }
+  menu_ = Value;
+  if (menu_ != nullptr) {
+    menu_->FreeNotification(this);
+    menu_->QtMenuBar()->setParent(Widget());
+    menu_->QtMenuBar()->show();
+  }
+  SetClientHeight(inside);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == menu_) {
+    menu_->QtMenuBar()->setParent(nullptr);
+    menu_ = nullptr;
+    LayoutClient();
+  }
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+  borderStyle_ = Value;
+  Qt::WindowFlags flags = Qt::Window;
+  // The window manager keeps the size of a fixed frame (a hint only: the
+  // program may still resize the form).
+  Qt::WindowFlags fixed = Qt::MSWindowsFixedSizeDialogHint;
+  switch (Value) {
+    case bsNone:
+      flags |= Qt::FramelessWindowHint;
+      break;
+    case bsSingle:
+      flags |= fixed;
+      break;
+    case bsDialog:
+      flags = Qt::Dialog | fixed;
+      break;
+    case bsToolWindow:
+      flags = Qt::Tool | fixed;
+      break;
+    case bsSizeToolWin:
+      flags = Qt::Tool;
+      break;
+    default:
+      break;
+  }
+  bool shown = Widget()->isVisible();
+  Widget()->setWindowFlags(flags);
+  if (shown) Widget()->show();
+}
+
+void TCustomForm::PlaceWindow() {
+  QRect area;
+  TCustomForm* over = nullptr;
+  switch (position_) {
+    case poOwnerFormCenter:
+      over = dynamic_cast<TCustomForm*>(Owner());
+      [[fallthrough]];
+    case poMainFormCenter:
+      if (over == nullptr) over = Application()->MainForm();
+      if (over != nullptr && over != this && over->Widget()->isVisible()) {
+        area = over->Widget()->frameGeometry();
+        break;
+      }
+      [[fallthrough]];
+    case poScreenCenter:
+    case poDesktopCenter:
+      if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+      break;
+    default:
+      return;
+  }
+  if (area.isEmpty()) return;
+  QPoint corner = area.center() - QPoint(Width() / 2, Height() / 2);
+  SetBounds(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()), Width(),
+            Height());
+}
+
 void TCustomForm::Show() {
+  PlaceWindow();
   SetVisible(true);
   Widget()->show();
   Widget()->raise();
@@ -216,6 +339,7 @@ void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 }
 
 bool TCustomForm::WidgetEvent(QEvent* Event) {
+  if (Event->type() == QEvent::Resize) LayoutClient();  // before the aligned controls
   if (Event->type() == QEvent::Close) {
     // The window's close button: the form decides.
     Event->ignore();
@@ -267,6 +391,7 @@ TComponent* LoadComponentFromStream(TStream& Stream, TComponent* Owner, TClass F
   if (Owner != nullptr) Owner->InsertComponent(root.get());
   Owned<TReader> reader = MakeOwned<TReader>(&Stream);
   reader->ReadRootComponent(root.get());
+  if (auto* form = As<TCustomForm>(root.get())) form->DoCreate();
   return root.release();
 }
 

@@ -24,8 +24,36 @@ class QEventLoop;
 class QTimer;
 class TStream;
 class TIdleManager;
+class TMainMenu;
 
 enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+// Where a form appears when it is shown.
+enum TPosition : uint8_t {
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
+KALO_ENUM_TYPE(TPosition, "TPosition",
+               {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"})
+// The frame of a form's window; all but bsSizeable and bsSizeToolWin keep
+// the size fixed.
+enum TFormBorderStyle : uint8_t {
+  bsNone,
+  bsSingle,
+  bsSizeable,
+  bsDialog,
+  bsToolWindow,
+  bsSizeToolWin
+};
+KALO_ENUM_TYPE(TFormBorderStyle, "TFormBorderStyle",
+               {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
+                "bsSizeToolWin"})
 using TModalResult = int32_t;
 inline constexpr TModalResult mrNone = 0;
 inline constexpr TModalResult mrOk = 1;
@@ -97,9 +125,22 @@ class TCustomForm : public TWinControl {
  public:
   TCustomForm() : TCustomForm(nullptr) {}
   explicit TCustomForm(TComponent* AOwner);
+  // OnDestroy first.
   ~TCustomForm() override;
 
   std::string Caption() const override;
+  // The inside: below the menu bar when the form has a main menu.
+  int32_t ClientHeight() const override;
+  void SetClientHeight(int32_t Value) override;
+  QWidget* ClientWidget() const override { return client_; }
+
+  // The menu bar's menu; the inside keeps its height when it changes.
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* Value);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition Value) { position_ = Value; }
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle Value);
 
   void Show();
   void Hide();
@@ -126,6 +167,13 @@ class TCustomForm : public TWinControl {
 
   TNotifyEvent OnShow() const { return onShow_; }
   void SetOnShow(TNotifyEvent Value) { onShow_ = Value; }
+  // After the form was read from its stream (an exception goes to the
+  // application, and the form stays).
+  TNotifyEvent OnCreate() const { return onCreate_; }
+  void SetOnCreate(TNotifyEvent Value) { onCreate_ = Value; }
+  TNotifyEvent OnDestroy() const { return onDestroy_; }
+  void SetOnDestroy(TNotifyEvent Value) { onDestroy_ = Value; }
+  void DoCreate();
   TCloseEvent OnClose() const { return onClose_; }
   void SetOnClose(TCloseEvent Value) { onClose_ = Value; }
   TCloseQueryEvent OnCloseQuery() const { return onCloseQuery_; }
@@ -139,6 +187,8 @@ class TCustomForm : public TWinControl {
 
  protected:
   void CaptionChanged() override;
+  void BoundsChanged() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void DoShow();
   TCloseAction DoClose(TCloseAction Action);
 
@@ -149,7 +199,18 @@ class TCustomForm : public TWinControl {
   void DefaultTab(TComEvent& event);
   // Closing of a modal form: CloseQuery and DoClose; false keeps it open.
   bool CloseModal();
+  // Puts the menu bar on top and the inside below it.
+  void LayoutClient();
+  int32_t MenuHeight() const;
+  // Moves the window as Position says, just before it is shown.
+  void PlaceWindow();
 
+  QWidget* client_;
+  TMainMenu* menu_ = nullptr;
+  TPosition position_ = poDesigned;
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TNotifyEvent onCreate_;
+  TNotifyEvent onDestroy_;
   TModalResult modalResult_ = mrNone;
   QEventLoop* modalLoop_ = nullptr;
   bool tabBackward_ = false;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <cmath>
 
@@ -109,12 +110,18 @@ void TCanvas::SetDevice(QPaintDevice* Device) {
   device_ = Device;
 }
 
+void TCanvas::SetPainter(QPainter* Painter) {
+  Release();
+  borrowed_ = Painter;
+}
+
 void TCanvas::Release() {
   if (painter_ != nullptr) painter_->end();
   painter_.reset();
 }
 
 QPainter& TCanvas::Painter() {
+  if (borrowed_ != nullptr) return *borrowed_;
   if (painter_ == nullptr) {
     if (device_ == nullptr) throw EInvalidOperation("Холст не связан с устройством вывода");
     painter_ = std::make_unique<QPainter>(device_);
@@ -176,6 +183,13 @@ void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::strin
   p.setClipRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
   TextOut(X, Y, Text);
   p.restore();
+}
+
+void TCanvas::Draw(int32_t X, int32_t Y, const QImage& Image) { Painter().drawImage(X, Y, Image); }
+
+void TCanvas::StretchDraw(const TRect& Rect, const QImage& Image) {
+  Painter().drawImage(QRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top),
+                      Image);
 }
 
 int32_t TCanvas::TextWidth(const std::string& Text) {

@@ -13,6 +13,7 @@ class QPaintDevice;
 class QPainter;
 class QFont;
 class QColor;
+class QImage;
 
 // A colour as 0x00BBGGRR.
 using TColor = int32_t;
@@ -123,6 +124,9 @@ class TCanvas : public TPersistent {
 
   // Ends the painting on the current device and takes another (or none).
   void SetDevice(QPaintDevice* Device);
+  // Paints through a painter that is already painting (a widget's, while
+  // it paints); the painter stays the caller's. Nil ends that.
+  void SetPainter(QPainter* Painter);
   void Release();
 
   TFont* Font() const { return font_.get(); }
@@ -137,6 +141,10 @@ class TCanvas : public TPersistent {
   void TextOut(int32_t X, int32_t Y, const std::string& Text);
   // The text clipped to Rect, starting at X, Y.
   void TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::string& Text);
+  // The picture with its top left corner at X, Y, at its own size.
+  void Draw(int32_t X, int32_t Y, const QImage& Image);
+  // The picture scaled into Rect.
+  void StretchDraw(const TRect& Rect, const QImage& Image);
   int32_t TextWidth(const std::string& Text);
   int32_t TextHeight(const std::string& Text);
 
@@ -151,6 +159,7 @@ class TCanvas : public TPersistent {
 
   QPaintDevice* device_;
   std::unique_ptr<QPainter> painter_;
+  QPainter* borrowed_ = nullptr;
   Owned<TFont> font_;
   Owned<TPen> pen_;
   Owned<TBrush> brush_;

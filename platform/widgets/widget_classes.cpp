@@ -3,7 +3,13 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/grids.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/widgets/views.h"
+#include "platform/widgets/imglist.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/stdctrls.h"
 
 namespace {
@@ -38,6 +44,7 @@ KALO_PUBLISHED(TControl) {
   p.Event<TMouseEvent>("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown,
                        &TControl::SetOnMouseDown);
   p.Event<TMouseEvent>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+  p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
   p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   p.Event<TDragOverEvent>("OnDragOver", "TDragOverEvent", &TControl::OnDragOver,
                           &TControl::SetOnDragOver);
@@ -63,7 +70,15 @@ KALO_PUBLISHED(TCustomForm) {
                                                    &TControl::SetClientWidth);
   p.Property<int32_t, void (TControl::*)(int32_t)>("ClientHeight", &TControl::ClientHeight,
                                                    &TControl::SetClientHeight);
+  p.Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+  p.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+  p.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+      .Default(bsSizeable);
   p.Event<TNotifyEvent>("OnShow", "TNotifyEvent", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
+  p.Event<TNotifyEvent>("OnCreate", "TNotifyEvent", &TCustomForm::OnCreate,
+                        &TCustomForm::SetOnCreate);
+  p.Event<TNotifyEvent>("OnDestroy", "TNotifyEvent", &TCustomForm::OnDestroy,
+                        &TCustomForm::SetOnDestroy);
   p.Event<TCloseEvent>("OnClose", "TCloseEvent", &TCustomForm::OnClose, &TCustomForm::SetOnClose);
   p.Event<TCloseQueryEvent>("OnCloseQuery", "TCloseQueryEvent", &TCustomForm::OnCloseQuery,
                             &TCustomForm::SetOnCloseQuery);
@@ -176,6 +191,99 @@ KALO_PUBLISHED(TReplaceDialog) {
                         &TReplaceDialog::SetOnReplace);
 }
 
+KALO_PUBLISHED(TMenuItem) {
+  p.Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
+  p.Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(0);
+  p.Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(1);
+  p.Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(1);
+  p.Property("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(0);
+  p.Property("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(0);
+  p.Property("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0);
+  p.Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0);
+  p.Property("Hint", &TMenuItem::Hint, &TMenuItem::SetHint);
+  p.Property("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1);
+  p.Property("Action", &TMenuItem::Action, &TMenuItem::SetAction);
+  p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TMenuItem::OnClick, &TMenuItem::SetOnClick);
+}
+
+KALO_PUBLISHED(TMenu) { p.Property("Images", &TMenu::Images, &TMenu::SetImages); }
+
+KALO_PUBLISHED(TPopupMenu) {
+  p.Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(1);
+  p.Event<TNotifyEvent>("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup, &TPopupMenu::SetOnPopup);
+}
+
+KALO_PUBLISHED(TImageList) {
+  p.Property("Width", &TImageList::Width, &TImageList::SetWidth).Default(16);
+  p.Property("Height", &TImageList::Height, &TImageList::SetHeight).Default(16);
+}
+
+KALO_PUBLISHED(TToolButton) {
+  p.Property("Style", &TToolButton::Style, &TToolButton::SetStyle).Default(tbsButton);
+  p.Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1);
+  p.Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(0);
+  p.Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(0);
+  p.Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
+}
+
+KALO_PUBLISHED(TToolBar) {
+  p.Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23);
+  p.Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22);
+  p.Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(0);
+  p.Property("Images", &TToolBar::Images, &TToolBar::SetImages);
+}
+
+KALO_PUBLISHED(TProgressBar) {
+  p.Property("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0);
+  p.Property("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100);
+  p.Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0);
+  p.Property("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10);
+}
+
+KALO_PUBLISHED(TCustomGrid) {
+  p.Property("ColCount", &TCustomGrid::ColCount, &TCustomGrid::SetColCount).Default(5);
+  p.Property("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount).Default(5);
+  p.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth)
+      .Default(64);
+  p.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight,
+             &TCustomGrid::SetDefaultRowHeight)
+      .Default(24);
+  p.Property("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols).Default(1);
+  p.Property("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows).Default(1);
+  p.Event<TDrawCellEvent>("OnDrawCell", "TDrawCellEvent", &TCustomGrid::OnDrawCell,
+                          &TCustomGrid::SetOnDrawCell);
+  p.Event<TSelectCellEvent>("OnSelectCell", "TSelectCellEvent", &TCustomGrid::OnSelectCell,
+                            &TCustomGrid::SetOnSelectCell);
+}
+
+KALO_PUBLISHED(TTreeView) {
+  p.Property("ReadOnly", &TTreeView::ReadOnly, &TTreeView::SetReadOnly).Default(0);
+  p.Property("Images", &TTreeView::Images, &TTreeView::SetImages);
+  p.Event<TTVChangedEvent>("OnChange", "TTVChangedEvent", &TTreeView::OnChange,
+                           &TTreeView::SetOnChange);
+  p.Event<TTVChangingEvent>("OnChanging", "TTVChangingEvent", &TTreeView::OnChanging,
+                            &TTreeView::SetOnChanging);
+  p.Event<TTVExpandingEvent>("OnExpanding", "TTVExpandingEvent", &TTreeView::OnExpanding,
+                             &TTreeView::SetOnExpanding);
+  p.Event<TTVCollapsingEvent>("OnCollapsing", "TTVCollapsingEvent", &TTreeView::OnCollapsing,
+                              &TTreeView::SetOnCollapsing);
+}
+
+KALO_PUBLISHED(TListColumn) {
+  p.Property("Caption", &TListColumn::Caption, &TListColumn::SetCaption);
+  p.Property("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50);
+}
+
+KALO_PUBLISHED(TListView) {
+  p.Property("Columns", &TListView::Columns, &TListView::SetColumns);
+  p.Property("ViewStyle", &TListView::ViewStyle, &TListView::SetViewStyle).Default(vsIcon);
+  p.Property("Checkboxes", &TListView::Checkboxes, &TListView::SetCheckboxes).Default(0);
+  p.Property("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect).Default(0);
+  p.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+  p.Event<TLVSelectItemEvent>("OnSelectItem", "TLVSelectItemEvent", &TListView::OnSelectItem,
+                              &TListView::SetOnSelectItem);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -188,4 +296,9 @@ void RegisterWidgetClasses() {
                    TFontDialog::StaticClass(), TColorDialog::StaticClass(),
                    TPrinterSetupDialog::StaticClass(), TFindDialog::StaticClass(),
                    TReplaceDialog::StaticClass()});
+  RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
+                   TImageList::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
+                   TProgressBar::StaticClass(), TScrollBox::StaticClass(),
+                   TDrawGrid::StaticClass(), TStringGrid::StaticClass(), TTreeView::StaticClass(),
+                   TListView::StaticClass()});
 }

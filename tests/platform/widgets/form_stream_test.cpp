@@ -108,11 +108,6 @@ const char kGuestForm[] = R"(object frmGuest: TfrmGuest
 end
 )";
 
-template <class T>
-T* Find(TComponent* root, const char* name) {
-  return As<T>(root->FindComponent(name));
-}
-
 }  // namespace
 
 class FormStreamTest : public WidgetsTest {};

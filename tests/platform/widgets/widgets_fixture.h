@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/classes/component_text.h"
 #include "platform/classes/memory_stream.h"
@@ -25,3 +26,21 @@ inline Owned<TMemoryStream> FormStream(const std::string& text) {
   out->SetPosition(0);
   return out;
 }
+
+// The component of that name and class on a form (nil otherwise).
+template <class T>
+T* Find(TComponent* root, const char* name) {
+  return As<T>(root->FindComponent(name));
+}
+
+// Records what a test's controls report, by the sender's name.
+class ClickLog : public TObject {
+ public:
+  std::vector<std::string> calls;
+  void hnd_Click(TComEvent& event) {
+    calls.push_back("bus " + static_cast<TEvent_Control_Click*>(event.Data)->Control->Name());
+  }
+  void OnClick(TObject* Sender) { calls.push_back(As<TComponent>(Sender)->Name()); }
+  void OnExecute(TObject*) { calls.push_back("execute"); }
+  void OnPopup(TObject*) { calls.push_back("popup"); }
+};

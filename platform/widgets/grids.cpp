@@ -1,0 +1,160 @@
+#include "platform/widgets/grids.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include "platform/widgets/forms.h"
+#include "platform/widgets/qt_text.h"
+
+// Paints each cell: the heading colour for fixed cells, Qt's text, then
+// the grid's OnDrawCell.
+class TGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit TGridDelegate(TCustomGrid* grid) : grid_(grid) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    bool fixed = index.row() < grid_->FixedRows() || index.column() < grid_->FixedCols();
+    if (fixed) painter->fillRect(option.rect, ToQColor(clSilver));
+    QStyledItemDelegate::paint(painter, option, index);
+    grid_->PaintCell(painter, option.rect, index.row(), index.column(),
+                     (option.state & QStyle::State_Selected) != 0);
+  }
+
+ private:
+  TCustomGrid* grid_;
+};
+
+TCustomGrid::TCustomGrid(TComponent* AOwner)
+    : TWinControl(AOwner, new QTableWidget(5, 5)),
+      table_(static_cast<QTableWidget*>(Widget())),
+      delegate_(new TGridDelegate(this)),
+      canvas_(MakeOwned<TCanvas>()) {
+  table_->horizontalHeader()->hide();
+  table_->verticalHeader()->hide();
+  table_->setItemDelegate(delegate_);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SizeCells();
+  table_->setCurrentCell(row_, col_);
+  QObject::connect(table_, &QTableWidget::currentCellChanged, table_,
+                   [this](int row, int col, int, int) {
+                     if (moving_ || (row == row_ && col == col_)) return;
+                     Guarded([&] {
+                       if (!MoveTo(col, row)) {
+                         moving_ = true;
+                         table_->setCurrentCell(row_, col_);
+                         moving_ = false;
+                       }
+                     });
+                   });
+}
+
+TCustomGrid::~TCustomGrid() {
+  table_->setItemDelegate(nullptr);
+  delete delegate_;
+}
+
+int32_t TCustomGrid::ColCount() const { return table_->columnCount(); }
+int32_t TCustomGrid::RowCount() const { return table_->rowCount(); }
+
+void TCustomGrid::SetColCount(int32_t Value) {
+  table_->setColumnCount(std::max(Value, 1));
+  SizeCells();
+}
+
+void TCustomGrid::SetRowCount(int32_t Value) {
+  table_->setRowCount(std::max(Value, 1));
+  SizeCells();
+}
+
+void TCustomGrid::SetFixedCols(int32_t Value) {
+  // A stream may name the count of columns later.
+  bool loading = (ComponentState() & csLoading) != 0;
+  if (Value < 0 || (!loading && Value >= ColCount())) throw EGridError("Неверное число закреплённых столбцов");
+  fixedCols_ = Value;
+  table_->viewport()->update();
+}
+
+void TCustomGrid::SetFixedRows(int32_t Value) {
+  bool loading = (ComponentState() & csLoading) != 0;
+  if (Value < 0 || (!loading && Value >= RowCount())) throw EGridError("Неверное число закреплённых строк");
+  fixedRows_ = Value;
+  table_->viewport()->update();
+}
+
+void TCustomGrid::SetDefaultColWidth(int32_t Value) {
+  defaultColWidth_ = Value;
+  SizeCells();
+}
+
+void TCustomGrid::SetDefaultRowHeight(int32_t Value) {
+  defaultRowHeight_ = Value;
+  SizeCells();
+}
+
+void TCustomGrid::SizeCells() {
+  table_->horizontalHeader()->setDefaultSectionSize(defaultColWidth_);
+  table_->horizontalHeader()->setMinimumSectionSize(0);
+  table_->verticalHeader()->setMinimumSectionSize(0);
+  table_->verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
+  for (int c = 0; c < ColCount(); ++c) table_->setColumnWidth(c, defaultColWidth_);
+  for (int r = 0; r < RowCount(); ++r) table_->setRowHeight(r, defaultRowHeight_);
+}
+
+int32_t TCustomGrid::ColWidths(int32_t Index) const { return table_->columnWidth(Index); }
+void TCustomGrid::SetColWidths(int32_t Index, int32_t Value) { table_->setColumnWidth(Index, Value); }
+int32_t TCustomGrid::RowHeights(int32_t Index) const { return table_->rowHeight(Index); }
+void TCustomGrid::SetRowHeights(int32_t Index, int32_t Value) { table_->setRowHeight(Index, Value); }
+
+TRect TCustomGrid::CellRect(int32_t ACol, int32_t ARow) const {
+  QRect r = table_->visualRect(table_->model()->index(ARow, ACol));
+  return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+bool TCustomGrid::MoveTo(int32_t ACol, int32_t ARow) {
+  if (ACol < fixedCols_ || ARow < fixedRows_ || ACol >= ColCount() || ARow >= RowCount())
+    return false;
+  bool can = true;
+  if (onSelectCell_) onSelectCell_(this, ACol, ARow, can);
+  if (!can) return false;
+  col_ = ACol;
+  row_ = ARow;
+  moving_ = true;
+  table_->setCurrentCell(ARow, ACol);
+  moving_ = false;
+  return true;
+}
+
+void TCustomGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ARow, int ACol,
+                            bool Selected) {
+  if (!onDrawCell_) return;
+  TGridDrawState state = 0;
+  if (ARow < fixedRows_ || ACol < fixedCols_) state |= gdFixed;
+  if (Selected) state |= gdSelected;
+  if (ARow == row_ && ACol == col_ && table_->hasFocus()) state |= gdFocused;
+  Painter->save();
+  canvas_->SetPainter(Painter);
+  try {
+    onDrawCell_(this, ACol, ARow, TRect{Rect.left(), Rect.top(), Rect.right() + 1, Rect.bottom() + 1},
+                state);
+  } catch (...) {
+    Application()->HandleException(this);
+  }
+  canvas_->SetPainter(nullptr);
+  Painter->restore();
+}
+
+std::string TStringGrid::Cells(int32_t ACol, int32_t ARow) const {
+  QTableWidgetItem* item = Table()->item(ARow, ACol);
+  return item == nullptr ? std::string() : FromQString(item->text());
+}
+
+void TStringGrid::SetCells(int32_t ACol, int32_t ARow, const std::string& Value) {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+    throw EGridError("Ячейка вне таблицы");
+  QTableWidgetItem* item = Table()->item(ARow, ACol);
+  if (item == nullptr) Table()->setItem(ARow, ACol, item = new QTableWidgetItem);
+  item->setText(ToQString(Value));
+}

@@ -1,0 +1,282 @@
+#include "platform/widgets/menus.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <utility>
+
+#include "platform/rtl/text_compare.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/imglist.h"
+#include "platform/widgets/qt_text.h"
+
+namespace {
+
+// A shortcut (the virtual key in the low byte; 0x2000 Shift, 0x4000 Ctrl,
+// 0x8000 Alt) as Qt's key sequence; empty for a key Qt has no name for.
+QKeySequence KeySequenceOf(TShortCut shortCut) {
+  uint16_t vk = shortCut & 0xFF;
+  if (vk == 0) return QKeySequence();
+  int key = 0;
+  if (vk >= VK_F1 && vk < VK_F1 + 24) key = Qt::Key_F1 + (vk - VK_F1);
+  for (int candidate :
+       {int(vk), int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return),
+        int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown),
+        int(Qt::Key_End), int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up),
+        int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete)})
+    if (key == 0 && VirtualKeyOf(candidate) == vk) key = candidate;
+  if (key == 0) return QKeySequence();
+  Qt::KeyboardModifiers mods;
+  if (shortCut & 0x2000) mods |= Qt::ShiftModifier;
+  if (shortCut & 0x4000) mods |= Qt::ControlModifier;
+  if (shortCut & 0x8000) mods |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(key)));
+}
+
+}  // namespace
+
+// --- TMenuItem ---------------------------------------------------------------
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), qaction_(new QAction) {
+  QObject::connect(qaction_, &QAction::triggered, qaction_, [this] {
+    try {
+      Click();
+    } catch (...) {
+      Application()->HandleException(this);
+    }
+  });
+}
+
+TMenuItem::~TMenuItem() {
+  while (!items_.empty()) items_.back()->Free();
+  if (parent_ != nullptr) parent_->Remove(this);
+  SetAction(nullptr);
+  delete qmenu_;
+  delete qaction_;
+}
+
+TMenu* TMenuItem::GetParentMenu() const {
+  const TMenuItem* root = this;
+  while (root->parent_ != nullptr) root = root->parent_;
+  return root->menu_;
+}
+
+QWidget* TMenuItem::Container() { return bar_ != nullptr ? bar_ : QtMenu(); }
+
+QMenu* TMenuItem::QtMenu() {
+  if (qmenu_ == nullptr) {
+    qmenu_ = new QMenu;
+    qaction_->setMenu(qmenu_);
+  }
+  return qmenu_;
+}
+
+void TMenuItem::Insert(int Index, TMenuItem* Item) {
+  if (Item->parent_ != nullptr) throw EMenuError("Пункт меню уже входит в другое меню");
+  if (Index < 0 || Index > Count()) throw EMenuError("Индекс пункта меню вне списка");
+  for (const TMenuItem* p = this; p != nullptr; p = p->parent_)
+    if (p == Item) throw EMenuError("Пункт меню не может входить в самого себя");
+  QAction* before = Index < Count() ? items_[Index]->qaction_ : nullptr;
+  items_.insert(items_.begin() + Index, Item);
+  Item->parent_ = this;
+  Container()->insertAction(before, Item->qaction_);
+  Item->ImagesChanged();
+}
+
+void TMenuItem::Remove(TMenuItem* Item) {
+  auto it = std::find(items_.begin(), items_.end(), Item);
+  if (it == items_.end()) return;
+  items_.erase(it);
+  Item->parent_ = nullptr;
+  if (QWidget* shown = bar_ != nullptr ? bar_ : static_cast<QWidget*>(qmenu_))
+    shown->removeAction(Item->qaction_);
+}
+
+int TMenuItem::IndexOf(const TMenuItem* Item) const {
+  auto it = std::find(items_.begin(), items_.end(), Item);
+  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+TMenuItem* TMenuItem::Find(const std::string& ACaption) const {
+  auto plain = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
+    return s;
+  };
+  for (TMenuItem* item : items_)
+    if (SameText(plain(item->caption_), plain(ACaption))) return item;
+  return nullptr;
+}
+
+void TMenuItem::SetCaption(const std::string& Value) {
+  caption_ = Value;
+  qaction_->setSeparator(Value == "-");
+  qaction_->setText(ToQString(Value));
+}
+
+void TMenuItem::SetChecked(bool Value) {
+  if (Value && radioItem_ && parent_ != nullptr)
+    for (TMenuItem* other : parent_->items_)
+      if (other != this && other->radioItem_ && other->groupIndex_ == groupIndex_)
+        other->SetChecked(false);
+  checked_ = Value;
+  UpdateCheck();
+}
+
+void TMenuItem::UpdateCheck() {
+  qaction_->setCheckable(checked_ || autoCheck_ || radioItem_);
+  qaction_->setChecked(checked_);
+}
+
+void TMenuItem::SetRadioItem(bool Value) {
+  radioItem_ = Value;
+  UpdateCheck();
+}
+
+void TMenuItem::SetEnabled(bool Value) {
+  enabled_ = Value;
+  qaction_->setEnabled(Value);
+}
+
+void TMenuItem::SetVisible(bool Value) {
+  visible_ = Value;
+  qaction_->setVisible(Value);
+}
+
+void TMenuItem::SetShortCut(TShortCut Value) {
+  shortCut_ = Value;
+  qaction_->setShortcut(KeySequenceOf(Value));
+}
+
+void TMenuItem::SetHint(const std::string& Value) {
+  hint_ = Value;
+  qaction_->setStatusTip(ToQString(Value));
+}
+
+void TMenuItem::SetImageIndex(int32_t Value) {
+  imageIndex_ = Value;
+  ImagesChanged();
+}
+
+void TMenuItem::ImagesChanged() {
+  TMenu* menu = GetParentMenu();
+  TImageList* images = menu != nullptr ? menu->Images() : nullptr;
+  qaction_->setIcon(images != nullptr ? images->Icon(imageIndex_) : QIcon());
+  for (TMenuItem* item : items_) item->ImagesChanged();
+}
+
+void TMenuItem::SetAction(TBasicAction* Value) {
+  if (Value == action_) return;
+  if (action_ != nullptr) {
+    RemoveEventHandler(action_, kEvActionChange,
+                       TComEventHandler::Bind<&TMenuItem::hnd_ActionChange>(this));
+    action_->RemoveFreeNotification(this);
+  }
+  action_ = Value;
+  if (action_ == nullptr) return;
+  action_->FreeNotification(this);
+  InstallEventHandler(action_, kEvActionChange,
+                      TComEventHandler::Bind<&TMenuItem::hnd_ActionChange>(this));
+  ActionChanged();
+}
+
+void TMenuItem::hnd_ActionChange(TComEvent&) { ActionChanged(); }
+
+void TMenuItem::ActionChanged() {
+  auto* a = As<TCustomAction>(action_);
+  if (a == nullptr) return;
+  SetCaption(a->Caption());
+  SetChecked(a->Checked());
+  SetEnabled(a->Enabled());
+  SetVisible(a->Visible());
+  SetHint(a->Hint());
+  SetShortCut(a->ShortCut());
+  SetImageIndex(a->ImageIndex());
+}
+
+void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == action_) action_ = nullptr;
+}
+
+void TMenuItem::Click() {
+  if (autoCheck_) SetChecked(!checked_);
+  UpdateCheck();  // Qt switched the check by itself; the item's state holds
+  if (onClick_)
+    onClick_(this);
+  else if (action_ != nullptr)
+    action_->Execute();
+}
+
+TComponent* TMenuItem::GetParentComponent() const {
+  if (parent_ != nullptr && parent_->menu_ != nullptr) return parent_->menu_;
+  return parent_;
+}
+
+void TMenuItem::SetParentComponent(TComponent* Value) {
+  if (auto* item = As<TMenuItem>(Value))
+    item->Add(this);
+  else if (auto* menu = As<TMenu>(Value))
+    menu->Items()->Add(this);
+}
+
+void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TMenuItem* item : items_)
+    if (item->Owner() == Root) Proc(item);
+}
+
+// --- menus -------------------------------------------------------------------
+
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(nullptr)) {
+  items_->menu_ = this;
+}
+
+TMenu::~TMenu() {
+  SetImages(nullptr);
+  items_->Free();
+}
+
+void TMenu::SetImages(TImageList* Value) {
+  if (Value == images_) return;
+  SetImageList(images_, Value, this, TNotifyEvent::Bind<&TMenuItem::ImagesChangedBy>(items_));
+  items_->ImagesChanged();
+}
+
+void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    items_->ImagesChanged();
+  }
+}
+
+void TMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  items_->GetChildren(Proc, Root);
+}
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) { Items()->bar_ = new QMenuBar; }
+
+// The items go later, with the root item.
+TMainMenu::~TMainMenu() { delete std::exchange(Items()->bar_, nullptr); }
+
+QMenuBar* TMainMenu::QtMenuBar() const { return static_cast<QMenuBar*>(Items()->bar_); }
+
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+
+void TPopupMenu::SetPopupComponent(TComponent* Value) {
+  if (popupComponent_ != nullptr) popupComponent_->RemoveFreeNotification(this);
+  popupComponent_ = Value;
+  if (Value != nullptr) Value->FreeNotification(this);
+}
+
+void TPopupMenu::Popup(int32_t X, int32_t Y) {
+  if (onPopup_) onPopup_(this);
+  Items()->QtMenu()->popup(QPoint(X, Y));
+}
+
+void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TMenu::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == popupComponent_) popupComponent_ = nullptr;
+}

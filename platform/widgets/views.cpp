@@ -1,0 +1,452 @@
+#include "platform/widgets/views.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+
+#include "platform/classes/class_errors.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/imglist.h"
+#include "platform/widgets/qt_text.h"
+#include "platform/widgets/stdctrls.h"
+
+namespace {
+
+QIcon IconOf(TImageList* images, int32_t index) {
+  return images != nullptr ? images->Icon(index) : QIcon();
+}
+
+// The Qt items below (and with) `top`, children first.
+void CollectItems(QTreeWidgetItem* top, std::vector<QTreeWidgetItem*>* out) {
+  for (int i = 0; i < top->childCount(); ++i) CollectItems(top->child(i), out);
+  out->push_back(top);
+}
+
+}  // namespace
+
+// --- TTreeNode -----------------------------------------------------------------
+
+std::string TTreeNode::Text() const { return FromQString(item_->text(0)); }
+void TTreeNode::SetText(const std::string& Value) { item_->setText(0, ToQString(Value)); }
+
+void TTreeNode::SetImageIndex(int32_t Value) {
+  imageIndex_ = Value;
+  item_->setIcon(0, IconOf(owner_->Owner()->Images(), Value));
+}
+
+bool TTreeNode::Expanded() const { return item_->isExpanded(); }
+
+void TTreeNode::SetExpanded(bool Value) {
+  TTreeView* view = owner_->Owner();
+  if (Value == Expanded() || !view->CanExpand(this, Value)) return;
+  view->restoring_ = true;
+  item_->setExpanded(Value);
+  view->restoring_ = false;
+}
+
+bool TTreeNode::Selected() const { return owner_->Owner()->Selected() == this; }
+
+void TTreeNode::SetSelected(bool Value) {
+  TTreeView* view = owner_->Owner();
+  if (Value)
+    view->SetSelected(this);
+  else if (Selected())
+    view->SetSelected(nullptr);
+}
+
+TTreeNode* TTreeNode::Parent() const { return owner_->NodeOf(item_->parent()); }
+int TTreeNode::Count() const { return item_->childCount(); }
+TTreeNode* TTreeNode::Item(int Index) const { return owner_->NodeOf(item_->child(Index)); }
+
+int TTreeNode::Index() const {
+  QTreeWidgetItem* parent = item_->parent();
+  return parent != nullptr ? parent->indexOfChild(item_)
+                           : item_->treeWidget()->indexOfTopLevelItem(item_);
+}
+
+int TTreeNode::Level() const {
+  int level = 0;
+  for (QTreeWidgetItem* p = item_->parent(); p != nullptr; p = p->parent()) ++level;
+  return level;
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  QTreeWidgetItem* parent = item_->parent();
+  int next = Index() + 1;
+  return owner_->NodeOf(parent != nullptr ? parent->child(next)
+                                          : item_->treeWidget()->topLevelItem(next));
+}
+
+void TTreeNode::Delete() { owner_->Delete(this); }
+
+// --- TTreeNodes ----------------------------------------------------------------
+
+TTreeNodes::~TTreeNodes() { Clear(); }
+
+TTreeNode* TTreeNodes::Make(QTreeWidgetItem* Item, const std::string& S, void* Data) {
+  auto* node = new TTreeNode(this, Item);
+  nodes_[Item] = node;
+  node->SetText(S);
+  node->SetData(Data);
+  if (!owner_->ReadOnly()) Item->setFlags(Item->flags() | Qt::ItemIsEditable);
+  return node;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const std::string& S) {
+  return AddObject(Sibling, S, nullptr);
+}
+
+TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const std::string& S, void* Data) {
+  return AddChildObject(Sibling != nullptr ? Sibling->Parent() : nullptr, S, Data);
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
+  return AddChildObject(Parent, S, nullptr);
+}
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const std::string& S, void* Data) {
+  auto* item = new QTreeWidgetItem;
+  if (Parent != nullptr)
+    Parent->QtItem()->addChild(item);
+  else
+    owner_->tree_->addTopLevelItem(item);
+  return Make(item, S, Data);
+}
+
+void TTreeNodes::Delete(TTreeNode* Node) {
+  if (Node == nullptr || Node->Owner() != this) return;
+  QTreeWidgetItem* top = Node->QtItem();
+  std::vector<QTreeWidgetItem*> items;
+  CollectItems(top, &items);
+  for (QTreeWidgetItem* item : items) {
+    auto it = nodes_.find(item);
+    FreeObject(it->second);
+    nodes_.erase(it);
+  }
+  delete top;  // with its children
+}
+
+void TTreeNodes::Clear() {
+  for (auto& [item, node] : nodes_) FreeObject(node);
+  nodes_.clear();
+  owner_->tree_->clear();
+}
+
+TTreeNode* TTreeNodes::Item(int Index) const {
+  if (Index < 0) return nullptr;
+  for (QTreeWidgetItemIterator it(owner_->tree_); *it != nullptr; ++it)
+    if (Index-- == 0) return NodeOf(*it);
+  return nullptr;
+}
+
+TTreeNode* TTreeNodes::GetFirstNode() const { return NodeOf(owner_->tree_->topLevelItem(0)); }
+
+TTreeNode* TTreeNodes::NodeOf(QTreeWidgetItem* Item) const {
+  auto it = nodes_.find(Item);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+// --- TTreeView -----------------------------------------------------------------
+
+TTreeView::TTreeView(TComponent* AOwner)
+    : TWinControl(AOwner, new QTreeWidget),
+      tree_(static_cast<QTreeWidget*>(Widget())),
+      items_(MakeOwned<TTreeNodes>(this)) {
+  tree_->setHeaderHidden(true);
+  tree_->setColumnCount(1);
+  auto guarded = [this](const std::function<void()>& step) {
+    if (!restoring_) Guarded(step);
+  };
+  QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_,
+                   [this, guarded](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                     guarded([&] {
+                       TTreeNode* node = items_->NodeOf(current);
+                       if (!CanChange(node)) {
+                         restoring_ = true;
+                         tree_->setCurrentItem(previous);
+                         restoring_ = false;
+                         return;
+                       }
+                       if (onChange_) onChange_(this, node);
+                     });
+                   });
+  auto expansion = [this, guarded](QTreeWidgetItem* item, bool open) {
+    guarded([&] {
+      if (CanExpand(items_->NodeOf(item), open)) return;
+      restoring_ = true;
+      item->setExpanded(!open);
+      restoring_ = false;
+    });
+  };
+  QObject::connect(tree_, &QTreeWidget::itemExpanded, tree_,
+                   [expansion](QTreeWidgetItem* item) { expansion(item, true); });
+  QObject::connect(tree_, &QTreeWidget::itemCollapsed, tree_,
+                   [expansion](QTreeWidgetItem* item) { expansion(item, false); });
+}
+
+TTreeView::~TTreeView() {
+  restoring_ = true;  // the nodes go without events
+  items_.reset();
+  SetImages(nullptr);
+}
+
+TTreeNode* TTreeView::Selected() const { return items_->NodeOf(tree_->currentItem()); }
+
+void TTreeView::SetSelected(TTreeNode* Value) {
+  if (Value == Selected() || !CanChange(Value)) return;
+  restoring_ = true;
+  tree_->setCurrentItem(Value != nullptr ? Value->QtItem() : nullptr);
+  restoring_ = false;
+  if (onChange_) onChange_(this, Value);
+}
+
+bool TTreeView::CanChange(TTreeNode* Node) {
+  bool allow = true;
+  if (onChanging_) onChanging_(this, Node, allow);
+  return allow;
+}
+
+bool TTreeView::CanExpand(TTreeNode* Node, bool Open) {
+  bool allow = true;
+  if (Open && onExpanding_) onExpanding_(this, Node, allow);
+  if (!Open && onCollapsing_) onCollapsing_(this, Node, allow);
+  return allow;
+}
+
+void TTreeView::SetReadOnly(bool Value) {
+  readOnly_ = Value;
+  for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it)
+    (*it)->setFlags(Value ? (*it)->flags() & ~Qt::ItemIsEditable
+                          : (*it)->flags() | Qt::ItemIsEditable);
+}
+
+void TTreeView::SetImages(TImageList* Value) {
+  if (Value == images_) return;
+  SetImageList(images_, Value, this, TNotifyEvent::Bind<&TTreeView::ImagesChanged>(this));
+  ImagesChanged(this);
+}
+
+void TTreeView::ImagesChanged(TObject*) {
+  if (items_ == nullptr) return;
+  for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it)
+    if (TTreeNode* node = items_->NodeOf(*it)) node->SetImageIndex(node->ImageIndex());
+}
+
+void TTreeView::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    ImagesChanged(this);
+  }
+}
+
+// --- list views ----------------------------------------------------------------
+
+void TListColumn::SetCaption(const std::string& Value) {
+  caption_ = Value;
+  Changed(false);
+}
+
+void TListColumn::SetWidth(int32_t Value) {
+  width_ = Value;
+  Changed(false);
+}
+
+TListColumns::TListColumns(TListView* Owner)
+    : TCollection(TListColumn::StaticClass(), Owner), view_(Owner) {}
+
+void TListColumns::Update(TCollectionItem*) { view_->ColumnsChanged(); }
+
+TListItem::TListItem(TListItems* Owner, QTreeWidgetItem* Item) : owner_(Owner), item_(Item) {
+  subItems_ = new TWidgetStrings(TWidgetStrings::Access{
+      [this] { return static_cast<int>(subs_.size()); }, [this](int i) { return subs_[i]; },
+      [this](int i, const std::string& s) {
+        subs_.insert(subs_.begin() + i, s);
+        ShowSubItems();
+      },
+      [this](int i) {
+        subs_.erase(subs_.begin() + i);
+        ShowSubItems();
+      },
+      [this] {
+        subs_.clear();
+        ShowSubItems();
+      }});
+}
+
+void TListItem::ShowSubItems() {
+  int columns = std::max(item_->columnCount(), static_cast<int>(subs_.size()) + 1);
+  for (int c = 1; c < columns; ++c)
+    item_->setText(c, c <= static_cast<int>(subs_.size()) ? ToQString(subs_[c - 1]) : QString());
+}
+
+TListItem::~TListItem() {
+  FreeObject(subItems_);
+  delete item_;
+}
+
+std::string TListItem::Caption() const { return FromQString(item_->text(0)); }
+void TListItem::SetCaption(const std::string& Value) { item_->setText(0, ToQString(Value)); }
+TStrings* TListItem::SubItems() const { return subItems_; }
+
+void TListItem::SetImageIndex(int32_t Value) {
+  imageIndex_ = Value;
+  item_->setIcon(0, IconOf(owner_->Owner()->SmallImages(), Value));
+}
+
+bool TListItem::Selected() const { return owner_->Owner()->Selected() == this; }
+
+void TListItem::SetSelected(bool Value) {
+  TListView* view = owner_->Owner();
+  if (Value)
+    view->SetSelected(this);
+  else if (Selected())
+    view->SetSelected(nullptr);
+}
+
+bool TListItem::Checked() const { return item_->checkState(0) == Qt::Checked; }
+void TListItem::SetChecked(bool Value) {
+  item_->setCheckState(0, Value ? Qt::Checked : Qt::Unchecked);
+}
+
+int TListItem::Index() const { return owner_->IndexOf(this); }
+void TListItem::Delete() { owner_->Delete(Index()); }
+
+TListItems::~TListItems() { Clear(); }
+
+TListItem* TListItems::Add() { return Insert(Count()); }
+
+TListItem* TListItems::Insert(int Index) {
+  if (Index < 0 || Index > Count()) throw EListError("Индекс элемента вне списка");
+  auto* qitem = new QTreeWidgetItem;
+  owner_->QtTree()->insertTopLevelItem(Index, qitem);
+  if (owner_->Checkboxes()) qitem->setCheckState(0, Qt::Unchecked);
+  auto* item = new TListItem(this, qitem);
+  items_.insert(items_.begin() + Index, item);
+  return item;
+}
+
+TListItem* TListItems::Item(int Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError("Индекс элемента вне списка");
+  return items_[Index];
+}
+
+void TListItems::Delete(int Index) {
+  TListItem* item = Item(Index);
+  items_.erase(items_.begin() + Index);
+  FreeObject(item);
+}
+
+void TListItems::Clear() {
+  while (!items_.empty()) Delete(Count() - 1);
+}
+
+int TListItems::IndexOf(const TListItem* Item) const {
+  auto it = std::find(items_.begin(), items_.end(), Item);
+  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+TListItem* TListItems::ItemOf(QTreeWidgetItem* Item) const {
+  for (TListItem* i : items_)
+    if (i->QtItem() == Item) return i;
+  return nullptr;
+}
+
+TListView::TListView(TComponent* AOwner)
+    : TWinControl(AOwner, new QTreeWidget),
+      tree_(static_cast<QTreeWidget*>(Widget())),
+      columns_(MakeOwned<TListColumns>(this)),
+      items_(MakeOwned<TListItems>(this)) {
+  tree_->setRootIsDecorated(false);
+  tree_->setColumnCount(1);
+  SetViewStyle(vsIcon);
+  QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_,
+                   [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                     if (items_ == nullptr || !onSelectItem_) return;
+                     Guarded([&] {
+                       if (TListItem* was = items_->ItemOf(previous))
+                         onSelectItem_(this, was, false);
+                       if (TListItem* now = items_->ItemOf(current)) onSelectItem_(this, now, true);
+                     });
+                   });
+}
+
+TListView::~TListView() {
+  items_.reset();
+  SetSmallImages(nullptr);
+}
+
+void TListView::SetColumns(TListColumns* Value) { columns_->Assign(Value); }
+
+void TListView::ColumnsChanged() {
+  int n = std::max(columns_->Count(), 1);
+  tree_->setColumnCount(n);
+  QStringList labels;
+  for (int i = 0; i < columns_->Count(); ++i) {
+    labels << ToQString(columns_->Items(i)->Caption());
+    tree_->setColumnWidth(i, columns_->Items(i)->Width());
+  }
+  tree_->setHeaderLabels(labels);
+  SetViewStyle(viewStyle_);
+}
+
+void TListView::SetViewStyle(TViewStyle Value) {
+  viewStyle_ = Value;
+  bool report = Value == vsReport;
+  tree_->setHeaderHidden(!report);
+  for (int c = 1; c < tree_->columnCount(); ++c) tree_->setColumnHidden(c, !report);
+}
+
+void TListView::SetCheckboxes(bool Value) {
+  checkboxes_ = Value;
+  for (int i = 0; i < items_->Count(); ++i) {
+    QTreeWidgetItem* item = items_->Item(i)->QtItem();
+    if (Value)
+      item->setCheckState(0, item->checkState(0));
+    else
+      item->setData(0, Qt::CheckStateRole, QVariant());
+  }
+}
+
+bool TListView::RowSelect() const {
+  return tree_->selectionBehavior() == QAbstractItemView::SelectRows;
+}
+void TListView::SetRowSelect(bool Value) {
+  tree_->setSelectionBehavior(Value ? QAbstractItemView::SelectRows
+                                    : QAbstractItemView::SelectItems);
+}
+
+void TListView::SetSmallImages(TImageList* Value) {
+  if (Value == images_) return;
+  SetImageList(images_, Value, this, TNotifyEvent::Bind<&TListView::ImagesChanged>(this));
+  ImagesChanged(this);
+}
+
+void TListView::ImagesChanged(TObject*) {
+  if (items_ == nullptr) return;
+  for (int i = 0; i < items_->Count(); ++i) items_->Item(i)->SetImageIndex(items_->Item(i)->ImageIndex());
+}
+
+void TListView::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    ImagesChanged(this);
+  }
+}
+
+TListItem* TListView::Selected() const { return items_->ItemOf(tree_->currentItem()); }
+
+void TListView::SetSelected(TListItem* Value) {
+  tree_->setCurrentItem(Value != nullptr ? Value->QtItem() : nullptr);
+}
+
+int32_t TListView::ItemIndex() const {
+  TListItem* item = Selected();
+  return item == nullptr ? -1 : item->Index();
+}
+
+void TListView::SetItemIndex(int32_t Value) {
+  SetSelected(Value >= 0 && Value < items_->Count() ? items_->Item(Value) : nullptr);
+}

@@ -1,0 +1,290 @@
+// Tree views and list views. Their nodes and items are objects of the view
+// (made by its Items, freed with it) that keep their texts in the Qt items;
+// the user's moves ask the view's events first, which may refuse them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/classes/collection.h"
+#include "platform/widgets/controls.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TImageList;
+class TTreeNodes;
+class TTreeView;
+class TListView;
+class TStrings;
+class TWidgetStrings;
+
+class TTreeNode : public TPersistent {
+  KALO_CLASS(TTreeNode, TPersistent)
+ public:
+  TTreeNode(TTreeNodes* Owner, QTreeWidgetItem* Item) : owner_(Owner), item_(Item) {}
+
+  std::string Text() const;
+  void SetText(const std::string& Value);
+  // The caller's; the view never looks at it.
+  void* Data() const { return data_; }
+  void SetData(void* Value) { data_ = Value; }
+  // The picture of the view's image list; -1: none.
+  int32_t ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int32_t Value);
+  // Through the view's OnExpanding and OnCollapsing.
+  bool Expanded() const;
+  void SetExpanded(bool Value);
+  void Expand() { SetExpanded(true); }
+  void Collapse() { SetExpanded(false); }
+  // Making a node selected makes it the view's current one (OnChanging may
+  // refuse).
+  bool Selected() const;
+  void SetSelected(bool Value);
+
+  TTreeNode* Parent() const;
+  int Count() const;
+  TTreeNode* Item(int Index) const;
+  bool HasChildren() const { return Count() > 0; }
+  // The place among its siblings and the depth (0 at the top).
+  int Index() const;
+  int Level() const;
+  TTreeNode* GetFirstChild() const { return Count() > 0 ? Item(0) : nullptr; }
+  TTreeNode* GetNextSibling() const;
+  // Frees the node with its children.
+  void Delete();
+
+  TTreeNodes* Owner() const { return owner_; }
+  QTreeWidgetItem* QtItem() const { return item_; }
+
+ private:
+  TTreeNodes* owner_;
+  QTreeWidgetItem* item_;
+  void* data_ = nullptr;
+  int32_t imageIndex_ = -1;
+};
+
+class TTreeNodes : public TPersistent {
+  KALO_CLASS(TTreeNodes, TPersistent)
+ public:
+  explicit TTreeNodes(TTreeView* Owner) : owner_(Owner) {}
+  ~TTreeNodes() override;
+
+  // A node after the last sibling of Sibling (at the top for nil).
+  TTreeNode* Add(TTreeNode* Sibling, const std::string& S);
+  TTreeNode* AddObject(TTreeNode* Sibling, const std::string& S, void* Data);
+  // A node after the last child of Parent (at the top for nil).
+  TTreeNode* AddChild(TTreeNode* Parent, const std::string& S);
+  TTreeNode* AddChildObject(TTreeNode* Parent, const std::string& S, void* Data);
+  void Delete(TTreeNode* Node);
+  void Clear();
+  // Every node, in the order the view shows them expanded.
+  int Count() const { return static_cast<int>(nodes_.size()); }
+  TTreeNode* Item(int Index) const;
+  TTreeNode* GetFirstNode() const;
+  TTreeView* Owner() const { return owner_; }
+  // The node of a Qt item (nil for none).
+  TTreeNode* NodeOf(QTreeWidgetItem* Item) const;
+
+ private:
+  TTreeNode* Make(QTreeWidgetItem* Item, const std::string& S, void* Data);
+  TTreeView* owner_;
+  std::unordered_map<QTreeWidgetItem*, TTreeNode*> nodes_;
+};
+
+using TTVChangedEvent = Delegate<void(TObject* Sender, TTreeNode* Node)>;
+using TTVChangingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowChange)>;
+using TTVExpandingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
+using TTVCollapsingEvent =
+    Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
+
+class TTreeView : public TWinControl {
+  KALO_CLASS(TTreeView, TWinControl)
+ public:
+  TTreeView() : TTreeView(nullptr) {}
+  explicit TTreeView(TComponent* AOwner);
+  ~TTreeView() override;
+
+  TTreeNodes* Items() const { return items_.get(); }
+  // The current node (nil when none); a change asks OnChanging first.
+  TTreeNode* Selected() const;
+  void SetSelected(TTreeNode* Value);
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* Value);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool Value);
+
+  TTVChangedEvent OnChange() const { return onChange_; }
+  void SetOnChange(TTVChangedEvent Value) { onChange_ = Value; }
+  TTVChangingEvent OnChanging() const { return onChanging_; }
+  void SetOnChanging(TTVChangingEvent Value) { onChanging_ = Value; }
+  TTVExpandingEvent OnExpanding() const { return onExpanding_; }
+  void SetOnExpanding(TTVExpandingEvent Value) { onExpanding_ = Value; }
+  TTVCollapsingEvent OnCollapsing() const { return onCollapsing_; }
+  void SetOnCollapsing(TTVCollapsingEvent Value) { onCollapsing_ = Value; }
+
+  // The pictures of the nodes changed.
+  void ImagesChanged(TObject* Sender);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  friend class TTreeNode;
+  friend class TTreeNodes;
+  // Whether the node may open (close); answers the events.
+  bool CanExpand(TTreeNode* Node, bool Open);
+  bool CanChange(TTreeNode* Node);
+
+  QTreeWidget* tree_;
+  Owned<TTreeNodes> items_;
+  TImageList* images_ = nullptr;
+  bool readOnly_ = false;
+  // Set while the view puts Qt back after a refusal or moves it itself.
+  bool restoring_ = false;
+  TTVChangedEvent onChange_;
+  TTVChangingEvent onChanging_;
+  TTVExpandingEvent onExpanding_;
+  TTVCollapsingEvent onCollapsing_;
+};
+
+// --- list views ----------------------------------------------------------------
+
+class TListColumn : public TCollectionItem {
+  KALO_CLASS(TListColumn, TCollectionItem)
+ public:
+  std::string Caption() const { return caption_; }
+  void SetCaption(const std::string& Value);
+  int32_t Width() const { return width_; }
+  void SetWidth(int32_t Value);
+
+ private:
+  std::string caption_;
+  int32_t width_ = 50;
+};
+
+class TListColumns : public TCollection {
+  KALO_CLASS(TListColumns, TCollection)
+ public:
+  explicit TListColumns(TListView* Owner);
+  TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
+  TListColumn* Items(int Index) const { return static_cast<TListColumn*>(TCollection::Items(Index)); }
+
+ protected:
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  TListView* view_;
+};
+
+class TListItems;
+
+class TListItem : public TPersistent {
+  KALO_CLASS(TListItem, TPersistent)
+ public:
+  TListItem(TListItems* Owner, QTreeWidgetItem* Item);
+  ~TListItem() override;
+
+  std::string Caption() const;
+  void SetCaption(const std::string& Value);
+  // The texts of the columns after the first.
+  TStrings* SubItems() const;
+  void* Data() const { return data_; }
+  void SetData(void* Value) { data_ = Value; }
+  int32_t ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int32_t Value);
+  bool Selected() const;
+  void SetSelected(bool Value);
+  // The check box (shown when the view has Checkboxes).
+  bool Checked() const;
+  void SetChecked(bool Value);
+  int Index() const;
+  void Delete();
+
+  QTreeWidgetItem* QtItem() const { return item_; }
+  TListItems* Owner() const { return owner_; }
+
+ private:
+  // Shows the sub-items in the columns after the first.
+  void ShowSubItems();
+
+  TListItems* owner_;
+  QTreeWidgetItem* item_;
+  std::vector<std::string> subs_;
+  TWidgetStrings* subItems_;
+  void* data_ = nullptr;
+  int32_t imageIndex_ = -1;
+};
+
+class TListItems : public TPersistent {
+  KALO_CLASS(TListItems, TPersistent)
+ public:
+  explicit TListItems(TListView* Owner) : owner_(Owner) {}
+  ~TListItems() override;
+
+  TListItem* Add();
+  TListItem* Insert(int Index);
+  int Count() const { return static_cast<int>(items_.size()); }
+  TListItem* Item(int Index) const;
+  void Delete(int Index);
+  void Clear();
+  int IndexOf(const TListItem* Item) const;
+  TListItem* ItemOf(QTreeWidgetItem* Item) const;
+  TListView* Owner() const { return owner_; }
+
+ private:
+  TListView* owner_;
+  std::vector<TListItem*> items_;
+};
+
+enum TViewStyle : uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
+KALO_ENUM_TYPE(TViewStyle, "TViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"})
+
+using TLVSelectItemEvent = Delegate<void(TObject* Sender, TListItem* Item, bool Selected)>;
+
+class TListView : public TWinControl {
+  KALO_CLASS(TListView, TWinControl)
+ public:
+  TListView() : TListView(nullptr) {}
+  explicit TListView(TComponent* AOwner);
+  ~TListView() override;
+
+  TListColumns* Columns() const { return columns_.get(); }
+  void SetColumns(TListColumns* Value);
+  TListItems* Items() const { return items_.get(); }
+  TViewStyle ViewStyle() const { return viewStyle_; }
+  // Only the report shows the column headings and the sub-items.
+  void SetViewStyle(TViewStyle Value);
+  bool Checkboxes() const { return checkboxes_; }
+  void SetCheckboxes(bool Value);
+  bool RowSelect() const;
+  void SetRowSelect(bool Value);
+  TImageList* SmallImages() const { return images_; }
+  void SetSmallImages(TImageList* Value);
+  // The current item (nil when none).
+  TListItem* Selected() const;
+  void SetSelected(TListItem* Value);
+  int32_t ItemIndex() const;
+  void SetItemIndex(int32_t Value);
+  TLVSelectItemEvent OnSelectItem() const { return onSelectItem_; }
+  void SetOnSelectItem(TLVSelectItemEvent Value) { onSelectItem_ = Value; }
+
+  // The headings from the columns.
+  void ColumnsChanged();
+  void ImagesChanged(TObject* Sender);
+  QTreeWidget* QtTree() const { return tree_; }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  QTreeWidget* tree_;
+  Owned<TListColumns> columns_;
+  Owned<TListItems> items_;
+  TViewStyle viewStyle_ = vsIcon;
+  bool checkboxes_ = false;
+  TImageList* images_ = nullptr;
+  TLVSelectItemEvent onSelectItem_;
+};

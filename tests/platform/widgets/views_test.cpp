@@ -1,0 +1,147 @@
+#include "platform/widgets/views.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "platform/classes/lists.h"
+#include "widgets_fixture.h"
+
+namespace {
+
+const char kViewsForm[] = R"(object frmViews: TForm
+  ClientHeight = 200
+  ClientWidth = 400
+  object tvFloors: TTreeView
+    Width = 150
+    Height = 200
+    ReadOnly = True
+  end
+  object lvGuests: TListView
+    Left = 150
+    Width = 250
+    Height = 200
+    ViewStyle = vsReport
+    RowSelect = True
+    Checkboxes = True
+    Columns = <
+      item
+        Caption = 'Гость'
+        Width = 120
+      end
+      item
+        Caption = 'Номер'
+      end>
+  end
+end
+)";
+
+class ViewWatcher : public TObject {
+ public:
+  std::vector<std::string> calls;
+  std::string refuse;  // the text of a node that may not be chosen or opened
+  void OnChanging(TObject*, TTreeNode* Node, bool& Allow) {
+    Allow = Node == nullptr || Node->Text() != refuse;
+  }
+  void OnChange(TObject*, TTreeNode* Node) {
+    calls.push_back("change " + (Node ? Node->Text() : std::string("-")));
+  }
+  void OnExpanding(TObject*, TTreeNode* Node, bool& Allow) {
+    calls.push_back("expanding " + Node->Text());
+    Allow = Node->Text() != refuse;
+  }
+  void OnSelectItem(TObject*, TListItem* Item, bool Selected) {
+    calls.push_back(Item->Caption() + (Selected ? " on" : " off"));
+  }
+};
+
+}  // namespace
+
+class ViewsTest : public WidgetsTest {};
+
+TEST_F(ViewsTest, TreeNodesFormATreeAndTheEventsMayRefuseMoves) {
+  auto stream = FormStream(kViewsForm);
+  Owned<TCustomForm> form(LoadForm(*stream));
+  auto* tree = Find<TTreeView>(form.get(), "tvFloors");
+  TTreeNodes* nodes = tree->Items();
+  TTreeNode* first = nodes->Add(nullptr, "Этаж 1");
+  TTreeNode* second = nodes->Add(first, "Этаж 2");
+  int data = 214;
+  TTreeNode* room = nodes->AddChildObject(second, "Номер 214", &data);
+  nodes->AddChild(second, "Номер 215");
+  EXPECT_EQ(nodes->Count(), 4);
+  EXPECT_EQ(nodes->Item(3)->Text(), "Номер 215");
+  EXPECT_EQ(room->Parent(), second);
+  EXPECT_EQ((std::pair{room->Level(), room->Index()}), (std::pair{1, 0}));
+  EXPECT_EQ(room->GetNextSibling()->Text(), "Номер 215");
+  EXPECT_EQ(first->GetNextSibling(), second);
+  EXPECT_EQ(room->Data(), &data);
+  EXPECT_FALSE(room->QtItem()->flags() & Qt::ItemIsEditable);  // ReadOnly
+
+  ViewWatcher w;
+  w.refuse = "Этаж 1";
+  tree->SetOnChanging(TTVChangingEvent::Bind<&ViewWatcher::OnChanging>(&w));
+  tree->SetOnChange(TTVChangedEvent::Bind<&ViewWatcher::OnChange>(&w));
+  tree->SetOnExpanding(TTVExpandingEvent::Bind<&ViewWatcher::OnExpanding>(&w));
+  room->SetSelected(true);
+  first->SetSelected(true);  // refused
+  EXPECT_EQ(tree->Selected(), room);
+  auto* qtree = static_cast<QTreeWidget*>(tree->Widget());
+  qtree->setCurrentItem(first->QtItem());  // the user's click, refused too
+  EXPECT_EQ(qtree->currentItem(), room->QtItem());
+  qtree->setCurrentItem(second->QtItem());
+  EXPECT_EQ(tree->Selected(), second);
+
+  second->Expand();
+  EXPECT_TRUE(second->Expanded());
+  w.refuse = "Этаж 2";
+  second->Collapse();
+  qtree->expandItem(second->QtItem());  // the user opens it: refused
+  EXPECT_FALSE(second->Expanded());
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"change Номер 214", "change Этаж 2",
+                                               "expanding Этаж 2", "expanding Этаж 2"}));
+
+  second->Delete();  // with its rooms
+  EXPECT_EQ(nodes->Count(), 1);
+  EXPECT_EQ(nodes->GetFirstNode(), first);
+}
+
+TEST_F(ViewsTest, AStoredListViewShowsColumnsAndItsItems) {
+  auto stream = FormStream(kViewsForm);
+  Owned<TCustomForm> form(LoadForm(*stream));
+  auto* view = Find<TListView>(form.get(), "lvGuests");
+  auto* qtree = static_cast<QTreeWidget*>(view->Widget());
+  ASSERT_EQ(view->Columns()->Count(), 2);
+  EXPECT_EQ(qtree->headerItem()->text(0), QString::fromUtf16(u"Гость"));
+  EXPECT_EQ(qtree->columnWidth(0), 120);
+  EXPECT_EQ(qtree->columnWidth(1), 50);
+  EXPECT_FALSE(qtree->isHeaderHidden());
+
+  ViewWatcher w;
+  view->SetOnSelectItem(TLVSelectItemEvent::Bind<&ViewWatcher::OnSelectItem>(&w));
+  TListItem* ivanov = view->Items()->Add();
+  ivanov->SetCaption("Иванов");
+  ivanov->SubItems()->Add("214");
+  TListItem* petrov = view->Items()->Insert(0);
+  petrov->SetCaption("Петров");
+  petrov->SubItems()->Add("");
+  petrov->SubItems()->Add("VIP");
+  EXPECT_EQ(qtree->topLevelItem(1)->text(1), QString("214"));
+  EXPECT_EQ(petrov->SubItems()->Count(), 2);
+  petrov->SubItems()->Delete(0);
+  EXPECT_EQ(qtree->topLevelItem(0)->text(1), QString("VIP"));
+  EXPECT_EQ(qtree->topLevelItem(0)->text(2), QString());
+  ivanov->SetChecked(true);
+  EXPECT_EQ(qtree->topLevelItem(1)->checkState(0), Qt::Checked);
+
+  view->SetItemIndex(1);
+  view->SetSelected(petrov);
+  EXPECT_EQ(view->ItemIndex(), 0);
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"Иванов on", "Иванов off", "Петров on"}));
+  view->Items()->Delete(0);
+  EXPECT_EQ(view->Items()->Count(), 1);
+  EXPECT_EQ(qtree->topLevelItemCount(), 1);
+  EXPECT_THROW(view->Items()->Item(1), EListError);
+
+  view->SetViewStyle(vsList);
+  EXPECT_TRUE(qtree->isHeaderHidden());
+}
