@@ -229,16 +229,16 @@ std::string tRTFRender::RunText(const std::string& Text) {
   std::string out;
   for (size_t i = 0; i < escaped.size(); ++i) {
     auto c = static_cast<unsigned char>(escaped[i]);
+    std::string one(1, static_cast<char>(c));
+    auto ansi = static_cast<unsigned char>(os::OemToAnsi(one)[0]);
     if (i + 1 == escaped.size() && c == ' ') {
       out += "\\'A0";
-    } else if (IsPseudoGraphic(c)) {
-      std::string one(1, static_cast<char>(c));
-      auto ansi = static_cast<unsigned char>(os::OemToAnsi(one)[0]);
+    } else if (IsPseudoGraphic(c) || (c >= 0x80 && ansi == '?')) {
+      // A character 1251 lacks: its Unicode value, then the fallback for
+      // readers without Unicode.
       out += Format("\\u%.4d\\'%.2X", static_cast<int>(os::Cp866ToUtf16(one)[0]), ansi);
     } else {
-      auto ansi =
-          static_cast<unsigned char>(os::OemToAnsi(std::string(1, static_cast<char>(c)))[0]);
-      out += ansi < 0x80 ? std::string(1, static_cast<char>(ansi)) : Format("\\'%.2X", ansi);
+      out += ansi < 0x80 ? one : Format("\\'%.2X", ansi);
     }
   }
   return out;

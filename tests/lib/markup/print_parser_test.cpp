@@ -7,6 +7,9 @@
 
 #include "core/exceptions/exceptions.h"
 #include "lib/checksum/base64.h"
+#include "lib/rtf/rtf_render.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
 #include "tests/lib/render/print_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -284,6 +287,69 @@ TEST_F(PrintParserTest, PicturesComeFromTheReportFolderOrTheReport) {
   parser.ReportFolder.clear();
   std::string text = "#IMG#10,10,logo.png#";
   EXPECT_THROW(parser.Print(text), EPrintParserException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintParserTest, ReportsExportToRtf) {
+  auto* rtf = new tRTFRender;
+  TPrintParser toRtf(rtf);
+  EXPECT_FALSE(toRtf.Font().ScaleSubSuper);
+  std::string report = os::AnsiToOem("Гость\r\n#DBL#Иванов#CDB#  H#SBS#2#CSS#O\r\n");
+  ASSERT_TRUE(toRtf.Print(report));
+  TMemoryStream out;
+  rtf->SaveToStream(out);
+  std::string doc(out.Memory(), static_cast<size_t>(out.Size()));
+  EXPECT_NE(std::string::npos, doc.find("{\\'C3\\'EE\\'F1\\'F2\\'FC}}\\par\r\n")) << doc;
+  EXPECT_NE(std::string::npos, doc.find(" \\b \\i0 \\ul0 \\strike0\\nosupersub\\fs18"));
+  EXPECT_NE(std::string::npos, doc.find("\\sub\\fs18"));  // sub- and superscripts keep their size
+  EXPECT_EQ('}', doc.back());
+}
+
+// Every cut and many damaged copies of a report that uses each command
+// either print or raise the run time's exceptions, never more.
+TEST_F(PrintParserTest, DamagedReportsFailCleanly) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "a.png", EncodedPicture("PNG", 4, 4, Qt::black));
+  std::string b64;
+  Base64Encode(EncodedPicture("PNG", 2, 2, Qt::red), b64, kBase64NoLineBreaks);
+  const std::string report =
+      "#PIC##ELT##CND##CCN##DBL##CDB##DHG#x#CDH##DWD#y#CDW##UDL##CUD##SBS#1#SPS#2#CSS##ITL##CIT#"
+      "#EMP##CEM##D06##D08##D72##D21#30#\r\n#LFT#2##RHT#60##ALI#2#z#ALI#1##FMT#200,250#"
+      "#RST#a##ROM###SNS###DRF###NLQ###CLB###NOS###CFF#5##LFF#5##FNT#DejaVu Sans,9#w#FNT###SWP##"
+      "#IMG#10,10,a.png##CNT#p#\n#BIN#" +
+      b64 +
+      "#\n#END#\n#IMG#5,5,180,%EMBEDED%\\p#"
+      "#SCP##RCP##ZCP##INT#0.5##TOP#12##LND#1##LND#0##CLR#Blue##SCL#1##ORN#0##VBR#v\n#SPC#\f"
+      "\xB0\xB1\xDB end";
+  std::string failure;
+  auto run = [&](std::string text) {
+    TPrintParser parser(new tRecordingRender);
+    parser.ReportFolder = dir.path();
+    try {
+      for (int pages = 0; pages < 100 && !parser.Print(text); ++pages) {
+      }
+      return text.empty();
+    } catch (const Exception& e) {
+      failure = e.Message();
+      return false;
+    }
+  };
+  ASSERT_TRUE(run(report)) << os::Cp1251ToUtf8(failure);
+  for (size_t cut = 0; cut <= report.size(); ++cut) run(report.substr(0, cut));
+  uint32_t seed = 12345;
+  for (int i = 0; i < 400; ++i) {
+    std::string damaged = report;
+    for (int n = 0; n < 3; ++n) {
+      seed = seed * 1103515245 + 12345;
+      size_t at = (seed >> 8) % damaged.size();
+      const char kinds[] = {'#', ',', '\n', '\f', '\r', static_cast<char>(seed >> 24)};
+      damaged[at] = kinds[(seed >> 4) % 6];
+    }
+    run(damaged);
+  }
 }
 
 }  // namespace
