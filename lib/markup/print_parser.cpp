@@ -9,6 +9,7 @@
 #include "core/sys/paths.h"
 #include "lib/checksum/base64.h"
 #include "lib/components/list.h"
+#include "lib/images/dots.h"
 #include "lib/images/img_utils.h"
 #include "lib/markup/color_names.h"
 #include "lib/rtf/rtf_render.h"
@@ -298,7 +299,7 @@ bool TPrintParser::WriteString(std::string& Text) {
       x = X + (devW - PageWidth) / 2;
       if (devW != PageWidth) x += font_->ResX * 0.1;
     }
-    render_->TextOut(static_cast<int32_t>(x * HScale), static_cast<int32_t>(Y), run, HScale);
+    render_->TextOut(TruncDots(x * HScale), TruncDots(Y), run, HScale);
     if (font_->Has(styScalable))
       X += render_->TextWidth(run);
     else
@@ -415,13 +416,13 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
       X = Left();
       break;
     case cALI:
-      Align = static_cast<int32_t>(StrToFloat(param));
+      Align = TruncDots(StrToFloat(param));
       break;
     case cFMT: {
       std::vector<std::string> wh = SplitCommas(param);
       if (wh.size() < 2) RaiseBadNumberText(param, "размером страницы");
-      PageWidth = static_cast<int32_t>(MmX(StrToFloat(wh[0])));
-      PageHeight = static_cast<int32_t>(MmY(StrToFloat(wh[1])));
+      PageWidth = TruncDots(MmX(StrToFloat(wh[0])));
+      PageHeight = TruncDots(MmY(StrToFloat(wh[1])));
       int32_t devW, devH;
       render_->GetPixSize(devW, devH);
       if (devW < PageWidth) {
@@ -618,11 +619,10 @@ bool TPrintParser::Picture(const std::string& Param) {
   double w = MmX(StrToFloat(words[0]));
   double h = MmY(StrToFloat(words[1]));
   double ratio = font_->ResX > 0 ? static_cast<double>(font_->ResY) / font_->ResX : 1.0;
-  auto graphicH = static_cast<int32_t>(std::nearbyint(graphic->Height() * ratio));
+  int32_t graphicH = RoundDots(graphic->Height() * ratio);
   if (w == 0) w = graphic->Width();
   if (h == 0) h = graphicH;
-  TRect box{static_cast<int32_t>(X), static_cast<int32_t>(Y), static_cast<int32_t>(X + w),
-            static_cast<int32_t>(Y + h)};
+  TRect box{TruncDots(X), TruncDots(Y), TruncDots(X + w), TruncDots(Y + h)};
   TRect fitted = MaxScaleRect(box, graphic->Width(), graphicH, false);
   try {
     render_->StretchDraw(fitted, *graphic, angle);

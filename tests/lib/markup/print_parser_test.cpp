@@ -174,6 +174,13 @@ TEST_F(PrintParserTest, FontAndPlacementCommands) {
   EXPECT_EQ(900, parser.Font().Orientation);
 }
 
+TEST_F(PrintParserTest, PositionsBeyondAnyPageAreHeldInRange) {
+  PrintAll("#LFT#1e300#x\r#LFT#-1e300#y");
+  ASSERT_EQ(2u, render->runs.size());
+  EXPECT_EQ(1000000000, render->runs[0].x);
+  EXPECT_EQ(-1000000000, render->runs[1].x);
+}
+
 TEST_F(PrintParserTest, SpcPrintsAHashAndEscapedDataStaysText) {
   PrintAll("#SPC#");
   EXPECT_EQ("#|", Texts());
@@ -339,6 +346,24 @@ TEST_F(PrintParserTest, DamagedReportsFailCleanly) {
   };
   ASSERT_TRUE(run(report)) << os::Cp1251ToUtf8(failure);
   for (size_t cut = 0; cut <= report.size(); ++cut) run(report.substr(0, cut));
+  // Numbers far beyond any page give positions held within range.
+  for (const char* huge :
+       {"#LFT#1e300#x", "#RHT#-1e300#x", "#ALI#1e300#", "#ALI#2#x#FMT#1e300,1e300#y",
+        "#CFF#1e300#x", "#LFF#-1e300#x", "#INT#1e300#xy", "#TOP#1e300##ZCP#x", "#SCL#1e300#x",
+        "#SCL#0#x\nx", "#FNT#Mono,2000000000#x", "#IMG#1e300,1e300,a.png#x",
+        "#IMG#-1e300,1,a.png#x", "#D21#99999999999999999999#\nx"}) {
+    run(huge);
+    auto* rtf = new tRTFRender;
+    TPrintParser toRtf(rtf);
+    toRtf.ReportFolder = dir.path();
+    std::string text = huge;
+    try {
+      toRtf.Print(text);
+      TMemoryStream out;
+      rtf->SaveToStream(out);
+    } catch (const Exception&) {
+    }
+  }
   uint32_t seed = 12345;
   for (int i = 0; i < 400; ++i) {
     std::string damaged = report;
