@@ -287,25 +287,54 @@ std::string TPrintParser::SeparateGroup(std::string& Text, TCharGroup& Group) {
   return run;
 }
 
+size_t TPrintParser::FittingChars(const std::string& Run) {
+  double room = render_->Paragraph().Right - X;
+  size_t n = 0;
+  if (font_->Has(styScalable)) {
+    while (n < Run.size() && render_->TextWidth(Run.substr(0, n + 1)) <= room) ++n;
+  } else {
+    double step = font_->GetCharSizeX();
+    while (n < Run.size() && step * static_cast<double>(n + 1) <= room) ++n;
+  }
+  return n;
+}
+
 bool TPrintParser::WriteString(std::string& Text) {
   while (!Text.empty()) {
     TCharGroup group;
     std::string run = SeparateGroup(Text, group);
-    render_->SelectFont(font_.get(), group);
-    double x = X;
-    if (Align == 2) {
-      int32_t devW, devH;
-      render_->GetPixSize(devW, devH);
-      x = X + (devW - PageWidth) / 2;
-      if (devW != PageWidth) x += font_->ResX * 0.1;
+    while (!run.empty()) {
+      render_->SelectFont(font_.get(), group);
+      std::string part = run;
+      if (WrapLines && font_->ResX > 99) {
+        size_t fit = FittingChars(run);
+        if (fit == 0) {
+          if (!NewLine()) {
+            render_->DeselectFont();
+            Text.insert(0, run);
+            return false;
+          }
+          // A margin narrower than one character still takes one a line.
+          fit = std::max<size_t>(1, FittingChars(run));
+        }
+        part = run.substr(0, fit);
+      }
+      double x = X;
+      if (Align == 2) {
+        int32_t devW, devH;
+        render_->GetPixSize(devW, devH);
+        x = X + (devW - PageWidth) / 2;
+        if (devW != PageWidth) x += font_->ResX * 0.1;
+      }
+      render_->TextOut(TruncDots(x * HScale), TruncDots(Y), part, HScale);
+      if (font_->Has(styScalable))
+        X += render_->TextWidth(part);
+      else
+        X += font_->GetCharSizeX() * static_cast<double>(part.size());
+      render_->DeselectFont();
+      render_->Refresh();
+      run.erase(0, part.size());
     }
-    render_->TextOut(TruncDots(x * HScale), TruncDots(Y), run, HScale);
-    if (font_->Has(styScalable))
-      X += render_->TextWidth(run);
-    else
-      X += font_->GetCharSizeX() * static_cast<double>(run.size());
-    render_->DeselectFont();
-    render_->Refresh();
   }
   return true;
 }

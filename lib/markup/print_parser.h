@@ -80,10 +80,16 @@ class TPrintParser : public TObject {
   double HScale = 1.0;  // applied to every X handed to the renderer
   int32_t PageWidth = 0, PageHeight = 0;
   int32_t Align = 1;  // 2 centres the page on the device
+  // Text that reaches the right margin goes on at the next line (off unless
+  // a caller turns it on).
+  bool WrapLines = false;
 
  private:
   bool Command(std::string& Text, bool& NoLineFeed);
   bool WriteString(std::string& Text);
+  // How many leading characters of Run fit between the head and the right
+  // margin in the selected font.
+  size_t FittingChars(const std::string& Run);
   std::string SeparateGroup(std::string& Text, TCharGroup& Group);
   bool Picture(const std::string& Param);
   std::string PictureFile(const std::string& Name);

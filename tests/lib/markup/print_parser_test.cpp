@@ -174,6 +174,19 @@ TEST_F(PrintParserTest, FontAndPlacementCommands) {
   EXPECT_EQ(900, parser.Font().Orientation);
 }
 
+TEST_F(PrintParserTest, WrappedLinesGoOnAtTheLeftMargin) {
+  parser.WrapLines = true;
+  PrintAll("#LFT#1##RHT#5#abcdefghij");
+  EXPECT_EQ("abcd|efgh|ij|", Texts());
+  EXPECT_EQ(30, render->runs[1].x);
+  EXPECT_EQ(100, render->runs[1].y);
+  // At the last line of the page the rest waits for the next page.
+  std::string text = "\r#LFF#260#klmnopqrst";
+  EXPECT_FALSE(parser.Print(text));
+  EXPECT_EQ("st", text);
+  EXPECT_EQ("abcd|efgh|ij|klmn|opqr|", Texts());
+}
+
 TEST_F(PrintParserTest, PositionsBeyondAnyPageAreHeldInRange) {
   PrintAll("#LFT#1e300#x\r#LFT#-1e300#y");
   ASSERT_EQ(2u, render->runs.size());
