@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/exceptions/exceptions.h"
+#include "lib/images/dots.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/rtl/format.h"
 
@@ -88,10 +89,10 @@ TRect MaxScaleRect(const TRect& Rect, int32_t W, int32_t H, bool NoEnlarge) {
   int32_t w, h;
   if (static_cast<double>(W) / boxW > static_cast<double>(H) / boxH) {
     w = boxW;
-    h = static_cast<int32_t>(std::nearbyint(static_cast<double>(boxW) * H / W));
+    h = RoundDots(static_cast<double>(boxW) * H / W);
   } else {
     h = boxH;
-    w = static_cast<int32_t>(std::nearbyint(static_cast<double>(boxH) * W / H));
+    w = RoundDots(static_cast<double>(boxH) * W / H);
   }
   if (NoEnlarge) {
     w = std::min(w, W);

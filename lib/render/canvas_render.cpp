@@ -8,13 +8,14 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "lib/images/dots.h"
 #include "lib/images/img_utils.h"
 #include "platform/widgets/qt_text.h"
 
 void tACanvasRender::GetResolution(int32_t& X, int32_t& Y) {
   QPaintDevice* device = GetDevice();
-  X = static_cast<int32_t>(std::nearbyint(device->logicalDpiX() * Scale));
-  Y = static_cast<int32_t>(std::nearbyint(device->logicalDpiY() * Scale));
+  X = RoundDots(device->logicalDpiX() * Scale);
+  Y = RoundDots(device->logicalDpiY() * Scale);
 }
 
 void tACanvasRender::GetPixSize(int32_t& Width, int32_t& Height) {
@@ -69,8 +70,7 @@ void tACanvasRender::TextOut(int32_t X, int32_t Y, const std::string& Text, doub
 
 int32_t tACanvasRender::TextWidth(const std::string& Text) {
   if (fontInfo_ != nullptr && fontInfo_->Has(styScalable))
-    return static_cast<int32_t>(
-        QFontMetricsF(qfont_, GetDevice()).horizontalAdvance(OemToQString(Text)));
+    return TruncDots(QFontMetricsF(qfont_, GetDevice()).horizontalAdvance(OemToQString(Text)));
   return tARender::TextWidth(Text);
 }
 
@@ -109,14 +109,14 @@ QPaintDevice* tPrinterCanvasRender::GetDevice() { return printer_->QtPrinter(); 
 
 TPrinterOrientation tPrinterCanvasRender::GetOrientation() {
   return printer_->QtPrinter()->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
-                                                                                  : poPortrait;
+                                                                                     : poPortrait;
 }
 
 void tPrinterCanvasRender::SetOrientation(TPrinterOrientation Value) {
   if (OnChangeOrientation) OnChangeOrientation(this, Value);
   if (Value != GetOrientation())
     printer_->QtPrinter()->setPageOrientation(Value == poLandscape ? QPageLayout::Landscape
-                                                                : QPageLayout::Portrait);
+                                                                   : QPageLayout::Portrait);
 }
 
 void tPrinterCanvasRender::StretchDraw(const TRect& Rect, TGraphic& Graphic, int32_t Angle) {

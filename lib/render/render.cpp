@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <cmath>
 
+#include "lib/images/dots.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/qt_text.h"
@@ -85,15 +86,15 @@ tLogFont tARender::MakeLogFont(const tFontInfo& FontInfo, TCharGroup Group) {
     // Box-drawing glyphs are taller than letters: they must join the lines
     // above and below, so the cell is filled at the full line height.
     if (!subSuper)
-      font.Height = -static_cast<int32_t>(sizeY * 4 / 3);
+      font.Height = -TruncDots(sizeY * 4 / 3);
     else if (FontInfo.ScaleSubSuper)
-      font.Height = -static_cast<int32_t>(sizeY / 0.625);
+      font.Height = -TruncDots(sizeY / 0.625);
     else
-      font.Height = -static_cast<int32_t>(sizeY);
-    font.Width = -(static_cast<int32_t>(FontInfo.GetFontSizeX()) + 1);
+      font.Height = -TruncDots(sizeY);
+    font.Width = -(TruncDots(FontInfo.GetFontSizeX()) + 1);
   } else {
-    font.Height = -static_cast<int32_t>(sizeY);
-    font.Width = -static_cast<int32_t>(FontInfo.GetFontSizeX());
+    font.Height = -TruncDots(sizeY);
+    font.Width = -TruncDots(FontInfo.GetFontSizeX());
     font.Weight = FontInfo.GetWeight();
     font.Italic = FontInfo.Has(styItalic);
     font.Underline = FontInfo.Has(styUnderLine);
@@ -113,5 +114,6 @@ void tARender::SelectFont(tFontInfo* FontInfo, TCharGroup Group) {
 }
 
 int32_t tARender::TextWidth(const std::string& Text) {
-  return static_cast<int32_t>(Text.size() * (fontInfo_ != nullptr ? fontInfo_->GetCharSizeX() : 0));
+  return TruncDots(static_cast<double>(Text.size()) *
+                   (fontInfo_ != nullptr ? fontInfo_->GetCharSizeX() : 0));
 }

@@ -4,6 +4,7 @@
 
 #include "core/sys/guid_string.h"
 #include "lib/checksum/crc.h"
+#include "lib/images/dots.h"
 #include "lib/rtf/wmf_writer.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
@@ -29,11 +30,9 @@ std::string GuidHex(const TGUID& g) {
 
 }  // namespace
 
-int32_t InchesToTwips(double Inches) { return static_cast<int32_t>(Inches * 1440); }
+int32_t InchesToTwips(double Inches) { return TruncDots(Inches * 1440); }
 
-int32_t MillimetresToTwips(double Millimetres) {
-  return static_cast<int32_t>(Millimetres / 25.4 * 1440);
-}
+int32_t MillimetresToTwips(double Millimetres) { return TruncDots(Millimetres / 25.4 * 1440); }
 
 std::string RtfHexLines(const std::string& Data) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/exceptions/exceptions.h"
+#include "lib/images/dots.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
@@ -106,14 +107,14 @@ void tRTFRender::GetPixSize(int32_t& Width, int32_t& Height) {
 }
 
 void tRTFRender::GetSize(int32_t& Width, int32_t& Height) {
-  Width = static_cast<int32_t>(static_cast<double>(PixWidth) / ResolutionX * 25.4);
-  Height = static_cast<int32_t>(static_cast<double>(PixHeight) / ResolutionY * 25.4);
+  Width = TruncDots(static_cast<double>(PixWidth) / ResolutionX * 25.4);
+  Height = TruncDots(static_cast<double>(PixHeight) / ResolutionY * 25.4);
 }
 
 void tRTFRender::GetPageSize(int32_t& Width, int32_t& Height) {
   GetSize(Width, Height);
-  Width = static_cast<int32_t>(Width + MarginLeft + MarginRight);
-  Height = static_cast<int32_t>(Height + MarginTop + MarginBottom);
+  Width = TruncDots(Width + MarginLeft + MarginRight);
+  Height = TruncDots(Height + MarginTop + MarginBottom);
 }
 
 void tRTFRender::SetFont(const tLogFont& Font) {
@@ -127,7 +128,7 @@ void tRTFRender::SelectFont(tFontInfo* FontInfo, TCharGroup /*Group*/) {
 
 int32_t tRTFRender::TextWidth(const std::string& Text) {
   if (fontInfo_ != nullptr && fontInfo_->Has(styScalable))
-    return static_cast<int32_t>(QFontMetricsF(qfont_).horizontalAdvance(OemToQString(Text)));
+    return TruncDots(QFontMetricsF(qfont_).horizontalAdvance(OemToQString(Text)));
   return tARender::TextWidth(Text);
 }
 
@@ -215,7 +216,7 @@ std::string tRTFRender::GetFontAttributes(double Scale) {
   double asSet = font_.Width != 0 ? std::abs(font_.Width) : natural;
   double scale = natural > 0 ? std::trunc(Scale * (asSet / natural) * 100) : 100;
   if (dn || up) scale *= 1.5;
-  auto charScale = static_cast<int32_t>(scale);
+  int32_t charScale = TruncDots(scale);
   if (charScale != 100) out += Format("\\charscalex%d", charScale);
   if (fontInfo_ != nullptr && fontInfo_->CharSpacing != 0) {
     int32_t t = TwipsX(fontInfo_->CharSpacing);
@@ -229,33 +230,34 @@ std::string tRTFRender::RunText(const std::string& Text) {
   std::string out;
   for (size_t i = 0; i < escaped.size(); ++i) {
     auto c = static_cast<unsigned char>(escaped[i]);
+    std::string one(1, static_cast<char>(c));
+    auto ansi = static_cast<unsigned char>(os::OemToAnsi(one)[0]);
     if (i + 1 == escaped.size() && c == ' ') {
       out += "\\'A0";
-    } else if (IsPseudoGraphic(c)) {
-      std::string one(1, static_cast<char>(c));
-      auto ansi = static_cast<unsigned char>(os::OemToAnsi(one)[0]);
+    } else if (IsPseudoGraphic(c) || (c >= 0x80 && ansi == '?')) {
+      // A character 1251 lacks: its Unicode value, then the fallback for
+      // readers without Unicode.
       out += Format("\\u%.4d\\'%.2X", static_cast<int>(os::Cp866ToUtf16(one)[0]), ansi);
     } else {
-      auto ansi =
-          static_cast<unsigned char>(os::OemToAnsi(std::string(1, static_cast<char>(c)))[0]);
-      out += ansi < 0x80 ? std::string(1, static_cast<char>(ansi)) : Format("\\'%.2X", ansi);
+      out += ansi < 0x80 ? one : Format("\\'%.2X", ansi);
     }
   }
   return out;
 }
 
 int32_t tRTFRender::Gap(int32_t Y) {
-  auto inter = static_cast<int32_t>(GetInterLine(unPoint));
-  return std::min(inter, std::max(0, Y - paraBase_));
+  int32_t inter = TruncDots(GetInterLine(unPoint));
+  return TruncDots(std::min<double>(inter, std::max(0.0, static_cast<double>(Y) - paraBase_)));
 }
 
 void tRTFRender::StartParagraph(int32_t Y) {
   lineSpacing_ = Gap(Y);
   paraHead_ = Format("\\pard\\li%d\\ri%d\\sb%d\\sl-%d", TwipsX(paragraph_.Left),
                      TwipsX(PixWidth - paragraph_.Right),
-                     std::max(0, TwipsY(Y - lineY_ - lineSpacing_)), TwipsY(lineSpacing_));
+                     std::max(0, TwipsY(static_cast<double>(Y) - lineY_ - lineSpacing_)),
+                     TwipsY(lineSpacing_));
   paraBase_ = lineY_ + 1;
-  curX_ = static_cast<int32_t>(Scale * paragraph_.Left);
+  curX_ = TruncDots(Scale * paragraph_.Left);
   lineY_ = Y;
   newParagraph_ = false;
 }
@@ -280,19 +282,20 @@ void tRTFRender::TextOut(int32_t X, int32_t Y, const std::string& Text, double S
   std::string run =
       Format("\\cf%d\\f%d%s{%s}", GetColorIndex(font_.Color), GetFontIndex(font_.Name),
              GetFontAttributes(Scale).c_str(), RunText(Text).c_str());
-  bool frame = (!started && Y != lineY_) || fontH > std::max(0, Y - paraBase_) || X < curX_;
+  bool frame = (!started && Y != lineY_) ||
+               fontH > std::max(0.0, static_cast<double>(Y) - paraBase_) || X < curX_;
   if (frame) {
-    InsertTextFrame(X, static_cast<int32_t>(Y - paraBase_ - fontH), run,
-                    static_cast<int32_t>(fontH), TextWidth(Text));
+    InsertTextFrame(X, TruncDots(static_cast<double>(Y) - paraBase_ - fontH), run, TruncDots(fontH),
+                    TextWidth(Text));
     return;
   }
-  if (X - curX_ > AverageCharWidth()) {
+  if (static_cast<double>(X) - curX_ > AverageCharWidth()) {
     paraHead_ += Format("\\tx%d", TwipsX(X));
     paraBody_ += "\\tab";
   }
   curX_ = X;
   paraBody_ += "{" + run + "}";
-  curX_ += static_cast<int32_t>(Scale * TextWidth(Text));
+  curX_ = TruncDots(curX_ + std::trunc(Scale * TextWidth(Text)));
 }
 
 void tRTFRender::InsertTextFrame(int32_t X, int32_t Top, const std::string& Run, int32_t Height,
@@ -302,7 +305,8 @@ void tRTFRender::InsertTextFrame(int32_t X, int32_t Top, const std::string& Run,
       Format("{\\shp{\\*\\shpinst\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\\shpfhdr0"
              "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0"
              "\\shpz%d\\shplid%d\r\n",
-             x, top, TwipsX(X + Width), TwipsY(Top + Height), shapeZ_, shapeId_));
+             x, top, TwipsX(static_cast<double>(X) + Width),
+             TwipsY(static_cast<double>(Top) + Height), shapeZ_, shapeId_));
   AddData(
       "{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn fFlipH}{\\sv 0}}{\\sp{\\sn fFlipV}{\\sv 0}}"
       "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dyTextTop}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv "

@@ -74,7 +74,8 @@ class tRTFRender : public tAStreamRender {
   std::string FormatAttributeInit(bool WithBack, bool WithFore, TFontStyles Styles);
   static std::string FormatAttributeDone(TFontStyles Styles);
   static std::string FormatNewLine() { return "\r\n\\par "; }
-  // Run text (866) in RTF: escaped and converted to 1251.
+  // Run text (866) in RTF: escaped and converted to 1251; pseudo-graphics
+  // and other characters that 1251 lacks as "\u" with a "?" fallback.
   static std::string RunText(const std::string& Text);
 
  private:

@@ -120,10 +120,9 @@ TEST(RtfRunTextTest, EscapesAndCodePages) {
       {"\xC4\xC4", "\\u9472\\'3F\\u9472\\'3F"},
       {"\xB3", "\\u9474\\'3F"},
       {"\x84\xAE\xAC", "\\'C4\\'EE\\'EC"},  // "Дом"
-      {"1\xFF"
-       "2",
-       "1\\'A0"
-       "2"},
+      {std::string("1\xFF") + "2", "1\\'A02"},
+      {"\xFB\xFE", "\\u8730\\'3F\\u9632\\'3F"},  // square root, black square
+      {"\xF8\xFC", "\\'B0\\'B9"},                // degree and numero exist in 1251
   };
   for (const Case& c : cases) EXPECT_EQ(c.rtf, tRTFRender::RunText(c.oem)) << c.rtf;
 }
