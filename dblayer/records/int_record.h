@@ -62,10 +62,6 @@ struct tEvent_IntRecord_SetAlias {
   std::string Alias;
 };
 
-// The data type of a type byte: its low 7 bits (bit 7 is a mark of the
-// table layer).
-inline DataType BaseType(uint8_t typeByte) { return static_cast<DataType>(typeByte & 0x7F); }
-
 class tIARecord : public objlib::tMaster {
   KALO_CLASS(tIARecord, objlib::tMaster)
  public:
