@@ -223,6 +223,8 @@ class tIARecord : public objlib::tMaster {
   // Checks n, then raises the wrong-type error unless the field's type is
   // one of `types` (bit i for DataType i).
   void CheckFieldType(int16_t n, uint32_t types) const;
+  // The same, giving the field's type.
+  DataType CheckedType(int16_t n, uint32_t types) const;
 
   // ---- The record as a whole ----
   bool GetFormat() const { return Format; }
