@@ -194,6 +194,10 @@ TEST(ConvStringToType, UnreadableTextsAndBounds) {
   EXPECT_EQ(std::string(small, 4), std::string("a m\0", 4));
   ConvStringToType("0102030405", indBinary, FieldInfoType{}, small, 2);
   EXPECT_EQ(std::string(small, 4), std::string("\x01\x02m\0", 4));
+  // A memo is read up to 65535 characters, however long the line may be.
+  std::string huge(70000, 'a');
+  const char* cursor = huge.c_str();
+  EXPECT_EQ(MemoToStr(cursor, 10, kFmtNoCut, "", 0).size(), 65535u);
 }
 
 TEST(IsOverFlow, ClampsIntoTheIntegerRanges) {

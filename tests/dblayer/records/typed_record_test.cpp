@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/bus/bus.h"
+#include "lib/objects/string_collections.h"
 #include "tests/support/error_text.h"
 
 namespace Records {
@@ -155,6 +156,15 @@ TEST(TypedRecord, FieldsAreMadeOnFirstRequest) {
   record->SetName(2, "");
   EXPECT_EQ(record->GetName(2), "");
   EXPECT_EQ(record->GetName(3), "");
+}
+
+TEST(TypedRecord, AddStrKeepsOneCopyOfAName) {
+  auto names = MakeOwned<objlib::tStringCollection>(4, 4);
+  AddStr(names.get(), "ROOMS");
+  AddStr(names.get(), "GUESTS");
+  AddStr(names.get(), "ROOMS");
+  AddStr(nullptr, "ROOMS");
+  EXPECT_EQ(names->Count(), 2);
 }
 
 }  // namespace
