@@ -113,6 +113,30 @@ TEST(MemRecord, TypedValuesRoundTripWithTheirStoredBytes) {
   EXPECT_EQ(Bytes(*r, 16).substr(0, 4), std::string("\x03\x81\x12\x50", 4));
 }
 
+TEST(MemRecord, EveryTypeKeepsItsBytesAtItsOwnOffset) {
+  tMemRecord r(0, "", "T");
+  for (int t = indASCII; t <= indFMTBcd; ++t) r.AddField(static_cast<uint8_t>(t), 8, "", "", "");
+  r.AllocateRecord();
+  // Distinct bytes per field (texts end in their NUL), written and read
+  // back field by field, then checked in the image at the running offsets.
+  std::string image;
+  for (int16_t n = 1; n <= r.FieldNum(); ++n) {
+    std::string bytes(r.FieldLen(n), static_cast<char>('A' + n));
+    DataType t = r.FieldType(n);
+    if (t == indASCII || t == indMemo || t == indBinary) bytes.back() = '\0';
+    r.SetField(n, bytes.data());
+    std::string back(bytes.size(), '?');
+    r.GetField(n, back.data());
+    EXPECT_EQ(back, bytes) << DataTypeToString[t];
+    image += bytes;
+  }
+  EXPECT_EQ(r.RecordLen(), image.size());
+  EXPECT_EQ(std::string(r.GetDataPtr(), r.RecordLen()), image);
+  std::string out(image.size(), '\0');
+  r.GetData(out.data());
+  EXPECT_EQ(out, image);
+}
+
 TEST(MemRecord, SixByteRealBitPatterns) {
   auto r = AllTypes();
   struct {
