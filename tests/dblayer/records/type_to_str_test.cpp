@@ -64,6 +64,8 @@ TEST(TypeToStr, DatesTimesAndWords) {
   EncodeFixed16(date, DMYtoDate(5, 3, 2024));
   char time[4];
   EncodeFixed32(time, 13 * 3600 + 45 * 60 + 10);
+  char early[4];
+  EncodeFixed32(early, 9 * 3600 + 5 * 60 + 3);
   char yes = 1;
   struct {
     std::string got, want;
@@ -78,6 +80,7 @@ TEST(TypeToStr, DatesTimesAndWords) {
       {Fmt(indTime, time, 5, 0), "13:45"},
       {Fmt(indTime, time, 5, 0x80), "13:45:10"},
       {Fmt(indTime, time, 2, 0), "13"},
+      {Fmt(indTime, early, 8, 0x10), " 9: 5: 3"},
       {Fmt(indBoolean, &yes, 4, 0), os::AnsiToOem("Да  ")},
       {Fmt(indBoolean, zero, 3, 0x8), os::AnsiToOem("Нет")},
       {Fmt(indBoolean, zero, 3, 0), "   "},
