@@ -49,6 +49,9 @@ enum DataType : uint8_t {
   indFMTBcd
 };
 inline constexpr int kDataTypeCount = indFMTBcd + 1;
+// The data type of a type byte: its low 7 bits (bit 7 is a mark of the
+// table layer).
+inline DataType BaseType(uint8_t typeByte) { return static_cast<DataType>(typeByte & 0x7F); }
 
 enum RequestType : uint8_t {
   slNone,

@@ -39,9 +39,11 @@ std::string RightAligned(std::string text, int width) {
 // "Shown": not zero, or the field shows zero values.
 bool Shown(bool nonZero, uint8_t vis) { return nonZero || (vis & kVisShowZero) != 0; }
 
-std::string BcdFixedText(const std::string& bytes, int decimals) {
+}  // namespace
+
+std::string BcdFixedText(const char* bytes, int decimals) {
   TBcd bcd;
-  std::memcpy(&bcd, bytes.data(), sizeof bcd);
+  std::memcpy(&bcd, bytes, sizeof bcd);
   // Through the decimal text, so that no digit of the record is lost to a
   // binary float.
   std::string text = BcdToStr(bcd);
@@ -72,8 +74,6 @@ std::string BcdFixedText(const std::string& bytes, int decimals) {
   if (negative && result.find_first_not_of("0.") != std::string::npos) result.insert(0, "-");
   return result;
 }
-
-}  // namespace
 
 void SetDecimal(uint8_t decimals) { Decimals = decimals; }
 
@@ -289,7 +289,7 @@ std::string tIARecord::WorkFixedFieldToStr(int16_t n) const {
     }
     case indBcd:
     case indFMTBcd:
-      if (Shown(nonZero, vis)) text = RightAligned(BcdFixedText(bytes, Decimals), NumWidth);
+      if (Shown(nonZero, vis)) text = RightAligned(BcdFixedText(bytes.data(), Decimals), NumWidth);
       break;
     default:
       break;

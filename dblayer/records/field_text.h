@@ -31,6 +31,10 @@ void Formated(std::string& text);
 // Years, months and days of a period, each in 2 positions, joined by ":",
 // blanks as zeros: "12:00:05".
 std::string PeriodText(uint16_t period);
+// The value of a 34-byte BCD record (descriptions/bcd.h) in fixed notation
+// with `decimals` decimals, rounded half away from zero on its decimal
+// digits. Raises EConvertError for a damaged record.
+std::string BcdFixedText(const char* bytes, int decimals);
 // The number in fixed notation with `decimals` decimals, '.' as the point;
 // never the machine's locale.
 std::string FixedText(double value, int decimals);

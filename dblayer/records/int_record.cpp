@@ -405,18 +405,22 @@ void tIARecord::SetNField(const std::string& name, const void* buffer) {
 
 // ---- Typed values ----
 
-void tIARecord::CheckFieldType(int16_t n, uint32_t types) const {
+void tIARecord::CheckFieldType(int16_t n, uint32_t types) const { CheckedType(n, types); }
+
+DataType tIARecord::CheckedType(int16_t n, uint32_t types) const {
   CheckFNum(n);
-  if ((types & TypeBit(BaseType(IntFieldType(n)))) == 0) {
+  DataType t = BaseType(IntFieldType(n));
+  if ((types & TypeBit(t)) == 0) {
     RaiseLogged(::Format(kMsgWrongType, DataFName().c_str(), IntFieldName(n).c_str()));
   }
+  return t;
 }
 
 int64_t tIARecord::GetAsIntegerByNumber(int16_t n) const {
-  CheckFieldType(n, kIntegerTypes);
-  std::array<char, kFixedBuffer> buf{};
+  DataType t = CheckedType(n, kIntegerTypes);
+  std::array<char, kFixedBuffer> buf;
   IntGetField(n, buf.data());
-  switch (BaseType(IntFieldType(n))) {
+  switch (t) {
     case indByte:
       return static_cast<uint8_t>(buf[0]);
     case indShortInt:
@@ -435,14 +439,13 @@ int64_t tIARecord::GetAsIntegerByNumber(int16_t n) const {
 }
 
 void tIARecord::SetAsIntegerByNumber(int16_t n, int64_t value) {
-  CheckFieldType(n, kIntegerTypes);
-  IntRange range = RangeOf(BaseType(IntFieldType(n)));
+  IntRange range = RangeOf(CheckedType(n, kIntegerTypes));
   if (value < range.low || value > range.high) {
     RaiseLogged(::Format(kMsgRange, DataFName().c_str(), IntFieldName(n).c_str(),
                          static_cast<long long>(value), static_cast<long long>(range.low),
                          static_cast<long long>(range.high)));
   }
-  std::array<char, kFixedBuffer> buf{};
+  std::array<char, kFixedBuffer> buf;
   EncodeFixed64(buf.data(), static_cast<uint64_t>(value));
   IntSetField(n, buf.data());
 }

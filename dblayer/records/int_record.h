@@ -62,10 +62,6 @@ struct tEvent_IntRecord_SetAlias {
   std::string Alias;
 };
 
-// The data type of a type byte: its low 7 bits (bit 7 is a mark of the
-// table layer).
-inline DataType BaseType(uint8_t typeByte) { return static_cast<DataType>(typeByte & 0x7F); }
-
 class tIARecord : public objlib::tMaster {
   KALO_CLASS(tIARecord, objlib::tMaster)
  public:
@@ -227,6 +223,8 @@ class tIARecord : public objlib::tMaster {
   // Checks n, then raises the wrong-type error unless the field's type is
   // one of `types` (bit i for DataType i).
   void CheckFieldType(int16_t n, uint32_t types) const;
+  // The same, giving the field's type.
+  DataType CheckedType(int16_t n, uint32_t types) const;
 
   // ---- The record as a whole ----
   bool GetFormat() const { return Format; }

@@ -50,7 +50,13 @@ void tRecord::AddField(uint8_t type, uint16_t length, const std::string& name,
   d.fullName = Short(fullName);
   d.picture = Short(picture);
   if (fields_.size() == fields_.capacity()) fields_.reserve(fields_.size() + kLineDelta);
+  recordLen_ = static_cast<uint16_t>(recordLen_ + d.storedLen);
   fields_.push_back(std::move(d));
+}
+
+void tRecord::IntSetSpecific(int16_t n, int32_t bits) {
+  Desc(n).specific = bits;
+  recordLen_ = tIARecord::RecordLen();
 }
 
 void tRecord::CopyFieldDef(tIARecord* source, int16_t n) {
@@ -188,7 +194,10 @@ void tRecord::IntSetField(int16_t n, const void* buffer) {
   std::memcpy(Data + d.offset, buffer, count);
 }
 
-void tRecord::CopyDefinitionsTo(tRecord& target) const { target.fields_ = fields_; }
+void tRecord::CopyDefinitionsTo(tRecord& target) const {
+  target.fields_ = fields_;
+  target.recordLen_ = recordLen_;
+}
 
 Owned<tIARecord> tRecord::CopyIRec() {
   auto copy = MakeOwned<tRecord>(FieldNum(), dataTitle_, dataFileName_);

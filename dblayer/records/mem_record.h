@@ -60,6 +60,8 @@ class tRecord : public tIARecord {
   std::string DataFName() const override { return dataFileName_; }
   std::string DataName() const override { return dataTitle_; }
   int16_t FieldNum() const override { return static_cast<int16_t>(fields_.size()); }
+  // Kept up to date as fields are added and their attribute bits change.
+  uint16_t RecordLen() const override { return recordLen_; }
   std::string IntFieldAliasName(int16_t n) const override { return Desc(n).aliasName; }
   uint16_t IntFieldLen(int16_t n) const override { return Desc(n).storedLen; }
   std::string IntFieldSelfName(int16_t n) const override { return Desc(n).name; }
@@ -84,7 +86,7 @@ class tRecord : public tIARecord {
   // ASCII and Memo copy only up to their first NUL.
   void IntSetField(int16_t n, const void* buffer) override;
   void IntSetFullSize(int16_t n, uint8_t size) override { Desc(n).fullSize = size; }
-  void IntSetSpecific(int16_t n, int32_t bits) override { Desc(n).specific = bits; }
+  void IntSetSpecific(int16_t n, int32_t bits) override;
   void IntSetVis(int16_t n, uint8_t flags) override { Desc(n).vis = flags; }
 
  protected:
@@ -111,6 +113,7 @@ class tRecord : public tIARecord {
   std::string dataTitle_;
   std::string dataFileName_;
   std::vector<Descriptor> fields_;
+  uint16_t recordLen_ = 0;
 };
 
 class tMemRecord : public tRecord {

@@ -8,8 +8,10 @@
 #include "core/bus/bus.h"
 #include "core/dates/date_format.h"
 #include "core/text/codes.h"
+#include "core/text/short_str.h"
 #include "core/text/strings.h"
 #include "dblayer/records/field_text.h"
+#include "lib/objects/string_collections.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
@@ -111,6 +113,13 @@ Owned<tField> CreateField(int32_t id) {
   field->SetTypeId(id);
   if (auto* varLen = dynamic_cast<tVarLenFields*>(field.get())) varLen->SetDataSize(def.DataSize);
   return field;
+}
+
+void AddStr(objlib::tStringCollection* collection, const std::string& name) {
+  if (collection == nullptr) return;
+  PShortString copy = NewShortStr(name);
+  int index = 0;
+  if (collection->Search(copy, index) || !collection->Insert(copy)) DisposeShortStr(copy);
 }
 
 // ---- tField ----

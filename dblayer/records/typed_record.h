@@ -26,6 +26,10 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/variant.h"
 
+namespace objlib {
+class tStringCollection;
+}
+
 namespace Records {
 
 // Conversion kinds: what the value pointer of a conversion points to.
@@ -91,6 +95,10 @@ const tTypeDef& GetTypeDef(int32_t id);
 // lengths, its DataSize) set. Raises EInvalidTypeId for 0 ("None" has no
 // class) and ids outside the registry.
 Owned<tField> CreateField(int32_t id);
+
+// Adds a heap copy of `name` to the sorted collection unless it is nil or
+// already holds the name.
+void AddStr(objlib::tStringCollection* collection, const std::string& name);
 
 // Events of a field. Get and set carry tEvent_FieldConvert and end in the
 // field's own conversion; the value buffer event carries a `char*` that a

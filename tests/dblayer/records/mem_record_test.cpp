@@ -8,6 +8,7 @@
 
 #include "core/bus/bus.h"
 #include "platform/rtl/exception.h"
+#include "tests/support/error_text.h"
 
 namespace {
 
@@ -15,15 +16,6 @@ std::string Bytes(const tIARecord& r, int16_t n) {
   std::string b(r.FieldLen(n), '\0');
   std::memcpy(b.data(), r.GetFieldAddr(n), b.size());
   return b;
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EError& e) {
-    return e.Message();
-  }
-  return "<no error>";
 }
 
 // One field of every type that the typed accessors take.
@@ -121,6 +113,30 @@ TEST(MemRecord, TypedValuesRoundTripWithTheirStoredBytes) {
   EXPECT_EQ(Bytes(*r, 16).substr(0, 4), std::string("\x03\x81\x12\x50", 4));
 }
 
+TEST(MemRecord, EveryTypeKeepsItsBytesAtItsOwnOffset) {
+  tMemRecord r(0, "", "T");
+  for (int t = indASCII; t <= indFMTBcd; ++t) r.AddField(static_cast<uint8_t>(t), 8, "", "", "");
+  r.AllocateRecord();
+  // Distinct bytes per field (texts end in their NUL), written and read
+  // back field by field, then checked in the image at the running offsets.
+  std::string image;
+  for (int16_t n = 1; n <= r.FieldNum(); ++n) {
+    std::string bytes(r.FieldLen(n), static_cast<char>('A' + n));
+    DataType t = r.FieldType(n);
+    if (t == indASCII || t == indMemo || t == indBinary) bytes.back() = '\0';
+    r.SetField(n, bytes.data());
+    std::string back(bytes.size(), '?');
+    r.GetField(n, back.data());
+    EXPECT_EQ(back, bytes) << DataTypeToString[t];
+    image += bytes;
+  }
+  EXPECT_EQ(r.RecordLen(), image.size());
+  EXPECT_EQ(std::string(r.GetDataPtr(), r.RecordLen()), image);
+  std::string out(image.size(), '\0');
+  r.GetData(out.data());
+  EXPECT_EQ(out, image);
+}
+
 TEST(MemRecord, SixByteRealBitPatterns) {
   auto r = AllTypes();
   struct {
@@ -157,7 +173,7 @@ TEST(MemRecord, TypedSettersRefuseValuesOutsideTheField) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
-    std::string message = ErrorOf([&] { r->SetAsInteger(c.field, c.value); });
+    std::string message = ErrorText<EError>([&] { r->SetAsInteger(c.field, c.value); });
     EXPECT_EQ(message, std::string("Ошибка установки поля инт. записи: некорректное значение. "
                                    "Запись \"ALLTYPES\", поле \"") +
                            c.field + "\", " + c.text);
@@ -169,21 +185,21 @@ TEST(MemRecord, TypedSettersRefuseValuesOutsideTheField) {
   for (std::string text : {"", "ab"}) {
     std::string expected = oneChar;
     expected.replace(expected.find('%'), 1, text);
-    EXPECT_EQ(ErrorOf([&] { r->SetAsString("CHR", text); }), expected);
+    EXPECT_EQ(ErrorText<EError>([&] { r->SetAsString("CHR", text); }), expected);
   }
-  EXPECT_EQ(ErrorOf([&] { r->GetAsDouble("LNG"); }),
+  EXPECT_EQ(ErrorText<EError>([&] { r->GetAsDouble("LNG"); }),
             "Ошибка доступа к полю инт. записи: неверный тип поля. Запись \"ALLTYPES\", поле "
             "\"LNG\".");
-  EXPECT_EQ(ErrorOf([&] { r->SetAsDate("NOPE", 1); }),
+  EXPECT_EQ(ErrorText<EError>([&] { r->SetAsDate("NOPE", 1); }),
             "Ошибка доступа по неверному номеру поля инт. записи ALLTYPES: -1");
-  EXPECT_EQ(ErrorOf([&] { r->GetAsInteger("NOPE"); }),
+  EXPECT_EQ(ErrorText<EError>([&] { r->GetAsInteger("NOPE"); }),
             "Поле \"NOPE\" в инт. записи \"ALLTYPES\" не найдено.");
 }
 
 TEST(MemRecord, FieldNumbersAreChecked) {
   auto r = AllTypes();
   for (int16_t n : {0, -1, 18}) {
-    EXPECT_EQ(ErrorOf([&] { r->FieldType(n); }),
+    EXPECT_EQ(ErrorText<EError>([&] { r->FieldType(n); }),
               "Ошибка доступа по неверному номеру поля инт. записи ALLTYPES: " + std::to_string(n));
   }
   EXPECT_EQ(r->FieldType(17), indFMTBcd);
@@ -370,7 +386,7 @@ TEST(MemRecord, MergedNamesLeadBackToTheField) {
 TEST(MemRecord, TooManyBytesForTheImageIsRefused) {
   tMemRecord r(0, "", "T");
   r.AddField(indASCII, 65000, "A", "", "");
-  EXPECT_EQ(ErrorOf([&] { r.AddField(indASCII, 1000, "B", "", ""); }),
+  EXPECT_EQ(ErrorText<EError>([&] { r.AddField(indASCII, 1000, "B", "", ""); }),
             "Ошибка добавления поля в инт. запись");
   EXPECT_EQ(r.FieldNum(), 1);
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/bus/bus.h"
+#include "lib/objects/string_collections.h"
+#include "tests/support/error_text.h"
 
 namespace Records {
 namespace {
@@ -26,30 +28,20 @@ struct Bound {
   char buffer[64];
 };
 
-template <class E>
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "<no error>";
-}
-
 TEST(TypedFields, RegistryAndTypeIds) {
   EXPECT_EQ(GetTypeDef(9).Name, "Real");
   EXPECT_EQ(GetTypeDef(9).DataSize, 6);
-  EXPECT_EQ(ErrorOf<EInvalidTypeId>([] { GetTypeDef(19); }),
+  EXPECT_EQ(ErrorText<EInvalidTypeId>([] { GetTypeDef(19); }),
             "GetTypeDef: Неверный идентификатор типа 19.");
-  EXPECT_EQ(ErrorOf<EInvalidTypeId>([] { CreateField(kTypeNone); }),
+  EXPECT_EQ(ErrorText<EInvalidTypeId>([] { CreateField(kTypeNone); }),
             "GetTypeDef: Неверный идентификатор типа 0.");
   Owned<tField> f = CreateField(kTypeLongInt);
-  EXPECT_EQ(ErrorOf<ECanNotChangeFieldType>([&] { f->SetTypeId(kTypeByte); }),
+  EXPECT_EQ(ErrorText<ECanNotChangeFieldType>([&] { f->SetTypeId(kTypeByte); }),
             "Изменение типа поля не допускается.");
   EXPECT_EQ(f->get_Attr("TypeName").ToString(), "LongInt");
   f->set_Attr("Name", Variant("GUEST"));
   EXPECT_EQ(f->Name, "GUEST");
-  EXPECT_EQ(ErrorOf<EShortStringTooLarge>([] { Bound b(kTypeShortStr, 256); }),
+  EXPECT_EQ(ErrorText<EShortStringTooLarge>([] { Bound b(kTypeShortStr, 256); }),
             "Попытка установить длину поля типа ShortStr более 255 байт.");
 }
 
@@ -105,12 +97,12 @@ TEST(TypedFields, DateAndTimeTexts) {
   EXPECT_EQ(d.field->GetAsInteger(), 2);
   d.field->SetAsString("  ");
   EXPECT_EQ(d.field->GetAsInteger(), 0);
-  EXPECT_EQ(ErrorOf<EConvertError>([&] { d.field->SetAsString("1900-01-02"); }),
+  EXPECT_EQ(ErrorText<EConvertError>([&] { d.field->SetAsString("1900-01-02"); }),
             "Ошибка преобразования строки в значение даты. Строковое значение: \"1900-01-02\".");
   Bound t(kTypeTime);
   t.field->SetAsString("13:45:10");
   EXPECT_EQ(t.field->GetAsInteger(), 13 * 3600 + 45 * 60 + 10);
-  EXPECT_EQ(ErrorOf<EConvertError>([&] { t.field->SetAsString("25:00:00"); }),
+  EXPECT_EQ(ErrorText<EConvertError>([&] { t.field->SetAsString("25:00:00"); }),
             "Ошибка преобразования строки в значение времени. Шаблон: \"hh:mm:ss\", Строковое "
             "значение: \"25:00:00\".");
 }
@@ -130,7 +122,7 @@ TEST(TypedFields, EmptyValues) {
 
   Owned<tField> loose = CreateField(kTypeLongInt);
   loose->Name = "N";
-  EXPECT_EQ(ErrorOf<EFieldBufferNotAssigned>([&] { loose->IsNull(); }),
+  EXPECT_EQ(ErrorText<EFieldBufferNotAssigned>([&] { loose->IsNull(); }),
             "Для поля не установлена область для хранения данных.\rИмя: N, тип: LongInt");
 }
 
@@ -164,6 +156,15 @@ TEST(TypedRecord, FieldsAreMadeOnFirstRequest) {
   record->SetName(2, "");
   EXPECT_EQ(record->GetName(2), "");
   EXPECT_EQ(record->GetName(3), "");
+}
+
+TEST(TypedRecord, AddStrKeepsOneCopyOfAName) {
+  auto names = MakeOwned<objlib::tStringCollection>(4, 4);
+  AddStr(names.get(), "ROOMS");
+  AddStr(names.get(), "GUESTS");
+  AddStr(names.get(), "ROOMS");
+  AddStr(nullptr, "ROOMS");
+  EXPECT_EQ(names->Count(), 2);
 }
 
 }  // namespace
