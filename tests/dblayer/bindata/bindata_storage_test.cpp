@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/exceptions/exceptions.h"
+#include "dblayer/bindata/store_lock.h"
 #include "platform/os/file.h"
 #include "platform/os/lock.h"
 #include "tests/dblayer/bindata/bindata_fixture.h"
@@ -110,6 +111,22 @@ TEST_F(BinDataStorageTest, Refusals) {
       EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.what << ": " << e.Message();
     }
   }
+}
+
+TEST_F(BinDataStorageTest, ABusyStoreIsWaitedForThenRefused) {
+  // Two store objects are two opens: they exclude each other like stations.
+  tBinDataStorage holder, other;
+  holder.Reset(LockName(), true, false);
+  other.Reset(LockName(), false, false);
+  holder.Lock();
+  const int32_t wait = BinDataLockWaitMs();
+  SetBinDataLockWaitMs(60);
+  EXPECT_THROW(other.Lock(), EOSError);
+  EXPECT_EQ(other.LockCount(), 0);
+  SetBinDataLockWaitMs(wait);
+  holder.Unlock(true);
+  Put(other, "now");
+  EXPECT_EQ(other.LockCount(), 0);
 }
 
 TEST_F(BinDataStorageTest, ResetCreatesALockFile) {
