@@ -143,6 +143,11 @@ TEST_F(BinDataProcessTest, CrashAtEveryChangeOfAPutKeepsEarlierValues) {
     Open(store, false);
     EXPECT_EQ(Get(store, a), Value(1, 3000)) << nth;
     EXPECT_EQ(Get(store, b), Value(2, 5000)) << nth;
+    // The store stays usable: a release cut between the lock file and the
+    // volume's own size is completed at the next touch.
+    const tBinDataResourceInfo d = Put(store, "next", 0);
+    EXPECT_EQ(Get(store, d), "next") << nth;
+    EXPECT_EQ(VolumeUsed(0), LockEntry(0)) << nth;
     if (!crashed) {
       EXPECT_EQ(Get(store, c), Value(3, 7000));
       EXPECT_GE(nth, 5u);  // data, head, lock-file table and the volume's size at least
