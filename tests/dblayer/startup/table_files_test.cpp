@@ -131,6 +131,15 @@ TEST_F(TableFilesEngine, CreateReadAndDelete) {
   PSubToElements(s.table, fromDescription);
   ASSERT_TRUE(ReadTableDef(true, s.table, fromHead));
   EXPECT_TRUE(EqualDefs(fromDescription, fromHead));
+  tKsTable open = nullptr;  // an open table answers from its handle
+  ASSERT_EQ(ksTableOpen(SubSchFullName(true, s.table), "OWNKEY", "DBKEY", 0, open), 0);
+  tElementArray fromHandle;
+  ASSERT_TRUE(ReadTableDef(true, s.table, fromHandle));
+  EXPECT_TRUE(EqualDefs(fromDescription, fromHandle));
+  EXPECT_EQ(ksTableClose(open), 0);
+  s.table->PutSubSchemaName("NOSUCH");
+  EXPECT_THROW(ReadTableDef(true, s.table, fromHandle), EKSException);
+  s.table->PutSubSchemaName("SCANS");
 
   tBinDataStorage store;
   store.Reset(lock, false, true);
