@@ -103,8 +103,8 @@ void tBinDataStorage::BeforePut(uint32_t size, tBinDataResourceInfo& info, TStre
   CheckValid(true);
   if (lockCount_ <= 0) {
     throw EBinDataError(
-        Format("Невозможно записать размеры томов хранилища \"%s\", поскольку "
-               "оно не заблокировано.",
+        Format("Невозможно записать ресурс в хранилище \"%s\", поскольку оно не "
+               "заблокировано.",
                lockName_.c_str()));
   }
   const int32_t n = GetSuitableVolumeNumber(size);

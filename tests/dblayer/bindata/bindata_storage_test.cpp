@@ -92,6 +92,13 @@ TEST_F(BinDataStorageTest, Refusals) {
       {"reset of a missing lock file", false,
        [](auto& t, auto& s) { s.Reset(t.dir_ / "none.KVL", false, false); },
        "none.KVL\" не найден."},
+      {"put half without the lock", false,
+       [](auto&, auto& s) {
+         tBinDataResourceInfo info;
+         TStream* volume = nullptr;
+         s.BeforePut(1, info, volume);
+       },
+       "Невозможно записать ресурс в хранилище"},
       {"closed store", false,
        [](auto&, auto& s) {
          s.Close();
