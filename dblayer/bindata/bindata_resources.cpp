@@ -103,8 +103,8 @@ void tBinDataStorage::BeforePut(uint32_t size, tBinDataResourceInfo& info, TStre
   CheckValid(true);
   if (lockCount_ <= 0) {
     throw EBinDataError(
-        Format("Невозможно записать размеры томов хранилища \"%s\", поскольку "
-               "оно не заблокировано.",
+        Format("Невозможно записать ресурс в хранилище \"%s\", поскольку оно не "
+               "заблокировано.",
                lockName_.c_str()));
   }
   const int32_t n = GetSuitableVolumeNumber(size);
@@ -183,6 +183,9 @@ void tBinDataStorage::PutData(TStream* source, int64_t count, tBinDataResourceIn
                static_cast<long long>(count), static_cast<long long>(position),
                static_cast<long long>(size)));
   }
+  // Checked before the put takes its own lock, which would make a cached,
+  // read-only store writable.
+  CheckValid(true);
   tBinDataStorageLock hold(*this);
   TStream* volume = nullptr;
   BeforePut(static_cast<uint32_t>(std::min<int64_t>(count, UINT32_MAX)), info, volume);

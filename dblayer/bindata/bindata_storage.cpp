@@ -27,6 +27,21 @@ constexpr int32_t kCachePageSize = 2048;
   throw error;
 }
 
+// Whole resource heads follow one another from `from` to exactly `to`.
+bool ResourcesChain(TStream* volume, int64_t from, int64_t to) {
+  tBinDataHeader head;
+  for (int64_t at = from; at != to; at += head.Length) {
+    if (at > to - static_cast<int64_t>(kResourceHeadSize)) return false;
+    volume->SetPosition(at);
+    try {
+      GetResourceHeader(volume, head);
+    } catch (const EBinDataError&) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // Release errors that may be worked past are collected so that every range
@@ -276,6 +291,14 @@ uint32_t tBinDataStorage::GetVolumeSize(int32_t n) {
   stream->ReadBuffer(bytes, sizeof bytes);
   const auto own = static_cast<int32_t>(DecodeFixed32(bytes));
   const int64_t fileSize = stream->Size();
+  if (own >= static_cast<int32_t>(kVolumeHeadSize) && own < cached && cached <= fileSize &&
+      ResourcesChain(stream, own, cached)) {
+    // A release stopped between the lock file's table and the volume's own
+    // size: the resources it covered are whole, so its size is completed.
+    states_[n] = 2;
+    sizesChanged_ = true;
+    return static_cast<uint32_t>(cached);
+  }
   // A size that the file cannot hold is damage as much as a disagreement.
   const bool agrees =
       own == cached || (own == static_cast<int32_t>(kVolumeHeadSize) && cached == 0);

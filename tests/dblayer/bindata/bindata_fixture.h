@@ -68,10 +68,10 @@ inline Owned<TMemoryStream> StreamOf(const std::string& bytes) {
   return s;
 }
 
+// The whole value of a read stream, read by its size.
 inline std::string ReadAllOf(TStream* s) {
-  std::string out;
-  char buf[4096];
-  for (int32_t n; (n = s->Read(buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  std::string out(static_cast<size_t>(s->Size()), '\0');
+  if (!out.empty()) s->ReadBuffer(out.data(), static_cast<int32_t>(out.size()));
   return out;
 }
 
@@ -86,7 +86,7 @@ inline std::string LockFileBytes(const int32_t* sizes) {
 }
 
 class StoreTest : public ::testing::Test {
- protected:
+ public:
   std::string LockName() const { return dir_ / "T.KVL"; }
   std::string Volume(int n) const { return GetPartName(LockName(), n); }
   std::string FileBytes(const std::string& name) const { return testsupport::ReadFile(name); }
