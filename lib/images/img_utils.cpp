@@ -67,7 +67,7 @@ Owned<TGraphic> OpenGraphic(const std::string& FileName) {
   TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
   try {
     return ReadGraphic(stream);
-  } catch (const EInvalidGraphic&) {
+  } catch (const Exception&) {
     throw EError(Format("Некорректный формат графического файла: \"%s\"", FileName.c_str()));
   }
 }

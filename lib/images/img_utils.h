@@ -25,8 +25,8 @@ Owned<TBitmap> ReadJpegOrBitmap(TStream* Stream);
 
 // The picture in file FileName: PNG and BMP by their signatures, anything
 // else as JPEG. A file that cannot be opened raises the stream's open error;
-// one that does not decode raises EError "Некорректный формат графического
-// файла: "<name>"".
+// one that cannot be read or decoded raises EError "Некорректный формат
+// графического файла: "<name>"".
 Owned<TGraphic> OpenGraphic(const std::string& FileName);
 // The same picture as a bitmap.
 Owned<TBitmap> OpenBitmap(const std::string& FileName);

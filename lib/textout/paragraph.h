@@ -58,6 +58,8 @@ class tParagraph : public objlib::tSObject {
 
   // Text cut at carriage returns: each one ends a paragraph.
   void WriteStr(const std::string& s);
+  // The same for zero-ended text.
+  void WriteBuf(const char* Text) { WriteStr(Text); }
   // s as one piece; EndsParagraph finishes the paragraph after it.
   void WriteLine(const std::string& s, bool EndsParagraph);
   // Writes the pending line (an empty line for an empty paragraph) and

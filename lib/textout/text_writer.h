@@ -46,6 +46,8 @@ class tTextWriter : public objlib::tSObject {
   // Text cut at carriage returns (line feeds are dropped): each carriage
   // return ends a line.
   void WriteStr(const std::string& s);
+  // The same for zero-ended text.
+  void WriteBuf(const char* Text) { WriteStr(Text); }
   // Ends the page: an empty page gets its header and footer, a started
   // page its footer.
   void NewPage();
