@@ -36,6 +36,21 @@ class RtfRenderTest : public PrintTest {
   tFontInfo font;
 };
 
+// Groups open and close in pairs (escaped braces aside), as a reader needs.
+bool Balanced(const std::string& doc) {
+  int depth = 0;
+  for (size_t i = 0; i < doc.size(); ++i) {
+    if (doc[i] == '\\') {
+      ++i;
+    } else if (doc[i] == '{') {
+      ++depth;
+    } else if (doc[i] == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
 // The header of a document on the default page with one black font.
 std::string Header(const std::string& fonts, int fs) {
   return "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deftab720{\\fonttbl" + fonts +
@@ -108,6 +123,7 @@ TEST_F(RtfRenderTest, ARunLeftOfThePreviousRunsEndBecomesATextFrame) {
   size_t body = doc.find("\\margt850\\margb850\r\n") + 20;
   ASSERT_EQ(0u, doc.compare(body, frame.size(), frame)) << doc.substr(body);
   EXPECT_NE(std::string::npos, doc.find("{ABCDEF}}\\par\r\n}", body + frame.size()));
+  EXPECT_TRUE(Balanced(doc));
 }
 
 TEST(RtfRunTextTest, EscapesAndCodePages) {
@@ -234,6 +250,7 @@ TEST_F(RtfRenderTest, PicturesAreShapesWithTheFileBytesAndAMetafile) {
             doc.find("{\\sp{\\sn fLayoutInCell}{\\sv 1}}}{\\shprslt\\pard\\pvmrg\\phmrg\\posx1440"
                      "\\posy2880\r\n{\\pict\\wmetafile8"));
   EXPECT_NE(std::string::npos, doc.find("}\\par}}\r\n}"));
+  EXPECT_TRUE(Balanced(doc));
 }
 
 TEST(WmfWriterTest, OnePixelLaidOutByHand) {
