@@ -71,6 +71,20 @@ TEST_F(CanvasRenderTest, LinePrinterTextSitsOnItsBaselineAndPitch) {
   EXPECT_LT(ink.Right, 160);
 }
 
+TEST_F(CanvasRenderTest, ScalableFontsAreMeasuredOnTheDevice) {
+  font.Include(styScalable);
+  font.PointSize = 10;
+  render.SelectFont(&font, chLetter);
+  EXPECT_EQ(-41, render.GetFont().Height);  // 41.67 dots
+  EXPECT_EQ(0, render.GetFont().Width);
+  int32_t one = render.TextWidth("W");
+  EXPECT_GT(one, 15);
+  EXPECT_NEAR(10 * one, render.TextWidth("WWWWWWWWWW"), 10);
+  tTextMetric metric;
+  render.TextMetrics(metric);
+  EXPECT_GE(metric.Height, 41);
+}
+
 TEST_F(CanvasRenderTest, PseudoGraphicsAreTallerAndJoin) {
   render.SelectFont(&font, chGraph);
   EXPECT_EQ(-50, render.GetFont().Height);
