@@ -165,6 +165,25 @@ TEST_F(RtfRenderTest, FontAttributes) {
   }
 }
 
+TEST_F(RtfRenderTest, AttributeSwitchesAndTheTablesTheyFill) {
+  render.BackColor = clWhite;
+  render.TextColor = clRed;
+  EXPECT_EQ("\\cb0\\cf1\\b\\ul ", render.FormatAttributeInit(true, true, fsBold | fsUnderline));
+  EXPECT_EQ("\\cf1\\i\\strike ", render.FormatAttributeInit(false, true, fsItalic | fsStrikeOut));
+  EXPECT_EQ("", render.FormatAttributeInit(false, false, 0));
+  EXPECT_EQ("\\b0\\ul0", tRTFRender::FormatAttributeDone(fsBold | fsUnderline));
+  EXPECT_EQ("\r\n\\par ", tRTFRender::FormatNewLine());
+  // Fonts: numbered by first use, listed by name.
+  EXPECT_EQ(0, render.GetFontIndex("Mono"));
+  EXPECT_EQ(1, render.GetFontIndex("Arial"));
+  EXPECT_EQ(0, render.GetFontIndex("Mono"));
+  std::string header = render.GetHeader();
+  EXPECT_NE(std::string::npos,
+            header.find("{\\fonttbl{\\f1\\fmodern Arial;}{\\f0\\fmodern Mono;}}\r\n"
+                        "{\\colortbl\\red255\\green255\\blue255;\\red255\\green0\\blue0;}"))
+      << header;
+}
+
 TEST_F(RtfRenderTest, ALandscapePageAfterContentStartsASection) {
   Scalable(10);
   render.TextOut(0, 100, "p1", 1.0);
