@@ -125,6 +125,8 @@ tDBFile* tDBTempFileStream::CreateTemp() {
 
 tDBTempFileStream::tDBTempFileStream() : tDBFileStream(CreateTemp(), false) {}
 
+tDBTempFileStream::tDBTempFileStream(tDBFile* file) : tDBFileStream(file, false) {}
+
 tDBTempFileStream::~tDBTempFileStream() {
   const std::string name = File()->FileName();
   FreeObject(File());

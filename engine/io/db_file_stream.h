@@ -94,6 +94,8 @@ class tDBTempFileStream : public tDBFileStream {
   // Creates a new file in the current context's temp folder (amCreateTmp);
   // EDBFileStream(_SFCreateError) when it cannot.
   tDBTempFileStream();
+  // Takes over `file` (open), which is deleted with the stream.
+  explicit tDBTempFileStream(tDBFile* file);
   // Closes the file and deletes it.
   ~tDBTempFileStream() override;
 

@@ -1,9 +1,12 @@
 #include "engine/results/req_result.h"
 #include "engine/results/reader.h"
+#include "engine/results/result_vile.h"
+#include "engine/results/results_api.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -300,6 +303,56 @@ TEST_F(ResultTest, ColumnDetails) {
   const std::string record = U32(5);
   const std::string image = U32(1 | kJournalHandle);
   EXPECT_LT(handle.Compare(record.data(), image.data()), 0);
+}
+
+// Contents seen through a descriptor stay the result's; a descriptor's data
+// becomes a result's, which deletes its file when freed.
+TEST_F(ResultTest, ContentsAndSpillDescriptors) {
+  std::string rows;
+  for (uint32_t i = 1; i <= 3; ++i) rows += U32(i) + U32(i * 10);
+  for (const bool inFile : {false, true}) {
+    SCOPED_TRACE(inFile ? "file" : "memory");
+    tReqResult r;
+    r.SetKind(kResValues);
+    r.AddSrcElement(7, 0, "A");
+    r.AddSrcElement(7, 0, "B");
+    VILE v;
+    EXPECT_EQ(amBuildResultVile(r, v), kKsNoResults);
+    Owned<tVArray> a = Array(rows, 8, inFile);
+    r.Assign(*a);
+    a.reset();
+    ASSERT_EQ(amBuildResultVile(r, v), 0);
+    EXPECT_EQ(v.ItemSize, 8);
+    EXPECT_EQ(v.Size, 24);
+    EXPECT_EQ((v.Flags & kVileStorageMask) == kVileInFile, inFile);
+    ASSERT_GE(amOpenVile(v, 0, 1), 0);
+    std::string seen(24, '\0');
+    EXPECT_EQ(amReadVile(v, seen.data(), 24, nullptr), 24);
+    EXPECT_EQ(seen, rows);
+    amCloseVile(v);
+    EXPECT_EQ(Bytes(r), rows);
+
+    tReqResult out;
+    out.SetKind(kResValues);
+    out.AddSrcElement(7, 0, "A");
+    out.AddSrcElement(7, 0, "B");
+    VILE w;
+    ASSERT_GE(amCreateVile(w, 3, 8, inFile ? kVileForceFile : 0, 0), 0);
+    int32_t written = 0;
+    ASSERT_GE(amWriteVile(w, rows.data(), 24, nullptr, &written), 0);
+    ASSERT_EQ(written, 24);
+    const std::string file = inFile ? tm_.IO().TempFolder() + w.Name : "";
+    ASSERT_EQ(amCloseMAB(out, w), 0);
+    EXPECT_EQ(w.Size, 0);
+    EXPECT_EQ(out.DataLength(), 24);
+    EXPECT_EQ(out.Flags() & kResStorageMask, inFile ? kResInFile : kResInMemory);
+    EXPECT_EQ(Bytes(out), rows);
+    if (inFile) {
+      EXPECT_TRUE(std::filesystem::exists(file));
+      out.AssignStream(MakeOwned<tMemoryStream>(), 0, kResInMemory);
+      EXPECT_FALSE(std::filesystem::exists(file));
+    }
+  }
 }
 
 }  // namespace
