@@ -52,6 +52,8 @@ class tFilterRecDS::tPartSource : public tADS {
   void SetArray(Owned<tVArray> array) {
     array->SetCompare(tCmpMethod::Bind<&tPartSource::Order>(this));
     array->Sort();
+    // Searches pass their compare; the array keeps none bound to this.
+    array->SetCompare(tCmpMethod());
     array_ = std::move(array);
     arrayDS_ = MakeOwned<tVArrayDS>(array_.get(), false);
     arrayDS_->SetCompare(tILCompareMethod::Bind<&tPartSource::ItemOrder>(this));
