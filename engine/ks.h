@@ -443,8 +443,7 @@ int16_t ksLResultsItemParm(tKsResult result, tElementArray& elements);
 // A new array of `itemSize`-byte items in `context`'s temporary storage
 // (room for `capacity` items when not 0), ready for writing; -5 for a nil
 // context.
-int16_t ksCreateVArray(tKsContextRef context, tKsVArray& array, int32_t itemSize,
-                       int32_t capacity);
+int16_t ksCreateVArray(tKsContextRef context, tKsVArray& array, int32_t itemSize, int32_t capacity);
 // Appends `count` items of the array's item size from `items`.
 int16_t ksWriteVArray(tKsVArray array, const void* items, int32_t count);
 // Frees the array and clears the variable.

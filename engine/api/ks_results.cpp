@@ -48,8 +48,7 @@ int16_t ksCopyResults(tKsResult& out, tKsResult src) {
 }
 
 int16_t ksMakePhoto(tKsResult& out, tKsTable table) {
-  return Through<tReqResult>(out,
-                             [&](tReqResult*& r) { return ksMakePhoto(r, TabOf(table)); });
+  return Through<tReqResult>(out, [&](tReqResult*& r) { return ksMakePhoto(r, TabOf(table)); });
 }
 
 int16_t ksMakeGroupPhoto(tKsResult* results, const tKsTable* tables, int16_t count) {

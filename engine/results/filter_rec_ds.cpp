@@ -112,8 +112,7 @@ class tFilterRecDS::tPartSource : public tADS {
   void Choose() {
     const void* fromIndex = index_ != nullptr ? index_->Cur() : nullptr;
     const void* fromArray = arrayDS_ != nullptr ? arrayDS_->Cur() : nullptr;
-    fromIndex_ =
-        fromIndex != nullptr && (fromArray == nullptr || Order(fromIndex, fromArray) <= 0);
+    fromIndex_ = fromIndex != nullptr && (fromArray == nullptr || Order(fromIndex, fromArray) <= 0);
     if (fromIndex_) {
       std::memcpy(item_.data(), fromIndex, item_.size() - 1);
       item_.back() = 0;
@@ -168,9 +167,12 @@ void tFilterRecDS::SetUp() {
     if (CompareKind(k.Mode) > kFrMaximum) throw EKSCException(kKsBadOperand);
     k.Mode &= static_cast<uint16_t>(~kFrMadeUnrestricted);
     k.KeyAt = k.NumAt = k.HandleAt = k.MarkAt = -1;
-    if ((k.Mode & kFrOutKey) != 0) k.KeyAt = std::exchange(rowLength_, rowLength_ + k.Detail->KeyLength);
-    if ((k.Mode & kFrOutRecNum) != 0) k.NumAt = std::exchange(rowLength_, rowLength_ + kRecNumLength);
-    if ((k.Mode & kFrOutHandle) != 0) k.HandleAt = std::exchange(rowLength_, rowLength_ + kHandleSize);
+    if ((k.Mode & kFrOutKey) != 0)
+      k.KeyAt = std::exchange(rowLength_, rowLength_ + k.Detail->KeyLength);
+    if ((k.Mode & kFrOutRecNum) != 0)
+      k.NumAt = std::exchange(rowLength_, rowLength_ + kRecNumLength);
+    if ((k.Mode & kFrOutHandle) != 0)
+      k.HandleAt = std::exchange(rowLength_, rowLength_ + kHandleSize);
     if ((k.Mode & kFrOutMark) != 0) k.MarkAt = std::exchange(rowLength_, rowLength_ + 1);
     pieceAt_.push_back(candidateSize_);
     candidateSize_ += k.Detail->KeyLength + kPieceExtra;
@@ -227,7 +229,8 @@ void tFilterRecDS::BuildAllowed() {
   deleted->StartScan(kScanRead, 0);
   while (const void* item = deleted->GetNext()) {
     const int32_t n = RecNumToPos(item);
-    if (n / 8 < length) allowed_[static_cast<size_t>(n / 8)] &= static_cast<uint8_t>(~(1u << (n % 8)));
+    if (n / 8 < length)
+      allowed_[static_cast<size_t>(n / 8)] &= static_cast<uint8_t>(~(1u << (n % 8)));
   }
 }
 
@@ -259,8 +262,8 @@ void tFilterRecDS::CollectJournal(tTab& table) {
 void tFilterRecDS::CollectRows() {
   std::vector<tColNum> cols;
   for (const tFrKeyPart& k : keys_) {
-    cols.insert(cols.end(), {ColNum(k.Detail->Number, 0), ColNum(kRecNumField, 0),
-                             ColNum(kAddrField, -1)});
+    cols.insert(cols.end(),
+                {ColNum(k.Detail->Number, 0), ColNum(kRecNumField, 0), ColNum(kAddrField, -1)});
   }
   tRReader reader(set_, false);
   const tKsStatus st = reader.AddColNums(cols.data(), static_cast<int32_t>(cols.size()) - 1);
@@ -395,7 +398,8 @@ const void* tFilterRecDS::NextZipped() {
     if (k.Exhausted) continue;
     // A source gives its current entry once: the scan's first row takes the
     // first entries, every later one the next.
-    const auto* item = static_cast<const char*>(started_[p] ? parts_[p]->GetNext() : parts_[p]->Cur());
+    const auto* item =
+        static_cast<const char*>(started_[p] ? parts_[p]->GetNext() : parts_[p]->Cur());
     started_[p] = true;
     if (item == nullptr) {
       k.Exhausted = true;

@@ -601,10 +601,9 @@ void tRReader::Describe(std::vector<tColDesc>& out) {
   out.clear();
   for (const tResCol& c : cols_) {
     const int16_t table = ColTable(c.Num);
-    out.push_back({table >= 0 ? reinterpret_cast<tKsTable>(tables[static_cast<size_t>(table)])
-                              : nullptr,
-                   table, c.Element,
-                   c.Type, c.Length, c.Offset});
+    out.push_back(
+        {table >= 0 ? reinterpret_cast<tKsTable>(tables[static_cast<size_t>(table)]) : nullptr,
+         table, c.Element, c.Type, c.Length, c.Offset});
   }
 }
 

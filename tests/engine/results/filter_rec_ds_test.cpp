@@ -59,7 +59,8 @@ class FilterRecDSTest : public SampleTableTest {
     r->CopyStruct(*live);
     EXPECT_EQ(r->MakeEmpty(), 0);
     std::string bits(static_cast<size_t>(r->DataLength()), '\0');
-    for (const int32_t n : members) bits[static_cast<size_t>(n / 8)] |= static_cast<char>(1 << (n % 8));
+    for (const int32_t n : members)
+      bits[static_cast<size_t>(n / 8)] |= static_cast<char>(1 << (n % 8));
     r->Contents()->Seek(0, soFromBeginning);
     r->Contents()->WriteBuffer(bits.data(), r->DataLength());
     r->SetRecCount(static_cast<int32_t>(members.size()));
@@ -76,7 +77,6 @@ class FilterRecDSTest : public SampleTableTest {
     }
     return out;
   }
-
 };
 
 // Every compare kind, with and without a label, through the indexes and
@@ -100,10 +100,10 @@ TEST_F(FilterRecDSTest, KindsAgainstTheRecordsOfTheSnapshot) {
     uint16_t kind;
     const char* label;  // nullptr: none
   };
-  const Case cases[] = {{kFrEqual, "Bob"},      {kFrEqual, "Cid"},     {kFrEqual, "Ann"},
-                        {kFrEqual, nullptr},    {kFrAscending, "Bz"},  {kFrAscending, nullptr},
-                        {kFrMinimum, "Eve"},    {kFrDescending, "Gus"}, {kFrDescending, nullptr},
-                        {kFrMaximum, "B"},      {kFrMaximum, "Zzz"}};
+  const Case cases[] = {{kFrEqual, "Bob"},   {kFrEqual, "Cid"},      {kFrEqual, "Ann"},
+                        {kFrEqual, nullptr}, {kFrAscending, "Bz"},   {kFrAscending, nullptr},
+                        {kFrMinimum, "Eve"}, {kFrDescending, "Gus"}, {kFrDescending, nullptr},
+                        {kFrMaximum, "B"},   {kFrMaximum, "Zzz"}};
   for (tReqResult* set : {all.get(), some.get()}) {
     std::set<int32_t> members;
     for (const auto& [n, name] : names) {
@@ -111,16 +111,15 @@ TEST_F(FilterRecDSTest, KindsAgainstTheRecordsOfTheSnapshot) {
     }
     for (const Case& c : cases) {
       for (const int32_t flags : {0, kFrReadRows, kFrSeparate, kFrReadRows | kFrSeparate}) {
-        SCOPED_TRACE(testing::Message() << "set " << set->RecCount() << " kind " << c.kind
-                                        << " label " << (c.label ? c.label : "-") << " flags "
-                                        << flags);
+        SCOPED_TRACE(testing::Message()
+                     << "set " << set->RecCount() << " kind " << c.kind << " label "
+                     << (c.label ? c.label : "-") << " flags " << flags);
         const std::string label = c.label != nullptr ? Padded(c.label) : "";
         const bool descending = c.kind == kFrDescending || c.kind == kFrMaximum;
         std::set<int32_t> expected;
         for (const int32_t n : members) {
           const int cmp = Padded(names.at(n)).compare(label);
-          if (c.label == nullptr || (c.kind == kFrEqual && cmp == 0) ||
-              (descending && cmp <= 0) ||
+          if (c.label == nullptr || (c.kind == kFrEqual && cmp == 0) || (descending && cmp <= 0) ||
               (!descending && c.kind != kFrEqual && cmp >= 0)) {
             expected.insert(n);
           }

@@ -1,7 +1,4 @@
 #include "engine/results/req_result.h"
-#include "engine/results/reader.h"
-#include "engine/results/result_vile.h"
-#include "engine/results/results_api.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +9,9 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/io/io_manager.h"
+#include "engine/results/reader.h"
+#include "engine/results/result_vile.h"
+#include "engine/results/results_api.h"
 #include "engine/tables/photos.h"
 #include "engine/varray/varray.h"
 #include "lib/streams/memory_stream.h"
@@ -281,12 +281,12 @@ TEST_F(ResultTest, ColumnDetails) {
     int32_t offset;
     int16_t element;
   };
-  for (const Case& c : {Case{ColNum(2, 0), true, 0, 20, 7, 2}, Case{ColNum(0, 0), true, 6, 3, 0, 0},
-                        Case{ColNum(-1, 0), true, 8, 4, 0, -1}, Case{ColNum(1, -1), true, 3, 2, 0, 0},
-                        Case{ColNum(-2, 0), true, 7, 4, 0, -1}, Case{ColNum(-1, -1), true, 7, 4, 0, -1},
-                        Case{ColNum(2, -1), true, 7, 4, 2, 1}, Case{ColNum(3, -1), false},
-                        Case{ColNum(6, 0), false},
-                        Case{ColNum(1, 1), false}, Case{ColNum(-3, 0), false}}) {
+  for (const Case& c :
+       {Case{ColNum(2, 0), true, 0, 20, 7, 2}, Case{ColNum(0, 0), true, 6, 3, 0, 0},
+        Case{ColNum(-1, 0), true, 8, 4, 0, -1}, Case{ColNum(1, -1), true, 3, 2, 0, 0},
+        Case{ColNum(-2, 0), true, 7, 4, 0, -1}, Case{ColNum(-1, -1), true, 7, 4, 0, -1},
+        Case{ColNum(2, -1), true, 7, 4, 2, 1}, Case{ColNum(3, -1), false},
+        Case{ColNum(6, 0), false}, Case{ColNum(1, 1), false}, Case{ColNum(-3, 0), false}}) {
     SCOPED_TRACE(testing::Message() << ColTable(c.num) << " " << ColField(c.num));
     tColDetail d;
     ASSERT_EQ(r.ColDetail(c.num, d), c.found);
