@@ -56,6 +56,11 @@ bool Holds(int16_t kind, Cmp c) {
 
 std::string Padded(const std::string& s) { return s + std::string(8 - s.size(), ' '); }
 
+// A caller's filter of 3-byte record numbers: those divisible by *divisor.
+int32_t EvenNumber(void* divisor, const void* v) {
+  return RecNumToPos(v) % *static_cast<int32_t*>(divisor) == 0 ? 1 : 0;
+}
+
 class KeySearchTest : public RandomTableTest {
  protected:
   std::vector<int32_t> Search(int16_t element, int16_t kind, const void* a, const void* b,
@@ -136,6 +141,33 @@ TEST_F(KeySearchTest, IndexScanAndBruteForceAgree) {
       }
     }
   }
+  // The caller's filter (code 15): every index entry tested, or every
+  // record scanned.
+  struct Even {
+    static int32_t Test(void* divisor, const void* v) {
+      int32_t x = 0;
+      std::memcpy(&x, v, 4);
+      return x % *static_cast<int32_t*>(divisor) == 0 ? 1 : 0;
+    }
+  };
+  int32_t divisor = 2;
+  tFilterMethod even;
+  FilterMethod(&Even::Test, &divisor, even);
+  const void* routine = reinterpret_cast<const void*>(&Even::Test);
+  const tColNum sumCol = ColNum(kSum, 0);
+  tReqResult* out15 = nullptr;
+  const std::vector<int32_t> evenSums = Where([](const SearchRec& r) { return r.Sum % 2 == 0; });
+  EXPECT_EQ(Search(kSum, 15, routine, &divisor), evenSums);
+  EXPECT_EQ(Search(kQty, 15, routine, &divisor), evenSums);
+  EXPECT_EQ(Search(kSum, 15, routine, &divisor, largeSet.get()), Within(evenSums, large));
+  EXPECT_EQ(ksSearch(nullptr, out15, t_, kSum, 15, routine, &divisor, false), 0);
+  EXPECT_EQ(Numbers(*out15), Numbers(*FilterRows(*LiveRecords(t_), &sumCol, 0, even)));
+  ksClearResults(out15);
+  // On the record number the filter sees the 3-byte number.
+  std::vector<int32_t> evenLive = LiveNumbers();
+  std::erase_if(evenLive, [](int32_t n) { return n % 2 != 0; });
+  EXPECT_EQ(Search(0, 15, reinterpret_cast<const void*>(&EvenNumber), &divisor), evenLive);
+
   // Patterns: the index's prefix range and the scan agree.
   for (const char* mask : {"B*", "Bo", "*n", "?o*", "*", "an*", "A*"}) {
     for (const int16_t kind : {13, 14}) {
