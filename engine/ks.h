@@ -453,6 +453,68 @@ void ksClearVArray(tKsVArray& array);
 // cleared either way.
 int16_t ksVArrayToResults(tKsVArray& array, tKsResult result);
 
+// Key search, filters, sorting and logic operations ----------------------
+//
+// Each makes a new result, nil on failure; the logic operations may write
+// into an operand instead.
+
+// A test of one value (a pointer to the columns it is given): positive
+// passes, 0 does not, negative stops a filter.
+using tFilterMethod = Delegate<int32_t(const void* value)>;
+// method := the filter of `routine` called with `object` as its data.
+void FilterMethod(tFilterMethod::Thunk routine, void* object, tFilterMethod& method);
+
+// Condition codes of ksSearch (x the element's value, A value1, B value2):
+// 1 A < x < B, 2 x = A, 3 x > A, 4 and 12 x >= A, 5 A <= x <= B, 6 x < A,
+// 7 and 10 x <= A, 8 not (A < x < B), 9 x <> A, 11 not (A <= x <= B),
+// 13 x matches the mask text A (character keys), 14 the same without
+// regard to case, 15 the caller's filter (A its routine, B its data).
+//
+// out := the records of the table whose element `element` (0: the record
+// number, whose values are int32 numbers) satisfies the condition: among
+// `source`'s records (a set of the table) unless `wholeTable` is true or
+// there is no source, else among all live records at the source's snapshot
+// (or now). -7 nil table, -43 no read rights, -49 bad code, -50 missing
+// value, -20 no such element, -38 mask on a key that holds no text, -6 a
+// source that is no set, -37 a source of another table.
+int16_t ksSearch(tKsResult source, tKsResult& out, tKsTable table, int16_t element, int16_t kind,
+                 const void* value1, const void* value2, bool wholeTable);
+// out := the rows of `source` for which `filter`, given the values of fields
+// fields[0..high] of its first table one after another, answers positive.
+int16_t ksFilterRecords(tKsResult& out, tKsResult source, const int32_t* fields, int32_t high,
+                        const tFilterMethod& filter);
+// The same with column numbers.
+int16_t ksFilterRecordsEx(tKsResult& out, tKsResult source, const tColNum* cols, int32_t high,
+                          const tFilterMethod& filter);
+// out := an empty result: rows of values with `elements`, else rows of
+// several tables for two or more tables, else a set (`oneTable`) or a list
+// of the one table. With photoCount > 0 it takes photos[0]'s snapshot, or a
+// fresh one of the first table when photos[0] is nil (-37 another table's,
+// -4 a result without one).
+int16_t ksCreateEmptyMAB(tKsResult& out, const ELEMENT* elements, int32_t elementCount,
+                         const tKsTable* tables, int32_t tableCount, const tKsResult* photos,
+                         int32_t photoCount, bool oneTable);
+
+// Logic operations: 1 AND, 2 OR, 3 XOR, 4 AND-NOT (a without b).
+// out := a op b of two results of one structure and snapshot; `out` nil for
+// a new result, or a or b to receive it in place. -5, -6 other structures,
+// -42 other snapshots.
+int16_t ksLogicResults(tKsResult& out, tKsResult a, tKsResult b, int32_t op);
+// The same into a new result after bringing the operand of the older
+// snapshot to the newer one's.
+int16_t ksLogicSyncResults(tKsResult& out, tKsResult a, tKsResult b, int32_t op);
+// out := the live records of the set's snapshot that `result` does not hold;
+// `out` nil for a new result or `result` itself.
+int16_t ksNotResults(tKsResult& out, tKsResult result);
+
+// out := the rows of `result` ordered by cols[0..high], a negative field
+// number meaning descending; equal rows keep their record handles' order.
+// A set becomes a list (kind 3), rows of several tables ordered rows (5).
+int16_t ksSortResults(tKsResult& out, tKsResult result, const tColNum* cols, int32_t high);
+// The same ordered by `compare`, given the sort columns of two rows.
+int16_t ksSortResultsByUser(tKsResult& out, tKsResult result, const tColNum* cols, int32_t high,
+                            const tCompareMethod& compare);
+
 // Batches of records ------------------------------------------------------
 //
 // A method of a batch gets a record buffer (the 3-byte record number, then

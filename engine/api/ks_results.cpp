@@ -1,24 +1,7 @@
 // Result sets and variable arrays through their public handles.
 #include "engine/api/api_call.h"
+#include "engine/api/result_handles.h"
 #include "engine/results/results_api.h"
-
-namespace {
-
-tReqResult* ResultOf(tKsResult result) { return reinterpret_cast<tReqResult*>(result); }
-tKsResult HandleOf(tReqResult* result) { return reinterpret_cast<tKsResult>(result); }
-tVArray* ArrayOf(tKsVArray array) { return reinterpret_cast<tVArray*>(array); }
-
-// Runs `call` on the engine's object of an in-out handle and hands the
-// object back as the handle.
-template <class Object, class Handle, class Call>
-auto Through(Handle& handle, Call call) {
-  auto* object = reinterpret_cast<Object*>(handle);
-  const auto st = call(object);
-  handle = reinterpret_cast<Handle>(object);
-  return st;
-}
-
-}  // namespace
 
 int32_t ksResultsType(tKsResult result) { return ksResultsType(ResultOf(result)); }
 
