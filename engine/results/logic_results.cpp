@@ -121,6 +121,8 @@ tKsStatus Combine(tReqResult*& out, tReqResult& a, tReqResult& b, int32_t op) {
     Owned<tVArray> rows = MergeRows(a, b, op);
     target->CloseReader();
     target->Assign(*rows);
+    // The rows now come in row order, not in an order of their own.
+    target->SetFlags(target->Flags() & ~kResOrdered);
   }
   if (made != nullptr) out = made.release();
   return kKsOk;

@@ -6,7 +6,7 @@
 // are combined as sets of whole source rows: rows compare handle by handle
 // (unsigned) and value by value (the element's compare); an operand not in
 // that order is read through a sorted copy, and the outcome is in that
-// order.
+// order (ordered rows of several tables become plain rows, kind 2).
 //
 // AND-NOT (code 4) is always "the first operand without the rows of the
 // second", whichever operand receives the outcome.

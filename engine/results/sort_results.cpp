@@ -218,7 +218,10 @@ void SortRows(tReqResult& src, const std::vector<tSortCol>& cols, const tCmpMeth
       reader->AddColNums(readCols.data(), static_cast<int32_t>(readCols.size()) - 1);
   if (st != kKsOk) throw EKSCException(st);
   reader->OpenCols();
-  if (OneTable(src) && !user && SortByteForms(src, *reader, cols, out)) return;
+  if (OneTable(src) && !user && reader->Columns()[0].Length == kHandleSize &&
+      SortByteForms(src, *reader, cols, out)) {
+    return;
+  }
   const std::vector<tResCol>& rc = reader->Columns();
   const int32_t addrLen = rc[0].Length;
   tCompareChain chain;

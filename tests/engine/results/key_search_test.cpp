@@ -270,6 +270,22 @@ TEST_F(KeySearchTest, RefusalsAndEmptySources) {
   Add({"Ann", 1, 1, 1});
   const int32_t one = 1;
   tReqResult* out = nullptr;
+  // Each search is announced with its table, source, element and code.
+  struct Listener {
+    void On(tEventNotify& e) {
+      if (e.Id == kEvKeySearch) seen.push_back(*static_cast<tInfo_KeySearch*>(e.Data));
+    }
+    std::vector<tInfo_KeySearch> seen;
+  } listener;
+  KsThreadContext()->UserInfo().SetParam(tOnEventNotify::Bind<&Listener::On>(&listener));
+  ASSERT_EQ(ksSearch(nullptr, out, t_, kQty, 9, &one, nullptr, false), 0);
+  ksClearResults(out);
+  KsThreadContext()->UserInfo().SetParam(tOnEventNotify());
+  ASSERT_EQ(listener.seen.size(), 1u);
+  EXPECT_EQ(listener.seen[0].Table, t_);
+  EXPECT_EQ(listener.seen[0].Element, kQty);
+  EXPECT_EQ(listener.seen[0].Kind, 9);
+
   EXPECT_EQ(ksSearch(nullptr, out, nullptr, kSum, 2, &one, nullptr, false), kKsBadHandle);
   EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 16, &one, nullptr, false), kKsBadCondition);
   EXPECT_EQ(ksSearch(nullptr, out, t_, kSum, 0, &one, nullptr, false), kKsBadCondition);
