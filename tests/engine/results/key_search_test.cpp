@@ -168,6 +168,23 @@ TEST_F(KeySearchTest, IndexScanAndBruteForceAgree) {
   std::erase_if(evenLive, [](int32_t n) { return n % 2 != 0; });
   EXPECT_EQ(Search(0, 15, reinterpret_cast<const void*>(&EvenNumber), &divisor), evenLive);
 
+  // Within a small source of a large table the source's records are
+  // scanned (the filter sees each once); within a large one the index is
+  // searched (the filter sees every index entry).
+  struct Counter {
+    static int32_t Test(void* calls, const void*) {
+      ++*static_cast<int32_t*>(calls);
+      return 1;
+    }
+  };
+  const void* counter = reinterpret_cast<const void*>(&Counter::Test);
+  int32_t calls = 0;
+  EXPECT_EQ(Search(kSum, 15, counter, &calls, smallSet.get()), small);
+  EXPECT_EQ(calls, 1);
+  calls = 0;
+  EXPECT_EQ(Search(kSum, 15, counter, &calls, largeSet.get()), large);
+  EXPECT_GE(calls, 1500);
+
   // Patterns: the index's prefix range and the scan agree.
   for (const char* mask : {"B*", "Bo", "*n", "?o*", "*", "an*", "A*"}) {
     for (const int16_t kind : {13, 14}) {
