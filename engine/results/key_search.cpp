@@ -168,7 +168,7 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
   tTablePhoto& snapshot = *r->Photo();
   tDiffArrays& arrays = snapshot.Arrays();
   const int32_t length = r->BitSetLength();
-  uint8_t* bits = NewBitSet(*r);
+  uint8_t* bits = BitSetInMemory(*r);
   const int32_t n = index.Count();
   const tPositions p = IndexPositions(index, sd);
   const tFilterMethod& post = sd.PostFilter();

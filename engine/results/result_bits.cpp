@@ -25,12 +25,16 @@ void SetBitSet(tReqResult& result, const tBitBytes& bits) {
   result.SetRecCount(amCountBits(bits.data(), length));
 }
 
-uint8_t* NewBitSet(tReqResult& result) {
+uint8_t* BitSetInMemory(tReqResult& result) {
   result.CloseReader();
   const int32_t length = result.BitSetLength();
-  auto memory = MakeOwned<tMemoryStream>();
-  memory->SetSize(length);
-  auto* bytes = static_cast<uint8_t*>(memory->Memory());
-  result.AssignStream(std::move(memory), length, kResInMemory);
+  auto* memory = dynamic_cast<tCustomMemoryStream*>(result.Contents());
+  if (memory != nullptr && result.DataLength() == length) {
+    return static_cast<uint8_t*>(memory->Memory());
+  }
+  auto fresh = MakeOwned<tMemoryStream>();
+  fresh->SetSize(length);
+  auto* bytes = static_cast<uint8_t*>(fresh->Memory());
+  result.AssignStream(std::move(fresh), length, kResInMemory);
   return bytes;
 }

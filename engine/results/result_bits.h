@@ -29,7 +29,7 @@ inline void PutBit(tBitBytes& bits, int32_t n, bool on) {
   }
 }
 
-// Gives `result` contents of a zeroed bit set of its snapshot's size in
-// memory and returns its bytes, valid while the contents stay; the caller
-// sets the count.
-uint8_t* NewBitSet(tReqResult& result);
+// The bytes of the result's bit set in memory, valid while the contents
+// stay: its contents when they are a bit set of its snapshot's size in
+// memory, else new zeroed contents. The caller sets the count.
+uint8_t* BitSetInMemory(tReqResult& result);
