@@ -184,6 +184,43 @@ TEST_F(SortResultsTest, RowsOfTwoTablesAndCallersCompare) {
   EXPECT_EQ(amTableClose(u), 0);
 }
 
+// Rows of values keep their kind and are compared on the value columns
+// given; rows equal there keep the order of their whole rows.
+TEST_F(SortResultsTest, RowsOfValues) {
+  Owned<tReqResult> values = MakeOwned<tReqResult>();
+  values->SetKind(kResValues);
+  values->AddSrcElement(7, 4, "N");
+  values->AddSrcElement(0, 3, "T");
+  tVArray* data = nullptr;
+  ASSERT_EQ(ksCreateVArray(data, 7, 0), 0);
+  const std::vector<std::pair<int32_t, std::string>> rows = {
+      {2, "bbb"}, {-5, "aaa"}, {2, "aaa"}, {9, "ccc"}, {-5, "zzz"}};
+  for (const auto& [n, t] : rows) {
+    const std::string row = U32(static_cast<uint32_t>(n)) + t;
+    ASSERT_EQ(ksWriteVArray(data, row.data(), 1), 0);
+  }
+  values->Assign(*data);
+  ksClearVArray(data);
+  auto texts = [](tReqResult& r) {
+    std::string all(static_cast<size_t>(r.DataLength()), '\0');
+    r.Contents()->Seek(0, soFromBeginning);
+    r.Contents()->ReadBuffer(all.data(), r.DataLength());
+    std::vector<std::string> out;
+    for (size_t at = 0; at < all.size(); at += 7) out.push_back(all.substr(at + 4, 3));
+    return out;
+  };
+  const tColNum byNumberDown = ColNum(-1, -1);
+  tReqResult* sorted = nullptr;
+  ASSERT_EQ(ksSortResults(sorted, values.get(), &byNumberDown, 0), 0);
+  EXPECT_EQ(ksResultsType(sorted), kResValues);
+  EXPECT_EQ(texts(*sorted), (std::vector<std::string>{"ccc", "aaa", "bbb", "aaa", "zzz"}));
+  ksClearResults(sorted);
+  const tColNum byText = ColNum(2, -1);
+  ASSERT_EQ(ksSortResults(sorted, values.get(), &byText, 0), 0);
+  EXPECT_EQ(texts(*sorted), (std::vector<std::string>{"aaa", "aaa", "bbb", "ccc", "zzz"}));
+  ksClearResults(sorted);
+}
+
 TEST_F(SortResultsTest, EventAndRefusals) {
   Add({"A", 1, 1, 1});
   std::vector<std::vector<int32_t>> seen;
