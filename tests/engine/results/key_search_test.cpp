@@ -241,6 +241,11 @@ TEST_F(KeySearchTest, RecordNumbers) {
   const int32_t four = 4;
   EXPECT_EQ(Search(0, 3, &four, nullptr, source.get()), (std::vector<int32_t>{5, 11, 13}));
   EXPECT_EQ(Search(0, 3, &four, nullptr, source.get(), true), range(5, 15));
+  // A negated condition whose range is empty keeps every record of the
+  // source, and only those.
+  const int32_t beyond = 100;
+  EXPECT_EQ(Search(0, 9, &beyond, nullptr, source.get()), (std::vector<int32_t>{2, 5, 11, 13}));
+  EXPECT_EQ(Search(0, 9, &beyond, nullptr), all);
   tReqResult* out = nullptr;
   EXPECT_EQ(ksSearch(nullptr, out, t_, 0, 13, "1*", nullptr, false), kKsNotCharKey);
   EXPECT_EQ(out, nullptr);
@@ -410,6 +415,9 @@ TEST_F(KeySearchTest, EmptyResults) {
     EXPECT_EQ(ksResultsType(out), c.kind);
     EXPECT_EQ(out->RecCount(), 0);
     EXPECT_EQ(out->TableCount(), c.tables);
+    // Only a record set holds 3-byte record numbers; other rows hold 4-byte
+    // handles, one a table.
+    EXPECT_EQ(out->SrcItemLen(), c.kind == 1 ? 3 : c.kind == 4 ? 4 + 4 : 4 * c.tables);
     EXPECT_EQ(out->PhotoTotal(), 1);
     ksClearResults(out);
   }

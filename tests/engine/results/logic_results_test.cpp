@@ -116,6 +116,44 @@ TEST_F(LogicResultsTest, RowListsAsSets) {
   }
 }
 
+// Rows of several tables are compared whole: rows that share the first
+// table's record but not the second's are different rows.
+TEST_F(LogicResultsTest, RowsOfTwoTablesComparedWhole) {
+  auto rowsOf = [&](const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+    Owned<tReqResult> r = MakeOwned<tReqResult>();
+    r->SetKind(kResRows);
+    r->AddTable(t_, false, "T");
+    r->AddTable(t_, false, "T2");
+    r->SetPhoto(PhotoOf(t_));
+    tVArray* rows = nullptr;
+    EXPECT_EQ(ksCreateVArray(rows, 8, 0), 0);
+    for (const auto& [x, y] : pairs) {
+      const int32_t row[2] = {r->Photo()->Locate(x), r->Photo()->Locate(y)};
+      EXPECT_EQ(ksWriteVArray(rows, row, 1), 0);
+    }
+    r->Assign(*rows);
+    ksClearVArray(rows);
+    return r;
+  };
+  auto pairsOf = [](tReqResult& r) {
+    std::vector<int32_t> handles(static_cast<size_t>(r.RecCount()) * 2);
+    r.Contents()->Seek(0, soFromBeginning);
+    r.Contents()->ReadBuffer(handles.data(), r.DataLength());
+    return handles;
+  };
+  Owned<tReqResult> a = rowsOf({{2, 1}, {1, 2}, {1, 1}});
+  Owned<tReqResult> b = rowsOf({{3, 3}, {1, 2}});
+  tReqResult* out = nullptr;
+  ASSERT_EQ(ksLogicResults(out, a.get(), b.get(), kLogicAnd), 0);
+  const int32_t h1 = a->Photo()->Locate(1);
+  const int32_t h2 = a->Photo()->Locate(2);
+  EXPECT_EQ(pairsOf(*out), (std::vector<int32_t>{h1, h2}));
+  ksClearResults(out);
+  ASSERT_EQ(ksLogicResults(out, a.get(), b.get(), kLogicAndNot), 0);
+  EXPECT_EQ(pairsOf(*out), (std::vector<int32_t>{h1, h1, h2, h1}));
+  ksClearResults(out);
+}
+
 TEST_F(LogicResultsTest, Refusals) {
   Owned<tReqResult> a = SetOf({1, 2});
   Owned<tReqResult> b = SetOf({2, 3});
