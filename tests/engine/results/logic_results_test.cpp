@@ -17,22 +17,11 @@ class LogicResultsTest : public SearchTableTest {
     for (int32_t i = 1; i <= 20; ++i) Add({"N" + std::to_string(i), i, i, i});
     Delete(7);
   }
-  // A kind-3 list of `numbers` in the given order (every record here lives
-  // in the journal: its handle is its image position).
+  // A list of `numbers` in the given order.
   Owned<tReqResult> ListOf(const std::vector<int32_t>& numbers) {
-    Owned<tReqResult> r = MakeOwned<tReqResult>();
-    r->SetKind(kResList);
-    r->AddTable(t_, false, "T");
-    r->SetPhoto(PhotoOf(t_));
-    tVArray* rows = nullptr;
-    EXPECT_EQ(ksCreateVArray(rows, 4, 0), 0);
-    for (const int32_t n : numbers) {
-      const int32_t handle = r->Photo()->Locate(n);
-      EXPECT_EQ(ksWriteVArray(rows, &handle, 1), 0);
-    }
-    r->Assign(*rows);
-    ksClearVArray(rows);
-    return r;
+    std::vector<std::vector<int32_t>> rows;
+    for (const int32_t n : numbers) rows.push_back({n});
+    return RowsOf(kResList, {t_}, rows);
   }
   static std::vector<int32_t> Sorted(std::vector<int32_t> v) {
     std::sort(v.begin(), v.end());
@@ -119,30 +108,14 @@ TEST_F(LogicResultsTest, RowListsAsSets) {
 // Rows of several tables are compared whole: rows that share the first
 // table's record but not the second's are different rows.
 TEST_F(LogicResultsTest, RowsOfTwoTablesComparedWhole) {
-  auto rowsOf = [&](const std::vector<std::pair<int32_t, int32_t>>& pairs) {
-    Owned<tReqResult> r = MakeOwned<tReqResult>();
-    r->SetKind(kResRows);
-    r->AddTable(t_, false, "T");
-    r->AddTable(t_, false, "T2");
-    r->SetPhoto(PhotoOf(t_));
-    tVArray* rows = nullptr;
-    EXPECT_EQ(ksCreateVArray(rows, 8, 0), 0);
-    for (const auto& [x, y] : pairs) {
-      const int32_t row[2] = {r->Photo()->Locate(x), r->Photo()->Locate(y)};
-      EXPECT_EQ(ksWriteVArray(rows, row, 1), 0);
-    }
-    r->Assign(*rows);
-    ksClearVArray(rows);
-    return r;
-  };
   auto pairsOf = [](tReqResult& r) {
     std::vector<int32_t> handles(static_cast<size_t>(r.RecCount()) * 2);
     r.Contents()->Seek(0, soFromBeginning);
     r.Contents()->ReadBuffer(handles.data(), r.DataLength());
     return handles;
   };
-  Owned<tReqResult> a = rowsOf({{2, 1}, {1, 2}, {1, 1}});
-  Owned<tReqResult> b = rowsOf({{3, 3}, {1, 2}});
+  Owned<tReqResult> a = RowsOf(kResRows, {t_, t_}, {{2, 1}, {1, 2}, {1, 1}});
+  Owned<tReqResult> b = RowsOf(kResRows, {t_, t_}, {{3, 3}, {1, 2}});
   tReqResult* out = nullptr;
   ASSERT_EQ(ksLogicResults(out, a.get(), b.get(), kLogicAnd), 0);
   const int32_t h1 = a->Photo()->Locate(1);

@@ -14,6 +14,7 @@
 
 #include "engine/results/reader.h"
 #include "engine/results/result_bits.h"
+#include "engine/results/results_api.h"
 #include "platform/rtl/coding.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/results/results_fixture.h"
@@ -90,6 +91,26 @@ class SearchTableTest : public ::testing::Test {
     tBitBytes bits(ReadBitSet(*r).size());
     for (const int32_t n : numbers) PutBit(bits, n, true);
     SetBitSet(*r, bits);
+    return r;
+  }
+  // A result of `kind` (a list or rows of several tables) over `tables` at
+  // the current snapshot; each row holds, table by table, the handle of a
+  // record number of this table (0: none).
+  Owned<tReqResult> RowsOf(int32_t kind, const std::vector<tTabHandle>& tables,
+                           const std::vector<std::vector<int32_t>>& rows) {
+    Owned<tReqResult> r = MakeOwned<tReqResult>();
+    r->SetKind(kind);
+    for (const tTabHandle t : tables) r->AddTable(t, false, (*t)->Name());
+    r->SetPhoto(PhotoOf(t_));
+    tVArray* data = nullptr;
+    EXPECT_EQ(ksCreateVArray(data, static_cast<int32_t>(4 * tables.size()), 0), 0);
+    for (const std::vector<int32_t>& numbers : rows) {
+      std::vector<int32_t> handles;
+      for (const int32_t n : numbers) handles.push_back(n == 0 ? 0 : r->Photo()->Locate(n));
+      EXPECT_EQ(ksWriteVArray(data, handles.data(), 1), 0);
+    }
+    r->Assign(*data);
+    ksClearVArray(data);
     return r;
   }
   // The record numbers of a result's rows, in row order (through a reader

@@ -137,19 +137,8 @@ TEST_F(SortResultsTest, RowsOfTwoTablesAndCallersCompare) {
   std::vector<ELEMENT> elems = {Elem("NAME", 0, 8, 0, 0, 1), Elem("SUM", 0, 4, 0, 7, 1),
                                 Elem("QTY", 0, 4, 0, 7, 0), Elem("UNO", 0, 4, 0, 7, 2)};
   ASSERT_EQ(amTableCreate(Path("U"), "DK", "RK", u, elems.data(), 4, kOpenShared, "WK"), 0);
-  Owned<tReqResult> rows = MakeOwned<tReqResult>();
-  rows->SetKind(kResRows);
-  rows->AddTable(t_, false, "T");
-  rows->AddTable(u, false, "U");
-  rows->SetPhoto(PhotoOf(t_));
-  tVArray* data = nullptr;
-  ASSERT_EQ(ksCreateVArray(data, 8, 0), 0);
-  for (const int32_t n : {3, 1, 6, 2, 5, 4}) {
-    const int32_t pair[2] = {rows->Photo()->Locate(n), 0};
-    ASSERT_EQ(ksWriteVArray(data, pair, 1), 0);
-  }
-  rows->Assign(*data);
-  ksClearVArray(data);
+  Owned<tReqResult> rows =
+      RowsOf(kResRows, {t_, u}, {{3, 0}, {1, 0}, {6, 0}, {2, 0}, {5, 0}, {4, 0}});
 
   // SUM descending: sums 1 0 2 2 1 0 for records 1..6.
   const tColNum bySum = ColNum(-kSum, 0);
