@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -378,6 +379,25 @@ TEST_F(RecordsTest, DeletingAResultSkipsWhatIsGoneAlready) {
   EXPECT_EQ(ksDeleteRecords(r), 0) << "all gone";
   ksClearResults(r);
   Add("Eve");
+
+  // Not from inside a batch running on the table.
+  tReqResult* live = LiveRecordSet(TabOf(t_), tPhotoRef()).release();
+  int32_t refused = 0;
+  std::function<int32_t(char*)> method = [&](char*) -> int32_t {
+    refused = ksDeleteRecords(live);
+    return 0;
+  };
+  EXPECT_EQ(ksAddRecords(t_, 0,
+                         tAddFunc::FromFunctionPointer(
+                             [](void* fn, char* record) -> int32_t {
+                               return (*static_cast<std::function<int32_t(char*)>*>(fn))(record);
+                             },
+                             &method),
+                         0),
+            0);
+  EXPECT_EQ(refused, -43);
+  EXPECT_EQ(ksDeleteRecords(live), 1);
+  ksClearResults(live);
 }
 
 // Damaged journal files under an open table: statuses, no stray reads.
