@@ -19,8 +19,6 @@
 
 namespace {
 
-// "Найден дубликат уникального ключа"
-constexpr tKsStatus kKsDuplicateKey = -25;
 // Size of a change entry as ksReadTableChanges delivers it.
 constexpr int32_t kChangeEntrySize = 8;
 
