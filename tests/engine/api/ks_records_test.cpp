@@ -128,6 +128,36 @@ TEST_F(RecordsTest, AFieldListLimitsWhatTheCallerGives) {
   EXPECT_EQ(grouped, WithId(Guest("Bob", 4, "", "", 2), 1));
 }
 
+// Inside a transaction its own writes count for changes and unique keys;
+// after a rollback they are gone and their numbers are issued again.
+TEST_F(RecordsTest, ATransactionSeesItsOwnWritesUntilItIsRolledBack) {
+  Add("Ann");
+  tHandleAr tables{t_};
+  tKsTrans trans = nullptr;
+  ASSERT_EQ(ksStartTransaction(tables, trans), 0);
+  std::string bob = Guest("Bob", 1);
+  ASSERT_EQ(ksRecordUpdate(t_, bob.data()), 2 | kJournalBit);
+  std::string changed = Guest("Bob", 2, "Tver", "", 2);
+  EXPECT_EQ(ksRecordUpdate(t_, changed.data(), {3, 4}), 3 | kJournalBit);
+  EXPECT_EQ(Read(2), WithId(Guest("Bob", 2, "Tver", "", 2), 1));
+  std::string again = Guest("Bob", 3);
+  EXPECT_EQ(ksRecordUpdate(t_, again.data()), -25);
+  EXPECT_EQ(Number(again), 3) << "a refused new record keeps the number it was given";
+  EXPECT_EQ(ksRecordDelete(t_, 2), 0);
+  again = Guest("Bob", 3);
+  EXPECT_GT(ksRecordUpdate(t_, again.data()), kJournalBit);
+  EXPECT_EQ(Number(again), 3);
+  ASSERT_EQ(ksFinishTransaction(trans, false), 0);
+
+  const STATT s = State();
+  EXPECT_EQ(s.AddCount, 1);
+  EXPECT_EQ(s.ModCount + s.DelCount, 0);
+  std::string bob2 = Guest("Bob", 4);
+  EXPECT_EQ(ksRecordUpdate(t_, bob2.data()), 2 | kJournalBit);
+  EXPECT_EQ(Number(bob2), 2);
+  EXPECT_EQ(Read(2), WithId(Guest("Bob", 4, "", "", 2), 1));
+}
+
 // A refused write changes no byte of the journal files.
 TEST_F(RecordsTest, RefusedWritesLeaveTheJournalFilesAsTheyWere) {
   Add("Ann");
