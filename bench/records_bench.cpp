@@ -22,7 +22,7 @@
 #include "engine/api/api_call.h"
 #include "engine/ks.h"
 #include "platform/rtl/coding.h"
-#include "tests/engine/results/results_fixture.h"
+#include "tests/engine/tables/permanent_part.h"
 
 namespace {
 
@@ -203,8 +203,10 @@ void BM_KsUniqueAdd(benchmark::State& state) {
     records.reserve(kBigTable);
     for (int32_t i = 0; i < kBigTable; ++i) records.push_back(RecordOf(i, i + 1));
     tTabHandle h = TabOf(e.Table());
-    WriteIndexedPermanentPart(e.Path(), h, records, 2);
-    if (ksTableOpen(e.Path(), "RK", "WK", 0x1, e.Table()) != 0) std::abort();
+    if (PutIndexedPermanentPart(e.Path(), h, records, {2}) != 0 ||
+        ksTableOpen(e.Path(), "RK", "WK", 0x1, e.Table()) != 0) {
+      std::abort();
+    }
     for (auto _ : state) {
       tKsTrans trans = e.Start();
       state.SetIterationTime(MedianAdd([&](int i) { e.Add(i); }));

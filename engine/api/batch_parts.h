@@ -14,9 +14,6 @@
 #include "engine/tables/table.h"
 #include "engine/varray/varray.h"
 
-// "Нарушена уникальность ключа"
-inline constexpr tKsStatus kKsDuplicateKey = -25;
-
 // Marks the table as running a batch for the guard's life; Ok() is false
 // (and nothing is marked) when another batch runs already.
 class tBatchMark {

@@ -8,6 +8,7 @@
 #include "engine/base/context.h"
 #include "engine/base/ks_types.h"
 #include "engine/io/am_files.h"
+#include "engine/results/filter_rec_ds.h"
 #include "engine/results/photo_results.h"
 #include "engine/results/reader.h"
 #include "engine/results/table_photo.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// "Найден дубликат уникального ключа"
-constexpr tKsStatus kKsDuplicateKey = -25;
 // Size of a change entry as ksReadTableChanges delivers it.
 constexpr int32_t kChangeEntrySize = 8;
 
@@ -58,15 +57,19 @@ tKsStatus ReadCurrent(tTab& t, int32_t n, std::string& out) {
 }
 
 // -25 when another live record holds the value that `record` (canonical,
-// numbered) has for one of the table's unique keys. For a changed record
-// (`stored`: its version before) only the keys whose value changes are
-// looked up.
+// numbered) has for one of the table's unique keys, as of the state in hand.
+// For a changed record (`stored`: its version before) only the keys whose
+// value changes are looked up. Field and substring keys are searched
+// together by one filtered-record stream over the live records; a group
+// key, which that stream does not take, by the record-by-key lookup.
 tKsStatus CheckUnique(tTab& t, const char* record, const char* stored) {
   const tDiffState& state = t.JournalState();
   if (state.Total == state.Deleted) return kKsOk;  // no live record at all
   const int32_t self = RecNumToPos(record);
   const auto& elements = t.Head().Elements;
   tPhotoRef photo;
+  std::vector<const tDetail*> streamed;
+  std::string label;
   for (size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].IndexMode != kIndexUnique) continue;
     const auto element = static_cast<int32_t>(i + 1);
@@ -77,8 +80,30 @@ tKsStatus CheckUnique(tTab& t, const char* record, const char* stored) {
       const tKsStatus st = tTablePhoto::Make(t, photo);
       if (st != kKsOk) return st;
     }
-    const int32_t holder = RecordByUniq(t.FirstHandle(), photo, element, value, nullptr);
-    if (holder > 0 && holder != self) return kKsDuplicateKey;
+    if (d.Kind == kDetailGroup) {
+      const int32_t holder = RecordByUniq(t.FirstHandle(), photo, element, value, nullptr);
+      if (holder > 0 && holder != self) return kKsDuplicateKey;
+    } else {
+      streamed.push_back(&d);
+      label.append(value, static_cast<size_t>(d.KeyLength));
+    }
+  }
+  if (streamed.empty()) return kKsOk;
+  Owned<tReqResult> live = LiveRecordSet(t.FirstHandle(), photo);
+  tFilterRecDS stream(*live);
+  for (const tDetail* d : streamed) stream.AddKey(*d, kFrOutKey | kFrOutRecNum | kFrOutMark);
+  stream.LabelSeek(label.data());
+  for (stream.StartScan(); stream.Cur() != nullptr; stream.GetNext()) {
+    const auto* row = static_cast<const char*>(stream.Cur());
+    const char* value = label.data();
+    for (size_t p = 0; p < stream.KeyCount(); ++p) {
+      const tFrKeyPart& k = stream.Key(p);
+      if (!k.Exhausted && RecNumToPos(row + k.NumAt) != self &&
+          k.Detail->KeyCompare(row + k.KeyAt, value) == 0) {
+        return kKsDuplicateKey;
+      }
+      value += k.Detail->KeyLength;
+    }
   }
   return kKsOk;
 }

@@ -145,6 +145,8 @@ int32_t ksDeleteRecords(tReqResult* result) {
       amMessage(st);
       return st;
     }
+    // A batch running on the table (its method calling here) holds it.
+    if (t->InBatch()) return kKsForbidden;
     if (result->Photo() == nullptr) return kKsBadOperand;
     const std::vector<uint8_t> wanted = BitsOf(*result);
     tJournalUpdate update(t);

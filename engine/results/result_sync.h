@@ -42,6 +42,6 @@ int32_t ksGetDiffLength(tReqResult* result);
 // entries in ascending record number under the journal head's lock, and
 // returns their number (0 for an empty result, without locking). -5 for a
 // missing result, -6 for another kind, -43 when the table refuses
-// deletions, -42 when the journal holds fewer entries than at the result's
+// deletions or a batch runs on it, -42 when the journal holds fewer entries than at the result's
 // snapshot (it was rebuilt), -26 when the journal has no room for them.
 int32_t ksDeleteRecords(tReqResult* result);

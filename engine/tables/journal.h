@@ -45,6 +45,8 @@ class tTab;
 inline constexpr tKsStatus kKsBadKeyValue = -13;
 // "Недопустимое значение суррогатного ключа"
 inline constexpr tKsStatus kKsBadSurrogate = -109;
+// "Найден дубликат уникального ключа"
+inline constexpr tKsStatus kKsDuplicateKey = -25;
 
 // Fields longer than this are never keys and are not domain-tested.
 inline constexpr int32_t kMaxKeyFieldLength = 384;

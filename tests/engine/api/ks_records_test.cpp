@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/os/ticks.h"
 #include "platform/rtl/coding.h"
 #include "tests/engine/api/api_fixture.h"
+#include "tests/engine/results/results_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
 #include "tests/support/child_process.h"
 
@@ -124,6 +126,36 @@ TEST_F(RecordsTest, AFieldListLimitsWhatTheCallerGives) {
   std::string grouped = Guest("Bob", 4, "Kem", "x");
   EXPECT_GT(ksRecordUpdate(t_, grouped.data(), {6}), kJournalBit);
   EXPECT_EQ(grouped, WithId(Guest("Bob", 4, "", "", 2), 1));
+}
+
+// Inside a transaction its own writes count for changes and unique keys;
+// after a rollback they are gone and their numbers are issued again.
+TEST_F(RecordsTest, ATransactionSeesItsOwnWritesUntilItIsRolledBack) {
+  Add("Ann");
+  tHandleAr tables{t_};
+  tKsTrans trans = nullptr;
+  ASSERT_EQ(ksStartTransaction(tables, trans), 0);
+  std::string bob = Guest("Bob", 1);
+  ASSERT_EQ(ksRecordUpdate(t_, bob.data()), 2 | kJournalBit);
+  std::string changed = Guest("Bob", 2, "Tver", "", 2);
+  EXPECT_EQ(ksRecordUpdate(t_, changed.data(), {3, 4}), 3 | kJournalBit);
+  EXPECT_EQ(Read(2), WithId(Guest("Bob", 2, "Tver", "", 2), 1));
+  std::string again = Guest("Bob", 3);
+  EXPECT_EQ(ksRecordUpdate(t_, again.data()), -25);
+  EXPECT_EQ(Number(again), 3) << "a refused new record keeps the number it was given";
+  EXPECT_EQ(ksRecordDelete(t_, 2), 0);
+  again = Guest("Bob", 3);
+  EXPECT_GT(ksRecordUpdate(t_, again.data()), kJournalBit);
+  EXPECT_EQ(Number(again), 3);
+  ASSERT_EQ(ksFinishTransaction(trans, false), 0);
+
+  const STATT s = State();
+  EXPECT_EQ(s.AddCount, 1);
+  EXPECT_EQ(s.ModCount + s.DelCount, 0);
+  std::string bob2 = Guest("Bob", 4);
+  EXPECT_EQ(ksRecordUpdate(t_, bob2.data()), 2 | kJournalBit);
+  EXPECT_EQ(Number(bob2), 2);
+  EXPECT_EQ(Read(2), WithId(Guest("Bob", 4, "", "", 2), 1));
 }
 
 // A refused write changes no byte of the journal files.
@@ -377,6 +409,25 @@ TEST_F(RecordsTest, DeletingAResultSkipsWhatIsGoneAlready) {
   EXPECT_EQ(ksDeleteRecords(r), 0) << "all gone";
   ksClearResults(r);
   Add("Eve");
+
+  // Not from inside a batch running on the table.
+  tReqResult* live = LiveRecordSet(TabOf(t_), tPhotoRef()).release();
+  int32_t refused = 0;
+  std::function<int32_t(char*)> method = [&](char*) -> int32_t {
+    refused = ksDeleteRecords(live);
+    return 0;
+  };
+  EXPECT_EQ(ksAddRecords(t_, 0,
+                         tAddFunc::FromFunctionPointer(
+                             [](void* fn, char* record) -> int32_t {
+                               return (*static_cast<std::function<int32_t(char*)>*>(fn))(record);
+                             },
+                             &method),
+                         0),
+            0);
+  EXPECT_EQ(refused, -43);
+  EXPECT_EQ(ksDeleteRecords(live), 1);
+  ksClearResults(live);
 }
 
 // Damaged journal files under an open table: statuses, no stray reads.
@@ -397,6 +448,74 @@ TEST_F(RecordsTest, ShortJournalFilesGiveStatuses) {
   int32_t pos = 32;
   EXPECT_LT(ksReadTableChanges(t_, pos, buf, sizeof buf), 0);
   EXPECT_EQ(pos, 32);
+}
+
+// A unique key whose values lie in the permanent part and its index, and
+// in the journal.
+TEST_F(ApiTest, AUniqueKeyCoversThePermanentPartAndTheJournal) {
+  tElementArray elems = {Elem("ID", 0, 4, 0, 8, 3), Elem("NAME", 0, 20, 0, 0, 2),
+                         Elem("SUM", 0, 4, 0, 7, 0), Elem("CITY", 0, 12, 0, 0, 0),
+                         Elem("NOTE", 0, 30, 0, 0, 0)};
+  tKsTable t = nullptr;
+  ASSERT_EQ(ksTableCreate(Path("T"), elems, "DK", "RK", "WK", kShared, t), 0);
+  std::vector<std::string> stored;
+  for (const char* name : {"Ann", "Bob", "Cid"}) {
+    stored.push_back(Guest(name, 1, "", "", static_cast<int32_t>(stored.size()) + 1));
+  }
+  tTabHandle h = TabOf(t);
+  WriteIndexedPermanentPart(Path("T"), h, stored, 2);
+  ASSERT_EQ(ksTableOpen(Path("T"), "RK", "WK", kShared, t), 0);
+  struct Case {
+    const char* what;
+    std::string rec;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"NAME of a permanent record", Guest("Bob", 7), true},
+      {"a new NAME", Guest("Dan", 7), false},
+      {"NAME of a journal record", Guest("Dan", 8), true},
+      {"change of Ann to a free NAME", Guest("Ann2", 1, "", "", 1), false},
+      {"Ann's old NAME is free", Guest("Ann", 9), false},
+      {"change to Cid's NAME", Guest("Cid", 2, "", "", 1), true},
+      {"change keeping its own NAME", Guest("Ann2", 1, "Tver", "", 1), false},
+  };
+  for (const Case& c : cases) {
+    std::string rec = c.rec;
+    const int32_t st = ksRecordUpdate(t, rec.data());
+    if (c.refused) {
+      EXPECT_EQ(st, -25) << c.what;
+    } else {
+      EXPECT_GT(st, kJournalBit) << c.what;
+    }
+  }
+  ASSERT_EQ(ksTableClose(t), 0);
+}
+
+// A unique group key (NAME and SUM) and a unique key on CITY's first three
+// characters.
+TEST_F(ApiTest, GroupAndSubstringKeysAreUniqueToo) {
+  tElementArray elems = {Elem("ID", 0, 4, 0, 8, 3),    Elem("NAME", 0, 20, 0, 0, 0),
+                         Elem("SUM", 0, 4, 0, 7, 0),   Elem("CITY", 0, 12, 0, 0, 0),
+                         Elem("NOTE", 0, 30, 0, 0, 0), Elem("G", 1, 2, 2, 0, 2),
+                         Elem("CITY3", 2, 1, 4, 3, 2)};
+  tKsTable t = nullptr;
+  ASSERT_EQ(ksTableCreate(Path("G"), elems, "DK", "RK", "WK", kShared, t), 0);
+  struct Case {
+    std::string rec;
+    int32_t status;  // 0: added
+  };
+  const Case cases[] = {
+      {Guest("Ann", 1, "Tver"), 0},   {Guest("Ann", 2, "Omsk"), 0},
+      {Guest("Ann", 1, "Kem"), -25},  // the pair NAME, SUM
+      {Guest("Bob", 1, "Tverskoy"), -25},  // "Tve"
+      {Guest("Bob", 1, "Kem"), 0},
+  };
+  for (const Case& c : cases) {
+    std::string rec = c.rec;
+    const int32_t st = ksRecordUpdate(t, rec.data());
+    EXPECT_EQ(st < 0 ? st : 0, c.status) << c.rec.substr(7, 3) << c.rec.substr(31, 8);
+  }
+  ASSERT_EQ(ksTableClose(t), 0);
 }
 
 // Two stations add 5,000 records each in transactions of 50 to a table with
