@@ -51,7 +51,6 @@ std::string WithId(std::string rec, uint32_t id) {
 }
 
 int32_t Number(const std::string& rec) { return RecNumToPos(rec.data()); }
-int32_t Sum(const std::string& rec) { return static_cast<int32_t>(DecodeFixed32(&rec[kSum])); }
 uint32_t Id(const std::string& rec) { return DecodeFixed32(&rec[kId]); }
 
 class RecordsTest : public ApiTest {
@@ -61,7 +60,9 @@ class RecordsTest : public ApiTest {
     ASSERT_EQ(Create("GUESTS", kShared, t_), 0);
   }
   void TearDown() override {
-    if (t_ != nullptr) EXPECT_EQ(ksTableClose(t_), 0);
+    if (t_ != nullptr) {
+      EXPECT_EQ(ksTableClose(t_), 0);
+    }
   }
   // Adds a guest; its number.
   int32_t Add(const std::string& name, int32_t sum = 0) {

@@ -285,8 +285,8 @@ TEST_F(ResultTest, ColumnDetails) {
        {Case{ColNum(2, 0), true, 0, 20, 7, 2}, Case{ColNum(0, 0), true, 6, 3, 0, 0},
         Case{ColNum(-1, 0), true, 8, 4, 0, -1}, Case{ColNum(1, -1), true, 3, 2, 0, 0},
         Case{ColNum(-2, 0), true, 7, 4, 0, -1}, Case{ColNum(-1, -1), true, 7, 4, 0, -1},
-        Case{ColNum(2, -1), true, 7, 4, 2, 1}, Case{ColNum(3, -1), false},
-        Case{ColNum(6, 0), false}, Case{ColNum(1, 1), false}, Case{ColNum(-3, 0), false}}) {
+        Case{ColNum(2, -1), true, 7, 4, 2, 1}, Case{ColNum(3, -1), false, 0, 0, 0, 0},
+        Case{ColNum(6, 0), false, 0, 0, 0, 0}, Case{ColNum(1, 1), false, 0, 0, 0, 0}, Case{ColNum(-3, 0), false, 0, 0, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << ColTable(c.num) << " " << ColField(c.num));
     tColDetail d;
     ASSERT_EQ(r.ColDetail(c.num, d), c.found);
