@@ -8,11 +8,7 @@
 #include "engine/base/field_keys.h"
 #include "engine/base/ks_context.h"
 #include "engine/base/ks_types.h"
-#include "engine/io/am_files.h"
-#include "engine/io/db_file_stream.h"
-#include "engine/results/req_result.h"
-#include "engine/tables/rec_packer.h"
-#include "engine/tables/table_status.h"
+#include "engine/results/reader.h"
 #include "engine/results/photo_results.h"
 #include "engine/tables/index_builder.h"
 #include "engine/tables/journal.h"
@@ -87,34 +83,8 @@ std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef
 }
 
 tKsStatus ReadVersion(tTab& t, int32_t handle, std::string& record) {
-  const int32_t length = t.RecordLength();
-  const int32_t at = handle & ~kJournalHandle;
-  std::string stored;
-  tKsStatus st = kKsOk;
-  Owned<tRecUnPacker> own;
-  tRecUnPacker* packer = nullptr;
-  if ((handle & kJournalHandle) != 0) {
-    stored.assign(static_cast<size_t>(length), '\0');
-    st = amReadFile(t.File(kKindRecords), static_cast<int32_t>(ImageOffset(at, length)),
-                    stored.data(), length);
-    packer = &t.JournalPacker();
-  } else {
-    uint32_t start = 0, end = 0;
-    st = ReadRecordExtent(t.File(kKindAssoc), t.AssocHead(), at, start, end);
-    if (st == kKsOk) {
-      stored.assign(end - start, '\0');
-      tDBFileStream area(t.File(kKindData), false, t.DataHead().AreaStart, &t.DataKey());
-      area.Seek(static_cast<int32_t>(start), 0);
-      area.Read(stored.data(), static_cast<int32_t>(stored.size()));
-    }
-    own = t.CreateRecUnPacker(false);
-    packer = own.get();
-  }
-  if (st != kKsOk) return st;
-  record.assign(static_cast<size_t>(length), '\0');
-  return packer->UnPack(stored.data(), stored.data() + stored.size(), record.data()) == 0
-             ? ((handle & kJournalHandle) != 0 ? kKsJournalDamaged : kKsDataDamaged)
-             : kKsOk;
+  record.assign(static_cast<size_t>(t.RecordLength()), '\0');
+  return tRReader::ReadVersion(t, handle, record.data());
 }
 
 tKsStatus BatchUserBreak(const tTab& t) {

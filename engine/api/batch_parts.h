@@ -69,9 +69,9 @@ class tBatchUniques {
   std::string scratch_;
 };
 
-// record := the version `handle` of a record of `t`: the journal image at
-// position handle & 0xFFFFFF when bit 24 is set, else the record of that
-// number in the permanent part.
+// record := the version `handle` of a record of `t` (tRReader::ReadVersion:
+// a journal image position with bit 24 set, else a permanent record's
+// number).
 tKsStatus ReadVersion(tTab& t, int32_t handle, std::string& record);
 
 // -1 with the error record telling of a user break in table `t`.

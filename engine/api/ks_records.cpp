@@ -119,6 +119,8 @@ int32_t ksRecordUpdate(tKsTable handle, void* buffer, const std::vector<int32_t>
     auto* record = static_cast<char*>(buffer);
     const tChangeKind kind = RecNumToPos(record) < 1 ? tChangeKind::kAdd : tChangeKind::kChange;
     if ((st = amWriteAllowed(*t, kind)) != kKsOk) return st;
+    // A batch running on the table (its method calling here) holds it.
+    if (t->InBatch()) return kKsForbidden;
     std::vector<char> kept;
     if ((st = ListedBytes(*t, fields, kept)) != kKsOk) return st;
     tJournalUpdate update(t);
@@ -151,6 +153,7 @@ int16_t ksRecordDelete(tKsTable handle, int32_t number) {
       amMessage(st);
       return st;
     }
+    if (t->InBatch()) return kKsForbidden;
     tJournalUpdate update(t);
     if (update.Status() != kKsOk) return update.Status();
     tPhotoRef photo;

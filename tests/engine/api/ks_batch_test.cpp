@@ -151,17 +151,26 @@ TEST_F(BatchTest, CountsSurrogatesBreaksAndNesting) {
   EXPECT_EQ(info.ErrorClass, kErrorClassUserBreak);
   EXPECT_EQ(State().AddCount, 4);
 
-  // A batch from inside a batch's method is refused; the outer one goes on.
+  // A batch or a single write from inside a batch's method is refused; the
+  // outer batch goes on.
   int32_t inner = 1;
+  int32_t single = 1;
+  int16_t deleted = 1;
   Supplier one({"Z"});
   tRecordFn nesting = [&](char* record) -> int32_t {
     if (inner != 1) return 0;
     inner = ksAddRecords(h_, 0, one.method(), 0);
+    std::string other(record, static_cast<size_t>(Table().RecordLength()));
+    PosToRecNum(other.data(), 0);
+    single = ksRecordUpdate(h_, other.data());
+    deleted = ksRecordDelete(h_, 1);
     Fill(record, "Y", 0);
     return 1;
   };
   EXPECT_EQ(ksAddRecords(h_, 0, Method(nesting), 0), 0);
   EXPECT_EQ(inner, kKsForbidden);
+  EXPECT_EQ(single, kKsForbidden);
+  EXPECT_EQ(deleted, kKsForbidden);
   EXPECT_EQ(State().AddCount, 5);
   EXPECT_EQ(ksAddRecords(h_, 0, tAddFunc(), 0), kKsBadOperand);
 }
