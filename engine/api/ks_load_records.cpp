@@ -15,6 +15,7 @@
 #include "core/checksum/crc_step.h"
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
+#include "engine/api/load_repack.h"
 #include "engine/api/table_by_name.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/ks_types.h"
@@ -171,6 +172,8 @@ class tLoad {
   // Appends the records and builds the indexes; up to the commit point.
   // dropped := the records that break a unique key.
   tKsStatus Run(std::vector<int32_t>& dropped);
+  // The packing the part should take after the load, or nullptr.
+  const tPacking* Repack() const { return repack_ ? &packing_ : nullptr; }
 
  private:
   tKsStatus Append(tDataHead& data, std::string& directory);
@@ -181,6 +184,8 @@ class tLoad {
   const tAddFunc& method_;
   int32_t flags_;
   std::unique_ptr<tIndexBuilder> builder_;
+  bool repack_ = false;
+  tPacking packing_;
 };
 
 tKsStatus tLoad::Append(tDataHead& data, std::string& directory) {
@@ -275,6 +280,9 @@ tKsStatus tLoad::Run(std::vector<int32_t>& dropped) {
   VILE marks{};
   Owned<tBitsWriter> dups = CreateBitsWriter(static_cast<uint32_t>(data.Count), marks);
   st = builder_->BuildKeysPartition(rule != kBatchNoUniqueCheck ? dups.get() : nullptr);
+  if (st == kKsOk && (flags_ & kLoadRepack) != 0 && data.Count > 0) {
+    repack_ = ChoosePacking(t_, builder_->Items(), builder_->Prototype(), packing_);
+  }
   builder_.reset();
   if (st == kKsOk && (st = amFlush(t_.File(kKindAssoc))) == kKsOk) {
     dups->Flush();
@@ -320,6 +328,7 @@ int32_t LoadRecords(tTab& t, int32_t count, const tAddFunc& method, int32_t flag
   tBatchMark mark(t);
   if (!mark.Ok()) return kKsForbidden;
   std::vector<int32_t> dropped;
+  tLoad load(t, count, method, flags);
   {
     tJournalUpdate update(&t);
     tKsStatus st = update.Status();
@@ -336,7 +345,7 @@ int32_t LoadRecords(tTab& t, int32_t count, const tAddFunc& method, int32_t flag
     if (st == kKsOk) st = undo.Record(create);
     if (st == kKsOk) {
       try {
-        st = tLoad(t, count, method, flags).Run(dropped);
+        st = load.Run(dropped);
       } catch (...) {
         st = KsThreadContext()->ErrorInfo().SaveException();
       }
@@ -348,6 +357,13 @@ int32_t LoadRecords(tTab& t, int32_t count, const tAddFunc& method, int32_t flag
       undo.Restore();
       return st;
     }
+  }
+  // The records are in; a repack that fails leaves them as they were written.
+  if (const tPacking* packing = load.Repack()) {
+    LogFailureOf("Перепаковка постоянной части после загрузки", [&] {
+      const tKsStatus st = RepackPermanentPart(t, *packing);
+      if (st != kKsOk) throw EKSCException(st);
+    });
   }
   return dropped.empty() ? 0 : DropLoaded(t, dropped, flags);
 }

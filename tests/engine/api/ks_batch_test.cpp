@@ -372,3 +372,56 @@ TEST_F(LoadTest, ALoadWritesThePackingChosenBeforeIt) {
   ASSERT_EQ(ksTableClose(h), 0);
   EXPECT_EQ(Stored(), (std::vector<std::string>{"Kim", "Ann"}));
 }
+
+// A repack after the load packs against the most frequent values when that
+// saves enough, and leaves a part of varied values plain.
+TEST_F(LoadTest, ARepackChoosesThePackingTheValuesAreWorth) {
+  for (const bool sameCity : {false, true}) {
+    SCOPED_TRACE(sameCity);
+    int32_t i = 0;
+    tRecordFn fill = [&](char* record) -> int32_t {
+      if (i == 1000) return 0;
+      Fill(record, "N" + std::to_string(i), i, sameCity ? "Moscow" : "C" + std::to_string(i));
+      ++i;
+      return 1;
+    };
+    const std::string name = sameCity ? "R2" : "R1";
+    tKsTable h = nullptr;
+    ASSERT_EQ(Create(name, 0, h), 0);
+    ASSERT_EQ(ksTableClose(h), 0);
+    ASSERT_EQ(ksLoadRecords(Path(name), "RK", "WK", kLoadRepack, Method(fill), 0), 0);
+    ASSERT_EQ(ksTableOpen(Path(name), "RK", "WK", 0, h), 0);
+    std::vector<uint8_t> flags;
+    tTableInfo info;
+    ASSERT_EQ(ksTableInfo(h, info), 0);
+    std::string defaults(static_cast<size_t>(info.RecordLength + 3), '\0');
+    ASSERT_EQ(ksGetKDTPackMode(h, flags, defaults.data()), 0);
+    if (sameCity) {
+      ASSERT_EQ(flags.size(), 6u);
+      EXPECT_EQ(flags[4], 1);  // CITY
+      EXPECT_EQ(defaults.substr(31, 12), "Moscow      ");
+    } else {
+      EXPECT_TRUE(flags.empty());
+    }
+    // Every record reads back whole, and the indexes hold.
+    tTab& t = **TabOf(h);
+    for (int16_t e = 1; e <= 7; ++e) {
+      if (t.Index(e) != nullptr) EXPECT_NO_THROW(t.Index(e)->CheckCRC()) << e;
+    }
+    Owned<tPVArray> records = BuildKdtAr(t);
+    records->StartScan(kScanRead, 0);
+    int32_t n = 0;
+    for (void* r = records->Cur(); r != nullptr; r = records->GetNext(), ++n) {
+      const std::string rec(static_cast<char*>(r), static_cast<size_t>(t.RecordLength()));
+      EXPECT_EQ(NameOf(rec), "N" + std::to_string(n));
+      EXPECT_EQ(rec.substr(31, 1), sameCity ? "M" : "C");
+    }
+    EXPECT_EQ(n, 1000);
+    records.reset();
+    // The record directory follows the new packing.
+    std::string one;
+    ASSERT_EQ(ReadVersion(t, 500, one), 0);
+    EXPECT_EQ(NameOf(one), "N499");
+    ASSERT_EQ(ksTableClose(h), 0);
+  }
+}
