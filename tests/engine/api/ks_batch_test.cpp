@@ -18,6 +18,7 @@
 #include "engine/tables/table_status.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -424,4 +425,52 @@ TEST_F(LoadTest, ARepackChoosesThePackingTheValuesAreWorth) {
     EXPECT_EQ(NameOf(one), "N499");
     ASSERT_EQ(ksTableClose(h), 0);
   }
+}
+
+// A batch in another process holds the table's journal for its whole run:
+// nothing of it is visible before it commits, and a writer here waits for
+// it (giving up after the wait time while it lasts).
+TEST_F(BatchTest, ABatchOfAnotherProcessHoldsTheJournalUntilItCommits) {
+  tKsTable s = nullptr;
+  ASSERT_EQ(Create("S", 1, s), 0);
+  const std::string root = dir_.path();
+  const std::string table = Path("S");
+  ChildProcess child([&](ChildProcess& self) {
+    SetKsThreadContext(nullptr);
+    ApiContext ks(root, "OTHER");
+    if (ks.status() != 0) return 10;
+    tKsTable h = nullptr;
+    if (ksTableOpen(table, "RK", "WK", 1, h) != 0) return 11;
+    int32_t i = 0;
+    tRecordFn fill = [&](char* record) -> int32_t {
+      if (i == 0) {
+        self.Ready();
+        self.AwaitRelease();
+      }
+      if (i == 100) return 0;
+      Fill(record, "C" + std::to_string(i++), 0);
+      return 1;
+    };
+    if (ksAddRecords(h, 0, Method(fill), 0) != 0) return 12;
+    return ksTableClose(h) == 0 ? 0 : 13;
+  });
+  ASSERT_TRUE(child.WaitReady());
+  DNUMHEAD head;
+  ASSERT_EQ(DecodeJournalHead(testsupport::ReadFile(table + ".KDN").data(), head), 0);
+  EXPECT_EQ(head.Added, 0);
+  Supplier mine({"Mine"});
+  EXPECT_LT(ksAddRecords(s, 0, mine.method(), 0), 0);
+  tErrorInfo info;
+  ksExtError(info);
+  EXPECT_EQ(info.ErrorClass, kErrorClassBusy);
+  child.Release();
+  ASSERT_EQ(child.Join(), 0);
+  Supplier after({"After"});
+  ASSERT_EQ(ksAddRecords(s, 0, after.method(), 0), 0);
+  ASSERT_EQ(ksTableClose(s), 0);
+  const auto names = Names(table);
+  ASSERT_EQ(names.size(), 101u);
+  EXPECT_EQ(names.at(1), "C0");
+  EXPECT_EQ(names.at(100), "C99");
+  EXPECT_EQ(names.at(101), "After");
 }

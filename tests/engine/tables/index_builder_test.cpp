@@ -245,3 +245,25 @@ TEST_F(IndexBuilderTest, SpaceNeeds) {
   EXPECT_EQ(CheckUpdateSpace(0, Table()), 0);
   EXPECT_EQ(CheckKeySpace(Table()), 0);
 }
+
+// Every byte of a permanent part's record area damaged in turn: the build
+// reads what it can and fails cleanly; a broken record number is -12.
+TEST_F(IndexBuilderTest, ADamagedRecordAreaFailsCleanly) {
+  const auto records = Numbered({{"Carol", 3}, {"Alice", 7}, {"Bob", 1}});
+  Make(records);
+  ASSERT_EQ(amTableClose(handle_), 0);
+  const std::string good = FileBytes(Path() + ".KDT");
+  tDataHead head;
+  ASSERT_EQ(DecodeDataHead(good.data(), kDataHeadSize, head), 0);
+  for (int32_t at = head.AreaStart; at < head.AreaStart + head.DataSize; ++at) {
+    std::string bad = good;
+    bad[static_cast<size_t>(at)] = static_cast<char>(bad[static_cast<size_t>(at)] ^ 0x5A);
+    std::ofstream(Path() + ".KDT", std::ios::binary | std::ios::trunc) << bad;
+    ASSERT_EQ(amTableOpen(Path(), "RK", "WK", handle_, kOpenMaintain), 0);
+    const tKsStatus st = BuildTableIndexes(Table(), 0, nullptr);
+    EXPECT_LE(st, 0) << at;
+    // The first record's number.
+    if (at == head.AreaStart) EXPECT_EQ(st, kKsDataDamaged);
+    ASSERT_EQ(amTableClose(handle_), 0);
+  }
+}
