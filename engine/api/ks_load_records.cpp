@@ -103,9 +103,11 @@ class tLoadUndo {
   tLoadUndo(const tLoadUndo&) = delete;
   tLoadUndo& operator=(const tLoadUndo&) = delete;
 
-  // Records the parts of `t` (made by the load when `created`).
+  // Records the parts of `t` (made by the load when `created`: they then
+  // go again) and its journal, empty at the start of a load.
   tKsStatus Record(bool created) {
     created_ = created;
+    journal_ = t_.DiffState();
     if (created) return kKsOk;
     const tDataHead& data = t_.DataHead();
     tDBFile* kdt = t_.File(kKindData);
@@ -124,11 +126,18 @@ class tLoadUndo {
     return st;
   }
 
-  // Puts the parts back as recorded and reads the table's heads again.
+  // Puts the parts back as recorded, empties the journal over the old
+  // count again (a load that failed at its commit may have moved it) and
+  // reads the table's heads again.
   void Restore() {
     LogFailureOf("Восстановление таблицы после неудачной загрузки", [this] {
-      const tKsStatus st = created_ ? FirstFailure(t_.DropFile(kKindData), t_.DropFile(kKindAssoc))
-                                    : PutBack();
+      tKsStatus st = created_ ? FirstFailure(t_.DropFile(kKindData), t_.DropFile(kKindAssoc))
+                              : PutBack();
+      tDBFile* numbers = t_.File(kKindNumbers);
+      tDBFile* records = t_.File(kKindRecords);
+      if (st == kKsOk && numbers != nullptr && records != nullptr) {
+        st = TruncateJournal(numbers, records, journal_.Total, journal_.Surrogate);
+      }
       if (st != kKsOk) throw EKSCException(st);
       t_.CloseFiles();
       const tKsStatus opened = t_.OpenFiles();
@@ -156,6 +165,7 @@ class tLoadUndo {
 
   tTab& t_;
   bool created_ = false;
+  tDiffState journal_;
   int32_t dataLength_ = 0;
   int32_t assocLength_ = 0;
   std::string head_;
@@ -269,7 +279,9 @@ tKsStatus tLoad::Run(std::vector<int32_t>& dropped) {
   if (data.AreaStart != data.HeadLength()) return kKsBadOperand;
   if ((flags_ & (kLoadBuildIndexes | kLoadRepack)) != 0 || rule != kBatchNoUniqueCheck) {
     builder_ = std::make_unique<tIndexBuilder>(t_);
-    builder_->Prepare(0, (flags_ & kLoadRepack) != 0, data.Count + std::max(count_, 0));
+    const int64_t expected = int64_t{data.Count} + std::max(count_, 0);
+    builder_->Prepare(0, (flags_ & kLoadRepack) != 0,
+                      static_cast<int32_t>(std::min<int64_t>(expected, kLoadNumberLimit)));
     const tKsStatus st = builder_->IndexesPrepare();
     if (st < 0) return st;
   }
@@ -336,13 +348,13 @@ int32_t LoadRecords(tTab& t, int32_t count, const tAddFunc& method, int32_t flag
     if (!IsLogEmpty(t.DiffState())) return kKsJournalNotEmpty;
     if ((flags & kLoadCheckSpace) != 0 && (st = CheckUpdateSpace(count, t)) != kKsOk) return st;
     const bool create = t.File(kKindData) == nullptr;
-    if (create) {
+    tLoadUndo undo(t);
+    st = undo.Record(create);
+    if (st == kKsOk && create) {
       st = CreateEmptyParts(t);
       t.CloseFiles();
       st = FirstFailure(st, t.OpenFiles());
     }
-    tLoadUndo undo(t);
-    if (st == kKsOk) st = undo.Record(create);
     if (st == kKsOk) {
       try {
         st = load.Run(dropped);

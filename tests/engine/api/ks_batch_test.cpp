@@ -18,6 +18,7 @@
 #include "engine/tables/table_status.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
+#include "platform/os/fault_fs.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
@@ -473,4 +474,44 @@ TEST_F(BatchTest, ABatchOfAnotherProcessHoldsTheJournalUntilItCommits) {
   EXPECT_EQ(names.at(1), "C0");
   EXPECT_EQ(names.at(100), "C99");
   EXPECT_EQ(names.at(101), "After");
+}
+
+// Whichever write of a load fails, the table is either loaded or exactly
+// as before (its journal too), and it opens with its records.
+TEST_F(LoadTest, AFailingWriteAnywhereLeavesTheTableWhole) {
+  ASSERT_EQ(Load({"Kim", "Ann"}, kLoadBuildIndexes), 0);
+  const char* const kinds[] = {".KSB", ".KAS", ".KDT", ".KDN", ".KDR"};
+  std::map<std::string, std::string> before;
+  for (const char* k : kinds) before[k] = testsupport::ReadFile(Path("L") + k);
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("G" + std::to_string(i));
+  uint64_t writes = 0;
+  {
+    os::FaultFileSystem counting;
+    os::ScopedFileSystem scope(&counting);
+    ASSERT_EQ(Load(names, kLoadBuildIndexes | kBatchDropDuplicates), 0);
+    writes = counting.WriteCount();
+  }
+  ASSERT_GT(writes, 5u);
+  uint64_t failed = 0;
+  for (uint64_t n = 1; n <= writes; ++n) {
+    SCOPED_TRACE(n);
+    for (const char* k : kinds) testsupport::WriteFile(Path("L") + k, before[k]);
+    int32_t result = 0;
+    {
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scope(&faults);
+      faults.FailWrite(n, ENOSPC);
+      result = Load(names, kLoadBuildIndexes | kBatchDropDuplicates);
+    }
+    const std::vector<std::string> stored = Stored();
+    if (result < 0) {
+      ++failed;
+      for (const char* k : kinds) EXPECT_EQ(testsupport::ReadFile(Path("L") + k), before[k]) << k;
+      EXPECT_EQ(stored, (std::vector<std::string>{"Kim", "Ann"}));
+    } else {
+      EXPECT_EQ(stored.size(), 302u);
+    }
+  }
+  EXPECT_GT(failed, 0u);
 }

@@ -12,6 +12,7 @@
 
 #include "engine/bitset/bits.h"
 #include "engine/tables/table_status.h"
+#include "platform/os/volume.h"
 #include "tests/engine/tables/index_files.h"
 #include "tests/engine/tables/journal_fixture.h"
 
@@ -244,6 +245,14 @@ TEST_F(IndexBuilderTest, SpaceNeeds) {
   EXPECT_EQ(none.Index, 0);
   EXPECT_EQ(CheckUpdateSpace(0, Table()), 0);
   EXPECT_EQ(CheckKeySpace(Table()), 0);
+  // Room for the most records a table may hold is missing here, and the
+  // error record says what is needed.
+  const tSpaceNeed most = UpdateSpaceNeed(Table(), INT32_MAX);
+  os::VolumeInfo volume;
+  ASSERT_EQ(os::QueryVolume(dir_.path(), &volume), 0);
+  if (volume.freeBytes > static_cast<uint64_t>(most.Temp + most.Index)) GTEST_SKIP();
+  EXPECT_EQ(CheckUpdateSpace(INT32_MAX, Table()), kKsNoDiskSpace);
+  EXPECT_FALSE(tm_.Error().InfoText.empty());
 }
 
 // Every byte of a permanent part's record area damaged in turn: the build
