@@ -515,3 +515,47 @@ TEST_F(LoadTest, AFailingWriteAnywhereLeavesTheTableWhole) {
   }
   EXPECT_GT(failed, 0u);
 }
+
+// Whichever write of an add fails, the table holds all of the batch or
+// none of it.
+TEST_F(BatchTest, AFailingWriteOfAnAddLeavesAllOrNothing) {
+  Supplier first({"Kim", "Ann"});
+  ASSERT_EQ(ksAddRecords(h_, 0, first.method(), 0), 0);
+  const tPackSpec spec = PackSpecOf(Table());
+  const auto count = [&] { return CommittedRecords(Path("G"), spec).size(); };
+  const auto before = CommittedRecords(Path("G"), spec);
+  std::vector<std::string> names;
+  for (int i = 0; i < 50; ++i) names.push_back("G" + std::to_string(i));
+  names.push_back("Kim");  // dropped
+  // The table is opened where the faults are, so its writes count.
+  ASSERT_EQ(ksTableClose(h_), 0);
+  uint64_t failed = 0;
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    Supplier batch(names);
+    int32_t result = 0;
+    uint64_t writes = 0;
+    {
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scope(&faults);
+      EXPECT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+      faults.FailWrite(n, ENOSPC);
+      result = ksAddRecords(h_, 0, batch.method(), kBatchDropDuplicates);
+      writes = faults.WriteCount();
+      EXPECT_EQ(ksTableClose(h_), 0);
+    }
+    if (result >= 0) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(count(), before.size() + 50);
+      // A write that did not fail was the last one tried: every step has had
+      // its turn.
+      if (writes < n) break;
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(CommittedRecords(Path("G"), spec), before);
+    ASSERT_LT(n, 1000u);
+  }
+  EXPECT_GT(failed, 0u);
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+}
