@@ -2,8 +2,10 @@
 // permanent part's packing and the cache limits of a context.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "engine/tables/index_builder.h"
 #include "engine/tables/table_status.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
@@ -210,4 +212,39 @@ TEST(CacheLimitsTest, ContextLimitsAndNone) {
   EXPECT_EQ(a, 300);
   EXPECT_EQ(b, 4000);
   EXPECT_EQ(c, 5000);
+}
+
+// A table with records and indexes takes a new key: its indexes go, and a
+// build over the new elements makes it whole again.
+TEST_F(ApiTest, ANewKeyOfATableWithRecordsIsIndexedByARebuild) {
+  tKsTable h = nullptr;
+  ASSERT_EQ(Create("R", 0x1000, h), 0);
+  int32_t i = 0;
+  std::function<int32_t(char*)> fill = [&](char* record) -> int32_t {
+    if (i == 50) return 0;
+    const std::string name = "Guest " + std::to_string(i) + std::string(20, ' ');
+    std::memcpy(record + 7, name.data(), 20);
+    EncodeFixed32(record + 27, static_cast<uint32_t>(i++ % 7));
+    return 1;
+  };
+  const tAddFunc method = tAddFunc::FromFunctionPointer(
+      [](void* data, char* record) -> int32_t {
+        return (*static_cast<std::function<int32_t(char*)>*>(data))(record);
+      },
+      &fill);
+  ASSERT_EQ(ksLoadRecords(h, 0, method, kLoadBuildIndexes), 0);
+  ASSERT_EQ(ksTableClose(h), 0);
+  // SUM and CITY as a unique pair would not hold; as a key it does.
+  std::vector<ELEMENT> key = {Elem("SC", 1, 2, 3, 0, 1)};
+  ASSERT_EQ(ksTableAgregateAppend(Path("R"), "RK", "WK", 1, key.data()), 0);
+  EXPECT_EQ(ksTableOpen(Path("R"), "RK", "WK", 0, h), kKsNotIndexed);
+  tTabHandle t = nullptr;
+  ASSERT_EQ(amTableOpen(Path("R"), "RK", "WK", t, kOpenMaintain), 0);
+  EXPECT_EQ(BuildTableIndexes(**t, 0, nullptr), 0);
+  ASSERT_EQ(amTableClose(t), 0);
+  ASSERT_EQ(ksTableOpen(Path("R"), "RK", "WK", 0, h), 0);
+  tTab& table = **reinterpret_cast<tTabHandle>(h);
+  ASSERT_NE(table.Index(8), nullptr);
+  EXPECT_NO_THROW(table.Index(8)->CheckCRC());
+  ASSERT_EQ(ksTableClose(h), 0);
 }
