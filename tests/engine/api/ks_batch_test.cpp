@@ -10,6 +10,7 @@
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
 #include "engine/api/ks_modify.h"
+#include "engine/io/context_io.h"
 #include "engine/results/photo_results.h"
 #include "lib/streams/stream.h"
 #include "engine/base/ks_context.h"
@@ -339,11 +340,30 @@ TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
   EXPECT_EQ(State().ModCount, 2);
   EXPECT_EQ(Names(Path("G")),
             (std::map<int32_t, std::string>{{1, "Bob"}, {2, "Eve"}, {3, "Cat"}}));
+  // A list of records (kind 3) names them by their versions.
+  Owned<tReqResult> current = LiveRecordSet(TabOf(h_), nullptr);
+  Owned<tReqResult> list = MakeOwned<tReqResult>();
+  list->SetKind(kResList);
+  list->AddTable(TabOf(h_), false, "G");
+  list->SetPhoto(current->Photo());
+  Owned<tVArray> rows = tVArray::CreateVA(4, *amIOManager());
+  rows->StartScan(kScanWrite, 0);
+  for (const int32_t n : {3, 1}) {
+    const int32_t version = current->Photo()->Locate(n);
+    rows->PutNext(&version);
+  }
+  list->Assign(*rows);
+  Renamer listed{{{"Cat", "Dan"}, {"Bob", "Cat"}}};
+  ASSERT_EQ(ksModifyRecords(list.get(), listed.method(), 0), 0);
+  EXPECT_EQ(listed.calls, 2);
+  EXPECT_EQ(State().ModCount, 4);
+  EXPECT_EQ(Names(Path("G")),
+            (std::map<int32_t, std::string>{{1, "Cat"}, {2, "Eve"}, {3, "Dan"}}));
   // Without the check a taken value goes through.
   Owned<tReqResult> now = withoutThird();
-  Renamer unchecked{{{"Bob", "Cat"}}};
+  Renamer unchecked{{{"Cat", "Dan"}}};
   ASSERT_EQ(ksModifyRecords(now.get(), unchecked.method(), kBatchNoUniqueCheck), 0);
-  EXPECT_EQ(State().ModCount, 3);
+  EXPECT_EQ(State().ModCount, 5);
 
   // A result older than the journal.
   Supplier more({"New"});
