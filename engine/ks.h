@@ -544,7 +544,7 @@ inline constexpr int32_t kLoadRepack = 128;
 // against each other and the live records: a new record whose value an
 // earlier one of the batch or a stored record holds is a duplicate (the
 // stored record always stays). Returns the number of records dropped as
-// duplicates, or a status (-5 without a method, -43 when the table may not
+// duplicates, or a status (-5 without a method and when the table may not
 // take additions or runs another batch, -25 for a duplicate under rule 0,
 // -26 when the journal is full); any failure leaves the table as before.
 int32_t ksAddRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t flags);

@@ -21,10 +21,11 @@ constexpr int32_t kMaxJournalEntries = 16777214;
 
 int32_t AddRecords(tTabHandle handle, tTab* t, int32_t count, const tAddFunc& method,
                    int32_t flags) {
-  tKsStatus st = amWriteAllowed(*t, tChangeKind::kAdd);
-  if (st != kKsOk) return st;
+  // A table that may not take the batch is a wrong operand of this call.
+  tKsStatus st = kKsOk;
+  if (amWriteAllowed(*t, tChangeKind::kAdd) != kKsOk) return kKsBadOperand;
   tBatchMark mark(*t);
-  if (!mark.Ok()) return kKsForbidden;
+  if (!mark.Ok()) return kKsBadOperand;
   tJournalUpdate update(t);
   if (update.Status() != kKsOk) return update.Status();
   // The committed state at the start: stored values are looked up in it.

@@ -171,7 +171,7 @@ TEST_F(BatchTest, CountsSurrogatesBreaksAndNesting) {
     return 1;
   };
   EXPECT_EQ(ksAddRecords(h_, 0, Method(nesting), 0), 0);
-  EXPECT_EQ(inner, kKsForbidden);
+  EXPECT_EQ(inner, kKsBadOperand);
   EXPECT_EQ(single, kKsForbidden);
   EXPECT_EQ(deleted, kKsForbidden);
   EXPECT_EQ(State().AddCount, 5);
