@@ -258,7 +258,9 @@ tKsStatus tLoad::WriteParts(const tDataHead& data, const std::string& directory)
                      4 * (assoc.Count == 0 ? 0 : assoc.Count + 1);
   tKsStatus st = amWriteFile(kas, at, directory.data(), false, static_cast<int32_t>(directory.size()));
   assoc.Count = data.Count;
-  assoc.Indexed = kAssocUnindexed;
+  // The indexes are built next, or left to a rebuild; a table without keys
+  // has none to miss.
+  assoc.Indexed = t_.Head().IndexedCount() > 0 ? kAssocUnindexed : kAssocIndexed;
   if (st == kKsOk) st = WriteAssocHead(kas, assoc);
   const std::string heads(kInxHeadSize * assoc.ElemCount, '\0');
   if (st == kKsOk) {
@@ -268,7 +270,7 @@ tKsStatus tLoad::WriteParts(const tDataHead& data, const std::string& directory)
   if (st == kKsOk) st = amFlush(kdt);
   if (st != kKsOk) return st;
   t_.TakeLoadedParts(data, assoc);
-  t_.ClearStateBits(kTabIndexed);
+  if (assoc.Indexed == kAssocUnindexed) t_.ClearStateBits(kTabIndexed);
   return kKsOk;
 }
 

@@ -71,7 +71,9 @@ class BatchTest : public ApiTest {
     ASSERT_EQ(Create("G", 0, h_), 0);
   }
   void TearDown() override {
-    if (h_ != nullptr) EXPECT_EQ(ksTableClose(h_), 0);
+    if (h_ != nullptr) {
+      EXPECT_EQ(ksTableClose(h_), 0);
+    }
   }
   tTab& Table() { return **TabOf(h_); }
   // The names of the live records of the journal of `path` (a table of
@@ -203,7 +205,9 @@ class LoadTest : public ApiTest {
     if (h == nullptr) return out;
     tTab& t = **TabOf(h);
     for (int16_t e = 1; e <= 7; ++e) {
-      if (t.Index(e) != nullptr) EXPECT_NO_THROW(t.Index(e)->CheckCRC()) << e;
+      if (t.Index(e) != nullptr) {
+        EXPECT_NO_THROW(t.Index(e)->CheckCRC()) << e;
+      }
     }
     Owned<tPVArray> records = BuildKdtAr(t);
     records->StartScan(kScanRead, 0);
@@ -278,6 +282,27 @@ TEST_F(LoadTest, AFailedLoadPutsTheFilesBack) {
   ASSERT_EQ(ksTableOpen(Path("E"), "RK", "WK", kLoadMode, h), 0);
   Supplier one({"One"});
   EXPECT_EQ(ksLoadRecords(h, 0, one.method(), kLoadBuildIndexes), 0);
+  ASSERT_EQ(ksTableClose(h), 0);
+  // Loaded without building, a table with keys waits for a rebuild; one
+  // without keys opens as it is.
+  Supplier two({"Two"});
+  ASSERT_EQ(ksLoadRecords(Path("E"), "RK", "WK", kBatchNoUniqueCheck, two.method(), 0), 0);
+  EXPECT_EQ(ksTableOpen(Path("E"), "RK", "WK", 0, h), kKsNotIndexed);
+  tElementArray plain = {Elem("A", 0, 4, 0, 7, 0), Elem("B", 0, 8, 0, 0, 0)};
+  ASSERT_EQ(ksTableCreate(Path("P"), plain, "", "", "", 0, h), 0);
+  ASSERT_EQ(ksTableClose(h), 0);
+  int32_t made = 0;
+  tRecordFn numbers = [&](char* record) -> int32_t {
+    if (made == 2) return 0;
+    EncodeFixed32(record + 3, static_cast<uint32_t>(++made));
+    std::memcpy(record + 7, "plain   ", 8);
+    return 1;
+  };
+  ASSERT_EQ(ksLoadRecords(Path("P"), "", "", kBatchNoUniqueCheck, Method(numbers), 0), 0);
+  ASSERT_EQ(ksTableOpen(Path("P"), "", "", 0, h), 0);
+  STATT s;
+  ASSERT_EQ(ksTableState(h, s), 0);
+  EXPECT_EQ(s.PermCount, 2);
   ASSERT_EQ(ksTableClose(h), 0);
 }
 
@@ -428,7 +453,9 @@ TEST_F(LoadTest, ARepackChoosesThePackingTheValuesAreWorth) {
     // Every record reads back whole, and the indexes hold.
     tTab& t = **TabOf(h);
     for (int16_t e = 1; e <= 7; ++e) {
-      if (t.Index(e) != nullptr) EXPECT_NO_THROW(t.Index(e)->CheckCRC()) << e;
+      if (t.Index(e) != nullptr) {
+        EXPECT_NO_THROW(t.Index(e)->CheckCRC()) << e;
+      }
     }
     Owned<tPVArray> records = BuildKdtAr(t);
     records->StartScan(kScanRead, 0);

@@ -94,7 +94,9 @@ class IndexBuilderTest : public ::testing::Test {
     ASSERT_EQ(amTableOpen(Path(), "RK", "WK", handle_, kOpenMaintain), 0);
   }
   void TearDown() override {
-    if (handle_ != nullptr) EXPECT_EQ(amTableClose(handle_), 0);
+    if (handle_ != nullptr) {
+      EXPECT_EQ(amTableClose(handle_), 0);
+    }
   }
   tTab& Table() { return **handle_; }
 
@@ -272,7 +274,9 @@ TEST_F(IndexBuilderTest, ADamagedRecordAreaFailsCleanly) {
     const tKsStatus st = BuildTableIndexes(Table(), 0, nullptr);
     EXPECT_LE(st, 0) << at;
     // The first record's number.
-    if (at == head.AreaStart) EXPECT_EQ(st, kKsDataDamaged);
+    if (at == head.AreaStart) {
+      EXPECT_EQ(st, kKsDataDamaged);
+    }
     ASSERT_EQ(amTableClose(handle_), 0);
   }
 }
