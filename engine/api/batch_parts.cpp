@@ -9,7 +9,12 @@
 #include "engine/base/ks_context.h"
 #include "engine/base/ks_types.h"
 #include "engine/results/reader.h"
-#include "engine/results/photo_results.h"
+#include "engine/base/exceptions.h"
+#include "engine/bitset/data_streams.h"
+#include "engine/results/diff_streams.h"
+#include "engine/spill/vile.h"
+#include "engine/tables/file_arrays.h"
+#include "engine/tables/index_ds.h"
 #include "engine/tables/index_builder.h"
 #include "engine/tables/journal.h"
 #include "engine/tables/table_manager.h"
@@ -47,10 +52,68 @@ void tBatchUniques::Take(const char* record) {
   for (tKey& key : keys_) PutEntry(*key.Values, record, key.Offset, key.Length, scratch_);
 }
 
-std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef& photo,
+namespace {
+
+// The values of element `element` (offset, length) that the live records
+// of `photo` hold, for the records `outside` takes, as entries (value,
+// then the 3-byte number) sorted by `compare`: the permanent records the
+// journal left alone (through the index when the table is indexed, else
+// read from the part) and the latest journal images.
+Owned<tVArray> StoredValues(tTab& t, tTablePhoto& photo, int16_t element, int32_t offset,
+                            int32_t length, const tCmpMethod& compare,
+                            const std::function<bool(int32_t)>& outside) {
+  const int32_t size = length + kRecNumLength;
+  bool onDisk = false;
+  Owned<tVArray> out = NewEntryArray(size, photo.TotalRecords(), 1, onDisk);
+  out->SetCompare(compare);
+  out->StartScan(kScanWrite, 0);
+  std::string scratch(static_cast<size_t>(size), '\0');
+  const auto unchanged = [&](int32_t n) { return photo.Locate(n) == n && outside(n); };
+  tTableIndex* index = t.Index(element);
+  if (t.DataHead().Count > 0 && index != nullptr && (t.State() & kTabIndexed) != 0) {
+    tIndexDS entries(*index, kIdxKey | kIdxNum3, false);
+    if (entries.LabelSeek(nullptr)) {
+      for (entries.StartScan(); entries.Cur() != nullptr; entries.GetNext()) {
+        const auto* entry = static_cast<const char*>(entries.Cur());
+        if (unchanged(RecNumToPos(entry + length))) out->PutNext(entry);
+      }
+    } else if (entries.Result() < 0) {
+      throw EKSCException(entries.Result());
+    }
+  } else if (t.DataHead().Count > 0) {
+    Owned<tPVArray> records = BuildKdtAr(t);
+    records->StartScan(kScanRead, 0);
+    for (void* r = records->Cur(); r != nullptr; r = records->GetNext()) {
+      const auto* record = static_cast<const char*>(r);
+      if (unchanged(RecNumToPos(record))) PutEntry(*out, record, offset, length, scratch);
+    }
+  }
+  tDiffArrays& arrays = photo.Arrays();
+  if (arrays.Changes.Size > 0) {
+    // Rows: the record number, then the element's value.
+    Owned<tVArray> changes = VileToVA(arrays.Changes);
+    tRecDiffDS images(t, MakeOwned<tVArrayDS>(changes.get(), false), {0, element});
+    for (images.StartScan(); images.Cur() != nullptr; images.GetNext()) {
+      const auto* row = static_cast<const char*>(images.Cur());
+      if (!outside(RecNumToPos(row))) continue;
+      std::memcpy(scratch.data(), row + kRecNumLength, static_cast<size_t>(length));
+      std::memcpy(scratch.data() + length, row, kRecNumLength);
+      out->PutNext(scratch.data());
+    }
+  }
+  out->FlushBuf();
+  out->Sort();
+  return out;
+}
+
+}  // namespace
+
+std::vector<int32_t> tBatchUniques::Duplicates(const tPhotoRef& photo,
                                                const std::function<bool(int32_t)>& outside,
                                                const std::vector<bool>* keys) {
   std::vector<int32_t> out;
+  // A snapshot without live records holds no value to meet.
+  const bool anyStored = photo->State().Total > photo->State().Deleted;
   for (size_t k = 0; k < keys_.size(); ++k) {
     if (keys != nullptr && !(*keys)[k]) continue;
     tKey& key = keys_[k];
@@ -59,6 +122,14 @@ std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef
     values.FlushBuf();
     values.SetCompare(d.IndexCompare);
     values.Sort();
+    Owned<tVArray> stored;
+    const char* next = nullptr;  // the least stored value not yet passed
+    if (anyStored) {
+      stored = StoredValues(t_, *photo, key.Element, key.Offset, key.Length, d.IndexCompare,
+                            outside);
+      stored->StartScan(kScanRead, 0);
+      next = static_cast<const char*>(stored->GetNext());
+    }
     std::string previous;
     values.StartScan(kScanRead, 0);
     for (void* p = values.GetNext(); p != nullptr; p = values.GetNext()) {
@@ -67,12 +138,10 @@ std::vector<int32_t> tBatchUniques::Duplicates(tTabHandle table, const tPhotoRef
       const bool again = !previous.empty() && d.KeyCompare(previous.data(), value) == 0;
       previous.assign(value, static_cast<size_t>(key.Length));
       if (isNull) continue;
-      if (again) {
-        out.push_back(RecNumToPos(value + key.Length));
-        continue;
+      while (next != nullptr && d.KeyCompare(next, value) < 0) {
+        next = static_cast<const char*>(stored->GetNext());
       }
-      const int32_t stored = RecordByUniq(table, photo, key.Element, value, nullptr);
-      if (stored != 0 && outside(stored)) {
+      if (again || (next != nullptr && d.KeyCompare(next, value) == 0)) {
         out.push_back(RecNumToPos(value + key.Length));
       }
     }

@@ -44,10 +44,11 @@ class tBatchUniques {
   void Take(const char* record);
   // The batch's records that are duplicates, ascending: per key, a record
   // whose value the one before it in key order holds, or a live record of
-  // `photo` (looked up in `table`) for which `outside` is true. A NULL
-  // value (of a field with flag A) is never a duplicate. With `keys`, only
-  // the keys whose entry (in key order) is true are checked.
-  std::vector<int32_t> Duplicates(tTabHandle table, const tPhotoRef& photo,
+  // `photo` for which `outside` is true. The stored values are read once
+  // per key and merged with the batch's, both in key order. A NULL value (of
+  // a field with flag A) is never a duplicate. With `keys`, only the keys
+  // whose entry (in key order) is true are checked.
+  std::vector<int32_t> Duplicates(const tPhotoRef& photo,
                                   const std::function<bool(int32_t)>& outside,
                                   const std::vector<bool>* keys = nullptr);
   // The number of keys and the value of key `k` in `record`.

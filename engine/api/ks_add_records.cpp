@@ -19,8 +19,7 @@ namespace {
 // The journal may hold at most this many entries.
 constexpr int32_t kMaxJournalEntries = 16777214;
 
-int32_t AddRecords(tTabHandle handle, tTab* t, int32_t count, const tAddFunc& method,
-                   int32_t flags) {
+int32_t AddRecords(tTab* t, int32_t count, const tAddFunc& method, int32_t flags) {
   // A table that may not take the batch is a wrong operand of this call.
   tKsStatus st = kKsOk;
   if (amWriteAllowed(*t, tChangeKind::kAdd) != kKsOk) return kKsBadOperand;
@@ -54,7 +53,7 @@ int32_t AddRecords(tTabHandle handle, tTab* t, int32_t count, const tAddFunc& me
   }
 
   const std::vector<int32_t> dropped =
-      check ? uniques.Duplicates(handle, photo, [](int32_t) { return true; })
+      check ? uniques.Duplicates(photo, [](int32_t) { return true; })
             : std::vector<int32_t>();
   std::vector<std::string> problem;
   if (!dropped.empty()) {
@@ -85,6 +84,6 @@ int32_t AddRecords(tTabHandle handle, tTab* t, int32_t count, const tAddFunc& me
 int32_t ksAddRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t flags) {
   if (!method) return kKsBadOperand;
   return WithActiveTable(handle, [&](tTab* t) -> int32_t {
-    return AddRecords(TabOf(handle), t, count, method, flags);
+    return AddRecords(t, count, method, flags);
   });
 }

@@ -92,7 +92,7 @@ tKsStatus ModifyRecords(tTab& t, tReqResult& result, const tModifyFunc& method, 
     const auto outside = [&numbers](int32_t n) {
       return !std::binary_search(numbers.begin(), numbers.end(), n);
     };
-    if (!uniques.Duplicates(result.MainTable(), photo, outside, &changedKeys).empty()) {
+    if (!uniques.Duplicates(photo, outside, &changedKeys).empty()) {
       return kKsDuplicateKey;
     }
   }

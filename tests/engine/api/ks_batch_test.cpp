@@ -606,3 +606,28 @@ TEST_F(BatchTest, AFailingWriteOfAnAddLeavesAllOrNothing) {
   EXPECT_GT(failed, 0u);
   ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
 }
+
+// Stored values come from the index for the permanent records the journal
+// left alone, and from the journal's latest images.
+TEST_F(LoadTest, AnAddMeetsTheValuesOfTheIndexAndTheJournal) {
+  ASSERT_EQ(Load({"Kim", "Ann", "Lee"}, kLoadBuildIndexes), 0);
+  tKsTable h = nullptr;
+  ASSERT_EQ(ksTableOpen(Path("L"), "RK", "WK", 0, h), 0);
+  Supplier bob({"Bob"});
+  ASSERT_EQ(ksAddRecords(h, 0, bob.method(), 0), 0);
+  // Ann's record takes the name Dan; Lee's is deleted.
+  Owned<tReqResult> all = LiveRecordSet(TabOf(h), nullptr);
+  Renamer rename{{{"Ann", "Dan"}}};
+  ASSERT_EQ(ksModifyRecords(all.get(), rename.method(), 0), 0);
+  all.reset();
+  ASSERT_EQ(ksRecordDelete(h, 3), 0);
+  // Kim (the index), Bob and Dan (the journal) are taken; Ann and Lee are
+  // free again.
+  Supplier batch({"Kim", "Bob", "Ann", "Dan", "Lee"});
+  ASSERT_EQ(ksAddRecords(h, 0, batch.method(), kBatchDropDuplicates), 3);
+  STATT s;
+  ASSERT_EQ(ksTableState(h, s), 0);
+  EXPECT_EQ(s.AddCount, 1 + 5);
+  EXPECT_EQ(s.DelCount, 1 + 3);
+  ASSERT_EQ(ksTableClose(h), 0);
+}
