@@ -376,7 +376,11 @@ tKsStatus tTab::OpenOthers() {
     return FailOn(*this, kKindAssoc, kKsNoDataPart);
   }
   const bool hasData = exists[kKindData];
+  // A packing chosen for a part still to be written (SetPackDefaults)
+  // outlives the table's going out of use and back.
+  const tDataHead chosen = std::move(data_);
   data_ = tDataHead();
+  if (!hasData) SetPackDefaults(chosen.Format, chosen.Defaults, chosen.Compressed);
   if (hasData) {
     if ((st = OpenKind(kKindData, writeParts, Shared())) != kKsOk) return st;
     bool damaged = false;

@@ -186,6 +186,7 @@ constexpr int32_t kLoadMode = 0x1000;
 
 class LoadTest : public ApiTest {
  protected:
+  static tTab& Table(tKsTable h) { return **TabOf(h); }
   void SetUp() override {
     ApiTest::SetUp();
     tKsTable h = nullptr;
@@ -409,6 +410,10 @@ TEST_F(LoadTest, ALoadWritesThePackingChosenBeforeIt) {
   Fill(defaults.data(), "", 0, "Moscow");
   std::vector<uint8_t> flags = {0, 0, 0, 0, 1, 1};  // CITY and NOTE
   ASSERT_EQ(ksSetKDTPackMode(h, flags.data(), 5, defaults.data()), 0);
+  // The choice outlives the table's going out of use (other tables took
+  // its file handles) and back.
+  Table(h).Deactivate();
+  ASSERT_EQ(Table(h).Activate(), 0);
   Supplier s({"Kim", "Ann"});
   ASSERT_EQ(ksLoadRecords(h, 0, s.method(), kLoadBuildIndexes), 0);
   std::vector<uint8_t> got;
