@@ -194,7 +194,7 @@ tKsStatus tGrpObj::Prepare(const tColNum* groupCols, int32_t groupHigh, const tF
   for (int32_t i = 0; i <= funcHigh; ++i) {
     const tFuncNum& f = funcs[i];
     if (f.Func == kFnNone) continue;
-    if (f.Func < kFnNone || f.Func > kFnLast) return kKsBadOperand;
+    if (f.Func < kFnNone || f.Func > kFnLast) return kKsBadGroupFunction;
     tAggItem item;
     item.Func = f.Func;
     if (f.Func == kFnCount) {
@@ -204,7 +204,7 @@ tKsStatus tGrpObj::Prepare(const tColNum* groupCols, int32_t groupHigh, const tF
       tColDetail d;
       if (!src_.ColDetail(c, d)) return kKsBadOperand;
       if ((f.Func == kFnSum || f.Func == kFnAverage) && !IsNumberType(d.Type)) {
-        return kKsBadFieldType;
+        return kKsBadGroupFunction;
       }
       item.Column = ReaderColumn(c);
       item.ValueType = d.Type;

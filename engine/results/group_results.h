@@ -38,6 +38,9 @@ enum : int32_t {
   kFnLast = 8,           // the value of the group's last row
 };
 
+// "Неверный тип функции для операции GROUP BY"
+inline constexpr tKsStatus kKsBadGroupFunction = -19;
+
 // One aggregate: the function and its column.
 struct tFuncNum {
   int32_t Func = kFnNone;
@@ -59,8 +62,8 @@ using tGroupFilter = Delegate<int32_t(const void* row)>;
 // the accepted groups, a result of the source's structure; groups (when
 // given) := the accepted group rows as rows of values: each group column
 // (its type, length and name), then one unnamed column per function. -5 for
-// a missing result, a column the result does not have, or a function above
-// 8; -18 for a sum or average of a column that is no number. The outputs
+// a missing result or a column the result does not have; -19 for a
+// function outside 0..8, or a sum or average of a column that is no number. The outputs
 // are nullptr on failure.
 tKsStatus ksGroupBy(tReqResult* result, const tColNum* groupCols, int32_t groupHigh,
                     const tFuncNum* funcs, int32_t funcHigh, const tCmpMethod& sortCompare,
@@ -69,7 +72,7 @@ tKsStatus ksGroupBy(tReqResult* result, const tColNum* groupCols, int32_t groupH
 
 // buffer := function `func` (1..8) of column `col` over the whole result
 // (its result length, see above). -5 for a missing result or a function
-// outside 1..8.
+// outside 1..8, -19 for a sum or average of a column that is no number.
 tKsStatus ksCalcKeyValues(tReqResult* result, tColNum col, int32_t func, void* buffer);
 
 // out := one record (row) of each distinct combination of the columns'
