@@ -8,46 +8,14 @@
 #include <vector>
 
 #include "engine/results/results_api.h"
-#include "tests/engine/results/search_fixture.h"
+#include "tests/engine/results/two_tables_fixture.h"
 
 namespace {
 
 using tPairs = std::vector<std::pair<int32_t, int32_t>>;
 
-// A second table U of T's layout, written through the journal, beside the
-// random table T.
-class JoinResultsTest : public RandomTableTest {
+class JoinResultsTest : public TwoTablesTest {
  protected:
-  void SetUp() override {
-    RandomTableTest::SetUp();
-    std::vector<ELEMENT> elems = {Elem("NAME", 0, 8, 0, 0, 1), Elem("SUM", 0, 4, 0, 7, 1),
-                                  Elem("QTY", 0, 4, 0, 7, 0), Elem("UNO", 0, 4, 0, 7, 2),
-                                  Elem("NOTE", 0, 8, 0, 0, 0)};
-    ASSERT_EQ(amTableCreate(Path("U"), "DK", "RK", u_, elems.data(), 5, kOpenShared, "WK"), 0);
-  }
-  void TearDown() override {
-    if (u_ != nullptr) {
-      EXPECT_EQ(amTableClose(u_), 0);
-    }
-    RandomTableTest::TearDown();
-  }
-  int32_t AddU(const SearchRec& r) {
-    std::string rec = Bytes(r, 0);
-    EXPECT_EQ(WriteRecord(*u_, rec), 0);
-    const int32_t n = RecNumToPos(rec.data());
-    uModel_[n] = r;
-    return n;
-  }
-  Owned<tReqResult> SetOfU(const std::vector<int32_t>& numbers) {
-    Owned<tReqResult> r = LiveRecords(u_);
-    tBitBytes bits(ReadBitSet(*r).size());
-    for (const int32_t n : numbers) PutBit(bits, n, true);
-    SetBitSet(*r, bits);
-    return r;
-  }
-  static int32_t KeyOf(const SearchRec& r, int16_t key) {
-    return key == kSum ? r.Sum : key == kQty ? r.Qty : r.Uno;
-  }
   // The pairs of (T number, U number) that a nested loop gives, 0 for a
   // missing partner, sorted.
   tPairs NestedLoop(const std::vector<int32_t>& left, int16_t leftKey,
@@ -108,9 +76,6 @@ class JoinResultsTest : public RandomTableTest {
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
   }
-
-  tTabHandle u_ = nullptr;
-  std::map<int32_t, SearchRec> uModel_;
 };
 
 // Every outer variant, with the left key unique, the right key unique, and
