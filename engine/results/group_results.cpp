@@ -15,6 +15,7 @@
 #include "engine/results/compare_chain.h"
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
+#include "engine/results/result_columns.h"
 #include "engine/results/req_result.h"
 #include "engine/results/result_bits.h"
 #include "engine/tables/table_files.h"
@@ -180,14 +181,8 @@ tKsStatus tGrpObj::Prepare(const tColNum* groupCols, int32_t groupHigh, const tF
     if (std::find(readCols_.begin(), readCols_.end(), c) != readCols_.end()) continue;
     readCols_.push_back(c);
     ascending_.push_back(ColField(groupCols[i]) >= 0);
-    std::string name;
-    if (ColTable(c) == -1 && ColField(c) > 0) {
-      name = src_.SrcElements()[static_cast<size_t>(ColField(c) - 1)].Name;
-    } else if (ColTable(c) >= 0 && ColField(c) > 0) {
-      name = (*src_.Tables()[static_cast<size_t>(ColTable(c))])->Detail(ColField(c)).Name;
-    }
     groupDetails_.push_back(d);
-    groupNames_.push_back(name);
+    groupNames_.push_back(ColumnName(src_, c));
   }
   groupColumns_ = static_cast<int32_t>(readCols_.size());
   for (int32_t i = 0; i < groupColumns_; ++i) sortColumns_.push_back(i);

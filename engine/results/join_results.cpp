@@ -12,6 +12,7 @@
 #include "engine/io/io_manager.h"
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/req_result.h"
+#include "engine/results/result_columns.h"
 #include "engine/results/result_bits.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
@@ -80,14 +81,6 @@ const tDetail* KeyOf(tReqResult& set, int16_t key) {
   const tTab& t = **set.MainTable();
   if (key < 1 || key > static_cast<int16_t>(t.Head().Elements.size())) return nullptr;
   return &t.Detail(key);
-}
-
-// The name of the set's table element.
-std::string TableName(const tReqResult& set) {
-  for (const tSrcElement& e : set.SrcElements()) {
-    if (e.Table != nullptr) return e.Name;
-  }
-  return std::string();
 }
 
 bool UniqueKey(tReqResult& set, int16_t key) {
@@ -168,8 +161,8 @@ tKsStatus ksTablesJoin(tReqResult** pairs, tReqResult** leftOut, tReqResult** ri
 
     auto result = MakeOwned<tReqResult>();
     result->SetFlags(kResRows | (exchange ? kResExchanged : 0));
-    result->AddTable(driving.Set().MainTable(), false, TableName(driving.Set()));
-    result->AddTable(other.Set().MainTable(), false, TableName(other.Set()));
+    result->AddTable(driving.Set().MainTable(), false, TableElementName(driving.Set(), 0));
+    result->AddTable(other.Set().MainTable(), false, TableElementName(other.Set(), 0));
     result->SetPhoto(driving.Set().Photo());
     result->SetOrderTable(kNoOrderTable);
     leftSide.StartOutput();

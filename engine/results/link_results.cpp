@@ -13,6 +13,7 @@
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
 #include "engine/results/req_result.h"
+#include "engine/results/result_columns.h"
 #include "engine/tables/table_status.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
@@ -105,15 +106,6 @@ int32_t IndexOf(const std::vector<tTabHandle>& tables, tTabHandle t, int32_t ski
   return -1;
 }
 
-std::string ElementName(const tReqResult& r, int32_t table) {
-  int32_t seen = 0;
-  for (const tSrcElement& e : r.SrcElements()) {
-    if (e.Table == nullptr) continue;
-    if (seen++ == table) return e.Name;
-  }
-  return std::string();
-}
-
 }  // namespace
 
 tKsStatus ksTablesLink(tReqResult*& out, tReqResult* first, tReqResult* link, bool drop,
@@ -167,9 +159,9 @@ tKsStatus ksTablesLink(tReqResult*& out, tReqResult* first, tReqResult* link, bo
     auto result = MakeOwned<tReqResult>();
     result->SetFlags(kResRows);
     for (const int32_t i : kept) {
-      result->AddTable(tables[static_cast<size_t>(i)], false, ElementName(*first, i));
+      result->AddTable(tables[static_cast<size_t>(i)], false, TableElementName(*first, i));
     }
-    if (b < 0) result->AddTable(tableB, false, ElementName(*link, ends[1].second / kHandleSize));
+    if (b < 0) result->AddTable(tableB, false, TableElementName(*link, ends[1].second / kHandleSize));
     result->SetPhoto(first->Photo());
 
     // Rows are matched on A's handle, and on B's too when first has B.
