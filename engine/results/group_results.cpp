@@ -16,6 +16,7 @@
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
 #include "engine/results/result_columns.h"
+#include "engine/results/sort_keys.h"
 #include "engine/results/req_result.h"
 #include "engine/results/result_bits.h"
 #include "engine/tables/table_files.h"
@@ -118,6 +119,10 @@ class tGrpObj : public TObject {
   // The key that an index walk follows, or nullptr for the general path.
   const tDetail* IndexKey() const;
   void ReadAndWalk(tRReader& reader);
+  // Sorts and walks the rows of a one-table set as byte forms of the sort
+  // columns and the record number ahead of each row; false when a sort
+  // column has no byte form.
+  bool WalkByteForms(tRReader& reader);
   void WalkIndex(const tDetail& key);
   void Walk(const char* row);
   void StartGroup(const char* row);
@@ -352,6 +357,7 @@ void tGrpObj::ReadAndWalk(tRReader& reader) {
     }
     return;
   }
+  if (WalkByteForms(reader)) return;
   tCompareChain chain;
   if (sortCompare_) {
     chain.Add(0, sortCompare_, true);
@@ -376,6 +382,45 @@ void tGrpObj::ReadAndWalk(tRReader& reader) {
   rows->SetCompare(tCmpMethod());
   rows->StartScan(kScanRead, 0);
   while (const void* row = rows->GetNext()) Walk(static_cast<const char*>(row));
+}
+
+bool tGrpObj::WalkByteForms(tRReader& reader) {
+  if (sortCompare_ || !oneTable_) return false;
+  int32_t prefix = kRecNumLength;
+  for (const int32_t c : sortColumns_) {
+    const tResCol& col = cols_[static_cast<size_t>(c)];
+    if (!HasKeyBytes(col.Type, col.Length, colCompare_[static_cast<size_t>(c)])) return false;
+    prefix += col.Length;
+  }
+  const int32_t itemLength = prefix + rowLen_;
+  Owned<tVArray> forms = tVArray::CreateVA(0, itemLength, IOManager());
+  forms->StartScan(kScanWrite, 0);
+  const int32_t batch = std::max(1, kBatchBytes / rowLen_);
+  std::vector<char> buf(static_cast<size_t>(batch) * static_cast<size_t>(rowLen_));
+  std::vector<char> form(static_cast<size_t>(itemLength));
+  while (const int32_t n = reader.ReadResults(buf.data(), batch)) {
+    for (int32_t r = 0; r < n; ++r) {
+      const char* row = buf.data() + static_cast<ptrdiff_t>(r) * rowLen_;
+      char* at = form.data();
+      for (const int32_t c : sortColumns_) {
+        const tResCol& col = cols_[static_cast<size_t>(c)];
+        const bool ascending = c < groupColumns_ ? ascending_[static_cast<size_t>(c)] : true;
+        PutKeyBytes(col.Type, row + col.Offset, col.Length, ascending, at);
+        at += col.Length;
+      }
+      PutKeyBytes(kRecNumType, row + ownAt_, kRecNumLength, true, at);
+      std::memcpy(form.data() + prefix, row, static_cast<size_t>(rowLen_));
+      forms->PutNext(form.data());
+    }
+  }
+  tCmpMethod bytes;
+  amBuildKeyRank(1, static_cast<uint32_t>(prefix), bytes);
+  forms->SetCompare(bytes);
+  forms->Sort();
+  forms->SetCompare(tCmpMethod());
+  forms->StartScan(kScanRead, 0);
+  while (const void* f = forms->GetNext()) Walk(static_cast<const char*>(f) + prefix);
+  return true;
 }
 
 void tGrpObj::WalkIndex(const tDetail& key) {
