@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
 #include "engine/ks.h"
@@ -45,13 +46,8 @@ using bench::Field;
 
 class Data {
  public:
-  Data() : root_(bench::WorkFolder("search-bench")) {
-    std::filesystem::create_directories(root_ + "/TRANS");
-    INIT init;
-    init.TempPath = root_ + "/temp";
-    init.StationName = "BENCH";
-    init.TransPath = root_ + "/TRANS";
-    if (ksCreate(context_) != 0 || ksInit(context_, &init) != 0) std::abort();
+  Data()
+      : root_(bench::WorkFolder("search-bench")), context_(bench::StartApiContext(root_)) {
     std::mt19937 rng(20);
     std::vector<ELEMENT> elems = {Field("K", 4, 7, 1), Field("V", 4, 7, 0),
                                   Field("NAME", 12, 0, 0)};
