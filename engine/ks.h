@@ -275,7 +275,8 @@ enum ksrbmAction : int16_t {
   ksrbmNewKDT = 1,  // put the new permanent part (and a missing head) in place
   ksrbmDelNew = 2,  // discard what $TECHTAB holds of the table
 };
-// The table has no permanent part while $TECHTAB holds one of its name.
+// A rebuild's move from $TECHTAB into place began and did not finish, or
+// the table has no permanent part while $TECHTAB holds one of its name.
 bool ksIsTableMaintenanceBreaked(const std::string& name);
 // fileName := the table's permanent part in $TECHTAB; empty for a bad name.
 void ksTableTechFileName(const std::string& name, std::string& fileName);
@@ -285,7 +286,8 @@ void ksTableTechFileName(const std::string& name, std::string& fileName);
 int32_t ksGetTableKDNStart(const std::string& name);
 // Completes or discards an interrupted maintenance (see ksrbmAction). A new
 // part goes in place synced and renamed over the old, never after deleting
-// it.
+// it. A move that began (ksUpdateTable's marker) is always finished: the
+// rebuilt table was complete before it, the old one is not after it.
 int16_t ksRepairBreakedMaintenance(const std::string& name, ksrbmAction action);
 
 // Composite elements, NULL values, passwords, packing and cache limits ------
@@ -560,3 +562,49 @@ int32_t ksLoadRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t f
 int32_t ksLoadRecords(const std::string& name, const std::string& readPswd,
                       const std::string& writePswd, int32_t flags, tAddFunc method,
                       int32_t count);
+
+// Maintenance: indexes, update and key changes --------------------------------
+
+// Maintenance flags.
+inline constexpr int32_t kKsmVerify = 0x0002;        // verify the rebuilt table first
+inline constexpr int32_t kKsmToProblem = 0x0008;     // rejected records to "PROBLEM"
+inline constexpr int32_t kKsmIndexEmpty = 0x0010;    // empty journal: rebuild the indexes
+inline constexpr int32_t kKsmCheckSpace = 0x0020;    // check disk space for the keys
+inline constexpr int32_t kKsmNumberTable = 0x0040;   // write the number table (.KSN)
+inline constexpr int32_t kKsmPackRequest = 0x0080;   // rebuild indexes, force packing
+inline constexpr int32_t kKsmPackAllowed = 0x0100;   // packing of the permanent part allowed
+
+// Verification flags.
+inline constexpr int16_t kKsvUniqueKeys = 0x0002;  // no unique key holds a value twice (-25)
+inline constexpr int16_t kKsvIndexSums = 0x0200;   // the check sums of the indexes (-10)
+
+// Checks the files of table `name` without changing them: the journal
+// against its head (-80), then the permanent part record by record against
+// the associator's directory and its head (-12 for placement, length, count
+// or check sum; -92, -93, -94 for a record with a wrong number or a bad
+// value, which also writes a line to "ksvrfy.log" in the current folder),
+// then what `flags` ask. 0 for a sound table, else the first problem.
+int16_t ksTableVerify(const std::string& name, const std::string& readPswd,
+                      const std::string& writePswd, int16_t flags);
+
+// Rebuilds every index of table `name` (opened with mode 0x300); records
+// a unique key rejects are deleted (to "PROBLEM" with kKsmToProblem).
+// Returns the number rejected or a status; an empty permanent part does
+// nothing.
+int32_t ksBuildIndexes(const std::string& name, const std::string& readPswd,
+                       const std::string& writePswd, int32_t flags);
+// Merges the journal into a new permanent part without the deleted records,
+// numbered densely from 1, built with its indexes in $TECHTAB beside the
+// table (verified there with kKsmVerify) and then moved into place file by
+// file (see ksIsTableMaintenanceBreaked). With kKsmNumberTable the number
+// table "<name>.KSN" maps old numbers to new ones. An empty journal changes
+// nothing but what kKsmIndexEmpty / kKsmPackRequest ask. Returns the number
+// of records rejected (a unique key broken) or a status; a failure before
+// the move leaves the table as it was.
+int32_t ksUpdateTable(const std::string& name, const std::string& readPswd,
+                      const std::string& writePswd, int32_t flags);
+// ksUpdateTable that also enciphers the table under `newKey`; -9 when
+// `oldKey` is not the table's key.
+int32_t ksChangeCryptoKey(const std::string& name, const std::string& readPswd,
+                          const std::string& writePswd, const std::string& oldKey,
+                          const std::string& newKey, int32_t flags);

@@ -82,3 +82,10 @@ tKsStatus BatchUserBreak(const tTab& t);
 // problem table of `t`, made afresh; when that fails, its files are
 // deleted. The status.
 tKsStatus WriteProblemRecords(tTab& t, const std::vector<std::string>& records);
+
+// numbers := the record numbers whose bits `map` sets, ascending.
+tKsStatus MarkedNumbers(VILE& map, std::vector<int32_t>& numbers);
+// Deletes the records `numbers` of the permanent part through the journal
+// and, with kBatchToProblemTable in `flags`, gives copies to the problem
+// table. The number deleted or a status.
+int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags);

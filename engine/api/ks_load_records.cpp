@@ -79,6 +79,8 @@ tKsStatus ReadBytes(tDBFile* f, int32_t pos, int32_t count, std::string& out) {
   return count <= 0 ? kKsOk : amReadFile(f, pos, out.data(), count);
 }
 
+}  // namespace
+
 // numbers := the record numbers whose bits `map` sets, ascending.
 tKsStatus MarkedNumbers(VILE& map, std::vector<int32_t>& numbers) {
   std::vector<uint8_t> bytes(static_cast<size_t>(map.Size));
@@ -92,6 +94,8 @@ tKsStatus MarkedNumbers(VILE& map, std::vector<int32_t>& numbers) {
   }
   return kKsOk;
 }
+
+namespace {
 
 // What a load changes, as it stood before; Restore puts it back.
 class tLoadUndo {
@@ -308,6 +312,8 @@ tKsStatus tLoad::Run(std::vector<int32_t>& dropped) {
   return st;
 }
 
+}  // namespace
+
 // Deletes the loaded records `numbers` through the journal and, with the
 // flag, gives copies to the problem table. The number deleted or a status.
 int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags) {
@@ -331,6 +337,8 @@ int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags) 
   }
   return static_cast<int32_t>(numbers.size());
 }
+
+namespace {
 
 int32_t LoadRecords(tTab& t, int32_t count, const tAddFunc& method, int32_t flags) {
   // The permanent part is written in place: only an owner that opened the

@@ -6,6 +6,7 @@
 #include "core/sys/paths.h"
 #include "engine/api/api_call.h"
 #include "engine/api/table_by_name.h"
+#include "engine/api/tech_move.h"
 #include "engine/base/context.h"
 #include "engine/base/file_header.h"
 #include "engine/base/names.h"
@@ -32,8 +33,6 @@ constexpr uint32_t kModeDropIndexes = kOpenMaintain | kOpenStrictPassword;
 // The progress kind of a copy.
 constexpr int16_t kProgressCopy = 5;
 
-constexpr const char* kTechFolder = "$TECHTAB";
-
 // 1 when the file of `kind` of table `name` exists, 0 when not, or a status.
 tKsStatus KindExists(const std::string& name, int16_t kind) {
   std::string file;
@@ -53,13 +52,6 @@ tKsStatus DropReservedKinds(const std::string& name) {
   for (int16_t kind = kKindLockReserved; kind < kTableFileKinds; ++kind) {
     st = FirstFailure(st, DropKind(name, kind));
   }
-  return st;
-}
-
-// The canonical name of table `name` without its extension.
-tKsStatus TableBase(const std::string& name, std::string& base) {
-  tKsStatus st = SysFileName(name, kKindHead, base);
-  if (st == kKsOk) base.resize(base.size() - std::strlen(KindExtension(kKindHead)));
   return st;
 }
 
@@ -203,39 +195,6 @@ tKsStatus CopyTable(tTab* t, const std::string& destBase) {
   return st;
 }
 
-// The names the maintenance of table `name` uses in $TECHTAB: the table
-// there, without extension.
-tKsStatus TechBase(const std::string& name, std::string& base) {
-  std::string own;
-  const tKsStatus st = TableBase(name, own);
-  if (st != kKsOk) return st;
-  const size_t slash = own.find_last_of('/');
-  std::string canonical;
-  const tKsStatus cst = amCanonizeName(
-      canonical, own.substr(0, slash + 1) + kTechFolder + "/" + own.substr(slash + 1));
-  base = canonical;
-  return cst;
-}
-
-// Makes what `file` holds durable before it is renamed into place.
-tKsStatus SyncFile(const std::string& file) {
-  tDBFile* f = nullptr;
-  tKsStatus st = amOpen(file, 0, f);
-  if (st == kKsOk) st = amFlush(f);
-  amClose(f);
-  return st;
-}
-
-// Puts the file of `kind` of the table in $TECHTAB in place of the table's:
-// synced, then renamed over it, never the old one deleted first.
-tKsStatus MoveIntoPlace(const std::string& tech, const std::string& table, int16_t kind) {
-  std::string from, to;
-  tKsStatus st = SysFileName(tech, kind, from);
-  if (st == kKsOk) st = SysFileName(table, kind, to);
-  if (st == kKsOk) st = SyncFile(from);
-  return st == kKsOk ? amReplaceFile(from, to) : st;
-}
-
 }  // namespace
 
 int16_t ksDropTable(const std::string& name, const std::string& readPswd,
@@ -367,6 +326,9 @@ int16_t ksTableHeadPswd(const std::string& name, int32_t& mask) {
 }
 
 bool ksIsTableMaintenanceBreaked(const std::string& name) {
+  // A rebuild whose move into place has begun, or a permanent part that
+  // stands only in $TECHTAB.
+  if (TechMoveStarted(name) == 1) return true;
   std::string tech;
   if (KindExists(name, kKindData) != 0 || TechBase(name, tech) != kKsOk) return false;
   return KindExists(tech, kKindData) == 1;
@@ -402,6 +364,12 @@ int16_t ksRepairBreakedMaintenance(const std::string& name, ksrbmAction action) 
   tKsStatus st = TableBase(name, table);
   if (st == kKsOk) st = TechBase(name, tech);
   if (st != kKsOk) return st;
+  // Once the move has begun the old table is no longer whole: the rebuilt
+  // one (complete and synced before the marker) is finished whatever the
+  // action asks.
+  const tKsStatus started = amFileExists(TechMoveMarker(tech));
+  if (started < 0) return started;
+  if (started == 1) return FinishTechMove(table, tech);
   switch (action) {
     case ksrbmDelOld:
       for (int16_t kind : {kKindNumbers, kKindRecords}) {
@@ -409,9 +377,9 @@ int16_t ksRepairBreakedMaintenance(const std::string& name, ksrbmAction action) 
       }
       [[fallthrough]];
     case ksrbmNewKDT:
-      if ((st = MoveIntoPlace(tech, table, kKindData)) != kKsOk) return st;
+      if ((st = MoveKindIntoPlace(tech, table, kKindData)) != kKsOk) return st;
       if (KindExists(table, kKindHead) == 0 && KindExists(tech, kKindHead) == 1 &&
-          (st = MoveIntoPlace(tech, table, kKindHead)) != kKsOk) {
+          (st = MoveKindIntoPlace(tech, table, kKindHead)) != kKsOk) {
         return st;
       }
       for (int16_t kind = kKindHead; kind < kTableFileKinds; ++kind) DropKind(tech, kind);

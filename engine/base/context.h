@@ -77,6 +77,16 @@ class tContext : public TObject {
 void amStartPI(int16_t kind, uint32_t total, const char* text);
 void amDrawPI(int32_t pos);
 void amStopPI();
+// Progress shown for the life of the object.
+class tProgressScope {
+ public:
+  tProgressScope(int16_t kind, uint32_t total, const std::string& name) {
+    amStartPI(kind, total, name.c_str());
+  }
+  ~tProgressScope() { amStopPI(); }
+  tProgressScope(const tProgressScope&) = delete;
+  tProgressScope& operator=(const tProgressScope&) = delete;
+};
 // ErrorInfo().InfoMessage(kind, {a, b, name}).
 void amInfoMessage(int16_t kind, int32_t a, int32_t b, const char* name);
 void amSetErrorName(const char* name);

@@ -31,16 +31,6 @@ constexpr int64_t kItemReserve = 65536;
 constexpr int64_t kLeastUpdateTemp = 2 * 1024 * 1024;
 
 // Ends the progress indicator when it goes out of scope.
-class tProgressScope {
- public:
-  tProgressScope(int16_t kind, uint32_t total, const std::string& name) {
-    amStartPI(kind, total, name.c_str());
-  }
-  ~tProgressScope() { amStopPI(); }
-  tProgressScope(const tProgressScope&) = delete;
-  tProgressScope& operator=(const tProgressScope&) = delete;
-};
-
 tKsStatus SavedException() {
   tKsContext* c = KsThreadContext();
   return c != nullptr ? c->ErrorInfo().SaveException() : kKsIOError;

@@ -1,0 +1,200 @@
+// Table maintenance through the interface: the update that merges the
+// journal into a new permanent part (renumbered, with its number table),
+// the key change, the index rebuild, and an update stopped at every step.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/api/api_call.h"
+#include "engine/api/live_records.h"
+#include "engine/base/ks_types.h"
+#include "engine/results/photo_results.h"
+#include "platform/os/fault_fs.h"
+#include "platform/rtl/coding.h"
+#include "tests/engine/api/api_fixture.h"
+#include "tests/engine/tables/journal_fixture.h"
+#include "tests/engine/tables/permanent_part.h"
+#include "tests/support/child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Record layout of GuestElements: number, ID (3), NAME of 20 (7), SUM (27),
+// CITY of 12 (31), NOTE of 30 (43).
+constexpr size_t kId = 3;
+constexpr size_t kSum = 27;
+
+std::string Text(const std::string& s, size_t n) {
+  std::string out = s;
+  out.resize(n, ' ');
+  return out;
+}
+std::string Guest(const std::string& name, int32_t sum, int32_t number = 0) {
+  return U24(static_cast<uint32_t>(number)) + U32(0) + Text(name, 20) +
+         U32(static_cast<uint32_t>(sum)) + Text("", 12) + Text("", 30);
+}
+std::string NameOf(const std::string& rec) {
+  std::string name = rec.substr(7, 20);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
+// One live record as a test compares it.
+struct Row {
+  int32_t Number;
+  uint32_t Id;
+  std::string Name;
+  int32_t Sum;
+  bool operator==(const Row&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Row& r) {
+  return o << r.Number << ":" << r.Id << ":" << r.Name << ":" << r.Sum;
+}
+
+class MaintenanceTest : public ApiTest {
+ protected:
+  // Table `name` of GuestElements with guests `names` (sum = position)
+  // added through the journal; left open in h_.
+  void MakeGuests(const std::string& name, const std::vector<std::string>& names) {
+    ASSERT_EQ(Create(name, 0, h_), 0);
+    for (size_t i = 0; i < names.size(); ++i) Add(names[i], static_cast<int32_t>(i));
+  }
+  void Add(const std::string& name, int32_t sum) {
+    std::string rec = Guest(name, sum);
+    ASSERT_GT(ksRecordUpdate(h_, rec.data()), 0) << name;
+  }
+  void Change(int32_t number, const std::string& name, int32_t sum) {
+    std::string rec = Guest(name, sum, number);
+    ASSERT_GT(ksRecordUpdate(h_, rec.data()), 0) << number;
+  }
+  void Close() {
+    ASSERT_EQ(ksTableClose(h_), 0);
+    h_ = nullptr;
+  }
+  // The live records of table `name`, opened shared for it.
+  std::vector<Row> Rows(const std::string& name) {
+    std::vector<Row> out;
+    tKsTable h = nullptr;
+    EXPECT_EQ(ksTableOpen(Path(name), "RK", "WK", 1, h), 0);
+    if (h == nullptr) return out;
+    {
+      tTab& t = **TabOf(h);
+      Owned<tReqResult> live = LiveRecordSet(TabOf(h), nullptr);
+      tLiveRecords rows(t, *live);
+      EXPECT_EQ(rows.Open(), 0);
+      for (const char* r = rows.Next(); r != nullptr; r = rows.Next()) {
+        const std::string rec(r, static_cast<size_t>(t.RecordLength()));
+        out.push_back({RecNumToPos(r), DecodeFixed32(&rec[kId]), NameOf(rec),
+                       static_cast<int32_t>(DecodeFixed32(&rec[kSum]))});
+      }
+    }
+    EXPECT_EQ(ksTableClose(h), 0);
+    return out;
+  }
+  STATT State(const std::string& name) {
+    STATT s{};
+    tKsTable h = nullptr;
+    EXPECT_EQ(ksTableOpen(Path(name), "RK", "WK", 1, h), 0);
+    if (h != nullptr) {
+      EXPECT_EQ(ksTableState(h, s), 0);
+      EXPECT_EQ(ksTableClose(h), 0);
+    }
+    return s;
+  }
+  bool Exists(const std::string& file) const { return fs::exists(Path(file)); }
+
+  tKsTable h_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MaintenanceTest, UpdateMergesTheJournalRenumbersAndWritesTheNumberTable) {
+  MakeGuests("G", {"Ann", "Bob", "Cid", "Dan", "Eve"});
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Change(4, "Dan", 40);
+  Close();
+
+  ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", kKsmNumberTable | kKsmVerify), 0);
+  const std::vector<Row> want = {
+      {1, 0, "Ann", 0}, {2, 2, "Cid", 2}, {3, 3, "Dan", 40}, {4, 4, "Eve", 4}};
+  EXPECT_EQ(Rows("G"), want);
+  const STATT s = State("G");
+  EXPECT_EQ(s.PermCount, 4);
+  EXPECT_EQ(s.AddCount + s.DelCount + s.ModCount, 0);
+  EXPECT_FALSE(Exists("$TECHTAB"));
+  EXPECT_FALSE(ksIsTableMaintenanceBreaked(Path("G")));
+
+  // Header: 0 before, the .KDN of 7 entries, 5 issued, 5 added, 1 changed,
+  // 1 deleted, 4 after, the counter 5; then old number -> new.
+  const std::string header = Header(1, 8) + U32(0) + U32(32 + 6 * 7) + U32(5) + U32(5) + U32(1) +
+                             U32(1) + U32(4) + U32(5) + std::string(6, '\0');
+  EXPECT_EQ(FileBytes(Path("G.KSN")),
+            header + U32(1) + U32(0) + U32(2) + U32(3) + U32(4));
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+
+  // The table goes on: the surrogate counter was kept, keys still hold.
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+  Add("Fay", 9);
+  std::string dup = Guest("Ann", 1);
+  EXPECT_EQ(ksRecordUpdate(h_, dup.data()), -25);
+  Close();
+  EXPECT_EQ(Rows("G").back(), (Row{5, 5, "Fay", 9}));
+}
+
+// Power lost before each file change of an update, in a process of its
+// own: the table opens afterwards (once an interrupted move is finished)
+// with every live record, and updates again.
+TEST_F(MaintenanceTest, AnUpdateStoppedAtAnyStepLosesNoRecord) {
+  constexpr int kStopped = 77;
+  const auto content = [](std::vector<Row> rows) {
+    for (Row& r : rows) r.Number = 0;
+    return rows;
+  };
+  std::vector<Row> want;
+  bool finished = false;
+  for (uint64_t nth = 1; !finished && nth < 400; ++nth) {
+    SCOPED_TRACE(nth);
+    fs::remove_all(Path("$TECHTAB"));
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path().filename().string().rfind("G.", 0) == 0) fs::remove(e.path());
+    }
+    MakeGuests("G", {"Ann", "Bob", "Cid", "Dan", "Eve", "Fay"});
+    ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+    Change(4, "Dan", 40);
+    Close();
+    if (want.empty()) want = content(Rows("G"));
+    const std::string root = dir_.path();
+    ChildProcess child([&](ChildProcess&) {
+      SetKsThreadContext(nullptr);
+      ApiContext ks(root, "MAINT");
+      if (ks.status() != 0) return 10;
+      // The station's own temp folder stays outside the crash.
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scope(&faults);
+      faults.BeforeChange(nth, [&faults] {
+        faults.SimulateCrash();
+        ::_exit(kStopped);
+      });
+      return ksUpdateTable(root + "/G", "RK", "WK", kKsmNumberTable | kKsmVerify) == 0 ? 0 : 11;
+    });
+    const int code = child.Join();
+    ASSERT_TRUE(code == 0 || code == kStopped) << code;
+    finished = code == 0;
+    if (ksIsTableMaintenanceBreaked(Path("G"))) {
+      ASSERT_EQ(ksRepairBreakedMaintenance(Path("G"), ksrbmDelNew), 0);
+    }
+    EXPECT_FALSE(ksIsTableMaintenanceBreaked(Path("G")));
+    EXPECT_EQ(content(Rows("G")), want);
+    EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvIndexSums), 0);
+    ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", 0), 0);
+    const std::vector<Row> rows = Rows("G");
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].Number, static_cast<int32_t>(i + 1));
+  }
+  EXPECT_TRUE(finished);
+}
