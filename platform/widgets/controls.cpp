@@ -279,7 +279,8 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
 }
 
 void TControl::SetCaption(const std::string& Value) {
-  if (Value == caption_) return;
+  // Compared with what the control shows: the user may have typed since.
+  if (Value == Caption() && Value == caption_) return;
   caption_ = Value;
   CaptionChanged();
 }

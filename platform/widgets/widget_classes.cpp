@@ -1,6 +1,7 @@
 #include "platform/widgets/widget_classes.h"
 
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/dbctrls.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/extctrls.h"
@@ -284,6 +285,36 @@ KALO_PUBLISHED(TListView) {
                               &TListView::SetOnSelectItem);
 }
 
+KALO_PUBLISHED(TDBEdit) {
+  p.Property("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource);
+  p.Property("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField);
+}
+
+KALO_PUBLISHED(TDBCheckBox) {
+  p.Property("DataSource", &TDBCheckBox::DataSource, &TDBCheckBox::SetDataSource);
+  p.Property("DataField", &TDBCheckBox::DataField, &TDBCheckBox::SetDataField);
+  p.Property("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked);
+  p.Property("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked);
+}
+
+// The navigator's OnClick (TNavClickEvent) is attached in code, as handlers
+// do; the stream keeps the inherited one.
+KALO_PUBLISHED(TDBNavigator) {
+  p.Property("DataSource", &TDBNavigator::DataSource, &TDBNavigator::SetDataSource);
+  p.OrdProperty(
+      "VisibleButtons", &kNavButtonSetType,
+      [](const TObject* o) {
+        return int64_t(static_cast<const TDBNavigator*>(o)->VisibleButtons());
+      },
+      [](TObject* o, int64_t v) {
+        static_cast<TDBNavigator*>(o)->SetVisibleButtons(static_cast<TNavButtonSet>(v));
+      });
+  p.Property("ConfirmDelete", &TDBNavigator::ConfirmDelete, &TDBNavigator::SetConfirmDelete)
+      .Default(1);
+  p.Event<TNavClickEvent>("BeforeAction", "ENavClick", &TDBNavigator::BeforeAction,
+                          &TDBNavigator::SetBeforeAction);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -300,5 +331,6 @@ void RegisterWidgetClasses() {
                    TImageList::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
                    TProgressBar::StaticClass(), TScrollBox::StaticClass(),
                    TDrawGrid::StaticClass(), TStringGrid::StaticClass(), TTreeView::StaticClass(),
-                   TListView::StaticClass()});
+                   TListView::StaticClass(), TDBEdit::StaticClass(), TDBCheckBox::StaticClass(),
+                   TDBNavigator::StaticClass()});
 }
