@@ -11,6 +11,7 @@
 #include "platform/widgets/views.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/pictures.h"
 #include "platform/widgets/stdctrls.h"
 
 namespace {
@@ -315,6 +316,12 @@ KALO_PUBLISHED(TDBNavigator) {
                           &TDBNavigator::SetBeforeAction);
 }
 
+KALO_PUBLISHED(TImage) {
+  p.Property("Picture", &TImage::Picture, &TImage::SetPicture);
+  p.Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(0);
+  p.Property("Center", &TImage::Center, &TImage::SetCenter).Default(0);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -332,5 +339,5 @@ void RegisterWidgetClasses() {
                    TProgressBar::StaticClass(), TScrollBox::StaticClass(),
                    TDrawGrid::StaticClass(), TStringGrid::StaticClass(), TTreeView::StaticClass(),
                    TListView::StaticClass(), TDBEdit::StaticClass(), TDBCheckBox::StaticClass(),
-                   TDBNavigator::StaticClass()});
+                   TDBNavigator::StaticClass(), TImage::StaticClass()});
 }
