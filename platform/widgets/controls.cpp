@@ -341,6 +341,16 @@ void TControl::DefaultContextPopup(TComEvent& event) {
   if (onContextPopup_) onContextPopup_(this, d->X, d->Y, d->Handled);
 }
 
+void TControl::SetColor(TColor Value) {
+  color_ = Value;
+  if (Value == clDefault || Value == clNone) return;
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::Window, ToQColor(Value));
+  palette.setColor(QPalette::Base, ToQColor(Value));
+  widget_->setPalette(palette);
+  widget_->setAutoFillBackground(true);
+}
+
 void TControl::SetPopupMenu(TPopupMenu* Value) {
   if (popupMenu_ != nullptr) popupMenu_->RemoveFreeNotification(this);
   popupMenu_ = Value;

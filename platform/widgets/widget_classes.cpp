@@ -15,6 +15,18 @@
 #include "platform/widgets/stdctrls.h"
 
 namespace {
+
+// An integer property whose values streams may name (colours, character
+// sets).
+template <class C, class T, class Owner>
+TPublisher<C>& NamedIntProperty(TPublisher<C>& p, const char* name, const TTypeInfo* type,
+                                T (Owner::*get)() const, void (Owner::*set)(T)) {
+  return p.OrdProperty(
+      name, type,
+      [get](const TObject* o) { return int64_t((static_cast<const C*>(o)->*get)()); },
+      [set](TObject* o, int64_t v) { (static_cast<C*>(o)->*set)(static_cast<T>(v)); });
+}
+
 const TTypeInfo kFontStyles{
     tkSet, "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, nullptr};
 }  // namespace
@@ -22,7 +34,9 @@ const TTypeInfo kFontStyles{
 KALO_PUBLISHED(TFont) {
   p.Property("Name", &TFont::Name, &TFont::SetName);
   p.Property("Height", &TFont::Height, &TFont::SetHeight);
-  p.Property("Color", &TFont::Color, &TFont::SetColor).Default(clBlack);
+  NamedIntProperty(p, "Color", &kColorType, &TFont::Color, &TFont::SetColor).Default(clBlack);
+  NamedIntProperty(p, "Charset", &kFontCharsetType, &TFont::Charset, &TFont::SetCharset)
+      .Default(1);
   p.OrdProperty(
       "Style", &kFontStyles,
       [](const TObject* o) { return int64_t(static_cast<const TFont*>(o)->Style()); },
@@ -47,6 +61,8 @@ KALO_PUBLISHED(TControl) {
                        &TControl::SetOnMouseDown);
   p.Event<TMouseEvent>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
   p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+  NamedIntProperty(p, "Color", &kColorType, &TControl::Color, &TControl::SetColor)
+      .Default(clDefault);
   p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   p.Event<TDragOverEvent>("OnDragOver", "TDragOverEvent", &TControl::OnDragOver,
                           &TControl::SetOnDragOver);
@@ -172,7 +188,9 @@ KALO_PUBLISHED(TOpenDialog) {
 
 KALO_PUBLISHED(TFontDialog) { p.Property("Font", &TFontDialog::Font, &TFontDialog::SetFont); }
 
-KALO_PUBLISHED(TColorDialog) { p.Property("Color", &TColorDialog::Color, &TColorDialog::SetColor); }
+KALO_PUBLISHED(TColorDialog) {
+  NamedIntProperty(p, "Color", &kColorType, &TColorDialog::Color, &TColorDialog::SetColor);
+}
 
 KALO_PUBLISHED(TFindDialog) {
   p.Property("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText);
