@@ -1,5 +1,6 @@
 #include "platform/widgets/widget_classes.h"
 
+#include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/dbgrids.h"
@@ -340,6 +341,34 @@ KALO_PUBLISHED(TImage) {
   p.Property("Center", &TImage::Center, &TImage::SetCenter).Default(0);
 }
 
+KALO_PUBLISHED(TBitBtn) {
+  p.Property("Kind", &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom);
+  p.Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph);
+}
+
+KALO_PUBLISHED(TSpeedButton) {
+  p.Property("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0);
+  p.Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(0);
+  p.Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(0);
+  p.Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(0);
+  p.Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph);
+}
+
+KALO_PUBLISHED(TBevel) {
+  p.Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox);
+  p.Property("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered);
+}
+
+KALO_PUBLISHED(TPaintBox) {
+  p.Event<TNotifyEvent>("OnPaint", "TNotifyEvent", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
+}
+
+KALO_PUBLISHED(TRadioGroup) {
+  p.Property("Items", &TRadioGroup::Items, &TRadioGroup::SetItems);
+  p.Property("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex).Default(-1);
+  p.Property("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -358,4 +387,7 @@ void RegisterWidgetClasses() {
                    TDrawGrid::StaticClass(), TStringGrid::StaticClass(), TTreeView::StaticClass(),
                    TListView::StaticClass(), TDBEdit::StaticClass(), TDBCheckBox::StaticClass(),
                    TDBNavigator::StaticClass(), TImage::StaticClass()});
+  RegisterClasses({TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TBevel::StaticClass(),
+                   TPaintBox::StaticClass(), TRadioGroup::StaticClass(),
+                   TFlowPanel::StaticClass(), TStaticText::StaticClass()});
 }

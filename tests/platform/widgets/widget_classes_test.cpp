@@ -13,8 +13,7 @@ TEST_F(WidgetClassesTest, TheClassLibraryListIsThereExceptTheseControls) {
   std::string all;
   for (auto& m : missing) all += m + " ";
   EXPECT_EQ(all,
-            "TActionMainMenuBar TActionManager TActionToolBar TBevel TColorBox TFlowPanel "
-            "TPaintBox TRadioGroup TBitBtn TSpeedButton TStaticText TCheckListBox TComboBoxEx "
-            "TCoolBar THeaderControl THotKey TPageScroller TRichEdit TTabControl TTrackBar "
-            "TUpDown TMaskEdit ");
+            "TActionMainMenuBar TActionManager TActionToolBar TColorBox TCheckListBox "
+            "TComboBoxEx TCoolBar THeaderControl THotKey TPageScroller TRichEdit TTabControl "
+            "TTrackBar TUpDown TMaskEdit ");
 }
