@@ -834,6 +834,15 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
   switch (type->Kind) {
     case tkInteger:
     case tkWChar:
+      if (NextValue() == vaIdent && type->IntIdents != nullptr) {
+        std::string ident = ReadIdent();
+        for (const auto& [name, value] : *type->IntIdents)
+          if (SameText(name, ident)) {
+            Prop.SetOrd(Instance, value);
+            return;
+          }
+        throw EReadError(Format(_SInvalidPropertyValue, propName_.c_str()));
+      }
       Prop.SetOrd(Instance, ReadInteger());
       return;
     case tkChar:
@@ -1046,6 +1055,16 @@ void TWriter::WritePrefix(TFilerFlags Flags, int AChildPos) {
   if ((Flags & ffChildPos) != 0) WriteInteger(AChildPos);
 }
 
+namespace {
+// The stream's name of an integer value, nil when its type names none.
+const std::string* IntIdentOf(const TTypeInfo& type, int64_t value) {
+  if (type.IntIdents == nullptr) return nullptr;
+  for (const auto& [name, v] : *type.IntIdents)
+    if (v == value) return &name;
+  return nullptr;
+}
+}  // namespace
+
 void TWriter::WriteProperties(TPersistent* Instance) {
   for (const TPropInfo* p : GetPropList(Instance->ClassType())) WriteProperty(Instance, *p);
   Instance->DefineProperties(this);
@@ -1076,6 +1095,8 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop) {
         } else {
           WriteInteger(value);
         }
+      } else if (type->Kind == tkInteger && IntIdentOf(*type, value) != nullptr) {
+        WriteIdent(*IntIdentOf(*type, value));
       } else if (type->Kind == tkSet) {
         WriteValue(vaSet);
         for (size_t i = 0; i < type->EnumNames.size() && i < 64; ++i) {

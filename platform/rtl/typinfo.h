@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/delegate.h"
@@ -55,6 +56,9 @@ struct TTypeInfo {
   // element type (bit i of the value is element i).
   std::vector<std::string> EnumNames;
   TClass ClassType = nullptr;  // tkClass
+  // tkInteger: names that streams use for chosen values ("clBtnFace" for a
+  // colour); nil when the type has none.
+  const std::vector<std::pair<std::string, int64_t>>* IntIdents = nullptr;
 };
 
 namespace rtl_detail {

@@ -279,7 +279,8 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
 }
 
 void TControl::SetCaption(const std::string& Value) {
-  if (Value == caption_) return;
+  // Compared with what the control shows: the user may have typed since.
+  if (Value == Caption() && Value == caption_) return;
   caption_ = Value;
   CaptionChanged();
 }
@@ -338,6 +339,16 @@ bool TControl::ContextPopup(int32_t X, int32_t Y) {
 void TControl::DefaultContextPopup(TComEvent& event) {
   auto* d = static_cast<TEvent_Control_ContextPopup*>(event.Data);
   if (onContextPopup_) onContextPopup_(this, d->X, d->Y, d->Handled);
+}
+
+void TControl::SetColor(TColor Value) {
+  color_ = Value;
+  if (Value == clDefault || Value == clNone) return;
+  QPalette palette = widget_->palette();
+  palette.setColor(QPalette::Window, ToQColor(Value));
+  palette.setColor(QPalette::Base, ToQColor(Value));
+  widget_->setPalette(palette);
+  widget_->setAutoFillBackground(true);
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {

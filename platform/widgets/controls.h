@@ -249,6 +249,9 @@ class TControl : public TComponent {
   void SetAlign(TAlign Value);
   std::string Hint() const;
   void SetHint(const std::string& Value);
+  // The background; clDefault leaves the widget's own.
+  TColor Color() const { return color_; }
+  void SetColor(TColor Value);
   // A change of the font raises kEvAppFontChange.
   TFont* Font() const { return font_.get(); }
   void SetFont(TFont* Value) { font_->Assign(Value); }
@@ -355,6 +358,7 @@ class TControl : public TComponent {
   TEventInfo* dragDropEntry_ = nullptr;
   TEventInfo* parentEntry_ = nullptr;
   TDragMode dragMode_ = dmManual;
+  TColor color_ = clDefault;
   TPopupMenu* popupMenu_ = nullptr;
   // The last point of a press or of a drag over the control.
   int32_t pointX_ = 0, pointY_ = 0;

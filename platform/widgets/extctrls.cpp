@@ -1,9 +1,33 @@
 #include "platform/widgets/extctrls.h"
 
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <functional>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+
+#include "platform/widgets/forms.h"
+#include "platform/widgets/qt_text.h"
+
+namespace {
+
+// A widget that its control paints.
+class TPaintedWidget : public QWidget {
+ public:
+  std::function<void(QPainter&)> paint;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (paint) paint(painter);
+  }
+};
+
+}  // namespace
 
 TProgressBar::TProgressBar(TComponent* AOwner)
     : TWinControl(AOwner, new QProgressBar), bar_(static_cast<QProgressBar*>(Widget())) {
@@ -59,4 +83,198 @@ void TScrollBox::Loaded() {
 void TScrollBox::BoundsChanged() {
   FitInside();
   TWinControl::BoundsChanged();
+}
+
+// --- TBevel --------------------------------------------------------------------
+
+TBevel::TBevel(TComponent* AOwner) : TControl(AOwner, new TPaintedWidget) {
+  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { Draw(p); };
+  Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TBevel::SetShape(TBevelShape Value) {
+  shape_ = Value;
+  Widget()->update();
+}
+
+void TBevel::SetStyle(TBevelStyle Value) {
+  style_ = Value;
+  Widget()->update();
+}
+
+void TBevel::Draw(QPainter& Painter) {
+  QPalette palette = Widget()->palette();
+  QColor dark = palette.color(QPalette::Dark), light = palette.color(QPalette::Light);
+  QColor first = style_ == bsLowered ? dark : light, second = style_ == bsLowered ? light : dark;
+  int w = Width() - 1, h = Height() - 1;
+  auto line = [&](int x1, int y1, int x2, int y2, int dx, int dy) {
+    Painter.setPen(first);
+    Painter.drawLine(x1, y1, x2, y2);
+    Painter.setPen(second);
+    Painter.drawLine(x1 + dx, y1 + dy, x2 + dx, y2 + dy);
+  };
+  switch (shape_) {
+    case bsBox:
+      Painter.setPen(first);
+      Painter.drawLine(0, 0, w, 0);
+      Painter.drawLine(0, 0, 0, h);
+      Painter.setPen(second);
+      Painter.drawLine(w, 0, w, h);
+      Painter.drawLine(0, h, w, h);
+      break;
+    case bsFrame:
+      Painter.setPen(first);
+      Painter.drawRect(0, 0, w - 1, h - 1);
+      Painter.setPen(second);
+      Painter.drawRect(1, 1, w - 1, h - 1);
+      break;
+    case bsTopLine:
+      line(0, 0, w, 0, 0, 1);
+      break;
+    case bsBottomLine:
+      line(0, h - 1, w, h - 1, 0, 1);
+      break;
+    case bsLeftLine:
+      line(0, 0, 0, h, 1, 0);
+      break;
+    case bsRightLine:
+      line(w - 1, 0, w - 1, h, 1, 0);
+      break;
+    case bsSpacer:
+      break;
+  }
+}
+
+// --- TPaintBox -----------------------------------------------------------------
+
+TPaintBox::TPaintBox(TComponent* AOwner)
+    : TControl(AOwner, new TPaintedWidget), canvas_(MakeOwned<TCanvas>()) {
+  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { Paint(p); };
+}
+
+void TPaintBox::Invalidate() { Widget()->update(); }
+
+void TPaintBox::Paint(QPainter& Painter) {
+  if (!onPaint_) return;
+  canvas_->SetPainter(&Painter);
+  try {
+    onPaint_(this);
+  } catch (...) {
+    Application()->HandleException(this);
+  }
+  canvas_->SetPainter(nullptr);
+}
+
+// --- TRadioGroup ---------------------------------------------------------------
+
+TRadioGroup::TRadioGroup(TComponent* AOwner)
+    : TGroupBox(AOwner),
+      items_(MakeOwned<TWidgetStrings>(TWidgetStrings::Access{
+          [this] { return static_cast<int>(names_.size()); },
+          [this](int i) { return names_[i]; },
+          [this](int i, const std::string& s) {
+            names_.insert(names_.begin() + i, s);
+            ItemsChanged();
+          },
+          [this](int i) {
+            names_.erase(names_.begin() + i);
+            ItemsChanged();
+          },
+          [this] {
+            names_.clear();
+            ItemsChanged();
+          }})),
+      group_(new QButtonGroup) {
+  QObject::connect(group_, &QButtonGroup::idClicked, group_, [this](int id) {
+    Guarded([&] {
+      itemIndex_ = id;
+      Click();
+    });
+  });
+}
+
+TRadioGroup::~TRadioGroup() {
+  for (QWidget* b : buttons_) delete b;
+  delete group_;
+}
+
+void TRadioGroup::ItemsChanged() {
+  for (QWidget* b : buttons_) delete b;
+  buttons_.clear();
+  for (int i = 0; i < static_cast<int>(names_.size()); ++i) {
+    auto* b = new QRadioButton(ToQString(names_[i]), ClientWidget());
+    group_->addButton(b, i);
+    b->setChecked(i == itemIndex_);
+    b->show();
+    buttons_.push_back(b);
+  }
+  if (itemIndex_ >= static_cast<int>(names_.size())) itemIndex_ = -1;
+  ArrangeButtons();
+}
+
+void TRadioGroup::SetItemIndex(int32_t Value) {
+  if (Value < -1 || Value >= static_cast<int>(names_.size())) Value = -1;
+  itemIndex_ = Value;
+  group_->setExclusive(false);  // so that none may be checked
+  for (size_t i = 0; i < buttons_.size(); ++i)
+    static_cast<QRadioButton*>(buttons_[i])->setChecked(static_cast<int>(i) == Value);
+  group_->setExclusive(true);
+}
+
+void TRadioGroup::SetColumns(int32_t Value) {
+  columns_ = std::max(Value, 1);
+  ArrangeButtons();
+}
+
+void TRadioGroup::BoundsChanged() {
+  TGroupBox::BoundsChanged();
+  ArrangeButtons();
+}
+
+void TRadioGroup::ArrangeButtons() {
+  if (buttons_.empty()) return;
+  int rows = (static_cast<int>(buttons_.size()) + columns_ - 1) / columns_;
+  int top = 18, left = 8;
+  int w = std::max((Width() - 2 * left) / columns_, 1);
+  int h = std::max((Height() - top - 4) / rows, 1);
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
+    buttons_[i]->setGeometry(left + col * w, top + row * h, w, std::min(h, 24));
+  }
+}
+
+// --- TFlowPanel ----------------------------------------------------------------
+
+void TFlowPanel::ArrangeControls() {
+  int x = 0, y = 0, rowHeight = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible()) continue;
+    if (x > 0 && x + c->Width() > Width()) {
+      x = 0;
+      y += rowHeight;
+      rowHeight = 0;
+    }
+    c->SetBounds(x, y, c->Width(), c->Height());
+    x += c->Width();
+    rowHeight = std::max(rowHeight, c->Height());
+  }
+}
+
+void TFlowPanel::Loaded() {
+  TPanel::Loaded();
+  ArrangeControls();
+}
+
+void TFlowPanel::ChildAdded(TControl*) { ArrangeControls(); }
+
+void TFlowPanel::BoundsChanged() {
+  TPanel::BoundsChanged();
+  ArrangeControls();
+}
+
+// --- TStaticText ---------------------------------------------------------------
+
+TStaticText::TStaticText(TComponent* AOwner) : TLabel(AOwner) {
+  static_cast<QLabel*>(Widget())->setFrameStyle(QFrame::NoFrame);
 }

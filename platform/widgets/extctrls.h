@@ -1,10 +1,15 @@
-// Progress bars and scroll boxes.
+// Progress bars, scroll boxes, bevels, paint boxes, radio groups, flow
+// panels and static texts.
 #pragma once
 
-#include "platform/widgets/controls.h"
+#include "platform/classes/lists.h"
+#include "platform/widgets/stdctrls.h"
 
 class QProgressBar;
 class QScrollArea;
+class QFrame;
+class QButtonGroup;
+class QPainter;
 
 class TProgressBar : public TWinControl {
   KALO_CLASS(TProgressBar, TWinControl)
@@ -51,4 +56,108 @@ class TScrollBox : public TWinControl {
  private:
   QScrollArea* area_;
   QWidget* inside_;
+};
+
+enum TBevelShape : uint8_t {
+  bsBox,
+  bsFrame,
+  bsTopLine,
+  bsBottomLine,
+  bsLeftLine,
+  bsRightLine,
+  bsSpacer
+};
+KALO_ENUM_TYPE(TBevelShape, "TBevelShape",
+               {"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine", "bsRightLine",
+                "bsSpacer"})
+enum TBevelStyle : uint8_t { bsLowered, bsRaised };
+KALO_ENUM_TYPE(TBevelStyle, "TBevelStyle", {"bsLowered", "bsRaised"})
+
+// A sunken or raised box or line.
+class TBevel : public TControl {
+  KALO_CLASS(TBevel, TControl)
+ public:
+  TBevel() : TBevel(nullptr) {}
+  explicit TBevel(TComponent* AOwner);
+  TBevelShape Shape() const { return shape_; }
+  void SetShape(TBevelShape Value);
+  TBevelStyle Style() const { return style_; }
+  void SetStyle(TBevelStyle Value);
+
+ private:
+  void Draw(QPainter& Painter);
+  TBevelShape shape_ = bsBox;
+  TBevelStyle style_ = bsLowered;
+};
+
+// Paints itself through OnPaint on its Canvas.
+class TPaintBox : public TControl {
+  KALO_CLASS(TPaintBox, TControl)
+ public:
+  TPaintBox() : TPaintBox(nullptr) {}
+  explicit TPaintBox(TComponent* AOwner);
+  // Valid while OnPaint runs.
+  TCanvas* Canvas() const { return canvas_.get(); }
+  TNotifyEvent OnPaint() const { return onPaint_; }
+  void SetOnPaint(TNotifyEvent Value) { onPaint_ = Value; }
+  // Paints again soon.
+  void Invalidate();
+
+ private:
+  void Paint(QPainter& Painter);
+  Owned<TCanvas> canvas_;
+  TNotifyEvent onPaint_;
+};
+
+// A group of radio buttons made from Items, in Columns; ItemIndex is the
+// chosen one (-1: none), and a choice raises the click.
+class TRadioGroup : public TGroupBox {
+  KALO_CLASS(TRadioGroup, TGroupBox)
+ public:
+  TRadioGroup() : TRadioGroup(nullptr) {}
+  explicit TRadioGroup(TComponent* AOwner);
+  ~TRadioGroup() override;
+
+  TStrings* Items() const { return items_.get(); }
+  void SetItems(TStrings* Value) { items_->Assign(Value); }
+  int32_t ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int32_t Value);
+  int32_t Columns() const { return columns_; }
+  void SetColumns(int32_t Value);
+
+ protected:
+  void BoundsChanged() override;
+
+ private:
+  void ItemsChanged();
+  void ArrangeButtons();
+  std::vector<std::string> names_;
+  Owned<TWidgetStrings> items_;
+  std::vector<QWidget*> buttons_;
+  QButtonGroup* group_;
+  int32_t itemIndex_ = -1;
+  int32_t columns_ = 1;
+};
+
+// A panel that puts its controls one after another, left to right, and
+// goes on in the next row when a row is full.
+class TFlowPanel : public TPanel {
+  KALO_CLASS(TFlowPanel, TPanel)
+ public:
+  TFlowPanel() : TFlowPanel(nullptr) {}
+  explicit TFlowPanel(TComponent* AOwner) : TPanel(AOwner) {}
+  void ArrangeControls();
+  void Loaded() override;
+
+ protected:
+  void ChildAdded(TControl* Child) override;
+  void BoundsChanged() override;
+};
+
+// A caption with a frame that takes no focus.
+class TStaticText : public TLabel {
+  KALO_CLASS(TStaticText, TLabel)
+ public:
+  TStaticText() : TStaticText(nullptr) {}
+  explicit TStaticText(TComponent* AOwner);
 };

@@ -2,13 +2,105 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPainter>
 #include <cmath>
 
 #include "platform/widgets/qt_text.h"
 
+namespace {
+
+const std::vector<std::pair<std::string, int64_t>> kColorIdents = {
+    {"clBlack", 0x000000},          {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},          {"clOlive", 0x008080},
+    {"clNavy", 0x800000},           {"clPurple", 0x800080},
+    {"clTeal", 0x808000},           {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},         {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},           {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},           {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},           {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},     {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},          {"clMedGray", 0xA4A0A0},
+    {"clNone", clNone},             {"clDefault", clDefault},
+    {"clScrollBar", clSystemColor | 0},
+    {"clBackground", clSystemColor | 1},
+    {"clActiveCaption", clSystemColor | 2},
+    {"clInactiveCaption", clSystemColor | 3},
+    {"clMenu", clSystemColor | 4},  {"clWindow", clWindow},
+    {"clWindowFrame", clSystemColor | 6},
+    {"clMenuText", clSystemColor | 7},
+    {"clWindowText", clSystemColor | 8}, {"clCaptionText", clSystemColor | 9},
+    {"clActiveBorder", clSystemColor | 10},
+    {"clInactiveBorder", clSystemColor | 11},
+    {"clAppWorkSpace", clSystemColor | 12},
+    {"clHighlight", clHighlight},   {"clHighlightText", clHighlightText},
+    {"clBtnFace", clBtnFace},       {"clBtnShadow", clSystemColor | 16},
+    {"clGrayText", clSystemColor | 17},
+    {"clBtnText", clBtnText},       {"clInactiveCaptionText", clSystemColor | 19},
+    {"clBtnHighlight", clSystemColor | 20},
+    {"cl3DDkShadow", clSystemColor | 21},
+    {"cl3DLight", clSystemColor | 22},
+    {"clInfoText", clSystemColor | 23},
+    {"clInfoBk", clSystemColor | 24},
+    {"clHotLight", clSystemColor | 26},
+    {"clGradientActiveCaption", clSystemColor | 27},
+    {"clGradientInactiveCaption", clSystemColor | 28},
+    {"clMenuHighlight", clSystemColor | 29},
+    {"clMenuBar", clSystemColor | 30}};
+
+const std::vector<std::pair<std::string, int64_t>> kCharsetIdents = {
+    {"ANSI_CHARSET", 0},         {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},
+    {"MAC_CHARSET", 77},         {"SHIFTJIS_CHARSET", 128},   {"HANGEUL_CHARSET", 129},
+    {"JOHAB_CHARSET", 130},      {"GB2312_CHARSET", 134},     {"CHINESEBIG5_CHARSET", 136},
+    {"GREEK_CHARSET", 161},      {"TURKISH_CHARSET", 162},    {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},     {"ARABIC_CHARSET", 178},     {"BALTIC_CHARSET", 186},
+    {"RUSSIAN_CHARSET", 204},    {"THAI_CHARSET", 222},       {"EASTEUROPE_CHARSET", 238},
+    {"OEM_CHARSET", 255}};
+
+// The palette's colour for an index of the desktop's scheme.
+QColor SchemeColor(int index) {
+  QPalette p = QGuiApplication::palette();
+  switch (index) {
+    case 5:
+      return p.color(QPalette::Base);
+    case 8:
+    case 7:
+    case 9:
+      return p.color(QPalette::Text);
+    case 13:
+    case 29:
+      return p.color(QPalette::Highlight);
+    case 14:
+      return p.color(QPalette::HighlightedText);
+    case 16:
+    case 21:
+      return p.color(QPalette::Dark);
+    case 17:
+      return p.color(QPalette::Disabled, QPalette::Text);
+    case 18:
+      return p.color(QPalette::ButtonText);
+    case 20:
+    case 22:
+      return p.color(QPalette::Light);
+    case 23:
+      return p.color(QPalette::ToolTipText);
+    case 24:
+      return p.color(QPalette::ToolTipBase);
+    default:
+      return p.color(QPalette::Button);  // faces, bars, borders, the desktop
+  }
+}
+
+}  // namespace
+
+const TTypeInfo kColorType{tkInteger, "TColor", {}, nullptr, &kColorIdents};
+const TTypeInfo kFontCharsetType{tkInteger, "TFontCharset", {}, nullptr, &kCharsetIdents};
+
 QColor ToQColor(TColor Color) {
+  uint32_t top = static_cast<uint32_t>(Color) >> 24;
+  if (top == 0x80 || top == 0xFF) return SchemeColor(Color & 0xFF);
   return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 

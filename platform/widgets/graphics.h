@@ -15,8 +15,18 @@ class QFont;
 class QColor;
 class QImage;
 
-// A colour as 0x00BBGGRR.
+// A colour as 0x00BBGGRR, or a colour of the desktop's scheme as
+// 0x80000000 + its index (clBtnFace, clWindow ...; 0xFF000000 + the index
+// is taken as the same).
 using TColor = int32_t;
+inline constexpr TColor clSystemColor = static_cast<TColor>(0x80000000);
+inline constexpr TColor clWindow = clSystemColor | 5;
+inline constexpr TColor clHighlight = clSystemColor | 13;
+inline constexpr TColor clHighlightText = clSystemColor | 14;
+inline constexpr TColor clBtnFace = clSystemColor | 15;
+inline constexpr TColor clBtnText = clSystemColor | 18;
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clDefault = 0x20000000;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clRed = 0x0000FF;
@@ -24,7 +34,12 @@ inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clGray = 0x808080;
 inline constexpr TColor clSilver = 0xC0C0C0;
+// A colour of the scheme is taken from Qt's palette.
 QColor ToQColor(TColor Color);
+// Colours and character sets as streams name them ("clBtnFace",
+// "RUSSIAN_CHARSET").
+extern const TTypeInfo kColorType;
+extern const TTypeInfo kFontCharsetType;
 TColor FromQColor(const QColor& Color);
 
 // Font style bits.

@@ -1,6 +1,8 @@
 #include "platform/widgets/widget_classes.h"
 
+#include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/dbctrls.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/extctrls.h"
@@ -10,9 +12,22 @@
 #include "platform/widgets/views.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/pictures.h"
 #include "platform/widgets/stdctrls.h"
 
 namespace {
+
+// An integer property whose values streams may name (colours, character
+// sets).
+template <class C, class T, class Owner>
+TPublisher<C>& NamedIntProperty(TPublisher<C>& p, const char* name, const TTypeInfo* type,
+                                T (Owner::*get)() const, void (Owner::*set)(T)) {
+  return p.OrdProperty(
+      name, type,
+      [get](const TObject* o) { return int64_t((static_cast<const C*>(o)->*get)()); },
+      [set](TObject* o, int64_t v) { (static_cast<C*>(o)->*set)(static_cast<T>(v)); });
+}
+
 const TTypeInfo kFontStyles{
     tkSet, "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, nullptr};
 }  // namespace
@@ -20,7 +35,9 @@ const TTypeInfo kFontStyles{
 KALO_PUBLISHED(TFont) {
   p.Property("Name", &TFont::Name, &TFont::SetName);
   p.Property("Height", &TFont::Height, &TFont::SetHeight);
-  p.Property("Color", &TFont::Color, &TFont::SetColor).Default(clBlack);
+  NamedIntProperty(p, "Color", &kColorType, &TFont::Color, &TFont::SetColor).Default(clBlack);
+  NamedIntProperty(p, "Charset", &kFontCharsetType, &TFont::Charset, &TFont::SetCharset)
+      .Default(1);
   p.OrdProperty(
       "Style", &kFontStyles,
       [](const TObject* o) { return int64_t(static_cast<const TFont*>(o)->Style()); },
@@ -45,6 +62,8 @@ KALO_PUBLISHED(TControl) {
                        &TControl::SetOnMouseDown);
   p.Event<TMouseEvent>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
   p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+  NamedIntProperty(p, "Color", &kColorType, &TControl::Color, &TControl::SetColor)
+      .Default(clDefault);
   p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   p.Event<TDragOverEvent>("OnDragOver", "TDragOverEvent", &TControl::OnDragOver,
                           &TControl::SetOnDragOver);
@@ -170,7 +189,9 @@ KALO_PUBLISHED(TOpenDialog) {
 
 KALO_PUBLISHED(TFontDialog) { p.Property("Font", &TFontDialog::Font, &TFontDialog::SetFont); }
 
-KALO_PUBLISHED(TColorDialog) { p.Property("Color", &TColorDialog::Color, &TColorDialog::SetColor); }
+KALO_PUBLISHED(TColorDialog) {
+  NamedIntProperty(p, "Color", &kColorType, &TColorDialog::Color, &TColorDialog::SetColor);
+}
 
 KALO_PUBLISHED(TFindDialog) {
   p.Property("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText);
@@ -284,6 +305,70 @@ KALO_PUBLISHED(TListView) {
                               &TListView::SetOnSelectItem);
 }
 
+KALO_PUBLISHED(TDBEdit) {
+  p.Property("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource);
+  p.Property("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField);
+}
+
+KALO_PUBLISHED(TDBCheckBox) {
+  p.Property("DataSource", &TDBCheckBox::DataSource, &TDBCheckBox::SetDataSource);
+  p.Property("DataField", &TDBCheckBox::DataField, &TDBCheckBox::SetDataField);
+  p.Property("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked);
+  p.Property("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked);
+}
+
+// The navigator's OnClick (TNavClickEvent) is attached in code, as handlers
+// do; the stream keeps the inherited one.
+KALO_PUBLISHED(TDBNavigator) {
+  p.Property("DataSource", &TDBNavigator::DataSource, &TDBNavigator::SetDataSource);
+  p.OrdProperty(
+      "VisibleButtons", &kNavButtonSetType,
+      [](const TObject* o) {
+        return int64_t(static_cast<const TDBNavigator*>(o)->VisibleButtons());
+      },
+      [](TObject* o, int64_t v) {
+        static_cast<TDBNavigator*>(o)->SetVisibleButtons(static_cast<TNavButtonSet>(v));
+      });
+  p.Property("ConfirmDelete", &TDBNavigator::ConfirmDelete, &TDBNavigator::SetConfirmDelete)
+      .Default(1);
+  p.Event<TNavClickEvent>("BeforeAction", "ENavClick", &TDBNavigator::BeforeAction,
+                          &TDBNavigator::SetBeforeAction);
+}
+
+KALO_PUBLISHED(TImage) {
+  p.Property("Picture", &TImage::Picture, &TImage::SetPicture);
+  p.Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(0);
+  p.Property("Center", &TImage::Center, &TImage::SetCenter).Default(0);
+}
+
+KALO_PUBLISHED(TBitBtn) {
+  p.Property("Kind", &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom);
+  p.Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph);
+}
+
+KALO_PUBLISHED(TSpeedButton) {
+  p.Property("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0);
+  p.Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(0);
+  p.Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(0);
+  p.Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(0);
+  p.Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph);
+}
+
+KALO_PUBLISHED(TBevel) {
+  p.Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox);
+  p.Property("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered);
+}
+
+KALO_PUBLISHED(TPaintBox) {
+  p.Event<TNotifyEvent>("OnPaint", "TNotifyEvent", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
+}
+
+KALO_PUBLISHED(TRadioGroup) {
+  p.Property("Items", &TRadioGroup::Items, &TRadioGroup::SetItems);
+  p.Property("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex).Default(-1);
+  p.Property("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -300,5 +385,9 @@ void RegisterWidgetClasses() {
                    TImageList::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
                    TProgressBar::StaticClass(), TScrollBox::StaticClass(),
                    TDrawGrid::StaticClass(), TStringGrid::StaticClass(), TTreeView::StaticClass(),
-                   TListView::StaticClass()});
+                   TListView::StaticClass(), TDBEdit::StaticClass(), TDBCheckBox::StaticClass(),
+                   TDBNavigator::StaticClass(), TImage::StaticClass()});
+  RegisterClasses({TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TBevel::StaticClass(),
+                   TPaintBox::StaticClass(), TRadioGroup::StaticClass(),
+                   TFlowPanel::StaticClass(), TStaticText::StaticClass()});
 }

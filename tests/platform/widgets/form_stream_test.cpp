@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
@@ -200,4 +202,43 @@ TEST_F(FormStreamTest, AStoredFormRendersToAPicture) {
   for (int y = 0; y < label.height() && !inked; ++y)
     for (int x = 0; x < label.width() && !inked; ++x) inked = qGray(label.pixel(x, y)) < 100;
   EXPECT_TRUE(inked);
+}
+
+// Colours and character sets stored by name read as their numbers and are
+// written by name again; a name that is neither fails as a bad value.
+TEST_F(FormStreamTest, ColourAndCharsetNamesReadAsNumbers) {
+  const char kColoured[] = R"(object frmColours: TForm
+  Color = clBtnFace
+  Font.Charset = RUSSIAN_CHARSET
+  Font.Color = clWindowText
+  object pnlRed: TPanel
+    Color = 255
+    Font.Color = clRed
+  end
+end
+)";
+  auto stream = FormStream(kColoured);
+  Owned<TCustomForm> form(LoadForm(*stream));
+  EXPECT_EQ(form->Color(), clBtnFace);
+  EXPECT_EQ(form->Font()->Charset(), 204);
+  EXPECT_EQ(form->Font()->Color(), static_cast<TColor>(0x80000008));
+  auto* panel = Find<TPanel>(form.get(), "pnlRed");
+  EXPECT_EQ(panel->Color(), clRed);
+  EXPECT_EQ(panel->Font()->Color(), clRed);
+  EXPECT_EQ(panel->Widget()->palette().color(QPalette::Window), QColor(255, 0, 0));
+  EXPECT_EQ(form->Widget()->palette().color(QPalette::Window),
+            QGuiApplication::palette().color(QPalette::Button));
+
+  auto binary = MakeOwned<TMemoryStream>();
+  WriteComponentToStream(binary.get(), form.get());
+  binary->SetPosition(0);
+  auto text = MakeOwned<TMemoryStream>();
+  ObjectBinaryToText(*binary, *text);
+  std::string written(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  for (const char* line : {"Color = clBtnFace", "Font.Charset = RUSSIAN_CHARSET",
+                           "Font.Color = clWindowText", "Color = clRed"})
+    EXPECT_NE(written.find(line), std::string::npos) << line;
+
+  auto bad = FormStream("object frmBad: TForm\n  Color = clNoSuchColour\nend\n");
+  EXPECT_THROW(LoadForm(*bad), EReadError);
 }
