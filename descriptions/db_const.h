@@ -125,6 +125,15 @@ enum TFullTextEngine : uint8_t { fteNone, fteOracleText, fteLucene };
 enum DelType : uint8_t { DelNone, DelDenied };
 enum tUpdateMode : uint8_t { udmRecovery, udmTouch, udmNone };
 
+// Bits of the visual flags byte of a schema field.
+inline constexpr uint8_t kVisLeft = 0x01;
+inline constexpr uint8_t kVisCenter = 0x02;
+inline constexpr uint8_t kVisRight = 0x04;
+inline constexpr uint8_t kVisShowNull = 0x08;
+inline constexpr uint8_t kVisShowLeadingNull = 0x10;
+inline constexpr uint8_t kVisSummable = 0x20;
+inline constexpr uint8_t kVisThousandSep = 0x40;
+
 // The stored size of a field and its characteristic: positions per level of
 // a code, network-address bits of a record identifier.
 struct FieldInfoType {
