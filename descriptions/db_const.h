@@ -163,6 +163,12 @@ extern const std::array<const char*, 5> extKsAllArr;
 // The engine-wide default open mode of tables; 0 when none is set.
 extern uint8_t DefModeOpen;
 
+// The signed-in user's access level (0, as at load, switches access
+// categories off) and access category: records whose "КатгДоступ" exceeds
+// the category are hidden from the user.
+extern int32_t UserAccessLevel;
+extern int32_t AccessCategory;
+
 // Value-to-text routines of the data layer, one per data type: (value,
 // width, format flags, pattern, number, out text).
 using TTypeToStrProc = void (*)(const void* value, uint16_t width, uint32_t flags,

@@ -68,15 +68,18 @@ tSRecord::tSRecord(TSubSchema* table) : table_(table) {
   }
 }
 
-tpSubSchemaField* tSRecord::GetPSubF(int16_t n) const {
-  if (n < 1 || n > table_->get_SubSchemaFieldCount()) return nullptr;
-  return table_->get_SubSchemaField(n - 1);
+tpSubSchemaField* SubSchemaFieldAt(const TSubSchema* table, int n) {
+  if (n < 1 || n > table->get_SubSchemaFieldCount()) return nullptr;
+  return table->get_SubSchemaField(n - 1);
 }
 
-tpSchemaField* tSRecord::GetPSF(int16_t n) const {
-  tpSubSchemaField* f = GetPSubF(n);
+tpSchemaField* SchemaFieldAt(const TSubSchema* table, int n) {
+  tpSubSchemaField* f = SubSchemaFieldAt(table, n);
   return f != nullptr ? f->get_SchemaField() : nullptr;
 }
+
+tpSubSchemaField* tSRecord::GetPSubF(int16_t n) const { return SubSchemaFieldAt(table_, n); }
+tpSchemaField* tSRecord::GetPSF(int16_t n) const { return SchemaFieldAt(table_, n); }
 
 Owned<tIARecord> tSRecord::CopyIRec() { return MakeOwned<tSRecord>(table_); }
 std::string tSRecord::DataFName() const { return table_->GetSubSchemaName(); }

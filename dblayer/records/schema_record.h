@@ -15,6 +15,11 @@ class TSubSchema;
 class tpSubSchemaField;
 class tpSchemaField;
 
+// The n-th field (1-based) of a table description and its schema field; nil
+// when there is none.
+tpSubSchemaField* SubSchemaFieldAt(const TSubSchema* table, int n);
+tpSchemaField* SchemaFieldAt(const TSubSchema* table, int n);
+
 class tSRecord : public tIARecord {
   KALO_CLASS(tSRecord, tIARecord)
  public:

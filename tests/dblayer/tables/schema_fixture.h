@@ -1,7 +1,7 @@
 // A small hand-made description shared by the data-layer tests: a codifier
 // "КОДЫ" whose main key is a code, and a table "ГОСТИ" with a record
 // identifier, a text with its OSK and phonetic companions, an aliased field,
-// a real field, a date and a number.
+// a real field, a date and a number; and "ТИПЫ", keyed by that number.
 #pragma once
 
 #include <string>
@@ -43,6 +43,7 @@ struct Schema {
   Owned<TSchemaDef> def = MakeOwned<TSchemaDef>();
   TSubSchema* codes = nullptr;
   TSubSchema* guests = nullptr;
+  TSubSchema* kinds = nullptr;
 };
 
 // Guests' fields: 1 ИД (record identifier 8/16, main key), 2 ФАМИЛИЯ (text
@@ -70,7 +71,7 @@ inline Schema MakeSchema() {
   tpSchemaField* title = AddSchemaField(d, new tpSchemaField(d), "НАЗВАНИЕ", "Название", indASCII, 30);
 
   s.codes = AddTable(d, "КОДЫ", "Виды документов", kSubKindCodifier, 2);
-  Use(s.codes, code, kSfMain | kSfCanEdit);
+  Use(s.codes, code, kSfMain | kSfUnique | kSfCanEdit);
   Use(s.codes, title, kSfIsMean);
 
   s.guests = AddTable(d, "ГОСТИ", "Гости", kSubKindEngine);
@@ -82,6 +83,11 @@ inline Schema MakeSchema() {
   Use(s.guests, price, kSfData);
   Use(s.guests, date, kSfData);
   Use(s.guests, count, kSfData);
+
+  // Kinds: 1 КОЛВО (unique), 2 ВИДДОК.
+  s.kinds = AddTable(d, "ТИПЫ", "Типы", kSubKindEngine);
+  Use(s.kinds, count, kSfMain | kSfUnique);
+  Use(s.kinds, code, kSfData);
   return s;
 }
 
