@@ -47,7 +47,7 @@ struct Schema {
 };
 
 // Guests' fields: 1 ИД (record identifier 8/16, main key), 2 ФАМИЛИЯ (text
-// 20), 3 ОСК (text 8), 4 Звучание (text 10), 5 ВИДДОК aliased "ДОКУМЕНТ"
+// 20), 3 ОСК (text 8), 4 Звучание (text 9), 5 ВИДДОК aliased "ДОКУМЕНТ"
 // (code 3/2), 6 ЦЕНА (double, 2 decimals), 7 ДАТА, 8 КОЛВО (long).
 inline Schema MakeSchema() {
   Schema s;
@@ -62,7 +62,7 @@ inline Schema MakeSchema() {
   code->PutCharacteristic(2);
   tpSchemaField* name = AddSchemaField(d, new tpSchemaField(d), "ФАМИЛИЯ", "Фамилия", indASCII, 20);
   tpSchemaField* osk = AddSchemaField(d, new tpSchemaField(d), "ОСК", "", indASCII, 8);
-  tpSchemaField* snd = AddSchemaField(d, new tpSchemaField(d), "Звучание", "", indASCII, 10);
+  tpSchemaField* snd = AddSchemaField(d, new tpSchemaField(d), "Звучание", "", indASCII, 9);
   auto* price = static_cast<TpSchemaRealField*>(
       AddSchemaField(d, new TpSchemaRealField(d), "ЦЕНА", "Цена", indDouble, 12));
   price->PutFieldDecimals(2);
