@@ -555,17 +555,31 @@ std::string nFieldToStringNoFlag(TObject* obj, const std::string& name) {
 int FindSoundField(TObject* obj, int n) { return FindCompanion(obj, n, kSoundFieldName, kOSKFieldName); }
 int FindOSKField(TObject* obj, int n) { return FindCompanion(obj, n, kOSKFieldName, kSoundFieldName); }
 
-void CalcSoundField(tIARecord* record) {
-  if (record == nullptr) return;
+namespace {
+
+// Calls `step` (field, phonetic companion, OSK companion, trimmed text) for
+// every text field with a companion until it answers false.
+bool ForEachNameWithCompanions(tIARecord* record,
+                               const std::function<bool(int16_t, int, int, const std::string&)>& step) {
   for (int16_t n = 1; n < record->FieldNum(); ++n) {
     if (IsCompanionName(record->FieldName(n))) continue;
     int sound = FindSoundField(record, n);
     int osk = FindOSKField(record, n);
     if (sound < 0 && osk < 0) continue;
-    std::string text = TrimmedText(record, n);
+    if (!step(n, sound, osk, TrimmedText(record, n))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CalcSoundField(tIARecord* record) {
+  if (record == nullptr) return;
+  ForEachNameWithCompanions(record, [&](int16_t, int sound, int osk, const std::string& text) {
     if (sound > 0) PutText(record, static_cast<int16_t>(sound), Soundex(text));
     if (osk > 0) PutText(record, static_cast<int16_t>(osk), StrToOSK_OEM(text));
-  }
+    return true;
+  });
 }
 
 bool ExistOSKField(tIARecord* record) {
@@ -574,19 +588,12 @@ bool ExistOSKField(tIARecord* record) {
 
 bool TestSoundField(tIARecord* record) {
   if (record == nullptr || record->FieldNum() < 2) return true;
-  for (int16_t n = 1; n < record->FieldNum(); ++n) {
-    if (IsCompanionName(record->FieldName(n))) continue;
-    int sound = FindSoundField(record, n);
-    int osk = FindOSKField(record, n);
-    if (sound < 0 && osk < 0) continue;
-    std::string text = TrimmedText(record, n);
-    if (sound > 0 && TrimmedText(record, static_cast<int16_t>(sound)) != Soundex(text)) return false;
-    if (osk > 0 && TrimmedText(record, static_cast<int16_t>(osk)) !=
-                       OSKOf(record, static_cast<int16_t>(osk), text)) {
-      return false;
-    }
-  }
-  return true;
+  return ForEachNameWithCompanions(record, [&](int16_t, int sound, int osk, const std::string& text) {
+    auto s = static_cast<int16_t>(sound);
+    auto o = static_cast<int16_t>(osk);
+    if (sound > 0 && TrimmedText(record, s) != Soundex(text)) return false;
+    return osk <= 0 || TrimmedText(record, o) == OSKOf(record, o, text);
+  });
 }
 
 }  // namespace mdbapi
