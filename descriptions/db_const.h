@@ -125,6 +125,15 @@ enum TFullTextEngine : uint8_t { fteNone, fteOracleText, fteLucene };
 enum DelType : uint8_t { DelNone, DelDenied };
 enum tUpdateMode : uint8_t { udmRecovery, udmTouch, udmNone };
 
+// Bits of the visual flags byte of a schema field.
+inline constexpr uint8_t kVisLeft = 0x01;
+inline constexpr uint8_t kVisCenter = 0x02;
+inline constexpr uint8_t kVisRight = 0x04;
+inline constexpr uint8_t kVisShowNull = 0x08;
+inline constexpr uint8_t kVisShowLeadingNull = 0x10;
+inline constexpr uint8_t kVisSummable = 0x20;
+inline constexpr uint8_t kVisThousandSep = 0x40;
+
 // The stored size of a field and its characteristic: positions per level of
 // a code, network-address bits of a record identifier.
 struct FieldInfoType {
@@ -153,6 +162,12 @@ extern const std::array<const char*, 5> extKsAllArr;
 
 // The engine-wide default open mode of tables; 0 when none is set.
 extern uint8_t DefModeOpen;
+
+// The signed-in user's access level (0, as at load, switches access
+// categories off) and access category: records whose "КатгДоступ" exceeds
+// the category are hidden from the user.
+extern int32_t UserAccessLevel;
+extern int32_t AccessCategory;
 
 // Value-to-text routines of the data layer, one per data type: (value,
 // width, format flags, pattern, number, out text).

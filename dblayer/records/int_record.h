@@ -48,13 +48,11 @@ inline constexpr int32_t kSpecMain = 0x8000;
 inline constexpr int32_t kSpecReference = 0x80000;  // the link field of merged records
 inline constexpr int32_t kDefaultSpecific = kSpecPanel;
 
-// Visual flags (`Vis`) of a record field.
-inline constexpr uint8_t kVisLeft = 0x1;
-inline constexpr uint8_t kVisRight = 0x4;  // neither: centred
-inline constexpr uint8_t kVisShowZero = 0x8;
-inline constexpr uint8_t kVisLeadZeros = 0x10;
-inline constexpr uint8_t kVisSummable = 0x20;
-inline constexpr uint8_t kVisGroup = 0x40;
+// Visual flags (`Vis`) of a record field: the schema field's visual byte
+// (db_const.h), under the names the record's text forms use.
+inline constexpr uint8_t kVisShowZero = kVisShowNull;
+inline constexpr uint8_t kVisLeadZeros = kVisShowLeadingNull;
+inline constexpr uint8_t kVisGroup = kVisThousandSep;
 
 // The data of the alias event: the new alias.
 inline constexpr std::string_view kEvIntRecordSetAlias = "5CBH5Y0DZ";

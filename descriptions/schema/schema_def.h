@@ -117,15 +117,6 @@ class TNameList {
   TNameOrder order_ = TNameOrder::kAnsi;
 };
 
-// Bits of the visual flags byte of a schema field.
-inline constexpr uint8_t kVisLeft = 0x01;
-inline constexpr uint8_t kVisCenter = 0x02;
-inline constexpr uint8_t kVisRight = 0x04;
-inline constexpr uint8_t kVisShowNull = 0x08;
-inline constexpr uint8_t kVisShowLeadingNull = 0x10;
-inline constexpr uint8_t kVisSummable = 0x20;
-inline constexpr uint8_t kVisThousandSep = 0x40;
-
 TAlignment FieldVisualToAligment(uint8_t visual);
 // Applies the number or code options of the byte to the item spec.
 void FieldVisualToDataTypeSpec(uint8_t visual, TDataTypeSpec* spec);
