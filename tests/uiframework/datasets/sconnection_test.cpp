@@ -8,36 +8,11 @@
 #include "core/bus/bus.h"
 #include "core/refs/safe_ref.h"
 #include "tests/support/array_dataset.h"
+#include "tests/support/merid_test_connection.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class TTestConnection : public TMeridConnection {
-  KALO_CLASS(TTestConnection, TMeridConnection)
- public:
-  TTestConnection() : schema_(MakeOwned<TSBaseClass>()) {}
-  ~TTestConnection() override {
-    Destroying();
-    Close();
-  }
-  Lines log;
-  bool failFinish = false;
-
-  void PhysConnection_Connect() override { log.push_back("connect"); }
-  void PhysConnection_Disconnect() override { log.push_back("disconnect"); }
-  TObject* GetDBSchemaSpecObject() override { return schema_.get(); }
-  void DoBeginTransaction(const std::vector<std::string>& Tables) override {
-    log.push_back("begin " + std::to_string(Tables.size()));
-  }
-  void DoFinishTransaction(TFinishTransactionMode Mode) override {
-    log.push_back(Mode == ftmCommit ? "commit" : "rollback");
-    if (failFinish) throw EError("finish refused");
-  }
-
- private:
-  Owned<TSBaseClass> schema_;
-};
 
 // Appends the id of each event it sees to a log; marks it handled when told.
 class Listener : public TSBaseClass {
