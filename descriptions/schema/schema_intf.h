@@ -20,9 +20,9 @@
 #include "core/bus/sbase_class.h"
 #include "core/exceptions/exceptions.h"
 #include "descriptions/db_const.h"
+#include "platform/classes/alignment.h"
 #include "platform/rtl/interface.h"
 
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TIndexType : uint8_t { IndexType_None, IndexType_Unique, IndexType_NonUnique };
 
 class IDataTypeSpec : public virtual IInterface {

@@ -187,6 +187,8 @@ class TDataSet : public TComponent {
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
   bool Modified() const { return modified_; }
+  // Marks the pending change as modified (or not) without changing a field.
+  void SetModified(bool Value) { modified_ = Value; }
   bool IsEmpty() const { return Active() && recordCount_ == 0 && state_ != dsInsert; }
   // Whether the storage accepts changes.
   virtual bool CanModify() const { return true; }
@@ -390,7 +392,6 @@ class TDataSet : public TComponent {
   virtual void ClearCalcFields(TRecordBuffer) {}
   // Sets the state and tells the links (deUpdateState).
   void SetState(TDataSetState Value);
-  void SetModified(bool Value) { modified_ = Value; }
   void SetBookmarkSize(int Value) { bookmarkSize_ = Value; }
 
   // Binds (or unbinds) the fields to the definitions through

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/classes/alignment.h"
 #include "platform/classes/collection.h"
 #include "platform/classes/persistent.h"
 #include "platform/rtl/bcd.h"
@@ -112,7 +113,6 @@ int NativeDataSize(TFieldType Type, int Size);
 bool IsBlobFieldType(TFieldType Type);
 
 enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 // Provider flags: which statements a field takes part in.
 enum : uint8_t { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
 enum TBlobStreamMode : uint8_t { bmRead, bmWrite, bmReadWrite };

@@ -1,0 +1,113 @@
+#include "uiframework/datasets/vcl_data.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/dates/sdate.h"
+#include "core/text/strings.h"
+#include "descriptions/db_const.h"
+#include "descriptions/schema/schema_def.h"
+#include "platform/rtl/coding.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+
+namespace {
+
+// The largest magnitude of the 6-byte real: exponent byte 255, every
+// fraction bit set.
+const double kReal48Max = std::ldexp(2.0 - std::ldexp(1.0, -39), 126);
+
+[[noreturn]] void RaiseRange(double v, const char* typeName) {
+  throw EConvertError(Format("Значение %g вне допустимого диапазона типа %s", v, typeName));
+}
+
+double SourceDouble(const void* src) { return DecodeDouble(static_cast<const char*>(src)); }
+
+}  // namespace
+
+void VclDataToMdbData(uint8_t DataType, int Size, const void* Source, void* Dest) {
+  const char* src = static_cast<const char*>(Source);
+  char* dst = static_cast<char*>(Dest);
+  switch (BaseType(DataType)) {
+    case indASCII:
+    case indChar:
+    case indMemo: {
+      int n = TrimLen(src, Size);
+      std::memmove(dst, src, static_cast<size_t>(n));
+      dst[n] = '\0';
+      break;
+    }
+    case indBoolean:
+      dst[0] = DecodeFixed16(src) != 0 ? 1 : 0;
+      break;
+    case indDate: {
+      auto day = static_cast<int32_t>(DecodeFixed32(src));
+      SDate date = day == 0 ? kNullSDate : DateTimeToSDate(TimeStampToDateTime({0, day}));
+      EncodeFixed16(dst, date);
+      break;
+    }
+    case indTime: {
+      auto ms = static_cast<int32_t>(DecodeFixed32(src));
+      STime time = DateTimeToSTime(TimeStampToDateTime({ms, kDateDelta}));
+      EncodeFixed32(dst, static_cast<uint32_t>(time));
+      break;
+    }
+    case indWordFlag:
+    case indInteger:
+    case indWord:
+      std::memmove(dst, src, 2);
+      break;
+    case indShortInt:
+    case indByte:
+      dst[0] = src[0];
+      break;
+    case indLongInt:
+      std::memmove(dst, src, 4);
+      break;
+    case indSingle: {
+      float f = static_cast<float>(SourceDouble(src));
+      uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      EncodeFixed32(dst, bits);
+      break;
+    }
+    case indReal: {
+      // The stored form is 6 bytes: copying the 8-byte source would run
+      // into the next field.
+      double v = SourceDouble(src);
+      if (!(std::fabs(v) <= kReal48Max)) RaiseRange(v, "Real");
+      EncodeReal48(dst, v);
+      break;
+    }
+    case indDouble:
+    case indLargeInt:
+      std::memmove(dst, src, 8);
+      break;
+    case indComp: {
+      double r = std::nearbyint(SourceDouble(src));
+      if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) RaiseRange(r, "Comp");
+      EncodeFixed64(dst, static_cast<uint64_t>(static_cast<int64_t>(r)));
+      break;
+    }
+    case indExtended:
+      EncodeLongDouble80(dst, SourceDouble(src));
+      break;
+    case indCode:
+    case indRecordId:
+      std::memmove(dst, src, static_cast<size_t>(Size));
+      break;
+    case indBcd:
+    case indFMTBcd:
+      std::memmove(dst, src, 34);
+      break;
+    default:
+      break;
+  }
+}
+
+TAlignment VCLFieldAlignment(uint8_t VisFlags) {
+  if ((VisFlags & kVisCenter) != 0) return taCenter;
+  if ((VisFlags & kVisRight) != 0) return taRightJustify;
+  return taLeftJustify;
+}
