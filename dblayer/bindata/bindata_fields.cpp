@@ -8,15 +8,6 @@
 
 namespace {
 
-// The data type of the table's field of that schema-field name.
-std::optional<DataType> TypeOf(const TSubSchema* table, const char* name) {
-  const int i = table->FindField(name);
-  if (i < 1) return std::nullopt;
-  const tpSchemaField* field = table->GetSchFieldFN(i - 1);
-  if (field == nullptr) return std::nullopt;
-  return field->GetFieldType();
-}
-
 bool Is(std::optional<DataType> type, std::initializer_list<DataType> allowed) {
   if (!type) return false;
   for (DataType t : allowed) {
@@ -27,15 +18,23 @@ bool Is(std::optional<DataType> type, std::initializer_list<DataType> allowed) {
 
 }  // namespace
 
+std::optional<DataType> SubSchemaFieldType(const TSubSchema* table, const char* name) {
+  const int i = table->FindField(name);
+  if (i < 1) return std::nullopt;
+  const tpSchemaField* field = table->GetSchFieldFN(i - 1);
+  if (field == nullptr) return std::nullopt;
+  return field->GetFieldType();
+}
+
 bool SubSchemaHasBinData(const TSubSchema* table) {
   if (table == nullptr) return false;
-  const auto volume = TypeOf(table, kBinDataVolumeField);
-  const auto size = TypeOf(table, kBinDataSizeField);
-  return Is(TypeOf(table, kBinDataStartField), {indLongInt}) &&
+  const auto volume = SubSchemaFieldType(table, kBinDataVolumeField);
+  const auto size = SubSchemaFieldType(table, kBinDataSizeField);
+  return Is(SubSchemaFieldType(table, kBinDataStartField), {indLongInt}) &&
          (!volume || Is(volume, {indByte, indWord, indLongInt})) &&
          (!size || Is(size, {indLongInt})) &&
-         Is(TypeOf(table, kBinDataStoredSizeField), {indLongInt}) &&
-         Is(TypeOf(table, kBinDataCrcField), {indLongInt});
+         Is(SubSchemaFieldType(table, kBinDataStoredSizeField), {indLongInt}) &&
+         Is(SubSchemaFieldType(table, kBinDataCrcField), {indLongInt});
 }
 
 bool SubSchemaHasBinDataVolumes(const TSubSchema* table) {

@@ -3,7 +3,10 @@
 // resource, with the types below.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "descriptions/db_const.h"
 
 class TSubSchema;
 
@@ -17,6 +20,9 @@ inline constexpr char kBinDataSizeField[] = "Размер";
 inline constexpr char kBinDataStoredSizeField[] = "СохрРазмер";
 // Resource CRC (int32, required).
 inline constexpr char kBinDataCrcField[] = "CRCресурса";
+
+// The data type of the table's field found by `name`; none without it.
+std::optional<DataType> SubSchemaFieldType(const TSubSchema* table, const char* name);
 
 // The table's description has the binary-data descriptor fields.
 bool SubSchemaHasBinData(const TSubSchema* table);

@@ -43,12 +43,12 @@ std::string FindFolded(const std::string& name) {
   return std::string();
 }
 
-bool BeginsWithCommonHead(const std::string& name) {
+bool BeginsWith(const std::string& name, const std::string& expected) {
   std::unique_ptr<os::File> file;
   if (Fs().Open(name, os::kOpenRead, 0, &file) != 0) return false;
-  char head[kBinDataCommonHeadSize];
-  if (os::ReadAll(*file, 0, head, sizeof head) != 0) return false;
-  return BinDataCommonHead().compare(0, kBinDataCommonHeadSize, head, sizeof head) == 0;
+  std::string head(expected.size(), '\0');
+  if (os::ReadAll(*file, 0, head.data(), head.size()) != 0) return false;
+  return head == expected;
 }
 
 std::string LockFileBody(const int32_t* sizes) {
@@ -85,20 +85,26 @@ std::string BinDataBackupName(const std::string& name) {
   return backup;
 }
 
-bool IsBinDataStream(TStream* stream) {
-  if (stream->Size() < static_cast<int64_t>(kBinDataCommonHeadSize)) return false;
+bool IsBinDataStream(TStream* stream) { return IsBinDataStream(stream, BinDataCommonHead()); }
+
+bool IsBinDataStream(TStream* stream, const std::string& head) {
+  if (stream->Size() < static_cast<int64_t>(head.size())) return false;
   stream->SetPosition(0);
-  char head[kBinDataCommonHeadSize];
-  stream->ReadBuffer(head, sizeof head);
-  return BinDataCommonHead().compare(0, kBinDataCommonHeadSize, head, sizeof head) == 0;
+  std::string found(head.size(), '\0');
+  stream->ReadBuffer(found.data(), static_cast<int32_t>(found.size()));
+  return found == head;
 }
 
 bool BinDataFileExists(const std::string& name) {
+  return BinDataFileExists(name, BinDataCommonHead());
+}
+
+bool BinDataFileExists(const std::string& name, const std::string& head) {
   if (SFileExistsE(name)) return true;
   const std::string backup = BinDataBackupName(name);
   if (backup.empty()) return false;
   const std::string found = FindFolded(backup);
-  if (found.empty() || !BeginsWithCommonHead(found)) return false;
+  if (found.empty() || !BeginsWith(found, head)) return false;
   // A packing that was cut short left the file under its backup name.
   return Fs().Rename(found, name, false) == 0;
 }
@@ -147,6 +153,12 @@ bool CreateBinDataFileWhole(const std::string& name, const std::string& bytes) {
 
 TStream* OpenBinDataFile(const std::string& name) {
   return new TFileStream(name, fmOpenReadWrite | fmShareDenyNone);
+}
+
+void FreeStoreStream(TStream*& stream) {
+  TStream* freed = stream;
+  stream = nullptr;
+  if (freed != nullptr) FreeObject(freed);
 }
 
 void CreateBinDataLockFile(const std::string& name, const int32_t* sizes) {
@@ -204,4 +216,19 @@ bool IsValidBinDataLockFile(const std::string& name) {
     return false;
   }
   return true;
+}
+
+std::string VolumeNumberError(int32_t n, bool forOpening, bool multiVolume,
+                              const std::string& lockName) {
+  if (n < 0) return Format("Неверный номер тома: %d. Хранилище \"%s\".", n, lockName.c_str());
+  int32_t maximum = -1;
+  if (forOpening && !multiVolume && n > 1) {
+    maximum = 1;
+  } else if (n > 255) {
+    maximum = 255;
+  }
+  if (maximum < 0) return std::string();
+  return Format(
+      "Невозможно получить том %d хранилища \"%s\". Превышено максимальное число томов (%d)", n,
+      lockName.c_str(), maximum);
 }

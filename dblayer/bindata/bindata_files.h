@@ -37,10 +37,13 @@ std::string BinDataBackupName(const std::string& name);
 // False when the stream is shorter than 10 bytes; otherwise reads its first
 // 10 bytes (the stream is left at 10) and compares them with the common head.
 bool IsBinDataStream(TStream* stream);
+// The same against another head (an older store's).
+bool IsBinDataStream(TStream* stream, const std::string& head);
 // The file exists. When it does not but a file under its backup name begins
-// with the common head, that file is renamed to `name`; the answer then
-// tells whether the rename succeeded.
+// with `head` (the common head of the current store unless given), that file
+// is renamed to `name`; the answer then tells whether the rename succeeded.
 bool BinDataFileExists(const std::string& name);
+bool BinDataFileExists(const std::string& name, const std::string& head);
 // BinDataFileExists, then the file opened for reading and writing (shared)
 // and tested with IsBinDataStream; false when the file is missing.
 bool IsBinDataFile(const std::string& name);
@@ -75,3 +78,15 @@ bool IsValidBinDataLockFile(const std::string& name);
 bool CreateBinDataFileWhole(const std::string& name, const std::string& bytes);
 // Opens a store file for reading and writing with sharing allowed.
 TStream* OpenBinDataFile(const std::string& name);
+// Frees a store's stream (nothing for nullptr); the slot is cleared first.
+void FreeStoreStream(TStream*& stream);
+
+// The refusal of volume number n of the store `lockName` as the store's
+// checks word it ("" when n is acceptable). For opening, a single-volume
+// store has volumes 0 and 1 only.
+std::string VolumeNumberError(int32_t n, bool forOpening, bool multiVolume,
+                              const std::string& lockName);
+// The refusals of a store that is not open, and of a write to a read-only one.
+inline constexpr char kStoreNotOpenText[] = "Попытка работы с неинициализированным хранилищем.";
+inline constexpr char kStoreReadOnlyText[] =
+    "Попытка записи в хранилище, открытое только для чтения.";

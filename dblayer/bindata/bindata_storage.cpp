@@ -108,20 +108,16 @@ void tBinDataStorage::Close() {
   }
   lockCount_ = 0;
   CloseAllStreams();
-  if (lockStream_ != nullptr) {
-    TStream* stream = lockStream_;
-    lockStream_ = nullptr;
-    FreeObject(stream);
-  }
+  FreeStoreStream(lockStream_);
   if (failure) std::rethrow_exception(failure);
 }
 
 void tBinDataStorage::CheckValid(bool forWriting) {
   if (lockStream_ == nullptr) {
-    throw EBinDataError("Попытка работы с неинициализированным хранилищем.");
+    throw EBinDataError(kStoreNotOpenText);
   }
   if (forWriting && fIsReadOnly()) {
-    throw EBinDataError("Попытка записи в хранилище, открытое только для чтения.");
+    throw EBinDataError(kStoreReadOnlyText);
   }
 }
 
@@ -247,21 +243,8 @@ void tBinDataStorage::WriteVolumeSizesCache() {
 }
 
 void tBinDataStorage::CheckVolumeNumber(int32_t n, bool forOpening) {
-  if (n < 0) {
-    throw EBinDataError(Format("Неверный номер тома: %d. Хранилище \"%s\".", n, lockName_.c_str()));
-  }
-  int32_t maximum = -1;
-  if (forOpening && !multiVolume_ && n > 1) {
-    maximum = 1;
-  } else if (n > 255) {
-    maximum = 255;
-  }
-  if (maximum >= 0) {
-    throw EBinDataError(
-        Format("Невозможно получить том %d хранилища \"%s\". Превышено "
-               "максимальное число томов (%d)",
-               n, lockName_.c_str(), maximum));
-  }
+  const std::string error = VolumeNumberError(n, forOpening, multiVolume_, lockName_);
+  if (!error.empty()) throw EBinDataError(error);
 }
 
 void tBinDataStorage::LockVolumeHead(int32_t n) {
@@ -439,10 +422,7 @@ void tBinDataStorage::ResetNonExistsingVolumes() {
 }
 
 void tBinDataStorage::CloseVolume(int32_t n) {
-  if (volumes_[n] == nullptr) return;
-  TStream* stream = volumes_[n];
-  volumes_[n] = nullptr;
-  FreeObject(stream);
+  FreeStoreStream(volumes_[n]);
 }
 
 void tBinDataStorage::DeleteUnusedVolumes() {
