@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
+#include "descriptions/qualified_name.h"
 #include "platform/classes/custom_connection.h"
 #include "platform/rtl/interface.h"
 #include "platform/rtl/variant.h"
@@ -39,10 +40,9 @@ constexpr TSDataSetLayoutStateSet LayoutStateBit(TSDataSetLayoutState s) {
 enum THintFirstRowsUseState : uint8_t { hfrus_Default, hfrus_DontUse, hfrus_Use };
 enum TLimitRowNumberType : uint8_t { lrRownum, lrLimit, lrFirst };
 
-// A grid footer's sum: the field (alias and name) and its text.
+// A grid footer's sum: the field and its text.
 struct TFieldSum {
-  std::string Alias;
-  std::string Field;
+  TQualifiedName Field;
   std::string Sum;
 };
 using TFieldsSum = std::vector<TFieldSum>;
