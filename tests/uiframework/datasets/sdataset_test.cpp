@@ -270,6 +270,43 @@ TEST(SDataSetCursor, UpdateRowStateInBrowseDoesNothing) {
   EXPECT_THROW(UpdateRowState(r.ds.get(), dsEdit), EInterfaceNotSupported);
 }
 
+// A dataset whose refresh another station's change comes through.
+class TRefreshingDataSet : public TArrayDataSet, public IDataSetSafeRefresh {
+  KALO_CLASS(TRefreshingDataSet, TArrayDataSet)
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    return QueryInterfaceOf<IDataSetSafeRefresh>(this, iid, out);
+  }
+  TCustomConnection* GetDBConnection() override { return nullptr; }
+  std::string GetTableName() override { return "PERSON"; }
+  void SetDBConnection(TCustomConnection*) override {}
+  void SetTableName(const std::string&) override {}
+  std::string GetRecId() override { return std::to_string(RecNo()); }
+  int32_t AddRecByRecId(const std::string&, bool) override { return 0; }
+  void SafeRefresh() override {
+    ++refreshes;
+    Refresh();
+  }
+  int refreshes = 0;
+};
+
+TEST(SDataSetCursor, UpdateRowStateKeepsTheUsersValuesOverARefresh) {
+  auto ds = MakeOwned<TRefreshingDataSet>();
+  ds->FieldDefs()->Add("ID", ftInteger);
+  ds->FieldDefs()->Add("Name", ftString, 10);
+  ds->AddRow({Variant(1), Variant("n1")});
+  ds->Open();
+  ds->FieldByName("ID")->SetReadOnly(true);
+  ds->Edit();
+  ds->FieldByName("Name")->SetAsString("typed");
+  UpdateRowState(ds.get(), dsEdit);
+  EXPECT_EQ(ds->refreshes, 1);
+  EXPECT_EQ(ds->State(), dsEdit);
+  EXPECT_EQ(ds->FieldByName("Name")->AsString(), "typed");
+  ds->Post();
+  EXPECT_EQ(ds->FieldByName("Name")->AsString(), "typed");
+}
+
 TEST(SDataSetFieldSpec, AskedOfTheFieldsDataSet) {
   auto ds = MakeDataSet(1);
   ComPtr<IFieldSpec> spec;
