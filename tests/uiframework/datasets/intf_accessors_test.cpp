@@ -10,6 +10,7 @@
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_dataset.h"
 #include "tests/support/array_dataset.h"
+#include "tests/support/merid_test_connection.h"
 #include "uiframework/datasets/app_services.h"
 
 namespace {
@@ -211,6 +212,54 @@ TEST(AppServices, ConnectionsAreFoundByEvent) {
   RemoveAppEventHandler(kEvFindConnections, add);
   // The default of dataset creation needs the connection's IMeridConnection.
   EXPECT_THROW(CreateDataSet(connection.get(), "PERSON", nullptr, true), EInterfaceNotSupported);
+}
+
+// A connection whose datasets are array datasets that know their table.
+class TTableDataSet : public TArrayDataSet, public IDataSetWithConnection {
+  KALO_CLASS(TTableDataSet, TArrayDataSet)
+ public:
+  explicit TTableDataSet(TComponent* Owner) : TArrayDataSet(Owner) {}
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    return QueryInterfaceOf<IDataSetWithConnection>(this, iid, out);
+  }
+  TCustomConnection* GetDBConnection() override { return nullptr; }
+  std::string GetTableName() override { return table; }
+  void SetDBConnection(TCustomConnection*) override {}
+  void SetTableName(const std::string& Value) override { table = Value; }
+  std::string table;
+};
+
+class TCreatingConnection : public TTestConnection, public IMeridConnection {
+  KALO_CLASS(TCreatingConnection, TTestConnection)
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    return QueryInterfaceOf<IMeridConnection>(this, iid, out);
+  }
+  TDataSet* CreateDataSet(TComponent* Owner, bool) override { return new TTableDataSet(Owner); }
+  bool FindRecByKey(const std::string&, const std::string&, const void*,
+                    const std::vector<std::string>&, tSimTable*&, bool) override {
+    return false;
+  }
+  bool IsTBDSubSchema(TSubSchema*) override { return false; }
+  std::string UserName() override { return "admin"; }
+  ComPtr<IDBSchemaSpec> GetDBSchemaSpec() override { return nullptr; }
+  TAuthorization* GetAuthorization() override { return nullptr; }
+  bool FieldIsNull(TField*) override { return true; }
+  TObject* GetDBSchemaSpecObject() override { return nullptr; }
+  bool IsPerformingAsyncRequest() override { return false; }
+  std::string GetSchema() override { return ""; }
+  void SetSchema(const std::string&) override {}
+};
+
+TEST(AppServices, DataSetsAreCreatedByTheConnectionWithTheirTableName) {
+  auto connection = MakeOwned<TCreatingConnection>();
+  auto owner = MakeOwned<TComponent>();
+  TDataSet* ds = CreateDataSet(connection.get(), "PERSON", owner.get(), true);
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(ds->Owner(), owner.get());
+  EXPECT_EQ(GetTableName(ds), "PERSON");
+  TAuthorization* auth = nullptr;
+  EXPECT_FALSE(TryGetAuthorization(connection.get(), auth));
 }
 
 }  // namespace
