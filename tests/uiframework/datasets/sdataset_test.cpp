@@ -226,6 +226,27 @@ TEST(SDataSetCursor, EditReadsThroughTheHandleAndOldValuesThroughMinusOne) {
   EXPECT_EQ(ds->Reads, (std::vector<int32_t>{3}));
 }
 
+// A grid draws the other records of its window while one is edited: those
+// are read by their own record numbers.
+TEST(SDataSetCursor, OtherBuffersInEditReadTheirRecords) {
+  auto ds = MakeDataSet(3);
+  auto source = MakeOwned<TDataSource>();
+  source->SetDataSet(ds.get());
+  auto grid = MakeOwned<TDataLink>();
+  grid->SetBufferCount(3);
+  grid->SetDataSource(source.get());
+  ds->First();
+  ds->Edit();
+  ds->LogReads = true;
+  grid->SetActiveRecord(2);
+  EXPECT_EQ(ds->FieldByName("Name")->AsString(), "n3");
+  grid->SetActiveRecord(0);
+  EXPECT_EQ(ds->FieldByName("Name")->AsString(), "n1");
+  EXPECT_EQ(ds->Reads, (std::vector<int32_t>{3, ds->ChangeHandle()}));
+  ds->Cancel();
+  grid->SetDataSource(nullptr);
+}
+
 TEST(SDataSetCursor, CloseInEditCancelsFirst) {
   Recorded r = OnSecondOfThree();
   r.ds->Edit();
