@@ -7,8 +7,8 @@
 
 std::string TFieldValue::AsString() const {
   if (Value.IsClear()) return std::string();
-  if (Type == indDate) return FullDate(DateTimeToSDate(Value.ToDateTime()));
-  if (Type == indCode) return AsCode().GetAsString();
+  if (DataType == indDate) return FullDate(DateTimeToSDate(Value.ToDateTime()));
+  if (DataType == indCode) return AsCode().GetAsString();
   return VarToStr(Value);
 }
 int32_t TFieldValue::AsInteger() const { return Value.IsClear() ? 0 : Value.ToInteger(); }
@@ -22,7 +22,7 @@ bool TFieldValue::DataExist() const {
 bool TFieldValue::Equal(const Variant& V) const { return dbIsVariantsEqual(Value, V); }
 
 namespace {
-DataType SpecType(TField* field) {
+::DataType SpecType(TField* field) {
   ComPtr<IFieldSpec> spec;
   if (!TryExtractFieldSpec(field, spec)) return indNone;
   return spec->GetDataTypeSpec()->GetTypeId();
@@ -46,7 +46,7 @@ TFieldValue EmptyFieldValue(TCustomConnection* Connection, const std::string& Ta
   ComPtr<ITableSpec> table = GetTableSpecByName(ExtractDBSchemaSpec(Connection).get(), TableName);
   ComPtr<IDataTypeSpec> type = GetFieldSpecByName(table.get(), FieldName)->GetDataTypeSpec();
   TFieldValue result;
-  result.Type = type->GetTypeId();
-  if (result.Type == indCode) result.Value = EmptyCodeValue(type->GetSize()).GetAsVariant();
+  result.DataType = type->GetTypeId();
+  if (result.DataType == indCode) result.Value = EmptyCodeValue(type->GetSize()).GetAsVariant();
   return result;
 }

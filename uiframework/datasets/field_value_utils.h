@@ -13,7 +13,7 @@
 struct TFieldValue {
   Variant Value;
   // Of the field's spec; indNone when the field has none.
-  DataType Type = indNone;
+  ::DataType DataType = indNone;
 
   const Variant& AsVariant() const { return Value; }
   void SetAsVariant(const Variant& V) { Value = V; }

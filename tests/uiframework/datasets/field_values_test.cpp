@@ -45,7 +45,7 @@ TEST(TFieldValue, TextsAndNumbersByType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.value.AsString(), c.text);
-    if (c.value.Type != indCode && c.value.Type != indASCII) {
+    if (c.value.DataType != indCode && c.value.DataType != indASCII) {
       EXPECT_EQ(c.value.AsInteger(), c.integer);
     }
     EXPECT_EQ(c.value.DataExist(), c.exists);

@@ -6,6 +6,7 @@
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_intf.h"
 #include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/array_dataset.h"
 #include "tests/support/merid_test_connection.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/field_value_utils.h"
@@ -53,14 +54,42 @@ TEST_F(SchemaServices, TablesByNameForAnyObjectWithASchema) {
 
 TEST_F(SchemaServices, EmptyFieldValueOfACodeIsAnEmptyCode) {
   TFieldValue code = EmptyFieldValue(connection.get(), "DOCKINDS", "ВИДДОК");
-  EXPECT_EQ(code.Type, indCode);
+  EXPECT_EQ(code.DataType, indCode);
   EXPECT_FALSE(code.Value.IsClear());
   EXPECT_EQ(code.Value.ToBytes(), std::string(3, '\0'));
   TFieldValue text = EmptyFieldValue(connection.get(), "DOCKINDS", "НАИМЕН");
-  EXPECT_EQ(text.Type, indStr);
+  EXPECT_EQ(text.DataType, indStr);
   EXPECT_TRUE(text.Value.IsEmpty());
   EXPECT_THROW(EmptyFieldValue(connection.get(), "ROOMS", "НАИМЕН"), ESException);
   EXPECT_THROW(EmptyFieldValue(connection.get(), "DOCKINDS", "ЦВЕТ"), ESException);
+}
+
+TEST_F(SchemaServices, FieldValuesCarryTheTypeOfTheirFieldSpec) {
+  auto ds = MakeOwned<TArrayDataSet>();
+  ds->FieldDefs()->Add("KIND", ftInteger);
+  ds->FieldDefs()->Add("NOTE", ftString, 5);
+  ds->AddRow({Variant(3), Variant("x")});
+  ds->Open();
+  static ComPtr<IFieldSpec> kind;
+  kind = GetFieldSpecByName(GetTableSpecByName(schema.get(), "DOCKINDS").get(), "ВИДДОК");
+  static TField* kindField = nullptr;
+  kindField = ds->FieldByName("KIND");
+  auto answer = ProcToEventHandler([](void*, TComEvent& e) {
+    auto* data = static_cast<TEvent_ExtractFieldSpec*>(e.Data);
+    if (data->Obj == kindField) data->Spec = kind;
+  });
+  InstallAppEventHandler(kEvExtractFieldSpec, answer);
+  TFieldValue v = GetFieldValue(ds.get(), "KIND");
+  EXPECT_EQ(v.DataType, indCode);
+  EXPECT_EQ(v.Value.ToInteger(), 3);
+  EXPECT_EQ(GetFieldValue(ds.get(), "NOTE").DataType, indNone);
+  ds->Edit();
+  SetFieldValue(ds.get(), "NOTE", TFieldValue{Variant("y"), indStr});
+  EXPECT_EQ(GetFieldOldValue(ds.get(), "NOTE").Value.ToString(), "x");
+  EXPECT_EQ(GetFieldValue(ds.get(), "NOTE").Value.ToString(), "y");
+  ds->Cancel();
+  RemoveAppEventHandler(kEvExtractFieldSpec, answer);
+  kind.Reset();
 }
 
 }  // namespace
