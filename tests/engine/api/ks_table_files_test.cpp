@@ -168,7 +168,16 @@ TEST_F(TableFilesTest, ACopyMadeWhileAnotherProcessAppendsIsConsistent) {
   ASSERT_TRUE(child.WaitReady());
   int32_t last = 0;
   for (int copy = 0; copy < 20; ++copy) {
-    ASSERT_EQ(ksTableCopy(Path("SNAP"), table, "RK", kShared), 0);
+    // The writer may hold the journal for longer than the test's short wait
+    // on a loaded machine; a busy answer is no copy and is asked again.
+    int16_t st = ksTableCopy(Path("SNAP"), table, "RK", kShared);
+    for (int retry = 0; st != 0 && retry < 100; ++retry) {
+      tErrorInfo info;
+      ksExtError(info);
+      ASSERT_EQ(info.ErrorClass, kErrorClassBusy) << st;
+      st = ksTableCopy(Path("SNAP"), table, "RK", kShared);
+    }
+    ASSERT_EQ(st, 0);
     // Each copy opens (its head agrees with its files) and holds the
     // records in the order they were written, none missing in between.
     tKsTable h = nullptr;
