@@ -203,7 +203,7 @@ TEST_F(GroupResultsTest, WholeResultValues) {
   char buf[8];
   EXPECT_EQ(ksCalcKeyValues(all.get(), ColNum(kSum, 0), 9, buf), kKsBadOperand);
   EXPECT_EQ(ksCalcKeyValues(all.get(), ColNum(kSum, 0), 0, buf), kKsBadOperand);
-  EXPECT_EQ(ksCalcKeyValues(nullptr, ColNum(kSum, 0), kFnSum, buf), kKsBadOperand);
+  EXPECT_EQ(ksCalcKeyValues(static_cast<tReqResult*>(nullptr), ColNum(kSum, 0), kFnSum, buf), kKsBadOperand);
   EXPECT_EQ(ksCalcKeyValues(all.get(), ColNum(kName, 0), kFnSum, buf), kKsBadGroupFunction);
   EXPECT_EQ(ksCalcKeyValues(all.get(), ColNum(9, 0), kFnMaximum, buf), kKsBadOperand);
 }
@@ -312,7 +312,7 @@ TEST_F(GroupResultsTest, FiltersRejectAndBreak) {
   EXPECT_EQ(ksGroupBy(all.get(), &bySum, 0, &unknown, 0, tCmpMethod(), tGroupFilter(),
                       tGroupFilter(), &records, &groups),
             kKsBadGroupFunction);
-  EXPECT_EQ(ksGroupBy(nullptr, &bySum, 0, &count, 0, tCmpMethod(), tGroupFilter(),
+  EXPECT_EQ(ksGroupBy(static_cast<tReqResult*>(nullptr), &bySum, 0, &count, 0, tCmpMethod(), tGroupFilter(),
                       tGroupFilter(), &records, &groups),
             kKsBadOperand);
 }

@@ -208,7 +208,7 @@ TEST_F(TransferResultsTest, MinMaxSearch) {
   EXPECT_EQ(ksMinMaxSubSearch(none.get(), kSum, true, nullptr, &value), 0);
   EXPECT_EQ(value, 0);
 
-  EXPECT_EQ(ksMinMaxSubSearch(nullptr, kSum, true, nullptr, &value), kKsBadOperandKind);
+  EXPECT_EQ(ksMinMaxSubSearch(static_cast<tReqResult*>(nullptr), kSum, true, nullptr, &value), kKsBadOperandKind);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), 0, true, nullptr, &value), kKsBadKeyNumber);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), 6, true, nullptr, &value), kKsBadKeyNumber);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), kQty, true, nullptr, &value), kKsNotAKey);
