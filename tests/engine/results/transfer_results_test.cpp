@@ -75,8 +75,12 @@ TEST_F(TransferResultsTest, StrategiesAgreeWithTheReference) {
           EXPECT_EQ(Numbers(*out), want) << static_cast<int>(strategy);
           EXPECT_TRUE(out->SameStruct(*t));
         }
+        // The whole table as the target: the caller may say so, and the
+        // journal's changed and deleted records still stay out.
         tReqResult* out = nullptr;
-        ASSERT_EQ(ksTransferRSet(out, false, t.get(), c.sourceElement, s.get(), c.targetElement), 0);
+        ASSERT_EQ(ksTransferRSet(out, target == &live, t.get(), c.sourceElement, s.get(),
+                                 c.targetElement),
+                  0);
         EXPECT_EQ(Numbers(*out), want);
         ksClearResults(out);
       }
