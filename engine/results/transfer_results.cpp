@@ -303,7 +303,12 @@ int32_t ksMinMaxSubSearch(tReqResult* result, int16_t element, bool minimum, con
                           void* value) {
   return KsApiCall([&]() -> int32_t {
     if (result == nullptr || result->Kind() != kResRecordSet) return kKsBadOperandKind;
-    tTab& table = ActiveTable(*result);
+    // Room for the files of the index walk.
+    constexpr int32_t kWalkFiles = 4;
+    tTab* active = nullptr;
+    const tKsStatus st = amTestTableHandle(result->MainTable(), kWalkFiles, active);
+    if (st != kKsOk) return st;
+    tTab& table = *active;
     if (element <= 0 || element > ElementCount(table)) return kKsBadKeyNumber;
     if (table.Head().Elements[static_cast<size_t>(element - 1)].IndexMode == kIndexNone) {
       return kKsNotAKey;
