@@ -16,10 +16,10 @@
 #include "engine/results/compare_chain.h"
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
-#include "engine/results/result_columns.h"
-#include "engine/results/sort_keys.h"
 #include "engine/results/req_result.h"
 #include "engine/results/result_bits.h"
+#include "engine/results/result_columns.h"
+#include "engine/results/sort_keys.h"
 #include "engine/tables/table_files.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
@@ -144,7 +144,7 @@ class tGrpObj : public TObject {
   int32_t ownLen_ = 0;
   int32_t rowLen_ = 0;
   std::vector<char> groupRow_;
-  std::vector<char> current_;  // the current group's first reader row
+  std::vector<char> current_;   // the current group's first reader row
   std::vector<char> previous_;  // the row before, for counts of distinct values
   bool distinct_ = false;
   std::vector<int32_t> groupAt_;  // per group column: its value in the group row
@@ -545,8 +545,8 @@ void tGrpObj::EndGroup() {
         }
         break;
       case kFnAverage: {
-        const double sum = IsFloatType(item.ValueType) ? item.FloatSum
-                                                       : static_cast<double>(item.IntSum);
+        const double sum =
+            IsFloatType(item.ValueType) ? item.FloatSum : static_cast<double>(item.IntSum);
         EncodeFixed64(result, std::bit_cast<uint64_t>(sum / rowsInGroup_));
         break;
       }

@@ -81,8 +81,7 @@ class tSourceValues {
 
  private:
   void ReadValueColumn(tReqResult& source) {
-    if (source.SrcElements().empty() ||
-        source.SrcElements()[0].Length != key_.KeyLength) {
+    if (source.SrcElements().empty() || source.SrcElements()[0].Length != key_.KeyLength) {
       throw EKSCException(kKsIncompatibleKeys);
     }
     const tColNum col = ColNum(1, -1);
@@ -127,7 +126,9 @@ class tSourceValues {
 class tTransfer {
  public:
   tTransfer(tReqResult& target, const tDetail& key, tSourceValues& source)
-      : target_(target), key_(key), source_(source),
+      : target_(target),
+        key_(key),
+        source_(source),
         bits_(static_cast<size_t>(target.BitSetLength()), 0) {}
 
   void SeekPerValue() {
@@ -319,7 +320,8 @@ int32_t ksMinMaxSubSearch(tReqResult* result, int16_t element, bool minimum, con
     if (result->RecCount() == 0) return 0;
     tPinGuard pin(&table);
     tFilterRecDS records(*result);
-    records.AddKey(key, (minimum ? kFrMinimum : kFrMaximum) | kFrOutKey | kFrOutRecNum | kFrOutMark);
+    records.AddKey(key,
+                   (minimum ? kFrMinimum : kFrMaximum) | kFrOutKey | kFrOutRecNum | kFrOutMark);
     records.SetNoJournalLabel(true);
     const tFrKeyPart& part = records.Key(0);
     records.LabelSeek(bound);
