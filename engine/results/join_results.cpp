@@ -151,6 +151,15 @@ tKsStatus ksTablesJoin(tReqResult** pairs, tReqResult** leftOut, tReqResult** ri
     const tDetail* rightDetail = KeyOf(*right, rightKey);
     if (leftDetail == nullptr || rightDetail == nullptr) return kKsBadKeyNumber;
     if (leftDetail->KeyLength != rightDetail->KeyLength) return kKsIncompatibleKeys;
+    // Both tables stay active while both streams read them.
+    tTab* leftTable = nullptr;
+    tTab* rightTable = nullptr;
+    tKsStatus st = amTestTableHandle(left->MainTable(), 0, leftTable);
+    if (st != kKsOk) return st;
+    tPinGuard leftPin(leftTable);
+    st = amTestTableHandle(right->MainTable(), 0, rightTable);
+    if (st != kKsOk) return st;
+    tPinGuard rightPin(rightTable);
     tJoinSide leftSide(*left, *leftDetail, leftOut, (flags & kJoinKeepLeft) != 0);
     tJoinSide rightSide(*right, *rightDetail, rightOut, (flags & kJoinKeepRight) != 0);
     // A unique key drives, so that no driving key value repeats; else the
