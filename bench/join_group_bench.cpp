@@ -45,8 +45,7 @@ using bench::Field;
 
 class Data {
  public:
-  Data()
-      : root_(bench::WorkFolder("join-group-bench")), context_(bench::StartApiContext(root_)) {
+  Data() : root_(bench::WorkFolder("join-group-bench")), context_(bench::StartApiContext(root_)) {
     const std::string name = root_ + "/t.db";
     if (sqlite3_open(name.c_str(), &db_) != SQLITE_OK) std::abort();
     std::mt19937 rng(21);
@@ -101,8 +100,8 @@ class Data {
     std::vector<ELEMENT> elems = {Field("K", 4, 7, mode), Field("V", 4, 7, 0)};
     const std::string path = root_ + "/" + name;
     tTabHandle table = nullptr;
-    if (amTableCreate(path, "DK", "RK", table, elems.data(), 2, kOpenShared | kOpenCreating, "WK") !=
-        0) {
+    if (amTableCreate(path, "DK", "RK", table, elems.data(), 2, kOpenShared | kOpenCreating,
+                      "WK") != 0) {
       std::abort();
     }
     std::vector<std::string> records;

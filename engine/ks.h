@@ -517,6 +517,96 @@ int16_t ksSortResults(tKsResult& out, tKsResult result, const tColNum* cols, int
 int16_t ksSortResultsByUser(tKsResult& out, tKsResult result, const tColNum* cols, int32_t high,
                             const tCompareMethod& compare);
 
+// Grouping, joins, links and transfers -----------------------------------
+//
+// Each makes new results, nil on failure.
+
+// Aggregate functions of a grouping: the function and its column.
+enum : int32_t {
+  kFnNone = 0,           // ignored
+  kFnCount = 1,          // rows of the group: int32 (type 7)
+  kFnSum = 2,            // int32 (type 7), or a double (type 11) for types 9..11
+  kFnAverage = 3,        // a double (type 11)
+  kFnMaximum = 4,        // the column's type and length
+  kFnMinimum = 5,        // the column's type and length
+  kFnCountDistinct = 6,  // int32: value changes between following rows, plus 1
+  kFnFirst = 7,          // the value of the group's first row
+  kFnLast = 8,           // the value of the group's last row
+};
+struct tFuncNum {
+  int32_t Func = kFnNone;
+  tColNum Col = 0;
+};
+// A filter of a grouping's records or groups: negative stops the call with
+// a user break (-1), 0 rejects, positive accepts. The record filter gets
+// the row of each record to be delivered (the group columns, the function
+// columns, then the record's 3-byte number or the whole source row) and nil
+// at the end of each group; the group filter the finished group row.
+using tGroupFilter = Delegate<int32_t(const void* row)>;
+
+// Groups the rows of `result` by groupCols[0..groupHigh] (a negative field
+// number: descending) with the aggregates funcs[0..funcHigh]; `sortCompare`,
+// when set, orders the rows in place of the group columns. records (when
+// given) := the records of the accepted groups (the source's structure);
+// groups (when given) := the group rows as rows of values: each group
+// column, then one column per function. -5 a missing result or column, -19
+// a function outside 0..8 or a sum or average of no number.
+int16_t ksGroupBy(tKsResult result, const tColNum* groupCols, int32_t groupHigh,
+                  const tFuncNum* funcs, int32_t funcHigh, const tCompareMethod& sortCompare,
+                  const tGroupFilter& recordFilter, const tGroupFilter& groupFilter,
+                  tKsResult* records, tKsResult* groups);
+// buffer := function `func` (1..8; -5 outside) of column `col` over the
+// whole result. Over an empty result: 0 for the counts, zero bytes for the
+// others.
+int16_t ksCalcKeyValues(tKsResult result, tColNum col, int32_t func, void* buffer);
+// out := one record (row) of each distinct combination of the columns.
+int16_t ksDistinctResults(tKsResult& out, tKsResult result, const tColNum* cols, int32_t high);
+// out := the records (rows) whose combination of the columns occurs from
+// minCount to maxCount times.
+int16_t ksDistinctResultsByCount(tKsResult& out, tKsResult result, const tColNum* cols,
+                                 int32_t high, int32_t minCount, int32_t maxCount);
+
+// Join flags.
+inline constexpr int16_t kJoinKeepLeft = 1;   // left records without a partner: (left, 0)
+inline constexpr int16_t kJoinKeepRight = 2;  // right records without a partner: (0, right)
+// The pairs of records of two sets whose key values are equal, as rows of
+// two tables (the driving side first, marked exchanged when that is the
+// right one), and per side (when asked for) the records of that side that
+// occur in the pairs. -5 missing operands or no output, -6 no sets, -20 no
+// such key, -14 keys of different lengths.
+int16_t ksTablesJoin(tKsResult* pairs, tKsResult* leftOut, tKsResult* rightOut, tKsResult left,
+                     int16_t leftKey, tKsResult right, int16_t rightKey, int16_t flags);
+
+// Link modes.
+inline constexpr int16_t kLinkKeepRows = 1;   // rows without a link: B's handle 0
+inline constexpr int16_t kLinkKeepLinks = 2;  // links without a row: the rows' handles 0
+// out := the rows of `first` (rows of two or more tables) extended by table
+// B through `link` (rows of two tables, A and B, A among first's tables) on
+// A's record handles; `drop` leaves A's column out. -6 unusable operands,
+// -35 no shared table, -66 over 64 tables, -63 / -64 too long records or
+// too many fields together.
+int16_t ksTablesLink(tKsResult& out, tKsResult first, tKsResult link, bool drop, int16_t mode);
+
+// out := the records of set `target` whose element `targetElement` equals a
+// value of `source`: a set's element `sourceElement` (0: its record
+// numbers) or the one column of rows of values. -5, -6, -20, -14 values of
+// another length.
+int16_t ksTransferRSet(tKsResult& out, bool allTarget, tKsResult target, int32_t sourceElement,
+                       tKsResult source, int32_t targetElement);
+// The record number of the set's record with the greatest value of key
+// `element` not above `bound` (or the least not below it with `minimum`;
+// nil: no bound), its value into `value`; 0 when there is none (`value`
+// zeroed); -6, -20, -36 an element without index.
+int32_t ksMinMaxSubSearch(tKsResult result, int16_t element, bool minimum, const void* bound,
+                          void* value);
+// out := the records of a set whose key `keyA` value equals the key `keyB`
+// value of a record of the set, each keyB value taking one keyA record.
+int16_t ksRecordsForTwoKeys(tKsResult& out, tKsResult result, int16_t keyA, int16_t keyB);
+// out := the rows of `result` through cols[0..high]: a set for one
+// record-number column, a list for one record-handle column, rows of tables
+// for several record-handle columns, else rows of values.
+int16_t ksTransformResult(tKsResult result, const tColNum* cols, int32_t high, tKsResult& out);
+
 // Batches of records ------------------------------------------------------
 //
 // A method of a batch gets a record buffer (the 3-byte record number, then

@@ -12,13 +12,14 @@
 #include "engine/base/field_keys.h"
 #include "engine/io/context_io.h"
 #include "engine/io/io_manager.h"
+#include "engine/io/os_code.h"
 #include "engine/results/compare_chain.h"
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
-#include "engine/results/result_columns.h"
-#include "engine/results/sort_keys.h"
 #include "engine/results/req_result.h"
 #include "engine/results/result_bits.h"
+#include "engine/results/result_columns.h"
+#include "engine/results/sort_keys.h"
 #include "engine/tables/table_files.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
@@ -72,7 +73,7 @@ tColNum Positive(tColNum c) {
 }
 
 void CheckFilter(int32_t verdict) {
-  if (verdict < 0) throw EDBUserBreak("Операция прервана");
+  if (verdict < 0) throw EDBUserBreak(OsCodeText(kOsCodeUserBreak));
 }
 
 // One aggregate of a group.
@@ -112,7 +113,6 @@ class tGrpObj : public TObject {
   Owned<tReqResult> TakeRecords() { return std::move(records_); }
   Owned<tReqResult> TakeGroups() { return std::move(groups_); }
   const std::vector<char>& GroupRow() const { return groupRow_; }
-  int32_t GroupCount() const { return groupCount_; }
 
  private:
   int32_t ReaderColumn(tColNum c);
@@ -144,13 +144,12 @@ class tGrpObj : public TObject {
   int32_t ownLen_ = 0;
   int32_t rowLen_ = 0;
   std::vector<char> groupRow_;
-  std::vector<char> current_;  // the current group's first reader row
+  std::vector<char> current_;   // the current group's first reader row
   std::vector<char> previous_;  // the row before, for counts of distinct values
   bool distinct_ = false;
   std::vector<int32_t> groupAt_;  // per group column: its value in the group row
   int32_t rowsInGroup_ = 0;
   bool inGroup_ = false;
-  int32_t groupCount_ = 0;
   tCmpMethod sortCompare_;
   tGroupFilter recordFilter_;
   tGroupFilter groupFilter_;
@@ -546,8 +545,8 @@ void tGrpObj::EndGroup() {
         }
         break;
       case kFnAverage: {
-        const double sum = IsFloatType(item.ValueType) ? item.FloatSum
-                                                       : static_cast<double>(item.IntSum);
+        const double sum =
+            IsFloatType(item.ValueType) ? item.FloatSum : static_cast<double>(item.IntSum);
         EncodeFixed64(result, std::bit_cast<uint64_t>(sum / rowsInGroup_));
         break;
       }
@@ -561,10 +560,7 @@ void tGrpObj::EndGroup() {
     CheckFilter(verdict);
     accepted = verdict > 0;
   }
-  if (accepted) {
-    ++groupCount_;
-    if (groupRows_ != nullptr) groupRows_->PutNext(groupRow_.data());
-  }
+  if (accepted && groupRows_ != nullptr) groupRows_->PutNext(groupRow_.data());
   if (recordFilter_) {
     const int32_t verdict = recordFilter_(nullptr);
     CheckFilter(verdict);

@@ -21,39 +21,15 @@
 #include "engine/base/compare_method.h"
 #include "engine/base/ks_types.h"
 #include "engine/base/status.h"
-#include "platform/rtl/delegate.h"
+#include "engine/ks.h"
 
 class tReqResult;
-
-// Aggregate function numbers.
-enum : int32_t {
-  kFnNone = 0,
-  kFnCount = 1,          // rows of the group: int32 (type 7)
-  kFnSum = 2,            // int32 (type 7), or a double (type 11) for types 9..11
-  kFnAverage = 3,        // a double (type 11)
-  kFnMaximum = 4,        // the column's type and length
-  kFnMinimum = 5,        // the column's type and length
-  kFnCountDistinct = 6,  // int32 (type 7): value changes between following rows, plus 1
-  kFnFirst = 7,          // the value of the group's first row
-  kFnLast = 8,           // the value of the group's last row
-};
 
 // "Неверный тип функции для операции GROUP BY"
 inline constexpr tKsStatus kKsBadGroupFunction = -19;
 
-// One aggregate: the function and its column.
-struct tFuncNum {
-  int32_t Func = kFnNone;
-  tColNum Col = 0;
-};
-
-// A filter of rows or groups: negative stops the operation with a user
-// break (status -1), 0 rejects, positive accepts. The record filter gets
-// the reader row of each record to be delivered (group columns, then the
-// function columns, then the record's own part: its 3-byte number, or the
-// whole source row) and nullptr at the end of each group; the group filter
-// gets the finished group row (group values, then each function's result).
-using tGroupFilter = Delegate<int32_t(const void* row)>;
+// The functions (kFn...), tFuncNum and tGroupFilter are the interface's
+// (engine/ks.h).
 
 // Groups the rows of `result` by the `groupHigh` + 1 columns of `groupCols`
 // and computes the `funcHigh` + 1 aggregates of `funcs` per group (function
@@ -63,8 +39,8 @@ using tGroupFilter = Delegate<int32_t(const void* row)>;
 // given) := the accepted group rows as rows of values: each group column
 // (its type, length and name), then one unnamed column per function. -5 for
 // a missing result or a column the result does not have; -19 for a
-// function outside 0..8, or a sum or average of a column that is no number. The outputs
-// are nullptr on failure.
+// function outside 0..8, or a sum or average of a column that is no
+// number. The outputs are nullptr on failure.
 tKsStatus ksGroupBy(tReqResult* result, const tColNum* groupCols, int32_t groupHigh,
                     const tFuncNum* funcs, int32_t funcHigh, const tCmpMethod& sortCompare,
                     const tGroupFilter& recordFilter, const tGroupFilter& groupFilter,

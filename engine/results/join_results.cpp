@@ -12,8 +12,8 @@
 #include "engine/io/io_manager.h"
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/req_result.h"
-#include "engine/results/result_columns.h"
 #include "engine/results/result_bits.h"
+#include "engine/results/result_columns.h"
 #include "engine/varray/varray.h"
 #include "platform/rtl/coding.h"
 
@@ -56,7 +56,9 @@ class tJoinSide {
   }
   bool End() const { return stream_ == nullptr || stream_->Cur() == nullptr; }
   const char* Value() const { return Row() + stream_->Key(0).KeyAt; }
-  int32_t Handle() const { return static_cast<int32_t>(DecodeFixed32(Row() + stream_->Key(0).HandleAt)); }
+  int32_t Handle() const {
+    return static_cast<int32_t>(DecodeFixed32(Row() + stream_->Key(0).HandleAt));
+  }
   int32_t Number() const { return RecNumToPos(Row() + stream_->Key(0).NumAt); }
   void Next() { stream_->GetNext(); }
 
@@ -149,13 +151,21 @@ tKsStatus ksTablesJoin(tReqResult** pairs, tReqResult** leftOut, tReqResult** ri
     const tDetail* rightDetail = KeyOf(*right, rightKey);
     if (leftDetail == nullptr || rightDetail == nullptr) return kKsBadKeyNumber;
     if (leftDetail->KeyLength != rightDetail->KeyLength) return kKsIncompatibleKeys;
+    // Both tables stay active while both streams read them.
+    tTab* leftTable = nullptr;
+    tTab* rightTable = nullptr;
+    tKsStatus st = amTestTableHandle(left->MainTable(), 0, leftTable);
+    if (st != kKsOk) return st;
+    tPinGuard leftPin(leftTable);
+    st = amTestTableHandle(right->MainTable(), 0, rightTable);
+    if (st != kKsOk) return st;
+    tPinGuard rightPin(rightTable);
     tJoinSide leftSide(*left, *leftDetail, leftOut, (flags & kJoinKeepLeft) != 0);
     tJoinSide rightSide(*right, *rightDetail, rightOut, (flags & kJoinKeepRight) != 0);
     // A unique key drives, so that no driving key value repeats; else the
     // smaller side.
-    const bool exchange =
-        !UniqueKey(*left, leftKey) &&
-        (UniqueKey(*right, rightKey) || right->RecCount() < left->RecCount());
+    const bool exchange = !UniqueKey(*left, leftKey) &&
+                          (UniqueKey(*right, rightKey) || right->RecCount() < left->RecCount());
     tJoinSide& driving = exchange ? rightSide : leftSide;
     tJoinSide& other = exchange ? leftSide : rightSide;
 

@@ -19,12 +19,12 @@
 #include <cstdint>
 
 #include "engine/base/status.h"
+#include "engine/ks.h"
 
 class tReqResult;
 
-// Join flags.
-inline constexpr int16_t kJoinKeepLeft = 1;   // left records without a partner: (left, 0)
-inline constexpr int16_t kJoinKeepRight = 2;  // right records without a partner: (0, right)
+// The join flags (kJoinKeepLeft, kJoinKeepRight) are the interface's
+// (engine/ks.h).
 
 // "Несовместимые ключи"
 inline constexpr tKsStatus kKsIncompatibleKeys = -14;

@@ -96,7 +96,9 @@ class tRowGroups {
   std::vector<char> group_;
 };
 
-bool SameTable(tTabHandle a, tTabHandle b) { return a == b || (a != nullptr && b != nullptr && *a == *b); }
+bool SameTable(tTabHandle a, tTabHandle b) {
+  return a == b || (a != nullptr && b != nullptr && *a == *b);
+}
 
 // The index of `t` among `tables` other than `skip`, -1 when absent.
 int32_t IndexOf(const std::vector<tTabHandle>& tables, tTabHandle t, int32_t skip = -1) {
@@ -125,7 +127,7 @@ tKsStatus ksTablesLink(tReqResult*& out, tReqResult* first, tReqResult* link, bo
     }
     // The link's tables with their handles' places in its rows.
     std::pair<tTabHandle, int32_t> ends[2] = {{link->Tables()[0], 0},
-                                               {link->Tables()[1], kHandleSize}};
+                                              {link->Tables()[1], kHandleSize}};
     if ((link->Flags() & kResExchanged) != 0) std::swap(ends[0], ends[1]);
     int32_t a = IndexOf(tables, ends[0].first);
     if (a < 0) {
@@ -161,7 +163,8 @@ tKsStatus ksTablesLink(tReqResult*& out, tReqResult* first, tReqResult* link, bo
     for (const int32_t i : kept) {
       result->AddTable(tables[static_cast<size_t>(i)], false, TableElementName(*first, i));
     }
-    if (b < 0) result->AddTable(tableB, false, TableElementName(*link, ends[1].second / kHandleSize));
+    if (b < 0)
+      result->AddTable(tableB, false, TableElementName(*link, ends[1].second / kHandleSize));
     result->SetPhoto(first->Photo());
 
     // Rows are matched on A's handle, and on B's too when first has B.
@@ -185,9 +188,9 @@ tKsStatus ksTablesLink(tReqResult*& out, tReqResult* first, tReqResult* link, bo
     Owned<tVArray> rows = tVArray::CreateVA(0, rowLength, IOManager());
     rows->StartScan(kScanWrite, 0);
     std::vector<char> row(static_cast<size_t>(rowLength));
-    const int32_t bOut = b < 0 ? static_cast<int32_t>(kept.size())
-                               : static_cast<int32_t>(std::find(kept.begin(), kept.end(), b) -
-                                                      kept.begin());
+    const int32_t bOut =
+        b < 0 ? static_cast<int32_t>(kept.size())
+              : static_cast<int32_t>(std::find(kept.begin(), kept.end(), b) - kept.begin());
     // Writes first's handles of `f` (none: zeros) and B's handle `handleB`.
     auto write = [&](const char* f, uint32_t handleB) {
       for (size_t k = 0; k < kept.size(); ++k) {

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "engine/base/status.h"
+#include "engine/ks.h"
 
 class tReqResult;
 
-// Link modes.
-inline constexpr int16_t kLinkKeepRows = 1;   // rows without a link: B's handle 0
-inline constexpr int16_t kLinkKeepLinks = 2;  // links without a row: the rows' handles 0
+// The link modes (kLinkKeepRows, kLinkKeepLinks) are the interface's
+// (engine/ks.h).
 
 // "Группы таблиц не связаны"
 inline constexpr tKsStatus kKsTablesNotLinked = -35;

@@ -16,7 +16,7 @@ std::string ColumnName(tReqResult& result, tColNum col) {
   if (table < 0 || table >= result.TableCount()) return std::string();
   const tTab& t = **result.Tables()[static_cast<size_t>(table)];
   return field <= static_cast<int16_t>(t.Head().Elements.size()) ? t.Detail(field).Name
-                                                                  : std::string();
+                                                                 : std::string();
 }
 
 std::string TableElementName(const tReqResult& result, int32_t table) {

@@ -81,8 +81,7 @@ class tSourceValues {
 
  private:
   void ReadValueColumn(tReqResult& source) {
-    if (source.SrcElements().empty() ||
-        source.SrcElements()[0].Length != key_.KeyLength) {
+    if (source.SrcElements().empty() || source.SrcElements()[0].Length != key_.KeyLength) {
       throw EKSCException(kKsIncompatibleKeys);
     }
     const tColNum col = ColNum(1, -1);
@@ -127,7 +126,9 @@ class tSourceValues {
 class tTransfer {
  public:
   tTransfer(tReqResult& target, const tDetail& key, tSourceValues& source)
-      : target_(target), key_(key), source_(source),
+      : target_(target),
+        key_(key),
+        source_(source),
         bits_(static_cast<size_t>(target.BitSetLength()), 0) {}
 
   void SeekPerValue() {
@@ -303,7 +304,12 @@ int32_t ksMinMaxSubSearch(tReqResult* result, int16_t element, bool minimum, con
                           void* value) {
   return KsApiCall([&]() -> int32_t {
     if (result == nullptr || result->Kind() != kResRecordSet) return kKsBadOperandKind;
-    tTab& table = ActiveTable(*result);
+    // Room for the files of the index walk.
+    constexpr int32_t kWalkFiles = 4;
+    tTab* active = nullptr;
+    const tKsStatus st = amTestTableHandle(result->MainTable(), kWalkFiles, active);
+    if (st != kKsOk) return st;
+    tTab& table = *active;
     if (element <= 0 || element > ElementCount(table)) return kKsBadKeyNumber;
     if (table.Head().Elements[static_cast<size_t>(element - 1)].IndexMode == kIndexNone) {
       return kKsNotAKey;
@@ -314,7 +320,8 @@ int32_t ksMinMaxSubSearch(tReqResult* result, int16_t element, bool minimum, con
     if (result->RecCount() == 0) return 0;
     tPinGuard pin(&table);
     tFilterRecDS records(*result);
-    records.AddKey(key, (minimum ? kFrMinimum : kFrMaximum) | kFrOutKey | kFrOutRecNum | kFrOutMark);
+    records.AddKey(key,
+                   (minimum ? kFrMinimum : kFrMaximum) | kFrOutKey | kFrOutRecNum | kFrOutMark);
     records.SetNoJournalLabel(true);
     const tFrKeyPart& part = records.Key(0);
     records.LabelSeek(bound);

@@ -159,7 +159,8 @@ tKsStatus ksTransformResult(tReqResult* result, const tColNum* cols, int32_t hig
       Owned<tVArray> rows = tVArray::CreateVA(0, rowLength, IOManager());
       rows->StartScan(kScanWrite, 0);
       while (const int32_t n = reader->ReadResults(buf.data(), batch)) {
-        for (int32_t i = 0; i < n; ++i) rows->PutNext(buf.data() + static_cast<ptrdiff_t>(i) * rowLength);
+        for (int32_t i = 0; i < n; ++i)
+          rows->PutNext(buf.data() + static_cast<ptrdiff_t>(i) * rowLength);
       }
       made->Assign(*rows);
     }

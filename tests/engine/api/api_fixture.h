@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/ks.h"
 #include "tests/engine/tables/tables_fixture.h"
@@ -71,3 +72,14 @@ class ApiTest : public ::testing::Test {
   TempDir dir_;
   ApiContext ks_{dir_.path()};
 };
+
+// The record numbers of a result's rows: of its table `table` (0 the first).
+inline std::vector<int32_t> ResultNumbers(tKsResult r, int16_t table = 0) {
+  const tColNum col = ColNum(0, table);
+  EXPECT_EQ(ksOpenResults(r, &col, 0), 0);
+  std::vector<int32_t> out(static_cast<size_t>(ksResultsRecCount(r)));
+  const auto bytes = static_cast<int32_t>(out.size() * 4);
+  EXPECT_EQ(ksReadResults(r, out.data(), bytes), bytes);
+  ksCloseResults(r);
+  return out;
+}

@@ -20,17 +20,6 @@ std::string Guest(const std::string& name, int32_t sum) {
   return rec + std::string(42, ' ');
 }
 
-// The record numbers of a result's rows.
-std::vector<int32_t> Numbers(tKsResult r) {
-  const tColNum col = ColNum(0, 0);
-  EXPECT_EQ(ksOpenResults(r, &col, 0), 0);
-  std::vector<int32_t> out(static_cast<size_t>(ksResultsRecCount(r)));
-  const auto bytes = static_cast<int32_t>(out.size() * 4);
-  EXPECT_EQ(ksReadResults(r, out.data(), bytes), bytes);
-  ksCloseResults(r);
-  return out;
-}
-
 int32_t SumAtLeast40(void*, const void* v) {
   int32_t sum = 0;
   std::memcpy(&sum, v, 4);
@@ -49,30 +38,30 @@ TEST_F(ApiTest, SearchSortAndCombineThroughHandles) {
   const int32_t twenty = 20;
   tKsResult above = nullptr;
   ASSERT_EQ(ksSearch(nullptr, above, h, 3, 3, &twenty, nullptr, false), 0);
-  EXPECT_EQ(Numbers(above), (std::vector<int32_t>{1, 3, 5}));
+  EXPECT_EQ(ResultNumbers(above), (std::vector<int32_t>{1, 3, 5}));
   tKsResult bob = nullptr;
   ASSERT_EQ(ksSearch(above, bob, h, 2, 14, "b*", nullptr, true), 0);
-  EXPECT_EQ(Numbers(bob), (std::vector<int32_t>{2}));
+  EXPECT_EQ(ResultNumbers(bob), (std::vector<int32_t>{2}));
 
   tKsResult both = nullptr;
   ASSERT_EQ(ksLogicResults(both, above, bob, 2), 0);
-  EXPECT_EQ(Numbers(both), (std::vector<int32_t>{1, 2, 3, 5}));
+  EXPECT_EQ(ResultNumbers(both), (std::vector<int32_t>{1, 2, 3, 5}));
   tKsResult rest = both;
   ASSERT_EQ(ksNotResults(rest, both), 0);
-  EXPECT_EQ(Numbers(both), (std::vector<int32_t>{4}));
+  EXPECT_EQ(ResultNumbers(both), (std::vector<int32_t>{4}));
 
   const tColNum bySumDown = ColNum(-3, 0);
   tKsResult sorted = nullptr;
   ASSERT_EQ(ksSortResults(sorted, above, &bySumDown, 0), 0);
   EXPECT_EQ(ksResultsType(sorted), 3);
-  EXPECT_EQ(Numbers(sorted), (std::vector<int32_t>{3, 5, 1}));
+  EXPECT_EQ(ResultNumbers(sorted), (std::vector<int32_t>{3, 5, 1}));
 
   tFilterMethod filter;
   FilterMethod(&SumAtLeast40, nullptr, filter);
   const int32_t fields[] = {3};
   tKsResult rich = nullptr;
   ASSERT_EQ(ksFilterRecords(rich, sorted, fields, 0, filter), 0);
-  EXPECT_EQ(Numbers(rich), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(ResultNumbers(rich), (std::vector<int32_t>{3, 5}));
 
   tKsResult empty = nullptr;
   const tKsTable tables[] = {h};

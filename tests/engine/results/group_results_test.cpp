@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/results/join_results.h"
 #include "engine/results/results_api.h"
 #include "tests/engine/results/search_fixture.h"
 
@@ -29,8 +30,12 @@ std::vector<std::string> SourceRows(tReqResult& r) {
   return rows;
 }
 
-int32_t I32(const std::string& s, size_t at) { return static_cast<int32_t>(DecodeFixed32(s.data() + at)); }
-double F64(const std::string& s, size_t at) { return std::bit_cast<double>(DecodeFixed64(s.data() + at)); }
+int32_t I32(const std::string& s, size_t at) {
+  return static_cast<int32_t>(DecodeFixed32(s.data() + at));
+}
+double F64(const std::string& s, size_t at) {
+  return std::bit_cast<double>(DecodeFixed64(s.data() + at));
+}
 std::string Padded(const std::string& name) { return name + std::string(8 - name.size(), ' '); }
 
 class GroupResultsTest : public RandomTableTest {
@@ -83,10 +88,14 @@ TEST_F(GroupResultsTest, AggregatesPerGroupMatchTheModel) {
     const std::vector<int32_t> chosen(live.begin(), live.begin() + static_cast<ptrdiff_t>(take));
     Owned<tReqResult> set = SetOf(chosen);
     const tColNum groupBy = ColNum(kName, 0);
-    const tFuncNum funcs[] = {{kFnCount, 0},          {kFnSum, ColNum(kSum, 0)},
-                              {kFnAverage, ColNum(kSum, 0)}, {kFnMaximum, ColNum(kSum, 0)},
-                              {kFnMinimum, ColNum(kSum, 0)}, {kFnCountDistinct, ColNum(kQty, 0)},
-                              {kFnFirst, ColNum(kUno, 0)},   {kFnLast, ColNum(kUno, 0)},
+    const tFuncNum funcs[] = {{kFnCount, 0},
+                              {kFnSum, ColNum(kSum, 0)},
+                              {kFnAverage, ColNum(kSum, 0)},
+                              {kFnMaximum, ColNum(kSum, 0)},
+                              {kFnMinimum, ColNum(kSum, 0)},
+                              {kFnCountDistinct, ColNum(kQty, 0)},
+                              {kFnFirst, ColNum(kUno, 0)},
+                              {kFnLast, ColNum(kUno, 0)},
                               {kFnNone, 0}};
     tReqResult* records = nullptr;
     tReqResult* groups = nullptr;
@@ -167,9 +176,14 @@ TEST_F(GroupResultsTest, WholeResultValues) {
     int64_t want;  // int32 results, or a double's bits
   };
   const Case cases[] = {
-      {kFnCountDistinct, kSum, 3}, {kFnCount, kName, 5},     {kFnSum, kQty, 9},
-      {kFnMaximum, kSum, 3},       {kFnMinimum, kQty, 1},    {kFnFirst, kUno, 10},
-      {kFnLast, kUno, 14},         {kFnCountDistinct, kUno, 5},
+      {kFnCountDistinct, kSum, 3},
+      {kFnCount, kName, 5},
+      {kFnSum, kQty, 9},
+      {kFnMaximum, kSum, 3},
+      {kFnMinimum, kQty, 1},
+      {kFnFirst, kUno, 10},
+      {kFnLast, kUno, 14},
+      {kFnCountDistinct, kUno, 5},
       {kFnAverage, kSum, std::bit_cast<int64_t>(1.8)},
   };
   for (const Case& c : cases) {
@@ -203,7 +217,8 @@ TEST_F(GroupResultsTest, WholeResultValues) {
   char buf[8];
   EXPECT_EQ(ksCalcKeyValues(all.get(), ColNum(kSum, 0), 9, buf), kKsBadOperand);
   EXPECT_EQ(ksCalcKeyValues(all.get(), ColNum(kSum, 0), 0, buf), kKsBadOperand);
-  EXPECT_EQ(ksCalcKeyValues(nullptr, ColNum(kSum, 0), kFnSum, buf), kKsBadOperand);
+  EXPECT_EQ(ksCalcKeyValues(static_cast<tReqResult*>(nullptr), ColNum(kSum, 0), kFnSum, buf),
+            kKsBadOperand);
   EXPECT_EQ(ksCalcKeyValues(all.get(), ColNum(kName, 0), kFnSum, buf), kKsBadGroupFunction);
   EXPECT_EQ(ksCalcKeyValues(all.get(), ColNum(9, 0), kFnMaximum, buf), kKsBadOperand);
 }
@@ -232,8 +247,8 @@ TEST_F(GroupResultsTest, DistinctAndDistinctByCount) {
   // as distinct rows of their count column.
   const tFuncNum count{kFnCount, 0};
   tReqResult* groups = nullptr;
-  ASSERT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(), tGroupFilter(),
-                      tGroupFilter(), nullptr, &groups),
+  ASSERT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(), tGroupFilter(), tGroupFilter(),
+                      nullptr, &groups),
             0);
   ASSERT_EQ(groups->RecCount(), 4);
   const tColNum byCount = ColNum(2, -1);
@@ -244,6 +259,46 @@ TEST_F(GroupResultsTest, DistinctAndDistinctByCount) {
   EXPECT_EQ(counts, (std::vector<int32_t>{1, 2, 3}));
   ksClearResults(out);
   ksClearResults(groups);
+}
+
+// Rows of two tables (a join of the table with itself on SUM) grouped by
+// the second table's NAME: the groups of two or more rows deliver their
+// whole rows.
+TEST_F(GroupResultsTest, RowsOfTwoTablesDeliverTheirRows) {
+  // SUM 1: records 1, 2 (names A, B); SUM 2: record 3 (A); SUM 3: 4 (C).
+  Add({"A", 1, 0, 1});
+  Add({"B", 1, 0, 2});
+  Add({"A", 2, 0, 3});
+  Add({"C", 3, 0, 4});
+  Owned<tReqResult> left = LiveRecords(t_);
+  Owned<tReqResult> right = LiveRecords(t_);
+  tReqResult* pairs = nullptr;
+  ASSERT_EQ(ksTablesJoin(&pairs, nullptr, nullptr, left.get(), kSum, right.get(), kSum, 0), 0);
+  ASSERT_EQ(pairs->RecCount(), 6);  // (1,1) (1,2) (2,1) (2,2) (3,3) (4,4)
+  struct AtLeastTwo {
+    int32_t Accept(const void* row) {
+      return static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(row) + 8)) >= 2;
+    }
+  } filter;
+  const tColNum byName = ColNum(kName, 1);
+  const tFuncNum count{kFnCount, 0};
+  tReqResult* records = nullptr;
+  tReqResult* groups = nullptr;
+  ASSERT_EQ(ksGroupBy(pairs, &byName, 0, &count, 0, tCmpMethod(), tGroupFilter(),
+                      tGroupFilter::Bind<&AtLeastTwo::Accept>(&filter), &records, &groups),
+            0);
+  // Names of the second side: A in (1,1) (2,1) (3,3), B in (1,2) (2,2), C in (4,4).
+  std::vector<std::pair<std::string, int32_t>> counts;
+  for (const std::string& row : SourceRows(*groups))
+    counts.emplace_back(row.substr(0, 8), I32(row, 8));
+  EXPECT_EQ(counts,
+            (std::vector<std::pair<std::string, int32_t>>{{Padded("A"), 3}, {Padded("B"), 2}}));
+  EXPECT_EQ(ksResultsType(records), kResRows);
+  EXPECT_EQ(records->RecCount(), 5);
+  EXPECT_EQ(records->TableCount(), 2);
+  ksClearResults(records);
+  ksClearResults(groups);
+  ksClearResults(pairs);
 }
 
 // Filters: a group filter that rejects every group empties both outputs; a
@@ -283,8 +338,7 @@ TEST_F(GroupResultsTest, FiltersRejectAndBreak) {
 
   f.breakAt = f.rows + 4;
   EXPECT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(),
-                      tGroupFilter::Bind<&Filters::Record>(&f), tGroupFilter(), &records,
-                      &groups),
+                      tGroupFilter::Bind<&Filters::Record>(&f), tGroupFilter(), &records, &groups),
             kKsIOError);
   EXPECT_EQ(records, nullptr);
   EXPECT_EQ(groups, nullptr);
@@ -305,15 +359,15 @@ TEST_F(GroupResultsTest, FiltersRejectAndBreak) {
   ksClearResults(groups);
 
   const tColNum bad = ColNum(9, 0);
-  EXPECT_EQ(ksGroupBy(all.get(), &bad, 0, &count, 0, tCmpMethod(), tGroupFilter(),
-                      tGroupFilter(), &records, &groups),
+  EXPECT_EQ(ksGroupBy(all.get(), &bad, 0, &count, 0, tCmpMethod(), tGroupFilter(), tGroupFilter(),
+                      &records, &groups),
             kKsBadOperand);
   const tFuncNum unknown{9, ColNum(kSum, 0)};
   EXPECT_EQ(ksGroupBy(all.get(), &bySum, 0, &unknown, 0, tCmpMethod(), tGroupFilter(),
                       tGroupFilter(), &records, &groups),
             kKsBadGroupFunction);
-  EXPECT_EQ(ksGroupBy(nullptr, &bySum, 0, &count, 0, tCmpMethod(), tGroupFilter(),
-                      tGroupFilter(), &records, &groups),
+  EXPECT_EQ(ksGroupBy(static_cast<tReqResult*>(nullptr), &bySum, 0, &count, 0, tCmpMethod(),
+                      tGroupFilter(), tGroupFilter(), &records, &groups),
             kKsBadOperand);
 }
 

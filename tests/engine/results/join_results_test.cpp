@@ -99,14 +99,14 @@ TEST_F(JoinResultsTest, EveryVariantMatchesANestedLoop) {
     bool fewLeft;
   };
   const Case cases[] = {
-      {kSum, kSum, false}, {kSum, kQty, true}, {kUno, kUno, false}, {kQty, kUno, true},
-      {kUno, kSum, false},
+      {kSum, kSum, false}, {kSum, kQty, true},  {kUno, kUno, false},
+      {kQty, kUno, true},  {kUno, kSum, false},
   };
   for (const Case& c : cases) {
     const std::vector<int32_t>& leftNumbers = c.fewLeft ? fewLeft : live;
     for (int16_t flags = 0; flags < 4; ++flags) {
-      SCOPED_TRACE(testing::Message() << c.leftKey << "/" << c.rightKey << " few " << c.fewLeft
-                                      << " flags " << flags);
+      SCOPED_TRACE(testing::Message()
+                   << c.leftKey << "/" << c.rightKey << " few " << c.fewLeft << " flags " << flags);
       Owned<tReqResult> left = SetOf(leftNumbers);
       Owned<tReqResult> right = SetOfU(uLive);
       tReqResult* pairs = nullptr;
@@ -149,16 +149,16 @@ TEST_F(JoinResultsTest, SmallJoinsAndRefusals) {
 
   Owned<tReqResult> none = SetOfU({});
   tReqResult* rightOut = nullptr;
-  ASSERT_EQ(ksTablesJoin(&pairs, nullptr, &rightOut, left.get(), kSum, none.get(), kSum,
-                         kJoinKeepLeft),
-            0);
+  ASSERT_EQ(
+      ksTablesJoin(&pairs, nullptr, &rightOut, left.get(), kSum, none.get(), kSum, kJoinKeepLeft),
+      0);
   EXPECT_EQ(PairsOf(*pairs, *left, *none), (tPairs{{1, 0}, {2, 0}, {3, 0}}));
   EXPECT_EQ(rightOut->RecCount(), 0);
   ksClearResults(pairs);
   ksClearResults(rightOut);
-  ASSERT_EQ(ksTablesJoin(&pairs, nullptr, nullptr, left.get(), kSum, none.get(), kSum,
-                         kJoinKeepRight),
-            0);
+  ASSERT_EQ(
+      ksTablesJoin(&pairs, nullptr, nullptr, left.get(), kSum, none.get(), kSum, kJoinKeepRight),
+      0);
   EXPECT_EQ(pairs->RecCount(), 0);
   ksClearResults(pairs);
 

@@ -121,8 +121,8 @@ TEST_F(LinkResultsTest, EveryModeAndOrderMatchesANestedLoop) {
         tReqResult* out = nullptr;
         ASSERT_EQ(ksTablesLink(out, rows.get(), forms[f].get(), drop, mode), 0);
         EXPECT_EQ(ksResultsType(out), kResRows);
-        EXPECT_EQ(out->Tables(), drop ? (std::vector<tTabHandle>{t_, b_})
-                                      : (std::vector<tTabHandle>{t_, a_, b_}));
+        EXPECT_EQ(out->Tables(),
+                  drop ? (std::vector<tTabHandle>{t_, b_}) : (std::vector<tTabHandle>{t_, a_, b_}));
         EXPECT_EQ(Read(*out), want);
         ksClearResults(out);
       }

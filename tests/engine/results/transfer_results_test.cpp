@@ -33,9 +33,8 @@ class TransferResultsTest : public TwoTablesTest {
   }
 };
 
-constexpr tTransferStrategy kStrategies[] = {tTransferStrategy::kSeekPerValue,
-                                             tTransferStrategy::kLookUpTargets,
-                                             tTransferStrategy::kMerge};
+constexpr tTransferStrategy kStrategies[] = {
+    tTransferStrategy::kSeekPerValue, tTransferStrategy::kLookUpTargets, tTransferStrategy::kMerge};
 
 // Sources of a key, of a field without index, of record numbers and of
 // rows of values, over targets large and small: the three strategies give
@@ -63,20 +62,25 @@ TEST_F(TransferResultsTest, StrategiesAgreeWithTheReference) {
   for (const Case& c : cases) {
     for (const std::vector<int32_t>* target : {&live, &fewTargets}) {
       for (const std::vector<int32_t>* source : {&std::as_const(uAll), &std::as_const(uFew)}) {
-        SCOPED_TRACE(testing::Message() << c.targetElement << " from " << c.sourceElement << ", "
-                                        << target->size() << " targets, " << source->size()
-                                        << " sources");
+        SCOPED_TRACE(testing::Message()
+                     << c.targetElement << " from " << c.sourceElement << ", " << target->size()
+                     << " targets, " << source->size() << " sources");
         Owned<tReqResult> t = SetOf(*target);
         Owned<tReqResult> s = SetOfU(*source);
         const std::vector<int32_t> want =
             Reference(*target, c.targetElement, ValuesOfU(*source, c.sourceElement));
         for (const tTransferStrategy strategy : kStrategies) {
-          Owned<tReqResult> out = TransferRecords(*t, c.targetElement, *s, c.sourceElement, strategy);
+          Owned<tReqResult> out =
+              TransferRecords(*t, c.targetElement, *s, c.sourceElement, strategy);
           EXPECT_EQ(Numbers(*out), want) << static_cast<int>(strategy);
           EXPECT_TRUE(out->SameStruct(*t));
         }
+        // The whole table as the target: the caller may say so, and the
+        // journal's changed and deleted records still stay out.
         tReqResult* out = nullptr;
-        ASSERT_EQ(ksTransferRSet(out, false, t.get(), c.sourceElement, s.get(), c.targetElement), 0);
+        ASSERT_EQ(ksTransferRSet(out, target == &live, t.get(), c.sourceElement, s.get(),
+                                 c.targetElement),
+                  0);
         EXPECT_EQ(Numbers(*out), want);
         ksClearResults(out);
       }
@@ -87,8 +91,8 @@ TEST_F(TransferResultsTest, StrategiesAgreeWithTheReference) {
   Owned<tReqResult> s = SetOfU(uFew);
   const tColNum bySum = ColNum(kSum, 0);
   tReqResult* values = nullptr;
-  ASSERT_EQ(ksGroupBy(s.get(), &bySum, 0, nullptr, -1, tCmpMethod(), tGroupFilter(),
-                      tGroupFilter(), nullptr, &values),
+  ASSERT_EQ(ksGroupBy(s.get(), &bySum, 0, nullptr, -1, tCmpMethod(), tGroupFilter(), tGroupFilter(),
+                      nullptr, &values),
             0);
   Owned<tReqResult> t = SetOf(live);
   const std::vector<int32_t> want = Reference(live, kSum, ValuesOfU(uFew, kSum));
@@ -208,7 +212,8 @@ TEST_F(TransferResultsTest, MinMaxSearch) {
   EXPECT_EQ(ksMinMaxSubSearch(none.get(), kSum, true, nullptr, &value), 0);
   EXPECT_EQ(value, 0);
 
-  EXPECT_EQ(ksMinMaxSubSearch(nullptr, kSum, true, nullptr, &value), kKsBadOperandKind);
+  EXPECT_EQ(ksMinMaxSubSearch(static_cast<tReqResult*>(nullptr), kSum, true, nullptr, &value),
+            kKsBadOperandKind);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), 0, true, nullptr, &value), kKsBadKeyNumber);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), 6, true, nullptr, &value), kKsBadKeyNumber);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), kQty, true, nullptr, &value), kKsNotAKey);

@@ -127,7 +127,7 @@ TEST_F(TransformResultsTest, ShapesOfTransformedResults) {
   EXPECT_EQ(qtys, (std::vector<int32_t>{20, 20, 20, 20}));
   ksClearResults(out);
 
-  EXPECT_EQ(ksTransformResult(nullptr, &tNumber, 0, out), kKsBadOperand);
+  EXPECT_EQ(ksTransformResult(static_cast<tReqResult*>(nullptr), &tNumber, 0, out), kKsBadOperand);
   EXPECT_EQ(ksTransformResult(pairs, &tNumber, INT32_MAX, out), kKsBadOperand);
   const tColNum missing = ColNum(kName, 5);
   EXPECT_EQ(ksTransformResult(pairs, &missing, 0, out), kKsBadOperand);
