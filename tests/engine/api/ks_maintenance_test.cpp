@@ -13,12 +13,14 @@
 #include "engine/api/live_records.h"
 #include "engine/base/ks_types.h"
 #include "engine/results/photo_results.h"
+#include "platform/os/codepage.h"
 #include "platform/os/fault_fs.h"
 #include "platform/rtl/coding.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
 #include "tests/engine/tables/permanent_part.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -197,4 +199,144 @@ TEST_F(MaintenanceTest, AnUpdateStoppedAtAnyStepLosesNoRecord) {
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].Number, static_cast<int32_t>(i + 1));
   }
   EXPECT_TRUE(finished);
+}
+
+namespace {
+
+// Supplies `names` (sum = position) to a load, then ends.
+struct Names {
+  explicit Names(std::vector<std::string> names) : list(std::move(names)) {}
+  tAddFunc method() {
+    return tAddFunc::FromFunctionPointer(
+        [](void* data, char* record) -> int32_t {
+          auto& self = *static_cast<Names*>(data);
+          if (self.next >= self.list.size()) return 0;
+          const std::string rec = Guest(self.list[self.next], static_cast<int32_t>(self.next));
+          std::memcpy(record + 7, rec.data() + 7, rec.size() - 7);
+          ++self.next;
+          return 1;
+        },
+        this);
+  }
+  std::vector<std::string> list;
+  size_t next = 0;
+};
+
+// Loaded with indexes, duplicates kept.
+constexpr int32_t kLoadKeepDuplicates = 2 | 16;
+
+std::string InfoText() {
+  tErrorInfo info;
+  ksExtError(info);
+  return info.InfoText;
+}
+
+// Runs in the test's folder, so that "ksvrfy.log" lands there.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& dir) : before_(fs::current_path()) { fs::current_path(dir); }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+}  // namespace
+
+TEST_F(MaintenanceTest, AnUpdateWithNothingToMergeChangesNothing) {
+  MakeGuests("G", {"Ann", "Bob"});
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", 0), 0);
+  const std::string data = FileBytes(Path("G.KDT"));
+  const std::string assoc = FileBytes(Path("G.KAS"));
+  ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", kKsmNumberTable), 0);
+  EXPECT_EQ(FileBytes(Path("G.KDT")), data);
+  EXPECT_EQ(FileBytes(Path("G.KAS")), assoc);
+  // Numbers did not move: the number table is its header.
+  EXPECT_EQ(FileBytes(Path("G.KSN")), Header(1, 8) + U32(2) + U32(32) + U32(2) + U32(0) + U32(0) +
+                                          U32(0) + U32(2) + U32(2) + std::string(6, '\0'));
+
+  // Every record deleted: an empty permanent part and an empty journal.
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+  ASSERT_EQ(ksRecordDelete(h_, 1), 0);
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", 0), 0);
+  const STATT s = State("G");
+  EXPECT_EQ(s.PermCount + s.AddCount + s.DelCount + s.ModCount, 0);
+  EXPECT_TRUE(Rows("G").empty());
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+}
+
+TEST_F(MaintenanceTest, AKeyChangeNeedsTheOldKeyAndKeepsTheRecords) {
+  MakeGuests("G", {"Ann", "Bob", "Cid"});
+  Close();
+  const std::string head = FileBytes(Path("G.KSB"));
+  EXPECT_EQ(ksChangeCryptoKey(Path("G"), "RK", "WK", "WRONG", "NEWKEY", 0), -9);
+  EXPECT_EQ(FileBytes(Path("G.KSB")), head);
+  EXPECT_EQ(ksChangeCryptoKey(Path("G"), "RK", "WK", "DKEY", "NEWKEY", 0), 0);
+  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}, {3, 2, "Cid", 2}}));
+  tPSWD key{};
+  amPreparePswd(key, "NEWKEY");
+  EXPECT_EQ(FileBytes(Path("G.KSB")).substr(18, 8), std::string(reinterpret_cast<char*>(&key), 8));
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvIndexSums), 0);
+  EXPECT_EQ(ksChangeCryptoKey(Path("G"), "RK", "WK", "DKEY", "OTHER", 0), -9);
+}
+
+TEST_F(MaintenanceTest, DuplicatesOfAUniqueKeyAreFoundAndRemovedByAnIndexRebuild) {
+  ASSERT_EQ(Create("D", 0, h_), 0);
+  Close();
+  Names names({"Ann", "Bob", "Ann", "Cid"});
+  ASSERT_EQ(ksLoadRecords(Path("D"), "RK", "WK", kLoadKeepDuplicates, names.method(), 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", kKsvUniqueKeys), -25);
+
+  EXPECT_EQ(ksBuildIndexes(Path("D"), "RK", "WK", kKsmToProblem), 1);
+  EXPECT_NE(InfoText().find("Проиндексировано  4 ключа(ей). 1 отвергнутых записей выведено в таблицу PROBLEM"),
+            std::string::npos);
+  EXPECT_EQ(Rows("D"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}, {4, 3, "Cid", 3}}));
+  EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+  ASSERT_EQ(ksUpdateTable(Path("D"), "RK", "WK", 0), 0);
+  EXPECT_EQ(ksBuildIndexes(Path("D"), "RK", "WK", 0), 0);
+  const std::string info = InfoText();
+  EXPECT_EQ(info.substr(info.rfind('\n') + 1), "Проиндексировано 4 ключа(ей)");
+}
+
+TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
+  InFolder here(dir_.path());
+  // A wrong record number: record 2 says 5, record 3 says 6; only the first
+  // is reported.
+  tTabHandle h = nullptr;
+  ASSERT_EQ(CreateSample(Path("W"), h, 0), 0);
+  std::vector<std::string> records = {SampleRecord("A", 1, 0), SampleRecord("B", 2, 1),
+                                      SampleRecord("C", 3, 2)};
+  PosToRecNum(records[0].data(), 1);
+  PosToRecNum(records[1].data(), 5);
+  PosToRecNum(records[2].data(), 6);
+  const std::vector<uint32_t> offsets = WritePermanentPart(Path("W"), h, records);
+  EXPECT_EQ(ksTableVerify(Path("W"), "RK", "WK", 0), -92);
+  char line[200];
+  std::snprintf(line, sizeof line, "Проверка постоянной части таблицы \"W\" : запись 2 (смещение = $%x): неверный номер\n",
+                52 + offsets[1]);
+  EXPECT_EQ(FileBytes("ksvrfy.log"), os::Cp1251ToUtf8(line));
+
+  // A journal entry two numbers above the last one issued.
+  MakeGuests("J", {"Ann", "Bob", "Cid"});
+  Close();
+  EXPECT_EQ(ksTableVerify(Path("J"), "RK", "WK", kKsvUniqueKeys), 0);
+  std::string dn = FileBytes(Path("J.KDN"));
+  dn.replace(32 + 12, 3, U24(5));
+  testsupport::WriteFile(Path("J.KDN"), dn);
+  EXPECT_EQ(ksTableVerify(Path("J"), "RK", "WK", 0), -80);
+
+  // A permanent part whose last record was cut off.
+  MakeGuests("C", {"Ann", "Bob", "Cid"});
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("C"), "RK", "WK", 0), 0);
+  ASSERT_EQ(ksTableVerify(Path("C"), "RK", "WK", 0), 0);
+  fs::resize_file(Path("C.KDT"), fs::file_size(Path("C.KDT")) - 3);
+  EXPECT_EQ(ksTableVerify(Path("C"), "RK", "WK", 0), -12);
+  EXPECT_EQ(FileBytes("ksvrfy.log"), os::Cp1251ToUtf8(line));
 }
