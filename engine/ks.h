@@ -603,6 +603,15 @@ int32_t ksBuildIndexes(const std::string& name, const std::string& readPswd,
 // the move leaves the table as it was.
 int32_t ksUpdateTable(const std::string& name, const std::string& readPswd,
                       const std::string& writePswd, int32_t flags);
+// Puts the table rebuilt in $TECHTAB beside table `name` (its files and
+// the number table "<name>.KSN" there, as ksUpdateTable with
+// kKsmNumberTable leaves them) in place of the table, carrying over the
+// journal entries and images written to the live table since, renumbered.
+// -51 when the number table does not fit the live journal, -31 when the
+// rebuilt files are missing; the live table is unchanged on any failure
+// before the move. 0 when there is nothing to replace.
+int16_t ksTableReplace(const std::string& name, const std::string& readPswd,
+                       const std::string& writePswd);
 // ksUpdateTable that also enciphers the table under `newKey`; -9 when
 // `oldKey` is not the table's key.
 int32_t ksChangeCryptoKey(const std::string& name, const std::string& readPswd,

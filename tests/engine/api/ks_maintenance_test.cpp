@@ -340,3 +340,55 @@ TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
   EXPECT_EQ(ksTableVerify(Path("C"), "RK", "WK", 0), -12);
   EXPECT_EQ(FileBytes("ksvrfy.log"), os::Cp1251ToUtf8(line));
 }
+
+// A copy of G rebuilt in $TECHTAB while G goes on: the replace carries the
+// later changes over, renumbered.
+TEST_F(MaintenanceTest, AReplaceCarriesOverChangesMadeAfterTheRebuild) {
+  MakeGuests("G", {"Ann", "Bob", "Cid", "Dan", "Eve"});
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Close();
+  const auto rebuild = [&] {
+    fs::create_directories(Path("$TECHTAB"));
+    ASSERT_EQ(ksTableCopy(Path("$TECHTAB/G"), Path("G"), "RK", 0), 0);
+    ASSERT_EQ(ksUpdateTable(Path("$TECHTAB/G"), "RK", "WK", kKsmNumberTable), 0);
+    ASSERT_TRUE(Exists("$TECHTAB/G.KSN"));
+  };
+  rebuild();
+  // Nothing written since: the rebuilt table takes the place as it is.
+  const std::string ksn = FileBytes(Path("$TECHTAB/G.KSN"));
+  {
+    std::string longer = ksn;
+    longer.replace(14, 4, U32(32 + 6 * 9));
+    testsupport::WriteFile(Path("$TECHTAB/G.KSN"), longer);
+    const std::string journal = FileBytes(Path("G.KDN"));
+    EXPECT_EQ(ksTableReplace(Path("G"), "RK", "WK"), -51);
+    EXPECT_EQ(FileBytes(Path("G.KDN")), journal);
+    testsupport::WriteFile(Path("$TECHTAB/G.KSN"), ksn);
+  }
+
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+  Change(4, "Dan", 40);
+  Add("Fay", 9);
+  ASSERT_EQ(ksRecordDelete(h_, 5), 0);
+  Close();
+  ASSERT_EQ(ksTableReplace(Path("G"), "RK", "WK"), 0);
+  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 2, "Cid", 2}, {3, 3, "Dan", 40}, {5, 5, "Fay", 9}}));
+  const STATT s = State("G");
+  EXPECT_EQ(s.PermCount, 4);
+  EXPECT_EQ(s.AddCount, 1);
+  EXPECT_EQ(s.ModCount, 1);
+  EXPECT_EQ(s.DelCount, 1);
+  EXPECT_FALSE(Exists("$TECHTAB"));
+  EXPECT_FALSE(Exists("G.KSN"));
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+
+  // A rebuild that nothing followed: the journal starts empty after it.
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+  ASSERT_EQ(ksRecordDelete(h_, 1), 0);
+  Close();
+  rebuild();
+  ASSERT_EQ(ksTableReplace(Path("G"), "RK", "WK"), 0);
+  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 2, "Cid", 2}, {2, 3, "Dan", 40}, {3, 5, "Fay", 9}}));
+  EXPECT_EQ(State("G").PermCount, 3);
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+}
