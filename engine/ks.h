@@ -612,6 +612,17 @@ int32_t ksUpdateTable(const std::string& name, const std::string& readPswd,
 // before the move. 0 when there is nothing to replace.
 int16_t ksTableReplace(const std::string& name, const std::string& readPswd,
                        const std::string& writePswd);
+// Changes the key kind of element `element` (1..E) to the low two bits of
+// `flags` (0 none, 1 key, 2 unique, 3 surrogate; bit 7 is flag B of a field
+// that becomes unique) and does what that needs: a unique key made plain
+// only changes the head; a new or dropped plain key rebuilds the indexes
+// (ksBuildIndexes with `maintFlags`); a new unique or surrogate key updates
+// the table (ksUpdateTable), which rejects duplicates. -61 for a key over
+// 384 bytes, -18 for a surrogate key on a field not of type 8. Returns 0,
+// the number of records rejected, or a status.
+int32_t ksChangeKeyType(const std::string& name, const std::string& readPswd,
+                        const std::string& writePswd, int16_t element, int16_t flags,
+                        int32_t maintFlags);
 // ksUpdateTable that also enciphers the table under `newKey`; -9 when
 // `oldKey` is not the table's key.
 int32_t ksChangeCryptoKey(const std::string& name, const std::string& readPswd,

@@ -36,9 +36,10 @@ std::string Text(const std::string& s, size_t n) {
   out.resize(n, ' ');
   return out;
 }
-std::string Guest(const std::string& name, int32_t sum, int32_t number = 0) {
+std::string Guest(const std::string& name, int32_t sum, int32_t number = 0,
+                  const std::string& city = "") {
   return U24(static_cast<uint32_t>(number)) + U32(0) + Text(name, 20) +
-         U32(static_cast<uint32_t>(sum)) + Text("", 12) + Text("", 30);
+         U32(static_cast<uint32_t>(sum)) + Text(city, 12) + Text("", 30);
 }
 std::string NameOf(const std::string& rec) {
   std::string name = rec.substr(7, 20);
@@ -391,4 +392,35 @@ TEST_F(MaintenanceTest, AReplaceCarriesOverChangesMadeAfterTheRebuild) {
   EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 2, "Cid", 2}, {2, 3, "Dan", 40}, {3, 5, "Fay", 9}}));
   EXPECT_EQ(State("G").PermCount, 3);
   EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+}
+
+TEST_F(MaintenanceTest, AKeyKindChangeDoesWhatTheNewKindNeeds) {
+  constexpr int16_t kName = 2, kSum = 3, kCity = 4;
+  ASSERT_EQ(Create("K", 0, h_), 0);
+  for (const auto& [name, city] : std::vector<std::pair<std::string, std::string>>{
+           {"Ann", "Tver"}, {"Bob", "Omsk"}, {"Cid", "Tver"}}) {
+    std::string rec = Guest(name, 1, 0, city);
+    ASSERT_GT(ksRecordUpdate(h_, rec.data()), 0);
+  }
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("K"), "RK", "WK", 0), 0);
+  const std::string data = FileBytes(Path("K.KDT"));
+  const std::string assoc = FileBytes(Path("K.KAS"));
+
+  EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kSum, 3, 0), -18);
+  // Unique to plain: the descriptor alone.
+  EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kName, 1, 0), 0);
+  EXPECT_EQ(static_cast<uint8_t>(FileBytes(Path("K.KSB"))[48 + 16 + 10]) & 0x30, 0x10);
+  EXPECT_EQ(FileBytes(Path("K.KDT")), data);
+  EXPECT_EQ(FileBytes(Path("K.KAS")), assoc);
+  // Plain field to unique key: a full update that rejects the duplicate.
+  EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kCity, 2, 0), 1);
+  const std::vector<Row> rows = Rows("K");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Name, "Ann");
+  EXPECT_EQ(rows[1].Name, "Bob");
+  EXPECT_EQ(ksTableVerify(Path("K"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+  // And back to none: the indexes are built without it.
+  EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kCity, 0, 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("K"), "RK", "WK", kKsvIndexSums), 0);
 }
