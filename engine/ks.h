@@ -628,3 +628,15 @@ int32_t ksChangeKeyType(const std::string& name, const std::string& readPswd,
 int32_t ksChangeCryptoKey(const std::string& name, const std::string& readPswd,
                           const std::string& writePswd, const std::string& oldKey,
                           const std::string& newKey, int32_t flags);
+
+// Rebuilds the change journal of table `name` from what of it can be read:
+// every image whose number fits (the next new number, or one issued
+// before) and whose keys lie in their domains is kept with its entry; an
+// out-of-domain change of an issued number is skipped; any other image
+// becomes an added-and-deleted empty record, so numbering stays dense.
+// Each decision is reported in the information text. Deletions of issued
+// numbers are kept. With `committedOnly` (also when the head names a
+// transaction) the head counts only what its old head covered. The old
+// files stay as ".~DN" and ".~DR". 0 or a status (-1 for a failed rename).
+int16_t ksRepairTableLog(const std::string& name, const std::string& readPswd,
+                         const std::string& writePswd, bool committedOnly);

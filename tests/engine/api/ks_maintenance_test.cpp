@@ -424,3 +424,32 @@ TEST_F(MaintenanceTest, AKeyKindChangeDoesWhatTheNewKindNeeds) {
   EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kCity, 0, 0), 0);
   EXPECT_EQ(ksTableVerify(Path("K"), "RK", "WK", kKsvIndexSums), 0);
 }
+
+TEST_F(MaintenanceTest, AJournalRepairKeepsWhatStandsAndReplacesWhatCannot) {
+  MakeGuests("L", {"Ann", "Bob", "Cid"});
+  Change(1, "Ann", 10);
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Close();
+  const std::string dn = FileBytes(Path("L.KDN"));
+  const std::string dr = FileBytes(Path("L.KDR"));
+  ASSERT_EQ(ksRepairTableLog(Path("L"), "RK", "WK", false), 0);
+  EXPECT_EQ(FileBytes(Path("L.KDN")), dn);
+  EXPECT_EQ(FileBytes(Path("L.KDR")), dr);
+  EXPECT_EQ(FileBytes(Path("L.~DN")), dn);
+  EXPECT_EQ(FileBytes(Path("L.~DR")), dr);
+
+  // Image 3 (Cid) numbered far beyond the last number: an added-and-deleted
+  // placeholder takes number 3.
+  std::string bad = dr;
+  bad.replace(32 + 2 * 73, 3, U24(1000));
+  testsupport::WriteFile(Path("L.KDR"), bad);
+  ASSERT_EQ(ksRepairTableLog(Path("L"), "RK", "WK", false), 0);
+  EXPECT_NE(InfoText().find("Запись журнала (номер в журнале) 3 удалена  , тело записи: E80300"),
+            std::string::npos);
+  EXPECT_EQ(Rows("L"), (std::vector<Row>{{1, 0, "Ann", 10}}));
+  const STATT s = State("L");
+  EXPECT_EQ(s.AddCount, 3);
+  EXPECT_EQ(s.DelCount, 2);
+  EXPECT_EQ(s.ModCount, 1);
+  EXPECT_EQ(ksTableVerify(Path("L"), "RK", "WK", 0), 0);
+}
