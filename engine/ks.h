@@ -693,8 +693,40 @@ int32_t ksBuildIndexes(const std::string& name, const std::string& readPswd,
 // the move leaves the table as it was.
 int32_t ksUpdateTable(const std::string& name, const std::string& readPswd,
                       const std::string& writePswd, int32_t flags);
+// Puts the table rebuilt in $TECHTAB beside table `name` (its files and
+// the number table "<name>.KSN" there, as ksUpdateTable with
+// kKsmNumberTable leaves them) in place of the table, carrying over the
+// journal entries and images written to the live table since, renumbered.
+// -51 when the number table does not fit the live journal, -31 when the
+// rebuilt files are missing; the live table is unchanged on any failure
+// before the move. 0 when there is nothing to replace.
+int16_t ksTableReplace(const std::string& name, const std::string& readPswd,
+                       const std::string& writePswd);
+// Changes the key kind of element `element` (1..E) to the low two bits of
+// `flags` (0 none, 1 key, 2 unique, 3 surrogate; bit 7 is flag B of a field
+// that becomes unique) and does what that needs: a unique key made plain
+// only changes the head; a new or dropped plain key rebuilds the indexes
+// (ksBuildIndexes with `maintFlags`); a new unique or surrogate key updates
+// the table (ksUpdateTable), which rejects duplicates. -61 for a key over
+// 384 bytes, -18 for a surrogate key on a field not of type 8. Returns 0,
+// the number of records rejected, or a status.
+int32_t ksChangeKeyType(const std::string& name, const std::string& readPswd,
+                        const std::string& writePswd, int16_t element, int16_t flags,
+                        int32_t maintFlags);
 // ksUpdateTable that also enciphers the table under `newKey`; -9 when
 // `oldKey` is not the table's key.
 int32_t ksChangeCryptoKey(const std::string& name, const std::string& readPswd,
                           const std::string& writePswd, const std::string& oldKey,
                           const std::string& newKey, int32_t flags);
+
+// Rebuilds the change journal of table `name` from what of it can be read:
+// every image whose number fits (the next new number, or one issued
+// before) and whose keys lie in their domains is kept with its entry; an
+// out-of-domain change of an issued number is skipped; any other image
+// becomes an added-and-deleted empty record, so numbering stays dense.
+// Each decision is reported in the information text. Deletions of issued
+// numbers are kept. With `committedOnly` (also when the head names a
+// transaction) the head counts only what its old head covered. The old
+// files stay as ".~DN" and ".~DR". 0 or a status (-1 for a failed rename).
+int16_t ksRepairTableLog(const std::string& name, const std::string& readPswd,
+                         const std::string& writePswd, bool committedOnly);

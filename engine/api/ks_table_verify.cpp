@@ -21,7 +21,6 @@
 #include "engine/results/photo_results.h"
 #include "engine/tables/rec_packer.h"
 #include "engine/tables/table_status.h"
-#include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
 
 namespace {
@@ -110,12 +109,12 @@ tKsStatus VerifyJournal(tTab& t) {
 }
 
 // The text of the log line of record `number` at `offset` of the permanent
-// part, with `problem` (all in code page 1251).
+// part, with `problem`.
 void LogRecordProblem(const tTab& t, int32_t number, int64_t offset, const char* problem) {
   char text[512];
   std::snprintf(text, sizeof text, "Проверка постоянной части таблицы \"%s\" : запись %d (смещение = $%llx): %s\n",
                 t.Name().c_str(), number, static_cast<unsigned long long>(offset), problem);
-  amVrfyError(os::Utf8ToCp1251(text));
+  amVrfyError(text);
 }
 
 // The status and log text of a record that fails the record check.
@@ -192,7 +191,7 @@ tKsStatus VerifyPermanent(tTab& t) {
     char text[256];
     std::snprintf(text, sizeof text, "Пфоверка постоянной части таблицы \"%s\" : кол-во записей %d, имеется %d\n",
                   t.Name().c_str(), walked, data.Count);
-    amVrfyError(os::Utf8ToCp1251(text));
+    amVrfyError(text);
     return kKsDataDamaged;
   }
   if (walked != listed || (walked > 0 && crc != data.RecordsCrc)) return kKsDataDamaged;

@@ -16,6 +16,7 @@
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
 #include "engine/api/live_records.h"
+#include "engine/api/maintenance.h"
 #include "engine/api/number_table.h"
 #include "engine/api/table_by_name.h"
 #include "engine/api/tech_move.h"
@@ -40,71 +41,11 @@ constexpr tKsStatus kKsWrongPassword = -9;
 constexpr tKsStatus kKsBadRecordNumber = -44;
 // Progress text of an update.
 constexpr int16_t kProgressUpdate = 12;
-// Information texts of an index build.
-constexpr int16_t kInfoNoKeys = 2;
-constexpr int16_t kInfoIndexed = 3;
-constexpr int16_t kInfoIndexedRejected = 4;
-constexpr const char* kProblemName = "PROBLEM";
 // Packing is worth it from this many records and bytes on.
 constexpr int32_t kPackMinRecords = 500;
 constexpr int64_t kPackMinBytes = 16384;
 // A change counter that overflowed is stored as this.
 constexpr int32_t kChangesOverflow = 0x3FFFFFFF;
-
-int32_t KeyCount(const tTab& t) {
-  int32_t keys = 0;
-  for (const auto& e : t.Head().Elements) keys += e.IndexMode != kIndexNone ? 1 : 0;
-  return keys;
-}
-
-// Builds every index of the permanent part of `t` anew; the records a
-// unique key rejects are deleted through the journal. The number rejected
-// or a status; on a failure the table is left unindexed.
-int32_t RebuildIndexes(tTab& t, int32_t flags) {
-  tKsStatus st = amDropIndexes(&t);
-  if (st == kKsOk && (flags & kKsmCheckSpace) != 0) st = CheckKeySpace(t);
-  if (st != kKsOk) return st;
-  std::vector<int32_t> rejected;
-  VILE marks{};
-  {
-    Owned<tBitsWriter> dups = CreateBitsWriter(static_cast<uint32_t>(t.DataHead().Count), marks);
-    st = BuildTableIndexes(t, 0, dups.get());
-    if (st == kKsOk) {
-      dups->Flush();
-      st = MarkedNumbers(marks, rejected);
-    }
-  }
-  amDeleteVile(marks);
-  if (st != kKsOk) {
-    amDropIndexes(&t);
-    return st;
-  }
-  const int32_t keys = KeyCount(t);
-  if (keys == 0) {
-    amInfoMessage(kInfoNoKeys, 0, 0, "");
-  } else if (rejected.empty()) {
-    amInfoMessage(kInfoIndexed, keys, 0, "");
-  } else {
-    amInfoMessage(kInfoIndexedRejected, keys, static_cast<int32_t>(rejected.size()), kProblemName);
-  }
-  return rejected.empty() ? 0 : DropLoaded(t, rejected, flags & kKsmToProblem);
-}
-
-// Drops what a rebuild left in $TECHTAB unless it was moved into place.
-class tTechGuard {
- public:
-  explicit tTechGuard(const std::string& tech) : tech_(tech) {}
-  ~tTechGuard() {
-    if (!kept_) DropTechTable(tech_);
-  }
-  tTechGuard(const tTechGuard&) = delete;
-  tTechGuard& operator=(const tTechGuard&) = delete;
-  void Keep() { kept_ = true; }
-
- private:
-  std::string tech_;
-  bool kept_ = false;
-};
 
 // Writes the table head of the rebuilt table: the live head's bytes, with
 // the data key `key` (a prepared password image).
@@ -140,20 +81,6 @@ void PackDecision(const tRebuild& r, int32_t records, int32_t& changes, bool& pa
   changes = pack ? 0 : overflow ? kChangesOverflow : static_cast<int32_t>(counter);
 }
 
-// Sets the surrogate counter of the loaded table `nt` (its permanent part
-// and journal) to `counter`.
-tKsStatus KeepCounter(tTab& nt, uint32_t counter) {
-  tKsStatus st = nt.OpenFiles();
-  if (st != kKsOk) return st;
-  tDataHead data = nt.DataHead();
-  data.Surrogate = counter;
-  UpDateDataHead(nt.File(kKindData), data);
-  if ((st = amFlush(nt.File(kKindData))) != kKsOk) return st;
-  nt.TakeLoadedParts(data, nt.AssocHead());
-  nt.DiffState().Surrogate = counter;
-  return nt.WriteLogHead();
-}
-
 // Loads the live records of `r.Table` into the new table `nt`, renumbered
 // densely; survivors := a bit per old number kept. Rejected count or a
 // status.
@@ -166,15 +93,8 @@ int32_t LoadLive(const tRebuild& r, tTab& nt, tReqResult& live, std::vector<uint
   tDataHead data = nt.DataHead();
   data.Changes = changes;
   nt.TakeLoadedParts(data, nt.AssocHead());
-  // The records keep their own surrogate values, none above the old
-  // counter; the loader counts on from it and KeepCounter puts it back.
-  const uint32_t counter = t.JournalState().Surrogate;
-  nt.DiffState().Surrogate = counter;
-  tKsStatus st = nt.WriteLogHead();
-  if (st != kKsOk) return st;
-
   tLiveRecords rows(t, live);
-  st = rows.Open();
+  const tKsStatus st = rows.Open();
   if (st != kKsOk) return st;
   survivors.assign(static_cast<size_t>(t.JournalState().Total) / 8 + 1, 0);
   const int32_t last = t.JournalState().Total;
@@ -197,21 +117,13 @@ int32_t LoadLive(const tRebuild& r, tTab& nt, tReqResult& live, std::vector<uint
     amDrawPI(++loaded);
     return 1;
   };
-  const tAddFunc method = tAddFunc::FromFunctionPointer(
-      [](void* fn, char* record) -> int32_t {
-        return (*static_cast<std::function<int32_t(char*)>*>(fn))(record);
-      },
-      &next);
   const int32_t flags = kBatchDropDuplicates | kLoadBuildIndexes |
                         ((r.Flags & kKsmToProblem) != 0 ? kBatchToProblemTable : 0) |
                         ((r.Flags & kKsmCheckSpace) != 0 ? kLoadCheckSpace : 0) |
                         (pack ? kLoadRepack : 0);
-  const int32_t rejected = ksLoadRecords(HandleOf(nt.FirstHandle()), records, method, flags);
+  const int32_t rejected = LoadKeepingCounter(nt, records, next, flags, t.JournalState().Surrogate);
   amStopPI();
-  if (failure != kKsOk) return failure;
-  if (rejected < 0) return rejected;
-  const tKsStatus st2 = KeepCounter(nt, counter);
-  return st2 != kKsOk ? st2 : rejected;
+  return failure != kKsOk ? failure : rejected;
 }
 
 // Builds the new table in $TECHTAB, checks it and moves it into place.

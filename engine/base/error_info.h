@@ -37,6 +37,8 @@ class tDBErrorInfo : public TObject {
   // `args` (each %d or %s takes the next argument) to the information text.
   // An unknown kind appends nothing.
   void InfoMessage(int16_t kind, std::initializer_list<tInfoArg> args);
+  // Appends `text` as it is to the information text.
+  void AppendInfoText(const std::string& text) { info_.InfoText += text; }
   // Returns the information text and empties it.
   void GetInfoMessage(std::string& s);
   // A reporting hook without effect.

@@ -13,12 +13,14 @@
 #include "engine/api/live_records.h"
 #include "engine/base/ks_types.h"
 #include "engine/results/photo_results.h"
+#include "platform/os/codepage.h"
 #include "platform/os/fault_fs.h"
 #include "platform/rtl/coding.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
 #include "tests/engine/tables/permanent_part.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -34,9 +36,10 @@ std::string Text(const std::string& s, size_t n) {
   out.resize(n, ' ');
   return out;
 }
-std::string Guest(const std::string& name, int32_t sum, int32_t number = 0) {
+std::string Guest(const std::string& name, int32_t sum, int32_t number = 0,
+                  const std::string& city = "") {
   return U24(static_cast<uint32_t>(number)) + U32(0) + Text(name, 20) +
-         U32(static_cast<uint32_t>(sum)) + Text("", 12) + Text("", 30);
+         U32(static_cast<uint32_t>(sum)) + Text(city, 12) + Text("", 30);
 }
 std::string NameOf(const std::string& rec) {
   std::string name = rec.substr(7, 20);
@@ -197,4 +200,256 @@ TEST_F(MaintenanceTest, AnUpdateStoppedAtAnyStepLosesNoRecord) {
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].Number, static_cast<int32_t>(i + 1));
   }
   EXPECT_TRUE(finished);
+}
+
+namespace {
+
+// Supplies `names` (sum = position) to a load, then ends.
+struct Names {
+  explicit Names(std::vector<std::string> names) : list(std::move(names)) {}
+  tAddFunc method() {
+    return tAddFunc::FromFunctionPointer(
+        [](void* data, char* record) -> int32_t {
+          auto& self = *static_cast<Names*>(data);
+          if (self.next >= self.list.size()) return 0;
+          const std::string rec = Guest(self.list[self.next], static_cast<int32_t>(self.next));
+          std::memcpy(record + 7, rec.data() + 7, rec.size() - 7);
+          ++self.next;
+          return 1;
+        },
+        this);
+  }
+  std::vector<std::string> list;
+  size_t next = 0;
+};
+
+// Loaded with indexes, duplicates kept.
+constexpr int32_t kLoadKeepDuplicates = 2 | 16;
+
+std::string InfoText() {
+  tErrorInfo info;
+  ksExtError(info);
+  return info.InfoText;
+}
+
+// Runs in the test's folder, so that "ksvrfy.log" lands there.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& dir) : before_(fs::current_path()) { fs::current_path(dir); }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+}  // namespace
+
+TEST_F(MaintenanceTest, AnUpdateWithNothingToMergeChangesNothing) {
+  MakeGuests("G", {"Ann", "Bob"});
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", 0), 0);
+  const std::string data = FileBytes(Path("G.KDT"));
+  const std::string assoc = FileBytes(Path("G.KAS"));
+  ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", kKsmNumberTable), 0);
+  EXPECT_EQ(FileBytes(Path("G.KDT")), data);
+  EXPECT_EQ(FileBytes(Path("G.KAS")), assoc);
+  // Numbers did not move: the number table is its header.
+  EXPECT_EQ(FileBytes(Path("G.KSN")), Header(1, 8) + U32(2) + U32(32) + U32(2) + U32(0) + U32(0) +
+                                          U32(0) + U32(2) + U32(2) + std::string(6, '\0'));
+
+  // Every record deleted: an empty permanent part and an empty journal.
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+  ASSERT_EQ(ksRecordDelete(h_, 1), 0);
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", 0), 0);
+  const STATT s = State("G");
+  EXPECT_EQ(s.PermCount + s.AddCount + s.DelCount + s.ModCount, 0);
+  EXPECT_TRUE(Rows("G").empty());
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+}
+
+TEST_F(MaintenanceTest, AKeyChangeNeedsTheOldKeyAndKeepsTheRecords) {
+  MakeGuests("G", {"Ann", "Bob", "Cid"});
+  Close();
+  const std::string head = FileBytes(Path("G.KSB"));
+  EXPECT_EQ(ksChangeCryptoKey(Path("G"), "RK", "WK", "WRONG", "NEWKEY", 0), -9);
+  EXPECT_EQ(FileBytes(Path("G.KSB")), head);
+  EXPECT_EQ(ksChangeCryptoKey(Path("G"), "RK", "WK", "DKEY", "NEWKEY", 0), 0);
+  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}, {3, 2, "Cid", 2}}));
+  tPSWD key{};
+  amPreparePswd(key, "NEWKEY");
+  EXPECT_EQ(FileBytes(Path("G.KSB")).substr(18, 8), std::string(reinterpret_cast<char*>(&key), 8));
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvIndexSums), 0);
+  EXPECT_EQ(ksChangeCryptoKey(Path("G"), "RK", "WK", "DKEY", "OTHER", 0), -9);
+}
+
+TEST_F(MaintenanceTest, DuplicatesOfAUniqueKeyAreFoundAndRemovedByAnIndexRebuild) {
+  ASSERT_EQ(Create("D", 0, h_), 0);
+  Close();
+  Names names({"Ann", "Bob", "Ann", "Cid"});
+  ASSERT_EQ(ksLoadRecords(Path("D"), "RK", "WK", kLoadKeepDuplicates, names.method(), 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", kKsvUniqueKeys), -25);
+
+  EXPECT_EQ(ksBuildIndexes(Path("D"), "RK", "WK", kKsmToProblem), 1);
+  EXPECT_NE(InfoText().find("Проиндексировано  4 ключа(ей). 1 отвергнутых записей выведено в таблицу PROBLEM"),
+            std::string::npos);
+  EXPECT_EQ(Rows("D"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}, {4, 3, "Cid", 3}}));
+  EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+  ASSERT_EQ(ksUpdateTable(Path("D"), "RK", "WK", 0), 0);
+  EXPECT_EQ(ksBuildIndexes(Path("D"), "RK", "WK", 0), 0);
+  const std::string info = InfoText();
+  EXPECT_EQ(info.substr(info.rfind('\n') + 1), "Проиндексировано 4 ключа(ей)");
+}
+
+TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
+  InFolder here(dir_.path());
+  // A wrong record number: record 2 says 5, record 3 says 6; only the first
+  // is reported.
+  tTabHandle h = nullptr;
+  ASSERT_EQ(CreateSample(Path("W"), h, 0), 0);
+  std::vector<std::string> records = {SampleRecord("A", 1, 0), SampleRecord("B", 2, 1),
+                                      SampleRecord("C", 3, 2)};
+  PosToRecNum(records[0].data(), 1);
+  PosToRecNum(records[1].data(), 5);
+  PosToRecNum(records[2].data(), 6);
+  const std::vector<uint32_t> offsets = WritePermanentPart(Path("W"), h, records);
+  EXPECT_EQ(ksTableVerify(Path("W"), "RK", "WK", 0), -92);
+  char line[200];
+  std::snprintf(line, sizeof line, "Проверка постоянной части таблицы \"W\" : запись 2 (смещение = $%x): неверный номер\n",
+                52 + offsets[1]);
+  EXPECT_EQ(FileBytes("ksvrfy.log"), os::Cp1251ToUtf8(line));
+
+  // A journal entry two numbers above the last one issued.
+  MakeGuests("J", {"Ann", "Bob", "Cid"});
+  Close();
+  EXPECT_EQ(ksTableVerify(Path("J"), "RK", "WK", kKsvUniqueKeys), 0);
+  std::string dn = FileBytes(Path("J.KDN"));
+  dn.replace(32 + 12, 3, U24(5));
+  testsupport::WriteFile(Path("J.KDN"), dn);
+  EXPECT_EQ(ksTableVerify(Path("J"), "RK", "WK", 0), -80);
+
+  // A permanent part whose last record was cut off.
+  MakeGuests("C", {"Ann", "Bob", "Cid"});
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("C"), "RK", "WK", 0), 0);
+  ASSERT_EQ(ksTableVerify(Path("C"), "RK", "WK", 0), 0);
+  fs::resize_file(Path("C.KDT"), fs::file_size(Path("C.KDT")) - 3);
+  EXPECT_EQ(ksTableVerify(Path("C"), "RK", "WK", 0), -12);
+  EXPECT_EQ(FileBytes("ksvrfy.log"), os::Cp1251ToUtf8(line));
+}
+
+// A copy of G rebuilt in $TECHTAB while G goes on: the replace carries the
+// later changes over, renumbered.
+TEST_F(MaintenanceTest, AReplaceCarriesOverChangesMadeAfterTheRebuild) {
+  MakeGuests("G", {"Ann", "Bob", "Cid", "Dan", "Eve"});
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Close();
+  const auto rebuild = [&] {
+    fs::create_directories(Path("$TECHTAB"));
+    ASSERT_EQ(ksTableCopy(Path("$TECHTAB/G"), Path("G"), "RK", 0), 0);
+    ASSERT_EQ(ksUpdateTable(Path("$TECHTAB/G"), "RK", "WK", kKsmNumberTable), 0);
+    ASSERT_TRUE(Exists("$TECHTAB/G.KSN"));
+  };
+  rebuild();
+  // Nothing written since: the rebuilt table takes the place as it is.
+  const std::string ksn = FileBytes(Path("$TECHTAB/G.KSN"));
+  {
+    std::string longer = ksn;
+    longer.replace(14, 4, U32(32 + 6 * 9));
+    testsupport::WriteFile(Path("$TECHTAB/G.KSN"), longer);
+    const std::string journal = FileBytes(Path("G.KDN"));
+    EXPECT_EQ(ksTableReplace(Path("G"), "RK", "WK"), -51);
+    EXPECT_EQ(FileBytes(Path("G.KDN")), journal);
+    testsupport::WriteFile(Path("$TECHTAB/G.KSN"), ksn);
+  }
+
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+  Change(4, "Dan", 40);
+  Add("Fay", 9);
+  ASSERT_EQ(ksRecordDelete(h_, 5), 0);
+  Close();
+  ASSERT_EQ(ksTableReplace(Path("G"), "RK", "WK"), 0);
+  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 2, "Cid", 2}, {3, 3, "Dan", 40}, {5, 5, "Fay", 9}}));
+  const STATT s = State("G");
+  EXPECT_EQ(s.PermCount, 4);
+  EXPECT_EQ(s.AddCount, 1);
+  EXPECT_EQ(s.ModCount, 1);
+  EXPECT_EQ(s.DelCount, 1);
+  EXPECT_FALSE(Exists("$TECHTAB"));
+  EXPECT_FALSE(Exists("G.KSN"));
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+
+  // A rebuild that nothing followed: the journal starts empty after it.
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+  ASSERT_EQ(ksRecordDelete(h_, 1), 0);
+  Close();
+  rebuild();
+  ASSERT_EQ(ksTableReplace(Path("G"), "RK", "WK"), 0);
+  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 2, "Cid", 2}, {2, 3, "Dan", 40}, {3, 5, "Fay", 9}}));
+  EXPECT_EQ(State("G").PermCount, 3);
+  EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+}
+
+TEST_F(MaintenanceTest, AKeyKindChangeDoesWhatTheNewKindNeeds) {
+  constexpr int16_t kName = 2, kSum = 3, kCity = 4;
+  ASSERT_EQ(Create("K", 0, h_), 0);
+  for (const auto& [name, city] : std::vector<std::pair<std::string, std::string>>{
+           {"Ann", "Tver"}, {"Bob", "Omsk"}, {"Cid", "Tver"}}) {
+    std::string rec = Guest(name, 1, 0, city);
+    ASSERT_GT(ksRecordUpdate(h_, rec.data()), 0);
+  }
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("K"), "RK", "WK", 0), 0);
+  const std::string data = FileBytes(Path("K.KDT"));
+  const std::string assoc = FileBytes(Path("K.KAS"));
+
+  EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kSum, 3, 0), -18);
+  // Unique to plain: the descriptor alone.
+  EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kName, 1, 0), 0);
+  EXPECT_EQ(static_cast<uint8_t>(FileBytes(Path("K.KSB"))[48 + 16 + 10]) & 0x30, 0x10);
+  EXPECT_EQ(FileBytes(Path("K.KDT")), data);
+  EXPECT_EQ(FileBytes(Path("K.KAS")), assoc);
+  // Plain field to unique key: a full update that rejects the duplicate.
+  EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kCity, 2, 0), 1);
+  const std::vector<Row> rows = Rows("K");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Name, "Ann");
+  EXPECT_EQ(rows[1].Name, "Bob");
+  EXPECT_EQ(ksTableVerify(Path("K"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+  // And back to none: the indexes are built without it.
+  EXPECT_EQ(ksChangeKeyType(Path("K"), "RK", "WK", kCity, 0, 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("K"), "RK", "WK", kKsvIndexSums), 0);
+}
+
+TEST_F(MaintenanceTest, AJournalRepairKeepsWhatStandsAndReplacesWhatCannot) {
+  MakeGuests("L", {"Ann", "Bob", "Cid"});
+  Change(1, "Ann", 10);
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Close();
+  const std::string dn = FileBytes(Path("L.KDN"));
+  const std::string dr = FileBytes(Path("L.KDR"));
+  ASSERT_EQ(ksRepairTableLog(Path("L"), "RK", "WK", false), 0);
+  EXPECT_EQ(FileBytes(Path("L.KDN")), dn);
+  EXPECT_EQ(FileBytes(Path("L.KDR")), dr);
+  EXPECT_EQ(FileBytes(Path("L.~DN")), dn);
+  EXPECT_EQ(FileBytes(Path("L.~DR")), dr);
+
+  // Image 3 (Cid) numbered far beyond the last number: an added-and-deleted
+  // placeholder takes number 3.
+  std::string bad = dr;
+  bad.replace(32 + 2 * 73, 3, U24(1000));
+  testsupport::WriteFile(Path("L.KDR"), bad);
+  ASSERT_EQ(ksRepairTableLog(Path("L"), "RK", "WK", false), 0);
+  EXPECT_NE(InfoText().find("Запись журнала (номер в журнале) 3 удалена  , тело записи: E80300"),
+            std::string::npos);
+  EXPECT_EQ(Rows("L"), (std::vector<Row>{{1, 0, "Ann", 10}}));
+  const STATT s = State("L");
+  EXPECT_EQ(s.AddCount, 3);
+  EXPECT_EQ(s.DelCount, 2);
+  EXPECT_EQ(s.ModCount, 1);
+  EXPECT_EQ(ksTableVerify(Path("L"), "RK", "WK", 0), 0);
 }

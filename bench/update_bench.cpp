@@ -1,0 +1,143 @@
+// A table update of 1,000,000 records of 100 bytes with 10 % of them
+// changed in the journal: the engine merging the journal into a new
+// permanent part (with its two unique indexes) and moving it into place,
+// against SQLite's VACUUM of the same rows after the same changes. Only the
+// update and the VACUUM are timed.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bench/support/api_start.h"
+#include "bench/support/bench_tables.h"
+#include "bench/support/ratio.h"
+#include "engine/ks.h"
+#include "platform/rtl/coding.h"
+
+namespace {
+
+const int32_t kRecords = bench::RecordCount("KALO_UPDATE_RECORDS", 1000000);
+// Every tenth record is changed.
+constexpr int32_t kChangeStep = 10;
+constexpr size_t kCode = 16;
+constexpr size_t kText = 40;
+
+int32_t Mixed(int32_t i) { return static_cast<int32_t>((int64_t{i} * 48271) % 1000003); }
+std::string Padded(std::string s, size_t length) {
+  s.resize(length, ' ');
+  return s;
+}
+std::string CodeOf(int32_t i) { return Padded("C" + std::to_string(Mixed(i) * 7 + 3), kCode); }
+std::string NameOf(int32_t i) { return Padded("Guest " + std::to_string(i), kText); }
+const std::string kNote = Padded("Registered at the front desk", kText);
+const std::string kChanged = Padded("Checked out", kText);
+
+// The record of row i (0-based) after the number.
+void Fill(char* record, int32_t i, const std::string& note) {
+  EncodeFixed32(record + 3, static_cast<uint32_t>(Mixed(i)));
+  std::memcpy(record + 7, CodeOf(i).data(), kCode);
+  std::memcpy(record + 7 + kCode, NameOf(i).data(), kText);
+  std::memcpy(record + 7 + kCode + kText, note.data(), kText);
+}
+
+struct Supplier {
+  int32_t next = 0;
+  static int32_t Put(void* data, char* record) {
+    auto* self = static_cast<Supplier*>(data);
+    if (self->next == kRecords) return 0;
+    Fill(record, self->next++, kNote);
+    return 1;
+  }
+};
+
+void BM_EngineUpdateTable(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string root = bench::WorkFolder("update-engine");
+    tKsContextRef context = bench::StartApiContext(root);
+    tElementArray elems = {bench::Field("ID", 4, 7, 2), bench::Field("CODE", kCode, 0, 2),
+                           bench::Field("NAME", kText, 0, 0), bench::Field("NOTE", kText, 0, 0)};
+    const std::string table = root + "/GUESTS";
+    tKsTable h = nullptr;
+    if (ksTableCreate(table, elems, "", "", "", 0, h) != 0 || ksTableClose(h) != 0) std::abort();
+    Supplier supplier;
+    if (ksLoadRecords(table, "", "", kBatchRefuseDuplicates | kLoadBuildIndexes,
+                      tAddFunc::FromFunctionPointer(&Supplier::Put, &supplier), kRecords) != 0) {
+      std::abort();
+    }
+    if (ksTableOpen(table, "", "", 0, h) != 0) std::abort();
+    std::string record(3 + 4 + kCode + 2 * kText, '\0');
+    for (int32_t i = 0; i < kRecords; i += kChangeStep) {
+      EncodeFixed24(record.data(), static_cast<uint32_t>(i + 1));
+      Fill(record.data(), i, kChanged);
+      if (ksRecordUpdate(h, record.data()) <= 0) std::abort();
+    }
+    if (ksTableClose(h) != 0) std::abort();
+    state.ResumeTiming();
+    if (ksUpdateTable(table, "", "", 0) != 0) std::abort();
+    state.PauseTiming();
+    ksShut(context);
+    std::filesystem::remove_all(root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+void BM_SqliteVacuum(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string root = bench::WorkFolder("update-sqlite");
+    std::filesystem::create_directories(root);
+    sqlite3* db = nullptr;
+    if (sqlite3_open((root + "/guests.db").c_str(), &db) != SQLITE_OK) std::abort();
+    Exec(db, "CREATE TABLE guests (id INTEGER, code TEXT, name TEXT, note TEXT)");
+    Exec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
+    Exec(db, "CREATE UNIQUE INDEX guests_code ON guests (code)");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO guests VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+    Exec(db, "BEGIN");
+    for (int32_t i = 0; i < kRecords; ++i) {
+      const std::string code = CodeOf(i);
+      const std::string name = NameOf(i);
+      sqlite3_bind_int(insert, 1, Mixed(i));
+      sqlite3_bind_text(insert, 2, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 4, kNote.data(), static_cast<int>(kNote.size()), SQLITE_STATIC);
+      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt* change = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE guests SET note = ? WHERE id = ?", -1, &change, nullptr);
+    for (int32_t i = 0; i < kRecords; i += kChangeStep) {
+      sqlite3_bind_text(change, 1, kChanged.data(), static_cast<int>(kChanged.size()), SQLITE_STATIC);
+      sqlite3_bind_int(change, 2, Mixed(i));
+      if (sqlite3_step(change) != SQLITE_DONE) std::abort();
+      sqlite3_reset(change);
+    }
+    sqlite3_finalize(change);
+    Exec(db, "COMMIT");
+    state.ResumeTiming();
+    Exec(db, "VACUUM");
+    state.PauseTiming();
+    sqlite3_close(db);
+    std::filesystem::remove_all(root);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(BM_EngineUpdateTable)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteVacuum)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+KALO_RATIO("engine_update_vs_sqlite_vacuum", "BM_EngineUpdateTable/iterations:1",
+           "BM_SqliteVacuum/iterations:1");
+
+}  // namespace
