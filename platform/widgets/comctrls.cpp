@@ -1,8 +1,14 @@
 #include "platform/widgets/comctrls.h"
 
 #include <QHBoxLayout>
+#include <QKeySequenceEdit>
 #include <QLabel>
+#include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 #include "platform/widgets/qt_text.h"
 
@@ -74,4 +80,198 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
 void TStatusBar::SetSimpleText(const std::string& Value) {
   simpleText_ = Value;
   text_->setText(ToQString(Value));
+}
+
+// --- TTabControl ---------------------------------------------------------------
+
+TTabControl::TTabControl(TComponent* AOwner)
+    : TWinControl(AOwner, new QWidget),
+      bar_(new QTabBar(Widget())),
+      inside_(new QWidget(Widget())),
+      tabs_(MakeOwned<TWidgetStrings>(TWidgetStrings::Access{
+          [this] { return bar_->count(); },
+          [this](int i) { return FromQString(bar_->tabText(i)); },
+          [this](int i, const std::string& s) {
+            moving_ = true;  // Qt makes the first tab current by itself
+            bar_->insertTab(i, ToQString(s));
+            moving_ = false;
+            current_ = bar_->currentIndex();
+          },
+          [this](int i) {
+            moving_ = true;
+            bar_->removeTab(i);
+            moving_ = false;
+            current_ = bar_->currentIndex();
+          },
+          [this] {
+            moving_ = true;
+            while (bar_->count() > 0) bar_->removeTab(0);
+            moving_ = false;
+            current_ = -1;
+          }})) {
+  QObject::connect(bar_, &QTabBar::currentChanged, bar_, [this](int index) {
+    if (moving_) return;
+    Guarded([&] {
+      if (!MoveTo(index)) {
+        moving_ = true;
+        bar_->setCurrentIndex(current_);
+        moving_ = false;
+      }
+    });
+  });
+  Layout();
+}
+
+int32_t TTabControl::TabIndex() const { return current_; }
+
+void TTabControl::Loaded() {
+  TWinControl::Loaded();
+  if (storedIndex_ >= 0) SetTabIndex(std::exchange(storedIndex_, -1));
+}
+
+void TTabControl::SetTabIndex(int32_t Value) {
+  if ((ComponentState() & csLoading) != 0) {
+    storedIndex_ = Value;
+    return;
+  }
+  if (Value < -1 || Value >= bar_->count() || Value == current_) return;
+  if (!MoveTo(Value)) return;
+  moving_ = true;
+  bar_->setCurrentIndex(Value);
+  moving_ = false;
+}
+
+bool TTabControl::MoveTo(int Index) {
+  bool allow = true;
+  if (onChanging_) onChanging_(this, allow);
+  if (!allow) return false;
+  current_ = Index;
+  if (onChange_) onChange_(this);
+  return true;
+}
+
+void TTabControl::BoundsChanged() {
+  Layout();
+  TWinControl::BoundsChanged();
+}
+
+void TTabControl::Layout() {
+  int tab = bar_->sizeHint().height();
+  bar_->setGeometry(0, 0, Width(), tab);
+  inside_->setGeometry(0, tab, Width(), std::max(Height() - tab, 0));
+}
+
+// --- TTrackBar -----------------------------------------------------------------
+
+TTrackBar::TTrackBar(TComponent* AOwner)
+    : TWinControl(AOwner, new QSlider(Qt::Horizontal)),
+      slider_(static_cast<QSlider*>(Widget())) {
+  slider_->setRange(0, 10);
+  slider_->setTickPosition(QSlider::TicksBelow);
+  slider_->setTickInterval(1);
+  QObject::connect(slider_, &QSlider::valueChanged, slider_, [this] {
+    Guarded([&] {
+      if (onChange_) onChange_(this);
+    });
+  });
+}
+
+int32_t TTrackBar::Min() const { return slider_->minimum(); }
+void TTrackBar::SetMin(int32_t Value) { slider_->setMinimum(Value); }
+int32_t TTrackBar::Max() const { return slider_->maximum(); }
+void TTrackBar::SetMax(int32_t Value) { slider_->setMaximum(Value); }
+int32_t TTrackBar::Position() const { return slider_->value(); }
+void TTrackBar::SetPosition(int32_t Value) { slider_->setValue(Value); }
+int32_t TTrackBar::Frequency() const { return slider_->tickInterval(); }
+void TTrackBar::SetFrequency(int32_t Value) { slider_->setTickInterval(Value); }
+
+TTrackBarOrientation TTrackBar::Orientation() const {
+  return slider_->orientation() == Qt::Horizontal ? trHorizontal : trVertical;
+}
+
+void TTrackBar::SetOrientation(TTrackBarOrientation Value) {
+  slider_->setOrientation(Value == trHorizontal ? Qt::Horizontal : Qt::Vertical);
+}
+
+// --- TUpDown -------------------------------------------------------------------
+
+TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
+  SetTabStop(false);
+  auto arrow = [this](Qt::ArrowType type, TUDBtnType button) {
+    auto* b = new QToolButton(Widget());
+    b->setArrowType(type);
+    b->setAutoRepeat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(b, &QToolButton::clicked, b, [this, button] { Guarded([&] { Step(button); }); });
+    return b;
+  };
+  up_ = arrow(Qt::UpArrow, btNext);
+  down_ = arrow(Qt::DownArrow, btPrev);
+}
+
+void TUpDown::BoundsChanged() {
+  TWinControl::BoundsChanged();
+  up_->setGeometry(0, 0, Width(), Height() / 2);
+  down_->setGeometry(0, Height() / 2, Width(), Height() - Height() / 2);
+}
+
+void TUpDown::SetMin(int32_t Value) {
+  min_ = Value;
+  SetPosition(position_);
+}
+
+void TUpDown::SetMax(int32_t Value) {
+  max_ = Value;
+  SetPosition(position_);
+}
+
+void TUpDown::SetPosition(int32_t Value) {
+  position_ = std::clamp(Value, std::min(min_, max_), std::max(min_, max_));
+  if (associate_ != nullptr) associate_->SetCaption(std::to_string(position_));
+}
+
+void TUpDown::SetAssociate(TWinControl* Value) {
+  if (associate_ != nullptr) associate_->RemoveFreeNotification(this);
+  associate_ = Value;
+  if (Value == nullptr) return;
+  Value->FreeNotification(this);
+  SetPosition(position_);
+}
+
+void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == associate_) associate_ = nullptr;
+}
+
+void TUpDown::Step(TUDBtnType Button) {
+  int32_t next = position_ + (Button == btNext ? increment_ : -increment_);
+  if (wrap_ && next > max_) next = min_;
+  if (wrap_ && next < min_) next = max_;
+  SetPosition(next);
+  if (onClick_) onClick_(this, Button);
+}
+
+// --- THotKey -------------------------------------------------------------------
+
+THotKey::THotKey(TComponent* AOwner)
+    : TWinControl(AOwner, new QKeySequenceEdit),
+      edit_(static_cast<QKeySequenceEdit*>(Widget())) {}
+
+uint16_t THotKey::HotKey() const { return ShortCutOf(edit_->keySequence()); }
+void THotKey::SetHotKey(uint16_t Value) { edit_->setKeySequence(KeySequenceOf(Value)); }
+
+// --- TPageScroller -------------------------------------------------------------
+
+void TPageScroller::SetControl(TWinControl* Value) {
+  if (control_ != nullptr) control_->RemoveFreeNotification(this);
+  control_ = Value;
+  if (Value == nullptr) return;
+  Value->FreeNotification(this);
+  if (Value->Parent() != this) Value->SetParent(this);
+  FitInside();
+}
+
+void TPageScroller::Notification(TComponent* AComponent, TOperation Operation) {
+  TScrollBox::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == control_) control_ = nullptr;
 }

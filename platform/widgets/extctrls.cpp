@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <functional>
+#include <utility>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -212,7 +213,16 @@ void TRadioGroup::ItemsChanged() {
   ArrangeButtons();
 }
 
+void TRadioGroup::Loaded() {
+  TGroupBox::Loaded();
+  if (storedIndex_ >= 0) SetItemIndex(std::exchange(storedIndex_, -1));
+}
+
 void TRadioGroup::SetItemIndex(int32_t Value) {
+  if ((ComponentState() & csLoading) != 0) {
+    storedIndex_ = Value;
+    return;
+  }
   if (Value < -1 || Value >= static_cast<int>(names_.size())) Value = -1;
   itemIndex_ = Value;
   group_->setExclusive(false);  // so that none may be checked

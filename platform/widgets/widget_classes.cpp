@@ -1,10 +1,12 @@
 #include "platform/widgets/widget_classes.h"
 
 #include "platform/widgets/buttons.h"
+#include "platform/widgets/checklst.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/edits.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/grids.h"
@@ -369,6 +371,58 @@ KALO_PUBLISHED(TRadioGroup) {
   p.Property("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1);
 }
 
+KALO_PUBLISHED(TCheckListBox) {
+  p.Event<TNotifyEvent>("OnClickCheck", "TNotifyEvent", &TCheckListBox::OnClickCheck,
+                        &TCheckListBox::SetOnClickCheck);
+}
+
+KALO_PUBLISHED(TColorBox) {
+  NamedIntProperty(p, "Selected", &kColorType, &TColorBox::Selected, &TColorBox::SetSelected)
+      .Default(clBlack);
+}
+
+KALO_PUBLISHED(TComboBoxEx) { p.Property("Images", &TComboBoxEx::Images, &TComboBoxEx::SetImages); }
+
+KALO_PUBLISHED(TRichEdit) {
+  p.Property("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText).Default(0);
+}
+
+KALO_PUBLISHED(TMaskEdit) { p.Property("EditMask", &TMaskEdit::EditMask, &TMaskEdit::SetEditMask); }
+
+KALO_PUBLISHED(TTabControl) {
+  p.Property("Tabs", &TTabControl::Tabs, &TTabControl::SetTabs);
+  p.Property("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(-1);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TTabControl::OnChange,
+                        &TTabControl::SetOnChange);
+  p.Event<TTabChangingEvent>("OnChanging", "TTabChangingEvent", &TTabControl::OnChanging,
+                             &TTabControl::SetOnChanging);
+}
+
+KALO_PUBLISHED(TTrackBar) {
+  p.Property("Min", &TTrackBar::Min, &TTrackBar::SetMin).Default(0);
+  p.Property("Max", &TTrackBar::Max, &TTrackBar::SetMax).Default(10);
+  p.Property("Position", &TTrackBar::Position, &TTrackBar::SetPosition).Default(0);
+  p.Property("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1);
+  p.Property("Orientation", &TTrackBar::Orientation, &TTrackBar::SetOrientation)
+      .Default(trHorizontal);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TTrackBar::OnChange, &TTrackBar::SetOnChange);
+}
+
+KALO_PUBLISHED(TUpDown) {
+  p.Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate);
+  p.Property("Min", &TUpDown::Min, &TUpDown::SetMin).Default(0);
+  p.Property("Max", &TUpDown::Max, &TUpDown::SetMax).Default(100);
+  p.Property("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0);
+  p.Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement).Default(1);
+  p.Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(0);
+}
+
+KALO_PUBLISHED(THotKey) { p.Property("HotKey", &THotKey::HotKey, &THotKey::SetHotKey).Default(0); }
+
+KALO_PUBLISHED(TPageScroller) {
+  p.Property("Control", &TPageScroller::Control, &TPageScroller::SetControl);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -390,4 +444,8 @@ void RegisterWidgetClasses() {
   RegisterClasses({TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TBevel::StaticClass(),
                    TPaintBox::StaticClass(), TRadioGroup::StaticClass(),
                    TFlowPanel::StaticClass(), TStaticText::StaticClass()});
+  RegisterClasses({TCheckListBox::StaticClass(), TColorBox::StaticClass(),
+                   TComboBoxEx::StaticClass(), TRichEdit::StaticClass(), TMaskEdit::StaticClass(),
+                   TTabControl::StaticClass(), TTrackBar::StaticClass(), TUpDown::StaticClass(),
+                   THotKey::StaticClass(), TPageScroller::StaticClass()});
 }

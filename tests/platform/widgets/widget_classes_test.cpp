@@ -13,7 +13,5 @@ TEST_F(WidgetClassesTest, TheClassLibraryListIsThereExceptTheseControls) {
   std::string all;
   for (auto& m : missing) all += m + " ";
   EXPECT_EQ(all,
-            "TActionMainMenuBar TActionManager TActionToolBar TColorBox TCheckListBox "
-            "TComboBoxEx TCoolBar THeaderControl THotKey TPageScroller TRichEdit TTabControl "
-            "TTrackBar TUpDown TMaskEdit ");
+            "TActionMainMenuBar TActionManager TActionToolBar TCoolBar THeaderControl ");
 }
