@@ -1,9 +1,11 @@
 #include "platform/widgets/comctrls.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -89,8 +91,7 @@ TTabControl::TTabControl(TComponent* AOwner)
       bar_(new QTabBar(Widget())),
       inside_(new QWidget(Widget())),
       tabs_(MakeOwned<TWidgetStrings>(TWidgetStrings::Access{
-          [this] { return bar_->count(); },
-          [this](int i) { return FromQString(bar_->tabText(i)); },
+          [this] { return bar_->count(); }, [this](int i) { return FromQString(bar_->tabText(i)); },
           [this](int i, const std::string& s) {
             moving_ = true;  // Qt makes the first tab current by itself
             bar_->insertTab(i, ToQString(s));
@@ -164,8 +165,7 @@ void TTabControl::Layout() {
 // --- TTrackBar -----------------------------------------------------------------
 
 TTrackBar::TTrackBar(TComponent* AOwner)
-    : TWinControl(AOwner, new QSlider(Qt::Horizontal)),
-      slider_(static_cast<QSlider*>(Widget())) {
+    : TWinControl(AOwner, new QSlider(Qt::Horizontal)), slider_(static_cast<QSlider*>(Widget())) {
   slider_->setRange(0, 10);
   slider_->setTickPosition(QSlider::TicksBelow);
   slider_->setTickInterval(1);
@@ -202,7 +202,8 @@ TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
     b->setArrowType(type);
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(b, &QToolButton::clicked, b, [this, button] { Guarded([&] { Step(button); }); });
+    QObject::connect(b, &QToolButton::clicked, b,
+                     [this, button] { Guarded([&] { Step(button); }); });
     return b;
   };
   up_ = arrow(Qt::UpArrow, btNext);
@@ -254,8 +255,7 @@ void TUpDown::Step(TUDBtnType Button) {
 // --- THotKey -------------------------------------------------------------------
 
 THotKey::THotKey(TComponent* AOwner)
-    : TWinControl(AOwner, new QKeySequenceEdit),
-      edit_(static_cast<QKeySequenceEdit*>(Widget())) {}
+    : TWinControl(AOwner, new QKeySequenceEdit), edit_(static_cast<QKeySequenceEdit*>(Widget())) {}
 
 uint16_t THotKey::HotKey() const { return ShortCutOf(edit_->keySequence()); }
 void THotKey::SetHotKey(uint16_t Value) { edit_->setKeySequence(KeySequenceOf(Value)); }
@@ -274,4 +274,138 @@ void TPageScroller::SetControl(TWinControl* Value) {
 void TPageScroller::Notification(TComponent* AComponent, TOperation Operation) {
   TScrollBox::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == control_) control_ = nullptr;
+}
+
+// --- THeaderControl ----------------------------------------------------------------
+
+void THeaderSection::SetText(const std::string& Value) {
+  text_ = Value;
+  Changed(false);
+}
+
+void THeaderSection::SetWidth(int32_t Value) {
+  width_ = Value;
+  Changed(false);
+}
+
+THeaderSections::THeaderSections(THeaderControl* Owner)
+    : TCollection(THeaderSection::StaticClass(), Owner), header_(Owner) {}
+
+void THeaderSections::Update(TCollectionItem*) { header_->SectionsChanged(); }
+
+THeaderControl::THeaderControl(TComponent* AOwner)
+    : TWinControl(AOwner, new QHeaderView(Qt::Horizontal)),
+      header_(static_cast<QHeaderView*>(Widget())),
+      model_(new QStandardItemModel(0, 0)),
+      sections_(MakeOwned<THeaderSections>(this)) {
+  header_->setModel(model_);
+  header_->setSectionsClickable(true);
+  header_->setMinimumSectionSize(0);
+  SetTabStop(false);
+  QObject::connect(header_, &QHeaderView::sectionClicked, header_, [this](int index) {
+    Guarded([&] {
+      if (onSectionClick_ && index < sections_->Count())
+        onSectionClick_(this, sections_->Items(index));
+    });
+  });
+  // The user's widening goes back into the section.
+  QObject::connect(header_, &QHeaderView::sectionResized, header_,
+                   [this](int index, int, int size) {
+                     if (updating_ || index >= sections_->Count()) return;
+                     updating_ = true;
+                     sections_->Items(index)->SetWidth(size);
+                     updating_ = false;
+                   });
+}
+
+THeaderControl::~THeaderControl() {
+  header_->setModel(nullptr);
+  delete model_;
+}
+
+void THeaderControl::SectionsChanged() {
+  if (updating_) return;
+  updating_ = true;
+  model_->setColumnCount(sections_->Count());
+  for (int i = 0; i < sections_->Count(); ++i) {
+    model_->setHeaderData(i, Qt::Horizontal, ToQString(sections_->Items(i)->Text()));
+    header_->resizeSection(i, sections_->Items(i)->Width());
+  }
+  updating_ = false;
+}
+
+// --- TCoolBar ------------------------------------------------------------------------
+
+TCoolBand::~TCoolBand() { SetControl(nullptr); }
+
+TCoolBar* TCoolBand::Bar() const {
+  auto* bands = dynamic_cast<TCoolBands*>(Collection());
+  return bands != nullptr ? bands->Bar() : nullptr;
+}
+
+void TCoolBand::SetControl(TWinControl* Value) {
+  TCoolBar* bar = Bar();
+  if (control_ != nullptr && bar != nullptr) control_->RemoveFreeNotification(bar);
+  control_ = Value;
+  if (Value != nullptr && bar != nullptr) {
+    Value->FreeNotification(bar);
+    if (Value->Parent() != bar) Value->SetParent(bar);
+  }
+  Changed(false);
+}
+
+void TCoolBand::SetWidth(int32_t Value) {
+  width_ = Value;
+  Changed(false);
+}
+
+void TCoolBand::SetBreak(bool Value) {
+  break_ = Value;
+  Changed(false);
+}
+
+TCoolBands::TCoolBands(TCoolBar* Owner)
+    : TCollection(TCoolBand::StaticClass(), Owner), bar_(Owner) {}
+
+void TCoolBands::Update(TCollectionItem*) { bar_->ArrangeBands(); }
+
+TCoolBar::TCoolBar(TComponent* AOwner)
+    : TWinControl(AOwner, new QFrame), bands_(MakeOwned<TCoolBands>(this)) {
+  static_cast<QFrame*>(Widget())->setFrameStyle(QFrame::StyledPanel);
+  SetTabStop(false);
+}
+
+void TCoolBar::Loaded() {
+  TWinControl::Loaded();
+  ArrangeBands();
+}
+
+void TCoolBar::BoundsChanged() {
+  TWinControl::BoundsChanged();
+  ArrangeBands();
+}
+
+void TCoolBar::ArrangeBands() {
+  if (bands_ == nullptr) return;
+  int x = 0, y = 0, rowHeight = 0;
+  for (int i = 0; i < bands_->Count(); ++i) {
+    TCoolBand* band = bands_->Items(i);
+    TWinControl* c = band->Control();
+    if (c == nullptr) continue;
+    if (band->Break() && x > 0) {
+      x = 0;
+      y += rowHeight;
+      rowHeight = 0;
+    }
+    c->SetBounds(x, y, band->Width(), c->Height());
+    x += band->Width();
+    rowHeight = std::max(rowHeight, c->Height());
+  }
+}
+
+void TCoolBar::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation != opRemove || bands_ == nullptr) return;
+  for (int i = 0; i < bands_->Count(); ++i)
+    if (bands_->Items(i)->Control() == AComponent) bands_->Items(i)->ControlFreed();
 }

@@ -4,12 +4,17 @@
 
 #include <memory>
 
+#include "platform/classes/collection.h"
 #include "platform/widgets/extctrls.h"
 
 class QTabWidget;
 class QTabBar;
 class QSlider;
 class QKeySequenceEdit;
+class QHeaderView;
+class QStandardItemModel;
+class THeaderControl;
+class TCoolBar;
 class QStatusBar;
 class QLabel;
 class TPageControl;
@@ -208,4 +213,123 @@ class TPageScroller : public TScrollBox {
 
  private:
   TWinControl* control_ = nullptr;
+};
+
+// --- header controls -------------------------------------------------------------
+
+class THeaderSection : public TCollectionItem {
+  KALO_CLASS(THeaderSection, TCollectionItem)
+ public:
+  std::string Text() const { return text_; }
+  void SetText(const std::string& Value);
+  int32_t Width() const { return width_; }
+  void SetWidth(int32_t Value);
+
+ private:
+  std::string text_;
+  int32_t width_ = 50;
+};
+
+class THeaderSections : public TCollection {
+  KALO_CLASS(THeaderSections, TCollection)
+ public:
+  explicit THeaderSections(THeaderControl* Owner);
+  THeaderSection* Add() { return static_cast<THeaderSection*>(TCollection::Add()); }
+  THeaderSection* Items(int Index) const {
+    return static_cast<THeaderSection*>(TCollection::Items(Index));
+  }
+
+ protected:
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  THeaderControl* header_;
+};
+
+using TSectionNotifyEvent = Delegate<void(TObject* Sender, THeaderSection* Section)>;
+
+// Column headings above something the program draws; the user widens the
+// sections and clicks them.
+class THeaderControl : public TWinControl {
+  KALO_CLASS(THeaderControl, TWinControl)
+ public:
+  THeaderControl() : THeaderControl(nullptr) {}
+  explicit THeaderControl(TComponent* AOwner);
+  ~THeaderControl() override;
+
+  THeaderSections* Sections() const { return sections_.get(); }
+  void SetSections(THeaderSections* Value) { sections_->Assign(Value); }
+  TSectionNotifyEvent OnSectionClick() const { return onSectionClick_; }
+  void SetOnSectionClick(TSectionNotifyEvent Value) { onSectionClick_ = Value; }
+
+  // The sections into the Qt header again.
+  void SectionsChanged();
+
+ private:
+  QHeaderView* header_;
+  QStandardItemModel* model_;
+  Owned<THeaderSections> sections_;
+  bool updating_ = false;
+  TSectionNotifyEvent onSectionClick_;
+};
+
+// --- cool bars ---------------------------------------------------------------------
+
+class TCoolBand : public TCollectionItem {
+  KALO_CLASS(TCoolBand, TCollectionItem)
+ public:
+  ~TCoolBand() override;
+  // The control the band holds (it moves onto the cool bar).
+  TWinControl* Control() const { return control_; }
+  void SetControl(TWinControl* Value);
+  int32_t Width() const { return width_; }
+  void SetWidth(int32_t Value);
+  // The band starts a new row.
+  bool Break() const { return break_; }
+  void SetBreak(bool Value);
+  std::string Text() const { return text_; }
+  void SetText(const std::string& Value) { text_ = Value; }
+  // The cool bar learns that the control is gone.
+  void ControlFreed() { control_ = nullptr; }
+
+ private:
+  TCoolBar* Bar() const;
+  TWinControl* control_ = nullptr;
+  int32_t width_ = 100;
+  bool break_ = true;
+  std::string text_;
+};
+
+class TCoolBands : public TCollection {
+  KALO_CLASS(TCoolBands, TCollection)
+ public:
+  explicit TCoolBands(TCoolBar* Owner);
+  TCoolBand* Items(int Index) const { return static_cast<TCoolBand*>(TCollection::Items(Index)); }
+  TCoolBar* Bar() const { return bar_; }
+
+ protected:
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  TCoolBar* bar_;
+};
+
+// Bands of controls (tool bars mostly) in rows: a band with Break starts a
+// row, the others follow in it with their widths.
+class TCoolBar : public TWinControl {
+  KALO_CLASS(TCoolBar, TWinControl)
+ public:
+  TCoolBar() : TCoolBar(nullptr) {}
+  explicit TCoolBar(TComponent* AOwner);
+  TCoolBands* Bands() const { return bands_.get(); }
+  void SetBands(TCoolBands* Value) { bands_->Assign(Value); }
+  void ArrangeBands();
+  void Loaded() override;
+
+ protected:
+  void BoundsChanged() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  Owned<TCoolBands> bands_;
 };

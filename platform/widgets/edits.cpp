@@ -1,6 +1,10 @@
 #include "platform/widgets/edits.h"
 
 #include <QLineEdit>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "platform/widgets/qt_text.h"
 
@@ -14,40 +18,33 @@ QString QtInputMask(const std::string& EditMask) {
     size_t second = EditMask.find(';', first + 1);
     if (second != std::string::npos && second + 1 < EditMask.size()) blank = EditMask[second + 1];
   }
+  // The mask's characters and Qt's for them.
+  static const std::pair<char, char> kPlaces[] = {{'0', '9'}, {'9', '0'}, {'#', '0'},
+                                                  {'L', 'A'}, {'l', 'a'}, {'A', 'N'},
+                                                  {'a', 'n'}, {'C', 'X'}, {'c', 'x'}};
   std::string out;
   for (size_t i = 0; i < mask.size(); ++i) {
     char c = mask[i];
-    switch (c) {
-      case '0': out += '9'; break;
-      case '9':
-      case '#': out += '0'; break;
-      case 'L': out += 'A'; break;
-      case 'l': out += 'a'; break;
-      case 'A': out += 'N'; break;
-      case 'a': out += 'n'; break;
-      case 'C': out += 'X'; break;
-      case 'c': out += 'x'; break;
-      case '!': break;  // blanks trimmed: Qt does so by itself
-      case '>': out += '>'; break;
-      case '<':
-        if (i + 1 < mask.size() && mask[i + 1] == '>') {
-          out += '!';  // "<>": case as typed again
-          ++i;
-        } else {
-          out += '<';
-        }
-        break;
-      case '\\':
-        if (i + 1 < mask.size()) {
-          out += '\\';
-          out += mask[++i];
-        }
-        break;
-      default:
-        // Qt gives these letters and signs meanings of their own.
-        if (std::string("AaNnXx90Dd#HhBb><!{}[]\\;").find(c) != std::string::npos) out += '\\';
-        out += c;
-        break;
+    auto place = std::find_if(std::begin(kPlaces), std::end(kPlaces),
+                              [c](const auto& p) { return p.first == c; });
+    if (place != std::end(kPlaces)) {
+      out += place->second;
+    } else if (c == '!') {
+      // Blanks trimmed: Qt does so by itself.
+    } else if (c == '<' && i + 1 < mask.size() && mask[i + 1] == '>') {
+      out += '!';  // "<>": case as typed again
+      ++i;
+    } else if (c == '>' || c == '<') {
+      out += c;
+    } else if (c == '\\') {
+      if (i + 1 < mask.size()) {
+        out += '\\';
+        out += mask[++i];
+      }
+    } else {
+      // Qt gives these letters and signs meanings of their own.
+      if (std::string_view("AaNnXx90Dd#HhBb{}[]").find(c) != std::string_view::npos) out += '\\';
+      out += c;
     }
   }
   out += ';';

@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <functional>
-#include <utility>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
@@ -171,8 +171,7 @@ void TPaintBox::Paint(QPainter& Painter) {
 TRadioGroup::TRadioGroup(TComponent* AOwner)
     : TGroupBox(AOwner),
       items_(MakeOwned<TWidgetStrings>(TWidgetStrings::Access{
-          [this] { return static_cast<int>(names_.size()); },
-          [this](int i) { return names_[i]; },
+          [this] { return static_cast<int>(names_.size()); }, [this](int i) { return names_[i]; },
           [this](int i, const std::string& s) {
             names_.insert(names_.begin() + i, s);
             ItemsChanged();

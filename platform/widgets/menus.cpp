@@ -13,7 +13,6 @@
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/qt_text.h"
 
-
 // --- TMenuItem ---------------------------------------------------------------
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), qaction_(new QAction) {

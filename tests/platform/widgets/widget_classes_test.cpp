@@ -1,5 +1,4 @@
 #include "platform/classes/toolkit_classes.h"
-
 #include "widgets_fixture.h"
 
 class WidgetClassesTest : public WidgetsTest {};
@@ -12,6 +11,5 @@ TEST_F(WidgetClassesTest, TheClassLibraryListIsThereExceptTheseControls) {
     if (std::string(c.Pack) == "vcl_registration") missing.push_back(c.Name);
   std::string all;
   for (auto& m : missing) all += m + " ";
-  EXPECT_EQ(all,
-            "TActionMainMenuBar TActionManager TActionToolBar TCoolBar THeaderControl ");
+  EXPECT_EQ(all, "TActionMainMenuBar TActionManager TActionToolBar ");
 }
