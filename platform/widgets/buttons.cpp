@@ -13,10 +13,10 @@ struct KindFace {
   TModalResult result;
 };
 // Captions and answers of the kinds, in TBitBtnKind's order.
-const KindFace kKindFaces[] = {{"", mrNone},          {"OK", mrOk},         {"Отмена", mrCancel},
-                               {"&Справка", mrNone},  {"&Да", 6},           {"&Нет", 7},
-                               {"&Закрыть", mrNone},  {"Прервать", 3},      {"&Повторить", 4},
-                               {"&Пропустить", 5},    {"&Все", 8}};
+const KindFace kKindFaces[] = {{"", mrNone},         {"OK", mrOk},    {"Отмена", mrCancel},
+                               {"&Справка", mrNone}, {"&Да", 6},      {"&Нет", 7},
+                               {"&Закрыть", mrNone}, {"Прервать", 3}, {"&Повторить", 4},
+                               {"&Пропустить", 5},   {"&Все", 8}};
 
 }  // namespace
 

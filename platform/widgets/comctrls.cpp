@@ -1,8 +1,16 @@
 #include "platform/widgets/comctrls.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequenceEdit>
 #include <QLabel>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 #include "platform/widgets/qt_text.h"
 
@@ -74,4 +82,330 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
 void TStatusBar::SetSimpleText(const std::string& Value) {
   simpleText_ = Value;
   text_->setText(ToQString(Value));
+}
+
+// --- TTabControl ---------------------------------------------------------------
+
+TTabControl::TTabControl(TComponent* AOwner)
+    : TWinControl(AOwner, new QWidget),
+      bar_(new QTabBar(Widget())),
+      inside_(new QWidget(Widget())),
+      tabs_(MakeOwned<TWidgetStrings>(TWidgetStrings::Access{
+          [this] { return bar_->count(); }, [this](int i) { return FromQString(bar_->tabText(i)); },
+          [this](int i, const std::string& s) {
+            moving_ = true;  // Qt makes the first tab current by itself
+            bar_->insertTab(i, ToQString(s));
+            moving_ = false;
+            current_ = bar_->currentIndex();
+          },
+          [this](int i) {
+            moving_ = true;
+            bar_->removeTab(i);
+            moving_ = false;
+            current_ = bar_->currentIndex();
+          },
+          [this] {
+            moving_ = true;
+            while (bar_->count() > 0) bar_->removeTab(0);
+            moving_ = false;
+            current_ = -1;
+          }})) {
+  QObject::connect(bar_, &QTabBar::currentChanged, bar_, [this](int index) {
+    if (moving_) return;
+    Guarded([&] {
+      if (!MoveTo(index)) {
+        moving_ = true;
+        bar_->setCurrentIndex(current_);
+        moving_ = false;
+      }
+    });
+  });
+  Layout();
+}
+
+int32_t TTabControl::TabIndex() const { return current_; }
+
+void TTabControl::Loaded() {
+  TWinControl::Loaded();
+  if (storedIndex_ >= 0) SetTabIndex(std::exchange(storedIndex_, -1));
+}
+
+void TTabControl::SetTabIndex(int32_t Value) {
+  if ((ComponentState() & csLoading) != 0) {
+    storedIndex_ = Value;
+    return;
+  }
+  if (Value < -1 || Value >= bar_->count() || Value == current_) return;
+  if (!MoveTo(Value)) return;
+  moving_ = true;
+  bar_->setCurrentIndex(Value);
+  moving_ = false;
+}
+
+bool TTabControl::MoveTo(int Index) {
+  bool allow = true;
+  if (onChanging_) onChanging_(this, allow);
+  if (!allow) return false;
+  current_ = Index;
+  if (onChange_) onChange_(this);
+  return true;
+}
+
+void TTabControl::BoundsChanged() {
+  Layout();
+  TWinControl::BoundsChanged();
+}
+
+void TTabControl::Layout() {
+  int tab = bar_->sizeHint().height();
+  bar_->setGeometry(0, 0, Width(), tab);
+  inside_->setGeometry(0, tab, Width(), std::max(Height() - tab, 0));
+}
+
+// --- TTrackBar -----------------------------------------------------------------
+
+TTrackBar::TTrackBar(TComponent* AOwner)
+    : TWinControl(AOwner, new QSlider(Qt::Horizontal)), slider_(static_cast<QSlider*>(Widget())) {
+  slider_->setRange(0, 10);
+  slider_->setTickPosition(QSlider::TicksBelow);
+  slider_->setTickInterval(1);
+  QObject::connect(slider_, &QSlider::valueChanged, slider_, [this] {
+    Guarded([&] {
+      if (onChange_) onChange_(this);
+    });
+  });
+}
+
+int32_t TTrackBar::Min() const { return slider_->minimum(); }
+void TTrackBar::SetMin(int32_t Value) { slider_->setMinimum(Value); }
+int32_t TTrackBar::Max() const { return slider_->maximum(); }
+void TTrackBar::SetMax(int32_t Value) { slider_->setMaximum(Value); }
+int32_t TTrackBar::Position() const { return slider_->value(); }
+void TTrackBar::SetPosition(int32_t Value) { slider_->setValue(Value); }
+int32_t TTrackBar::Frequency() const { return slider_->tickInterval(); }
+void TTrackBar::SetFrequency(int32_t Value) { slider_->setTickInterval(Value); }
+
+TTrackBarOrientation TTrackBar::Orientation() const {
+  return slider_->orientation() == Qt::Horizontal ? trHorizontal : trVertical;
+}
+
+void TTrackBar::SetOrientation(TTrackBarOrientation Value) {
+  slider_->setOrientation(Value == trHorizontal ? Qt::Horizontal : Qt::Vertical);
+}
+
+// --- TUpDown -------------------------------------------------------------------
+
+TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
+  SetTabStop(false);
+  auto arrow = [this](Qt::ArrowType type, TUDBtnType button) {
+    auto* b = new QToolButton(Widget());
+    b->setArrowType(type);
+    b->setAutoRepeat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(b, &QToolButton::clicked, b,
+                     [this, button] { Guarded([&] { Step(button); }); });
+    return b;
+  };
+  up_ = arrow(Qt::UpArrow, btNext);
+  down_ = arrow(Qt::DownArrow, btPrev);
+}
+
+void TUpDown::BoundsChanged() {
+  TWinControl::BoundsChanged();
+  up_->setGeometry(0, 0, Width(), Height() / 2);
+  down_->setGeometry(0, Height() / 2, Width(), Height() - Height() / 2);
+}
+
+void TUpDown::SetMin(int32_t Value) {
+  min_ = Value;
+  SetPosition(position_);
+}
+
+void TUpDown::SetMax(int32_t Value) {
+  max_ = Value;
+  SetPosition(position_);
+}
+
+void TUpDown::SetPosition(int32_t Value) {
+  position_ = std::clamp(Value, std::min(min_, max_), std::max(min_, max_));
+  if (associate_ != nullptr) associate_->SetCaption(std::to_string(position_));
+}
+
+void TUpDown::SetAssociate(TWinControl* Value) {
+  if (associate_ != nullptr) associate_->RemoveFreeNotification(this);
+  associate_ = Value;
+  if (Value == nullptr) return;
+  Value->FreeNotification(this);
+  SetPosition(position_);
+}
+
+void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == associate_) associate_ = nullptr;
+}
+
+void TUpDown::Step(TUDBtnType Button) {
+  int32_t next = position_ + (Button == btNext ? increment_ : -increment_);
+  if (wrap_ && next > max_) next = min_;
+  if (wrap_ && next < min_) next = max_;
+  SetPosition(next);
+  if (onClick_) onClick_(this, Button);
+}
+
+// --- THotKey -------------------------------------------------------------------
+
+THotKey::THotKey(TComponent* AOwner)
+    : TWinControl(AOwner, new QKeySequenceEdit), edit_(static_cast<QKeySequenceEdit*>(Widget())) {}
+
+uint16_t THotKey::HotKey() const { return ShortCutOf(edit_->keySequence()); }
+void THotKey::SetHotKey(uint16_t Value) { edit_->setKeySequence(KeySequenceOf(Value)); }
+
+// --- TPageScroller -------------------------------------------------------------
+
+void TPageScroller::SetControl(TWinControl* Value) {
+  if (control_ != nullptr) control_->RemoveFreeNotification(this);
+  control_ = Value;
+  if (Value == nullptr) return;
+  Value->FreeNotification(this);
+  if (Value->Parent() != this) Value->SetParent(this);
+  FitInside();
+}
+
+void TPageScroller::Notification(TComponent* AComponent, TOperation Operation) {
+  TScrollBox::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == control_) control_ = nullptr;
+}
+
+// --- THeaderControl ----------------------------------------------------------------
+
+void THeaderSection::SetText(const std::string& Value) {
+  text_ = Value;
+  Changed(false);
+}
+
+void THeaderSection::SetWidth(int32_t Value) {
+  width_ = Value;
+  Changed(false);
+}
+
+THeaderSections::THeaderSections(THeaderControl* Owner)
+    : TCollection(THeaderSection::StaticClass(), Owner), header_(Owner) {}
+
+void THeaderSections::Update(TCollectionItem*) { header_->SectionsChanged(); }
+
+THeaderControl::THeaderControl(TComponent* AOwner)
+    : TWinControl(AOwner, new QHeaderView(Qt::Horizontal)),
+      header_(static_cast<QHeaderView*>(Widget())),
+      model_(new QStandardItemModel(0, 0)),
+      sections_(MakeOwned<THeaderSections>(this)) {
+  header_->setModel(model_);
+  header_->setSectionsClickable(true);
+  header_->setMinimumSectionSize(0);
+  SetTabStop(false);
+  QObject::connect(header_, &QHeaderView::sectionClicked, header_, [this](int index) {
+    Guarded([&] {
+      if (onSectionClick_ && index < sections_->Count())
+        onSectionClick_(this, sections_->Items(index));
+    });
+  });
+  // The user's widening goes back into the section.
+  QObject::connect(header_, &QHeaderView::sectionResized, header_,
+                   [this](int index, int, int size) {
+                     if (updating_ || index >= sections_->Count()) return;
+                     updating_ = true;
+                     sections_->Items(index)->SetWidth(size);
+                     updating_ = false;
+                   });
+}
+
+THeaderControl::~THeaderControl() {
+  header_->setModel(nullptr);
+  delete model_;
+}
+
+void THeaderControl::SectionsChanged() {
+  if (updating_) return;
+  updating_ = true;
+  model_->setColumnCount(sections_->Count());
+  for (int i = 0; i < sections_->Count(); ++i) {
+    model_->setHeaderData(i, Qt::Horizontal, ToQString(sections_->Items(i)->Text()));
+    header_->resizeSection(i, sections_->Items(i)->Width());
+  }
+  updating_ = false;
+}
+
+// --- TCoolBar ------------------------------------------------------------------------
+
+TCoolBand::~TCoolBand() { SetControl(nullptr); }
+
+TCoolBar* TCoolBand::Bar() const {
+  auto* bands = dynamic_cast<TCoolBands*>(Collection());
+  return bands != nullptr ? bands->Bar() : nullptr;
+}
+
+void TCoolBand::SetControl(TWinControl* Value) {
+  TCoolBar* bar = Bar();
+  if (control_ != nullptr && bar != nullptr) control_->RemoveFreeNotification(bar);
+  control_ = Value;
+  if (Value != nullptr && bar != nullptr) {
+    Value->FreeNotification(bar);
+    if (Value->Parent() != bar) Value->SetParent(bar);
+  }
+  Changed(false);
+}
+
+void TCoolBand::SetWidth(int32_t Value) {
+  width_ = Value;
+  Changed(false);
+}
+
+void TCoolBand::SetBreak(bool Value) {
+  break_ = Value;
+  Changed(false);
+}
+
+TCoolBands::TCoolBands(TCoolBar* Owner)
+    : TCollection(TCoolBand::StaticClass(), Owner), bar_(Owner) {}
+
+void TCoolBands::Update(TCollectionItem*) { bar_->ArrangeBands(); }
+
+TCoolBar::TCoolBar(TComponent* AOwner)
+    : TWinControl(AOwner, new QFrame), bands_(MakeOwned<TCoolBands>(this)) {
+  static_cast<QFrame*>(Widget())->setFrameStyle(QFrame::StyledPanel);
+  SetTabStop(false);
+}
+
+void TCoolBar::Loaded() {
+  TWinControl::Loaded();
+  ArrangeBands();
+}
+
+void TCoolBar::BoundsChanged() {
+  TWinControl::BoundsChanged();
+  ArrangeBands();
+}
+
+void TCoolBar::ArrangeBands() {
+  if (bands_ == nullptr) return;
+  int x = 0, y = 0, rowHeight = 0;
+  for (int i = 0; i < bands_->Count(); ++i) {
+    TCoolBand* band = bands_->Items(i);
+    TWinControl* c = band->Control();
+    if (c == nullptr) continue;
+    if (band->Break() && x > 0) {
+      x = 0;
+      y += rowHeight;
+      rowHeight = 0;
+    }
+    c->SetBounds(x, y, band->Width(), c->Height());
+    x += band->Width();
+    rowHeight = std::max(rowHeight, c->Height());
+  }
+}
+
+void TCoolBar::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation != opRemove || bands_ == nullptr) return;
+  for (int i = 0; i < bands_->Count(); ++i)
+    if (bands_->Items(i)->Control() == AComponent) bands_->Items(i)->ControlFreed();
 }

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -128,6 +129,35 @@ uint16_t VirtualKeyOf(int key) {
     default:
       return 0;
   }
+}
+
+QKeySequence KeySequenceOf(uint16_t shortCut) {
+  uint16_t vk = shortCut & 0xFF;
+  if (vk == 0) return QKeySequence();
+  int key = 0;
+  if (vk >= VK_F1 && vk < VK_F1 + 24) key = Qt::Key_F1 + (vk - VK_F1);
+  for (int candidate :
+       {int(vk), int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return),
+        int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown),
+        int(Qt::Key_End), int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up),
+        int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete)})
+    if (key == 0 && VirtualKeyOf(candidate) == vk) key = candidate;
+  if (key == 0) return QKeySequence();
+  Qt::KeyboardModifiers mods;
+  if (shortCut & 0x2000) mods |= Qt::ShiftModifier;
+  if (shortCut & 0x4000) mods |= Qt::ControlModifier;
+  if (shortCut & 0x8000) mods |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(key)));
+}
+
+uint16_t ShortCutOf(const QKeySequence& Sequence) {
+  if (Sequence.isEmpty()) return 0;
+  QKeyCombination combination = Sequence[0];
+  uint16_t vk = VirtualKeyOf(combination.key());
+  if (vk == 0) return 0;
+  Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+  return vk | (mods & Qt::ShiftModifier ? 0x2000 : 0) | (mods & Qt::ControlModifier ? 0x4000 : 0) |
+         (mods & Qt::AltModifier ? 0x8000 : 0);
 }
 
 TMessage MessageOf(QEvent* Event) {

@@ -22,6 +22,7 @@
 class QWidget;
 class QEvent;
 class QMimeData;
+class QKeySequence;
 class TControl;
 class TWinControl;
 class TControlFilter;
@@ -464,4 +465,9 @@ int32_t GetMinFormFontSize();
 // The virtual-key code of a Qt key (0 when it has none) and the shift state
 // of Qt's modifiers.
 uint16_t VirtualKeyOf(int QtKey);
+// A shortcut (the virtual key in the low byte; 0x2000 Shift, 0x4000 Ctrl,
+// 0x8000 Alt) as Qt's key sequence (empty for a key Qt has no name for),
+// and back (0 for none).
+QKeySequence KeySequenceOf(uint16_t ShortCut);
+uint16_t ShortCutOf(const QKeySequence& Sequence);
 TShiftState ShiftStateOf(int QtModifiers, int QtButtons = 0);

@@ -148,8 +148,8 @@ void TDBCheckBox::UpdateData(TObject*) {
 
 const TTypeInfo kNavButtonSetType{tkSet,
                                   "TButtonSet",
-                                  {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
-                                   "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"},
+                                  {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete",
+                                   "nbEdit", "nbPost", "nbCancel", "nbRefresh"},
                                   nullptr};
 
 void TNavDataLink::ActiveChanged() { navigator_->UpdateButtons(); }
@@ -158,10 +158,11 @@ void TNavDataLink::EditingChanged() { navigator_->UpdateButtons(); }
 
 namespace {
 // The buttons' faces and hints.
-const char* const kNavFaces[kNavigateButtons] = {"|<", "<", ">", ">|", "+", "-", "^", "v", "x", "@"};
+const char* const kNavFaces[kNavigateButtons] = {"|<", "<", ">", ">|", "+",
+                                                 "-",  "^", "v", "x",  "@"};
 const char* const kNavHints[kNavigateButtons] = {
-    "Первая запись", "Предыдущая запись", "Следующая запись", "Последняя запись",
-    "Вставить запись", "Удалить запись", "Изменить запись", "Сохранить изменения",
+    "Первая запись",      "Предыдущая запись", "Следующая запись", "Последняя запись",
+    "Вставить запись",    "Удалить запись",    "Изменить запись",  "Сохранить изменения",
     "Отменить изменения", "Обновить данные"};
 }  // namespace
 
@@ -174,9 +175,8 @@ TDBNavigator::TDBNavigator(TComponent* AOwner)
     b->setToolTip(ToQString(kNavHints[i]));
     b->setFocusPolicy(Qt::NoFocus);
     auto button = static_cast<TNavigateBtn>(i);
-    QObject::connect(b, &QToolButton::clicked, b, [this, button] {
-      Guarded([&] { BtnClick(button); });
-    });
+    QObject::connect(b, &QToolButton::clicked, b,
+                     [this, button] { Guarded([&] { BtnClick(button); }); });
     buttons_[i] = b;
   }
   ArrangeButtons();
@@ -267,8 +267,8 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
       ds->Insert();
       break;
     case nbDelete:
-      if (confirmDelete_ &&
-          MessageBox(os::AnsiToOem("Удалить запись?"), kMbKindConfirmation | kMbYesNo) != kMbResultYes)
+      if (confirmDelete_ && MessageBox(os::AnsiToOem("Удалить запись?"),
+                                       kMbKindConfirmation | kMbYesNo) != kMbResultYes)
         return;
       ds->Delete();
       break;

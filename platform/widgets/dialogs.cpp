@@ -19,21 +19,21 @@
 const TTypeInfo kOpenOptionsType{
     tkSet,
     "TOpenOptions",
-    {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
-     "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
-     "ofFileMustExist", "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn",
-     "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog",
-     "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
-     "ofForceShowHidden"},
+    {"ofReadOnly",         "ofOverwritePrompt",    "ofHideReadOnly",        "ofNoChangeDir",
+     "ofShowHelp",         "ofNoValidate",         "ofAllowMultiSelect",    "ofExtensionDifferent",
+     "ofPathMustExist",    "ofFileMustExist",      "ofCreatePrompt",        "ofShareAware",
+     "ofNoReadOnlyReturn", "ofNoTestFileCreate",   "ofNoNetworkButton",     "ofNoLongNames",
+     "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing",
+     "ofDontAddToRecent",  "ofForceShowHidden"},
     nullptr};
 
-const TTypeInfo kFindOptionsType{tkSet,
-                                 "TFindOptions",
-                                 {"frDown", "frFindNext", "frHideMatchCase", "frHideWholeWord",
-                                  "frHideUpDown", "frMatchCase", "frDisableMatchCase",
-                                  "frDisableUpDown", "frDisableWholeWord", "frReplace",
-                                  "frReplaceAll", "frWholeWord", "frShowHelp"},
-                                 nullptr};
+const TTypeInfo kFindOptionsType{
+    tkSet,
+    "TFindOptions",
+    {"frDown", "frFindNext", "frHideMatchCase", "frHideWholeWord", "frHideUpDown", "frMatchCase",
+     "frDisableMatchCase", "frDisableUpDown", "frDisableWholeWord", "frReplace", "frReplaceAll",
+     "frWholeWord", "frShowHelp"},
+    nullptr};
 
 namespace {
 
@@ -65,9 +65,9 @@ bool TOpenDialog::Execute() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (!Title().empty()) dialog.setWindowTitle(ToQString(Title()));
   dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(Saving() ? QFileDialog::AnyFile
+  dialog.setFileMode(Saving()                          ? QFileDialog::AnyFile
                      : (options_ & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
-                     : QFileDialog::ExistingFile);
+                                                       : QFileDialog::ExistingFile);
   if (Saving() && !(options_ & ofOverwritePrompt))
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   QStringList filters = NameFilters(filter_);

@@ -5,10 +5,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <functional>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
@@ -170,8 +171,7 @@ void TPaintBox::Paint(QPainter& Painter) {
 TRadioGroup::TRadioGroup(TComponent* AOwner)
     : TGroupBox(AOwner),
       items_(MakeOwned<TWidgetStrings>(TWidgetStrings::Access{
-          [this] { return static_cast<int>(names_.size()); },
-          [this](int i) { return names_[i]; },
+          [this] { return static_cast<int>(names_.size()); }, [this](int i) { return names_[i]; },
           [this](int i, const std::string& s) {
             names_.insert(names_.begin() + i, s);
             ItemsChanged();
@@ -212,7 +212,16 @@ void TRadioGroup::ItemsChanged() {
   ArrangeButtons();
 }
 
+void TRadioGroup::Loaded() {
+  TGroupBox::Loaded();
+  if (storedIndex_ >= 0) SetItemIndex(std::exchange(storedIndex_, -1));
+}
+
 void TRadioGroup::SetItemIndex(int32_t Value) {
+  if ((ComponentState() & csLoading) != 0) {
+    storedIndex_ = Value;
+    return;
+  }
   if (Value < -1 || Value >= static_cast<int>(names_.size())) Value = -1;
   itemIndex_ = Value;
   group_->setExclusive(false);  // so that none may be checked

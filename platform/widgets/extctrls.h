@@ -124,6 +124,8 @@ class TRadioGroup : public TGroupBox {
   void SetItemIndex(int32_t Value);
   int32_t Columns() const { return columns_; }
   void SetColumns(int32_t Value);
+  // A stream may give ItemIndex before Items.
+  void Loaded() override;
 
  protected:
   void BoundsChanged() override;
@@ -136,6 +138,7 @@ class TRadioGroup : public TGroupBox {
   std::vector<QWidget*> buttons_;
   QButtonGroup* group_;
   int32_t itemIndex_ = -1;
+  int32_t storedIndex_ = -1;
   int32_t columns_ = 1;
 };
 

@@ -72,14 +72,16 @@ void TCustomGrid::SetRowCount(int32_t Value) {
 void TCustomGrid::SetFixedCols(int32_t Value) {
   // A stream may name the count of columns later.
   bool loading = (ComponentState() & csLoading) != 0;
-  if (Value < 0 || (!loading && Value >= ColCount())) throw EGridError("Неверное число закреплённых столбцов");
+  if (Value < 0 || (!loading && Value >= ColCount()))
+    throw EGridError("Неверное число закреплённых столбцов");
   fixedCols_ = Value;
   table_->viewport()->update();
 }
 
 void TCustomGrid::SetFixedRows(int32_t Value) {
   bool loading = (ComponentState() & csLoading) != 0;
-  if (Value < 0 || (!loading && Value >= RowCount())) throw EGridError("Неверное число закреплённых строк");
+  if (Value < 0 || (!loading && Value >= RowCount()))
+    throw EGridError("Неверное число закреплённых строк");
   fixedRows_ = Value;
   table_->viewport()->update();
 }
@@ -104,9 +106,13 @@ void TCustomGrid::SizeCells() {
 }
 
 int32_t TCustomGrid::ColWidths(int32_t Index) const { return table_->columnWidth(Index); }
-void TCustomGrid::SetColWidths(int32_t Index, int32_t Value) { table_->setColumnWidth(Index, Value); }
+void TCustomGrid::SetColWidths(int32_t Index, int32_t Value) {
+  table_->setColumnWidth(Index, Value);
+}
 int32_t TCustomGrid::RowHeights(int32_t Index) const { return table_->rowHeight(Index); }
-void TCustomGrid::SetRowHeights(int32_t Index, int32_t Value) { table_->setRowHeight(Index, Value); }
+void TCustomGrid::SetRowHeights(int32_t Index, int32_t Value) {
+  table_->setRowHeight(Index, Value);
+}
 
 TRect TCustomGrid::CellRect(int32_t ACol, int32_t ARow) const {
   QRect r = table_->visualRect(table_->model()->index(ARow, ACol));
@@ -137,8 +143,8 @@ void TCustomGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ARow, int 
   Painter->save();
   canvas_->SetPainter(Painter);
   try {
-    onDrawCell_(this, ACol, ARow, TRect{Rect.left(), Rect.top(), Rect.right() + 1, Rect.bottom() + 1},
-                state);
+    onDrawCell_(this, ACol, ARow,
+                TRect{Rect.left(), Rect.top(), Rect.right() + 1, Rect.bottom() + 1}, state);
   } catch (...) {
     Application()->HandleException(this);
   }

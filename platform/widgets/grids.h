@@ -18,8 +18,8 @@ inline constexpr TGridDrawState gdSelected = 1;
 inline constexpr TGridDrawState gdFocused = 2;
 inline constexpr TGridDrawState gdFixed = 4;
 
-using TDrawCellEvent = Delegate<void(TObject* Sender, int32_t ACol, int32_t ARow, TRect Rect,
-                                     TGridDrawState State)>;
+using TDrawCellEvent =
+    Delegate<void(TObject* Sender, int32_t ACol, int32_t ARow, TRect Rect, TGridDrawState State)>;
 using TSelectCellEvent =
     Delegate<void(TObject* Sender, int32_t ACol, int32_t ARow, bool& CanSelect)>;
 

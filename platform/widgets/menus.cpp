@@ -13,31 +13,6 @@
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/qt_text.h"
 
-namespace {
-
-// A shortcut (the virtual key in the low byte; 0x2000 Shift, 0x4000 Ctrl,
-// 0x8000 Alt) as Qt's key sequence; empty for a key Qt has no name for.
-QKeySequence KeySequenceOf(TShortCut shortCut) {
-  uint16_t vk = shortCut & 0xFF;
-  if (vk == 0) return QKeySequence();
-  int key = 0;
-  if (vk >= VK_F1 && vk < VK_F1 + 24) key = Qt::Key_F1 + (vk - VK_F1);
-  for (int candidate :
-       {int(vk), int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return),
-        int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown),
-        int(Qt::Key_End), int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up),
-        int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete)})
-    if (key == 0 && VirtualKeyOf(candidate) == vk) key = candidate;
-  if (key == 0) return QKeySequence();
-  Qt::KeyboardModifiers mods;
-  if (shortCut & 0x2000) mods |= Qt::ShiftModifier;
-  if (shortCut & 0x4000) mods |= Qt::ControlModifier;
-  if (shortCut & 0x8000) mods |= Qt::AltModifier;
-  return QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(key)));
-}
-
-}  // namespace
-
 // --- TMenuItem ---------------------------------------------------------------
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), qaction_(new QAction) {

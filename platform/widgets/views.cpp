@@ -425,7 +425,8 @@ void TListView::SetSmallImages(TImageList* Value) {
 
 void TListView::ImagesChanged(TObject*) {
   if (items_ == nullptr) return;
-  for (int i = 0; i < items_->Count(); ++i) items_->Item(i)->SetImageIndex(items_->Item(i)->ImageIndex());
+  for (int i = 0; i < items_->Count(); ++i)
+    items_->Item(i)->SetImageIndex(items_->Item(i)->ImageIndex());
 }
 
 void TListView::Notification(TComponent* AComponent, TOperation Operation) {

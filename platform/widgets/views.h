@@ -97,8 +97,7 @@ class TTreeNodes : public TPersistent {
 using TTVChangedEvent = Delegate<void(TObject* Sender, TTreeNode* Node)>;
 using TTVChangingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowChange)>;
 using TTVExpandingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
-using TTVCollapsingEvent =
-    Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
+using TTVCollapsingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
 
 class TTreeView : public TWinControl {
   KALO_CLASS(TTreeView, TWinControl)
@@ -170,7 +169,9 @@ class TListColumns : public TCollection {
  public:
   explicit TListColumns(TListView* Owner);
   TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
-  TListColumn* Items(int Index) const { return static_cast<TListColumn*>(TCollection::Items(Index)); }
+  TListColumn* Items(int Index) const {
+    return static_cast<TListColumn*>(TCollection::Items(Index));
+  }
 
  protected:
   void Update(TCollectionItem* Item) override;

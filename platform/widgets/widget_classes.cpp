@@ -1,19 +1,21 @@
 #include "platform/widgets/widget_classes.h"
 
 #include "platform/widgets/buttons.h"
+#include "platform/widgets/checklst.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/edits.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/grids.h"
-#include "platform/widgets/toolbars.h"
-#include "platform/widgets/views.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/pictures.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/widgets/views.h"
 
 namespace {
 
@@ -23,8 +25,7 @@ template <class C, class T, class Owner>
 TPublisher<C>& NamedIntProperty(TPublisher<C>& p, const char* name, const TTypeInfo* type,
                                 T (Owner::*get)() const, void (Owner::*set)(T)) {
   return p.OrdProperty(
-      name, type,
-      [get](const TObject* o) { return int64_t((static_cast<const C*>(o)->*get)()); },
+      name, type, [get](const TObject* o) { return int64_t((static_cast<const C*>(o)->*get)()); },
       [set](TObject* o, int64_t v) { (static_cast<C*>(o)->*set)(static_cast<T>(v)); });
 }
 
@@ -36,8 +37,7 @@ KALO_PUBLISHED(TFont) {
   p.Property("Name", &TFont::Name, &TFont::SetName);
   p.Property("Height", &TFont::Height, &TFont::SetHeight);
   NamedIntProperty(p, "Color", &kColorType, &TFont::Color, &TFont::SetColor).Default(clBlack);
-  NamedIntProperty(p, "Charset", &kFontCharsetType, &TFont::Charset, &TFont::SetCharset)
-      .Default(1);
+  NamedIntProperty(p, "Charset", &kFontCharsetType, &TFont::Charset, &TFont::SetCharset).Default(1);
   p.OrdProperty(
       "Style", &kFontStyles,
       [](const TObject* o) { return int64_t(static_cast<const TFont*>(o)->Style()); },
@@ -202,8 +202,7 @@ KALO_PUBLISHED(TFindDialog) {
         static_cast<TFindDialog*>(o)->SetOptions(static_cast<TFindOptions>(v));
       });
   p.Event<TNotifyEvent>("OnFind", "TNotifyEvent", &TFindDialog::OnFind, &TFindDialog::SetOnFind);
-  p.Event<TNotifyEvent>("OnClose", "TNotifyEvent", &TFindDialog::OnClose,
-                        &TFindDialog::SetOnClose);
+  p.Event<TNotifyEvent>("OnClose", "TNotifyEvent", &TFindDialog::OnClose, &TFindDialog::SetOnClose);
 }
 
 KALO_PUBLISHED(TReplaceDialog) {
@@ -266,8 +265,7 @@ KALO_PUBLISHED(TCustomGrid) {
   p.Property("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount).Default(5);
   p.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth)
       .Default(64);
-  p.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight,
-             &TCustomGrid::SetDefaultRowHeight)
+  p.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight)
       .Default(24);
   p.Property("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols).Default(1);
   p.Property("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows).Default(1);
@@ -369,6 +367,78 @@ KALO_PUBLISHED(TRadioGroup) {
   p.Property("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1);
 }
 
+KALO_PUBLISHED(TCheckListBox) {
+  p.Event<TNotifyEvent>("OnClickCheck", "TNotifyEvent", &TCheckListBox::OnClickCheck,
+                        &TCheckListBox::SetOnClickCheck);
+}
+
+KALO_PUBLISHED(TColorBox) {
+  NamedIntProperty(p, "Selected", &kColorType, &TColorBox::Selected, &TColorBox::SetSelected)
+      .Default(clBlack);
+}
+
+KALO_PUBLISHED(TComboBoxEx) { p.Property("Images", &TComboBoxEx::Images, &TComboBoxEx::SetImages); }
+
+KALO_PUBLISHED(TRichEdit) {
+  p.Property("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText).Default(0);
+}
+
+KALO_PUBLISHED(TMaskEdit) { p.Property("EditMask", &TMaskEdit::EditMask, &TMaskEdit::SetEditMask); }
+
+KALO_PUBLISHED(TTabControl) {
+  p.Property("Tabs", &TTabControl::Tabs, &TTabControl::SetTabs);
+  p.Property("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(-1);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TTabControl::OnChange,
+                        &TTabControl::SetOnChange);
+  p.Event<TTabChangingEvent>("OnChanging", "TTabChangingEvent", &TTabControl::OnChanging,
+                             &TTabControl::SetOnChanging);
+}
+
+KALO_PUBLISHED(TTrackBar) {
+  p.Property("Min", &TTrackBar::Min, &TTrackBar::SetMin).Default(0);
+  p.Property("Max", &TTrackBar::Max, &TTrackBar::SetMax).Default(10);
+  p.Property("Position", &TTrackBar::Position, &TTrackBar::SetPosition).Default(0);
+  p.Property("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1);
+  p.Property("Orientation", &TTrackBar::Orientation, &TTrackBar::SetOrientation)
+      .Default(trHorizontal);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TTrackBar::OnChange, &TTrackBar::SetOnChange);
+}
+
+KALO_PUBLISHED(TUpDown) {
+  p.Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate);
+  p.Property("Min", &TUpDown::Min, &TUpDown::SetMin).Default(0);
+  p.Property("Max", &TUpDown::Max, &TUpDown::SetMax).Default(100);
+  p.Property("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0);
+  p.Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement).Default(1);
+  p.Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(0);
+}
+
+KALO_PUBLISHED(THotKey) { p.Property("HotKey", &THotKey::HotKey, &THotKey::SetHotKey).Default(0); }
+
+KALO_PUBLISHED(TPageScroller) {
+  p.Property("Control", &TPageScroller::Control, &TPageScroller::SetControl);
+}
+
+KALO_PUBLISHED(THeaderSection) {
+  p.Property("Text", &THeaderSection::Text, &THeaderSection::SetText);
+  p.Property("Width", &THeaderSection::Width, &THeaderSection::SetWidth).Default(50);
+}
+
+KALO_PUBLISHED(THeaderControl) {
+  p.Property("Sections", &THeaderControl::Sections, &THeaderControl::SetSections);
+  p.Event<TSectionNotifyEvent>("OnSectionClick", "TSectionNotifyEvent",
+                               &THeaderControl::OnSectionClick, &THeaderControl::SetOnSectionClick);
+}
+
+KALO_PUBLISHED(TCoolBand) {
+  p.Property("Control", &TCoolBand::Control, &TCoolBand::SetControl);
+  p.Property("Width", &TCoolBand::Width, &TCoolBand::SetWidth).Default(100);
+  p.Property("Break", &TCoolBand::Break, &TCoolBand::SetBreak).Default(1);
+  p.Property("Text", &TCoolBand::Text, &TCoolBand::SetText);
+}
+
+KALO_PUBLISHED(TCoolBar) { p.Property("Bands", &TCoolBar::Bands, &TCoolBar::SetBands); }
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -383,11 +453,16 @@ void RegisterWidgetClasses() {
                    TReplaceDialog::StaticClass()});
   RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
                    TImageList::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
-                   TProgressBar::StaticClass(), TScrollBox::StaticClass(),
-                   TDrawGrid::StaticClass(), TStringGrid::StaticClass(), TTreeView::StaticClass(),
-                   TListView::StaticClass(), TDBEdit::StaticClass(), TDBCheckBox::StaticClass(),
-                   TDBNavigator::StaticClass(), TImage::StaticClass()});
+                   TProgressBar::StaticClass(), TScrollBox::StaticClass(), TDrawGrid::StaticClass(),
+                   TStringGrid::StaticClass(), TTreeView::StaticClass(), TListView::StaticClass(),
+                   TDBEdit::StaticClass(), TDBCheckBox::StaticClass(), TDBNavigator::StaticClass(),
+                   TImage::StaticClass()});
   RegisterClasses({TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TBevel::StaticClass(),
-                   TPaintBox::StaticClass(), TRadioGroup::StaticClass(),
-                   TFlowPanel::StaticClass(), TStaticText::StaticClass()});
+                   TPaintBox::StaticClass(), TRadioGroup::StaticClass(), TFlowPanel::StaticClass(),
+                   TStaticText::StaticClass()});
+  RegisterClasses({TCheckListBox::StaticClass(), TColorBox::StaticClass(),
+                   TComboBoxEx::StaticClass(), TRichEdit::StaticClass(), TMaskEdit::StaticClass(),
+                   TTabControl::StaticClass(), TTrackBar::StaticClass(), TUpDown::StaticClass(),
+                   THotKey::StaticClass(), TPageScroller::StaticClass(),
+                   THeaderControl::StaticClass(), TCoolBar::StaticClass()});
 }

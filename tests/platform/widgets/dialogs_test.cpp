@@ -58,9 +58,8 @@ TEST_F(DialogsTest, FileDialogsGiveTheChosenFileAndFilter) {
   open.SetFilter("Рисунки|*.png;*.jpg|Все файлы|*.*");
   open.SetInitialDir(dir.string());
   Answer<QFileDialog>([&](QFileDialog* d) {
-    EXPECT_EQ(d->nameFilters(),
-              (QStringList{QString::fromUtf16(u"Рисунки (*.png *.jpg)"),
-                           QString::fromUtf16(u"Все файлы (*.*)")}));
+    EXPECT_EQ(d->nameFilters(), (QStringList{QString::fromUtf16(u"Рисунки (*.png *.jpg)"),
+                                             QString::fromUtf16(u"Все файлы (*.*)")}));
     d->selectNameFilter(d->nameFilters()[1]);
     d->selectFile(QString::fromStdString((dir / "scan.png").string()));
     static_cast<QDialog*>(d)->accept();

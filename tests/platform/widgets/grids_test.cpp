@@ -100,8 +100,8 @@ TEST_F(GridsTest, TheCurrentCellMovesOnlyWhereItMay) {
   struct Case {
     int col, row;
     bool moves;
-  } cases[] = {{2, 2, true}, {0, 2, false}, {2, 0, false}, {2, 3, false}, {4, 4, true},
-               {5, 1, false}};
+  } cases[] = {{2, 2, true},  {0, 2, false}, {2, 0, false},
+               {2, 3, false}, {4, 4, true},  {5, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
     int col = grid->Col(), row = grid->Row();
@@ -128,7 +128,8 @@ TEST_F(GridsTest, ADrawGridPaintsItsCellsThroughOnDrawCell) {
   EXPECT_NE(std::find(w.drawn.begin(), w.drawn.end(), "2,0f"), w.drawn.end());
   EXPECT_NE(std::find(w.drawn.begin(), w.drawn.end(), "1,1"), w.drawn.end());
   TRect cell = grid->CellRect(1, 1);
-  QPoint corner = grid->Widget()->findChild<QWidget*>("qt_scrollarea_viewport")
+  QPoint corner = grid->Widget()
+                      ->findChild<QWidget*>("qt_scrollarea_viewport")
                       ->mapTo(grid->Widget(), QPoint(cell.Left + 2, cell.Top + 2));
   EXPECT_EQ(QColor(image.pixel(corner)), QColor(Qt::red));
 }

@@ -76,7 +76,6 @@ const char kMenuForm[] = R"(object frmRooms: TForm
 end
 )";
 
-
 }  // namespace
 
 class MenusTest : public WidgetsTest {};

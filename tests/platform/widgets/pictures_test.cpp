@@ -119,18 +119,19 @@ TEST_F(PicturesTest, DamagedDataFailsAndLeavesThePicture) {
 }
 
 TEST_F(PicturesTest, AnImageFromAStoredFormShowsItsPicture) {
-  std::string form = "object frmPhoto: TForm\n"
-                     "  ClientHeight = 100\n"
-                     "  ClientWidth = 100\n"
-                     "  object imPhoto: TImage\n"
-                     "    Width = 30\n"
-                     "    Height = 20\n"
-                     "    Stretch = True\n"
-                     "    Picture.Data = {" +
-                     Hex(Data("TBitmap", Bytes(Sample(), "BMP"), true)) +
-                     "}\n"
-                     "  end\n"
-                     "end\n";
+  std::string form =
+      "object frmPhoto: TForm\n"
+      "  ClientHeight = 100\n"
+      "  ClientWidth = 100\n"
+      "  object imPhoto: TImage\n"
+      "    Width = 30\n"
+      "    Height = 20\n"
+      "    Stretch = True\n"
+      "    Picture.Data = {" +
+      Hex(Data("TBitmap", Bytes(Sample(), "BMP"), true)) +
+      "}\n"
+      "  end\n"
+      "end\n";
   auto stream = FormStream(form);
   Owned<TCustomForm> loaded(LoadForm(*stream));
   auto* image = Find<TImage>(loaded.get(), "imPhoto");
@@ -143,8 +144,7 @@ TEST_F(PicturesTest, AnImageFromAStoredFormShowsItsPicture) {
   WriteComponentToStream(copy.get(), loaded.get());
   copy->SetPosition(0);
   Owned<TCustomForm> again(LoadForm(*copy));
-  EXPECT_EQ(Find<TImage>(again.get(), "imPhoto")->Picture()->Image().pixel(0, 0),
-            qRgb(255, 0, 0));
+  EXPECT_EQ(Find<TImage>(again.get(), "imPhoto")->Picture()->Image().pixel(0, 0), qRgb(255, 0, 0));
   std::string path = (std::filesystem::temp_directory_path() / "kalo_picture_test.png").string();
   image->Picture()->SaveToFile(path);
   TPicture fromFile;

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QToolButton>
 
+#include "platform/widgets/comctrls.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
 #include "widgets_fixture.h"
@@ -56,7 +57,6 @@ const char kToolForm[] = R"(object frmTools: TForm
 end
 )";
 
-
 }  // namespace
 
 class ToolBarsTest : public WidgetsTest {};
@@ -103,4 +103,54 @@ TEST_F(ToolBarsTest, AButtonClickGoesThroughTheBusAndGroupedButtonsSwitch) {
   EXPECT_TRUE(cards->Down());
   EXPECT_FALSE(list->Down());
   RemoveEventHandler(cards, kEvControlClick, TComEventHandler::Bind<&ClickLog::hnd_Click>(&c));
+}
+
+// A cool bar puts the controls of its bands in rows; a freed control leaves
+// its band empty.
+TEST_F(ToolBarsTest, ACoolBarRowsTheControlsOfItsBands) {
+  const char kCoolForm[] = R"(object frmCool: TForm
+  ClientHeight = 100
+  ClientWidth = 400
+  object cbTop: TCoolBar
+    Width = 400
+    Height = 60
+    Bands = <
+      item
+        Control = tbFile
+        Width = 150
+      end
+      item
+        Control = tbEdit
+        Width = 120
+        Break = False
+      end
+      item
+        Control = tbView
+        Width = 200
+      end>
+    object tbFile: TToolBar
+      Height = 26
+    end
+    object tbEdit: TToolBar
+      Height = 26
+    end
+    object tbView: TToolBar
+      Height = 28
+    end
+  end
+end
+)";
+  auto stream = FormStream(kCoolForm);
+  Owned<TCustomForm> form(LoadForm(*stream));
+  auto place = [&](const char* name) {
+    TControl* c = Find<TControl>(form.get(), name);
+    return std::vector<int>{c->Left(), c->Top(), c->Width()};
+  };
+  EXPECT_EQ(place("tbFile"), (std::vector<int>{0, 0, 150}));
+  EXPECT_EQ(place("tbEdit"), (std::vector<int>{150, 0, 120}));
+  EXPECT_EQ(place("tbView"), (std::vector<int>{0, 26, 200}));
+  auto* bar = Find<TCoolBar>(form.get(), "cbTop");
+  Find<TToolBar>(form.get(), "tbEdit")->Free();
+  EXPECT_EQ(bar->Bands()->Items(1)->Control(), nullptr);
+  bar->ArrangeBands();
 }

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "platform/classes/lists.h"
+#include "platform/widgets/comctrls.h"
 #include "widgets_fixture.h"
 
 namespace {
@@ -144,4 +145,41 @@ TEST_F(ViewsTest, AStoredListViewShowsColumnsAndItsItems) {
 
   view->SetViewStyle(vsList);
   EXPECT_TRUE(qtree->isHeaderHidden());
+}
+
+TEST_F(ViewsTest, AHeaderControlShowsItsSectionsAndTakesTheUsersWidths) {
+  auto stream = FormStream(R"(object frmHead: TForm
+  object hcGuests: THeaderControl
+    Width = 300
+    Height = 24
+    Sections = <
+      item
+        Text = 'Фамилия'
+        Width = 120
+      end
+      item
+        Text = 'Номер'
+      end>
+  end
+end
+)");
+  Owned<TCustomForm> form(LoadForm(*stream));
+  auto* header = Find<THeaderControl>(form.get(), "hcGuests");
+  auto* qheader = static_cast<QHeaderView*>(header->Widget());
+  ASSERT_EQ(qheader->count(), 2);
+  EXPECT_EQ(qheader->model()->headerData(0, Qt::Horizontal).toString(),
+            QString::fromUtf16(u"Фамилия"));
+  EXPECT_EQ(qheader->sectionSize(0), 120);
+  EXPECT_EQ(qheader->sectionSize(1), 50);
+  qheader->resizeSection(1, 80);  // the user widens it
+  EXPECT_EQ(header->Sections()->Items(1)->Width(), 80);
+  std::vector<std::string> clicked;
+  struct Log : TObject {
+    std::vector<std::string>* out;
+    void OnSectionClick(TObject*, THeaderSection* Section) { out->push_back(Section->Text()); }
+  } log;
+  log.out = &clicked;
+  header->SetOnSectionClick(TSectionNotifyEvent::Bind<&Log::OnSectionClick>(&log));
+  emit qheader->sectionClicked(1);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"Номер"}));
 }

@@ -1,5 +1,4 @@
 #include "platform/classes/toolkit_classes.h"
-
 #include "widgets_fixture.h"
 
 class WidgetClassesTest : public WidgetsTest {};
@@ -12,8 +11,5 @@ TEST_F(WidgetClassesTest, TheClassLibraryListIsThereExceptTheseControls) {
     if (std::string(c.Pack) == "vcl_registration") missing.push_back(c.Name);
   std::string all;
   for (auto& m : missing) all += m + " ";
-  EXPECT_EQ(all,
-            "TActionMainMenuBar TActionManager TActionToolBar TColorBox TCheckListBox "
-            "TComboBoxEx TCoolBar THeaderControl THotKey TPageScroller TRichEdit TTabControl "
-            "TTrackBar TUpDown TMaskEdit ");
+  EXPECT_EQ(all, "TActionMainMenuBar TActionManager TActionToolBar ");
 }

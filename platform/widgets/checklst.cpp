@@ -1,0 +1,115 @@
+#include "platform/widgets/checklst.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPixmap>
+
+#include "platform/rtl/format.h"
+#include "platform/widgets/imglist.h"
+#include "platform/widgets/qt_text.h"
+
+TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner) {
+  auto* list = static_cast<QListWidget*>(Widget());
+  // Every item gets its check box as it comes.
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
+                   [this, list](const QModelIndex&, int first, int last) {
+                     setting_ = true;
+                     for (int i = first; i <= last; ++i) {
+                       QListWidgetItem* item = list->item(i);
+                       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                       item->setCheckState(Qt::Unchecked);
+                     }
+                     setting_ = false;
+                   });
+  QObject::connect(list, &QListWidget::itemChanged, list, [this](QListWidgetItem*) {
+    if (setting_) return;
+    Guarded([&] {
+      if (onClickCheck_) onClickCheck_(this);
+    });
+  });
+}
+
+bool TCheckListBox::Checked(int Index) const {
+  QListWidgetItem* item = static_cast<QListWidget*>(Widget())->item(Index);
+  if (item == nullptr) throw EListError(Format("%s (%d)", _SListIndexError, Index));
+  return item->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int Index, bool Value) {
+  QListWidgetItem* item = static_cast<QListWidget*>(Widget())->item(Index);
+  if (item == nullptr) throw EListError(Format("%s (%d)", _SListIndexError, Index));
+  setting_ = true;
+  item->setCheckState(Value ? Qt::Checked : Qt::Unchecked);
+  setting_ = false;
+}
+
+namespace {
+struct NamedColor {
+  const char* name;
+  TColor color;
+};
+const NamedColor kStandardColors[] = {
+    {"Чёрный", 0x000000},       {"Тёмно-красный", 0x000080}, {"Зелёный", 0x008000},
+    {"Оливковый", 0x008080},    {"Тёмно-синий", 0x800000},   {"Пурпурный", 0x800080},
+    {"Сине-зелёный", 0x808000}, {"Серый", 0x808080},         {"Серебристый", 0xC0C0C0},
+    {"Красный", 0x0000FF},      {"Салатовый", 0x00FF00},     {"Жёлтый", 0x00FFFF},
+    {"Синий", 0xFF0000},        {"Фуксия", 0xFF00FF},        {"Голубой", 0xFFFF00},
+    {"Белый", 0xFFFFFF}};
+
+QIcon Swatch(TColor color) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(ToQColor(color));
+  return QIcon(pixmap);
+}
+}  // namespace
+
+TColorBox::TColorBox(TComponent* AOwner) : TComboBox(AOwner) {
+  auto* combo = static_cast<QComboBox*>(Widget());
+  combo->setEditable(false);
+  for (const NamedColor& c : kStandardColors)
+    combo->addItem(Swatch(c.color), ToQString(c.name), QVariant(c.color));
+}
+
+TColor TColorBox::Selected() const {
+  QVariant data = static_cast<QComboBox*>(Widget())->currentData();
+  return data.isValid() ? static_cast<TColor>(data.toInt()) : clBlack;
+}
+
+void TColorBox::SetSelected(TColor Value) {
+  auto* combo = static_cast<QComboBox*>(Widget());
+  int index = combo->findData(QVariant(Value));
+  if (index < 0) {
+    combo->addItem(Swatch(Value), QStringLiteral("#%1").arg(Value, 6, 16, QLatin1Char('0')),
+                   QVariant(Value));
+    index = combo->count() - 1;
+  }
+  combo->setCurrentIndex(index);
+}
+
+TComboBoxEx::TComboBoxEx(TComponent* AOwner) : TComboBox(AOwner) {
+  auto* combo = static_cast<QComboBox*>(Widget());
+  QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo,
+                   [this] { ImagesChanged(this); });
+}
+
+TComboBoxEx::~TComboBoxEx() { SetImages(nullptr); }
+
+void TComboBoxEx::SetImages(TImageList* Value) {
+  if (Value == images_) return;
+  SetImageList(images_, Value, this, TNotifyEvent::Bind<&TComboBoxEx::ImagesChanged>(this));
+  ImagesChanged(this);
+}
+
+void TComboBoxEx::ImagesChanged(TObject*) {
+  auto* combo = static_cast<QComboBox*>(Widget());
+  for (int i = 0; i < combo->count(); ++i)
+    combo->setItemIcon(i, images_ != nullptr ? images_->Icon(i) : QIcon());
+}
+
+void TComboBoxEx::Notification(TComponent* AComponent, TOperation Operation) {
+  TComboBox::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    ImagesChanged(this);
+  }
+}
