@@ -13,6 +13,8 @@
 // failed; only a successful RollBack leads out of it).
 #pragma once
 
+#include "dblayer/events.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +26,6 @@ struct tKsTableObject;
 
 // An application transaction ended; data: one byte, 1 committed, 0 rolled
 // back.
-inline constexpr std::string_view kEvTransactionEnd = "B5H7U7GKX";
 
 // (start flag, status text, delay in ms) -> try again. With the start flag
 // false the wait ends (close what was shown); the answer is then ignored.
