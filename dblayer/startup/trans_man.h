@@ -44,6 +44,8 @@ void AddTransSub(const std::string& name);
 // Registers a handler directly (where the three routines above end): only
 // a table opened for writing (open mode bit 1) of kind 0 or 4.
 void AddTransHandler(tAHandler* handler);
+// A handler being freed leaves the list.
+void ForgetTransHandler(tAHandler* handler);
 // State 3 -> 2 and the handler list emptied; state 5 raises EDBException 3.
 void ClearTrans();
 // Starts (or nests); `level` is the level to hand to Commit.

@@ -143,4 +143,16 @@ TEST_F(TransTest, RefusalsAndQuietEnds) {
   EXPECT_EQ(TransState(), 2);
 }
 
+TEST_F(TransTest, AHandlerInsideAnEngineTransactionIsNeverClosedAsUnused) {
+  Start();
+  AddTransSub(db_, "ТИПЫ");  // the handler alone, without table objects
+  int16_t level = -1;
+  StartTransaction(level);
+  PDBApp->CloseHandles();
+  EXPECT_NE(db_->GetHandlerIfExist("ТИПЫ"), nullptr);
+  Commit(level, false);
+  PDBApp->CloseHandles();
+  EXPECT_EQ(db_->GetHandlerIfExist("ТИПЫ"), nullptr);
+}
+
 }  // namespace
