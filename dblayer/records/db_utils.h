@@ -10,6 +10,8 @@
 // records take the form "record^field".
 #pragma once
 
+#include "dblayer/events.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,7 +28,6 @@ class tRecord;
 
 // The record behind an object; data: tEvent_ExtractRec. Handlers answer for
 // their own objects by setting Record.
-inline constexpr std::string_view kEvExtractRec = "7WGL191NO";
 struct tEvent_ExtractRec {
   TObject* Object = nullptr;
   tIARecord* Record = nullptr;

@@ -16,7 +16,6 @@
 #include "descriptions/common_db_utils.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_def.h"
-#include "lib/progress/status_line.h"
 #include "platform/os/errors.h"
 #include "platform/os/handle.h"
 #include "platform/os/process_info.h"
@@ -158,7 +157,7 @@ void ShowInstallProgress(void*, TComEvent& event) {
   if (data->Flag == 0 && data->Progress == -1) {
     std::string text = data->Text;
     text.erase(std::remove(text.begin(), text.end(), '\x03'), text.end());
-    SendStatusText(::Format("%s (Esc - отказ)", text.c_str()));
+    StatusMessage(::Format("%s (Esc - отказ)", text.c_str()));
   }
   data->Flag = KeyPressed() > 0 ? 1 : 0;
 }

@@ -11,6 +11,8 @@
 // Every wait measures and sleeps through os::TickCount / os::SleepMs.
 #pragma once
 
+#include "dblayer/events.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,7 +30,6 @@ tKsInstallParams DefaultKsInstallParams();
 // Progress and waits of the start; data: tEvent_KsInstallProgress. Flag is
 // 1 on entry when the announced operation ended; a handler sets it non-zero
 // to cancel.
-inline constexpr std::string_view kEvKsInstallProgress = "L20PXCZ7L";
 struct tEvent_KsInstallProgress {
   std::string Text;
   long double Progress = -1;  // -1: no measure, else 0..1
@@ -36,12 +37,10 @@ struct tEvent_KsInstallProgress {
 };
 // After the start record is filled; data: tEvent_ConfigureKsInit, whose
 // copy the start takes back.
-inline constexpr std::string_view kEvConfigureKsInit = "909XMBJIP";
 struct tEvent_ConfigureKsInit {
   INIT Init;
 };
 // The engine is about to shut down (no data).
-inline constexpr std::string_view kEvKestarShutdown = "9OWH2ZQQQ";
 
 // How long a start waits in all for a busy transaction log; a finite
 // setting of the data layer (default 10 minutes).

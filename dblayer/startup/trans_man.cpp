@@ -120,6 +120,11 @@ void AddTransHandler(tAHandler* handler) {
   if (gTrans.State == 2) gTrans.State = 3;
 }
 
+void ForgetTransHandler(tAHandler* handler) {
+  auto& list = gTrans.Handlers;
+  list.erase(std::remove(list.begin(), list.end(), handler), list.end());
+}
+
 void AddTransTab(tTable* table) {
   if (table == nullptr) throw EDBException(kDbeBadParam, "");
   AddTransHandler(dynamic_cast<tAHandler*>(table->GetMaskOwner(64)));

@@ -13,6 +13,8 @@
 // failed; only a successful RollBack leads out of it).
 #pragma once
 
+#include "dblayer/events.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +26,6 @@ struct tKsTableObject;
 
 // An application transaction ended; data: one byte, 1 committed, 0 rolled
 // back.
-inline constexpr std::string_view kEvTransactionEnd = "B5H7U7GKX";
 
 // (start flag, status text, delay in ms) -> try again. With the start flag
 // false the wait ends (close what was shown); the answer is then ignored.
@@ -43,6 +44,8 @@ void AddTransSub(const std::string& name);
 // Registers a handler directly (where the three routines above end): only
 // a table opened for writing (open mode bit 1) of kind 0 or 4.
 void AddTransHandler(tAHandler* handler);
+// A handler being freed leaves the list.
+void ForgetTransHandler(tAHandler* handler);
 // State 3 -> 2 and the handler list emptied; state 5 raises EDBException 3.
 void ClearTrans();
 // Starts (or nests); `level` is the level to hand to Commit.

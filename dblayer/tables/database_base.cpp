@@ -111,7 +111,10 @@ tAHandler::tAHandler(TSubSchema* table) : objlib::tMaster(kMaskHandler), table_(
   }
 }
 
-tAHandler::~tAHandler() { DisposeSubjects(); }
+tAHandler::~tAHandler() {
+  DisposeSubjects();
+  ForgetTransHandler(this);
+}
 
 tIARecord* tAHandler::CreateRec() { return new tSRecord(table_); }
 

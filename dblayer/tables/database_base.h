@@ -12,6 +12,8 @@
 // compared by their first 8 characters without regard to case.
 #pragma once
 
+#include "dblayer/events.h"
+
 #include <cstdint>
 #include <string>
 
@@ -30,7 +32,6 @@ inline constexpr uint16_t kMsgWhichTable = 46742;
 // May the closing of unused handlers try again? (no receiver answers it).
 inline constexpr uint16_t kMsgCloseRetry = 46744;
 // A table's handler is about to close; data: tEvent_CloseHandler.
-inline constexpr std::string_view kEvCloseSubSchemaHandler = "GQC2YH4F8";
 struct tEvent_CloseHandler {
   TSubSchema* SubSchema = nullptr;
 };
@@ -134,7 +135,6 @@ extern tKsContextRef KestarService;
 
 // The main open database: the answer of kEvGetMainSubd on the application
 // list (the database layer answers it); nil when nobody does.
-inline constexpr std::string_view kEvGetMainSubd = "85WL0OT2Q";
 struct tEvent_GetMainSubd {
   tASubd* Subd = nullptr;
 };

@@ -11,6 +11,8 @@
 // it is merged into until it is taken out or that table is freed.
 #pragma once
 
+#include "dblayer/events.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,7 +36,6 @@ inline constexpr uint16_t kMaskHandler = 68;
 inline constexpr uint16_t kMsgTableUpdate = 54824;
 
 // A record was read into a table's buffer (data: the table).
-inline constexpr std::string_view kEvTableItemScan = "9CE9EQ7JU";
 
 // What kind of data stands behind a table (WhatData).
 inline constexpr int kDataEngine = 0;

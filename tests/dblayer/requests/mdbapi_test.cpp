@@ -177,3 +177,39 @@ TEST(Mdbapi, CompanionFieldsOfANameAreComputedAndChecked) {
 }
 
 }  // namespace
+
+#include "tests/dblayer/tables/memory_tables.h"
+
+namespace {
+
+TEST(Mdbapi, DatabasesOfDescriptionsAndTableObjects) {
+  tDBMaster* previous = PDBApp;
+  Owned<tDBMaster> master = MakeOwned<tDBMaster>();
+  PDBApp = master.get();
+  dbtest::Schema s = dbtest::MakeSchema();
+  TSubSchema* guests = s.guests;
+  auto* db = new dbtest::tMemSubd(s.def.release());
+  master->Insert(db);
+  tAHandler* handler = db->SubSchemaOpen("ГОСТИ");
+  tTable* table = handler->GetNotVirtTable();
+
+  EXPECT_EQ(GetOwnDataBase(guests), db);
+  EXPECT_EQ(GetOwnDataBase(table), db);
+  EXPECT_EQ(GetOwnDataBase(db), nullptr) << "never the object itself";
+  EXPECT_EQ(GetOwnTableDescr(table), guests);
+  EXPECT_EQ(GetOwnTableDescr(table->Record()), guests);
+  EXPECT_EQ(DescrOf(handler), guests);
+  EXPECT_EQ(RecordOf(table), table->Record());
+  EXPECT_EQ(SchemaOf(db), db->Schema());
+  EXPECT_EQ(GetDataBase("hotel"), db);
+  EXPECT_EQ(FieldName(table, 5), "ДОКУМЕНТ") << "a table answers from its record";
+  EXPECT_EQ(FieldCount(handler), 8) << "a handler answers from its description";
+  int visited = 0;
+  ForEachTableDescr(db, [&](TSubSchema*) { ++visited; });
+  EXPECT_EQ(visited, 3);
+  CloseTableDescrHandler(guests);
+  EXPECT_EQ(db->GetHandlerIfExist("ГОСТИ"), nullptr);
+  PDBApp = previous;
+}
+
+}  // namespace

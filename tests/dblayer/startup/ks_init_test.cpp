@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/exceptions/exceptions.h"
+#include "core/sys/ui_hooks.h"
 #include "dblayer/startup/time_sync.h"
 #include "dblayer/tables/database_base.h"
 #include "platform/os/handle.h"
@@ -40,6 +41,25 @@ TEST(KsInit, StartRecordFromTheConfiguration) {
     EXPECT_EQ(init.StationName, "ST1");
   }
   SetDefaultDbParameters();
+}
+
+std::string gStatus;
+char gKey = 0;
+
+TEST(KsInit, TheDefaultProgressShowsTheWaitAndAKeyCancels) {
+  TStatusMessageProc status = fStatusMessage;
+  TKeyPressedProc key = fKeyPressed;
+  fStatusMessage = [](TObject*, const std::string& text, bool) { gStatus = text; };
+  fKeyPressed = [] { return gKey; };
+  gKey = 0;
+  EXPECT_FALSE(SendInstallProgress("Ждем\x03", 0, -1));
+  EXPECT_EQ(gStatus, "Ждем (Esc - отказ)");
+  gStatus.clear();
+  gKey = 27;
+  EXPECT_TRUE(SendInstallProgress("Ждем", 0, 0.5L)) << "a key cancels";
+  EXPECT_EQ(gStatus, "") << "a measured step is not shown";
+  fStatusMessage = status;
+  fKeyPressed = key;
 }
 
 class KsInitStart : public ::testing::Test {

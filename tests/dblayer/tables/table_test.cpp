@@ -9,6 +9,7 @@
 #include "dblayer/records/schema_record.h"
 #include "dblayer/tables/sim_table.h"
 #include "dblayer/tables/str_subd_table.h"
+#include "lib/objects/paged_stream.h"
 #include "tests/dblayer/tables/memory_tables.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 
@@ -180,6 +181,25 @@ TEST(Table, UpdateSignalReachesTheOtherTablesOfTheHandler) {
   EXPECT_FALSE(a->IsUpdate());
   EXPECT_TRUE(b->IsUpdate());
   EXPECT_FALSE(b->IsUpdate()) << "read once";
+}
+
+TEST(Table, ReadAheadViewOverTheReadStream) {
+  Tables t;
+  tMemTable* guests = t.Open("ГОСТИ");
+  for (int32_t n = 1; n <= 50; ++n) {
+    guests->Record()->SetAsIntegerByNumber(8, n);
+    guests->AddDomain();
+  }
+  Owned<objlib::tStream> base(new objlib::tRamStream(1, 4096));
+  guests->ReadStream = base.get();
+  guests->BuildVirtual(0, 0);
+  EXPECT_TRUE(objlib::IsVirtualStream(guests->ReadStream));
+  EXPECT_GT(guests->RowsPerBlock, 0);
+  EXPECT_GT(guests->Blocks, 0);
+  guests->ClearVirtual();
+  EXPECT_EQ(guests->ReadStream, base.get()) << "the read stream is given back";
+  EXPECT_EQ(guests->Blocks, 0);
+  guests->ReadStream = nullptr;
 }
 
 TEST(SimTable, RefusesANilRecordAndOwnsItsRecord) {
