@@ -1,0 +1,165 @@
+#include "dblayer/bindata/bindata_def.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dblayer/bindata/bindata_storage.h"
+#include "dblayer/records/mem_record.h"
+#include "tests/dblayer/bindata/bindata_def_schema.h"
+#include "tests/dblayer/bindata/bindata_fixture.h"
+#include "tests/support/error_text.h"
+
+namespace {
+
+using namespace bindatatest;
+
+// Field numbers of SCANS with "N файла".
+constexpr int16_t kNumber = 1, kStart = 2, kVolume = 3, kSize = 4, kStored = 5, kCrc = 6;
+
+class BinDataDefTest : public ::testing::Test {
+ public:
+  void Open(bool volumes, const std::string& key = "") {
+    schema_ = NewBinDataSchema(dir_.path(), volumes, key);
+    BinData_PrepareSUBD(schema_);
+    def_ = GetBinDataDefByName(schema_, "SCANS");
+    ASSERT_NE(def_, nullptr);
+    record_.reset(new tMemRecord(6, "SCANS", "SCANS"));
+    record_->AddField(indLongInt, 0, "НОМЕР", "", "");
+    record_->AddField(indLongInt, 0, "Нач.Данных", "", "");
+    if (volumes) record_->AddField(indByte, 0, "N файла", "", "");
+    for (const char* f : {"Размер", "СохрРазмер", "CRCресурса"}) {
+      record_->AddField(indLongInt, 0, f, "", "");
+    }
+    record_->AllocateRecord();
+    record_->SetAsIntegerByNumber(kNumber, 42);
+  }
+  void TearDown() override {
+    record_.reset();
+    if (schema_ != nullptr) FreeBinDataSchema(schema_);
+  }
+  void MakeStore() { CreateBinDataLockFile(def_->FileName(true)); }
+  void Put(const std::string& value, bool compress = false) {
+    auto source = StreamOf(value);
+    def_->PutData(source.get(), record_.get(), compress);
+  }
+  std::string Get(bool copy) {
+    Owned<TStream> s(def_->GetData(record_.get(), copy));
+    return ReadAllOf(s.get());
+  }
+  int64_t Field(int16_t n) { return record_->GetAsIntegerByNumber(n); }
+
+  TempDir dir_;
+  TSchemaDef* schema_ = nullptr;
+  tBinDataDef* def_ = nullptr;
+  Owned<tMemRecord> record_;
+};
+
+TEST_F(BinDataDefTest, EmptyRecordTouchesNoFile) {
+  Open(true);
+  EXPECT_EQ(Get(true), "");  // there is no lock file: any store use would fail
+  EXPECT_EQ(Get(false), "");
+}
+
+TEST_F(BinDataDefTest, PutAndGetBothWays) {
+  Open(true);
+  MakeStore();
+  for (bool compress : {false, true}) {
+    const std::string value = Value(compress ? 2 : 1, 9000);
+    Put(value, compress);
+    EXPECT_EQ(Field(kVolume), 0);
+    EXPECT_EQ(Field(kSize), 9000);
+    EXPECT_GT(Field(kStart), 0);
+    EXPECT_EQ(Get(true), value);
+    EXPECT_EQ(Get(false), value);
+  }
+  def_->PrepareChangeRecord(record_.get());
+  for (int16_t n : {kStart, kVolume, kSize, kStored, kCrc}) {
+    EXPECT_NE(record_->FieldSpecific(n) & 0x2, 0) << n;
+  }
+  EXPECT_EQ(record_->FieldSpecific(kNumber) & 0x2, 0);
+  // Zero bytes leave the record without binary data.
+  Put("");
+  for (int16_t n : {kStart, kVolume, kSize, kStored, kCrc}) EXPECT_EQ(Field(n), 0) << n;
+}
+
+TEST_F(BinDataDefTest, DamagedDataNamesTheRecord) {
+  Open(true);
+  MakeStore();
+  Put("guest passport scan");
+  record_->SetAsIntegerByNumber(kCrc, Field(kCrc) + 1);
+  const std::string message = "Бинарные данные повреждены. Таблица: \"SCANS\". НОМЕР: 42.";
+  EXPECT_EQ(ErrorText<EBinDataError>([&] { Get(false); }), message);
+  EXPECT_EQ(ErrorText<EBinDataError>([&] { Get(true); }), message);
+}
+
+TEST_F(BinDataDefTest, CipherFollowsTheTableKey) {
+  for (const std::string key : {"", "SECRET"}) {
+    TearDown();
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(dir_.path());
+    Open(false, key);
+    MakeStore();
+    Put("value", true);
+    const std::string volume = testsupport::ReadFile(GetPartName(def_->FileName(true), 0));
+    const auto flags = static_cast<uint8_t>(volume[Field(kStart) + kResourceFlagsOffset]);
+    EXPECT_EQ((flags & kResourceEnciphered) != 0, !key.empty()) << key;
+    EXPECT_EQ(flags & kResourceCompressed, kResourceCompressed);
+    EXPECT_EQ(Get(true), "value");
+  }
+}
+
+TEST_F(BinDataDefTest, RecordsOfAnotherTableAreRefused) {
+  Open(true);
+  tMemRecord other(1, "PLAIN", "PLAIN");
+  EXPECT_EQ(ErrorText<EBinDataError>([&] { def_->GetData(&other, true); }),
+            "GetData: вызов для записи по другой таблице.");
+  auto source = StreamOf("x");
+  EXPECT_EQ(ErrorText<EBinDataError>([&] { def_->PutData(source.get(), &other, false); }),
+            "tBinDataDef.PutData: вызов для записи по другой таблице.");
+}
+
+TEST_F(BinDataDefTest, TextScanHandsLinesAndCarriesTheRest) {
+  Open(true);
+  MakeStore();
+  std::vector<std::string> pieces;
+  std::string wanted;
+  // A scan reads through its own cached store: made after the puts.
+  const auto scan = [&] {
+    pieces.clear();
+    tTBDSearchRec s(SchemaTable(schema_, "SCANS"), [&](const char* text, int32_t length) {
+      pieces.emplace_back(text, static_cast<size_t>(length));
+      return !wanted.empty() && pieces.back().find(wanted) != std::string::npos ? 1 : 0;
+    });
+    return s.TestBinData(record_.get());
+  };
+  const struct {
+    std::string text;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"abc\r\nde", {"abc", "de"}},
+      {"\r\nab", {"\r\nab"}},  // a pair at the first byte is no break
+      {std::string(4096, 'x'), {std::string(4096, 'x')}},
+      {std::string(4095, 'y') + "\r\nz", {std::string(4095, 'y') + "\r", "\nz"}},
+  };
+  for (const auto& c : cases) {
+    Put(c.text);
+    EXPECT_EQ(scan(), 0);
+    EXPECT_EQ(pieces, c.pieces) << c.text.size();
+  }
+  Put("first line\r\nroom 12\r\nlast");
+  wanted = "room";
+  EXPECT_EQ(scan(), 1);
+  EXPECT_EQ(pieces.size(), 1u);  // the whole text fits the buffer: one piece
+  Put("");
+  EXPECT_EQ(scan(), 0);
+  EXPECT_TRUE(pieces.empty());
+  EXPECT_EQ(ErrorText<EError>([&] { tTBDSearchRec none(nullptr, nullptr); }),
+            "tTBDSearchRec.Create: обязательный параметр-таблица не определён.");
+  EXPECT_EQ(ErrorText<EError>([&] { tTBDSearchRec plain(SchemaTable(schema_, "PLAIN"), nullptr); }),
+            "Не удалось получить описание бинарных данных для таблицы \"PLAIN\".");
+}
+
+}  // namespace
