@@ -9,7 +9,9 @@
 #include "core/bus/bus.h"
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_storage.h"
+#include "dblayer/requests/mdbapi.h"
 #include "dblayer/startup/table_files.h"
+#include "dblayer/tables/database_base.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/format.h"
@@ -36,14 +38,14 @@ tBinDataDef::tBinDataDef(TSubSchema* table)
   });
   if (key != fields.end()) mainKey_ = static_cast<int16_t>(key - fields.begin() + 1);
   InstallEventHandler(table, kEvBeforeFree, TComEventHandler::Bind<&tBinDataDef::hnd_TableFree>(this));
-  InstallEventHandler(table, kEvBinDataHandlerClose,
+  InstallEventHandler(table, kEvCloseSubSchemaHandler,
                       TComEventHandler::Bind<&tBinDataDef::hnd_HandlerClose>(this));
   InstallEventHandler(table, kEvBinDataDef, TComEventHandler::Bind<&tBinDataDef::hnd_Answer>(this));
 }
 
 tBinDataDef::~tBinDataDef() {
   RemoveEventHandler(table_, kEvBeforeFree, TComEventHandler::Bind<&tBinDataDef::hnd_TableFree>(this));
-  RemoveEventHandler(table_, kEvBinDataHandlerClose,
+  RemoveEventHandler(table_, kEvCloseSubSchemaHandler,
                      TComEventHandler::Bind<&tBinDataDef::hnd_HandlerClose>(this));
   RemoveEventHandler(table_, kEvBinDataDef, TComEventHandler::Bind<&tBinDataDef::hnd_Answer>(this));
   FreeStorage();
@@ -95,7 +97,17 @@ std::string tBinDataDef::FileName(bool ownPath) const {
 
 std::string tBinDataDef::BakFileName() const { return BinDataBackupName(FileName(true)); }
 
-void BinData_PrepareSUBD(TSchemaDef* schema) {
+tTable* tBinDataDef::OpenTable() {
+  tASubd* db = mdbapi::GetOwnDataBase(table_);
+  if (db == nullptr) throw ELog(EBinDataError("tBinDataDef.OpenTable: Не удалось получить СУБД."), 1);
+  return db->GetSubTable(tableName_);
+}
+
+void BinData_PrepareSUBD(tASubd* database) {
+  if (database != nullptr) BinData_PrepareSchema(database->Schema());
+}
+
+void BinData_PrepareSchema(TSchemaDef* schema) {
   if (schema == nullptr) return;
   for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
     TSubSchema* table = schema->get_SubSchema(i);
@@ -103,14 +115,20 @@ void BinData_PrepareSUBD(TSchemaDef* schema) {
   }
 }
 
-tBinDataDef* GetBinDataDef(TSubSchema* table) {
+tBinDataDef* GetBinDataDef(TObject* object) {
+  TSubSchema* table = mdbapi::DescrOf(object);
   if (table == nullptr) return nullptr;
   tBinDataDef* def = nullptr;
   SendEvent(table, kEvBinDataDef, &def);
   return def;
 }
 
-tBinDataDef* GetBinDataDefByName(TSchemaDef* schema, const std::string& name) {
+tBinDataDef* GetBinDataDefByName(tASubd* database, const std::string& name) {
+  if (database == nullptr) database = GetMainSUBD();
+  return database != nullptr ? GetBinDataDefInSchema(database->Schema(), name) : nullptr;
+}
+
+tBinDataDef* GetBinDataDefInSchema(TSchemaDef* schema, const std::string& name) {
   return schema != nullptr ? GetBinDataDef(schema->FindSubSchemaAddr(name)) : nullptr;
 }
 
@@ -121,14 +139,14 @@ bool CannotHaveEmptyBinData(TSubSchema* table) {
          0;
 }
 
-tTBDSearchRec::tTBDSearchRec(TSubSchema* table, Callback callback)
+tTBDSearchRec::tTBDSearchRec(TObject* table, Callback callback)
     : def_(GetBinDataDef(table)), buffer_(4096), callback_(std::move(callback)) {
   if (table == nullptr) {
     throw ELog(EError("tTBDSearchRec.Create: обязательный параметр-таблица не определён."), 1);
   }
   if (def_ == nullptr) {
     throw ELog(EError(Format("Не удалось получить описание бинарных данных для таблицы \"%s\".",
-                             table->GetSubSchemaName().c_str())),
+                             mdbapi::GetName(table).c_str())),
                1);
   }
   storage_ = def_->GetNewStorage();

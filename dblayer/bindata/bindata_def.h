@@ -9,8 +9,9 @@
 // "9XPB7LCKW" frees the definition. The store asks its definition for the
 // table's cipher key with "6RDN35AHU".
 //
-// Records are matched to the definition's table by their data file name;
-// their field numbers are the description's (records are laid out by it).
+// A record belongs to the definition's table when its handler's description
+// is the table (a record without a handler: by its data file name); its
+// field numbers are the description's (records are laid out by it).
 #pragma once
 
 #include <cstdint>
@@ -21,15 +22,17 @@
 #include "core/bus/sbase_class.h"
 #include "dblayer/bindata/bindata_files.h"
 
+class TObject;
 class TSchemaDef;
 class TStream;
 class TSubSchema;
+class tASubd;
 class tBinDataStorage;
 class tIARecord;
+class tTable;
 struct TComEvent;
 
 inline constexpr const char* kEvBinDataDef = "G4N0Q4ZGI";
-inline constexpr const char* kEvBinDataHandlerClose = "GQC2YH4F8";
 
 // The field flag of "Нач.Данных" that forbids records without binary data.
 inline constexpr uint32_t kSfBinDataRequired = 0x8000000;
@@ -69,6 +72,9 @@ class tBinDataDef : public TSBaseClass {
   std::string BakFileName() const;
   // The table's cipher key ("" without one).
   std::string CryptoKey() const;
+  // A table object over the table in its database (the caller owns it);
+  // EBinDataError (logged) when the description has no open database.
+  tTable* OpenTable();
 
   // Marks the five fields as edited, so that a following change writes them.
   void PrepareChangeRecord(tIARecord* record);
@@ -101,13 +107,20 @@ class tBinDataDef : public TSBaseClass {
   tBinDataStorage* storage_ = nullptr;  // owned
 };
 
-// Makes a definition for every table of the schema that has binary data
-// and none yet; a database calls it while it opens.
-void BinData_PrepareSUBD(TSchemaDef* schema);
-// The definition of the table, or nullptr.
-tBinDataDef* GetBinDataDef(TSubSchema* table);
-// The definition of the schema's table of that name, or nullptr.
-tBinDataDef* GetBinDataDefByName(TSchemaDef* schema, const std::string& name);
+// Makes a definition for every table of the database's schema that has
+// binary data and none yet; a database calls it while it opens.
+void BinData_PrepareSUBD(tASubd* database);
+void BinData_PrepareSchema(TSchemaDef* schema);
+// The definition of the table of an object (a table description, a handler,
+// a table object or a record of one), or nullptr.
+tBinDataDef* GetBinDataDef(TObject* object);
+// The definition of the named table of the database (the main one when
+// nil), or nullptr.
+tBinDataDef* GetBinDataDefByName(tASubd* database, const std::string& name);
+tBinDataDef* GetBinDataDefInSchema(TSchemaDef* schema, const std::string& name);
+// GetData (record, true) of the record's table; EError (logged) when the
+// table has no binary data.
+TStream* GetBinDataStream(tIARecord* record);
 // "Нач.Данных" carries 0x8000000: maintenance deletes records whose data is
 // lost. False without a definition.
 bool CannotHaveEmptyBinData(TSubSchema* table);
@@ -121,10 +134,10 @@ class tTBDSearchRec : public TSBaseClass {
   // Answers above 0 when the text holds what is searched for.
   using Callback = std::function<int32_t(const char* text, int32_t length)>;
 
-  // EError (logged) without a table or for one without binary data. The
-  // scan reads through its own cached store without the lock: it never
-  // writes.
-  tTBDSearchRec(TSubSchema* table, Callback callback);
+  // `table`: a table object (or anything GetBinDataDef takes). EError
+  // (logged) without a table or for one without binary data. The scan reads
+  // through its own cached store without the lock: it never writes.
+  tTBDSearchRec(TObject* table, Callback callback);
   ~tTBDSearchRec() override;
 
   // 1 when the callback reported a find in the record's text, else 0.

@@ -10,6 +10,7 @@
 #include "dblayer/bindata/bindata_storage.h"
 #include "dblayer/bindata/bindata_streams.h"
 #include "dblayer/records/int_record.h"
+#include "dblayer/requests/mdbapi.h"
 #include "lib/compress/zlib_stream.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
@@ -26,7 +27,11 @@ int64_t FieldOr0(tIARecord* record, int16_t n) {
 }  // namespace
 
 void tBinDataDef::CheckRecord(tIARecord* record, const char* caller) const {
-  if (record == nullptr || AnsiCompareText(record->DataFName(), tableName_) != 0) {
+  const TSubSchema* owner = record != nullptr ? mdbapi::DescrOf(record) : nullptr;
+  const bool mine = owner != nullptr ? owner == table_
+                                     : record != nullptr &&
+                                           AnsiCompareText(record->DataFName(), tableName_) == 0;
+  if (!mine) {
     throw ELog(EBinDataError(Format("%s: вызов для записи по другой таблице.", caller)), 1);
   }
 }
@@ -43,6 +48,14 @@ void tBinDataDef::RaiseBadData(tIARecord* record) const {
     }
   }
   throw ELog(EBinDataError(message), 3);
+}
+
+TStream* GetBinDataStream(tIARecord* record) {
+  tBinDataDef* def = GetBinDataDef(record);
+  if (def == nullptr) {
+    throw ELog(EError("Ошибка получения информации о бинарных данных по записи."), 1);
+  }
+  return def->GetData(record, true);
 }
 
 void tBinDataDef::PrepareChangeRecord(tIARecord* record) {

@@ -1,5 +1,4 @@
-// Descriptions for the binary-data definition tests, built apart from the
-// record headers. Table SCANS: "НОМЕР" (int32, main key), then "Нач.Данных"
+// Descriptions for the binary-data definition tests. Table SCANS: "НОМЕР" (int32, main key), then "Нач.Данных"
 // (carrying `startFlags`), "N файла" (byte, only with `volumes`), "Размер",
 // "СохрРазмер", "CRCресурса"; table PLAIN: "НОМЕР" only. The database
 // folder is `folder`; SCANS has its own key `key` when it is not empty.

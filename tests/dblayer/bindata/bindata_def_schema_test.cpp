@@ -8,6 +8,7 @@
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_storage.h"
+#include "dblayer/tables/database_base.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "tests/support/temp_dir.h"
@@ -75,8 +76,8 @@ TEST(BinDataDef, DescriptorRule) {
     if (c.volume != indNone) AddField(def.get(), t, kBinDataVolumeField, c.volume, 0);
     AddField(def.get(), t, kBinDataStoredSizeField, indLongInt, 0);
     AddField(def.get(), t, kBinDataCrcField, indLongInt, 0);
-    BinData_PrepareSUBD(def.get());
-    tBinDataDef* made = GetBinDataDefByName(def.get(), "T");
+    BinData_PrepareSchema(def.get());
+    tBinDataDef* made = GetBinDataDefInSchema(def.get(), "T");
     EXPECT_EQ(made != nullptr, c.binData) << c.what;
     if (made != nullptr) EXPECT_EQ(made->VolumeField() >= 1, c.volume != indNone) << c.what;
   }
@@ -85,15 +86,15 @@ TEST(BinDataDef, DescriptorRule) {
 TEST(BinDataDef, LookupsEventsAndStore) {
   TempDir dir;
   TSchemaDef* schema = NewBinDataSchema(dir.path(), false, "", kSfBinDataRequired);
-  BinData_PrepareSUBD(schema);
-  BinData_PrepareSUBD(schema);  // a second open makes no second definition
+  BinData_PrepareSchema(schema);
+  BinData_PrepareSchema(schema);  // a second open makes no second definition
   TSubSchema* scans = SchemaTable(schema, "SCANS");
   tBinDataDef* def = GetBinDataDef(scans);
   ASSERT_NE(def, nullptr);
-  EXPECT_EQ(GetBinDataDefByName(schema, "SCANS"), def);
-  EXPECT_EQ(GetBinDataDefByName(schema, "PLAIN"), nullptr);
-  EXPECT_EQ(GetBinDataDefByName(schema, "NOSUCH"), nullptr);
-  EXPECT_EQ(GetBinDataDefByName(nullptr, "SCANS"), nullptr);
+  EXPECT_EQ(GetBinDataDefInSchema(schema, "SCANS"), def);
+  EXPECT_EQ(GetBinDataDefInSchema(schema, "PLAIN"), nullptr);
+  EXPECT_EQ(GetBinDataDefInSchema(schema, "NOSUCH"), nullptr);
+  EXPECT_EQ(GetBinDataDefInSchema(nullptr, "SCANS"), nullptr);
   EXPECT_TRUE(CannotHaveEmptyBinData(scans));
   EXPECT_FALSE(CannotHaveEmptyBinData(SchemaTable(schema, "PLAIN")));
   EXPECT_EQ(def->FileName(true), dir / "SCANS.KVL");
@@ -102,7 +103,7 @@ TEST(BinDataDef, LookupsEventsAndStore) {
   CreateBinDataLockFile(def->FileName(true));
   EXPECT_FALSE(def->GetStorage()->MultiVolume());
   // Closing the handler closes the store: the next use opens the files anew.
-  SendEvent(scans, kEvBinDataHandlerClose, nullptr);
+  SendEvent(scans, kEvCloseSubSchemaHandler, nullptr);
   std::filesystem::remove(def->FileName(true));
   EXPECT_THROW(def->GetStorage(), EBinDataError);
   FreeBinDataSchema(schema);  // the definition goes with its table

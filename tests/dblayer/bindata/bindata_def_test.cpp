@@ -8,8 +8,10 @@
 
 #include "dblayer/bindata/bindata_storage.h"
 #include "dblayer/records/mem_record.h"
+#include "dblayer/tables/database_base.h"
 #include "tests/dblayer/bindata/bindata_def_schema.h"
 #include "tests/dblayer/bindata/bindata_fixture.h"
+#include "tests/dblayer/tables/memory_tables.h"
 #include "tests/support/error_text.h"
 
 namespace {
@@ -23,8 +25,8 @@ class BinDataDefTest : public ::testing::Test {
  public:
   void Open(bool volumes, const std::string& key = "") {
     schema_ = NewBinDataSchema(dir_.path(), volumes, key);
-    BinData_PrepareSUBD(schema_);
-    def_ = GetBinDataDefByName(schema_, "SCANS");
+    BinData_PrepareSchema(schema_);
+    def_ = GetBinDataDefInSchema(schema_, "SCANS");
     ASSERT_NE(def_, nullptr);
     record_.reset(new tMemRecord(6, "SCANS", "SCANS"));
     record_->AddField(indLongInt, 0, "НОМЕР", "", "");
@@ -160,6 +162,43 @@ TEST_F(BinDataDefTest, TextScanHandsLinesAndCarriesTheRest) {
             "tTBDSearchRec.Create: обязательный параметр-таблица не определён.");
   EXPECT_EQ(ErrorText<EError>([&] { tTBDSearchRec plain(SchemaTable(schema_, "PLAIN"), nullptr); }),
             "Не удалось получить описание бинарных данных для таблицы \"PLAIN\".");
+}
+
+// Through a database object: the definitions of its tables, a table object
+// of the table, and the value of its record.
+TEST(BinDataDefDatabase, TablesOfADatabase) {
+  TempDir dir;
+  tDBMaster* previous = PDBApp;
+  Owned<tDBMaster> master = MakeOwned<tDBMaster>();
+  PDBApp = master.get();
+  auto* db = new dbtest::tMemSubd(NewBinDataSchema(dir.path(), true, ""));
+  master->Insert(db);
+  BinData_PrepareSUBD(db);
+  tBinDataDef* def = GetBinDataDefByName(db, "SCANS");
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(GetBinDataDefByName(db, "NOSUCH"), nullptr);
+  EXPECT_EQ(GetBinDataDefByName(db, "PLAIN"), nullptr);
+  EXPECT_EQ(GetBinDataDefByName(nullptr, "SCANS"), nullptr);  // no main database
+  CreateBinDataLockFile(def->FileName(true));
+
+  Owned<tTable> table(def->OpenTable());
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(GetBinDataDef(table.get()), def);
+  tIARecord* record = table->Record();
+  EXPECT_EQ(GetBinDataDef(record), def);
+  auto source = StreamOf("scan of a passport");
+  def->PutData(source.get(), record, true);
+  Owned<TStream> back(GetBinDataStream(record));
+  EXPECT_EQ(ReadAllOf(back.get()), "scan of a passport");
+  // A record of the database's other table is refused before anything is read.
+  Owned<tTable> plain(db->GetSubTable("PLAIN"));
+  EXPECT_EQ(ErrorText<EError>([&] { GetBinDataStream(plain->Record()); }),
+            "Ошибка получения информации о бинарных данных по записи.");
+  EXPECT_THROW(def->GetData(plain->Record(), true), EBinDataError);
+  table.reset();
+  plain.reset();
+  master.reset();
+  PDBApp = previous;
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(TextTables, NeedMemoChecking) {
   TSubSchema* required = s.BinTable("REQ", "TextId", kSfBinDataRequired);
   TSubSchema* optional = s.BinTable("OPT", "TextId");
   TSubSchema* notText = s.BinTable("NOTTEXT", "", kSfBinDataRequired);
-  BinData_PrepareSUBD(s.def.get());
+  BinData_PrepareSchema(s.def.get());
   EXPECT_TRUE(NeedMemoChecking(required));
   EXPECT_FALSE(NeedMemoChecking(optional));
   EXPECT_FALSE(NeedMemoChecking(notText));

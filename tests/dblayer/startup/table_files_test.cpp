@@ -152,7 +152,7 @@ TEST_F(TableFilesEngine, CreateReadAndDelete) {
   store.PutData(source.get(), 100, info, 0);
   store.Close();
   // The table's definition holds its own store open.
-  BinData_PrepareSUBD(s.def.get());
+  BinData_PrepareSchema(s.def.get());
   tBinDataDef* def = GetBinDataDef(s.table);
   ASSERT_NE(def, nullptr);
   def->GetStorage();
