@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "tests/dblayer/bindata/bindata_def_schema.h"
 #include "tests/dblayer/bindata/bindata_fixture.h"
 #include "tests/dblayer/tables/memory_tables.h"
+#include "tests/support/child_process.h"
 #include "tests/support/error_text.h"
 
 namespace {
@@ -162,6 +165,40 @@ TEST_F(BinDataDefTest, TextScanHandsLinesAndCarriesTheRest) {
             "tTBDSearchRec.Create: обязательный параметр-таблица не определён.");
   EXPECT_EQ(ErrorText<EError>([&] { tTBDSearchRec plain(SchemaTable(schema_, "PLAIN"), nullptr); }),
             "Не удалось получить описание бинарных данных для таблицы \"PLAIN\".");
+}
+
+// One process stores values while another reads each record's value as
+// soon as the record is written; the record images pass through a file.
+TEST_F(BinDataDefTest, ValuesPutInOneProcessReadInAnother) {
+  Open(true);
+  MakeStore();  // no store is open yet: each process opens its own
+  constexpr int kValues = 40;
+  const std::string images = dir_ / "records";
+  const size_t length = record_->RecordLen();
+  testsupport::WriteFile(images, std::string(length * (kValues + 1), '\0'));
+  ChildProcess writer([&](ChildProcess& self) {
+    for (int i = 1; i <= kValues; ++i) {
+      record_->SetAsIntegerByNumber(kNumber, i);
+      Put(Value(static_cast<uint32_t>(i), 1000 + 97 * i), i % 2 == 0);
+      std::fstream out(images, std::ios::in | std::ios::out | std::ios::binary);
+      out.seekp(static_cast<std::streamoff>(length * i));
+      out.write(record_->GetFieldAddr(1), static_cast<std::streamsize>(length));
+      out.close();
+      self.Ready(i);
+    }
+    return 0;
+  });
+  ASSERT_TRUE(writer.started());
+  for (int i = 1; i <= kValues; ++i) {
+    int32_t written = 0;
+    ASSERT_TRUE(writer.WaitReady(&written));
+    ASSERT_EQ(written, i);
+    const std::string image = testsupport::ReadFile(images).substr(length * i, length);
+    std::memcpy(record_->GetFieldAddr(1), image.data(), length);
+    EXPECT_EQ(Field(kNumber), i);
+    EXPECT_EQ(Get(i % 3 == 0), Value(static_cast<uint32_t>(i), 1000 + 97 * i)) << i;
+  }
+  EXPECT_EQ(writer.Join(), 0);
 }
 
 // Through a database object: the definitions of its tables, a table object
