@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/exceptions/exceptions.h"
@@ -18,6 +19,7 @@
 class TObject;
 class TSchemaDef;
 class tIARecord;
+class tTable;
 
 inline constexpr char kClusterNumberField[] = "N кластера";
 inline constexpr char kClusterUsedField[] = "РазмДанных";
@@ -64,6 +66,9 @@ class tClusterSelection {
   virtual tIARecord* Record() = 0;
 };
 
+// The records of a table object of a cluster table, in its order.
+std::unique_ptr<tClusterSelection> ClusterSelectionOf(tTable* table);
+
 // A read-only stream over the clusters of one resource identifier.
 class tClustBinDataStream : public objlib::tStream {
   KALO_CLASS(tClustBinDataStream, objlib::tStream)
@@ -76,6 +81,8 @@ class tClustBinDataStream : public objlib::tStream {
   // cluster table or lacks the fields; EClustBinCorrupted when the last
   // cluster is damaged, so a value is never handed out cut short.
   tClustBinDataStream(tClusterSelection* selection, const std::string& id);
+  // The same over a table object of the cluster table.
+  tClustBinDataStream(tTable* selection, const std::string& id);
 
   // Cluster k (1-based) made current after its checks (EClustBinCorrupted).
   void GetCluster(int32_t k);
@@ -89,9 +96,11 @@ class tClustBinDataStream : public objlib::tStream {
   int32_t Clusters() const { return clusters_; }
 
  private:
+  void Build();
   std::string Where() const;
 
   int status_ = 0;
+  std::unique_ptr<tClusterSelection> ownSelection_;
   tClusterSelection* selection_;
   std::string tableName_;
   std::string idText_;

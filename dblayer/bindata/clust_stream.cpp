@@ -16,6 +16,16 @@ namespace {
 
 tClustBinDataStream::tClustBinDataStream(tClusterSelection* selection, const std::string& id)
     : selection_(selection), id_(id) {
+  Build();
+}
+
+tClustBinDataStream::tClustBinDataStream(tTable* selection, const std::string& id)
+    : ownSelection_(ClusterSelectionOf(selection)), selection_(ownSelection_.get()), id_(id) {
+  Build();
+}
+
+void tClustBinDataStream::Build() {
+  tClusterSelection* selection = selection_;
   tableName_ = selection->TableName();
   tClustBinDataNames names;
   if (GetClustBinDataSubInfo(selection->Database(), selection->Schema(), tableName_, names) != 2) {

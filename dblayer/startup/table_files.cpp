@@ -7,6 +7,7 @@
 
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_files.h"
 #include "dblayer/bindata/bindata_storage.h"
@@ -169,15 +170,24 @@ int16_t DeleteTable(bool ownFolder, const TSubSchema* table) {
       ksDropTable(SubSchFullName(ownFolder, table), TableKey(table), DatabaseKey(table));
   const std::string lock = LockFileOf(ownFolder, table);
   if (SubSchemaHasBinData(table) && BinDataFileExists(lock)) {
-    tBinDataStorage store;
+    // The table's definition keeps its store open: that one goes, so that
+    // no open store is left on deleted files.
+    tBinDataDef* def = GetBinDataDef(const_cast<TSubSchema*>(table));
+    tBinDataStorage own;
+    tBinDataStorage* store = &own;
     try {
-      store.Reset(lock, false, SubSchemaHasBinDataVolumes(table));
+      if (def != nullptr && def->FileName(ownFolder) == lock) {
+        store = def->GetStorage();
+      } else {
+        own.Reset(lock, false, SubSchemaHasBinDataVolumes(table));
+      }
     } catch (const EBinDataError& e) {
       // A store that cannot be opened is left for maintenance to look at.
       LogMessage(e.Message());
       return status;
     }
-    store.Remove();
+    store->Remove();
+    if (store != &own) def->FreeStorage();
   }
   return status;
 }

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "dblayer/records/mem_record.h"
+#include "dblayer/tables/database_base.h"
 #include "tests/dblayer/bindata/cluster_schema.h"
 #include "lib/objects/sobject.h"
 #include "platform/rtl/coding.h"
+#include "tests/dblayer/tables/memory_tables.h"
 #include "tests/support/error_text.h"
 
 namespace {
@@ -139,6 +141,37 @@ TEST(ClustBinData, DamagedClusters) {
         << c.what;
     EXPECT_EQ(rows.CurrentRecord(), 1) << c.what;
   }
+}
+
+// A table object of a database's cluster table serves as the selection.
+TEST(ClustBinData, StreamOverATableObject) {
+  tDBMaster* previous = PDBApp;
+  Owned<tDBMaster> master = MakeOwned<tDBMaster>();
+  PDBApp = master.get();
+  auto* db = new dbtest::tMemSubd(NewClusterSchema(8));
+  master->Insert(db);
+  {
+    Owned<tTable> scans(db->GetSubTable("SCANS"));
+    ASSERT_NE(scans, nullptr);
+    tIARecord* r = scans->Record();
+    const int32_t capacity = r->FieldLen(4) - 1;
+    const std::string value = "the guest's registration card, scanned";
+    for (int32_t k = 1; (k - 1) * capacity < static_cast<int32_t>(value.size()); ++k) {
+      const std::string piece = value.substr(static_cast<size_t>((k - 1) * capacity), capacity);
+      scans->ClearDomain();
+      r->SetAsIntegerByNumber(1, 7);
+      r->SetAsIntegerByNumber(2, k);
+      r->SetAsIntegerByNumber(3, static_cast<int64_t>(piece.size()));
+      std::memcpy(r->GetFieldAddr(4), piece.data(), piece.size());
+      scans->AddDomain();
+    }
+    scans->tGotoNum(1);
+    tClustBinDataStream s(scans.get(), Id(7));
+    EXPECT_EQ(s.GetSize(), static_cast<int32_t>(value.size()));
+    EXPECT_EQ(ReadAt(s, 0, static_cast<uint16_t>(value.size())), value);
+  }
+  master.reset();
+  PDBApp = previous;
 }
 
 TEST(ClustBinData, RefusedSelections) {

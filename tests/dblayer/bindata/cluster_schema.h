@@ -1,5 +1,4 @@
-// A schema for the clustered-data tests, built apart from the record
-// headers: an owner GUEST (main key "ИД", and "ФИО"), a table DECOY that has
+// A schema for the clustered-data tests: an owner GUEST (main key "ИД", and "ФИО"), a table DECOY that has
 // the key but no cluster fields, and the cluster table SCANS ("ИД",
 // "N кластера", "РазмДанных", "ДАННЫЕ" binary of `binaryLength` bytes).
 #pragma once

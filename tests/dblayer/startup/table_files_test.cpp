@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_storage.h"
 #include "descriptions/schema/kst_file.h"
@@ -150,12 +151,18 @@ TEST_F(TableFilesEngine, CreateReadAndDelete) {
   source->SetPosition(0);
   store.PutData(source.get(), 100, info, 0);
   store.Close();
+  // The table's definition holds its own store open.
+  BinData_PrepareSchema(s.def.get());
+  tBinDataDef* def = GetBinDataDef(s.table);
+  ASSERT_NE(def, nullptr);
+  def->GetStorage();
 
   // A table with its own key is dropped with the passwords it was made with.
   EXPECT_EQ(DeleteTable(true, s.table), 0);
   EXPECT_FALSE(ExistTable(true, s.table));
   EXPECT_FALSE(std::filesystem::exists(lock));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ARCH/SCANS.k00"));
+  EXPECT_THROW(def->GetStorage(), EBinDataError);  // the open store went with the files
 }
 
 TEST_F(TableFilesEngine, OnlyEngineKindsAreMade) {
