@@ -12,6 +12,7 @@
 #include "engine/results/photo_results.h"
 #include "engine/results/reader.h"
 #include "engine/results/table_photo.h"
+#include "engine/tables/index_ds.h"
 #include "engine/tables/journal.h"
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_status.h"
@@ -56,12 +57,45 @@ tKsStatus ReadCurrent(tTab& t, int32_t n, std::string& out) {
   return tRReader::ReadVersion(t, version, out.data());
 }
 
+// -25 when a live record other than `self` holds the value that `record`
+// has for one of the `keys` (field and substring keys with usable indexes),
+// as of the state in hand: the journal's latest images from the table's
+// journal-key cache, then the index entries of the permanent part's records
+// that the journal neither changed nor deleted. Its cost follows the
+// entries of the value, not the size of the table or of its journal.
+tKsStatus CheckIndexed(tTab& t, const std::vector<const tDetail*>& keys, const char* record,
+                       int32_t self) {
+  tJournalKeys& cache = t.JournalKeys();
+  tKsStatus st = cache.Sync(t, t.JournalState());
+  if (st != kKsOk) return st;
+  for (const tDetail* d : keys) {
+    const char* value = record + d->Offset;
+    const int32_t holder = cache.Holder(d->Number, value, self);
+    if (holder != 0) return holder > 0 ? kKsDuplicateKey : holder;
+    if (t.DataHead().Count == 0) continue;
+    tIndexDS entries(*t.Index(d->Number), kIdxKey | kIdxNum32, false);
+    if (!entries.LabelSeek(value)) {
+      if (entries.Result() < 0) return entries.Result();
+      continue;
+    }
+    for (entries.StartScan(); entries.Cur() != nullptr; entries.GetNext()) {
+      const auto* entry = static_cast<const char*>(entries.Cur());
+      const auto n = static_cast<int32_t>(DecodeFixed32(entry + d->KeyLength));
+      if (n != self && !cache.Holds(n) && d->KeyCompare(entry, value) == 0) {
+        return kKsDuplicateKey;
+      }
+    }
+  }
+  return kKsOk;
+}
+
 // -25 when another live record holds the value that `record` (canonical,
 // numbered) has for one of the table's unique keys, as of the state in hand.
 // For a changed record (`stored`: its version before) only the keys whose
-// value changes are looked up. Field and substring keys are searched
-// together by one filtered-record stream over the live records; a group
-// key, which that stream does not take, by the record-by-key lookup.
+// value changes are looked up. Field and substring keys with usable indexes
+// go through CheckIndexed; without them they are searched together by one
+// filtered-record stream over the live records; a group key, which that
+// stream does not take, by the record-by-key lookup.
 tKsStatus CheckUnique(tTab& t, const char* record, const char* stored) {
   const tDiffState& state = t.JournalState();
   if (state.Total == state.Deleted) return kKsOk;  // no live record at all
@@ -89,6 +123,10 @@ tKsStatus CheckUnique(tTab& t, const char* record, const char* stored) {
     }
   }
   if (streamed.empty()) return kKsOk;
+  if (std::all_of(streamed.begin(), streamed.end(),
+                  [&](const tDetail* d) { return IndexUsable(t, *d); })) {
+    return CheckIndexed(t, streamed, record, self);
+  }
   Owned<tReqResult> live = LiveRecordSet(t.FirstHandle(), photo);
   tFilterRecDS stream(*live);
   for (const tDetail* d : streamed) stream.AddKey(*d, kFrOutKey | kFrOutRecNum | kFrOutMark);

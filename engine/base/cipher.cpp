@@ -118,6 +118,15 @@ uint8_t amCryptoChar(PtPSWD p, int16_t n) {
 }
 
 void amCryptAsso(void* buf, uint32_t len, uint8_t b) {
+  // Word by word: every index search deciphers whole blocks of keys.
   auto* p = static_cast<uint8_t*>(buf);
-  for (uint32_t i = 0; i < len; ++i) p[i] ^= b;
+  const uint64_t mask = 0x0101010101010101ULL * b;
+  uint32_t i = 0;
+  for (; i + sizeof mask <= len; i += sizeof mask) {
+    uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    w ^= mask;
+    std::memcpy(p + i, &w, sizeof w);
+  }
+  for (; i < len; ++i) p[i] ^= b;
 }

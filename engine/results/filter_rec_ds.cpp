@@ -27,12 +27,12 @@ bool Descending(uint16_t mode) {
   return k == kFrDescending || k == kFrMaximum;
 }
 
+}  // namespace
+
 bool IndexUsable(tTab& table, const tDetail& key) {
   const tTableIndex* index = table.Index(key.Number);
   return index != nullptr && (table.State() & kTabIndexed) != 0 && index->Def().HasIndex();
 }
-
-}  // namespace
 
 // One key part's entries in the part's order: its index entries (mark 0)
 // merged with its sorted candidates (mark 1).

@@ -62,6 +62,10 @@ inline constexpr tKsStatus kKsBadOperandKind = -6;
 // the set holds fewer than one in this many of them.
 inline constexpr int32_t kFrRowsRatio = 500;
 
+// The key's index over the permanent part can be searched: the table's
+// indexes are whole and the key has one.
+bool IndexUsable(tTab& table, const tDetail& key);
+
 struct tFrKeyPart {
   const tDetail* Detail = nullptr;
   uint16_t Mode = 0;

@@ -101,6 +101,7 @@ tKsStatus tTab::LogHeaderToFields(const DNUMHEAD& head, int64_t dnLength) {
     return NamedFailure(*this, kKindNumbers, kKsJournalDamaged);
   }
   const uint32_t surrogate = HasSurrogate() ? head.Surrogate : journal_.Surrogate;
+  journalKeys_.CutBack(head.EntryCount());
   static_cast<DNUMHEAD&>(journal_) = head;
   journal_.Surrogate = surrogate;
   return kKsOk;
@@ -147,6 +148,7 @@ tKsStatus tTab::WriteLogHead(bool durable) {
 tKsStatus tTab::CommitLog() { return InTrans() ? kKsOk : WriteLogHead(); }
 
 tKsStatus tTab::RollBackLog(const tDiffState& state) {
+  journalKeys_.CutBack(state.EntryCount());
   journal_ = state;
   journal_.Table = this;
   return kKsOk;
@@ -164,6 +166,7 @@ tKsStatus tTab::InitializeLog() {
 tKsStatus tTab::TruncateLog() {
   tKsStatus st = OpenFiles();
   if (st != kKsOk) return st;
+  journalKeys_.Drop();
   journal_ = tDiffState();
   journal_.Table = this;
   journal_.Total = data_.Count;
@@ -355,6 +358,7 @@ tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCh
     t->RollBackLog(saved);
     return kKsIOError;
   }
+  t->JournalKeys().Note(saved.EntryCount(), number, position, record);
   switch (kind) {
     case tChangeKind::kAdd:
       ++state.Total;

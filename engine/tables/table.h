@@ -32,6 +32,7 @@
 #include "engine/tables/head_format.h"
 #include "engine/tables/journal.h"
 #include "engine/tables/journal_format.h"
+#include "engine/tables/journal_keys.h"
 #include "engine/tables/open_mode.h"
 #include "engine/tables/photos.h"
 #include "engine/tables/table_files.h"
@@ -289,6 +290,8 @@ class tTab : public TObject {
   tRecUnPacker& JournalPacker();
   // Something was written to the journal files since the last head.
   void NoteJournalWrite() { journalDirty_ = true; }
+  // The journal's unique-key values in memory (journal_keys.h).
+  tJournalKeys& JournalKeys() { return journalKeys_; }
 
   // A batch of record writes runs on the table; another batch is refused.
   bool InBatch() const { return batch_; }
@@ -383,6 +386,7 @@ class tTab : public TObject {
   std::vector<std::unique_ptr<tDetail>> details_;
   std::vector<Owned<tTableIndex>> indexes_;  // slot k - 1 for element k
   tPhotoList photos_;
+  tJournalKeys journalKeys_;
   Owned<tTabConstImage> constImage_;
   Owned<tKDRImage> journalImage_;
 };

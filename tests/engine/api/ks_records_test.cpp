@@ -492,6 +492,74 @@ TEST_F(ApiTest, AUniqueKeyCoversThePermanentPartAndTheJournal) {
   ASSERT_EQ(ksTableClose(t), 0);
 }
 
+// The unique check keeps the journal's key values in memory between writes:
+// another station's appends, changes and deletions, and a rollback (its or
+// ours) after which other records take the same journal places, must all
+// reach it.
+TEST_F(ApiTest, TheUniqueCheckFollowsOtherStationsAndRollbacks) {
+  tElementArray elems = GuestElements();
+  tKsTable t = nullptr;
+  ASSERT_EQ(ksTableCreate(Path("U"), elems, "DK", "RK", "WK", kShared, t), 0);
+  tTabHandle h = TabOf(t);
+  WriteIndexedPermanentPart(Path("U"), h, {Guest("Ann", 1, "", "", 1), Guest("Bob", 1, "", "", 2)},
+                            2);
+  ASSERT_EQ(ksTableOpen(Path("U"), "RK", "WK", kShared, t), 0);
+  auto add = [&t](const char* name) {
+    std::string rec = Guest(name, 1);
+    const int32_t st = ksRecordUpdate(t, rec.data());
+    return st < 0 ? st : 0;
+  };
+  ASSERT_EQ(add("Cid"), 0);  // record 3
+
+  const std::string root = dir_.path();
+  ChildProcess child([root](ChildProcess& self) {
+    SetKsThreadContext(nullptr);  // the forked copy of the parent's context is not ours
+    ApiContext ks(root, "CHILD");
+    tKsTable c = nullptr;
+    if (ks.status() != 0 || ksTableOpen(root + "/U", "RK", "WK", kShared, c) != 0) return 10;
+    self.AwaitRelease();
+    tHandleAr tables{c};
+    tKsTrans trans = nullptr;
+    std::string dan = Guest("Dan", 1);
+    std::string eve = Guest("Eve", 1);
+    std::string cid2 = Guest("Cid2", 1, "", "", 3);
+    if (ksStartTransaction(tables, trans) != 0 || ksRecordUpdate(c, dan.data()) < kJournalBit ||
+        ksFinishTransaction(trans, false) != 0 || ksRecordUpdate(c, eve.data()) < kJournalBit ||
+        ksRecordUpdate(c, cid2.data()) < kJournalBit || ksRecordDelete(c, 1) != 0) {
+      return 11;
+    }
+    self.Ready();
+    self.AwaitRelease();
+    std::string gus = Guest("Gus", 1);
+    if (ksRecordUpdate(c, gus.data()) < kJournalBit) return 12;
+    self.Ready();
+    return ksTableClose(c) == 0 ? 0 : 13;
+  });
+  child.Release();
+  ASSERT_TRUE(child.WaitReady());
+  struct Case {
+    const char* name;
+    int32_t status;
+  };
+  for (const Case& c : {Case{"Dan", 0}, Case{"Eve", -25}, Case{"Cid2", -25}, Case{"Cid", 0},
+                        Case{"Ann", 0}, Case{"Bob", -25}}) {
+    EXPECT_EQ(add(c.name), c.status) << c.name << " after the other station's writes";
+  }
+
+  // Our rolled-back add leaves its journal place to the other station's.
+  tHandleAr tables{t};
+  tKsTrans trans = nullptr;
+  ASSERT_EQ(ksStartTransaction(tables, trans), 0);
+  ASSERT_EQ(add("Fay"), 0);
+  ASSERT_EQ(ksFinishTransaction(trans, false), 0);
+  child.Release();
+  ASSERT_TRUE(child.WaitReady());
+  EXPECT_EQ(add("Gus"), -25);
+  EXPECT_EQ(add("Fay"), 0);
+  EXPECT_EQ(child.Join(), 0);
+  ASSERT_EQ(ksTableClose(t), 0);
+}
+
 // A unique group key (NAME and SUM) and a unique key on CITY's first three
 // characters.
 TEST_F(ApiTest, GroupAndSubstringKeysAreUniqueToo) {

@@ -132,6 +132,10 @@ TEST(Cipher, DataRoundTripAndKeyOffset) {
   EXPECT_EQ(page, std::string(64, 'q' ^ 0x5A));
   amCryptAsso(page.data(), 64, 0x5A);
   EXPECT_EQ(page, std::string(64, 'q'));
+  // An unaligned stretch whose length is no multiple of a word: only its
+  // bytes change.
+  amCryptAsso(page.data() + 3, 13, 0x5A);
+  EXPECT_EQ(page, std::string(3, 'q') + std::string(13, 'q' ^ 0x5A) + std::string(48, 'q'));
 }
 
 TEST(Cipher, PageByte) {
