@@ -304,6 +304,7 @@ int32_t ksMinMaxSubSearch(tReqResult* result, int16_t element, bool minimum, con
                           void* value) {
   return KsApiCall([&]() -> int32_t {
     if (result == nullptr || result->Kind() != kResRecordSet) return kKsBadOperandKind;
+    if (value == nullptr) return kKsBadOperand;
     // Room for the files of the index walk.
     constexpr int32_t kWalkFiles = 4;
     tTab* active = nullptr;

@@ -60,7 +60,8 @@ tKsStatus ksTransferRSet(tReqResult*& out, bool allTarget, tReqResult* target,
 // least not below it (minimum true); nullptr bound: no limit. `value`
 // receives that value (the key's length; zeros when no record is found).
 // 0 when the set is empty or no value satisfies the bound; -6 for a missing
-// result or one that is no one-table set; -20 for an element outside
-// 1..element count; -36 for an element without an index.
+// result or one that is no one-table set; -5 without a value buffer; -20
+// for an element outside 1..element count; -36 for an element without an
+// index.
 int32_t ksMinMaxSubSearch(tReqResult* result, int16_t element, bool minimum, const void* bound,
                           void* value);

@@ -217,6 +217,7 @@ TEST_F(TransferResultsTest, MinMaxSearch) {
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), 0, true, nullptr, &value), kKsBadKeyNumber);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), 6, true, nullptr, &value), kKsBadKeyNumber);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), kQty, true, nullptr, &value), kKsNotAKey);
+  EXPECT_EQ(ksMinMaxSubSearch(set.get(), kSum, true, nullptr, nullptr), kKsBadOperand);
 }
 
 TEST_F(TransferResultsTest, MinMaxMatchesTheModel) {
