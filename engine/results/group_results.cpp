@@ -14,6 +14,7 @@
 #include "engine/io/io_manager.h"
 #include "engine/io/os_code.h"
 #include "engine/results/compare_chain.h"
+#include "engine/results/extreme_search.h"
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/reader.h"
 #include "engine/results/req_result.h"
@@ -124,6 +125,9 @@ class tGrpObj : public TObject {
   // column has no byte form.
   bool WalkByteForms(tRReader& reader);
   void WalkIndex(const tDetail& key);
+  // Without group columns and with counts and extremes only: the one
+  // group's extremes through the index's ends, no record read.
+  bool TakeExtremes(const tDetail& key);
   void Walk(const char* row);
   void StartGroup(const char* row);
   void AddRow(const char* row);
@@ -331,7 +335,7 @@ void tGrpObj::Run(bool deliverRecords, bool deliverGroups) {
   previous_.assign(distinct_ ? current_.size() : 0, '\0');
   if (src_.RecCount() > 0) {
     if (const tDetail* key = IndexKey()) {
-      WalkIndex(*key);
+      if (!TakeExtremes(*key)) WalkIndex(*key);
     } else {
       ReadAndWalk(*reader);
     }
@@ -419,6 +423,21 @@ bool tGrpObj::WalkByteForms(tRReader& reader) {
   forms->SetCompare(tCmpMethod());
   forms->StartScan(kScanRead, 0);
   while (const void* f = forms->GetNext()) Walk(static_cast<const char*>(f) + prefix);
+  return true;
+}
+
+bool tGrpObj::TakeExtremes(const tDetail& key) {
+  if (groupColumns_ != 0 || collect_) return false;
+  for (const tAggItem& item : items_) {
+    if (item.Func != kFnCount && item.Func != kFnMaximum && item.Func != kFnMinimum) return false;
+  }
+  std::fill(groupRow_.begin(), groupRow_.end(), '\0');
+  for (const tAggItem& item : items_) {
+    if (item.Func == kFnCount) continue;
+    SearchExtreme(src_, key, item.Func == kFnMinimum, nullptr, groupRow_.data() + item.ResultAt);
+  }
+  rowsInGroup_ = src_.RecCount();
+  inGroup_ = true;
   return true;
 }
 

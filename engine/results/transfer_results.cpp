@@ -9,6 +9,7 @@
 
 #include "engine/api/api_call.h"
 #include "engine/base/exceptions.h"
+#include "engine/results/extreme_search.h"
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/join_results.h"
 #include "engine/results/reader.h"
@@ -316,32 +317,11 @@ int32_t ksMinMaxSubSearch(tReqResult* result, int16_t element, bool minimum, con
       return kKsNotAKey;
     }
     const tDetail& key = table.Detail(element);
-    const auto length = static_cast<size_t>(key.KeyLength);
-    std::memset(value, 0, length);
-    if (result->RecCount() == 0) return 0;
-    tPinGuard pin(&table);
-    tFilterRecDS records(*result);
-    records.AddKey(key,
-                   (minimum ? kFrMinimum : kFrMaximum) | kFrOutKey | kFrOutRecNum | kFrOutMark);
-    records.SetNoJournalLabel(true);
-    const tFrKeyPart& part = records.Key(0);
-    records.LabelSeek(bound);
-    int32_t best = 0;
-    for (records.StartScan(); records.Cur() != nullptr; records.GetNext()) {
-      const auto* row = static_cast<const char*>(records.Cur());
-      const char* v = row + part.KeyAt;
-      const int32_t sign = minimum ? -1 : 1;
-      // Past the bound, or no better than the best so far: skipped.
-      const bool outside = bound != nullptr && sign * key.KeyCompare(v, bound) > 0;
-      const bool worse = best != 0 && sign * key.KeyCompare(v, value) <= 0;
-      if (!outside && !worse) {
-        std::memcpy(value, v, length);
-        best = RecNumToPos(row + part.NumAt);
-      }
-      // The index yields its values in the searched order: its first
-      // entry ends the search.
-      if (row[part.MarkAt] == 0) break;
+    if (result->RecCount() == 0) {
+      std::memset(value, 0, static_cast<size_t>(key.KeyLength));
+      return 0;
     }
-    return best;
+    tPinGuard pin(&table);
+    return SearchExtreme(*result, key, minimum, bound, value);
   });
 }

@@ -136,7 +136,8 @@ TEST_F(GroupResultsTest, IndexWalkAgreesWithTheRecords) {
   Fill(3000, 300);
   Owned<tReqResult> set = LiveRecords(t_);
   ASSERT_GT(set->RecCount(), 1000);
-  auto grouped = [&](int16_t field, bool withGroup) {
+  // The first three functions alone take the index's ends.
+  auto grouped = [&](int16_t field, bool withGroup, int32_t funcHigh = 4) {
     const tColNum groupBy = ColNum(field, 0);
     const tFuncNum funcs[] = {{kFnCount, 0},
                               {kFnMaximum, ColNum(field, 0)},
@@ -144,7 +145,7 @@ TEST_F(GroupResultsTest, IndexWalkAgreesWithTheRecords) {
                               {kFnCountDistinct, ColNum(field, 0)},
                               {kFnSum, ColNum(field, 0)}};
     tReqResult* groups = nullptr;
-    EXPECT_EQ(ksGroupBy(set.get(), &groupBy, withGroup ? 0 : -1, funcs, 4, tCmpMethod(),
+    EXPECT_EQ(ksGroupBy(set.get(), &groupBy, withGroup ? 0 : -1, funcs, funcHigh, tCmpMethod(),
                         tGroupFilter(), tGroupFilter(), nullptr, &groups),
               0);
     std::vector<std::string> rows = SourceRows(*groups);
@@ -156,6 +157,11 @@ TEST_F(GroupResultsTest, IndexWalkAgreesWithTheRecords) {
     EXPECT_EQ(byIndex, grouped(kQty, withGroup));
     EXPECT_EQ(byIndex.size(), withGroup ? 21u : 1u);
   }
+  const std::vector<std::string> ends = grouped(kSum, false, 2);
+  EXPECT_EQ(ends, grouped(kQty, false, 2));
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(I32(ends[0], 4), 10);
+  EXPECT_EQ(I32(ends[0], 8), -10);
   const std::vector<std::string> one = grouped(kSum, false);
   EXPECT_EQ(I32(one[0], 0), set->RecCount());
   EXPECT_EQ(I32(one[0], 4), 10);
