@@ -127,6 +127,18 @@ TEST_F(TransformResultsTest, ShapesOfTransformedResults) {
   EXPECT_EQ(qtys, (std::vector<int32_t>{20, 20, 20, 20}));
   ksClearResults(out);
 
+  // An outer pair without a partner (handle 0) adds no record.
+  tReqResult* outer = nullptr;
+  ASSERT_EQ(ksTablesJoin(&outer, nullptr, nullptr, left.get(), kSum, right.get(), kSum,
+                         kJoinKeepLeft | kJoinKeepRight),
+            0);
+  ASSERT_EQ(outer->RecCount(), 6);
+  const tColNum uNumber = ColNum(kRecNumField, 1);
+  ASSERT_EQ(ksTransformResult(outer, &uNumber, 0, out), 0);
+  EXPECT_EQ(Numbers(*out), (std::vector<int32_t>{1, 2, 3}));
+  ksClearResults(out);
+  ksClearResults(outer);
+
   EXPECT_EQ(ksTransformResult(static_cast<tReqResult*>(nullptr), &tNumber, 0, out), kKsBadOperand);
   EXPECT_EQ(ksTransformResult(pairs, &tNumber, INT32_MAX, out), kKsBadOperand);
   const tColNum missing = ColNum(kName, 5);
