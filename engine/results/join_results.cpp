@@ -46,12 +46,17 @@ class tJoinSide {
   }
   tReqResult** OutSlot() const { return out_; }
 
-  void Start() {
+  // Positions the stream at the first record whose key value is `from` or
+  // above (nullptr: the first record).
+  void Start(const char* from) {
     if (set_.RecCount() == 0) return;
     stream_ = MakeOwned<tFilterRecDS>(set_);
     stream_->AddKey(key_, kFrAscending | kFrOutKey | kFrOutRecNum | kFrOutHandle);
     stream_->SetFlags(kFrSeparate);
-    stream_->LabelSeek(nullptr);
+    if (!stream_->LabelSeek(from)) {
+      stream_.reset();
+      return;
+    }
     stream_->StartScan();
   }
   bool End() const { return stream_ == nullptr || stream_->Cur() == nullptr; }
@@ -102,8 +107,12 @@ void Merge(tJoinSide& driving, tJoinSide& other, tVArray& pairs) {
     EncodeFixed32(bytes + kHandleSize, static_cast<uint32_t>(o));
     pairs.PutNext(bytes);
   };
-  driving.Start();
-  other.Start();
+  driving.Start(nullptr);
+  // Without the other side's unmatched records, those below the driving
+  // side's first value are passed over.
+  const bool skip = !other.Keep() && !driving.End();
+  if (skip) std::memcpy(value.data(), driving.Value(), keyLength);
+  other.Start(skip ? value.data() : nullptr);
   while (!driving.End() || !other.End()) {
     if (!driving.Keep() && !other.Keep() && (driving.End() || other.End())) break;
     const int c = driving.End() ? 1 : other.End() ? -1 : compare(driving.Value(), other.Value());

@@ -162,6 +162,19 @@ TEST_F(JoinResultsTest, SmallJoinsAndRefusals) {
   EXPECT_EQ(pairs->RecCount(), 0);
   ksClearResults(pairs);
 
+  // A left value above every right one: nothing to pass over to.
+  Add({"T", 9, 9, 9});
+  Owned<tReqResult> nine = SetOf({4});
+  for (int16_t flags = 0; flags < 4; ++flags) {
+    tPairs want;
+    if ((flags & kJoinKeepLeft) != 0) want.emplace_back(4, 0);
+    if ((flags & kJoinKeepRight) != 0) want.insert(want.begin(), {{0, 1}, {0, 2}, {0, 3}});
+    ASSERT_EQ(ksTablesJoin(&pairs, nullptr, nullptr, nine.get(), kSum, right.get(), kSum, flags),
+              0);
+    EXPECT_EQ(PairsOf(*pairs, *nine, *right), want) << flags;
+    ksClearResults(pairs);
+  }
+
   EXPECT_EQ(ksTablesJoin(&pairs, nullptr, nullptr, left.get(), kName, right.get(), kSum, 0),
             kKsIncompatibleKeys);
   EXPECT_EQ(ksTablesJoin(nullptr, nullptr, nullptr, left.get(), kSum, right.get(), kSum, 0),
