@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "tests/dblayer/tables/memory_tables.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -43,6 +44,22 @@ TEST(DatabaseBase, ClosesOnlyHandlersNobodyUses) {
   EXPECT_EQ(db->HandlerCount(), 2);
   CloseAllHandles();
   EXPECT_EQ(db->HandlerCount(), 0) << "a restart closes every handler";
+}
+
+TEST(DatabaseBase, ClosingAHandlerIsAnnouncedOnItsDescription) {
+  MasterScope m;
+  dbtest::tMemSubd* db = m.Add("HOTEL");
+  db->SubSchemaOpen("ГОСТИ");
+  TSubSchema* announced = nullptr;
+  TSubSchema* guests = db->Schema()->FindSubSchemaAddr("ГОСТИ");
+  TComEventHandler h = ProcToEventHandler(&announced, [](void* out, TComEvent& event) {
+    *static_cast<TSubSchema**>(out) = static_cast<tEvent_CloseHandler*>(event.Data)->SubSchema;
+  });
+  InstallEventHandler(guests, kEvCloseSubSchemaHandler, h);
+  EXPECT_TRUE(db->SubSchemaClose("ГОСТИ"));
+  RemoveEventHandler(guests, kEvCloseSubSchemaHandler, h);
+  EXPECT_EQ(announced, guests);
+  EXPECT_EQ(db->HandlerCount(), 0);
 }
 
 TEST(DatabaseBase, NamesCountByEightCharactersWithoutCase) {
