@@ -265,6 +265,27 @@ void CloseAllHandles() {
   }
 }
 
+int16_t RetryWithEmergencyClose(tAHandler* self, const std::function<int16_t()>& call) {
+  constexpr int16_t kTooFewHandles = -60;
+  int16_t status = call();
+  for (int32_t limit = 64; status == kTooFewHandles && limit >= 35 && PDBApp != nullptr; --limit) {
+    bool inUse = self->InUse;
+    self->InUse = true;
+    CloseUnUsHanLimit = limit;
+    try {
+      PDBApp->CloseHandles();
+    } catch (...) {
+      CloseUnUsHanLimit = 0;
+      self->InUse = inUse;
+      throw;
+    }
+    CloseUnUsHanLimit = 0;
+    self->InUse = inUse;
+    status = call();
+  }
+  return status;
+}
+
 int ReportOpenObjects() {
   if (PDBApp == nullptr) return 0;
   int count = 0;

@@ -62,6 +62,27 @@ TEST(DatabaseBase, ClosingAHandlerIsAnnouncedOnItsDescription) {
   EXPECT_EQ(db->HandlerCount(), 0);
 }
 
+TEST(DatabaseBase, TooFewHandlesClosesUnusedHandlersAndTriesAgain) {
+  MasterScope m;
+  dbtest::tMemSubd* db = m.Add("HOTEL");
+  tAHandler* self = db->SubSchemaOpen("ГОСТИ");
+  db->SubSchemaOpen("КОДЫ");
+  db->SubSchemaOpen("ТИПЫ");
+  int calls = 0;
+  EXPECT_EQ(RetryWithEmergencyClose(self, [&] { return int16_t(++calls < 3 ? -60 : 0); }), 0);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(db->HandlerCount(), 1) << "one unused handler closed per attempt";
+  EXPECT_EQ(db->GetHandlerIfExist("ГОСТИ"), self);
+  EXPECT_FALSE(self->InUse);
+  EXPECT_EQ(CloseUnUsHanLimit, 0);
+
+  calls = 0;
+  EXPECT_EQ(RetryWithEmergencyClose(self, [&] { ++calls;
+    return int16_t{-60};
+  }), -60);
+  EXPECT_EQ(calls, 31) << "the first call and one after each of the 30 closing rounds";
+}
+
 TEST(DatabaseBase, NamesCountByEightCharactersWithoutCase) {
   MasterScope m;
   dbtest::tMemSubd* db = m.Add("HOTELDB1");
