@@ -33,7 +33,8 @@ std::vector<T*> SubjectsOf(objlib::tMaster* master) {
   objlib::tCollection* list = master->Subjects();
   if (list == nullptr) return out;
   for (int16_t i = 0; i < list->Count(); ++i) {
-    if (auto* item = dynamic_cast<T*>(static_cast<objlib::tSubject*>(list->At(i)))) out.push_back(item);
+    if (auto* item = dynamic_cast<T*>(static_cast<objlib::tSubject*>(list->At(i))))
+      out.push_back(item);
   }
   return out;
 }

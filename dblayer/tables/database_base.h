@@ -12,12 +12,11 @@
 // compared by their first 8 characters without regard to case.
 #pragma once
 
-#include "dblayer/events.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "dblayer/events.h"
 #include "dblayer/tables/table.h"
 #include "engine/ks.h"
 

@@ -139,13 +139,17 @@ TEST(KsInitStations, AnExclusiveStartGivesUpWhileOthersWork) {
   os::ManualClock clock;
   os::ScopedClock scoped(&clock);
   SetKsInitWaitLimitMs(20000);
-  EXPECT_EQ(ErrorText<EError>([&] { ksInstallEx(station.Kst(), tKsInstallParams{0, 1, 1}); }),
+  EXPECT_EQ(ErrorText<EError>([&] {
+              ksInstallEx(station.Kst(), tKsInstallParams{0, 1, 1});
+            }),
             "Другие пользователи продолжают работу с базой данных: монопольный доступ не получен.");
   SetKsInitWaitLimitMs(10 * 60 * 1000);
   EXPECT_NE(std::find(station.Texts.begin(), station.Texts.end(),
                       "Ожидаем завершения работы других пользователей"),
             station.Texts.end());
-  station.Cancel = [](const tEvent_KsInstallProgress& p) { return p.Progress == -1 && !p.Text.empty(); };
+  station.Cancel = [](const tEvent_KsInstallProgress& p) {
+    return p.Progress == -1 && !p.Text.empty();
+  };
   EXPECT_THROW(ksInstallEx(station.Kst(), tKsInstallParams{0, 1, 1}), EAbort)
       << "a cancelled exclusive start is silent";
   EXPECT_FALSE(IsKsInstalled());

@@ -77,9 +77,12 @@ TEST(DatabaseBase, TooFewHandlesClosesUnusedHandlersAndTriesAgain) {
   EXPECT_EQ(CloseUnUsHanLimit, 0);
 
   calls = 0;
-  EXPECT_EQ(RetryWithEmergencyClose(self, [&] { ++calls;
-    return int16_t{-60};
-  }), -60);
+  EXPECT_EQ(RetryWithEmergencyClose(self,
+                                    [&] {
+                                      ++calls;
+                                      return int16_t{-60};
+                                    }),
+            -60);
   EXPECT_EQ(calls, 31) << "the first call and one after each of the 30 closing rounds";
 }
 
