@@ -17,7 +17,8 @@ constexpr int kFields = 30;
 
 Owned<tMemRecord> ThirtyFields() {
   auto r = MakeOwned<tMemRecord>(kFields, "", "BENCH");
-  for (int i = 0; i < kFields; ++i) r->AddField(indLongInt, 0, "ПОЛЕ" + std::to_string(i + 1), "", "");
+  for (int i = 0; i < kFields; ++i)
+    r->AddField(indLongInt, 0, "ПОЛЕ" + std::to_string(i + 1), "", "");
   r->AllocateRecord();
   for (int16_t n = 1; n <= kFields; ++n) r->SetAsIntegerByNumber(n, n);
   return r;

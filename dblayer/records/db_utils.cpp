@@ -148,8 +148,9 @@ bool FieldDataExist(TObject* obj, const std::string& name) {
 void FieldSet(TObject* obj, const std::string& name, const void* value) {
   NamedField f = Named(obj, name, "FieldSet: Поле \"%s\" - не найдено. Подсхема \"%s\".");
   if (value == nullptr) {
-    RaiseLogged(::Format("FieldSet: Адрес аргумента не может быть NIL.\rИмя поля: \"%s\", подсхема \"%s\".",
-                         name.c_str(), f.record->DataFName().c_str()));
+    RaiseLogged(
+        ::Format("FieldSet: Адрес аргумента не может быть NIL.\rИмя поля: \"%s\", подсхема \"%s\".",
+                 name.c_str(), f.record->DataFName().c_str()));
   }
   f.record->SetField(f.n, value);
 }
@@ -246,7 +247,8 @@ void FieldCopy(TObject* source, TObject* dest, int16_t sourceField, int16_t dest
   char* target = to->GetFieldAddr(destField);
   size_t length = to->FieldLen(destField);
   std::memset(target, 0, length);
-  std::memcpy(target, from->GetFieldAddr(sourceField), std::min<size_t>(from->FieldLen(sourceField), length));
+  std::memcpy(target, from->GetFieldAddr(sourceField),
+              std::min<size_t>(from->FieldLen(sourceField), length));
 }
 
 void FieldCopy(TObject* source, TObject* dest, const std::string& sourceName,
@@ -263,11 +265,11 @@ bool FieldChanged(TObject* obj, TObject* other, const std::string& name,
   int16_t na = FieldNumber(obj, name);
   int16_t nb = FieldNumber(other, secondName);
   if (a->FieldLen(na) != b->FieldLen(nb)) {
-    RaiseLogged(::Format(
-        "FieldChanged: Сравнение полей невозможно поскольку они имеют разный размер.\r"
-        "\"%s\".\"%s\" (%d), \"%s\".\"%s\" (%d).",
-        a->DataFName().c_str(), name.c_str(), a->FieldLen(na), b->DataFName().c_str(),
-        secondName.c_str(), b->FieldLen(nb)));
+    RaiseLogged(
+        ::Format("FieldChanged: Сравнение полей невозможно поскольку они имеют разный размер.\r"
+                 "\"%s\".\"%s\" (%d), \"%s\".\"%s\" (%d).",
+                 a->DataFName().c_str(), name.c_str(), a->FieldLen(na), b->DataFName().c_str(),
+                 secondName.c_str(), b->FieldLen(nb)));
   }
   return std::memcmp(a->GetFieldAddr(na), b->GetFieldAddr(nb), a->FieldLen(na)) != 0;
 }
@@ -362,7 +364,8 @@ void DomainsToRec(TSchemaDef* schema, tRecord* record, const std::vector<std::st
                      f->GetFieldPicture());
     int16_t n = record->FieldNum();
     record->SetFullSize(n, fullSize);
-    if (auto* real = dynamic_cast<TpSchemaRealField*>(f)) record->SetDecimal(n, real->GetFieldDecimals());
+    if (auto* real = dynamic_cast<TpSchemaRealField*>(f))
+      record->SetDecimal(n, real->GetFieldDecimals());
     if (t == indCode || t == indRecordId) record->SetInfo(n, info);
   }
 }

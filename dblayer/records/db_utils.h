@@ -10,13 +10,12 @@
 // records take the form "record^field".
 #pragma once
 
-#include "dblayer/events.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dblayer/events.h"
 #include "descriptions/db_const.h"
 #include "platform/rtl/variant.h"
 

@@ -362,7 +362,39 @@ std::string tIARecord::IntFromFieldAliases(int16_t n) const {
 
 // ---- Fields by name ----
 
+namespace {
+
+inline unsigned char FoldAscii(char c) {
+  return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
+}  // namespace
+
+size_t FieldNameHash::operator()(const std::string& name) const noexcept {
+  size_t h = 14695981039346656037ull;  // FNV-1a over the folded bytes
+  for (char c : name) h = (h ^ FoldAscii(c)) * 1099511628211ull;
+  return h;
+}
+
+bool FieldNameEqual::operator()(const std::string& a, const std::string& b) const noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
 int16_t tIARecord::FieldFromName(const std::string& name) const {
+  if (KeepsNameIndex) {
+    if (nameIndex_.empty()) {
+      // Own names first, effective names over them, each from the last field
+      // to the first: the answer of the two passes below.
+      for (int16_t n = FieldNum(); n >= 1; --n) nameIndex_[IntFieldSelfName(n)] = n;
+      for (int16_t n = FieldNum(); n >= 1; --n) nameIndex_[IntFieldName(n)] = n;
+    }
+    auto it = nameIndex_.find(name);
+    return it != nameIndex_.end() ? it->second : int16_t{-1};
+  }
   int16_t count = FieldNum();
   for (int16_t n = 1; n <= count; ++n) {
     if (SameText(IntFieldName(n), name)) return n;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "descriptions/db_const.h"
 #include "lib/objects/subjects.h"
@@ -58,6 +59,15 @@ inline constexpr uint8_t kVisGroup = kVisThousandSep;
 inline constexpr std::string_view kEvIntRecordSetAlias = "5CBH5Y0DZ";
 struct tEvent_IntRecord_SetAlias {
   std::string Alias;
+};
+
+// Hashing and equality of field names with the ASCII letters folded, as
+// SameText compares them.
+struct FieldNameHash {
+  size_t operator()(const std::string& name) const noexcept;
+};
+struct FieldNameEqual {
+  bool operator()(const std::string& a, const std::string& b) const noexcept;
 };
 
 class tIARecord : public objlib::tMaster {
@@ -239,9 +249,20 @@ class tIARecord : public objlib::tMaster {
   char* GetDataPtr() const { return Data; }
 
  protected:
+  // A record whose field names change only through its own routines keeps
+  // an index of them for FieldFromName: it sets KeepsNameIndex in its
+  // constructor and calls NamesChanged after every change of a field's name
+  // or alias.
+  bool KeepsNameIndex = false;
+  void NamesChanged() { nameIndex_.clear(); }
+
   std::string Alias;
   bool Format = false;
   char* Data = nullptr;
+
+ private:
+  // Name -> the field FieldFromName answers; empty until first needed.
+  mutable std::unordered_map<std::string, int16_t, FieldNameHash, FieldNameEqual> nameIndex_;
 };
 
 // Bits of DataType sets for CheckFieldType.

@@ -25,6 +25,7 @@ std::string Short(const std::string& s) { return s.substr(0, 255); }
 
 tRecord::tRecord(int16_t count, const std::string& dataName, const std::string& dataFileName)
     : dataTitle_(Short(dataName)), dataFileName_(dataFileName.substr(0, 8)) {
+  KeepsNameIndex = true;
   fields_.reserve(std::max<int16_t>(count, 0));
 }
 
@@ -52,6 +53,7 @@ void tRecord::AddField(uint8_t type, uint16_t length, const std::string& name,
   if (fields_.size() == fields_.capacity()) fields_.reserve(fields_.size() + kLineDelta);
   recordLen_ = static_cast<uint16_t>(recordLen_ + d.storedLen);
   fields_.push_back(std::move(d));
+  NamesChanged();
 }
 
 void tRecord::IntSetSpecific(int16_t n, int32_t bits) {
@@ -136,6 +138,7 @@ void tRecord::SetAlias(int16_t n, const std::string& aliasName, const std::strin
 void tRecord::IntSetAlias(int16_t n, const std::string& aliasName,
                           const std::string& aliasFullName) {
   Desc(n).aliasName = Short(aliasName);
+  NamesChanged();
   Desc(n).aliasFullName = Short(aliasFullName);
 }
 
@@ -196,6 +199,7 @@ void tRecord::IntSetField(int16_t n, const void* buffer) {
 
 void tRecord::CopyDefinitionsTo(tRecord& target) const {
   target.fields_ = fields_;
+  target.NamesChanged();
   target.recordLen_ = recordLen_;
 }
 

@@ -64,7 +64,8 @@ tSRecord::tSRecord(TSubSchema* table) : table_(table) {
     }
     item.offset = offset;
     items_.push_back(item);
-    if ((item.flags & kSpecVirtual) == 0) offset = static_cast<uint16_t>(offset + IntFieldLen(FieldNum()));
+    if ((item.flags & kSpecVirtual) == 0)
+      offset = static_cast<uint16_t>(offset + IntFieldLen(FieldNum()));
   }
 }
 

@@ -123,7 +123,8 @@ std::string TrimmedText(tIARecord* record, int16_t n) {
 // Writes `text` into text field n as a NUL-terminated text cut to it.
 void PutText(tIARecord* record, int16_t n, const std::string& text) {
   std::vector<char> bytes(record->FieldLen(n), '\0');
-  if (!bytes.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size() - 1));
+  if (!bytes.empty())
+    std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size() - 1));
   record->SetField(n, bytes.data());
 }
 
@@ -488,7 +489,9 @@ void GetField(TObject* obj, int n, void* buffer) {
   if (addr != nullptr) std::memcpy(buffer, addr, static_cast<size_t>(len));
 }
 
-char* nFieldAddr(TObject* obj, const std::string& name) { return FieldAddr(obj, FieldNum(obj, name)); }
+char* nFieldAddr(TObject* obj, const std::string& name) {
+  return FieldAddr(obj, FieldNum(obj, name));
+}
 
 void nSetField(TObject* obj, const std::string& name, const void* data) {
   SetField(obj, FieldNum(obj, name), data);
@@ -544,7 +547,8 @@ std::string nFieldToStringNoFlag(TObject* obj, const std::string& name) {
   // length and its closing zero.
   std::vector<char> buffer(std::max<size_t>(256, static_cast<size_t>(FieldLength(obj, n)) + 1), 0);
   nGetField(obj, name, buffer.data());
-  int32_t info = t == indCode || t == indRecordId ? static_cast<int32_t>(FieldSpec(obj, n) & 0xFFFF) : 0;
+  int32_t info =
+      t == indCode || t == indRecordId ? static_cast<int32_t>(FieldSpec(obj, n) & 0xFFFF) : 0;
   std::string out;
   aTypeToStr[t](buffer.data(), 1, 128, std::string(), info, out);
   return out;
@@ -552,15 +556,19 @@ std::string nFieldToStringNoFlag(TObject* obj, const std::string& name) {
 
 // ---- Companions ----
 
-int FindSoundField(TObject* obj, int n) { return FindCompanion(obj, n, kSoundFieldName, kOSKFieldName); }
-int FindOSKField(TObject* obj, int n) { return FindCompanion(obj, n, kOSKFieldName, kSoundFieldName); }
+int FindSoundField(TObject* obj, int n) {
+  return FindCompanion(obj, n, kSoundFieldName, kOSKFieldName);
+}
+int FindOSKField(TObject* obj, int n) {
+  return FindCompanion(obj, n, kOSKFieldName, kSoundFieldName);
+}
 
 namespace {
 
 // Calls `step` (field, phonetic companion, OSK companion, trimmed text) for
 // every text field with a companion until it answers false.
-bool ForEachNameWithCompanions(tIARecord* record,
-                               const std::function<bool(int16_t, int, int, const std::string&)>& step) {
+bool ForEachNameWithCompanions(
+    tIARecord* record, const std::function<bool(int16_t, int, int, const std::string&)>& step) {
   for (int16_t n = 1; n < record->FieldNum(); ++n) {
     if (IsCompanionName(record->FieldName(n))) continue;
     int sound = FindSoundField(record, n);
@@ -588,12 +596,13 @@ bool ExistOSKField(tIARecord* record) {
 
 bool TestSoundField(tIARecord* record) {
   if (record == nullptr || record->FieldNum() < 2) return true;
-  return ForEachNameWithCompanions(record, [&](int16_t, int sound, int osk, const std::string& text) {
-    auto s = static_cast<int16_t>(sound);
-    auto o = static_cast<int16_t>(osk);
-    if (sound > 0 && TrimmedText(record, s) != Soundex(text)) return false;
-    return osk <= 0 || TrimmedText(record, o) == OSKOf(record, o, text);
-  });
+  return ForEachNameWithCompanions(
+      record, [&](int16_t, int sound, int osk, const std::string& text) {
+        auto s = static_cast<int16_t>(sound);
+        auto o = static_cast<int16_t>(osk);
+        if (sound > 0 && TrimmedText(record, s) != Soundex(text)) return false;
+        return osk <= 0 || TrimmedText(record, o) == OSKOf(record, o, text);
+      });
 }
 
 }  // namespace mdbapi

@@ -57,7 +57,8 @@ void NotifyStationsOfMaintenance(const std::string& schemaFile, tExclusiveHold& 
       return;
     }
     if (!os::IsBusyError(err)) {
-      RaiseLogged(::Format("Не удалось открыть файл \"%s\" ошибка дос: %d", schemaFile.c_str(), err));
+      RaiseLogged(
+          ::Format("Не удалось открыть файл \"%s\" ошибка дос: %d", schemaFile.c_str(), err));
     }
     int64_t elapsed = os::TickCount() - start;
     const char* failed = "Не смогли проинформировать пользователей о начале регламентных работ.";
@@ -96,8 +97,9 @@ void WaitBeforeRetry(int16_t status, bool exclusive, int64_t waitStart) {
     }
     if (limit) {
       if (exclusive) {
-        RaiseLogged("Другие пользователи продолжают работу с базой данных: монопольный доступ "
-                    "не получен.");
+        RaiseLogged(
+            "Другие пользователи продолжают работу с базой данных: монопольный доступ "
+            "не получен.");
       }
       RaiseLogged(busy);
     }
@@ -165,7 +167,8 @@ void ShowInstallProgress(void*, TComEvent& event) {
 void ksInstall(const std::string& schemaFile) { ksInstallEx(schemaFile, DefaultKsInstallParams()); }
 
 void ksInstallEx(const std::string& schemaFile, bool shared, bool registerStation) {
-  ksInstallEx(schemaFile, tKsInstallParams{uint8_t(shared ? 1 : 0), uint8_t(registerStation ? 1 : 0), 1});
+  ksInstallEx(schemaFile,
+              tKsInstallParams{uint8_t(shared ? 1 : 0), uint8_t(registerStation ? 1 : 0), 1});
 }
 
 void ksInstallEx(const std::string& schemaFile, const tKsInstallParams& params) {

@@ -11,13 +11,12 @@
 // Every wait measures and sleeps through os::TickCount / os::SleepMs.
 #pragma once
 
-#include "dblayer/events.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/bus/event.h"
+#include "dblayer/events.h"
 #include "engine/ks.h"
 
 struct tKsInstallParams {

@@ -85,9 +85,7 @@ std::string WaitText(int16_t status) {
   return ::Format("Ожидаем освобождения файла \"%s\"", name.c_str());
 }
 
-void SendEnd(uint8_t committed) {
-  SendEvent(GetAppEventList(), kEvTransactionEnd, &committed);
-}
+void SendEnd(uint8_t committed) { SendEvent(GetAppEventList(), kEvTransactionEnd, &committed); }
 
 }  // namespace
 
@@ -169,7 +167,8 @@ void StartTransaction(int16_t& level) {
     if (!retry) retry = MakeOwned<tIOState>(std::clamp(hHoldDelayMS(), 500, 5000), 500, 5000);
     retry->StartIOReq();
     tHandleAr handles;
-    for (auto it = starting.rbegin(); it != starting.rend(); ++it) handles.push_back((*it)->GetHandle());
+    for (auto it = starting.rbegin(); it != starting.rend(); ++it)
+      handles.push_back((*it)->GetHandle());
     int16_t status;
     for (;;) {
       status = ksStartTransaction(handles, gTrans.Trans);

@@ -13,11 +13,11 @@
 // failed; only a successful RollBack leads out of it).
 #pragma once
 
-#include "dblayer/events.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "dblayer/events.h"
 
 class tTable;
 class tASubd;

@@ -33,7 +33,8 @@ std::vector<T*> SubjectsOf(objlib::tMaster* master) {
   objlib::tCollection* list = master->Subjects();
   if (list == nullptr) return out;
   for (int16_t i = 0; i < list->Count(); ++i) {
-    if (auto* item = dynamic_cast<T*>(static_cast<objlib::tSubject*>(list->At(i)))) out.push_back(item);
+    if (auto* item = dynamic_cast<T*>(static_cast<objlib::tSubject*>(list->At(i))))
+      out.push_back(item);
   }
   return out;
 }
@@ -263,6 +264,27 @@ void CloseAllHandles() {
       db->SubSchemaClose(schema->get_SubSchema(i)->GetSubSchemaName());
     }
   }
+}
+
+int16_t RetryWithEmergencyClose(tAHandler* self, const std::function<int16_t()>& call) {
+  constexpr int16_t kTooFewHandles = -60;
+  int16_t status = call();
+  for (int32_t limit = 64; status == kTooFewHandles && limit >= 35 && PDBApp != nullptr; --limit) {
+    bool inUse = self->InUse;
+    self->InUse = true;
+    CloseUnUsHanLimit = limit;
+    try {
+      PDBApp->CloseHandles();
+    } catch (...) {
+      CloseUnUsHanLimit = 0;
+      self->InUse = inUse;
+      throw;
+    }
+    CloseUnUsHanLimit = 0;
+    self->InUse = inUse;
+    status = call();
+  }
+  return status;
 }
 
 int ReportOpenObjects() {

@@ -12,11 +12,11 @@
 // compared by their first 8 characters without regard to case.
 #pragma once
 
-#include "dblayer/events.h"
-
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "dblayer/events.h"
 #include "dblayer/tables/table.h"
 #include "engine/ks.h"
 
@@ -148,6 +148,11 @@ void ExistField(const std::string& tableName, const std::string& fieldName, int3
 // Closes every table handler of every open database (before an engine
 // restart).
 void CloseAllHandles();
+// Runs `call` (an engine call for `self`) and, while the engine answers -60
+// (too few handles), closes the unused handlers of every open database with
+// a limit falling from 64 to 35 (one close round per attempt, `self` kept
+// open meanwhile) and calls again. Returns the last status.
+int16_t RetryWithEmergencyClose(tAHandler* self, const std::function<int16_t()>& call);
 // Reports the objects left open in the databases (logged) and frees them;
 // returns how many there were.
 int ReportOpenObjects();

@@ -7,8 +7,8 @@
 
 tSimTable::tSimTable(tIARecord* record) : objlib::tMaster(kMaskSimTable), record_(record) {
   if (record == nullptr) {
-    RaiseAnnounced(ELog(
-        EError("Ошибка инициализации \"простой\" таблицы: некорректная инт. запись"), 1));
+    RaiseAnnounced(
+        ELog(EError("Ошибка инициализации \"простой\" таблицы: некорректная инт. запись"), 1));
   }
   Insert(record);
   AllocateMem();

@@ -94,17 +94,17 @@ tIARecord* tTable::OwnPIRec() const { return record_->GetOwnRec(); }
 void tTable::AddTable(int16_t ownerField, int16_t subField, const std::string& name, tTable* sub) {
   tIARecord* subRec = sub->Record();
   if (!Joined && (subRec->FieldSpecific(subField) & kSpecUnique) == 0) {
-    RaiseLogged(::Format(
-        "Логическое слияние таблиц по неуникальному ключу (поле \"%s\" таблицы \"%s\") "
-        "запрещено, попытка слияния к таблице \"%s\" по полю \"%s\".",
-        subRec->FieldSelfName(subField).c_str(), subRec->DataFName().c_str(),
-        record_->DataFName().c_str(), record_->FieldSelfName(ownerField).c_str()));
+    RaiseLogged(
+        ::Format("Логическое слияние таблиц по неуникальному ключу (поле \"%s\" таблицы \"%s\") "
+                 "запрещено, попытка слияния к таблице \"%s\" по полю \"%s\".",
+                 subRec->FieldSelfName(subField).c_str(), subRec->DataFName().c_str(),
+                 record_->DataFName().c_str(), record_->FieldSelfName(ownerField).c_str()));
   }
   if (record_->FieldType(ownerField) != subRec->FieldType(subField)) {
-    throw EDBException(kDbeFieldTypeMismatch,
-                       record_->DataFName() + ", поле: " + record_->FieldSelfName(ownerField) +
-                           "; " + subRec->DataFName() + ", поле: " +
-                           subRec->FieldSelfName(subField));
+    throw EDBException(kDbeFieldTypeMismatch, record_->DataFName() +
+                                                  ", поле: " + record_->FieldSelfName(ownerField) +
+                                                  "; " + subRec->DataFName() +
+                                                  ", поле: " + subRec->FieldSelfName(subField));
   }
   record_->SetSpecific(ownerField, record_->FieldSpecific(ownerField) | kSpecReference);
   subRec->SetSpecific(subField, (subRec->FieldSpecific(subField) & ~0x0C) | kSpecReference);
@@ -127,8 +127,8 @@ void tTable::ReplaceByCompound(tTable* sub, const std::string& name) {
   if (!name.empty() && name == own->GetRecordName()) {
     RaiseLogged(::Format("Таблица \"%s\" уже присутствует в слиянии.", name.c_str()));
   }
-  Owned<tGRecord> group = MakeOwned<tGRecord>(
-      static_cast<int16_t>(own->FieldNum() + sub->Record()->FieldNum()));
+  Owned<tGRecord> group =
+      MakeOwned<tGRecord>(static_cast<int16_t>(own->FieldNum() + sub->Record()->FieldNum()));
   Delete(own);
   group->AddItem(own, "");  // a first component is never refused
   try {

@@ -11,13 +11,12 @@
 // it is merged into until it is taken out or that table is freed.
 #pragma once
 
-#include "dblayer/events.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "dblayer/events.h"
 #include "descriptions/db_const.h"
 #include "lib/objects/subjects.h"
 #include "platform/rtl/object.h"
@@ -59,7 +58,9 @@ class tTable : public objlib::tMaster {
   virtual int WhatData() = 0;
 
   // ---- Position ----
-  virtual void tGotoNum(int32_t n) { if (Position != n) Position = n; }
+  virtual void tGotoNum(int32_t n) {
+    if (Position != n) Position = n;
+  }
   virtual int32_t tGetPos() { return Position; }
   void tGoTop() { tGotoNum(1); }
   // Past the last record; nothing for an empty table.

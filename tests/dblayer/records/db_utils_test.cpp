@@ -148,7 +148,10 @@ TEST(DbUtils, VariantConversionsByType) {
            {indShortInt, 1, Variant(-3), "\xfd", Variant(-3)},
            {indInteger, 2, Variant(-300), "\xd4\xfe", Variant(-300)},
            {indLongInt, 4, Variant(70000), std::string("\x70\x11\x01\0", 4), Variant(70000)},
-           {indStr, 3, Variant("ABCD"), "\x03" "ABC", Variant("ABC")},
+           {indStr, 3, Variant("ABCD"),
+            "\x03"
+            "ABC",
+            Variant("ABC")},
            {indDouble, 8, Variant(1.5), std::string("\0\0\0\0\0\0\xf8\x3f", 8), Variant(1.5)},
            {indComp, 8, Variant(2.6), std::string("\x03\0\0\0\0\0\0\0", 8), Variant(3.0)},
            {indLargeInt, 8, Variant(static_cast<long long>(-1)), std::string(8, '\xff'),

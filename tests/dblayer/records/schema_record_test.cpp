@@ -47,8 +47,8 @@ TEST(SchemaRecord, FieldsFollowEachOtherInTheImage) {
 
 TEST(SchemaRecord, WidthsOfSpecialFields) {
   dbtest::Schema s = dbtest::MakeSchema();
-  tpSchemaField* bin = AddSchemaField(s.def.get(), new tpSchemaField(s.def.get()), "ФОТО", "",
-                                      indBinary, 99);
+  tpSchemaField* bin =
+      AddSchemaField(s.def.get(), new tpSchemaField(s.def.get()), "ФОТО", "", indBinary, 99);
   dbtest::Use(s.guests, bin, kSfData);
   tSRecord rec(s.guests);
   EXPECT_EQ(rec.FieldLen(9), 100);
@@ -70,8 +70,8 @@ TEST(SchemaRecord, WidthsOfSpecialFields) {
 TEST(SchemaRecord, RefusesAMissingDescriptionAndACodeTooWideForItsWidth) {
   EXPECT_THROW(tSRecord(nullptr), EError);
   dbtest::Schema s = dbtest::MakeSchema();
-  auto* wide = static_cast<TpSchemaSpecField*>(AddSchemaField(
-      s.def.get(), new TpSchemaSpecField(s.def.get()), "ДЛИННЫЙ", "", indCode, 64));
+  auto* wide = static_cast<TpSchemaSpecField*>(
+      AddSchemaField(s.def.get(), new TpSchemaSpecField(s.def.get()), "ДЛИННЫЙ", "", indCode, 64));
   wide->PutCharacteristic(4);  // 64 x 5 - 1 = 319 characters
   dbtest::Use(s.guests, wide, kSfData);
   try {

@@ -23,7 +23,8 @@ class EnginePeer {
     init.Mode = exclusive ? 13 : 5;
     ksCreate(context_);
     Status = ksInit(context_, &init);
-    if (Status == 0 && !table.empty()) Status = ksTableOpen(root + "/db/" + table, "", "", 1, table_);
+    if (Status == 0 && !table.empty())
+      Status = ksTableOpen(root + "/db/" + table, "", "", 1, table_);
     if (Status != 0) {
       tErrorInfo info;
       ksExtError(info);

@@ -13,8 +13,8 @@
 #include "dblayer/startup/data_layer.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/net_cnf.h"
-#include "descriptions/schema/kst_file.h"
 #include "descriptions/schema/ks_descr.h"
+#include "descriptions/schema/kst_file.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,7 @@
 // Engine start-up with several stations, each in its own process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -121,6 +122,39 @@ TEST(KsInitStations, AStartWaitsWhileAnotherStationWorksExclusively) {
   ksInstall(station.Kst());
   EXPECT_TRUE(IsKsInstalled());
   ksUnInstall();
+}
+
+TEST(KsInitStations, AnExclusiveStartGivesUpWhileOthersWork) {
+  TempDir dir;
+  EngineStation station(dir.path(), "ST1");
+  SCreateDir(station.Db() + "/TRANS");
+  ChildProcess worker([&](ChildProcess& self) {
+    EnginePeer shared(dir.path(), "ST2", "");
+    self.Ready(shared.Status);
+    self.AwaitRelease();
+  });
+  int32_t status = -1;
+  ASSERT_TRUE(worker.WaitReady(&status));
+  ASSERT_EQ(status, 0);
+  os::ManualClock clock;
+  os::ScopedClock scoped(&clock);
+  SetKsInitWaitLimitMs(20000);
+  EXPECT_EQ(ErrorText<EError>([&] {
+              ksInstallEx(station.Kst(), tKsInstallParams{0, 1, 1});
+            }),
+            "Другие пользователи продолжают работу с базой данных: монопольный доступ не получен.");
+  SetKsInitWaitLimitMs(10 * 60 * 1000);
+  EXPECT_NE(std::find(station.Texts.begin(), station.Texts.end(),
+                      "Ожидаем завершения работы других пользователей"),
+            station.Texts.end());
+  station.Cancel = [](const tEvent_KsInstallProgress& p) {
+    return p.Progress == -1 && !p.Text.empty();
+  };
+  EXPECT_THROW(ksInstallEx(station.Kst(), tKsInstallParams{0, 1, 1}), EAbort)
+      << "a cancelled exclusive start is silent";
+  EXPECT_FALSE(IsKsInstalled());
+  worker.Release();
+  EXPECT_EQ(worker.Join(), 0);
 }
 
 TEST(KsInitStations, AnExclusiveStartWaitsForReadersOfTheSchemaAndKeepsThemOut) {

@@ -71,8 +71,7 @@ class KsInitStart : public ::testing::Test {
 
 TEST_F(KsInitStart, AMissingSchemaFileFailsBeforeAnythingIsMade) {
   std::string missing = station_.Db() + "/NONE.KST";
-  EXPECT_EQ(ErrorText<EError>([&] { ksInstall(missing); }),
-            "Файла " + missing + " не существует.");
+  EXPECT_EQ(ErrorText<EError>([&] { ksInstall(missing); }), "Файла " + missing + " не существует.");
   EXPECT_FALSE(fs::exists(station_.Db() + "/TRANS"));
   EXPECT_FALSE(IsKsInstalled());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "tests/dblayer/tables/memory_tables.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -43,6 +44,46 @@ TEST(DatabaseBase, ClosesOnlyHandlersNobodyUses) {
   EXPECT_EQ(db->HandlerCount(), 2);
   CloseAllHandles();
   EXPECT_EQ(db->HandlerCount(), 0) << "a restart closes every handler";
+}
+
+TEST(DatabaseBase, ClosingAHandlerIsAnnouncedOnItsDescription) {
+  MasterScope m;
+  dbtest::tMemSubd* db = m.Add("HOTEL");
+  db->SubSchemaOpen("ГОСТИ");
+  TSubSchema* announced = nullptr;
+  TSubSchema* guests = db->Schema()->FindSubSchemaAddr("ГОСТИ");
+  TComEventHandler h = ProcToEventHandler(&announced, [](void* out, TComEvent& event) {
+    *static_cast<TSubSchema**>(out) = static_cast<tEvent_CloseHandler*>(event.Data)->SubSchema;
+  });
+  InstallEventHandler(guests, kEvCloseSubSchemaHandler, h);
+  EXPECT_TRUE(db->SubSchemaClose("ГОСТИ"));
+  RemoveEventHandler(guests, kEvCloseSubSchemaHandler, h);
+  EXPECT_EQ(announced, guests);
+  EXPECT_EQ(db->HandlerCount(), 0);
+}
+
+TEST(DatabaseBase, TooFewHandlesClosesUnusedHandlersAndTriesAgain) {
+  MasterScope m;
+  dbtest::tMemSubd* db = m.Add("HOTEL");
+  tAHandler* self = db->SubSchemaOpen("ГОСТИ");
+  db->SubSchemaOpen("КОДЫ");
+  db->SubSchemaOpen("ТИПЫ");
+  int calls = 0;
+  EXPECT_EQ(RetryWithEmergencyClose(self, [&] { return int16_t(++calls < 3 ? -60 : 0); }), 0);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(db->HandlerCount(), 1) << "one unused handler closed per attempt";
+  EXPECT_EQ(db->GetHandlerIfExist("ГОСТИ"), self);
+  EXPECT_FALSE(self->InUse);
+  EXPECT_EQ(CloseUnUsHanLimit, 0);
+
+  calls = 0;
+  EXPECT_EQ(RetryWithEmergencyClose(self,
+                                    [&] {
+                                      ++calls;
+                                      return int16_t{-60};
+                                    }),
+            -60);
+  EXPECT_EQ(calls, 31) << "the first call and one after each of the 30 closing rounds";
 }
 
 TEST(DatabaseBase, NamesCountByEightCharactersWithoutCase) {

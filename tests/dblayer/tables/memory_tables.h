@@ -18,8 +18,8 @@ class tMemTable : public tStrSubdTable {
  public:
   using tStrSubdTable::tStrSubdTable;
   std::vector<std::string> Rows;
-  int AddFailures = 0;  // AddDomain fails this many times first
-  int Repeats = 0;      // RepAddSim answers true this many times
+  int AddFailures = 0;         // AddDomain fails this many times first
+  int Repeats = 0;             // RepAddSim answers true this many times
   std::vector<bool> RepCalls;  // `active` of every RepAddSim call
 
   int32_t AddDomain() override {

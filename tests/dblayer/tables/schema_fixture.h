@@ -68,7 +68,8 @@ inline Schema MakeSchema() {
   price->PutFieldDecimals(2);
   tpSchemaField* date = AddSchemaField(d, new tpSchemaField(d), "ДАТА", "Дата", indDate, 10);
   tpSchemaField* count = AddSchemaField(d, new tpSchemaField(d), "КОЛВО", "", indLongInt, 11);
-  tpSchemaField* title = AddSchemaField(d, new tpSchemaField(d), "НАЗВАНИЕ", "Название", indASCII, 30);
+  tpSchemaField* title =
+      AddSchemaField(d, new tpSchemaField(d), "НАЗВАНИЕ", "Название", indASCII, 30);
 
   s.codes = AddTable(d, "КОДЫ", "Виды документов", kSubKindCodifier, 2);
   Use(s.codes, code, kSfMain | kSfUnique | kSfCanEdit);

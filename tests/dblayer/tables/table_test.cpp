@@ -65,9 +65,9 @@ TEST(Table, ReadAheadSizing) {
     bool limit;
     uint16_t rows, blocks;
   };
-  for (const Case& c : {Case{40, 0, false, 15, 2}, Case{300, 1000, false, 8, 5},
-                        Case{10, 1000, true, 80, 2}, Case{10, 1000, false, 102, 2},
-                        Case{100, 3, false, 14, 2}}) {
+  for (const Case& c :
+       {Case{40, 0, false, 15, 2}, Case{300, 1000, false, 8, 5}, Case{10, 1000, true, 80, 2},
+        Case{10, 1000, false, 102, 2}, Case{100, 3, false, 14, 2}}) {
     uint16_t rows = 0, blocks = 0;
     EXPECT_TRUE(tStrSubdTable::Optimize(c.length, c.count, c.limit, rows, blocks));
     EXPECT_EQ(rows, c.rows) << c.length << " " << c.count;
@@ -151,10 +151,10 @@ TEST(Table, MergeRefusals) {
 
 TEST(Table, RemovingAMergeTakesItsOwnMergesAndRenumbersTheLaterOnes) {
   Tables t;
-  tMemTable* guests = t.Open("ГОСТИ");  // fields 1..8
-  tMemTable* codes = t.Open("КОДЫ");    // 9..10
-  tMemTable* kinds = t.Open("ТИПЫ");    // 11..12
-  tMemTable* kindCodes = t.Open("КОДЫ");  // 13..14, through ТИПЫ.ВИДДОК
+  tMemTable* guests = t.Open("ГОСТИ");       // fields 1..8
+  tMemTable* codes = t.Open("КОДЫ");         // 9..10
+  tMemTable* kinds = t.Open("ТИПЫ");         // 11..12
+  tMemTable* kindCodes = t.Open("КОДЫ");     // 13..14, through ТИПЫ.ВИДДОК
   tMemTable* codesOfCodes = t.Open("КОДЫ");  // 15..16, through КОДЫ.ВИДДОК
   guests->AddTable(5, 1, "К1", codes);
   guests->AddTable(8, 1, "", kinds);
