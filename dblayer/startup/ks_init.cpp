@@ -90,7 +90,7 @@ void WaitBeforeRetry(int16_t status, bool exclusive, int64_t waitStart) {
   while (os::TickCount() - start < kRetryWindowMs) {
     os::SleepMs(1000);
     bool cancel = SendInstallProgress(text, 0, -1);
-    bool limit = os::TickCount() - waitStart >= gWaitLimitMs;
+    bool limit = static_cast<int64_t>(os::TickCount()) - waitStart >= gWaitLimitMs;
     if (cancel) {
       if (exclusive) throw EAbort();
       RaiseLogged(busy);
