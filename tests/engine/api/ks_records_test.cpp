@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -558,6 +559,56 @@ TEST_F(ApiTest, TheUniqueCheckFollowsOtherStationsAndRollbacks) {
   EXPECT_EQ(add("Fay"), 0);
   EXPECT_EQ(child.Join(), 0);
   ASSERT_EQ(ksTableClose(t), 0);
+}
+
+// Journal bytes that contradict the head reach the unique check of a table
+// opened after they were written (the check reads them itself) as -80, a
+// journal records file cut short after the open as a failed read.
+TEST_F(ApiTest, TheUniqueCheckRefusesADamagedJournal) {
+  struct Case {
+    const char* what;
+    const char* file;
+    long at;  // where `bytes` go; -1: the file is cut to `cut` bytes instead
+    std::string bytes;
+    long cut;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"an entry of a record beyond the table", "KDN", 38, U24(9), 0, -80},
+      {"entries naming each other's images", "KDN", 35, U24(2) + U24(3) + U24(1), 0, -80},
+      {"an image of another record", "KDR", 32, U24(3), 0, -80},
+      {"records file cut short", "KDR", -1, "", 32 + 73 + 10, -1},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string name = "D" + std::to_string(++i);
+    tElementArray elems = GuestElements();
+    tKsTable t = nullptr;
+    ASSERT_EQ(ksTableCreate(Path(name), elems, "DK", "RK", "WK", kShared, t), 0);
+    tTabHandle h = TabOf(t);
+    WriteIndexedPermanentPart(Path(name), h, {Guest("Ann", 1, "", "", 1)}, 2);
+    ASSERT_EQ(ksTableOpen(Path(name), "RK", "WK", kShared, t), 0);
+    for (const char* guest : {"Bob", "Cid"}) {
+      std::string rec = Guest(guest, 1);
+      ASSERT_GT(ksRecordUpdate(t, rec.data()), kJournalBit);
+    }
+    const std::string file = Path(name + "." + c.file);
+    if (c.at >= 0) {
+      ASSERT_EQ(ksTableClose(t), 0);
+      std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+      out.seekp(c.at);
+      out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+      out.close();
+      ASSERT_EQ(ksTableOpen(Path(name), "RK", "WK", kShared, t), 0) << c.what;
+    } else {
+      ASSERT_EQ(ksTableClose(t), 0);
+      ASSERT_EQ(ksTableOpen(Path(name), "RK", "WK", kShared, t), 0) << c.what;
+      std::filesystem::resize_file(file, static_cast<uintmax_t>(c.cut));
+    }
+    std::string rec = Guest("Dan", 1);
+    EXPECT_EQ(ksRecordUpdate(t, rec.data()), c.status) << c.what;
+    ASSERT_EQ(ksTableClose(t), 0);
+  }
 }
 
 // A unique group key (NAME and SUM) and a unique key on CITY's first three
