@@ -63,7 +63,7 @@ TCustomForm::~TCustomForm() {
     }
   }
   // The menu's bar is the menu's, not the window's.
-  if (menu_ != nullptr) menu_->QtMenuBar()->setParent(nullptr);
+  if (menuBar_ != nullptr) menuBar_->setParent(nullptr);
   if (gScreen != nullptr) gScreen->RemoveForm(this);
   if (gApplication != nullptr && gApplication->MainForm() == this)
     gApplication->SetMainForm(nullptr);
@@ -84,13 +84,12 @@ void TCustomForm::DoCreate() {
 }
 
 int32_t TCustomForm::MenuHeight() const {
-  QMenuBar* bar = menu_ != nullptr ? menu_->QtMenuBar() : nullptr;
-  return bar != nullptr ? bar->sizeHint().height() : 0;
+  return menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
 }
 
 void TCustomForm::LayoutClient() {
   int32_t bar = MenuHeight();
-  if (bar > 0) menu_->QtMenuBar()->setGeometry(0, 0, Width(), bar);
+  if (bar > 0) menuBar_->setGeometry(0, 0, Width(), bar);
   client_->setGeometry(0, bar, Width(), std::max(Height() - bar, 0));
 }
 
@@ -106,14 +105,15 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
   if (Value == menu_) return;
   int32_t inside = ClientHeight();
   if (menu_ != nullptr) {
-    menu_->QtMenuBar()->setParent(nullptr);
+    menuBar_->setParent(nullptr);
     menu_->RemoveFreeNotification(this);
   }
   menu_ = Value;
+  menuBar_ = Value != nullptr ? Value->QtMenuBar() : nullptr;
   if (menu_ != nullptr) {
     menu_->FreeNotification(this);
-    menu_->QtMenuBar()->setParent(Widget());
-    menu_->QtMenuBar()->show();
+    menuBar_->setParent(Widget());
+    menuBar_->show();
   }
   SetClientHeight(inside);
 }
@@ -121,9 +121,12 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == menu_) {
-    menu_->QtMenuBar()->setParent(nullptr);
+    // The menu is half gone: only the bar is asked (if it is still there).
+    if (menuBar_ != nullptr) menuBar_->setParent(nullptr);
     menu_ = nullptr;
+    menuBar_ = nullptr;
     LayoutClient();
+    AlignControls();
   }
 }
 

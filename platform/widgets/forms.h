@@ -12,6 +12,8 @@
 // TForm (or TFrame) otherwise, and applies the stored properties.
 #pragma once
 
+#include <QMenuBar>
+#include <QPointer>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -207,6 +209,8 @@ class TCustomForm : public TWinControl {
 
   QWidget* client_;
   TMainMenu* menu_ = nullptr;
+  // The menu's bar; Qt clears it when the menu deletes the bar.
+  QPointer<QMenuBar> menuBar_;
   TPosition position_ = poDesigned;
   TFormBorderStyle borderStyle_ = bsSizeable;
   TNotifyEvent onCreate_;

@@ -1,5 +1,6 @@
 #include "platform/widgets/widget_classes.h"
 
+#include "platform/widgets/actnbars.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/checklst.h"
 #include "platform/widgets/comctrls.h"
@@ -439,6 +440,23 @@ KALO_PUBLISHED(TCoolBand) {
 
 KALO_PUBLISHED(TCoolBar) { p.Property("Bands", &TCoolBar::Bands, &TCoolBar::SetBands); }
 
+KALO_PUBLISHED(TActionClientItem) {
+  p.Property("Action", &TActionClientItem::Action, &TActionClientItem::SetAction);
+  p.Property("Caption", &TActionClientItem::Caption, &TActionClientItem::SetCaption);
+  p.Property("Visible", &TActionClientItem::Visible, &TActionClientItem::SetVisible).Default(1);
+  p.Property("Items", &TActionClientItem::Items, &TActionClientItem::SetItems);
+}
+
+KALO_PUBLISHED(TActionBarItem) {
+  p.Property("Items", &TActionBarItem::Items, &TActionBarItem::SetItems);
+  p.Property("ActionBar", &TActionBarItem::ActionBar, &TActionBarItem::SetActionBar);
+}
+
+KALO_PUBLISHED(TActionManager) {
+  p.Property("ActionBars", &TActionManager::ActionBars, &TActionManager::SetActionBars);
+  p.Property("Images", &TActionManager::Images, &TActionManager::SetImages);
+}
+
 void RegisterWidgetClasses() {
   RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TMemo::StaticClass(), TButton::StaticClass(),
@@ -465,4 +483,6 @@ void RegisterWidgetClasses() {
                    TTabControl::StaticClass(), TTrackBar::StaticClass(), TUpDown::StaticClass(),
                    THotKey::StaticClass(), TPageScroller::StaticClass(),
                    THeaderControl::StaticClass(), TCoolBar::StaticClass()});
+  RegisterClasses({TActionManager::StaticClass(), TActionMainMenuBar::StaticClass(),
+                   TActionToolBar::StaticClass()});
 }

@@ -126,6 +126,17 @@ TEST_F(MenusTest, AStoredMenuReachesTheMenuBarOfItsForm) {
   EXPECT_TRUE(view->Items(0)->Checked());
 }
 
+TEST_F(MenusTest, AFormOutlivesItsMenu) {
+  auto stream = FormStream(kMenuForm);
+  Owned<TCustomForm> form(LoadForm(*stream));
+  int inside = form->ClientHeight();
+  Find<TMainMenu>(form.get(), "mmMain")->Free();
+  EXPECT_EQ(form->Menu(), nullptr);
+  EXPECT_EQ(form->ClientHeight(), form->Height());
+  EXPECT_GT(form->ClientHeight(), inside);  // the bar's room joins the inside
+  EXPECT_EQ(Find<TPanel>(form.get(), "pnlRooms")->Height(), form->Height());
+}
+
 TEST_F(MenusTest, ChoosingAnItemRunsOnClickOrItsAction) {
   auto stream = FormStream(kMenuForm);
   Owned<TCustomForm> form(LoadForm(*stream));

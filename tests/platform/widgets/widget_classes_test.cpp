@@ -3,13 +3,17 @@
 
 class WidgetClassesTest : public WidgetsTest {};
 
-// The class library's controls that stored forms name are made by name once
-// the visual layer runs; these are the ones still to come.
-TEST_F(WidgetClassesTest, TheClassLibraryListIsThereExceptTheseControls) {
-  std::vector<std::string> missing;
+// Once the visual layer runs, every class of the class library's list that
+// stored forms name is made by name.
+TEST_F(WidgetClassesTest, EveryClassOfTheClassLibraryListIsMadeByName) {
+  std::string missing;
   for (const TToolkitClass& c : MissingToolkitClasses())
-    if (std::string(c.Pack) == "vcl_registration") missing.push_back(c.Name);
-  std::string all;
-  for (auto& m : missing) all += m + " ";
-  EXPECT_EQ(all, "TActionMainMenuBar TActionManager TActionToolBar ");
+    if (std::string(c.Pack) == "vcl_registration") missing += std::string(c.Name) + " ";
+  EXPECT_EQ(missing, "");
+  for (const TToolkitClass& c : ToolkitClasses()) {
+    if (std::string(c.Pack) != "vcl_registration") continue;
+    SCOPED_TRACE(c.Name);
+    Owned<TObject> made(GetClass(c.Name)->CreateInstance());
+    EXPECT_TRUE(made->ClassType()->InheritsFrom(TComponent::StaticClass()));
+  }
 }
