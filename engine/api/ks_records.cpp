@@ -92,10 +92,11 @@ tKsStatus CheckIndexed(tTab& t, const std::vector<const tDetail*>& keys, const c
 // -25 when another live record holds the value that `record` (canonical,
 // numbered) has for one of the table's unique keys, as of the state in hand.
 // For a changed record (`stored`: its version before) only the keys whose
-// value changes are looked up. Field and substring keys with usable indexes
-// go through CheckIndexed; without them they are searched together by one
-// filtered-record stream over the live records; a group key, which that
-// stream does not take, by the record-by-key lookup.
+// value changes are looked up. Field and substring keys with usable indexes,
+// or of a table without permanent records, go through CheckIndexed; others
+// are searched together by one filtered-record stream over the live
+// records; a group key, which that stream does not take, by the
+// record-by-key lookup.
 tKsStatus CheckUnique(tTab& t, const char* record, const char* stored) {
   const tDiffState& state = t.JournalState();
   if (state.Total == state.Deleted) return kKsOk;  // no live record at all
@@ -123,7 +124,10 @@ tKsStatus CheckUnique(tTab& t, const char* record, const char* stored) {
     }
   }
   if (streamed.empty()) return kKsOk;
-  if (std::all_of(streamed.begin(), streamed.end(),
+  // Without permanent records (a table that has only ever been written to
+  // its journal) the journal-key cache answers alone.
+  if (t.DataHead().Count == 0 ||
+      std::all_of(streamed.begin(), streamed.end(),
                   [&](const tDetail* d) { return IndexUsable(t, *d); })) {
     return CheckIndexed(t, streamed, record, self);
   }
