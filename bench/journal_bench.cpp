@@ -18,6 +18,7 @@
 #include "bench/support/bench_tables.h"
 #include "bench/support/engine_context.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_guests.h"
 #include "engine/base/ks_types.h"
 #include "engine/tables/journal.h"
 #include "engine/tables/table_manager.h"
@@ -31,12 +32,6 @@ constexpr int kPerTransaction = 1000;
 constexpr int kNameLength = 20;
 
 using bench::Field;
-
-std::string NameOf(int i) {
-  std::string name = "Guest " + std::to_string(i);
-  name.resize(kNameLength, ' ');
-  return name;
-}
 
 // A folder, an engine context with transactions, and a fresh shared table
 // (ID surrogate key, NAME key of 20, SUM) for each benchmark.
@@ -55,7 +50,7 @@ class Engine {
   tTableManager& Manager() { return context_.Manager(); }
 
   void Write(int i) {
-    std::string rec = U24(0) + std::string(4, '\0') + NameOf(i);
+    std::string rec = U24(0) + std::string(4, '\0') + bench::GuestName(i);
     PutFixed32(&rec, static_cast<uint32_t>(i));
     tJournalUpdate update(Table());
     if (update.Status() != 0 ||
@@ -76,37 +71,9 @@ class Engine {
   tTabHandle handle_ = nullptr;
 };
 
-class Sqlite {
- public:
-  explicit Sqlite(const std::string& root) {
-    std::filesystem::create_directories(root);
-    const std::string name = root + "/guests.db";
-    std::filesystem::remove(name);
-    if (sqlite3_open(name.c_str(), &db_) != SQLITE_OK) std::abort();
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
-    Exec("CREATE TABLE guests (id INTEGER PRIMARY KEY, name TEXT, sum INTEGER)");
-    Exec("CREATE INDEX guests_name ON guests (name)");
-    sqlite3_prepare_v2(db_, "INSERT INTO guests (name, sum) VALUES (?, ?)", -1, &insert_, nullptr);
-  }
-  ~Sqlite() {
-    sqlite3_finalize(insert_);
-    sqlite3_close(db_);
-  }
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-  }
-  void Insert(int i) {
-    const std::string name = NameOf(i);
-    sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(insert_, 2, i);
-    if (sqlite3_step(insert_) != SQLITE_DONE) std::abort();
-    sqlite3_reset(insert_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
+// The SQLite side, NAME indexed as the engine's table has it.
+struct Sqlite : bench::SqliteGuests {
+  explicit Sqlite(const std::string& root) : SqliteGuests(root, "INDEX") {}
 };
 
 // Times `run` on a fresh `Target` in a folder of its own; making the target

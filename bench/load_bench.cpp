@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
 #include "engine/ks.h"
 #include "platform/rtl/coding.h"
@@ -34,14 +35,7 @@ std::string CodeOf(int32_t i) { return Padded("C" + std::to_string(Mixed(i) * 7 
 std::string NameOf(int32_t i) { return Padded("Guest " + std::to_string(i), kText); }
 const std::string kNote = Padded("Registered at the front desk", kText);
 
-ELEMENT Field(const char* name, uint16_t size, uint8_t type, uint8_t flags) {
-  ELEMENT e{};
-  e.Size = size;
-  e.Type = type;
-  e.Flags = flags;
-  std::strncpy(e.Name, name, 10);
-  return e;
-}
+using bench::Field;
 
 std::string Root(const char* what) {
   return "/tmp/kalo-load-bench-" + std::to_string(getpid()) + "-" + what;

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_guests.h"
 #include "engine/api/api_call.h"
 #include "engine/ks.h"
 #include "platform/rtl/coding.h"
@@ -31,30 +33,17 @@ constexpr int32_t kBigTable = 1'000'000;
 constexpr int kUniqueAdds = 1000;
 constexpr int kNameLength = 20;
 
-std::string NameOf(int i) {
-  std::string name = "Guest " + std::to_string(i);
-  name.resize(kNameLength, ' ');
-  return name;
-}
-
 // A record of the table: number, ID (surrogate), NAME, SUM.
 std::string RecordOf(int i, int32_t number = 0) {
   std::string rec;
   PutFixed24(&rec, static_cast<uint32_t>(number));
   PutFixed32(&rec, 0);
-  rec += NameOf(i);
+  rec += bench::GuestName(i);
   PutFixed32(&rec, static_cast<uint32_t>(i));
   return rec;
 }
 
-ELEMENT Field(const char* name, uint16_t size, uint8_t type, uint8_t mode) {
-  ELEMENT e{};
-  e.Size = size;
-  e.Type = type;
-  e.Flags = mode;
-  std::strncpy(e.Name, name, 10);
-  return e;
-}
+using bench::Field;
 
 std::string Folder(const char* what) {
   return "/tmp/kalo-records-bench-" + std::to_string(getpid()) + "-" + what;
@@ -107,35 +96,9 @@ class Engine {
   tKsTable table_ = nullptr;
 };
 
-class Sqlite {
- public:
-  Sqlite(const std::string& root, bool unique) {
-    std::filesystem::create_directories(root);
-    if (sqlite3_open((root + "/guests.db").c_str(), &db_) != SQLITE_OK) std::abort();
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
-    Exec(unique ? "CREATE TABLE guests (id INTEGER PRIMARY KEY, name TEXT UNIQUE, sum INTEGER)"
-                : "CREATE TABLE guests (id INTEGER PRIMARY KEY, name TEXT, sum INTEGER)");
-    sqlite3_prepare_v2(db_, "INSERT INTO guests (name, sum) VALUES (?, ?)", -1, &insert_, nullptr);
-  }
-  ~Sqlite() {
-    sqlite3_finalize(insert_);
-    sqlite3_close(db_);
-  }
-  void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-  }
-  void Insert(int i) {
-    const std::string name = NameOf(i);
-    sqlite3_bind_text(insert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(insert_, 2, i);
-    if (sqlite3_step(insert_) != SQLITE_DONE) std::abort();
-    sqlite3_reset(insert_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
+// The SQLite side, NAME unique or plain as the engine's.
+struct Sqlite : bench::SqliteGuests {
+  Sqlite(const std::string& root, bool unique) : SqliteGuests(root, unique ? "UNIQUE" : "") {}
 };
 
 // Times `run` on a fresh target in a folder of its own; making the target
