@@ -453,3 +453,49 @@ TEST_F(MaintenanceTest, AJournalRepairKeepsWhatStandsAndReplacesWhatCannot) {
   EXPECT_EQ(s.ModCount, 1);
   EXPECT_EQ(ksTableVerify(Path("L"), "RK", "WK", 0), 0);
 }
+
+TEST_F(MaintenanceTest, ARepairKeepsReadableRecordsAndRemovesTheOthers) {
+  // No permanent part: nothing to do.
+  MakeGuests("N", {"Ann"});
+  Close();
+  EXPECT_EQ(ksRepairTable(Path("N"), "RK", "WK", true, false), 0);
+  EXPECT_EQ(Rows("N").size(), 1u);
+
+  // Fixed-length records (numbers only): record 2 says 7; it is kept
+  // renumbered and removed as suspect, with a copy in PROBLEM.
+  tElementArray fixed = {Elem("ID", 0, 4, 0, 8, 3), Elem("SUM", 0, 4, 0, 7, 1)};
+  ASSERT_EQ(ksTableCreate(Path("F"), fixed, "DKEY", "RK", "WK", 0, h_), 0);
+  std::vector<std::string> records;
+  for (int32_t i : {1, 2, 3}) {
+    records.push_back(U24(static_cast<uint32_t>(i == 2 ? 7 : i)) + U32(static_cast<uint32_t>(i - 1)) +
+                      U32(static_cast<uint32_t>(10 * i)));
+  }
+  tTabHandle th = TabOf(h_);
+  WritePermanentPart(Path("F"), th, records);
+  h_ = nullptr;
+  EXPECT_EQ(ksRepairTable(Path("F"), "RK", "WK", true, true), 1);
+  tKsTable f = nullptr;
+  ASSERT_EQ(ksTableOpen(Path("F"), "RK", "WK", 0, f), 0);
+  STATT s{};
+  ASSERT_EQ(ksTableState(f, s), 0);
+  EXPECT_EQ(s.PermCount, 3);
+  EXPECT_EQ(s.DelCount, 1);
+  std::string rec(11, '\0');
+  EXPECT_EQ(ksReadRecordByHandle(f, 3, rec.data()), 0);
+  EXPECT_EQ(DecodeFixed32(&rec[7]), 30u);
+  EXPECT_EQ(ksTableClose(f), 0);
+  EXPECT_EQ(ksTableVerify(Path("F"), "RK", "WK", kKsvIndexSums), 0);
+
+  // Variable-length records: record 2's number is damaged; the walk picks
+  // up again at record 3 and record 2 is lost.
+  ASSERT_EQ(Create("V", 0, h_), 0);
+  records = {Guest("Ann", 0, 1), Guest("Bob", 1, 9), Guest("Cid", 2, 3)};
+  EncodeFixed32(&records[1][kId], 1);
+  EncodeFixed32(&records[2][kId], 2);
+  th = TabOf(h_);
+  WritePermanentPart(Path("V"), th, records);
+  h_ = nullptr;
+  EXPECT_EQ(ksRepairTable(Path("V"), "RK", "WK", true, false), 1);
+  EXPECT_EQ(Rows("V"), (std::vector<Row>{{1, 0, "Ann", 0}, {3, 2, "Cid", 2}}));
+  EXPECT_EQ(ksTableVerify(Path("V"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+}
