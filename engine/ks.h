@@ -276,7 +276,9 @@ enum ksrbmAction : int16_t {
   ksrbmDelNew = 2,  // discard what $TECHTAB holds of the table
 };
 // A rebuild's move from $TECHTAB into place began and did not finish, or
-// the table has no permanent part while $TECHTAB holds one of its name.
+// the table has no permanent part while $TECHTAB holds one of its name
+// without a journal (a rebuilt table there with its journal and no move
+// marker is an unfinished rebuild that left the table whole).
 bool ksIsTableMaintenanceBreaked(const std::string& name);
 // fileName := the table's permanent part in $TECHTAB; empty for a bad name.
 void ksTableTechFileName(const std::string& name, std::string& fileName);

@@ -499,3 +499,46 @@ TEST_F(MaintenanceTest, ARepairKeepsReadableRecordsAndRemovesTheOthers) {
   EXPECT_EQ(Rows("V"), (std::vector<Row>{{1, 0, "Ann", 0}, {3, 2, "Cid", 2}}));
   EXPECT_EQ(ksTableVerify(Path("V"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
 }
+
+// A number table cut short or of another kind is refused; the live table
+// stays as it was.
+TEST_F(MaintenanceTest, ADamagedNumberTableLeavesTheTableAlone) {
+  MakeGuests("G", {"Ann", "Bob", "Cid"});
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Close();
+  fs::create_directories(Path("$TECHTAB"));
+  ASSERT_EQ(ksTableCopy(Path("$TECHTAB/G"), Path("G"), "RK", 0), 0);
+  ASSERT_EQ(ksUpdateTable(Path("$TECHTAB/G"), "RK", "WK", kKsmNumberTable), 0);
+  const std::string ksn = FileBytes(Path("$TECHTAB/G.KSN"));
+  ASSERT_EQ(ksn.size(), 48u + 4 * 3);
+  std::string otherKind = ksn;
+  otherKind[9] = 3;
+  const struct {
+    std::string bytes;
+    int16_t status;
+  } cases[] = {{ksn.substr(0, 48 + 4), -51}, {ksn.substr(0, 20), -1}, {otherKind, -52}};
+  const std::string journal = FileBytes(Path("G.KDN"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    testsupport::WriteFile(Path("$TECHTAB/G.KSN"), c.bytes);
+    EXPECT_EQ(ksTableReplace(Path("G"), "RK", "WK"), c.status);
+    EXPECT_EQ(FileBytes(Path("G.KDN")), journal);
+    EXPECT_FALSE(ksIsTableMaintenanceBreaked(Path("G")));
+  }
+  testsupport::WriteFile(Path("$TECHTAB/G.KSN"), ksn);
+  ASSERT_EQ(ksTableReplace(Path("G"), "RK", "WK"), 0);
+  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 2, "Cid", 2}}));
+}
+
+// A journal whose last image was cut off: the repair keeps the whole
+// images and their entries, and the table opens and verifies again.
+TEST_F(MaintenanceTest, AJournalCutInsideAnImageIsRepaired) {
+  MakeGuests("L", {"Ann", "Bob", "Cid"});
+  Close();
+  fs::resize_file(Path("L.KDR"), 32 + 2 * 73 + 30);
+  tKsTable h = nullptr;
+  EXPECT_NE(ksTableOpen(Path("L"), "RK", "WK", 0, h), 0);
+  ASSERT_EQ(ksRepairTableLog(Path("L"), "RK", "WK", false), 0);
+  EXPECT_EQ(Rows("L"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}}));
+  EXPECT_EQ(ksTableVerify(Path("L"), "RK", "WK", kKsvUniqueKeys), 0);
+}
