@@ -318,6 +318,7 @@ TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
   PosToRecNum(records[2].data(), 6);
   const std::vector<uint32_t> offsets = WritePermanentPart(Path("W"), h, records);
   EXPECT_EQ(ksTableVerify(Path("W"), "RK", "WK", 0), -92);
+
   char line[200];
   std::snprintf(line, sizeof line, "Проверка постоянной части таблицы \"W\" : запись 2 (смещение = $%x): неверный номер\n",
                 52 + offsets[1]);
@@ -541,4 +542,20 @@ TEST_F(MaintenanceTest, AJournalCutInsideAnImageIsRepaired) {
   ASSERT_EQ(ksRepairTableLog(Path("L"), "RK", "WK", false), 0);
   EXPECT_EQ(Rows("L"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}}));
   EXPECT_EQ(ksTableVerify(Path("L"), "RK", "WK", kKsvUniqueKeys), 0);
+}
+
+// A unique group key (NAME and SUM) holding one value twice.
+TEST_F(MaintenanceTest, AUniqueGroupKeyIsVerifiedToo) {
+  tTabHandle h = nullptr;
+  ASSERT_EQ(CreateSample(Path("U"), h, 0), 0);
+  std::vector<std::string> records = {SampleRecord("A", 1, 0), SampleRecord("A", 1, 1),
+                                      SampleRecord("A", 2, 2)};
+  for (int32_t i = 0; i < 3; ++i) PosToRecNum(records[static_cast<size_t>(i)].data(), i + 1);
+  WritePermanentPart(Path("U"), h, records);
+  ASSERT_EQ(ksRepairTable(Path("U"), "RK", "WK", true, false), 1);
+  EXPECT_EQ(ksTableVerify(Path("U"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+  // The repair's deletion sits in the journal; the permanent part still
+  // holds both, which the key's index over the live records does not see.
+  ASSERT_EQ(ksUpdateTable(Path("U"), "RK", "WK", 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("U"), "RK", "WK", kKsvUniqueKeys), 0);
 }
