@@ -276,7 +276,9 @@ enum ksrbmAction : int16_t {
   ksrbmDelNew = 2,  // discard what $TECHTAB holds of the table
 };
 // A rebuild's move from $TECHTAB into place began and did not finish, or
-// the table has no permanent part while $TECHTAB holds one of its name.
+// the table has no permanent part while $TECHTAB holds one of its name
+// without a journal (a rebuilt table there with its journal and no move
+// marker is an unfinished rebuild that left the table whole).
 bool ksIsTableMaintenanceBreaked(const std::string& name);
 // fileName := the table's permanent part in $TECHTAB; empty for a bad name.
 void ksTableTechFileName(const std::string& name, std::string& fileName);
@@ -718,6 +720,20 @@ int32_t ksChangeKeyType(const std::string& name, const std::string& readPswd,
 int32_t ksChangeCryptoKey(const std::string& name, const std::string& readPswd,
                           const std::string& writePswd, const std::string& oldKey,
                           const std::string& newKey, int32_t flags);
+
+// Rebuilds a damaged permanent part of table `name`: every record that can
+// be read is kept, a fixed-length record with a wrong number renumbered, a
+// stretch of variable-length records that cannot be read skipped to the
+// next two records that follow each other, and each number lost (or held
+// by a record that fails the record check) becomes an empty record. The new
+// part is built beside the table and moved into place with new indexes;
+// then the lost records are deleted, and the suspect ones (renumbered, or
+// rejected by a unique key) deleted with copies in "PROBLEM" when
+// `toProblem`. The indexes are always built (`rebuildIndexes` is kept for
+// callers): the table opens only with them. A table without permanent
+// part gives 0. Returns the number of records removed or a status.
+int32_t ksRepairTable(const std::string& name, const std::string& readPswd,
+                      const std::string& writePswd, bool rebuildIndexes, bool toProblem);
 
 // Rebuilds the change journal of table `name` from what of it can be read:
 // every image whose number fits (the next new number, or one issued

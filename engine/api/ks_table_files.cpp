@@ -327,11 +327,13 @@ int16_t ksTableHeadPswd(const std::string& name, int32_t& mask) {
 
 bool ksIsTableMaintenanceBreaked(const std::string& name) {
   // A rebuild whose move into place has begun, or a permanent part that
-  // stands only in $TECHTAB.
+  // stands only in $TECHTAB. A table there with a journal of its own is a
+  // rebuild that had not begun its move (its marker is missing): the live
+  // table is whole, whether it has a permanent part or not.
   if (TechMoveStarted(name) == 1) return true;
   std::string tech;
   if (KindExists(name, kKindData) != 0 || TechBase(name, tech) != kKsOk) return false;
-  return KindExists(tech, kKindData) == 1;
+  return KindExists(tech, kKindData) == 1 && KindExists(tech, kKindNumbers) == 0;
 }
 
 void ksTableTechFileName(const std::string& name, std::string& fileName) {

@@ -11,13 +11,13 @@
 #include "core/checksum/crc_step.h"
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
-#include "engine/api/live_records.h"
 #include "engine/api/table_by_name.h"
 #include "engine/base/context.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/ks_types.h"
 #include "engine/io/am_files.h"
 #include "engine/io/db_file_stream.h"
+#include "engine/results/group_results.h"
 #include "engine/results/photo_results.h"
 #include "engine/tables/rec_packer.h"
 #include "engine/tables/table_status.h"
@@ -206,26 +206,16 @@ tKsStatus VerifyIndexSums(tTab& t) {
   return kKsOk;
 }
 
+// A unique key holds as many distinct values as there are live records.
 tKsStatus VerifyUniqueKeys(tTab& t) {
   Owned<tReqResult> live = LiveRecordSet(t.FirstHandle(), nullptr);
-  std::vector<int32_t> unique;
-  for (int32_t e = 1; e <= static_cast<int32_t>(t.Head().Elements.size()); ++e) {
-    if (t.Head().Elements[static_cast<size_t>(e - 1)].IndexMode == kIndexUnique) unique.push_back(e);
-  }
-  if (unique.empty() || live->RecCount() == 0) return kKsOk;
-  std::vector<std::vector<std::string>> values(unique.size());
-  tLiveRecords rows(t, *live);
-  tKsStatus st = rows.Open();
-  if (st != kKsOk) return st;
-  for (const char* r = rows.Next(); r != nullptr; r = rows.Next()) {
-    for (size_t k = 0; k < unique.size(); ++k) {
-      const tDetail& d = t.Detail(unique[k]);
-      values[k].emplace_back(r + d.Offset, static_cast<size_t>(d.KeyLength));
-    }
-  }
-  for (auto& v : values) {
-    std::sort(v.begin(), v.end());
-    if (std::adjacent_find(v.begin(), v.end()) != v.end()) return kKsDuplicateKey;
+  const int32_t records = live->RecCount();
+  for (int32_t e = 1; records > 0 && e <= static_cast<int32_t>(t.Head().Elements.size()); ++e) {
+    if (t.Head().Elements[static_cast<size_t>(e - 1)].IndexMode != kIndexUnique) continue;
+    int32_t distinct = 0;
+    const tKsStatus st = ksCalcKeyValues(live.get(), ColNum(static_cast<int16_t>(e), 0), kFnCountDistinct, &distinct);
+    if (st != kKsOk) return st;
+    if (distinct < records) return kKsDuplicateKey;
   }
   return kKsOk;
 }

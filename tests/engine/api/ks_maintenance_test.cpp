@@ -318,6 +318,7 @@ TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
   PosToRecNum(records[2].data(), 6);
   const std::vector<uint32_t> offsets = WritePermanentPart(Path("W"), h, records);
   EXPECT_EQ(ksTableVerify(Path("W"), "RK", "WK", 0), -92);
+
   char line[200];
   std::snprintf(line, sizeof line, "Проверка постоянной части таблицы \"W\" : запись 2 (смещение = $%x): неверный номер\n",
                 52 + offsets[1]);
@@ -452,4 +453,109 @@ TEST_F(MaintenanceTest, AJournalRepairKeepsWhatStandsAndReplacesWhatCannot) {
   EXPECT_EQ(s.DelCount, 2);
   EXPECT_EQ(s.ModCount, 1);
   EXPECT_EQ(ksTableVerify(Path("L"), "RK", "WK", 0), 0);
+}
+
+TEST_F(MaintenanceTest, ARepairKeepsReadableRecordsAndRemovesTheOthers) {
+  // No permanent part: nothing to do.
+  MakeGuests("N", {"Ann"});
+  Close();
+  EXPECT_EQ(ksRepairTable(Path("N"), "RK", "WK", true, false), 0);
+  EXPECT_EQ(Rows("N").size(), 1u);
+
+  // Fixed-length records (numbers only): record 2 says 7; it is kept
+  // renumbered and removed as suspect, with a copy in PROBLEM.
+  tElementArray fixed = {Elem("ID", 0, 4, 0, 8, 3), Elem("SUM", 0, 4, 0, 7, 1)};
+  ASSERT_EQ(ksTableCreate(Path("F"), fixed, "DKEY", "RK", "WK", 0, h_), 0);
+  std::vector<std::string> records;
+  for (int32_t i : {1, 2, 3}) {
+    records.push_back(U24(static_cast<uint32_t>(i == 2 ? 7 : i)) + U32(static_cast<uint32_t>(i - 1)) +
+                      U32(static_cast<uint32_t>(10 * i)));
+  }
+  tTabHandle th = TabOf(h_);
+  WritePermanentPart(Path("F"), th, records);
+  h_ = nullptr;
+  EXPECT_EQ(ksRepairTable(Path("F"), "RK", "WK", true, true), 1);
+  tKsTable f = nullptr;
+  ASSERT_EQ(ksTableOpen(Path("F"), "RK", "WK", 0, f), 0);
+  STATT s{};
+  ASSERT_EQ(ksTableState(f, s), 0);
+  EXPECT_EQ(s.PermCount, 3);
+  EXPECT_EQ(s.DelCount, 1);
+  std::string rec(11, '\0');
+  EXPECT_EQ(ksReadRecordByHandle(f, 3, rec.data()), 0);
+  EXPECT_EQ(DecodeFixed32(&rec[7]), 30u);
+  EXPECT_EQ(ksTableClose(f), 0);
+  EXPECT_EQ(ksTableVerify(Path("F"), "RK", "WK", kKsvIndexSums), 0);
+
+  // Variable-length records: record 2's number is damaged; the walk picks
+  // up again at record 3 and record 2 is lost.
+  ASSERT_EQ(Create("V", 0, h_), 0);
+  records = {Guest("Ann", 0, 1), Guest("Bob", 1, 9), Guest("Cid", 2, 3)};
+  EncodeFixed32(&records[1][kId], 1);
+  EncodeFixed32(&records[2][kId], 2);
+  th = TabOf(h_);
+  WritePermanentPart(Path("V"), th, records);
+  h_ = nullptr;
+  EXPECT_EQ(ksRepairTable(Path("V"), "RK", "WK", true, false), 1);
+  EXPECT_EQ(Rows("V"), (std::vector<Row>{{1, 0, "Ann", 0}, {3, 2, "Cid", 2}}));
+  EXPECT_EQ(ksTableVerify(Path("V"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+}
+
+// A number table cut short or of another kind is refused; the live table
+// stays as it was.
+TEST_F(MaintenanceTest, ADamagedNumberTableLeavesTheTableAlone) {
+  MakeGuests("G", {"Ann", "Bob", "Cid"});
+  ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+  Close();
+  fs::create_directories(Path("$TECHTAB"));
+  ASSERT_EQ(ksTableCopy(Path("$TECHTAB/G"), Path("G"), "RK", 0), 0);
+  ASSERT_EQ(ksUpdateTable(Path("$TECHTAB/G"), "RK", "WK", kKsmNumberTable), 0);
+  const std::string ksn = FileBytes(Path("$TECHTAB/G.KSN"));
+  ASSERT_EQ(ksn.size(), 48u + 4 * 3);
+  std::string otherKind = ksn;
+  otherKind[9] = 3;
+  const struct {
+    std::string bytes;
+    int16_t status;
+  } cases[] = {{ksn.substr(0, 48 + 4), -51}, {ksn.substr(0, 20), -1}, {otherKind, -52}};
+  const std::string journal = FileBytes(Path("G.KDN"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    testsupport::WriteFile(Path("$TECHTAB/G.KSN"), c.bytes);
+    EXPECT_EQ(ksTableReplace(Path("G"), "RK", "WK"), c.status);
+    EXPECT_EQ(FileBytes(Path("G.KDN")), journal);
+    EXPECT_FALSE(ksIsTableMaintenanceBreaked(Path("G")));
+  }
+  testsupport::WriteFile(Path("$TECHTAB/G.KSN"), ksn);
+  ASSERT_EQ(ksTableReplace(Path("G"), "RK", "WK"), 0);
+  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 2, "Cid", 2}}));
+}
+
+// A journal whose last image was cut off: the repair keeps the whole
+// images and their entries, and the table opens and verifies again.
+TEST_F(MaintenanceTest, AJournalCutInsideAnImageIsRepaired) {
+  MakeGuests("L", {"Ann", "Bob", "Cid"});
+  Close();
+  fs::resize_file(Path("L.KDR"), 32 + 2 * 73 + 30);
+  tKsTable h = nullptr;
+  EXPECT_NE(ksTableOpen(Path("L"), "RK", "WK", 0, h), 0);
+  ASSERT_EQ(ksRepairTableLog(Path("L"), "RK", "WK", false), 0);
+  EXPECT_EQ(Rows("L"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}}));
+  EXPECT_EQ(ksTableVerify(Path("L"), "RK", "WK", kKsvUniqueKeys), 0);
+}
+
+// A unique group key (NAME and SUM) holding one value twice.
+TEST_F(MaintenanceTest, AUniqueGroupKeyIsVerifiedToo) {
+  tTabHandle h = nullptr;
+  ASSERT_EQ(CreateSample(Path("U"), h, 0), 0);
+  std::vector<std::string> records = {SampleRecord("A", 1, 0), SampleRecord("A", 1, 1),
+                                      SampleRecord("A", 2, 2)};
+  for (int32_t i = 0; i < 3; ++i) PosToRecNum(records[static_cast<size_t>(i)].data(), i + 1);
+  WritePermanentPart(Path("U"), h, records);
+  ASSERT_EQ(ksRepairTable(Path("U"), "RK", "WK", true, false), 1);
+  EXPECT_EQ(ksTableVerify(Path("U"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+  // The repair's deletion sits in the journal; the permanent part still
+  // holds both, which the key's index over the live records does not see.
+  ASSERT_EQ(ksUpdateTable(Path("U"), "RK", "WK", 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("U"), "RK", "WK", kKsvUniqueKeys), 0);
 }
