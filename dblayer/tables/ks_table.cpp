@@ -438,7 +438,8 @@ void TKsTable::SetTotal() {
 }
 
 int TKsTable::CalcNumSortField() {
-  int n = Record()->GetDataNumber();
+  // Every field of the record may be a key (not only its data fields).
+  int n = Record()->FieldNum();
   if (auto* compound = dynamic_cast<tGRecord*>(Record())) n += compound->GetItemCount() - 1;
   return n;
 }

@@ -47,6 +47,47 @@ constexpr int16_t kCondEqual = 2;
 
 std::string TableName(tTable* t) { return t->OwnPIRec()->DataFName(); }
 
+// The table among `root` and the tables merged into it whose own record is
+// `record`.
+tTable* TableOfRecord(tTable* root, tIARecord* record) {
+  if (root->OwnPIRec() == record) return root;
+  for (tTable* sub : root->SubjectTables()) {
+    if (tTable* t = TableOfRecord(sub, record)) return t;
+  }
+  return nullptr;
+}
+
+// A search condition over row positions (int32), as the engine's search
+// codes read them.
+struct tRowPosCondition {
+  int16_t Code;
+  int32_t A;
+  int32_t B;
+
+  bool Holds(int32_t x) const {
+    switch (Code) {
+      case 1: return A < x && x < B;
+      case 2: return x == A;
+      case 3: return x > A;
+      case 4:
+      case 12: return x >= A;
+      case 5: return A <= x && x <= B;
+      case 6: return x < A;
+      case 7:
+      case 10: return x <= A;
+      case 8: return !(A < x && x < B);
+      case 9: return x != A;
+      case 11: return !(A <= x && x <= B);
+      default: return false;
+    }
+  }
+  static int32_t Test(void* self, const void* value) {
+    int32_t x = 0;
+    std::memcpy(&x, value, sizeof x);
+    return static_cast<tRowPosCondition*>(self)->Holds(x) ? 1 : 0;
+  }
+};
+
 }  // namespace
 
 int16_t TTabSelect1::GetFieldFN(const std::string& name) {
@@ -69,7 +110,7 @@ bool TTabSelect1::OnMergedField(int16_t field, lOperation operation,
   if (field < 1) return false;
   tIARecord* own = Record()->GetOwnRecFromNum(field);
   if (own == nullptr || own == OwnPIRec()) return false;
-  auto* owner = dynamic_cast<tTable*>(own->GetMaskOwner(8));
+  tTable* owner = TableOfRecord(this, own);
   if (owner == nullptr) throw EError("Не найдена таблица для выполнения реляционной операции");
   auto* sub = dynamic_cast<TTabSelect1*>(owner);
   if (sub == nullptr || (owner->WhatData() != kDataEngine && owner->WhatData() != kDataCodifier)) {
@@ -95,8 +136,19 @@ void TTabSelect1::Search(lOperation operation, int16_t condition, const std::str
   const bool whole = operation != opAnd;
   tKsResult out = nullptr;
   if (key == kRowPosKey) {
+    // Positions are the rows' own: the rows of the own result (of all
+    // records for a widening operation) are filtered by their position.
     AccessClose();
-    int32_t st = ksSearch(GetPBCB(), out, TableHandle(), key, condition, first, second, whole);
+    tRowPosCondition test{condition, 0, 0};
+    if (first != nullptr) std::memcpy(&test.A, first, sizeof test.A);
+    if (second != nullptr) std::memcpy(&test.B, second, sizeof test.B);
+    tFilterMethod filter;
+    FilterMethod(&tRowPosCondition::Test, &test, filter);
+    tKsResult all = nullptr;
+    if (whole) GetAllRecBCB(TableHandle(), all);
+    const tColNum position = ColNum(-2, 0);
+    int32_t st = ksFilterRecordsEx(out, whole ? all : GetPBCB(), &position, 0, filter);
+    ksClearResults(all);
     if (st < 0) RaiseAccError(st);
     BCBChange(out);
     if (TwoBCBActive()) {
@@ -219,7 +271,7 @@ void TTabSelect1::TransferToOwnerTable(lOperation operation) {
     const std::string ownerLink = owner->Record()->FieldSelfName(current->OwnerLinkField).substr(0, 10);
     const std::string ownLink = current->Record()->FieldSelfName(current->OwnLinkField).substr(0, 10);
     tIARecord* holder = owner->Record()->GetOwnRecFromNum(current->OwnerLinkField);
-    auto* target = holder != nullptr ? dynamic_cast<TTabSelect1*>(holder->GetMaskOwner(8)) : nullptr;
+    auto* target = holder != nullptr ? dynamic_cast<TTabSelect1*>(TableOfRecord(owner, holder)) : nullptr;
     if (target == nullptr) throw EError("Не найдена таблица для выполнения реляционной операции");
     target->TransferPrim(operation, ownLink, ownerLink, current);
     current = target;
