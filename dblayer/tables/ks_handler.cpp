@@ -205,13 +205,15 @@ bool TKsHandler::FieldPlace(int16_t field, size_t& offset, size_t& length) {
 int32_t TKsHandler::GetFromKey(int16_t field, const void* key, void* buffer, tKsResult within) {
   size_t offset = 0, length = 0;
   if (field < 0 || key == nullptr || !FieldPlace(field, offset, length)) return 0;
-  std::vector<char> value(static_cast<const char*>(key), static_cast<const char*>(key) + length);
   tpSchemaField* domain = GetPSchF(field);
   const DataType type = domain != nullptr ? domain->GetFieldType() : indNone;
+  const char* bytes = static_cast<const char*>(key);
+  std::vector<char> value(length, ' ');
   if (type == indASCII || type == indMemo) {
-    // The stored text is blank-padded to the field: so is the key.
-    size_t text = strnlen(static_cast<const char*>(key), length);
-    std::fill(value.begin() + static_cast<ptrdiff_t>(text), value.end(), ' ');
+    // A zero-terminated text, blank-padded to the field as stored.
+    std::memcpy(value.data(), bytes, strnlen(bytes, length));
+  } else {
+    std::memcpy(value.data(), bytes, length);
   }
   std::vector<char> record(3 + static_cast<size_t>(recordLength_), '\0');
   bool stale = false;

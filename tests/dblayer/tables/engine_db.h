@@ -8,6 +8,7 @@
 // OTHERS: OID (long, main), ID (key on MAIN.ID, no cascade).
 // NODES: NID (long, main, unique), PARENT (key on NODES.NID, cascading).
 // WIDE: K (binary 256, unique, automatic), B (byte, unique, automatic).
+// Every table is opened shared, for reading and writing.
 #pragma once
 
 #include <cstring>
@@ -55,21 +56,18 @@ inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
   TSubSchema* wide = AddTable(d, "WIDE", "", kSubKindEngine);
   Use(wide, k, kSfUnique | kSfAutoAssign);
   Use(wide, b, kSfUnique | kSfAutoAssign);
+  // Shared between stations, read and written.
+  for (TSubSchema* t : {main, refs, others, nodes, wide}) t->PutModeOpen(7);
   return d;
 }
 
 class EngineDb {
  public:
-  EngineDb() {
-    master_ = new tDBMaster();
-    previous_ = PDBApp;
-    PDBApp = master_;
-    ResetTransMan();
-    std::filesystem::create_directories(dir_ / "db");
-    TSchemaDef* schema = MakeEngineSchema(dir_ / "db");
-    for (int i = 0; i < schema->get_SubSchemaCount(); ++i) CreateTable(true, schema->get_SubSchema(i));
-    db = ProjectOpenBySchema(schema, true, "", 0);
-  }
+  // In a fresh folder, its tables made.
+  EngineDb() : EngineDb(nullptr, "ST", true) {}
+  // A station `station` of the database in `root` (made there when `create`).
+  EngineDb(const std::string& root, const std::string& station, bool create)
+      : EngineDb(&root, station, create) {}
   ~EngineDb() {
     ResetTransMan();
     FreeObject(master_);  // frees the database and its handlers
@@ -78,7 +76,8 @@ class EngineDb {
   EngineDb(const EngineDb&) = delete;
   EngineDb& operator=(const EngineDb&) = delete;
 
-  std::string Folder() const { return dir_ / "db"; }
+  std::string Root() const { return root_; }
+  std::string Folder() const { return root_ + "/db"; }
   // A new table object over all records (owned by its handler).
   tTabSelect* Table(const std::string& name) {
     return dynamic_cast<tTabSelect*>(db->GetSubNotVirtTable(name));
@@ -107,8 +106,23 @@ class EngineDb {
   TSubd* db = nullptr;
 
  private:
+  EngineDb(const std::string* root, const std::string& station, bool create)
+      : root_(root != nullptr ? *root : dir_.path()), ks_(root_, station) {
+    master_ = new tDBMaster();
+    previous_ = PDBApp;
+    PDBApp = master_;
+    ResetTransMan();
+    std::filesystem::create_directories(Folder());
+    TSchemaDef* schema = MakeEngineSchema(Folder());
+    for (int i = 0; create && i < schema->get_SubSchemaCount(); ++i) {
+      CreateTable(true, schema->get_SubSchema(i));
+    }
+    db = ProjectOpenBySchema(schema, true, "", 0);
+  }
+
   TempDir dir_;
-  ApiContext ks_{dir_.path()};
+  std::string root_;
+  ApiContext ks_;
   tDBMaster* master_ = nullptr;
   tDBMaster* previous_ = nullptr;
 };
