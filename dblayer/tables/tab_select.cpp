@@ -13,6 +13,7 @@
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/ks_handler.h"
+#include "dblayer/tables/res_master.h"
 #include "dblayer/tables/sim_table.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/format.h"
@@ -119,6 +120,15 @@ void DefaultDeleteRecords(void*, TComEvent& event) {
 }
 
 }  // namespace
+
+tTabSelect::tTabSelect(tIARecord* record, tKsTable handle) : TTabSelect1(record, handle) {
+  ResMaster = new tResMaster(this);
+}
+
+tTabSelect::~tTabSelect() {
+  FreeObject(ResMaster);
+  ResMaster = nullptr;
+}
 
 // ---- Reads by key ----
 

@@ -63,7 +63,9 @@ extern TRepUserAddProc RepUserAddProc;
 class tTabSelect : public TTabSelect1 {
   KALO_CLASS(tTabSelect, TTabSelect1)
  public:
-  using TTabSelect1::TTabSelect1;
+  // With its restriction master.
+  tTabSelect(tIARecord* record, tKsTable handle);
+  ~tTabSelect() override;
 
   // The record whose unique key `field` holds `key`, read into the buffer:
   // its number, or 0 (the buffer zeroed).

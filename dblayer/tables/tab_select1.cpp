@@ -9,6 +9,7 @@
 #include "dblayer/records/group_record.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/tables/database_base.h"
+#include "dblayer/tables/res_master.h"
 #include "platform/rtl/format.h"
 
 std::string dbase3_SubName;
@@ -407,4 +408,28 @@ int32_t TTabSelect1::AddDomain() {
     AfterRelation(added, opOr);
   }
   return recNo;
+}
+
+// ---- Standing restrictions ----
+
+bool TTabSelect1::IsUpdate() {
+  if (ResMaster != nullptr) {
+    bool changed = false;
+    for (TAbsRestrictor* r : ResMaster->Restrictors()) {
+      if ((r->Mask() & kMaskRestrictorOnTable) == 0) continue;
+      if (tTable* source = r->SourceTable(); source != nullptr && source->IsUpdate()) changed = true;
+    }
+    if (changed) UpdateChange();
+  }
+  return TKsTable::IsUpdate();
+}
+
+void TTabSelect1::Filters() {
+  if (ResMaster == nullptr) return;
+  const std::vector<int16_t> keys = sortKeys_;
+  UnSort();
+  KeyRecovery();
+  ResMaster->DoAllRestrict(this);
+  sortKeys_ = keys;
+  Sort();
 }

@@ -14,6 +14,8 @@
 
 #include "dblayer/tables/ks_table.h"
 
+class tResMaster;
+
 // The component record that the next field lookup by name uses (at most 8
 // characters); cleared by that lookup.
 extern std::string dbase3_SubName;
@@ -60,6 +62,15 @@ class TTabSelect1 : public TKsTable {
   int32_t AddDomain() override;
   // A copy of this table object; none here.
   virtual TTabSelect1* CopyTable() { return nullptr; }
+  // Consumes the update reports of the restrictions' source tables (and
+  // refreshes on one), then answers and clears the pending flag.
+  bool IsUpdate() override;
+  // With a restriction master: all records again, every restriction
+  // re-applied and sorted as before.
+  void Filters() override;
+
+  // The standing restrictions (made and freed by the descendant).
+  tResMaster* ResMaster = nullptr;
 
  protected:
   // Installs the outcome of a relational operation (owned from here on).

@@ -7,7 +7,7 @@
 // REFS: RID (long, main), ID (key on MAIN.ID, cascading delete).
 // OTHERS: OID (long, main), ID (key on MAIN.ID, no cascade).
 // NODES: NID (long, main, unique), PARENT (key on NODES.NID, cascading).
-// WIDE: K (binary 256, unique, automatic), B (byte, unique, automatic).
+// WIDE: K (text 256, unique, automatic), B (16-bit, unique, automatic).
 // Every table is opened shared, for reading and writing.
 #pragma once
 
@@ -37,8 +37,8 @@ inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
   tpSchemaField* rid = AddSchemaField(d, new tpSchemaField(d), "RID", "", indLongInt, 11);
   tpSchemaField* oid = AddSchemaField(d, new tpSchemaField(d), "OID", "", indLongInt, 11);
   tpSchemaField* nid = AddSchemaField(d, new tpSchemaField(d), "NID", "", indLongInt, 11);
-  tpSchemaField* k = AddSchemaField(d, new tpSchemaField(d), "K", "", indBinary, 256);
-  tpSchemaField* b = AddSchemaField(d, new tpSchemaField(d), "B", "", indByte, 3);
+  tpSchemaField* k = AddSchemaField(d, new tpSchemaField(d), "K", "", indASCII, 256);
+  tpSchemaField* b = AddSchemaField(d, new tpSchemaField(d), "B", "", indInteger, 6);
 
   TSubSchema* main = AddTable(d, "MAIN", "", kSubKindEngine);
   Use(main, id, kSfMain | kSfUnique | kSfAutoAssign);
