@@ -609,6 +609,23 @@ int16_t ksRecordsForTwoKeys(tKsResult& out, tKsResult result, int16_t keyA, int1
 // for several record-handle columns, else rows of values.
 int16_t ksTransformResult(tKsResult result, const tColNum* cols, int32_t high, tKsResult& out);
 
+// Results against later changes ---------------------------------------------
+
+// 1 when the result's table has changed since its snapshot, else 0, or a
+// status.
+int32_t ksIsResultObsolete(tKsResult result);
+// out := the records of `result` (a set) still live at `base`'s snapshot
+// (nil: a fresh one).
+int16_t ksSyncResults(tKsResult& out, tKsResult base, tKsResult result);
+// handle := the version of record `recNo` as of `result`'s snapshot (nil:
+// now).
+int16_t ksHandleFromRecNo(tKsResult result, tKsTable table, int32_t recNo, int32_t& handle);
+// buffer := record `recNo` (3-byte number, then the fields) as of `result`'s
+// snapshot (nil: now); -44 / -45 for a missing / deleted record.
+int16_t ksReadRecord(tKsResult result, tKsTable table, int32_t recNo, void* buffer);
+// Deletes the live records of `result` (a set); their number or a status.
+int32_t ksDeleteRecords(tKsResult result);
+
 // Batches of records ------------------------------------------------------
 //
 // A method of a batch gets a record buffer (the 3-byte record number, then

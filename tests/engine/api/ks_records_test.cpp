@@ -397,7 +397,7 @@ TEST_F(RecordsTest, DeletingAResultSkipsWhatIsGoneAlready) {
   ASSERT_EQ(ksMakePhoto(empty, TabOf(t_)), 0);
   EXPECT_EQ(ksDeleteRecords(empty), 0);
   ksClearResults(empty);
-  EXPECT_EQ(ksDeleteRecords(nullptr), -5);
+  EXPECT_EQ(ksDeleteRecords(static_cast<tReqResult*>(nullptr)), -5);
 
   tReqResult* r = LiveRecordSet(TabOf(t_), tPhotoRef()).release();
   ASSERT_EQ(ksRecordDelete(t_, 3), 0);

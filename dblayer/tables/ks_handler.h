@@ -1,0 +1,81 @@
+// `TKsHandler`: the table handler of an engine table. It opens the table
+// with the description's passwords and open mode, refuses a table whose
+// files differ from the description, makes the table objects over result
+// sets (owning them), reads records by unique key through its key cache,
+// combines selections and counts the table's records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dblayer/tables/database_base.h"
+#include "dblayer/tables/key_cache.h"
+#include "engine/ks.h"
+#include "platform/rtl/object.h"
+
+class TAKsTable;
+
+// The engine-bound handler's base: the engine table handle, the result a
+// table object is being made over, and the field of the last key list.
+class TKsHandler1 : public tAHandler {
+  KALO_CLASS(TKsHandler1, tAHandler)
+ public:
+  using tAHandler::tAHandler;
+  tKsTable GetHandle() override { return handle_; }
+  // A table object over `result` (taken from the holder, which is left nil):
+  // owned by the table object, or freed when none is made.
+  virtual tTable* GetTablePrimitive(tKsResult& result) {
+    ksClearResults(result);
+    return nullptr;
+  }
+  int16_t KeyListField = 0;
+
+ protected:
+  tKsResult pending_ = nullptr;
+  tKsTable handle_ = nullptr;
+};
+
+class TKsHandler : public TKsHandler1 {
+  KALO_CLASS(TKsHandler, TKsHandler1)
+ public:
+  // Opens the engine table of `table` (see the .cpp); a table whose files
+  // differ from the description raises EError naming it.
+  explicit TKsHandler(TSubSchema* table);
+  // Frees the table objects, then closes the engine table.
+  ~TKsHandler() override;
+
+  int32_t DataCount() override;
+  tIARecord* CreateRec() override;
+  tTable* GetTable() override;
+  tTable* GetNotVirtTable() override;
+  tTable* InitTable(tIARecord* record) override;
+  tTable* GetTablePrimitive(tKsResult& result) override;
+  tTable* GetEmptyTable();
+
+  // New table objects over a op b, and over the complement of a.
+  tTable* TabFromLogicOper(lOperation operation, TAKsTable* a, TAKsTable* b);
+  tTable* AndTable(TAKsTable* a, TAKsTable* b) { return TabFromLogicOper(opAnd, a, b); }
+  tTable* OrTable(TAKsTable* a, TAKsTable* b) { return TabFromLogicOper(opOr, a, b); }
+  tTable* NotTable(TAKsTable* a);
+
+  // The record whose unique key `field` holds `key`, as of `within`'s
+  // snapshot (nil: now), read through the key cache into `buffer` (3-byte
+  // record number, then the record; may be nil). Text keys shorter than the
+  // field count as blank-padded. The record number, 0 for none, or a
+  // negative engine status.
+  int32_t GetFromKey(int16_t field, const void* key, void* buffer, tKsResult within);
+  tRecKeyCache& KeyCache() { return *cache_; }
+
+ private:
+  void Open();
+  void CheckStructure();
+  // Offset and length of `field` in an engine record buffer.
+  bool FieldPlace(int16_t field, size_t& offset, size_t& length);
+
+  Owned<tRecKeyCache> cache_;
+  int32_t recordLength_ = 0;
+};
+
+// The engine-bound handler of an object's table and its key cache; nil
+// otherwise.
+tRecKeyCache* GetRecKeyCache(TObject* obj);

@@ -1,0 +1,435 @@
+#include "dblayer/tables/tab_select1.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/exceptions/exceptions.h"
+#include "dblayer/records/group_record.h"
+#include "dblayer/records/int_record.h"
+#include "dblayer/tables/database_base.h"
+#include "dblayer/tables/res_master.h"
+#include "platform/rtl/format.h"
+
+std::string dbase3_SubName;
+
+namespace {
+
+// Condition codes of the engine search.
+int16_t SelectCode(Select s) {
+  switch (s) {
+    case ftEqual: return 2;
+    case ftNotEqual: return 9;
+    case ftGreat: return 3;
+    case ftGreatEqual: return 4;
+    case ftLess: return 6;
+    case ftLessEqual: return 7;
+    case ftNotGreat: return 10;
+    case ftNotLess: return 12;
+    case ftWildCard: return 13;
+    case ftWildCase: return 14;
+  }
+  return 0;
+}
+
+int16_t RangeCode(Range r) {
+  switch (r) {
+    case ftBetween: return 1;
+    case ftOutside: return 11;
+    case ftInside: return 5;
+    case ftOutWard: return 8;
+  }
+  return 0;
+}
+
+constexpr int16_t kRowPosKey = -2;
+constexpr int16_t kCondEqual = 2;
+
+std::string TableName(tTable* t) { return t->OwnPIRec()->DataFName(); }
+
+// The table among `root` and the tables merged into it whose own record is
+// `record`.
+tTable* TableOfRecord(tTable* root, tIARecord* record) {
+  if (root->OwnPIRec() == record) return root;
+  for (tTable* sub : root->SubjectTables()) {
+    if (tTable* t = TableOfRecord(sub, record)) return t;
+  }
+  return nullptr;
+}
+
+// A search condition over row positions (int32), as the engine's search
+// codes read them.
+struct tRowPosCondition {
+  int16_t Code;
+  int32_t A;
+  int32_t B;
+
+  bool Holds(int32_t x) const {
+    switch (Code) {
+      case 1: return A < x && x < B;
+      case 2: return x == A;
+      case 3: return x > A;
+      case 4:
+      case 12: return x >= A;
+      case 5: return A <= x && x <= B;
+      case 6: return x < A;
+      case 7:
+      case 10: return x <= A;
+      case 8: return !(A < x && x < B);
+      case 9: return x != A;
+      case 11: return !(A <= x && x <= B);
+      default: return false;
+    }
+  }
+  static int32_t Test(void* self, const void* value) {
+    int32_t x = 0;
+    std::memcpy(&x, value, sizeof x);
+    return static_cast<tRowPosCondition*>(self)->Holds(x) ? 1 : 0;
+  }
+};
+
+}  // namespace
+
+int16_t TTabSelect1::GetFieldFN(const std::string& name) {
+  const std::string field = name.substr(0, 10);
+  if (dbase3_SubName.empty()) return Record()->FieldFromName(field);
+  std::string sub;
+  sub.swap(dbase3_SubName);
+  int16_t n = Record()->CvalFieldFromName(field, sub);
+  return n >= 1 ? n : Record()->FieldFromName(field);
+}
+
+int16_t TTabSelect1::GetExistFieldFN(const std::string& name) {
+  int16_t n = GetFieldFN(name);
+  ExistField(TableName(this), name, n);
+  return n;
+}
+
+bool TTabSelect1::OnMergedField(int16_t field, lOperation operation,
+                                const std::function<void(TTabSelect1*, const std::string&)>& run) {
+  if (field < 1) return false;
+  tIARecord* own = Record()->GetOwnRecFromNum(field);
+  if (own == nullptr || own == OwnPIRec()) return false;
+  tTable* owner = TableOfRecord(this, own);
+  if (owner == nullptr) throw EError("Не найдена таблица для выполнения реляционной операции");
+  auto* sub = dynamic_cast<TTabSelect1*>(owner);
+  if (sub == nullptr || (owner->WhatData() != kDataEngine && owner->WhatData() != kDataCodifier)) {
+    throw EError("Реляционная операция допустима только для таблицы Kestar");
+  }
+  run(sub, Record()->FieldSelfName(field));
+  sub->TransferToOwnerTable(operation);
+  sub->KeyRecovery();
+  BuildIfMust(Sorted);
+  return true;
+}
+
+void TTabSelect1::Search(lOperation operation, int16_t condition, const std::string& fieldName,
+                         const void* first, const void* second,
+                         const std::function<void(TTabSelect1*, const std::string&)>& onMerged) {
+  int16_t key = 0;
+  if (fieldName == "RowPos") {
+    key = kRowPosKey;
+  } else if (!fieldName.empty()) {
+    key = GetExistFieldFN(fieldName);
+    if (OnMergedField(key, operation, onMerged)) return;
+  }
+  const bool whole = operation != opAnd;
+  tKsResult out = nullptr;
+  if (key == kRowPosKey) {
+    // Positions are the rows' own: the rows of the own result (of all
+    // records for a widening operation) are filtered by their position.
+    AccessClose();
+    tRowPosCondition test{condition, 0, 0};
+    if (first != nullptr) std::memcpy(&test.A, first, sizeof test.A);
+    if (second != nullptr) std::memcpy(&test.B, second, sizeof test.B);
+    tFilterMethod filter;
+    FilterMethod(&tRowPosCondition::Test, &test, filter);
+    tKsResult all = nullptr;
+    if (whole) GetAllRecBCB(TableHandle(), all);
+    const tColNum position = ColNum(-2, 0);
+    int32_t st = ksFilterRecordsEx(out, whole ? all : GetPBCB(), &position, 0, filter);
+    ksClearResults(all);
+    if (st < 0) RaiseAccError(st);
+    BCBChange(out);
+    if (TwoBCBActive()) {
+      const tColNum recNo = ColNum(0, 0);
+      tKsResult rel = nullptr;
+      st = ksTransformResult(GetPBCB(), &recNo, 0, rel);
+      if (st < 0) RaiseAccError(st);
+      BCBRelChange(rel);
+    }
+  } else {
+    if (!TwoBCBActive() && operation == opAnd) AccessClose();
+    int32_t st = ksSearch(GetRelBCB(), out, TableHandle(), key, condition, first, second, whole);
+    if (st < 0) RaiseAccError(st);
+    AfterRelation(out, operation);
+  }
+  BuildIfMust(Sorted);
+}
+
+void TTabSelect1::KeySelect(lOperation operation, Select condition, const std::string& fieldName,
+                            const void* key) {
+  Search(operation, SelectCode(condition), fieldName, key, nullptr,
+         [&](TTabSelect1* sub, const std::string& name) { sub->KeySelect(opAnd, condition, name, key); });
+}
+
+void TTabSelect1::KeyRange(lOperation operation, Range range, const std::string& fieldName,
+                           const void* first, const void* second) {
+  Search(operation, RangeCode(range), fieldName, first, second,
+         [&](TTabSelect1* sub, const std::string& name) {
+           sub->KeyRange(opAnd, range, name, first, second);
+         });
+}
+
+void TTabSelect1::KeyWildCard(lOperation operation, const std::string& fieldName,
+                              const std::string& pattern, bool ignoreCase) {
+  const std::string mask = pattern.substr(0, 255);  // c_str() adds the closing zero
+  Search(operation, SelectCode(ignoreCase ? ftWildCase : ftWildCard), fieldName, mask.c_str(), nullptr,
+         [&](TTabSelect1* sub, const std::string& name) {
+           sub->KeyWildCard(opAnd, name, pattern, ignoreCase);
+         });
+}
+
+void TTabSelect1::AfterRelation(tKsResult outcome, lOperation operation) {
+  if (operation == opAnd) {
+    ChangeResetClearBCB(outcome);
+    return;
+  }
+  tKsResult combined = nullptr;
+  try {
+    AddResult(combined, outcome, operation);
+  } catch (...) {
+    ksClearResults(outcome);
+    throw;
+  }
+  ksClearResults(outcome);
+  ChangeResetClearBCB(combined);
+}
+
+void TTabSelect1::KeyFromList(lOperation operation, const std::string& fieldName, TAKsTable* keyList) {
+  if (keyList == nullptr) throw EDBException(kDbeBadParam, TableName(this));
+  int16_t field = GetExistFieldFN(fieldName);
+  if (OnMergedField(field, operation, [&](TTabSelect1* sub, const std::string& name) {
+        sub->KeyFromList(opAnd, name, keyList);
+      })) {
+    return;
+  }
+  AccessClose();
+  tKsResult all = nullptr;
+  if (operation != opAnd) GetAllRecBCB(TableHandle(), all);
+  tKsResult out = nullptr;
+  int32_t st = ksTransferRSet(out, operation != opAnd, operation == opAnd ? GetRelBCB() : all, 1,
+                              keyList->GetRelBCB(), field);
+  ksClearResults(all);
+  if (st < 0) RaiseAccError(st);
+  AfterRelation(out, operation);
+  BuildIfMust(Sorted);
+}
+
+void TTabSelect1::LogicOper(lOperation operation, TAKsTable* other) {
+  if (other == nullptr) throw EDBException(kDbeBadParam, TableName(this));
+  AccessClose();
+  tKsResult out = nullptr;
+  AddResult(out, other->GetRelBCB(), operation);
+  ChangeResetClearBCB(out);
+  BuildIfMust(Sorted);
+}
+
+void TTabSelect1::TransferPrim(lOperation operation, const std::string& otherField,
+                               const std::string& ownField, TTabSelect1* other) {
+  if (other == nullptr) throw EDBException(kDbeBadParam, TableName(this));
+  int16_t own = GetExistFieldFN(ownField);
+  int16_t theirs = other->GetExistFieldFN(otherField);
+  if (Record()->GetOwnRecFromNum(own) != OwnPIRec() ||
+      other->Record()->GetOwnRecFromNum(theirs) != other->OwnPIRec()) {
+    throw EError(Format("Перенос выборки через поля присоединённых таблиц не поддерживается. Таблица: \"%s\".",
+                        TableName(this).c_str()));
+  }
+  AccessClose();
+  other->AccessClose();
+  tKsResult all = nullptr;
+  if (operation != opAnd) GetAllRecBCB(TableHandle(), all);
+  tKsResult out = nullptr;
+  int32_t st = ksTransferRSet(out, operation != opAnd, operation == opAnd ? GetRelBCB() : all, theirs,
+                              other->GetRelBCB(), own);
+  ksClearResults(all);
+  if (st < 0) RaiseAccError(st);
+  AfterRelation(out, operation);
+  BuildIfMust(Sorted);
+}
+
+void TTabSelect1::TransferList(lOperation operation, const std::string& fieldName, TTabSelect1* other) {
+  int16_t field = GetExistFieldFN(fieldName);
+  const std::string name = Record()->FieldSelfName(field).substr(0, 10);
+  TransferPrim(operation, name, name, other);
+}
+
+void TTabSelect1::TransferToOwnerTable(lOperation operation) {
+  TTabSelect1* current = this;
+  while (current->HasOwnerTable()) {
+    tTable* owner = current->OwnerTable();
+    const std::string ownerLink = owner->Record()->FieldSelfName(current->OwnerLinkField).substr(0, 10);
+    const std::string ownLink = current->Record()->FieldSelfName(current->OwnLinkField).substr(0, 10);
+    tIARecord* holder = owner->Record()->GetOwnRecFromNum(current->OwnerLinkField);
+    auto* target = holder != nullptr ? dynamic_cast<TTabSelect1*>(TableOfRecord(owner, holder)) : nullptr;
+    if (target == nullptr) throw EError("Не найдена таблица для выполнения реляционной операции");
+    target->TransferPrim(operation, ownLink, ownerLink, current);
+    current = target;
+  }
+}
+
+// ---- Sorting ----
+
+int16_t TTabSelect1::GetShift(int16_t field) {
+  if (!Joined) return 0;
+  return static_cast<int16_t>(Record()->GetFieldOwnRecNum(field) - 1);
+}
+
+int TTabSelect1::IsInArray(int16_t field) const {
+  for (size_t i = 0; i < sortKeys_.size(); ++i) {
+    if (std::abs(sortKeys_[i]) == field) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TTabSelect1::SetSortFieldByNum(int16_t field, SortType direction) {
+  const std::string name = TableName(this);
+  if (Sorted) {
+    throw EError(Format("Таблица %s. Установка ключа сортировки допустима только для несортированной таблицы",
+                        name.c_str()));
+  }
+  if (field < 0 || field > Record()->FieldNum()) {
+    throw EError(Format("Установка номера поля для сортировки таблицы %s: подан неверный номер поля (%d),",
+                        name.c_str(), field));
+  }
+  const std::string fieldName = field > 0 ? Record()->FieldName(field) : std::string();
+  field = static_cast<int16_t>(field + GetShift(field));
+  if (IsInArray(field) >= 0) {
+    throw EError(Format("Таблица %s Поле %s. Запрещено повторение ключа в списке ключей для сортировки",
+                        name.c_str(), fieldName.c_str()));
+  }
+  if (static_cast<int>(sortKeys_.size()) >= sortRoom_) {
+    throw EError(Format("Таблица %s. Ключей сортировки больше, чем полей (%d)", name.c_str(), sortRoom_));
+  }
+  sortKeys_.push_back(direction == stDescend ? static_cast<int16_t>(-field) : field);
+}
+
+void TTabSelect1::SetSortField(const std::string& name, SortType direction) {
+  SetSortFieldByNum(GetExistFieldFN(name), direction);
+}
+
+int32_t TTabSelect1::KsSort(tKsResult source, tKsResult& out) {
+  AccessClose();
+  std::vector<tColNum> cols;
+  for (int16_t key : sortKeys_) {
+    int16_t field = static_cast<int16_t>(std::abs(key));
+    int16_t table = 0;
+    auto* compound = dynamic_cast<tGRecord*>(Record());
+    if (Joined && compound != nullptr) {
+      // Each sub-record takes its field count plus one numbers.
+      for (int i = 0; i < compound->GetItemCount() - 1; ++i) {
+        int16_t span = static_cast<int16_t>(compound->GetItem(i)->FieldNum() + 1);
+        if (field <= span) break;
+        field = static_cast<int16_t>(field - span);
+        ++table;
+      }
+    } else if (field > OwnPIRec()->FieldNum()) {
+      throw EError(Format("Таблица %s. Сортировка по полям присоединённых таблиц здесь не поддерживается",
+                          TableName(this).c_str()));
+    }
+    cols.push_back(ColNum(static_cast<int16_t>(key < 0 ? -field : field), table));
+  }
+  out = nullptr;
+  return ksSortResults(out, source, cols.data(), static_cast<int32_t>(cols.size()) - 1);
+}
+
+void TTabSelect1::Sort() {
+  if (Sorted) return;
+  if (sortKeys_.empty()) {
+    UnSort();
+    return;
+  }
+  tKsResult sorted = nullptr;
+  int32_t st = KsSort(GetPBCB(), sorted);
+  if (st < 0) {
+    Sorted = false;
+    RaiseAccError(st);
+  }
+  Sorted = true;
+  BCBRelChange(GetPBCB());
+  BCBChange(sorted);
+  BuildIfMust(true);
+}
+
+void TTabSelect1::UnSort() {
+  sortKeys_.clear();
+  if (!Sorted) return;
+  Sorted = false;
+  SetOneBCB();
+}
+
+void TTabSelect1::ChangeResetClearBCB(tKsResult result) {
+  if (!Sorted || ksResultsRecCount(result) <= 0) {
+    SetOneBCB();
+    BCBChange(result);
+    return;
+  }
+  tKsResult sorted = nullptr;
+  int32_t st = KsSort(result, sorted);
+  if (st < 0) {
+    Sorted = false;
+    SetOneBCB();
+    BCBChange(result);
+    RaiseAccError(st);
+  }
+  BCBRelChange(result);
+  BCBChange(sorted);
+}
+
+int32_t TTabSelect1::AddDomain() {
+  if (Joined) return -1;
+  tTableInfo info;
+  int32_t st = ksTableInfo(TableHandle(), info);
+  if (st < 0) RaiseAccError(st);
+  std::vector<char> record(3 + static_cast<size_t>(info.RecordLength), '\0');
+  std::memcpy(record.data() + 3, buffer_.data(), std::min<size_t>(buffer_.size(), info.RecordLength));
+  st = ksRecordUpdate(TableHandle(), record.data());
+  if (st < 0) RaiseAccError(st);
+  int32_t recNo = static_cast<uint8_t>(record[0]) | (static_cast<uint8_t>(record[1]) << 8) |
+                  (static_cast<uint8_t>(record[2]) << 16);
+  Position = tItemNum() + 1;
+  if (!NoUpdateSignal) SendUpdateSignal();
+  if (ChSel()) {
+    Touch();
+    tKsResult added = nullptr;
+    st = ksSearch(tKsResult(), added, TableHandle(), 0, kCondEqual, &recNo, nullptr, true);
+    if (st < 0) RaiseAccError(st);
+    AfterRelation(added, opOr);
+  }
+  return recNo;
+}
+
+// ---- Standing restrictions ----
+
+bool TTabSelect1::IsUpdate() {
+  if (ResMaster != nullptr) {
+    bool changed = false;
+    for (TAbsRestrictor* r : ResMaster->Restrictors()) {
+      if ((r->Mask() & kMaskRestrictorOnTable) == 0) continue;
+      if (tTable* source = r->SourceTable(); source != nullptr && source->IsUpdate()) changed = true;
+    }
+    if (changed) UpdateChange();
+  }
+  return TKsTable::IsUpdate();
+}
+
+void TTabSelect1::Filters() {
+  if (ResMaster == nullptr) return;
+  const std::vector<int16_t> keys = sortKeys_;
+  UnSort();
+  KeyRecovery();
+  ResMaster->DoAllRestrict(this);
+  sortKeys_ = keys;
+  Sort();
+}

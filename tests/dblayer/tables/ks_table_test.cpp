@@ -1,0 +1,173 @@
+#include "dblayer/tables/ks_table.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "tests/dblayer/tables/engine_db.h"
+
+namespace {
+
+using dbtest::EngineDb;
+
+std::string Name(int i) { return "N" + std::string(i < 10 ? "0" : "") + std::to_string(i); }
+
+// MAIN with ID 1..20 and names N01..N20; REFS with RID 100 + i referring to
+// MAIN ID i for odd i.
+struct Selections {
+  EngineDb e;
+  tTabSelect* main = e.Table("MAIN");
+  tTabSelect* refs = e.Table("REFS");
+  Selections() {
+    for (int i = 1; i <= 20; ++i) EngineDb::Add(main, {{"ID", i}}, {{"NAME", Name(i).c_str()}});
+    for (int i = 1; i <= 20; i += 2) EngineDb::Add(refs, {{"RID", 100 + i}, {"ID", i}});
+  }
+};
+
+std::set<int32_t> Ids(tTable* t, const char* field = "ID") {
+  std::set<int32_t> ids;
+  for (int32_t pos = 1; pos <= t->tItemNum(); ++pos) {
+    t->ItemGet(pos);
+    ids.insert(EngineDb::Long(t, field));
+  }
+  return ids;
+}
+
+std::set<int32_t> Where(const std::function<bool(int)>& keep) {
+  std::set<int32_t> ids;
+  for (int i = 1; i <= 20; ++i) {
+    if (keep(i)) ids.insert(i);
+  }
+  return ids;
+}
+
+struct SelectCase {
+  const char* name;
+  std::function<void(Selections&)> select;
+  std::function<bool(int)> expected;
+};
+
+const int32_t k5 = 5, k8 = 8, k12 = 12, k15 = 15, k3 = 3;
+
+const SelectCase kSelectCases[] = {
+    {"condition", [](Selections& s) { s.main->KeySelect(opAnd, ftGreat, "ID", &k5); },
+     [](int i) { return i > 5; }},
+    {"opAnd never widens",
+     [](Selections& s) {
+       s.main->KeySelect(opAnd, ftGreat, "ID", &k5);
+       s.main->KeySelect(opAnd, ftLess, "ID", &k8);
+     },
+     [](int i) { return i > 5 && i < 8; }},
+    {"opOr adds from the whole table",
+     [](Selections& s) {
+       s.main->KeySelect(opAnd, ftLess, "ID", &k3);
+       s.main->KeySelect(opOr, ftGreat, "ID", &k15);
+     },
+     [](int i) { return i < 3 || i > 15; }},
+    {"range inside",
+     [](Selections& s) { s.main->KeyRange(opAnd, ftInside, "ID", &k5, &k8); },
+     [](int i) { return i >= 5 && i <= 8; }},
+    {"range outside",
+     [](Selections& s) { s.main->KeyRange(opAnd, ftOutside, "ID", &k5, &k8); },
+     [](int i) { return i < 5 || i > 8; }},
+    {"wildcard", [](Selections& s) { s.main->KeyWildCard(opAnd, "NAME", "N1*", false); },
+     [](int i) { return i >= 10 && i <= 19; }},
+    {"row positions replace the selection",
+     [](Selections& s) {
+       s.main->KeySelect(opAnd, ftGreat, "ID", &k12);
+       s.main->KeySelect(opAnd, ftLessEqual, "RowPos", &k3);
+     },
+     [](int i) { return i > 12 && i <= 15; }},
+    {"key list",
+     [](Selections& s) {
+       // Field 1 of the list holds the keys: MAIN's ID.
+       tTabSelect* list = s.e.Table("MAIN");
+       list->KeySelect(opAnd, ftLess, "ID", &k8);
+       s.main->KeySelect(opAnd, ftGreat, "ID", &k3);
+       s.main->KeyFromList(opAnd, "ID", list);
+       FreeObject(list);
+     },
+     [](int i) { return i > 3 && i < 8; }},
+    {"transfer to a related table",
+     [](Selections& s) {
+       s.refs->KeySelect(opAnd, ftGreat, "ID", &k12);
+       s.main->TransferPrim(opAnd, "ID", "ID", s.refs);
+     },
+     [](int i) { return i % 2 == 1 && i > 12; }},
+    {"transfer with opOr",
+     [](Selections& s) {
+       s.main->KeySelect(opAnd, ftLess, "ID", &k3);
+       s.refs->KeySelect(opAnd, ftGreat, "ID", &k15);
+       s.main->TransferList(opOr, "ID", s.refs);
+     },
+     [](int i) { return i < 3 || (i % 2 == 1 && i > 15); }},
+    {"complement", [](Selections& s) {
+       s.main->KeySelect(opAnd, ftGreat, "ID", &k5);
+       s.main->Complement();
+     },
+     [](int i) { return i <= 5; }},
+    {"complement of an empty selection",
+     [](Selections& s) {
+       const int32_t none = 99;
+       s.main->KeySelect(opAnd, ftEqual, "ID", &none);
+       s.main->Complement();
+     },
+     [](int) { return true; }},
+};
+
+TEST(TabSelect, SelectionsMatchABruteForceFilter) {
+  Selections s;
+  for (const SelectCase& c : kSelectCases) {
+    SCOPED_TRACE(c.name);
+    s.main->KeyRecovery();
+    s.refs->KeyRecovery();
+    c.select(s);
+    EXPECT_EQ(Ids(s.main), Where(c.expected));
+  }
+}
+
+TEST(TabSelect, TransferBackToTheReferringTable) {
+  Selections s;
+  s.main->KeySelect(opAnd, ftLess, "ID", &k8);
+  s.refs->TransferPrim(opAnd, "ID", "ID", s.main);
+  EXPECT_EQ(Ids(s.refs, "RID"), (std::set<int32_t>{101, 103, 105, 107}));
+}
+
+TEST(TabSelect, SelectionOnAMergedFieldNarrowsTheOwnerOnly) {
+  Selections s;
+  tTable* sub = s.e.Handler("REFS")->Merge(s.refs, "ID", "MAIN", "");
+  ASSERT_NE(sub, nullptr);
+  s.refs->KeyWildCard(opAnd, "NAME", "N0*", false);
+  EXPECT_EQ(Ids(s.refs, "RID"), (std::set<int32_t>{101, 103, 105, 107, 109}));
+  EXPECT_EQ(sub->tItemNum(), 20);  // the merged table shows every record again
+}
+
+TEST(TabSelect, SortingAscendingDescendingAndRefusals) {
+  Selections s;
+  s.main->SetSortField("ID", stDescend);
+  EXPECT_THROW(s.main->SetSortField("ID", stAscend), EError);  // the same field twice
+  s.main->Sort();
+  s.main->ItemGet(1);
+  EXPECT_EQ(EngineDb::Long(s.main, "ID"), 20);
+  EXPECT_THROW(s.main->SetSortField("NAME", stAscend), EError);  // sorted already
+  // A new selection of a sorted table is sorted too.
+  s.main->KeySelect(opAnd, ftLess, "ID", &k5);
+  s.main->ItemGet(1);
+  EXPECT_EQ(EngineDb::Long(s.main, "ID"), 4);
+  s.main->tGotoNum(1);
+  EXPECT_EQ(s.main->ConvPosToFiz(), 4);
+  EXPECT_EQ(s.main->ConvFizToPoz(1), 4);
+  s.main->UnSort();
+  s.main->SetSortField("NAME", stAscend);
+  s.main->Sort();
+  s.main->ItemGet(1);
+  EXPECT_EQ(EngineDb::Long(s.main, "ID"), 1);
+  // The sort-key table has room for the record's fields and no more.
+  s.main->UnSort();
+  for (int16_t f = 1; f <= s.main->Record()->FieldNum(); ++f) s.main->SetSortFieldByNum(f, stAscend);
+  EXPECT_THROW(s.main->SetSortFieldByNum(0, stAscend), EError);
+  EXPECT_THROW(s.main->SetSortFieldByNum(99, stAscend), EError);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include "dblayer/tables/tab_select.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dblayer/tables/sim_table.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+using dbtest::EngineDb;
+
+int32_t Count(EngineDb& e, const char* table) { return e.Handler(table)->DataCount(); }
+
+// MAIN 1..3; REFS 11 -> 1, 12 -> 1; OTHERS 21 -> 1, 22 -> 2.
+void FillLinked(EngineDb& e) {
+  tTabSelect* main = e.Table("MAIN");
+  for (int i = 1; i <= 3; ++i) EngineDb::Add(main, {{"ID", i}}, {{"NAME", ("M" + std::to_string(i)).c_str()}});
+  tTabSelect* refs = e.Table("REFS");
+  EngineDb::Add(refs, {{"RID", 11}, {"ID", 1}});
+  EngineDb::Add(refs, {{"RID", 12}, {"ID", 1}});
+  tTabSelect* others = e.Table("OTHERS");
+  EngineDb::Add(others, {{"OID", 21}, {"ID", 1}});
+  EngineDb::Add(others, {{"OID", 22}, {"ID", 2}});
+}
+
+void SetTotal(EngineDb& e, tTabSelect* t, bool total) {
+  TSubSchema* sub = e.db->Schema()->FindSubSchemaAddr(t->OwnPIRec()->DataFName());
+  sub->PutSubFlag(total ? (sub->GetSubFlag() | 8) : (sub->GetSubFlag() & ~8));
+  t->SetTotal();
+}
+
+TEST(Deletion, AnUnreferencedRecordGoesAtOnce) {
+  EngineDb e;
+  FillLinked(e);
+  tTabSelect* main = e.Table("MAIN");
+  main->tGotoNum(3);
+  main->DeleteDomain(3);
+  EXPECT_EQ(Count(e, "MAIN"), 2);
+  EXPECT_EQ(main->tItemNum(), 2);
+  EXPECT_THROW(main->DeleteDomain(0), EError);  // a bad position for deletion
+}
+
+TEST(Deletion, AReferencedRecordIsRefusedWithoutTheTotalFlag) {
+  TempDir dir;
+  {
+    EngineDb e(dir.path(), "S1", true);
+    FillLinked(e);
+    tTabSelect* main = e.Table("MAIN");
+    try {
+      main->AbsDeleteRec(1);
+      FAIL() << "deleted";
+    } catch (const EDelLinkedRecord& error) {
+      EXPECT_NE(error.Message().find("MAIN"), std::string::npos);
+      EXPECT_EQ(error.RecNo(), 1);
+      EXPECT_EQ(error.MainField(), 1);
+      ASSERT_NE(error.Table(), nullptr);
+      EXPECT_EQ(EngineDb::Long(error.Table(), "ID"), 1);  // positioned on the record
+    }
+  }
+  EngineDb again(dir.path(), "S1", false);
+  EXPECT_EQ(Count(again, "MAIN"), 3);
+  EXPECT_EQ(Count(again, "REFS"), 2);
+  EXPECT_EQ(Count(again, "OTHERS"), 2);
+}
+
+TEST(Deletion, TheTotalFlagCascadesAndClearsReferences) {
+  EngineDb e;
+  FillLinked(e);
+  tTabSelect* main = e.Table("MAIN");
+  SetTotal(e, main, true);
+  main->AbsDeleteRec(1);
+  EXPECT_EQ(Count(e, "MAIN"), 2);
+  EXPECT_EQ(Count(e, "REFS"), 0);  // cascading field: deleted
+  tTabSelect* others = e.Table("OTHERS");
+  ASSERT_EQ(others->tItemNum(), 2);  // plain reference: cleared
+  others->ItemGet(1);
+  EXPECT_EQ(EngineDb::Long(others, "ID"), 0);
+  others->ItemGet(2);
+  EXPECT_EQ(EngineDb::Long(others, "ID"), 2);
+}
+
+TEST(Deletion, CyclesOfReferencesEndAndDeepChainsAreRefused) {
+  EngineDb e;
+  tTabSelect* nodes = e.Table("NODES");
+  SetTotal(e, nodes, true);
+  // 1 -> 2 -> 3 -> 1 in a circle, 4 refers to itself, 5 stays.
+  for (auto [id, parent] : {std::pair{1, 3}, {2, 1}, {3, 2}, {4, 4}, {5, 0}}) {
+    EngineDb::Add(nodes, {{"NID", id}, {"PARENT", parent}});
+  }
+  nodes->AbsDeleteRec(1);
+  EXPECT_EQ(Count(e, "NODES"), 2);
+  nodes->KeyRecovery();
+  const int32_t four = 4;
+  EXPECT_GT(nodes->GetFromKey(1, &four), 0);
+  nodes->AbsDeleteRec(nodes->GetFromKey(1, &four));
+  EXPECT_EQ(Count(e, "NODES"), 1);
+
+  // A chain longer than the depth limit is refused and nothing goes.
+  for (int id = 100; id <= 100 + kMaxCascadeDepth + 1; ++id) {
+    EngineDb::Add(nodes, {{"NID", id}, {"PARENT", id == 100 ? 0 : id - 1}});
+  }
+  const int32_t before = Count(e, "NODES");
+  const int32_t root = 100;
+  EXPECT_THROW(nodes->AbsDeleteRec(nodes->GetFromKey(1, &root)), EError);
+  EXPECT_EQ(Count(e, "NODES"), before);
+}
+
+TEST(AutoKey, FollowsTheLargestValueAndStopsAtTheTop) {
+  EngineDb e;
+  tTabSelect* wide = e.Table("WIDE");
+  tIARecord* rec = wide->Record();
+  std::vector<uint8_t> k(rec->FieldLen(1)), b(rec->FieldLen(2));
+  auto read = [&] {
+    rec->GetField(1, k.data());
+    rec->GetField(2, b.data());
+  };
+  // Empty table: 1 in both fields.
+  SetAutoKey(wide, rec, "");
+  read();
+  EXPECT_EQ(k[0], 1);
+  EXPECT_EQ(b[0], 1);
+  // The next value follows the largest; the value of the 256-byte key is read
+  // whole. The 16-bit key whose largest value has every bit set (-1) has
+  // nothing after it and is left as it was.
+  wide->ClearDomain();
+  std::vector<char> text(rec->FieldLen(1), '\0');
+  text[0] = 'A';
+  rec->SetField(1, text.data());
+  const int16_t top = -1;
+  rec->SetField(2, &top);
+  ASSERT_GT(wide->AddDomain(), 0);
+  wide->ClearDomain();
+  SetAutoKey(wide, rec, "");
+  read();
+  EXPECT_EQ(k[0], 'B');
+  EXPECT_EQ(b[0], 0);
+  EXPECT_EQ(b[1], 0);
+  // A field named to skip is left alone.
+  wide->ClearDomain();
+  SetAutoKey(wide, rec, rec->FieldName(1));
+  read();
+  EXPECT_EQ(k[0], 0);
+}
+
+TEST(TabSelectCopies, FullCopyBeyondTheLastRowKeepsEverything) {
+  EngineDb e;
+  FillLinked(e);
+  tTabSelect* main = e.Table("MAIN");
+  main->SetSortField("ID", stDescend);
+  main->Sort();
+  tTabSelect* all = main->CopyTableFull(99);
+  EXPECT_EQ(all->tItemNum(), 3);
+  EXPECT_TRUE(all->Sorted);
+  all->ItemGet(1);
+  EXPECT_EQ(EngineDb::Long(all, "ID"), 3);
+  tTabSelect* part = main->CopyTableFull(1);
+  EXPECT_EQ(part->tItemNum(), 1);
+}
+
+TEST(TabSelectCopies, RepeatOfAnAddIsRefusedWhenTheAutomaticKeyStayed) {
+  EngineDb e;
+  tTabSelect* main = e.Table("MAIN");
+  EngineDb::Add(main, {{"ID", 1}}, {{"NAME", "A"}});
+  tSimTable* image = main->CreateChangeTab(-1);
+  EKSException duplicate(-25, "MAIN");
+  EXPECT_FALSE(main->RepAddSim(&duplicate, image, true));
+  EError other("другая ошибка");
+  EXPECT_FALSE(main->RepAddSim(&other, image, true));
+  EXPECT_FALSE(main->RepAddSim(nullptr, image, false));
+}
+
+TEST(TabSelectProcesses, AddsOfAnotherStationShowAfterTouch) {
+  TempDir dir;
+  { EngineDb make(dir.path(), "S0", true); }
+  ChildProcess child([&](ChildProcess& self) {
+    EngineDb e(dir.path(), "S2", false);
+    self.Ready();
+    self.AwaitRelease();
+    tTabSelect* t = e.Table("MAIN");
+    for (int i = 1; i <= 3; ++i) EngineDb::Add(t, {{"ID", i}}, {{"NAME", ("C" + std::to_string(i)).c_str()}});
+  });
+  EngineDb e(dir.path(), "S1", false);
+  tTabSelect* mine = e.Table("MAIN");
+  ASSERT_TRUE(mine->ChSel());
+  EXPECT_EQ(mine->tItemNum(), 0);
+  ASSERT_TRUE(child.WaitReady());
+  child.Release();
+  ASSERT_EQ(child.Join(), 0);
+  // Touch finds the selection obsolete and brings it to the table's present
+  // state (the records it held that still exist); the refresh of the table
+  // (all records, restrictions re-applied) shows the new ones.
+  EXPECT_TRUE(mine->Touch());
+  EXPECT_FALSE(mine->Touch());
+  mine->UpdateChange();
+  EXPECT_EQ(mine->tItemNum(), 3);
+  // An add whose key lies outside the selection still shows the new record.
+  const int32_t two = 2;
+  mine->KeySelect(opAnd, ftLess, "ID", &two);
+  EXPECT_EQ(mine->tItemNum(), 1);
+  EngineDb::Add(mine, {{"ID", 50}}, {{"NAME", "OWN"}});
+  EXPECT_EQ(mine->tItemNum(), 2);
+}
+
+}  // namespace
