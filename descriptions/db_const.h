@@ -168,6 +168,9 @@ extern uint8_t DefModeOpen;
 // the category are hidden from the user.
 extern int32_t UserAccessLevel;
 extern int32_t AccessCategory;
+// The signed-in user's private code (0 until someone signs in): technical
+// fields record who entered and who is responsible for a record with it.
+extern int64_t UserPrivateCode;
 
 // Value-to-text routines of the data layer, one per data type: (value,
 // width, format flags, pattern, number, out text).

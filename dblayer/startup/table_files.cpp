@@ -32,18 +32,6 @@ bool IsEngineKind(const TSubSchema* table) {
   return kind == kKindEngine || kind == kKindCodifier;
 }
 
-// The file exists, spelled as given or with other case in its file part.
-bool ExistsAnyCase(const std::string& name) {
-  if (SFileExistsE(name)) return true;
-  std::vector<os::DirEntry> entries;
-  const std::string folder = ExtractFilePath(name);
-  if (os::CurrentFileSystem()->ListDir(folder.empty() ? "." : folder, &entries) != 0) return false;
-  const std::string file = ExtractFileName(name);
-  return std::any_of(entries.begin(), entries.end(), [&](const os::DirEntry& e) {
-    return e.type == os::FileType::kFile && AnsiCompareText(e.name, file) == 0;
-  });
-}
-
 std::string TableKey(const TSubSchema* table) { return table->GetSubSchCryptoKey(); }
 std::string DatabaseKey(const TSubSchema* table) {
   return table->Schema() != nullptr ? table->Schema()->GetDBCryptoKey() : std::string();
@@ -55,13 +43,32 @@ std::string LockFileOf(bool ownFolder, const TSubSchema* table) {
 
 }  // namespace
 
+bool ExistsAnyCase(const std::string& name) {
+  if (SFileExistsE(name)) return true;
+  std::vector<os::DirEntry> entries;
+  const std::string folder = ExtractFilePath(name);
+  if (os::CurrentFileSystem()->ListDir(folder.empty() ? "." : folder, &entries) != 0) return false;
+  const std::string file = ExtractFileName(name);
+  return std::any_of(entries.begin(), entries.end(), [&](const os::DirEntry& e) {
+    return e.type == os::FileType::kFile && AnsiCompareText(e.name, file) == 0;
+  });
+}
+
+// The station's temp folder is this station's own: temporary tables live
+// there, outside the database folder, by design.
+static bool IsStationTempFolder(const std::string& folder) {
+  std::string temp;
+  ksTempPath(temp);
+  return !temp.empty() && AddBackSlash(folder) == AddBackSlash(temp);
+}
+
 std::string SubSchFullName(bool ownFolder, const TSubSchema* table) {
   const std::string dbFolder =
       table->Schema() != nullptr ? table->Schema()->GetDataBasePath() : std::string();
   std::string folder = dbFolder;
   const std::string& own = table->GetSubSchemaPath();
   if (ownFolder && !own.empty()) {
-    CheckTableFolder(dbFolder, own, table->GetSubSchemaName());
+    if (!IsStationTempFolder(own)) CheckTableFolder(dbFolder, own, table->GetSubSchemaName());
     folder = own.front() == '/' ? own : AddBackSlash(dbFolder) + own;
   }
   std::string name = AddBackSlash(folder) + table->GetSubSchemaName();

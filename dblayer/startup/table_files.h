@@ -21,11 +21,15 @@ class TSubSchema;
 // The longest full name of a table.
 inline constexpr size_t kMaxTableFullName = 255;
 
+// The file exists, spelled as given or with other case in its file part.
+bool ExistsAnyCase(const std::string& name);
+
 // The database folder, or (with the flag and an own folder) that folder:
 // an absolute own folder as it is, a relative one inside the database
 // folder; then "/" and the table name; no extension. An own folder outside
 // the database folder is refused as the description reader refuses it
-// (EDBException 20, unless the setting allows it); a name longer than 255
+// (EDBException 20, unless the setting allows it or the folder is the
+// station's temp folder, where temporary tables live); a name longer than 255
 // characters raises EError rather than being cut to another file's.
 std::string SubSchFullName(bool ownFolder, const TSubSchema* table);
 

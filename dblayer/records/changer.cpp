@@ -1,0 +1,319 @@
+#include "dblayer/records/changer.h"
+
+#include <cstring>
+
+#include "core/bus/bus.h"
+#include "core/dates/sdate.h"
+#include "dblayer/records/db_utils.h"
+#include "dblayer/records/int_record.h"
+#include "dblayer/records/rcv.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/sim_table.h"
+#include "dblayer/tables/table.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/text_compare.h"
+
+namespace {
+
+[[noreturn]] void RaiseLogged(const std::string& message) {
+  RaiseAnnounced(ELog(EError(message), 1));
+}
+
+// Every changer hears the end of each application transaction, in list
+// order.
+void hnd_TransactionEnd(void*, TComEvent& event) {
+  const bool committed = *static_cast<uint8_t*>(event.Data) != 0;
+  std::vector<tChangerBase*> changers;
+  for (int i = 0; i < PChangerApp()->Subjects()->Count(); ++i) {
+    if (auto* c = dynamic_cast<tChangerBase*>(
+            static_cast<objlib::tSubject*>(PChangerApp()->Subjects()->At(i)))) {
+      changers.push_back(c);
+    }
+  }
+  for (tChangerBase* c : changers) c->EndTransaction(committed);
+}
+
+objlib::tMaster* MakeChangerApp() {
+  auto* app = new objlib::tMaster(kMaskChanger);
+  InstallAppEventHandler(kEvTransactionEnd, ProcToEventHandler(&hnd_TransactionEnd));
+  return app;
+}
+
+void DefaultCreateChanger(void*, TComEvent& event) {
+  auto* data = static_cast<tEvent_CreateChanger*>(event.Data);
+  data->Changer = new tChangerBase(data->Table);
+}
+
+// Field n := the value's bytes, zero-filled or cut to the field's length.
+template <class T>
+void SetValue(tIARecord* record, int16_t n, T value) {
+  std::vector<char> bytes(record->FieldLen(n), '\0');
+  std::memcpy(bytes.data(), &value, std::min(sizeof value, bytes.size()));
+  record->SetField(n, bytes.data());
+}
+
+template <class T>
+void SetIfExists(tIARecord* record, const char* name, T value) {
+  const int16_t n = record->FieldFromName(name);
+  if (n > 0) SetValue(record, n, value);
+}
+
+}  // namespace
+
+objlib::tMaster* PChangerApp() {
+  // Made at first use: the bus must be there to take the handler.
+  static objlib::tMaster* app = MakeChangerApp();
+  return app;
+}
+
+tChangerBase::tChangerBase(tTable* table) : objlib::tSubject(kMaskChanger), table_(table) {
+  if (table == nullptr) {
+    RaiseLogged("Ошибка инициализации объекта изменения данных: некорректная таблица");
+  }
+  tIARecord* own = table->OwnPIRec();
+  for (int16_t n = 1; n <= own->FieldNum(); ++n) {
+    if (own->FieldSpecific(n) & kSpecMain) {
+      keyField_ = n;
+      break;
+    }
+  }
+  Rights = static_cast<uint8_t>(table->TableFlag());
+  PChangerApp()->Insert(this);
+}
+
+tChangerBase::~tChangerBase() {
+  if (image_ != nullptr) FreeObject(image_);
+}
+
+void tChangerBase::SetParams(int32_t n) {
+  state_ = soaNormal;
+  recordNumber_ = n;
+}
+
+bool tChangerBase::Can_Change_Rec(uint16_t operation) {
+  if (table_ == nullptr) return false;
+  if (table_->tItemNum() <= 0 && operation != kOpAdd && !(state_ & soaPhysical)) return false;
+  switch (operation) {
+    case kOpAdd:
+    case kOpCopy:
+      return Rights & 1;
+    case kOpEdit:
+      return (state_ & soaDelete) ? (Rights & 4) : (Rights & 2);
+    case kOpDelete:
+      return Rights & 4;
+    default:
+      return false;
+  }
+}
+
+uint16_t tChangerBase::CovToRealOperation(uint16_t operation) {
+  if (state_ & soaRedraw) return 0;
+  if (operation == kOpAdd || operation == kOpCopy) {
+    if (!(state_ & soaFullControl)) return (state_ & soaDelete) ? 0 : operation;
+    operation = kOpEdit;
+  }
+  if (operation == kOpEdit) {
+    if (!(state_ & soaDelete)) return kOpEdit;
+    operation = kOpDelete;
+  }
+  return operation == kOpDelete ? kOpDelete : 0;
+}
+
+void tChangerBase::FillImage(int32_t position) {
+  if (image_ == nullptr) {
+    image_ = table_->CreateChangeTab(position);
+    if (image_ == nullptr) RaiseLogged("Некорректный буфер \"простой таблицы\"");
+    tIARecord* own = table_->OwnPIRec();
+    for (int16_t n = 1; n <= own->FieldNum(); ++n) {
+      image_->Record()->SetSpecific(n, own->FieldSpecific(n));
+    }
+    return;
+  }
+  if (position > 0) {
+    table_->ItemGet(position);
+  } else if (position == 0) {
+    table_->ClearDomain();
+  }
+  image_->Record()->SetToData(table_->Buffer());
+}
+
+void tChangerBase::Start_Change_Rec(uint16_t operation) {
+  if (!Can_Change_Rec(operation)) throw EError("Запрещено изменение данных");
+  switch (operation) {
+    case kOpAdd:
+      FillImage(0);
+      state_ |= soaInput;
+      break;
+    case kOpEdit:
+      logicalPosition_ = recordNumber_;
+      FillImage(recordNumber_);
+      state_ |= soaPhysical | soaEdit;
+      break;
+    case kOpCopy:
+      table_->ItemGet(recordNumber_);
+      table_->SetAutomaticKey();
+      FillImage(-1);
+      state_ |= soaInput;
+      break;
+    case kOpDelete:
+      logicalPosition_ = recordNumber_;
+      FillImage(recordNumber_);
+      state_ |= soaPhysical;
+      break;
+    default:
+      break;
+  }
+}
+
+void tChangerBase::Finish_Change_Rec(uint16_t operation) {
+  state_ &= ~soaDataChange;
+  const uint16_t real = CovToRealOperation(operation);
+  try {
+    if (Can_Change_Rec(operation)) {
+      if (real == kOpAdd || real == kOpCopy) {
+        Add_Rec();
+        if (state_ & soaDataChange) state_ |= soaItemAdded;
+      } else if (real == kOpEdit) {
+        Edt_Rec();
+      } else if (real == kOpDelete) {
+        Del_Rec();
+      }
+    }
+  } catch (...) {
+    // A write that failed outside a transaction is a rolled-back one: it is
+    // never announced as committed.
+    if (IsTransaction()) {
+      state_ |= soaWaitCommit;
+    } else {
+      EndTransaction(false);
+    }
+    throw;
+  }
+  if (IsTransaction()) {
+    state_ |= soaWaitCommit;
+  } else {
+    EndTransaction(true);
+  }
+}
+
+void tChangerBase::Add_Rec() {
+  SetTechFields(true);
+  recordNumber_ = -1;
+  recordNumber_ = table_->AddSimDomain(image_);
+  state_ |= soaDataChange | soaPhysical;
+  logicalPosition_ = recordNumber_;
+}
+
+void tChangerBase::Edt_Rec() {
+  SetTechFields(false);
+  table_->EditSimDomain(image_, recordNumber_);
+  state_ |= soaDataChange;
+}
+
+void tChangerBase::Del_Rec() {
+  if (recordNumber_ <= 0) RaiseBadNumForDel(recordNumber_, table_->OwnPIRec()->DataFName());
+  table_->DeleteDomain(recordNumber_);
+  state_ |= soaDataChange;
+  recordNumber_ = -1;
+}
+
+void tChangerBase::Send(std::string_view id, void* data) { SendEvent(this, id, data); }
+
+void tChangerBase::SetTechFields(bool newRecord) {
+  uint8_t flag = newRecord ? 1 : 0;
+  SendEventEx(this, kEvSetTechFields, &flag,
+              TComEventHandler::Bind<&tChangerBase::default_dcSetTechFields>(this));
+}
+
+void tChangerBase::default_dcSetTechFields(TComEvent& event) {
+  if (image_ == nullptr) return;
+  tIARecord* record = image_->Record();
+  tSDateTime now;
+  CurrentDateTime(now);
+  const uint16_t date = now.Date;
+  const int32_t time = now.Time;
+  if (*static_cast<uint8_t*>(event.Data) != 0) {
+    SetIfExists(record, "ВремяПост.", time);
+    SetIfExists(record, "ДатаПост.", date);
+    SetIfExists(record, "КтоВвел", UserPrivateCode);
+    SetIfExists(record, "ДатаПриема", uint16_t{0});
+    SetIfExists(record, "ВремяПрием", int32_t{0});
+  }
+  SetIfExists(record, "ВремяИзмен", time);
+  SetIfExists(record, "ДатаИзмен.", date);
+  for (int16_t n = 1; n <= record->FieldNum(); ++n) {
+    if (record->FieldAliasName(n).empty() && SameText(record->FieldSelfName(n), "Ответств.")) {
+      std::vector<char> bytes(record->FieldLen(n), '\0');
+      std::memcpy(bytes.data(), &UserPrivateCode, std::min(sizeof UserPrivateCode, bytes.size()));
+      record->SetField(n, bytes.data());
+    }
+  }
+  mdbapi::CalcSoundField(record);
+  if (IsRCVSupport(record)) SetRCV(record);
+}
+
+bool tChangerBase::StoreData() {
+  if (hasStored_ || image_ == nullptr) return hasStored_;
+  stored_.assign(image_->Buffer(), image_->Buffer() + image_->Record()->RecordLen());
+  hasStored_ = true;
+  return true;
+}
+
+void tChangerBase::RestoreData() {
+  if (!hasStored_) return;
+  if (image_ != nullptr) image_->Record()->SetToData(stored_.data());
+  FreeStored();
+}
+
+void tChangerBase::FreeStored() {
+  stored_.clear();
+  hasStored_ = false;
+}
+
+void tChangerBase::EndTransaction(bool committed) {
+  const uint16_t old = state_;
+  state_ &= ~(soaItemAdded | soaWaitCommit);
+  if (committed) {
+    if (hasStored_) Send(kEvChangerRefreshed);
+    FreeStored();
+    Send(kEvChangerCommitted);
+    return;
+  }
+  RestoreData();
+  const int kind = table_->WhatData();
+  if (kind == kDataEngine || kind == kDataCodifier) table_->UpdateChange();
+  if (old & soaWaitCommit) {
+    if (old & soaItemAdded) {
+      logicalPosition_ = -1;
+      recordNumber_ = 0;
+      state_ &= ~(soaFullControl | soaPhysical);
+    }
+    state_ &= ~soaDataChange;
+  }
+}
+
+void tChangerBase::StandardDispatch(void* message) {
+  auto* m = static_cast<objlib::tSMessage*>(message);
+  if ((m->Mask & kMaskChanger) == 0) return;
+  if (m->Command == kChangerEndTransaction) {
+    EndTransaction(*static_cast<uint8_t*>(m->Data.Pointer) != 0);
+    objlib::ClearSMessage(this, *m);
+  }
+}
+
+tChangerBase* CreateChanger(tTable* table) {
+  tEvent_CreateChanger data{table, nullptr};
+  try {
+    SendEvent(GetAppEventList(), kEvCreateOwnChanger, &data);
+    if (data.Changer == nullptr) {
+      SendEventEx(GetAppEventList(), kEvCreateDefaultChanger, &data,
+                  ProcToEventHandler(&DefaultCreateChanger));
+    }
+    if (data.Changer != nullptr) SendEvent(GetAppEventList(), kEvChangerCreated, &data);
+  } catch (...) {
+    if (data.Changer != nullptr) FreeObject(data.Changer);
+    throw;
+  }
+  return data.Changer;
+}

@@ -1,0 +1,150 @@
+// The record changer: the object through which one record of one table is
+// added, edited, copied or deleted. It keeps a change image of the record
+// (a one-record tSimTable) into which the caller writes the new values,
+// decides from its state and the table's rights which operation really
+// takes place, fills the technical fields (entry and change dates and
+// times, who entered, who is responsible, sound fields, the control sum
+// last), writes through the table object, and restores its image when the
+// surrounding application transaction is rolled back.
+//
+// Changers are made by CreateChanger (so that packages may supply or
+// decorate them) and owned by the caller. Every changer is a subject of
+// PChangerApp(), the process's list to which the end of an application
+// transaction is announced (command 5, in list order).
+//
+// As built here the changer works over the table base in logical mode (the
+// record number is a 1-based position in the table's selection); the
+// engine tables' physical numbers, the comparison of an edit with the
+// stored row, duplicates and the uniqueness hook come with the engine
+// tables.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "lib/objects/subjects.h"
+
+class tTable;
+class tSimTable;
+
+// Operation codes.
+inline constexpr uint16_t kOpAdd = 1;
+inline constexpr uint16_t kOpEdit = 2;
+inline constexpr uint16_t kOpCopy = 3;
+inline constexpr uint16_t kOpDelete = 4;
+
+// State flags.
+inline constexpr uint16_t soaNormal = 0;
+inline constexpr uint16_t soaFullControl = 0x0001;  // added here: a later add edits
+inline constexpr uint16_t soaDelete = 0x0002;       // an edit deletes, an add does nothing
+inline constexpr uint16_t soaRedraw = 0x0004;       // nothing is written
+inline constexpr uint16_t soaPhysical = 0x0008;     // the number is a physical one
+inline constexpr uint16_t soaInput = 0x0010;
+inline constexpr uint16_t soaEdit = 0x0020;
+inline constexpr uint16_t soaBad = 0x0040;
+inline constexpr uint16_t soaDataChange = 0x0080;
+inline constexpr uint16_t soaDataPreSet = 0x0100;
+inline constexpr uint16_t soaItemAdded = 0x0200;
+inline constexpr uint16_t soaWaitCommit = 0x0400;
+
+// Kind mask of changers and of PChangerApp.
+inline constexpr uint16_t kMaskChanger = 32;
+// Message command: the surrounding transaction ended; data: one byte,
+// committed.
+inline constexpr uint16_t kChangerEndTransaction = 5;
+
+// Application events around creation; data: tEvent_CreateChanger.
+inline constexpr std::string_view kEvCreateOwnChanger = "8PNY7NZDB";
+inline constexpr std::string_view kEvCreateDefaultChanger = "92FCDUHN3";
+inline constexpr std::string_view kEvChangerCreated = "9F6QK0ZWV";
+// Events on the changer.
+inline constexpr std::string_view kEvSetTechFields = "CG1YMLAAS";  // data: uint8_t new record
+inline constexpr std::string_view kEvChangerRefreshed = "K8X66JW9E";
+inline constexpr std::string_view kEvChangerCommitted = "BDIJQT3BM";
+
+class tChangerBase;
+
+struct tEvent_CreateChanger {
+  tTable* Table = nullptr;
+  tChangerBase* Changer = nullptr;
+};
+
+class tChangerBase : public objlib::tSubject {
+  KALO_CLASS(tChangerBase, objlib::tSubject)
+ public:
+  // A nil table raises a logged EError "Ошибка инициализации объекта
+  // изменения данных: некорректная таблица". The table must outlive the
+  // changer. Rights come from the table's TableFlag.
+  explicit tChangerBase(tTable* table);
+  // Frees the image and the stored image; leaves PChangerApp.
+  ~tChangerBase() override;
+
+  // Chooses the record: state := 0, record number := n (a position).
+  void SetParams(int32_t n);
+  // The flags; leaving a physical record is the engine tables' affair.
+  void SetStateOfAdd(uint16_t flags) { state_ = flags; }
+
+  // Prepares the image; refused operations raise "Запрещено изменение
+  // данных". The caller then writes values into the image's record.
+  virtual void Start_Change_Rec(uint16_t operation);
+  virtual bool Main_Change_Rec(uint16_t operation) { return Can_Change_Rec(operation); }
+  // Performs the real operation. Outside an application transaction the
+  // changer then ends at once: committed when the write went through,
+  // rolled back (and the error passed on) when it raised.
+  virtual void Finish_Change_Rec(uint16_t operation);
+  virtual bool Can_Change_Rec(uint16_t operation);
+  virtual void Add_Rec();
+  virtual void Edt_Rec();
+  virtual void Del_Rec();
+  // What a finish of `operation` will do in the present state (0: nothing).
+  virtual uint16_t CovToRealOperation(uint16_t operation);
+
+  // Sends kEvSetTechFields; the default fills the technical fields.
+  void SetTechFields(bool newRecord);
+  void default_dcSetTechFields(TComEvent& event);
+
+  // The image's buffer kept aside (unless already kept) / put back / freed.
+  bool StoreData();
+  void RestoreData();
+  void FreeStored();
+
+  // Command 5.
+  void EndTransaction(bool committed);
+
+  tTable* Table() const { return table_; }
+  tSimTable* Image() const { return image_; }
+  uint16_t GetState() const { return state_; }
+  int32_t RecordNumber() const { return recordNumber_; }
+  int32_t LogicalPosition() const { return logicalPosition_; }
+  int16_t KeyField() const { return keyField_; }
+  uint8_t Rights = 0;  // bit 0 add and copy, bit 1 edit, bit 2 delete
+
+ protected:
+  void StandardDispatch(void* message) override;
+
+ private:
+  // The image of a cleared row (made the first time, with the own record's
+  // attribute bits) or of the row at `position`.
+  void FillImage(int32_t position);
+  void Send(std::string_view id, void* data = nullptr);
+
+  std::vector<char> stored_;
+  bool hasStored_ = false;
+  int32_t recordNumber_ = 0;
+  uint16_t state_ = soaNormal;
+  tTable* table_;
+  tSimTable* image_ = nullptr;
+  int32_t logicalPosition_ = -1;
+  int16_t keyField_ = 0;
+};
+
+// The process's list of changers (made at first use, with the handler that
+// passes the end of each application transaction on to them).
+objlib::tMaster* PChangerApp();
+
+// The changer of a table, made through the creation events (a handler of
+// kEvCreateOwnChanger may supply one; else kEvCreateDefaultChanger, whose
+// default makes a tChangerBase), then announced with kEvChangerCreated. The
+// caller owns it; an exception frees what was made.
+tChangerBase* CreateChanger(tTable* table);

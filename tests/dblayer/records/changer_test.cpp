@@ -1,0 +1,270 @@
+#include "dblayer/records/changer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "core/dates/sdate.h"
+#include "dblayer/events.h"
+#include "dblayer/records/mem_record.h"
+#include "dblayer/records/rcv.h"
+#include "dblayer/tables/sim_table.h"
+#include "descriptions/db_const.h"
+#include "tests/dblayer/tables/memory_tables.h"
+#include "tests/support/error_text.h"
+
+namespace {
+
+// GUESTS: a name, the technical fields, an aliased "Ответств." that is not
+// the responsible one, a note, and the control sum last.
+Owned<tMemRecord> GuestRecord() {
+  auto r = MakeOwned<tMemRecord>(0, "Гости", "GUESTS");
+  r->AddField(indASCII, 20, "ФАМИЛИЯ", "", "");
+  r->AddField(indDate, 0, "ДатаПост.", "", "");
+  r->AddField(indTime, 0, "ВремяПост.", "", "");
+  r->AddField(indLargeInt, 0, "КтоВвел", "", "");
+  r->AddField(indDate, 0, "ДатаИзмен.", "", "");
+  r->AddField(indTime, 0, "ВремяИзмен", "", "");
+  r->AddField(indLargeInt, 0, "Ответств.", "", "");
+  r->AddField(indLargeInt, 0, "ОТВ2", "", "");
+  r->SetAlias(8, "Ответств.", "");
+  r->AddField(indASCII, 10, "ЗАМЕТКА", "", "");
+  r->AddField(indByte, 0, kRCVFieldName, "", "");
+  return r;
+}
+
+class ChangerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserPrivateCode = 777;
+    table_ = MakeOwned<dbtest::tMemTable>(GuestRecord().release());
+    changer_.reset(CreateChanger(table_.get()));
+    ASSERT_NE(changer_, nullptr);
+    changer_->Rights = 7;
+    InstallEventHandler(changer_.get(), kEvChangerCommitted,
+                        ProcToEventHandler(&committed_, &Count));
+  }
+  void TearDown() override {
+    changer_.reset();
+    UserPrivateCode = 0;
+  }
+  static void Count(void* counter, TComEvent& event) {
+    ++*static_cast<int*>(counter);
+    event.Handled = true;
+  }
+  tIARecord* Image() { return changer_->Image()->Record(); }
+  // Writes a field of the image as a caller does: value and editable bit.
+  void Write(const std::string& name, const std::string& value) {
+    Image()->SetAsString(name, value);
+    const int16_t n = Image()->FieldFromName(name);
+    Image()->SetSpecific(n, Image()->FieldSpecific(n) | kSpecEdit);
+  }
+  // Field `name` of stored row `row`.
+  int64_t Stored(int row, const std::string& name) {
+    table_->ItemGet(row);
+    return table_->OwnPIRec()->GetAsInteger(name);
+  }
+  std::string StoredText(int row, const std::string& name) {
+    table_->ItemGet(row);
+    return table_->OwnPIRec()->GetAsString(name);
+  }
+  void AddGuest(const std::string& name) {
+    changer_->SetParams(0);
+    changer_->Start_Change_Rec(kOpAdd);
+    Write("ФАМИЛИЯ", name);
+    changer_->Finish_Change_Rec(kOpAdd);
+  }
+
+  Owned<dbtest::tMemTable> table_;
+  Owned<tChangerBase> changer_;
+  int committed_ = 0;
+};
+
+TEST(Changer, TheRealOperationFollowsTheState) {
+  auto record = GuestRecord();
+  dbtest::tMemTable table(record.release());
+  tChangerBase c(&table);
+  const struct {
+    uint16_t state;
+    uint16_t add, edit, copy, del;
+  } cases[] = {
+      {soaNormal, kOpAdd, kOpEdit, kOpCopy, kOpDelete},
+      {soaFullControl, kOpEdit, kOpEdit, kOpEdit, kOpDelete},
+      {soaDelete, 0, kOpDelete, 0, kOpDelete},
+      {soaFullControl | soaDelete, kOpDelete, kOpDelete, kOpDelete, kOpDelete},
+      {soaRedraw, 0, 0, 0, 0},
+      {soaRedraw | soaFullControl, 0, 0, 0, 0},
+  };
+  for (const auto& k : cases) {
+    c.SetStateOfAdd(k.state);
+    EXPECT_EQ(c.CovToRealOperation(kOpAdd), k.add) << k.state;
+    EXPECT_EQ(c.CovToRealOperation(kOpEdit), k.edit) << k.state;
+    EXPECT_EQ(c.CovToRealOperation(kOpCopy), k.copy) << k.state;
+    EXPECT_EQ(c.CovToRealOperation(kOpDelete), k.del) << k.state;
+    EXPECT_EQ(c.CovToRealOperation(9), 0) << k.state;
+  }
+  EXPECT_EQ(ErrorText<EError>([] { tChangerBase{nullptr}; }),
+            "Ошибка инициализации объекта изменения данных: некорректная таблица");
+}
+
+TEST_F(ChangerTest, AnAddFillsTheTechnicalFieldsAndTheControlSumLast) {
+  AddGuest("Иванов");
+  ASSERT_EQ(table_->Rows.size(), 1u);
+  EXPECT_EQ(changer_->RecordNumber(), 1);
+  EXPECT_EQ(changer_->LogicalPosition(), 1);
+  EXPECT_TRUE(changer_->GetState() & soaDataChange);
+  EXPECT_TRUE(changer_->GetState() & soaPhysical);
+  EXPECT_EQ(committed_, 1);
+  EXPECT_EQ(StoredText(1, "ФАМИЛИЯ"), "Иванов");
+  EXPECT_EQ(Stored(1, "ДатаПост."), Today());
+  EXPECT_EQ(Stored(1, "ДатаИзмен."), Today());
+  EXPECT_EQ(Stored(1, "КтоВвел"), 777);
+  EXPECT_EQ(Stored(1, "Ответств."), 777);
+  EXPECT_EQ(Stored(1, "ОТВ2"), 0) << "a field aliased as the responsible one is not it";
+  table_->ItemGet(1);
+  bool correct = false;
+  CheckRCV(table_->OwnPIRec(), correct);
+  EXPECT_TRUE(correct);
+}
+
+TEST_F(ChangerTest, AnEditFillsOnlyTheChangeFields) {
+  AddGuest("Иванов");
+  // A stored row from before, with entry fields of its own.
+  table_->ItemGet(1);
+  table_->OwnPIRec()->SetAsInteger("КтоВвел", 5);
+  table_->OwnPIRec()->SetAsDate("ДатаПост.", 100);
+  table_->EditDomain(1);
+  UserPrivateCode = 888;
+  changer_->SetParams(1);
+  changer_->Start_Change_Rec(kOpEdit);
+  EXPECT_TRUE(changer_->GetState() & soaEdit);
+  Write("ЗАМЕТКА", "VIP");
+  changer_->Finish_Change_Rec(kOpEdit);
+  EXPECT_EQ(StoredText(1, "ЗАМЕТКА"), "VIP");
+  EXPECT_EQ(Stored(1, "КтоВвел"), 5);
+  EXPECT_EQ(Stored(1, "ДатаПост."), 100);
+  EXPECT_EQ(Stored(1, "Ответств."), 888);
+  EXPECT_EQ(committed_, 2);
+}
+
+TEST_F(ChangerTest, StatesDecideWhatAFinishWrites) {
+  AddGuest("Иванов");
+  // Under full control a second add edits the added record.
+  changer_->SetStateOfAdd(changer_->GetState() | soaFullControl);
+  changer_->Start_Change_Rec(kOpEdit);
+  Write("ФАМИЛИЯ", "Петров");
+  changer_->Finish_Change_Rec(kOpAdd);
+  EXPECT_EQ(table_->Rows.size(), 1u);
+  EXPECT_EQ(StoredText(1, "ФАМИЛИЯ"), "Петров");
+  // Redraw writes nothing.
+  changer_->SetStateOfAdd(changer_->GetState() | soaRedraw);
+  Write("ФАМИЛИЯ", "Сидоров");
+  changer_->Finish_Change_Rec(kOpEdit);
+  EXPECT_EQ(StoredText(1, "ФАМИЛИЯ"), "Петров");
+  EXPECT_FALSE(changer_->GetState() & soaDataChange);
+  // Marked for deletion: an add does nothing, an edit deletes.
+  changer_->SetStateOfAdd(soaPhysical | soaDelete);
+  changer_->Finish_Change_Rec(kOpAdd);
+  EXPECT_EQ(table_->Rows.size(), 1u);
+  changer_->Finish_Change_Rec(kOpEdit);
+  EXPECT_TRUE(table_->Rows.empty());
+  EXPECT_EQ(changer_->RecordNumber(), -1);
+}
+
+TEST_F(ChangerTest, RightsAndTheRecordToDelete) {
+  changer_->Rights = 6;  // no add
+  EXPECT_EQ(ErrorText<EError>([&] { changer_->Start_Change_Rec(kOpAdd); }),
+            "Запрещено изменение данных");
+  // An empty table has nothing to edit.
+  EXPECT_EQ(ErrorText<EError>([&] { changer_->Start_Change_Rec(kOpEdit); }),
+            "Запрещено изменение данных");
+  changer_->Rights = 7;
+  AddGuest("Иванов");
+  changer_->Rights = 3;  // no delete
+  EXPECT_FALSE(changer_->Can_Change_Rec(kOpDelete));
+  changer_->SetStateOfAdd(soaDelete);
+  EXPECT_FALSE(changer_->Can_Change_Rec(kOpEdit)) << "an edit that deletes needs the delete right";
+  changer_->Rights = 7;
+  changer_->SetParams(0);
+  EXPECT_THROW(changer_->Del_Rec(), EError);
+}
+
+TEST_F(ChangerTest, ACopyAddsTheRowAgain) {
+  AddGuest("Иванов");
+  changer_->SetParams(1);
+  changer_->Start_Change_Rec(kOpCopy);
+  changer_->Finish_Change_Rec(kOpCopy);
+  ASSERT_EQ(table_->Rows.size(), 2u);
+  EXPECT_EQ(StoredText(2, "ФАМИЛИЯ"), "Иванов");
+  EXPECT_EQ(changer_->RecordNumber(), 2);
+}
+
+// Outside a transaction a write that fails ends as rolled back: the error
+// passes and listeners never hear of a commit.
+TEST_F(ChangerTest, AFailedWriteOutsideATransactionIsNotAnnouncedAsCommitted) {
+  table_->AddFailures = 1;
+  changer_->SetParams(0);
+  changer_->Start_Change_Rec(kOpAdd);
+  Write("ФАМИЛИЯ", "Иванов");
+  EXPECT_THROW(changer_->Finish_Change_Rec(kOpAdd), EError);
+  EXPECT_EQ(committed_, 0);
+  EXPECT_EQ(changer_->RecordNumber(), -1);
+  EXPECT_TRUE(table_->Rows.empty());
+  // The next try goes through and is announced.
+  changer_->Finish_Change_Rec(kOpAdd);
+  EXPECT_EQ(committed_, 1);
+}
+
+// The end of a transaction reaches every changer through the application
+// event; a roll-back restores the stored image and forgets an added record.
+TEST_F(ChangerTest, ARollBackRestoresTheImageAndForgetsAnAddedRecord) {
+  AddGuest("Иванов");
+  tChangerBase other(table_.get());
+  changer_->SetStateOfAdd(changer_->GetState() | soaFullControl | soaItemAdded | soaWaitCommit);
+  ASSERT_TRUE(changer_->StoreData());
+  Image()->SetAsString("ФАМИЛИЯ", "Петров");
+  uint8_t committed = 0;
+  SendEvent(GetAppEventList(), kEvTransactionEnd, &committed);
+  EXPECT_EQ(Image()->GetAsString("ФАМИЛИЯ"), "Иванов");
+  EXPECT_EQ(changer_->RecordNumber(), 0);
+  EXPECT_EQ(changer_->LogicalPosition(), -1);
+  EXPECT_EQ(changer_->GetState() &
+                (soaPhysical | soaFullControl | soaItemAdded | soaWaitCommit | soaDataChange),
+            0);
+  EXPECT_EQ(committed_, 1) << "only the add itself was announced";
+  // A commit announces and forgets what was stored.
+  committed = 1;
+  ASSERT_TRUE(changer_->StoreData());
+  SendEvent(GetAppEventList(), kEvTransactionEnd, &committed);
+  EXPECT_EQ(committed_, 2);
+  Image()->SetAsString("ФАМИЛИЯ", "Петров");
+  changer_->RestoreData();
+  EXPECT_EQ(Image()->GetAsString("ФАМИЛИЯ"), "Петров");
+}
+
+TEST(CreateChangerTest, APackageMaySupplyTheChanger) {
+  auto record = GuestRecord();
+  dbtest::tMemTable table(record.release());
+  static tChangerBase* supplied = nullptr;
+  static int announced = 0;
+  auto own = [](void*, TComEvent& event) {
+    auto* data = static_cast<tEvent_CreateChanger*>(event.Data);
+    supplied = new tChangerBase(data->Table);
+    data->Changer = supplied;
+  };
+  auto seen = [](void*, TComEvent&) { ++announced; };
+  InstallAppEventHandler(kEvCreateOwnChanger, ProcToEventHandler(own));
+  InstallAppEventHandler(kEvChangerCreated, ProcToEventHandler(seen));
+  Owned<tChangerBase> c(CreateChanger(&table));
+  EXPECT_EQ(c.get(), supplied);
+  EXPECT_EQ(announced, 1);
+  RemoveAppEventHandler(kEvCreateOwnChanger, ProcToEventHandler(own));
+  Owned<tChangerBase> d(CreateChanger(&table));
+  EXPECT_NE(d, nullptr);
+  EXPECT_EQ(announced, 2);
+  RemoveAppEventHandler(kEvChangerCreated, ProcToEventHandler(seen));
+}
+
+}  // namespace
