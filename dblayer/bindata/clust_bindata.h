@@ -46,7 +46,8 @@ struct tClustBinDataNames {
   std::string ClusterTable;
 };
 // 1 when `table` is an owner, 2 when it is a cluster table, 0 otherwise
-// (names then untouched). Builds the database's list first.
+// (names then untouched). Builds the database's list first. A nil database
+// is the main one (with its schema).
 int GetClustBinDataSubInfo(TObject* database, TSchemaDef* schema, const std::string& table,
                            tClustBinDataNames& names);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bus/bus.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/tables/database_base.h"
 #include "tests/dblayer/bindata/cluster_schema.h"
@@ -215,6 +216,16 @@ TEST(ClustBinData, StreamsOverTablesOfADatabase) {
   EXPECT_EQ(ErrorText<EError>([&] { tClustBinDataStream none(nullptr, Id(8), "GUEST"); }),
             "Ошибка инициализации класт. бин. данных: не найдена СУБД");
   EXPECT_THROW(tClustBinDataStream(db, Id(8), "DECOY"), objlib::EStreamException);
+  // Without a database the main one answers.
+  const auto answerMain = [](void* data, TComEvent& event) {
+    static_cast<tEvent_GetMainSubd*>(event.Data)->Subd = static_cast<tASubd*>(data);
+    event.Handled = true;
+  };
+  const TComEventHandler mainHandler = ProcToEventHandler(db, answerMain);
+  InstallAppEventHandler(kEvGetMainSubd, mainHandler);
+  tClustBinDataNames names;
+  EXPECT_EQ(GetClustBinDataSubInfo(nullptr, nullptr, "SCANS", names), 2);
+  RemoveAppEventHandler(kEvGetMainSubd, mainHandler);
   guests.reset();
   decoy.reset();
   owned.reset();
