@@ -148,7 +148,7 @@ void tBinDataStorage::Unlock(bool b) {
   --lockCount_;
   tUnlockErrors errors;
   if (!b) {
-    ReleaseVolumeHeads(errors);
+    ReleaseVolumeHeads(errors, true);
     cacheValid_ = false;
     if (lockCount_ > 0) errors.Run([&] { ReadVolumeSizesCache(); });
   }
@@ -156,11 +156,12 @@ void tBinDataStorage::Unlock(bool b) {
   errors.RaiseIfAny();
 }
 
-void tBinDataStorage::ReleaseVolumeHeads(tUnlockErrors& errors) {
+void tBinDataStorage::ReleaseVolumeHeads(tUnlockErrors& errors, bool sync) {
   for (size_t n = 0; n < kBinDataVolumeCount; ++n) {
     if (states_[n] == 0 || volumes_[n] == nullptr) continue;
     errors.Run([&] {
-      Flush(volumes_[n]);
+      // A page cache must give its pages back before other stations look.
+      if (sync || IsCachePresent(volumes_[n])) Flush(volumes_[n]);
       UnlockStoreRange(volumes_[n], 0, kVolumeHeadSize);
     });
   }
@@ -176,9 +177,11 @@ void tBinDataStorage::FinalRelease(tUnlockErrors& errors) {
     throw;
   }
   lockCount_ = 0;
-  errors.Run([&] { Flush(lockStream_); });
+  // The table reached the disk in WriteVolumeSizesCache, and the volumes'
+  // data before it; a volume's own size that a crash loses is completed
+  // from its resources at the next touch, so it needs no sync of its own.
   errors.Run([&] { UnlockStoreRange(lockStream_, 0, kLockFileSize); });
-  if (touched) ReleaseVolumeHeads(errors);
+  if (touched) ReleaseVolumeHeads(errors, false);
 }
 
 void tBinDataStorage::ReadVolumeSizesCache() {

@@ -144,7 +144,9 @@ class tBinDataStorage : public TSBaseClass {
 
   // Locks bytes 0..13 of volume n (its state goes from 0).
   void LockVolumeHead(int32_t n);
-  void ReleaseVolumeHeads(tUnlockErrors& errors);
+  // Unlocks the touched volume heads; with `sync` each volume is made
+  // durable first (a cached one always gives its pages back).
+  void ReleaseVolumeHeads(tUnlockErrors& errors, bool sync);
   void FinalRelease(tUnlockErrors& errors);
   // The store's files that match NAME.* without regard to case.
   std::vector<std::string> ListStoreFiles();

@@ -18,6 +18,7 @@
 
 class TObject;
 class TSchemaDef;
+class tASubd;
 class tIARecord;
 class tTable;
 
@@ -45,7 +46,8 @@ struct tClustBinDataNames {
   std::string ClusterTable;
 };
 // 1 when `table` is an owner, 2 when it is a cluster table, 0 otherwise
-// (names then untouched). Builds the database's list first.
+// (names then untouched). Builds the database's list first. A nil database
+// is the main one (with its schema).
 int GetClustBinDataSubInfo(TObject* database, TSchemaDef* schema, const std::string& table,
                            tClustBinDataNames& names);
 
@@ -68,8 +70,23 @@ class tClusterSelection {
 
 // The records of a table object of a cluster table, in its order.
 std::unique_ptr<tClusterSelection> ClusterSelectionOf(tTable* table);
+// The records of the cluster table `name` of `database` whose field
+// `idField` holds `id`, ordered by "N кластера"; nullptr when the table
+// yields no table object or lacks the fields.
+std::unique_ptr<tClusterSelection> KeyClusterSelection(tASubd* database, const std::string& name,
+                                                       const std::string& idField,
+                                                       const std::string& id);
+
+// 1 or 2 as for GetClustBinDataSubInfo, by the table object's own name and
+// database.
+int GetClustBinDataTabInfo(tTable* table, tClustBinDataNames& names);
 
 // A read-only stream over the clusters of one resource identifier.
+class tClustBinDataStream;
+// The stream over the clusters of `id` of the owner table object `owner`;
+// nullptr when its table belongs to no pair.
+tClustBinDataStream* GetClustBinDataStream(tTable* owner, const std::string& id);
+
 class tClustBinDataStream : public objlib::tStream {
   KALO_CLASS(tClustBinDataStream, objlib::tStream)
  public:
@@ -83,6 +100,11 @@ class tClustBinDataStream : public objlib::tStream {
   tClustBinDataStream(tClusterSelection* selection, const std::string& id);
   // The same over a table object of the cluster table.
   tClustBinDataStream(tTable* selection, const std::string& id);
+  // Over the clusters of `id` of the owner table `owner` of `database`,
+  // selected and ordered here. EError (logged) without a database; the
+  // stream error -2 when the owner has no cluster table or it lacks the
+  // fields.
+  tClustBinDataStream(tASubd* database, const std::string& id, const std::string& owner);
 
   // Cluster k (1-based) made current after its checks (EClustBinCorrupted).
   void GetCluster(int32_t k);
@@ -91,18 +113,28 @@ class tClustBinDataStream : public objlib::tStream {
   void Read(void* buffer, uint16_t count) override;
   void Write(const void* buffer, uint16_t count) override;
   void Truncate() override;
+  // Back to the start; a stream that selected its clusters itself selects
+  // them again and takes the size anew.
+  void Reset() override;
 
   int32_t Capacity() const { return capacity_; }
   int32_t Clusters() const { return clusters_; }
 
  private:
   void Build();
+  // The field numbers and capacity from the selection's record; false when
+  // a field is missing.
+  bool TakeFields(const tClustBinDataNames& names);
+  // Finds the run of clusters and the size.
+  void FindClusters();
   std::string Where() const;
 
   int status_ = 0;
   std::unique_ptr<tClusterSelection> ownSelection_;
   tClusterSelection* selection_;
+  tASubd* database_ = nullptr;  // set when the stream selects its clusters
   std::string tableName_;
+  std::string idFieldName_;
   std::string idText_;
   int16_t idField_ = 0;
   int16_t binaryField_ = 0;

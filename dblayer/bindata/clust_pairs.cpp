@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "dblayer/tables/database_base.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/text_compare.h"
 
@@ -93,6 +94,12 @@ void MakeClustBinDataSubsInfo(TObject* database, TSchemaDef* schema) {
 
 int GetClustBinDataSubInfo(TObject* database, TSchemaDef* schema, const std::string& table,
                            tClustBinDataNames& names) {
+  if (database == nullptr) {
+    tASubd* main = GetMainSUBD();
+    if (main == nullptr) return 0;
+    database = main;
+    schema = main->Schema();
+  }
   MakeClustBinDataSubsInfo(database, schema);
   const auto found = Lists().find(database);
   if (found == Lists().end()) return 0;

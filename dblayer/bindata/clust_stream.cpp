@@ -6,6 +6,7 @@
 #include "core/text/strings.h"
 #include "dblayer/bindata/clust_bindata.h"
 #include "dblayer/records/int_record.h"
+#include "dblayer/tables/database_base.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -24,28 +25,60 @@ tClustBinDataStream::tClustBinDataStream(tTable* selection, const std::string& i
   Build();
 }
 
-void tClustBinDataStream::Build() {
-  tClusterSelection* selection = selection_;
-  tableName_ = selection->TableName();
+tClustBinDataStream::tClustBinDataStream(tASubd* database, const std::string& id,
+                                         const std::string& owner)
+    : selection_(nullptr), database_(database), id_(id) {
+  if (database == nullptr) RaiseBuildError("Ошибка инициализации класт. бин. данных: не найдена СУБД");
   tClustBinDataNames names;
-  if (GetClustBinDataSubInfo(selection->Database(), selection->Schema(), tableName_, names) != 2) {
+  if (GetClustBinDataSubInfo(database, database->Schema(), owner, names) != 1 ||
+      names.BinaryField.empty()) {
+    RaiseException(objlib::kStInitError, 0);
+  }
+  ownSelection_ = KeyClusterSelection(database, names.ClusterTable, names.IdField, id);
+  selection_ = ownSelection_.get();
+  tableName_ = names.ClusterTable;
+  idFieldName_ = names.IdField;
+  if (selection_ == nullptr || !TakeFields(names)) RaiseException(objlib::kStInitError, 0);
+  FindClusters();
+}
+
+void tClustBinDataStream::Build() {
+  tableName_ = selection_->TableName();
+  tClustBinDataNames names;
+  if (GetClustBinDataSubInfo(selection_->Database(), selection_->Schema(), tableName_, names) !=
+      2) {
     RaiseBuildError(Format("Ошибка построения потока бинарных данных. Таблица не является "
                            "таблицей бинарных данных. Таблица %s.",
                            tableName_.c_str()));
   }
-  tIARecord* record = selection->Record();
-  idField_ = record->FieldFromName(names.IdField);
-  binaryField_ = names.BinaryField.empty() ? -1 : record->FieldFromName(names.BinaryField);
-  usedField_ = record->FieldFromName(kClusterUsedField);
-  numberField_ = record->FieldFromName(kClusterNumberField);
-  if (idField_ < 1 || binaryField_ < 1 || usedField_ < 1 || numberField_ < 1) {
+  if (!TakeFields(names)) {
     RaiseBuildError(Format("Ошибка построения потока бинарных данных. Не удалось найти "
                            "технические поля.  Таблица %s.",
                            tableName_.c_str()));
   }
-  capacity_ = record->FieldLen(binaryField_) - 1;
-  if (id_.size() != record->FieldLen(idField_) || capacity_ < 1) RaiseException(objlib::kStInitError, 0);
+  FindClusters();
+}
 
+bool tClustBinDataStream::TakeFields(const tClustBinDataNames& names) {
+  tIARecord* record = selection_->Record();
+  idField_ = record->FieldFromName(names.IdField);
+  binaryField_ = names.BinaryField.empty() ? -1 : record->FieldFromName(names.BinaryField);
+  usedField_ = record->FieldFromName(kClusterUsedField);
+  numberField_ = record->FieldFromName(kClusterNumberField);
+  if (idField_ < 1 || binaryField_ < 1 || usedField_ < 1 || numberField_ < 1) return false;
+  capacity_ = record->FieldLen(binaryField_) - 1;
+  if (id_.size() != record->FieldLen(idField_) || capacity_ < 1) {
+    RaiseException(objlib::kStInitError, 0);
+  }
+  return true;
+}
+
+void tClustBinDataStream::FindClusters() {
+  tClusterSelection* selection = selection_;
+  first_ = 0;
+  clusters_ = 0;
+  size_ = 0;
+  status_ = 0;
   const int32_t count = selection->RecordCount();
   const int32_t home = std::max(selection->CurrentRecord(), 1);
   const auto carriesId = [&](int32_t n) {
@@ -64,6 +97,7 @@ void tClustBinDataStream::Build() {
       selection->GoRecord(first_);
       idText_ = TrimSp(selection->Record()->FieldToStr(idField_));
       // Checking the last cluster now sets the size from sound data only.
+      current_ = 0;
       GetCluster(clusters_);
       const int64_t size = int64_t{clusters_ - 1} * capacity_ +
                            selection->Record()->GetAsIntegerByNumber(usedField_);
@@ -77,6 +111,15 @@ void tClustBinDataStream::Build() {
   if (home <= count) selection->GoRecord(home);
   current_ = 0;
   status_ = 1;
+}
+
+void tClustBinDataStream::Reset() {
+  objlib::tStream::Reset();
+  if (database_ == nullptr) return;
+  ownSelection_ = KeyClusterSelection(database_, tableName_, idFieldName_, id_);
+  selection_ = ownSelection_.get();
+  if (selection_ == nullptr) RaiseException(objlib::kStInitError, 0);
+  FindClusters();
 }
 
 std::string tClustBinDataStream::Where() const {

@@ -8,6 +8,7 @@
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_storage.h"
+#include "dblayer/bindata/old_bindata_format.h"
 #include "dblayer/tables/database_base.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
@@ -107,6 +108,27 @@ TEST(BinDataDef, LookupsEventsAndStore) {
   std::filesystem::remove(def->FileName(true));
   EXPECT_THROW(def->GetStorage(), EBinDataError);
   FreeBinDataSchema(schema);  // the definition goes with its table
+}
+
+// A one-file store's table: all four of its fields as int32.
+TEST(BinDataDef, OneFileStoreTables) {
+  const struct {
+    DataType crc;
+    bool oneFile;
+  } cases[] = {{indLongInt, true}, {indWord, false}, {indNone, false}};
+  for (const auto& c : cases) {
+    Owned<TSchemaDef> def(new TSchemaDef);
+    def->PutDataBasePath("/db");
+    TSubSchema* t = nullptr;
+    CreateSubSchema(t, def.get(), "OLDSCANS", "", "");
+    for (const char* f : {kOneFileStartField, kBinDataSizeField, kBinDataStoredSizeField}) {
+      AddField(def.get(), t, f, indLongInt, 0);
+    }
+    if (c.crc != indNone) AddField(def.get(), t, kBinDataCrcField, c.crc, 0);
+    EXPECT_EQ(IsOldOneFileBinData(t), c.oneFile) << int(c.crc);
+    EXPECT_EQ(OldOneFileBinDataFileName(t), "/db/OLDSCANS.KBD");
+  }
+  EXPECT_FALSE(IsOldOneFileBinData(nullptr));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bus/bus.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/tables/database_base.h"
 #include "tests/dblayer/bindata/cluster_schema.h"
@@ -143,33 +144,92 @@ TEST(ClustBinData, DamagedClusters) {
   }
 }
 
-// A table object of a database's cluster table serves as the selection.
-TEST(ClustBinData, StreamOverATableObject) {
+// A database whose new table objects start with the rows that one table
+// object of the table holds (memory tables keep rows per object).
+class tSharedHandler : public dbtest::tMemHandler {
+  KALO_CLASS(tSharedHandler, dbtest::tMemHandler)
+ public:
+  using dbtest::tMemHandler::tMemHandler;
+  std::vector<std::string>* Rows = nullptr;
+  tTable* InitTable(tIARecord* record) override {
+    auto* table = new dbtest::tMemTable(record);
+    if (Rows != nullptr) table->Rows = *Rows;
+    return table;
+  }
+};
+
+class tSharedSubd : public dbtest::tMemSubd {
+  KALO_CLASS(tSharedSubd, dbtest::tMemSubd)
+ public:
+  using dbtest::tMemSubd::tMemSubd;
+  tAHandler* NewHandler(TSubSchema* table) override { return new tSharedHandler(table); }
+};
+
+// Through a database: a table object of the cluster table as the selection,
+// and the clusters of an owner's identifier selected and ordered by the
+// stream itself (stored out of order, between other identifiers).
+TEST(ClustBinData, StreamsOverTablesOfADatabase) {
   tDBMaster* previous = PDBApp;
   Owned<tDBMaster> master = MakeOwned<tDBMaster>();
   PDBApp = master.get();
-  auto* db = new dbtest::tMemSubd(NewClusterSchema(8));
+  auto* db = new tSharedSubd(NewClusterSchema(8));
   master->Insert(db);
+  const std::string value = "the guest's registration card, scanned";
+  Owned<tTable> scans(db->GetSubTable("SCANS"));
   {
-    Owned<tTable> scans(db->GetSubTable("SCANS"));
     ASSERT_NE(scans, nullptr);
     tIARecord* r = scans->Record();
     const int32_t capacity = r->FieldLen(4) - 1;
-    const std::string value = "the guest's registration card, scanned";
-    for (int32_t k = 1; (k - 1) * capacity < static_cast<int32_t>(value.size()); ++k) {
-      const std::string piece = value.substr(static_cast<size_t>((k - 1) * capacity), capacity);
+    const auto add = [&](int32_t id, int32_t k, const std::string& piece) {
       scans->ClearDomain();
-      r->SetAsIntegerByNumber(1, 7);
+      r->SetAsIntegerByNumber(1, id);
       r->SetAsIntegerByNumber(2, k);
       r->SetAsIntegerByNumber(3, static_cast<int64_t>(piece.size()));
       std::memcpy(r->GetFieldAddr(4), piece.data(), piece.size());
       scans->AddDomain();
+    };
+    const int32_t clusters = (static_cast<int32_t>(value.size()) + capacity - 1) / capacity;
+    for (int32_t k = 1; k <= clusters; ++k) {
+      add(7, k, value.substr(static_cast<size_t>((k - 1) * capacity), capacity));
     }
     scans->tGotoNum(1);
     tClustBinDataStream s(scans.get(), Id(7));
     EXPECT_EQ(s.GetSize(), static_cast<int32_t>(value.size()));
     EXPECT_EQ(ReadAt(s, 0, static_cast<uint16_t>(value.size())), value);
+
+    // The same value again under identifier 8, last cluster first.
+    for (int32_t k = clusters; k >= 1; --k) {
+      add(8, k, value.substr(static_cast<size_t>((k - 1) * capacity), capacity));
+      add(9, 1, "x");
+    }
+    static_cast<tSharedHandler*>(db->GetHandlerIfExist("SCANS"))->Rows =
+        &static_cast<dbtest::tMemTable*>(scans.get())->Rows;
   }
+  Owned<tTable> guests(db->GetSubTable("GUEST"));
+  Owned<tClustBinDataStream> owned(GetClustBinDataStream(guests.get(), Id(8)));
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(ReadAt(*owned, 0, static_cast<uint16_t>(value.size())), value);
+  owned->Reset();
+  EXPECT_EQ(owned->GetSize(), static_cast<int32_t>(value.size()));
+  Owned<tTable> decoy(db->GetSubTable("DECOY"));
+  EXPECT_EQ(GetClustBinDataStream(decoy.get(), Id(8)), nullptr);
+  EXPECT_EQ(ErrorText<EError>([&] { tClustBinDataStream none(nullptr, Id(8), "GUEST"); }),
+            "Ошибка инициализации класт. бин. данных: не найдена СУБД");
+  EXPECT_THROW(tClustBinDataStream(db, Id(8), "DECOY"), objlib::EStreamException);
+  // Without a database the main one answers.
+  const auto answerMain = [](void* data, TComEvent& event) {
+    static_cast<tEvent_GetMainSubd*>(event.Data)->Subd = static_cast<tASubd*>(data);
+    event.Handled = true;
+  };
+  const TComEventHandler mainHandler = ProcToEventHandler(db, answerMain);
+  InstallAppEventHandler(kEvGetMainSubd, mainHandler);
+  tClustBinDataNames names;
+  EXPECT_EQ(GetClustBinDataSubInfo(nullptr, nullptr, "SCANS", names), 2);
+  RemoveAppEventHandler(kEvGetMainSubd, mainHandler);
+  guests.reset();
+  decoy.reset();
+  owned.reset();
+  scans.reset();
   master.reset();
   PDBApp = previous;
 }

@@ -64,10 +64,12 @@ class tMemSubd : public tASubd {
     if (tAHandler* h = GetHandlerIfExist(name)) return h;
     TSubSchema* table = Schema()->FindSubSchemaAddr(name);
     if (table == nullptr) return nullptr;
-    auto* h = new tMemHandler(table);
+    tAHandler* h = NewHandler(table);
     Insert(h);
     return h;
   }
+  // The handler of a newly opened table.
+  virtual tAHandler* NewHandler(TSubSchema* table) { return new tMemHandler(table); }
 };
 
 }  // namespace dbtest
