@@ -1,6 +1,7 @@
 // Result sets and variable arrays through their public handles.
 #include "engine/api/api_call.h"
 #include "engine/api/result_handles.h"
+#include "engine/results/result_sync.h"
 #include "engine/results/results_api.h"
 
 int32_t ksResultsType(tKsResult result) { return ksResultsType(ResultOf(result)); }
@@ -32,6 +33,13 @@ int16_t ksCopyResults(tKsResult& out, tKsResult src) {
 
 int16_t ksMakePhoto(tKsResult& out, tKsTable table) {
   return Through<tReqResult>(out, [&](tReqResult*& r) { return ksMakePhoto(r, TabOf(table)); });
+}
+
+int32_t ksIsResultObsolete(tKsResult result) { return ksIsResultObsolete(ResultOf(result)); }
+
+int16_t ksSyncResults(tKsResult& out, tKsResult base, tKsResult result) {
+  return Through<tReqResult>(
+      out, [&](tReqResult*& r) { return ksSyncResults(r, ResultOf(base), ResultOf(result)); });
 }
 
 int16_t ksMakeGroupPhoto(tKsResult* results, const tKsTable* tables, int16_t count) {
