@@ -400,13 +400,6 @@ int16_t ksCopyResults(tKsResult& out, tKsResult src);
 // out := a kind-1 result over the table holding a fresh snapshot and no
 // records; nil on failure.
 int16_t ksMakePhoto(tKsResult& out, tKsTable table);
-// 1 when the table's journal has moved on from the result's snapshot, else
-// 0; -5 for nil, -6 for a result without a table or snapshot.
-int32_t ksIsResultObsolete(tKsResult result);
-// out := the records of set `result` that still exist at `base`'s snapshot
-// (a result of the same table) or, with base nil, at a fresh one. -5 for
-// nil, -6 for another kind, -37 for a base of another table.
-int16_t ksSyncResults(tKsResult& out, tKsResult base, tKsResult result);
 // For each of the `count` tables a result as ksMakePhoto makes it, taken
 // while no transaction can end, so they show one moment. All or nothing: on
 // failure every entry is nil. -5 when either array is missing.
@@ -618,11 +611,12 @@ int16_t ksTransformResult(tKsResult result, const tColNum* cols, int32_t high, t
 
 // Results against later changes ---------------------------------------------
 
-// 1 when the result's table has changed since its snapshot, else 0, or a
-// status.
+// 1 when the result's table has changed since its snapshot, else 0; -5 for
+// nil, -6 for a result without a table or snapshot.
 int32_t ksIsResultObsolete(tKsResult result);
-// out := the records of `result` (a set) still live at `base`'s snapshot
-// (nil: a fresh one).
+// out := the records of `result` (a set) still live at `base`'s snapshot (a
+// result of the same table; nil: a fresh one). -5 for nil, -6 for another
+// kind, -37 for a base of another table.
 int16_t ksSyncResults(tKsResult& out, tKsResult base, tKsResult result);
 // handle := the version of record `recNo` as of `result`'s snapshot (nil:
 // now).

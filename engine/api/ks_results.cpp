@@ -35,13 +35,6 @@ int16_t ksMakePhoto(tKsResult& out, tKsTable table) {
   return Through<tReqResult>(out, [&](tReqResult*& r) { return ksMakePhoto(r, TabOf(table)); });
 }
 
-int32_t ksIsResultObsolete(tKsResult result) { return ksIsResultObsolete(ResultOf(result)); }
-
-int16_t ksSyncResults(tKsResult& out, tKsResult base, tKsResult result) {
-  return Through<tReqResult>(
-      out, [&](tReqResult*& r) { return ksSyncResults(r, ResultOf(base), ResultOf(result)); });
-}
-
 int16_t ksMakeGroupPhoto(tKsResult* results, const tKsTable* tables, int16_t count) {
   if (results == nullptr || tables == nullptr) return kKsBadOperand;
   const auto n = static_cast<size_t>(std::max<int16_t>(count, 0));
