@@ -2,7 +2,9 @@
 
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "dblayer/bindata/bindata_def.h"
 #include "dblayer/startup/ks_init.h"
+#include "dblayer/startup/subd.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/database_base.h"
 #include "platform/rtl/format.h"
@@ -26,6 +28,11 @@ void hnd_ShutdownReport(void*, TComEvent& event) {
   ReportOpenObjects();
 }
 
+// Every database that opens gets the binary-data definitions of its tables.
+void hnd_PrepareBinData(void*, TComEvent& event) {
+  BinData_PrepareSUBD(static_cast<tEvent_SubdOpen*>(event.Data)->Subd);
+}
+
 }  // namespace
 
 void StartDataLayer() {
@@ -34,11 +41,13 @@ void StartDataLayer() {
   ResetTransMan();
   InstallAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownReport));
   InstallAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownTransactions));
+  InstallAppEventHandler(kEvSubdOpen, ProcToEventHandler(&hnd_PrepareBinData));
 }
 
 void StopDataLayer() {
   if (gStarts == 0 || --gStarts > 0) return;
   LogFailureOf("остановка СУБД", [] { ksUnInstall(); });
+  RemoveAppEventHandler(kEvSubdOpen, ProcToEventHandler(&hnd_PrepareBinData));
   RemoveAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownTransactions));
   RemoveAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownReport));
   TransExitProc();

@@ -1,8 +1,9 @@
 // The start and end of the data layer in a process, counted like the core's:
 // the first start makes the master of databases (PDBApp) and installs the
 // answers to the engine's shut-down (a running application transaction is
-// logged and rolled back; objects left open in the databases are reported);
-// the last end shuts the engine down, logs the station out, ends the
+// logged and rolled back; objects left open in the databases are reported)
+// and the preparation of every database that opens (the binary-data
+// definitions of its tables); the last end shuts the engine down, logs the station out, ends the
 // application transaction, reports what was left open (and tells the user
 // how many objects) and frees the master.
 #pragma once

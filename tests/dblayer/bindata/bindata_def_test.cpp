@@ -10,6 +10,8 @@
 
 #include "dblayer/bindata/bindata_storage.h"
 #include "dblayer/records/mem_record.h"
+#include "dblayer/startup/data_layer.h"
+#include "dblayer/startup/subd.h"
 #include "dblayer/tables/database_base.h"
 #include "tests/dblayer/bindata/bindata_def_schema.h"
 #include "tests/dblayer/bindata/bindata_fixture.h"
@@ -199,6 +201,21 @@ TEST_F(BinDataDefTest, ValuesPutInOneProcessReadInAnother) {
     EXPECT_EQ(Get(i % 3 == 0), Value(static_cast<uint32_t>(i), 1000 + 97 * i)) << i;
   }
   EXPECT_EQ(writer.Join(), 0);
+}
+
+// A database opened while the data layer runs gets its definitions.
+TEST(BinDataDefDatabase, OpenedDatabasesArePrepared) {
+  TempDir dir;
+  tDBMaster* previous = PDBApp;
+  PDBApp = nullptr;
+  StartDataLayer();
+  TSchemaDef* schema = NewBinDataSchema(dir.path(), true, "");
+  TSubd* db = ProjectOpenBySchema(schema, false, "", 0);
+  ASSERT_NE(db, nullptr);
+  EXPECT_NE(GetBinDataDefByName(db, "SCANS"), nullptr);
+  FreeObject(db);
+  StopDataLayer();
+  PDBApp = previous;
 }
 
 // Through a database object: the definitions of its tables, a table object
