@@ -7,6 +7,8 @@
 #include "engine/base/context.h"
 #include "engine/bitset/bits.h"
 #include "engine/io/am_files.h"
+#include "engine/results/photo_results.h"
+#include "engine/results/result_bits.h"
 #include "engine/tables/index_builder.h"
 
 namespace {
@@ -43,6 +45,13 @@ int32_t RebuildIndexes(tTab& t, int32_t flags, std::vector<int32_t>* rejectedOut
   if (st != kKsOk) {
     amDropIndexes(&t);
     return st;
+  }
+  // A record the journal deleted already (an earlier rebuild's reject) is
+  // not deleted again.
+  if (!rejected.empty() && !IsLogEmpty(t.JournalState())) {
+    Owned<tReqResult> live = LiveRecordSet(t.FirstHandle(), nullptr);
+    const tBitBytes bits = ReadBitSet(*live);
+    std::erase_if(rejected, [&](int32_t n) { return !TestBit(bits, n); });
   }
   const int32_t keys = KeyCount(t);
   if (keys == 0) {

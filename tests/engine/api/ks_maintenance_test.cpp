@@ -299,6 +299,9 @@ TEST_F(MaintenanceTest, DuplicatesOfAUniqueKeyAreFoundAndRemovedByAnIndexRebuild
             std::string::npos);
   EXPECT_EQ(Rows("D"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}, {4, 3, "Cid", 3}}));
   EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+  // Built again before an update: the duplicate is deleted already.
+  EXPECT_EQ(ksBuildIndexes(Path("D"), "RK", "WK", 0), 0);
+  EXPECT_EQ(State("D").DelCount, 1);
   ASSERT_EQ(ksUpdateTable(Path("D"), "RK", "WK", 0), 0);
   EXPECT_EQ(ksBuildIndexes(Path("D"), "RK", "WK", 0), 0);
   const std::string info = InfoText();
