@@ -50,7 +50,10 @@ tKsStatus ReadNumbers(const std::string& file, tNumbers& out) {
   // A rebuild that dropped records and kept some wrote the map.
   const bool mapped = out.Head.Deleted > 0 && out.Head.NewCount > 0;
   const int64_t mapBytes = 4 * int64_t{std::max(out.Head.Total, 0)};
-  if (st == kKsOk && mapped && amFileLength(f) < kNumberTableHeadSize + mapBytes) st = kKsFilesDisagree;
+  if (st == kKsOk && mapped &&
+      amFileLength(f) < static_cast<int64_t>(kNumberTableHeadSize) + mapBytes) {
+    st = kKsFilesDisagree;
+  }
   if (st == kKsOk && mapped && mapBytes > 0) {
     std::string bytes(static_cast<size_t>(mapBytes), '\0');
     st = amReadFile(f, kNumberTableHeadSize, bytes.data(), static_cast<int32_t>(mapBytes));
