@@ -7,6 +7,7 @@
 #include "core/exceptions/exceptions.h"
 #include "dblayer/records/schema_record.h"
 #include "dblayer/records/ks_repeat.h"
+#include "dblayer/records/mem_record.h"
 #include "dblayer/startup/table_files.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/tab_select.h"
@@ -94,7 +95,26 @@ int32_t TKsHandler::DataCount() {
   return state.PermCount + state.AddCount - state.DelCount;
 }
 
-tIARecord* TKsHandler::CreateRec() { return tAHandler::CreateRec(); }
+tIARecord* TKsHandler::CreateRec() {
+  if (ksResultsType(pending_) != 4) return tAHandler::CreateRec();
+  Owned<tRecord> record = MakeOwned<tRecord>(1, GetFileName(), GetFileName());
+  return AddVerField(record.get()) ? record.release() : nullptr;
+}
+
+bool TKsHandler::AddVerField(tRecord* record) {
+  tElementArray row;
+  int32_t st = ksLResultsItemParm(pending_, row);
+  if (st < 0) RaiseKsError(st);
+  tpSubSchemaField* field = GetPSubF(KeyListField);
+  tpSchemaField* domain = GetPSchF(KeyListField);
+  if (field == nullptr || domain == nullptr) return false;
+  const DataType type = domain->GetFieldType();
+  const bool sized = type == indASCII || type == indMemo || type == indStr || type == indBinary;
+  const uint16_t length = static_cast<uint16_t>(sized ? domain->GetFieldSize() : domain->GetFieldLength());
+  record->AddField(type, length, domain->GetFieldName(), domain->GetFieldTitle(), "");
+  record->SetSpecific(1, static_cast<int32_t>(field->GetFieldFlag()));
+  return true;
+}
 
 tTable* TKsHandler::GetTablePrimitive(tKsResult& result) {
   const bool wasInUse = InUse;

@@ -72,6 +72,9 @@ class TKsHandler : public TKsHandler1 {
   // Offset and length of `field` in an engine record buffer.
   bool FieldPlace(int16_t field, size_t& offset, size_t& length);
 
+  // The one field of a key list's record: the handler's key-list field.
+  bool AddVerField(class tRecord* record);
+
   Owned<tRecKeyCache> cache_;
   int32_t recordLength_ = 0;
 };

@@ -157,7 +157,9 @@ int32_t TAKsTable::tItemNum() {
 
 void TAKsTable::AccessOp() {
   if (resultOpen_ || ReadStream == nullptr || tItemNum() == 0) return;
-  int32_t st = ksOldOpenResults(ownResult_);
+  // Rows of values are read whole; rows of tables as their records.
+  int32_t st = ksResultsType(ownResult_) == 4 ? ksOpenResults(ownResult_, nullptr, -1)
+                                               : ksOldOpenResults(ownResult_);
   if (st < 0) RaiseAccError(st);
   resultOpen_ = true;
   rowStream_->Unsync();

@@ -9,6 +9,7 @@
 #include "dblayer/records/group_record.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/tables/database_base.h"
+#include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/res_master.h"
 #include "platform/rtl/format.h"
 
@@ -191,6 +192,49 @@ void TTabSelect1::KeyWildCard(lOperation operation, const std::string& fieldName
          });
 }
 
+void TTabSelect1::KeyValuesByCount(lOperation operation, const std::string& fieldName, int32_t low,
+                                   int32_t high) {
+  int16_t field = GetExistFieldFN(fieldName);
+  if (OnMergedField(field, operation, [&](TTabSelect1* sub, const std::string& name) {
+        sub->KeyValuesByCount(opAnd, name, low, high);
+      })) {
+    return;
+  }
+  AccessClose();
+  tKsResult all = nullptr;
+  if (operation != opAnd) GetAllRecBCB(TableHandle(), all);
+  const tColNum col = ColNum(field, 0);
+  tKsResult out = nullptr;
+  int32_t st = ksDistinctResultsByCount(out, operation == opAnd ? GetRelBCB() : all, &col, 0, low, high);
+  ksClearResults(all);
+  if (st < 0) RaiseAccError(st);
+  AfterRelation(out, operation);
+  BuildIfMust(Sorted);
+}
+
+TAKsTable* TTabSelect1::KeyList(const std::string& fieldName) {
+  int16_t field = GetFieldFN(fieldName);
+  if (field < 1) return nullptr;
+  TTabSelect1* table = this;
+  tIARecord* own = Record()->GetOwnRecFromNum(field);
+  if (own != OwnPIRec()) {
+    table = dynamic_cast<TTabSelect1*>(TableOfRecord(this, own));
+    if (table == nullptr) return nullptr;
+    field = table->Record()->FieldFromName(Record()->FieldSelfName(field));
+    if (field < 1) return nullptr;
+  }
+  auto* handler = dynamic_cast<TKsHandler1*>(table->GetMaskOwner(0x40));
+  if (handler == nullptr) return nullptr;
+  table->AccessClose();
+  const tColNum col = ColNum(field, 0);
+  tKsResult groups = nullptr;
+  int32_t st = ksGroupBy(table->GetRelBCB(), &col, 0, nullptr, -1, tCompareMethod(), tGroupFilter(),
+                         tGroupFilter(), nullptr, &groups);
+  if (st < 0) table->RaiseAccError(st);
+  handler->KeyListField = field;
+  return dynamic_cast<TAKsTable*>(handler->GetTablePrimitive(groups));
+}
+
 void TTabSelect1::AfterRelation(tKsResult outcome, lOperation operation) {
   if (operation == opAnd) {
     ChangeResetClearBCB(outcome);
@@ -243,8 +287,17 @@ void TTabSelect1::TransferPrim(lOperation operation, const std::string& otherFie
   int16_t theirs = other->GetExistFieldFN(otherField);
   if (Record()->GetOwnRecFromNum(own) != OwnPIRec() ||
       other->Record()->GetOwnRecFromNum(theirs) != other->OwnPIRec()) {
-    throw EError(Format("Перенос выборки через поля присоединённых таблиц не поддерживается. Таблица: \"%s\".",
-                        TableName(this).c_str()));
+    // Through a merged table: the other side's distinct values as a key list.
+    TAKsTable* list = other->KeyList(otherField);
+    if (list == nullptr) ExistField(TableName(other), otherField, -1);
+    try {
+      KeyFromList(operation, ownField, list);
+    } catch (...) {
+      FreeObject(list);
+      throw;
+    }
+    FreeObject(list);
+    return;
   }
   AccessClose();
   other->AccessClose();

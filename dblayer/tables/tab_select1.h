@@ -37,6 +37,11 @@ class TTabSelect1 : public TKsTable {
                 const void* second);
   void KeyWildCard(lOperation operation, const std::string& fieldName, const std::string& pattern,
                    bool ignoreCase);
+  // The records whose field value occurs from `low` to `high` times.
+  void KeyValuesByCount(lOperation operation, const std::string& fieldName, int32_t low, int32_t high);
+  // A new table object over the distinct values of the field in the
+  // selection (of the merged table holding it); nil for a missing field.
+  TAKsTable* KeyList(const std::string& fieldName);
   // The records whose field value occurs in field 1 of `keyList`.
   virtual void KeyFromList(lOperation operation, const std::string& fieldName, TAKsTable* keyList);
   void LogicOper(lOperation operation, TAKsTable* other);

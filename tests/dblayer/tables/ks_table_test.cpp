@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "dblayer/tables/selection_utils.h"
 #include "tests/dblayer/tables/engine_db.h"
 
 namespace {
@@ -168,6 +169,74 @@ TEST(TabSelect, SortingAscendingDescendingAndRefusals) {
   for (int16_t f = 1; f <= s.main->Record()->FieldNum(); ++f) s.main->SetSortFieldByNum(f, stAscend);
   EXPECT_THROW(s.main->SetSortFieldByNum(0, stAscend), EError);
   EXPECT_THROW(s.main->SetSortFieldByNum(99, stAscend), EError);
+}
+
+}  // namespace
+
+namespace {
+
+// NOTE: "A" for 1..3, "B" for 4..5, "C" for 6..20.
+void FillNotes(Selections& s) {
+  for (int i = 1; i <= 20; ++i) {
+    s.main->tGotoNum(i);
+    int32_t rec = s.main->ConvPosToFiz();
+    s.main->phItemGet(rec);
+    const char* note = i <= 3 ? "A" : i <= 5 ? "B" : "C";
+    std::string value(s.main->Record()->FieldLen(3), '\0');
+    value[0] = note[0];
+    s.main->Record()->SetField(3, value.data());
+    s.main->NotConvertEdit = true;
+    s.main->EditDomain(rec);
+    s.main->NotConvertEdit = false;
+  }
+}
+
+bool EvenWithEveryField(void* calls, tIARecord* record) {
+  ++*static_cast<int*>(calls);
+  int32_t id = 0;
+  record->GetField(1, &id);
+  return record->FieldNum() == 3 && id % 2 == 0;
+}
+
+TEST(SelectionUtils, DistinctValuesCountsFiltersAndExtremes) {
+  Selections s;
+  FillNotes(s);
+  DistinctSelectByCount(s.main, "NOTE", 3, 1);  // the high is raised to the low
+  EXPECT_EQ(Ids(s.main), Where([](int i) { return i <= 3; }));
+  s.main->KeyRecovery();
+  DistinctSelect(s.main, "NOTE");
+  EXPECT_EQ(s.main->tItemNum(), 3);
+  s.main->KeyRecovery();
+  s.main->KeyValuesByCount(opAnd, "NOTE", 2, 2);
+  EXPECT_EQ(Ids(s.main), Where([](int i) { return i == 4 || i == 5; }));
+  s.main->KeyRecovery();
+  int calls = 0;
+  Filter(s.main, {}, -1, &EvenWithEveryField, &calls);
+  EXPECT_EQ(calls, 20);
+  EXPECT_EQ(Ids(s.main), Where([](int i) { return i % 2 == 0; }));
+  s.main->KeyRecovery();
+  int32_t found = -1, value = 0;
+  const int32_t bound = 7;
+  MinMaxSubSearch(s.main, 1, true, &bound, &value, found);
+  EXPECT_EQ(value, 7);
+  EXPECT_GT(found, 0);
+  EXPECT_THROW(DistinctSelect(nullptr, "NOTE"), EDBException);
+  EXPECT_THROW(DistinctSelect(s.main, "NOSUCH"), EDBException);
+}
+
+TEST(SelectionUtils, KeyListsOfDistinctValues) {
+  Selections s;
+  FillNotes(s);
+  TAKsTable* notes = s.main->KeyList("NOTE");
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->tItemNum(), 3);
+  ASSERT_EQ(notes->Record()->FieldNum(), 1);
+  notes->ItemGet(2);
+  std::string value(notes->Record()->FieldLen(1), '\0');
+  notes->Record()->GetField(1, value.data());
+  EXPECT_EQ(value[0], 'B');
+  EXPECT_EQ(s.main->KeyList("NOSUCH"), nullptr);
+  FreeObject(notes);
 }
 
 }  // namespace
