@@ -114,8 +114,12 @@ class TKsTable : public TAKsTable {
   // Writes the buffer over the row at `position` (a record number with
   // NotConvertEdit); the position moves past it.
   void EditDomain(int32_t position) override;
-  // Refresh of the selection after each write of this object.
+  // Refresh of the selection after each write of this object (touched at
+  // once when set).
   void SetChSel(bool value);
+  // The switches alone, nothing touched.
+  void SetRefreshSelection(bool value) { refreshSelection_ = value; }
+  void SetTotalFlag(bool value) { total_ = value; }
   bool ChSel() const { return refreshSelection_; }
   // Back to one unsorted result.
   void SetOneBCB();

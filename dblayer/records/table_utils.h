@@ -1,0 +1,86 @@
+// Short routines over table objects and table descriptions: records of a
+// description (an in-memory record table, a record of chosen fields, the
+// record by a unique key), tables of a database by name, copies and logic
+// of selections, positions, search by key in a table given by name, and a
+// table's change switches. Every table these routines open is prepared for
+// change; every failure raises (a logged EError or EDBException).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TObject;
+class TSubSchema;
+class tASubd;
+class tIARecord;
+class tRecord;
+class tSimTable;
+class tTable;
+class TAKsTable;
+
+// ---- Records of a description ----
+
+// A new in-memory table over a record the description's handler makes,
+// inserted into the handler (the caller frees it).
+tSimTable* GetDBRecord(TSubSchema* descr);
+// A record named like the table's holding `fields` in that order.
+tRecord* CreatePartDBRec(TSubSchema* descr, const std::vector<int16_t>& fields);
+// Reads into `record` (made by GetDBRecord) the record whose unique key
+// `field` holds `value` (the field's length; text keys zero-terminated).
+// The record number, or 0 (the record table unchanged).
+int32_t GetFromKey(tSimTable* record, int16_t field, const void* value);
+
+// ---- Tables by name ----
+
+// The table over all records / no records, prepared for change.
+tTable* OpenTable(tASubd* db, const std::string& name);
+tTable* OpenTable(const std::string& name);
+tTable* OpenEmptyTable(tASubd* db, const std::string& name);
+// Sends the table's update signal and frees it (nil allowed).
+void CloseTable(tTable* table);
+// Engine tables: no update signals, no refresh of the selection, no update
+// mode.
+void PrepareForChange(TObject* obj);
+
+// Change status: bit 0 sends update signals, bit 1 refresh selection, bit 2
+// total, then one of bits 3, 4, 5 for the update mode (recovery, touch,
+// none). 0 for other objects.
+uint8_t GetChngStatus(TObject* obj);
+// The switches from bits 0..2; the update mode from the first of bits 3..5
+// that is set (none: unchanged).
+void SetChngStatus(TObject* obj, uint8_t status);
+
+// ---- Selections ----
+
+TAKsTable* TableCopy(TAKsTable* selection);
+void resNOT(TAKsTable* a, TAKsTable*& result);
+void resOR(TAKsTable* a, TAKsTable* b, TAKsTable*& result);
+void resAND(TAKsTable* a, TAKsTable* b, TAKsTable*& result);
+// a AND NOT b.
+void resSUB(TAKsTable* a, TAKsTable* b, TAKsTable*& result);
+int32_t posPhysToLog(TAKsTable* table, int32_t recNo);
+// -1 for a position outside 1..the record count.
+int32_t posLogToPhys(TAKsTable* table, int32_t position);
+
+// ---- Search by key in a table given by name ----
+
+// The record of table `name` whose field `keyField` holds `key` (an empty
+// field name: `key` is a 3-byte record number): its number (at most 0 when
+// none) and, when found, a record table holding it (the caller's; nil when
+// none).
+int32_t GetRecByKey(tASubd* db, const std::string& name, const std::string& keyField, const void* key,
+                    tSimTable*& record);
+// The same; a missing record raises the referential-integrity EError.
+int32_t GetRecByKeyE(tASubd* db, const std::string& name, const std::string& keyField, const void* key,
+                     tSimTable*& record);
+int32_t FindRecByKey(tASubd* db, const std::string& name, const std::string& keyField, const void* key);
+int32_t FindRecByKeyE(tASubd* db, const std::string& name, const std::string& keyField, const void* key);
+
+// ---- Records for a table by name ----
+
+tIARecord* CreateRecord(tASubd* db, const std::string& name);
+// highIndex -1: the record of every field of the table; otherwise a record
+// of exactly the named fields, in that order.
+tIARecord* CreateRecordBySubSchema(TSubSchema* table, const std::vector<std::string>& names,
+                                   int highIndex);
