@@ -249,6 +249,115 @@ int32_t posLogToPhys(TAKsTable* table, int32_t position) {
   return table->ConvPosToFiz();
 }
 
+// ---- Change images ----
+
+void sfCreate(tTable* table, tSimTable*& image) {
+  image = table != nullptr ? table->CreateChangeTab(-1) : nullptr;
+  if (image == nullptr) {
+    const std::string name = table != nullptr ? table->OwnPIRec()->DataFName() : std::string();
+    RaiseLogged(Format("Ошибка подготовки к изменению данных. Подсхема \"%s\".", name.c_str()));
+  }
+}
+
+tTable* sfOwner(tSimTable* image) {
+  return image != nullptr ? dynamic_cast<tTable*>(image->Master()) : nullptr;
+}
+
+void sfFresh(tSimTable* image) {
+  tTable* owner = sfOwner(image);
+  if (owner == nullptr) return;
+  std::memcpy(image->Buffer(), owner->Buffer(), owner->OwnPIRec()->RecordLen());
+}
+
+void sfClear(tSimTable* image) {
+  tTable* owner = sfOwner(image);
+  if (owner == nullptr) return;
+  owner->ClearDomain();
+  sfFresh(image);
+}
+
+bool sfPutItemNum(tSimTable* image, int32_t& number) {
+  tTable* owner = sfOwner(image);
+  if (owner == nullptr) return false;
+  number = owner->AddSimDomain(image);
+  if (number <= 0) {
+    RaiseLogged(Format("Ошибка добавления записи. Подсхема \"%s\".", owner->OwnPIRec()->DataFName().c_str()));
+  }
+  return true;
+}
+
+bool sfPutItem(tSimTable* image) {
+  int32_t number = 0;
+  return sfPutItemNum(image, number);
+}
+
+void sfEditItem(tSimTable* image, int32_t position) {
+  tTable* owner = sfOwner(image);
+  if (owner == nullptr) throw EDBException(kDbeBadParam, "");
+  owner->EditSimDomain(image, position);
+}
+
+// ---- Search in an open selection ----
+
+bool SearchIndex(tTable* selection, int16_t field, const void* key, int32_t& number) {
+  CheckOperand(selection);
+  number = selection->GetFromKey(field, key);
+  return number > 0;
+}
+
+bool NameSearchIndex(tTable* selection, const std::string& field, const void* key, int32_t& number) {
+  CheckOperand(selection);
+  return SearchIndex(selection, FieldNumber(selection, field), key, number);
+}
+
+// ---- Existence checks ----
+
+TSubSchema* GetExistentTableDef(TSchemaDef* schema, const std::string& name) {
+  if (schema == nullptr) RaiseLogged("Получение подсхемы по имени: не указана схема БД");
+  TSubSchema* table = schema->FindSubSchemaAddr(name);
+  if (table == nullptr) RaiseLogged("Не найдена подсхема " + name);
+  return table;
+}
+
+void ExistTablesE(TSchemaDef* schema, const std::vector<std::string>& names) {
+  for (const std::string& name : names) GetExistentTableDef(schema, name);
+}
+
+bool ExistSchemaFields(TSubSchema* table, const std::vector<std::string>& names) {
+  if (table == nullptr) RaiseLogged("ExistSchemaFields: не указана подсхема");
+  for (const std::string& name : names) {
+    if (table->FindField(name) < 0) return false;
+  }
+  return true;
+}
+
+void ExistSchemaFieldsE(TSubSchema* table, const std::vector<std::string>& names) {
+  if (table == nullptr) RaiseLogged("ExistSchemaFields: не указана подсхема");
+  for (const std::string& name : names) {
+    if (table->FindField(name) < 0) {
+      RaiseLogged("Не найдено поле схемы " + name + " подсхемы " + table->GetSubSchemaName());
+    }
+  }
+}
+
+bool ExistFields(TSubSchema* table, const std::vector<std::string>& names) {
+  if (table == nullptr) RaiseLogged("ExistFields: не указана подсхема");
+  Owned<tSRecord> record = MakeOwned<tSRecord>(table);
+  for (const std::string& name : names) {
+    if (record->FieldFromName(name) < 1) return false;
+  }
+  return true;
+}
+
+void ExistFieldsE(TSubSchema* table, const std::vector<std::string>& names) {
+  if (table == nullptr) RaiseLogged("ExistFields: не указана подсхема");
+  Owned<tSRecord> record = MakeOwned<tSRecord>(table);
+  for (const std::string& name : names) {
+    const int16_t n = record->FieldFromName(name);
+    ExistField(table->GetSubSchemaName(), name, n < 1 ? -1 : n);
+  }
+}
+
 // ---- Search by key ----
 
 int32_t GetRecByKey(tASubd* db, const std::string& name, const std::string& keyField, const void* key,

@@ -63,6 +63,45 @@ int32_t posPhysToLog(TAKsTable* table, int32_t recNo);
 // -1 for a position outside 1..the record count.
 int32_t posLogToPhys(TAKsTable* table, int32_t position);
 
+// ---- Change images (the one-record table owned by a table) ----
+
+// The image of the table's current row; none raises a logged EError.
+void sfCreate(tTable* table, tSimTable*& image);
+// The table that owns the image; nil for nil.
+tTable* sfOwner(tSimTable* image);
+// Copies the owner's current row into the image; sfClear clears the row
+// first. Nothing without an owner.
+void sfFresh(tSimTable* image);
+void sfClear(tSimTable* image);
+// Adds the image's values as a new record: false without an owner; a number
+// of 0 or less raises a logged EError.
+bool sfPutItemNum(tSimTable* image, int32_t& number);
+bool sfPutItem(tSimTable* image);
+// Writes the image's values over row `position`; without an owner
+// EDBException 1.
+void sfEditItem(tSimTable* image, int32_t position);
+
+// ---- Search in an open selection ----
+
+// The selection's GetFromKey (field, key): found when above 0.
+bool SearchIndex(tTable* selection, int16_t field, const void* key, int32_t& number);
+bool NameSearchIndex(tTable* selection, const std::string& field, const void* key, int32_t& number);
+
+// ---- Existence checks ----
+
+// The named table of the schema; a nil schema or an unknown name raises a
+// logged EError.
+TSubSchema* GetExistentTableDef(class TSchemaDef* schema, const std::string& name);
+void ExistTablesE(class TSchemaDef* schema, const std::vector<std::string>& names);
+// Every name is a schema field used by the table; the raising form names the
+// first missing one.
+bool ExistSchemaFields(TSubSchema* table, const std::vector<std::string>& names);
+void ExistSchemaFieldsE(TSubSchema* table, const std::vector<std::string>& names);
+// Every name is a field of the table's record; the raising form reports the
+// first missing one through the handler's field check (EDBException 15).
+bool ExistFields(TSubSchema* table, const std::vector<std::string>& names);
+void ExistFieldsE(TSubSchema* table, const std::vector<std::string>& names);
+
 // ---- Search by key in a table given by name ----
 
 // The record of table `name` whose field `keyField` holds `key` (an empty

@@ -167,6 +167,8 @@ tTable* TKsHandler::InitTable(tIARecord* record) {
   try {
     table->ChangeResetClearBCB(result);
   } catch (...) {
+    // The record stays the caller's, as when no table is made.
+    table->Delete(record);
     FreeObject(table);
     throw;
   }

@@ -318,6 +318,26 @@ void TTabSelect1::TransferList(lOperation operation, const std::string& fieldNam
   TransferPrim(operation, name, name, other);
 }
 
+TTabSelect1* TTabSelect1::NewTransferPrim(lOperation operation, const std::string& otherField,
+                                          const std::string& ownField, TTabSelect1* other) {
+  TTabSelect1* copy = CopyTable();
+  if (copy == nullptr) return nullptr;
+  try {
+    copy->TransferPrim(operation, otherField, ownField, other);
+  } catch (...) {
+    FreeObject(copy);
+    throw;
+  }
+  return copy;
+}
+
+TTabSelect1* TTabSelect1::NewTransferList(lOperation operation, const std::string& fieldName,
+                                          TTabSelect1* other) {
+  int16_t field = GetExistFieldFN(fieldName);
+  const std::string name = Record()->FieldSelfName(field).substr(0, 10);
+  return NewTransferPrim(operation, name, name, other);
+}
+
 void TTabSelect1::TransferToOwnerTable(lOperation operation) {
   TTabSelect1* current = this;
   while (current->HasOwnerTable()) {

@@ -50,6 +50,11 @@ class TTabSelect1 : public TKsTable {
   void TransferPrim(lOperation operation, const std::string& otherField, const std::string& ownField,
                     TTabSelect1* other);
   void TransferList(lOperation operation, const std::string& fieldName, TTabSelect1* other);
+  // The same on a copy of this table (CopyTable), which is returned; nil
+  // when no copy is made.
+  TTabSelect1* NewTransferPrim(lOperation operation, const std::string& otherField,
+                               const std::string& ownField, TTabSelect1* other);
+  TTabSelect1* NewTransferList(lOperation operation, const std::string& fieldName, TTabSelect1* other);
   // Carries this table's selection up through every owner of its merge.
   void TransferToOwnerTable(lOperation operation);
 

@@ -131,6 +131,11 @@ TEST(TabSelect, SelectionsMatchABruteForceFilter) {
 TEST(TabSelect, TransferBackToTheReferringTable) {
   Selections s;
   s.main->KeySelect(opAnd, ftLess, "ID", &k8);
+  TTabSelect1* copy = s.refs->NewTransferList(opAnd, "ID", s.main);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Ids(copy, "RID"), (std::set<int32_t>{101, 103, 105, 107}));
+  EXPECT_EQ(s.refs->tItemNum(), 10);  // the original keeps its selection
+  FreeObject(copy);
   s.refs->TransferPrim(opAnd, "ID", "ID", s.main);
   EXPECT_EQ(Ids(s.refs, "RID"), (std::set<int32_t>{101, 103, 105, 107}));
 }

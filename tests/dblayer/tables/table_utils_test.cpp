@@ -120,4 +120,54 @@ TEST(TableUtils, ReferringTablesAndChangeStatus) {
   EXPECT_EQ(GetChngStatus(f.e.db), 0);
 }
 
+TEST(TableUtils, ChangeImagesAndSearchInASelection) {
+  Filled f;
+  tTable* main = OpenTable(f.e.db, "MAIN");
+  main->ItemGet(2);
+  tSimTable* image = nullptr;
+  sfCreate(main, image);
+  EXPECT_EQ(sfOwner(image), main);
+  int32_t id = 0;
+  image->Record()->GetField(1, &id);
+  EXPECT_EQ(id, 20);
+  const int32_t fifty = 50;
+  image->Record()->SetField(1, &fifty);
+  std::string name(image->Record()->FieldLen(2), '\0');
+  name[0] = 'Z';
+  image->Record()->SetField(2, name.data());
+  int32_t number = 0;
+  EXPECT_TRUE(sfPutItemNum(image, number));
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(FindRecByKey(f.e.db, "MAIN", "ID", &fifty), 5);
+  // The selection reads as of its own snapshot (a table prepared for change
+  // does not refresh it): the record added since is not in it.
+  EXPECT_FALSE(SearchIndex(main, 1, &fifty, number));
+  const int32_t thirty = 30;
+  EXPECT_TRUE(SearchIndex(main, 1, &thirty, number));
+  EXPECT_EQ(number, 3);
+  EXPECT_TRUE(NameSearchIndex(main, "ID", &thirty, number));
+  const int32_t missing = 7;
+  EXPECT_FALSE(SearchIndex(main, 1, &missing, number));
+  EXPECT_THROW(SearchIndex(nullptr, 1, &missing, number), EDBException);
+  EXPECT_EQ(sfOwner(nullptr), nullptr);
+  CloseTable(main);
+}
+
+TEST(TableUtils, ExistenceChecks) {
+  Filled f;
+  TSchemaDef* schema = f.e.db->Schema();
+  EXPECT_NO_THROW(ExistTablesE(schema, {"MAIN", "REFS"}));
+  EXPECT_EQ(ErrorText<EError>([&] { ExistTablesE(schema, {"MAIN", "NONE"}); }), "Не найдена подсхема NONE");
+  EXPECT_THROW(GetExistentTableDef(nullptr, "MAIN"), EError);
+  TSubSchema* main = schema->FindSubSchemaAddr("MAIN");
+  EXPECT_TRUE(ExistSchemaFields(main, {"ID", "NOTE"}));
+  EXPECT_FALSE(ExistSchemaFields(main, {"ID", "RID"}));
+  EXPECT_EQ(ErrorText<EError>([&] { ExistSchemaFieldsE(main, {"RID"}); }),
+            "Не найдено поле схемы RID подсхемы MAIN");
+  EXPECT_TRUE(ExistFields(main, {"NAME"}));
+  EXPECT_FALSE(ExistFields(main, {"NOPE"}));
+  EXPECT_THROW(ExistFieldsE(main, {"NOPE"}), EDBException);
+  EXPECT_THROW(ExistFields(nullptr, {}), EError);
+}
+
 }  // namespace
