@@ -293,12 +293,65 @@ void tChangerBase::EndTransaction(bool committed) {
   }
 }
 
+bool tChangerBase::CopyMainKey(objlib::tSMessage& message) {
+  if (keyField_ <= 0) {
+    objlib::ClearSMessage(this, message);
+    return false;
+  }
+  image_->Record()->GetField(keyField_, message.Data.Pointer);
+  return true;
+}
+
+void tChangerBase::FinishByMessage(objlib::tSMessage& message, uint16_t operation) {
+  try {
+    Finish_Change_Rec(operation);
+  } catch (...) {
+    state_ |= soaBad;
+    objlib::ClearSMessage(this, message);
+    throw;
+  }
+  CopyMainKey(message);
+}
+
+void tChangerBase::AttachByKey(objlib::tSMessage& message) {
+  if (keyField_ > 0 && image_ != nullptr) {
+    recordNumber_ = table_->GetFromKey(keyField_, message.Data.Pointer);
+    image_->Record()->SetToData(table_->Buffer());
+    state_ |= soaPhysical;
+  } else if (image_ == nullptr) {
+    recordNumber_ = -1;
+  }
+  if (recordNumber_ <= 0) {
+    state_ = soaNormal;
+    objlib::ClearSMessage(this, message);
+  }
+}
+
 void tChangerBase::StandardDispatch(void* message) {
-  auto* m = static_cast<objlib::tSMessage*>(message);
-  if ((m->Mask & kMaskChanger) == 0) return;
-  if (m->Command == kChangerEndTransaction) {
-    EndTransaction(*static_cast<uint8_t*>(m->Data.Pointer) != 0);
-    objlib::ClearSMessage(this, *m);
+  auto& m = *static_cast<objlib::tSMessage*>(message);
+  if ((m.Mask & kMaskChanger) == 0) return;
+  switch (m.Command) {
+    case kChangerFinishEdit:
+      FinishByMessage(m, kOpEdit);
+      break;
+    case kChangerAttachByKey:
+      AttachByKey(m);
+      break;
+    case kChangerAddPreset:
+      state_ |= soaDataPreSet;
+      try {
+        FinishByMessage(m, kOpAdd);
+      } catch (...) {
+        state_ &= ~soaDataPreSet;
+        throw;
+      }
+      state_ = (state_ | soaFullControl) & ~soaDataPreSet;
+      break;
+    case kChangerEndTransaction:
+      EndTransaction(*static_cast<uint8_t*>(m.Data.Pointer) != 0);
+      break;
+    default:
+      break;
   }
 }
 

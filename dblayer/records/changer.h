@@ -50,8 +50,18 @@ inline constexpr uint16_t soaWaitCommit = 0x0400;
 
 // Kind mask of changers and of PChangerApp.
 inline constexpr uint16_t kMaskChanger = 32;
-// Message command: the surrounding transaction ended; data: one byte,
-// committed.
+// Message commands (kind mask 32). A "cleared" message (command and mask 0,
+// answer the changer) tells the sender that nothing was done.
+// 1: finish an edit; data: a buffer that receives the image's main key
+// (cleared without a main key). A failure sets soaBad, clears and passes.
+inline constexpr uint16_t kChangerFinishEdit = 1;
+// 2: attach to the record whose main key is the data; cleared (state 0)
+// when there is none.
+inline constexpr uint16_t kChangerAttachByKey = 2;
+// 3: add with the values preset in the image (soaDataPreSet meanwhile),
+// then soaFullControl; the main key as for 1.
+inline constexpr uint16_t kChangerAddPreset = 3;
+// 5: the surrounding transaction ended; data: one byte, committed.
 inline constexpr uint16_t kChangerEndTransaction = 5;
 
 // Application events around creation; data: tEvent_CreateChanger.
@@ -127,6 +137,10 @@ class tChangerBase : public objlib::tSubject {
   // The image of a cleared row (made the first time, with the own record's
   // attribute bits) or of the row at `position`.
   void FillImage(int32_t position);
+  // Commands 1 to 3; false when there is no main key to copy.
+  bool CopyMainKey(objlib::tSMessage& message);
+  void FinishByMessage(objlib::tSMessage& message, uint16_t operation);
+  void AttachByKey(objlib::tSMessage& message);
   void Send(std::string_view id, void* data = nullptr);
 
   std::vector<char> stored_;

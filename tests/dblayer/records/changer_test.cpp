@@ -244,6 +244,67 @@ TEST_F(ChangerTest, ARollBackRestoresTheImageAndForgetsAnAddedRecord) {
   EXPECT_EQ(Image()->GetAsString("ФАМИЛИЯ"), "Петров");
 }
 
+// Commands 1 (finish an edit) and 3 (add preset values) answer the main key,
+// or clear the message (the answer is the changer: nothing was done) when
+// the table has none; 2 attaches by main key.
+TEST(ChangerMessages, MainKeyAnswersAndAttachByKey) {
+  for (bool withKey : {false, true}) {
+    SCOPED_TRACE(withKey);
+    auto record = GuestRecord();
+    record->AddField(indLongInt, 0, "ИД", "", "");
+    const int16_t key = record->FieldNum();
+    if (withKey) record->SetSpecific(key, record->FieldSpecific(key) | kSpecMain);
+    dbtest::tMemTable table(record.release());
+    tChangerBase c(&table);
+    c.Rights = 7;
+    c.SetParams(0);
+    c.Start_Change_Rec(kOpAdd);
+    c.Image()->Record()->SetAsInteger("ИД", 41);
+    int32_t answer = 0;
+    TObject* reply = objlib::SendMess(&c, nullptr, kMaskChanger, kChangerAddPreset, 0, &answer);
+    ASSERT_EQ(table.Rows.size(), 1u);
+    EXPECT_TRUE(c.GetState() & soaFullControl);
+    EXPECT_FALSE(c.GetState() & soaDataPreSet);
+    EXPECT_EQ(reply, withKey ? nullptr : &c);
+    EXPECT_EQ(answer, withKey ? 41 : 0);
+
+    c.Image()->Record()->SetAsInteger("ИД", 42);
+    answer = 0;
+    reply = objlib::SendMess(&c, nullptr, kMaskChanger, kChangerFinishEdit, 0, &answer);
+    EXPECT_EQ(reply, withKey ? nullptr : &c);
+    EXPECT_EQ(answer, withKey ? 42 : 0);
+    EXPECT_EQ(table.Rows.size(), 1u) << "under full control the add edited";
+
+    // Without a main key the changer stays on its record.
+    int32_t wanted = 42;
+    reply = objlib::SendMess(&c, nullptr, kMaskChanger, kChangerAttachByKey, 0, &wanted);
+    EXPECT_EQ(reply, nullptr);
+    EXPECT_EQ(c.RecordNumber(), 1);
+    wanted = 7;
+    reply = objlib::SendMess(&c, nullptr, kMaskChanger, kChangerAttachByKey, 0, &wanted);
+    if (withKey) {
+      EXPECT_EQ(reply, &c);
+      EXPECT_EQ(c.GetState(), soaNormal);
+    }
+  }
+}
+
+// A failure of a finish by message marks the changer bad and passes.
+TEST(ChangerMessages, AFailedFinishSetsBad) {
+  auto record = GuestRecord();
+  auto* table = new dbtest::tMemTable(record.release());
+  Owned<dbtest::tMemTable> owned(table);
+  tChangerBase c(table);
+  c.Rights = 7;
+  c.SetParams(0);
+  c.Start_Change_Rec(kOpAdd);
+  table->AddFailures = 1;
+  int32_t answer = 0;
+  EXPECT_THROW(objlib::SendMess(&c, nullptr, kMaskChanger, kChangerAddPreset, 0, &answer), EError);
+  EXPECT_TRUE(c.GetState() & soaBad);
+  EXPECT_FALSE(c.GetState() & soaDataPreSet);
+}
+
 TEST(CreateChangerTest, APackageMaySupplyTheChanger) {
   auto record = GuestRecord();
   dbtest::tMemTable table(record.release());
