@@ -42,7 +42,7 @@ objlib::tMaster* MakeChangerApp() {
 
 void DefaultCreateChanger(void*, TComEvent& event) {
   auto* data = static_cast<tEvent_CreateChanger*>(event.Data);
-  data->Changer = new tChangerBase(data->Table);
+  data->Changer = new tChanger(data->Table);
 }
 
 // Field n := the value's bytes, zero-filled or cut to the field's length.
@@ -369,4 +369,84 @@ tChangerBase* CreateChanger(tTable* table) {
     throw;
   }
   return data.Changer;
+}
+
+// ---- tChanger ----
+
+void tChanger::Start_Change_Rec(uint16_t operation) {
+  SendEventEx(this, kEvStartChangeRec, &operation,
+              TComEventHandler::Bind<&tChanger::hnd_StartChangeRec>(this));
+}
+
+void tChanger::hnd_StartChangeRec(TComEvent& event) {
+  tChangerBase::Start_Change_Rec(*static_cast<uint16_t*>(event.Data));
+}
+
+void tChanger::Finish_Change_Rec(uint16_t operation) {
+  SendEventEx(this, kEvFinishChangeRec, &operation,
+              TComEventHandler::Bind<&tChanger::hnd_FinishChangeRec>(this));
+}
+
+void tChanger::hnd_FinishChangeRec(TComEvent& event) {
+  const uint16_t operation = *static_cast<uint16_t*>(event.Data);
+  ResultFlags = 0;
+  if (operation < kOpAdd || operation > kOpDelete) {
+    tChangerBase::Finish_Change_Rec(operation);
+    return;
+  }
+  if (operation != kOpDelete && !(Options & kChangerNoUniqueCheck) && !CompaundOk()) {
+    throw EChangerError();
+  }
+  DoChangeRec(operation);
+  if (GetState() & soaDataChange) Options &= ~kChangerMustChange;
+}
+
+void tChanger::DoChangeRec(uint16_t operation) {
+  SendEventEx(this, kEvDoChangeRec, &operation,
+              TComEventHandler::Bind<&tChanger::hnd_DoChangeRec>(this));
+}
+
+void tChanger::hnd_DoChangeRec(TComEvent& event) {
+  tChangerBase::Finish_Change_Rec(*static_cast<uint16_t*>(event.Data));
+}
+
+bool tChanger::CompaundOk() {
+  uint8_t result = 1;
+  SendEventEx(this, kEvCheckCompaund, &result,
+              TComEventHandler::Bind<&tChanger::hnd_CheckCompaund>(this));
+  return result != 0;
+}
+
+void tChanger::hnd_CheckCompaund(TComEvent& event) {
+  auto& result = *static_cast<uint8_t*>(event.Data);
+  result = 0;
+  if (errorCode_ != 0) return;
+  tEvent_Compaund data;
+  GetCompaund(data);
+  result = 1;
+}
+
+void tChanger::GetCompaund(tEvent_Compaund& data) {
+  data = tEvent_Compaund{};
+  data.Changer = this;
+  SendEventEx(this, kEvGetCompaund, &data,
+              TComEventHandler::Bind<&tChanger::hnd_GetCompaund>(this));
+}
+
+void tChanger::hnd_GetCompaund(TComEvent& event) {
+  SendEvent(GetAppEventList(), kEvAppGetCompaund, event.Data);
+}
+
+void tChanger::SetError(int16_t code) {
+  errorCode_ = code;
+  if (code != 0) ResultFlags |= 1;
+}
+
+void tChanger::Clear() {
+  SendEventEx(this, kEvChangerClear, nullptr, TComEventHandler::Bind<&tChanger::hnd_Clear>(this));
+}
+
+void tChanger::hnd_Clear(TComEvent&) {
+  ResultFlags = 0;
+  errorCode_ = 0;
 }

@@ -15,14 +15,16 @@
 // As built here the changer works over the table base in logical mode (the
 // record number is a 1-based position in the table's selection); the
 // engine tables' physical numbers, the comparison of an edit with the
-// stored row, duplicates and the uniqueness hook come with the engine
-// tables.
+// stored row, duplicates and the uniqueness request come with the engine
+// tables and the request interface.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/exceptions/exceptions.h"
 #include "lib/objects/subjects.h"
 
 class tTable;
@@ -153,12 +155,87 @@ class tChangerBase : public objlib::tSubject {
   int16_t keyField_ = 0;
 };
 
+// Events of tChanger, on the changer; data: uint16_t operation unless said.
+inline constexpr std::string_view kEvStartChangeRec = "8KGLUGTM8";
+inline constexpr std::string_view kEvFinishChangeRec = "8X800NBW0";
+inline constexpr std::string_view kEvDoChangeRec = "99ZE6TU5S";
+// The uniqueness check; data: uint8_t result, preset 1.
+inline constexpr std::string_view kEvCheckCompaund = "2NLBPJME8";
+// The uniqueness hook; data: tEvent_Compaund. Its default passes the record
+// on as the application event kEvAppGetCompaund, where uniqueness rules,
+// when a package brings them, answer.
+inline constexpr std::string_view kEvGetCompaund = "8P62QTVAE";
+inline constexpr std::string_view kEvAppGetCompaund = "9RY4Q7I6N";
+// Clear the error state; no data.
+inline constexpr std::string_view kEvChangerClear = "6XHSJKPYE";
+
+// The uniqueness check failed (its message is empty).
+class EChangerError : public ESException {
+  KALO_EXCEPTION(EChangerError, ESException)
+ public:
+  EChangerError() : ESException(std::string()) {}
+};
+
+class tChanger;
+
+// What the uniqueness hook answers. The request that finds duplicates joins
+// this record with the request interface; until then no hook supplies one
+// and every check passes.
+struct tEvent_Compaund {
+  tChanger* Changer = nullptr;
+  std::string Message;  // the error text when duplicates exist
+  int32_t Flags = 0;
+};
+
+// Options of tChanger.
+inline constexpr uint8_t kChangerNoUniqueCheck = 0x01;  // service tables
+inline constexpr uint8_t kChangerMustChange = 0x04;
+
+// The changer with bus events around start and finish (so that packages add
+// work to every change), a uniqueness check and an error state: once an
+// error code is set, every add, edit or copy fails with EChangerError until
+// Clear.
+class tChanger : public tChangerBase {
+  KALO_CLASS(tChanger, tChangerBase)
+ public:
+  explicit tChanger(tTable* table) : tChangerBase(table) {}
+
+  // Through kEvStartChangeRec; the default runs the base start.
+  void Start_Change_Rec(uint16_t operation) override;
+  // Through kEvFinishChangeRec; the default checks uniqueness for adds,
+  // edits and copies (unless kChangerNoUniqueCheck), then DoChangeRec.
+  void Finish_Change_Rec(uint16_t operation) override;
+  // Through kEvDoChangeRec; handlers on the changer run before the default,
+  // the base finish.
+  void DoChangeRec(uint16_t operation);
+  // Through kEvCheckCompaund: true when no duplicate exists.
+  bool CompaundOk();
+  void GetCompaund(tEvent_Compaund& data);
+  void SetError(int16_t code);
+  // Through kEvChangerClear: result flags and error code reset.
+  void Clear();
+
+  void hnd_StartChangeRec(TComEvent& event);
+  void hnd_FinishChangeRec(TComEvent& event);
+  void hnd_DoChangeRec(TComEvent& event);
+  void hnd_CheckCompaund(TComEvent& event);
+  void hnd_GetCompaund(TComEvent& event);
+  void hnd_Clear(TComEvent& event);
+
+  uint8_t ResultFlags = 0;  // bit 0 an error code is set
+  uint8_t Options = 0;
+  int16_t ErrorCode() const { return errorCode_; }
+
+ private:
+  int16_t errorCode_ = 0;
+};
+
 // The process's list of changers (made at first use, with the handler that
 // passes the end of each application transaction on to them).
 objlib::tMaster* PChangerApp();
 
 // The changer of a table, made through the creation events (a handler of
 // kEvCreateOwnChanger may supply one; else kEvCreateDefaultChanger, whose
-// default makes a tChangerBase), then announced with kEvChangerCreated. The
+// default makes a tChanger), then announced with kEvChangerCreated. The
 // caller owns it; an exception frees what was made.
 tChangerBase* CreateChanger(tTable* table);

@@ -305,6 +305,54 @@ TEST(ChangerMessages, AFailedFinishSetsBad) {
   EXPECT_FALSE(c.GetState() & soaDataPreSet);
 }
 
+// The default changer is a tChanger: packages add work through its events,
+// and an error code blocks adds, edits and copies until Clear.
+TEST_F(ChangerTest, TheChangerEventsAndTheErrorState) {
+  auto* c = dynamic_cast<tChanger*>(changer_.get());
+  ASSERT_NE(c, nullptr);
+  static std::vector<std::string> seen;
+  seen.clear();
+  auto onDo = [](void*, TComEvent& event) {
+    seen.push_back("do " + std::to_string(*static_cast<uint16_t*>(event.Data)));
+  };
+  auto onHook = [](void*, TComEvent& event) {
+    EXPECT_NE(static_cast<tEvent_Compaund*>(event.Data)->Changer, nullptr);
+    seen.push_back("hook");
+  };
+  InstallEventHandler(c, kEvDoChangeRec, ProcToEventHandler(onDo));
+  InstallAppEventHandler(kEvAppGetCompaund, ProcToEventHandler(onHook));
+  AddGuest("Иванов");
+  EXPECT_EQ(seen, (std::vector<std::string>{"hook", "do 1"}));
+  EXPECT_EQ(table_->Rows.size(), 1u) << "the default ran after the package's handler";
+  RemoveAppEventHandler(kEvAppGetCompaund, ProcToEventHandler(onHook));
+
+  c->SetError(1);
+  EXPECT_EQ(c->ResultFlags & 1, 1);
+  c->SetParams(0);
+  c->Start_Change_Rec(kOpAdd);
+  EXPECT_THROW(c->Finish_Change_Rec(kOpAdd), EChangerError);
+  EXPECT_EQ(table_->Rows.size(), 1u);
+  // A service table skips the check; a delete never makes it.
+  c->Options |= kChangerNoUniqueCheck;
+  c->Finish_Change_Rec(kOpAdd);
+  EXPECT_EQ(table_->Rows.size(), 2u);
+  c->Options = 0;
+  c->SetParams(2);
+  c->Start_Change_Rec(kOpDelete);
+  c->Finish_Change_Rec(kOpDelete);
+  EXPECT_EQ(table_->Rows.size(), 1u);
+  c->Clear();
+  EXPECT_EQ(c->ErrorCode(), 0);
+  EXPECT_EQ(c->ResultFlags, 0);
+  EXPECT_TRUE(c->CompaundOk());
+  // A handler of the start that answers skips the base start.
+  auto skip = [](void*, TComEvent& event) { event.Handled = true; };
+  InstallEventHandler(c, kEvStartChangeRec, ProcToEventHandler(skip));
+  c->SetParams(0);
+  c->Start_Change_Rec(kOpAdd);
+  EXPECT_FALSE(c->GetState() & soaInput);
+}
+
 TEST(CreateChangerTest, APackageMaySupplyTheChanger) {
   auto record = GuestRecord();
   dbtest::tMemTable table(record.release());
