@@ -12,11 +12,10 @@
 // PChangerApp(), the process's list to which the end of an application
 // transaction is announced (command 5, in list order).
 //
-// As built here the changer works over the table base in logical mode (the
-// record number is a 1-based position in the table's selection); the
-// engine tables' physical numbers, the comparison of an edit with the
-// stored row, duplicates and the uniqueness request come with the engine
-// tables and the request interface.
+// Over engine tables the record number becomes the physical one and an edit
+// writes only when a field the caller wrote (editable bit) differs from the
+// stored row. Keeping two changers of one record in step and the
+// uniqueness request are not built yet.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +28,7 @@
 
 class tTable;
 class tSimTable;
+class TAKsTable;
 
 // Operation codes.
 inline constexpr uint16_t kOpAdd = 1;
@@ -139,6 +139,11 @@ class tChangerBase : public objlib::tSubject {
   // The image of a cleared row (made the first time, with the own record's
   // attribute bits) or of the row at `position`.
   void FillImage(int32_t position);
+  // Edit and delete: in physical mode the current row; else the row at the
+  // logical position, whose physical number an engine table gives.
+  void FillForChange();
+  // The table as an engine table; nil for other tables.
+  TAKsTable* EngineTable() const;
   // Commands 1 to 3; false when there is no main key to copy.
   bool CopyMainKey(objlib::tSMessage& message);
   void FinishByMessage(objlib::tSMessage& message, uint16_t operation);

@@ -7,11 +7,13 @@
 
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
+#include "core/text/strings.h"
 #include "dblayer/events.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/records/rcv.h"
 #include "dblayer/tables/sim_table.h"
 #include "descriptions/db_const.h"
+#include "tests/dblayer/tables/engine_db.h"
 #include "tests/dblayer/tables/memory_tables.h"
 #include "tests/support/error_text.h"
 
@@ -351,6 +353,75 @@ TEST_F(ChangerTest, TheChangerEventsAndTheErrorState) {
   c->SetParams(0);
   c->Start_Change_Rec(kOpAdd);
   EXPECT_FALSE(c->GetState() & soaInput);
+}
+
+// Over an engine table an edit writes only fields the caller wrote that
+// differ from the stored row; the rest keeps the stored values.
+TEST(ChangerEngine, AnEditWritesOnlyRealChangesOfWrittenFields) {
+  dbtest::EngineDb e;
+  tTabSelect* t = e.Table("MAIN");
+  dbtest::EngineDb::Add(t, {{"ID", 1}}, {{"NAME", "Иванов"}, {"NOTE", "x"}});
+  const struct {
+    const char* note;  // written with the editable bit, nullptr: not written
+    const char* name;  // written without the editable bit
+    bool changes;
+    const char* storedNote;
+  } cases[] = {
+      {nullptr, nullptr, false, "x"},
+      {"x   ", nullptr, false, "x"},  // trailing blanks are no change
+      {nullptr, "Петров", false, "x"},
+      {"y", "Петров", true, "y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note != nullptr ? c.note : "-");
+    Owned<tChangerBase> changer(CreateChanger(t));
+    changer->Rights = 7;
+    changer->SetParams(1);
+    changer->Start_Change_Rec(kOpEdit);
+    EXPECT_GT(changer->RecordNumber(), 0);
+    EXPECT_TRUE(changer->GetState() & soaPhysical);
+    tIARecord* image = changer->Image()->Record();
+    if (c.note != nullptr) {
+      image->SetAsString("NOTE", c.note);
+      const int16_t n = image->FieldFromName("NOTE");
+      image->SetSpecific(n, image->FieldSpecific(n) | kSpecEdit);
+    }
+    if (c.name != nullptr) image->SetAsString("NAME", c.name);
+    changer->Finish_Change_Rec(kOpEdit);
+    EXPECT_EQ((changer->GetState() & soaDataChange) != 0, c.changes);
+    tTabSelect* check = e.Table("MAIN");
+    check->ItemGet(1);
+    // The engine keeps texts padded with blanks.
+    EXPECT_EQ(TrimRightSp(check->OwnPIRec()->GetAsString("NOTE")), c.storedNote);
+    EXPECT_EQ(TrimRightSp(check->OwnPIRec()->GetAsString("NAME")), "Иванов");
+    EXPECT_EQ(TrimRightSp(image->GetAsString("NAME")), "Иванов")
+        << "the image took the stored value";
+  }
+}
+
+// An add gives the physical record number and the position in the
+// selection; a delete in physical mode takes that record.
+TEST(ChangerEngine, AddThenDeleteByPhysicalNumber) {
+  dbtest::EngineDb e;
+  tTabSelect* t = e.Table("MAIN");
+  dbtest::EngineDb::Add(t, {{"ID", 1}}, {{"NAME", "Иванов"}});
+  Owned<tChangerBase> changer(CreateChanger(t));
+  changer->Rights = 7;
+  changer->SetParams(0);
+  changer->Start_Change_Rec(kOpAdd);
+  changer->Image()->Record()->SetAsString("NAME", "Петров");
+  changer->Finish_Change_Rec(kOpAdd);
+  EXPECT_EQ(e.Handler("MAIN")->DataCount(), 2);
+  EXPECT_GT(changer->RecordNumber(), 0);
+  EXPECT_TRUE(changer->GetState() & soaPhysical);
+  EXPECT_EQ(changer->LogicalPosition(), t->ConvFizToPoz(changer->RecordNumber()));
+  changer->Start_Change_Rec(kOpDelete);
+  changer->Finish_Change_Rec(kOpDelete);
+  EXPECT_EQ(e.Handler("MAIN")->DataCount(), 1);
+  EXPECT_EQ(changer->RecordNumber(), -1);
+  tTabSelect* check = e.Table("MAIN");
+  check->ItemGet(1);
+  EXPECT_EQ(TrimRightSp(check->OwnPIRec()->GetAsString("NAME")), "Иванов");
 }
 
 TEST(CreateChangerTest, APackageMaySupplyTheChanger) {
