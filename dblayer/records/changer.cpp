@@ -4,12 +4,15 @@
 
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
+#include "core/text/strings.h"
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/rcv.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/ks_table.h"
 #include "dblayer/tables/sim_table.h"
+#include "dblayer/tables/tab_select.h"
 #include "dblayer/tables/table.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/text_compare.h"
@@ -42,7 +45,7 @@ objlib::tMaster* MakeChangerApp() {
 
 void DefaultCreateChanger(void*, TComEvent& event) {
   auto* data = static_cast<tEvent_CreateChanger*>(event.Data);
-  data->Changer = new tChangerBase(data->Table);
+  data->Changer = new tChanger(data->Table);
 }
 
 // Field n := the value's bytes, zero-filled or cut to the field's length.
@@ -57,6 +60,32 @@ template <class T>
 void SetIfExists(tIARecord* record, const char* name, T value) {
   const int16_t n = record->FieldFromName(name);
   if (n > 0) SetValue(record, n, value);
+}
+
+// The compared length of a text field: up to its first zero byte, without
+// trailing blanks, the last byte never significant.
+int TextLength(const char* p, int length) {
+  const int n = TrimLen(p, length);
+  return n == length ? length - 1 : n;
+}
+
+// Compares field n of the image with the stored value (stored, own
+// record); true when it differs. Texts equal up to trailing blanks are cut
+// at the same length in both buffers and so compare equal.
+bool FieldDiffers(tIARecord* image, tIARecord* own, int16_t n) {
+  char* a = image->GetFieldAddr(n);
+  char* b = own->GetFieldAddr(n);
+  int length = image->FieldLen(n);
+  const uint8_t type = image->FieldType(n);
+  if (type == indASCII || type == indMemo) {
+    const int la = TextLength(a, length);
+    const int lb = TextLength(b, length);
+    if (la != lb) return true;
+    a[la] = '\0';
+    b[lb] = '\0';
+    length = la;
+  }
+  return length > 0 && std::memcmp(a, b, length) != 0;
 }
 
 }  // namespace
@@ -138,6 +167,25 @@ void tChangerBase::FillImage(int32_t position) {
   image_->Record()->SetToData(table_->Buffer());
 }
 
+TAKsTable* tChangerBase::EngineTable() const {
+  const int kind = table_->WhatData();
+  return kind == kDataEngine || kind == kDataCodifier ? dynamic_cast<TAKsTable*>(table_) : nullptr;
+}
+
+void tChangerBase::FillForChange() {
+  if (state_ & soaPhysical) {
+    FillImage(-1);
+    return;
+  }
+  logicalPosition_ = recordNumber_;
+  if (TAKsTable* ks = EngineTable()) {
+    ks->tGotoNum(logicalPosition_);
+    recordNumber_ = ks->ConvPosToFiz();
+  }
+  FillImage(logicalPosition_);
+  state_ |= soaPhysical;
+}
+
 void tChangerBase::Start_Change_Rec(uint16_t operation) {
   if (!Can_Change_Rec(operation)) throw EError("Запрещено изменение данных");
   switch (operation) {
@@ -146,9 +194,8 @@ void tChangerBase::Start_Change_Rec(uint16_t operation) {
       state_ |= soaInput;
       break;
     case kOpEdit:
-      logicalPosition_ = recordNumber_;
-      FillImage(recordNumber_);
-      state_ |= soaPhysical | soaEdit;
+      FillForChange();
+      state_ |= soaEdit;
       break;
     case kOpCopy:
       table_->ItemGet(recordNumber_);
@@ -157,9 +204,7 @@ void tChangerBase::Start_Change_Rec(uint16_t operation) {
       state_ |= soaInput;
       break;
     case kOpDelete:
-      logicalPosition_ = recordNumber_;
-      FillImage(recordNumber_);
-      state_ |= soaPhysical;
+      FillForChange();
       break;
     default:
       break;
@@ -202,18 +247,56 @@ void tChangerBase::Add_Rec() {
   recordNumber_ = -1;
   recordNumber_ = table_->AddSimDomain(image_);
   state_ |= soaDataChange | soaPhysical;
-  logicalPosition_ = recordNumber_;
+  TAKsTable* ks = EngineTable();
+  logicalPosition_ = ks != nullptr ? ks->ConvFizToPoz(recordNumber_) : recordNumber_;
 }
 
 void tChangerBase::Edt_Rec() {
-  SetTechFields(false);
-  table_->EditSimDomain(image_, recordNumber_);
-  state_ |= soaDataChange;
+  auto* ks = dynamic_cast<TKsTable*>(EngineTable());
+  if (ks == nullptr) {
+    SetTechFields(false);
+    table_->EditSimDomain(image_, recordNumber_);
+    state_ |= soaDataChange;
+    return;
+  }
+  // Only what the caller wrote (the editable bit) and what really differs
+  // from the stored row counts; the rest of the image takes the stored
+  // values, so an edit that changes nothing writes nothing.
+  const bool savedNotConvert = ks->NotConvertEdit;
+  ks->NotConvertEdit = (state_ & soaPhysical) != 0;
+  try {
+    ks->phItemGet(recordNumber_);
+    tIARecord* own = ks->OwnPIRec();
+    tIARecord* image = image_->Record();
+    bool changed = false;
+    for (int16_t n = 1; n <= own->FieldNum(); ++n) {
+      if (own->FieldSpecific(n) & kSpecVirtual) continue;
+      if (!(image->FieldSpecific(n) & kSpecEdit)) {
+        std::memcpy(image->GetFieldAddr(n), own->GetFieldAddr(n), own->FieldLen(n));
+      } else if (FieldDiffers(image, own, n)) {
+        changed = true;
+      }
+    }
+    if (changed) {
+      SetTechFields(false);
+      ks->EditSimDomain(image_, recordNumber_);
+      state_ |= soaDataChange;
+    }
+  } catch (...) {
+    ks->NotConvertEdit = savedNotConvert;
+    throw;
+  }
+  ks->NotConvertEdit = savedNotConvert;
 }
 
 void tChangerBase::Del_Rec() {
   if (recordNumber_ <= 0) RaiseBadNumForDel(recordNumber_, table_->OwnPIRec()->DataFName());
-  table_->DeleteDomain(recordNumber_);
+  auto* select = dynamic_cast<tTabSelect*>(EngineTable());
+  if ((state_ & soaPhysical) && select != nullptr) {
+    select->AbsDeleteRec(recordNumber_);
+  } else {
+    table_->DeleteDomain(recordNumber_);
+  }
   state_ |= soaDataChange;
   recordNumber_ = -1;
 }
@@ -281,8 +364,7 @@ void tChangerBase::EndTransaction(bool committed) {
     return;
   }
   RestoreData();
-  const int kind = table_->WhatData();
-  if (kind == kDataEngine || kind == kDataCodifier) table_->UpdateChange();
+  if (TAKsTable* ks = EngineTable()) DirtyTouch(ks);
   if (old & soaWaitCommit) {
     if (old & soaItemAdded) {
       logicalPosition_ = -1;
@@ -293,12 +375,65 @@ void tChangerBase::EndTransaction(bool committed) {
   }
 }
 
+bool tChangerBase::CopyMainKey(objlib::tSMessage& message) {
+  if (keyField_ <= 0) {
+    objlib::ClearSMessage(this, message);
+    return false;
+  }
+  image_->Record()->GetField(keyField_, message.Data.Pointer);
+  return true;
+}
+
+void tChangerBase::FinishByMessage(objlib::tSMessage& message, uint16_t operation) {
+  try {
+    Finish_Change_Rec(operation);
+  } catch (...) {
+    state_ |= soaBad;
+    objlib::ClearSMessage(this, message);
+    throw;
+  }
+  CopyMainKey(message);
+}
+
+void tChangerBase::AttachByKey(objlib::tSMessage& message) {
+  if (keyField_ > 0 && image_ != nullptr) {
+    recordNumber_ = table_->GetFromKey(keyField_, message.Data.Pointer);
+    image_->Record()->SetToData(table_->Buffer());
+    state_ |= soaPhysical;
+  } else if (image_ == nullptr) {
+    recordNumber_ = -1;
+  }
+  if (recordNumber_ <= 0) {
+    state_ = soaNormal;
+    objlib::ClearSMessage(this, message);
+  }
+}
+
 void tChangerBase::StandardDispatch(void* message) {
-  auto* m = static_cast<objlib::tSMessage*>(message);
-  if ((m->Mask & kMaskChanger) == 0) return;
-  if (m->Command == kChangerEndTransaction) {
-    EndTransaction(*static_cast<uint8_t*>(m->Data.Pointer) != 0);
-    objlib::ClearSMessage(this, *m);
+  auto& m = *static_cast<objlib::tSMessage*>(message);
+  if ((m.Mask & kMaskChanger) == 0) return;
+  switch (m.Command) {
+    case kChangerFinishEdit:
+      FinishByMessage(m, kOpEdit);
+      break;
+    case kChangerAttachByKey:
+      AttachByKey(m);
+      break;
+    case kChangerAddPreset:
+      state_ |= soaDataPreSet;
+      try {
+        FinishByMessage(m, kOpAdd);
+      } catch (...) {
+        state_ &= ~soaDataPreSet;
+        throw;
+      }
+      state_ = (state_ | soaFullControl) & ~soaDataPreSet;
+      break;
+    case kChangerEndTransaction:
+      EndTransaction(*static_cast<uint8_t*>(m.Data.Pointer) != 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -316,4 +451,84 @@ tChangerBase* CreateChanger(tTable* table) {
     throw;
   }
   return data.Changer;
+}
+
+// ---- tChanger ----
+
+void tChanger::Start_Change_Rec(uint16_t operation) {
+  SendEventEx(this, kEvStartChangeRec, &operation,
+              TComEventHandler::Bind<&tChanger::hnd_StartChangeRec>(this));
+}
+
+void tChanger::hnd_StartChangeRec(TComEvent& event) {
+  tChangerBase::Start_Change_Rec(*static_cast<uint16_t*>(event.Data));
+}
+
+void tChanger::Finish_Change_Rec(uint16_t operation) {
+  SendEventEx(this, kEvFinishChangeRec, &operation,
+              TComEventHandler::Bind<&tChanger::hnd_FinishChangeRec>(this));
+}
+
+void tChanger::hnd_FinishChangeRec(TComEvent& event) {
+  const uint16_t operation = *static_cast<uint16_t*>(event.Data);
+  ResultFlags = 0;
+  if (operation < kOpAdd || operation > kOpDelete) {
+    tChangerBase::Finish_Change_Rec(operation);
+    return;
+  }
+  if (operation != kOpDelete && !(Options & kChangerNoUniqueCheck) && !CompaundOk()) {
+    throw EChangerError();
+  }
+  DoChangeRec(operation);
+  if (GetState() & soaDataChange) Options &= ~kChangerMustChange;
+}
+
+void tChanger::DoChangeRec(uint16_t operation) {
+  SendEventEx(this, kEvDoChangeRec, &operation,
+              TComEventHandler::Bind<&tChanger::hnd_DoChangeRec>(this));
+}
+
+void tChanger::hnd_DoChangeRec(TComEvent& event) {
+  tChangerBase::Finish_Change_Rec(*static_cast<uint16_t*>(event.Data));
+}
+
+bool tChanger::CompaundOk() {
+  uint8_t result = 1;
+  SendEventEx(this, kEvCheckCompaund, &result,
+              TComEventHandler::Bind<&tChanger::hnd_CheckCompaund>(this));
+  return result != 0;
+}
+
+void tChanger::hnd_CheckCompaund(TComEvent& event) {
+  auto& result = *static_cast<uint8_t*>(event.Data);
+  result = 0;
+  if (errorCode_ != 0) return;
+  tEvent_Compaund data;
+  GetCompaund(data);
+  result = 1;
+}
+
+void tChanger::GetCompaund(tEvent_Compaund& data) {
+  data = tEvent_Compaund{};
+  data.Changer = this;
+  SendEventEx(this, kEvGetCompaund, &data,
+              TComEventHandler::Bind<&tChanger::hnd_GetCompaund>(this));
+}
+
+void tChanger::hnd_GetCompaund(TComEvent& event) {
+  SendEvent(GetAppEventList(), kEvAppGetCompaund, event.Data);
+}
+
+void tChanger::SetError(int16_t code) {
+  errorCode_ = code;
+  if (code != 0) ResultFlags |= 1;
+}
+
+void tChanger::Clear() {
+  SendEventEx(this, kEvChangerClear, nullptr, TComEventHandler::Bind<&tChanger::hnd_Clear>(this));
+}
+
+void tChanger::hnd_Clear(TComEvent&) {
+  ResultFlags = 0;
+  errorCode_ = 0;
 }

@@ -12,21 +12,23 @@
 // PChangerApp(), the process's list to which the end of an application
 // transaction is announced (command 5, in list order).
 //
-// As built here the changer works over the table base in logical mode (the
-// record number is a 1-based position in the table's selection); the
-// engine tables' physical numbers, the comparison of an edit with the
-// stored row, duplicates and the uniqueness hook come with the engine
-// tables.
+// Over engine tables the record number becomes the physical one and an edit
+// writes only when a field the caller wrote (editable bit) differs from the
+// stored row. Keeping two changers of one record in step and the
+// uniqueness request are not built yet.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/exceptions/exceptions.h"
 #include "lib/objects/subjects.h"
 
 class tTable;
 class tSimTable;
+class TAKsTable;
 
 // Operation codes.
 inline constexpr uint16_t kOpAdd = 1;
@@ -50,8 +52,18 @@ inline constexpr uint16_t soaWaitCommit = 0x0400;
 
 // Kind mask of changers and of PChangerApp.
 inline constexpr uint16_t kMaskChanger = 32;
-// Message command: the surrounding transaction ended; data: one byte,
-// committed.
+// Message commands (kind mask 32). A "cleared" message (command and mask 0,
+// answer the changer) tells the sender that nothing was done.
+// 1: finish an edit; data: a buffer that receives the image's main key
+// (cleared without a main key). A failure sets soaBad, clears and passes.
+inline constexpr uint16_t kChangerFinishEdit = 1;
+// 2: attach to the record whose main key is the data; cleared (state 0)
+// when there is none.
+inline constexpr uint16_t kChangerAttachByKey = 2;
+// 3: add with the values preset in the image (soaDataPreSet meanwhile),
+// then soaFullControl; the main key as for 1.
+inline constexpr uint16_t kChangerAddPreset = 3;
+// 5: the surrounding transaction ended; data: one byte, committed.
 inline constexpr uint16_t kChangerEndTransaction = 5;
 
 // Application events around creation; data: tEvent_CreateChanger.
@@ -127,6 +139,15 @@ class tChangerBase : public objlib::tSubject {
   // The image of a cleared row (made the first time, with the own record's
   // attribute bits) or of the row at `position`.
   void FillImage(int32_t position);
+  // Edit and delete: in physical mode the current row; else the row at the
+  // logical position, whose physical number an engine table gives.
+  void FillForChange();
+  // The table as an engine table; nil for other tables.
+  TAKsTable* EngineTable() const;
+  // Commands 1 to 3; false when there is no main key to copy.
+  bool CopyMainKey(objlib::tSMessage& message);
+  void FinishByMessage(objlib::tSMessage& message, uint16_t operation);
+  void AttachByKey(objlib::tSMessage& message);
   void Send(std::string_view id, void* data = nullptr);
 
   std::vector<char> stored_;
@@ -139,12 +160,87 @@ class tChangerBase : public objlib::tSubject {
   int16_t keyField_ = 0;
 };
 
+// Events of tChanger, on the changer; data: uint16_t operation unless said.
+inline constexpr std::string_view kEvStartChangeRec = "8KGLUGTM8";
+inline constexpr std::string_view kEvFinishChangeRec = "8X800NBW0";
+inline constexpr std::string_view kEvDoChangeRec = "99ZE6TU5S";
+// The uniqueness check; data: uint8_t result, preset 1.
+inline constexpr std::string_view kEvCheckCompaund = "2NLBPJME8";
+// The uniqueness hook; data: tEvent_Compaund. Its default passes the record
+// on as the application event kEvAppGetCompaund, where uniqueness rules,
+// when a package brings them, answer.
+inline constexpr std::string_view kEvGetCompaund = "8P62QTVAE";
+inline constexpr std::string_view kEvAppGetCompaund = "9RY4Q7I6N";
+// Clear the error state; no data.
+inline constexpr std::string_view kEvChangerClear = "6XHSJKPYE";
+
+// The uniqueness check failed (its message is empty).
+class EChangerError : public ESException {
+  KALO_EXCEPTION(EChangerError, ESException)
+ public:
+  EChangerError() : ESException(std::string()) {}
+};
+
+class tChanger;
+
+// What the uniqueness hook answers. The request that finds duplicates joins
+// this record with the request interface; until then no hook supplies one
+// and every check passes.
+struct tEvent_Compaund {
+  tChanger* Changer = nullptr;
+  std::string Message;  // the error text when duplicates exist
+  int32_t Flags = 0;
+};
+
+// Options of tChanger.
+inline constexpr uint8_t kChangerNoUniqueCheck = 0x01;  // service tables
+inline constexpr uint8_t kChangerMustChange = 0x04;
+
+// The changer with bus events around start and finish (so that packages add
+// work to every change), a uniqueness check and an error state: once an
+// error code is set, every add, edit or copy fails with EChangerError until
+// Clear.
+class tChanger : public tChangerBase {
+  KALO_CLASS(tChanger, tChangerBase)
+ public:
+  explicit tChanger(tTable* table) : tChangerBase(table) {}
+
+  // Through kEvStartChangeRec; the default runs the base start.
+  void Start_Change_Rec(uint16_t operation) override;
+  // Through kEvFinishChangeRec; the default checks uniqueness for adds,
+  // edits and copies (unless kChangerNoUniqueCheck), then DoChangeRec.
+  void Finish_Change_Rec(uint16_t operation) override;
+  // Through kEvDoChangeRec; handlers on the changer run before the default,
+  // the base finish.
+  void DoChangeRec(uint16_t operation);
+  // Through kEvCheckCompaund: true when no duplicate exists.
+  bool CompaundOk();
+  void GetCompaund(tEvent_Compaund& data);
+  void SetError(int16_t code);
+  // Through kEvChangerClear: result flags and error code reset.
+  void Clear();
+
+  void hnd_StartChangeRec(TComEvent& event);
+  void hnd_FinishChangeRec(TComEvent& event);
+  void hnd_DoChangeRec(TComEvent& event);
+  void hnd_CheckCompaund(TComEvent& event);
+  void hnd_GetCompaund(TComEvent& event);
+  void hnd_Clear(TComEvent& event);
+
+  uint8_t ResultFlags = 0;  // bit 0 an error code is set
+  uint8_t Options = 0;
+  int16_t ErrorCode() const { return errorCode_; }
+
+ private:
+  int16_t errorCode_ = 0;
+};
+
 // The process's list of changers (made at first use, with the handler that
 // passes the end of each application transaction on to them).
 objlib::tMaster* PChangerApp();
 
 // The changer of a table, made through the creation events (a handler of
 // kEvCreateOwnChanger may supply one; else kEvCreateDefaultChanger, whose
-// default makes a tChangerBase), then announced with kEvChangerCreated. The
+// default makes a tChanger), then announced with kEvChangerCreated. The
 // caller owns it; an exception frees what was made.
 tChangerBase* CreateChanger(tTable* table);

@@ -6,6 +6,7 @@
 #include "dblayer/records/ks_repeat.h"
 #include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/tab_select.h"
 #include "lib/progress/progress.h"
 #include "lib/progress/status_line.h"
 #include "platform/os/ticks.h"
@@ -97,6 +98,8 @@ bool IsWaitPIProgress(tProgress* progress) {
 void InstallWaitProcs() {
   TraStartWaitProc = &WaitForTransactionStart;
   AccessWaitProc = &WaitForDataAccess;
+  RepAddSimProc = &WaitForKeyForming;
+  RepUserAddProc = &AskChangeDuplicateKey;
 }
 
 void RemoveWaitProcs() {
@@ -105,4 +108,6 @@ void RemoveWaitProcs() {
   FreeAndNil(gAccessWait);
   if (TraStartWaitProc == &WaitForTransactionStart) TraStartWaitProc = &WithOutWaitTraStart;
   if (AccessWaitProc == &WaitForDataAccess) AccessWaitProc = &WithOutWaitAccess;
+  if (RepAddSimProc == &WaitForKeyForming) RepAddSimProc = &WithOutRepAddSim;
+  if (RepUserAddProc == &AskChangeDuplicateKey) RepUserAddProc = &WithOutRepUserAdd;
 }

@@ -74,7 +74,8 @@ bool IsWaitPIProgress(tProgress* progress);
 // The message of the data-access wait for the present TestMess.
 std::string DataAccessWaitMessage();
 
-// Puts the waits into TraStartWaitProc and AccessWaitProc (the program does
+// Puts the waits into TraStartWaitProc, AccessWaitProc, RepAddSimProc and
+// RepUserAddProc (the program does
 // this at its start; the data layer's own defaults never wait), and takes
 // them out again, ending any wait still shown.
 void InstallWaitProcs();

@@ -7,11 +7,13 @@
 
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
+#include "core/text/strings.h"
 #include "dblayer/events.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/records/rcv.h"
 #include "dblayer/tables/sim_table.h"
 #include "descriptions/db_const.h"
+#include "tests/dblayer/tables/engine_db.h"
 #include "tests/dblayer/tables/memory_tables.h"
 #include "tests/support/error_text.h"
 
@@ -242,6 +244,184 @@ TEST_F(ChangerTest, ARollBackRestoresTheImageAndForgetsAnAddedRecord) {
   Image()->SetAsString("ФАМИЛИЯ", "Петров");
   changer_->RestoreData();
   EXPECT_EQ(Image()->GetAsString("ФАМИЛИЯ"), "Петров");
+}
+
+// Commands 1 (finish an edit) and 3 (add preset values) answer the main key,
+// or clear the message (the answer is the changer: nothing was done) when
+// the table has none; 2 attaches by main key.
+TEST(ChangerMessages, MainKeyAnswersAndAttachByKey) {
+  for (bool withKey : {false, true}) {
+    SCOPED_TRACE(withKey);
+    auto record = GuestRecord();
+    record->AddField(indLongInt, 0, "ИД", "", "");
+    const int16_t key = record->FieldNum();
+    if (withKey) record->SetSpecific(key, record->FieldSpecific(key) | kSpecMain);
+    dbtest::tMemTable table(record.release());
+    tChangerBase c(&table);
+    c.Rights = 7;
+    c.SetParams(0);
+    c.Start_Change_Rec(kOpAdd);
+    c.Image()->Record()->SetAsInteger("ИД", 41);
+    int32_t answer = 0;
+    TObject* reply = objlib::SendMess(&c, nullptr, kMaskChanger, kChangerAddPreset, 0, &answer);
+    ASSERT_EQ(table.Rows.size(), 1u);
+    EXPECT_TRUE(c.GetState() & soaFullControl);
+    EXPECT_FALSE(c.GetState() & soaDataPreSet);
+    EXPECT_EQ(reply, withKey ? nullptr : &c);
+    EXPECT_EQ(answer, withKey ? 41 : 0);
+
+    c.Image()->Record()->SetAsInteger("ИД", 42);
+    answer = 0;
+    reply = objlib::SendMess(&c, nullptr, kMaskChanger, kChangerFinishEdit, 0, &answer);
+    EXPECT_EQ(reply, withKey ? nullptr : &c);
+    EXPECT_EQ(answer, withKey ? 42 : 0);
+    EXPECT_EQ(table.Rows.size(), 1u) << "under full control the add edited";
+
+    // Without a main key the changer stays on its record.
+    int32_t wanted = 42;
+    reply = objlib::SendMess(&c, nullptr, kMaskChanger, kChangerAttachByKey, 0, &wanted);
+    EXPECT_EQ(reply, nullptr);
+    EXPECT_EQ(c.RecordNumber(), 1);
+    wanted = 7;
+    reply = objlib::SendMess(&c, nullptr, kMaskChanger, kChangerAttachByKey, 0, &wanted);
+    if (withKey) {
+      EXPECT_EQ(reply, &c);
+      EXPECT_EQ(c.GetState(), soaNormal);
+    }
+  }
+}
+
+// A failure of a finish by message marks the changer bad and passes.
+TEST(ChangerMessages, AFailedFinishSetsBad) {
+  auto record = GuestRecord();
+  auto* table = new dbtest::tMemTable(record.release());
+  Owned<dbtest::tMemTable> owned(table);
+  tChangerBase c(table);
+  c.Rights = 7;
+  c.SetParams(0);
+  c.Start_Change_Rec(kOpAdd);
+  table->AddFailures = 1;
+  int32_t answer = 0;
+  EXPECT_THROW(objlib::SendMess(&c, nullptr, kMaskChanger, kChangerAddPreset, 0, &answer), EError);
+  EXPECT_TRUE(c.GetState() & soaBad);
+  EXPECT_FALSE(c.GetState() & soaDataPreSet);
+}
+
+// The default changer is a tChanger: packages add work through its events,
+// and an error code blocks adds, edits and copies until Clear.
+TEST_F(ChangerTest, TheChangerEventsAndTheErrorState) {
+  auto* c = dynamic_cast<tChanger*>(changer_.get());
+  ASSERT_NE(c, nullptr);
+  static std::vector<std::string> seen;
+  seen.clear();
+  auto onDo = [](void*, TComEvent& event) {
+    seen.push_back("do " + std::to_string(*static_cast<uint16_t*>(event.Data)));
+  };
+  auto onHook = [](void*, TComEvent& event) {
+    EXPECT_NE(static_cast<tEvent_Compaund*>(event.Data)->Changer, nullptr);
+    seen.push_back("hook");
+  };
+  InstallEventHandler(c, kEvDoChangeRec, ProcToEventHandler(onDo));
+  InstallAppEventHandler(kEvAppGetCompaund, ProcToEventHandler(onHook));
+  AddGuest("Иванов");
+  EXPECT_EQ(seen, (std::vector<std::string>{"hook", "do 1"}));
+  EXPECT_EQ(table_->Rows.size(), 1u) << "the default ran after the package's handler";
+  RemoveAppEventHandler(kEvAppGetCompaund, ProcToEventHandler(onHook));
+
+  c->SetError(1);
+  EXPECT_EQ(c->ResultFlags & 1, 1);
+  c->SetParams(0);
+  c->Start_Change_Rec(kOpAdd);
+  EXPECT_THROW(c->Finish_Change_Rec(kOpAdd), EChangerError);
+  EXPECT_EQ(table_->Rows.size(), 1u);
+  // A service table skips the check; a delete never makes it.
+  c->Options |= kChangerNoUniqueCheck;
+  c->Finish_Change_Rec(kOpAdd);
+  EXPECT_EQ(table_->Rows.size(), 2u);
+  c->Options = 0;
+  c->SetParams(2);
+  c->Start_Change_Rec(kOpDelete);
+  c->Finish_Change_Rec(kOpDelete);
+  EXPECT_EQ(table_->Rows.size(), 1u);
+  c->Clear();
+  EXPECT_EQ(c->ErrorCode(), 0);
+  EXPECT_EQ(c->ResultFlags, 0);
+  EXPECT_TRUE(c->CompaundOk());
+  // A handler of the start that answers skips the base start.
+  auto skip = [](void*, TComEvent& event) { event.Handled = true; };
+  InstallEventHandler(c, kEvStartChangeRec, ProcToEventHandler(skip));
+  c->SetParams(0);
+  c->Start_Change_Rec(kOpAdd);
+  EXPECT_FALSE(c->GetState() & soaInput);
+}
+
+// Over an engine table an edit writes only fields the caller wrote that
+// differ from the stored row; the rest keeps the stored values.
+TEST(ChangerEngine, AnEditWritesOnlyRealChangesOfWrittenFields) {
+  dbtest::EngineDb e;
+  tTabSelect* t = e.Table("MAIN");
+  dbtest::EngineDb::Add(t, {{"ID", 1}}, {{"NAME", "Иванов"}, {"NOTE", "x"}});
+  const struct {
+    const char* note;  // written with the editable bit, nullptr: not written
+    const char* name;  // written without the editable bit
+    bool changes;
+    const char* storedNote;
+  } cases[] = {
+      {nullptr, nullptr, false, "x"},
+      {"x   ", nullptr, false, "x"},  // trailing blanks are no change
+      {nullptr, "Петров", false, "x"},
+      {"y", "Петров", true, "y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note != nullptr ? c.note : "-");
+    Owned<tChangerBase> changer(CreateChanger(t));
+    changer->Rights = 7;
+    changer->SetParams(1);
+    changer->Start_Change_Rec(kOpEdit);
+    EXPECT_GT(changer->RecordNumber(), 0);
+    EXPECT_TRUE(changer->GetState() & soaPhysical);
+    tIARecord* image = changer->Image()->Record();
+    if (c.note != nullptr) {
+      image->SetAsString("NOTE", c.note);
+      const int16_t n = image->FieldFromName("NOTE");
+      image->SetSpecific(n, image->FieldSpecific(n) | kSpecEdit);
+    }
+    if (c.name != nullptr) image->SetAsString("NAME", c.name);
+    changer->Finish_Change_Rec(kOpEdit);
+    EXPECT_EQ((changer->GetState() & soaDataChange) != 0, c.changes);
+    tTabSelect* check = e.Table("MAIN");
+    check->ItemGet(1);
+    // The engine keeps texts padded with blanks.
+    EXPECT_EQ(TrimRightSp(check->OwnPIRec()->GetAsString("NOTE")), c.storedNote);
+    EXPECT_EQ(TrimRightSp(check->OwnPIRec()->GetAsString("NAME")), "Иванов");
+    EXPECT_EQ(TrimRightSp(image->GetAsString("NAME")), "Иванов")
+        << "the image took the stored value";
+  }
+}
+
+// An add gives the physical record number and the position in the
+// selection; a delete in physical mode takes that record.
+TEST(ChangerEngine, AddThenDeleteByPhysicalNumber) {
+  dbtest::EngineDb e;
+  tTabSelect* t = e.Table("MAIN");
+  dbtest::EngineDb::Add(t, {{"ID", 1}}, {{"NAME", "Иванов"}});
+  Owned<tChangerBase> changer(CreateChanger(t));
+  changer->Rights = 7;
+  changer->SetParams(0);
+  changer->Start_Change_Rec(kOpAdd);
+  changer->Image()->Record()->SetAsString("NAME", "Петров");
+  changer->Finish_Change_Rec(kOpAdd);
+  EXPECT_EQ(e.Handler("MAIN")->DataCount(), 2);
+  EXPECT_GT(changer->RecordNumber(), 0);
+  EXPECT_TRUE(changer->GetState() & soaPhysical);
+  EXPECT_EQ(changer->LogicalPosition(), t->ConvFizToPoz(changer->RecordNumber()));
+  changer->Start_Change_Rec(kOpDelete);
+  changer->Finish_Change_Rec(kOpDelete);
+  EXPECT_EQ(e.Handler("MAIN")->DataCount(), 1);
+  EXPECT_EQ(changer->RecordNumber(), -1);
+  tTabSelect* check = e.Table("MAIN");
+  check->ItemGet(1);
+  EXPECT_EQ(TrimRightSp(check->OwnPIRec()->GetAsString("NAME")), "Иванов");
 }
 
 TEST(CreateChangerTest, APackageMaySupplyTheChanger) {

@@ -11,6 +11,7 @@
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/tab_select.h"
 #include "descriptions/schema/kst_file.h"
 #include "lib/progress/progress_events.h"
 #include "tests/dblayer/startup/engine_peer.h"
@@ -219,8 +220,12 @@ TEST(WaitInstall, TheWaitsGoInAndComeOut) {
   InstallWaitProcs();
   EXPECT_EQ(TraStartWaitProc, &WaitForTransactionStart);
   EXPECT_EQ(AccessWaitProc, &WaitForDataAccess);
+  EXPECT_EQ(RepAddSimProc, &WaitForKeyForming);
+  EXPECT_EQ(RepUserAddProc, &AskChangeDuplicateKey);
   RemoveWaitProcs();
   EXPECT_EQ(TraStartWaitProc, &WithOutWaitTraStart);
+  EXPECT_EQ(RepAddSimProc, &WithOutRepAddSim);
+  EXPECT_EQ(RepUserAddProc, &WithOutRepUserAdd);
   EXPECT_FALSE(AccessWaitProc(true));
 }
 
