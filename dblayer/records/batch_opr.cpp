@@ -1,6 +1,9 @@
 #include "dblayer/records/batch_opr.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
@@ -427,6 +430,98 @@ void UpdateRecordsRecEx(tTabSelect* selection, TBatchModifyRec func, void* userD
 
 void UpdateRecordsRec(tTabSelect* selection, TBatchModifyRec func, void* userData) {
   UpdateRecordsRecEx(selection, func, userData, kBatchDefaultFields);
+}
+
+namespace {
+
+constexpr int32_t kReadBufferBytes = 1048576;
+
+// The reader side of a transfer: rows are read in blocks and handed out
+// one item at a time.
+struct TransferState {
+  tKsResult result;
+  TResultsFunc func;
+  void* userData;
+  std::vector<char> buffer;
+  int32_t filled = 0;  // bytes in the buffer
+  int32_t offset = 0;  // of the next item
+  RPARM parm;
+};
+
+bool NextRow(char* row, uint16_t length, void* data) {
+  auto* t = static_cast<TransferState*>(data);
+  const int32_t itemLen = t->parm.ItemLength;
+  for (;;) {
+    if (t->offset + itemLen > t->filled) {
+      t->filled = ksReadResults(t->result, t->buffer.data(), static_cast<int32_t>(t->buffer.size()));
+      t->offset = 0;
+      if (t->filled < itemLen) return false;
+    }
+    const char* item = t->buffer.data() + t->offset;
+    t->offset += itemLen;
+    ++t->parm.ItemNo;
+    ++t->parm.ItemNo2;
+    t->parm.Item = item;
+    t->parm.Record = row;
+    t->parm.RecordLength = length;
+    const int32_t answer = t->func != nullptr ? t->func(t->parm, t->userData) : 1;
+    if (t->func == nullptr) std::memcpy(row, item, static_cast<size_t>(std::min<int32_t>(itemLen, length)));
+    if (answer == 0) return false;
+    if (answer > 0) return true;
+  }
+}
+
+}  // namespace
+
+int32_t ResultsToTablePrimEx(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
+                             const tColNum* cols, int32_t high, bool writeRejected, int32_t fields) {
+  if (destination == nullptr) return -5;
+  const int16_t opened = high == -1 ? ksOldOpenResults(result) : ksOpenResults(result, cols, high);
+  if (opened < 0) return opened;
+  struct Closer {
+    tKsResult r;
+    ~Closer() { ksCloseResults(r); }
+  } closer{result};
+  const int32_t itemLen = ksResultsItemLen(result);
+  if (itemLen <= 0) return itemLen < 0 ? itemLen : -5;
+  const int32_t rows = ksResultsRecCount(result);
+  if (rows <= 0) return rows;
+  TransferState state{result, func, userData, {}, 0, 0, {}};
+  state.parm.ItemLength = itemLen;
+  state.buffer.resize(static_cast<size_t>(std::max(1, std::min(kReadBufferBytes / itemLen, rows))) *
+                      static_cast<size_t>(itemLen));
+  return AppendRecordsPrimEx(destination, rows, &NextRow, &state, writeRejected, fields);
+}
+
+int32_t ResultsToTablePrim(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
+                           const tColNum* cols, int32_t high, bool writeRejected) {
+  return ResultsToTablePrimEx(result, destination, func, userData, cols, high, writeRejected,
+                              kBatchDefaultFields);
+}
+
+void MabToTableEx(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
+                  const tColNum* cols, int32_t high, bool writeRejected, int32_t fields) {
+  const int32_t got = ResultsToTablePrimEx(result, destination, func, userData, cols, high, writeRejected, fields);
+  const std::string name = destination != nullptr ? destination->OwnPIRec()->DataFName() : std::string();
+  if (got < 0) throw EKSException(-got, name);
+  if (got > 0) RaiseRejected(name, "вывода записей в таблицу", got);
+}
+
+void MabToTable(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
+                const tColNum* cols, int32_t high, bool writeRejected) {
+  MabToTableEx(result, destination, func, userData, cols, high, writeRejected, kBatchDefaultFields);
+}
+
+void ResultsToTableEx(tTabSelect* source, tTabSelect* destination, TResultsFunc func, void* userData,
+                      const tColNum* cols, int32_t high, bool writeRejected, int32_t fields) {
+  if (source == nullptr) throw EDBException(1, std::string());
+  source->AccessClose();
+  MabToTableEx(source->GetRelBCB(), destination, func, userData, cols, high, writeRejected, fields);
+}
+
+void ResultsToTable(tTabSelect* source, tTabSelect* destination, TResultsFunc func, void* userData,
+                    const tColNum* cols, int32_t high, bool writeRejected) {
+  ResultsToTableEx(source, destination, func, userData, cols, high, writeRejected, kBatchDefaultFields);
 }
 
 void BuildIndexes(TSubSchema* table, const std::string& fileName, bool checkSpace, bool toProblem) {

@@ -198,6 +198,41 @@ void UpdateRecords1(tTabSelect* selection, TBatchRecordFunc func, void* userData
 void UpdateRecordsRecEx(tTabSelect* selection, TBatchModifyRec func, void* userData, int32_t fields);
 void UpdateRecordsRec(tTabSelect* selection, TBatchModifyRec func, void* userData);
 
+// ---- Result-set transfer: the rows of a result set become new records ----
+
+// What the transfer's call-back gets. Both item numbers start at 0 and grow
+// by one per item read, before the item is offered (the first item is 1).
+struct RPARM {
+  int32_t ItemNo = 0;
+  int32_t ItemNo2 = 0;
+  int32_t RecordLength = 0;
+  int32_t ItemLength = 0;
+  const char* Item = nullptr;  // into the read buffer
+  char* Record = nullptr;      // the destination row
+};
+// 0 ends the transfer, below 0 skips the item (the next item is offered
+// for the same row), above 0 adds the row as written.
+using TResultsFunc = int16_t (*)(RPARM& parm, void* userData);
+
+// Reads `result` (by `cols` up to index `high`; every field when high is
+// -1) and appends its rows to `destination`; without a call-back each item
+// is copied into the row (at most the record length). -5 without a
+// destination; a reader failure as its status; else the append's result.
+int32_t ResultsToTablePrimEx(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
+                             const tColNum* cols, int32_t high, bool writeRejected, int32_t fields);
+int32_t ResultsToTablePrim(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
+                           const tColNum* cols, int32_t high, bool writeRejected);
+// Raise on a failure (EKSException) or rejected records (EError).
+void MabToTableEx(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
+                  const tColNum* cols, int32_t high, bool writeRejected, int32_t fields);
+void MabToTable(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
+                const tColNum* cols, int32_t high, bool writeRejected);
+// The source selection's physical result; a nil source raises EDBException 1.
+void ResultsToTableEx(tTabSelect* source, tTabSelect* destination, TResultsFunc func, void* userData,
+                      const tColNum* cols, int32_t high, bool writeRejected, int32_t fields);
+void ResultsToTable(tTabSelect* source, tTabSelect* destination, TResultsFunc func, void* userData,
+                    const tColNum* cols, int32_t high, bool writeRejected);
+
 // Builds the table's indexes (flag 32 for `checkSpace`, 8 for
 // `toProblem`). Code 29 (either sign) is not an error; another failure
 // raises EKSException with the table name, rejected records EError.

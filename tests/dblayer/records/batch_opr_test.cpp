@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/bus/bus.h"
 #include "dblayer/records/add_by_cluster.h"
+#include "engine/base/ks_types.h"
 #include "tests/dblayer/tables/engine_db.h"
 
 namespace {
@@ -196,6 +198,38 @@ TEST(Cascade, ClearedReferencesSurviveReopening) {
     others->ItemGet(i);
     EXPECT_EQ(EngineDb::Long(others, "ID"), 0);
   }
+}
+
+// Items are MAIN's IDs; 2 is skipped and 4 ends the transfer.
+int16_t CopyIds(RPARM& parm, void* data) {
+  int32_t id = 0;
+  std::memcpy(&id, parm.Item, sizeof id);
+  static_cast<std::vector<int32_t>*>(data)->push_back(parm.ItemNo);
+  if (id == 2) return -1;
+  if (id == 4) return 0;
+  const int32_t oid = 100 + id;
+  std::memcpy(parm.Record, &oid, sizeof oid);
+  std::memcpy(parm.Record + 4, &id, sizeof id);
+  return 1;
+}
+
+TEST(ResultsToTable, SkipsAndEndsAsTheCallBackAnswers) {
+  EngineDb e;
+  FillMain(e);
+  EngineDb::Add(e.Table("MAIN"), {{"ID", 4}}, {{"NAME", "D"}});
+  EngineDb::Add(e.Table("MAIN"), {{"ID", 5}}, {{"NAME", "E"}});
+  tTabSelect* main = e.Table("MAIN");
+  const tColNum id = ColNum(main->Record()->FieldFromName("ID"), 0);
+  std::vector<int32_t> items;
+  ResultsToTable(main, e.Table("OTHERS"), &CopyIds, &items, &id, 0, false);
+  EXPECT_EQ(items, (std::vector<int32_t>{1, 2, 3, 4}));
+  tTabSelect* others = e.Table("OTHERS");
+  ASSERT_EQ(others->tItemNum(), 2);
+  others->ItemGet(1);
+  EXPECT_EQ(EngineDb::Long(others, "OID"), 101);
+  others->ItemGet(2);
+  EXPECT_EQ(EngineDb::Long(others, "OID"), 103);
+  EXPECT_EQ(ResultsToTablePrim(main->GetRelBCB(), nullptr, &CopyIds, &items, &id, 0, false), -5);
 }
 
 int64_t gFree = -1;
