@@ -93,6 +93,12 @@ int32_t tBatchOperation::RecordCallback(char* row, TEventInfo* entry, const char
       default:
         RaiseLogged(Format("%s. Недопустимый статус операции - %d", what, data.Status));
     }
+  } catch (Exception& e) {
+    // Logged now, raised once the engine has rolled the loop back.
+    LogException(e);
+    record->SetData(saved);
+    kept_ = std::current_exception();
+    return -1;
   } catch (...) {
     record->SetData(saved);
     kept_ = std::current_exception();
