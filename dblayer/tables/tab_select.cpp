@@ -7,6 +7,7 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/linked_tables.h"
 #include "dblayer/records/schema_record.h"
@@ -101,17 +102,19 @@ void DropRecordsUnderDeletion(tTabSelect* table) {
   }
 }
 
-// Zeroes `field` of every record of the selection.
+// Zeroes `field` of every record of the selection in one batch.
+struct ZeroField {
+  int16_t field;
+  std::vector<char> zero;
+};
+bool ZeroReference(int32_t, tIARecord* record, void* data) {
+  auto* z = static_cast<ZeroField*>(data);
+  record->SetField(z->field, z->zero.data());
+  return true;
+}
 void ClearReference(tTabSelect* table, int16_t field) {
-  const bool saved = table->NotConvertEdit;
-  table->NotConvertEdit = true;
-  std::vector<char> zero(table->Record()->FieldLen(field), '\0');
-  for (int32_t recNo : SelectionRecNos(table)) {
-    table->phItemGet(recNo);
-    table->Record()->SetField(field, zero.data());
-    table->EditDomain(recNo);
-  }
-  table->NotConvertEdit = saved;
+  ZeroField z{field, std::vector<char>(table->Record()->FieldLen(field), '\0')};
+  UpdateRecordsRec(table, &ZeroReference, &z);
 }
 
 void DefaultDeleteRecords(void*, TComEvent& event) {

@@ -8,6 +8,7 @@
 // OTHERS: OID (long, main), ID (key on MAIN.ID, no cascade).
 // NODES: NID (long, main, unique), PARENT (key on NODES.NID, cascading).
 // WIDE: K (text 256, unique, automatic), B (16-bit, unique, automatic).
+// CODES: a codifier: CODE (code of 4 levels, main, unique), SIGN (service).
 // Every table is opened shared, for reading and writing.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/table_files.h"
 #include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/code_table.h"
 #include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/tab_select.h"
 #include "descriptions/schema/schema_def.h"
@@ -39,6 +41,8 @@ inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
   tpSchemaField* nid = AddSchemaField(d, new tpSchemaField(d), "NID", "", indLongInt, 11);
   tpSchemaField* k = AddSchemaField(d, new tpSchemaField(d), "K", "", indASCII, 256);
   tpSchemaField* b = AddSchemaField(d, new tpSchemaField(d), "B", "", indInteger, 6);
+  tpSchemaField* code = AddSchemaField(d, new TpSchemaSpecField(d), "CODE", "", indCode, 4);
+  tpSchemaField* sign = AddSchemaField(d, new tpSchemaField(d), "SIGN", "", indByte, 3);
 
   TSubSchema* main = AddTable(d, "MAIN", "", kSubKindEngine);
   Use(main, id, kSfMain | kSfUnique | kSfAutoAssign);
@@ -56,8 +60,11 @@ inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
   TSubSchema* wide = AddTable(d, "WIDE", "", kSubKindEngine);
   Use(wide, k, kSfUnique | kSfAutoAssign);
   Use(wide, b, kSfUnique | kSfAutoAssign);
+  TSubSchema* codes = AddTable(d, "CODES", "", kSubKindEngine);
+  Use(codes, code, kSfMain | kSfUnique);
+  Use(codes, sign, kSfKey | kSfCodeService);
   // Shared between stations, read and written.
-  for (TSubSchema* t : {main, refs, others, nodes, wide}) t->PutModeOpen(7);
+  for (TSubSchema* t : {main, refs, others, nodes, wide, codes}) t->PutModeOpen(7);
   return d;
 }
 

@@ -1,0 +1,312 @@
+#include "dblayer/tables/code_table.h"
+
+#include <cstring>
+
+#include "core/exceptions/exceptions.h"
+#include "core/text/codes.h"
+#include "dblayer/records/int_record.h"
+#include "dblayer/startup/subd.h"
+#include "dblayer/startup/trans_man.h"
+#include "descriptions/hier_codes.h"
+#include "descriptions/schema/sub_schema.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
+
+namespace {
+
+constexpr uint8_t kOwnerAtRoot = 127;
+constexpr uint8_t kLastLeafSign = 126;
+
+std::string TableNameOf(tTable* t) { return t->OwnPIRec()->DataFName(); }
+
+std::string CodeText(const uint8_t* code, int length) {
+  return CodeToStr(code, std::max(1, CodeLevel(code, length)), 1);
+}
+
+uint8_t SignOf(tTable* t, int16_t field) {
+  uint8_t sign = 0;
+  t->Record()->GetField(field, &sign);
+  return sign;
+}
+
+// Runs `step` in an application transaction over `table` with update
+// signals held back; rolled back when it raises.
+template <class Step>
+void InTransaction(tTable* table, Step step) {
+  const bool saved = table->NoUpdateSignal;
+  table->NoUpdateSignal = true;
+  int16_t level = 0;
+  try {
+    ClearTrans();
+    AddTransTab(table);
+    SetTransTimeOut(30);
+    StartTransaction(level);
+    try {
+      step();
+      Commit(level, !saved);
+    } catch (...) {
+      LogFailureOf("откат изменения кодификатора", [&] { RollBack(level); });
+      throw;
+    }
+  } catch (...) {
+    table->NoUpdateSignal = saved;
+    throw;
+  }
+  table->NoUpdateSignal = saved;
+}
+
+TKsHandler* HandlerOf(tTable* t) { return dynamic_cast<TKsHandler*>(t->GetMaskOwner(0x40)); }
+
+template <class T>
+struct Freed {
+  void operator()(T* t) const { FreeObject(t); }
+};
+using OwnedTable = std::unique_ptr<TTabSelect1, Freed<TTabSelect1>>;
+
+OwnedTable AllRecords(tTable* table) {
+  TKsHandler* handler = HandlerOf(table);
+  auto* all = handler != nullptr ? dynamic_cast<TTabSelect1*>(handler->GetNotVirtTable()) : nullptr;
+  if (all == nullptr) throw ELog(EError("Не удалось открыть таблицу " + TableNameOf(table) + "."), 1);
+  return OwnedTable(all);
+}
+
+TGetHandlerProc gPreviousFactory = nullptr;
+
+tAHandler* GetCodeHandler(TSubSchema* table) {
+  if (table != nullptr && IsCodeSub(table)) return new tCodeHandler(table);
+  return gPreviousFactory != nullptr ? gPreviousFactory(table) : nullptr;
+}
+
+const bool kFactoryInstalled = [] {
+  gPreviousFactory = CGetHandler;
+  CGetHandler = &GetCodeHandler;
+  return true;
+}();
+
+}  // namespace
+
+uint8_t sgSet(int level, bool owner) {
+  if (!owner) return static_cast<uint8_t>(level);
+  return level == 0 ? kOwnerAtRoot : static_cast<uint8_t>(255 - level);
+}
+
+int sgLevel(uint8_t sign) {
+  if (sign < kOwnerAtRoot) return sign;
+  return sign == kOwnerAtRoot ? 0 : 255 - sign;
+}
+
+bool sgIsOwner(uint8_t sign) { return sign > kLastLeafSign; }
+
+bool IsCodeSub(const TSubSchema* table) {
+  if (table->GetSubSchemaKind() == kSubKindCodifier) return true;
+  bool service = false;
+  bool code = false;
+  for (int i = 0; i < table->get_SubSchemaFieldCount(); ++i) {
+    const uint32_t flags = table->get_SubSchemaField(i)->GetFieldFlag();
+    if ((flags & kSfCodeService) != 0) service = true;
+    tpSchemaField* f = table->GetSchFieldFN(i);
+    if ((flags & kSfUnique) != 0 && f != nullptr && f->GetFieldType() == indCode) code = true;
+  }
+  return service && code;
+}
+
+void GetHeirs(TTabSelect1* table, int16_t codeField, lOperation op, bool includeNode, const uint8_t* code) {
+  tIARecord* record = table->Record();
+  const int length = record->FieldLen(codeField);
+  std::vector<uint8_t> lower(static_cast<size_t>(length), 0);
+  std::vector<uint8_t> upper(static_cast<size_t>(length), 0);
+  const int level = CodeLevel(code, length);
+  if (level >= 1) {
+    std::memcpy(lower.data(), code, static_cast<size_t>(length));
+    if (level < length) {
+      std::memcpy(upper.data(), code, static_cast<size_t>(length));
+      std::fill(upper.begin() + level, upper.end(), 255);
+      if (!includeNode) lower[static_cast<size_t>(level)] = 1;
+    }
+  } else {
+    if (!includeNode) lower[0] = 1;
+    std::fill(upper.begin(), upper.end(), 255);
+  }
+  table->KeyRange(op, ftInside, record->FieldName(codeField), lower.data(), upper.data());
+}
+
+// ---- tCode ----
+
+bool tCode::FindFields(tIARecord* record, int16_t& codeField, int16_t& serviceField) {
+  codeField = 0;
+  serviceField = 0;
+  for (int16_t n = 1; n <= record->FieldNum(); ++n) {
+    if (codeField == 0 && record->FieldType(n) == indCode) codeField = n;
+    if ((static_cast<uint32_t>(record->FieldSpecific(n)) & kSfCodeService) != 0) serviceField = n;
+  }
+  return codeField != 0 && serviceField != 0;
+}
+
+tCode::tCode(tIARecord* record, tKsTable handle) : tTabSelect(record, handle) {
+  if (!FindFields(record, codeField_, serviceField_)) {
+    throw ELog(EError("Ошибка инициализации кодификатора: не найдены необходимые поля"), 1);
+  }
+  codeLength_ = record->FieldLen(codeField_);
+}
+
+std::string tCode::CodeName() const { return Record()->FieldName(codeField_).substr(0, 10); }
+std::string tCode::ServiceName() const { return Record()->FieldName(serviceField_).substr(0, 10); }
+
+std::vector<uint8_t> tCode::CurrentCode() {
+  std::vector<uint8_t> code(static_cast<size_t>(codeLength_), 0);
+  Record()->GetField(codeField_, code.data());
+  return code;
+}
+
+void tCode::Subordinate(lOperation op, uint8_t flags, const uint8_t* code) {
+  const bool withNode = (flags & kSubWithNode) != 0;
+  const uint8_t levels = flags & (kSubLeaves | kSubNextLevel);
+  if (levels == 0) {
+    GetHeirs(this, codeField_, op, withNode, code);
+    return;
+  }
+  const bool separate = op == opOr || withNode || levels == kSubNextLevel;
+  OwnedTable own = separate ? AllRecords(this) : OwnedTable();
+  TTabSelect1* t = separate ? own.get() : this;
+  const int level = CodeLevel(code, codeLength_);
+  if ((flags & kSubNextLevel) != 0) {
+    const uint8_t leaf = sgSet(level + 1, false);
+    t->KeySelect(opAnd, ftEqual, ServiceName(), &leaf);
+    if ((flags & kSubLeaves) == 0) {
+      const uint8_t owner = sgSet(level + 1, true);
+      t->KeySelect(opOr, ftEqual, ServiceName(), &owner);
+    }
+  } else {
+    const uint8_t low = 0;
+    const uint8_t high = kLastLeafSign;
+    t->KeyRange(opAnd, ftInside, ServiceName(), &low, &high);
+  }
+  if (withNode) t->KeySelect(opOr, ftEqual, CodeName(), code);
+  GetHeirs(t, codeField_, opAnd, withNode, code);
+  if (separate) LogicOper(op, t);
+}
+
+bool tCode::FreshCSB(const uint8_t* code, bool ofOwner, int kind) {
+  std::vector<uint8_t> target(code, code + codeLength_);
+  if (ofOwner && !OwnerCode(target.data(), codeLength_)) return true;
+  OwnedTable all = AllRecords(this);
+  const int32_t recNo = all->GetFromKey(codeField_, target.data());
+  if (recNo <= 0) {
+    if (CodeLevel(target.data(), codeLength_) == 0) return true;
+    throw ELog(EError(Format("Нарушена структура кодификатора. Запись с кодом %s не найдена.",
+                             CodeText(target.data(), codeLength_).c_str())),
+               1);
+  }
+  if (kind == 0) {
+    GetHeirs(all.get(), codeField_, opAnd, true, target.data());
+    kind = all->tItemNum() < 2 ? 1 : 2;
+  }
+  auto* engine = dynamic_cast<TKsTable*>(all.get());
+  engine->phItemGet(recNo);
+  const uint8_t sign = SignOf(all.get(), serviceField_);
+  const uint8_t wanted = sgSet(sgLevel(sign) == 0 ? CodeLevel(target.data(), codeLength_) : sgLevel(sign),
+                               kind == 2);
+  if (sign == wanted && sgIsOwner(sign) == (kind == 2)) return true;
+  all->Record()->SetField(serviceField_, &wanted);
+  engine->NotConvertEdit = true;
+  engine->EditDomain(recNo);
+  return true;
+}
+
+int32_t tCode::AddDomain() {
+  SetChSel(false);
+  std::vector<uint8_t> code = CurrentCode();
+  const uint8_t sign = sgSet(CodeLevel(code.data(), codeLength_), false);
+  Record()->SetField(serviceField_, &sign);
+  int32_t recNo = -1;
+  InTransaction(this, [&] {
+    recNo = TTabSelect1::AddDomain();
+    if (recNo < 0) throw ELog(EError("Не удалось добавить запись в таблицу " + TableNameOf(this) + "."), 1);
+    if (!FreshCSB(code.data(), true, 2)) {
+      throw ELog(EError(Format("Поле \"%s\" имеет неверное значение %s, отсутствует вышестоящий узел "
+                               "кодификатора.",
+                               CodeName().c_str(), CodeText(code.data(), codeLength_).c_str())),
+                 1);
+    }
+    if (CodeLevel(code.data(), codeLength_) == 0 && !FreshCSB(code.data(), false, 0)) {
+      throw ELog(EError("Не удалось изменить служебное поле кодификатора."), 1);
+    }
+  });
+  return recNo;
+}
+
+void tCode::DoAbsDeleteRec(int32_t recNo) {
+  const std::string refused = "Невозможно удалить запись(и) в таблице " + TableNameOf(this) + ".";
+  try {
+    if (recNo < 1) throw ELog(EError(refused), 1);
+    phItemGet(recNo);
+    if (sgIsOwner(SignOf(this, serviceField_))) throw ELog(EError(refused), 1);
+    std::vector<uint8_t> code = CurrentCode();
+    InTransaction(this, [&] {
+      tTabSelect::DoAbsDeleteRec(recNo);
+      if (!FreshCSB(code.data(), true, 0)) throw ELog(EError(refused), 1);
+    });
+  } catch (const Exception& e) {
+    const std::string message = e.what();
+    if (message.rfind(refused, 0) == 0) throw;
+    throw ELog(EError(refused + " " + message), 1);
+  }
+}
+
+void SafetyCheck(tCode* table, const std::function<void(double)>& progress, int32_t& count) {
+  count = 0;
+  OwnedTable all = AllRecords(table);
+  auto* engine = dynamic_cast<TKsTable*>(all.get());
+  all->SetSortFieldByNum(table->CodeNumber(), stAscend);
+  all->Sort();
+  const int length = table->CodeLength();
+  const int32_t total = all->tItemNum();
+  struct Row {
+    std::vector<uint8_t> code;
+    uint8_t sign;
+  };
+  std::vector<Row> rows;
+  for (int32_t i = 1; i <= total; ++i) {
+    all->ItemGet(i);
+    Row row{std::vector<uint8_t>(static_cast<size_t>(length)), 0};
+    all->Record()->GetField(table->CodeNumber(), row.code.data());
+    row.sign = SignOf(all.get(), table->ServiceNumber());
+    rows.push_back(std::move(row));
+  }
+  engine->NotConvertEdit = true;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const bool owner =
+        i + 1 < rows.size() && CompareCode(rows[i].code.data(), rows[i + 1].code.data(), length) < 2;
+    const uint8_t right = sgSet(CodeLevel(rows[i].code.data(), length), owner);
+    if (right != rows[i].sign) {
+      ++count;
+      // Found again by its unique code: the record read into the buffer.
+      const int32_t recNo = dynamic_cast<tTabSelect*>(all.get())->GetFromKey(table->CodeNumber(), rows[i].code.data());
+      all->Record()->SetField(table->ServiceNumber(), &right);
+      engine->EditDomain(recNo);
+    }
+    if (progress) progress(static_cast<double>(i + 1) / static_cast<double>(rows.size()));
+  }
+}
+
+// ---- tCodeHandler ----
+
+tTable* tCodeHandler::InitTable(tIARecord* record) {
+  const int32_t kind = ksResultsType(pending_);
+  int16_t codeField = 0;
+  int16_t serviceField = 0;
+  if (kind != 0 && kind != 1 && kind != 3) return TKsHandler::InitTable(record);
+  if (!tCode::FindFields(record, codeField, serviceField)) {
+    throw ELog(EError("Ошибка инициализации кодификатора: не найдены необходимые поля"), 1);
+  }
+  auto* table = new tCode(record, handle_);
+  tKsResult result = pending_;
+  pending_ = nullptr;
+  try {
+    table->ChangeResetClearBCB(result);
+  } catch (...) {
+    FreeObject(table);
+    throw;
+  }
+  return table;
+}

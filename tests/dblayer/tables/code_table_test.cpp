@@ -1,0 +1,123 @@
+#include "dblayer/tables/code_table.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/text/codes.h"
+#include "descriptions/hier_codes.h"
+#include "tests/dblayer/tables/engine_db.h"
+
+namespace {
+
+using dbtest::EngineDb;
+
+std::vector<uint8_t> Code(const std::string& text) {
+  std::vector<uint8_t> code(4, 0);
+  EXPECT_TRUE(StrToCode(text, 4, code.data()));
+  return code;
+}
+
+int32_t Add(tCode* t, const std::string& text) {
+  t->ClearDomain();
+  t->Record()->SetField(t->CodeNumber(), Code(text).data());
+  return t->AddDomain();
+}
+
+tCode* Codes(EngineDb& e) { return dynamic_cast<tCode*>(e.Table("CODES")); }
+
+// Code text -> sign of every record in the selection.
+std::map<std::string, int> Signs(tCode* t) {
+  std::map<std::string, int> out;
+  for (int32_t i = 1; i <= t->tItemNum(); ++i) {
+    t->ItemGet(i);
+    std::vector<uint8_t> code(4);
+    t->Record()->GetField(t->CodeNumber(), code.data());
+    uint8_t sign = 0;
+    t->Record()->GetField(t->ServiceNumber(), &sign);
+    out[CodeToStr(code.data(), std::max(1, CodeLevel(code.data(), 4)), 1)] = sign;
+  }
+  return out;
+}
+
+TEST(CodeSigns, LeavesAndOwnersByLevel) {
+  EXPECT_EQ(sgSet(3, false), 3);
+  EXPECT_EQ(sgSet(0, true), 127);
+  EXPECT_EQ(sgSet(1, true), 254);
+  EXPECT_EQ(sgLevel(254), 1);
+  EXPECT_EQ(sgLevel(127), 0);
+  EXPECT_TRUE(sgIsOwner(127));
+  EXPECT_FALSE(sgIsOwner(126));
+}
+
+TEST(Codifier, OwnerSignsFollowAddsAndDeletes) {
+  EngineDb e;
+  ASSERT_NE(Codes(e), nullptr);
+  // 1.2 without 1: refused, naming 1, and nothing added.
+  try {
+    Add(Codes(e), "1.2");
+    FAIL();
+  } catch (const EError& error) {
+    EXPECT_STREQ(error.what(), "Нарушена структура кодификатора. Запись с кодом 1 не найдена.");
+  }
+  EXPECT_EQ(Codes(e)->tItemNum(), 0);
+  Add(Codes(e), "1");
+  EXPECT_EQ(Signs(Codes(e)), (std::map<std::string, int>{{"1", 1}}));
+  const int32_t child = Add(Codes(e), "1.2");
+  EXPECT_EQ(Signs(Codes(e)), (std::map<std::string, int>{{"1", 254}, {"1.2", 2}}));
+  // The owner cannot go; the child can, and 1 becomes a leaf again.
+  tCode* t = Codes(e);
+  t->KeyRecovery();
+  const std::vector<uint8_t> one = Code("1");
+  const int32_t owner = t->GetFromKey(t->CodeNumber(), one.data());
+  EXPECT_THROW(Codes(e)->DoAbsDeleteRec(owner), EError);
+  Codes(e)->DoAbsDeleteRec(child);
+  EXPECT_EQ(Signs(Codes(e)), (std::map<std::string, int>{{"1", 1}}));
+}
+
+TEST(Codifier, SubordinatesHeirsAndTheSafetyCheck) {
+  EngineDb e;
+  for (const char* c : {"1", "1.1", "1.2", "1.2.1", "1.3", "2"}) Add(Codes(e), c);
+  const std::vector<uint8_t> one = Code("1");
+  struct Case {
+    uint8_t flags;
+    std::set<std::string> codes;
+  };
+  for (const Case& c : {Case{3, {"1.1", "1.3"}}, Case{1, {"1.1", "1.2.1", "1.3"}},
+                        Case{4, {"1", "1.1", "1.2", "1.2.1", "1.3"}}, Case{2, {"1.1", "1.2", "1.3"}}}) {
+    tCode* t = Codes(e);
+    t->Subordinate(opAnd, c.flags, one.data());
+    std::set<std::string> got;
+    for (const auto& [code, sign] : Signs(t)) got.insert(code);
+    EXPECT_EQ(got, c.codes) << int(c.flags);
+  }
+  // A full-length code has no heirs.
+  tCode* t = Codes(e);
+  const std::vector<uint8_t> full = Code("1.2.1.4");
+  GetHeirs(t, t->CodeNumber(), opAnd, false, full.data());
+  EXPECT_EQ(t->tItemNum(), 0);
+  // Right signs stay as they are.
+  int32_t count = -1;
+  const auto before = Signs(Codes(e));
+  EXPECT_NO_THROW(SafetyCheck(Codes(e), {}, count));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(Signs(Codes(e)), before);
+  // A wrong sign is repaired.
+  tCode* w = Codes(e);
+  w->KeyRecovery();
+  const std::vector<uint8_t> two = Code("2");
+  const int32_t recNo = w->GetFromKey(w->CodeNumber(), two.data());
+  const uint8_t wrong = 200;
+  ASSERT_GT(recNo, 0);
+  w->phItemGet(recNo);
+  w->Record()->SetField(w->ServiceNumber(), &wrong);
+  w->NotConvertEdit = true;
+  w->EditDomain(recNo);
+  SafetyCheck(Codes(e), {}, count);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(Signs(Codes(e)), before);
+}
+
+}  // namespace
