@@ -21,6 +21,7 @@
 #include "lib/objects/subjects.h"
 
 class tIARecord;
+class TSubSchema;
 
 // The caller's test of a group selection: its data and a partial record laid
 // over the record's values of the listed fields; true keeps the record.
@@ -128,6 +129,8 @@ class tMAB : public trMAB {
                  const void* value1, const void* value2);
 
  private:
+  // The description whose main key is named like the class of `field`.
+  TSubSchema* CodeTable(int16_t field);
   trMAB* DirectSearch(lOperation op, RequestType type, int16_t field, const void* value1,
                       const void* value2);
   trMAB* SelectBranch(lOperation op, RequestType type, int16_t field, const void* value);

@@ -9,6 +9,7 @@
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/result_holder.h"
 #include "dblayer/requests/smab.h"
+#include "dblayer/tables/database_base.h"
 #include "descriptions/schema/sub_schema.h"
 #include "lib/masks/str_search.h"
 #include "platform/rtl/coding.h"
@@ -177,12 +178,16 @@ trMAB* tMAB::SelectThroughTable(lOperation op, RequestType type, int16_t field,
   return Transfer(op, field, num, aux);
 }
 
+TSubSchema* tMAB::CodeTable(int16_t field) {
+  return mdbapi::GetRefTableDescr(mdbapi::GetOwnDataBase(Master()),
+                                  mdbapi::FieldClass(Master(), field));
+}
+
 trMAB* tMAB::SelectLeaves(lOperation op, RequestType type, int16_t field, const void* value) {
   const std::string code = CodeOf(value, FieldLength(field));
   Owned<tMAB> aux;
   if (CodeLevelField(Master(), field) < 0) {
-    aux.reset(mdbapi::GetRecRelTable(
-        mdbapi::GetRefTableDescr(Master(), mdbapi::FieldClass(Master(), field))));
+    aux.reset(mdbapi::GetRecRelTable(CodeTable(field)));
   } else {
     aux.reset(new tMAB(nullptr, table_, Master()));
   }
@@ -194,7 +199,7 @@ trMAB* tMAB::SelectVassals(lOperation op, RequestType type, int16_t field, const
   const std::string code = CodeOf(value, length);
   const int16_t level = CodeLevelField(Master(), field);
   if (level < 0) {
-    TSubSchema* codes = mdbapi::GetRefTableDescr(Master(), mdbapi::FieldClass(Master(), field));
+    TSubSchema* codes = CodeTable(field);
     if (codes != nullptr) {
       Owned<tMAB> aux(mdbapi::GetRecRelTable(codes));
       return SelectThroughTable(op, type, field, code, *aux);

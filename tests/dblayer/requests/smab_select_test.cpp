@@ -165,3 +165,112 @@ TEST_F(SelectTest, ApiCountsEmptiesAndRefusesAggregatesWithoutType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A code table with its level companion and a table that refers to it.
+class CodeSelectTest : public dbtest::NumbersFixture {
+ protected:
+  struct Section {
+    std::string code;
+    uint8_t level;
+  };
+  void Open() {
+    Start();
+    sections_ = db_->SubSchemaOpen(dbtest::kSections);
+    articles_ = db_->SubSchemaOpen(dbtest::kArticles);
+    ASSERT_NE(sections_, nullptr);
+    ASSERT_NE(articles_, nullptr);
+    ELEMENT e{};
+    ASSERT_EQ(ksTableElement(sections_->GetHandle(), 1, e), 0);
+    codeLength_ = e.Size;
+    ASSERT_GE(codeLength_, 6);
+    std::mt19937 rnd(5);
+    std::set<std::string> codes;
+    while (codes.size() < 150) {
+      std::string c;
+      const size_t len = 1 + rnd() % 5;
+      for (size_t i = 0; i < len; ++i) c += static_cast<char>('A' + rnd() % 3);
+      codes.insert(c);
+    }
+    for (const std::string& c : codes) {
+      Sections.push_back({c, static_cast<uint8_t>(rnd() % 256)});
+      Add(sections_, {{1, c}, {2, std::string(1, static_cast<char>(Sections.back().level))}});
+    }
+    for (int i = 0; i < 400; ++i) {
+      Articles.push_back(Sections[rnd() % Sections.size()].code);
+      Add(articles_, {{2, Articles.back()}});
+    }
+  }
+  // Adds a record with the given fields' bytes (the rest zero).
+  void Add(tAHandler* h, const std::vector<std::pair<int, std::string>>& values) {
+    tTableInfo info;
+    ASSERT_EQ(ksTableInfo(h->GetHandle(), info), 0);
+    std::vector<char> buf(3 + static_cast<size_t>(info.RecordLength), 0);
+    for (const auto& [field, bytes] : values) {
+      ELEMENT e{};
+      ASSERT_EQ(ksTableElement(h->GetHandle(), field, e), 0);
+      std::memcpy(buf.data() + 3 + e.Pos, bytes.data(), std::min<size_t>(bytes.size(), e.Size));
+    }
+    ASSERT_GT(ksRecordUpdate(h->GetHandle(), buf.data()), 0);
+  }
+  // What each kind keeps of a section, by the rules of codes and levels.
+  static bool Keeps(RequestType type, const std::string& code, const Section& s, int length) {
+    const bool branch = s.code.rfind(code, 0) == 0;
+    const bool self = s.code == code;
+    const bool odd = type == slCodeAll || type == slCodeLeaf || type == slCodeVassal;
+    if (!branch || (odd && self)) return false;
+    if (type == slCodeAll || type == slRootAll) return true;
+    if (static_cast<int>(code.size()) >= length) return true;
+    const int len = static_cast<int>(code.size());
+    int lo = 128, hi = 255 - len;
+    if (type == slRootLeaf) hi = 254 - len;
+    if (type == slCodeVassal || type == slRootVassal) lo = len + 2, hi = 253 - len;
+    return !(lo <= s.level && s.level <= hi);
+  }
+
+  std::vector<Section> Sections;
+  std::vector<std::string> Articles;
+  tAHandler* sections_ = nullptr;
+  tAHandler* articles_ = nullptr;
+  int codeLength_ = 0;
+};
+
+TEST_F(CodeSelectTest, CodeKindsOnTheCodeTableAndThroughIt) {
+  Open();
+  const RequestType kinds[] = {slCodeAll,  slRootAll,    slCodeLeaf,
+                               slRootLeaf, slCodeVassal, slRootVassal};
+  for (const std::string code : {"A", "AB", "CCA"}) {
+    for (RequestType type : kinds) {
+      SCOPED_TRACE(testing::Message() << code << ", kind " << static_cast<int>(type));
+      Set wantSections, wantArticles;
+      std::set<std::string> kept;
+      for (size_t i = 0; i < Sections.size(); ++i) {
+        if (Keeps(type, code, Sections[i], codeLength_)) {
+          wantSections.insert(static_cast<int32_t>(i + 1));
+          kept.insert(Sections[i].code);
+        }
+      }
+      for (size_t i = 0; i < Articles.size(); ++i) {
+        if (kept.count(Articles[i]) > 0) wantArticles.insert(static_cast<int32_t>(i + 1));
+      }
+      std::string value = code;
+      value.resize(static_cast<size_t>(codeLength_), '\0');
+      tMAB sections(nullptr, sections_->GetHandle(), sections_);
+      sections.Select(opAnd, type, 1, value.data(), nullptr);
+      EXPECT_EQ(Numbers(sections), wantSections);
+      // The articles' code has no level companion: leaves and direct
+      // subordinates go through the code table.
+      if (type != slCodeAll && type != slRootAll) {
+        tMAB articles(nullptr, articles_->GetHandle(), articles_);
+        trMAB* got = articles.Select(opNewAnd, type, 2, value.data(), nullptr);
+        EXPECT_EQ(Numbers(*got), wantArticles);
+        EXPECT_EQ(articles.ItemNum(), static_cast<int32_t>(Articles.size()))
+            << "the receiver keeps all its records";
+        delete got;
+      }
+    }
+  }
+}
+
+}  // namespace
