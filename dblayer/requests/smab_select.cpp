@@ -234,8 +234,9 @@ trMAB* tMAB::SelectMask(lOperation op, RequestType type, int16_t field, const vo
   Owned<tMaskTest> mask = CreateTestMask(text);
   mask->Prepare(text, width, type == slWildCase ? 1 : 0);
   if (mask->AllMatch && mask->Prefix.empty()) {
+    // Every value's text matches: every record of the table.
     const int32_t zero = 0;
-    return DirectSearch(op, slEqual, 0, &zero, nullptr);
+    return DirectSearch(op, slGreat, 0, &zero, nullptr);
   }
   tMaskFilter filter{mask.get(), aTypeToStr[t], width,
                      static_cast<int32_t>(mdbapi::FieldSpec(Master(), field) >> 16)};

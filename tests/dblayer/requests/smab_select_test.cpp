@@ -4,8 +4,10 @@
 #include <iterator>
 #include <map>
 
+#include "dblayer/records/int_record.h"
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/smab.h"
+#include "lib/masks/str_search.h"
 #include "tests/dblayer/requests/result_fixture.h"
 
 namespace {
@@ -131,6 +133,38 @@ TEST_F(SelectTest, EveryKindAgreesWithABruteForceFilter) {
       delete r;
     }
   }
+}
+
+TEST_F(SelectTest, MasksOnAFieldWithoutTextCompareTheValuesText) {
+  Start();
+  Fill(2000, 8);
+  // The value's text as the report formatter writes it at the field's
+  // visible width, tested by the general library's mask test.
+  auto text = [](int16_t value) {
+    char stored[2];
+    EncodeFixed16(stored, static_cast<uint16_t>(value));
+    std::string out;
+    aTypeToStr[indInteger](stored, 6, 136, "", 0, out);
+    return out;
+  };
+  for (const char* mask : {"*7", "-1??*", "*8 *"}) {
+    SCOPED_TRACE(mask);
+    std::string compiled = mask;
+    Owned<tMaskTest> test = CreateTestMask(compiled);
+    test->Prepare(compiled, 6, 0);
+    const Set want = Where([&](const NumberRow& r) {
+      const std::string t = text(r.Int);
+      return test->TestCharData(t.data(), static_cast<int>(t.size())) == 1;
+    });
+    EXPECT_FALSE(want.empty());
+    tMAB set(nullptr, Table(), handler_);
+    set.Select(opAnd, slWildCard, dbtest::fInt, mask, nullptr);
+    EXPECT_EQ(Numbers(set), want);
+  }
+  // A mask that every text matches keeps every record.
+  tMAB all(nullptr, Table(), handler_);
+  all.Select(opAnd, slWildCard, dbtest::fInt, "*", nullptr);
+  EXPECT_EQ(all.ItemNum(), 2000);
 }
 
 TEST_F(SelectTest, ApiCountsEmptiesAndRefusesAggregatesWithoutType) {
