@@ -50,6 +50,30 @@ tIARecord* CreatePartDBRec(TObject* obj, const int16_t* fields, int16_t count) {
   return record.release();
 }
 
+trMAB* Select(tMAB* set, lOperation op, RequestType type, int16_t field, const void* value1,
+              const void* value2) {
+  NeedObject(set);
+  return set->Select(op, type, field, value1, value2);
+}
+
+trMAB* gSelect(tMAB* set, lOperation op, RequestType type, int16_t count, const int16_t* fields,
+               const void* value1, const void* value2) {
+  NeedObject(set);
+  return set->gSelect(op, type, count, fields, value1, value2);
+}
+
+trMAB* Transfer(tMAB* set, lOperation op, int16_t field, int16_t otherField, tMAB* other) {
+  NeedObject(set);
+  NeedObject(other);
+  return set->Transfer(op, field, otherField, *other);
+}
+
+trMAB* LogicOper(lOperation op, tMAB* set, tMAB* other) {
+  NeedObject(set);
+  if ((op & 3) != opNot) NeedObject(other);
+  return set->LogicOper(op, other);
+}
+
 DataType FieldFunType(DataType type, FunCalcType fun) {
   switch (fun) {
     case fCount:

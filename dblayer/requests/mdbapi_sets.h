@@ -12,6 +12,7 @@ class TObject;
 class tASubd;
 class tIARecord;
 class tMAB;
+class trMAB;
 
 namespace mdbapi {
 
@@ -25,6 +26,16 @@ tMAB* GetRecRelTable(TObject* obj);
 // A new record of the listed fields of obj's table record, in that order,
 // named like it (the caller owns it). A nil list raises a logged EError.
 tIARecord* CreatePartDBRec(TObject* obj, const int16_t* fields, int16_t count);
+
+// The set's selections, transfer and logic operation (tMAB); a nil set, a
+// nil other set of a transfer, or a nil other of an operation other than
+// NOT raises EDBException 1.
+trMAB* Select(tMAB* set, lOperation op, RequestType type, int16_t field, const void* value1,
+              const void* value2);
+trMAB* gSelect(tMAB* set, lOperation op, RequestType type, int16_t count, const int16_t* fields,
+               const void* value1, const void* value2);
+trMAB* Transfer(tMAB* set, lOperation op, int16_t field, int16_t otherField, tMAB* other);
+trMAB* LogicOper(lOperation op, tMAB* set, tMAB* other);
 
 // The data type of aggregate `fun` of a field of `type`; indNone when it
 // does not apply.

@@ -194,6 +194,11 @@ TEST_F(SelectTest, ApiCountsEmptiesAndRefusesAggregatesWithoutType) {
                  "Неверные параметры: \"FieldFun\", таблица \"ЧИСЛА\", поле 7, функция 0.");
   }
   EXPECT_THROW(mdbapi::FieldFun(nullptr, 1, fCount, buffer), EDBException);
+  EXPECT_THROW(mdbapi::Select(nullptr, opAnd, slEqual, 1, buffer, nullptr), EDBException);
+  EXPECT_THROW(mdbapi::Transfer(&all, opAnd, 1, 1, nullptr), EDBException);
+  EXPECT_THROW(mdbapi::LogicOper(opOr, &all, nullptr), EDBException);
+  Owned<trMAB> none(mdbapi::LogicOper(opNewNot, &all, nullptr));
+  EXPECT_EQ(none->ItemNum(), 0) << "NOT needs no other set";
   mdbapi::FieldFun(&all, dbtest::fInt, fCount, buffer);
   EXPECT_EQ(DecodeFixed32(buffer), 300u);
 }
