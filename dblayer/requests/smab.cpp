@@ -63,6 +63,12 @@ void taMAB::SelectAll(tKsTable table, tKsResult& out) const {
   SetError(ksSearch(nullptr, out, table, 0, slGreat, &zero, nullptr, true));
 }
 
+int32_t taMAB::FieldLength(int16_t field) const {
+  ELEMENT element{};
+  SetError(ksTableElement(table_, field, element));
+  return element.Size;
+}
+
 // trMAB ----------------------------------------------------------------------
 
 void trMAB::BeforeResultsModify() {
@@ -99,7 +105,8 @@ void trMAB::MakelOperation(tKsResult& out, lOperation op, tKsResult& other) cons
   if (b == opAnd) {
     out = operand.Release();
   } else if (b == opNot || (b == opXor && operand.Get() == nullptr)) {
-    SetError(ksCreateEmptyMAB(out, nullptr, 0, &table_, 1, nullptr, 0, true));
+    const tKsResult fresh = nullptr;  // a snapshot taken now
+    SetError(ksCreateEmptyMAB(out, nullptr, 0, &table_, 1, &fresh, 1, true));
   } else if (b == opXor) {
     SetError(ksNotResults(out, operand.Get()));
   }
@@ -125,9 +132,7 @@ void trMAB::FieldFun(int16_t field, FunCalcType fun, void* buffer) {
 }
 
 void trMAB::ClientSum(int16_t field, DataType type, FunCalcType fun, void* buffer) {
-  ELEMENT element{};
-  SetError(ksTableElement(table_, field, element));
-  const int32_t length = std::max<int32_t>(element.Size, 1);
+  const int32_t length = std::max<int32_t>(FieldLength(field), 1);
   const int32_t count = ksResultsRecCount(result_);
   SetError(count);
   const tColNum column = field;

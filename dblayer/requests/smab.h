@@ -14,10 +14,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "descriptions/db_const.h"
 #include "engine/ks.h"
 #include "lib/objects/subjects.h"
+
+class tIARecord;
+class TSubSchema;
+
+// The caller's test of a group selection: its data and a partial record laid
+// over the record's values of the listed fields; true keeps the record.
+using tUserRecordTest = bool (*)(void* data, tIARecord* record);
 
 class taMAB : public objlib::tSubject {
   KALO_CLASS(taMAB, objlib::tSubject)
@@ -39,6 +47,10 @@ class taMAB : public objlib::tSubject {
   // live records as its journal counts them.
   int32_t ItemNum() const;
 
+  // A new record of the listed fields of the set's table, in that order
+  // (the caller owns it).
+  virtual tIARecord* BuildRec(const int16_t* fields, int16_t count);
+
   tKsResult Result() const { return result_; }
   tKsTable Table() const { return table_; }
   int32_t Kind() const { return kind_; }
@@ -47,6 +59,8 @@ class taMAB : public objlib::tSubject {
   // out := a new result holding every live record of `table`; failures are
   // reported as this set's.
   void SelectAll(tKsTable table, tKsResult& out) const;
+  // The stored length of a field of the table.
+  int32_t FieldLength(int16_t field) const;
 
   int32_t kind_ = 0;
   tKsResult result_ = nullptr;
@@ -96,4 +110,36 @@ class tMAB : public trMAB {
   // Brings the result up to the table's current journal when the table
   // changed since it was taken: 1 when it did, 0 when it was current.
   int32_t Touch();
+
+  // This set combined by `op` with the records whose `field` meets `type`
+  // with value1 and value2 (the field's stored form; ranges lower, upper).
+  // Code kinds select a code's branch, leaves or direct subordinates (the
+  // odd kinds without the code itself); slMin and slMax the records equal
+  // to the extreme; masks on fields that hold no text compare the value's
+  // text; slUserRequest calls value1, a tFilterMethod::Thunk, with value2
+  // and the field's value. Answers what MakeNewObject answers.
+  trMAB* Select(lOperation op, RequestType type, int16_t field, const void* value1,
+                const void* value2);
+  // Selections over a group of fields: slEntryInList / slNotEntryInList
+  // (value1, value2: int32 counts; the records whose combination of values
+  // occurs that often, or the others), slDistinct (one record of each
+  // combination) and slUserRequest (value1 a tUserRecordTest, value2 its
+  // data). Other kinds select nothing and answer nil.
+  trMAB* gSelect(lOperation op, RequestType type, int16_t count, const int16_t* fields,
+                 const void* value1, const void* value2);
+
+ private:
+  // The description whose main key is named like the class of `field`.
+  TSubSchema* CodeTable(int16_t field);
+  trMAB* DirectSearch(lOperation op, RequestType type, int16_t field, const void* value1,
+                      const void* value2);
+  trMAB* SelectBranch(lOperation op, RequestType type, int16_t field, const void* value);
+  trMAB* SelectLeaves(lOperation op, RequestType type, int16_t field, const void* value);
+  trMAB* SelectVassals(lOperation op, RequestType type, int16_t field, const void* value);
+  trMAB* SelectThroughTable(lOperation op, RequestType type, int16_t field, const std::string& code,
+                            tMAB& aux);
+  trMAB* SelectMask(lOperation op, RequestType type, int16_t field, const void* value);
+  // Narrows this set to the records whose code level `level` is outside
+  // [lo, hi].
+  void SelectLevelOutside(int16_t level, int64_t lo, int64_t hi);
 };

@@ -1,7 +1,6 @@
 // Result sets and variable arrays through their public handles.
 #include "engine/api/api_call.h"
 #include "engine/api/result_handles.h"
-#include "engine/results/result_sync.h"
 #include "engine/results/results_api.h"
 
 int32_t ksResultsType(tKsResult result) { return ksResultsType(ResultOf(result)); }

@@ -27,6 +27,8 @@
 namespace dbtest {
 
 inline constexpr const char* kNumbers = "ЧИСЛА";
+inline constexpr const char* kSections = "РАЗДЕЛЫ";
+inline constexpr const char* kArticles = "СТАТЬИ";
 enum NumbersField : int16_t { fNom = 1, fGroup, fGroup2, fReal, fComp, fExt, fInt };
 
 // One record's values as the test knows them.
@@ -66,6 +68,21 @@ inline void WriteNumbersSchema(const std::string& db, const std::string& kst) {
   Use(t, comp, kSfData);
   Use(t, ext, kSfData);
   Use(t, in, kSfData);
+  // Sections: 1 РАЗД (code, main key), 2 СБК (byte), 3 РНОМ (long); and
+  // articles: 1 СТНОМ (long), 2 РАЗД (code, data), that refer to sections.
+  auto* section = static_cast<TpSchemaSpecField*>(
+      AddSchemaField(d, new TpSchemaSpecField(d), "РАЗД", "Раздел", indCode, 6));
+  section->PutCharacteristic(1);
+  tpSchemaField* level = AddSchemaField(d, new tpSchemaField(d), "СБК", "", indByte, 3);
+  tpSchemaField* rnom = AddSchemaField(d, new tpSchemaField(d), "РНОМ", "", indLongInt, 11);
+  tpSchemaField* stnom = AddSchemaField(d, new tpSchemaField(d), "СТНОМ", "", indLongInt, 11);
+  TSubSchema* sections = AddTable(d, kSections, "Разделы", kSubKindEngine);
+  Use(sections, section, kSfMain | kSfUnique);
+  Use(sections, level, kSfData);
+  Use(sections, rnom, kSfData);
+  TSubSchema* articles = AddTable(d, kArticles, "Статьи", kSubKindEngine);
+  Use(articles, stnom, kSfKey);
+  Use(articles, section, kSfKey);
   SCreateDir(db);
   SchemaDefWrite(kst, d);
 }
