@@ -246,7 +246,7 @@ class TField : public TComponent {
   // either. SetText goes through OnSetText when assigned, else SetAsString.
   std::string DisplayText() const { return GetTextOf(true); }
   std::string Text() const { return GetTextOf(false); }
-  void SetText(const std::string& Value);
+  virtual void SetText(const std::string& Value);
 
   // Raises kEvFieldChange (default: OnChange). Called by the dataset after a
   // value was written.
