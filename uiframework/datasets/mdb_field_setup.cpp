@@ -14,8 +14,10 @@ constexpr char kShortDateFormat[] = "dd/mm/yy";
 constexpr char kLongTimeFormat[] = "hh:mm:ss";
 constexpr char kShortTimeFormat[] = "hh:mm";
 
-bool IsFloatType(uint8_t t) {
-  switch (t) {
+}  // namespace
+
+bool IsFloatType(uint8_t DataType) {
+  switch (BaseType(DataType)) {
     case indSingle:
     case indReal:
     case indDouble:
@@ -27,8 +29,6 @@ bool IsFloatType(uint8_t t) {
       return false;
   }
 }
-
-}  // namespace
 
 void SetupDateTimeDisplay(TField* Field, uint8_t DataType) {
   auto* dt = dynamic_cast<TDateTimeField*>(Field);

@@ -15,6 +15,8 @@ void SetupField(TField* Field, IFieldSpec* Spec);
 // with the data type's size) and Required of Def from Spec.
 void SetupFieldDef(TFieldDef* Def, IFieldSpec* Spec);
 
+// Single, Real, Double, Extended and the BCD types.
+bool IsFloatType(uint8_t DataType);
 // A date (indDate) or time (indTime) field's display format and edit mask:
 // the long forms when the display width leaves room for them.
 void SetupDateTimeDisplay(TField* Field, uint8_t DataType);

@@ -120,7 +120,7 @@ class TMeridDB_BytesField : public TBytesField {
   void SetText(const std::string& Value) override;
 
  protected:
-  std::string GetText(bool DisplayText) const override { return AsString(); }
+  std::string GetText(bool) const override { return AsString(); }
 
  private:
   const TMeridDB_BytesFieldController* controller_;
