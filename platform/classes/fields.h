@@ -611,9 +611,20 @@ class TBlobField : public TField {
   Variant Value() const override;
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream) const;
+  // Set while the field holds a written value not yet stored.
+  bool Modified() const { return modified_; }
+  void SetModified(bool Value) { modified_ = Value; }
+  // The dataset's streams convert the value between the stored OEM code
+  // page and the program's.
+  bool Transliterate() const { return transliterate_; }
+  void SetTransliterate(bool Value) { transliterate_ = Value; }
 
  protected:
   std::string GetText(bool DisplayText) const override;
+
+ private:
+  bool modified_ = false;
+  bool transliterate_ = false;
 };
 
 class TMemoField : public TBlobField {
