@@ -116,6 +116,7 @@ void SetupField(TField* Field, IFieldSpec* Spec) {
 }
 
 void SetupFieldDef(TFieldDef* Def, IFieldSpec* Spec) {
+  Def->SetRequired(Spec->GetIsNotNull());
   ComPtr<IDataTypeSpec> type = Spec->GetDataTypeSpec();
   switch (BaseType(type->GetTypeId())) {
     case indASCII:
@@ -170,5 +171,4 @@ void SetupFieldDef(TFieldDef* Def, IFieldSpec* Spec) {
     default:
       break;
   }
-  Def->SetRequired(Spec->GetIsNotNull());
 }

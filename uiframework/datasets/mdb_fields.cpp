@@ -231,8 +231,12 @@ bool SFieldIsNull(TField* Field) {
     std::string bytes(static_cast<size_t>(Field->Size()), '\0');
     return !Field->GetData(bytes.data()) || AllZero(bytes);
   }
-  if (dynamic_cast<TDateField*>(Field) != nullptr)
-    return Field->IsNull() || IsNullDate(Field->AsDateTime());
+  if (dynamic_cast<TDateField*>(Field) != nullptr) {
+    // Read with a buffer: a dataset may answer a bare presence question
+    // with this very rule.
+    int32_t day = 0;
+    return !Field->GetData(&day) || IsNullDate(Field->AsDateTime());
+  }
   if (dynamic_cast<TTimeField*>(Field) != nullptr)
     return DateTimeToSTime(Field->AsDateTime()) == 0;
   if (dynamic_cast<TIntegerField*>(Field) != nullptr) return Field->AsInteger() == 0;
