@@ -246,7 +246,7 @@ class TField : public TComponent {
   // either. SetText goes through OnSetText when assigned, else SetAsString.
   std::string DisplayText() const { return GetTextOf(true); }
   std::string Text() const { return GetTextOf(false); }
-  void SetText(const std::string& Value);
+  virtual void SetText(const std::string& Value);
 
   // Raises kEvFieldChange (default: OnChange). Called by the dataset after a
   // value was written.
@@ -611,9 +611,20 @@ class TBlobField : public TField {
   Variant Value() const override;
   void LoadFromStream(TStream* Stream);
   void SaveToStream(TStream* Stream) const;
+  // Set while the field holds a written value not yet stored.
+  bool Modified() const { return modified_; }
+  void SetModified(bool Value) { modified_ = Value; }
+  // The dataset's streams convert the value between the stored OEM code
+  // page and the program's.
+  bool Transliterate() const { return transliterate_; }
+  void SetTransliterate(bool Value) { transliterate_ = Value; }
 
  protected:
   std::string GetText(bool DisplayText) const override;
+
+ private:
+  bool modified_ = false;
+  bool transliterate_ = false;
 };
 
 class TMemoField : public TBlobField {

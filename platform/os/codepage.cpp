@@ -258,6 +258,19 @@ std::string Utf8ToCp1251(std::string_view text) {
 std::string AnsiToOem(std::string_view text) { return Recode(text, k1251High, k866High); }
 std::string OemToAnsi(std::string_view text) { return Recode(text, k866High, k1251High); }
 
+bool TryAnsiToOem(std::string_view text, std::string* out, size_t* badOffset) {
+  out->assign(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    int b = FromUnicode(k866High, ToUnicode(k1251High, static_cast<unsigned char>(text[i])));
+    if (b < 0) {
+      if (badOffset != nullptr) *badOffset = i;
+      return false;
+    }
+    (*out)[i] = static_cast<char>(b);
+  }
+  return true;
+}
+
 char UpperChar1251(char c) { return static_cast<char>(kUpper1251[static_cast<unsigned char>(c)]); }
 char LowerChar1251(char c) { return static_cast<char>(kLower1251[static_cast<unsigned char>(c)]); }
 std::string UpperCase1251(std::string_view text) { return MapBytes(text, kUpper1251); }

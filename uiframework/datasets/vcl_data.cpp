@@ -82,14 +82,9 @@ void VclDataToMdbData(uint8_t DataType, int Size, const void* Source, void* Dest
     }
     case indDouble:
     case indLargeInt:
+    case indComp:
       std::memmove(dst, src, 8);
       break;
-    case indComp: {
-      double r = std::nearbyint(SourceDouble(src));
-      if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) RaiseRange(r, "Comp");
-      EncodeFixed64(dst, static_cast<uint64_t>(static_cast<int64_t>(r)));
-      break;
-    }
     case indExtended:
       EncodeLongDouble80(dst, SourceDouble(src));
       break;

@@ -17,12 +17,12 @@
 //   WordFlag, Integer, Word 16 bits; ShortInt, Byte 1 byte; LongInt 32 bits
 //   Single                the 8-byte float as a 4-byte float
 //   Real                  the 8-byte float as the 6-byte real
-//   Double, LargeInt      8 bytes
-//   Comp                  the 8-byte float rounded to a 64-bit integer
+//   Double, LargeInt, Comp 8 bytes (Comp's buffer is its stored 64-bit
+//                         integer, as a large-integer field holds it)
 //   Extended              the 8-byte float as a 10-byte float
 //   Code, RecordId        Size bytes; Bcd, FMTBcd 34 bytes
 //   None, Str, Set, Period, Binary: nothing is written.
-// A Real or Comp value outside its type's range (or not a number) raises
+// A Real value outside its type's range (or not a number) raises
 // EConvertError and writes nothing; a date outside the DB layer's years
 // raises EInvalidDate.
 void VclDataToMdbData(uint8_t DataType, int Size, const void* Source, void* Dest);

@@ -1,0 +1,152 @@
+#include "uiframework/datasets/mdb_datasets.h"
+
+#include <cstring>
+
+#include "dblayer/bindata/bindata_def.h"
+#include "descriptions/db_const.h"
+#include "platform/os/codepage.h"
+#include "uiframework/datasets/mdb_field_setup.h"
+#include "uiframework/datasets/mdb_fields.h"
+#include "uiframework/datasets/mdb_values.h"
+#include "uiframework/datasets/vcl_data.h"
+
+namespace {
+
+bool IsTextField(const TField* Field) {
+  return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
+}
+
+}  // namespace
+
+// --- TMeridDB_BaseDataSet ---
+
+void TMeridDB_BaseDataSet::CheckRecord() {
+  if (GetDBRecord() == nullptr) throw EMeridDB_DataSet_NeedRecord(_SNeedRecord);
+}
+
+TField* TMeridDB_BaseDataSet::CreateFieldOfType(TFieldType DataType, TComponent* AOwner) {
+  return CreateMeridDBField(DataType, AOwner);
+}
+
+void TMeridDB_BaseDataSet::InternalInitFieldDefs() {
+  CheckRecord();
+  FieldDefs()->Clear();
+  mdb_create_vcl_field_defs(GetDBRecord(), FieldDefs());
+}
+
+bool TMeridDB_BaseDataSet::ReadField(const TField* Field, void* Buffer, const char* Source) {
+  CheckRecord();
+  if (!mdb_convert_to_vcl_field(GetDBRecord(), Field, Buffer, Source)) return false;
+  if (Buffer != nullptr && IsTextField(Field)) {
+    char* text = static_cast<char*>(Buffer);
+    std::string ansi = os::OemToAnsi(std::string_view(text, std::strlen(text)));
+    std::memcpy(text, ansi.data(), ansi.size());
+  }
+  return true;
+}
+
+bool TMeridDB_BaseDataSet::_GetFieldData(int32_t, const TField* Field, void* Buffer) {
+  return ReadField(Field, Buffer, nullptr);
+}
+
+void TMeridDB_BaseDataSet::_SetFieldData(int32_t, TField* Field, const void* Buffer) {
+  CheckRecord();
+  if (Buffer != nullptr && IsTextField(Field)) {
+    const char* text = static_cast<const char*>(Buffer);
+    std::string oem = AnsiToOemChecked(std::string_view(text, strnlen(text, Field->Size())));
+    oem.push_back('\0');
+    mdb_convert_from_vcl_field(GetDBRecord(), Field, oem.data());
+    return;
+  }
+  mdb_convert_from_vcl_field(GetDBRecord(), Field, Buffer);
+}
+
+void TMeridDB_BaseDataSet::SetupRecordFields() {
+  tIARecord* rec = GetDBRecord();
+  tBinDataDef* bin = GetBinDataDef(rec);
+  for (int i = 0; i < FieldCount(); ++i) {
+    TField* field = Fields()->Fields(i);
+    auto n = static_cast<int16_t>(field->FieldNo());
+    bool recordField = n >= 1 && n <= rec->FieldNum();
+    if (recordField) field->SetDisplayLabel(rec->FullFieldName(n));
+    if (IsBlobFieldType(field->DataType())) {
+      field->SetVisible(false);
+      if (bin != nullptr && bin->StartField() > 0)
+        field->SetDisplayLabel(rec->FullFieldName(bin->StartField()));
+      continue;
+    }
+    if (!recordField || field->FieldKind() != fkData) continue;
+    uint8_t type = BaseType(rec->FieldType(n));
+    uint8_t vis = rec->FieldVis(n);
+    field->SetDisplayWidth(rec->FullSize(n));
+    field->SetAlignment(VCLFieldAlignment(vis));
+    if (auto* bytes = As<TMeridDB_BytesField>(field)) bytes->SetupFieldTypeByInfo(type, rec->FieldInfo(n));
+    SetupDateTimeDisplay(field, type);
+    SetupIntegerBounds(field, type);
+    auto* numeric = As<TNumericField>(field);
+    if (numeric == nullptr) continue;
+    if (IsFloatType(type))
+      numeric->SetDisplayFormat("0." + std::string(rec->GetFieldDecimals(n), '0'));
+    SetupNumberFormat(numeric, (vis & kVisShowLeadingNull) != 0, (vis & kVisThousandSep) != 0,
+                      (vis & kVisShowNull) != 0);
+  }
+}
+
+// --- TMeridDB_Record ---
+
+TMeridDB_Record::~TMeridDB_Record() {
+  Destroying();
+  Close();
+}
+
+void TMeridDB_Record::SetDBRecord(tIARecord* Record) { FRecord = Record; }
+
+std::string TMeridDB_Record::GetTableName() const {
+  if (!FTableName.empty()) return FTableName;
+  return FRecord != nullptr ? FRecord->DataFName() : std::string();
+}
+
+void TMeridDB_Record::InternalOpen() {
+  CheckRecord();
+  TSDataSet::InternalOpen();
+  if (DefaultFields()) SetupRecordFields();
+  FClosed = false;
+}
+
+void TMeridDB_Record::InternalClose() {
+  TSDataSet::InternalClose();
+  FSaved.clear();
+  FClosed = true;
+}
+
+int32_t TMeridDB_Record::_PrepareDataChange(int32_t RecNo) {
+  CheckRecord();
+  char* data = FRecord->GetDataPtr();
+  size_t len = FRecord->RecordLen();
+  // The copy comes first: cancelling an insert gives the record back as
+  // it was, not zero-filled.
+  FSaved.assign(data, data + len);
+  if (RecNo < 1) std::memset(data, 0, len);
+  return 1;
+}
+
+void TMeridDB_Record::_CancelDataChange(int32_t) {
+  if (!FSaved.empty() && FRecord != nullptr && FRecord->GetDataPtr() != nullptr)
+    std::memcpy(FRecord->GetDataPtr(), FSaved.data(), FSaved.size());
+  FSaved.clear();
+}
+
+void TMeridDB_Record::_CommitDataChange(int32_t, int32_t, TDefloatMode) {
+  // The record already holds the new values.
+  FCurrentRec = 1;
+}
+
+bool TMeridDB_Record::_GetFieldData(int32_t Key, const TField* Field, void* Buffer) {
+  if (Key == -1 && !FSaved.empty() && FRecord != nullptr) {
+    auto n = static_cast<int16_t>(Field->FieldNo());
+    const char* source = FSaved.data() + (FRecord->GetFieldAddr(n) - FRecord->GetDataPtr());
+    if (Buffer == nullptr) return true;
+    return ReadField(Field, Buffer, source);
+  }
+  return ReadField(Field, Buffer, nullptr);
+}

@@ -1,0 +1,86 @@
+// Datasets whose field values live in an in-memory DB record: every read
+// and write of a data field goes straight to the record through the
+// conversions of mdb_values.h. Texts are OEM in the record and 1251 in the
+// dataset: reads convert, writes refuse a character OEM cannot hold.
+//
+// `TMeridDB_Record` shows and edits exactly one record: one given by
+// SetDBRecord (not owned). An edit or insert keeps a copy of the record's
+// bytes from before it, which the old-value state reads and a cancel
+// restores.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dblayer/records/int_record.h"
+#include "platform/classes/class_errors.h"
+#include "uiframework/datasets/sdataset.h"
+
+KALO_CLASSES_EXCEPTION(EMeridDB_DataSet, Exception)
+KALO_CLASSES_EXCEPTION(EMeridDB_DataSet_NeedRecord, EMeridDB_DataSet)
+KALO_CLASSES_EXCEPTION(EMeridDB_DataSet_NoDatabaseSpecified, EMeridDB_DataSet)
+
+inline constexpr char _SNeedRecord[] = "Запись не подготовлена.";
+inline constexpr char _SNoDatabaseSpecified[] = "Не указано соединение с БД.";
+
+class TMeridDB_BaseDataSet : public TSDataSet {
+  KALO_CLASS(TMeridDB_BaseDataSet, TSDataSet)
+ public:
+  explicit TMeridDB_BaseDataSet(TComponent* AOwner = nullptr) : TSDataSet(AOwner) {}
+
+  const std::string& TableName() const { return FTableName; }
+  void SetTableName(const std::string& Value) { FTableName = Value; }
+  // The record behind the fields; nil here.
+  virtual tIARecord* GetDBRecord() { return nullptr; }
+  // EMeridDB_DataSet_NeedRecord "Запись не подготовлена." without a record.
+  void CheckRecord();
+
+  // Date, time and byte fields of the framework's classes.
+  TField* CreateFieldOfType(TFieldType DataType, TComponent* AOwner) override;
+  bool _GetFieldData(int32_t Key, const TField* Field, void* Buffer) override;
+  // A nil buffer zeroes the record field.
+  void _SetFieldData(int32_t Handle, TField* Field, const void* Buffer) override;
+
+ protected:
+  void InternalInitFieldDefs() override;
+  // Labels, widths, alignment, masks, bounds and number formats of the
+  // fields from the record (after the base opening made them).
+  void SetupRecordFields();
+  // Reads the field, from Source when given (a copy of the record's data).
+  bool ReadField(const TField* Field, void* Buffer, const char* Source);
+
+  std::string FTableName;
+};
+
+class TMeridDB_Record : public TMeridDB_BaseDataSet {
+  KALO_CLASS(TMeridDB_Record, TMeridDB_BaseDataSet)
+ public:
+  explicit TMeridDB_Record(TComponent* AOwner = nullptr) : TMeridDB_BaseDataSet(AOwner) {}
+  ~TMeridDB_Record() override;
+
+  // Binds the dataset to Record (not owned; nil unbinds).
+  void SetDBRecord(tIARecord* Record);
+  tIARecord* GetDBRecord() override { return FRecord; }
+  // TableName, else the record's data file name, else "".
+  std::string GetTableName() const;
+
+  int32_t _PrepareDataChange(int32_t RecNo) override;
+  void _CancelDataChange(int32_t Handle) override;
+  void _CommitDataChange(int32_t Handle, int32_t RecNo, TDefloatMode Mode) override;
+  bool _GetFieldData(int32_t Key, const TField* Field, void* Buffer) override;
+
+ protected:
+  bool CanModify() const override { return true; }
+  int GetRecordCount() const override { return FRecord != nullptr ? 1 : -1; }
+  bool IsCursorOpen() const override { return FRecord != nullptr && !FClosed; }
+  void InternalOpen() override;
+  void InternalClose() override;
+
+ private:
+  tIARecord* FRecord = nullptr;
+  // The record's bytes from before the pending edit or insert; empty when
+  // there is none.
+  std::vector<char> FSaved;
+  bool FClosed = true;
+};
