@@ -75,6 +75,11 @@ void TKsHandler::Open() {
     throw EKSException(st, GetFileName());
   }
   recordLength_ = info.RecordLength;
+  st = ksTableElementList(handle_, elements_);
+  if (st != 0) {
+    ksTableClose(handle_);
+    throw EKSException(st, GetFileName());
+  }
 }
 
 void TKsHandler::CheckStructure() {
@@ -217,8 +222,8 @@ tTable* TKsHandler::NotTable(TAKsTable* a) {
 }
 
 bool TKsHandler::FieldPlace(int16_t field, size_t& offset, size_t& length) {
-  ELEMENT e{};
-  if (ksTableElement(handle_, field, e) != 0) return false;
+  if (field < 1 || field > static_cast<int16_t>(elements_.size())) return false;
+  const ELEMENT& e = elements_[field - 1];
   offset = 3 + e.Pos;
   length = e.Size;
   return offset + length <= 3 + static_cast<size_t>(recordLength_);

@@ -65,6 +65,8 @@ class TKsHandler : public TKsHandler1 {
   // negative engine status.
   int32_t GetFromKey(int16_t field, const void* key, void* buffer, tKsResult within);
   tRecKeyCache& KeyCache() { return *cache_; }
+  // The engine record's length (without its 3-byte number).
+  int32_t RecordLength() const { return recordLength_; }
 
  private:
   void Open();
@@ -77,6 +79,7 @@ class TKsHandler : public TKsHandler1 {
 
   Owned<tRecKeyCache> cache_;
   int32_t recordLength_ = 0;
+  tElementArray elements_;  // the engine table's, read at open
 };
 
 // The engine-bound handler of an object's table and its key cache; nil

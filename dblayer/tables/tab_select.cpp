@@ -138,14 +138,12 @@ tTabSelect::~tTabSelect() {
 int32_t tTabSelect::GetFromKey(int16_t field, const void* key) {
   TKsHandler* handler = HandlerOf(this);
   if (handler == nullptr) return tTable::GetFromKey(field, key);
-  tTableInfo info;
-  int32_t st = ksTableInfo(TableHandle(), info);
-  if (st < 0) RaiseAccError(st);
-  std::vector<char> record(3 + static_cast<size_t>(info.RecordLength), '\0');
+  const size_t length = static_cast<size_t>(handler->RecordLength());
+  std::vector<char> record(3 + length, '\0');
   int32_t recNo = handler->GetFromKey(field, key, record.data(), GetRelBCB());
   if (recNo < 0) RaiseAccError(recNo);
   if (recNo > 0) {
-    std::memcpy(buffer_.data(), record.data() + 3, std::min<size_t>(buffer_.size(), info.RecordLength));
+    std::memcpy(buffer_.data(), record.data() + 3, std::min(buffer_.size(), length));
   } else {
     std::fill(buffer_.begin(), buffer_.end(), '\0');
   }
