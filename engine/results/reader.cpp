@@ -375,18 +375,38 @@ int32_t tRReader::NextBit() {
   return 0;
 }
 
+void tRReader::SkipSetBits(int64_t count) {
+  const uint8_t* bits = Bits();
+  const int64_t end = int64_t{result_.DataLength()} * 8;
+  while (count > 0) {
+    // Whole words that hold fewer set bits than are left are passed by
+    // their count, so a seek costs the set's size over 64, not its records.
+    if (bits != nullptr && bitPos_ % 64 == 0 && bitPos_ + 64 <= end) {
+      const auto word = DecodeFixed64(reinterpret_cast<const char*>(bits) + bitPos_ / 8);
+      const int set = __builtin_popcountll(word);
+      if (set < count) {
+        count -= set;
+        rowIndex_ += set;
+        bitPos_ += 64;
+        continue;
+      }
+    }
+    if (NextBit() == 0) return;
+    ++rowIndex_;
+    --count;
+  }
+}
+
 int32_t tRReader::SetBitsBefore(int32_t bit) {
   const uint8_t* bits = Bits();
   const int32_t end = std::min(bit, result_.DataLength() * 8);
   int32_t n = 0;
-  for (int32_t i = 1; i < end; ++i) {
-    if (i % 8 == 0 && i + 8 <= end) {
-      n += __builtin_popcount(bits[i / 8]);
-      i += 7;
-    } else {
-      n += (bits[i / 8] >> (i % 8)) & 1;
-    }
+  int32_t i = 1;
+  for (; i < end && i % 64 != 0; ++i) n += (bits[i / 8] >> (i % 8)) & 1;
+  for (; i + 64 <= end; i += 64) {
+    n += __builtin_popcountll(DecodeFixed64(reinterpret_cast<const char*>(bits) + i / 8));
   }
+  for (; i < end; ++i) n += (bits[i / 8] >> (i % 8)) & 1;
   return n;
 }
 
@@ -558,7 +578,7 @@ int32_t tRReader::Seek(int32_t offset, int16_t origin) {
       rowIndex_ = 0;
       bitPos_ = 1;
     }
-    while (rowIndex_ < target && NextBit() != 0) ++rowIndex_;
+    SkipSetBits(target - rowIndex_);
   } else {
     rowIndex_ = static_cast<int32_t>(target);
   }

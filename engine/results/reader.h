@@ -106,6 +106,9 @@ class tRReader : public TObject {
   // Kind 1: the record number of the next set bit from bitPos_, 0 at the end.
   int32_t NextBit();
   int32_t SetBitsBefore(int32_t bit);
+  // Kind 1: moves over the next `count` set bits from bitPos_ (fewer at the
+  // end), counting them into rowIndex_.
+  void SkipSetBits(int64_t count);
   tVArray& RowArray();
   // Rows of several tables whose order is free: sorted once by the handles
   // of the table with the most data, so that its records are fetched in

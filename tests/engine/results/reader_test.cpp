@@ -238,6 +238,44 @@ TEST_F(ReaderTest, AllColumnsListValuesFirstThenEachTable) {
   }
 }
 
+// Seeks across whole words of the set (full, empty and mixed) land on the
+// same record as reading row by row.
+TEST_F(ReaderTest, SeeksInALargeSetAgreeWithTheRowOrder) {
+  Add(t_, std::vector<std::string>(300, "R"));
+  std::vector<uint32_t> live;
+  for (int32_t n = 1; n <= 300; ++n) {
+    if ((n > 70 && n < 140) || (n > 200 && n % 3 == 0)) {
+      Delete(t_, n);
+    } else {
+      live.push_back(static_cast<uint32_t>(n));
+    }
+  }
+  Owned<tReqResult> set = LiveRecords(t_);
+  ASSERT_EQ(set->RecCount(), static_cast<int32_t>(live.size()));
+  const tColNum num = ColNum(kRecNumField, 0);
+  ASSERT_EQ(OpenResultReader(*set, &num, 0, true), 0);
+  tRReader& reader = *set->Reader();
+  char buf[8];
+  for (int32_t k = 0; k <= static_cast<int32_t>(live.size()); k += 7) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(reader.Seek(k, soFromBeginning), k);
+    if (k < static_cast<int32_t>(live.size())) {
+      ASSERT_EQ(reader.ReadResults(buf, 1), 1);
+      EXPECT_EQ(DecodeFixed32(buf), live[static_cast<size_t>(k)]);
+    }
+  }
+  for (size_t k = 0; k < live.size(); k += 11) {
+    bool found = false;
+    const std::string item = U24(static_cast<int32_t>(live[k]));
+    EXPECT_EQ(reader.LSeek(item.data(), found), static_cast<int32_t>(k));
+    EXPECT_TRUE(found);
+  }
+  ASSERT_EQ(reader.Seek(10, soFromBeginning), 10);
+  ASSERT_EQ(reader.Seek(150, soFromCurrent), 160);
+  ASSERT_EQ(reader.ReadResults(buf, 1), 1);
+  EXPECT_EQ(DecodeFixed32(buf), live[160]);
+}
+
 // Seeking in a set counts its set bits; in rows it moves the index.
 TEST_F(ReaderTest, SeekAndLocateRows) {
   Add(t_, std::vector<std::string>(20, "R"));
