@@ -39,8 +39,7 @@ bool TMeridDB_BaseDataSet::ReadField(const TField* Field, void* Buffer, const ch
   if (!mdb_convert_to_vcl_field(GetDBRecord(), Field, Buffer, Source)) return false;
   if (Buffer != nullptr && IsTextField(Field)) {
     char* text = static_cast<char*>(Buffer);
-    std::string ansi = os::OemToAnsi(std::string_view(text, std::strlen(text)));
-    std::memcpy(text, ansi.data(), ansi.size());
+    os::OemToAnsiInPlace(text, std::strlen(text));
   }
   return true;
 }
