@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "dblayer/bindata/bindata_def.h"
+#include "dblayer/records/table_utils.h"
+#include "descriptions/schema/ks_descr.h"
+#include "descriptions/schema/schema_def.h"
 #include "descriptions/db_const.h"
 #include "platform/os/codepage.h"
 #include "uiframework/datasets/mdb_field_setup.h"
@@ -105,7 +108,25 @@ std::string TMeridDB_Record::GetTableName() const {
   return FRecord != nullptr ? FRecord->DataFName() : std::string();
 }
 
+void TMeridDB_Record::CheckConnection() const {
+  if (FConnection == nullptr) throw EMeridDB_DataSet_NoDatabaseSpecified(_SNoDatabaseSpecified);
+}
+
+void TMeridDB_Record::OpenByTableName() {
+  CheckConnection();
+  TSchemaDef* schema = ExtractSchemaDef(FConnection);
+  TSubSchema* table = schema->FindSubSchemaAddr(FTableName);
+  if (table == nullptr) throw ELog(EDBException(1, FTableName), 1);
+  Owned<tIARecord> record(CreateRecordBySubSchema(
+      table, FFieldNames, FFieldNames.empty() ? -1 : static_cast<int>(FFieldNames.size()) - 1));
+  auto holder = MakeOwned<tSimTable>(record.get());
+  record.release();  // the table owns it now
+  FRecord = holder->Record();
+  FHolders.push_back(std::move(holder));
+}
+
 void TMeridDB_Record::InternalOpen() {
+  if (!FTableName.empty()) OpenByTableName();
   CheckRecord();
   TSDataSet::InternalOpen();
   if (DefaultFields()) SetupRecordFields();

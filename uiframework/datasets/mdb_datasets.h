@@ -4,7 +4,9 @@
 // dataset: reads convert, writes refuse a character OEM cannot hold.
 //
 // `TMeridDB_Record` shows and edits exactly one record: one given by
-// SetDBRecord (not owned). An edit or insert keeps a copy of the record's
+// SetDBRecord (not owned) or, with a TableName, a new record of that table
+// of the connection's schema made at each opening (kept until the dataset
+// goes). An edit or insert keeps a copy of the record's
 // bytes from before it, which the old-value state reads and a cancel
 // restores.
 #pragma once
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "dblayer/records/int_record.h"
+#include "dblayer/tables/sim_table.h"
+#include "platform/classes/custom_connection.h"
 #include "platform/classes/class_errors.h"
 #include "uiframework/datasets/sdataset.h"
 
@@ -61,6 +65,14 @@ class TMeridDB_Record : public TMeridDB_BaseDataSet {
 
   // Binds the dataset to Record (not owned; nil unbinds).
   void SetDBRecord(tIARecord* Record);
+  // The fields of the record made by the next opening by table name (empty:
+  // all).
+  void SetFieldNames(const std::vector<std::string>& Names) { FFieldNames = Names; }
+  TCustomConnection* GetDbConnection() const { return FConnection; }
+  void SetDbConnection(TCustomConnection* Value) { FConnection = Value; }
+  // EMeridDB_DataSet_NoDatabaseSpecified "Не указано соединение с БД."
+  // without a connection.
+  void CheckConnection() const;
   tIARecord* GetDBRecord() override { return FRecord; }
   // TableName, else the record's data file name, else "".
   std::string GetTableName() const;
@@ -78,7 +90,14 @@ class TMeridDB_Record : public TMeridDB_BaseDataSet {
   void InternalClose() override;
 
  private:
+  // A new record of TableName in a one-record table of its own; a table
+  // the schema lacks raises EDBException with code 1.
+  void OpenByTableName();
+
   tIARecord* FRecord = nullptr;
+  TCustomConnection* FConnection = nullptr;
+  std::vector<std::string> FFieldNames;
+  std::vector<Owned<tSimTable>> FHolders;  // the records made by opening
   // The record's bytes from before the pending edit or insert; empty when
   // there is none.
   std::vector<char> FSaved;
