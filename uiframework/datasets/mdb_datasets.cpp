@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/bus/bus.h"
+
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/records/table_utils.h"
 #include "descriptions/schema/ks_descr.h"
@@ -19,7 +21,38 @@ bool IsTextField(const TField* Field) {
   return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
 }
 
+int gStarts = 0;
+
+void hnd_ExtractSchemaDef(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_ExtractSchemaDef*>(event.Data);
+  auto* ds = As<TMeridDB_Record>(data->Obj);
+  if (ds == nullptr || ds->GetDbConnection() == nullptr) return;
+  TryExtractSchemaDef(ds->GetDbConnection(), data->Schema);
+  event.Handled = true;
+}
+
+void hnd_ExtractSubSchema(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_ExtractSubSchema*>(event.Data);
+  auto* ds = As<TMeridDB_Record>(data->Obj);
+  if (auto* source = As<TDataSource>(data->Obj)) ds = As<TMeridDB_Record>(source->DataSet());
+  if (ds == nullptr) return;
+  data->Table =
+      ds->TableName().empty() ? nullptr : FindSubSchema(ExtractSchemaDef(ds), ds->TableName());
+}
+
 }  // namespace
+
+void StartRecordDataSets() {
+  if (gStarts++ != 0) return;
+  InstallAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(&hnd_ExtractSchemaDef));
+  InstallAppEventHandler(kEvExtractSubSchema, ProcToEventHandler(&hnd_ExtractSubSchema));
+}
+
+void StopRecordDataSets() {
+  if (gStarts == 0 || --gStarts != 0) return;
+  RemoveAppEventHandler(kEvExtractSubSchema, ProcToEventHandler(&hnd_ExtractSubSchema));
+  RemoveAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(&hnd_ExtractSchemaDef));
+}
 
 // --- TMeridDB_BaseDataSet ---
 

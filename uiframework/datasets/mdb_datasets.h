@@ -28,6 +28,13 @@ KALO_CLASSES_EXCEPTION(EMeridDB_DataSet_NoDatabaseSpecified, EMeridDB_DataSet)
 inline constexpr char _SNeedRecord[] = "Запись не подготовлена.";
 inline constexpr char _SNoDatabaseSpecified[] = "Не указано соединение с БД.";
 
+// Installs (once per process; counted) the application handlers by which a
+// record dataset answers the schema of its connection (kEvExtractSchemaDef,
+// handled) and, for itself or a data source over it, the table named by its
+// TableName (kEvExtractSubSchema, not handled: later handlers still run).
+void StartRecordDataSets();
+void StopRecordDataSets();
+
 class TMeridDB_BaseDataSet : public TSDataSet {
   KALO_CLASS(TMeridDB_BaseDataSet, TSDataSet)
  public:

@@ -301,6 +301,19 @@ TEST(TMeridDB_Record, OpensANewRecordOfATableByName) {
     id->SetText("3:255");
     ds.Post();
     EXPECT_EQ(id->Text(), "3:255");
+
+    // The dataset answers its connection's schema and its own table.
+    StartRecordDataSets();
+    TSchemaDef* found = nullptr;
+    EXPECT_TRUE(TryExtractSchemaDef(&ds, found));
+    EXPECT_EQ(found, schema.get());
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TSubSchema* table = nullptr;
+    EXPECT_TRUE(TryExtractSubSchema(&source, table));
+    EXPECT_EQ(table, schema->FindSubSchemaAddr("GUESTS"));
+    source.SetDataSet(nullptr);
+    StopRecordDataSets();
     ds.Close();
     ds.SetTableName("ROOMS");
     EXPECT_THROW(ds.Open(), EDBException);
