@@ -8,6 +8,7 @@
 #include "dblayer/records/table_utils.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
 #include "descriptions/db_const.h"
 #include "platform/os/codepage.h"
 #include "uiframework/datasets/mdb_field_setup.h"
@@ -134,7 +135,38 @@ TMeridDB_Record::~TMeridDB_Record() {
   Close();
 }
 
-void TMeridDB_Record::SetDBRecord(tIARecord* Record) { FRecord = Record; }
+void TMeridDB_Record::SetDBRecord(tIARecord* Record) {
+  Owned<TTableSpec> spec;
+  if (Record != nullptr) {
+    spec = MakeOwned<TTableSpec>();
+    spec->set_DBSchemaSpecObject(FConnection);
+    spec->Name = Record->DataFName();
+    spec->Title = Record->DataName();
+    for (int16_t n = 1; n <= Record->FieldNum(); ++n) {
+      auto* field = new TCustomizedFieldSpec;
+      spec->AddFieldSpec(field);
+      field->set_Name(Record->FieldSelfName(n));
+      field->AlternateName = Record->FieldName(n);
+      field->set_Description(Record->FullFieldName(n));
+      DataType type = BaseType(Record->FieldType(n));
+      TDataTypeSpec* typeSpec = CreateDataTypeSpecByDataType(type);
+      field->set_DataTypeSpec(typeSpec);
+      typeSpec->SetTypeId(type);
+      if (type != indCode && type != indRecordId) typeSpec->SetDisplayWidth(Record->FullSize(n));
+      uint8_t vis = Record->FieldVis(n);
+      field->set_Alignment(FieldVisualToAligment(vis));
+      FieldVisualToDataTypeSpec(vis, typeSpec);
+      FieldFlagToFieldSpec(static_cast<uint32_t>(Record->FieldSpecific(n)), field);
+    }
+  }
+  FTableSpec = std::move(spec);
+  FRecord = Record;
+}
+
+TTableSpec* TMeridDB_Record::get_TableSpec() {
+  if (FTableSpec != nullptr) FTableSpec->set_DBSchemaSpecObject(FConnection);
+  return FTableSpec.get();
+}
 
 std::string TMeridDB_Record::GetTableName() const {
   if (!FTableName.empty()) return FTableName;

@@ -17,6 +17,7 @@
 
 #include "dblayer/records/int_record.h"
 #include "dblayer/tables/sim_table.h"
+#include "descriptions/schema/schema_items.h"
 #include "platform/classes/custom_connection.h"
 #include "platform/classes/class_errors.h"
 #include "uiframework/datasets/sdataset.h"
@@ -70,8 +71,12 @@ class TMeridDB_Record : public TMeridDB_BaseDataSet {
   explicit TMeridDB_Record(TComponent* AOwner = nullptr) : TMeridDB_BaseDataSet(AOwner) {}
   ~TMeridDB_Record() override;
 
-  // Binds the dataset to Record (not owned; nil unbinds).
+  // Binds the dataset to Record (not owned; nil unbinds) and describes it
+  // by a new table spec: one customised field spec per record field.
   void SetDBRecord(tIARecord* Record);
+  // That table spec (nil before SetDBRecord), its schema object the
+  // current connection.
+  TTableSpec* get_TableSpec();
   // The fields of the record made by the next opening by table name (empty:
   // all).
   void SetFieldNames(const std::vector<std::string>& Names) { FFieldNames = Names; }
@@ -105,6 +110,7 @@ class TMeridDB_Record : public TMeridDB_BaseDataSet {
   TCustomConnection* FConnection = nullptr;
   std::vector<std::string> FFieldNames;
   std::vector<Owned<tSimTable>> FHolders;  // the records made by opening
+  Owned<TTableSpec> FTableSpec;
   // The record's bytes from before the pending edit or insert; empty when
   // there is none.
   std::vector<char> FSaved;

@@ -206,9 +206,20 @@ TEST(TMeridDB_Record, NeedsARecordToOpen) {
   EXPECT_EQ(ErrorText<EMeridDB_DataSet_NeedRecord>([&] { ds.Open(); }), _SNeedRecord);
   EXPECT_FALSE(ds.Active());
   EXPECT_EQ(ds.GetTableName(), "");
+  EXPECT_EQ(ds.get_TableSpec(), nullptr);
   auto rec = Guest();
+  rec->SetVis(2, kVisRight);
   ds.SetDBRecord(rec.get());
   EXPECT_EQ(ds.GetTableName(), "GUESTS");
+  TTableSpec* spec = ds.get_TableSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->GetName(), "GUESTS");
+  ASSERT_EQ(spec->GetFieldSpecCount(), 3);
+  ComPtr<IFieldSpec> sum = spec->GetFieldSpec(1);
+  EXPECT_EQ(sum->GetFieldName(), "Sum");
+  EXPECT_EQ(sum->GetDataTypeSpec()->GetTypeId(), indLongInt);
+  EXPECT_EQ(sum->GetAlignment(), taRightJustify);
+  EXPECT_EQ(spec->GetFieldSpec(0)->GetDescription(true), "Фамилия");
   ds.SetTableName("Гости");
   EXPECT_EQ(ds.GetTableName(), "Гости");
 }
