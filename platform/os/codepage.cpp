@@ -168,12 +168,35 @@ bool NextCodePoint(std::string_view text, size_t* pos, uint32_t* cp) {
   return true;
 }
 
-std::string Recode(std::string_view text, const uint16_t* from, const uint16_t* to) {
-  std::string out(text.size(), '?');
-  for (size_t i = 0; i < text.size(); ++i) {
-    int b = FromUnicode(to, ToUnicode(from, static_cast<unsigned char>(text[i])));
-    if (b >= 0) out[i] = static_cast<char>(b);
+// The byte of `to` for each byte of `from`, -1 where `to` has none; made
+// once per pair of code pages.
+struct RecodeTable {
+  int16_t map[256];
+  RecodeTable(const uint16_t* from, const uint16_t* to) {
+    for (int b = 0; b < 256; ++b)
+      map[b] = static_cast<int16_t>(FromUnicode(to, ToUnicode(from, static_cast<unsigned char>(b))));
   }
+};
+
+const RecodeTable& AnsiToOemTable() {
+  static const RecodeTable table(k1251High, k866High);
+  return table;
+}
+const RecodeTable& OemToAnsiTable() {
+  static const RecodeTable table(k866High, k1251High);
+  return table;
+}
+
+void RecodeInPlace(char* text, size_t size, const RecodeTable& table) {
+  for (size_t i = 0; i < size; ++i) {
+    int b = table.map[static_cast<unsigned char>(text[i])];
+    text[i] = b >= 0 ? static_cast<char>(b) : '?';
+  }
+}
+
+std::string Recode(std::string_view text, const RecodeTable& table) {
+  std::string out(text);
+  RecodeInPlace(out.data(), out.size(), table);
   return out;
 }
 
@@ -255,13 +278,15 @@ std::string Utf8ToCp1251(std::string_view text) {
   return out;
 }
 
-std::string AnsiToOem(std::string_view text) { return Recode(text, k1251High, k866High); }
-std::string OemToAnsi(std::string_view text) { return Recode(text, k866High, k1251High); }
+std::string AnsiToOem(std::string_view text) { return Recode(text, AnsiToOemTable()); }
+std::string OemToAnsi(std::string_view text) { return Recode(text, OemToAnsiTable()); }
+void OemToAnsiInPlace(char* text, size_t size) { RecodeInPlace(text, size, OemToAnsiTable()); }
 
 bool TryAnsiToOem(std::string_view text, std::string* out, size_t* badOffset) {
+  const RecodeTable& table = AnsiToOemTable();
   out->assign(text.size(), '\0');
   for (size_t i = 0; i < text.size(); ++i) {
-    int b = FromUnicode(k866High, ToUnicode(k1251High, static_cast<unsigned char>(text[i])));
+    int b = table.map[static_cast<unsigned char>(text[i])];
     if (b < 0) {
       if (badOffset != nullptr) *badOffset = i;
       return false;

@@ -32,6 +32,8 @@ bool TryUtf16ToCp1251(std::u16string_view text, std::string* out, size_t* badOff
 // 1251 <-> 866 (ANSI <-> OEM). A character missing from the target becomes '?'.
 std::string AnsiToOem(std::string_view text);
 std::string OemToAnsi(std::string_view text);
+// 866 to 1251 in place (as OemToAnsi).
+void OemToAnsiInPlace(char* text, size_t size);
 // 1251 to 866 refusing what 866 cannot hold: false, `out` unspecified,
 // `badOffset` (when given) the offset of the first such character.
 bool TryAnsiToOem(std::string_view text, std::string* out, size_t* badOffset = nullptr);

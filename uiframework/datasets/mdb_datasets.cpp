@@ -2,7 +2,13 @@
 
 #include <cstring>
 
+#include "core/bus/bus.h"
+
 #include "dblayer/bindata/bindata_def.h"
+#include "dblayer/records/table_utils.h"
+#include "descriptions/schema/ks_descr.h"
+#include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
 #include "descriptions/db_const.h"
 #include "platform/os/codepage.h"
 #include "uiframework/datasets/mdb_field_setup.h"
@@ -16,7 +22,38 @@ bool IsTextField(const TField* Field) {
   return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
 }
 
+int gStarts = 0;
+
+void hnd_ExtractSchemaDef(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_ExtractSchemaDef*>(event.Data);
+  auto* ds = As<TMeridDB_Record>(data->Obj);
+  if (ds == nullptr || ds->GetDbConnection() == nullptr) return;
+  TryExtractSchemaDef(ds->GetDbConnection(), data->Schema);
+  event.Handled = true;
+}
+
+void hnd_ExtractSubSchema(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_ExtractSubSchema*>(event.Data);
+  auto* ds = As<TMeridDB_Record>(data->Obj);
+  if (auto* source = As<TDataSource>(data->Obj)) ds = As<TMeridDB_Record>(source->DataSet());
+  if (ds == nullptr) return;
+  data->Table =
+      ds->TableName().empty() ? nullptr : FindSubSchema(ExtractSchemaDef(ds), ds->TableName());
+}
+
 }  // namespace
+
+void StartRecordDataSets() {
+  if (gStarts++ != 0) return;
+  InstallAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(&hnd_ExtractSchemaDef));
+  InstallAppEventHandler(kEvExtractSubSchema, ProcToEventHandler(&hnd_ExtractSubSchema));
+}
+
+void StopRecordDataSets() {
+  if (gStarts == 0 || --gStarts != 0) return;
+  RemoveAppEventHandler(kEvExtractSubSchema, ProcToEventHandler(&hnd_ExtractSubSchema));
+  RemoveAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(&hnd_ExtractSchemaDef));
+}
 
 // --- TMeridDB_BaseDataSet ---
 
@@ -39,8 +76,7 @@ bool TMeridDB_BaseDataSet::ReadField(const TField* Field, void* Buffer, const ch
   if (!mdb_convert_to_vcl_field(GetDBRecord(), Field, Buffer, Source)) return false;
   if (Buffer != nullptr && IsTextField(Field)) {
     char* text = static_cast<char*>(Buffer);
-    std::string ansi = os::OemToAnsi(std::string_view(text, std::strlen(text)));
-    std::memcpy(text, ansi.data(), ansi.size());
+    os::OemToAnsiInPlace(text, std::strlen(text));
   }
   return true;
 }
@@ -99,14 +135,63 @@ TMeridDB_Record::~TMeridDB_Record() {
   Close();
 }
 
-void TMeridDB_Record::SetDBRecord(tIARecord* Record) { FRecord = Record; }
+void TMeridDB_Record::SetDBRecord(tIARecord* Record) {
+  Owned<TTableSpec> spec;
+  if (Record != nullptr) {
+    spec = MakeOwned<TTableSpec>();
+    spec->set_DBSchemaSpecObject(FConnection);
+    spec->Name = Record->DataFName();
+    spec->Title = Record->DataName();
+    for (int16_t n = 1; n <= Record->FieldNum(); ++n) {
+      auto* field = new TCustomizedFieldSpec;
+      spec->AddFieldSpec(field);
+      field->set_Name(Record->FieldSelfName(n));
+      field->AlternateName = Record->FieldName(n);
+      field->set_Description(Record->FullFieldName(n));
+      DataType type = BaseType(Record->FieldType(n));
+      TDataTypeSpec* typeSpec = CreateDataTypeSpecByDataType(type);
+      field->set_DataTypeSpec(typeSpec);
+      typeSpec->SetTypeId(type);
+      if (type != indCode && type != indRecordId) typeSpec->SetDisplayWidth(Record->FullSize(n));
+      uint8_t vis = Record->FieldVis(n);
+      field->set_Alignment(FieldVisualToAligment(vis));
+      FieldVisualToDataTypeSpec(vis, typeSpec);
+      FieldFlagToFieldSpec(static_cast<uint32_t>(Record->FieldSpecific(n)), field);
+    }
+  }
+  FTableSpec = std::move(spec);
+  FRecord = Record;
+}
+
+TTableSpec* TMeridDB_Record::get_TableSpec() {
+  if (FTableSpec != nullptr) FTableSpec->set_DBSchemaSpecObject(FConnection);
+  return FTableSpec.get();
+}
 
 std::string TMeridDB_Record::GetTableName() const {
   if (!FTableName.empty()) return FTableName;
   return FRecord != nullptr ? FRecord->DataFName() : std::string();
 }
 
+void TMeridDB_Record::CheckConnection() const {
+  if (FConnection == nullptr) throw EMeridDB_DataSet_NoDatabaseSpecified(_SNoDatabaseSpecified);
+}
+
+void TMeridDB_Record::OpenByTableName() {
+  CheckConnection();
+  TSchemaDef* schema = ExtractSchemaDef(FConnection);
+  TSubSchema* table = schema->FindSubSchemaAddr(FTableName);
+  if (table == nullptr) throw ELog(EDBException(1, FTableName), 1);
+  Owned<tIARecord> record(CreateRecordBySubSchema(
+      table, FFieldNames, FFieldNames.empty() ? -1 : static_cast<int>(FFieldNames.size()) - 1));
+  auto holder = MakeOwned<tSimTable>(record.get());
+  record.release();  // the table owns it now
+  FRecord = holder->Record();
+  FHolders.push_back(std::move(holder));
+}
+
 void TMeridDB_Record::InternalOpen() {
+  if (!FTableName.empty()) OpenByTableName();
   CheckRecord();
   TSDataSet::InternalOpen();
   if (DefaultFields()) SetupRecordFields();

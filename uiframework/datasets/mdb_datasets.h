@@ -4,7 +4,9 @@
 // dataset: reads convert, writes refuse a character OEM cannot hold.
 //
 // `TMeridDB_Record` shows and edits exactly one record: one given by
-// SetDBRecord (not owned). An edit or insert keeps a copy of the record's
+// SetDBRecord (not owned) or, with a TableName, a new record of that table
+// of the connection's schema made at each opening (kept until the dataset
+// goes). An edit or insert keeps a copy of the record's
 // bytes from before it, which the old-value state reads and a cancel
 // restores.
 #pragma once
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "dblayer/records/int_record.h"
+#include "dblayer/tables/sim_table.h"
+#include "descriptions/schema/schema_items.h"
+#include "platform/classes/custom_connection.h"
 #include "platform/classes/class_errors.h"
 #include "uiframework/datasets/sdataset.h"
 
@@ -23,6 +28,13 @@ KALO_CLASSES_EXCEPTION(EMeridDB_DataSet_NoDatabaseSpecified, EMeridDB_DataSet)
 
 inline constexpr char _SNeedRecord[] = "Запись не подготовлена.";
 inline constexpr char _SNoDatabaseSpecified[] = "Не указано соединение с БД.";
+
+// Installs (once per process; counted) the application handlers by which a
+// record dataset answers the schema of its connection (kEvExtractSchemaDef,
+// handled) and, for itself or a data source over it, the table named by its
+// TableName (kEvExtractSubSchema, not handled: later handlers still run).
+void StartRecordDataSets();
+void StopRecordDataSets();
 
 class TMeridDB_BaseDataSet : public TSDataSet {
   KALO_CLASS(TMeridDB_BaseDataSet, TSDataSet)
@@ -59,8 +71,20 @@ class TMeridDB_Record : public TMeridDB_BaseDataSet {
   explicit TMeridDB_Record(TComponent* AOwner = nullptr) : TMeridDB_BaseDataSet(AOwner) {}
   ~TMeridDB_Record() override;
 
-  // Binds the dataset to Record (not owned; nil unbinds).
+  // Binds the dataset to Record (not owned; nil unbinds) and describes it
+  // by a new table spec: one customised field spec per record field.
   void SetDBRecord(tIARecord* Record);
+  // That table spec (nil before SetDBRecord), its schema object the
+  // current connection.
+  TTableSpec* get_TableSpec();
+  // The fields of the record made by the next opening by table name (empty:
+  // all).
+  void SetFieldNames(const std::vector<std::string>& Names) { FFieldNames = Names; }
+  TCustomConnection* GetDbConnection() const { return FConnection; }
+  void SetDbConnection(TCustomConnection* Value) { FConnection = Value; }
+  // EMeridDB_DataSet_NoDatabaseSpecified "Не указано соединение с БД."
+  // without a connection.
+  void CheckConnection() const;
   tIARecord* GetDBRecord() override { return FRecord; }
   // TableName, else the record's data file name, else "".
   std::string GetTableName() const;
@@ -78,7 +102,15 @@ class TMeridDB_Record : public TMeridDB_BaseDataSet {
   void InternalClose() override;
 
  private:
+  // A new record of TableName in a one-record table of its own; a table
+  // the schema lacks raises EDBException with code 1.
+  void OpenByTableName();
+
   tIARecord* FRecord = nullptr;
+  TCustomConnection* FConnection = nullptr;
+  std::vector<std::string> FFieldNames;
+  std::vector<Owned<tSimTable>> FHolders;  // the records made by opening
+  Owned<TTableSpec> FTableSpec;
   // The record's bytes from before the pending edit or insert; empty when
   // there is none.
   std::vector<char> FSaved;

@@ -262,12 +262,19 @@ void mdb_convert_from_vcl_field(tIARecord* Record, const TField* Field, const vo
   int len = Record->FieldLen(n);
   // Into zeros first: a shorter text leaves no earlier bytes behind its
   // end, and a refused value leaves the field as it was.
-  std::vector<char> stored(static_cast<size_t>(len) + 1, '\0');
+  char small[256];
+  std::vector<char> large;
+  char* stored = small;
+  if (len + 1 > static_cast<int>(sizeof small)) {
+    large.resize(static_cast<size_t>(len) + 1);
+    stored = large.data();
+  }
+  std::memset(stored, 0, static_cast<size_t>(len) + 1);
   if (Buffer != nullptr) {
     uint8_t type = BaseType(Record->FieldType(n));
-    VclDataToMdbData(type, mdb_get_vcl_field_size(type, len), Buffer, stored.data());
+    VclDataToMdbData(type, mdb_get_vcl_field_size(type, len), Buffer, stored);
   }
-  std::memcpy(dst, stored.data(), static_cast<size_t>(len));
+  std::memcpy(dst, stored, static_cast<size_t>(len));
 }
 
 void mdb_field_to_vcl_field(tIARecord* Record, int16_t FieldNo, TField* Field) {

@@ -40,3 +40,15 @@ TEST(CodepageTest, OemAndCase) {
   EXPECT_EQ(os::UpperCase866(os::AnsiToOem("ёжик")), os::AnsiToOem("ЁЖИК"));
   EXPECT_EQ(os::LowerCase866(os::AnsiToOem("ЁЖИК")), os::AnsiToOem("ёжик"));
 }
+
+TEST(CodepageTest, CheckedOemRefusesWhatOemCannotHold) {
+  std::string out;
+  size_t bad = 0;
+  EXPECT_TRUE(os::TryAnsiToOem("Гость №1", &out, &bad));
+  EXPECT_EQ(out, os::AnsiToOem("Гость №1"));
+  EXPECT_FALSE(os::TryAnsiToOem("ab\x88c", &out, &bad));  // the euro sign
+  EXPECT_EQ(bad, 2u);
+  std::string text = os::AnsiToOem("Ёлка");
+  os::OemToAnsiInPlace(text.data(), text.size());
+  EXPECT_EQ(text, "Ёлка");
+}

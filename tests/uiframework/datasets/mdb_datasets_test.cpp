@@ -11,7 +11,11 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/bcd.h"
 #include "platform/rtl/coding.h"
+#include "core/bus/bus.h"
+#include "descriptions/schema/ks_descr.h"
+#include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/error_text.h"
+#include "tests/support/merid_test_connection.h"
 #include "tests/support/fixed_bytes.h"
 #include "uiframework/datasets/mdb_datasets.h"
 #include "uiframework/datasets/mdb_fields.h"
@@ -202,9 +206,20 @@ TEST(TMeridDB_Record, NeedsARecordToOpen) {
   EXPECT_EQ(ErrorText<EMeridDB_DataSet_NeedRecord>([&] { ds.Open(); }), _SNeedRecord);
   EXPECT_FALSE(ds.Active());
   EXPECT_EQ(ds.GetTableName(), "");
+  EXPECT_EQ(ds.get_TableSpec(), nullptr);
   auto rec = Guest();
+  rec->SetVis(2, kVisRight);
   ds.SetDBRecord(rec.get());
   EXPECT_EQ(ds.GetTableName(), "GUESTS");
+  TTableSpec* spec = ds.get_TableSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->GetName(), "GUESTS");
+  ASSERT_EQ(spec->GetFieldSpecCount(), 3);
+  ComPtr<IFieldSpec> sum = spec->GetFieldSpec(1);
+  EXPECT_EQ(sum->GetFieldName(), "Sum");
+  EXPECT_EQ(sum->GetDataTypeSpec()->GetTypeId(), indLongInt);
+  EXPECT_EQ(sum->GetAlignment(), taRightJustify);
+  EXPECT_EQ(spec->GetFieldSpec(0)->GetDescription(true), "Фамилия");
   ds.SetTableName("Гости");
   EXPECT_EQ(ds.GetTableName(), "Гости");
 }
@@ -258,6 +273,65 @@ TEST(TMeridDB_Record, NumberFormatsAndBoundsFromTheRecord) {
   sum->SetAsInteger(-2147483647);
   EXPECT_THROW(sum->SetAsLargeInt(-2147483648LL), ERangeError);
   EXPECT_EQ(sum->AsInteger(), -2147483647);
+}
+
+}  // namespace
+
+namespace {
+
+// The test connection whose schema is the demo schema.
+void AnswerSchema(void* self, TComEvent& event) {
+  auto* pair = static_cast<std::pair<TObject*, TSchemaDef*>*>(self);
+  auto* data = static_cast<TEvent_ExtractSchemaDef*>(event.Data);
+  if (data->Obj != pair->first) return;
+  data->Schema = pair->second;
+  event.Handled = true;
+}
+
+TEST(TMeridDB_Record, OpensANewRecordOfATableByName) {
+  StartSchemaLookups();
+  Owned<TSchemaDef> schema = ksttest::BuildDemoSchema();
+  TTestConnection connection;
+  std::pair<TObject*, TSchemaDef*> pair{&connection, schema.get()};
+  InstallAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(&pair, &AnswerSchema));
+  {
+    TMeridDB_Record ds;
+    ds.SetTableName("GUESTS");
+    EXPECT_EQ(ErrorText<EMeridDB_DataSet_NoDatabaseSpecified>([&] { ds.Open(); }),
+              _SNoDatabaseSpecified);
+    ds.SetDbConnection(&connection);
+    ds.SetFieldNames({"ИД"});
+    ds.Open();
+    ASSERT_EQ(ds.FieldCount(), 1);
+    auto* id = As<TMeridDB_BytesField>(ds.Fields()->Fields(0));
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->FieldName(), "ИД");
+    EXPECT_EQ(id->Size(), 8);
+    EXPECT_EQ(id->Characteristic(), 16);  // address bits from the record's field information
+    ds.Edit();
+    id->SetText("3:255");
+    ds.Post();
+    EXPECT_EQ(id->Text(), "3:255");
+
+    // The dataset answers its connection's schema and its own table.
+    StartRecordDataSets();
+    TSchemaDef* found = nullptr;
+    EXPECT_TRUE(TryExtractSchemaDef(&ds, found));
+    EXPECT_EQ(found, schema.get());
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TSubSchema* table = nullptr;
+    EXPECT_TRUE(TryExtractSubSchema(&source, table));
+    EXPECT_EQ(table, schema->FindSubSchemaAddr("GUESTS"));
+    source.SetDataSet(nullptr);
+    StopRecordDataSets();
+    ds.Close();
+    ds.SetTableName("ROOMS");
+    EXPECT_THROW(ds.Open(), EDBException);
+    EXPECT_FALSE(ds.Active());
+  }
+  RemoveAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(&pair, &AnswerSchema));
+  StopSchemaLookups();
 }
 
 }  // namespace
