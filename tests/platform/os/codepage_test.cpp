@@ -46,7 +46,7 @@ TEST(CodepageTest, CheckedOemRefusesWhatOemCannotHold) {
   size_t bad = 0;
   EXPECT_TRUE(os::TryAnsiToOem("Гость №1", &out, &bad));
   EXPECT_EQ(out, os::AnsiToOem("Гость №1"));
-  EXPECT_FALSE(os::TryAnsiToOem("ab\x88c", &out, &bad));  // the euro sign
+  EXPECT_FALSE(os::TryAnsiToOem("ab\x88" "c", &out, &bad));  // the euro sign
   EXPECT_EQ(bad, 2u);
   std::string text = os::AnsiToOem("Ёлка");
   os::OemToAnsiInPlace(text.data(), text.size());
