@@ -80,7 +80,9 @@ TEST(BinDataDef, DescriptorRule) {
     BinData_PrepareSchema(def.get());
     tBinDataDef* made = GetBinDataDefInSchema(def.get(), "T");
     EXPECT_EQ(made != nullptr, c.binData) << c.what;
-    if (made != nullptr) EXPECT_EQ(made->VolumeField() >= 1, c.volume != indNone) << c.what;
+    if (made != nullptr) {
+      EXPECT_EQ(made->VolumeField() >= 1, c.volume != indNone) << c.what;
+    }
   }
 }
 

@@ -110,7 +110,9 @@ TEST_F(SelectTest, EveryKindAgreesWithABruteForceFilter) {
                             std::inserter(picked, picked.end()));
         if ((op & 3) == opAnd) picked = result;
         for (int32_t n : picked) EXPECT_TRUE(seen.insert(Rows[n - 1].Group).second);
-        if ((op & 3) == opAnd) EXPECT_EQ(seen, values);
+        if ((op & 3) == opAnd) {
+          EXPECT_EQ(seen, values);
+        }
       } else {
         const Set found = Where(c.want);
         Set want;
