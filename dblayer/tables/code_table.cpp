@@ -1,5 +1,6 @@
 #include "dblayer/tables/code_table.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "core/exceptions/exceptions.h"
@@ -7,8 +8,10 @@
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/startup/table_files.h"
 #include "dblayer/startup/trans_man.h"
 #include "descriptions/hier_codes.h"
+#include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -448,6 +451,136 @@ void tCode::EditDomain(int32_t position) {
     throw;
   }
   NotConvertEdit = saved;
+}
+
+// ---- Defragmentation ----
+
+namespace {
+
+constexpr uint32_t kTempCodeFlags = 0x3004;
+const char* const kTempCodeTable = "$$$code";
+int32_t gLastDefragCount = 0;
+
+// Feeds the temporary table: one (old, new) pair per code that changes.
+struct DefragFeed {
+  TTabSelect1* codes;
+  int16_t codeField;
+  int length;
+  int32_t row = 0;
+  std::vector<uint8_t> running;
+  int32_t written = 0;
+};
+
+bool NextPair(char* row, uint16_t, void* data) {
+  auto* f = static_cast<DefragFeed*>(data);
+  const auto L = static_cast<size_t>(f->length);
+  while (f->row < f->codes->tItemNum()) {
+    f->codes->ItemGet(++f->row);
+    const std::vector<uint8_t> code = FieldCode(f->codes, f->codeField, f->length);
+    const int level = CodeLevel(code.data(), f->length);
+    if (level == 0) continue;
+    for (int j = level; j <= f->length; ++j) {
+      uint8_t& byte = f->running[static_cast<size_t>(j - 1)];
+      if (byte < code[static_cast<size_t>(j - 1)]) {
+        ++byte;
+      } else if (byte > code[static_cast<size_t>(j - 1)]) {
+        byte = 0;
+      }
+    }
+    if (f->running == code) continue;
+    std::memcpy(row, code.data(), L);
+    std::memcpy(row + L, f->running.data(), L);
+    ++f->written;
+    return true;
+  }
+  return false;
+}
+
+struct DefragApply {
+  TTabSelect1* pairs;
+  int16_t codeField;
+  int length;
+};
+
+bool ApplyPair(int32_t, tIARecord* record, void* data) {
+  auto* a = static_cast<DefragApply*>(data);
+  std::vector<uint8_t> code(static_cast<size_t>(a->length));
+  record->GetField(a->codeField, code.data());
+  a->pairs->KeyRecovery();
+  a->pairs->KeySelect(opAnd, ftEqual, "SrcCode", code.data());
+  if (a->pairs->tItemNum() != 1) return false;
+  a->pairs->ItemGet(1);
+  std::vector<uint8_t> target = FieldCode(a->pairs, 2, a->length);
+  record->SetField(a->codeField, target.data());
+  return true;
+}
+
+}  // namespace
+
+int32_t LastDefragCount() { return gLastDefragCount; }
+
+void DefragCodes(tCode* table) {
+  gLastDefragCount = 0;
+  auto* db = dynamic_cast<tASubd*>(table->GetMaskOwner(0x10));
+  if (db == nullptr) return;
+  const std::string name = TableNameOf(table);
+  OwnedTable obj(dynamic_cast<TTabSelect1*>(db->GetSubTable(name)));
+  auto* codes = dynamic_cast<tCode*>(obj.get());
+  if (codes == nullptr) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    throw ELog(EError(Format("Дефрагментация невозможна ввиду того, что таблица \"%s\" не является "
+                             "кодификатором.",
+                             upper.c_str())),
+               1);
+  }
+  if ((static_cast<uint32_t>(codes->Record()->FieldSpecific(codes->CodeNumber())) & kSfMain) != 0) {
+    throw ELog(EError("Дефрагментация невозможна ввиду того, что поле кода является главным ключом."), 1);
+  }
+  TSchemaDef* schema = db->Schema();
+  TSubSchema* own = schema->FindSubSchemaAddr(name);
+  const int codeAt = own != nullptr ? own->FindField(codes->Record()->FieldName(codes->CodeNumber())) : -1;
+  tpSchemaField* domain = codeAt >= 1 ? own->GetSchFieldFN(codeAt - 1) : nullptr;
+  codes->SetSortFieldByNum(codes->CodeNumber(), stAscend);
+  codes->Sort();
+  TSubSchema* temp = nullptr;
+  const auto dropTemp = [&] {
+    if (temp == nullptr) return;
+    db->SubSchemaClose(kTempCodeTable);
+    DeleteTable(true, temp);
+    schema->RemoveSubSchema(temp);
+    temp = nullptr;
+  };
+  try {
+    InTransaction(
+        codes,
+        [&] {
+          if (domain == nullptr) return;
+          CreateSubSchema(temp, schema, kTempCodeTable, kTempCodeTable, "");
+          temp->PutModeOpen(3);
+          tpSubSchemaField* field = nullptr;
+          CreateSubSchemaField(field, temp, domain, kTempCodeFlags, "SrcCode", "");
+          CreateSubSchemaField(field, temp, domain, kTempCodeFlags, "DstCode", "");
+          DeleteTable(true, temp);
+          const int16_t st = CreateTable(true, temp);
+          if (st != 0) throw EKSException(std::abs(st), kTempCodeTable);
+          DefragFeed feed{codes, codes->CodeNumber(), codes->CodeLength(), 0,
+                          std::vector<uint8_t>(static_cast<size_t>(codes->CodeLength()), 0)};
+          LoadRecords(db, temp, codes->tItemNum(), &NextPair, &feed, false);
+          gLastDefragCount = feed.written;
+          if (feed.written == 0) return;
+          OwnedTable pairs(dynamic_cast<TTabSelect1*>(db->GetSubNotVirtTable(kTempCodeTable)));
+          OwnedTable changing = AllRecords(codes);
+          changing->TransferPrim(opAnd, "SrcCode", codes->CodeName(), pairs.get());
+          DefragApply apply{pairs.get(), codes->CodeNumber(), codes->CodeLength()};
+          UpdateRecordsRec(dynamic_cast<tTabSelect*>(changing.get()), &ApplyPair, &apply);
+        },
+        60);
+  } catch (...) {
+    LogFailureOf("удаление временной таблицы", dropTemp);
+    throw;
+  }
+  dropTemp();
 }
 
 // ---- tCodeHandler ----

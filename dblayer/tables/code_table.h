@@ -83,6 +83,14 @@ class tCode : public tTabSelect {
 // too deep a subtree or a full level raise EError.
 bool MoveSubtree(tCode* table, int32_t recNo);
 
+// Renumbers the codes of `table`'s codifier densely (siblings 1, 2, 3 ...
+// in code order under their owner's new code) through the temporary table
+// "$$$code", which is dropped again in every case. A table that is not a
+// codifier, or whose code field is a main key, is refused with EError.
+void DefragCodes(tCode* table);
+// The records the last DefragCodes wrote to its temporary table.
+int32_t LastDefragCount();
+
 // Checks and repairs the signs of every record; `count` := the number of
 // records repaired. `progress` (may be empty) gets i / total after each row.
 void SafetyCheck(tCode* table, const std::function<void(double)>& progress, int32_t& count);

@@ -187,4 +187,61 @@ TEST(CodifierMove, RefusedMoves) {
   }
 }
 
+// Codes of the selection in code order, with a code length of `length`.
+std::vector<std::string> CodesIn(tCode* t) {
+  std::vector<std::string> out;
+  t->SetSortFieldByNum(t->CodeNumber(), stAscend);
+  t->Sort();
+  for (int32_t i = 1; i <= t->tItemNum(); ++i) {
+    t->ItemGet(i);
+    std::vector<uint8_t> code(static_cast<size_t>(t->CodeLength()));
+    t->Record()->GetField(t->CodeNumber(), code.data());
+    out.push_back(CodeToStr(code.data(), CodeLevel(code.data(), t->CodeLength()), 1));
+  }
+  return out;
+}
+
+int32_t AddLong(tCode* t, const std::string& text) {
+  std::vector<uint8_t> code(static_cast<size_t>(t->CodeLength()), 0);
+  EXPECT_TRUE(StrToCode(text, t->CodeLength(), code.data()));
+  t->ClearDomain();
+  t->Record()->SetField(t->CodeNumber(), code.data());
+  return t->AddDomain();
+}
+
+TEST(CodifierDefrag, RenumbersDenselyOnce) {
+  EngineDb e;
+  for (const char* table : {"DCODES", "LCODES"}) {
+    SCOPED_TRACE(table);
+    auto codes = [&] { return dynamic_cast<tCode*>(e.Table(table)); };
+    for (const char* c : {"1", "3", "3.1", "7"}) AddLong(codes(), c);
+    DefragCodes(codes());
+    EXPECT_EQ(LastDefragCount(), 3);
+    EXPECT_EQ(CodesIn(codes()), (std::vector<std::string>{"1", "2", "2.1", "3"}));
+    DefragCodes(codes());
+    EXPECT_EQ(LastDefragCount(), 0);
+    EXPECT_EQ(e.db->Schema()->FindSubSchemaAddr("$$$code"), nullptr);  // dropped again
+    EXPECT_EQ(CodesIn(codes()), (std::vector<std::string>{"1", "2", "2.1", "3"}));
+  }
+  // A 200-level code moves too.
+  tCode* wide = dynamic_cast<tCode*>(e.Table("LCODES"));
+  std::vector<uint8_t> from(200, 0);
+  std::vector<uint8_t> to(200, 0);
+  StrToCode("2.1", 200, from.data());
+  StrToCode("1.1", 200, to.data());
+  const int32_t recNo = wide->GetFromKey(wide->CodeNumber(), from.data());
+  ASSERT_GT(recNo, 0);
+  wide->Record()->SetField(wide->CodeNumber(), to.data());
+  wide->NotConvertEdit = true;
+  wide->EditDomain(recNo);
+  EXPECT_EQ(CodesIn(dynamic_cast<tCode*>(e.Table("LCODES"))), (std::vector<std::string>{"1", "1.1", "2", "3"}));
+  // A code field other tables may refer to is not renumbered.
+  try {
+    DefragCodes(Codes(e));
+    FAIL();
+  } catch (const EError& error) {
+    EXPECT_STREQ(error.what(), "Дефрагментация невозможна ввиду того, что поле кода является главным ключом.");
+  }
+}
+
 }  // namespace
