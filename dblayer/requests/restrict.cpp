@@ -6,6 +6,7 @@
 #include "core/exceptions/exceptions.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/records/schema_record.h"
+#include "dblayer/tables/code_table.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/sim_table.h"
@@ -124,6 +125,22 @@ bool tOneLimit::STConstruct(tSimTable*& table) {
     record->SetInfo(1, info);
   }
   table = new tSimTable(record.release());
+  return true;
+}
+
+// ---- tCodeLimit ----
+
+tCodeLimit::tCodeLimit(tCode* code, lOperation op, uint8_t flags, const void* value)
+    : tOneLimit(code, op, static_cast<Select>(flags), code != nullptr ? code->CodeNumber() : 0, value) {}
+
+void tCodeLimit::DoRestrict(TTabSelect1* table) {
+  auto* code = dynamic_cast<tCode*>(table);
+  if (code == nullptr) throw EDBException(kDbeBadParam, table->OwnPIRec()->DataFName());
+  code->Subordinate(Op, static_cast<uint8_t>(SelectOp), reinterpret_cast<const uint8_t*>(Value().data()));
+}
+
+bool tCodeLimit::CopyRestrict(TAbsRestrictor*& copy) {
+  copy = new tCodeLimit(*this);
   return true;
 }
 

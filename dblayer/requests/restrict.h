@@ -12,6 +12,7 @@
 #include "descriptions/db_const.h"
 #include "dblayer/tables/res_master.h"
 
+class tCode;
 class tSimTable;
 class TTabSelect1;
 
@@ -57,9 +58,22 @@ class tOneLimit : public tFieldRestrictor {
 
   Select SelectOp;
 
- private:
+ protected:
   tOneLimit(const tOneLimit& source);
+
+ private:
   std::vector<char> value_;
+};
+
+// A one-value restriction of a codifier on its code field: the codes
+// subordinate to the value as the Subordinate flags say (kept in SelectOp).
+class tCodeLimit : public tOneLimit {
+  KALO_CLASS(tCodeLimit, tOneLimit)
+ public:
+  tCodeLimit(tCode* code, lOperation op, uint8_t flags, const void* value);
+  // The table must be a codifier (EDBException otherwise).
+  void DoRestrict(TTabSelect1* table) override;
+  bool CopyRestrict(TAbsRestrictor*& copy) override;
 };
 
 class tCountLimit : public tFieldRestrictor {

@@ -1,13 +1,17 @@
 #include "dblayer/tables/code_table.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "core/exceptions/exceptions.h"
 #include "core/text/codes.h"
+#include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/startup/table_files.h"
 #include "dblayer/startup/trans_man.h"
 #include "descriptions/hier_codes.h"
+#include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -32,14 +36,14 @@ uint8_t SignOf(tTable* t, int16_t field) {
 // Runs `step` in an application transaction over `table` with update
 // signals held back; rolled back when it raises.
 template <class Step>
-void InTransaction(tTable* table, Step step) {
+void InTransaction(tTable* table, Step step, int32_t timeOut = 30) {
   const bool saved = table->NoUpdateSignal;
   table->NoUpdateSignal = true;
   int16_t level = 0;
   try {
     ClearTrans();
     AddTransTab(table);
-    SetTransTimeOut(30);
+    SetTransTimeOut(timeOut);
     StartTransaction(level);
     try {
       step();
@@ -287,6 +291,296 @@ void SafetyCheck(tCode* table, const std::function<void(double)>& progress, int3
     }
     if (progress) progress(static_cast<double>(i + 1) / static_cast<double>(rows.size()));
   }
+}
+
+// ---- Subtree move ----
+
+namespace {
+
+struct MoveData {
+  std::vector<uint8_t> oldCode;
+  std::vector<uint8_t> newCode;
+  std::vector<uint8_t> oldOwner;  // tracked while siblings shift
+  int oldLevel;
+  int newLevel;
+  int length;
+  int16_t codeField;
+  int16_t serviceField;
+};
+
+bool MoveRecord(int32_t, tIARecord* record, void* data) {
+  auto* m = static_cast<MoveData*>(data);
+  const auto L = static_cast<size_t>(m->length);
+  std::vector<uint8_t> code(L);
+  record->GetField(m->codeField, code.data());
+  const CompCodeType kind = CompareCode(m->oldCode.data(), code.data(), m->length);
+  if (kind == ccAncestor || kind == ccDirectAncestor || kind == ccEqual) {
+    std::vector<uint8_t> moved(L, 0);
+    std::copy(m->newCode.begin(), m->newCode.begin() + m->newLevel, moved.begin());
+    for (int k = 0; m->newLevel + k < m->length && m->oldLevel + k < m->length; ++k) {
+      moved[static_cast<size_t>(m->newLevel + k)] = code[static_cast<size_t>(m->oldLevel + k)];
+    }
+    uint8_t sign = 0;
+    record->GetField(m->serviceField, &sign);
+    const uint8_t newSign = sgSet(CodeLevel(moved.data(), m->length), sgIsOwner(sign));
+    record->SetField(m->codeField, moved.data());
+    record->SetField(m->serviceField, &newSign);
+    return true;
+  }
+  const std::vector<uint8_t> before = code;
+  ++code[static_cast<size_t>(m->newLevel - 1)];
+  if (before == m->oldOwner) m->oldOwner = code;
+  record->SetField(m->codeField, code.data());
+  return true;
+}
+
+std::vector<uint8_t> FieldCode(tTable* t, int16_t field, int length) {
+  std::vector<uint8_t> code(static_cast<size_t>(length), 0);
+  t->Record()->GetField(field, code.data());
+  return code;
+}
+
+// The siblings from the new code on, with their subtrees, up to the first
+// free number (or the moving node's own place).
+OwnedTable SiblingsToShift(tCode* table, const MoveData& m) {
+  std::vector<uint8_t> owner = m.newCode;
+  OwnerCode(owner.data(), m.length);
+  OwnedTable sib = AllRecords(table);
+  auto* code = dynamic_cast<tCode*>(sib.get());
+  code->Subordinate(opAnd, kSubNextLevel, owner.data());
+  sib->KeySelect(opAnd, ftGreatEqual, code->CodeName(), m.newCode.data());
+  const int32_t count = sib->tItemNum();
+  if (count == 0) return sib;
+  sib->SetSortFieldByNum(m.codeField, stAscend);
+  sib->Sort();
+  const size_t at = static_cast<size_t>(m.newLevel - 1);
+  std::vector<uint8_t> end = m.newCode;
+  bool found = false;
+  std::vector<uint8_t> last;
+  for (int32_t i = 0; i < count && !found; ++i) {
+    sib->ItemGet(i + 1);
+    last = FieldCode(sib.get(), m.codeField, m.length);
+    if (last[at] > m.newCode[at] + i || last == m.oldCode) {
+      end[at] = static_cast<uint8_t>(m.newCode[at] + i);
+      found = true;
+    }
+  }
+  if (!found) {
+    if (last[at] == 255) {
+      throw ELog(EError("Поддерево не может быть перенесено ввиду заполненности уровня кодификатора, на "
+                        "который производится перенос."),
+                 1);
+    }
+    end[at] = static_cast<uint8_t>(last[at] + 1);
+  }
+  sib->UnSort();
+  sib->KeyRecovery();
+  sib->KeyRange(opAnd, ftInside, code->CodeName(), m.newCode.data(), end.data());
+  return sib;
+}
+
+}  // namespace
+
+bool MoveSubtree(tCode* table, int32_t recNo) {
+  const int L = table->CodeLength();
+  MoveData m{{}, FieldCode(table, table->CodeNumber(), L), {}, 0, 0, L, table->CodeNumber(), table->ServiceNumber()};
+  OwnedTable work = AllRecords(table);
+  dynamic_cast<TKsTable*>(work.get())->phItemGet(recNo);
+  m.oldCode = FieldCode(work.get(), m.codeField, L);
+  if (CompareCode(m.oldCode.data(), m.newCode.data(), L) == ccEqual) return true;
+  m.oldLevel = CodeLevel(m.oldCode.data(), L);
+  m.newLevel = CodeLevel(m.newCode.data(), L);
+  m.oldOwner = m.oldCode;
+  OwnerCode(m.oldOwner.data(), L);
+
+  std::vector<uint8_t> newOwner = m.newCode;
+  if (OwnerCode(newOwner.data(), L) && CodeLevel(newOwner.data(), L) >= 1 &&
+      dynamic_cast<tTabSelect*>(work.get())->GetFromKey(m.codeField, newOwner.data()) <= 0) {
+    throw ELog(EError(Format("Поддерево не может быть перенесено , т.к. отсутствует запись с кодом %s.",
+                             CodeText(newOwner.data(), L).c_str())),
+               1);
+  }
+  // The depth of the old subtree, from its deepest leaf.
+  OwnedTable leaves = AllRecords(table);
+  dynamic_cast<tCode*>(leaves.get())->Subordinate(opAnd, kSubLeaves, m.oldCode.data());
+  int deepest = m.oldLevel;
+  for (int32_t i = 1; i <= leaves->tItemNum(); ++i) {
+    leaves->ItemGet(i);
+    deepest = std::max(deepest, sgLevel(SignOf(leaves.get(), m.serviceField)));
+  }
+  const int depth = deepest - m.oldLevel;
+  if (depth < 0 || depth > L - 1) return false;
+  if (m.newLevel + depth > L) throw ELog(EError("Поддерево не может быть перенесено ввиду его большой глубины."), 1);
+
+  OwnedTable working = AllRecords(table);
+  auto* moving = dynamic_cast<tTabSelect*>(working.get());
+  dynamic_cast<tCode*>(moving)->Subordinate(opAnd, kSubWithNode, m.oldCode.data());
+  OwnedTable siblings = SiblingsToShift(table, m);
+  if (siblings->tItemNum() > 0) moving->LogicOper(opOr, siblings.get());
+  InTransaction(
+      moving,
+      [&] {
+        UpdateRecordsRec(moving, &MoveRecord, &m);
+        if (!table->FreshCSB(m.oldOwner.data(), false, 0) || !table->FreshCSB(m.newCode.data(), true, 2)) {
+          throw ELog(EError("Не удалось изменить служебное поле кодификатора."), 1);
+        }
+      },
+      60);
+  const uint8_t sign = sgSet(m.newLevel, sgIsOwner(SignOf(table, m.serviceField)));
+  table->Record()->SetField(m.serviceField, &sign);
+  return true;
+}
+
+void tCode::EditDomain(int32_t position) {
+  const bool saved = NotConvertEdit;
+  int32_t recNo = position;
+  if (!saved) {
+    tGotoNum(position);
+    recNo = ConvPosToFiz();
+  }
+  NotConvertEdit = true;
+  try {
+    if (!MoveSubtree(this, recNo)) {
+      throw ELog(EError(Format("Ошибка редактировани записи с номером %d таблицы %s", position,
+                               TableNameOf(this).c_str())),
+                 1);
+    }
+    tTabSelect::EditDomain(recNo);
+  } catch (...) {
+    NotConvertEdit = saved;
+    throw;
+  }
+  NotConvertEdit = saved;
+}
+
+// ---- Defragmentation ----
+
+namespace {
+
+constexpr uint32_t kTempCodeFlags = 0x3004;
+const char* const kTempCodeTable = "$$$code";
+int32_t gLastDefragCount = 0;
+
+// Feeds the temporary table: one (old, new) pair per code that changes.
+struct DefragFeed {
+  TTabSelect1* codes;
+  int16_t codeField;
+  int length;
+  int32_t row = 0;
+  std::vector<uint8_t> running;
+  int32_t written = 0;
+};
+
+bool NextPair(char* row, uint16_t, void* data) {
+  auto* f = static_cast<DefragFeed*>(data);
+  const auto L = static_cast<size_t>(f->length);
+  while (f->row < f->codes->tItemNum()) {
+    f->codes->ItemGet(++f->row);
+    const std::vector<uint8_t> code = FieldCode(f->codes, f->codeField, f->length);
+    const int level = CodeLevel(code.data(), f->length);
+    if (level == 0) continue;
+    for (int j = level; j <= f->length; ++j) {
+      uint8_t& byte = f->running[static_cast<size_t>(j - 1)];
+      if (byte < code[static_cast<size_t>(j - 1)]) {
+        ++byte;
+      } else if (byte > code[static_cast<size_t>(j - 1)]) {
+        byte = 0;
+      }
+    }
+    if (f->running == code) continue;
+    std::memcpy(row, code.data(), L);
+    std::memcpy(row + L, f->running.data(), L);
+    ++f->written;
+    return true;
+  }
+  return false;
+}
+
+struct DefragApply {
+  TTabSelect1* pairs;
+  int16_t codeField;
+  int length;
+};
+
+bool ApplyPair(int32_t, tIARecord* record, void* data) {
+  auto* a = static_cast<DefragApply*>(data);
+  std::vector<uint8_t> code(static_cast<size_t>(a->length));
+  record->GetField(a->codeField, code.data());
+  a->pairs->KeyRecovery();
+  a->pairs->KeySelect(opAnd, ftEqual, "SrcCode", code.data());
+  if (a->pairs->tItemNum() != 1) return false;
+  a->pairs->ItemGet(1);
+  std::vector<uint8_t> target = FieldCode(a->pairs, 2, a->length);
+  record->SetField(a->codeField, target.data());
+  return true;
+}
+
+}  // namespace
+
+int32_t LastDefragCount() { return gLastDefragCount; }
+
+void DefragCodes(tCode* table) {
+  gLastDefragCount = 0;
+  auto* db = dynamic_cast<tASubd*>(table->GetMaskOwner(0x10));
+  if (db == nullptr) return;
+  const std::string name = TableNameOf(table);
+  OwnedTable obj(dynamic_cast<TTabSelect1*>(db->GetSubTable(name)));
+  auto* codes = dynamic_cast<tCode*>(obj.get());
+  if (codes == nullptr) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    throw ELog(EError(Format("Дефрагментация невозможна ввиду того, что таблица \"%s\" не является "
+                             "кодификатором.",
+                             upper.c_str())),
+               1);
+  }
+  if ((static_cast<uint32_t>(codes->Record()->FieldSpecific(codes->CodeNumber())) & kSfMain) != 0) {
+    throw ELog(EError("Дефрагментация невозможна ввиду того, что поле кода является главным ключом."), 1);
+  }
+  TSchemaDef* schema = db->Schema();
+  TSubSchema* own = schema->FindSubSchemaAddr(name);
+  const int codeAt = own != nullptr ? own->FindField(codes->Record()->FieldName(codes->CodeNumber())) : -1;
+  tpSchemaField* domain = codeAt >= 1 ? own->GetSchFieldFN(codeAt - 1) : nullptr;
+  codes->SetSortFieldByNum(codes->CodeNumber(), stAscend);
+  codes->Sort();
+  TSubSchema* temp = nullptr;
+  const auto dropTemp = [&] {
+    if (temp == nullptr) return;
+    db->SubSchemaClose(kTempCodeTable);
+    DeleteTable(true, temp);
+    schema->RemoveSubSchema(temp);
+    temp = nullptr;
+  };
+  try {
+    InTransaction(
+        codes,
+        [&] {
+          if (domain == nullptr) return;
+          CreateSubSchema(temp, schema, kTempCodeTable, kTempCodeTable, "");
+          temp->PutModeOpen(3);
+          tpSubSchemaField* field = nullptr;
+          CreateSubSchemaField(field, temp, domain, kTempCodeFlags, "SrcCode", "");
+          CreateSubSchemaField(field, temp, domain, kTempCodeFlags, "DstCode", "");
+          DeleteTable(true, temp);
+          const int16_t st = CreateTable(true, temp);
+          if (st != 0) throw EKSException(std::abs(st), kTempCodeTable);
+          DefragFeed feed{codes, codes->CodeNumber(), codes->CodeLength(), 0,
+                          std::vector<uint8_t>(static_cast<size_t>(codes->CodeLength()), 0)};
+          LoadRecords(db, temp, codes->tItemNum(), &NextPair, &feed, false);
+          gLastDefragCount = feed.written;
+          if (feed.written == 0) return;
+          OwnedTable pairs(dynamic_cast<TTabSelect1*>(db->GetSubNotVirtTable(kTempCodeTable)));
+          OwnedTable changing = AllRecords(codes);
+          changing->TransferPrim(opAnd, "SrcCode", codes->CodeName(), pairs.get());
+          DefragApply apply{pairs.get(), codes->CodeNumber(), codes->CodeLength()};
+          UpdateRecordsRec(dynamic_cast<tTabSelect*>(changing.get()), &ApplyPair, &apply);
+        },
+        60);
+  } catch (...) {
+    LogFailureOf("удаление временной таблицы", dropTemp);
+    throw;
+  }
+  dropTemp();
 }
 
 // ---- tCodeHandler ----

@@ -57,6 +57,9 @@ class tCode : public tTabSelect {
   // transaction; the new record number.
   int32_t AddDomain() override;
   int WhatData() override { return 4; }
+  // Moves the record's subtree when its code changed (MoveSubtree), then
+  // writes the buffer. A move refused without an error raises EError.
+  void EditDomain(int32_t position) override;
   // Deletes a leaf (owners are refused) and turns an owner left without
   // subordinates into a leaf.
   void DoAbsDeleteRec(int32_t recNo) override;
@@ -71,6 +74,22 @@ class tCode : public tTabSelect {
   int16_t serviceField_ = 0;
   int codeLength_ = 0;
 };
+
+// When the code in `table`'s buffer differs from the stored code of
+// record `recNo`, moves the record's subtree there: the siblings from the
+// new place on shift up by one at its level, the signs of the old and new
+// owners are refreshed, all in one transaction. True when the edit may go
+// on; false when the subtree's depth cannot be measured. A missing owner,
+// too deep a subtree or a full level raise EError.
+bool MoveSubtree(tCode* table, int32_t recNo);
+
+// Renumbers the codes of `table`'s codifier densely (siblings 1, 2, 3 ...
+// in code order under their owner's new code) through the temporary table
+// "$$$code", which is dropped again in every case. A table that is not a
+// codifier, or whose code field is a main key, is refused with EError.
+void DefragCodes(tCode* table);
+// The records the last DefragCodes wrote to its temporary table.
+int32_t LastDefragCount();
 
 // Checks and repairs the signs of every record; `count` := the number of
 // records repaired. `progress` (may be empty) gets i / total after each row.

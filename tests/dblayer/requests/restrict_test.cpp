@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "core/text/codes.h"
+#include "dblayer/tables/code_table.h"
 #include "dblayer/tables/sim_table.h"
 #include "tests/dblayer/tables/engine_db.h"
 
@@ -115,6 +117,36 @@ TEST(Restrictors, STConstructBuildsATableForTheValue) {
   limit.Field.TableName = "NOTHERE";
   EXPECT_FALSE(limit.STConstruct(table));
   EXPECT_EQ(table, nullptr);
+}
+
+TEST(Restrictors, CodeLimitSelectsSubordinatesAndCopies) {
+  EngineDb e;
+  auto codes = [&] { return dynamic_cast<tCode*>(e.Table("CODES")); };
+  for (const char* text : {"1", "1.1", "1.2", "1.2.1", "2"}) {
+    std::vector<uint8_t> code(4, 0);
+    StrToCode(text, 4, code.data());
+    tCode* t = codes();
+    t->ClearDomain();
+    t->Record()->SetField(t->CodeNumber(), code.data());
+    t->AddDomain();
+  }
+  tCode* t = codes();
+  const uint8_t one[4] = {1, 0, 0, 0};
+  t->ResMaster->Insert(new tCodeLimit(t, opAnd, kSubLeaves | kSubNextLevel, one));
+  t->Filters();
+  ASSERT_EQ(t->tItemNum(), 1);
+  tResMaster* copy = nullptr;
+  ASSERT_TRUE(t->ResMaster->CopyAllRestrict(copy));
+  tCode* other = codes();
+  FreeObject(other->ResMaster);
+  copy->Table = other;
+  other->ResMaster = copy;
+  other->Filters();
+  EXPECT_EQ(other->tItemNum(), 1);
+  // Only a codifier takes it.
+  tTabSelect* main = e.Table("MAIN");
+  main->ResMaster->Insert(new tCodeLimit(t, opAnd, kSubLeaves, one));
+  EXPECT_THROW(main->Filters(), EDBException);
 }
 
 }  // namespace

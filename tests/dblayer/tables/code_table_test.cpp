@@ -120,4 +120,128 @@ TEST(Codifier, SubordinatesHeirsAndTheSafetyCheck) {
   EXPECT_EQ(Signs(Codes(e)), before);
 }
 
+// Edits the code of record `from` to `to`; the record's number.
+int32_t Move(EngineDb& e, const std::string& from, const std::string& to) {
+  tCode* t = Codes(e);
+  const std::vector<uint8_t> old = Code(from);
+  const int32_t recNo = t->GetFromKey(t->CodeNumber(), old.data());
+  EXPECT_GT(recNo, 0);
+  t->Record()->SetField(t->CodeNumber(), Code(to).data());
+  t->NotConvertEdit = true;
+  t->EditDomain(recNo);
+  return recNo;
+}
+
+std::string CodeOf(EngineDb& e, int32_t recNo) {
+  tCode* t = Codes(e);
+  t->phItemGet(recNo);
+  std::vector<uint8_t> code(4);
+  t->Record()->GetField(t->CodeNumber(), code.data());
+  return CodeToStr(code.data(), CodeLevel(code.data(), 4), 1);
+}
+
+TEST(CodifierMove, SubtreesMoveAndSiblingsShift) {
+  EngineDb e;
+  for (const char* c : {"1", "1.2", "1.2.1", "1.3", "1.5", "1.5.1", "1.5.2", "3", "3.1"}) Add(Codes(e), c);
+  // Unchanged code: nothing moves.
+  Move(e, "1.3", "1.3");
+  // 1.5 to 1.2: 1.2 and 1.3 shift to 1.3 and 1.4.
+  Move(e, "1.5", "1.2");
+  EXPECT_EQ(Signs(Codes(e)), (std::map<std::string, int>{{"1", 254},
+                                                         {"1.2", 253},
+                                                         {"1.2.1", 3},
+                                                         {"1.2.2", 3},
+                                                         {"1.3", 253},
+                                                         {"1.3.1", 3},
+                                                         {"1.4", 2},
+                                                         {"3", 254},
+                                                         {"3.1", 2}}));
+  // 1.4 to 1.3: the two swap.
+  const int32_t moved = Move(e, "1.4", "1.3");
+  EXPECT_EQ(CodeOf(e, moved), "1.3");
+  EXPECT_EQ(Signs(Codes(e)).at("1.4"), 253);  // the former 1.3 with its child
+  // The last child of 3 moved away: 3 becomes a leaf.
+  Move(e, "3.1", "4");
+  EXPECT_EQ(Signs(Codes(e)).at("3"), 1);
+  EXPECT_EQ(Signs(Codes(e)).at("4"), 1);
+}
+
+TEST(CodifierMove, RefusedMoves) {
+  EngineDb e;
+  for (const char* c : {"1", "1.2", "1.2.1", "2", "2.1", "2.1.1"}) Add(Codes(e), c);
+  const auto before = Signs(Codes(e));
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  for (const Case& c : {Case{"1.2", "5.1", "Поддерево не может быть перенесено , т.к. отсутствует запись с кодом 5."},
+                        Case{"2", "1.2.1.1", "Поддерево не может быть перенесено ввиду его большой глубины."}}) {
+    try {
+      Move(e, c.from, c.to);
+      ADD_FAILURE() << c.to;
+    } catch (const EError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_EQ(Signs(Codes(e)), before);
+  }
+}
+
+// Codes of the selection in code order, with a code length of `length`.
+std::vector<std::string> CodesIn(tCode* t) {
+  std::vector<std::string> out;
+  t->SetSortFieldByNum(t->CodeNumber(), stAscend);
+  t->Sort();
+  for (int32_t i = 1; i <= t->tItemNum(); ++i) {
+    t->ItemGet(i);
+    std::vector<uint8_t> code(static_cast<size_t>(t->CodeLength()));
+    t->Record()->GetField(t->CodeNumber(), code.data());
+    out.push_back(CodeToStr(code.data(), CodeLevel(code.data(), t->CodeLength()), 1));
+  }
+  return out;
+}
+
+int32_t AddLong(tCode* t, const std::string& text) {
+  std::vector<uint8_t> code(static_cast<size_t>(t->CodeLength()), 0);
+  EXPECT_TRUE(StrToCode(text, t->CodeLength(), code.data()));
+  t->ClearDomain();
+  t->Record()->SetField(t->CodeNumber(), code.data());
+  return t->AddDomain();
+}
+
+TEST(CodifierDefrag, RenumbersDenselyOnce) {
+  EngineDb e;
+  for (const char* table : {"DCODES", "LCODES"}) {
+    SCOPED_TRACE(table);
+    auto codes = [&] { return dynamic_cast<tCode*>(e.Table(table)); };
+    for (const char* c : {"1", "3", "3.1", "7"}) AddLong(codes(), c);
+    DefragCodes(codes());
+    EXPECT_EQ(LastDefragCount(), 3);
+    EXPECT_EQ(CodesIn(codes()), (std::vector<std::string>{"1", "2", "2.1", "3"}));
+    DefragCodes(codes());
+    EXPECT_EQ(LastDefragCount(), 0);
+    EXPECT_EQ(e.db->Schema()->FindSubSchemaAddr("$$$code"), nullptr);  // dropped again
+    EXPECT_EQ(CodesIn(codes()), (std::vector<std::string>{"1", "2", "2.1", "3"}));
+  }
+  // A 200-level code moves too.
+  tCode* wide = dynamic_cast<tCode*>(e.Table("LCODES"));
+  std::vector<uint8_t> from(200, 0);
+  std::vector<uint8_t> to(200, 0);
+  StrToCode("2.1", 200, from.data());
+  StrToCode("1.1", 200, to.data());
+  const int32_t recNo = wide->GetFromKey(wide->CodeNumber(), from.data());
+  ASSERT_GT(recNo, 0);
+  wide->Record()->SetField(wide->CodeNumber(), to.data());
+  wide->NotConvertEdit = true;
+  wide->EditDomain(recNo);
+  EXPECT_EQ(CodesIn(dynamic_cast<tCode*>(e.Table("LCODES"))), (std::vector<std::string>{"1", "1.1", "2", "3"}));
+  // A code field other tables may refer to is not renumbered.
+  try {
+    DefragCodes(Codes(e));
+    FAIL();
+  } catch (const EError& error) {
+    EXPECT_STREQ(error.what(), "Дефрагментация невозможна ввиду того, что поле кода является главным ключом.");
+  }
+}
+
 }  // namespace

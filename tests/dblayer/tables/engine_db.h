@@ -9,6 +9,8 @@
 // NODES: NID (long, main, unique), PARENT (key on NODES.NID, cascading).
 // WIDE: K (text 256, unique, automatic), B (16-bit, unique, automatic).
 // CODES: a codifier: CODE (code of 4 levels, main, unique), SIGN (service).
+// DCODES: the same with CODE unique only; LCODES with LCODE, a code of 200
+// levels.
 // Every table is opened shared, for reading and writing.
 #pragma once
 
@@ -43,6 +45,7 @@ inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
   tpSchemaField* b = AddSchemaField(d, new tpSchemaField(d), "B", "", indInteger, 6);
   tpSchemaField* code = AddSchemaField(d, new TpSchemaSpecField(d), "CODE", "", indCode, 4);
   tpSchemaField* sign = AddSchemaField(d, new tpSchemaField(d), "SIGN", "", indByte, 3);
+  tpSchemaField* lcode = AddSchemaField(d, new TpSchemaSpecField(d), "LCODE", "", indCode, 200);
 
   TSubSchema* main = AddTable(d, "MAIN", "", kSubKindEngine);
   Use(main, id, kSfMain | kSfUnique | kSfAutoAssign);
@@ -60,11 +63,17 @@ inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
   TSubSchema* wide = AddTable(d, "WIDE", "", kSubKindEngine);
   Use(wide, k, kSfUnique | kSfAutoAssign);
   Use(wide, b, kSfUnique | kSfAutoAssign);
-  TSubSchema* codes = AddTable(d, "CODES", "", kSubKindEngine);
-  Use(codes, code, kSfMain | kSfUnique);
-  Use(codes, sign, kSfKey | kSfCodeService);
+  const auto codifier = [&](const char* table, tpSchemaField* codeField, uint32_t codeFlags) {
+    TSubSchema* t = AddTable(d, table, "", kSubKindEngine);
+    Use(t, codeField, codeFlags);
+    Use(t, sign, kSfKey | kSfCodeService);
+    return t;
+  };
+  TSubSchema* codes = codifier("CODES", code, kSfMain | kSfUnique);
+  TSubSchema* dcodes = codifier("DCODES", code, kSfKey | kSfUnique);
+  TSubSchema* lcodes = codifier("LCODES", lcode, kSfKey | kSfUnique);
   // Shared between stations, read and written.
-  for (TSubSchema* t : {main, refs, others, nodes, wide, codes}) t->PutModeOpen(7);
+  for (TSubSchema* t : {main, refs, others, nodes, wide, codes, dcodes, lcodes}) t->PutModeOpen(7);
   return d;
 }
 
