@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/noise_values.h"
 #include "bench/support/ratio.h"
 #include "dblayer/bindata/bindata_storage.h"
 #include "platform/classes/memory_stream.h"
@@ -20,22 +21,9 @@ namespace {
 constexpr int kValues = 10000;
 constexpr int32_t kValueSize = 100 * 1024;
 
-std::string Folder() {
-  const std::string dir = "/tmp/kalo-bindata-bench-" + std::to_string(getpid());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+std::string Folder() { return bench::EmptyFolder("bindata-bench"); }
 
-std::string ValueOf(int i) {
-  std::string v(kValueSize, '\0');
-  uint32_t x = static_cast<uint32_t>(i) * 2654435761u + 1;
-  for (char& c : v) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return v;
-}
+std::string ValueOf(int i) { return bench::NoiseValue(i, kValueSize); }
 
 void BM_BinDataPutRead(benchmark::State& state) {
   const std::string value = ValueOf(7);

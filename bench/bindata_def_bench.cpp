@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/noise_values.h"
 #include "bench/support/ratio.h"
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/bindata_fields.h"
@@ -26,22 +27,9 @@ namespace {
 constexpr int kRecords = 10000;
 constexpr int32_t kValueSize = 20 * 1024;
 
-std::string Folder() {
-  const std::string dir = "/tmp/kalo-bindata-def-bench-" + std::to_string(getpid());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+std::string Folder() { return bench::EmptyFolder("bindata-def-bench"); }
 
-std::string ValueOf(int i) {
-  std::string v(kValueSize, '\0');
-  uint32_t x = static_cast<uint32_t>(i) * 2654435761u + 1;
-  for (char& c : v) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return v;
-}
+std::string ValueOf(int i) { return bench::NoiseValue(i, kValueSize); }
 
 // A table SCANS with a number and the five descriptor fields, its
 // definition, and record images of all the records.

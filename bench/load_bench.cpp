@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/support/bench_tables.h"
+#include "bench/support/coded_guests.h"
 #include "bench/support/ratio.h"
 #include "engine/ks.h"
 #include "platform/rtl/coding.h"
@@ -21,19 +22,10 @@ namespace {
 constexpr int32_t kRecords = 1000000;
 // Field lengths: ID 4 (signed 32-bit, unique), CODE 16 (unique), NAME 40,
 // NOTE 40: 100 bytes.
-constexpr size_t kCode = 16;
-constexpr size_t kText = 40;
+constexpr size_t kCode = bench::kGuestCode;
+constexpr size_t kText = bench::kGuestText;
 
-// A permutation of 0..1000002, so both keys are unique but unsorted.
-int32_t Mixed(int32_t i) { return static_cast<int32_t>((int64_t{i} * 48271) % 1000003); }
-
-std::string Padded(std::string s, size_t length) {
-  s.resize(length, ' ');
-  return s;
-}
-std::string CodeOf(int32_t i) { return Padded("C" + std::to_string(Mixed(i) * 7 + 3), kCode); }
-std::string NameOf(int32_t i) { return Padded("Guest " + std::to_string(i), kText); }
-const std::string kNote = Padded("Registered at the front desk", kText);
+const std::string& kNote = bench::GuestNote();
 
 using bench::Field;
 
@@ -47,9 +39,9 @@ struct Supplier {
     auto* self = static_cast<Supplier*>(data);
     if (self->next == kRecords) return 0;
     const int32_t i = self->next++;
-    EncodeFixed32(record + 3, static_cast<uint32_t>(Mixed(i)));
-    std::memcpy(record + 7, CodeOf(i).data(), kCode);
-    std::memcpy(record + 7 + kCode, NameOf(i).data(), kText);
+    EncodeFixed32(record + 3, static_cast<uint32_t>(bench::MixedId(i)));
+    std::memcpy(record + 7, bench::GuestCode(i).data(), kCode);
+    std::memcpy(record + 7 + kCode, bench::GuestText(i).data(), kText);
     std::memcpy(record + 7 + kCode + kText, kNote.data(), kText);
     return 1;
   }
@@ -105,9 +97,9 @@ void BM_SqliteLoad(benchmark::State& state) {
     state.ResumeTiming();
     Exec(db, "BEGIN");
     for (int32_t i = 0; i < kRecords; ++i) {
-      const std::string code = CodeOf(i);
-      const std::string name = NameOf(i);
-      sqlite3_bind_int(insert, 1, Mixed(i));
+      const std::string code = bench::GuestCode(i);
+      const std::string name = bench::GuestText(i);
+      sqlite3_bind_int(insert, 1, bench::MixedId(i));
       sqlite3_bind_text(insert, 2, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 4, kNote.data(), static_cast<int>(kNote.size()), SQLITE_STATIC);

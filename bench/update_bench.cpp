@@ -13,6 +13,7 @@
 
 #include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
+#include "bench/support/coded_guests.h"
 #include "bench/support/ratio.h"
 #include "engine/ks.h"
 #include "platform/rtl/coding.h"
@@ -22,24 +23,18 @@ namespace {
 const int32_t kRecords = bench::RecordCount("KALO_UPDATE_RECORDS", 1000000);
 // Every tenth record is changed.
 constexpr int32_t kChangeStep = 10;
-constexpr size_t kCode = 16;
-constexpr size_t kText = 40;
+constexpr size_t kCode = bench::kGuestCode;
+constexpr size_t kText = bench::kGuestText;
 
-int32_t Mixed(int32_t i) { return static_cast<int32_t>((int64_t{i} * 48271) % 1000003); }
-std::string Padded(std::string s, size_t length) {
-  s.resize(length, ' ');
-  return s;
-}
-std::string CodeOf(int32_t i) { return Padded("C" + std::to_string(Mixed(i) * 7 + 3), kCode); }
-std::string NameOf(int32_t i) { return Padded("Guest " + std::to_string(i), kText); }
-const std::string kNote = Padded("Registered at the front desk", kText);
+using bench::Padded;
+const std::string& kNote = bench::GuestNote();
 const std::string kChanged = Padded("Checked out", kText);
 
 // The record of row i (0-based) after the number.
 void Fill(char* record, int32_t i, const std::string& note) {
-  EncodeFixed32(record + 3, static_cast<uint32_t>(Mixed(i)));
-  std::memcpy(record + 7, CodeOf(i).data(), kCode);
-  std::memcpy(record + 7 + kCode, NameOf(i).data(), kText);
+  EncodeFixed32(record + 3, static_cast<uint32_t>(bench::MixedId(i)));
+  std::memcpy(record + 7, bench::GuestCode(i).data(), kCode);
+  std::memcpy(record + 7 + kCode, bench::GuestText(i).data(), kText);
   std::memcpy(record + 7 + kCode + kText, note.data(), kText);
 }
 
@@ -104,9 +99,9 @@ void BM_SqliteVacuum(benchmark::State& state) {
     sqlite3_prepare_v2(db, "INSERT INTO guests VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
     Exec(db, "BEGIN");
     for (int32_t i = 0; i < kRecords; ++i) {
-      const std::string code = CodeOf(i);
-      const std::string name = NameOf(i);
-      sqlite3_bind_int(insert, 1, Mixed(i));
+      const std::string code = bench::GuestCode(i);
+      const std::string name = bench::GuestText(i);
+      sqlite3_bind_int(insert, 1, bench::MixedId(i));
       sqlite3_bind_text(insert, 2, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 4, kNote.data(), static_cast<int>(kNote.size()), SQLITE_STATIC);
@@ -118,7 +113,7 @@ void BM_SqliteVacuum(benchmark::State& state) {
     sqlite3_prepare_v2(db, "UPDATE guests SET note = ? WHERE id = ?", -1, &change, nullptr);
     for (int32_t i = 0; i < kRecords; i += kChangeStep) {
       sqlite3_bind_text(change, 1, kChanged.data(), static_cast<int>(kChanged.size()), SQLITE_STATIC);
-      sqlite3_bind_int(change, 2, Mixed(i));
+      sqlite3_bind_int(change, 2, bench::MixedId(i));
       if (sqlite3_step(change) != SQLITE_DONE) std::abort();
       sqlite3_reset(change);
     }
