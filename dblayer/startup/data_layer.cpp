@@ -2,6 +2,7 @@
 
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "dblayer/bindata/bindata_changer.h"
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/subd.h"
@@ -42,11 +43,13 @@ void StartDataLayer() {
   InstallAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownReport));
   InstallAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownTransactions));
   InstallAppEventHandler(kEvSubdOpen, ProcToEventHandler(&hnd_PrepareBinData));
+  SetupBinDataChangeHandler(true);
 }
 
 void StopDataLayer() {
   if (gStarts == 0 || --gStarts > 0) return;
   LogFailureOf("остановка СУБД", [] { ksUnInstall(); });
+  SetupBinDataChangeHandler(false);
   RemoveAppEventHandler(kEvSubdOpen, ProcToEventHandler(&hnd_PrepareBinData));
   RemoveAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownTransactions));
   RemoveAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownReport));

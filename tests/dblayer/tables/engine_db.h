@@ -11,11 +11,14 @@
 // CODES: a codifier: CODE (code of 4 levels, main, unique), SIGN (service).
 // DCODES: the same with CODE unique only; LCODES with LCODE, a code of 200
 // levels.
+// SCANS: ID (long, main, unique), NOTE and the binary-data descriptor
+// fields with "N файла" as a byte.
 // Every table is opened shared, for reading and writing.
 #pragma once
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dblayer/records/int_record.h"
 #include "dblayer/startup/subd.h"
@@ -46,6 +49,11 @@ inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
   tpSchemaField* code = AddSchemaField(d, new TpSchemaSpecField(d), "CODE", "", indCode, 4);
   tpSchemaField* sign = AddSchemaField(d, new tpSchemaField(d), "SIGN", "", indByte, 3);
   tpSchemaField* lcode = AddSchemaField(d, new TpSchemaSpecField(d), "LCODE", "", indCode, 200);
+  tpSchemaField* volume = AddSchemaField(d, new tpSchemaField(d), "N файла", "", indByte, 3);
+  std::vector<tpSchemaField*> descriptors;
+  for (const char* f : {"Нач.Данных", "Размер", "СохрРазмер", "CRCресурса"}) {
+    descriptors.push_back(AddSchemaField(d, new tpSchemaField(d), f, "", indLongInt, 11));
+  }
 
   TSubSchema* main = AddTable(d, "MAIN", "", kSubKindEngine);
   Use(main, id, kSfMain | kSfUnique | kSfAutoAssign);
@@ -72,8 +80,15 @@ inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
   TSubSchema* codes = codifier("CODES", code, kSfMain | kSfUnique);
   TSubSchema* dcodes = codifier("DCODES", code, kSfKey | kSfUnique);
   TSubSchema* lcodes = codifier("LCODES", lcode, kSfKey | kSfUnique);
+  TSubSchema* scans = AddTable(d, "SCANS", "", kSubKindEngine);
+  Use(scans, id, kSfMain | kSfUnique);
+  Use(scans, note, kSfData);
+  Use(scans, volume, kSfData);
+  for (tpSchemaField* f : descriptors) Use(scans, f, kSfData);
   // Shared between stations, read and written.
-  for (TSubSchema* t : {main, refs, others, nodes, wide, codes, dcodes, lcodes}) t->PutModeOpen(7);
+  for (TSubSchema* t : {main, refs, others, nodes, wide, codes, dcodes, lcodes, scans}) {
+    t->PutModeOpen(7);
+  }
   return d;
 }
 
