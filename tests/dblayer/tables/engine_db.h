@@ -96,6 +96,8 @@ class EngineDb {
  public:
   // In a fresh folder, its tables made.
   EngineDb() : EngineDb(nullptr, "ST", true) {}
+  // In a fresh folder, over the schema `make` gives for the folder.
+  explicit EngineDb(TSchemaDef* (*make)(const std::string&)) : EngineDb(nullptr, "ST", true, make) {}
   // A station `station` of the database in `root` (made there when `create`).
   EngineDb(const std::string& root, const std::string& station, bool create)
       : EngineDb(&root, station, create) {}
@@ -137,14 +139,15 @@ class EngineDb {
   TSubd* db = nullptr;
 
  private:
-  EngineDb(const std::string* root, const std::string& station, bool create)
+  EngineDb(const std::string* root, const std::string& station, bool create,
+           TSchemaDef* (*make)(const std::string&) = MakeEngineSchema)
       : root_(root != nullptr ? *root : dir_.path()), ks_(root_, station) {
     master_ = new tDBMaster();
     previous_ = PDBApp;
     PDBApp = master_;
     ResetTransMan();
     std::filesystem::create_directories(Folder());
-    TSchemaDef* schema = MakeEngineSchema(Folder());
+    TSchemaDef* schema = make(Folder());
     for (int i = 0; create && i < schema->get_SubSchemaCount(); ++i) {
       CreateTable(true, schema->get_SubSchema(i));
     }
