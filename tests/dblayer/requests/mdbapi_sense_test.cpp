@@ -22,9 +22,7 @@ using dbtest::Use;
 // B: BK (main), AK (sense), BNAME (sense).
 // CHAIN: NK (main), PREV (sense, refers to CHAIN), NNAME (sense).
 TSchemaDef* MakeSenseSchema(const std::string& folder) {
-  auto* d = new TSchemaDef;
-  d->PutDataBaseName("HOTEL");
-  d->PutDataBasePath(folder);
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
   auto field = [&](const char* name, DataType type, uint16_t size) {
     return AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
   };

@@ -34,10 +34,16 @@
 
 namespace dbtest {
 
-inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
+// An empty schema of the database HOTEL in `folder`.
+inline TSchemaDef* NewHotelSchema(const std::string& folder) {
   auto* d = new TSchemaDef;
   d->PutDataBaseName("HOTEL");
   d->PutDataBasePath(folder);
+  return d;
+}
+
+inline TSchemaDef* MakeEngineSchema(const std::string& folder) {
+  TSchemaDef* d = NewHotelSchema(folder);
   tpSchemaField* id = AddSchemaField(d, new tpSchemaField(d), "ID", "", indLongInt, 11);
   tpSchemaField* name = AddSchemaField(d, new tpSchemaField(d), "NAME", "", indASCII, 20);
   tpSchemaField* note = AddSchemaField(d, new tpSchemaField(d), "NOTE", "", indASCII, 10);
