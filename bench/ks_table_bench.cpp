@@ -204,9 +204,11 @@ void BM_TableRandom(benchmark::State& state) {
 }
 BENCHMARK(BM_TableRandom)->Unit(benchmark::kMillisecond);
 
-void BM_SqliteRandom(benchmark::State& state) {
-  sqlite3_stmt* st = Prepare("SELECT id, name, addr, sum, code FROM guests WHERE rowid = ?");
-  const std::vector<int> ids = RandomIds(kRandomReads, 1, false);
+// Reads the whole row that `column` = each of `ids` names.
+void SqliteRowsBy(benchmark::State& state, const char* column, const std::vector<int>& ids) {
+  const std::string sql =
+      std::string("SELECT id, name, addr, sum, code FROM guests WHERE ") + column + " = ?";
+  sqlite3_stmt* st = Prepare(sql.c_str());
   for (auto _ : state) {
     for (int id : ids) {
       sqlite3_bind_int(st, 1, id);
@@ -215,6 +217,10 @@ void BM_SqliteRandom(benchmark::State& state) {
     }
   }
   sqlite3_finalize(st);
+}
+
+void BM_SqliteRandom(benchmark::State& state) {
+  SqliteRowsBy(state, "rowid", RandomIds(kRandomReads, 1, false));
 }
 BENCHMARK(BM_SqliteRandom)->Unit(benchmark::kMillisecond);
 KALO_RATIO("random", "BM_TableRandom", "BM_SqliteRandom");
@@ -261,16 +267,7 @@ void BM_TableGetFromKey(benchmark::State& state) {
 BENCHMARK(BM_TableGetFromKey)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteGetByKey(benchmark::State& state) {
-  sqlite3_stmt* st = Prepare("SELECT id, name, addr, sum, code FROM guests WHERE id = ?");
-  const std::vector<int> ids = RandomIds(kLookups, 3, true);
-  for (auto _ : state) {
-    for (int id : ids) {
-      sqlite3_bind_int(st, 1, id);
-      if (sqlite3_step(st) == SQLITE_ROW) ReadRow(st, state);
-      sqlite3_reset(st);
-    }
-  }
-  sqlite3_finalize(st);
+  SqliteRowsBy(state, "id", RandomIds(kLookups, 3, true));
 }
 BENCHMARK(BM_SqliteGetByKey)->Unit(benchmark::kMillisecond);
 KALO_RATIO("get_from_key", "BM_TableGetFromKey", "BM_SqliteGetByKey");

@@ -92,25 +92,13 @@ void BM_SqliteLoad(benchmark::State& state) {
     sqlite3* db = nullptr;
     if (sqlite3_open((root + "/guests.db").c_str(), &db) != SQLITE_OK) std::abort();
     Exec(db, "CREATE TABLE guests (id INTEGER, code TEXT, name TEXT, note TEXT)");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO guests VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
     state.ResumeTiming();
     Exec(db, "BEGIN");
-    for (int32_t i = 0; i < kRecords; ++i) {
-      const std::string code = bench::GuestCode(i);
-      const std::string name = bench::GuestText(i);
-      sqlite3_bind_int(insert, 1, bench::MixedId(i));
-      sqlite3_bind_text(insert, 2, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 4, kNote.data(), static_cast<int>(kNote.size()), SQLITE_STATIC);
-      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-      sqlite3_reset(insert);
-    }
+    bench::InsertCodedGuests(db, kRecords);
     Exec(db, "COMMIT");
     Exec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
     Exec(db, "CREATE UNIQUE INDEX guests_code ON guests (code)");
     state.PauseTiming();
-    sqlite3_finalize(insert);
     sqlite3_close(db);
     std::filesystem::remove_all(root);
     state.ResumeTiming();

@@ -95,20 +95,8 @@ void BM_SqliteVacuum(benchmark::State& state) {
     Exec(db, "CREATE TABLE guests (id INTEGER, code TEXT, name TEXT, note TEXT)");
     Exec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
     Exec(db, "CREATE UNIQUE INDEX guests_code ON guests (code)");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO guests VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
     Exec(db, "BEGIN");
-    for (int32_t i = 0; i < kRecords; ++i) {
-      const std::string code = bench::GuestCode(i);
-      const std::string name = bench::GuestText(i);
-      sqlite3_bind_int(insert, 1, bench::MixedId(i));
-      sqlite3_bind_text(insert, 2, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 4, kNote.data(), static_cast<int>(kNote.size()), SQLITE_STATIC);
-      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
+    bench::InsertCodedGuests(db, kRecords);
     sqlite3_stmt* change = nullptr;
     sqlite3_prepare_v2(db, "UPDATE guests SET note = ? WHERE id = ?", -1, &change, nullptr);
     for (int32_t i = 0; i < kRecords; i += kChangeStep) {

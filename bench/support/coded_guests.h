@@ -3,7 +3,10 @@
 // (unique), NAME and NOTE of 40, blank-padded.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +28,28 @@ inline std::string GuestText(int32_t i) { return Padded("Guest " + std::to_strin
 inline const std::string& GuestNote() {
   static const std::string note = Padded("Registered at the front desk", kGuestText);
   return note;
+}
+
+// Inserts rows 0..count-1 into guests (id INTEGER, code TEXT, name TEXT,
+// note TEXT) of `db`, in whatever transaction the caller holds.
+inline void InsertCodedGuests(sqlite3* db, int32_t count) {
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(db, "INSERT INTO guests VALUES (?, ?, ?, ?)", -1, &insert, nullptr) !=
+      SQLITE_OK) {
+    std::abort();
+  }
+  const std::string& note = GuestNote();
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string code = GuestCode(i);
+    const std::string name = GuestText(i);
+    sqlite3_bind_int(insert, 1, MixedId(i));
+    sqlite3_bind_text(insert, 2, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 4, note.data(), static_cast<int>(note.size()), SQLITE_STATIC);
+    if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
 }
 
 }  // namespace bench
