@@ -11,7 +11,7 @@
 // Label, visibility, width, alignment, provider flags, date and time
 // masks, integer bounds and number formats of Field from Spec.
 void SetupField(TField* Field, IFieldSpec* Spec);
-// Data type (by the spec's type id; texts, codes and record identifiers
+// Data type (by the field spec's type id; texts, codes and record identifiers
 // with the data type's size) and Required of Def from Spec.
 void SetupFieldDef(TFieldDef* Def, IFieldSpec* Spec);
 

@@ -37,8 +37,8 @@ TEST(TMemoryDataSet, StoredActiveWaitsForLoading) {
   ds.SetComponentState(csLoading, true);
   ds.SetActive(true);
   EXPECT_FALSE(ds.Active());
-  // The spec comes from the stored child before the stored Active applies:
-  // without one the opening is refused.
+  // The table description comes from the stored child before the stored
+  // Active applies: without one the opening is refused.
   EXPECT_EQ(ErrorText<ESException>([&] { ds.Loaded(); }), _SNeedOneField);
   EXPECT_FALSE(ds.Active());
 }
