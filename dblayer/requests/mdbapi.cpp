@@ -20,11 +20,13 @@
 
 namespace mdbapi {
 
-namespace {
+void RaiseLogged(const std::string& message) { RaiseAnnounced(ELog(EError(message), 1)); }
 
-[[noreturn]] void RaiseLogged(const std::string& message) {
-  RaiseAnnounced(ELog(EError(message), 1));
+void NeedObject(const void* obj) {
+  if (obj == nullptr) throw EDBException(kDbeBadParam, "");
 }
+
+namespace {
 
 bool IsExactDescr(TObject* obj) {
   return obj != nullptr && obj->ClassType() == TSubSchema::StaticClass();

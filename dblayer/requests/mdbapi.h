@@ -36,6 +36,11 @@ inline constexpr const char* kOSKFieldName = "ОСК";
 
 namespace mdbapi {
 
+// The refusals of the procedural API: a logged EError with `message`, and
+// EDBException 1 for a nil object.
+[[noreturn]] void RaiseLogged(const std::string& message);
+void NeedObject(const void* obj);
+
 // ---- Resolution ----
 TSchemaDef* SchemaOf(TObject* obj);
 tIARecord* RecordOf(TObject* obj);

@@ -3,24 +3,15 @@
 #include "core/exceptions/exceptions.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_sound_select.h"
 #include "dblayer/requests/smab.h"
 #include "dblayer/tables/database_base.h"
+#include "dblayer/tables/tab_select1.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 
 namespace mdbapi {
 
-namespace {
-
-[[noreturn]] void RaiseLogged(const std::string& message) {
-  RaiseAnnounced(ELog(EError(message), 1));
-}
-
-void NeedObject(const void* obj) {
-  if (obj == nullptr) throw EDBException(kDbeBadParam, "");
-}
-
-}  // namespace
 
 tMAB* GetRelTableFromName(tASubd* db, const std::string& name) {
   NeedObject(db);
@@ -53,6 +44,11 @@ tIARecord* CreatePartDBRec(TObject* obj, const int16_t* fields, int16_t count) {
 trMAB* Select(tMAB* set, lOperation op, RequestType type, int16_t field, const void* value1,
               const void* value2) {
   NeedObject(set);
+  if (type == slSound) {
+    return SelectSound(*set, op, field, static_cast<const char*>(value1),
+                       static_cast<const uint8_t*>(value2));
+  }
+  if (type == slOSK) return SelectOSK(*set, op, field, static_cast<const char*>(value1));
   return set->Select(op, type, field, value1, value2);
 }
 
@@ -126,6 +122,7 @@ void FieldFun(tMAB* set, int16_t field, FunCalcType fun, void* buffer) {
 
 int32_t ItemNum(TObject* obj) {
   if (auto* set = dynamic_cast<taMAB*>(obj)) return set->ItemNum();
+  if (auto* table = dynamic_cast<tTable*>(obj)) return table->tItemNum();
   RaiseLogged("Получение количества записей в выборке: неверный параметр");
 }
 
@@ -133,6 +130,11 @@ void MakeEmpty(TObject* obj) {
   if (auto* set = dynamic_cast<tMAB*>(obj)) {
     const int32_t zero = 0;
     set->Select(opAnd, slEqual, 0, &zero, nullptr);
+    return;
+  }
+  if (auto* table = dynamic_cast<TTabSelect1*>(obj)) {
+    const int32_t zero = 0;
+    table->KeySelect(opAnd, ftEqual, "", &zero);
     return;
   }
   const std::string name = obj != nullptr ? obj->ClassName() : std::string("nil");

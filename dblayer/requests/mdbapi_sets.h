@@ -27,7 +27,10 @@ tMAB* GetRecRelTable(TObject* obj);
 // named like it (the caller owns it). A nil list raises a logged EError.
 tIARecord* CreatePartDBRec(TObject* obj, const int16_t* fields, int16_t count);
 
-// The set's selections, transfer and logic operation (tMAB); a nil set, a
+// The set's selections, transfer and logic operation (tMAB), with the
+// selections by sound (slSound: value1 the text, value2 a one-byte
+// tolerance) and by OSK key (slOSK: value1 the text) of
+// mdbapi_sound_select.h; a nil set, a
 // nil other set of a transfer, or a nil other of an operation other than
 // NOT raises EDBException 1.
 trMAB* Select(tMAB* set, lOperation op, RequestType type, int16_t field, const void* value1,
@@ -45,9 +48,11 @@ DataType FieldFunType(DataType type, FunCalcType fun);
 // Exception naming the table, the field and the function; nil set raises
 // EDBException 1.
 void FieldFun(tMAB* set, int16_t field, FunCalcType fun, void* buffer);
-// The records of a result set; other objects raise a logged EError.
+// The records of a result set or of a table's selection; other objects
+// raise a logged EError.
 int32_t ItemNum(TObject* obj);
-// Empties a result set: it holds an empty result afterwards. Other objects
+// Empties a result set (it holds an empty result afterwards) or a table's
+// selection (TTabSelect1). Other objects
 // raise a logged EError naming their class.
 void MakeEmpty(TObject* obj);
 

@@ -27,6 +27,10 @@ class TSubSchema;
 // over the record's values of the listed fields; true keeps the record.
 using tUserRecordTest = bool (*)(void* data, tIARecord* record);
 
+// A search value of a field `length` bytes long: the text, then NULs up to
+// the field's length (the engine reads that many bytes), at least one.
+std::string SearchValue(std::string text, int32_t length);
+
 class taMAB : public objlib::tSubject {
   KALO_CLASS(taMAB, objlib::tSubject)
  public:

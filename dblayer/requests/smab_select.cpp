@@ -42,12 +42,6 @@ std::string PadTo(const std::string& code, size_t length) {
   return out;
 }
 
-// A search value of a field `length` bytes long: the text, NULs after it.
-std::string SearchValue(std::string text, int32_t length) {
-  text.resize(std::max(text.size() + 1, static_cast<size_t>(std::max(length, 0))), '\0');
-  return text;
-}
-
 // The "СБК" companion of code field `field`: the first field after it and
 // before the next code field with that name; -1 when there is none.
 int16_t CodeLevelField(TObject* descr, int16_t field) {
@@ -95,6 +89,11 @@ struct tFilterProcData {
 };
 
 }  // namespace
+
+std::string SearchValue(std::string text, int32_t length) {
+  text.resize(std::max(text.size() + 1, static_cast<size_t>(std::max(length, 0))), '\0');
+  return text;
+}
 
 trMAB* tMAB::DirectSearch(lOperation op, RequestType type, int16_t field, const void* value1,
                           const void* value2) {
