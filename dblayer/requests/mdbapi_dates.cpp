@@ -2,7 +2,8 @@
 
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
-#include "dblayer/tables/tab_select1.h"
+#include "dblayer/requests/sel_dt_tm.h"
+#include "dblayer/tables/tab_select.h"
 #include "platform/rtl/object.h"
 #include "platform/rtl/text_compare.h"
 
@@ -50,6 +51,12 @@ void SelKeysTableBetweenDates(TTabSelect1* table, uint16_t date1, uint16_t date2
   first->KeySelect(opAnd, ftGreatEqual, timeField, &time1);
   first->LogicOper(date1 < date2 ? opOr : opAnd, last.get());
   table->LogicOper(opAnd, first.get());
+}
+
+bool SelInDateTimeDiap(tTabSelect* table, uint16_t date1, uint16_t date2, int32_t time1,
+                       int32_t time2, bool withSubordinates) {
+  return SelectByDateTime(table, slInRange, tisfOf(tisfChange) | tisfOf(tisfEntry), date1, time1,
+                          date2, time2, withSubordinates);
 }
 
 }  // namespace mdbapi
