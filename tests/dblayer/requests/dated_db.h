@@ -10,6 +10,8 @@
 // NOTES: НОМ (long, main), ГОСТЬ (plain key), ДатаИзмен./ВремяИзмен.
 // HIDDEN (sub flag bit 4): СКР (long, main), ГОСТЬ (key, cascading),
 //   ДатаИзмен./ВремяИзмен.
+// PAIRS: ПАРА (long, main), ГОСТЬ and ГОСТЬ2 (both keys on a guest,
+//   cascading), ДатаИзмен./ВремяИзмен.
 // PLAIN: ИД (long, main), ДатаИзмен. without a time field.
 #pragma once
 
@@ -33,6 +35,7 @@ inline TSchemaDef* MakeDatedSchema(const std::string& folder) {
   tpSchemaField* note = field("НОМ", indLongInt, 11);
   tpSchemaField* hidden = field("СКР", indLongInt, 11);
   tpSchemaField* id = field("ИД", indLongInt, 11);
+  tpSchemaField* pair = field("ПАРА", indLongInt, 11);
   tpSchemaField* name = field("NAME", indASCII, 20);
   tpSchemaField* osk = field("ОСК", indASCII, 12);
   tpSchemaField* sound = field("Звучание", indASCII, 6);
@@ -71,6 +74,10 @@ inline TSchemaDef* MakeDatedSchema(const std::string& folder) {
   TSubSchema* skipped = table("HIDDEN", hidden, kSubNotEntity);
   Use(skipped, guest, kSfKey | kSfCascadeDelete);
   changed(skipped);
+  TSubSchema* pairs = table("PAIRS", pair, 0);
+  Use(pairs, guest, kSfKey | kSfCascadeDelete);
+  Use(pairs, guest, kSfKey | kSfCascadeDelete, "ГОСТЬ2");
+  changed(pairs);
   TSubSchema* plain = table("PLAIN", id, 0);
   Use(plain, changeDate, kSfKey);
   return d;

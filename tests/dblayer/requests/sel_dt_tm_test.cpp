@@ -44,8 +44,8 @@ bool Meets(RequestType c, Moment x, Moment p1, Moment p2) {
 }
 
 // Guests with moments of change and entry; their visits and the visits'
-// services with moments of change. Notes and hidden records, which are no
-// parts of a guest, change late.
+// services with moments of change; pairs, each a part of both its guests.
+// Notes and hidden records, which are no parts of a guest, change late.
 class DateTimeSelection : public ::testing::Test {
  protected:
   struct Guest {
@@ -73,6 +73,14 @@ class DateTimeSelection : public ::testing::Test {
       Add("NOTES", "НОМ", g, {110, 0}, {{"ГОСТЬ", g}});
       Add("HIDDEN", "СКР", g, {110, 0}, {{"ГОСТЬ", g}});
       guests.push_back(guest);
+    }
+    const auto anyGuest = [&] { return static_cast<int32_t>(rnd() % guests.size()) + 1; };
+    for (int32_t pair = 1; pair <= 16; ++pair) {
+      const int32_t a = anyGuest(), b = anyGuest();
+      const Moment m = moment();
+      Add("PAIRS", "ПАРА", pair, m, {{"ГОСТЬ", a}, {"ГОСТЬ2", b}});
+      guests[static_cast<size_t>(a - 1)].parts.push_back(m);
+      guests[static_cast<size_t>(b - 1)].parts.push_back(m);
     }
   }
 

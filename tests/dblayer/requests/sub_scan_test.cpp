@@ -9,6 +9,7 @@
 
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
+#include "descriptions/schema/kst_file.h"
 #include "tests/dblayer/requests/dated_db.h"
 
 namespace {
@@ -17,7 +18,8 @@ using dbtest::EngineDb;
 using Visit = std::pair<std::string, std::set<int32_t>>;
 
 // Guests 1..3; visits 10, 11 of guest 1 and 12 of guest 2; services 100 of
-// visit 10 and 101 of visit 12; a note and a hidden record of guest 1.
+// visit 10 and 101 of visit 12; a note and a hidden record of guest 1;
+// pairs 400 of guests 1 and 2, 401 of guests 2 and 3.
 void Fill(EngineDb& e) {
   for (int32_t g = 1; g <= 3; ++g) EngineDb::Add(e.Table("GUESTS"), {{"ГОСТЬ", g}});
   for (auto [v, g] : {std::pair{10, 1}, {11, 1}, {12, 2}}) {
@@ -28,6 +30,8 @@ void Fill(EngineDb& e) {
   }
   EngineDb::Add(e.Table("NOTES"), {{"НОМ", 200}, {"ГОСТЬ", 1}});
   EngineDb::Add(e.Table("HIDDEN"), {{"СКР", 300}, {"ГОСТЬ", 1}});
+  EngineDb::Add(e.Table("PAIRS"), {{"ПАРА", 400}, {"ГОСТЬ", 1}, {"ГОСТЬ2", 2}});
+  EngineDb::Add(e.Table("PAIRS"), {{"ПАРА", 401}, {"ГОСТЬ", 2}, {"ГОСТЬ2", 3}});
 }
 
 // Each table whose subordinates are about to be walked, with the main keys
@@ -66,18 +70,19 @@ TEST(SubScanner, WalksTheLinkedRecordsOfEverySubordinateOnce) {
             (std::vector<Visit>{{"GUESTS", {1, 3}},
                                 {"HIDDEN", {300}},
                                 {"NOTES", {200}},
+                                {"PAIRS", {400, 401}},
                                 {"VISITS", {10, 11}},
                                 {"SERVICES", {100}}}));
   EXPECT_EQ(Walk(e, true, {1, 3}),
-            (std::vector<Visit>{{"GUESTS", {1, 3}}, {"VISITS", {10, 11}}, {"SERVICES", {100}}}))
+            (std::vector<Visit>{{"GUESTS", {1, 3}}, {"PAIRS", {400, 401}}, {"VISITS", {10, 11}}, {"SERVICES", {100}}}))
       << "entities: no plain keys, no table flagged bit 4";
   EXPECT_EQ(Walk(e, true, {}),
-            (std::vector<Visit>{{"GUESTS", {}}, {"VISITS", {}}, {"SERVICES", {}}}))
+            (std::vector<Visit>{{"GUESTS", {}}, {"PAIRS", {}}, {"VISITS", {}}, {"SERVICES", {}}}))
       << "an empty start is still announced";
 
   TSubSchema* visits = e.db->Schema()->FindSubSchemaAddr("VISITS");
   visits->PutSubFlag(visits->GetSubFlag() & ~dbtest::kSubDescend);
-  EXPECT_EQ(Walk(e, true, {2}), (std::vector<Visit>{{"GUESTS", {2}}, {"VISITS", {12}}}))
+  EXPECT_EQ(Walk(e, true, {2}), (std::vector<Visit>{{"GUESTS", {2}}, {"PAIRS", {400, 401}}, {"VISITS", {12}}}))
       << "processed, but not descended into";
 }
 
@@ -94,6 +99,30 @@ TEST(SubScanner, AStopEndsTheWalkAndAnswersFalse) {
   EXPECT_FALSE(scanner->ProcessSub(e.db->Schema()->FindSubSchemaAddr("GUESTS")));
   EXPECT_EQ(seen, (std::vector<Visit>{{"GUESTS", {1, 2, 3}}, {"HIDDEN", {300}}}));
   EXPECT_FALSE(scanner->ProcessTable(nullptr));
+}
+
+TEST(SubScanner, AProjectsDatabaseWalksTheFullDescriptionBesideIt) {
+  EngineDb e(dbtest::MakeDatedSchema);
+  Fill(e);
+  e.db->Schema()->SetProjectName("FRONT");
+  TSubSchema* guests = e.db->Schema()->FindSubSchemaAddr("GUESTS");
+  Owned<tSubScanner> scanner(new tSubScanner);
+  EXPECT_FALSE(scanner->ProcessSub(guests)) << "no full description beside it";
+
+  // The full description knows a table that the project leaves out.
+  Owned<TSchemaDef> owned(dbtest::MakeDatedSchema(e.Folder()));
+  TSchemaDef* full = owned.get();
+  TSubSchema* extra = dbtest::AddTable(full, "EXTRA", "", kSubKindEngine);
+  dbtest::Use(extra, full->FindFieldAddr("ПАРА"), kSfMain | kSfUnique);
+  dbtest::Use(extra, full->FindFieldAddr("ГОСТЬ"), kSfKey | kSfCascadeDelete);
+  extra->PutModeOpen(7);
+  ASSERT_EQ(CreateTable(true, extra), 0);
+  SchemaDefWrite(e.Folder() + "/HOTEL.KST", full);
+  EXPECT_EQ(Walk(e, true, {2}), (std::vector<Visit>{{"GUESTS", {2}},
+                                                     {"EXTRA", {}},
+                                                     {"PAIRS", {400, 401}},
+                                                     {"VISITS", {12}},
+                                                     {"SERVICES", {101}}}));
 }
 
 }  // namespace
