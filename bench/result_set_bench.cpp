@@ -40,10 +40,13 @@ constexpr int kGroups = 1000;
 constexpr int kSelections = 100;
 enum : int16_t { fId = 1, fGroup, fSel, fReal };
 
-int32_t GroupOf(int32_t id) { return static_cast<int32_t>((static_cast<int64_t>(id) * 7919) % kGroups); }
+int32_t GroupOf(int32_t id) {
+  return static_cast<int32_t>((static_cast<int64_t>(id) * 7919) % kGroups);
+}
 double RealOf(int32_t id) { return static_cast<double>(id % 100000) / 8; }  // exact in 6 bytes
 
-tpSchemaField* AddField(TSchemaDef* d, tpSchemaField* f, const char* name, DataType type, uint16_t size) {
+tpSchemaField* AddField(TSchemaDef* d, tpSchemaField* f, const char* name, DataType type,
+                        uint16_t size) {
   f->PutFieldName(name);
   f->PutFieldType(type);
   f->PutFieldSize(size);
@@ -79,7 +82,8 @@ struct World {
     std::iota(ids.begin(), ids.end(), 1);
     std::shuffle(ids.begin(), ids.end(), rnd);
     chosen.assign(static_cast<size_t>(kRecords), 0);
-    for (int i = 0; i < kSetSize; ++i) chosen[static_cast<size_t>(ids[static_cast<size_t>(i)] - 1)] = 1;
+    for (int i = 0; i < kSetSize; ++i)
+      chosen[static_cast<size_t>(ids[static_cast<size_t>(i)] - 1)] = 1;
     for (int i = 0; i < kSelections; ++i) groups.push_back(static_cast<int32_t>(rnd() % kGroups));
 
     auto* d = new TSchemaDef;
@@ -89,12 +93,16 @@ struct World {
     CreateSubSchema(t, d, "NUMBERS", "", "");
     t->PutSubSchemaKind(kSubKindEngine);
     t->PutModeOpen(3);
-    auto* real = static_cast<TpSchemaRealField*>(AddField(d, new TpSchemaRealField(d), "R", indReal, 12));
+    auto* real =
+        static_cast<TpSchemaRealField*>(AddField(d, new TpSchemaRealField(d), "R", indReal, 12));
     real->PutFieldDecimals(3);
     tpSubSchemaField* sf = nullptr;
-    CreateSubSchemaField(sf, t, AddField(d, new tpSchemaField(d), "ID", indLongInt, 11), kSfMain | kSfUnique, "", "");
-    CreateSubSchemaField(sf, t, AddField(d, new tpSchemaField(d), "GRP", indLongInt, 11), kSfKey, "", "");
-    CreateSubSchemaField(sf, t, AddField(d, new tpSchemaField(d), "SEL", indLongInt, 11), kSfKey, "", "");
+    CreateSubSchemaField(sf, t, AddField(d, new tpSchemaField(d), "ID", indLongInt, 11),
+                         kSfMain | kSfUnique, "", "");
+    CreateSubSchemaField(sf, t, AddField(d, new tpSchemaField(d), "GRP", indLongInt, 11), kSfKey,
+                         "", "");
+    CreateSubSchemaField(sf, t, AddField(d, new tpSchemaField(d), "SEL", indLongInt, 11), kSfKey,
+                         "", "");
     CreateSubSchemaField(sf, t, real, kSfData, "", "");
     if (CreateTable(true, t) != 0) std::abort();
     int32_t next = 0;
@@ -110,13 +118,15 @@ struct World {
     };
     auto method = tAddFunc::FromFunctionPointer(
         [](void* data, char* rec) { return (*static_cast<decltype(fill)*>(data))(rec); }, &fill);
-    if (ksLoadRecords(SubSchFullName(true, t), "", "", kLoadBuildIndexes, method, kRecords) < 0) std::abort();
+    if (ksLoadRecords(SubSchFullName(true, t), "", "", kLoadBuildIndexes, method, kRecords) < 0)
+      std::abort();
     db = ProjectOpenBySchema(d, true, "", 0);
     if (db == nullptr) std::abort();
     handler = db->SubSchemaOpen("NUMBERS");
     tElementArray elements;
     if (ksTableElementList(handler->GetHandle(), elements) != 0 || elements.size() != 4 ||
-        elements[1].Pos != 4 || elements[2].Pos != 8 || elements[3].Pos != 12 || elements[3].Size != 6) {
+        elements[1].Pos != 4 || elements[2].Pos != 8 || elements[3].Pos != 12 ||
+        elements[3].Size != 6) {
       std::abort();  // the records above were laid out for this
     }
 

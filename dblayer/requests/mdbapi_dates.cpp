@@ -26,7 +26,8 @@ bool ExistsDataChngMrgFields(TObject* obj) {
 }
 
 void SelKeysTableBetweenDates(TTabSelect1* table, uint16_t date1, uint16_t date2, int32_t time1,
-                              int32_t time2, const std::string& dateField, const std::string& timeField) {
+                              int32_t time2, const std::string& dateField,
+                              const std::string& timeField) {
   if (table == nullptr || table->GetFieldFN(dateField) < 1) return;
   if (timeField.empty() || table->GetFieldFN(timeField) < 1) {
     if (date1 == date2 && time2 < time1) {

@@ -24,7 +24,8 @@ bool ExistsDataChngMrgFields(TObject* obj);
 // without `timeField` (empty or missing) the dates alone count, and equal
 // dates with time2 < time1 leave the selection empty.
 void SelKeysTableBetweenDates(TTabSelect1* table, uint16_t date1, uint16_t date2, int32_t time1,
-                              int32_t time2, const std::string& dateField, const std::string& timeField);
+                              int32_t time2, const std::string& dateField,
+                              const std::string& timeField);
 
 // SelectByDateTime (sel_dt_tm.h) with slInRange from (date1, time1) to
 // (date2, time2) over the moments of change and entry.

@@ -12,7 +12,6 @@
 
 namespace mdbapi {
 
-
 tMAB* GetRelTableFromName(tASubd* db, const std::string& name) {
   NeedObject(db);
   tAHandler* handler = db->SubSchemaOpen(name);

@@ -31,7 +31,8 @@ std::string SoundBound(char letter, int number) {
 trMAB* SelectSound(tMAB& set, lOperation op, int16_t field, const char* text,
                    const uint8_t* tolerance) {
   TObject* table = set.Master();
-  const int companion = (FieldFlag(table, field) & kFlagHasSound) != 0 ? FindSoundField(table, field) : -1;
+  const int companion =
+      (FieldFlag(table, field) & kFlagHasSound) != 0 ? FindSoundField(table, field) : -1;
   if (companion < 1) RaiseLogged("Выборка по созвучию: неверный номер поля");
   const std::string code = Soundex(text != nullptr ? text : "").substr(0, kMaxSoundCode);
   const int n = std::stoi(code.substr(1, 3));
@@ -60,7 +61,8 @@ trMAB* SelectOSK(tMAB& set, lOperation op, int16_t field, const char* text) {
   Owned<tMAB> copy(CopyRelTable(&set));
   const std::string low = SearchValue(searched, length);
   const std::string high = SearchValue(searched + kAboveKeys, length);
-  trMAB* own = copy->Select(static_cast<lOperation>(op & 3), slInRange, companion, low.data(), high.data());
+  trMAB* own =
+      copy->Select(static_cast<lOperation>(op & 3), slInRange, companion, low.data(), high.data());
   const std::string value = SearchValue(key, length);
   trMAB* answer = set.Select(op, slEqual, companion, value.data(), nullptr);
   Owned<trMAB> fresh(answer != &set ? answer : nullptr);

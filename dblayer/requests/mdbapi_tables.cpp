@@ -19,7 +19,9 @@ tMAB* hFilterTable = nullptr;
 
 namespace {
 
-tAHandler* HandlerOf(TAKsTable* table) { return dynamic_cast<tAHandler*>(table->GetMaskOwner(0x40)); }
+tAHandler* HandlerOf(TAKsTable* table) {
+  return dynamic_cast<tAHandler*>(table->GetMaskOwner(0x40));
+}
 
 }  // namespace
 

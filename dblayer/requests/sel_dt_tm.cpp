@@ -36,19 +36,30 @@ bool PlanOf(RequestType condition, tMoment p1, tMoment p2, tPlan& plan) {
     return true;
   };
   switch (condition) {
-    case slGreat: return set(true, p1, false, {}, tFormula::kA);
+    case slGreat:
+      return set(true, p1, false, {}, tFormula::kA);
     case slLessEqual:
-    case slNotGreat: return set(true, p1, false, {}, tFormula::kNotA);
+    case slNotGreat:
+      return set(true, p1, false, {}, tFormula::kNotA);
     case slGreatEqual:
-    case slNotLess: return set(false, {}, true, p1, tFormula::kB);
-    case slLess: return set(false, {}, true, p1, tFormula::kNotB);
-    case slEqual: return set(true, p1, true, p1, tFormula::kBAndNotA);
-    case slNotEqual: return set(true, p1, true, p1, tFormula::kNotBOrA);
-    case slBetween: return set(true, p1, true, p2, tFormula::kAAndNotB);
-    case slNotBetween: return set(true, p1, true, p2, tFormula::kNotAOrB);
-    case slInRange: return set(true, p2, true, p1, tFormula::kBAndNotA);
-    case slNotInRange: return set(true, p2, true, p1, tFormula::kNotBOrA);
-    default: return false;
+    case slNotLess:
+      return set(false, {}, true, p1, tFormula::kB);
+    case slLess:
+      return set(false, {}, true, p1, tFormula::kNotB);
+    case slEqual:
+      return set(true, p1, true, p1, tFormula::kBAndNotA);
+    case slNotEqual:
+      return set(true, p1, true, p1, tFormula::kNotBOrA);
+    case slBetween:
+      return set(true, p1, true, p2, tFormula::kAAndNotB);
+    case slNotBetween:
+      return set(true, p1, true, p2, tFormula::kNotAOrB);
+    case slInRange:
+      return set(true, p2, true, p1, tFormula::kBAndNotA);
+    case slNotInRange:
+      return set(true, p2, true, p1, tFormula::kNotBOrA);
+    default:
+      return false;
   }
 }
 
@@ -56,19 +67,30 @@ bool PlanOf(RequestType condition, tMoment p1, tMoment p2, tPlan& plan) {
 bool EmptyMomentMeets(RequestType condition, tMoment p1, tMoment p2) {
   const tMoment x{0, 0};
   switch (condition) {
-    case slGreat: return x > p1;
+    case slGreat:
+      return x > p1;
     case slLessEqual:
-    case slNotGreat: return x <= p1;
+    case slNotGreat:
+      return x <= p1;
     case slGreatEqual:
-    case slNotLess: return x >= p1;
-    case slLess: return x < p1;
-    case slEqual: return x == p1;
-    case slNotEqual: return x != p1;
-    case slBetween: return p1 < x && x < p2;
-    case slNotBetween: return !(p1 < x && x < p2);
-    case slInRange: return p1 <= x && x <= p2;
-    case slNotInRange: return !(p1 <= x && x <= p2);
-    default: return true;
+    case slNotLess:
+      return x >= p1;
+    case slLess:
+      return x < p1;
+    case slEqual:
+      return x == p1;
+    case slNotEqual:
+      return x != p1;
+    case slBetween:
+      return p1 < x && x < p2;
+    case slNotBetween:
+      return !(p1 < x && x < p2);
+    case slInRange:
+      return p1 <= x && x <= p2;
+    case slNotInRange:
+      return !(p1 <= x && x <= p2);
+    default:
+      return true;
   }
 }
 
@@ -77,14 +99,40 @@ bool EmptyMomentMeets(RequestType condition, tMoment p1, tMoment p2) {
 void Combine(TTabSelect1* table, tFormula formula, TTabSelect1* a, TTabSelect1* b) {
   TTabSelect1* outcome = nullptr;
   switch (formula) {
-    case tFormula::kA: outcome = a; break;
-    case tFormula::kNotA: a->Complement(); outcome = a; break;
-    case tFormula::kB: outcome = b; break;
-    case tFormula::kNotB: b->Complement(); outcome = b; break;
-    case tFormula::kBAndNotA: a->Complement(); b->LogicOper(opAnd, a); outcome = b; break;
-    case tFormula::kNotBOrA: b->Complement(); b->LogicOper(opOr, a); outcome = b; break;
-    case tFormula::kAAndNotB: b->Complement(); a->LogicOper(opAnd, b); outcome = a; break;
-    case tFormula::kNotAOrB: a->Complement(); a->LogicOper(opOr, b); outcome = a; break;
+    case tFormula::kA:
+      outcome = a;
+      break;
+    case tFormula::kNotA:
+      a->Complement();
+      outcome = a;
+      break;
+    case tFormula::kB:
+      outcome = b;
+      break;
+    case tFormula::kNotB:
+      b->Complement();
+      outcome = b;
+      break;
+    case tFormula::kBAndNotA:
+      a->Complement();
+      b->LogicOper(opAnd, a);
+      outcome = b;
+      break;
+    case tFormula::kNotBOrA:
+      b->Complement();
+      b->LogicOper(opOr, a);
+      outcome = b;
+      break;
+    case tFormula::kAAndNotB:
+      b->Complement();
+      a->LogicOper(opAnd, b);
+      outcome = a;
+      break;
+    case tFormula::kNotAOrB:
+      a->Complement();
+      a->LogicOper(opOr, b);
+      outcome = a;
+      break;
   }
   table->LogicOper(opAnd, outcome);
 }
@@ -97,8 +145,10 @@ std::pair<std::string, std::string> KindFields(TObject* table, tisfType kind) {
       mdbapi::GetDataChngFields(table, names.first, names.second);
       return names;
     }
-    case tisfReceipt: return {"ДатаПост.", "ВремяПост."};
-    default: return {"ДатаПриема", "ВремяПрием"};
+    case tisfReceipt:
+      return {"ДатаПост.", "ВремяПост."};
+    default:
+      return {"ДатаПриема", "ВремяПрием"};
   }
 }
 
@@ -145,7 +195,8 @@ class thSelector : public TSBaseClass {
  public:
   thSelector(tSubScanner* scanner, tisfSet kinds, const tPlan& plan)
       : kinds_(kinds), wanted_{plan.needA, plan.needB}, at_{plan.atA, plan.atB} {
-    InstallEventHandler(scanner, kEvScanTable, TComEventHandler::Bind<&thSelector::hnd_Table>(this));
+    InstallEventHandler(scanner, kEvScanTable,
+                        TComEventHandler::Bind<&thSelector::hnd_Table>(this));
     InstallEventHandler(scanner, kEvScanSubordinates,
                         TComEventHandler::Bind<&thSelector::hnd_Subordinates>(this));
   }

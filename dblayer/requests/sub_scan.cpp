@@ -47,7 +47,8 @@ void tSubScanner::FillEventParam(tEvent_SubScannerProcess& event, tSubScanner* s
 }
 
 bool tSubScanner::SendProcessTable(tEvent_SubScannerProcess& event) {
-  SendEventEx(this, kEvScanTable, &event, TComEventHandler::Bind<&tSubScanner::DefProcessTable>(this));
+  SendEventEx(this, kEvScanTable, &event,
+              TComEventHandler::Bind<&tSubScanner::DefProcessTable>(this));
   return !event.Stop;
 }
 
@@ -58,7 +59,8 @@ bool tSubScanner::InitLDBMS(TObject* obj) {
   scanDb_ = db_;
   TSchemaDef* schema = db_->Schema();
   if (schema->ProjectName().empty()) return true;
-  const std::string file = schema->GetDataBasePath() + "/" + TrimSp(schema->GetDataBaseName()) + ".KST";
+  const std::string file =
+      schema->GetDataBasePath() + "/" + TrimSp(schema->GetDataBaseName()) + ".KST";
   try {
     scanDb_ = DataBaseOpen(file, false);
   } catch (const Exception&) {
@@ -126,7 +128,8 @@ void tSubScanner::DefPrepare(TComEvent& event) {
   if (e.Parent != nullptr && (e.ParentField < 1 || e.Keys == nullptr || e.Keys->empty())) return;
   auto* db = dynamic_cast<TSubd*>(mdbapi::GetOwnDataBase(e.Descriptor));
   if (db == nullptr) return;
-  Owned<tTabSelect> selection(dynamic_cast<tTabSelect*>(db->GetSubEmptyTable(e.Descriptor->GetSubSchemaName())));
+  Owned<tTabSelect> selection(
+      dynamic_cast<tTabSelect*>(db->GetSubEmptyTable(e.Descriptor->GetSubSchemaName())));
   if (selection == nullptr) return;
   if (e.Parent != nullptr) {
     const std::string parentName = mdbapi::FieldName(e.Parent, e.ParentField);
@@ -166,10 +169,12 @@ void tSubScanner::DefSubordinates(TComEvent& event) {
     TSubSchema* candidate = scanned->get_SubSchema(i);
     if (AnsiSameText(candidate->GetSubSchemaName(), name)) continue;
     if (scanDb_ != db_) {
-      if (TSubSchema* own = db_->Schema()->FindSubSchemaAddr(candidate->GetSubSchemaName())) candidate = own;
+      if (TSubSchema* own = db_->Schema()->FindSubSchemaAddr(candidate->GetSubSchemaName()))
+        candidate = own;
     }
     tEvent_SubScannerProcess sub;
-    FillEventParam(sub, this, e.Selection, static_cast<int16_t>(mainKey), candidate, &keys, nullptr);
+    FillEventParam(sub, this, e.Selection, static_cast<int16_t>(mainKey), candidate, &keys,
+                   nullptr);
     SendEventEx(this, kEvScanKeys, &sub, TComEventHandler::Bind<&tSubScanner::DefKeys>(this));
     if (!sub.Stop && !keys.empty()) {
       if (!SendProcessTable(sub)) return;
@@ -186,10 +191,12 @@ void tSubScanner::DefKeys(TComEvent& event) {
 // thScanEntities ---------------------------------------------------------------
 
 thScanEntities::thScanEntities(tSubScanner* scanner) {
-  InstallEventHandler(scanner, kEvScanTable, TComEventHandler::Bind<&thScanEntities::hnd_Table>(this));
+  InstallEventHandler(scanner, kEvScanTable,
+                      TComEventHandler::Bind<&thScanEntities::hnd_Table>(this));
   InstallEventHandler(scanner, kEvScanSubordinates,
                       TComEventHandler::Bind<&thScanEntities::hnd_Subordinates>(this));
-  InstallEventHandler(scanner, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(scanner, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
 void thScanEntities::hnd_Table(TComEvent& event) {
@@ -209,5 +216,6 @@ void thScanEntities::hnd_Table(TComEvent& event) {
 
 void thScanEntities::hnd_Subordinates(TComEvent& event) {
   tEvent_SubScannerProcess& e = Data(event);
-  if (e.Descriptor != nullptr && (e.Descriptor->GetSubFlag() & kSubDescend) == 0) event.Handled = true;
+  if (e.Descriptor != nullptr && (e.Descriptor->GetSubFlag() & kSubDescend) == 0)
+    event.Handled = true;
 }

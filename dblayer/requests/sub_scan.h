@@ -44,12 +44,12 @@ class tSubScanner;
 
 struct tEvent_SubScannerProcess {
   tSubScanner* Scanner = nullptr;
-  tTabSelect* Parent = nullptr;      // the parent's selection; nil for the start table
-  int16_t ParentField = -1;          // the parent's main key; -1 for the start table
-  TSubSchema* Descriptor = nullptr;  // the table being processed
+  tTabSelect* Parent = nullptr;          // the parent's selection; nil for the start table
+  int16_t ParentField = -1;              // the parent's main key; -1 for the start table
+  TSubSchema* Descriptor = nullptr;      // the table being processed
   std::vector<int16_t>* Keys = nullptr;  // this table's fields that refer to the parent key
-  tTabSelect* Selection = nullptr;   // this table's selection
-  bool Stop = false;                 // set to stop the walk
+  tTabSelect* Selection = nullptr;       // this table's selection
+  bool Stop = false;                     // set to stop the walk
 };
 
 class tSubScanner : public TSBaseClass {

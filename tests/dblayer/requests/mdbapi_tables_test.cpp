@@ -113,8 +113,12 @@ TEST_F(TableSets, PreFiltersOfTheDBBoundServices) {
 
 TEST_F(TableSets, SoundSelectionTakesTheCodesWithinTheTolerance) {
   const auto oem = [](const char* s) { return os::AnsiToOem(s); };
-  AddGuests({{"", oem("И095")}, {"", oem("И096")}, {"", oem("И126")}, {"", oem("И156")},
-             {"", oem("И157")}, {"", oem("К126")}});
+  AddGuests({{"", oem("И095")},
+             {"", oem("И096")},
+             {"", oem("И126")},
+             {"", oem("И156")},
+             {"", oem("И157")},
+             {"", oem("К126")}});
   const std::string name = oem("Ивгр");
   ASSERT_EQ(Soundex(name), oem("И126"));
   const int16_t nameField = static_cast<int16_t>(mdbapi::FieldNum(e.Handler("GUESTS"), "NAME"));
@@ -162,7 +166,8 @@ TEST_F(TableSets, OSKSelectionTakesTheKeyAsAPrefix) {
   mdbapi::Select(byShort.get(), opAnd, slOSK, nameField, shortName.c_str(), nullptr);
   EXPECT_EQ(Guests(byShort.get()), (std::set<int32_t>{4})) << "within the set only";
   Owned<tMAB> all(All());
-  Owned<trMAB> fresh(mdbapi::Select(all.get(), opNewAnd, slOSK, nameField, shortName.c_str(), nullptr));
+  Owned<trMAB> fresh(
+      mdbapi::Select(all.get(), opNewAnd, slOSK, nameField, shortName.c_str(), nullptr));
   EXPECT_EQ(Guests(static_cast<tMAB*>(fresh.get())), (std::set<int32_t>{4, 6}));
   EXPECT_EQ(all->Result(), nullptr) << "the receiver of a new form is unchanged";
 }
@@ -202,8 +207,8 @@ TEST_F(TableSets, DateAndTimeRangesAgreeWithTheMoments) {
                                        rows[i].date <= c.d2;
       if (in) want.insert(static_cast<int32_t>(i + 1));
     }
-    EXPECT_EQ(Guests(table), want) << c.d1 << " " << c.t1 << " .. " << c.d2 << " " << c.t2 << " "
-                                   << c.withTime;
+    EXPECT_EQ(Guests(table), want)
+        << c.d1 << " " << c.t1 << " .. " << c.d2 << " " << c.t2 << " " << c.withTime;
     FreeObject(table);
   }
   tTabSelect* table = e.Table("GUESTS");
@@ -214,7 +219,9 @@ TEST_F(TableSets, DateAndTimeRangesAgreeWithTheMoments) {
 TEST_F(TableSets, TransferPathsMoveToAnotherTable) {
   TSubSchema* guests = e.db->Schema()->FindSubSchemaAddr("GUESTS");
   TSubSchema* visits = e.db->Schema()->FindSubSchemaAddr("VISITS");
-  const auto num = [](TSubSchema* t, const char* f) { return static_cast<int16_t>(mdbapi::FieldNum(t, f)); };
+  const auto num = [](TSubSchema* t, const char* f) {
+    return static_cast<int16_t>(mdbapi::FieldNum(t, f));
+  };
   tTransferInfo path;
   path.Items = {{visits, -1, num(visits, "ГОСТЬ")}, {guests, num(guests, "ГОСТЬ"), -1}};
   mdbapi::TITransferToTable(&path, guests);

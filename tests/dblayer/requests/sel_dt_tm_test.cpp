@@ -30,16 +30,26 @@ std::set<int32_t> Keys(tTable* t, const char* field) {
 
 bool Meets(RequestType c, Moment x, Moment p1, Moment p2) {
   switch (c) {
-    case slGreat: return x > p1;
-    case slLessEqual: return x <= p1;
-    case slGreatEqual: return x >= p1;
-    case slLess: return x < p1;
-    case slEqual: return x == p1;
-    case slNotEqual: return x != p1;
-    case slBetween: return p1 < x && x < p2;
-    case slNotBetween: return !(p1 < x && x < p2);
-    case slInRange: return p1 <= x && x <= p2;
-    default: return !(p1 <= x && x <= p2);  // slNotInRange
+    case slGreat:
+      return x > p1;
+    case slLessEqual:
+      return x <= p1;
+    case slGreatEqual:
+      return x >= p1;
+    case slLess:
+      return x < p1;
+    case slEqual:
+      return x == p1;
+    case slNotEqual:
+      return x != p1;
+    case slBetween:
+      return p1 < x && x < p2;
+    case slNotBetween:
+      return !(p1 < x && x < p2);
+    case slInRange:
+      return p1 <= x && x <= p2;
+    default:
+      return !(p1 <= x && x <= p2);  // slNotInRange
   }
 }
 
@@ -55,11 +65,14 @@ class DateTimeSelection : public ::testing::Test {
 
   void SetUp() override {
     std::mt19937 rnd(7);
-    const auto moment = [&] { return Moment{100 + static_cast<int32_t>(rnd() % 4), 100 * static_cast<int32_t>(rnd() % 3)}; };
+    const auto moment = [&] {
+      return Moment{100 + static_cast<int32_t>(rnd() % 4), 100 * static_cast<int32_t>(rnd() % 3)};
+    };
     int32_t visit = 0, service = 0;
     for (int32_t g = 1; g <= 24; ++g) {
       Guest guest{moment(), moment(), {}};
-      Add("GUESTS", "ГОСТЬ", g, guest.change, {{"ДатаПриема", guest.entry.first}, {"ВремяПрием", guest.entry.second}});
+      Add("GUESTS", "ГОСТЬ", g, guest.change,
+          {{"ДатаПриема", guest.entry.first}, {"ВремяПрием", guest.entry.second}});
       for (int v = static_cast<int>(rnd() % 3); v > 0; --v) {
         const Moment m = moment();
         guest.parts.push_back(m);
@@ -89,7 +102,8 @@ class DateTimeSelection : public ::testing::Test {
     tTabSelect* t = e.Table(table);
     t->ClearDomain();
     for (auto [f, v] : more) t->Record()->SetField(t->Record()->FieldFromName(f), &v);
-    const std::pair<const char*, int32_t> own[] = {{key, value}, {"ДатаИзмен.", change.first}, {"ВремяИзмен", change.second}};
+    const std::pair<const char*, int32_t> own[] = {
+        {key, value}, {"ДатаИзмен.", change.first}, {"ВремяИзмен", change.second}};
     for (auto [f, v] : own) t->Record()->SetField(t->Record()->FieldFromName(f), &v);
     t->AddDomain();
     FreeObject(t);
@@ -111,8 +125,8 @@ class DateTimeSelection : public ::testing::Test {
 };
 
 TEST_F(DateTimeSelection, EveryConditionAgreesWithTheLatestMoments) {
-  const RequestType conditions[] = {slGreat, slLessEqual, slGreatEqual, slLess,       slEqual,
-                                    slNotEqual, slBetween, slNotBetween, slInRange, slNotInRange};
+  const RequestType conditions[] = {slGreat,    slLessEqual, slGreatEqual, slLess,    slEqual,
+                                    slNotEqual, slBetween,   slNotBetween, slInRange, slNotInRange};
   const std::pair<Moment, Moment> moments[] = {
       {{101, 100}, {102, 100}}, {{102, 0}, {102, 0}}, {{101, 100}, {103, 200}}};
   const tisfSet kindSets[] = {tisfOf(tisfChange), tisfOf(tisfChange) | tisfOf(tisfEntry),
@@ -130,9 +144,9 @@ TEST_F(DateTimeSelection, EveryConditionAgreesWithTheLatestMoments) {
           for (int32_t g = from; g <= static_cast<int32_t>(guests.size()); ++g) {
             if (Meets(c, Latest(guests[g - 1], kinds, parts), p1, p2)) want.insert(g);
           }
-          EXPECT_EQ(Keys(t, "ГОСТЬ"), want) << "condition " << int(c) << " kinds " << int(kinds)
-                                            << " parts " << parts << " p1 " << p1.first << ":"
-                                            << p1.second << " p2 " << p2.first << ":" << p2.second;
+          EXPECT_EQ(Keys(t, "ГОСТЬ"), want)
+              << "condition " << int(c) << " kinds " << int(kinds) << " parts " << parts << " p1 "
+              << p1.first << ":" << p1.second << " p2 " << p2.first << ":" << p2.second;
           FreeObject(t);
         }
       }

@@ -56,7 +56,8 @@ std::vector<Visit> Walk(EngineDb& e, bool entities, std::set<int32_t> start) {
   mdbapi::MakeEmpty(guests);
   for (int32_t g : start) guests->KeySelect(opOr, ftEqual, "ГОСТЬ", &g);
   EXPECT_TRUE(scanner->ProcessTable(guests));
-  EXPECT_EQ(guests->tItemNum(), static_cast<int32_t>(start.size())) << "the start is left as it was";
+  EXPECT_EQ(guests->tItemNum(), static_cast<int32_t>(start.size()))
+      << "the start is left as it was";
   FreeObject(guests);
   return seen;
 }
@@ -66,15 +67,16 @@ TEST(SubScanner, WalksTheLinkedRecordsOfEverySubordinateOnce) {
   Fill(e);
   // GUESTS comes again below VISITS (its ВИЗИТ refers there) and returns at
   // once; PLAIN and SERVICES have no field of the guest key's class.
-  EXPECT_EQ(Walk(e, false, {1, 3}),
-            (std::vector<Visit>{{"GUESTS", {1, 3}},
-                                {"HIDDEN", {300}},
-                                {"NOTES", {200}},
-                                {"PAIRS", {400, 401}},
-                                {"VISITS", {10, 11}},
-                                {"SERVICES", {100}}}));
-  EXPECT_EQ(Walk(e, true, {1, 3}),
-            (std::vector<Visit>{{"GUESTS", {1, 3}}, {"PAIRS", {400, 401}}, {"VISITS", {10, 11}}, {"SERVICES", {100}}}))
+  EXPECT_EQ(Walk(e, false, {1, 3}), (std::vector<Visit>{{"GUESTS", {1, 3}},
+                                                        {"HIDDEN", {300}},
+                                                        {"NOTES", {200}},
+                                                        {"PAIRS", {400, 401}},
+                                                        {"VISITS", {10, 11}},
+                                                        {"SERVICES", {100}}}));
+  EXPECT_EQ(
+      Walk(e, true, {1, 3}),
+      (std::vector<Visit>{
+          {"GUESTS", {1, 3}}, {"PAIRS", {400, 401}}, {"VISITS", {10, 11}}, {"SERVICES", {100}}}))
       << "entities: no plain keys, no table flagged bit 4";
   EXPECT_EQ(Walk(e, true, {}),
             (std::vector<Visit>{{"GUESTS", {}}, {"PAIRS", {}}, {"VISITS", {}}, {"SERVICES", {}}}))
@@ -82,7 +84,8 @@ TEST(SubScanner, WalksTheLinkedRecordsOfEverySubordinateOnce) {
 
   TSubSchema* visits = e.db->Schema()->FindSubSchemaAddr("VISITS");
   visits->PutSubFlag(visits->GetSubFlag() & ~dbtest::kSubDescend);
-  EXPECT_EQ(Walk(e, true, {2}), (std::vector<Visit>{{"GUESTS", {2}}, {"PAIRS", {400, 401}}, {"VISITS", {12}}}))
+  EXPECT_EQ(Walk(e, true, {2}),
+            (std::vector<Visit>{{"GUESTS", {2}}, {"PAIRS", {400, 401}}, {"VISITS", {12}}}))
       << "processed, but not descended into";
 }
 
@@ -90,7 +93,8 @@ TEST(SubScanner, AStopEndsTheWalkAndAnswersFalse) {
   EngineDb e(dbtest::MakeDatedSchema);
   Fill(e);
   Owned<tSubScanner> scanner(new tSubScanner);
-  InstallEventHandler(scanner.get(), kEvScanPrepare, ProcToEventHandler([](void*, TComEvent& event) {
+  InstallEventHandler(scanner.get(), kEvScanPrepare,
+                      ProcToEventHandler([](void*, TComEvent& event) {
                         auto& d = *static_cast<tEvent_SubScannerProcess*>(event.Data);
                         if (d.Descriptor->GetSubSchemaName() == "NOTES") d.Stop = true;
                       }));
@@ -119,10 +123,10 @@ TEST(SubScanner, AProjectsDatabaseWalksTheFullDescriptionBesideIt) {
   ASSERT_EQ(CreateTable(true, extra), 0);
   SchemaDefWrite(e.Folder() + "/HOTEL.KST", full);
   EXPECT_EQ(Walk(e, true, {2}), (std::vector<Visit>{{"GUESTS", {2}},
-                                                     {"EXTRA", {}},
-                                                     {"PAIRS", {400, 401}},
-                                                     {"VISITS", {12}},
-                                                     {"SERVICES", {101}}}));
+                                                    {"EXTRA", {}},
+                                                    {"PAIRS", {400, 401}},
+                                                    {"VISITS", {12}},
+                                                    {"SERVICES", {101}}}));
 }
 
 }  // namespace
