@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dblayer/requests/mdbapi_dates.h"
 #include "tests/dblayer/requests/dated_db.h"
 
 namespace {
@@ -152,6 +153,22 @@ TEST_F(DateTimeSelection, EveryConditionAgreesWithTheLatestMoments) {
       }
     }
   }
+}
+
+TEST_F(DateTimeSelection, TheRangeOfChangeAndEntryThroughTheApi) {
+  const Moment p1{101, 100}, p2{102, 100};
+  tTabSelect* t = e.Table("GUESTS");
+  ASSERT_TRUE(mdbapi::SelInDateTimeDiap(t, static_cast<uint16_t>(p1.first),
+                                        static_cast<uint16_t>(p2.first), p1.second, p2.second,
+                                        true));
+  std::set<int32_t> want;
+  for (int32_t g = 1; g <= static_cast<int32_t>(guests.size()); ++g) {
+    const Moment x =
+        Latest(guests[static_cast<size_t>(g - 1)], tisfOf(tisfChange) | tisfOf(tisfEntry), true);
+    if (p1 <= x && x <= p2) want.insert(g);
+  }
+  EXPECT_EQ(Keys(t, "ГОСТЬ"), want);
+  FreeObject(t);
 }
 
 TEST_F(DateTimeSelection, DatesAloneAndTablesWithoutTheFields) {
