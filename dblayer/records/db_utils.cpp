@@ -11,6 +11,7 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/join_acc.h"
+#include "dblayer/requests/joiner.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/sim_table.h"
@@ -40,6 +41,8 @@ void DefaultExtractRec(void*, TComEvent& event) {
     data->Record = sim->Record();
   } else if (auto* merged = dynamic_cast<tJoinResult*>(data->Object)) {
     data->Record = merged->Record();
+  } else if (auto* joiner = dynamic_cast<tJoiner*>(data->Object)) {
+    data->Record = joiner->JoinResult()->Record();
   }
 }
 
