@@ -516,10 +516,22 @@ void RestrictByJR(tJoinResult* jr, int16_t index, tTable* table) {
   tResultHolder one;
   int16_t st = ksTransformResult(jr->Result(), &column, 0, one.Ref());
   if (st < 0) RaiseKs(st, NameOf(t));
-  t->AccessClose();
+  RestrictTable(t, one.Get());
+}
+
+tKsResult NewEmptySet(tKsTable table) {
+  const tKsResult fresh[1] = {nullptr};
+  tKsResult out = nullptr;
+  const int16_t st = ksCreateEmptyMAB(out, nullptr, 0, &table, 1, fresh, 1, true);
+  if (st < 0) RaiseKSTableError(st, table);
+  return out;
+}
+
+void RestrictTable(TAKsTable* table, tKsResult records) {
+  table->AccessClose();
   tKsResult narrowed = nullptr;
-  t->AddResult(narrowed, one.Get(), opAnd);
-  t->ChangeResetClearBCB(narrowed);
+  table->AddResult(narrowed, records, opAnd);
+  table->ChangeResetClearBCB(narrowed);
 }
 
 void tMABFields::Add(uint16_t length, uint8_t type) {

@@ -32,6 +32,7 @@ class tMemRecord;
 class tRecord;
 class tksReadStream;
 class tTable;
+class TAKsTable;
 class TSubSchema;
 
 // A table field chosen for reading: the table index (into the merged
@@ -204,6 +205,13 @@ tJoinResult* GetJoinResult(tTable* table);
 tTable* DupTableHandle(TObject* obj);
 // Narrows `table` to the records of table `index` of the merged result.
 void RestrictByJR(tJoinResult* jr, int16_t index, tTable* table);
+// A new empty set of the table holding a fresh snapshot, so that logic
+// operations can bring it to another result's snapshot. Failures raise
+// with the table's name.
+tKsResult NewEmptySet(tKsTable table);
+// Narrows `table`'s selection to the records of `records` (a set of its
+// table; not taken).
+void RestrictTable(TAKsTable* table, tKsResult records);
 // A result of rows of values: one column per entry of fields (length,
 // type), rows taken from consecutive entries of `values` (each pointing to
 // one field's value). A value count that is not a multiple of the field

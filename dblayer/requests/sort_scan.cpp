@@ -212,7 +212,7 @@ void tSortAndScan::AddCompareFields(const std::vector<int32_t>& src, const std::
 int16_t tSortAndScan::SetMabAndFizNum(tAHandler* handler, int32_t fizNumber) {
   ClearMab();
   handler_ = handler;
-  GetEmptyBCB(handler->GetHandle(), target_);
+  target_ = NewEmptySet(handler->GetHandle());
   if (includer_ == nullptr) includer_.reset(new tMabIncluder(&target_));
   AddSrcAccessFields({fizNumber});
   recordPosition_ = first_->AddField(fizNumber, "");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dates/sdate.h"
 #include "dblayer/requests/join_acc.h"
 #include "tests/dblayer/tables/engine_db.h"
 
@@ -139,6 +140,46 @@ class HotelJoinFixture : public ::testing::Test {
   std::map<std::string, tTabSelect*> writers_;
   int32_t lastGid_ = 0;
   int32_t lastLid_ = 0;
+};
+
+inline uint16_t Day(int d, int m, int y) { return static_cast<uint16_t>(DMYtoDate(d, m, y)); }
+
+// Guests and a list of people to look for in them.
+class GuestListsFixture : public HotelJoinFixture {
+ protected:
+  // Guests and a list: equal triples, trailing blanks, another year, the
+  // same year on another day, and people of one list only.
+  void Fill() {
+    guests_ = {{1, "ИВАНОВ", "ИВАН", Day(1, 2, 1980)},   {1, "ПЕТРОВ", "ПЁТР", Day(3, 4, 1975)},
+               {1, "СИДОРОВ", "ОЛЕГ", Day(5, 6, 1990)},  {1, "ИВАНОВ", "ИВАН", Day(1, 2, 1981)},
+               {1, "КУЗНЕЦОВ", "ЮРИЙ", Day(7, 8, 2000)}, {1, "ИВАНОВ", "ИВАН", Day(1, 2, 1980)}};
+    listed_ = {{0, "ИВАНОВ  ", "ИВАН", Day(1, 2, 1980)}, {0, "ПЕТРОВ", "ПЁТР", Day(9, 9, 1975)},
+               {0, "ОРЛОВ", "ИЛЬЯ", Day(1, 1, 1999)},    {0, "КУЗНЕЦОВ", "ЮРИЙ", Day(7, 8, 2000)}};
+    for (const Guest& g : guests_) AddGuest(g);
+    for (const Guest& l : listed_) AddListed(l);
+  }
+  // The guests with a partner in the list: equal texts without trailing
+  // blanks, the birth date whole or (yearOnly) by its year.
+  std::set<int32_t> Expected(bool yearOnly) const {
+    auto trim = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+    auto year = [](uint16_t d) {
+      int dd, mm, yy;
+      DateToDMY(static_cast<SDate>(d), dd, mm, yy);
+      return yy;
+    };
+    std::set<int32_t> out;
+    for (size_t i = 0; i < guests_.size(); ++i) {
+      for (const Guest& l : listed_) {
+        const Guest& g = guests_[i];
+        if (trim(g.Surname) == trim(l.Surname) && trim(g.Name) == trim(l.Name) &&
+            (yearOnly ? year(g.Born) == year(l.Born) : g.Born == l.Born)) {
+          out.insert(static_cast<int32_t>(i + 1));
+        }
+      }
+    }
+    return out;
+  }
+  std::vector<Guest> guests_, listed_;
 };
 
 }  // namespace dbtest
