@@ -490,7 +490,8 @@ int16_t ksFilterRecords(tKsResult& out, tKsResult source, const int32_t* fields,
 // The same with column numbers.
 int16_t ksFilterRecordsEx(tKsResult& out, tKsResult source, const tColNum* cols, int32_t high,
                           const tFilterMethod& filter);
-// out := an empty result: rows of values with `elements`, else rows of
+// out := an empty result: rows of values with `elements` (tables may then be
+// none), else rows of
 // several tables for two or more tables, else a set (`oneTable`) or a list
 // of the one table. With photoCount > 0 it takes photos[0]'s snapshot, or a
 // fresh one of the first table when photos[0] is nil (-37 another table's,

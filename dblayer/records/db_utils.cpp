@@ -10,6 +10,8 @@
 #include "dblayer/records/field_widths.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
+#include "dblayer/requests/join_acc.h"
+#include "dblayer/requests/joiner.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/sim_table.h"
@@ -37,6 +39,10 @@ void DefaultExtractRec(void*, TComEvent& event) {
     data->Record = table->Record();
   } else if (auto* sim = dynamic_cast<tSimTable*>(data->Object)) {
     data->Record = sim->Record();
+  } else if (auto* merged = dynamic_cast<tJoinResult*>(data->Object)) {
+    data->Record = merged->Record();
+  } else if (auto* joiner = dynamic_cast<tJoiner*>(data->Object)) {
+    data->Record = joiner->JoinResult()->Record();
   }
 }
 

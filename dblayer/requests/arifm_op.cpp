@@ -50,50 +50,55 @@ void StoreInteger(void* target, DataType t, int64_t v) {
   std::memcpy(target, bytes, LenArray[t]);
 }
 
-// Zero-terminated texts of at most 255 characters before their NUL: the
-// position counter is one byte, so at most 256 bytes are looked at.
-bool LessZText(const void* a, const void* b) {
+// Zero-terminated texts, byte by byte as unsigned bytes, a prefix before the
+// longer text; positions run over the whole field (memo texts are long).
+bool LessZText(const void* a, const void* b, size_t size) {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
-  for (int i = 0; i < 256; ++i) {
+  for (size_t i = 0; i < size; ++i) {
     if (x[i] != y[i]) return x[i] < y[i];
     if (x[i] == 0) return false;
   }
   return false;
 }
 
-bool LessUByte(const void* a, const void* b) {
+bool LessUByte(const void* a, const void* b, size_t) {
   return *static_cast<const uint8_t*>(a) < *static_cast<const uint8_t*>(b);
 }
-bool LessSByte(const void* a, const void* b) {
+bool LessSByte(const void* a, const void* b, size_t) {
   return *static_cast<const int8_t*>(a) < *static_cast<const int8_t*>(b);
 }
-bool LessU16(const void* a, const void* b) { return DecodeFixed16(P(a)) < DecodeFixed16(P(b)); }
-bool LessS16(const void* a, const void* b) {
+bool LessU16(const void* a, const void* b, size_t) { return DecodeFixed16(P(a)) < DecodeFixed16(P(b)); }
+bool LessS16(const void* a, const void* b, size_t) {
   return static_cast<int16_t>(DecodeFixed16(P(a))) < static_cast<int16_t>(DecodeFixed16(P(b)));
 }
-bool LessS32(const void* a, const void* b) {
+bool LessS32(const void* a, const void* b, size_t) {
   return static_cast<int32_t>(DecodeFixed32(P(a))) < static_cast<int32_t>(DecodeFixed32(P(b)));
 }
-bool LessS64(const void* a, const void* b) {
+bool LessS64(const void* a, const void* b, size_t) {
   return static_cast<int64_t>(DecodeFixed64(P(a))) < static_cast<int64_t>(DecodeFixed64(P(b)));
 }
-bool LessSingle(const void* a, const void* b) { return Ext(a, indSingle) < Ext(b, indSingle); }
-bool LessDouble(const void* a, const void* b) { return DecodeDouble(P(a)) < DecodeDouble(P(b)); }
-bool LessReal(const void* a, const void* b) { return Ext(a, indReal) < Ext(b, indReal); }
-bool LessExtended(const void* a, const void* b) {
+bool LessSingle(const void* a, const void* b, size_t) { return Ext(a, indSingle) < Ext(b, indSingle); }
+bool LessDouble(const void* a, const void* b, size_t) { return DecodeDouble(P(a)) < DecodeDouble(P(b)); }
+bool LessReal(const void* a, const void* b, size_t) { return Ext(a, indReal) < Ext(b, indReal); }
+bool LessExtended(const void* a, const void* b, size_t) {
   return Ext(a, indExtended) < Ext(b, indExtended);
 }
-bool LessComp(const void* a, const void* b) { return Ext(a, indComp) < Ext(b, indComp); }
-// Short-string order: the common characters, then the shorter first.
-bool LessShortStr(const void* a, const void* b) {
+bool LessComp(const void* a, const void* b, size_t) { return Ext(a, indComp) < Ext(b, indComp); }
+// Short-string order: the common characters, then the shorter first. A
+// length byte beyond the field counts only what the field holds.
+bool LessShortStr(const void* a, const void* b, size_t size) {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
-  int c = std::memcmp(x + 1, y + 1, std::min(x[0], y[0]));
-  return c != 0 ? c < 0 : x[0] < y[0];
+  size_t room = size > 0 ? size - 1 : 0;
+  size_t lx = std::min<size_t>(x[0], room), ly = std::min<size_t>(y[0], room);
+  int c = std::memcmp(x + 1, y + 1, std::min(lx, ly));
+  return c != 0 ? c < 0 : lx < ly;
 }
-bool LessBlock256(const void* a, const void* b) { return std::memcmp(a, b, 256) < 0; }
-bool LessAlways(const void*, const void*) { return true; }
+// Raw bytes over the field's own size, as unsigned bytes.
+bool LessBytes(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) < 0; }
+// Types without an order: every pair is equal, so a sort given it is sound.
+bool LessNever(const void*, const void*, size_t) { return false; }
 
 }  // namespace
 
@@ -325,10 +330,10 @@ DataType LessFunc(uint8_t type, TLessFunc& less) {
       break;
     case indBinary:
     case indRecordId:
-      less = LessBlock256;
+      less = LessBytes;
       break;
     default:
-      less = LessAlways;
+      less = LessNever;
       break;
   }
   return t;
@@ -358,22 +363,22 @@ DataType LessKestarFunc(uint8_t type, TLessFunc& less) {
   return t;
 }
 
-bool LessStruct(const void* first, const void* second, uint8_t type) {
+bool LessStruct(const void* first, const void* second, uint8_t type, size_t size) {
   TLessFunc less = nullptr;
   LessFunc(type, less);
-  return less(first, second);
+  return less(first, second, size);
 }
 
-CompareType CompareStructs(const void* first, const void* second, TLessFunc less) {
-  if (less(first, second)) return Less;
-  if (less(second, first)) return Greater;
+CompareType CompareStructs(const void* first, const void* second, TLessFunc less, size_t size) {
+  if (less(first, second, size)) return Less;
+  if (less(second, first, size)) return Greater;
   return Equal;
 }
 
-CompareType CompareStructs1(const void* first, const void* second, uint8_t type) {
+CompareType CompareStructs1(const void* first, const void* second, uint8_t type, size_t size) {
   TLessFunc less = nullptr;
   LessFunc(type, less);
-  return CompareStructs(first, second, less);
+  return CompareStructs(first, second, less, size);
 }
 
 void TArifmCalc::SetTypeOf(uint8_t first, uint8_t second, uint8_t result) {

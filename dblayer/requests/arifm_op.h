@@ -11,6 +11,7 @@
 // that a conversion can tell whether a double lost precision.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "descriptions/db_const.h"
@@ -21,8 +22,10 @@ namespace ArifmOp {
 enum Operation : uint8_t { opAdd, opSub, opMul };
 enum CompareType : uint8_t { Less, Equal, Greater };
 
-// True when the first value is less than the second (both of one type).
-using TLessFunc = bool (*)(const void* a, const void* b);
+// True when the first value is less than the second (both of one type and
+// `size` bytes, the field's stored length). Fixed-width types read their
+// own width; texts and raw bytes read no further than `size`.
+using TLessFunc = bool (*)(const void* a, const void* b, size_t size);
 
 // The result type of an operation on two operand types: the multiplication
 // rule for opMul, the addition rule otherwise; indNone when none applies.
@@ -53,15 +56,16 @@ int64_t Long(const void* value, uint8_t type);
 
 // The less-than function of the system's own order / of the engine's key
 // order for a type; answers the type with its top bit cleared. Binary and
-// record-identifier values are compared over a window of 256 bytes: both
-// buffers must be readable for 256 bytes.
+// record-identifier values compare over the field's size; types without an
+// order (Memo in the system order, None, WordFlag, Set, BCD) answer false
+// for every pair, so they compare Equal and a sort keeps a strict order.
 DataType LessFunc(uint8_t type, TLessFunc& less);
 DataType LessKestarFunc(uint8_t type, TLessFunc& less);
-bool LessStruct(const void* first, const void* second, uint8_t type);
+bool LessStruct(const void* first, const void* second, uint8_t type, size_t size);
 // Less when first < second by the function, Greater when second < first,
-// else Equal (a function true for any pair gives Less).
-CompareType CompareStructs(const void* first, const void* second, TLessFunc less);
-CompareType CompareStructs1(const void* first, const void* second, uint8_t type);
+// else Equal.
+CompareType CompareStructs(const void* first, const void* second, TLessFunc less, size_t size);
+CompareType CompareStructs1(const void* first, const void* second, uint8_t type, size_t size);
 
 // A calculator of one operation on two typed operands.
 class TArifmCalc : public objlib::tSObject {

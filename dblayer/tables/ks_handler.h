@@ -29,6 +29,13 @@ class TKsHandler1 : public tAHandler {
     return nullptr;
   }
   int16_t KeyListField = 0;
+  // Puts `handle` in place of the engine handle and answers the old one, so
+  // that table objects can be made over a duplicate handle.
+  tKsTable SwapHandle(tKsTable handle) {
+    tKsTable old = handle_;
+    handle_ = handle;
+    return old;
+  }
 
  protected:
   tKsResult pending_ = nullptr;

@@ -13,7 +13,9 @@ tKsStatus ksCreateEmptyMAB(tReqResult*& out, const ELEMENT* elements, int32_t el
                            int32_t photoCount, bool oneTable) {
   out = nullptr;
   return KsApiCall([&]() -> tKsStatus {
-    if (tableCount < 1 || tables == nullptr) return kKsBadOperand;
+    // Rows of values may stand without tables (values built by the caller).
+    if (elementCount < 1 && (tableCount < 1 || tables == nullptr)) return kKsBadOperand;
+    if (tables == nullptr) tableCount = 0;
     const int32_t kind = elementCount > 0 ? kResValues
                          : tableCount > 1 ? kResRows
                          : oneTable       ? kResRecordSet

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "platform/rtl/coding.h"
@@ -10,8 +14,7 @@
 namespace ArifmOp {
 namespace {
 
-// A value in its in-memory form, in a buffer wide enough for any type (the
-// binary comparison looks at 256 bytes).
+// A value in its in-memory form, in a buffer wide enough for any type.
 struct Value {
   char bytes[300] = {};
 };
@@ -126,9 +129,9 @@ TEST(Comparison, SystemAndKeyOrders) {
   Value minus = Of(indShortInt, -1), plus = Of(indShortInt, 1);
   TLessFunc less = nullptr;
   EXPECT_EQ(LessFunc(indShortInt | 0x80, less), indShortInt);
-  EXPECT_EQ(CompareStructs(minus.bytes, plus.bytes, less), Less);
+  EXPECT_EQ(CompareStructs(minus.bytes, plus.bytes, less, 1), Less);
   LessKestarFunc(indShortInt, less);
-  EXPECT_EQ(CompareStructs(minus.bytes, plus.bytes, less), Greater);  // unsigned bytes
+  EXPECT_EQ(CompareStructs(minus.bytes, plus.bytes, less, 1), Greater);  // unsigned bytes
   struct {
     DataType type;
     Value a, b;
@@ -141,21 +144,81 @@ TEST(Comparison, SystemAndKeyOrders) {
       {indLargeInt, Of(indLargeInt, -1), Of(indLargeInt, 0), Less},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CompareStructs1(c.a.bytes, c.b.bytes, c.type), c.order) << DataTypeToString[c.type];
+    EXPECT_EQ(CompareStructs1(c.a.bytes, c.b.bytes, c.type, LenArray[c.type]), c.order)
+        << DataTypeToString[c.type];
   }
   Value s1, s2;
   std::memcpy(s1.bytes, "\2ab", 3);
   std::memcpy(s2.bytes, "\3abc", 4);
-  EXPECT_EQ(CompareStructs1(s1.bytes, s2.bytes, indStr), Less);
+  EXPECT_EQ(CompareStructs1(s1.bytes, s2.bytes, indStr, 256), Less);
   Value t1, t2, t3;
   std::memcpy(t1.bytes, "ab", 2);
   std::memcpy(t2.bytes, "abc", 3);
   std::memcpy(t3.bytes, "Ab", 2);
-  EXPECT_EQ(CompareStructs1(t1.bytes, t2.bytes, indASCII), Less);
-  EXPECT_EQ(CompareStructs1(t3.bytes, t1.bytes, indASCII), Less);
-  Value b1, b2;
-  EXPECT_EQ(CompareStructs1(b1.bytes, b2.bytes, indBinary), Equal);
-  EXPECT_EQ(CompareStructs1(b1.bytes, b2.bytes, indMemo), Less);  // no order for memos
+  EXPECT_EQ(CompareStructs1(t1.bytes, t2.bytes, indASCII, 10), Less);
+  EXPECT_EQ(CompareStructs1(t3.bytes, t1.bytes, indASCII, 10), Less);
+}
+
+// Values are compared over the field's own size, read from buffers of
+// exactly that size, so the sanitizers catch any read past a field.
+TEST(Comparison, FieldsCompareOverTheirOwnSize) {
+  struct {
+    DataType type;
+    size_t size;
+    size_t differAt;  // SIZE_MAX: equal contents
+    CompareType order;
+  } cases[] = {
+      {indBinary, 10, SIZE_MAX, Equal},    {indBinary, 10, 9, Less},
+      {indRecordId, 10, 0, Less},          {indBinary, 300, SIZE_MAX, Equal},
+      {indBinary, 300, 299, Less},         {indMemo, 1000, SIZE_MAX, Equal},
+      {indASCII, 400, 300, Less},          {indCode, 20, 18, Less},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> a(c.size, 'x'), b(c.size, 'x');
+    if (c.type == indMemo || c.type == indASCII || c.type == indCode) {
+      a.back() = b.back() = 0;
+    }
+    if (c.differAt != SIZE_MAX) b[c.differAt] = 'y';
+    TLessFunc system = nullptr, key = nullptr;
+    LessFunc(c.type, system);
+    LessKestarFunc(c.type, key);
+    SCOPED_TRACE(std::string(DataTypeToString[c.type]) + " " + std::to_string(c.size));
+    // Memo texts have no order of their own in the system order.
+    CompareType systemOrder = c.type == indMemo ? Equal : c.order;
+    EXPECT_EQ(CompareStructs(a.data(), b.data(), system, c.size), systemOrder);
+    EXPECT_EQ(CompareStructs(a.data(), b.data(), key, c.size), c.order);
+    if (c.order == Less) {
+      EXPECT_EQ(CompareStructs(b.data(), a.data(), key, c.size), Greater);
+    }
+  }
+  // Memo texts past 255 characters differ in the key order.
+  std::vector<unsigned char> m1(1000, 'm'), m2(1000, 'm');
+  m1.back() = m2.back() = 0;
+  m2[700] = 'n';
+  TLessFunc key = nullptr;
+  LessKestarFunc(indMemo, key);
+  EXPECT_EQ(CompareStructs(m1.data(), m2.data(), key, m1.size()), Less);
+}
+
+// Types without an order answer Equal for any pair, and a sort given their
+// less-than function is a sound (if arbitrary) order.
+TEST(Comparison, TypesWithoutAnOrderCompareEqualAndSortCleanly) {
+  for (DataType t : {indMemo, indNone, indWordFlag, indSet, indBcd, indFMTBcd}) {
+    Value a = Of(indLongInt, 1), b = Of(indLongInt, 2);
+    TLessFunc less = nullptr;
+    LessFunc(t, less);
+    EXPECT_EQ(CompareStructs(a.bytes, b.bytes, less, 4), Equal) << DataTypeToString[t];
+  }
+  TLessFunc less = nullptr;
+  LessFunc(indMemo, less);
+  std::vector<std::array<char, 16>> records(10000);
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::snprintf(records[i].data(), records[i].size(), "%zu", (i * 7919) % 10007);
+  }
+  std::sort(records.begin(), records.end(), [&](const auto& x, const auto& y) {
+    return less(x.data(), y.data(), x.size());
+  });
+  EXPECT_EQ(records.size(), 10000u);
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ class EngineDb {
   EngineDb& operator=(const EngineDb&) = delete;
 
   std::string Root() const { return root_; }
+  tKsContextRef Context() const { return ks_.ref(); }
   std::string Folder() const { return root_ + "/db"; }
   // A new table object over all records (owned by its handler).
   tTabSelect* Table(const std::string& name) {
@@ -123,10 +124,12 @@ class EngineDb {
   }
   TKsHandler* Handler(const std::string& name) { return dynamic_cast<TKsHandler*>(db->SubSchemaOpen(name)); }
 
-  // Adds a record through `t` with the given long fields and texts.
+  // Adds a record through `t` with the given long fields, texts and dates.
   static int32_t Add(tTabSelect* t, std::initializer_list<std::pair<const char*, int32_t>> longs,
-                     std::initializer_list<std::pair<const char*, const char*>> texts = {}) {
+                     std::initializer_list<std::pair<const char*, const char*>> texts = {},
+                     std::initializer_list<std::pair<const char*, uint16_t>> dates = {}) {
     t->ClearDomain();
+    for (auto [field, value] : dates) t->Record()->SetField(t->Record()->FieldFromName(field), &value);
     for (auto [field, value] : longs) t->Record()->SetField(t->Record()->FieldFromName(field), &value);
     for (auto [field, value] : texts) {
       int16_t n = t->Record()->FieldFromName(field);

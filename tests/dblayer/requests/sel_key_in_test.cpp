@@ -1,0 +1,129 @@
+#include "dblayer/requests/sel_key_in.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "dblayer/records/batch_opr.h"
+#include "dblayer/startup/temp_tab.h"
+#include "tests/dblayer/requests/join_fixture.h"
+
+namespace dbtest {
+namespace {
+
+int gBatches = 0;
+bool gFailBatch = false;
+void OnBatch(void*, TComEvent& event) {
+  ++gBatches;
+  if (gFailBatch) throw EError("сбой загрузки");
+  PassEvent(event);
+}
+
+class ProjectionTest : public GuestListsFixture {
+ protected:
+  void SetUp() override {
+    gBatches = 0;
+    gFailBatch = false;
+    InstallAppEventHandler(kEvAppBatchAddCreated, ProcToEventHandler(&OnBatch));
+  }
+  void TearDown() override { RemoveAppEventHandler(kEvAppBatchAddCreated, ProcToEventHandler(&OnBatch)); }
+
+  // The station's temporary tables: the schema's count and the files.
+  std::pair<int, int> TempState() {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(StationTempFolder())) {
+      if (e.path().filename().string().starts_with("$")) ++files;
+    }
+    return {db_.db->Schema()->get_SubSchemaCount() * 1000 + db_.db->Schema()->get_SchemaFieldCount(),
+            files};
+  }
+};
+
+// One field of one type is one transfer, a group goes through the check-sum
+// tables and the scan; both agree with the brute force.
+TEST_F(ProjectionTest, OneFieldTransfersAGroupScans) {
+  Fill();
+  tTabSelect* guests = Table("GUESTS");
+  SelectKeyIn(guests, Table("LIST"), {"NAME"}, true, false, "", false, nullptr);
+  EXPECT_EQ(gBatches, 0);
+  std::set<int32_t> byName;
+  for (size_t i = 0; i < guests_.size(); ++i) {
+    for (const Guest& l : listed_) {
+      if (std::string(guests_[i].Name) == l.Name) byName.insert(static_cast<int32_t>(i + 1));
+    }
+  }
+  EXPECT_EQ(Selection(guests), byName);
+
+  tTabSelect* all = Table("GUESTS");
+  SelectKeyIn(all, Table("LIST"), {"SURNAME", "NAME", "BORN"}, true, false, "", false, nullptr);
+  EXPECT_EQ(gBatches, 2);
+  EXPECT_EQ(Selection(all), Expected(false));
+}
+
+// Match and non-match modes, with and without the year flag and the
+// check-sum restriction, agree with the brute force and leave no temporary
+// table behind.
+TEST_F(ProjectionTest, ThreeFieldsAgainstTheBruteForce) {
+  Fill();
+  const std::pair<int, int> before = TempState();
+  for (bool match : {false, true}) {
+    for (bool year : {false, true}) {
+      for (bool noPre : {false, true}) {
+        SCOPED_TRACE(std::to_string(match) + std::to_string(year) + std::to_string(noPre));
+        tTabSelect* guests = Table("GUESTS");
+        tTabSelect* list = Table("LIST");
+        PFieldList a = BuildFieldsList(guests, {"SURNAME", "NAME", "BORN"});
+        PFieldList b = BuildFieldsList(list, {"SURNAME", "NAME", "BORN"});
+        tTransferFields options;
+        options.MatchMode = match;
+        options.YearFlag = year;
+        options.NoPreRestriction = noPre;
+        EXPECT_NO_THROW(TransferFields(guests, list, a, b, &options));
+        DisposeFieldList(a);
+        DisposeFieldList(b);
+        EXPECT_EQ(Selection(guests), Expected(year));
+        EXPECT_EQ(Selection(list).size(), listed_.size());  // the other table is left alone
+        EXPECT_EQ(TempState(), before);
+      }
+    }
+  }
+  // A failure inside the restriction takes the temporary tables away too.
+  gFailBatch = true;
+  EXPECT_THROW(SelectKeyIn(Table("GUESTS"), Table("LIST"), {"SURNAME", "NAME"}, false, false, "",
+                           false, nullptr),
+               EError);
+  EXPECT_EQ(TempState(), before);
+}
+
+TEST_F(ProjectionTest, EmptyOtherTablesAndRefusals) {
+  Fill();
+  tTabSelect* guests = Table("GUESTS");
+  tTabSelect* nobody = Table("LIST");
+  const int32_t none = 999;
+  nobody->KeySelect(opAnd, ftEqual, "LID", &none);
+  SelectKeyIn(guests, nobody, {"SURNAME", "NAME"}, true, false, "", false, nullptr);
+  EXPECT_TRUE(Selection(guests).empty());
+  EXPECT_EQ(gBatches, 0);
+
+  try {
+    SelectKeyIn(Table("GUESTS"), Table("GUESTS"), {"SURNAME", "NOTE"}, true, false, "", false, nullptr);
+    ADD_FAILURE();
+  } catch (const EError& e) {
+    EXPECT_EQ(std::string(e.Message()),
+              "Поле NOTE таблицы GUESTS: запрещено выполнять проекцию по группе полей для поля дины "
+              "более 256.");
+  }
+  PFieldList one = BuildFieldsList(Table("GUESTS"), {"SURNAME"});
+  PFieldList two = BuildFieldsList(Table("LIST"), {"SURNAME", "NAME"});
+  EXPECT_THROW(TransferFields(Table("GUESTS"), Table("LIST"), one, two, nullptr), EError);
+  EXPECT_THROW(TransferFields(nullptr, Table("LIST"), one, two, nullptr), EError);
+  EXPECT_THROW(TransferFields(Table("GUESTS"), Table("LIST"), one, nullptr, nullptr), EError);
+  DisposeFieldList(one);
+  DisposeFieldList(two);
+  EXPECT_THROW(BuildFieldsList(Table("GUESTS"), {"NOPE"}), EDBException);
+}
+
+}  // namespace
+}  // namespace dbtest
