@@ -4,6 +4,7 @@
 
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
+#include "core/sys/ui_hooks.h"
 #include "core/text/strings.h"
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/int_record.h"
@@ -499,13 +500,54 @@ bool tChanger::CompaundOk() {
   return result != 0;
 }
 
+TCompaundSearchProc CompaundSearchProc = nullptr;
+
+tChanger::~tChanger() { FreeCompaund(); }
+
+void tChanger::FreeCompaund() {
+  if (compaund_ == nullptr) return;
+  FreeObject(compaund_->Result);
+  FreeObject(compaund_->Request);
+  delete compaund_;
+  compaund_ = nullptr;
+}
+
 void tChanger::hnd_CheckCompaund(TComEvent& event) {
   auto& result = *static_cast<uint8_t*>(event.Data);
   result = 0;
+  FreeCompaund();
   if (errorCode_ != 0) return;
   tEvent_Compaund data;
   GetCompaund(data);
-  result = 1;
+  if (data.Request == nullptr) {
+    result = 1;
+    return;
+  }
+  // The request and what it found stay with the changer only when
+  // duplicates were found; otherwise they are freed here.
+  StatusMessage("Контроль записи на дублирование");
+  tCompaundFound found;
+  try {
+    // Without the request layer nothing can be checked: no result.
+    if (CompaundSearchProc != nullptr) {
+      found = CompaundSearchProc(data.Request, (GetState() & soaPhysical) ? RecordNumber() : -1);
+    }
+  } catch (...) {
+    FreeObject(data.Request);
+    EnableStatus();
+    throw;
+  }
+  EnableStatus();
+  if (found.Result != nullptr && found.Count > 0) {
+    SetError(1);
+    ResultFlags |= 2;
+    if (data.Flags & 1) ResultFlags |= 4;
+    compaund_ = new tCompaundData{found.Result, data.Request, data.Message, data.Flags};
+    throw EError(data.Message);
+  }
+  result = found.Result != nullptr ? 1 : 0;
+  FreeObject(found.Result);
+  FreeObject(data.Request);
 }
 
 void tChanger::GetCompaund(tEvent_Compaund& data) {
@@ -531,4 +573,5 @@ void tChanger::Clear() {
 void tChanger::hnd_Clear(TComEvent&) {
   ResultFlags = 0;
   errorCode_ = 0;
+  FreeCompaund();
 }

@@ -183,14 +183,35 @@ class EChangerError : public ESException {
 
 class tChanger;
 
-// What the uniqueness hook answers. The request that finds duplicates joins
-// this record with the request interface; until then no hook supplies one
-// and every check passes.
+// What the uniqueness hook answers: a root request over the table whose
+// records would duplicate this one (the changer frees it; nil: no check),
+// the error text for duplicates and flags (bit 0 marks the finding).
 struct tEvent_Compaund {
   tChanger* Changer = nullptr;
-  std::string Message;  // the error text when duplicates exist
+  std::string Message;
+  int32_t Flags = 0;
+  TObject* Request = nullptr;
+};
+
+// What the last uniqueness check found: the duplicates (a result set), the
+// request, its message and flags. The changer owns both objects.
+struct tCompaundData {
+  TObject* Result = nullptr;
+  TObject* Request = nullptr;
+  std::string Message;
   int32_t Flags = 0;
 };
+
+// How the check runs a hook's request: narrows it to records other than
+// physical record `exclude` (-1: none excluded), applies it and answers the
+// records found (a new result set, nil when the request gave none) and
+// their number. The request layer installs it; its failures pass on.
+struct tCompaundFound {
+  TObject* Result = nullptr;
+  int32_t Count = 0;
+};
+using TCompaundSearchProc = tCompaundFound (*)(TObject* request, int32_t exclude);
+extern TCompaundSearchProc CompaundSearchProc;
 
 // Options of tChanger.
 inline constexpr uint8_t kChangerNoUniqueCheck = 0x01;  // service tables
@@ -204,6 +225,8 @@ class tChanger : public tChangerBase {
   KALO_CLASS(tChanger, tChangerBase)
  public:
   explicit tChanger(tTable* table) : tChangerBase(table) {}
+  // Frees the compound data.
+  ~tChanger() override;
 
   // Through kEvStartChangeRec; the default runs the base start.
   void Start_Change_Rec(uint16_t operation) override;
@@ -230,9 +253,14 @@ class tChanger : public tChangerBase {
   uint8_t ResultFlags = 0;  // bit 0 an error code is set
   uint8_t Options = 0;
   int16_t ErrorCode() const { return errorCode_; }
+  // What the last check found; nil when nothing is kept.
+  const tCompaundData* CompaundData() const { return compaund_; }
 
  private:
+  void FreeCompaund();
+
   int16_t errorCode_ = 0;
+  tCompaundData* compaund_ = nullptr;  // owned
 };
 
 // The process's list of changers (made at first use, with the handler that
