@@ -1021,7 +1021,7 @@ TVarBytesField::TVarBytesField(TComponent* AOwner) : TBinaryField(AOwner) {
   TField::SetSize(16);
 }
 
-std::string TBinaryField::AsString() const {
+std::string TBinaryField::Bytes() const {
   std::string buf(static_cast<size_t>(DataSize()), '\0');
   if (!GetData(buf.data())) return std::string();
   if (DataType() != ftVarBytes) return buf;
@@ -1030,7 +1030,7 @@ std::string TBinaryField::AsString() const {
   return buf.substr(2, std::min<size_t>(len, static_cast<size_t>(Size())));
 }
 
-void TBinaryField::SetAsString(const std::string& Value) {
+void TBinaryField::SetBytes(const std::string& Value) {
   std::string buf(static_cast<size_t>(DataSize()), '\0');
   size_t n = std::min(Value.size(), static_cast<size_t>(Size()));
   if (DataType() == ftVarBytes) {
@@ -1043,7 +1043,15 @@ void TBinaryField::SetAsString(const std::string& Value) {
   SetData(buf.data());
 }
 
-Variant TBinaryField::Value() const { return IsNull() ? Null() : Variant::FromBytes(AsString()); }
+Variant TBinaryField::Value() const { return IsNull() ? Null() : Variant::FromBytes(Bytes()); }
+
+void TBinaryField::SetValue(const Variant& Value) {
+  if (Value.IsArray() && !Value.IsClear()) {
+    SetBytes(Value.ToBytes());
+    return;
+  }
+  TField::SetValue(Value);
+}
 
 std::string TBinaryField::GetText(bool) const {
   return DataType() == ftVarBytes ? "(VarBytes)" : "(Bytes)";

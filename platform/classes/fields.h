@@ -572,9 +572,16 @@ class TBinaryField : public TField {
   KALO_CLASS(TBinaryField, TField)
  public:
   explicit TBinaryField(TComponent* AOwner);
-  std::string AsString() const override;
-  void SetAsString(const std::string& Value) override;
+  // The bytes themselves (ftVarBytes: without their length). The value and
+  // a byte-array Variant go through these, so a descendant that shows its
+  // bytes as another text keeps its Variant the bytes.
+  std::string Bytes() const;
+  void SetBytes(const std::string& Value);
+  std::string AsString() const override { return Bytes(); }
+  void SetAsString(const std::string& Value) override { SetBytes(Value); }
   Variant Value() const override;
+  // A byte array sets the bytes; any other value as a field's.
+  void SetValue(const Variant& Value) override;
 
  protected:
   std::string GetText(bool DisplayText) const override;

@@ -18,10 +18,6 @@
 
 namespace {
 
-bool IsTextField(const TField* Field) {
-  return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
-}
-
 int gStarts = 0;
 
 void hnd_ExtractSchemaDef(void*, TComEvent& event) {
@@ -88,10 +84,7 @@ bool TMeridDB_BaseDataSet::_GetFieldData(int32_t, const TField* Field, void* Buf
 void TMeridDB_BaseDataSet::_SetFieldData(int32_t, TField* Field, const void* Buffer) {
   CheckRecord();
   if (Buffer != nullptr && IsTextField(Field)) {
-    const char* text = static_cast<const char*>(Buffer);
-    std::string oem = AnsiToOemChecked(std::string_view(text, strnlen(text, Field->Size())));
-    oem.push_back('\0');
-    mdb_convert_from_vcl_field(GetDBRecord(), Field, oem.data());
+    mdb_convert_from_vcl_field(GetDBRecord(), Field, TextBufferToOem(Field, Buffer).data());
     return;
   }
   mdb_convert_from_vcl_field(GetDBRecord(), Field, Buffer);

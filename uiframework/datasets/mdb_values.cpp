@@ -135,6 +135,18 @@ std::string AnsiToOemChecked(std::string_view Text) {
   return out;
 }
 
+bool IsTextField(const TField* Field) {
+  return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
+}
+
+std::string TextBufferToOem(const TField* Field, const void* Buffer) {
+  const char* text = static_cast<const char*>(Buffer);
+  std::string oem =
+      AnsiToOemChecked(std::string_view(text, strnlen(text, static_cast<size_t>(Field->Size()))));
+  oem.push_back('\0');
+  return oem;
+}
+
 TFieldType mdb_get_vcl_field_type(uint8_t DataType) {
   switch (DataType) {
     case indASCII:

@@ -98,3 +98,9 @@ tIRField GetIRFIeld(TObject* Obj);
 // 1251 text to OEM; EConvertError naming the first character that the OEM
 // code page cannot hold.
 std::string AnsiToOemChecked(std::string_view Text);
+// Whether Field's buffer is a text (ftString, ftFixedChar): 1251 in the
+// dataset, OEM in the record.
+bool IsTextField(const TField* Field);
+// The text in Field's buffer (at most Size bytes) as OEM with its closing
+// zero, as AnsiToOemChecked.
+std::string TextBufferToOem(const TField* Field, const void* Buffer);
