@@ -372,7 +372,15 @@ struct FieldChangeCall {
 
 void TField::Change() {
   TEvent_Field_Change data{this};
-  SendEventEx(this, kEvFieldChange, &data, ProcToEventHandler(this, &FieldChangeCall::Run));
+  SendEventDirectlyEx(changeEntry_, &data, ProcToEventHandler(this, &FieldChangeCall::Run));
+}
+
+void TField::EventListChange(const std::string& id, TEventInfo* entry) {
+  if (id == kEvFieldChange) {
+    changeEntry_ = entry;
+  } else {
+    TComponent::EventListChange(id, entry);
+  }
 }
 
 void TField::Bind(bool Binding, int FieldNo, int Offset) {

@@ -264,6 +264,8 @@ class TField : public TComponent {
   virtual std::string GetText(bool DisplayText) const;
   [[noreturn]] void AccessError(const char* TypeName) const;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Keeps the entry of kEvFieldChange for the send of every write.
+  void EventListChange(const std::string& id, TEventInfo* entry) override;
   // Raises EDatabaseError unless a value may be written now (the dataset
   // edits, or calculates a calculated field; the field is not read-only).
   void CheckWritable();
@@ -281,6 +283,7 @@ class TField : public TComponent {
   std::string GetTextOf(bool DisplayText) const;
 
   TDataSet* dataSet_ = nullptr;
+  TEventInfo* changeEntry_ = nullptr;
   std::string fieldName_;
   std::string displayLabel_;
   std::string editMask_;

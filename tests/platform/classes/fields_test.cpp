@@ -204,6 +204,12 @@ TEST(TFieldTest, ValidationSeesTheNewValueAndCanRefuseIt) {
   f.field->SetAsInteger(6);
   EXPECT_EQ(stop->calls, 1);
   EXPECT_EQ(check.seen.back(), 6);  // validated, OnChange not called
+  // Without a handler the change goes straight to OnChange again.
+  RemoveEventHandler(f.field, kEvFieldChange,
+                     TComEventHandler::Bind<&TStop::hnd_Change>(stop.get()));
+  f.field->SetAsInteger(7);
+  EXPECT_EQ(stop->calls, 1);
+  EXPECT_EQ(check.seen.back(), 1007);
 }
 
 TEST(TFieldTest, ReadOnlyFieldsAndTextEvents) {
