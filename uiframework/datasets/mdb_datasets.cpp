@@ -67,9 +67,31 @@ void TMeridDB_BaseDataSet::InternalInitFieldDefs() {
   mdb_create_vcl_field_defs(GetDBRecord(), FieldDefs());
 }
 
+void TMeridDB_BaseDataSet::CacheRecordFields() {
+  tIARecord* rec = GetDBRecord();
+  FFieldInfo.assign(static_cast<size_t>(rec->FieldNum()) + 1, TRecordFieldInfo{indNone, 0});
+  for (int16_t n = 1; n <= rec->FieldNum(); ++n)
+    FFieldInfo[static_cast<size_t>(n)] = {rec->FieldType(n), rec->FieldLen(n)};
+}
+
+const TMeridDB_BaseDataSet::TRecordFieldInfo* TMeridDB_BaseDataSet::CachedField(
+    const TField* Field) const {
+  auto n = static_cast<size_t>(Field->FieldNo());
+  return n > 0 && n < FFieldInfo.size() ? &FFieldInfo[n] : nullptr;
+}
+
 bool TMeridDB_BaseDataSet::ReadField(const TField* Field, void* Buffer, const char* Source) {
   CheckRecord();
-  if (!mdb_convert_to_vcl_field(GetDBRecord(), Field, Buffer, Source)) return false;
+  tIARecord* rec = GetDBRecord();
+  const TRecordFieldInfo* info = Buffer != nullptr ? CachedField(Field) : nullptr;
+  bool present =
+      info != nullptr
+          ? mdb_stored_to_vcl_buffer(
+                info->Type, info->Length,
+                Source != nullptr ? Source : rec->GetFieldAddr(static_cast<int16_t>(Field->FieldNo())),
+                Buffer)
+          : mdb_convert_to_vcl_field(rec, Field, Buffer, Source);
+  if (!present) return false;
   if (Buffer != nullptr && IsTextField(Field)) {
     char* text = static_cast<char*>(Buffer);
     os::OemToAnsiInPlace(text, std::strlen(text));
@@ -83,11 +105,18 @@ bool TMeridDB_BaseDataSet::_GetFieldData(int32_t, const TField* Field, void* Buf
 
 void TMeridDB_BaseDataSet::_SetFieldData(int32_t, TField* Field, const void* Buffer) {
   CheckRecord();
+  std::string oem;
   if (Buffer != nullptr && IsTextField(Field)) {
-    mdb_convert_from_vcl_field(GetDBRecord(), Field, TextBufferToOem(Field, Buffer).data());
-    return;
+    oem = TextBufferToOem(Field, Buffer);
+    Buffer = oem.data();
   }
-  mdb_convert_from_vcl_field(GetDBRecord(), Field, Buffer);
+  tIARecord* rec = GetDBRecord();
+  if (const TRecordFieldInfo* info = CachedField(Field)) {
+    mdb_vcl_buffer_to_stored(info->Type, info->Length, Buffer,
+                             rec->GetFieldAddr(static_cast<int16_t>(Field->FieldNo())));
+  } else {
+    mdb_convert_from_vcl_field(rec, Field, Buffer);
+  }
 }
 
 void TMeridDB_BaseDataSet::SetupRecordFields() {
@@ -154,6 +183,7 @@ void TMeridDB_Record::SetDBRecord(tIARecord* Record) {
   }
   FTableSpec = std::move(spec);
   FRecord = Record;
+  ForgetRecordFields();
 }
 
 TTableSpec* TMeridDB_Record::get_TableSpec() {
@@ -186,6 +216,7 @@ void TMeridDB_Record::OpenByTableName() {
 void TMeridDB_Record::InternalOpen() {
   if (!FTableName.empty()) OpenByTableName();
   CheckRecord();
+  CacheRecordFields();
   TSDataSet::InternalOpen();
   if (DefaultFields()) SetupRecordFields();
   FClosed = false;
@@ -193,6 +224,7 @@ void TMeridDB_Record::InternalOpen() {
 
 void TMeridDB_Record::InternalClose() {
   TSDataSet::InternalClose();
+  ForgetRecordFields();
   FSaved.clear();
   FClosed = true;
 }

@@ -61,8 +61,22 @@ class TMeridDB_BaseDataSet : public TSDataSet {
   void SetupRecordFields();
   // Reads the field, from Source when given (a copy of the record's data).
   bool ReadField(const TField* Field, void* Buffer, const char* Source);
+  // Reads the type and stored length of every record field once, for the
+  // reads and writes of the opened dataset; forgotten when the record goes.
+  void CacheRecordFields();
+  void ForgetRecordFields() { FFieldInfo.clear(); }
 
   std::string FTableName;
+
+ private:
+  struct TRecordFieldInfo {
+    uint8_t Type;
+    int Length;
+  };
+  // The cached type and length of Field's record field; nil when unknown.
+  const TRecordFieldInfo* CachedField(const TField* Field) const;
+
+  std::vector<TRecordFieldInfo> FFieldInfo;  // by field number
 };
 
 class TMeridDB_Record : public TMeridDB_BaseDataSet {

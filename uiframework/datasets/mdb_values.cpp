@@ -252,17 +252,43 @@ void mdb_create_vcl_field_defs(tIARecord* Record, TFieldDefs* Defs) {
   Defs->EndUpdate();
 }
 
+bool mdb_stored_to_vcl_buffer(uint8_t DataType, int Length, const char* Source, void* Buffer) {
+  if (Source == nullptr) return false;
+  try {
+    return StoredToBuffer(BaseType(DataType), Length, Source, static_cast<char*>(Buffer));
+  } catch (const Exception&) {
+    // A value that cannot be read is no value.
+    return false;
+  }
+}
+
+void mdb_vcl_buffer_to_stored(uint8_t DataType, int Length, const void* Buffer, char* Dest) {
+  // Into zeros first: a shorter text leaves no earlier bytes behind its
+  // end, and a refused value leaves the field as it was.
+  char small[256];
+  std::vector<char> large;
+  char* stored = small;
+  if (Length + 1 > static_cast<int>(sizeof small)) {
+    large.resize(static_cast<size_t>(Length) + 1);
+    stored = large.data();
+  }
+  std::memset(stored, 0, static_cast<size_t>(Length) + 1);
+  if (Buffer != nullptr) {
+    uint8_t type = BaseType(DataType);
+    VclDataToMdbData(type, mdb_get_vcl_field_size(type, Length), Buffer, stored);
+  }
+  std::memcpy(Dest, stored, static_cast<size_t>(Length));
+}
+
 bool mdb_convert_to_vcl_field(tIARecord* Record, const TField* Field, void* Buffer,
                               const char* Source) {
   auto n = static_cast<int16_t>(Field->FieldNo());
   if (Buffer == nullptr) return Record->DataExist(n);
   try {
-    const char* src = Source != nullptr ? Source : Record->GetFieldAddr(n);
-    if (src == nullptr) return false;
-    return StoredToBuffer(BaseType(Record->FieldType(n)), Record->FieldLen(n), src,
-                          static_cast<char*>(Buffer));
+    return mdb_stored_to_vcl_buffer(Record->FieldType(n), Record->FieldLen(n),
+                                    Source != nullptr ? Source : Record->GetFieldAddr(n), Buffer);
   } catch (const Exception&) {
-    // A value that cannot be read is no value.
+    // A field number the record does not have holds no value either.
     return false;
   }
 }
@@ -270,23 +296,8 @@ bool mdb_convert_to_vcl_field(tIARecord* Record, const TField* Field, void* Buff
 void mdb_convert_from_vcl_field(tIARecord* Record, const TField* Field, const void* Buffer,
                                 char* Dest) {
   auto n = static_cast<int16_t>(Field->FieldNo());
-  char* dst = Dest != nullptr ? Dest : Record->GetFieldAddr(n);
-  int len = Record->FieldLen(n);
-  // Into zeros first: a shorter text leaves no earlier bytes behind its
-  // end, and a refused value leaves the field as it was.
-  char small[256];
-  std::vector<char> large;
-  char* stored = small;
-  if (len + 1 > static_cast<int>(sizeof small)) {
-    large.resize(static_cast<size_t>(len) + 1);
-    stored = large.data();
-  }
-  std::memset(stored, 0, static_cast<size_t>(len) + 1);
-  if (Buffer != nullptr) {
-    uint8_t type = BaseType(Record->FieldType(n));
-    VclDataToMdbData(type, mdb_get_vcl_field_size(type, len), Buffer, stored);
-  }
-  std::memcpy(dst, stored, static_cast<size_t>(len));
+  mdb_vcl_buffer_to_stored(Record->FieldType(n), Record->FieldLen(n), Buffer,
+                           Dest != nullptr ? Dest : Record->GetFieldAddr(n));
 }
 
 void mdb_field_to_vcl_field(tIARecord* Record, int16_t FieldNo, TField* Field) {

@@ -78,6 +78,10 @@ bool mdb_convert_to_vcl_field(tIARecord* Record, const TField* Field, void* Buff
 // Writes Buffer (nil: zeros) into the record field, or into Dest.
 void mdb_convert_from_vcl_field(tIARecord* Record, const TField* Field, const void* Buffer,
                                 char* Dest = nullptr);
+// The same for a field whose type and stored length are known: Source
+// holds Length bytes (nil: no value), Dest receives exactly Length bytes.
+bool mdb_stored_to_vcl_buffer(uint8_t DataType, int Length, const char* Source, void* Buffer);
+void mdb_vcl_buffer_to_stored(uint8_t DataType, int Length, const void* Buffer, char* Dest);
 // Sets Field through its typed setters from record field FieldNo; a date 0
 // or a time outside the day leaves it unchanged.
 void mdb_field_to_vcl_field(tIARecord* Record, int16_t FieldNo, TField* Field);
