@@ -58,7 +58,8 @@ bool StoredToBuffer(uint8_t type, int len, const char* src, char* dst) {
     case indDate: {
       SDate d = DecodeFixed16(src);
       if (d == kNullSDate) return false;
-      EncodeFixed32(dst, static_cast<uint32_t>(DateTimeToTimeStamp(SDateToDateTime(d)).Date));
+      // The floating date is the day number + 1: its time stamp day follows.
+      EncodeFixed32(dst, static_cast<uint32_t>(kDateDelta + static_cast<int32_t>(SDateToDateTime(d))));
       return true;
     }
     case indTime: {
