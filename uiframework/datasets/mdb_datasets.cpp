@@ -53,8 +53,10 @@ void StopRecordDataSets() {
 
 // --- TMeridDB_BaseDataSet ---
 
-void TMeridDB_BaseDataSet::CheckRecord() {
-  if (GetDBRecord() == nullptr) throw EMeridDB_DataSet_NeedRecord(_SNeedRecord);
+tIARecord* TMeridDB_BaseDataSet::CheckRecord() {
+  tIARecord* rec = GetDBRecord();
+  if (rec == nullptr) throw EMeridDB_DataSet_NeedRecord(_SNeedRecord);
+  return rec;
 }
 
 TField* TMeridDB_BaseDataSet::CreateFieldOfType(TFieldType DataType, TComponent* AOwner) {
@@ -81,8 +83,7 @@ const TMeridDB_BaseDataSet::TRecordFieldInfo* TMeridDB_BaseDataSet::CachedField(
 }
 
 bool TMeridDB_BaseDataSet::ReadField(const TField* Field, void* Buffer, const char* Source) {
-  CheckRecord();
-  tIARecord* rec = GetDBRecord();
+  tIARecord* rec = CheckRecord();
   const TRecordFieldInfo* info = Buffer != nullptr ? CachedField(Field) : nullptr;
   bool present =
       info != nullptr
@@ -104,13 +105,12 @@ bool TMeridDB_BaseDataSet::_GetFieldData(int32_t, const TField* Field, void* Buf
 }
 
 void TMeridDB_BaseDataSet::_SetFieldData(int32_t, TField* Field, const void* Buffer) {
-  CheckRecord();
+  tIARecord* rec = CheckRecord();
   std::string oem;
   if (Buffer != nullptr && IsTextField(Field)) {
     oem = TextBufferToOem(Field, Buffer);
-    Buffer = oem.data();
+    Buffer = oem.c_str();
   }
-  tIARecord* rec = GetDBRecord();
   if (const TRecordFieldInfo* info = CachedField(Field)) {
     mdb_vcl_buffer_to_stored(info->Type, info->Length, Buffer,
                              rec->GetFieldAddr(static_cast<int16_t>(Field->FieldNo())));

@@ -45,8 +45,9 @@ class TMeridDB_BaseDataSet : public TSDataSet {
   void SetTableName(const std::string& Value) { FTableName = Value; }
   // The record behind the fields; nil here.
   virtual tIARecord* GetDBRecord() { return nullptr; }
-  // EMeridDB_DataSet_NeedRecord "Запись не подготовлена." without a record.
-  void CheckRecord();
+  // The record; EMeridDB_DataSet_NeedRecord "Запись не подготовлена."
+  // without one.
+  tIARecord* CheckRecord();
 
   // Date, time and byte fields of the framework's classes.
   TField* CreateFieldOfType(TFieldType DataType, TComponent* AOwner) override;

@@ -93,7 +93,7 @@ void mdb_assign_vcl_field_data(TField* Field, void* Dest, int Size) {
   if (!Field->GetData(value.data())) return;
   if (IsTextField(Field)) {
     std::string oem = TextBufferToOem(Field, value.data());
-    std::memcpy(value.data(), oem.data(), oem.size());
+    std::memcpy(value.data(), oem.c_str(), oem.size() + 1);
   }
   // Converted apart and cut to Size: a record field or a type may be longer
   // than the caller's buffer.

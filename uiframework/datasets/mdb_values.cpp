@@ -142,10 +142,7 @@ bool IsTextField(const TField* Field) {
 
 std::string TextBufferToOem(const TField* Field, const void* Buffer) {
   const char* text = static_cast<const char*>(Buffer);
-  std::string oem =
-      AnsiToOemChecked(std::string_view(text, strnlen(text, static_cast<size_t>(Field->Size()))));
-  oem.push_back('\0');
-  return oem;
+  return AnsiToOemChecked(std::string_view(text, strnlen(text, static_cast<size_t>(Field->Size()))));
 }
 
 TFieldType mdb_get_vcl_field_type(uint8_t DataType) {

@@ -105,6 +105,6 @@ std::string AnsiToOemChecked(std::string_view Text);
 // Whether Field's buffer is a text (ftString, ftFixedChar): 1251 in the
 // dataset, OEM in the record.
 bool IsTextField(const TField* Field);
-// The text in Field's buffer (at most Size bytes) as OEM with its closing
-// zero, as AnsiToOemChecked.
+// The text in Field's buffer (at most Size bytes) as OEM, as
+// AnsiToOemChecked (its data() ends with a zero, as a buffer's text).
 std::string TextBufferToOem(const TField* Field, const void* Buffer);
