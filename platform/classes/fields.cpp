@@ -371,6 +371,11 @@ struct FieldChangeCall {
 }  // namespace
 
 void TField::Change() {
+  // Nobody listens: OnChange at once (every write comes here).
+  if (changeEntry_ == nullptr) {
+    if (onChange_) onChange_(this);
+    return;
+  }
   TEvent_Field_Change data{this};
   SendEventDirectlyEx(changeEntry_, &data, ProcToEventHandler(this, &FieldChangeCall::Run));
 }
