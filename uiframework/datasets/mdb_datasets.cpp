@@ -106,11 +106,7 @@ bool TMeridDB_BaseDataSet::_GetFieldData(int32_t, const TField* Field, void* Buf
 
 void TMeridDB_BaseDataSet::_SetFieldData(int32_t, TField* Field, const void* Buffer) {
   tIARecord* rec = CheckRecord();
-  std::string oem;
-  if (Buffer != nullptr && IsTextField(Field)) {
-    oem = TextBufferToOem(Field, Buffer);
-    Buffer = oem.c_str();
-  }
+  if (Buffer != nullptr && IsTextField(Field)) Buffer = TextBufferToOem(Field, Buffer, FOemText);
   if (const TRecordFieldInfo* info = CachedField(Field)) {
     mdb_vcl_buffer_to_stored(info->Type, info->Length, Buffer,
                              rec->GetFieldAddr(static_cast<int16_t>(Field->FieldNo())));

@@ -78,6 +78,7 @@ class TMeridDB_BaseDataSet : public TSDataSet {
   const TRecordFieldInfo* CachedField(const TField* Field) const;
 
   std::vector<TRecordFieldInfo> FFieldInfo;  // by field number
+  std::string FOemText;  // the OEM form of the text being written
 };
 
 class TMeridDB_Record : public TMeridDB_BaseDataSet {

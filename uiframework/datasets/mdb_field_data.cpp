@@ -92,7 +92,8 @@ void mdb_assign_vcl_field_data(TField* Field, void* Dest, int Size) {
   std::vector<char> value(static_cast<size_t>(std::max(Field->DataSize(), Size)) + 1, '\0');
   if (!Field->GetData(value.data())) return;
   if (IsTextField(Field)) {
-    std::string oem = TextBufferToOem(Field, value.data());
+    std::string oem;
+    TextBufferToOem(Field, value.data(), oem);
     std::memcpy(value.data(), oem.c_str(), oem.size() + 1);
   }
   // Converted apart and cut to Size: a record field or a type may be longer

@@ -127,12 +127,16 @@ void DefaultGetIRField(void*, TComEvent& event) {
 
 }  // namespace
 
-std::string AnsiToOemChecked(std::string_view Text) {
-  std::string out;
+void AnsiToOemChecked(std::string_view Text, std::string& Out) {
   size_t bad = 0;
-  if (!os::TryAnsiToOem(Text, &out, &bad))
+  if (!os::TryAnsiToOem(Text, &Out, &bad))
     throw EConvertError(Format("Символ \"%c\" (позиция %d) нельзя сохранить в кодировке DOS.",
                                Text[bad], static_cast<int>(bad) + 1));
+}
+
+std::string AnsiToOemChecked(std::string_view Text) {
+  std::string out;
+  AnsiToOemChecked(Text, out);
   return out;
 }
 
@@ -140,9 +144,11 @@ bool IsTextField(const TField* Field) {
   return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
 }
 
-std::string TextBufferToOem(const TField* Field, const void* Buffer) {
+const char* TextBufferToOem(const TField* Field, const void* Buffer, std::string& Scratch) {
   const char* text = static_cast<const char*>(Buffer);
-  return AnsiToOemChecked(std::string_view(text, strnlen(text, static_cast<size_t>(Field->Size()))));
+  AnsiToOemChecked(std::string_view(text, strnlen(text, static_cast<size_t>(Field->Size()))),
+                   Scratch);
+  return Scratch.c_str();
 }
 
 TFieldType mdb_get_vcl_field_type(uint8_t DataType) {

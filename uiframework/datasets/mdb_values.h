@@ -102,9 +102,12 @@ tIRField GetIRFIeld(TObject* Obj);
 // 1251 text to OEM; EConvertError naming the first character that the OEM
 // code page cannot hold.
 std::string AnsiToOemChecked(std::string_view Text);
+// The same into Out (its room kept for the next text).
+void AnsiToOemChecked(std::string_view Text, std::string& Out);
 // Whether Field's buffer is a text (ftString, ftFixedChar): 1251 in the
 // dataset, OEM in the record.
 bool IsTextField(const TField* Field);
-// The text in Field's buffer (at most Size bytes) as OEM, as
-// AnsiToOemChecked (its data() ends with a zero, as a buffer's text).
-std::string TextBufferToOem(const TField* Field, const void* Buffer);
+// The text in Field's buffer (at most Size bytes) as OEM in Scratch, as
+// AnsiToOemChecked; answers Scratch's text with its closing zero, as a
+// field buffer holds it.
+const char* TextBufferToOem(const TField* Field, const void* Buffer, std::string& Scratch);
