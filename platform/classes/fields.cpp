@@ -8,6 +8,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/stream.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/zeroed_buffer.h"
 #include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 
@@ -541,7 +542,8 @@ std::string TStringField::AsString() const {
 }
 
 void TStringField::SetAsString(const std::string& Value) {
-  std::string buf(static_cast<size_t>(DataSize()), '\0');
+  // Most texts are short: their buffer stays on the stack.
+  TZeroedBuffer<> buf(static_cast<size_t>(DataSize()));
   std::memcpy(buf.data(), Value.data(), std::min(Value.size(), static_cast<size_t>(Size())));
   SetData(buf.data());
 }

@@ -15,6 +15,7 @@
 #include "platform/rtl/coding.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/zeroed_buffer.h"
 #include "uiframework/datasets/mdb_datasets.h"
 #include "uiframework/datasets/vcl_data.h"
 
@@ -269,19 +270,12 @@ bool mdb_stored_to_vcl_buffer(uint8_t DataType, int Length, const char* Source, 
 void mdb_vcl_buffer_to_stored(uint8_t DataType, int Length, const void* Buffer, char* Dest) {
   // Into zeros first: a shorter text leaves no earlier bytes behind its
   // end, and a refused value leaves the field as it was.
-  char small[256];
-  std::vector<char> large;
-  char* stored = small;
-  if (Length + 1 > static_cast<int>(sizeof small)) {
-    large.resize(static_cast<size_t>(Length) + 1);
-    stored = large.data();
-  }
-  std::memset(stored, 0, static_cast<size_t>(Length) + 1);
+  TZeroedBuffer<> stored(static_cast<size_t>(Length) + 1);
   if (Buffer != nullptr) {
     uint8_t type = BaseType(DataType);
-    VclDataToMdbData(type, mdb_get_vcl_field_size(type, Length), Buffer, stored);
+    VclDataToMdbData(type, mdb_get_vcl_field_size(type, Length), Buffer, stored.data());
   }
-  std::memcpy(Dest, stored, static_cast<size_t>(Length));
+  std::memcpy(Dest, stored.data(), static_cast<size_t>(Length));
 }
 
 bool mdb_convert_to_vcl_field(tIARecord* Record, const TField* Field, void* Buffer,
