@@ -535,10 +535,9 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
 }
 
 std::string TStringField::AsString() const {
-  std::string buf(static_cast<size_t>(DataSize()), '\0');
+  TZeroedBuffer<> buf(static_cast<size_t>(DataSize()));
   if (!GetData(buf.data())) return std::string();
-  buf.resize(std::strlen(buf.c_str()));
-  return buf;
+  return std::string(buf.data(), strnlen(buf.data(), static_cast<size_t>(DataSize())));
 }
 
 void TStringField::SetAsString(const std::string& Value) {
