@@ -89,7 +89,8 @@ bool TMeridDB_BaseDataSet::ReadField(const TField* Field, void* Buffer, const ch
       info != nullptr
           ? mdb_stored_to_vcl_buffer(
                 info->Type, info->Length,
-                Source != nullptr ? Source : rec->GetFieldAddr(static_cast<int16_t>(Field->FieldNo())),
+                Source != nullptr ? Source
+                                  : rec->IntGetFieldAddr(static_cast<int16_t>(Field->FieldNo())),
                 Buffer)
           : mdb_convert_to_vcl_field(rec, Field, Buffer, Source);
   if (!present) return false;
@@ -109,7 +110,7 @@ void TMeridDB_BaseDataSet::_SetFieldData(int32_t, TField* Field, const void* Buf
   if (Buffer != nullptr && IsTextField(Field)) Buffer = TextBufferToOem(Field, Buffer, FOemText);
   if (const TRecordFieldInfo* info = CachedField(Field)) {
     mdb_vcl_buffer_to_stored(info->Type, info->Length, Buffer,
-                             rec->GetFieldAddr(static_cast<int16_t>(Field->FieldNo())));
+                             rec->IntGetFieldAddr(static_cast<int16_t>(Field->FieldNo())));
   } else {
     mdb_convert_from_vcl_field(rec, Field, Buffer);
   }

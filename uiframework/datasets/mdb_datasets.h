@@ -64,6 +64,8 @@ class TMeridDB_BaseDataSet : public TSDataSet {
   bool ReadField(const TField* Field, void* Buffer, const char* Source);
   // Reads the type and stored length of every record field once, for the
   // reads and writes of the opened dataset; forgotten when the record goes.
+  // A record only ever gains fields, so the numbers read here stay valid
+  // and their addresses are taken unchecked.
   void CacheRecordFields();
   void ForgetRecordFields() { FFieldInfo.clear(); }
 
