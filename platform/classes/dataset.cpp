@@ -249,6 +249,12 @@ void TDataSet::DoOnCalcFields() { Notify(evOnCalcFields); }
 void TDataSet::DoOnNewRecord() { Notify(evOnNewRecord); }
 
 void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
+  // Nobody listens: the default's work at once (every field write comes
+  // here).
+  if (entries_[kEntryDataEvent] == nullptr) {
+    ProcessDataEvent(Event, Info);
+    return;
+  }
   TEvent_DataSet_DataEvent data{Event, Info};
   SendEventDirectlyEx(entries_[kEntryDataEvent], &data,
                       ProcToEventHandler(this, &TDataSet::DefaultDataEvent));

@@ -8,6 +8,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/stream.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/zeroed_buffer.h"
 #include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 
@@ -371,8 +372,21 @@ struct FieldChangeCall {
 }  // namespace
 
 void TField::Change() {
+  // Nobody listens: OnChange at once (every write comes here).
+  if (changeEntry_ == nullptr) {
+    if (onChange_) onChange_(this);
+    return;
+  }
   TEvent_Field_Change data{this};
-  SendEventEx(this, kEvFieldChange, &data, ProcToEventHandler(this, &FieldChangeCall::Run));
+  SendEventDirectlyEx(changeEntry_, &data, ProcToEventHandler(this, &FieldChangeCall::Run));
+}
+
+void TField::EventListChange(const std::string& id, TEventInfo* entry) {
+  if (id == kEvFieldChange) {
+    changeEntry_ = entry;
+  } else {
+    TComponent::EventListChange(id, entry);
+  }
 }
 
 void TField::Bind(bool Binding, int FieldNo, int Offset) {
@@ -521,14 +535,14 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
 }
 
 std::string TStringField::AsString() const {
-  std::string buf(static_cast<size_t>(DataSize()), '\0');
+  TZeroedBuffer<> buf(static_cast<size_t>(DataSize()));
   if (!GetData(buf.data())) return std::string();
-  buf.resize(std::strlen(buf.c_str()));
-  return buf;
+  return std::string(buf.data(), strnlen(buf.data(), static_cast<size_t>(DataSize())));
 }
 
 void TStringField::SetAsString(const std::string& Value) {
-  std::string buf(static_cast<size_t>(DataSize()), '\0');
+  // Most texts are short: their buffer stays on the stack.
+  TZeroedBuffer<> buf(static_cast<size_t>(DataSize()));
   std::memcpy(buf.data(), Value.data(), std::min(Value.size(), static_cast<size_t>(Size())));
   SetData(buf.data());
 }
@@ -1021,7 +1035,7 @@ TVarBytesField::TVarBytesField(TComponent* AOwner) : TBinaryField(AOwner) {
   TField::SetSize(16);
 }
 
-std::string TBinaryField::AsString() const {
+std::string TBinaryField::Bytes() const {
   std::string buf(static_cast<size_t>(DataSize()), '\0');
   if (!GetData(buf.data())) return std::string();
   if (DataType() != ftVarBytes) return buf;
@@ -1030,7 +1044,7 @@ std::string TBinaryField::AsString() const {
   return buf.substr(2, std::min<size_t>(len, static_cast<size_t>(Size())));
 }
 
-void TBinaryField::SetAsString(const std::string& Value) {
+void TBinaryField::SetBytes(const std::string& Value) {
   std::string buf(static_cast<size_t>(DataSize()), '\0');
   size_t n = std::min(Value.size(), static_cast<size_t>(Size()));
   if (DataType() == ftVarBytes) {
@@ -1043,7 +1057,15 @@ void TBinaryField::SetAsString(const std::string& Value) {
   SetData(buf.data());
 }
 
-Variant TBinaryField::Value() const { return IsNull() ? Null() : Variant::FromBytes(AsString()); }
+Variant TBinaryField::Value() const { return IsNull() ? Null() : Variant::FromBytes(Bytes()); }
+
+void TBinaryField::SetValue(const Variant& Value) {
+  if (Value.IsArray() && !Value.IsClear()) {
+    SetBytes(Value.ToBytes());
+    return;
+  }
+  TField::SetValue(Value);
+}
 
 std::string TBinaryField::GetText(bool) const {
   return DataType() == ftVarBytes ? "(VarBytes)" : "(Bytes)";

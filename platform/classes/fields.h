@@ -264,6 +264,8 @@ class TField : public TComponent {
   virtual std::string GetText(bool DisplayText) const;
   [[noreturn]] void AccessError(const char* TypeName) const;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Keeps the entry of kEvFieldChange for the send of every write.
+  void EventListChange(const std::string& id, TEventInfo* entry) override;
   // Raises EDatabaseError unless a value may be written now (the dataset
   // edits, or calculates a calculated field; the field is not read-only).
   void CheckWritable();
@@ -281,6 +283,7 @@ class TField : public TComponent {
   std::string GetTextOf(bool DisplayText) const;
 
   TDataSet* dataSet_ = nullptr;
+  TEventInfo* changeEntry_ = nullptr;
   std::string fieldName_;
   std::string displayLabel_;
   std::string editMask_;
@@ -572,9 +575,16 @@ class TBinaryField : public TField {
   KALO_CLASS(TBinaryField, TField)
  public:
   explicit TBinaryField(TComponent* AOwner);
-  std::string AsString() const override;
-  void SetAsString(const std::string& Value) override;
+  // The bytes themselves (ftVarBytes: without their length). The value and
+  // a byte-array Variant go through these, so a descendant that shows its
+  // bytes as another text keeps its Variant the bytes.
+  std::string Bytes() const;
+  void SetBytes(const std::string& Value);
+  std::string AsString() const override { return Bytes(); }
+  void SetAsString(const std::string& Value) override { SetBytes(Value); }
   Variant Value() const override;
+  // A byte array sets the bytes; any other value as a field's.
+  void SetValue(const Variant& Value) override;
 
  protected:
   std::string GetText(bool DisplayText) const override;

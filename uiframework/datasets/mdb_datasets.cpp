@@ -18,10 +18,6 @@
 
 namespace {
 
-bool IsTextField(const TField* Field) {
-  return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
-}
-
 int gStarts = 0;
 
 void hnd_ExtractSchemaDef(void*, TComEvent& event) {
@@ -57,8 +53,10 @@ void StopRecordDataSets() {
 
 // --- TMeridDB_BaseDataSet ---
 
-void TMeridDB_BaseDataSet::CheckRecord() {
-  if (GetDBRecord() == nullptr) throw EMeridDB_DataSet_NeedRecord(_SNeedRecord);
+tIARecord* TMeridDB_BaseDataSet::CheckRecord() {
+  tIARecord* rec = GetDBRecord();
+  if (rec == nullptr) throw EMeridDB_DataSet_NeedRecord(_SNeedRecord);
+  return rec;
 }
 
 TField* TMeridDB_BaseDataSet::CreateFieldOfType(TFieldType DataType, TComponent* AOwner) {
@@ -71,9 +69,31 @@ void TMeridDB_BaseDataSet::InternalInitFieldDefs() {
   mdb_create_vcl_field_defs(GetDBRecord(), FieldDefs());
 }
 
+void TMeridDB_BaseDataSet::CacheRecordFields() {
+  tIARecord* rec = GetDBRecord();
+  FFieldInfo.assign(static_cast<size_t>(rec->FieldNum()) + 1, TRecordFieldInfo{indNone, 0});
+  for (int16_t n = 1; n <= rec->FieldNum(); ++n)
+    FFieldInfo[static_cast<size_t>(n)] = {rec->FieldType(n), rec->FieldLen(n)};
+}
+
+const TMeridDB_BaseDataSet::TRecordFieldInfo* TMeridDB_BaseDataSet::CachedField(
+    const TField* Field) const {
+  auto n = static_cast<size_t>(Field->FieldNo());
+  return n > 0 && n < FFieldInfo.size() ? &FFieldInfo[n] : nullptr;
+}
+
 bool TMeridDB_BaseDataSet::ReadField(const TField* Field, void* Buffer, const char* Source) {
-  CheckRecord();
-  if (!mdb_convert_to_vcl_field(GetDBRecord(), Field, Buffer, Source)) return false;
+  tIARecord* rec = CheckRecord();
+  const TRecordFieldInfo* info = Buffer != nullptr ? CachedField(Field) : nullptr;
+  bool present =
+      info != nullptr
+          ? mdb_stored_to_vcl_buffer(
+                info->Type, info->Length,
+                Source != nullptr ? Source
+                                  : rec->IntGetFieldAddr(static_cast<int16_t>(Field->FieldNo())),
+                Buffer)
+          : mdb_convert_to_vcl_field(rec, Field, Buffer, Source);
+  if (!present) return false;
   if (Buffer != nullptr && IsTextField(Field)) {
     char* text = static_cast<char*>(Buffer);
     os::OemToAnsiInPlace(text, std::strlen(text));
@@ -86,15 +106,14 @@ bool TMeridDB_BaseDataSet::_GetFieldData(int32_t, const TField* Field, void* Buf
 }
 
 void TMeridDB_BaseDataSet::_SetFieldData(int32_t, TField* Field, const void* Buffer) {
-  CheckRecord();
-  if (Buffer != nullptr && IsTextField(Field)) {
-    const char* text = static_cast<const char*>(Buffer);
-    std::string oem = AnsiToOemChecked(std::string_view(text, strnlen(text, Field->Size())));
-    oem.push_back('\0');
-    mdb_convert_from_vcl_field(GetDBRecord(), Field, oem.data());
-    return;
+  tIARecord* rec = CheckRecord();
+  if (Buffer != nullptr && IsTextField(Field)) Buffer = TextBufferToOem(Field, Buffer, FOemText);
+  if (const TRecordFieldInfo* info = CachedField(Field)) {
+    mdb_vcl_buffer_to_stored(info->Type, info->Length, Buffer,
+                             rec->IntGetFieldAddr(static_cast<int16_t>(Field->FieldNo())));
+  } else {
+    mdb_convert_from_vcl_field(rec, Field, Buffer);
   }
-  mdb_convert_from_vcl_field(GetDBRecord(), Field, Buffer);
 }
 
 void TMeridDB_BaseDataSet::SetupRecordFields() {
@@ -161,6 +180,7 @@ void TMeridDB_Record::SetDBRecord(tIARecord* Record) {
   }
   FTableSpec = std::move(spec);
   FRecord = Record;
+  ForgetRecordFields();
 }
 
 TTableSpec* TMeridDB_Record::get_TableSpec() {
@@ -193,6 +213,7 @@ void TMeridDB_Record::OpenByTableName() {
 void TMeridDB_Record::InternalOpen() {
   if (!FTableName.empty()) OpenByTableName();
   CheckRecord();
+  CacheRecordFields();
   TSDataSet::InternalOpen();
   if (DefaultFields()) SetupRecordFields();
   FClosed = false;
@@ -200,6 +221,7 @@ void TMeridDB_Record::InternalOpen() {
 
 void TMeridDB_Record::InternalClose() {
   TSDataSet::InternalClose();
+  ForgetRecordFields();
   FSaved.clear();
   FClosed = true;
 }

@@ -45,8 +45,9 @@ class TMeridDB_BaseDataSet : public TSDataSet {
   void SetTableName(const std::string& Value) { FTableName = Value; }
   // The record behind the fields; nil here.
   virtual tIARecord* GetDBRecord() { return nullptr; }
-  // EMeridDB_DataSet_NeedRecord "Запись не подготовлена." without a record.
-  void CheckRecord();
+  // The record; EMeridDB_DataSet_NeedRecord "Запись не подготовлена."
+  // without one.
+  tIARecord* CheckRecord();
 
   // Date, time and byte fields of the framework's classes.
   TField* CreateFieldOfType(TFieldType DataType, TComponent* AOwner) override;
@@ -61,8 +62,25 @@ class TMeridDB_BaseDataSet : public TSDataSet {
   void SetupRecordFields();
   // Reads the field, from Source when given (a copy of the record's data).
   bool ReadField(const TField* Field, void* Buffer, const char* Source);
+  // Reads the type and stored length of every record field once, for the
+  // reads and writes of the opened dataset; forgotten when the record goes.
+  // A record only ever gains fields, so the numbers read here stay valid
+  // and their addresses are taken unchecked.
+  void CacheRecordFields();
+  void ForgetRecordFields() { FFieldInfo.clear(); }
 
   std::string FTableName;
+
+ private:
+  struct TRecordFieldInfo {
+    uint8_t Type;
+    int Length;
+  };
+  // The cached type and length of Field's record field; nil when unknown.
+  const TRecordFieldInfo* CachedField(const TField* Field) const;
+
+  std::vector<TRecordFieldInfo> FFieldInfo;  // by field number
+  std::string FOemText;  // the OEM form of the text being written
 };
 
 class TMeridDB_Record : public TMeridDB_BaseDataSet {

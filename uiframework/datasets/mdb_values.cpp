@@ -15,6 +15,7 @@
 #include "platform/rtl/coding.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/zeroed_buffer.h"
 #include "uiframework/datasets/mdb_datasets.h"
 #include "uiframework/datasets/vcl_data.h"
 
@@ -58,7 +59,8 @@ bool StoredToBuffer(uint8_t type, int len, const char* src, char* dst) {
     case indDate: {
       SDate d = DecodeFixed16(src);
       if (d == kNullSDate) return false;
-      EncodeFixed32(dst, static_cast<uint32_t>(DateTimeToTimeStamp(SDateToDateTime(d)).Date));
+      // The floating date is the day number + 1: its time stamp day follows.
+      EncodeFixed32(dst, static_cast<uint32_t>(kDateDelta + static_cast<int32_t>(SDateToDateTime(d))));
       return true;
     }
     case indTime: {
@@ -126,13 +128,28 @@ void DefaultGetIRField(void*, TComEvent& event) {
 
 }  // namespace
 
-std::string AnsiToOemChecked(std::string_view Text) {
-  std::string out;
+void AnsiToOemChecked(std::string_view Text, std::string& Out) {
   size_t bad = 0;
-  if (!os::TryAnsiToOem(Text, &out, &bad))
+  if (!os::TryAnsiToOem(Text, &Out, &bad))
     throw EConvertError(Format("Символ \"%c\" (позиция %d) нельзя сохранить в кодировке DOS.",
                                Text[bad], static_cast<int>(bad) + 1));
+}
+
+std::string AnsiToOemChecked(std::string_view Text) {
+  std::string out;
+  AnsiToOemChecked(Text, out);
   return out;
+}
+
+bool IsTextField(const TField* Field) {
+  return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
+}
+
+const char* TextBufferToOem(const TField* Field, const void* Buffer, std::string& Scratch) {
+  const char* text = static_cast<const char*>(Buffer);
+  AnsiToOemChecked(std::string_view(text, strnlen(text, static_cast<size_t>(Field->Size()))),
+                   Scratch);
+  return Scratch.c_str();
 }
 
 TFieldType mdb_get_vcl_field_type(uint8_t DataType) {
@@ -240,17 +257,36 @@ void mdb_create_vcl_field_defs(tIARecord* Record, TFieldDefs* Defs) {
   Defs->EndUpdate();
 }
 
+bool mdb_stored_to_vcl_buffer(uint8_t DataType, int Length, const char* Source, void* Buffer) {
+  if (Source == nullptr) return false;
+  try {
+    return StoredToBuffer(BaseType(DataType), Length, Source, static_cast<char*>(Buffer));
+  } catch (const Exception&) {
+    // A value that cannot be read is no value.
+    return false;
+  }
+}
+
+void mdb_vcl_buffer_to_stored(uint8_t DataType, int Length, const void* Buffer, char* Dest) {
+  // Into zeros first: a shorter text leaves no earlier bytes behind its
+  // end, and a refused value leaves the field as it was.
+  TZeroedBuffer<> stored(static_cast<size_t>(Length) + 1);
+  if (Buffer != nullptr) {
+    uint8_t type = BaseType(DataType);
+    VclDataToMdbData(type, mdb_get_vcl_field_size(type, Length), Buffer, stored.data());
+  }
+  std::memcpy(Dest, stored.data(), static_cast<size_t>(Length));
+}
+
 bool mdb_convert_to_vcl_field(tIARecord* Record, const TField* Field, void* Buffer,
                               const char* Source) {
   auto n = static_cast<int16_t>(Field->FieldNo());
   if (Buffer == nullptr) return Record->DataExist(n);
   try {
-    const char* src = Source != nullptr ? Source : Record->GetFieldAddr(n);
-    if (src == nullptr) return false;
-    return StoredToBuffer(BaseType(Record->FieldType(n)), Record->FieldLen(n), src,
-                          static_cast<char*>(Buffer));
+    return mdb_stored_to_vcl_buffer(Record->FieldType(n), Record->FieldLen(n),
+                                    Source != nullptr ? Source : Record->GetFieldAddr(n), Buffer);
   } catch (const Exception&) {
-    // A value that cannot be read is no value.
+    // A field number the record does not have holds no value either.
     return false;
   }
 }
@@ -258,23 +294,8 @@ bool mdb_convert_to_vcl_field(tIARecord* Record, const TField* Field, void* Buff
 void mdb_convert_from_vcl_field(tIARecord* Record, const TField* Field, const void* Buffer,
                                 char* Dest) {
   auto n = static_cast<int16_t>(Field->FieldNo());
-  char* dst = Dest != nullptr ? Dest : Record->GetFieldAddr(n);
-  int len = Record->FieldLen(n);
-  // Into zeros first: a shorter text leaves no earlier bytes behind its
-  // end, and a refused value leaves the field as it was.
-  char small[256];
-  std::vector<char> large;
-  char* stored = small;
-  if (len + 1 > static_cast<int>(sizeof small)) {
-    large.resize(static_cast<size_t>(len) + 1);
-    stored = large.data();
-  }
-  std::memset(stored, 0, static_cast<size_t>(len) + 1);
-  if (Buffer != nullptr) {
-    uint8_t type = BaseType(Record->FieldType(n));
-    VclDataToMdbData(type, mdb_get_vcl_field_size(type, len), Buffer, stored);
-  }
-  std::memcpy(dst, stored, static_cast<size_t>(len));
+  mdb_vcl_buffer_to_stored(Record->FieldType(n), Record->FieldLen(n), Buffer,
+                           Dest != nullptr ? Dest : Record->GetFieldAddr(n));
 }
 
 void mdb_field_to_vcl_field(tIARecord* Record, int16_t FieldNo, TField* Field) {

@@ -78,6 +78,10 @@ bool mdb_convert_to_vcl_field(tIARecord* Record, const TField* Field, void* Buff
 // Writes Buffer (nil: zeros) into the record field, or into Dest.
 void mdb_convert_from_vcl_field(tIARecord* Record, const TField* Field, const void* Buffer,
                                 char* Dest = nullptr);
+// The same for a field whose type and stored length are known: Source
+// holds Length bytes (nil: no value), Dest receives exactly Length bytes.
+bool mdb_stored_to_vcl_buffer(uint8_t DataType, int Length, const char* Source, void* Buffer);
+void mdb_vcl_buffer_to_stored(uint8_t DataType, int Length, const void* Buffer, char* Dest);
 // Sets Field through its typed setters from record field FieldNo; a date 0
 // or a time outside the day leaves it unchanged.
 void mdb_field_to_vcl_field(tIARecord* Record, int16_t FieldNo, TField* Field);
@@ -98,3 +102,12 @@ tIRField GetIRFIeld(TObject* Obj);
 // 1251 text to OEM; EConvertError naming the first character that the OEM
 // code page cannot hold.
 std::string AnsiToOemChecked(std::string_view Text);
+// The same into Out (its room kept for the next text).
+void AnsiToOemChecked(std::string_view Text, std::string& Out);
+// Whether Field's buffer is a text (ftString, ftFixedChar): 1251 in the
+// dataset, OEM in the record.
+bool IsTextField(const TField* Field);
+// The text in Field's buffer (at most Size bytes) as OEM in Scratch, as
+// AnsiToOemChecked; answers Scratch's text with its closing zero, as a
+// field buffer holds it.
+const char* TextBufferToOem(const TField* Field, const void* Buffer, std::string& Scratch);

@@ -24,6 +24,17 @@ const double kReal48Max = std::ldexp(2.0 - std::ldexp(1.0, -39), 126);
 
 double SourceDouble(const void* src) { return DecodeDouble(static_cast<const char*>(src)); }
 
+// The day number of a time stamp's day (0: the null date). The floating
+// date of a day number is the number + 1, so the days of the DB's years
+// convert by subtraction; any other day goes through the checked calendar
+// conversion (EInvalidDate).
+SDate TimeStampDayToSDate(int32_t day) {
+  if (day == 0) return kNullSDate;
+  int64_t floating = static_cast<int64_t>(day) - kDateDelta;
+  if (floating >= 2 && floating <= MaxDate + 1) return static_cast<SDate>(floating - 1);
+  return DateTimeToSDate(TimeStampToDateTime({0, day}));
+}
+
 }  // namespace
 
 void VclDataToMdbData(uint8_t DataType, int Size, const void* Source, void* Dest) {
@@ -41,12 +52,9 @@ void VclDataToMdbData(uint8_t DataType, int Size, const void* Source, void* Dest
     case indBoolean:
       dst[0] = DecodeFixed16(src) != 0 ? 1 : 0;
       break;
-    case indDate: {
-      auto day = static_cast<int32_t>(DecodeFixed32(src));
-      SDate date = day == 0 ? kNullSDate : DateTimeToSDate(TimeStampToDateTime({0, day}));
-      EncodeFixed16(dst, date);
+    case indDate:
+      EncodeFixed16(dst, TimeStampDayToSDate(static_cast<int32_t>(DecodeFixed32(src))));
       break;
-    }
     case indTime: {
       auto ms = static_cast<int32_t>(DecodeFixed32(src));
       STime time = DateTimeToSTime(TimeStampToDateTime({ms, kDateDelta}));

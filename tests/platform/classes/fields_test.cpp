@@ -30,8 +30,11 @@ struct TextCase {
 };
 
 TEST(TFieldTest, KindsTakeAndGiveText) {
+  const std::string longText = std::string(299, 'w') + "xyz";  // beyond a stack buffer
+  const std::string longCut = longText.substr(0, 300);
   const TextCase cases[] = {
       {ftString, 5, "abcdefg", "abcde", "abcde"},  // cut to the size
+      {ftString, 300, longText.c_str(), longCut.c_str(), longCut.c_str()},
       {ftString, 5, "", "", ""},
       {ftSmallint, 0, " -12 ", "-12", "-12"},
       {ftWord, 0, "65535", "65535", "65535"},
@@ -204,6 +207,12 @@ TEST(TFieldTest, ValidationSeesTheNewValueAndCanRefuseIt) {
   f.field->SetAsInteger(6);
   EXPECT_EQ(stop->calls, 1);
   EXPECT_EQ(check.seen.back(), 6);  // validated, OnChange not called
+  // Without a handler the change goes straight to OnChange again.
+  RemoveEventHandler(f.field, kEvFieldChange,
+                     TComEventHandler::Bind<&TStop::hnd_Change>(stop.get()));
+  f.field->SetAsInteger(7);
+  EXPECT_EQ(stop->calls, 1);
+  EXPECT_EQ(check.seen.back(), 1007);
 }
 
 TEST(TFieldTest, ReadOnlyFieldsAndTextEvents) {

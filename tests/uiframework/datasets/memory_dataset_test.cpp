@@ -6,6 +6,7 @@
 #include "tests/descriptions/schema/schema_test_util.h"
 #include "tests/support/error_text.h"
 #include "tests/support/merid_test_connection.h"
+#include "uiframework/datasets/mdb_fields.h"
 
 namespace {
 
@@ -61,6 +62,35 @@ TEST(TMemoryDataSet, DbEmptyValuesCountAsNull) {
   ds.Edit();
   ds.FieldByName("Nights")->SetAsInteger(2);
   EXPECT_FALSE(ds.FieldByName("Nights")->IsNull());
+  ds.Cancel();
+}
+
+TEST(TMemoryDataSet, FieldsAreSetUpFromTheirSpecsAtOpening) {
+  TMemoryDataSet ds;
+  TCustomizedFieldSpec* sum = AddField(ds.get_TableSpecObj(), "Sum", indDouble);
+  sum->set_Description("&Сумма");
+  sum->set_Alignment(taCenter);
+  dynamic_cast<TFloatTypeSpec*>(sum->get_DataTypeSpec())->Precision = 2;
+  AddField(ds.get_TableSpecObj(), "Floor", indByte);
+  TCustomizedFieldSpec* room = AddField(ds.get_TableSpecObj(), "Room", indCode);
+  auto* code = dynamic_cast<TCodeTypeSpec*>(room->get_DataTypeSpec());
+  code->BytesForCode = 2;
+  code->PosPerPart = 2;
+  ds.Open();
+
+  TField* sumField = ds.FieldByName("Sum");
+  EXPECT_EQ(sumField->DisplayLabel(), "Сумма");
+  EXPECT_EQ(sumField->Alignment(), taCenter);
+  // Two decimals; zero not shown.
+  EXPECT_EQ(As<TFloatField>(sumField)->DisplayFormat(), "0.00;-0.00;\"\"");
+  EXPECT_EQ(As<TIntegerField>(ds.FieldByName("Floor"))->MaxValue(), 254);
+  auto* roomField = As<TMeridDB_BytesField>(ds.FieldByName("Room"));
+  ASSERT_NE(roomField, nullptr);
+  EXPECT_EQ(roomField->Size(), 2);
+  EXPECT_EQ(roomField->Characteristic(), 2);
+  ds.Append();
+  roomField->SetText("3.12");
+  EXPECT_EQ(roomField->AsString(), "03.12");
   ds.Cancel();
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/dates/sdate.h"
+#include "core/exceptions/exceptions.h"
 #include "descriptions/db_const.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/date_time.h"
@@ -80,6 +82,28 @@ TEST(VclDataToMdbData, NumbersBeyondTheStoredRangeAreRefused) {
     std::string dest(16, kUntouched);
     EXPECT_THROW(VclDataToMdbData(c.type, 0, source.data(), dest.data()), EConvertError);
     EXPECT_EQ(dest, std::string(16, kUntouched));
+  }
+}
+
+// The days of the DB's years convert by subtraction; every day, inside
+// them or not, gives what the calendar conversion gives (or its error).
+TEST(VclDataToMdbData, DatesAgreeWithTheCalendarConversion) {
+  for (int32_t floating : {1, 2, 45001, MaxDate + 0, MaxDate + 1, MaxDate + 2, 65536, 70000, -5}) {
+    SCOPED_TRACE(floating);
+    std::string expected = "raises";
+    try {
+      expected = Fixed16(DateTimeToSDate(floating));
+    } catch (const EInvalidDate&) {
+    }
+    std::string source = Fixed32(static_cast<uint32_t>(kDateDelta + floating));
+    std::string written = "raises";
+    try {
+      std::string dest(2, kUntouched);
+      VclDataToMdbData(indDate, 0, source.data(), dest.data());
+      written = dest;
+    } catch (const EInvalidDate&) {
+    }
+    EXPECT_EQ(written, expected);
   }
 }
 

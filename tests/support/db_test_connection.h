@@ -1,0 +1,89 @@
+// TDBTestConnection: a TMeridConnection over a database opened through the
+// data layer (given, not owned). It answers IMeridConnection from that
+// database: its schema, the search by key with the user's access category,
+// the DB layer's emptiness of a field. While it lives it answers the
+// application's schema look-up for itself. It has no table dataset yet:
+// CreateDataSet raises.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "dblayer/bindata/tbd_names.h"
+#include "dblayer/records/access_category.h"
+#include "dblayer/records/table_utils.h"
+#include "dblayer/tables/database_base.h"
+#include "dblayer/tables/sim_table.h"
+#include "descriptions/schema/ks_descr.h"
+#include "uiframework/datasets/mdb_fields.h"
+#include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/datasets/sconnection.h"
+
+class TDBTestConnection : public TMeridConnection, public IMeridConnection {
+  KALO_CLASS(TDBTestConnection, TMeridConnection)
+ public:
+  explicit TDBTestConnection(tASubd* Database) : database_(Database) {
+    InstallAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(this, &AnswerSchema));
+  }
+  ~TDBTestConnection() override {
+    RemoveAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(this, &AnswerSchema));
+    Destroying();
+    Close();
+  }
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    if (iid == IMeridConnection::IID) return QueryInterfaceOf<IMeridConnection>(this, iid, out);
+    return TMeridConnection::QueryInterface(iid, out);
+  }
+
+  void PhysConnection_Connect() override {}
+  void PhysConnection_Disconnect() override {}
+
+  TDataSet* CreateDataSet(TComponent*, bool) override {
+    throw EError("Тестовое соединение не создаёт наборов данных таблиц.");
+  }
+  bool FindRecByKey(const std::string& TableName, const std::string& KeyField, const void* Key,
+                    const std::vector<std::string>&, tSimTable*& Table,
+                    bool SkipAccessCheck) override {
+    if (GetRecByKey(Database(), TableName, KeyField, Key, Table) <= 0) return false;
+    if (SkipAccessCheck || !NeedAccessCategoryRestrict(Table->Record()) ||
+        CheckAccessCategory(Table->Record()))
+      return true;
+    FreeObject(Table);
+    Table = nullptr;
+    return false;
+  }
+  bool IsTBDSubSchema(TSubSchema* SubSchema) override { return IsTBDTable(SubSchema); }
+  std::string UserName() override { return "admin"; }
+  ComPtr<IDBSchemaSpec> GetDBSchemaSpec() override {
+    return ComPtr<IDBSchemaSpec>(Database()->Schema());
+  }
+  TAuthorization* GetAuthorization() override {
+    Database();
+    return nullptr;
+  }
+  bool FieldIsNull(TField* Field) override { return SFieldIsNull(Field); }
+  TObject* GetDBSchemaSpecObject() override { return Database()->Schema(); }
+  bool IsPerformingAsyncRequest() override { return false; }
+  std::string GetSchema() override { return std::string(); }
+  void SetSchema(const std::string&) override {}
+
+  // Nil closes the database for the connection (the owner frees it).
+  void SetDatabase(tASubd* Database) { database_ = Database; }
+
+ private:
+  tASubd* Database() {
+    if (database_ == nullptr) throw EError("Соединение не связано с открытой БД.");
+    return database_;
+  }
+  static void AnswerSchema(void* self, TComEvent& event) {
+    auto* connection = static_cast<TDBTestConnection*>(self);
+    auto* data = static_cast<TEvent_ExtractSchemaDef*>(event.Data);
+    if (data->Obj != connection || connection->database_ == nullptr) return;
+    data->Schema = connection->database_->Schema();
+    event.Handled = true;
+  }
+
+  tASubd* database_;
+};
