@@ -373,3 +373,9 @@ bool CheckUsersKeysForProjectID(tASubd* database) {
   RequireOwnRows(stations.get(), dirKey, "КодСтанции", own, "рабочих станций");
   return true;
 }
+
+std::array<uint8_t, kDupObjInfoSize> DupObjInfo() {
+  std::array<uint8_t, kDupObjInfoSize> info{};
+  SendEvent(GetAppEventList(), kEvDupObjInfo, info.data());
+  return info;
+}

@@ -9,6 +9,8 @@
 // replace them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -83,3 +85,9 @@ void SelectOwnerUsers(class tTabSelect* users, const uint8_t* code, int length);
 // records carry no department or none of this installation's department and
 // key range remains.
 bool CheckUsersKeysForProjectID(tASubd* database);
+
+// The description of the object being duplicated: 31 bytes, zeroed, then
+// offered to the handlers of kEvDupObjInfo (none in this system answers).
+inline constexpr std::string_view kEvDupObjInfo = "528NS3S82";
+inline constexpr size_t kDupObjInfoSize = 31;
+std::array<uint8_t, kDupObjInfoSize> DupObjInfo();

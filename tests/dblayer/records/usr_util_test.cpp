@@ -88,6 +88,7 @@ TEST(UsersTechnology, NeededOnlyWhenEveryTableAndKeyIsThere) {
     EXPECT_EQ(NeedUsersTechnology(schema.get()), c.needed);
   }
   EXPECT_FALSE(NeedUsersTechnology(nullptr));
+  EXPECT_EQ(DupObjInfo(), (std::array<uint8_t, kDupObjInfoSize>{}));
 }
 
 std::vector<uint8_t> Code(const std::string& hex) {
