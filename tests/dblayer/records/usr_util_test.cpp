@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/sys/resources.h"
 #include "core/text/hex.h"
 #include "dblayer/records/operation_password.h"
 #include "descriptions/common_db_utils.h"
+#include "platform/os/codepage.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/error_text.h"
 #include "tests/support/project_id_answer.h"
@@ -112,7 +114,9 @@ void AddRow(tTabSelect* t, std::initializer_list<std::pair<const char*, int64_t>
 class DepartmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddRow(e_.Table("DEPTS"), {{kNetAddrName, 7}}, {{"КодОтдел", "01020000"}}, {{"НАЗВАНИЕ", "Sever"}});
+    // Texts lie in the tables in the OEM code page.
+    AddRow(e_.Table("DEPTS"), {{kNetAddrName, 7}}, {{"КодОтдел", "01020000"}},
+           {{"НАЗВАНИЕ", os::AnsiToOem("Север").c_str()}});
   }
   std::string DepartCode() {
     std::string code;
@@ -141,6 +145,16 @@ TEST_F(DepartmentTest, CodesBelowTheDepartmentOfTheAddress) {
   std::string name;
   GetCurrentDepartName(e_.db, name);
   EXPECT_EQ(name, "") << "a program without its project marker names no department";
+}
+
+TEST_F(DepartmentTest, TheNameOfTheDepartmentOfTheProgramsMarker) {
+  std::string marker(kProjectMarkerSize, '\0');
+  marker[kProjectIdOffset] = 7;
+  RegisterModuleResource(kMainModule, RT_RCDATA, kProjectMarkerResource, marker);
+  std::string name;
+  GetCurrentDepartName(e_.db, name);
+  RemoveModuleResource(kMainModule, RT_RCDATA, kProjectMarkerResource);
+  EXPECT_EQ(name, "Север");
 }
 
 TEST_F(DepartmentTest, AnAddressWithoutDirectoryRecordIsRefused) {
