@@ -11,19 +11,13 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
+#include "bench/support/guests_database.h"
 #include "bench/support/ratio.h"
 #include "core/bus/bus.h"
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
-#include "dblayer/startup/subd.h"
-#include "dblayer/startup/table_files.h"
-#include "dblayer/startup/trans_man.h"
-#include "dblayer/tables/database_base.h"
 #include "dblayer/tables/tab_select.h"
-#include "descriptions/schema/schema_def.h"
-#include "tests/dblayer/tables/schema_fixture.h"
 
 namespace {
 
@@ -32,43 +26,17 @@ const int32_t kRecords = bench::RecordCount("KALO_BATCH_RECORDS", 1000000);
 constexpr uint16_t kText = 47;
 
 // A database with table GUESTS: ID (long, main, unique), NAME, NOTE.
-class Database {
+class Database : public bench::GuestsDatabase {
  public:
-  explicit Database(const std::string& root) : root_(root) {
-    context_ = bench::StartApiContext(root);
-    master_ = new tDBMaster();
-    PDBApp = master_;
-    ResetTransMan();
-    auto* d = new TSchemaDef;
-    d->PutDataBaseName("HOTEL");
-    d->PutDataBasePath(root);
-    tpSchemaField* id = dbtest::AddSchemaField(d, new tpSchemaField(d), "ID", "", indLongInt, 11);
-    tpSchemaField* name = dbtest::AddSchemaField(d, new tpSchemaField(d), "NAME", "", indASCII, kText);
-    tpSchemaField* note = dbtest::AddSchemaField(d, new tpSchemaField(d), "NOTE", "", indASCII, kText);
-    TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "", kSubKindEngine);
-    dbtest::Use(guests, id, kSfMain | kSfUnique);
-    dbtest::Use(guests, name, kSfData);
-    dbtest::Use(guests, note, kSfData);
-    guests->PutModeOpen(7);
-    if (CreateTable(true, guests) != 0) std::abort();
-    TSchemaDef* schema = d;
-    db = ProjectOpenBySchema(schema, true, "", 0);
-  }
-  ~Database() {
-    ResetTransMan();
-    FreeObject(master_);
-    PDBApp = nullptr;
-    ksShut(context_);
-    std::filesystem::remove_all(root_);
-  }
-  tTabSelect* Guests() { return dynamic_cast<tTabSelect*>(db->GetSubNotVirtTable("GUESTS")); }
-
-  TSubd* db = nullptr;
-
- private:
-  std::string root_;
-  tKsContextRef context_ = nullptr;
-  tDBMaster* master_ = nullptr;
+  explicit Database(const std::string& root)
+      : GuestsDatabase(root, [](TSchemaDef* d, TSubSchema* guests) {
+          tpSchemaField* id = dbtest::AddSchemaField(d, new tpSchemaField(d), "ID", "", indLongInt, 11);
+          tpSchemaField* name = dbtest::AddSchemaField(d, new tpSchemaField(d), "NAME", "", indASCII, kText);
+          tpSchemaField* note = dbtest::AddSchemaField(d, new tpSchemaField(d), "NOTE", "", indASCII, kText);
+          dbtest::Use(guests, id, kSfMain | kSfUnique);
+          dbtest::Use(guests, name, kSfData);
+          dbtest::Use(guests, note, kSfData);
+        }) {}
 };
 
 struct Numberer {

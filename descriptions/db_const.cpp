@@ -24,6 +24,7 @@ const std::array<const char*, 5> extKsAllArr = {".KAS", ".KDT", ".KDN", ".KDR", 
 uint8_t DefModeOpen = 0;
 int32_t UserAccessLevel = 0;
 int64_t UserPrivateCode = 0;
+int16_t fpUsCodeU = 0;
 int32_t AccessCategory = 0;
 
 void None2st(const void*, uint16_t, uint32_t, const std::string&, int32_t, std::string& out) {

@@ -171,6 +171,9 @@ extern int32_t AccessCategory;
 // The signed-in user's private code (0 until someone signs in): technical
 // fields record who entered and who is responsible for a record with it.
 extern int64_t UserPrivateCode;
+// The field number of the user's hierarchical code in the users table; 0
+// until the login sets it.
+extern int16_t fpUsCodeU;
 
 // Value-to-text routines of the data layer, one per data type: (value,
 // width, format flags, pattern, number, out text).

@@ -10,6 +10,7 @@
 #include "descriptions/db_const.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
+#include "dblayer/records/batch_tech_fields.h"
 #include "dblayer/records/schema_record.h"
 #include "dblayer/startup/table_files.h"
 #include "dblayer/tables/database_base.h"
@@ -343,12 +344,12 @@ void ModifyOwnRecord(void* call, TComEvent& event) {
 tBatchAddPtr AddWith(tBatchAddPtr batch, bool writeRejected, const TComEventHandler& handler,
                      int32_t fields) {
   batch->WriteRejected = writeRejected;
-  batch->FieldsToSet = fields;
+  thBatch_TechFields::GetSelf(batch.get())->SetFieldsToSet(fields);
   InstallEventHandler(batch.get(), kEvBatchRecordFilled, handler);
   return batch;
 }
 tBatchModifyPtr ModifyWith(tBatchModifyPtr batch, const TComEventHandler& handler, int32_t fields) {
-  batch->FieldsToSet = fields;
+  thBatch_TechFields::GetSelf(batch.get())->SetFieldsToSet(fields);
   InstallEventHandler(batch.get(), kEvBatchRecordChanged, handler);
   return batch;
 }
@@ -425,7 +426,7 @@ void UpdateRecords1(tTabSelect* selection, TBatchRecordFunc func, void* userData
 void UpdateRecordsRecEx(tTabSelect* selection, TBatchModifyRec func, void* userData, int32_t fields) {
   if (func == nullptr) {
     tBatchModifyPtr batch = CreateBatchModify(selection);
-    batch->FieldsToSet = fields;
+    thBatch_TechFields::GetSelf(batch.get())->SetFieldsToSet(fields);
     batch->ModifyRecords(nullptr);
     return;
   }

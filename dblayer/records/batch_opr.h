@@ -62,8 +62,8 @@ struct tEvent_BatchModify {
   void* UserData = nullptr;
 };
 
-// Technical fields the procedural forms set when given none (identifier
-// key and control sum).
+// Technical fields (batch_tech_fields.h) the procedural forms set when
+// given none (identifier key and control sum).
 inline constexpr int32_t kBatchDefaultFields = 129;
 
 class tBatchOperation : public TSBaseClass {
@@ -79,9 +79,6 @@ class tBatchOperation : public TSBaseClass {
   tASubd* Database() const { return database_; }
   const std::string& TableName() const { return tableName_; }
   TSubSchema* SubSchema() const { return subSchema_; }
-  // The technical fields the operation should fill (read by the handler of
-  // technical fields).
-  int32_t FieldsToSet = 0;
 
  protected:
   // One engine call-back: lays the record over `row` (after its 3-byte

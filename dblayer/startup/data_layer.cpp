@@ -4,6 +4,7 @@
 #include "core/sys/message_box.h"
 #include "dblayer/bindata/bindata_changer.h"
 #include "dblayer/bindata/bindata_def.h"
+#include "dblayer/records/batch_tech_fields.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/trans_man.h"
@@ -44,12 +45,14 @@ void StartDataLayer() {
   InstallAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownTransactions));
   InstallAppEventHandler(kEvSubdOpen, ProcToEventHandler(&hnd_PrepareBinData));
   SetupBinDataChangeHandler(true);
+  SetupBatchTechFields(true);
 }
 
 void StopDataLayer() {
   if (gStarts == 0 || --gStarts > 0) return;
   LogFailureOf("остановка СУБД", [] { ksUnInstall(); });
   SetupBinDataChangeHandler(false);
+  SetupBatchTechFields(false);
   RemoveAppEventHandler(kEvSubdOpen, ProcToEventHandler(&hnd_PrepareBinData));
   RemoveAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownTransactions));
   RemoveAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownReport));

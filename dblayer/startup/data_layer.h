@@ -4,7 +4,8 @@
 // logged and rolled back; objects left open in the databases are reported)
 // and the preparation of every database that opens (the binary-data
 // definitions of its tables) and of every record changer of a table with
-// binary data (its write stores the descriptor fields); the last end shuts the engine down, logs the station out, ends the
+// binary data (its write stores the descriptor fields), and gives every
+// batch object its technical-fields handler; the last end shuts the engine down, logs the station out, ends the
 // application transaction, reports what was left open (and tells the user
 // how many objects) and frees the master.
 #pragma once

@@ -11,6 +11,7 @@
 #include "core/text/hex.h"
 #include "descriptions/common_db_utils.h"
 #include "tests/descriptions/schema/schema_test_util.h"
+#include "tests/support/project_id_answer.h"
 
 namespace {
 
@@ -23,23 +24,6 @@ Bytes FromHex(const std::string& hex) {
   EXPECT_TRUE(StrToBinary(hex, key.data()));
   return key;
 }
-
-// Installs a handler that answers the project identifier for the test.
-class ProjectIdAnswer {
- public:
-  explicit ProjectIdAnswer(uint32_t id) : id_(id) {
-    SetupAppEventHandler(kEvGetProjectId, Handler(), true);
-  }
-  ~ProjectIdAnswer() { SetupAppEventHandler(kEvGetProjectId, Handler(), false); }
-
- private:
-  static void Answer(void* data, TComEvent& event) {
-    static_cast<tEvent_GetProjectId*>(event.Data)->Id = *static_cast<uint32_t*>(data);
-    event.Handled = true;
-  }
-  TComEventHandler Handler() { return ProcToEventHandler(&id_, &Answer); }
-  uint32_t id_;
-};
 
 TEST(KeysWithID, PackAndText) {
   struct Case {

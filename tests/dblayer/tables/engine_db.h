@@ -107,6 +107,10 @@ class EngineDb {
   // A station `station` of the database in `root` (made there when `create`).
   EngineDb(const std::string& root, const std::string& station, bool create)
       : EngineDb(&root, station, create) {}
+  // The same over the schema `make` gives for the folder.
+  EngineDb(const std::string& root, const std::string& station, bool create,
+           TSchemaDef* (*make)(const std::string&))
+      : EngineDb(&root, station, create, make) {}
   ~EngineDb() {
     ResetTransMan();
     FreeObject(master_);  // frees the database and its handlers
