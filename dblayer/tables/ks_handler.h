@@ -29,6 +29,9 @@ class TKsHandler1 : public tAHandler {
     return nullptr;
   }
   int16_t KeyListField = 0;
+  // The result a table object is being made over (or a join is being
+  // installed from); nil otherwise.
+  tKsResult PendingResult() const { return pending_; }
 
  protected:
   tKsResult pending_ = nullptr;
@@ -65,6 +68,26 @@ class TKsHandler : public TKsHandler1 {
   // negative engine status.
   int32_t GetFromKey(int16_t field, const void* key, void* buffer, tKsResult within);
   tRecKeyCache& KeyCache() { return *cache_; }
+
+  // Joins all records of table `subName` into `table` (one of this
+  // handler's, with a record of its own only) physically: its rows become
+  // the pairs of its records and the sub-table's records whose `fieldName`
+  // and `subFieldName` values are equal, its record the compound of both
+  // (the own fields first). `joinMode` takes the engine's join flags, the
+  // table being the left side (kJoinKeepLeft keeps its records without a
+  // partner). The table's selection stays as its relation result. Returns
+  // the merged sub-table, owned by `table`. Refused: a foreign table
+  // (EDBException 16), a compound record (EError), missing fields
+  // (EDBException 15); on failure the table is as it was.
+  tTable* TabSubJoin(tTable* table, const std::string& fieldName, const std::string& subFieldName,
+                     const std::string& subName, int16_t joinMode);
+  tTable* fnKsMergePrimitive(tTable* table, const std::string& fieldName, const std::string& subName,
+                             const std::string& subFieldName) {
+    return TabSubJoin(table, fieldName, subFieldName, subName, 0);
+  }
+  // Through the sub-table's field of the same own name (10 characters) as
+  // the table's field.
+  tTable* fnKsMerge(tTable* table, const std::string& fieldName, const std::string& subName);
   // The engine record's length (without its 3-byte number).
   int32_t RecordLength() const { return recordLength_; }
 

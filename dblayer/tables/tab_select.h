@@ -85,6 +85,9 @@ class tTabSelect : public TTabSelect1 {
   virtual void CascadingDelete(int32_t recNo);
 
   uint16_t TableFlag() override;
+  // A joined table orders the parts of its compound record after the tables
+  // of the join result being installed (named by their handlers).
+  void Reorganize() override;
   TTabSelect1* CopyTable() override;
   // A full copy (both results, sort keys, merges, view); a row within the
   // selection keeps only the rows up to it.
