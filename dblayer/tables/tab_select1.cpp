@@ -244,7 +244,10 @@ TAKsTable* TTabSelect1::KeyList(const std::string& fieldName) {
 }
 
 void TTabSelect1::AfterRelation(tKsResult outcome, lOperation operation) {
-  if (operation == opAnd) {
+  // The outcome is taken as it is where combining would give it back: it
+  // was found within the selection, or is added to an empty one (it was
+  // searched at the selection's snapshot, so nothing needs bringing up).
+  if (operation == opAnd || (operation == opOr && ksResultsRecCount(GetRelBCB()) == 0)) {
     ChangeResetClearBCB(outcome);
     return;
   }
