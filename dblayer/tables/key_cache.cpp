@@ -27,12 +27,11 @@ int tRecKeyCache::Compare(const void* key1, const void* key2) {
 }
 
 int tRecKeyCache::Find(int16_t field, const void* key, uint16_t length) {
-  tRecKeyCacheItem probe;
-  probe.KeyField = field;
-  probe.KeyLength = length;
-  probe.KeyValue.assign(static_cast<const char*>(key), static_cast<const char*>(key) + length);
+  probe_.KeyField = field;
+  probe_.KeyLength = length;
+  probe_.KeyValue.assign(static_cast<const char*>(key), static_cast<const char*>(key) + length);
   int index = 0;
-  return Search(&probe, index) ? index : -1;
+  return Search(&probe_, index) ? index : -1;
 }
 
 int32_t tRecKeyCache::SearchInCache(int16_t field, const void* key) {

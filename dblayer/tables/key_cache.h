@@ -68,6 +68,7 @@ class tRecKeyCache : public objlib::tSortedCollection {
   void Stamp(tRecKeyCacheItem* item);
 
   tAHandler* handler_;
+  tRecKeyCacheItem probe_;  // the key looked for, kept between lookups
   // The entries by stamp, oldest first (not owned): the eviction order.
   std::map<int32_t, tRecKeyCacheItem*> byStamp_;
   int32_t timeCounter_ = kFirstStamp;

@@ -237,29 +237,31 @@ int32_t TKsHandler::GetFromKey(int16_t field, const void* key, void* buffer, tKs
   tpSchemaField* domain = GetPSchF(field);
   const DataType type = domain != nullptr ? domain->GetFieldType() : indNone;
   const char* bytes = static_cast<const char*>(key);
-  std::vector<char> value(length, ' ');
+  std::vector<char>& value = keyArea_;
   if (type == indASCII || type == indMemo) {
     // A zero-terminated text, blank-padded to the field as stored.
+    value.assign(length, ' ');
     std::memcpy(value.data(), bytes, strnlen(bytes, length));
   } else {
-    std::memcpy(value.data(), bytes, length);
+    value.assign(bytes, bytes + length);
   }
-  std::vector<char> record(3 + static_cast<size_t>(recordLength_), '\0');
+  recordArea_.resize(3 + static_cast<size_t>(recordLength_));
+  char* record = buffer != nullptr ? static_cast<char*>(buffer) : recordArea_.data();
   bool stale = false;
   int32_t recNo = cache_->SearchInCache(field, value.data());
   if (recNo > 0) {
-    if (ksReadRecord(within, handle_, recNo, record.data()) == 0 &&
-        std::memcmp(record.data() + offset, value.data(), length) == 0) {
-      if (buffer != nullptr) std::memcpy(buffer, record.data(), record.size());
+    if (ksReadRecord(within, handle_, recNo, record) == 0 &&
+        std::memcmp(record + offset, value.data(), length) == 0) {
       return recNo;
     }
     stale = true;
   }
   recNo = ksRecordByUniq(within, handle_, field, value.data(), nullptr);
   if (recNo > 0) {
-    int32_t st = ksReadRecord(within, handle_, recNo, record.data());
-    if (st < 0) return st;
-    if (buffer != nullptr) std::memcpy(buffer, record.data(), record.size());
+    if (buffer != nullptr) {
+      int32_t st = ksReadRecord(within, handle_, recNo, record);
+      if (st < 0) return st;
+    }
     cache_->Accept(field, value.data(), recNo);
   } else if (stale) {
     cache_->DelFromCache(field, value.data());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/key_cache.h"
@@ -63,9 +64,10 @@ class TKsHandler : public TKsHandler1 {
 
   // The record whose unique key `field` holds `key`, as of `within`'s
   // snapshot (nil: now), read through the key cache into `buffer` (3-byte
-  // record number, then the record; may be nil). Text keys shorter than the
-  // field count as blank-padded. The record number, 0 for none, or a
-  // negative engine status.
+  // record number, then the record; may be nil; its bytes say nothing when
+  // no record is found). Text keys shorter than the field count as
+  // blank-padded. The record number, 0 for none, or a negative engine
+  // status.
   int32_t GetFromKey(int16_t field, const void* key, void* buffer, tKsResult within);
   tRecKeyCache& KeyCache() { return *cache_; }
 
@@ -102,6 +104,9 @@ class TKsHandler : public TKsHandler1 {
 
   Owned<tRecKeyCache> cache_;
   int32_t recordLength_ = 0;
+  // Work areas of GetFromKey, kept between calls (one thread).
+  std::vector<char> keyArea_;
+  std::vector<char> recordArea_;
   tElementArray elements_;  // the engine table's, read at open
 };
 

@@ -140,11 +140,11 @@ int32_t tTabSelect::GetFromKey(int16_t field, const void* key) {
   TKsHandler* handler = HandlerOf(this);
   if (handler == nullptr) return tTable::GetFromKey(field, key);
   const size_t length = static_cast<size_t>(handler->RecordLength());
-  std::vector<char> record(3 + length, '\0');
-  int32_t recNo = handler->GetFromKey(field, key, record.data(), GetRelBCB());
+  keyRead_.resize(3 + length);
+  int32_t recNo = handler->GetFromKey(field, key, keyRead_.data(), GetRelBCB());
   if (recNo < 0) RaiseAccError(recNo);
   if (recNo > 0) {
-    std::memcpy(buffer_.data(), record.data() + 3, std::min(buffer_.size(), length));
+    std::memcpy(buffer_.data(), keyRead_.data() + 3, std::min(buffer_.size(), length));
   } else {
     std::fill(buffer_.begin(), buffer_.end(), '\0');
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dblayer/tables/tab_select1.h"
 
@@ -93,6 +94,10 @@ class tTabSelect : public TTabSelect1 {
   // selection keeps only the rows up to it.
   tTabSelect* CopyTableFull(int32_t row);
   bool RepAddSim(const Exception* error, tSimTable* image, bool active) override;
+
+ private:
+  // The engine record (number and record) read by key, kept between reads.
+  std::vector<char> keyRead_;
 };
 
 // Gives the automatically assigned unique key fields of `record` the value
