@@ -4,8 +4,8 @@
 //   the rows by rowid in order;
 // - 10,000 random positions read through the read-ahead view against
 //   SQLite's rows by random rowid;
-// - 100,000 equality selections on the indexed NAME against SQLite's indexed
-//   lookup;
+// - 100,000 equality selections on the indexed NAME (each made the selection
+//   of a table object) against SQLite's indexed lookup;
 // - 100,000 GetFromKey reads by the unique ID, half of them repeated (the key
 //   cache), against SQLite's primary-key lookup.
 // KALO_KSTABLE_RECORDS sets another record count for a quick run.
@@ -230,10 +230,14 @@ void BM_TableSelect(benchmark::State& state) {
   const std::vector<int> ids = RandomIds(kLookups, 2, false);
   for (auto _ : state) {
     for (int id : ids) {
+      // The records of the name become the selection: searched over the
+      // whole table and added to an empty selection.
+      tKsResult empty = nullptr;
+      GetEmptyBCB(t->TableHandle(), empty);
+      t->ChangeResetClearBCB(empty);
       const std::string name = NameOf(id) + '\0';
-      t->KeySelect(opOr, ftEqual, "NAME", name.c_str());  // over the whole table
+      t->KeySelect(opOr, ftEqual, "NAME", name.c_str());
       benchmark::DoNotOptimize(t->tItemNum());
-      t->KeySelect(opAnd, ftEqual, "NAME", name.c_str());
     }
   }
   FreeObject(t);

@@ -1,5 +1,6 @@
 #include "dblayer/records/table_utils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -161,6 +162,37 @@ tTable* OpenEmptyTable(tASubd* db, const std::string& name) {
   return table;
 }
 
+tTable* OpenEmptyTable(const std::string& name) { return OpenEmptyTable(GetMainSUBD(), name); }
+
+void OpenEmptyTable(tASubd* db, const std::string& name, tTable*& table) {
+  table = nullptr;
+  table = OpenEmptyTable(db, name);
+}
+
+void OpenEmptyTable(const std::string& name, tTable*& table) { OpenEmptyTable(GetMainSUBD(), name, table); }
+
+void OpenTables(const std::string& names, std::vector<tTable*>& tables) {
+  tables.clear();
+  tASubd* db = GetMainSUBD();
+  try {
+    for (size_t from = 0; from < names.size();) {
+      const size_t end = std::min(names.find('\0', from), names.size());
+      const std::string name = names.substr(from, end - from);
+      if (name.empty()) break;
+      from = end + 1;
+      const bool known = db != nullptr && db->Schema()->FindSubSchemaAddr(name.substr(0, 8)) != nullptr;
+      tTable* table = known ? db->GetSubNotVirtTable(name) : nullptr;
+      if (table == nullptr) RaiseLogged(Format("OpenTables: Не могу открыть таблицу Подсхема \"%s\".", name.c_str()));
+      tables.push_back(table);
+      PrepareForChange(table);
+    }
+  } catch (...) {
+    for (tTable* t : tables) FreeObject(t);
+    tables.clear();
+    throw;
+  }
+}
+
 void CloseTable(tTable* table) {
   if (table == nullptr) return;
   table->SendUpdateSignal();
@@ -173,6 +205,14 @@ void PrepareForChange(TObject* obj) {
   t->NoUpdateSignal = true;
   t->SetRefreshSelection(false);
   t->SetUpdateMode(udmNone);
+}
+
+void MakeVirtual(TObject* obj) {
+  auto* t = dynamic_cast<tStrSubdTable*>(obj);
+  if (t == nullptr) return;
+  t->ViewWanted = true;
+  auto* engine = dynamic_cast<TAKsTable*>(t);
+  t->BuildIfMust(engine != nullptr && engine->Sorted);
 }
 
 uint8_t GetChngStatus(TObject* obj) {
@@ -204,6 +244,11 @@ TAKsTable* TableCopy(TAKsTable* selection) {
   TAKsTable* copy = select != nullptr ? select->CopyTable() : nullptr;
   if (copy != nullptr) PrepareForChange(copy);
   return copy;
+}
+
+void TableCopy(TAKsTable* selection, TAKsTable*& copy) {
+  copy = nullptr;
+  copy = TableCopy(selection);
 }
 
 void resNOT(TAKsTable* a, TAKsTable*& result) {
@@ -247,6 +292,11 @@ int32_t posLogToPhys(TAKsTable* table, int32_t position) {
   if (position <= 0 || position > table->tItemNum()) return -1;
   table->tGotoNum(position);
   return table->ConvPosToFiz();
+}
+
+void DeleteItem(tTable* table, int32_t position) {
+  CheckOperand(table);
+  table->DeleteDomain(position);
 }
 
 // ---- Change images ----
@@ -298,6 +348,16 @@ void sfEditItem(tSimTable* image, int32_t position) {
 }
 
 // ---- Search in an open selection ----
+
+bool Search(tTable* selection, int16_t field, const void* key) {
+  int32_t number = 0;
+  return SearchIndex(selection, field, key, number);
+}
+
+bool NameSearch(tTable* selection, const std::string& field, const void* key) {
+  int32_t number = 0;
+  return NameSearchIndex(selection, field, key, number);
+}
 
 bool SearchIndex(tTable* selection, int16_t field, const void* key, int32_t& number) {
   CheckOperand(selection);
@@ -372,6 +432,18 @@ int32_t GetRecByKeyE(tASubd* db, const std::string& name, const std::string& key
   return number;
 }
 
+bool GetRecByKey(tASubd* db, const std::string& name, const std::string& keyField, int32_t& number,
+                 tSimTable*& record, const void* key) {
+  number = GetRecByKey(db, name, keyField, key, record);
+  return number > 0;
+}
+
+bool GetRecByKeyE(tASubd* db, const std::string& name, const std::string& keyField, int32_t& number,
+                  tSimTable*& record, const void* key) {
+  number = GetRecByKeyE(db, name, keyField, key, record);
+  return number > 0;
+}
+
 int32_t FindRecByKey(tASubd* db, const std::string& name, const std::string& keyField, const void* key) {
   tSimTable* record = nullptr;
   int32_t number = SearchByKey(db, name, keyField, key, record);
@@ -386,6 +458,48 @@ int32_t FindRecByKeyE(tASubd* db, const std::string& name, const std::string& ke
   return number;
 }
 
+bool FindRecByKey(tASubd* db, const std::string& name, const std::string& keyField, const void* key,
+                  int32_t& number) {
+  number = FindRecByKey(db, name, keyField, key);
+  return number > 0;
+}
+
+int32_t GetRecByKey(const std::string& name, const std::string& keyField, const void* key, tSimTable*& record) {
+  return GetRecByKey(GetMainSUBD(), name, keyField, key, record);
+}
+
+bool GetRecByKey(const std::string& name, const std::string& keyField, int32_t& number, tSimTable*& record,
+                 const void* key) {
+  return GetRecByKey(GetMainSUBD(), name, keyField, number, record, key);
+}
+
+int32_t GetRecByKeyE(const std::string& name, const std::string& keyField, const void* key,
+                     tSimTable*& record) {
+  return GetRecByKeyE(GetMainSUBD(), name, keyField, key, record);
+}
+
+bool GetRecByKeyE(const std::string& name, const std::string& keyField, int32_t& number, tSimTable*& record,
+                  const void* key) {
+  return GetRecByKeyE(GetMainSUBD(), name, keyField, number, record, key);
+}
+
+int32_t FindRecByKey(const std::string& name, const std::string& keyField, const void* key) {
+  return FindRecByKey(GetMainSUBD(), name, keyField, key);
+}
+
+bool FindRecByKey(const std::string& name, const std::string& keyField, const void* key, int32_t& number) {
+  return FindRecByKey(GetMainSUBD(), name, keyField, key, number);
+}
+
+int32_t FindRecByKeyE(const std::string& name, const std::string& keyField, const void* key) {
+  return FindRecByKeyE(GetMainSUBD(), name, keyField, key);
+}
+
+void SearchRecByKey(const std::string& name, const std::string& keyField, const void* key, bool& found,
+                    tSimTable*& record) {
+  found = GetRecByKey(GetMainSUBD(), name, keyField, key, record) > 0;
+}
+
 // ---- Records for a table by name ----
 
 tIARecord* CreateRecord(tASubd* db, const std::string& name) {
@@ -393,6 +507,26 @@ tIARecord* CreateRecord(tASubd* db, const std::string& name) {
   if (descr == nullptr) RaiseLogged(Format("CreateRecord: Не найдена подсхема \"%s\"", name.c_str()));
   return new tSRecord(descr);
 }
+
+tIARecord* CreateRecord(const std::string& name) { return CreateRecord(GetMainSUBD(), name); }
+
+tSimTable* CreateDBRec(tASubd* db, const std::string& name) {
+  TSubSchema* descr = db != nullptr ? db->Schema()->FindSubSchemaAddr(name) : nullptr;
+  if (descr == nullptr) {
+    RaiseLogged(std::string("Не удалось построить запись для таблицы.") + _stCallToAdm + "\r" +
+                Format("Таблица: \"%s\".", name.c_str()));
+  }
+  return GetDBRecord(descr);
+}
+
+tSimTable* CreateDBRec(const std::string& name) { return CreateDBRec(GetMainSUBD(), name); }
+
+void CreateDBRec(tASubd* db, const std::string& name, tSimTable*& record) {
+  record = nullptr;
+  record = CreateDBRec(db, name);
+}
+
+void CreateDBRec(const std::string& name, tSimTable*& record) { CreateDBRec(GetMainSUBD(), name, record); }
 
 tIARecord* CreateRecordBySubSchema(TSubSchema* table, const std::vector<std::string>& names,
                                    int highIndex) {

@@ -27,12 +27,11 @@ int tRecKeyCache::Compare(const void* key1, const void* key2) {
 }
 
 int tRecKeyCache::Find(int16_t field, const void* key, uint16_t length) {
-  tRecKeyCacheItem probe;
-  probe.KeyField = field;
-  probe.KeyLength = length;
-  probe.KeyValue.assign(static_cast<const char*>(key), static_cast<const char*>(key) + length);
+  probe_.KeyField = field;
+  probe_.KeyLength = length;
+  probe_.KeyValue.assign(static_cast<const char*>(key), static_cast<const char*>(key) + length);
   int index = 0;
-  return Search(&probe, index) ? index : -1;
+  return Search(&probe_, index) ? index : -1;
 }
 
 int32_t tRecKeyCache::SearchInCache(int16_t field, const void* key) {
@@ -58,18 +57,26 @@ void tRecKeyCache::Accept(int16_t field, const void* key, int32_t recNum) {
     item->KeyField = field;
     item->KeyValue.assign(static_cast<const char*>(key), static_cast<const char*>(key) + length);
   }
-  bool isNew = i < 0;
-  if (isNew || item->Stamp != timeCounter_ - 1) {
-    if (timeCounter_ == INT32_MAX) Renumber();
-    item->Stamp = timeCounter_++;
+  if (i >= 0) {
+    if (item->Stamp != timeCounter_ - 1) {
+      byStamp_.erase(item->Stamp);
+      Stamp(item);
+      byStamp_.emplace(item->Stamp, item);
+    }
+    return;
   }
-  if (!isNew) return;
+  Stamp(item);
   try {
     Insert(item);
   } catch (...) {
     delete item;
     throw;
   }
+}
+
+void tRecKeyCache::Stamp(tRecKeyCacheItem* item) {
+  if (timeCounter_ == INT32_MAX) Renumber();
+  item->Stamp = timeCounter_++;
 }
 
 bool tRecKeyCache::DelFromCache(int16_t field, const void* key) {
@@ -83,6 +90,7 @@ bool tRecKeyCache::DelFromCache(int16_t field, const void* key) {
 
 void tRecKeyCache::ClearCache() {
   FreeAll();
+  byStamp_.clear();
   timeCounter_ = kFirstStamp;
 }
 
@@ -91,19 +99,14 @@ void tRecKeyCache::SetMaxSize(int n) {
   if (Count() > maxSize_) Evict(Count() - maxSize_);
 }
 
-std::vector<tRecKeyCacheItem*> tRecKeyCache::ByStamp() {
-  std::vector<tRecKeyCacheItem*> items;
-  items.reserve(Count());
-  for (int i = 0; i < Count(); ++i) items.push_back(static_cast<tRecKeyCacheItem*>(At(i)));
-  std::stable_sort(items.begin(), items.end(),
-                   [](const tRecKeyCacheItem* a, const tRecKeyCacheItem* b) { return a->Stamp < b->Stamp; });
-  return items;
-}
-
 void tRecKeyCache::Renumber() {
-  std::vector<tRecKeyCacheItem*> items = ByStamp();
-  for (size_t k = 0; k < items.size(); ++k) items[k]->Stamp = kFirstStamp + static_cast<int32_t>(k);
-  timeCounter_ = kFirstStamp + static_cast<int32_t>(items.size());
+  std::map<int32_t, tRecKeyCacheItem*> renumbered;
+  timeCounter_ = kFirstStamp;
+  for (auto& [stamp, item] : byStamp_) {
+    item->Stamp = timeCounter_++;
+    renumbered.emplace(item->Stamp, item);
+  }
+  byStamp_.swap(renumbered);
 }
 
 void tRecKeyCache::Evict(int n) {
@@ -112,22 +115,21 @@ void tRecKeyCache::Evict(int n) {
     ClearCache();
     return;
   }
-  if (n == 1) {
-    int oldest = 0;
-    for (int i = 1; i < Count(); ++i) {
-      if (Entry(i).Stamp < Entry(oldest).Stamp) oldest = i;
-    }
-    AtFree(oldest);
-    return;
-  }
-  std::vector<tRecKeyCacheItem*> items = ByStamp();
-  for (int k = 0; k < n; ++k) ItemFree(items[k]);
+  for (int k = 0; k < n; ++k) ItemFree(byStamp_.begin()->second);
 }
 
 bool tRecKeyCache::Insert(void* item) {
   if (Count() >= maxSize_) Evict(Count() - maxSize_ + 1);
   if (maxSize_ == 0) return false;
-  return objlib::tSortedCollection::Insert(item);
+  if (!objlib::tSortedCollection::Insert(item)) return false;
+  auto* entry = static_cast<tRecKeyCacheItem*>(item);
+  byStamp_.emplace(entry->Stamp, entry);
+  return true;
 }
 
-void tRecKeyCache::FreeItem(void* item) { delete static_cast<tRecKeyCacheItem*>(item); }
+void tRecKeyCache::FreeItem(void* item) {
+  auto* entry = static_cast<tRecKeyCacheItem*>(item);
+  auto at = byStamp_.find(entry->Stamp);
+  if (at != byStamp_.end() && at->second == entry) byStamp_.erase(at);
+  delete entry;
+}

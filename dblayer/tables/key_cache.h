@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "lib/objects/collection.h"
@@ -63,10 +64,13 @@ class tRecKeyCache : public objlib::tSortedCollection {
   int Find(int16_t field, const void* key, uint16_t length);
   void Renumber();
   void Evict(int n);
-  // Entries ordered by stamp, oldest first (not owned).
-  std::vector<tRecKeyCacheItem*> ByStamp();
+  // The item's use takes the next stamp.
+  void Stamp(tRecKeyCacheItem* item);
 
   tAHandler* handler_;
+  tRecKeyCacheItem probe_;  // the key looked for, kept between lookups
+  // The entries by stamp, oldest first (not owned): the eviction order.
+  std::map<int32_t, tRecKeyCacheItem*> byStamp_;
   int32_t timeCounter_ = kFirstStamp;
   int16_t maxSize_ = kDefaultMaxSize;
 };

@@ -11,6 +11,8 @@
 #include "dblayer/startup/table_files.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/tab_select.h"
+#include "engine/api/result_handles.h"
+#include "engine/results/req_result.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/format.h"
@@ -235,34 +237,109 @@ int32_t TKsHandler::GetFromKey(int16_t field, const void* key, void* buffer, tKs
   tpSchemaField* domain = GetPSchF(field);
   const DataType type = domain != nullptr ? domain->GetFieldType() : indNone;
   const char* bytes = static_cast<const char*>(key);
-  std::vector<char> value(length, ' ');
+  std::vector<char>& value = keyArea_;
   if (type == indASCII || type == indMemo) {
     // A zero-terminated text, blank-padded to the field as stored.
+    value.assign(length, ' ');
     std::memcpy(value.data(), bytes, strnlen(bytes, length));
   } else {
-    std::memcpy(value.data(), bytes, length);
+    value.assign(bytes, bytes + length);
   }
-  std::vector<char> record(3 + static_cast<size_t>(recordLength_), '\0');
+  recordArea_.resize(3 + static_cast<size_t>(recordLength_));
+  char* record = buffer != nullptr ? static_cast<char*>(buffer) : recordArea_.data();
   bool stale = false;
   int32_t recNo = cache_->SearchInCache(field, value.data());
   if (recNo > 0) {
-    if (ksReadRecord(within, handle_, recNo, record.data()) == 0 &&
-        std::memcmp(record.data() + offset, value.data(), length) == 0) {
-      if (buffer != nullptr) std::memcpy(buffer, record.data(), record.size());
+    if (ksReadRecord(within, handle_, recNo, record) == 0 &&
+        std::memcmp(record + offset, value.data(), length) == 0) {
       return recNo;
     }
     stale = true;
   }
   recNo = ksRecordByUniq(within, handle_, field, value.data(), nullptr);
   if (recNo > 0) {
-    int32_t st = ksReadRecord(within, handle_, recNo, record.data());
-    if (st < 0) return st;
-    if (buffer != nullptr) std::memcpy(buffer, record.data(), record.size());
+    if (buffer != nullptr) {
+      int32_t st = ksReadRecord(within, handle_, recNo, record);
+      if (st < 0) return st;
+    }
     cache_->Accept(field, value.data(), recNo);
   } else if (stale) {
     cache_->DelFromCache(field, value.data());
   }
   return recNo;
+}
+
+namespace {
+
+// `pairs` (rows of two tables) with the table of `table` in the first
+// column: the engine puts the side it drives by first.
+void OwnTableFirst(tKsResult& pairs, TAKsTable* table) {
+  if ((ResultOf(pairs)->Flags() & kResExchanged) == 0) return;
+  const tColNum handles[2] = {ColNum(-1, 1), ColNum(-1, 0)};
+  tKsResult swapped = nullptr;
+  int32_t st = ksTransformResult(pairs, handles, 1, swapped);
+  ksClearResults(pairs);
+  if (st < 0) table->RaiseAccError(st);
+  pairs = swapped;
+}
+
+}  // namespace
+
+tTable* TKsHandler::TabSubJoin(tTable* table, const std::string& fieldName,
+                               const std::string& subFieldName, const std::string& subName,
+                               int16_t joinMode) {
+  auto* joined = dynamic_cast<TTabSelect1*>(table);
+  if (joined == nullptr || table->Master() != this) throw EDBException(kDbeMergeOwnHandler, GetFileName());
+  if (table->Record()->IsCompaund()) throw EError("Запрещено слияние Kestar для слитой таблицы");
+  auto* db = dynamic_cast<tASubd*>(Master());
+  Owned<tTable> held(db != nullptr ? db->GetSubNotVirtTable(subName) : nullptr);
+  auto* sub = dynamic_cast<TAKsTable*>(held.get());
+  if (sub == nullptr) throw EDBException(kDbeBadParam, subName);
+  joined->AccessClose();
+  joined->UnSort();
+  sub->AutomaticKey = false;
+  const int16_t field = table->Record()->FieldFromName(fieldName);
+  ExistField(table->Record()->DataFName(), fieldName, field);
+  const int16_t subField = sub->Record()->FieldFromName(subFieldName);
+  ExistField(sub->Record()->DataFName(), subFieldName, subField);
+  sub->AccessClose();
+  joined->HoldTable(sub->TableHandle());
+  ksClearResults(pending_);
+  int32_t st = ksTablesJoin(&pending_, nullptr, nullptr, joined->GetRelBCB(), field, sub->GetRelBCB(),
+                            subField, joinMode);
+  if (st < 0) joined->RaiseAccError(st);
+  try {
+    OwnTableFirst(pending_, joined);
+    joined->FreeSortTbl();
+    joined->Joined = true;
+    try {
+      table->AddTable(field, subField, "", sub);
+    } catch (...) {
+      joined->Joined = false;
+      joined->SetSortTbl();
+      throw;
+    }
+  } catch (...) {
+    ksClearResults(pending_);
+    throw;
+  }
+  held.release();  // the table owns it now
+  table->FitBufferToRecord();
+  joined->SetSortTbl();
+  joined->ClearVirtual();
+  tKsResult pairs = pending_;
+  pending_ = nullptr;
+  joined->BCBRelChange(joined->GetPBCB());
+  joined->BCBChange(pairs);
+  joined->BuildIfMust(joined->Sorted);
+  return sub;
+}
+
+tTable* TKsHandler::fnKsMerge(tTable* table, const std::string& fieldName, const std::string& subName) {
+  if (table == nullptr) throw EDBException(kDbeBadParam, GetFileName());
+  const int16_t field = table->Record()->FieldFromName(fieldName);
+  ExistField(table->Record()->DataFName(), fieldName, field);
+  return TabSubJoin(table, fieldName, table->Record()->FieldSelfName(field).substr(0, 10), subName, 0);
 }
 
 tRecKeyCache* GetRecKeyCache(TObject* obj) {

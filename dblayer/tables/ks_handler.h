@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/key_cache.h"
@@ -36,6 +37,9 @@ class TKsHandler1 : public tAHandler {
     handle_ = handle;
     return old;
   }
+  // The result a table object is being made over (or a join is being
+  // installed from); nil otherwise.
+  tKsResult PendingResult() const { return pending_; }
 
  protected:
   tKsResult pending_ = nullptr;
@@ -67,11 +71,32 @@ class TKsHandler : public TKsHandler1 {
 
   // The record whose unique key `field` holds `key`, as of `within`'s
   // snapshot (nil: now), read through the key cache into `buffer` (3-byte
-  // record number, then the record; may be nil). Text keys shorter than the
-  // field count as blank-padded. The record number, 0 for none, or a
-  // negative engine status.
+  // record number, then the record; may be nil; its bytes say nothing when
+  // no record is found). Text keys shorter than the field count as
+  // blank-padded. The record number, 0 for none, or a negative engine
+  // status.
   int32_t GetFromKey(int16_t field, const void* key, void* buffer, tKsResult within);
   tRecKeyCache& KeyCache() { return *cache_; }
+
+  // Joins all records of table `subName` into `table` (one of this
+  // handler's, with a record of its own only) physically: its rows become
+  // the pairs of its records and the sub-table's records whose `fieldName`
+  // and `subFieldName` values are equal, its record the compound of both
+  // (the own fields first). `joinMode` takes the engine's join flags, the
+  // table being the left side (kJoinKeepLeft keeps its records without a
+  // partner). The table's selection stays as its relation result. Returns
+  // the merged sub-table, owned by `table`. Refused: a foreign table
+  // (EDBException 16), a compound record (EError), missing fields
+  // (EDBException 15); on failure the table is as it was.
+  tTable* TabSubJoin(tTable* table, const std::string& fieldName, const std::string& subFieldName,
+                     const std::string& subName, int16_t joinMode);
+  tTable* fnKsMergePrimitive(tTable* table, const std::string& fieldName, const std::string& subName,
+                             const std::string& subFieldName) {
+    return TabSubJoin(table, fieldName, subFieldName, subName, 0);
+  }
+  // Through the sub-table's field of the same own name (10 characters) as
+  // the table's field.
+  tTable* fnKsMerge(tTable* table, const std::string& fieldName, const std::string& subName);
   // The engine record's length (without its 3-byte number).
   int32_t RecordLength() const { return recordLength_; }
 
@@ -86,6 +111,9 @@ class TKsHandler : public TKsHandler1 {
 
   Owned<tRecKeyCache> cache_;
   int32_t recordLength_ = 0;
+  // Work areas of GetFromKey, kept between calls (one thread).
+  std::vector<char> keyArea_;
+  std::vector<char> recordArea_;
   tElementArray elements_;  // the engine table's, read at open
 };
 

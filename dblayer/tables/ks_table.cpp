@@ -132,6 +132,14 @@ TAKsTable::~TAKsTable() {
   ReadStream = nullptr;
   ksClearResults(ownResult_);
   ksClearResults(relResult_);
+  for (tKsTable& held : heldTables_) ksTableClose(held);
+}
+
+void TAKsTable::HoldTable(tKsTable handle) {
+  tKsTable held = nullptr;
+  int32_t st = ksDupTableHandle(handle, held);
+  if (st < 0) RaiseAccError(st);
+  heldTables_.push_back(held);
 }
 
 void TAKsTable::RaiseAccError(int32_t status) const {

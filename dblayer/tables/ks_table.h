@@ -83,6 +83,10 @@ class TAKsTable : public tStrSubdTable {
   void CopyMerge(TAKsTable* source);
   // The owner handler's RaiseKsError (status); without one an EKSException.
   void RaiseAccError(int32_t status) const;
+  // Keeps the engine table of `handle` open (through a handle of its own)
+  // as long as this table object: a joined table's results read the
+  // records of the other table, whose handler may close first.
+  void HoldTable(tKsTable handle);
 
   bool NotConvertEdit = false;
   bool Sorted = false;
@@ -102,6 +106,7 @@ class TAKsTable : public tStrSubdTable {
   void SetReadStream(uint16_t rowLength);
 
   tKsTable tableHandle_;
+  std::vector<tKsTable> heldTables_;
   tksReadStream* rowStream_ = nullptr;  // the read stream or the one under the view
   bool resultOpen_ = false;
 };

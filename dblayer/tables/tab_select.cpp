@@ -8,6 +8,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "dblayer/records/batch_opr.h"
+#include "dblayer/records/group_record.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/linked_tables.h"
 #include "dblayer/records/schema_record.h"
@@ -139,11 +140,11 @@ int32_t tTabSelect::GetFromKey(int16_t field, const void* key) {
   TKsHandler* handler = HandlerOf(this);
   if (handler == nullptr) return tTable::GetFromKey(field, key);
   const size_t length = static_cast<size_t>(handler->RecordLength());
-  std::vector<char> record(3 + length, '\0');
-  int32_t recNo = handler->GetFromKey(field, key, record.data(), GetRelBCB());
+  keyRead_.resize(3 + length);
+  int32_t recNo = handler->GetFromKey(field, key, keyRead_.data(), GetRelBCB());
   if (recNo < 0) RaiseAccError(recNo);
   if (recNo > 0) {
-    std::memcpy(buffer_.data(), record.data() + 3, std::min(buffer_.size(), length));
+    std::memcpy(buffer_.data(), keyRead_.data() + 3, std::min(buffer_.size(), length));
   } else {
     std::fill(buffer_.begin(), buffer_.end(), '\0');
   }
@@ -286,6 +287,27 @@ void tTabSelect::CascadingDelete(int32_t recNo) {
 uint16_t tTabSelect::TableFlag() {
   const uint16_t flags = tStrSubdTable::TableFlag();
   return Joined ? static_cast<uint16_t>((flags & 0xF870) | 0x108) : static_cast<uint16_t>(flags | 0x788);
+}
+
+void tTabSelect::Reorganize() {
+  auto* compound = dynamic_cast<tGRecord*>(Record());
+  TKsHandler* handler = HandlerOf(this);
+  if (!Joined || compound == nullptr || handler == nullptr) return;
+  tHandleAr tables;
+  int32_t st = ksResultsTables(handler->PendingResult(), tables);
+  if (st < 0) RaiseAccError(st);
+  auto* db = dynamic_cast<objlib::tMaster*>(handler->Master());
+  std::vector<std::string> names;
+  for (tKsTable t : tables) {
+    objlib::tSMessage message;
+    objlib::SetSMessage(this, message, 0, kMsgWhichTable);
+    message.Mask = 0xFFFF;
+    message.Data.Pointer = t;
+    if (db != nullptr) db->Dispatch(&message);
+    const bool answered = message.Command == 0 && message.Data.Pointer != t;
+    names.push_back(answered ? static_cast<std::string*>(message.Data.Pointer)->substr(0, 8) : std::string());
+  }
+  compound->ResrtuctRec(names);
 }
 
 TTabSelect1* tTabSelect::CopyTable() {

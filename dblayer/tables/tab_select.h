@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dblayer/tables/tab_select1.h"
 
@@ -85,11 +86,18 @@ class tTabSelect : public TTabSelect1 {
   virtual void CascadingDelete(int32_t recNo);
 
   uint16_t TableFlag() override;
+  // A joined table orders the parts of its compound record after the tables
+  // of the join result being installed (named by their handlers).
+  void Reorganize() override;
   TTabSelect1* CopyTable() override;
   // A full copy (both results, sort keys, merges, view); a row within the
   // selection keeps only the rows up to it.
   tTabSelect* CopyTableFull(int32_t row);
   bool RepAddSim(const Exception* error, tSimTable* image, bool active) override;
+
+ private:
+  // The engine record (number and record) read by key, kept between reads.
+  std::vector<char> keyRead_;
 };
 
 // Gives the automatically assigned unique key fields of `record` the value

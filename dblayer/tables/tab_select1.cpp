@@ -59,6 +59,14 @@ tTable* TableOfRecord(tTable* root, tIARecord* record) {
   return nullptr;
 }
 
+// The table whose record holds the field that `merged` is merged through
+// (the top owner or a table merged into it); nil when it cannot be found.
+tTable* LinkOwner(tTable* merged) {
+  tTable* top = merged->OwnerTable();
+  tIARecord* holder = top->Record()->GetOwnRecFromNum(merged->OwnerLinkField);
+  return holder != nullptr ? TableOfRecord(top, holder) : nullptr;
+}
+
 // A search condition over row positions (int32), as the engine's search
 // codes read them.
 struct tRowPosCondition {
@@ -236,7 +244,10 @@ TAKsTable* TTabSelect1::KeyList(const std::string& fieldName) {
 }
 
 void TTabSelect1::AfterRelation(tKsResult outcome, lOperation operation) {
-  if (operation == opAnd) {
+  // The outcome is taken as it is where combining would give it back: it
+  // was found within the selection, or is added to an empty one (it was
+  // searched at the selection's snapshot, so nothing needs bringing up).
+  if (operation == opAnd || (operation == opOr && ksResultsRecCount(GetRelBCB()) == 0)) {
     ChangeResetClearBCB(outcome);
     return;
   }
@@ -344,12 +355,22 @@ void TTabSelect1::TransferToOwnerTable(lOperation operation) {
     tTable* owner = current->OwnerTable();
     const std::string ownerLink = owner->Record()->FieldSelfName(current->OwnerLinkField).substr(0, 10);
     const std::string ownLink = current->Record()->FieldSelfName(current->OwnLinkField).substr(0, 10);
-    tIARecord* holder = owner->Record()->GetOwnRecFromNum(current->OwnerLinkField);
-    auto* target = holder != nullptr ? dynamic_cast<TTabSelect1*>(TableOfRecord(owner, holder)) : nullptr;
+    auto* target = dynamic_cast<TTabSelect1*>(LinkOwner(current));
     if (target == nullptr) throw EError("Не найдена таблица для выполнения реляционной операции");
     target->TransferPrim(operation, ownLink, ownerLink, current);
     current = target;
   }
+}
+
+std::vector<tSubPathEntry> TTabSelect1::GetSubPath() {
+  std::vector<tSubPathEntry> path;
+  for (tTable* current = this; current->HasOwnerTable();) {
+    tTable* owner = LinkOwner(current);
+    if (owner == nullptr) throw EError("Не найдена таблица для выполнения реляционной операции");
+    path.push_back({owner, current});
+    current = owner;
+  }
+  return path;
 }
 
 // ---- Sorting ----

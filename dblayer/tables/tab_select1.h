@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dblayer/tables/ks_table.h"
 
@@ -19,6 +20,13 @@ class tResMaster;
 // The component record that the next field lookup by name uses (at most 8
 // characters); cleared by that lookup.
 extern std::string dbase3_SubName;
+
+// One level of a chain of merges: the table merged there and the table
+// whose record holds the field it is merged through.
+struct tSubPathEntry {
+  tTable* Owner = nullptr;
+  tTable* Merged = nullptr;
+};
 
 class TTabSelect1 : public TKsTable {
   KALO_CLASS(TTabSelect1, TKsTable)
@@ -57,6 +65,9 @@ class TTabSelect1 : public TKsTable {
   TTabSelect1* NewTransferList(lOperation operation, const std::string& fieldName, TTabSelect1* other);
   // Carries this table's selection up through every owner of its merge.
   void TransferToOwnerTable(lOperation operation);
+  // The chain of merges from this table up to the top owner, one entry a
+  // level, the lowest first; empty for a table merged into none.
+  std::vector<tSubPathEntry> GetSubPath();
 
   // Adds a sort key, effective at the next Sort. Refused on a sorted table,
   // for a field outside 0..field count, for a field already a key, and

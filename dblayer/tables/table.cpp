@@ -89,6 +89,11 @@ void tTable::ClearDomain() {
 
 tIARecord* tTable::OwnPIRec() const { return record_->GetOwnRec(); }
 
+void tTable::FitBufferToRecord() {
+  buffer_.assign(record_->RecordLen(), '\0');
+  record_->SetData(buffer_.data());
+}
+
 // ---- Merges ----
 
 void tTable::AddTable(int16_t ownerField, int16_t subField, const std::string& name, tTable* sub) {

@@ -85,6 +85,10 @@ class tTable : public objlib::tMaster {
   tIARecord* Record() const { return record_; }
   tIARecord* OwnPIRec() const;
   char* Buffer() { return buffer_.data(); }
+  // A zeroed row buffer of the whole record's length with the record (and
+  // each of a compound record's parts, one after another) attached: a
+  // joined table reads whole rows of all its tables into it.
+  void FitBufferToRecord();
 
   // ---- Merges ----
   // Merges `sub` through `subField` (its unique key, unless this table is

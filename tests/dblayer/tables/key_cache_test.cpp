@@ -69,6 +69,18 @@ const CacheCase kCases[] = {
        EXPECT_EQ(f.Find(kName, "А"), -1);
        EXPECT_EQ(f.Find(kName, "В"), 3);
      }},
+    {"a dropped entry leaves the eviction order",
+     [](CacheFixture& f) {
+       f.cache.SetMaxSize(2);
+       f.Accept(kName, "А", 1);
+       f.Accept(kName, "Б", 2);
+       EXPECT_TRUE(f.Del(kName, "А"));
+       f.Accept(kName, "В", 3);
+       f.Accept(kName, "Г", 4);  // Б is the oldest left
+       EXPECT_EQ(f.Find(kName, "Б"), -1);
+       EXPECT_EQ(f.Find(kName, "В"), 3);
+       EXPECT_EQ(f.Find(kName, "Г"), 4);
+     }},
     {"the same key twice is one entry and keeps its stamp",
      [](CacheFixture& f) {
        f.Accept(kName, "ИВАНОВ", 1);

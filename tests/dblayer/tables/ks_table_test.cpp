@@ -149,6 +149,27 @@ TEST(TabSelect, SelectionOnAMergedFieldNarrowsTheOwnerOnly) {
   EXPECT_EQ(sub->tItemNum(), 20);  // the merged table shows every record again
 }
 
+TEST(TabSelect, PathOfMergesFromAMergedTableUpToTheTop) {
+  EngineDb e;
+  tTabSelect* top = e.Table("NODES");
+  TKsHandler* h = e.Handler("NODES");
+  // NODES <- its parent (through PARENT) <- the parent's parent (through the
+  // parent's PARENT, field 4 of the compound record).
+  tTable* parent = h->fnMergePrimitive(top, 2, 1, "NODES", "");
+  tTable* grand = h->fnMergePrimitive(top, 4, 1, "NODES", "");
+  auto path = [](tTable* t) {
+    std::vector<std::pair<tTable*, tTable*>> levels;
+    for (const tSubPathEntry& level : dynamic_cast<TTabSelect1*>(t)->GetSubPath()) {
+      levels.emplace_back(level.Owner, level.Merged);
+    }
+    return levels;
+  };
+  using Levels = std::vector<std::pair<tTable*, tTable*>>;
+  EXPECT_EQ(path(grand), (Levels{{parent, grand}, {top, parent}}));
+  EXPECT_EQ(path(parent), (Levels{{top, parent}}));
+  EXPECT_TRUE(path(top).empty());
+}
+
 TEST(TabSelect, SortingAscendingDescendingAndRefusals) {
   Selections s;
   s.main->SetSortField("ID", stDescend);

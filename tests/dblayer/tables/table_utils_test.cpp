@@ -78,6 +78,74 @@ TEST(TableUtils, SearchByKeyInATableGivenByName) {
   EXPECT_THROW(FindRecByKey(f.e.db, "MAIN", "ID", nullptr), EError);
 }
 
+// The same search through the main database and the forms that answer
+// found or not.
+TEST(TableUtils, SearchByKeyOnTheMainDatabase) {
+  Filled f;
+  const int32_t thirty = 30, missing = 99;
+  int32_t number = 0;
+  tSimTable* record = nullptr;
+  EXPECT_TRUE(GetRecByKey("MAIN", "ID", number, record, &thirty));
+  EXPECT_EQ(number, 3);
+  ASSERT_NE(record, nullptr);
+  FreeObject(record);
+  EXPECT_FALSE(GetRecByKey("MAIN", "ID", number, record, &missing));
+  EXPECT_EQ(record, nullptr);
+  EXPECT_THROW(GetRecByKeyE("MAIN", "ID", number, record, &missing), EError);
+  EXPECT_EQ(record, nullptr);
+  EXPECT_TRUE(FindRecByKey("MAIN", "NAME", "M2", number));
+  EXPECT_EQ(number, 2);
+  EXPECT_FALSE(FindRecByKey("MAIN", "ID", &missing, number));
+  bool found = false;
+  SearchRecByKey("MAIN", "ID", &thirty, found, record);
+  EXPECT_TRUE(found);
+  FreeObject(record);
+  EXPECT_EQ(FindRecByKeyE("MAIN", "ID", &thirty), 3);
+}
+
+TEST(TableUtils, TablesOfTheMainDatabaseByName) {
+  Filled f;
+  TKsHandler* main = f.e.Handler("MAIN");
+  const int before = main->Subjects()->Count();
+  std::vector<tTable*> tables;
+  OpenTables(std::string("MAIN\0REFS\0", 10), tables);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0]->tItemNum(), 4);
+  EXPECT_EQ(tables[1]->OwnPIRec()->DataFName(), "REFS");
+  EXPECT_TRUE(tables[1]->NoUpdateSignal);  // prepared for change
+  for (tTable* t : tables) FreeObject(t);
+  // A table that cannot be opened: the ones opened before it are freed.
+  EXPECT_EQ(ErrorText<EError>([&] { OpenTables(std::string("MAIN\0NOSUCH", 11), tables); }),
+            "OpenTables: Не могу открыть таблицу Подсхема \"NOSUCH\".");
+  EXPECT_TRUE(tables.empty());
+  EXPECT_EQ(main->Subjects()->Count(), before);
+
+  tTable* empty = nullptr;
+  OpenEmptyTable("MAIN", empty);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->tItemNum(), 0);
+  FreeObject(empty);
+  auto* all = dynamic_cast<TAKsTable*>(OpenTable("MAIN"));
+  const int32_t ten = 10;
+  EXPECT_TRUE(Search(all, 1, &ten));
+  EXPECT_TRUE(NameSearch(all, "NAME", "M4"));
+  EXPECT_FALSE(NameSearch(all, "NAME", "M9"));
+  TAKsTable* copy = nullptr;
+  TableCopy(all, copy);
+  ASSERT_NE(copy, nullptr);
+  DeleteItem(copy, 1);
+  EXPECT_EQ(main->DataCount(), 3);
+  EXPECT_THROW(DeleteItem(nullptr, 1), EDBException);
+  MakeVirtual(copy);
+  EXPECT_TRUE(copy->ViewWanted);
+  FreeObject(copy);
+  FreeObject(all);
+  Owned<tSimTable> record(CreateDBRec("REFS"));
+  EXPECT_EQ(record->Record()->FieldNum(), 2);
+  EXPECT_EQ(ErrorText<EError>([&] { CreateDBRec("NOSUCH"); }),
+            std::string("Не удалось построить запись для таблицы.") + _stCallToAdm + "\rТаблица: \"NOSUCH\".");
+}
+
 TEST(TableUtils, RecordsForATable) {
   Filled f;
   TSubSchema* main = f.e.db->Schema()->FindSubSchemaAddr("MAIN");
