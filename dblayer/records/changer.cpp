@@ -8,11 +8,13 @@
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/rcv.h"
+#include "dblayer/records/table_utils.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/ks_table.h"
 #include "dblayer/tables/sim_table.h"
 #include "dblayer/tables/tab_select.h"
+#include "dblayer/tables/tab_select1.h"
 #include "dblayer/tables/table.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/text_compare.h"
@@ -116,8 +118,55 @@ tChangerBase::~tChangerBase() {
 }
 
 void tChangerBase::SetParams(int32_t n) {
-  state_ = soaNormal;
+  SetStateOfAdd(soaNormal);
   recordNumber_ = n;
+}
+
+void tChangerBase::SetPhNumber(int32_t n) {
+  SetParams(0);
+  state_ = soaPhysical;
+  recordNumber_ = n;
+}
+
+void tChangerBase::SetNumber(int32_t n) {
+  if (n != recordNumber_ && (state_ & soaPhysical)) ItemQuit();
+  recordNumber_ = n;
+}
+
+void tChangerBase::SetStateOfAdd(uint16_t flags) {
+  if (recordNumber_ > 0 && (state_ & soaPhysical) && !(flags & soaPhysical)) ItemQuit();
+  state_ = flags;
+}
+
+int32_t tChangerBase::GetPhNumber() {
+  if (state_ & soaPhysical) return recordNumber_;
+  auto* ks = dynamic_cast<TKsTable*>(table_);
+  if (recordNumber_ <= 0 || ks == nullptr) return -1;
+  ks->tGotoNum(recordNumber_);
+  return ks->ConvPosToFiz();
+}
+
+void tChangerBase::ItemQuit() {
+  Send(kEvChangerQuit);
+  FreeStored();
+}
+
+int32_t tChangerBase::FreshTable() {
+  TAKsTable* ks = EngineTable();
+  if (ks == nullptr) return logicalPosition_ = recordNumber_;
+  ks->Touch();
+  if ((state_ & soaPhysical) && recordNumber_ > 0) {
+    // The record may lie outside the selection (added by another station,
+    // or since filtered out): the changer's record is always shown.
+    if (auto* select = dynamic_cast<TTabSelect1*>(ks)) {
+      select->KeySelect(opOr, ftEqual, "", &recordNumber_);
+    }
+  }
+  return logicalPosition_ = ks->ConvFizToPoz(recordNumber_);
+}
+
+void tChangerBase::Touch() {
+  if (TAKsTable* ks = EngineTable()) ks->Touch();
 }
 
 bool tChangerBase::Can_Change_Rec(uint16_t operation) {
@@ -268,12 +317,14 @@ void tChangerBase::Edt_Rec() {
     ks->phItemGet(recordNumber_);
     tIARecord* own = ks->OwnPIRec();
     tIARecord* image = image_->Record();
+    changed_.assign(static_cast<size_t>(image->FieldNum()), 0);
     bool changed = false;
     for (int16_t n = 1; n <= own->FieldNum(); ++n) {
       if (own->FieldSpecific(n) & kSpecVirtual) continue;
       if (!(image->FieldSpecific(n) & kSpecEdit)) {
         std::memcpy(image->GetFieldAddr(n), own->GetFieldAddr(n), own->FieldLen(n));
       } else if (FieldDiffers(image, own, n)) {
+        changed_[n - 1] = 1;
         changed = true;
       }
     }
@@ -281,6 +332,7 @@ void tChangerBase::Edt_Rec() {
       SetTechFields(false);
       ks->EditSimDomain(image_, recordNumber_);
       state_ |= soaDataChange;
+      RefreshDuplicates();
     }
   } catch (...) {
     ks->NotConvertEdit = savedNotConvert;
@@ -302,6 +354,53 @@ void tChangerBase::Del_Rec() {
 }
 
 void tChangerBase::Send(std::string_view id, void* data) { SendEvent(this, id, data); }
+
+int32_t tChangerBase::PhysicalNumber() {
+  if (state_ & soaPhysical) return recordNumber_;
+  TAKsTable* ks = EngineTable();
+  return ks != nullptr ? posLogToPhys(ks, recordNumber_) : -1;
+}
+
+void tChangerBase::RefreshDuplicates() {
+  // Only engine tables synchronise; two changers hold one record when they
+  // work over the same engine table and the same physical record.
+  const tKsTable handle = EngineTable()->TableHandle();
+  const std::string name = table_->OwnPIRec()->DataFName();
+  std::vector<tChangerBase*> duplicates;
+  auto* list = PChangerApp()->Subjects();
+  for (int i = list->Count() - 1; i >= 0; --i) {
+    auto* c = dynamic_cast<tChangerBase*>(static_cast<objlib::tSubject*>(list->At(i)));
+    if (c == nullptr || c == this) continue;
+    TAKsTable* other = c->EngineTable();
+    if (other == nullptr || other->TableHandle() != handle ||
+        c->table_->OwnPIRec()->DataFName() != name) {
+      continue;
+    }
+    if (c->PhysicalNumber() == recordNumber_) duplicates.push_back(c);
+  }
+  // Collected first: handlers of the refresh may add changers to the list.
+  for (tChangerBase* c : duplicates) {
+    objlib::SendMess(c, this, kMaskChanger, kChangerSynchronize, 0, changed_.data());
+  }
+  objlib::SendMess(this, this, kMaskChanger, kChangerSynchronize, 0, changed_.data());
+}
+
+void tChangerBase::Synchronize(const uint8_t* changed) {
+  auto* ks = dynamic_cast<TKsTable*>(EngineTable());
+  if (!(state_ & soaPhysical) || image_ == nullptr || ks == nullptr) return;
+  if (IsTransaction() && !StoreData()) return;
+  // A selection read before the write sees the record as it was then.
+  ks->Touch();
+  ks->phItemGet(recordNumber_);
+  tIARecord* own = ks->OwnPIRec();
+  tIARecord* image = image_->Record();
+  for (int16_t n = 1; n <= image->FieldNum(); ++n) {
+    if (changed[n - 1] != 0) {
+      std::memcpy(image->GetFieldAddr(n), own->GetFieldAddr(n), own->FieldLen(n));
+    }
+  }
+  if (!hasStored_) Send(kEvChangerRefreshed);
+}
 
 void tChangerBase::SetTechFields(bool newRecord) {
   uint8_t flag = newRecord ? 1 : 0;
@@ -428,6 +527,9 @@ void tChangerBase::StandardDispatch(void* message) {
         throw;
       }
       state_ = (state_ | soaFullControl) & ~soaDataPreSet;
+      break;
+    case kChangerSynchronize:
+      Synchronize(static_cast<const uint8_t*>(m.Data.Pointer));
       break;
     case kChangerEndTransaction:
       EndTransaction(*static_cast<uint8_t*>(m.Data.Pointer) != 0);

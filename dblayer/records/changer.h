@@ -14,8 +14,8 @@
 //
 // Over engine tables the record number becomes the physical one and an edit
 // writes only when a field the caller wrote (editable bit) differs from the
-// stored row. Keeping two changers of one record in step and the
-// uniqueness request are not built yet.
+// stored row; after such an edit every other changer of the same record
+// takes the changed fields (command 4), at commit inside a transaction.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,9 @@ inline constexpr uint16_t kChangerAttachByKey = 2;
 // 3: add with the values preset in the image (soaDataPreSet meanwhile),
 // then soaFullControl; the main key as for 1.
 inline constexpr uint16_t kChangerAddPreset = 3;
+// 4: take the fields marked in the data (one byte per field of the image,
+// non-zero: changed) from the stored record (Synchronize).
+inline constexpr uint16_t kChangerSynchronize = 4;
 // 5: the surrounding transaction ended; data: one byte, committed.
 inline constexpr uint16_t kChangerEndTransaction = 5;
 
@@ -74,6 +77,7 @@ inline constexpr std::string_view kEvChangerCreated = "9F6QK0ZWV";
 inline constexpr std::string_view kEvSetTechFields = "CG1YMLAAS";  // data: uint8_t new record
 inline constexpr std::string_view kEvChangerRefreshed = "K8X66JW9E";
 inline constexpr std::string_view kEvChangerCommitted = "BDIJQT3BM";
+inline constexpr std::string_view kEvChangerQuit = "DV833ARDE";  // leaves its physical record
 
 class tChangerBase;
 
@@ -94,8 +98,27 @@ class tChangerBase : public objlib::tSubject {
 
   // Chooses the record: state := 0, record number := n (a position).
   void SetParams(int32_t n);
-  // The flags; leaving a physical record is the engine tables' affair.
-  void SetStateOfAdd(uint16_t flags) { state_ = flags; }
+  // Chooses a physical record: state := soaPhysical, record number := n.
+  void SetPhNumber(int32_t n);
+  // Another number leaves the physical record held (ItemQuit) first.
+  void SetNumber(int32_t n);
+  // Flags without soaPhysical leave the physical record held (ItemQuit).
+  void SetStateOfAdd(uint16_t flags);
+  // The physical record number: the record number in physical mode; else
+  // that of the logical position (moving the table there), -1 for none or
+  // a table that is not an engine one.
+  int32_t GetPhNumber();
+  // Sends kEvChangerQuit and forgets the stored image.
+  void ItemQuit();
+  // Refreshes the table (in physical mode with the record joining its
+  // selection) and returns the record's logical position there.
+  int32_t FreshTable();
+  // Refreshes an engine table's selection from what others wrote.
+  void Touch();
+  // Command 4: the fields marked in `changed` (one byte per field) are
+  // taken from the stored record; kEvChangerRefreshed at once, or at commit
+  // when inside a transaction (the image is kept for a roll-back).
+  void Synchronize(const uint8_t* changed);
 
   // Prepares the image; refused operations raise "Запрещено изменение
   // данных". The caller then writes values into the image's record.
@@ -149,9 +172,15 @@ class tChangerBase : public objlib::tSubject {
   void FinishByMessage(objlib::tSMessage& message, uint16_t operation);
   void AttachByKey(objlib::tSMessage& message);
   void Send(std::string_view id, void* data = nullptr);
+  // The physical number of the record held, -1 for none.
+  int32_t PhysicalNumber();
+  // After an edit wrote data: command 4 with `changed_` to every other
+  // changer of the same record (last created first), then to itself.
+  void RefreshDuplicates();
 
   std::vector<char> stored_;
   bool hasStored_ = false;
+  std::vector<uint8_t> changed_;  // the last edit's changed-field map
   int32_t recordNumber_ = 0;
   uint16_t state_ = soaNormal;
   tTable* table_;
