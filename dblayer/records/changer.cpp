@@ -50,18 +50,14 @@ void DefaultCreateChanger(void*, TComEvent& event) {
   data->Changer = new tChanger(data->Table);
 }
 
-// Field n := the value's bytes, zero-filled or cut to the field's length.
+// Field n (when above 0) := the value's bytes, zero-filled or cut to the
+// field's length.
 template <class T>
-void SetValue(tIARecord* record, int16_t n, T value) {
-  std::vector<char> bytes(record->FieldLen(n), '\0');
+void SetIfExists(tIARecord* record, int16_t n, T value) {
+  if (n <= 0) return;
+  std::string bytes(record->FieldLen(n), '\0');  // technical fields fit in place
   std::memcpy(bytes.data(), &value, std::min(sizeof value, bytes.size()));
   record->SetField(n, bytes.data());
-}
-
-template <class T>
-void SetIfExists(tIARecord* record, const char* name, T value) {
-  const int16_t n = record->FieldFromName(name);
-  if (n > 0) SetValue(record, n, value);
 }
 
 // The compared length of a text field: up to its first zero byte, without
@@ -92,6 +88,34 @@ bool FieldDiffers(tIARecord* image, tIARecord* own, int16_t n) {
 
 }  // namespace
 
+// Field numbers of the image's technical fields (0 when the record lacks
+// one), the responsible fields, whether any name has a sound companion,
+// and the control-sum maker bound to the image.
+struct tChangerBase::TechFields {
+  explicit TechFields(tIARecord* record)
+      : EntryTime(record->FieldFromName("ВремяПост.")),
+        EntryDate(record->FieldFromName("ДатаПост.")),
+        WhoEntered(record->FieldFromName("КтоВвел")),
+        AcceptDate(record->FieldFromName("ДатаПриема")),
+        AcceptTime(record->FieldFromName("ВремяПрием")),
+        ChangeTime(record->FieldFromName("ВремяИзмен")),
+        ChangeDate(record->FieldFromName("ДатаИзмен.")) {
+    for (int16_t n = 1; n <= record->FieldNum(); ++n) {
+      if (record->FieldAliasName(n).empty() && SameText(record->FieldSelfName(n), "Ответств.")) {
+        Responsible.push_back(n);
+      }
+      if (mdbapi::FindSoundField(record, n) > 0 || mdbapi::FindOSKField(record, n) > 0) {
+        Companions = true;
+      }
+    }
+    if (IsRCVSupport(record)) Rcv = std::make_unique<tRCVMaker>(record);
+  }
+  int16_t EntryTime, EntryDate, WhoEntered, AcceptDate, AcceptTime, ChangeTime, ChangeDate;
+  std::vector<int16_t> Responsible;
+  bool Companions = false;
+  std::unique_ptr<tRCVMaker> Rcv;
+};
+
 objlib::tMaster* PChangerApp() {
   // Made at first use: the bus must be there to take the handler.
   static objlib::tMaster* app = MakeChangerApp();
@@ -110,10 +134,13 @@ tChangerBase::tChangerBase(tTable* table) : objlib::tSubject(kMaskChanger), tabl
     }
   }
   Rights = static_cast<uint8_t>(table->TableFlag());
+  const int kind = table->WhatData();
+  if (kind == kDataEngine || kind == kDataCodifier) engine_ = dynamic_cast<TAKsTable*>(table);
   PChangerApp()->Insert(this);
 }
 
 tChangerBase::~tChangerBase() {
+  tech_.reset();  // its maker is bound to the image's record
   if (image_ != nullptr) FreeObject(image_);
 }
 
@@ -214,11 +241,6 @@ void tChangerBase::FillImage(int32_t position) {
     table_->ClearDomain();
   }
   image_->Record()->SetToData(table_->Buffer());
-}
-
-TAKsTable* tChangerBase::EngineTable() const {
-  const int kind = table_->WhatData();
-  return kind == kDataEngine || kind == kDataCodifier ? dynamic_cast<TAKsTable*>(table_) : nullptr;
 }
 
 void tChangerBase::FillForChange() {
@@ -411,28 +433,24 @@ void tChangerBase::SetTechFields(bool newRecord) {
 void tChangerBase::default_dcSetTechFields(TComEvent& event) {
   if (image_ == nullptr) return;
   tIARecord* record = image_->Record();
+  if (tech_ == nullptr) tech_ = std::make_unique<TechFields>(record);
+  const TechFields& f = *tech_;
   tSDateTime now;
   CurrentDateTime(now);
   const uint16_t date = now.Date;
   const int32_t time = now.Time;
   if (*static_cast<uint8_t*>(event.Data) != 0) {
-    SetIfExists(record, "ВремяПост.", time);
-    SetIfExists(record, "ДатаПост.", date);
-    SetIfExists(record, "КтоВвел", UserPrivateCode);
-    SetIfExists(record, "ДатаПриема", uint16_t{0});
-    SetIfExists(record, "ВремяПрием", int32_t{0});
+    SetIfExists(record, f.EntryTime, time);
+    SetIfExists(record, f.EntryDate, date);
+    SetIfExists(record, f.WhoEntered, UserPrivateCode);
+    SetIfExists(record, f.AcceptDate, uint16_t{0});
+    SetIfExists(record, f.AcceptTime, int32_t{0});
   }
-  SetIfExists(record, "ВремяИзмен", time);
-  SetIfExists(record, "ДатаИзмен.", date);
-  for (int16_t n = 1; n <= record->FieldNum(); ++n) {
-    if (record->FieldAliasName(n).empty() && SameText(record->FieldSelfName(n), "Ответств.")) {
-      std::vector<char> bytes(record->FieldLen(n), '\0');
-      std::memcpy(bytes.data(), &UserPrivateCode, std::min(sizeof UserPrivateCode, bytes.size()));
-      record->SetField(n, bytes.data());
-    }
-  }
-  mdbapi::CalcSoundField(record);
-  if (IsRCVSupport(record)) SetRCV(record);
+  SetIfExists(record, f.ChangeTime, time);
+  SetIfExists(record, f.ChangeDate, date);
+  for (int16_t n : f.Responsible) SetIfExists(record, n, UserPrivateCode);
+  if (f.Companions) mdbapi::CalcSoundField(record);
+  if (f.Rcv != nullptr) f.Rcv->Set();
 }
 
 bool tChangerBase::StoreData() {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,7 +167,7 @@ class tChangerBase : public objlib::tSubject {
   // logical position, whose physical number an engine table gives.
   void FillForChange();
   // The table as an engine table; nil for other tables.
-  TAKsTable* EngineTable() const;
+  TAKsTable* EngineTable() const { return engine_; }
   // Commands 1 to 3; false when there is no main key to copy.
   bool CopyMainKey(objlib::tSMessage& message);
   void FinishByMessage(objlib::tSMessage& message, uint16_t operation);
@@ -181,6 +182,10 @@ class tChangerBase : public objlib::tSubject {
   std::vector<char> stored_;
   bool hasStored_ = false;
   std::vector<uint8_t> changed_;  // the last edit's changed-field map
+  // The image's technical fields, found once when the image is made.
+  struct TechFields;
+  std::unique_ptr<TechFields> tech_;
+  TAKsTable* engine_ = nullptr;  // the table when it is an engine one
   int32_t recordNumber_ = 0;
   uint16_t state_ = soaNormal;
   tTable* table_;
