@@ -10,6 +10,7 @@
 #include "dblayer/records/rcv.h"
 #include "dblayer/records/table_utils.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/startup/subd.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/ks_table.h"
 #include "dblayer/tables/sim_table.h"
@@ -17,6 +18,7 @@
 #include "dblayer/tables/tab_select1.h"
 #include "dblayer/tables/table.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 
 namespace {
@@ -575,6 +577,65 @@ tChangerBase* CreateChanger(tTable* table) {
 
 // ---- tChanger ----
 
+namespace {
+
+// The database of `table` was opened with the change-date flag.
+bool OpenedWithChangeDate(tTable* table) {
+  auto* db = dynamic_cast<TSubd*>(table->GetMaskOwner(kMaskDatabase));
+  return db != nullptr && (db->OpenFlag & 1) != 0;
+}
+
+}  // namespace
+
+tChanger::tChanger(tTable* table) : tChangerBase(table), changeDateModel_(OpenedWithChangeDate(table)) {
+  tIARecord* own = table->OwnPIRec();
+  if (changeDateModel_ && KeyField() > 0 && own->FieldFromName("ДатаИзмен.") > 0 &&
+      own->FieldFromName("ВремяИзмен") > 0 && own->FieldFromName("Ответств.") > 0) {
+    Options |= kChangerDateKeeper;
+  }
+}
+
+tChanger::~tChanger() {
+  if (IsDateTimeChangeNeed()) {
+    LogFailureOf("Дата изменения записи не записана", [&] { ChangeDateTime(); });
+  }
+}
+
+void tChanger::SetMustChange(bool flag) {
+  if (!(GetState() & soaPhysical) || (Options & kChangerFreezeMust)) return;
+  Options = flag ? (Options | kChangerMustChange) : (Options & ~kChangerMustChange);
+}
+
+bool tChanger::IsDateTimeChangeNeed() const {
+  return (Options & kChangerDateKeeper) && (GetState() & soaPhysical) && Image() != nullptr &&
+         GetMustChange();
+}
+
+void tChanger::ChangeDateTime() {
+  tIARecord* image = Image()->Record();
+  tSDateTime now;
+  CurrentDateTime(now);
+  const int16_t date = image->FieldFromName("ДатаИзмен.");
+  const int16_t time = image->FieldFromName("ВремяИзмен");
+  SetIfExists(image, date, uint16_t{now.Date});
+  SetIfExists(image, time, int32_t{now.Time});
+  for (int16_t n : {date, time}) image->SetSpecific(n, image->FieldSpecific(n) | kSpecEdit);
+  tChangerBase::Finish_Change_Rec(kOpEdit);
+}
+
+void tChanger::MarkKeeper(uint16_t operation) {
+  if (changeDateModel_ || (Options & kChangerDateKeeper)) return;
+  if (operation == kOpEdit && !(GetState() & soaDataChange)) return;
+  auto* list = PChangerApp()->Subjects();
+  for (int i = list->Count() - 1; i >= 0; --i) {
+    auto* keeper = dynamic_cast<tChanger*>(static_cast<objlib::tSubject*>(list->At(i)));
+    if (keeper != nullptr && (keeper->Options & kChangerDateKeeper)) {
+      keeper->SetMustChange(true);
+      return;
+    }
+  }
+}
+
 void tChanger::Start_Change_Rec(uint16_t operation) {
   SendEventEx(this, kEvStartChangeRec, &operation,
               TComEventHandler::Bind<&tChanger::hnd_StartChangeRec>(this));
@@ -609,7 +670,9 @@ void tChanger::DoChangeRec(uint16_t operation) {
 }
 
 void tChanger::hnd_DoChangeRec(TComEvent& event) {
-  tChangerBase::Finish_Change_Rec(*static_cast<uint16_t*>(event.Data));
+  const uint16_t operation = *static_cast<uint16_t*>(event.Data);
+  tChangerBase::Finish_Change_Rec(operation);
+  MarkKeeper(operation);
 }
 
 bool tChanger::CompaundOk() {

@@ -228,16 +228,28 @@ struct tEvent_Compaund {
 
 // Options of tChanger.
 inline constexpr uint8_t kChangerNoUniqueCheck = 0x01;  // service tables
-inline constexpr uint8_t kChangerMustChange = 0x04;
+inline constexpr uint8_t kChangerDateKeeper = 0x02;     // keeps its record's change date
+inline constexpr uint8_t kChangerMustChange = 0x04;     // the keeper must write it
+inline constexpr uint8_t kChangerFreezeMust = 0x08;     // the must-change bit stays as it is
 
 // The changer with bus events around start and finish (so that packages add
 // work to every change), a uniqueness check and an error state: once an
 // error code is set, every add, edit or copy fails with EChangerError until
 // Clear.
+//
+// The change-date keeper: a changer of a record with a main key and the
+// fields "ДатаИзмен.", "ВремяИзмен" and "Ответств." in a database opened
+// with the change-date flag (bit 0 of its open flag) keeps that record's
+// change date. After every change through a changer of a database opened
+// without the flag, the most recently created keeper is marked; a marked
+// keeper still on its physical record writes the date and time when freed.
 class tChanger : public tChangerBase {
   KALO_CLASS(tChanger, tChangerBase)
  public:
-  explicit tChanger(tTable* table) : tChangerBase(table) {}
+  explicit tChanger(tTable* table);
+  // A marked keeper first writes its record's change date (a failure is
+  // logged: a destructor passes nothing on).
+  ~tChanger() override;
 
   // Through kEvStartChangeRec; the default runs the base start.
   void Start_Change_Rec(uint16_t operation) override;
@@ -254,6 +266,16 @@ class tChanger : public tChangerBase {
   // Through kEvChangerClear: result flags and error code reset.
   void Clear();
 
+  // The must-change bit; set or cleared only in physical mode and unless
+  // kChangerFreezeMust is set.
+  void SetMustChange(bool flag);
+  bool GetMustChange() const { return Options & kChangerMustChange; }
+  // A keeper in physical mode with an image and marked.
+  bool IsDateTimeChangeNeed() const;
+  // Writes today's date and the time into the change fields (editable) and
+  // finishes an edit through the base finish, without the finish events.
+  void ChangeDateTime();
+
   void hnd_StartChangeRec(TComEvent& event);
   void hnd_FinishChangeRec(TComEvent& event);
   void hnd_DoChangeRec(TComEvent& event);
@@ -266,7 +288,12 @@ class tChanger : public tChangerBase {
   int16_t ErrorCode() const { return errorCode_; }
 
  private:
+  // After a change: marks the latest keeper unless this changer's database
+  // keeps change dates itself or this is a keeper.
+  void MarkKeeper(uint16_t operation);
+
   int16_t errorCode_ = 0;
+  bool changeDateModel_ = false;  // the database was opened with the flag
 };
 
 // The process's list of changers (made at first use, with the handler that
