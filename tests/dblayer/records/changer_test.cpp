@@ -9,6 +9,7 @@
 #include "core/dates/sdate.h"
 #include "core/text/strings.h"
 #include "dblayer/events.h"
+#include "dblayer/records/db_utils.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/records/rcv.h"
 #include "dblayer/requests/mdbapi.h"
@@ -130,6 +131,13 @@ TEST_F(ChangerTest, AnAddFillsTheTechnicalFieldsAndTheControlSumLast) {
   bool correct = false;
   CheckRCV(table_->OwnPIRec(), correct);
   EXPECT_TRUE(correct);
+}
+
+// The record behind a changer is its change image's, once it has one.
+TEST_F(ChangerTest, TheRecordBehindAChangerIsItsImages) {
+  EXPECT_THROW(ExtractRec(changer_.get()), EError);
+  AddGuest("Иванов");
+  EXPECT_EQ(ExtractRec(changer_.get()), Image());
 }
 
 TEST_F(ChangerTest, AnEditFillsOnlyTheChangeFields) {
