@@ -9,13 +9,17 @@
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/rcv.h"
+#include "dblayer/records/table_utils.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/startup/subd.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/ks_table.h"
 #include "dblayer/tables/sim_table.h"
 #include "dblayer/tables/tab_select.h"
+#include "dblayer/tables/tab_select1.h"
 #include "dblayer/tables/table.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 
 namespace {
@@ -49,18 +53,14 @@ void DefaultCreateChanger(void*, TComEvent& event) {
   data->Changer = new tChanger(data->Table);
 }
 
-// Field n := the value's bytes, zero-filled or cut to the field's length.
+// Field n (when above 0) := the value's bytes, zero-filled or cut to the
+// field's length.
 template <class T>
-void SetValue(tIARecord* record, int16_t n, T value) {
-  std::vector<char> bytes(record->FieldLen(n), '\0');
+void SetIfExists(tIARecord* record, int16_t n, T value) {
+  if (n <= 0) return;
+  std::string bytes(record->FieldLen(n), '\0');  // technical fields fit in place
   std::memcpy(bytes.data(), &value, std::min(sizeof value, bytes.size()));
   record->SetField(n, bytes.data());
-}
-
-template <class T>
-void SetIfExists(tIARecord* record, const char* name, T value) {
-  const int16_t n = record->FieldFromName(name);
-  if (n > 0) SetValue(record, n, value);
 }
 
 // The compared length of a text field: up to its first zero byte, without
@@ -91,6 +91,34 @@ bool FieldDiffers(tIARecord* image, tIARecord* own, int16_t n) {
 
 }  // namespace
 
+// Field numbers of the image's technical fields (0 when the record lacks
+// one), the responsible fields, whether any name has a sound companion,
+// and the control-sum maker bound to the image.
+struct tChangerBase::TechFields {
+  explicit TechFields(tIARecord* record)
+      : EntryTime(record->FieldFromName("ВремяПост.")),
+        EntryDate(record->FieldFromName("ДатаПост.")),
+        WhoEntered(record->FieldFromName("КтоВвел")),
+        AcceptDate(record->FieldFromName("ДатаПриема")),
+        AcceptTime(record->FieldFromName("ВремяПрием")),
+        ChangeTime(record->FieldFromName("ВремяИзмен")),
+        ChangeDate(record->FieldFromName("ДатаИзмен.")) {
+    for (int16_t n = 1; n <= record->FieldNum(); ++n) {
+      if (record->FieldAliasName(n).empty() && SameText(record->FieldSelfName(n), "Ответств.")) {
+        Responsible.push_back(n);
+      }
+      if (mdbapi::FindSoundField(record, n) > 0 || mdbapi::FindOSKField(record, n) > 0) {
+        Companions = true;
+      }
+    }
+    if (IsRCVSupport(record)) Rcv = std::make_unique<tRCVMaker>(record);
+  }
+  int16_t EntryTime, EntryDate, WhoEntered, AcceptDate, AcceptTime, ChangeTime, ChangeDate;
+  std::vector<int16_t> Responsible;
+  bool Companions = false;
+  std::unique_ptr<tRCVMaker> Rcv;
+};
+
 objlib::tMaster* PChangerApp() {
   // Made at first use: the bus must be there to take the handler.
   static objlib::tMaster* app = MakeChangerApp();
@@ -109,16 +137,66 @@ tChangerBase::tChangerBase(tTable* table) : objlib::tSubject(kMaskChanger), tabl
     }
   }
   Rights = static_cast<uint8_t>(table->TableFlag());
+  const int kind = table->WhatData();
+  if (kind == kDataEngine || kind == kDataCodifier) engine_ = dynamic_cast<TAKsTable*>(table);
   PChangerApp()->Insert(this);
 }
 
 tChangerBase::~tChangerBase() {
+  tech_.reset();  // its maker is bound to the image's record
   if (image_ != nullptr) FreeObject(image_);
 }
 
 void tChangerBase::SetParams(int32_t n) {
-  state_ = soaNormal;
+  SetStateOfAdd(soaNormal);
   recordNumber_ = n;
+}
+
+void tChangerBase::SetPhNumber(int32_t n) {
+  SetParams(0);
+  state_ = soaPhysical;
+  recordNumber_ = n;
+}
+
+void tChangerBase::SetNumber(int32_t n) {
+  if (n != recordNumber_ && (state_ & soaPhysical)) ItemQuit();
+  recordNumber_ = n;
+}
+
+void tChangerBase::SetStateOfAdd(uint16_t flags) {
+  if (recordNumber_ > 0 && (state_ & soaPhysical) && !(flags & soaPhysical)) ItemQuit();
+  state_ = flags;
+}
+
+int32_t tChangerBase::GetPhNumber() {
+  if (state_ & soaPhysical) return recordNumber_;
+  auto* ks = dynamic_cast<TKsTable*>(table_);
+  if (recordNumber_ <= 0 || ks == nullptr) return -1;
+  ks->tGotoNum(recordNumber_);
+  return ks->ConvPosToFiz();
+}
+
+void tChangerBase::ItemQuit() {
+  Send(kEvChangerQuit);
+  FreeStored();
+}
+
+int32_t tChangerBase::FreshTable() {
+  TAKsTable* ks = EngineTable();
+  if (ks == nullptr) return logicalPosition_ = recordNumber_;
+  ks->Touch();
+  if ((state_ & soaPhysical) && recordNumber_ > 0) {
+    // The record may lie outside the selection (added by another station,
+    // or since filtered out): the changer's record is always shown.
+    if (auto* select = dynamic_cast<TTabSelect1*>(ks)) {
+      select->KeySelect(opOr, ftEqual, "", &recordNumber_);
+    }
+  }
+  return logicalPosition_ = ks->ConvFizToPoz(recordNumber_);
+}
+
+void tChangerBase::Touch() {
+  if (TAKsTable* ks = EngineTable()) ks->Touch();
 }
 
 bool tChangerBase::Can_Change_Rec(uint16_t operation) {
@@ -166,11 +244,6 @@ void tChangerBase::FillImage(int32_t position) {
     table_->ClearDomain();
   }
   image_->Record()->SetToData(table_->Buffer());
-}
-
-TAKsTable* tChangerBase::EngineTable() const {
-  const int kind = table_->WhatData();
-  return kind == kDataEngine || kind == kDataCodifier ? dynamic_cast<TAKsTable*>(table_) : nullptr;
 }
 
 void tChangerBase::FillForChange() {
@@ -269,12 +342,14 @@ void tChangerBase::Edt_Rec() {
     ks->phItemGet(recordNumber_);
     tIARecord* own = ks->OwnPIRec();
     tIARecord* image = image_->Record();
+    changed_.assign(static_cast<size_t>(image->FieldNum()), 0);
     bool changed = false;
     for (int16_t n = 1; n <= own->FieldNum(); ++n) {
       if (own->FieldSpecific(n) & kSpecVirtual) continue;
       if (!(image->FieldSpecific(n) & kSpecEdit)) {
         std::memcpy(image->GetFieldAddr(n), own->GetFieldAddr(n), own->FieldLen(n));
       } else if (FieldDiffers(image, own, n)) {
+        changed_[n - 1] = 1;
         changed = true;
       }
     }
@@ -282,6 +357,7 @@ void tChangerBase::Edt_Rec() {
       SetTechFields(false);
       ks->EditSimDomain(image_, recordNumber_);
       state_ |= soaDataChange;
+      RefreshDuplicates();
     }
   } catch (...) {
     ks->NotConvertEdit = savedNotConvert;
@@ -304,6 +380,53 @@ void tChangerBase::Del_Rec() {
 
 void tChangerBase::Send(std::string_view id, void* data) { SendEvent(this, id, data); }
 
+int32_t tChangerBase::PhysicalNumber() {
+  if (state_ & soaPhysical) return recordNumber_;
+  TAKsTable* ks = EngineTable();
+  return ks != nullptr ? posLogToPhys(ks, recordNumber_) : -1;
+}
+
+void tChangerBase::RefreshDuplicates() {
+  // Only engine tables synchronise; two changers hold one record when they
+  // work over the same engine table and the same physical record.
+  const tKsTable handle = EngineTable()->TableHandle();
+  const std::string name = table_->OwnPIRec()->DataFName();
+  std::vector<tChangerBase*> duplicates;
+  auto* list = PChangerApp()->Subjects();
+  for (int i = list->Count() - 1; i >= 0; --i) {
+    auto* c = dynamic_cast<tChangerBase*>(static_cast<objlib::tSubject*>(list->At(i)));
+    if (c == nullptr || c == this) continue;
+    TAKsTable* other = c->EngineTable();
+    if (other == nullptr || other->TableHandle() != handle ||
+        c->table_->OwnPIRec()->DataFName() != name) {
+      continue;
+    }
+    if (c->PhysicalNumber() == recordNumber_) duplicates.push_back(c);
+  }
+  // Collected first: handlers of the refresh may add changers to the list.
+  for (tChangerBase* c : duplicates) {
+    objlib::SendMess(c, this, kMaskChanger, kChangerSynchronize, 0, changed_.data());
+  }
+  objlib::SendMess(this, this, kMaskChanger, kChangerSynchronize, 0, changed_.data());
+}
+
+void tChangerBase::Synchronize(const uint8_t* changed) {
+  auto* ks = dynamic_cast<TKsTable*>(EngineTable());
+  if (!(state_ & soaPhysical) || image_ == nullptr || ks == nullptr) return;
+  if (IsTransaction() && !StoreData()) return;
+  // A selection read before the write sees the record as it was then.
+  ks->Touch();
+  ks->phItemGet(recordNumber_);
+  tIARecord* own = ks->OwnPIRec();
+  tIARecord* image = image_->Record();
+  for (int16_t n = 1; n <= image->FieldNum(); ++n) {
+    if (changed[n - 1] != 0) {
+      std::memcpy(image->GetFieldAddr(n), own->GetFieldAddr(n), own->FieldLen(n));
+    }
+  }
+  if (!hasStored_) Send(kEvChangerRefreshed);
+}
+
 void tChangerBase::SetTechFields(bool newRecord) {
   uint8_t flag = newRecord ? 1 : 0;
   SendEventEx(this, kEvSetTechFields, &flag,
@@ -313,28 +436,24 @@ void tChangerBase::SetTechFields(bool newRecord) {
 void tChangerBase::default_dcSetTechFields(TComEvent& event) {
   if (image_ == nullptr) return;
   tIARecord* record = image_->Record();
+  if (tech_ == nullptr) tech_ = std::make_unique<TechFields>(record);
+  const TechFields& f = *tech_;
   tSDateTime now;
   CurrentDateTime(now);
   const uint16_t date = now.Date;
   const int32_t time = now.Time;
   if (*static_cast<uint8_t*>(event.Data) != 0) {
-    SetIfExists(record, "ВремяПост.", time);
-    SetIfExists(record, "ДатаПост.", date);
-    SetIfExists(record, "КтоВвел", UserPrivateCode);
-    SetIfExists(record, "ДатаПриема", uint16_t{0});
-    SetIfExists(record, "ВремяПрием", int32_t{0});
+    SetIfExists(record, f.EntryTime, time);
+    SetIfExists(record, f.EntryDate, date);
+    SetIfExists(record, f.WhoEntered, UserPrivateCode);
+    SetIfExists(record, f.AcceptDate, uint16_t{0});
+    SetIfExists(record, f.AcceptTime, int32_t{0});
   }
-  SetIfExists(record, "ВремяИзмен", time);
-  SetIfExists(record, "ДатаИзмен.", date);
-  for (int16_t n = 1; n <= record->FieldNum(); ++n) {
-    if (record->FieldAliasName(n).empty() && SameText(record->FieldSelfName(n), "Ответств.")) {
-      std::vector<char> bytes(record->FieldLen(n), '\0');
-      std::memcpy(bytes.data(), &UserPrivateCode, std::min(sizeof UserPrivateCode, bytes.size()));
-      record->SetField(n, bytes.data());
-    }
-  }
-  mdbapi::CalcSoundField(record);
-  if (IsRCVSupport(record)) SetRCV(record);
+  SetIfExists(record, f.ChangeTime, time);
+  SetIfExists(record, f.ChangeDate, date);
+  for (int16_t n : f.Responsible) SetIfExists(record, n, UserPrivateCode);
+  if (f.Companions) mdbapi::CalcSoundField(record);
+  if (f.Rcv != nullptr) f.Rcv->Set();
 }
 
 bool tChangerBase::StoreData() {
@@ -430,6 +549,9 @@ void tChangerBase::StandardDispatch(void* message) {
       }
       state_ = (state_ | soaFullControl) & ~soaDataPreSet;
       break;
+    case kChangerSynchronize:
+      Synchronize(static_cast<const uint8_t*>(m.Data.Pointer));
+      break;
     case kChangerEndTransaction:
       EndTransaction(*static_cast<uint8_t*>(m.Data.Pointer) != 0);
       break;
@@ -455,6 +577,66 @@ tChangerBase* CreateChanger(tTable* table) {
 }
 
 // ---- tChanger ----
+
+namespace {
+
+// The database of `table` was opened with the change-date flag.
+bool OpenedWithChangeDate(tTable* table) {
+  auto* db = dynamic_cast<TSubd*>(table->GetMaskOwner(kMaskDatabase));
+  return db != nullptr && (db->OpenFlag & 1) != 0;
+}
+
+}  // namespace
+
+tChanger::tChanger(tTable* table) : tChangerBase(table), changeDateModel_(OpenedWithChangeDate(table)) {
+  tIARecord* own = table->OwnPIRec();
+  if (changeDateModel_ && KeyField() > 0 && own->FieldFromName("ДатаИзмен.") > 0 &&
+      own->FieldFromName("ВремяИзмен") > 0 && own->FieldFromName("Ответств.") > 0) {
+    Options |= kChangerDateKeeper;
+  }
+}
+
+tChanger::~tChanger() {
+  if (IsDateTimeChangeNeed()) {
+    LogFailureOf("Дата изменения записи не записана", [&] { ChangeDateTime(); });
+  }
+  FreeCompaund();
+}
+
+void tChanger::SetMustChange(bool flag) {
+  if (!(GetState() & soaPhysical) || (Options & kChangerFreezeMust)) return;
+  Options = flag ? (Options | kChangerMustChange) : (Options & ~kChangerMustChange);
+}
+
+bool tChanger::IsDateTimeChangeNeed() const {
+  return (Options & kChangerDateKeeper) && (GetState() & soaPhysical) && Image() != nullptr &&
+         GetMustChange();
+}
+
+void tChanger::ChangeDateTime() {
+  tIARecord* image = Image()->Record();
+  tSDateTime now;
+  CurrentDateTime(now);
+  const int16_t date = image->FieldFromName("ДатаИзмен.");
+  const int16_t time = image->FieldFromName("ВремяИзмен");
+  SetIfExists(image, date, uint16_t{now.Date});
+  SetIfExists(image, time, int32_t{now.Time});
+  for (int16_t n : {date, time}) image->SetSpecific(n, image->FieldSpecific(n) | kSpecEdit);
+  tChangerBase::Finish_Change_Rec(kOpEdit);
+}
+
+void tChanger::MarkKeeper(uint16_t operation) {
+  if (changeDateModel_ || (Options & kChangerDateKeeper)) return;
+  if (operation == kOpEdit && !(GetState() & soaDataChange)) return;
+  auto* list = PChangerApp()->Subjects();
+  for (int i = list->Count() - 1; i >= 0; --i) {
+    auto* keeper = dynamic_cast<tChanger*>(static_cast<objlib::tSubject*>(list->At(i)));
+    if (keeper != nullptr && (keeper->Options & kChangerDateKeeper)) {
+      keeper->SetMustChange(true);
+      return;
+    }
+  }
+}
 
 void tChanger::Start_Change_Rec(uint16_t operation) {
   SendEventEx(this, kEvStartChangeRec, &operation,
@@ -490,7 +672,9 @@ void tChanger::DoChangeRec(uint16_t operation) {
 }
 
 void tChanger::hnd_DoChangeRec(TComEvent& event) {
-  tChangerBase::Finish_Change_Rec(*static_cast<uint16_t*>(event.Data));
+  const uint16_t operation = *static_cast<uint16_t*>(event.Data);
+  tChangerBase::Finish_Change_Rec(operation);
+  MarkKeeper(operation);
 }
 
 bool tChanger::CompaundOk() {
@@ -501,8 +685,6 @@ bool tChanger::CompaundOk() {
 }
 
 TCompaundSearchProc CompaundSearchProc = nullptr;
-
-tChanger::~tChanger() { FreeCompaund(); }
 
 void tChanger::FreeCompaund() {
   if (compaund_ == nullptr) return;

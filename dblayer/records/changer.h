@@ -14,11 +14,12 @@
 //
 // Over engine tables the record number becomes the physical one and an edit
 // writes only when a field the caller wrote (editable bit) differs from the
-// stored row. Keeping two changers of one record in step and the
-// uniqueness request are not built yet.
+// stored row; after such an edit every other changer of the same record
+// takes the changed fields (command 4), at commit inside a transaction.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ inline constexpr uint16_t kChangerAttachByKey = 2;
 // 3: add with the values preset in the image (soaDataPreSet meanwhile),
 // then soaFullControl; the main key as for 1.
 inline constexpr uint16_t kChangerAddPreset = 3;
+// 4: take the fields marked in the data (one byte per field of the image,
+// non-zero: changed) from the stored record (Synchronize).
+inline constexpr uint16_t kChangerSynchronize = 4;
 // 5: the surrounding transaction ended; data: one byte, committed.
 inline constexpr uint16_t kChangerEndTransaction = 5;
 
@@ -74,6 +78,7 @@ inline constexpr std::string_view kEvChangerCreated = "9F6QK0ZWV";
 inline constexpr std::string_view kEvSetTechFields = "CG1YMLAAS";  // data: uint8_t new record
 inline constexpr std::string_view kEvChangerRefreshed = "K8X66JW9E";
 inline constexpr std::string_view kEvChangerCommitted = "BDIJQT3BM";
+inline constexpr std::string_view kEvChangerQuit = "DV833ARDE";  // leaves its physical record
 
 class tChangerBase;
 
@@ -94,8 +99,27 @@ class tChangerBase : public objlib::tSubject {
 
   // Chooses the record: state := 0, record number := n (a position).
   void SetParams(int32_t n);
-  // The flags; leaving a physical record is the engine tables' affair.
-  void SetStateOfAdd(uint16_t flags) { state_ = flags; }
+  // Chooses a physical record: state := soaPhysical, record number := n.
+  void SetPhNumber(int32_t n);
+  // Another number leaves the physical record held (ItemQuit) first.
+  void SetNumber(int32_t n);
+  // Flags without soaPhysical leave the physical record held (ItemQuit).
+  void SetStateOfAdd(uint16_t flags);
+  // The physical record number: the record number in physical mode; else
+  // that of the logical position (moving the table there), -1 for none or
+  // a table that is not an engine one.
+  int32_t GetPhNumber();
+  // Sends kEvChangerQuit and forgets the stored image.
+  void ItemQuit();
+  // Refreshes the table (in physical mode with the record joining its
+  // selection) and returns the record's logical position there.
+  int32_t FreshTable();
+  // Refreshes an engine table's selection from what others wrote.
+  void Touch();
+  // Command 4: the fields marked in `changed` (one byte per field) are
+  // taken from the stored record; kEvChangerRefreshed at once, or at commit
+  // when inside a transaction (the image is kept for a roll-back).
+  void Synchronize(const uint8_t* changed);
 
   // Prepares the image; refused operations raise "Запрещено изменение
   // данных". The caller then writes values into the image's record.
@@ -143,15 +167,25 @@ class tChangerBase : public objlib::tSubject {
   // logical position, whose physical number an engine table gives.
   void FillForChange();
   // The table as an engine table; nil for other tables.
-  TAKsTable* EngineTable() const;
+  TAKsTable* EngineTable() const { return engine_; }
   // Commands 1 to 3; false when there is no main key to copy.
   bool CopyMainKey(objlib::tSMessage& message);
   void FinishByMessage(objlib::tSMessage& message, uint16_t operation);
   void AttachByKey(objlib::tSMessage& message);
   void Send(std::string_view id, void* data = nullptr);
+  // The physical number of the record held, -1 for none.
+  int32_t PhysicalNumber();
+  // After an edit wrote data: command 4 with `changed_` to every other
+  // changer of the same record (last created first), then to itself.
+  void RefreshDuplicates();
 
   std::vector<char> stored_;
   bool hasStored_ = false;
+  std::vector<uint8_t> changed_;  // the last edit's changed-field map
+  // The image's technical fields, found once when the image is made.
+  struct TechFields;
+  std::unique_ptr<TechFields> tech_;
+  TAKsTable* engine_ = nullptr;  // the table when it is an engine one
   int32_t recordNumber_ = 0;
   uint16_t state_ = soaNormal;
   tTable* table_;
@@ -215,17 +249,27 @@ extern TCompaundSearchProc CompaundSearchProc;
 
 // Options of tChanger.
 inline constexpr uint8_t kChangerNoUniqueCheck = 0x01;  // service tables
-inline constexpr uint8_t kChangerMustChange = 0x04;
+inline constexpr uint8_t kChangerDateKeeper = 0x02;     // keeps its record's change date
+inline constexpr uint8_t kChangerMustChange = 0x04;     // the keeper must write it
+inline constexpr uint8_t kChangerFreezeMust = 0x08;     // the must-change bit stays as it is
 
 // The changer with bus events around start and finish (so that packages add
 // work to every change), a uniqueness check and an error state: once an
 // error code is set, every add, edit or copy fails with EChangerError until
 // Clear.
+//
+// The change-date keeper: a changer of a record with a main key and the
+// fields "ДатаИзмен.", "ВремяИзмен" and "Ответств." in a database opened
+// with the change-date flag (bit 0 of its open flag) keeps that record's
+// change date. After every change through a changer of a database opened
+// without the flag, the most recently created keeper is marked; a marked
+// keeper still on its physical record writes the date and time when freed.
 class tChanger : public tChangerBase {
   KALO_CLASS(tChanger, tChangerBase)
  public:
-  explicit tChanger(tTable* table) : tChangerBase(table) {}
-  // Frees the compound data.
+  explicit tChanger(tTable* table);
+  // Frees the compound data; a marked keeper first writes its record's
+  // change date (a failure is logged: a destructor passes nothing on).
   ~tChanger() override;
 
   // Through kEvStartChangeRec; the default runs the base start.
@@ -243,6 +287,16 @@ class tChanger : public tChangerBase {
   // Through kEvChangerClear: result flags and error code reset.
   void Clear();
 
+  // The must-change bit; set or cleared only in physical mode and unless
+  // kChangerFreezeMust is set.
+  void SetMustChange(bool flag);
+  bool GetMustChange() const { return Options & kChangerMustChange; }
+  // A keeper in physical mode with an image and marked.
+  bool IsDateTimeChangeNeed() const;
+  // Writes today's date and the time into the change fields (editable) and
+  // finishes an edit through the base finish, without the finish events.
+  void ChangeDateTime();
+
   void hnd_StartChangeRec(TComEvent& event);
   void hnd_FinishChangeRec(TComEvent& event);
   void hnd_DoChangeRec(TComEvent& event);
@@ -258,9 +312,13 @@ class tChanger : public tChangerBase {
 
  private:
   void FreeCompaund();
+  // After a change: marks the latest keeper unless this changer's database
+  // keeps change dates itself or this is a keeper.
+  void MarkKeeper(uint16_t operation);
 
   int16_t errorCode_ = 0;
   tCompaundData* compaund_ = nullptr;  // owned
+  bool changeDateModel_ = false;  // the database was opened with the flag
 };
 
 // The process's list of changers (made at first use, with the handler that

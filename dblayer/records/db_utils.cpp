@@ -7,6 +7,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/text/strings.h"
+#include "dblayer/records/changer.h"
 #include "dblayer/records/field_widths.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
@@ -43,6 +44,9 @@ void DefaultExtractRec(void*, TComEvent& event) {
     data->Record = merged->Record();
   } else if (auto* joiner = dynamic_cast<tJoiner*>(data->Object)) {
     data->Record = joiner->JoinResult()->Record();
+  } else if (auto* changer = dynamic_cast<tChangerBase*>(data->Object)) {
+    // The change image's record; none before the first start.
+    if (changer->Image() != nullptr) data->Record = changer->Image()->Record();
   }
 }
 

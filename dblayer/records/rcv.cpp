@@ -1,7 +1,9 @@
 #include "dblayer/records/rcv.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "dblayer/records/db_utils.h"
@@ -25,8 +27,8 @@ bool IsRCVSupport(TObject* object) {
   return object != nullptr && FieldExist(object, kRCVFieldName);
 }
 
-tRCVMaker::tRCVMaker(tIARecord* record) : record_(record) {
-  const int16_t own = RCVField(record);
+tRCVMaker::tRCVMaker(tIARecord* record) : record_(record), field_(RCVField(record)) {
+  const int16_t own = field_;
   if (own < 0) {
     RaiseLogged("Ошибка инициализации вычислителя поля КонтрСумма: поле не найдено");
   }
@@ -61,13 +63,18 @@ uint8_t tRCVMaker::Evaluate() const {
   return sum;
 }
 
+void tRCVMaker::Set() const {
+  // The stored byte, the rest of a wider field zeroed (short texts stay in
+  // place: no allocation on each write).
+  std::string value(std::max<size_t>(1, record_->FieldLen(field_)), '\0');
+  value[0] = static_cast<char>(Evaluate());
+  record_->SetField(field_, value.data());
+}
+
 void SetRCV(tIARecord* record) {
   if (record == nullptr) RaiseLogged("Ошибка установки поля КонтрСумма: некорректная инт. запись");
-  const int16_t n = RCVField(record);
-  if (n < 0) RaiseLogged("Ошибка установки поля КонтрСумма: поле не найдено");
-  std::vector<char> value(record->FieldLen(n), '\0');
-  value[0] = static_cast<char>(tRCVMaker(record).Evaluate());
-  record->SetField(n, value.data());
+  if (RCVField(record) < 0) RaiseLogged("Ошибка установки поля КонтрСумма: поле не найдено");
+  tRCVMaker(record).Set();
 }
 
 void CheckRCV(tIARecord* record, bool& correct) {

@@ -33,10 +33,13 @@ class tRCVMaker : public objlib::tSObject {
   // The control sum of the record's current contents.
   void Evaluate(uint8_t& sum) const;
   uint8_t Evaluate() const;
+  // Writes it into the field (a maker may serve many writes of its record).
+  void Set() const;
 
  private:
   std::unique_ptr<tCrcMaker> crc_;
   tIARecord* record_;
+  int16_t field_;
 };
 
 // The reduction of a calculator value to the stored byte.

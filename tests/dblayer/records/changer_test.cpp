@@ -9,8 +9,10 @@
 #include "core/dates/sdate.h"
 #include "core/text/strings.h"
 #include "dblayer/events.h"
+#include "dblayer/records/db_utils.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/records/rcv.h"
+#include "dblayer/requests/mdbapi.h"
 #include "dblayer/tables/sim_table.h"
 #include "descriptions/db_const.h"
 #include "tests/dblayer/tables/engine_db.h"
@@ -129,6 +131,13 @@ TEST_F(ChangerTest, AnAddFillsTheTechnicalFieldsAndTheControlSumLast) {
   bool correct = false;
   CheckRCV(table_->OwnPIRec(), correct);
   EXPECT_TRUE(correct);
+}
+
+// The record behind a changer is its change image's, once it has one.
+TEST_F(ChangerTest, TheRecordBehindAChangerIsItsImages) {
+  EXPECT_THROW(ExtractRec(changer_.get()), EError);
+  AddGuest("Иванов");
+  EXPECT_EQ(ExtractRec(changer_.get()), Image());
 }
 
 TEST_F(ChangerTest, AnEditFillsOnlyTheChangeFields) {
@@ -422,6 +431,32 @@ TEST(ChangerEngine, AddThenDeleteByPhysicalNumber) {
   tTabSelect* check = e.Table("MAIN");
   check->ItemGet(1);
   EXPECT_EQ(TrimRightSp(check->OwnPIRec()->GetAsString("NAME")), "Иванов");
+}
+
+// The sound companion of a name follows it on every write, and the control
+// sum, set last, covers it.
+TEST(ChangerTech, TheSoundCompanionFollowsTheName) {
+  auto r = MakeOwned<tMemRecord>(0, "Гости", "GUESTS");
+  r->AddField(indASCII, 20, "ФАМИЛИЯ", "", "");
+  r->AddField(indASCII, 8, kSoundFieldName, "", "");
+  r->AddField(indByte, 0, kRCVFieldName, "", "");
+  dbtest::tMemTable table(r.release());
+  Owned<tChangerBase> c(CreateChanger(&table));
+  c->Rights = 7;
+  for (const char* name : {"Иванов", "Петров"}) {
+    SCOPED_TRACE(name);
+    c->SetParams(table.Rows.empty() ? 0 : 1);
+    const uint16_t op = table.Rows.empty() ? kOpAdd : kOpEdit;
+    c->Start_Change_Rec(op);
+    c->Image()->Record()->SetAsString("ФАМИЛИЯ", name);
+    c->Finish_Change_Rec(op);
+    table.ItemGet(1);
+    EXPECT_FALSE(table.OwnPIRec()->GetAsString(kSoundFieldName).empty());
+    EXPECT_TRUE(mdbapi::TestSoundField(table.OwnPIRec()));
+    bool correct = false;
+    CheckRCV(table.OwnPIRec(), correct);
+    EXPECT_TRUE(correct);
+  }
 }
 
 TEST(CreateChangerTest, APackageMaySupplyTheChanger) {

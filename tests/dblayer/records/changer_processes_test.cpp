@@ -1,0 +1,207 @@
+// Registration cards posted through record changers by real stations, each
+// in its own process, over the demo database.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/text/strings.h"
+#include "dblayer/records/changer.h"
+#include "dblayer/records/int_record.h"
+#include "dblayer/startup/ks_init.h"
+#include "dblayer/startup/subd.h"
+#include "dblayer/startup/table_files.h"
+#include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/sim_table.h"
+#include "dblayer/tables/tab_select.h"
+#include "descriptions/schema/sub_schema.h"
+#include "tests/dblayer/startup/engine_station.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Fields = std::vector<std::pair<const char*, const char*>>;
+
+// The demo database's description put where a station of `root` finds it.
+void PlaceDemo(const std::string& root) {
+  std::filesystem::create_directories(root + "/db");
+  std::filesystem::copy_file(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST",
+                             root + "/db/HOTEL.KST");
+}
+
+// Station `name` of the demo database in `root`: the engine started, the
+// station registered, the database open, its tables made by the first
+// station and shared between stations.
+class DemoStation {
+ public:
+  DemoStation(const std::string& root, const std::string& name) : station_(root, name) {
+    ksInstall(station_.Kst());
+    db_ = DataBaseOpen(station_.Kst(), true);
+    for (int i = 0; i < db_->Schema()->get_SubSchemaCount(); ++i) {
+      TSubSchema* table = db_->Schema()->get_SubSchema(i);
+      table->PutModeOpen(7);
+      if (!ExistTable(true, table)) CreateTable(true, table);
+    }
+  }
+  ~DemoStation() {
+    FreeObject(db_);
+    ksUnInstall();
+  }
+  DemoStation(const DemoStation&) = delete;
+  DemoStation& operator=(const DemoStation&) = delete;
+
+  // A table object over all guests (its handler owns it).
+  tTabSelect* Guests() { return dynamic_cast<tTabSelect*>(db_->GetSubNotVirtTable("GUESTS")); }
+
+ private:
+  dbtest::EngineStation station_;
+  TSubd* db_ = nullptr;
+};
+
+// Starts `operation` on the record at `position` (0 for an add), writes the
+// fields as a form does (values with the editable bit; a new card's key, not
+// 0, as the key generator gives it) and finishes.
+void Post(tChangerBase* changer, uint16_t operation, int32_t position, const Fields& fields = {},
+          int64_t key = 0) {
+  changer->SetParams(position);
+  changer->Start_Change_Rec(operation);
+  tIARecord* image = changer->Image()->Record();
+  if (key != 0) image->SetField(image->FieldFromName("ИД"), &key);
+  for (const auto& [name, value] : fields) {
+    image->SetAsString(name, value);
+    const int16_t n = image->FieldFromName(name);
+    image->SetSpecific(n, image->FieldSpecific(n) | kSpecEdit);
+  }
+  changer->Finish_Change_Rec(operation);
+}
+
+std::string Text(tTable* table, const char* field) {
+  return TrimRightSp(table->OwnPIRec()->GetAsString(field));
+}
+
+// "surname first name" of every guest in the selection, sorted.
+std::vector<std::string> Guests(tTable* table) {
+  std::vector<std::string> out;
+  for (int32_t i = 1; i <= table->tItemNum(); ++i) {
+    table->ItemGet(i);
+    out.push_back(Text(table, "ФАМИЛИЯ") + " " + Text(table, "ИМЯ"));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The row of `surname` in the selection; 0 when none.
+int32_t Find(tTable* table, const std::string& surname) {
+  for (int32_t i = 1; i <= table->tItemNum(); ++i) {
+    table->ItemGet(i);
+    if (Text(table, "ФАМИЛИЯ") == surname) return i;
+  }
+  return 0;
+}
+
+template <class Body>
+void InTransaction(tTable* table, Body body) {
+  AddTransTab(table);
+  int16_t level = 0;
+  StartTransaction(level);
+  try {
+    body();
+  } catch (...) {
+    RollBack();
+    throw;
+  }
+  Commit(level, false);
+}
+
+TEST(ChangerProcesses, AddEditCopyAndDeleteSurviveTheStation) {
+  TempDir dir;
+  const std::string root = dir.path();
+  PlaceDemo(root);
+  ChildProcess writer([&]() {
+    DemoStation station(root, "ST1");
+    tTabSelect* guests = station.Guests();
+    Owned<tChangerBase> changer(CreateChanger(guests));
+    changer->Rights = 7;
+    InTransaction(guests, [&] {
+      Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", "Иванов"}, {"ИМЯ", "Иван"}}, 1);
+      Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", "Петров"}}, 2);
+      Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", "Сидоров"}}, 3);
+    });
+    InTransaction(guests, [&] {
+      Post(changer.get(), kOpEdit, Find(guests, "Петров"), {{"ИМЯ", "Пётр"}});
+      Post(changer.get(), kOpCopy, Find(guests, "Иванов"), {}, 4);
+      Post(changer.get(), kOpDelete, Find(guests, "Сидоров"));
+    });
+    // A roll-back leaves nothing of its add.
+    AddTransTab(guests);
+    int16_t level = 0;
+    StartTransaction(level);
+    Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", "Лишний"}}, 5);
+    RollBack();
+    if (changer->RecordNumber() != 0 || (changer->GetState() & soaPhysical)) return 2;
+    return 0;
+  });
+  ASSERT_EQ(writer.Join(), 0);
+
+  DemoStation reader(root, "ST2");
+  tTabSelect* guests = reader.Guests();
+  EXPECT_EQ(Guests(guests),
+            (std::vector<std::string>{"Иванов Иван", "Иванов Иван", "Петров Пётр"}));
+  // The copy is a record of its own, with its key.
+  std::vector<int64_t> keys;
+  for (int32_t i = 1; i <= guests->tItemNum(); ++i) {
+    guests->ItemGet(i);
+    int64_t key = 0;
+    guests->OwnPIRec()->GetField(guests->OwnPIRec()->FieldFromName("ИД"), &key);
+    keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int64_t>{1, 2, 4}));
+}
+
+// A second station edits the record the first one shows; the first sees
+// the change once its changer touches the table.
+TEST(ChangerProcesses, AnotherStationsEditIsSeenAfterTouch) {
+  TempDir dir;
+  const std::string root = dir.path();
+  PlaceDemo(root);
+  ChildProcess other([&](ChildProcess& self) {
+    self.AwaitRelease();
+    DemoStation station(root, "ST2");
+    tTabSelect* guests = station.Guests();
+    Owned<tChangerBase> changer(CreateChanger(guests));
+    changer->Rights = 7;
+    InTransaction(guests, [&] {
+      Post(changer.get(), kOpEdit, Find(guests, "Иванов"), {{"ИМЯ", "Иван"}});
+    });
+    self.Ready();
+    self.AwaitRelease();
+  });
+  DemoStation station(root, "ST1");
+  tTabSelect* guests = station.Guests();
+  Owned<tChangerBase> changer(CreateChanger(guests));
+  changer->Rights = 7;
+  InTransaction(guests, [&] { Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", "Иванов"}}, 1); });
+  const int32_t recNo = changer->RecordNumber();
+  ASSERT_GT(recNo, 0);
+  tTabSelect* shown = station.Guests();
+  ASSERT_EQ(Guests(shown), std::vector<std::string>{"Иванов "});
+
+  other.Release();
+  ASSERT_TRUE(other.WaitReady());
+  EXPECT_EQ(Guests(shown), std::vector<std::string>{"Иванов "}) << "the selection as it was read";
+  Owned<tChangerBase> viewer(CreateChanger(shown));
+  viewer->SetPhNumber(recNo);
+  viewer->Touch();
+  EXPECT_EQ(Guests(shown), std::vector<std::string>{"Иванов Иван"});
+  EXPECT_EQ(viewer->FreshTable(), 1);
+  other.Release();
+  EXPECT_EQ(other.Join(), 0);
+}
+
+}  // namespace
