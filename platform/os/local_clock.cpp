@@ -1,13 +1,18 @@
-// The local wall clock over clock_gettime and localtime_r.
+// The local wall clock: the current wall clock (wall_clock.h, so that tests
+// can fix the date) in the local time zone through localtime_r.
 #include "platform/os/local_clock.h"
 
 #include <time.h>
 
+#include "platform/os/wall_clock.h"
+
 namespace os {
 
 LocalDateTime LocalNow() {
+  const int64_t ns = CurrentWallClock()->NowNs();
   timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000);
   tm parts{};
   localtime_r(&ts.tv_sec, &parts);
   LocalDateTime r;

@@ -1,0 +1,97 @@
+// A database on real engine tables for the request-tree tests:
+//
+// GUESTS: ГОСТЬ (long, main, unique), ПРИБ (date, key), NAME (text 20, key)
+//   with its "ОСК" and "Звучание" companions, КАТ (code of 3 levels, key),
+//   ВОЗР (integer, data), НОМЕР (long, key: the guest's room).
+// ROOMS: НОМЕР (long, main, unique), ЭТАЖ (integer, key), КОРП (long, key).
+// BLOCKS: КОРП (long, main, unique), НАЗВ (text 20, data).
+// КАТ: the codifier of КАТ (КАТ main and unique, SIGN its service field).
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "dblayer/requests/mdbapi.h"
+#include "tests/dblayer/tables/engine_db.h"
+
+namespace dbtest {
+
+inline TSchemaDef* MakeRequestSchema(const std::string& folder) {
+  TSchemaDef* d = NewHotelSchema(folder);
+  const auto field = [&](const char* name, DataType type, uint16_t size) {
+    return AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
+  };
+  tpSchemaField* guest = field("ГОСТЬ", indLongInt, 11);
+  tpSchemaField* arrival = field("ПРИБ", indDate, 10);
+  tpSchemaField* name = field("NAME", indASCII, 20);
+  tpSchemaField* osk = field("ОСК", indASCII, 12);
+  tpSchemaField* sound = field("Звучание", indASCII, 6);
+  auto* category = static_cast<TpSchemaSpecField*>(
+      AddSchemaField(d, new TpSchemaSpecField(d), "КАТ", "Категория", indCode, 3));
+  category->PutCharacteristic(1);
+  tpSchemaField* sign = field("SIGN", indByte, 3);
+  tpSchemaField* age = field("ВОЗР", indInteger, 6);
+  tpSchemaField* room = field("НОМЕР", indLongInt, 11);
+  tpSchemaField* floor = field("ЭТАЖ", indInteger, 6);
+  tpSchemaField* block = field("КОРП", indLongInt, 11);
+  tpSchemaField* title = field("НАЗВ", indASCII, 20);
+
+  const auto table = [&](const char* tableName, const char* tableTitle, tpSchemaField* main) {
+    TSubSchema* t = AddTable(d, tableName, tableTitle, kSubKindEngine);
+    Use(t, main, kSfMain | kSfUnique);
+    t->PutModeOpen(7);
+    return t;
+  };
+  TSubSchema* guests = table("GUESTS", "Гости", guest);
+  Use(guests, arrival, kSfKey);
+  Use(guests, name, kSfKey);
+  Use(guests, osk, kSfKey);
+  Use(guests, sound, kSfKey);
+  Use(guests, category, kSfKey);
+  Use(guests, age, kSfData);
+  Use(guests, room, kSfKey);
+  TSubSchema* rooms = table("ROOMS", "Комнаты", room);
+  Use(rooms, floor, kSfKey);
+  Use(rooms, block, kSfKey);
+  TSubSchema* blocks = table("BLOCKS", "Корпуса", block);
+  Use(blocks, title, kSfData);
+  TSubSchema* codes = table("КАТ", "Категории", category);
+  Use(codes, sign, kSfKey | kSfCodeService);
+  return d;
+}
+
+// Field numbers of GUESTS, ROOMS and BLOCKS.
+enum GuestField : int16_t { gGuest = 1, gArrival, gName, gOSK, gSound, gCategory, gAge, gRoom };
+enum RoomField : int16_t { rRoom = 1, rFloor, rBlock };
+enum BlockField : int16_t { bBlock = 1, bTitle };
+
+class RequestDb {
+ public:
+  RequestDb() : e(MakeRequestSchema) {}
+
+  TSubSchema* Descr(const char* name) { return e.db->Schema()->FindSubSchemaAddr(name); }
+  TSubSchema* Guests() { return Descr("GUESTS"); }
+  TSubSchema* Rooms() { return Descr("ROOMS"); }
+  TSubSchema* Blocks() { return Descr("BLOCKS"); }
+
+  // Adds a record through table `name`: each value is written into its
+  // field's stored form by `fill`; text companions are computed.
+  template <class Fill>
+  int32_t Add(const char* name, Fill fill) {
+    tTabSelect* t = e.Table(name);
+    t->ClearDomain();
+    fill(t->Record());
+    mdbapi::CalcSoundField(t->Record());
+    return t->AddDomain();
+  }
+  static void Put(tIARecord* r, int16_t n, const void* value) { r->SetField(n, value); }
+  static void PutText(tIARecord* r, int16_t n, const std::string& text) {
+    std::string bytes(r->FieldLen(n), '\0');
+    std::memcpy(bytes.data(), text.data(), std::min(bytes.size() - 1, text.size()));
+    r->SetField(n, bytes.data());
+  }
+
+  EngineDb e;
+};
+
+}  // namespace dbtest
