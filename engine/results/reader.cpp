@@ -53,12 +53,16 @@ class tRReader::tPartReader {
     if (refs_.empty()) return;
     const tKsStatus st = table_.Activate();
     if (st != kKsOk) throw EKSCException(st);
-    std::sort(refs_.begin(), refs_.end(), [](const tRef& a, const tRef& b) {
+    auto before = [](const tRef& a, const tRef& b) {
       const bool ja = IsJournal(a.Handle);
       const bool jb = IsJournal(b.Handle);
       if (ja != jb) return ja;
       return (a.Handle & kHandleMask) < (b.Handle & kHandleMask);
-    });
+    };
+    // Rows of a record set arrive in file order: only other orders pay the sort.
+    if (!std::is_sorted(refs_.begin(), refs_.end(), before)) {
+      std::sort(refs_.begin(), refs_.end(), before);
+    }
     auto firstPermanent = std::find_if(refs_.begin(), refs_.end(),
                                        [](const tRef& r) { return !IsJournal(r.Handle); });
     ReadJournal(refs_.begin(), firstPermanent);
@@ -360,17 +364,18 @@ const uint8_t* tRReader::Bits() {
   return bitsCopy_.data();
 }
 
-int32_t tRReader::NextBit() {
-  const uint8_t* bits = Bits();
+int32_t tRReader::NextBit(const uint8_t* bits) {
+  if (bits == nullptr) return 0;
   const int32_t end = result_.DataLength() * 8;
-  while (bits != nullptr && bitPos_ < end) {
-    const uint8_t byte = bits[bitPos_ / 8];
-    if ((byte >> (bitPos_ % 8)) == 0) {
+  while (bitPos_ < end) {
+    const unsigned rest = bits[bitPos_ / 8] >> (bitPos_ % 8);
+    if (rest == 0) {
       bitPos_ = (bitPos_ / 8 + 1) * 8;  // nothing left in this byte
       continue;
     }
-    const int32_t n = bitPos_++;
-    if ((byte >> (n % 8)) & 1) return n;
+    const int32_t n = bitPos_ + __builtin_ctz(rest);
+    bitPos_ = n + 1;
+    return n;
   }
   return 0;
 }
@@ -391,7 +396,7 @@ void tRReader::SkipSetBits(int64_t count) {
         continue;
       }
     }
-    if (NextBit() == 0) return;
+    if (NextBit(bits) == 0) return;
     ++rowIndex_;
     --count;
   }
@@ -482,6 +487,7 @@ int32_t tRReader::ReadResults(char* buf, int32_t rows) {
   tTablePhoto* photo = result_.Photo().get();
   const int32_t srcLen = result_.SrcItemLen();
   int32_t done = 0;
+  const uint8_t* bits = oneTable ? Bits() : nullptr;
   if (!oneTable) RowArray().StartScan(kScanRead, rowIndex_);
   for (; done < rows; ++done) {
     char* out = buf + static_cast<ptrdiff_t>(done) * rowLength_;
@@ -489,7 +495,7 @@ int32_t tRReader::ReadResults(char* buf, int32_t rows) {
     int32_t n = 0;
     char numBytes[kRecNumLength];
     if (oneTable) {
-      n = NextBit();
+      n = NextBit(bits);
       if (n == 0) break;
       EncodeFixed24(numBytes, static_cast<uint32_t>(n));
       src = numBytes;
@@ -545,8 +551,9 @@ int32_t tRReader::LReadResults(char* buf, int32_t rows) {
   rows = std::max(0, std::min(rows, count - rowIndex_));
   int32_t done = 0;
   if (result_.Kind() == kResRecordSet) {
+    const uint8_t* bits = Bits();
     for (; done < rows; ++done) {
-      const int32_t n = NextBit();
+      const int32_t n = NextBit(bits);
       if (n == 0) break;
       EncodeFixed24(buf + static_cast<ptrdiff_t>(done) * kRecNumLength, static_cast<uint32_t>(n));
     }

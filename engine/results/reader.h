@@ -103,8 +103,9 @@ class tRReader : public TObject {
   class tPartReader;
 
   tKsStatus AddColumn(tColNum num);
-  // Kind 1: the record number of the next set bit from bitPos_, 0 at the end.
-  int32_t NextBit();
+  // Kind 1: the record number of the next set bit of `bits` (Bits(), taken
+  // once per call of the caller) from bitPos_, 0 at the end.
+  int32_t NextBit(const uint8_t* bits);
   int32_t SetBitsBefore(int32_t bit);
   // Kind 1: moves over the next `count` set bits from bitPos_ (fewer at the
   // end), counting them into rowIndex_.
