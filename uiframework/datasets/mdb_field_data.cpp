@@ -35,9 +35,9 @@ tpSchemaField* CheckedSchemaField(TObject* Obj) {
   return field;
 }
 
-TObject* CheckedBaseClass(TObject* Obj) {
+// Objects of the DB layer are TSBaseClass; nil or any other raises.
+void CheckBaseClass(TObject* Obj) {
   if (As<TSBaseClass>(Obj) == nullptr) throw EInvalidOperand(Obj);
-  return Obj;
 }
 
 bool Compatible(uint8_t Type, int Length, const TField* Field) {
@@ -60,7 +60,7 @@ EInvalidOperand::EInvalidOperand(const TObject* Operand)
                       : std::string(_SOperandUndefined)) {}
 
 int mdb_get_vcl_field_size(TObject* Obj, int FieldNo) {
-  CheckedBaseClass(Obj);
+  CheckBaseClass(Obj);
   return mdb_get_vcl_field_size(mdbapi::FieldType(Obj, FieldNo), mdbapi::FieldLength(Obj, FieldNo));
 }
 
@@ -75,7 +75,7 @@ bool mdb_is_vcl_field_compatible(IDataTypeSpec* Spec, const TField* Field) {
 }
 
 bool mdb_is_vcl_field_compatible(TObject* Obj, int FieldNo, const TField* Field) {
-  CheckedBaseClass(Obj);
+  CheckBaseClass(Obj);
   return Compatible(mdbapi::FieldType(Obj, FieldNo), mdbapi::FieldLength(Obj, FieldNo), Field);
 }
 

@@ -104,6 +104,11 @@ TEST(MdbFieldData, OtherFieldsConvertByTheirFieldSpec) {
   std::string cut(4, '\xEE');
   mdb_assign_vcl_field_data(noteField, cut.data(), 2);
   EXPECT_EQ(cut, os::AnsiToOem("Щ") + std::string("\0\xEE\xEE", 3));
+  // Text the OEM code page cannot hold is refused, never changed.
+  ds.Edit();
+  noteField->SetAsString("€");
+  EXPECT_THROW(mdb_get_vcl_field_data(noteField), EConvertError);
+  ds.Cancel();
   EXPECT_EQ(ErrorText<ECantExtract>([&] { mdb_get_vcl_field_data(ds.FieldByName("FREE")); })
                 .rfind(_SCantExtractIRField, 0),
             0u);
