@@ -220,6 +220,10 @@ TEST(KeyWithId, ATableFoundRightIsNotCheckedAgainWhileTheDatabaseLives) {
   dbtest::AddKeyed(e.Table("GUESTS"), "GID", &second, true);
   EXPECT_EQ(NextKeyOrError<uint32_t>(e, "GUESTS", 0, key), "<no error>");
   EXPECT_EQ(key, kLow1 + 3);
+  // A record finds its database through its table.
+  tTabSelect* guests = e.Table("GUESTS");
+  guests->ItemGet(2);
+  EXPECT_TRUE(CheckRCVForGettingKeyWithID(guests->Record())) << "found right before";
   // Another table is checked on its own.
   dbtest::AddKeyed(e.Table("CARDS"), "CID", Bytes("01000001").data(), true);
   EXPECT_NE(NextKeyOrError<uint32_t>(e, "CARDS", 0, key), "<no error>");
