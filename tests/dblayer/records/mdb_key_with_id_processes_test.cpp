@@ -21,6 +21,8 @@ using dbtest::EngineDb;
 constexpr int kPerStation = 1000;
 constexpr int32_t kDuplicateKey = 25;
 constexpr int32_t kTableInTransaction = 72;  // the other station is writing
+// Only against a hang: two thousand sanitized writes on a loaded machine.
+constexpr int kJoinLimitMs = 300000;
 
 // Adds kPerStation guests through a record changer; a key taken by the other
 // station meanwhile (a duplicate) is tried again with a fresh key, and so is
@@ -61,8 +63,8 @@ TEST(KeyWithIdProcesses, TwoStationsAddingAtOnceGetDistinctKeysInTheRange) {
   ASSERT_TRUE(second.WaitReady());
   first.Release();
   second.Release();
-  ASSERT_EQ(first.Join(), 0);
-  ASSERT_EQ(second.Join(), 0);
+  ASSERT_EQ(first.Join(kJoinLimitMs), 0);
+  ASSERT_EQ(second.Join(kJoinLimitMs), 0);
 
   EngineDb e(root, "S0", false, &dbtest::MakeKeySchema);
   tTabSelect* guests = e.Table("GUESTS");
