@@ -1,6 +1,7 @@
 #include "dblayer/records/batch_tech_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/bus/bus.h"
@@ -20,11 +21,16 @@
 namespace {
 
 // Field n := the first `size` bytes of `value`, zero-filled to the field.
+// Technical fields are short: they take a buffer on the stack, once per
+// field of every record of a batch.
 void PutBytes(tIARecord* record, int16_t n, const void* value, size_t size) {
   if (n <= 0) return;
-  std::vector<char> bytes(record->FieldLen(n), '\0');
-  std::memcpy(bytes.data(), value, std::min(size, bytes.size()));
-  record->SetField(n, bytes.data());
+  const size_t length = record->FieldLen(n);
+  std::array<char, 32> small{};
+  std::vector<char> large(length > small.size() ? length : 0, '\0');
+  char* bytes = large.empty() ? small.data() : large.data();
+  std::memcpy(bytes, value, std::min(size, length));
+  record->SetField(n, bytes);
 }
 
 // The first field whose own name is exactly "Ответств." and that has no
