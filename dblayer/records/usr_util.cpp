@@ -20,7 +20,12 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/rcv.h"
 #include "dblayer/records/table_utils.h"
+#include "dblayer/requests/join_acc.h"
+#include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi_sense.h"
+#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/requests.h"
+#include "dblayer/requests/smab.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/selection_utils.h"
 #include "dblayer/tables/sim_table.h"
@@ -282,6 +287,43 @@ struct OwnerFilter {
 };
 
 }  // namespace
+
+namespace {
+
+void DefaultSubDepartsReq(void*, TComEvent& event) {
+  auto* data = static_cast<tEvent_CreateSubDepartsReq*>(event.Data);
+  std::string dirTable, dirKey;
+  TSchemaDef* schema = data->Database != nullptr ? data->Database->Schema() : nullptr;
+  if (schema == nullptr || !GetNetAddrDir(schema, dirTable, dirKey)) {
+    RaiseLogged("Не найден справочник сетевой привязки.");
+  }
+  TSubSchema* table = schema->FindSubSchemaAddr(dirTable);
+  const tpSubSchemaField* key = FieldOf(table, dirKey);
+  const auto keyNumber = static_cast<int16_t>(std::find(table->Fields().begin(), table->Fields().end(), key) -
+                                              table->Fields().begin() + 1);
+  Owned<tRootReq> root(new tRootReq(0, false, opAnd, table));
+  const auto length = static_cast<uint32_t>(key->get_SchemaField()->GetFieldLength());
+  // A limit value of a code holds the code and a closing zero byte.
+  std::vector<uint8_t> value(length + 1, 0);
+  std::memcpy(value.data(), data->Code, length);
+  root->Insert(new tLimitReq(0, slRootAll, keyNumber, NewVLimit(0, indCode, length, value.data()), nullptr, nullptr));
+  root->SetUp();
+  data->Request = root.release();
+}
+
+}  // namespace
+
+tRootReq* CreateSubDepartsReq(tASubd* database, const uint8_t* code) {
+  tEvent_CreateSubDepartsReq data{database, code, nullptr};
+  SendEventEx(GetAppEventList(), kEvCreateSubDepartsReq, &data, ProcToEventHandler(&DefaultSubDepartsReq));
+  return data.Request;
+}
+
+void SelectSubDeparts(tASubd* database, TAKsTable* selection, const uint8_t* code) {
+  Owned<tRootReq> request(CreateSubDepartsReq(database, code));
+  Owned<tMAB> selected(request->GetResult());
+  RestrictTable(selection, selected->Result());
+}
 
 bool IsSubDepartCode(tASubd* database, const uint8_t* code) {
   tEvent_IsSubDepartCode data{database, code, false};

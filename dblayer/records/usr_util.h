@@ -18,6 +18,8 @@
 class TObject;
 class tASubd;
 class tIARecord;
+class tRootReq;
+class TAKsTable;
 
 // Asks the database for its list of tables whose control sums were checked
 // (data: a pointer to the list, nil on entry).
@@ -74,6 +76,21 @@ struct tEvent_IsSubDepartCode {
   bool Result = false;
 };
 bool IsSubDepartCode(tASubd* database, const uint8_t* code);
+
+// A request over the directory that selects `code` and every code below it
+// (one slRootAll condition on the directory's key field); the caller frees
+// it. Handlers of kEvCreateSubDepartsReq may supply it; the default
+// requires a directory (else a logged EError).
+inline constexpr std::string_view kEvCreateSubDepartsReq = "K9FN5YQNP";
+struct tEvent_CreateSubDepartsReq {
+  tASubd* Database = nullptr;
+  const uint8_t* Code = nullptr;
+  tRootReq* Request = nullptr;
+};
+tRootReq* CreateSubDepartsReq(tASubd* database, const uint8_t* code);
+// Narrows `selection` (of the directory) to what that request selects
+// (the request's result ANDed into the selection).
+void SelectSubDeparts(tASubd* database, TAKsTable* selection, const uint8_t* code);
 
 // Narrows the users selection to the users whose code (column fpUsCodeU) is
 // an ancestor of `code` or equal to it; a user with the root code stays only

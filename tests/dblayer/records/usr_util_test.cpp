@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -155,6 +156,28 @@ TEST_F(DepartmentTest, TheNameOfTheDepartmentOfTheProgramsMarker) {
   GetCurrentDepartName(e_.db, name);
   RemoveModuleResource(kMainModule, RT_RCDATA, kProjectMarkerResource);
   EXPECT_EQ(name, "Север");
+}
+
+TEST_F(DepartmentTest, SubDepartmentsAreTheCodeAndEveryCodeBelowIt) {
+  tTabSelect* depts = e_.Table("DEPTS");
+  uint16_t address = 7;
+  for (const char* code : {"01000000", "01020300", "01020301", "01030000", "02000000"}) {
+    AddRow(depts, {{kNetAddrName, ++address}}, {{"КодОтдел", code}});
+  }
+  tTabSelect* selection = e_.Table("DEPTS");
+  SelectSubDeparts(e_.db, selection, Code("01020000").data());
+  std::vector<std::string> codes;
+  for (int32_t i = 1; i <= selection->tItemNum(); ++i) {
+    selection->ItemGet(i);
+    uint8_t code[4] = {};
+    selection->Record()->GetField(selection->Record()->FieldFromName("КодОтдел"), code);
+    codes.push_back(BinaryToStr(code, 4));
+  }
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<std::string>{"01020000", "01020300", "01020301"}));
+
+  EXPECT_EQ(ErrorText([&] { CreateSubDepartsReq(nullptr, Code("01000000").data()); }),
+            "Не найден справочник сетевой привязки.");
 }
 
 TEST_F(DepartmentTest, AnAddressWithoutDirectoryRecordIsRefused) {
