@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/base/exceptions.h"
@@ -23,33 +24,46 @@ void Check(int32_t status) {
   if (status < 0) throw EKSCException(status);
 }
 
-// The items of a set in order.
+int32_t NumOf(const char* item) { return item != nullptr ? RecNumToPos(item) : INT32_MAX; }
+
+class tItemWriter;
+
+// The items of a set in order. A snapshot is made on every write of a
+// table, so the buffers are sized to the set and left unfilled: reading
+// fills them.
 class tItemReader {
  public:
   explicit tItemReader(VILE& v) : v_(v) {
     if (v_.Size > 0) Check(amOpenVile(v_, 0, 1));
     const int32_t item = std::max(v_.ItemSize, 1);
-    buf_.resize(static_cast<size_t>(std::max(item, kChunk / item * item)));
+    size_ = std::max(item, std::min(kChunk / item * item, std::max(v_.Size, 0)));
+    buf_.reset(new char[static_cast<size_t>(size_)]);
   }
   // The next item, or nullptr at the end.
   const char* Next() {
     if (at_ >= have_) {
       if (pos_ >= v_.Size) return nullptr;
-      const int32_t n = std::min(static_cast<int32_t>(buf_.size()), v_.Size - pos_);
+      const int32_t n = std::min(size_, v_.Size - pos_);
       amSeekVile(v_, pos_, 0, nullptr);
-      if (amReadVile(v_, buf_.data(), n, nullptr) != n) Check(kKsIOError);
+      if (amReadVile(v_, buf_.get(), n, nullptr) != n) Check(kKsIOError);
       pos_ += n;
       have_ = n;
       at_ = 0;
     }
-    const char* p = buf_.data() + at_;
+    const char* p = buf_.get() + at_;
     at_ += v_.ItemSize;
     return p;
   }
+  // Puts `item` (the one Next gave last) and the items after it whose
+  // numbers are below `bound` into `out`, a buffer's run at a time (the set
+  // is sorted); returns the first item at or above `bound`, nullptr at the
+  // end.
+  const char* CopyBelow(const char* item, int32_t bound, tItemWriter& out);
 
  private:
   VILE& v_;
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;
+  int32_t size_ = 0;
   int32_t pos_ = 0;
   int32_t have_ = 0;
   int32_t at_ = 0;
@@ -60,13 +74,21 @@ class tItemReader {
 // passes what the reader has taken.
 class tItemWriter {
  public:
-  explicit tItemWriter(VILE& v) : v_(v) {
-    buf_.reserve(static_cast<size_t>(kChunk / std::max(v_.ItemSize, 1) * v_.ItemSize));
-  }
-  void Put(const void* item) {
-    const auto* p = static_cast<const char*>(item);
-    buf_.insert(buf_.end(), p, p + v_.ItemSize);
-    if (buf_.size() + static_cast<size_t>(v_.ItemSize) > buf_.capacity()) Flush();
+  explicit tItemWriter(VILE& v)
+      : v_(v),
+        size_(std::max(v_.ItemSize, kChunk / std::max(v_.ItemSize, 1) * v_.ItemSize)),
+        buf_(new char[static_cast<size_t>(std::max(size_, 1))]) {}
+  void Put(const void* item) { PutRun(static_cast<const char*>(item), v_.ItemSize); }
+  // Whole items, `bytes` in all.
+  void PutRun(const char* items, int32_t bytes) {
+    while (bytes > 0) {
+      const int32_t n = std::min(bytes, size_ - used_);
+      std::memcpy(buf_.get() + used_, items, static_cast<size_t>(n));
+      used_ += n;
+      items += n;
+      bytes -= n;
+      if (used_ + v_.ItemSize > size_) Flush();
+    }
   }
   void Finish() {
     Flush();
@@ -75,15 +97,38 @@ class tItemWriter {
 
  private:
   void Flush() {
-    if (buf_.empty()) return;
-    Check(amWritePosVile(v_, pos_, buf_.data(), nullptr, static_cast<int32_t>(buf_.size())));
-    pos_ += static_cast<int32_t>(buf_.size());
-    buf_.clear();
+    if (used_ == 0) return;
+    Check(amWritePosVile(v_, pos_, buf_.get(), nullptr, used_));
+    pos_ += used_;
+    used_ = 0;
   }
   VILE& v_;
-  std::vector<char> buf_;
+  int32_t size_;
+  std::unique_ptr<char[]> buf_;
+  int32_t used_ = 0;
   int32_t pos_ = 0;
 };
+
+const char* tItemReader::CopyBelow(const char* item, int32_t bound, tItemWriter& out) {
+  const int32_t size = v_.ItemSize;
+  while (item != nullptr && NumOf(item) < bound) {
+    // The first of the buffered items from `item` on that reaches `bound`.
+    int32_t lo = 1;
+    int32_t hi = static_cast<int32_t>(buf_.get() + have_ - item) / size;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (NumOf(item + mid * size) < bound) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    out.PutRun(item, lo * size);
+    at_ = static_cast<int32_t>(item - buf_.get()) + lo * size;
+    item = Next();
+  }
+  return item;
+}
 
 void Create(VILE& v, int32_t count, int32_t itemSize) {
   if (count > 0) Check(amCreateVile(v, count, itemSize, 2, 0));
@@ -93,8 +138,6 @@ void Create(VILE& v, int32_t count, int32_t itemSize) {
 void DropEmpty(VILE& v) {
   if (v.Size == 0) amDeleteVile(v);
 }
-
-int32_t NumOf(const char* item) { return item != nullptr ? RecNumToPos(item) : INT32_MAX; }
 
 // Drops from `changes` (sorted) every number of `deleted` (sorted).
 void DropDeleted(VILE& changes, VILE& deleted) {
@@ -140,8 +183,13 @@ void MergeChanges(VILE& base, VILE& fresh, VILE& freshDeleted, VILE& dest) {
   const char* f = rf.Next();
   const char* d = rd.Next();
   while (b != nullptr || f != nullptr) {
-    const int32_t nb = NumOf(b);
     const int32_t nf = NumOf(f);
+    if (d == nullptr && NumOf(b) < nf) {
+      // No deletion left: the base's items up to the next fresh one stay.
+      b = rb.CopyBelow(b, nf, out);
+      continue;
+    }
+    const int32_t nb = NumOf(b);
     if (nf <= nb) {
       out.Put(f);
       f = rf.Next();
@@ -220,7 +268,9 @@ tKsStatus BuildDiffArrays(tDBFile* kdn, const tJournalSpan& span, tDiffArrays* b
       tItemWriter deleted(fresh.Deleted);
       int32_t imagesLeft = span.NewImages;
       int32_t deletedLeft = span.NewDeleted;
-      std::vector<char> buf(static_cast<size_t>(kEntryBuffer));
+      // Sized to the entries to read: one write adds one entry.
+      std::vector<char> buf(static_cast<size_t>(
+          std::min(kEntryBuffer, std::max(span.EndEntry - span.FirstEntry, 1) * kEntrySize)));
       for (int32_t i = span.FirstEntry; i < span.EndEntry;) {
         const int32_t n = std::min(span.EndEntry - i, kEntryBuffer / kEntrySize);
         if (amReadFile(kdn, static_cast<int32_t>(DifferOffset(i)), buf.data(), n * kEntrySize) !=

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -61,6 +62,39 @@ TEST_F(DiffArraysTest, SnapshotsOfRandomChangesMatchAModel) {
   ASSERT_EQ(BuildDiffArrays(kdn, Span(nullptr, moments.back()), nullptr, 0, pos, whole), 0);
   ExpectModel(whole, moments.back());
   whole.Free();
+  for (tDiffArrays& a : built) a.Free();
+  amClose(kdn);
+  EXPECT_EQ(TempFiles(), 0);
+}
+
+// A busy table's writes one at a time: each snapshot adds one entry to a
+// base of many buffers' worth of changes (the runs around the new entry are
+// taken over whole), then a deletion among them.
+TEST_F(DiffArraysTest, OneEntryAtATimeOnALargeBase) {
+  Journal j;
+  j.now.total = 40000;
+  for (int32_t r = 1; r <= 30000; ++r) j.Change(r * 4 / 3);
+  std::vector<Journal::Moment> moments{j.now};
+  for (auto step : std::initializer_list<std::function<void()>>{
+           [&] { j.Change(20001); },  // inside the base, between two changes
+           [&] { j.Change(1); },      // replaces the first
+           [&] { j.Add(); },          // after the last
+           [&] { j.Change(40000); },  // replaces the last
+           [&] { j.Delete(12); }}) {
+    step();
+    moments.push_back(j.now);
+  }
+  tDBFile* kdn = Write(j);
+  std::vector<tDiffArrays> built(moments.size());
+  int32_t pos = 0;
+  for (size_t k = 0; k < moments.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Journal::Moment* base = k > 0 ? &moments[k - 1] : nullptr;
+    const tKsStatus st = BuildDiffArrays(kdn, Span(base, moments[k]),
+                                         k > 0 ? &built[k - 1] : nullptr, 0, pos, built[k]);
+    ASSERT_EQ(st, 0);
+    ExpectModel(built[k], moments[k]);
+  }
   for (tDiffArrays& a : built) a.Free();
   amClose(kdn);
   EXPECT_EQ(TempFiles(), 0);
