@@ -279,9 +279,12 @@ Owned<tReqResult> RecordNumberSearch(tTabHandle handle, const tSearchData& sd, i
   if (lo < hi || !negated) {
     tBitBytes bits = ReadBitSet(*r);
     const int32_t end = static_cast<int32_t>(bits.size()) * 8;
-    for (int32_t k = 1; k < end; ++k) {
-      const bool in = k >= lo && k < hi;
-      if (in == negated) PutBit(bits, k, false);
+    // Bit 0 is no record and stays as it is.
+    if (negated) {
+      ClearBits(bits, std::max(lo, 1), std::min(hi, end));
+    } else {
+      ClearBits(bits, 1, std::min(lo, end));
+      ClearBits(bits, std::max(hi, 1), end);
     }
     SetBitSet(*r, bits);
   }

@@ -6,6 +6,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/base/field_keys.h"
+#include "engine/bitset/bits.h"
 #include "engine/io/context_io.h"
 #include "engine/io/io_manager.h"
 #include "engine/results/reader.h"
@@ -40,11 +41,6 @@ Owned<tStream> CopyContents(tStream& src, int32_t length, int32_t storage) {
   return copy;
 }
 
-int32_t CountBits(const uint8_t* bytes, int32_t length) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < length; ++i) n += __builtin_popcount(bytes[i]);
-  return n;
-}
 }  // namespace
 
 int32_t SrcElementLength(int16_t type, int32_t length) {
@@ -226,7 +222,7 @@ void ArrayToResult(tVArray& array, tReqResult& result) {
     if (n == 0 || static_cast<int32_t>(n / 8) >= length) throw EKSCException(kKsBadOperand);
     set[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
   }
-  result.SetRecCount(CountBits(set, length));
+  result.SetRecCount(amCountBits(set, length));
   result.AssignStream(std::move(bits), length, kResInMemory);
 }
 

@@ -29,6 +29,13 @@ inline void PutBit(tBitBytes& bits, int32_t n, bool on) {
   }
 }
 
+// Clears bits [from, to) (none when from >= to); whole bytes at a time.
+inline void ClearBits(tBitBytes& bits, int32_t from, int32_t to) {
+  for (; from < to && from % 8 != 0; ++from) PutBit(bits, from, false);
+  for (; to > from && to % 8 != 0; --to) PutBit(bits, to - 1, false);
+  for (int32_t byte = from / 8; byte < to / 8; ++byte) bits[static_cast<size_t>(byte)] = 0;
+}
+
 // The bytes of the result's bit set in memory, valid while the contents
 // stay: its contents when they are a bit set of its snapshot's size in
 // memory, else new zeroed contents. The caller sets the count.

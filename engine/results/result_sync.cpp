@@ -6,6 +6,7 @@
 #include "engine/api/api_call.h"
 #include "engine/base/context.h"
 #include "engine/base/ks_types.h"
+#include "engine/bitset/bits.h"
 #include "engine/results/photo_results.h"
 #include "engine/results/reader.h"
 #include "engine/results/results_api.h"
@@ -27,12 +28,8 @@ std::vector<uint8_t> BitsOf(tReqResult& r) {
 // `live` := its bits that `other` also has (none beyond `other`'s end); the
 // bits left.
 int32_t Intersect(std::vector<uint8_t>& live, const std::vector<uint8_t>& other) {
-  int32_t count = 0;
-  for (size_t i = 0; i < live.size(); ++i) {
-    live[i] &= i < other.size() ? other[i] : 0;
-    count += __builtin_popcount(live[i]);
-  }
-  return count;
+  for (size_t i = 0; i < live.size(); ++i) live[i] &= i < other.size() ? other[i] : 0;
+  return amCountBits(live.data(), static_cast<int32_t>(live.size()));
 }
 
 // The table of `result`, activated; -6 for a result without one.
