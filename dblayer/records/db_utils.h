@@ -1,9 +1,9 @@
 // Records and fields by name behind any object: the in-memory record behind
 // a record, a table, a one-record table, a record changer (its change
-// image) or any object that answers the bus question kEvExtractRec; fields read, written, copied, compared and
-// cleared by name; attribute bits; the description of a field for the
-// request layer; records built from schema fields; field values to and from
-// variants.
+// image) or any object that answers the bus question kEvExtractRec; fields
+// read, written, copied, compared and cleared by name; attribute bits; the
+// description of a field for the request layer; records built from schema
+// fields; field values to and from variants.
 //
 // Every failure is a logged EError (texts in the implementation); a missing
 // field is an error everywhere except FieldExist. Names of fields of merged
