@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench/support/api_start.h"
@@ -69,16 +70,28 @@ TSchemaDef* Schema(const std::string& folder) {
   return d;
 }
 
-void Write(tIARecord* image, int i, int round) {
+// The image's field numbers, found once as a form binds its fields when it
+// opens (SQLite binds by position likewise).
+struct Fields {
+  explicit Fields(tIARecord* image) : Id(image->FieldFromName("ID")) {
+    for (int f = 0; f < kTexts; ++f) Texts[f] = image->FieldFromName(TextName(f));
+    for (int f = 0; f < kNumbers; ++f) Numbers[f] = image->FieldFromName(NumberName(f));
+  }
+  int16_t Id;
+  int16_t Texts[kTexts];
+  int16_t Numbers[kNumbers];
+};
+
+void Write(tIARecord* image, const Fields& fields, int i, int round) {
   // The card's number is its key, as the key generator would give it.
-  if (round == 0) image->SetAsInteger("ID", i);
+  if (round == 0) image->SetAsIntegerByNumber(fields.Id, i);
   for (int f = 0; f < kTexts; ++f) {
-    const int16_t n = image->FieldFromName(TextName(f));
+    const int16_t n = fields.Texts[f];
     image->SetAsStringByNumber(n, TextValue(i, f, round));
     image->SetSpecific(n, image->FieldSpecific(n) | kSpecEdit);
   }
   for (int f = 0; f < kNumbers; ++f) {
-    const int16_t n = image->FieldFromName(NumberName(f));
+    const int16_t n = fields.Numbers[f];
     image->SetAsIntegerByNumber(n, NumberValue(i, f, round));
     image->SetSpecific(n, image->FieldSpecific(n) | kSpecEdit);
   }
@@ -99,6 +112,7 @@ void BM_ChangerAddEdit(benchmark::State& state) {
     auto* table = dynamic_cast<tTabSelect*>(db->GetSubNotVirtTable("CARDS"));
     tChangerBase* changer = CreateChanger(table);
     changer->Rights = 7;
+    std::optional<Fields> fields;
     state.ResumeTiming();
     for (int round = 0; round < 2; ++round) {
       for (int i = 1; i <= kRecords;) {
@@ -109,7 +123,8 @@ void BM_ChangerAddEdit(benchmark::State& state) {
           const uint16_t op = round == 0 ? kOpAdd : kOpEdit;
           changer->SetParams(round == 0 ? 0 : i);
           changer->Start_Change_Rec(op);
-          Write(changer->Image()->Record(), i, round);
+          if (!fields) fields.emplace(changer->Image()->Record());
+          Write(changer->Image()->Record(), *fields, i, round);
           changer->Finish_Change_Rec(op);
         }
         Commit(level, false);
