@@ -79,8 +79,14 @@ class tItemWriter {
         size_(std::max(v_.ItemSize, kChunk / std::max(v_.ItemSize, 1) * v_.ItemSize)),
         buf_(new char[static_cast<size_t>(std::max(size_, 1))]) {}
   void Put(const void* item) { PutRun(static_cast<const char*>(item), v_.ItemSize); }
-  // Whole items, `bytes` in all.
+  // Whole items, `bytes` in all; a run as long as the buffer goes to the
+  // set straight.
   void PutRun(const char* items, int32_t bytes) {
+    if (used_ == 0 && bytes >= size_ && bytes > 0) {
+      Check(amWritePosVile(v_, pos_, items, nullptr, bytes));
+      pos_ += bytes;
+      return;
+    }
     while (bytes > 0) {
       const int32_t n = std::min(bytes, size_ - used_);
       std::memcpy(buf_.get() + used_, items, static_cast<size_t>(n));
