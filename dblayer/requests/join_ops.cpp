@@ -13,8 +13,6 @@
 
 namespace {
 
-int16_t Sign(int v) { return static_cast<int16_t>(v < 0 ? -1 : v > 0 ? 1 : 0); }
-
 // A record laid over engine rows for a hook; nil when no hook needs it.
 Owned<tMemRecord> HookRecord(const tJoinResultOperation& op, bool wanted) {
   return Owned<tMemRecord>(wanted ? op.GetIARecord() : nullptr);
