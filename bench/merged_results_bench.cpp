@@ -11,6 +11,7 @@
 // - Grouping: BIG of 1,000,000 records, K (1,000 values) and V; per K the
 //   count and the sum of V through the merged result's grouping, against
 //   "SELECT k, count(*), sum(v) FROM b GROUP BY k".
+// The tables are read from their permanent parts, as after maintenance.
 // KALO_MERGE_RECORDS and KALO_MERGE_GROUP_RECORDS set other counts for a
 // quick run.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/support/bench_tables.h"
@@ -115,9 +117,15 @@ class Data {
     for (int32_t i = 0; i < kGroupRecords; ++i) {
       big_.push_back({static_cast<int32_t>(rng() % kGroupKeys), std::to_string(rng() % 1000), "", 0});
     }
-    Fill("GUESTS", guests_, false);
-    Fill("OTHER", other_, false);
-    Fill("BIG", big_, true);
+    // Filled through the journal, then merged into the permanent parts as
+    // the maintenance of a working database leaves them.
+    for (auto [name, rows, big] : {std::tuple{"GUESTS", &guests_, false},
+                                   std::tuple{"OTHER", &other_, false}, std::tuple{"BIG", &big_, true}}) {
+      Fill(name, *rows, big);
+      TSubSchema* descr = db_.db->Schema()->FindSubSchemaAddr(name);
+      db_.db->SubSchemaClose(name);
+      if (ksUpdateTable(SubSchFullName(true, descr), "", "", 0) != 0) std::abort();
+    }
     if (sqlite3_open((bench::WorkFolder("merged-results-sqlite") + ".db").c_str(), &sql_) != SQLITE_OK) {
       std::abort();
     }
@@ -239,7 +247,7 @@ void BM_JoinerReadAll(benchmark::State& state) {
     tJoiner joiner(guests);
     joiner.AddTable(other, "K", "K");
     int16_t g = 0, o = 0;
-    joiner.AddField(&g, guests->TableHandle(), "GID");
+    joiner.AddField(&g, guests->TableHandle(), "");
     joiner.AddField(&o, other->TableHandle(), "");
     joiner.OpenAccess();
     tJoinResult* jr = joiner.JoinResult();
