@@ -50,6 +50,8 @@ class GuestsDatabase {
   // A new table object over every record (owned by its handler).
   tTabSelect* Guests() { return dynamic_cast<tTabSelect*>(db->GetSubNotVirtTable("GUESTS")); }
 
+  tKsContextRef Context() const { return context_; }
+
   TSubd* db = nullptr;
 
  private:

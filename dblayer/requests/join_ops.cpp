@@ -13,8 +13,6 @@
 
 namespace {
 
-int16_t Sign(int v) { return static_cast<int16_t>(v < 0 ? -1 : v > 0 ? 1 : 0); }
-
 // A record laid over engine rows for a hook; nil when no hook needs it.
 Owned<tMemRecord> HookRecord(const tJoinResultOperation& op, bool wanted) {
   return Owned<tMemRecord>(wanted ? op.GetIARecord() : nullptr);
@@ -148,8 +146,11 @@ void tJoinResultSort::Sort() {
   tCompareMethod compare;
   if (Compare) compare = tCompareMethod::Bind<&CompareAdapter::Call>(&adapter);
   tResultHolder out;
-  const int16_t st = ksSortResultsByUser(out.Ref(), jr->Result(), keys_.data(),
-                                         static_cast<int32_t>(keys_.size()) - 1, compare);
+  // Without a hook the engine orders by the columns themselves (its faster
+  // byte-form sort where the columns allow it).
+  const int32_t high = static_cast<int32_t>(keys_.size()) - 1;
+  const int16_t st = Compare ? ksSortResultsByUser(out.Ref(), jr->Result(), keys_.data(), high, compare)
+                             : ksSortResults(out.Ref(), jr->Result(), keys_.data(), high);
   if (st < 0) throw EKSException(st, "");
   jr->SetBCB(out.Ref());
 }

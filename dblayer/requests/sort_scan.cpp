@@ -25,14 +25,14 @@ namespace {
 
 constexpr int32_t kWindowBytes = 65520;
 
-// A compare field's value, its trailing blanks dropped for texts.
-std::vector<unsigned char> ValueOf(tIARecord* record, int16_t n, size_t size, bool text) {
-  std::vector<unsigned char> v(size, 0);
-  std::memcpy(v.data(), record->GetFieldAddr(n), record->FieldLen(n));
+// A compare field's value into `out` (`size` bytes, zero-filled past the
+// field), its trailing blanks dropped for texts.
+void ValueOf(tIARecord* record, int16_t n, size_t size, bool text, std::vector<unsigned char>& out) {
+  out.assign(size, 0);
+  std::memcpy(out.data(), record->GetFieldAddr(n), record->FieldLen(n));
   if (text) {
-    for (size_t i = size; i-- > 0 && (v[i] == ' ' || v[i] == 0);) v[i] = 0;
+    for (size_t i = size; i-- > 0 && (out[i] == ' ' || out[i] == 0);) out[i] = 0;
   }
-  return v;
 }
 
 uint16_t YearOf(const std::vector<unsigned char>& date) {
@@ -260,7 +260,10 @@ void tSortAndScan::default_Compare(TComEvent& event) {
     const DataType type = a->FieldType(fa);
     const size_t size = std::max(a->FieldLen(fa), b->FieldLen(fb));
     const bool text = type == indASCII;
-    std::vector<unsigned char> x = ValueOf(a, fa, size, text), y = ValueOf(b, fb, size, text);
+    std::vector<unsigned char>& x = scratch_[0];
+    std::vector<unsigned char>& y = scratch_[1];
+    ValueOf(a, fa, size, text, x);
+    ValueOf(b, fb, size, text, y);
     if (YearFlag && k + 1 == srcCompare_.size()) {
       const uint16_t ya = YearOf(x), yb = YearOf(y);
       if (ya != yb) {

@@ -116,6 +116,7 @@ class tSortAndScan : public TSBaseClass {
   int16_t recordPosition_ = 0;
   Owned<tMabIncluder> includer_;
   Owned<tJoinResultSort> sortFirst_, sortSecond_;
+  std::vector<unsigned char> scratch_[2];  // the two values of a compare
 };
 
 // Attaches a caller's progress window to a scan: the scan's progress goes

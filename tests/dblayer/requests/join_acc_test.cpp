@@ -5,6 +5,7 @@
 #include "core/exceptions/exceptions.h"
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/mem_record.h"
+#include "dblayer/tables/ks_read_stream.h"
 #include "tests/dblayer/requests/join_fixture.h"
 
 namespace dbtest {
@@ -12,21 +13,7 @@ namespace {
 
 class JoinResultTest : public HotelJoinFixture {
  protected:
-  void SetUp() override {
-    for (auto [room, floor] : {std::pair{101, 1}, {102, 1}, {201, 2}, {301, 3}}) {
-      rooms_.push_back({Add("ROOMS", {{"ROOM", room}, {"FLOOR", floor}}), room, floor});
-    }
-    for (int32_t floor : {1, 2, 4}) floors_.push_back({Add("FLOORS", {{"FLOOR", floor}}), floor, 0});
-    for (int32_t room : {101, 101, 102, 999, 201, 102}) {
-      guests_.push_back({AddGuest({room, "ИВАНОВ", "ИВАН", 1}), room, 0});
-    }
-  }
-
-  // A record number with its two long values.
-  struct Rec {
-    int32_t No, A, B;
-  };
-  std::vector<Rec> rooms_, floors_, guests_;
+  void SetUp() override { FillRooms({101, 101, 102, 999, 201, 102}); }
 };
 
 // A join read row by row equals the nested loop over the two tables, for
@@ -37,9 +24,9 @@ TEST_F(JoinResultTest, JoinEqualsTheNestedLoopInEveryMode) {
     SCOPED_TRACE(mode);
     std::multiset<std::vector<int32_t>> expected;
     std::set<int32_t> pairedRooms;
-    for (const Rec& g : guests_) {
+    for (const Rec& g : guestRecs_) {
       bool paired = false;
-      for (const Rec& r : rooms_) {
+      for (const Rec& r : roomRecs_) {
         if (g.A != r.A) continue;
         expected.insert({g.No, r.No, r.B});
         pairedRooms.insert(r.No);
@@ -47,7 +34,7 @@ TEST_F(JoinResultTest, JoinEqualsTheNestedLoopInEveryMode) {
       }
       if (!paired && (mode & kJoinKeepLeft)) expected.insert({g.No, 0, 0});
     }
-    for (const Rec& r : rooms_) {
+    for (const Rec& r : roomRecs_) {
       if (!pairedRooms.count(r.No) && (mode & kJoinKeepRight)) expected.insert({0, r.No, r.B});
     }
     tTabSelect* guests = Table("GUESTS");
@@ -75,9 +62,9 @@ TEST_F(JoinResultTest, LinkExtendsRowsThroughASharedTable) {
     linked->AddField(t->TableHandle(), "");
   }
   std::multiset<std::vector<int32_t>> expected;
-  for (const Rec& g : guests_) {
-    for (const Rec& r : rooms_) {
-      for (const Rec& f : floors_) {
+  for (const Rec& g : guestRecs_) {
+    for (const Rec& r : roomRecs_) {
+      for (const Rec& f : floorRecs_) {
         if (g.A == r.A && r.B == f.A) expected.insert({g.No, r.No, f.No});
       }
     }
@@ -156,6 +143,24 @@ TEST_F(JoinResultTest, ValueRowsReadAllTheirColumns) {
   EXPECT_THROW(CreateDefaultMAB(fields, {&n1}), EDBException);
 }
 
+// The read stream under a merged result reads whole rows and refuses to
+// read at its end.
+TEST_F(JoinResultTest, TheReadStreamRaisesAtItsEnd) {
+  tTabSelect* rooms = Table("ROOMS");
+  tKsResult result = rooms->GetRelBCB();
+  const tColNum column = 0;
+  ASSERT_EQ(ksOpenResults(result, &column, 0), 0);
+  tksReadStream stream(&result, 4);
+  ASSERT_EQ(stream.GetSize(), 4 * static_cast<int32_t>(roomRecs_.size()));
+  stream.Seek(4 * 2);
+  int32_t number = 0;
+  stream.Read(&number, 4);
+  EXPECT_EQ(number, roomRecs_[2].No);
+  stream.Seek(stream.GetSize());
+  EXPECT_THROW(stream.Read(&number, 4), objlib::EStreamException);
+  ksCloseResults(result);
+}
+
 // A table whose handle the objects do not know is refused.
 TEST_F(JoinResultTest, UnknownTablesAreRefused) {
   tTabSelect* guests = Table("GUESTS");
@@ -173,7 +178,7 @@ TEST_F(JoinResultTest, DuplicateHandlesAndRestriction) {
   auto* dup = dynamic_cast<TAKsTable*>(again);
   ASSERT_NE(dup, nullptr);
   EXPECT_NE(dup->TableHandle(), rooms->TableHandle());
-  EXPECT_EQ(Selection(static_cast<tTabSelect*>(again)).size(), rooms_.size());
+  EXPECT_EQ(Selection(static_cast<tTabSelect*>(again)).size(), roomRecs_.size());
   EXPECT_THROW(DupTableHandle(nullptr), EError);
   tKsTable dupHandle = dup->TableHandle();
   FreeObject(again);
@@ -181,7 +186,7 @@ TEST_F(JoinResultTest, DuplicateHandlesAndRestriction) {
 
   Owned<tJoinResult> jr(JoinTables(Table("GUESTS"), rooms, "ROOM", "ROOM", 0));
   RestrictByJR(jr.get(), jr->GetTableNo(rooms->TableHandle()), rooms);
-  EXPECT_EQ(Selection(rooms), (std::set<int32_t>{rooms_[0].No, rooms_[1].No, rooms_[2].No}));
+  EXPECT_EQ(Selection(rooms), (std::set<int32_t>{roomRecs_[0].No, roomRecs_[1].No, roomRecs_[2].No}));
 }
 
 }  // namespace

@@ -128,6 +128,21 @@ class HotelJoinFixture : public ::testing::Test {
     return out;
   }
 
+  // A record number with its two long values.
+  struct Rec {
+    int32_t No, A, B;
+  };
+  // ROOMS 101 and 102 (floor 1), 201 (2), 301 (3); FLOORS 1, 2, 4; guests
+  // in the rooms given (ROOM in A).
+  void FillRooms(std::initializer_list<int32_t> guestRooms) {
+    for (auto [room, floor] : {std::pair{101, 1}, {102, 1}, {201, 2}, {301, 3}}) {
+      roomRecs_.push_back({Add("ROOMS", {{"ROOM", room}, {"FLOOR", floor}}), room, floor});
+    }
+    for (int32_t floor : {1, 2, 4}) floorRecs_.push_back({Add("FLOORS", {{"FLOOR", floor}}), floor, 0});
+    for (int32_t room : guestRooms) guestRecs_.push_back({AddGuest({room, "ИВАНОВ", "ИВАН", 1}), room, 0});
+  }
+  std::vector<Rec> roomRecs_, floorRecs_, guestRecs_;
+
   EngineDb db_;
 
  private:

@@ -13,20 +13,12 @@ namespace {
 
 class JoinerTest : public HotelJoinFixture {
  protected:
-  void SetUp() override {
-    for (auto [room, floor] : {std::pair{101, 1}, {102, 1}, {201, 2}, {301, 3}}) {
-      rooms_.push_back({Add("ROOMS", {{"ROOM", room}, {"FLOOR", floor}}), room, floor});
-    }
-    for (int32_t floor : {1, 2, 4}) floors_.push_back({Add("FLOORS", {{"FLOOR", floor}}), floor, 0});
-    for (int32_t room : {101, 101, 102, 999, 201, 102, 301}) {
-      guests_.push_back({AddGuest({room, "ИВАНОВ", "ИВАН", 1}), room, 0});
-    }
-  }
+  void SetUp() override { FillRooms({101, 101, 102, 999, 201, 102, 301}); }
   std::multiset<std::vector<int32_t>> GuestsRoomsFloors() const {
     std::multiset<std::vector<int32_t>> out;
-    for (const Rec& g : guests_) {
-      for (const Rec& r : rooms_) {
-        for (const Rec& f : floors_) {
+    for (const Rec& g : guestRecs_) {
+      for (const Rec& r : roomRecs_) {
+        for (const Rec& f : floorRecs_) {
           if (g.A == r.A && r.B == f.A) out.insert({g.No, r.No, f.No});
         }
       }
@@ -55,10 +47,6 @@ class JoinerTest : public HotelJoinFixture {
     return out;
   }
 
-  struct Rec {
-    int32_t No, A, B;
-  };
-  std::vector<Rec> rooms_, floors_, guests_;
 };
 
 // Tables added one by one and along a transfer path give the same rows as
@@ -113,8 +101,8 @@ TEST_F(JoinerTest, TheFirstTableAddedAgainBecomesADuplicate) {
   joiner.OpenAccess();  // the requests are read once
   EXPECT_EQ(jr->FieldsCount(), fields);
   std::multiset<std::vector<int32_t>> expected, got;
-  for (const Rec& x : guests_) {
-    for (const Rec& y : guests_) {
+  for (const Rec& x : guestRecs_) {
+    for (const Rec& y : guestRecs_) {
       if (x.A >= low && y.A >= low && x.A == y.A) expected.insert({x.No, y.No});
     }
   }

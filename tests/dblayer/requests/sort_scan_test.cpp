@@ -7,7 +7,10 @@
 #include "core/exceptions/exceptions.h"
 #include "dblayer/requests/join_acc.h"
 #include "dblayer/requests/result_holder.h"
+#include "core/sys/message_box.h"
+#include "lib/progress/progress_events.h"
 #include "tests/dblayer/requests/join_fixture.h"
+#include "tests/lib/progress/progress_display.h"
 
 namespace dbtest {
 namespace {
@@ -101,6 +104,58 @@ TEST_F(SortScanTest, AStopEndsWithTheSilentAbort) {
   EXPECT_THROW(scan->Scan(), EAbort);
   EXPECT_THROW(tSortAndScan(nullptr, Table("LIST"), false), EError);
   EXPECT_THROW(scan->AddCompareFields({2}, {2, 3}), EError);
+}
+
+progress_test::TDisplay* gDisplay = nullptr;
+int gUpdates = 0;
+// The user cancels from the second update on (the first comes while the
+// window is set up); each update lets the throttle interval pass.
+void CancelLater(void*, TComEvent& event) {
+  progress_test::gClock.Advance(400);
+  static_cast<tEvent_ProgressUpdate*>(event.Data)->Cancelled = ++gUpdates > 1;
+  event.Handled = true;
+}
+void MakeWindow(void*, TComEvent& event) {
+  auto* data = static_cast<tEvent_CreateProgress*>(event.Data);
+  data->Result = new tProgress();
+  gDisplay->Attach(data->Result);
+  gDisplay->AllowCancel();
+  gUpdates = 0;
+  InstallEventHandler(data->Result, kEvProgressUpdate, ProcToEventHandler(&CancelLater));
+  event.Handled = true;
+}
+int gAnswer = 0;
+std::string gAsked;
+int Answer(const std::string& text, int, int) {
+  gAsked = text;
+  return gAnswer;
+}
+
+// A progress window whose user cancels: the scan asks whether to stop; Yes
+// ends it with the silent abort, No lets it run to its end.
+TEST_F(SortScanTest, TheStopQuestion) {
+  Fill();
+  os::ScopedClock clock{&progress_test::gClock};
+  Owned<progress_test::TDisplay> display(new progress_test::TDisplay);
+  gDisplay = display.get();
+  InstallAppEventHandler(kEvCreateProgress, ProcToEventHandler(&MakeWindow));
+  TMessageBoxWindowProc saved = MessageBoxWindowProc;
+  MessageBoxWindowProc = &Answer;
+  for (int answer : {kMbResultNo, kMbResultYes}) {
+    gAnswer = answer;
+    gAsked.clear();
+    Owned<tSortAndScan> scan = MakeScan(tSortAndScan::kMatch, false);
+    scan->ShowProgress = true;
+    if (answer == kMbResultYes) {
+      EXPECT_THROW(scan->Scan(), EAbort);
+    } else {
+      scan->Scan();
+      EXPECT_EQ(Collected(*scan), Expected(false));
+    }
+    EXPECT_FALSE(gAsked.empty());
+  }
+  MessageBoxWindowProc = saved;
+  RemoveAppEventHandler(kEvCreateProgress, ProcToEventHandler(&MakeWindow));
 }
 
 // Numbers flushed in rounds accumulate; only the low 3 bytes are kept.
