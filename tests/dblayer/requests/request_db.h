@@ -9,9 +9,14 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_limit.h"
+#include "engine/ks.h"
+#include "platform/os/codepage.h"
+#include "platform/rtl/coding.h"
 #include "tests/dblayer/tables/engine_db.h"
 
 namespace dbtest {
@@ -65,6 +70,25 @@ enum GuestField : int16_t { gGuest = 1, gArrival, gName, gOSK, gSound, gCategory
 enum RoomField : int16_t { rRoom = 1, rFloor, rBlock };
 enum BlockField : int16_t { bBlock = 1, bTitle };
 
+// Constant limits in their fields' stored form; texts are given in 1251
+// and stored in the OEM code page, as record texts are.
+inline tLimit* Long(int32_t v) {
+  char b[4];
+  EncodeFixed32(b, static_cast<uint32_t>(v));
+  return NewVLimit(0, indLongInt, 0, b);
+}
+inline tLimit* Int(int16_t v) {
+  char b[2];
+  EncodeFixed16(b, static_cast<uint16_t>(v));
+  return NewVLimit(0, indInteger, 0, b);
+}
+inline tLimit* Text(const std::string& ansi, uint32_t length = 20) {
+  std::string b(length + 1, '\0');
+  const std::string oem = os::AnsiToOem(ansi);
+  b.replace(0, oem.size(), oem);
+  return NewVLimit(0, indASCII, length, b.data());
+}
+
 class RequestDb {
  public:
   RequestDb() : e(MakeRequestSchema) {}
@@ -84,6 +108,15 @@ class RequestDb {
     mdbapi::CalcSoundField(t->Record());
     return t->AddDomain();
   }
+  // Appends `count` records to table `name` in one engine batch:
+  // fill(i, record) writes the i-th (from 0) into the table's record, whose
+  // companions are then computed.
+  void AddMany(const char* name, int count, std::function<void(int, tIARecord*)> fill) {
+    Supplier s{e.Table(name), count, 0, std::move(fill)};
+    ASSERT_EQ(ksAddRecords(e.Handler(name)->GetHandle(), count, tAddFunc::Bind<&Supplier::Supply>(&s),
+                           kBatchRefuseDuplicates),
+              0);
+  }
   static void Put(tIARecord* r, int16_t n, const void* value) { r->SetField(n, value); }
   static void PutText(tIARecord* r, int16_t n, const std::string& text) {
     std::string bytes(r->FieldLen(n), '\0');
@@ -92,6 +125,23 @@ class RequestDb {
   }
 
   EngineDb e;
+
+ private:
+  struct Supplier {
+    tTabSelect* table;
+    int count;
+    int next;
+    std::function<void(int, tIARecord*)> fill;
+    int32_t Supply(char* row) {
+      if (next >= count) return 0;
+      table->ClearDomain();
+      tIARecord* r = table->Record();
+      fill(next++, r);
+      mdbapi::CalcSoundField(r);
+      std::memcpy(row + 3, r->GetDataPtr(), r->RecordLen());
+      return 1;
+    }
+  };
 };
 
 }  // namespace dbtest
