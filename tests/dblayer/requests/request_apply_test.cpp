@@ -13,6 +13,8 @@
 #include "core/dates/sdate.h"
 #include "core/text/codes.h"
 #include "core/text/phonetic.h"
+#include "dblayer/bindata/bindata_def.h"
+#include "dblayer/bindata/bindata_files.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi_sets.h"
@@ -22,6 +24,7 @@
 #include "dblayer/requests/smab.h"
 #include "dblayer/requests/user_req.h"
 #include "descriptions/snd_name.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/os/wall_clock.h"
 #include "platform/rtl/coding.h"
@@ -402,6 +405,55 @@ TEST_F(RequestApply, TreesAgreeWithABruteForceEvaluation) {
 
   }
   FreeObject(params);
+}
+
+TEST_F(RequestApply, FullTextSearchOnATextTable) {
+  TSubSchema* notes = db.Descr("NOTES");
+  BinData_PrepareSchema(db.e.db->Schema());
+  tBinDataDef* def = GetBinDataDef(notes);
+  ASSERT_NE(def, nullptr);
+  CreateBinDataLockFile(def->FileName(true));
+  const char* const words[] = {"guest", "room", "breakfast", "late check-out", "taxi"};
+  std::vector<std::string> texts;
+  std::mt19937 rnd(5);
+  for (int i = 1; i <= 60; ++i) {
+    std::string text = "note " + std::to_string(i);
+    for (int k = 0; k < 3; ++k) text += "\r\n" + std::string(words[rnd() % std::size(words)]);
+    texts.push_back(text);
+    tTabSelect* t = db.e.Table("NOTES");
+    t->ClearDomain();
+    t->Record()->SetField(1, &i);
+    Owned<TMemoryStream> source(new TMemoryStream());
+    source->WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    def->PutData(source.get(), t->Record(), false);
+    t->AddDomain();
+  }
+  const auto search = [&](RequestType op, const std::string& mask) {
+    Owned<tRootReq> root(new tRootReq(0, false, opAnd, notes));
+    root->Insert(Cond(op, kNoteText, Text(mask, 255)));
+    EXPECT_TRUE(root->ValidateRequest()) << mask;
+    Owned<tMAB> result(root->GetResult());
+    Owned<tTable> t(mdbapi::GetTable(result.get()));
+    Set out;
+    for (int32_t i = 1; i <= t->tItemNum(); ++i) {
+      t->ItemGet(i);
+      int32_t v = 0;
+      t->Record()->GetField(1, &v);
+      out.insert(v);
+    }
+    return out;
+  };
+  const auto containing = [&](const std::string& word) {
+    Set out;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i].find(word) != std::string::npos) out.insert(static_cast<int32_t>(i + 1));
+    }
+    return out;
+  };
+  EXPECT_EQ(search(slFullTextSearch, "*taxi*"), containing("taxi"));
+  EXPECT_EQ(search(slWildCard, "*late*"), containing("late"));
+  EXPECT_EQ(search(slWildCase, "*BREAKFAST*"), containing("breakfast"));
+  EXPECT_TRUE(search(slFullTextSearch, "*nothing like this*").empty());
 }
 
 // A user kind that counts its applications and leaves the result alone.

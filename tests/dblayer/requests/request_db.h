@@ -6,11 +6,14 @@
 // ROOMS: НОМЕР (long, main, unique), ЭТАЖ (integer, key), КОРП (long, key).
 // BLOCKS: КОРП (long, main, unique), НАЗВ (text 20, data).
 // КАТ: the codifier of КАТ (КАТ main and unique, SIGN its service field).
+// NOTES: a text table: НОТА (long, main, unique) and the binary-data
+//   descriptor, "Нач.Данных" shown as "TextId"; its text field is field 6.
 #pragma once
 
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_limit.h"
@@ -40,6 +43,11 @@ inline TSchemaDef* MakeRequestSchema(const std::string& folder) {
   tpSchemaField* floor = field("ЭТАЖ", indInteger, 6);
   tpSchemaField* block = field("КОРП", indLongInt, 11);
   tpSchemaField* title = field("НАЗВ", indASCII, 20);
+  tpSchemaField* note = field("НОТА", indLongInt, 11);
+  std::vector<tpSchemaField*> descriptors;
+  for (const char* f : {"Нач.Данных", "Размер", "СохрРазмер", "CRCресурса"}) {
+    descriptors.push_back(field(f, indLongInt, 11));
+  }
 
   const auto table = [&](const char* tableName, const char* tableTitle, tpSchemaField* main) {
     TSubSchema* t = AddTable(d, tableName, tableTitle, kSubKindEngine);
@@ -62,6 +70,9 @@ inline TSchemaDef* MakeRequestSchema(const std::string& folder) {
   Use(blocks, title, kSfData);
   TSubSchema* codes = table("КАТ", "Категории", category);
   Use(codes, sign, kSfKey | kSfCodeService);
+  TSubSchema* notes = table("NOTES", "Заметки", note);
+  Use(notes, descriptors[0], kSfData, "TextId");
+  for (size_t i = 1; i < descriptors.size(); ++i) Use(notes, descriptors[i], kSfData);
   return d;
 }
 
@@ -69,6 +80,7 @@ inline TSchemaDef* MakeRequestSchema(const std::string& folder) {
 enum GuestField : int16_t { gGuest = 1, gArrival, gName, gOSK, gSound, gCategory, gAge, gRoom };
 enum RoomField : int16_t { rRoom = 1, rFloor, rBlock };
 enum BlockField : int16_t { bBlock = 1, bTitle };
+inline constexpr int16_t kNoteText = 6;
 
 // Constant limits in their fields' stored form; texts are given in 1251
 // and stored in the OEM code page, as record texts are.
