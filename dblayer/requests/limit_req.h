@@ -79,6 +79,9 @@ class tLimitReq : public tRequest {
   void Prepare(tMAB*& r, tMAB*& base, lOperation& op);
   void SelectStep(tMAB*& r, tMAB*& base, lOperation op, void* lo, void* hi);
   void TextSearch(tMAB* base, lOperation op, void* lo);
+  // The records of the groups of FieldList whose aggregate of GroupField
+  // passes the limits (all other groups for slNotEntryInList).
+  void GroupSelect(tMAB* base, void* lo, void* hi);
 
   tReqLimit* reqLimit_ = nullptr;  // owned
   RequestType limitOp_ = slNone;

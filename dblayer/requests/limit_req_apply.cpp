@@ -8,6 +8,9 @@
 
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/tbd_names.h"
+#include "dblayer/records/int_record.h"
+#include "dblayer/requests/join_acc.h"
+#include "dblayer/requests/join_ops.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
@@ -16,6 +19,8 @@
 #include "dblayer/requests/smab.h"
 #include "descriptions/schema/sub_schema.h"
 #include "lib/masks/str_search.h"
+#include "dblayer/tables/table.h"
+#include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -38,6 +43,23 @@ int32_t RecordNumberOf(const void* value) {
 bool TestBinData(void* search, tIARecord* record) {
   return static_cast<tTBDSearchRec*>(search)->TestBinData(record) > 0;
 }
+
+// The test of a group of records by its aggregate: kept when the aggregate
+// (read as an integer) lies within the bounds that are given, the other
+// way round when negated.
+struct tGroupHaving {
+  int16_t aggregate = 0;
+  const void* lo = nullptr;
+  const void* hi = nullptr;
+  bool negate = false;
+  bool Keep(tIARecord* record) {
+    const int64_t value = record->GetAsIntegerByNumber(aggregate);
+    bool within = true;
+    if (lo != nullptr) within = within && value >= static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(lo)));
+    if (hi != nullptr) within = within && value <= static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(hi)));
+    return within != negate;
+  }
+};
 
 // Frees the set of a raw variable when the scope ends.
 struct tSetVar {
@@ -98,7 +120,8 @@ void tLimitReq::SelectStep(tMAB*& r, tMAB*& base, lOperation op, void* lo, void*
   TObject* table = GetTable();
   if (fieldList_ != nullptr) {
     if (groupField_ > 0) {
-      throw ELog(EError("Условие по группе полей с агрегатом в запросе пока не поддерживается."), 1);
+      GroupSelect(base, lo, hi);
+      return;
     }
     // Lower bound first: the engine reads value1 as the lower bound.
     mdbapi::gSelect(base, op, limitOp_, static_cast<int16_t>(fieldList_->Count()),
@@ -126,6 +149,29 @@ void tLimitReq::SelectStep(tMAB*& r, tMAB*& base, lOperation op, void* lo, void*
     const int32_t high = RecordNumberOf(hi);
     mdbapi::Select(base, op, limitOp_, 0, &low, &high);
   }
+}
+
+void tLimitReq::GroupSelect(tMAB* base, void* lo, void* hi) {
+  if (groupFunc_ == fMaximum || groupFunc_ == fMinimum) {
+    throw ELog(EError("Условие на максимум или минимум в группе полей запроса не поддерживается."), 1);
+  }
+  Owned<tTable> table(mdbapi::GetTable(base));
+  Owned<tJoinResult> merged(GetJoinResult(table.get()));
+  tGroupHaving having;
+  having.aggregate = static_cast<int16_t>(fieldList_->Count() + 1);
+  having.lo = lo;
+  having.hi = hi;
+  having.negate = limitOp_ != slEntryInList;
+  {
+    tJoinResultGroup group(merged.get());
+    for (int16_t field : fieldList_->Fields) group.AddField(int16_t{0}, field, fFunNone, "");
+    group.AddField(int16_t{0}, groupField_, groupFunc_, "");
+    group.Having = tJRFilterHook::Bind<&tGroupHaving::Keep>(&having);
+    group.KeepDetail = true;
+    group.Group();
+  }
+  tKsResult records = merged->JoinedTable(0);
+  base->MakeNewObject(opAnd, records);
 }
 
 void tLimitReq::TextSearch(tMAB* base, lOperation op, void* lo) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -238,6 +239,20 @@ TEST_F(RequestApply, TreesAgreeWithABruteForceEvaluation) {
     return l;
   };
 
+  // Rooms by the number of different ages of their guests.
+  std::map<int32_t, std::set<int16_t>> agesByRoom;
+  for (const Guest& g : Guests) agesByRoom[g.room].insert(g.age);
+  const auto differentAges = [&](const Guest& g) { return static_cast<int32_t>(agesByRoom[g.room].size()); };
+  const auto byDifferentAges = [&](RequestType op) {
+    auto* node = new tLimitReq(0, op, -1, Long(17), Long(19), new tReqLimit(0, false, opAnd));
+    PFieldList list = NewFieldList(nullptr, 1);
+    list->Fields[0] = gRoom;
+    node->SetFieldList(list);
+    node->SetGroupField(gAge);
+    node->SetGroupFunc(fDistinct);
+    return node;
+  };
+
   struct Case {
     const char* name;
     std::function<Owned<tRootReq>()> tree;
@@ -384,6 +399,11 @@ TEST_F(RequestApply, TreesAgreeWithABruteForceEvaluation) {
          const auto n = &g - Guests.data() + 1;
          return n >= 100 && n <= 200;
        }},
+      {"groups with 17 to 19 different ages", [&] { return Root(opAnd, {byDifferentAges(slEntryInList)}); },
+       [&](const Guest& g) { return differentAges(g) >= 17 && differentAges(g) <= 19; }},
+      {"the other groups",
+       [&] { return Root(opAnd, {Cond(slLess, gAge, Int(40)), byDifferentAges(slNotEntryInList)}); },
+       [&](const Guest& g) { return g.age < 40 && (differentAges(g) < 17 || differentAges(g) > 19); }},
       {"five conditions",
        [&] {
          return Root(opAnd, {Cond(slLess, gGuest, Long(4000)), Cond(slInRange, gArrival, Date(mar1), Date(jun30)),
