@@ -13,6 +13,8 @@
 
 #include "dblayer/requests/requests.h"
 
+class tJoinResult;
+
 class tLimitReq : public tRequest {
   KALO_CLASS(tLimitReq, tRequest)
  public:
@@ -82,6 +84,9 @@ class tLimitReq : public tRequest {
   // The records of the groups of FieldList whose aggregate of GroupField
   // passes the limits (all other groups for slNotEntryInList).
   void GroupSelect(tMAB* base, void* lo, void* hi);
+  // Narrows `merged` (rows of the node's table) to the records holding the
+  // maximum (minimum) of GroupField within their group of FieldList.
+  void GroupExtremes(tJoinResult* merged);
 
   tReqLimit* reqLimit_ = nullptr;  // owned
   RequestType limitOp_ = slNone;

@@ -4,6 +4,8 @@
 // in place; one with a path selects in the path's last table and is carried
 // back by ApplyTransfer.
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "dblayer/bindata/bindata_def.h"
@@ -152,11 +154,14 @@ void tLimitReq::SelectStep(tMAB*& r, tMAB*& base, lOperation op, void* lo, void*
 }
 
 void tLimitReq::GroupSelect(tMAB* base, void* lo, void* hi) {
-  if (groupFunc_ == fMaximum || groupFunc_ == fMinimum) {
-    throw ELog(EError("Условие на максимум или минимум в группе полей запроса не поддерживается."), 1);
-  }
   Owned<tTable> table(mdbapi::GetTable(base));
   Owned<tJoinResult> merged(GetJoinResult(table.get()));
+  if (groupFunc_ == fMaximum || groupFunc_ == fMinimum) {
+    GroupExtremes(merged.get());
+    tKsResult records = merged->JoinedTable(0);
+    base->MakeNewObject(opAnd, records);
+    return;
+  }
   tGroupHaving having;
   having.aggregate = static_cast<int16_t>(fieldList_->Count() + 1);
   having.lo = lo;
@@ -172,6 +177,47 @@ void tLimitReq::GroupSelect(tMAB* base, void* lo, void* hi) {
   }
   tKsResult records = merged->JoinedTable(0);
   base->MakeNewObject(opAnd, records);
+}
+
+void tLimitReq::GroupExtremes(tJoinResult* merged) {
+  const auto groupCount = static_cast<int16_t>(fieldList_->Count());
+  // The texts of the group fields and the aggregated field of a row.
+  const auto rowKey = [groupCount](tIARecord* record) {
+    std::string key;
+    for (int16_t n = 1; n <= groupCount + 1; ++n) key += mdbapi::FieldToStr(record, n) + '\0';
+    return key;
+  };
+  // Each group with its extreme value, from a grouped copy.
+  std::set<std::string> extremes;
+  {
+    Owned<tJoinResult> groups(merged->Clone());
+    {
+      tJoinResultGroup group(groups.get());
+      for (int16_t field : fieldList_->Fields) group.AddField(int16_t{0}, field, fFunNone, "");
+      group.AddField(int16_t{0}, groupField_, groupFunc_, "");
+      group.Group();
+    }
+    groups->OpenAccess();
+    const int32_t count = groups->ItemsCount();
+    for (int32_t i = 1; i <= count; ++i) {
+      groups->ItemGet(i);
+      extremes.insert(rowKey(groups->Record()));
+    }
+    groups->CloseAccess();
+  }
+  // The records that hold their group's extreme (ties included), or the
+  // others for slNotEntryInList.
+  struct tExtremeTest {
+    const std::set<std::string>* extremes;
+    std::function<std::string(tIARecord*)> key;
+    bool negate;
+    bool Keep(tIARecord* record) { return (extremes->count(key(record)) != 0) != negate; }
+  } test{&extremes, rowKey, limitOp_ != slEntryInList};
+  tJoinResultFilter filter(merged);
+  for (int16_t field : fieldList_->Fields) filter.AddField(int16_t{0}, field, "");
+  filter.AddField(int16_t{0}, groupField_, "");
+  filter.Test = tJRFilterHook::Bind<&tExtremeTest::Keep>(&test);
+  filter.Filter();
 }
 
 void tLimitReq::TextSearch(tMAB* base, lOperation op, void* lo) {

@@ -404,6 +404,28 @@ TEST_F(RequestApply, TreesAgreeWithABruteForceEvaluation) {
       {"the other groups",
        [&] { return Root(opAnd, {Cond(slLess, gAge, Int(40)), byDifferentAges(slNotEntryInList)}); },
        [&](const Guest& g) { return g.age < 40 && (differentAges(g) < 17 || differentAges(g) > 19); }},
+      {"the oldest of each room",
+       [&] {
+         auto* node = new tLimitReq(0, slEntryInList, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
+         PFieldList list = NewFieldList(nullptr, 1);
+         list->Fields[0] = gRoom;
+         node->SetFieldList(list);
+         node->SetGroupField(gAge);
+         node->SetGroupFunc(fMaximum);
+         return Root(opAnd, {node});
+       },
+       [&](const Guest& g) { return g.age == *agesByRoom[g.room].rbegin(); }},
+      {"all but the youngest of each room under 30",
+       [&] {
+         auto* node = new tLimitReq(0, slNotEntryInList, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
+         PFieldList list = NewFieldList(nullptr, 1);
+         list->Fields[0] = gRoom;
+         node->SetFieldList(list);
+         node->SetGroupField(gAge);
+         node->SetGroupFunc(fMinimum);
+         return Root(opAnd, {Cond(slLess, gAge, Int(30)), node});
+       },
+       [&](const Guest& g) { return g.age < 30 && g.age != *agesByRoom[g.room].begin(); }},
       {"five conditions",
        [&] {
          return Root(opAnd, {Cond(slLess, gGuest, Long(4000)), Cond(slInRange, gArrival, Date(mar1), Date(jun30)),
