@@ -21,6 +21,7 @@
 
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/smab.h"
 #include "dblayer/startup/subd.h"
@@ -157,14 +158,8 @@ struct World {
     sqlite3_finalize(insert);
     Exec("COMMIT");
   }
-  void Exec(const char* text) {
-    if (sqlite3_exec(sql, text, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-  }
-  sqlite3_stmt* Prepare(const char* text) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(sql, text, -1, &st, nullptr) != SQLITE_OK) std::abort();
-    return st;
-  }
+  void Exec(const char* text) { bench::SqlExec(sql, text); }
+  sqlite3_stmt* Prepare(const char* text) { return bench::SqlPrepare(sql, text); }
   // A new set of the 50,000 chosen records.
   tMAB* ChosenSet() {
     auto* set = new tMAB(nullptr, handler->GetHandle(), handler);

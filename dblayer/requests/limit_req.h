@@ -13,6 +13,8 @@
 
 #include "dblayer/requests/requests.h"
 
+class tJoinResult;
+
 class tLimitReq : public tRequest {
   KALO_CLASS(tLimitReq, tRequest)
  public:
@@ -79,6 +81,12 @@ class tLimitReq : public tRequest {
   void Prepare(tMAB*& r, tMAB*& base, lOperation& op);
   void SelectStep(tMAB*& r, tMAB*& base, lOperation op, void* lo, void* hi);
   void TextSearch(tMAB* base, lOperation op, void* lo);
+  // The records of the groups of FieldList whose aggregate of GroupField
+  // passes the limits (all other groups for slNotEntryInList).
+  void GroupSelect(tMAB* base, void* lo, void* hi);
+  // Narrows `merged` (rows of the node's table) to the records holding the
+  // maximum (minimum) of GroupField within their group of FieldList.
+  void GroupExtremes(tJoinResult* merged);
 
   tReqLimit* reqLimit_ = nullptr;  // owned
   RequestType limitOp_ = slNone;

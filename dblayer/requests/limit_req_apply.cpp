@@ -4,10 +4,15 @@
 // in place; one with a path selects in the path's last table and is carried
 // back by ApplyTransfer.
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/tbd_names.h"
+#include "dblayer/records/int_record.h"
+#include "dblayer/requests/join_acc.h"
+#include "dblayer/requests/join_ops.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
@@ -16,6 +21,8 @@
 #include "dblayer/requests/smab.h"
 #include "descriptions/schema/sub_schema.h"
 #include "lib/masks/str_search.h"
+#include "dblayer/tables/table.h"
+#include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -38,6 +45,23 @@ int32_t RecordNumberOf(const void* value) {
 bool TestBinData(void* search, tIARecord* record) {
   return static_cast<tTBDSearchRec*>(search)->TestBinData(record) > 0;
 }
+
+// The test of a group of records by its aggregate: kept when the aggregate
+// (read as an integer) lies within the bounds that are given, the other
+// way round when negated.
+struct tGroupHaving {
+  int16_t aggregate = 0;
+  const void* lo = nullptr;
+  const void* hi = nullptr;
+  bool negate = false;
+  bool Keep(tIARecord* record) {
+    const int64_t value = record->GetAsIntegerByNumber(aggregate);
+    bool within = true;
+    if (lo != nullptr) within = within && value >= static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(lo)));
+    if (hi != nullptr) within = within && value <= static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(hi)));
+    return within != negate;
+  }
+};
 
 // Frees the set of a raw variable when the scope ends.
 struct tSetVar {
@@ -98,7 +122,8 @@ void tLimitReq::SelectStep(tMAB*& r, tMAB*& base, lOperation op, void* lo, void*
   TObject* table = GetTable();
   if (fieldList_ != nullptr) {
     if (groupField_ > 0) {
-      throw ELog(EError("Условие по группе полей с агрегатом в запросе пока не поддерживается."), 1);
+      GroupSelect(base, lo, hi);
+      return;
     }
     // Lower bound first: the engine reads value1 as the lower bound.
     mdbapi::gSelect(base, op, limitOp_, static_cast<int16_t>(fieldList_->Count()),
@@ -126,6 +151,73 @@ void tLimitReq::SelectStep(tMAB*& r, tMAB*& base, lOperation op, void* lo, void*
     const int32_t high = RecordNumberOf(hi);
     mdbapi::Select(base, op, limitOp_, 0, &low, &high);
   }
+}
+
+void tLimitReq::GroupSelect(tMAB* base, void* lo, void* hi) {
+  Owned<tTable> table(mdbapi::GetTable(base));
+  Owned<tJoinResult> merged(GetJoinResult(table.get()));
+  if (groupFunc_ == fMaximum || groupFunc_ == fMinimum) {
+    GroupExtremes(merged.get());
+    tKsResult records = merged->JoinedTable(0);
+    base->MakeNewObject(opAnd, records);
+    return;
+  }
+  tGroupHaving having;
+  having.aggregate = static_cast<int16_t>(fieldList_->Count() + 1);
+  having.lo = lo;
+  having.hi = hi;
+  having.negate = limitOp_ != slEntryInList;
+  {
+    tJoinResultGroup group(merged.get());
+    for (int16_t field : fieldList_->Fields) group.AddField(int16_t{0}, field, fFunNone, "");
+    group.AddField(int16_t{0}, groupField_, groupFunc_, "");
+    group.Having = tJRFilterHook::Bind<&tGroupHaving::Keep>(&having);
+    group.KeepDetail = true;
+    group.Group();
+  }
+  tKsResult records = merged->JoinedTable(0);
+  base->MakeNewObject(opAnd, records);
+}
+
+void tLimitReq::GroupExtremes(tJoinResult* merged) {
+  const auto groupCount = static_cast<int16_t>(fieldList_->Count());
+  // The texts of the group fields and the aggregated field of a row.
+  const auto rowKey = [groupCount](tIARecord* record) {
+    std::string key;
+    for (int16_t n = 1; n <= groupCount + 1; ++n) key += mdbapi::FieldToStr(record, n) + '\0';
+    return key;
+  };
+  // Each group with its extreme value, from a grouped copy.
+  std::set<std::string> extremes;
+  {
+    Owned<tJoinResult> groups(merged->Clone());
+    {
+      tJoinResultGroup group(groups.get());
+      for (int16_t field : fieldList_->Fields) group.AddField(int16_t{0}, field, fFunNone, "");
+      group.AddField(int16_t{0}, groupField_, groupFunc_, "");
+      group.Group();
+    }
+    groups->OpenAccess();
+    const int32_t count = groups->ItemsCount();
+    for (int32_t i = 1; i <= count; ++i) {
+      groups->ItemGet(i);
+      extremes.insert(rowKey(groups->Record()));
+    }
+    groups->CloseAccess();
+  }
+  // The records that hold their group's extreme (ties included), or the
+  // others for slNotEntryInList.
+  struct tExtremeTest {
+    const std::set<std::string>* extremes;
+    std::function<std::string(tIARecord*)> key;
+    bool negate;
+    bool Keep(tIARecord* record) { return (extremes->count(key(record)) != 0) != negate; }
+  } test{&extremes, rowKey, limitOp_ != slEntryInList};
+  tJoinResultFilter filter(merged);
+  for (int16_t field : fieldList_->Fields) filter.AddField(int16_t{0}, field, "");
+  filter.AddField(int16_t{0}, groupField_, "");
+  filter.Test = tJRFilterHook::Bind<&tExtremeTest::Keep>(&test);
+  filter.Filter();
 }
 
 void tLimitReq::TextSearch(tMAB* base, lOperation op, void* lo) {

@@ -55,7 +55,10 @@ void Complete(tWeightInfo& w) {
   if (w.FieldNo <= 0 || w.Table == nullptr) return;
   w.FieldLength = mdbapi::FieldLength(w.Table, w.FieldNo);
   w.FieldFlags = mdbapi::FieldFlag(w.Table, w.FieldNo);
-  w.RefTable = mdbapi::GetRefTableDescr(w.Table, mdbapi::FieldName(w.Table, w.FieldNo));
+  TSubSchema* descr = mdbapi::DescrOf(w.Table);
+  if (descr != nullptr && descr->Schema() != nullptr) {
+    w.RefTable = mdbapi::GetRefTableDescr(descr->Schema(), mdbapi::FieldName(w.Table, w.FieldNo));
+  }
   w.NotKey = (w.FieldFlags & kFieldKeyFlag) == 0;
 }
 

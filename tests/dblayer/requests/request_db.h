@@ -6,12 +6,20 @@
 // ROOMS: НОМЕР (long, main, unique), ЭТАЖ (integer, key), КОРП (long, key).
 // BLOCKS: КОРП (long, main, unique), НАЗВ (text 20, data).
 // КАТ: the codifier of КАТ (КАТ main and unique, SIGN its service field).
+// NOTES: a text table: НОТА (long, main, unique) and the binary-data
+//   descriptor, "Нач.Данных" shown as "TextId"; its text field is field 6.
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_limit.h"
+#include "engine/ks.h"
+#include "platform/os/codepage.h"
+#include "platform/rtl/coding.h"
 #include "tests/dblayer/tables/engine_db.h"
 
 namespace dbtest {
@@ -35,6 +43,11 @@ inline TSchemaDef* MakeRequestSchema(const std::string& folder) {
   tpSchemaField* floor = field("ЭТАЖ", indInteger, 6);
   tpSchemaField* block = field("КОРП", indLongInt, 11);
   tpSchemaField* title = field("НАЗВ", indASCII, 20);
+  tpSchemaField* note = field("НОТА", indLongInt, 11);
+  std::vector<tpSchemaField*> descriptors;
+  for (const char* f : {"Нач.Данных", "Размер", "СохрРазмер", "CRCресурса"}) {
+    descriptors.push_back(field(f, indLongInt, 11));
+  }
 
   const auto table = [&](const char* tableName, const char* tableTitle, tpSchemaField* main) {
     TSubSchema* t = AddTable(d, tableName, tableTitle, kSubKindEngine);
@@ -57,6 +70,9 @@ inline TSchemaDef* MakeRequestSchema(const std::string& folder) {
   Use(blocks, title, kSfData);
   TSubSchema* codes = table("КАТ", "Категории", category);
   Use(codes, sign, kSfKey | kSfCodeService);
+  TSubSchema* notes = table("NOTES", "Заметки", note);
+  Use(notes, descriptors[0], kSfData, "TextId");
+  for (size_t i = 1; i < descriptors.size(); ++i) Use(notes, descriptors[i], kSfData);
   return d;
 }
 
@@ -64,6 +80,26 @@ inline TSchemaDef* MakeRequestSchema(const std::string& folder) {
 enum GuestField : int16_t { gGuest = 1, gArrival, gName, gOSK, gSound, gCategory, gAge, gRoom };
 enum RoomField : int16_t { rRoom = 1, rFloor, rBlock };
 enum BlockField : int16_t { bBlock = 1, bTitle };
+inline constexpr int16_t kNoteText = 6;
+
+// Constant limits in their fields' stored form; texts are given in 1251
+// and stored in the OEM code page, as record texts are.
+inline tLimit* Long(int32_t v) {
+  char b[4];
+  EncodeFixed32(b, static_cast<uint32_t>(v));
+  return NewVLimit(0, indLongInt, 0, b);
+}
+inline tLimit* Int(int16_t v) {
+  char b[2];
+  EncodeFixed16(b, static_cast<uint16_t>(v));
+  return NewVLimit(0, indInteger, 0, b);
+}
+inline tLimit* Text(const std::string& ansi, uint32_t length = 20) {
+  std::string b(length + 1, '\0');
+  const std::string oem = os::AnsiToOem(ansi);
+  b.replace(0, oem.size(), oem);
+  return NewVLimit(0, indASCII, length, b.data());
+}
 
 class RequestDb {
  public:
@@ -84,6 +120,15 @@ class RequestDb {
     mdbapi::CalcSoundField(t->Record());
     return t->AddDomain();
   }
+  // Appends `count` records to table `name` in one engine batch:
+  // fill(i, record) writes the i-th (from 0) into the table's record, whose
+  // companions are then computed.
+  void AddMany(const char* name, int count, std::function<void(int, tIARecord*)> fill) {
+    Supplier s{e.Table(name), count, 0, std::move(fill)};
+    ASSERT_EQ(ksAddRecords(e.Handler(name)->GetHandle(), count, tAddFunc::Bind<&Supplier::Supply>(&s),
+                           kBatchRefuseDuplicates),
+              0);
+  }
   static void Put(tIARecord* r, int16_t n, const void* value) { r->SetField(n, value); }
   static void PutText(tIARecord* r, int16_t n, const std::string& text) {
     std::string bytes(r->FieldLen(n), '\0');
@@ -92,6 +137,23 @@ class RequestDb {
   }
 
   EngineDb e;
+
+ private:
+  struct Supplier {
+    tTabSelect* table;
+    int count;
+    int next;
+    std::function<void(int, tIARecord*)> fill;
+    int32_t Supply(char* row) {
+      if (next >= count) return 0;
+      table->ClearDomain();
+      tIARecord* r = table->Record();
+      fill(next++, r);
+      mdbapi::CalcSoundField(r);
+      std::memcpy(row + 3, r->GetDataPtr(), r->RecordLen());
+      return 1;
+    }
+  };
 };
 
 }  // namespace dbtest

@@ -38,22 +38,6 @@ PTransferInfo Path(std::initializer_list<Step> steps) {
   return path;
 }
 
-tLimit* Long(int32_t v) {
-  char bytes[4];
-  EncodeFixed32(bytes, static_cast<uint32_t>(v));
-  return NewVLimit(0, indLongInt, 0, bytes);
-}
-tLimit* Int(int16_t v) {
-  char bytes[2];
-  EncodeFixed16(bytes, static_cast<uint16_t>(v));
-  return NewVLimit(0, indInteger, 0, bytes);
-}
-tLimit* Text(const std::string& s, uint32_t length = 20) {
-  std::string bytes(length + 1, '\0');
-  bytes.replace(0, s.size(), s);
-  return NewVLimit(0, indASCII, length, bytes.data());
-}
-
 // Collects the texts that nodes report with NotifyInvalid on `root`.
 struct InvalidLog {
   std::vector<std::string> texts;
