@@ -244,7 +244,7 @@ TEST(TabSelect, SortingByFieldsOfTwoMergedTables) {
   tTabSelect* links = e.Table("LINKS");
   // LID: its REFS record, then its MAIN record.
   for (auto [lid, rid, id] : std::vector<std::tuple<int32_t, int32_t, int32_t>>{
-           {1, 11, 1}, {2, 12, 3}, {3, 13, 1}, {4, 11, 2}, {5, 12, 2}}) {
+           {1, 11, 1}, {2, 12, 3}, {3, 13, 1}, {4, 11, 2}, {5, 12, 2}, {6, 99, 9}}) {
     EngineDb::Add(links, {{"LID", lid}, {"RID", rid}, {"ID", id}});
   }
   TKsHandler* h = e.Handler("LINKS");
@@ -253,8 +253,9 @@ TEST(TabSelect, SortingByFieldsOfTwoMergedTables) {
   links->SetSortFieldByNum(5, stDescend);  // REFS's ID
   links->SetSortFieldByNum(7, stAscend);   // MAIN's NAME (M3, M2, M1 for ID 1, 2, 3)
   links->Sort();
-  // REFS's ID 2 (LID 2, 3, 5), then 1 (LID 1, 4); within them by the name.
-  EXPECT_EQ(Column(links, "LID"), (std::vector<int32_t>{2, 5, 3, 4, 1}));
+  // REFS's ID 2 (LID 2, 3, 5), then 1 (LID 1, 4); within them by the name;
+  // LID 6 without partners last.
+  EXPECT_EQ(Column(links, "LID"), (std::vector<int32_t>{2, 5, 3, 4, 1, 6}));
 }
 
 TEST(TabSelect, SortingAscendingDescendingAndRefusals) {
