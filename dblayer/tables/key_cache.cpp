@@ -44,20 +44,10 @@ int32_t tRecKeyCache::SearchInCache(int16_t field, const void* key) {
 void tRecKeyCache::Accept(int16_t field, const void* key, int32_t recNum) {
   uint16_t length = KeyLength(field);
   if (maxSize_ == 0 || length == 0 || key == nullptr) return;
-  int i = Find(field, key, length);
-  tRecKeyCacheItem* item = nullptr;
+  const int i = Find(field, key, length);
   if (i >= 0) {
-    item = static_cast<tRecKeyCacheItem*>(At(i));
+    auto* item = static_cast<tRecKeyCacheItem*>(At(i));
     item->RecNum = recNum;
-  } else {
-    item = new tRecKeyCacheItem;
-    item->Stamp = kFirstStamp;
-    item->RecNum = recNum;
-    item->KeyLength = length;
-    item->KeyField = field;
-    item->KeyValue.assign(static_cast<const char*>(key), static_cast<const char*>(key) + length);
-  }
-  if (i >= 0) {
     if (item->Stamp != timeCounter_ - 1) {
       byStamp_.erase(item->Stamp);
       Stamp(item);
@@ -65,6 +55,19 @@ void tRecKeyCache::Accept(int16_t field, const void* key, int32_t recNum) {
     }
     return;
   }
+  // A full cache gives its oldest entry over to the new key.
+  tRecKeyCacheItem* item = nullptr;
+  if (Count() >= maxSize_) {
+    item = byStamp_.begin()->second;
+    byStamp_.erase(byStamp_.begin());
+    AtDelete(IndexOf(item));
+  } else {
+    item = new tRecKeyCacheItem;
+  }
+  item->RecNum = recNum;
+  item->KeyLength = length;
+  item->KeyField = field;
+  item->KeyValue.assign(static_cast<const char*>(key), static_cast<const char*>(key) + length);
   Stamp(item);
   try {
     Insert(item);

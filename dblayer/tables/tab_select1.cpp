@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
@@ -10,6 +12,9 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/ks_handler.h"
+#include "dblayer/requests/join_acc.h"
+#include "dblayer/requests/join_ops.h"
+#include "dblayer/requests/joiner.h"
 #include "dblayer/tables/res_master.h"
 #include "platform/rtl/format.h"
 
@@ -435,13 +440,71 @@ int32_t TTabSelect1::KsSort(tKsResult source, tKsResult& out) {
         ++table;
       }
     } else if (field > OwnPIRec()->FieldNum()) {
-      throw EError(Format("Таблица %s. Сортировка по полям присоединённых таблиц здесь не поддерживается",
-                          TableName(this).c_str()));
+      return SortByMergedFields(source, out);
     }
     cols.push_back(ColNum(static_cast<int16_t>(key < 0 ? -field : field), table));
   }
   out = nullptr;
   return ksSortResults(out, source, cols.data(), static_cast<int32_t>(cols.size()) - 1);
+}
+
+int32_t TTabSelect1::SortByMergedFields(tKsResult source, tKsResult& out) {
+  out = nullptr;
+  auto* handler = dynamic_cast<TKsHandler1*>(GetMaskOwner(0x40));
+  if (handler == nullptr) throw EDBException(kDbeBadParam, TableName(this));
+  // The engine finds the columns of a merge's rows by their table: a table
+  // that takes part twice cannot be told apart from itself.
+  std::set<std::string> names{TableName(this)};
+  for (tTable* sub : SubjectTables()) {
+    if (!names.insert(TableName(sub)).second) {
+      throw EError(Format("Таблица %s. Сортировка по полям присоединённых таблиц невозможна: "
+                          "таблица %s присоединена повторно",
+                          TableName(this).c_str(), TableName(sub).c_str()));
+    }
+  }
+  tKsResult copy = nullptr;
+  int32_t st = ksCopyResults(copy, source);
+  if (st < 0) throw EKSException(st, TableName(this));
+  tTable* first = handler->GetTablePrimitive(copy);
+  if (first == nullptr) throw EDBException(kDbeBadParam, TableName(this));
+  Owned<tJoiner> joiner = MakeOwned<tJoiner>(first);
+  // Records of this table without a partner keep their row (the merged
+  // fields read empty), so that the sorted list holds every record.
+  joiner->Mode = kJoinKeepLeft;
+  // The joiner's table standing for this table and each merged one. A table
+  // is merged through a field of the top table or of one merged before it.
+  std::map<tTable*, tTable*> members{{this, first}};
+  for (tTable* sub : SubjectTables()) {
+    auto owner = members.find(LinkOwner(sub));
+    auto* engineSub = dynamic_cast<TTabSelect1*>(sub);
+    if (owner == members.end() || engineSub == nullptr) {
+      throw EError("Реляционная операция допустима только для таблицы Kestar");
+    }
+    joiner->SetLastTable(owner->second);
+    TTabSelect1* subCopy = engineSub->CopyTable();
+    if (subCopy == nullptr) throw EError("Реляционная операция допустима только для таблицы Kestar");
+    joiner->AddTable(subCopy, Record()->FieldSelfName(sub->OwnerLinkField).substr(0, 10),
+                     sub->Record()->FieldSelfName(sub->OwnLinkField).substr(0, 10));
+    members[sub] = joiner->LastTable();
+  }
+  tJoinResult* merged = joiner->JoinResult();
+  Owned<tJoinResultSort> sort = MakeOwned<tJoinResultSort>(merged);
+  auto* compound = dynamic_cast<tGRecord*>(Record());
+  for (int16_t key : sortKeys_) {
+    int16_t field = static_cast<int16_t>(std::abs(key));
+    tTable* table = this;
+    if (field > OwnPIRec()->FieldNum() && compound != nullptr) {
+      table = TableOfRecord(this, Record()->GetOwnRecFromNum(field));
+      field = compound->FieldInSubRec(field);
+    }
+    auto* member = dynamic_cast<TAKsTable*>(members[table]);
+    if (member == nullptr) throw EError("Не найдена таблица для выполнения реляционной операции");
+    sort->AddField(merged->GetTableNo(member->TableHandle()), field, key >= 0, "");
+  }
+  sort->Sort();
+  // This table's record handles in the sorted order.
+  const tColNum own = ColNum(-1, merged->GetTableNo(static_cast<TAKsTable*>(first)->TableHandle()));
+  return ksTransformResult(merged->Result(), &own, 0, out);
 }
 
 void TTabSelect1::Sort() {
@@ -475,12 +538,22 @@ void TTabSelect1::ChangeResetClearBCB(tKsResult result) {
     BCBChange(result);
     return;
   }
-  tKsResult sorted = nullptr;
-  int32_t st = KsSort(result, sorted);
-  if (st < 0) {
+  // A failed sort keeps the result unsorted and passes its error on.
+  const auto keepUnsorted = [&] {
     Sorted = false;
     SetOneBCB();
     BCBChange(result);
+  };
+  tKsResult sorted = nullptr;
+  int32_t st = 0;
+  try {
+    st = KsSort(result, sorted);
+  } catch (...) {
+    keepUnsorted();
+    throw;
+  }
+  if (st < 0) {
+    keepUnsorted();
     RaiseAccError(st);
   }
   BCBRelChange(result);

@@ -118,6 +118,10 @@ class TTabSelect1 : public TKsTable {
               const std::function<void(TTabSelect1* sub, const std::string& name)>& onMerged);
   // out := `source` ordered by the sort keys; 0 or a negative status.
   int32_t KsSort(tKsResult source, tKsResult& out);
+  // The same for keys on fields of merged tables: the records of `source`
+  // merged with copies of the merged tables, the merge sorted, and this
+  // table's records taken in that order (a list).
+  int32_t SortByMergedFields(tKsResult source, tKsResult& out);
   int16_t GetShift(int16_t field);
   int IsInArray(int16_t field) const;
 };

@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "dblayer/tables/selection_utils.h"
 #include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/error_text.h"
 
 namespace {
 
@@ -168,6 +171,91 @@ TEST(TabSelect, PathOfMergesFromAMergedTableUpToTheTop) {
   EXPECT_EQ(path(grand), (Levels{{parent, grand}, {top, parent}}));
   EXPECT_EQ(path(parent), (Levels{{top, parent}}));
   EXPECT_TRUE(path(top).empty());
+}
+
+// The rows' values of `field` (a long) in row order.
+std::vector<int32_t> Column(tTable* t, const char* field) {
+  std::vector<int32_t> values;
+  for (int32_t pos = 1; pos <= t->tItemNum(); ++pos) {
+    t->ItemGet(pos);
+    values.push_back(EngineDb::Long(t, field));
+  }
+  return values;
+}
+
+TEST(TabSelect, SortingByFieldsOfMergedTables) {
+  EngineDb e;
+  tTabSelect* main = e.Table("MAIN");
+  for (int i = 1; i <= 4; ++i) EngineDb::Add(main, {{"ID", i}}, {{"NAME", ("M" + std::to_string(i)).c_str()}});
+  tTabSelect* refs = e.Table("REFS");
+  int32_t rid = 10;
+  for (int32_t id : {1, 1, 2, 4, 9, 9}) EngineDb::Add(refs, {{"RID", ++rid}, {"ID", id}});
+  // REFS by MAIN's NAME descending: records without a partner keep their
+  // place (their merged fields read empty), ties keep the record order.
+  e.Handler("REFS")->Merge(refs, "ID", "MAIN", "");
+  refs->SetSortField("NAME", stDescend);
+  refs->Sort();
+  EXPECT_EQ(Column(refs, "RID"), (std::vector<int32_t>{14, 13, 11, 12, 15, 16}));
+  refs->ItemGet(1);
+  std::string name(refs->Record()->FieldLen(4), '\0');  // MAIN's NAME in the merged row
+  refs->Record()->GetField(4, name.data());
+  EXPECT_EQ(name.substr(0, 2), "M4");
+  refs->tGotoNum(2);
+  EXPECT_EQ(refs->ConvPosToFiz(), 3);
+
+  // A new selection is sorted the same way.
+  const int32_t twelve = 12;
+  refs->KeySelect(opAnd, ftGreatEqual, "RID", &twelve);
+  EXPECT_EQ(Column(refs, "RID"), (std::vector<int32_t>{14, 13, 12, 15, 16}));
+
+  // A table merged with itself cannot be told apart from itself in the
+  // merge: refused, and the table stays unsorted.
+  tTabSelect* nodes = e.Table("NODES");
+  for (int32_t nid : {1, 2, 3}) EngineDb::Add(nodes, {{"NID", nid}, {"PARENT", nid - 1}});
+  e.Handler("NODES")->fnMergePrimitive(nodes, 2, 1, "NODES", "");  // the parent: fields 3, 4
+  nodes->SetSortFieldByNum(3, stDescend);
+  const std::string text = ErrorText<EError>([&] { nodes->Sort(); });
+  EXPECT_NE(text.find("таблица NODES присоединена повторно"), std::string::npos) << text;
+  EXPECT_FALSE(nodes->Sorted);
+  EXPECT_EQ(Column(nodes, "NID"), (std::vector<int32_t>{1, 2, 3}));
+}
+
+// The test database with LINKS: LID (long, main), RID (key on REFS.RID),
+// ID (key on MAIN.ID).
+TSchemaDef* WithLinks(const std::string& folder) {
+  TSchemaDef* d = dbtest::MakeEngineSchema(folder);
+  auto* lid = dbtest::AddSchemaField(d, new tpSchemaField(d), "LID", "", indLongInt, 11);
+  TSubSchema* links = dbtest::AddTable(d, "LINKS", "", kSubKindEngine);
+  dbtest::Use(links, lid, kSfMain | kSfUnique);
+  dbtest::Use(links, d->FindFieldAddr("RID"), kSfKey);
+  dbtest::Use(links, d->FindFieldAddr("ID"), kSfKey);
+  links->PutModeOpen(7);
+  return d;
+}
+
+TEST(TabSelect, SortingByFieldsOfTwoMergedTables) {
+  EngineDb e(WithLinks);
+  tTabSelect* main = e.Table("MAIN");
+  for (int i = 1; i <= 3; ++i) EngineDb::Add(main, {{"ID", i}}, {{"NAME", ("M" + std::to_string(4 - i)).c_str()}});
+  tTabSelect* refs = e.Table("REFS");
+  for (auto [rid, id] : std::vector<std::pair<int32_t, int32_t>>{{11, 1}, {12, 2}, {13, 2}}) {
+    EngineDb::Add(refs, {{"RID", rid}, {"ID", id}});
+  }
+  tTabSelect* links = e.Table("LINKS");
+  // LID: its REFS record, then its MAIN record.
+  for (auto [lid, rid, id] : std::vector<std::tuple<int32_t, int32_t, int32_t>>{
+           {1, 11, 1}, {2, 12, 3}, {3, 13, 1}, {4, 11, 2}, {5, 12, 2}, {6, 99, 9}}) {
+    EngineDb::Add(links, {{"LID", lid}, {"RID", rid}, {"ID", id}});
+  }
+  TKsHandler* h = e.Handler("LINKS");
+  h->Merge(links, "RID", "REFS", "");  // REFS: fields 4, 5
+  h->Merge(links, "ID", "MAIN", "");   // MAIN: fields 6, 7, 8
+  links->SetSortFieldByNum(5, stDescend);  // REFS's ID
+  links->SetSortFieldByNum(7, stAscend);   // MAIN's NAME (M3, M2, M1 for ID 1, 2, 3)
+  links->Sort();
+  // REFS's ID 2 (LID 2, 3, 5), then 1 (LID 1, 4); within them by the name;
+  // LID 6 without partners last.
+  EXPECT_EQ(Column(links, "LID"), (std::vector<int32_t>{2, 5, 3, 4, 1, 6}));
 }
 
 TEST(TabSelect, SortingAscendingDescendingAndRefusals) {
