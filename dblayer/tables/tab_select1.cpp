@@ -418,14 +418,8 @@ void TTabSelect1::SetSortField(const std::string& name, SortType direction) {
   SetSortFieldByNum(GetExistFieldFN(name), direction);
 }
 
-tMergedSortProc MergedSortProc = nullptr;
-
 int32_t TTabSelect1::KsSort(tKsResult source, tKsResult& out) {
   AccessClose();
-  const bool merged = !Joined && std::any_of(sortKeys_.begin(), sortKeys_.end(), [this](int16_t key) {
-    return std::abs(key) > OwnPIRec()->FieldNum();
-  });
-  if (merged && MergedSortProc != nullptr) return MergedSortProc(this, source, sortKeys_, out);
   std::vector<tColNum> cols;
   for (int16_t key : sortKeys_) {
     int16_t field = static_cast<int16_t>(std::abs(key));

@@ -28,16 +28,6 @@ struct tSubPathEntry {
   tTable* Merged = nullptr;
 };
 
-class TTabSelect1;
-// Sorts `source`, a selection of `table`, by `keys` (field numbers of the
-// table's record, negative descending) among which are fields of its merged
-// tables; out := the sorted result; 0 or a negative engine status. Set by
-// the request layer, which builds merged results; nil: such a sort is
-// refused.
-using tMergedSortProc = int32_t (*)(TTabSelect1* table, tKsResult source,
-                                    const std::vector<int16_t>& keys, tKsResult& out);
-extern tMergedSortProc MergedSortProc;
-
 class TTabSelect1 : public TKsTable {
   KALO_CLASS(TTabSelect1, TKsTable)
  public:

@@ -1,5 +1,3 @@
-#include "dblayer/requests/merged_sort.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
