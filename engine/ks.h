@@ -198,11 +198,13 @@ int32_t ksReadTableChanges(tKsTable handle, int32_t& position, void* buffer, int
 // the shared tables. `trans` is set on success; a running transaction given
 // in `trans` takes the tables in instead, and when that fails once tables
 // were taken in, the whole transaction is rolled back, freed and `trans` is
-// nil.
+// nil. A running transaction that closing one of its tables already rolled
+// back gives -71.
 int16_t ksStartTransaction(tHandleAr& tables, tKsTrans& trans);
 // Commits (`commit`) or rolls back the transaction and frees it; a failed
 // commit is rolled back. `trans` is nil afterwards in every case; -5 when it
-// was nil already.
+// was nil already. A transaction that closing one of its tables already
+// rolled back answers -71 to a commit and 0 to a roll-back.
 int16_t ksFinishTransaction(tKsTrans& trans, bool commit);
 // The table manager's transaction wait time-out := max(1, timeOut) seconds;
 // nothing without an active context.

@@ -5,8 +5,22 @@
 
 namespace {
 
-tTrans* TransOf(tKsTrans trans) { return reinterpret_cast<tTrans*>(trans); }
-tKsTrans HandleOf(tTrans* trans) { return reinterpret_cast<tKsTrans>(trans); }
+// A transaction handle is its serial number, not its address: closing a
+// table rolls its transaction back and frees it, and a handle the caller
+// still holds must then find nothing rather than freed memory.
+tKsTrans HandleOf(tTrans* trans) {
+  return trans == nullptr ? nullptr
+                          : reinterpret_cast<tKsTrans>(static_cast<uintptr_t>(trans->Serial()));
+}
+tTrans* TransOf(tKsTrans handle) {
+  return amTableManager()->TransBySerial(reinterpret_cast<uintptr_t>(handle));
+}
+// A handle that names no live transaction while transactions run: the one
+// it named has ended. With transactions off the manager answers -69 first.
+bool EndedAlready(tKsTrans handle, tTrans* found) {
+  const tTransLog& log = amTableManager()->TransLog();
+  return handle != nullptr && found == nullptr && log.Enabled() && log.Opened();
+}
 
 }  // namespace
 
@@ -20,6 +34,7 @@ int16_t ksStartTransaction(tHandleAr& tables, tKsTrans& trans) {
       tabs.push_back(table);
     }
     tTrans* t = TransOf(trans);
+    if (EndedAlready(trans, t)) return kKsTransInterrupted;
     const tKsStatus st =
         amTableManager()->StartTrans(tabs.data(), static_cast<int32_t>(tabs.size()), t);
     // A failure after the tables were taken in frees the transaction, a
@@ -30,9 +45,17 @@ int16_t ksStartTransaction(tHandleAr& tables, tKsTrans& trans) {
 }
 
 int16_t ksFinishTransaction(tKsTrans& trans, bool commit) {
-  tTrans* t = TransOf(trans);
+  const tKsTrans handle = trans;
   trans = nullptr;
-  return KsApiCall([&] { return amTableManager()->FinishTrans(t, commit); });
+  return KsApiCall([&] {
+    tTrans* t = TransOf(handle);
+    if (EndedAlready(handle, t)) {
+      // Already rolled back when one of its tables was closed: a roll-back
+      // has nothing left to do, a commit must not pass for done.
+      return commit ? kKsTransInterrupted : kKsOk;
+    }
+    return amTableManager()->FinishTrans(t, commit);
+  });
 }
 
 void ksSetTransTimeOut(uint16_t timeOut) {

@@ -102,6 +102,9 @@ class tTableManager : public TObject {
   void RollBackTransOf(tTab* t);
   tTransLog& TransLog() { return *transLog_; }
   const std::vector<tTrans*>& Transactions() const { return trans_; }
+  // The live transaction with this serial number; nil once it is finished,
+  // also when closing one of its tables rolled it back.
+  tTrans* TransBySerial(uint64_t serial) const;
 
   tDataIOManager& IO() const { return io_; }
   const std::vector<tTab*>& Tables() const { return tables_; }
@@ -127,6 +130,7 @@ class tTableManager : public TObject {
   std::vector<tTab*> tables_;  // in opening order; owned through their handles
   Owned<tTransLog> transLog_;
   std::vector<tTrans*> trans_;  // owned
+  uint64_t lastTransSerial_ = 0;
 };
 
 // The context level that owns the table manager (above the I/O level).

@@ -192,7 +192,8 @@ tTransData& tTransLog::CreateTrans(int32_t lifetime) {
 
 // A transaction ---------------------------------------------------------------
 
-tTrans::tTrans(tTableManager& manager, const TRID& id) : manager_(manager), id_(id) {
+tTrans::tTrans(tTableManager& manager, const TRID& id)
+    : manager_(manager), id_(id), serial_(++manager.lastTransSerial_) {
   manager_.trans_.push_back(this);
 }
 
@@ -457,6 +458,13 @@ tKsStatus tTableManager::RollBackAnyTrans() {
     st = FirstFailure(st, log.UnLockTransLogHead());
   }
   return st;
+}
+
+tTrans* tTableManager::TransBySerial(uint64_t serial) const {
+  for (tTrans* tr : trans_) {
+    if (tr->Serial() == serial) return tr;
+  }
+  return nullptr;
 }
 
 void tTableManager::RollBackTransOf(tTab* t) {

@@ -141,6 +141,9 @@ class tTrans : public TObject {
   tKsStatus RollBack();
 
   const TRID& Id() const { return id_; }
+  // Unique within the manager's life: callers hold this, never the address,
+  // so a handle kept past the transaction's end finds nothing.
+  uint64_t Serial() const { return serial_; }
   const std::vector<tTab*>& Tables() const { return tables_; }
   bool Holds(const tTab* t) const;
 
@@ -153,5 +156,6 @@ class tTrans : public TObject {
 
   tTableManager& manager_;
   TRID id_;
+  uint64_t serial_;
   std::vector<tTab*> tables_;
 };

@@ -118,6 +118,29 @@ TEST_F(ApiTest, BadTransactionOperandsStartNothing) {
   EXPECT_EQ(ksTableClose(guests), 0);
 }
 
+// Closing a table rolls its transaction back and frees it; the handle the
+// caller still holds must not reach freed memory (run under ASan).
+TEST_F(ApiTest, AHandleOfATransactionEndedByClosingItsTableFindsNothing) {
+  for (bool commit : {true, false}) {
+    tKsTable guests = nullptr;
+    ASSERT_EQ(Create(commit ? "GUESTS" : "ROOMS", kShared, guests), 0);
+    tHandleAr tables{guests};
+    tKsTrans trans = nullptr;
+    ASSERT_EQ(ksStartTransaction(tables, trans), 0);
+    const tKsTrans stale = trans;
+    EXPECT_EQ(ksTableClose(guests), 0);
+    tKsTrans again = stale;
+    tKsTable other = nullptr;
+    ASSERT_EQ(Create(commit ? "OTHER1" : "OTHER2", kShared, other), 0);
+    tHandleAr more{other};
+    EXPECT_EQ(ksStartTransaction(more, again), -71) << "no new transaction in its place";
+    EXPECT_EQ(ksIsTransactionalTable(other), 0);
+    EXPECT_EQ(ksFinishTransaction(trans, commit), commit ? -71 : 0);
+    EXPECT_EQ(trans, nullptr);
+    EXPECT_EQ(ksTableClose(other), 0);
+  }
+}
+
 TEST(KsTrans, StartedWithoutTransactionsTheyAreRefused) {
   TempDir dir;
   INIT init = StartParams(dir.path(), "ST");
