@@ -26,8 +26,6 @@ constexpr const char* kPrefix = "Проекция по группе полей: 
 
 [[noreturn]] void Refuse(const std::string& text) { throw ELog(EError(text), 1); }
 
-std::string NameOf(TTabSelect1* table) { return table->OwnPIRec()->DataFName(); }
-
 tAHandler* HandlerOf(TTabSelect1* table) {
   return dynamic_cast<tAHandler*>(table->GetMaskOwner(0x40));
 }
