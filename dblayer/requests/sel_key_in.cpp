@@ -12,6 +12,7 @@
 #include "dblayer/startup/table_files.h"
 #include "dblayer/startup/temp_tab.h"
 #include "dblayer/tables/database_base.h"
+#include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/tab_select1.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
@@ -25,22 +26,48 @@ constexpr const char* kPrefix = "Проекция по группе полей: 
 
 [[noreturn]] void Refuse(const std::string& text) { throw ELog(EError(text), 1); }
 
-std::string NameOf(TTabSelect1* table) { return table->OwnPIRec()->DataFName(); }
-
 tAHandler* HandlerOf(TTabSelect1* table) {
   return dynamic_cast<tAHandler*>(table->GetMaskOwner(0x40));
 }
 
-void CheckList(TTabSelect1* table, const tFieldList* list) {
+// `linked` (may be nil) continues the table's field numbers.
+void CheckList(TTabSelect1* table, const tFieldList* list, tIARecord* linked) {
   if (list->Count() == 0) Refuse(std::string(kPrefix) + "не указаны поля");
-  tIARecord* record = table->OwnPIRec();
+  tIARecord* own = table->OwnPIRec();
+  const int16_t count = own->FieldNum();
   for (int16_t n : list->Fields) {
-    if (n <= 0 || n > record->FieldNum()) Refuse(std::string(kPrefix) + "неверный номер поля");
-    if (record->FieldLen(n) > 256) {
+    tIARecord* record = n > count && linked != nullptr ? linked : own;
+    const auto f = static_cast<int16_t>(record == own ? n : n - count);
+    if (f <= 0 || f > record->FieldNum()) Refuse(std::string(kPrefix) + "неверный номер поля");
+    if (record->FieldLen(f) > 256) {
       Refuse(Format("Поле %s таблицы %s: запрещено выполнять проекцию по группе полей для поля "
                     "дины более 256.",
-                    record->FieldSelfName(n).c_str(), NameOf(table).c_str()));
+                    record->FieldSelfName(f).c_str(), record->DataFName().c_str()));
     }
+  }
+}
+
+// The table linked through a path, opened by name in the table's database.
+struct Linked {
+  TTabSelect1* table = nullptr;  // owned
+  int16_t ownField = 0, linkedField = 0;
+  ~Linked() {
+    if (table != nullptr) FreeObject(table);
+  }
+};
+
+void OpenLinked(TTabSelect1* table, const tTransferInfo* path, Linked& linked) {
+  tASubd* db = mdbapi::GetOwnDataBase(table);
+  if (path->Count() != 2 || path->Items[1].Table == nullptr || db == nullptr) {
+    Refuse(std::string(kPrefix) + "неверное поле связи");
+  }
+  linked.table = dynamic_cast<TTabSelect1*>(db->GetSubNotVirtTable(mdbapi::GetName(path->Items[1].Table)));
+  if (linked.table == nullptr) Refuse(std::string(kPrefix) + "некорректная таблица");
+  linked.ownField = path->Items[0].DstField;
+  linked.linkedField = path->Items[1].SrcField;
+  if (linked.ownField < 1 || linked.ownField > table->OwnPIRec()->FieldNum() || linked.linkedField < 1 ||
+      linked.linkedField > linked.table->OwnPIRec()->FieldNum()) {
+    Refuse(std::string(kPrefix) + "неверное поле связи");
   }
 }
 
@@ -196,8 +223,10 @@ void TransferFields(TTabSelect1* table, TTabSelect1* other, const tFieldList* li
   if (list->Count() != otherList->Count()) {
     Refuse(std::string(kPrefix) + "разное количество полей в списках полей");
   }
-  CheckList(table, list);
-  CheckList(other, otherList);
+  Linked linked;
+  if (o.LinkPath != nullptr) OpenLinked(table, o.LinkPath, linked);
+  CheckList(table, list, linked.table != nullptr ? linked.table->OwnPIRec() : nullptr);
+  CheckList(other, otherList, nullptr);
   if (table->GetMaskOwner(kMaskDatabaseOwner) == nullptr) {
     Refuse(std::string(kPrefix) + "не найдена СУБД для таблицы");
   }
@@ -208,7 +237,7 @@ void TransferFields(TTabSelect1* table, TTabSelect1* other, const tFieldList* li
   tIARecord* own = table->OwnPIRec();
   tIARecord* theirs = other->OwnPIRec();
   const bool merged = table->Joined || other->Joined;
-  if (!o.YearFlag && list->Count() == 1 && !merged &&
+  if (!o.YearFlag && list->Count() == 1 && !merged && linked.table == nullptr &&
       SameForTransfer(own, list->Fields[0], theirs, otherList->Fields[0])) {
     table->TransferPrim(opAnd, theirs->FieldSelfName(otherList->Fields[0]),
                         own->FieldSelfName(list->Fields[0]), other);
@@ -217,7 +246,7 @@ void TransferFields(TTabSelect1* table, TTabSelect1* other, const tFieldList* li
   Owned<TTabSelect1> copy;
   TTabSelect1* b = other;
   bool preRestricted = false;
-  if (!merged) {
+  if (!merged && linked.table == nullptr) {
     copy.reset(other->CopyTable());
     if (copy == nullptr) Refuse(std::string(kPrefix) + "некорректная таблица");
     b = copy.get();
@@ -227,9 +256,22 @@ void TransferFields(TTabSelect1* table, TTabSelect1* other, const tFieldList* li
     }
   }
   if (table->tItemNum() == 0) return;
+  // The first side: the table itself, or a copy of it physically merged
+  // with the linked table.
+  Owned<TTabSelect1> a;
+  TTabSelect1* first = table;
+  if (linked.table != nullptr) {
+    a.reset(table->CopyTable());
+    auto* handler = dynamic_cast<TKsHandler*>(HandlerOf(table));
+    if (a == nullptr || handler == nullptr) Refuse(std::string(kPrefix) + "некорректная таблица");
+    handler->fnKsMergePrimitive(a.get(), table->OwnPIRec()->FieldSelfName(linked.ownField),
+                                linked.table->OwnPIRec()->DataFName(),
+                                linked.table->OwnPIRec()->FieldSelfName(linked.linkedField));
+    first = a.get();
+  }
   // Freed through FreeObject, so that a caller's progress attached to it
   // goes with it.
-  Owned<tSortAndScan> owned(new tSortAndScan(table, b, true));
+  Owned<tSortAndScan> owned(new tSortAndScan(first, b, true));
   tSortAndScan& scan = *owned;
   scan.YearFlag = o.YearFlag;
   scan.Mode = o.MatchMode && !preRestricted ? tSortAndScan::kMatch : tSortAndScan::kNonMatch;
@@ -237,9 +279,17 @@ void TransferFields(TTabSelect1* table, TTabSelect1* other, const tFieldList* li
   scan.Title = o.Title;
   if (o.Progress != nullptr) new tUserVis(&scan, o.Progress);
   std::vector<int32_t> src, dst;
+  const int16_t ownCount = table->OwnPIRec()->FieldNum();
+  const int16_t otherCount = other->OwnPIRec()->FieldNum();
   for (size_t k = 0; k < list->Fields.size(); ++k) {
-    src.push_back(scan.First()->GetFieldNo(table->TableHandle(), list->Fields[k]));
-    dst.push_back(scan.Second()->GetFieldNo(b->TableHandle(), otherList->Fields[k]));
+    const int16_t n = list->Fields[k];
+    src.push_back(n > ownCount && linked.table != nullptr
+                      ? scan.First()->GetFieldNo(linked.table->TableHandle(), static_cast<int16_t>(n - ownCount))
+                      : scan.First()->GetFieldNo(table->TableHandle(), n));
+    // A physically merged other table numbers its merged fields after its
+    // own, where the merged result has a record number between.
+    const int16_t m = otherList->Fields[k];
+    dst.push_back(b->Joined ? (m > otherCount ? m + 1 : m) : scan.Second()->GetFieldNo(b->TableHandle(), m));
   }
   scan.AddCompareFields(src, dst);
   scan.SetMabAndFizNum(HandlerOf(table), scan.First()->GetFieldNo(table->TableHandle(), int16_t{0}));

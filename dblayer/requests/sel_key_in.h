@@ -29,6 +29,11 @@ struct tTransferFields {
   std::string Title;
   // A caller's progress window (not owned), or nil.
   tProgress* Progress = nullptr;
+  // A path of two tables (not owned), or nil: the table and the table
+  // linked to it through the first entry's leaving field and the second
+  // entry's arriving field. Group fields of the table numbered beyond its
+  // field count continue into the linked table's fields.
+  const tTransferInfo* LinkPath = nullptr;
 };
 
 // A field list on the description of `obj` with one entry per name (each

@@ -44,6 +44,33 @@ uint16_t YearOf(const std::vector<unsigned char>& date) {
 
 }  // namespace
 
+// The records of table `index` of a merged result, as a set of `table`:
+// read from the rows' record numbers (rows without one add none).
+static tKsResult RecordsOf(tJoinResult* jr, int16_t index, tKsTable table) {
+  jr->chkAccess(false);
+  tKsResult records = NewEmptySet(table);
+  try {
+    tMabIncluder includer(&records);
+    const tColNum column = ColNum(0, index);
+    int16_t st = ksOpenResults(jr->Result(), &column, 0);
+    if (st != 0) RaiseMabError(st, jr->Result());
+    std::vector<int32_t> numbers(4096);
+    int32_t got = 0;
+    while ((got = ksReadResults(jr->Result(), numbers.data(), static_cast<int32_t>(numbers.size() * 4))) > 0) {
+      for (int32_t i = 0; i < got / 4; ++i) {
+        if (numbers[static_cast<size_t>(i)] > 0) includer.Include(numbers[static_cast<size_t>(i)]);
+      }
+    }
+    ksCloseResults(jr->Result());
+    if (got < 0) RaiseMabError(got, jr->Result());
+  } catch (...) {
+    ksCloseResults(jr->Result());
+    ksClearResults(records);
+    throw;
+  }
+  return records;
+}
+
 // ---- tMabIncluder ----
 
 tMabIncluder::tMabIncluder(tKsResult* target) : target_(target) {
@@ -344,10 +371,7 @@ void tSortAndScan::Scan() {
   tKsResult records = first_->Result();
   if (kind == 2 || kind == 3 || kind == 5) {
     const int16_t index = kind == 3 ? 0 : first_->GetTableNo(handler_->GetHandle());
-    const tColNum column = ColNum(0, index);
-    first_->chkAccess(false);
-    st = ksTransformResult(first_->Result(), &column, 0, own.Ref());
-    if (st != 0) handler_->RaiseKsError(st);
+    own.Ref() = RecordsOf(first_, index, handler_->GetHandle());
     records = own.Get();
   }
   tResultHolder both;

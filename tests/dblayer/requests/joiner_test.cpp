@@ -114,6 +114,32 @@ TEST_F(JoinerTest, TheFirstTableAddedAgainBecomesADuplicate) {
   EXPECT_EQ(got, expected);
 }
 
+// With replace the last table leaves the merge: guests and the floors of
+// their rooms, the rooms no longer among the tables.
+TEST_F(JoinerTest, ReplaceDropsTheLastTable) {
+  tTabSelect* guests = Table("GUESTS");
+  tJoiner joiner(guests);
+  joiner.AddTableByName("ROOMS", "ROOM", "ROOM", false);
+  tKsTable rooms = static_cast<TAKsTable*>(joiner.LastTable())->TableHandle();
+  tTabSelect* floors = Table("FLOORS");
+  joiner.AddTableEx(floors, "FLOOR", "FLOOR", true);
+  tJoinResult* jr = joiner.JoinResult();
+  ASSERT_EQ(jr->Tables().size(), 2u);
+  EXPECT_EQ(jr->GetTableNo(rooms), -1);
+  int16_t g = 0, f = 0;
+  joiner.AddField(&g, guests->TableHandle(), "");
+  joiner.AddField(&f, floors->TableHandle(), "");
+  joiner.OpenAccess();
+  std::multiset<std::vector<int32_t>> got, expected;
+  for (const std::vector<int32_t>& row : GuestsRoomsFloors()) expected.insert({row[0], row[2]});
+  for (int32_t n = 1; n <= jr->ItemsCount(); ++n) {
+    jr->ItemGet(n);
+    got.insert({static_cast<int32_t>(jr->Record()->GetAsIntegerByNumber(g)),
+                static_cast<int32_t>(jr->Record()->GetAsIntegerByNumber(f))});
+  }
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(JoinerTest, LastTableAndRefusals) {
   tTabSelect* guests = Table("GUESTS");
   tJoiner joiner(guests);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
@@ -95,6 +96,47 @@ TEST_F(ProjectionTest, ThreeFieldsAgainstTheBruteForce) {
                            false, nullptr),
                EError);
   EXPECT_EQ(TempState(), before);
+}
+
+// Group fields of the table linked through a path: guests whose name and
+// the floor of their room stand in the list as a name and a number.
+TEST_F(ProjectionTest, FieldsOfALinkedTable) {
+  std::map<int32_t, int32_t> floorOf = {{101, 1}, {102, 1}, {201, 2}, {301, 3}};
+  for (auto [room, floor] : floorOf) Add("ROOMS", {{"ROOM", room}, {"FLOOR", floor}});
+  const std::vector<std::pair<int32_t, const char*>> guests = {
+      {101, "ИВАН"}, {201, "ИВАН"}, {102, "ПЁТР"}, {301, "ОЛЕГ"}, {999, "ИВАН"}};
+  for (auto [room, name] : guests) AddGuest({room, "Ф", name, 1});
+  for (auto [lid, name] : {std::pair{1, "ИВАН"}, {3, "ОЛЕГ"}, {2, "ПЁТР"}}) {
+    Add("LIST", {{"LID", lid}}, {{"NAME", name}});
+  }
+  std::set<int32_t> expected;
+  const std::set<std::pair<int32_t, std::string>> listed = {{1, "ИВАН"}, {3, "ОЛЕГ"}, {2, "ПЁТР"}};
+  for (size_t i = 0; i < guests.size(); ++i) {
+    auto floor = floorOf.find(guests[i].first);
+    if (floor != floorOf.end() && listed.count({floor->second, guests[i].second})) {
+      expected.insert(static_cast<int32_t>(i + 1));
+    }
+  }
+  ASSERT_EQ(expected, (std::set<int32_t>{1, 4}));
+  TSchemaDef* schema = db_.db->Schema();
+  tTransferInfo path;
+  path.Items = {{schema->FindSubSchemaAddr("GUESTS"), -1, 5}, {schema->FindSubSchemaAddr("ROOMS"), 1, -1}};
+  tTabSelect* list = Table("LIST");
+  PFieldList a = NewFieldList(nullptr, 2);
+  a->Fields = {3, 6 + 2};  // NAME, then ROOMS' FLOOR after GUESTS' 6 fields
+  PFieldList b = BuildFieldsList(list, {"NAME", "LID"});
+  tTransferFields options;
+  options.LinkPath = &path;
+  for (bool match : {true, false}) {
+    tTabSelect* table = Table("GUESTS");
+    options.MatchMode = match;
+    EXPECT_NO_THROW(TransferFields(table, list, a, b, &options));
+    EXPECT_EQ(Selection(table), expected) << match;
+  }
+  a->Fields = {3, 6 + 3};  // past the linked table's fields
+  EXPECT_THROW(TransferFields(Table("GUESTS"), list, a, b, &options), EError);
+  DisposeFieldList(a);
+  DisposeFieldList(b);
 }
 
 TEST_F(ProjectionTest, EmptyOtherTablesAndRefusals) {
