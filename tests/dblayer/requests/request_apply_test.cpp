@@ -525,6 +525,23 @@ TEST_F(RequestApply, EarlyStopsSkipTheRemainingChildren) {
   EXPECT_TRUE(Run(negated.get()).empty());
 }
 
+TEST_F(RequestApply, DistinctKeepsOneRecordOfEachGroup) {
+  Fill(300, 17);
+  // Taken over the sub-request's records (all of them here).
+  auto* node = new tLimitReq(0, slDistinct, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
+  PFieldList list = NewFieldList(nullptr, 1);
+  list->Fields[0] = gRoom;
+  node->SetFieldList(list);
+  node->SetGroupField(gAge);
+  auto root = Root(opAnd, {node});
+  const Set got = Run(root.get());
+  std::set<int32_t> rooms, wantRooms;
+  for (int32_t id : got) rooms.insert(Guests[static_cast<size_t>(id - 1)].room);
+  for (const Guest& g : Guests) wantRooms.insert(g.room);
+  EXPECT_EQ(rooms, wantRooms);
+  EXPECT_EQ(got.size(), wantRooms.size()) << "one record per room";
+}
+
 TEST_F(RequestApply, UserKindsApplyAlongAPath) {
   Fill(300, 13);
   // The kind answers with the rooms on floor 1 and reports nothing applied.
