@@ -416,6 +416,18 @@ TEST_F(RequestTree, CopiesOfValueSetLimitsFreeTheirListOnce) {
   referencing.reset();
   second.reset();
   EXPECT_EQ(mdbapi::ItemNum(list.get()), 0);
+
+  // A request as the list: the copy owns a copy of the request.
+  auto* rooms = new tRootReq(0, false, opAnd, db.Rooms());
+  rooms->Insert(new tLimitReq(0, slEqual, rFloor, Int(2), nullptr, nullptr));
+  Owned<tLimit> byRequest(NewVSetLimit(0, db.Rooms(), "НОМЕР", rooms));
+  Owned<tLimit> requestCopy(byRequest->CopyInstance());
+  auto* copied = dynamic_cast<tRootReq*>(requestCopy->ListObject());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, rooms);
+  EXPECT_EQ(copied->Items().size(), 1u);
+  byRequest.reset();
+  requestCopy.reset();
 }
 
 TEST_F(RequestTree, UserRequestKindsRegisterAndPrepare) {
