@@ -84,6 +84,25 @@ TEST_F(RequestTree, InsertAndInsertBeforeMoveNodesBetweenParents) {
   FreeObject(b);
 }
 
+TEST_F(RequestTree, NodesRebuiltFromAStoreJoinTheLoader) {
+  auto root = Root(db.Guests());
+  pLoader = root.get();
+  auto* first = new tLimitReq(0, slNone, -1, nullptr, nullptr, nullptr);
+  auto* second = new tLogicReq(0, false, opOr);
+  first->SetLoader();
+  second->SetLoader();
+  EXPECT_EQ(Items(root.get()), (std::vector<tRequest*>{first, second})) << "appended in load order";
+  auto* condition = new tLimitReq(0, slDistinct, -1, nullptr, nullptr, nullptr);
+  root->InsertBefore(condition, nullptr);
+  pLoader = condition;
+  auto* sub = new tReqLimit(0, false, opAnd);
+  sub->SetLoader();
+  EXPECT_EQ(sub->Owner(), condition) << "a sub-request is owned by the condition being loaded";
+  EXPECT_EQ(sub->GetRoot(), root.get());
+  pLoader = nullptr;
+  FreeObject(sub);
+}
+
 TEST_F(RequestTree, IndentsNumberThePathFromTheRoot) {
   auto root = Root(db.Guests());
   auto* first = new tLogicReq(0, false, opAnd);
