@@ -84,6 +84,8 @@ class tLimitReq : public tRequest {
   // The records of the groups of FieldList whose aggregate of GroupField
   // passes the limits (all other groups for slNotEntryInList).
   void GroupSelect(tMAB* base, void* lo, void* hi);
+  // One record of each combination of the FieldList values.
+  void UniqueSelect(tMAB* base);
   // Narrows `merged` (rows of the node's table) to the records holding the
   // maximum (minimum) of GroupField within their group of FieldList.
   void GroupExtremes(tJoinResult* merged);

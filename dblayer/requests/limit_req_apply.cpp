@@ -122,7 +122,11 @@ void tLimitReq::SelectStep(tMAB*& r, tMAB*& base, lOperation op, void* lo, void*
   TObject* table = GetTable();
   if (fieldList_ != nullptr) {
     if (groupField_ > 0) {
-      GroupSelect(base, lo, hi);
+      if (limitOp_ == slDistinct) {
+        UniqueSelect(base);
+      } else {
+        GroupSelect(base, lo, hi);
+      }
       return;
     }
     // Lower bound first: the engine reads value1 as the lower bound.
@@ -174,6 +178,18 @@ void tLimitReq::GroupSelect(tMAB* base, void* lo, void* hi) {
     group.Having = tJRFilterHook::Bind<&tGroupHaving::Keep>(&having);
     group.KeepDetail = true;
     group.Group();
+  }
+  tKsResult records = merged->JoinedTable(0);
+  base->MakeNewObject(opAnd, records);
+}
+
+void tLimitReq::UniqueSelect(tMAB* base) {
+  Owned<tTable> table(mdbapi::GetTable(base));
+  Owned<tJoinResult> merged(GetJoinResult(table.get()));
+  {
+    tJoinResultUnique unique(merged.get());
+    for (int16_t field : fieldList_->Fields) unique.AddField(int16_t{0}, field, "");
+    unique.Unique();
   }
   tKsResult records = merged->JoinedTable(0);
   base->MakeNewObject(opAnd, records);

@@ -12,13 +12,12 @@
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/mdbapi_tables.h"
+#include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/requests/smab.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/logging.h"
-
-tReqCopyProc LimitReqCopyProc = nullptr;
 
 namespace {
 
@@ -36,10 +35,7 @@ std::string TwoCodes(uint16_t flags, char low1, char low2) {
 // the set API, a root request by the request API.
 TObject* CopyList(TObject* list) {
   if (auto* set = dynamic_cast<tMAB*>(list)) return mdbapi::CopyRelTable(set);
-  if (auto* request = dynamic_cast<tRequest*>(list)) {
-    if (LimitReqCopyProc == nullptr) throw ELog(EError("Копирование списка значений запроса недоступно."), 1);
-    return LimitReqCopyProc(request);
-  }
+  if (auto* request = dynamic_cast<tRequest*>(list)) return CopyReq(request);
   throw ELog(EError("Список значений запроса неизвестного класса."), 1);
 }
 

@@ -219,9 +219,3 @@ tLimit* NewPRLimit(uint16_t flags, bool fromStart, uint16_t period, uint16_t uni
                    const std::string& name);
 tLimit* NewGPRLimit(uint16_t flags, bool fromStart, uint16_t period, uint16_t unit, bool backward,
                     const std::string& name);
-
-// Copies a root request that a value-set limit owns, for that limit's
-// copy; the request API installs it. While none is installed such a copy
-// is refused with an EError.
-using tReqCopyProc = tRequest* (*)(tRequest* request);
-extern tReqCopyProc LimitReqCopyProc;

@@ -243,15 +243,17 @@ TEST_F(RequestApply, TreesAgreeWithABruteForceEvaluation) {
   std::map<int32_t, std::set<int16_t>> agesByRoom;
   for (const Guest& g : Guests) agesByRoom[g.room].insert(g.age);
   const auto differentAges = [&](const Guest& g) { return static_cast<int32_t>(agesByRoom[g.room].size()); };
-  const auto byDifferentAges = [&](RequestType op) {
-    auto* node = new tLimitReq(0, op, -1, Long(17), Long(19), new tReqLimit(0, false, opAnd));
+  // A condition on the ages of the guests grouped by room.
+  const auto agesOfRoom = [](RequestType op, FunCalcType fun, tLimit* lo, tLimit* hi) {
+    auto* node = new tLimitReq(0, op, -1, lo, hi, new tReqLimit(0, false, opAnd));
     PFieldList list = NewFieldList(nullptr, 1);
     list->Fields[0] = gRoom;
     node->SetFieldList(list);
     node->SetGroupField(gAge);
-    node->SetGroupFunc(fDistinct);
+    node->SetGroupFunc(fun);
     return node;
   };
+  const auto byDifferentAges = [&](RequestType op) { return agesOfRoom(op, fDistinct, Long(17), Long(19)); };
 
   struct Case {
     const char* name;
@@ -405,25 +407,11 @@ TEST_F(RequestApply, TreesAgreeWithABruteForceEvaluation) {
        [&] { return Root(opAnd, {Cond(slLess, gAge, Int(40)), byDifferentAges(slNotEntryInList)}); },
        [&](const Guest& g) { return g.age < 40 && (differentAges(g) < 17 || differentAges(g) > 19); }},
       {"the oldest of each room",
-       [&] {
-         auto* node = new tLimitReq(0, slEntryInList, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
-         PFieldList list = NewFieldList(nullptr, 1);
-         list->Fields[0] = gRoom;
-         node->SetFieldList(list);
-         node->SetGroupField(gAge);
-         node->SetGroupFunc(fMaximum);
-         return Root(opAnd, {node});
-       },
+       [&] { return Root(opAnd, {agesOfRoom(slEntryInList, fMaximum, nullptr, nullptr)}); },
        [&](const Guest& g) { return g.age == *agesByRoom[g.room].rbegin(); }},
       {"all but the youngest of each room under 30",
        [&] {
-         auto* node = new tLimitReq(0, slNotEntryInList, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
-         PFieldList list = NewFieldList(nullptr, 1);
-         list->Fields[0] = gRoom;
-         node->SetFieldList(list);
-         node->SetGroupField(gAge);
-         node->SetGroupFunc(fMinimum);
-         return Root(opAnd, {Cond(slLess, gAge, Int(30)), node});
+         return Root(opAnd, {Cond(slLess, gAge, Int(30)), agesOfRoom(slNotEntryInList, fMinimum, nullptr, nullptr)});
        },
        [&](const Guest& g) { return g.age < 30 && g.age != *agesByRoom[g.room].begin(); }},
       {"five conditions",
@@ -535,6 +523,23 @@ TEST_F(RequestApply, EarlyStopsSkipTheRemainingChildren) {
   // A negated node without children but with a path empties its parent's result.
   auto negated = Root(opAnd, {Cond(slLess, gAge, Int(60)), Via(new tLogicReq(0, true, opAnd), ToRooms())});
   EXPECT_TRUE(Run(negated.get()).empty());
+}
+
+TEST_F(RequestApply, DistinctKeepsOneRecordOfEachGroup) {
+  Fill(300, 17);
+  // Taken over the sub-request's records (all of them here).
+  auto* node = new tLimitReq(0, slDistinct, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
+  PFieldList list = NewFieldList(nullptr, 1);
+  list->Fields[0] = gRoom;
+  node->SetFieldList(list);
+  node->SetGroupField(gAge);
+  auto root = Root(opAnd, {node});
+  const Set got = Run(root.get());
+  std::set<int32_t> rooms, wantRooms;
+  for (int32_t id : got) rooms.insert(Guests[static_cast<size_t>(id - 1)].room);
+  for (const Guest& g : Guests) wantRooms.insert(g.room);
+  EXPECT_EQ(rooms, wantRooms);
+  EXPECT_EQ(got.size(), wantRooms.size()) << "one record per room";
 }
 
 TEST_F(RequestApply, UserKindsApplyAlongAPath) {

@@ -84,6 +84,25 @@ TEST_F(RequestTree, InsertAndInsertBeforeMoveNodesBetweenParents) {
   FreeObject(b);
 }
 
+TEST_F(RequestTree, NodesRebuiltFromAStoreJoinTheLoader) {
+  auto root = Root(db.Guests());
+  pLoader = root.get();
+  auto* first = new tLimitReq(0, slNone, -1, nullptr, nullptr, nullptr);
+  auto* second = new tLogicReq(0, false, opOr);
+  first->SetLoader();
+  second->SetLoader();
+  EXPECT_EQ(Items(root.get()), (std::vector<tRequest*>{first, second})) << "appended in load order";
+  auto* condition = new tLimitReq(0, slDistinct, -1, nullptr, nullptr, nullptr);
+  root->InsertBefore(condition, nullptr);
+  pLoader = condition;
+  auto* sub = new tReqLimit(0, false, opAnd);
+  sub->SetLoader();
+  EXPECT_EQ(sub->Owner(), condition) << "a sub-request is owned by the condition being loaded";
+  EXPECT_EQ(sub->GetRoot(), root.get());
+  pLoader = nullptr;
+  FreeObject(sub);
+}
+
 TEST_F(RequestTree, IndentsNumberThePathFromTheRoot) {
   auto root = Root(db.Guests());
   auto* first = new tLogicReq(0, false, opAnd);
@@ -150,6 +169,69 @@ TEST_F(RequestTree, PathsAreCheckedAgainstTheParentsTable) {
   EXPECT_EQ(inner->GetTable(), db.Rooms());
   EXPECT_EQ(node->GetTable(), db.Guests());
   EXPECT_EQ(inner->GetSpecifyName(), "НОМЕР-Комнаты");
+}
+
+TEST_F(RequestTree, TransferToTableRenumbersFieldsByName) {
+  auto root = Root(db.Rooms());
+  auto* room = new tLimitReq(0, slEqual, rRoom, Long(5), nullptr, nullptr);
+  auto* group = new tLimitReq(0, slEntryInList, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
+  PFieldList list = NewFieldList(nullptr, 3);
+  list->Fields = {rRoom, static_cast<int16_t>(-rRoom), 5};  // 5: two past ROOMS' last field
+  group->SetFieldList(list);
+  group->SetGroupField(rRoom);
+  group->SetGroupFunc(fCount);
+  auto* missing = new tLimitReq(0, slEqual, rFloor, Int(1), nullptr, nullptr);
+  root->InsertBefore(room, nullptr);
+  root->InsertBefore(group, nullptr);
+  root->InsertBefore(missing, nullptr);
+  root->TransferToTable(db.Guests());
+  EXPECT_EQ(root->GetTable(), db.Guests());
+  EXPECT_EQ(room->FieldNo(), gRoom);
+  EXPECT_EQ(group->FieldList()->Fields, (std::vector<int16_t>{gRoom, static_cast<int16_t>(-gRoom), 10}))
+      << "numbers past the last field keep their distance";
+  EXPECT_EQ(group->GroupField(), gRoom);
+  EXPECT_EQ(group->ReqLimit()->Table(), db.Guests());
+  EXPECT_EQ(missing->FieldNo(), -1) << "GUESTS has no ЭТАЖ";
+}
+
+TEST_F(RequestTree, AndChildrenGoByWeightAndEqualWeightsKeepTheirOrder) {
+  auto root = Root(db.Guests());
+  auto* key = new tLimitReq(0, slEqual, gRoom, Long(1), nullptr, nullptr);  // a key field
+  auto* data = new tLimitReq(0, slEqual, gAge, Int(1), nullptr, nullptr);
+  auto* mask = new tLimitReq(0, slWildCard, gName, Text("A*"), nullptr, nullptr);
+  auto* viaPath = new tLimitReq(0, slEqual, -1, Int(1), nullptr, nullptr);
+  root->InsertBefore(data, nullptr);
+  root->InsertBefore(viaPath, nullptr);
+  root->InsertBefore(mask, nullptr);
+  root->InsertBefore(key, nullptr);
+  PTransferInfo path = NewTransInfo(2);
+  path->Items[0] = {db.Guests(), -1, gRoom};
+  path->Items[1] = {db.Rooms(), rRoom, rFloor};
+  viaPath->SetUpTransfer(path);
+  EXPECT_LT(root->CompareReq(key, data), 0) << "key fields first";
+  EXPECT_LT(root->CompareReq(key, mask), 0) << "fast before slow";
+  EXPECT_LT(root->CompareReq(key, viaPath), 0) << "without a path first";
+  EXPECT_GT(root->CompareReq(data, key), 0);
+
+  // Children of equal weight (no field at all) run in their list order.
+  std::vector<std::string> order;
+  struct Probe {
+    std::vector<std::string>* order;
+    std::string name;
+    static void Apply(void* self, TComEvent&) {
+      auto* p = static_cast<Probe*>(self);
+      p->order->push_back(p->name);
+    }
+  };
+  std::vector<Probe> probes{{&order, "A"}, {&order, "B"}, {&order, "C"}};
+  auto kinds = Root(db.Guests());
+  for (Probe& p : probes) {
+    auto* node = new tUserReq(0, p.name);
+    InstallEventHandler(node, kEvUserReqApply, ProcToEventHandler(&p, &Probe::Apply));
+    kinds->InsertBefore(node, nullptr);
+  }
+  Owned<tMAB> result(kinds->GetResult());
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST_F(RequestTree, ValidateRequestPrunesInvalidChildren) {
@@ -416,6 +498,18 @@ TEST_F(RequestTree, CopiesOfValueSetLimitsFreeTheirListOnce) {
   referencing.reset();
   second.reset();
   EXPECT_EQ(mdbapi::ItemNum(list.get()), 0);
+
+  // A request as the list: the copy owns a copy of the request.
+  auto* rooms = new tRootReq(0, false, opAnd, db.Rooms());
+  rooms->Insert(new tLimitReq(0, slEqual, rFloor, Int(2), nullptr, nullptr));
+  Owned<tLimit> byRequest(NewVSetLimit(0, db.Rooms(), "НОМЕР", rooms));
+  Owned<tLimit> requestCopy(byRequest->CopyInstance());
+  auto* copied = dynamic_cast<tRootReq*>(requestCopy->ListObject());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, rooms);
+  EXPECT_EQ(copied->Items().size(), 1u);
+  byRequest.reset();
+  requestCopy.reset();
 }
 
 TEST_F(RequestTree, UserRequestKindsRegisterAndPrepare) {
