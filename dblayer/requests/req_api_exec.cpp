@@ -14,6 +14,7 @@
 #include "dblayer/requests/req_api_params.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/rs_list.h"
 #include "dblayer/requests/smab.h"
 #include "dblayer/requests/user_req.h"
 #include "dblayer/tables/ks_table.h"
@@ -79,6 +80,9 @@ tRequest* NewCopyOf(tRequest* node) {
     Owned<tReqLimit> copy(new tReqLimit(node->Flags(), sub->Compl(), sub->lOper()));
     copy->SetUseUnion(sub->UseUnion());
     copy->SetTable(sub->Table());
+    if (auto* fields = dynamic_cast<tRSCollection*>(sub->RSList())) {
+      copy->SetRSList(CopyRSList(fields));
+    }
     return copy.release();
   }
   if (auto* logic = dynamic_cast<tLogicReq*>(node)) {
