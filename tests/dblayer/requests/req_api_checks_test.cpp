@@ -125,4 +125,13 @@ TEST_F(Uniqueness, ADuplicateRaisesTheHooksMessageUntilClear) {
   EXPECT_EQ(Guests(), 3);
 }
 
+TEST_F(Uniqueness, PhysicalModeExcludesTheRecordItself) {
+  Add(3, "Гость3");
+  ASSERT_TRUE(changer_->GetState() & soaPhysical);
+  changer_->Start_Change_Rec(kOpEdit);  // the stored name finds the record itself
+  changer_->Finish_Change_Rec(kOpEdit);
+  EXPECT_EQ(changer_->ErrorCode(), 0);
+  EXPECT_EQ(hook_.calls, 2);
+}
+
 }  // namespace
