@@ -1,6 +1,7 @@
 #include "dblayer/requests/rs_list.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text/short_str.h"
 #include "dblayer/requests/join_acc.h"
@@ -14,6 +15,7 @@
 #include "dblayer/tables/ks_table.h"
 #include "dblayer/tables/table.h"
 #include "descriptions/schema/sub_schema.h"
+#include "lib/objects/object_stream.h"
 #include "lib/objects/stream.h"
 #include "platform/rtl/format.h"
 
@@ -22,6 +24,54 @@
 tRSItem::~tRSItem() {
   DisposeTransInfo(path_);
   SetReq(nullptr);
+}
+
+namespace {
+
+// Per path entry: two names and two fields.
+constexpr size_t kStoredEntrySize = 2 * (rslist::kTableNameWidth + 1) + 4;
+
+}  // namespace
+
+tRSItem::tRSItem(objlib::tStream& stream) : tSObject(stream) {
+  objlib::tSObject* request = stream.Get();
+  if (request != nullptr) {
+    FreeObject(request);  // no stored request class exists
+    stream.RaiseException(objlib::kStGetError, 0);
+  }
+  title_ = stream.ReadShortStr();
+  // The path is taken only when every entry was read: a load constructor
+  // that fails runs no destructor.
+  std::vector<tTransferEntry> entries(rslist::ReadCount(stream, kStoredEntrySize));
+  for (tTransferEntry& e : entries) {
+    std::string db = rslist::ReadFixedName(stream, rslist::kDbNameWidth);
+    std::string table = rslist::ReadFixedName(stream, rslist::kTableNameWidth);
+    e.Table = table.empty() ? nullptr : mdbapi::GetTableDescr(mdbapi::GetDataBase(db), table);
+    e.SrcField = static_cast<int16_t>(stream.ReadWord());
+    e.DstField = static_cast<int16_t>(stream.ReadWord());
+  }
+  if (entries.empty()) return;
+  path_ = NewTransInfo(static_cast<uint16_t>(entries.size()));
+  path_->Items = std::move(entries);
+}
+
+void tRSItem::Store(objlib::tStream& stream) {
+  tSObject::Store(stream);
+  if (request_ != nullptr) stream.RaiseException(objlib::kStPutError, 0);
+  stream.Put(nullptr);
+  stream.WriteByte(static_cast<uint8_t>(title_.size()));
+  if (!title_.empty()) stream.Write(title_.data(), static_cast<uint16_t>(title_.size()));
+  uint16_t count = path_ != nullptr ? path_->Count() : 0;
+  stream.WriteWord(count);
+  for (uint16_t i = 0; i < count; ++i) {
+    const tTransferEntry& e = path_->Items[i];
+    TObject* db = e.Table != nullptr ? mdbapi::GetOwnDataBase(e.Table) : nullptr;
+    rslist::WriteFixedName(stream, db != nullptr ? mdbapi::GetName(db) : "", rslist::kDbNameWidth);
+    rslist::WriteFixedName(stream, e.Table != nullptr ? mdbapi::GetName(e.Table) : "",
+                           rslist::kTableNameWidth);
+    stream.WriteWord(static_cast<uint16_t>(e.SrcField));
+    stream.WriteWord(static_cast<uint16_t>(e.DstField));
+  }
 }
 
 TObject* tRSItem::GetTableDescr() const {
@@ -141,6 +191,24 @@ tRSCollection::tRSCollection(TObject* descr, tRequest* request) : tRSListBase(8,
   path->Items[0].Table = descr;
   Add(new tRSItem(nullptr, path));
 }
+
+tRSCollection::tRSCollection(objlib::tStream& stream) : tRSListBase(stream, kDeferLoad) {
+  Load(stream);
+}
+
+void tRSCollection::Store(objlib::tStream& stream) {
+  tRSListBase::Store(stream);
+  rslist::WriteLinks(stream, Links());
+}
+
+void tRSCollection::LoadTail(objlib::tStream& stream) { ApplyLinks(rslist::ReadLinks(stream)); }
+
+namespace {
+
+const bool kRegistered =
+    (objlib::RegisterTypes({objlib::TypeOf<tRSItem>(), objlib::TypeOf<tRSCollection>()}), true);
+
+}  // namespace
 
 intptr_t tRSCollection::ParamFI(void* data, int16_t code, const std::string& nameIn,
                                 int32_t number) {

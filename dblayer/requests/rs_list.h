@@ -24,6 +24,16 @@ class tRSItem : public objlib::tSObject {
  public:
   // Takes `path` over; `parent` is not owned.
   tRSItem(tRSItem* parent, PTransferInfo path) : parent_(parent), path_(path) {}
+  // Reads what Store wrote; the parent comes from the list's links. Tables
+  // that the open databases do not know stay none in the path.
+  explicit tRSItem(objlib::tStream& stream);
+  // Stored (registered by class name): the request's object record (nil
+  // only: request trees have no stored form, so an item with a request
+  // refuses to be stored with the stream's put error), the title, then the
+  // path: entry count (16 bits), per entry the database and table names
+  // (9 bytes each, as in rs_list_format.h) and the arriving and leaving
+  // fields (16 bits each).
+  void Store(objlib::tStream& stream) override;
   // Frees the path and the request.
   ~tRSItem() override;
   tRSItem(const tRSItem&) = delete;
@@ -54,6 +64,12 @@ class tRSCollection : public tRSListBase {
  public:
   // One item without parent over `descr`; the root request is request's.
   tRSCollection(TObject* descr, tRequest* request);
+  // Reads the collection and then its links.
+  explicit tRSCollection(objlib::tStream& stream);
+  // Registered by class name.
+  static int16_t StoreID() { return 0; }
+  // The collection as the library stores it, then the links.
+  void Store(objlib::tStream& stream) override;
 
   tRSItem* Item(int i) const { return static_cast<tRSItem*>(At(i)); }
   // Appends an item (taken over).
@@ -80,6 +96,9 @@ class tRSCollection : public tRSListBase {
   void TransferToTable(TObject* table) override;
   void ForEachLimit(tLimitProc proc, void* data) override;
   tJoiner* CreateJoin(tMAB* base) override;
+
+ protected:
+  void LoadTail(objlib::tStream& stream) override;
 
  private:
   tRootReq* root_ = nullptr;

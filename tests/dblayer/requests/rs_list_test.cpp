@@ -11,9 +11,11 @@
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/smab.h"
+#include "lib/objects/object_stream.h"
 #include "lib/objects/paged_stream.h"
 #include "tests/dblayer/requests/limit_values.h"
 #include "tests/dblayer/requests/request_db.h"
+#include "tests/support/damaged_copies.h"
 #include "tests/support/fixed_bytes.h"
 
 namespace {
@@ -130,6 +132,51 @@ TEST_F(RsList, LinksApplyOnlyWhenTheyCountTheItems) {
   EXPECT_EQ(blocks->Parent(), list->Item(0));
 }
 
+TEST_F(RsList, StoredListsLoadAndStoreAgainByteForByte) {
+  rooms->SetTitle("Комната");
+  objlib::tRamStream first(1, 1024);
+  first.Put(list.get());
+  first.Seek(0);
+  Owned<objlib::tSObject> loaded(first.Get());
+  auto* back = dynamic_cast<tRSCollection*>(loaded.get());
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->Count(), 3);
+  EXPECT_EQ(back->Links(), (std::vector<int16_t>{-1, 0, 1}));
+  EXPECT_EQ(back->Item(1)->Title(), "Комната");
+  EXPECT_EQ(back->Item(2)->GetTableDescr(), db.Blocks());
+  EXPECT_EQ(back->Item(2)->Path()->Items[0].DstField, rBlock);
+  objlib::tRamStream second(1, 1024);
+  second.Put(back);
+  const std::string bytes = Bytes(first);
+  EXPECT_EQ(Bytes(second), bytes);
+
+  // Links that do not count the items leave every item without parent.
+  std::string fewer = bytes.substr(0, bytes.size() - 8) + Fixed16(2) + Fixed16(0xFFFF) + Fixed16(0);
+  objlib::tRamStream third(1, 1024);
+  third.Write(fewer.data(), static_cast<uint16_t>(fewer.size()));
+  third.Seek(0);
+  Owned<objlib::tSObject> unlinked(third.Get());
+  EXPECT_EQ(static_cast<tRSCollection*>(unlinked.get())->Links(),
+            (std::vector<int16_t>{-1, -1, -1}));
+
+  // Every cut and flipped byte loads something well formed or fails with a
+  // stream error.
+  ForEachDamagedCopy(bytes, {0x01, 0x80}, [](const std::string& bad) {
+    objlib::tRamStream in(1, 1024);
+    if (!bad.empty()) in.Write(bad.data(), static_cast<uint16_t>(bad.size()));
+    in.Seek(0);
+    try {
+      FreeObject(in.Get());
+    } catch (const ESException&) {
+    }
+  });
+
+  // Request trees have no stored form: an item with a request is refused.
+  rooms->SetReq(NewRootReq(db.Rooms(), rqAnd));
+  objlib::tRamStream refused(1, 1024);
+  EXPECT_THROW(refused.Put(list.get()), objlib::EStreamException);
+}
+
 TEST_F(RsList, CopiesKeepItemsTitlesAndRequests) {
   rooms->SetTitle("Комната");
   tRootReq* own = NewRootReq(db.Rooms(), rqAnd);
@@ -172,6 +219,16 @@ TEST_F(RsList, TheMergeFollowsTheItems) {
   EXPECT_EQ(joiner->JoinResult()->ItemsCount(), 2);
   EXPECT_GE(fnJoin(joiner.get(), list.get(), 8 + rFloor), 0);
   EXPECT_EQ(fnJoin(joiner.get(), list.get(), 99), -1);
+
+  // The same list carried by the request's root.
+  root->SetRSList(list.release());
+  root->SetUp();
+  EXPECT_FALSE(root->Invalid());
+  tJoiner* carried = nullptr;
+  root->ApplyJoin(carried, nullptr);
+  Owned<tJoiner> owned(carried);
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(owned->JoinResult()->ItemsCount(), 2);
 }
 
 }  // namespace
