@@ -10,6 +10,7 @@
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/mdbapi_tables.h"
 #include "dblayer/requests/req_api_build.h"
@@ -19,9 +20,11 @@
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/smab.h"
 #include "dblayer/tables/tab_select.h"
+#include "descriptions/schema/schema_intf.h"
 #include "platform/rtl/coding.h"
 #include "tests/dblayer/requests/limit_values.h"
 #include "tests/dblayer/requests/request_db.h"
+#include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/error_text.h"
 
 namespace {
@@ -96,9 +99,8 @@ TEST_F(ReqApi, ValueListsNeedTheirLimits) {
 
 TEST_F(ReqApi, ValueListsBuildConditionsThatApply) {
   Owned<tRootReq> root(NewRootReq(db.Guests(), rqAnd));
-  auto* between =
-      static_cast<tLimitReq*>(nNewRequest(Schema(), root.get(), slBetween, "GUESTS", "ВОЗР",
-                                          {tReqValue::Int(25), tReqValue::Ext(45)}));
+  auto* between = static_cast<tLimitReq*>(nNewRequest(
+      Schema(), root.get(), slBetween, "GUESTS", "ВОЗР", {tReqValue::Int(25), tReqValue::Ext(45)}));
   EXPECT_TRUE(between->HiLimit()->HasFlag(lfHigh));
   root->SetUp();
   EXPECT_EQ(Selected(root.get()), (std::vector<int64_t>{2, 3}));
@@ -402,6 +404,21 @@ TEST_F(ReqApi, ASubRequestBecomesARootWithTheParametersItUses) {
   EXPECT_EQ(made->lOper(), opOr);
   EXPECT_EQ(ErrorText<EError>([&] { ReqLimitToRootReq(root.get()); }),
             "ReqLimitToRootReq: Некорректный тип запроса - \"tRootReq\". Ожидается \"tReqLimit\".");
+}
+
+// The packed spec of a schema field agrees with the description's.
+TEST(ReqApiFieldSpec, PacksSizeAndTypeDetails) {
+  dbtest::Schema s = dbtest::MakeSchema();
+  for (const char* name : {"ДОКУМЕНТ", "ЦЕНА", "ИД", "ФАМИЛИЯ"}) {
+    ComPtr<IFieldSpec> field;
+    ASSERT_TRUE(s.guests->TryGetFieldSpecByName(name, field)) << name;
+    int n = mdbapi::FieldNum(s.guests, name);
+    uint32_t want = mdbapi::FieldSpec(s.guests, n);
+    if (mdbapi::FieldType(s.guests, n) == indASCII)
+      want = (want & 0xFFFF0000u) | ((want & 0xFFFF) - 1);
+    EXPECT_EQ(FieldSpec(field.get()), want) << name;
+  }
+  EXPECT_EQ(FieldSpec(nullptr), 0u);
 }
 
 }  // namespace
