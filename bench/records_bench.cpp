@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
 #include "bench/support/sqlite_guests.h"
@@ -55,17 +56,10 @@ class Engine {
  public:
   Engine(const std::string& root, bool uniqueName) : root_(root) {
     const uint8_t nameMode = uniqueName ? 2 : 1;
-    std::filesystem::create_directories(root + "/TRANS");
-    INIT init;
-    init.TempPath = root + "/temp";
-    init.StationName = "BENCH";
-    init.TransPath = root + "/TRANS";
-    init.Mode = kKsModeTransactions;
-    ksCreate(context_);
+    context_ = bench::StartApiContext(root, kKsModeTransactions);
     tElementArray elems = {Field("ID", 4, 8, 3), Field("NAME", kNameLength, 0, nameMode),
                            Field("SUM", 4, 7, 0)};
-    if (ksInit(context_, &init) != 0 ||
-        ksTableCreate(Path(), elems, "DK", "RK", "WK", 0x1, table_) != 0) {
+    if (ksTableCreate(Path(), elems, "DK", "RK", "WK", 0x1, table_) != 0) {
       std::abort();
     }
   }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
 #include "bench/support/sqlite_calls.h"
@@ -67,14 +68,7 @@ struct World {
 
   World() {
     std::filesystem::create_directories(root + "/db");
-    std::filesystem::create_directories(root + "/TRANS");
-    INIT init;
-    init.TempPath = root + "/temp";
-    init.StationName = "BENCH";
-    init.TransPath = root + "/TRANS";
-    init.Mode = kKsModeTransactions;
-    ksCreate(context);
-    if (ksInit(context, &init) != 0) std::abort();
+    context = bench::StartApiContext(root, kKsModeTransactions);
     PDBApp = new tDBMaster();
     ResetTransMan();
 
