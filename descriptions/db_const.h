@@ -171,6 +171,10 @@ extern int32_t AccessCategory;
 // The signed-in user's private code (0 until someone signs in): technical
 // fields record who entered and who is responsible for a record with it.
 extern int64_t UserPrivateCode;
+// The data type and the 16-bit size of the users table's private-code field
+// (0 until someone signs in).
+extern uint8_t UserPrivateCodeType;
+extern int32_t UserPrivateCodeSize;
 // The field number of the user's hierarchical code in the users table; 0
 // until the login sets it.
 extern int16_t fpUsCodeU;

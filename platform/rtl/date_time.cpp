@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/local_clock.h"
+
+int TwoDigitYearCenturyWindow = 0;
+
 namespace {
 
 // Days since 1899-12-30 from a proleptic Gregorian date.
@@ -67,7 +71,15 @@ bool ReadDate(const std::string& text, size_t& pos, TDateTime& out) {
   int p[3];
   if (ReadParts(text, pos, "./-", p) != 3) return false;
   int year = p[2];
-  if (year < 100) year += year < 50 ? 2000 : 1900;
+  if (year < 100) {
+    if (TwoDigitYearCenturyWindow > 0) {
+      int base = os::LocalNow().year - TwoDigitYearCenturyWindow;
+      year += base / 100 * 100;
+      if (year < base) year += 100;
+    } else {
+      year += year < 50 ? 2000 : 1900;
+    }
+  }
   return TryEncodeDate(year, p[1], p[0], out);
 }
 

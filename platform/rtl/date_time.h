@@ -37,8 +37,15 @@ std::string DateToStr(TDateTime value);
 std::string TimeToStr(TDateTime value);
 std::string DateTimeToStr(TDateTime value);
 
+// The two-digit year window of date texts: with a window w > 0 a two-digit
+// year is taken in the hundred years that start at (current year - w), the
+// current year by the local clock; 0 keeps the fixed years 1950..2049. Set
+// by the configuration (main thread).
+extern int TwoDigitYearCenturyWindow;
+
 // Reads "d.m.yyyy" (also "/" or "-" between the parts; a two-digit year is
-// taken in 1950..2049), "h:n[:s]", or a date followed by a time.
+// widened by TwoDigitYearCenturyWindow), "h:n[:s]", or a date followed by a
+// time.
 bool TryStrToDate(const std::string& text, TDateTime& out);
 bool TryStrToTime(const std::string& text, TDateTime& out);
 bool TryStrToDateTime(const std::string& text, TDateTime& out);
