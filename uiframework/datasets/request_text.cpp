@@ -1,0 +1,300 @@
+#include "uiframework/datasets/request_text.h"
+
+#include <charconv>
+
+#include "core/dates/sdate.h"
+#include "core/exceptions/exceptions.h"
+#include "uiframework/datasets/object_xml.h"
+#include "uiframework/requests/req_type_info.h"
+
+namespace {
+
+constexpr char kEol[] = "\r\n";
+
+std::string Quoted(const std::string& text) { return "\"" + RequestTextValue(text) + "\""; }
+
+std::string Prop(const std::string& name, const std::string& type, const std::string& value) {
+  return "<property name=" + Quoted(name) + " type=" + Quoted(type) + " value=" + Quoted(value) +
+         "/>";
+}
+
+std::string ObjectOpen(const std::string& name, const std::string& cls) {
+  return "<object name=" + Quoted(name) + " class=" + Quoted(cls) + ">";
+}
+
+// Lines of a nested fragment, two blanks further in.
+std::string Nested(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(kEol, at);
+    size_t next = end == std::string::npos ? text.size() : end + 2;
+    out += "  ";
+    out.append(text, at, next - at);
+    if (end == std::string::npos) out += kEol;
+    at = next;
+  }
+  return out;
+}
+
+std::string Line(const std::string& element) { return element + kEol; }
+
+std::string OpName(RequestType op) { return TypeInfoOf<RequestType>()->EnumNames.at(op); }
+
+// One value block's properties after its flags.
+struct Value {
+  std::string fType;
+  std::string specType;
+  std::string spec;
+  std::string size;
+  std::string dataType;
+  std::string data;
+};
+
+std::string ValueBlock(bool high, const Value& v, TLimitKind kind) {
+  std::vector<std::string> props = {
+      Prop("wFlags", "set", high ? "[lfHigh]" : "[]"), Prop("fType", "identifier", v.fType),
+      Prop("fSpec", v.specType, v.spec), Prop("wSize", "shortint", v.size)};
+  if (kind == limParameter) props.push_back(Prop("ValueIsParam", "boolean", "True"));
+  props.push_back(Prop("Data", v.dataType, v.data));
+  if (high) {
+    std::string line = ObjectOpen("HiLimit", "tLimitFactory_1v");
+    for (const std::string& p : props) line += " " + p;
+    return Line(line + " </object>");
+  }
+  std::string body;
+  for (const std::string& p : props) body += Line(p);
+  return Line(ObjectOpen("LoLimit", "tLimitFactory_1v")) + Nested(body) + Line("</object>");
+}
+
+// A tLimitReqFactory: flags, the field (when given), the operation, then
+// the body (value blocks and tail).
+std::string LimitObject(const std::string* fieldName, RequestType op, const std::string& body) {
+  std::string inner = Line(Prop("wFlags", "set", "[rqfVer20]"));
+  if (fieldName != nullptr) inner += Line(Prop("FldName", "widestring", *fieldName));
+  inner += Line(Prop("LimitOp", "identifier", OpName(op)));
+  inner += body;
+  return Line(ObjectOpen("", "tLimitReqFactory")) + Nested(inner) + Line("</object>");
+}
+
+std::string Limit(const std::string& field, RequestType op, const Value& v, const std::string& tail,
+                  TLimitKind kind) {
+  return LimitObject(&field, op, ValueBlock(false, v, kind) + tail);
+}
+
+std::string RangeLimit(const std::string& field, RequestType op, const Value& lo, const Value& hi,
+                  const std::string& tail, TLimitKind loKind, TLimitKind hiKind) {
+  return Limit(field, op, lo, ValueBlock(true, hi, hiKind) + tail, loKind);
+}
+
+Value IntValue(int32_t v) {
+  return {"indLongInt", "shortint", "4", "4", "longint", std::to_string(v)};
+}
+Value StrValue(const std::string& v) { return {"indASCII", "shortint", "255", "256", "string", v}; }
+Value DateValue(uint16_t v) { return {"indDate", "shortint", "2", "2", "string", std::to_string(v)}; }
+Value TimeValue(int32_t v, bool high) {
+  return {"indTime", "shortint", "4", "4", high ? "string" : "shortint", std::to_string(v)};
+}
+
+std::string FloatText(long double v) {
+  char buf[128];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 18);
+  if (ec != std::errc()) throw EConvertError("Число не может быть записано в тексте запроса");
+  return std::string(buf, end);
+}
+
+std::string ReqList(const std::string& limits) {
+  return Line(ObjectOpen("ReqList", "tSComponent")) + Nested(limits) + Line("</object>");
+}
+
+std::string ReqLimitObject(const std::string& subLimits) {
+  return Line(ObjectOpen("ReqLimit", "tReqLimitFactory")) +
+         Nested(Line(Prop("wFlags", "set", "[rqfGroup, rqfVer20]")) + ReqList(subLimits)) +
+         Line("</object>");
+}
+
+std::string InList(const std::string* field, const std::vector<std::string>* fields,
+                   RequestType op, const std::string& subLimits, int32_t lo, int32_t hi,
+                   const std::string& extra) {
+  std::string bounds = ValueBlock(false, IntValue(lo), limValue) + ValueBlock(true, IntValue(hi), limValue);
+  if (fields == nullptr) return LimitObject(field, op, extra + ReqLimitObject(subLimits) + bounds);
+  std::string infos;
+  for (const std::string& name : *fields) {
+    infos += Line(ObjectOpen("", "tFieldInfo")) + Nested(Line(Prop("FldName", "widestring", name))) +
+             Line("</object>");
+  }
+  std::string list = Line(ObjectOpen("FieldsList", "tSComponent")) + Nested(infos) + Line("</object>");
+  return LimitObject(nullptr, op, ReqLimitObject(subLimits) + bounds + list);
+}
+
+}  // namespace
+
+std::string RequestTextValue(const std::string& Text) {
+  std::string encoded = EncodeXMLString(Text);
+  // After the program's entities only '&' needs XML's escaping.
+  std::string out;
+  out.reserve(encoded.size() + encoded.size() / 2);
+  for (char c : encoded) {
+    if (c == '&') {
+      out += "&amp;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, int32_t Value,
+                         const std::string& Tail, TLimitKind Kind) {
+  return Limit(FieldName, Op, IntValue(Value), Tail, Kind);
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, int32_t Lo, int32_t Hi,
+                         const std::string& Tail, TLimitKind LoKind, TLimitKind HiKind) {
+  return RangeLimit(FieldName, Op, IntValue(Lo), IntValue(Hi), Tail, LoKind, HiKind);
+}
+
+std::string GetSelectStrByLargeInt(const std::string& FieldName, RequestType Op, int64_t Value,
+                                   const std::string& Tail, TLimitKind Kind) {
+  return Limit(FieldName, Op, {"indLargeInt", "shortint", "8", "8", "int64", std::to_string(Value)},
+               Tail, Kind);
+}
+
+std::string GetSelectStrByFloat(const std::string& FieldName, RequestType Op, long double Value,
+                                const std::string& Tail, TLimitKind Kind) {
+  return Limit(FieldName, Op,
+               {"indExtended", "longint", std::to_string(10 | (255 << 16)), "10", "float",
+                FloatText(Value)},
+               Tail, Kind);
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, bool Value,
+                         const std::string& Tail, TLimitKind Kind) {
+  return Limit(FieldName, Op,
+               {"indBoolean", "shortint", "1", "1", "boolean", Value ? "True" : "False"}, Tail, Kind);
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, const std::string& Value,
+                         const std::string& Tail, TLimitKind Kind) {
+  return Limit(FieldName, Op, StrValue(Value), Tail, Kind);
+}
+
+std::string GetSelectStrWithLowAndHigh(const std::string& FieldName, RequestType Op,
+                                       const std::string& Lo, const std::string& Hi,
+                                       const std::string& Tail, TLimitKind LoKind,
+                                       TLimitKind HiKind) {
+  return RangeLimit(FieldName, Op, StrValue(Lo), StrValue(Hi), Tail, LoKind, HiKind);
+}
+
+std::string GetSelectStrByDate(const std::string& FieldName, RequestType Op, uint16_t Value,
+                               const std::string& Tail, TLimitKind Kind) {
+  return Limit(FieldName, Op, DateValue(Value), Tail, Kind);
+}
+
+std::string GetSelectStrByDate(const std::string& FieldName, RequestType Op, uint16_t Lo,
+                               uint16_t Hi, const std::string& Tail, TLimitKind LoKind,
+                               TLimitKind HiKind) {
+  return RangeLimit(FieldName, Op, DateValue(Lo), DateValue(Hi), Tail, LoKind, HiKind);
+}
+
+std::string GetSelectStrByDateTime(const std::string& FieldName, RequestType Op, double Value,
+                                   const std::string& Tail, TLimitKind Kind) {
+  return GetSelectStrByDate(FieldName, Op, DateTimeToSDate(Value), Tail, Kind);
+}
+
+std::string GetSelectStrByDateTime(const std::string& FieldName, RequestType Op, double Lo,
+                                   double Hi, const std::string& Tail, TLimitKind LoKind,
+                                   TLimitKind HiKind) {
+  return GetSelectStrByDate(FieldName, Op, DateTimeToSDate(Lo), DateTimeToSDate(Hi), Tail, LoKind,
+                            HiKind);
+}
+
+std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Value,
+                               const std::string& Tail, TLimitKind Kind) {
+  return Limit(FieldName, Op, TimeValue(Value, false), Tail, Kind);
+}
+
+std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Lo,
+                               int32_t Hi, const std::string& Tail, TLimitKind LoKind,
+                               TLimitKind HiKind) {
+  return RangeLimit(FieldName, Op, TimeValue(Lo, false), TimeValue(Hi, true), Tail, LoKind, HiKind);
+}
+
+std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op, double Value,
+                                    const std::string& Tail, TLimitKind Kind) {
+  return GetSelectStrByTime(FieldName, Op, DateTimeToSTime(Value), Tail, Kind);
+}
+
+std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op, double Lo,
+                                    double Hi, const std::string& Tail, TLimitKind LoKind,
+                                    TLimitKind HiKind) {
+  return GetSelectStrByTime(FieldName, Op, DateTimeToSTime(Lo), DateTimeToSTime(Hi), Tail, LoKind,
+                            HiKind);
+}
+
+std::string GetSelectStr(RequestType Op, const std::string& Tail) {
+  return LimitObject(nullptr, Op, Tail);
+}
+
+std::string GetInListSelectStr(const std::string& FieldName, RequestType Op, int32_t Lo,
+                               int32_t Hi, const std::string& Extra) {
+  return InList(&FieldName, nullptr, Op, "", Lo, Hi, Extra);
+}
+
+std::string GetInListSelectStr(const std::string& FieldName, RequestType Op,
+                               const std::string& SubLimits, int32_t Lo, int32_t Hi,
+                               const std::string& Extra) {
+  return InList(&FieldName, nullptr, Op, SubLimits, Lo, Hi, Extra);
+}
+
+std::string GetInListSelectStr(const std::vector<std::string>& FieldNames, RequestType Op,
+                               int32_t Lo, int32_t Hi) {
+  return InList(nullptr, &FieldNames, Op, "", Lo, Hi, "");
+}
+
+std::string GetInListSelectStr(const std::vector<std::string>& FieldNames, RequestType Op,
+                               const std::string& SubLimits, int32_t Lo, int32_t Hi) {
+  return InList(nullptr, &FieldNames, Op, SubLimits, Lo, Hi, "");
+}
+
+std::string GetMinMaxInListSelectStr(const std::string& FieldName, RequestType Op,
+                                     const std::string& SubLimits, const std::string& Extra) {
+  Contract(Op == slMin || Op == slMax, "GetMinMaxInListSelectStr: операция должна быть slMin или slMax");
+  return LimitObject(&FieldName, Op, Extra + ReqLimitObject(SubLimits));
+}
+
+std::string GetListSelects(lOperation Oper, bool Compl, const std::string& Limits,
+                           const std::string& Tail, TListOperationOptions Options) {
+  std::string inner = Line(Prop("wFlags", "set", "[rqfGroup, rqfVer20]")) +
+                      Line(Prop("Compl", "boolean", Compl ? "True" : "False")) +
+                      Line(Prop("lOper", "identifier", TypeInfoOf<lOperation>()->EnumNames.at(Oper)));
+  if (Oper == opOr && (Options & kUseUnion) != 0) {
+    inner += Line(ObjectOpen("OraComponent", "TOraReqOptions")) +
+             Nested(Line(Prop("UseUnion", "boolean", "True"))) + Line("</object>");
+  }
+  inner += ReqList(Limits) + Tail;
+  return Line(ObjectOpen("", "tLogicReqFactory")) + Nested(inner) + Line("</object>");
+}
+
+std::string GetTransferInfo(const std::vector<std::string>& Path) {
+  Contract(Path.size() >= 4 && (Path.size() - 4) % 3 == 0,
+           "GetTransferInfo: путь задаётся 4 + 3k именами");
+  auto node = [](const std::string& src, const std::string& table, const std::string& dst) {
+    std::string props;
+    if (!src.empty()) props += Line(Prop("SrcField", "widestring", src));
+    if (!dst.empty()) props += Line(Prop("DstField", "widestring", dst));
+    props += Line(Prop("Table", "string", table));
+    return Line(ObjectOpen("", "tTransfInfo")) + Nested(props) + Line("</object>");
+  };
+  std::string nodes = node("", Path[0], Path[1]);
+  for (size_t i = 2; i + 2 < Path.size(); i += 3) nodes += node(Path[i], Path[i + 1], Path[i + 2]);
+  nodes += node(Path[Path.size() - 2], Path.back(), "");
+  return Line(ObjectOpen("TransferList", "tSComponent")) + Nested(nodes) + Line("</object>");
+}
+
+std::string RootRequestText(const std::string& TableName, const std::string& Limits) {
+  std::string inner = Line(Prop("wFlags", "set", "[rqfGroup, rqfVer20]")) +
+                      Line(Prop("Table", "string", TableName)) + ReqList(Limits);
+  return Line("<Component is=\"serialized object\" name=\"\" class=\"tRootReqFactory\">") +
+         Nested(inner) + Line("</Component>");
+}

@@ -1,0 +1,106 @@
+// Request texts: the framework's textual form of a selection over one table,
+// a fragment of serialized-object XML (object_xml.h) describing a tree of
+// request factory components. The builders here make the pieces (limit
+// texts, groups, transfer lists); callers concatenate and nest them.
+//
+// Every text is code page 1251, one element a line (CR LF), two blanks a
+// nesting level; the high-bound block of a range is one line. Every value
+// and every name (field, table) is written as the serialized-object writer
+// writes an attribute: the program's entities first (EncodeXMLString), then
+// XML's own escaping, so that any text, markup, quotes, CR, LF and entity
+// texts included, reaches the request as it was given and a name can never
+// add elements or attributes. Tail, Limits and Extra arguments are request
+// text fragments inserted as they are: they must be built by these builders
+// only, never from outside text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "descriptions/db_const.h"
+
+// Whether a limit's value is a request parameter (ValueIsParam).
+enum TLimitKind : uint8_t { limValue, limParameter };
+
+enum TListOperationOption : uint8_t { loUseUnion };
+using TListOperationOptions = uint8_t;  // bit 0: loUseUnion
+inline constexpr TListOperationOptions kUseUnion = 1u << loUseUnion;
+
+inline constexpr char _SFieldTypeNotSupported[] =
+    "GetSelectStr: Указанный тип поля данных не поддерживается";
+
+// A name or value as it stands in an attribute of a request text.
+std::string RequestTextValue(const std::string& Text);
+
+// --- limits on one field ---
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, int32_t Value,
+                         const std::string& Tail = "", TLimitKind Kind = limValue);
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, int32_t Lo, int32_t Hi,
+                         const std::string& Tail = "", TLimitKind LoKind = limValue,
+                         TLimitKind HiKind = limValue);
+std::string GetSelectStrByLargeInt(const std::string& FieldName, RequestType Op, int64_t Value,
+                                   const std::string& Tail = "", TLimitKind Kind = limValue);
+// Fixed-point with 18 decimals.
+std::string GetSelectStrByFloat(const std::string& FieldName, RequestType Op, long double Value,
+                                const std::string& Tail = "", TLimitKind Kind = limValue);
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, bool Value,
+                         const std::string& Tail = "", TLimitKind Kind = limValue);
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, const std::string& Value,
+                         const std::string& Tail = "", TLimitKind Kind = limValue);
+// Keeps a literal from becoming the Boolean form.
+inline std::string GetSelectStr(const std::string& FieldName, RequestType Op, const char* Value,
+                                const std::string& Tail = "", TLimitKind Kind = limValue) {
+  return GetSelectStr(FieldName, Op, std::string(Value), Tail, Kind);
+}
+std::string GetSelectStrWithLowAndHigh(const std::string& FieldName, RequestType Op,
+                                       const std::string& Lo, const std::string& Hi,
+                                       const std::string& Tail = "", TLimitKind LoKind = limValue,
+                                       TLimitKind HiKind = limValue);
+// Dates as the engine's day numbers, or date-times converted to them.
+std::string GetSelectStrByDate(const std::string& FieldName, RequestType Op, uint16_t Value,
+                               const std::string& Tail = "", TLimitKind Kind = limValue);
+std::string GetSelectStrByDate(const std::string& FieldName, RequestType Op, uint16_t Lo,
+                               uint16_t Hi, const std::string& Tail = "",
+                               TLimitKind LoKind = limValue, TLimitKind HiKind = limValue);
+std::string GetSelectStrByDateTime(const std::string& FieldName, RequestType Op, double Value,
+                                   const std::string& Tail = "", TLimitKind Kind = limValue);
+std::string GetSelectStrByDateTime(const std::string& FieldName, RequestType Op, double Lo,
+                                   double Hi, const std::string& Tail = "",
+                                   TLimitKind LoKind = limValue, TLimitKind HiKind = limValue);
+// Times as the engine's time values, or the time of day of date-times.
+std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Value,
+                               const std::string& Tail = "", TLimitKind Kind = limValue);
+std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Lo,
+                               int32_t Hi, const std::string& Tail = "",
+                               TLimitKind LoKind = limValue, TLimitKind HiKind = limValue);
+std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op, double Value,
+                                    const std::string& Tail = "", TLimitKind Kind = limValue);
+std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op, double Lo,
+                                    double Hi, const std::string& Tail = "",
+                                    TLimitKind LoKind = limValue, TLimitKind HiKind = limValue);
+// A limit without a field and value.
+std::string GetSelectStr(RequestType Op, const std::string& Tail = "");
+
+// --- lists, groups, paths ---
+std::string GetInListSelectStr(const std::string& FieldName, RequestType Op, int32_t Lo,
+                               int32_t Hi, const std::string& Extra = "");
+std::string GetInListSelectStr(const std::string& FieldName, RequestType Op,
+                               const std::string& SubLimits, int32_t Lo, int32_t Hi,
+                               const std::string& Extra = "");
+std::string GetInListSelectStr(const std::vector<std::string>& FieldNames, RequestType Op,
+                               int32_t Lo, int32_t Hi);
+std::string GetInListSelectStr(const std::vector<std::string>& FieldNames, RequestType Op,
+                               const std::string& SubLimits, int32_t Lo, int32_t Hi);
+// Op must be slMin or slMax (contract).
+std::string GetMinMaxInListSelectStr(const std::string& FieldName, RequestType Op,
+                                     const std::string& SubLimits, const std::string& Extra = "");
+std::string GetListSelects(lOperation Oper, bool Compl, const std::string& Limits,
+                           const std::string& Tail = "", TListOperationOptions Options = 0);
+// Path: first table, its outgoing field, then for each middle table its
+// incoming field, the table and its outgoing field, then the last table's
+// incoming field and the last table (4 + 3k names; contract).
+std::string GetTransferInfo(const std::vector<std::string>& Path);
+
+// The root text of a request over TableName holding Limits.
+std::string RootRequestText(const std::string& TableName, const std::string& Limits);
