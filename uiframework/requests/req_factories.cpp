@@ -8,10 +8,17 @@
 const TTypeInfo kReqFlagsType{
     tkSet,
     "tReqFlags",
-    {"rqfGroup", "rqfWithLink", "rqfWithSubName", "rqfInvalid", "rqfInstalled", "rqfUser", "rqfVer20"},
+    // Bit positions as the request nodes keep them (rqfVer20 is bit 7).
+    {"rqfGroup", "rqfWithLink", "rqfWithSubName", "rqfInvalid", "rqfInstalled", "rqfUser",
+     "rqfReserved6", "rqfVer20"},
     nullptr};
 const TTypeInfo kReqLimitFlagsType{
-    tkSet, "tReqLimitFlags", {"lfHigh", "lfError", "lfVirtual", "lfOnCall", "lfAbsent"}, nullptr};
+    tkSet,
+    "tReqLimitFlags",
+    // Bit positions as the limits keep them (lfHigh is bit 4).
+    {"lfReserved0", "lfReserved1", "lfReserved2", "lfReserved3", "lfHigh", "lfError", "lfVirtual",
+     "lfOnCall", "lfAbsent"},
+    nullptr};
 
 const TObjectXMLClasses kRequestTextClasses = {
     "tRootReqFactory", "tLimitReqFactory", "tLogicReqFactory", "tReqLimitFactory",

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dblayer/requests/req_const.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/memory_stream.h"
 #include "uiframework/datasets/request_text.h"
@@ -26,7 +27,7 @@ TEST(ReqFactories, RequestTextLoadsIntoFactoryTree) {
   auto* factory = As<tRootReqFactory>(root.get());
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(factory->Table(), "PERSON");
-  EXPECT_EQ(factory->wFlags(), 0x41);  // rqfGroup, rqfVer20
+  EXPECT_EQ(factory->wFlags(), rqfGroup | rqfVer20);
   auto* list = As<TReqOwnerComponent>(factory->Child("ReqList"));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->ClassName(), "tSComponent");
@@ -49,7 +50,7 @@ TEST(ReqFactories, RequestTextLoadsIntoFactoryTree) {
   EXPECT_EQ(VarToStr(hi->Data()), "я&\r\n");
   EXPECT_TRUE(lo->ValueIsParam());
   EXPECT_FALSE(hi->ValueIsParam());
-  EXPECT_EQ(hi->wFlags(), 1);  // lfHigh
+  EXPECT_EQ(hi->wFlags(), lfHigh);
   EXPECT_EQ(lo->fType(), indASCII);
   EXPECT_EQ(lo->wSize(), 256);
   auto* code = As<tLimitReqFactory>(limitsList->Components(1));
