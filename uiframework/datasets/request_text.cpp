@@ -5,6 +5,9 @@
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
 #include "uiframework/datasets/object_xml.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/memory_stream.h"
+#include "uiframework/requests/recover_request.h"
 #include "uiframework/requests/req_type_info.h"
 
 namespace {
@@ -297,4 +300,19 @@ std::string RootRequestText(const std::string& TableName, const std::string& Lim
                       Line(Prop("Table", "string", TableName)) + ReqList(Limits);
   return Line("<Component is=\"serialized object\" name=\"\" class=\"tRootReqFactory\">") +
          Nested(inner) + Line("</Component>");
+}
+
+tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableName,
+                        const std::string& Limits) {
+  RegisterRequestFactoryClasses();
+  auto doc = TXmlDocument::ParseText(RootRequestText(TableName, Limits));
+  TXmlNode root = doc->DocumentElement();
+  if (root.Name() != "Component") return nullptr;
+  auto stream = MakeOwned<TMemoryStream>();
+  ObjectXMLToBinary(root, kRequestTextClasses, *stream);
+  stream->SetPosition(0);
+  Owned<TComponent> factories(LoadComponentFromStream(nullptr, stream.get(), ""));
+  auto* factory = As<TRequestFactory>(factories.get());
+  if (factory == nullptr) throw EInvalidCast();
+  return RecoverRequest(factory, Connection, true);
 }

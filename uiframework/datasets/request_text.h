@@ -104,3 +104,17 @@ std::string GetTransferInfo(const std::vector<std::string>& Path);
 
 // The root text of a request over TableName holding Limits.
 std::string RootRequestText(const std::string& TableName, const std::string& Limits);
+
+class TCustomConnection;
+class tRootReq;
+
+// A new request (the caller's) over TableName of the connection's schema
+// whose limits are Limits: the root text is parsed, converted with the
+// request factory classes as the only allowed ones, loaded into factories
+// and recovered strictly (uiframework/requests/recover_request.h). Raises
+// EDOMParseError for text that is not XML, EObjectXML for another class,
+// the loader's error for an unknown property, and the logged EError of the
+// strict recovery (with its notices) for a table or field the schema lacks.
+// Nothing built is left behind on failure.
+tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableName,
+                        const std::string& Limits);

@@ -1,0 +1,124 @@
+// Request texts turned into request trees over a real engine database and
+// compared with brute force; texts that do not fit the schema.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_tables.h"
+#include "dblayer/tables/tab_select.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/requests.h"
+#include "dblayer/requests/smab.h"
+#include "descriptions/db_const.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/db_test_connection.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/requests/recover_request.h"
+
+namespace {
+
+// GUESTS: ID (long, main, unique), NAME (text 20), AGE (long).
+TSchemaDef* GuestSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+  tpSchemaField* id = dbtest::AddSchemaField(d, new tpSchemaField(d), "ID", "", indLongInt, 11);
+  tpSchemaField* name = dbtest::AddSchemaField(d, new tpSchemaField(d), "NAME", "", indASCII, 20);
+  tpSchemaField* age = dbtest::AddSchemaField(d, new tpSchemaField(d), "AGE", "", indLongInt, 11);
+  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
+  dbtest::Use(guests, id, kSfMain | kSfUnique);
+  dbtest::Use(guests, name, kSfData);
+  dbtest::Use(guests, age, kSfData);
+  guests->PutModeOpen(7);
+  return d;
+}
+
+struct Guest {
+  int32_t id;
+  std::string name;
+  int32_t age;
+};
+
+class CreateRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t i = 1; i <= 30; ++i) {
+      Guest g{i, "N" + std::to_string(i % 7) + (i % 3 == 0 ? "<&'" : ""), 18 + (i * 7) % 50};
+      guests.push_back(g);
+      dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", g.id}, {"AGE", g.age}},
+                            {{"NAME", g.name.c_str()}});
+    }
+  }
+
+  std::vector<int32_t> Selected(const std::string& limits) {
+    Owned<tRootReq> root(CreateRequest(&connection, "GUESTS", limits));
+    Owned<tMAB> set(GetReqResult(root.get(), true));
+    Owned<tTable> table(mdbapi::GetTable(set.get()));
+    std::vector<int32_t> out;
+    for (int32_t k = 1; k <= table->tItemNum(); ++k) {
+      table->ItemGet(k);
+      out.push_back(static_cast<int32_t>(table->OwnPIRec()->GetAsIntegerByNumber(1)));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<int32_t> Brute(const std::function<bool(const Guest&)>& keep) {
+    std::vector<int32_t> out;
+    for (const Guest& g : guests) {
+      if (keep(g)) out.push_back(g.id);
+    }
+    return out;
+  }
+
+  dbtest::EngineDb db{&GuestSchema};
+  TDBTestConnection connection{db.db};
+  std::vector<Guest> guests;
+};
+
+TEST_F(CreateRequestTest, SelectsWhatBruteForceSelects) {
+  struct Case {
+    std::string limits;
+    std::function<bool(const Guest&)> keep;
+  } cases[] = {
+      {GetSelectStr("ID", slEqual, 5), [](const Guest& g) { return g.id == 5; }},
+      {GetSelectStr("AGE", slBetween, 20, 40),
+       [](const Guest& g) { return g.age >= 20 && g.age <= 40; }},
+      {GetSelectStr("NAME", slEqual, "N3<&'"), [](const Guest& g) { return g.name == "N3<&'"; }},
+      {GetSelectStr("AGE", slGreat, 30) + GetSelectStr("ID", slLess, 20),
+       [](const Guest& g) { return g.age > 30 && g.id < 20; }},
+      {GetListSelects(opOr, false, GetSelectStr("ID", slEqual, 1) + GetSelectStr("AGE", slLess, 25)),
+       [](const Guest& g) { return g.id == 1 || g.age < 25; }},
+      {GetListSelects(opAnd, true, GetSelectStr("AGE", slGreat, 30)),
+       [](const Guest& g) { return !(g.age > 30); }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Selected(c.limits), Brute(c.keep)) << c.limits;
+}
+
+TEST_F(CreateRequestTest, TextsThatDoNotFitTheSchemaAreRefused) {
+  struct Case {
+    std::string table;
+    std::string limits;
+    std::string notice;
+  } cases[] = {
+      {"NOSUCH", GetSelectStr("ID", slEqual, 1), "Не найден описатель таблицы \"NOSUCH\"."},
+      {"GUESTS", GetSelectStr("PHONE", slEqual, 1),
+       "Не найдено поле \"PHONE\" в описателе таблицы \"GUESTS\"."},
+      // A name holding markup is one name that the schema lacks.
+      {"GUESTS", GetSelectStr("ID\"/><property name=\"LimitOp", slEqual, 1),
+       "Не найдено поле \"ID\"/><property name=\"LimitOp\" в описателе таблицы \"GUESTS\"."},
+  };
+  for (const Case& c : cases) {
+    try {
+      Owned<tRootReq> root(CreateRequest(&connection, c.table, c.limits));
+      ADD_FAILURE() << c.limits;
+    } catch (const EError& e) {
+      EXPECT_EQ(e.Message(), std::string(_SReqNotMatchSchema) + "\r" + c.notice);
+    }
+  }
+  EXPECT_THROW(CreateRequest(&connection, "GUESTS", "<object"), EDOMParseError);
+  EXPECT_THROW(CreateRequest(&connection, "GUESTS", R"(<object name="" class="TDataModule"/>)"),
+               EObjectXML);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "uiframework/requests/recover_request.h"
+
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/requests.h"
+#include "descriptions/schema/sub_schema.h"
+#include "platform/rtl/coding.h"
+#include "platform/rtl/format.h"
+#include "uiframework/datasets/intf_accessors.h"
+
+namespace {
+
+constexpr char kFullTextField[] = "Текст";
+
+struct Context {
+  TObject* schema = nullptr;
+  std::vector<std::string> notices;
+};
+
+void CollectNotice(void* data, TComEvent& event) {
+  static_cast<Context*>(data)->notices.push_back(
+      static_cast<tEvent_NotifyInvalid*>(event.Data)->Text);
+}
+
+// The path of a TransferList (nil without one); `last` becomes its last
+// table's name.
+PTransferInfo RecoverPath(Context& ctx, TReqOwnerComponent* owner, std::string& last) {
+  auto* list = As<TReqOwnerComponent>(owner->Child("TransferList"));
+  if (list == nullptr) return nullptr;
+  std::vector<tTransfInfo*> nodes;
+  for (int i = 0; i < list->ComponentCount(); ++i) {
+    if (auto* n = As<tTransfInfo>(list->Components(i))) nodes.push_back(n);
+  }
+  if (nodes.size() < 2) return nullptr;
+  PTransferInfo path = nullptr;
+  for (size_t i = nodes.size() - 1; i > 0; --i) {
+    path = CreateTransInfo(ctx.schema, nodes[i - 1]->Table(), nodes[i - 1]->DstField(),
+                           nodes[i]->Table(), nodes[i]->SrcField(), path);
+    if (path == nullptr) {
+      ctx.notices.push_back(Format(_SReqTableNotFound, nodes[i]->Table().c_str()));
+      return nullptr;
+    }
+  }
+  last = nodes.back()->Table();
+  return path;
+}
+
+tLimit* RecoverLimit(Context& ctx, tLimitFactory_1v* f, bool high) {
+  if (f == nullptr) return nullptr;
+  DataType type = f->fType();
+  const Variant& data = f->Data();
+  std::string bytes;
+  switch (type) {
+    case indASCII:
+    case indStr:
+    case indMemo:
+      bytes = VarToStr(data);
+      bytes.push_back('\0');
+      break;
+    case indBoolean:
+      bytes.assign(1, data.ToBoolean() ? 1 : 0);
+      break;
+    case indDate:
+      bytes.resize(2);
+      EncodeFixed16(bytes.data(), static_cast<uint16_t>(data.ToInt64()));
+      break;
+    case indTime:
+    case indLongInt:
+      bytes.resize(4);
+      EncodeFixed32(bytes.data(), static_cast<uint32_t>(data.ToInt64()));
+      break;
+    case indLargeInt:
+    case indComp:
+      bytes.resize(8);
+      EncodeFixed64(bytes.data(), static_cast<uint64_t>(data.ToInt64()));
+      break;
+    case indExtended:
+      bytes.resize(10);
+      EncodeExtended80(bytes.data(), data.ToDouble());
+      break;
+    default:
+      ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
+      return nullptr;
+  }
+  uint32_t spec = static_cast<uint32_t>(f->fSpec());
+  bytes.resize(std::max<size_t>(bytes.size(), SizeOfLimitValue(type, spec)), '\0');
+  auto* limit = new tLimit(static_cast<uint16_t>(f->wFlags() | (high ? lfHigh : 0)), type, spec,
+                           bytes.data());
+  limit->SetValueIsParam(f->ValueIsParam());
+  return limit;
+}
+
+int16_t FieldNumber(Context& ctx, tLimitReqFactory* f, const std::string& tableName,
+                    bool hasFieldsList) {
+  RequestType op = f->LimitOp();
+  const std::string& name = f->FldName();
+  if (name.empty()) {
+    bool rangeOps = (op >= slBetween && op <= slNotInList) || (op >= slEntryInList && op <= slFullTextSearch);
+    return rangeOps && !hasFieldsList ? 0 : -1;
+  }
+  TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
+  if (table == nullptr) {
+    ctx.notices.push_back(Format(_SReqTableNotFound, tableName.c_str()));
+    return -1;
+  }
+  if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
+  int n = mdbapi::FieldNum(table, name);
+  if (n <= 0) {
+    ctx.notices.push_back(Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
+    return -1;
+  }
+  return static_cast<int16_t>(n);
+}
+
+void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
+                     const std::string& tableName);
+
+tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& tableName) {
+  std::string last = tableName;
+  PTransferInfo path = RecoverPath(ctx, f, last);
+  if (auto* limit = As<tLimitReqFactory>(f)) {
+    bool fieldsList = limit->Child("FieldsList") != nullptr;
+    if (fieldsList || limit->Child("ReqLimit") != nullptr) ctx.notices.push_back(_SReqPartNotSupported);
+    int16_t field = FieldNumber(ctx, limit, last, fieldsList);
+    tLimit* lo = RecoverLimit(ctx, As<tLimitFactory_1v>(limit->Child("LoLimit")), false);
+    tLimit* hi = nullptr;
+    try {
+      hi = RecoverLimit(ctx, As<tLimitFactory_1v>(limit->Child("HiLimit")), true);
+    } catch (...) {
+      FreeObject(lo);
+      DisposeTransInfo(path);
+      throw;
+    }
+    tRequest* node = NewRequest(nullptr, limit->LimitOp(), path, field, lo, hi);
+    node->SetFlags(static_cast<uint16_t>(node->Flags() | (limit->wFlags() & ~rqfInvalid)));
+    return node;
+  }
+  auto* logic = As<tLogicReqFactory>(f);
+  ReqLogicOp op = logic != nullptr ? ReqOpOf(logic->Compl(), logic->lOper()) : rqAnd;
+  tLogicReq* node = NewLogicReq(nullptr, path, op);
+  try {
+    RecoverChildren(ctx, f, node, last);
+  } catch (...) {
+    FreeObject(node);
+    throw;
+  }
+  return node;
+}
+
+void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
+                     const std::string& tableName) {
+  auto* list = As<TReqOwnerComponent>(owner->Child("ReqList"));
+  if (list == nullptr) return;
+  for (int i = 0; i < list->ComponentCount(); ++i) {
+    auto* f = As<TRequestFactory>(list->Components(i));
+    if (f == nullptr) continue;
+    parent->InsertBefore(RecoverNode(ctx, f, tableName), nullptr);
+  }
+}
+
+}  // namespace
+
+tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, bool Strict) {
+  auto* rootFactory = As<tRootReqFactory>(Root);
+  if (rootFactory == nullptr) throw EInvalidCast();
+  Context ctx;
+  ctx.schema = GetIConnection(Connection)->GetDBSchemaSpecObject();
+  tRootReq* root = nullptr;
+  TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, rootFactory->Table());
+  if (table == nullptr) {
+    ctx.notices.push_back(Format(_SReqTableNotFound, rootFactory->Table().c_str()));
+  } else {
+    root = NewRootReq(table, rqAnd);
+    InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
+    try {
+      RecoverChildren(ctx, rootFactory, root, rootFactory->Table());
+      root->SetUp();
+      RemoveEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
+    } catch (...) {
+      FreeObject(root);
+      throw;
+    }
+  }
+  if (Strict && (!ctx.notices.empty() || root == nullptr || root->Invalid())) {
+    FreeObject(root);
+    std::string text = _SReqNotMatchSchema;
+    for (const std::string& notice : ctx.notices) text += "\r" + notice;
+    throw ELog(EError(text), 1);
+  }
+  return root;
+}
