@@ -5,7 +5,10 @@
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
 #include "uiframework/datasets/object_xml.h"
+#include "dblayer/requests/req_api_load.h"
+#include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "platform/classes/memory_stream.h"
 #include "uiframework/requests/recover_request.h"
 #include "uiframework/requests/req_type_info.h"
@@ -315,4 +318,22 @@ tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableN
   auto* factory = As<TRequestFactory>(factories.get());
   if (factory == nullptr) throw EInvalidCast();
   return RecoverRequest(factory, Connection, true);
+}
+
+tRootReq* LoadRequestFromRes(TCustomConnection* Connection, const std::string& ResourceName,
+                             const std::vector<TComponent*>& Components) {
+  RegisterRequestFactoryClasses();
+  Owned<TComponent> factories(LoadComponent(nullptr, ResourceName, Components));
+  auto* factory = As<TRequestFactory>(factories.get());
+  if (factory == nullptr) throw EInvalidCast();
+  return RecoverRequest(factory, Connection, true);
+}
+
+tRootReq* LoadRequestFromRes(TCustomConnection* Connection, const std::string& TableName,
+                             const std::string& ResourceName,
+                             const std::vector<TComponent*>& Components) {
+  TObject* request = LoadRequestFromRes(Connection, ResourceName, Components);
+  CheckLoadReq(GetIConnection(Connection)->GetDBSchemaSpecObject(), TableName, ResourceName,
+               request);
+  return static_cast<tRootReq*>(request);
 }

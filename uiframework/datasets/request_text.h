@@ -118,3 +118,17 @@ class tRootReq;
 // Nothing built is left behind on failure.
 tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableName,
                         const std::string& Limits);
+
+class TComponent;
+
+// The request of the factory tree stored as the module resource
+// ResourceName (the program's own layouts, loaded by the one component
+// loader; Components are passed on to it), recovered strictly; the tree is
+// freed in every case. A root that is no request factory raises
+// EInvalidCast. With TableName the request is then checked and re-targeted
+// by CheckLoadReq (its errors pass on). The caller owns the request.
+tRootReq* LoadRequestFromRes(TCustomConnection* Connection, const std::string& ResourceName,
+                             const std::vector<TComponent*>& Components = {});
+tRootReq* LoadRequestFromRes(TCustomConnection* Connection, const std::string& TableName,
+                             const std::string& ResourceName,
+                             const std::vector<TComponent*>& Components = {});

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/mdbapi_tables.h"
 #include "dblayer/tables/tab_select.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/requests/smab.h"
+#include "core/sys/resources.h"
 #include "descriptions/db_const.h"
+#include "uiframework/requests/req_factories.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_test_connection.h"
 #include "uiframework/datasets/request_text.h"
@@ -119,6 +122,17 @@ TEST_F(CreateRequestTest, TextsThatDoNotFitTheSchemaAreRefused) {
   EXPECT_THROW(CreateRequest(&connection, "GUESTS", "<object"), EDOMParseError);
   EXPECT_THROW(CreateRequest(&connection, "GUESTS", R"(<object name="" class="TDataModule"/>)"),
                EObjectXML);
+}
+
+TEST_F(CreateRequestTest, StoredRequestIsLoadedFromItsResource) {
+  auto doc = TXmlDocument::ParseText(RootRequestText("GUESTS", GetSelectStr("AGE", slLess, 30)));
+  RegisterModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG",
+                         ObjectXMLToBinary(doc->DocumentElement(), kRequestTextClasses));
+  Owned<tRootReq> root(LoadRequestFromRes(&connection, "GUESTS", "REQ_YOUNG"));
+  Owned<tMAB> set(GetReqResult(root.get(), true));
+  EXPECT_EQ(mdbapi::ItemNum(set.get()),
+            static_cast<int32_t>(Brute([](const Guest& g) { return g.age < 30; }).size()));
+  RemoveModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG");
 }
 
 }  // namespace
