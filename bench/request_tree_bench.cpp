@@ -19,6 +19,7 @@
 
 #include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
+#include "bench/support/load_table.h"
 #include "bench/support/ratio.h"
 #include "bench/support/sqlite_calls.h"
 #include "core/dates/sdate.h"
@@ -134,11 +135,11 @@ struct World {
     }
     // The tables are loaded into their permanent parts with their indexes
     // built, as a table stands after maintenance.
-    Load(r, kRooms, [&](int i, const std::vector<char*>& at) {
+    bench::LoadTable(r, kRooms, [&](int i, const std::vector<char*>& at) {
       EncodeFixed32(at[0], static_cast<uint32_t>(i + 1));
       EncodeFixed32(at[1], static_cast<uint32_t>(floors[static_cast<size_t>(i)]));
     });
-    Load(g, kRecords, [&](int i, const std::vector<char*>& at) {
+    bench::LoadTable(g, kRecords, [&](int i, const std::vector<char*>& at) {
       const Guest& guest = guests[static_cast<size_t>(i)];
       EncodeFixed32(at[0], static_cast<uint32_t>(i + 1));
       EncodeFixed32(at[1], static_cast<uint32_t>(guest.hotel));
@@ -158,33 +159,6 @@ struct World {
     }
   }
   tTabSelect* Table(const char* name) { return dynamic_cast<tTabSelect*>(db->GetSubNotVirtTable(name)); }
-
-  // Loads `count` records into table `t`: fill(i, addresses of the
-  // fields in the zeroed record).
-  template <class Fill>
-  void Load(TSubSchema* t, int count, Fill fill) {
-    const std::string name = SubSchFullName(true, t);
-    tKsTable handle = nullptr;
-    tElementArray elements;
-    if (ksTableOpen(name, "", "", 0x1200, handle) != 0 || ksTableElementList(handle, elements) != 0) {
-      std::abort();
-    }
-    ksTableClose(handle);
-    size_t length = 3;
-    for (const ELEMENT& e : elements) length = std::max<size_t>(length, 3u + e.Pos + e.Size);
-    int next = 0;
-    auto supply = [&](char* row) -> int32_t {
-      if (next >= count) return 0;
-      std::memset(row + 3, 0, length - 3);  // the engine numbers the record in its first 3 bytes
-      std::vector<char*> at;
-      for (const ELEMENT& e : elements) at.push_back(row + 3 + e.Pos);
-      fill(next++, at);
-      return 1;
-    };
-    auto method = tAddFunc::FromFunctionPointer(
-        [](void* data, char* row) { return (*static_cast<decltype(supply)*>(data))(row); }, &supply);
-    if (ksLoadRecords(name, "", "", kLoadBuildIndexes, method, count) < 0) std::abort();
-  }
 
   void MakeSqlite() {
     const std::string file = root + "/guests.db";

@@ -85,7 +85,7 @@ TEST_F(CreateRequestTest, SelectsWhatBruteForceSelects) {
     std::function<bool(const Guest&)> keep;
   } cases[] = {
       {GetSelectStr("ID", slEqual, 5), [](const Guest& g) { return g.id == 5; }},
-      {GetSelectStr("AGE", slBetween, 20, 40),
+      {GetSelectStr("AGE", slInRange, 20, 40),
        [](const Guest& g) { return g.age >= 20 && g.age <= 40; }},
       {GetSelectStr("NAME", slEqual, "N3<&'"), [](const Guest& g) { return g.name == "N3<&'"; }},
       {GetSelectStr("AGE", slGreat, 30) + GetSelectStr("ID", slLess, 20),
