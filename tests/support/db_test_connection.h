@@ -68,9 +68,12 @@ class TDBTestConnection : public TMeridConnection, public IMeridConnection {
   }
   bool FieldIsNull(TField* Field) override { return SFieldIsNull(Field); }
   TObject* GetDBSchemaSpecObject() override { return Database()->Schema(); }
-  bool IsPerformingAsyncRequest() override { return false; }
+  bool IsPerformingAsyncRequest() override { return AsyncRequest; }
   std::string GetSchema() override { return std::string(); }
   void SetSchema(const std::string&) override {}
+
+  // What IsPerformingAsyncRequest answers; tests set it.
+  bool AsyncRequest = false;
 
   // Nil closes the database for the connection (the owner frees it).
   void SetDatabase(tASubd* Database) { database_ = Database; }
