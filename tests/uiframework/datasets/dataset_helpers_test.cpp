@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "descriptions/components/fields_layout.h"
-#include "tests/support/array_dataset.h"
+#include "tests/support/guests_dataset.h"
 #include "tests/support/error_text.h"
 #include "uiframework/datasets/field_copy.h"
 #include "uiframework/datasets/field_emptiness.h"
@@ -36,19 +36,8 @@ void NoteForced(void* forced, TDataSet* DataSet) {
   *static_cast<bool*>(forced) = PostDataForced(DataSet);
 }
 
-template <class T = TArrayDataSet>
-Owned<T> Guests() {
-  auto ds = MakeOwned<T>();
-  ds->FieldDefs()->Add("ID", ftInteger);
-  ds->FieldDefs()->Add("Name", ftString, 10);
-  ds->FieldDefs()->Add("Room", ftString, 6);
-  ds->AddRow({Variant(1), Variant("Анна"), Null()});
-  ds->Open();
-  return ds;
-}
-
 TEST(DatasetHelpers, EmptinessOfListedFields) {
-  Owned<TArrayDataSet> ds = Guests();
+  Owned<TArrayDataSet> ds = GuestsDataSet();
   EXPECT_TRUE(FieldsIsNull(ds.get(), {}));
   EXPECT_FALSE(FieldsHasNull(ds.get(), {}));
   EXPECT_TRUE(FieldIsNull(ds.get(), "Room"));
@@ -58,7 +47,7 @@ TEST(DatasetHelpers, EmptinessOfListedFields) {
 }
 
 TEST(DatasetHelpers, CopiesFieldsUnderTheEmptinessRules) {
-  Owned<TArrayDataSet> source = Guests();
+  Owned<TArrayDataSet> source = GuestsDataSet();
   struct Case {
     const char* destName;  // nullptr: no value
     bool onlyIntoEmpty;
@@ -75,7 +64,7 @@ TEST(DatasetHelpers, CopiesFieldsUnderTheEmptinessRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + (c.destName ? c.destName : "null"));
-    Owned<TArrayDataSet> dest = Guests();
+    Owned<TArrayDataSet> dest = GuestsDataSet();
     dest->Edit();
     if (c.destName != nullptr) {
       dest->FieldByName("Name")->SetAsString(c.destName);
@@ -85,7 +74,7 @@ TEST(DatasetHelpers, CopiesFieldsUnderTheEmptinessRules) {
     CopyField(source.get(), dest.get(), c.field, "Name", c.onlyIntoEmpty, c.onlyFromFilled);
     EXPECT_EQ(dest->FieldByName("Name")->AsString(), c.expected);
   }
-  Owned<TArrayDataSet> dest = Guests();
+  Owned<TArrayDataSet> dest = GuestsDataSet();
   dest->Edit();
   dest->FieldByName("ID")->SetAsInteger(7);
   dest->FieldByName("Name")->SetAsString("Борис");
@@ -95,7 +84,7 @@ TEST(DatasetHelpers, CopiesFieldsUnderTheEmptinessRules) {
 }
 
 TEST(DatasetHelpers, ForcedPostLiftsRequiredFlagsAndPutsThemBack) {
-  Owned<TArrayDataSet> ds = Guests();
+  Owned<TArrayDataSet> ds = GuestsDataSet();
   TField* room = ds->FieldByName("Room");
   room->SetRequired(true);
 
@@ -125,7 +114,7 @@ TEST(DatasetHelpers, ForcedPostLiftsRequiredFlagsAndPutsThemBack) {
 }
 
 TEST(DatasetHelpers, SortTableHandsPairsToTheLayout) {
-  Owned<TLayoutDataSet> ds = Guests<TLayoutDataSet>();
+  Owned<TLayoutDataSet> ds = GuestsDataSet<TLayoutDataSet>();
   ds->Close();
   SortTable(ds.get(), {"ID", "ascend", "Name", "descend", "Room"});
   ASSERT_NE(ds->sort, nullptr);
@@ -142,7 +131,7 @@ TEST(DatasetHelpers, SortTableHandsPairsToTheLayout) {
 }
 
 TEST(DatasetHelpers, RestoresOnlyFieldsUnchangedSinceTheSave) {
-  Owned<TArrayDataSet> ds = Guests();
+  Owned<TArrayDataSet> ds = GuestsDataSet();
   ds->Edit();
   ds->FieldByName("Name")->SetAsString("Вера");
   ds->FieldByName("Room")->SetAsString("101");

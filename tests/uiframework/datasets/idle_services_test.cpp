@@ -5,7 +5,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
-#include "tests/support/array_dataset.h"
+#include "tests/support/guests_dataset.h"
 #include "tests/support/db_test_connection.h"
 #include "tests/support/error_text.h"
 #include "uiframework/datasets/dataset_data_io.h"
@@ -33,14 +33,8 @@ TEST(IdleBlocker, AClientWaitsOutTheConnectionsAsynchronousRequest) {
 }
 
 Owned<TArrayDataSet> Guests() {
-  auto ds = MakeOwned<TArrayDataSet>();
-  ds->FieldDefs()->Add("ID", ftInteger);
-  ds->FieldDefs()->Add("Name", ftString, 10);
-  ds->FieldDefs()->Add("Room", ftString, 6);
-  ds->AddRow({Variant(1), Variant("Анна"), Null()});
-  ds->AddRow({Variant(2), Variant("Борис"), Variant("101")});
-  ds->Open();
-  return ds;
+  return GuestsDataSet({{Variant(1), Variant("Анна"), Null()},
+                        {Variant(2), Variant("Борис"), Variant("101")}});
 }
 
 TEST(DataSetDataIO, ReadAfterWriteRestoresTheSelectedFields) {

@@ -3,27 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "core/bus/bus.h"
-#include "tests/support/array_dataset.h"
+#include "tests/support/guests_dataset.h"
 #include "uiframework/datasets/force_post.h"
 #include "uiframework/input/fields_changed.h"
 #include "uiframework/input/tarq_utils.h"
 
 namespace {
 
-Owned<TArrayDataSet> Guests() {
-  auto ds = MakeOwned<TArrayDataSet>();
-  ds->FieldDefs()->Add("ID", ftInteger);
-  ds->FieldDefs()->Add("Name", ftString, 10);
-  ds->FieldDefs()->Add("Room", ftString, 6);
-  ds->AddRow({Variant(1), Variant("Анна"), Null()});
-  ds->Open();
-  return ds;
-}
-
 void CountValidation(void* count, TComEvent&) { ++*static_cast<int*>(count); }
 
 TEST(RecordController, OnePerDatasetWithCountedValidation) {
-  Owned<TArrayDataSet> ds = Guests();
+  Owned<TArrayDataSet> ds = GuestsDataSet();
   TDataSetRecordController* controller = GetRecordController(ds.get());
   EXPECT_EQ(GetRecordController(ds.get()), controller);
   int validations = 0;
@@ -44,7 +34,7 @@ TEST(RecordController, OnePerDatasetWithCountedValidation) {
 }
 
 TEST(RecordController, PresetsOneAFieldFirmOnesFirst) {
-  Owned<TArrayDataSet> ds = Guests();
+  Owned<TArrayDataSet> ds = GuestsDataSet();
   TDataSetRecordController* controller = GetRecordController(ds.get());
   controller->AddPreset({"Room", Variant("101"), fpkDefault});
   controller->AddPreset({"Name", Variant("Вера"), fpkConstrained});
@@ -62,7 +52,7 @@ TEST(RecordController, PresetsOneAFieldFirmOnesFirst) {
 }
 
 TEST(RecordController, PrepostPostsAnInsertedRecordAndKeepsEditing) {
-  Owned<TArrayDataSet> ds = Guests();
+  Owned<TArrayDataSet> ds = GuestsDataSet();
   TDataSetRecordController* controller = GetRecordController(ds.get());
   controller->PrepostData(false);  // browse: nothing
   EXPECT_EQ(controller->PrepostState(), prepost_None);
@@ -85,7 +75,7 @@ void RefuseNameEdits(void*, TComEvent& event) {
 }
 
 TEST(FieldsChanged, CountsOnlyFieldsTheRulesLetChange) {
-  Owned<TArrayDataSet> ds = Guests();
+  Owned<TArrayDataSet> ds = GuestsDataSet();
   ds->Edit();
   ds->FieldByName("Name")->SetAsString("Вера");
   EXPECT_TRUE(FieldsChanged(ds.get(), {}));
