@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/coding.h"
@@ -10,6 +11,9 @@
 #include "tests/support/error_text.h"
 #include "uiframework/datasets/dataset_data_io.h"
 #include "uiframework/datasets/idle_blocker.h"
+#include "uiframework/datasets/idle_open.h"
+#include "uiframework/datasets/master_detail.h"
+#include "uiframework/input/idle_vcl.h"
 
 namespace {
 
@@ -101,6 +105,43 @@ TEST(DataSetDataIO, ADamagedStreamIsRefused) {
   io.SetSelected(2, true);
   EXPECT_EQ(ErrorText([&] { io.Read(); }),
             Format(_SDataIOBadLength, "Name", nameSize + 1));
+}
+
+}  // namespace
+
+namespace {
+
+void NoteOpened(void* opened, TDataSet* DataSet) {
+  static_cast<std::vector<TDataSet*>*>(opened)->push_back(DataSet);
+}
+
+TEST(IdleOpenTable, OpensAtAnIdlePassAndCallsBack) {
+  Owned<TArrayDataSet> ds = Guests();
+  ds->Close();
+  std::vector<TDataSet*> opened;
+  TDataSetOpenedEvent callback = TDataSetOpenedEvent::FromFunction<&NoteOpened>(&opened);
+
+  // Waiting for the user to pause.
+  Owned<TComponent> owner = MakeOwned<TComponent>();
+  IdleOpenTable(owner.get(), ds.get(), callback, true, 3600000);
+  NoteUserActivity();
+  GetIdleManager(owner.get())->Perform();
+  EXPECT_FALSE(ds->Active());
+  EXPECT_TRUE(DetailDataSetNeedUpdate(ds.get()));
+  SetComeBackgroundTime();
+  GetIdleManager(owner.get())->Perform();
+  ASSERT_TRUE(ds->Active());
+  EXPECT_EQ(opened, std::vector<TDataSet*>{ds.get()});
+  EXPECT_FALSE(DetailDataSetNeedUpdate(ds.get()));
+
+  // An owner that goes first takes the opener with it.
+  ds->Close();
+  IdleOpenTable(owner.get(), ds.get(), callback, false, 0);
+  owner.reset();
+  GetIdleManager(nullptr)->Perform();
+  EXPECT_FALSE(ds->Active());
+  ds->Open();
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 }  // namespace
