@@ -1,6 +1,7 @@
 // TRequeryDataSet: an array dataset that answers IMeridDataSet, for tests
 // of what requeries datasets. Requery announces itself with the requery
-// event (kEvRequeryDataSet) and counts; the rows stay as they are.
+// event (kEvRequeryDataSet), counts and runs Requeried (the base keeps the
+// rows as they are).
 #pragma once
 
 #include <string>
@@ -37,6 +38,12 @@ class TRequeryDataSet : public TArrayDataSet, public IMeridDataSet {
   bool GetFullAccessRights() override { return true; }
   void SetFullAccessRights(bool) override {}
 
+ protected:
+  virtual void Requeried() {}
+
  private:
-  void DoRequery(TComEvent&) { ++Requeries; }
+  void DoRequery(TComEvent&) {
+    ++Requeries;
+    Requeried();
+  }
 };
