@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/bus/bus.h"
+#include "uiframework/datasets/flag_scope.h"
 #include "core/refs/obj_ref.h"
 #include "descriptions/schema/schema_intf.h"
 #include "uiframework/datasets/app_services.h"
@@ -16,18 +17,6 @@ bool Editing(TDataSet* DataSet) {
   TDataSetState state = DataSet->State();
   return state == dsEdit || state == dsInsert || state == dsSetKey;
 }
-
-// Sets a flag for its life.
-class TBusyScope {
- public:
-  explicit TBusyScope(bool& Flag) : flag_(Flag) { flag_ = true; }
-  ~TBusyScope() { flag_ = false; }
-  TBusyScope(const TBusyScope&) = delete;
-  TBusyScope& operator=(const TBusyScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 void DefaultSameRowCommand(void*, TComEvent& event) {
   PassEvent(event);
@@ -217,7 +206,7 @@ void TMasterDetailDataChangeHandler::hnd_DetailBeforeInsert(TComEvent&) {
 void TMasterDetailDataChangeHandler::hnd_DetailBeforePost(TComEvent& event) {
   auto* posting = static_cast<TDataSet*>(EventObject(event));
   if (!Has(mdcmPresetOnPost) || posting == nullptr || posting->State() != dsInsert) return;
-  TBusyScope busy(FBusy);
+  TFlagScope busy(FBusy);
   for (TDataSet* master : Masters()) GetRecordController(master)->PrepostData(false);
   GetRecordController(posting)->ApplyPresets(PresetKindBit(fpkConstrained));
 }

@@ -10,6 +10,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/dataset_expectant.h"
+#include "uiframework/datasets/flag_scope.h"
 #include "uiframework/datasets/handle_post_error.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/master_controller.h"
@@ -201,29 +202,17 @@ void TMasterDetailLink::hnd_SelectionChanged(TComEvent&) {
 
 void TMasterDetailLink::hnd_NeedUpdate(TComEvent& event) {
   if (FBusy) return;
-  FBusy = true;
-  try {
-    bool& answer = *static_cast<bool*>(event.Data);
-    TDataSet* master = FMasterSource->DataSet();
-    answer = answer || FNeedUpdate || (master != nullptr && DetailDataSetNeedUpdate(master));
-  } catch (...) {
-    FBusy = false;
-    throw;
-  }
-  FBusy = false;
+  TFlagScope busy(FBusy);
+  bool& answer = *static_cast<bool*>(event.Data);
+  TDataSet* master = FMasterSource->DataSet();
+  answer = answer || FNeedUpdate || (master != nullptr && DetailDataSetNeedUpdate(master));
 }
 
 void TMasterDetailLink::hnd_DoUpdate(TComEvent& event) {
   if (FBusy) return;
-  FBusy = true;
+  TFlagScope busy(FBusy);
   FNeedUpdate = false;
-  try {
-    PassEvent(event);
-  } catch (...) {
-    FBusy = false;
-    throw;
-  }
-  FBusy = false;
+  PassEvent(event);
 }
 
 // --- Routines ---
