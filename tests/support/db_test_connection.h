@@ -2,7 +2,7 @@
 // data layer (given, not owned). It answers IMeridConnection from that
 // database: its schema, the search by key with the user's access category,
 // the DB layer's emptiness of a field. While it lives it answers the
-// application's schema look-up for itself. It has no table dataset yet:
+// application's schema and schema-spec look-ups for itself. It has no table dataset yet:
 // CreateDataSet raises.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/sim_table.h"
 #include "descriptions/schema/ks_descr.h"
+#include "descriptions/schema/schema_intf.h"
 #include "uiframework/datasets/mdb_fields.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/sconnection.h"
@@ -26,8 +27,10 @@ class TDBTestConnection : public TMeridConnection, public IMeridConnection {
  public:
   explicit TDBTestConnection(tASubd* Database) : database_(Database) {
     InstallAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(this, &AnswerSchema));
+    InstallAppEventHandler(kEvExtractDBSchemaSpec, ProcToEventHandler(this, &AnswerSchemaSpec));
   }
   ~TDBTestConnection() override {
+    RemoveAppEventHandler(kEvExtractDBSchemaSpec, ProcToEventHandler(this, &AnswerSchemaSpec));
     RemoveAppEventHandler(kEvExtractSchemaDef, ProcToEventHandler(this, &AnswerSchema));
     Destroying();
     Close();
@@ -65,9 +68,12 @@ class TDBTestConnection : public TMeridConnection, public IMeridConnection {
   }
   bool FieldIsNull(TField* Field) override { return SFieldIsNull(Field); }
   TObject* GetDBSchemaSpecObject() override { return Database()->Schema(); }
-  bool IsPerformingAsyncRequest() override { return false; }
+  bool IsPerformingAsyncRequest() override { return AsyncRequest; }
   std::string GetSchema() override { return std::string(); }
   void SetSchema(const std::string&) override {}
+
+  // What IsPerformingAsyncRequest answers; tests set it.
+  bool AsyncRequest = false;
 
   // Nil closes the database for the connection (the owner frees it).
   void SetDatabase(tASubd* Database) { database_ = Database; }
@@ -82,6 +88,14 @@ class TDBTestConnection : public TMeridConnection, public IMeridConnection {
     auto* data = static_cast<TEvent_ExtractSchemaDef*>(event.Data);
     if (data->Obj != connection || connection->database_ == nullptr) return;
     data->Schema = connection->database_->Schema();
+    event.Handled = true;
+  }
+
+  static void AnswerSchemaSpec(void* self, TComEvent& event) {
+    auto* connection = static_cast<TDBTestConnection*>(self);
+    auto* data = static_cast<TEvent_ExtractDBschemaSpec*>(event.Data);
+    if (data->Obj != connection || connection->database_ == nullptr) return;
+    data->Spec = ComPtr<IDBSchemaSpec>(connection->database_->Schema());
     event.Handled = true;
   }
 

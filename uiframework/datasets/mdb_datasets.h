@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dblayer/records/int_record.h"
@@ -20,6 +21,7 @@
 #include "descriptions/schema/schema_items.h"
 #include "platform/classes/custom_connection.h"
 #include "platform/classes/class_errors.h"
+#include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/sdataset.h"
 
 KALO_CLASSES_EXCEPTION(EMeridDB_DataSet, Exception)
@@ -83,11 +85,22 @@ class TMeridDB_BaseDataSet : public TSDataSet {
   std::string FOemText;  // the OEM form of the text being written
 };
 
-class TMeridDB_Record : public TMeridDB_BaseDataSet {
+class TMeridDB_Record : public TMeridDB_BaseDataSet, public IDataSetWithConnection {
   KALO_CLASS(TMeridDB_Record, TMeridDB_BaseDataSet)
  public:
   explicit TMeridDB_Record(TComponent* AOwner = nullptr) : TMeridDB_BaseDataSet(AOwner) {}
   ~TMeridDB_Record() override;
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    return QueryInterfaceOf<IDataSetWithConnection>(this, iid, out);
+  }
+
+  // IDataSetWithConnection
+  TCustomConnection* GetDBConnection() override { return FConnection; }
+  void SetDBConnection(TCustomConnection* Value) override { FConnection = Value; }
+  std::string GetTableName() override { return std::as_const(*this).GetTableName(); }
+  void SetTableName(const std::string& Value) override {
+    TMeridDB_BaseDataSet::SetTableName(Value);
+  }
 
   // Binds the dataset to Record (not owned; nil unbinds) and describes it
   // by a new table spec: one customised field spec per record field.
