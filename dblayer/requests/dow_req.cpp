@@ -275,6 +275,7 @@ void tDOWRequestHnd::hnd_Apply(TComEvent& event) {
   auto* data = static_cast<tUserReqApplyData*>(event.Data);
   data->Failed = true;
   if (LowLimit == nullptr || (TwoBounds(Oper) && HighLimit == nullptr)) return;
+  tMAB* const incoming = data->Result;
   lOperation op = opAnd;
   if (data->Result != nullptr) {
     op = KindParentOper(Req);
@@ -309,8 +310,9 @@ void tDOWRequestHnd::hnd_Apply(TComEvent& event) {
     ok = mdbapi::gSelect(data->Result, op, slUserRequest, 1, fields,
                          reinterpret_cast<const void*>(&DayFilter), &filter) != nullptr;
   } catch (...) {
-    FreeObject(data->Result);
-    data->Result = nullptr;
+    // The caller still holds the incoming set: only a fresh one is ours.
+    if (data->Result != incoming) FreeObject(data->Result);
+    data->Result = incoming;
     throw;
   }
   if (!ok) {

@@ -132,34 +132,34 @@ void tTechInfoRequestHnd::hnd_Apply(TComEvent& event) {
       return;
     }
   }
+  tMAB* const incoming = data->Result;
   Owned<tMAB> aside;
-  lOperation op = opAnd;
-  if (data->Result != nullptr) op = KindParentOper(Req);
-  if (data->Result == nullptr || op == opOr) {
-    aside.reset(data->Result);
-    data->Result = KindWholeTable(Req);
-    if (data->Result == nullptr) return;
+  if (!KindWorkingSet(Req, data->Result, aside)) return;
+  Owned<tMAB> result;
+  try {
+    Owned<tTable> table(mdbapi::GetTable(data->Result));
+    auto* selection = dynamic_cast<tTabSelect*>(table.get());
+    const uint16_t lowDate = DecodeFixed16(ValueOf(LowDate));
+    const auto lowTime = static_cast<int32_t>(DecodeFixed32(ValueOf(LowTime)));
+    const uint16_t highDate = two ? DecodeFixed16(ValueOf(HighDate)) : 0;
+    const int32_t highTime = two ? static_cast<int32_t>(DecodeFixed32(ValueOf(HighTime))) : 0;
+    if (selection != nullptr && SelectByDateTime(selection, static_cast<RequestType>(Condition), Kinds, lowDate,
+                                                 lowTime, highDate, highTime, true)) {
+      result.reset(mdbapi::DBTableToRel(selection));
+      data->Applied = true;
+    }
+  } catch (...) {
+    // The caller still holds the incoming set: only a fresh one is ours.
+    if (data->Result != incoming) FreeObject(data->Result);
+    data->Result = incoming;
+    (void)aside.release();
+    throw;
   }
-  Owned<tMAB> work(data->Result);
+  // The set the selection started from is replaced by its outcome.
+  FreeObject(data->Result);
   data->Result = nullptr;
-  Owned<tTable> table(mdbapi::GetTable(work.get()));
-  work.reset();
-  auto* selection = dynamic_cast<tTabSelect*>(table.get());
-  const uint16_t lowDate = DecodeFixed16(ValueOf(LowDate));
-  const auto lowTime = static_cast<int32_t>(DecodeFixed32(ValueOf(LowTime)));
-  const uint16_t highDate = two ? DecodeFixed16(ValueOf(HighDate)) : 0;
-  const int32_t highTime = two ? static_cast<int32_t>(DecodeFixed32(ValueOf(HighTime))) : 0;
-  if (selection == nullptr || !SelectByDateTime(selection, static_cast<RequestType>(Condition), Kinds, lowDate,
-                                                lowTime, highDate, highTime, true)) {
-    return;
-  }
-  Owned<tMAB> result(mdbapi::DBTableToRel(selection));
-  if (result != nullptr && aside != nullptr) {
-    mdbapi::LogicOper(opOr, result.get(), aside.get());
-  }
-  data->Failed = result == nullptr;
-  data->Applied = true;
-  data->Result = result.release();
+  data->Failed = result == nullptr || !KindUniteAside(result.get(), aside);
+  if (!data->Failed) data->Result = result.release();
 }
 
 std::string tTechInfoRequestHnd::PairText(tLimit* date, tLimit* time) {

@@ -4,7 +4,9 @@
 
 #include "core/sys/message_box.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/mdbapi_tables.h"
+#include "dblayer/requests/smab.h"
 #include "dblayer/requests/user_req.h"
 #include "platform/os/codepage.h"
 
@@ -43,6 +45,18 @@ tMAB* KindWholeTable(tRequest* req) {
   if (table == nullptr) return nullptr;
   tRootReq* root = req->GetRoot();
   return mdbapi::GetPreFilteredRelTable(mdbapi::DescrOf(table), root != nullptr && root->IgnoreAccess());
+}
+
+bool KindWorkingSet(tRequest* req, tMAB*& result, Owned<tMAB>& aside) {
+  if (result != nullptr && KindParentOper(req) == opAnd) return true;
+  aside.reset(result);
+  result = KindWholeTable(req);
+  return result != nullptr;
+}
+
+bool KindUniteAside(tMAB* result, Owned<tMAB>& aside) {
+  if (aside == nullptr) return true;
+  return mdbapi::LogicOper(opOr, result, aside.get()) != nullptr;
 }
 
 bool AskOkCancel(const std::string& text) {

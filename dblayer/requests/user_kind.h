@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/bus/bus.h"
+#include "platform/rtl/object.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/db_const.h"
 
@@ -50,6 +51,15 @@ lOperation KindParentOper(tRequest* req);
 // The records of the node's table that the request may work with (the
 // root's IgnoreAccess applies); none when the table has no engine handler.
 tMAB* KindWholeTable(tRequest* req);
+
+// The set a kind filters, in `result`: the incoming one under an AND
+// parent; under an OR parent (the incoming one set aside in `aside`) or
+// when none came in, a fresh set of the whole table. False when no fresh set can be made (the incoming one
+// is then in `aside`, to be disposed).
+bool KindWorkingSet(tRequest* req, tMAB*& result, Owned<tMAB>& aside);
+// Unites the filtered `result` with the set aside (when there is one);
+// false when that gives none.
+bool KindUniteAside(tMAB* result, Owned<tMAB>& aside);
 
 // Asks `text` with OK and Cancel; true for OK.
 bool AskOkCancel(const std::string& text);
