@@ -61,18 +61,7 @@ class KindDb : public ::testing::Test {
     return out;
   }
   // The ГОСТЬ values of a set.
-  static Set Ids(tMAB* set) {
-    Owned<tTable> t(mdbapi::GetTable(set));
-    const int16_t field = t->Record()->FieldFromName("ГОСТЬ");
-    Set out;
-    for (int32_t i = 1; i <= t->tItemNum(); ++i) {
-      t->ItemGet(i);
-      int32_t v = 0;
-      t->Record()->GetField(field, &v);
-      out.insert(v);
-    }
-    return out;
-  }
+  static Set Ids(tMAB* set) { return dbtest::GuestIds(set); }
   // A root over `table` whose parameter record has the long fields named,
   // each with its value and not-null flag.
   struct Param {

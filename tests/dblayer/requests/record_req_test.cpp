@@ -211,6 +211,20 @@ class RecordKind : public ::testing::Test {
   std::vector<SDate> linkedDates;
 };
 
+// The global parameter "DAYS" (a long of 10, not null) of the tests'
+// field-information procedure.
+intptr_t DaysInfo(void*, int16_t kind, const std::string& name, int32_t) {
+  static const int32_t value = 10;
+  if (name != "DAYS") return 0;
+  switch (kind) {
+    case kFiParamNumber: return 1;
+    case kFiValueAddr: return reinterpret_cast<intptr_t>(&value);
+    case kFiDataType: return indLongInt;
+    case 8: return 0x100;
+    default: return 0;
+  }
+}
+
 struct Case {
   const char* what;
   std::function<void(RecordKind&, H&)> set;
@@ -265,6 +279,15 @@ TEST_F(RecordKind, FiltersAgainstBruteForce) {
          h.ParamName[0] = "NN";
        },
        [](const Row&) { return false; }},
+      {"a global parameter gives the days",
+       [&](RecordKind& k, H& h) {
+         operands(k, h, fD2, fD1, H::opGt);
+         h.DifferenceType = H::dtAtMost;
+         h.ParamType[2] = H::ptGlobal;
+         h.ParamName[2] = "DAYS";
+         h.Req->GetRoot()->SetFieldInfo(tFieldInfoMethod{&DaysInfo, nullptr});
+       },
+       [](const Row& r) { return r.d2 > r.d1 && r.d1 >= r.d2 - 10; }},
       {"negative bytes", [&](RecordKind& k, H& h) { operands(k, h, fB1, fB2, H::opLt); },
        [](const Row& r) { return r.b1 < r.b2; }},
       {"negative shorts by at most 1000",
