@@ -231,10 +231,7 @@ bool tRecordRequestHnd::Correct() {
   return true;
 }
 
-void tRecordRequestHnd::hnd_Init(TComEvent& /*event*/) {
-  for (PTransferInfo& path : operands_) path = nullptr;  // a new handler holds none
-  Reset();
-}
+void tRecordRequestHnd::hnd_Init(TComEvent& /*event*/) { Reset(); }
 
 void tRecordRequestHnd::hnd_SetUp(TComEvent& /*event*/) {
   if (!Correct()) Reset();
