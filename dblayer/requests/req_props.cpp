@@ -199,7 +199,7 @@ void SetReqProperty(TObject* node, tReqProperty& prop) {
   if (req == nullptr) return;
   req->SetFlags(static_cast<uint16_t>((req->Flags() & 0x00FF) | (prop.Flags & 0xFF00)));
   if (auto* sub = dynamic_cast<tReqLimit*>(req)) {
-    sub->SetOwner(dynamic_cast<tLimitReq*>(prop.Parent));
+    sub->SetOwner(dynamic_cast<tRequest*>(prop.Parent));
     if (prop.RSList != sub->RSList()) sub->SetRSList(prop.RSList);
   }
   const bool newPath = prop.TransInfo != req->TransInfo();

@@ -262,12 +262,14 @@ class tReqLimit : public tSupLogicReq {
 
   TObject* Table() const { return table_; }
   void SetTable(TObject* table) { table_ = table; }
-  tLimitReq* Owner() const { return owner_; }
-  void SetOwner(tLimitReq* owner) { owner_ = owner; }
+  // The node the sub-request serves: a condition node, or a user request
+  // whose additional request it is; its root is the sub-request's root.
+  tRequest* Owner() const { return owner_; }
+  void SetOwner(tRequest* owner) { owner_ = owner; }
 
  private:
   TObject* table_ = nullptr;
-  tLimitReq* owner_ = nullptr;
+  tRequest* owner_ = nullptr;
 };
 
 // The node that nodes created while a stored tree is rebuilt join: a

@@ -78,6 +78,8 @@ tUserReq* tUserReq::CopyInstance() {
   Owned<tUserReq> copy(new tUserReq(Flags(), kindId_));
   tUserReq* variable = copy.get();
   SendEvent(this, kEvUserReqCopy, &variable);
+  // A kind clears the variable to refuse the copy, which is then freed.
+  if (variable == nullptr) return nullptr;
   return copy.release();
 }
 

@@ -90,7 +90,7 @@ class tUserReq : public tRequest {
   void ForEach(tReqProc proc, void* data) override;
   void InitInstance();
   // A new node of the same flags and kind, equipped by the kind (the
-  // caller owns it).
+  // caller owns it); none when a kind refused the copy.
   tUserReq* CopyInstance();
   bool EditRequest(int32_t x, int32_t y, int16_t mode, TObject* owner);
   bool CanChangeParam(const std::string& name, const tRFDescr* descr, int16_t mode);

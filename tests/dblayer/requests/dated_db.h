@@ -15,7 +15,9 @@
 // PLAIN: ИД (long, main), ДатаИзмен. without a time field.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "tests/dblayer/tables/engine_db.h"
 
@@ -81,6 +83,21 @@ inline TSchemaDef* MakeDatedSchema(const std::string& folder) {
   TSubSchema* plain = table("PLAIN", id, 0);
   Use(plain, changeDate, kSfKey);
   return d;
+}
+
+// Adds a record to `table` of a dated database: its key, its moment of
+// change (date, time) and further long fields.
+inline void AddDated(EngineDb& e, const char* table, const char* key, int32_t value,
+                     std::pair<int32_t, int32_t> change,
+                     std::initializer_list<std::pair<const char*, int32_t>> more) {
+  tTabSelect* t = e.Table(table);
+  t->ClearDomain();
+  for (auto [f, v] : more) t->Record()->SetField(t->Record()->FieldFromName(f), &v);
+  const std::pair<const char*, int32_t> own[] = {
+      {key, value}, {"ДатаИзмен.", change.first}, {"ВремяИзмен", change.second}};
+  for (auto [f, v] : own) t->Record()->SetField(t->Record()->FieldFromName(f), &v);
+  t->AddDomain();
+  FreeObject(t);
 }
 
 }  // namespace dbtest

@@ -130,18 +130,7 @@ class RequestApply : public ::testing::Test {
   }
 
   // The ГОСТЬ values of a set.
-  Set Ids(tMAB* set) {
-    Owned<tTable> t(mdbapi::GetTable(set));
-    const int16_t field = t->Record()->FieldFromName("ГОСТЬ");
-    Set out;
-    for (int32_t i = 1; i <= t->tItemNum(); ++i) {
-      t->ItemGet(i);
-      int32_t v = 0;
-      t->Record()->GetField(field, &v);
-      out.insert(v);
-    }
-    return out;
-  }
+  Set Ids(tMAB* set) { return GuestIds(set); }
   Set Where(const std::function<bool(const Guest&)>& test) const {
     Set out;
     for (size_t i = 0; i < Guests.size(); ++i) {

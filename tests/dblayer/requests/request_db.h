@@ -12,11 +12,15 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_tables.h"
 #include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/smab.h"
+#include "dblayer/tables/table.h"
 #include "engine/ks.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
@@ -99,6 +103,20 @@ inline tLimit* Text(const std::string& ansi, uint32_t length = 20) {
   const std::string oem = os::AnsiToOem(ansi);
   b.replace(0, oem.size(), oem);
   return NewVLimit(0, indASCII, length, b.data());
+}
+
+// The ГОСТЬ values of a set of GUESTS.
+inline std::set<int32_t> GuestIds(tMAB* set) {
+  Owned<tTable> t(mdbapi::GetTable(set));
+  const int16_t field = t->Record()->FieldFromName("ГОСТЬ");
+  std::set<int32_t> out;
+  for (int32_t i = 1; i <= t->tItemNum(); ++i) {
+    t->ItemGet(i);
+    int32_t v = 0;
+    t->Record()->GetField(field, &v);
+    out.insert(v);
+  }
+  return out;
 }
 
 class RequestDb {

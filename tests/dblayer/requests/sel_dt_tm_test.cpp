@@ -100,14 +100,7 @@ class DateTimeSelection : public ::testing::Test {
 
   void Add(const char* table, const char* key, int32_t value, Moment change,
            std::initializer_list<std::pair<const char*, int32_t>> more) {
-    tTabSelect* t = e.Table(table);
-    t->ClearDomain();
-    for (auto [f, v] : more) t->Record()->SetField(t->Record()->FieldFromName(f), &v);
-    const std::pair<const char*, int32_t> own[] = {
-        {key, value}, {"ДатаИзмен.", change.first}, {"ВремяИзмен", change.second}};
-    for (auto [f, v] : own) t->Record()->SetField(t->Record()->FieldFromName(f), &v);
-    t->AddDomain();
-    FreeObject(t);
+    dbtest::AddDated(e, table, key, value, change, more);
   }
 
   // The guest's latest moment of the kinds; with parts also theirs.
