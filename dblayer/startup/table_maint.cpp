@@ -258,6 +258,16 @@ int32_t RestoreTable(bool ownFolder, const TSubSchema* table) {
   return result;
 }
 
+void RestoreTableEx(bool ownFolder, const TSubSchema* table) {
+  const int32_t r = RestoreTable(ownFolder, table);
+  if (r < 0) throw EKSException(-r, table->GetSubSchemaName());
+  if (r > 0) {
+    std::string text;
+    ProjErrMes(r, text);
+    throw ELog(EError("Таблица " + table->GetSubSchemaName() + ": " + text), 1);
+  }
+}
+
 std::string ChangeName(const std::string& name) {
   if (name.size() >= 8) return name.substr(0, 7) + "_";
   return name + "_";

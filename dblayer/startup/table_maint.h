@@ -49,6 +49,9 @@ void UpdateTableEx(bool ownFolder, const TSubSchema* table, uint8_t options, tBi
 int32_t IndexRealTable(bool ownFolder, const TSubSchema* table);
 int32_t IndexRealTablePrim(bool ownFolder, const TSubSchema* table);
 int32_t RestoreTable(bool ownFolder, const TSubSchema* table);
+// RestoreTable raising: EKSException for a failure, a logged EError naming
+// the table for rejected records.
+void RestoreTableEx(bool ownFolder, const TSubSchema* table);
 // Repairs the journal; the repair's old files go only after it succeeded.
 // With `verify` and success, the verification's result.
 int32_t RestoreJornal(bool ownFolder, const TSubSchema* table, bool verify, bool committedOnly);
