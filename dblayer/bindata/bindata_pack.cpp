@@ -12,6 +12,7 @@
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_files.h"
+#include "dblayer/bindata/bindata_refs.h"
 #include "dblayer/bindata/bindata_storage.h"
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
@@ -31,63 +32,12 @@ template <class T>
 struct Freed {
   void operator()(T* t) const { FreeObject(t); }
 };
-using OwnedSelect = std::unique_ptr<tTabSelect, Freed<tTabSelect>>;
 using OwnedStream = std::unique_ptr<TStream, Freed<TStream>>;
 
 [[noreturn]] void RaiseLogged(const std::string& message) { throw ELog(EError(message), 1); }
 
-// One record's reference to its resource.
-struct tBinDataRef {
-  int32_t Volume = 0;
-  int64_t Start = 0;
-  int64_t Stored = 0;
-  int32_t CRC = 0;
-};
-
-tBinDataRef RefOf(tBinDataDef& def, tIARecord* r) {
-  tBinDataRef ref;
-  if (def.VolumeField() > 0) ref.Volume = static_cast<int32_t>(r->GetAsIntegerByNumber(def.VolumeField()));
-  ref.Start = r->GetAsIntegerByNumber(def.StartField());
-  ref.Stored = r->GetAsIntegerByNumber(def.StoredSizeField());
-  if (def.CrcField() > 0) ref.CRC = static_cast<int32_t>(r->GetAsIntegerByNumber(def.CrcField()));
-  return ref;
-}
-
-tASubd* DatabaseOf(tBinDataDef& def) { return mdbapi::GetOwnDataBase(def.Table()); }
-
-OwnedSelect AllRecords(tBinDataDef& def) {
-  tASubd* db = DatabaseOf(def);
-  if (db == nullptr) RaiseLogged("Ошибка упаковки бинарных данных. Не найдена СУБД");
-  auto* t = dynamic_cast<tTabSelect*>(db->GetSubNotVirtTable(def.TableName()));
-  if (t == nullptr) RaiseLogged("Не удалось открыть таблицу " + def.TableName() + ".");
-  return OwnedSelect(t);
-}
-
-std::vector<tBinDataRef> AllRefs(tBinDataDef& def) {
-  OwnedSelect t = AllRecords(def);
-  std::vector<tBinDataRef> refs;
-  const int32_t count = t->tItemNum();
-  refs.reserve(static_cast<size_t>(count));
-  for (int32_t i = 1; i <= count; ++i) {
-    t->tGotoNum(i);
-    t->ItemRead();
-    refs.push_back(RefOf(def, t->Record()));
-  }
-  return refs;
-}
-
 std::string TempVolumeName(const std::string& lockName, int32_t n) {
   return ChangeBinDataExt(lockName, Format(".~%.2x", n));
-}
-
-bool Exists(const std::string& name) {
-  os::FileStat st;
-  return os::CurrentFileSystem()->Stat(name, &st) == 0;
-}
-
-uint64_t FileSize(const std::string& name) {
-  os::FileStat st;
-  return os::CurrentFileSystem()->Stat(name, &st) == 0 ? st.size : 0;
 }
 
 void Rename(const std::string& from, const std::string& to, bool replace) {
@@ -131,13 +81,6 @@ int32_t OwnUsedSize(const std::string& volume) {
   return static_cast<int32_t>(DecodeFixed32(bytes));
 }
 
-// The key value of the volume-number field (its stored length) for `n`.
-std::string VolumeKey(tIARecord* record, int16_t field, int32_t n) {
-  std::string key(record->FieldLen(field), '\0');
-  for (size_t i = 0; i < key.size() && i < 4; ++i) key[i] = static_cast<char>(n >> (8 * i));
-  return key;
-}
-
 // A store without any value: the existing lock file keeps its place (other
 // stations may hold it open) and gets zero sizes first, so that no moment
 // leaves the table without a lock file; then the volumes go.
@@ -174,6 +117,8 @@ int32_t PackRecord(const char* recNum, tIARecord* record, void* data) {
 
 void tBinDataCopier::Prepare(tBinDataDef* def, tIARecord*) { def_ = def; }
 
+void tBinDataCopier::ReadSourceHead(TStream* source, tBinDataHeader& head) { GetResourceHeader(source, head); }
+
 void tBinDataCopier::CheckDataStart(TStream* stream, int64_t start) {
   if (start < 0 || start > stream->Size())
     throw EBinDataError(
@@ -184,7 +129,7 @@ bool tBinDataCopier::TryCopyResource(tIARecord* record, TStream* source, TStream
                                      tCopyResourceErrorParams* report) {
   const auto newStart = static_cast<uint32_t>(dest->Size());
   tBinDataHeader head;
-  GetResourceHeader(source, head);
+  ReadSourceHead(source, head);
   head.Start = newStart;
   SealResourceHeader(head);
   char bytes[kResourceHeadSize];
@@ -252,7 +197,7 @@ bool tPackBinDataCopier::CopyData(int32_t, tIARecord* record, TStream* source, T
 
 tVolumeSizes GetDesiredVolumeSizes(tBinDataDef& def, bool packed) {
   tVolumeSizes sizes{};
-  const std::vector<tBinDataRef> refs = AllRefs(def);
+  const std::vector<tBinDataRef> refs = BinDataRefs(def);
   if (refs.empty()) return sizes;
   const bool multi = def.VolumeField() > 0;
   std::array<int64_t, kBinDataVolumeCount> sum{}, lastStart{}, lastEnd{};
@@ -370,10 +315,10 @@ void CompleteInterruptedPack(tBinDataDef& def, bool ownPath) {
   for (int32_t n = 0; n < static_cast<int32_t>(kBinDataVolumeCount); ++n) {
     const std::string volume = GetPartName(lockName, n);
     const std::string backup = BinDataBackupName(volume);
-    if (!Exists(backup) || !Exists(volume)) continue;
+    if (!StoreFileExists(backup) || !StoreFileExists(volume)) continue;
     if (!read) {
       def.FreeStorage();
-      refs = AllRefs(def);
+      refs = BinDataRefs(def);
       read = true;
     }
     const bool withCrc = def.CrcField() > 0;
@@ -411,12 +356,12 @@ void PackBinData(tBinDataDef& def, bool ownPath, tBinDataCopier* copier) {
     copier = own.get();
   }
   def.FreeStorage();
-  tASubd* db = DatabaseOf(def);
+  tASubd* db = mdbapi::GetOwnDataBase(def.Table());
   if (db == nullptr) RaiseLogged("Ошибка упаковки бинарных данных. Не найдена СУБД");
   CompleteInterruptedPack(def, ownPath);
   const std::string lockName = def.FileName(ownPath);
   const bool multi = def.VolumeField() > 0;
-  const std::vector<tBinDataRef> refs = AllRefs(def);
+  const std::vector<tBinDataRef> refs = BinDataRefs(def);
   bool anyData = false;
   for (const tBinDataRef& ref : refs) anyData = anyData || ref.Start != 0 || ref.Stored != 0;
   if (!anyData) {
@@ -446,7 +391,7 @@ void PackBinData(tBinDataDef& def, bool ownPath, tBinDataCopier* copier) {
         RaiseLogged(Format("Ошибка упаковки бинарных данных. Нет файла \"%s\".", name.c_str()));
       if (!IsBinDataFile(name))
         RaiseLogged(Format("Ошибка упаковки бинарных данных. Некорректный заголовок тома \"%s\".", name.c_str()));
-      const uint64_t fileSize = FileSize(name);
+      const uint64_t fileSize = StoreFileSize(name);
       if (fileSize < desired[static_cast<size_t>(v)])
         RaiseLogged(Format("Ошибка упаковки бинарных данных. Неверный размер тома \"%s\".", name.c_str()));
       if (fileSize == desired[static_cast<size_t>(v)] && !copier->GetMayChangeData()) continue;
@@ -456,14 +401,7 @@ void PackBinData(tBinDataDef& def, bool ownPath, tBinDataCopier* copier) {
     store->Close();
   }
   for (int32_t v : toPack) {
-    OwnedSelect selection = AllRecords(def);
-    tIARecord* record = selection->Record();
-    if (multi) {
-      const std::string key = VolumeKey(record, def.VolumeField(), v);
-      selection->KeySelect(opAnd, ftEqual, kBinDataVolumeField, key.data());
-    }
-    const std::string zero(record->FieldLen(def.StoredSizeField()), '\0');
-    selection->KeySelect(opAnd, ftNotEqual, kBinDataStoredSizeField, zero.data());
+    tOwnedSelect selection = BinDataVolumeSelection(def, v);
     PackPart(def, v, selection.get(), *copier, lockName);
   }
   def.FreeStorage();

@@ -66,6 +66,10 @@ class tBinDataCopier : public TSBaseClass {
   void PutResource(TStream* value, TStream* dest, int32_t& crc, uint32_t& storedLength, uint8_t flags);
 
  protected:
+  // Reads the head at the source's position and leaves the source past it;
+  // here the head must stand where its start says (GetResourceHeader).
+  virtual void ReadSourceHead(TStream* source, tBinDataHeader& head);
+
   tBinDataDef* def_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
 #include "core/text/strings.h"
+#include "dblayer/bindata/bindata_restore.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/table_files.h"
@@ -164,7 +165,7 @@ class Protocol {
 
 void ReglamUpdateTable(bool ownFolder, const TSubSchema* table) { UpdateTableEx(ownFolder, table, 1, nullptr); }
 
-void ReglamRestoretable(bool ownFolder, const TSubSchema* table) { RestoreTableEx(ownFolder, table); }
+void ReglamRestoretable(bool ownFolder, const TSubSchema* table) { RestoreTableEx(ownFolder, table, rbdmNormal); }
 
 void ReglamCreateTable(bool ownFolder, const TSubSchema* table) {
   const auto raise = [](int32_t status) {

@@ -12,6 +12,7 @@
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_files.h"
 #include "dblayer/bindata/bindata_pack.h"
+#include "dblayer/bindata/bindata_restore.h"
 #include "dblayer/bindata/bindata_storage.h"
 #include "dblayer/bindata/tbd_names.h"
 #include "dblayer/startup/table_files.h"
@@ -258,14 +259,27 @@ int32_t RestoreTable(bool ownFolder, const TSubSchema* table) {
   return result;
 }
 
-void RestoreTableEx(bool ownFolder, const TSubSchema* table) {
+void RestoreTableEx(bool ownFolder, const TSubSchema* table, uint8_t binDataMode) {
   const int32_t r = RestoreTable(ownFolder, table);
   if (r < 0) throw EKSException(-r, table->GetSubSchemaName());
+  std::string prepared;
   if (r > 0) {
     std::string text;
     ProjErrMes(r, text);
-    throw ELog(EError("Таблица " + table->GetSubSchemaName() + ": " + text), 1);
+    prepared = "Таблица " + table->GetSubSchemaName() + ": " + text;
   }
+  if (SubSchemaHasBinData(table)) {
+    try {
+      if (tBinDataDef* def = GetBinDataDef(const_cast<TSubSchema*>(table)))
+        RestoreBinData(*def, static_cast<tRestoreBinDataMode>(binDataMode));
+    } catch (Exception& e) {
+      if (prepared.empty()) throw;
+      EError joined(prepared);
+      EConcat(joined, e, 1);
+      throw ELog(joined, 1);
+    }
+  }
+  if (!prepared.empty()) throw ELog(EError(prepared), 1);
 }
 
 std::string ChangeName(const std::string& name) {

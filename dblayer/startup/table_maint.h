@@ -49,9 +49,10 @@ void UpdateTableEx(bool ownFolder, const TSubSchema* table, uint8_t options, tBi
 int32_t IndexRealTable(bool ownFolder, const TSubSchema* table);
 int32_t IndexRealTablePrim(bool ownFolder, const TSubSchema* table);
 int32_t RestoreTable(bool ownFolder, const TSubSchema* table);
-// RestoreTable raising: EKSException for a failure, a logged EError naming
-// the table for rejected records.
-void RestoreTableEx(bool ownFolder, const TSubSchema* table);
+// RestoreTable raising: EKSException for a failure; then the table's binary
+// data restored in `binDataMode` (tRestoreBinDataMode); rejected records and
+// a failed restore of the binary data raise one logged EError naming both.
+void RestoreTableEx(bool ownFolder, const TSubSchema* table, uint8_t binDataMode);
 // Repairs the journal; the repair's old files go only after it succeeded.
 // With `verify` and success, the verification's result.
 int32_t RestoreJornal(bool ownFolder, const TSubSchema* table, bool verify, bool committedOnly);
