@@ -93,9 +93,7 @@ std::string ProblemFolder(const TSubSchema* table) {
   return AddBackSlash(table->Schema()->GetDataBasePath()) + "Problem";
 }
 
-int32_t MoveRejectedToProblem(int32_t result, bool, const TSubSchema* table) {
-  if (result <= 0) return result;
-  const std::string folder = ProblemFolder(table);
+int16_t MoveProblemTable(const std::string& folder, const TSubSchema* table) {
   os::CurrentFileSystem()->MakeDir(folder, 0777);
   std::string problem = FindProblem();
   problem.resize(problem.size() - 4);  // the engine names tables without extension
@@ -104,12 +102,19 @@ int32_t MoveRejectedToProblem(int32_t result, bool, const TSubSchema* table) {
   // new ones take the first free numbered name.
   int16_t status = -55;
   for (int n = 0; n < 100 && status == -55; ++n) {
-    const std::string target = folder + "/" + (n == 0 ? name : NumberedName(name, n));
+    const std::string target = AddBackSlash(folder) + (n == 0 ? name : NumberedName(name, n));
     if (Exists(target + ".KSB")) continue;
     status = ksTableRename(problem, TableKey(table), DatabaseKey(table), target);
   }
+  if (status == 0)
+    StoreSchemaWithOutKeys(table->Schema(), AddBackSlash(folder) + table->Schema()->GetDataBaseName() + ".KST");
+  return status;
+}
+
+int32_t MoveRejectedToProblem(int32_t result, bool, const TSubSchema* table) {
+  if (result <= 0) return result;
+  const int16_t status = MoveProblemTable(ProblemFolder(table), table);
   if (status != 0) return status;
-  StoreSchemaWithOutKeys(table->Schema(), folder + "/" + table->Schema()->GetDataBaseName() + ".KST");
   rejectedMoved = true;
   return kKsDuplicate;
 }

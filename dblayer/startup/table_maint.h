@@ -38,6 +38,9 @@ std::string ProblemFolder(const TSubSchema* table);
 // characters when a table of that name is there from an earlier run; -25.
 // When no name takes them the rename's status (they stay in "PROBLEM").
 int32_t MoveRejectedToProblem(int32_t result, bool ownFolder, const TSubSchema* table);
+// Renames "PROBLEM" into `folder` (made when missing) as above, beside the
+// key-free description of the table's schema; the rename's status.
+int16_t MoveProblemTable(const std::string& folder, const TSubSchema* table);
 
 int32_t UpdateTable(bool ownFolder, const TSubSchema* table);
 int32_t CompressTable(bool ownFolder, const TSubSchema* table);
