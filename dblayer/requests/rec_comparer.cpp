@@ -41,7 +41,7 @@ void ClearTrailingBlanks(char* p, uint16_t len) {
 
 }  // namespace
 
-tAsciiFieldsComparer::tAsciiFieldsComparer(uint16_t len1, uint16_t len2)
+tSizedFieldsComparer::tSizedFieldsComparer(uint16_t len1, uint16_t len2)
     : Len1(len1), Len2(len2), MinLen(std::min(len1, len2)) {}
 
 int16_t tAsciiFieldsComparer::Compare(char* p1, char* p2) const {
@@ -50,9 +50,6 @@ int16_t tAsciiFieldsComparer::Compare(char* p1, char* p2) const {
   int16_t r = CompareBytes(p1, p2, MinLen, true);
   return r != 2 ? r : CompareTail(p1, p2, Len1, Len2, MinLen);
 }
-
-tBinFieldsComparer::tBinFieldsComparer(uint16_t len1, uint16_t len2)
-    : Len1(len1), Len2(len2), MinLen(std::min(len1, len2)) {}
 
 int16_t tBinFieldsComparer::Compare(char* p1, char* p2) const {
   int16_t r = CompareBytes(p1, p2, MinLen, false);

@@ -28,28 +28,32 @@ class tFieldsComparer : public objlib::tSObject {
   virtual int16_t Compare(char* p1, char* p2) const = 0;
 };
 
+// Comparers of two values of their own lengths.
+class tSizedFieldsComparer : public tFieldsComparer {
+  KALO_CLASS(tSizedFieldsComparer, tFieldsComparer)
+ public:
+  tSizedFieldsComparer(uint16_t len1, uint16_t len2);
+
+ protected:
+  uint16_t Len1, Len2, MinLen;
+};
+
 // Texts: trailing blanks and NULs do not count; bytes compare as unsigned
 // codes up to the first NUL common to both.
-class tAsciiFieldsComparer : public tFieldsComparer {
-  KALO_CLASS(tAsciiFieldsComparer, tFieldsComparer)
+class tAsciiFieldsComparer : public tSizedFieldsComparer {
+  KALO_CLASS(tAsciiFieldsComparer, tSizedFieldsComparer)
  public:
-  tAsciiFieldsComparer(uint16_t len1, uint16_t len2);
+  using tSizedFieldsComparer::tSizedFieldsComparer;
   int16_t Compare(char* p1, char* p2) const override;
-
- private:
-  uint16_t Len1, Len2, MinLen;
 };
 
 // Raw bytes as unsigned codes; the longer value is greater when its extra
 // first byte is not NUL.
-class tBinFieldsComparer : public tFieldsComparer {
-  KALO_CLASS(tBinFieldsComparer, tFieldsComparer)
+class tBinFieldsComparer : public tSizedFieldsComparer {
+  KALO_CLASS(tBinFieldsComparer, tSizedFieldsComparer)
  public:
-  tBinFieldsComparer(uint16_t len1, uint16_t len2);
+  using tSizedFieldsComparer::tSizedFieldsComparer;
   int16_t Compare(char* p1, char* p2) const override;
-
- private:
-  uint16_t Len1, Len2, MinLen;
 };
 
 // Values of one fixed-size type by the engine's less-than function.
