@@ -45,6 +45,7 @@ const std::array<tTypeDef, kTypeCount> kStandardFieldTypes = {{
     {"Date", 2, &Make<tDateField>},
     {"Time", 4, &Make<tTimeField>},
     {"ShortStr", 0, &Make<tStringField>},
+    {"ShortInt", 1, &Make<tIntegerField>},
 }};
 
 enum AttrIndex : int16_t {
@@ -304,6 +305,8 @@ int64_t ReadInteger(int32_t typeId, const char* p) {
   switch (typeId) {
     case kTypeByte:
       return static_cast<uint8_t>(p[0]);
+    case kTypeShortInt:
+      return static_cast<int8_t>(p[0]);
     case kTypeSmallInt:
       return static_cast<int16_t>(DecodeFixed16(p));
     case kTypeWord:
@@ -674,9 +677,10 @@ bool tBinaryField::_SetAs(int32_t kind, char* buffer, const void* value) {
 // ---- Text ----
 
 void tStringField::SetDataSize(int32_t size) {
-  if (GetTypeId() == kTypeShortStr && size > 255) {
-    throw EShortStringTooLarge(
-        ::Format("Попытка установить длину поля типа ShortStr более %d байт.", 255));
+  constexpr int32_t kMaxShortStrSize = 256;  // the length byte and 255 characters
+  if (GetTypeId() == kTypeShortStr && size > kMaxShortStrSize) {
+    throw EShortStringTooLarge(::Format("Попытка установить длину поля типа ShortStr более %d байт.",
+                                        kMaxShortStrSize));
   }
   tVarLenFields::SetDataSize(size);
 }

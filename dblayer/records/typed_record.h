@@ -14,7 +14,8 @@
 // Extended, 12 Comp (a 64-bit integer); 13 ASCII text up to a NUL within
 // DataSize bytes; 14 Binary and 15 Code DataSize raw bytes; 16 Date (the
 // day number, as Word); 17 Time (seconds, as LongInt); 18 ShortStr a length
-// byte and at most DataSize - 1 characters.
+// byte and at most DataSize - 1 characters (DataSize up to 256, so a
+// 255-character text has its field); 19 ShortInt a signed byte.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,7 @@ enum : int32_t {
   kTypeDate,
   kTypeTime,
   kTypeShortStr,
+  kTypeShortInt,
   kTypeCount
 };
 
@@ -89,7 +91,7 @@ KALO_RECORDS_ERROR(EFieldBufferNotAssigned)
 KALO_RECORDS_ERROR(EShortStringTooLarge)
 #undef KALO_RECORDS_ERROR
 
-// Raises EInvalidTypeId for an id outside 0 .. 18.
+// Raises EInvalidTypeId for an id outside 0 .. kTypeCount - 1.
 const tTypeDef& GetTypeDef(int32_t id);
 // A new field of the type's class with its type id (and, for variable
 // lengths, its DataSize) set. Raises EInvalidTypeId for 0 ("None" has no
@@ -319,7 +321,8 @@ class tBinaryField : public tVarLenFields {
 class tStringField : public tVarLenFields {
   KALO_CLASS(tStringField, tVarLenFields)
  public:
-  // ShortStr: above 255 raises EShortStringTooLarge.
+  // ShortStr: above 256 (a length byte and 255 characters) raises
+  // EShortStringTooLarge.
   void SetDataSize(int32_t size) override;
 
  protected:

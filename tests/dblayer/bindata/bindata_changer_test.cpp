@@ -105,4 +105,59 @@ TEST(BinDataChanger, ValuesWrittenThroughAChangerReadBackAfterReopening) {
   }
 }
 
+// A source handed to the changer's handler is stored by the write itself;
+// no source leaves the descriptor fields as they are, and a delete never
+// reaches the binary data.
+TEST(BinDataChanger, TheHandlerStoresItsSourceOnAddsAndEdits) {
+  ChangeHandlerInstalled installed;
+  TempDir dir;
+  dbtest::EngineDb e(dir.path(), "ST", true);
+  tBinDataDef* def = PreparedDef(e);
+  ASSERT_NE(def, nullptr);
+  tTabSelect* t = e.Table("SCANS");
+  Owned<tChangerBase> changer(CreateChanger(t));
+  changer->Rights = 7;
+  tdchBinData* handler = FindBinDataChnHandler(changer.get());
+  ASSERT_NE(handler, nullptr);
+  auto write = [&](uint16_t operation, TStream* source, bool compress) {
+    handler->Stream = source;
+    handler->Compress = compress;
+    if (operation == kOpAdd) changer->SetParams(0);
+    changer->Start_Change_Rec(operation);
+    tIARecord* r = changer->Image()->Record();
+    r->SetAsIntegerByNumber(r->FieldFromName("ID"), 1);
+    changer->Finish_Change_Rec(operation);
+  };
+  auto stored = [&] {
+    t->ItemGet(1);
+    Owned<TStream> value(def->GetData(t->Record(), true));
+    return ReadAllOf(value.get());
+  };
+  auto descriptors = [&] {
+    t->ItemGet(1);
+    tIARecord* r = t->Record();
+    return std::make_pair(r->GetAsIntegerByNumber(def->StartField()),
+                          r->GetAsIntegerByNumber(def->SizeField()));
+  };
+  const std::string big = Value(3, 5000);
+  auto first = StreamOf(big);
+  first->Seek(100, soBeginning);  // the whole stream counts, not its rest
+  write(kOpAdd, first.get(), true);
+  EXPECT_TRUE(stored() == big);
+  auto before = descriptors();
+  write(kOpEdit, nullptr, false);
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_TRUE(stored() == big);
+  auto empty = StreamOf("");
+  write(kOpEdit, empty.get(), false);
+  EXPECT_EQ(stored(), "");
+  changer->SetParams(1);
+  changer->Start_Change_Rec(kOpDelete);
+  auto unused = StreamOf("never stored");
+  handler->Stream = unused.get();
+  changer->Finish_Change_Rec(kOpDelete);
+  EXPECT_EQ(t->tItemNum(), 0);
+  EXPECT_EQ(unused->Position(), 0);
+}
+
 }  // namespace

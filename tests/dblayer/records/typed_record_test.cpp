@@ -31,8 +31,8 @@ struct Bound {
 TEST(TypedFields, RegistryAndTypeIds) {
   EXPECT_EQ(GetTypeDef(9).Name, "Real");
   EXPECT_EQ(GetTypeDef(9).DataSize, 6);
-  EXPECT_EQ(ErrorText<EInvalidTypeId>([] { GetTypeDef(19); }),
-            "GetTypeDef: Неверный идентификатор типа 19.");
+  EXPECT_EQ(ErrorText<EInvalidTypeId>([] { GetTypeDef(20); }),
+            "GetTypeDef: Неверный идентификатор типа 20.");
   EXPECT_EQ(ErrorText<EInvalidTypeId>([] { CreateField(kTypeNone); }),
             "GetTypeDef: Неверный идентификатор типа 0.");
   Owned<tField> f = CreateField(kTypeLongInt);
@@ -41,8 +41,8 @@ TEST(TypedFields, RegistryAndTypeIds) {
   EXPECT_EQ(f->get_Attr("TypeName").ToString(), "LongInt");
   f->set_Attr("Name", Variant("GUEST"));
   EXPECT_EQ(f->Name, "GUEST");
-  EXPECT_EQ(ErrorText<EShortStringTooLarge>([] { Bound b(kTypeShortStr, 256); }),
-            "Попытка установить длину поля типа ShortStr более 255 байт.");
+  EXPECT_EQ(ErrorText<EShortStringTooLarge>([] { Bound b(kTypeShortStr, 257); }),
+            "Попытка установить длину поля типа ShortStr более 256 байт.");
 }
 
 TEST(TypedFields, ConversionsStoreInTheTypesForm) {
