@@ -2,14 +2,12 @@
 // PCRE2.
 #include "lib/masks/str_search.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <array>
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
 #include "core/text/strings.h"
+#include "lib/masks/regex_program.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -295,75 +293,6 @@ bool tWCTestMask::SameMask(const tMaskTest* other) const {
 }
 
 // ---- Regular expressions
-
-// One compiled expression with the limits that stop a runaway search: the
-// expressions come from users, and one that backtracks without end must
-// stop with a message instead of holding the program.
-class TRegexProgram {
- public:
-  // Steps of the matcher per value, nested backtracking depth, and memory
-  // for backtracking in KiB.
-  static constexpr uint32_t kMatchLimit = 1000000;
-  static constexpr uint32_t kDepthLimit = 10000;
-  static constexpr uint32_t kHeapLimitKiB = 16384;
-
-  TRegexProgram(const std::string& expression, bool caseless) {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
-                          caseless ? PCRE2_CASELESS : 0, &error, &offset, nullptr);
-    if (code_ == nullptr) {
-      throw EError(Format("Ошибка в регулярном выражении \"%s\" в позиции %d: %s.",
-                          expression.c_str(), static_cast<int>(offset) + 1,
-                          ErrorText(error).c_str()));
-    }
-    data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-    context_ = pcre2_match_context_create(nullptr);
-    if (data_ == nullptr || context_ == nullptr) {
-      Release();
-      throw EError("Не хватает памяти для регулярного выражения.");
-    }
-    pcre2_set_match_limit(context_, kMatchLimit);
-    pcre2_set_depth_limit(context_, kDepthLimit);
-    pcre2_set_heap_limit(context_, kHeapLimitKiB);
-  }
-  ~TRegexProgram() { Release(); }
-  TRegexProgram(const TRegexProgram&) = delete;
-  TRegexProgram& operator=(const TRegexProgram&) = delete;
-
-  // Whether the expression matches somewhere in the `len` bytes at `p`.
-  bool Find(const char* p, size_t len) {
-    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(p), len, 0, 0, data_, context_);
-    if (rc >= 0) return true;
-    if (rc == PCRE2_ERROR_NOMATCH) return false;
-    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-        rc == PCRE2_ERROR_HEAPLIMIT) {
-      throw EError(
-          "Регулярное выражение слишком сложно: поиск остановлен на пределе перебора. "
-          "Упростите выражение.");
-    }
-    throw EError(Format("Ошибка поиска по регулярному выражению: %s.", ErrorText(rc).c_str()));
-  }
-
- private:
-  static std::string ErrorText(int code) {
-    PCRE2_UCHAR buffer[256];
-    const int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-    return n > 0 ? std::string(reinterpret_cast<const char*>(buffer), n) : std::to_string(code);
-  }
-  void Release() {
-    pcre2_match_context_free(context_);
-    pcre2_match_data_free(data_);
-    pcre2_code_free(code_);
-    context_ = nullptr;
-    data_ = nullptr;
-    code_ = nullptr;
-  }
-
-  pcre2_code* code_ = nullptr;
-  pcre2_match_data* data_ = nullptr;
-  pcre2_match_context* context_ = nullptr;
-};
 
 std::string RegexAnchoredPrefix(const std::string& expression, bool& whole) {
   whole = false;

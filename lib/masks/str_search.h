@@ -83,7 +83,7 @@ class tWCTestMask : public tMaskTest {
   TWildMatcher matcher_ = nullptr;
 };
 
-class TRegexProgram;
+class TRegexProgram;  // regex_program.h
 
 class tRETestMask : public tMaskTest {
   KALO_CLASS(tRETestMask, tMaskTest)

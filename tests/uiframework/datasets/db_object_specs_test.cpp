@@ -1,0 +1,251 @@
+#include "uiframework/datasets/db_object_specs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "descriptions/components/common_registration.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/memory_stream.h"
+#include "tests/descriptions/schema/schema_test_util.h"
+#include "tests/support/error_text.h"
+#include "uiframework/datasets/allowed_components.h"
+
+namespace {
+
+// Tables TA (Key, Name), TB (AKey, Name), TC (BKey, Name), access levels 3,
+// 1 and 2; parts A, B, C over them; links A->B and B->C.
+struct SpecFixture : ::testing::Test {
+  void SetUp() override {
+    StartDBObjectPartSpecs();
+    AddTable("TA", {"Key", "Name"}, 3);
+    AddTable("TB", {"AKey", "Name"}, 1);
+    AddTable("TC", {"BKey", "Name"}, 2);
+    spec->SetName("Spec");
+    spec->SetObjectName("Guest");
+    spec->SetDBSchemaSpecObject(&schema);
+    a = Part("A", "TA");
+    b = Part("B", "TB");
+    c = Part("C", "TC");
+    spec->SetBasePartSpec(a);
+  }
+  void TearDown() override { StopDBObjectPartSpecs(); }
+
+  void AddTable(const std::string& name, const std::vector<std::string>& fields, uint8_t level) {
+    TTableSpec* t = schema.AddTable(name);
+    t->AccessLevel = level;
+    for (const std::string& f : fields) SchemaOfSpecs::AddField(t, f, f == fields[0]);
+  }
+  TDBObjectTablePartSpec* Part(const std::string& name, const std::string& table) {
+    auto* part = new TDBObjectTablePartSpec(spec.get());
+    part->SetName(name);
+    part->SetTableName(table);
+    return part;
+  }
+  TDBObjectPartLinkSpec* Link(TDBObjectPartSpec* master, TDBObjectPartSpec* detail,
+                              const std::string& masterFields = "Key",
+                              const std::string& detailFields = "AKey") {
+    auto* link = new TDBObjectPartLinkSpec(spec.get());
+    link->SetName("L" + std::to_string(++links));
+    link->SetMaster(master);
+    link->SetDetail(detail);
+    link->SetMasterFields(masterFields);
+    link->SetDetailFields(detailFields);
+    return link;
+  }
+  std::vector<std::string> Names(const std::vector<TDBObjectPartSpec*>& parts) {
+    std::vector<std::string> names;
+    for (TDBObjectPartSpec* p : parts) names.push_back(p->Name());
+    return names;
+  }
+  void SetRules(const std::vector<std::string>& lines) {
+    TStringList rules;
+    for (const std::string& l : lines) rules.Add(l);
+    spec->SetFieldRenameRules(&rules);
+  }
+
+  SchemaOfSpecs schema;
+  Owned<TDBObjectSpec> spec{new TDBObjectSpec};
+  TDBObjectTablePartSpec* a = nullptr;
+  TDBObjectTablePartSpec* b = nullptr;
+  TDBObjectTablePartSpec* c = nullptr;
+  int links = 0;
+};
+
+TEST_F(SpecFixture, ChainGathersPartsAndNamesFields) {
+  Link(a, b);
+  Link(b, c, "AKey", "BKey");
+  spec->SetValidated(true);
+  EXPECT_EQ(Names(spec->AllParts()), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(Names(spec->LeafParts()), (std::vector<std::string>{"C"}));
+  EXPECT_EQ(spec->FieldNames().Text(),
+            "{A}.Key=Key\r\n{A}.Name=Name\r\n{B}.AKey={B}.AKey\r\n{B}.Name={B}.Name\r\n"
+            "{C}.BKey={C}.BKey\r\n{C}.Name={C}.Name\r\n");
+  EXPECT_EQ(spec->GetFieldSpecCount(), 6);
+
+  // Lookups by object-level and by qualified name; the wrapper keeps the
+  // part's table.
+  ComPtr<IFieldSpec> f;
+  ASSERT_TRUE(spec->TryGetFieldSpecByName("{A}.Name", f));
+  EXPECT_EQ(f->GetFieldName(), "Name");
+  EXPECT_EQ(f->GetTableSpec()->GetName(), "TA");
+  ASSERT_TRUE(spec->TryGetFieldSpecByName("{B}.Name", f));
+  EXPECT_EQ(f->GetFieldName(), "{B}.Name");
+  EXPECT_FALSE(spec->TryGetFieldSpecByName("Nothing", f));
+  TQualifiedName q = spec->QualifiedFieldNameByFieldName("{C}.BKey");
+  EXPECT_EQ(q.Alias, "C");
+  EXPECT_EQ(q.FieldName, "BKey");
+  EXPECT_EQ(spec->RenameField("a", "key"), "Key");  // case-insensitive lookup
+  EXPECT_EQ(spec->GetPartSpecByName("B"), b);
+  EXPECT_EQ(ErrorText([&] { spec->GetPartSpecByName("b"); }),
+            "Не найдено описание части с именем b.");
+
+  EXPECT_EQ(spec->GetAccessLevel(), 1);
+  EXPECT_EQ(spec->GetName(), "Guest");
+}
+
+TEST_F(SpecFixture, StructuralChangesClearTheValidation) {
+  TDBObjectPartLinkSpec* ab = Link(a, b);
+  spec->SetValidated(true);
+  SetRules({"x=y"});
+  EXPECT_FALSE(spec->GetValidated());
+  EXPECT_EQ(spec->GetFieldSpecCount(), 0);
+  EXPECT_EQ(spec->GetAccessLevel(), 255);
+
+  spec->SetValidated(true);
+  FreeObject(ab);  // a detached link
+  EXPECT_FALSE(spec->GetValidated());
+  EXPECT_TRUE(a->Links().empty());
+  EXPECT_TRUE(b->Links().empty());
+
+  Link(a, b);
+  spec->SetValidated(true);
+  FreeObject(b);  // a gathered part
+  EXPECT_FALSE(spec->GetValidated());
+  spec->SetValidated(true);
+  FreeObject(a);  // the base part
+  EXPECT_EQ(spec->BasePartSpec(), nullptr);
+  EXPECT_EQ(ErrorText([&] { spec->SetValidated(true); }),
+            "Для валидации структуры объекта БД необходимо указать базовую часть.");
+  EXPECT_FALSE(spec->GetValidated());
+}
+
+TEST_F(SpecFixture, LinkRefusals) {
+  TDBObjectPartLinkSpec* link = Link(a, b);
+  EXPECT_EQ(ErrorText([&] { link->SetDetail(a); }),
+            "Связь элемента объекта с самим собой не допускается.\rИмя компонента: \"L1\".");
+  EXPECT_EQ(link->Detail(), b);
+
+  link->SetMasterFields("Key;Name");
+  EXPECT_EQ(link->GetMasterFields(), "Key;Name");
+  EXPECT_EQ(ErrorText([&] { link->FieldsCount(); }),
+            "Количество элементов MasterFields должно совпадать с количеством элементов "
+            "DetailFields.\rИмя компонента: \"L1\".");
+  EXPECT_TRUE(link->GetDirection(a));
+  EXPECT_FALSE(link->GetDirection(b));
+  EXPECT_EQ(ErrorText([&] { link->GetDirection(c); }),
+            "Часть объекта не обслуживается связью.\rИмя компонента: \"L1\".");
+  EXPECT_EQ(link->SourceFieldName(false, 0), "AKey");
+  EXPECT_EQ(link->TargetFieldName(false, 1), "Name");
+}
+
+TEST_F(SpecFixture, CircularDependencyIsReportedWithItsPath) {
+  Link(a, b);
+  Link(b, a, "AKey", "Key");
+  EXPECT_EQ(ErrorText<EDBObjectSpec_CurcularDependencies>([&] { spec->SetValidated(true); }),
+            "Операция невозможна, поскольку обнаружена циклическая зависимость части объекта.\r"
+            "Путь зависимости: A -[dtl]-> B -[dtl]-> A.\rИмя компонента: \"Spec\".");
+  EXPECT_FALSE(spec->GetValidated());
+  EXPECT_TRUE(spec->AllParts().empty());
+}
+
+TEST_F(SpecFixture, PartReachedTwiceIsVisitedOnce) {
+  TDBObjectTablePartSpec* d = Part("D", "TC");
+  Link(a, b);
+  Link(a, c, "Key", "BKey");
+  Link(b, d, "AKey", "BKey");
+  Link(c, d, "BKey", "BKey");
+  spec->SetValidated(true);
+  EXPECT_EQ(Names(spec->AllParts()), (std::vector<std::string>{"A", "B", "D", "C"}));
+  EXPECT_EQ(Names(spec->LeafParts()), (std::vector<std::string>{"D"}));
+  EXPECT_EQ(Names(d->GetMasters()), (std::vector<std::string>{"B", "C"}));
+}
+
+TEST_F(SpecFixture, RenameRules) {
+  Link(a, b);
+  // The first rule that changes a name wins; groups are substituted.
+  SetRules({R"(\{B\}\.Name=BName)", R"(\{B\}\.(.*)=B_$1)"});
+  spec->SetValidated(true);
+  EXPECT_EQ(spec->RenameField("B", "Name"), "BName");
+  EXPECT_EQ(spec->RenameField("B", "AKey"), "B_AKey");
+  EXPECT_EQ(spec->RenameField("A", "Key"), "Key");
+
+  // Rules of a nested specification come after the own ones.
+  auto* nested = new TDBObjectSpec(spec.get());
+  TStringList nestedRules;
+  nestedRules.Add(R"(\{A\}\.Key=AKeyOfObject)");
+  nested->SetFieldRenameRules(&nestedRules);
+  spec->SetValidated(false);
+  spec->SetValidated(true);
+  EXPECT_EQ(spec->RenameField("A", "Key"), "AKeyOfObject");
+
+  // A bad expression is reported, and the specification stays cleared.
+  SetRules({"(=x"});
+  EXPECT_THROW(spec->SetValidated(true), EError);
+  EXPECT_FALSE(spec->GetValidated());
+}
+
+TEST_F(SpecFixture, TwoFieldsUnderOneNameAreRefused) {
+  Link(a, b);
+  SetRules({R"(\{B\}\.Name=Name)"});
+  EXPECT_EQ(ErrorText<EDBObjectSpec_DuplicateFieldName>([&] { spec->SetValidated(true); }),
+            "Поля {A}.Name и {B}.Name получают в объекте одно имя Name.\rИмя компонента: "
+            "\"Spec\".");
+  EXPECT_FALSE(spec->GetValidated());
+}
+
+TEST_F(SpecFixture, RegistrationOnTheSchemaObject) {
+  TSBaseClass holder;
+  auto* first = new TDBObjectSpec;
+  first->SetObjectName("Guest");
+  RegisterDBObjectSpec(&holder, first);
+  Owned<TDBObjectSpec> second(new TDBObjectSpec);
+  second->SetObjectName("Guest");
+  EXPECT_EQ(ErrorText([&] { RegisterDBObjectSpec(&holder, second.get()); }),
+            "Объект с именем \"Guest\" уже зарегистрирован.");
+  TDBObjectSpec* found = nullptr;
+  EXPECT_FALSE(TryGetDBObjectSpec(nullptr, "Guest", found));
+  EXPECT_EQ(ErrorText([&] { GetDBObjectSpec(nullptr, "Guest"); }),
+            "Не найден описатель объекта с id=Guest");
+}
+
+TEST_F(SpecFixture, StreamedSpecificationValidatesItself) {
+  RegisterCommonClasses();
+  Link(a, b);
+  SetRules({R"(\{B\}\.Name=BName)"});
+  TMemoryStream stream;
+  WriteComponentToStream(&stream, spec.get());
+
+  stream.SetPosition(0);
+  Owned<TDBObjectSpec> back(new TDBObjectSpec);
+  back->SetDBSchemaSpecObject(&schema);
+  ReadAllowedComponent(stream, DBObjectSpecClasses(), back.get());
+  EXPECT_TRUE(back->GetValidated());
+  EXPECT_EQ(back->ObjectName(), "Guest");
+  EXPECT_EQ(back->BasePartSpec()->Owner(), back.get());
+  EXPECT_EQ(back->FieldNames().Text(),
+            "{A}.Key=Key\r\n{A}.Name=Name\r\n{B}.AKey={B}.AKey\r\n{B}.Name=BName\r\n");
+
+  // A stored specification that names a class outside the list creates
+  // nothing.
+  stream.SetPosition(0);
+  TObjectXMLClasses without = DBObjectSpecClasses();
+  without.erase("TDBObjectPartLinkSpec");
+  Owned<TDBObjectSpec> refused(new TDBObjectSpec);
+  EXPECT_THROW(ReadAllowedComponent(stream, without, refused.get()), EObjectXML);
+  EXPECT_EQ(refused->ComponentCount(), 0);
+}
+
+}  // namespace
