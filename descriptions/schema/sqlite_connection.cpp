@@ -32,8 +32,9 @@ void TSQLiteConnection::RaiseError(std::string_view what) const {
 
 TSQLiteQuery::TSQLiteQuery(TSQLiteConnection& connection, std::string_view sql)
     : connection_(connection) {
-  if (sqlite3_prepare_v2(connection.Handle(), sql.data(), static_cast<int>(sql.size()), &statement_,
-                         nullptr) != SQLITE_OK) {
+  const std::string utf8 = os::Cp1251ToUtf8(sql);
+  if (sqlite3_prepare_v2(connection.Handle(), utf8.data(), static_cast<int>(utf8.size()),
+                         &statement_, nullptr) != SQLITE_OK) {
     connection.RaiseError(sql);
   }
 }
@@ -159,7 +160,8 @@ int64_t TSQLiteQuery::IntAt(int index) const { return sqlite3_column_int64(state
 double TSQLiteQuery::DoubleAt(int index) const { return sqlite3_column_double(statement_, index); }
 
 void ExecSQLite(TSQLiteConnection& connection, const std::string& sql) {
-  if (sqlite3_exec(connection.Handle(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(connection.Handle(), os::Cp1251ToUtf8(sql).c_str(), nullptr, nullptr,
+                   nullptr) != SQLITE_OK) {
     connection.RaiseError(sql);
   }
 }

@@ -36,6 +36,8 @@ class TSQLiteConnection : public TObject {
 };
 
 // One prepared statement; rows are walked with Next and columns read by name.
+// SQL texts are given in code page 1251, as every text, and reach SQLite in
+// UTF-8.
 class TSQLiteQuery {
  public:
   TSQLiteQuery(TSQLiteConnection& connection, std::string_view sql);
