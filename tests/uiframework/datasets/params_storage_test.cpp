@@ -7,6 +7,7 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/os/fault_fs.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -148,6 +149,43 @@ TEST(SQLiteParamsStorage, TwoProcessesWritingAtOnceLoseNothing) {
   const std::string last = store.get_Params("shared");
   EXPECT_TRUE(last == "a999" || last == "b999") << last;
   EXPECT_EQ(CountRows(file, "SETTINGS"), 2 * kWrites + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of a small globals.db: cut at every 256 bytes and with
+// bytes flipped across the file. Each either reads or raises; none crashes.
+TEST(SQLiteParamsStorage, DamagedFilesReadOrRaise) {
+  TempDir dir;
+  const std::string good = dir / "good.db";
+  {
+    NetworkFileSystem fs;  // keeps the rollback journal: the file is whole
+    os::ScopedFileSystem scoped(&fs);
+    tSQLiteDBParamsStorage store(good, kGlobalsSettingsTable);
+    for (int i = 0; i < 20; ++i) store.set_Params("Ключ" + std::to_string(i), "Значение");
+  }
+  const std::string bytes = testsupport::ReadFile(good);
+  ASSERT_GT(bytes.size(), 1024u);
+  const std::string bad = dir / "bad.db";
+  auto use = [&](const std::string& damaged) {
+    testsupport::WriteFile(bad, damaged);
+    try {
+      NetworkFileSystem fs;
+      os::ScopedFileSystem scoped(&fs);
+      tSQLiteDBParamsStorage store(bad, kGlobalsSettingsTable);
+      store.get_Params("Ключ7");
+      store.set_Params("Ключ7", "новое");
+    } catch (const std::exception&) {
+    }
+  };
+  for (size_t n = 0; n < bytes.size(); n += 256) use(bytes.substr(0, n));
+  for (size_t i = 0; i < bytes.size(); i += 7) {
+    std::string damaged = bytes;
+    damaged[i] = static_cast<char>(damaged[i] ^ 0xFF);
+    use(damaged);
+  }
 }
 
 }  // namespace
