@@ -9,7 +9,7 @@
 TSQLiteConnection::TSQLiteConnection(const std::string& fileName, bool readOnly)
     : fileName_(fileName) {
   const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  const int rc = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
+  const int rc = sqlite3_open_v2(os::Cp1251ToUtf8(fileName).c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string text = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
@@ -32,8 +32,9 @@ void TSQLiteConnection::RaiseError(std::string_view what) const {
 
 TSQLiteQuery::TSQLiteQuery(TSQLiteConnection& connection, std::string_view sql)
     : connection_(connection) {
-  if (sqlite3_prepare_v2(connection.Handle(), sql.data(), static_cast<int>(sql.size()), &statement_,
-                         nullptr) != SQLITE_OK) {
+  const std::string utf8 = os::Cp1251ToUtf8(sql);
+  if (sqlite3_prepare_v2(connection.Handle(), utf8.data(), static_cast<int>(utf8.size()),
+                         &statement_, nullptr) != SQLITE_OK) {
     connection.RaiseError(sql);
   }
 }
@@ -46,6 +47,49 @@ void TSQLiteQuery::BindText(const char* name, std::string_view value) {
       sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
                         SQLITE_TRANSIENT) != SQLITE_OK) {
     connection_.RaiseError(name);
+  }
+}
+
+void TSQLiteQuery::BindText(int index, std::string_view value) {
+  const std::string utf8 = os::Cp1251ToUtf8(value);
+  if (sqlite3_bind_text(statement_, index, utf8.data(), static_cast<int>(utf8.size()),
+                        SQLITE_TRANSIENT) != SQLITE_OK) {
+    connection_.RaiseError(std::to_string(index));
+  }
+}
+
+void TSQLiteQuery::BindInt(int index, int64_t value) {
+  if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK) {
+    connection_.RaiseError(std::to_string(index));
+  }
+}
+
+void TSQLiteQuery::BindDouble(int index, double value) {
+  if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK) {
+    connection_.RaiseError(std::to_string(index));
+  }
+}
+
+void TSQLiteQuery::BindBlob(int index, std::string_view bytes) {
+  // A zero-length blob is still a blob, not Null: SQLite takes any non-null
+  // pointer for it.
+  static const char kNone = 0;
+  if (sqlite3_bind_blob64(statement_, index, bytes.empty() ? &kNone : bytes.data(), bytes.size(),
+                          SQLITE_TRANSIENT) != SQLITE_OK) {
+    connection_.RaiseError(std::to_string(index));
+  }
+}
+
+void TSQLiteQuery::BindNull(int index) {
+  if (sqlite3_bind_null(statement_, index) != SQLITE_OK) {
+    connection_.RaiseError(std::to_string(index));
+  }
+}
+
+int TSQLiteQuery::ParamCount() const { return sqlite3_bind_parameter_count(statement_); }
+
+void TSQLiteQuery::Exec() {
+  while (Next()) {
   }
 }
 
@@ -87,6 +131,52 @@ std::string TSQLiteQuery::Text(std::string_view name) const {
 
 int64_t TSQLiteQuery::Int(std::string_view name) const {
   return sqlite3_column_int64(statement_, RequiredColumn(name));
+}
+
+int TSQLiteQuery::ColumnCount() const { return sqlite3_column_count(statement_); }
+
+std::string TSQLiteQuery::ColumnName(int index) const {
+  const char* name = sqlite3_column_name(statement_, index);
+  return name != nullptr ? os::Utf8ToCp1251(name) : std::string();
+}
+
+int TSQLiteQuery::ColumnType(int index) const { return sqlite3_column_type(statement_, index); }
+
+std::string TSQLiteQuery::TextAt(int index) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+  if (text == nullptr) return {};
+  return os::Utf8ToCp1251(
+      std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement_, index))));
+}
+
+std::string TSQLiteQuery::BlobAt(int index) const {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, index));
+  if (bytes == nullptr) return {};
+  return std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement_, index)));
+}
+
+int64_t TSQLiteQuery::IntAt(int index) const { return sqlite3_column_int64(statement_, index); }
+
+double TSQLiteQuery::DoubleAt(int index) const { return sqlite3_column_double(statement_, index); }
+
+void ExecSQLite(TSQLiteConnection& connection, const std::string& sql) {
+  if (sqlite3_exec(connection.Handle(), os::Cp1251ToUtf8(sql).c_str(), nullptr, nullptr,
+                   nullptr) != SQLITE_OK) {
+    connection.RaiseError(sql);
+  }
+}
+
+std::string QuoteSQLiteIdentifier(std::string_view name) {
+  const auto letter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  bool valid = !name.empty() && letter(name[0]);
+  for (size_t i = 1; valid && i < name.size(); ++i) {
+    valid = letter(name[i]) || (name[i] >= '0' && name[i] <= '9');
+  }
+  if (!valid)
+    throw EError("Недопустимое имя таблицы или столбца SQL: \"" + std::string(name) + "\"");
+  return "\"" + std::string(name) + "\"";
 }
 
 Owned<TSQLiteConnection> ConnectToSQlite(const std::string& fileName, bool readOnly) {

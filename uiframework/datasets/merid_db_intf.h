@@ -271,6 +271,9 @@ class ISQLSupport : public virtual IInterface {
   static constexpr TGUID IID = MakeGUID("{D6B68CC1-198C-46DC-9E6B-C2F34615AF85}");
   static constexpr std::string_view Name = "ISQLSupport";
   virtual std::string GetSQLSchemaName() = 0;
+  // `Name` (a table, alias, column or label) quoted as the server's SQL
+  // wants it, so that no name can change what a statement does.
+  virtual std::string QuoteName(const std::string& Name) = 0;
 };
 
 class ISQLCommand : public virtual IInterface {
