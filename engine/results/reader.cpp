@@ -45,6 +45,9 @@ class tRReader::tPartReader {
     record_.resize(static_cast<size_t>(table_.RecordLength()));
   }
 
+  // Whether the queued rows make it read the table's permanent records (not
+  // only journal images for their numbers).
+  bool ReadsFields() const { return hasFields_; }
   void Clear() { refs_.clear(); }
   // `handle`: a record number, a journal image (bit 24) or 0 (deleted).
   void Queue(int32_t handle, char* row) { refs_.push_back({handle, row}); }
@@ -455,6 +458,12 @@ void tRReader::OrderRows() {
     }
   }
   if (result_.OrderTable() == best) return;
+  // The order only makes the fields' reads sequential: with none read from
+  // that table, the sort would cost a pass over every row for nothing.
+  if (parts_[static_cast<size_t>(best)] == nullptr ||
+      !parts_[static_cast<size_t>(best)]->ReadsFields()) {
+    return;
+  }
   tHandleOrder order{handleAt_[static_cast<size_t>(best)], handleAt_[static_cast<size_t>(second)]};
   if (order.first < 0 || order.second < 0) return;
   tCmpMethod compare;

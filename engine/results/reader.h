@@ -113,7 +113,7 @@ class tRReader : public TObject {
   tVArray& RowArray();
   // Rows of several tables whose order is free: sorted once by the handles
   // of the table with the most data, so that its records are fetched in
-  // file order.
+  // file order; left as they are when none of its fields is read.
   void OrderRows();
   // Kind 1: the bit set's bytes, with their count index made once per
   // contents.

@@ -176,8 +176,8 @@ TEST_F(ReaderTest, HandlesOfASetMakeAListOfTheSameRecords) {
 
 // Rows of two tables read the fields of both; the handle columns and the
 // whole source row come from the row itself. Rows whose order is free are
-// fetched in the order of the larger table's records; sorted rows keep
-// theirs.
+// fetched in the order of the larger table's records when its fields are
+// read; sorted rows keep theirs.
 TEST_F(ReaderTest, RowsOfTwoTablesReadBoth) {
   Add(t_, {"Ann", "Bob"});
   Add(u_, {"Uma", "Ulf", "Ute"});
@@ -202,6 +202,19 @@ TEST_F(ReaderTest, RowsOfTwoTablesReadBoth) {
     EXPECT_EQ(Name(ann.substr(0, 20)), "Uma");
     EXPECT_EQ(Name(ann.substr(20, 20)), "Ann");
     EXPECT_EQ(r->OrderTable(), sorted ? kNoOrderTable : 1);
+  }
+  {
+    // No field of the larger table is read: the rows keep their order.
+    Owned<tReqResult> r = Rows(kResRows, {t_, u_}, rows);
+    const tColNum numbers[] = {ColNum(2, 0), ColNum(kRecNumField, 1)};
+    ASSERT_EQ(OpenResultReader(*r, numbers, 1, true), 0);
+    const std::vector<std::string> out = ReadAll(*r);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(Name(out[0].substr(0, 20)), "Bob");
+    EXPECT_EQ(DecodeFixed32(out[0].data() + 20), 3u);
+    EXPECT_EQ(Name(out[1].substr(0, 20)), "Ann");
+    EXPECT_EQ(DecodeFixed32(out[1].data() + 20), 1u);
+    EXPECT_EQ(r->OrderTable(), kNoOrderTable);
   }
   Owned<tReqResult> r = Rows(kResRows, {t_, u_}, rows);
   ASSERT_EQ(OpenResultReader(*r, cols, 4, true), 0);
