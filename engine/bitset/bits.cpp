@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/exceptions.h"
+#include "platform/rtl/coding.h"
 
 namespace {
 
@@ -79,11 +80,78 @@ void amNotBits(void* buf, int32_t len) {
   for (int32_t i = 0; i < len; ++i) b[i] = static_cast<uint8_t>(~b[i]);
 }
 
-int32_t amCountBits(const void* buf, int32_t len) {
-  const auto* b = static_cast<const uint8_t*>(buf);
+namespace {
+
+// The counting loops, compiled twice: once for any x86-64 and once with the
+// CPU's population-count instruction, which the compiler emits only where
+// the function's target allows it.
+[[gnu::always_inline]] inline int32_t CountLoop(const uint8_t* b, int32_t len) {
   int32_t n = 0;
-  for (int32_t i = 0; i < len; ++i) n += BitsCount[b[i]];
+  int32_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    n += __builtin_popcountll(DecodeFixed64(reinterpret_cast<const char*>(b) + i));
+  }
+  for (; i < len; ++i) n += __builtin_popcount(b[i]);
   return n;
+}
+
+[[gnu::always_inline]] inline int32_t FindLoop(const uint8_t* b, int32_t len, int32_t k) {
+  int32_t i = 0;
+  auto select = [&k](uint64_t w, int32_t base) {
+    for (; k > 1; --k) w &= w - 1;
+    return base + __builtin_ctzll(w);
+  };
+  for (; i + 8 <= len; i += 8) {
+    const uint64_t w = DecodeFixed64(reinterpret_cast<const char*>(b) + i);
+    const int set = __builtin_popcountll(w);
+    if (set >= k) return select(w, i * 8);
+    k -= set;
+  }
+  for (; i < len; ++i) {
+    const int set = __builtin_popcount(b[i]);
+    if (set >= k) return select(b[i], i * 8);
+    k -= set;
+  }
+  return -1;
+}
+
+using tCountFn = int32_t (*)(const uint8_t*, int32_t);
+using tFindFn = int32_t (*)(const uint8_t*, int32_t, int32_t);
+
+int32_t CountPlain(const uint8_t* b, int32_t len) { return CountLoop(b, len); }
+int32_t FindPlain(const uint8_t* b, int32_t len, int32_t k) { return FindLoop(b, len, k); }
+
+#if defined(__x86_64__)
+[[gnu::target("popcnt")]] int32_t CountFast(const uint8_t* b, int32_t len) {
+  return CountLoop(b, len);
+}
+[[gnu::target("popcnt")]] int32_t FindFast(const uint8_t* b, int32_t len, int32_t k) {
+  return FindLoop(b, len, k);
+}
+bool HasPopCount() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+  }();
+  return has;
+}
+#else
+int32_t CountFast(const uint8_t* b, int32_t len) { return CountLoop(b, len); }
+int32_t FindFast(const uint8_t* b, int32_t len, int32_t k) { return FindLoop(b, len, k); }
+bool HasPopCount() { return false; }
+#endif
+
+}  // namespace
+
+int32_t amCountBits(const void* buf, int32_t len) {
+  static const tCountFn count = HasPopCount() ? CountFast : CountPlain;
+  return count(static_cast<const uint8_t*>(buf), len);
+}
+
+int32_t amFindSetBit(const void* buf, int32_t len, int32_t k) {
+  if (k < 1) return -1;
+  static const tFindFn find = HasPopCount() ? FindFast : FindPlain;
+  return find(static_cast<const uint8_t*>(buf), len, k);
 }
 
 int32_t amCrossTwoBits(VILE& a, VILE& b, VILE& dest, tBitsProc proc) {

@@ -29,7 +29,11 @@ void amAndNotBits(void* dest, const void* src, int32_t len);
 // AND, OR, XOR, AND-NOT.
 extern const tBitsProc BitsProcAr[4];
 void amNotBits(void* buf, int32_t len);
+// The set bits of `len` bytes (the CPU's population count where it has one).
 int32_t amCountBits(const void* buf, int32_t len);
+// The bit position (8 x byte + bit, from `buf`) of the k-th (1-based) set
+// bit of `len` bytes; -1 when they hold fewer than k set bits or k < 1.
+int32_t amFindSetBit(const void* buf, int32_t len, int32_t k);
 
 // Opens the three maps with windows of 65,536 bytes and, window by window of
 // dest, combines A's bytes with B's (as many as both have) by `proc` into

@@ -45,6 +45,9 @@ class tRReader::tPartReader {
     record_.resize(static_cast<size_t>(table_.RecordLength()));
   }
 
+  // Whether the queued rows make it read the table's permanent records (not
+  // only journal images for their numbers).
+  bool ReadsFields() const { return hasFields_; }
   void Clear() { refs_.clear(); }
   // `handle`: a record number, a journal image (bit 24) or 0 (deleted).
   void Queue(int32_t handle, char* row) { refs_.push_back({handle, row}); }
@@ -353,15 +356,25 @@ void tRReader::OpenCols() {
 const uint8_t* tRReader::Bits() {
   tStream* contents = result_.Contents();
   if (contents == nullptr) return nullptr;
+  const bool fresh = !bitsKnown_ || bitsVersion_ != result_.ContentsVersion();
+  const uint8_t* bits = nullptr;
   if (auto* memory = dynamic_cast<tCustomMemoryStream*>(contents)) {
-    return static_cast<const uint8_t*>(memory->Memory());
+    bits = static_cast<const uint8_t*>(memory->Memory());
+    if (fresh) bitsCopy_.clear();
+  } else {
+    if (fresh) {
+      bitsCopy_.resize(static_cast<size_t>(result_.DataLength()));
+      contents->Seek(0, soFromBeginning);
+      contents->ReadBuffer(bitsCopy_.data(), result_.DataLength());
+    }
+    bits = bitsCopy_.data();
   }
-  if (bitsCopy_.size() != static_cast<size_t>(result_.DataLength())) {
-    bitsCopy_.resize(static_cast<size_t>(result_.DataLength()));
-    contents->Seek(0, soFromBeginning);
-    contents->ReadBuffer(bitsCopy_.data(), result_.DataLength());
+  if (fresh) {
+    countIndex_.Build(bits, result_.DataLength());
+    bitsVersion_ = result_.ContentsVersion();
+    bitsKnown_ = true;
   }
-  return bitsCopy_.data();
+  return bits;
 }
 
 int32_t tRReader::NextBit(const uint8_t* bits) {
@@ -380,39 +393,19 @@ int32_t tRReader::NextBit(const uint8_t* bits) {
   return 0;
 }
 
-void tRReader::SkipSetBits(int64_t count) {
+void tRReader::SeekSetBit(int32_t target) {
   const uint8_t* bits = Bits();
-  const int64_t end = int64_t{result_.DataLength()} * 8;
-  while (count > 0) {
-    // Whole words that hold fewer set bits than are left are passed by
-    // their count, so a seek costs the set's size over 64, not its records.
-    if (bits != nullptr && bitPos_ % 64 == 0 && bitPos_ + 64 <= end) {
-      const auto word = DecodeFixed64(reinterpret_cast<const char*>(bits) + bitPos_ / 8);
-      const int set = __builtin_popcountll(word);
-      if (set < count) {
-        count -= set;
-        rowIndex_ += set;
-        bitPos_ += 64;
-        continue;
-      }
-    }
-    if (NextBit(bits) == 0) return;
-    ++rowIndex_;
-    --count;
+  rowIndex_ = 0;
+  bitPos_ = 1;
+  if (bits == nullptr || target <= 0) return;
+  const int32_t bit = countIndex_.FindSetBit(bits, target);
+  if (bit < 0) {
+    rowIndex_ = countIndex_.Total();
+    bitPos_ = result_.DataLength() * 8;
+    return;
   }
-}
-
-int32_t tRReader::SetBitsBefore(int32_t bit) {
-  const uint8_t* bits = Bits();
-  const int32_t end = std::min(bit, result_.DataLength() * 8);
-  int32_t n = 0;
-  int32_t i = 1;
-  for (; i < end && i % 64 != 0; ++i) n += (bits[i / 8] >> (i % 8)) & 1;
-  for (; i + 64 <= end; i += 64) {
-    n += __builtin_popcountll(DecodeFixed64(reinterpret_cast<const char*>(bits) + i / 8));
-  }
-  for (; i < end; ++i) n += (bits[i / 8] >> (i % 8)) & 1;
-  return n;
+  rowIndex_ = target;
+  bitPos_ = bit + 1;
 }
 
 tVArray& tRReader::RowArray() {
@@ -465,6 +458,12 @@ void tRReader::OrderRows() {
     }
   }
   if (result_.OrderTable() == best) return;
+  // The order only makes the fields' reads sequential: with none read from
+  // that table, the sort would cost a pass over every row for nothing.
+  if (parts_[static_cast<size_t>(best)] == nullptr ||
+      !parts_[static_cast<size_t>(best)]->ReadsFields()) {
+    return;
+  }
   tHandleOrder order{handleAt_[static_cast<size_t>(best)], handleAt_[static_cast<size_t>(second)]};
   if (order.first < 0 || order.second < 0) return;
   tCmpMethod compare;
@@ -581,11 +580,7 @@ int32_t tRReader::Seek(int32_t offset, int16_t origin) {
                                              : static_cast<int64_t>(count) - offset;
   target = std::clamp<int64_t>(target, 0, count);
   if (result_.Kind() == kResRecordSet) {
-    if (target < rowIndex_) {
-      rowIndex_ = 0;
-      bitPos_ = 1;
-    }
-    SkipSetBits(target - rowIndex_);
+    SeekSetBit(static_cast<int32_t>(target));
   } else {
     rowIndex_ = static_cast<int32_t>(target);
   }
@@ -603,7 +598,7 @@ int32_t tRReader::LSeek(const void* item, bool& found) {
       return 0;
     }
     const int32_t bit = std::clamp(n, 1, result_.DataLength() * 8);
-    rowIndex_ = SetBitsBefore(bit);
+    rowIndex_ = countIndex_.CountBefore(bits, bit);
     bitPos_ = bit;
     found = n == bit && ((bits[bit / 8] >> (bit % 8)) & 1) != 0;
     return rowIndex_;

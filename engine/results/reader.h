@@ -23,6 +23,7 @@
 
 #include "engine/base/ks_types.h"
 #include "engine/base/status.h"
+#include "engine/bitset/bit_count_index.h"
 #include "engine/bitset/data_streams.h"
 #include "engine/ks.h"
 #include "engine/results/req_result.h"
@@ -106,16 +107,16 @@ class tRReader : public TObject {
   // Kind 1: the record number of the next set bit of `bits` (Bits(), taken
   // once per call of the caller) from bitPos_, 0 at the end.
   int32_t NextBit(const uint8_t* bits);
-  int32_t SetBitsBefore(int32_t bit);
-  // Kind 1: moves over the next `count` set bits from bitPos_ (fewer at the
-  // end), counting them into rowIndex_.
-  void SkipSetBits(int64_t count);
+  // Kind 1: places the reader after the `target`-th set bit (at the end when
+  // the set has fewer).
+  void SeekSetBit(int32_t target);
   tVArray& RowArray();
   // Rows of several tables whose order is free: sorted once by the handles
   // of the table with the most data, so that its records are fetched in
-  // file order.
+  // file order; left as they are when none of its fields is read.
   void OrderRows();
-  // Kind 1: the bit set's bytes.
+  // Kind 1: the bit set's bytes, with their count index made once per
+  // contents.
   const uint8_t* Bits();
 
   tReqResult& result_;
@@ -126,6 +127,10 @@ class tRReader : public TObject {
   int32_t bitPos_ = 1;
   Owned<tVArray> rows_;
   std::vector<uint8_t> bitsCopy_;  // kind 1 contents held in a file
+  tBitCountIndex countIndex_;
+  // The contents version that bitsCopy_ and countIndex_ describe.
+  uint64_t bitsVersion_ = 0;
+  bool bitsKnown_ = false;
   std::vector<std::unique_ptr<tPartReader>> parts_;
   std::vector<int32_t> handleAt_;  // per table: its handle's offset in the source row, -1 none  //
                                    // per table, nullptr: nothing to read

@@ -188,6 +188,7 @@ void tReqResult::AssignStream(Owned<tStream> stream, int32_t length, int32_t sto
 void tReqResult::ReleaseContents() {
   contents_.reset();
   dataLength_ = 0;
+  ++contentsVersion_;
   flags_ &= ~kResStorageMask;
 }
 

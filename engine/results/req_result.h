@@ -168,6 +168,10 @@ class tReqResult : public TObject {
   void AssignStream(Owned<tStream> stream, int32_t length, int32_t storage);
   bool HasContents() const { return contents_ != nullptr; }
   tStream* Contents() const { return contents_.get(); }
+  // Changes whenever the contents are replaced or released, so that what was
+  // derived from them (a reader's copy and count index) is made again. Who
+  // writes into the contents in place closes the reader first.
+  uint64_t ContentsVersion() const { return contentsVersion_; }
 
   tRReader* Reader() const { return reader_.get(); }
   void SetReader(Owned<tRReader> reader);
@@ -185,6 +189,7 @@ class tReqResult : public TObject {
   std::vector<tTabHandle> tables_;
   Owned<tRReader> reader_;
   Owned<tStream> contents_;
+  uint64_t contentsVersion_ = 0;
   std::vector<tSrcElement> elements_;
 };
 

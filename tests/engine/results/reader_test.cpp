@@ -11,6 +11,7 @@
 #include "engine/tables/table_status.h"
 #include "engine/tables/transaction.h"
 #include "engine/varray/varray.h"
+#include "lib/streams/memory_stream.h"
 #include "platform/rtl/coding.h"
 #include "tests/engine/results/results_fixture.h"
 #include "tests/support/child_process.h"
@@ -175,8 +176,8 @@ TEST_F(ReaderTest, HandlesOfASetMakeAListOfTheSameRecords) {
 
 // Rows of two tables read the fields of both; the handle columns and the
 // whole source row come from the row itself. Rows whose order is free are
-// fetched in the order of the larger table's records; sorted rows keep
-// theirs.
+// fetched in the order of the larger table's records when its fields are
+// read; sorted rows keep theirs.
 TEST_F(ReaderTest, RowsOfTwoTablesReadBoth) {
   Add(t_, {"Ann", "Bob"});
   Add(u_, {"Uma", "Ulf", "Ute"});
@@ -201,6 +202,19 @@ TEST_F(ReaderTest, RowsOfTwoTablesReadBoth) {
     EXPECT_EQ(Name(ann.substr(0, 20)), "Uma");
     EXPECT_EQ(Name(ann.substr(20, 20)), "Ann");
     EXPECT_EQ(r->OrderTable(), sorted ? kNoOrderTable : 1);
+  }
+  {
+    // No field of the larger table is read: the rows keep their order.
+    Owned<tReqResult> r = Rows(kResRows, {t_, u_}, rows);
+    const tColNum numbers[] = {ColNum(2, 0), ColNum(kRecNumField, 1)};
+    ASSERT_EQ(OpenResultReader(*r, numbers, 1, true), 0);
+    const std::vector<std::string> out = ReadAll(*r);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(Name(out[0].substr(0, 20)), "Bob");
+    EXPECT_EQ(DecodeFixed32(out[0].data() + 20), 3u);
+    EXPECT_EQ(Name(out[1].substr(0, 20)), "Ann");
+    EXPECT_EQ(DecodeFixed32(out[1].data() + 20), 1u);
+    EXPECT_EQ(r->OrderTable(), kNoOrderTable);
   }
   Owned<tReqResult> r = Rows(kResRows, {t_, u_}, rows);
   ASSERT_EQ(OpenResultReader(*r, cols, 4, true), 0);
@@ -274,6 +288,39 @@ TEST_F(ReaderTest, SeeksInALargeSetAgreeWithTheRowOrder) {
   ASSERT_EQ(reader.Seek(150, soFromCurrent), 160);
   ASSERT_EQ(reader.ReadResults(buf, 1), 1);
   EXPECT_EQ(DecodeFixed32(buf), live[160]);
+}
+
+// Contents replaced under an open reader: seeks and locates count the new
+// bits, not those the reader saw first.
+TEST_F(ReaderTest, SeeksFollowReplacedContents) {
+  Add(t_, std::vector<std::string>(9000, "R"));
+  Owned<tReqResult> set = LiveRecords(t_);
+  ASSERT_EQ(set->RecCount(), 9000);
+  const tColNum num = ColNum(kRecNumField, 0);
+  ASSERT_EQ(OpenResultReader(*set, &num, 0, true), 0);
+  tRReader& reader = *set->Reader();
+  char buf[4];
+  ASSERT_EQ(reader.Seek(8000, soFromBeginning), 8000);
+  ASSERT_EQ(reader.ReadResults(buf, 1), 1);
+  EXPECT_EQ(DecodeFixed32(buf), 8001u);
+
+  // Every third record from 3 on.
+  const int32_t length = set->DataLength();
+  auto memory = MakeOwned<tMemoryStream>();
+  memory->SetSize(length);
+  auto* bits = static_cast<uint8_t*>(memory->Memory());
+  std::fill(bits, bits + length, 0);
+  for (int32_t n = 3; n <= 9000; n += 3) bits[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+  set->AssignStream(std::move(memory), length, kResInMemory);
+  set->SetRecCount(3000);
+  ASSERT_EQ(reader.Seek(2500, soFromBeginning), 2500);
+  ASSERT_EQ(reader.ReadResults(buf, 1), 1);
+  EXPECT_EQ(DecodeFixed32(buf), 7503u);
+  bool found = true;
+  const std::string item = U24(7504);
+  EXPECT_EQ(reader.LSeek(item.data(), found), 2501);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(reader.Seek(0, 2), 3000);
 }
 
 // Seeking in a set counts its set bits; in rows it moves the index.
