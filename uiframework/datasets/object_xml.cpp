@@ -232,9 +232,12 @@ class XmlToBinary {
     --depth_;
   }
 
+  // An empty name or a null list item would read as the end of a list.
   void WriteProperty(TXmlNode property) {
-    writer_->WriteStr(GetAttribute(property, "name"));
-    WriteValue(property);
+    std::string name = GetAttribute(property, "name");
+    if (name.empty()) throw EObjectXML(_SUnnamedXmlProperty);
+    writer_->WriteStr(name);
+    WriteValue(property, false);
   }
 
   [[noreturn]] static void BadValue(TXmlNode node, const std::string& type) {
@@ -273,7 +276,7 @@ class XmlToBinary {
     return c != '\0' && std::memchr(kSeparators, c, sizeof kSeparators - 1) != nullptr;
   }
 
-  void WriteValue(TXmlNode node) {
+  void WriteValue(TXmlNode node, bool listItem) {
     TWriter& w = *writer_;
     std::string type = GetAttribute(node, "type");
     if (type == "shortint" || type == "smallint" || type == "longint" || type == "int64") {
@@ -329,7 +332,7 @@ class XmlToBinary {
       Enter();
       w.WriteListBegin();
       for (TXmlNode item = node.FirstChild(); !item.IsNull(); item = item.NextSibling()) {
-        if (item.IsElement()) WriteValue(item);
+        if (item.IsElement()) WriteValue(item, true);
       }
       w.WriteListEnd();
       --depth_;
@@ -348,7 +351,9 @@ class XmlToBinary {
       --depth_;
     } else {
       // "boolean", "identifier", "nil", "null" and any other name.
-      w.WriteIdent(GetAttribute(node, "value"));
+      std::string value = GetAttribute(node, "value");
+      if (listItem && SameText(value, "Null")) throw EObjectXML(_SNullXmlListItem);
+      w.WriteIdent(value);
     }
   }
 

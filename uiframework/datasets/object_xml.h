@@ -64,6 +64,8 @@ inline constexpr char _SClassNotAllowed[] =
     "Класс \"%s\" не допускается в документе этого вида.";
 inline constexpr char _SInvalidXmlValue[] = "Неверное значение \"%s\" свойства \"%s\" (тип %s).";
 inline constexpr char _SObjectXMLTooDeep[] = "Слишком глубокая вложенность объектов XML.";
+inline constexpr char _SUnnamedXmlProperty[] = "Свойство без имени в XML объекта.";
+inline constexpr char _SNullXmlListItem[] = "Значение Null в списке XML объекта.";
 
 // The classes that one kind of document may create (names compared exactly).
 using TObjectXMLClasses = std::set<std::string, std::less<>>;
@@ -77,7 +79,9 @@ void ObjectBinaryToXML(const std::string& Data, TXmlNode Element);
 // Writes the binary component stream of the serialized-object XML rooted at
 // Element into Stream. Raises EObjectXML for a root without
 // is="serialized object" (nothing is written after the signature then), for
-// a class outside Allowed and for nesting beyond kMaxStreamNesting, and
+// a class outside Allowed, for nesting beyond kMaxStreamNesting, for a
+// property without a name and a Null list item (either would end a list
+// in the stream), and
 // EConvertError for a value that does not parse as its type.
 void ObjectXMLToBinary(TXmlNode Element, const TObjectXMLClasses& Allowed, TStream& Stream);
 std::string ObjectXMLToBinary(TXmlNode Element, const TObjectXMLClasses& Allowed);

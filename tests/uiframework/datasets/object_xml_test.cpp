@@ -186,6 +186,10 @@ TEST(ObjectXml, ReaderRefusals) {
     EXPECT_THROW(FromXml(OneProperty(bad)), EConvertError) << bad;
   }
   EXPECT_THROW(FromXml(R"(<C is="serialized object" name="" class="T" order="x"/>)"), EConvertError);
+  // What would end a list early in the stream.
+  EXPECT_THROW(FromXml(OneProperty(R"(<property type="shortint" value="1"/>)")), EObjectXML);
+  EXPECT_THROW(FromXml(OneProperty(R"(<property name="P" type="list"><item type="null" value="Null"/></property>)")),
+               EObjectXML);
 }
 
 TEST(ObjectXml, HostileDocumentsAreRefused) {
@@ -224,6 +228,28 @@ TEST(ObjectXml, DamagedStreamsRaiseReadErrors) {
   EXPECT_THROW(ToXml(nested + std::string(400, '\0')), EReadError);
   // A type code beyond the known ones.
   EXPECT_THROW(ToXml("TPF0" + Str("T") + Str("") + Str("P") + B({21, 0, 0})), EReadError);
+}
+
+TEST(ObjectXml, DamagedXmlGivesCleanErrors) {
+  std::string xml = ToXml(Corpus());
+  for (size_t n = 0; n < xml.size(); n += 7) {
+    try {
+      FromXml(xml.substr(0, n));
+    } catch (const Exception&) {
+    }
+  }
+  const char replacements[] = {'<', '>', '&', '"', '0', 'x', '\xFF', ' '};
+  for (size_t i = 0; i < xml.size(); i += 3) {
+    std::string damaged = xml;
+    damaged[i] = replacements[i % sizeof replacements];
+    std::string binary;
+    try {
+      binary = FromXml(damaged);
+    } catch (const Exception&) {
+      continue;
+    }
+    EXPECT_NO_THROW(ToXml(binary)) << i;  // what the reader wrote is a well-formed stream
+  }
 }
 
 TEST(ObjectXml, ProgramEntities) {
