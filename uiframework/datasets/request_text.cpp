@@ -5,7 +5,12 @@
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
 #include "uiframework/datasets/object_xml.h"
+#include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_load.h"
+#include "descriptions/schema/schema_intf.h"
+#include "platform/classes/dataset.h"
+#include "platform/classes/fields.h"
+#include "uiframework/datasets/field_copy.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -236,6 +241,114 @@ std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op
                                     TLimitKind HiKind) {
   return GetSelectStrByTime(FieldName, Op, DateTimeToSTime(Lo), DateTimeToSTime(Hi), Tail, LoKind,
                             HiKind);
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, const tCodeValue& Value,
+                         const std::string& Tail, TLimitKind Kind) {
+  const uint32_t size = static_cast<uint32_t>(Value.Size());
+  const uint32_t spec = (size & 0xFFFF) | ((size & 0xFF) << 16) |
+                        (static_cast<uint32_t>(Value.PosPerPart() & 0xFF) << 24);
+  return Limit(FieldName, Op,
+               {"indCode", "longint", std::to_string(spec), std::to_string(size), "string",
+                Value.GetAsString()},
+               Tail, Kind);
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, IFieldSpec* Spec,
+                         double Value, const std::string& Tail, TLimitKind Kind) {
+  ComPtr<IDataTypeSpec> type = Spec->GetDataTypeSpec();
+  DataType id = type->GetTypeId();
+  std::string typeName = id >= indSingle && id <= indExtended ? TypeInfoOf<DataType>()->EnumNames.at(id)
+                                                              : std::string();
+  ComPtr<IFloatTypeSpec> floatSpec;
+  int precision = Supports(type.get(), IFloatTypeSpec::IID, floatSpec) ? floatSpec->GetPrecision() : 0;
+  char buf[128];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, precision);
+  if (ec != std::errc()) throw EConvertError("Число не может быть записано в тексте запроса");
+  return Limit(FieldName, Op,
+               {typeName, "longint", std::to_string(FieldSpec(Spec)), std::to_string(LenArray[id]),
+                "float", std::string(buf, end)},
+               Tail, Kind);
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, const TFieldValue& Value,
+                         const std::string& Tail, TLimitKind Kind) {
+  switch (Value.DataType) {
+    case indASCII:
+    case indMemo:
+    case indStr:
+      return GetSelectStr(FieldName, Op, Value.AsString(), Tail, Kind);
+    case indBoolean:
+      return GetSelectStr(FieldName, Op, Value.AsBoolean(), Tail, Kind);
+    case indDate:
+      return GetSelectStrByDateTime(FieldName, Op, Value.AsDateTime(), Tail, Kind);
+    case indTime:
+      return GetSelectStrByTimeOfDay(FieldName, Op, Value.AsDateTime(), Tail, Kind);
+    case indShortInt:
+    case indByte:
+    case indInteger:
+    case indWord:
+    case indLongInt:
+      return GetSelectStr(FieldName, Op, Value.AsInteger(), Tail, Kind);
+    case indSingle:
+    case indReal:
+    case indComp:
+    case indDouble:
+    case indExtended:
+      return GetSelectStrByFloat(FieldName, Op, Value.AsFloat(), Tail, Kind);
+    case indCode:
+      return GetSelectStr(FieldName, Op, Value.AsCode(), Tail, Kind);
+    case indLargeInt:
+      return GetSelectStrByLargeInt(FieldName, Op, Value.AsInt64(), Tail, Kind);
+    default:
+      throw ESException(_SFieldTypeNotSupported);
+  }
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, DataType Type,
+                         const Variant& Value, const std::string& Tail, TLimitKind Kind) {
+  TFieldValue v;
+  v.Value = Value;
+  v.DataType = Type;
+  return GetSelectStr(FieldName, Op, v, Tail, Kind);
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, IDataTypeSpec* Spec,
+                         const Variant& Value, const std::string& Tail, TLimitKind Kind) {
+  return GetSelectStr(FieldName, Op, Spec->GetTypeId(), Value, Tail, Kind);
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, TField* Field,
+                         const std::string& Tail, TLimitKind Kind) {
+  switch (Field->DataType()) {
+    case ftString:
+    case ftFixedChar:
+      return GetSelectStr(FieldName, Op, Field->AsString(), Tail, Kind);
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+      return GetSelectStr(FieldName, Op, Field->AsInteger(), Tail, Kind);
+    case ftBoolean:
+      return GetSelectStr(FieldName, Op, Field->AsBoolean(), Tail, Kind);
+    case ftFloat:
+      return GetSelectStr(FieldName, Op, ExtractFieldSpec(Field).get(), Field->AsFloat(), Tail, Kind);
+    case ftDate:
+      return GetSelectStrByDateTime(FieldName, Op, Field->AsDateTime(), Tail, Kind);
+    case ftTime:
+      return GetSelectStrByTimeOfDay(FieldName, Op, Field->AsDateTime(), Tail, Kind);
+    case ftBytes:
+      return GetSelectStr(FieldName, Op, GetAsCode(Field), Tail, Kind);
+    case ftLargeint:
+      return GetSelectStrByLargeInt(FieldName, Op, Field->AsLargeInt(), Tail, Kind);
+    default:
+      throw Exception(_SFieldTypeNotSupported);
+  }
+}
+
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, TDataSet* DataSet,
+                         const std::string& SourceFieldName, const std::string& Tail,
+                         TLimitKind Kind) {
+  return GetSelectStr(FieldName, Op, DataSet->FieldByName(SourceFieldName), Tail, Kind);
 }
 
 std::string GetSelectStr(RequestType Op, const std::string& Tail) {

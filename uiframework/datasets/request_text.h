@@ -19,6 +19,13 @@
 #include <vector>
 
 #include "descriptions/db_const.h"
+#include "descriptions/hier_codes.h"
+#include "uiframework/datasets/field_value_utils.h"
+
+class IFieldSpec;
+class IDataTypeSpec;
+class TField;
+class TDataSet;
 
 // Whether a limit's value is a request parameter (ValueIsParam).
 enum TLimitKind : uint8_t { limValue, limParameter };
@@ -79,6 +86,36 @@ std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op
 std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op, double Lo,
                                     double Hi, const std::string& Tail = "",
                                     TLimitKind LoKind = limValue, TLimitKind HiKind = limValue);
+// A code value: its text, its size and positions per level in the spec.
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, const tCodeValue& Value,
+                         const std::string& Tail = "", TLimitKind Kind = limValue);
+// A float compared with a field: the field's float type, its packed spec
+// and as many decimals as the type's precision.
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, IFieldSpec* Spec,
+                         double Value, const std::string& Tail = "", TLimitKind Kind = limValue);
+// By the value's DataType: texts, Boolean, date (day number of the
+// date-time), time (of day), integers, floats (GetSelectStrByFloat), code,
+// large integer; another type raises ESException _SFieldTypeNotSupported.
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, const TFieldValue& Value,
+                         const std::string& Tail = "", TLimitKind Kind = limValue);
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, DataType Type,
+                         const Variant& Value, const std::string& Tail = "",
+                         TLimitKind Kind = limValue);
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, IDataTypeSpec* Spec,
+                         const Variant& Value, const std::string& Tail = "",
+                         TLimitKind Kind = limValue);
+// By the dataset field's type: texts, small integer, integer and word,
+// Boolean, float (of the field's spec), date, time, byte arrays (code
+// fields), large integer; another type raises Exception
+// _SFieldTypeNotSupported.
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, TField* Field,
+                         const std::string& Tail = "", TLimitKind Kind = limValue);
+// The field SourceFieldName of DataSet (its field-not-found error when
+// missing), as the previous form.
+std::string GetSelectStr(const std::string& FieldName, RequestType Op, TDataSet* DataSet,
+                         const std::string& SourceFieldName, const std::string& Tail = "",
+                         TLimitKind Kind = limValue);
+
 // A limit without a field and value.
 std::string GetSelectStr(RequestType Op, const std::string& Tail = "");
 

@@ -106,6 +106,44 @@ TEST(RequestText, ValueKindsGolden) {
   for (const Case& c : cases) EXPECT_NE(c.text.find(c.fragment), std::string::npos) << c.text;
 }
 
+TEST(RequestText, ValueFormsDispatchByDataType) {
+  tCodeValue code = StrToCodeValue("001.002");
+  EXPECT_NE(GetSelectStr("C", slEqual, code)
+                .find("value=\"indCode\"/>\r\n"
+                      "    <property name=\"fSpec\" type=\"longint\" value=\"50462722\"/>\r\n"
+                      "    <property name=\"wSize\" type=\"shortint\" value=\"2\"/>\r\n"
+                      "    <property name=\"Data\" type=\"string\" value=\"001.002\"/>"),
+            std::string::npos);
+  struct Case {
+    DataType type;
+    Variant value;
+    std::string expected;
+  } cases[] = {
+      {indStr, Variant("a&b"), GetSelectStr("F", slEqual, "a&b")},
+      {indMemo, Variant("x"), GetSelectStr("F", slEqual, "x")},
+      {indBoolean, Variant(true), GetSelectStr("F", slEqual, true)},
+      {indWord, Variant(7), GetSelectStr("F", slEqual, 7)},
+      {indByte, Variant(255), GetSelectStr("F", slEqual, 255)},
+      {indDouble, Variant(2.5), GetSelectStrByFloat("F", slEqual, 2.5L)},
+      {indLargeInt, Variant(static_cast<long long>(1) << 40),
+       GetSelectStrByLargeInt("F", slEqual, int64_t{1} << 40)},
+      {indDate, Variant::FromDate(45000.5), GetSelectStrByDateTime("F", slEqual, 45000.5)},
+      {indTime, Variant::FromDate(0.5), GetSelectStrByTimeOfDay("F", slEqual, 0.5)},
+      {indCode, code.GetAsVariant(), GetSelectStr("F", slEqual, code)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetSelectStr("F", slEqual, c.type, c.value), c.expected) << int(c.type);
+  }
+  for (DataType unsupported : {indSet, indBinary, indRecordId, indNone}) {
+    try {
+      GetSelectStr("F", slEqual, unsupported, Variant(1));
+      ADD_FAILURE() << int(unsupported);
+    } catch (const ESException& e) {
+      EXPECT_EQ(e.Message(), _SFieldTypeNotSupported);
+    }
+  }
+}
+
 // Values and names reach the parsed request unchanged, whatever they hold.
 TEST(RequestText, ValuesAndNamesReachTheRequestUnchanged) {
   const std::string values[] = {"O'Brien", "a&b",     "say \"hi\"", "<b>x</b>", "a\rb",
