@@ -107,9 +107,10 @@ Value TimeValue(int32_t v, bool high) {
   return {"indTime", "shortint", "4", "4", high ? "string" : "shortint", std::to_string(v)};
 }
 
-std::string FloatText(long double v) {
+// Fixed-point with `decimals` digits after '.', whatever the locale.
+std::string FloatText(long double v, int decimals) {
   char buf[128];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 18);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   if (ec != std::errc()) throw EConvertError("Число не может быть записано в тексте запроса");
   return std::string(buf, end);
 }
@@ -175,7 +176,7 @@ std::string GetSelectStrByFloat(const std::string& FieldName, RequestType Op, lo
                                 const std::string& Tail, TLimitKind Kind) {
   return Limit(FieldName, Op,
                {"indExtended", "longint", std::to_string(10 | (255 << 16)), "10", "float",
-                FloatText(Value)},
+                FloatText(Value, 18)},
                Tail, Kind);
 }
 
@@ -262,12 +263,9 @@ std::string GetSelectStr(const std::string& FieldName, RequestType Op, IFieldSpe
                                                               : std::string();
   ComPtr<IFloatTypeSpec> floatSpec;
   int precision = Supports(type.get(), IFloatTypeSpec::IID, floatSpec) ? floatSpec->GetPrecision() : 0;
-  char buf[128];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, precision);
-  if (ec != std::errc()) throw EConvertError("Число не может быть записано в тексте запроса");
   return Limit(FieldName, Op,
                {typeName, "longint", std::to_string(FieldSpec(Spec)), std::to_string(LenArray[id]),
-                "float", std::string(buf, end)},
+                "float", FloatText(Value, precision)},
                Tail, Kind);
 }
 
