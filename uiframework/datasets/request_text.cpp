@@ -448,3 +448,36 @@ tRootReq* LoadRequestFromRes(TCustomConnection* Connection, const std::string& T
                request);
   return static_cast<tRootReq*>(request);
 }
+
+namespace {
+
+// The dataset's request of Limits, or nil for a dataset without a
+// connection.
+tRootReq* DataSetRequest(TObject* DataSet, const std::string& Limits) {
+  ComPtr<IDataSetWithConnection> intf;
+  if (!TryGetIDataSetWithConnection(DataSet, intf)) return nullptr;
+  return CreateRequest(intf->GetDBConnection(), intf->GetTableName(), Limits);
+}
+
+template <class Add>
+void AddRequest(tRootReq* request, Add add) {
+  if (request == nullptr) return;
+  try {
+    add(static_cast<TObject*>(request));
+  } catch (...) {
+    FreeObject(request);
+    throw;
+  }
+}
+
+}  // namespace
+
+void AddReqStr(TObject* DataSet, const std::string& Limits) {
+  AddRequest(DataSetRequest(DataSet, Limits),
+             [&](TObject* request) { AddDataSetRequest(DataSet, request); });
+}
+
+void AddReqStr(TObject* DataSet, const std::string& RequestName, const std::string& Limits) {
+  AddRequest(DataSetRequest(DataSet, Limits),
+             [&](TObject* request) { AddDataSetRequest(DataSet, RequestName, request); });
+}

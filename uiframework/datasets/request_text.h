@@ -158,6 +158,13 @@ tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableN
 
 class TComponent;
 
+// When DataSet offers IDataSetWithConnection: the request of Limits on its
+// connection and table, added to its request list under RequestName (a
+// fresh name in the first form); the list owns it from then on. A dataset
+// without that interface is left as it is, and nothing is reported.
+void AddReqStr(TObject* DataSet, const std::string& Limits);
+void AddReqStr(TObject* DataSet, const std::string& RequestName, const std::string& Limits);
+
 // The request of the factory tree stored as the module resource
 // ResourceName (the program's own layouts, loaded by the one component
 // loader; Components are passed on to it), recovered strictly; the tree is

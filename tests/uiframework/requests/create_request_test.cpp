@@ -16,6 +16,8 @@
 #include "core/sys/resources.h"
 #include "descriptions/db_const.h"
 #include "uiframework/requests/req_factories.h"
+#include "platform/classes/lists.h"
+#include "uiframework/datasets/merid_db_intf.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_test_connection.h"
 #include "uiframework/datasets/request_text.h"
@@ -122,6 +124,53 @@ TEST_F(CreateRequestTest, TextsThatDoNotFitTheSchemaAreRefused) {
   EXPECT_THROW(CreateRequest(&connection, "GUESTS", "<object"), EDOMParseError);
   EXPECT_THROW(CreateRequest(&connection, "GUESTS", R"(<object name="" class="TDataModule"/>)"),
                EObjectXML);
+}
+
+// A dataset of a connection's table with a request list, and nothing else.
+class TRequestsDataSet : public TComponent,
+                         public IDataSetWithConnection,
+                         public IMeridRequests,
+                         public TUncountedInterface {
+  KALO_CLASS(TRequestsDataSet, TComponent)
+ public:
+  explicit TRequestsDataSet(TCustomConnection* connection) : connection_(connection) {}
+  ~TRequestsDataSet() override {
+    for (int i = 0; i < requests_->Count(); ++i) FreeObject(requests_->GetObject(i));
+  }
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    return QueryInterfaceOf<IDataSetWithConnection, IMeridRequests>(this, iid, out);
+  }
+  TCustomConnection* GetDBConnection() override { return connection_; }
+  std::string GetTableName() override { return "GUESTS"; }
+  void SetDBConnection(TCustomConnection*) override {}
+  void SetTableName(const std::string&) override {}
+  void CreateCompositeRequest() override {}
+  TStringList* GetRequests() override { return requests_.get(); }
+  void ValidateRequests() override {}
+
+ private:
+  TCustomConnection* connection_;
+  Owned<TStringList> requests_ = MakeOwned<TStringList>();
+};
+
+TEST_F(CreateRequestTest, AddReqStrAddsToTheRequestListOfADataSetWithAConnection) {
+  TRequestsDataSet dataSet(&connection);
+  AddReqStr(&dataSet, "young", GetSelectStr("AGE", slLess, 30));
+  AddReqStr(&dataSet, GetSelectStr("ID", slEqual, 3));
+  TStringList* list = dataSet.GetRequests();
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Get(0), "young");
+  Owned<tMAB> set(GetReqResult(list->GetObject(0), true));
+  EXPECT_EQ(mdbapi::ItemNum(set.get()),
+            static_cast<int32_t>(Brute([](const Guest& g) { return g.age < 30; }).size()));
+  // A request that cannot be built adds nothing.
+  EXPECT_THROW(AddReqStr(&dataSet, GetSelectStr("PHONE", slEqual, 1)), EError);
+  EXPECT_EQ(list->Count(), 2);
+
+  // Without a connection nothing happens.
+  auto plain = MakeOwned<TComponent>();
+  EXPECT_NO_THROW(AddReqStr(plain.get(), GetSelectStr("ID", slEqual, 3)));
+  EXPECT_NO_THROW(AddReqStr(nullptr, "x", GetSelectStr("ID", slEqual, 3)));
 }
 
 TEST_F(CreateRequestTest, StoredRequestIsLoadedFromItsResource) {
