@@ -8,6 +8,7 @@
 #include "platform/rtl/number_text.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/meaning_fields.h"
 
 namespace {
 
@@ -32,26 +33,19 @@ struct TQueryContext {
   }
 };
 
-ComPtr<IFieldSpec> PrimaryKeyOf(ITableSpec* table) {
-  ComPtr<IFieldSpec> key = table->GetPrimaryKey();
-  if (!key) throw EError("У таблицы " + table->GetName() + " нет первичного ключа");
-  return key;
-}
-
 // The visited set bounds the recursion: each reference is followed once.
 void WalkMeaningFields(TQueryContext& ctx, ITableSpec* table, const std::string& alias) {
   for (int i = 0, n = table->GetFieldSpecCount(); i < n; ++i) {
     ComPtr<IFieldSpec> field = table->GetFieldSpec(i);
     if (!field->GetIsMean() || field->GetFieldName() == ctx.KeyFieldName) continue;
-    // A primary key names its own table as master: it refers to nothing.
-    ComPtr<ITableSpec> master = field->GetIsPrimaryKey() ? nullptr : field->GetMasterTableSpec();
+    ComPtr<ITableSpec> master = ReferencedTableOf(field.get());
     if (!master) {
       if (!ctx.SelectList.empty()) ctx.SelectList += std::string(",") + kCrLf;
       ctx.SelectList += ctx.ColumnName(alias, field->GetLatinName()) + " " +
                         ctx.SQL->QuoteName(FormQualifiedNameString(alias, field->GetLatinName()));
       continue;
     }
-    if (!ctx.Visited.insert(master->GetName() + "|" + field->GetFieldName()).second) return;
+    if (!ctx.Visited.insert(ReferenceKey(master.get(), field.get())).second) return;
     const std::string masterAlias = ctx.NextAlias(master->GetName());
     ctx.Joins += "LEFT JOIN " + ctx.FromItem(master->GetName(), masterAlias) + " ON " +
                  ctx.ColumnName(alias, field->GetLatinName()) + " = " +
