@@ -14,6 +14,7 @@
 #include "bench/support/guests_database.h"
 #include "bench/support/noise_values.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_pack.h"
@@ -100,20 +101,15 @@ void BM_PackBinData(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kValues * int64_t{kValueSize});
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 void BM_SqliteVacuum(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string root = bench::EmptyFolder("bindata-pack-sqlite");
     sqlite3* db = nullptr;
     if (sqlite3_open((root + "/blobs.db").c_str(), &db) != SQLITE_OK) std::abort();
-    Exec(db, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, v BLOB)");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO blobs VALUES (?, ?)", -1, &insert, nullptr);
-    Exec(db, "BEGIN");
+    bench::SqlExec(db, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, v BLOB)");
+    sqlite3_stmt* insert = bench::SqlPrepare(db, "INSERT INTO blobs VALUES (?, ?)");
+    bench::SqlExec(db, "BEGIN");
     for (int i = 0; i < kValues; ++i) {
       const std::string value = bench::NoiseValue(i, kValueSize);
       sqlite3_bind_int(insert, 1, i + 1);
@@ -122,10 +118,10 @@ void BM_SqliteVacuum(benchmark::State& state) {
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    Exec(db, "COMMIT");
-    Exec(db, "DELETE FROM blobs WHERE (id - 1) % 10 < 3");
+    bench::SqlExec(db, "COMMIT");
+    bench::SqlExec(db, "DELETE FROM blobs WHERE (id - 1) % 10 < 3");
     state.ResumeTiming();
-    Exec(db, "VACUUM");
+    bench::SqlExec(db, "VACUUM");
     state.PauseTiming();
     sqlite3_close(db);
     std::filesystem::remove_all(root);

@@ -15,6 +15,7 @@
 #include "bench/support/guests_database.h"
 #include "bench/support/noise_values.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "dblayer/bindata/table_convertor.h"
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
@@ -90,20 +91,15 @@ void BM_ConvertTable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 void BM_SqliteInsertSelect(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string root = bench::EmptyFolder("table-convert-sqlite");
     sqlite3* db = nullptr;
     if (sqlite3_open((root + "/guests.db").c_str(), &db) != SQLITE_OK) std::abort();
-    Exec(db, "CREATE TABLE guests (id INTEGER PRIMARY KEY, a TEXT, b INTEGER, c INTEGER)");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO guests VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
-    Exec(db, "BEGIN");
+    bench::SqlExec(db, "CREATE TABLE guests (id INTEGER PRIMARY KEY, a TEXT, b INTEGER, c INTEGER)");
+    sqlite3_stmt* insert = bench::SqlPrepare(db, "INSERT INTO guests VALUES (?, ?, ?, ?)");
+    bench::SqlExec(db, "BEGIN");
     for (int32_t id = 1; id <= kRecords; ++id) {
       const std::string text = std::to_string(id % 100000000);
       sqlite3_bind_int(insert, 1, id);
@@ -114,10 +110,10 @@ void BM_SqliteInsertSelect(benchmark::State& state) {
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    Exec(db, "COMMIT");
-    Exec(db, "CREATE TABLE newguest (id INTEGER PRIMARY KEY, a INTEGER, b REAL, c TEXT)");
+    bench::SqlExec(db, "COMMIT");
+    bench::SqlExec(db, "CREATE TABLE newguest (id INTEGER PRIMARY KEY, a INTEGER, b REAL, c TEXT)");
     state.ResumeTiming();
-    Exec(db,
+    bench::SqlExec(db,
          "INSERT INTO newguest SELECT id, CAST(a AS INTEGER), CAST(b AS REAL), CAST(c AS TEXT) FROM guests");
     state.PauseTiming();
     sqlite3_close(db);
