@@ -23,8 +23,9 @@ namespace bench {
 class GuestsDatabase {
  public:
   using Describe = std::function<void(TSchemaDef* schema, TSubSchema* guests)>;
-  GuestsDatabase(const std::string& root, const Describe& describe) : root_(root) {
-    context_ = StartApiContext(root);
+  // `mode`: the engine's start mode (StartApiContext).
+  GuestsDatabase(const std::string& root, const Describe& describe, int mode = 0) : root_(root) {
+    context_ = StartApiContext(root, mode);
     master_ = new tDBMaster();
     PDBApp = master_;
     ResetTransMan();

@@ -17,6 +17,7 @@
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/startup/table_maint.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/tab_select.h"
@@ -358,6 +359,8 @@ void PackBinData(tBinDataDef& def, bool ownPath, tBinDataCopier* copier) {
   def.FreeStorage();
   tASubd* db = mdbapi::GetOwnDataBase(def.Table());
   if (db == nullptr) RaiseLogged("Ошибка упаковки бинарных данных. Не найдена СУБД");
+  // An interrupted maintenance of the table is completed first.
+  if (const int16_t status = RenameKdt(ownPath, def.Table())) throw EKSException(status, def.TableName());
   CompleteInterruptedPack(def, ownPath);
   const std::string lockName = def.FileName(ownPath);
   const bool multi = def.VolumeField() > 0;

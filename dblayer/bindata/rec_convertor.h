@@ -93,6 +93,8 @@ class TRecordConvertor : public objlib::tSObject {
   tIARecord* DestRecord() const { return dest_; }
   // Detaches the records from the converter (they belong to their tables).
   void ReleaseRecords() { source_ = dest_ = nullptr; }
+  // Another destination record of the same layout (not owned).
+  void SetDestRecord(tIARecord* dest) { dest_ = dest; }
   int16_t FieldCount() const { return static_cast<int16_t>(plan_.size()); }
   const tFieldConvPlan& Plan(int16_t field) const { return plan_.at(static_cast<size_t>(field - 1)); }
 

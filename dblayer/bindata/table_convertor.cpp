@@ -71,6 +71,7 @@ TRecordConvertor* tTableConvertor::CreateRecConv(tIARecord* source, tIARecord* d
 
 tIARecord* tTableConvertor::GetDestRec() const {
   if (!converters_.empty()) return converters_.front()->DestRecord();
+  if (loadRecord_) return loadRecord_.get();
   return dest_ != nullptr ? dest_->Record() : nullptr;
 }
 
@@ -227,7 +228,11 @@ bool tTableConvertor::ConvertBinData(int32_t recNo) {
 
 bool tTableConvertor::ConvertRecord(int32_t recNo, bool fetch) {
   if (fetch) {
-    if (dest_->WhatData() != 2) dest_->ClearDomain();
+    if (loadRecord_) {
+      std::fill_n(loadRecord_->GetDataPtr(), loadRecord_->RecordLen(), '\0');
+    } else if (dest_->WhatData() != 2) {
+      dest_->ClearDomain();
+    }
     source_->tGotoNum(recNo);
     source_->ItemRead();
   }
@@ -237,8 +242,7 @@ bool tTableConvertor::ConvertRecord(int32_t recNo, bool fetch) {
   return ok;
 }
 
-void tTableConvertor::MoveRejected() {
-  TSubSchema* d = Descr(dest_);
+void tTableConvertor::MoveRejected(TSubSchema* d) {
   if (d == nullptr || d->Schema() == nullptr || !StoreFileExists(FindProblem())) return;
   MoveProblemTable(folder_ + "ConvProb", d);
 }
@@ -257,25 +261,35 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
   int32_t result = 0;
   int32_t rejected = 0;
   int32_t failures = 0;
+  TSubSchema* destDescr = Descr(dest_);
   try {
     InitConvTabSupport();
     auto* target = dynamic_cast<tTabSelect*>(dest_);
     if (EngineTable(dest_) && target != nullptr) {
       AppendRun run{this, first, last, 0};
-      result = AppendRecordsPrimEx(
-          target, last - first + 1,
-          [](char* row, uint16_t length, void* data) {
-            auto* r = static_cast<AppendRun*>(data);
-            if (r->next > r->last) return false;
-            r->self->Made(r->next);
-            if (!r->self->ConvertRecord(r->next, true)) ++r->failures;
-            ++r->next;
-            std::vector<char> image(r->self->GetDestRec()->RecordLen());
-            r->self->GetDestRec()->GetData(image.data());
-            std::copy_n(image.begin(), std::min<size_t>(image.size(), length), row);
-            return true;
-          },
-          &run, true, kBatchDefaultFields);
+      const TBatchAddData next = [](char* row, uint16_t length, void* data) {
+        auto* r = static_cast<AppendRun*>(data);
+        if (r->next > r->last) return false;
+        r->self->Made(r->next);
+        if (!r->self->ConvertRecord(r->next, true)) ++r->failures;
+        ++r->next;
+        tIARecord* image = r->self->GetDestRec();
+        std::copy_n(image->GetDataPtr(), std::min<size_t>(image->RecordLen(), length), row);
+        return true;
+      };
+      tASubd* db = mdbapi::GetOwnDataBase(dest_);
+      if (LoadMode && dest_->tItemNum() == 0 && db != nullptr && destDescr != nullptr) {
+        loadRecord_ = GetDestRec()->CopyIRec();
+        loadImage_.assign(loadRecord_->RecordLen(), '\0');
+        loadRecord_->SetData(loadImage_.data());
+        converters_.front()->SetDestRecord(loadRecord_.get());
+        FreeObject(dest_);
+        dest_ = nullptr;
+        CloseSubSchemaHandler(db, destDescr);
+        result = LoadRecordsPrimEx(db, destDescr, last - first + 1, next, &run, true, kBatchDefaultFields);
+      } else {
+        result = AppendRecordsPrimEx(target, last - first + 1, next, &run, true, kBatchDefaultFields);
+      }
       failures = run.failures;
       if (result != 0) InformAboutError(kTcRejected, 0, GetDestRec(), 0);
       if (result > 0) rejected = result;
@@ -290,7 +304,7 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
         }
       }
     }
-    if (rejected > 0) MoveRejected();
+    if (rejected > 0) MoveRejected(destDescr);
   } catch (...) {
     FinalizeConvTabSupport();
     throw;

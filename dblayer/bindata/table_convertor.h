@@ -23,6 +23,7 @@
 class tBinDataDef;
 class tBinDataStorage;
 class tTable;
+class TSubSchema;
 
 inline constexpr int32_t kTcRejected = 16;
 inline constexpr int32_t kTcNotAdded = 32;
@@ -60,6 +61,11 @@ class tTableConvertor : public objlib::tSObject {
   // without field errors, or a negative batch result.
   int32_t ConvertTable(int32_t& written, int32_t first, int32_t last, bool fast);
 
+  // Load mode: an empty engine destination is filled through the batch load
+  // of its description (straight into the permanent part) instead of
+  // appends to its journal.
+  bool LoadMode = false;
+
   virtual void Made(int32_t) {}
   virtual void Indexing() {}
 
@@ -69,7 +75,7 @@ class tTableConvertor : public objlib::tSObject {
  private:
   bool ConvertBinData(int32_t recNo);
   void ClearDestDescriptors();
-  void MoveRejected();
+  void MoveRejected(TSubSchema* destDescr);
 
   bool mayConvert_ = false;
   bool identic_ = false;
@@ -86,4 +92,6 @@ class tTableConvertor : public objlib::tSObject {
   std::string folder_;
   void* userData_ = nullptr;
   bool destLockReported_ = false;
+  Owned<tIARecord> loadRecord_;  // the destination record in load mode
+  std::vector<char> loadImage_;   // its image
 };

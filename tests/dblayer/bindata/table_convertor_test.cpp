@@ -77,8 +77,9 @@ class TableConvertorTest : public ::testing::Test {
     void Report(int32_t code, int32_t, tIARecord*, int16_t field) { seen.emplace_back(code, field); }
   };
   int32_t Convert(const std::string& from, const std::string& to, bool allowCopy, Errors& errors,
-                  int32_t& written) {
+                  int32_t& written, bool load = false) {
     tTableConvertor conv(e_.Table(from), e_.Table(to), e_.Root(), nullptr, allowCopy);
+    conv.LoadMode = load;
     conv.SetErrMethod(TConvErrorMethod::Bind<&Errors::Report>(&errors));
     return conv.ConvertTable(written, 1, 0, false);
   }
@@ -98,12 +99,15 @@ TEST_F(TableConvertorTest, IdenticalEmptyTableIsCopiedAsFiles) {
   EXPECT_TRUE(ExistTable(true, e_.db->Schema()->FindSubSchemaAddr("COPY")));
 }
 
-TEST_F(TableConvertorTest, ResourcesAreCarriedUnderTheNewKey) {
+class TableConvertorLoadTest : public TableConvertorTest, public ::testing::WithParamInterface<bool> {};
+
+// Appended to the journal or loaded into the permanent part alike.
+TEST_P(TableConvertorLoadTest, ResourcesAreCarriedUnderTheNewKey) {
   const std::map<int32_t, std::string> values = {{1, Value(1, 500)}, {2, ""}, {3, Value(3, 70000)}};
   for (const auto& [id, v] : values) AddScan(id, v);
   Errors errors;
   int32_t written = -1;
-  EXPECT_EQ(Convert("SCANS", "KEYED", true, errors, written), 3);
+  EXPECT_EQ(Convert("SCANS", "KEYED", true, errors, written, GetParam()), 3);
   EXPECT_EQ(written, 3);
   EXPECT_TRUE(errors.seen.empty());
   EXPECT_EQ(Values("KEYED"), values);
@@ -111,6 +115,8 @@ TEST_F(TableConvertorTest, ResourcesAreCarriedUnderTheNewKey) {
   const std::string volume = testsupport::ReadFile(GetPartName(Def("KEYED")->FileName(true), 0));
   EXPECT_EQ(volume.find(values.at(1).substr(0, 64)), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(AppendOrLoad, TableConvertorLoadTest, ::testing::Bool());
 
 TEST_F(TableConvertorTest, MissingDestinationLockFileIsReportedOnce) {
   for (int32_t id : {1, 2}) AddScan(id, Value(id, 300));

@@ -251,3 +251,19 @@ TEST_F(TableMaintTest, InterruptedMaintenanceQuestions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged journal is repaired and the table verified again before the
+// verification decides.
+TEST_F(TableMaintTest, DamagedJournalIsRepairedAndVerifiedAgain) {
+  AddUnchecked({"Ann", "Bob", "Cid"});
+  const std::string full = Full("MAIN");
+  const std::string numbers = testsupport::ReadFile(full + ".KDN");
+  testsupport::WriteFile(full + ".KDN", numbers.substr(0, numbers.size() - 3));
+  ASSERT_EQ(ksTableVerify(full, "", "", kKsvUniqueKeys), -80);
+  EXPECT_EQ(VerifyAndRecover(true, Table("MAIN")), 0);
+  EXPECT_EQ(ksTableVerify(full, "", "", kKsvUniqueKeys), 0);
+}
+
+}  // namespace
