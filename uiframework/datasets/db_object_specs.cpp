@@ -502,6 +502,11 @@ TDBObjectSpec* ExtractDBObjectSpec(TObject* obj) {
   return spec;
 }
 
+bool IsDBObject(TObject* dataset) {
+  TDBObjectSpec* spec = nullptr;
+  return TryExtractDBObjectSpec(dataset, spec);
+}
+
 const TObjectXMLClasses& DBObjectSpecClasses() {
   static const TObjectXMLClasses classes{
       "TDBObjectSpec",       "TDBObjectTablePartSpec", "TDBObjectVirtualPartSpec",

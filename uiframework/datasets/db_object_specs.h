@@ -340,6 +340,9 @@ TDBObjectSpec* GetDBObjectSpec(TObject* connection, const std::string& name);
 // The answer to kEvExtractDBObjectSpec for `obj`.
 bool TryExtractDBObjectSpec(TObject* obj, TDBObjectSpec*& spec);
 TDBObjectSpec* ExtractDBObjectSpec(TObject* obj);
+// Whether the dataset presents a DB object: the datasets of DB objects, and
+// only they, answer kEvExtractDBObjectSpec.
+bool IsDBObject(TObject* dataset);
 
 // The classes a stored specification may hold.
 const TObjectXMLClasses& DBObjectSpecClasses();

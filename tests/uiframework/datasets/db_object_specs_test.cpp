@@ -12,6 +12,8 @@
 #include "tests/descriptions/schema/schema_test_util.h"
 #include "tests/support/error_text.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "uiframework/datasets/auto_assignable_fields.h"
+#include "uiframework/datasets/db_object_handlers.h"
 
 namespace {
 
@@ -246,6 +248,51 @@ TEST_F(SpecFixture, StreamedSpecificationValidatesItself) {
   Owned<TDBObjectSpec> refused(new TDBObjectSpec);
   EXPECT_THROW(ReadAllowedComponent(stream, without, refused.get()), EObjectXML);
   EXPECT_EQ(refused->ComponentCount(), 0);
+}
+
+// The answers of DB objects about their fields: A's key reaches B through
+// the link A->B; V is a virtual part below A.
+TEST_F(SpecFixture, FieldQuestions) {
+  Link(a, b);
+  auto* v = new TDBObjectVirtualPartSpec(spec.get());
+  v->SetName("V");
+  SchemaOfSpecs::AddField(v->get_TableSpec(), "Note", false);
+  Link(a, v, "Key", "Note");
+  spec->SetValidated(true);
+
+  struct Case {
+    const char* field;
+    bool prepost;
+    bool autoAssignable;
+  };
+  const Case cases[] = {
+      {"{B}.AKey", true, true},   // a link field to the master's key
+      {"{B}.Name", false, false}, // an ordinary field of the detail
+      {"Key", true, false},       // the master's own key
+      {"{V}.Note", true, true},   // a field of a virtual part
+  };
+  TSBaseClass object;
+  struct Answer {
+    TObject* object;
+    TDBObjectSpec* spec;
+  } answer{&object, spec.get()};
+  auto handler = ProcToEventHandler(&answer, [](void* self, TComEvent& e) {
+    auto* me = static_cast<Answer*>(self);
+    auto* data = static_cast<TEvent_ExtractDBObjectSpec*>(e.Data);
+    if (data->Obj == me->object) data->Spec = me->spec;
+  });
+  InstallAppEventHandler(kEvExtractDBObjectSpec, handler);
+  InstallDBObjectEventHandlers(true);
+  for (const Case& k : cases) {
+    EXPECT_EQ(NeedPrepostMasterByField(spec.get(), &schema, {k.field}), k.prepost) << k.field;
+    EXPECT_EQ(IsFieldAutoAssignable(&object, k.field), k.autoAssignable) << k.field;
+  }
+  EXPECT_TRUE(NeedPrepostMasterByField(spec.get(), &schema, {"{B}.Name", "{B}.AKey"}));
+  InstallDBObjectEventHandlers(false);
+  EXPECT_FALSE(IsFieldAutoAssignable(&object, "{B}.AKey"));
+  RemoveAppEventHandler(kEvExtractDBObjectSpec, handler);
+  EXPECT_EQ(ErrorText([&] { NeedPrepostMasterByField(spec.get(), &schema, {"Nothing"}); }),
+            "Не найдено описание части с именем .");
 }
 
 }  // namespace
