@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/bus/bus.h"
+#include "descriptions/common_db_utils.h"
 #include "uiframework/datasets/auto_assignable_fields.h"
+#include "uiframework/datasets/master_detail.h"
 
 namespace {
 
@@ -52,14 +54,31 @@ bool PartNeedsMaster(TDBObjectPartSpec* part, const std::string& field, IDBSchem
   return false;
 }
 
+void hnd_NeedPrepostMasterByField(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_NeedPrepostMasterByField*>(event.Data);
+  TDBObjectSpec* spec = nullptr;
+  TObject* connection = nullptr;
+  ComPtr<IDBSchemaSpec> schema;
+  if (!TryExtractDBObjectSpec(data->DataSet, spec) ||
+      !TryExtractConnection(data->DataSet, connection) ||
+      !TryExtractDBSchemaSpec(connection, schema)) {
+    return;
+  }
+  data->Result = false;
+  data->Result = DBObjectNeedsPrepostedMaster(spec, schema.get(), data->Fields);
+  event.Handled = true;
+}
+
 }  // namespace
 
 void InstallDBObjectEventHandlers(bool Install) {
+  SetupAppEventHandler(kEvNeedPrepostMasterByField,
+                       ProcToEventHandler(&hnd_NeedPrepostMasterByField), Install);
   SetupAppEventHandler(kEvIsFieldAutoAssignable, ProcToEventHandler(&hnd_IsFieldAutoAssignable),
                        Install);
 }
 
-bool NeedPrepostMasterByField(TDBObjectSpec* Spec, IDBSchemaSpec* Schema,
+bool DBObjectNeedsPrepostedMaster(TDBObjectSpec* Spec, IDBSchemaSpec* Schema,
                               const std::vector<std::string>& FieldNames) {
   const int depth = static_cast<int>(Spec->AllParts().size());
   for (const std::string& name : FieldNames) {

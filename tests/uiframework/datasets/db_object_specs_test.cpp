@@ -14,6 +14,9 @@
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/datasets/auto_assignable_fields.h"
 #include "uiframework/datasets/db_object_handlers.h"
+#include "uiframework/datasets/master_detail.h"
+#include "descriptions/common_db_utils.h"
+#include "tests/support/array_dataset.h"
 
 namespace {
 
@@ -271,28 +274,37 @@ TEST_F(SpecFixture, FieldQuestions) {
       {"Key", true, false},       // the master's own key
       {"{V}.Note", true, true},   // a field of a virtual part
   };
-  TSBaseClass object;
+  // A dataset of the object, whose connection gives the schema.
+  TArrayDataSet object;
   struct Answer {
     TObject* object;
     TDBObjectSpec* spec;
-  } answer{&object, spec.get()};
-  auto handler = ProcToEventHandler(&answer, [](void* self, TComEvent& e) {
+    TObject* schema;
+  } answer{&object, spec.get(), &schema};
+  auto specAnswer = ProcToEventHandler(&answer, [](void* self, TComEvent& e) {
     auto* me = static_cast<Answer*>(self);
     auto* data = static_cast<TEvent_ExtractDBObjectSpec*>(e.Data);
     if (data->Obj == me->object) data->Spec = me->spec;
   });
-  InstallAppEventHandler(kEvExtractDBObjectSpec, handler);
+  auto connectionAnswer = ProcToEventHandler(&answer, [](void* self, TComEvent& e) {
+    auto* me = static_cast<Answer*>(self);
+    auto* data = static_cast<tEvent_ExtractConnection*>(e.Data);
+    if (data->Object == me->object) data->Connection = me->schema;
+  });
+  InstallAppEventHandler(kEvExtractDBObjectSpec, specAnswer);
+  InstallAppEventHandler(kEvExtractConnection, connectionAnswer);
   InstallDBObjectEventHandlers(true);
   for (const Case& k : cases) {
-    EXPECT_EQ(NeedPrepostMasterByField(spec.get(), &schema, {k.field}), k.prepost) << k.field;
+    EXPECT_EQ(NeedPrepostMasterByField(&object, {k.field}), k.prepost) << k.field;
     EXPECT_EQ(IsFieldAutoAssignable(&object, k.field), k.autoAssignable) << k.field;
   }
-  EXPECT_TRUE(NeedPrepostMasterByField(spec.get(), &schema, {"{B}.Name", "{B}.AKey"}));
+  EXPECT_TRUE(NeedPrepostMasterByField(&object, {"{B}.Name", "{B}.AKey"}));
+  EXPECT_EQ(ErrorText([&] { NeedPrepostMasterByField(&object, {"Nothing"}); }),
+            "Не найдено описание части с именем .");
   InstallDBObjectEventHandlers(false);
   EXPECT_FALSE(IsFieldAutoAssignable(&object, "{B}.AKey"));
-  RemoveAppEventHandler(kEvExtractDBObjectSpec, handler);
-  EXPECT_EQ(ErrorText([&] { NeedPrepostMasterByField(spec.get(), &schema, {"Nothing"}); }),
-            "Не найдено описание части с именем .");
+  RemoveAppEventHandler(kEvExtractConnection, connectionAnswer);
+  RemoveAppEventHandler(kEvExtractDBObjectSpec, specAnswer);
 }
 
 }  // namespace
