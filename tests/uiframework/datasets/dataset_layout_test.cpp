@@ -166,6 +166,17 @@ TEST(DataSetLayout, StoredLayouts) {
   EXPECT_EQ(target.received, (std::vector<std::string>{"joins", "sorts nil"}));
   EXPECT_EQ(back->ComponentCount(), 0);  // the dataset owns the joins now
 
+  // Cut short anywhere: an error, and nothing is left behind.
+  std::string bytes(static_cast<size_t>(stream.Size()), '\0');
+  stream.SetPosition(0);
+  stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    TMemoryStream cut;
+    cut.Write(bytes.data(), static_cast<int32_t>(n));
+    cut.SetPosition(0);
+    EXPECT_THROW(ReadAllowedComponent(cut, DataSetLayoutClasses()), Exception) << n;
+  }
+
   // A stored layout that carries an object of another kind creates nothing.
   TDataSetLayout foreign;
   auto* link = new TDBObjectPartLinkSpec(&foreign);

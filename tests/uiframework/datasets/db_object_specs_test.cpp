@@ -253,6 +253,38 @@ TEST_F(SpecFixture, StreamedSpecificationValidatesItself) {
   EXPECT_EQ(refused->ComponentCount(), 0);
 }
 
+TEST_F(SpecFixture, DamagedStoredSpecificationsAreRefused) {
+  Link(a, b);
+  TMemoryStream stream;
+  WriteComponentToStream(&stream, spec.get());
+  std::string bytes(static_cast<size_t>(stream.Size()), '\0');
+  stream.SetPosition(0);
+  stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+
+  // Every cut short, and every byte flipped: an error, never a crash or a
+  // half-made specification left behind.
+  auto read = [&](const std::string& data) {
+    TMemoryStream in;
+    in.Write(data.data(), static_cast<int32_t>(data.size()));
+    in.SetPosition(0);
+    Owned<TDBObjectSpec> back(new TDBObjectSpec);
+    back->SetDBSchemaSpecObject(&schema);
+    try {
+      ReadAllowedComponent(in, DBObjectSpecClasses(), back.get());
+    } catch (const Exception&) {
+      return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(read(bytes));
+  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(read(bytes.substr(0, n))) << n;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::string damaged = bytes;
+    damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    read(damaged);  // may still parse; must not crash
+  }
+}
+
 // The answers of DB objects about their fields: A's key reaches B through
 // the link A->B; V is a virtual part below A.
 TEST_F(SpecFixture, FieldQuestions) {

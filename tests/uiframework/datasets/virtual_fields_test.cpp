@@ -122,6 +122,26 @@ TEST_F(VirtualFieldsFixture, RefreshKeepsChangesWhoseStoredValueStayed) {
               }));
   EXPECT_EQ(virt->State(), dsEdit);
   EXPECT_EQ(V(), "user");
+
+  // A refresh that brings another stored value: the user's edit of it
+  // gives way to the new value.
+  master->Cancel();
+  virt->Edit();
+  virt->FieldByName("V")->SetAsString("user");
+  struct Changed {
+    TArrayDataSet* master;
+    TVirtualFieldsLink* link;
+  } changed{master.get(), link.get()};
+  SendEventEx(master.get(), kEvSelectiveRefresh, nullptr,
+              ProcToEventHandler(&changed, [](void* r, TComEvent&) {
+                auto* c = static_cast<Changed*>(r);
+                c->master->Cancel();
+                c->master->Edit();
+                c->master->FieldByName("Name")->SetAsString("z");
+                c->link->ReinitRecord();
+              }));
+  EXPECT_EQ(virt->State(), dsEdit);
+  EXPECT_EQ(V(), "z");
 }
 
 TEST_F(VirtualFieldsFixture, ValidationWithoutVirtualSourceDoesNothingForIt) {
