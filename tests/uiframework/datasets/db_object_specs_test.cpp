@@ -20,6 +20,19 @@
 
 namespace {
 
+// A dataset that names its table, as a DB object's dataset does.
+class TObjectDataSet : public TArrayDataSet, public IDataSetWithConnection {
+  KALO_CLASS(TObjectDataSet, TArrayDataSet)
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    return QueryInterfaceOf<IDataSetWithConnection>(this, iid, out);
+  }
+  TCustomConnection* GetDBConnection() override { return nullptr; }
+  std::string GetTableName() override { return "Guest"; }
+  void SetDBConnection(TCustomConnection*) override {}
+  void SetTableName(const std::string&) override {}
+};
+
 // Tables TA (Key, Name), TB (AKey, Name), TC (BKey, Name), access levels 3,
 // 1 and 2; parts A, B, C over them; links A->B and B->C.
 struct SpecFixture : ::testing::Test {
@@ -307,7 +320,7 @@ TEST_F(SpecFixture, FieldQuestions) {
       {"{V}.Note", true, true},   // a field of a virtual part
   };
   // A dataset of the object, whose connection gives the schema.
-  TArrayDataSet object;
+  TObjectDataSet object;
   struct Answer {
     TObject* object;
     TDBObjectSpec* spec;
@@ -335,8 +348,19 @@ TEST_F(SpecFixture, FieldQuestions) {
             "Не найдено описание части с именем .");
   InstallDBObjectEventHandlers(false);
   EXPECT_FALSE(IsFieldAutoAssignable(&object, "{B}.AKey"));
+  // The table behind an object-level field name, and without a
+  // specification the dataset's own.
+  std::string table;
+  std::string field = "{B}.Name";
+  GetTableNameByFieldName(&object, table, field);
+  EXPECT_EQ(table, "TB");
+  EXPECT_EQ(field, "Name");
   RemoveAppEventHandler(kEvExtractConnection, connectionAnswer);
   RemoveAppEventHandler(kEvExtractDBObjectSpec, specAnswer);
+  field = "{B}.Name";
+  GetTableNameByFieldName(&object, table, field);
+  EXPECT_EQ(table, "Guest");
+  EXPECT_EQ(field, "{B}.Name");
 }
 
 }  // namespace
