@@ -11,6 +11,7 @@
 #include "lib/masks/regex_program.h"
 #include "platform/classes/component_state.h"
 #include "platform/rtl/format.h"
+#include "uiframework/datasets/intf_accessors.h"
 
 KALO_PUBLISHED(TDBObjectTablePartSpec) {
   p.Property("TableName", &TDBObjectTablePartSpec::TableName,
@@ -396,7 +397,9 @@ ComPtr<IFieldSpec> TDBObjectSpec::GetFieldSpec(int index) {
 }
 
 bool TDBObjectSpec::TryGetFieldSpecByName(const std::string& name, ComPtr<IFieldSpec>& spec) {
-  const std::string key = SplitFieldName(name).Alias.empty() ? name : RenameField(name);
+  // A qualified name goes by its object-level name; any other as it is.
+  std::string key = RenameField(name);
+  if (key.empty()) key = name;
   auto it = fieldSpecs_.find(key);
   if (it == fieldSpecs_.end()) {
     spec.Reset();
@@ -500,6 +503,22 @@ TDBObjectSpec* ExtractDBObjectSpec(TObject* obj) {
   TDBObjectSpec* spec = nullptr;
   if (!TryExtractDBObjectSpec(obj, spec)) RaiseCantExtract(_SCantExtractDBObjectSpec, obj);
   return spec;
+}
+
+void GetTableNameByFieldName(TObject* dataSet, std::string& tableName, std::string& fieldName) {
+  tableName = GetTableName(dataSet);
+  TDBObjectSpec* spec = nullptr;
+  if (!TryExtractDBObjectSpec(dataSet, spec)) return;
+  const TQualifiedName q = spec->QualifiedFieldNameByFieldName(fieldName);
+  TDBObjectPartSpec* part = nullptr;
+  if (!spec->TryGetPartSpecByName(q.Alias, part)) return;
+  tableName = part->GetTableName();
+  fieldName = q.FieldName;
+}
+
+bool IsDBObject(TObject* dataset) {
+  TDBObjectSpec* spec = nullptr;
+  return TryExtractDBObjectSpec(dataset, spec);
 }
 
 const TObjectXMLClasses& DBObjectSpecClasses() {

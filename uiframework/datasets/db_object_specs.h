@@ -340,6 +340,12 @@ TDBObjectSpec* GetDBObjectSpec(TObject* connection, const std::string& name);
 // The answer to kEvExtractDBObjectSpec for `obj`.
 bool TryExtractDBObjectSpec(TObject* obj, TDBObjectSpec*& spec);
 TDBObjectSpec* ExtractDBObjectSpec(TObject* obj);
+// The table behind a field of a dataset: the dataset's table name; for a DB
+// object, the table of the field's part and the part's own field name.
+void GetTableNameByFieldName(TObject* dataSet, std::string& tableName, std::string& fieldName);
+// Whether the dataset presents a DB object: the datasets of DB objects, and
+// only they, answer kEvExtractDBObjectSpec.
+bool IsDBObject(TObject* dataset);
 
 // The classes a stored specification may hold.
 const TObjectXMLClasses& DBObjectSpecClasses();

@@ -12,8 +12,26 @@
 #include "tests/descriptions/schema/schema_test_util.h"
 #include "tests/support/error_text.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "uiframework/datasets/auto_assignable_fields.h"
+#include "uiframework/datasets/db_object_handlers.h"
+#include "uiframework/datasets/master_detail.h"
+#include "descriptions/common_db_utils.h"
+#include "tests/support/array_dataset.h"
 
 namespace {
+
+// A dataset that names its table, as a DB object's dataset does.
+class TObjectDataSet : public TArrayDataSet, public IDataSetWithConnection {
+  KALO_CLASS(TObjectDataSet, TArrayDataSet)
+ public:
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    return QueryInterfaceOf<IDataSetWithConnection>(this, iid, out);
+  }
+  TCustomConnection* GetDBConnection() override { return nullptr; }
+  std::string GetTableName() override { return "Guest"; }
+  void SetDBConnection(TCustomConnection*) override {}
+  void SetTableName(const std::string&) override {}
+};
 
 // Tables TA (Key, Name), TB (AKey, Name), TC (BKey, Name), access levels 3,
 // 1 and 2; parts A, B, C over them; links A->B and B->C.
@@ -246,6 +264,103 @@ TEST_F(SpecFixture, StreamedSpecificationValidatesItself) {
   Owned<TDBObjectSpec> refused(new TDBObjectSpec);
   EXPECT_THROW(ReadAllowedComponent(stream, without, refused.get()), EObjectXML);
   EXPECT_EQ(refused->ComponentCount(), 0);
+}
+
+TEST_F(SpecFixture, DamagedStoredSpecificationsAreRefused) {
+  Link(a, b);
+  TMemoryStream stream;
+  WriteComponentToStream(&stream, spec.get());
+  std::string bytes(static_cast<size_t>(stream.Size()), '\0');
+  stream.SetPosition(0);
+  stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+
+  // Every cut short, and every byte flipped: an error, never a crash or a
+  // half-made specification left behind.
+  auto read = [&](const std::string& data) {
+    TMemoryStream in;
+    in.Write(data.data(), static_cast<int32_t>(data.size()));
+    in.SetPosition(0);
+    Owned<TDBObjectSpec> back(new TDBObjectSpec);
+    back->SetDBSchemaSpecObject(&schema);
+    try {
+      ReadAllowedComponent(in, DBObjectSpecClasses(), back.get());
+    } catch (const Exception&) {
+      return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(read(bytes));
+  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(read(bytes.substr(0, n))) << n;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::string damaged = bytes;
+    damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    read(damaged);  // may still parse; must not crash
+  }
+}
+
+// The answers of DB objects about their fields: A's key reaches B through
+// the link A->B; V is a virtual part below A.
+TEST_F(SpecFixture, FieldQuestions) {
+  Link(a, b);
+  auto* v = new TDBObjectVirtualPartSpec(spec.get());
+  v->SetName("V");
+  SchemaOfSpecs::AddField(v->get_TableSpec(), "Note", false);
+  Link(a, v, "Key", "Note");
+  spec->SetValidated(true);
+
+  struct Case {
+    const char* field;
+    bool prepost;
+    bool autoAssignable;
+  };
+  const Case cases[] = {
+      {"{B}.AKey", true, true},   // a link field to the master's key
+      {"{B}.Name", false, false}, // an ordinary field of the detail
+      {"Key", true, false},       // the master's own key
+      {"{V}.Note", true, true},   // a field of a virtual part
+  };
+  // A dataset of the object, whose connection gives the schema.
+  TObjectDataSet object;
+  struct Answer {
+    TObject* object;
+    TDBObjectSpec* spec;
+    TObject* schema;
+  } answer{&object, spec.get(), &schema};
+  auto specAnswer = ProcToEventHandler(&answer, [](void* self, TComEvent& e) {
+    auto* me = static_cast<Answer*>(self);
+    auto* data = static_cast<TEvent_ExtractDBObjectSpec*>(e.Data);
+    if (data->Obj == me->object) data->Spec = me->spec;
+  });
+  auto connectionAnswer = ProcToEventHandler(&answer, [](void* self, TComEvent& e) {
+    auto* me = static_cast<Answer*>(self);
+    auto* data = static_cast<tEvent_ExtractConnection*>(e.Data);
+    if (data->Object == me->object) data->Connection = me->schema;
+  });
+  InstallAppEventHandler(kEvExtractDBObjectSpec, specAnswer);
+  InstallAppEventHandler(kEvExtractConnection, connectionAnswer);
+  InstallDBObjectEventHandlers(true);
+  for (const Case& k : cases) {
+    EXPECT_EQ(NeedPrepostMasterByField(&object, {k.field}), k.prepost) << k.field;
+    EXPECT_EQ(IsFieldAutoAssignable(&object, k.field), k.autoAssignable) << k.field;
+  }
+  EXPECT_TRUE(NeedPrepostMasterByField(&object, {"{B}.Name", "{B}.AKey"}));
+  EXPECT_EQ(ErrorText([&] { NeedPrepostMasterByField(&object, {"Nothing"}); }),
+            "Не найдено описание части с именем .");
+  InstallDBObjectEventHandlers(false);
+  EXPECT_FALSE(IsFieldAutoAssignable(&object, "{B}.AKey"));
+  // The table behind an object-level field name, and without a
+  // specification the dataset's own.
+  std::string table;
+  std::string field = "{B}.Name";
+  GetTableNameByFieldName(&object, table, field);
+  EXPECT_EQ(table, "TB");
+  EXPECT_EQ(field, "Name");
+  RemoveAppEventHandler(kEvExtractConnection, connectionAnswer);
+  RemoveAppEventHandler(kEvExtractDBObjectSpec, specAnswer);
+  field = "{B}.Name";
+  GetTableNameByFieldName(&object, table, field);
+  EXPECT_EQ(table, "Guest");
+  EXPECT_EQ(field, "{B}.Name");
 }
 
 }  // namespace
