@@ -11,6 +11,7 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_test_connection.h"
 #include "tests/support/merid_test_connection.h"
+#include "uiframework/datasets/dataset_sync.h"
 #include "uiframework/datasets/joint_change.h"
 #include "uiframework/input/idle_vcl.h"
 
@@ -106,6 +107,30 @@ TEST(TableDataSource, RequestsBecomeFactoriesExceptTheProgramsOwn) {
   source.DataSet()->Open();
   EXPECT_THROW(connection.Close(), Exception);
   EXPECT_EQ(Table(source)->GetRequests()->Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataSetSynchronizer, OneRequestPerNameThenRequeryOrOpen) {
+  dbtest::EngineDb db;
+  TDBTestConnection connection(db.db);
+  Owned<TDataSet> table(connection.CreateDataSet(nullptr, false));
+  auto* ds = static_cast<TRequeryDataSet*>(table.get());
+  ds->SetTableName("MAIN");
+  ComPtr<IScrollSynchronize> sync(new TDataSetSynchronizer(ds));
+  sync->SyncByKeyValue("ID", Variant(5));
+  EXPECT_TRUE(ds->Active());  // opened
+  sync->SyncByKeyValue("ID", Variant(6));
+  sync->SyncByRecID("3");
+  EXPECT_EQ(ds->Requeries, 2);
+  TStringList* requests = ds->GetRequests();
+  ASSERT_EQ(requests->Count(), 2);
+  EXPECT_EQ(requests->Get(0), kSyncByKeyRequest);
+  EXPECT_EQ(requests->Get(1), kSyncByRecIdRequest);
+  EXPECT_THROW(sync->SyncByKeyValue("NOPE", Variant(1)), Exception);
+  for (int i = 0; i < requests->Count(); ++i) FreeObject(requests->GetObject(i));
 }
 
 }  // namespace
