@@ -151,9 +151,12 @@ TCustomConnection* TTableDataSource::Connection() const {
 
 void TTableDataSource::SetConnection(TCustomConnection* Value) {
   if (DataSet() != nullptr && (Value == nullptr || Connection() != Value)) DestroyDataSet();
-  if (DataSet() == nullptr && Value != nullptr) CreateDataSet(Value);
+  // A dataset is set up once: a second set-up would requery it twice.
+  if (DataSet() == nullptr && Value != nullptr) {
+    CreateDataSet(Value);
+    if (DataSet() != nullptr) InitDataSet();
+  }
   if (DataSet() == nullptr) return;
-  InitDataSet();
   ::SetTableName(DataSet(), FTableName);
 }
 

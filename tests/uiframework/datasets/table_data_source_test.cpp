@@ -13,6 +13,7 @@
 #include "tests/support/merid_test_connection.h"
 #include "uiframework/datasets/dataset_sync.h"
 #include "uiframework/datasets/joint_change.h"
+#include "uiframework/datasets/master_detail.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -49,6 +50,16 @@ TEST(TableDataSource, MakesItsDatasetOnlyForAConnectionWithTheInterface) {
   EXPECT_EQ(source.DataSet()->Name(), "DataSet");
   EXPECT_EQ(source.Connection(), &connection);
   EXPECT_EQ(source.TableName(), "GUESTS");
+  TDataSet* made = source.DataSet();
+  source.SetConnection(&connection);  // the same: the dataset stays, set up once
+  EXPECT_EQ(source.DataSet(), made);
+  made->Open();
+  bool needs = false;
+  SendEvent(made, kEvDetailDoUpdate, nullptr);
+  SendEvent(made, kEvDetailNeedUpdate, &needs);
+  EXPECT_TRUE(needs);
+  for (int turn = 0; turn < 3 && Table(source)->Requeries == 0; ++turn) GetIdleManager(nullptr)->Perform();
+  EXPECT_EQ(Table(source)->Requeries, 1);
   source.SetConnection(nullptr);
   EXPECT_EQ(source.DataSet(), nullptr);
 }
