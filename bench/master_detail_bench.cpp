@@ -43,11 +43,12 @@ class TDetailDataSet : public TRequeryDataSet {
   TDataSet* Master = nullptr;
 
  protected:
+  // The rows of the master's key, in place (the fields stay).
   void Requeried() override {
-    Close();
     const int key = Master->FieldByName("ID")->AsInteger();
-    for (const std::string& name : DetailRows()[key]) AddRow({Variant(key), Variant(name)});
-    Open();
+    std::vector<std::vector<Variant>> rows;
+    for (const std::string& name : DetailRows()[key]) rows.push_back({Variant(key), Variant(name)});
+    ReplaceRows(rows);
   }
 };
 

@@ -39,6 +39,15 @@ class TArrayDataSet : public TSDataSet {
 
   int32_t ChangeHandle() const { return FChangeHandle; }
 
+  // Replaces the rows of an open dataset in place and shows the first, as a
+  // requery of a table does.
+  void ReplaceRows(const std::vector<std::vector<Variant>>& Rows) {
+    rows_.clear();
+    changes_.clear();
+    for (const auto& values : Rows) AddStoredRow(values);
+    UpdateCursor(Rows.empty() ? 0 : 1);
+  }
+
   // --- Storage ---
   int32_t _PrepareDataChange(int32_t RecNo) override {
     Log.push_back("prepare " + std::to_string(RecNo));

@@ -2,8 +2,9 @@
 // data layer (given, not owned). It answers IMeridConnection from that
 // database: its schema, the search by key with the user's access category,
 // the DB layer's emptiness of a field. While it lives it answers the
-// application's schema and schema-spec look-ups for itself. It has no table dataset yet:
-// CreateDataSet raises.
+// application's schema and schema-spec look-ups for itself. Its table
+// datasets are in-memory TRequeryDataSets with the guests' fields (ID,
+// Name, Room) and no rows.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "dblayer/tables/sim_table.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_intf.h"
+#include "tests/support/requery_dataset.h"
 #include "uiframework/datasets/mdb_fields.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/sconnection.h"
@@ -43,8 +45,13 @@ class TDBTestConnection : public TMeridConnection, public IMeridConnection {
   void PhysConnection_Connect() override {}
   void PhysConnection_Disconnect() override {}
 
-  TDataSet* CreateDataSet(TComponent*, bool) override {
-    throw EError("Тестовое соединение не создаёт наборов данных таблиц.");
+  TDataSet* CreateDataSet(TComponent* Owner, bool) override {
+    auto* ds = new TRequeryDataSet(Owner);
+    ds->FieldDefs()->Add("ID", ftInteger);
+    ds->FieldDefs()->Add("Name", ftString, 10);
+    ds->FieldDefs()->Add("Room", ftString, 6);
+    ds->SetDBConnection(this);
+    return ds;
   }
   bool FindRecByKey(const std::string& TableName, const std::string& KeyField, const void* Key,
                     const std::vector<std::string>&, tSimTable*& Table,

@@ -9,28 +9,44 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/lists.h"
 #include "tests/support/array_dataset.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/merid_db_intf.h"
 
-class TRequeryDataSet : public TArrayDataSet, public IMeridDataSet, public IScrollSynchronize {
+class TRequeryDataSet : public TArrayDataSet,
+                        public IMeridDataSet,
+                        public IScrollSynchronize,
+                        public IMeridRequests {
   KALO_CLASS(TRequeryDataSet, TArrayDataSet)
  public:
+  using TArrayDataSet::TArrayDataSet;
+  ~TRequeryDataSet() override { SetDBConnection(nullptr); }
+
   int Requeries = 0;
   std::vector<std::string> Calls;
 
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
     return QueryInterfaceOf<IDataSetWithConnection, IDataSetRecId, IDataSetSafeRefresh,
-                            IMeridDataSet, IScrollSynchronize>(this, iid, out);
+                            IMeridDataSet, IScrollSynchronize, IMeridRequests>(this, iid, out);
   }
   void Requery() override {
     SendRequeryDataSet(this, TComEventHandler::Bind<&TRequeryDataSet::DoRequery>(this));
   }
 
-  TCustomConnection* GetDBConnection() override { return nullptr; }
-  std::string GetTableName() override { return std::string(); }
-  void SetDBConnection(TCustomConnection*) override {}
-  void SetTableName(const std::string&) override {}
+  TCustomConnection* GetDBConnection() override { return connection_; }
+  std::string GetTableName() override { return tableName_; }
+  // The dataset hears the connection's connects and disconnects.
+  void SetDBConnection(TCustomConnection* Value) override {
+    if (connection_ != nullptr) connection_->UnRegisterClient(this);
+    connection_ = Value;
+    if (connection_ != nullptr) connection_->RegisterClient(this);
+  }
+  void SetTableName(const std::string& Value) override { tableName_ = Value; }
+  // The named request list (objects not owned).
+  void CreateCompositeRequest() override {}
+  TStringList* GetRequests() override { return requests_.get(); }
+  void ValidateRequests() override {}
   std::string GetRecId() override { return FieldByName("ID")->AsString(); }
   int32_t AddRecByRecId(const std::string& RecId, bool Move) override {
     Calls.push_back("add " + RecId);
@@ -65,6 +81,10 @@ class TRequeryDataSet : public TArrayDataSet, public IMeridDataSet, public IScro
   }
 
  private:
+  TCustomConnection* connection_ = nullptr;
+  std::string tableName_;
+  Owned<TStringList> requests_ = MakeOwned<TStringList>();
+
   void DoRequery(TComEvent&) {
     ++Requeries;
     Requeried();

@@ -19,15 +19,6 @@
 
 namespace {
 
-// The connection of a source dataset: its own when it says, else whoever
-// answers for it.
-TCustomConnection* SourceConnection(TDataSet* DataSet) {
-  ComPtr<IDataSetWithConnection> intf;
-  if (TryGetIDataSetWithConnection(DataSet, intf) && intf->GetDBConnection() != nullptr)
-    return intf->GetDBConnection();
-  return dynamic_cast<TCustomConnection*>(ExtractConnection(DataSet));
-}
-
 // Key bytes zero-padded to at least the stored size of the table's key
 // field: the engine reads that many bytes whatever field the key came from.
 std::string PadToKeyField(TCustomConnection* Connection, const std::string& TableName,
@@ -146,6 +137,13 @@ bool ReadFieldByKey(TCustomConnection* Connection, const std::string& TableName,
 
 }  // namespace
 
+TCustomConnection* ConnectionOfDataSet(TDataSet* DataSet) {
+  ComPtr<IDataSetWithConnection> intf;
+  if (TryGetIDataSetWithConnection(DataSet, intf) && intf->GetDBConnection() != nullptr)
+    return intf->GetDBConnection();
+  return dynamic_cast<TCustomConnection*>(ExtractConnection(DataSet));
+}
+
 TMeridDB_Record* CreateDBRec(TCustomConnection* Connection, const std::string& TableName) {
   return CreateTableRec(Connection, TableName, {});
 }
@@ -191,7 +189,7 @@ bool FillRecByKey(const std::string& TableName, const std::string& KeyField, con
 bool GetRecByKey(const std::string& TableName, const std::string& KeyField, TDataSet* SourceDataSet,
                  const std::string& SourceField, const std::vector<std::string>& Fields,
                  TMeridDB_Record*& Rec) {
-  TCustomConnection* connection = SourceConnection(SourceDataSet);
+  TCustomConnection* connection = ConnectionOfDataSet(SourceDataSet);
   std::vector<std::string> fields = WithKeyField(Fields, KeyField);
   Rec = CreateTableRec(connection, TableName, fields);
   std::string key;
@@ -222,7 +220,7 @@ bool GetRecByKey(TCustomConnection* Connection, const std::string& TableName,
 bool GetFullRecByKey(const std::string& TableName, const std::string& KeyField,
                      TDataSet* SourceDataSet, const std::string& SourceField,
                      TMeridDB_Record*& Rec) {
-  TCustomConnection* connection = SourceConnection(SourceDataSet);
+  TCustomConnection* connection = ConnectionOfDataSet(SourceDataSet);
   Rec = CreateTableRec(connection, TableName, {});
   std::string key;
   try {
@@ -268,7 +266,7 @@ bool GetFieldByKey(const std::string& TableName, const std::string& KeyField,
                    TDataSet* SourceDataSet, const std::string& SourceField,
                    const std::string& ResultField, Variant& Value) {
   Value = Variant();
-  TCustomConnection* connection = SourceConnection(SourceDataSet);
+  TCustomConnection* connection = ConnectionOfDataSet(SourceDataSet);
   Variant read;
   bool found = ReadFieldByKey(
       connection, TableName, KeyField, ResultField,
@@ -313,7 +311,7 @@ TFieldValue GetFieldValueByKey(const std::string& TableName, const std::string& 
                                TDataSet* SourceDataSet, const std::string& SourceField,
                                const std::string& ResultField) {
   TFieldValue result =
-      EmptyFieldValue(SourceConnection(SourceDataSet), TableName, ResultField);
+      EmptyFieldValue(ConnectionOfDataSet(SourceDataSet), TableName, ResultField);
   result.Value = GetFieldByKey(TableName, KeyField, SourceDataSet, SourceField, ResultField);
   return result;
 }

@@ -21,6 +21,11 @@
 inline constexpr char _SRecByKeyNotFound[] =
     "Не удалось найти запись по ключу.\rТаблица: \"%s\", поле: \"%s\", значение: %s.";
 
+// The connection of a dataset: its own (IDataSetWithConnection) when it
+// says, else whoever answers the connection extraction for it (raises when
+// nobody does).
+TCustomConnection* ConnectionOfDataSet(TDataSet* DataSet);
+
 // A new record dataset of the table with all its fields, bound to the
 // connection and opened; freed when opening fails.
 TMeridDB_Record* CreateDBRec(TCustomConnection* Connection, const std::string& TableName);

@@ -1,0 +1,317 @@
+#include "uiframework/datasets/table_data_source.h"
+
+#include <array>
+
+#include "core/bus/bus.h"
+#include "core/refs/obj_ref.h"
+#include "descriptions/components/factory.h"
+#include "descriptions/db_const.h"
+#include "platform/classes/component_state.h"
+#include "platform/classes/lists.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
+#include "platform/rtl/text_compare.h"
+#include "uiframework/datasets/detail_requery.h"
+#include "uiframework/datasets/idle_open.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/joint_change.h"
+#include "uiframework/datasets/mdb_values.h"
+#include "uiframework/datasets/sdataset.h"
+
+namespace {
+
+// The names of the DB types in the refusal of a field type.
+constexpr std::array<const char*, 27> kTypeNames = {
+    "",         "ASCII", "Boolean", "Char", "Date",    "Memo",     "Str",      "Time", "WordFlag",
+    "ShortInt", "Byte",  "Integer", "Word", "LongInt", "Single",   "Real",     "Comp", "Double",
+    "Extended", "Set",   "Period",  "Code", "Binary",  "RecordId", "LargeInt", "Bcd",  "FMTBcd"};
+
+const char* TypeName(uint8_t Type) {
+  uint8_t low = Type & 0x7F;
+  return low < kTypeNames.size() ? kTypeNames[low] : "";
+}
+
+TField* NewIntegerField(TIntegerField* field, int64_t Min, int64_t Max) {
+  field->SetMinValue(Min);
+  field->SetMaxValue(Max);
+  return field;
+}
+
+}  // namespace
+
+TField* CreateFieldByFieldSpec(TComponent* Owner, IFieldSpec* FieldSpec) {
+  ComPtr<IDataTypeSpec> type = FieldSpec->GetDataTypeSpec();
+  const auto dataType = static_cast<uint8_t>(type->GetTypeId());
+  Owned<TField> field;
+  switch (dataType & 0x7F) {
+    case indASCII:
+    case indChar:
+    case indMemo:
+    case indStr:
+      field.reset(new TStringField(Owner));
+      break;
+    case indBoolean:
+      field.reset(new TBooleanField(Owner));
+      break;
+    case indDate:
+      field.reset(new TDateField(Owner));
+      break;
+    case indTime:
+      field.reset(new TTimeField(Owner));
+      break;
+    case indShortInt:
+      field.reset(new TSmallintField(Owner));
+      break;
+    case indByte:
+      field.reset(NewIntegerField(new TWordField(Owner), 0, 255));
+      break;
+    case indInteger:
+      field.reset(new TIntegerField(Owner));
+      break;
+    case indWord:
+      field.reset(new TWordField(Owner));
+      break;
+    // The DB layer keeps Comp as a 64-bit integer: the same field as
+    // LongInt and LargeInt.
+    case indLongInt:
+    case indComp:
+    case indLargeInt:
+      field.reset(new TLargeintField(Owner));
+      break;
+    case indDouble:
+      field.reset(new TFloatField(Owner));
+      break;
+    case indBcd:
+      field.reset(new TBCDField(Owner));
+      break;
+    case indFMTBcd:
+      field.reset(new TFMTBCDField(Owner));
+      break;
+    default:
+      throw EError(Format(_SCantCreateFieldOfType, TypeName(dataType)));
+  }
+  const int size = mdb_get_vcl_field_size(dataType, type->GetSize());
+  if (size > 0) field->SetSize(size);
+  field->SetFieldName(FieldSpec->GetFieldName());
+  return field.release();
+}
+
+TTableDataSource::TTableDataSource(TComponent* AOwner) : TDataSource(AOwner) {}
+
+TTableDataSource::~TTableDataSource() {
+  if (DataSet() != nullptr) LogFailureOf("TTableDataSource: закрытие набора данных", [&] { DestroyDataSet(); });
+}
+
+bool TTableDataSource::Loading() const { return (ComponentState() & csLoading) != 0; }
+
+bool TTableDataSource::Active() const {
+  if (FStoredActive) return true;
+  return DataSet() != nullptr && DataSet()->Active();
+}
+
+void TTableDataSource::OpenThroughIdle() {
+  if ((ComponentState() & csDesigning) != 0) {
+    DataSet()->Open();
+  } else {
+    IdleOpenTable(this, DataSet(), {}, false, 0);
+  }
+}
+
+void TTableDataSource::SetActive(bool Value) {
+  if (Loading()) {
+    FStoredActive = Value;
+    return;
+  }
+  FStoredActive = false;
+  if (Value == Active() || DataSet() == nullptr) return;
+  if (!Value) {
+    DataSet()->Close();
+    return;
+  }
+  OpenThroughIdle();
+}
+
+void TTableDataSource::Loaded() {
+  TDataSource::Loaded();
+  const bool open = FStoredActive;
+  FStoredActive = false;
+  if (!open || DataSet() == nullptr) return;
+  if (FNoIdleOpen) {
+    DataSet()->Open();
+  } else {
+    OpenThroughIdle();
+  }
+}
+
+TCustomConnection* TTableDataSource::Connection() const {
+  ComPtr<IDataSetWithConnection> intf;
+  if (DataSet() == nullptr || !TryGetIDataSetWithConnection(DataSet(), intf)) return nullptr;
+  return intf->GetDBConnection();
+}
+
+void TTableDataSource::SetConnection(TCustomConnection* Value) {
+  if (DataSet() != nullptr && (Value == nullptr || Connection() != Value)) DestroyDataSet();
+  // A dataset is set up once: a second set-up would requery it twice.
+  if (DataSet() == nullptr && Value != nullptr) {
+    CreateDataSet(Value);
+    if (DataSet() != nullptr) InitDataSet();
+  }
+  if (DataSet() == nullptr) return;
+  ::SetTableName(DataSet(), FTableName);
+}
+
+void TTableDataSource::CreateDataSet(TCustomConnection* Connection) {
+  ComPtr<IMeridConnection> intf;
+  if (!TryGetIConnection(Connection, intf)) return;
+  TDataSet* dataSet = intf->CreateDataSet(this, false);
+  SetDataSet(dataSet);
+  dataSet->SetName("DataSet");
+  InstallEventHandler(dataSet, kEvDataEvent,
+                      TComEventHandler::Bind<&TTableDataSource::hnd_DataEvent>(this));
+  InstallEventHandler(dataSet, kEvExtractFieldSpecFromField,
+                      TComEventHandler::Bind<&TTableDataSource::hnd_FieldSpec>(this));
+}
+
+void TTableDataSource::DestroyDataSet() {
+  TDataSet* dataSet = DataSet();
+  // The dataset goes whether or not its requests could be kept.
+  try {
+    SaveRequestsToFactories();
+  } catch (...) {
+    SetDataSet(nullptr);
+    FreeObject(dataSet);
+    throw;
+  }
+  SetDataSet(nullptr);
+  FreeObject(dataSet);
+}
+
+void TTableDataSource::InitDataSet() {
+  TDataSet* dataSet = DataSet();
+  auto* requery = new TIdleDetailRequeryHandler(nullptr, dataSet);
+  requery->UseBackgroundTime = true;
+  requery->BackgroundTime = 100;
+  if (FJointChange && GetMasterDetailDataChangeHandler(dataSet) == nullptr)
+    (new TMasterDetailDataChangeHandler(dataSet, false))->SetChangeMode(kTableDataSourceChangeMode);
+  SetupEventHandler(dataSet, kEvBindFields,
+                    TComEventHandler::Bind<&TTableDataSource::hnd_BindFields>(this), true);
+  SetupEventHandler(dataSet, kEvCalcFields,
+                    TComEventHandler::Bind<&TTableDataSource::hnd_CalcFields>(this), true);
+}
+
+std::string TTableDataSource::TableName() const {
+  return DataSet() != nullptr ? GetTableName(DataSet()) : std::string();
+}
+
+void TTableDataSource::SetTableName(const std::string& Value) {
+  if (Value == FTableName) return;
+  FTableName = Value;
+  if (DataSet() == nullptr) return;
+  SetActive(false);
+  ::SetTableName(DataSet(), Value);
+}
+
+void TTableDataSource::SetJointChange(bool Value) {
+  if (Value != FJointChange && DataSet() != nullptr) {
+    TMasterDetailDataChangeHandler* handler = GetMasterDetailDataChangeHandler(DataSet());
+    if (!Value && handler != nullptr) FreeObject(handler);
+    if (Value && handler == nullptr)
+      (new TMasterDetailDataChangeHandler(DataSet(), false))->SetChangeMode(kTableDataSourceChangeMode);
+  }
+  FJointChange = Value;
+  if (Value) FReadOnly = false;
+}
+
+void TTableDataSource::SetReadOnly(bool Value) {
+  FReadOnly = Value;
+  if (Value) SetJointChange(false);
+}
+
+TComponent* TTableDataSource::RequestsStorage() const {
+  return FRequestsStorage != nullptr ? FRequestsStorage : const_cast<TTableDataSource*>(this);
+}
+
+void TTableDataSource::SetRequestsStorage(TComponent* Value) {
+  AssignObjRef(this, FRequestsStorage, Value);
+}
+
+void TTableDataSource::SaveRequestsToFactories() {
+  TComponent* storage = RequestsStorage();
+  TCustomConnection* connection = Connection();
+  if ((storage->ComponentState() & csLoading) != 0 || connection == nullptr ||
+      !connection->Connected())
+    return;
+  ComPtr<IMeridRequests> requests;
+  if (!TryGetIRequests(DataSet(), requests)) return;
+  TStringList* list = requests->GetRequests();
+  const std::string prefix = kUnsavedRequestPrefix;
+  for (int i = 0; i < list->Count(); ++i) {
+    const std::string name = list->Get(i);
+    if (AnsiSameText(name.substr(0, prefix.size()), prefix)) continue;
+    factory::CreateFactoryByObject(list->GetObject(i), storage, name);
+  }
+}
+
+void TTableDataSource::hnd_DataEvent(TComEvent& event) {
+  auto* data = static_cast<TEvent_DataSet_DataEvent*>(event.Data);
+  if (data->Event != deConnectChange || data->Info != 0) return;
+  // A disconnect: the requests go into factories; the list is emptied even
+  // when that fails, so the next session starts clean.
+  try {
+    SaveRequestsToFactories();
+  } catch (...) {
+    ComPtr<IMeridRequests> requests;
+    if (TryGetIRequests(DataSet(), requests)) requests->GetRequests()->Clear();
+    throw;
+  }
+  ComPtr<IMeridRequests> requests;
+  if (TryGetIRequests(DataSet(), requests)) requests->GetRequests()->Clear();
+}
+
+TTableSpec* TTableDataSource::get_TableSpec() {
+  if (!FTableSpec) {
+    FTableSpec = MakeOwned<TTableSpec>();
+    if (TCustomConnection* connection = Connection()) {
+      ComPtr<IMeridConnection> intf;
+      if (TryGetIConnection(connection, intf)) FTableSpec->set_DBSchemaSpecObject(intf->GetDBSchemaSpecObject());
+    }
+  }
+  return FTableSpec.get();
+}
+
+void TTableDataSource::DefaultCreateFields(void* self, TComEvent& event) {
+  auto* source = static_cast<TTableDataSource*>(self);
+  TDataSet* dataSet = static_cast<TEvent_DataSet_Notify*>(event.Data)->DataSet;
+  if (!source->FTableSpec) return;
+  for (int i = 0; i < source->FTableSpec->GetFieldSpecCount(); ++i) {
+    Owned<TField> field(CreateFieldByFieldSpec(dataSet, source->FTableSpec->GetFieldSpec(i).get()));
+    field->SetFieldKind(fkCalculated);
+    field->SetDataSet(dataSet);
+    field.release();  // the dataset owns it
+  }
+}
+
+void TTableDataSource::hnd_BindFields(TComEvent& event) {
+  auto* data = static_cast<TEvent_DataSet_BindFields*>(event.Data);
+  if (data->Binding) {
+    TEvent_DataSet_Notify notify{data->DataSet};
+    SendEventEx(this, kEvTableSourceCreateFields, &notify,
+                ProcToEventHandler(this, &DefaultCreateFields));
+  }
+}
+
+void TTableDataSource::hnd_CalcFields(TComEvent& event) {
+  SendEvent(this, kEvTableSourceCalcFields, event.Data);
+}
+
+void TTableDataSource::hnd_FieldSpec(TComEvent& event) {
+  auto* data = static_cast<TEvent_DataSet_ExtractFieldSpecFromField*>(event.Data);
+  if (!FTableSpec || data->Field == nullptr) return;
+  for (int i = 0; i < FTableSpec->GetFieldSpecCount(); ++i) {
+    ComPtr<IFieldSpec> spec = FTableSpec->GetFieldSpec(i);
+    if (spec->GetFieldName() != data->Field->FieldName()) continue;
+    data->FieldSpec = spec;
+    event.Handled = true;
+    return;
+  }
+}
