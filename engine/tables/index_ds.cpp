@@ -187,6 +187,9 @@ tKsStatus tIndexDS::FindBound(const char* key, bool above, int32_t lo, int32_t h
     // The bound: the first key above (`above`) or not below the key.
     const char* p = static_cast<const char*>(above || r != kBufFound ? past : first);
     const auto i = static_cast<int32_t>((p - block) / k);
+    // Equal keys up to the block's end may go on in the next block: the
+    // first key above lies there or further.
+    if (above && i == count) continue;
     // The keys next to the bound must be in order.
     for (int32_t j = std::max(i - 1, 0); j < std::min(i + 1, count - 1); ++j) {
       if (compare_(block + j * k, block + (j + 1) * k) > 0) return kKsSortOrderBroken;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/exceptions.h"
@@ -183,6 +184,60 @@ TEST_F(TableIndexTest, MillionKeysMatchTheStandardAlgorithms) {
   ASSERT_TRUE(down.LabelSeek(key.data()));
   std::reverse(want.begin(), want.end());
   EXPECT_EQ(Scan(down), want);
+}
+
+// Long text keys, few values: every run of equal keys crosses many read
+// blocks and segments, and each seek still finds the whole run.
+TEST_F(TableIndexTest, RunsOfLongTextKeysSpanningBlocksAreFoundWhole) {
+  constexpr size_t kKey = 128;
+  constexpr int32_t kCount = 40000;
+  const std::vector<std::string> names = {"Ivanov", "Petrov", "Sidorov", "Smirnov", "Popov",
+                                          "Orlov",  "Zaitsev", "Sokolov", "Volkov", "Lebedev"};
+  auto padded = [&](const std::string& s) { return s + std::string(kKey - s.size(), ' '); };
+  std::vector<std::string> keys;
+  for (int32_t i = 0; i < kCount; ++i) keys.push_back(padded(names[static_cast<size_t>(i) % 10]));
+  std::vector<uint32_t> numbers(kCount);
+  for (int32_t i = 0; i < kCount; ++i) numbers[static_cast<size_t>(i)] = static_cast<uint32_t>(i + 1);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(11));
+  std::vector<IndexEntry> entries;
+  for (int32_t i = 0; i < kCount; ++i) {
+    entries.push_back({keys[static_cast<size_t>(i)], numbers[static_cast<size_t>(i)]});
+  }
+  std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
+    return std::tie(a.key, a.number) < std::tie(b.key, b.number);
+  });
+  CreateTable({Elem("NAME", 0, kKey, 0, 0, 1)});
+  PutParts(kCount, {IndexBlock(entries, kKey, PageByte(1))});
+  ASSERT_EQ(Open(), 0);
+  tTableIndex& index = *Table().Index(1);
+  // What makes the case: a segment holds more keys than one read block.
+  ASSERT_LT(index.GetKeyReader()->BlockItems(), index.SegmentSize());
+
+  std::vector<std::string> sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> probes;
+  for (const std::string& name : names) {
+    probes.push_back(padded(name));
+    probes.push_back(padded(name + "a"));  // between two values
+  }
+  probes.push_back(padded("A"));
+  for (bool descending : {false, true}) {
+    for (int16_t mode : {kLabelEqual, kLabelFrom, kLabelBelow, kLabelUpTo}) {
+      tIndexDS ds(index, kIdxNum32, descending);
+      ds.SetLabelMode(mode);
+      for (const std::string& probe : probes) {
+        const bool any = ds.LabelSeek(probe.data());
+        const auto lo = std::lower_bound(sorted.begin(), sorted.end(), probe) - sorted.begin();
+        const auto hi = std::upper_bound(sorted.begin(), sorted.end(), probe) - sorted.begin();
+        int64_t first = mode == kLabelEqual || mode == kLabelFrom ? lo : 0;
+        int64_t last = mode == kLabelEqual || mode == kLabelUpTo ? hi : kCount;
+        if (mode == kLabelBelow) last = lo;
+        ASSERT_EQ(ds.First(), first) << probe << " mode " << mode;
+        ASSERT_EQ(ds.Last(), last) << probe << " mode " << mode;
+        ASSERT_EQ(any, first < last);
+      }
+    }
+  }
 }
 
 TEST_F(TableIndexTest, ScansDeliverTheItemLayoutBothWays) {
