@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "engine/ks.h"
 #include "engine/results/empty_results.h"
 #include "engine/results/logic_results.h"
 #include "engine/results/record_filter.h"
@@ -267,6 +269,58 @@ TEST_F(KeySearchTest, JournalVersionsDecide) {
   EXPECT_EQ(Search(kName, 2, "Ann", nullptr, before, true), (std::vector<int32_t>{1}));
   EXPECT_EQ(Search(kName, 2, "Bob", nullptr, before, true), (std::vector<int32_t>{2}));
   ksClearResults(before);
+}
+
+// A bulk-loaded table whose long text key holds few values: every run of a
+// value spans many index read blocks, and equality and range selections
+// still find each of its records.
+TEST_F(KeySearchTest, LongRunsOfALoadedTextKey) {
+  constexpr uint16_t kKey = 128;
+  constexpr int32_t kCount = 40000;
+  const std::vector<std::string> names = {"Petrov", "Ivanov", "Sidorov", "Popov", "Pavlov",
+                                          "Smirnov", "Orlov", "Belov", "Panin", "Zaitsev"};
+  auto padded = [&](const std::string& s) { return s + std::string(kKey - s.size(), ' '); };
+  std::vector<std::string> values;
+  std::mt19937 rng(42);
+  for (int32_t i = 0; i < kCount; ++i) values.push_back(padded(names[rng() % names.size()]));
+
+  tTabHandle h = nullptr;
+  const std::vector<ELEMENT> elems = {Elem("NAME", 0, kKey, 0, 0, 1)};
+  ASSERT_EQ(amTableCreate(Path("L"), "DK", "RK", h, elems.data(), 1, kOpenShared, "WK"), 0);
+  ASSERT_EQ(amTableClose(h), 0);
+  size_t next = 0;
+  auto supply = [&](char* row) -> int32_t {
+    if (next == values.size()) return 0;
+    std::memcpy(row + 3, values[next++].data(), kKey);
+    return 1;
+  };
+  auto method = tAddFunc::FromFunctionPointer(
+      [](void* data, char* row) { return (*static_cast<decltype(supply)*>(data))(row); }, &supply);
+  ASSERT_EQ(ksLoadRecords(Path("L"), "RK", "WK", kLoadBuildIndexes, method, 0), 0);
+  ASSERT_EQ(amTableOpen(Path("L"), "RK", "WK", h, kOpenShared), 0);
+
+  auto found = [&](int16_t kind, const std::string& a, const std::string& b) {
+    tReqResult* out = nullptr;
+    EXPECT_EQ(ksSearch(nullptr, out, h, 1, kind, a.data(), b.data(), false), 0);
+    const int32_t n = out != nullptr ? out->RecCount() : -1;
+    ksClearResults(out);
+    return n;
+  };
+  auto count = [&](auto test) {
+    return static_cast<int32_t>(std::count_if(values.begin(), values.end(), test));
+  };
+  const std::string ivanov = padded("Ivanov");
+  const std::string petrov = padded("Petrov");
+  for (const std::string& name : names) {
+    const std::string key = padded(name);
+    EXPECT_EQ(found(2, key, key), count([&](const std::string& v) { return v == key; })) << name;
+  }
+  // slBetween leaves both bounds out, slInRange takes both in.
+  EXPECT_EQ(found(1, ivanov, petrov),
+            count([&](const std::string& v) { return ivanov < v && v < petrov; }));
+  EXPECT_EQ(found(5, ivanov, petrov),
+            count([&](const std::string& v) { return ivanov <= v && v <= petrov; }));
+  EXPECT_EQ(amTableClose(h), 0);
 }
 
 // An index entry that names a record the table does not have is damage of
