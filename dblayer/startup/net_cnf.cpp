@@ -2,7 +2,7 @@
 
 #include "core/bus/bus.h"
 #include "core/registry/bfreg_node.h"
-#include "core/registry/reg_utils.h"
+#include "core/registry/reg_file_write.h"
 #include "core/sys/files.h"
 #include "core/sys/identity.h"
 #include "core/sys/message_box.h"
@@ -19,32 +19,8 @@ tDbParameters DbParameters = DefaultDbParameters();
 namespace {
 
 constexpr char kOptionsNode[] = "\\DBMS Options";
-constexpr char kWorkFileExt[] = ".~nf";
 
 std::string StationNodePath() { return "\\Options\\" + os::AnsiToOem("ИмяСтанции"); }
-
-// The file name with its extension replaced by the work file's.
-std::string WorkFileName(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExt ? fileName.substr(0, dot) : fileName) + kWorkFileExt;
-}
-
-// Frees the registry open on a stream, without writing, when the scope ends
-// (after CloseBFReg nothing is left to free).
-class tRegistryDiscard {
- public:
-  explicit tRegistryDiscard(TStream* stream) : stream_(stream) {}
-  ~tRegistryDiscard() {
-    LogFailureOf("Конфигурационный файл: реестр не освобождён", [&] { DiscardBFReg(stream_); });
-  }
-  tRegistryDiscard(const tRegistryDiscard&) = delete;
-  tRegistryDiscard& operator=(const tRegistryDiscard&) = delete;
-
- private:
-  TStream* stream_;
-};
 
 void DefaultNetCnfFilename(void*, TComEvent& event) {
   static_cast<tEvent_GetNetCnfFilename*>(event.Data)->FileName = ProjectFileName() + ".CNF";
@@ -156,27 +132,7 @@ void ReadDbParameters(const std::string& fileName, std::string& stationName) {
 
 void WriteDbParameters(const std::string& fileName, const std::string& stationName) {
   CheckStationName(stationName);
-  const std::string work = WorkFileName(fileName);
-  // The work file starts as a copy of the file (replacing whatever a killed
-  // writer left) or empty.
-  const bool existed = SFileExistsE(fileName);
-  if (existed) CopyFileE(fileName, work, false);
-  {
-    TFileStream stream(work, existed ? fmOpenReadWrite | fmShareExclusive : fmCreate);
-    tRegistryDiscard discard(&stream);  // only when the commit is not reached
-    {
-      Owned<tBFRegNode> root(CreateBFReg(&stream));
-      WriteOptions(root.get(), stationName);
-    }
-    CloseBFReg(&stream);
-    stream.Close();
-  }
-  // Pack leaves the work file compact and durable; only then does it take
-  // the file's place, in one rename that is itself made durable.
-  Pack(work);
-  os::FileSystem* fs = os::CurrentFileSystem();
-  if (int err = fs->Rename(work, fileName, true)) RaiseLastOSError(err);
-  if (int err = fs->SyncDir(ParentOf(fileName))) RaiseLastOSError(err);
+  WriteRegistryFile(fileName, [&](tRegNode* root) { WriteOptions(root, stationName); });
 }
 
 uint8_t NetConfigureDialog(bool warn, const std::string& stationName) {

@@ -121,14 +121,16 @@ void SetDefaults(const std::string& Name, const void* Buffer) {
 
 void SendPrjConfigUpdated() { SendEvent(GetAppEventList(), kEvPrjConfigUpdated, nullptr); }
 
-bool ConfigureDialog(TCustomConnection* Connection) {
+bool ConfigureAllowed(TCustomConnection* Connection) {
   TEvent_ConfigureDialogAllowed allowed{Connection, false};
   SendEventEx(GetAppEventList(), kEvConfigureDialogAllowed, &allowed,
               ProcToEventHandler(&DefaultConfigureAllowed));
-  if (!allowed.Allow) {
-    Information(_SNoRightsForOperation);
-    return false;
-  }
+  if (!allowed.Allow) Information(_SNoRightsForOperation);
+  return allowed.Allow;
+}
+
+bool ConfigureDialog(TCustomConnection* Connection) {
+  if (!ConfigureAllowed(Connection)) return false;
   if (FConfigure == nullptr) {
     Information(_SConfigNotInitialized);
     return false;

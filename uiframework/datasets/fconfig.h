@@ -104,8 +104,11 @@ std::string GetStrDefault(const std::string& Name);
 // ignored.
 void SetDefaults(const std::string& Name, const void* Buffer);
 void SendPrjConfigUpdated();
-// Asks the permission ("D5G7BOTOO"; default: access level 0 and, when the
-// connection has an authorization, its right kConfigureRight), then shows
+// Whether the settings may be changed: asks "D5G7BOTOO" (default: access
+// level 0 and, when the connection has an authorization, its right
+// kConfigureRight); a refusal shows an information box.
+bool ConfigureAllowed(TCustomConnection* Connection);
+// Asks the permission (ConfigureAllowed), then shows
 // the dialog ("L1RCKW6TC"); a saved dialog is followed by
 // SendPrjConfigUpdated. Refusal and a missing record show an information
 // box and answer false.

@@ -22,7 +22,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/wall_clock.h"
 #include "platform/rtl/date_time.h"
-#include "tests/support/db_test_connection.h"
+#include "tests/support/auth_test_connection.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/global_params.h"
 #include "uiframework/shell/authorization.h"
@@ -149,14 +149,6 @@ class TFakeAuthorization : public TAuthorization {
     asked.push_back(Code);
     return grants;
   }
-};
-
-class TAuthConnection : public TDBTestConnection {
-  KALO_CLASS(TAuthConnection, TDBTestConnection)
- public:
-  TAuthConnection() : TDBTestConnection(nullptr) {}
-  TAuthorization* authorization = nullptr;
-  TAuthorization* GetAuthorization() override { return authorization; }
 };
 
 TEST_F(ConfigTest, DialogPermission) {
