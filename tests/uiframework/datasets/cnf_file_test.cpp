@@ -24,6 +24,7 @@
 #include "platform/os/fault_fs.h"
 #include "tests/core/registry/registry_test_util.h"
 #include "tests/support/child_process.h"
+#include "tests/support/damaged_copies.h"
 #include "tests/support/auth_test_connection.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/fconfig.h"
@@ -212,6 +213,25 @@ TEST_F(CnfFile, ReadingConvertsIntoTheFieldsOwnTypes) {
   OpenRegistry reg(file_);
   ASSERT_TRUE(reg.root()->TryOpenNode(Node("Лишнее")));
   EXPECT_EQ(ReadInteger(reg.root(), "Value"), 8);
+}
+
+TEST_F(CnfFile, DamagedFilesRaiseOrReadWhatTheyHold) {
+  Define({{indASCII, 6, "Т"}, {indLargeInt, 20, "Б"}, {indDouble, 20, "Д"}, {indBinary, 3, "Дв"}});
+  FConfigure->SetAsStringByNumber(1, "абв");
+  FConfigure->SetAsIntegerByNumber(2, -7);
+  FConfigure->SetAsDoubleByNumber(3, 0.25);
+  WriteParameters(file_);
+  const std::string good = testsupport::ReadFile(file_);
+  int raised = 0;
+  ForEachDamagedCopy(good, {0xFF}, [&](const std::string& bad) {
+    testsupport::WriteFile(file_, bad);
+    try {
+      ReadParameters(file_);
+    } catch (const std::exception&) {
+      ++raised;
+    }
+  });
+  EXPECT_GT(raised, 0);
 }
 
 TEST_F(CnfFile, AWriterKilledAtAnyStepLeavesTheOldOrTheNewFile) {
