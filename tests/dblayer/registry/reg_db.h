@@ -29,7 +29,7 @@ inline TSchemaDef* MakeRegSchema(const std::string& folder) {
     TSubSchema* t = AddTable(d, table, "", kSubKindEngine);
     Use(t, id, kSfMain | kSfUnique | kSfAutoAssign);
     Use(t, parent, kSfKey);
-    Use(t, name, kSfData);
+    Use(t, name, kSfKey);
     Use(t, code, kSfData);
     if (std::string(table) == "REGS") {
       Use(t, volume, kSfData);
