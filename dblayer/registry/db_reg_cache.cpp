@@ -157,7 +157,7 @@ void tDBCacheStorage::ToRealItemDef(tRegItemDef& def, bool withStream) {
   def.PhysNum = physNum;
   def.TypeId = Code2TypeId(static_cast<uint8_t>(entry[0]));
   def.Size = static_cast<int32_t>(DecodeFixed32(entry + 1 + 4 * 2));
-  if (withStream) def.Stream = bin->GetData(reader_->Record(), true);
+  if (withStream) def.Stream = bin->GetData(reader_->Record(), false);
 }
 
 void tDBCacheStorage::hnd_GetRegNode(TComEvent& event) {
