@@ -77,6 +77,7 @@ tDBRegStorage::tDBRegStorage(TSubd* db, const std::string& name) : name_(name), 
   nameField_ = r->FieldFromNameE("Name");
   typeCode_ = r->FieldFromNameE("TypeCode");
   size_ = r->FieldFromNameE("Размер");
+  nameIsKey_ = (sub->get_SubSchemaField(sub->FindField("Name") - 1)->GetFieldFlag() & kSfKey) != 0;
   InstallEventHandler(sub, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(sub, kEvFindRegStorage, TComEventHandler::Bind<&tDBRegStorage::hnd_Find>(this));
 }
@@ -177,11 +178,30 @@ std::vector<tDBRegRow> tDBRegStorage::Children(int32_t parent) {
 }
 
 bool tDBRegStorage::Child(int32_t parent, const std::string& name, tDBRegRow& row) {
-  for (tDBRegRow& child : Children(parent)) {
-    if (child.Name == name) {
-      row = std::move(child);
-      return true;
+  if (!nameIsKey_) {
+    for (tDBRegRow& child : Children(parent)) {
+      if (child.Name == name) {
+        row = std::move(child);
+        return true;
+      }
     }
+    return false;
+  }
+  // A keyed name is found by the engine: the parent's rows of that name
+  // (blanks after the name do not count when names are compared).
+  Owned<tTabSelect> table(GetRegTable());
+  std::string key(table->Record()->FieldLen(nameField_), '\0');
+  key.replace(0, std::min(name.size(), key.size() - 1), name, 0, std::min(name.size(), key.size() - 1));
+  table->KeySelect(opAnd, ftEqual, "Name", key.data());
+  table->KeySelect(opAnd, ftEqual, "ParentId", &parent);
+  for (int32_t position = 1; position <= table->tItemNum(); ++position) {
+    table->ItemGet(position);
+    tDBRegRow found = ReadRow(table.get());
+    if (found.Name != name) continue;
+    table->Position = position;
+    found.RecNo = table->ConvPosToFiz();
+    row = std::move(found);
+    return true;
   }
   return false;
 }
@@ -189,6 +209,14 @@ bool tDBRegStorage::Child(int32_t parent, const std::string& name, tDBRegRow& ro
 int32_t tDBRegStorage::RowCount() {
   Owned<tTabSelect> table(GetRegTable());
   return table->tItemNum();
+}
+
+int32_t tDBRegStorage::MaxId() {
+  Owned<tTabSelect> table(GetRegTable());
+  if (table->tItemNum() == 0) return 0;
+  int32_t id = 0;
+  table->MaxKeyValue(&id, id_);
+  return id;
 }
 
 std::vector<tDBRegRow> tDBRegStorage::Subtree(int32_t id) {

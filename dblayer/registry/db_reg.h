@@ -74,6 +74,8 @@ class tDBRegStorage : public tRegStorage {
   // The rows below a node (not the node), level by level; bounded.
   std::vector<tDBRegRow> Subtree(int32_t id);
   int32_t RowCount();
+  // The largest "Id" (0 for an empty table).
+  int32_t MaxId();
   // "\A\B" of element `id`, "\" for 0; a missing ancestor or a circle
   // raises.
   std::string GetItemPath(int32_t id);
@@ -101,6 +103,7 @@ class tDBRegStorage : public tRegStorage {
   TSubd* db_;
   tBinDataDef* def_ = nullptr;
   int16_t id_ = 0, parentId_ = 0, nameField_ = 0, typeCode_ = 0, size_ = 0;
+  bool nameIsKey_ = false;  // elements are found by the engine, else by a scan
 };
 
 class tDBRegNode : public tRegNode {

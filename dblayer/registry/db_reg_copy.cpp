@@ -85,7 +85,10 @@ class Planner {
   std::string sourceRoot_, targetRoot_;
 };
 
-void Write(tDBRegStorage::Writer& writer, int32_t parent, const std::vector<Planned>& items) {
+// New rows are numbered on from the largest "Id" read before the copy: the
+// table's next key would not see the rows this transaction added.
+void Write(tDBRegStorage::Writer& writer, int32_t parent, const std::vector<Planned>& items,
+           int32_t& lastId) {
   for (const Planned& item : items) {
     int32_t id = item.MergeInto;
     if (id == 0) {
@@ -93,12 +96,13 @@ void Write(tDBRegStorage::Writer& writer, int32_t parent, const std::vector<Plan
       row.ParentId = parent;
       row.Name = item.Name;
       row.TypeCode = TypeId2Code(item.TypeId);
+      row.Id = ++lastId;
       TMemoryStream value;
       bool isNode = item.TypeId == kRegTypeNode;
       if (!isNode && !item.Bytes.empty()) value.WriteBuffer(item.Bytes.data(), static_cast<int32_t>(item.Bytes.size()));
       id = writer.Write(row, isNode ? nullptr : &value, false);
     }
-    Write(writer, id, item.Children);
+    Write(writer, id, item.Children, lastId);
   }
 }
 
@@ -113,7 +117,8 @@ void tDBRegNode::hnd_Copy(TComEvent& event) {
   Plan plan;
   planner.Level(source, number_, plan.Adds, plan);
   tDBRegStorage::Writer writer(DBStorage(), kCopyTimeOut);
+  int32_t lastId = DBStorage()->MaxId();
   for (int32_t recNo : plan.Deletes) writer.Delete(recNo);
-  Write(writer, number_, plan.Adds);
+  Write(writer, number_, plan.Adds, lastId);
   writer.Commit();
 }

@@ -53,7 +53,11 @@ int32_t tDBRegStorage::Writer::Write(const tDBRegRow& row, TStream* stream, bool
   }
   changer_->Start_Change_Rec(operation);
   tIARecord* image = changer_->Image()->Record();
-  if (operation == kOpAdd) SetAutoKey(table_.get(), image, "");
+  if (operation == kOpAdd && row.Id != 0) {
+    image->SetAsIntegerByNumber(image->FieldFromNameE("Id"), row.Id);
+  } else if (operation == kOpAdd) {
+    SetAutoKey(table_.get(), image, "");
+  }
   handler_->Stream = stream;
   handler_->Compress = compress;
   image->SetAsIntegerByNumber(image->FieldFromNameE("ParentId"), row.ParentId);

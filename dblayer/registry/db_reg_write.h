@@ -21,7 +21,8 @@ class tDBRegStorage::Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // Adds a row (recNo 0 in `row`) or edits the row `row.RecNo`; its value
+  // Adds a row (recNo 0 in `row`; its Id, or the table's next one for Id
+  // 0) or edits the row `row.RecNo`; its value
   // is `stream` (nil: none given), compressed when asked. Answers the Id.
   int32_t Write(const tDBRegRow& row, TStream* stream, bool compress);
   void Delete(int32_t recNo);

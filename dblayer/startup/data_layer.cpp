@@ -7,6 +7,7 @@
 #include "dblayer/records/batch_tech_fields.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/startup/sys_parms.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/database_base.h"
 #include "platform/rtl/format.h"
@@ -38,7 +39,14 @@ void hnd_PrepareBinData(void*, TComEvent& event) {
 }  // namespace
 
 void StartDataLayer() {
-  if (gStarts++ > 0) return;
+  if (gStarts > 0) {
+    ++gStarts;
+    return;
+  }
+  // First, so that a settings file named but missing fails the start with
+  // nothing installed.
+  EvalCnfParams();
+  ++gStarts;
   PDBApp = new tDBMaster();
   ResetTransMan();
   InstallAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownReport));

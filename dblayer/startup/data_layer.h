@@ -8,6 +8,10 @@
 // batch object its technical-fields handler; the last end shuts the engine down, logs the station out, ends the
 // application transaction, reports what was left open (and tells the user
 // how many objects) and frees the master.
+//
+// The first start applies the system settings file named by "/CNF:" before
+// anything else (sys_parms.h); a named file that is missing raises and
+// leaves the layer unstarted.
 #pragma once
 
 void StartDataLayer();

@@ -5,7 +5,26 @@
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
+#include <algorithm>
+#include <atomic>
+
 namespace os {
+
+namespace {
+std::atomic<uint64_t> gLimit{0};
+}  // namespace
+
+uint64_t SystemMemory::installed() {
+  struct sysinfo info {};
+  return sysinfo(&info) == 0 ? static_cast<uint64_t>(info.totalram) * info.mem_unit : 0;
+}
+
+uint64_t SystemMemory::total() {
+  uint64_t limit = gLimit.load();
+  return limit != 0 ? limit : installed();
+}
+
+void SystemMemory::setLimit(uint64_t bytes) { gLimit.store(bytes); }
 
 MemoryStatus QueryMemoryStatus() {
   MemoryStatus status;
@@ -13,6 +32,10 @@ MemoryStatus QueryMemoryStatus() {
   if (sysinfo(&info) == 0) {
     status.totalPhysical = static_cast<uint64_t>(info.totalram) * info.mem_unit;
     status.freePhysical = static_cast<uint64_t>(info.freeram) * info.mem_unit;
+  }
+  if (uint64_t limit = gLimit.load(); limit != 0) {
+    status.totalPhysical = limit;
+    status.freePhysical = std::min(status.freePhysical, limit);
   }
   // The user part of the address space (128 TiB on 64-bit Linux, 2 GiB taken
   // for 32-bit builds), less when the process runs under an address-space
