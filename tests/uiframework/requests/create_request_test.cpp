@@ -19,7 +19,9 @@
 #include "platform/classes/lists.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "tests/dblayer/tables/engine_db.h"
-#include "tests/support/db_test_connection.h"
+#include "tests/support/db_table_dataset.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/requests/recover_request.h"
 
@@ -77,7 +79,7 @@ class CreateRequestTest : public ::testing::Test {
   }
 
   dbtest::EngineDb db{&GuestSchema};
-  TDBTestConnection connection{db.db};
+  TDBSelectConnection connection{db.db};
   std::vector<Guest> guests;
 };
 
@@ -181,6 +183,88 @@ TEST_F(CreateRequestTest, StoredRequestIsLoadedFromItsResource) {
   Owned<tMAB> set(GetReqResult(root.get(), true));
   EXPECT_EQ(mdbapi::ItemNum(set.get()),
             static_cast<int32_t>(Brute([](const Guest& g) { return g.age < 30; }).size()));
+  RemoveModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG");
+}
+
+std::vector<int32_t> Ids(TDataSet* ds) {
+  std::vector<int32_t> out;
+  for (ds->First(); !ds->Eof(); ds->Next()) out.push_back(ds->FieldByName("ID")->AsInteger());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(CreateRequestTest, SelectByReqStrOpensWhatBruteForceSelects) {
+  struct Case {
+    std::string limits;
+    std::function<bool(const Guest&)> keep;
+  } cases[] = {
+      {GetSelectStr("AGE", slInRange, 20, 40),
+       [](const Guest& g) { return g.age >= 20 && g.age <= 40; }},
+      {GetSelectStr("NAME", slEqual, "N3<&'"), [](const Guest& g) { return g.name == "N3<&'"; }},
+      {GetListSelects(opOr, false, GetSelectStr("ID", slEqual, 1) + GetSelectStr("AGE", slLess, 25)),
+       [](const Guest& g) { return g.id == 1 || g.age < 25; }},
+      {GetSelectStr("ID", slEqual, 99), [](const Guest&) { return false; }},
+  };
+  for (const Case& c : cases) {
+    Owned<TDataSet> ds(SelectByReqStr(&connection, "GUESTS", c.limits, {"ID"}));
+    EXPECT_TRUE(ds->Active());
+    EXPECT_EQ(Ids(ds.get()), Brute(c.keep)) << c.limits;
+    EXPECT_EQ(GetIRequests(ds.get())->GetRequests()->Count(), 1);
+  }
+  // A second request narrows the first.
+  Owned<TDataSet> ds(SelectByReqStr(&connection, "GUESTS", GetSelectStr("AGE", slGreat, 30)));
+  AddReqStr(ds.get(), GetSelectStr("ID", slLess, 20));
+  RequeryDataSet(ds.get());
+  EXPECT_EQ(Ids(ds.get()), Brute([](const Guest& g) { return g.age > 30 && g.id < 20; }));
+}
+
+TEST_F(CreateRequestTest, CheckByReqStrLeavesNoDataSetBehind) {
+  EXPECT_TRUE(CheckByReqStr(&connection, "GUESTS", GetSelectStr("ID", slEqual, 7)));
+  EXPECT_FALSE(CheckByReqStr(&connection, "GUESTS", GetSelectStr("ID", slGreat, 30)));
+  EXPECT_THROW(CheckByReqStr(&connection, "GUESTS", GetSelectStr("PHONE", slEqual, 1)), EError);
+  EXPECT_THROW(CheckByReqStr(&connection, "GUESTS", "<object"), EDOMParseError);
+  EXPECT_THROW(SelectByReqStr(&connection, "NOSUCH", GetSelectStr("ID", slEqual, 1)), EError);
+  EXPECT_EQ(TDBTableDataSet::Alive, 0);
+}
+
+TEST_F(CreateRequestTest, TablesOpenFullEmptyOrNotAtAll) {
+  Owned<TDataSet> closed(CreateTable(&connection, "GUESTS"));
+  EXPECT_FALSE(closed->Active());
+  EXPECT_EQ(::GetTableName(static_cast<TObject*>(closed.get())), "GUESTS");
+
+  Owned<TDataSet> full(OpenTable(&connection, "GUESTS"));
+  EXPECT_EQ(Ids(full.get()), Brute([](const Guest&) { return true; }));
+
+  Owned<TDataSet> empty(OpenEmptyTable(&connection, "GUESTS"));
+  EXPECT_TRUE(empty->Active());
+  EXPECT_TRUE(GetIDataSet(empty.get())->GetEmptyTable());
+  EXPECT_TRUE(empty->IsEmpty());
+  EXPECT_NE(empty->FindField("AGE"), nullptr);
+
+  // MakeEmpty requeries an open dataset and opens a closed one.
+  MakeEmpty(full.get());
+  EXPECT_TRUE(full->IsEmpty());
+  MakeEmpty(closed.get());
+  EXPECT_TRUE(closed->Active());
+  EXPECT_TRUE(closed->IsEmpty());
+}
+
+TEST_F(CreateRequestTest, SelectByRequestCopiesTheCallersRequest) {
+  Owned<tRootReq> own(CreateRequest(&connection, "GUESTS", GetSelectStr("AGE", slLess, 30)));
+  auto young = [](const Guest& g) { return g.age < 30; };
+  {
+    Owned<TDataSet> ds(SelectByRequest(&connection, "GUESTS", own.get()));
+    EXPECT_EQ(Ids(ds.get()), Brute(young));
+  }
+  // The caller's request outlives the dataset.
+  Owned<tMAB> set(GetReqResult(own.get(), true));
+  EXPECT_EQ(mdbapi::ItemNum(set.get()), static_cast<int32_t>(Brute(young).size()));
+
+  auto doc = TXmlDocument::ParseText(RootRequestText("GUESTS", GetSelectStr("AGE", slLess, 30)));
+  RegisterModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG",
+                         ObjectXMLToBinary(doc->DocumentElement(), kRequestTextClasses));
+  Owned<TDataSet> stored(SelectByRequest(&connection, "GUESTS", "REQ_YOUNG"));
+  EXPECT_EQ(Ids(stored.get()), Brute(young));
   RemoveModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG");
 }
 
