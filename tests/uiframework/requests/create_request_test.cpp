@@ -22,6 +22,8 @@
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_params.h"
+#include "dblayer/records/mem_record.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/requests/recover_request.h"
 
@@ -266,6 +268,33 @@ TEST_F(CreateRequestTest, SelectByRequestCopiesTheCallersRequest) {
   Owned<TDataSet> stored(SelectByRequest(&connection, "GUESTS", "REQ_YOUNG"));
   EXPECT_EQ(Ids(stored.get()), Brute(young));
   RemoveModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG");
+}
+
+TEST_F(CreateRequestTest, ParameterRecordIsSeenAsADataSetAndSetByName) {
+  Owned<tRootReq> root(CreateRequest(&connection, "GUESTS", GetSelectStr("AGE", slLess, 30)));
+  TDataSet* none = reinterpret_cast<TDataSet*>(1);
+  EXPECT_FALSE(TryGetReqParamRec(root.get(), none));
+  EXPECT_EQ(none, nullptr);
+  for (const std::function<void()>& call : std::vector<std::function<void()>>{
+           [&] { FreeObject(GetReqParamRec(root.get())); },
+           [&] { SetReqParam(root.get(), "ROOM", 1); }}) {
+    try {
+      call();
+      ADD_FAILURE();
+    } catch (const ESException& e) {
+      EXPECT_EQ(e.Message(), _SNoReqParamRec);
+    }
+  }
+
+  auto params = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
+  params->AddField(indLongInt, 0, "ROOM", "Номер", "");
+  params->AllocateRecord();
+  root->SetParamRec(params.release());
+  SetReqParam(root.get(), "ROOM", 512);
+  EXPECT_EQ(root->ParamRec()->GetAsIntegerByNumber(1), 512);
+  Owned<TDataSet> ds(GetReqParamRec(root.get()));
+  EXPECT_TRUE(ds->Active());
+  EXPECT_EQ(ds->FieldByName("ROOM")->AsInteger(), 512);
 }
 
 }  // namespace
