@@ -23,6 +23,10 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_params.h"
+#include "uiframework/requests/request_list.h"
+#include "uiframework/requests/safe_recover.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/memory_stream.h"
 #include "dblayer/records/mem_record.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/requests/recover_request.h"
@@ -295,6 +299,36 @@ TEST_F(CreateRequestTest, ParameterRecordIsSeenAsADataSetAndSetByName) {
   Owned<TDataSet> ds(GetReqParamRec(root.get()));
   EXPECT_TRUE(ds->Active());
   EXPECT_EQ(ds->FieldByName("ROOM")->AsInteger(), 512);
+}
+
+// A stored request factory named Name over GUESTS, held by Storage.
+void StoreFactory(TComponent* Storage, const std::string& Name, const std::string& Limits) {
+  RegisterRequestFactoryClasses();
+  auto doc = TXmlDocument::ParseText(RootRequestText("GUESTS", Limits));
+  auto stream = MakeOwned<TMemoryStream>();
+  ObjectXMLToBinary(doc->DocumentElement(), kRequestTextClasses, *stream);
+  stream->SetPosition(0);
+  TComponent* factory = LoadComponentFromStream(nullptr, stream.get(), "");
+  factory->SetName(Name);
+  Storage->InsertComponent(factory);
+}
+
+TEST_F(CreateRequestTest, StoredFactoriesAreRecoveredWithoutFailing) {
+  auto storage = MakeOwned<TComponent>();
+  StoreFactory(storage.get(), "young", GetSelectStr("AGE", slLess, 30));
+  StoreFactory(storage.get(), "phone", GetSelectStr("PHONE", slEqual, 1));
+  StoreFactory(storage.get(), "one", GetSelectStr("ID", slEqual, 1));
+  for (bool keepInvalid : {false, true}) {
+    TRequestList list;
+    EXPECT_EQ(SafeRecoverRequests(&connection, storage.get(), &list, keepInvalid), 1);
+    ASSERT_EQ(list.Count(), keepInvalid ? 3 : 2);
+    int young = list.IndexOf("young");
+    ASSERT_GE(young, 0);
+    Owned<tMAB> set(GetReqResult(list.Objects(young), true));
+    EXPECT_EQ(mdbapi::ItemNum(set.get()),
+              static_cast<int32_t>(Brute([](const Guest& g) { return g.age < 30; }).size()));
+    EXPECT_EQ(list.IndexOf("phone") >= 0, keepInvalid);
+  }
 }
 
 }  // namespace
