@@ -25,6 +25,7 @@
 #include "uiframework/datasets/request_params.h"
 #include "uiframework/requests/request_list.h"
 #include "uiframework/requests/safe_recover.h"
+#include "uiframework/requests/temp_requests.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/memory_stream.h"
 #include "dblayer/records/mem_record.h"
@@ -329,6 +330,19 @@ TEST_F(CreateRequestTest, StoredFactoriesAreRecoveredWithoutFailing) {
               static_cast<int32_t>(Brute([](const Guest& g) { return g.age < 30; }).size()));
     EXPECT_EQ(list.IndexOf("phone") >= 0, keepInvalid);
   }
+}
+
+TEST_F(CreateRequestTest, TemporaryRequestsAreRemovedAndTheOthersKept) {
+  Owned<TDataSet> ds(SelectByReqStr(&connection, "GUESTS", GetSelectStr("AGE", slLess, 40)));
+  AddReqStr(ds.get(), "3P44DUTPM-2HH9Q74AI", GetSelectStr("ID", slEqual, 2));
+  AddReqStr(ds.get(), "3P44DUTPM-GU17RQOD81", GetSelectStr("ID", slEqual, 3));
+  AddReqStr(ds.get(), "3P44DUTPM", GetSelectStr("ID", slLess, 20));
+  RemoveTempRequests(ds.get());
+  TStringList* list = GetIRequests(ds.get())->GetRequests();
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Get(1), "3P44DUTPM");
+  RequeryDataSet(ds.get());
+  EXPECT_EQ(Ids(ds.get()), Brute([](const Guest& g) { return g.age < 40 && g.id < 20; }));
 }
 
 }  // namespace
