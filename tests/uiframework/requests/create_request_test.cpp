@@ -19,7 +19,16 @@
 #include "platform/classes/lists.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "tests/dblayer/tables/engine_db.h"
-#include "tests/support/db_test_connection.h"
+#include "tests/support/db_table_dataset.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_params.h"
+#include "uiframework/requests/request_list.h"
+#include "uiframework/requests/safe_recover.h"
+#include "uiframework/requests/temp_requests.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/memory_stream.h"
+#include "dblayer/records/mem_record.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/requests/recover_request.h"
 
@@ -77,7 +86,7 @@ class CreateRequestTest : public ::testing::Test {
   }
 
   dbtest::EngineDb db{&GuestSchema};
-  TDBTestConnection connection{db.db};
+  TDBSelectConnection connection{db.db};
   std::vector<Guest> guests;
 };
 
@@ -182,6 +191,158 @@ TEST_F(CreateRequestTest, StoredRequestIsLoadedFromItsResource) {
   EXPECT_EQ(mdbapi::ItemNum(set.get()),
             static_cast<int32_t>(Brute([](const Guest& g) { return g.age < 30; }).size()));
   RemoveModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG");
+}
+
+std::vector<int32_t> Ids(TDataSet* ds) {
+  std::vector<int32_t> out;
+  for (ds->First(); !ds->Eof(); ds->Next()) out.push_back(ds->FieldByName("ID")->AsInteger());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(CreateRequestTest, SelectByReqStrOpensWhatBruteForceSelects) {
+  struct Case {
+    std::string limits;
+    std::function<bool(const Guest&)> keep;
+  } cases[] = {
+      {GetSelectStr("AGE", slInRange, 20, 40),
+       [](const Guest& g) { return g.age >= 20 && g.age <= 40; }},
+      {GetSelectStr("NAME", slEqual, "N3<&'"), [](const Guest& g) { return g.name == "N3<&'"; }},
+      {GetListSelects(opOr, false, GetSelectStr("ID", slEqual, 1) + GetSelectStr("AGE", slLess, 25)),
+       [](const Guest& g) { return g.id == 1 || g.age < 25; }},
+      {GetSelectStr("ID", slEqual, 99), [](const Guest&) { return false; }},
+  };
+  for (const Case& c : cases) {
+    Owned<TDataSet> ds(SelectByReqStr(&connection, "GUESTS", c.limits, {"ID"}));
+    EXPECT_TRUE(ds->Active());
+    EXPECT_EQ(Ids(ds.get()), Brute(c.keep)) << c.limits;
+    EXPECT_EQ(GetIRequests(ds.get())->GetRequests()->Count(), 1);
+  }
+  // A second request narrows the first.
+  Owned<TDataSet> ds(SelectByReqStr(&connection, "GUESTS", GetSelectStr("AGE", slGreat, 30)));
+  AddReqStr(ds.get(), GetSelectStr("ID", slLess, 20));
+  RequeryDataSet(ds.get());
+  EXPECT_EQ(Ids(ds.get()), Brute([](const Guest& g) { return g.age > 30 && g.id < 20; }));
+}
+
+TEST_F(CreateRequestTest, CheckByReqStrLeavesNoDataSetBehind) {
+  EXPECT_TRUE(CheckByReqStr(&connection, "GUESTS", GetSelectStr("ID", slEqual, 7)));
+  EXPECT_FALSE(CheckByReqStr(&connection, "GUESTS", GetSelectStr("ID", slGreat, 30)));
+  EXPECT_THROW(CheckByReqStr(&connection, "GUESTS", GetSelectStr("PHONE", slEqual, 1)), EError);
+  EXPECT_THROW(CheckByReqStr(&connection, "GUESTS", "<object"), EDOMParseError);
+  EXPECT_THROW(SelectByReqStr(&connection, "NOSUCH", GetSelectStr("ID", slEqual, 1)), EError);
+  EXPECT_EQ(TDBTableDataSet::Alive, 0);
+}
+
+TEST_F(CreateRequestTest, TablesOpenFullEmptyOrNotAtAll) {
+  Owned<TDataSet> closed(CreateTable(&connection, "GUESTS"));
+  EXPECT_FALSE(closed->Active());
+  EXPECT_EQ(::GetTableName(static_cast<TObject*>(closed.get())), "GUESTS");
+
+  Owned<TDataSet> full(OpenTable(&connection, "GUESTS"));
+  EXPECT_EQ(Ids(full.get()), Brute([](const Guest&) { return true; }));
+
+  Owned<TDataSet> empty(OpenEmptyTable(&connection, "GUESTS"));
+  EXPECT_TRUE(empty->Active());
+  EXPECT_TRUE(GetIDataSet(empty.get())->GetEmptyTable());
+  EXPECT_TRUE(empty->IsEmpty());
+  EXPECT_NE(empty->FindField("AGE"), nullptr);
+
+  // MakeEmpty requeries an open dataset and opens a closed one.
+  MakeEmpty(full.get());
+  EXPECT_TRUE(full->IsEmpty());
+  MakeEmpty(closed.get());
+  EXPECT_TRUE(closed->Active());
+  EXPECT_TRUE(closed->IsEmpty());
+}
+
+TEST_F(CreateRequestTest, SelectByRequestCopiesTheCallersRequest) {
+  Owned<tRootReq> own(CreateRequest(&connection, "GUESTS", GetSelectStr("AGE", slLess, 30)));
+  auto young = [](const Guest& g) { return g.age < 30; };
+  {
+    Owned<TDataSet> ds(SelectByRequest(&connection, "GUESTS", own.get()));
+    EXPECT_EQ(Ids(ds.get()), Brute(young));
+  }
+  // The caller's request outlives the dataset.
+  Owned<tMAB> set(GetReqResult(own.get(), true));
+  EXPECT_EQ(mdbapi::ItemNum(set.get()), static_cast<int32_t>(Brute(young).size()));
+
+  auto doc = TXmlDocument::ParseText(RootRequestText("GUESTS", GetSelectStr("AGE", slLess, 30)));
+  RegisterModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG",
+                         ObjectXMLToBinary(doc->DocumentElement(), kRequestTextClasses));
+  Owned<TDataSet> stored(SelectByRequest(&connection, "GUESTS", "REQ_YOUNG"));
+  EXPECT_EQ(Ids(stored.get()), Brute(young));
+  RemoveModuleResource(kMainModule, RT_RCDATA, "REQ_YOUNG");
+}
+
+TEST_F(CreateRequestTest, ParameterRecordIsSeenAsADataSetAndSetByName) {
+  Owned<tRootReq> root(CreateRequest(&connection, "GUESTS", GetSelectStr("AGE", slLess, 30)));
+  TDataSet* none = reinterpret_cast<TDataSet*>(1);
+  EXPECT_FALSE(TryGetReqParamRec(root.get(), none));
+  EXPECT_EQ(none, nullptr);
+  for (const std::function<void()>& call : std::vector<std::function<void()>>{
+           [&] { FreeObject(GetReqParamRec(root.get())); },
+           [&] { SetReqParam(root.get(), "ROOM", 1); }}) {
+    try {
+      call();
+      ADD_FAILURE();
+    } catch (const ESException& e) {
+      EXPECT_EQ(e.Message(), _SNoReqParamRec);
+    }
+  }
+
+  auto params = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
+  params->AddField(indLongInt, 0, "ROOM", "Номер", "");
+  params->AllocateRecord();
+  root->SetParamRec(params.release());
+  SetReqParam(root.get(), "ROOM", 512);
+  EXPECT_EQ(root->ParamRec()->GetAsIntegerByNumber(1), 512);
+  Owned<TDataSet> ds(GetReqParamRec(root.get()));
+  EXPECT_TRUE(ds->Active());
+  EXPECT_EQ(ds->FieldByName("ROOM")->AsInteger(), 512);
+}
+
+// A stored request factory named Name over GUESTS, held by Storage.
+void StoreFactory(TComponent* Storage, const std::string& Name, const std::string& Limits) {
+  RegisterRequestFactoryClasses();
+  auto doc = TXmlDocument::ParseText(RootRequestText("GUESTS", Limits));
+  auto stream = MakeOwned<TMemoryStream>();
+  ObjectXMLToBinary(doc->DocumentElement(), kRequestTextClasses, *stream);
+  stream->SetPosition(0);
+  TComponent* factory = LoadComponentFromStream(nullptr, stream.get(), "");
+  factory->SetName(Name);
+  Storage->InsertComponent(factory);
+}
+
+TEST_F(CreateRequestTest, StoredFactoriesAreRecoveredWithoutFailing) {
+  auto storage = MakeOwned<TComponent>();
+  StoreFactory(storage.get(), "young", GetSelectStr("AGE", slLess, 30));
+  StoreFactory(storage.get(), "phone", GetSelectStr("PHONE", slEqual, 1));
+  StoreFactory(storage.get(), "one", GetSelectStr("ID", slEqual, 1));
+  for (bool keepInvalid : {false, true}) {
+    TRequestList list;
+    EXPECT_EQ(SafeRecoverRequests(&connection, storage.get(), &list, keepInvalid), 1);
+    ASSERT_EQ(list.Count(), keepInvalid ? 3 : 2);
+    int young = list.IndexOf("young");
+    ASSERT_GE(young, 0);
+    Owned<tMAB> set(GetReqResult(list.Objects(young), true));
+    EXPECT_EQ(mdbapi::ItemNum(set.get()),
+              static_cast<int32_t>(Brute([](const Guest& g) { return g.age < 30; }).size()));
+    EXPECT_EQ(list.IndexOf("phone") >= 0, keepInvalid);
+  }
+}
+
+TEST_F(CreateRequestTest, TemporaryRequestsAreRemovedAndTheOthersKept) {
+  Owned<TDataSet> ds(SelectByReqStr(&connection, "GUESTS", GetSelectStr("AGE", slLess, 40)));
+  AddReqStr(ds.get(), "3P44DUTPM-2HH9Q74AI", GetSelectStr("ID", slEqual, 2));
+  AddReqStr(ds.get(), "3P44DUTPM-GU17RQOD81", GetSelectStr("ID", slEqual, 3));
+  AddReqStr(ds.get(), "3P44DUTPM", GetSelectStr("ID", slLess, 20));
+  RemoveTempRequests(ds.get());
+  TStringList* list = GetIRequests(ds.get())->GetRequests();
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Get(1), "3P44DUTPM");
+  RequeryDataSet(ds.get());
+  EXPECT_EQ(Ids(ds.get()), Brute([](const Guest& g) { return g.age < 40 && g.id < 20; }));
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "uiframework/datasets/request_datasets.h"
+
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/requests.h"
+#include "descriptions/components/fields_layout.h"
+#include "platform/classes/dataset.h"
+#include "uiframework/datasets/app_services.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_text.h"
+
+namespace {
+
+// Runs Fill on the dataset; an error frees it before it passes on.
+template <class Fill>
+TDataSet* Filled(TDataSet* DataSet, Fill fill) {
+  Owned<TDataSet> owned(DataSet);
+  fill(DataSet);
+  return owned.release();
+}
+
+// Adds the request to the dataset's list under a fresh name; the request
+// is freed when the list cannot take it.
+void AddOwnedRequest(TDataSet* DataSet, TObject* Request) {
+  Owned<TObject> owned(Request);
+  AddDataSetRequest(DataSet, Request);
+  owned.release();
+}
+
+// An open dataset of the table whose request list holds the request that
+// Request() makes, limited to Fields when they are given.
+template <class MakeRequest>
+TDataSet* SelectWith(TCustomConnection* Connection, const std::string& TableName,
+                     const std::vector<std::string>& Fields, MakeRequest Request) {
+  return Filled(CreateTable(Connection, TableName), [&](TDataSet* ds) {
+    AddOwnedRequest(ds, static_cast<TObject*>(Request()));
+    if (!Fields.empty()) new TDSHFieldsFilter(ds, Fields);
+    ds->Open();
+  });
+}
+
+}  // namespace
+
+TDataSet* CreateTable(TCustomConnection* Connection, const std::string& TableName) {
+  return Filled(GetIConnection(Connection)->CreateDataSet(nullptr, false),
+                [&](TDataSet* ds) { SetTableName(ds, TableName); });
+}
+
+TDataSet* OpenTable(TCustomConnection* Connection, const std::string& TableName) {
+  return Filled(CreateTable(Connection, TableName), [](TDataSet* ds) { ds->Open(); });
+}
+
+TDataSet* OpenEmptyTable(TCustomConnection* Connection, const std::string& TableName) {
+  return Filled(CreateTable(Connection, TableName),
+                [](TDataSet* ds) { GetIDataSet(ds)->OpenEmpty(); });
+}
+
+TDataSet* SelectByReqStr(TCustomConnection* Connection, const std::string& TableName,
+                         const std::string& Limits, const std::vector<std::string>& Fields) {
+  return SelectWith(Connection, TableName, Fields,
+                    [&] { return CreateRequest(Connection, TableName, Limits); });
+}
+
+bool CheckByReqStr(TCustomConnection* Connection, const std::string& TableName,
+                   const std::string& Limits) {
+  Owned<TDataSet> ds(CreateTable(Connection, TableName));
+  AddOwnedRequest(ds.get(), CreateRequest(Connection, TableName, Limits));
+  // Opened first: the default answer knows only an open dataset's records.
+  ds->Open();
+  return IsDataExists(ds.get());
+}
+
+TDataSet* SelectByRequest(TCustomConnection* Connection, const std::string& TableName,
+                          tRootReq* Request) {
+  return SelectWith(Connection, TableName, {},
+                    [&] { return CopyReq(static_cast<TObject*>(Request)); });
+}
+
+TDataSet* SelectByRequest(TCustomConnection* Connection, const std::string& TableName,
+                          const std::string& ResourceName,
+                          const std::vector<TComponent*>& Components) {
+  return SelectWith(Connection, TableName, {}, [&] {
+    return LoadRequestFromRes(Connection, TableName, ResourceName, Components);
+  });
+}
+
+void MakeEmpty(TDataSet* DataSet) {
+  AddReqStr(DataSet, GetSelectStr("", slEqual, std::string()));
+  if (DataSet->Active()) {
+    GetIDataSet(DataSet)->Requery();
+  } else {
+    DataSet->Open();
+  }
+}

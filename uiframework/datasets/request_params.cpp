@@ -1,0 +1,34 @@
+#include "uiframework/datasets/request_params.h"
+
+#include "core/exceptions/exceptions.h"
+#include "dblayer/requests/req_props.h"
+#include "uiframework/datasets/mdb_datasets.h"
+
+namespace {
+
+tIARecord* ParamRecOf(TObject* Request) { return GetReqProperty(Request).ParamRec; }
+
+}  // namespace
+
+bool TryGetReqParamRec(TObject* Request, TDataSet*& DataSet) {
+  DataSet = nullptr;
+  tIARecord* record = ParamRecOf(Request);
+  if (record == nullptr) return false;
+  auto ds = MakeOwned<TMeridDB_Record>();
+  ds->SetDBRecord(record);
+  ds->Open();
+  DataSet = ds.release();
+  return true;
+}
+
+TDataSet* GetReqParamRec(TObject* Request) {
+  TDataSet* ds = nullptr;
+  if (!TryGetReqParamRec(Request, ds)) throw ESException(_SNoReqParamRec);
+  return ds;
+}
+
+void SetReqParam(TObject* Request, const std::string& ParamName, int32_t Value) {
+  tIARecord* record = ParamRecOf(Request);
+  if (record == nullptr) throw ESException(_SNoReqParamRec);
+  record->SetAsInteger(ParamName, Value);
+}

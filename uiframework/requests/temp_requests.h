@@ -1,0 +1,14 @@
+// Temporary requests of a dataset: entries of its request list whose names
+// begin with kTempRequestPrefix (the browsers' filters and searches).
+#pragma once
+
+#include <string_view>
+
+class TObject;
+
+inline constexpr std::string_view kTempRequestPrefix = "3P44DUTPM-";
+
+// Deletes every temporary entry of the dataset's request list (GetIRequests),
+// from the last entry to the first, freeing its request; the other entries
+// stay as they are.
+void RemoveTempRequests(TObject* DataSet);
