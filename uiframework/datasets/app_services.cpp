@@ -29,9 +29,11 @@ void hnd_EventListChange(void*, TComEvent& event) {
 
 void DefaultCreateDataSet(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_CreateDataSet*>(event.Data);
-  data->DataSet =
-      GetIConnection(data->Connection)->CreateDataSet(data->Owner, data->FullAccessRights);
-  SetTableName(data->DataSet, data->TableName);
+  // Held until it has its table, so a refused table name frees it.
+  Owned<TDataSet> dataSet(
+      GetIConnection(data->Connection)->CreateDataSet(data->Owner, data->FullAccessRights));
+  SetTableName(dataSet.get(), data->TableName);
+  data->DataSet = dataSet.release();
 }
 
 void DefaultGetDataBaseConnection(void*, TComEvent& event) {

@@ -235,7 +235,11 @@ class TCreatingConnection : public TTestConnection, public IMeridConnection {
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
     return QueryInterfaceOf<IMeridConnection>(this, iid, out);
   }
-  TDataSet* CreateDataSet(TComponent* Owner, bool) override { return new TTableDataSet(Owner); }
+  TDataSet* CreateDataSet(TComponent* Owner, bool) override {
+    if (withoutTable) return new TArrayDataSet(Owner);
+    return new TTableDataSet(Owner);
+  }
+  bool withoutTable = false;  // datasets that cannot take a table name
   bool FindRecByKey(const std::string&, const std::string&, const void*,
                     const std::vector<std::string>&, tSimTable*&, bool) override {
     return false;
@@ -260,6 +264,17 @@ TEST(AppServices, DataSetsAreCreatedByTheConnectionWithTheirTableName) {
   EXPECT_EQ(GetTableName(ds), "PERSON");
   TAuthorization* auth = nullptr;
   EXPECT_FALSE(TryGetAuthorization(connection.get(), auth));
+}
+
+// A dataset that cannot take its table name is freed before the error
+// passes on: neither its owner nor the leak checker finds it afterwards.
+TEST(AppServices, ADataSetRefusingItsTableNameIsFreed) {
+  auto connection = MakeOwned<TCreatingConnection>();
+  connection->withoutTable = true;
+  auto owner = MakeOwned<TComponent>();
+  EXPECT_THROW(CreateDataSet(connection.get(), "PERSON", owner.get(), true), EInterfaceNotSupported);
+  EXPECT_EQ(owner->ComponentCount(), 0);
+  EXPECT_THROW(CreateDataSet(connection.get(), "PERSON", nullptr, true), EInterfaceNotSupported);
 }
 
 }  // namespace
