@@ -11,6 +11,8 @@
 #include "lib/masks/regex_program.h"
 #include "platform/classes/component_state.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
+#include "uiframework/shell/hint_message.h"
 #include "uiframework/datasets/intf_accessors.h"
 
 KALO_PUBLISHED(TDBObjectTablePartSpec) {
@@ -436,7 +438,16 @@ uint8_t TDBObjectSpec::GetAccessLevel() {
 
 void TDBObjectSpec::Loaded() {
   TComponent::Loaded();
-  if (As<TDBObjectSpec>(Owner()) == nullptr) SetValidated(true);
+  if (As<TDBObjectSpec>(Owner()) != nullptr) return;
+  try {
+    SetValidated(true);
+  } catch (Exception& e) {
+    // In the designer a broken specification must still load, so that it
+    // can be mended there.
+    if ((ComponentState() & csDesigning) == 0) throw;
+    LogMessage(e.Message());
+    ShowHintMessage(e.Message(), false);
+  }
 }
 
 void TDBObjectSpec::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

@@ -15,6 +15,7 @@
 #include "uiframework/datasets/auto_assignable_fields.h"
 #include "uiframework/datasets/db_object_handlers.h"
 #include "uiframework/datasets/master_detail.h"
+#include "uiframework/shell/hint_message.h"
 #include "descriptions/common_db_utils.h"
 #include "tests/support/array_dataset.h"
 
@@ -264,6 +265,36 @@ TEST_F(SpecFixture, StreamedSpecificationValidatesItself) {
   Owned<TDBObjectSpec> refused(new TDBObjectSpec);
   EXPECT_THROW(ReadAllowedComponent(stream, without, refused.get()), EObjectXML);
   EXPECT_EQ(refused->ComponentCount(), 0);
+}
+
+// A stored specification that fails validation still loads in the designer,
+// its error shown as a hint; elsewhere the error passes on.
+TEST_F(SpecFixture, InTheDesignerAFailedValidationBecomesAHint) {
+  RegisterCommonClasses();
+  Link(a, b);
+  Link(b, a, "AKey", "Key");
+  TMemoryStream stream;
+  WriteComponentToStream(&stream, spec.get());
+  static std::string shown;
+  shown.clear();
+  ShowHintMessageProc = [](const std::string& text, bool) { shown = text; };
+  for (bool designing : {true, false}) {
+    stream.SetPosition(0);
+    Owned<TDBObjectSpec> back(new TDBObjectSpec);
+    back->SetDBSchemaSpecObject(&schema);
+    back->SetComponentState(csDesigning, designing);
+    if (designing) {
+      ReadAllowedComponent(stream, DBObjectSpecClasses(), back.get());
+      EXPECT_FALSE(back->GetValidated());
+      EXPECT_NE(shown.find("циклическая зависимость"), std::string::npos) << shown;
+    } else {
+      shown.clear();
+      EXPECT_THROW(ReadAllowedComponent(stream, DBObjectSpecClasses(), back.get()),
+                   EDBObjectSpec_CurcularDependencies);
+      EXPECT_TRUE(shown.empty());
+    }
+  }
+  ShowHintMessageProc = nullptr;
 }
 
 TEST_F(SpecFixture, DamagedStoredSpecificationsAreRefused) {

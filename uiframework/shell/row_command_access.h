@@ -1,0 +1,25 @@
+// Whether a row command may run on a dataset. Packages that restrict rows
+// (by access category, by a record's state) install a checker; the first
+// checker that denies gives its message.
+#pragma once
+
+#include <string>
+
+#include "uiframework/input/row_command.h"
+
+class TDataSet;
+
+// True when the command may run; false with Message set to say why.
+// Flag is passed on to the checkers as the caller gave it.
+using TRowCommandChecker = bool (*)(TDataSet* DataSet, TRowCommand Command, std::string& Message,
+                                    bool Flag);
+
+// Installing a checker twice keeps one entry; removing an absent one does
+// nothing.
+void InstallRowCommandChecker(TRowCommandChecker Checker);
+void RemoveRowCommandChecker(TRowCommandChecker Checker);
+
+// Asks the checkers in the order they were installed; with none installed
+// every command is allowed. Message is cleared when the command may run.
+bool CheckRowCommandAccess(TDataSet* DataSet, TRowCommand Command, std::string& Message,
+                           bool Flag);
