@@ -73,8 +73,8 @@ inline constexpr int kStoppedAtChange = 77;
 // Runs `work` in a process of its own, with a context of `station` on
 // `root` and every file behind a fault layer: just before the `nth` file
 // change of `work`, the unsynced changes are lost and the process ends
-// with kStoppedAtChange, as at a power cut. The exit code: 0 when `work`
-// ran through and succeeded, 10 when the context did not start, 11 when
+// with kStoppedAtChange, as at a power cut; when `work` runs through, the
+// power is cut after it. The exit code: 0 when `work` succeeded, 10 when the context did not start, 11 when
 // `work` failed.
 inline int StoppedAtChange(const std::string& root, const std::string& station, uint64_t nth,
                            const std::function<bool()>& work) {
@@ -89,7 +89,10 @@ inline int StoppedAtChange(const std::string& root, const std::string& station, 
       faults.SimulateCrash();
       ::_exit(kStoppedAtChange);
     });
-    return work() ? 0 : 11;
+    const bool ok = work();
+    // What `work` left unsynced is lost also when it ran through.
+    faults.SimulateCrash();
+    return ok ? 0 : 11;
   });
   return child.Join();
 }
