@@ -344,7 +344,9 @@ tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCh
     std::string image(static_cast<size_t>(packer.MaxRecSize()), '\0');
     packer.Pack(record, image.data());
     position = amRecPosFromState(state);
-    const bool flush = (t->State() & kTabFlush) != 0;
+    // A batch syncs its images once, when its head is written (WriteLogHead
+    // syncs the .KDR before the counts), not once per record.
+    const bool flush = (t->State() & kTabFlush) != 0 && !t->InBatch();
     if (amWriteFile(records, static_cast<int32_t>(amDRecPosFromState(state, recLength)),
                     image.data(), flush, recLength) != kKsOk) {
       return kKsIOError;

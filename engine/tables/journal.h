@@ -107,7 +107,8 @@ tKsStatus amWriteAllowed(const tTab& t, tChangeKind kind);
 // kChange and kDelete take its number (1..T, else -5). A record to write is
 // validated (-13, -109), canonised and passed to `unique` (when set); its
 // image, enciphered with the data key and the record number, goes to the
-// .KDR (synced with the table's flush mode), then its change entry (position
+// .KDR (synced with the table's flush mode, outside a batch: a batch's
+// images are synced once by the head write), then its change entry (position
 // 0 for a deletion) to the .KDN, and the counts move on. On any failure the
 // state is as before and nothing visible changed. -71 for an interrupted
 // table, -43 as amWriteAllowed.

@@ -133,6 +133,11 @@ void FaultFileSystem::BeforeChange(uint64_t nth, std::function<void()> hook) {
   hook_ = std::move(hook);
 }
 
+uint64_t FaultFileSystem::SyncCount() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return syncs_;
+}
+
 uint64_t FaultFileSystem::ChangeCount() const {
   std::lock_guard<std::mutex> guard(mutex_);
   return changes_;
@@ -197,6 +202,7 @@ void FaultFileSystem::NoteChange(const std::string& path) {
 
 void FaultFileSystem::NoteSync(const std::string& path) {
   std::lock_guard<std::mutex> guard(mutex_);
+  ++syncs_;
   saved_.erase(path);
 }
 

@@ -53,6 +53,8 @@ class FaultFileSystem : public FileSystem {
   int SimulateCrash();
   // Number of writes seen so far.
   uint64_t WriteCount() const;
+  // Number of syncs that succeeded so far.
+  uint64_t SyncCount() const;
   // Runs `hook` just before the n-th change from now (1 = the next one).
   void BeforeChange(uint64_t nth, std::function<void()> hook);
   // Number of changes seen so far.
@@ -92,6 +94,7 @@ class FaultFileSystem : public FileSystem {
   FileSystem* base_;
   mutable std::mutex mutex_;
   uint64_t writes_ = 0;
+  uint64_t syncs_ = 0;
   uint64_t changes_ = 0;
   uint64_t hookAt_ = 0;  // change number that runs hook_; 0 = none
   std::function<void()> hook_;

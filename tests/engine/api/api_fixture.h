@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/base/ks_context.h"
 #include "engine/ks.h"
+#include "platform/os/fault_fs.h"
 #include "tests/engine/tables/tables_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 // ID: surrogate key; NAME: text of 20, unique key; SUM: signed 32-bit;
@@ -59,6 +66,36 @@ class ApiContext {
   tKsContextRef context_ = nullptr;
   int16_t status_ = 0;
 };
+
+// The exit code of a process that StoppedAtChange stopped.
+inline constexpr int kStoppedAtChange = 77;
+
+// Runs `work` in a process of its own, with a context of `station` on
+// `root` and every file behind a fault layer: just before the `nth` file
+// change of `work`, the unsynced changes are lost and the process ends
+// with kStoppedAtChange, as at a power cut; when `work` runs through, the
+// power is cut after it. The exit code: 0 when `work` succeeded, 10 when the context did not start, 11 when
+// `work` failed.
+inline int StoppedAtChange(const std::string& root, const std::string& station, uint64_t nth,
+                           const std::function<bool()>& work) {
+  ChildProcess child([&](ChildProcess&) {
+    SetKsThreadContext(nullptr);
+    ApiContext ks(root, station);
+    if (ks.status() != 0) return 10;
+    // The station's own temp folder stays outside the crash.
+    os::FaultFileSystem faults;
+    os::ScopedFileSystem scope(&faults);
+    faults.BeforeChange(nth, [&faults] {
+      faults.SimulateCrash();
+      ::_exit(kStoppedAtChange);
+    });
+    const bool ok = work();
+    // What `work` left unsynced is lost also when it ran through.
+    faults.SimulateCrash();
+    return ok ? 0 : 11;
+  });
+  return child.Join();
+}
 
 class ApiTest : public ::testing::Test {
  protected:

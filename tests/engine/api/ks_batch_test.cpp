@@ -3,6 +3,7 @@
 // failure, and the modify of a result's records.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -609,6 +610,105 @@ TEST_F(BatchTest, AFailingWriteOfAnAddLeavesAllOrNothing) {
     ASSERT_LT(n, 1000u);
   }
   EXPECT_GT(failed, 0u);
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+}
+
+namespace {
+
+// A batch run on the guests table opened with flush: an add of `names`, or
+// (empty `names`) a modify that gives every live record a new name.
+int32_t FlushedBatch(const std::string& path, const std::vector<std::string>& names) {
+  tKsTable h = nullptr;
+  if (ksTableOpen(path, "RK", "WK", kOpenFlush, h) != 0) return -1000;
+  int32_t result = 0;
+  if (!names.empty()) {
+    Supplier batch(names);
+    result = ksAddRecords(h, 0, batch.method(), 0);
+  } else {
+    Owned<tReqResult> all = LiveRecordSet(TabOf(h), nullptr);
+    Renamer rename;
+    for (int i = 0; i < 60; ++i) rename.renames["G" + std::to_string(i)] = "N" + std::to_string(i);
+    result = all ? ksModifyRecords(all.get(), rename.method(), 0) : -1001;
+  }
+  ksTableClose(h);
+  return result;
+}
+
+}  // namespace
+
+// With flush, a batch syncs its journal a fixed number of times, however
+// many records it writes.
+TEST_F(BatchTest, ABatchSyncsTheJournalOncePerBatch) {
+  ASSERT_EQ(ksTableClose(h_), 0);
+  const auto syncs = [&](const std::vector<std::string>& names) {
+    os::FaultFileSystem counting;
+    os::ScopedFileSystem scope(&counting);
+    EXPECT_EQ(FlushedBatch(Path("G"), names), 0);
+    return counting.SyncCount();
+  };
+  std::vector<std::string> few, many;
+  for (int i = 0; i < 60; ++i) (i < 3 ? few : many).push_back("G" + std::to_string(i));
+  const uint64_t addFew = syncs(few);
+  EXPECT_EQ(syncs(many), addFew);
+  EXPECT_LE(addFew, 4u);
+  // Every record renamed: 60 changes, as few syncs as an add of three.
+  EXPECT_EQ(syncs({}), addFew);
+  ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
+  EXPECT_EQ(Names(Path("G")).at(60), "N59");
+}
+
+// Power lost before any write or sync of a flushed batch add or modify, in
+// a process of its own: the table opens afterwards and holds the whole
+// batch or none of it.
+TEST_F(BatchTest, ACrashAnywhereInAFlushedBatchLeavesAllOrNothing) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) names.push_back("G" + std::to_string(i));
+  Supplier first(names);
+  ASSERT_EQ(ksAddRecords(h_, 0, first.method(), 0), 0);
+  const tPackSpec spec = PackSpecOf(Table());
+  ASSERT_EQ(ksTableClose(h_), 0);
+  std::map<std::string, std::string> saved;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    if (e.path().filename().string().rfind("G.", 0) == 0) {
+      saved[e.path()] = testsupport::ReadFile(e.path());
+    }
+  }
+  const auto before = CommittedRecords(Path("G"), spec);
+  std::vector<std::string> more;
+  for (int i = 20; i < 40; ++i) more.push_back("G" + std::to_string(i));
+  const std::string root = dir_.path();
+  for (const bool add : {true, false}) {
+    SCOPED_TRACE(add ? "add" : "modify");
+    bool finished = false;
+    uint64_t stopped = 0;
+    for (uint64_t nth = 1; !finished; ++nth) {
+      SCOPED_TRACE(nth);
+      ASSERT_LT(nth, 1000u);
+      for (const auto& [path, bytes] : saved) testsupport::WriteFile(path, bytes);
+      const int code = StoppedAtChange(root, "BATCH", nth, [&] {
+        return FlushedBatch(root + "/G", add ? more : std::vector<std::string>()) == 0;
+      });
+      ASSERT_TRUE(code == 0 || code == kStoppedAtChange) << code;
+      finished = code == 0;
+      if (!finished) ++stopped;
+      tKsTable h = nullptr;
+      ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h), 0);
+      ASSERT_EQ(ksTableClose(h), 0);
+      const auto after = CommittedRecords(Path("G"), spec);
+      if (after == before) {
+        EXPECT_FALSE(finished);
+        continue;
+      }
+      if (add) {
+        ASSERT_EQ(after.size(), before.size() + more.size());
+        EXPECT_EQ(NameOf(after.at(40)), "G39");
+      } else {
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [n, r] : after) EXPECT_EQ(NameOf(r), "N" + std::to_string(n - 1));
+      }
+    }
+    EXPECT_GT(stopped, 3u);
+  }
   ASSERT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h_), 0);
 }
 

@@ -153,7 +153,6 @@ TEST_F(MaintenanceTest, UpdateMergesTheJournalRenumbersAndWritesTheNumberTable) 
 // own: the table opens afterwards (once an interrupted move is finished)
 // with every live record, and updates again.
 TEST_F(MaintenanceTest, AnUpdateStoppedAtAnyStepLosesNoRecord) {
-  constexpr int kStopped = 77;
   const auto content = [](std::vector<Row> rows) {
     for (Row& r : rows) r.Number = 0;
     return rows;
@@ -172,21 +171,10 @@ TEST_F(MaintenanceTest, AnUpdateStoppedAtAnyStepLosesNoRecord) {
     Close();
     if (want.empty()) want = content(Rows("G"));
     const std::string root = dir_.path();
-    ChildProcess child([&](ChildProcess&) {
-      SetKsThreadContext(nullptr);
-      ApiContext ks(root, "MAINT");
-      if (ks.status() != 0) return 10;
-      // The station's own temp folder stays outside the crash.
-      os::FaultFileSystem faults;
-      os::ScopedFileSystem scope(&faults);
-      faults.BeforeChange(nth, [&faults] {
-        faults.SimulateCrash();
-        ::_exit(kStopped);
-      });
-      return ksUpdateTable(root + "/G", "RK", "WK", kKsmNumberTable | kKsmVerify) == 0 ? 0 : 11;
+    const int code = StoppedAtChange(root, "MAINT", nth, [&] {
+      return ksUpdateTable(root + "/G", "RK", "WK", kKsmNumberTable | kKsmVerify) == 0;
     });
-    const int code = child.Join();
-    ASSERT_TRUE(code == 0 || code == kStopped) << code;
+    ASSERT_TRUE(code == 0 || code == kStoppedAtChange) << code;
     finished = code == 0;
     if (ksIsTableMaintenanceBreaked(Path("G"))) {
       ASSERT_EQ(ksRepairBreakedMaintenance(Path("G"), ksrbmDelNew), 0);

@@ -95,6 +95,7 @@ TEST_F(FaultFsTest, CrashDropsEveryUnsyncedChange) {
   auto kept = OpenRw(fs_, dir_ / "kept");
   ASSERT_EQ(os::WriteAll(*kept, 0, "synced twice", 12), 0);
   ASSERT_EQ(kept->Sync(), 0);
+  EXPECT_EQ(fs_.SyncCount(), 3u);
 
   ASSERT_EQ(fs_.SimulateCrash(), 0);
   EXPECT_EQ(Content(dir_ / "synced"), "hello world");
