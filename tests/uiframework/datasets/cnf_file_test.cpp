@@ -268,7 +268,9 @@ TEST_F(CnfFile, AWriterKilledAtAnyStepLeavesTheOldOrTheNewFile) {
     const int64_t value = FConfigure->GetAsIntegerByNumber(1);
     EXPECT_TRUE(value == 100 || value == 200) << n << " " << value;
     EXPECT_EQ(FConfigure->GetAsStringByNumber(2), "значение " + std::to_string(value)) << n;
-    if (status == 0) EXPECT_EQ(value, 200);
+    if (status == 0) {
+      EXPECT_EQ(value, 200);
+    }
   }
 }
 
