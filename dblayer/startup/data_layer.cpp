@@ -5,10 +5,16 @@
 #include "dblayer/bindata/bindata_changer.h"
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/records/batch_tech_fields.h"
+#include "dblayer/requests/dow_req.h"
+#include "dblayer/requests/grproj_req.h"
+#include "dblayer/requests/record_req.h"
+#include "dblayer/requests/techinfo_req.h"
 #include "dblayer/startup/ks_init.h"
+#include "dblayer/startup/object_lookups.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/sys_parms.h"
 #include "dblayer/startup/trans_man.h"
+#include "dblayer/startup/wait_procs.h"
 #include "dblayer/tables/database_base.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -48,20 +54,35 @@ void StartDataLayer() {
   EvalCnfParams();
   ++gStarts;
   PDBApp = new tDBMaster();
-  ResetTransMan();
   InstallAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownReport));
+  ResetTransMan();
   InstallAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownTransactions));
+  SetupBatchTechFields(true);
+  RegisterDOWKind();
+  RegisterGrProjKind();
+  RegisterRecordKind();
+  RegisterTechInfoKind();
+  SetupObjectLookups(true);
   InstallAppEventHandler(kEvSubdOpen, ProcToEventHandler(&hnd_PrepareBinData));
   SetupBinDataChangeHandler(true);
-  SetupBatchTechFields(true);
+  InstallWaitProcs();
 }
 
 void StopDataLayer() {
   if (gStarts == 0 || --gStarts > 0) return;
-  LogFailureOf("остановка СУБД", [] { ksUnInstall(); });
-  SetupBinDataChangeHandler(false);
-  SetupBatchTechFields(false);
+  RemoveWaitProcs();
+  // The library's own handlers leave in the order they came.
+  SetupObjectLookups(false);
   RemoveAppEventHandler(kEvSubdOpen, ProcToEventHandler(&hnd_PrepareBinData));
+  SetupBinDataChangeHandler(false);
+  UnRegisterTechInfoKind();
+  UnRegisterRecordKind();
+  UnRegisterGrProjKind();
+  UnRegisterDOWKind();
+  SetupBatchTechFields(false);
+  // The engine's shut-down runs the two shut-down answers above (tables
+  // left open closed, the transaction rolled back) before they go.
+  LogFailureOf("остановка СУБД", [] { ksUnInstall(); });
   RemoveAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownTransactions));
   RemoveAppEventHandler(kEvKestarShutdown, ProcToEventHandler(&hnd_ShutdownReport));
   TransExitProc();

@@ -1,11 +1,16 @@
-// The start and end of the data layer in a process, counted like the core's:
-// the first start makes the master of databases (PDBApp) and installs the
-// answers to the engine's shut-down (a running application transaction is
-// logged and rolled back; objects left open in the databases are reported)
-// and the preparation of every database that opens (the binary-data
+// The start and end of the data layer in a process, counted: only the
+// first start and the last end do work. The first start, in this order:
+// the master of databases (PDBApp) and its answer to the engine's shut-down
+// (objects left open reported); the transaction state and its answer (a
+// running application transaction logged and rolled back); the batch
+// objects' technical-fields handler; the four user request kinds; the
+// answers to "the table of an object" (a record changer), "the schema
+// specification of an object" and "the schema of an object" (a database);
+// the preparation of every database that opens (the binary-data
 // definitions of its tables) and of every record changer of a table with
-// binary data (its write stores the descriptor fields), and gives every
-// batch object its technical-fields handler; the last end shuts the engine down, logs the station out, ends the
+// binary data; the waiting procedures. The last end takes them away in the
+// reverse order (the library's own answers in the order they came), then
+// shuts the engine down (its shut-down answers still in place), ends the
 // application transaction, reports what was left open (and tells the user
 // how many objects) and frees the master.
 //

@@ -13,6 +13,7 @@
 #include "dblayer/startup/data_layer.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/net_cnf.h"
+#include "dblayer/startup/wait_procs.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/kst_file.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -39,6 +40,9 @@ class EngineStation {
     InstallAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(&AnswerLocal));
     InstallAppEventHandler(kEvKsInstallProgress, ProcToEventHandler(&RecordProgress));
     StartDataLayer();
+    // The engine's own answers to a busy table, not the waiting dialogs
+    // (their tests install them themselves).
+    RemoveWaitProcs();
   }
   ~EngineStation() {
     StopDataLayer();
