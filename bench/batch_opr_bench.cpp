@@ -14,6 +14,7 @@
 #include "bench/support/bench_tables.h"
 #include "bench/support/guests_database.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "core/bus/bus.h"
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
@@ -97,16 +98,12 @@ void BM_UpdateRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 sqlite3* SqliteGuests(const std::string& root) {
   std::filesystem::create_directories(root);
   sqlite3* db = nullptr;
   if (sqlite3_open((root + "/guests.db").c_str(), &db) != SQLITE_OK) std::abort();
-  Exec(db, "CREATE TABLE guests (id INTEGER, name TEXT, note TEXT)");
-  Exec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
+  bench::SqlExec(db, "CREATE TABLE guests (id INTEGER, name TEXT, note TEXT)");
+  bench::SqlExec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
   return db;
 }
 
@@ -114,7 +111,7 @@ void SqliteInsert(sqlite3* db) {
   const std::string blank(kText, ' ');
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO guests VALUES (?, ?, ?)", -1, &insert, nullptr);
-  Exec(db, "BEGIN");
+  bench::SqlExec(db, "BEGIN");
   for (int32_t i = 1; i <= kRecords; ++i) {
     sqlite3_bind_int(insert, 1, i);
     sqlite3_bind_text(insert, 2, blank.data(), static_cast<int>(blank.size()), SQLITE_STATIC);
@@ -123,7 +120,7 @@ void SqliteInsert(sqlite3* db) {
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  Exec(db, "COMMIT");
+  bench::SqlExec(db, "COMMIT");
 }
 
 void BM_SqliteInsert(benchmark::State& state) {
@@ -148,7 +145,7 @@ void BM_SqliteUpdate(benchmark::State& state) {
     sqlite3* db = SqliteGuests(root);
     SqliteInsert(db);
     state.ResumeTiming();
-    Exec(db, "UPDATE guests SET note = 'Checked out'");
+    bench::SqlExec(db, "UPDATE guests SET note = 'Checked out'");
     state.PauseTiming();
     sqlite3_close(db);
     std::filesystem::remove_all(root);

@@ -18,6 +18,7 @@
 #include "bench/support/guests_database.h"
 #include "bench/support/ratio.h"
 #include "bench/support/sqlite_guests.h"
+#include "bench/support/sqlite_calls.h"
 #include "core/bus/bus.h"
 #include "descriptions/common_db_utils.h"
 #include "descriptions/keys_with_id.h"
@@ -113,10 +114,6 @@ void BM_BatchAddTechFields(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 // The same rows: each filled by the same helper over a record of GUESTS.
 void SqliteInsert(sqlite3* sql, Database& d) {
   Owned<tIARecord> record(d.db->SubSchemaOpen("GUESTS")->CreateRec());
@@ -130,7 +127,7 @@ void SqliteInsert(sqlite3* sql, Database& d) {
   info->Reset();
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(sql, "INSERT INTO guests VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
-  Exec(sql, "BEGIN");
+  bench::SqlExec(sql, "BEGIN");
   for (int32_t i = 1; i <= kRecords; ++i) {
     std::fill(image.begin(), image.end(), '\0');
     record->SetField(name, bench::GuestName(i).c_str());
@@ -146,7 +143,7 @@ void SqliteInsert(sqlite3* sql, Database& d) {
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  Exec(sql, "COMMIT");
+  bench::SqlExec(sql, "COMMIT");
 }
 
 void BM_SqliteInsertTechFields(benchmark::State& state) {
@@ -158,7 +155,7 @@ void BM_SqliteInsertTechFields(benchmark::State& state) {
       Database d(root + "/kalo");
       sqlite3* sql = nullptr;
       if (sqlite3_open((root + "/guests.db").c_str(), &sql) != SQLITE_OK) std::abort();
-      Exec(sql,
+      bench::SqlExec(sql,
            "CREATE TABLE guests (gid INTEGER PRIMARY KEY, name TEXT, edate INTEGER, etime INTEGER, "
            "cdate INTEGER, ctime INTEGER, resp INTEGER, sum INTEGER)");
       state.ResumeTiming();

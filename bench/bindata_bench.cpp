@@ -13,6 +13,7 @@
 
 #include "bench/support/noise_values.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "dblayer/bindata/bindata_storage.h"
 #include "platform/classes/memory_stream.h"
 
@@ -53,10 +54,6 @@ void BM_BinDataPutRead(benchmark::State& state) {
   }
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 void BM_SqliteBlobPutRead(benchmark::State& state) {
   const std::string value = ValueOf(7);
   for (auto _ : state) {
@@ -65,18 +62,18 @@ void BM_SqliteBlobPutRead(benchmark::State& state) {
     state.ResumeTiming();
     sqlite3* db = nullptr;
     sqlite3_open((dir + "/blobs.db").c_str(), &db);
-    Exec(db, "PRAGMA journal_mode=WAL");
-    Exec(db, "PRAGMA synchronous=FULL");
-    Exec(db, "CREATE TABLE blobs(id INTEGER PRIMARY KEY, data BLOB)");
+    bench::SqlExec(db, "PRAGMA journal_mode=WAL");
+    bench::SqlExec(db, "PRAGMA synchronous=FULL");
+    bench::SqlExec(db, "CREATE TABLE blobs(id INTEGER PRIMARY KEY, data BLOB)");
     sqlite3_stmt* put = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO blobs(data) VALUES(?)", -1, &put, nullptr);
     std::vector<sqlite3_int64> ids(kValues);
     for (auto& id : ids) {
-      Exec(db, "BEGIN");
+      bench::SqlExec(db, "BEGIN");
       sqlite3_bind_blob(put, 1, value.data(), kValueSize, SQLITE_STATIC);
       if (sqlite3_step(put) != SQLITE_DONE) std::abort();
       sqlite3_reset(put);
-      Exec(db, "COMMIT");
+      bench::SqlExec(db, "COMMIT");
       id = sqlite3_last_insert_rowid(db);
     }
     sqlite3_finalize(put);

@@ -14,6 +14,7 @@
 
 #include "bench/support/noise_values.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/bindata/bindata_fields.h"
 #include "dblayer/bindata/bindata_storage.h"
@@ -119,16 +120,12 @@ void BM_BinDataDefGet(benchmark::State& state) {
   }
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 sqlite3* OpenRows(const std::string& dir) {
   sqlite3* db = nullptr;
   sqlite3_open((dir + "/scans.db").c_str(), &db);
-  Exec(db, "PRAGMA journal_mode=WAL");
-  Exec(db, "PRAGMA synchronous=FULL");
-  Exec(db, "CREATE TABLE scans(number INTEGER PRIMARY KEY, size INTEGER, data BLOB)");
+  bench::SqlExec(db, "PRAGMA journal_mode=WAL");
+  bench::SqlExec(db, "PRAGMA synchronous=FULL");
+  bench::SqlExec(db, "CREATE TABLE scans(number INTEGER PRIMARY KEY, size INTEGER, data BLOB)");
   return db;
 }
 
@@ -137,13 +134,13 @@ void PutRows(sqlite3* db, const std::string& value) {
   sqlite3_prepare_v2(db, "INSERT INTO scans(number, size, data) VALUES(?, ?, ?)", -1, &put,
                      nullptr);
   for (int i = 0; i < kRecords; ++i) {
-    Exec(db, "BEGIN");
+    bench::SqlExec(db, "BEGIN");
     sqlite3_bind_int(put, 1, i + 1);
     sqlite3_bind_int(put, 2, kValueSize);
     sqlite3_bind_blob(put, 3, value.data(), kValueSize, SQLITE_STATIC);
     if (sqlite3_step(put) != SQLITE_DONE) std::abort();
     sqlite3_reset(put);
-    Exec(db, "COMMIT");
+    bench::SqlExec(db, "COMMIT");
   }
   sqlite3_finalize(put);
 }

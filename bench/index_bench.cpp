@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "engine/tables/index_ds.h"
 #include "engine/tables/table_manager.h"
 #include "tests/engine/tables/index_files.h"
@@ -142,7 +143,7 @@ struct Sqlite {
     std::filesystem::remove_all(Root());
   }
   void Exec(const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    bench::SqlExec(db, sql);
   }
   uint32_t Seek(int32_t probe) {
     sqlite3_bind_int64(seek, 1, probe);

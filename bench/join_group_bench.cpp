@@ -27,6 +27,7 @@
 #include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "engine/ks.h"
 #include "engine/results/group_results.h"
 #include "engine/results/join_results.h"
@@ -136,7 +137,7 @@ class Data {
     sqlite3_finalize(insert);
   }
   void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    bench::SqlExec(db_, sql);
   }
 
   std::string root_;

@@ -21,6 +21,7 @@
 #include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/table_files.h"
@@ -134,7 +135,7 @@ struct World {
     Exec("CREATE INDEX guests_name ON guests (name)");
   }
   void Exec(const char* sqlText) {
-    if (sqlite3_exec(sql, sqlText, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    bench::SqlExec(sql, sqlText);
   }
   tTabSelect* Table(bool view) {
     auto* h = dynamic_cast<TKsHandler*>(db->SubSchemaOpen("GUESTS"));

@@ -14,6 +14,7 @@
 #include "bench/support/bench_tables.h"
 #include "bench/support/coded_guests.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "engine/ks.h"
 #include "platform/rtl/coding.h"
 
@@ -80,10 +81,6 @@ void BM_EngineLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 void BM_SqliteLoad(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -91,13 +88,13 @@ void BM_SqliteLoad(benchmark::State& state) {
     std::filesystem::create_directories(root);
     sqlite3* db = nullptr;
     if (sqlite3_open((root + "/guests.db").c_str(), &db) != SQLITE_OK) std::abort();
-    Exec(db, "CREATE TABLE guests (id INTEGER, code TEXT, name TEXT, note TEXT)");
+    bench::SqlExec(db, "CREATE TABLE guests (id INTEGER, code TEXT, name TEXT, note TEXT)");
     state.ResumeTiming();
-    Exec(db, "BEGIN");
+    bench::SqlExec(db, "BEGIN");
     bench::InsertCodedGuests(db, kRecords);
-    Exec(db, "COMMIT");
-    Exec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
-    Exec(db, "CREATE UNIQUE INDEX guests_code ON guests (code)");
+    bench::SqlExec(db, "COMMIT");
+    bench::SqlExec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
+    bench::SqlExec(db, "CREATE UNIQUE INDEX guests_code ON guests (code)");
     state.PauseTiming();
     sqlite3_close(db);
     std::filesystem::remove_all(root);

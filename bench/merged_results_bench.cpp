@@ -28,6 +28,7 @@
 #include "bench/support/bench_tables.h"
 #include "bench/support/guests_database.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/join_acc.h"
 #include "dblayer/requests/join_ops.h"
@@ -212,7 +213,7 @@ class Data {
     sqlite3_finalize(insert);
   }
   void Exec(const char* sql) {
-    if (sqlite3_exec(sql_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    bench::SqlExec(sql_, sql);
   }
 
   Database db_;

@@ -22,6 +22,7 @@
 #include "bench/support/bench_tables.h"
 #include "bench/support/engine_context.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "engine/base/ks_types.h"
 #include "engine/results/reader.h"
 #include "engine/tables/journal.h"
@@ -130,7 +131,7 @@ class Data {
     Exec("COMMIT");
   }
   void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    bench::SqlExec(db_, sql);
   }
 
   std::string root_;

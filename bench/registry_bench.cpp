@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "core/registry/bfreg_node.h"
 #include "core/registry/reg_utils.h"
 #include "core/streams/cache_routines.h"
@@ -48,18 +49,14 @@ void BM_RegistryWriteCommitReopen(benchmark::State& state) {
   unlink(name.c_str());
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 void BM_SqliteWriteCommitReopen(benchmark::State& state) {
   const std::string name = TempName(".db");
   for (auto _ : state) {
     unlink(name.c_str());
     sqlite3* db = nullptr;
     sqlite3_open(name.c_str(), &db);
-    Exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID");
-    Exec(db, "BEGIN");
+    bench::SqlExec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID");
+    bench::SqlExec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES (?, ?)", -1, &insert, nullptr);
     for (int n = 0; n < kNodes; ++n) {
@@ -73,7 +70,7 @@ void BM_SqliteWriteCommitReopen(benchmark::State& state) {
       }
     }
     sqlite3_finalize(insert);
-    Exec(db, "COMMIT");
+    bench::SqlExec(db, "COMMIT");
     sqlite3_close(db);
 
     sqlite3_open(name.c_str(), &db);

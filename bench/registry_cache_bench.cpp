@@ -12,6 +12,7 @@
 #include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "core/registry/bfreg_node.h"
 #include "dblayer/bindata/bindata_changer.h"
 #include "dblayer/bindata/bindata_def.h"
@@ -79,17 +80,13 @@ void BM_CachedRegistryRead(benchmark::State& state) {
   }
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 void BM_SqliteRead(benchmark::State& state) {
   const std::string root = bench::WorkFolder("registry-cache-sqlite");
   std::filesystem::create_directories(root);
   sqlite3* db = nullptr;
   sqlite3_open((root + "/kv.db").c_str(), &db);
-  Exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID");
-  Exec(db, "BEGIN");
+  bench::SqlExec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID");
+  bench::SqlExec(db, "BEGIN");
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO kv VALUES (?, ?)", -1, &insert, nullptr);
   for (int i = 0; i < kValues; ++i) {
@@ -100,7 +97,7 @@ void BM_SqliteRead(benchmark::State& state) {
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  Exec(db, "COMMIT");
+  bench::SqlExec(db, "COMMIT");
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?", -1, &select, nullptr);
   for (auto _ : state) {

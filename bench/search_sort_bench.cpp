@@ -24,6 +24,7 @@
 #include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "engine/ks.h"
 #include "engine/results/key_search.h"
 #include "engine/results/photo_results.h"
@@ -114,7 +115,7 @@ class Data {
     Exec("COMMIT");
   }
   void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    bench::SqlExec(db_, sql);
   }
 
   std::string root_;

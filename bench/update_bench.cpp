@@ -15,6 +15,7 @@
 #include "bench/support/bench_tables.h"
 #include "bench/support/coded_guests.h"
 #include "bench/support/ratio.h"
+#include "bench/support/sqlite_calls.h"
 #include "engine/ks.h"
 #include "platform/rtl/coding.h"
 
@@ -81,10 +82,6 @@ void BM_EngineUpdateTable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 void BM_SqliteVacuum(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -92,10 +89,10 @@ void BM_SqliteVacuum(benchmark::State& state) {
     std::filesystem::create_directories(root);
     sqlite3* db = nullptr;
     if (sqlite3_open((root + "/guests.db").c_str(), &db) != SQLITE_OK) std::abort();
-    Exec(db, "CREATE TABLE guests (id INTEGER, code TEXT, name TEXT, note TEXT)");
-    Exec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
-    Exec(db, "CREATE UNIQUE INDEX guests_code ON guests (code)");
-    Exec(db, "BEGIN");
+    bench::SqlExec(db, "CREATE TABLE guests (id INTEGER, code TEXT, name TEXT, note TEXT)");
+    bench::SqlExec(db, "CREATE UNIQUE INDEX guests_id ON guests (id)");
+    bench::SqlExec(db, "CREATE UNIQUE INDEX guests_code ON guests (code)");
+    bench::SqlExec(db, "BEGIN");
     bench::InsertCodedGuests(db, kRecords);
     sqlite3_stmt* change = nullptr;
     sqlite3_prepare_v2(db, "UPDATE guests SET note = ? WHERE id = ?", -1, &change, nullptr);
@@ -106,9 +103,9 @@ void BM_SqliteVacuum(benchmark::State& state) {
       sqlite3_reset(change);
     }
     sqlite3_finalize(change);
-    Exec(db, "COMMIT");
+    bench::SqlExec(db, "COMMIT");
     state.ResumeTiming();
-    Exec(db, "VACUUM");
+    bench::SqlExec(db, "VACUUM");
     state.PauseTiming();
     sqlite3_close(db);
     std::filesystem::remove_all(root);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/sqlite_calls.h"
+
 namespace bench {
 
 // "Guest <i>" padded with blanks to 20 characters, the engine's NAME field.
@@ -46,7 +48,7 @@ class SqliteGuests {
   SqliteGuests& operator=(const SqliteGuests&) = delete;
 
   void Exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    bench::SqlExec(db_, sql);
   }
   // Inserts (GuestName(i), i).
   void Insert(int i) {
