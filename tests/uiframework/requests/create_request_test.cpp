@@ -422,3 +422,19 @@ TEST_F(CreateRequestTest, FieldListsAndValueSetsThatDoNotFitAreRefused) {
   for (int i = 1; i < kMaxRequestDepth; ++i) fits = GetMinMaxInListSelectStr("AGE", slMax, fits);
   EXPECT_EQ(Selected(fits).size(), 1u);
 }
+
+TEST_F(CreateRequestTest, LenientRecoveryKeepsWhatDoesNotFit) {
+  std::string deep = GetSelectStr("ID", slLess, 10);
+  for (int i = 0; i < kMaxRequestDepth; ++i) deep = GetMinMaxInListSelectStr("AGE", slMax, deep);
+  auto storage = MakeOwned<TComponent>();
+  StoreFactory(storage.get(), "deep", deep);
+  StoreFactory(storage.get(), "phone",
+               GetInListSelectStr(std::vector<std::string>{"NAME", "PHONE"}, slEntryInList, 2, 100));
+  for (const char* name : {"deep", "phone"}) {
+    auto* factory = As<TRequestFactory>(storage->FindComponent(name));
+    ASSERT_NE(factory, nullptr);
+    Owned<tRootReq> root(RecoverRequest(factory, &connection, false));
+    ASSERT_NE(root.get(), nullptr) << name;
+    EXPECT_THROW(RecoverRequest(factory, &connection, true), EError) << name;
+  }
+}
