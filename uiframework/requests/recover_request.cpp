@@ -7,6 +7,7 @@
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/schema/sub_schema.h"
@@ -118,15 +119,62 @@ int16_t FieldNumber(Context& ctx, tLimitReqFactory* f, const std::string& tableN
   return static_cast<int16_t>(n);
 }
 
-void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
-                     const std::string& tableName);
+// The group of fields of a condition (FieldsList), numbered in table
+// `tableName`; nil without one. A missing name gives a notice and the
+// number -1, which leaves the node invalid.
+PFieldList RecoverFieldsList(Context& ctx, tLimitReqFactory* f, const std::string& tableName) {
+  auto* list = As<TReqOwnerComponent>(f->Child("FieldsList"));
+  if (list == nullptr) return nullptr;
+  std::vector<tFieldInfo*> infos;
+  for (int i = 0; i < list->ComponentCount(); ++i) {
+    if (auto* info = As<tFieldInfo>(list->Components(i))) infos.push_back(info);
+  }
+  TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
+  if (table == nullptr) {
+    ctx.notices.push_back(Format(_SReqTableNotFound, tableName.c_str()));
+    return nullptr;
+  }
+  PFieldList fields = NewFieldList(table, static_cast<uint16_t>(infos.size()));
+  for (size_t i = 0; i < infos.size(); ++i) {
+    int n = mdbapi::FieldNum(table, infos[i]->FldName());
+    if (n <= 0) {
+      ctx.notices.push_back(
+          Format(_SReqFieldNotFound, infos[i]->FldName().c_str(), tableName.c_str()));
+      n = -1;
+    }
+    fields->Fields[i] = static_cast<int16_t>(n);
+  }
+  return fields;
+}
 
-tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& tableName) {
+void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
+                     const std::string& tableName, int depth);
+
+// The value set of a condition (ReqLimit): a sub-request over the
+// condition's table holding the recovered ReqList; nil without one.
+tReqLimit* RecoverReqLimit(Context& ctx, tLimitReqFactory* f, const std::string& tableName,
+                           int depth) {
+  auto* set = As<tReqLimitFactory>(f->Child("ReqLimit"));
+  if (set == nullptr) return nullptr;
+  tReqLimit* sub = NewReqLimit(nullptr, nullptr, rqAnd);
+  try {
+    RecoverChildren(ctx, set, sub, tableName, depth);
+  } catch (...) {
+    FreeObject(sub);
+    throw;
+  }
+  return sub;
+}
+
+tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& tableName, int depth) {
+  if (depth > kMaxRequestDepth) {
+    ctx.notices.push_back(Format(_SReqTooDeep, kMaxRequestDepth));
+    return nullptr;
+  }
   std::string last = tableName;
   PTransferInfo path = RecoverPath(ctx, f, last);
   if (auto* limit = As<tLimitReqFactory>(f)) {
     bool fieldsList = limit->Child("FieldsList") != nullptr;
-    if (fieldsList || limit->Child("ReqLimit") != nullptr) ctx.notices.push_back(_SReqPartNotSupported);
     int16_t field = FieldNumber(ctx, limit, last, fieldsList);
     tLimit* lo = RecoverLimit(ctx, As<tLimitFactory_1v>(limit->Child("LoLimit")), false);
     tLimit* hi = nullptr;
@@ -139,13 +187,21 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
     }
     tRequest* node = NewRequest(nullptr, limit->LimitOp(), path, field, lo, hi);
     node->SetFlags(static_cast<uint16_t>(node->Flags() | (limit->wFlags() & ~rqfInvalid)));
+    try {
+      auto* condition = static_cast<tLimitReq*>(node);
+      condition->SetFieldList(RecoverFieldsList(ctx, limit, last));
+      condition->SetReqLim(RecoverReqLimit(ctx, limit, last, depth + 1));
+    } catch (...) {
+      FreeObject(node);
+      throw;
+    }
     return node;
   }
   auto* logic = As<tLogicReqFactory>(f);
   ReqLogicOp op = logic != nullptr ? ReqOpOf(logic->Compl(), logic->lOper()) : rqAnd;
   tLogicReq* node = NewLogicReq(nullptr, path, op);
   try {
-    RecoverChildren(ctx, f, node, last);
+    RecoverChildren(ctx, f, node, last, depth + 1);
   } catch (...) {
     FreeObject(node);
     throw;
@@ -154,13 +210,13 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
 }
 
 void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
-                     const std::string& tableName) {
+                     const std::string& tableName, int depth) {
   auto* list = As<TReqOwnerComponent>(owner->Child("ReqList"));
   if (list == nullptr) return;
   for (int i = 0; i < list->ComponentCount(); ++i) {
     auto* f = As<TRequestFactory>(list->Components(i));
     if (f == nullptr) continue;
-    parent->InsertBefore(RecoverNode(ctx, f, tableName), nullptr);
+    if (tRequest* node = RecoverNode(ctx, f, tableName, depth)) parent->InsertBefore(node, nullptr);
   }
 }
 
@@ -179,7 +235,7 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
     root = NewRootReq(table, rqAnd);
     InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
     try {
-      RecoverChildren(ctx, rootFactory, root, rootFactory->Table());
+      RecoverChildren(ctx, rootFactory, root, rootFactory->Table(), 1);
       root->SetUp();
       RemoveEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
     } catch (...) {

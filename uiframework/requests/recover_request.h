@@ -13,11 +13,17 @@ inline constexpr char _SReqTableNotFound[] = "Не найден описател
 inline constexpr char _SReqFieldNotFound[] = "Не найдено поле \"%s\" в описателе таблицы \"%s\".";
 inline constexpr char _SReqValueNotSupported[] =
     "Тип значения границы \"%s\" не поддерживается при построении запроса.";
-inline constexpr char _SReqPartNotSupported[] =
-    "Вложенные запросы и списки полей не поддерживаются при построении запроса.";
+inline constexpr char _SReqTooDeep[] = "Вложенность запроса превышает %d уровней.";
+
+// Request nodes below the root nest at most this deep (groups and value
+// sets alike); a deeper node is left out with the notice _SReqTooDeep.
+inline constexpr int kMaxRequestDepth = 32;
 
 // Builds the request of Root (a tRootReqFactory) against the connection's
-// schema, collecting the notices of nodes that do not fit it. Strict: any
+// schema, collecting the notices of nodes that do not fit it. A condition's
+// value set (ReqLimit) becomes its sub-request, recovered the same way over
+// the condition's table; its field list (FieldsList) becomes the group of
+// fields of the condition, numbered in that table. Strict: any
 // notice or an invalid tree frees the tree and raises a logged EError
 // _SReqNotMatchSchema, CR and the notices one a line. Not strict: the tree
 // is returned set up (invalid nodes marked), or nil when its table is

@@ -346,3 +346,95 @@ TEST_F(CreateRequestTest, TemporaryRequestsAreRemovedAndTheOthersKept) {
 }
 
 }  // namespace
+
+const std::vector<std::string> kNameAge{"NAME", "AGE"};
+
+// Value sets (nested requests) and field lists of conditions. Guests 31 to
+// 34 repeat the name and age of guests 1 and 2, so groups of both fields
+// repeat.
+TEST_F(CreateRequestTest, ValueSetsAndFieldListsSelectWhatBruteForceSelects) {
+  for (int32_t i = 31; i <= 34; ++i) {
+    Guest g{i, guests[(i - 31) % 2].name, guests[(i - 31) % 2].age};
+    guests.push_back(g);
+    dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", g.id}, {"AGE", g.age}},
+                          {{"NAME", g.name.c_str()}});
+  }
+  const auto below = [this](int32_t id) {
+    std::vector<Guest> out;
+    for (const Guest& g : guests) {
+      if (g.id < id) out.push_back(g);
+    }
+    return out;
+  };
+  const auto maxAge = [&](int32_t id) {
+    int32_t m = 0;
+    for (const Guest& g : below(id)) m = std::max(m, g.age);
+    return m;
+  };
+  const auto pairCount = [this](const Guest& g) {
+    return std::count_if(guests.begin(), guests.end(),
+                         [&](const Guest& o) { return o.name == g.name && o.age == g.age; });
+  };
+  struct Case {
+    std::string limits;
+    std::function<bool(const Guest&)> keep;
+  } cases[] = {
+      {GetMinMaxInListSelectStr("AGE", slMax, GetSelectStr("ID", slLess, 10)),
+       [&](const Guest& g) { return g.id < 10 && g.age == maxAge(10); }},
+      // A value set nested in a value set: the oldest of those whose name
+      // and age repeat.
+      {GetMinMaxInListSelectStr("AGE", slMax,
+                                GetInListSelectStr(kNameAge, slEntryInList, "", 2, 100)),
+       [&](const Guest& g) { return pairCount(g) >= 2 && g.age == std::max(guests[0].age, guests[1].age); }},
+      {GetInListSelectStr(kNameAge, slEntryInList, 2, 100),
+       [&](const Guest& g) { return pairCount(g) >= 2; }},
+      {GetInListSelectStr(kNameAge, slNotEntryInList, 2, 100),
+       [&](const Guest& g) { return pairCount(g) < 2; }},
+      {GetInListSelectStr(kNameAge, slEntryInList, GetSelectStr("ID", slGreat, 1), 3, 3),
+       [&](const Guest& g) { return g.id == 2 || g.id == 32 || g.id == 34; }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Selected(c.limits), Brute(c.keep)) << c.limits;
+}
+
+TEST_F(CreateRequestTest, FieldListsAndValueSetsThatDoNotFitAreRefused) {
+  std::string deep = GetSelectStr("ID", slLess, 10);
+  for (int i = 0; i < kMaxRequestDepth; ++i) deep = GetMinMaxInListSelectStr("AGE", slMax, deep);
+  struct Case {
+    std::string limits;
+    std::string notice;
+  } cases[] = {
+      {GetInListSelectStr(std::vector<std::string>{"NAME", "PHONE"}, slEntryInList, 2, 100),
+       "Не найдено поле \"PHONE\" в описателе таблицы \"GUESTS\"."},
+      {GetMinMaxInListSelectStr("AGE", slMax, GetSelectStr("PHONE", slEqual, 1)),
+       "Не найдено поле \"PHONE\" в описателе таблицы \"GUESTS\"."},
+      {deep, "Вложенность запроса превышает 32 уровней."},
+  };
+  for (const Case& c : cases) {
+    try {
+      Owned<tRootReq> root(CreateRequest(&connection, "GUESTS", c.limits));
+      ADD_FAILURE() << c.limits;
+    } catch (const EError& e) {
+      EXPECT_EQ(e.Message(), std::string(_SReqNotMatchSchema) + "\r" + c.notice);
+    }
+  }
+  // One level less is recovered and selects.
+  std::string fits = GetSelectStr("ID", slLess, 10);
+  for (int i = 1; i < kMaxRequestDepth; ++i) fits = GetMinMaxInListSelectStr("AGE", slMax, fits);
+  EXPECT_EQ(Selected(fits).size(), 1u);
+}
+
+TEST_F(CreateRequestTest, LenientRecoveryKeepsWhatDoesNotFit) {
+  std::string deep = GetSelectStr("ID", slLess, 10);
+  for (int i = 0; i < kMaxRequestDepth; ++i) deep = GetMinMaxInListSelectStr("AGE", slMax, deep);
+  auto storage = MakeOwned<TComponent>();
+  StoreFactory(storage.get(), "deep", deep);
+  StoreFactory(storage.get(), "phone",
+               GetInListSelectStr(std::vector<std::string>{"NAME", "PHONE"}, slEntryInList, 2, 100));
+  for (const char* name : {"deep", "phone"}) {
+    auto* factory = As<TRequestFactory>(storage->FindComponent(name));
+    ASSERT_NE(factory, nullptr);
+    Owned<tRootReq> root(RecoverRequest(factory, &connection, false));
+    ASSERT_NE(root.get(), nullptr) << name;
+    EXPECT_THROW(RecoverRequest(factory, &connection, true), EError) << name;
+  }
+}
