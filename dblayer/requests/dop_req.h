@@ -2,7 +2,7 @@
 // request an additional request (a request tree over another table) that
 // its kind uses to restrict that table first; the handler owns it, keeps
 // it bound to the user request and hands the user-request events to it.
-// `NewSelectRequest` builds a condition node from a field specification
+// `NewSelectRequest` builds a condition node from a field description
 // and a value given as text.
 #pragma once
 
@@ -62,7 +62,7 @@ TDopReqHandler* GetDopRequest(tUserReq* req);
 // A condition node with `condition` on `field` whose low limit is `value`
 // converted to the field's stored form; inserted into `parent` when given.
 // A text that does not convert raises from the conversion; a field that
-// its table specification does not list breaks a contract. `path` is
+// its table description does not list breaks a contract. `path` is
 // taken in every case.
-tRequest* NewSelectRequest(tRequest* parent, RequestType condition, IFieldSpec* field, const std::string& value,
-                           PTransferInfo path);
+tRequest* NewSelectRequest(tRequest* parent, RequestType condition, IFieldSpec* field,
+                           const std::string& value, PTransferInfo path);

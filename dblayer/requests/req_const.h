@@ -68,7 +68,7 @@ const char* OpValueWord(RequestType op);
 // ---- The field-information call ----
 // (data, kind, name, index). Kinds used by requests: 2 the number of the
 // named global parameter (<= 0: none), 5 the address of its value (0: no
-// value), 6 its DataType (0: a set), 7 its spec or, for a set, its table
+// value), 6 its DataType (0: a set), 7 its format or, for a set, its table
 // object, 9 an application of a tree begins. The answer is pointer-wide so
 // that the kinds answering an address or an object can do so.
 using TFieldInfoProc = intptr_t (*)(void* data, int16_t kind, const std::string& name,
@@ -109,10 +109,10 @@ struct tSetUpRec {
 // The type a limit of condition `op` on a field of `fieldType` must have
 // (isLow: the low limit).
 DataType LimitType(RequestType op, DataType fieldType, bool isLow);
-// The spec it must have (0: any).
+// The format it must have (0: any).
 uint32_t LimitSpec(RequestType op, DataType type, uint32_t spec);
-// The bytes a limit value of that type and spec takes: the length in the
-// spec's low word plus its NUL for texts, codes, binary data and record
+// The bytes a limit value of that type and format takes: the length in the
+// format's low word plus its NUL for texts, codes, binary data and record
 // identifiers, else the type's own length.
 uint32_t SizeOfLimitValue(DataType type, uint32_t spec);
 

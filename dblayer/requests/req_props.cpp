@@ -286,7 +286,7 @@ void SetLimProperty(tLimit* limit, const tLimProperty& prop) {
   switch (limit->Style()) {
     case lmValue:
       // A limit that references its value keeps the address it was made
-      // with; an owned value is resized to the spec.
+      // with; an owned value is resized to the new format.
       if (!limit->HasFlag(lfVirtual)) limit->SetSpec(prop.Spec);
       break;
     case lmRel:

@@ -5,7 +5,7 @@
 // running application transaction logged and rolled back); the batch
 // objects' technical-fields handler; the four user request kinds; the
 // answers to "the table of an object" (a record changer), "the schema
-// specification of an object" and "the schema of an object" (a database);
+// description of an object" and "the schema of an object" (a database);
 // the preparation of every database that opens (the binary-data
 // definitions of its tables) and of every record changer of a table with
 // binary data; the waiting procedures. The last end takes them away in the

@@ -11,7 +11,7 @@
 #include "descriptions/snd_name.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/text_compare.h"
-#include "uiframework/datasets/db_object_specs.h"
+#include "uiframework/datasets/db_object_defs.h"
 
 namespace {
 
@@ -61,9 +61,15 @@ void StampTechnicalFields(TDataSet* ds, bool inserting) {
   for (size_t i = 0; i < std::size(kFields); ++i) {
     if (found[i] == nullptr) continue;
     switch (kFields[i].kind) {
-      case 0: found[i]->SetAsDateTime(date); break;
-      case 1: found[i]->SetAsDateTime(time); break;
-      default: found[i]->SetValue(Variant(UserPrivateCode)); break;
+      case 0:
+        found[i]->SetAsDateTime(date);
+        break;
+      case 1:
+        found[i]->SetAsDateTime(time);
+        break;
+      default:
+        found[i]->SetValue(Variant(UserPrivateCode));
+        break;
     }
   }
 }
@@ -109,17 +115,28 @@ void FlushNulls(TDataSet* ds) {
       case ftString:
       case ftBlob:
       case ftMemo:
-      case ftFixedChar: f->SetAsString(" "); break;
+      case ftFixedChar:
+        f->SetAsString(" ");
+        break;
       case ftSmallint:
       case ftInteger:
       case ftWord:
       case ftLargeint:
-      case ftFloat: f->SetValue(Variant(0)); break;
-      case ftBoolean: f->SetValue(Variant(false)); break;
+      case ftFloat:
+        f->SetValue(Variant(0));
+        break;
+      case ftBoolean:
+        f->SetValue(Variant(false));
+        break;
       case ftDate:
-      case ftTime: f->SetAsDateTime(SDateToDateTime(0)); break;
-      case ftBytes: f->SetAsString(std::string(1, '\0')); break;
-      default: break;
+      case ftTime:
+        f->SetAsDateTime(SDateToDateTime(0));
+        break;
+      case ftBytes:
+        f->SetAsString(std::string(1, '\0'));
+        break;
+      default:
+        break;
     }
   }
 }

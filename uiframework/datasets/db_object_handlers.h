@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "uiframework/datasets/db_object_specs.h"
+#include "uiframework/datasets/db_object_defs.h"
 
 // Installs (or removes) the application handlers of
 // kEvNeedPrepostMasterByField and kEvIsFieldAutoAssignable for DB objects.
-// Objects without a specification are left to other handlers.
+// Objects without a definition are left to other handlers.
 void InstallDBObjectEventHandlers(bool Install);
 
 // Whether any of the object-level field names needs the master part posted
 // before it can be edited; `schema` holds the parts' tables. A name of no
 // part raises EDBObjectSpec_InvalidPartSpecName.
 bool DBObjectNeedsPrepostedMaster(TDBObjectSpec* Spec, IDBSchemaSpec* Schema,
-                              const std::vector<std::string>& FieldNames);
+                                  const std::vector<std::string>& FieldNames);

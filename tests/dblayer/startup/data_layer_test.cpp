@@ -63,7 +63,7 @@ TEST_F(DataLayerStart, StartsAndEndsOncePerProcess) {
   for (const char* id : kKinds) EXPECT_EQ(KindCount(id), 0) << id;
 }
 
-// A database answers its schema and the schema's specification, and a
+// A database answers its schema and the schema's description, and a
 // record changer its table's description, while the layer runs only.
 TEST_F(DataLayerStart, DatabasesAndChangersAnswerTheirSchemaAndTable) {
   dbtest::Schema s = dbtest::MakeSchema();
@@ -78,8 +78,8 @@ TEST_F(DataLayerStart, DatabasesAndChangersAnswerTheirSchemaAndTable) {
     TEvent_ExtractDBschemaSpec spec{db.get(), nullptr};
     SendEvent(GetAppEventList(), kEvExtractDBSchemaSpec, &spec);
     bool schemaFound = TryExtractSchemaDef(db.get(), found) && found == schema;
-    bool tableFound = TryExtractSubSchema(changer.get(), table) &&
-                      table == schema->FindSubSchemaAddr("ГОСТИ");
+    bool tableFound =
+        TryExtractSubSchema(changer.get(), table) && table == schema->FindSubSchemaAddr("ГОСТИ");
     bool specFound = spec.Spec.get() == static_cast<IDBSchemaSpec*>(schema);
     return std::tuple{schemaFound, tableFound, specFound};
   };

@@ -15,7 +15,7 @@
 #include "platform/os/codepage.h"
 #include "tests/support/array_dataset.h"
 #include "tests/support/merid_test_connection.h"
-#include "uiframework/datasets/db_object_specs.h"
+#include "uiframework/datasets/db_object_defs.h"
 
 namespace {
 
@@ -110,8 +110,7 @@ TEST_F(TriggerFixture, TechnicalFieldsOnInsertAndModify) {
     SDate entry;
     SDate change;
   };
-  const Case cases[] = {{"*", 100, 100}, {"дАТАиЗМЕН.", today, 100},
-                        {"x\1ДАТАПОСТ.", 100, today}};
+  const Case cases[] = {{"*", 100, 100}, {"дАТАиЗМЕН.", today, 100}, {"x\1ДАТАПОСТ.", 100, today}};
   for (const Case& k : cases) {
     ds->FieldByName(kFldEntryDate)->SetAsDateTime(SDateToDateTime(100));
     ds->FieldByName(kFldChangeDate)->SetAsDateTime(SDateToDateTime(100));
@@ -145,8 +144,7 @@ TEST_F(TriggerFixture, PhoneticCompanions) {
   Commit(DC_INSERT);
   EXPECT_EQ(ds->FieldByName(kFldSearchKey)->AsString(), StrToOSK_ANSI(surname));
   EXPECT_FALSE(ds->FieldByName(kFldSearchKey)->AsString().empty());
-  EXPECT_EQ(ds->FieldByName(kFldSound)->AsString(),
-            os::OemToAnsi(Soundex(os::AnsiToOem(surname))));
+  EXPECT_EQ(ds->FieldByName(kFldSound)->AsString(), os::OemToAnsi(Soundex(os::AnsiToOem(surname))));
   EXPECT_EQ(ds->FieldByName(kFldSound)->AsString().size(), 4u);
   // "Имя" is followed by a plain text field: it has no companions, and the
   // plain field gets only the flush's blank.

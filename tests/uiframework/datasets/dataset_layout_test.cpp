@@ -11,7 +11,7 @@
 #include "tests/descriptions/components/layout_test_util.h"
 #include "tests/support/array_dataset.h"
 #include "uiframework/datasets/allowed_components.h"
-#include "uiframework/datasets/db_object_specs.h"
+#include "uiframework/datasets/db_object_defs.h"
 
 namespace {
 

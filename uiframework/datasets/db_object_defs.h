@@ -1,8 +1,8 @@
-// Specifications of DB objects: one logical record kept in several tables, a
+// Definitions of DB objects: one logical record kept in several tables, a
 // base table and tables linked to it master-to-detail by field lists. A
-// specification is a tree of components (parts over tables or over a table
-// spec of their own, links between parts, rules that name the parts' fields
-// at object level). Once validated it is itself a table spec whose fields
+// definition is a tree of components (parts over tables or over a table
+// description of their own, links between parts, rules that name the parts' fields
+// at object level). Once validated it is itself a table description whose fields
 // are the fields of all parts under their object-level names, so grids,
 // forms and requests treat a DB object like one table.
 //
@@ -57,8 +57,7 @@ inline constexpr char _SCircularDependencies[] =
     "Путь зависимости: %s.";
 inline constexpr char _SBasePartSpecRequired[] =
     "Для валидации структуры объекта БД необходимо указать базовую часть.";
-inline constexpr char _SDuplicateObjectFieldName[] =
-    "Поля %s и %s получают в объекте одно имя %s.";
+inline constexpr char _SDuplicateObjectFieldName[] = "Поля %s и %s получают в объекте одно имя %s.";
 inline constexpr char _SInvalidLink[] = "Связь элемента объекта с самим собой не допускается.";
 inline constexpr char _SInvalidFieldsCount[] =
     "Количество элементов MasterFields должно совпадать с количеством элементов DetailFields.";
@@ -70,7 +69,7 @@ inline constexpr char _SCantExtractDBObjectSpec[] = "Не удалось изв�
 // `message` with the component-error suffix naming `component`.
 std::string WithComponentName(const std::string& message, const TComponent* component);
 
-// The DB object specification of an object, asked on the application list
+// The DB object definition of an object, asked on the application list
 // (the DB object datasets answer with theirs).
 inline constexpr std::string_view kEvExtractDBObjectSpec = "4FNO70157";
 struct TEvent_ExtractDBObjectSpec {
@@ -85,10 +84,10 @@ class TDBObjectPartSpec : public TComponent {
   ~TDBObjectPartSpec() override;
 
   virtual std::string GetTableName() = 0;
-  // The owner when it is a specification, else nil.
+  // The owner when it is a definition, else nil.
   TDBObjectSpec* get_DBObjectSpec() const;
 
-  // Clears the validation of the owning specification and follows the
+  // Clears the validation of the owning definition and follows the
   // link's destruction; a link already listed is left alone.
   void AddLink(TDBObjectPartLinkSpec* link);
   void DeleteLink(TDBObjectPartLinkSpec* link);
@@ -117,7 +116,7 @@ class TDBObjectTablePartSpec : public TDBObjectPartSpec {
   std::string tableName_;
 };
 
-// A part whose fields come from a table spec of its own, stored with it as
+// A part whose fields come from a table description of its own, stored with it as
 // its "TableSpecFactory" child.
 class TDBObjectVirtualPartSpec : public TDBObjectPartSpec {
   KALO_CLASS(TDBObjectVirtualPartSpec, TDBObjectPartSpec)
@@ -126,7 +125,7 @@ class TDBObjectVirtualPartSpec : public TDBObjectPartSpec {
   ~TDBObjectVirtualPartSpec() override;
 
   std::string GetTableName() override;
-  // Made on first use over the specification's schema-spec object.
+  // Made on first use over the definition's schema-description object.
   TTableSpec* get_TableSpec();
 
   void Loaded() override;
@@ -182,8 +181,8 @@ class TDBObjectPartLinkSpec : public TComponent {
   std::vector<std::string> detailFields_;
 };
 
-// A part's field spec under its object-level name; everything else is the
-// part field's own answer (its table spec is still the part's).
+// A part's field description under its object-level name; everything else is the
+// part field's own answer (its table description is still the part's).
 class TFieldSpecWrapper : public TInterfacedSBaseClass, public virtual IFieldSpec {
   KALO_CLASS(TFieldSpecWrapper, TInterfacedSBaseClass)
  public:
@@ -221,7 +220,7 @@ class TFieldSpecWrapper : public TInterfacedSBaseClass, public virtual IFieldSpe
   ITableSpec* ObjectSpec() const { return object_; }
 
  private:
-  ITableSpec* object_;  // the specification, which outlives its wrappers
+  ITableSpec* object_;  // the definition, which outlives its wrappers
   std::string name_;
   ComPtr<IFieldSpec> field_;
 };
@@ -251,7 +250,7 @@ class TDBObjectSpec : public TComponent, public virtual ITableSpec, public TUnco
   void SetFieldRenameRules(TStringList* rules);
 
   // Validated exactly while the list of all parts exists. Setting true
-  // validates (a failure leaves the specification cleared and passes on).
+  // validates (a failure leaves the definition cleared and passes on).
   bool GetValidated() const { return validated_; }
   void SetValidated(bool value);
   void Clear();
@@ -275,7 +274,7 @@ class TDBObjectSpec : public TComponent, public virtual ITableSpec, public TUnco
   static std::string JoinFieldName(const std::string& partName, const std::string& fieldName);
   static std::string JoinFieldName(const TQualifiedName& name);
 
-  // ITableSpec. The part-based answers need a validated specification.
+  // ITableSpec. The part-based answers need a validated definition.
   TTableSpecList GetDetailTableSpecs() override { return {}; }
   ComPtr<IDBSchemaSpec> GetDBSchemaSpec() override;
   int GetFieldSpecCount() override { return static_cast<int>(fieldSpecs_.size()); }
@@ -291,10 +290,10 @@ class TDBObjectSpec : public TComponent, public virtual ITableSpec, public TUnco
   bool GetIsDictionary() override { return false; }
   uint8_t GetAccessLevel() override;
 
-  // A specification not owned by another one validates itself when read.
+  // A definition not owned by another one validates itself when read.
   void Loaded() override;
   // The owned components that have no parent: parts, links, nested
-  // specifications.
+  // definitions.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   TComponent* GetChildOwner() override { return this; }
 
@@ -309,13 +308,13 @@ class TDBObjectSpec : public TComponent, public virtual ITableSpec, public TUnco
   void Validate();
   void VisitPart(TDBObjectPartSpec* part, std::vector<TPathEntry>& path);
   void AddPartFields(TDBObjectPartSpec* part);
-  // The object-level name of `q` by the rules of this specification and of
+  // The object-level name of `q` by the rules of this definition and of
   // its nested ones; `q` itself when none changes it.
   std::string ApplyRules(const std::string& q) const;
   std::string ObjectLevelName(const std::string& q) const;
   bool AnyPart(bool (*test)(ITableSpec*));
 
-  TFieldSpecContainer* container_;  // dies with this specification
+  TFieldSpecContainer* container_;  // dies with this definition
   std::vector<TDBObjectPartSpec*> leafParts_;
   std::vector<TDBObjectPartSpec*> allParts_;
   bool validated_ = false;
@@ -333,7 +332,7 @@ class TDBObjectSpec : public TComponent, public virtual ITableSpec, public TUnco
 // ObjectName; the holder then owns it. A name already registered raises
 // EDBObjectSpec_DuplicateRegistration.
 void RegisterDBObjectSpec(TSBaseClass* holder, TDBObjectSpec* spec);
-// The specification registered under `name` on the schema-spec object of
+// The definition registered under `name` on the schema-description object of
 // the connection.
 bool TryGetDBObjectSpec(TObject* connection, const std::string& name, TDBObjectSpec*& spec);
 TDBObjectSpec* GetDBObjectSpec(TObject* connection, const std::string& name);
@@ -347,7 +346,7 @@ void GetTableNameByFieldName(TObject* dataSet, std::string& tableName, std::stri
 // only they, answer kEvExtractDBObjectSpec.
 bool IsDBObject(TObject* dataset);
 
-// The classes a stored specification may hold.
+// The classes a stored definition may hold.
 const TObjectXMLClasses& DBObjectSpecClasses();
 
 // Counted start and stop of the answer to kEvExtractTableSpec for parts.

@@ -1,4 +1,4 @@
-#include "uiframework/datasets/db_object_specs.h"
+#include "uiframework/datasets/db_object_defs.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,8 +12,8 @@
 #include "platform/classes/component_state.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
-#include "uiframework/shell/hint_message.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/shell/hint_message.h"
 
 KALO_PUBLISHED(TDBObjectTablePartSpec) {
   p.Property("TableName", &TDBObjectTablePartSpec::TableName,
@@ -116,8 +116,8 @@ void TDBObjectVirtualPartSpec::Loaded() {
     FreeObject(tableSpec_);
     tableSpec_ = loaded;
   }
-  // The specification may have validated itself before its parts were
-  // loaded: its field list is made again over the table spec just read.
+  // The definition may have validated itself before its parts were
+  // loaded: its field list is made again over the table description just read.
   TDBObjectSpec* spec = get_DBObjectSpec();
   if (spec != nullptr && spec->GetValidated()) {
     spec->SetValidated(false);
@@ -163,8 +163,7 @@ void TDBObjectPartLinkSpec::SetDetailFields(const std::string& text) {
 int TDBObjectPartLinkSpec::FieldsCount() const {
   if (masterFields_.size() != detailFields_.size()) {
     throw ELog(
-        EDBObjectPartLinkSpec_InvalidFieldsCount(WithComponentName(_SInvalidFieldsCount, this)),
-        1);
+        EDBObjectPartLinkSpec_InvalidFieldsCount(WithComponentName(_SInvalidFieldsCount, this)), 1);
   }
   return static_cast<int>(masterFields_.size());
 }
@@ -192,14 +191,15 @@ void TDBObjectPartLinkSpec::Notification(TComponent* AComponent, TOperation Oper
 
 // ---------------------------------------------------------------- wrapper
 
-TFieldSpecWrapper::TFieldSpecWrapper(ITableSpec* object, std::string name,
-                                     ComPtr<IFieldSpec> field)
+TFieldSpecWrapper::TFieldSpecWrapper(ITableSpec* object, std::string name, ComPtr<IFieldSpec> field)
     : object_(object), name_(std::move(name)), field_(std::move(field)) {}
 
-// ---------------------------------------------------------------- specification
+// ---------------------------------------------------------------- definition
 
 TDBObjectSpec::TDBObjectSpec(TComponent* AOwner)
-    : TComponent(AOwner), container_(new TFieldSpecContainer(this)), renameRules_(new TStringList) {}
+    : TComponent(AOwner),
+      container_(new TFieldSpecContainer(this)),
+      renameRules_(new TStringList) {}
 
 TDBObjectSpec::~TDBObjectSpec() {
   Clear();
@@ -303,14 +303,14 @@ void TDBObjectSpec::AddPartFields(TDBObjectPartSpec* part) {
     const std::string q = JoinFieldName(part->Name(), field->GetFieldName());
     const std::string o = ObjectLevelName(q);
     // Two fields under one name would make one of them unreachable in the
-    // object: the specification is refused instead.
+    // object: the definition is refused instead.
     auto found = fieldSpecs_.find(o);
     if (found != fieldSpecs_.end()) {
       const TQualifiedName first = QualifiedFieldNameByFieldName(o);
-      throw ELog(EDBObjectSpec_DuplicateFieldName(WithComponentName(
-                     Format(_SDuplicateObjectFieldName, JoinFieldName(first).c_str(), q.c_str(),
-                            o.c_str()),
-                     this)),
+      throw ELog(EDBObjectSpec_DuplicateFieldName(
+                     WithComponentName(Format(_SDuplicateObjectFieldName,
+                                              JoinFieldName(first).c_str(), q.c_str(), o.c_str()),
+                                       this)),
                  1);
     }
     fieldNames_.Add(q + "=" + o);
@@ -348,8 +348,7 @@ TDBObjectPartSpec* TDBObjectSpec::GetPartSpecByName(const std::string& name) con
   return part;
 }
 
-bool TDBObjectSpec::TryGetPartSpecByName(const std::string& name,
-                                         TDBObjectPartSpec*& part) const {
+bool TDBObjectSpec::TryGetPartSpecByName(const std::string& name, TDBObjectPartSpec*& part) const {
   for (TDBObjectPartSpec* p : allParts_) {
     if (p->Name() == name) {
       part = p;
@@ -442,7 +441,7 @@ void TDBObjectSpec::Loaded() {
   try {
     SetValidated(true);
   } catch (Exception& e) {
-    // In the designer a broken specification must still load, so that it
+    // In the designer a broken definition must still load, so that it
     // can be mended there.
     if ((ComponentState() & csDesigning) == 0) throw;
     LogMessage(e.Message());
@@ -478,8 +477,8 @@ void TDBObjectSpec::Notification(TComponent* AComponent, TOperation Operation) {
 void RegisterDBObjectSpec(TSBaseClass* holder, TDBObjectSpec* spec) {
   const std::string name = spec->ObjectName();
   if (GetAttrAsObject(holder, name) != nullptr) {
-    throw ELog(
-        EDBObjectSpec_DuplicateRegistration(Format(_SDuplicateRegistration, name.c_str())), 1);
+    throw ELog(EDBObjectSpec_DuplicateRegistration(Format(_SDuplicateRegistration, name.c_str())),
+               1);
   }
   SetAttrAsObject(holder, name, spec, true);
 }
@@ -497,8 +496,7 @@ bool TryGetDBObjectSpec(TObject* connection, const std::string& name, TDBObjectS
 TDBObjectSpec* GetDBObjectSpec(TObject* connection, const std::string& name) {
   TDBObjectSpec* spec = nullptr;
   if (!TryGetDBObjectSpec(connection, name, spec)) {
-    throw ELog(EDBObjectSpec_DBObjectSpecNotFound(Format(_SDBObjectSpecNotFound, name.c_str())),
-               1);
+    throw ELog(EDBObjectSpec_DBObjectSpecNotFound(Format(_SDBObjectSpecNotFound, name.c_str())), 1);
   }
   return spec;
 }
@@ -534,8 +532,8 @@ bool IsDBObject(TObject* dataset) {
 
 const TObjectXMLClasses& DBObjectSpecClasses() {
   static const TObjectXMLClasses classes{
-      "TDBObjectSpec",       "TDBObjectTablePartSpec", "TDBObjectVirtualPartSpec",
-      "TDBObjectPartLinkSpec", "TTableSpecFactory",    "TFieldSpecFactory"};
+      "TDBObjectSpec",         "TDBObjectTablePartSpec", "TDBObjectVirtualPartSpec",
+      "TDBObjectPartLinkSpec", "TTableSpecFactory",      "TFieldSpecFactory"};
   return classes;
 }
 
@@ -564,8 +562,7 @@ void hnd_ExtractTableSpec(void*, TComEvent& event) {
 void StartDBObjectPartSpecs() {
   if (gPartSpecStarts++ != 0) return;
   RegisterClasses({TDBObjectSpec::StaticClass(), TDBObjectTablePartSpec::StaticClass(),
-                   TDBObjectVirtualPartSpec::StaticClass(),
-                   TDBObjectPartLinkSpec::StaticClass()});
+                   TDBObjectVirtualPartSpec::StaticClass(), TDBObjectPartLinkSpec::StaticClass()});
   InstallAppEventHandler(kEvExtractTableSpec, ProcToEventHandler(&hnd_ExtractTableSpec));
 }
 

@@ -1,4 +1,4 @@
-#include "uiframework/datasets/db_object_specs.h"
+#include "uiframework/datasets/db_object_defs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "descriptions/common_db_utils.h"
 #include "descriptions/components/common_registration.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
 #include "tests/descriptions/schema/schema_test_util.h"
+#include "tests/support/array_dataset.h"
 #include "tests/support/error_text.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/datasets/auto_assignable_fields.h"
 #include "uiframework/datasets/db_object_handlers.h"
 #include "uiframework/datasets/master_detail.h"
 #include "uiframework/shell/hint_message.h"
-#include "descriptions/common_db_utils.h"
-#include "tests/support/array_dataset.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST_F(SpecFixture, RenameRules) {
   EXPECT_EQ(spec->RenameField("B", "AKey"), "B_AKey");
   EXPECT_EQ(spec->RenameField("A", "Key"), "Key");
 
-  // Rules of a nested specification come after the own ones.
+  // Rules of a nested definition come after the own ones.
   auto* nested = new TDBObjectSpec(spec.get());
   TStringList nestedRules;
   nestedRules.Add(R"(\{A\}\.Key=AKeyOfObject)");
@@ -210,7 +210,7 @@ TEST_F(SpecFixture, RenameRules) {
   spec->SetValidated(true);
   EXPECT_EQ(spec->RenameField("A", "Key"), "AKeyOfObject");
 
-  // A bad expression is reported, and the specification stays cleared.
+  // A bad expression is reported, and the definition stays cleared.
   SetRules({"(=x"});
   EXPECT_THROW(spec->SetValidated(true), EError);
   EXPECT_FALSE(spec->GetValidated());
@@ -257,7 +257,7 @@ TEST_F(SpecFixture, StreamedSpecificationValidatesItself) {
   EXPECT_EQ(back->FieldNames().Text(),
             "{A}.Key=Key\r\n{A}.Name=Name\r\n{B}.AKey={B}.AKey\r\n{B}.Name=BName\r\n");
 
-  // A stored specification that names a class outside the list creates
+  // A stored definition that names a class outside the list creates
   // nothing.
   stream.SetPosition(0);
   TObjectXMLClasses without = DBObjectSpecClasses();
@@ -267,7 +267,7 @@ TEST_F(SpecFixture, StreamedSpecificationValidatesItself) {
   EXPECT_EQ(refused->ComponentCount(), 0);
 }
 
-// A stored specification that fails validation still loads in the designer,
+// A stored definition that fails validation still loads in the designer,
 // its error shown as a hint; elsewhere the error passes on.
 TEST_F(SpecFixture, InTheDesignerAFailedValidationBecomesAHint) {
   RegisterCommonClasses();
@@ -306,7 +306,7 @@ TEST_F(SpecFixture, DamagedStoredSpecificationsAreRefused) {
   stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
 
   // Every cut short, and every byte flipped: an error, never a crash or a
-  // half-made specification left behind.
+  // half-made definition left behind.
   auto read = [&](const std::string& data) {
     TMemoryStream in;
     in.Write(data.data(), static_cast<int32_t>(data.size()));
@@ -345,10 +345,10 @@ TEST_F(SpecFixture, FieldQuestions) {
     bool autoAssignable;
   };
   const Case cases[] = {
-      {"{B}.AKey", true, true},   // a link field to the master's key
-      {"{B}.Name", false, false}, // an ordinary field of the detail
-      {"Key", true, false},       // the master's own key
-      {"{V}.Note", true, true},   // a field of a virtual part
+      {"{B}.AKey", true, true},    // a link field to the master's key
+      {"{B}.Name", false, false},  // an ordinary field of the detail
+      {"Key", true, false},        // the master's own key
+      {"{V}.Note", true, true},    // a field of a virtual part
   };
   // A dataset of the object, whose connection gives the schema.
   TObjectDataSet object;
@@ -380,7 +380,7 @@ TEST_F(SpecFixture, FieldQuestions) {
   InstallDBObjectEventHandlers(false);
   EXPECT_FALSE(IsFieldAutoAssignable(&object, "{B}.AKey"));
   // The table behind an object-level field name, and without a
-  // specification the dataset's own.
+  // definition the dataset's own.
   std::string table;
   std::string field = "{B}.Name";
   GetTableNameByFieldName(&object, table, field);
