@@ -3,25 +3,33 @@
 // (IDataSetWithConnection), keeps a named request list that owns its
 // requests (IMeridRequests), and on opening reads the records of the table
 // that every request of the list selects (all records without requests):
-// integer fields as integers, every other field as its text. OpenEmpty
-// opens it with no record read; Requery reads again.
+// integer fields as integers, code fields as their bytes, every other field
+// as its text. A sort given through its layout (ISDataSetLayout) orders the
+// rows it reads by those fields (integers by value, the rest by bytes).
+// OpenEmpty opens it with no record read; Requery reads again.
 //
 // TDBSelectConnection: the test connection whose table datasets are these.
 #pragma once
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dblayer/requests/mdbapi_tables.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/requests.h"
 #include "dblayer/requests/smab.h"
+#include "descriptions/components/fields_layout.h"
 #include "platform/classes/lists.h"
 #include "tests/support/array_dataset.h"
 #include "tests/support/db_test_connection.h"
 #include "uiframework/datasets/request_text.h"
 
-class TDBTableDataSet : public TArrayDataSet, public IMeridDataSet, public IMeridRequests {
+class TDBTableDataSet : public TArrayDataSet,
+                        public IMeridDataSet,
+                        public IMeridRequests,
+                        public ISDataSetLayout {
   KALO_CLASS(TDBTableDataSet, TArrayDataSet)
  public:
   explicit TDBTableDataSet(TComponent* AOwner = nullptr) : TArrayDataSet(AOwner) { ++Alive; }
@@ -36,7 +44,7 @@ class TDBTableDataSet : public TArrayDataSet, public IMeridDataSet, public IMeri
   }
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
     return QueryInterfaceOf<IDataSetWithConnection, IDataSetRecId, IDataSetSafeRefresh,
-                            IMeridDataSet, IMeridRequests>(this, iid, out);
+                            IMeridDataSet, IMeridRequests, ISDataSetLayout>(this, iid, out);
   }
 
   // Datasets of this kind that exist.
@@ -71,6 +79,14 @@ class TDBTableDataSet : public TArrayDataSet, public IMeridDataSet, public IMeri
   void ExcludeRow() override {}
   bool GetFullAccessRights() override { return true; }
   void SetFullAccessRights(bool) override {}
+
+  TSDataSetLayoutStateSet GetState() override { return {}; }
+  ComPtr<IMeridRequests> GetIMeridRequests() override { return ComPtr<IMeridRequests>(this); }
+  TJoinInfo* GetJoinInfo() override { return nullptr; }
+  TSortInfo* GetSortInfo() override { return sort_.get(); }
+  void SetJoinInfo(TJoinInfo* Value) override { FreeObject(Value); }
+  void SetSortInfo(TSortInfo* Value) override { sort_.reset(Value); }
+  void ApplyNewInfo(TSDataSetLayoutState) override {}
 
  protected:
   void InternalOpen() override {
@@ -108,6 +124,10 @@ class TDBTableDataSet : public TArrayDataSet, public IMeridDataSet, public IMeri
       for (int16_t n = 1; n <= record->FieldNum(); ++n) {
         if (IsInteger(record->FieldType(n))) {
           row.emplace_back(static_cast<int32_t>(record->GetAsIntegerByNumber(n)));
+        } else if (IsCode(record->FieldType(n))) {
+          std::string code(record->FieldLen(n), '\0');
+          record->GetField(n, code.data());
+          row.push_back(Variant::FromBytes(code));
         } else {
           row.emplace_back(record->FieldToStr(n));
         }
@@ -132,11 +152,34 @@ class TDBTableDataSet : public TArrayDataSet, public IMeridDataSet, public IMeri
       Selection s = Select(requests[i]);
       others.emplace_back(s.images.begin(), s.images.end());
     }
+    std::vector<std::vector<Variant>> rows;
     for (size_t r = 0; r < first.rows.size(); ++r) {
       bool inAll = true;
       for (const auto& other : others) inAll = inAll && other.count(first.images[r]) != 0;
-      if (inAll) AddRow(first.rows[r]);
+      if (inAll) rows.push_back(first.rows[r]);
     }
+    Sort(rows);
+    for (const auto& row : rows) AddRow(row);
+  }
+
+  void Sort(std::vector<std::vector<Variant>>& rows) {
+    if (sort_ == nullptr) return;
+    std::vector<std::pair<int, bool>> keys;  // column, descending
+    for (tSortItem* item : sort_->Items()) {
+      int column = FieldDefs()->IndexOf(item->Field());
+      if (column >= 0) keys.emplace_back(column, item->Order() == stDescend);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+      for (auto [column, descending] : keys) {
+        int order = Compare(a[column], b[column]);
+        if (order != 0) return descending ? order > 0 : order < 0;
+      }
+      return false;
+    });
+  }
+  static int Compare(const Variant& a, const Variant& b) {
+    if (a.IsOrdinal() && b.IsOrdinal()) return (a.ToInt64() > b.ToInt64()) - (a.ToInt64() < b.ToInt64());
+    return a.ToBytes().compare(b.ToBytes());
   }
 
   // The field definitions by the record's fields (the table's descriptor
@@ -155,16 +198,20 @@ class TDBTableDataSet : public TArrayDataSet, public IMeridDataSet, public IMeri
     for (int16_t n = 1; n <= record->FieldNum(); ++n) {
       if (IsInteger(record->FieldType(n))) {
         FieldDefs()->Add(record->FieldName(n), ftInteger);
+      } else if (IsCode(record->FieldType(n))) {
+        FieldDefs()->Add(record->FieldName(n), ftBytes, record->FieldLen(n));
       } else {
         FieldDefs()->Add(record->FieldName(n), ftString, 255);
       }
     }
   }
   static bool IsInteger(DataType type) { return type >= indShortInt && type <= indLongInt; }
+  static bool IsCode(DataType type) { return type == indCode; }
 
   TCustomConnection* connection_ = nullptr;
   std::string tableName_;
   Owned<TStringList> requests_ = MakeOwned<TStringList>();
+  Owned<TSortInfo> sort_;
   bool empty_ = false;
 };
 

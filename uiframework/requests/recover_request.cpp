@@ -10,6 +10,7 @@
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
+#include "descriptions/hier_codes.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
@@ -84,6 +85,17 @@ tLimit* RecoverLimit(Context& ctx, tLimitFactory_1v* f, bool high) {
     case indExtended:
       bytes.resize(10);
       EncodeExtended80(bytes.data(), data.ToDouble());
+      break;
+    case indCode:
+      // The dotted text of the code, or its bytes; the value ends in a NUL
+      // after the field's size.
+      try {
+        bytes = data.IsString() ? StrToCodeValue(data.ToString()).GetAsRawString() : data.ToBytes();
+      } catch (const Exception&) {
+        ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
+        return nullptr;
+      }
+      bytes.resize(std::min<size_t>(bytes.size(), f->fSpec() & 0xFFFF));
       break;
     default:
       ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
