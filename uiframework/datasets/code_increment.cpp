@@ -12,18 +12,10 @@
 namespace {
 
 // The key field of a classifier behind the dataset; nil for any other.
-TField* CodeKeyField(TDataSet* DataSet, TCustomConnection*& Connection, std::string& TableName) {
-  ComPtr<IDataSetWithConnection> table;
-  if (!TryGetIDataSetWithConnection(DataSet, table)) return nullptr;
-  Connection = table->GetDBConnection();
-  TableName = table->GetTableName();
-  ComPtr<IMeridConnection> connection;
-  ComPtr<ITableSpec> spec;
+TField* CodeKeyField(TDataSet* DataSet) {
+  ComPtr<ITableSpec> table;
   ComPtr<IFieldSpec> key;
-  if (!TryGetIConnection(Connection, connection)) return nullptr;
-  ComPtr<IDBSchemaSpec> schema = connection->GetDBSchemaSpec();
-  if (!schema || !schema->TryGetTableSpecByName(TableName, spec) ||
-      !TryGetCodeMainKey(spec.get(), key))
+  if (!TryGetDataSetTableSpec(DataSet, table) || !TryGetCodeMainKey(table.get(), key))
     return nullptr;
   return DataSet->FindField(key->GetFieldName());
 }
@@ -56,9 +48,7 @@ void hnd_RowCommand(void*, TComEvent& event) {
   const TRowCommand command = data->Command;
   if (command != ROW_DOUBLE && command != ROW_INSERT) return;
   TDataSet* target = data->NewDataSet != nullptr ? data->NewDataSet : data->DataSet;
-  TCustomConnection* connection = nullptr;
-  std::string tableName;
-  TField* key = target != nullptr ? CodeKeyField(target, connection, tableName) : nullptr;
+  TField* key = target != nullptr ? CodeKeyField(target) : nullptr;
   if (key == nullptr) return;
   const std::string keyName = key->FieldName();
   // The row the user acted on; the new record does not have it any more.
@@ -73,7 +63,8 @@ void hnd_RowCommand(void*, TComEvent& event) {
     code = EmptyCodeValue(key->DataSize());
     code.TryIncrement(1);
   } else {
-    code = NextCode(connection, tableName, keyName, command, code);
+    code = NextCode(GetIDataSetWithConnection(target)->GetDBConnection(), GetTableName(target),
+                    keyName, command, code);
   }
   key->SetValue(code.GetAsVariant());
 }

@@ -97,6 +97,16 @@ std::string GetTableName(TObject* DataSet) {
 void SetTableName(TObject* DataSet, const std::string& Name) {
   GetIDataSetWithConnection(DataSet)->SetTableName(Name);
 }
+bool TryGetDataSetTableSpec(TObject* DataSet, ComPtr<ITableSpec>& Spec) {
+  if (TryExtractTableSpec(DataSet, Spec)) return true;
+  ComPtr<IDataSetWithConnection> table;
+  ComPtr<IMeridConnection> connection;
+  if (!TryGetIDataSetWithConnection(DataSet, table) ||
+      !TryGetIConnection(table->GetDBConnection(), connection))
+    return false;
+  ComPtr<IDBSchemaSpec> schema = connection->GetDBSchemaSpec();
+  return schema && schema->TryGetTableSpecByName(table->GetTableName(), Spec);
+}
 
 bool TryGetIDataSetRecId(TObject* DataSet, ComPtr<IDataSetRecId>& Intf) {
   if (DataSet == nullptr) RaiseNil<IDataSetRecId>();

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "descriptions/schema/schema_intf.h"
 #include "uiframework/datasets/merid_db_intf.h"
 
 // --- Connections ---
@@ -33,6 +34,9 @@ ComPtr<IDataSetWithConnection> GetIDataSetWithConnection(TObject* DataSet);
 bool TryGetTableName(TObject* DataSet, std::string& Name);
 std::string GetTableName(TObject* DataSet);
 void SetTableName(TObject* DataSet, const std::string& Name);
+// The table description of a dataset: the one it answers itself
+// (TryExtractTableSpec), else its table's in its connection's schema.
+bool TryGetDataSetTableSpec(TObject* DataSet, ComPtr<ITableSpec>& Spec);
 
 // Both forms raise the nil message for a nil dataset.
 bool TryGetIDataSetRecId(TObject* DataSet, ComPtr<IDataSetRecId>& Intf);

@@ -17,6 +17,7 @@
 #include "uiframework/datasets/joint_change.h"
 #include "uiframework/datasets/mdb_values.h"
 #include "uiframework/datasets/sdataset.h"
+#include "uiframework/input/request_presets.h"
 
 namespace {
 
@@ -191,12 +192,25 @@ void TTableDataSource::InitDataSet() {
   auto* requery = new TIdleDetailRequeryHandler(nullptr, dataSet);
   requery->UseBackgroundTime = true;
   requery->BackgroundTime = 100;
-  if (FJointChange && GetMasterDetailDataChangeHandler(dataSet) == nullptr)
-    (new TMasterDetailDataChangeHandler(dataSet, false))->SetChangeMode(kTableDataSourceChangeMode);
+  if (FJointChange) SetupJointChange(true);
   SetupEventHandler(dataSet, kEvBindFields,
                     TComEventHandler::Bind<&TTableDataSource::hnd_BindFields>(this), true);
   SetupEventHandler(dataSet, kEvCalcFields,
                     TComEventHandler::Bind<&TTableDataSource::hnd_CalcFields>(this), true);
+}
+
+void TTableDataSource::SetupJointChange(bool On) {
+  TDataSet* dataSet = DataSet();
+  TMasterDetailDataChangeHandler* handler = GetMasterDetailDataChangeHandler(dataSet);
+  TDataSetRequestPresets* presets = GetDataSetRequestPresets(dataSet);
+  if (!On) {
+    FreeObject(handler);
+    FreeObject(presets);
+    return;
+  }
+  if (presets == nullptr) new TDataSetRequestPresets(dataSet);
+  if (handler == nullptr)
+    (new TMasterDetailDataChangeHandler(dataSet, false))->SetChangeMode(kTableDataSourceChangeMode);
 }
 
 std::string TTableDataSource::TableName() const {
@@ -212,12 +226,7 @@ void TTableDataSource::SetTableName(const std::string& Value) {
 }
 
 void TTableDataSource::SetJointChange(bool Value) {
-  if (Value != FJointChange && DataSet() != nullptr) {
-    TMasterDetailDataChangeHandler* handler = GetMasterDetailDataChangeHandler(DataSet());
-    if (!Value && handler != nullptr) FreeObject(handler);
-    if (Value && handler == nullptr)
-      (new TMasterDetailDataChangeHandler(DataSet(), false))->SetChangeMode(kTableDataSourceChangeMode);
-  }
+  if (Value != FJointChange && DataSet() != nullptr) SetupJointChange(Value);
   FJointChange = Value;
   if (Value) FReadOnly = false;
 }

@@ -73,6 +73,9 @@ class TTableDataSource : public TDataSource {
   void CreateDataSet(TCustomConnection* Connection);
   void DestroyDataSet();
   void InitDataSet();
+  // On: the dataset gets request presets and a data-change handler in
+  // mode 254 where it lacks them; off: both go.
+  void SetupJointChange(bool On);
   void OpenThroughIdle();
   bool Loading() const;
   void hnd_DataEvent(TComEvent& event);

@@ -10,11 +10,12 @@
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
-#include "descriptions/hier_codes.h"
+#include "core/text/codes.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/mdb_values.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ PTransferInfo RecoverPath(Context& ctx, TReqOwnerComponent* owner, std::string& 
   return path;
 }
 
+tLimit* Unsupported(Context& ctx, tLimitFactory_1v* f) {
+  ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
+  return nullptr;
+}
+
 tLimit* RecoverLimit(Context& ctx, tLimitFactory_1v* f, bool high) {
   if (f == nullptr) return nullptr;
   DataType type = f->fType();
@@ -62,7 +68,8 @@ tLimit* RecoverLimit(Context& ctx, tLimitFactory_1v* f, bool high) {
     case indASCII:
     case indStr:
     case indMemo:
-      bytes = VarToStr(data);
+      // Limits compare with the stored texts, which are OEM.
+      bytes = AnsiToOemChecked(VarToStr(data));
       bytes.push_back('\0');
       break;
     case indBoolean:
@@ -86,20 +93,16 @@ tLimit* RecoverLimit(Context& ctx, tLimitFactory_1v* f, bool high) {
       bytes.resize(10);
       EncodeExtended80(bytes.data(), data.ToDouble());
       break;
-    case indCode:
-      // The dotted text of the code, or its bytes; the value ends in a NUL
-      // after the field's size.
-      try {
-        bytes = data.IsString() ? StrToCodeValue(data.ToString()).GetAsRawString() : data.ToBytes();
-      } catch (const Exception&) {
-        ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
-        return nullptr;
-      }
-      bytes.resize(std::min<size_t>(bytes.size(), f->fSpec() & 0xFFFF));
+    case indCode: {
+      // The dotted text of the code, into the field's size.
+      bytes.assign(f->fSpec() & 0xFFFF, '\0');
+      if (!StrToCode(VarToStr(data), static_cast<int>(bytes.size()),
+                     reinterpret_cast<uint8_t*>(bytes.data())))
+        return Unsupported(ctx, f);
       break;
+    }
     default:
-      ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
-      return nullptr;
+      return Unsupported(ctx, f);
   }
   uint32_t spec = static_cast<uint32_t>(f->fSpec());
   bytes.resize(std::max<size_t>(bytes.size(), SizeOfLimitValue(type, spec)), '\0');

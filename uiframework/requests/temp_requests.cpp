@@ -14,3 +14,12 @@ void RemoveTempRequests(TObject* DataSet) {
     FreeObject(request);
   }
 }
+
+std::vector<TObject*> GetNonTempDataSetRequests(TObject* DataSet) {
+  TStringList* list = GetIRequests(DataSet)->GetRequests();
+  std::vector<TObject*> requests;
+  for (int i = 0; i < list->Count(); ++i) {
+    if (!list->Get(i).starts_with(kTempRequestPrefix)) requests.push_back(list->GetObject(i));
+  }
+  return requests;
+}

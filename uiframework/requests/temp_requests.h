@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 class TObject;
 
@@ -12,3 +13,7 @@ inline constexpr std::string_view kTempRequestPrefix = "3P44DUTPM-";
 // from the last entry to the first, freeing its request; the other entries
 // stay as they are.
 void RemoveTempRequests(TObject* DataSet);
+
+// The request objects of every other entry of the list, in list order; the
+// list keeps owning them.
+std::vector<TObject*> GetNonTempDataSetRequests(TObject* DataSet);

@@ -10,9 +10,11 @@
 #include "descriptions/hier_codes.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
+#include "platform/rtl/format.h"
 #include "tests/support/error_text.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/input/row_command.h"
+#include "uiframework/requests/recover_request.h"
 
 namespace {
 
@@ -140,6 +142,16 @@ TEST_F(CodeIncrement, OnlyNewRecordsOfClassifiersNotTakenOverGetACode) {
   Send(list.get(), ROW_INSERT);
   RemoveAppEventHandler(kEvPrepareRowCommand, takeOver);
   EXPECT_TRUE(list->FieldByName("КОД")->IsNull());
+}
+
+TEST_F(CodeIncrement, ACodeConditionIsReadFromItsDottedText) {
+  tCodeValue one = EmptyCodeValue(3);
+  one.TryIncrement(1);
+  std::string limits = GetSelectStr("КОД", slCodeVassal, one);
+  Owned<tRootReq> valid(CreateRequest(&connection, "КЛАСС", limits));
+  limits.replace(limits.find("001.000.000"), 11, "001.0x0.000");
+  EXPECT_EQ(ErrorText([&] { Owned<tRootReq> root(CreateRequest(&connection, "КЛАСС", limits)); }),
+            std::string(_SReqNotMatchSchema) + "\r" + Format(_SReqValueNotSupported, "LoLimit"));
 }
 
 TEST_F(CodeIncrement, AListWithoutARowStartsAtTheFirstCode) {

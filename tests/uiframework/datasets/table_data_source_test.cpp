@@ -15,6 +15,7 @@
 #include "uiframework/datasets/joint_change.h"
 #include "uiframework/datasets/master_detail.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/input/request_presets.h"
 
 namespace {
 
@@ -92,9 +93,11 @@ TEST(TableDataSource, JointChangeAndReadOnlyExcludeEachOther) {
   TMasterDetailDataChangeHandler* handler = GetMasterDetailDataChangeHandler(source.DataSet());
   ASSERT_NE(handler, nullptr);
   EXPECT_EQ(handler->ChangeMode(), kTableDataSourceChangeMode);
+  EXPECT_NE(GetDataSetRequestPresets(source.DataSet()), nullptr);
   source.SetReadOnly(true);
   EXPECT_FALSE(source.JointChange());
   EXPECT_EQ(GetMasterDetailDataChangeHandler(source.DataSet()), nullptr);
+  EXPECT_EQ(GetDataSetRequestPresets(source.DataSet()), nullptr);
 }
 
 TEST(TableDataSource, RequestsBecomeFactoriesExceptTheProgramsOwn) {

@@ -31,6 +31,7 @@
 #include "dblayer/records/mem_record.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/requests/recover_request.h"
+#include "platform/os/codepage.h"
 
 namespace {
 
@@ -107,6 +108,14 @@ TEST_F(CreateRequestTest, SelectsWhatBruteForceSelects) {
        [](const Guest& g) { return !(g.age > 30); }},
   };
   for (const Case& c : cases) EXPECT_EQ(Selected(c.limits), Brute(c.keep)) << c.limits;
+}
+
+TEST_F(CreateRequestTest, TextsAreComparedInTheirStoredForm) {
+  // Stored texts are OEM; the request's text is the program's own.
+  const std::string oem = os::AnsiToOem("Иванов");
+  dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", 100}, {"AGE", 30}}, {{"NAME", oem.c_str()}});
+  EXPECT_EQ(Selected(GetSelectStr("NAME", slEqual, "Иванов")), std::vector<int32_t>{100});
+
 }
 
 TEST_F(CreateRequestTest, TextsThatDoNotFitTheSchemaAreRefused) {
