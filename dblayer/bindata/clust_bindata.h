@@ -119,6 +119,8 @@ class tClustBinDataStream : public objlib::tStream {
 
   int32_t Capacity() const { return capacity_; }
   int32_t Clusters() const { return clusters_; }
+  // The selection's record number of cluster 1 (0 without clusters).
+  int32_t FirstRecord() const { return first_; }
 
  private:
   void Build();

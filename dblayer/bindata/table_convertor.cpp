@@ -43,16 +43,14 @@ struct AppendRun {
 
 }  // namespace
 
-tTableConvertor::tTableConvertor(tTable* source, tTable* dest, const std::string& folder, TConvErrorProc errorProc,
-                                 bool allowCopy, void* userData)
+tTableConvertor::tTableConvertor(tTable* source, tTable* dest, const std::string& folder,
+                                 TConvErrorProc errorProc, bool allowCopy, void* userData)
     : errorProc_(errorProc), source_(source), dest_(dest), userData_(userData) {
   if (source == nullptr || dest == nullptr)
     throw ELog(EError("Ошибка инициализации конвертора таблиц: некорректная таблица(ы)"), 1);
   // Converted records keep their keys: clearing the record assigns none.
   dest_->AutomaticKey = false;
-  sourceDef_ = GetBinDataDef(source_);
-  destDef_ = GetBinDataDef(dest_);
-  if (destDef_ != nullptr && sourceDef_ != nullptr && IsBinDataFile(sourceDef_->FileName(true))) binMode_ = 5;
+  binData_ = std::make_unique<tConvBinData>(source_, dest_);
   converters_.push_back(CreateRecConv(source_->Record(), dest_->Record(), errorProc));
   converters_.front()->SharedRecords = true;
   mayConvert_ = converters_.front()->MayConvert();
@@ -65,7 +63,8 @@ tTableConvertor::~tTableConvertor() {
   Clear();
 }
 
-TRecordConvertor* tTableConvertor::CreateRecConv(tIARecord* source, tIARecord* dest, TConvErrorProc errorProc) {
+TRecordConvertor* tTableConvertor::CreateRecConv(tIARecord* source, tIARecord* dest,
+                                                 TConvErrorProc errorProc) {
   return new TRecordConvertor(source, dest, errorProc, userData_);
 }
 
@@ -103,7 +102,7 @@ bool tTableConvertor::FisicalCopy() {
   tASubd* sdb = mdbapi::GetOwnDataBase(source_);
   tASubd* ddb = mdbapi::GetOwnDataBase(dest_);
   if (s == nullptr || d == nullptr) return false;
-  const bool binData = sourceDef_ != nullptr && destDef_ != nullptr;
+  const bool binData = binData_->SourceDef() != nullptr && binData_->DestDef() != nullptr;
   Clear();
   if (sdb != nullptr) CloseSubSchemaHandler(sdb, s);
   if (ddb != nullptr) CloseSubSchemaHandler(ddb, d);
@@ -127,7 +126,8 @@ bool tTableConvertor::FisicalCopy() {
   return true;
 }
 
-void tTableConvertor::InformAboutError(int32_t code, int32_t recNo, tIARecord* record, int16_t field) {
+void tTableConvertor::InformAboutError(int32_t code, int32_t recNo, tIARecord* record,
+                                       int16_t field) {
   if (errorMethod_)
     errorMethod_(code, recNo, record, field);
   else if (errorProc_ != nullptr)
@@ -140,90 +140,17 @@ void tTableConvertor::SetErrMethod(TConvErrorMethod method) {
 }
 
 void tTableConvertor::InitConvTabSupport() {
-  if (binMode_ != 5) return;
-  const std::string sourceLock = sourceDef_->FileName(true);
-  if (!BinDataFileExists(sourceLock)) {
-    InformAboutError(kTcNoSourceLock, 0, GetDestRec(), 0);
-    return;
-  }
-  sourceStore_ = sourceDef_->GetNewStorage();
-  sourceStore_->SetVirtual(true);
-  const std::string destLock = destDef_->FileName(true);
-  if (!BinDataFileExists(destLock)) {
-    if (!destLockReported_) InformAboutError(kTcNoDestLock, 0, GetDestRec(), 0);
-    destLockReported_ = true;
-    return;
-  }
-  destStore_ = destDef_->GetNewStorage();
-  destStore_->SetVirtual(false);
-  destStore_->Lock();
+  binData_->Open(source_, [this](int32_t code, int32_t recNo) {
+    InformAboutError(code, recNo, GetDestRec(), 0);
+  });
 }
 
-void tTableConvertor::FinalizeConvTabSupport() {
-  if (destStore_ != nullptr) {
-    Owned<tBinDataStorage> store(destStore_);
-    destStore_ = nullptr;
-    store->Unlock(true);
-    store->ClearVirtual(false);
-    store->DeleteUnusedVolumes();
-    store->Close();
-  }
-  if (sourceStore_ != nullptr) {
-    Owned<tBinDataStorage> store(sourceStore_);
-    sourceStore_ = nullptr;
-    store->ClearVirtual(true);
-    store->Close();
-  }
-}
+void tTableConvertor::FinalizeConvTabSupport() { binData_->Close(); }
 
-void tTableConvertor::ClearDestDescriptors() {
-  tIARecord* r = GetDestRec();
-  for (int16_t f : {destDef_->StartField(), destDef_->SizeField(), destDef_->StoredSizeField(), destDef_->CrcField(),
-                    destDef_->VolumeField()})
-    if (f > 0) r->SetAsIntegerByNumber(f, 0);
-}
-
-// The source record's resource, copied in its stored form; re-read and
-// stored anew under the destination's key when the two keys differ.
 bool tTableConvertor::ConvertBinData(int32_t recNo) {
-  tIARecord* src = source_->Record();
-  tIARecord* dst = GetDestRec();
-  const tBinDataRef ref = BinDataRefOf(*sourceDef_, src);
-  if (ref.Start == 0 && ref.Stored == 0) {
-    ClearDestDescriptors();
-    return true;
-  }
-  if (sourceStore_ == nullptr || destStore_ == nullptr) {
-    ClearDestDescriptors();
-    return sourceStore_ != nullptr || destLockReported_;
-  }
-  try {
-    TStream* volume = sourceStore_->GetVolumeStream(ref.Volume, false, ref.Start);
-    tBinDataHeader head;
-    GetResourceHeader(volume, head);
-    tBinDataResourceInfo info;
-    if (sourceDef_->CryptoKey() == destDef_->CryptoKey()) {
-      head.Length -= static_cast<uint32_t>(kResourceHeadSize);  // the stored data alone
-      destStore_->PutResource(volume, head, info, false);
-    } else {
-      volume->SetPosition(ref.Start);
-      Owned<TStream> value(sourceStore_->GetReadStream(volume));
-      uint8_t flags = head.Flags & kResourceCompressed;
-      if (!destDef_->CryptoKey().empty()) flags |= kResourceEnciphered;
-      destStore_->PutData(value.get(), value->Size(), info, flags);
-    }
-    dst->SetAsIntegerByNumber(destDef_->StartField(), info.Start);
-    dst->SetAsIntegerByNumber(destDef_->StoredSizeField(), info.Length);
-    if (destDef_->VolumeField() > 0) dst->SetAsIntegerByNumber(destDef_->VolumeField(), info.Volume);
-    dst->SetAsIntegerByNumber(destDef_->CrcField(), info.CRC);
-    if (destDef_->SizeField() > 0) dst->SetAsIntegerByNumber(destDef_->SizeField(), ref.Size);
-    return true;
-  } catch (Exception& e) {
-    if (!RemovableException(e)) throw;
-    ClearDestDescriptors();
-    InformAboutError(kTcBinData, recNo, dst, 0);
-    return false;
-  }
+  return binData_->Convert(recNo, source_->Record(), GetDestRec(), [this](int32_t code, int32_t n) {
+    InformAboutError(code, n, GetDestRec(), 0);
+  });
 }
 
 bool tTableConvertor::ConvertRecord(int32_t recNo, bool fetch) {
@@ -238,7 +165,7 @@ bool tTableConvertor::ConvertRecord(int32_t recNo, bool fetch) {
   }
   bool ok = true;
   for (TRecordConvertor* c : converters_) ok = c->ConvertRecord(recNo) && ok;
-  if (binMode_ == 5) ok = ConvertBinData(recNo) && ok;
+  ok = ConvertBinData(recNo) && ok;
   return ok;
 }
 
@@ -286,9 +213,11 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
         FreeObject(dest_);
         dest_ = nullptr;
         CloseSubSchemaHandler(db, destDescr);
-        result = LoadRecordsPrimEx(db, destDescr, last - first + 1, next, &run, true, kBatchDefaultFields);
+        result = LoadRecordsPrimEx(db, destDescr, last - first + 1, next, &run, true,
+                                   kBatchDefaultFields);
       } else {
-        result = AppendRecordsPrimEx(target, last - first + 1, next, &run, true, kBatchDefaultFields);
+        result =
+            AppendRecordsPrimEx(target, last - first + 1, next, &run, true, kBatchDefaultFields);
       }
       failures = run.failures;
       if (result != 0) InformAboutError(kTcRejected, 0, GetDestRec(), 0);

@@ -1,35 +1,33 @@
 // `tTableConvertor`: carries all records of a table of an old description
 // into a table of a new description: field values through the record
 // converter, binary data from the old table's store into the new table's
-// store. When both tables are identical in structure and cipher key and the
+// store (table_conv_bindata.h). When both tables are identical in structure and cipher key and the
 // new one is empty, the engine files and the store are copied instead.
 // Records that the engine refuses during the batch transfer go to the folder
 // "ConvProb" inside the converter's folder, beside a key-free description.
 //
 // Table-level error codes (reported with field 0): 16 the batch transfer
-// rejected records; 32 a record was not added; 1024 the source lock file is
-// missing; 2048 the destination lock file is missing; 4096 the binary data
-// of a record was not converted. Field-level codes come from the record
-// converter with the field number.
+// rejected records; 32 a record was not added; those of the binary-data
+// side (256 and 512 the one-file store is missing or not one, 1024 the
+// source lock file is missing, 2048 the destination lock file is missing,
+// 4096 the binary data of a record was not converted). Field-level codes
+// come from the record converter with the field number.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dblayer/bindata/rec_convertor.h"
+#include "dblayer/bindata/table_conv_bindata.h"
 #include "lib/objects/sobject.h"
 
-class tBinDataDef;
-class tBinDataStorage;
 class tTable;
 class TSubSchema;
 
 inline constexpr int32_t kTcRejected = 16;
 inline constexpr int32_t kTcNotAdded = 32;
-inline constexpr int32_t kTcNoSourceLock = 1024;
-inline constexpr int32_t kTcNoDestLock = 2048;
-inline constexpr int32_t kTcBinData = 4096;
 
 class tTableConvertor : public objlib::tSObject {
   KALO_CLASS(tTableConvertor, objlib::tSObject)
@@ -41,18 +39,19 @@ class tTableConvertor : public objlib::tSObject {
   tTableConvertor(const tTableConvertor&) = delete;
   tTableConvertor& operator=(const tTableConvertor&) = delete;
 
-  virtual TRecordConvertor* CreateRecConv(tIARecord* source, tIARecord* dest, TConvErrorProc errorProc);
+  virtual TRecordConvertor* CreateRecConv(tIARecord* source, tIARecord* dest,
+                                          TConvErrorProc errorProc);
   tIARecord* GetDestRec() const;
   // Frees both tables and the record converters.
   void Clear();
 
   bool MayConvert() const { return mayConvert_; }
-  bool MayCopy() const { return (binMode_ == 0 || binMode_ == 5) && identic_; }
+  bool MayCopy() const { return (BinDataMode() == 0 || BinDataMode() == 5) && identic_; }
   bool AreIdentic();
   // Copies the engine files and the store of identical tables.
   bool FisicalCopy();
-  // Binary-data mode: 0 nothing carried, 5 the current store's resources.
-  uint8_t BinDataMode() const { return binMode_; }
+  // Binary-data mode (table_conv_bindata.h): 0 nothing carried.
+  uint8_t BinDataMode() const { return binData_->Mode(); }
 
   bool ConvertRecord(int32_t recNo, bool fetch);
   void InitConvTabSupport();
@@ -74,24 +73,18 @@ class tTableConvertor : public objlib::tSObject {
 
  private:
   bool ConvertBinData(int32_t recNo);
-  void ClearDestDescriptors();
   void MoveRejected(TSubSchema* destDescr);
 
   bool mayConvert_ = false;
   bool identic_ = false;
-  uint8_t binMode_ = 0;
-  tBinDataDef* sourceDef_ = nullptr;
-  tBinDataDef* destDef_ = nullptr;
-  tBinDataStorage* sourceStore_ = nullptr;  // owned
-  tBinDataStorage* destStore_ = nullptr;    // owned
+  std::unique_ptr<tConvBinData> binData_;
   TConvErrorMethod errorMethod_;
   TConvErrorProc errorProc_ = nullptr;
-  tTable* source_ = nullptr;  // owned
-  tTable* dest_ = nullptr;    // owned
+  tTable* source_ = nullptr;                   // owned
+  tTable* dest_ = nullptr;                     // owned
   std::vector<TRecordConvertor*> converters_;  // owned; the first converts the main records
   std::string folder_;
   void* userData_ = nullptr;
-  bool destLockReported_ = false;
   Owned<tIARecord> loadRecord_;  // the destination record in load mode
-  std::vector<char> loadImage_;   // its image
+  std::vector<char> loadImage_;  // its image
 };

@@ -10,6 +10,7 @@
 
 #include "core/checksum/crc_step.h"
 #include "dblayer/bindata/bindata_storage.h"
+#include "lib/compress/zlib_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/coding.h"
 #include "tests/support/file_bytes.h"
@@ -83,6 +84,29 @@ inline std::string LockFileBytes(const int32_t* sizes) {
   std::string body;
   for (int i = 0; i < 256; ++i) body += Le32(static_cast<uint32_t>(sizes ? sizes[i] : 0));
   return BinDataCommonHead() + Le32(UpDateCRC(0xFFFFFFFFu, body.data(), body.size())) + body;
+}
+
+// An older lock file as the layout gives it: CRC of the 1024 size bytes,
+// then the sizes (and `extra` bytes more).
+inline std::string OldLockBytes(const int32_t* sizes, size_t extra = 0) {
+  std::string body;
+  for (int i = 0; i < 256; ++i) body += Le32(static_cast<uint32_t>(sizes ? sizes[i] : 0));
+  return Le32(UpDateCRC(0xFFFFFFFFu, body.data(), body.size())) + body + std::string(extra, 'x');
+}
+
+// The 10-byte head of an older volume.
+inline std::string OldVolumeHead() { return std::string("Merid+") + Le32(2); }
+
+// Data in the compressed-stream format.
+inline std::string Compressed(const std::string& value) {
+  Owned<TMemoryStream> out(new TMemoryStream());
+  {
+    TCompressionStream c(clMax, out.get(), false);
+    c.WriteBuffer(value.data(), static_cast<int32_t>(value.size()));
+    c.Close();
+  }
+  out->SetPosition(0);
+  return ReadAllOf(out.get());
 }
 
 class StoreTest : public ::testing::Test {

@@ -51,11 +51,13 @@ TEST(ScanVolume, FindsWholeResourcesAndStepsOverDamage) {
       {"head only", VolumeHead(14), {}},
       {"one resource", VolumeHead(36) + good, {{14, 14}}},
       {"a length past the file", VolumeHead(14) + good + huge, {{14, 14}}},
-      {"a data CRC that differs", VolumeHead(14) + good + wrongCrc + moved,
+      {"a data CRC that differs",
+       VolumeHead(14) + good + wrongCrc + moved,
        {{14, 14}, {500, static_cast<int64_t>(14 + good.size() + wrongCrc.size())}}},
       {"cut inside a head", VolumeHead(14) + good + moved.substr(0, 9), {{14, 14}}},
       {"a sign at the very end", VolumeHead(14) + good + "bd", {{14, 14}}},
-      {"junk of signs", VolumeHead(14) + std::string(300, 'b') + "dbdbd" + good,
+      {"junk of signs",
+       VolumeHead(14) + std::string(300, 'b') + "dbdbd" + good,
        {{14, static_cast<int64_t>(14 + 300 + 5)}}},
   };
   for (const auto& c : cases) {
@@ -84,7 +86,8 @@ TEST_F(RestoreTest, MissingVolumeAsksForExpertModeAndNormalModeRefuses) {
     RestoreBinData(*def_, rbdmNormal);
     FAIL() << "restored";
   } catch (const EBinDataError& e) {
-    EXPECT_EQ(e.Message(), "Невозможно выполнить восстановление в обычном режиме.\r\nХранилище \"" + LockName() +
+    EXPECT_EQ(e.Message(), "Невозможно выполнить восстановление в обычном режиме.\r\nХранилище \"" +
+                               LockName() +
                                "\"\r\nНомера пустых томов, на котрые есть ссылки: 0\r\n");
   }
   EXPECT_EQ(FileBytes(LockName()), lock);
@@ -124,11 +127,13 @@ TEST_F(RestoreTest, RecordsSharingAResourceGetTheirOwn) {
   tTabSelect* t = Scans();
   t->phItemGet(1);
   std::vector<int64_t> fields;
-  for (int16_t f : {def_->StartField(), def_->SizeField(), def_->StoredSizeField(), def_->CrcField()})
+  for (int16_t f :
+       {def_->StartField(), def_->SizeField(), def_->StoredSizeField(), def_->CrcField()})
     fields.push_back(t->Record()->GetAsIntegerByNumber(f));
   t->phItemGet(2);
   size_t i = 0;
-  for (int16_t f : {def_->StartField(), def_->SizeField(), def_->StoredSizeField(), def_->CrcField()})
+  for (int16_t f :
+       {def_->StartField(), def_->SizeField(), def_->StoredSizeField(), def_->CrcField()})
     t->Record()->SetAsIntegerByNumber(f, fields[i++]);
   t->NotConvertEdit = true;
   t->EditDomain(2);
@@ -139,9 +144,18 @@ TEST_F(RestoreTest, RecordsSharingAResourceGetTheirOwn) {
   EXPECT_NE(Field(1, def_->StartField()), Field(2, def_->StartField()));
 }
 
-TEST_F(RestoreTest, ARecordWithAStartButNoStoredSizeIsCleared) {
-  Add(1, Value(1, 100));
-  Add(2, Value(2, 100));
+// A record whose stored size is 0 while its start is not has lost its
+// data: it is cleared, or deleted when its table cannot have empty data.
+class RestoreLostDataTest : public RestoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestoreLostDataTest, ARecordWithAStartButNoStoredSizeIsClearedOrDeleted) {
+  const bool required = GetParam();
+  TSubSchema* table = db_->db->Schema()->FindSubSchemaAddr("SCANS");
+  tpSubSchemaField* start = table->get_SubSchemaField(def_->StartField() - 1);
+  const uint32_t flags = start->GetFieldFlag() & ~kSfBinDataRequired;
+  start->PutFieldFlag(required ? flags | kSfBinDataRequired : flags);
+  ASSERT_EQ(CannotHaveEmptyBinData(table), required);
+  for (int32_t id : {1, 2, 3}) Add(id, Value(id, 100));
   tTabSelect* t = Scans();
   t->phItemGet(2);
   t->Record()->SetAsIntegerByNumber(def_->StoredSizeField(), 0);
@@ -149,9 +163,25 @@ TEST_F(RestoreTest, ARecordWithAStartButNoStoredSizeIsCleared) {
   t->EditDomain(2);
   t->NotConvertEdit = false;
   RestoreBinData(*def_, rbdmNormal);
-  for (int16_t f : {def_->StartField(), def_->SizeField(), def_->CrcField()}) EXPECT_EQ(Field(2, f), 0) << f;
-  EXPECT_EQ(Values(), (std::vector<std::string>{Value(1, 100), ""}));
+  std::vector<int32_t> ids;
+  t = Scans();
+  for (int32_t i = 1; i <= t->tItemNum(); ++i) {
+    t->tGotoNum(i);
+    t->ItemRead();
+    ids.push_back(dbtest::EngineDb::Long(t, "ID"));
+  }
+  if (required) {
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(Values(), (std::vector<std::string>{Value(1, 100), Value(3, 100)}));
+  } else {
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
+    for (int16_t f : {def_->StartField(), def_->SizeField(), def_->CrcField()})
+      EXPECT_EQ(Field(2, f), 0) << f;
+    EXPECT_EQ(Values(), (std::vector<std::string>{Value(1, 100), "", Value(3, 100)}));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(ClearedOrDeleted, RestoreLostDataTest, ::testing::Bool());
 
 // A crash between the lock file's table and a volume head's write can leave
 // the lock file torn: it is rebuilt from the records.

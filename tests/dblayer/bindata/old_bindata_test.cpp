@@ -14,28 +14,6 @@ namespace {
 
 using namespace bindatatest;
 
-// An older lock file as the layout gives it: CRC of the 1024 size bytes,
-// then the sizes.
-std::string OldLockBytes(const int32_t* sizes, size_t extra = 0) {
-  std::string body;
-  for (int i = 0; i < 256; ++i) body += Le32(static_cast<uint32_t>(sizes ? sizes[i] : 0));
-  return Le32(UpDateCRC(0xFFFFFFFFu, body.data(), body.size())) + body + std::string(extra, 'x');
-}
-
-std::string OldVolumeHead() { return std::string("Merid+") + Le32(2); }
-
-// Data in the compressed-stream format.
-std::string Compressed(const std::string& value) {
-  Owned<TMemoryStream> out(new TMemoryStream());
-  {
-    TCompressionStream c(clMax, out.get(), false);
-    c.WriteBuffer(value.data(), static_cast<int32_t>(value.size()));
-    c.Close();
-  }
-  out->SetPosition(0);
-  return ReadAllOf(out.get());
-}
-
 class OldBinDataTest : public StoreTest {
  public:
   // Volume 0: "hello" plain at 10 (length 8); volume 1: a compressed value
