@@ -80,7 +80,8 @@ class tBinDataDef : public TSBaseClass {
   void PrepareChangeRecord(tIARecord* record);
   // The record's value; the caller frees it. With `copy` a temporary copy
   // (checked against the record's CRC), else a stream that reads the
-  // volume on demand (the stored CRC checked first).
+  // value on demand (the stored CRC checked first; a small value is read
+  // into memory at once, see tBinDataStorage::GetCheckedReadStream).
   TStream* GetData(tIARecord* record, bool copy);
   // Stores `count` bytes of `source` from its position as the record's
   // value and sets the record's descriptor fields (in memory only).

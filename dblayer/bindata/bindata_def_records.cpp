@@ -72,8 +72,9 @@ TStream* tBinDataDef::GetData(tIARecord* record, bool copy) {
   tBinDataStorage* store = GetStorage();
   const auto recordCrc = static_cast<int32_t>(FieldOr0(record, crc_));
   if (!copy) {
-    if (crc_ >= 1 && store->CrcOfResource(volume, start) != recordCrc) RaiseBadData(record);
-    return store->GetReadStream(volume, start);
+    TStream* value = store->GetCheckedReadStream(volume, start, crc_ >= 1 ? &recordCrc : nullptr);
+    if (value == nullptr) RaiseBadData(record);
+    return value;
   }
   TStream* volumeStream = store->GetVolumeStream(volume, false, start);
   Owned<tCRCCountingStream> counter(new tCRCCountingStream(volumeStream));

@@ -12,12 +12,16 @@
 #include "dblayer/bindata/bindata_storage.h"
 #include "dblayer/bindata/bindata_streams.h"
 #include "lib/compress/zlib_stream.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/rtl/format.h"
 
 namespace {
 
 // Pieces of copying and of CRC reading.
 constexpr int64_t kPiece = 32768;
+// Stored values up to this size are read whole into memory by a checked
+// read: one read gives both the CRC and the value.
+constexpr int64_t kWholeReadLimit = 65536;
 // Used sizes are signed 32-bit in the lock file and in the volume head.
 constexpr int64_t kMaxUsedSize = 0x7FFFFFFF;
 
@@ -221,10 +225,35 @@ TStream* tBinDataStorage::GetReadStream(TStream* volumeStream) {
   GetResourceHeader(volumeStream, head);
   // Every layer reads inside the resource's own bytes, whatever its data
   // claims (GetResourceHeader checked the length against the volume).
-  std::vector<TStream*> layers;
+  return ValueStream(
+      new TPartStream(volumeStream, volumeStream->Position(), head.Length - kResourceHeadSize), head);
+}
+
+TStream* tBinDataStorage::GetCheckedReadStream(int32_t volume, uint32_t start, const int32_t* crc) {
+  if (volume == 0 && start == 0) return new tEmptyStream();
+  TStream* volumeStream = GetVolumeStream(volume, false, start);
+  tBinDataHeader head;
+  GetResourceHeader(volumeStream, head);
+  const int64_t stored = int64_t{head.Length} - kResourceHeadSize;
+  if (stored > kWholeReadLimit) {
+    if (crc != nullptr && CrcOfStored(volumeStream, int64_t{start} + kResourceHeadSize, stored) != *crc) {
+      return nullptr;
+    }
+    return ValueStream(new TPartStream(volumeStream, int64_t{start} + kResourceHeadSize, stored), head);
+  }
+  Owned<TMemoryStream> bytes(new TMemoryStream());
+  bytes->SetSize(stored);
+  volumeStream->ReadBuffer(bytes->Memory(), static_cast<int32_t>(stored));
+  if (crc != nullptr &&
+      ResourceCrc(BinDataCrc(kCrcStart, bytes->Memory(), static_cast<size_t>(stored))) != *crc) {
+    return nullptr;
+  }
+  return ValueStream(bytes.release(), head);
+}
+
+TStream* tBinDataStorage::ValueStream(TStream* stored, const tBinDataHeader& head) {
+  std::vector<TStream*> layers{stored};
   try {
-    layers.push_back(
-        new TPartStream(volumeStream, volumeStream->Position(), head.Length - kResourceHeadSize));
     if ((head.Flags & kResourceEnciphered) != 0) {
       layers.push_back(new tCryptoStream(layers.back(), GetCryptoKey()));
     }

@@ -138,9 +138,18 @@ class tBinDataStorage : public TSBaseClass {
   TStream* GetReadStream(TStream* volumeStream);
   // The resource CRC of the stored data at `start`, read from the volume.
   int32_t CrcOfResource(int32_t volume, uint32_t start);
+  // GetReadStream(volume, start) whose stored bytes are first checked
+  // against `crc` when it is given: nil when they differ. A value stored in
+  // up to 64 KiB is read whole into memory (one read gives the CRC and the
+  // value), and its stream then no longer needs the volume.
+  TStream* GetCheckedReadStream(int32_t volume, uint32_t start, const int32_t* crc);
 
  private:
   struct tUnlockErrors;
+
+  // The value over its stored bytes `stored` (owned by the result),
+  // deciphered and decompressed as `head` says.
+  TStream* ValueStream(TStream* stored, const tBinDataHeader& head);
 
   // Locks bytes 0..13 of volume n (its state goes from 0).
   void LockVolumeHead(int32_t n);

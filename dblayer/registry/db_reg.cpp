@@ -164,16 +164,24 @@ bool tDBRegStorage::RowByPhysNum(int32_t recNo, tDBRegRow& row) {
   return true;
 }
 
-std::vector<tDBRegRow> tDBRegStorage::Children(int32_t parent) {
+void tDBRegStorage::ForEachChild(int32_t parent,
+                                 const std::function<void(tDBRegRow& row, tTabSelect* table)>& visit) {
   Owned<tTabSelect> table(GetRegTable());
   table->KeySelect(opAnd, ftEqual, "ParentId", &parent);
-  std::vector<tDBRegRow> rows;
   for (int32_t position = 1; position <= table->tItemNum(); ++position) {
     table->ItemGet(position);
-    rows.push_back(ReadRow(table.get()));
     table->Position = position;  // reading moved it on
-    rows.back().RecNo = table->ConvPosToFiz();
+    tDBRegRow row = ReadRow(table.get());
+    visit(row, table.get());
   }
+}
+
+std::vector<tDBRegRow> tDBRegStorage::Children(int32_t parent) {
+  std::vector<tDBRegRow> rows;
+  ForEachChild(parent, [&](tDBRegRow& row, tTabSelect* table) {
+    row.RecNo = table->ConvPosToFiz();
+    rows.push_back(std::move(row));
+  });
   return rows;
 }
 

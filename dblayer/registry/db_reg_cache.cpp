@@ -103,20 +103,20 @@ void tDBCacheStorage::CopySubtree(const std::string& path) {
   level.emplace_back(first, Owned<tRegNode>(top));
   tBinDataDef* def = source_->BinDataDef();
   const auto fields = DescriptorFields(def);
-  Owned<tTabSelect> table(source_->GetRegTable());
   int32_t budget = source_->RowCount();  // a circle of parents ends here
   while (!level.empty()) {
     std::vector<std::pair<int32_t, Owned<tRegNode>>> next;
     for (auto& [id, cacheNode] : level) {
-      for (const tDBRegRow& row : source_->Children(id)) {
+      // The descriptor fields are taken from the row as the children are
+      // read: one pass over the table.
+      source_->ForEachChild(id, [&, node = cacheNode.get()](tDBRegRow& row, tTabSelect* table) {
         if (--budget < 0) RaiseReg("Ошибка кэширования реестра. Элементы реестра замыкаются в круг.");
         if (row.IsNode()) {
           tRegNode* child = nullptr;
-          cacheNode->New(child, row.Name, true);
+          node->New(child, row.Name, true);
           next.emplace_back(row.Id, Owned<tRegNode>(child));
-          continue;
+          return;
         }
-        table->phItemGet(row.RecNo);
         tIARecord* r = table->Record();
         char entry[kEntrySize] = {};
         entry[0] = static_cast<char>(row.TypeCode);
@@ -124,8 +124,8 @@ void tDBCacheStorage::CopySubtree(const std::string& path) {
           int64_t value = fields[i] > 0 ? r->GetAsIntegerByNumber(fields[i]) : 0;
           EncodeFixed32(entry + 1 + 4 * i, static_cast<uint32_t>(value));
         }
-        cacheNode->PutData(row.Name, kRegTypeBinary, entry, kEntrySize);
-      }
+        node->PutData(row.Name, kRegTypeBinary, entry, kEntrySize);
+      });
     }
     level = std::move(next);
   }

@@ -10,9 +10,11 @@
 #include "dblayer/requests/record_req.h"
 #include "dblayer/requests/techinfo_req.h"
 #include "dblayer/startup/ks_init.h"
+#include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/object_lookups.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/sys_parms.h"
+#include "dblayer/startup/time_sync.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/startup/wait_procs.h"
 #include "dblayer/tables/database_base.h"
@@ -95,4 +97,8 @@ void StopDataLayer() {
   }
   FreeObject(PDBApp);
   PDBApp = nullptr;
+  // A later start begins as the first one did: no time server known yet and
+  // the default settings until the engine's start reads the file again.
+  TimeSyncServerName.clear();
+  SetDefaultDbParameters();
 }

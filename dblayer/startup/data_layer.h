@@ -12,7 +12,8 @@
 // reverse order (the library's own answers in the order they came), then
 // shuts the engine down (its shut-down answers still in place), ends the
 // application transaction, reports what was left open (and tells the user
-// how many objects) and frees the master.
+// how many objects), frees the master, forgets the time server of the last
+// clock synchronisation and puts the default DBMS settings back.
 //
 // The first start applies the system settings file named by "/CNF:" before
 // anything else (sys_parms.h); a named file that is missing raises and

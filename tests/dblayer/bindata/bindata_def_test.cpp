@@ -102,6 +102,33 @@ TEST_F(BinDataDefTest, DamagedDataNamesTheRecord) {
   EXPECT_EQ(ErrorText<EBinDataError>([&] { Get(true); }), message);
 }
 
+// A value read on demand is checked against the record's CRC first: one
+// small enough to be read whole into memory and one read from the volume,
+// each right, with a stored byte changed, and with the volume cut short.
+TEST_F(BinDataDefTest, OnDemandReadsCheckTheStoredBytes) {
+  Open(true);
+  MakeStore();
+  const std::string volume = GetPartName(def_->FileName(true), 0);
+  const std::string damaged = "Бинарные данные повреждены. Таблица: \"SCANS\". НОМЕР: 42.";
+  for (size_t size : {size_t{9000}, size_t{70000}}) {
+    SCOPED_TRACE(size);
+    const std::string value = Value(static_cast<uint32_t>(size), size);
+    Put(value);
+    const std::string good = testsupport::ReadFile(volume);
+    EXPECT_EQ(Get(false), value);
+
+    std::string bytes = good;
+    bytes[Field(kStart) + kResourceHeadSize + size / 2] ^= 0x55;
+    testsupport::WriteFile(volume, bytes);
+    EXPECT_EQ(ErrorText<EBinDataError>([&] { Get(false); }), damaged);
+
+    testsupport::WriteFile(volume, good.substr(0, good.size() - 1));
+    EXPECT_EQ(ErrorText<EBinDataError>([&] { Get(false); }),
+              "Ошибка при работе с ресурсом бинарных данных. Некорректный заголовок ресурса.");
+    testsupport::WriteFile(volume, good);
+  }
+}
+
 TEST_F(BinDataDefTest, CipherFollowsTheTableKey) {
   for (const std::string key : {"", "SECRET"}) {
     TearDown();
