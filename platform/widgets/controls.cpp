@@ -210,6 +210,7 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget)
   // Every control may take a drop; its drag-over answer decides.
   widget_->setAcceptDrops(true);
   font_->OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
+  constraints_->OnChange = TNotifyEvent::Bind<&TControl::ConstraintsChanged>(this);
   // Only a list that exists is watched: a control made before it never
   // raises the font event.
   watchedList_ = AppEventList();
@@ -280,6 +281,7 @@ void TControl::DefaultParentChange(TComEvent& event) {
   QRect geometry = widget_->geometry();
   widget_->setParent(next == nullptr ? nullptr : next->ClientWidget());
   widget_->setGeometry(geometry);
+  KeepAnchorGaps();
   if (next != nullptr) {
     next->controls_.push_back(this);
     widget_->setVisible(visible_);
@@ -304,8 +306,76 @@ void TControl::SetWidth(int32_t Value) { SetBounds(Left(), Top(), Value, Height(
 void TControl::SetHeight(int32_t Value) { SetBounds(Left(), Top(), Width(), Value); }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  // Qt keeps the size inside the widget's minimum and maximum.
   widget_->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
+  if (!followingAnchors_) KeepAnchorGaps();
   BoundsChanged();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+  anchors_ = Value;
+  KeepAnchorGaps();
+}
+
+void TControl::KeepAnchorGaps() {
+  if (parent_ == nullptr) return;
+  QRect inside = parent_->ClientWidget()->rect();
+  rightGap_ = inside.width() - (Left() + Width());
+  bottomGap_ = inside.height() - (Top() + Height());
+}
+
+void TControl::FollowAnchors(int32_t ParentWidth, int32_t ParentHeight) {
+  int32_t left = Left(), top = Top(), width = Width(), height = Height();
+  if (anchors_ & (1 << akRight)) {
+    if (anchors_ & (1 << akLeft))
+      width = ParentWidth - rightGap_ - left;
+    else
+      left = ParentWidth - rightGap_ - width;
+  }
+  if (anchors_ & (1 << akBottom)) {
+    if (anchors_ & (1 << akTop))
+      height = ParentHeight - bottomGap_ - top;
+    else
+      top = ParentHeight - bottomGap_ - height;
+  }
+  if (left == Left() && top == Top() && width == Width() && height == Height()) return;
+  // The gaps stay as they were: a size cut at zero must not move them.
+  followingAnchors_ = true;
+  try {
+    SetBounds(left, top, width, height);
+  } catch (...) {
+    followingAnchors_ = false;
+    throw;
+  }
+  followingAnchors_ = false;
+}
+
+void TSizeConstraints::Set(int32_t& field, int32_t Value) {
+  if (field == Value) return;
+  field = std::max(Value, 0);
+  if (OnChange) OnChange(this);
+}
+
+void TSizeConstraints::Assign(TPersistent* Source) {
+  auto* from = As<TSizeConstraints>(Source);
+  if (from == nullptr) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  minWidth_ = from->minWidth_;
+  minHeight_ = from->minHeight_;
+  maxWidth_ = from->maxWidth_;
+  maxHeight_ = from->maxHeight_;
+  if (OnChange) OnChange(this);
+}
+
+void TControl::ConstraintsChanged(TObject*) {
+  const TSizeConstraints& c = *constraints_;
+  widget_->setMinimumSize(c.MinWidth(), c.MinHeight());
+  widget_->setMaximumSize(c.MaxWidth() > 0 ? c.MaxWidth() : QWIDGETSIZE_MAX,
+                          c.MaxHeight() > 0 ? c.MaxHeight() : QWIDGETSIZE_MAX);
+  // Qt has brought the size inside the limits; the children follow.
+  SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TControl::SetCaption(const std::string& Value) {
@@ -677,6 +747,9 @@ void TWinControl::AlignControls() {
       }
     }
   }
+  QRect inside = ClientWidget()->rect();
+  for (TControl* c : controls_)
+    if (c->Align() == alNone) c->FollowAnchors(inside.width(), inside.height());
 }
 
 bool TWinControl::KeyEvent(QEvent* Event) {

@@ -36,6 +36,13 @@ KALO_ENUM_TYPE(TMouseButton, "TMouseButton", {"mbLeft", "mbRight", "mbMiddle"})
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 KALO_ENUM_TYPE(TAlign, "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"})
 
+// The edges of its parent from which a control that is not aligned keeps its
+// distance when the parent changes size; kept from both edges of one
+// direction, it stretches. A set: bit 1 << kind.
+enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = uint8_t;
+inline constexpr TAnchors kDefaultAnchors = (1 << akLeft) | (1 << akTop);
+
 // Where a drag stands over a control.
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
 KALO_ENUM_TYPE(TDragState, "TDragState", {"dsDragEnter", "dsDragLeave", "dsDragMove"})
@@ -208,6 +215,27 @@ struct TEvent_Control_Scale {
   int32_t M, D;
 };
 
+// The smallest and largest size a control may take; 0 sets no limit.
+class TSizeConstraints : public TPersistent {
+  KALO_CLASS(TSizeConstraints, TPersistent)
+ public:
+  int32_t MinWidth() const { return minWidth_; }
+  void SetMinWidth(int32_t Value) { Set(minWidth_, Value); }
+  int32_t MinHeight() const { return minHeight_; }
+  void SetMinHeight(int32_t Value) { Set(minHeight_, Value); }
+  int32_t MaxWidth() const { return maxWidth_; }
+  void SetMaxWidth(int32_t Value) { Set(maxWidth_, Value); }
+  int32_t MaxHeight() const { return maxHeight_; }
+  void SetMaxHeight(int32_t Value) { Set(maxHeight_, Value); }
+  void Assign(TPersistent* Source) override;
+  // After each change.
+  TNotifyEvent OnChange;
+
+ private:
+  void Set(int32_t& field, int32_t Value);
+  int32_t minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
+};
+
 class TControl : public TComponent {
   KALO_CLASS(TControl, TComponent)
  public:
@@ -248,6 +276,11 @@ class TControl : public TComponent {
   TAlign Align() const { return align_; }
   // Lays the parent's aligned controls out again.
   void SetAlign(TAlign Value);
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors Value);
+  // A size outside the constraints is brought inside them.
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
+  void SetConstraints(TSizeConstraints* Value) { constraints_->Assign(Value); }
   std::string Hint() const;
   void SetHint(const std::string& Value);
   // The background; clDefault leaves the widget's own.
@@ -345,6 +378,11 @@ class TControl : public TComponent {
   void DefaultAppMessage(TComEvent& event);
   void FontChanged(TObject* Sender);
   void DefaultFontChange(TComEvent& event);
+  void ConstraintsChanged(TObject* Sender);
+  // Notes the distances to the parent's right and bottom edges.
+  void KeepAnchorGaps();
+  // Moves or stretches the control after its parent's inside changed size.
+  void FollowAnchors(int32_t ParentWidth, int32_t ParentHeight);
   void hnd_AppListChange(TComEvent& event);
   void DefaultMessage(TComEvent& event);
 
@@ -354,6 +392,11 @@ class TControl : public TComponent {
   bool visible_ = true;
   bool mouseDownInside_ = false;
   TAlign align_ = alNone;
+  TAnchors anchors_ = kDefaultAnchors;
+  // The distances to the parent's right and bottom edges that anchors keep.
+  int32_t rightGap_ = 0, bottomGap_ = 0;
+  bool followingAnchors_ = false;
+  Owned<TSizeConstraints> constraints_ = MakeOwned<TSizeConstraints>();
   TEventInfo* messageEntry_ = nullptr;
   TEventInfo* dragOverEntry_ = nullptr;
   TEventInfo* dragDropEntry_ = nullptr;
@@ -424,7 +467,8 @@ class TWinControl : public TControl {
   // Where child widgets go: the widget itself, or an inner page.
   virtual QWidget* ClientWidget() const { return Widget(); }
   // Puts the aligned children along the edges, in the order they joined,
-  // and the client-aligned ones into what is left.
+  // and the client-aligned ones into what is left; the others follow their
+  // anchors.
   void AlignControls();
 
  protected:

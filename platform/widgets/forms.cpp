@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "platform/widgets/menus.h"
 #include "platform/widgets/printers.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/stdctrls.h"
 #include "platform/widgets/widget_classes.h"
 
 namespace {
@@ -40,6 +42,19 @@ void CollectTabOrder(TWinControl* parent, std::vector<TWinControl*>* out) {
       CollectTabOrder(w, out);
     }
   }
+}
+
+// The first shown, enabled button under Parent, depth first, that Wanted
+// picks.
+TButton* FindButton(TWinControl* parent, bool (*wanted)(const TButton*)) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* b = dynamic_cast<TButton*>(c); b != nullptr && wanted(b)) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TButton* found = FindButton(w, wanted)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -349,7 +364,24 @@ bool TCustomForm::WidgetEvent(QEvent* Event) {
     Close();
     return true;
   }
-  return TWinControl::WidgetEvent(Event);
+  if (TWinControl::WidgetEvent(Event)) return true;
+  // Keys reach the form's window when the focused control left them.
+  if (Event->type() != QEvent::KeyPress) return false;
+  uint16_t key = VirtualKeyOf(static_cast<QKeyEvent*>(Event)->key());
+  return (key == VK_RETURN || key == VK_ESCAPE) && DialogKey(key);
+}
+
+bool TCustomForm::DialogKey(uint16_t Key) {
+  TButton* button = nullptr;
+  if (Key == VK_RETURN) {
+    button = dynamic_cast<TButton*>(ActiveControl());
+    if (button == nullptr) button = FindButton(this, [](const TButton* b) { return b->Default(); });
+  } else if (Key == VK_ESCAPE) {
+    button = FindButton(this, [](const TButton* b) { return b->Cancel(); });
+  }
+  if (button == nullptr || !button->Enabled()) return false;
+  button->Click();
+  return true;
 }
 
 // --- TFrame -----------------------------------------------------------------

@@ -181,6 +181,11 @@ class TCustomForm : public TWinControl {
   TCloseQueryEvent OnCloseQuery() const { return onCloseQuery_; }
   void SetOnCloseQuery(TCloseQueryEvent Value) { onCloseQuery_ = Value; }
 
+  // Enter or Escape that no control took: Enter clicks the focused button,
+  // else the default one; Escape the cancel button. Hidden and disabled
+  // buttons are passed over. True when a button was clicked.
+  bool DialogKey(uint16_t Key);
+
   // A form writes every component it owns that has no parent of its own.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   bool WidgetEvent(QEvent* Event) override;

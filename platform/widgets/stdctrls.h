@@ -169,13 +169,18 @@ class TButton : public TButtonControl {
   // The answer a click gives the button's form when it is shown modally.
   int32_t ModalResult() const { return modalResult_; }
   void SetModalResult(int32_t Value) { modalResult_ = Value; }
+  // Enter on the form clicks its default button, Escape its cancel button
+  // (TCustomForm::DialogKey).
   bool Default() const;
   void SetDefault(bool Value);
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool Value) { cancel_ = Value; }
   // The click and then the modal answer.
   void Click() override;
 
  private:
   int32_t modalResult_ = 0;
+  bool cancel_ = false;
 };
 
 class TCheckBox : public TButtonControl {

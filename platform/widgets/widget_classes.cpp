@@ -32,7 +32,15 @@ TPublisher<C>& NamedIntProperty(TPublisher<C>& p, const char* name, const TTypeI
 
 const TTypeInfo kFontStyles{
     tkSet, "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, nullptr};
+const TTypeInfo kAnchors{tkSet, "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"}, nullptr};
 }  // namespace
+
+KALO_PUBLISHED(TSizeConstraints) {
+  p.Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0);
+  p.Property("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth).Default(0);
+  p.Property("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(0);
+  p.Property("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(0);
+}
 
 KALO_PUBLISHED(TFont) {
   p.Property("Name", &TFont::Name, &TFont::SetName);
@@ -55,6 +63,12 @@ KALO_PUBLISHED(TControl) {
   p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
   p.Property("Hint", &TControl::Hint, &TControl::SetHint);
   p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
+  p.OrdProperty(
+       "Anchors", &kAnchors,
+       [](const TObject* o) { return int64_t(static_cast<const TControl*>(o)->Anchors()); },
+       [](TObject* o, int64_t v) { static_cast<TControl*>(o)->SetAnchors(static_cast<TAnchors>(v)); })
+      .Default(kDefaultAnchors);
+  p.Property("Constraints", &TControl::Constraints, &TControl::SetConstraints);
   p.Property("Font", &TControl::Font, &TControl::SetFont);
   p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TControl::OnClick, &TControl::SetOnClick);
   p.Event<TNotifyEvent>("OnDblClick", "TNotifyEvent", &TControl::OnDblClick,
@@ -124,6 +138,7 @@ KALO_PUBLISHED(TCustomMemo) { p.Property("Lines", &TCustomMemo::Lines, &TCustomM
 KALO_PUBLISHED(TButton) {
   p.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(0);
   p.Property("Default", &TButton::Default, &TButton::SetDefault).Default(0);
+  p.Property("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(0);
 }
 
 // Check boxes and radio buttons store whether they are checked; buttons do not.

@@ -229,12 +229,7 @@ end
   EXPECT_EQ(form->Widget()->palette().color(QPalette::Window),
             QGuiApplication::palette().color(QPalette::Button));
 
-  auto binary = MakeOwned<TMemoryStream>();
-  WriteComponentToStream(binary.get(), form.get());
-  binary->SetPosition(0);
-  auto text = MakeOwned<TMemoryStream>();
-  ObjectBinaryToText(*binary, *text);
-  std::string written(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
+  std::string written = FormText(form.get());
   for (const char* line : {"Color = clBtnFace", "Font.Charset = RUSSIAN_CHARSET",
                            "Font.Color = clWindowText", "Color = clRed"})
     EXPECT_NE(written.find(line), std::string::npos) << line;

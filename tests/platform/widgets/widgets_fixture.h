@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classes/component_text.h"
+#include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/forms.h"
 
@@ -25,6 +26,16 @@ inline Owned<TMemoryStream> FormStream(const std::string& text) {
   ObjectTextToBinary(*in, *out);
   out->SetPosition(0);
   return out;
+}
+
+// The text form of what a component writes of itself.
+inline std::string FormText(TComponent* root) {
+  auto binary = MakeOwned<TMemoryStream>();
+  WriteComponentToStream(binary.get(), root);
+  binary->SetPosition(0);
+  auto text = MakeOwned<TMemoryStream>();
+  ObjectBinaryToText(*binary, *text);
+  return std::string(static_cast<const char*>(text->Memory()), static_cast<size_t>(text->Size()));
 }
 
 // The component of that name and class on a form (nil otherwise).
