@@ -322,14 +322,18 @@ void DefaultComponentStream(void*, TComEvent& event) {
 
 }  // namespace
 
-TComponent* LoadComponentFromResource(TComponent* instance, TModuleHandle module,
-                                      const std::string& resourceName,
-                                      const std::vector<TComponent*>& extra) {
+Owned<TStream> ModuleResourceStream(TModuleHandle module, const std::string& resourceName) {
   std::string bytes;
   if (!FindModuleResource(module, RT_RCDATA, resourceName, &bytes)) {
     throw EResNotFound(Format("Ресурс %s не найден", resourceName.c_str()));
   }
-  Owned<TStream> stream = StreamOfBytes(bytes);
+  return StreamOfBytes(bytes);
+}
+
+TComponent* LoadComponentFromResource(TComponent* instance, TModuleHandle module,
+                                      const std::string& resourceName,
+                                      const std::vector<TComponent*>& extra) {
+  Owned<TStream> stream = ModuleResourceStream(module, resourceName);
   return LoadComponentFromStream(instance, stream.get(), resourceName, extra);
 }
 

@@ -148,6 +148,9 @@ Owned<TComponentReader> CreateComponentReader(TStream* stream);
 TComponent* LoadComponentFromStream(TComponent* instance, TStream* stream,
                                     const std::string& layoutName,
                                     const std::vector<TComponent*>& extra = {});
+// The module's RCDATA resource of that name as a stream (the caller's);
+// EResNotFound when the module has none.
+Owned<TStream> ModuleResourceStream(TModuleHandle module, const std::string& resourceName);
 // EResNotFound when the module has no such RCDATA resource.
 TComponent* LoadComponentFromResource(TComponent* instance, TModuleHandle module,
                                       const std::string& resourceName,

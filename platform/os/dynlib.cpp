@@ -19,4 +19,10 @@ void* LibraryProcedure(void* library, const std::string& name) {
   return library == nullptr ? nullptr : dlsym(library, name.c_str());
 }
 
+uintptr_t ModuleBaseOf(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0) return 0;
+  return reinterpret_cast<uintptr_t>(info.dli_fbase);
+}
+
 }  // namespace os

@@ -1,6 +1,7 @@
 // Shared libraries loaded by name (dlopen/dlsym).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace os {
@@ -11,5 +12,9 @@ namespace os {
 void* LoadLibraryByName(const std::string& name, std::string* error);
 // The address of the procedure `name` of `library`; null when absent.
 void* LibraryProcedure(void* library, const std::string& name);
+// The load address of the program or library that holds `address`: the
+// handle by which a module's own resources are found. 0 when no loaded
+// module holds it.
+uintptr_t ModuleBaseOf(const void* address);
 
 }  // namespace os

@@ -1,3 +1,4 @@
 // Qt's font lookup keeps fontconfig's caches for the life of the process;
-// the leak checker is told so that it reports only our own leaks.
+// the leak checker of every test program that draws with Qt is told so, so
+// that it reports only our own leaks.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -1,3 +1,0 @@
-// Qt's font lookup keeps fontconfig's caches for the life of the process;
-// the leak checker is told so that it reports only our own leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
