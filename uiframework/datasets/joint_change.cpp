@@ -10,6 +10,8 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/master_detail.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/input/record_doubling.h"
+#include "uiframework/shell/row_command_access.h"
 
 namespace {
 
@@ -114,6 +116,8 @@ void TMasterDetailDataChangeHandler::SetupMasterHandlers(TDataSet* Master, bool 
   }
   using H = TMasterDetailDataChangeHandler;
   SetupEventHandler(Master, kEvAfterPost, TComEventHandler::Bind<&H::hnd_MasterAfterPost>(this),
+                    Install);
+  SetupEventHandler(Master, kEvAfterInsert, TComEventHandler::Bind<&H::hnd_MasterAfterInsert>(this),
                     Install);
   SetupEventHandler(Master, kEvAfterCancel, TComEventHandler::Bind<&H::hnd_MasterAfterCancel>(this),
                     Install);
@@ -233,6 +237,25 @@ void TMasterDetailDataChangeHandler::hnd_DetailAfterOpen(TComEvent& event) {
     GetRecordController(Detail())->SetRecordReadOnly(false);
   ApplyReadOnlyFlags();
   ApplyRequiredFlags();
+  PrepareDoubling();
+}
+
+void TMasterDetailDataChangeHandler::hnd_MasterAfterInsert(TComEvent&) { PrepareDoubling(); }
+
+void TMasterDetailDataChangeHandler::PrepareDoubling() {
+  std::vector<TDataSet*> masters = Masters();
+  TDataSet* detail = Detail();
+  TRecordDoublingHandler* doubling = nullptr;
+  if (!Has(mdcmJointChange) || FMasterDetailHandler == nullptr ||
+      FMasterDetailHandler->MasterSources().size() != 1 || masters.size() != 1 ||
+      masters[0]->State() != dsInsert || !TryGetDoublingHandler(masters[0], doubling) ||
+      detail == nullptr || !detail->Active())
+    return;
+  try {
+    PrepareRecordDoubling(doubling, detail);
+  } catch (const EAccessDenied&) {
+    // The user may not read the old detail: the new one starts empty.
+  }
 }
 
 void TMasterDetailDataChangeHandler::hnd_MasterAfterPost(TComEvent& event) {

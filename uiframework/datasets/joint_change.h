@@ -71,6 +71,9 @@ class TMasterDetailDataChangeHandler : public TSBaseClass {
   void ApplyReadOnlyFlags();
   void ApplyRequiredFlags();
   bool IsNeededDataExists(TDataSet* DataSet);
+  // With joint change and one master that is inserting a copy: the open
+  // detail gets a copy of the old master's detail record.
+  void PrepareDoubling();
 
   void hnd_SourceAdded(TComEvent& event);
   void hnd_SourceRemoved(TComEvent& event);
@@ -83,6 +86,7 @@ class TMasterDetailDataChangeHandler : public TSBaseClass {
   void hnd_DetailAfterOpen(TComEvent& event);
   void hnd_MasterAfterPost(TComEvent& event);
   void hnd_MasterAfterCancel(TComEvent& event);
+  void hnd_MasterAfterInsert(TComEvent& event);
   void hnd_MasterDataEvent(TComEvent& event);
   void hnd_MasterRecordPrepared(TComEvent& event);
 

@@ -150,16 +150,22 @@ void TDataSetRecordController::hnd_AfterScroll(TComEvent&) {
 void TDataSetRecordController::hnd_AfterPost(TComEvent&) {
   if (FPrepostState == prepost_Process || PostDataForced(FDataSet)) return;
   FPrepostState = prepost_None;
+  FDoubling = false;
 }
 
-void TDataSetRecordController::hnd_AfterCancel(TComEvent&) { FPrepostState = prepost_None; }
+void TDataSetRecordController::hnd_AfterCancel(TComEvent&) {
+  FPrepostState = prepost_None;
+  FDoubling = false;
+}
 
 void TDataSetRecordController::hnd_BeforePost(TComEvent& event) {
   PassEvent(event);
   ValidateRecord();
 }
 
-void TDataSetRecordController::hnd_NewRecord(TComEvent&) { ApplyPresets(kAllPresetKinds); }
+void TDataSetRecordController::hnd_NewRecord(TComEvent&) {
+  ApplyPresets(FDoubling ? kAllPresetKinds & ~PresetKindBit(fpkNonFixed) : kAllPresetKinds);
+}
 
 bool FindRecordController(TDataSet* DataSet, TDataSetRecordController*& Controller) {
   TEvent_FindRecordController data;

@@ -104,6 +104,12 @@ class TDataSetRecordController : public TSBaseClass {
   void PrepostData(bool KeepRequired);
   TPrepostState PrepostState() const { return FPrepostState; }
 
+  // The new record is being made as a copy of another: it gets its
+  // default, fixed and constrained presets but keeps the copied value of a
+  // field with only a non-fixed one. A final post or a cancel ends it.
+  void StartDoubling() { FDoubling = true; }
+  bool Doubling() const { return FDoubling; }
+
   // Replaces a preset of the same field or appends it; a dataset that is
   // inserting gets the value at once.
   void AddPreset(const TFieldPreset& Preset);
@@ -136,6 +142,7 @@ class TDataSetRecordController : public TSBaseClass {
   TFieldPresets FPresets;
   bool FRecordReadOnly = false;
   TPrepostState FPrepostState = prepost_None;
+  bool FDoubling = false;
   TDataSetRecordController* FEditing = nullptr;  // self-clearing
   uint32_t FValidationLocks = 0;
 };

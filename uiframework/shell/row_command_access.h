@@ -5,9 +5,17 @@
 
 #include <string>
 
+#include "core/exceptions/exceptions.h"
 #include "uiframework/input/row_command.h"
 
 class TDataSet;
+
+// A row command, or work done for one, that the user's rights refuse.
+class EAccessDenied : public ESException {
+  KALO_EXCEPTION(EAccessDenied, ESException)
+ public:
+  using ESException::ESException;
+};
 
 // True when the command may run; false with Message set to say why.
 // Flag is passed on to the checkers as the caller gave it.
