@@ -52,7 +52,7 @@ void hnd_RowCommand(void*, TComEvent& event) {
   if (key == nullptr) return;
   const std::string keyName = key->FieldName();
   // The row the user acted on; the new record does not have it any more.
-  TField* source = data->DataSet->FindField(keyName);
+  TField* source = data->DataSet != nullptr ? data->DataSet->FindField(keyName) : nullptr;
   const Variant current = source != nullptr ? source->Value() : Null();
   PassEvent(event);
   if (event.Handled) return;
