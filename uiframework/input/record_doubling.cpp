@@ -118,7 +118,10 @@ void PrepareDoubleRecord(TDataSet* Source, TDataSet* Target) {
 }
 
 void PrepareRecordDoubling(TRecordDoublingHandler* Handler, TDataSet* DataSet) {
-  (void)Handler;  // its values would fill the master links of the copied requests
+  // No request kind here takes its value from another dataset, so the
+  // copies select as the detail's own requests do; Handler keeps the old
+  // master's values for the kinds that will.
+  (void)Handler;
   Owned<TDataSet> old(CreateTable(GetIDataSetWithConnection(DataSet)->GetDBConnection(),
                                   GetTableName(DataSet)));
   TStringList* requests = GetIRequests(DataSet)->GetRequests();
