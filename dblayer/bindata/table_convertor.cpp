@@ -176,7 +176,6 @@ void tTableConvertor::MoveRejected(TSubSchema* d) {
 
 int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t last, bool fast) {
   written = 0;
-  (void)fast;  // the batch append below serves both ways
   const int32_t count = source_->tItemNum();
   if (!mayConvert_ || count == 0 || count < first) return 0;
   if (MayCopy()) {
@@ -205,7 +204,9 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
         return true;
       };
       tASubd* db = mdbapi::GetOwnDataBase(dest_);
-      if (LoadMode && dest_->tItemNum() == 0 && db != nullptr && destDescr != nullptr) {
+      if (fast && !LoadMode && first == 1 && last == count && DirectSource() != nullptr) {
+        result = TransferResults(target, run.failures);
+      } else if (LoadMode && dest_->tItemNum() == 0 && db != nullptr && destDescr != nullptr) {
         loadRecord_ = GetDestRec()->CopyIRec();
         loadImage_.assign(loadRecord_->RecordLen(), '\0');
         loadRecord_->SetData(loadImage_.data());

@@ -23,6 +23,8 @@
 #include "dblayer/bindata/table_conv_bindata.h"
 #include "lib/objects/sobject.h"
 
+class TKsTable;
+class tTabSelect;
 class tTable;
 class TSubSchema;
 
@@ -57,7 +59,9 @@ class tTableConvertor : public objlib::tSObject {
   void InitConvTabSupport();
   void FinalizeConvTabSupport();
   // Converts records first .. last (0: to the end); the number converted
-  // without field errors, or a negative batch result.
+  // without field errors, or a negative batch result. With `fast`, a whole
+  // engine source goes into an engine destination (outside load mode) in
+  // one result-set transfer, each row converted on the way.
   int32_t ConvertTable(int32_t& written, int32_t first, int32_t last, bool fast);
 
   // Load mode: an empty engine destination is filled through the batch load
@@ -73,6 +77,12 @@ class tTableConvertor : public objlib::tSObject {
 
  private:
   bool ConvertBinData(int32_t recNo);
+  // The source as an engine table whose result can be transferred whole;
+  // nullptr otherwise.
+  TKsTable* DirectSource() const;
+  // The source's whole result appended to `target` (table_conv_results.cpp);
+  // the batch result, `failures` counting records not fully converted.
+  int32_t TransferResults(tTabSelect* target, int32_t& failures);
   void MoveRejected(TSubSchema* destDescr);
 
   bool mayConvert_ = false;

@@ -30,16 +30,18 @@ TEST_F(TableConvertorTest, IdenticalEmptyTableIsCopiedAsFiles) {
   EXPECT_TRUE(ExistTable(true, e_.db->Schema()->FindSubSchemaAddr("COPY")));
 }
 
+// 0 appended record by record, 1 loaded into the permanent part, 2 the
+// whole result transferred at once.
 class TableConvertorLoadTest : public TableConvertorTest,
-                               public ::testing::WithParamInterface<bool> {};
+                               public ::testing::WithParamInterface<int> {};
 
-// Appended to the journal or loaded into the permanent part alike.
+// Appended to the journal, loaded or transferred alike.
 TEST_P(TableConvertorLoadTest, ResourcesAreCarriedUnderTheNewKey) {
   const std::map<int32_t, std::string> values = {{1, Value(1, 500)}, {2, ""}, {3, Value(3, 70000)}};
   for (const auto& [id, v] : values) AddScan(id, v);
   Errors errors;
   int32_t written = -1;
-  EXPECT_EQ(Convert("SCANS", "KEYED", true, errors, written, GetParam()), 3);
+  EXPECT_EQ(Convert("SCANS", "KEYED", true, errors, written, GetParam() == 1, GetParam() == 2), 3);
   EXPECT_EQ(written, 3);
   EXPECT_TRUE(errors.seen.empty());
   EXPECT_EQ(Values("KEYED"), values);
@@ -48,7 +50,7 @@ TEST_P(TableConvertorLoadTest, ResourcesAreCarriedUnderTheNewKey) {
   EXPECT_EQ(volume.find(values.at(1).substr(0, 64)), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(AppendOrLoad, TableConvertorLoadTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AppendLoadOrTransfer, TableConvertorLoadTest, ::testing::Values(0, 1, 2));
 
 TEST_F(TableConvertorTest, MissingDestinationLockFileIsReportedOnce) {
   for (int32_t id : {1, 2}) AddScan(id, Value(id, 300));
