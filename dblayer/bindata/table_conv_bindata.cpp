@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
@@ -74,7 +75,8 @@ class tSteps {
 
 }  // namespace
 
-tConvBinData::tConvBinData(tTable* source, tTable* dest) {
+tConvBinData::tConvBinData(tTable* source, tTable* dest, Report report)
+    : report_(std::move(report)) {
   sourceDef_ = GetBinDataDef(source);
   destDef_ = GetBinDataDef(dest);
   if (destDef_ == nullptr) return;
@@ -107,12 +109,12 @@ tConvBinData::~tConvBinData() {
   LogFailureOf("Хранилища конвертора таблиц не закрыты", [&] { Close(); });
 }
 
-void tConvBinData::Open(tTable* source, const Report& report) {
+void tConvBinData::Open(tTable* source) {
   opened_ = true;
-  sourceFound_ = OpenSource(source, report);
+  sourceFound_ = OpenSource(source);
   if (!sourceFound_ || mode_ == 0) return;
   if (!BinDataFileExists(destDef_->FileName(true))) {
-    if (!destLockReported_) report(kTcNoDestLock, 0);
+    if (!destLockReported_) report_(kTcNoDestLock, 0);
     destLockReported_ = true;
     return;
   }
@@ -121,7 +123,7 @@ void tConvBinData::Open(tTable* source, const Report& report) {
   destStore_->Lock();
 }
 
-bool tConvBinData::OpenSource(tTable* source, const Report& report) {
+bool tConvBinData::OpenSource(tTable* source) {
   switch (mode_) {
     case 1:
       OpenClusters(source);
@@ -130,12 +132,12 @@ bool tConvBinData::OpenSource(tTable* source, const Report& report) {
       return true;
     case 3: {
       if (!StoreFileExists(oneFileName_)) {
-        report(kTcNoOneFile, 0);
+        report_(kTcNoOneFile, 0);
         return false;
       }
       Owned<TStream> file(new TFileStream(oneFileName_, fmOpenRead | fmShareDenyNone));
       if (!CheckOldOneFileBinDataFileHeader(file.get())) {
-        report(kTcBadOneFile, 0);
+        report_(kTcBadOneFile, 0);
         return false;
       }
       oneFile_ = CreateCache(file.get(), 1, kCachePageSize, false, false);
@@ -151,7 +153,7 @@ bool tConvBinData::OpenSource(tTable* source, const Report& report) {
   if (sourceDef_ == nullptr) return true;
   const std::string lock = sourceDef_->FileName(true);
   if (!BinDataFileExists(lock)) {
-    report(kTcNoSourceLock, 0);
+    report_(kTcNoSourceLock, 0);
     return false;
   }
   if (mode_ == 4) {
@@ -248,7 +250,7 @@ void tConvBinData::ClearDest(tIARecord* dst) const {
     if (f > 0) dst->SetAsIntegerByNumber(f, 0);
 }
 
-bool tConvBinData::Convert(int32_t recNo, tIARecord* src, tIARecord* dst, const Report& report) {
+bool tConvBinData::Convert(int32_t recNo, tIARecord* src, tIARecord* dst) {
   if (destDef_ == nullptr) return true;
   if (mode_ == 0) {
     ClearDest(dst);
@@ -259,7 +261,7 @@ bool tConvBinData::Convert(int32_t recNo, tIARecord* src, tIARecord* dst, const 
   } catch (Exception& e) {
     if (!RemovableException(e)) throw;
     ClearDest(dst);
-    report(kTcBinData, recNo);
+    report_(kTcBinData, recNo);
     return false;
   }
 }

@@ -55,8 +55,8 @@ class tConvBinData {
   using Report = std::function<void(int32_t code, int32_t recNo)>;
 
   // Chooses the mode for carrying the values of `source` into `dest`; both
-  // must outlive the calls that take them.
-  tConvBinData(tTable* source, tTable* dest);
+  // must outlive the calls that take them. Failures are told to `report`.
+  tConvBinData(tTable* source, tTable* dest, Report report);
   // Close; a failure is logged.
   ~tConvBinData();
   tConvBinData(const tConvBinData&) = delete;
@@ -72,7 +72,7 @@ class tConvBinData {
   // Mode 1 sorts the cluster table by identifier and cluster number and a
   // source selection by identifier, so that each record's clusters follow
   // the previous record's.
-  void Open(tTable* source, const Report& report);
+  void Open(tTable* source);
   // Releases the destination store (its unused volumes deleted), closes the
   // sources and puts a source sorted by Open back in its order. Runs on
   // every way out; the first failure is raised after everything is closed.
@@ -81,9 +81,9 @@ class tConvBinData {
   // Carries the value of the source record `src` (number `recNo`) into the
   // destination record `dst`. False when it could not be carried: the
   // source was not found, the destination store is missing (modes 1 and 2),
-  // or the record's value failed (reported as 4096; errors the core does
-  // not count as recoverable pass on).
-  bool Convert(int32_t recNo, tIARecord* src, tIARecord* dst, const Report& report);
+  // or the record's value failed (reported as 4096;
+  // errors the core does not count as recoverable pass on).
+  bool Convert(int32_t recNo, tIARecord* src, tIARecord* dst);
   // Zeroes the destination's descriptor fields of `dst`.
   void ClearDest(tIARecord* dst) const;
 
@@ -103,10 +103,11 @@ class tConvBinData {
   TStream* CurrentWindow(tIARecord* src, bool& compressed, std::string& sourceKey);
   // The source's "Размер" (0 without the field).
   int64_t SourceSize(tIARecord* src) const;
-  bool OpenSource(tTable* source, const Report& report);
+  bool OpenSource(tTable* source);
   void OpenClusters(tTable* source);
 
   uint8_t mode_ = 0;
+  Report report_;
   tBinDataDef* sourceDef_ = nullptr;
   tBinDataDef* destDef_ = nullptr;
   bool opened_ = false;

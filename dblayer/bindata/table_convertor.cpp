@@ -50,7 +50,9 @@ tTableConvertor::tTableConvertor(tTable* source, tTable* dest, const std::string
     throw ELog(EError("Ошибка инициализации конвертора таблиц: некорректная таблица(ы)"), 1);
   // Converted records keep their keys: clearing the record assigns none.
   dest_->AutomaticKey = false;
-  binData_ = std::make_unique<tConvBinData>(source_, dest_);
+  binData_ = std::make_unique<tConvBinData>(source_, dest_, [this](int32_t code, int32_t recNo) {
+    InformAboutError(code, recNo, GetDestRec(), 0);
+  });
   converters_.push_back(CreateRecConv(source_->Record(), dest_->Record(), errorProc));
   converters_.front()->SharedRecords = true;
   mayConvert_ = converters_.front()->MayConvert();
@@ -139,18 +141,12 @@ void tTableConvertor::SetErrMethod(TConvErrorMethod method) {
   for (TRecordConvertor* c : converters_) c->SetErrorMethod(method);
 }
 
-void tTableConvertor::InitConvTabSupport() {
-  binData_->Open(source_, [this](int32_t code, int32_t recNo) {
-    InformAboutError(code, recNo, GetDestRec(), 0);
-  });
-}
+void tTableConvertor::InitConvTabSupport() { binData_->Open(source_); }
 
 void tTableConvertor::FinalizeConvTabSupport() { binData_->Close(); }
 
 bool tTableConvertor::ConvertBinData(int32_t recNo) {
-  return binData_->Convert(recNo, source_->Record(), GetDestRec(), [this](int32_t code, int32_t n) {
-    InformAboutError(code, n, GetDestRec(), 0);
-  });
+  return binData_->Convert(recNo, source_->Record(), GetDestRec());
 }
 
 bool tTableConvertor::ConvertRecord(int32_t recNo, bool fetch) {

@@ -164,6 +164,42 @@ TEST_F(ConvBinDataTest, DamagedReferencesFailTheirRecordsOnly) {
   }
 }
 
+// Stores cut short by a crash or a copy: the record whose bytes are gone
+// fails alone (a one-file store without its whole signature is refused).
+TEST_F(ConvBinDataTest, TruncatedStoresFailTheirRecords) {
+  const std::string kbd = std::string("MERID+") + "bd" + '\0' + "hello";
+  const std::string lock = Def("OLD4")->FileName(true);
+  int32_t sizes[256] = {};
+  sizes[0] = 18;
+  testsupport::WriteFile(lock, OldLockBytes(sizes));
+  const std::string volume = OldVolumeHead() + "bd" + '\0' + "hello";
+  Add("ONEFILE", {{"ID", 1}, {"НачДанных", 6}, {"СохрРазмер", 8}});
+  Add("OLD4", {{"ID", 1}, {"Нач.Данных", 10}, {"СохрРазмер", 8}});
+  const struct {
+    const char* table;
+    size_t cut;
+    Reports reports;
+  } cases[] = {
+      {"ONEFILE", 3, {{kTcBadOneFile, 0}}}, {"ONEFILE", 8, {{kTcBinData, 1}}},
+      {"ONEFILE", 11, {{kTcBinData, 1}}},   {"OLD4", 5, {{kTcBinData, 1}}},
+      {"OLD4", 12, {{kTcBinData, 1}}},      {"OLD4", 15, {{kTcBinData, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " cut at " + std::to_string(c.cut));
+    if (std::string(c.table) == "ONEFILE") {
+      testsupport::WriteFile(OneFileName(), kbd.substr(0, c.cut));
+    } else {
+      testsupport::WriteFile(GetPartName(lock, 0), volume.substr(0, c.cut));
+    }
+    Errors errors;
+    int32_t written = -1;
+    EXPECT_EQ(Convert(c.table, "KEYED", false, errors, written), 0);
+    EXPECT_EQ(errors.seen, c.reports);
+    EXPECT_EQ(Values("KEYED"), (ValueMap{{1, ""}}));
+    Empty("KEYED");
+  }
+}
+
 TEST_F(ConvBinDataTest, MissingOrForeignOneFileStoreIsReported) {
   Add("ONEFILE", {{"ID", 1}, {"НачДанных", 6}, {"СохрРазмер", 8}});
   Add("ONEFILE", {{"ID", 2}});
