@@ -81,8 +81,9 @@ class tConvBinData {
   // Carries the value of the source record `src` (number `recNo`) into the
   // destination record `dst`. False when it could not be carried: the
   // source was not found, the destination store is missing (modes 1 and 2),
-  // or the record's value failed (reported as 4096;
-  // errors the core does not count as recoverable pass on).
+  // or the record's value failed (reported as 4096; errors the core does
+  // not count as recoverable pass on). Mode 1 also needs a source that
+  // Open could sort.
   bool Convert(int32_t recNo, tIARecord* src, tIARecord* dst);
   // Zeroes the destination's descriptor fields of `dst`.
   void ClearDest(tIARecord* dst) const;
