@@ -119,6 +119,10 @@ void GetResourceHeader(TStream* stream, tBinDataHeader& head) {
   const int64_t at = stream->Position();
   char bytes[kResourceHeadSize];
   stream->ReadBuffer(bytes, sizeof bytes);
+  CheckResourceHeader(bytes, at, stream->Size(), head);
+}
+
+void CheckResourceHeader(const char* bytes, int64_t at, int64_t size, tBinDataHeader& head) {
   DecodeResourceHeader(bytes, head);
   if (bytes[0] != 'b' || bytes[1] != 'd') {
     throw EBinDataError(
@@ -126,7 +130,7 @@ void GetResourceHeader(TStream* stream, tBinDataHeader& head) {
   }
   // A damaged start or length must never reach a read or an allocation.
   if (ResourceCheckByte(bytes) != head.Check || static_cast<int64_t>(head.Start) != at ||
-      head.Length < kResourceHeadSize || at + int64_t{head.Length} > stream->Size()) {
+      head.Length < kResourceHeadSize || at + int64_t{head.Length} > size) {
     throw EBinDataError(
         "Ошибка при работе с ресурсом бинарных данных. Некорректный заголовок ресурса.");
   }

@@ -55,6 +55,9 @@ bool IsBinDataFile(const std::string& name);
 // reaching past the end of the stream. A short read raises the stream's own
 // read error.
 void GetResourceHeader(TStream* stream, tBinDataHeader& head);
+// The same checks of a head already read (`bytes`, 16 of them) that stands
+// at `at` of a stream of `size` bytes.
+void CheckResourceHeader(const char* bytes, int64_t at, int64_t size, tBinDataHeader& head);
 
 // Makes `name` a lock file with the given 256 sizes (all 0 without them).
 // A missing file is written beside and renamed into place, so no station

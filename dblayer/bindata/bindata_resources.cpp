@@ -22,6 +22,8 @@ constexpr int64_t kPiece = 32768;
 // Stored values up to this size are read whole into memory by a checked
 // read: one read gives both the CRC and the value.
 constexpr int64_t kWholeReadLimit = 65536;
+// What a checked read takes at once: the head and a small value.
+constexpr int32_t kFirstRead = 4096;
 // Used sizes are signed 32-bit in the lock file and in the volume head.
 constexpr int64_t kMaxUsedSize = 0x7FFFFFFF;
 
@@ -232,20 +234,34 @@ TStream* tBinDataStorage::GetReadStream(TStream* volumeStream) {
 TStream* tBinDataStorage::GetCheckedReadStream(int32_t volume, uint32_t start, const int32_t* crc) {
   if (volume == 0 && start == 0) return new tEmptyStream();
   TStream* volumeStream = GetVolumeStream(volume, false, start);
-  tBinDataHeader head;
-  GetResourceHeader(volumeStream, head);
-  const int64_t stored = int64_t{head.Length} - kResourceHeadSize;
-  if (stored > kWholeReadLimit) {
-    if (crc != nullptr && CrcOfStored(volumeStream, int64_t{start} + kResourceHeadSize, stored) != *crc) {
-      return nullptr;
-    }
-    return ValueStream(new TPartStream(volumeStream, int64_t{start} + kResourceHeadSize, stored), head);
-  }
   Owned<TMemoryStream> bytes(new TMemoryStream());
-  bytes->SetSize(stored);
-  volumeStream->ReadBuffer(bytes->Memory(), static_cast<int32_t>(stored));
+  tBinDataHeader head;
+  // Most values come with their head in one positioned read; whatever is
+  // longer, or cut short before its head ends, takes the ordinary way.
+  char first[kFirstRead];
+  const int32_t got = volumeStream->ReadAt(start, first, kFirstRead);
+  if (got >= static_cast<int32_t>(kResourceHeadSize)) DecodeResourceHeader(first, head);
+  if (got >= static_cast<int32_t>(kResourceHeadSize) && (got < kFirstRead || head.Length <= uint32_t(got))) {
+    // A read that stopped short ended at the end of the volume.
+    CheckResourceHeader(first, start, int64_t{start} + got, head);
+    const size_t stored = head.Length - kResourceHeadSize;
+    bytes->SetSize(static_cast<int64_t>(stored));
+    if (stored > 0) std::memcpy(bytes->Memory(), first + kResourceHeadSize, stored);
+  } else {
+    volumeStream->SetPosition(start);
+    GetResourceHeader(volumeStream, head);
+    const int64_t stored = int64_t{head.Length} - kResourceHeadSize;
+    if (stored > kWholeReadLimit) {
+      if (crc != nullptr && CrcOfStored(volumeStream, int64_t{start} + kResourceHeadSize, stored) != *crc) {
+        return nullptr;
+      }
+      return ValueStream(new TPartStream(volumeStream, int64_t{start} + kResourceHeadSize, stored), head);
+    }
+    bytes->SetSize(stored);
+    volumeStream->ReadBuffer(bytes->Memory(), static_cast<int32_t>(stored));
+  }
   if (crc != nullptr &&
-      ResourceCrc(BinDataCrc(kCrcStart, bytes->Memory(), static_cast<size_t>(stored))) != *crc) {
+      ResourceCrc(BinDataCrc(kCrcStart, bytes->Memory(), static_cast<size_t>(bytes->Size()))) != *crc) {
     return nullptr;
   }
   return ValueStream(bytes.release(), head);

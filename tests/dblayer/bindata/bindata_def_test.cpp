@@ -103,14 +103,15 @@ TEST_F(BinDataDefTest, DamagedDataNamesTheRecord) {
 }
 
 // A value read on demand is checked against the record's CRC first: one
-// small enough to be read whole into memory and one read from the volume,
-// each right, with a stored byte changed, and with the volume cut short.
+// that comes with its head in the first read, one read whole into memory
+// after its head, and one read from the volume; each right, with a stored
+// byte changed, with its head damaged, and with the volume cut short.
 TEST_F(BinDataDefTest, OnDemandReadsCheckTheStoredBytes) {
   Open(true);
   MakeStore();
   const std::string volume = GetPartName(def_->FileName(true), 0);
   const std::string damaged = "Бинарные данные повреждены. Таблица: \"SCANS\". НОМЕР: 42.";
-  for (size_t size : {size_t{9000}, size_t{70000}}) {
+  for (size_t size : {size_t{100}, size_t{9000}, size_t{70000}}) {
     SCOPED_TRACE(size);
     const std::string value = Value(static_cast<uint32_t>(size), size);
     Put(value);
@@ -121,6 +122,12 @@ TEST_F(BinDataDefTest, OnDemandReadsCheckTheStoredBytes) {
     bytes[Field(kStart) + kResourceHeadSize + size / 2] ^= 0x55;
     testsupport::WriteFile(volume, bytes);
     EXPECT_EQ(ErrorText<EBinDataError>([&] { Get(false); }), damaged);
+
+    bytes = good;
+    bytes[Field(kStart)] = 'x';
+    testsupport::WriteFile(volume, bytes);
+    EXPECT_EQ(ErrorText<EBinDataError>([&] { Get(false); }),
+              "Ошибка при работе с ресурсом бинарных данных. Не найден заголовок ресурса.");
 
     testsupport::WriteFile(volume, good.substr(0, good.size() - 1));
     EXPECT_EQ(ErrorText<EBinDataError>([&] { Get(false); }),
