@@ -228,7 +228,8 @@ TStream* tBinDataStorage::GetReadStream(TStream* volumeStream) {
   // Every layer reads inside the resource's own bytes, whatever its data
   // claims (GetResourceHeader checked the length against the volume).
   return ValueStream(
-      new TPartStream(volumeStream, volumeStream->Position(), head.Length - kResourceHeadSize), head);
+      new TPartStream(volumeStream, volumeStream->Position(), head.Length - kResourceHeadSize),
+      head);
 }
 
 TStream* tBinDataStorage::GetCheckedReadStream(int32_t volume, uint32_t start, const int32_t* crc) {
@@ -241,7 +242,8 @@ TStream* tBinDataStorage::GetCheckedReadStream(int32_t volume, uint32_t start, c
   char first[kFirstRead];
   const int32_t got = volumeStream->ReadAt(start, first, kFirstRead);
   if (got >= static_cast<int32_t>(kResourceHeadSize)) DecodeResourceHeader(first, head);
-  if (got >= static_cast<int32_t>(kResourceHeadSize) && (got < kFirstRead || head.Length <= uint32_t(got))) {
+  if (got >= static_cast<int32_t>(kResourceHeadSize) &&
+      (got < kFirstRead || head.Length <= static_cast<uint32_t>(got))) {
     // A read that stopped short ended at the end of the volume.
     CheckResourceHeader(first, start, int64_t{start} + got, head);
     const size_t stored = head.Length - kResourceHeadSize;
@@ -252,16 +254,18 @@ TStream* tBinDataStorage::GetCheckedReadStream(int32_t volume, uint32_t start, c
     GetResourceHeader(volumeStream, head);
     const int64_t stored = int64_t{head.Length} - kResourceHeadSize;
     if (stored > kWholeReadLimit) {
-      if (crc != nullptr && CrcOfStored(volumeStream, int64_t{start} + kResourceHeadSize, stored) != *crc) {
+      if (crc != nullptr &&
+          CrcOfStored(volumeStream, int64_t{start} + kResourceHeadSize, stored) != *crc) {
         return nullptr;
       }
-      return ValueStream(new TPartStream(volumeStream, int64_t{start} + kResourceHeadSize, stored), head);
+      return ValueStream(new TPartStream(volumeStream, int64_t{start} + kResourceHeadSize, stored),
+                         head);
     }
     bytes->SetSize(stored);
     volumeStream->ReadBuffer(bytes->Memory(), static_cast<int32_t>(stored));
   }
-  if (crc != nullptr &&
-      ResourceCrc(BinDataCrc(kCrcStart, bytes->Memory(), static_cast<size_t>(bytes->Size()))) != *crc) {
+  if (crc != nullptr && ResourceCrc(BinDataCrc(kCrcStart, bytes->Memory(),
+                                               static_cast<size_t>(bytes->Size()))) != *crc) {
     return nullptr;
   }
   return ValueStream(bytes.release(), head);

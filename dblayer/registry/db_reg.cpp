@@ -164,8 +164,8 @@ bool tDBRegStorage::RowByPhysNum(int32_t recNo, tDBRegRow& row) {
   return true;
 }
 
-void tDBRegStorage::ForEachChild(int32_t parent,
-                                 const std::function<void(tDBRegRow& row, tTabSelect* table)>& visit) {
+void tDBRegStorage::ForEachChild(
+    int32_t parent, const std::function<void(tDBRegRow& row, tTabSelect* table)>& visit) {
   Owned<tTabSelect> table(GetRegTable());
   table->KeySelect(opAnd, ftEqual, "ParentId", &parent);
   for (int32_t position = 1; position <= table->tItemNum(); ++position) {

@@ -73,7 +73,8 @@ class tDBRegStorage : public tRegStorage {
   std::vector<tDBRegRow> Children(int32_t parent);
   // Calls `visit` with each child of a node in the table's order (its
   // RecNo not set), while `table`'s record holds that child's row.
-  void ForEachChild(int32_t parent, const std::function<void(tDBRegRow& row, tTabSelect* table)>& visit);
+  void ForEachChild(int32_t parent,
+                    const std::function<void(tDBRegRow& row, tTabSelect* table)>& visit);
   bool Child(int32_t parent, const std::string& name, tDBRegRow& row);
   // The rows below a node (not the node), level by level; bounded.
   std::vector<tDBRegRow> Subtree(int32_t id);

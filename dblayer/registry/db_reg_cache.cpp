@@ -110,7 +110,8 @@ void tDBCacheStorage::CopySubtree(const std::string& path) {
       // The descriptor fields are taken from the row as the children are
       // read: one pass over the table.
       source_->ForEachChild(id, [&, node = cacheNode.get()](tDBRegRow& row, tTabSelect* table) {
-        if (--budget < 0) RaiseReg("Ошибка кэширования реестра. Элементы реестра замыкаются в круг.");
+        if (--budget < 0)
+          RaiseReg("Ошибка кэширования реестра. Элементы реестра замыкаются в круг.");
         if (row.IsNode()) {
           tRegNode* child = nullptr;
           node->New(child, row.Name, true);

@@ -102,8 +102,8 @@ class StopOrder {
       log.push_back("waits");
       waits_ = nullptr;
     }
-    if (!kindsGone_ &&
-        std::all_of(std::begin(kKinds), std::end(kKinds), [](const char* id) { return KindCount(id) == 0; })) {
+    if (!kindsGone_ && std::all_of(std::begin(kKinds), std::end(kKinds),
+                                   [](const char* id) { return KindCount(id) == 0; })) {
       log.push_back("kinds");
       kindsGone_ = true;
     }
@@ -126,8 +126,8 @@ class StopOrder {
 };
 
 TEST_F(DataLayerStart, TheLastEndTakesAwayInReverse) {
-  const std::vector<std::string> ids = {"D73P31UH4", "3WWJBGIO9", "4ZK36BHHL", "7ALHGNDW", "9F6QK0ZWV",
-                                        "15HGAFUIB", "41QQICQ3A", "28O0KCK46"};
+  const std::vector<std::string> ids = {"D73P31UH4", "3WWJBGIO9", "4ZK36BHHL", "7ALHGNDW",
+                                        "9F6QK0ZWV", "15HGAFUIB", "41QQICQ3A", "28O0KCK46"};
   for (const std::string& id : ids) ASSERT_EQ(GetEventInfo(GetAppEventList(), id), nullptr) << id;
   StopOrder order;
   StartDataLayer();
@@ -135,15 +135,17 @@ TEST_F(DataLayerStart, TheLastEndTakesAwayInReverse) {
   TimeSyncServerName = "/mnt/hotel";
   DbParameters.RepeatCount = 7;
   StopDataLayer();
-  EXPECT_EQ(order.log, (std::vector<std::string>{
-                           "waits",
-                           // the library's own answers, in the order they came
-                           "-D73P31UH4", "-3WWJBGIO9", "-4ZK36BHHL", "-7ALHGNDW", "-9F6QK0ZWV",
-                           "kinds", "-15HGAFUIB",                     // the user request kinds
-                           "-41QQICQ3A", "-28O0KCK46",                // the batch fields
-                           "engine", "-9OWH2ZQQQ",                    // shut down, then its answers go
-                           "master",
-                       }));
+  const std::vector<std::string> expected = {
+      "waits",
+      // the library's own answers, in the order they came
+      "-D73P31UH4", "-3WWJBGIO9", "-4ZK36BHHL", "-7ALHGNDW", "-9F6QK0ZWV",
+      // the user request kinds
+      "kinds", "-15HGAFUIB",
+      // the batch fields
+      "-41QQICQ3A", "-28O0KCK46",
+      // the engine shuts down, then its answers go; the master last
+      "engine", "-9OWH2ZQQQ", "master"};
+  EXPECT_EQ(order.log, expected);
   // After the master: no time server known and the default settings.
   EXPECT_EQ(TimeSyncServerName, "");
   EXPECT_EQ(DbParameters.RepeatCount, DefaultDbParameters().RepeatCount);
@@ -181,7 +183,8 @@ TEST_F(DataLayerStart, ASettingsFileNamedOnTheCommandLine) {
   const std::string present = dir.path() + "/sys.ini", missing = dir.path() + "/none.ini";
   std::ofstream(present) << "[PARAMETERS]\r\nMEMORY=0\r\n";
   const std::string program = os::ProgramPath();
-  for (const auto& [settings, code] : {std::pair{present, kStarted}, std::pair{missing, kRefused}}) {
+  for (const auto& [settings, code] :
+       {std::pair{present, kStarted}, std::pair{missing, kRefused}}) {
     SCOPED_TRACE(settings);
     const std::string filter = "--gtest_filter=DataLayerStart.ASettingsFileNamedOnTheCommandLine";
     const std::string option = "/cnf:" + settings;
