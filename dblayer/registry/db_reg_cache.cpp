@@ -4,6 +4,7 @@
 
 #include "core/exceptions/exceptions.h"
 #include "core/registry/bfreg_node.h"
+#include "core/registry/bfreg_storage.h"
 #include "core/registry/reg_types.h"
 #include "core/streams/cache_routines.h"
 #include "dblayer/bindata/bindata_def.h"
@@ -82,13 +83,16 @@ tDBCacheStorage::tDBCacheStorage(tDBRegStorage* source, const std::vector<std::s
     root_ = CreateBFReg(stream_);
     for (const tRegPathInfo& p : Reduce(parsed)) CopySubtree(Location(p.Parts));
   } catch (...) {
-    FreeAndNil(root_);
-    FreeAndNil(stream_);
+    FreeCache();
     throw;
   }
 }
 
-tDBCacheStorage::~tDBCacheStorage() {
+tDBCacheStorage::~tDBCacheStorage() { FreeCache(); }
+
+void tDBCacheStorage::FreeCache() {
+  // The private registry dies with its temporary file: nothing to commit.
+  DiscardBFReg(stream_);
   FreeAndNil(root_);
   FreeAndNil(stream_);
 }

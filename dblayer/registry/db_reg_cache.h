@@ -38,6 +38,8 @@ class tDBCacheStorage : public tRegStorage {
 
  private:
   void CopySubtree(const std::string& path);
+  // Frees the private registry and its temporary file.
+  void FreeCache();
 
   tDBRegStorage* source_;
   TStream* stream_ = nullptr;  // owned
