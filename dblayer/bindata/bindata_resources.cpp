@@ -234,7 +234,7 @@ TStream* tBinDataStorage::GetReadStream(TStream* volumeStream) {
 
 TStream* tBinDataStorage::GetCheckedReadStream(int32_t volume, uint32_t start, const int32_t* crc) {
   if (volume == 0 && start == 0) return new tEmptyStream();
-  TStream* volumeStream = GetVolumeStream(volume, false, start);
+  TStream* volumeStream = GetVolumeStream(volume, false, kAnyPosition);
   Owned<TMemoryStream> bytes(new TMemoryStream());
   tBinDataHeader head;
   // Most values come with their head in one positioned read; whatever is

@@ -347,7 +347,7 @@ TStream* tBinDataStorage::GetVolumeStream(int32_t n, bool create, int64_t positi
     stream = fVirtualize() ? CreateCache(stream, kCachePages, kCachePageSize, false, false)
                            : DestroyCache(stream);
   }
-  if (stream->Position() != position) stream->SetPosition(position);
+  if (position != kAnyPosition && stream->Position() != position) stream->SetPosition(position);
   return stream;
 }
 

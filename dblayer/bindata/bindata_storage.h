@@ -91,8 +91,10 @@ class tBinDataStorage : public TSBaseClass {
   uint32_t GetVolumeSize(int32_t n);
   // Records a new used size; it reaches the files at the final Unlock.
   void SetVolumeSize(int32_t n, uint32_t size);
-  // The stream of volume n at `position`, opened (or, with `create`, created
-  // with an empty head) on first use; owned by the store.
+  // The stream of volume n at `position` (kAnyPosition: where it stands, for
+  // positioned reads), opened (or, with `create`, created with an empty
+  // head) on first use; owned by the store.
+  static constexpr int64_t kAnyPosition = -1;
   TStream* GetVolumeStream(int32_t n, bool create, int64_t position);
 
   std::vector<int32_t> GetNonEmptyVolumeNumbers();
