@@ -22,14 +22,14 @@ void tSComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   for (int i = 0; i < ComponentCount(); ++i) Proc(Components(i));
 }
 
-tSComponent* CreateFactoryByObject(TObject* obj, TComponent* owner, const std::string& name) {
+TComponent* CreateFactoryByObject(TObject* obj, TComponent* owner, const std::string& name) {
   if (obj == nullptr) return nullptr;
   TEvent_CreateFactoryByObject data{obj, owner, nullptr};
   SendEvent(GetAppEventList(), kEvCreateFactoryByObject, &data);
   if (data.Result == nullptr) {
     throw ELog(EError("Не найдена фабрика класса " + std::string(obj->ClassName())), 1);
   }
-  Owned<tSComponent> result(data.Result);
+  Owned<TComponent> result(data.Result);
   result->SetName(name);
   return result.release();
 }

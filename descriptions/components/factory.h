@@ -37,13 +37,14 @@ inline constexpr std::string_view kEvCreateFactoryByObject = "7YHRG8KTI";
 struct TEvent_CreateFactoryByObject {
   TObject* Obj = nullptr;
   TComponent* Owner = nullptr;
-  tSComponent* Result = nullptr;
+  // A layout factory (tSComponent) or a request factory.
+  TComponent* Result = nullptr;
 };
 
 // Nil for a nil object, without asking. The answer gets `name` as its
 // component name; no answer raises a logged EError "Не найдена фабрика
 // класса <class>".
-tSComponent* CreateFactoryByObject(TObject* obj, TComponent* owner, const std::string& name);
+TComponent* CreateFactoryByObject(TObject* obj, TComponent* owner, const std::string& name);
 
 }  // namespace factory
 

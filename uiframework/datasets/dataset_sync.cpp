@@ -5,6 +5,7 @@
 #include "platform/classes/lists.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/key_lookups.h"
+#include "uiframework/datasets/request_entries.h"
 #include "uiframework/datasets/request_text.h"
 
 TDataSetSynchronizer::TDataSetSynchronizer(TDataSet* DataSet)
@@ -12,13 +13,7 @@ TDataSetSynchronizer::TDataSetSynchronizer(TDataSet* DataSet)
 
 void TDataSetSynchronizer::Apply(const std::string& Name, const std::string& Limits) {
   tRootReq* request = CreateRequest(FConnection, GetTableName(FDataSet), Limits);
-  TStringList* list = GetIRequests(FDataSet)->GetRequests();
-  for (int i = list->IndexOf(Name); i >= 0; i = list->IndexOf(Name)) {
-    TObject* old = list->GetObject(i);
-    list->Delete(i);
-    if (!list->OwnsObjects()) FreeObject(old);
-  }
-  list->AddObject(Name, request);
+  SetRequestEntry(GetIRequests(FDataSet)->GetRequests(), Name, request);
   if (FDataSet->Active()) {
     RequeryDataSet(FDataSet);
   } else {

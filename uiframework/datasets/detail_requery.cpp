@@ -8,6 +8,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/master_detail.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/requests/temp_requests.h"
 
 namespace {
 
@@ -75,5 +76,9 @@ void TIdleDetailRequeryHandler::IdleTurn() {
   if (!RequeryInEditState && Editing(FDataSet)) return;
   FIdleCount = 0;
   FIdleClient->Enabled = false;
+  // The browsers' filters and searches belong to the rows shown before the
+  // master moved.
+  ComPtr<IMeridRequests> requests;
+  if (TryGetIRequests(FDataSet, requests)) RemoveTempRequests(FDataSet);
   RequeryDataSet(FDataSet);
 }

@@ -24,8 +24,8 @@ class TDetailRequeryHandler : public TSBaseClass {
 // The do-update event makes a requery pending on an idle client of the
 // component's idle manager (held back while the connection runs an
 // asynchronous request); a requery or opening by other means drops it.
-// While pending the detail answers that it needs an update. Freed with the
-// dataset.
+// While pending the detail answers that it needs an update. The requery
+// first removes the dataset's temporary requests. Freed with the dataset.
 class TIdleDetailRequeryHandler : public TSBaseClass {
   KALO_CLASS(TIdleDetailRequeryHandler, TSBaseClass)
  public:

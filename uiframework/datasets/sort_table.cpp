@@ -1,5 +1,7 @@
 #include "uiframework/datasets/sort_table.h"
 
+#include <string>
+
 #include "core/exceptions/exceptions.h"
 #include "descriptions/components/fields_layout.h"
 #include "platform/rtl/format.h"
@@ -18,6 +20,9 @@ void SortTable(TDataSet* DataSet, const std::vector<std::string>& Pairs) {
       throw ELog(EError(Format(_SSortTableBadDirection, direction.c_str())), 1);
     }
     auto* item = new tSortItem(info.get());
+    // Named by where its field stands in the list, so that a stored layout
+    // tells the items apart.
+    item->SetName("Item" + std::to_string(i));
     item->SetField(Pairs[i]);
     item->SetOrder(order);
   }

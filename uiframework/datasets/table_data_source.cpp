@@ -1,10 +1,12 @@
 #include "uiframework/datasets/table_data_source.h"
 
 #include <array>
+#include <vector>
 
 #include "core/bus/bus.h"
 #include "core/refs/obj_ref.h"
 #include "descriptions/components/factory.h"
+#include "descriptions/components/table_factory.h"
 #include "descriptions/db_const.h"
 #include "platform/classes/component_state.h"
 #include "platform/classes/lists.h"
@@ -16,8 +18,11 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/joint_change.h"
 #include "uiframework/datasets/mdb_values.h"
+#include "uiframework/datasets/request_entries.h"
 #include "uiframework/datasets/sdataset.h"
 #include "uiframework/input/request_presets.h"
+#include "uiframework/requests/req_factories.h"
+#include "uiframework/requests/safe_recover.h"
 
 namespace {
 
@@ -97,6 +102,19 @@ TField* CreateFieldByFieldSpec(TComponent* Owner, IFieldSpec* FieldSpec) {
   return field.release();
 }
 
+KALO_PUBLISHED(TTableDataSource) {
+  // Read-only: the dataset is made from the connection, never read.
+  p.Property("DataSet",
+             static_cast<TDataSet* (TTableDataSource::*)() const>(&TTableDataSource::DataSet));
+  p.Property("Active", &TTableDataSource::Active, &TTableDataSource::SetActive).Default(0);
+  p.Property("TableName", &TTableDataSource::TableName, &TTableDataSource::SetTableName);
+  p.Property("Connection", &TTableDataSource::Connection, &TTableDataSource::SetConnection);
+  p.Property("JointChange", &TTableDataSource::JointChange, &TTableDataSource::SetJointChange)
+      .Default(0);
+  p.Property("NoIdleOpen", &TTableDataSource::NoIdleOpen, &TTableDataSource::SetNoIdleOpen)
+      .Default(0);
+}
+
 TTableDataSource::TTableDataSource(TComponent* AOwner) : TDataSource(AOwner) {}
 
 TTableDataSource::~TTableDataSource() {
@@ -134,6 +152,15 @@ void TTableDataSource::SetActive(bool Value) {
 
 void TTableDataSource::Loaded() {
   TDataSource::Loaded();
+  LoadRequests();
+  // The schema is asked only for a stored spec: a connection may have none
+  // open yet.
+  if (FindComponent(std::string(kTableSpecFactoryName)) != nullptr) {
+    ComPtr<IMeridConnection> intf;
+    TObject* schema =
+        TryGetIConnection(Connection(), intf) ? intf->GetDBSchemaSpecObject() : nullptr;
+    FTableSpec.reset(LoadTableSpec(this, schema));
+  }
   const bool open = FStoredActive;
   FStoredActive = false;
   if (!open || DataSet() == nullptr) return;
@@ -223,6 +250,7 @@ void TTableDataSource::SetTableName(const std::string& Value) {
   if (DataSet() == nullptr) return;
   SetActive(false);
   ::SetTableName(DataSet(), Value);
+  LoadRequests();
 }
 
 void TTableDataSource::SetJointChange(bool Value) {
@@ -244,37 +272,75 @@ void TTableDataSource::SetRequestsStorage(TComponent* Value) {
   AssignObjRef(this, FRequestsStorage, Value);
 }
 
-void TTableDataSource::SaveRequestsToFactories() {
-  TComponent* storage = RequestsStorage();
-  TCustomConnection* connection = Connection();
-  if ((storage->ComponentState() & csLoading) != 0 || connection == nullptr ||
-      !connection->Connected())
-    return;
+TStringList* TTableDataSource::RequestList() const {
   ComPtr<IMeridRequests> requests;
-  if (!TryGetIRequests(DataSet(), requests)) return;
-  TStringList* list = requests->GetRequests();
+  return TryGetIRequests(DataSet(), requests) ? requests->GetRequests() : nullptr;
+}
+
+bool TTableDataSource::StorageReady() const {
+  TCustomConnection* connection = Connection();
+  return (RequestsStorage()->ComponentState() & csLoading) == 0 && connection != nullptr &&
+         connection->Connected();
+}
+
+void TTableDataSource::SaveRequestsToFactories() {
+  TStringList* list = RequestList();
+  if (!StorageReady() || list == nullptr) return;
+  TComponent* storage = RequestsStorage();
   const std::string prefix = kUnsavedRequestPrefix;
   for (int i = 0; i < list->Count(); ++i) {
     const std::string name = list->Get(i);
-    if (AnsiSameText(name.substr(0, prefix.size()), prefix)) continue;
-    factory::CreateFactoryByObject(list->GetObject(i), storage, name);
+    if (AnsiSameText(name.substr(0, prefix.size()), prefix) || !IsValidIdent(name)) continue;
+    // The factory read with the form, or kept by an earlier save, makes way
+    // once the new one is made.
+    TComponent* made = factory::CreateFactoryByObject(list->GetObject(i), storage, "");
+    if (auto* old = As<TRequestFactory>(storage->FindComponent(name))) FreeObject(old);
+    made->SetName(name);
   }
+}
+
+void TTableDataSource::LoadRequests() {
+  TStringList* list = RequestList();
+  if (!StorageReady() || list == nullptr || TableName().empty() || list->Count() != 0) return;
+  SafeRecoverRequests(Connection(), RequestsStorage(), list, true);
+}
+
+void TTableDataSource::SaveRequests(const TGetChildProc& Proc) {
+  SaveRequestsToFactories();
+  TComponent* storage = RequestsStorage();
+  std::vector<TRequestFactory*> factories;
+  for (int i = 0; i < storage->ComponentCount(); ++i) {
+    if (auto* factory = As<TRequestFactory>(storage->Components(i))) factories.push_back(factory);
+  }
+  const bool connected = Connection() != nullptr && Connection()->Connected();
+  for (TRequestFactory* factory : factories) {
+    Proc(factory);
+    if (connected) FreeObject(factory);
+  }
+}
+
+void TTableDataSource::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TDataSource::GetChildren(Proc, Root);
+  SaveRequests(Proc);
+  if (FTableSpec && FTableSpec->GetFieldSpecCount() > 0) SaveTableSpec(FTableSpec.get(), this, Proc);
 }
 
 void TTableDataSource::hnd_DataEvent(TComEvent& event) {
   auto* data = static_cast<TEvent_DataSet_DataEvent*>(event.Data);
-  if (data->Event != deConnectChange || data->Info != 0) return;
+  if (data->Event != deConnectChange) return;
+  if (data->Info != 0) {
+    LoadRequests();
+    return;
+  }
   // A disconnect: the requests go into factories; the list is emptied even
   // when that fails, so the next session starts clean.
   try {
     SaveRequestsToFactories();
   } catch (...) {
-    ComPtr<IMeridRequests> requests;
-    if (TryGetIRequests(DataSet(), requests)) requests->GetRequests()->Clear();
+    if (TStringList* list = RequestList()) ClearRequestEntries(list);
     throw;
   }
-  ComPtr<IMeridRequests> requests;
-  if (TryGetIRequests(DataSet(), requests)) requests->GetRequests()->Clear();
+  if (TStringList* list = RequestList()) ClearRequestEntries(list);
 }
 
 TTableSpec* TTableDataSource::get_TableSpec() {

@@ -25,6 +25,11 @@ const TObjectXMLClasses kRequestTextClasses = {
     "tLimitFactory_1v", "tSComponent",     "tTransfInfo",      "tFieldInfo",
     "TOraReqOptions"};
 
+void TReqOwnerComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TComponent::GetChildren(Proc, Root);
+  for (int i = 0; i < ComponentCount(); ++i) Proc(Components(i));
+}
+
 TComponent* TReqOwnerComponent::Child(const std::string& Name) const {
   for (int i = 0; i < ComponentCount(); ++i) {
     if (Components(i)->Name() == Name) return Components(i);

@@ -29,11 +29,13 @@ extern const TObjectXMLClasses kRequestTextClasses;
 // Registers the classes below by name (once; later calls do nothing).
 void RegisterRequestFactoryClasses();
 
-// A component that owns what it holds in a stream.
+// A component that owns what it holds in a stream: its owned components are
+// written as its children and read back as its own.
 class TReqOwnerComponent : public TComponent {
   KALO_CLASS(TReqOwnerComponent, TComponent)
  public:
   TComponent* GetChildOwner() override { return this; }
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   // The owned component of that name (nil: none).
   TComponent* Child(const std::string& Name) const;
 };

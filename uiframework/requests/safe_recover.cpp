@@ -1,19 +1,27 @@
 #include "uiframework/requests/safe_recover.h"
 
+#include <functional>
+#include <string>
+
 #include "core/exceptions/exceptions.h"
 #include "dblayer/requests/requests.h"
 #include "platform/rtl/logging.h"
+#include "uiframework/datasets/request_entries.h"
 #include "uiframework/requests/recover_request.h"
 #include "uiframework/requests/request_list.h"
 
-int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
-                        TRequestList* Requests, bool KeepInvalid) {
+namespace {
+
+using TSetRequest = std::function<void(const std::string& Name, TObject* Request)>;
+
+int Recover(TCustomConnection* Connection, TComponent* Storage, bool KeepInvalid,
+            const TSetRequest& Set) {
   int failed = 0;
   for (int i = 0; i < Storage->ComponentCount(); ++i) {
     auto* factory = As<TRequestFactory>(Storage->Components(i));
     if (factory == nullptr) continue;
     try {
-      Requests->SetRequestByName(factory->Name(), RecoverRequest(factory, Connection, true));
+      Set(factory->Name(), RecoverRequest(factory, Connection, true));
       continue;
     } catch (Exception& e) {
       ++failed;
@@ -21,8 +29,24 @@ int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
     }
     if (KeepInvalid) {
       tRootReq* lenient = RecoverRequest(factory, Connection, false);
-      if (lenient != nullptr) Requests->SetRequestByName(factory->Name(), lenient);
+      if (lenient != nullptr) Set(factory->Name(), lenient);
     }
   }
   return failed;
+}
+
+}  // namespace
+
+int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
+                        TRequestList* Requests, bool KeepInvalid) {
+  return Recover(Connection, Storage, KeepInvalid, [&](const std::string& Name, TObject* Request) {
+    Requests->SetRequestByName(Name, Request);
+  });
+}
+
+int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
+                        TStringList* Requests, bool KeepInvalid) {
+  return Recover(Connection, Storage, KeepInvalid, [&](const std::string& Name, TObject* Request) {
+    SetRequestEntry(Requests, Name, Request);
+  });
 }

@@ -4,6 +4,7 @@
 class TComponent;
 class TCustomConnection;
 class TRequestList;
+class TStringList;
 
 // Every request factory that Storage holds is recovered against the
 // connection's schema and set in Requests under the factory's name. A
@@ -13,3 +14,8 @@ class TRequestList;
 // Returns how many factories failed the strict recovery.
 int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
                         TRequestList* Requests, bool KeepInvalid);
+// The same into a dataset's request list (uiframework/datasets/
+// request_entries.h): a request set under a name replaces every entry of
+// that name.
+int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
+                        TStringList* Requests, bool KeepInvalid);

@@ -3,15 +3,12 @@
 #include "platform/classes/lists.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/datasets/request_entries.h"
 
 void RemoveTempRequests(TObject* DataSet) {
   TStringList* list = GetIRequests(DataSet)->GetRequests();
   for (int i = list->Count() - 1; i >= 0; --i) {
-    if (!list->Get(i).starts_with(kTempRequestPrefix)) continue;
-    // The list's entry is what owns the request.
-    TObject* request = list->OwnsObjects() ? nullptr : list->GetObject(i);
-    list->Delete(i);
-    FreeObject(request);
+    if (list->Get(i).starts_with(kTempRequestPrefix)) DeleteRequestEntry(list, i);
   }
 }
 

@@ -25,7 +25,7 @@ TEST(Factory, CreateFactoryByObject) {
 
   TComponent owner;
   TSBaseClass obj;
-  factory::tSComponent* made = factory::CreateFactoryByObject(&obj, &owner, "Factory1");
+  TComponent* made = factory::CreateFactoryByObject(&obj, &owner, "Factory1");
   EXPECT_EQ(made->Owner(), &owner);
   EXPECT_EQ(made->Name(), "Factory1");
   // A name taken in the owner: the new factory does not stay behind.

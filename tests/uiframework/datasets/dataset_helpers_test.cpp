@@ -120,6 +120,8 @@ TEST(DatasetHelpers, SortTableHandsPairsToTheLayout) {
   ASSERT_NE(ds->sort, nullptr);
   std::vector<tSortItem*> items = ds->sort->Items();
   ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->Name(), "Item0");
+  EXPECT_EQ(items[1]->Name(), "Item2");
   EXPECT_EQ(items[0]->Field(), "ID");
   EXPECT_EQ(items[0]->Order(), stAscend);
   EXPECT_EQ(items[1]->Field(), "Name");

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/guests_dataset.h"
 #include "tests/support/requery_dataset.h"
 #include "uiframework/datasets/master_detail.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/requests/temp_requests.h"
 
 namespace {
 
@@ -42,11 +45,17 @@ TEST_F(DetailRequery, AtOnce) {
 
 TEST_F(DetailRequery, AtAnIdleTurnAndAtTheLatestAtThe26thWhileTheUserIsActive) {
   auto* handler = new TIdleDetailRequeryHandler(nullptr, detail.get());
+  Owned<TComponent> kept = MakeOwned<TComponent>();  // this list leaves its requests to us
+  detail->GetRequests()->AddObject("Guests", kept.get());
+  detail->GetRequests()->AddObject(std::string(kTempRequestPrefix) + "1", new TComponent);
   master->Next();
   EXPECT_EQ(detail->Requeries, 0);
   EXPECT_TRUE(DetailDataSetNeedUpdate(detail.get()));  // pending
   EXPECT_EQ(TurnsUntilRequery(5), 1);
   EXPECT_FALSE(handler->Pending());
+  // The temporary request went (and was freed) before the requery.
+  ASSERT_EQ(detail->GetRequests()->Count(), 1);
+  EXPECT_EQ(detail->GetRequests()->Get(0), "Guests");
 
   handler->UseBackgroundTime = true;
   handler->BackgroundTime = 3600000;
