@@ -3,7 +3,8 @@
 // master controller, the master-detail link and the immediate requery
 // handler, against SQLite running the per-master detail query through an
 // index on the master key. Both sides keep their detail rows in memory and
-// find a master's rows through an index.
+// find a master's rows through an index; the detail copies the record
+// images of the master's key range, SQLite decodes its rows.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -37,19 +38,31 @@ const std::vector<std::vector<std::string>>& DetailRows() {
   return rows;
 }
 
-// A detail that a requery fills with the rows of the master's key.
+// A detail over a table of record images kept in the order of the master
+// key: a requery copies the images of the master's key range into the
+// dataset's buffers, as a table dataset reads the records of an index range.
 class TDetailDataSet : public TRequeryDataSet {
  public:
   TDataSet* Master = nullptr;
 
+  // The table: each master's rows as record images, written once through
+  // the fields of the open dataset.
+  void FillTable() {
+    table_.assign(kMasters + 1, {});
+    for (int m = 1; m <= kMasters; ++m)
+      for (const std::string& name : DetailRows()[m])
+        table_[m].push_back(RowImage({Variant(m), Variant(name)}));
+  }
+
  protected:
   // The rows of the master's key, in place (the fields stay).
   void Requeried() override {
-    const int key = Master->FieldByName("ID")->AsInteger();
-    std::vector<std::vector<Variant>> rows;
-    for (const std::string& name : DetailRows()[key]) rows.push_back({Variant(key), Variant(name)});
-    ReplaceRows(rows);
+    const std::vector<std::string>& range = table_.at(Master->FieldByName("ID")->AsInteger());
+    ReplaceRowImages(range.data(), range.size());
   }
+
+ private:
+  std::vector<std::vector<std::string>> table_;
 };
 
 void BM_DetailRequeryScroll(benchmark::State& state) {
@@ -62,6 +75,7 @@ void BM_DetailRequeryScroll(benchmark::State& state) {
   detail->FieldDefs()->Add("NAME", ftString, 24);
   detail->Master = master.get();
   detail->Open();
+  detail->FillTable();
   auto source = MakeOwned<TDataSource>();
   source->SetDataSet(master.get());
   new TMasterDetailLink(detail.get(), dlmByRecord, source.get(), nullptr);

@@ -47,6 +47,44 @@ class TArrayDataSet : public TSDataSet {
     for (const auto& values : Rows) AddStoredRow(values);
     UpdateCursor(Rows.empty() ? 0 : 1);
   }
+  // The record image of a row of values of the open dataset, written
+  // through its fields: what ReplaceRowImages takes.
+  std::string RowImage(const std::vector<Variant>& values) {
+    int32_t handle = kHandleBase + nextHandle_++;
+    changes_[handle] = EmptyImage();
+    TTempState saved = SetTempState(dsInsert, nullptr);
+    int32_t keep = FChangeHandle;
+    FChangeHandle = handle;
+    try {
+      for (size_t i = 0; i < values.size(); ++i) {
+        TField* f = Fields()->Fields(static_cast<int>(i));
+        if (!values[i].IsNull()) f->SetValue(values[i]);
+      }
+    } catch (...) {
+      FChangeHandle = keep;
+      RestoreState(saved);
+      changes_.erase(handle);
+      throw;
+    }
+    FChangeHandle = keep;
+    RestoreState(saved);
+    std::string image = std::move(changes_[handle].bytes);
+    changes_.erase(handle);
+    return image;
+  }
+  // Replaces the rows of an open dataset by Count record images and shows
+  // the first, as a table's requery copies the records of a key range into
+  // its buffers (the rows' storage is reused).
+  void ReplaceRowImages(const std::string* Images, size_t Count) {
+    changes_.clear();
+    rows_.resize(Count);
+    for (size_t i = 0; i < Count; ++i) {
+      rows_[i].bytes.assign(Images[i]);
+      rows_[i].id = nextId_++;
+      rows_[i].recNo = 0;
+    }
+    UpdateCursor(Count == 0 ? 0 : 1);
+  }
 
   // --- Storage ---
   int32_t _PrepareDataChange(int32_t RecNo) override {
@@ -161,24 +199,9 @@ class TArrayDataSet : public TSDataSet {
     int32_t recNo = 0;  // of a change: the record it edits, 0 for a new one
   };
   Row EmptyImage() const { return Row{0, std::string(static_cast<size_t>(recordSize_), '\0')}; }
-  // Writes the values through the fields into a new change and stores it
-  // at the end, without events.
+  // Stores the values at the end, without events.
   void AddStoredRow(const std::vector<Variant>& values) {
-    int32_t handle = kHandleBase + nextHandle_++;
-    changes_[handle] = EmptyImage();
-    TTempState saved = SetTempState(dsInsert, nullptr);
-    int32_t keep = FChangeHandle;
-    FChangeHandle = handle;
-    for (size_t i = 0; i < values.size(); ++i) {
-      TField* f = Fields()->Fields(static_cast<int>(i));
-      if (!values[i].IsNull()) f->SetValue(values[i]);
-    }
-    FChangeHandle = keep;
-    RestoreState(saved);
-    Row row = changes_[handle];
-    row.id = nextId_++;
-    rows_.push_back(row);
-    changes_.erase(handle);
+    rows_.push_back(Row{nextId_++, RowImage(values)});
   }
 
   std::vector<std::vector<Variant>> rowsBefore_;

@@ -22,15 +22,16 @@ bool Editing(TDataSet* DataSet) {
 
 }  // namespace
 
-TDetailRequeryHandler::TDetailRequeryHandler(TDataSet* DataSet) : FDataSet(DataSet) {
+TDetailRequeryHandler::TDetailRequeryHandler(TDataSet* DataSet) {
+  ComPtr<IMeridDataSet> intf;
+  if (TryGetIMeridDataSet(DataSet, intf)) FMeridDataSet = intf.get();
   InstallEventHandler(DataSet, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(DataSet, kEvDetailDoUpdate,
                       TComEventHandler::Bind<&TDetailRequeryHandler::hnd_DoUpdate>(this));
 }
 
 void TDetailRequeryHandler::hnd_DoUpdate(TComEvent&) {
-  ComPtr<IMeridDataSet> intf;
-  if (TryGetIMeridDataSet(FDataSet, intf)) intf->Requery();
+  if (FMeridDataSet != nullptr) FMeridDataSet->Requery();
 }
 
 TIdleDetailRequeryHandler::TIdleDetailRequeryHandler(TComponent* Component, TDataSet* DataSet)

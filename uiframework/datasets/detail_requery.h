@@ -8,6 +8,8 @@
 #include "core/idle/idle.h"
 #include "platform/classes/dataset.h"
 
+class IMeridDataSet;
+
 // On the detail's do-update event, a detail with IMeridDataSet is
 // requeried. Freed with the dataset.
 class TDetailRequeryHandler : public TSBaseClass {
@@ -18,7 +20,9 @@ class TDetailRequeryHandler : public TSBaseClass {
  private:
   void hnd_DoUpdate(TComEvent& event);
 
-  TDataSet* FDataSet;
+  // Asked once: a dataset's interfaces do not change, and every move of a
+  // master comes here. Nil without the interface; lives with the dataset.
+  IMeridDataSet* FMeridDataSet = nullptr;
 };
 
 // The do-update event makes a requery pending on an idle client of the
