@@ -293,9 +293,10 @@ void TTableDataSource::SaveRequestsToFactories() {
     if (AnsiSameText(name.substr(0, prefix.size()), prefix) || !IsValidIdent(name)) continue;
     // The factory read with the form, or kept by an earlier save, makes way
     // once the new one is made.
-    TComponent* made = factory::CreateFactoryByObject(list->GetObject(i), storage, "");
+    Owned<TComponent> made(factory::CreateFactoryByObject(list->GetObject(i), storage, ""));
     if (auto* old = As<TRequestFactory>(storage->FindComponent(name))) FreeObject(old);
     made->SetName(name);
+    made.release();  // the storage's
   }
 }
 
