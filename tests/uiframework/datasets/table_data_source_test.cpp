@@ -171,7 +171,10 @@ TEST(TableDataSource, RequestsBecomeFactoriesExceptTheProgramsOwnAndComeBackOnCo
   connection.Open();
   ASSERT_EQ(requests->Count(), 1);
   EXPECT_EQ(requests->Get(0), "Guests");
-  EXPECT_NE(As<tRootReq>(requests->GetObject(0)), nullptr);
+  TObject* loaded = requests->GetObject(0);
+  EXPECT_NE(As<tRootReq>(loaded), nullptr);
+  source.LoadRequests();  // a list that holds requests is left as it is
+  EXPECT_EQ(requests->GetObject(0), loaded);
   connection.Close();  // this test dataset leaves its requests to the list's clearing
 }
 
