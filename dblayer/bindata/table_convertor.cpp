@@ -10,6 +10,7 @@
 #include "dblayer/bindata/bindata_files.h"
 #include "dblayer/bindata/bindata_refs.h"
 #include "dblayer/bindata/bindata_storage.h"
+#include "dblayer/bindata/conv_source_view.h"
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/mdbapi.h"
@@ -77,6 +78,7 @@ tIARecord* tTableConvertor::GetDestRec() const {
 }
 
 void tTableConvertor::Clear() {
+  view_.reset();
   for (TRecordConvertor* c : converters_) {
     c->ReleaseRecords();
     FreeObject(c);
@@ -156,8 +158,12 @@ bool tTableConvertor::ConvertRecord(int32_t recNo, bool fetch) {
     } else if (dest_->WhatData() != 2) {
       dest_->ClearDomain();
     }
-    source_->tGotoNum(recNo);
-    source_->ItemRead();
+    if (view_) {
+      view_->Fetch(recNo);
+    } else {
+      source_->tGotoNum(recNo);
+      source_->ItemRead();
+    }
   }
   bool ok = true;
   for (TRecordConvertor* c : converters_) ok = c->ConvertRecord(recNo) && ok;
@@ -188,6 +194,7 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
     InitConvTabSupport();
     auto* target = dynamic_cast<tTabSelect*>(dest_);
     if (EngineTable(dest_) && target != nullptr) {
+      view_ = std::make_unique<tConvSourceView>(source_);
       AppendRun run{this, first, last, 0};
       const TBatchAddData next = [](char* row, uint16_t length, void* data) {
         auto* r = static_cast<AppendRun*>(data);
@@ -232,9 +239,11 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
     }
     if (rejected > 0) MoveRejected(destDescr);
   } catch (...) {
+    view_.reset();
     FinalizeConvTabSupport();
     throw;
   }
+  view_.reset();
   FinalizeConvTabSupport();
   written = last - first + 1 - rejected;
   return result < 0 ? result : last - first + 1 - failures;
