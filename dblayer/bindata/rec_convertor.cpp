@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "core/dates/date_format.h"
 #include "core/exceptions/exceptions.h"
@@ -106,14 +107,16 @@ uint8_t AddrBitsOf(const tIARecord* r, int16_t n) {
   return info.Characteristic;
 }
 
-// A Str value (length byte, then at most 255 characters) of `text`; false
-// when the text was longer.
-bool MakeStr(const std::string& text, std::string& out) {
-  size_t n = std::min<size_t>(text.size(), kMaxStr);
-  out.assign(1, static_cast<char>(n));
-  out.append(text, 0, n);
-  return n == text.size();
-}
+// A Str value (length byte, then at most 255 characters) of a text.
+struct tStrValue {
+  explicit tStrValue(std::string_view text) : Whole(text.size() <= kMaxStr) {
+    const size_t n = std::min<size_t>(text.size(), kMaxStr);
+    Bytes[0] = static_cast<char>(n);
+    std::memcpy(Bytes + 1, text.data(), n);
+  }
+  char Bytes[kMaxStr + 1];
+  bool Whole;  // false when the text was longer
+};
 
 std::string TrimTrailing(std::string s, bool spaces) {
   while (!s.empty() && (s.back() == '\0' || (spaces && s.back() == ' '))) s.pop_back();
@@ -301,11 +304,10 @@ std::string TRecordConvertor::SourceText(const tFieldConvPlan& p) const {
 
 // A text (at most 255 characters) into the destination through a Str value.
 int TRecordConvertor::StrTextInto(const std::string& text, const tFieldConvPlan& p) {
-  std::string str;
-  bool whole = MakeStr(text, str);
+  const tStrValue str(text);
   uint16_t cap = p.Capacity;
-  bool fits = ArifmOp::StrConvert(str.data(), indStr, work_.data(), &cap, p.DestType);
-  return whole && fits ? 0 : kConvErrText;
+  bool fits = ArifmOp::StrConvert(str.Bytes, indStr, work_.data(), &cap, p.DestType);
+  return str.Whole && fits ? 0 : kConvErrText;
 }
 
 int TRecordConvertor::TextToText(const tFieldConvPlan& p) {
@@ -340,9 +342,11 @@ int TRecordConvertor::TextToNumber(const tFieldConvPlan& p) {
     code |= kConvErrNotNumber;
     value = 0;
   }
-  char ext[10];
-  EncodeLongDouble80(ext, static_cast<long double>(value));
-  ArifmOp::NumericConvert(ext, indExtended, work_.data(), p.DestType);
+  // Handed over as the double it was read as: the same value an Extended
+  // would carry, without its slow encoding.
+  char number[8];
+  EncodeDouble(number, value);
+  ArifmOp::NumericConvert(number, indDouble, work_.data(), p.DestType);
   if (std::fabs(ArifmOp::Ext(work_.data(), p.DestType) - static_cast<long double>(value)) >= 0.01L)
     code |= kConvErrNumber;
   return code;
@@ -447,10 +451,9 @@ bool TRecordConvertor::FormUnicalValue(int32_t value, int16_t field, char* buffe
     case indASCII:
     case indMemo:
     case indStr: {
-      std::string str;
-      MakeStr(std::to_string(value).substr(0, 12), str);
+      const tStrValue str(std::to_string(value).substr(0, 12));
       uint16_t cap = p.Capacity;
-      return ArifmOp::StrConvert(str.data(), indStr, buffer, &cap, p.DestType);
+      return ArifmOp::StrConvert(str.Bytes, indStr, buffer, &cap, p.DestType);
     }
     case indCode: {
       // A zero byte ends a code, so every level of a two-level value is

@@ -40,6 +40,7 @@ struct AppendRun {
   int32_t next;
   int32_t last;
   int32_t failures;
+  size_t imageLength;  // of the destination record, taken once
 };
 
 }  // namespace
@@ -154,7 +155,7 @@ bool tTableConvertor::ConvertBinData(int32_t recNo) {
 bool tTableConvertor::ConvertRecord(int32_t recNo, bool fetch) {
   if (fetch) {
     if (loadRecord_) {
-      std::fill_n(loadRecord_->GetDataPtr(), loadRecord_->RecordLen(), '\0');
+      std::fill(loadImage_.begin(), loadImage_.end(), '\0');
     } else if (dest_->WhatData() != 2) {
       dest_->ClearDomain();
     }
@@ -195,15 +196,14 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
     auto* target = dynamic_cast<tTabSelect*>(dest_);
     if (EngineTable(dest_) && target != nullptr) {
       view_ = std::make_unique<tConvSourceView>(source_);
-      AppendRun run{this, first, last, 0};
+      AppendRun run{this, first, last, 0, 0};
       const TBatchAddData next = [](char* row, uint16_t length, void* data) {
         auto* r = static_cast<AppendRun*>(data);
         if (r->next > r->last) return false;
         r->self->Made(r->next);
         if (!r->self->ConvertRecord(r->next, true)) ++r->failures;
         ++r->next;
-        tIARecord* image = r->self->GetDestRec();
-        std::copy_n(image->GetDataPtr(), std::min<size_t>(image->RecordLen(), length), row);
+        std::copy_n(r->self->GetDestRec()->GetDataPtr(), std::min<size_t>(r->imageLength, length), row);
         return true;
       };
       tASubd* db = mdbapi::GetOwnDataBase(dest_);
@@ -217,9 +217,11 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
         FreeObject(dest_);
         dest_ = nullptr;
         CloseSubSchemaHandler(db, destDescr);
+        run.imageLength = loadImage_.size();
         result = LoadRecordsPrimEx(db, destDescr, last - first + 1, next, &run, true,
                                    kBatchDefaultFields);
       } else {
+        run.imageLength = GetDestRec()->RecordLen();
         result =
             AppendRecordsPrimEx(target, last - first + 1, next, &run, true, kBatchDefaultFields);
       }
