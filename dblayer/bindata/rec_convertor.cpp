@@ -326,7 +326,11 @@ int TRecordConvertor::TextToText(const tFieldConvPlan& p) {
 
 int TRecordConvertor::TextToNumber(const tFieldConvPlan& p) {
   int code = 0;
-  std::string t = TrimSp(SourceText(p));
+  // Worked on in place: a view of the source text, trimmed of blanks.
+  const std::string text = SourceText(p);
+  std::string_view t = text;
+  t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   if (!t.empty()) {
     char last = t.back();
     char first = t.front();
@@ -334,9 +338,8 @@ int TRecordConvertor::TextToNumber(const tFieldConvPlan& p) {
         !(first == '+' || first == '-' || first == '.' || IsDigit(first)))
       code |= kConvErrNotNumber;
   }
-  while (!t.empty() && !(IsDigit(t.back()) || t.back() == '.')) t.pop_back();
-  size_t lead = t.find_first_of("+-.0123456789");
-  t.erase(0, lead == std::string::npos ? t.size() : lead);
+  while (!t.empty() && !(IsDigit(t.back()) || t.back() == '.')) t.remove_suffix(1);
+  t.remove_prefix(std::min(t.find_first_of("+-.0123456789"), t.size()));
   double value = 0;
   if (!t.empty() && !TryStrToFloat(t, value)) {
     code |= kConvErrNotNumber;
