@@ -12,10 +12,13 @@ tConvSourceView::tConvSourceView(tTable* source, int32_t blockBytes) : source_(s
   blockBytes = std::clamp(blockBytes, 1, kBlockBytes);
   auto* engine = dynamic_cast<TAKsTable*>(source);
   if (engine == nullptr || (source->WhatData() != 0 && source->WhatData() != 4)) return;
-  const uint16_t recordLength = source->Joined ? source->Record()->RecordLen() : source->OwnPIRec()->RecordLen();
+  const uint16_t recordLength =
+      source->Joined ? source->Record()->RecordLen() : source->OwnPIRec()->RecordLen();
   if (recordLength == 0) return;
   engine->BuildVirtual(1, static_cast<uint16_t>(std::max(1, blockBytes / recordLength)));
-  if (source->Joined || source->HasSubjectsTable() || GetEventInfo(source, kEvTableItemScan) != nullptr) return;
+  if (source->Joined || source->HasSubjectsTable() ||
+      GetEventInfo(source, kEvTableItemScan) != nullptr)
+    return;
   rowLength_ = engine->RowBytes();
   if (rowLength_ == 0) return;
   rows_ = engine;
@@ -24,7 +27,8 @@ tConvSourceView::tConvSourceView(tTable* source, int32_t blockBytes) : source_(s
 
 void tConvSourceView::Fetch(int32_t n) {
   if (rows_ == nullptr || n < first_ || n >= first_ + count_) {
-    const int32_t count = rows_ == nullptr ? 0 : std::min(rowsPerBlock_, source_->tItemNum() - n + 1);
+    const int32_t count =
+        rows_ == nullptr ? 0 : std::min(rowsPerBlock_, source_->tItemNum() - n + 1);
     if (n < 1 || count < 1) {
       source_->tGotoNum(n);
       source_->ItemRead();
@@ -36,6 +40,7 @@ void tConvSourceView::Fetch(int32_t n) {
     first_ = n;
     count_ = count;
   }
-  std::memcpy(source_->Buffer(), block_.data() + static_cast<size_t>(n - first_) * rowLength_, rowLength_);
+  std::memcpy(source_->Buffer(), block_.data() + static_cast<size_t>(n - first_) * rowLength_,
+              rowLength_);
   source_->tGotoNum(n);
 }

@@ -203,7 +203,8 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
         r->self->Made(r->next);
         if (!r->self->ConvertRecord(r->next, true)) ++r->failures;
         ++r->next;
-        std::copy_n(r->self->GetDestRec()->GetDataPtr(), std::min<size_t>(r->imageLength, length), row);
+        std::copy_n(r->self->GetDestRec()->GetDataPtr(), std::min<size_t>(r->imageLength, length),
+                    row);
         return true;
       };
       tASubd* db = mdbapi::GetOwnDataBase(dest_);

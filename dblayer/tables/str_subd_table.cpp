@@ -76,7 +76,9 @@ void tStrSubdTable::RemoveView() {
   ReadStream->Reset();
 }
 
-uint16_t tStrSubdTable::ViewRowLength() { return Joined ? Record()->RecordLen() : OwnPIRec()->RecordLen(); }
+uint16_t tStrSubdTable::ViewRowLength() {
+  return Joined ? Record()->RecordLen() : OwnPIRec()->RecordLen();
+}
 
 void tStrSubdTable::BuildIfMust(bool limit) {
   if (ReadStream == nullptr || !ViewWanted) return;
