@@ -207,6 +207,8 @@ bool TRecordConvertor::ConvertRecord(int32_t recNo) {
   return ok;
 }
 
+// The plan holds only field numbers of the two records (Plan refuses any
+// other), so the fields are read and written without a check each.
 int TRecordConvertor::ConvertField(int16_t field, int32_t recNo) {
   const tFieldConvPlan& p = Plan(field);
   if (p.Flags & kConvDisabled) return 0;
@@ -216,13 +218,13 @@ int TRecordConvertor::ConvertField(int16_t field, int32_t recNo) {
     if (!(p.Flags & kConvUnique)) return 0;
     if (!FormUnicalValue(recNo, field, work_.data())) return kConvErrNumber;
   } else if (p.Flags & kConvIdentic) {
-    source_->GetField(p.Source, work_.data());
+    source_->IntGetField(p.Source, work_.data());
   } else {
     std::fill(src_.begin(), src_.end(), 0);
-    source_->GetField(p.Source, src_.data());
+    source_->IntGetField(p.Source, src_.data());
     code = RunConversion(p, field);
   }
-  dest_->SetField(field, work_.data());
+  dest_->IntSetField(field, work_.data());
   return code;
 }
 
