@@ -123,6 +123,22 @@ std::string TrimTrailing(std::string s, bool spaces) {
   return s;
 }
 
+// The value of a text of at most 15 decimal digits after an optional sign:
+// exact, as the general reading gives it, without its cost. False for any
+// other text.
+bool ReadPlainInteger(std::string_view t, double& value) {
+  const bool negative = !t.empty() && t.front() == '-';
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+  if (t.empty() || t.size() > 15) return false;
+  int64_t n = 0;
+  for (char c : t) {
+    if (!IsDigit(c)) return false;
+    n = n * 10 + (c - '0');
+  }
+  value = negative ? -static_cast<double>(n) : static_cast<double>(n);
+  return true;
+}
+
 }  // namespace
 
 uint16_t AscToDate(const std::string& text) {
@@ -343,7 +359,7 @@ int TRecordConvertor::TextToNumber(const tFieldConvPlan& p) {
   while (!t.empty() && !(IsDigit(t.back()) || t.back() == '.')) t.remove_suffix(1);
   t.remove_prefix(std::min(t.find_first_of("+-.0123456789"), t.size()));
   double value = 0;
-  if (!t.empty() && !TryStrToFloat(t, value)) {
+  if (!t.empty() && !ReadPlainInteger(t, value) && !TryStrToFloat(t, value)) {
     code |= kConvErrNotNumber;
     value = 0;
   }
