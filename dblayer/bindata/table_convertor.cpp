@@ -195,7 +195,6 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
     InitConvTabSupport();
     auto* target = dynamic_cast<tTabSelect*>(dest_);
     if (EngineTable(dest_) && target != nullptr) {
-      view_ = std::make_unique<tConvSourceView>(source_);
       AppendRun run{this, first, last, 0, 0};
       const TBatchAddData next = [](char* row, uint16_t length, void* data) {
         auto* r = static_cast<AppendRun*>(data);
@@ -211,6 +210,7 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
       if (fast && !LoadMode && first == 1 && last == count && DirectSource() != nullptr) {
         result = TransferResults(target, run.failures);
       } else if (LoadMode && dest_->tItemNum() == 0 && db != nullptr && destDescr != nullptr) {
+        view_ = std::make_unique<tConvSourceView>(source_);
         loadRecord_ = GetDestRec()->CopyIRec();
         loadImage_.assign(loadRecord_->RecordLen(), '\0');
         loadRecord_->SetData(loadImage_.data());
@@ -222,6 +222,7 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
         result = LoadRecordsPrimEx(db, destDescr, last - first + 1, next, &run, true,
                                    kBatchDefaultFields);
       } else {
+        view_ = std::make_unique<tConvSourceView>(source_);
         run.imageLength = GetDestRec()->RecordLen();
         result =
             AppendRecordsPrimEx(target, last - first + 1, next, &run, true, kBatchDefaultFields);
