@@ -107,17 +107,6 @@ uint8_t AddrBitsOf(const tIARecord* r, int16_t n) {
   return info.Characteristic;
 }
 
-// A Str value (length byte, then at most 255 characters) of a text.
-struct tStrValue {
-  explicit tStrValue(std::string_view text) : Whole(text.size() <= kMaxStr) {
-    const size_t n = std::min<size_t>(text.size(), kMaxStr);
-    Bytes[0] = static_cast<char>(n);
-    std::memcpy(Bytes + 1, text.data(), n);
-  }
-  char Bytes[kMaxStr + 1];
-  bool Whole;  // false when the text was longer
-};
-
 std::string TrimTrailing(std::string s, bool spaces) {
   while (!s.empty() && (s.back() == '\0' || (spaces && s.back() == ' '))) s.pop_back();
   return s;
@@ -322,10 +311,11 @@ std::string TRecordConvertor::SourceText(const tFieldConvPlan& p) const {
 
 // A text (at most 255 characters) into the destination through a Str value.
 int TRecordConvertor::StrTextInto(const std::string& text, const tFieldConvPlan& p) {
-  const tStrValue str(text);
+  // Through a Str value, which holds at most 255 characters.
+  const std::string_view str(text.data(), std::min<size_t>(text.size(), kMaxStr));
   uint16_t cap = p.Capacity;
-  bool fits = ArifmOp::StrConvert(str.Bytes, indStr, work_.data(), &cap, p.DestType);
-  return str.Whole && fits ? 0 : kConvErrText;
+  bool fits = ArifmOp::StrConvert(str, work_.data(), &cap, p.DestType);
+  return str.size() == text.size() && fits ? 0 : kConvErrText;
 }
 
 int TRecordConvertor::TextToText(const tFieldConvPlan& p) {
@@ -472,9 +462,9 @@ bool TRecordConvertor::FormUnicalValue(int32_t value, int16_t field, char* buffe
     case indASCII:
     case indMemo:
     case indStr: {
-      const tStrValue str(std::to_string(value).substr(0, 12));
+      const std::string digits = std::to_string(value).substr(0, 12);
       uint16_t cap = p.Capacity;
-      return ArifmOp::StrConvert(str.Bytes, indStr, buffer, &cap, p.DestType);
+      return ArifmOp::StrConvert(digits, buffer, &cap, p.DestType);
     }
     case indCode: {
       // A zero byte ends a code, so every level of a two-level value is
