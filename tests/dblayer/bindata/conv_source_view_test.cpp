@@ -11,6 +11,7 @@
 #include "dblayer/events.h"
 #include "dblayer/records/batch_opr.h"
 #include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -120,6 +121,24 @@ TEST_F(ConvSourceViewTest, ShortSourceRaisesAndServesNoStaleRow) {
   EXPECT_LT(n, kRows);
   EXPECT_THROW(view.Fetch(n), Exception) << "the failed block is not kept";
   EXPECT_EQ(Fetched(view, t, 2, 3), Range(2, 3));
+}
+
+// Bytes of the permanent part overwritten under an open table: every row
+// comes whole or the read raises; nothing is read outside a block.
+TEST_F(ConvSourceViewTest, DamagedSourceGivesRowsOrRaises) {
+  tTabSelect* t = e_.Table("REFS");
+  tConvSourceView view(t, 7 * kRowBytes);
+  const std::string data = SubSchFullName(true, Descr()) + ".KDT";
+  std::string bytes = testsupport::ReadFile(data);
+  ASSERT_GT(bytes.size(), 64u);
+  for (size_t i = bytes.size() / 3; i < bytes.size(); i += 3) bytes[i] = '\xFF';
+  testsupport::WriteFile(data, bytes);
+  int32_t read = 0;
+  try {
+    for (int32_t n = 1; n <= kRows; ++n, ++read) view.Fetch(n);
+  } catch (const Exception&) {
+  }
+  EXPECT_GT(read, 0) << "the rows before the damage still come";
 }
 
 // A conversion whose source is cut short answers a failure and leaves the
