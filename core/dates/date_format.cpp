@@ -1,7 +1,6 @@
 // Letter-position formats of dates and times.
 #include "core/dates/date_format.h"
 
-#include <cctype>
 #include <cstdint>
 
 #include "core/exceptions/exceptions.h"
@@ -23,7 +22,8 @@ struct Run {
   bool Found() const { return pos != std::string::npos; }
 };
 
-char ToUpperAscii(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Only a .. z change: the letters and marks of the formats are ASCII.
+char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The first run of `letter` (given in lower case) in `s`: the lower-case
 // letter is looked for first, then the upper-case one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "core/dates/date_format.h"
 #include "core/exceptions/exceptions.h"
@@ -106,18 +107,25 @@ uint8_t AddrBitsOf(const tIARecord* r, int16_t n) {
   return info.Characteristic;
 }
 
-// A Str value (length byte, then at most 255 characters) of `text`; false
-// when the text was longer.
-bool MakeStr(const std::string& text, std::string& out) {
-  size_t n = std::min<size_t>(text.size(), kMaxStr);
-  out.assign(1, static_cast<char>(n));
-  out.append(text, 0, n);
-  return n == text.size();
-}
-
 std::string TrimTrailing(std::string s, bool spaces) {
   while (!s.empty() && (s.back() == '\0' || (spaces && s.back() == ' '))) s.pop_back();
   return s;
+}
+
+// The value of a text of at most 15 decimal digits after an optional sign:
+// exact, as the general reading gives it, without its cost. False for any
+// other text.
+bool ReadPlainInteger(std::string_view t, double& value) {
+  const bool negative = !t.empty() && t.front() == '-';
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+  if (t.empty() || t.size() > 15) return false;
+  int64_t n = 0;
+  for (char c : t) {
+    if (!IsDigit(c)) return false;
+    n = n * 10 + (c - '0');
+  }
+  value = negative ? -static_cast<double>(n) : static_cast<double>(n);
+  return true;
 }
 
 }  // namespace
@@ -204,6 +212,8 @@ bool TRecordConvertor::ConvertRecord(int32_t recNo) {
   return ok;
 }
 
+// The plan holds only field numbers of the two records (Plan refuses any
+// other), so the fields are read and written without a check each.
 int TRecordConvertor::ConvertField(int16_t field, int32_t recNo) {
   const tFieldConvPlan& p = Plan(field);
   if (p.Flags & kConvDisabled) return 0;
@@ -213,13 +223,13 @@ int TRecordConvertor::ConvertField(int16_t field, int32_t recNo) {
     if (!(p.Flags & kConvUnique)) return 0;
     if (!FormUnicalValue(recNo, field, work_.data())) return kConvErrNumber;
   } else if (p.Flags & kConvIdentic) {
-    source_->GetField(p.Source, work_.data());
+    source_->IntGetField(p.Source, work_.data());
   } else {
     std::fill(src_.begin(), src_.end(), 0);
-    source_->GetField(p.Source, src_.data());
+    source_->IntGetField(p.Source, src_.data());
     code = RunConversion(p, field);
   }
-  dest_->SetField(field, work_.data());
+  dest_->IntSetField(field, work_.data());
   return code;
 }
 
@@ -301,11 +311,11 @@ std::string TRecordConvertor::SourceText(const tFieldConvPlan& p) const {
 
 // A text (at most 255 characters) into the destination through a Str value.
 int TRecordConvertor::StrTextInto(const std::string& text, const tFieldConvPlan& p) {
-  std::string str;
-  bool whole = MakeStr(text, str);
+  // Through a Str value, which holds at most 255 characters.
+  const std::string_view str(text.data(), std::min<size_t>(text.size(), kMaxStr));
   uint16_t cap = p.Capacity;
-  bool fits = ArifmOp::StrConvert(str.data(), indStr, work_.data(), &cap, p.DestType);
-  return whole && fits ? 0 : kConvErrText;
+  bool fits = ArifmOp::StrConvert(str, work_.data(), &cap, p.DestType);
+  return str.size() == text.size() && fits ? 0 : kConvErrText;
 }
 
 int TRecordConvertor::TextToText(const tFieldConvPlan& p) {
@@ -324,7 +334,11 @@ int TRecordConvertor::TextToText(const tFieldConvPlan& p) {
 
 int TRecordConvertor::TextToNumber(const tFieldConvPlan& p) {
   int code = 0;
-  std::string t = TrimSp(SourceText(p));
+  // Worked on in place: a view of the source text, trimmed of blanks.
+  const std::string text = SourceText(p);
+  std::string_view t = text;
+  t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   if (!t.empty()) {
     char last = t.back();
     char first = t.front();
@@ -332,17 +346,18 @@ int TRecordConvertor::TextToNumber(const tFieldConvPlan& p) {
         !(first == '+' || first == '-' || first == '.' || IsDigit(first)))
       code |= kConvErrNotNumber;
   }
-  while (!t.empty() && !(IsDigit(t.back()) || t.back() == '.')) t.pop_back();
-  size_t lead = t.find_first_of("+-.0123456789");
-  t.erase(0, lead == std::string::npos ? t.size() : lead);
+  while (!t.empty() && !(IsDigit(t.back()) || t.back() == '.')) t.remove_suffix(1);
+  t.remove_prefix(std::min(t.find_first_of("+-.0123456789"), t.size()));
   double value = 0;
-  if (!t.empty() && !TryStrToFloat(t, value)) {
+  if (!t.empty() && !ReadPlainInteger(t, value) && !TryStrToFloat(t, value)) {
     code |= kConvErrNotNumber;
     value = 0;
   }
-  char ext[10];
-  EncodeLongDouble80(ext, static_cast<long double>(value));
-  ArifmOp::NumericConvert(ext, indExtended, work_.data(), p.DestType);
+  // Handed over as the double it was read as: the same value an Extended
+  // would carry, without its slow encoding.
+  char number[8];
+  EncodeDouble(number, value);
+  ArifmOp::NumericConvert(number, indDouble, work_.data(), p.DestType);
   if (std::fabs(ArifmOp::Ext(work_.data(), p.DestType) - static_cast<long double>(value)) >= 0.01L)
     code |= kConvErrNumber;
   return code;
@@ -447,10 +462,9 @@ bool TRecordConvertor::FormUnicalValue(int32_t value, int16_t field, char* buffe
     case indASCII:
     case indMemo:
     case indStr: {
-      std::string str;
-      MakeStr(std::to_string(value).substr(0, 12), str);
+      const std::string digits = std::to_string(value).substr(0, 12);
       uint16_t cap = p.Capacity;
-      return ArifmOp::StrConvert(str.data(), indStr, buffer, &cap, p.DestType);
+      return ArifmOp::StrConvert(digits, buffer, &cap, p.DestType);
     }
     case indCode: {
       // A zero byte ends a code, so every level of a two-level value is

@@ -10,6 +10,7 @@
 #include "dblayer/bindata/bindata_files.h"
 #include "dblayer/bindata/bindata_refs.h"
 #include "dblayer/bindata/bindata_storage.h"
+#include "dblayer/bindata/conv_source_view.h"
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/mdbapi.h"
@@ -39,6 +40,7 @@ struct AppendRun {
   int32_t next;
   int32_t last;
   int32_t failures;
+  size_t imageLength;  // of the destination record, taken once
 };
 
 }  // namespace
@@ -77,6 +79,7 @@ tIARecord* tTableConvertor::GetDestRec() const {
 }
 
 void tTableConvertor::Clear() {
+  view_.reset();
   for (TRecordConvertor* c : converters_) {
     c->ReleaseRecords();
     FreeObject(c);
@@ -152,12 +155,16 @@ bool tTableConvertor::ConvertBinData(int32_t recNo) {
 bool tTableConvertor::ConvertRecord(int32_t recNo, bool fetch) {
   if (fetch) {
     if (loadRecord_) {
-      std::fill_n(loadRecord_->GetDataPtr(), loadRecord_->RecordLen(), '\0');
+      std::fill(loadImage_.begin(), loadImage_.end(), '\0');
     } else if (dest_->WhatData() != 2) {
       dest_->ClearDomain();
     }
-    source_->tGotoNum(recNo);
-    source_->ItemRead();
+    if (view_) {
+      view_->Fetch(recNo);
+    } else {
+      source_->tGotoNum(recNo);
+      source_->ItemRead();
+    }
   }
   bool ok = true;
   for (TRecordConvertor* c : converters_) ok = c->ConvertRecord(recNo) && ok;
@@ -188,21 +195,22 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
     InitConvTabSupport();
     auto* target = dynamic_cast<tTabSelect*>(dest_);
     if (EngineTable(dest_) && target != nullptr) {
-      AppendRun run{this, first, last, 0};
+      AppendRun run{this, first, last, 0, 0};
       const TBatchAddData next = [](char* row, uint16_t length, void* data) {
         auto* r = static_cast<AppendRun*>(data);
         if (r->next > r->last) return false;
         r->self->Made(r->next);
         if (!r->self->ConvertRecord(r->next, true)) ++r->failures;
         ++r->next;
-        tIARecord* image = r->self->GetDestRec();
-        std::copy_n(image->GetDataPtr(), std::min<size_t>(image->RecordLen(), length), row);
+        std::copy_n(r->self->GetDestRec()->GetDataPtr(), std::min<size_t>(r->imageLength, length),
+                    row);
         return true;
       };
       tASubd* db = mdbapi::GetOwnDataBase(dest_);
       if (fast && !LoadMode && first == 1 && last == count && DirectSource() != nullptr) {
         result = TransferResults(target, run.failures);
       } else if (LoadMode && dest_->tItemNum() == 0 && db != nullptr && destDescr != nullptr) {
+        view_ = std::make_unique<tConvSourceView>(source_);
         loadRecord_ = GetDestRec()->CopyIRec();
         loadImage_.assign(loadRecord_->RecordLen(), '\0');
         loadRecord_->SetData(loadImage_.data());
@@ -210,9 +218,12 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
         FreeObject(dest_);
         dest_ = nullptr;
         CloseSubSchemaHandler(db, destDescr);
+        run.imageLength = loadImage_.size();
         result = LoadRecordsPrimEx(db, destDescr, last - first + 1, next, &run, true,
                                    kBatchDefaultFields);
       } else {
+        view_ = std::make_unique<tConvSourceView>(source_);
+        run.imageLength = GetDestRec()->RecordLen();
         result =
             AppendRecordsPrimEx(target, last - first + 1, next, &run, true, kBatchDefaultFields);
       }
@@ -232,9 +243,11 @@ int32_t tTableConvertor::ConvertTable(int32_t& written, int32_t first, int32_t l
     }
     if (rejected > 0) MoveRejected(destDescr);
   } catch (...) {
+    view_.reset();
     FinalizeConvTabSupport();
     throw;
   }
+  view_.reset();
   FinalizeConvTabSupport();
   written = last - first + 1 - rejected;
   return result < 0 ? result : last - first + 1 - failures;

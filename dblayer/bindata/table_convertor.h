@@ -25,6 +25,7 @@
 
 class TKsTable;
 class tTabSelect;
+class tConvSourceView;
 class tTable;
 class TSubSchema;
 
@@ -95,6 +96,7 @@ class tTableConvertor : public objlib::tSObject {
   std::vector<TRecordConvertor*> converters_;  // owned; the first converts the main records
   std::string folder_;
   void* userData_ = nullptr;
+  std::unique_ptr<tConvSourceView> view_;  // the source's rows while the batch converts them
   Owned<tIARecord> loadRecord_;  // the destination record in load mode
   std::vector<char> loadImage_;  // its image
 };

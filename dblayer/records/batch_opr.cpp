@@ -293,12 +293,23 @@ template <class Func>
 struct PlainCall {
   Func func;
   void* userData;
+  // The length of the last record handed over: a batch hands over the one
+  // record of its table, whose length is a sum over its fields.
+  const tIARecord* lengthOf = nullptr;
+  uint16_t length = 0;
+  uint16_t LengthOf(const tIARecord* record) {
+    if (record != lengthOf) {
+      lengthOf = record;
+      length = record->RecordLen();
+    }
+    return length;
+  }
 };
 
 void AddByData(void* call, TComEvent& event) {
   auto* c = static_cast<PlainCall<TBatchAddData>*>(call);
   auto* data = static_cast<tEvent_BatchRecord*>(event.Data);
-  data->Status = c->func(data->Record->GetDataPtr(), data->Record->RecordLen(), c->userData)
+  data->Status = c->func(data->Record->GetDataPtr(), c->LengthOf(data->Record), c->userData)
                      ? BatchAdd_Add
                      : BatchAdd_Finish;
 }

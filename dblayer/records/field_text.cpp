@@ -1,6 +1,7 @@
 #include "dblayer/records/field_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -183,10 +184,17 @@ std::string tIARecord::WorkFixedFieldToStr(int16_t n) const {
   DataType t = BaseType(IntFieldType(n));
   uint8_t vis = IntFieldVis(n);
   uint16_t len = IntFieldLen(n);
-  std::string bytes(std::max<size_t>(len, 16), '\0');
-  IntGetField(n, bytes.data());
-  const char* p = bytes.data();
-  bool nonZero = std::any_of(bytes.begin(), bytes.begin() + len, [](char c) { return c != 0; });
+  // Fixed fields are short: their bytes are read onto the stack.
+  std::array<char, 64> shortBytes{};
+  std::string longBytes;
+  char* bytes = shortBytes.data();
+  if (len > shortBytes.size()) {
+    longBytes.assign(len, '\0');
+    bytes = longBytes.data();
+  }
+  IntGetField(n, bytes);
+  const char* p = bytes;
+  bool nonZero = std::any_of(bytes, bytes + len, [](char c) { return c != 0; });
   // Leading zeros of a laid-out field are the layout's job, not the width's.
   struct WidthGuard {
     uint8_t saved = NumWidth;
@@ -289,7 +297,7 @@ std::string tIARecord::WorkFixedFieldToStr(int16_t n) const {
     }
     case indBcd:
     case indFMTBcd:
-      if (Shown(nonZero, vis)) text = RightAligned(BcdFixedText(bytes.data(), Decimals), NumWidth);
+      if (Shown(nonZero, vis)) text = RightAligned(BcdFixedText(bytes, Decimals), NumWidth);
       break;
     default:
       break;

@@ -98,9 +98,12 @@ std::string tSRecord::IntFieldAliasName(int16_t n) const {
   return f != nullptr ? f->GetAliasName() : std::string();
 }
 
+// The type's length straight from the item: the field type is the item's
+// (IntFieldType), read on every field access.
 uint16_t tSRecord::IntFieldLen(int16_t n) const {
   const FieldItem& item = Item(n);
-  return HasItemLength(BaseType(item.type)) ? item.length : tIARecord::IntFieldLen(n);
+  const DataType t = BaseType(item.type);
+  return HasItemLength(t) ? item.length : LenArray[t];
 }
 
 std::string tSRecord::IntFieldSelfName(int16_t n) const {

@@ -219,7 +219,9 @@ bool NumericConvert(const void* source, uint8_t sourceType, void* target, uint8_
       stored = c.highClamp;
     } else {
       overflow = false;
-      stored = static_cast<int64_t>(std::nearbyint(v));
+      // Whole values (the most) need no rounding, which is slow on long double.
+      stored = static_cast<int64_t>(v);
+      if (static_cast<long double>(stored) != v) stored = static_cast<int64_t>(std::nearbyint(v));
     }
     StoreInteger(target, t, stored);
     return !overflow && static_cast<long double>(stored) == v;
@@ -257,27 +259,28 @@ bool StrConvert(const void* source, uint8_t sourceType, void* target, const uint
                 uint8_t targetType) {
   DataType s = BaseType(sourceType), t = BaseType(targetType);
   if (!IsTextType(s) || !IsTextType(t)) return false;
+  const char* src = P(source);
+  const std::string_view text = s == indStr ? std::string_view(src + 1, static_cast<uint8_t>(src[0]))
+                                            : std::string_view(src, strnlen(src, 65535));
+  return StrConvert(text, target, maxLength, t);
+}
+
+bool StrConvert(std::string_view text, void* target, const uint16_t* maxLength, uint8_t targetType) {
+  DataType t = BaseType(targetType);
+  if (!IsTextType(t)) return false;
   size_t max = maxLength ? *maxLength : (t == indMemo ? 65519 : 255);
   // A Str's length byte cannot count more than 255 characters.
   if (t == indStr) max = std::min<size_t>(max, 255);
-  const char* src = P(source);
-  size_t length;
-  if (s == indStr) {
-    length = static_cast<uint8_t>(src[0]);
-    ++src;
-  } else {
-    length = strnlen(src, 65535);
-  }
-  size_t count = std::min(max, length);
+  size_t count = std::min(max, text.size());
   char* dst = static_cast<char*>(target);
   if (t == indStr) {
     dst[0] = static_cast<char>(count);
-    std::memmove(dst + 1, src, count);
+    std::memmove(dst + 1, text.data(), count);
   } else {
-    std::memmove(dst, src, count);
+    std::memmove(dst, text.data(), count);
     dst[count] = '\0';
   }
-  return max >= length;
+  return max >= text.size();
 }
 
 DataType LessFunc(uint8_t type, TLessFunc& less) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "descriptions/db_const.h"
 #include "lib/objects/sobject.h"
@@ -47,6 +48,8 @@ bool NumericConvert(const void* source, uint8_t sourceType, void* target, uint8_
 // nothing, when either type is not a text type.
 bool StrConvert(const void* source, uint8_t sourceType, void* target, const uint16_t* maxLength,
                 uint8_t targetType);
+// The same for a source text given by its characters.
+bool StrConvert(std::string_view text, void* target, const uint16_t* maxLength, uint8_t targetType);
 
 // The value as an 80-bit float; 0 for a type that is not an integer or
 // floating type.

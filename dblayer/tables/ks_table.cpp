@@ -183,15 +183,28 @@ void TAKsTable::AccessClose() {
 
 void TAKsTable::ItemScan() {
   AccessOp();
-  if (ReadStream != nullptr && ReadStream->GetSize() > 0) {
-    uint16_t length = rowStream_->RowLength();
-    if (length > buffer_.size()) {
-      throw ELog(EError(Format("Строка результата таблицы \"%s\" длиннее её записи", TableNameOf(this).c_str())), 1);
-    }
-    ReadStream->Seek((Position - 1) * length);
-    ReadStream->Read(buffer_.data(), length);
-  }
+  if (ReadStream != nullptr && ReadStream->GetSize() > 0) ReadRows(Position, 1, buffer_.data());
   tTable::ItemScan();
+}
+
+uint16_t TAKsTable::RowBytes() const { return rowStream_ != nullptr ? rowStream_->RowLength() : 0; }
+
+void TAKsTable::ReadRows(int32_t first, int32_t count, char* out) {
+  AccessOp();
+  const uint16_t length = RowBytes();
+  if (length == 0 || count <= 0) return;
+  if (length > buffer_.size()) {
+    throw ELog(EError(Format("Строка результата таблицы \"%s\" длиннее её записи", TableNameOf(this).c_str())), 1);
+  }
+  // Whole rows a read, so that a stream without the view reads no part row.
+  const int32_t rowsPerRead = 65535 / length;
+  ReadStream->Seek((first - 1) * length);
+  while (count > 0) {
+    const int32_t rows = std::min(count, rowsPerRead);
+    ReadStream->Read(out, static_cast<uint16_t>(rows * length));
+    out += static_cast<size_t>(rows) * length;
+    count -= rows;
+  }
 }
 
 int32_t TAKsTable::RowLength() {

@@ -44,6 +44,17 @@ class TAKsTable : public tStrSubdTable {
   void ItemScan() override;
   void UpdateChange() override;
 
+  // The length of a row as a scan reads it into the buffer; 0 without a
+  // read stream.
+  uint16_t RowBytes() const;
+  // Rows first .. first + count - 1 of the selection (1-based, within it)
+  // into `out` (count x RowBytes() bytes), as a scan would read each into
+  // the buffer, through the read-ahead view when there is one. Nothing else
+  // of a scan happens: merged tables are not positioned, nobody is told and
+  // Position stays. A row longer than the buffer raises a logged EError; a
+  // failed or short engine read raises.
+  void ReadRows(int32_t first, int32_t count, char* out);
+
   void AccessOp();
   void AccessClose();
   tKsResult GetPBCB() const { return ownResult_; }

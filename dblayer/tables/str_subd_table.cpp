@@ -56,7 +56,11 @@ void tStrSubdTable::BuildVirtual(uint16_t blocks, uint16_t rowsPerBlock) {
   ViewWanted = true;
   Blocks = blocks;
   RowsPerBlock = rowsPerBlock;
-  BuildIfMust(false);
+  if (blocks == 0 || rowsPerBlock == 0) {
+    BuildIfMust(false);
+  } else if (ReadStream != nullptr) {
+    Rebuild(ViewRowLength());
+  }
 }
 
 void tStrSubdTable::ClearVirtual() {
@@ -72,11 +76,19 @@ void tStrSubdTable::RemoveView() {
   ReadStream->Reset();
 }
 
+uint16_t tStrSubdTable::ViewRowLength() {
+  return Joined ? Record()->RecordLen() : OwnPIRec()->RecordLen();
+}
+
 void tStrSubdTable::BuildIfMust(bool limit) {
   if (ReadStream == nullptr || !ViewWanted) return;
-  uint16_t rowLength = Joined ? Record()->RecordLen() : OwnPIRec()->RecordLen();
+  uint16_t rowLength = ViewRowLength();
   bool changed = Optimize(rowLength, tItemNum(), limit, RowsPerBlock, Blocks);
   if (!changed && objlib::IsVirtualStream(ReadStream)) return;
+  Rebuild(rowLength);
+}
+
+void tStrSubdTable::Rebuild(uint16_t rowLength) {
   RemoveView();
   if (rowLength > 0 && RowsPerBlock * rowLength >= 65536) {
     RowsPerBlock = static_cast<uint16_t>(std::max(1, 65535 / rowLength));

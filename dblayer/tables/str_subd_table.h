@@ -23,6 +23,9 @@ class tStrSubdTable : public tTable {
   static bool Optimize(uint16_t rowLength, int32_t rowCount, bool limit, uint16_t& rowsPerBlock,
                        uint16_t& blocks);
 
+  // Wants the view and builds it with `blocks` blocks of `rowsPerBlock`
+  // rows (a block stays below 65536 bytes); with either 0 it is sized as
+  // BuildIfMust sizes it.
   void BuildVirtual(uint16_t blocks, uint16_t rowsPerBlock);
   void ClearVirtual();
   // Sizes and (re)builds the view when one is wanted and a read stream is
@@ -40,4 +43,8 @@ class tStrSubdTable : public tTable {
 
  private:
   void RemoveView();
+  // The row length the view is sized for.
+  uint16_t ViewRowLength();
+  // The view built anew with the current sizes.
+  void Rebuild(uint16_t rowLength);
 };

@@ -213,7 +213,10 @@ tKsStatus tLoad::Append(tDataHead& data, std::string& directory) {
   uint32_t end = static_cast<uint32_t>(data.DataSize);
   uint32_t crc = data.Count == 0 ? kCrcStart : data.RecordsCrc;
   if (data.Count == 0) PutFixed32(&directory, 0);
+  // The records' CRC runs over each piece whole: the same sum as record by
+  // record, without a short run per record.
   const auto flush = [&] {
+    crc = UpDateCRC(crc, piece.data(), piece.size());
     area.Seek(written, 0);
     area.Write(piece.data(), static_cast<int32_t>(piece.size()));
     written += static_cast<int32_t>(piece.size());
@@ -234,7 +237,6 @@ tKsStatus tLoad::Append(tDataHead& data, std::string& directory) {
     if (st != kKsOk) return st;
     if (builder_) builder_->WriteItem(record.data());
     const int32_t len = packer->Pack(record.data(), packed.data());
-    crc = UpDateCRC(crc, packed.data(), static_cast<size_t>(len));
     piece.append(packed.data(), static_cast<size_t>(len));
     end += static_cast<uint32_t>(len);
     PutFixed32(&directory, end);

@@ -140,8 +140,20 @@ void Sort(const Item item, const Compare cmp, char* spare, char* lo, char* hi) {
   }
 }
 
+// True when every item is above the one before it: the only order a sort
+// can give, whatever steps it takes. Stops at the first item that is not.
+template <class Compare>
+bool Ascending(ptrdiff_t size, const Compare cmp, const char* lo, const char* hi) {
+  for (const char* p = lo; p < hi; p += size) {
+    if (cmp(p, p + size) >= 0) return false;
+  }
+  return true;
+}
+
 template <class Compare>
 void SortItems(uint32_t itemSize, const Compare cmp, char* spare, char* lo, char* hi) {
+  // Items often come in their order already (records loaded by key).
+  if (Ascending(itemSize, cmp, lo, hi)) return;
   switch (itemSize) {
     case 4:
       return Sort(FixedSize<4>{}, cmp, spare, lo, hi);
