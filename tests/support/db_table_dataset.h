@@ -15,7 +15,8 @@
 // Writing: inserts, edits and deletes go through the data layer's record
 // changer, after the connection's trigger chain when it has one; inside a
 // transaction of the connection (TDBSelectConnection) they wait for its
-// commit. An edit writes the fields the dataset was given.
+// commit. An edit writes the fields the dataset was given; a new record's
+// fields have no value until given one.
 //
 // A sort given through its layout orders the rows read by those fields
 // (integers by value, the rest by stored bytes). OpenEmpty opens it with no
@@ -158,6 +159,7 @@ class TDBTableDataSet : public TSDataSet,
   int32_t _PrepareDataChange(int32_t RecNo) override {
     changer_.reset(CreateChanger(Table()));
     editRecNo_ = RecNo > 0 ? RecNo : 0;
+    written_.assign(places_.size(), false);
     if (editRecNo_ > 0) {
       changer_->SetPhNumber(rows_[editRecNo_ - 1].phys);
       changer_->Start_Change_Rec(kOpEdit);
@@ -206,6 +208,8 @@ class TDBTableDataSet : public TSDataSet,
     if (place == nullptr) return false;
     const char* source = nullptr;
     if (Key == kChangeHandle && place->table == 0 && changer_ != nullptr) {
+      // A new record's field holds a value once it was given one.
+      if (editRecNo_ == 0 && !written_[static_cast<size_t>(Field->FieldNo() - 1)]) return false;
       source = changer_->Image()->Record()->GetFieldAddr(place->number);
     } else if (Key == kChangeHandle || Key == -1) {
       if (editRecNo_ > 0) source = rows_[editRecNo_ - 1].images[place->table].data() + place->offset;
@@ -213,9 +217,14 @@ class TDBTableDataSet : public TSDataSet,
       source = rows_[Key - 1].images[place->table].data() + place->offset;
     }
     if (source == nullptr) return false;
+    // As the DB layer sees it: a blank text and an all-zero code hold no
+    // value.
     if (Buffer == nullptr && (place->type == indASCII || place->type == indMemo)) {
       return std::any_of(source, source + place->length,
                          [](char c) { return static_cast<unsigned char>(c) > ' '; });
+    }
+    if (Buffer == nullptr && (place->type == indCode || place->type == indRecordId)) {
+      return std::any_of(source, source + place->length, [](char c) { return c != 0; });
     }
     std::string scratch;
     if (Buffer == nullptr) {
@@ -237,6 +246,7 @@ class TDBTableDataSet : public TSDataSet,
     mdb_vcl_buffer_to_stored(place->type, place->length, Buffer,
                              image->GetFieldAddr(place->number));
     image->SetSpecific(place->number, image->FieldSpecific(place->number) | kSpecEdit);
+    written_[static_cast<size_t>(Field->FieldNo() - 1)] = Buffer != nullptr;
   }
   int32_t _GetBookmarkSize() override { return 4; }
   void _GetBookmark(int32_t RecNo, TBookmark& Data) override {
@@ -532,6 +542,7 @@ class TDBTableDataSet : public TSDataSet,
   std::vector<int32_t> added_;
   Owned<tChangerBase> changer_;
   int32_t editRecNo_ = 0;
+  std::vector<bool> written_;  // by field number - 1, of the pending change
   std::string oemText_;
   bool empty_ = false;
   bool open_ = false;
