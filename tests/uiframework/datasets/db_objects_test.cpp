@@ -10,47 +10,14 @@
 
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
-#include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/error_text.h"
+#include "tests/support/object_tables.h"
 #include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 
 namespace {
-
-constexpr uint8_t kAllRights = kSubCanAdd | kSubCanEdit | kSubCanDelete;
-
-// PERSON: ID (long, main, unique, automatic), NAME (text 20), BORN (date).
-// DOC: DID (long, main, unique, automatic), PID (key: PERSON.ID), NUM.
-// ADDR: AID (long, main, unique, automatic), DID (key: DOC.DID), CITY.
-TSchemaDef* ObjectSchema(const std::string& folder) {
-  TSchemaDef* d = dbtest::NewHotelSchema(folder);
-  auto field = [&](const char* name, DataType type, int size) {
-    return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
-  tpSchemaField* id = field("ID", indLongInt, 11);
-  tpSchemaField* name = field("NAME", indASCII, 20);
-  tpSchemaField* born = field("BORN", indDate, 10);
-  tpSchemaField* did = field("DID", indLongInt, 11);
-  tpSchemaField* num = field("NUM", indASCII, 10);
-  tpSchemaField* aid = field("AID", indLongInt, 11);
-  tpSchemaField* city = field("CITY", indASCII, 20);
-  TSubSchema* person = dbtest::AddTable(d, "PERSON", "", kSubKindEngine, kAllRights);
-  dbtest::Use(person, id, kSfMain | kSfUnique | kSfAutoAssign);
-  dbtest::Use(person, name, kSfData | kSfNotNull);
-  dbtest::Use(person, born, kSfData);
-  TSubSchema* doc = dbtest::AddTable(d, "DOC", "", kSubKindEngine, kAllRights);
-  dbtest::Use(doc, did, kSfMain | kSfUnique | kSfAutoAssign);
-  dbtest::Use(doc, id, kSfKey | kSfNotNull, "PID");
-  dbtest::Use(doc, num, kSfData);
-  TSubSchema* addr = dbtest::AddTable(d, "ADDR", "", kSubKindEngine, kAllRights);
-  dbtest::Use(addr, aid, kSfMain | kSfUnique | kSfAutoAssign);
-  dbtest::Use(addr, did, kSfKey);
-  dbtest::Use(addr, city, kSfData);
-  for (TSubSchema* t : {person, doc, addr}) t->PutModeOpen(7);
-  return d;
-}
 
 // Counts the changes that reach each table; a table named in Fail refuses
 // its change.
@@ -140,7 +107,7 @@ class DBObjectTest : public ::testing::Test {
     return out;
   }
 
-  dbtest::EngineDb db{&ObjectSchema};
+  dbtest::EngineDb db{&dbtest::ObjectSchema};
   TDBSelectConnection connection{db.db};
   Owned<TDBObjectSpec> spec{new TDBObjectSpec};
   TDBObjectTablePartSpec* a = nullptr;
