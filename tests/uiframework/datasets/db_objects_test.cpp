@@ -31,11 +31,15 @@ struct TableWrites {
   }
   static void Count(void* self, TComEvent& event) {
     auto* me = static_cast<TableWrites*>(self);
-    std::string table = GetTableName(static_cast<TEvent_DataChange*>(event.Data)->DataSet);
+    TDataSet* ds = static_cast<TEvent_DataChange*>(event.Data)->DataSet;
+    std::string table = GetTableName(ds);
     ++me->counts[table];
+    if (!ds->get_Attr(kPassedAttr).IsNull()) ++me->passed[table];
     if (table == me->Fail) throw EError("отказ записи " + table);
   }
+  static constexpr char kPassedAttr[] = "x_88UH1TOLQ_y";
   std::map<std::string, int> counts;
+  std::map<std::string, int> passed;  // changes that carried kPassedAttr
   std::string Fail;
 };
 
@@ -134,8 +138,11 @@ TEST_F(DBObjectTest, InsertPostsTheMasterThenTheDetailWithItsKey) {
   Open();
   TableWrites writes(&connection);
   InsertObject("Иванов", "123");
+  object->set_Attr(TableWrites::kPassedAttr, Variant(1));
   InsertObject("Петров", "456");
   EXPECT_EQ(writes.counts, (std::map<std::string, int>{{"PERSON", 2}, {"DOC", 2}}));
+  // The object's attributes meant for its parts reach their datasets.
+  EXPECT_EQ(writes.passed, (std::map<std::string, int>{{"PERSON", 1}, {"DOC", 1}}));
   std::vector<std::string> people = Rows("PERSON");
   ASSERT_EQ(people.size(), 2u);
   const std::string second = object->FieldByName("ID")->AsString();
@@ -164,6 +171,26 @@ TEST_F(DBObjectTest, EditWritesOnlyThePartsThatChanged) {
   object->FieldByName("NAME")->SetAsString("Иванов");  // the same value
   object->Post();
   EXPECT_EQ(writes.counts, (std::map<std::string, int>{{"DOC", 1}}));
+}
+
+TEST_F(DBObjectTest, EditingAnObjectWhosePartRecordIsGoneNamesItsTable) {
+  Open();
+  InsertObject("Иванов", "123");
+  Owned<TDataSet> docs(OpenTable(&connection, "DOC"));
+  docs->Delete();
+  object->Edit();
+  object->FieldByName("NAME")->SetAsString("Петров");
+  object->FieldByName("{B}.NUM")->SetAsString("999");
+  try {
+    object->Post();
+    ADD_FAILURE();
+  } catch (const EDBObjectTablePart_CantFindObjectPart& e) {
+    EXPECT_EQ(e.Message(), "Часть объекта по таблице DOC не найдена.\rИмя компонента: \"\".");
+    EXPECT_EQ(e.TableName(), "DOC");
+  }
+  object->Cancel();
+  // The base part's edit went back with the transaction.
+  EXPECT_NE(Rows("PERSON").at(0).find("Иванов"), std::string::npos);
 }
 
 TEST_F(DBObjectTest, DateZeroReadDuringAnEditHasNoValue) {
