@@ -121,6 +121,8 @@ void TDBObject::SetConnection(TCustomConnection* Value) {
   if (connection_ != nullptr) connection_->RemoveFreeNotification(this);
   connection_ = Value;
   if (connection_ != nullptr) connection_->FreeNotification(this);
+  // The inner dataset belongs to the connection it was made for.
+  inner_.reset();
 }
 
 void TDBObject::SetDBObjectSpec(TDBObjectSpec* Value) {
@@ -138,6 +140,7 @@ void TDBObject::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == connection_) {
     Close();
     connection_ = nullptr;
+    inner_.reset();
   }
   if (AComponent == spec_) {
     Close();

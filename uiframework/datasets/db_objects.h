@@ -90,6 +90,7 @@ class TDBObject : public TSDataSet,
   TCustomConnection* Connection() const { return connection_; }
   // The same connection does nothing; outside loading the object closes
   // first. The connection's destruction closes the object and clears it.
+  // Either way the inner dataset, made for the old connection, goes.
   void SetConnection(TCustomConnection* Value);
   TDBObjectSpec* DBObjectSpec() const { return spec_; }
   // The same definition does nothing; outside loading the object closes

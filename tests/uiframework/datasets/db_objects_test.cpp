@@ -252,6 +252,21 @@ TEST_F(DBObjectTest, AFailureInTheLastPartLeavesNoPartChanged) {
   EXPECT_EQ(object->FieldByName("{C}.CITY")->AsString(), "Тверь");
 }
 
+TEST_F(DBObjectTest, ANewConnectionGetsANewInnerDataSet) {
+  spec->SetValidated(true);
+  object = MakeOwned<TDBObject>();
+  object->SetDBObjectSpec(spec.get());
+  auto other = MakeOwned<TDBSelectConnection>(db.db);
+  object->SetConnection(other.get());
+  object->Open();
+  other.reset();  // closes the object and takes its inner dataset along
+  EXPECT_FALSE(object->Active());
+  EXPECT_EQ(object->Connection(), nullptr);
+  object->SetConnection(&connection);
+  object->Open();
+  EXPECT_EQ(GetIDataSetRecId(object->InnerDataSet())->GetDBConnection(), &connection);
+}
+
 TEST_F(DBObjectTest, OpeningNeedsADefinitionAndABaseTouchedByAJoin) {
   object = MakeOwned<TDBObject>();
   object->SetName("Obj");
