@@ -84,12 +84,12 @@ class TDBTestConnection : public TMeridConnection, public IMeridConnection {
 
   // Nil closes the database for the connection (the owner frees it).
   void SetDatabase(tASubd* Database) { database_ = Database; }
-
- private:
   tASubd* Database() {
     if (database_ == nullptr) throw EError("Соединение не связано с открытой БД.");
     return database_;
   }
+
+ private:
   static void AnswerSchema(void* self, TComEvent& event) {
     auto* connection = static_cast<TDBTestConnection*>(self);
     auto* data = static_cast<TEvent_ExtractSchemaDef*>(event.Data);

@@ -13,9 +13,12 @@
 #include "descriptions/schema/schema_items.h"
 #include "descriptions/snd_name.h"
 #include "platform/os/codepage.h"
+#include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/array_dataset.h"
+#include "tests/support/db_table_dataset.h"
 #include "tests/support/merid_test_connection.h"
 #include "uiframework/datasets/db_object_defs.h"
+#include "uiframework/datasets/request_datasets.h"
 
 namespace {
 
@@ -77,33 +80,65 @@ struct TriggerFixture : ::testing::Test {
   Owned<TTriggeredDataSet> ds = MakeOwned<TTriggeredDataSet>();
 };
 
-TEST_F(TriggerFixture, TechnicalFieldsOnInsertAndModify) {
+// GUESTLOG: NAME (text 20) and the technical fields
+// "ДатаПост.", "ДатаИзмен.", "ВремяИзмен" (dates and a time), "КтоВвел",
+// "Ответств." (large integers).
+TSchemaDef* TechnicalSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+  TSubSchema* t = dbtest::AddTable(d, "GUESTLOG", "", kSubKindEngine);
+  const struct {
+    const char* name;
+    DataType type;
+    int size;
+  } fields[] = {{"NAME", indASCII, 20},          {kFldEntryDate, indDate, 10},    {kFldChangeDate, indDate, 10},
+                {kFldChangeTime, indTime, 8},    {kFldEnteredBy, indLargeInt, 20},
+                {kFldResponsible, indLargeInt, 20}};
+  for (const auto& f : fields) {
+    dbtest::Use(t, dbtest::AddSchemaField(d, new tpSchemaField(d), f.name, "", f.type, f.size),
+                kSfData);
+  }
+  t->PutModeOpen(7);
+  return d;
+}
+
+// Over an engine table the triggers run before the record changer writes.
+TEST(EngineTriggers, TechnicalFieldsOnInsertAndModify) {
+  dbtest::EngineDb db{&TechnicalSchema};
+  TDBSelectConnection connection{db.db};
+  RegisterApplicationTriggers(&connection);
+  UserPrivateCode = 4711;
+  const SDate today = Today();
+  Owned<TDataSet> ds(OpenTable(&connection, "GUESTLOG"));
+  ds->Insert();
+  ds->FieldByName("NAME")->SetAsString("Иванов");
+  ds->Post();
+  auto date = [&](const char* name) { return DateTimeToSDate(ds->FieldByName(name)->AsDateTime()); };
+  EXPECT_EQ(date(kFldEntryDate), today);
+  EXPECT_EQ(date(kFldChangeDate), today);
+  EXPECT_EQ(ds->FieldByName(kFldEnteredBy)->AsLargeInt(), 4711);
+  EXPECT_EQ(ds->FieldByName(kFldResponsible)->AsLargeInt(), 4711);
+  // A later change stamps only the change fields.
+  UserPrivateCode = 99;
+  ds->Edit();
+  ds->FieldByName(kFldEntryDate)->SetAsDateTime(SDateToDateTime(100));
+  ds->FieldByName(kFldChangeDate)->SetAsDateTime(SDateToDateTime(100));
+  ds->Post();
+  Owned<TDataSet> again(OpenTable(&connection, "GUESTLOG"));
+  EXPECT_EQ(DateTimeToSDate(again->FieldByName(kFldEntryDate)->AsDateTime()), 100);
+  EXPECT_EQ(DateTimeToSDate(again->FieldByName(kFldChangeDate)->AsDateTime()), today);
+  EXPECT_EQ(again->FieldByName(kFldEnteredBy)->AsLargeInt(), 4711);
+  EXPECT_EQ(again->FieldByName(kFldResponsible)->AsLargeInt(), 99);
+  UserPrivateCode = 0;
+}
+
+// The record changer stamps the technical fields of engine tables itself,
+// so the exclusions are seen on a dataset that only counts its writes.
+TEST_F(TriggerFixture, TechnicalFieldExclusions) {
   ds->FieldDefs()->Add(kFldEntryDate, ftDate);
   ds->FieldDefs()->Add(kFldChangeDate, ftDate);
-  ds->FieldDefs()->Add(kFldEnteredBy, ftLargeint);
-  ds->FieldDefs()->Add(kFldChangeTime, ftTime);
-  ds->FieldDefs()->Add(kFldResponsible, ftLargeint);
   ds->Open();
   ds->Insert();
   const SDate today = Today();
-  Commit(DC_INSERT);
-  EXPECT_EQ(DateTimeToSDate(ds->FieldByName(kFldEntryDate)->AsDateTime()), today);
-  EXPECT_EQ(DateTimeToSDate(ds->FieldByName(kFldChangeDate)->AsDateTime()), today);
-  EXPECT_EQ(ds->FieldByName(kFldEnteredBy)->AsLargeInt(), 4711);
-  EXPECT_EQ(ds->FieldByName(kFldResponsible)->AsLargeInt(), 4711);
-  EXPECT_FALSE(ds->FieldByName(kFldChangeTime)->IsNull());
-  EXPECT_EQ(ds->stored, 1);
-
-  // A later change stamps only the change fields.
-  ds->FieldByName(kFldEntryDate)->SetAsDateTime(SDateToDateTime(100));
-  ds->FieldByName(kFldChangeDate)->SetAsDateTime(SDateToDateTime(100));
-  UserPrivateCode = 99;
-  Commit(DC_MODIFY);
-  EXPECT_EQ(DateTimeToSDate(ds->FieldByName(kFldEntryDate)->AsDateTime()), 100);
-  EXPECT_EQ(DateTimeToSDate(ds->FieldByName(kFldChangeDate)->AsDateTime()), today);
-  EXPECT_EQ(ds->FieldByName(kFldEnteredBy)->AsLargeInt(), 4711);
-  EXPECT_EQ(ds->FieldByName(kFldResponsible)->AsLargeInt(), 99);
-
   // Exclusions: all, or names in any letter case; they last one change.
   struct Case {
     const char* attr;

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "descriptions/db_const.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/db_table_dataset.h"
+#include "uiframework/datasets/db_transactions.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/mdb_datasets.h"
 
@@ -87,6 +92,130 @@ TEST_F(DBTestConnection, RecordDataSetOpensANewRecordOfATableByName) {
   EXPECT_EQ(rec->GetAsString("NAME"), os::AnsiToOem("Сидоров"));
   EXPECT_EQ(name->AsString(), "Сидоров");
   EXPECT_EQ(ds.GetTableName(), "GUESTS");
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint8_t kAllRights = kSubCanAdd | kSubCanEdit | kSubCanDelete;
+
+// PERSON: ID (long, main, unique, automatic), NAME (text 20).
+// ADDR: AID (long, main, unique, automatic), PID (key on PERSON.ID), CITY.
+TSchemaDef* PersonSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+  tpSchemaField* id = dbtest::AddSchemaField(d, new tpSchemaField(d), "ID", "", indLongInt, 11);
+  tpSchemaField* name = dbtest::AddSchemaField(d, new tpSchemaField(d), "NAME", "", indASCII, 20);
+  tpSchemaField* aid = dbtest::AddSchemaField(d, new tpSchemaField(d), "AID", "", indLongInt, 11);
+  tpSchemaField* city = dbtest::AddSchemaField(d, new tpSchemaField(d), "CITY", "", indASCII, 20);
+  TSubSchema* person = dbtest::AddTable(d, "PERSON", "", kSubKindEngine, kAllRights);
+  dbtest::Use(person, id, kSfMain | kSfUnique | kSfAutoAssign);
+  dbtest::Use(person, name, kSfData);
+  TSubSchema* addr = dbtest::AddTable(d, "ADDR", "", kSubKindEngine, kAllRights);
+  dbtest::Use(addr, aid, kSfMain | kSfUnique | kSfAutoAssign);
+  dbtest::Use(addr, id, kSfKey, "PID");
+  dbtest::Use(addr, city, kSfData);
+  person->PutModeOpen(7);
+  addr->PutModeOpen(7);
+  return d;
+}
+
+class WritingTableDataSet : public ::testing::Test {
+ protected:
+  // The NAME of every stored PERSON record, by ID.
+  std::map<int32_t, std::string> Stored() {
+    std::map<int32_t, std::string> out;
+    Owned<TDataSet> ds(OpenTable(&connection, "PERSON"));
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      out[ds->FieldByName("ID")->AsInteger()] = ds->FieldByName("NAME")->AsString();
+    }
+    return out;
+  }
+
+  dbtest::EngineDb db{&PersonSchema};
+  TDBSelectConnection connection{db.db};
+};
+
+TEST_F(WritingTableDataSet, InsertsEditsAndDeletesThroughTheChanger) {
+  Owned<TDataSet> ds(OpenTable(&connection, "PERSON"));
+  EXPECT_EQ(ds->FieldByName("ID")->DataType(), ftInteger);
+  ds->Insert();
+  ds->FieldByName("NAME")->SetAsString("Иванов");
+  ds->Post();
+  int32_t first = ds->FieldByName("ID")->AsInteger();
+  EXPECT_GT(first, 0);  // given automatically
+  ds->Append();
+  ds->FieldByName("NAME")->SetAsString("Петров");
+  ds->Post();
+  int32_t second = ds->FieldByName("ID")->AsInteger();
+  EXPECT_EQ(Stored(), (std::map<int32_t, std::string>{{first, "Иванов"}, {second, "Петров"}}));
+
+  ds->First();
+  ds->Edit();
+  ds->FieldByName("NAME")->SetAsString("Сидоров");
+  EXPECT_EQ(ds->FieldByName("NAME")->OldValue().ToString(), "Иванов");
+  ds->Post();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "Сидоров");
+  EXPECT_EQ(Stored(), (std::map<int32_t, std::string>{{first, "Сидоров"}, {second, "Петров"}}));
+
+  ds->Delete();
+  EXPECT_EQ(ds->RecordCount(), 1);
+  EXPECT_EQ(Stored(), (std::map<int32_t, std::string>{{second, "Петров"}}));
+}
+
+TEST_F(WritingTableDataSet, ChangesInARolledBackTransactionLeaveNothing) {
+  Owned<TDataSet> ds(OpenTable(&connection, "PERSON"));
+  ds->Insert();
+  ds->FieldByName("NAME")->SetAsString("Иванов");
+  ds->Post();
+  int32_t kept = ds->FieldByName("ID")->AsInteger();
+  {
+    ComPtr<IDBTransaction> t = Transaction(&connection, {"PERSON"});
+    ds->Edit();
+    ds->FieldByName("NAME")->SetAsString("Петров");
+    ds->Post();
+    ds->Append();
+    ds->FieldByName("NAME")->SetAsString("Сидоров");
+    ds->Post();
+    t->Rollback();
+  }
+  EXPECT_EQ(Stored(), (std::map<int32_t, std::string>{{kept, "Иванов"}}));
+  {
+    ComPtr<IDBTransaction> t = Transaction(&connection, {"PERSON"});
+    ds->Append();
+    ds->FieldByName("NAME")->SetAsString("Сидоров");
+    ds->Post();
+    t->Commit();
+  }
+  EXPECT_EQ(Stored().size(), 2u);
+}
+
+TEST_F(WritingTableDataSet, JoinedRowsNeedTheirJoinedRecord) {
+  Owned<TDataSet> people(OpenTable(&connection, "PERSON"));
+  Owned<TDataSet> addresses(OpenTable(&connection, "ADDR"));
+  std::vector<int32_t> ids;
+  for (const char* name : {"Иванов", "Петров"}) {
+    people->Append();
+    people->FieldByName("NAME")->SetAsString(name);
+    people->Post();
+    ids.push_back(people->FieldByName("ID")->AsInteger());
+  }
+  addresses->Append();
+  addresses->FieldByName("PID")->SetAsInteger(ids[1]);
+  addresses->FieldByName("CITY")->SetAsString("Тверь");
+  addresses->Post();
+
+  Owned<TDataSet> joined(CreateTable(&connection, "ADDR"));
+  auto* info = new TJoinInfo;
+  auto* item = new tJoinItem(info);
+  item->SetSource("[ADDR].PID");
+  item->SetTarget("[PERSON].ID");
+  SetDataSetJoinInfo(joined.get(), info);
+  joined->Open();
+  ASSERT_EQ(joined->RecordCount(), 1);
+  EXPECT_EQ(joined->FieldByName("CITY")->AsString(), "Тверь");
+  EXPECT_EQ(joined->FieldByName("[PERSON].NAME")->AsString(), "Петров");
+  EXPECT_TRUE(joined->FieldByName("[PERSON].NAME")->ReadOnly());
 }
 
 }  // namespace
