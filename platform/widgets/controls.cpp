@@ -45,10 +45,6 @@ class TControlFilter : public QObject {
 
 namespace {
 
-int32_t MulDivRound(int32_t value, int32_t m, int32_t d) {
-  return static_cast<int32_t>(std::lround(static_cast<double>(value) * m / d));
-}
-
 TMouseButton MouseButtonOf(Qt::MouseButton button) {
   switch (button) {
     case Qt::RightButton:
@@ -240,6 +236,10 @@ void TControl::DefaultFontChange(TComEvent&) {
   widget_->setPalette(palette);
 }
 
+int32_t MulDivRound(int32_t value, int32_t m, int32_t d) {
+  return static_cast<int32_t>(std::lround(static_cast<double>(value) * m / d));
+}
+
 int32_t GetMinFormFontSize() {
   QScreen* screen = QGuiApplication::primaryScreen();
   double dpi = screen == nullptr ? 96.0 : screen->logicalDotsPerInchX();
@@ -391,6 +391,7 @@ void TControl::SetVisible(bool Value) {
   if (parent_ != nullptr || !Value) widget_->setVisible(Value);
 }
 
+bool TControl::Showing() const { return widget_->isVisible(); }
 bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool Value) { widget_->setEnabled(Value); }
 std::string TControl::Hint() const { return FromQString(widget_->toolTip()); }
@@ -660,8 +661,15 @@ void TWinControl::SetTabStop(bool Value) {
 
 bool TWinControl::Focused() const { return Widget()->hasFocus(); }
 
+bool TWinControl::ContainsFocus() const {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && (focus == Widget() || Widget()->isAncestorOf(focus));
+}
+
+bool TWinControl::TakesFocus() const { return Widget()->focusPolicy() != Qt::NoFocus; }
+
 bool TWinControl::CanFocus() const {
-  return Widget()->isVisible() && Widget()->isEnabled() && Widget()->focusPolicy() != Qt::NoFocus;
+  return Widget()->isVisible() && Widget()->isEnabled() && TakesFocus();
 }
 
 void TWinControl::SetFocus() {

@@ -88,6 +88,9 @@ inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
 inline constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr uint32_t kMsgQtEvent = 0xC000;
+// A control's data link: a data-aware control answers with its TDataLink*
+// as the result (both parameters 0); any other control leaves 0.
+inline constexpr uint32_t CM_GETDATALINK = 45101;
 
 struct TMessage {
   uint32_t Msg = 0;
@@ -271,6 +274,8 @@ class TControl : public TComponent {
   // Visible asks the control's own flag, not whether a parent is shown.
   bool Visible() const { return visible_; }
   void SetVisible(bool Value);
+  // Whether the control is on the screen: it and every parent shown.
+  bool Showing() const;
   bool Enabled() const;
   void SetEnabled(bool Value);
   TAlign Align() const { return align_; }
@@ -435,6 +440,11 @@ class TWinControl : public TControl {
   int32_t TabOrder() const { return tabOrder_; }
   void SetTabOrder(int32_t Value) { tabOrder_ = Value; }
   bool Focused() const;
+  // Whether the widget with the focus is this control's or lies inside it.
+  bool ContainsFocus() const;
+  // Whether the control ever takes the focus (containers such as panels
+  // and pages do not); CanFocus adds that it is shown and enabled now.
+  bool TakesFocus() const;
   bool CanFocus() const;
   void SetFocus();
 
@@ -501,6 +511,9 @@ class TWinControl : public TControl {
 // else, such as files from another program, or when the control is gone.
 QMimeData* DragData(TControl* Source);
 TControl* DragSourceOf(const QMimeData* Data);
+
+// value × m / d in one step, rounded to the nearest; d must not be 0.
+int32_t MulDivRound(int32_t value, int32_t m, int32_t d);
 
 // The smallest readable form font in points: an 11-pixel font at the
 // screen's horizontal resolution.

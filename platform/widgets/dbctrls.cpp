@@ -90,6 +90,13 @@ bool TDBEdit::WidgetEvent(QEvent* Event) {
   return TEdit::WidgetEvent(Event);
 }
 
+void TDBEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TEdit::WndProc(Message);
+}
+
 // --- TDBCheckBox ---------------------------------------------------------------
 
 TDBCheckBox::TDBCheckBox(TComponent* AOwner)
@@ -98,6 +105,13 @@ TDBCheckBox::TDBCheckBox(TComponent* AOwner)
   link_->SetOnDataChange(TNotifyEvent::Bind<&TDBCheckBox::DataChange>(this));
   link_->SetOnUpdateData(TNotifyEvent::Bind<&TDBCheckBox::UpdateData>(this));
   link_->SetOnActiveChange(TNotifyEvent::Bind<&TDBCheckBox::DataChange>(this));
+}
+
+void TDBCheckBox::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TCheckBox::WndProc(Message);
 }
 
 void TDBCheckBox::SetDataSource(TDataSource* Value) {

@@ -32,6 +32,8 @@ class TDBEdit : public TEdit {
   void SetReadOnly(bool Value) override;
 
   bool WidgetEvent(QEvent* Event) override;
+  // Answers CM_GETDATALINK with the field data link.
+  void WndProc(TMessage& Message) override;
 
   void DataChange(TObject* Sender);
   void EditingChange(TObject* Sender);
@@ -66,6 +68,8 @@ class TDBCheckBox : public TCheckBox {
 
   // The user's click: the dataset edits and the field takes the value.
   void Click() override;
+  // Answers CM_GETDATALINK with the field data link.
+  void WndProc(TMessage& Message) override;
   void DataChange(TObject* Sender);
   void UpdateData(TObject* Sender);
 

@@ -291,3 +291,15 @@ int32_t TCanvas::TextWidth(const std::string& Text) {
 int32_t TCanvas::TextHeight(const std::string&) {
   return QFontMetrics(font_->ToQFont(), device_).height();
 }
+
+TTextMetric TCanvas::TextMetric() const {
+  QFontMetrics m(font_->ToQFont(), device_);
+  TTextMetric t;
+  t.tmHeight = m.height();
+  t.tmAscent = m.ascent();
+  t.tmDescent = m.descent();
+  t.tmExternalLeading = m.leading();
+  t.tmAveCharWidth = m.averageCharWidth();
+  t.tmMaxCharWidth = m.maxWidth();
+  return t;
+}

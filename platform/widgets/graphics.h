@@ -52,6 +52,19 @@ inline constexpr TFontStyles fsStrikeOut = 8;
 struct TRect {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
+struct TSize {
+  int32_t cx = 0, cy = 0;
+};
+
+// The measures of a font on a device, in pixels. Overhang (the extra width
+// that a synthesized bold or italic adds to a string) is 0: the desktop's
+// fonts draw their styles themselves.
+struct TTextMetric {
+  int32_t tmHeight = 0, tmAscent = 0, tmDescent = 0;
+  int32_t tmExternalLeading = 0;
+  int32_t tmAveCharWidth = 0, tmMaxCharWidth = 0;
+  int32_t tmOverhang = 0;
+};
 
 // A change of a font, pen or brush is told through OnChange.
 class TGraphicsObject : public TPersistent {
@@ -162,6 +175,9 @@ class TCanvas : public TPersistent {
   void StretchDraw(const TRect& Rect, const QImage& Image);
   int32_t TextWidth(const std::string& Text);
   int32_t TextHeight(const std::string& Text);
+  // The measures of the canvas's font on its device (the screen without
+  // one).
+  TTextMetric TextMetric() const;
 
   // The device and its painter (opened on first use; raises EInvalidOperation
   // without a device), for drawing that the canvas's own calls do not cover.

@@ -1,0 +1,51 @@
+#include "uiframework/forms/form_utils.h"
+
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/extctrls.h"
+
+TCustomForm* GetOwnerForm(TComponent* Component, bool TopForm) {
+  TComponent* c = Component;
+  while (c != nullptr && As<TControl>(c) == nullptr) c = c->Owner();
+  TCustomForm* form = nullptr;
+  for (auto* control = As<TControl>(c); control != nullptr; control = control->Parent()) {
+    if (auto* f = As<TCustomForm>(control)) {
+      form = f;
+      if (!TopForm) break;
+    }
+  }
+  return form;
+}
+
+TControl* GetFieldsContainer(TWinControl* Control) {
+  for (TWinControl* c = Control; c != nullptr && c->Parent() != nullptr; c = c->Parent()) {
+    TWinControl* parent = c->Parent();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* other = parent->Controls(i);
+      if (other != c && (As<TScrollBox>(other) != nullptr || As<TPageControl>(other) != nullptr))
+        return other;
+    }
+  }
+  return nullptr;
+}
+
+void AssignFormBounds(TForm* Form, TWinControl* Control) {
+  Form->SetClientWidth(Control->Width());
+  Form->SetClientHeight(Control->Height());
+}
+
+void SetFormContents(TWinControl* Container, TWinControl* Contents) {
+  TCustomForm* form = GetOwnerForm(Container, true);
+  Contract(form != nullptr, "SetFormContents: контейнер не стоит на форме.");
+  form->Font()->SetSize(Contents->Font()->Size());
+  if (Contents->Owner() != form) form->InsertComponent(Contents);
+  Contents->SetParent(Container);
+  if (Container->ClientWidth() < Contents->Width())
+    form->SetWidth(form->Width() + Contents->Width() - Container->ClientWidth());
+  form->SetHeight(Contents->Height() + form->Height() - Container->Height());
+  if (auto* f = As<TForm>(form)) f->SetPosition(poMainFormCenter);
+  Contents->SetAlign(alClient);
+}
+
+void PrepareFormWindow(TForm* Form) { SendEvent(GetAppEventList(), kEvPrepareFormWindow, Form); }
