@@ -139,6 +139,8 @@ class TDesktopClipboard : public os::Clipboard {
 
 TDesktopClipboard* gClipboard = nullptr;
 os::Clipboard* gPreviousClipboard = nullptr;
+uint32_t gClipboardChanges = 0;
+QMetaObject::Connection gClipboardWatch;
 
 }  // namespace
 
@@ -156,6 +158,8 @@ void InstallDesktopHooks() {
   fKeyPressed = DesktopKeyPressed;
   gClipboard = new TDesktopClipboard;
   gPreviousClipboard = os::SetClipboard(gClipboard);
+  gClipboardWatch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                     [] { ++gClipboardChanges; });
 }
 
 void RemoveDesktopHooks() {
@@ -164,9 +168,12 @@ void RemoveDesktopHooks() {
   RemoveAppEventHandler(kEvEnableStatus, ProcToEventHandler(&GiveStatusLineBack));
   fProcessNonKeyboardMessages = nullptr;
   fKeyPressed = nullptr;
+  QObject::disconnect(gClipboardWatch);
   os::SetClipboard(gPreviousClipboard);
   delete gClipboard;
   gClipboard = nullptr;
   delete gKeyWatch;
   gKeyWatch = nullptr;
 }
+
+uint32_t GetClipboardSequenceNumber() { return gClipboardChanges; }

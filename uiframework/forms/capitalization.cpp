@@ -1,0 +1,26 @@
+#include "uiframework/forms/capitalization.h"
+
+#include "core/bus/bus.h"
+#include "lib/progress/lib_utils.h"
+#include "platform/os/codepage.h"
+#include "uiframework/forms/clipboard_viewer.h"
+
+namespace {
+
+void hnd_KeyPress(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_Control_KeyPress*>(event.Data);
+  if (GetUppercaseFlag()) data->Key = os::UpperChar1251(data->Key);
+}
+
+void hnd_Paste(void*, TComEvent& event) {
+  auto* data = static_cast<tEvent_ClipboardOperation*>(event.Data);
+  if (GetUppercaseFlag()) data->Text = os::UpperCase1251(data->Text);
+}
+
+}  // namespace
+
+void InstallCapitalization() {
+  InstallClipboardViewer();
+  InstallAppEventHandler(kEvAppKeyPress, ProcToEventHandler(&hnd_KeyPress));
+  InstallAppEventHandler(kEvAppClipboardPaste, ProcToEventHandler(&hnd_Paste));
+}
