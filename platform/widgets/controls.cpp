@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
@@ -22,6 +23,31 @@
 #include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
 
+namespace {
+
+// A key press on its way up the widgets: Qt offers a key that a widget left
+// to its parent, as the same event, up to the window. A form that previews
+// keys sees each key once, at the first control on the way (UI thread only).
+struct TKeyWalk {
+  QEvent* Event = nullptr;
+  int Key = 0;
+  QPointer<QWidget> Last;  // the widget that saw it last
+  bool Previewed = false;
+};
+TKeyWalk g_keyWalk;
+
+// Notes that Widget sees the key event: the walk goes on when the event is
+// the one a widget below it saw last, otherwise a new walk starts.
+void FollowKeyWalk(QWidget* widget, QEvent* event) {
+  int key = static_cast<QKeyEvent*>(event)->key();
+  bool goesOn = g_keyWalk.Event == event && g_keyWalk.Key == key && g_keyWalk.Last != nullptr &&
+                widget->isAncestorOf(g_keyWalk.Last);
+  if (!goesOn) g_keyWalk = TKeyWalk{event, key, nullptr, false};
+  g_keyWalk.Last = widget;
+}
+
+}  // namespace
+
 // Hands the widget's events to its control.
 class TControlFilter : public QObject {
  public:
@@ -29,14 +55,19 @@ class TControlFilter : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != control_->Widget()) return false;
+    bool keyPress = event->type() == QEvent::KeyPress;
+    if (keyPress) FollowKeyWalk(control_->Widget(), event);
+    bool consumed = true;
     try {
       TMessage message = MessageOf(event);
       control_->Dispatch(message);
-      return message.Result != 0;
+      consumed = message.Result != 0;
     } catch (...) {
       Application()->HandleException(control_);
-      return true;
     }
+    // A consumed key goes no further, and the window is its last stop.
+    if (keyPress && (consumed || control_->Widget()->isWindow())) g_keyWalk = TKeyWalk{};
+    return consumed;
   }
 
  private:
@@ -776,11 +807,25 @@ bool TWinControl::KeyEvent(QEvent* Event) {
     }
     if (KeyDown(vk, shift) == 0) return true;
   }
-  QString text = e->text();
-  std::string typed;
-  if (text.size() != 1 || !text[0].isPrint() || !TryFromQString(text, &typed)) return false;
-  char key = KeyPress(typed[0]);
-  if (key == typed[0]) return false;
+  char typed = 0;
+  if (vk == VK_RETURN || vk == VK_ESCAPE) {
+    typed = static_cast<char>(vk);  // typed as characters #13 and #27
+  } else {
+    QString text = e->text();
+    std::string s;
+    if (text.size() != 1 || !text[0].isPrint() || !TryFromQString(text, &s)) return false;
+    typed = s[0];
+  }
+  char key = typed;
+  TCustomForm* form = GetParentForm(this);
+  bool preview = form != nullptr && form->KeyPreview();
+  if (preview && !g_keyWalk.Previewed) {
+    g_keyWalk.Previewed = true;
+    key = form->KeyPress(key);
+  }
+  // A previewing form has had the key already.
+  if (key == typed && !(preview && form == this)) key = KeyPress(key);
+  if (key == typed) return false;
   if (key != 0) {
     // A handler changed the character: the widget gets that one instead.
     QKeyEvent retyped(QEvent::KeyPress, 0, e->modifiers(), ToQString(std::string(1, key)));

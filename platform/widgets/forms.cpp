@@ -227,7 +227,17 @@ TModalResult TCustomForm::ShowModal() {
   for (;;) {
     loop.exec();
     if (modalLoop_ == nullptr) return mrCancel;  // the form was freed meanwhile
-    if (modalResult_ != mrNone && CloseModal()) break;
+    if (modalResult_ == mrNone) continue;
+    bool closed = false;
+    try {
+      closed = CloseModal();
+    } catch (...) {
+      // A close handler failed (say, the post of the form's record): the
+      // user sees why and the form stays open to mend it.
+      modalResult_ = mrNone;
+      Application()->HandleException(this);
+    }
+    if (closed) break;
   }
   modalLoop_ = nullptr;
   Widget()->setWindowModality(Qt::NonModal);
@@ -642,6 +652,8 @@ void TApplication::DefaultException(TComEvent& event) {
 }
 
 void TApplication::ShowException(const Exception& E) { ShowDesktopMessage(E.Message(), true); }
+
+bool ApplicationExists() { return gApplication != nullptr; }
 
 TApplication* Application() {
   if (gApplication == nullptr) StartWidgets();

@@ -147,7 +147,8 @@ class TCustomForm : public TWinControl {
   void Show();
   void Hide();
   // Shows the form and waits until ModalResult is set and the form may
-  // close; returns ModalResult.
+  // close; returns ModalResult. A close handler's exception goes to the
+  // application, and the form stays open.
   TModalResult ShowModal();
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult Value);
@@ -176,6 +177,11 @@ class TCustomForm : public TWinControl {
   TNotifyEvent OnDestroy() const { return onDestroy_; }
   void SetOnDestroy(TNotifyEvent Value) { onDestroy_ = Value; }
   void DoCreate();
+  // Keys typed in any control of the form reach the form's key press
+  // (kEvControlKeyPress on the form) first, once each; a key it consumes
+  // goes no further.
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool Value) { keyPreview_ = Value; }
   TCloseEvent OnClose() const { return onClose_; }
   void SetOnClose(TCloseEvent Value) { onClose_ = Value; }
   TCloseQueryEvent OnCloseQuery() const { return onCloseQuery_; }
@@ -222,6 +228,7 @@ class TCustomForm : public TWinControl {
   TNotifyEvent onDestroy_;
   TModalResult modalResult_ = mrNone;
   QEventLoop* modalLoop_ = nullptr;
+  bool keyPreview_ = false;
   bool tabBackward_ = false;
   TWinControl* tabFrom_ = nullptr;
   TNotifyEvent onShow_;
@@ -353,6 +360,9 @@ class TApplication : public TComponent {
 // StartWidgets creates them and installs the desktop's message boxes,
 // status line, keyboard and clipboard hooks, StopWidgets frees them.
 TApplication* Application();
+// Whether the application exists (between StartWidgets, or the first
+// Application(), and StopWidgets).
+bool ApplicationExists();
 TScreen* Screen();
 void StartWidgets();
 void StopWidgets();

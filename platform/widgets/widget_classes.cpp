@@ -108,6 +108,7 @@ KALO_PUBLISHED(TCustomForm) {
   p.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
   p.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
       .Default(bsSizeable);
+  p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(0);
   p.Event<TNotifyEvent>("OnShow", "TNotifyEvent", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
   p.Event<TNotifyEvent>("OnCreate", "TNotifyEvent", &TCustomForm::OnCreate,
                         &TCustomForm::SetOnCreate);

@@ -166,3 +166,48 @@ TEST_F(DialogLayoutTest, ShownModallyEscapeAnswersCancel) {
   QTimer::singleShot(0, edit->Widget(), [edit] { Press(edit, Qt::Key_Escape); });
   EXPECT_EQ(form->ShowModal(), mrCancel);
 }
+
+// A previewing form hears every character typed in its controls first, once
+// even when the control leaves the key to its parents (Enter in an edit, any
+// key on a button inside a panel), and a character it takes goes no further.
+TEST_F(DialogLayoutTest, APreviewingFormHearsEachKeyFirstAndOnce) {
+  std::string text = kDialog;
+  text.insert(text.find("  ClientHeight"), "  KeyPreview = True\n");
+  auto stream = FormStream(text);
+  Owned<TCustomForm> form(LoadForm(*stream));
+  ASSERT_TRUE(form->KeyPreview());
+  struct Heard {
+    std::string keys;  // in order: "f" for the form, "e" for the edit, then the key
+    bool takeX = false;
+    static void Form(void* self, TComEvent& event) {
+      auto* h = static_cast<Heard*>(self);
+      auto* d = static_cast<TEvent_Control_KeyPress*>(event.Data);
+      h->keys += std::string("f") + d->Key;
+      if (h->takeX && d->Key == 'x') d->Key = 0;
+    }
+    static void Edit(void* self, TComEvent& event) {
+      static_cast<Heard*>(self)->keys +=
+          std::string("e") + static_cast<TEvent_Control_KeyPress*>(event.Data)->Key;
+    }
+  } heard;
+  auto* edit = Find<TEdit>(form.get(), "edName");
+  InstallEventHandler(form.get(), kEvControlKeyPress, ProcToEventHandler(&heard, &Heard::Form));
+  InstallEventHandler(edit, kEvControlKeyPress, ProcToEventHandler(&heard, &Heard::Edit));
+  auto type = [](TControl* c, int key, const char* s) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(s));
+    QCoreApplication::sendEvent(c->Widget(), &press);
+  };
+  type(edit, Qt::Key_A, "a");
+  type(edit, Qt::Key_Return, "");  // the edit leaves it: the default button answers
+  EXPECT_EQ(heard.keys, "fae" "af\re\r");
+  EXPECT_EQ(form->ModalResult(), mrOk);
+  heard.keys.clear();
+  type(Find<TButton>(form.get(), "btnCancel"), Qt::Key_Escape, "");
+  EXPECT_EQ(heard.keys, "f\x1b");
+  EXPECT_EQ(form->ModalResult(), mrCancel);
+  heard.keys.clear();
+  heard.takeX = true;
+  type(edit, Qt::Key_X, "x");
+  EXPECT_EQ(heard.keys, "fx");
+  EXPECT_EQ(edit->Text(), "a");
+}
