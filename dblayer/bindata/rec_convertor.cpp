@@ -266,8 +266,12 @@ int TRecordConvertor::RunConversion(const tFieldConvPlan& p, int16_t field) {
     case kcDateText:
     case kcTimeText:
     case kcBooleanText:
-    case kcCodeDisplay:
-      return StrTextInto(TrimRightSp(source_->FieldToStr(p.Source)), p);
+    case kcCodeDisplay: {
+      const std::string text = source_->FieldToStr(p.Source);
+      std::string_view shown = text;
+      while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+      return StrTextInto(shown, p);
+    }
     case kcNumberText: {
       std::string t = source_->NumFieldToStr(p.Source, static_cast<uint8_t>(source_->FieldSize(p.Source)),
                                              source_->GetFieldDecimals(p.Source));
@@ -310,9 +314,9 @@ std::string TRecordConvertor::SourceText(const tFieldConvPlan& p) const {
 }
 
 // A text (at most 255 characters) into the destination through a Str value.
-int TRecordConvertor::StrTextInto(const std::string& text, const tFieldConvPlan& p) {
+int TRecordConvertor::StrTextInto(std::string_view text, const tFieldConvPlan& p) {
   // Through a Str value, which holds at most 255 characters.
-  const std::string_view str(text.data(), std::min<size_t>(text.size(), kMaxStr));
+  const std::string_view str = text.substr(0, kMaxStr);
   uint16_t cap = p.Capacity;
   bool fits = ArifmOp::StrConvert(str, work_.data(), &cap, p.DestType);
   return str.size() == text.size() && fits ? 0 : kConvErrText;

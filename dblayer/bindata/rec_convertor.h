@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/delegate.h"
@@ -105,7 +106,7 @@ class TRecordConvertor : public objlib::tSObject {
  private:
   int RunConversion(const tFieldConvPlan& p, int16_t field);
   int TextToText(const tFieldConvPlan& p);
-  int StrTextInto(const std::string& text, const tFieldConvPlan& p);
+  int StrTextInto(std::string_view text, const tFieldConvPlan& p);
   int TextToNumber(const tFieldConvPlan& p);
   int NumberToNumber(const tFieldConvPlan& p);
   int HexToBytes(const tFieldConvPlan& p);

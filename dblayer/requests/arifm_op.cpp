@@ -219,9 +219,9 @@ bool NumericConvert(const void* source, uint8_t sourceType, void* target, uint8_
       stored = c.highClamp;
     } else {
       overflow = false;
-      // Whole values (the most) need no rounding, which is slow on long double.
-      stored = static_cast<int64_t>(v);
-      if (static_cast<long double>(stored) != v) stored = static_cast<int64_t>(std::nearbyint(v));
+      // Rounded in the current mode as nearbyint would, in one step: a cast
+      // of a long double switches the rounding mode twice.
+      stored = std::llrint(v);
     }
     StoreInteger(target, t, stored);
     return !overflow && static_cast<long double>(stored) == v;
