@@ -3,7 +3,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "uiframework/datasets/master_detail.h"
-#include "uiframework/forms/control_utils.h"
+#include "uiframework/forms/form_utils.h"
 
 namespace {
 
