@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/base/exceptions.h"
-#include "platform/rtl/coding.h"
 
 namespace {
 
@@ -85,12 +84,19 @@ namespace {
 // The counting loops, compiled twice: once for any x86-64 and once with the
 // CPU's population-count instruction, which the compiler emits only where
 // the function's target allows it.
+// Eight bytes of a bit set as one word, byte 0 lowest: one load (the byte
+// by byte decoding of stored numbers costs a loop per word here).
+[[gnu::always_inline]] inline uint64_t Word(const uint8_t* b) {
+  uint64_t w = 0;
+  std::memcpy(&w, b, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
 [[gnu::always_inline]] inline int32_t CountLoop(const uint8_t* b, int32_t len) {
   int32_t n = 0;
   int32_t i = 0;
-  for (; i + 8 <= len; i += 8) {
-    n += __builtin_popcountll(DecodeFixed64(reinterpret_cast<const char*>(b) + i));
-  }
+  for (; i + 8 <= len; i += 8) n += __builtin_popcountll(Word(b + i));
   for (; i < len; ++i) n += __builtin_popcount(b[i]);
   return n;
 }
@@ -102,7 +108,7 @@ namespace {
     return base + __builtin_ctzll(w);
   };
   for (; i + 8 <= len; i += 8) {
-    const uint64_t w = DecodeFixed64(reinterpret_cast<const char*>(b) + i);
+    const uint64_t w = Word(b + i);
     const int set = __builtin_popcountll(w);
     if (set >= k) return select(w, i * 8);
     k -= set;

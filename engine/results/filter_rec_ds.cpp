@@ -223,15 +223,10 @@ void tFilterRecDS::BuildAllowed() {
     bits.Seek(0, soFromBeginning);
     bits.ReadBuffer(allowed_.data(), std::min(length, set_.DataLength()));
   }
-  tDiffArrays& arrays = set_.Photo()->Arrays();
-  if (arrays.Deleted.Size == 0) return;
-  Owned<tVArray> deleted = VileToVA(arrays.Deleted);
-  deleted->StartScan(kScanRead, 0);
-  while (const void* item = deleted->GetNext()) {
-    const int32_t n = RecNumToPos(item);
+  set_.Photo()->ForEachDeleted([&](int32_t n) {
     if (n / 8 < length)
       allowed_[static_cast<size_t>(n / 8)] &= static_cast<uint8_t>(~(1u << (n % 8)));
-  }
+  });
 }
 
 void tFilterRecDS::CollectJournal(tTab& table) {

@@ -7,6 +7,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/base/ks_types.h"
+#include "engine/bitset/bits.h"
 #include "engine/bitset/data_streams.h"
 #include "engine/results/diff_streams.h"
 #include "engine/results/reader.h"
@@ -139,34 +140,39 @@ Owned<tReqResult> EmptyRecordSet(tTabHandle table, tPhotoRef photo) {
   return r;
 }
 
-Owned<tReqResult> LiveRecordSet(tTabHandle table, tPhotoRef photo) {
-  tTab& t = ActiveTable(table);
-  Owned<tReqResult> r = RecordSetOf(table, t, PhotoOf(t, std::move(photo)));
-  tTablePhoto& p = *r->Photo();
-  tDiffArrays& arrays = p.Arrays();
-  const int32_t total = p.TotalRecords();
+Owned<tMemoryStream> LiveBitsOf(tTablePhoto& photo, tReqResult* within) {
+  const int32_t total = photo.TotalRecords();
   const int32_t length = total / 8 + 1;
   auto bits = MakeOwned<tMemoryStream>();
   bits->SetSize(length);
   auto* set = static_cast<uint8_t*>(bits->Memory());
-  // Bits 1..total: bit 0 is no record, and the last byte's bits beyond the
-  // total are none either.
-  std::memset(set, 0xFF, static_cast<size_t>(length));
-  set[0] &= 0xFE;
-  set[length - 1] &= static_cast<uint8_t>((2u << (total % 8)) - 1);
-  int32_t count = total;
-  if (arrays.Deleted.Size > 0) {
-    Owned<tVArray> deleted = VileToVA(arrays.Deleted);
-    deleted->StartScan(kScanRead, 0);
-    while (const void* item = deleted->GetNext()) {
-      const int32_t n = RecNumToPos(item);
-      const auto mask = static_cast<uint8_t>(1u << (n % 8));
-      if (n < 1 || n > total || (set[n / 8] & mask) == 0) throw EKSCException(kKsJournalDamaged);
-      set[n / 8] &= static_cast<uint8_t>(~mask);
-      --count;
+  if (within == nullptr) {
+    std::memset(set, 0xFF, static_cast<size_t>(length));
+  } else {
+    std::memset(set, 0, static_cast<size_t>(length));
+    const int32_t have = within->HasContents() ? std::min(length, within->DataLength()) : 0;
+    if (have > 0) {
+      within->Contents()->Seek(0, soFromBeginning);
+      within->Contents()->ReadBuffer(set, have);
     }
   }
-  r->SetRecCount(count);
+  // Bits 1..total: bit 0 is no record, and the last byte's bits beyond the
+  // total are none either.
+  set[0] &= 0xFE;
+  set[length - 1] &= static_cast<uint8_t>((2u << (total % 8)) - 1);
+  photo.ForEachDeleted([&](int32_t n) {
+    if (n < 1 || n > total) throw EKSCException(kKsJournalDamaged);
+    set[n / 8] &= static_cast<uint8_t>(~(1u << (n % 8)));
+  });
+  return bits;
+}
+
+Owned<tReqResult> LiveRecordSet(tTabHandle table, tPhotoRef photo) {
+  tTab& t = ActiveTable(table);
+  Owned<tReqResult> r = RecordSetOf(table, t, PhotoOf(t, std::move(photo)));
+  Owned<tMemoryStream> bits = LiveBitsOf(*r->Photo(), nullptr);
+  const auto length = static_cast<int32_t>(bits->GetSize());
+  r->SetRecCount(amCountBits(bits->Memory(), length));
   r->AssignStream(std::move(bits), length, kResInMemory);
   return r;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/base/status.h"
 #include "engine/results/req_result.h"
+#include "lib/streams/memory_stream.h"
 
 // "Разные таблицы операндов"
 inline constexpr tKsStatus kKsOtherTable = -37;
@@ -20,6 +21,12 @@ tKsStatus MakePhotoResult(tTabHandle table, Owned<tReqResult>& out);
 // fresh snapshot) with an empty set. Throws EKSCException (-37 for a
 // snapshot of another table).
 Owned<tReqResult> EmptyRecordSet(tTabHandle table, tPhotoRef photo);
+
+// The bit set of the live records at `photo` (the record numbers 1..L of
+// the snapshot without those its journal deleted); with `within`, only
+// those of them that `within`'s bits hold. Throws EKSCException (-80 for a
+// deleted number beyond the snapshot).
+Owned<tMemoryStream> LiveBitsOf(tTablePhoto& photo, tReqResult* within);
 
 // The live records of `table` at `photo` (nullptr: a fresh snapshot): the
 // record numbers 1..L of the snapshot without those its journal deleted,

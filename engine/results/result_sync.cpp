@@ -85,13 +85,13 @@ tKsStatus ksSyncResults(tReqResult*& out, tReqResult* base, tReqResult* result) 
       synced = MakeOwned<tReqResult>();
       if ((st = synced->Copy(*result)) != kKsOk) return st;
     } else {
-      Owned<tReqResult> live = LiveRecordSet(result->MainTable(), photo);
-      std::vector<uint8_t> bits = BitsOf(*live);
-      const int32_t count = Intersect(bits, BitsOf(*result));
-      auto stream = MakeOwned<tMemoryStream>();
-      stream->WriteBuffer(bits.data(), static_cast<int32_t>(bits.size()));
-      synced->AssignStream(std::move(stream), static_cast<int32_t>(bits.size()), kResInMemory);
-      synced->SetRecCount(count);
+      // Straight from the result's bits: a table object syncs its
+      // selection after every write, and the set of all live records
+      // would cost as much again.
+      Owned<tMemoryStream> stream = LiveBitsOf(*photo, result);
+      const auto length = static_cast<int32_t>(stream->GetSize());
+      synced->SetRecCount(amCountBits(stream->Memory(), length));
+      synced->AssignStream(std::move(stream), length, kResInMemory);
     }
     out = synced.release();
     return kKsOk;

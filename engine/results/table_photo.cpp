@@ -42,10 +42,21 @@ int32_t tTablePhoto::Locate(int32_t recNo) {
   return handle;
 }
 
-tDiffArrays& tTablePhoto::Arrays() {
+tDiffRuns& tTablePhoto::Built() {
   int32_t pos = 0;
   tKsStatus st = table_.Activate();
   if (st == kKsOk) st = table_.Photos().BuildDiffViles(photo_, table_.File(kKindNumbers), 0, pos);
   if (st != kKsOk) throw EKSCException(st);
-  return photo_->Arrays;
+  return photo_->Runs;
+}
+
+tDiffArrays& tTablePhoto::Arrays() {
+  tDiffArrays* arrays = nullptr;
+  const tKsStatus st = Built().Flatten(arrays);
+  if (st != kKsOk) throw EKSCException(st);
+  return *arrays;
+}
+
+void tTablePhoto::ForEachDeleted(const std::function<void(int32_t)>& f) {
+  Built().ForEachDeleted(f);
 }

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/base/status.h"
 #include "engine/tables/diff_arrays.h"
+#include "engine/tables/diff_runs.h"
 #include "engine/tables/journal.h"
 
 class tTab;
@@ -45,11 +47,18 @@ class tTablePhoto {
   // 1..TotalRecords(), -45 for a deleted record, the journal's statuses.
   tKsStatus Find(int32_t recNo, int32_t& handle);
   // The built difference arrays: the numbers deleted and the latest image
-  // of each record added or changed (diff_arrays.h). Throws EKSCException.
+  // of each record added or changed (diff_arrays.h), as one set of arrays
+  // for readers that walk them whole. Throws EKSCException.
   tDiffArrays& Arrays();
+  // Every number the journal deleted at the snapshot, in no particular
+  // order (twice when a damaged journal deleted it twice). Throws
+  // EKSCException and what `f` throws.
+  void ForEachDeleted(const std::function<void(int32_t)>& f);
 
  private:
   tTablePhoto(tTab& table, tDiffPart* photo) : table_(table), photo_(photo) {}
+  // The snapshot's runs, built when not yet. Throws EKSCException.
+  tDiffRuns& Built();
 
   tTab& table_;
   tDiffPart* photo_;  // counted in the table's snapshot list

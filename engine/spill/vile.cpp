@@ -106,9 +106,11 @@ int32_t amCreateVile(VILE& v, int32_t count, int32_t itemSize, int16_t mode, int
   const int64_t share = amGetMaxVileSize();
   const int64_t window =
       bufLen > 0 ? bufLen : std::min<int64_t>(total, std::min<int64_t>(share, kDefaultWindow));
-  const bool memory =
-      (mode & kVileForceFile) == 0 && share >= Round32(total) + 32 &&
-      static_cast<int64_t>(amMemoLeft()) >= (Round32(window) + 32) * parts + Round32(total) + 32;
+  // amMemoLeft never answers less than kMinMemoLeft, so a set within that
+  // needs no look at the heap (which walks the allocator's bins).
+  const int64_t need = (Round32(window) + 32) * parts + Round32(total) + 32;
+  const bool memory = (mode & kVileForceFile) == 0 && share >= Round32(total) + 32 &&
+                      (need <= kMinMemoLeft || static_cast<int64_t>(amMemoLeft()) >= need);
   if (memory) {
     v.Data = static_cast<char*>(amMemoCalloc(static_cast<uint32_t>(total)));
     if (v.Data != nullptr) {

@@ -230,6 +230,22 @@ bool Find(VILE& v, int32_t r, char* item) {
   return false;
 }
 
+// merged := older with newer over it. With `take`, newer.Deleted is taken
+// over when older has none, once nothing can fail any more; otherwise
+// newer is left as it is.
+void MergeInto(tDiffArrays& older, tDiffArrays& newer, tDiffArrays& merged, bool take) {
+  const bool takeDeleted = take && older.Deleted.Size == 0;
+  if (!takeDeleted) Union(older.Deleted, newer.Deleted, merged.Deleted);
+  MergeChanges(older.Changes, newer.Changes, takeDeleted ? newer.Deleted : merged.Deleted,
+               merged.Changes);
+  if (takeDeleted) {
+    merged.Deleted = newer.Deleted;
+    newer.Deleted = VILE{};
+  }
+  DropEmpty(merged.Deleted);
+  DropEmpty(merged.Changes);
+}
+
 tKsStatus StatusOfCurrent() {
   try {
     throw;
@@ -320,15 +336,7 @@ tKsStatus BuildDiffArrays(tDBFile* kdn, const tJournalSpan& span, tDiffArrays* b
         if (st == kKsRecordsDeleted) found = kDeleted;
         Check(st == kKsRecordsDeleted ? kKsOk : st);
       }
-      if (base->Deleted.Size == 0) {
-        merged.Deleted = fresh.Deleted;
-        fresh.Deleted = VILE{};
-      } else {
-        Union(base->Deleted, fresh.Deleted, merged.Deleted);
-      }
-      MergeChanges(base->Changes, fresh.Changes, merged.Deleted, merged.Changes);
-      DropEmpty(merged.Deleted);
-      DropEmpty(merged.Changes);
+      MergeInto(*base, fresh, merged, true);
       fresh.Free();
       out = merged;
       merged = tDiffArrays();
@@ -340,4 +348,16 @@ tKsStatus BuildDiffArrays(tDBFile* kdn, const tJournalSpan& span, tDiffArrays* b
     return StatusOfCurrent();
   }
   return found == kDeleted ? kKsRecordsDeleted : kKsOk;
+}
+
+tKsStatus MergeDiffArrays(tDiffArrays& older, tDiffArrays& newer, tDiffArrays& out) {
+  tDiffArrays merged;
+  try {
+    MergeInto(older, newer, merged, false);
+  } catch (...) {
+    merged.Free();
+    return StatusOfCurrent();
+  }
+  out = merged;
+  return kKsOk;
 }

@@ -51,6 +51,11 @@ struct tJournalSpan {
 // failure but -45 `out` is left empty.
 tKsStatus BuildDiffArrays(tDBFile* kdn, const tJournalSpan& span, tDiffArrays* base, int32_t lookup,
                           int32_t& pos, tDiffArrays& out);
+// out := `older` with `newer` over it, as if built from both spans in one:
+// the numbers deleted in either, and for every other number the newer
+// image. Both are only read; on failure `out` is left empty and the status
+// of the spill sets returned.
+tKsStatus MergeDiffArrays(tDiffArrays& older, tDiffArrays& newer, tDiffArrays& out);
 // Looks record `r` up in built arrays: -45 when deleted; pos := its image
 // position + kDiffImageBit when changed, else r.
 tKsStatus LookUpDiff(tDiffArrays& arrays, int32_t r, int32_t& pos);

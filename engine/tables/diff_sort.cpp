@@ -53,7 +53,8 @@ template <class Same>
 tKsStatus Compact(VILE& v, Same same, bool keepLast, bool noZero) {
   const int32_t item = v.ItemSize;
   if (item <= 0 || v.Size < item) return kKsOk;
-  const int32_t chunk = std::max(item, 65536 / item * item);
+  // Sized to the set: a snapshot per write presses sets of one entry.
+  const int32_t chunk = std::max(item, std::min(v.Size / item * item, 65536 / item * item));
   std::vector<char> in(static_cast<size_t>(chunk));
   std::vector<char> out;
   out.reserve(static_cast<size_t>(chunk));

@@ -121,7 +121,7 @@ void tPhotoList::RollBackPhoto(const tDiffState& saved, const TRID& trid) {
   for (tDiffPart* p : items_) {
     if (!HasTrid(p->State) || !(p->State.Trid == trid)) continue;
     p->State = saved;
-    p->Arrays.Free();
+    p->Runs.Clear();
     p->Built = false;
   }
   Sort();
@@ -134,8 +134,9 @@ tKsStatus tPhotoList::BuildDiffViles(tDiffPart* s, tDBFile* kdn, int32_t r, int3
     s->Built = true;
     return kKsOk;
   }
-  if (s->Built) return r != 0 ? LookUpDiff(s->Arrays, r, pos) : kKsOk;
-  // The base: the nearest built snapshot of a smaller journal.
+  if (s->Built) return r != 0 ? s->Runs.LookUp(r, pos) : kKsOk;
+  // The base: the nearest built snapshot of a smaller journal, whose runs
+  // this one shares.
   tDiffPart* base = nullptr;
   for (tDiffPart* p : items_) {
     if (p != s && p->Built && amCmpPhoto(p, s) < 0 &&
@@ -152,10 +153,17 @@ tKsStatus tPhotoList::BuildDiffViles(tDiffPart* s, tDBFile* kdn, int32_t r, int3
   span.Images = s->State.ImageCount();
   span.NewImages = s->State.ImageCount() - from.ImageCount();
   span.NewDeleted = s->State.Deleted - from.Deleted;
-  s->Arrays.Free();
-  const tKsStatus st =
-      BuildDiffArrays(kdn, span, base != nullptr ? &base->Arrays : nullptr, r, pos, s->Arrays);
-  if (st == kKsOk || st == kKsRecordsDeleted) s->Built = true;
+  s->Runs = base != nullptr ? base->Runs : tDiffRuns();
+  tDiffArrays fresh;
+  int32_t unused = 0;
+  tKsStatus st = BuildDiffArrays(kdn, span, nullptr, 0, unused, fresh);
+  if (st == kKsOk) st = s->Runs.Append(fresh);
+  if (st == kKsOk) {
+    s->Built = true;
+    if (r != 0) st = s->Runs.LookUp(r, pos);
+  } else {
+    s->Runs.Clear();
+  }
   Pack();
   return st;
 }

@@ -1,6 +1,7 @@
 // Snapshots (photos) of a table's journal: the journal state of one moment,
 // shared by every holder of the same journal size (reference counted), with
-// the difference arrays of that moment built on first use (diff_arrays.h).
+// the difference arrays of that moment built on first use (diff_arrays.h)
+// as runs shared with the snapshot it was built on (diff_runs.h).
 // A table keeps its snapshots in a list sorted by journal size, largest
 // first; the largest stays in the list even when nobody holds it.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include "engine/base/status.h"
 #include "engine/tables/diff_arrays.h"
+#include "engine/tables/diff_runs.h"
 #include "engine/tables/journal.h"
 #include "engine/tables/trans_id.h"
 #include "platform/rtl/object.h"
@@ -21,13 +23,11 @@ class tDiffPart : public TObject {
   KALO_CLASS(tDiffPart, TObject)
  public:
   explicit tDiffPart(const tDiffState& state) : State(state) {}
-  // Deletes both arrays.
-  ~tDiffPart() override { Arrays.Free(); }
 
   int32_t RefCount = 0;
   tDiffState State;  // with the id of the transaction that made it (zero: committed)
   bool Built = false;
-  tDiffArrays Arrays;
+  tDiffRuns Runs;  // the difference arrays once built
 };
 
 // The journal-size order of two snapshots (nullptr: an empty journal).
@@ -74,5 +74,5 @@ class tPhotoList {
 // when this process holds the journal head, else the head as a journal
 // wait without the writer flag reads it (the lock is let go at once).
 tKsStatus amMakePhoto(tTab& table, tDiffPart*& photo);
-// Deletes both arrays and frees the snapshot; photo := nullptr.
+// Lets go of its arrays and frees the snapshot; photo := nullptr.
 void amFreePhoto(tDiffPart*& photo);

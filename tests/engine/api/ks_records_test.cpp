@@ -391,6 +391,32 @@ TEST_F(RecordsTest, ObsoleteResultsAndSynchronisation) {
   ksClearResults(r);
 }
 
+// A selection synced after each of many writes, as a table object does:
+// deletions made many snapshots ago still leave it, adds never join it,
+// and a result holding a record deleted before its own snapshot loses it.
+TEST_F(RecordsTest, SyncingAfterEveryWriteKeepsOnlyLiveRecords) {
+  for (const char* name : {"Ann", "Bob", "Cid", "Dan"}) Add(name);
+  tReqResult* held = LiveRecordSet(TabOf(t_), tPhotoRef()).release();
+  ASSERT_EQ(ksRecordDelete(t_, 2), 0);
+  tReqResult* current = LiveRecordSet(TabOf(t_), tPhotoRef()).release();
+  for (int i = 0; i < 60; ++i) {
+    Add("N" + std::to_string(i));
+    if (i == 30) ASSERT_EQ(ksRecordDelete(t_, 4), 0);
+    tReqResult* synced = nullptr;
+    ASSERT_EQ(ksSyncResults(synced, nullptr, current), 0);
+    ksClearResults(current);
+    current = synced;
+  }
+  EXPECT_EQ(NumbersOf(current), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(ksResultsRecCount(current), 2);
+  // `held` still has record 2; a base at `current`'s snapshot brings it there.
+  tReqResult* synced = nullptr;
+  ASSERT_EQ(ksSyncResults(synced, current, held), 0);
+  EXPECT_EQ(NumbersOf(synced), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(ksResultsRecCount(synced), 2);
+  for (tReqResult* r : {synced, current, held}) ksClearResults(r);
+}
+
 TEST_F(RecordsTest, DeletingAResultSkipsWhatIsGoneAlready) {
   for (const char* name : {"Ann", "Bob", "Cid", "Dan"}) Add(name);
   tReqResult* empty = nullptr;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "tests/engine/tables/index_fixture.h"
@@ -23,6 +24,13 @@ tDiffState State(const Journal& j, const Journal::Moment& m) {
   s.Deleted = m.deleted;
   s.Changed = m.images - s.Added;
   return s;
+}
+
+// The snapshot's arrays as one set.
+tDiffArrays& Flat(tDiffPart* p) {
+  tDiffArrays* a = nullptr;
+  EXPECT_EQ(p->Runs.Flatten(a), 0);
+  return *a;
 }
 
 tDiffState Counts(int32_t total, int32_t added, int32_t deleted, int32_t changed) {
@@ -96,7 +104,7 @@ TEST_F(PhotosTest, ArraysOfTenSnapshotsMatchTheModelWhileTheJournalGrows) {
     const tKsStatus st = list.BuildDiffViles(held[k], kdn, 0, pos);
     ASSERT_EQ(st, 0);
     EXPECT_TRUE(held[k]->Built);
-    ExpectModel(held[k]->Arrays, moments[k]);
+    ExpectModel(Flat(held[k]), moments[k]);
     // Built already: a lookup reads the arrays.
     const int32_t r = moments[k].latest.begin()->first;
     EXPECT_EQ(list.BuildDiffViles(held[k], kdn, r, pos), 0);
@@ -105,6 +113,54 @@ TEST_F(PhotosTest, ArraysOfTenSnapshotsMatchTheModelWhileTheJournalGrows) {
   EXPECT_EQ(writer.Join(), 0);
   for (tDiffPart*& p : held) list.Assign(p, nullptr);
   amClose(kdn);
+}
+
+// A table object looks at its table after every write: 4,000 snapshots,
+// one per entry, each built on the one before, which is then let go (its
+// runs live on in the later ones). Every snapshot answers lookups as its
+// moment's model does, holds a logarithmic number of runs, and one held
+// from early on keeps its own arrays while the later ones merge theirs.
+TEST_F(PhotosTest, ASnapshotAfterEveryWriteSharesTheRunsBeforeIt) {
+  Journal j;
+  const std::vector<Journal::Moment> moments = RandomJournal(j, 500, 4000, 1, 17);
+  tDBFile* kdn = Write(j);
+  tPhotoList list;
+  std::mt19937 rng(5);
+  tDiffPart* early = nullptr;
+  tDiffPart* previous = nullptr;
+  for (size_t k = 0; k < moments.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Journal::Moment& m = moments[k];
+    tDiffPart* photo = list.PhotoFromHead(State(j, m));
+    int32_t pos = 0;
+    const int32_t probe = static_cast<int32_t>(rng() % static_cast<uint32_t>(m.total)) + 1;
+    const tKsStatus st = list.BuildDiffViles(photo, kdn, probe, pos);
+    if (m.gone.count(probe) != 0) {
+      ASSERT_EQ(st, kKsRecordsDeleted);
+    } else {
+      ASSERT_EQ(st, 0);
+      ASSERT_EQ(pos, m.latest.count(probe) != 0 ? m.latest.at(probe) + kDiffImageBit : probe);
+    }
+    // Two runs of each size at most, sizes falling by more than half.
+    ASSERT_LE(photo->Runs.Count(), 2 * static_cast<size_t>(std::log2(m.entries + 1)) + 2);
+    if (k == 100) {
+      early = photo;
+    } else if (previous != nullptr && previous != early) {
+      list.Assign(previous, nullptr);
+    }
+    previous = photo;
+    if (k % 1000 == 999) ExpectModel(Flat(photo), m);
+  }
+  ExpectModel(Flat(early), moments[100]);
+  for (const auto& [r, p] : moments[100].latest) {
+    int32_t pos = 0;
+    ASSERT_EQ(list.BuildDiffViles(early, kdn, r, pos), 0);
+    ASSERT_EQ(pos, p + kDiffImageBit);
+  }
+  list.Assign(early, nullptr);
+  list.Assign(previous, nullptr);
+  amClose(kdn);
+  EXPECT_EQ(TempFiles(), 0);
 }
 
 // A rollback gives the snapshots made inside the transaction the counts
@@ -160,7 +216,7 @@ TEST_F(PhotosTest, PackingKeepsWhatReadersCanBuildOn) {
   EXPECT_EQ(list.Items(), (std::vector<tDiffPart*>{larger, base}));
   // Built on the old largest; then the old one is no longer needed.
   ASSERT_EQ(list.BuildDiffViles(larger, kdn, 0, pos), 0);
-  ExpectModel(larger->Arrays, moments[2]);
+  ExpectModel(Flat(larger), moments[2]);
   EXPECT_EQ(list.Items(), std::vector<tDiffPart*>{larger});
   list.Assign(larger, nullptr);
   amClose(kdn);
