@@ -568,7 +568,9 @@ int32_t TTabSelect1::AddDomain() {
   Position = tItemNum() + 1;
   if (!NoUpdateSignal) SendUpdateSignal();
   if (ChSel()) {
-    Touch();
+    // The OR below brings the selection to the snapshot of the search
+    // (ksLogicSyncResults), which is what touching it first would do: one
+    // sync per add instead of two.
     tKsResult added = nullptr;
     st = ksSearch(tKsResult(), added, TableHandle(), 0, kCondEqual, &recNo, nullptr, true);
     if (st < 0) RaiseAccError(st);

@@ -223,17 +223,26 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
 // The record numbers [lo, hi) of the snapshot (outside them when negated).
 Owned<tReqResult> RecordNumberSearch(tTabHandle handle, const tSearchData& sd, int32_t kind,
                                      tReqResult* source, bool whole) {
+  auto number = [](const void* v) {
+    return v == nullptr ? 0 : static_cast<int32_t>(DecodeFixed24(static_cast<const char*>(v)));
+  };
   Owned<tReqResult> r;
-  if (whole) {
+  if (whole && kind == 2) {
+    // One record by its number (a table object finds each record it adds
+    // so): looked up in the snapshot, not cut out of all live records.
+    r = EmptyRecordSet(handle, source != nullptr ? source->Photo() : tPhotoRef());
+    const int32_t n = number(sd.Value1());
+    if (n >= 1 && n <= r->PhotoTotal() && r->Photo()->Locate(n) != 0) {
+      SetBit(BitSetInMemory(*r), r->BitSetLength(), n);
+      r->SetRecCount(1);
+    }
+  } else if (whole) {
     r = LiveRecordSet(handle, source);
   } else {
     r = MakeOwned<tReqResult>();
     r->Copy(*source);
   }
   const int32_t n = r->PhotoTotal() + 1;
-  auto number = [](const void* v) {
-    return v == nullptr ? 0 : static_cast<int32_t>(DecodeFixed24(static_cast<const char*>(v)));
-  };
   int32_t lo = 1;
   int32_t hi = n;
   if (kind != 15) {
@@ -276,7 +285,7 @@ Owned<tReqResult> RecordNumberSearch(tTabHandle handle, const tSearchData& sd, i
   lo = std::max(lo, 1);
   hi = std::min(hi, n);
   const bool negated = Negated(kind);
-  if (lo < hi || !negated) {
+  if (!(whole && kind == 2) && (lo < hi || !negated)) {
     tBitBytes bits = ReadBitSet(*r);
     const int32_t end = static_cast<int32_t>(bits.size()) * 8;
     // Bit 0 is no record and stays as it is.

@@ -212,13 +212,20 @@ void MergeChanges(VILE& base, VILE& fresh, VILE& freshDeleted, VILE& dest) {
 // Binary search of `r` in a sorted set; the item or nullptr.
 bool Find(VILE& v, int32_t r, char* item) {
   if (v.Size == 0) return false;
-  Check(amOpenVile(v, 0, 1));
+  // A set in memory is searched where it lies (lookups come after every
+  // write of a table); a file set through its window.
+  const bool inMemory = (v.Flags & kVileStorageMask) != kVileInFile && v.Data != nullptr;
+  if (!inMemory) Check(amOpenVile(v, 0, 1));
   int32_t lo = 0;
   int32_t hi = v.Size / v.ItemSize;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
-    amSeekVile(v, mid * v.ItemSize, 0, nullptr);
-    if (amReadVile(v, item, v.ItemSize, nullptr) != v.ItemSize) Check(kKsIOError);
+    if (inMemory) {
+      std::memcpy(item, v.Data + mid * v.ItemSize, static_cast<size_t>(v.ItemSize));
+    } else {
+      amSeekVile(v, mid * v.ItemSize, 0, nullptr);
+      if (amReadVile(v, item, v.ItemSize, nullptr) != v.ItemSize) Check(kKsIOError);
+    }
     const int32_t n = RecNumToPos(item);
     if (n == r) return true;
     if (n < r) {

@@ -6,6 +6,14 @@
 #include "engine/base/exceptions.h"
 #include "engine/base/ks_types.h"
 
+namespace {
+
+// Adjacent runs merge while the older holds at most this many times the
+// entries of the newer.
+constexpr int32_t kRunRatio = 4;
+
+}  // namespace
+
 int32_t tDiffRuns::tRun::Items() const {
   return Arrays.Deleted.Size / static_cast<int32_t>(kRecFNumSize) +
          Arrays.Changes.Size / static_cast<int32_t>(kDifferSize);
@@ -32,7 +40,7 @@ tKsStatus tDiffRuns::Append(tDiffArrays& fresh) {
   runs_.push_back(std::move(run));
   while (runs_.size() >= 2) {
     const size_t last = runs_.size() - 1;
-    if (runs_[last - 1]->Items() > 2 * runs_[last]->Items()) break;
+    if (runs_[last - 1]->Items() > kRunRatio * runs_[last]->Items()) break;
     const tKsStatus st = MergeAt(last - 1);
     if (st != kKsOk) {
       runs_ = std::move(before);

@@ -2,8 +2,8 @@
 // arrays of a stretch of the journal, built once and then never changed,
 // so a snapshot built on a smaller one shares that one's runs and adds a
 // run of its own new entries. Adjacent runs are merged while the older is
-// not more than twice the newer, so a snapshot holds a few runs of falling
-// size and every entry is copied a logarithmic number of times however
+// not more than four times the newer, so a snapshot holds a few runs of
+// falling size and every entry is copied a logarithmic number of times however
 // often the table is written and looked at (a table object looks after
 // every write). Taken together the runs mean what one set of arrays built
 // over the whole stretch means: a number deleted in any run is deleted,

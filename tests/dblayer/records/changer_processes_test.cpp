@@ -204,4 +204,61 @@ TEST(ChangerProcesses, AnotherStationsEditIsSeenAfterTouch) {
   EXPECT_EQ(other.Join(), 0);
 }
 
+// Many cards posted inside one transaction, as a batch of pre-registrations
+// is: the selection shows every add, edit and delete at once; a transaction
+// of adds and edits rolled back leaves the selection as it was; another
+// station sees what was committed.
+TEST(ChangerProcesses, ManyWritesInOneTransactionAreSeenAtOnceAndAfterCommit) {
+  TempDir dir;
+  const std::string root = dir.path();
+  PlaceDemo(root);
+  auto name = [](int i) { return "Гость" + std::to_string(i); };
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 150; ++i) {
+    if (i % 7 != 0) expected.push_back(name(i) + (i % 5 == 0 ? " Правка" : " "));
+  }
+  std::sort(expected.begin(), expected.end());
+  ChildProcess reader([&](ChildProcess& self) {
+    self.AwaitRelease();
+    DemoStation station(root, "ST2");
+    return Guests(station.Guests()) == expected ? 0 : 1;
+  });
+
+  DemoStation station(root, "ST1");
+  tTabSelect* guests = station.Guests();
+  Owned<tChangerBase> changer(CreateChanger(guests));
+  changer->Rights = 7;
+  InTransaction(guests, [&] {
+    for (int i = 1; i <= 150; ++i) {
+      Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", name(i).c_str()}}, i);
+      ASSERT_EQ(guests->tItemNum(), i);
+      guests->ItemGet(changer->LogicalPosition());
+      ASSERT_EQ(Text(guests, "ФАМИЛИЯ"), name(i));
+    }
+    for (int i = 5; i <= 150; i += 5) {
+      const int32_t row = Find(guests, name(i));
+      Post(changer.get(), kOpEdit, row, {{"ИМЯ", "Правка"}});
+      guests->ItemGet(row);
+      ASSERT_EQ(Text(guests, "ИМЯ"), "Правка") << i;
+    }
+    for (int i = 7; i <= 150; i += 7) {
+      Post(changer.get(), kOpDelete, Find(guests, name(i)));
+      ASSERT_EQ(Find(guests, name(i)), 0) << i;
+    }
+  });
+  ASSERT_EQ(Guests(guests), expected);
+
+  AddTransTab(guests);
+  int16_t level = 0;
+  StartTransaction(level);
+  for (int i = 151; i <= 170; ++i) Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", name(i).c_str()}}, i);
+  Post(changer.get(), kOpEdit, Find(guests, name(10)), {{"ИМЯ", "Откат"}});
+  EXPECT_EQ(guests->tItemNum(), static_cast<int32_t>(expected.size()) + 20);
+  RollBack();
+  EXPECT_EQ(Guests(guests), expected) << "as before the rolled-back transaction";
+
+  reader.Release();
+  EXPECT_EQ(reader.Join(), 0);
+}
+
 }  // namespace

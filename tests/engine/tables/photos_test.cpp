@@ -141,8 +141,8 @@ TEST_F(PhotosTest, ASnapshotAfterEveryWriteSharesTheRunsBeforeIt) {
       ASSERT_EQ(st, 0);
       ASSERT_EQ(pos, m.latest.count(probe) != 0 ? m.latest.at(probe) + kDiffImageBit : probe);
     }
-    // Two runs of each size at most, sizes falling by more than half.
-    ASSERT_LE(photo->Runs.Count(), 2 * static_cast<size_t>(std::log2(m.entries + 1)) + 2);
+    // Sizes falling by more than four times from run to run.
+    ASSERT_LE(photo->Runs.Count(), static_cast<size_t>(std::log2(m.entries + 1) / 2) + 2);
     if (k == 100) {
       early = photo;
     } else if (previous != nullptr && previous != early) {
