@@ -58,6 +58,14 @@ class tContext : public TObject {
   // The progress indicator handle, owned by whoever implements the slots.
   void*& PI() { return pi_; }
 
+  // The local time (seconds since 2000) of one wall-clock second (UTC
+  // seconds, -1: none yet), kept for amEstimateDeath.
+  struct tLocalSecond {
+    int64_t Utc = -1;
+    int64_t Local = 0;
+  };
+  tLocalSecond& LocalSecond() { return localSecond_; }
+
   // Progress slots; they do nothing here.
   virtual void StartPI(void*& pi, int16_t kind, uint32_t total, const std::string& text);
   virtual void DrawPI(void* pi, int32_t pos);
@@ -71,6 +79,7 @@ class tContext : public TObject {
   int32_t memSize_ = 0;
   int32_t memBudget_ = 0;
   void* pi_ = nullptr;
+  tLocalSecond localSecond_;
 };
 
 // Flat entry points on the calling thread's current context.

@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/exceptions/exceptions.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/ks_types.h"
+#include "engine/io/am_files.h"
 #include "engine/io/context_io.h"
 #include "engine/spill/async_ref_read.h"
 #include "engine/tables/file_arrays.h"
+#include "engine/tables/journal_format.h"
 #include "engine/tables/rec_packer.h"
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_status.h"
@@ -220,6 +223,20 @@ tKsStatus tRReader::ReadVersion(tTab& table, int32_t handle, char* record) {
       IsJournal(handle) ? table.JournalState().ImageCount() : table.DataHead().Count;
   if (n < 1 || n > last || (handle & ~(kHandleMask | kJournalHandle)) != 0) {
     return kKsBadRecordNumber;
+  }
+  if (IsJournal(handle)) {
+    // One journal image, read and unpacked straight: a table object reads
+    // the record it writes, so this comes with every write.
+    const int32_t len = table.RecordLength();
+    std::string image(static_cast<size_t>(len), '\0');
+    const int64_t at = static_cast<int64_t>(kJournalHeadSize) + int64_t{n - 1} * len;
+    if (at > INT32_MAX - len) return kKsJournalDamaged;
+    const tKsStatus st =
+        amReadFile(table.File(kKindRecords), static_cast<int32_t>(at), image.data(), len);
+    if (st != kKsOk) return st;
+    return table.JournalPacker().UnPack(image.data(), image.data() + len, record) == 0
+               ? kKsJournalDamaged
+               : kKsOk;
   }
   tResCol number;
   number.Class = tColClass::kRecNum;

@@ -74,9 +74,11 @@ class tItemReader {
 // passes what the reader has taken.
 class tItemWriter {
  public:
+  // The buffer is sized to the set too (at most a chunk), as the reader's.
   explicit tItemWriter(VILE& v)
       : v_(v),
-        size_(std::max(v_.ItemSize, kChunk / std::max(v_.ItemSize, 1) * v_.ItemSize)),
+        size_(std::max(v_.ItemSize, std::min(kChunk / std::max(v_.ItemSize, 1) * v_.ItemSize,
+                                             std::max(v_.Size, 0)))),
         buf_(new char[static_cast<size_t>(std::max(size_, 1))]) {}
   void Put(const void* item) { PutRun(static_cast<const char*>(item), v_.ItemSize); }
   // Whole items, `bytes` in all; a run as long as the buffer goes to the

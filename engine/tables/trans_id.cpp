@@ -1,7 +1,9 @@
 // Transaction ids and their deadlines.
 #include "engine/tables/trans_id.h"
 
+#include "engine/base/ks_context.h"
 #include "platform/os/local_clock.h"
+#include "platform/os/wall_clock.h"
 #include "platform/rtl/coding.h"
 
 namespace {
@@ -39,10 +41,23 @@ uint32_t TridDeadline(const TRID& id) {
 bool amIsTrIDEmpty(const TRID& id) { return TridDeadline(id) == 0; }
 
 uint32_t amEstimateDeath(int32_t seconds) {
+  // Every read of a journal head asks this: the context works the local
+  // time of a wall-clock second out once (a station made in a forked test
+  // process with another time zone makes a context of its own).
+  tContext* context = KsThreadContext();
+  const int64_t utc = os::CurrentWallClock()->NowNs() / 1000000000;
+  if (context != nullptr && context->LocalSecond().Utc == utc) {
+    return static_cast<uint32_t>(context->LocalSecond().Local + seconds);
+  }
   const os::LocalDateTime now = os::LocalNow();
-  const int64_t t = DaysSince2000(now.year, now.month, now.day) * 86400 + now.hour * 3600 +
-                    now.minute * 60 + now.second + seconds;
-  return static_cast<uint32_t>(t);
+  const int64_t local = DaysSince2000(now.year, now.month, now.day) * 86400 + now.hour * 3600 +
+                        now.minute * 60 + now.second;
+  // LocalNow reads the clock again: the value is kept for the second only
+  // when both reads fell in it.
+  if (context != nullptr && os::CurrentWallClock()->NowNs() / 1000000000 == utc) {
+    context->LocalSecond() = {utc, local};
+  }
+  return static_cast<uint32_t>(local + seconds);
 }
 
 bool amIsNeedRoll(const TRID& id) {
