@@ -13,8 +13,11 @@
 #include <fstream>
 #include <set>
 
+#include "engine/base/ks_context.h"
 #include "engine/tables/table_status.h"
+#include "engine/tables/trans_id.h"
 #include "platform/os/fault_fs.h"
+#include "platform/os/wall_clock.h"
 #include "tests/engine/tables/journal_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -468,6 +471,27 @@ TEST_F(TransTest, KilledStationIsClearedAfterItsLifetime) {
   tTab* both[] = {T(0), T(1)};
   ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
   EXPECT_EQ(M().FinishTrans(tr, true), 0);
+}
+
+// The local time a deadline is compared with is kept for one second of the
+// wall clock: moving the clock within the second keeps it, past the second
+// moves it, and a deadline that passed is seen at once.
+TEST_F(TransTest, DeadlinesFollowTheWallClockSecondBySecond) {
+  ASSERT_NE(KsThreadContext(), nullptr);
+  os::ManualWallClock clock(int64_t{1700000000} * 1000000000);
+  clock.permitted = true;
+  os::ScopedWallClock scoped(&clock);
+  const uint32_t now = amEstimateDeath(0);
+  const TRID id = MakeTrid(1, amEstimateDeath(2));
+  EXPECT_FALSE(amIsNeedRoll(id));
+  clock.Set(clock.Peek() + 900000000);
+  EXPECT_EQ(amEstimateDeath(0), now);
+  clock.Set(clock.Peek() + 2100000000);
+  EXPECT_EQ(amEstimateDeath(0), now + 3);
+  EXPECT_TRUE(amIsNeedRoll(id));
+  clock.Set(clock.Peek() - 3000000000);
+  EXPECT_EQ(amEstimateDeath(0), now) << "a clock set back";
+  EXPECT_FALSE(amIsNeedRoll(id));
 }
 
 // A transaction that outlives its deadline is cleared by another station,
