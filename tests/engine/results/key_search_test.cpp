@@ -234,6 +234,7 @@ TEST_F(KeySearchTest, RecordNumbers) {
       {8, 9, 9, all},
       {1, 9, 9, {}},
       {2, 12, 0, {}},
+      {2, 16, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.a << " " << c.b);
@@ -248,6 +249,12 @@ TEST_F(KeySearchTest, RecordNumbers) {
   const int32_t beyond = 100;
   EXPECT_EQ(Search(0, 9, &beyond, nullptr, source.get()), (std::vector<int32_t>{2, 5, 11, 13}));
   EXPECT_EQ(Search(0, 9, &beyond, nullptr), all);
+  // One record by its number over the whole table, at the source's snapshot.
+  const int32_t five = 5;
+  const int32_t seven = 7;
+  EXPECT_EQ(Search(0, 2, &five, nullptr, source.get(), true), std::vector<int32_t>{5});
+  Change(7, {"M", 7, 7, 7});
+  EXPECT_EQ(Search(0, 2, &seven, nullptr), std::vector<int32_t>{7}) << "changed in the journal";
   tReqResult* out = nullptr;
   EXPECT_EQ(ksSearch(nullptr, out, t_, 0, 13, "1*", nullptr, false), kKsNotCharKey);
   EXPECT_EQ(out, nullptr);
