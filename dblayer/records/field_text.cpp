@@ -27,6 +27,13 @@ const char* const ShortDateFormat = "dd/mm/yy";
 
 namespace {
 
+// The date formats as the date routine takes them, made once.
+const std::string& DateFormat(bool wide) {
+  static const std::string kLong = LongDateFormat;
+  static const std::string kShort = ShortDateFormat;
+  return wide ? kLong : kShort;
+}
+
 // The mark of a value cut to its display size.
 constexpr char kCutMark = '\x10';
 
@@ -210,8 +217,7 @@ std::string tIARecord::WorkFixedFieldToStr(int16_t n) const {
       text.assign(1, p[0]);
       break;
     case indDate:
-      text = DateToDateString(IntFullSize(n) > 9 ? LongDateFormat : ShortDateFormat,
-                              DecodeFixed16(p), false);
+      text = DateToDateString(DateFormat(IntFullSize(n) > 9), DecodeFixed16(p), false);
       break;
     case indTime: {
       uint16_t size = IntFullSize(n);
