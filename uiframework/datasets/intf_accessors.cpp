@@ -124,6 +124,10 @@ bool TryGetDataSetRecId(TObject* DataSet, std::string& RecId) {
 }
 std::string GetDataSetRecId(TObject* DataSet) { return GetIDataSetRecId(DataSet)->GetRecId(); }
 
+bool TryGetIDataSetSafeRefresh(TObject* DataSet, ComPtr<IDataSetSafeRefresh>& Intf) {
+  return TryGet(DataSet, Intf);
+}
+
 bool TrySafeRefresh(TObject* DataSet) {
   ComPtr<IDataSetSafeRefresh> intf;
   if (!TryGet(DataSet, intf)) return false;

@@ -45,6 +45,7 @@ ComPtr<IDataSetRecId> GetIDataSetRecId(TObject* DataSet);
 bool TryGetDataSetRecId(TObject* DataSet, std::string& RecId);
 std::string GetDataSetRecId(TObject* DataSet);
 
+bool TryGetIDataSetSafeRefresh(TObject* DataSet, ComPtr<IDataSetSafeRefresh>& Intf);
 // SafeRefresh when the dataset has IDataSetSafeRefresh; false otherwise.
 bool TrySafeRefresh(TObject* DataSet);
 // The same; RecordChanged is set when the record identifier could be taken

@@ -138,10 +138,19 @@ bool ReadFieldByKey(TCustomConnection* Connection, const std::string& TableName,
 }  // namespace
 
 TCustomConnection* ConnectionOfDataSet(TDataSet* DataSet) {
-  ComPtr<IDataSetWithConnection> intf;
-  if (TryGetIDataSetWithConnection(DataSet, intf) && intf->GetDBConnection() != nullptr)
-    return intf->GetDBConnection();
+  TCustomConnection* connection = nullptr;
+  if (TryConnectionOfDataSet(DataSet, connection)) return connection;
   return dynamic_cast<TCustomConnection*>(ExtractConnection(DataSet));
+}
+
+bool TryConnectionOfDataSet(TDataSet* DataSet, TCustomConnection*& Connection) {
+  ComPtr<IDataSetWithConnection> intf;
+  Connection = nullptr;
+  if (TryGetIDataSetWithConnection(DataSet, intf)) Connection = intf->GetDBConnection();
+  TObject* extracted = nullptr;
+  if (Connection == nullptr && TryExtractConnection(DataSet, extracted))
+    Connection = dynamic_cast<TCustomConnection*>(extracted);
+  return Connection != nullptr;
 }
 
 TMeridDB_Record* CreateDBRec(TCustomConnection* Connection, const std::string& TableName) {

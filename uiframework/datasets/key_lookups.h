@@ -25,6 +25,8 @@ inline constexpr char _SRecByKeyNotFound[] =
 // says, else whoever answers the connection extraction for it (raises when
 // nobody does).
 TCustomConnection* ConnectionOfDataSet(TDataSet* DataSet);
+// The same without raising: false when nobody answers.
+bool TryConnectionOfDataSet(TDataSet* DataSet, TCustomConnection*& Connection);
 
 // A new record dataset of the table with all its fields, bound to the
 // connection and opened; freed when opening fails.

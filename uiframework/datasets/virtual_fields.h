@@ -18,9 +18,14 @@
 class TVirtualFieldsLink;
 class TDataSetRecordController;
 
-// Sent on a dataset around a refresh that keeps its current record (no
-// data; the default is the refresh itself).
+// Sent on a dataset around a refresh that keeps its current record (data:
+// TEvent_SelectiveRefresh; the default is the refresh itself, which sets
+// Changed when the current record became another).
 inline constexpr std::string_view kEvSelectiveRefresh = "HEG3NGB2N";
+struct TEvent_SelectiveRefresh {
+  TDataSet* DataSet = nullptr;
+  bool Changed = false;
+};
 
 class TVirtualFieldsHandler : public TSBaseClass {
   KALO_CLASS(TVirtualFieldsHandler, TSBaseClass)
