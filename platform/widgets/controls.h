@@ -49,6 +49,10 @@ KALO_ENUM_TYPE(TDragState, "TDragState", {"dsDragEnter", "dsDragLeave", "dsDragM
 // Whether pressing the mouse on a control starts dragging it.
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
 KALO_ENUM_TYPE(TDragMode, "TDragMode", {"dmManual", "dmAutomatic"})
+// What dragging a control does: move it as a drag, or dock it elsewhere
+// (kept for the framework's dockable forms; no docking site exists).
+enum TDragKind : uint8_t { dkDrag, dkDock };
+KALO_ENUM_TYPE(TDragKind, "TDragKind", {"dkDrag", "dkDock"})
 
 // Shift state bits.
 using TShiftState = uint8_t;
@@ -312,6 +316,8 @@ class TControl : public TComponent {
 
   TDragMode DragMode() const { return dragMode_; }
   void SetDragMode(TDragMode Value) { dragMode_ = Value; }
+  TDragKind DragKind() const { return dragKind_; }
+  void SetDragKind(TDragKind Value) { dragKind_ = Value; }
   TDragOverEvent OnDragOver() const { return onDragOver_; }
   void SetOnDragOver(TDragOverEvent Value) { onDragOver_ = Value; }
   TDragDropEvent OnDragDrop() const { return onDragDrop_; }
@@ -407,6 +413,7 @@ class TControl : public TComponent {
   TEventInfo* dragDropEntry_ = nullptr;
   TEventInfo* parentEntry_ = nullptr;
   TDragMode dragMode_ = dmManual;
+  TDragKind dragKind_ = dkDrag;
   TColor color_ = clDefault;
   TPopupMenu* popupMenu_ = nullptr;
   // The last point of a press or of a drag over the control.

@@ -147,11 +147,20 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
   borderStyle_ = Value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+  borderIcons_ = Value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::ApplyWindowFlags() {
   Qt::WindowFlags flags = Qt::Window;
   // The window manager keeps the size of a fixed frame (a hint only: the
   // program may still resize the form).
   Qt::WindowFlags fixed = Qt::MSWindowsFixedSizeDialogHint;
-  switch (Value) {
+  switch (borderStyle_) {
     case bsNone:
       flags |= Qt::FramelessWindowHint;
       break;
@@ -169,6 +178,16 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
       break;
     default:
       break;
+  }
+  if (borderIcons_ != kDefaultBorderIcons && borderStyle_ != bsNone) {
+    // The title bar shows only the buttons asked for; the close button
+    // comes with the system menu.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (borderIcons_ & (1 << biSystemMenu))
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (borderIcons_ & (1 << biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+    if (borderIcons_ & (1 << biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+    if (borderIcons_ & (1 << biHelp)) flags |= Qt::WindowContextHelpButtonHint;
   }
   bool shown = Widget()->isVisible();
   Widget()->setWindowFlags(flags);

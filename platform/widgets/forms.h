@@ -56,6 +56,20 @@ enum TFormBorderStyle : uint8_t {
 KALO_ENUM_TYPE(TFormBorderStyle, "TFormBorderStyle",
                {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
                 "bsSizeToolWin"})
+// Which window a form's window stays above: pmExplicit keeps it above its
+// PopupParent (nil: the main form).
+enum TPopupMode : uint8_t { pmNone, pmAuto, pmExplicit };
+KALO_ENUM_TYPE(TPopupMode, "TPopupMode", {"pmNone", "pmAuto", "pmExplicit"})
+// The buttons in a form's title bar, a set: bit 1 << icon.
+enum TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = uint8_t;
+inline constexpr TBorderIcons kDefaultBorderIcons =
+    (1 << biSystemMenu) | (1 << biMinimize) | (1 << biMaximize);
+// A form's resize flags: its real size may be computed, it may be resized
+// to its content automatically.
+inline constexpr uint8_t kResizeRealSize = 1;
+inline constexpr uint8_t kResizeToContent = 2;
+
 using TModalResult = int32_t;
 inline constexpr TModalResult mrNone = 0;
 inline constexpr TModalResult mrOk = 1;
@@ -143,6 +157,14 @@ class TCustomForm : public TWinControl {
   void SetPosition(TPosition Value) { position_ = Value; }
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle Value);
+  // The title bar's buttons; a change reaches the window's hints.
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons Value);
+  TPopupMode PopupMode() const { return popupMode_; }
+  void SetPopupMode(TPopupMode Value) { popupMode_ = Value; }
+  // Both flags unless the form clears them.
+  uint8_t GetResizeFlags() const { return resizeFlags_; }
+  void SetResizeFlags(uint8_t Value) { resizeFlags_ = Value; }
 
   void Show();
   void Hide();
@@ -217,6 +239,8 @@ class TCustomForm : public TWinControl {
   int32_t MenuHeight() const;
   // Moves the window as Position says, just before it is shown.
   void PlaceWindow();
+  // The window's flags from BorderStyle and BorderIcons.
+  void ApplyWindowFlags();
 
   QWidget* client_;
   TMainMenu* menu_ = nullptr;
@@ -224,6 +248,9 @@ class TCustomForm : public TWinControl {
   QPointer<QMenuBar> menuBar_;
   TPosition position_ = poDesigned;
   TFormBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_ = kDefaultBorderIcons;
+  TPopupMode popupMode_ = pmNone;
+  uint8_t resizeFlags_ = kResizeRealSize | kResizeToContent;
   TNotifyEvent onCreate_;
   TNotifyEvent onDestroy_;
   TModalResult modalResult_ = mrNone;

@@ -49,3 +49,13 @@ void SetFormContents(TWinControl* Container, TWinControl* Contents) {
 }
 
 void PrepareFormWindow(TForm* Form) { SendEvent(GetAppEventList(), kEvPrepareFormWindow, Form); }
+
+void MakeFormDockable(TCustomForm* Form) {
+  auto* form = As<TForm>(Form);
+  if (form == nullptr) throw EInvalidCast();
+  form->SetResizeFlags(form->GetResizeFlags() & ~kResizeToContent);
+  form->SetPopupMode(pmExplicit);
+  form->SetBorderIcons(form->BorderIcons() & ~(1 << biMinimize));
+  form->SetDragMode(dmAutomatic);
+  form->SetDragKind(dkDock);
+}

@@ -30,3 +30,8 @@ void AssignFormBounds(TForm* Form, TWinControl* Control);
 void SetFormContents(TWinControl* Container, TWinControl* Contents);
 // Sends kEvPrepareFormWindow; callers call it after creating a form window.
 void PrepareFormWindow(TForm* Form);
+// Makes a form ready to be docked: it is not resized to its content
+// automatically, stays above its explicit popup parent, has no minimize
+// button, and is docked by dragging. A form that is no TForm raises
+// EInvalidCast.
+void MakeFormDockable(TCustomForm* Form);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "core/bus/bus.h"
 #include "platform/classes/dataset.h"
 #include "platform/widgets/comctrls.h"
@@ -87,6 +89,21 @@ TEST_F(FormUtilsTest, ANewFormWindowIsAnnounced) {
   PrepareFormWindow(&form);
   RemoveAppEventHandler(kEvPrepareFormWindow, h);
   EXPECT_EQ(seen.form, &form);
+}
+
+TEST_F(FormUtilsTest, ADockableFormKeepsItsSizeAndLosesItsMinimizeButton) {
+  TForm form;
+  MakeFormDockable(&form);
+  EXPECT_EQ(form.GetResizeFlags(), kResizeRealSize);
+  EXPECT_EQ(form.PopupMode(), pmExplicit);
+  EXPECT_EQ(form.BorderIcons(), (1 << biSystemMenu) | (1 << biMaximize));
+  EXPECT_FALSE(form.Widget()->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(form.Widget()->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(form.DragMode(), dmAutomatic);
+  EXPECT_EQ(form.DragKind(), dkDock);
+
+  TCustomForm plain;
+  EXPECT_THROW(MakeFormDockable(&plain), EInvalidCast);
 }
 
 }  // namespace
