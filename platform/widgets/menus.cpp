@@ -15,7 +15,9 @@
 
 // --- TMenuItem ---------------------------------------------------------------
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), qaction_(new QAction) {
+TMenuItem::TMenuItem(TComponent* AOwner) : TMenuItem(AOwner, new QAction) {}
+
+TMenuItem::TMenuItem(TComponent* AOwner, QAction* Action) : TComponent(AOwner), qaction_(Action) {
   QObject::connect(qaction_, &QAction::triggered, qaction_, [this] {
     try {
       Click();
@@ -186,15 +188,15 @@ void TMenuItem::Click() {
 }
 
 TComponent* TMenuItem::GetParentComponent() const {
-  if (parent_ != nullptr && parent_->menu_ != nullptr) return parent_->menu_;
+  if (parent_ != nullptr && parent_->holder_ != nullptr) return parent_->holder_;
   return parent_;
 }
 
 void TMenuItem::SetParentComponent(TComponent* Value) {
   if (auto* item = As<TMenuItem>(Value))
     item->Add(this);
-  else if (auto* menu = As<TMenu>(Value))
-    menu->Items()->Add(this);
+  else if (auto* tree = dynamic_cast<ITBItems*>(Value); tree != nullptr && tree->GetItems())
+    tree->GetItems()->Add(this);
 }
 
 void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
@@ -206,6 +208,7 @@ void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 
 TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(nullptr)) {
   items_->menu_ = this;
+  items_->holder_ = this;
 }
 
 TMenu::~TMenu() {

@@ -16,15 +16,29 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class TMenu;
+class TMenuItem;
 class TImageList;
 
 using TShortCut = uint16_t;
+
+// A component whose items form a tree that other modules join their items
+// into (the toolbar pack's item-tree interface): menus and item containers.
+// Found with dynamic_cast.
+class ITBItems {
+ public:
+  static constexpr TGUID IID = MakeGUID("{A5C0D7CC-3EC4-4090-A0F8-3D03271877EA}");
+  virtual ~ITBItems() = default;
+  // The root item of the tree; nil when there is none.
+  virtual TMenuItem* GetItems() = 0;
+};
 
 class TMenuItem : public TComponent {
   KALO_CLASS(TMenuItem, TComponent)
  public:
   TMenuItem() : TMenuItem(nullptr) {}
   explicit TMenuItem(TComponent* AOwner);
+  // An item shown by its own Qt action (taken over).
+  TMenuItem(TComponent* AOwner, QAction* Action);
   // Frees its items with it.
   ~TMenuItem() override;
 
@@ -95,6 +109,7 @@ class TMenuItem : public TComponent {
  private:
   friend class TMenu;
   friend class TMainMenu;
+  friend class TTBItemContainer;
   void ActionChanged();
   void UpdateCheck();
   // Where the items' actions are shown: the menu, or a main menu's bar.
@@ -103,6 +118,7 @@ class TMenuItem : public TComponent {
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;  // set on the root item of a menu
+  TComponent* holder_ = nullptr;  // the menu or container whose root item it is
   QAction* qaction_;
   QMenu* qmenu_ = nullptr;
   QWidget* bar_ = nullptr;  // a main menu's bar, on its root item
@@ -115,7 +131,7 @@ class TMenuItem : public TComponent {
   TNotifyEvent onClick_;
 };
 
-class TMenu : public TComponent {
+class TMenu : public TComponent, public ITBItems {
   KALO_CLASS(TMenu, TComponent)
  public:
   explicit TMenu(TComponent* AOwner);
@@ -123,6 +139,7 @@ class TMenu : public TComponent {
 
   // The root item: the menu's items are its items.
   TMenuItem* Items() const { return items_; }
+  TMenuItem* GetItems() override { return items_; }
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* Value);
 

@@ -13,6 +13,7 @@
 #include "platform/widgets/grids.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/tb_items.h"
 #include "platform/widgets/pictures.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/toolbars.h"
@@ -485,6 +486,8 @@ void RegisterWidgetClasses() {
                    TFontDialog::StaticClass(), TColorDialog::StaticClass(),
                    TPrinterSetupDialog::StaticClass(), TFindDialog::StaticClass(),
                    TReplaceDialog::StaticClass()});
+  RegisterClasses({TTBItemContainer::StaticClass(), TTBXItem::StaticClass(),
+                   TTBXSeparatorItem::StaticClass(), TTBXLabelItem::StaticClass()});
   RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
                    TImageList::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
                    TProgressBar::StaticClass(), TScrollBox::StaticClass(), TDrawGrid::StaticClass(),

@@ -1,0 +1,86 @@
+// The toolbar pack's item classes, standing on the menu items of menus.h:
+// plain, separator and label items, and the item container, a non-visual
+// component whose Items hold a tree of items (streamed as its children)
+// that other modules join into menus at run time.
+#pragma once
+
+#include <QImage>
+
+#include "platform/widgets/menus.h"
+
+class TTBCustomItem : public TMenuItem {
+  KALO_CLASS(TTBCustomItem, TMenuItem)
+ public:
+  TTBCustomItem() : TTBCustomItem(nullptr) {}
+  explicit TTBCustomItem(TComponent* AOwner) : TMenuItem(AOwner) {}
+
+ protected:
+  TTBCustomItem(TComponent* AOwner, QAction* Action) : TMenuItem(AOwner, Action) {}
+};
+
+class TTBRootItem : public TTBCustomItem {
+  KALO_CLASS(TTBRootItem, TTBCustomItem)
+ public:
+  TTBRootItem() : TTBRootItem(nullptr) {}
+  explicit TTBRootItem(TComponent* AOwner) : TTBCustomItem(AOwner) {}
+};
+
+class TTBXCustomItem : public TTBCustomItem {
+  KALO_CLASS(TTBXCustomItem, TTBCustomItem)
+ public:
+  TTBXCustomItem() : TTBXCustomItem(nullptr) {}
+  explicit TTBXCustomItem(TComponent* AOwner) : TTBCustomItem(AOwner) {}
+};
+
+class TTBXItem : public TTBXCustomItem {
+  KALO_CLASS(TTBXItem, TTBXCustomItem)
+ public:
+  TTBXItem() : TTBXItem(nullptr) {}
+  explicit TTBXItem(TComponent* AOwner) : TTBXCustomItem(AOwner) {}
+};
+
+class TTBXSeparatorItem : public TTBCustomItem {
+  KALO_CLASS(TTBXSeparatorItem, TTBCustomItem)
+ public:
+  TTBXSeparatorItem() : TTBXSeparatorItem(nullptr) {}
+  explicit TTBXSeparatorItem(TComponent* AOwner);
+};
+
+// A caption in a menu that is never chosen. A titled one shows its caption
+// centred between two separator lines of equal length.
+class TTBXLabelItem : public TTBCustomItem {
+  KALO_CLASS(TTBXLabelItem, TTBCustomItem)
+ public:
+  TTBXLabelItem() : TTBXLabelItem(nullptr) {}
+  explicit TTBXLabelItem(TComponent* AOwner);
+
+  bool Titled() const { return titled_; }
+  void SetTitled(bool Value);
+  // The view in a popup menu: its size, and its picture.
+  int32_t ViewWidth() const;
+  int32_t ViewHeight() const;
+  QImage PaintView() const;
+
+  // The gap between the caption and each line, and the left margin of the
+  // view, in pixels.
+  static constexpr int32_t kLineGap = 4;
+  static int32_t LeftMargin();
+
+ private:
+  bool titled_ = false;
+};
+
+class TTBItemContainer : public TComponent, public ITBItems {
+  KALO_CLASS(TTBItemContainer, TComponent)
+ public:
+  TTBItemContainer() : TTBItemContainer(nullptr) {}
+  explicit TTBItemContainer(TComponent* AOwner);
+  ~TTBItemContainer() override;
+
+  TTBRootItem* Items() const { return items_; }
+  TMenuItem* GetItems() override { return items_; }
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+ private:
+  TTBRootItem* items_;
+};
