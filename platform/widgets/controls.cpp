@@ -885,3 +885,31 @@ bool TWinControl::WidgetEvent(QEvent* Event) {
       return TControl::WidgetEvent(Event);
   }
 }
+
+static_assert(kMsgResize == kMsgQtEvent + QEvent::Resize);
+static_assert(kMsgFontChange == kMsgQtEvent + QEvent::FontChange);
+
+char TypedChar(const TMessage& Message) {
+  if (Message.Msg != WM_KEYDOWN || Message.Event == nullptr) return 0;
+  auto* e = static_cast<QKeyEvent*>(Message.Event);
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return 0;
+  QString text = e->text();
+  std::string typed;
+  if (text.size() != 1 || !text[0].isPrint() || !TryFromQString(text, &typed)) return 0;
+  return typed[0];
+}
+
+void SendKeyPress(TWinControl* Control, uint16_t Vk, char Key, TShiftState Shift) {
+  int qtKey = 0;
+  if (Vk != 0) {
+    QKeySequence seq = KeySequenceOf(Vk);
+    if (!seq.isEmpty()) qtKey = seq[0].key();
+  }
+  Qt::KeyboardModifiers mods;
+  if (Shift & ssShift) mods |= Qt::ShiftModifier;
+  if (Shift & ssCtrl) mods |= Qt::ControlModifier;
+  if (Shift & ssAlt) mods |= Qt::AltModifier;
+  QKeyEvent press(QEvent::KeyPress, qtKey, mods,
+                  Key != 0 ? ToQString(std::string(1, Key)) : QString());
+  QCoreApplication::sendEvent(Control->Widget(), &press);
+}

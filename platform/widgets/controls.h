@@ -95,6 +95,9 @@ inline constexpr uint32_t kMsgQtEvent = 0xC000;
 // A control's data link: a data-aware control answers with its TDataLink*
 // as the result (both parameters 0); any other control leaves 0.
 inline constexpr uint32_t CM_GETDATALINK = 45101;
+// The messages of a resize and of a font change (Qt's event numbers).
+inline constexpr uint32_t kMsgResize = kMsgQtEvent + 14;
+inline constexpr uint32_t kMsgFontChange = kMsgQtEvent + 97;
 
 struct TMessage {
   uint32_t Msg = 0;
@@ -525,6 +528,13 @@ int32_t MulDivRound(int32_t value, int32_t m, int32_t d);
 // The smallest readable form font in points: an 11-pixel font at the
 // screen's horizontal resolution.
 int32_t GetMinFormFontSize();
+
+// The printable character that a key-down message types; 0 for none (also
+// for a message without its Qt event).
+char TypedChar(const TMessage& Message);
+// Delivers a key press to the control as if typed there now: the virtual
+// key Vk (0 for none) typing the character Key (0 for none).
+void SendKeyPress(TWinControl* Control, uint16_t Vk, char Key, TShiftState Shift = 0);
 
 // The virtual-key code of a Qt key (0 when it has none) and the shift state
 // of Qt's modifiers.

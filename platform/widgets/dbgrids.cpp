@@ -1,27 +1,171 @@
 #include "platform/widgets/dbgrids.h"
 
-#include <QHeaderView>
+#include <QAbstractScrollArea>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "platform/classes/fields.h"
-#include "platform/widgets/qt_text.h"
+#include "platform/widgets/forms.h"
 
-void TGridDataLink::ActiveChanged() { grid_->Refresh(); }
+// Mouse releases and moves reach the table's viewport, not the control's
+// widget: the grid hears of them here.
+class TGridViewportFilter : public QObject {
+ public:
+  explicit TGridViewportFilter(TDBGrid* grid) : grid_(grid) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    (void)watched;
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseMove)
+      return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    QPoint at = grid_->Table()->viewport()->mapTo(grid_->Widget(), e->position().toPoint());
+    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    try {
+      if (event->type() == QEvent::MouseMove)
+        grid_->GridMouseMove(shift, at.x(), at.y());
+      else
+        grid_->GridMouseUp(e->button() == Qt::RightButton    ? mbRight
+                           : e->button() == Qt::MiddleButton ? mbMiddle
+                                                             : mbLeft,
+                           shift, at.x(), at.y());
+    } catch (...) {
+      Application()->HandleException(grid_);
+    }
+    return false;
+  }
+
+ private:
+  TDBGrid* grid_;
+};
+
+void TGridDataLink::ActiveChanged() { grid_->LinkActive(Active()); }
 void TGridDataLink::DataSetChanged() { grid_->Refresh(); }
-void TGridDataLink::RecordChanged(TField*) { grid_->Refresh(); }
+void TGridDataLink::LayoutChanged() { grid_->DataSetLayoutChanged(); }
+void TGridDataLink::RecordChanged(TField*) { grid_->Invalidate(); }
 
-TDBGrid::TDBGrid(TComponent* AOwner) : TWinControl(AOwner, new QTableWidget) {
-  table_ = static_cast<QTableWidget*>(Widget());
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
-  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table_->verticalHeader()->setVisible(false);
-  link_ = new TGridDataLink(this);
+std::string TColumnTitle::Caption() const { return caption_.empty() ? DefaultCaption() : caption_; }
+
+void TColumnTitle::SetCaption(const std::string& Value) {
+  caption_ = Value;
+  if (TDBGrid* grid = column_->Grid()) grid->Invalidate();
 }
 
-TDBGrid::~TDBGrid() { FreeObject(link_); }
+std::string TColumnTitle::DefaultCaption() const {
+  TField* field = column_->Field();
+  return field != nullptr ? field->DisplayLabel() : column_->FieldName();
+}
+
+void TColumnTitle::SetAlignment(TAlignment Value) {
+  alignment_ = Value;
+  if (TDBGrid* grid = column_->Grid()) grid->Invalidate();
+}
+
+TColumn::TColumn() : title_(MakeOwned<TColumnTitle>(this)) {}
+
+TDBGrid* TColumn::Grid() const {
+  auto* columns = static_cast<TDBGridColumns*>(Collection());
+  return columns != nullptr ? columns->Grid() : nullptr;
+}
+
+TField* TColumn::Field() const {
+  TDBGrid* grid = Grid();
+  if (grid == nullptr || fieldName_.empty()) return nullptr;
+  TDataSet* ds = grid->DataLink()->DataSet();
+  return ds != nullptr && ds->Active() ? ds->FindField(fieldName_) : nullptr;
+}
+
+void TColumn::SetFieldName(const std::string& Value) {
+  fieldName_ = Value;
+  Changed(true);
+}
+
+void TColumn::SetWidth(int32_t Value) {
+  if (width_ == Value) return;
+  width_ = Value;
+  // A width alone changes no other column: the grid takes it directly.
+  TDBGrid* grid = Grid();
+  if (grid == nullptr) return;
+  if (Index() + grid->IndicatorOffset() < grid->ColCount())
+    grid->SetColWidths(Index() + grid->IndicatorOffset(), Value);
+  grid->ColumnWidthChanged();
+}
+
+void TColumn::SetVisible(bool Value) {
+  visible_ = Value;
+  Changed(true);
+}
+
+TAlignment TColumn::Alignment() const {
+  if (alignmentSet_) return alignment_;
+  TField* field = Field();
+  return field != nullptr ? field->Alignment() : taLeftJustify;
+}
+
+void TColumn::SetAlignment(TAlignment Value) {
+  alignment_ = Value;
+  alignmentSet_ = true;
+  Changed(false);
+}
+
+TDBGridColumns::TDBGridColumns(TDBGrid* Grid)
+    : TCollection(TColumn::StaticClass(), Grid), grid_(Grid) {}
+
+TColumn* TDBGridColumns::Add() {
+  if (!rebuilding_) default_ = false;
+  return static_cast<TColumn*>(TCollection::Add());
+}
+
+void TDBGridColumns::RebuildColumns() {
+  rebuilding_ = true;
+  BeginUpdate();
+  try {
+    Clear();
+    TDataSet* ds = grid_->DataLink()->DataSet();
+    if (ds != nullptr && ds->Active()) {
+      for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField* field = ds->Fields()->Fields(i);
+        if (field->Visible()) Add()->SetFieldName(field->FieldName());
+      }
+    }
+  } catch (...) {
+    rebuilding_ = false;
+    EndUpdate();
+    throw;
+  }
+  rebuilding_ = false;
+  default_ = true;
+  EndUpdate();
+}
+
+void TDBGridColumns::Update(TCollectionItem*) { grid_->LayoutChanged(); }
+
+TDBGrid::TDBGrid(TComponent* AOwner)
+    : TCustomGrid(AOwner),
+      link_(new TGridDataLink(this)),
+      columns_(MakeOwned<TDBGridColumns>(this)),
+      viewportFilter_(new TGridViewportFilter(this)) {
+  QTableWidget* table = Table();
+  table->setFrameShape(QFrame::NoFrame);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->viewport()->installEventFilter(viewportFilter_);
+  table->viewport()->setMouseTracking(true);
+  SetGridLineWidth(1);
+  QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, table,
+                   [this](int) { Guarded([&] { TopLeftChanged(); }); });
+  LayoutChanged();
+}
+
+TDBGrid::~TDBGrid() {
+  Table()->viewport()->removeEventFilter(viewportFilter_);
+  delete viewportFilter_;
+  FreeObject(link_);
+}
+
+bool TDBGrid::Loading() const { return (ComponentState() & csLoading) != 0; }
 
 void TDBGrid::SetDataSource(TDataSource* Value) {
   link_->SetDataSource(Value);
@@ -29,55 +173,299 @@ void TDBGrid::SetDataSource(TDataSource* Value) {
   Refresh();
 }
 
-void TDBGrid::BoundsChanged() {
-  TWinControl::BoundsChanged();
+void TDBGrid::SetOptions(TDBGridOptions Value) {
+  if (options_ == Value) return;
+  options_ = Value;
+  LayoutChanged();
+}
+
+void TDBGrid::SetTitleRowHeight(int32_t Value) {
+  titleRowHeight_ = Value;
+  if (TitleOffset() > 0) SetRowHeights(0, Value);
   FitBuffer();
 }
 
+void TDBGrid::SetAutoSizeColumns(bool Value) {
+  autoSizeColumns_ = Value;
+  AutoSize();
+}
+
+void TDBGrid::EndLayout() {
+  if (layoutLock_ > 0 && --layoutLock_ == 0 && layoutPending_) LayoutChanged();
+}
+
+void TDBGrid::EndUpdate() {
+  if (updateLock_ > 0 && --updateLock_ == 0) AutoSize();
+}
+
+void TDBGrid::LinkActive(bool Value) {
+  (void)Value;
+  DataSetLayoutChanged();
+}
+
+void TDBGrid::DataSetLayoutChanged() {
+  if (columns_->DefaultColumns()) {
+    // Default columns follow the dataset's fields; rebuilding tells the
+    // collection, whose change is told below once.
+    ++layoutLock_;
+    try {
+      columns_->RebuildColumns();
+    } catch (...) {
+      --layoutLock_;
+      throw;
+    }
+    --layoutLock_;
+  }
+  LayoutChanged();
+}
+
+void TDBGrid::ColumnWidthChanged() {
+  if (layoutLock_ > 0) {
+    layoutPending_ = true;
+    return;
+  }
+  // A width set from outside is the user's new share of the width.
+  if (!inAutoSize_ && !keepRelations_) RecalcRelationColWidth();
+  SetColumnAttributes();
+}
+
+void TDBGrid::LayoutChanged() {
+  if (layoutLock_ > 0) {
+    layoutPending_ = true;
+    return;
+  }
+  layoutPending_ = false;
+  QTableWidget* table = Table();
+  int ind = IndicatorOffset();
+  SetColCount(ind + columns_->Count());
+  if (ind + columns_->Count() == 0) table->setColumnHidden(0, true);
+  if (ind > 0) {
+    table->setColumnHidden(0, false);
+    SetColWidths(0, kIndicatorWidth);
+  }
+  for (int c = 0; c < columns_->Count(); ++c) {
+    TColumn* column = columns_->Items(c);
+    SetColWidths(c + ind, column->Width());
+    table->setColumnHidden(c + ind, !column->Visible());
+  }
+  table->setShowGrid(HasOption(dgColLines) || HasOption(dgRowLines));
+  SetFixedCounts(ind, TitleOffset());
+  SetColumnAttributes();
+  FitBuffer();
+  Refresh();
+  if (!keepRelations_) RecalcRelationColWidth();
+  AutoSize();
+}
+
+void TDBGrid::SetColumnAttributes() {}
+
+void TDBGrid::ColumnMoved(int32_t FromIndex, int32_t ToIndex) {
+  columns_->Items(FromIndex)->SetIndex(ToIndex);
+}
+
+void TDBGrid::RecalcRelationColWidth() {
+  relations_.clear();
+  int32_t sum = 0;
+  for (int c = 0; c < columns_->Count(); ++c)
+    if (columns_->Items(c)->Visible()) sum += columns_->Items(c)->Width();
+  for (int c = 0; c < columns_->Count(); ++c)
+    if (columns_->Items(c)->Visible())
+      relations_.push_back(sum > 0 ? static_cast<double>(columns_->Items(c)->Width()) / sum : 0);
+}
+
+void TDBGrid::AutoSize() {
+  if (autoSizeColumns_ && updateLock_ == 0 && !inAutoSize_) DoAutoSizeColumns();
+}
+
+void TDBGrid::BoundsChanged() {
+  TCustomGrid::BoundsChanged();
+  FitBuffer();
+  UpdateScrollBar();
+  AutoSize();
+}
+
 void TDBGrid::FitBuffer() {
-  int rowHeight = table_->verticalHeader()->defaultSectionSize();
-  int visible = (table_->height() - table_->horizontalHeader()->sizeHint().height()) / rowHeight;
+  int32_t rowHeight = DefaultRowHeight() + GridLineWidth();
+  int32_t inside = Table()->viewport()->height() - (TitleOffset() > 0 ? titleRowHeight_ + 1 : 0);
+  int32_t visible = inside / rowHeight;
   link_->SetBufferCount(visible < 1 ? 1 : visible);
 }
 
+int32_t TDBGrid::VisibleRowCount() const { return link_->BufferCount(); }
+
+int32_t TDBGrid::VisibleColCount() const {
+  int32_t count = 0;
+  QTableWidget* table = Table();
+  int32_t width = table->viewport()->width();
+  for (int c = IndicatorOffset(); c < ColCount(); ++c) {
+    if (table->isColumnHidden(c)) continue;
+    int32_t x = table->columnViewportPosition(c);
+    if (x >= 0 && x + table->columnWidth(c) <= width) ++count;
+  }
+  return count;
+}
+
+int32_t TDBGrid::ClientWidth() const { return Table()->viewport()->width(); }
+
+int32_t TDBGrid::LeftCol() const {
+  QTableWidget* table = Table();
+  for (int c = IndicatorOffset(); c < ColCount(); ++c)
+    if (!table->isColumnHidden(c) && table->columnViewportPosition(c) >= 0) return c;
+  return IndicatorOffset();
+}
+
+void TDBGrid::SetLeftCol(int32_t Value) {
+  if (Value < IndicatorOffset() || Value >= ColCount()) return;
+  Table()->horizontalScrollBar()->setValue(Value);
+}
+
+TGridCoord TDBGrid::MouseCoord(int32_t X, int32_t Y) const {
+  QTableWidget* table = Table();
+  QPoint at = table->viewport()->mapFrom(Widget(), QPoint(X, Y));
+  int row = table->rowAt(at.y()), col = table->columnAt(at.x());
+  if (row < 0 || col < 0) return TGridCoord{};
+  return TGridCoord{col, row};
+}
+
+bool TDBGrid::VertScrollBarShown() const {
+  return Table()->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void TDBGrid::SetVertScrollBarShown(bool Value) {
+  Table()->setVerticalScrollBarPolicy(Value ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TDBGrid::UpdateScrollBar() { SetVertScrollBarShown(link_->Active()); }
+
+int32_t TDBGrid::SelectedIndex() const { return std::max(Col() - IndicatorOffset(), 0); }
+
+void TDBGrid::SetSelectedIndex(int32_t Value) {
+  if (Value >= 0 && Value < columns_->Count())
+    MoveTo(Value + IndicatorOffset(), Row() + TitleOffset());
+}
+
+TField* TDBGrid::SelectedField() const {
+  int32_t i = SelectedIndex();
+  return i < columns_->Count() ? columns_->Items(i)->Field() : nullptr;
+}
+
+void TDBGrid::Invalidate() { Table()->viewport()->update(); }
+
 void TDBGrid::Refresh() {
   TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
-  if (ds == nullptr) {
-    table_->setRowCount(0);
-    table_->setColumnCount(0);
+  int rows = ds != nullptr ? link_->RecordCount() : 0;
+  SetRowCount(TitleOffset() + std::max(rows, 1));
+  if (TitleOffset() > 0) SetRowHeights(0, titleRowHeight_);
+  int col = std::clamp(Col(), IndicatorOffset(), std::max(ColCount() - 1, IndicatorOffset()));
+  SetCurrentCell(col, TitleOffset() + (ds != nullptr ? link_->ActiveRecord() : 0));
+  UpdateScrollBar();
+  Invalidate();
+}
+
+std::string TDBGrid::Cells(int32_t DataCol, int32_t DataRow) const {
+  if (!link_->Active() || DataCol < 0 || DataCol >= columns_->Count() || DataRow < 0 ||
+      DataRow >= link_->RecordCount())
+    return std::string();
+  TField* field = columns_->Items(DataCol)->Field();
+  if (field == nullptr) return std::string();
+  int active = link_->ActiveRecord();
+  link_->SetActiveRecord(DataRow);
+  std::string text = field->DisplayText();
+  link_->SetActiveRecord(active);
+  return text;
+}
+
+bool TDBGrid::HighlightCell(int32_t ACol, int32_t ARow, TGridDrawState State) {
+  (void)ACol, (void)ARow;
+  return (State & gdSelected) != 0 || (ARow == TCustomGrid::Row() && ACol == Col());
+}
+
+void TDBGrid::GetCellProps(TColumn* Column, TFont* AFont, TColor& Background, bool Highlight) {
+  (void)Column, (void)AFont, (void)Background, (void)Highlight;
+}
+
+void TDBGrid::DrawCell(int32_t ACol, int32_t ARow, TRect Rect, TGridDrawState State) {
+  TCanvas* canvas = Canvas();
+  canvas->Font()->Assign(Font());
+  int32_t dataCol = ACol - IndicatorOffset();
+  bool title = ARow < TitleOffset();
+  if (title || ACol < IndicatorOffset()) {
+    canvas->Brush()->SetColor(clBtnFace);
+    canvas->FillRect(Rect);
+    if (title && dataCol >= 0 && dataCol < columns_->Count()) {
+      TColumnTitle* t = columns_->Items(dataCol)->Title();
+      canvas->DrawTextLine(TRect{Rect.Left + 2, Rect.Top, Rect.Right - 2, Rect.Bottom},
+                           t->Caption(), t->Alignment());
+    } else if (!title && link_->Active() && ARow - TitleOffset() == link_->ActiveRecord()) {
+      // The indicator's arrow at the current record.
+      int32_t cy = (Rect.Top + Rect.Bottom) / 2;
+      canvas->Pen()->SetColor(clBlack);
+      canvas->FillTriangle(Rect.Left + 3, cy - 4, Rect.Left + 3, cy + 4, Rect.Left + 7, cy);
+    }
+    TCustomGrid::DrawCell(ACol, ARow, Rect, State);
     return;
   }
-  table_->setColumnCount(ds->FieldCount());
-  for (int c = 0; c < ds->FieldCount(); ++c)
-    table_->setHorizontalHeaderItem(
-        c, new QTableWidgetItem(ToQString(ds->Fields()->Fields(c)->DisplayLabel())));
-  int rows = link_->RecordCount();
-  table_->setRowCount(rows);
+  if (dataCol < 0 || dataCol >= columns_->Count()) return;
+  TColumn* column = columns_->Items(dataCol);
+  int row = ARow - TitleOffset();
+  bool inRange = link_->Active() && row < link_->RecordCount();
+  bool highlight = inRange && HighlightCell(ACol, ARow, State);
+  TColor background = highlight ? clHighlight : Color() == clDefault ? clWindow : Color();
+  if (highlight) canvas->Font()->SetColor(clHighlightText);
+  GetCellProps(column, canvas->Font(), background, highlight);
+  canvas->Brush()->SetColor(background);
+  canvas->FillRect(Rect);
+  if (!inRange) return;
   int active = link_->ActiveRecord();
-  for (int r = 0; r < rows; ++r) {
-    link_->SetActiveRecord(r);
-    for (int c = 0; c < ds->FieldCount(); ++c)
-      table_->setItem(r, c,
-                      new QTableWidgetItem(ToQString(ds->Fields()->Fields(c)->DisplayText())));
+  link_->SetActiveRecord(row);
+  try {
+    if (defaultDrawing_) DefaultDrawColumnCell(Rect, dataCol, column, State);
+    DrawColumnCell(Rect, dataCol, column, State);
+  } catch (...) {
+    link_->SetActiveRecord(active);
+    throw;
   }
   link_->SetActiveRecord(active);
-  table_->selectRow(active);
 }
 
-int TDBGrid::RowCount() const { return table_->rowCount(); }
-
-std::string TDBGrid::Cells(int Column, int Row) const {
-  QTableWidgetItem* item = table_->item(Row, Column);
-  return item == nullptr ? std::string() : FromQString(item->text());
+void TDBGrid::DrawColumnCell(const TRect& Rect, int32_t DataCol, TColumn* Column,
+                             TGridDrawState State) {
+  if (onDrawColumnCell_) onDrawColumnCell_(this, Rect, DataCol, Column, State);
 }
 
-int TDBGrid::Row() const { return link_->Active() ? link_->ActiveRecord() : -1; }
+void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, int32_t DataCol, TColumn* Column,
+                                    TGridDrawState State) {
+  (void)DataCol, (void)State;
+  TField* field = Column->Field();
+  if (field == nullptr) return;
+  Canvas()->DrawTextLine(TRect{Rect.Left + 2, Rect.Top, Rect.Right - 2, Rect.Bottom},
+                         field->DisplayText(), Column->Alignment());
+}
+
+bool TDBGrid::SelectCell(int32_t ACol, int32_t ARow) {
+  if (!TCustomGrid::SelectCell(ACol, ARow)) return false;
+  if (ACol != Col()) ColExit();
+  return true;
+}
+
+void TDBGrid::CellMoved(int32_t OldCol, int32_t OldRow) {
+  // A click on another row moves the dataset; the dataset's move puts the
+  // current row back where the record is.
+  int32_t newRow = TCustomGrid::Row();
+  if (newRow != OldRow && link_->Active()) link_->DataSet()->MoveBy(newRow - OldRow);
+  if (Col() != OldCol) ColEnter();
+}
 
 bool TDBGrid::Navigate(uint16_t Key) {
   TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
   if (ds == nullptr) return false;
   switch (Key) {
     case VK_DOWN:
+      if (autoAppend_ && ds->RecNo() >= ds->RecordCount() && ds->CanModify() &&
+          !link_->ReadOnly() && ds->State() == dsBrowse) {
+        ds->Append();
+        return true;
+      }
       ds->Next();
       return true;
     case VK_UP:
@@ -100,16 +488,51 @@ bool TDBGrid::Navigate(uint16_t Key) {
   }
 }
 
+bool TDBGrid::KeyAction(uint16_t Key, TShiftState Shift) {
+  if (Key == VK_INSERT && !(Shift & ssCtrl)) {
+    TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+    if (ds == nullptr || !ds->CanModify() || link_->ReadOnly()) return false;
+    ds->Insert();
+    return true;
+  }
+  if (Key == VK_LEFT || Key == VK_RIGHT) {
+    int32_t c = Col() + (Key == VK_LEFT ? -1 : 1);
+    while (c >= IndicatorOffset() && c < ColCount() && Table()->isColumnHidden(c))
+      c += Key == VK_LEFT ? -1 : 1;
+    return MoveTo(c, TCustomGrid::Row());
+  }
+  return Navigate(Key);
+}
+
+void TDBGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  MouseUp(Button, Shift, X, Y);
+}
+
 bool TDBGrid::WidgetEvent(QEvent* Event) {
   if (Event->type() == QEvent::KeyPress) {
     auto* e = static_cast<QKeyEvent*>(Event);
     uint16_t vk = VirtualKeyOf(e->key());
     if (vk == 0 || vk == VK_TAB) return TWinControl::WidgetEvent(Event);
-    // The handlers of the key come before the grid's own navigation, which
-    // works on the key as they left it.
-    uint16_t key = KeyDown(vk, ShiftStateOf(e->modifiers()));
-    return key == 0 || Navigate(key);
+    // The handlers of the key come before the grid's own work, which takes
+    // the key as they left it.
+    TShiftState shift = ShiftStateOf(e->modifiers());
+    uint16_t key = KeyDown(vk, shift);
+    if (key == 0) return true;
+    return KeyAction(key, shift);
   }
-  if (Event->type() == QEvent::Resize) FitBuffer();
+  if (Event->type() == QEvent::Resize) {
+    bool consumed = TWinControl::WidgetEvent(Event);
+    FitBuffer();
+    UpdateScrollBar();
+    AutoSize();
+    return consumed;
+  }
   return TWinControl::WidgetEvent(Event);
+}
+
+void TDBGrid::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_));
+  else
+    TCustomGrid::WndProc(Message);
 }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPalette>
 #include <QPainter>
 #include <cmath>
@@ -274,6 +275,53 @@ void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::strin
   p.save();
   p.setClipRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
   TextOut(X, Y, Text);
+  p.restore();
+}
+
+void TCanvas::GradientFill(const TRect& Rect, TColor From, TColor To, bool Horizontal) {
+  QLinearGradient g(Rect.Left, Rect.Top, Horizontal ? Rect.Right : Rect.Left,
+                    Horizontal ? Rect.Top : Rect.Bottom);
+  g.setColorAt(0, ToQColor(From));
+  g.setColorAt(1, ToQColor(To));
+  Painter().fillRect(QRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top),
+                     QBrush(g));
+}
+
+void TCanvas::RaisedRightEdge(const TRect& Rect) {
+  QPainter& p = Painter();
+  p.save();
+  p.setPen(ToQColor(clGray));
+  p.drawLine(Rect.Right - 1, Rect.Top, Rect.Right - 1, Rect.Bottom - 1);
+  p.setPen(ToQColor(clWhite));
+  p.drawLine(Rect.Right - 2, Rect.Top, Rect.Right - 2, Rect.Bottom - 1);
+  p.restore();
+}
+
+void TCanvas::FillTriangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3) {
+  QPainter& p = Painter();
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(ToQColor(pen_->Color()));
+  const QPoint points[3] = {QPoint(X1, Y1), QPoint(X2, Y2), QPoint(X3, Y3)};
+  p.drawPolygon(points, 3);
+  p.restore();
+}
+
+void TCanvas::DrawTextLine(const TRect& Rect, const std::string& Text, TAlignment Alignment) {
+  QPainter& p = Painter();
+  p.save();
+  QFont font = font_->ToQFont();
+  p.setFont(font);
+  p.setPen(ToQColor(font_->Color()));
+  QRect r(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
+  p.setClipRect(r);
+  QString text = ToQString(Text);
+  text.replace(QLatin1Char('\t'), QLatin1String("        "));
+  text = QFontMetrics(font, p.device()).elidedText(text, Qt::ElideRight, r.width());
+  int h = Alignment == taRightJustify ? Qt::AlignRight
+          : Alignment == taCenter     ? Qt::AlignHCenter
+                                      : Qt::AlignLeft;
+  p.drawText(r, h | Qt::AlignVCenter | Qt::TextSingleLine, text);
   p.restore();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/classes/alignment.h"
 #include "platform/classes/persistent.h"
 
 class QPaintDevice;
@@ -178,6 +179,18 @@ class TCanvas : public TPersistent {
   // The measures of the canvas's font on its device (the screen without
   // one).
   TTextMetric TextMetric() const;
+  // A gradient from From to To, left to right when Horizontal, else top to
+  // bottom.
+  void GradientFill(const TRect& Rect, TColor From, TColor To, bool Horizontal);
+  // A raised inner edge on the right side of Rect: a light line inside a
+  // shadow line.
+  void RaisedRightEdge(const TRect& Rect);
+  // A filled triangle in the pen's colour.
+  void FillTriangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3);
+  // One line of text in the font's colour, transparent, inside Rect:
+  // vertically centred, tabs expanded, no prefix characters, aligned as
+  // told, cut with an ellipsis when it does not fit.
+  void DrawTextLine(const TRect& Rect, const std::string& Text, TAlignment Alignment);
 
   // The device and its painter (opened on first use; raises EInvalidOperation
   // without a device), for drawing that the canvas's own calls do not cover.

@@ -59,14 +59,31 @@ TCustomGrid::~TCustomGrid() {
 int32_t TCustomGrid::ColCount() const { return table_->columnCount(); }
 int32_t TCustomGrid::RowCount() const { return table_->rowCount(); }
 
+// New columns and rows get the default size; the others keep theirs.
 void TCustomGrid::SetColCount(int32_t Value) {
+  int old = table_->columnCount();
   table_->setColumnCount(std::max(Value, 1));
-  SizeCells();
+  for (int c = old; c < ColCount(); ++c) SetColWidths(c, defaultColWidth_);
 }
 
 void TCustomGrid::SetRowCount(int32_t Value) {
+  int old = table_->rowCount();
   table_->setRowCount(std::max(Value, 1));
-  SizeCells();
+  for (int r = old; r < RowCount(); ++r) SetRowHeights(r, defaultRowHeight_);
+}
+
+void TCustomGrid::SetFixedCounts(int32_t Cols, int32_t Rows) {
+  fixedCols_ = Cols;
+  fixedRows_ = Rows;
+  table_->viewport()->update();
+}
+
+void TCustomGrid::SetCurrentCell(int32_t ACol, int32_t ARow) {
+  col_ = ACol;
+  row_ = ARow;
+  moving_ = true;
+  table_->setCurrentCell(ARow, ACol);
+  moving_ = false;
 }
 
 void TCustomGrid::SetFixedCols(int32_t Value) {
@@ -101,41 +118,55 @@ void TCustomGrid::SizeCells() {
   table_->horizontalHeader()->setMinimumSectionSize(0);
   table_->verticalHeader()->setMinimumSectionSize(0);
   table_->verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
-  for (int c = 0; c < ColCount(); ++c) table_->setColumnWidth(c, defaultColWidth_);
-  for (int r = 0; r < RowCount(); ++r) table_->setRowHeight(r, defaultRowHeight_);
+  for (int c = 0; c < ColCount(); ++c) SetColWidths(c, defaultColWidth_);
+  for (int r = 0; r < RowCount(); ++r) SetRowHeights(r, defaultRowHeight_);
 }
 
-int32_t TCustomGrid::ColWidths(int32_t Index) const { return table_->columnWidth(Index); }
-void TCustomGrid::SetColWidths(int32_t Index, int32_t Value) {
-  table_->setColumnWidth(Index, Value);
+// Qt draws the line between cells inside a section: a section holds the
+// cell and the line after it.
+int32_t TCustomGrid::ColWidths(int32_t Index) const {
+  return table_->columnWidth(Index) - lineWidth_;
 }
-int32_t TCustomGrid::RowHeights(int32_t Index) const { return table_->rowHeight(Index); }
+void TCustomGrid::SetColWidths(int32_t Index, int32_t Value) {
+  table_->setColumnWidth(Index, std::max(Value, 0) + lineWidth_);
+}
+int32_t TCustomGrid::RowHeights(int32_t Index) const {
+  return table_->rowHeight(Index) - lineWidth_;
+}
 void TCustomGrid::SetRowHeights(int32_t Index, int32_t Value) {
-  table_->setRowHeight(Index, Value);
+  table_->setRowHeight(Index, std::max(Value, 0) + lineWidth_);
 }
 
 TRect TCustomGrid::CellRect(int32_t ACol, int32_t ARow) const {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return TRect{};
+  // Qt's visual rectangle leaves out the line between cells already.
   QRect r = table_->visualRect(table_->model()->index(ARow, ACol));
+  if (r.isEmpty()) return TRect{};
   return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
 bool TCustomGrid::MoveTo(int32_t ACol, int32_t ARow) {
   if (ACol < fixedCols_ || ARow < fixedRows_ || ACol >= ColCount() || ARow >= RowCount())
     return false;
+  if (!SelectCell(ACol, ARow)) return false;
+  int32_t oldCol = col_, oldRow = row_;
+  SetCurrentCell(ACol, ARow);
+  CellMoved(oldCol, oldRow);
+  return true;
+}
+
+bool TCustomGrid::SelectCell(int32_t ACol, int32_t ARow) {
   bool can = true;
   if (onSelectCell_) onSelectCell_(this, ACol, ARow, can);
-  if (!can) return false;
-  col_ = ACol;
-  row_ = ARow;
-  moving_ = true;
-  table_->setCurrentCell(ARow, ACol);
-  moving_ = false;
-  return true;
+  return can;
+}
+
+void TCustomGrid::DrawCell(int32_t ACol, int32_t ARow, TRect Rect, TGridDrawState State) {
+  if (onDrawCell_) onDrawCell_(this, ACol, ARow, Rect, State);
 }
 
 void TCustomGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ARow, int ACol,
                             bool Selected) {
-  if (!onDrawCell_) return;
   TGridDrawState state = 0;
   if (ARow < fixedRows_ || ACol < fixedCols_) state |= gdFixed;
   if (Selected) state |= gdSelected;
@@ -143,8 +174,9 @@ void TCustomGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ARow, int 
   Painter->save();
   canvas_->SetPainter(Painter);
   try {
-    onDrawCell_(this, ACol, ARow,
-                TRect{Rect.left(), Rect.top(), Rect.right() + 1, Rect.bottom() + 1}, state);
+    // Qt's rectangle leaves out the line between cells already.
+    DrawCell(ACol, ARow, TRect{Rect.left(), Rect.top(), Rect.right() + 1, Rect.bottom() + 1},
+             state);
   } catch (...) {
     Application()->HandleException(this);
   }

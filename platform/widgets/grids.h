@@ -60,14 +60,30 @@ class TCustomGrid : public TWinControl {
   TSelectCellEvent OnSelectCell() const { return onSelectCell_; }
   void SetOnSelectCell(TSelectCellEvent Value) { onSelectCell_ = Value; }
 
-  // Moves the current cell unless it is a heading or OnSelectCell refuses;
+  // Moves the current cell unless it is a heading or SelectCell refuses;
   // whether it moved.
   bool MoveTo(int32_t ACol, int32_t ARow);
+  // The width of the lines between cells; a cell's width and height leave
+  // them out (0 for draw and string grids, whose lines lie inside cells).
+  int32_t GridLineWidth() const { return lineWidth_; }
   // The grid keeps the wheel and Page Up/Down to itself.
   bool HasVertScroll() const override { return true; }
 
  protected:
   QTableWidget* Table() const { return table_; }
+  // Paints one cell while the grid paints; the base calls OnDrawCell.
+  virtual void DrawCell(int32_t ACol, int32_t ARow, TRect Rect, TGridDrawState State);
+  // Whether the current cell may move there; the base asks OnSelectCell.
+  virtual bool SelectCell(int32_t ACol, int32_t ARow);
+  // After the current cell moved from (OldCol, OldRow).
+  virtual void CellMoved(int32_t OldCol, int32_t OldRow) { (void)OldCol, (void)OldRow; }
+  // Puts the current cell there without asking anybody (the grid follows
+  // its data).
+  void SetCurrentCell(int32_t ACol, int32_t ARow);
+  // Heading counts set without the range check (a data grid may have no
+  // column but its indicator).
+  void SetFixedCounts(int32_t Cols, int32_t Rows);
+  void SetGridLineWidth(int32_t Value) { lineWidth_ = Value; }
 
  private:
   friend class TGridDelegate;
@@ -80,6 +96,7 @@ class TCustomGrid : public TWinControl {
   int32_t fixedCols_ = 1, fixedRows_ = 1;
   int32_t defaultColWidth_ = 64, defaultRowHeight_ = 24;
   int32_t col_ = 1, row_ = 1;
+  int32_t lineWidth_ = 0;
   bool moving_ = false;
   TDrawCellEvent onDrawCell_;
   TSelectCellEvent onSelectCell_;
