@@ -110,6 +110,7 @@ class TMenuItem : public TComponent {
   friend class TMenu;
   friend class TMainMenu;
   friend class TTBItemContainer;
+  friend class TTBXToolbar;
   void ActionChanged();
   void UpdateCheck();
   // Where the items' actions are shown: the menu, or a main menu's bar.
@@ -121,7 +122,7 @@ class TMenuItem : public TComponent {
   TComponent* holder_ = nullptr;  // the menu or container whose root item it is
   QAction* qaction_;
   QMenu* qmenu_ = nullptr;
-  QWidget* bar_ = nullptr;  // a main menu's bar, on its root item
+  QWidget* bar_ = nullptr;  // a main menu's bar or a toolbar, on its root item
   std::string caption_, hint_;
   bool checked_ = false, enabled_ = true, visible_ = true, autoCheck_ = false, radioItem_ = false;
   uint8_t groupIndex_ = 0;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
+#include <QToolBar>
 #include <QWidget>
 #include <QWidgetAction>
 
@@ -18,18 +19,19 @@ namespace {
 // The label item's widget in a popup menu: the item paints it.
 class TLabelItemView : public QWidget {
  public:
-  explicit TLabelItemView(const TTBXLabelItem* item) : item_(item) {
-    setFixedSize(item->ViewWidth(), item->ViewHeight());
+  TLabelItemView(const TTBXLabelItem* item, bool onBar) : item_(item), onBar_(onBar) {
+    setFixedSize(onBar ? item->BarViewWidth() : item->ViewWidth(), item->ViewHeight());
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.drawImage(0, 0, item_->PaintView());
+    painter.drawImage(0, 0, onBar_ ? item_->PaintBarView() : item_->PaintView());
   }
 
  private:
   const TTBXLabelItem* item_;
+  bool onBar_;
 };
 
 class TLabelItemAction : public QWidgetAction {
@@ -39,7 +41,7 @@ class TLabelItemAction : public QWidgetAction {
 
  protected:
   QWidget* createWidget(QWidget* parent) override {
-    auto* view = new TLabelItemView(Item);
+    auto* view = new TLabelItemView(Item, qobject_cast<QToolBar*>(parent) != nullptr);
     view->setParent(parent);
     return view;
   }
@@ -72,19 +74,39 @@ int32_t TTBXLabelItem::ViewWidth() const {
 
 int32_t TTBXLabelItem::ViewHeight() const { return QFontMetrics(QApplication::font()).height() + 4; }
 
+namespace {
+
+// The caption alone, from the left edge of the area.
+QImage PaintCaption(const std::string& caption, int32_t width, int32_t height, int32_t left) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(QApplication::palette().color(QPalette::Window));
+  QPainter painter(&image);
+  painter.setFont(QApplication::font());
+  painter.setPen(QApplication::palette().color(QPalette::WindowText));
+  painter.drawText(image.rect().adjusted(left, 0, 0, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Shown(caption));
+  return image;
+}
+
+}  // namespace
+
+int32_t TTBXLabelItem::BarViewWidth() const {
+  return QFontMetrics(QApplication::font()).horizontalAdvance(Shown(Caption())) + 2 * 3;
+}
+
+QImage TTBXLabelItem::PaintBarView() const {
+  return PaintCaption(Caption(), BarViewWidth(), ViewHeight(), 3);
+}
+
 QImage TTBXLabelItem::PaintView() const {
+  if (!titled_) return PaintCaption(Caption(), ViewWidth(), ViewHeight(), LeftMargin());
   QImage image(ViewWidth(), ViewHeight(), QImage::Format_ARGB32);
   image.fill(QApplication::palette().color(QPalette::Window));
   QPainter painter(&image);
   painter.setFont(QApplication::font());
   QRect area = image.rect().adjusted(LeftMargin(), 0, 0, 0);
   QString text = Shown(Caption());
-  QColor ink = QApplication::palette().color(QPalette::WindowText);
-  painter.setPen(ink);
-  if (!titled_) {
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    return image;
-  }
+  painter.setPen(QApplication::palette().color(QPalette::WindowText));
   painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text);
   int32_t textWidth = QFontMetrics(QApplication::font()).horizontalAdvance(text);
   int32_t line = (area.width() - textWidth) / 2 - kLineGap;
@@ -105,5 +127,21 @@ TTBItemContainer::TTBItemContainer(TComponent* AOwner)
 TTBItemContainer::~TTBItemContainer() { items_->Free(); }
 
 void TTBItemContainer::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  items_->GetChildren(Proc, Root);
+}
+
+TTBXToolbar::TTBXToolbar(TComponent* AOwner)
+    : TWinControl(AOwner, new QToolBar), items_(new TTBRootItem(nullptr)) {
+  Widget()->setFocusPolicy(Qt::NoFocus);
+  SetTabStop(false);
+  items_->holder_ = this;
+  items_->bar_ = Widget();
+}
+
+// The items leave the bar while it is still there.
+TTBXToolbar::~TTBXToolbar() { items_->Free(); }
+
+void TTBXToolbar::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TWinControl::GetChildren(Proc, Root);
   items_->GetChildren(Proc, Root);
 }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include "platform/widgets/controls.h"
 #include "platform/widgets/menus.h"
 
 class TTBCustomItem : public TMenuItem {
@@ -47,7 +48,8 @@ class TTBXSeparatorItem : public TTBCustomItem {
 };
 
 // A caption in a menu that is never chosen. A titled one shows its caption
-// centred between two separator lines of equal length.
+// centred between two separator lines of equal length in popup menus; on a
+// toolbar every label is its caption alone.
 class TTBXLabelItem : public TTBCustomItem {
   KALO_CLASS(TTBXLabelItem, TTBCustomItem)
  public:
@@ -60,6 +62,9 @@ class TTBXLabelItem : public TTBCustomItem {
   int32_t ViewWidth() const;
   int32_t ViewHeight() const;
   QImage PaintView() const;
+  // The view on a toolbar.
+  int32_t BarViewWidth() const;
+  QImage PaintBarView() const;
 
   // The gap between the caption and each line, and the left margin of the
   // view, in pixels.
@@ -76,6 +81,23 @@ class TTBItemContainer : public TComponent, public ITBItems {
   TTBItemContainer() : TTBItemContainer(nullptr) {}
   explicit TTBItemContainer(TComponent* AOwner);
   ~TTBItemContainer() override;
+
+  TTBRootItem* Items() const { return items_; }
+  TMenuItem* GetItems() override { return items_; }
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+ private:
+  TTBRootItem* items_;
+};
+
+// A toolbar whose buttons are the items of its tree (separators as
+// dividers, label items as their captions).
+class TTBXToolbar : public TWinControl, public ITBItems {
+  KALO_CLASS(TTBXToolbar, TWinControl)
+ public:
+  TTBXToolbar() : TTBXToolbar(nullptr) {}
+  explicit TTBXToolbar(TComponent* AOwner);
+  ~TTBXToolbar() override;
 
   TTBRootItem* Items() const { return items_; }
   TMenuItem* GetItems() override { return items_; }

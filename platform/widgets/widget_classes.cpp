@@ -486,7 +486,7 @@ void RegisterWidgetClasses() {
                    TFontDialog::StaticClass(), TColorDialog::StaticClass(),
                    TPrinterSetupDialog::StaticClass(), TFindDialog::StaticClass(),
                    TReplaceDialog::StaticClass()});
-  RegisterClasses({TTBItemContainer::StaticClass(), TTBXItem::StaticClass(),
+  RegisterClasses({TTBItemContainer::StaticClass(), TTBXToolbar::StaticClass(), TTBXItem::StaticClass(),
                    TTBXSeparatorItem::StaticClass(), TTBXLabelItem::StaticClass()});
   RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
                    TImageList::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QImage>
+#include <QWidgetAction>
 
 #include "platform/classes/component_text.h"
 #include "platform/classes/memory_stream.h"
@@ -234,4 +235,37 @@ end
             "TBXItem_Open TBXItem_Selection_HideRecord - TBXItem_Layout TBXTitle");
   EXPECT_EQ(form->FindComponent("TBXItem_Layout"), nullptr);  // the joiner's now
   EXPECT_TRUE(As<TTBXLabelItem>(menu->Items()->Items(4))->Titled());
+}
+
+// A document frame's toolbar: the joined buttons follow its own in a
+// section, as buttons and dividers of the bar; a titled label on a bar is
+// its caption alone.
+TEST_F(TBXJoinerTest, AToolbarShowsTheJoinedItemsAsItsButtons) {
+  auto form = MakeOwned<TForm>();
+  auto* bar = new TTBXToolbar(form.get());
+  bar->SetParent(form.get());
+  NewItem(form.get(), bar->Items(), "Scan");
+  NewItem(form.get(), bar->Items(), "Open");
+  auto* joiner = new TTBXJoiner(form.get());
+  NewItem(form.get(), joiner->Items(), "Rotate");
+  auto* title = new TSTBXLabelItem(form.get());
+  title->SetName("Title");
+  title->SetCaption("Поворот");
+  joiner->Items()->Add(title);
+  joiner->Reset();
+  joiner->SetAddMode(Add_After);
+  joiner->SetItemName("Scan");
+  joiner->SetMakeSection(true);
+  joiner->SetTarget(bar);
+  EXPECT_EQ(Names(bar->Items()), "Scan - Rotate Title - Open");
+  QList<QAction*> shown = bar->Widget()->actions();
+  ASSERT_EQ(shown.size(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(shown[i], bar->Items()->Items(i)->QtAction()) << i;
+  EXPECT_TRUE(shown[1]->isSeparator());
+  QWidget* label = static_cast<QWidgetAction*>(title->QtAction())->requestWidget(bar->Widget());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->width(), title->BarViewWidth());
+  EXPECT_LT(title->BarViewWidth(), title->ViewWidth());
+  joiner->Free();
+  EXPECT_EQ(bar->Widget()->actions().size(), 2);
 }
