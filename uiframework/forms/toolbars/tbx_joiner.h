@@ -1,4 +1,4 @@
-// The item joiner: a non-visual component that carries a piece of a menu
+// The item joiner: a non-visual component that carries some items of a menu
 // (the items of a menu module, the commands of a browser plug-in) and at run
 // time moves its items into a target menu, at the place of an item found
 // there by name or tag, optionally framed by separators; it takes them back
