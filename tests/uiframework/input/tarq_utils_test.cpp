@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "platform/classes/fields.h"
@@ -96,6 +98,37 @@ TEST(TarqUtilsTest, ApplicationHandlersComeBeforeTheDefaults) {
   EXPECT_EQ(ExtractDataSet(s.link.get()), s.dataSet.get());  // the defaults still run
   RemoveAppEventHandler(kEvExtractDataSet, h);
   EXPECT_FALSE(TryExtractDataSet(s.plain.get(), dataSet));
+}
+
+// Each thread sends through the chain of its own application list: what a
+// thread installs never reaches another thread's extraction.
+TEST(TarqUtilsTest, EachThreadKeepsItsOwnChains) {
+  Sources s;
+  TDataSet* dataSet = nullptr;
+  EXPECT_FALSE(TryExtractDataSet(s.plain.get(), dataSet));
+  bool before = true, found = false;
+  std::thread worker([&] {
+    auto plain = MakeOwned<TComponent>();
+    auto own = MakeOwned<TInMemoryDataSet>();
+    struct Answer {
+      TDataSet* dataSet;
+      void hnd(TComEvent& event) {
+        static_cast<TEvent_ExtractDataSet*>(event.Data)->DataSet = dataSet;
+        event.Handled = true;
+      }
+    } answer{own.get()};
+    TDataSet* got = nullptr;
+    before = TryExtractDataSet(plain.get(), got);
+    auto h = TComEventHandler::Bind<&Answer::hnd>(&answer);
+    InstallAppEventHandler(kEvExtractDataSet, h);
+    found = TryExtractDataSet(plain.get(), got) && got == own.get();
+    RemoveAppEventHandler(kEvExtractDataSet, h);
+  });
+  worker.join();
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(TryExtractDataSet(s.plain.get(), dataSet));
+  EXPECT_EQ(ExtractDataSet(s.source.get()), s.dataSet.get());
 }
 
 TEST(TarqUtilsTest, SelectComponentsTakesTheListedKeysInOwnerOrder) {
