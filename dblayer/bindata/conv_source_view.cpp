@@ -5,15 +5,13 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/events.h"
-#include "dblayer/records/int_record.h"
 #include "dblayer/tables/ks_table.h"
 
 tConvSourceView::tConvSourceView(tTable* source, int32_t blockBytes) : source_(source) {
   blockBytes = std::clamp(blockBytes, 1, kBlockBytes);
   auto* engine = dynamic_cast<TAKsTable*>(source);
   if (engine == nullptr || (source->WhatData() != 0 && source->WhatData() != 4)) return;
-  const uint16_t recordLength =
-      source->Joined ? source->Record()->RecordLen() : source->OwnPIRec()->RecordLen();
+  const uint16_t recordLength = engine->ViewRowLength();
   if (recordLength == 0) return;
   engine->BuildVirtual(1, static_cast<uint16_t>(std::max(1, blockBytes / recordLength)));
   if (source->Joined || source->HasSubjectsTable() ||

@@ -32,6 +32,10 @@ class tStrSubdTable : public tTable {
   // set; nothing when the sizes did not change and the view exists.
   void BuildIfMust(bool limit);
 
+  // The row length the view is sized for: the whole record's for a joined
+  // table, else the own record's.
+  uint16_t ViewRowLength();
+
   // From the open mode and flags of the own record's description.
   uint16_t TableFlag() override;
   int WhatData() override { return kDataStream; }
@@ -43,8 +47,6 @@ class tStrSubdTable : public tTable {
 
  private:
   void RemoveView();
-  // The row length the view is sized for.
-  uint16_t ViewRowLength();
   // The view built anew with the current sizes.
   void Rebuild(uint16_t rowLength);
 };
