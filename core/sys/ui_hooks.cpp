@@ -9,6 +9,11 @@ TEnableStatusProc fEnableStatus = nullptr;
 TStatusMessageProc fStatusMessage = nullptr;
 TMessageBoxProc fMessageBoxSt = nullptr;
 TIdleProc fProcessNonKeyboardMessages = nullptr;
+TIsInProcessMessagesProc fIsInProcessMessages = nullptr;
+
+bool IsInProcessMessages() {
+  return fIsInProcessMessages != nullptr && fIsInProcessMessages();
+}
 
 void CallIdleProc() {
   if (IdleProc != nullptr) IdleProc();

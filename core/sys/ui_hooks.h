@@ -28,7 +28,13 @@ extern TMessageBoxProc fMessageBoxSt;
 // Set by the window layer: takes waiting window messages of the thread that
 // are not keyboard input (at most 100 a call) and dispatches them.
 extern TIdleProc fProcessNonKeyboardMessages;
+// Set by the window layer: whether the application is inside a nested
+// message-processing call.
+using TIsInProcessMessagesProc = bool (*)();
+extern TIsInProcessMessagesProc fIsInProcessMessages;
 
+// fIsInProcessMessages when set, else false.
+bool IsInProcessMessages();
 // Calls IdleProc when set.
 void CallIdleProc();
 // fKeyPressed when set, else 27 (Escape).

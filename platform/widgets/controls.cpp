@@ -208,6 +208,9 @@ TMessage MessageOf(QEvent* Event) {
     case QEvent::ContextMenu:
       m.Msg = WM_CONTEXTMENU;
       break;
+    case QEvent::Close:
+      m.Msg = WM_CLOSE;
+      break;
     default:
       m.Msg = kMsgQtEvent + static_cast<uint32_t>(Event->type());
       break;

@@ -85,6 +85,7 @@ inline constexpr uint16_t VK_F1 = 0x70;
 // Messages: Qt's events as window messages. Keys, mouse and the context menu
 // carry their Windows numbers; other events carry kMsgQtEvent + the Qt event
 // type. Event is the Qt event behind the message (nil for a Perform).
+inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_CONTEXTMENU = 0x007B;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr uint32_t WM_KEYUP = 0x0101;

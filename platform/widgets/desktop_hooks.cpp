@@ -153,6 +153,7 @@ void InstallDesktopHooks() {
   InstallAppEventHandler(kEvSetStatusText, ProcToEventHandler(&ShowStatusText));
   InstallAppEventHandler(kEvEnableStatus, ProcToEventHandler(&GiveStatusLineBack));
   fProcessNonKeyboardMessages = ProcessNonKeyboardEvents;
+  fIsInProcessMessages = [] { return Application()->InProcessMessages(); };
   gKeyWatch = new TKeyWatch;
   qApp->installEventFilter(gKeyWatch);
   fKeyPressed = DesktopKeyPressed;
@@ -167,6 +168,7 @@ void RemoveDesktopHooks() {
   RemoveAppEventHandler(kEvSetStatusText, ProcToEventHandler(&ShowStatusText));
   RemoveAppEventHandler(kEvEnableStatus, ProcToEventHandler(&GiveStatusLineBack));
   fProcessNonKeyboardMessages = nullptr;
+  fIsInProcessMessages = nullptr;
   fKeyPressed = nullptr;
   QObject::disconnect(gClipboardWatch);
   os::SetClipboard(gPreviousClipboard);

@@ -243,21 +243,34 @@ TModalResult TCustomForm::ShowModal() {
   Show();
   QEventLoop loop;
   modalLoop_ = &loop;
-  for (;;) {
-    loop.exec();
-    if (modalLoop_ == nullptr) return mrCancel;  // the form was freed meanwhile
-    if (modalResult_ == mrNone) continue;
-    bool closed = false;
-    try {
-      closed = CloseModal();
-    } catch (...) {
-      // A close handler failed (say, the post of the form's record): the
-      // user sees why and the form stays open to mend it.
-      modalResult_ = mrNone;
-      Application()->HandleException(this);
+  std::vector<TCustomForm*>& modal = Screen()->modalForms_;
+  modal.push_back(this);
+  auto leave = [&modal, this] { std::erase(modal, this); };
+  try {
+    for (;;) {
+      loop.exec();
+      if (modalLoop_ == nullptr) {  // the form was freed meanwhile
+        leave();
+        return mrCancel;
+      }
+      if (modalResult_ == mrNone) continue;
+      bool closed = false;
+      try {
+        closed = CloseModal();
+      } catch (...) {
+        // A close handler failed (say, the post of the form's record): the
+        // user sees why and the form stays open to mend it.
+        modalResult_ = mrNone;
+        Application()->HandleException(this);
+      }
+      if (closed) break;
     }
-    if (closed) break;
+  } catch (...) {
+    leave();
+    modalLoop_ = nullptr;
+    throw;
   }
+  leave();
   modalLoop_ = nullptr;
   Widget()->setWindowModality(Qt::NonModal);
   return modalResult_;
@@ -472,6 +485,10 @@ TCustomForm* TScreen::ActiveForm() const {
   return nullptr;
 }
 
+TCustomForm* TScreen::FocusedForm() const {
+  return modalForms_.empty() ? ActiveForm() : modalForms_.back();
+}
+
 TWinControl* TScreen::ActiveControl() const {
   TCustomForm* f = ActiveForm();
   return f == nullptr ? nullptr : f->ActiveControl();
@@ -643,7 +660,16 @@ void TApplication::Terminate() {
   QCoreApplication::exit(0);
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+  ++processDepth_;
+  try {
+    QCoreApplication::processEvents();
+  } catch (...) {
+    --processDepth_;
+    throw;
+  }
+  --processDepth_;
+}
 
 void TApplication::HandleException(TObject* Sender) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();

@@ -172,6 +172,8 @@ class TCustomForm : public TWinControl {
   // close; returns ModalResult. A close handler's exception goes to the
   // application, and the form stays open.
   TModalResult ShowModal();
+  // True while ShowModal runs.
+  bool Modal() const { return modalLoop_ != nullptr; }
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult Value);
   // Asks CloseQuery, then DoClose, and acts on the action: hide, free later
@@ -307,8 +309,16 @@ class TScreen : public TComponent {
   void AddForm(TCustomForm* Form);
   void RemoveForm(TCustomForm* Form);
 
+  // The form the last running ShowModal focused, else the active form.
+  TCustomForm* FocusedForm() const;
+  // How many ShowModal calls run now.
+  int ModalLevel() const { return static_cast<int>(modalForms_.size()); }
+
  private:
+  friend class TCustomForm;
   std::vector<TCustomForm*> forms_;
+  // The forms whose ShowModal runs, the newest last.
+  std::vector<TCustomForm*> modalForms_;
 };
 
 class TApplication : public TComponent {
@@ -343,6 +353,8 @@ class TApplication : public TComponent {
   void Terminate();
   // Handles the events waiting, then returns.
   void ProcessMessages();
+  // True inside ProcessMessages (the core's IsInProcessMessages).
+  bool InProcessMessages() const { return processDepth_ > 0; }
   // One idle step: kEvAppIdle, then one pass of the idle manager. Returns
   // whether more idle work waits (then the loop is woken again).
   bool Idle();
@@ -370,6 +382,7 @@ class TApplication : public TComponent {
   std::string title_;
   bool terminated_ = false;
   bool inIdle_ = false;
+  int32_t processDepth_ = 0;
   TIdleManager* idleManager_;
   QTimer* idleTimer_;
   TEventInfo* idleEntry_ = nullptr;

@@ -1,0 +1,130 @@
+#include "uiframework/forms/idle_controllers.h"
+
+#include "core/bus/bus.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/timers.h"
+
+namespace {
+
+TComponent* TheApplication() { return Application(); }
+TComponent* TheMainForm() { return Application()->MainForm(); }
+
+TIdleManager* ParentManager(TControl* Control) { return GetIdleManager(Control->Parent()); }
+
+void CreateVisualController(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_CreateIdleController*>(event.Data);
+  TIdleController* controller;
+  if (data->Component == nullptr || data->Component == Application()) {
+    auto* root = new TAppIdleController(Application());
+    new TAppIdleDriver(root, Application());  // dies with the controller
+    controller = root;
+  } else if (auto* form = As<TForm>(data->Component)) {
+    controller = new TFormIdleController(form);
+  } else if (auto* control = As<TControl>(data->Component)) {
+    controller = new TControlIdleController(control);
+  } else {
+    return;  // the default: a component's controller
+  }
+  data->Manager = controller->Manager();
+  event.Handled = true;
+}
+
+}  // namespace
+
+// --- TControlIdleController ---
+
+TControlIdleController::TControlIdleController(TControl* Control)
+    : TIdleController(Control, Control) {
+  Manager()->SetProvider(ParentManager(Control));
+  InstallEventHandler(Control, kEvControlParentChange,
+                      TComEventHandler::Bind<&TControlIdleController::hnd_ParentChange>(this));
+}
+
+TControl* TControlIdleController::Control() const { return static_cast<TControl*>(Component()); }
+
+bool TControlIdleController::DoGetActive() {
+  return TIdleController::DoGetActive() && (Control()->Visible() || FAlwaysActive ||
+                                            (Control()->ComponentState() & csDesigning) != 0);
+}
+
+void TControlIdleController::SetAlwaysActive(bool Value) {
+  if (FAlwaysActive == Value) return;
+  FAlwaysActive = Value;
+  Manager()->SetProvider(Value ? GetIdleManager(nullptr) : ParentManager(Control()));
+}
+
+void TControlIdleController::hnd_ParentChange(TComEvent& event) {
+  PassEvent(event);  // the parent changes here
+  if (FAlwaysActive) return;
+  auto* data = static_cast<TEvent_Control_ParentChange*>(event.Data);
+  Manager()->SetProvider(GetIdleManager(data->NewParent));
+}
+
+// --- TFormIdleController ---
+
+bool TFormIdleController::DoGetActive() {
+  if (!TControlIdleController::DoGetActive()) return false;
+  auto* form = static_cast<TCustomForm*>(Control());
+  TCustomForm* focused = Screen()->FocusedForm();
+  if (form->Modal()) return form == focused;
+  if (Screen()->ModalLevel() == 0) return true;
+  for (TWinControl* parent = form->Parent(); parent != nullptr; parent = parent->Parent()) {
+    auto* parentForm = As<TCustomForm>(parent);
+    if (parentForm != nullptr && parentForm->Modal() && parentForm == focused) return true;
+  }
+  return false;
+}
+
+// --- TAppIdleDriver ---
+
+TAppIdleDriver::TAppIdleDriver(TAppIdleController* Controller, TApplication* Application)
+    : FController(Controller), FApplication(Application) {
+  InstallEventHandler(Controller, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  FWakeTimer = new TTimer;
+  FWakeTimer->SetInterval(10);
+  FWakeTimer->SetOnTimer(TNotifyEvent::Bind<&TAppIdleDriver::WakeTick>(this));
+  FStepTimer = new TTimer;
+  FStepTimer->SetInterval(100);
+  FStepTimer->SetOnTimer(TNotifyEvent::Bind<&TAppIdleDriver::StepTick>(this));
+  InstallEventHandler(Application, kEvAppIdle,
+                      TComEventHandler::Bind<&TAppIdleDriver::hnd_AppIdle>(this));
+  InstallEventHandler(Application, kEvAppControlMessage,
+                      TComEventHandler::Bind<&TAppIdleDriver::hnd_AppMessage>(this));
+}
+
+TAppIdleDriver::~TAppIdleDriver() {
+  FreeObject(FStepTimer);
+  FreeObject(FWakeTimer);
+}
+
+void TAppIdleDriver::hnd_AppIdle(TComEvent& event) {
+  PassEvent(event);  // the application's own OnIdle first
+  FController->ApplicationIdle(static_cast<TEvent_App_Idle*>(event.Data)->Done);
+}
+
+void TAppIdleDriver::hnd_AppMessage(TComEvent& event) {
+  TAppIdleController::UserMessage(
+      static_cast<TEvent_App_ControlMessage*>(event.Data)->Message->Msg);
+}
+
+// The tick only wakes the event loop, which runs the idle event when it is
+// about to wait again.
+void TAppIdleDriver::WakeTick(TObject*) {}
+
+void TAppIdleDriver::StepTick(TObject*) { FController->TimerStep(); }
+
+// --- Installation ---
+
+void InstallVisualIdleControllers(bool Install) {
+  TComEventHandler create = ProcToEventHandler(nullptr, &CreateVisualController);
+  if (Install) {
+    IdleApplicationProc = &TheApplication;
+    IdleMainFormProc = &TheMainForm;
+    InstallAppEventHandler(kEvCreateIdleController, create);
+  } else {
+    RemoveAppEventHandler(kEvCreateIdleController, create);
+    IdleApplicationProc = nullptr;
+    IdleMainFormProc = nullptr;
+  }
+}
