@@ -192,6 +192,29 @@ TEST(RecordController, CopiedRecordKeepsWhatOnlyANonFixedPresetWouldChange) {
   EXPECT_EQ(ds->FieldByName("Name")->AsString(), "Вера");
 }
 
+TEST(RecordController, CardInheritsThePresetsAndAttributesOfItsList) {
+  Owned<TArrayDataSet> list = GuestsDataSet();
+  Owned<TArrayDataSet> card = GuestsDataSet();
+  TDataSetRecordController* listController = GetRecordController(list.get());
+  TDataSetRecordController* cardController = GetRecordController(card.get());
+  listController->AddPreset({"Room", Variant("101"), fpkConstrained});
+  cardController->AddPreset({"Room", Variant("102"), fpkNonFixed});
+  list->set_Attr("MODE", Variant("выбор"));
+  cardController->set_Scrolling(listController);
+  EXPECT_EQ(cardController->get_Editing(), nullptr);
+  TDataSet* scrolling = nullptr;
+  ASSERT_TRUE(TryGetScrollingDataSet(card.get(), scrolling));
+  EXPECT_EQ(scrolling, list.get());
+  EXPECT_EQ(VarToStr(GetDataSetAttrEx(card.get(), "MODE")), "выбор");
+  card->Append();  // the list's constrained preset wins over the card's own
+  EXPECT_EQ(card->FieldByName("Room")->AsString(), "101");
+  card->Cancel();
+  EXPECT_THROW(cardController->set_Editing(listController), ESContractViolated);
+  list.reset();  // the link clears itself
+  EXPECT_EQ(cardController->get_Scrolling(), nullptr);
+  EXPECT_TRUE(GetDataSetAttrEx(card.get(), "MODE").IsNull());
+}
+
 TEST(RecordController, StrictPresetMeetingAnotherValueRefusesOnlyANewRecord) {
   Owned<TArrayDataSet> ds = GuestsDataSet();
   PresetSource source(ds.get(), {{"Room", Variant("101"), fpkFixed, true},
