@@ -11,7 +11,7 @@
 #include "descriptions/schema/schema_items.h"
 #include "tests/support/error_text.h"
 #include "tests/support/guests_dataset.h"
-#include "tests/support/merid_test_connection.h"
+#include "tests/support/db_test_connection.h"
 #include "tests/support/requery_dataset.h"
 #include "uiframework/datasets/force_post.h"
 #include "uiframework/input/fields_changed.h"
@@ -426,7 +426,7 @@ TEST_F(PrepostTest, CancelKeepsTheRecordWithAWarningOrDeletesItSilently) {
 }
 
 TEST(RecordController, CommitRefreshesAtIdleTimeKeepingTypedValues) {
-  auto connection = MakeOwned<TTestConnection>();
+  auto connection = MakeOwned<TDBTestConnection>(nullptr);
   Owned<TRequeryDataSet> ds = GuestsDataSet<TRequeryDataSet>();
   ds->SetDBConnection(connection.get());
   TDataSetRecordController* controller = GetRecordController(ds.get());
@@ -439,6 +439,10 @@ TEST(RecordController, CommitRefreshesAtIdleTimeKeepingTypedValues) {
   connection->BeginTransaction({});
   connection->Commit();
   EXPECT_TRUE(ds->Calls.empty());  // not inside the transaction
+  connection->AsyncRequest = true;  // waits while the connection is busy
+  for (int turn = 0; turn < 4; ++turn) GetIdleManager(nullptr)->Perform();
+  EXPECT_TRUE(ds->Calls.empty());
+  connection->AsyncRequest = false;
   for (int turn = 0; turn < 4 && ds->Calls.empty(); ++turn) idle->Perform();
   EXPECT_EQ(ds->Calls, std::vector<std::string>{"refresh"});
   EXPECT_FALSE(controller->IdleClient()->Enabled);
