@@ -10,6 +10,7 @@
 
 #include "core/idle/idle.h"
 #include "core/sys/message_box.h"
+#include "core/sys/ui_hooks.h"
 #include "lib/progress/status_line.h"
 #include "platform/os/clipboard.h"
 #include "platform/widgets/comctrls.h"
@@ -169,6 +170,38 @@ TEST_F(FormsTest, AModalFormEndsWithItsButtonsAnswer) {
   QTimer::singleShot(0, ok->Widget(), [ok] { static_cast<QPushButton*>(ok->Widget())->click(); });
   EXPECT_EQ(form.ShowModal(), mrOk);
   EXPECT_FALSE(form.Widget()->isVisible());
+}
+
+TEST_F(FormsTest, TheScreenKnowsTheRunningModalFormsAndNestedProcessing) {
+  TForm outer, inner;
+  struct Seen {
+    int level = -1;
+    TCustomForm* focused = nullptr;
+    bool modal = false, processing = false;
+  } seenInner, seenOuter;
+  EXPECT_EQ(Screen()->ModalLevel(), 0);
+  EXPECT_FALSE(outer.Modal());
+  QTimer::singleShot(0, outer.Widget(), [&] {
+    seenOuter = {Screen()->ModalLevel(), Screen()->FocusedForm(), outer.Modal(), false};
+    QTimer::singleShot(0, inner.Widget(), [&] {
+      seenInner = {Screen()->ModalLevel(), Screen()->FocusedForm(), inner.Modal(), false};
+      QTimer::singleShot(0, [&] { seenInner.processing = IsInProcessMessages(); });
+      Application()->ProcessMessages();
+      inner.SetModalResult(mrOk);
+    });
+    inner.ShowModal();
+    outer.SetModalResult(mrCancel);
+  });
+  EXPECT_EQ(outer.ShowModal(), mrCancel);
+  EXPECT_EQ(seenOuter.level, 1);
+  EXPECT_EQ(seenOuter.focused, &outer);
+  EXPECT_TRUE(seenOuter.modal);
+  EXPECT_EQ(seenInner.level, 2);
+  EXPECT_EQ(seenInner.focused, &inner);
+  EXPECT_TRUE(seenInner.modal);
+  EXPECT_TRUE(seenInner.processing);
+  EXPECT_FALSE(IsInProcessMessages());
+  EXPECT_EQ(Screen()->ModalLevel(), 0);
 }
 
 TEST_F(FormsTest, IdleClientsRunWhenTheLoopGoesIdle) {
