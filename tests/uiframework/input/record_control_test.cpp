@@ -8,10 +8,13 @@
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
 #include "core/sys/message_box.h"
+#include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_items.h"
+#include "descriptions/schema/sub_schema.h"
+#include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/db_test_connection.h"
 #include "tests/support/error_text.h"
 #include "tests/support/guests_dataset.h"
-#include "tests/support/db_test_connection.h"
 #include "tests/support/requery_dataset.h"
 #include "uiframework/datasets/force_post.h"
 #include "uiframework/input/fields_changed.h"
@@ -438,7 +441,7 @@ TEST(RecordController, CommitRefreshesAtIdleTimeKeepingTypedValues) {
   ds->FieldByName("Name")->SetAsString("Вера");
   connection->BeginTransaction({});
   connection->Commit();
-  EXPECT_TRUE(ds->Calls.empty());  // not inside the transaction
+  EXPECT_TRUE(ds->Calls.empty());   // not inside the transaction
   connection->AsyncRequest = true;  // waits while the connection is busy
   for (int turn = 0; turn < 4; ++turn) GetIdleManager(nullptr)->Perform();
   EXPECT_TRUE(ds->Calls.empty());
@@ -480,6 +483,32 @@ TEST(RecordController, WordListsAddOnceAndDropEmptyParts) {
       EXPECT_EQ(VarToStr(after), c.after) << c.word;
     }
   }
+}
+
+// The demo schema's guests table stands behind every dataset asked for.
+void AnswerGuestsTable(void* table, TComEvent& event) {
+  auto* data = static_cast<TEvent_ExtractSubSchema*>(event.Data);
+  if (As<TDataSet>(data->Obj) == nullptr) return;
+  data->Table = static_cast<TSubSchema*>(table);
+  event.Handled = true;
+}
+
+TEST(RecordController, SubschemaFieldOfTheSameNumber) {
+  Owned<TSchemaDef> schema = ksttest::BuildDemoSchema();
+  TSubSchema* guests = schema->FindSubSchemaAddr("GUESTS");
+  ASSERT_EQ(guests->get_SubSchemaFieldCount(), 4);
+  TComEventHandler answer = ProcToEventHandler(guests, &AnswerGuestsTable);
+  InstallAppEventHandler(kEvExtractSubSchema, answer);
+  auto ds = MakeOwned<TArrayDataSet>();
+  for (const char* name : {"A", "B", "C", "D", "E"}) ds->FieldDefs()->Add(name, ftInteger);
+  ds->Open();
+  tpSubSchemaField* found = nullptr;
+  ASSERT_TRUE(FindSubSchemaField(ds->FieldByName("B"), found));
+  EXPECT_EQ(found, guests->get_SubSchemaField(1));
+  EXPECT_FALSE(FindSubSchemaField(ds->FieldByName("E"), found));  // beyond the table
+  EXPECT_EQ(found, nullptr);
+  RemoveAppEventHandler(kEvExtractSubSchema, answer);
+  EXPECT_FALSE(FindSubSchemaField(ds->FieldByName("A"), found));
 }
 
 void RefuseNameEdits(void*, TComEvent& event) {
