@@ -123,6 +123,7 @@ TEST_F(DefaultValidatorsTest, RequiredEmptyFieldIsHintedOnLeavingAndStopsThePost
   } catch (EAbortValidation& e) {
     EXPECT_EQ(e.Message(), message);
     EXPECT_EQ(e.Field(), guest);
+    EXPECT_TRUE(e.Is<EAbort>());  // silent for the application's handler
   }
 
   ds->Edit();
