@@ -344,6 +344,11 @@ void TFieldDataLink::EditingChanged() { SetFieldEditing(TDataLink::Editing() && 
 
 void TFieldDataLink::LayoutChanged() { UpdateField(); }
 
+void TFieldDataLink::FocusControl(TField** Field) {
+  if (*Field == nullptr || *Field != field_ || !onFocusControl_) return;
+  if (onFocusControl_(this)) *Field = nullptr;
+}
+
 void TFieldDataLink::RecordChanged(TField* Field) {
   if (Field != nullptr && Field != field_) return;
   SendNotifyEventDirectly(dataChangeEntry_, this, onDataChange_);

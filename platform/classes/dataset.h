@@ -647,6 +647,9 @@ class TDataLink : public TPersistent {
   bool dataSourceFixed_ = false;
 };
 
+// Sender: the link; the answer: whether its control took the focus.
+using TFocusControlEvent = Delegate<bool(TObject* Sender)>;
+
 // The link of a control that shows one field.
 class TFieldDataLink : public TDataLink {
   KALO_CLASS(TFieldDataLink, TDataLink)
@@ -675,12 +678,17 @@ class TFieldDataLink : public TDataLink {
   void SetOnUpdateData(TNotifyEvent Value) { onUpdateData_ = Value; }
   TNotifyEvent OnActiveChange() const { return onActiveChange_; }
   void SetOnActiveChange(TNotifyEvent Value) { onActiveChange_ = Value; }
+  // Asked when the link's field is to be focused; answers whether the
+  // control took the focus (then no later link of the field is asked).
+  TFocusControlEvent OnFocusControl() const { return onFocusControl_; }
+  void SetOnFocusControl(TFocusControlEvent Value) { onFocusControl_ = Value; }
 
   void EventListChange(const std::string& id, TEventInfo* entry) override;
 
  protected:
   void ActiveChanged() override;
   void EditingChanged() override;
+  void FocusControl(TField** Field) override;
   void LayoutChanged() override;
   // Raises kEvFieldLinkDataChange for its own field or the whole record.
   void RecordChanged(TField* Field) override;
@@ -697,5 +705,6 @@ class TFieldDataLink : public TDataLink {
   bool modified_ = false;
   bool fieldEditing_ = false;
   TNotifyEvent onDataChange_, onEditingChange_, onUpdateData_, onActiveChange_;
+  TFocusControlEvent onFocusControl_;
   TEventInfo* dataChangeEntry_ = nullptr;
 };

@@ -371,6 +371,12 @@ struct FieldChangeCall {
 };
 }  // namespace
 
+void TField::FocusControl() {
+  if (dataSet_ == nullptr) return;
+  TField* field = this;
+  dataSet_->DataEvent(deFocusControl, reinterpret_cast<intptr_t>(&field));
+}
+
 void TField::Change() {
   // Nobody listens: OnChange at once (every write comes here).
   if (changeEntry_ == nullptr) {

@@ -251,6 +251,9 @@ class TField : public TComponent {
   // Raises kEvFieldChange (default: OnChange). Called by the dataset after a
   // value was written.
   virtual void Change();
+  // Asks the controls bound to the field (deFocusControl through the
+  // dataset's links) to take the focus; the first that can takes it.
+  void FocusControl();
   // Gives OnValidate the value about to be written.
   virtual void Validate(const void* Buffer);
   // Set by BindFields.

@@ -10,6 +10,18 @@
 #include "platform/rtl/text_compare.h"
 #include "platform/widgets/qt_text.h"
 
+namespace {
+
+// A field's FocusControl reaches the control through its link.
+bool FocusLinkedControl(void* control, TObject*) {
+  auto* c = static_cast<TWinControl*>(control);
+  if (!c->CanFocus()) return false;
+  c->SetFocus();
+  return true;
+}
+
+}  // namespace
+
 // --- TDBEdit -------------------------------------------------------------------
 
 TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), link_(MakeOwned<TFieldDataLink>()) {
@@ -18,6 +30,8 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), link_(MakeOwned<TFieldData
   link_->SetOnEditingChange(TNotifyEvent::Bind<&TDBEdit::EditingChange>(this));
   link_->SetOnUpdateData(TNotifyEvent::Bind<&TDBEdit::UpdateData>(this));
   link_->SetOnActiveChange(TNotifyEvent::Bind<&TDBEdit::DataChange>(this));
+  link_->SetOnFocusControl(
+      TFocusControlEvent::FromFunction<&FocusLinkedControl>(static_cast<TWinControl*>(this)));
   auto* edit = static_cast<QLineEdit*>(Widget());
   QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { Guarded([&] { UserEdited(); }); });
   ShowField();
@@ -105,6 +119,8 @@ TDBCheckBox::TDBCheckBox(TComponent* AOwner)
   link_->SetOnDataChange(TNotifyEvent::Bind<&TDBCheckBox::DataChange>(this));
   link_->SetOnUpdateData(TNotifyEvent::Bind<&TDBCheckBox::UpdateData>(this));
   link_->SetOnActiveChange(TNotifyEvent::Bind<&TDBCheckBox::DataChange>(this));
+  link_->SetOnFocusControl(
+      TFocusControlEvent::FromFunction<&FocusLinkedControl>(static_cast<TWinControl*>(this)));
 }
 
 void TDBCheckBox::WndProc(TMessage& Message) {

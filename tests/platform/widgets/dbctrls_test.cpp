@@ -1,5 +1,6 @@
 #include "platform/widgets/dbctrls.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -100,6 +101,26 @@ TEST_F(DBCtrlsTest, ADataCheckBoxShowsAndSetsItsField) {
 }
 
 // Which buttons the navigator offers where, and what they do.
+TEST_F(DBCtrlsTest, AFieldFocusesTheFirstDataControlThatShowsIt) {
+  GuestCard card;
+  auto* other = new TEdit(&card.form);
+  other->SetParent(&card.form);
+  auto* box = new TDBCheckBox(&card.form);
+  box->SetParent(&card.form);
+  box->SetDataField("ID");
+  box->SetDataSource(card.source.get());
+  card.form.Show();
+  QApplication::setActiveWindow(card.form.Widget());
+  other->SetFocus();
+  card.ds->FieldByName("ID")->FocusControl();
+  EXPECT_TRUE(box->Focused());
+  card.ds->FieldByName("Name")->FocusControl();
+  EXPECT_TRUE(card.edit->Focused());
+  box->SetEnabled(false);  // a control that cannot take the focus is passed over
+  card.ds->FieldByName("ID")->FocusControl();
+  EXPECT_TRUE(card.edit->Focused());
+}
+
 TEST_F(DBCtrlsTest, TheNavigatorOffersOnlyWhatTheDatasetCanDo) {
   GuestCard card;
   auto* nav = new TDBNavigator(&card.form);
