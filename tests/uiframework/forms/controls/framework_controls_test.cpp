@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "descriptions/schema/schema_items.h"
 #include "platform/classes/memory_dataset.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "uiframework/forms/controls/mdb_edit.h"
@@ -69,6 +70,47 @@ TEST_F(FrameworkControlsTest, EditTakesACommaForThePointAndWritesOnTab) {
   ds_->Cancel();
 }
 
+TEST_F(FrameworkControlsTest, EditDropsThousandsSeparatorsOfANumber) {
+  TMDBEdit* sum = EditOf("SUM");
+  EditOf("ARRIVAL");
+  form_.Show();
+  QApplication::setActiveWindow(form_.Widget());
+  sum->SetFocus();
+  static_cast<QLineEdit*>(sum->Widget())->clear();
+  Type(sum, "1 234,5");
+  form_.TabKey(sum, false);
+  EXPECT_DOUBLE_EQ(ds_->FieldByName("SUM")->AsFloat(), 1234.5);
+  ds_->Cancel();
+}
+
+// Answers the description of the field "SUM": a number shown in 12 places.
+void AnswerSumSpec(void* spec, TComEvent& event) {
+  auto* data = static_cast<TEvent_ExtractFieldSpec*>(event.Data);
+  auto* field = dynamic_cast<TField*>(data->Obj);
+  if (field == nullptr || field->FieldName() != "SUM") return;
+  data->Spec = ComPtr<IFieldSpec>(static_cast<TCustomizedFieldSpec*>(spec));
+  event.Handled = true;
+}
+
+TEST_F(FrameworkControlsTest, EditTakesItsLengthFromANumericDescription) {
+  auto* raw = new TCustomizedFieldSpec;
+  ComPtr<IFieldSpec> spec(raw);
+  TDataTypeSpec* type = CreateDataTypeSpecByDataType(indDouble);
+  type->SetTypeId(indDouble);
+  type->SetDisplayWidth(12);
+  raw->set_DataTypeSpec(type);
+  TComEventHandler answer = ProcToEventHandler(raw, &AnswerSumSpec);
+  InstallAppEventHandler(kEvExtractFieldSpec, answer);
+  EXPECT_EQ(EditOf("SUM")->MaxLength(), 12);
+  auto* limited = new TMDBEdit(&form_);
+  limited->SetMaxLength(5);
+  limited->SetDataSource(source_.get());
+  limited->SetDataField("SUM");
+  EXPECT_EQ(limited->MaxLength(), 5);            // a length of its own stays
+  EXPECT_EQ(EditOf("ARRIVAL")->MaxLength(), 0);  // no description
+  RemoveAppEventHandler(kEvExtractFieldSpec, answer);
+}
+
 TEST_F(FrameworkControlsTest, UntypedMinutesOfAShortTimeBecomeZero) {
   auto* arrival = As<TDateTimeField>(ds_->FieldByName("ARRIVAL"));
   TMDBEdit* edit = EditOf("ARRIVAL");
@@ -117,6 +159,13 @@ TEST_F(FrameworkControlsTest, RadioPairShowsAndWritesTheBooleanField) {
   EXPECT_FALSE(group->GetValue());
   ds_->Cancel();
   EXPECT_TRUE(group->GetValue());
+
+  // A dataset that cannot change keeps the shown value.
+  group->DataLink()->SetReadOnly(true);
+  group->Button(false)->SetChecked(true);
+  EXPECT_TRUE(group->GetValue());
+  EXPECT_EQ(ds_->State(), dsBrowse);
+  group->DataLink()->SetReadOnly(false);
 
   group->SetLayout(mdbrglVertical);
   EXPECT_EQ(group->Height(), 40);
