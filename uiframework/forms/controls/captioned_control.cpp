@@ -71,6 +71,7 @@ void TCaptionedControl::UpdateCaption(const std::string& Text) {
   }
   if (label_ == nullptr) {
     label_ = new TLabel(this);
+    label_->SetFont(Font());  // the caption starts in the box's font
     label_->SetParent(this);
   }
   label_->SetFocusControl(get_Control());
@@ -253,7 +254,10 @@ void TCaptionedControl::Loaded() {
 }
 
 bool TCaptionedControl::WidgetEvent(QEvent* Event) {
-  if (Event->type() == QEvent::FontChange) Arrange();
+  if (Event->type() == QEvent::FontChange) {
+    if (label_ != nullptr) label_->SetFont(Font());
+    Arrange();
+  }
   return TCustomControl::WidgetEvent(Event);
 }
 

@@ -52,6 +52,8 @@ class TCaptionedControl : public TCustomControl {
   // then the control arranges.
   void SetCaption(const std::string& Value) override;
   // Nil while there is no caption text or the layout is CaptionLayout_Absent.
+  // It takes the box's font when made and whenever the box's font changes;
+  // a colour given to it in between (a required field's) lasts till then.
   TLabel* Label() const { return label_; }
   TCaptionLayout CaptionLayout() const { return captionLayout_; }
   void SetCaptionLayout(TCaptionLayout Value);

@@ -151,6 +151,18 @@ TEST_F(CaptionedControlTest, ArrangementWaitsForTheLockAndNeverGoesBelowZero) {
   EXPECT_EQ(c->Edit()->Top(), before);
 }
 
+TEST_F(CaptionedControlTest, CaptionFollowsTheFontOfTheBox) {
+  TCaptionedEdit* c = Make(CaptionLayout_TopLeft, "Телефон");
+  c->SetAutoSize(true);
+  int32_t small = c->Label()->Height();
+  c->Label()->Font()->SetColor(clBlue);  // a required field's caption
+  EXPECT_EQ(c->Label()->Font()->Color(), clBlue);
+  c->Font()->SetSize(c->Font()->Size() * 2);
+  EXPECT_EQ(c->Label()->Font()->Size(), c->Font()->Size());
+  EXPECT_GT(c->Label()->Height(), small);  // arranged for the larger text
+  EXPECT_EQ(c->Height(), c->Label()->Height() + 21);
+}
+
 TEST_F(CaptionedControlTest, AutoSizeFitsTheBoxToCaptionAndControl) {
   TCaptionedEdit* c = Make(CaptionLayout_TopLeft, "Улица");
   c->SetAutoSize(true);

@@ -172,6 +172,19 @@ TEST_F(FrameworkControlsTest, RadioPairShowsAndWritesTheBooleanField) {
   EXPECT_LT(group->Button(false)->Top(), group->Button(true)->Top());
 }
 
+TEST_F(FrameworkControlsTest, RadioPairLeftWithARefusedValueShowsTheFieldAgain) {
+  auto* group = new TMDBRadioGroup(&form_);
+  group->SetParent(&form_);
+  group->SetDataSource(source_.get());
+  group->SetDataField("PAID");
+  // A change the record cannot take: the dataset is not editing.
+  group->SetValue(true);
+  group->DataLink()->Modified();
+  EXPECT_ANY_THROW(group->Button(true)->DoExit());
+  EXPECT_FALSE(group->GetValue());
+  EXPECT_FALSE(ds_->FieldByName("PAID")->AsBoolean());
+}
+
 TEST_F(FrameworkControlsTest, GroupBoxCaptionFontScalesWithTheBox) {
   auto* box = new TSGroupBox(&form_);
   box->SetParent(&form_);
