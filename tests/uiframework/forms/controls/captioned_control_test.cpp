@@ -95,6 +95,21 @@ TEST_F(CaptionedControlTest, LeftCaptionPutsTheControlBesideIt) {
   EXPECT_DOUBLE_EQ(c->CaptionRatio(), 0.25);
 }
 
+TEST_F(CaptionedControlTest, WrappedLeftCaptionKeepsItsShareAndGrowsDown) {
+  TCaptionedEdit* c = Make(CaptionLayout_LeftTop, "Место рождения по документу");
+  c->SetControlLayout(ControlLayout_Left);
+  c->SetBounds(0, 0, 200, 80);
+  int32_t oneLine = c->Label()->Height();
+  c->SetCaptionWidth(40);
+  c->SetLabelWordWrap(true);
+  EXPECT_EQ(c->Label()->Width(), 40);
+  EXPECT_GT(c->Label()->Height(), oneLine);
+  EXPECT_EQ(c->Edit()->Left(), 3 + 40);  // no gap after a wrapped caption
+  // A caption taller than the control: their bottoms meet.
+  ASSERT_GT(c->Label()->Height(), 21);
+  EXPECT_EQ(c->Edit()->Top() + 21, c->Label()->Top() + c->Label()->Height());
+}
+
 TEST_F(CaptionedControlTest, ControlIsPlacedAndClippedInTheWidthLeft) {
   TCaptionedEdit* c = Make(CaptionLayout_Absent, "Скрытая");
   c->SetBordered(true);
