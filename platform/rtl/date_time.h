@@ -31,6 +31,10 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
 
+// The system's short time format (hours and minutes; "mm" after "hh" is the
+// minutes), the display format of short time fields.
+inline constexpr char kShortTimeFormat[] = "hh:mm";
+
 // "dd.mm.yyyy", "h:nn:ss", and the date followed by " h:nn:ss" when the
 // value has a time of day.
 std::string DateToStr(TDateTime value);

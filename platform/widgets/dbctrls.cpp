@@ -93,6 +93,7 @@ bool TDBEdit::WidgetEvent(QEvent* Event) {
   }
   if (Event->type() == QEvent::FocusOut && link_->IsModified()) {
     try {
+      ValidateEdit();
       link_->UpdateRecord();
     } catch (...) {
       // The value is refused: the user stays to mend it.

@@ -39,10 +39,16 @@ class TDBEdit : public TEdit {
   void EditingChange(TObject* Sender);
   void UpdateData(TObject* Sender);
 
+ protected:
+  // Before a changed text is written into the field on leaving the edit:
+  // descendants put the typed text into the field's form here.
+  virtual void ValidateEdit() {}
+  // Shows the field's text (its display text while the dataset browses).
+  void ShowField();
+
  private:
   // The user typed: the dataset edits, or the text goes back.
   void UserEdited();
-  void ShowField();
 
   Owned<TFieldDataLink> link_;
   bool showing_ = false;

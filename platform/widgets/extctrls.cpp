@@ -146,6 +146,25 @@ void TBevel::Draw(QPainter& Painter) {
   }
 }
 
+// --- TCustomControl ------------------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner, new TPaintedWidget), canvas_(MakeOwned<TCanvas>()) {
+  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { PaintWidget(p); };
+}
+
+void TCustomControl::Invalidate() { Widget()->update(); }
+
+void TCustomControl::PaintWidget(QPainter& Painter) {
+  canvas_->SetPainter(&Painter);
+  try {
+    Paint();
+  } catch (...) {
+    Application()->HandleException(this);
+  }
+  canvas_->SetPainter(nullptr);
+}
+
 // --- TPaintBox -----------------------------------------------------------------
 
 TPaintBox::TPaintBox(TComponent* AOwner)

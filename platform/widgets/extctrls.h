@@ -90,6 +90,25 @@ class TBevel : public TControl {
   TBevelStyle style_ = bsLowered;
 };
 
+// A windowed control that draws itself: Paint draws on Canvas whenever the
+// widget is painted; its children lie above the drawing.
+class TCustomControl : public TWinControl {
+  KALO_CLASS(TCustomControl, TWinControl)
+ public:
+  explicit TCustomControl(TComponent* AOwner);
+  // Valid while Paint runs.
+  TCanvas* Canvas() const { return canvas_.get(); }
+  // Paints again soon.
+  void Invalidate();
+
+ protected:
+  virtual void Paint() {}
+
+ private:
+  void PaintWidget(QPainter& Painter);
+  Owned<TCanvas> canvas_;
+};
+
 // Paints itself through OnPaint on its Canvas.
 class TPaintBox : public TControl {
   KALO_CLASS(TPaintBox, TControl)

@@ -217,8 +217,7 @@ void TCustomForm::PlaceWindow() {
   }
   if (area.isEmpty()) return;
   QPoint corner = area.center() - QPoint(Width() / 2, Height() / 2);
-  SetBounds(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()), Width(),
-            Height());
+  SetBounds(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()), Width(), Height());
 }
 
 void TCustomForm::Show() {
@@ -437,6 +436,12 @@ void TFrame::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   if (Root == this)
     for (int i = 0; i < ComponentCount(); ++i)
       if (!Components(i)->HasParent()) Proc(Components(i));
+}
+
+std::vector<TWinControl*> TabOrderList(TWinControl* Parent) {
+  std::vector<TWinControl*> order;
+  CollectTabOrder(Parent, &order);
+  return order;
 }
 
 TCustomForm* GetParentForm(TControl* Control) {

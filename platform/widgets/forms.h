@@ -54,8 +54,7 @@ enum TFormBorderStyle : uint8_t {
   bsSizeToolWin
 };
 KALO_ENUM_TYPE(TFormBorderStyle, "TFormBorderStyle",
-               {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
-                "bsSizeToolWin"})
+               {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})
 // Which window a form's window stays above: pmExplicit keeps it above its
 // PopupParent (nil: the main form).
 enum TPopupMode : uint8_t { pmNone, pmAuto, pmExplicit };
@@ -281,6 +280,10 @@ class TFrame : public TWinControl {
   explicit TFrame(TComponent* AOwner);
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 };
+
+// The controls under Parent that Tab visits, in tab order, depth first
+// (whether each can take the focus now is the caller's to ask).
+std::vector<TWinControl*> TabOrderList(TWinControl* Parent);
 
 // The form (or nil) that a control stands on.
 TCustomForm* GetParentForm(TControl* Control);

@@ -25,6 +25,7 @@ inline constexpr TColor clWindow = clSystemColor | 5;
 inline constexpr TColor clHighlight = clSystemColor | 13;
 inline constexpr TColor clHighlightText = clSystemColor | 14;
 inline constexpr TColor clBtnFace = clSystemColor | 15;
+inline constexpr TColor clBtnShadow = clSystemColor | 16;
 inline constexpr TColor clBtnText = clSystemColor | 18;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;

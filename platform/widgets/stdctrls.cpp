@@ -45,8 +45,13 @@ TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new QLabel) {
 }
 
 void TLabel::CaptionChanged() {
-  // "&" marks the accelerator, "&&" stands for itself.
+  // "&" marks the accelerator, "&&" stands for itself; with a focus control
+  // Qt reads the marks itself.
   QString text = ToQString(caption_);
+  if (hasFocusControl_) {
+    label_->setText(text);
+    return;
+  }
   text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
   text.remove(QLatin1Char('&'));
   text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
@@ -55,6 +60,18 @@ void TLabel::CaptionChanged() {
 
 bool TLabel::WordWrap() const { return label_->wordWrap(); }
 void TLabel::SetWordWrap(bool Value) { label_->setWordWrap(Value); }
+
+void TLabel::SetFocusControl(TWinControl* Value) {
+  label_->setBuddy(Value == nullptr ? nullptr : Value->Widget());
+  hasFocusControl_ = Value != nullptr;
+  CaptionChanged();
+}
+
+TSize TLabel::TextExtent(int32_t WrapWidth) const {
+  if (label_->wordWrap()) return {WrapWidth, label_->heightForWidth(WrapWidth)};
+  QSize size = label_->sizeHint();
+  return {size.width(), size.height()};
+}
 
 // --- TCustomEdit ------------------------------------------------------------
 
@@ -99,6 +116,18 @@ bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
 void TEdit::SetReadOnly(bool Value) { edit_->setReadOnly(Value); }
 int32_t TEdit::MaxLength() const { return edit_->maxLength() == 32767 ? 0 : edit_->maxLength(); }
 void TEdit::SetMaxLength(int32_t Value) { edit_->setMaxLength(Value <= 0 ? 32767 : Value); }
+
+TAlignment TEdit::Alignment() const {
+  Qt::Alignment a = edit_->alignment();
+  return a & Qt::AlignRight ? taRightJustify : a & Qt::AlignHCenter ? taCenter : taLeftJustify;
+}
+
+void TEdit::SetAlignment(TAlignment Value) {
+  Qt::Alignment h = Value == taRightJustify ? Qt::AlignRight
+                    : Value == taCenter     ? Qt::AlignHCenter
+                                            : Qt::AlignLeft;
+  edit_->setAlignment(h | Qt::AlignVCenter);
+}
 
 // --- TCustomMemo ------------------------------------------------------------
 
@@ -262,6 +291,23 @@ void TGroupBox::CaptionChanged() {
   static_cast<QGroupBox*>(Widget())->setTitle(ToQString(caption_));
 }
 
+void TGroupBox::SetTitleFont(const TFont* Font) {
+  if (Font == nullptr) {
+    Widget()->setStyleSheet(QString());
+    return;
+  }
+  // A style rule of the title alone leaves the font of the box's controls.
+  QFont f = Font->ToQFont();
+  QColor c = ToQColor(Font->Color());
+  Widget()->setStyleSheet(QStringLiteral("QGroupBox::title { font-family: \"%1\"; font-size: "
+                                         "%2pt; font-weight: %3; font-style: %4; color: %5; }")
+                              .arg(f.family())
+                              .arg(f.pointSize())
+                              .arg(f.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+                              .arg(f.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+                              .arg(c.name()));
+}
+
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new QFrame) {
   auto* frame = static_cast<QFrame*>(Widget());
   frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -272,6 +318,22 @@ TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new QFrame) {
 }
 
 void TPanel::CaptionChanged() { text_->setText(ToQString(caption_)); }
+
+void TPanel::SetBevelOuter(TPanelBevel Value) {
+  bevelOuter_ = Value;
+  auto* frame = static_cast<QFrame*>(Widget());
+  switch (Value) {
+    case bvLowered:
+      frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      break;
+    case bvRaised:
+      frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      break;
+    default:
+      frame->setFrameStyle(QFrame::NoFrame);
+      break;
+  }
+}
 
 bool TPanel::WidgetEvent(QEvent* Event) {
   if (Event->type() == QEvent::Resize) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/classes/alignment.h"
 #include "platform/classes/lists.h"
 #include "platform/widgets/controls.h"
 
@@ -50,12 +51,20 @@ class TLabel : public TControl {
   explicit TLabel(TComponent* AOwner);
   bool WordWrap() const;
   void SetWordWrap(bool Value);
+  // The control that the caption's accelerator ("&" before a letter)
+  // focuses; nil shows the "&" marks as nothing. Its widget must outlive
+  // the label or be unset first (Qt drops a buddy that dies).
+  void SetFocusControl(TWinControl* Value);
+  // The size of the text: on one line, or wrapped at WrapWidth when the
+  // label wraps (then WrapWidth is the width).
+  TSize TextExtent(int32_t WrapWidth) const;
 
  protected:
   void CaptionChanged() override;
 
  private:
   QLabel* label_;
+  bool hasFocusControl_ = false;
 };
 
 class TCustomEdit : public TWinControl {
@@ -100,6 +109,9 @@ class TEdit : public TCustomEdit {
   void SetReadOnly(bool Value) override;
   int32_t MaxLength() const;
   void SetMaxLength(int32_t Value);
+  // Where the text stands in the box.
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment Value);
 
  protected:
   void CaptionChanged() override;
@@ -256,10 +268,16 @@ class TGroupBox : public TWinControl {
  public:
   TGroupBox() : TGroupBox(nullptr) {}
   explicit TGroupBox(TComponent* AOwner);
+  // The caption drawn in Font instead of the box's font; nil goes back to
+  // the box's font.
+  void SetTitleFont(const TFont* Font);
 
  protected:
   void CaptionChanged() override;
 };
+
+enum TPanelBevel : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
+KALO_ENUM_TYPE(TPanelBevel, "TPanelBevel", {"bvNone", "bvLowered", "bvRaised", "bvSpace"})
 
 class TPanel : public TWinControl {
   KALO_CLASS(TPanel, TWinControl)
@@ -267,12 +285,16 @@ class TPanel : public TWinControl {
   TPanel() : TPanel(nullptr) {}
   explicit TPanel(TComponent* AOwner);
   bool WidgetEvent(QEvent* Event) override;
+  // The outer edge: none, sunken or raised (bvSpace draws none).
+  TPanelBevel BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TPanelBevel Value);
 
  protected:
   void CaptionChanged() override;
 
  private:
   QLabel* text_;
+  TPanelBevel bevelOuter_ = bvRaised;
 };
 
 // A bar between aligned controls. Its smallest size follows the scaling of

@@ -167,6 +167,10 @@ KALO_PUBLISHED(TComboBox) {
   p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TComboBox::OnChange, &TComboBox::SetOnChange);
 }
 
+KALO_PUBLISHED(TPanel) {
+  p.Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised);
+}
+
 KALO_PUBLISHED(TSplitter) {
   p.Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30);
 }

@@ -4,6 +4,7 @@
 
 #include "descriptions/db_const.h"
 #include "descriptions/schema/schema_utils.h"
+#include "platform/rtl/date_time.h"
 #include "uiframework/datasets/mdb_fields.h"
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr char kLongDateFormat[] = "dd/mm/yyyy";
 constexpr char kShortDateFormat[] = "dd/mm/yy";
 constexpr char kLongTimeFormat[] = "hh:mm:ss";
-constexpr char kShortTimeFormat[] = "hh:mm";
 
 }  // namespace
 
