@@ -60,7 +60,8 @@ class TDBTableDataSet : public TSDataSet,
                         public IMeridDataSet,
                         public IMeridRequests,
                         public ISDataSetLayout,
-                        public ICommitDataChange {
+                        public ICommitDataChange,
+                        public IScrollSynchronize {
   KALO_CLASS(TDBTableDataSet, TSDataSet)
  public:
   static constexpr int32_t kChangeHandle = 0x40000000;
@@ -77,7 +78,8 @@ class TDBTableDataSet : public TSDataSet,
   }
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
     return QueryInterfaceOf<IDataSetWithConnection, IDataSetRecId, IDataSetSafeRefresh,
-                            IMeridDataSet, IMeridRequests, ISDataSetLayout, ICommitDataChange>(
+                            IMeridDataSet, IMeridRequests, ISDataSetLayout, ICommitDataChange,
+                            IScrollSynchronize>(
         this, iid, out);
   }
 
@@ -131,6 +133,18 @@ class TDBTableDataSet : public TSDataSet,
     ReadRows();
     int32_t at = phys != 0 ? IndexOf(phys) : 0;
     UpdateCursor(at != 0 ? at : std::min<int32_t>(n, static_cast<int32_t>(rows_.size())));
+  }
+  // Positioning (IScrollSynchronize): the dataset opens, when closed, and
+  // moves to the record asked for.
+  void SyncByRecID(const std::string& RecId) override {
+    if (!Active()) Open();
+    AddRecByRecId(RecId, true);
+  }
+  void SyncByKeyValue(const std::string& KeyField, const Variant& Value) override {
+    if (!Active()) Open();
+    TField* field = FieldByName(KeyField);
+    for (First(); !Eof(); Next())
+      if (VarToStr(field->Value()) == VarToStr(Value)) return;
   }
   bool GetEmptyTable() override { return empty_; }
   void OpenEmpty() override {

@@ -28,3 +28,7 @@ bool CheckRowCommandAccess(TDataSet* DataSet, TRowCommand Command, std::string& 
   }
   return true;
 }
+
+void RaiseAccessDenied(const std::string& Message) {
+  throw EAccessDenied(Message.empty() ? std::string(_SAccessDenied) : Message);
+}

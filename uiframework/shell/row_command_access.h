@@ -17,6 +17,12 @@ class EAccessDenied : public ESException {
   using ESException::ESException;
 };
 
+inline constexpr char _SAccessDenied[] = "Доступ запрещен.";
+
+// Raises EAccessDenied with Message, or with _SAccessDenied when it is
+// empty (a checker that refuses without saying why).
+[[noreturn]] void RaiseAccessDenied(const std::string& Message);
+
 // True when the command may run; false with Message set to say why.
 // Flag is passed on to the checkers as the caller gave it.
 using TRowCommandChecker = bool (*)(TDataSet* DataSet, TRowCommand Command, std::string& Message,
