@@ -56,43 +56,91 @@ std::string KeyValue(const tDetail& d, const void* value) {
   return {static_cast<const char*>(value), static_cast<size_t>(d.KeyLength)};
 }
 
-// Through the element's index: the first index entry of the value whose
-// record has no journal version (it is live and unchanged), then the
-// journal's versions below it, in record-number order.
-int32_t ByIndex(tTab& table, tTableIndex& index, tTablePhoto& photo, const std::string& key,
-                int32_t* handle) {
-  tDiffArrays& arrays = photo.Arrays();
+// Through the element's index over the permanent part: the first entry of
+// the value whose record has no journal version (it is live and
+// unchanged); 0 when none.
+int32_t PermanentByIndex(tTab& table, tTableIndex& index, tTablePhoto& photo,
+                         const std::string& key) {
+  if (table.DataHead().Count == 0) return 0;
+  tIndexDS entries(index, kIdxNum32, false);
+  if (entries.LabelSeek(key.data())) {
+    for (entries.StartScan(); entries.Cur() != nullptr; entries.GetNext()) {
+      const auto n = static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(entries.Cur())));
+      if (photo.Locate(n) == n) return n;
+    }
+  } else if (entries.Result() < 0) {
+    throw EKSCException(entries.Result());
+  }
+  return 0;
+}
+
+// The journal's values of one element over the records a run changed:
+// items of the value, the 3-byte record number and the 4-byte image handle,
+// sorted by the key's compare and then by record number.
+tRunKeys RunKeysOf(tTab& table, const tDetail& d, tDiffArrays& arrays) {
+  tRunKeys keys;
+  if (arrays.Changes.Size == 0) return keys;
+  Owned<tVArray> changes = VileToVA(arrays.Changes);
+  tRecDiffDS images(table, MakeOwned<tVArrayDS>(changes.get(), false),
+                    {d.Number, 0, kDiffHandleElement});
+  std::vector<char> rows;
+  images.StartScan();
+  keys.ItemSize = images.RowLength();  // known once the scan has started
+  for (; images.Cur() != nullptr; images.GetNext()) {
+    const auto* row = static_cast<const char*>(images.Cur());
+    rows.insert(rows.end(), row, row + keys.ItemSize);
+  }
+  const int32_t count = static_cast<int32_t>(rows.size()) / std::max(keys.ItemSize, 1);
+  const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
+  auto item = [&](int32_t i) { return rows.data() + static_cast<size_t>(i) * keys.ItemSize; };
+  std::vector<int32_t> order(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const int c = d.KeyCompare(item(a), item(b));
+    if (c != 0) return c < 0;
+    return RecNumToPos(item(a) + valueLength) < RecNumToPos(item(b) + valueLength);
+  });
+  keys.Items.reserve(rows.size());
+  for (const int32_t i : order) keys.Items.insert(keys.Items.end(), item(i), item(i) + keys.ItemSize);
+  return keys;
+}
+
+// The smallest record number whose journal version in the snapshot holds
+// the key (0: none), through the journal's values kept with each run of
+// the snapshot, so a look-up after each write does not read every image
+// the journal holds. A value found in a run counts only when that run's
+// image is still the record's version in the snapshot.
+int32_t JournalByKey(tTab& table, tTablePhoto& photo, const tDetail& d, const std::string& key,
+                     int32_t* handle) {
   int32_t found = 0;
-  if (table.DataHead().Count > 0) {
-    tIndexDS entries(index, kIdxNum32, false);
-    if (entries.LabelSeek(key.data())) {
-      for (entries.StartScan(); entries.Cur() != nullptr; entries.GetNext()) {
-        const auto n = static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(entries.Cur())));
-        if (photo.Locate(n) == n) {
-          found = n;
-          break;
+  int32_t foundHandle = 0;
+  photo.ForEachRunKeys(
+      d.Number, [&](tDiffArrays& arrays) { return RunKeysOf(table, d, arrays); },
+      [&](const tRunKeys& keys) {
+        const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
+        int32_t lo = 0;
+        int32_t hi = keys.Count();
+        while (lo < hi) {
+          const int32_t mid = lo + (hi - lo) / 2;
+          if (d.KeyCompare(keys.Item(mid), key.data()) < 0) {
+            lo = mid + 1;
+          } else {
+            hi = mid;
+          }
         }
-      }
-    } else if (entries.Result() < 0) {
-      throw EKSCException(entries.Result());
-    }
-  }
-  if (arrays.Changes.Size > 0) {
-    // Rows: the record number, its image handle, the element's value.
-    Owned<tVArray> changes = VileToVA(arrays.Changes);
-    tRecDiffDS images(table, MakeOwned<tVArrayDS>(changes.get(), false),
-                      {0, kDiffHandleElement, index.Element()});
-    for (images.StartScan(); images.Cur() != nullptr; images.GetNext()) {
-      const auto* row = static_cast<const char*>(images.Cur());
-      const int32_t n = RecNumToPos(row);
-      if (found != 0 && n >= found) break;
-      if (std::memcmp(row + kRecNumLength + kHandleSize, key.data(), key.size()) == 0) {
-        if (handle != nullptr) *handle = static_cast<int32_t>(DecodeFixed32(row + kRecNumLength));
-        return n;
-      }
-    }
-  }
-  if (found != 0 && handle != nullptr) *handle = found;
+        for (int32_t i = lo; i < keys.Count(); ++i) {
+          const char* item = keys.Item(i);
+          if (d.KeyCompare(item, key.data()) != 0) break;
+          const int32_t n = RecNumToPos(item + valueLength);
+          if (found != 0 && n >= found) break;
+          const auto version = static_cast<int32_t>(DecodeFixed32(item + valueLength + kRecNumLength));
+          if (photo.Locate(n) == version) {
+            found = n;
+            foundHandle = version;
+          }
+        }
+      });
+  if (found != 0 && handle != nullptr) *handle = foundHandle;
   return found;
 }
 
@@ -200,8 +248,17 @@ int32_t RecordByUniq(tTabHandle table, tPhotoRef photo, int32_t element, const v
   const tDetail& d = t.Detail(element);
   const std::string key = KeyValue(d, value);
   tTableIndex* index = t.Index(element);
-  if (index != nullptr && (t.State() & kTabIndexed) != 0) {
-    return ByIndex(t, *index, *photo, key, handle);
+  const bool indexed = index != nullptr && (t.State() & kTabIndexed) != 0;
+  // Without an index only a table whose records all lie in the journal is
+  // searched through the journal's values; others are scanned.
+  if (!indexed && t.DataHead().Count > 0) return ByScan(table, photo, element, d, key, handle);
+  const int32_t permanent = indexed ? PermanentByIndex(t, *index, *photo, key) : 0;
+  int32_t version = 0;
+  const int32_t journal = JournalByKey(t, *photo, d, key, &version);
+  if (journal != 0 && (permanent == 0 || journal < permanent)) {
+    if (handle != nullptr) *handle = version;
+    return journal;
   }
-  return ByScan(table, photo, element, d, key, handle);
+  if (permanent != 0 && handle != nullptr) *handle = permanent;
+  return permanent;
 }

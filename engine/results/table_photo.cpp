@@ -60,3 +60,8 @@ tDiffArrays& tTablePhoto::Arrays() {
 void tTablePhoto::ForEachDeleted(const std::function<void(int32_t)>& f) {
   Built().ForEachDeleted(f);
 }
+
+void tTablePhoto::ForEachRunKeys(int32_t element, const tRunKeysBuilder& build,
+                                 const std::function<void(const tRunKeys&)>& f) {
+  Built().ForEachRunKeys(element, build, f);
+}

@@ -54,6 +54,11 @@ class tTablePhoto {
   // order (twice when a damaged journal deleted it twice). Throws
   // EKSCException and what `f` throws.
   void ForEachDeleted(const std::function<void(int32_t)>& f);
+  // tDiffRuns::ForEachRunKeys over the snapshot's runs (built when not
+  // yet): the values of one element kept with each run. Throws
+  // EKSCException and what `build` and `f` throw.
+  void ForEachRunKeys(int32_t element, const tRunKeysBuilder& build,
+                      const std::function<void(const tRunKeys&)>& f);
 
  private:
   tTablePhoto(tTab& table, tDiffPart* photo) : table_(table), photo_(photo) {}

@@ -1,6 +1,7 @@
 #include "engine/tables/diff_runs.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/base/exceptions.h"
@@ -83,6 +84,21 @@ void tDiffRuns::ForEachDeleted(const std::function<void(int32_t)>& f) const {
       for (int32_t i = 0; i < n; i += kItem) f(RecNumToPos(buf.data() + i));
       at += n;
     }
+  }
+}
+
+void tDiffRuns::ForEachRunKeys(int32_t element, const tRunKeysBuilder& build,
+                               const std::function<void(const tRunKeys&)>& f) const {
+  for (auto it = runs_.rbegin(); it != runs_.rend(); ++it) {
+    tRun& run = **it;
+    std::shared_ptr<const tRunKeys> keys;
+    if (auto at = run.Keys.find(element); at != run.Keys.end()) {
+      keys = at->second;
+    } else {
+      keys = std::make_shared<const tRunKeys>(build(run.Arrays));
+      run.Keys.emplace(element, keys);
+    }
+    f(*keys);
   }
 }
 

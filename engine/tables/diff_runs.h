@@ -12,11 +12,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/base/status.h"
 #include "engine/tables/diff_arrays.h"
+
+// One element's values over the records a run changed, as fixed-size
+// items in the order of their builder (for key look-ups that must not read
+// every journal image again after each write).
+struct tRunKeys {
+  int32_t ItemSize = 0;
+  std::vector<char> Items;
+  int32_t Count() const { return ItemSize > 0 ? static_cast<int32_t>(Items.size()) / ItemSize : 0; }
+  const char* Item(int32_t i) const { return Items.data() + static_cast<size_t>(i) * ItemSize; }
+};
+using tRunKeysBuilder = std::function<tRunKeys(tDiffArrays&)>;
 
 class tDiffRuns {
  public:
@@ -33,12 +45,21 @@ class tDiffRuns {
   // Merges all runs into one and returns its arrays (empty arrays without
   // runs): for readers that walk the arrays whole.
   tKsStatus Flatten(tDiffArrays*& arrays);
+  // Calls f with the items of element `element` of every run, newest run
+  // first. A run's items are made by `build` from its arrays on the first
+  // ask and kept with the run, which never changes; the builder must give
+  // the same items for the same element every time. Throws what `build` and
+  // `f` throw (nothing is kept then).
+  void ForEachRunKeys(int32_t element, const tRunKeysBuilder& build,
+                      const std::function<void(const tRunKeys&)>& f) const;
   void Clear() { runs_.clear(); }
   size_t Count() const { return runs_.size(); }
 
  private:
   struct tRun {
     tDiffArrays Arrays;
+    // Built on demand by ForEachRunKeys, by element number.
+    mutable std::map<int32_t, std::shared_ptr<const tRunKeys>> Keys;
     ~tRun() { Arrays.Free(); }
     int32_t Items() const;
   };

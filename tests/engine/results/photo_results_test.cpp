@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/results/search_data.h"
 #include "engine/tables/table_status.h"
 #include "platform/rtl/coding.h"
+#include "tests/support/child_process.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/results/results_fixture.h"
 
@@ -193,6 +195,102 @@ TEST_F(PhotoResultsTest, RecordByUniqThroughTheIndex) {
   Delete(5);
   EXPECT_EQ(ByName("Bob", handle), 6);
   EXPECT_EQ(handle, 2 | kJournalHandle);
+}
+
+// The journal's values kept with the snapshot's runs give what a walk of
+// every record gives: after each of many adds, changes and deletes (names
+// repeat, so the smallest live number must win), for the fresh snapshot
+// and for an older one that shares its first runs.
+TEST_F(PhotoResultsTest, RecordByUniqOverManyJournalChanges) {
+  const std::vector<std::string> pool = {"Ann", "Bob", "Cid", "Dan", "Eve", "Fay", "Gus"};
+  std::vector<std::string> model = {""};  // by record number; "" deleted
+  auto smallest = [](const std::vector<std::string>& m, const std::string& name) {
+    for (size_t n = 1; n < m.size(); ++n)
+      if (m[n] == name) return static_cast<int32_t>(n);
+    return 0;
+  };
+  auto live = [&](std::mt19937& rng) {
+    std::vector<int32_t> numbers;
+    for (size_t n = 1; n < model.size(); ++n)
+      if (!model[n].empty()) numbers.push_back(static_cast<int32_t>(n));
+    return numbers.empty() ? 0 : numbers[rng() % numbers.size()];
+  };
+  auto expectAll = [&](const std::vector<std::string>& m, tReqResult* source) {
+    for (const std::string& name : pool) {
+      SCOPED_TRACE(name);
+      int32_t handle = 0;
+      const int32_t n = ByName(name, handle, source);
+      ASSERT_EQ(n, smallest(m, name));
+      if (n != 0 && source == nullptr) EXPECT_EQ(handle, VersionOf(n));
+    }
+  };
+  std::mt19937 rng(7);
+  tReqResult* middle = nullptr;
+  std::vector<std::string> middleModel;
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE(step);
+    const std::string& name = pool[rng() % pool.size()];
+    const int32_t target = live(rng);
+    const uint32_t op = rng() % 4;
+    if (op == 0 && target != 0) {
+      Delete(target);
+      model[static_cast<size_t>(target)].clear();
+    } else if (op == 1 && target != 0) {
+      Change(target, name, step);
+      model[static_cast<size_t>(target)] = name;
+    } else {
+      Add(name, step);
+      model.push_back(name);
+    }
+    expectAll(model, nullptr);
+    if (step == 150) {
+      ASSERT_EQ(ksMakePhoto(middle, t_), 0);
+      middleModel = model;
+    }
+  }
+  expectAll(middleModel, middle);
+  ksClearResults(middle);
+}
+
+// Another process's writes reach a snapshot made after them, while the
+// values this process kept for its earlier runs stay right for them.
+TEST_F(PhotoResultsTest, RecordByUniqSeesAnotherProcesssWrites) {
+  for (const char* name : {"Ann", "Bob", "Cid"}) Add(name, 1);
+  int32_t handle = 0;
+  ASSERT_EQ(ByName("Bob", handle), 2);
+  tReqResult* before = nullptr;
+  ASSERT_EQ(ksMakePhoto(before, t_), 0);
+  const std::string root = dir_.path();
+  const std::string path = Path("T");
+  ChildProcess writer([root, path] {
+    SetKsThreadContext(nullptr);  // the forked copy of the parent's context is not ours
+    ApiContext ks(root, "CHILD");
+    if (ks.status() != 0) return 10;
+    tTabHandle h = nullptr;
+    if (amTableOpen(path, "RK", "WK", h, kOpenShared) != 0) return 11;
+    std::string bea = SampleRecord("Bea", 2);
+    PosToRecNum(bea.data(), 2);
+    std::string bob = SampleRecord("Bob", 2);
+    std::string cid = SampleRecord("Cid", 2);
+    PosToRecNum(cid.data(), 3);
+    if (WriteRecord(*h, bea, tChangeKind::kChange) != 0) return 12;
+    if (WriteRecord(*h, bob) != 0) return 13;  // 4
+    if (WriteRecord(*h, cid, tChangeKind::kDelete) != 0) return 14;
+    return amTableClose(h) == 0 ? 0 : 15;
+  });
+  ASSERT_EQ(writer.Join(), 0);
+  struct Case {
+    const char* name;
+    tReqResult* source;
+    int32_t result;
+  };
+  for (const Case& c : {Case{"Bob", nullptr, 4}, Case{"Bea", nullptr, 2}, Case{"Cid", nullptr, 0},
+                        Case{"Ann", nullptr, 1}, Case{"Bob", before, 2}, Case{"Cid", before, 3},
+                        Case{"Bea", before, 0}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ByName(c.name, handle, c.source), c.result);
+  }
+  ksClearResults(before);
 }
 
 }  // namespace
