@@ -518,7 +518,11 @@ bool TDBGrid::WidgetEvent(QEvent* Event) {
     TShiftState shift = ShiftStateOf(e->modifiers());
     uint16_t key = KeyDown(vk, shift);
     if (key == 0) return true;
-    return KeyAction(key, shift);
+    if (KeyAction(key, shift)) return true;
+    // Enter and Escape go up to the form; the item view gets no other key,
+    // since it would move its current cell by itself (searching its items
+    // with a typed key, for one).
+    return key != VK_RETURN && key != VK_ESCAPE;
   }
   if (Event->type() == QEvent::Resize) {
     bool consumed = TWinControl::WidgetEvent(Event);

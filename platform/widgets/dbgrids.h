@@ -99,7 +99,8 @@ class TDBGridColumns : public TCollection {
   TDBGrid* Grid() const { return grid_; }
   TColumn* Items(int Index) const { return static_cast<TColumn*>(TCollection::Items(Index)); }
   TColumn* Add();
-  bool DefaultColumns() const { return default_; }
+  // True also without columns: an empty grid takes the dataset's fields.
+  bool DefaultColumns() const { return default_ || Count() == 0; }
   // Replaces the columns by one per visible field of the dataset.
   void RebuildColumns();
 

@@ -62,13 +62,20 @@ int32_t TCustomGrid::RowCount() const { return table_->rowCount(); }
 // New columns and rows get the default size; the others keep theirs.
 void TCustomGrid::SetColCount(int32_t Value) {
   int old = table_->columnCount();
+  // Qt moves its current cell off removed columns: that is no move of ours.
+  moving_ = true;
   table_->setColumnCount(std::max(Value, 1));
+  moving_ = false;
+  col_ = std::min(col_, ColCount() - 1);
   for (int c = old; c < ColCount(); ++c) SetColWidths(c, defaultColWidth_);
 }
 
 void TCustomGrid::SetRowCount(int32_t Value) {
   int old = table_->rowCount();
+  moving_ = true;
   table_->setRowCount(std::max(Value, 1));
+  moving_ = false;
+  row_ = std::min(row_, RowCount() - 1);
   for (int r = old; r < RowCount(); ++r) SetRowHeights(r, defaultRowHeight_);
 }
 

@@ -1,0 +1,313 @@
+#include "uiframework/forms/grids/mdbgrid.h"
+
+#include <QColor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <set>
+
+#include "core/bus/bus.h"
+#include "grid_fixture.h"
+#include "platform/classes/fields.h"
+#include "uiframework/forms/grids/dbgrid_utils.h"
+#include "uiframework/forms/grids/grid_filter.h"
+#include "uiframework/forms/grids/manual_rows_select.h"
+
+namespace {
+
+// Keeps row marks by the guest's number and answers the grid's selection
+// events, as a record chooser does.
+struct MarkKeeper {
+  TDataSet* ds = nullptr;
+  std::set<int> marked;
+  int changes = 0;
+  int Current() { return ds->FieldByName("Num")->AsInteger(); }
+  void hnd_Toggle(TComEvent&) {
+    if (!marked.erase(Current())) marked.insert(Current());
+  }
+  void hnd_Clear(TComEvent&) { marked.clear(); }
+  void hnd_Is(TComEvent& event) { *static_cast<bool*>(event.Data) = marked.count(Current()) > 0; }
+  void hnd_Count(TComEvent& event) {
+    *static_cast<int64_t*>(event.Data) = static_cast<int64_t>(marked.size());
+  }
+  void hnd_Changed(TComEvent& event) {
+    ++changes;
+    PassEvent(event);
+  }
+  void Install(TMDBGrid* grid) {
+    InstallEventHandler(grid, kEvMDBGridToggleRowMark,
+                        TComEventHandler::Bind<&MarkKeeper::hnd_Toggle>(this));
+    InstallEventHandler(grid, kEvMDBGridRemoveRowMarks,
+                        TComEventHandler::Bind<&MarkKeeper::hnd_Clear>(this));
+    InstallEventHandler(grid, kEvMDBGridIsRowMarked,
+                        TComEventHandler::Bind<&MarkKeeper::hnd_Is>(this));
+    InstallEventHandler(grid, kEvMDBGridMarkedCount,
+                        TComEventHandler::Bind<&MarkKeeper::hnd_Count>(this));
+    InstallEventHandler(grid, kEvMDBGridRowMarksChanged,
+                        TComEventHandler::Bind<&MarkKeeper::hnd_Changed>(this));
+  }
+};
+
+struct EventCounter {
+  int count = 0;
+  void hnd(TComEvent& event) {
+    ++count;
+    PassEvent(event);
+  }
+};
+
+void Press(TControl* control, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QCoreApplication::sendEvent(control->Widget(), &press);
+}
+
+// Releases the left button over a point of the grid's cells.
+void ClickAt(TDBGrid* grid, const TRect& cell) {
+  QWidget* viewport = grid->Widget()->findChild<QWidget*>("qt_scrollarea_viewport");
+  QPointF at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &release);
+}
+
+int32_t VisibleWidths(TDBGrid* grid) {
+  int32_t sum = 0;
+  for (int c = 0; c < grid->Columns()->Count(); ++c)
+    if (grid->Columns()->Items(c)->Visible()) sum += grid->Columns()->Items(c)->Width();
+  return sum;
+}
+
+}  // namespace
+
+class MDBGridTest : public GridTest {};
+
+TEST_F(MDBGridTest, TheGridStartsWithItsOwnDefaults) {
+  MakeGrid(3);
+  EXPECT_FALSE(grid_->AutoAppend());
+  EXPECT_EQ(grid_->AutoSizeColumnIndex(), kAutoSizeClosestColumns);
+  EXPECT_TRUE(grid_->AutoSizeColumns());
+  EXPECT_FALSE(grid_->DefaultDrawing());
+  EXPECT_FALSE(grid_->HasOption(dgEditing));
+  EXPECT_FALSE(grid_->RowSelectionAllowed());
+  EXPECT_EQ(GetGridFilterHandler(grid_), grid_->GridFilter());
+  ASSERT_EQ(grid_->Columns()->Count(), 4);
+  EXPECT_EQ(grid_->Cells(0, 1), "Гость 2");
+
+  // Moving down from the last row appends nothing.
+  ds_->Last();
+  grid_->SetFocus();
+  Press(grid_, Qt::Key_Down);
+  EXPECT_EQ(ds_->State(), dsBrowse);
+  EXPECT_EQ(ds_->RecordCount(), 3);
+
+  grid_->FreeAndNilGridFilter();
+  EXPECT_EQ(grid_->GridFilter(), nullptr);
+  EXPECT_EQ(GetGridFilterHandler(grid_), nullptr);
+  EXPECT_EQ(GetGridFilterHandler(nullptr), nullptr);
+}
+
+TEST_F(MDBGridTest, DrawingGoesThroughTheBusOnlyWhileSomebodyListens) {
+  MakeGrid(3);
+  EventCounter cells, columnCells;
+  InstallEventHandler(grid_, kEvMDBGridDrawCell,
+                      TComEventHandler::Bind<&EventCounter::hnd>(&cells));
+  InstallEventHandler(grid_, kEvMDBGridDrawColumnCell,
+                      TComEventHandler::Bind<&EventCounter::hnd>(&columnCells));
+  Paint();
+  // Every cell of the title row and three data rows, the indicator included.
+  EXPECT_GE(cells.count, 5 * 4);
+  EXPECT_EQ(columnCells.count, 4 * 3);
+  RemoveEventHandler(grid_, kEvMDBGridDrawCell, TComEventHandler::Bind<&EventCounter::hnd>(&cells));
+  int before = cells.count;
+  Paint();
+  EXPECT_EQ(cells.count, before);
+  EXPECT_EQ(columnCells.count, 2 * 4 * 3);
+}
+
+TEST_F(MDBGridTest, ColumnAndScrollingActivityIsAnnounced) {
+  MakeGrid(3, 150);
+  EventCounter enter, exit, attributes, topLeft;
+  InstallEventHandler(grid_, kEvMDBGridColEnter,
+                      TComEventHandler::Bind<&EventCounter::hnd>(&enter));
+  InstallEventHandler(grid_, kEvMDBGridColExit, TComEventHandler::Bind<&EventCounter::hnd>(&exit));
+  InstallEventHandler(grid_, kEvMDBGridSetColumnAttributes,
+                      TComEventHandler::Bind<&EventCounter::hnd>(&attributes));
+  InstallEventHandler(grid_, kEvMDBGridTopLeftChanged,
+                      TComEventHandler::Bind<&EventCounter::hnd>(&topLeft));
+  grid_->SetSelectedIndex(2);
+  EXPECT_EQ(enter.count, 1);
+  EXPECT_EQ(exit.count, 1);
+  EXPECT_EQ(grid_->SelectedField(), ds_->FieldByName("Cnt"));
+  grid_->Columns()->Items(3)->SetVisible(false);
+  EXPECT_GE(attributes.count, 1);
+  grid_->SetAutoSizeColumns(false);
+  for (int c = 0; c < 3; ++c) grid_->Columns()->Items(c)->SetWidth(100);
+  QCoreApplication::processEvents();
+  grid_->SetLeftCol(2);
+  EXPECT_GE(topLeft.count, 1);
+  EXPECT_EQ(grid_->LeftCol(), 2);
+}
+
+TEST_F(MDBGridTest, RowMarksAreKeptByWhoeverAnswersTheSelectionEvents) {
+  MakeGrid(4);
+  MarkKeeper keeper;
+  keeper.ds = ds_.get();
+  keeper.Install(grid_);
+  grid_->ChangeRowSelection(3);  // the third data row: guest 3
+  EXPECT_EQ(keeper.marked, std::set<int>{3});
+  EXPECT_EQ(ds_->FieldByName("Num")->AsInteger(), 1);  // the current record stays
+  grid_->ChangeRowSelection(0);                        // the current record
+  EXPECT_EQ(keeper.marked, (std::set<int>{1, 3}));
+  EXPECT_TRUE(grid_->IsRowSelected());
+  EXPECT_EQ(grid_->GetSelectedRowsCount(), 2);
+  grid_->RemoveSelection();
+  EXPECT_EQ(grid_->GetSelectedRowsCount(), 0);
+  EXPECT_EQ(keeper.changes, 3);
+
+  // The mouse on the indicator and the keys mark only while allowed.
+  TMDBGrid_ManualRowsSelect* keys = new TMDBGrid_ManualRowsSelect(grid_);
+  (void)keys;  // dies with the grid
+  TRect indicator = grid_->CellRect(0, 2);
+  ClickAt(grid_, indicator);
+  grid_->SetFocus();
+  Press(grid_, Qt::Key_Space);
+  EXPECT_TRUE(keeper.marked.empty());
+
+  grid_->SetRowSelectionAllowed(true);
+  ClickAt(grid_, indicator);
+  EXPECT_EQ(keeper.marked, std::set<int>{2});
+  Press(grid_, Qt::Key_Space);  // toggles the current record
+  EXPECT_EQ(keeper.marked, (std::set<int>{1, 2}));
+  Press(grid_, Qt::Key_Space);
+  EXPECT_EQ(keeper.marked, std::set<int>{2});
+  Press(grid_, Qt::Key_Return);  // marks, never unmarks
+  Press(grid_, Qt::Key_Return);
+  EXPECT_EQ(keeper.marked, (std::set<int>{1, 2}));
+}
+
+TEST_F(MDBGridTest, ShiftInsertAndCtrlDeleteNeverReachTheGrid) {
+  MakeGrid(3);
+  grid_->SetFocus();
+  Press(grid_, Qt::Key_Delete, Qt::ControlModifier);
+  Press(grid_, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(ds_->State(), dsBrowse);
+  EXPECT_EQ(ds_->RecordCount(), 3);
+  Press(grid_, Qt::Key_Insert);
+  EXPECT_EQ(ds_->State(), dsInsert);
+  ds_->Cancel();
+}
+
+TEST_F(MDBGridTest, TheScrollBarShowsOnlyWhenRecordsDoNotFit) {
+  MakeGrid(2);
+  EXPECT_FALSE(grid_->VertScrollBarShown());
+  ds_->ReplaceRows(std::vector<std::vector<Variant>>(
+      40, {Variant("Гость"), Variant(1), Variant(1), Variant::FromDate(46000)}));
+  ds_->Refresh();
+  EXPECT_TRUE(grid_->VertScrollBarShown());
+  source_->SetDataSet(nullptr);
+  EXPECT_FALSE(grid_->GetHasScrollBar() && grid_->DataLink()->Active());
+}
+
+TEST_F(MDBGridTest, ClosestColumnsKeepTheirSharesAndFillTheWidth) {
+  MakeGrid(3, 400);
+  grid_->SetAutoSizeColumns(false);
+  const int32_t widths[] = {200, 100, 50, 50};
+  for (int c = 0; c < 4; ++c) grid_->Columns()->Items(c)->SetWidth(widths[c]);
+  grid_->SetAutoSizeColumns(true);
+  for (int width : {600, 300, 90}) {
+    SCOPED_TRACE(width);
+    grid_->SetWidth(width);
+    QCoreApplication::processEvents();
+    int32_t sum = 0;
+    int32_t needed = grid_->NeededClientWidth(sum);
+    for (int c = 0; c < 4; ++c) EXPECT_GE(grid_->Columns()->Items(c)->Width(), kMinAutoColumnWidth);
+    if (width >= 300) {
+      // The columns end 2 pixels inside the grid; the shares stay.
+      EXPECT_EQ(needed, grid_->ClientWidth() - 2);
+      EXPECT_NEAR(grid_->Columns()->Items(0)->Width(), 4 * grid_->Columns()->Items(2)->Width(), 4);
+      EXPECT_NEAR(grid_->Columns()->Items(1)->Width(), 2 * grid_->Columns()->Items(3)->Width(), 4);
+    } else {
+      EXPECT_EQ(VisibleWidths(grid_), 4 * kMinAutoColumnWidth);
+    }
+  }
+}
+
+TEST_F(MDBGridTest, TheFilterRowTakesRoomInTheTitleRow) {
+  MakeGrid(3);
+  int32_t title = grid_->TitleRowHeight();
+  grid_->SetAutoSizeRows(true);
+  grid_->SetAddedTitleRowHeight(10);
+  EXPECT_EQ(grid_->TitleRowHeight(), title + 10);
+  EXPECT_FALSE(grid_->AutoSizeRows());
+  grid_->SetAddedTitleRowHeight(14);
+  EXPECT_EQ(grid_->TitleRowHeight(), title + 14);
+  grid_->SetAddedTitleRowHeight(0);
+  EXPECT_EQ(grid_->TitleRowHeight(), title);
+  EXPECT_TRUE(grid_->AutoSizeRows());
+}
+
+TEST_F(MDBGridTest, ColumnsFollowTheDataset) {
+  MakeGrid(3);
+  grid_->BeginLayout();
+  grid_->Columns()->Clear();
+  for (const char* name : {"Name", "Lost1", "Lost2", "Day"})
+    grid_->Columns()->Add()->SetFieldName(name);
+  grid_->EndLayout();
+  grid_->ValidateColumns();
+  ASSERT_EQ(grid_->Columns()->Count(), 2);
+  EXPECT_EQ(grid_->Columns()->Items(0)->FieldName(), "Name");
+  EXPECT_EQ(grid_->Columns()->Items(1)->FieldName(), "Day");
+
+  TColumn* column = nullptr;
+  EXPECT_TRUE(TryFindColumn(grid_, std::string("Day"), column));
+  EXPECT_EQ(column, grid_->Columns()->Items(1));
+  EXPECT_FALSE(TryFindColumn(grid_, ds_->FieldByName("Num"), column));
+  grid_->SetName("Guests");
+  ds_->FieldByName("Num")->SetName("fldNum");
+  try {
+    FindColumn(grid_, std::string("Num"));
+    ADD_FAILURE() << "no error";
+  } catch (const EFindColumn& e) {
+    EXPECT_EQ(std::string(e.Message()),
+              "Не удалось найти запрошенную колонку сетки.\rИмя сетки: \"Guests\"\rИмя поля: "
+              "\"fldNum\".");
+  }
+  EXPECT_THROW(TryFindColumn(grid_, std::string("Nope"), column), EDatabaseError);
+
+  // Closing the dataset clears the columns; reopening brings its own.
+  ds_->Close();
+  EXPECT_EQ(grid_->Columns()->Count(), 0);
+  ds_->Open();
+  EXPECT_EQ(grid_->Columns()->Count(), 4);
+}
+
+TEST_F(MDBGridTest, OnlyTheSelectedCellOfTheCurrentRowIsHighlighted) {
+  MakeGrid(3);
+  grid_->SetColor(clWhite);
+  grid_->SetSelectedIndex(1);
+  grid_->SetOptions(grid_->Options() | GridOpt(dgAlwaysShowSelection));
+  QImage image = Paint();
+  auto pixelNearRight = [&](int col, int row) {
+    TRect r = grid_->CellRect(col, row);
+    return QColor(image.pixel(r.Right - 2, r.Bottom - 2));
+  };
+  QColor highlight = ToQColor(clHighlight);
+  EXPECT_EQ(pixelNearRight(2, 1), highlight);          // the selected cell
+  EXPECT_EQ(pixelNearRight(1, 1), QColor(Qt::white));  // the rest of its row
+  EXPECT_EQ(pixelNearRight(2, 2), QColor(Qt::white));  // another row
+}
+
+TEST_F(MDBGridTest, TextsSizeTheColumns) {
+  MakeGrid(3);
+  grid_->SetAutoSizeColumns(false);
+  TCanvas* canvas = grid_->Canvas();
+  canvas->Font()->Assign(grid_->Font());
+  int32_t expected = canvas->TextWidth("Гость 3") + 5;
+  int32_t total = CalcAndSetColWidthByText(grid_, true);
+  EXPECT_EQ(grid_->Columns()->Items(0)->Width(), expected);
+  int32_t sum = 0;
+  grid_->NeededClientWidth(sum);
+  EXPECT_EQ(total, sum + grid_->GetIndicatorWidth() + 5 * grid_->GetColLineWidth());
+  CalcAndSetColWidthByText(grid_, false);
+  EXPECT_EQ(grid_->Columns()->Items(0)->Width(),
+            canvas->TextWidth("Гость 1") + canvas->TextWidth("Гость 2") + expected + 10);
+}
