@@ -524,6 +524,11 @@ bool TDBGrid::WidgetEvent(QEvent* Event) {
     // with a typed key, for one).
     return key != VK_RETURN && key != VK_ESCAPE;
   }
+  if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut) {
+    bool consumed = TWinControl::WidgetEvent(Event);
+    FocusChanged(Event->type() == QEvent::FocusIn);
+    return consumed;
+  }
   if (Event->type() == QEvent::Resize) {
     bool consumed = TWinControl::WidgetEvent(Event);
     FitBuffer();

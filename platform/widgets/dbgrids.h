@@ -256,6 +256,8 @@ class TDBGrid : public TCustomGrid {
   virtual bool KeyAction(uint16_t Key, TShiftState Shift);
   // The mouse released over the grid's cells.
   virtual void GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The grid got or lost the focus.
+  virtual void FocusChanged(bool Focused) { (void)Focused; }
   virtual void GridMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     (void)Shift, (void)X, (void)Y;
   }

@@ -128,8 +128,10 @@ TGridFilter::TGridFilter(TMDBGrid* Grid) : grid_(Grid) {
   new TIdleProcBlockerOnAsyncReq(idleClient_, nullptr);
   InstallAppEventHandler(kEvGetDatasetFieldsApp,
                          TComEventHandler::Bind<&TGridFilter::hnd_DatasetFields>(this));
-  int32_t delay = 0;
-  if (TryGetDefaults(kIncrementDelayConfig, &delay)) delay_ = delay;
+  // The stored value is a 4-byte little-endian integer; the buffer is wide
+  // enough for whatever width the configuration gives it.
+  int64_t delay = 0;
+  if (TryGetDefaults(kIncrementDelayConfig, &delay)) delay_ = static_cast<int32_t>(delay);
 }
 
 TGridFilter::~TGridFilter() {

@@ -244,11 +244,9 @@ void TMDBGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, in
     ChangeRowSelection(cell.Y - TitleOffset() + 1);
 }
 
-bool TMDBGrid::WidgetEvent(QEvent* Event) {
-  bool consumed = TDBGrid::WidgetEvent(Event);
-  // The corner's arrow shows the focus of a grid without records.
-  if (Event != nullptr && DataSetEmptyOrClosed()) Invalidate();
-  return consumed;
+// The corner's arrow shows the focus of a grid without records.
+void TMDBGrid::FocusChanged(bool) {
+  if (DataSetEmptyOrClosed()) Invalidate();
 }
 
 bool TMDBGrid::DataSetEmptyOrClosed() const {

@@ -142,7 +142,7 @@ class TMDBGrid : public TDBGrid {
   void DoAutoSizeColumns() override;
   bool KeyAction(uint16_t Key, TShiftState Shift) override;
   void GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  bool WidgetEvent(QEvent* Event) override;
+  void FocusChanged(bool Focused) override;
 
  private:
   void default_DrawCell(TComEvent& event);

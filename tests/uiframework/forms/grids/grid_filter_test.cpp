@@ -9,6 +9,8 @@
 #include "platform/classes/lists.h"
 #include "platform/os/ticks.h"
 #include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/cnf_hnd.h"
+#include "uiframework/datasets/fconfig.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -246,4 +248,16 @@ TEST_F(GridFilterTest, TheDatasetOffersTheFieldsThatHaveTexts) {
   EXPECT_NE(fields->IndexOf("Name"), -1);
   EXPECT_NE(fields->IndexOf("Num"), -1);
   EXPECT_EQ(fields->IndexOf("Day"), -1);
+}
+
+TEST_F(GridTest, TheIdleDelayComesFromTheConfiguration) {
+  InstallCnfDef(true);
+  InitConfigure();
+  MakeGrid(1);
+  int64_t configured = 0;
+  ASSERT_TRUE(TryGetDefaults(kIncrementDelayConfig, &configured));
+  EXPECT_EQ(GetGridFilterHandler(grid_)->Delay(), configured);
+  EXPECT_NE(configured, kDefaultIncrementDelayMs);
+  DoneConfigure();
+  InstallCnfDef(false);
 }

@@ -8,6 +8,7 @@
 #include "core/bus/bus.h"
 #include "grid_fixture.h"
 #include "platform/classes/fields.h"
+#include "platform/widgets/stdctrls.h"
 #include "uiframework/forms/grids/dbgrid_utils.h"
 #include "uiframework/forms/grids/grid_filter.h"
 #include "uiframework/forms/grids/manual_rows_select.h"
@@ -310,4 +311,21 @@ TEST_F(MDBGridTest, TextsSizeTheColumns) {
   CalcAndSetColWidthByText(grid_, false);
   EXPECT_EQ(grid_->Columns()->Items(0)->Width(),
             canvas->TextWidth("Гость 1") + canvas->TextWidth("Гость 2") + expected + 10);
+}
+
+TEST_F(MDBGridTest, AGridWithoutRecordsShowsItsFocusInTheCorner) {
+  MakeGrid(2);
+  TRect corner = grid_->CellRect(0, 0);
+  // Inside the arrow that points right from the corner's top left.
+  QPoint inArrow(corner.Left + 4, corner.Top + 2 + (corner.Bottom - corner.Top) / 2 - 3);
+  auto arrowShown = [&] { return QColor(Paint().pixel(inArrow)) == QColor(Qt::black); };
+  auto* other = new TEdit(form_.get());
+  other->SetParent(form_.get());
+  grid_->SetFocus();
+  ASSERT_TRUE(grid_->Focused());
+  EXPECT_FALSE(arrowShown());  // records: no arrow
+  ds_->Close();
+  EXPECT_TRUE(arrowShown());
+  other->SetFocus();
+  EXPECT_FALSE(arrowShown());
 }
