@@ -99,6 +99,10 @@ TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {
 }
 
 std::string TEdit::Caption() const { return FromQString(edit_->text()); }
+void TEdit::AdjustHeight() {
+  edit_->setFont(Font()->ToQFont());
+  SetHeight(edit_->sizeHint().height());
+}
 void TEdit::CaptionChanged() { edit_->setText(ToQString(caption_)); }
 int32_t TEdit::SelStart() const {
   return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();

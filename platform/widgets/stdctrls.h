@@ -112,6 +112,8 @@ class TEdit : public TCustomEdit {
   // Where the text stands in the box.
   TAlignment Alignment() const;
   void SetAlignment(TAlignment Value);
+  // Makes the box as high as one line of its font needs.
+  void AdjustHeight();
 
  protected:
   void CaptionChanged() override;

@@ -170,6 +170,7 @@ TEdit* TGridFilter::getOrCreateFilterControl(TField* Field) {
   box->SetColor(clBtnFace);
   box->Font()->Assign(grid_->Font());
   box->Font()->SetStyle(box->Font()->Style() | fsBold);
+  box->AdjustHeight();
   box->SetText(GetLastIncrText(Field));
   box->SetOnChange(TNotifyEvent::Bind<&TGridFilter::on_FilterTextChange>(this));
   box->SetOnKeyPress(TKeyPressEvent::Bind<&TGridFilter::on_FilterKeyPress>(this));
@@ -456,6 +457,7 @@ void TGridFilter::hnd_GridWndProc(TComEvent& event) {
     for (auto& [name, box] : boxes_) {
       box->Font()->Assign(grid_->Font());
       box->Font()->SetStyle(box->Font()->Style() | fsBold);
+      box->AdjustHeight();
     }
     if (!boxes_.empty()) filterHeight_ = boxes_.begin()->second->Height() + 3;
     grid_->SetAddedTitleRowHeight(grid_->AddedTitleRowHeight() + filterHeight_);

@@ -261,3 +261,23 @@ TEST_F(GridTest, TheIdleDelayComesFromTheConfiguration) {
   DoneConfigure();
   InstallCnfDef(false);
 }
+
+TEST_F(GridFilterTest, TheRowFollowsTheGridsFontAndScrollsToTheFocusedBox) {
+  ASSERT_TRUE(filter_->ShowFilterAndSetFocus());
+  int32_t before = filter_->GetFilterHeight();
+  EXPECT_LT(before, grid_->TitleRowHeight());  // a line of text, not more
+  grid_->Font()->SetSize(grid_->Font()->Size() * 2);
+  QCoreApplication::processEvents();
+  EXPECT_GT(filter_->GetFilterHeight(), before);
+  EXPECT_EQ(grid_->AddedTitleRowHeight(), filter_->GetFilterHeight());
+  EXPECT_EQ(Box("Name")->Font()->Size(), grid_->Font()->Size());
+  EXPECT_TRUE(Box("Name")->Font()->Style() & fsBold);
+
+  // A box of a column out of sight brings its column into view.
+  grid_->SetAutoSizeColumns(false);
+  for (int c = 0; c < 4; ++c) grid_->Columns()->Items(c)->SetWidth(300);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(grid_->LeftCol(), 1);
+  Box("Day")->SetFocus();
+  EXPECT_EQ(grid_->LeftCol(), 4);
+}

@@ -57,7 +57,7 @@ struct EventCounter {
 };
 
 void Press(TControl* control, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QKeyEvent press(QEvent::KeyPress, key, mods, key == Qt::Key_Space ? QString(" ") : QString());
   QCoreApplication::sendEvent(control->Widget(), &press);
 }
 
@@ -170,13 +170,15 @@ TEST_F(MDBGridTest, RowMarksAreKeptByWhoeverAnswersTheSelectionEvents) {
   TRect indicator = grid_->CellRect(0, 2);
   ClickAt(grid_, indicator);
   grid_->SetFocus();
-  Press(grid_, Qt::Key_Space);
+  Press(grid_, Qt::Key_Space);  // typed into the filter row instead
   EXPECT_TRUE(keeper.marked.empty());
+  EXPECT_TRUE(grid_->GridFilter()->FilterVisible());
+  grid_->RemoveFilter();
 
   grid_->SetRowSelectionAllowed(true);
   ClickAt(grid_, indicator);
   EXPECT_EQ(keeper.marked, std::set<int>{2});
-  Press(grid_, Qt::Key_Space);  // toggles the current record
+  Press(grid_, Qt::Key_Space);  // toggles the current record, before the filter row
   EXPECT_EQ(keeper.marked, (std::set<int>{1, 2}));
   Press(grid_, Qt::Key_Space);
   EXPECT_EQ(keeper.marked, std::set<int>{2});
