@@ -1,7 +1,5 @@
 #include "uiframework/input/row_commands.h"
 
-#include <algorithm>
-
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "descriptions/schema/schema_intf.h"
@@ -9,9 +7,8 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
-#include "platform/rtl/number_text.h"
+#include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/intf_accessors.h"
-#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/scrolling_sync.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_doubling.h"
@@ -22,8 +19,8 @@ namespace {
 
 void DefaultCreateDataSet(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_CreateRowCommandDataSet*>(event.Data);
-  data->NewDataSet =
-      CreateTable(GetIDataSetWithConnection(data->DataSet)->GetDBConnection(), data->TableName);
+  data->NewDataSet = CreateDataSet(GetIDataSetWithConnection(data->DataSet)->GetDBConnection(),
+                                   data->TableName, nullptr, false);
 }
 
 void ForwardCreateDataSet(void*, TComEvent& event) {
