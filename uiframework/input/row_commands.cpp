@@ -11,6 +11,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/scrolling_sync.h"
 #include "uiframework/input/contexts.h"
+#include "uiframework/input/field_validator.h"
 #include "uiframework/input/record_doubling.h"
 #include "uiframework/input/tarq_utils.h"
 #include "uiframework/shell/row_command_access.h"
@@ -174,9 +175,7 @@ void ValidatePresets(TDataSet* DataSet) {
     if (field == nullptr) continue;
     try {
       controller->ValidateField(field, false, nullptr);
-    } catch (const EAbort& e) {
-      // A validator rejects with its message; a bare abort is no rejection.
-      if (e.Message().empty()) throw;
+    } catch (const EAbortValidation& e) {
       MessageBox(os::AnsiToOem(Format(_SInvalidFixedPreset, field->DisplayName().c_str(),
                                       e.Message().c_str())),
                  kMbKindError | kMbOk);
