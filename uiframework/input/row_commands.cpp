@@ -1,7 +1,5 @@
 #include "uiframework/input/row_commands.h"
 
-#include <algorithm>
-
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "descriptions/schema/schema_intf.h"
@@ -9,11 +7,11 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
-#include "platform/rtl/number_text.h"
+#include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/intf_accessors.h"
-#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/scrolling_sync.h"
 #include "uiframework/input/contexts.h"
+#include "uiframework/input/field_validator.h"
 #include "uiframework/input/record_doubling.h"
 #include "uiframework/input/tarq_utils.h"
 #include "uiframework/shell/row_command_access.h"
@@ -22,8 +20,8 @@ namespace {
 
 void DefaultCreateDataSet(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_CreateRowCommandDataSet*>(event.Data);
-  data->NewDataSet =
-      CreateTable(GetIDataSetWithConnection(data->DataSet)->GetDBConnection(), data->TableName);
+  data->NewDataSet = CreateDataSet(GetIDataSetWithConnection(data->DataSet)->GetDBConnection(),
+                                   data->TableName, nullptr, false);
 }
 
 void ForwardCreateDataSet(void*, TComEvent& event) {
@@ -177,9 +175,7 @@ void ValidatePresets(TDataSet* DataSet) {
     if (field == nullptr) continue;
     try {
       controller->ValidateField(field, false, nullptr);
-    } catch (const EAbort& e) {
-      // A validator rejects with its message; a bare abort is no rejection.
-      if (e.Message().empty()) throw;
+    } catch (const EAbortValidation& e) {
       MessageBox(os::AnsiToOem(Format(_SInvalidFixedPreset, field->DisplayName().c_str(),
                                       e.Message().c_str())),
                  kMbKindError | kMbOk);

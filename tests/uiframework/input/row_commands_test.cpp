@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/input/field_validator.h"
 #include "uiframework/input/request_presets.h"
 #include "uiframework/shell/row_command_access.h"
 
@@ -223,7 +225,7 @@ TEST_F(RowCommands, ARejectedFixedPresetIsReportedAndTheOthersAreStillChecked) {
   const TComEventHandler validator = ProcToEventHandler(&checked, [](void* log, TComEvent& event) {
     TField* field = static_cast<TEvent_ValidateField*>(event.Data)->Field;
     static_cast<std::vector<std::string>*>(log)->push_back(field->FieldName());
-    if (field->FieldName() == "NAME") throw EAbort("Нет такого этажа");
+    if (field->FieldName() == "NAME") throw EAbortValidation("Нет такого этажа");
   });
   InstallEventHandler(controller, kEvValidateField, validator);
   static std::vector<std::string> shown;
@@ -242,10 +244,10 @@ TEST_F(RowCommands, ARejectedFixedPresetIsReportedAndTheOthersAreStillChecked) {
                        "Ввод записи невозможен, поскольку поле \"NAME\" запрещено для изменения и "
                        "содержит недопустимое значение.\r\nКонтрольное сообщение при проверке "
                        "этого поля: \"Нет такого этажа\"."});
-  // A bare abort is no rejection.
+  // Another abort is no rejection.
   checked.clear();
   RemoveEventHandler(controller, kEvValidateField, validator);
-  const TComEventHandler abort = ProcToEventHandler([](void*, TComEvent&) { throw EAbort(""); });
+  const TComEventHandler abort = ProcToEventHandler([](void*, TComEvent&) { throw EAbort("Отменено"); });
   InstallEventHandler(controller, kEvValidateField, abort);
   EXPECT_THROW(ValidatePresets(rooms.get()), EAbort);
   rooms->Cancel();
