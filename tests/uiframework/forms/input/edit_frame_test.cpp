@@ -100,6 +100,19 @@ TEST_F(EditFrameTest, ControlWidthIsTheFieldsWidthUnlessSet) {
   EXPECT_EQ(edit->Width(), 120);
 }
 
+TEST_F(EditFrameTest, TimeEditTakesNoLineFeed) {
+  GuestCard card;
+  card.ds->FieldDefs()->Add("Hour", ftTime);
+  card.OpenWithGuest();
+  auto* hour = new TDBEditFrame(&card.form);
+  hour->SetParent(&card.form);
+  hour->SetFieldName("Hour");
+  hour->SetDataSource(card.source.get());
+  EXPECT_EQ(hour->GetControl()->KeyPress('\n'), 0);
+  EXPECT_EQ(hour->GetControl()->KeyPress('1'), '1');
+  EXPECT_EQ(card.frame->GetControl()->KeyPress('\n'), '\n');  // only a time field
+}
+
 TEST_F(EditFrameTest, DisabledFieldIsGreyedAndSkippedRequiredOneIsBlue) {
   GuestCard card;
   TColor plainCaption = card.frame->Label()->Font()->Color();
