@@ -168,11 +168,14 @@ void TDBCheckBox::Click() {
 
 void TDBCheckBox::UpdateData(TObject*) {
   TField* field = link_->Field();
-  if (field == nullptr) return;
-  if (field->DataType() == ftBoolean)
-    field->SetAsBoolean(Checked());
+  if (field != nullptr) WriteChecked(field, Checked());
+}
+
+void TDBCheckBox::WriteChecked(TField* Field, bool Checked) {
+  if (Field->DataType() == ftBoolean)
+    Field->SetAsBoolean(Checked);
   else
-    field->SetText(Checked() ? valueChecked_ : valueUnchecked_);
+    Field->SetText(Checked ? valueChecked_ : valueUnchecked_);
 }
 
 // --- TDBNavigator --------------------------------------------------------------

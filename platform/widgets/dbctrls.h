@@ -79,9 +79,13 @@ class TDBCheckBox : public TCheckBox {
   void DataChange(TObject* Sender);
   void UpdateData(TObject* Sender);
 
- private:
-  bool FieldChecked() const;
+ protected:
+  // Whether the field's value shows as a check mark (a null never does).
+  virtual bool FieldChecked() const;
+  // Writes the check mark's state into the field.
+  virtual void WriteChecked(TField* Field, bool Checked);
 
+ private:
   Owned<TFieldDataLink> link_;
   std::string valueChecked_ = "True", valueUnchecked_ = "False";
   bool showing_ = false;
