@@ -401,7 +401,9 @@ TEST_F(RecordsTest, SyncingAfterEveryWriteKeepsOnlyLiveRecords) {
   tReqResult* current = LiveRecordSet(TabOf(t_), tPhotoRef()).release();
   for (int i = 0; i < 60; ++i) {
     Add("N" + std::to_string(i));
-    if (i == 30) ASSERT_EQ(ksRecordDelete(t_, 4), 0);
+    if (i == 30) {
+      ASSERT_EQ(ksRecordDelete(t_, 4), 0);
+    }
     tReqResult* synced = nullptr;
     ASSERT_EQ(ksSyncResults(synced, nullptr, current), 0);
     ksClearResults(current);

@@ -221,7 +221,9 @@ TEST_F(PhotoResultsTest, RecordByUniqOverManyJournalChanges) {
       int32_t handle = 0;
       const int32_t n = ByName(name, handle, source);
       ASSERT_EQ(n, smallest(m, name));
-      if (n != 0 && source == nullptr) EXPECT_EQ(handle, VersionOf(n));
+      if (n != 0 && source == nullptr) {
+        EXPECT_EQ(handle, VersionOf(n));
+      }
     }
   };
   std::mt19937 rng(7);
