@@ -18,6 +18,8 @@ using TModuleHandle = uintptr_t;
 constexpr TModuleHandle kMainModule = 0;
 // The type of resources of raw data.
 inline constexpr const char* RT_RCDATA = "RCDATA";
+// Pictures stored as bitmap files.
+inline constexpr const char* RT_BITMAP = "#2";
 // Strings of the string table, each named "#<id>".
 inline constexpr const char* RT_STRING = "STRING";
 // Object records of the object library and component streams (numeric

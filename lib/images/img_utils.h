@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/images/graphic.h"
+#include "platform/widgets/graphic.h"
 #include "platform/widgets/graphics.h"
 
 // True when Stream starts with "BM" (a Windows bitmap). False for nil. The

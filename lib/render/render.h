@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/images/graphic.h"
+#include "platform/widgets/graphic.h"
 #include "lib/render/font_info.h"
 #include "platform/rtl/delegate.h"
 

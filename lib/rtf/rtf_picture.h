@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "lib/images/graphic.h"
+#include "platform/widgets/graphic.h"
 #include "platform/rtl/interface.h"
 #include "platform/widgets/graphics.h"
 

@@ -36,6 +36,7 @@ inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clGray = 0x808080;
 inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clFuchsia = 0xFF00FF;
 // A colour of the scheme is taken from Qt's palette.
 QColor ToQColor(TColor Color);
 // Colours and character sets as streams name them ("clBtnFace",

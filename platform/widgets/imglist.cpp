@@ -1,5 +1,6 @@
 #include "platform/widgets/imglist.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 #include <algorithm>
@@ -23,6 +24,22 @@ int TImageList::Add(const QImage& Image) {
                         .convertToFormat(QImage::Format_ARGB32));
   Changed();
   return Count() - 1;
+}
+
+int TImageList::AddMasked(const TBitmap& Bitmap, TColor MaskColor) {
+  QImage image = Bitmap.Image().convertToFormat(QImage::Format_ARGB32);
+  if (MaskColor != clNone) {
+    // Masked before scaling, so that smoothing does not blend the mask
+    // colour into the picture's edges.
+    const QRgb mask = ToQColor(MaskColor).rgb();
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if ((line[x] | 0xFF000000u) == mask) line[x] = 0;
+      }
+    }
+  }
+  return Add(image);
 }
 
 void TImageList::Replace(int Index, const QImage& Image) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <vector>
 
+#include "platform/widgets/graphic.h"
 #include "platform/widgets/graphics.h"
 
 class QIcon;
@@ -25,6 +26,9 @@ class TImageList : public TComponent {
 
   // Adds the picture scaled to the list's size; returns its index.
   int Add(const QImage& Image);
+  // The same with the pixels of MaskColor left transparent (none for
+  // clNone).
+  int AddMasked(const TBitmap& Bitmap, TColor MaskColor);
   void Replace(int Index, const QImage& Image);
   void Delete(int Index);
   void Clear();
@@ -39,8 +43,11 @@ class TImageList : public TComponent {
   void RegisterChanges(const TNotifyEvent& Client);
   void UnRegisterChanges(const TNotifyEvent& Client);
 
+ protected:
+  // Tells the registered clients.
+  virtual void Changed();
+
  private:
-  void Changed();
   int32_t width_ = 16, height_ = 16;
   std::vector<QImage> images_;
   std::vector<TNotifyEvent> clients_;

@@ -11,14 +11,9 @@
 #include <string>
 
 #include "platform/widgets/controls.h"
+#include "platform/widgets/graphic.h"
 
 class QLabel;
-
-class EInvalidGraphic : public Exception {
-  KALO_EXCEPTION(EInvalidGraphic, Exception)
- public:
-  using Exception::Exception;
-};
 
 class TPicture : public TPersistent {
   KALO_CLASS(TPicture, TPersistent)

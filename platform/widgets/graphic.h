@@ -1,8 +1,8 @@
-// Pictures of the three kinds that reports and documents carry: a bitmap
-// (decoded pixels), a JPEG image and a PNG image (each keeps the bytes it
-// was loaded from, so that a document can embed them unchanged, and the
-// pixels decoded from them). Decoding is Qt's (libjpeg behind its JPEG
-// reader); the pixels are a QImage.
+// Pictures of the three kinds that reports, documents and the framework's
+// buttons and image lists carry: a bitmap (decoded pixels), a JPEG image and
+// a PNG image (each keeps the bytes it was loaded from, so that a document
+// can embed them unchanged, and the pixels decoded from them). Decoding is
+// Qt's (libjpeg behind its JPEG reader); the pixels are a QImage.
 #pragma once
 
 #include <QImage>
@@ -11,8 +11,9 @@
 
 #include "platform/classes/persistent.h"
 #include "platform/classes/stream.h"
+#include "platform/widgets/graphics.h"
 
-// A picture that cannot be decoded. The message names the kind.
+// A picture that cannot be decoded or written.
 class EInvalidGraphic : public Exception {
   KALO_EXCEPTION(EInvalidGraphic, Exception)
  public:
@@ -53,6 +54,19 @@ class TBitmap : public TGraphic {
   void SetPixelFormat24();
   bool Is24Bit() const { return image_.format() == QImage::Format_RGB888; }
   void SetImage(const QImage& Image) { image_ = Image; }
+  // Empties the bitmap.
+  void Clear() { image_ = QImage(); }
+  // The colour of the pixel; clNone outside the picture.
+  TColor Pixel(int32_t X, int32_t Y) const;
+  // The picture scaled to Width x Height (each at least 1); nothing for an
+  // empty bitmap.
+  void Stretch(int32_t Width, int32_t Height);
+  // Drawn with the colour of its bottom-left pixel left out.
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool Value) { transparent_ = Value; }
+
+ private:
+  bool transparent_ = false;
 };
 
 // A graphic that keeps the file bytes it was read from.

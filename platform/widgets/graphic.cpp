@@ -1,6 +1,8 @@
-#include "lib/images/graphic.h"
+#include "platform/widgets/graphic.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <algorithm>
 
 void TGraphic::LoadFromStream(TStream& Stream) {
   int64_t left = Stream.Size() - Stream.Position();
@@ -32,6 +34,17 @@ void TBitmap::Assign(TPersistent* Source) {
     return;
   }
   TGraphic::Assign(Source);
+}
+
+TColor TBitmap::Pixel(int32_t X, int32_t Y) const {
+  if (!image_.valid(X, Y)) return clNone;
+  return FromQColor(QColor(image_.pixel(X, Y)));
+}
+
+void TBitmap::Stretch(int32_t Width, int32_t Height) {
+  if (image_.isNull()) return;
+  image_ = image_.scaled(std::max(Width, 1), std::max(Height, 1), Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
 }
 
 void TBitmap::SetPixelFormat24() {

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Draws the framework's small pictures ("im_" names) and writes them where
+kalo-uiframework-widgets embeds them: bitmap resources under "#2", raw
+BMP or PNG data under RCDATA. Run from the tree's top folder."""
+import os
+import struct
+import zlib
+
+ROOT = os.path.join("resources", "kalo-uiframework-widgets")
+FUCHSIA = (255, 0, 255)
+BLACK = (0, 0, 0)
+RED = (192, 0, 0)
+
+
+def canvas(size, colour=FUCHSIA):
+    return [[colour] * size for _ in range(size)]
+
+
+def bmp(rows):
+    """A 24-bit BMP: rows stored bottom-up, each padded to four bytes."""
+    height, width = len(rows), len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    pixels = b""
+    for row in reversed(rows):
+        line = b"".join(bytes((b, g, r)) for (r, g, b) in row)
+        pixels += line + b"\0" * (stride - len(line))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    offset = 14 + len(info)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + pixels
+
+
+def png(rows):
+    """An 8-bit RGB PNG without interlacing."""
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def three_lines():
+    rows = canvas(16)
+    for y in (4, 7, 10):
+        for x in range(3, 13):
+            rows[y][x] = rows[y + 1][x] = BLACK
+    return rows
+
+
+def close_cross():
+    rows = canvas(16)
+    for i in range(4, 12):
+        rows[i][i] = rows[i][15 - i] = RED
+    return rows
+
+
+def ellipsis():
+    rows = canvas(16)
+    for x in (3, 7, 11):
+        for dx in (0, 1):
+            rows[10][x + dx] = rows[11][x + dx] = BLACK
+    return rows
+
+
+def write(kind, name, data):
+    folder = os.path.join(ROOT, kind)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+write("#2", "im_ThreeLines", bmp(three_lines()))
+write("RCDATA", "im_Close", png(close_cross()))
+write("RCDATA", "im_Ellipsis", bmp(ellipsis()))
