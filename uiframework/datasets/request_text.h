@@ -86,7 +86,7 @@ std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op
 std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op, double Lo,
                                     double Hi, const std::string& Tail = "",
                                     TLimitKind LoKind = limValue, TLimitKind HiKind = limValue);
-// A code value: its text, its size and positions per level in the spec.
+// A code value: its text, its size and positions per level in the field's description.
 std::string GetSelectStr(const std::string& FieldName, RequestType Op, const tCodeValue& Value,
                          const std::string& Tail = "", TLimitKind Kind = limValue);
 // A float compared with a field: the field's float type, its packed spec
