@@ -20,9 +20,7 @@ namespace dbtest {
 inline TSchemaDef* ObjectSchema(const std::string& folder) {
   constexpr uint8_t kAllRights = kSubCanAdd | kSubCanEdit | kSubCanDelete;
   TSchemaDef* d = NewHotelSchema(folder);
-  auto field = [&](const char* name, DataType type, int size) {
-    return AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   tpSchemaField* id = field("ID", indLongInt, 11);
   tpSchemaField* name = field("NAME", indASCII, 20);
   tpSchemaField* born = field("BORN", indDate, 10);

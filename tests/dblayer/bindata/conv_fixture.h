@@ -53,9 +53,7 @@ inline TSchemaDef* MakeConvSchema(const std::string& folder) {
   dbtest::Use(urefs, refs->get_SubSchemaField(1)->get_SchemaField(), kSfKey | kSfUnique);
   added.push_back(urefs);
 
-  const auto field = [&](const char* name, DataType type, uint16_t size) {
-    return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   tpSchemaField* id = d->FindFieldAddr("ID");
   tpSchemaField* rid = field("ИД", indLongInt, 11);
   TSubSchema* owner = dbtest::AddTable(d, "OWNER", "", kSubKindEngine);

@@ -28,9 +28,7 @@ inline constexpr uint8_t kSubNotEntity = 0x10;
 
 inline TSchemaDef* MakeDatedSchema(const std::string& folder) {
   TSchemaDef* d = NewHotelSchema(folder);
-  const auto field = [&](const char* name, DataType type, uint16_t size) {
-    return AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   tpSchemaField* guest = field("ГОСТЬ", indLongInt, 11);
   tpSchemaField* visit = field("ВИЗИТ", indLongInt, 11);
   tpSchemaField* service = field("УСЛ", indLongInt, 11);

@@ -23,9 +23,7 @@ using dbtest::Use;
 // CHAIN: NK (main), PREV (sense, refers to CHAIN), NNAME (sense).
 TSchemaDef* MakeSenseSchema(const std::string& folder) {
   TSchemaDef* d = dbtest::NewHotelSchema(folder);
-  auto field = [&](const char* name, DataType type, uint16_t size) {
-    return AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   tpSchemaField* gid = field("GID", indLongInt, 11);
   tpSchemaField* surname = field("SURNAME", indASCII, 20);
   tpSchemaField* name = field("NAME", indASCII, 15);

@@ -39,9 +39,7 @@ using H = tRecordRequestHnd;
 // LINKED). LINKED: ДЛ (date, first), ССЫЛ (long, main).
 TSchemaDef* MakeSchema(const std::string& folder) {
   TSchemaDef* d = dbtest::NewHotelSchema(folder);
-  const auto field = [&](const char* name, DataType type, uint16_t size) {
-    return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   const auto recordId = [&](const char* name, uint8_t length) {
     auto* f = static_cast<TpSchemaSpecField*>(dbtest::AddSchemaField(d, new TpSchemaSpecField(d), name, "", indRecordId, length));
     f->PutCharacteristic(length);

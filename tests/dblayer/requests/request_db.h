@@ -30,9 +30,7 @@ namespace dbtest {
 
 inline TSchemaDef* MakeRequestSchema(const std::string& folder) {
   TSchemaDef* d = NewHotelSchema(folder);
-  const auto field = [&](const char* name, DataType type, uint16_t size) {
-    return AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   tpSchemaField* guest = field("ГОСТЬ", indLongInt, 11);
   tpSchemaField* arrival = field("ПРИБ", indDate, 10);
   tpSchemaField* name = field("NAME", indASCII, 20);

@@ -22,6 +22,14 @@ inline tpSchemaField* AddSchemaField(TSchemaDef* def, tpSchemaField* f, const st
   return f;
 }
 
+// field(name, type, size) adds an untitled field to `def`: the short form
+// the hand-made descriptions of the tests use.
+inline auto FieldAdder(TSchemaDef* def) {
+  return [def](const std::string& name, DataType type, uint16_t size) {
+    return AddSchemaField(def, new tpSchemaField(def), name, "", type, size);
+  };
+}
+
 inline TSubSchema* AddTable(TSchemaDef* def, const std::string& name, const std::string& title,
                             uint8_t kind, uint8_t flags = kSubCanAdd | kSubCanEdit) {
   TSubSchema* t = nullptr;

@@ -19,9 +19,7 @@ namespace {
 // each other in a circle.
 TSchemaDef* SenseSchema(const std::string& folder) {
   TSchemaDef* d = dbtest::NewHotelSchema(folder);
-  auto field = [d](const char* name, DataType type, int size) {
-    return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   tpSchemaField* gid = field("GID", indLongInt, 11);
   tpSchemaField* surname = field("SURNAME", indASCII, 20);
   tpSchemaField* given = field("GIVEN", indASCII, 20);

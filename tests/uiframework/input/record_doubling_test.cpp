@@ -23,9 +23,7 @@ namespace {
 // LINENS: LID (long, main, unique), ROOM (on ROOMS.ID), PIECES (long).
 TSchemaDef* RoomSchema(const std::string& folder) {
   TSchemaDef* d = dbtest::NewHotelSchema(folder);
-  const auto field = [&](const char* name, DataType type, int size) {
-    return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   tpSchemaField* id = field("ID", indLongInt, 11);
   tpSchemaField* name = field("NAME", indASCII, 20);
   tpSchemaField* floor = field("FLOOR", indLongInt, 11);

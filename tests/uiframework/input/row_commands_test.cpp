@@ -26,9 +26,7 @@ namespace {
 // NAME, КтоВвел. STAYS "Проживания": SID (main), GUEST, ROOM (on ROOMS.ID).
 TSchemaDef* StaySchema(const std::string& folder) {
   TSchemaDef* d = dbtest::NewHotelSchema(folder);
-  const auto field = [&](const char* name, DataType type, int size) {
-    return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-  };
+  const auto field = dbtest::FieldAdder(d);
   tpSchemaField* id = field("ID", indLongInt, 11);
   tpSchemaField* name = field("NAME", indASCII, 20);
   tpSchemaField* who = field("КтоВвел", indASCII, 10);
