@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/classes/filer.h"
+#include "tests/support/temp_dir.h"
 #include "widgets_fixture.h"
 
 namespace {
@@ -145,10 +146,10 @@ TEST_F(PicturesTest, AnImageFromAStoredFormShowsItsPicture) {
   copy->SetPosition(0);
   Owned<TCustomForm> again(LoadForm(*copy));
   EXPECT_EQ(Find<TImage>(again.get(), "imPhoto")->Picture()->Image().pixel(0, 0), qRgb(255, 0, 0));
-  std::string path = (std::filesystem::temp_directory_path() / "kalo_picture_test.png").string();
+  TempDir dir;
+  std::string path = dir / "picture.png";
   image->Picture()->SaveToFile(path);
   TPicture fromFile;
   fromFile.LoadFromFile(path);
   EXPECT_EQ((std::pair{fromFile.Width(), fromFile.Height()}), (std::pair{16, 8}));
-  std::filesystem::remove(path);
 }
