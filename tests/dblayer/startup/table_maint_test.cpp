@@ -46,6 +46,7 @@ struct Asked {
 class TableMaintTest : public ::testing::Test {
  public:
   void SetUp() override {
+    here_.reset();  // a test that sets up again leaves the old folder first
     db_ = std::make_unique<dbtest::EngineDb>();
     schema_ = db_->db->Schema();
     // Verification writes "ksvrfy.log" into the working folder: the test's own.
