@@ -177,4 +177,27 @@ TEST_F(ConsoleWindowTest, SettingsMakeTheGridAndComeBack) {
   EXPECT_EQ(console.FormParam().ScreenHeight, 10);
 }
 
+// A hidden run calls the program and writes the window's settings back.
+TEST_F(ConsoleWindowTest, AHiddenRunCallsTheProgramAndKeepsTheSettings) {
+  TempDir dir;
+  const std::string ini = dir / "kalo.ini";
+  tConsoleFormParam stored = Param(40, 12);
+  ASSERT_EQ(WriteFormParam(ini, stored), 0);
+  bool ran = false;
+  AppRun(
+      true,
+      [&] {
+        ran = true;
+        ASSERT_NE(tDriversConsole::Current(), nullptr);
+        EXPECT_FALSE(tDriversConsole::Current()->Form()->Visible());
+        tDriversConsole::Current()->Resize(50, 10);
+      },
+      ini);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(tDriversConsole::Current(), nullptr);
+  const tConsoleFormParam saved = ReadFormParam(ini);
+  EXPECT_EQ(saved.ScreenWidth, 50);
+  EXPECT_EQ(saved.ScreenHeight, 10);
+}
+
 }  // namespace
