@@ -162,6 +162,11 @@ RgbImage DecodeBitmap(const std::string& bytes) {
   const std::vector<Rgb> palette = ReadPalette(bytes, l);
   const auto width = static_cast<size_t>(l.width);
   const auto rows = static_cast<size_t>(l.rows);
+  const std::string_view data = std::string_view(bytes).substr(l.offset);
+  const bool runs = l.compression == 1 || l.compression == 2;
+  // Rows beyond the data are damage: refused before anything is allocated.
+  const uint64_t stride = (static_cast<uint64_t>(width) * l.bits + 31) / 32 * 4;
+  if (!runs && stride * rows > data.size()) RaiseBadBitmap();
   RgbImage image;
   image.Width = l.width;
   image.Height = static_cast<int>(l.rows);
@@ -175,16 +180,13 @@ RgbImage DecodeBitmap(const std::string& bytes) {
     return palette[index];
   };
 
-  const std::string_view data = std::string_view(bytes).substr(l.offset);
-  if (l.compression == 1 || l.compression == 2) {
+  if (runs) {
     const std::vector<uint8_t> indexes = DecodeRuns(data, l);
     for (size_t y = 0; y < rows; ++y)
       for (size_t x = 0; x < width; ++x) set(x, y, colour(indexes[y * width + x]));
     return image;
   }
 
-  const uint64_t stride = (static_cast<uint64_t>(width) * l.bits + 31) / 32 * 4;
-  if (stride * rows > data.size()) RaiseBadBitmap();
   uint32_t masks[3] = {};
   if (l.bits >= 16) Masks(bytes, l, masks);
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]);

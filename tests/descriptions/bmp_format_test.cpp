@@ -213,6 +213,23 @@ TEST(BmpFormat, DamagedAndUnsupported) {
                                    "0000FF00")},
   };
   for (const Bad& b : bad) EXPECT_THROW(DecodeBitmap(b.bmp), EError) << b.what;
+  // Every byte of the run-length and palette forms flipped: a picture or the
+  // bitmap's error, nothing else.
+  for (const std::string& form : {runs, indexes,
+                                  Bitmap(2, 2, 4, 2, kPalette,
+                                         "0234"
+                                         "0000"
+                                         "0212"
+                                         "0001")}) {
+    for (size_t at = 0; at < form.size(); ++at) {
+      std::string flipped = form;
+      flipped[at] = static_cast<char>(flipped[at] ^ 0xA5);
+      try {
+        DecodeBitmap(flipped);
+      } catch (const EError&) {
+      }
+    }
+  }
   EXPECT_FALSE(IsBitmap("BM"));
 }
 
