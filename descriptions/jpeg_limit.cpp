@@ -3,17 +3,17 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
 #include "descriptions/bmp_format.h"
+#include "platform/classes/class_errors.h"
+#include "platform/classes/stream.h"
 
 namespace {
-
-// Larger pictures than this are taken as damaged headers, not as scans.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
@@ -55,7 +55,7 @@ bool DecodeInto(const std::string& jpeg, RgbImage* image, ErrorManager* err) {
   cinfo.scale_num = 1;
   cinfo.scale_denom = 1;
   jpeg_start_decompress(&cinfo);
-  if (static_cast<uint64_t>(cinfo.output_width) * cinfo.output_height > kMaxPixels ||
+  if (static_cast<uint64_t>(cinfo.output_width) * cinfo.output_height > kMaxPicturePixels ||
       cinfo.output_components != 3) {
     std::snprintf(err->message, sizeof err->message, "Unsupported picture size or colour form");
     jpeg_destroy_decompress(&cinfo);
@@ -189,4 +189,14 @@ std::string LimitJpegSize(const std::string& source, size_t limit) {
     out = EncodeJpeg(image, quality);
   }
   return out;
+}
+
+void LimitJpegSize(TStream& source, size_t limit, TStream& dest) {
+  const int64_t size = source.Size();
+  if (size > INT32_MAX) throw EReadError(_SReadError);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  source.SetPosition(0);
+  source.ReadBuffer(bytes.data(), static_cast<int32_t>(size));
+  const std::string out = LimitJpegSize(bytes, limit);
+  if (!out.empty()) dest.WriteBuffer(out.data(), static_cast<int32_t>(out.size()));
 }

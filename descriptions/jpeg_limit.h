@@ -10,6 +10,11 @@
 
 #include "core/exceptions/exceptions.h"
 
+class TStream;
+
+// Larger pictures than this are taken as damaged headers, not as scans.
+inline constexpr uint64_t kMaxPicturePixels = uint64_t{1} << 28;
+
 // A picture that is no readable JPEG.
 class EJpegFormatError : public ESException {
   KALO_EXCEPTION(EJpegFormatError, ESException)
@@ -39,3 +44,6 @@ int JpegQualityForRatio(double ratio);
 // quality); a JPEG within the limit comes back unchanged, an empty source
 // gives an empty result.
 std::string LimitJpegSize(const std::string& source, size_t limit);
+// The same from the whole of `source` (read from its start) into `dest` at
+// its position; an empty source writes nothing. Stream errors pass through.
+void LimitJpegSize(TStream& source, size_t limit, TStream& dest);

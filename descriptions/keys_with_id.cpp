@@ -1,5 +1,6 @@
 #include "descriptions/keys_with_id.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "descriptions/common_db_utils.h"
 #include "descriptions/schema/schema_intf.h"
 #include "descriptions/schema/schema_items.h"
+#include "platform/classes/fields.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -259,4 +261,26 @@ void RaiseEMainKeyOverflow(const std::string& tableName) {
              "администратору.",
              tableName.c_str()),
       tableName);
+}
+
+uint32_t ExtractNetAddr(TField* Field) {
+  ComPtr<IDataTypeSpec> type = ExtractFieldSpec(Field)->GetDataTypeSpec();
+  const DataType kind = type ? BaseType(type->GetTypeId()) : indNone;
+  ComPtr<IRecordIdTypeSpec> recordId;
+  if (kind == indLongInt) {
+    return TKeyWithID_Long::Unpack(static_cast<uint32_t>(Field->AsInteger()),
+                                   TKeyWithID_Long::kMainKeyShift)
+        .NetAddr;
+  }
+  if (kind == indRecordId && Supports(type.get(), IRecordIdTypeSpec::IID, recordId)) {
+    const int bits = recordId->GetBitsForNetAddr();
+    std::string key = Field->IsNull() ? std::string() : Field->AsVariant().ToBytes();
+    // The address is read from the key's leading bits: a short value reads
+    // as zeros there, never past its end.
+    key.resize(std::max(key.size(), static_cast<size_t>(bits + 7) / 8), '\0');
+    return TKeyWithID::ExtractNetAddr(reinterpret_cast<const uint8_t*>(key.data()), bits);
+  }
+  throw ESException(
+      Format("Не удалось получить сетевой адрес из значения поля. Неверный тип поля. Поле  \"%s\".",
+             Field->FieldName().c_str()));
 }

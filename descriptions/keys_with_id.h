@@ -128,3 +128,11 @@ class EKeyWithId_Overflow : public Exception {
 };
 
 [[noreturn]] void RaiseEMainKeyOverflow(const std::string& tableName);
+
+class TField;
+// The network address in a dataset field's value, by the data type of the
+// field's spec: an integer main key (indLongInt) gives its top 12 bits, a
+// record identifier the address of its key (a NULL value is address 0).
+// Raises ECantExtract when the field has no spec, an ESException for any
+// other type, and as TKeyWithID::ExtractNetAddr for a too wide address.
+uint32_t ExtractNetAddr(TField* Field);

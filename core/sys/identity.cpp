@@ -3,6 +3,7 @@
 
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
+#include "core/sys/files.h"
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "platform/os/memory_status.h"
@@ -35,13 +36,6 @@ std::string WithoutExtension(const std::string& name) {
 std::string ProgramFile() {
   std::string path;
   return os::TryUtf8ToCp1251(os::ProgramPath(), &path) ? path : std::string();
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  os::FileSystem* fs = os::CurrentFileSystem();
-  os::FileStat sa, sb;
-  return fs->Stat(a, &sa) == 0 && fs->Stat(b, &sb) == 0 && sa.device == sb.device &&
-         sa.inode == sb.inode;
 }
 
 bool MemoryStatusFromSystem(TMemoryStatusEx& status) {

@@ -4,6 +4,7 @@
 
 #include "core/text/strings.h"
 #include "descriptions/schema/sub_schema.h"
+#include "descriptions/schema/table_names.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
@@ -158,8 +159,11 @@ void LoadTables(TSQLiteConnection& connection, TSchemaDef* schema) {
   TSQLiteQuery row(connection, "Select * from dbd$tables");
   const bool hasAccessLevel = row.HasColumn("access_level");
   while (row.Next()) {
+    // The name becomes the table's file name: only a plain one is taken.
+    const std::string name = row.Text("name");
+    CheckTableName(name);
     Owned<TSubSchema> table = MakeOwned<TSubSchema>(schema);
-    table->SetNameDirect(row.Text("name"));
+    table->SetNameDirect(name);
     table->PutSubSchemaTitle(CStrToCaption(row.Text("description")));
     table->PutSubSchemaPath("");
     table->PutSubSchemaKind(kSubKindEngine);

@@ -33,6 +33,19 @@ inline constexpr uint32_t kWmRButtonDown = 516;
 inline constexpr uint32_t kWmRButtonUp = 517;
 inline constexpr uint32_t kWmRButtonDblClk = 518;
 inline constexpr uint32_t kWmConsoleSize = 532;
+// The window asked to close, and the session ending (the console window
+// hands these to the front end and acts on its answer).
+inline constexpr uint32_t kWmClose = 16;
+inline constexpr uint32_t kWmQueryEndSession = 17;
+inline constexpr uint32_t kWmEndSession = 22;
+
+// A cell of the console's screen: the character (code page 866) and the
+// attribute (low nibble text colour, high nibble background, the 16
+// standard text colours).
+struct tConsoleCell {
+  char Char = ' ';
+  uint8_t Attr = 7;
+};
 
 using tConsoleNotifyEvent = Delegate<void(tConsoleMessage&)>;
 

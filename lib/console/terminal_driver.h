@@ -9,13 +9,6 @@
 
 #include "lib/console/console.h"
 
-// A cell: the character (code page 866) and the attribute (low nibble text
-// colour, high nibble background, the 16 standard text colours).
-struct tConsoleCell {
-  char Char = ' ';
-  uint8_t Attr = 7;
-};
-
 class tTerminalConsole : public tConsole {
   KALO_CLASS(tTerminalConsole, tConsole)
  public:

@@ -33,8 +33,12 @@
 // log); a trim holds it exclusively while it rewrites the file. Every
 // process that has the log open holds the use byte shared; a process that
 // gets it exclusively is the log's last user and may delete an empty log.
+// An append also holds the append byte exclusively (inside the trim byte)
+// from the look at the file's last byte to the end of its write, so that it
+// can close a line that a killed writer left torn before it writes its own.
 inline constexpr uint64_t kLogTrimLock = os::kShareLockBase - 0x200;
 inline constexpr uint64_t kLogUseLock = os::kShareLockBase - 0x1FF;
+inline constexpr uint64_t kLogAppendLock = os::kShareLockBase - 0x1FE;
 // A trim writes the shortened log to the log's name + this suffix and
 // renames it over the log (lib/log/log_print.h).
 inline constexpr char kLogTrimCopySuffix[] = ".trim";

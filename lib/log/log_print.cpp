@@ -167,18 +167,40 @@ uint64_t LogSize(LogState& s) {
   return size;
 }
 
-// Appends `bytes` in one write under the shared trim lock; returns the offset
-// at which they landed. A failed write raises.
+// Appends `bytes` (whole lines) in one write, on a line of their own: a
+// writer killed inside a long write leaves a line without its end, which a
+// CR LF closes first, so the torn part reads as one damaged line and no
+// record is glued onto it. The caller holds the trim byte; the append byte
+// keeps other writers out between the look and the write. Gives the offset at
+// which `bytes` landed; returns an errno value.
+int AppendOnOwnLine(os::File& file, const std::string& bytes, uint64_t* at) {
+  LockedByte append(file.Fd(), kLogAppendLock, os::LockKind::kExclusive);
+  uint64_t size = 0;
+  if (int err = file.Size(&size); err != 0) return err;
+  char last = '\n';
+  size_t done = 0;
+  if (size > 0) {
+    if (int err = file.PRead(size - 1, &last, 1, &done); err != 0) return err;
+  }
+  const std::string out = last == '\n' ? bytes : (last == '\r' ? "\n" : "\r\n") + bytes;
+  if (int err = file.Write(out.data(), out.size(), &done); err != 0) return err;
+  if (done != out.size()) return EIO;
+  uint64_t end = 0;
+  if (int err = file.Seek(0, SEEK_CUR, &end); err != 0) return err;
+  *at = end - bytes.size();
+  return 0;
+}
+
+// Appends `bytes` under the shared trim lock; returns the offset at which
+// they landed. A failed write raises.
 int64_t Append(LogState& s, const std::string& bytes) {
   CurrentLogLock trim(s.log, s.fileName, os::LockKind::kShared);
-  size_t done = 0;
-  if (s.log.append->Write(bytes.data(), bytes.size(), &done) != 0 || done != bytes.size()) {
+  uint64_t at = 0;
+  if (AppendOnOwnLine(*s.log.append, bytes, &at) != 0) {
     s.log.stream->IOError(EStreamError(_SWriteError));
   }
-  uint64_t end = 0;
-  s.log.append->Seek(0, SEEK_CUR, &end);
   if (s.flushState) s.log.append->Sync();
-  return static_cast<int64_t>(end - bytes.size());
+  return static_cast<int64_t>(at);
 }
 
 // Position of the first message start at or after `from`: the byte after a
@@ -568,10 +590,8 @@ bool AppendToClosedLog(const std::string& fileName, const std::string& utf8) {
     OpenLog log = Open(fileName);
     if (!utf8.empty()) {
       CurrentLogLock trim(log, fileName, os::LockKind::kShared);
-      size_t done = 0;
-      if (log.append->Write(utf8.data(), utf8.size(), &done) != 0 || done != utf8.size()) {
-        return false;
-      }
+      uint64_t at = 0;
+      if (AppendOnOwnLine(*log.append, utf8, &at) != 0) return false;
       log.append->Sync();
     }
     uint64_t size = 0;

@@ -10,6 +10,7 @@
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/hex_digit.h"
+#include "platform/rtl/number_text.h"
 #include "platform/rtl/text_compare.h"
 
 using enum TValueType;
@@ -166,11 +167,9 @@ int64_t TParser::TokenInt() const {
   return negative ? static_cast<int64_t>(0 - value) : v;
 }
 
-double TParser::TokenFloat() const {
-  std::string s = TokenString();
-  double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) Error(_SNumberExpected);
+long double TParser::TokenFloat() const {
+  long double value = 0;
+  if (!TryExactFloat(TokenString(), value)) Error(_SNumberExpected);
   return value;
 }
 
@@ -324,6 +323,9 @@ class BinaryToText {
     return out.empty() ? "''" : out;
   }
 
+  // The shortest text that reads back as the same value of type F (for an
+  // extended, its whole 64-bit mantissa), with a point or an exponent so
+  // that it reads as a float.
   template <class F>
   static std::string FloatText(F value) {
     char buf[64];
@@ -363,9 +365,13 @@ class BinaryToText {
       case vaInt64:
         Out(std::to_string(r.ReadInt64()));
         return;
-      case vaExtended:
-        Out(FloatText(r.ReadFloat()));
+      case vaExtended: {  // the stored 80 bits, not a double's share of them
+        r.ReadValue();
+        char x[10];
+        r.Read(x, 10);
+        Out(FloatText(DecodeLongDouble80(x)));
         return;
+      }
       case vaSingle:
         Out(FloatText(static_cast<float>(r.ReadFloat())) + "s");
         return;
@@ -530,7 +536,7 @@ class TextToBinary {
     size_t at = negative ? 1 : 0;
     size_t dot = s.find('.');
     if (s.find_first_of("eE") != std::string::npos) {
-      return std::llround(parser_->TokenFloat() * 10000.0);
+      return std::llround(parser_->TokenFloat() * 10000.0L);
     }
     std::string whole = s.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
     std::string fraction = dot == std::string::npos ? std::string() : s.substr(dot + 1);

@@ -53,7 +53,9 @@ class TParser : public TSBaseClass {
   const std::u16string& TokenWideString() const { return wide_; }
   // Decimal or $hex; raises for a token that is no integer.
   int64_t TokenInt() const;
-  double TokenFloat() const;
+  // The float token as the nearest extended value (denormals included);
+  // raises for a token that is no number or beyond the extended range.
+  long double TokenFloat() const;
   // The suffix of a float token: 's', 'c', 'd' or 0.
   char FloatType() const { return floatType_; }
   bool TokenSymbolIs(const std::string& S) const;

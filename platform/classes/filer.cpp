@@ -1269,9 +1269,9 @@ void TWriter::WriteInteger(int64_t Value) {
   }
 }
 
-void TWriter::WriteFloat(double Value) {
+void TWriter::WriteFloat(long double Value) {
   char b[10];
-  EncodeExtended80(b, Value);
+  EncodeLongDouble80(b, Value);
   WriteValue(vaExtended);
   Write(b, 10);
 }

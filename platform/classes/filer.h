@@ -277,7 +277,8 @@ class TWriter : public TFiler {
   void WriteListBegin();
   void WriteListEnd();
   void WriteInteger(int64_t Value);
-  void WriteFloat(double Value);
+  // As an 80-bit extended: every bit of `Value` is kept.
+  void WriteFloat(long double Value);
   void WriteSingle(float Value);
   // The amount in ten-thousandths.
   void WriteCurrency(int64_t Amount);

@@ -101,9 +101,13 @@ inline double DecodeExtended80(const char* p) {
 }
 
 // The same 10 bytes for the full 80-bit value (long double), where a
-// conversion must keep every bit of the mantissa. Zeros, infinities and NaN
-// keep their class; denormal 80-bit values read as 0.
+// conversion must keep every bit of the mantissa. Every finite value,
+// denormals included, comes back bit for bit; infinities and NaN keep their
+// class.
 inline void EncodeLongDouble80(char* dst, long double v) {
+  // The smallest exponent step of the format: a denormal is its mantissa
+  // times 2^-(16382 + 63).
+  constexpr int kDenormalShift = 16382 + 63;
   uint16_t sign = std::signbit(v) ? 0x8000 : 0;
   uint64_t mant = 0;
   int exp80 = 0;
@@ -116,9 +120,13 @@ inline void EncodeLongDouble80(char* dst, long double v) {
   } else if (v != 0) {
     int e = 0;
     long double m = std::frexp(std::fabs(v), &e);  // [0.5, 1)
-    mant = static_cast<uint64_t>(std::ldexp(m, 64));
     exp80 = e - 1 + 16383;
-    if (exp80 <= 0) exp80 = 0, mant = 0;
+    if (exp80 > 0) {
+      mant = static_cast<uint64_t>(std::ldexp(m, 64));
+    } else {  // denormal: exact, since it is a whole multiple of the step
+      exp80 = 0;
+      mant = static_cast<uint64_t>(std::ldexp(std::fabs(v), kDenormalShift));
+    }
   }
   EncodeFixed64(dst, mant);
   EncodeFixed16(dst + 8, static_cast<uint16_t>(sign | exp80));
@@ -130,10 +138,9 @@ inline long double DecodeLongDouble80(const char* p) {
   long double v;
   if (exp80 == 0x7FFF) {
     v = (mant << 1) == 0 ? HUGE_VALL : std::nanl("");
-  } else if (exp80 == 0) {
-    v = 0;
   } else {
-    v = std::ldexp(static_cast<long double>(mant), exp80 - 16383 - 63);
+    // A denormal (exponent 0) has the exponent of the smallest normal.
+    v = std::ldexp(static_cast<long double>(mant), (exp80 == 0 ? 1 : exp80) - 16383 - 63);
   }
   return (se & 0x8000) ? -v : v;
 }

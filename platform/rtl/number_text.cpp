@@ -1,6 +1,10 @@
 #include "platform/rtl/number_text.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <charconv>
+#include <cmath>
 
 #include "platform/rtl/exception.h"
 
@@ -57,6 +61,28 @@ std::string FloatToStr(double v) {
   size_t digits = exponent.find_first_not_of("+-0");
   return mantissa + (negative ? "E-" : "E") +
          (digits == std::string::npos ? "0" : exponent.substr(digits));
+}
+
+bool TryExactFloat(std::string_view text, long double& out) {
+  for (char c : text) {  // no "inf", "nan" or hexadecimal forms
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
+      return false;
+  }
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(text.data(), last, out, std::chars_format::general);
+  if (end != last) return false;
+  if (ec == std::errc()) return true;
+  if (ec != std::errc::result_out_of_range) return false;
+  // The fast reader refuses denormals as out of range; the C library's reader
+  // rounds them correctly, in the "C" locale so that '.' is the separator.
+  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  if (cLocale == static_cast<locale_t>(0)) return false;
+  std::string copy(text);
+  char* stop = nullptr;
+  long double v = strtold_l(copy.c_str(), &stop, cLocale);
+  if (stop != copy.c_str() + copy.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
 }
 
 namespace {

@@ -21,6 +21,11 @@ double StrToFloat(std::string_view text);
 // "1.5E-7".
 std::string FloatToStr(double value);
 
+// The whole of `text` (an optional '-', digits, an optional fraction and
+// exponent; no blanks) as the nearest long double, denormals included.
+// False for any other text and for a value beyond the range.
+bool TryExactFloat(std::string_view text, long double& out);
+
 // A number (non-zero is true) or "True"/"False" in any letter case.
 bool StrToBool(std::string_view text);
 // "-1" for true, "0" for false.

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "platform/classes/class_errors.h"
+#include "platform/classes/filer.h"
+#include "platform/widgets/imglist_format.h"
 
 void TImageList::SetWidth(int32_t Value) {
   if (Value == width_) return;
@@ -107,4 +109,28 @@ void SetImageList(TImageList*& Field, TImageList* Value, TComponent* Client,
     Value->FreeNotification(Client);
     Value->RegisterChanges(Changed);
   }
+}
+
+void TImageList::DefineProperties(TFiler* Filer) {
+  TComponent::DefineProperties(Filer);
+  Filer->DefineBinaryProperty("Bitmap", TStreamProc::Bind<&TImageList::ReadData>(this),
+                              TStreamProc::Bind<&TImageList::WriteData>(this),
+                              !designData_.empty());
+}
+
+void TImageList::ReadData(TStream* Stream) {
+  std::string bytes(static_cast<size_t>(Stream->Size() - Stream->Position()), '\0');
+  if (!bytes.empty()) Stream->ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  TImageListData data;
+  if (DecodeImageListData(bytes, data)) {
+    width_ = data.Width;
+    height_ = data.Height;
+    images_ = std::move(data.Images);
+    Changed();
+  }
+  designData_ = std::move(bytes);
+}
+
+void TImageList::WriteData(TStream* Stream) {
+  Stream->WriteBuffer(designData_.data(), static_cast<int32_t>(designData_.size()));
 }

@@ -1,9 +1,12 @@
 // Image lists: pictures of one size, by index, for menus, tool bars, tree
 // and list views. The pictures are added at run time (the program finds them
 // by name in its resources); a change is told to the registered clients.
+// The pictures the form designer stored with a list ("Bitmap",
+// imglist_format.h) are read into it and kept as they were read.
 #pragma once
 
 #include <QImage>
+#include <string>
 #include <vector>
 
 #include "platform/widgets/graphic.h"
@@ -46,9 +49,16 @@ class TImageList : public TComponent {
  protected:
   // Tells the registered clients.
   virtual void Changed();
+  // "Bitmap": the designer's pictures, written back byte for byte as read;
+  // bytes that are not that layout are kept and add no picture.
+  void DefineProperties(TFiler* Filer) override;
 
  private:
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream);
+
   int32_t width_ = 16, height_ = 16;
+  std::string designData_;
   std::vector<QImage> images_;
   std::vector<TNotifyEvent> clients_;
 };

@@ -11,6 +11,7 @@
 #include "platform/classes/stream.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
+#include "platform/rtl/coding.h"
 #include "platform/rtl/text_compare.h"
 #include "platform/widgets/qt_text.h"
 
@@ -40,6 +41,17 @@ std::string ReadRest(TStream& stream) {
   std::string bytes(static_cast<size_t>(left), '\0');
   if (left > 0) stream.ReadBuffer(bytes.data(), static_cast<int32_t>(left));
   return bytes;
+}
+
+// A bitmap's own "Data": the count of the rest, then "BM".
+bool IsBitmapData(TStream& stream) {
+  const int64_t start = stream.Position();
+  char head[6];
+  const bool bitmap = stream.Size() - start >= 6 && stream.Read(head, 6) == 6 &&
+                      DecodeFixed32(head) == static_cast<uint64_t>(stream.Size() - start - 4) &&
+                      head[4] == 'B' && head[5] == 'M';
+  stream.SetPosition(start);
+  return bitmap;
 }
 
 }  // namespace
@@ -75,6 +87,11 @@ void TPicture::SaveToStream(TStream& Stream) const {
 }
 
 void TPicture::ReadData(TStream* Stream) {
+  if (IsBitmapData(*Stream)) {
+    Stream->Seek(4, soCurrent);
+    SetImage(Decode(ReadRest(*Stream)));
+    return;
+  }
   uint8_t nameLength = 0;
   if (Stream->Read(&nameLength, 1) != 1) throw EInvalidGraphic(kNotAPicture);
   std::string className(nameLength, '\0');

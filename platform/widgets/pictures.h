@@ -4,7 +4,11 @@
 // Stored forms keep a picture as the binary property "Data": a short string
 // with the picture's class name, then, for "TBitmap" and "TJPEGImage", a
 // 32-bit little-endian byte count and that many bytes, for other classes the
-// image file's bytes up to the end. Pictures are written back as "TPngImage".
+// image file's bytes up to the end. A button's glyph, which the designer
+// stores as a bitmap's own "Data", holds the count and a BMP file without
+// the class name; it is told apart by the "BM" after the count (a class name
+// there would have its length byte first). Pictures are written back as
+// "TPngImage".
 #pragma once
 
 #include <QImage>

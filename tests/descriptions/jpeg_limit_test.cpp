@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/classes/memory_stream.h"
+
 namespace {
 
 // A picture with a smooth gradient and, with `noise`, a pseudo-random grain
@@ -48,6 +50,26 @@ TEST(JpegLimit, WithinTheLimitIsCopied) {
   EXPECT_EQ(LimitJpegSize(source, source.size()), source);
   EXPECT_EQ(LimitJpegSize(source, source.size() + 100000), source);
   EXPECT_EQ(LimitJpegSize("", 10), "");
+}
+
+// Over streams: the whole source from its start, written at the
+// destination's position; an empty source writes nothing.
+TEST(JpegLimit, StreamsReadTheWholeSourceAndWriteAtTheDestination) {
+  const std::string source = EncodeJpeg(Picture(64, 48, false), 90);
+  TMemoryStream in, out;
+  in.WriteBuffer(source.data(), static_cast<int32_t>(source.size()));  // position at the end
+  out.WriteBuffer("head", 4);
+  LimitJpegSize(in, source.size(), out);
+  EXPECT_EQ(std::string(out.Memory(), static_cast<size_t>(out.Size())), "head" + source);
+
+  const std::string smaller = LimitJpegSize(source, 500);
+  TMemoryStream shrunk;
+  LimitJpegSize(in, 500, shrunk);
+  EXPECT_EQ(std::string(shrunk.Memory(), static_cast<size_t>(shrunk.Size())), smaller);
+
+  TMemoryStream empty, untouched;
+  LimitJpegSize(empty, 10, untouched);
+  EXPECT_EQ(untouched.Size(), 0);
 }
 
 TEST(JpegLimit, LargePictureIsShrunkThenCompressed) {

@@ -10,6 +10,10 @@
 #include "core/sys/resources.h"
 #include "core/text/hex.h"
 #include "descriptions/common_db_utils.h"
+#include "descriptions/schema/schema_intf.h"
+#include "descriptions/schema/schema_items.h"
+#include "platform/classes/fields.h"
+#include "platform/classes/memory_dataset.h"
 #include "tests/descriptions/schema/schema_test_util.h"
 #include "tests/support/project_id_answer.h"
 
@@ -267,6 +271,59 @@ TEST(KeysWithID, KeyFieldOfATable) {
     EXPECT_EQ(key, c.key);
   }
   SetupAppEventHandler(kEvExtractConnection, serve, false);
+}
+
+// The address in a dataset field's value, by the data type of its spec.
+TEST(KeysWithID, NetAddrOfADatasetField) {
+  TInMemoryDataSet ds;
+  ds.FieldDefs()->Add("MAIN", ftInteger);
+  ds.FieldDefs()->Add("RID", ftBytes, 4);
+  ds.FieldDefs()->Add("NAME", ftString, 10);
+  ds.FieldDefs()->Add("FREE", ftInteger);
+  ds.Open();
+  ds.Append();
+  ds.FieldByName("MAIN")->SetAsInteger(static_cast<int32_t>(0xFFF00005u));  // negative as signed
+  ds.FieldByName("NAME")->SetAsString("Иванов");
+  ds.Post();
+
+  static TCustomizedFieldSpec mainSpec, idSpec, nameSpec;
+  auto* integer = new TIntegerTypeSpec;
+  integer->SetTypeId(indLongInt);
+  mainSpec.set_DataTypeSpec(integer);
+  auto* id = new TRecordIdTypeSpec;
+  id->SetTypeId(indRecordId);
+  id->BytesForIdentifier = 4;
+  id->BitsForNetAddr = 12;
+  idSpec.set_DataTypeSpec(id);
+  auto* text = new TStringTypeSpec;
+  text->SetTypeId(indASCII);
+  nameSpec.set_DataTypeSpec(text);
+  static TDataSet* answered;
+  answered = &ds;
+  auto answer = ProcToEventHandler([](void*, TComEvent& e) {
+    auto* data = static_cast<TEvent_ExtractFieldSpec*>(e.Data);
+    if (data->Obj == answered->FieldByName("MAIN")) data->Spec = ComPtr<IFieldSpec>(&mainSpec);
+    if (data->Obj == answered->FieldByName("RID")) data->Spec = ComPtr<IFieldSpec>(&idSpec);
+    if (data->Obj == answered->FieldByName("NAME")) data->Spec = ComPtr<IFieldSpec>(&nameSpec);
+  });
+  InstallAppEventHandler(kEvExtractFieldSpec, answer);
+
+  EXPECT_EQ(ExtractNetAddr(ds.FieldByName("MAIN")), 0xFFFu);
+  EXPECT_EQ(ExtractNetAddr(ds.FieldByName("RID")), 0u) << "a NULL identifier";
+  ds.Edit();
+  ds.FieldByName("RID")->SetValue(Variant::FromBytes(std::string("\xAB\xC0\x00\x01", 4)));
+  ds.Post();
+  EXPECT_EQ(ExtractNetAddr(ds.FieldByName("RID")), 0xABCu);
+  try {
+    ExtractNetAddr(ds.FieldByName("NAME"));
+    ADD_FAILURE();
+  } catch (const ESException& e) {
+    EXPECT_EQ(e.Message(),
+              "Не удалось получить сетевой адрес из значения поля. Неверный тип поля. Поле  "
+              "\"NAME\".");
+  }
+  EXPECT_THROW(ExtractNetAddr(ds.FieldByName("FREE")), ECantExtract);
+  RemoveAppEventHandler(kEvExtractFieldSpec, answer);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/dblayer/bindata/bindata_fixture.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/working_folder.h"
 
 namespace {
 
@@ -45,8 +46,11 @@ struct Asked {
 class TableMaintTest : public ::testing::Test {
  public:
   void SetUp() override {
+    here_.reset();  // a test that sets up again leaves the old folder first
     db_ = std::make_unique<dbtest::EngineDb>();
     schema_ = db_->db->Schema();
+    // Verification writes "ksvrfy.log" into the working folder: the test's own.
+    here_ = std::make_unique<testsupport::WorkingFolder>(Folder());
   }
   TSubSchema* Table(const std::string& name) { return schema_->FindSubSchemaAddr(name); }
   std::string Full(const std::string& name) { return SubSchFullName(true, Table(name)); }
@@ -88,6 +92,7 @@ class TableMaintTest : public ::testing::Test {
 
   std::unique_ptr<dbtest::EngineDb> db_;
   TSchemaDef* schema_ = nullptr;
+  std::unique_ptr<testsupport::WorkingFolder> here_;  // left before db_ removes the folder
 };
 
 TEST_F(TableMaintTest, MergeWithAnEmptyJournalLeavesTheFilesAlone) {
@@ -238,7 +243,8 @@ TEST_F(TableMaintTest, InterruptedMaintenanceQuestions) {
     ksTableTechFileName(full, tech);
     fs::create_directories(fs::path(tech).parent_path());
     testsupport::WriteFile(tech, testsupport::ReadFile(full + ".KDT"));
-    fs::copy_file(full + ".KSB", fs::path(tech).replace_extension(".KSB"), fs::copy_options::overwrite_existing);
+    fs::copy_file(full + ".KSB", fs::path(tech).replace_extension(".KSB"),
+                  fs::copy_options::overwrite_existing);
     fs::remove(full + ".KDT");
     ASSERT_TRUE(ksIsTableMaintenanceBreaked(full));
     ASSERT_EQ(ksGetTableKDNStart(full), 1);

@@ -224,6 +224,43 @@ TEST(DbdSchema, BrokenDatabasesFailWithoutLeaks) {
   }
 }
 
+// A table name becomes a file name: the table list refuses what is no plain
+// name, as a .KST reader does.
+TEST(DbdSchema, TableNamesMustBePlainNames) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    const char* name;   // SQL
+    const char* shown;  // in the error; nullptr: read
+  } cases[] = {
+      {"eight characters", "'GUESTS12'", nullptr},
+      {"the system's own", "'$AAAAAAA'", nullptr},
+      {"climbing out", "'../../x'", "../../x"},
+      {"empty", "''", ""},
+      {"no name", "NULL", ""},
+      {"nine characters", "'GUESTS123'", "GUESTS123"},
+      {"a folder", "'A/B'", "A/B"},
+      {"a folder the other way", "'A\\B'", "A\\B"},
+      {"the parent", "'..'", ".."},
+      {"a control character", "'A' || char(9)", "A?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = MakeDbd(dir, "2.1", false, c.what);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(name.c_str(), &db), SQLITE_OK);
+    Exec(db, std::string("update dbd$tables set name = ") + c.name + " where id = 2;");
+    sqlite3_close(db);
+    try {
+      Owned<TSchemaDef> read(LoadSchemaDefFromFile(name));
+      EXPECT_EQ(c.shown, nullptr);
+    } catch (const EDBException& e) {
+      ASSERT_NE(c.shown, nullptr);
+      EXPECT_EQ(std::string(e.what()), DBErrorText(kDbeBadTableName, c.shown));
+    }
+  }
+}
+
 // Cut and flipped copies of a good file: each reads or fails with an
 // exception, never more.
 TEST(DbdSchema, DamagedFilesReadOrFail) {

@@ -21,6 +21,7 @@
 #include "tests/engine/tables/permanent_part.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/working_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -59,8 +60,10 @@ std::ostream& operator<<(std::ostream& o, const Row& r) {
   return o << r.Number << ":" << r.Id << ":" << r.Name << ":" << r.Sum;
 }
 
+// Verification writes "ksvrfy.log" into the working folder: the test's own.
 class MaintenanceTest : public ApiTest {
  protected:
+  testsupport::WorkingFolder here_{dir_.path()};
   // Table `name` of GuestElements with guests `names` (sum = position)
   // added through the journal; left open in h_.
   void MakeGuests(const std::string& name, const std::vector<std::string>& names) {
@@ -136,8 +139,7 @@ TEST_F(MaintenanceTest, UpdateMergesTheJournalRenumbersAndWritesTheNumberTable) 
   // 1 deleted, 4 after, the counter 5; then old number -> new.
   const std::string header = Header(1, 8) + U32(0) + U32(32 + 6 * 7) + U32(5) + U32(5) + U32(1) +
                              U32(1) + U32(4) + U32(5) + std::string(6, '\0');
-  EXPECT_EQ(FileBytes(Path("G.KSN")),
-            header + U32(1) + U32(0) + U32(2) + U32(3) + U32(4));
+  EXPECT_EQ(FileBytes(Path("G.KSN")), header + U32(1) + U32(0) + U32(2) + U32(3) + U32(4));
   EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
 
   // The table goes on: the surrogate counter was kept, keys still hold.
@@ -220,18 +222,6 @@ std::string InfoText() {
   return info.InfoText;
 }
 
-// Runs in the test's folder, so that "ksvrfy.log" lands there.
-class InFolder {
- public:
-  explicit InFolder(const std::string& dir) : before_(fs::current_path()) { fs::current_path(dir); }
-  ~InFolder() { fs::current_path(before_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  fs::path before_;
-};
-
 }  // namespace
 
 TEST_F(MaintenanceTest, AnUpdateWithNothingToMergeChangesNothing) {
@@ -283,7 +273,8 @@ TEST_F(MaintenanceTest, DuplicatesOfAUniqueKeyAreFoundAndRemovedByAnIndexRebuild
   EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", kKsvUniqueKeys), -25);
 
   EXPECT_EQ(ksBuildIndexes(Path("D"), "RK", "WK", kKsmToProblem), 1);
-  EXPECT_NE(InfoText().find("Проиндексировано  4 ключа(ей). 1 отвергнутых записей выведено в таблицу PROBLEM"),
+  EXPECT_NE(InfoText().find(
+                "Проиндексировано  4 ключа(ей). 1 отвергнутых записей выведено в таблицу PROBLEM"),
             std::string::npos);
   EXPECT_EQ(Rows("D"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 1, "Bob", 1}, {4, 3, "Cid", 3}}));
   EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
@@ -297,7 +288,6 @@ TEST_F(MaintenanceTest, DuplicatesOfAUniqueKeyAreFoundAndRemovedByAnIndexRebuild
 }
 
 TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
-  InFolder here(dir_.path());
   // A wrong record number: record 2 says 5, record 3 says 6; only the first
   // is reported.
   tTabHandle h = nullptr;
@@ -311,8 +301,10 @@ TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
   EXPECT_EQ(ksTableVerify(Path("W"), "RK", "WK", 0), -92);
 
   char line[200];
-  std::snprintf(line, sizeof line, "Проверка постоянной части таблицы \"W\" : запись 2 (смещение = $%x): неверный номер\n",
-                52 + offsets[1]);
+  std::snprintf(
+      line, sizeof line,
+      "Проверка постоянной части таблицы \"W\" : запись 2 (смещение = $%x): неверный номер\n",
+      52 + offsets[1]);
   EXPECT_EQ(FileBytes("ksvrfy.log"), os::Cp1251ToUtf8(line));
 
   // A journal entry two numbers above the last one issued.
@@ -365,7 +357,9 @@ TEST_F(MaintenanceTest, AReplaceCarriesOverChangesMadeAfterTheRebuild) {
   ASSERT_EQ(ksRecordDelete(h_, 5), 0);
   Close();
   ASSERT_EQ(ksTableReplace(Path("G"), "RK", "WK"), 0);
-  EXPECT_EQ(Rows("G"), (std::vector<Row>{{1, 0, "Ann", 0}, {2, 2, "Cid", 2}, {3, 3, "Dan", 40}, {5, 5, "Fay", 9}}));
+  EXPECT_EQ(
+      Rows("G"),
+      (std::vector<Row>{{1, 0, "Ann", 0}, {2, 2, "Cid", 2}, {3, 3, "Dan", 40}, {5, 5, "Fay", 9}}));
   const STATT s = State("G");
   EXPECT_EQ(s.PermCount, 4);
   EXPECT_EQ(s.AddCount, 1);
@@ -459,8 +453,8 @@ TEST_F(MaintenanceTest, ARepairKeepsReadableRecordsAndRemovesTheOthers) {
   ASSERT_EQ(ksTableCreate(Path("F"), fixed, "DKEY", "RK", "WK", 0, h_), 0);
   std::vector<std::string> records;
   for (int32_t i : {1, 2, 3}) {
-    records.push_back(U24(static_cast<uint32_t>(i == 2 ? 7 : i)) + U32(static_cast<uint32_t>(i - 1)) +
-                      U32(static_cast<uint32_t>(10 * i)));
+    records.push_back(U24(static_cast<uint32_t>(i == 2 ? 7 : i)) +
+                      U32(static_cast<uint32_t>(i - 1)) + U32(static_cast<uint32_t>(10 * i)));
   }
   tTabHandle th = TabOf(h_);
   WritePermanentPart(Path("F"), th, records);

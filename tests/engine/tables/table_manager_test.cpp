@@ -15,6 +15,7 @@
 #include "engine/tables/table_status.h"
 #include "tests/engine/tables/manager_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/working_folder.h"
 
 namespace {
 
@@ -543,11 +544,11 @@ TEST_F(TableManagerTest, ProblemTableTakesTheFieldsAndPasswords) {
 }
 
 TEST_F(TableManagerTest, VerificationLogIsAppendedInTheCurrentFolder) {
-  const auto before = std::filesystem::current_path();
-  std::filesystem::current_path(dir_.path());
-  EXPECT_EQ(amVrfyError("Запись 1 повреждена\n"), 0);
-  EXPECT_EQ(amVrfyError("Запись 2\n"), 0);
-  std::filesystem::current_path(before);
+  {
+    testsupport::WorkingFolder here(dir_.path());
+    EXPECT_EQ(amVrfyError("Запись 1 повреждена\n"), 0);
+    EXPECT_EQ(amVrfyError("Запись 2\n"), 0);
+  }
   EXPECT_EQ(Get("ksvrfy.log"), reinterpret_cast<const char*>(u8"Запись 1 повреждена\nЗапись 2\n"));
 }
 

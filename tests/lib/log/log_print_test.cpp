@@ -26,6 +26,7 @@
 #include "platform/os/lock.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "tests/support/child_process.h"
 #include "tests/support/signal_pipe.h"
 
 namespace {
@@ -266,6 +267,78 @@ TEST_F(LogPrintTest, TrimKilledAtAnyPointKeepsWholeLinesAndOnlyDropsOldOnes) {
 
 // A line or a footer that the log cannot take is reported on standard error
 // (the log itself being what failed), and the log goes on.
+// A log whose last line lost its end (a writer killed inside it): the next
+// run starts on a line of its own and the torn part stays one line.
+TEST_F(LogPrintTest, ALineWithoutItsEndIsClosedBeforeTheNextRecord) {
+  for (const char* torn : {"torn", "torn\r"}) {
+    SCOPED_TRACE(torn);
+    Write(path_, torn);
+    Open();
+    LogPrintLine("next");
+    StopLogPrint();
+    const std::string log = Read(path_);
+    EXPECT_EQ(log.compare(0, 6 + LogStartMarker().size(), "torn\r\n" + LogStartMarker()), 0);
+    const std::vector<std::string> lines = Lines(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "next"), lines.end());
+  }
+}
+
+// A real writer killed inside a long line leaves it torn: the next writer's
+// records start on lines of their own and the torn part reads as one line.
+TEST_F(LogPrintTest, AWriterKilledInsideALongLineLeavesOneDamagedLine) {
+  constexpr size_t kLong = size_t{32} << 20;
+  auto sizeOf = [this] {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 ? st.st_size : 0;
+  };
+  std::string log;
+  // A kill may land after the write; a few tries give a torn one.
+  for (int attempt = 0; attempt < 10 && (log.empty() || log.back() == '\n'); ++attempt) {
+    ::unlink(path_.c_str());
+    ChildProcess writer([&](ChildProcess& self) {
+      Open();
+      LogPrintLine("before");
+      const std::string line(kLong, '@');
+      self.Ready(static_cast<int32_t>(sizeOf()));
+      LogPrintLine(line);
+      self.AwaitRelease();
+    });
+    int32_t before = 0;
+    ASSERT_TRUE(writer.WaitReady(&before));
+    for (long spin = 0; spin < 100000000 && sizeOf() == before; ++spin) {
+    }
+    writer.Kill();
+    writer.Join();
+    log = Read(path_);
+  }
+  ASSERT_FALSE(log.empty());
+  ASSERT_NE(log.back(), '\n') << "no kill landed inside the write";
+
+  ChildProcess next([&] {
+    Open();
+    LogPrintLine("after");
+    StopLogPrint();
+  });
+  ASSERT_EQ(next.Join(), 0);
+  const std::string after = Read(path_);
+  ASSERT_EQ(after.compare(0, log.size(), log), 0);  // what was there stays
+  const std::vector<std::string> lines = Lines(after);
+  size_t torn = 0;
+  for (const std::string& l : lines) {
+    if (l.find('@') == std::string::npos) continue;
+    ++torn;
+    EXPECT_EQ(l.find_first_not_of('@'), std::string::npos) << "glued onto the torn line";
+    EXPECT_LT(l.size(), kLong);
+  }
+  EXPECT_EQ(torn, 1u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "before"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "after"), lines.end());
+  // The second run's header starts a line.
+  const size_t second = after.find(LogStartMarker(), 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(after.compare(second - 2, 2, "\r\n"), 0);
+}
+
 TEST_F(LogPrintTest, AFailedWriteIsReportedNotSwallowed) {
   os::FaultFileSystem faults;
   os::ScopedFileSystem scoped(&faults);

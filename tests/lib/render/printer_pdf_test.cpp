@@ -1,7 +1,7 @@
 // A report printed through the printer renderer into a PDF, turned into a
 // picture with pdftoppm: the text must be there, on the lines the markup
-// gives it. The pages are left beside the test program as
-// "print_report-1.png", "print_report-2.png" for a person to look at.
+// gives it. The pages are pictures in the test's own folder ("page-1.png",
+// "page-2.png").
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -74,8 +74,6 @@ TEST_F(PrinterPdfTest, AReportPrintsItsLinesIntoThePdf) {
   QImage second(QString::fromStdString(dir / "page-2.png"));
   ASSERT_FALSE(first.isNull());
   ASSERT_FALSE(second.isNull());
-  first.save("print_report-1.png");
-  second.save("print_report-2.png");
 
   // Line k has its baseline k/6 inch below the printable top: every line but
   // the empty second one has ink just above its baseline.

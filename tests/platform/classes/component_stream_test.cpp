@@ -2,6 +2,7 @@
 // text form, and the bus hooks of streaming.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/classes/filer.h"
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/rtl/coding.h"
 
 enum TWidgetKind : uint8_t { wkOne, wkTwo, wkThree };
 KALO_ENUM_TYPE(TWidgetKind, "TWidgetKind", {"wkOne", "wkTwo", "wkThree"})
@@ -383,6 +385,64 @@ TEST(ComponentStreamTest, ValuesOfEveryKindConvertBothWays) {
             "  G = 'a'#152\r\n"
             "end");
   EXPECT_EQ(ToBinary(text), bytes);
+}
+
+// An object whose property X is the extended of `mantissa` and
+// `signExponent` (the format's two fields).
+std::string ExtendedObject(uint64_t mantissa, uint16_t signExponent) {
+  std::string bytes = B("TPF0\x0bTTestWidget\x00\x01X");
+  bytes += static_cast<char>(TValueType::vaExtended);
+  PutFixed64(&bytes, mantissa);
+  PutFixed16(&bytes, signExponent);
+  return bytes + B("\x00\x00");
+}
+
+std::string ExtendedText(const std::string& value) {
+  return "object TTestWidget\r\n  X = " + value + "\r\nend";
+}
+
+// Extended floats keep all 80 bits through the text form: the shortest text
+// that reads back as the same value, denormals and the extremes included.
+TEST(ComponentStreamTest, ExtendedFloatsSurviveTheTextFormBitForBit) {
+  constexpr uint64_t kTop = uint64_t{1} << 63;
+  struct Case {
+    uint64_t mantissa;
+    uint16_t signExponent;
+    const char* text;
+  } cases[] = {
+      {0xAAAAAAAAAAAAAAABu, 0x3FFD, "0.33333333333333333334"},  // 1/3
+      {kTop, 0x0001, "3.3621031431120935063e-4932"},            // 2^-16382
+      {~uint64_t{0}, 0x7FFE, "1.189731495357231765e+4932"},     // the largest
+      {~uint64_t{0}, 0xFFFE, "-1.189731495357231765e+4932"},    // and its negative
+      {1, 0x0000, "4e-4951"},                                   // the smallest denormal
+      {kTop - 1, 0x0000, "3.362103143112093506e-4932"},         // the largest denormal
+      {0xCCCCCCCCCCCCCCCDu, 0x3FFB, "0.1"},                     // 0.1 as an extended
+      {0, 0x8000, "-0.0"},                                      // negative zero
+      {0, 0x0000, "0.0"},
+      {~uint64_t{0}, 0x403E, "18446744073709551615.0"},  // 2^64 - 1: more digits than a double
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string bytes = ExtendedObject(c.mantissa, c.signExponent);
+    const std::string text = ToText(bytes);
+    EXPECT_EQ(text, ExtendedText(c.text));
+    EXPECT_EQ(ToBinary(text), bytes);
+  }
+
+  // A spread of every exponent with random mantissas, normal and denormal.
+  std::mt19937_64 random(20261218);
+  for (int i = 0; i < 4000; ++i) {
+    uint16_t exponent = static_cast<uint16_t>(random() % 0x7FFF);  // never the infinity's
+    uint64_t mantissa = random();
+    mantissa = exponent == 0 ? mantissa & ~kTop : mantissa | kTop;
+    const uint16_t signExponent = static_cast<uint16_t>(exponent | (i % 2 ? 0x8000 : 0));
+    const std::string bytes = ExtendedObject(mantissa, signExponent);
+    ASSERT_EQ(ToBinary(ToText(bytes)), bytes) << std::hex << mantissa << " " << signExponent;
+  }
+
+  // Typed text takes the nearest extended; beyond the range it is refused.
+  EXPECT_EQ(ToBinary(ExtendedText("0.1")), ExtendedObject(0xCCCCCCCCCCCCCCCDu, 0x3FFB));
+  EXPECT_THROW(ToBinary(ExtendedText("1e5000")), EParserError);
 }
 
 TEST(ComponentStreamTest, DamagedTextIsRefusedWithTheLine) {

@@ -7,6 +7,7 @@
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/toolbars.h"
+#include "tests/support/temp_dir.h"
 #include "widgets_fixture.h"
 
 namespace {
@@ -114,7 +115,8 @@ TEST_F(BoardRenderTest, ABoardWithMenuToolBarAndGridRendersToAPicture) {
   QCoreApplication::processEvents();
   QImage image = form->Widget()->grab().toImage();
   ASSERT_EQ(image.size(), QSize(460, 260 + form->Menu()->QtMenuBar()->height()));
-  std::string path = (std::filesystem::current_path() / "rooms_board.png").string();
+  TempDir dir;
+  std::string path = dir / "rooms_board.png";
   ASSERT_TRUE(image.save(QString::fromStdString(path)));
 
   int bar = form->Menu()->QtMenuBar()->height();

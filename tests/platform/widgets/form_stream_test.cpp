@@ -1,14 +1,15 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QTabWidget>
 #include <filesystem>
 
 #include "platform/classes/filer.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/temp_dir.h"
 #include "widgets_fixture.h"
 
 namespace {
@@ -194,7 +195,8 @@ TEST_F(FormStreamTest, AStoredFormRendersToAPicture) {
   QCoreApplication::processEvents();
   QImage image = form->Widget()->grab().toImage();
   EXPECT_EQ(image.size(), QSize(420, 300));
-  std::string path = (std::filesystem::current_path() / "guest_form.png").string();
+  TempDir dir;
+  std::string path = dir / "guest_form.png";
   ASSERT_TRUE(image.save(QString::fromStdString(path)));
   // The caption's text is drawn: its label is not blank.
   QImage label = Find<TLabel>(form.get(), "lblName")->Widget()->grab().toImage();

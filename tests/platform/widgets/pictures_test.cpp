@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/classes/filer.h"
+#include "platform/widgets/buttons.h"
+#include "tests/support/temp_dir.h"
 #include "widgets_fixture.h"
 
 namespace {
@@ -37,6 +39,9 @@ std::string Data(const std::string& className, const std::string& bytes, bool si
   }
   return out + bytes;
 }
+
+// A bitmap's own "Data": sized, without a class name.
+std::string GlyphData(const std::string& bmp) { return Data("", bmp, true).substr(1); }
 
 Owned<TMemoryStream> StreamOf(const std::string& bytes) {
   auto s = MakeOwned<TMemoryStream>();
@@ -82,6 +87,13 @@ TEST_F(PicturesTest, StoredPictureDataOfEachClassReads) {
   auto s = StreamOf(Data("TBitmap", "", true));
   empty.ReadData(s.get());
   EXPECT_TRUE(empty.Empty());
+
+  // A button's glyph as the designer stores it: the bitmap's own sized data.
+  TPicture glyph;
+  auto g = StreamOf(GlyphData(Bytes(Sample(), "BMP")));
+  glyph.ReadData(g.get());
+  EXPECT_EQ((std::pair{glyph.Width(), glyph.Height()}), (std::pair{16, 8}));
+  EXPECT_EQ(glyph.Image().pixel(0, 0), qRgb(255, 0, 0));
 }
 
 TEST_F(PicturesTest, PicturesAreWrittenAsPng) {
@@ -106,6 +118,8 @@ TEST_F(PicturesTest, DamagedDataFailsAndLeavesThePicture) {
   damaged.push_back(huge);
   damaged.push_back(Data("TPngImage", std::string(40, 'x'), false));
   damaged.push_back(std::string("\xFF", 1) + "TBit");
+  const std::string glyph = GlyphData(Bytes(Sample(), "BMP"));
+  for (size_t cut = 6; cut < glyph.size(); cut += 29) damaged.push_back(glyph.substr(0, cut));
   for (const std::string& bytes : damaged) {
     SCOPED_TRACE(std::to_string(bytes.size()) + " of " + std::to_string(good.size()));
     TPicture picture;
@@ -116,6 +130,20 @@ TEST_F(PicturesTest, DamagedDataFailsAndLeavesThePicture) {
     EXPECT_THROW(picture.ReadData(s.get()), EInvalidGraphic);
     EXPECT_EQ(picture.Image(), before);
   }
+}
+
+TEST_F(PicturesTest, AButtonGlyphFromAStoredFormReads) {
+  std::string form =
+      "object frmGlyph: TForm\n"
+      "  object btnOk: TBitBtn\n"
+      "    Glyph.Data = {" +
+      Hex(GlyphData(Bytes(Sample(), "BMP"))) +
+      "}\n"
+      "  end\n"
+      "end\n";
+  auto stream = FormStream(form);
+  Owned<TCustomForm> loaded(LoadForm(*stream));
+  EXPECT_EQ(Find<TBitBtn>(loaded.get(), "btnOk")->Glyph()->Width(), 16);
 }
 
 TEST_F(PicturesTest, AnImageFromAStoredFormShowsItsPicture) {
@@ -145,10 +173,10 @@ TEST_F(PicturesTest, AnImageFromAStoredFormShowsItsPicture) {
   copy->SetPosition(0);
   Owned<TCustomForm> again(LoadForm(*copy));
   EXPECT_EQ(Find<TImage>(again.get(), "imPhoto")->Picture()->Image().pixel(0, 0), qRgb(255, 0, 0));
-  std::string path = (std::filesystem::temp_directory_path() / "kalo_picture_test.png").string();
+  TempDir dir;
+  std::string path = dir / "picture.png";
   image->Picture()->SaveToFile(path);
   TPicture fromFile;
   fromFile.LoadFromFile(path);
   EXPECT_EQ((std::pair{fromFile.Width(), fromFile.Height()}), (std::pair{16, 8}));
-  std::filesystem::remove(path);
 }
