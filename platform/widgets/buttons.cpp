@@ -4,7 +4,9 @@
 #include <QToolButton>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -90,3 +92,19 @@ void TSpeedButton::Click() {
   }
   TControl::Click();
 }
+
+KALO_PUBLISHED(TBitBtn) {
+  p.Property("Kind", &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom);
+  p.Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph);
+}
+
+KALO_PUBLISHED(TSpeedButton) {
+  p.Property("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0);
+  p.Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(0);
+  p.Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(0);
+  p.Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(0);
+  p.Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph);
+}
+
+KALO_WIDGET_CLASS(TBitBtn);
+KALO_WIDGET_CLASS(TSpeedButton);

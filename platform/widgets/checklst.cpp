@@ -6,7 +6,9 @@
 
 #include "platform/rtl/format.h"
 #include "platform/widgets/imglist.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner) {
   auto* list = static_cast<QListWidget*>(Widget());
@@ -113,3 +115,19 @@ void TComboBoxEx::Notification(TComponent* AComponent, TOperation Operation) {
     ImagesChanged(this);
   }
 }
+
+KALO_PUBLISHED(TCheckListBox) {
+  p.Event<TNotifyEvent>("OnClickCheck", "TNotifyEvent", &TCheckListBox::OnClickCheck,
+                        &TCheckListBox::SetOnClickCheck);
+}
+
+KALO_PUBLISHED(TColorBox) {
+  NamedIntProperty(p, "Selected", &kColorType, &TColorBox::Selected, &TColorBox::SetSelected)
+      .Default(clBlack);
+}
+
+KALO_PUBLISHED(TComboBoxEx) { p.Property("Images", &TComboBoxEx::Images, &TComboBoxEx::SetImages); }
+
+KALO_WIDGET_CLASS(TCheckListBox);
+KALO_WIDGET_CLASS(TColorBox);
+KALO_WIDGET_CLASS(TComboBoxEx);

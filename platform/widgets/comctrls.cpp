@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
   Widget()->setFocusPolicy(Qt::NoFocus);
@@ -409,3 +411,82 @@ void TCoolBar::Notification(TComponent* AComponent, TOperation Operation) {
   for (int i = 0; i < bands_->Count(); ++i)
     if (bands_->Items(i)->Control() == AComponent) bands_->Items(i)->ControlFreed();
 }
+
+KALO_PUBLISHED(TTabSheet) {
+  p.Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl);
+}
+
+KALO_PUBLISHED(TPageControl) {
+  p.Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TPageControl::OnChange,
+                        &TPageControl::SetOnChange);
+}
+
+KALO_PUBLISHED(TStatusBar) {
+  p.Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
+}
+
+KALO_PUBLISHED(TTabControl) {
+  p.Property("Tabs", &TTabControl::Tabs, &TTabControl::SetTabs);
+  p.Property("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(-1);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TTabControl::OnChange,
+                        &TTabControl::SetOnChange);
+  p.Event<TTabChangingEvent>("OnChanging", "TTabChangingEvent", &TTabControl::OnChanging,
+                             &TTabControl::SetOnChanging);
+}
+
+KALO_PUBLISHED(TTrackBar) {
+  p.Property("Min", &TTrackBar::Min, &TTrackBar::SetMin).Default(0);
+  p.Property("Max", &TTrackBar::Max, &TTrackBar::SetMax).Default(10);
+  p.Property("Position", &TTrackBar::Position, &TTrackBar::SetPosition).Default(0);
+  p.Property("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1);
+  p.Property("Orientation", &TTrackBar::Orientation, &TTrackBar::SetOrientation)
+      .Default(trHorizontal);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TTrackBar::OnChange, &TTrackBar::SetOnChange);
+}
+
+KALO_PUBLISHED(TUpDown) {
+  p.Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate);
+  p.Property("Min", &TUpDown::Min, &TUpDown::SetMin).Default(0);
+  p.Property("Max", &TUpDown::Max, &TUpDown::SetMax).Default(100);
+  p.Property("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0);
+  p.Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement).Default(1);
+  p.Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(0);
+}
+
+KALO_PUBLISHED(THotKey) { p.Property("HotKey", &THotKey::HotKey, &THotKey::SetHotKey).Default(0); }
+
+KALO_PUBLISHED(TPageScroller) {
+  p.Property("Control", &TPageScroller::Control, &TPageScroller::SetControl);
+}
+
+KALO_PUBLISHED(THeaderSection) {
+  p.Property("Text", &THeaderSection::Text, &THeaderSection::SetText);
+  p.Property("Width", &THeaderSection::Width, &THeaderSection::SetWidth).Default(50);
+}
+
+KALO_PUBLISHED(THeaderControl) {
+  p.Property("Sections", &THeaderControl::Sections, &THeaderControl::SetSections);
+  p.Event<TSectionNotifyEvent>("OnSectionClick", "TSectionNotifyEvent",
+                               &THeaderControl::OnSectionClick, &THeaderControl::SetOnSectionClick);
+}
+
+KALO_PUBLISHED(TCoolBand) {
+  p.Property("Control", &TCoolBand::Control, &TCoolBand::SetControl);
+  p.Property("Width", &TCoolBand::Width, &TCoolBand::SetWidth).Default(100);
+  p.Property("Break", &TCoolBand::Break, &TCoolBand::SetBreak).Default(1);
+  p.Property("Text", &TCoolBand::Text, &TCoolBand::SetText);
+}
+
+KALO_PUBLISHED(TCoolBar) { p.Property("Bands", &TCoolBar::Bands, &TCoolBar::SetBands); }
+
+KALO_WIDGET_CLASS(TPageControl);
+KALO_WIDGET_CLASS(TTabSheet);
+KALO_WIDGET_CLASS(TStatusBar);
+KALO_WIDGET_CLASS(TTabControl);
+KALO_WIDGET_CLASS(TTrackBar);
+KALO_WIDGET_CLASS(TUpDown);
+KALO_WIDGET_CLASS(THotKey);
+KALO_WIDGET_CLASS(TPageScroller);
+KALO_WIDGET_CLASS(THeaderControl);
+KALO_WIDGET_CLASS(TCoolBar);

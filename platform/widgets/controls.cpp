@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
@@ -21,6 +21,7 @@
 #include "platform/rtl/logging.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
 
 namespace {
@@ -164,10 +165,10 @@ QKeySequence KeySequenceOf(uint16_t shortCut) {
   int key = 0;
   if (vk >= VK_F1 && vk < VK_F1 + 24) key = Qt::Key_F1 + (vk - VK_F1);
   for (int candidate :
-       {int(vk), int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return),
-        int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown),
-        int(Qt::Key_End), int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up),
-        int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete)})
+       {int(vk), int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return), int(Qt::Key_Escape),
+        int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown), int(Qt::Key_End),
+        int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up), int(Qt::Key_Right),
+        int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete)})
     if (key == 0 && VirtualKeyOf(candidate) == vk) key = candidate;
   if (key == 0) return QKeySequence();
   Qt::KeyboardModifiers mods;
@@ -915,4 +916,61 @@ void SendKeyPress(TWinControl* Control, uint16_t Vk, char Key, TShiftState Shift
   QKeyEvent press(QEvent::KeyPress, qtKey, mods,
                   Key != 0 ? ToQString(std::string(1, Key)) : QString());
   QCoreApplication::sendEvent(Control->Widget(), &press);
+}
+
+KALO_PUBLISHED(TSizeConstraints) {
+  p.Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0);
+  p.Property("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth).Default(0);
+  p.Property("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(0);
+  p.Property("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(0);
+}
+
+const TTypeInfo kAnchors{tkSet, "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"}, nullptr};
+
+KALO_PUBLISHED(TControl) {
+  p.Property("Left", &TControl::Left, &TControl::SetLeft);
+  p.Property("Top", &TControl::Top, &TControl::SetTop);
+  p.Property("Width", &TControl::Width, &TControl::SetWidth);
+  p.Property("Height", &TControl::Height, &TControl::SetHeight);
+  p.Property("Caption", &TControl::Caption, &TControl::SetCaption);
+  p.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(1);
+  p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
+  p.Property("Hint", &TControl::Hint, &TControl::SetHint);
+  p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
+  p.OrdProperty(
+       "Anchors", &kAnchors,
+       [](const TObject* o) { return int64_t(static_cast<const TControl*>(o)->Anchors()); },
+       [](TObject* o, int64_t v) {
+         static_cast<TControl*>(o)->SetAnchors(static_cast<TAnchors>(v));
+       })
+      .Default(kDefaultAnchors);
+  p.Property("Constraints", &TControl::Constraints, &TControl::SetConstraints);
+  p.Property("Font", &TControl::Font, &TControl::SetFont);
+  p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TControl::OnClick, &TControl::SetOnClick);
+  p.Event<TNotifyEvent>("OnDblClick", "TNotifyEvent", &TControl::OnDblClick,
+                        &TControl::SetOnDblClick);
+  p.Event<TMouseEvent>("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown,
+                       &TControl::SetOnMouseDown);
+  p.Event<TMouseEvent>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+  p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+  NamedIntProperty(p, "Color", &kColorType, &TControl::Color, &TControl::SetColor)
+      .Default(clDefault);
+  p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+  p.Event<TDragOverEvent>("OnDragOver", "TDragOverEvent", &TControl::OnDragOver,
+                          &TControl::SetOnDragOver);
+  p.Event<TDragDropEvent>("OnDragDrop", "TDragDropEvent", &TControl::OnDragDrop,
+                          &TControl::SetOnDragDrop);
+  p.Event<TContextPopupEvent>("OnContextPopup", "TContextPopupEvent", &TControl::OnContextPopup,
+                              &TControl::SetOnContextPopup);
+}
+
+KALO_PUBLISHED(TWinControl) {
+  p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+  p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
+  p.Event<TKeyEvent>("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+  p.Event<TKeyEvent>("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+  p.Event<TKeyPressEvent>("OnKeyPress", "TKeyPressEvent", &TWinControl::OnKeyPress,
+                          &TWinControl::SetOnKeyPress);
+  p.Event<TNotifyEvent>("OnEnter", "TNotifyEvent", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
+  p.Event<TNotifyEvent>("OnExit", "TNotifyEvent", &TWinControl::OnExit, &TWinControl::SetOnExit);
 }

@@ -8,7 +8,9 @@
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/text_compare.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -321,3 +323,37 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
   }
   if (onClick_) onClick_(this, Button);
 }
+
+KALO_PUBLISHED(TDBEdit) {
+  p.Property("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource);
+  p.Property("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField);
+}
+
+KALO_PUBLISHED(TDBCheckBox) {
+  p.Property("DataSource", &TDBCheckBox::DataSource, &TDBCheckBox::SetDataSource);
+  p.Property("DataField", &TDBCheckBox::DataField, &TDBCheckBox::SetDataField);
+  p.Property("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked);
+  p.Property("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked);
+}
+
+// The navigator's OnClick (TNavClickEvent) is attached in code, as handlers
+// do; the stream keeps the inherited one.
+KALO_PUBLISHED(TDBNavigator) {
+  p.Property("DataSource", &TDBNavigator::DataSource, &TDBNavigator::SetDataSource);
+  p.OrdProperty(
+      "VisibleButtons", &kNavButtonSetType,
+      [](const TObject* o) {
+        return int64_t(static_cast<const TDBNavigator*>(o)->VisibleButtons());
+      },
+      [](TObject* o, int64_t v) {
+        static_cast<TDBNavigator*>(o)->SetVisibleButtons(static_cast<TNavButtonSet>(v));
+      });
+  p.Property("ConfirmDelete", &TDBNavigator::ConfirmDelete, &TDBNavigator::SetConfirmDelete)
+      .Default(1);
+  p.Event<TNavClickEvent>("BeforeAction", "ENavClick", &TDBNavigator::BeforeAction,
+                          &TDBNavigator::SetBeforeAction);
+}
+
+KALO_WIDGET_CLASS(TDBEdit);
+KALO_WIDGET_CLASS(TDBCheckBox);
+KALO_WIDGET_CLASS(TDBNavigator);

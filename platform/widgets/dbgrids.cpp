@@ -10,6 +10,8 @@
 
 #include "platform/classes/fields.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
+#include "platform/widgets/widget_classes.h"
 
 // Mouse releases and moves reach the table's viewport, not the control's
 // widget: the grid hears of them here.
@@ -545,3 +547,7 @@ void TDBGrid::WndProc(TMessage& Message) {
   else
     TCustomGrid::WndProc(Message);
 }
+
+KALO_PUBLISHED(TDBGrid) { p.Property("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource); }
+
+KALO_WIDGET_CLASS(TDBGrid);

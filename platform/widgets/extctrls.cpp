@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -306,3 +308,33 @@ void TFlowPanel::BoundsChanged() {
 TStaticText::TStaticText(TComponent* AOwner) : TLabel(AOwner) {
   static_cast<QLabel*>(Widget())->setFrameStyle(QFrame::NoFrame);
 }
+
+KALO_PUBLISHED(TProgressBar) {
+  p.Property("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0);
+  p.Property("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100);
+  p.Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0);
+  p.Property("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10);
+}
+
+KALO_PUBLISHED(TBevel) {
+  p.Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox);
+  p.Property("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered);
+}
+
+KALO_PUBLISHED(TPaintBox) {
+  p.Event<TNotifyEvent>("OnPaint", "TNotifyEvent", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
+}
+
+KALO_PUBLISHED(TRadioGroup) {
+  p.Property("Items", &TRadioGroup::Items, &TRadioGroup::SetItems);
+  p.Property("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex).Default(-1);
+  p.Property("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1);
+}
+
+KALO_WIDGET_CLASS(TProgressBar);
+KALO_WIDGET_CLASS(TScrollBox);
+KALO_WIDGET_CLASS(TBevel);
+KALO_WIDGET_CLASS(TPaintBox);
+KALO_WIDGET_CLASS(TRadioGroup);
+KALO_WIDGET_CLASS(TFlowPanel);
+KALO_WIDGET_CLASS(TStaticText);

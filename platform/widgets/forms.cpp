@@ -17,6 +17,7 @@
 #include "platform/widgets/desktop_hooks.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/printers.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/widget_classes.h"
@@ -730,3 +731,26 @@ void StopWidgets() {
   FreeAndNil(gScreen);
   FreeAndNil(gApplication);
 }
+
+KALO_PUBLISHED(TCustomForm) {
+  p.Property<int32_t, void (TControl::*)(int32_t)>("ClientWidth", &TControl::ClientWidth,
+                                                   &TControl::SetClientWidth);
+  p.Property<int32_t, void (TControl::*)(int32_t)>("ClientHeight", &TControl::ClientHeight,
+                                                   &TControl::SetClientHeight);
+  p.Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+  p.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+  p.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+      .Default(bsSizeable);
+  p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(0);
+  p.Event<TNotifyEvent>("OnShow", "TNotifyEvent", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
+  p.Event<TNotifyEvent>("OnCreate", "TNotifyEvent", &TCustomForm::OnCreate,
+                        &TCustomForm::SetOnCreate);
+  p.Event<TNotifyEvent>("OnDestroy", "TNotifyEvent", &TCustomForm::OnDestroy,
+                        &TCustomForm::SetOnDestroy);
+  p.Event<TCloseEvent>("OnClose", "TCloseEvent", &TCustomForm::OnClose, &TCustomForm::SetOnClose);
+  p.Event<TCloseQueryEvent>("OnCloseQuery", "TCloseQueryEvent", &TCustomForm::OnCloseQuery,
+                            &TCustomForm::SetOnCloseQuery);
+}
+
+KALO_WIDGET_CLASS(TForm);
+KALO_WIDGET_CLASS(TFrame);

@@ -6,7 +6,9 @@
 #include <QTableWidget>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 // Paints each cell: the heading colour for fixed cells, Qt's text, then
 // the grid's OnDrawCell.
@@ -203,3 +205,21 @@ void TStringGrid::SetCells(int32_t ACol, int32_t ARow, const std::string& Value)
   if (item == nullptr) Table()->setItem(ARow, ACol, item = new QTableWidgetItem);
   item->setText(ToQString(Value));
 }
+
+KALO_PUBLISHED(TCustomGrid) {
+  p.Property("ColCount", &TCustomGrid::ColCount, &TCustomGrid::SetColCount).Default(5);
+  p.Property("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount).Default(5);
+  p.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth)
+      .Default(64);
+  p.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight)
+      .Default(24);
+  p.Property("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols).Default(1);
+  p.Property("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows).Default(1);
+  p.Event<TDrawCellEvent>("OnDrawCell", "TDrawCellEvent", &TCustomGrid::OnDrawCell,
+                          &TCustomGrid::SetOnDrawCell);
+  p.Event<TSelectCellEvent>("OnSelectCell", "TSelectCellEvent", &TCustomGrid::OnSelectCell,
+                            &TCustomGrid::SetOnSelectCell);
+}
+
+KALO_WIDGET_CLASS(TDrawGrid);
+KALO_WIDGET_CLASS(TStringGrid);

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "platform/classes/class_errors.h"
+#include "platform/widgets/published.h"
+#include "platform/widgets/widget_classes.h"
 
 void TImageList::SetWidth(int32_t Value) {
   if (Value == width_) return;
@@ -108,3 +110,10 @@ void SetImageList(TImageList*& Field, TImageList* Value, TComponent* Client,
     Value->RegisterChanges(Changed);
   }
 }
+
+KALO_PUBLISHED(TImageList) {
+  p.Property("Width", &TImageList::Width, &TImageList::SetWidth).Default(16);
+  p.Property("Height", &TImageList::Height, &TImageList::SetHeight).Default(16);
+}
+
+KALO_WIDGET_CLASS(TImageList);

@@ -12,7 +12,9 @@
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/rtl/text_compare.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -143,3 +145,11 @@ void TImage::Show() {
       stretch_ ? image.scaled(Width(), Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                : image));
 }
+
+KALO_PUBLISHED(TImage) {
+  p.Property("Picture", &TImage::Picture, &TImage::SetPicture);
+  p.Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(0);
+  p.Property("Center", &TImage::Center, &TImage::SetCenter).Default(0);
+}
+
+KALO_WIDGET_CLASS(TImage);

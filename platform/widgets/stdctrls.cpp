@@ -14,7 +14,9 @@
 
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 // --- TWidgetStrings ---------------------------------------------------------
 
@@ -383,3 +385,69 @@ void TSplitter::hnd_ParentScale(TComEvent& event) {
   if (d->D != 0)
     minSize_ = static_cast<int32_t>(std::lround(static_cast<double>(minSize_) * d->M / d->D));
 }
+
+KALO_PUBLISHED(TLabel) {
+  p.Property("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap).Default(0);
+}
+
+KALO_PUBLISHED(TCustomEdit) {
+  p.Property("Text", &TCustomEdit::Text, &TCustomEdit::SetText);
+  p.Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TCustomEdit::OnChange,
+                        &TCustomEdit::SetOnChange);
+}
+
+KALO_PUBLISHED(TEdit) {
+  p.Property("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0);
+}
+
+KALO_PUBLISHED(TCustomMemo) { p.Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines); }
+
+KALO_PUBLISHED(TButton) {
+  p.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(0);
+  p.Property("Default", &TButton::Default, &TButton::SetDefault).Default(0);
+  p.Property("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(0);
+}
+
+// Check boxes and radio buttons store whether they are checked; buttons do not.
+using TCheckedSetter = void (TButtonControl::*)(bool);
+KALO_PUBLISHED(TCheckBox) {
+  p.Property<bool, TCheckedSetter>("Checked", &TButtonControl::Checked, &TButtonControl::SetChecked)
+      .Default(0);
+}
+
+KALO_PUBLISHED(TRadioButton) {
+  p.Property<bool, TCheckedSetter>("Checked", &TButtonControl::Checked, &TButtonControl::SetChecked)
+      .Default(0);
+}
+
+KALO_PUBLISHED(TCustomListControl) {
+  p.Property("Items", &TCustomListControl::Items, &TCustomListControl::SetItems);
+  p.Property("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex)
+      .Default(-1);
+}
+
+KALO_PUBLISHED(TComboBox) {
+  p.Property("Text", &TComboBox::Text, &TComboBox::SetText);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TComboBox::OnChange, &TComboBox::SetOnChange);
+}
+
+KALO_PUBLISHED(TPanel) {
+  p.Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised);
+}
+
+KALO_PUBLISHED(TSplitter) {
+  p.Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30);
+}
+
+KALO_WIDGET_CLASS(TLabel);
+KALO_WIDGET_CLASS(TEdit);
+KALO_WIDGET_CLASS(TMemo);
+KALO_WIDGET_CLASS(TButton);
+KALO_WIDGET_CLASS(TCheckBox);
+KALO_WIDGET_CLASS(TRadioButton);
+KALO_WIDGET_CLASS(TComboBox);
+KALO_WIDGET_CLASS(TListBox);
+KALO_WIDGET_CLASS(TGroupBox);
+KALO_WIDGET_CLASS(TPanel);
+KALO_WIDGET_CLASS(TSplitter);

@@ -4,7 +4,9 @@
 
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 // --- TToolButton -------------------------------------------------------------
 
@@ -151,3 +153,21 @@ void TToolBar::ArrangeButtons() {
     x += w;
   }
 }
+
+KALO_PUBLISHED(TToolButton) {
+  p.Property("Style", &TToolButton::Style, &TToolButton::SetStyle).Default(tbsButton);
+  p.Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1);
+  p.Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(0);
+  p.Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(0);
+  p.Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
+}
+
+KALO_PUBLISHED(TToolBar) {
+  p.Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23);
+  p.Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22);
+  p.Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(0);
+  p.Property("Images", &TToolBar::Images, &TToolBar::SetImages);
+}
+
+KALO_WIDGET_CLASS(TToolBar);
+KALO_WIDGET_CLASS(TToolButton);

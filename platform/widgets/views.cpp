@@ -8,8 +8,10 @@
 #include "platform/classes/class_errors.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -451,3 +453,34 @@ int32_t TListView::ItemIndex() const {
 void TListView::SetItemIndex(int32_t Value) {
   SetSelected(Value >= 0 && Value < items_->Count() ? items_->Item(Value) : nullptr);
 }
+
+KALO_PUBLISHED(TTreeView) {
+  p.Property("ReadOnly", &TTreeView::ReadOnly, &TTreeView::SetReadOnly).Default(0);
+  p.Property("Images", &TTreeView::Images, &TTreeView::SetImages);
+  p.Event<TTVChangedEvent>("OnChange", "TTVChangedEvent", &TTreeView::OnChange,
+                           &TTreeView::SetOnChange);
+  p.Event<TTVChangingEvent>("OnChanging", "TTVChangingEvent", &TTreeView::OnChanging,
+                            &TTreeView::SetOnChanging);
+  p.Event<TTVExpandingEvent>("OnExpanding", "TTVExpandingEvent", &TTreeView::OnExpanding,
+                             &TTreeView::SetOnExpanding);
+  p.Event<TTVCollapsingEvent>("OnCollapsing", "TTVCollapsingEvent", &TTreeView::OnCollapsing,
+                              &TTreeView::SetOnCollapsing);
+}
+
+KALO_PUBLISHED(TListColumn) {
+  p.Property("Caption", &TListColumn::Caption, &TListColumn::SetCaption);
+  p.Property("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50);
+}
+
+KALO_PUBLISHED(TListView) {
+  p.Property("Columns", &TListView::Columns, &TListView::SetColumns);
+  p.Property("ViewStyle", &TListView::ViewStyle, &TListView::SetViewStyle).Default(vsIcon);
+  p.Property("Checkboxes", &TListView::Checkboxes, &TListView::SetCheckboxes).Default(0);
+  p.Property("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect).Default(0);
+  p.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+  p.Event<TLVSelectItemEvent>("OnSelectItem", "TLVSelectItemEvent", &TListView::OnSelectItem,
+                              &TListView::SetOnSelectItem);
+}
+
+KALO_WIDGET_CLASS(TTreeView);
+KALO_WIDGET_CLASS(TListView);
