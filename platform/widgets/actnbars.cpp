@@ -117,9 +117,7 @@ void TCustomActionBar::AddItems(QWidget* Container, TActionClients* Items, TImag
       if (Images != nullptr) qaction->setIcon(Images->Icon(action->ImageIndex()));
     }
     TBasicAction* action = client->Action();
-    if (action != nullptr)
-      QObject::connect(qaction, &QAction::triggered, qaction,
-                       [this, action] { Guarded([&] { action->Execute(); }); });
+    if (action != nullptr) Connect(qaction, &QAction::triggered, [action] { action->Execute(); });
     if (client->Items()->Count() > 0) {
       auto* menu = new QMenu(Widget());
       made_.push_back(menu);

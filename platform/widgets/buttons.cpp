@@ -6,6 +6,7 @@
 #include "platform/widgets/forms.h"
 #include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
 #include "platform/widgets/widget_classes.h"
 
 namespace {
@@ -39,6 +40,7 @@ void TBitBtn::GlyphChanged(TObject*) {
 }
 
 void TBitBtn::Click() {
+  TDispatchScope scope(this);  // the handler may free the form with the button
   TButton::Click();
   if (kind_ == bkClose)
     if (TCustomForm* form = GetParentForm(this)) form->Close();
@@ -51,7 +53,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner)
   button_->setFocusPolicy(Qt::NoFocus);
   button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   glyph_->OnChange = TNotifyEvent::Bind<&TSpeedButton::GlyphChanged>(this);
-  QObject::connect(button_, &QToolButton::clicked, button_, [this] { Guarded([&] { Click(); }); });
+  Connect(button_, &QToolButton::clicked, [this] { Click(); });
 }
 
 void TSpeedButton::CaptionChanged() { button_->setText(ToQString(caption_)); }

@@ -13,21 +13,18 @@
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner) {
   auto* list = static_cast<QListWidget*>(Widget());
   // Every item gets its check box as it comes.
-  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
-                   [this, list](const QModelIndex&, int first, int last) {
-                     setting_ = true;
-                     for (int i = first; i <= last; ++i) {
-                       QListWidgetItem* item = list->item(i);
-                       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                       item->setCheckState(Qt::Unchecked);
-                     }
-                     setting_ = false;
-                   });
-  QObject::connect(list, &QListWidget::itemChanged, list, [this](QListWidgetItem*) {
-    if (setting_) return;
-    Guarded([&] {
-      if (onClickCheck_) onClickCheck_(this);
-    });
+  Connect(list->model(), &QAbstractItemModel::rowsInserted,
+          [this, list](const QModelIndex&, int first, int last) {
+            setting_ = true;
+            for (int i = first; i <= last; ++i) {
+              QListWidgetItem* item = list->item(i);
+              item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+              item->setCheckState(Qt::Unchecked);
+            }
+            setting_ = false;
+          });
+  Connect(list, &QListWidget::itemChanged, [this] {
+    if (!setting_ && onClickCheck_) onClickCheck_(this);
   });
 }
 
@@ -90,8 +87,7 @@ void TColorBox::SetSelected(TColor Value) {
 
 TComboBoxEx::TComboBoxEx(TComponent* AOwner) : TComboBox(AOwner) {
   auto* combo = static_cast<QComboBox*>(Widget());
-  QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo,
-                   [this] { ImagesChanged(this); });
+  Connect(combo->model(), &QAbstractItemModel::rowsInserted, [this] { ImagesChanged(this); });
 }
 
 TComboBoxEx::~TComboBoxEx() { SetImages(nullptr); }

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -37,11 +38,7 @@ void TTabSheet::CaptionChanged() {
 
 TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, new QTabWidget) {
   tabs_ = static_cast<QTabWidget*>(Widget());
-  QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this] {
-    Guarded([&] {
-      if (onChange_) onChange_(this);
-    });
-  });
+  Connect(tabs_, &QTabWidget::currentChanged, [this] { Changed(onChange_); });
 }
 
 int TPageControl::PageCount() const { return tabs_->count(); }
@@ -112,15 +109,11 @@ TTabControl::TTabControl(TComponent* AOwner)
             moving_ = false;
             current_ = -1;
           }})) {
-  QObject::connect(bar_, &QTabBar::currentChanged, bar_, [this](int index) {
-    if (moving_) return;
-    Guarded([&] {
-      if (!MoveTo(index)) {
-        moving_ = true;
-        bar_->setCurrentIndex(current_);
-        moving_ = false;
-      }
-    });
+  Connect(bar_, &QTabBar::currentChanged, [this](int index) {
+    if (moving_ || MoveTo(index)) return;
+    moving_ = true;
+    bar_->setCurrentIndex(current_);
+    moving_ = false;
   });
   Layout();
 }
@@ -149,7 +142,7 @@ bool TTabControl::MoveTo(int Index) {
   if (onChanging_) onChanging_(this, allow);
   if (!allow) return false;
   current_ = Index;
-  if (onChange_) onChange_(this);
+  Changed(onChange_);
   return true;
 }
 
@@ -171,11 +164,7 @@ TTrackBar::TTrackBar(TComponent* AOwner)
   slider_->setRange(0, 10);
   slider_->setTickPosition(QSlider::TicksBelow);
   slider_->setTickInterval(1);
-  QObject::connect(slider_, &QSlider::valueChanged, slider_, [this] {
-    Guarded([&] {
-      if (onChange_) onChange_(this);
-    });
-  });
+  Connect(slider_, &QSlider::valueChanged, [this] { Changed(onChange_); });
 }
 
 int32_t TTrackBar::Min() const { return slider_->minimum(); }
@@ -204,8 +193,8 @@ TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
     b->setArrowType(type);
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(b, &QToolButton::clicked, b,
-                     [this, button] { Guarded([&] { Step(button); }); });
+    Connect(b, &QToolButton::clicked, [this, button] { Step(button); });
+    AddInputWidget(b);
     return b;
   };
   up_ = arrow(Qt::UpArrow, btNext);
@@ -257,7 +246,9 @@ void TUpDown::Step(TUDBtnType Button) {
 // --- THotKey -------------------------------------------------------------------
 
 THotKey::THotKey(TComponent* AOwner)
-    : TWinControl(AOwner, new QKeySequenceEdit), edit_(static_cast<QKeySequenceEdit*>(Widget())) {}
+    : TWinControl(AOwner, new QKeySequenceEdit), edit_(static_cast<QKeySequenceEdit*>(Widget())) {
+  AddInputWidget(edit_->findChild<QLineEdit*>());
+}
 
 uint16_t THotKey::HotKey() const { return ShortCutOf(edit_->keySequence()); }
 void THotKey::SetHotKey(uint16_t Value) { edit_->setKeySequence(KeySequenceOf(Value)); }
@@ -304,20 +295,17 @@ THeaderControl::THeaderControl(TComponent* AOwner)
   header_->setSectionsClickable(true);
   header_->setMinimumSectionSize(0);
   SetTabStop(false);
-  QObject::connect(header_, &QHeaderView::sectionClicked, header_, [this](int index) {
-    Guarded([&] {
-      if (onSectionClick_ && index < sections_->Count())
-        onSectionClick_(this, sections_->Items(index));
-    });
+  Connect(header_, &QHeaderView::sectionClicked, [this](int index) {
+    if (onSectionClick_ && index < sections_->Count())
+      onSectionClick_(this, sections_->Items(index));
   });
   // The user's widening goes back into the section.
-  QObject::connect(header_, &QHeaderView::sectionResized, header_,
-                   [this](int index, int, int size) {
-                     if (updating_ || index >= sections_->Count()) return;
-                     updating_ = true;
-                     sections_->Items(index)->SetWidth(size);
-                     updating_ = false;
-                   });
+  Connect(header_, &QHeaderView::sectionResized, [this](int index, int, int size) {
+    if (updating_ || index >= sections_->Count()) return;
+    updating_ = true;
+    sections_->Items(index)->SetWidth(size);
+    updating_ = false;
+  });
 }
 
 THeaderControl::~THeaderControl() {

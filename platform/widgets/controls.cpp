@@ -23,6 +23,7 @@
 #include "platform/widgets/menus.h"
 #include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
 
 namespace {
 
@@ -47,32 +48,72 @@ void FollowKeyWalk(QWidget* widget, QEvent* event) {
   g_keyWalk.Last = widget;
 }
 
+// The widget whose event a control is handling now (the widget, a viewport
+// or another input widget): positions are mapped from it.
+QWidget* g_inputWidget = nullptr;
+
 }  // namespace
 
-// Hands the widget's events to its control.
+// Hands the events of the control's input widgets to the control.
 class TControlFilter : public QObject {
  public:
   explicit TControlFilter(TControl* control) : control_(control) {}
 
+  // Starts watching Widget (once).
+  void Watch(QWidget* widget) {
+    if (widget == nullptr || std::find(watched_.begin(), watched_.end(), widget) != watched_.end())
+      return;
+    watched_.push_back(widget);
+    widget->installEventFilter(this);
+    // Every control may take a drop; its drag-over answer decides.
+    widget->setAcceptDrops(true);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != control_->Widget()) return false;
+    if (std::find(watched_.begin(), watched_.end(), watched) == watched_.end()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    // Qt passes an event that an inner widget left on to its parent.
+    if (PassedOn(widget, event)) return false;
+    last_ = TLastEvent{event, event->type(), widget};
     bool keyPress = event->type() == QEvent::KeyPress;
-    if (keyPress) FollowKeyWalk(control_->Widget(), event);
+    if (keyPress) FollowKeyWalk(widget, event);
     bool consumed = true;
-    try {
-      TMessage message = MessageOf(event);
-      control_->Dispatch(message);
-      consumed = message.Result != 0;
-    } catch (...) {
-      Application()->HandleException(control_);
+    QWidget* outerInput = g_inputWidget;
+    g_inputWidget = widget;
+    {
+      TDispatchScope scope(control_);
+      try {
+        TMessage message = MessageOf(event);
+        control_->Dispatch(message);
+        consumed = message.Result != 0;
+      } catch (...) {
+        Application()->HandleException(control_);
+      }
     }
+    g_inputWidget = outerInput;
     // A consumed key goes no further, and the window is its last stop.
     if (keyPress && (consumed || control_->Widget()->isWindow())) g_keyWalk = TKeyWalk{};
     return consumed;
   }
 
  private:
+  // The last event the control handled, so that the same event passed on
+  // from an inner input widget to an outer one is handled once.
+  struct TLastEvent {
+    QEvent* Event = nullptr;
+    QEvent::Type Type = QEvent::None;
+    QPointer<QWidget> Watched;
+  };
+
+  bool PassedOn(QWidget* widget, QEvent* event) const {
+    return last_.Event == event && last_.Type == event->type() && last_.Watched != nullptr &&
+           last_.Watched != widget && widget->isAncestorOf(last_.Watched);
+  }
+
   TControl* control_;
+  TLastEvent last_;
+  // The widget and its inner input widgets; all die with the widget.
+  std::vector<QObject*> watched_;
 };
 
 namespace {
@@ -232,35 +273,71 @@ TShiftState ShiftStateOf(int modifiers, int buttons) {
 
 // --- TControl --------------------------------------------------------------
 
+namespace {
+
+// The application list's entry of kEvAppFontChange, kept current by one
+// handler on the list for all controls (one per control made loading a
+// large form quadratic): nil while nobody listens there.
+struct TFontEntryCache {
+  TSBaseClass* List = nullptr;
+  TEventInfo* Entry = nullptr;
+};
+TFontEntryCache g_fontEntry;
+
+void FontListChanged(void*, TComEvent& event) {
+  auto* change = static_cast<TEvent_EventListChange*>(event.Data);
+  if (change->EventId == kEvAppFontChange) g_fontEntry.Entry = change->Info;
+}
+
+void FontListFreed(void*, TComEvent&) { g_fontEntry = TFontEntryCache{}; }
+
+// Starts following the list that exists now, once per list.
+TSBaseClass* WatchFontEntry() {
+  TSBaseClass* list = AppEventList();
+  if (list == nullptr || list == g_fontEntry.List) return list;
+  g_fontEntry = TFontEntryCache{list, GetEventInfo(list, kEvAppFontChange)};
+  InstallEventHandler(list, kEvEventListChange, TComEventHandler::FromFunction<&FontListChanged>());
+  InstallEventHandler(list, kEvBeforeFree, TComEventHandler::FromFunction<&FontListFreed>());
+  return list;
+}
+
+}  // namespace
+
 TControl::TControl(TComponent* AOwner, QWidget* Widget)
     : TComponent(AOwner),
       widget_(Widget),
       filter_(new TControlFilter(this)),
       font_(MakeOwned<TFont>()) {
-  widget_->installEventFilter(filter_);
-  // Every control may take a drop; its drag-over answer decides.
-  widget_->setAcceptDrops(true);
+  WatchInputWidgets();
   font_->OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
   constraints_->OnChange = TNotifyEvent::Bind<&TControl::ConstraintsChanged>(this);
   // Only a list that exists is watched: a control made before it never
   // raises the font event.
-  watchedList_ = AppEventList();
-  if (watchedList_ != nullptr) {
-    fontEntry_ = GetEventInfo(watchedList_, kEvAppFontChange);
-    InstallEventHandler(watchedList_, kEvEventListChange,
-                        TComEventHandler::Bind<&TControl::hnd_AppListChange>(this));
-  }
+  watchedList_ = WatchFontEntry();
 }
 
-void TControl::hnd_AppListChange(TComEvent& event) {
-  auto* change = static_cast<TEvent_EventListChange*>(event.Data);
-  if (change->EventId == kEvAppFontChange) fontEntry_ = change->Info;
+QObject* TControl::FilterObject() const { return filter_; }
+
+void TControl::AddInputWidget(QWidget* Inner) { filter_->Watch(Inner); }
+
+void TControl::WatchInputWidgets() {
+  filter_->Watch(widget_);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(widget_)) filter_->Watch(area->viewport());
+  filter_->Watch(widget_->focusProxy());
+}
+
+QPoint TControl::EventPoint(const QPointF& At) const {
+  QPoint p = At.toPoint();
+  if (g_inputWidget == nullptr || g_inputWidget == widget_ || !widget_->isAncestorOf(g_inputWidget))
+    return p;
+  return g_inputWidget->mapTo(widget_, p);
 }
 
 void TControl::FontChanged(TObject*) {
   TEvent_Control_FontChange data{this};
-  SendEventDirectlyEx(fontEntry_, &data,
-                      TComEventHandler::Bind<&TControl::DefaultFontChange>(this));
+  TEventInfo* entry =
+      watchedList_ != nullptr && watchedList_ == g_fontEntry.List ? g_fontEntry.Entry : nullptr;
+  SendEventDirectlyEx(entry, &data, TComEventHandler::Bind<&TControl::DefaultFontChange>(this));
 }
 
 void TControl::DefaultFontChange(TComEvent&) {
@@ -283,9 +360,6 @@ int32_t GetMinFormFontSize() {
 
 TControl::~TControl() {
   if (g_dragSource == this) g_dragSource = nullptr;
-  if (watchedList_ != nullptr && AppEventList() == watchedList_)
-    RemoveEventHandler(watchedList_, kEvEventListChange,
-                       TComEventHandler::Bind<&TControl::hnd_AppListChange>(this));
   LogFailureOf("leaving the parent control", [&] {
     if (parent_ != nullptr) {
       auto& list = parent_->controls_;
@@ -317,6 +391,9 @@ void TControl::DefaultParentChange(TComEvent& event) {
   widget_->setParent(next == nullptr ? nullptr : next->ClientWidget());
   widget_->setGeometry(geometry);
   KeepAnchorGaps();
+  // A subclass may have given the widget its focus proxy by now.
+  WatchInputWidgets();
+  ApplyShowHint();
   if (next != nullptr) {
     next->controls_.push_back(this);
     widget_->setVisible(visible_);
@@ -429,10 +506,65 @@ void TControl::SetVisible(bool Value) {
 bool TControl::Showing() const { return widget_->isVisible(); }
 bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool Value) { widget_->setEnabled(Value); }
-std::string TControl::Hint() const { return FromQString(widget_->toolTip()); }
-void TControl::SetHint(const std::string& Value) { widget_->setToolTip(ToQString(Value)); }
+void TControl::SetHint(const std::string& Value) {
+  ToQString(Value);  // refuses text that the desktop cannot show before keeping it
+  hint_ = Value;
+  ApplyShowHint();
+}
+
+bool TControl::ShowHint() const {
+  if (!parentShowHint_) return showHint_;
+  return parent_ == nullptr || parent_->ShowHint();
+}
+
+void TControl::SetShowHint(bool Value) {
+  showHint_ = Value;
+  parentShowHint_ = false;
+  ApplyShowHint();
+}
+
+void TControl::SetParentShowHint(bool Value) {
+  if (Value == parentShowHint_) return;
+  if (!Value) showHint_ = ShowHint();  // goes on as it showed
+  parentShowHint_ = Value;
+  ApplyShowHint();
+}
+
+void TControl::ApplyShowHint() {
+  widget_->setToolTip(ShowHint() ? ToQString(hint_) : QString());
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (TControl* c : w->controls_)
+      if (c->parentShowHint_) c->ApplyShowHint();
+}
+
+TBiDiMode TControl::BiDiMode() const {
+  if (!parentBiDiMode_ || parent_ == nullptr) return biDiMode_;
+  return parent_->BiDiMode();
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value) {
+  biDiMode_ = Value;
+  parentBiDiMode_ = false;
+  ApplyBiDiMode();
+}
+
+void TControl::SetParentBiDiMode(bool Value) {
+  if (Value == parentBiDiMode_) return;
+  if (!Value) biDiMode_ = BiDiMode();
+  parentBiDiMode_ = Value;
+  ApplyBiDiMode();
+}
+
+void TControl::ApplyBiDiMode() {
+  // Qt hands the parent's direction down to widgets that set none.
+  if (parentBiDiMode_)
+    widget_->unsetLayoutDirection();
+  else
+    widget_->setLayoutDirection(biDiMode_ == bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
+}
 
 void TControl::Click() {
+  TDispatchScope scope(this);
   TEvent_Control_Click data{this};
   SendEventEx(this, kEvControlClick, &data, TComEventHandler::Bind<&TControl::DefaultClick>(this));
 }
@@ -539,7 +671,7 @@ bool TControl::DragEvent(QEvent* Event) {
   auto* e = static_cast<QDropEvent*>(Event);
   TControl* source = DragSourceOf(e->mimeData());
   if (source == nullptr) return false;
-  QPoint p = e->position().toPoint();
+  QPoint p = EventPoint(e->position());
   pointX_ = p.x();
   pointY_ = p.y();
   if (Event->type() == QEvent::Drop) {
@@ -614,6 +746,7 @@ void TControl::SetParentComponent(TComponent* Value) {
 }
 
 void TControl::Guarded(const std::function<void()>& step) {
+  TDispatchScope scope(this);
   try {
     step();
   } catch (...) {
@@ -621,11 +754,35 @@ void TControl::Guarded(const std::function<void()>& step) {
   }
 }
 
+void TControl::GuardedPaint(const std::function<void()>& step) {
+  TDispatchScope scope(this);
+  try {
+    step();
+  } catch (...) {
+    std::exception_ptr error = std::current_exception();
+    LogFailureOf("Ошибка при рисовании", [&] { std::rethrow_exception(error); });
+    // A paint comes again and again: one report until it is shown.
+    if (paintFailurePending_) return;
+    paintFailurePending_ = true;
+    QMetaObject::invokeMethod(
+        filter_,
+        [this, error] {
+          paintFailurePending_ = false;
+          Guarded([&] { std::rethrow_exception(error); });
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void TControl::Changed(const TNotifyEvent& Handler) {
+  SendNotifyEvent(this, kEvControlChange, Handler);
+}
+
 bool TControl::WidgetEvent(QEvent* Event) {
   switch (Event->type()) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(Event);
-      QPoint p = e->position().toPoint();
+      QPoint p = EventPoint(e->position());
       mouseDownInside_ = e->button() == Qt::LeftButton;
       pointX_ = p.x();
       pointY_ = p.y();
@@ -635,7 +792,7 @@ bool TControl::WidgetEvent(QEvent* Event) {
     }
     case QEvent::MouseButtonRelease: {
       auto* e = static_cast<QMouseEvent*>(Event);
-      QPoint p = e->position().toPoint();
+      QPoint p = EventPoint(e->position());
       MouseUp(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
       bool click = mouseDownInside_ && e->button() == Qt::LeftButton &&
                    widget_->rect().contains(p) && ClickOnMouseUp();
@@ -643,12 +800,18 @@ bool TControl::WidgetEvent(QEvent* Event) {
       if (click) Click();
       return false;
     }
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
+      // The second press of a double click is a press too, marked double.
+      auto* e = static_cast<QMouseEvent*>(Event);
+      QPoint p = EventPoint(e->position());
       DblClick();
+      MouseDown(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()) | ssDouble,
+                p.x(), p.y());
       return false;
+    }
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(Event);
-      QPoint moved = e->position().toPoint() - QPoint(pointX_, pointY_);
+      QPoint moved = EventPoint(e->position()) - QPoint(pointX_, pointY_);
       if (dragMode_ != dmAutomatic || !(e->buttons() & Qt::LeftButton) ||
           moved.manhattanLength() < QApplication::startDragDistance())
         return false;
@@ -663,7 +826,8 @@ bool TControl::WidgetEvent(QEvent* Event) {
       return DragEvent(Event);
     case QEvent::ContextMenu: {
       auto* e = static_cast<QContextMenuEvent*>(Event);
-      if (ContextPopup(e->pos().x(), e->pos().y())) return true;
+      QPoint p = EventPoint(e->pos());
+      if (ContextPopup(p.x(), p.y())) return true;
       if (popupMenu_ == nullptr || !popupMenu_->AutoPopup()) return false;
       popupMenu_->SetPopupComponent(this);
       popupMenu_->Popup(e->globalPos().x(), e->globalPos().y());
@@ -676,7 +840,28 @@ bool TControl::WidgetEvent(QEvent* Event) {
 
 // --- TWinControl -----------------------------------------------------------
 
-TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner, Widget) {}
+TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner, Widget) {
+  padding_->OnChange = TNotifyEvent::Bind<&TWinControl::PaddingChanged>(this);
+}
+
+void TPadding::Set(int32_t& field, int32_t Value) {
+  if (field == Value) return;
+  field = Value;
+  if (OnChange) OnChange(this);
+}
+
+void TPadding::Assign(TPersistent* Source) {
+  auto* from = As<TPadding>(Source);
+  if (from == nullptr) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  left_ = from->left_;
+  top_ = from->top_;
+  right_ = from->right_;
+  bottom_ = from->bottom_;
+  if (OnChange) OnChange(this);
+}
 
 TWinControl::~TWinControl() {
   // The children's widgets must not die with this widget: each belongs to
@@ -762,7 +947,8 @@ void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 }
 
 void TWinControl::AlignControls() {
-  QRect free = ClientWidget()->rect();
+  QRect free = ClientWidget()->rect().adjusted(padding_->Left(), padding_->Top(),
+                                               -padding_->Right(), -padding_->Bottom());
   for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : controls_) {
       if (c->Align() != pass || !c->Visible()) continue;
@@ -925,6 +1111,25 @@ KALO_PUBLISHED(TSizeConstraints) {
   p.Property("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(0);
 }
 
+namespace {
+const std::vector<std::pair<std::string, int64_t>> kCursorIdents{
+    {"crDefault", 0},     {"crNone", -1},     {"crArrow", -2},      {"crCross", -3},
+    {"crIBeam", -4},      {"crSizeNESW", -6}, {"crSizeNS", -7},     {"crSizeNWSE", -8},
+    {"crSizeWE", -9},     {"crUpArrow", -10}, {"crHourGlass", -11}, {"crDrag", -12},
+    {"crNoDrop", -13},    {"crHSplit", -14},  {"crVSplit", -15},    {"crMultiDrag", -16},
+    {"crSQLWait", -17},   {"crNo", -18},      {"crAppStart", -19},  {"crHelp", -20},
+    {"crHandPoint", -21}, {"crSizeAll", -22}};
+}  // namespace
+
+const TTypeInfo kCursorType{tkInteger, "TCursor", {}, nullptr, &kCursorIdents};
+
+KALO_PUBLISHED(TPadding) {
+  p.Property("Left", &TPadding::Left, &TPadding::SetLeft).Default(0);
+  p.Property("Top", &TPadding::Top, &TPadding::SetTop).Default(0);
+  p.Property("Right", &TPadding::Right, &TPadding::SetRight).Default(0);
+  p.Property("Bottom", &TPadding::Bottom, &TPadding::SetBottom).Default(0);
+}
+
 const TTypeInfo kAnchors{tkSet, "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"}, nullptr};
 
 KALO_PUBLISHED(TControl) {
@@ -962,6 +1167,19 @@ KALO_PUBLISHED(TControl) {
                           &TControl::SetOnDragDrop);
   p.Event<TContextPopupEvent>("OnContextPopup", "TContextPopupEvent", &TControl::OnContextPopup,
                               &TControl::SetOnContextPopup);
+  p.Property("DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+  NamedIntProperty(p, "DragCursor", &kCursorType, &TControl::DragCursor, &TControl::SetDragCursor)
+      .Default(crDrag);
+  // Written, whatever their value, exactly while the control does not follow
+  // its parent.
+  p.Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode)
+      .Stored(&TControl::BiDiModeStored);
+  p.Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(1);
+  p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
+      .Stored(&TControl::ShowHintStored);
+  p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(1);
+  p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(1);
+  p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
 }
 
 KALO_PUBLISHED(TWinControl) {
@@ -973,4 +1191,10 @@ KALO_PUBLISHED(TWinControl) {
                           &TWinControl::SetOnKeyPress);
   p.Event<TNotifyEvent>("OnEnter", "TNotifyEvent", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
   p.Event<TNotifyEvent>("OnExit", "TNotifyEvent", &TWinControl::OnExit, &TWinControl::SetOnExit);
+  p.Property("Padding", &TWinControl::Padding, &TWinControl::SetPadding);
+  p.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(1);
+  p.Property("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(1);
+  p.Property("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(0);
+  p.Property("ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
+      .Default(1);
 }

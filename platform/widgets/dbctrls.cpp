@@ -35,7 +35,7 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), link_(MakeOwned<TFieldData
   link_->SetOnFocusControl(
       TFocusControlEvent::FromFunction<&FocusLinkedControl>(static_cast<TWinControl*>(this)));
   auto* edit = static_cast<QLineEdit*>(Widget());
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { Guarded([&] { UserEdited(); }); });
+  Connect(edit, &QLineEdit::textEdited, [this] { UserEdited(); });
   ShowField();
 }
 
@@ -211,8 +211,7 @@ TDBNavigator::TDBNavigator(TComponent* AOwner)
     b->setToolTip(ToQString(kNavHints[i]));
     b->setFocusPolicy(Qt::NoFocus);
     auto button = static_cast<TNavigateBtn>(i);
-    QObject::connect(b, &QToolButton::clicked, b,
-                     [this, button] { Guarded([&] { BtnClick(button); }); });
+    Connect(b, &QToolButton::clicked, [this, button] { BtnClick(button); });
     buttons_[i] = b;
   }
   ArrangeButtons();

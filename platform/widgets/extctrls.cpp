@@ -159,11 +159,7 @@ void TCustomControl::Invalidate() { Widget()->update(); }
 
 void TCustomControl::PaintWidget(QPainter& Painter) {
   canvas_->SetPainter(&Painter);
-  try {
-    Paint();
-  } catch (...) {
-    Application()->HandleException(this);
-  }
+  GuardedPaint([&] { Paint(); });
   canvas_->SetPainter(nullptr);
 }
 
@@ -179,11 +175,7 @@ void TPaintBox::Invalidate() { Widget()->update(); }
 void TPaintBox::Paint(QPainter& Painter) {
   if (!onPaint_) return;
   canvas_->SetPainter(&Painter);
-  try {
-    onPaint_(this);
-  } catch (...) {
-    Application()->HandleException(this);
-  }
+  GuardedPaint([&] { onPaint_(this); });
   canvas_->SetPainter(nullptr);
 }
 
@@ -206,11 +198,9 @@ TRadioGroup::TRadioGroup(TComponent* AOwner)
             ItemsChanged();
           }})),
       group_(new QButtonGroup) {
-  QObject::connect(group_, &QButtonGroup::idClicked, group_, [this](int id) {
-    Guarded([&] {
-      itemIndex_ = id;
-      Click();
-    });
+  Connect(group_, &QButtonGroup::idClicked, [this](int id) {
+    itemIndex_ = id;
+    Click();
   });
 }
 

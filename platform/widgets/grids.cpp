@@ -40,17 +40,12 @@ TCustomGrid::TCustomGrid(TComponent* AOwner)
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SizeCells();
   table_->setCurrentCell(row_, col_);
-  QObject::connect(table_, &QTableWidget::currentCellChanged, table_,
-                   [this](int row, int col, int, int) {
-                     if (moving_ || (row == row_ && col == col_)) return;
-                     Guarded([&] {
-                       if (!MoveTo(col, row)) {
-                         moving_ = true;
-                         table_->setCurrentCell(row_, col_);
-                         moving_ = false;
-                       }
-                     });
-                   });
+  Connect(table_, &QTableWidget::currentCellChanged, [this](int row, int col) {
+    if (moving_ || (row == row_ && col == col_) || MoveTo(col, row)) return;
+    moving_ = true;
+    table_->setCurrentCell(row_, col_);
+    moving_ = false;
+  });
 }
 
 TCustomGrid::~TCustomGrid() {
@@ -182,13 +177,11 @@ void TCustomGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ARow, int 
   if (ARow == row_ && ACol == col_ && table_->hasFocus()) state |= gdFocused;
   Painter->save();
   canvas_->SetPainter(Painter);
-  try {
-    // Qt's rectangle leaves out the line between cells already.
+  // Qt's rectangle leaves out the line between cells already.
+  GuardedPaint([&] {
     DrawCell(ACol, ARow, TRect{Rect.left(), Rect.top(), Rect.right() + 1, Rect.bottom() + 1},
              state);
-  } catch (...) {
-    Application()->HandleException(this);
-  }
+  });
   canvas_->SetPainter(nullptr);
   Painter->restore();
 }

@@ -16,6 +16,7 @@
 #include "platform/widgets/forms.h"
 #include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
 #include "platform/widgets/widget_classes.h"
 
 // --- TWidgetStrings ---------------------------------------------------------
@@ -87,17 +88,13 @@ void TCustomEdit::hnd_Exit(TComEvent& event) {
   PassEvent(event);
 }
 
-void TCustomEdit::Change() {
-  Guarded([&] {
-    if (onChange_) onChange_(this);
-  });
-}
+void TCustomEdit::Change() { Changed(onChange_); }
 
 // --- TEdit ------------------------------------------------------------------
 
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {
   edit_ = static_cast<QLineEdit*>(Widget());
-  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });
+  Connect(edit_, &QLineEdit::textChanged, [this] { Change(); });
 }
 
 std::string TEdit::Caption() const { return FromQString(edit_->text()); }
@@ -139,7 +136,7 @@ void TEdit::SetAlignment(TAlignment Value) {
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner, new QPlainTextEdit) {
   memo_ = static_cast<QPlainTextEdit*>(Widget());
-  QObject::connect(memo_, &QPlainTextEdit::textChanged, memo_, [this] { Change(); });
+  Connect(memo_, &QPlainTextEdit::textChanged, [this] { Change(); });
   QPlainTextEdit* memo = memo_;
   auto lines = [memo] {
     QStringList all = memo->toPlainText().split(QLatin1Char('\n'));
@@ -208,26 +205,28 @@ bool TButtonControl::Checked() const { return button_->isChecked(); }
 void TButtonControl::SetChecked(bool Value) { button_->setChecked(Value); }
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new QPushButton) {
-  QObject::connect(Button(), &QPushButton::clicked, Button(),
-                   [this] { Guarded([&] { Click(); }); });
+  Connect(Button(), &QPushButton::clicked, [this] { Click(); });
 }
 
 bool TButton::Default() const { return static_cast<QPushButton*>(Button())->isDefault(); }
 void TButton::SetDefault(bool Value) { static_cast<QPushButton*>(Button())->setDefault(Value); }
 
 void TButton::Click() {
-  TControl::Click();
+  TDispatchScope scope(this);
+  // Before the handler, which may still cancel the closing (mrNone) or free
+  // the form with the button.
   if (modalResult_ != 0)
     if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+  TControl::Click();
 }
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new QCheckBox) {
-  QObject::connect(Button(), &QCheckBox::toggled, Button(), [this] { Guarded([&] { Click(); }); });
+  Connect(Button(), &QCheckBox::toggled, [this] { Click(); });
 }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new QRadioButton) {
-  QObject::connect(Button(), &QRadioButton::toggled, Button(), [this](bool on) {
-    if (on) Guarded([&] { Click(); });
+  Connect(Button(), &QRadioButton::toggled, [this](bool on) {
+    if (on) Click();
   });
 }
 
@@ -265,11 +264,8 @@ TComboBox::TComboBox(TComponent* AOwner) : TComboBox(AOwner, NewComboBox()) {}
 
 TComboBox::TComboBox(TComponent* AOwner, QComboBox* Combo)
     : TCustomListControl(AOwner, Combo, ComboItems(Combo)), combo_(Combo) {
-  QObject::connect(combo_, &QComboBox::currentTextChanged, combo_, [this] {
-    Guarded([&] {
-      if (onChange_) onChange_(this);
-    });
-  });
+  AddInputWidget(combo_->lineEdit());
+  Connect(combo_, &QComboBox::currentTextChanged, [this] { Changed(onChange_); });
 }
 
 std::string TComboBox::Caption() const { return FromQString(combo_->currentText()); }
@@ -281,7 +277,7 @@ TListBox::TListBox(TComponent* AOwner) : TListBox(AOwner, new QListWidget) {}
 
 TListBox::TListBox(TComponent* AOwner, QListWidget* List)
     : TCustomListControl(AOwner, List, ListItems(List)), list_(List) {
-  QObject::connect(list_, &QListWidget::itemClicked, list_, [this] { Guarded([&] { Click(); }); });
+  Connect(list_, &QListWidget::itemClicked, [this] { Click(); });
 }
 
 int32_t TListBox::ItemIndex() const { return list_->currentRow(); }

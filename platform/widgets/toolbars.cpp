@@ -14,7 +14,7 @@ TToolButton::TToolButton(TComponent* AOwner)
     : TControl(AOwner, new QToolButton), button_(static_cast<QToolButton*>(Widget())) {
   button_->setAutoRaise(true);
   button_->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(button_, &QToolButton::clicked, button_, [this] { Guarded([&] { Click(); }); });
+  Connect(button_, &QToolButton::clicked, [this] { Click(); });
 }
 
 TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(Parent()); }

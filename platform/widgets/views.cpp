@@ -157,34 +157,28 @@ TTreeView::TTreeView(TComponent* AOwner)
       items_(MakeOwned<TTreeNodes>(this)) {
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
-  auto guarded = [this](const std::function<void()>& step) {
-    if (!restoring_) Guarded(step);
+  Connect(tree_, &QTreeWidget::currentItemChanged,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            if (restoring_) return;
+            TTreeNode* node = items_->NodeOf(current);
+            if (!CanChange(node)) {
+              restoring_ = true;
+              tree_->setCurrentItem(previous);
+              restoring_ = false;
+              return;
+            }
+            if (onChange_) onChange_(this, node);
+          });
+  auto expansion = [this](QTreeWidgetItem* item, bool open) {
+    if (restoring_ || CanExpand(items_->NodeOf(item), open)) return;
+    restoring_ = true;
+    item->setExpanded(!open);
+    restoring_ = false;
   };
-  QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_,
-                   [this, guarded](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                     guarded([&] {
-                       TTreeNode* node = items_->NodeOf(current);
-                       if (!CanChange(node)) {
-                         restoring_ = true;
-                         tree_->setCurrentItem(previous);
-                         restoring_ = false;
-                         return;
-                       }
-                       if (onChange_) onChange_(this, node);
-                     });
-                   });
-  auto expansion = [this, guarded](QTreeWidgetItem* item, bool open) {
-    guarded([&] {
-      if (CanExpand(items_->NodeOf(item), open)) return;
-      restoring_ = true;
-      item->setExpanded(!open);
-      restoring_ = false;
-    });
-  };
-  QObject::connect(tree_, &QTreeWidget::itemExpanded, tree_,
-                   [expansion](QTreeWidgetItem* item) { expansion(item, true); });
-  QObject::connect(tree_, &QTreeWidget::itemCollapsed, tree_,
-                   [expansion](QTreeWidgetItem* item) { expansion(item, false); });
+  Connect(tree_, &QTreeWidget::itemExpanded,
+          [expansion](QTreeWidgetItem* item) { expansion(item, true); });
+  Connect(tree_, &QTreeWidget::itemCollapsed,
+          [expansion](QTreeWidgetItem* item) { expansion(item, false); });
 }
 
 TTreeView::~TTreeView() {
@@ -363,15 +357,12 @@ TListView::TListView(TComponent* AOwner)
   tree_->setRootIsDecorated(false);
   tree_->setColumnCount(1);
   SetViewStyle(vsIcon);
-  QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_,
-                   [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                     if (items_ == nullptr || !onSelectItem_) return;
-                     Guarded([&] {
-                       if (TListItem* was = items_->ItemOf(previous))
-                         onSelectItem_(this, was, false);
-                       if (TListItem* now = items_->ItemOf(current)) onSelectItem_(this, now, true);
-                     });
-                   });
+  Connect(tree_, &QTreeWidget::currentItemChanged,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            if (items_ == nullptr || !onSelectItem_) return;
+            if (TListItem* was = items_->ItemOf(previous)) onSelectItem_(this, was, false);
+            if (TListItem* now = items_->ItemOf(current)) onSelectItem_(this, now, true);
+          });
 }
 
 TListView::~TListView() {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-
 #include <string>
 #include <vector>
 
