@@ -115,9 +115,9 @@ TEST_F(DialogLayoutTest, AnchorsConstraintsAndCancelAreWrittenOnlyWhenNotDefault
   auto stream = FormStream(kDialog);
   Owned<TCustomForm> form(LoadForm(*stream));
   std::string text = FormText(form.get());
-  for (const char* line :
-       {"Constraints.MinHeight = 80", "Constraints.MinWidth = 250",
-        "Anchors = [akLeft, akTop, akRight]", "Anchors = [akTop, akRight]", "Cancel = True"})
+  for (const char* line : {"Constraints.MinHeight = 80", "Constraints.MinWidth = 250",
+                           "Anchors = [akLeft, akTop, akRight]", "Anchors = [akTop, akRight]",
+                           "Cancel = True"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   for (const char* absent : {"Constraints.MaxWidth", "Cancel = False", "Anchors = [akLeft, akTop]"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
@@ -129,10 +129,10 @@ TEST_F(DialogLayoutTest, EnterAndEscapeClickTheDefaultAndCancelButtons) {
     const char* hidden;  // a button hidden before the key, or nil
     TModalResult result;
   };
-  for (const Case& c :
-       {Case{Qt::Key_Return, nullptr, mrOk}, Case{Qt::Key_Enter, nullptr, mrOk},
-        Case{Qt::Key_Escape, nullptr, mrCancel}, Case{Qt::Key_Escape, "btnCancel", mrNone},
-        Case{Qt::Key_Return, "btnOk", mrNone}}) {
+  for (const Case& c : {Case{Qt::Key_Return, nullptr, mrOk}, Case{Qt::Key_Enter, nullptr, mrOk},
+                        Case{Qt::Key_Escape, nullptr, mrCancel},
+                        Case{Qt::Key_Escape, "btnCancel", mrNone},
+                        Case{Qt::Key_Return, "btnOk", mrNone}}) {
     SCOPED_TRACE(c.key);
     auto stream = FormStream(kDialog);
     Owned<TCustomForm> form(LoadForm(*stream));
@@ -199,9 +199,7 @@ TEST_F(DialogLayoutTest, APreviewingFormHearsEachKeyFirstAndOnce) {
   };
   type(edit, Qt::Key_A, "a");
   type(edit, Qt::Key_Return, "");  // the edit leaves it: the default button answers
-  EXPECT_EQ(heard.keys,
-            "fae"
-            "af\re\r");
+  EXPECT_EQ(heard.keys, "fae" "af\re\r");
   EXPECT_EQ(form->ModalResult(), mrOk);
   heard.keys.clear();
   type(Find<TButton>(form.get(), "btnCancel"), Qt::Key_Escape, "");

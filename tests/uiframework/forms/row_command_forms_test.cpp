@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+
 #include <string>
 #include <vector>
 

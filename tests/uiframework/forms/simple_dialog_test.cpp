@@ -74,8 +74,8 @@ class SimpleDialogTest : public ::testing::Test {
 // this library's own resources.
 TEST_F(SimpleDialogTest, TheLayoutIsBuiltIntoTheLibrary) {
   EXPECT_NE(FormsModule(), kMainModule);
-  std::ifstream file(std::string(KALO_RESOURCES_DIR) + "/kalo-uiframework-widgets/RCDATA/" +
-                         kSimpleDialogLayout + ".component",
+  std::ifstream file(std::string(KALO_RESOURCES_DIR) +
+                         "/kalo-uiframework-widgets/RCDATA/" + kSimpleDialogLayout + ".component",
                      std::ios::binary);
   ASSERT_TRUE(file);
   std::string utf8((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -107,9 +107,9 @@ TEST_F(SimpleDialogTest, TheFormHasItsWorkAreaAboveTheButtonBar) {
     bool isDefault, isCancel;
     TModalResult result;
   };
-  for (const Expected& e :
-       {Expected{"AcceptButton", "Принять", "Сохранить и закрыть", true, false, mrOk},
-        Expected{"CancelButton", "Отказ", "Закрыть без сохранения", false, true, mrCancel}}) {
+  for (const Expected& e : {Expected{"AcceptButton", "Принять", "Сохранить и закрыть", true, false, mrOk},
+                            Expected{"CancelButton", "Отказ", "Закрыть без сохранения", false, true,
+                                     mrCancel}}) {
     SCOPED_TRACE(e.name);
     TButton* b = Button(form.get(), e.name);
     ASSERT_NE(b, nullptr);
@@ -133,15 +133,13 @@ TEST_F(SimpleDialogTest, TheButtonsAnswerOkAndCancel) {
     int key;
     TModalResult result;
   };
-  for (const Case& c :
-       {Case{"AcceptButton", 0, mrOk}, Case{"CancelButton", 0, mrCancel},
-        Case{nullptr, Qt::Key_Return, mrOk}, Case{nullptr, Qt::Key_Escape, mrCancel}}) {
+  for (const Case& c : {Case{"AcceptButton", 0, mrOk}, Case{"CancelButton", 0, mrCancel},
+                        Case{nullptr, Qt::Key_Return, mrOk}, Case{nullptr, Qt::Key_Escape, mrCancel}}) {
     SCOPED_TRACE(c.button != nullptr ? c.button : "key");
     TComponent holder;
     Owned<TCustomForm> form(BuildSimpleDialogWithFrame(MakeFrame(&holder, 300, 100), "Гость"));
-    TControl* target = c.button != nullptr
-                           ? static_cast<TControl*>(Button(form.get(), c.button))
-                           : As<TControl>(FindComponentByName(form.get(), "SurnameEdit", true));
+    TControl* target = c.button != nullptr ? static_cast<TControl*>(Button(form.get(), c.button))
+                                           : As<TControl>(FindComponentByName(form.get(), "SurnameEdit", true));
     ASSERT_NE(target, nullptr);
     int key = c.key;
     QTimer::singleShot(0, target->Widget(), [target, key] {
@@ -159,8 +157,8 @@ TEST_F(SimpleDialogTest, TheFormTakesTheFramesSize) {
     int frameWidth, frameHeight;
     int formWidth, formHeight;  // client size
   };
-  for (const Case& c : {Case{300, 150, 300, 180}, Case{800, 500, 800, 530},
-                        Case{522, 269, 522, 299}, Case{50, 10, 200, 62}}) {  // the smallest form
+  for (const Case& c : {Case{300, 150, 300, 180}, Case{800, 500, 800, 530}, Case{522, 269, 522, 299},
+                        Case{50, 10, 200, 62}}) {  // the smallest form
     SCOPED_TRACE(c.frameWidth);
     TComponent holder;
     TFrame* frame = MakeFrame(&holder, c.frameWidth, c.frameHeight);
