@@ -36,7 +36,7 @@ void TBitBtn::SetKind(TBitBtnKind Value) {
 }
 
 void TBitBtn::GlyphChanged(TObject*) {
-  static_cast<QPushButton*>(Widget())->setIcon(QIcon(QPixmap::fromImage(glyph_->Image())));
+  WidgetAs<QPushButton>()->setIcon(QIcon(QPixmap::fromImage(glyph_->Image())));
 }
 
 void TBitBtn::Click() {
@@ -48,7 +48,7 @@ void TBitBtn::Click() {
 
 TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TControl(AOwner, new QToolButton),
-      button_(static_cast<QToolButton*>(Widget())),
+      button_(WidgetAs<QToolButton>()),
       glyph_(MakeOwned<TPicture>()) {
   button_->setFocusPolicy(Qt::NoFocus);
   button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -11,7 +11,7 @@
 #include "platform/widgets/widget_classes.h"
 
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner) {
-  auto* list = static_cast<QListWidget*>(Widget());
+  auto* list = WidgetAs<QListWidget>();
   // Every item gets its check box as it comes.
   Connect(list->model(), &QAbstractItemModel::rowsInserted,
           [this, list](const QModelIndex&, int first, int last) {
@@ -29,13 +29,13 @@ TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner) {
 }
 
 bool TCheckListBox::Checked(int Index) const {
-  QListWidgetItem* item = static_cast<QListWidget*>(Widget())->item(Index);
+  QListWidgetItem* item = WidgetAs<QListWidget>()->item(Index);
   if (item == nullptr) throw EListError(Format("%s (%d)", _SListIndexError, Index));
   return item->checkState() == Qt::Checked;
 }
 
 void TCheckListBox::SetChecked(int Index, bool Value) {
-  QListWidgetItem* item = static_cast<QListWidget*>(Widget())->item(Index);
+  QListWidgetItem* item = WidgetAs<QListWidget>()->item(Index);
   if (item == nullptr) throw EListError(Format("%s (%d)", _SListIndexError, Index));
   setting_ = true;
   item->setCheckState(Value ? Qt::Checked : Qt::Unchecked);
@@ -63,19 +63,19 @@ QIcon Swatch(TColor color) {
 }  // namespace
 
 TColorBox::TColorBox(TComponent* AOwner) : TComboBox(AOwner) {
-  auto* combo = static_cast<QComboBox*>(Widget());
+  auto* combo = WidgetAs<QComboBox>();
   combo->setEditable(false);
   for (const NamedColor& c : kStandardColors)
     combo->addItem(Swatch(c.color), ToQString(c.name), QVariant(c.color));
 }
 
 TColor TColorBox::Selected() const {
-  QVariant data = static_cast<QComboBox*>(Widget())->currentData();
+  QVariant data = WidgetAs<QComboBox>()->currentData();
   return data.isValid() ? static_cast<TColor>(data.toInt()) : clBlack;
 }
 
 void TColorBox::SetSelected(TColor Value) {
-  auto* combo = static_cast<QComboBox*>(Widget());
+  auto* combo = WidgetAs<QComboBox>();
   int index = combo->findData(QVariant(Value));
   if (index < 0) {
     combo->addItem(Swatch(Value), QStringLiteral("#%1").arg(Value, 6, 16, QLatin1Char('0')),
@@ -86,7 +86,7 @@ void TColorBox::SetSelected(TColor Value) {
 }
 
 TComboBoxEx::TComboBoxEx(TComponent* AOwner) : TComboBox(AOwner) {
-  auto* combo = static_cast<QComboBox*>(Widget());
+  auto* combo = WidgetAs<QComboBox>();
   Connect(combo->model(), &QAbstractItemModel::rowsInserted, [this] { ImagesChanged(this); });
 }
 
@@ -99,7 +99,7 @@ void TComboBoxEx::SetImages(TImageList* Value) {
 }
 
 void TComboBoxEx::ImagesChanged(TObject*) {
-  auto* combo = static_cast<QComboBox*>(Widget());
+  auto* combo = WidgetAs<QComboBox>();
   for (int i = 0; i < combo->count(); ++i)
     combo->setItemIcon(i, images_ != nullptr ? images_->Icon(i) : QIcon());
 }

@@ -37,7 +37,7 @@ void TTabSheet::CaptionChanged() {
 }
 
 TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, new QTabWidget) {
-  tabs_ = static_cast<QTabWidget*>(Widget());
+  tabs_ = WidgetAs<QTabWidget>();
   Connect(tabs_, &QTabWidget::currentChanged, [this] { Changed(onChange_); });
 }
 
@@ -160,7 +160,7 @@ void TTabControl::Layout() {
 // --- TTrackBar -----------------------------------------------------------------
 
 TTrackBar::TTrackBar(TComponent* AOwner)
-    : TWinControl(AOwner, new QSlider(Qt::Horizontal)), slider_(static_cast<QSlider*>(Widget())) {
+    : TWinControl(AOwner, new QSlider(Qt::Horizontal)), slider_(WidgetAs<QSlider>()) {
   slider_->setRange(0, 10);
   slider_->setTickPosition(QSlider::TicksBelow);
   slider_->setTickInterval(1);
@@ -246,7 +246,7 @@ void TUpDown::Step(TUDBtnType Button) {
 // --- THotKey -------------------------------------------------------------------
 
 THotKey::THotKey(TComponent* AOwner)
-    : TWinControl(AOwner, new QKeySequenceEdit), edit_(static_cast<QKeySequenceEdit*>(Widget())) {
+    : TWinControl(AOwner, new QKeySequenceEdit), edit_(WidgetAs<QKeySequenceEdit>()) {
   AddInputWidget(edit_->findChild<QLineEdit*>());
 }
 
@@ -288,7 +288,7 @@ void THeaderSections::Update(TCollectionItem*) { header_->SectionsChanged(); }
 
 THeaderControl::THeaderControl(TComponent* AOwner)
     : TWinControl(AOwner, new QHeaderView(Qt::Horizontal)),
-      header_(static_cast<QHeaderView*>(Widget())),
+      header_(WidgetAs<QHeaderView>()),
       model_(new QStandardItemModel(0, 0)),
       sections_(MakeOwned<THeaderSections>(this)) {
   header_->setModel(model_);
@@ -361,7 +361,7 @@ void TCoolBands::Update(TCollectionItem*) { bar_->ArrangeBands(); }
 
 TCoolBar::TCoolBar(TComponent* AOwner)
     : TWinControl(AOwner, new QFrame), bands_(MakeOwned<TCoolBands>(this)) {
-  static_cast<QFrame*>(Widget())->setFrameStyle(QFrame::StyledPanel);
+  WidgetAs<QFrame>()->setFrameStyle(QFrame::StyledPanel);
   SetTabStop(false);
 }
 

@@ -34,7 +34,7 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), link_(MakeOwned<TFieldData
   link_->SetOnActiveChange(TNotifyEvent::Bind<&TDBEdit::DataChange>(this));
   link_->SetOnFocusControl(
       TFocusControlEvent::FromFunction<&FocusLinkedControl>(static_cast<TWinControl*>(this)));
-  auto* edit = static_cast<QLineEdit*>(Widget());
+  auto* edit = WidgetAs<QLineEdit>();
   Connect(edit, &QLineEdit::textEdited, [this] { UserEdited(); });
   ShowField();
 }
@@ -60,12 +60,12 @@ void TDBEdit::ShowField() {
   showing_ = true;
   SetText(text);
   showing_ = false;
-  static_cast<QLineEdit*>(Widget())->setReadOnly(field == nullptr || !link_->CanModify());
+  WidgetAs<QLineEdit>()->setReadOnly(field == nullptr || !link_->CanModify());
 }
 
 void TDBEdit::UserEdited() {
   if (showing_) return;
-  auto* edit = static_cast<QLineEdit*>(Widget());
+  auto* edit = WidgetAs<QLineEdit>();
   std::string typed = Text();
   int caret = edit->cursorPosition();
   if (!link_->Edit()) {
@@ -90,7 +90,7 @@ bool TDBEdit::WidgetEvent(QEvent* Event) {
   if (Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape && link_->IsModified()) {
     link_->Reset();
-    static_cast<QLineEdit*>(Widget())->selectAll();
+    WidgetAs<QLineEdit>()->selectAll();
     return true;
   }
   if (Event->type() == QEvent::FocusOut && link_->IsModified()) {
@@ -99,7 +99,7 @@ bool TDBEdit::WidgetEvent(QEvent* Event) {
       link_->UpdateRecord();
     } catch (...) {
       // The value is refused: the user stays to mend it.
-      static_cast<QLineEdit*>(Widget())->selectAll();
+      WidgetAs<QLineEdit>()->selectAll();
       Widget()->setFocus();
       throw;
     }

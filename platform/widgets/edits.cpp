@@ -56,7 +56,7 @@ QString QtInputMask(const std::string& EditMask) {
 
 void TMaskEdit::SetEditMask(const std::string& Value) {
   editMask_ = Value;
-  static_cast<QLineEdit*>(Widget())->setInputMask(QtInputMask(Value));
+  WidgetAs<QLineEdit>()->setInputMask(QtInputMask(Value));
 }
 
 KALO_PUBLISHED(TRichEdit) {

@@ -33,7 +33,7 @@ class TPaintedWidget : public QWidget {
 }  // namespace
 
 TProgressBar::TProgressBar(TComponent* AOwner)
-    : TWinControl(AOwner, new QProgressBar), bar_(static_cast<QProgressBar*>(Widget())) {
+    : TWinControl(AOwner, new QProgressBar), bar_(WidgetAs<QProgressBar>()) {
   bar_->setRange(0, 100);
   bar_->setValue(0);
   bar_->setTextVisible(false);
@@ -50,9 +50,7 @@ void TProgressBar::SetPosition(int32_t Value) {
 }
 
 TScrollBox::TScrollBox(TComponent* AOwner)
-    : TWinControl(AOwner, new QScrollArea),
-      area_(static_cast<QScrollArea*>(Widget())),
-      inside_(new QWidget) {
+    : TWinControl(AOwner, new QScrollArea), area_(WidgetAs<QScrollArea>()), inside_(new QWidget) {
   area_->setWidget(inside_);
   area_->setWidgetResizable(false);
 }
@@ -91,7 +89,7 @@ void TScrollBox::BoundsChanged() {
 // --- TBevel --------------------------------------------------------------------
 
 TBevel::TBevel(TComponent* AOwner) : TControl(AOwner, new TPaintedWidget) {
-  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { Draw(p); };
+  WidgetAs<TPaintedWidget>()->paint = [this](QPainter& p) { Draw(p); };
   Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -152,7 +150,7 @@ void TBevel::Draw(QPainter& Painter) {
 
 TCustomControl::TCustomControl(TComponent* AOwner)
     : TWinControl(AOwner, new TPaintedWidget), canvas_(MakeOwned<TCanvas>()) {
-  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { PaintWidget(p); };
+  WidgetAs<TPaintedWidget>()->paint = [this](QPainter& p) { PaintWidget(p); };
 }
 
 void TCustomControl::Invalidate() { Widget()->update(); }
@@ -167,7 +165,7 @@ void TCustomControl::PaintWidget(QPainter& Painter) {
 
 TPaintBox::TPaintBox(TComponent* AOwner)
     : TControl(AOwner, new TPaintedWidget), canvas_(MakeOwned<TCanvas>()) {
-  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { Paint(p); };
+  WidgetAs<TPaintedWidget>()->paint = [this](QPainter& p) { Paint(p); };
 }
 
 void TPaintBox::Invalidate() { Widget()->update(); }
@@ -296,7 +294,7 @@ void TFlowPanel::BoundsChanged() {
 // --- TStaticText ---------------------------------------------------------------
 
 TStaticText::TStaticText(TComponent* AOwner) : TLabel(AOwner) {
-  static_cast<QLabel*>(Widget())->setFrameStyle(QFrame::NoFrame);
+  WidgetAs<QLabel>()->setFrameStyle(QFrame::NoFrame);
 }
 
 KALO_PUBLISHED(TProgressBar) {

@@ -30,7 +30,7 @@ class TGridDelegate : public QStyledItemDelegate {
 
 TCustomGrid::TCustomGrid(TComponent* AOwner)
     : TWinControl(AOwner, new QTableWidget(5, 5)),
-      table_(static_cast<QTableWidget*>(Widget())),
+      table_(WidgetAs<QTableWidget>()),
       delegate_(new TGridDelegate(this)),
       canvas_(MakeOwned<TCanvas>()) {
   table_->horizontalHeader()->hide();

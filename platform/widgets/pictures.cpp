@@ -118,9 +118,7 @@ void TPicture::Assign(TPersistent* Source) {
 }
 
 TImage::TImage(TComponent* AOwner)
-    : TControl(AOwner, new QLabel),
-      label_(static_cast<QLabel*>(Widget())),
-      picture_(MakeOwned<TPicture>()) {
+    : TControl(AOwner, new QLabel), label_(WidgetAs<QLabel>()), picture_(MakeOwned<TPicture>()) {
   picture_->OnChange = TNotifyEvent::Bind<&TImage::PictureChanged>(this);
 }
 

@@ -43,7 +43,7 @@ void TWidgetStrings::Delete(int Index) {
 // --- TLabel -----------------------------------------------------------------
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new QLabel) {
-  label_ = static_cast<QLabel*>(Widget());
+  label_ = WidgetAs<QLabel>();
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -93,7 +93,7 @@ void TCustomEdit::Change() { Changed(onChange_); }
 // --- TEdit ------------------------------------------------------------------
 
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {
-  edit_ = static_cast<QLineEdit*>(Widget());
+  edit_ = WidgetAs<QLineEdit>();
   Connect(edit_, &QLineEdit::textChanged, [this] { Change(); });
 }
 
@@ -135,7 +135,7 @@ void TEdit::SetAlignment(TAlignment Value) {
 // --- TCustomMemo ------------------------------------------------------------
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner, new QPlainTextEdit) {
-  memo_ = static_cast<QPlainTextEdit*>(Widget());
+  memo_ = WidgetAs<QPlainTextEdit>();
   Connect(memo_, &QPlainTextEdit::textChanged, [this] { Change(); });
   QPlainTextEdit* memo = memo_;
   auto lines = [memo] {
@@ -289,9 +289,7 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, new QGroupBox) {
   Widget()->setFocusPolicy(Qt::NoFocus);
 }
 
-void TGroupBox::CaptionChanged() {
-  static_cast<QGroupBox*>(Widget())->setTitle(ToQString(caption_));
-}
+void TGroupBox::CaptionChanged() { WidgetAs<QGroupBox>()->setTitle(ToQString(caption_)); }
 
 void TGroupBox::SetTitleFont(const TFont* Font) {
   if (Font == nullptr) {
@@ -311,7 +309,7 @@ void TGroupBox::SetTitleFont(const TFont* Font) {
 }
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new QFrame) {
-  auto* frame = static_cast<QFrame*>(Widget());
+  auto* frame = WidgetAs<QFrame>();
   frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
   frame->setFocusPolicy(Qt::NoFocus);
   text_ = new QLabel(frame);
@@ -323,7 +321,7 @@ void TPanel::CaptionChanged() { text_->setText(ToQString(caption_)); }
 
 void TPanel::SetBevelOuter(TPanelBevel Value) {
   bevelOuter_ = Value;
-  auto* frame = static_cast<QFrame*>(Widget());
+  auto* frame = WidgetAs<QFrame>();
   switch (Value) {
     case bvLowered:
       frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -348,7 +346,7 @@ bool TPanel::WidgetEvent(QEvent* Event) {
 // --- TSplitter --------------------------------------------------------------
 
 TSplitter::TSplitter(TComponent* AOwner) : TControl(AOwner, new QFrame) {
-  static_cast<QFrame*>(Widget())->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  WidgetAs<QFrame>()->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Widget()->setCursor(Qt::SplitHCursor);
   SetAlign(alLeft);
   SetWidth(3);

@@ -11,7 +11,7 @@
 // --- TToolButton -------------------------------------------------------------
 
 TToolButton::TToolButton(TComponent* AOwner)
-    : TControl(AOwner, new QToolButton), button_(static_cast<QToolButton*>(Widget())) {
+    : TControl(AOwner, new QToolButton), button_(WidgetAs<QToolButton>()) {
   button_->setAutoRaise(true);
   button_->setFocusPolicy(Qt::NoFocus);
   Connect(button_, &QToolButton::clicked, [this] { Click(); });

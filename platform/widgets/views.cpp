@@ -153,7 +153,7 @@ TTreeNode* TTreeNodes::NodeOf(QTreeWidgetItem* Item) const {
 
 TTreeView::TTreeView(TComponent* AOwner)
     : TWinControl(AOwner, new QTreeWidget),
-      tree_(static_cast<QTreeWidget*>(Widget())),
+      tree_(WidgetAs<QTreeWidget>()),
       items_(MakeOwned<TTreeNodes>(this)) {
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
@@ -351,7 +351,7 @@ TListItem* TListItems::ItemOf(QTreeWidgetItem* Item) const {
 
 TListView::TListView(TComponent* AOwner)
     : TWinControl(AOwner, new QTreeWidget),
-      tree_(static_cast<QTreeWidget*>(Widget())),
+      tree_(WidgetAs<QTreeWidget>()),
       columns_(MakeOwned<TListColumns>(this)),
       items_(MakeOwned<TListItems>(this)) {
   tree_->setRootIsDecorated(false);
