@@ -462,22 +462,19 @@ void TControl::FollowAnchors(int32_t ParentWidth, int32_t ParentHeight) {
   followingAnchors_ = false;
 }
 
-void TSizeConstraints::Set(int32_t& field, int32_t Value) {
-  if (field == Value) return;
-  field = std::max(Value, 0);
+void TControlSizes::Set(int Index, int32_t Value) {
+  if (values_[Index] == Value) return;
+  values_[Index] = std::max(Value, 0);
   if (OnChange) OnChange(this);
 }
 
-void TSizeConstraints::Assign(TPersistent* Source) {
-  auto* from = As<TSizeConstraints>(Source);
-  if (from == nullptr) {
+void TControlSizes::Assign(TPersistent* Source) {
+  if (Source == nullptr || Source->ClassType() != ClassType()) {
     TPersistent::Assign(Source);
     return;
   }
-  minWidth_ = from->minWidth_;
-  minHeight_ = from->minHeight_;
-  maxWidth_ = from->maxWidth_;
-  maxHeight_ = from->maxHeight_;
+  std::copy(std::begin(static_cast<TControlSizes*>(Source)->values_),
+            std::end(static_cast<TControlSizes*>(Source)->values_), std::begin(values_));
   if (OnChange) OnChange(this);
 }
 
@@ -842,25 +839,6 @@ bool TControl::WidgetEvent(QEvent* Event) {
 
 TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner, Widget) {
   padding_->OnChange = TNotifyEvent::Bind<&TWinControl::PaddingChanged>(this);
-}
-
-void TPadding::Set(int32_t& field, int32_t Value) {
-  if (field == Value) return;
-  field = Value;
-  if (OnChange) OnChange(this);
-}
-
-void TPadding::Assign(TPersistent* Source) {
-  auto* from = As<TPadding>(Source);
-  if (from == nullptr) {
-    TPersistent::Assign(Source);
-    return;
-  }
-  left_ = from->left_;
-  top_ = from->top_;
-  right_ = from->right_;
-  bottom_ = from->bottom_;
-  if (OnChange) OnChange(this);
 }
 
 TWinControl::~TWinControl() {

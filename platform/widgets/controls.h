@@ -256,47 +256,52 @@ struct TEvent_Control_Scale {
   int32_t M, D;
 };
 
-// The smallest and largest size a control may take; 0 sets no limit.
-class TSizeConstraints : public TPersistent {
-  KALO_CLASS(TSizeConstraints, TPersistent)
+// Four sizes of a control that are never negative (limits, margins), with a
+// notice after each change: the base of the two below.
+class TControlSizes : public TPersistent {
+  KALO_CLASS(TControlSizes, TPersistent)
  public:
-  int32_t MinWidth() const { return minWidth_; }
-  void SetMinWidth(int32_t Value) { Set(minWidth_, Value); }
-  int32_t MinHeight() const { return minHeight_; }
-  void SetMinHeight(int32_t Value) { Set(minHeight_, Value); }
-  int32_t MaxWidth() const { return maxWidth_; }
-  void SetMaxWidth(int32_t Value) { Set(maxWidth_, Value); }
-  int32_t MaxHeight() const { return maxHeight_; }
-  void SetMaxHeight(int32_t Value) { Set(maxHeight_, Value); }
+  // Copies the sizes of the same class; anything else goes to the base.
   void Assign(TPersistent* Source) override;
   // After each change.
   TNotifyEvent OnChange;
 
+ protected:
+  int32_t Get(int Index) const { return values_[Index]; }
+  // A negative value is taken as 0.
+  void Set(int Index, int32_t Value);
+
  private:
-  void Set(int32_t& field, int32_t Value);
-  int32_t minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
+  int32_t values_[4] = {0, 0, 0, 0};
+};
+
+// The smallest and largest size a control may take; 0 sets no limit.
+class TSizeConstraints : public TControlSizes {
+  KALO_CLASS(TSizeConstraints, TControlSizes)
+ public:
+  int32_t MinWidth() const { return Get(0); }
+  void SetMinWidth(int32_t Value) { Set(0, Value); }
+  int32_t MinHeight() const { return Get(1); }
+  void SetMinHeight(int32_t Value) { Set(1, Value); }
+  int32_t MaxWidth() const { return Get(2); }
+  void SetMaxWidth(int32_t Value) { Set(2, Value); }
+  int32_t MaxHeight() const { return Get(3); }
+  void SetMaxHeight(int32_t Value) { Set(3, Value); }
 };
 
 // The room a windowed control keeps free inside its edges for its aligned
 // children; 0 on every side by default.
-class TPadding : public TPersistent {
-  KALO_CLASS(TPadding, TPersistent)
+class TPadding : public TControlSizes {
+  KALO_CLASS(TPadding, TControlSizes)
  public:
-  int32_t Left() const { return left_; }
-  void SetLeft(int32_t Value) { Set(left_, Value); }
-  int32_t Top() const { return top_; }
-  void SetTop(int32_t Value) { Set(top_, Value); }
-  int32_t Right() const { return right_; }
-  void SetRight(int32_t Value) { Set(right_, Value); }
-  int32_t Bottom() const { return bottom_; }
-  void SetBottom(int32_t Value) { Set(bottom_, Value); }
-  void Assign(TPersistent* Source) override;
-  // After each change.
-  TNotifyEvent OnChange;
-
- private:
-  void Set(int32_t& field, int32_t Value);
-  int32_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+  int32_t Left() const { return Get(0); }
+  void SetLeft(int32_t Value) { Set(0, Value); }
+  int32_t Top() const { return Get(1); }
+  void SetTop(int32_t Value) { Set(1, Value); }
+  int32_t Right() const { return Get(2); }
+  void SetRight(int32_t Value) { Set(2, Value); }
+  int32_t Bottom() const { return Get(3); }
+  void SetBottom(int32_t Value) { Set(3, Value); }
 };
 
 namespace widgets_detail {

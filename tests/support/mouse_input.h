@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -37,6 +38,15 @@ inline void DoubleClickAt(QWidget* Widget, QPoint At) {
   ClickAt(Widget, At);
   SendMouse(Widget, QEvent::MouseButtonDblClick, At);
   SendMouse(Widget, QEvent::MouseButtonRelease, At);
+}
+
+// The right button's request for a context menu, as Qt sends it after the
+// click.
+inline void ContextMenuAt(QWidget* Widget, QPoint At) {
+  QWidget* target = MouseTarget(Widget, At);
+  QPoint global = Widget->mapToGlobal(At);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
+  QApplication::sendEvent(target, &event);
 }
 
 inline QPoint Middle(QWidget* Widget) { return Widget->rect().center(); }

@@ -1,7 +1,8 @@
 // Every visual class that the two UI libraries list for streams, in one
 // table: made by name, written into a form and read back, handed a real
-// press, release and double click where Qt delivers them (a viewport, an
-// inner editor), the bus events checked, and freed (under the sanitizers).
+// press, release, double click and context-menu request where Qt delivers
+// them (a viewport, an inner editor), the bus events checked, and freed
+// (under the sanitizers).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -38,10 +39,16 @@ struct MouseLog {
   void Down(TComEvent&) { ++seen["down"]; }
   void Up(TComEvent&) { ++seen["up"]; }
   void Double(TComEvent&) { ++seen["double"]; }
+  void Context(TComEvent& event) {
+    ++seen["context"];
+    static_cast<TEvent_Control_ContextPopup*>(event.Data)->Handled = true;  // no menu
+  }
   void Watch(TControl* c) {
     InstallEventHandler(c, kEvControlMouseDown, TComEventHandler::Bind<&MouseLog::Down>(this));
     InstallEventHandler(c, kEvControlMouseUp, TComEventHandler::Bind<&MouseLog::Up>(this));
     InstallEventHandler(c, kEvControlDblClick, TComEventHandler::Bind<&MouseLog::Double>(this));
+    InstallEventHandler(c, kEvControlContextPopup,
+                        TComEventHandler::Bind<&MouseLog::Context>(this));
   }
 };
 
@@ -93,7 +100,8 @@ TEST_F(ListedClassesTest, EveryListedClassIsMadeStreamedClickedAndFreed) {
       MouseLog log;
       log.Watch(control);
       DoubleClickAt(control->Widget(), Middle(control->Widget()));
-      std::map<std::string, int> expected{{"down", 2}, {"up", 2}, {"double", 1}};
+      ContextMenuAt(control->Widget(), Middle(control->Widget()));
+      std::map<std::string, int> expected{{"down", 2}, {"up", 2}, {"double", 1}, {"context", 1}};
       if (kNoMouse.count(cls->name) != 0) expected.clear();
       EXPECT_EQ(log.seen, expected)
           << "delivered to "
