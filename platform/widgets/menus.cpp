@@ -13,6 +13,7 @@
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
 #include "platform/widgets/widget_classes.h"
 
 // --- TMenuItem ---------------------------------------------------------------
@@ -21,6 +22,8 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TMenuItem(AOwner, new QAction) {}
 
 TMenuItem::TMenuItem(TComponent* AOwner, QAction* Action) : TComponent(AOwner), qaction_(Action) {
   QObject::connect(qaction_, &QAction::triggered, qaction_, [this] {
+    // The handler may free the menu's form, and with it this item.
+    TDispatchScope scope(this);
     try {
       Click();
     } catch (...) {

@@ -14,21 +14,21 @@
 
 namespace {
 
-// The controls handling an event now, innermost last. A control on it cannot
+// The components handling an event now, innermost last. One on it cannot
 // die: freeing it is postponed.
-std::vector<TControl*> gDispatching;
+std::vector<TComponent*> gDispatching;
 
 enum class TWaiting { Postponed, Due };
 // Objects whose release waits: postponed while busy, due once a reaper is
 // posted for them. An object freed by anyone goes off this map in the guard.
 std::unordered_map<TObject*, TWaiting> gWaiting;
 
-// Whether Obj is, owns or contains a control that is handling an event.
+// Whether Obj is, owns or contains a component that is handling an event.
 bool Busy(TObject* obj) {
-  for (TControl* c : gDispatching) {
+  for (TComponent* c : gDispatching) {
     for (TComponent* o = c; o != nullptr; o = o->Owner())
       if (o == obj) return true;
-    for (TControl* p = c; p != nullptr; p = p->Parent())
+    for (TControl* p = As<TControl>(c); p != nullptr; p = p->Parent())
       if (p == obj) return true;
   }
   return false;
@@ -73,7 +73,7 @@ bool ReleaseGuard(TObject* obj) {
 
 }  // namespace
 
-TDispatchScope::TDispatchScope(TControl* Control) { gDispatching.push_back(Control); }
+TDispatchScope::TDispatchScope(TComponent* Component) { gDispatching.push_back(Component); }
 
 TDispatchScope::~TDispatchScope() {
   gDispatching.pop_back();

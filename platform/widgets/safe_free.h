@@ -13,18 +13,19 @@
 #pragma once
 
 class TObject;
-class TControl;
+class TComponent;
 
-// Marks Control as handling an event for the scope's lifetime.
+// Marks Component (a control, a menu item) as handling an event for the
+// scope's lifetime: it, its owners and, for a control, its parents wait.
 class TDispatchScope {
  public:
-  explicit TDispatchScope(TControl* Control);
+  explicit TDispatchScope(TComponent* Component);
   ~TDispatchScope();
   TDispatchScope(const TDispatchScope&) = delete;
   TDispatchScope& operator=(const TDispatchScope&) = delete;
 };
 
-// Whether any control is handling an event now.
+// Whether any component is handling an event now.
 bool InDispatch();
 
 // Frees Obj when control returns to the event loop at the caller's level

@@ -10,6 +10,7 @@
 
 #include "core/bus/bus.h"
 #include "platform/widgets/extctrls.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/support/deadline.h"
 #include "tests/support/log_capture.h"
@@ -197,4 +198,30 @@ TEST_F(SafeFreeTest, ADrawHandlerThatRaisesIsReportedOnceAfterThePaint) {
   BackAtTheLoop();
   EXPECT_EQ(reports.messages.size(), 1u);
   Application()->SetOnException(TExceptionEvent());
+}
+
+// A menu item's handler frees the form that owns the menu: the item lives
+// until its handler and Qt's trigger are over.
+TEST_F(SafeFreeTest, AMenuItemFreesItsForm) {
+  auto* form = new TForm;
+  auto* menu = new TPopupMenu(form);
+  auto* item = new TMenuItem(form);
+  menu->Items()->Add(item);
+  Gone gone(form);
+  Handler h;
+  bool aliveInHandler = false;
+  h.step = [&] {
+    form->Free();
+    aliveInHandler = !gone.gone;
+    throw EConvertError("после закрытия");  // reported with the item as sender
+  };
+  item->SetOnClick(h.Bind());
+  Reports reports;
+  Application()->SetOnException(TExceptionEvent::Bind<&Reports::OnException>(&reports));
+  item->QtAction()->trigger();
+  Application()->SetOnException(TExceptionEvent());
+  EXPECT_TRUE(aliveInHandler);
+  EXPECT_EQ(reports.messages, std::vector<std::string>{"после закрытия"});
+  BackAtTheLoop();
+  EXPECT_TRUE(gone.gone);
 }
