@@ -756,11 +756,12 @@ void TControl::GuardedPaint(const std::function<void()>& step) {
   try {
     step();
   } catch (...) {
-    std::exception_ptr error = std::current_exception();
-    LogFailureOf("Ошибка при рисовании", [&] { std::rethrow_exception(error); });
-    // A paint comes again and again: one report until it is shown.
+    // A paint comes again and again: one line in the log and one report
+    // until the report is shown.
     if (paintFailurePending_) return;
     paintFailurePending_ = true;
+    std::exception_ptr error = std::current_exception();
+    LogFailureOf("Ошибка при рисовании", [&] { std::rethrow_exception(error); });
     QMetaObject::invokeMethod(
         filter_,
         [this, error] {

@@ -125,8 +125,7 @@ TDBGrid::TDBGrid(TComponent* AOwner)
   // Moves over the cells reach GridMouseMove without a button held.
   table->viewport()->setMouseTracking(true);
   SetGridLineWidth(1);
-  QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, table,
-                   [this](int) { Guarded([&] { TopLeftChanged(); }); });
+  Connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, [this] { TopLeftChanged(); });
   LayoutChanged();
 }
 

@@ -189,7 +189,7 @@ TEST_F(SafeFreeTest, ADrawHandlerThatRaisesIsReportedOnceAfterThePaint) {
   form->Widget()->grab();
   EXPECT_GE(paints, 2);
   EXPECT_TRUE(reports.messages.empty());  // nothing from inside the paint
-  EXPECT_GE(log.Count("рисование не удалось"), 2);
+  EXPECT_EQ(log.Count("рисование не удалось"), 1);
   BackAtTheLoop();
   EXPECT_EQ(reports.messages, std::vector<std::string>{"рисование не удалось"});
   // A paint box freed with a report still queued is not reported.
