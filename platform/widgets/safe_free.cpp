@@ -67,7 +67,7 @@ bool ReleaseGuard(TObject* obj) {
     if (auto* control = As<TControl>(obj)) control->Widget()->hide();
     return false;
   }
-  gWaiting.erase(obj);
+  if (!gWaiting.empty()) gWaiting.erase(obj);  // every release asks: keep it cheap
   return true;
 }
 

@@ -37,7 +37,10 @@ struct Dialog {
     QTimer::singleShot(0, [this, keys] {
       for (int key : keys) Press(edit, key);
     });
-    return form->ShowModal();
+    Deadline deadline;
+    TModalResult result = form->ShowModal();
+    EXPECT_FALSE(deadline.Expired());
+    return result;
   }
   Owned<TForm> form = MakeOwned<TForm>();
   TEdit* edit;
@@ -212,7 +215,9 @@ TEST_F(FormClosersTest, AFailedPostKeepsTheDialogOpen) {
       Press(d.edit, Qt::Key_Escape);
     });
   });
+  Deadline deadline;
   EXPECT_EQ(d.form->ShowModal(), mrCancel);
+  EXPECT_FALSE(deadline.Expired());
   RemoveAppEventHandler(kEvAppException, ProcToEventHandler(&shown, &ShownErrors::Catch));
   EXPECT_TRUE(openAfterEnter);
   EXPECT_EQ(shown.messages, std::vector<std::string>{"Фамилия не заполнена"});
