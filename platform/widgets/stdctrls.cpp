@@ -214,10 +214,16 @@ void TButton::SetDefault(bool Value) { static_cast<QPushButton*>(Button())->setD
 void TButton::Click() {
   TDispatchScope scope(this);
   // Before the handler, which may still cancel the closing (mrNone) or free
-  // the form with the button.
-  if (modalResult_ != 0)
-    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
-  TControl::Click();
+  // the form with the button (the scope keeps both alive until we return).
+  TCustomForm* form = modalResult_ != 0 ? GetParentForm(this) : nullptr;
+  if (form != nullptr) form->SetModalResult(modalResult_);
+  try {
+    TControl::Click();
+  } catch (...) {
+    // A failed handler leaves the form open, so that the user can mend it.
+    if (form != nullptr) form->SetModalResult(mrNone);
+    throw;
+  }
 }
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new QCheckBox) {

@@ -93,22 +93,30 @@ TEST_F(SafeFreeTest, AClickHandlerFreesItsOwnForm) {
   }
 }
 
-// A handler that lets the form stay open by clearing the result the button
-// set before it ran.
+// The button sets the form's result before its handler runs: the handler
+// sees it and may take it back, and a handler that fails leaves the form
+// open.
 TEST_F(SafeFreeTest, AButtonSetsTheResultBeforeItsHandlerWhichMayTakeItBack) {
-  ButtonForm f;
-  Handler h;
-  TModalResult seen = mrNone;
-  h.step = [&] {
-    seen = f.form->ModalResult();
-    f.form->SetModalResult(mrNone);
-  };
-  f.button->SetModalResult(mrOk);
-  f.button->SetOnClick(h.Bind());
-  f.button->Click();
-  EXPECT_EQ(seen, mrOk);
-  EXPECT_EQ(f.form->ModalResult(), mrNone);
-  f.form->Free();
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    ButtonForm f;
+    Handler h;
+    TModalResult seen = mrNone;
+    h.step = [&] {
+      seen = f.form->ModalResult();
+      if (fails) throw EConvertError("Неверная дата выезда");
+      f.form->SetModalResult(mrNone);
+    };
+    f.button->SetModalResult(mrOk);
+    f.button->SetOnClick(h.Bind());
+    if (fails)
+      EXPECT_THROW(f.button->Click(), EConvertError);
+    else
+      f.button->Click();
+    EXPECT_EQ(seen, mrOk);
+    EXPECT_EQ(f.form->ModalResult(), mrNone);
+    f.form->Free();
+  }
 }
 
 // The form's owner goes while the form waits in ShowModal, and the form's
