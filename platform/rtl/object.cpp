@@ -1,15 +1,17 @@
-// The release operation, the per-thread before-free hook and the class
-// registry.
+// The release operation, the per-thread release guard and before-free
+// hook, and the class registry.
 #include "platform/rtl/object.h"
 
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/rtl/exception.h"
+#include "platform/rtl/release_guard.h"
 
 namespace {
 
 thread_local TObjectBeforeFree tBeforeFree = nullptr;
+thread_local TObjectReleaseGuard tReleaseGuard = nullptr;
 
 // The releases under way on this thread, innermost first: one frame per
 // FreeObject call, kept on that call's stack. Plain data, so that it stays
@@ -73,6 +75,7 @@ void FreeObject(TObject* obj) {
   // their own release again from inside it; the release under way finishes
   // the job, a second one would destroy the object twice.
   if (BeingReleased(obj)) return;
+  if (tReleaseGuard != nullptr && !tReleaseGuard(obj)) return;
   ReleaseFrame frame{obj, tReleasing};
   tReleasing = &frame;
   struct Pop {
@@ -90,6 +93,12 @@ TObjectBeforeFree SetObjectBeforeFree(TObjectBeforeFree hook) {
 }
 
 TObjectBeforeFree GetObjectBeforeFree() { return tBeforeFree; }
+
+TObjectReleaseGuard SetObjectReleaseGuard(TObjectReleaseGuard guard) {
+  TObjectReleaseGuard previous = tReleaseGuard;
+  tReleaseGuard = guard;
+  return previous;
+}
 
 bool RegisterClass(TClass cls) {
   std::lock_guard<std::mutex> lock(RegistryMutex());

@@ -7,7 +7,9 @@
 
 #include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 // --- items ---------------------------------------------------------------------
 
@@ -115,9 +117,7 @@ void TCustomActionBar::AddItems(QWidget* Container, TActionClients* Items, TImag
       if (Images != nullptr) qaction->setIcon(Images->Icon(action->ImageIndex()));
     }
     TBasicAction* action = client->Action();
-    if (action != nullptr)
-      QObject::connect(qaction, &QAction::triggered, qaction,
-                       [this, action] { Guarded([&] { action->Execute(); }); });
+    if (action != nullptr) Connect(qaction, &QAction::triggered, [action] { action->Execute(); });
     if (client->Items()->Count() > 0) {
       auto* menu = new QMenu(Widget());
       made_.push_back(menu);
@@ -136,3 +136,24 @@ TActionMainMenuBar::TActionMainMenuBar(TComponent* AOwner)
 TActionToolBar::TActionToolBar(TComponent* AOwner) : TCustomActionBar(AOwner, new QToolBar) {
   SetTabStop(false);
 }
+
+KALO_PUBLISHED(TActionClientItem) {
+  p.Property("Action", &TActionClientItem::Action, &TActionClientItem::SetAction);
+  p.Property("Caption", &TActionClientItem::Caption, &TActionClientItem::SetCaption);
+  p.Property("Visible", &TActionClientItem::Visible, &TActionClientItem::SetVisible).Default(1);
+  p.Property("Items", &TActionClientItem::Items, &TActionClientItem::SetItems);
+}
+
+KALO_PUBLISHED(TActionBarItem) {
+  p.Property("Items", &TActionBarItem::Items, &TActionBarItem::SetItems);
+  p.Property("ActionBar", &TActionBarItem::ActionBar, &TActionBarItem::SetActionBar);
+}
+
+KALO_PUBLISHED(TActionManager) {
+  p.Property("ActionBars", &TActionManager::ActionBars, &TActionManager::SetActionBars);
+  p.Property("Images", &TActionManager::Images, &TActionManager::SetImages);
+}
+
+KALO_WIDGET_CLASS(TActionManager);
+KALO_WIDGET_CLASS(TActionMainMenuBar);
+KALO_WIDGET_CLASS(TActionToolBar);

@@ -4,7 +4,10 @@
 #include <QToolButton>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -33,10 +36,11 @@ void TBitBtn::SetKind(TBitBtnKind Value) {
 }
 
 void TBitBtn::GlyphChanged(TObject*) {
-  static_cast<QPushButton*>(Widget())->setIcon(QIcon(QPixmap::fromImage(glyph_->Image())));
+  WidgetAs<QPushButton>()->setIcon(QIcon(QPixmap::fromImage(glyph_->Image())));
 }
 
 void TBitBtn::Click() {
+  TDispatchScope scope(this);  // the handler may free the form with the button
   TButton::Click();
   if (kind_ == bkClose)
     if (TCustomForm* form = GetParentForm(this)) form->Close();
@@ -44,12 +48,12 @@ void TBitBtn::Click() {
 
 TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TControl(AOwner, new QToolButton),
-      button_(static_cast<QToolButton*>(Widget())),
+      button_(WidgetAs<QToolButton>()),
       glyph_(MakeOwned<TPicture>()) {
   button_->setFocusPolicy(Qt::NoFocus);
   button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   glyph_->OnChange = TNotifyEvent::Bind<&TSpeedButton::GlyphChanged>(this);
-  QObject::connect(button_, &QToolButton::clicked, button_, [this] { Guarded([&] { Click(); }); });
+  Connect(button_, &QToolButton::clicked, [this] { Click(); });
 }
 
 void TSpeedButton::CaptionChanged() { button_->setText(ToQString(caption_)); }
@@ -90,3 +94,19 @@ void TSpeedButton::Click() {
   }
   TControl::Click();
 }
+
+KALO_PUBLISHED(TBitBtn) {
+  p.Property("Kind", &TBitBtn::Kind, &TBitBtn::SetKind).Default(bkCustom);
+  p.Property("Glyph", &TBitBtn::Glyph, &TBitBtn::SetGlyph);
+}
+
+KALO_PUBLISHED(TSpeedButton) {
+  p.Property("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0);
+  p.Property("Down", &TSpeedButton::Down, &TSpeedButton::SetDown).Default(0);
+  p.Property("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp).Default(0);
+  p.Property("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(0);
+  p.Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph);
+}
+
+KALO_WIDGET_CLASS(TBitBtn);
+KALO_WIDGET_CLASS(TSpeedButton);

@@ -6,37 +6,36 @@
 
 #include "platform/rtl/format.h"
 #include "platform/widgets/imglist.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner) {
-  auto* list = static_cast<QListWidget*>(Widget());
+  auto* list = WidgetAs<QListWidget>();
   // Every item gets its check box as it comes.
-  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
-                   [this, list](const QModelIndex&, int first, int last) {
-                     setting_ = true;
-                     for (int i = first; i <= last; ++i) {
-                       QListWidgetItem* item = list->item(i);
-                       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                       item->setCheckState(Qt::Unchecked);
-                     }
-                     setting_ = false;
-                   });
-  QObject::connect(list, &QListWidget::itemChanged, list, [this](QListWidgetItem*) {
-    if (setting_) return;
-    Guarded([&] {
-      if (onClickCheck_) onClickCheck_(this);
-    });
+  Connect(list->model(), &QAbstractItemModel::rowsInserted,
+          [this, list](const QModelIndex&, int first, int last) {
+            setting_ = true;
+            for (int i = first; i <= last; ++i) {
+              QListWidgetItem* item = list->item(i);
+              item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+              item->setCheckState(Qt::Unchecked);
+            }
+            setting_ = false;
+          });
+  Connect(list, &QListWidget::itemChanged, [this] {
+    if (!setting_ && onClickCheck_) onClickCheck_(this);
   });
 }
 
 bool TCheckListBox::Checked(int Index) const {
-  QListWidgetItem* item = static_cast<QListWidget*>(Widget())->item(Index);
+  QListWidgetItem* item = WidgetAs<QListWidget>()->item(Index);
   if (item == nullptr) throw EListError(Format("%s (%d)", _SListIndexError, Index));
   return item->checkState() == Qt::Checked;
 }
 
 void TCheckListBox::SetChecked(int Index, bool Value) {
-  QListWidgetItem* item = static_cast<QListWidget*>(Widget())->item(Index);
+  QListWidgetItem* item = WidgetAs<QListWidget>()->item(Index);
   if (item == nullptr) throw EListError(Format("%s (%d)", _SListIndexError, Index));
   setting_ = true;
   item->setCheckState(Value ? Qt::Checked : Qt::Unchecked);
@@ -64,19 +63,19 @@ QIcon Swatch(TColor color) {
 }  // namespace
 
 TColorBox::TColorBox(TComponent* AOwner) : TComboBox(AOwner) {
-  auto* combo = static_cast<QComboBox*>(Widget());
+  auto* combo = WidgetAs<QComboBox>();
   combo->setEditable(false);
   for (const NamedColor& c : kStandardColors)
     combo->addItem(Swatch(c.color), ToQString(c.name), QVariant(c.color));
 }
 
 TColor TColorBox::Selected() const {
-  QVariant data = static_cast<QComboBox*>(Widget())->currentData();
+  QVariant data = WidgetAs<QComboBox>()->currentData();
   return data.isValid() ? static_cast<TColor>(data.toInt()) : clBlack;
 }
 
 void TColorBox::SetSelected(TColor Value) {
-  auto* combo = static_cast<QComboBox*>(Widget());
+  auto* combo = WidgetAs<QComboBox>();
   int index = combo->findData(QVariant(Value));
   if (index < 0) {
     combo->addItem(Swatch(Value), QStringLiteral("#%1").arg(Value, 6, 16, QLatin1Char('0')),
@@ -87,9 +86,8 @@ void TColorBox::SetSelected(TColor Value) {
 }
 
 TComboBoxEx::TComboBoxEx(TComponent* AOwner) : TComboBox(AOwner) {
-  auto* combo = static_cast<QComboBox*>(Widget());
-  QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo,
-                   [this] { ImagesChanged(this); });
+  auto* combo = WidgetAs<QComboBox>();
+  Connect(combo->model(), &QAbstractItemModel::rowsInserted, [this] { ImagesChanged(this); });
 }
 
 TComboBoxEx::~TComboBoxEx() { SetImages(nullptr); }
@@ -101,7 +99,7 @@ void TComboBoxEx::SetImages(TImageList* Value) {
 }
 
 void TComboBoxEx::ImagesChanged(TObject*) {
-  auto* combo = static_cast<QComboBox*>(Widget());
+  auto* combo = WidgetAs<QComboBox>();
   for (int i = 0; i < combo->count(); ++i)
     combo->setItemIcon(i, images_ != nullptr ? images_->Icon(i) : QIcon());
 }
@@ -113,3 +111,19 @@ void TComboBoxEx::Notification(TComponent* AComponent, TOperation Operation) {
     ImagesChanged(this);
   }
 }
+
+KALO_PUBLISHED(TCheckListBox) {
+  p.Event<TNotifyEvent>("OnClickCheck", "TNotifyEvent", &TCheckListBox::OnClickCheck,
+                        &TCheckListBox::SetOnClickCheck);
+}
+
+KALO_PUBLISHED(TColorBox) {
+  NamedIntProperty(p, "Selected", &kColorType, &TColorBox::Selected, &TColorBox::SetSelected)
+      .Default(clBlack);
+}
+
+KALO_PUBLISHED(TComboBoxEx) { p.Property("Images", &TComboBoxEx::Images, &TComboBoxEx::SetImages); }
+
+KALO_WIDGET_CLASS(TCheckListBox);
+KALO_WIDGET_CLASS(TColorBox);
+KALO_WIDGET_CLASS(TComboBoxEx);

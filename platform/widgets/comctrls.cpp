@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
   Widget()->setFocusPolicy(Qt::NoFocus);
@@ -34,12 +37,8 @@ void TTabSheet::CaptionChanged() {
 }
 
 TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, new QTabWidget) {
-  tabs_ = static_cast<QTabWidget*>(Widget());
-  QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this] {
-    Guarded([&] {
-      if (onChange_) onChange_(this);
-    });
-  });
+  tabs_ = WidgetAs<QTabWidget>();
+  Connect(tabs_, &QTabWidget::currentChanged, [this] { Changed(onChange_); });
 }
 
 int TPageControl::PageCount() const { return tabs_->count(); }
@@ -110,15 +109,11 @@ TTabControl::TTabControl(TComponent* AOwner)
             moving_ = false;
             current_ = -1;
           }})) {
-  QObject::connect(bar_, &QTabBar::currentChanged, bar_, [this](int index) {
-    if (moving_) return;
-    Guarded([&] {
-      if (!MoveTo(index)) {
-        moving_ = true;
-        bar_->setCurrentIndex(current_);
-        moving_ = false;
-      }
-    });
+  Connect(bar_, &QTabBar::currentChanged, [this](int index) {
+    if (moving_ || MoveTo(index)) return;
+    moving_ = true;
+    bar_->setCurrentIndex(current_);
+    moving_ = false;
   });
   Layout();
 }
@@ -147,7 +142,7 @@ bool TTabControl::MoveTo(int Index) {
   if (onChanging_) onChanging_(this, allow);
   if (!allow) return false;
   current_ = Index;
-  if (onChange_) onChange_(this);
+  Changed(onChange_);
   return true;
 }
 
@@ -165,15 +160,11 @@ void TTabControl::Layout() {
 // --- TTrackBar -----------------------------------------------------------------
 
 TTrackBar::TTrackBar(TComponent* AOwner)
-    : TWinControl(AOwner, new QSlider(Qt::Horizontal)), slider_(static_cast<QSlider*>(Widget())) {
+    : TWinControl(AOwner, new QSlider(Qt::Horizontal)), slider_(WidgetAs<QSlider>()) {
   slider_->setRange(0, 10);
   slider_->setTickPosition(QSlider::TicksBelow);
   slider_->setTickInterval(1);
-  QObject::connect(slider_, &QSlider::valueChanged, slider_, [this] {
-    Guarded([&] {
-      if (onChange_) onChange_(this);
-    });
-  });
+  Connect(slider_, &QSlider::valueChanged, [this] { Changed(onChange_); });
 }
 
 int32_t TTrackBar::Min() const { return slider_->minimum(); }
@@ -202,8 +193,8 @@ TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
     b->setArrowType(type);
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(b, &QToolButton::clicked, b,
-                     [this, button] { Guarded([&] { Step(button); }); });
+    Connect(b, &QToolButton::clicked, [this, button] { Step(button); });
+    AddInputWidget(b);
     return b;
   };
   up_ = arrow(Qt::UpArrow, btNext);
@@ -255,7 +246,9 @@ void TUpDown::Step(TUDBtnType Button) {
 // --- THotKey -------------------------------------------------------------------
 
 THotKey::THotKey(TComponent* AOwner)
-    : TWinControl(AOwner, new QKeySequenceEdit), edit_(static_cast<QKeySequenceEdit*>(Widget())) {}
+    : TWinControl(AOwner, new QKeySequenceEdit), edit_(WidgetAs<QKeySequenceEdit>()) {
+  AddInputWidget(edit_->findChild<QLineEdit*>());
+}
 
 uint16_t THotKey::HotKey() const { return ShortCutOf(edit_->keySequence()); }
 void THotKey::SetHotKey(uint16_t Value) { edit_->setKeySequence(KeySequenceOf(Value)); }
@@ -295,27 +288,24 @@ void THeaderSections::Update(TCollectionItem*) { header_->SectionsChanged(); }
 
 THeaderControl::THeaderControl(TComponent* AOwner)
     : TWinControl(AOwner, new QHeaderView(Qt::Horizontal)),
-      header_(static_cast<QHeaderView*>(Widget())),
+      header_(WidgetAs<QHeaderView>()),
       model_(new QStandardItemModel(0, 0)),
       sections_(MakeOwned<THeaderSections>(this)) {
   header_->setModel(model_);
   header_->setSectionsClickable(true);
   header_->setMinimumSectionSize(0);
   SetTabStop(false);
-  QObject::connect(header_, &QHeaderView::sectionClicked, header_, [this](int index) {
-    Guarded([&] {
-      if (onSectionClick_ && index < sections_->Count())
-        onSectionClick_(this, sections_->Items(index));
-    });
+  Connect(header_, &QHeaderView::sectionClicked, [this](int index) {
+    if (onSectionClick_ && index < sections_->Count())
+      onSectionClick_(this, sections_->Items(index));
   });
   // The user's widening goes back into the section.
-  QObject::connect(header_, &QHeaderView::sectionResized, header_,
-                   [this](int index, int, int size) {
-                     if (updating_ || index >= sections_->Count()) return;
-                     updating_ = true;
-                     sections_->Items(index)->SetWidth(size);
-                     updating_ = false;
-                   });
+  Connect(header_, &QHeaderView::sectionResized, [this](int index, int, int size) {
+    if (updating_ || index >= sections_->Count()) return;
+    updating_ = true;
+    sections_->Items(index)->SetWidth(size);
+    updating_ = false;
+  });
 }
 
 THeaderControl::~THeaderControl() {
@@ -371,7 +361,7 @@ void TCoolBands::Update(TCollectionItem*) { bar_->ArrangeBands(); }
 
 TCoolBar::TCoolBar(TComponent* AOwner)
     : TWinControl(AOwner, new QFrame), bands_(MakeOwned<TCoolBands>(this)) {
-  static_cast<QFrame*>(Widget())->setFrameStyle(QFrame::StyledPanel);
+  WidgetAs<QFrame>()->setFrameStyle(QFrame::StyledPanel);
   SetTabStop(false);
 }
 
@@ -409,3 +399,82 @@ void TCoolBar::Notification(TComponent* AComponent, TOperation Operation) {
   for (int i = 0; i < bands_->Count(); ++i)
     if (bands_->Items(i)->Control() == AComponent) bands_->Items(i)->ControlFreed();
 }
+
+KALO_PUBLISHED(TTabSheet) {
+  p.Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl);
+}
+
+KALO_PUBLISHED(TPageControl) {
+  p.Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TPageControl::OnChange,
+                        &TPageControl::SetOnChange);
+}
+
+KALO_PUBLISHED(TStatusBar) {
+  p.Property("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
+}
+
+KALO_PUBLISHED(TTabControl) {
+  p.Property("Tabs", &TTabControl::Tabs, &TTabControl::SetTabs);
+  p.Property("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(-1);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TTabControl::OnChange,
+                        &TTabControl::SetOnChange);
+  p.Event<TTabChangingEvent>("OnChanging", "TTabChangingEvent", &TTabControl::OnChanging,
+                             &TTabControl::SetOnChanging);
+}
+
+KALO_PUBLISHED(TTrackBar) {
+  p.Property("Min", &TTrackBar::Min, &TTrackBar::SetMin).Default(0);
+  p.Property("Max", &TTrackBar::Max, &TTrackBar::SetMax).Default(10);
+  p.Property("Position", &TTrackBar::Position, &TTrackBar::SetPosition).Default(0);
+  p.Property("Frequency", &TTrackBar::Frequency, &TTrackBar::SetFrequency).Default(1);
+  p.Property("Orientation", &TTrackBar::Orientation, &TTrackBar::SetOrientation)
+      .Default(trHorizontal);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TTrackBar::OnChange, &TTrackBar::SetOnChange);
+}
+
+KALO_PUBLISHED(TUpDown) {
+  p.Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate);
+  p.Property("Min", &TUpDown::Min, &TUpDown::SetMin).Default(0);
+  p.Property("Max", &TUpDown::Max, &TUpDown::SetMax).Default(100);
+  p.Property("Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0);
+  p.Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement).Default(1);
+  p.Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap).Default(0);
+}
+
+KALO_PUBLISHED(THotKey) { p.Property("HotKey", &THotKey::HotKey, &THotKey::SetHotKey).Default(0); }
+
+KALO_PUBLISHED(TPageScroller) {
+  p.Property("Control", &TPageScroller::Control, &TPageScroller::SetControl);
+}
+
+KALO_PUBLISHED(THeaderSection) {
+  p.Property("Text", &THeaderSection::Text, &THeaderSection::SetText);
+  p.Property("Width", &THeaderSection::Width, &THeaderSection::SetWidth).Default(50);
+}
+
+KALO_PUBLISHED(THeaderControl) {
+  p.Property("Sections", &THeaderControl::Sections, &THeaderControl::SetSections);
+  p.Event<TSectionNotifyEvent>("OnSectionClick", "TSectionNotifyEvent",
+                               &THeaderControl::OnSectionClick, &THeaderControl::SetOnSectionClick);
+}
+
+KALO_PUBLISHED(TCoolBand) {
+  p.Property("Control", &TCoolBand::Control, &TCoolBand::SetControl);
+  p.Property("Width", &TCoolBand::Width, &TCoolBand::SetWidth).Default(100);
+  p.Property("Break", &TCoolBand::Break, &TCoolBand::SetBreak).Default(1);
+  p.Property("Text", &TCoolBand::Text, &TCoolBand::SetText);
+}
+
+KALO_PUBLISHED(TCoolBar) { p.Property("Bands", &TCoolBar::Bands, &TCoolBar::SetBands); }
+
+KALO_WIDGET_CLASS(TPageControl);
+KALO_WIDGET_CLASS(TTabSheet);
+KALO_WIDGET_CLASS(TStatusBar);
+KALO_WIDGET_CLASS(TTabControl);
+KALO_WIDGET_CLASS(TTrackBar);
+KALO_WIDGET_CLASS(TUpDown);
+KALO_WIDGET_CLASS(THotKey);
+KALO_WIDGET_CLASS(TPageScroller);
+KALO_WIDGET_CLASS(THeaderControl);
+KALO_WIDGET_CLASS(TCoolBar);

@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
@@ -21,7 +21,9 @@
 #include "platform/rtl/logging.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
 
 namespace {
 
@@ -46,32 +48,72 @@ void FollowKeyWalk(QWidget* widget, QEvent* event) {
   g_keyWalk.Last = widget;
 }
 
+// The widget whose event a control is handling now (the widget, a viewport
+// or another input widget): positions are mapped from it.
+QWidget* g_inputWidget = nullptr;
+
 }  // namespace
 
-// Hands the widget's events to its control.
+// Hands the events of the control's input widgets to the control.
 class TControlFilter : public QObject {
  public:
   explicit TControlFilter(TControl* control) : control_(control) {}
 
+  // Starts watching Widget (once).
+  void Watch(QWidget* widget) {
+    if (widget == nullptr || std::find(watched_.begin(), watched_.end(), widget) != watched_.end())
+      return;
+    watched_.push_back(widget);
+    widget->installEventFilter(this);
+    // Every control may take a drop; its drag-over answer decides.
+    widget->setAcceptDrops(true);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != control_->Widget()) return false;
+    if (std::find(watched_.begin(), watched_.end(), watched) == watched_.end()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    // Qt passes an event that an inner widget left on to its parent.
+    if (PassedOn(widget, event)) return false;
+    last_ = TLastEvent{event, event->type(), widget};
     bool keyPress = event->type() == QEvent::KeyPress;
-    if (keyPress) FollowKeyWalk(control_->Widget(), event);
+    if (keyPress) FollowKeyWalk(widget, event);
     bool consumed = true;
-    try {
-      TMessage message = MessageOf(event);
-      control_->Dispatch(message);
-      consumed = message.Result != 0;
-    } catch (...) {
-      Application()->HandleException(control_);
+    QWidget* outerInput = g_inputWidget;
+    g_inputWidget = widget;
+    {
+      TDispatchScope scope(control_);
+      try {
+        TMessage message = MessageOf(event);
+        control_->Dispatch(message);
+        consumed = message.Result != 0;
+      } catch (...) {
+        Application()->HandleException(control_);
+      }
     }
+    g_inputWidget = outerInput;
     // A consumed key goes no further, and the window is its last stop.
     if (keyPress && (consumed || control_->Widget()->isWindow())) g_keyWalk = TKeyWalk{};
     return consumed;
   }
 
  private:
+  // The last event the control handled, so that the same event passed on
+  // from an inner input widget to an outer one is handled once.
+  struct TLastEvent {
+    QEvent* Event = nullptr;
+    QEvent::Type Type = QEvent::None;
+    QPointer<QWidget> Watched;
+  };
+
+  bool PassedOn(QWidget* widget, QEvent* event) const {
+    return last_.Event == event && last_.Type == event->type() && last_.Watched != nullptr &&
+           last_.Watched != widget && widget->isAncestorOf(last_.Watched);
+  }
+
   TControl* control_;
+  TLastEvent last_;
+  // The widget and its inner input widgets; all die with the widget.
+  std::vector<QObject*> watched_;
 };
 
 namespace {
@@ -164,10 +206,10 @@ QKeySequence KeySequenceOf(uint16_t shortCut) {
   int key = 0;
   if (vk >= VK_F1 && vk < VK_F1 + 24) key = Qt::Key_F1 + (vk - VK_F1);
   for (int candidate :
-       {int(vk), int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return),
-        int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown),
-        int(Qt::Key_End), int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up),
-        int(Qt::Key_Right), int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete)})
+       {int(vk), int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return), int(Qt::Key_Escape),
+        int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown), int(Qt::Key_End),
+        int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up), int(Qt::Key_Right),
+        int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete)})
     if (key == 0 && VirtualKeyOf(candidate) == vk) key = candidate;
   if (key == 0) return QKeySequence();
   Qt::KeyboardModifiers mods;
@@ -231,35 +273,71 @@ TShiftState ShiftStateOf(int modifiers, int buttons) {
 
 // --- TControl --------------------------------------------------------------
 
+namespace {
+
+// The application list's entry of kEvAppFontChange, kept current by one
+// handler on the list for all controls (one per control made loading a
+// large form quadratic): nil while nobody listens there.
+struct TFontEntryCache {
+  TSBaseClass* List = nullptr;
+  TEventInfo* Entry = nullptr;
+};
+TFontEntryCache g_fontEntry;
+
+void FontListChanged(void*, TComEvent& event) {
+  auto* change = static_cast<TEvent_EventListChange*>(event.Data);
+  if (change->EventId == kEvAppFontChange) g_fontEntry.Entry = change->Info;
+}
+
+void FontListFreed(void*, TComEvent&) { g_fontEntry = TFontEntryCache{}; }
+
+// Starts following the list that exists now, once per list.
+TSBaseClass* WatchFontEntry() {
+  TSBaseClass* list = AppEventList();
+  if (list == nullptr || list == g_fontEntry.List) return list;
+  g_fontEntry = TFontEntryCache{list, GetEventInfo(list, kEvAppFontChange)};
+  InstallEventHandler(list, kEvEventListChange, TComEventHandler::FromFunction<&FontListChanged>());
+  InstallEventHandler(list, kEvBeforeFree, TComEventHandler::FromFunction<&FontListFreed>());
+  return list;
+}
+
+}  // namespace
+
 TControl::TControl(TComponent* AOwner, QWidget* Widget)
     : TComponent(AOwner),
       widget_(Widget),
       filter_(new TControlFilter(this)),
       font_(MakeOwned<TFont>()) {
-  widget_->installEventFilter(filter_);
-  // Every control may take a drop; its drag-over answer decides.
-  widget_->setAcceptDrops(true);
+  WatchInputWidgets();
   font_->OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
   constraints_->OnChange = TNotifyEvent::Bind<&TControl::ConstraintsChanged>(this);
   // Only a list that exists is watched: a control made before it never
   // raises the font event.
-  watchedList_ = AppEventList();
-  if (watchedList_ != nullptr) {
-    fontEntry_ = GetEventInfo(watchedList_, kEvAppFontChange);
-    InstallEventHandler(watchedList_, kEvEventListChange,
-                        TComEventHandler::Bind<&TControl::hnd_AppListChange>(this));
-  }
+  watchedList_ = WatchFontEntry();
 }
 
-void TControl::hnd_AppListChange(TComEvent& event) {
-  auto* change = static_cast<TEvent_EventListChange*>(event.Data);
-  if (change->EventId == kEvAppFontChange) fontEntry_ = change->Info;
+QObject* TControl::FilterObject() const { return filter_; }
+
+void TControl::AddInputWidget(QWidget* Inner) { filter_->Watch(Inner); }
+
+void TControl::WatchInputWidgets() {
+  filter_->Watch(widget_);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(widget_)) filter_->Watch(area->viewport());
+  filter_->Watch(widget_->focusProxy());
+}
+
+QPoint TControl::EventPoint(const QPointF& At) const {
+  QPoint p = At.toPoint();
+  if (g_inputWidget == nullptr || g_inputWidget == widget_ || !widget_->isAncestorOf(g_inputWidget))
+    return p;
+  return g_inputWidget->mapTo(widget_, p);
 }
 
 void TControl::FontChanged(TObject*) {
   TEvent_Control_FontChange data{this};
-  SendEventDirectlyEx(fontEntry_, &data,
-                      TComEventHandler::Bind<&TControl::DefaultFontChange>(this));
+  TEventInfo* entry =
+      watchedList_ != nullptr && watchedList_ == g_fontEntry.List ? g_fontEntry.Entry : nullptr;
+  SendEventDirectlyEx(entry, &data, TComEventHandler::Bind<&TControl::DefaultFontChange>(this));
 }
 
 void TControl::DefaultFontChange(TComEvent&) {
@@ -282,9 +360,6 @@ int32_t GetMinFormFontSize() {
 
 TControl::~TControl() {
   if (g_dragSource == this) g_dragSource = nullptr;
-  if (watchedList_ != nullptr && AppEventList() == watchedList_)
-    RemoveEventHandler(watchedList_, kEvEventListChange,
-                       TComEventHandler::Bind<&TControl::hnd_AppListChange>(this));
   LogFailureOf("leaving the parent control", [&] {
     if (parent_ != nullptr) {
       auto& list = parent_->controls_;
@@ -316,6 +391,9 @@ void TControl::DefaultParentChange(TComEvent& event) {
   widget_->setParent(next == nullptr ? nullptr : next->ClientWidget());
   widget_->setGeometry(geometry);
   KeepAnchorGaps();
+  // A subclass may have given the widget its focus proxy by now.
+  WatchInputWidgets();
+  ApplyShowHint();
   if (next != nullptr) {
     next->controls_.push_back(this);
     widget_->setVisible(visible_);
@@ -384,22 +462,19 @@ void TControl::FollowAnchors(int32_t ParentWidth, int32_t ParentHeight) {
   followingAnchors_ = false;
 }
 
-void TSizeConstraints::Set(int32_t& field, int32_t Value) {
-  if (field == Value) return;
-  field = std::max(Value, 0);
+void TControlSizes::Set(int Index, int32_t Value) {
+  if (values_[Index] == Value) return;
+  values_[Index] = std::max(Value, 0);
   if (OnChange) OnChange(this);
 }
 
-void TSizeConstraints::Assign(TPersistent* Source) {
-  auto* from = As<TSizeConstraints>(Source);
-  if (from == nullptr) {
+void TControlSizes::Assign(TPersistent* Source) {
+  if (Source == nullptr || Source->ClassType() != ClassType()) {
     TPersistent::Assign(Source);
     return;
   }
-  minWidth_ = from->minWidth_;
-  minHeight_ = from->minHeight_;
-  maxWidth_ = from->maxWidth_;
-  maxHeight_ = from->maxHeight_;
+  std::copy(std::begin(static_cast<TControlSizes*>(Source)->values_),
+            std::end(static_cast<TControlSizes*>(Source)->values_), std::begin(values_));
   if (OnChange) OnChange(this);
 }
 
@@ -428,10 +503,65 @@ void TControl::SetVisible(bool Value) {
 bool TControl::Showing() const { return widget_->isVisible(); }
 bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool Value) { widget_->setEnabled(Value); }
-std::string TControl::Hint() const { return FromQString(widget_->toolTip()); }
-void TControl::SetHint(const std::string& Value) { widget_->setToolTip(ToQString(Value)); }
+void TControl::SetHint(const std::string& Value) {
+  ToQString(Value);  // refuses text that the desktop cannot show before keeping it
+  hint_ = Value;
+  ApplyShowHint();
+}
+
+bool TControl::ShowHint() const {
+  if (!parentShowHint_) return showHint_;
+  return parent_ == nullptr || parent_->ShowHint();
+}
+
+void TControl::SetShowHint(bool Value) {
+  showHint_ = Value;
+  parentShowHint_ = false;
+  ApplyShowHint();
+}
+
+void TControl::SetParentShowHint(bool Value) {
+  if (Value == parentShowHint_) return;
+  if (!Value) showHint_ = ShowHint();  // goes on as it showed
+  parentShowHint_ = Value;
+  ApplyShowHint();
+}
+
+void TControl::ApplyShowHint() {
+  widget_->setToolTip(ShowHint() ? ToQString(hint_) : QString());
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (TControl* c : w->controls_)
+      if (c->parentShowHint_) c->ApplyShowHint();
+}
+
+TBiDiMode TControl::BiDiMode() const {
+  if (!parentBiDiMode_ || parent_ == nullptr) return biDiMode_;
+  return parent_->BiDiMode();
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value) {
+  biDiMode_ = Value;
+  parentBiDiMode_ = false;
+  ApplyBiDiMode();
+}
+
+void TControl::SetParentBiDiMode(bool Value) {
+  if (Value == parentBiDiMode_) return;
+  if (!Value) biDiMode_ = BiDiMode();
+  parentBiDiMode_ = Value;
+  ApplyBiDiMode();
+}
+
+void TControl::ApplyBiDiMode() {
+  // Qt hands the parent's direction down to widgets that set none.
+  if (parentBiDiMode_)
+    widget_->unsetLayoutDirection();
+  else
+    widget_->setLayoutDirection(biDiMode_ == bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
+}
 
 void TControl::Click() {
+  TDispatchScope scope(this);
   TEvent_Control_Click data{this};
   SendEventEx(this, kEvControlClick, &data, TComEventHandler::Bind<&TControl::DefaultClick>(this));
 }
@@ -538,7 +668,7 @@ bool TControl::DragEvent(QEvent* Event) {
   auto* e = static_cast<QDropEvent*>(Event);
   TControl* source = DragSourceOf(e->mimeData());
   if (source == nullptr) return false;
-  QPoint p = e->position().toPoint();
+  QPoint p = EventPoint(e->position());
   pointX_ = p.x();
   pointY_ = p.y();
   if (Event->type() == QEvent::Drop) {
@@ -613,6 +743,7 @@ void TControl::SetParentComponent(TComponent* Value) {
 }
 
 void TControl::Guarded(const std::function<void()>& step) {
+  TDispatchScope scope(this);
   try {
     step();
   } catch (...) {
@@ -620,11 +751,36 @@ void TControl::Guarded(const std::function<void()>& step) {
   }
 }
 
+void TControl::GuardedPaint(const std::function<void()>& step) {
+  TDispatchScope scope(this);
+  try {
+    step();
+  } catch (...) {
+    // A paint comes again and again: one line in the log and one report
+    // until the report is shown.
+    if (paintFailurePending_) return;
+    paintFailurePending_ = true;
+    std::exception_ptr error = std::current_exception();
+    LogFailureOf("Ошибка при рисовании", [&] { std::rethrow_exception(error); });
+    QMetaObject::invokeMethod(
+        filter_,
+        [this, error] {
+          paintFailurePending_ = false;
+          Guarded([&] { std::rethrow_exception(error); });
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void TControl::Changed(const TNotifyEvent& Handler) {
+  SendNotifyEvent(this, kEvControlChange, Handler);
+}
+
 bool TControl::WidgetEvent(QEvent* Event) {
   switch (Event->type()) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(Event);
-      QPoint p = e->position().toPoint();
+      QPoint p = EventPoint(e->position());
       mouseDownInside_ = e->button() == Qt::LeftButton;
       pointX_ = p.x();
       pointY_ = p.y();
@@ -634,7 +790,7 @@ bool TControl::WidgetEvent(QEvent* Event) {
     }
     case QEvent::MouseButtonRelease: {
       auto* e = static_cast<QMouseEvent*>(Event);
-      QPoint p = e->position().toPoint();
+      QPoint p = EventPoint(e->position());
       MouseUp(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
       bool click = mouseDownInside_ && e->button() == Qt::LeftButton &&
                    widget_->rect().contains(p) && ClickOnMouseUp();
@@ -642,12 +798,18 @@ bool TControl::WidgetEvent(QEvent* Event) {
       if (click) Click();
       return false;
     }
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
+      // The second press of a double click is a press too, marked double.
+      auto* e = static_cast<QMouseEvent*>(Event);
+      QPoint p = EventPoint(e->position());
       DblClick();
+      MouseDown(MouseButtonOf(e->button()), ShiftStateOf(e->modifiers(), e->buttons()) | ssDouble,
+                p.x(), p.y());
       return false;
+    }
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(Event);
-      QPoint moved = e->position().toPoint() - QPoint(pointX_, pointY_);
+      QPoint moved = EventPoint(e->position()) - QPoint(pointX_, pointY_);
       if (dragMode_ != dmAutomatic || !(e->buttons() & Qt::LeftButton) ||
           moved.manhattanLength() < QApplication::startDragDistance())
         return false;
@@ -662,7 +824,8 @@ bool TControl::WidgetEvent(QEvent* Event) {
       return DragEvent(Event);
     case QEvent::ContextMenu: {
       auto* e = static_cast<QContextMenuEvent*>(Event);
-      if (ContextPopup(e->pos().x(), e->pos().y())) return true;
+      QPoint p = EventPoint(e->pos());
+      if (ContextPopup(p.x(), p.y())) return true;
       if (popupMenu_ == nullptr || !popupMenu_->AutoPopup()) return false;
       popupMenu_->SetPopupComponent(this);
       popupMenu_->Popup(e->globalPos().x(), e->globalPos().y());
@@ -675,7 +838,9 @@ bool TControl::WidgetEvent(QEvent* Event) {
 
 // --- TWinControl -----------------------------------------------------------
 
-TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner, Widget) {}
+TWinControl::TWinControl(TComponent* AOwner, QWidget* Widget) : TControl(AOwner, Widget) {
+  padding_->OnChange = TNotifyEvent::Bind<&TWinControl::PaddingChanged>(this);
+}
 
 TWinControl::~TWinControl() {
   // The children's widgets must not die with this widget: each belongs to
@@ -761,7 +926,8 @@ void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 }
 
 void TWinControl::AlignControls() {
-  QRect free = ClientWidget()->rect();
+  QRect free = ClientWidget()->rect().adjusted(padding_->Left(), padding_->Top(),
+                                               -padding_->Right(), -padding_->Bottom());
   for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : controls_) {
       if (c->Align() != pass || !c->Visible()) continue;
@@ -915,4 +1081,99 @@ void SendKeyPress(TWinControl* Control, uint16_t Vk, char Key, TShiftState Shift
   QKeyEvent press(QEvent::KeyPress, qtKey, mods,
                   Key != 0 ? ToQString(std::string(1, Key)) : QString());
   QCoreApplication::sendEvent(Control->Widget(), &press);
+}
+
+KALO_PUBLISHED(TSizeConstraints) {
+  p.Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0);
+  p.Property("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth).Default(0);
+  p.Property("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(0);
+  p.Property("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(0);
+}
+
+namespace {
+const std::vector<std::pair<std::string, int64_t>> kCursorIdents{
+    {"crDefault", 0},     {"crNone", -1},     {"crArrow", -2},      {"crCross", -3},
+    {"crIBeam", -4},      {"crSizeNESW", -6}, {"crSizeNS", -7},     {"crSizeNWSE", -8},
+    {"crSizeWE", -9},     {"crUpArrow", -10}, {"crHourGlass", -11}, {"crDrag", -12},
+    {"crNoDrop", -13},    {"crHSplit", -14},  {"crVSplit", -15},    {"crMultiDrag", -16},
+    {"crSQLWait", -17},   {"crNo", -18},      {"crAppStart", -19},  {"crHelp", -20},
+    {"crHandPoint", -21}, {"crSizeAll", -22}};
+}  // namespace
+
+const TTypeInfo kCursorType{tkInteger, "TCursor", {}, nullptr, &kCursorIdents};
+
+KALO_PUBLISHED(TPadding) {
+  p.Property("Left", &TPadding::Left, &TPadding::SetLeft).Default(0);
+  p.Property("Top", &TPadding::Top, &TPadding::SetTop).Default(0);
+  p.Property("Right", &TPadding::Right, &TPadding::SetRight).Default(0);
+  p.Property("Bottom", &TPadding::Bottom, &TPadding::SetBottom).Default(0);
+}
+
+const TTypeInfo kAnchors{tkSet, "TAnchors", {"akLeft", "akTop", "akRight", "akBottom"}, nullptr};
+
+KALO_PUBLISHED(TControl) {
+  p.Property("Left", &TControl::Left, &TControl::SetLeft);
+  p.Property("Top", &TControl::Top, &TControl::SetTop);
+  p.Property("Width", &TControl::Width, &TControl::SetWidth);
+  p.Property("Height", &TControl::Height, &TControl::SetHeight);
+  p.Property("Caption", &TControl::Caption, &TControl::SetCaption);
+  p.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(1);
+  p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
+  p.Property("Hint", &TControl::Hint, &TControl::SetHint);
+  p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
+  p.OrdProperty(
+       "Anchors", &kAnchors,
+       [](const TObject* o) { return int64_t(static_cast<const TControl*>(o)->Anchors()); },
+       [](TObject* o, int64_t v) {
+         static_cast<TControl*>(o)->SetAnchors(static_cast<TAnchors>(v));
+       })
+      .Default(kDefaultAnchors);
+  p.Property("Constraints", &TControl::Constraints, &TControl::SetConstraints);
+  p.Property("Font", &TControl::Font, &TControl::SetFont);
+  p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TControl::OnClick, &TControl::SetOnClick);
+  p.Event<TNotifyEvent>("OnDblClick", "TNotifyEvent", &TControl::OnDblClick,
+                        &TControl::SetOnDblClick);
+  p.Event<TMouseEvent>("OnMouseDown", "TMouseEvent", &TControl::OnMouseDown,
+                       &TControl::SetOnMouseDown);
+  p.Event<TMouseEvent>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+  p.Property("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+  NamedIntProperty(p, "Color", &kColorType, &TControl::Color, &TControl::SetColor)
+      .Default(clDefault);
+  p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+  p.Event<TDragOverEvent>("OnDragOver", "TDragOverEvent", &TControl::OnDragOver,
+                          &TControl::SetOnDragOver);
+  p.Event<TDragDropEvent>("OnDragDrop", "TDragDropEvent", &TControl::OnDragDrop,
+                          &TControl::SetOnDragDrop);
+  p.Event<TContextPopupEvent>("OnContextPopup", "TContextPopupEvent", &TControl::OnContextPopup,
+                              &TControl::SetOnContextPopup);
+  p.Property("DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+  NamedIntProperty(p, "DragCursor", &kCursorType, &TControl::DragCursor, &TControl::SetDragCursor)
+      .Default(crDrag);
+  // Written, whatever their value, exactly while the control does not follow
+  // its parent.
+  p.Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode)
+      .Stored(&TControl::BiDiModeStored);
+  p.Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(1);
+  p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
+      .Stored(&TControl::ShowHintStored);
+  p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(1);
+  p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(1);
+  p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
+}
+
+KALO_PUBLISHED(TWinControl) {
+  p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+  p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
+  p.Event<TKeyEvent>("OnKeyDown", "TKeyEvent", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+  p.Event<TKeyEvent>("OnKeyUp", "TKeyEvent", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+  p.Event<TKeyPressEvent>("OnKeyPress", "TKeyPressEvent", &TWinControl::OnKeyPress,
+                          &TWinControl::SetOnKeyPress);
+  p.Event<TNotifyEvent>("OnEnter", "TNotifyEvent", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
+  p.Event<TNotifyEvent>("OnExit", "TNotifyEvent", &TWinControl::OnExit, &TWinControl::SetOnExit);
+  p.Property("Padding", &TWinControl::Padding, &TWinControl::SetPadding);
+  p.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(1);
+  p.Property("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(1);
+  p.Property("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(0);
+  p.Property("ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
+      .Default(1);
 }

@@ -5,15 +5,23 @@
 // the control's event property is the default handler, so that form
 // handlers can take part without subclassing the control.
 //
-// Qt delivers the user's input through an event filter on the widget; an
+// Qt delivers the user's input through an event filter on each widget that
+// takes input (the widget, a scroll area's viewport, a focus proxy); an
 // exception that leaves a handler there goes to the application's exception
-// handling, since nothing may leave Qt's event delivery.
+// handling, since nothing may leave Qt's event delivery. While a control
+// dispatches an event, freeing it (or its parent or owner) waits until
+// control returns to the event loop (safe_free.h).
 #pragma once
 
+#include <QObject>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/persistent.h"
@@ -53,6 +61,24 @@ KALO_ENUM_TYPE(TDragMode, "TDragMode", {"dmManual", "dmAutomatic"})
 // (kept for the framework's dockable forms; no docking site exists).
 enum TDragKind : uint8_t { dkDrag, dkDock };
 KALO_ENUM_TYPE(TDragKind, "TDragKind", {"dkDrag", "dkDock"})
+
+// The reading order and alignment of a control's text; anything but
+// bdLeftToRight lays the widget out from the right.
+enum TBiDiMode : uint8_t {
+  bdLeftToRight,
+  bdRightToLeft,
+  bdRightToLeftNoAlign,
+  bdRightToLeftReadingOnly
+};
+KALO_ENUM_TYPE(TBiDiMode, "TBiDiMode",
+               {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
+                "bdRightToLeftReadingOnly"})
+
+// Mouse cursors by number; streams name them (kCursorType).
+using TCursor = int16_t;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crDrag = -12;
+extern const TTypeInfo kCursorType;
 
 // Shift state bits.
 using TShiftState = uint8_t;
@@ -171,6 +197,10 @@ inline constexpr std::string_view kEvAppPaste = "6FDLLIXYV";
 inline constexpr std::string_view kEvAppFontChange = "I2TOFTS2H";
 // A rescaling (data: TEvent_Control_Scale; default: the rescaling).
 inline constexpr std::string_view kEvControlScale = "ASBYD1BW9";
+// The control's value changed, by the user or by code (generic notify
+// record; default: the control's OnChange). Every control that has an
+// OnChange raises it through TControl::Changed.
+inline constexpr std::string_view kEvControlChange = "KCHG4T7WQ";
 
 struct TEvent_Control_Click {
   TControl* Control;
@@ -226,26 +256,72 @@ struct TEvent_Control_Scale {
   int32_t M, D;
 };
 
-// The smallest and largest size a control may take; 0 sets no limit.
-class TSizeConstraints : public TPersistent {
-  KALO_CLASS(TSizeConstraints, TPersistent)
+// Four sizes of a control that are never negative (limits, margins), with a
+// notice after each change: the base of the two below.
+class TControlSizes : public TPersistent {
+  KALO_CLASS(TControlSizes, TPersistent)
  public:
-  int32_t MinWidth() const { return minWidth_; }
-  void SetMinWidth(int32_t Value) { Set(minWidth_, Value); }
-  int32_t MinHeight() const { return minHeight_; }
-  void SetMinHeight(int32_t Value) { Set(minHeight_, Value); }
-  int32_t MaxWidth() const { return maxWidth_; }
-  void SetMaxWidth(int32_t Value) { Set(maxWidth_, Value); }
-  int32_t MaxHeight() const { return maxHeight_; }
-  void SetMaxHeight(int32_t Value) { Set(maxHeight_, Value); }
+  // Copies the sizes of the same class; anything else goes to the base.
   void Assign(TPersistent* Source) override;
   // After each change.
   TNotifyEvent OnChange;
 
+ protected:
+  int32_t Get(int Index) const { return values_[Index]; }
+  // A negative value is taken as 0.
+  void Set(int Index, int32_t Value);
+
  private:
-  void Set(int32_t& field, int32_t Value);
-  int32_t minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
+  int32_t values_[4] = {0, 0, 0, 0};
 };
+
+// The smallest and largest size a control may take; 0 sets no limit.
+class TSizeConstraints : public TControlSizes {
+  KALO_CLASS(TSizeConstraints, TControlSizes)
+ public:
+  int32_t MinWidth() const { return Get(0); }
+  void SetMinWidth(int32_t Value) { Set(0, Value); }
+  int32_t MinHeight() const { return Get(1); }
+  void SetMinHeight(int32_t Value) { Set(1, Value); }
+  int32_t MaxWidth() const { return Get(2); }
+  void SetMaxWidth(int32_t Value) { Set(2, Value); }
+  int32_t MaxHeight() const { return Get(3); }
+  void SetMaxHeight(int32_t Value) { Set(3, Value); }
+};
+
+// The room a windowed control keeps free inside its edges for its aligned
+// children; 0 on every side by default.
+class TPadding : public TControlSizes {
+  KALO_CLASS(TPadding, TControlSizes)
+ public:
+  int32_t Left() const { return Get(0); }
+  void SetLeft(int32_t Value) { Set(0, Value); }
+  int32_t Top() const { return Get(1); }
+  void SetTop(int32_t Value) { Set(1, Value); }
+  int32_t Right() const { return Get(2); }
+  void SetRight(int32_t Value) { Set(2, Value); }
+  int32_t Bottom() const { return Get(3); }
+  void SetBottom(int32_t Value) { Set(3, Value); }
+};
+
+namespace widgets_detail {
+// Calls F with the first N elements of Args, or with fewer when F takes
+// fewer (as Qt calls a slot with fewer parameters than its signal).
+template <size_t N, class F, class Tuple>
+void CallWithFirst(F& f, Tuple& args) {
+  auto takes = []<size_t... I>(std::index_sequence<I...>) {
+    return std::is_invocable_v<F&, std::tuple_element_t<I, Tuple>&...>;
+  };
+  if constexpr (takes(std::make_index_sequence<N>{})) {
+    [&]<size_t... I>(std::index_sequence<I...>) { f(std::get<I>(args)...); }
+    (std::make_index_sequence<N>{});
+  } else if constexpr (N > 0) {
+    CallWithFirst<N - 1>(f, args);
+  } else {
+    static_assert(N > 0, "the slot cannot take the signal's arguments");
+  }
+}
+}  // namespace widgets_detail
 
 class TControl : public TComponent {
   KALO_CLASS(TControl, TComponent)
@@ -255,6 +331,11 @@ class TControl : public TComponent {
   ~TControl() override;
 
   QWidget* Widget() const { return widget_; }
+  // The widget as the Qt class the control made it with.
+  template <class W>
+  W* WidgetAs() const {
+    return static_cast<W*>(widget_);
+  }
 
   TWinControl* Parent() const { return parent_; }
   // Through kEvControlParentChange when the parent changes. A control given
@@ -294,8 +375,36 @@ class TControl : public TComponent {
   // A size outside the constraints is brought inside them.
   TSizeConstraints* Constraints() const { return constraints_.get(); }
   void SetConstraints(TSizeConstraints* Value) { constraints_->Assign(Value); }
-  std::string Hint() const;
+  // The hint is the widget's tool tip while ShowHint holds.
+  std::string Hint() const { return hint_; }
   void SetHint(const std::string& Value);
+  // Whether the hint shows: the parent's answer while ParentShowHint holds
+  // (a control without a parent then shows it); setting it stops following
+  // the parent.
+  bool ShowHint() const;
+  void SetShowHint(bool Value);
+  bool ParentShowHint() const { return parentShowHint_; }
+  void SetParentShowHint(bool Value);
+  // Streams write ShowHint and BiDiMode only for a control that does not
+  // follow its parent.
+  bool ShowHintStored() const { return !parentShowHint_; }
+  bool BiDiModeStored() const { return !parentBiDiMode_; }
+  // The parent's direction while ParentBiDiMode holds; setting BiDiMode stops
+  // following the parent.
+  TBiDiMode BiDiMode() const;
+  void SetBiDiMode(TBiDiMode Value);
+  bool ParentBiDiMode() const { return parentBiDiMode_; }
+  void SetParentBiDiMode(bool Value);
+  // Kept for streams: Qt takes the palette and font from the parent unless
+  // the control sets its own.
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool Value) { parentColor_ = Value; }
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool Value) { parentFont_ = Value; }
+  // The cursor while the control is dragged; kept for streams (Qt's drag
+  // shows its own).
+  TCursor DragCursor() const { return dragCursor_; }
+  void SetDragCursor(TCursor Value) { dragCursor_ = Value; }
   // The background; clDefault leaves the widget's own.
   TColor Color() const { return color_; }
   void SetColor(TColor Value);
@@ -364,6 +473,18 @@ class TControl : public TComponent {
 
   void EventListChange(const std::string& id, TEventInfo* entry) override;
 
+  // Connects a Qt signal to Slot: the call comes only while the control
+  // lives, counts as an event of the control for safe freeing, and an
+  // exception goes to the application's handling.
+  // Slot takes the signal's first arguments, as many as it wants.
+  template <class Sender, class Signal, class Slot>
+  void Connect(Sender* From, Signal What, Slot Call) {
+    QObject::connect(From, What, FilterObject(), [this, Call](auto... args) mutable {
+      auto all = std::forward_as_tuple(args...);
+      Guarded([&] { widgets_detail::CallWithFirst<sizeof...(args)>(Call, all); });
+    });
+  }
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // The caption reaches the widget here; the base keeps it only.
@@ -373,9 +494,22 @@ class TControl : public TComponent {
   // Whether a mouse release over the control counts as a click (widgets
   // that report clicks by themselves answer false).
   virtual bool ClickOnMouseUp() const { return true; }
-  // Runs `step` and hands an exception to the application's handling: used
-  // where Qt calls in (signals), since nothing may leave Qt's delivery.
+  // Runs `step` as an event of this control (freeing waits) and hands an
+  // exception to the application's handling: used where Qt calls in, since
+  // nothing may leave Qt's delivery.
   void Guarded(const std::function<void()>& step);
+  // Runs a paint step: an exception is logged and reported once after the
+  // paint through a queued call, never from inside the paint.
+  void GuardedPaint(const std::function<void()>& step);
+  // Raises kEvControlChange with Handler as its default.
+  void Changed(const TNotifyEvent& Handler);
+  // Another widget whose input is the control's (an inner editor that Qt
+  // delivers to instead of the widget); the widget itself, a scroll area's
+  // viewport and a focus proxy are watched already.
+  void AddInputWidget(QWidget* Inner);
+  // A point of the Qt event being handled, in the widget's coordinates
+  // (input may come from an inner widget).
+  QPoint EventPoint(const QPointF& At) const;
 
   std::string caption_;
 
@@ -398,11 +532,26 @@ class TControl : public TComponent {
   void KeepAnchorGaps();
   // Moves or stretches the control after its parent's inside changed size.
   void FollowAnchors(int32_t ParentWidth, int32_t ParentHeight);
-  void hnd_AppListChange(TComEvent& event);
   void DefaultMessage(TComEvent& event);
+  QObject* FilterObject() const;
+  // Watches the viewport and focus proxy that the widget has now.
+  void WatchInputWidgets();
+  // Puts the hint and direction that follow the parent on the widget, and
+  // on the children's.
+  void ApplyShowHint();
+  void ApplyBiDiMode();
 
   QWidget* widget_;
   TControlFilter* filter_;
+  std::string hint_;
+  bool showHint_ = false;
+  bool parentShowHint_ = true;
+  TBiDiMode biDiMode_ = bdLeftToRight;
+  bool parentBiDiMode_ = true;
+  bool parentColor_ = true;
+  bool parentFont_ = true;
+  TCursor dragCursor_ = crDrag;
+  bool paintFailurePending_ = false;
   TWinControl* parent_ = nullptr;
   bool visible_ = true;
   bool mouseDownInside_ = false;
@@ -422,9 +571,8 @@ class TControl : public TComponent {
   TPopupMenu* popupMenu_ = nullptr;
   // The last point of a press or of a drag over the control.
   int32_t pointX_ = 0, pointY_ = 0;
-  // The application list's entry of kEvAppFontChange, kept current while
-  // the list exists; nil when nobody listens there.
-  TEventInfo* fontEntry_ = nullptr;
+  // The application list that existed when the control was made: the font
+  // event is raised there only while it is still the list.
   TSBaseClass* watchedList_ = nullptr;
   Owned<TFont> font_;
   TNotifyEvent onClick_;
@@ -487,6 +635,19 @@ class TWinControl : public TControl {
 
   // Where child widgets go: the widget itself, or an inner page.
   virtual QWidget* ClientWidget() const { return Widget(); }
+  // Aligned children share the inside less the padding.
+  TPadding* Padding() const { return padding_.get(); }
+  void SetPadding(TPadding* Value) { padding_->Assign(Value); }
+  // Kept for streams: this desktop draws no 3-D borders, docks nothing and
+  // fills backgrounds as Qt does.
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool Value) { ctl3D_ = Value; }
+  bool ParentCtl3D() const { return parentCtl3D_; }
+  void SetParentCtl3D(bool Value) { parentCtl3D_ = Value; }
+  bool DockSite() const { return dockSite_; }
+  void SetDockSite(bool Value) { dockSite_ = Value; }
+  bool ParentBackground() const { return parentBackground_; }
+  void SetParentBackground(bool Value) { parentBackground_ = Value; }
   // Puts the aligned children along the edges, in the order they joined,
   // and the client-aligned ones into what is left; the others follow their
   // anchors.
@@ -505,8 +666,14 @@ class TWinControl : public TControl {
   void DefaultAppKeyPress(TComEvent& event);
   void DefaultPassToParent(TComEvent& event);
   bool KeyEvent(QEvent* Event);
+  void PaddingChanged(TObject*) { AlignControls(); }
 
   std::vector<TControl*> controls_;
+  Owned<TPadding> padding_ = MakeOwned<TPadding>();
+  bool ctl3D_ = true;
+  bool parentCtl3D_ = true;
+  bool dockSite_ = false;
+  bool parentBackground_ = true;
   bool tabStop_ = true;
   int32_t tabOrder_ = -1;
   bool retyping_ = false;

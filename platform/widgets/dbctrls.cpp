@@ -8,7 +8,9 @@
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/text_compare.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -32,8 +34,8 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TEdit(AOwner), link_(MakeOwned<TFieldData
   link_->SetOnActiveChange(TNotifyEvent::Bind<&TDBEdit::DataChange>(this));
   link_->SetOnFocusControl(
       TFocusControlEvent::FromFunction<&FocusLinkedControl>(static_cast<TWinControl*>(this)));
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { Guarded([&] { UserEdited(); }); });
+  auto* edit = WidgetAs<QLineEdit>();
+  Connect(edit, &QLineEdit::textEdited, [this] { UserEdited(); });
   ShowField();
 }
 
@@ -58,12 +60,12 @@ void TDBEdit::ShowField() {
   showing_ = true;
   SetText(text);
   showing_ = false;
-  static_cast<QLineEdit*>(Widget())->setReadOnly(field == nullptr || !link_->CanModify());
+  WidgetAs<QLineEdit>()->setReadOnly(field == nullptr || !link_->CanModify());
 }
 
 void TDBEdit::UserEdited() {
   if (showing_) return;
-  auto* edit = static_cast<QLineEdit*>(Widget());
+  auto* edit = WidgetAs<QLineEdit>();
   std::string typed = Text();
   int caret = edit->cursorPosition();
   if (!link_->Edit()) {
@@ -88,7 +90,7 @@ bool TDBEdit::WidgetEvent(QEvent* Event) {
   if (Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape && link_->IsModified()) {
     link_->Reset();
-    static_cast<QLineEdit*>(Widget())->selectAll();
+    WidgetAs<QLineEdit>()->selectAll();
     return true;
   }
   if (Event->type() == QEvent::FocusOut && link_->IsModified()) {
@@ -97,7 +99,7 @@ bool TDBEdit::WidgetEvent(QEvent* Event) {
       link_->UpdateRecord();
     } catch (...) {
       // The value is refused: the user stays to mend it.
-      static_cast<QLineEdit*>(Widget())->selectAll();
+      WidgetAs<QLineEdit>()->selectAll();
       Widget()->setFocus();
       throw;
     }
@@ -209,8 +211,7 @@ TDBNavigator::TDBNavigator(TComponent* AOwner)
     b->setToolTip(ToQString(kNavHints[i]));
     b->setFocusPolicy(Qt::NoFocus);
     auto button = static_cast<TNavigateBtn>(i);
-    QObject::connect(b, &QToolButton::clicked, b,
-                     [this, button] { Guarded([&] { BtnClick(button); }); });
+    Connect(b, &QToolButton::clicked, [this, button] { BtnClick(button); });
     buttons_[i] = b;
   }
   ArrangeButtons();
@@ -321,3 +322,37 @@ void TDBNavigator::BtnClick(TNavigateBtn Button) {
   }
   if (onClick_) onClick_(this, Button);
 }
+
+KALO_PUBLISHED(TDBEdit) {
+  p.Property("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource);
+  p.Property("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField);
+}
+
+KALO_PUBLISHED(TDBCheckBox) {
+  p.Property("DataSource", &TDBCheckBox::DataSource, &TDBCheckBox::SetDataSource);
+  p.Property("DataField", &TDBCheckBox::DataField, &TDBCheckBox::SetDataField);
+  p.Property("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked);
+  p.Property("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked);
+}
+
+// The navigator's OnClick (TNavClickEvent) is attached in code, as handlers
+// do; the stream keeps the inherited one.
+KALO_PUBLISHED(TDBNavigator) {
+  p.Property("DataSource", &TDBNavigator::DataSource, &TDBNavigator::SetDataSource);
+  p.OrdProperty(
+      "VisibleButtons", &kNavButtonSetType,
+      [](const TObject* o) {
+        return int64_t(static_cast<const TDBNavigator*>(o)->VisibleButtons());
+      },
+      [](TObject* o, int64_t v) {
+        static_cast<TDBNavigator*>(o)->SetVisibleButtons(static_cast<TNavButtonSet>(v));
+      });
+  p.Property("ConfirmDelete", &TDBNavigator::ConfirmDelete, &TDBNavigator::SetConfirmDelete)
+      .Default(1);
+  p.Event<TNavClickEvent>("BeforeAction", "ENavClick", &TDBNavigator::BeforeAction,
+                          &TDBNavigator::SetBeforeAction);
+}
+
+KALO_WIDGET_CLASS(TDBEdit);
+KALO_WIDGET_CLASS(TDBCheckBox);
+KALO_WIDGET_CLASS(TDBNavigator);

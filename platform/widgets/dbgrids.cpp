@@ -10,36 +10,8 @@
 
 #include "platform/classes/fields.h"
 #include "platform/widgets/forms.h"
-
-// Mouse releases and moves reach the table's viewport, not the control's
-// widget: the grid hears of them here.
-class TGridViewportFilter : public QObject {
- public:
-  explicit TGridViewportFilter(TDBGrid* grid) : grid_(grid) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    (void)watched;
-    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseMove)
-      return false;
-    auto* e = static_cast<QMouseEvent*>(event);
-    QPoint at = grid_->Table()->viewport()->mapTo(grid_->Widget(), e->position().toPoint());
-    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
-    try {
-      if (event->type() == QEvent::MouseMove)
-        grid_->GridMouseMove(shift, at.x(), at.y());
-      else
-        grid_->GridMouseUp(e->button() == Qt::RightButton    ? mbRight
-                           : e->button() == Qt::MiddleButton ? mbMiddle
-                                                             : mbLeft,
-                           shift, at.x(), at.y());
-    } catch (...) {
-      Application()->HandleException(grid_);
-    }
-    return false;
-  }
-
- private:
-  TDBGrid* grid_;
-};
+#include "platform/widgets/published.h"
+#include "platform/widgets/widget_classes.h"
 
 void TGridDataLink::ActiveChanged() { grid_->LinkActive(Active()); }
 void TGridDataLink::DataSetChanged() { grid_->Refresh(); }
@@ -145,25 +117,19 @@ void TDBGridColumns::Update(TCollectionItem*) { grid_->LayoutChanged(); }
 TDBGrid::TDBGrid(TComponent* AOwner)
     : TCustomGrid(AOwner),
       link_(new TGridDataLink(this)),
-      columns_(MakeOwned<TDBGridColumns>(this)),
-      viewportFilter_(new TGridViewportFilter(this)) {
+      columns_(MakeOwned<TDBGridColumns>(this)) {
   QTableWidget* table = Table();
   table->setFrameShape(QFrame::NoFrame);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table->viewport()->installEventFilter(viewportFilter_);
+  // Moves over the cells reach GridMouseMove without a button held.
   table->viewport()->setMouseTracking(true);
   SetGridLineWidth(1);
-  QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, table,
-                   [this](int) { Guarded([&] { TopLeftChanged(); }); });
+  Connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, [this] { TopLeftChanged(); });
   LayoutChanged();
 }
 
-TDBGrid::~TDBGrid() {
-  Table()->viewport()->removeEventFilter(viewportFilter_);
-  delete viewportFilter_;
-  FreeObject(link_);
-}
+TDBGrid::~TDBGrid() { FreeObject(link_); }
 
 bool TDBGrid::Loading() const { return (ComponentState() & csLoading) != 0; }
 
@@ -509,6 +475,22 @@ void TDBGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int
 }
 
 bool TDBGrid::WidgetEvent(QEvent* Event) {
+  // The mouse over the cells (the table's viewport, in the grid's widget
+  // coordinates): a release is the grid's own MouseUp.
+  if (Event->type() == QEvent::MouseButtonRelease || Event->type() == QEvent::MouseMove) {
+    auto* e = static_cast<QMouseEvent*>(Event);
+    QPoint at = EventPoint(e->position());
+    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    if (Event->type() == QEvent::MouseMove) {
+      GridMouseMove(shift, at.x(), at.y());
+    } else {
+      GridMouseUp(e->button() == Qt::RightButton    ? mbRight
+                  : e->button() == Qt::MiddleButton ? mbMiddle
+                                                    : mbLeft,
+                  shift, at.x(), at.y());
+      return false;
+    }
+  }
   if (Event->type() == QEvent::KeyPress) {
     auto* e = static_cast<QKeyEvent*>(Event);
     uint16_t vk = VirtualKeyOf(e->key());
@@ -545,3 +527,7 @@ void TDBGrid::WndProc(TMessage& Message) {
   else
     TCustomGrid::WndProc(Message);
 }
+
+KALO_PUBLISHED(TDBGrid) { p.Property("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource); }
+
+KALO_WIDGET_CLASS(TDBGrid);

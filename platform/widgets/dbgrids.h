@@ -19,7 +19,6 @@
 class TDBGrid;
 class TColumn;
 class TField;
-class TGridViewportFilter;
 
 class TGridDataLink : public TDataLink {
   KALO_CLASS(TGridDataLink, TDataLink)
@@ -224,7 +223,6 @@ class TDBGrid : public TCustomGrid {
   friend class TGridDataLink;
   friend class TColumn;
   friend class TDBGridColumns;
-  friend class TGridViewportFilter;
 
   void BoundsChanged() override;
   void DrawCell(int32_t ACol, int32_t ARow, TRect Rect, TGridDrawState State) override;
@@ -287,7 +285,6 @@ class TDBGrid : public TCustomGrid {
 
   TGridDataLink* link_;
   Owned<TDBGridColumns> columns_;
-  TGridViewportFilter* viewportFilter_;
   TDBGridOptions options_ = kDefaultDBGridOptions;
   bool defaultDrawing_ = true;
   bool autoSizeRows_ = false;

@@ -14,7 +14,9 @@
 
 #include "platform/widgets/forms.h"
 #include "platform/widgets/printers.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 const TTypeInfo kOpenOptionsType{
     tkSet,
@@ -218,3 +220,55 @@ void TReplaceDialog::Replace(bool All) {
   asked_ = (asked_ & ~(frFindNext | frReplace | frReplaceAll)) | (All ? frReplaceAll : frReplace);
   Guarded(onReplace_);
 }
+
+KALO_PUBLISHED(TCommonDialog) {
+  p.Property("Title", &TCommonDialog::Title, &TCommonDialog::SetTitle);
+}
+
+KALO_PUBLISHED(TOpenDialog) {
+  p.Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName);
+  p.Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter);
+  p.Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1);
+  p.Property("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir);
+  p.Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt);
+  p.OrdProperty(
+      "Options", &kOpenOptionsType,
+      [](const TObject* o) { return int64_t(static_cast<const TOpenDialog*>(o)->Options()); },
+      [](TObject* o, int64_t v) {
+        static_cast<TOpenDialog*>(o)->SetOptions(static_cast<TOpenOptions>(v));
+      });
+}
+
+KALO_PUBLISHED(TFontDialog) { p.Property("Font", &TFontDialog::Font, &TFontDialog::SetFont); }
+
+KALO_PUBLISHED(TColorDialog) {
+  NamedIntProperty(p, "Color", &kColorType, &TColorDialog::Color, &TColorDialog::SetColor);
+}
+
+KALO_PUBLISHED(TFindDialog) {
+  p.Property("FindText", &TFindDialog::FindText, &TFindDialog::SetFindText);
+  p.OrdProperty(
+      "Options", &kFindOptionsType,
+      [](const TObject* o) { return int64_t(static_cast<const TFindDialog*>(o)->Options()); },
+      [](TObject* o, int64_t v) {
+        static_cast<TFindDialog*>(o)->SetOptions(static_cast<TFindOptions>(v));
+      });
+  p.Event<TNotifyEvent>("OnFind", "TNotifyEvent", &TFindDialog::OnFind, &TFindDialog::SetOnFind);
+  p.Event<TNotifyEvent>("OnClose", "TNotifyEvent", &TFindDialog::OnClose, &TFindDialog::SetOnClose);
+}
+
+KALO_PUBLISHED(TReplaceDialog) {
+  p.Property("ReplaceText", &TReplaceDialog::ReplaceText, &TReplaceDialog::SetReplaceText);
+  p.Event<TNotifyEvent>("OnReplace", "TNotifyEvent", &TReplaceDialog::OnReplace,
+                        &TReplaceDialog::SetOnReplace);
+}
+
+KALO_WIDGET_CLASS(TOpenDialog);
+KALO_WIDGET_CLASS(TSaveDialog);
+KALO_WIDGET_CLASS(TOpenPictureDialog);
+KALO_WIDGET_CLASS(TSavePictureDialog);
+KALO_WIDGET_CLASS(TFontDialog);
+KALO_WIDGET_CLASS(TColorDialog);
+KALO_WIDGET_CLASS(TPrinterSetupDialog);
+KALO_WIDGET_CLASS(TFindDialog);
+KALO_WIDGET_CLASS(TReplaceDialog);

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 QString QtInputMask(const std::string& EditMask) {
   if (EditMask.empty()) return QString();
@@ -54,5 +56,14 @@ QString QtInputMask(const std::string& EditMask) {
 
 void TMaskEdit::SetEditMask(const std::string& Value) {
   editMask_ = Value;
-  static_cast<QLineEdit*>(Widget())->setInputMask(QtInputMask(Value));
+  WidgetAs<QLineEdit>()->setInputMask(QtInputMask(Value));
 }
+
+KALO_PUBLISHED(TRichEdit) {
+  p.Property("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText).Default(0);
+}
+
+KALO_PUBLISHED(TMaskEdit) { p.Property("EditMask", &TMaskEdit::EditMask, &TMaskEdit::SetEditMask); }
+
+KALO_WIDGET_CLASS(TRichEdit);
+KALO_WIDGET_CLASS(TMaskEdit);

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ class TPaintedWidget : public QWidget {
 }  // namespace
 
 TProgressBar::TProgressBar(TComponent* AOwner)
-    : TWinControl(AOwner, new QProgressBar), bar_(static_cast<QProgressBar*>(Widget())) {
+    : TWinControl(AOwner, new QProgressBar), bar_(WidgetAs<QProgressBar>()) {
   bar_->setRange(0, 100);
   bar_->setValue(0);
   bar_->setTextVisible(false);
@@ -48,9 +50,7 @@ void TProgressBar::SetPosition(int32_t Value) {
 }
 
 TScrollBox::TScrollBox(TComponent* AOwner)
-    : TWinControl(AOwner, new QScrollArea),
-      area_(static_cast<QScrollArea*>(Widget())),
-      inside_(new QWidget) {
+    : TWinControl(AOwner, new QScrollArea), area_(WidgetAs<QScrollArea>()), inside_(new QWidget) {
   area_->setWidget(inside_);
   area_->setWidgetResizable(false);
 }
@@ -89,7 +89,7 @@ void TScrollBox::BoundsChanged() {
 // --- TBevel --------------------------------------------------------------------
 
 TBevel::TBevel(TComponent* AOwner) : TControl(AOwner, new TPaintedWidget) {
-  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { Draw(p); };
+  WidgetAs<TPaintedWidget>()->paint = [this](QPainter& p) { Draw(p); };
   Widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -150,18 +150,14 @@ void TBevel::Draw(QPainter& Painter) {
 
 TCustomControl::TCustomControl(TComponent* AOwner)
     : TWinControl(AOwner, new TPaintedWidget), canvas_(MakeOwned<TCanvas>()) {
-  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { PaintWidget(p); };
+  WidgetAs<TPaintedWidget>()->paint = [this](QPainter& p) { PaintWidget(p); };
 }
 
 void TCustomControl::Invalidate() { Widget()->update(); }
 
 void TCustomControl::PaintWidget(QPainter& Painter) {
   canvas_->SetPainter(&Painter);
-  try {
-    Paint();
-  } catch (...) {
-    Application()->HandleException(this);
-  }
+  GuardedPaint([&] { Paint(); });
   canvas_->SetPainter(nullptr);
 }
 
@@ -169,7 +165,7 @@ void TCustomControl::PaintWidget(QPainter& Painter) {
 
 TPaintBox::TPaintBox(TComponent* AOwner)
     : TControl(AOwner, new TPaintedWidget), canvas_(MakeOwned<TCanvas>()) {
-  static_cast<TPaintedWidget*>(Widget())->paint = [this](QPainter& p) { Paint(p); };
+  WidgetAs<TPaintedWidget>()->paint = [this](QPainter& p) { Paint(p); };
 }
 
 void TPaintBox::Invalidate() { Widget()->update(); }
@@ -177,11 +173,7 @@ void TPaintBox::Invalidate() { Widget()->update(); }
 void TPaintBox::Paint(QPainter& Painter) {
   if (!onPaint_) return;
   canvas_->SetPainter(&Painter);
-  try {
-    onPaint_(this);
-  } catch (...) {
-    Application()->HandleException(this);
-  }
+  GuardedPaint([&] { onPaint_(this); });
   canvas_->SetPainter(nullptr);
 }
 
@@ -204,11 +196,9 @@ TRadioGroup::TRadioGroup(TComponent* AOwner)
             ItemsChanged();
           }})),
       group_(new QButtonGroup) {
-  QObject::connect(group_, &QButtonGroup::idClicked, group_, [this](int id) {
-    Guarded([&] {
-      itemIndex_ = id;
-      Click();
-    });
+  Connect(group_, &QButtonGroup::idClicked, [this](int id) {
+    itemIndex_ = id;
+    Click();
   });
 }
 
@@ -304,5 +294,35 @@ void TFlowPanel::BoundsChanged() {
 // --- TStaticText ---------------------------------------------------------------
 
 TStaticText::TStaticText(TComponent* AOwner) : TLabel(AOwner) {
-  static_cast<QLabel*>(Widget())->setFrameStyle(QFrame::NoFrame);
+  WidgetAs<QLabel>()->setFrameStyle(QFrame::NoFrame);
 }
+
+KALO_PUBLISHED(TProgressBar) {
+  p.Property("Min", &TProgressBar::Min, &TProgressBar::SetMin).Default(0);
+  p.Property("Max", &TProgressBar::Max, &TProgressBar::SetMax).Default(100);
+  p.Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0);
+  p.Property("Step", &TProgressBar::Step, &TProgressBar::SetStep).Default(10);
+}
+
+KALO_PUBLISHED(TBevel) {
+  p.Property("Shape", &TBevel::Shape, &TBevel::SetShape).Default(bsBox);
+  p.Property("Style", &TBevel::Style, &TBevel::SetStyle).Default(bsLowered);
+}
+
+KALO_PUBLISHED(TPaintBox) {
+  p.Event<TNotifyEvent>("OnPaint", "TNotifyEvent", &TPaintBox::OnPaint, &TPaintBox::SetOnPaint);
+}
+
+KALO_PUBLISHED(TRadioGroup) {
+  p.Property("Items", &TRadioGroup::Items, &TRadioGroup::SetItems);
+  p.Property("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex).Default(-1);
+  p.Property("Columns", &TRadioGroup::Columns, &TRadioGroup::SetColumns).Default(1);
+}
+
+KALO_WIDGET_CLASS(TProgressBar);
+KALO_WIDGET_CLASS(TScrollBox);
+KALO_WIDGET_CLASS(TBevel);
+KALO_WIDGET_CLASS(TPaintBox);
+KALO_WIDGET_CLASS(TRadioGroup);
+KALO_WIDGET_CLASS(TFlowPanel);
+KALO_WIDGET_CLASS(TStaticText);

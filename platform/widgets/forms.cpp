@@ -17,7 +17,9 @@
 #include "platform/widgets/desktop_hooks.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/printers.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/widget_classes.h"
 
@@ -83,6 +85,7 @@ TCustomForm::~TCustomForm() {
   if (gApplication != nullptr && gApplication->MainForm() == this)
     gApplication->SetMainForm(nullptr);
   if (modalLoop_ != nullptr) modalLoop_->quit();
+  if (freed_ != nullptr) *freed_ = true;
 }
 
 std::string TCustomForm::Caption() const { return caption_; }
@@ -240,15 +243,20 @@ TModalResult TCustomForm::ShowModal() {
   modalResult_ = mrNone;
   Widget()->setWindowModality(Qt::ApplicationModal);
   Show();
+  // The form may die while the loop runs (its owner goes): what is needed
+  // after that lives here, on this stack.
   QEventLoop loop;
+  bool freed = false;
   modalLoop_ = &loop;
+  freed_ = &freed;
   std::vector<TCustomForm*>& modal = Screen()->modalForms_;
   modal.push_back(this);
-  auto leave = [&modal, this] { std::erase(modal, this); };
+  TCustomForm* self = this;
+  auto leave = [&modal, self] { std::erase(modal, self); };
   try {
     for (;;) {
       loop.exec();
-      if (modalLoop_ == nullptr) {  // the form was freed meanwhile
+      if (freed) {
         leave();
         return mrCancel;
       }
@@ -266,11 +274,15 @@ TModalResult TCustomForm::ShowModal() {
     }
   } catch (...) {
     leave();
-    modalLoop_ = nullptr;
+    if (!freed) {
+      modalLoop_ = nullptr;
+      freed_ = nullptr;
+    }
     throw;
   }
   leave();
   modalLoop_ = nullptr;
+  freed_ = nullptr;
   Widget()->setWindowModality(Qt::NonModal);
   return modalResult_;
 }
@@ -346,10 +358,7 @@ void TCustomForm::Close() {
   }
 }
 
-void TCustomForm::Release() {
-  // Queued, so that the handler that asked has returned before the form dies.
-  QTimer::singleShot(0, Widget(), [this] { FreeObject(this); });
-}
+void TCustomForm::Release() { FreeLater(this); }
 
 TWinControl* TCustomForm::ActiveControl() const {
   QWidget* focus = QApplication::focusWidget();
@@ -648,7 +657,9 @@ void TApplication::Run() {
     return;
   }
   for (;;) {
+    running_ = true;
     if (!terminated_) QApplication::exec();
+    running_ = false;
     bool keepRunning = false;
     try {
       SendEvent(GetAppEventList(), kEvAppTerminate, &keepRunning);
@@ -666,9 +677,11 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessages() {
+  bool topLevel = processDepth_ == 0 && !running_ && Screen()->ModalLevel() == 0 && !InDispatch();
   ++processDepth_;
   try {
     QCoreApplication::processEvents();
+    if (topLevel) FreePendingAtTopLevel();
   } catch (...) {
     --processDepth_;
     throw;
@@ -721,12 +734,37 @@ void StartWidgets() {
   gScreen = new TScreen;
   RegisterWidgetClasses();
   InstallDesktopHooks();
+  InstallSafeFree();
 }
 
 void StopWidgets() {
   if (gApplication == nullptr) return;
+  RemoveSafeFree();
   RemoveDesktopHooks();
   FreePrinter();
   FreeAndNil(gScreen);
   FreeAndNil(gApplication);
 }
+
+KALO_PUBLISHED(TCustomForm) {
+  p.Property<int32_t, void (TControl::*)(int32_t)>("ClientWidth", &TControl::ClientWidth,
+                                                   &TControl::SetClientWidth);
+  p.Property<int32_t, void (TControl::*)(int32_t)>("ClientHeight", &TControl::ClientHeight,
+                                                   &TControl::SetClientHeight);
+  p.Property("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+  p.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+  p.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+      .Default(bsSizeable);
+  p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(0);
+  p.Event<TNotifyEvent>("OnShow", "TNotifyEvent", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
+  p.Event<TNotifyEvent>("OnCreate", "TNotifyEvent", &TCustomForm::OnCreate,
+                        &TCustomForm::SetOnCreate);
+  p.Event<TNotifyEvent>("OnDestroy", "TNotifyEvent", &TCustomForm::OnDestroy,
+                        &TCustomForm::SetOnDestroy);
+  p.Event<TCloseEvent>("OnClose", "TCloseEvent", &TCustomForm::OnClose, &TCustomForm::SetOnClose);
+  p.Event<TCloseQueryEvent>("OnCloseQuery", "TCloseQueryEvent", &TCustomForm::OnCloseQuery,
+                            &TCustomForm::SetOnCloseQuery);
+}
+
+KALO_WIDGET_CLASS(TForm);
+KALO_WIDGET_CLASS(TFrame);

@@ -256,6 +256,9 @@ class TCustomForm : public TWinControl {
   TNotifyEvent onDestroy_;
   TModalResult modalResult_ = mrNone;
   QEventLoop* modalLoop_ = nullptr;
+  // Set by the destructor: ShowModal's own flag on its stack, which tells it
+  // that the form is gone.
+  bool* freed_ = nullptr;
   bool keyPreview_ = false;
   bool tabBackward_ = false;
   TWinControl* tabFrom_ = nullptr;
@@ -356,7 +359,9 @@ class TApplication : public TComponent {
   void Terminate();
   // Handles the events waiting, then returns.
   void ProcessMessages();
-  // True inside ProcessMessages (the core's IsInProcessMessages).
+  // True inside ProcessMessages (the core's IsInProcessMessages). Called by
+  // top-level code (no loop, no handler running), it also frees the forms
+  // released meanwhile.
   bool InProcessMessages() const { return processDepth_ > 0; }
   // One idle step: kEvAppIdle, then one pass of the idle manager. Returns
   // whether more idle work waits (then the loop is woken again).
@@ -386,6 +391,8 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool inIdle_ = false;
   int32_t processDepth_ = 0;
+  // Inside Run's loop.
+  bool running_ = false;
   TIdleManager* idleManager_;
   QTimer* idleTimer_;
   TEventInfo* idleEntry_ = nullptr;

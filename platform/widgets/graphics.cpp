@@ -5,41 +5,58 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <cmath>
 
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
 
 namespace {
 
 const std::vector<std::pair<std::string, int64_t>> kColorIdents = {
-    {"clBlack", 0x000000},          {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},          {"clOlive", 0x008080},
-    {"clNavy", 0x800000},           {"clPurple", 0x800080},
-    {"clTeal", 0x808000},           {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},         {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},           {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},           {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},           {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},     {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},          {"clMedGray", 0xA4A0A0},
-    {"clNone", clNone},             {"clDefault", clDefault},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
     {"clScrollBar", clSystemColor | 0},
     {"clBackground", clSystemColor | 1},
     {"clActiveCaption", clSystemColor | 2},
     {"clInactiveCaption", clSystemColor | 3},
-    {"clMenu", clSystemColor | 4},  {"clWindow", clWindow},
+    {"clMenu", clSystemColor | 4},
+    {"clWindow", clWindow},
     {"clWindowFrame", clSystemColor | 6},
     {"clMenuText", clSystemColor | 7},
-    {"clWindowText", clSystemColor | 8}, {"clCaptionText", clSystemColor | 9},
+    {"clWindowText", clSystemColor | 8},
+    {"clCaptionText", clSystemColor | 9},
     {"clActiveBorder", clSystemColor | 10},
     {"clInactiveBorder", clSystemColor | 11},
     {"clAppWorkSpace", clSystemColor | 12},
-    {"clHighlight", clHighlight},   {"clHighlightText", clHighlightText},
-    {"clBtnFace", clBtnFace},       {"clBtnShadow", clSystemColor | 16},
+    {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText},
+    {"clBtnFace", clBtnFace},
+    {"clBtnShadow", clSystemColor | 16},
     {"clGrayText", clSystemColor | 17},
-    {"clBtnText", clBtnText},       {"clInactiveCaptionText", clSystemColor | 19},
+    {"clBtnText", clBtnText},
+    {"clInactiveCaptionText", clSystemColor | 19},
     {"clBtnHighlight", clSystemColor | 20},
     {"cl3DDkShadow", clSystemColor | 21},
     {"cl3DLight", clSystemColor | 22},
@@ -52,12 +69,12 @@ const std::vector<std::pair<std::string, int64_t>> kColorIdents = {
     {"clMenuBar", clSystemColor | 30}};
 
 const std::vector<std::pair<std::string, int64_t>> kCharsetIdents = {
-    {"ANSI_CHARSET", 0},         {"DEFAULT_CHARSET", 1},      {"SYMBOL_CHARSET", 2},
-    {"MAC_CHARSET", 77},         {"SHIFTJIS_CHARSET", 128},   {"HANGEUL_CHARSET", 129},
-    {"JOHAB_CHARSET", 130},      {"GB2312_CHARSET", 134},     {"CHINESEBIG5_CHARSET", 136},
-    {"GREEK_CHARSET", 161},      {"TURKISH_CHARSET", 162},    {"VIETNAMESE_CHARSET", 163},
-    {"HEBREW_CHARSET", 177},     {"ARABIC_CHARSET", 178},     {"BALTIC_CHARSET", 186},
-    {"RUSSIAN_CHARSET", 204},    {"THAI_CHARSET", 222},       {"EASTEUROPE_CHARSET", 238},
+    {"ANSI_CHARSET", 0},      {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
+    {"MAC_CHARSET", 77},      {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+    {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},   {"CHINESEBIG5_CHARSET", 136},
+    {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},  {"ARABIC_CHARSET", 178},   {"BALTIC_CHARSET", 186},
+    {"RUSSIAN_CHARSET", 204}, {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238},
     {"OEM_CHARSET", 255}};
 
 // The palette's colour for an index of the desktop's scheme.
@@ -350,4 +367,18 @@ TTextMetric TCanvas::TextMetric() const {
   t.tmAveCharWidth = m.averageCharWidth();
   t.tmMaxCharWidth = m.maxWidth();
   return t;
+}
+
+const TTypeInfo kFontStyles{
+    tkSet, "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, nullptr};
+
+KALO_PUBLISHED(TFont) {
+  p.Property("Name", &TFont::Name, &TFont::SetName);
+  p.Property("Height", &TFont::Height, &TFont::SetHeight);
+  NamedIntProperty(p, "Color", &kColorType, &TFont::Color, &TFont::SetColor).Default(clBlack);
+  NamedIntProperty(p, "Charset", &kFontCharsetType, &TFont::Charset, &TFont::SetCharset).Default(1);
+  p.OrdProperty(
+      "Style", &kFontStyles,
+      [](const TObject* o) { return int64_t(static_cast<const TFont*>(o)->Style()); },
+      [](TObject* o, int64_t v) { static_cast<TFont*>(o)->SetStyle(static_cast<TFontStyles>(v)); });
 }

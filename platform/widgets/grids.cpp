@@ -6,7 +6,9 @@
 #include <QTableWidget>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 // Paints each cell: the heading colour for fixed cells, Qt's text, then
 // the grid's OnDrawCell.
@@ -28,7 +30,7 @@ class TGridDelegate : public QStyledItemDelegate {
 
 TCustomGrid::TCustomGrid(TComponent* AOwner)
     : TWinControl(AOwner, new QTableWidget(5, 5)),
-      table_(static_cast<QTableWidget*>(Widget())),
+      table_(WidgetAs<QTableWidget>()),
       delegate_(new TGridDelegate(this)),
       canvas_(MakeOwned<TCanvas>()) {
   table_->horizontalHeader()->hide();
@@ -38,17 +40,12 @@ TCustomGrid::TCustomGrid(TComponent* AOwner)
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   SizeCells();
   table_->setCurrentCell(row_, col_);
-  QObject::connect(table_, &QTableWidget::currentCellChanged, table_,
-                   [this](int row, int col, int, int) {
-                     if (moving_ || (row == row_ && col == col_)) return;
-                     Guarded([&] {
-                       if (!MoveTo(col, row)) {
-                         moving_ = true;
-                         table_->setCurrentCell(row_, col_);
-                         moving_ = false;
-                       }
-                     });
-                   });
+  Connect(table_, &QTableWidget::currentCellChanged, [this](int row, int col) {
+    if (moving_ || (row == row_ && col == col_) || MoveTo(col, row)) return;
+    moving_ = true;
+    table_->setCurrentCell(row_, col_);
+    moving_ = false;
+  });
 }
 
 TCustomGrid::~TCustomGrid() {
@@ -180,13 +177,11 @@ void TCustomGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ARow, int 
   if (ARow == row_ && ACol == col_ && table_->hasFocus()) state |= gdFocused;
   Painter->save();
   canvas_->SetPainter(Painter);
-  try {
-    // Qt's rectangle leaves out the line between cells already.
+  // Qt's rectangle leaves out the line between cells already.
+  GuardedPaint([&] {
     DrawCell(ACol, ARow, TRect{Rect.left(), Rect.top(), Rect.right() + 1, Rect.bottom() + 1},
              state);
-  } catch (...) {
-    Application()->HandleException(this);
-  }
+  });
   canvas_->SetPainter(nullptr);
   Painter->restore();
 }
@@ -203,3 +198,21 @@ void TStringGrid::SetCells(int32_t ACol, int32_t ARow, const std::string& Value)
   if (item == nullptr) Table()->setItem(ARow, ACol, item = new QTableWidgetItem);
   item->setText(ToQString(Value));
 }
+
+KALO_PUBLISHED(TCustomGrid) {
+  p.Property("ColCount", &TCustomGrid::ColCount, &TCustomGrid::SetColCount).Default(5);
+  p.Property("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount).Default(5);
+  p.Property("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth)
+      .Default(64);
+  p.Property("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight)
+      .Default(24);
+  p.Property("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols).Default(1);
+  p.Property("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows).Default(1);
+  p.Event<TDrawCellEvent>("OnDrawCell", "TDrawCellEvent", &TCustomGrid::OnDrawCell,
+                          &TCustomGrid::SetOnDrawCell);
+  p.Event<TSelectCellEvent>("OnSelectCell", "TSelectCellEvent", &TCustomGrid::OnSelectCell,
+                            &TCustomGrid::SetOnSelectCell);
+}
+
+KALO_WIDGET_CLASS(TDrawGrid);
+KALO_WIDGET_CLASS(TStringGrid);

@@ -70,6 +70,8 @@ class TCustomGrid : public TWinControl {
   bool HasVertScroll() const override { return true; }
 
  protected:
+  // Grids report cell clicks of their own, not every release of the mouse.
+  bool ClickOnMouseUp() const override { return false; }
   QTableWidget* Table() const { return table_; }
   // Paints one cell while the grid paints; the base calls OnDrawCell.
   virtual void DrawCell(int32_t ACol, int32_t ARow, TRect Rect, TGridDrawState State);

@@ -8,6 +8,8 @@
 #include "platform/classes/class_errors.h"
 #include "platform/classes/filer.h"
 #include "platform/widgets/imglist_format.h"
+#include "platform/widgets/published.h"
+#include "platform/widgets/widget_classes.h"
 
 void TImageList::SetWidth(int32_t Value) {
   if (Value == width_) return;
@@ -134,3 +136,10 @@ void TImageList::ReadData(TStream* Stream) {
 void TImageList::WriteData(TStream* Stream) {
   Stream->WriteBuffer(designData_.data(), static_cast<int32_t>(designData_.size()));
 }
+
+KALO_PUBLISHED(TImageList) {
+  p.Property("Width", &TImageList::Width, &TImageList::SetWidth).Default(16);
+  p.Property("Height", &TImageList::Height, &TImageList::SetHeight).Default(16);
+}
+
+KALO_WIDGET_CLASS(TImageList);

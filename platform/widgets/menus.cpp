@@ -11,7 +11,10 @@
 #include "platform/rtl/text_compare.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
+#include "platform/widgets/widget_classes.h"
 
 // --- TMenuItem ---------------------------------------------------------------
 
@@ -19,6 +22,8 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TMenuItem(AOwner, new QAction) {}
 
 TMenuItem::TMenuItem(TComponent* AOwner, QAction* Action) : TComponent(AOwner), qaction_(Action) {
   QObject::connect(qaction_, &QAction::triggered, qaction_, [this] {
+    // The handler may free the menu's form, and with it this item.
+    TDispatchScope scope(this);
     try {
       Click();
     } catch (...) {
@@ -258,3 +263,29 @@ void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TMenu::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == popupComponent_) popupComponent_ = nullptr;
 }
+
+KALO_PUBLISHED(TMenuItem) {
+  p.Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
+  p.Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(0);
+  p.Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(1);
+  p.Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible).Default(1);
+  p.Property("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck).Default(0);
+  p.Property("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(0);
+  p.Property("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0);
+  p.Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0);
+  p.Property("Hint", &TMenuItem::Hint, &TMenuItem::SetHint);
+  p.Property("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1);
+  p.Property("Action", &TMenuItem::Action, &TMenuItem::SetAction);
+  p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TMenuItem::OnClick, &TMenuItem::SetOnClick);
+}
+
+KALO_PUBLISHED(TMenu) { p.Property("Images", &TMenu::Images, &TMenu::SetImages); }
+
+KALO_PUBLISHED(TPopupMenu) {
+  p.Property("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup).Default(1);
+  p.Event<TNotifyEvent>("OnPopup", "TNotifyEvent", &TPopupMenu::OnPopup, &TPopupMenu::SetOnPopup);
+}
+
+KALO_WIDGET_CLASS(TMainMenu);
+KALO_WIDGET_CLASS(TPopupMenu);
+KALO_WIDGET_CLASS(TMenuItem);

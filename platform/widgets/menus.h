@@ -118,7 +118,7 @@ class TMenuItem : public TComponent {
 
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
-  TMenu* menu_ = nullptr;  // set on the root item of a menu
+  TMenu* menu_ = nullptr;         // set on the root item of a menu
   TComponent* holder_ = nullptr;  // the menu or container whose root item it is
   QAction* qaction_;
   QMenu* qmenu_ = nullptr;

@@ -13,7 +13,9 @@
 #include "platform/os/file.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/text_compare.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -133,9 +135,7 @@ void TPicture::Assign(TPersistent* Source) {
 }
 
 TImage::TImage(TComponent* AOwner)
-    : TControl(AOwner, new QLabel),
-      label_(static_cast<QLabel*>(Widget())),
-      picture_(MakeOwned<TPicture>()) {
+    : TControl(AOwner, new QLabel), label_(WidgetAs<QLabel>()), picture_(MakeOwned<TPicture>()) {
   picture_->OnChange = TNotifyEvent::Bind<&TImage::PictureChanged>(this);
 }
 
@@ -160,3 +160,11 @@ void TImage::Show() {
       stretch_ ? image.scaled(Width(), Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                : image));
 }
+
+KALO_PUBLISHED(TImage) {
+  p.Property("Picture", &TImage::Picture, &TImage::SetPicture);
+  p.Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(0);
+  p.Property("Center", &TImage::Center, &TImage::SetCenter).Default(0);
+}
+
+KALO_WIDGET_CLASS(TImage);

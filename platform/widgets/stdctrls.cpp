@@ -14,7 +14,10 @@
 
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
+#include "platform/widgets/widget_classes.h"
 
 // --- TWidgetStrings ---------------------------------------------------------
 
@@ -40,7 +43,7 @@ void TWidgetStrings::Delete(int Index) {
 // --- TLabel -----------------------------------------------------------------
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new QLabel) {
-  label_ = static_cast<QLabel*>(Widget());
+  label_ = WidgetAs<QLabel>();
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -85,17 +88,13 @@ void TCustomEdit::hnd_Exit(TComEvent& event) {
   PassEvent(event);
 }
 
-void TCustomEdit::Change() {
-  Guarded([&] {
-    if (onChange_) onChange_(this);
-  });
-}
+void TCustomEdit::Change() { Changed(onChange_); }
 
 // --- TEdit ------------------------------------------------------------------
 
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {
-  edit_ = static_cast<QLineEdit*>(Widget());
-  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });
+  edit_ = WidgetAs<QLineEdit>();
+  Connect(edit_, &QLineEdit::textChanged, [this] { Change(); });
 }
 
 std::string TEdit::Caption() const { return FromQString(edit_->text()); }
@@ -136,8 +135,8 @@ void TEdit::SetAlignment(TAlignment Value) {
 // --- TCustomMemo ------------------------------------------------------------
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner, new QPlainTextEdit) {
-  memo_ = static_cast<QPlainTextEdit*>(Widget());
-  QObject::connect(memo_, &QPlainTextEdit::textChanged, memo_, [this] { Change(); });
+  memo_ = WidgetAs<QPlainTextEdit>();
+  Connect(memo_, &QPlainTextEdit::textChanged, [this] { Change(); });
   QPlainTextEdit* memo = memo_;
   auto lines = [memo] {
     QStringList all = memo->toPlainText().split(QLatin1Char('\n'));
@@ -206,26 +205,34 @@ bool TButtonControl::Checked() const { return button_->isChecked(); }
 void TButtonControl::SetChecked(bool Value) { button_->setChecked(Value); }
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner, new QPushButton) {
-  QObject::connect(Button(), &QPushButton::clicked, Button(),
-                   [this] { Guarded([&] { Click(); }); });
+  Connect(Button(), &QPushButton::clicked, [this] { Click(); });
 }
 
 bool TButton::Default() const { return static_cast<QPushButton*>(Button())->isDefault(); }
 void TButton::SetDefault(bool Value) { static_cast<QPushButton*>(Button())->setDefault(Value); }
 
 void TButton::Click() {
-  TControl::Click();
-  if (modalResult_ != 0)
-    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+  TDispatchScope scope(this);
+  // Before the handler, which may still cancel the closing (mrNone) or free
+  // the form with the button (the scope keeps both alive until we return).
+  TCustomForm* form = modalResult_ != 0 ? GetParentForm(this) : nullptr;
+  if (form != nullptr) form->SetModalResult(modalResult_);
+  try {
+    TControl::Click();
+  } catch (...) {
+    // A failed handler leaves the form open, so that the user can mend it.
+    if (form != nullptr) form->SetModalResult(mrNone);
+    throw;
+  }
 }
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new QCheckBox) {
-  QObject::connect(Button(), &QCheckBox::toggled, Button(), [this] { Guarded([&] { Click(); }); });
+  Connect(Button(), &QCheckBox::toggled, [this] { Click(); });
 }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new QRadioButton) {
-  QObject::connect(Button(), &QRadioButton::toggled, Button(), [this](bool on) {
-    if (on) Guarded([&] { Click(); });
+  Connect(Button(), &QRadioButton::toggled, [this](bool on) {
+    if (on) Click();
   });
 }
 
@@ -263,11 +270,8 @@ TComboBox::TComboBox(TComponent* AOwner) : TComboBox(AOwner, NewComboBox()) {}
 
 TComboBox::TComboBox(TComponent* AOwner, QComboBox* Combo)
     : TCustomListControl(AOwner, Combo, ComboItems(Combo)), combo_(Combo) {
-  QObject::connect(combo_, &QComboBox::currentTextChanged, combo_, [this] {
-    Guarded([&] {
-      if (onChange_) onChange_(this);
-    });
-  });
+  AddInputWidget(combo_->lineEdit());
+  Connect(combo_, &QComboBox::currentTextChanged, [this] { Changed(onChange_); });
 }
 
 std::string TComboBox::Caption() const { return FromQString(combo_->currentText()); }
@@ -279,7 +283,7 @@ TListBox::TListBox(TComponent* AOwner) : TListBox(AOwner, new QListWidget) {}
 
 TListBox::TListBox(TComponent* AOwner, QListWidget* List)
     : TCustomListControl(AOwner, List, ListItems(List)), list_(List) {
-  QObject::connect(list_, &QListWidget::itemClicked, list_, [this] { Guarded([&] { Click(); }); });
+  Connect(list_, &QListWidget::itemClicked, [this] { Click(); });
 }
 
 int32_t TListBox::ItemIndex() const { return list_->currentRow(); }
@@ -291,9 +295,7 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, new QGroupBox) {
   Widget()->setFocusPolicy(Qt::NoFocus);
 }
 
-void TGroupBox::CaptionChanged() {
-  static_cast<QGroupBox*>(Widget())->setTitle(ToQString(caption_));
-}
+void TGroupBox::CaptionChanged() { WidgetAs<QGroupBox>()->setTitle(ToQString(caption_)); }
 
 void TGroupBox::SetTitleFont(const TFont* Font) {
   if (Font == nullptr) {
@@ -313,7 +315,7 @@ void TGroupBox::SetTitleFont(const TFont* Font) {
 }
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new QFrame) {
-  auto* frame = static_cast<QFrame*>(Widget());
+  auto* frame = WidgetAs<QFrame>();
   frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
   frame->setFocusPolicy(Qt::NoFocus);
   text_ = new QLabel(frame);
@@ -325,7 +327,7 @@ void TPanel::CaptionChanged() { text_->setText(ToQString(caption_)); }
 
 void TPanel::SetBevelOuter(TPanelBevel Value) {
   bevelOuter_ = Value;
-  auto* frame = static_cast<QFrame*>(Widget());
+  auto* frame = WidgetAs<QFrame>();
   switch (Value) {
     case bvLowered:
       frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -350,7 +352,7 @@ bool TPanel::WidgetEvent(QEvent* Event) {
 // --- TSplitter --------------------------------------------------------------
 
 TSplitter::TSplitter(TComponent* AOwner) : TControl(AOwner, new QFrame) {
-  static_cast<QFrame*>(Widget())->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  WidgetAs<QFrame>()->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Widget()->setCursor(Qt::SplitHCursor);
   SetAlign(alLeft);
   SetWidth(3);
@@ -383,3 +385,69 @@ void TSplitter::hnd_ParentScale(TComEvent& event) {
   if (d->D != 0)
     minSize_ = static_cast<int32_t>(std::lround(static_cast<double>(minSize_) * d->M / d->D));
 }
+
+KALO_PUBLISHED(TLabel) {
+  p.Property("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap).Default(0);
+}
+
+KALO_PUBLISHED(TCustomEdit) {
+  p.Property("Text", &TCustomEdit::Text, &TCustomEdit::SetText);
+  p.Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TCustomEdit::OnChange,
+                        &TCustomEdit::SetOnChange);
+}
+
+KALO_PUBLISHED(TEdit) {
+  p.Property("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0);
+}
+
+KALO_PUBLISHED(TCustomMemo) { p.Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines); }
+
+KALO_PUBLISHED(TButton) {
+  p.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Default(0);
+  p.Property("Default", &TButton::Default, &TButton::SetDefault).Default(0);
+  p.Property("Cancel", &TButton::Cancel, &TButton::SetCancel).Default(0);
+}
+
+// Check boxes and radio buttons store whether they are checked; buttons do not.
+using TCheckedSetter = void (TButtonControl::*)(bool);
+KALO_PUBLISHED(TCheckBox) {
+  p.Property<bool, TCheckedSetter>("Checked", &TButtonControl::Checked, &TButtonControl::SetChecked)
+      .Default(0);
+}
+
+KALO_PUBLISHED(TRadioButton) {
+  p.Property<bool, TCheckedSetter>("Checked", &TButtonControl::Checked, &TButtonControl::SetChecked)
+      .Default(0);
+}
+
+KALO_PUBLISHED(TCustomListControl) {
+  p.Property("Items", &TCustomListControl::Items, &TCustomListControl::SetItems);
+  p.Property("ItemIndex", &TCustomListControl::ItemIndex, &TCustomListControl::SetItemIndex)
+      .Default(-1);
+}
+
+KALO_PUBLISHED(TComboBox) {
+  p.Property("Text", &TComboBox::Text, &TComboBox::SetText);
+  p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TComboBox::OnChange, &TComboBox::SetOnChange);
+}
+
+KALO_PUBLISHED(TPanel) {
+  p.Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised);
+}
+
+KALO_PUBLISHED(TSplitter) {
+  p.Property("MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30);
+}
+
+KALO_WIDGET_CLASS(TLabel);
+KALO_WIDGET_CLASS(TEdit);
+KALO_WIDGET_CLASS(TMemo);
+KALO_WIDGET_CLASS(TButton);
+KALO_WIDGET_CLASS(TCheckBox);
+KALO_WIDGET_CLASS(TRadioButton);
+KALO_WIDGET_CLASS(TComboBox);
+KALO_WIDGET_CLASS(TListBox);
+KALO_WIDGET_CLASS(TGroupBox);
+KALO_WIDGET_CLASS(TPanel);
+KALO_WIDGET_CLASS(TSplitter);

@@ -260,6 +260,10 @@ class TListBox : public TCustomListControl {
   int32_t ItemIndex() const override;
   void SetItemIndex(int32_t Value) override;
 
+ protected:
+  // A click is the choice of an item, not any release of the mouse.
+  bool ClickOnMouseUp() const override { return false; }
+
  private:
   TListBox(TComponent* AOwner, QListWidget* List);
   QListWidget* list_;

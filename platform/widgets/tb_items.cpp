@@ -11,8 +11,11 @@
 #include <QWidgetAction>
 
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
-TTBXSeparatorItem::TTBXSeparatorItem(TComponent* AOwner) : TTBCustomItem(AOwner) { SetCaption("-"); }
+TTBXSeparatorItem::TTBXSeparatorItem(TComponent* AOwner) : TTBCustomItem(AOwner) {
+  SetCaption("-");
+}
 
 namespace {
 
@@ -72,7 +75,9 @@ int32_t TTBXLabelItem::ViewWidth() const {
   return titled_ ? text + 2 * (3 + kLineGap) + LeftMargin() : text + LeftMargin();
 }
 
-int32_t TTBXLabelItem::ViewHeight() const { return QFontMetrics(QApplication::font()).height() + 4; }
+int32_t TTBXLabelItem::ViewHeight() const {
+  return QFontMetrics(QApplication::font()).height() + 4;
+}
 
 namespace {
 
@@ -145,3 +150,9 @@ void TTBXToolbar::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   TWinControl::GetChildren(Proc, Root);
   items_->GetChildren(Proc, Root);
 }
+
+KALO_WIDGET_CLASS(TTBItemContainer);
+KALO_WIDGET_CLASS(TTBXToolbar);
+KALO_WIDGET_CLASS(TTBXItem);
+KALO_WIDGET_CLASS(TTBXSeparatorItem);
+KALO_WIDGET_CLASS(TTBXLabelItem);

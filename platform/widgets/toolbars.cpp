@@ -4,15 +4,17 @@
 
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
 
 // --- TToolButton -------------------------------------------------------------
 
 TToolButton::TToolButton(TComponent* AOwner)
-    : TControl(AOwner, new QToolButton), button_(static_cast<QToolButton*>(Widget())) {
+    : TControl(AOwner, new QToolButton), button_(WidgetAs<QToolButton>()) {
   button_->setAutoRaise(true);
   button_->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(button_, &QToolButton::clicked, button_, [this] { Guarded([&] { Click(); }); });
+  Connect(button_, &QToolButton::clicked, [this] { Click(); });
 }
 
 TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(Parent()); }
@@ -151,3 +153,21 @@ void TToolBar::ArrangeButtons() {
     x += w;
   }
 }
+
+KALO_PUBLISHED(TToolButton) {
+  p.Property("Style", &TToolButton::Style, &TToolButton::SetStyle).Default(tbsButton);
+  p.Property("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex).Default(-1);
+  p.Property("Down", &TToolButton::Down, &TToolButton::SetDown).Default(0);
+  p.Property("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped).Default(0);
+  p.Property("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
+}
+
+KALO_PUBLISHED(TToolBar) {
+  p.Property("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth).Default(23);
+  p.Property("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight).Default(22);
+  p.Property("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions).Default(0);
+  p.Property("Images", &TToolBar::Images, &TToolBar::SetImages);
+}
+
+KALO_WIDGET_CLASS(TToolBar);
+KALO_WIDGET_CLASS(TToolButton);

@@ -8,8 +8,10 @@
 #include "platform/classes/class_errors.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
+#include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -151,38 +153,32 @@ TTreeNode* TTreeNodes::NodeOf(QTreeWidgetItem* Item) const {
 
 TTreeView::TTreeView(TComponent* AOwner)
     : TWinControl(AOwner, new QTreeWidget),
-      tree_(static_cast<QTreeWidget*>(Widget())),
+      tree_(WidgetAs<QTreeWidget>()),
       items_(MakeOwned<TTreeNodes>(this)) {
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
-  auto guarded = [this](const std::function<void()>& step) {
-    if (!restoring_) Guarded(step);
+  Connect(tree_, &QTreeWidget::currentItemChanged,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            if (restoring_) return;
+            TTreeNode* node = items_->NodeOf(current);
+            if (!CanChange(node)) {
+              restoring_ = true;
+              tree_->setCurrentItem(previous);
+              restoring_ = false;
+              return;
+            }
+            if (onChange_) onChange_(this, node);
+          });
+  auto expansion = [this](QTreeWidgetItem* item, bool open) {
+    if (restoring_ || CanExpand(items_->NodeOf(item), open)) return;
+    restoring_ = true;
+    item->setExpanded(!open);
+    restoring_ = false;
   };
-  QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_,
-                   [this, guarded](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                     guarded([&] {
-                       TTreeNode* node = items_->NodeOf(current);
-                       if (!CanChange(node)) {
-                         restoring_ = true;
-                         tree_->setCurrentItem(previous);
-                         restoring_ = false;
-                         return;
-                       }
-                       if (onChange_) onChange_(this, node);
-                     });
-                   });
-  auto expansion = [this, guarded](QTreeWidgetItem* item, bool open) {
-    guarded([&] {
-      if (CanExpand(items_->NodeOf(item), open)) return;
-      restoring_ = true;
-      item->setExpanded(!open);
-      restoring_ = false;
-    });
-  };
-  QObject::connect(tree_, &QTreeWidget::itemExpanded, tree_,
-                   [expansion](QTreeWidgetItem* item) { expansion(item, true); });
-  QObject::connect(tree_, &QTreeWidget::itemCollapsed, tree_,
-                   [expansion](QTreeWidgetItem* item) { expansion(item, false); });
+  Connect(tree_, &QTreeWidget::itemExpanded,
+          [expansion](QTreeWidgetItem* item) { expansion(item, true); });
+  Connect(tree_, &QTreeWidget::itemCollapsed,
+          [expansion](QTreeWidgetItem* item) { expansion(item, false); });
 }
 
 TTreeView::~TTreeView() {
@@ -355,21 +351,18 @@ TListItem* TListItems::ItemOf(QTreeWidgetItem* Item) const {
 
 TListView::TListView(TComponent* AOwner)
     : TWinControl(AOwner, new QTreeWidget),
-      tree_(static_cast<QTreeWidget*>(Widget())),
+      tree_(WidgetAs<QTreeWidget>()),
       columns_(MakeOwned<TListColumns>(this)),
       items_(MakeOwned<TListItems>(this)) {
   tree_->setRootIsDecorated(false);
   tree_->setColumnCount(1);
   SetViewStyle(vsIcon);
-  QObject::connect(tree_, &QTreeWidget::currentItemChanged, tree_,
-                   [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                     if (items_ == nullptr || !onSelectItem_) return;
-                     Guarded([&] {
-                       if (TListItem* was = items_->ItemOf(previous))
-                         onSelectItem_(this, was, false);
-                       if (TListItem* now = items_->ItemOf(current)) onSelectItem_(this, now, true);
-                     });
-                   });
+  Connect(tree_, &QTreeWidget::currentItemChanged,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            if (items_ == nullptr || !onSelectItem_) return;
+            if (TListItem* was = items_->ItemOf(previous)) onSelectItem_(this, was, false);
+            if (TListItem* now = items_->ItemOf(current)) onSelectItem_(this, now, true);
+          });
 }
 
 TListView::~TListView() {
@@ -451,3 +444,34 @@ int32_t TListView::ItemIndex() const {
 void TListView::SetItemIndex(int32_t Value) {
   SetSelected(Value >= 0 && Value < items_->Count() ? items_->Item(Value) : nullptr);
 }
+
+KALO_PUBLISHED(TTreeView) {
+  p.Property("ReadOnly", &TTreeView::ReadOnly, &TTreeView::SetReadOnly).Default(0);
+  p.Property("Images", &TTreeView::Images, &TTreeView::SetImages);
+  p.Event<TTVChangedEvent>("OnChange", "TTVChangedEvent", &TTreeView::OnChange,
+                           &TTreeView::SetOnChange);
+  p.Event<TTVChangingEvent>("OnChanging", "TTVChangingEvent", &TTreeView::OnChanging,
+                            &TTreeView::SetOnChanging);
+  p.Event<TTVExpandingEvent>("OnExpanding", "TTVExpandingEvent", &TTreeView::OnExpanding,
+                             &TTreeView::SetOnExpanding);
+  p.Event<TTVCollapsingEvent>("OnCollapsing", "TTVCollapsingEvent", &TTreeView::OnCollapsing,
+                              &TTreeView::SetOnCollapsing);
+}
+
+KALO_PUBLISHED(TListColumn) {
+  p.Property("Caption", &TListColumn::Caption, &TListColumn::SetCaption);
+  p.Property("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50);
+}
+
+KALO_PUBLISHED(TListView) {
+  p.Property("Columns", &TListView::Columns, &TListView::SetColumns);
+  p.Property("ViewStyle", &TListView::ViewStyle, &TListView::SetViewStyle).Default(vsIcon);
+  p.Property("Checkboxes", &TListView::Checkboxes, &TListView::SetCheckboxes).Default(0);
+  p.Property("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect).Default(0);
+  p.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+  p.Event<TLVSelectItemEvent>("OnSelectItem", "TLVSelectItemEvent", &TListView::OnSelectItem,
+                              &TListView::SetOnSelectItem);
+}
+
+KALO_WIDGET_CLASS(TTreeView);
+KALO_WIDGET_CLASS(TListView);

@@ -5,6 +5,7 @@
 
 #include "platform/widgets/stdctrls.h"
 #include "widgets_fixture.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
@@ -164,7 +165,9 @@ TEST_F(DialogLayoutTest, ShownModallyEscapeAnswersCancel) {
   Owned<TCustomForm> form(LoadForm(*stream));
   auto* edit = Find<TEdit>(form.get(), "edName");
   QTimer::singleShot(0, edit->Widget(), [edit] { Press(edit, Qt::Key_Escape); });
+  Deadline deadline;
   EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_FALSE(deadline.Expired());
 }
 
 // A previewing form hears every character typed in its controls first, once

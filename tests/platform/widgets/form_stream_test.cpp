@@ -239,3 +239,90 @@ end
   auto bad = FormStream("object frmBad: TForm\n  Color = clNoSuchColour\nend\n");
   EXPECT_THROW(LoadForm(*bad), EReadError);
 }
+
+// Properties that forms made for the desktop carry although this one has
+// little use for them: read, kept and written back as they came; hints and
+// the reading direction reach Qt, padding narrows what aligned children get.
+TEST_F(FormStreamTest, DesktopPropertiesAreKeptAndThoseWithAQtMeaningApplied) {
+  const std::string text =
+      "object fmDesk: TForm\n"
+      "  Left = 0\n"
+      "  Top = 0\n"
+      "  Width = 300\n"
+      "  Height = 200\n"
+      "  object pnlRtl: TPanel\n"
+      "    Left = 0\n"
+      "    Top = 0\n"
+      "    Width = 200\n"
+      "    Height = 100\n"
+      "    Hint = 'Номер'\n"
+      "    BiDiMode = bdRightToLeft\n"
+      "    ParentBiDiMode = False\n"
+      "    Ctl3D = False\n"
+      "    DockSite = True\n"
+      "    DragCursor = crHandPoint\n"
+      "    DragKind = dkDock\n"
+      "    Padding.Left = 5\n"
+      "    Padding.Top = 6\n"
+      "    Padding.Right = 7\n"
+      "    Padding.Bottom = 8\n"
+      "    ParentBackground = False\n"
+      "    ParentColor = False\n"
+      "    ParentCtl3D = False\n"
+      "    ParentFont = False\n"
+      "    ParentShowHint = False\n"
+      "    ShowHint = False\n"
+      "    object edInside: TEdit\n"
+      "      Left = 0\n"
+      "      Top = 0\n"
+      "      Width = 50\n"
+      "      Height = 20\n"
+      "      Hint = 'Гость'\n"
+      "      Align = alClient\n"
+      "    end\n"
+      "  end\n"
+      "  object btnHint: TButton\n"
+      "    Left = 210\n"
+      "    Top = 10\n"
+      "    Width = 60\n"
+      "    Height = 24\n"
+      "    Hint = 'Сохранить'\n"
+      "  end\n"
+      "end\n";
+  Owned<TCustomForm> read(LoadForm(*FormStream(text)));
+  // Written back and read again, the values are the stream's.
+  std::string written = FormText(read.get());
+  EXPECT_NE(written.find("DragCursor = crHandPoint"), std::string::npos);
+  Owned<TCustomForm> form(LoadForm(*FormStream(written)));
+  auto* panel = Find<TPanel>(form.get(), "pnlRtl");
+  auto* edit = Find<TEdit>(form.get(), "edInside");
+  auto* button = Find<TButton>(form.get(), "btnHint");
+  EXPECT_FALSE(panel->Ctl3D());
+  EXPECT_FALSE(panel->ParentCtl3D());
+  EXPECT_TRUE(panel->DockSite());
+  EXPECT_EQ(panel->DragCursor(), -21);
+  EXPECT_EQ(panel->DragKind(), dkDock);
+  EXPECT_FALSE(panel->ParentBackground());
+  EXPECT_FALSE(panel->ParentColor());
+  EXPECT_FALSE(panel->ParentFont());
+  EXPECT_FALSE(panel->ParentShowHint());
+  EXPECT_FALSE(panel->ParentBiDiMode());
+  EXPECT_EQ(std::vector<int32_t>({panel->Padding()->Left(), panel->Padding()->Top(),
+                                  panel->Padding()->Right(), panel->Padding()->Bottom()}),
+            std::vector<int32_t>({5, 6, 7, 8}));
+  EXPECT_TRUE(edit->ParentShowHint());
+  EXPECT_TRUE(edit->Ctl3D());
+  // Hints: the panel shows none and its edit follows it; the button follows
+  // the form, which shows them.
+  EXPECT_EQ(panel->Widget()->toolTip(), QString());
+  EXPECT_EQ(edit->Widget()->toolTip(), QString());
+  EXPECT_EQ(edit->Hint(), "Гость");
+  EXPECT_EQ(button->Widget()->toolTip(), u"Сохранить");
+  panel->SetShowHint(true);
+  EXPECT_EQ(edit->Widget()->toolTip(), u"Гость");
+  EXPECT_EQ(panel->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(edit->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(edit->Widget()->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(button->Widget()->layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(edit->Widget()->geometry(), QRect(5, 6, 200 - 5 - 7, 100 - 6 - 8));
+}

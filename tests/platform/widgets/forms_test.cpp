@@ -17,6 +17,7 @@
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "widgets_fixture.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
@@ -168,7 +169,9 @@ TEST_F(FormsTest, AModalFormEndsWithItsButtonsAnswer) {
   ok->SetParent(&form);
   ok->SetModalResult(mrOk);
   QTimer::singleShot(0, ok->Widget(), [ok] { static_cast<QPushButton*>(ok->Widget())->click(); });
+  Deadline deadline;
   EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_FALSE(deadline.Expired());
   EXPECT_FALSE(form.Widget()->isVisible());
 }
 
@@ -192,7 +195,9 @@ TEST_F(FormsTest, TheScreenKnowsTheRunningModalFormsAndNestedProcessing) {
     inner.ShowModal();
     outer.SetModalResult(mrCancel);
   });
+  Deadline deadline;
   EXPECT_EQ(outer.ShowModal(), mrCancel);
+  EXPECT_FALSE(deadline.Expired());
   EXPECT_EQ(seenOuter.level, 1);
   EXPECT_EQ(seenOuter.focused, &outer);
   EXPECT_TRUE(seenOuter.modal);

@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QToolButton>
+#include <functional>
 
 #include "platform/widgets/checklst.h"
 #include "platform/widgets/comctrls.h"
@@ -178,4 +179,65 @@ TEST_F(InputControlsTest, MasksBecomeQtInputMasks) {
   auto* phone = static_cast<QLineEdit*>(Find<TMaskEdit>(form.get(), "meTelephone")->Widget());
   phone->setText("9161234567");
   EXPECT_EQ(phone->text(), QString("(916)123-45-67"));
+}
+
+// Every control with an OnChange raises the change on the bus first: a
+// listener hears it without taking OnChange over, and one that handles it
+// keeps OnChange from running.
+TEST_F(InputControlsTest, ChangesGoThroughTheBusBeforeOnChange) {
+  struct Case {
+    const char* name;
+    std::function<TControl*(TForm*, TNotifyEvent)> make;
+    std::function<void(TControl*)> change;
+  };
+  const std::vector<Case> cases{
+      {"edit",
+       [](TForm* f, TNotifyEvent e) {
+         auto* c = new TEdit(f);
+         c->SetOnChange(e);
+         return c;
+       },
+       [](TControl* c) { static_cast<TEdit*>(c)->SetText("Иванов"); }},
+      {"memo",
+       [](TForm* f, TNotifyEvent e) {
+         auto* c = new TMemo(f);
+         c->SetOnChange(e);
+         return c;
+       },
+       [](TControl* c) { static_cast<TMemo*>(c)->SetText("строка"); }},
+      {"combo",
+       [](TForm* f, TNotifyEvent e) {
+         auto* c = new TComboBox(f);
+         c->SetOnChange(e);
+         return c;
+       },
+       [](TControl* c) { static_cast<TComboBox*>(c)->SetText("Люкс"); }},
+      {"track bar",
+       [](TForm* f, TNotifyEvent e) {
+         auto* c = new TTrackBar(f);
+         c->SetOnChange(e);
+         return c;
+       },
+       [](TControl* c) { static_cast<TTrackBar*>(c)->SetPosition(3); }},
+  };
+  for (const Case& c : cases) {
+    for (bool handled : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (handled ? " handled" : ""));
+      auto form = MakeOwned<TForm>();
+      InputLog log;
+      TControl* control = c.make(form.get(), TNotifyEvent::Bind<&InputLog::OnChange>(&log));
+      control->SetParent(form.get());
+      std::pair<InputLog*, bool> listener{&log, handled};
+      InstallEventHandler(control, kEvControlChange,
+                          ProcToEventHandler(&listener, [](void* data, TComEvent& event) {
+                            auto* l = static_cast<std::pair<InputLog*, bool>*>(data);
+                            l->first->calls.push_back("bus");
+                            event.Handled = l->second;
+                          }));
+      c.change(control);
+      std::vector<std::string> expected{"bus"};
+      if (!handled) expected.push_back("change");
+      EXPECT_EQ(log.calls, expected);
+    }
+  }
 }

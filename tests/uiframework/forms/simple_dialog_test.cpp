@@ -15,6 +15,7 @@
 #include "platform/os/codepage.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/forms/forms_module.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
@@ -148,7 +149,9 @@ TEST_F(SimpleDialogTest, TheButtonsAnswerOkAndCancel) {
       else
         Press(target, key);
     });
+    Deadline deadline;
     EXPECT_EQ(form->ShowModal(), c.result);
+    EXPECT_FALSE(deadline.Expired());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/text_measure.h"
 
 namespace {
@@ -306,3 +307,21 @@ bool SelectFirst(TWinControl* Container) {
   }
   return false;
 }
+
+KALO_PUBLISHED(TCaptionedControl) {
+  p.Property("Bordered", &TCaptionedControl::Bordered, &TCaptionedControl::SetBordered).Default(1);
+  p.Property("CaptionLayout", &TCaptionedControl::CaptionLayout,
+             &TCaptionedControl::SetCaptionLayout)
+      .Default(CaptionLayout_TopLeft);
+  p.Property("CaptionWidth", &TCaptionedControl::CaptionWidth, &TCaptionedControl::SetCaptionWidth)
+      .Default(0);
+  p.Property("ControlLayout", &TCaptionedControl::ControlLayout,
+             &TCaptionedControl::SetControlLayout)
+      .Default(ControlLayout_Right);
+  p.Property("LabelWordWrap", &TCaptionedControl::LabelWordWrap,
+             &TCaptionedControl::SetLabelWordWrap)
+      .Default(0);
+  p.Property("AutoSize", &TCaptionedControl::AutoSize, &TCaptionedControl::SetAutoSize).Default(0);
+}
+
+KALO_WIDGET_CLASS(TCaptionedPanel);

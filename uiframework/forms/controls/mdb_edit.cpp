@@ -7,6 +7,7 @@
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/number_text.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/widget_classes.h"
 
 namespace {
 
@@ -74,3 +75,5 @@ void TMDBEdit::MDataChange(TObject* Sender) {
   if (field->IsNull() && Supports(type.get(), ICodeTypeSpec::IID, code) && !code->GetShowNull())
     SetText(std::string());
 }
+
+KALO_WIDGET_CLASS(TMDBEdit);

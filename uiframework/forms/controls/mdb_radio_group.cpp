@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/fields.h"
+#include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/text_measure.h"
 
 namespace {
@@ -186,3 +187,13 @@ void TMDBRadioGroup::BoundsChanged() {
   ReArrange(false);
   TFrame::BoundsChanged();
 }
+
+KALO_PUBLISHED(TMDBRadioGroup) {
+  p.Property("DataSource", &TMDBRadioGroup::DataSource, &TMDBRadioGroup::SetDataSource);
+  p.Property("DataField", &TMDBRadioGroup::DataField, &TMDBRadioGroup::SetDataField);
+  p.Property("Layout", &TMDBRadioGroup::Layout, &TMDBRadioGroup::SetLayout)
+      .Default(mdbrglHorizontal);
+  p.Property("Order", &TMDBRadioGroup::Order, &TMDBRadioGroup::SetOrder).Default(mdbrgoTrueFalse);
+}
+
+KALO_WIDGET_CLASS(TMDBRadioGroup);

@@ -8,6 +8,7 @@
 #include "descriptions/qualified_name.h"
 #include "platform/classes/fields.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/grids/grid_filter.h"
 
 void DrawTitleBackground(TCanvas* Canvas, const TRect& Rect) {
@@ -547,3 +548,5 @@ int32_t CalcAndSetColWidthByText(TMDBGrid* Grid, bool UseMax) {
   Grid->EndUpdate();
   return total;
 }
+
+KALO_WIDGET_CLASS(TMDBGrid);

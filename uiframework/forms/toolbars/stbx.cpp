@@ -1,8 +1,6 @@
 #include "uiframework/forms/toolbars/stbx.h"
 
-#include "uiframework/forms/toolbars/tbx_joiner.h"
+#include "platform/widgets/widget_classes.h"
 
-void RegisterToolbarItemClasses() {
-  RegisterClasses({TTBXJoiner::StaticClass(), TSTBXLabelItem::StaticClass(),
-                   TSTBXEmptyItem::StaticClass()});
-}
+KALO_WIDGET_CLASS(TSTBXLabelItem);
+KALO_WIDGET_CLASS(TSTBXEmptyItem);

@@ -18,7 +18,3 @@ class TSTBXEmptyItem : public TTBXCustomItem {
   TSTBXEmptyItem() : TSTBXEmptyItem(nullptr) {}
   explicit TSTBXEmptyItem(TComponent* AOwner) : TTBXCustomItem(AOwner) {}
 };
-
-// Makes the joiner and these items known by class name, so that stored
-// forms and menu modules can hold them.
-void RegisterToolbarItemClasses();

@@ -5,6 +5,7 @@
 
 #include "core/bus/bus.h"
 #include "platform/classes/component_state.h"
+#include "platform/widgets/widget_classes.h"
 
 KALO_PUBLISHED(TTBXJoiner) {
   p.Property("AddMode", &TTBXJoiner::AddMode, &TTBXJoiner::SetAddMode).Default(Add_Before);
@@ -35,7 +36,8 @@ bool ScanTBItems(TMenuItem* Root, const TTBItemPredicate& Predicate, TMenuItem*&
 
 bool FindTbxItemByName(TMenuItem* Root, const std::string& Name, TMenuItem*& Item) {
   Item = nullptr;
-  return ScanTBItems(Root, [&](TMenuItem* i) { return i->Name() == Name; }, Item);
+  return ScanTBItems(
+      Root, [&](TMenuItem* i) { return i->Name() == Name; }, Item);
 }
 
 void AttachTo(TComponent* Target, TMenuItem* Root, TTBXJoiner* Joiner) {
@@ -107,7 +109,8 @@ TMenuItem* TTBXJoiner::FindPlace(TMenuItem* Root, int& Index) const {
     if (c == 'n' && !itemName_.empty()) {
       FindTbxItemByName(Root, itemName_, found);
     } else if (c == 't' && itemTag_ != 0) {
-      ScanTBItems(Root, [this](TMenuItem* i) { return i->Tag() == itemTag_; }, found);
+      ScanTBItems(
+          Root, [this](TMenuItem* i) { return i->Tag() == itemTag_; }, found);
     }
     if (found != nullptr && found->Parent() != nullptr) {
       anchor = found;
@@ -134,7 +137,8 @@ void TTBXJoiner::Join() {
   if (root == nullptr) return;
   int index = 0;
   parent_ = FindPlace(root, index);
-  InstallEventHandler(parent_, kEvBeforeFree, TComEventHandler::Bind<&TTBXJoiner::hnd_ParentFree>(this));
+  InstallEventHandler(parent_, kEvBeforeFree,
+                      TComEventHandler::Bind<&TTBXJoiner::hnd_ParentFree>(this));
   for (TMenuItem* item : joined_) parent_->Insert(index++, item);
   RebuildSeparators();
 }
@@ -170,3 +174,5 @@ void TTBXJoiner::RebuildSeparators() {
     parent_->Insert(last + 1, separatorAfter_);
   }
 }
+
+KALO_WIDGET_CLASS(TTBXJoiner);

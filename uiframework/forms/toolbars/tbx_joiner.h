@@ -63,7 +63,7 @@ class TTBXJoiner : public TTBItemContainer {
   void hnd_ParentFree(TComEvent& event);
 
   TMenuItem* parent_ = nullptr;
-  bool reset_ = false;  // the joined list exists
+  bool reset_ = false;              // the joined list exists
   std::vector<TMenuItem*> joined_;  // owned
   int32_t itemTag_ = 0;
   bool makeSection_ = false;

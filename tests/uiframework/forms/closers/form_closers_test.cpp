@@ -11,6 +11,8 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/support/array_dataset.h"
+#include "tests/support/deadline.h"
+#include "tests/support/mouse_input.h"
 #include "uiframework/forms/closers/modal_post_on_close.h"
 
 namespace {
@@ -28,15 +30,17 @@ struct Dialog {
     InstallEventHandler(edit, kEvControlKeyPress, ProcToEventHandler(this, &Dialog::EditKey));
   }
   static void EditKey(void* self, TComEvent& event) {
-    static_cast<Dialog*>(self)->editKeys +=
-        static_cast<TEvent_Control_KeyPress*>(event.Data)->Key;
+    static_cast<Dialog*>(self)->editKeys += static_cast<TEvent_Control_KeyPress*>(event.Data)->Key;
   }
   // Shows the form modally and sends the keys to the edit once it waits.
   TModalResult RunModal(std::vector<int> keys) {
     QTimer::singleShot(0, [this, keys] {
       for (int key : keys) Press(edit, key);
     });
-    return form->ShowModal();
+    Deadline deadline;
+    TModalResult result = form->ShowModal();
+    EXPECT_FALSE(deadline.Expired());
+    return result;
   }
   Owned<TForm> form = MakeOwned<TForm>();
   TEdit* edit;
@@ -99,7 +103,9 @@ TEST_F(FormClosersTest, AVetoPassesTheKeyOnToTheControl) {
     Press(d.edit, Qt::Key_A, "a");
     if (!byForm) RemoveAppEventHandler(kEvAppFormCloseKey, answer);
     EXPECT_EQ(say.asks, 2);
-    EXPECT_EQ(d.editKeys, "\r\x1b" "a");
+    EXPECT_EQ(d.editKeys,
+              "\r\x1b"
+              "a");
     EXPECT_EQ(d.form->ModalResult(), mrNone);
   }
 }
@@ -110,12 +116,11 @@ TEST_F(FormClosersTest, ADoubleClickClosesTheFormOfTheControlWithOk) {
   list->SetParent(d.form.get());
   InstallFormClosers(d.form.get(), list, CloserModes({cmDblClick}));
   EXPECT_FALSE(d.form->KeyPreview());  // no keyboard closer asked for
-  QTimer::singleShot(0, [list] {
-    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(list->Widget(), &click);
-  });
+  list->SetBounds(0, 0, 100, 60);
+  QTimer::singleShot(0, [list] { DoubleClickAt(list->Widget(), QPoint(20, 20)); });
+  Deadline deadline;
   EXPECT_EQ(d.form->ShowModal(), mrOk);
+  EXPECT_FALSE(deadline.Expired());
 }
 
 TEST_F(FormClosersTest, ClosersDieWithWhatTheyServe) {
@@ -210,7 +215,9 @@ TEST_F(FormClosersTest, AFailedPostKeepsTheDialogOpen) {
       Press(d.edit, Qt::Key_Escape);
     });
   });
+  Deadline deadline;
   EXPECT_EQ(d.form->ShowModal(), mrCancel);
+  EXPECT_FALSE(deadline.Expired());
   RemoveAppEventHandler(kEvAppException, ProcToEventHandler(&shown, &ShownErrors::Catch));
   EXPECT_TRUE(openAfterEnter);
   EXPECT_EQ(shown.messages, std::vector<std::string>{"Фамилия не заполнена"});

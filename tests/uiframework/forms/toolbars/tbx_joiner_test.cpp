@@ -65,10 +65,7 @@ struct Browser {
 
 class TBXJoinerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    StartWidgets();
-    RegisterToolbarItemClasses();
-  }
+  static void SetUpTestSuite() { StartWidgets(); }
 };
 
 TEST_F(TBXJoinerTest, TheAnchorByNameOrTagDecidesThePlace) {
