@@ -56,7 +56,7 @@ class TCaptionedControl : public TCustomControl {
   // a colour given to it in between (a required field's) lasts till then.
   TLabel* Label() const { return label_; }
   TCaptionLayout CaptionLayout() const { return captionLayout_; }
-  void SetCaptionLayout(TCaptionLayout Value);
+  virtual void SetCaptionLayout(TCaptionLayout Value);
   // 0: the width of the caption's text. Setting it fixes the caption's
   // share of the control's width (CaptionRatio), which a left caption
   // keeps when the control is resized or scaled.
