@@ -256,6 +256,10 @@ TEST_F(InputControllersTest, ControllerSettingsAreStoredWithTheFrame) {
   form_.SetBounds(0, 0, 400, 120);
   TDBEditFrame* frame = Frame("Оплачен");
   frame->SetName("efPaid");
+  for (TControl* c : {static_cast<TControl*>(&form_), static_cast<TControl*>(frame)}) {
+    c->Font()->SetName("Tahoma");  // not the desktop's font: the bytes stay the same anywhere
+    c->Font()->SetHeight(-11);
+  }
   auto* boolean = As<TBooleanController>(frame->Controller());
   ASSERT_NE(boolean, nullptr);
   boolean->SetControllerType(bctComboBox);
