@@ -1,7 +1,9 @@
 // Laying out a card without a designed form: the framework's flow layout
 // arranging 200 edit frames of a dataset's fields, against Qt's form layout
 // laying out 200 captioned line edits, both into an area whose width
-// alternates so that every pass has work to do.
+// alternates between 600 and 420 pixels, so that every pass changes the
+// rows (three frames a row, then two). The frames keep their sizes and
+// move; the form layout also stretches its line edits.
 #include <benchmark/benchmark.h>
 
 #include <QFormLayout>
@@ -42,8 +44,9 @@ void BM_ArrangeEditFrames(benchmark::State& state) {
   for (int i = 0; i < form.ControlCount(); ++i) frames.push_back(form.Controls(i));
   for (auto _ : state) {
     for (int pass = 0; pass < kPassesPerIteration; ++pass) {
-      int width = pass % 2 == 0 ? 600 : 640;
-      TRect used = ArrangeControls(frames, TArrangeParams::Create({0, 0, width, 600}), true, lbTop);
+      int width = pass % 2 == 0 ? 600 : 420;
+      TRect used =
+          ArrangeControls(frames, TArrangeParams::Create({0, 0, width, 600}), false, lbTop);
       benchmark::DoNotOptimize(used);
     }
   }
@@ -59,7 +62,7 @@ void BM_QFormLayout(benchmark::State& state) {
   container.resize(640, 600);
   for (auto _ : state) {
     for (int pass = 0; pass < kPassesPerIteration; ++pass) {
-      int width = pass % 2 == 0 ? 600 : 640;
+      int width = pass % 2 == 0 ? 600 : 420;
       layout->setGeometry(QRect(0, 0, width, 600));
       benchmark::ClobberMemory();
     }

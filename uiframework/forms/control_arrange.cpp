@@ -325,12 +325,11 @@ TRect ArrangeControls(const std::vector<TControl*>& Controls, const TArrangePara
       continue;
     }
     TControl* c = cells[i].CellControl;
-    c->SetLeft(r.Left);
-    c->SetTop(r.Top);
-    if (AdjustSize) {
-      c->SetWidth(std::max(c->Width(), W(r)));
-      c->SetHeight(std::max(c->Height(), H(r)));
-    }
+    int32_t width = AdjustSize ? std::max(c->Width(), W(r)) : c->Width();
+    int32_t height = AdjustSize ? std::max(c->Height(), H(r)) : c->Height();
+    // One move: each change of place or size arranges the control again.
+    if (c->Left() != r.Left || c->Top() != r.Top || c->Width() != width || c->Height() != height)
+      c->SetBounds(r.Left, r.Top, width, height);
   }
   return result;
 }

@@ -5,6 +5,7 @@
 
 #include "core/exceptions/exceptions.h"
 #include "core/idle/idle.h"
+#include "platform/widgets/imglist.h"
 #include "platform/widgets/tb_items.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/pictures/resource_pictures.h"
@@ -164,7 +165,9 @@ void TSActionsButton::AddSeparator(const std::string& Caption) {
 
 void TSActionsButton::SetButtonImage(const std::string& Name) {
   Owned<TBitmap> picture = LoadBitMap(Name);
-  if (picture != nullptr) button_->Glyph()->SetImage(picture->Image());
+  if (picture != nullptr)
+    button_->Glyph()->SetImage(
+        MaskedImage(picture->Image(), picture->Pixel(0, picture->Height() - 1)));
 }
 
 // --- routines ------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/imglist.h"
 #include "platform/widgets/qt_text.h"
 
 namespace {
@@ -147,7 +148,9 @@ void TFlatButton::Draw() {
   if (!glyph_->Empty()) {
     int32_t partWidth = glyph_->Width() / numGlyphs_;
     int index = state < numGlyphs_ ? state : gsUp;
-    glyph = glyph_->Image().copy(index * partWidth, 0, partWidth, glyph_->Height());
+    // A glyph's bottom-left pixel gives the colour that is left out.
+    glyph = MaskedImage(glyph_->Image(), glyph_->Pixel(0, glyph_->Height() - 1))
+                .copy(index * partWidth, 0, partWidth, glyph_->Height());
   }
   QString text = ToQString(Caption());
   text.remove(QLatin1Char('&'));

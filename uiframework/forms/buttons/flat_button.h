@@ -34,6 +34,7 @@ class TFlatButton : public TButton {
   void SetBevelWidthM(uint8_t Value) { SetAndRepaint(bevelWidthM_, Value); }
   uint8_t BevelWidthDown() const { return bevelWidthDown_; }
   void SetBevelWidthDown(uint8_t Value) { SetAndRepaint(bevelWidthDown_, Value); }
+  // Its bottom-left pixel's colour is drawn transparent.
   TBitmap* Glyph() const { return glyph_.get(); }
   // Replaces the glyph and repaints.
   void SetGlyph(TBitmap* Value);

@@ -114,6 +114,8 @@ class TCaptionedControl : public TCustomControl {
   TControlLayout controlLayout_ = ControlLayout_Right;
   bool labelWordWrap_ = false;
   bool autoSize_ = false;
+  // The size at the last change of bounds.
+  TSize arrangedSize_{-1, -1};
 };
 
 // A captioned group of controls: its control is an inner panel without an

@@ -77,7 +77,7 @@ TEST_F(ButtonsTest, FlatButtonDrawsOnlyOnAForm) {
   for (int i = 0; i < 3; ++i) {
     auto* b = new TFlatButton(&form_);
     b->SetParent(&form_);
-    b->SetBounds(10 + 100 * i, 20, 95, 30);
+    b->SetBounds(8 + 104 * i, 20, 100, 30);
     b->SetCaption(captions[i]);
     Owned<TBitmap> glyph = LoadBitMap("im_Ellipsis");
     ASSERT_NE(glyph, nullptr);
@@ -99,6 +99,11 @@ TEST_F(ButtonsTest, FlatButtonDrawsOnlyOnAForm) {
   for (int x = 2; x < 40 && !dark; ++x)
     for (int y = 2; y < 28 && !dark; ++y) dark = qGray(image.pixel(origin + QPoint(x, y))) < 60;
   EXPECT_TRUE(dark);
+  // The glyph's fuchsia background is left out.
+  bool fuchsia = false;
+  for (int x = 0; x < 100; ++x)
+    for (int y = 0; y < 30; ++y) fuchsia |= image.pixel(origin + QPoint(x, y)) == qRgb(255, 0, 255);
+  EXPECT_FALSE(fuchsia);
 
   buttons[0]->SetMargin(-5);  // refused
   EXPECT_EQ(buttons[0]->Margin(), -1);
@@ -128,7 +133,9 @@ TEST_F(ButtonsTest, ActionsButtonsStandAtTheControlsTopRightCorner) {
   EXPECT_EQ(panel->Top(), 1);
   EXPECT_EQ(panel->Left(), 300 - 32 - 5);
   EXPECT_LT(second->get_Control()->Left(), first->get_Control()->Left());  // newer, further left
-  EXPECT_FALSE(first->get_Control()->Glyph()->Empty());                    // im_ThreeLines
+  const QImage& lines = first->get_Control()->Glyph()->Image();            // im_ThreeLines
+  ASSERT_FALSE(lines.isNull());
+  EXPECT_EQ(qAlpha(lines.pixel(0, 0)), 0);  // its background is transparent
 
   // Hidden, only the button that is always visible stays.
   second->AlwaysVisible = true;
