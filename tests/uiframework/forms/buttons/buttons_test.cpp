@@ -1,7 +1,8 @@
 // The framework's buttons: the flat button's drawing, the bitmap button
 // that keeps the arrow keys, the actions buttons at a control's corner, and
-// image lists stored with forms. The flat buttons are rendered into
-// "flat_buttons.png" in the test's folder.
+// image lists stored with forms. The flat buttons and a card's corner
+// with its actions buttons are rendered into "flat_buttons.png" and
+// "actions_buttons.png" in the test's folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -158,6 +159,10 @@ TEST_F(ButtonsTest, ActionsButtonsStandAtTheControlsTopRightCorner) {
   EXPECT_EQ(first->PopupMenu()->Items()->Count(), 3);
   EXPECT_EQ(first->Images()->ResourceIds()->Count(), 1);
   form_.Show();
+  QCoreApplication::processEvents();
+  QImage corner = form_.Widget()->grab().toImage();
+  ASSERT_TRUE(corner.save(
+      QString::fromStdString((std::filesystem::current_path() / "actions_buttons.png").string())));
   first->get_Control()->Click();
   EXPECT_EQ(popups.clicks, 1);
   QMenu* menu = first->PopupMenu()->Items()->QtMenu();

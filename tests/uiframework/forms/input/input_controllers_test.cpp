@@ -314,6 +314,17 @@ TEST_F(InputControllersTest, PreferredControllerClassWinsOverTheApplicationsChoi
   EXPECT_EQ(Find<TDBEditFrame>(card.get(), "efPaid")->PreferredControllerClass(),
             TCommonController::StaticClass());
   RemoveAppEventHandler(kEvCreateInputController, counter);
+
+  // A stored name of a class that is no controller (or none at all) leaves
+  // the choice to the application instead of making that class.
+  for (const char* name : {"TLabel", "TNoSuchController"}) {
+    auto stream = FormStream(std::string("object fmCard: TForm\n  object efPaid: TDBEditFrame\n"
+                                         "    PreferredControllerClass = ") +
+                             name + "\n  end\nend\n");
+    Owned<TCustomForm> stored(LoadForm(*stream));
+    EXPECT_EQ(Find<TDBEditFrame>(stored.get(), "efPaid")->PreferredControllerClass(), nullptr)
+        << name;
+  }
 }
 
 TEST_F(InputControllersTest, FrameAnswersForItsDataLinkFocusesAndScales) {
