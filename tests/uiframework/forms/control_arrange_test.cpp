@@ -295,4 +295,26 @@ TEST_F(ArrangeFieldsTest, ExistingControlsGrowToTheirPlaces) {
   EXPECT_EQ(b->Left() + b->Width(), 247);
 }
 
+TEST_F(ArrangeFieldsTest, StaticTextLabelsItsControlInOneCell) {
+  auto* edit = new TEdit(&form_);
+  edit->SetParent(panel_);
+  edit->SetBounds(0, 0, 80, 22);
+  auto* text = new TStaticText(&form_);
+  text->SetParent(panel_);
+  text->SetCaption("Комната");
+  text->SetBounds(0, 0, 40, 17);  // as designed
+  text->SetFocusControl(edit);
+  auto* other = new TPanel(&form_);
+  other->SetParent(panel_);
+  other->SetBounds(0, 0, 100, 30);
+  ArrangeControls({text, other}, TArrangeParams::Create({0, 0, 600, 200}, true, false, false), true,
+                  lbLeft);
+  // The label covers the cell: its text, then the control at its right edge.
+  EXPECT_EQ(text->Left(), 3);
+  EXPECT_EQ(text->Width(), text->TextExtent(0).cx + 80 + 2);
+  EXPECT_EQ(edit->Top(), text->Top());
+  EXPECT_EQ(edit->Left(), text->Left() + text->Width() - edit->Width() - 1);
+  EXPECT_EQ(other->Left(), text->Left() + text->Width() + 4);
+}
+
 }  // namespace
