@@ -110,6 +110,12 @@ TEST_F(InputControllersTest, BooleanControlsShowAndWriteTheFieldsValue) {
   ASSERT_NE(pair, nullptr);
   EXPECT_TRUE(pair->GetValue());
   EXPECT_EQ(pair->GetBooleanCaption(true), "Да");
+  ds_->Edit();
+  SetFieldEnabled(ds_->FieldByName("Оплачен"), false);  // read-only: the pair is disabled
+  EXPECT_FALSE(pair->Enabled());
+  SetFieldEnabled(ds_->FieldByName("Оплачен"), true);
+  EXPECT_TRUE(pair->Enabled());
+  ds_->Cancel();
 
   // Combo box, false first: the items follow the order, the values stay.
   boolean->SetControllerOrder(bcoFalseTrue);
