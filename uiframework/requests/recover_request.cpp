@@ -4,27 +4,36 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/text/codes.h"
+#include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
-#include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
-#include "core/text/codes.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/intf_accessors.h"
-#include "uiframework/datasets/mdb_values.h"
+#include "uiframework/requests/limit_factories.h"
+#include "uiframework/requests/record_factories.h"
 
 namespace {
 
 constexpr char kFullTextField[] = "Текст";
 
 struct Context {
+  TCustomConnection* connection = nullptr;
   TObject* schema = nullptr;
   std::vector<std::string> notices;
 };
+
+// The node's flags with the stored ones (never rqfInvalid: the set-up
+// decides that) and the stored access level in the high byte.
+uint16_t StoredFlags(tRequest* node, TRequestFactory* f) {
+  return static_cast<uint16_t>(((node->Flags() | (f->wFlags() & ~rqfInvalid)) & 0xFF) |
+                               (f->AccessLevel() << 8));
+}
 
 void CollectNotice(void* data, TComEvent& event) {
   static_cast<Context*>(data)->notices.push_back(
@@ -54,61 +63,18 @@ PTransferInfo RecoverPath(Context& ctx, TReqOwnerComponent* owner, std::string& 
   return path;
 }
 
-tLimit* Unsupported(Context& ctx, tLimitFactory_1v* f) {
-  ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
-  return nullptr;
-}
-
-tLimit* RecoverLimit(Context& ctx, tLimitFactory_1v* f, bool high) {
-  if (f == nullptr) return nullptr;
-  DataType type = f->fType();
-  const Variant& data = f->Data();
-  std::string bytes;
-  switch (type) {
-    case indASCII:
-    case indStr:
-    case indMemo:
-      // Limits compare with the stored texts, which are OEM.
-      bytes = AnsiToOemChecked(VarToStr(data));
-      bytes.push_back('\0');
-      break;
-    case indBoolean:
-      bytes.assign(1, data.ToBoolean() ? 1 : 0);
-      break;
-    case indDate:
-      bytes.resize(2);
-      EncodeFixed16(bytes.data(), static_cast<uint16_t>(data.ToInt64()));
-      break;
-    case indTime:
-    case indLongInt:
-      bytes.resize(4);
-      EncodeFixed32(bytes.data(), static_cast<uint32_t>(data.ToInt64()));
-      break;
-    case indLargeInt:
-    case indComp:
-      bytes.resize(8);
-      EncodeFixed64(bytes.data(), static_cast<uint64_t>(data.ToInt64()));
-      break;
-    case indExtended:
-      bytes.resize(10);
-      EncodeExtended80(bytes.data(), data.ToDouble());
-      break;
-    case indCode: {
-      // The dotted text of the code, into the field's size.
-      bytes.assign(f->fSpec() & 0xFFFF, '\0');
-      if (!StrToCode(VarToStr(data), static_cast<int>(bytes.size()),
-                     reinterpret_cast<uint8_t*>(bytes.data())))
-        return Unsupported(ctx, f);
-      break;
-    }
-    default:
-      return Unsupported(ctx, f);
+// A value that does not convert to its type is a notice; a stored form
+// that cannot be right (limit_factories.h) fails the recovery.
+tLimit* RecoverLimit(Context& ctx, TComponent* f, bool high) {
+  tLimit* limit = nullptr;
+  try {
+    limit = GetLimitByFactory(As<TAbstractLimitFactory>(f), ctx.connection);
+  } catch (EConvertError&) {
+    ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
+  } catch (EVariantError&) {
+    ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
   }
-  uint32_t spec = static_cast<uint32_t>(f->fSpec());
-  bytes.resize(std::max<size_t>(bytes.size(), SizeOfLimitValue(type, spec)), '\0');
-  auto* limit = new tLimit(static_cast<uint16_t>(f->wFlags() | (high ? lfHigh : 0)), type, spec,
-                           bytes.data());
-  limit->SetValueIsParam(f->ValueIsParam());
+  if (limit != nullptr && high) limit->SetFlag(lfHigh, true);
   return limit;
 }
 
@@ -117,7 +83,8 @@ int16_t FieldNumber(Context& ctx, tLimitReqFactory* f, const std::string& tableN
   RequestType op = f->LimitOp();
   const std::string& name = f->FldName();
   if (name.empty()) {
-    bool rangeOps = (op >= slBetween && op <= slNotInList) || (op >= slEntryInList && op <= slFullTextSearch);
+    bool rangeOps =
+        (op >= slBetween && op <= slNotInList) || (op >= slEntryInList && op <= slFullTextSearch);
     return rangeOps && !hasFieldsList ? 0 : -1;
   }
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
@@ -191,17 +158,17 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
   if (auto* limit = As<tLimitReqFactory>(f)) {
     bool fieldsList = limit->Child("FieldsList") != nullptr;
     int16_t field = FieldNumber(ctx, limit, last, fieldsList);
-    tLimit* lo = RecoverLimit(ctx, As<tLimitFactory_1v>(limit->Child("LoLimit")), false);
+    tLimit* lo = RecoverLimit(ctx, limit->Child("LoLimit"), false);
     tLimit* hi = nullptr;
     try {
-      hi = RecoverLimit(ctx, As<tLimitFactory_1v>(limit->Child("HiLimit")), true);
+      hi = RecoverLimit(ctx, limit->Child("HiLimit"), true);
     } catch (...) {
       FreeObject(lo);
       DisposeTransInfo(path);
       throw;
     }
     tRequest* node = NewRequest(nullptr, limit->LimitOp(), path, field, lo, hi);
-    node->SetFlags(static_cast<uint16_t>(node->Flags() | (limit->wFlags() & ~rqfInvalid)));
+    node->SetFlags(StoredFlags(node, limit));
     try {
       auto* condition = static_cast<tLimitReq*>(node);
       condition->SetFieldList(RecoverFieldsList(ctx, limit, last));
@@ -241,15 +208,20 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
   auto* rootFactory = As<tRootReqFactory>(Root);
   if (rootFactory == nullptr) throw EInvalidCast();
   Context ctx;
+  ctx.connection = Connection;
   ctx.schema = GetIConnection(Connection)->GetDBSchemaSpecObject();
   tRootReq* root = nullptr;
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, rootFactory->Table());
   if (table == nullptr) {
     ctx.notices.push_back(Format(_SReqTableNotFound, rootFactory->Table().c_str()));
   } else {
-    root = NewRootReq(table, rqAnd);
+    root = NewRootReq(table, ReqOpOf(rootFactory->Compl(), rootFactory->lOper()));
+    root->SetFlags(StoredFlags(root, rootFactory));
     InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
     try {
+      if (auto* params = As<TRecordFactory>(rootFactory->Child("ParamsRec"))) {
+        root->SetParamRec(params->RecoverRecord());
+      }
       RecoverChildren(ctx, rootFactory, root, rootFactory->Table(), 1);
       root->SetUp();
       RemoveEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
@@ -258,6 +230,7 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
       throw;
     }
   }
+  Root->SetMismatchList(ctx.notices);
   if (Strict && (!ctx.notices.empty() || root == nullptr || root->Invalid())) {
     FreeObject(root);
     std::string text = _SReqNotMatchSchema;

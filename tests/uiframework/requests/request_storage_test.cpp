@@ -1,0 +1,249 @@
+// Requests stored in XML request files and in request files (".WRQ") over a
+// real engine database: what goes out comes back selecting the same rows,
+// and damaged or hostile files are refused with their errors.
+#include "uiframework/requests/request_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/sys/res_format.h"
+#include "core/sys/resource_file.h"
+#include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/requests.h"
+#include "dblayer/requests/smab.h"
+#include "dblayer/tables/tab_select.h"
+#include "descriptions/components/factory.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/rtl/format.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/damaged_copies.h"
+#include "tests/support/db_table_dataset.h"
+#include "tests/support/error_text.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/requests/recover_request.h"
+#include "uiframework/requests/req_factories.h"
+
+namespace {
+
+// GUESTS: ID (long, main, unique), AGE (long).
+TSchemaDef* GuestSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+  tpSchemaField* id = dbtest::AddSchemaField(d, new tpSchemaField(d), "ID", "", indLongInt, 11);
+  tpSchemaField* age = dbtest::AddSchemaField(d, new tpSchemaField(d), "AGE", "", indLongInt, 11);
+  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
+  dbtest::Use(guests, id, kSfMain | kSfUnique);
+  dbtest::Use(guests, age, kSfData);
+  guests->PutModeOpen(7);
+  return d;
+}
+
+std::string BytesOf(TMemoryStream& s) {
+  return std::string(s.Memory(), static_cast<size_t>(s.Size()));
+}
+
+class RequestStorage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterRequestFactoryClasses();
+    for (int32_t i = 1; i <= 20; ++i) {
+      dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", i}, {"AGE", 18 + (i * 7) % 50}}, {});
+    }
+  }
+  Owned<tRootReq> Request() {
+    return Owned<tRootReq>(CreateRequest(
+        &connection, "GUESTS",
+        GetListSelects(opOr, false,
+                       GetSelectStr("AGE", slInRange, 20, 30) + GetSelectStr("ID", slEqual, 7)) +
+            GetSelectStr("ID", slLess, 15)));
+  }
+  std::vector<int32_t> Rows(TObject* request) {
+    Owned<tMAB> set(GetReqResult(request, true));
+    Owned<tTable> table(mdbapi::GetTable(set.get()));
+    std::vector<int32_t> out;
+    for (int32_t k = 1; k <= table->tItemNum(); ++k) {
+      table->ItemGet(k);
+      out.push_back(static_cast<int32_t>(table->OwnPIRec()->GetAsIntegerByNumber(1)));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The component stream of a request's factory tree.
+  std::string Stream(TObject* request) {
+    Owned<TComponent> tree(factory::CreateFactoryByObject(request, nullptr, ""));
+    TMemoryStream s;
+    WriteComponentToStream(&s, tree.get());
+    return BytesOf(s);
+  }
+  std::string Xml(TObject* request) {
+    TMemoryStream s;
+    SaveRequestToXML(request, s);
+    return BytesOf(s);
+  }
+  Owned<tRootReq> FromXml(const std::string& xml) {
+    TMemoryStream s;
+    s.WriteBuffer(xml.data(), static_cast<int32_t>(xml.size()));
+    s.SetPosition(0);
+    return Owned<tRootReq>(LoadRequestFromXMLStream(&connection, s));
+  }
+
+  dbtest::EngineDb db{&GuestSchema};
+  TDBSelectConnection connection{db.db};
+  TempDir dir;
+};
+
+TEST_F(RequestStorage, XmlAndRequestFilesGiveTheSameRequestBack) {
+  Owned<tRootReq> request = Request();
+  const std::vector<int32_t> rows = Rows(request.get());
+  ASSERT_FALSE(rows.empty());
+  const std::string stream = Stream(request.get());
+
+  const std::string xml = Xml(request.get());
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << xml;
+  EXPECT_NE(xml.find("\n  <Container is=\"serialized object\""), std::string::npos) << xml;
+  Owned<tRootReq> fromXml = FromXml(xml);
+  ASSERT_NE(fromXml, nullptr);
+  EXPECT_EQ(Rows(fromXml.get()), rows);
+  EXPECT_EQ(Stream(fromXml.get()), stream);
+
+  const std::string wrq = dir / "HOTEL.WRQ";
+  PutRequest(request.get(), wrq, "Молодые");
+  PutRequest(request.get(), wrq, "Второй");
+  Owned<tRootReq> fromFile(LoadRequestFromResFile(&connection, wrq, "МОЛОДЫЕ"));
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(Rows(fromFile.get()), rows);
+  EXPECT_EQ(Stream(fromFile.get()), stream);
+  Owned<TObject> loaded(LoadRequest(&connection, nullptr, false, wrq, "Второй"));
+  EXPECT_EQ(Rows(loaded.get()), rows);
+}
+
+TEST_F(RequestStorage, ResourceEntriesAreMadeReplacedAndLookedFor) {
+  Owned<tRootReq> request = Request();
+  const std::string wrq = dir / "NEW.WRQ";
+  PutRequest(request.get(), wrq, "Один");
+  TResourceFile file;
+  file.LoadFromFile(wrq);
+  ASSERT_EQ(file.Count(), 1);
+  EXPECT_EQ(file.Entry(0)->Data(), Stream(request.get()));
+  Owned<tRootReq> other(CreateRequest(&connection, "GUESTS", GetSelectStr("ID", slEqual, 3)));
+  PutRequest(other.get(), wrq, "ОДИН");
+  file.LoadFromFile(wrq);
+  ASSERT_EQ(file.Count(), 1);
+  EXPECT_EQ(file.Entry(0)->Data(), Stream(other.get()));
+  EXPECT_EQ(ErrorText([&] { LoadRequestFromResFile(&connection, wrq, "Два"); }),
+            Format(_SResourceNotFound, "Два", wrq.c_str()));
+  tLimitReq* condition = static_cast<tLimitReq*>(other->Items().front());
+  EXPECT_EQ(ErrorText([&] { PutRequest(condition, wrq, "Три"); }),
+            Format(_SBadRequestKind, "tLimitReq"));
+}
+
+TEST_F(RequestStorage, ATableGoneIsLoggedAndGivesNoRequest) {
+  std::string xml = Xml(Request().get());
+  xml.replace(xml.find("GUESTS"), 6, "NOSUCH");
+  LogCapture log;
+  EXPECT_EQ(FromXml(xml), nullptr);
+  EXPECT_EQ(
+      log.Count(std::string(_SRequestLoadErrors) + "\r\n" + Format(_SReqTableNotFound, "NOSUCH")),
+      1);
+}
+
+TEST_F(RequestStorage, HostileAndMalformedXmlIsRefused) {
+  const std::string secret = dir / "secret.txt";
+  std::ofstream(secret) << "SECRET-CONTENT";
+  const std::string xml = Xml(Request().get());
+  const std::string entity =
+      "<?xml version=\"1.0\"?><!DOCTYPE Request [<!ENTITY x SYSTEM \"file://" + secret +
+      "\">]><Request><Container>&x;</Container></Request>";
+  const std::string noContainer = "<?xml version=\"1.0\"?><Request><Other/></Request>";
+  std::string otherClass = xml;
+  otherClass.replace(otherClass.find("tRootReqFactory"), 15, "TDataModule");
+  const std::string deep =
+      "<Request><Container>" + std::string(5000, '<') + "</Container></Request>";
+  EXPECT_EQ(ErrorText([&] { FromXml(noContainer); }), _SBadRequestFile);
+  for (const std::string& bad : {entity, otherClass, deep}) {
+    std::string text = ErrorText([&] { FromXml(bad); });
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
+  }
+}
+
+TEST_F(RequestStorage, DamagedRequestFilesGiveErrorsNeverACrash) {
+  const std::string wrq = dir / "D.WRQ";
+  Owned<tRootReq> small(CreateRequest(&connection, "GUESTS", GetSelectStr("ID", slEqual, 3)));
+  PutRequest(small.get(), wrq, "A");
+  TResourceFile file;
+  file.LoadFromFile(wrq);
+  const std::string good = file.SaveToBytes();
+  // A stream that names a class outside the request classes.
+  std::string foreign = good;
+  foreign.replace(foreign.find("tRootReqFactory"), 15, "TNotARequestFac");
+  file.LoadFromBytes(foreign, wrq);
+  file.SaveToFile(wrq);
+  EXPECT_EQ(ErrorText([&] { LoadRequestFromResFile(&connection, wrq, "A"); }),
+            Format(_SNotAllowedInRequest, "TNotARequestFac"));
+  int loaded = 0;
+  ForEachDamagedCopy(good, {0x01, 0x80}, [&](const std::string& bad) {
+    {
+      std::ofstream out(wrq, std::ios::binary | std::ios::trunc);
+      out << bad;
+    }
+    try {
+      Owned<tRootReq> r(LoadRequestFromResFile(&connection, wrq, "A"));
+      ++loaded;
+    } catch (Exception&) {
+    }
+  });
+  EXPECT_GT(loaded, 0) << "flips in ignored bytes still load";
+}
+
+TEST_F(RequestStorage, NodeKindsComeBackAsStored) {
+  struct Case {
+    std::string limits;
+    bool writesOper;  // lOper other than opAnd somewhere below the root
+  } cases[] = {
+      {GetListSelects(opAnd, false, ""), false},  // a group without members
+      {GetSelectStr("ID", slEqual, 1) + GetSelectStr("ID", slEqual, 2) +
+           GetSelectStr("ID", slEqual, 3),
+       false},
+      {GetListSelects(opOr, true, GetSelectStr("AGE", slLess, 30) + GetSelectStr("ID", slGreat, 9)),
+       true},
+  };
+  for (const Case& c : cases) {
+    Owned<tRootReq> request(CreateRequest(&connection, "GUESTS", c.limits));
+    const std::string stream = Stream(request.get());
+    EXPECT_EQ(stream.find("lOper") != std::string::npos, c.writesOper) << c.limits;
+    EXPECT_EQ(stream.find("Compl") != std::string::npos, c.writesOper) << c.limits;
+    Owned<tRootReq> back = FromXml(Xml(request.get()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Stream(back.get()), stream) << c.limits;
+    EXPECT_EQ(Rows(back.get()), Rows(request.get()));
+  }
+  Owned<tRootReq> empty(CreateRequest(&connection, "GUESTS", GetListSelects(opAnd, false, "")));
+  Owned<tRootReq> back = FromXml(Xml(empty.get()));
+  auto* group = dynamic_cast<tLogicReq*>(back->Items().at(0));
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->Items().empty());
+  Owned<tRootReq> ordered(CreateRequest(&connection, "GUESTS", cases[1].limits));
+  back = FromXml(Xml(ordered.get()));
+  ASSERT_EQ(back->Items().size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const tLimit* lo = static_cast<tLimitReq*>(back->Items()[i])->LoLimit();
+    EXPECT_EQ(*static_cast<const int32_t*>(const_cast<tLimit*>(lo)->GetValueAddr()), i + 1);
+  }
+}
+
+TEST_F(RequestStorage, AFlagsByteWithoutAMemberCannotBeStored) {
+  tRequest node(0x40);
+  EXPECT_EQ(
+      ErrorText([&] { Owned<TComponent> f(factory::CreateFactoryByObject(&node, nullptr, "")); }),
+      Format(_SUnknownReqFlags, 64));
+}
+
+}  // namespace
