@@ -219,6 +219,7 @@ void TLimitByReqFactory_1v::SetupLimit(tLimit*& Limit, TCustomConnection* Connec
   TAbstractLimitFactory::SetupLimit(Limit, Connection);
   auto* byReq = dynamic_cast<TLimitByReq*>(Limit);
   if (byReq == nullptr) return;
+  byReq->SetFlag(lfVirtual, true);  // its value is always the request's
   byReq->SetFieldName(fieldName_);
   TObject* table =
       mdbapi::GetTableDescr(GetIConnection(Connection)->GetDBSchemaSpecObject(), tableName_);

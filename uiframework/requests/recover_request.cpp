@@ -101,6 +101,20 @@ int16_t FieldNumber(Context& ctx, tLimitReqFactory* f, const std::string& tableN
   return static_cast<int16_t>(n);
 }
 
+// The field that a condition's function takes, numbered in table
+// `tableName`; 0 without a name, -1 (with a notice) when the table lacks it.
+int16_t FunctionField(Context& ctx, tLimitReqFactory* f, const std::string& tableName) {
+  const std::string& name = f->FuncFieldName();
+  if (name.empty()) return 0;
+  TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
+  int n = table != nullptr ? mdbapi::FieldNum(table, name) : -1;
+  if (n <= 0) {
+    ctx.notices.push_back(Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
+    return -1;
+  }
+  return static_cast<int16_t>(n);
+}
+
 // The group of fields of a condition (FieldsList), numbered in table
 // `tableName`; nil without one. A missing name gives a notice and the
 // number -1, which leaves the node invalid.
@@ -171,6 +185,10 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
     node->SetFlags(StoredFlags(node, limit));
     try {
       auto* condition = static_cast<tLimitReq*>(node);
+      if (limit->Func() != fFunNone) {
+        condition->SetGroupFunc(limit->Func());
+        condition->SetGroupField(FunctionField(ctx, limit, last));
+      }
       condition->SetFieldList(RecoverFieldsList(ctx, limit, last));
       condition->SetReqLim(RecoverReqLimit(ctx, limit, last, depth + 1));
     } catch (...) {
@@ -182,6 +200,9 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
   auto* logic = As<tLogicReqFactory>(f);
   ReqLogicOp op = logic != nullptr ? ReqOpOf(logic->Compl(), logic->lOper()) : rqAnd;
   tLogicReq* node = NewLogicReq(nullptr, path, op);
+  node->SetFlags(StoredFlags(node, f));
+  auto* ora = As<TOraReqOptions>(f->Child("OraComponent"));
+  node->SetUseUnion(ora != nullptr && ora->UseUnion());
   try {
     RecoverChildren(ctx, f, node, last, depth + 1);
   } catch (...) {

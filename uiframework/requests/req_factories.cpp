@@ -150,6 +150,7 @@ TComponent* GetTransferList(TComponent* Owner, const tTransferInfo* Path, const 
     auto* info = new tTransfInfo();
     list->InsertComponent(info);
     info->SetName("Item" + std::to_string(list->ComponentCount()));
+    if (step.Table == nullptr) continue;  // a step whose table is gone stays unnamed
     TSubSchema* table = TableOf(step.Table);
     info->SetTable(mdbapi::GetName(step.Table));
     if (step.SrcField >= 0) info->SetSrcField(FieldNameEx(table, step.SrcField));
@@ -198,11 +199,13 @@ void tLimitReqFactory::SetNode(tRequest* Node) {
   factory::CreateFactoryByObject(limit->ReqLimit(), this, "ReqLimit");
   factory::CreateFactoryByObject(limit->LoLimit(), this, "LoLimit");
   factory::CreateFactoryByObject(limit->HiLimit(), this, "HiLimit");
-  TSubSchema* table = TableOf(limit->GetTable());
-  if (limit->FieldNo() > 0) fldName_ = FieldNameEx(table, limit->FieldNo());
   limitOp_ = limit->LimitOp();
-  if (limit->GroupField() > 0) funcFieldName_ = FieldNameEx(table, limit->GroupField());
   func_ = limit->GroupFunc();
+  TObject* owner = limit->GetTable();
+  if (owner == nullptr) return;  // no table: no field can be named
+  TSubSchema* table = TableOf(owner);
+  if (limit->FieldNo() > 0) fldName_ = FieldNameEx(table, limit->FieldNo());
+  if (limit->GroupField() > 0) funcFieldName_ = FieldNameEx(table, limit->GroupField());
   const tFieldList* fields = limit->FieldList();
   if (fields == nullptr || fields->Count() == 0) return;
   TReqComponentList* list = NewList(this, "FieldsList");
@@ -210,7 +213,7 @@ void tLimitReqFactory::SetNode(tRequest* Node) {
     auto* info = new tFieldInfo();
     list->InsertComponent(info);
     info->SetName("Item" + std::to_string(list->ComponentCount()));
-    info->SetFldName(FieldNameEx(table, field));
+    if (field > 0) info->SetFldName(FieldNameEx(table, field));
   }
 }
 
@@ -243,9 +246,9 @@ KALO_PUBLISHED(TOraReqOptions) {
 }
 KALO_PUBLISHED(tFieldInfo) { p.Property("FldName", &tFieldInfo::FldName, &tFieldInfo::SetFldName); }
 KALO_PUBLISHED(tTransfInfo) {
+  p.Property("Table", &tTransfInfo::Table, &tTransfInfo::SetTable);
   p.Property("SrcField", &tTransfInfo::SrcField, &tTransfInfo::SetSrcField);
   p.Property("DstField", &tTransfInfo::DstField, &tTransfInfo::SetDstField);
-  p.Property("Table", &tTransfInfo::Table, &tTransfInfo::SetTable);
 }
 
 void RegisterRequestFactoryClasses() {

@@ -52,14 +52,6 @@ TObject* AsRoot(TObject* request, Owned<TObject>& made, const char* message) {
   throw ELog(EError(Format(message, name.c_str())), 1);
 }
 
-std::string FactoryStream(TObject* request) {
-  RegisterRequestFactoryClasses();
-  Owned<TComponent> tree(factory::CreateFactoryByObject(request, nullptr, ""));
-  TMemoryStream s;
-  WriteComponentToStream(&s, tree.get());
-  return BytesOf(s);
-}
-
 bool Allowed(const std::string& cls) {
   for (const std::string& name : kRequestTextClasses) {
     if (SameText(name, cls)) return true;
@@ -99,16 +91,23 @@ TRequestFactory* ReadRequestFactory(const std::string& bytes,
 
 }  // namespace
 
-void SaveRequestToXML(TObject* Request, TStream& Stream) {
-  Owned<TObject> made;
-  TObject* root = AsRoot(Request, made, _SBadRequestKind);
-  std::string binary = FactoryStream(root);
+void SaveRequestFactoryToXML(TComponent* Factory, TStream& Stream) {
+  TMemoryStream binary;
+  WriteComponentToStream(&binary, Factory);
   auto doc = CreateDocument("", "utf-8", kRequestElement);
   TXmlNode container = CreateNode(doc->DocumentElement(), kContainerElement);
-  ObjectBinaryToXML(binary, container);
+  ObjectBinaryToXML(BytesOf(binary), container);
   Indent(doc->DocumentElement(), 2);
   std::string bytes = doc->Save();
   Stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void SaveRequestToXML(TObject* Request, TStream& Stream) {
+  Owned<TObject> made;
+  TObject* root = AsRoot(Request, made, _SBadRequestKind);
+  RegisterRequestFactoryClasses();
+  Owned<TComponent> tree(factory::CreateFactoryByObject(root, nullptr, ""));
+  SaveRequestFactoryToXML(tree.get(), Stream);
 }
 
 void SaveRequestToXML(TObject* Request, const std::string& FileName) {

@@ -32,6 +32,9 @@ inline constexpr char _SRequestNotFullyUsable[] =
     "Запрос не может быть полностью использован для данной таблицы";
 inline constexpr char _SNotAllowedInRequest[] = "Класс \"%s\" не допускается в файле запроса.";
 
+// Writes the XML request file of a request's factory tree (root
+// tRootReqFactory) at Stream's position: UTF-8, indented by 2.
+void SaveRequestFactoryToXML(TComponent* Factory, TStream& Stream);
 // Writes the XML request file of a root or a limit set (saved as the root
 // of the same body) at Stream's position: UTF-8, indented by 2.
 void SaveRequestToXML(TObject* Request, TStream& Stream);

@@ -10,6 +10,7 @@
 
 #include "core/sys/res_format.h"
 #include "core/sys/resource_file.h"
+#include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_exec.h"
@@ -28,6 +29,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/requests/limit_factories.h"
+#include "uiframework/requests/record_factories.h"
 #include "uiframework/requests/recover_request.h"
 #include "uiframework/requests/req_factories.h"
 
@@ -98,6 +101,136 @@ class RequestStorage : public ::testing::Test {
   TDBSelectConnection connection{db.db};
   TempDir dir;
 };
+
+// A stored request of the menu tables: a root over DESKMENU (OR), a
+// condition on the absence of a linked RTOBJDSK row (a two-step path by
+// КодМеню), a group holding a text condition, and a parameter record.
+Owned<tRootReqFactory> MenuRequest() {
+  RegisterRequestFactoryClasses();
+  Owned<tRootReqFactory> root(new tRootReqFactory());
+  root->SetwFlags(rqfGroup | rqfVer20);
+  root->SetlOper(opOr);
+  root->SetTable("DESKMENU");
+  auto add = [](TComponent* owner, TComponent* child, const std::string& name) {
+    owner->InsertComponent(child);
+    child->SetName(name);
+    return child;
+  };
+  TComponent* list = add(root.get(), new TReqComponentList(), "ReqList");
+  auto* absent = static_cast<tLimitReqFactory*>(add(list, new tLimitReqFactory(), "Item1"));
+  absent->SetwFlags(rqfVer20);
+  absent->SetLimitOp(slAbsentProperty);
+  TComponent* path = add(absent, new TReqComponentList(), "TransferList");
+  auto* from = static_cast<tTransfInfo*>(add(path, new tTransfInfo(), "Item1"));
+  from->SetTable("DESKMENU");
+  from->SetDstField("КодМеню");
+  auto* to = static_cast<tTransfInfo*>(add(path, new tTransfInfo(), "Item2"));
+  to->SetTable("RTOBJDSK");
+  to->SetSrcField("КодМеню");
+  auto* group = static_cast<tLogicReqFactory*>(add(list, new tLogicReqFactory(), "Item2"));
+  group->SetwFlags(rqfGroup | rqfVer20);
+  TComponent* members = add(group, new TReqComponentList(), "ReqList");
+  auto* name = static_cast<tLimitReqFactory*>(add(members, new tLimitReqFactory(), "Item1"));
+  name->SetwFlags(rqfVer20);
+  name->SetFldName("НАЗВАНИЕ");
+  name->SetLimitOp(slEqual);
+  auto* value = static_cast<tLimitFactory_1v*>(add(name, new tLimitFactory_1v(), "LoLimit"));
+  value->SetfType(indASCII);
+  value->SetfSpec(39);
+  value->SetwSize(40);
+  value->SetData(Variant("Меню"));
+  tMemRecord params(1, "Параметры", "");
+  params.AddField(indLongInt, 11, "КОД", "Код меню", "");
+  params.AllocateRecord();
+  params.SetAsIntegerByNumber(1, 7);
+  factory::CreateFactoryByObject(&params, root.get(), "ParamsRec");
+  return root;
+}
+
+// The XML request file of MenuRequest, as the Part's layout has it: UTF-8,
+// "Request" / "Container", two blanks a level, defaults left out.
+constexpr char8_t kMenuRequestXml[] =
+    u8R"(<?xml version="1.0" encoding="utf-8"?>
+<Request>&#13;
+  <Container is="serialized object" name="" class="tRootReqFactory">&#13;
+    <property name="wFlags" type="set" value="[rqfGroup, rqfVer20]"/>&#13;
+    <property name="lOper" type="identifier" value="opOr"/>&#13;
+    <property name="Table" type="string" value="DESKMENU"/>&#13;
+    <object name="ReqList" class="tSComponent">&#13;
+      <object name="Item1" class="tLimitReqFactory">&#13;
+        <property name="wFlags" type="set" value="[rqfVer20]"/>&#13;
+        <property name="LimitOp" type="identifier" value="slAbsentProperty"/>&#13;
+        <object name="TransferList" class="tSComponent">&#13;
+          <object name="Item1" class="tTransfInfo">&#13;
+            <property name="Table" type="string" value="DESKMENU"/>&#13;
+            <property name="DstField" type="string" value="КодМеню"/>&#13;
+          </object>&#13;
+          <object name="Item2" class="tTransfInfo">&#13;
+            <property name="Table" type="string" value="RTOBJDSK"/>&#13;
+            <property name="SrcField" type="string" value="КодМеню"/>&#13;
+          </object>&#13;
+        </object>&#13;
+      </object>&#13;
+      <object name="Item2" class="tLogicReqFactory">&#13;
+        <property name="wFlags" type="set" value="[rqfGroup, rqfVer20]"/>&#13;
+        <object name="ReqList" class="tSComponent">&#13;
+          <object name="Item1" class="tLimitReqFactory">&#13;
+            <property name="wFlags" type="set" value="[rqfVer20]"/>&#13;
+            <property name="FldName" type="string" value="НАЗВАНИЕ"/>&#13;
+            <property name="LimitOp" type="identifier" value="slEqual"/>&#13;
+            <object name="LoLimit" class="tLimitFactory_1v">&#13;
+              <property name="wFlags" type="set" value="[]"/>&#13;
+              <property name="fType" type="identifier" value="indASCII"/>&#13;
+              <property name="fSpec" type="shortint" value="39"/>&#13;
+              <property name="wSize" type="shortint" value="40"/>&#13;
+              <property name="Data" type="widestring" value="Меню"/>&#13;
+            </object>&#13;
+          </object>&#13;
+        </object>&#13;
+      </object>&#13;
+    </object>&#13;
+    <object name="ParamsRec" class="TMemRecordFactory">&#13;
+      <property name="RecName" type="string" value="Параметры"/>&#13;
+      <object name="FieldsList" class="tSComponent">&#13;
+        <object name="Item1" class="TRecordField_1v">&#13;
+          <property name="FieldType" type="identifier" value="indLongInt"/>&#13;
+          <property name="MaxLen" type="shortint" value="11"/>&#13;
+          <property name="FldName" type="string" value="КОД"/>&#13;
+          <property name="FullName" type="string" value="Код меню"/>&#13;
+          <property name="Flag" type="set" value="[tfVisual]"/>&#13;
+          <property name="VisFlag" type="set" value="[]"/>&#13;
+          <property name="Data" type="shortint" value="7"/>&#13;
+        </object>&#13;
+      </object>&#13;
+    </object>&#13;
+  </Container>&#13;
+</Request>
+)";
+
+TEST(RequestStorageGolden, TheMenuRequestHasItsStreamAndItsXmlFile) {
+  Owned<tRootReqFactory> root = MenuRequest();
+  TMemoryStream binary;
+  WriteComponentToStream(&binary, root.get());
+  const std::string stream = BytesOf(binary);
+  EXPECT_EQ(stream.substr(0, 21), std::string("TPF0\x0FtRootReqFactory\0", 21));
+  TMemoryStream xml;
+  SaveRequestFactoryToXML(root.get(), xml);
+  const std::string golden(reinterpret_cast<const char*>(kMenuRequestXml));
+  EXPECT_EQ(BytesOf(xml), golden);
+  // The golden file gives the golden stream, which reads back to an equal tree.
+  auto doc = TXmlDocument::Parse(golden);
+  EXPECT_EQ(
+      ObjectXMLToBinary(doc->DocumentElement().ChildElement("Container"), kRequestTextClasses),
+      stream);
+  binary.SetPosition(0);
+  Owned<TComponent> back(ReadComponentFromStream(&binary, nullptr));
+  TMemoryStream again;
+  WriteComponentToStream(&again, back.get());
+  EXPECT_EQ(BytesOf(again), stream);
+  Owned<tRecord> params(As<TRecordFactory>(back->FindComponent("ParamsRec"))->RecoverRecord());
+  ASSERT_NE(dynamic_cast<tMemRecord*>(params.get()), nullptr);
+  EXPECT_EQ(params->GetAsIntegerByNumber(1), 7);
+}
 
 TEST_F(RequestStorage, XmlAndRequestFilesGiveTheSameRequestBack) {
   Owned<tRootReq> request = Request();
@@ -236,6 +369,29 @@ TEST_F(RequestStorage, NodeKindsComeBackAsStored) {
   for (int i = 0; i < 3; ++i) {
     const tLimit* lo = static_cast<tLimitReq*>(back->Items()[i])->LoLimit();
     EXPECT_EQ(*static_cast<const int32_t*>(const_cast<tLimit*>(lo)->GetValueAddr()), i + 1);
+  }
+}
+
+TEST_F(RequestStorage, ALimitByARequestThatNoLongerFitsFailsItsSetUp) {
+  for (const char* table : {"GUESTS", "NOSUCH"}) {
+    TLimitByReqFactory_1v f;
+    f.SetFieldName("ID");
+    f.SetTableName(table);
+    auto* inner = new tRootReqFactory();
+    f.InsertComponent(inner);
+    inner->SetName("Request");
+    inner->SetTable(table);
+    if (std::string(table) == "GUESTS") {
+      Owned<tLimit> limit(f.RecoverLimit(&connection));
+      auto* byReq = dynamic_cast<TLimitByReq*>(limit.get());
+      ASSERT_NE(byReq, nullptr);
+      ASSERT_NE(byReq->Request(), nullptr);
+      EXPECT_EQ(byReq->FieldName(), "ID");
+      EXPECT_TRUE(byReq->HasFlag(lfVirtual));
+      continue;
+    }
+    EXPECT_EQ(ErrorText([&] { Owned<tLimit> limit(f.RecoverLimit(&connection)); }),
+              std::string(_SReqNotMatchSchema) + "\r" + Format(_SReqTableNotFound, "NOSUCH"));
   }
 }
 
