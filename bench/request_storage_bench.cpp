@@ -9,10 +9,14 @@
 #include <QXmlStreamReader>
 #include <string>
 
+#include "bench/support/bench_tables.h"
 #include "bench/support/data_layer_start.h"
 #include "bench/support/ratio.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/startup/table_files.h"
+#include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/database_base.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/components/factory.h"
 #include "platform/classes/memory_stream.h"

@@ -1,5 +1,6 @@
 #include "uiframework/requests/recover_request.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/bus/bus.h"
@@ -35,31 +36,52 @@ uint16_t StoredFlags(tRequest* node, TRequestFactory* f) {
                                (f->AccessLevel() << 8));
 }
 
-void CollectNotice(void* data, TComEvent& event) {
-  static_cast<Context*>(data)->notices.push_back(
-      static_cast<tEvent_NotifyInvalid*>(event.Data)->Text);
+// Each text once: a table gone is met by the path and by the field after it.
+void Notice(Context& ctx, std::string text) {
+  if (std::find(ctx.notices.begin(), ctx.notices.end(), text) == ctx.notices.end()) {
+    ctx.notices.push_back(std::move(text));
+  }
 }
 
-// The path of a TransferList (nil without one); `last` becomes its last
-// table's name.
+void CollectNotice(void* data, TComEvent& event) {
+  Notice(*static_cast<Context*>(data), static_cast<tEvent_NotifyInvalid*>(event.Data)->Text);
+}
+
+// The number of a path step's field in `table`: "Текст" is the text
+// field; an empty name gives -1, a name the table lacks -1 with a notice.
+int16_t StepField(Context& ctx, TSubSchema* table, const std::string& name) {
+  if (name.empty()) return -1;
+  if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
+  int n = mdbapi::FieldNum(table, name);
+  if (n < 0) {
+    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), mdbapi::GetName(table).c_str()));
+  }
+  return static_cast<int16_t>(n < 0 ? -1 : n);
+}
+
+// The path of a TransferList (nil without one or without steps); `last`
+// becomes its last table's name. A step whose table the schema lacks stays
+// without table (a notice): the set-up then marks the node invalid.
 PTransferInfo RecoverPath(Context& ctx, TReqOwnerComponent* owner, std::string& last) {
   auto* list = As<TReqOwnerComponent>(owner->Child("TransferList"));
   if (list == nullptr) return nullptr;
-  std::vector<tTransfInfo*> nodes;
+  std::vector<tTransfInfo*> steps;
   for (int i = 0; i < list->ComponentCount(); ++i) {
-    if (auto* n = As<tTransfInfo>(list->Components(i))) nodes.push_back(n);
+    if (auto* step = As<tTransfInfo>(list->Components(i))) steps.push_back(step);
   }
-  if (nodes.size() < 2) return nullptr;
-  PTransferInfo path = nullptr;
-  for (size_t i = nodes.size() - 1; i > 0; --i) {
-    path = CreateTransInfo(ctx.schema, nodes[i - 1]->Table(), nodes[i - 1]->DstField(),
-                           nodes[i]->Table(), nodes[i]->SrcField(), path);
-    if (path == nullptr) {
-      ctx.notices.push_back(Format(_SReqTableNotFound, nodes[i]->Table().c_str()));
-      return nullptr;
+  if (steps.empty()) return nullptr;
+  PTransferInfo path = NewTransInfo(static_cast<uint16_t>(steps.size()));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string name = steps[i]->Table().substr(0, 255);
+    TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, name);
+    if (table == nullptr) {
+      if (!name.empty()) Notice(ctx, Format(_SReqTableNotFound, name.c_str()));
+      continue;
     }
+    path->Items[i] = tTransferEntry{table, StepField(ctx, table, steps[i]->SrcField()),
+                                    StepField(ctx, table, steps[i]->DstField())};
   }
-  last = nodes.back()->Table();
+  last = steps.back()->Table();
   return path;
 }
 
@@ -70,9 +92,9 @@ tLimit* RecoverLimit(Context& ctx, TComponent* f, bool high) {
   try {
     limit = GetLimitByFactory(As<TAbstractLimitFactory>(f), ctx.connection);
   } catch (EConvertError&) {
-    ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
+    Notice(ctx, Format(_SReqValueNotSupported, f->Name().c_str()));
   } catch (EVariantError&) {
-    ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
+    Notice(ctx, Format(_SReqValueNotSupported, f->Name().c_str()));
   }
   if (limit != nullptr && high) limit->SetFlag(lfHigh, true);
   return limit;
@@ -89,13 +111,13 @@ int16_t FieldNumber(Context& ctx, tLimitReqFactory* f, const std::string& tableN
   }
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
   if (table == nullptr) {
-    ctx.notices.push_back(Format(_SReqTableNotFound, tableName.c_str()));
+    Notice(ctx, Format(_SReqTableNotFound, tableName.c_str()));
     return -1;
   }
   if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
   int n = mdbapi::FieldNum(table, name);
   if (n <= 0) {
-    ctx.notices.push_back(Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
+    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
     return -1;
   }
   return static_cast<int16_t>(n);
@@ -109,7 +131,7 @@ int16_t FunctionField(Context& ctx, tLimitReqFactory* f, const std::string& tabl
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
   int n = table != nullptr ? mdbapi::FieldNum(table, name) : -1;
   if (n <= 0) {
-    ctx.notices.push_back(Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
+    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
     return -1;
   }
   return static_cast<int16_t>(n);
@@ -127,15 +149,14 @@ PFieldList RecoverFieldsList(Context& ctx, tLimitReqFactory* f, const std::strin
   }
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
   if (table == nullptr) {
-    ctx.notices.push_back(Format(_SReqTableNotFound, tableName.c_str()));
+    Notice(ctx, Format(_SReqTableNotFound, tableName.c_str()));
     return nullptr;
   }
   PFieldList fields = NewFieldList(table, static_cast<uint16_t>(infos.size()));
   for (size_t i = 0; i < infos.size(); ++i) {
     int n = mdbapi::FieldNum(table, infos[i]->FldName());
     if (n <= 0) {
-      ctx.notices.push_back(
-          Format(_SReqFieldNotFound, infos[i]->FldName().c_str(), tableName.c_str()));
+      Notice(ctx, Format(_SReqFieldNotFound, infos[i]->FldName().c_str(), tableName.c_str()));
       n = -1;
     }
     fields->Fields[i] = static_cast<int16_t>(n);
@@ -164,7 +185,7 @@ tReqLimit* RecoverReqLimit(Context& ctx, tLimitReqFactory* f, const std::string&
 
 tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& tableName, int depth) {
   if (depth > kMaxRequestDepth) {
-    ctx.notices.push_back(Format(_SReqTooDeep, kMaxRequestDepth));
+    Notice(ctx, Format(_SReqTooDeep, kMaxRequestDepth));
     return nullptr;
   }
   std::string last = tableName;
@@ -234,7 +255,7 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
   tRootReq* root = nullptr;
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, rootFactory->Table());
   if (table == nullptr) {
-    ctx.notices.push_back(Format(_SReqTableNotFound, rootFactory->Table().c_str()));
+    Notice(ctx, Format(_SReqTableNotFound, rootFactory->Table().c_str()));
   } else {
     root = NewRootReq(table, ReqOpOf(rootFactory->Compl(), rootFactory->lOper()));
     root->SetFlags(StoredFlags(root, rootFactory));

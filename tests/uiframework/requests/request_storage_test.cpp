@@ -395,6 +395,31 @@ TEST_F(RequestStorage, ALimitByARequestThatNoLongerFitsFailsItsSetUp) {
   }
 }
 
+TEST_F(RequestStorage, APathThroughATableGoneMarksItsNode) {
+  const std::string limits =
+      GetSelectStr("ID", slEqual, 1, GetTransferInfo({"GUESTS", "ID", "ID", "NOSUCH"}));
+  Owned<TComponent> read;
+  {
+    auto doc = TXmlDocument::ParseText(RootRequestText("GUESTS", limits));
+    TMemoryStream s;
+    ObjectXMLToBinary(doc->DocumentElement(), kRequestTextClasses, s);
+    s.SetPosition(0);
+    read.reset(ReadComponentFromStream(&s, nullptr));
+  }
+  auto* factory = As<TRequestFactory>(read.get());
+  Owned<tRootReq> lenient(RecoverRequest(factory, &connection, false));
+  ASSERT_NE(lenient, nullptr);
+  ASSERT_EQ(lenient->Items().size(), 1u);
+  EXPECT_TRUE(lenient->Items()[0]->Invalid());
+  EXPECT_TRUE(lenient->Invalid());
+  EXPECT_EQ(factory->MismatchList(),
+            std::vector<std::string>{Format(_SReqTableNotFound, "NOSUCH")});
+  ValidateRequest(lenient.get());
+  EXPECT_TRUE(lenient->Items().empty()) << "validation drops the node";
+  EXPECT_EQ(ErrorText([&] { RecoverRequest(factory, &connection, true); }),
+            std::string(_SReqNotMatchSchema) + "\r" + Format(_SReqTableNotFound, "NOSUCH"));
+}
+
 TEST_F(RequestStorage, AFlagsByteWithoutAMemberCannotBeStored) {
   tRequest node(0x40);
   EXPECT_EQ(
