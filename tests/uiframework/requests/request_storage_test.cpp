@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "core/sys/res_format.h"
@@ -418,6 +419,46 @@ TEST_F(RequestStorage, APathThroughATableGoneMarksItsNode) {
   EXPECT_TRUE(lenient->Items().empty()) << "validation drops the node";
   EXPECT_EQ(ErrorText([&] { RecoverRequest(factory, &connection, true); }),
             std::string(_SReqNotMatchSchema) + "\r" + Format(_SReqTableNotFound, "NOSUCH"));
+}
+
+TEST_F(RequestStorage, AConditionWithoutAFieldNameGetsItsFieldNumberFromItsTest) {
+  struct Case {
+    RequestType op;
+    bool fieldsList;
+    int16_t field;
+  } cases[] = {
+      {slEqual, false, 0},          {slEqual, true, -1},           {slNone, false, -1},
+      {slExistProperty, false, -1}, {slAbsentProperty, false, -1}, {slFullTextSearch, false, 0},
+  };
+  for (const Case& c : cases) {
+    tRootReqFactory root;
+    root.SetTable("GUESTS");
+    auto* list = new TReqComponentList();
+    root.InsertComponent(list);
+    list->SetName("ReqList");
+    auto* condition = new tLimitReqFactory();
+    list->InsertComponent(condition);
+    condition->SetName("Item1");
+    condition->SetLimitOp(c.op);
+    if (c.fieldsList) {
+      auto* fields = new TReqComponentList();
+      condition->InsertComponent(fields);
+      fields->SetName("FieldsList");
+    }
+    Owned<tRootReq> request(RecoverRequest(&root, &connection, false));
+    ASSERT_EQ(request->Items().size(), 1u);
+    EXPECT_EQ(static_cast<tLimitReq*>(request->Items()[0])->FieldNo(), c.field) << int(c.op);
+  }
+}
+
+TEST_F(RequestStorage, TheDefaultRequestFileLiesBesideTheDatabase) {
+  std::string file, title;
+  GetDefaultName(file, title, Request().get());
+  EXPECT_EQ(title, "Запрос (Гости)");
+  ASSERT_GT(file.size(), 4u);
+  EXPECT_EQ(file.substr(file.size() - 4), ".WRQ");
+  const std::string folder = file.substr(0, file.rfind('/'));
+  EXPECT_TRUE(std::filesystem::is_directory(folder)) << file;
 }
 
 TEST_F(RequestStorage, AFlagsByteWithoutAMemberCannotBeStored) {
