@@ -312,10 +312,11 @@ TEST_F(CreateRequestTest, ParameterRecordIsSeenAsADataSetAndSetByName) {
   EXPECT_EQ(ds->FieldByName("ROOM")->AsInteger(), 512);
 }
 
-// A stored request factory named Name over GUESTS, held by Storage.
-void StoreFactory(TComponent* Storage, const std::string& Name, const std::string& Limits) {
+// A stored request factory named Name over Table, held by Storage.
+void StoreFactory(TComponent* Storage, const std::string& Name, const std::string& Limits,
+                  const std::string& Table = "GUESTS") {
   RegisterRequestFactoryClasses();
-  auto doc = TXmlDocument::ParseText(RootRequestText("GUESTS", Limits));
+  auto doc = TXmlDocument::ParseText(RootRequestText(Table, Limits));
   auto stream = MakeOwned<TMemoryStream>();
   ObjectXMLToBinary(doc->DocumentElement(), kRequestTextClasses, *stream);
   stream->SetPosition(0);
@@ -330,6 +331,7 @@ TEST_F(CreateRequestTest, StoredFactoriesAreRecoveredWithoutFailing) {
   StoreFactory(storage.get(), "phone", GetSelectStr("PHONE", slEqual, 1));
   StoreFactory(storage.get(), "Request", GetSelectStr("ID", slEqual, 1));
   StoreFactory(storage.get(), "all", "");
+  StoreFactory(storage.get(), "gone", GetSelectStr("ID", slEqual, 1), "NOSUCH");
   for (bool dropEmpty : {false, true}) {
     TRequestList list;
     SafeRecoverRequests(&connection, storage.get(), &list, dropEmpty);
@@ -343,6 +345,7 @@ TEST_F(CreateRequestTest, StoredFactoriesAreRecoveredWithoutFailing) {
     EXPECT_GE(list.IndexOf("UserRequest"), 0);
     EXPECT_EQ(list.IndexOf("Request"), -1);
     EXPECT_EQ(list.IndexOf("all") >= 0, !dropEmpty);
+    EXPECT_EQ(list.IndexOf("gone"), -1) << "its table is gone";
   }
 }
 

@@ -278,6 +278,20 @@ TEST_F(RequestStorage, ResourceEntriesAreMadeReplacedAndLookedFor) {
             Format(_SBadRequestKind, "tLimitReq"));
 }
 
+TEST_F(RequestStorage, ALimitSetIsStoredAsARootOfTheSameBody) {
+  Owned<tRootReq> request(
+      CreateRequest(&connection, "GUESTS",
+                    GetMinMaxInListSelectStr("AGE", slMax, GetSelectStr("ID", slLess, 10))));
+  tReqLimit* set = static_cast<tLimitReq*>(request->Items().at(0))->ReqLimit();
+  ASSERT_NE(set, nullptr);
+  const std::string wrq = dir / "SET.WRQ";
+  PutRequest(set, wrq, "Набор");
+  Owned<tRootReq> loaded(LoadRequestFromResFile(&connection, wrq, "Набор"));
+  ASSERT_NE(loaded, nullptr);
+  Owned<tRootReq> plain(CreateRequest(&connection, "GUESTS", GetSelectStr("ID", slLess, 10)));
+  EXPECT_EQ(Rows(loaded.get()), Rows(plain.get()));
+}
+
 TEST_F(RequestStorage, ATableGoneIsLoggedAndGivesNoRequest) {
   std::string xml = Xml(Request().get());
   xml.replace(xml.find("GUESTS"), 6, "NOSUCH");
