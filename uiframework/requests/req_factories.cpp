@@ -217,6 +217,21 @@ void tLimitReqFactory::SetNode(tRequest* Node) {
   }
 }
 
+void tRsItemFactory::Notification(TComponent* AComponent, TOperation Operation) {
+  TReqOwnerComponent::Notification(AComponent, Operation);
+  ForgetRemoved(path_, AComponent, Operation);
+}
+
+void tLimitReqFactory::Notification(TComponent* AComponent, TOperation Operation) {
+  TRequestFactory::Notification(AComponent, Operation);
+  ForgetRemoved(funcItem_, AComponent, Operation);
+}
+
+void tFieldInfo::Notification(TComponent* AComponent, TOperation Operation) {
+  TReqOwnerComponent::Notification(AComponent, Operation);
+  ForgetRemoved(item_, AComponent, Operation);
+}
+
 KALO_PUBLISHED(TRequestFactory) {
   p.OrdProperty(
       "wFlags", &kReqFlagsType,
@@ -240,11 +255,20 @@ KALO_PUBLISHED(tLimitReqFactory) {
   p.Property("Func", &tLimitReqFactory::Func, &tLimitReqFactory::SetFunc).Default(fFunNone);
   p.Property("FuncFieldName", &tLimitReqFactory::FuncFieldName,
              &tLimitReqFactory::SetFuncFieldName);
+  p.Property("FuncFieldRsItem", &tLimitReqFactory::FuncFieldRsItem,
+             &tLimitReqFactory::SetFuncFieldRsItem);
+}
+KALO_PUBLISHED(tRsItemFactory) {
+  p.Property("NodeName", &tRsItemFactory::NodeName, &tRsItemFactory::SetNodeName);
+  p.Property("Path", &tRsItemFactory::Path, &tRsItemFactory::SetPath);
 }
 KALO_PUBLISHED(TOraReqOptions) {
   p.Property("UseUnion", &TOraReqOptions::UseUnion, &TOraReqOptions::SetUseUnion);
 }
-KALO_PUBLISHED(tFieldInfo) { p.Property("FldName", &tFieldInfo::FldName, &tFieldInfo::SetFldName); }
+KALO_PUBLISHED(tFieldInfo) {
+  p.Property("FldName", &tFieldInfo::FldName, &tFieldInfo::SetFldName);
+  p.Property("RsItem", &tFieldInfo::RsItem, &tFieldInfo::SetRsItem);
+}
 KALO_PUBLISHED(tTransfInfo) {
   p.Property("Table", &tTransfInfo::Table, &tTransfInfo::SetTable);
   p.Property("SrcField", &tTransfInfo::SrcField, &tTransfInfo::SetSrcField);
@@ -258,7 +282,7 @@ void RegisterRequestFactoryClasses() {
         tRootReqFactory::StaticClass(),   tLimitReqFactory::StaticClass(),
         tLogicReqFactory::StaticClass(),  tReqLimitFactory::StaticClass(),
         TOraReqOptions::StaticClass(),    tFieldInfo::StaticClass(),
-        tTransfInfo::StaticClass()};
+        tRsItemFactory::StaticClass(),    tTransfInfo::StaticClass()};
     for (const auto& more : {LimitFactoryClasses(), RecordFactoryClasses()}) {
       classes.insert(classes.end(), more.begin(), more.end());
     }

@@ -67,6 +67,19 @@ class TReqOwnerComponent : public TComponent {
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   // The owned component of that name (nil: none).
   TComponent* Child(const std::string& Name) const;
+
+ protected:
+  // A reference to another component of the tree, cleared when that one
+  // is freed first.
+  template <class C>
+  void SetReference(C*& Ref, C* Target) {
+    Ref = Target;
+    if (Target != nullptr) Target->FreeNotification(this);
+  }
+  template <class C>
+  static void ForgetRemoved(C*& Ref, TComponent* Removed, TOperation Operation) {
+    if (Operation == opRemove && Ref == Removed) Ref = nullptr;
+  }
 };
 
 class TReqComponentList : public TReqOwnerComponent {
@@ -101,6 +114,27 @@ class TRequestFactory : public TReqOwnerComponent {
   uint8_t accessLevel_ = 0;
 };
 
+// One joined table of a limit set's result-set field list: its node name,
+// its path (a reference to its own child "Path", a list of tTransfInfo),
+// the factory of its request ("ReqFactory") and the items joined under it
+// ("RSItems"). Read and written so that stored requests with joins load;
+// the join itself is not rebuilt by the recovery (recover_request.h).
+class tRsItemFactory : public TReqOwnerComponent {
+  KALO_CLASS(tRsItemFactory, TReqOwnerComponent)
+ public:
+  const std::string& NodeName() const { return nodeName_; }
+  void SetNodeName(const std::string& v) { nodeName_ = v; }
+  TComponent* Path() const { return path_; }
+  void SetPath(TComponent* v) { SetReference(path_, v); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  std::string nodeName_;
+  TComponent* path_ = nullptr;
+};
+
 class tLimitReqFactory : public TRequestFactory {
   KALO_CLASS(tLimitReqFactory, TRequestFactory)
  public:
@@ -112,6 +146,9 @@ class tLimitReqFactory : public TRequestFactory {
   void SetFunc(FunCalcType v) { func_ = v; }
   const std::string& FuncFieldName() const { return funcFieldName_; }
   void SetFuncFieldName(const std::string& v) { funcFieldName_ = v; }
+  // The joined table that holds the function field; nil: the node's table.
+  tRsItemFactory* FuncFieldRsItem() const { return funcItem_; }
+  void SetFuncFieldRsItem(tRsItemFactory* v) { SetReference(funcItem_, v); }
 
   void SetNode(tRequest* Node) override;
 
@@ -120,6 +157,10 @@ class tLimitReqFactory : public TRequestFactory {
   RequestType limitOp_ = slNone;
   FunCalcType func_ = fFunNone;
   std::string funcFieldName_;
+  tRsItemFactory* funcItem_ = nullptr;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 class tLogicReqFactory : public TRequestFactory {
@@ -174,9 +215,16 @@ class tFieldInfo : public TReqOwnerComponent {
  public:
   const std::string& FldName() const { return fldName_; }
   void SetFldName(const std::string& v) { fldName_ = v; }
+  // The joined table that holds the field; nil: the node's table.
+  tRsItemFactory* RsItem() const { return item_; }
+  void SetRsItem(tRsItemFactory* v) { SetReference(item_, v); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   std::string fldName_;
+  tRsItemFactory* item_ = nullptr;
 };
 
 class tTransfInfo : public TReqOwnerComponent {

@@ -233,6 +233,49 @@ TEST(RequestStorageGolden, TheMenuRequestHasItsStreamAndItsXmlFile) {
   EXPECT_EQ(params->GetAsIntegerByNumber(1), 7);
 }
 
+TEST_F(RequestStorage, AStoredJoinAndItsReferencesLoad) {
+  Owned<tRootReqFactory> root(new tRootReqFactory());
+  root->SetwFlags(rqfGroup | rqfVer20);
+  root->SetTable("GUESTS");
+  auto add = [](TComponent* owner, TComponent* child, const std::string& name) {
+    owner->InsertComponent(child);
+    child->SetName(name);
+    return child;
+  };
+  auto* item = static_cast<tRsItemFactory*>(add(root.get(), new tRsItemFactory(), "RsItem"));
+  item->SetNodeName("Гость");
+  TComponent* path = add(item, new TReqComponentList(), "Path");
+  static_cast<tTransfInfo*>(add(path, new tTransfInfo(), "Item1"))->SetTable("GUESTS");
+  item->SetPath(path);
+  TComponent* list = add(root.get(), new TReqComponentList(), "ReqList");
+  auto* distinct = static_cast<tLimitReqFactory*>(add(list, new tLimitReqFactory(), "Item1"));
+  distinct->SetwFlags(rqfVer20);
+  distinct->SetLimitOp(slDistinct);
+  TComponent* fields = add(distinct, new TReqComponentList(), "FieldsList");
+  auto* field = static_cast<tFieldInfo*>(add(fields, new tFieldInfo(), "Item1"));
+  field->SetFldName("AGE");
+  field->SetRsItem(item);
+  distinct->SetFuncFieldRsItem(item);
+  TMemoryStream s;
+  WriteComponentToStream(&s, root.get());
+  FreeObject(item);  // a reference to a freed item is cleared
+  EXPECT_EQ(field->RsItem(), nullptr);
+  s.SetPosition(0);
+  Owned<TComponent> back(ReadComponentFromStream(&s, nullptr));
+  auto* backItem = As<tRsItemFactory>(back->FindComponent("RsItem"));
+  ASSERT_NE(backItem, nullptr);
+  EXPECT_EQ(backItem->NodeName(), "Гость");
+  EXPECT_EQ(backItem->Path(), backItem->FindComponent("Path"));
+  auto* backCondition =
+      As<tLimitReqFactory>(As<TReqOwnerComponent>(back->FindComponent("ReqList"))->Child("Item1"));
+  EXPECT_EQ(backCondition->FuncFieldRsItem(), backItem);
+  auto* backField =
+      As<tFieldInfo>(As<TReqOwnerComponent>(backCondition->Child("FieldsList"))->Child("Item1"));
+  EXPECT_EQ(backField->RsItem(), backItem);
+  Owned<tRootReq> request(RecoverRequest(As<TRequestFactory>(back.get()), &connection, false));
+  EXPECT_NE(request, nullptr);
+}
+
 TEST_F(RequestStorage, XmlAndRequestFilesGiveTheSameRequestBack) {
   Owned<tRootReq> request = Request();
   const std::vector<int32_t> rows = Rows(request.get());
