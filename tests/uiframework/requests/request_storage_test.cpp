@@ -103,6 +103,13 @@ class RequestStorage : public ::testing::Test {
   TempDir dir;
 };
 
+// `child` owned by `owner` under `name`.
+TComponent* Add(TComponent* owner, TComponent* child, const std::string& name) {
+  owner->InsertComponent(child);
+  child->SetName(name);
+  return child;
+}
+
 // A stored request of the menu tables: a root over DESKMENU (OR), a
 // condition on the absence of a linked RTOBJDSK row (a two-step path by
 // КодМеню), a group holding a text condition, and a parameter record.
@@ -112,30 +119,25 @@ Owned<tRootReqFactory> MenuRequest() {
   root->SetwFlags(rqfGroup | rqfVer20);
   root->SetlOper(opOr);
   root->SetTable("DESKMENU");
-  auto add = [](TComponent* owner, TComponent* child, const std::string& name) {
-    owner->InsertComponent(child);
-    child->SetName(name);
-    return child;
-  };
-  TComponent* list = add(root.get(), new TReqComponentList(), "ReqList");
-  auto* absent = static_cast<tLimitReqFactory*>(add(list, new tLimitReqFactory(), "Item1"));
+  TComponent* list = Add(root.get(), new TReqComponentList(), "ReqList");
+  auto* absent = static_cast<tLimitReqFactory*>(Add(list, new tLimitReqFactory(), "Item1"));
   absent->SetwFlags(rqfVer20);
   absent->SetLimitOp(slAbsentProperty);
-  TComponent* path = add(absent, new TReqComponentList(), "TransferList");
-  auto* from = static_cast<tTransfInfo*>(add(path, new tTransfInfo(), "Item1"));
+  TComponent* path = Add(absent, new TReqComponentList(), "TransferList");
+  auto* from = static_cast<tTransfInfo*>(Add(path, new tTransfInfo(), "Item1"));
   from->SetTable("DESKMENU");
   from->SetDstField("КодМеню");
-  auto* to = static_cast<tTransfInfo*>(add(path, new tTransfInfo(), "Item2"));
+  auto* to = static_cast<tTransfInfo*>(Add(path, new tTransfInfo(), "Item2"));
   to->SetTable("RTOBJDSK");
   to->SetSrcField("КодМеню");
-  auto* group = static_cast<tLogicReqFactory*>(add(list, new tLogicReqFactory(), "Item2"));
+  auto* group = static_cast<tLogicReqFactory*>(Add(list, new tLogicReqFactory(), "Item2"));
   group->SetwFlags(rqfGroup | rqfVer20);
-  TComponent* members = add(group, new TReqComponentList(), "ReqList");
-  auto* name = static_cast<tLimitReqFactory*>(add(members, new tLimitReqFactory(), "Item1"));
+  TComponent* members = Add(group, new TReqComponentList(), "ReqList");
+  auto* name = static_cast<tLimitReqFactory*>(Add(members, new tLimitReqFactory(), "Item1"));
   name->SetwFlags(rqfVer20);
   name->SetFldName("НАЗВАНИЕ");
   name->SetLimitOp(slEqual);
-  auto* value = static_cast<tLimitFactory_1v*>(add(name, new tLimitFactory_1v(), "LoLimit"));
+  auto* value = static_cast<tLimitFactory_1v*>(Add(name, new tLimitFactory_1v(), "LoLimit"));
   value->SetfType(indASCII);
   value->SetfSpec(39);
   value->SetwSize(40);
@@ -237,22 +239,17 @@ TEST_F(RequestStorage, AStoredJoinAndItsReferencesLoad) {
   Owned<tRootReqFactory> root(new tRootReqFactory());
   root->SetwFlags(rqfGroup | rqfVer20);
   root->SetTable("GUESTS");
-  auto add = [](TComponent* owner, TComponent* child, const std::string& name) {
-    owner->InsertComponent(child);
-    child->SetName(name);
-    return child;
-  };
-  auto* item = static_cast<tRsItemFactory*>(add(root.get(), new tRsItemFactory(), "RsItem"));
+  auto* item = static_cast<tRsItemFactory*>(Add(root.get(), new tRsItemFactory(), "RsItem"));
   item->SetNodeName("Гость");
-  TComponent* path = add(item, new TReqComponentList(), "Path");
-  static_cast<tTransfInfo*>(add(path, new tTransfInfo(), "Item1"))->SetTable("GUESTS");
+  TComponent* path = Add(item, new TReqComponentList(), "Path");
+  static_cast<tTransfInfo*>(Add(path, new tTransfInfo(), "Item1"))->SetTable("GUESTS");
   item->SetPath(path);
-  TComponent* list = add(root.get(), new TReqComponentList(), "ReqList");
-  auto* distinct = static_cast<tLimitReqFactory*>(add(list, new tLimitReqFactory(), "Item1"));
+  TComponent* list = Add(root.get(), new TReqComponentList(), "ReqList");
+  auto* distinct = static_cast<tLimitReqFactory*>(Add(list, new tLimitReqFactory(), "Item1"));
   distinct->SetwFlags(rqfVer20);
   distinct->SetLimitOp(slDistinct);
-  TComponent* fields = add(distinct, new TReqComponentList(), "FieldsList");
-  auto* field = static_cast<tFieldInfo*>(add(fields, new tFieldInfo(), "Item1"));
+  TComponent* fields = Add(distinct, new TReqComponentList(), "FieldsList");
+  auto* field = static_cast<tFieldInfo*>(Add(fields, new tFieldInfo(), "Item1"));
   field->SetFldName("AGE");
   field->SetRsItem(item);
   distinct->SetFuncFieldRsItem(item);
