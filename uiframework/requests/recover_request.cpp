@@ -219,8 +219,13 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
     return node;
   }
   auto* logic = As<tLogicReqFactory>(f);
-  ReqLogicOp op = logic != nullptr ? ReqOpOf(logic->Compl(), logic->lOper()) : rqAnd;
-  tLogicReq* node = NewLogicReq(nullptr, path, op);
+  if (logic == nullptr) {  // the bare node of a plain request factory
+    auto* bare = new tRequest(0);
+    bare->SetUpTransfer(path);
+    bare->SetFlags(StoredFlags(bare, f));
+    return bare;
+  }
+  tLogicReq* node = NewLogicReq(nullptr, path, ReqOpOf(logic->Compl(), logic->lOper()));
   node->SetFlags(StoredFlags(node, f));
   auto* ora = As<TOraReqOptions>(f->Child("OraComponent"));
   node->SetUseUnion(ora != nullptr && ora->UseUnion());

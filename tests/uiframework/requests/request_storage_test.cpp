@@ -515,6 +515,18 @@ TEST_F(RequestStorage, TheDefaultRequestFileLiesBesideTheDatabase) {
   EXPECT_TRUE(std::filesystem::is_directory(folder)) << file;
 }
 
+TEST_F(RequestStorage, ABareNodeComesBackBare) {
+  Owned<tRootReq> request(CreateRequest(&connection, "GUESTS", GetSelectStr("ID", slEqual, 1)));
+  request->InsertBefore(new tRequest(0x100), nullptr);  // access level 1
+  const std::string stream = Stream(request.get());
+  EXPECT_NE(stream.find("TRequestFactory"), std::string::npos);
+  Owned<tRootReq> back = FromXml(Xml(request.get()));
+  ASSERT_EQ(back->Items().size(), 2u);
+  EXPECT_EQ(back->Items()[1]->ClassName(), "tRequest");
+  EXPECT_EQ(back->Items()[1]->Flags() >> 8, 1);
+  EXPECT_EQ(Stream(back.get()), stream);
+}
+
 TEST_F(RequestStorage, AFlagsByteWithoutAMemberCannotBeStored) {
   tRequest node(0x40);
   EXPECT_EQ(
