@@ -22,6 +22,7 @@
 #include "descriptions/components/factory.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/os/fault_fs.h"
 #include "platform/rtl/format.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/damaged_copies.h"
@@ -525,6 +526,43 @@ TEST_F(RequestStorage, ABareNodeComesBackBare) {
   EXPECT_EQ(back->Items()[1]->ClassName(), "tRequest");
   EXPECT_EQ(back->Items()[1]->Flags() >> 8, 1);
   EXPECT_EQ(Stream(back.get()), stream);
+}
+
+TEST_F(RequestStorage, AFailedSaveThenACrashLeavesTheOldFileOrTheNew) {
+  const std::string wrq = dir / "C.WRQ";
+  Owned<tRootReq> first(CreateRequest(&connection, "GUESTS", GetSelectStr("ID", slEqual, 1)));
+  Owned<tRootReq> second(CreateRequest(&connection, "GUESTS", GetSelectStr("ID", slEqual, 2)));
+  PutRequest(first.get(), wrq, "A");
+  TResourceFile file;
+  file.LoadFromFile(wrq);
+  const std::string before = file.SaveToBytes();
+  file.Entry(0)->Data() = Stream(second.get());
+  const std::string after = file.SaveToBytes();
+  bool saved = false;
+  int failed = 0;
+  for (uint64_t n = 1; !saved && n < 50; ++n) {
+    {
+      os::FaultFileSystem fs;
+      os::ScopedFileSystem scope(&fs);
+      fs.FailWrite(n);
+      try {
+        PutRequest(second.get(), wrq, "A");
+        saved = true;
+      } catch (EOSError&) {
+        ++failed;
+      }
+      ASSERT_EQ(fs.SimulateCrash(), 0);
+    }
+    TResourceFile now;
+    now.LoadFromFile(wrq);
+    const std::string bytes = now.SaveToBytes();
+    EXPECT_TRUE(bytes == (saved ? after : before)) << "write " << n;
+    if (!saved) {
+      PutRequest(first.get(), wrq, "A");  // back to the old file for the next turn
+    }
+  }
+  EXPECT_TRUE(saved);
+  EXPECT_GT(failed, 0);
 }
 
 TEST_F(RequestStorage, AFlagsByteWithoutAMemberCannotBeStored) {
