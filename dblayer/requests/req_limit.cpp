@@ -89,6 +89,13 @@ void tLimit::SetSpec(uint32_t spec) {
   spec_ = spec;
 }
 
+void tLimit::ReplaceValue(uint32_t size) {
+  if ((flags_ & lfVirtual) != 0 || table_ != nullptr) return;
+  FreeValue();
+  size_ = size;
+  if (size > 0) value_ = new char[size]();
+}
+
 void tLimit::SetList(TObject* table, const std::string& fieldName, TObject* list) {
   FreeValue();
   table_ = table;
@@ -424,7 +431,8 @@ void tRelLimit::GetStrRepresentation(std::string& text) {
 tLimit* tRelLimit::NewCopy() const {
   Owned<tLimit> offset(offset_ != nullptr ? offset_->CopyInstance() : nullptr);
   Owned<tLimit> base(base_ != nullptr ? base_->CopyInstance() : nullptr);
-  auto* copy = new tRelLimit(flags_, dataType_, fromStart_, period_, offsetUnit_, backward_, offset.release());
+  auto* copy = new tRelLimit(flags_, dataType_, fromStart_, period_, offsetUnit_, backward_,
+                             offset.release());
   copy->base_ = base.release();
   return copy;
 }
@@ -444,7 +452,9 @@ tLimit* NewVSetLimit(uint16_t flags, TObject* table, const std::string& fieldNam
 
 tLimit* NewPLimit(uint16_t flags, const std::string& name) { return new tParamLimit(flags, name); }
 
-tLimit* NewGPLimit(uint16_t flags, const std::string& name) { return new tGParamLimit(flags, name); }
+tLimit* NewGPLimit(uint16_t flags, const std::string& name) {
+  return new tGParamLimit(flags, name);
+}
 
 tLimit* NewGPSetLimit(uint16_t flags, const std::string& fieldName, const std::string& name) {
   auto* limit = new tGParamLimit(flags, name);

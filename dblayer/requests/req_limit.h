@@ -57,6 +57,11 @@ class tLimit : public TInterfacedSBaseClass {
 
   // Resizes owned memory to the new spec (kept bytes stay).
   void SetSpec(uint32_t spec);
+  // Frees the owned value and gives the limit a zeroed one of `size` bytes
+  // (none for 0). Nothing for lfVirtual or a value-set limit. The caller
+  // keeps `size` equal to SizeOfLimitValue of the type and spec, or 0:
+  // every reader of the value takes that many bytes.
+  void ReplaceValue(uint32_t size);
   // Makes this a value-set limit over `list` (a root request or a result
   // set; owned unless Flags has lfVirtual) listing field `fieldName` of
   // `table`. Frees the previous value.
@@ -71,7 +76,9 @@ class tLimit : public TInterfacedSBaseClass {
   // The stored value: owned memory, a referenced address, or the list
   // object of a value-set limit.
   void* Value() const { return value_; }
-  TObject* ListObject() const { return table_ != nullptr ? static_cast<TObject*>(value_) : nullptr; }
+  TObject* ListObject() const {
+    return table_ != nullptr ? static_cast<TObject*>(value_) : nullptr;
+  }
   DataType GetDataType() const { return dataType_; }
   void SetDataType(DataType type) { dataType_ = type; }
   uint32_t Spec() const { return spec_; }
@@ -197,7 +204,7 @@ class tRelLimit : public tLimit {
   tLimit* NewCopy() const override;
 
  private:
-  tLimit* base_ = nullptr;    // owned
+  tLimit* base_ = nullptr;  // owned
   uint16_t period_ = 0;
   bool fromStart_ = true;
   uint16_t offsetUnit_ = 0;

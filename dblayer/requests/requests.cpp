@@ -198,7 +198,8 @@ void tLogicReq::Enumerate() {
           return;
         }
         const auto& list = parent->Items();
-        node->number_ = static_cast<int16_t>(std::find(list.begin(), list.end(), node) - list.begin());
+        node->number_ =
+            static_cast<int16_t>(std::find(list.begin(), list.end(), node) - list.begin());
       },
       nullptr);
 }
@@ -239,7 +240,8 @@ void tLogicReq::GetIndent(std::string& text, int& depth) {
 TRequestVisParams tLogicReq::GetVisParams(bool flag) {
   TRequestVisParams vis = BaseVisParams();
   const bool orPart = lOper_ == opOr && flag;
-  const std::string orText = std::string(1, kMark2) + "sql [" + (useUnion_ ? "*" : "") + "]" + kMark3;
+  const std::string orText =
+      std::string(1, kMark2) + "sql [" + (useUnion_ ? "*" : "") + "]" + kMark3;
   if (Parent() == nullptr) {
     if (orPart) vis.Text += orText;
     vis.Text += "выбрать записи, для которых";
@@ -259,16 +261,22 @@ TRequestVisParams tLogicReq::GetVisParams(bool flag) {
   return vis;
 }
 
+namespace {
+// Sets up a member and the nodes that only it reaches (those of a user
+// request); a group sets up its own members, so the walk stops there and
+// every node is set up once however deep the groups nest.
+void SetUpOnce(tRequest* node, void* bad) {
+  node->SetUp();
+  if (node->Invalid()) *static_cast<bool*>(bad) = true;
+  if (dynamic_cast<tLogicReq*>(node) == nullptr) node->ForEach(&SetUpOnce, bad);
+}
+}  // namespace
+
 void tLogicReq::SetUp() {
   tRequest::SetUp();
   if (Invalid()) return;
   bool bad = false;
-  ForBranch(
-      [](tRequest* node, void* data) {
-        node->SetUp();
-        if (node->Invalid()) *static_cast<bool*>(data) = true;
-      },
-      &bad);
+  ForEach(&SetUpOnce, &bad);
   SetInvalid(bad);
 }
 
@@ -332,7 +340,8 @@ void tSupLogicReq::ForEachLimit(tLimitProc proc, void* data) {
 
 void tSupLogicReq::TransferToTable(TObject* table) {
   tLogicReq::TransferToTable(table);
-  if (rsList_ != nullptr) rsList_->TransferToTable(HasPath() ? TransInfo()->Items.back().Table : table);
+  if (rsList_ != nullptr)
+    rsList_->TransferToTable(HasPath() ? TransInfo()->Items.back().Table : table);
 }
 
 bool tSupLogicReq::ValidateRequest() {
@@ -371,7 +380,8 @@ void tRootReq::TransferToTable(TObject* table) {
 void tRootReq::hnd_LoadCommit(TComEvent& event) {
   SetUp();
   if (TSBaseClass* sender = EventObject(event)) {
-    RemoveEventHandler(sender, EventId(event), TComEventHandler::Bind<&tRootReq::hnd_LoadCommit>(this));
+    RemoveEventHandler(sender, EventId(event),
+                       TComEventHandler::Bind<&tRootReq::hnd_LoadCommit>(this));
   }
 }
 

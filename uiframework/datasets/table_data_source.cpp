@@ -118,7 +118,8 @@ KALO_PUBLISHED(TTableDataSource) {
 TTableDataSource::TTableDataSource(TComponent* AOwner) : TDataSource(AOwner) {}
 
 TTableDataSource::~TTableDataSource() {
-  if (DataSet() != nullptr) LogFailureOf("TTableDataSource: закрытие набора данных", [&] { DestroyDataSet(); });
+  if (DataSet() != nullptr)
+    LogFailureOf("TTableDataSource: закрытие набора данных", [&] { DestroyDataSet(); });
 }
 
 bool TTableDataSource::Loading() const { return (ComponentState() & csLoading) != 0; }
@@ -303,7 +304,7 @@ void TTableDataSource::SaveRequestsToFactories() {
 void TTableDataSource::LoadRequests() {
   TStringList* list = RequestList();
   if (!StorageReady() || list == nullptr || TableName().empty() || list->Count() != 0) return;
-  SafeRecoverRequests(Connection(), RequestsStorage(), list, true);
+  SafeRecoverRequests(Connection(), RequestsStorage(), list, false);
 }
 
 void TTableDataSource::SaveRequests(const TGetChildProc& Proc) {
@@ -323,7 +324,8 @@ void TTableDataSource::SaveRequests(const TGetChildProc& Proc) {
 void TTableDataSource::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   TDataSource::GetChildren(Proc, Root);
   SaveRequests(Proc);
-  if (FTableSpec && FTableSpec->GetFieldSpecCount() > 0) SaveTableSpec(FTableSpec.get(), this, Proc);
+  if (FTableSpec && FTableSpec->GetFieldSpecCount() > 0)
+    SaveTableSpec(FTableSpec.get(), this, Proc);
 }
 
 void TTableDataSource::hnd_DataEvent(TComEvent& event) {
@@ -349,7 +351,8 @@ TTableSpec* TTableDataSource::get_TableSpec() {
     FTableSpec = MakeOwned<TTableSpec>();
     if (TCustomConnection* connection = Connection()) {
       ComPtr<IMeridConnection> intf;
-      if (TryGetIConnection(connection, intf)) FTableSpec->set_DBSchemaSpecObject(intf->GetDBSchemaSpecObject());
+      if (TryGetIConnection(connection, intf))
+        FTableSpec->set_DBSchemaSpecObject(intf->GetDBSchemaSpecObject());
     }
   }
   return FTableSpec.get();

@@ -1,114 +1,102 @@
 #include "uiframework/requests/recover_request.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/text/codes.h"
+#include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
-#include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
-#include "core/text/codes.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/intf_accessors.h"
-#include "uiframework/datasets/mdb_values.h"
+#include "uiframework/requests/limit_factories.h"
+#include "uiframework/requests/record_factories.h"
 
 namespace {
 
 constexpr char kFullTextField[] = "Текст";
 
 struct Context {
+  TCustomConnection* connection = nullptr;
   TObject* schema = nullptr;
   std::vector<std::string> notices;
 };
 
-void CollectNotice(void* data, TComEvent& event) {
-  static_cast<Context*>(data)->notices.push_back(
-      static_cast<tEvent_NotifyInvalid*>(event.Data)->Text);
+// The node's flags with the stored ones (never rqfInvalid: the set-up
+// decides that) and the stored access level in the high byte.
+uint16_t StoredFlags(tRequest* node, TRequestFactory* f) {
+  return static_cast<uint16_t>(((node->Flags() | (f->wFlags() & ~rqfInvalid)) & 0xFF) |
+                               (f->AccessLevel() << 8));
 }
 
-// The path of a TransferList (nil without one); `last` becomes its last
-// table's name.
+// Each text once: a table gone is met by the path and by the field after it.
+void Notice(Context& ctx, std::string text) {
+  if (std::find(ctx.notices.begin(), ctx.notices.end(), text) == ctx.notices.end()) {
+    ctx.notices.push_back(std::move(text));
+  }
+}
+
+void CollectNotice(void* data, TComEvent& event) {
+  Notice(*static_cast<Context*>(data), static_cast<tEvent_NotifyInvalid*>(event.Data)->Text);
+}
+
+// The number of a path step's field in `table`: "Текст" is the text
+// field; an empty name gives -1, a name the table lacks -1 with a notice.
+int16_t StepField(Context& ctx, TSubSchema* table, const std::string& name) {
+  if (name.empty()) return -1;
+  if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
+  int n = mdbapi::FieldNum(table, name);
+  if (n < 0) {
+    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), mdbapi::GetName(table).c_str()));
+  }
+  return static_cast<int16_t>(n < 0 ? -1 : n);
+}
+
+// The path of a TransferList (nil without one or without steps); `last`
+// becomes its last table's name. A step whose table the schema lacks stays
+// without table (a notice): the set-up then marks the node invalid.
 PTransferInfo RecoverPath(Context& ctx, TReqOwnerComponent* owner, std::string& last) {
   auto* list = As<TReqOwnerComponent>(owner->Child("TransferList"));
   if (list == nullptr) return nullptr;
-  std::vector<tTransfInfo*> nodes;
+  std::vector<tTransfInfo*> steps;
   for (int i = 0; i < list->ComponentCount(); ++i) {
-    if (auto* n = As<tTransfInfo>(list->Components(i))) nodes.push_back(n);
+    if (auto* step = As<tTransfInfo>(list->Components(i))) steps.push_back(step);
   }
-  if (nodes.size() < 2) return nullptr;
-  PTransferInfo path = nullptr;
-  for (size_t i = nodes.size() - 1; i > 0; --i) {
-    path = CreateTransInfo(ctx.schema, nodes[i - 1]->Table(), nodes[i - 1]->DstField(),
-                           nodes[i]->Table(), nodes[i]->SrcField(), path);
-    if (path == nullptr) {
-      ctx.notices.push_back(Format(_SReqTableNotFound, nodes[i]->Table().c_str()));
-      return nullptr;
+  if (steps.empty()) return nullptr;
+  PTransferInfo path = NewTransInfo(static_cast<uint16_t>(steps.size()));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string name = steps[i]->Table().substr(0, 255);
+    TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, name);
+    if (table == nullptr) {
+      if (!name.empty()) Notice(ctx, Format(_SReqTableNotFound, name.c_str()));
+      continue;
     }
+    path->Items[i] = tTransferEntry{table, StepField(ctx, table, steps[i]->SrcField()),
+                                    StepField(ctx, table, steps[i]->DstField())};
   }
-  last = nodes.back()->Table();
+  last = steps.back()->Table();
   return path;
 }
 
-tLimit* Unsupported(Context& ctx, tLimitFactory_1v* f) {
-  ctx.notices.push_back(Format(_SReqValueNotSupported, f->Name().c_str()));
-  return nullptr;
-}
-
-tLimit* RecoverLimit(Context& ctx, tLimitFactory_1v* f, bool high) {
-  if (f == nullptr) return nullptr;
-  DataType type = f->fType();
-  const Variant& data = f->Data();
-  std::string bytes;
-  switch (type) {
-    case indASCII:
-    case indStr:
-    case indMemo:
-      // Limits compare with the stored texts, which are OEM.
-      bytes = AnsiToOemChecked(VarToStr(data));
-      bytes.push_back('\0');
-      break;
-    case indBoolean:
-      bytes.assign(1, data.ToBoolean() ? 1 : 0);
-      break;
-    case indDate:
-      bytes.resize(2);
-      EncodeFixed16(bytes.data(), static_cast<uint16_t>(data.ToInt64()));
-      break;
-    case indTime:
-    case indLongInt:
-      bytes.resize(4);
-      EncodeFixed32(bytes.data(), static_cast<uint32_t>(data.ToInt64()));
-      break;
-    case indLargeInt:
-    case indComp:
-      bytes.resize(8);
-      EncodeFixed64(bytes.data(), static_cast<uint64_t>(data.ToInt64()));
-      break;
-    case indExtended:
-      bytes.resize(10);
-      EncodeExtended80(bytes.data(), data.ToDouble());
-      break;
-    case indCode: {
-      // The dotted text of the code, into the field's size.
-      bytes.assign(f->fSpec() & 0xFFFF, '\0');
-      if (!StrToCode(VarToStr(data), static_cast<int>(bytes.size()),
-                     reinterpret_cast<uint8_t*>(bytes.data())))
-        return Unsupported(ctx, f);
-      break;
-    }
-    default:
-      return Unsupported(ctx, f);
+// A value that does not convert to its type is a notice; a stored form
+// that cannot be right (limit_factories.h) fails the recovery.
+tLimit* RecoverLimit(Context& ctx, TComponent* f, bool high) {
+  tLimit* limit = nullptr;
+  try {
+    limit = GetLimitByFactory(As<TAbstractLimitFactory>(f), ctx.connection);
+  } catch (EConvertError&) {
+    Notice(ctx, Format(_SReqValueNotSupported, f->Name().c_str()));
+  } catch (EVariantError&) {
+    Notice(ctx, Format(_SReqValueNotSupported, f->Name().c_str()));
   }
-  uint32_t spec = static_cast<uint32_t>(f->fSpec());
-  bytes.resize(std::max<size_t>(bytes.size(), SizeOfLimitValue(type, spec)), '\0');
-  auto* limit = new tLimit(static_cast<uint16_t>(f->wFlags() | (high ? lfHigh : 0)), type, spec,
-                           bytes.data());
-  limit->SetValueIsParam(f->ValueIsParam());
+  if (limit != nullptr && high) limit->SetFlag(lfHigh, true);
   return limit;
 }
 
@@ -117,18 +105,33 @@ int16_t FieldNumber(Context& ctx, tLimitReqFactory* f, const std::string& tableN
   RequestType op = f->LimitOp();
   const std::string& name = f->FldName();
   if (name.empty()) {
-    bool rangeOps = (op >= slBetween && op <= slNotInList) || (op >= slEntryInList && op <= slFullTextSearch);
+    bool rangeOps =
+        (op >= slBetween && op <= slNotInList) || (op >= slEntryInList && op <= slFullTextSearch);
     return rangeOps && !hasFieldsList ? 0 : -1;
   }
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
   if (table == nullptr) {
-    ctx.notices.push_back(Format(_SReqTableNotFound, tableName.c_str()));
+    Notice(ctx, Format(_SReqTableNotFound, tableName.c_str()));
     return -1;
   }
   if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
   int n = mdbapi::FieldNum(table, name);
   if (n <= 0) {
-    ctx.notices.push_back(Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
+    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
+    return -1;
+  }
+  return static_cast<int16_t>(n);
+}
+
+// The field that a condition's function takes, numbered in table
+// `tableName`; 0 without a name, -1 (with a notice) when the table lacks it.
+int16_t FunctionField(Context& ctx, tLimitReqFactory* f, const std::string& tableName) {
+  const std::string& name = f->FuncFieldName();
+  if (name.empty()) return 0;
+  TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
+  int n = table != nullptr ? mdbapi::FieldNum(table, name) : -1;
+  if (n <= 0) {
+    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), tableName.c_str()));
     return -1;
   }
   return static_cast<int16_t>(n);
@@ -146,15 +149,14 @@ PFieldList RecoverFieldsList(Context& ctx, tLimitReqFactory* f, const std::strin
   }
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, tableName);
   if (table == nullptr) {
-    ctx.notices.push_back(Format(_SReqTableNotFound, tableName.c_str()));
+    Notice(ctx, Format(_SReqTableNotFound, tableName.c_str()));
     return nullptr;
   }
   PFieldList fields = NewFieldList(table, static_cast<uint16_t>(infos.size()));
   for (size_t i = 0; i < infos.size(); ++i) {
     int n = mdbapi::FieldNum(table, infos[i]->FldName());
     if (n <= 0) {
-      ctx.notices.push_back(
-          Format(_SReqFieldNotFound, infos[i]->FldName().c_str(), tableName.c_str()));
+      Notice(ctx, Format(_SReqFieldNotFound, infos[i]->FldName().c_str(), tableName.c_str()));
       n = -1;
     }
     fields->Fields[i] = static_cast<int16_t>(n);
@@ -183,7 +185,7 @@ tReqLimit* RecoverReqLimit(Context& ctx, tLimitReqFactory* f, const std::string&
 
 tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& tableName, int depth) {
   if (depth > kMaxRequestDepth) {
-    ctx.notices.push_back(Format(_SReqTooDeep, kMaxRequestDepth));
+    Notice(ctx, Format(_SReqTooDeep, kMaxRequestDepth));
     return nullptr;
   }
   std::string last = tableName;
@@ -191,19 +193,23 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
   if (auto* limit = As<tLimitReqFactory>(f)) {
     bool fieldsList = limit->Child("FieldsList") != nullptr;
     int16_t field = FieldNumber(ctx, limit, last, fieldsList);
-    tLimit* lo = RecoverLimit(ctx, As<tLimitFactory_1v>(limit->Child("LoLimit")), false);
+    tLimit* lo = RecoverLimit(ctx, limit->Child("LoLimit"), false);
     tLimit* hi = nullptr;
     try {
-      hi = RecoverLimit(ctx, As<tLimitFactory_1v>(limit->Child("HiLimit")), true);
+      hi = RecoverLimit(ctx, limit->Child("HiLimit"), true);
     } catch (...) {
       FreeObject(lo);
       DisposeTransInfo(path);
       throw;
     }
     tRequest* node = NewRequest(nullptr, limit->LimitOp(), path, field, lo, hi);
-    node->SetFlags(static_cast<uint16_t>(node->Flags() | (limit->wFlags() & ~rqfInvalid)));
+    node->SetFlags(StoredFlags(node, limit));
     try {
       auto* condition = static_cast<tLimitReq*>(node);
+      if (limit->Func() != fFunNone) {
+        condition->SetGroupFunc(limit->Func());
+        condition->SetGroupField(FunctionField(ctx, limit, last));
+      }
       condition->SetFieldList(RecoverFieldsList(ctx, limit, last));
       condition->SetReqLim(RecoverReqLimit(ctx, limit, last, depth + 1));
     } catch (...) {
@@ -213,8 +219,16 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
     return node;
   }
   auto* logic = As<tLogicReqFactory>(f);
-  ReqLogicOp op = logic != nullptr ? ReqOpOf(logic->Compl(), logic->lOper()) : rqAnd;
-  tLogicReq* node = NewLogicReq(nullptr, path, op);
+  if (logic == nullptr) {  // the bare node of a plain request factory
+    auto* bare = new tRequest(0);
+    bare->SetUpTransfer(path);
+    bare->SetFlags(StoredFlags(bare, f));
+    return bare;
+  }
+  tLogicReq* node = NewLogicReq(nullptr, path, ReqOpOf(logic->Compl(), logic->lOper()));
+  node->SetFlags(StoredFlags(node, f));
+  auto* ora = As<TOraReqOptions>(f->Child("OraComponent"));
+  node->SetUseUnion(ora != nullptr && ora->UseUnion());
   try {
     RecoverChildren(ctx, f, node, last, depth + 1);
   } catch (...) {
@@ -241,15 +255,20 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
   auto* rootFactory = As<tRootReqFactory>(Root);
   if (rootFactory == nullptr) throw EInvalidCast();
   Context ctx;
+  ctx.connection = Connection;
   ctx.schema = GetIConnection(Connection)->GetDBSchemaSpecObject();
   tRootReq* root = nullptr;
   TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, rootFactory->Table());
   if (table == nullptr) {
-    ctx.notices.push_back(Format(_SReqTableNotFound, rootFactory->Table().c_str()));
+    Notice(ctx, Format(_SReqTableNotFound, rootFactory->Table().c_str()));
   } else {
-    root = NewRootReq(table, rqAnd);
+    root = NewRootReq(table, ReqOpOf(rootFactory->Compl(), rootFactory->lOper()));
+    root->SetFlags(StoredFlags(root, rootFactory));
     InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
     try {
+      if (auto* params = As<TRecordFactory>(rootFactory->Child("ParamsRec"))) {
+        root->SetParamRec(params->RecoverRecord());
+      }
       RecoverChildren(ctx, rootFactory, root, rootFactory->Table(), 1);
       root->SetUp();
       RemoveEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
@@ -258,6 +277,7 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
       throw;
     }
   }
+  Root->SetMismatchList(ctx.notices);
   if (Strict && (!ctx.notices.empty() || root == nullptr || root->Invalid())) {
     FreeObject(root);
     std::string text = _SReqNotMatchSchema;

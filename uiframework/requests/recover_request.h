@@ -27,6 +27,7 @@ inline constexpr int kMaxRequestDepth = 32;
 // notice or an invalid tree frees the tree and raises a logged EError
 // _SReqNotMatchSchema, CR and the notices one a line. Not strict: the tree
 // is returned set up (invalid nodes marked), or nil when its table is
-// missing. The caller owns the result. A connection without a schema
+// missing. The notices stay in Root's MismatchList until the next call.
+// The caller owns the result. A connection without a schema
 // raises EInterfaceNotSupported.
 tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, bool Strict);

@@ -2,28 +2,69 @@
 
 #include <cstring>
 
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "dblayer/bindata/tbd_names.h"
+#include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/requests.h"
+#include "descriptions/components/factory.h"
 #include "platform/classes/filer.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/text_compare.h"
+#include "uiframework/requests/limit_factories.h"
+#include "uiframework/requests/record_factories.h"
 
-const TTypeInfo kReqFlagsType{
-    tkSet,
-    "tReqFlags",
-    // Bit positions as the request nodes keep them (rqfVer20 is bit 7).
-    {"rqfGroup", "rqfWithLink", "rqfWithSubName", "rqfInvalid", "rqfInstalled", "rqfUser",
-     "rqfReserved6", "rqfVer20"},
-    nullptr};
-const TTypeInfo kReqLimitFlagsType{
-    tkSet,
-    "tReqLimitFlags",
-    // Bit positions as the limits keep them (lfHigh is bit 4).
-    {"lfReserved0", "lfReserved1", "lfReserved2", "lfReserved3", "lfHigh", "lfError", "lfVirtual",
-     "lfOnCall", "lfAbsent"},
-    nullptr};
+const TTypeInfo kReqFlagsType{tkSet,
+                              "tReqFlags",
+                              // Bit positions as the request nodes keep them (rqfVer20 is bit 7).
+                              {"rqfGroup", "rqfWithLink", "rqfWithSubName", "rqfInvalid",
+                               "rqfInstalled", "rqfUser", "rqfReserved6", "rqfVer20"},
+                              nullptr};
+const TTypeInfo kReqLimitFlagsType{tkSet,
+                                   "tReqLimitFlags",
+                                   // Bit positions as the limits keep them (lfHigh is bit 4).
+                                   {"lfReserved0", "lfReserved1", "lfReserved2", "lfReserved3",
+                                    "lfHigh", "lfError", "lfVirtual", "lfOnCall", "lfAbsent"},
+                                   nullptr};
 
-const TObjectXMLClasses kRequestTextClasses = {
-    "tRootReqFactory", "tLimitReqFactory", "tLogicReqFactory", "tReqLimitFactory",
-    "tLimitFactory_1v", "tSComponent",     "tTransfInfo",      "tFieldInfo",
-    "TOraReqOptions"};
+// Both spellings of the names that older streams wrote with a small "t".
+const TObjectXMLClasses kRequestTextClasses = {"tRootReqFactory",
+                                               "tLimitReqFactory",
+                                               "tLogicReqFactory",
+                                               "tReqLimitFactory",
+                                               "TRequestFactory",
+                                               "tSComponent",
+                                               "tTransfInfo",
+                                               "tFieldInfo",
+                                               "TOraReqOptions",
+                                               "tRsItemFactory",
+                                               "TAbstractLimitFactory",
+                                               "tLimitFactory_1v",
+                                               "taParamLimitFactory_1v",
+                                               "tParamLimitFactory_1v",
+                                               "tGParamLimitFactory_1v",
+                                               "tRelLimitFactory_1v",
+                                               "TLimitByReqFactory_1v",
+                                               "TLimitFactory",
+                                               "TaParamLimitFactory",
+                                               "TParamLimitFactory",
+                                               "TGParamLimitFactory",
+                                               "TRelLimitFactory",
+                                               "TLimitByReqFactory",
+                                               "tLimitFactory",
+                                               "taParamLimitFactory",
+                                               "tParamLimitFactory",
+                                               "tGParamLimitFactory",
+                                               "tRelLimitFactory",
+                                               "tLimitByReqFactory",
+                                               "TRecordFactory",
+                                               "TMemRecordFactory",
+                                               "TRecordField_1v",
+                                               "TRecordField",
+                                               "tRecordField",
+                                               "TRecordField_common"};
 
 void TReqOwnerComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   TComponent::GetChildren(Proc, Root);
@@ -43,73 +84,152 @@ TClass TReqComponentList::StaticClass() {
   return &info;
 }
 
-void tLimitFactory_1v::DefineProperties(TFiler* Filer) {
-  TReqOwnerComponent::DefineProperties(Filer);
-  Filer->DefineProperty("Data", TReaderProc::Bind<&tLimitFactory_1v::ReadData>(this),
-                        TWriterProc::Bind<&tLimitFactory_1v::WriteData>(this), !data_.IsEmpty());
+namespace {
+
+constexpr uint8_t kReqFlagBits =
+    rqfGroup | rqfWithLink | rqfWithSubName | rqfInvalid | rqfInstalled | rqfUser | rqfVer20;
+
+TSubSchema* TableOf(TObject* table) { return mdbapi::DescrOf(table); }
+
+std::string ItemName(TComponent* list) {
+  return "Item" + std::to_string(list->ComponentCount() + 1);
 }
 
-void tLimitFactory_1v::ReadData(TReader* Reader) {
-  switch (Reader->NextValue()) {
-    case TValueType::vaInt8:
-    case TValueType::vaInt16:
-    case TValueType::vaInt32:
-      data_ = Variant(static_cast<int>(Reader->ReadInteger()));
-      break;
-    case TValueType::vaInt64:
-      data_ = Variant(static_cast<long long>(Reader->ReadInt64()));
-      break;
-    case TValueType::vaExtended:
-    case TValueType::vaSingle:
-    case TValueType::vaCurrency:
-    case TValueType::vaDate:
-      data_ = Variant(Reader->ReadFloat());
-      break;
-    case TValueType::vaFalse:
-    case TValueType::vaTrue:
-      data_ = Variant(Reader->ReadBoolean());
-      break;
-    case TValueType::vaNull:
-      Reader->ReadValue();
-      data_ = Variant::MakeNull();
-      break;
-    case TValueType::vaNil:
-      Reader->ReadValue();
-      data_ = Variant();
-      break;
-    case TValueType::vaIdent:
-      data_ = Variant(Reader->ReadIdent());
-      break;
-    default:
-      data_ = Variant(Reader->ReadString());
+TReqComponentList* NewList(TComponent* owner, const std::string& name) {
+  auto* list = new TReqComponentList();
+  owner->InsertComponent(list);
+  list->SetName(name);
+  return list;
+}
+
+TRequestFactory* NewFactoryOf(TObject* obj) {
+  const std::string name = obj->ClassName();
+  if (SameText(name, "tRequest")) return new TRequestFactory();
+  if (SameText(name, "tLogicReq")) return new tLogicReqFactory();
+  if (SameText(name, "tReqLimit")) return new tReqLimitFactory();
+  if (SameText(name, "tLimitReq")) return new tLimitReqFactory();
+  if (SameText(name, "tRootReq")) return new tRootReqFactory();
+  return nullptr;
+}
+
+TComponent* NewRequestFactory(TObject* Obj, TComponent* Owner) {
+  auto* node = dynamic_cast<tRequest*>(Obj);
+  TRequestFactory* made = node != nullptr ? NewFactoryOf(node) : nullptr;
+  if (made == nullptr) return nullptr;
+  return PlaceFactory(made, Owner, [&](TRequestFactory* f) { f->SetNode(node); });
+}
+
+// The one answer of this library to the factory request: nodes, limits
+// and records.
+void AnswerFactory(void*, TComEvent& event) {
+  auto* data = static_cast<factory::TEvent_CreateFactoryByObject*>(event.Data);
+  if (data->Result != nullptr) return;
+  for (auto make : {&NewRequestFactory, &NewLimitFactory, &NewRecordFactory}) {
+    data->Result = make(data->Obj, data->Owner);
+    if (data->Result != nullptr) {
+      event.Handled = true;
+      return;
+    }
   }
 }
 
-void tLimitFactory_1v::WriteData(TWriter* Writer) {
-  switch (data_.VarType()) {
-    case varBoolean:
-      Writer->WriteBoolean(data_.ToBoolean());
-      break;
-    case varShortInt:
-    case varByte:
-    case varSmallint:
-    case varWord:
-    case varInteger:
-    case varLongWord:
-    case varInt64:
-      Writer->WriteInteger(data_.ToInt64());
-      break;
-    case varDouble:
-    case varCurrency:
-    case varDate:
-      Writer->WriteFloat(data_.ToDouble());
-      break;
-    case varNull:
-      Writer->WriteIdent("Null");
-      break;
-    default:
-      Writer->WriteString(VarToStr(data_));
+}  // namespace
+
+uint8_t ReqFlagsToSet(uint8_t flags) {
+  if ((flags & ~kReqFlagBits) != 0) {
+    throw ELog(EError(Format(_SUnknownReqFlags, flags & ~kReqFlagBits)), 1);
   }
+  return flags;
+}
+
+TComponent* GetTransferList(TComponent* Owner, const tTransferInfo* Path, const std::string& Name) {
+  if (Path == nullptr || Path->Count() == 0) return nullptr;
+  Owned<TReqComponentList> list(new TReqComponentList());
+  list->SetName(Name);
+  for (const tTransferEntry& step : Path->Items) {
+    auto* info = new tTransfInfo();
+    list->InsertComponent(info);
+    info->SetName("Item" + std::to_string(list->ComponentCount()));
+    if (step.Table == nullptr) continue;  // a step whose table is gone stays unnamed
+    TSubSchema* table = TableOf(step.Table);
+    info->SetTable(mdbapi::GetName(step.Table));
+    if (step.SrcField >= 0) info->SetSrcField(FieldNameEx(table, step.SrcField));
+    if (step.DstField >= 0) info->SetDstField(FieldNameEx(table, step.DstField));
+  }
+  if (Owner != nullptr) Owner->InsertComponent(list.get());
+  return list.release();
+}
+
+void TRequestFactory::SetNode(tRequest* Node) {
+  flags_ = ReqFlagsToSet(static_cast<uint8_t>(Node->Flags() & 0xFF));
+  accessLevel_ = static_cast<uint8_t>(Node->Flags() >> 8);
+  GetTransferList(this, Node->TransInfo(), "TransferList");
+}
+
+void tLogicReqFactory::SetNode(tRequest* Node) {
+  TRequestFactory::SetNode(Node);
+  auto* logic = static_cast<tLogicReq*>(Node);
+  oper_ = logic->lOper();
+  compl_ = logic->Compl();
+  if (logic->UseUnion()) {
+    auto* ora = new TOraReqOptions();
+    InsertComponent(ora);
+    ora->SetName("OraComponent");
+    ora->SetUseUnion(true);
+  }
+  TReqComponentList* list = NewList(this, "ReqList");
+  for (tRequest* member : logic->Items())
+    factory::CreateFactoryByObject(member, list, ItemName(list));
+}
+
+void tReqLimitFactory::SetNode(tRequest* Node) {
+  tLogicReqFactory::SetNode(Node);
+  TObject* table = Node->GetTable();
+  table_ = table != nullptr ? mdbapi::GetName(table) : std::string();
+}
+
+void tRootReqFactory::SetNode(tRequest* Node) {
+  tReqLimitFactory::SetNode(Node);
+  factory::CreateFactoryByObject(static_cast<tRootReq*>(Node)->ParamRec(), this, "ParamsRec");
+}
+
+void tLimitReqFactory::SetNode(tRequest* Node) {
+  TRequestFactory::SetNode(Node);
+  auto* limit = static_cast<tLimitReq*>(Node);
+  factory::CreateFactoryByObject(limit->ReqLimit(), this, "ReqLimit");
+  factory::CreateFactoryByObject(limit->LoLimit(), this, "LoLimit");
+  factory::CreateFactoryByObject(limit->HiLimit(), this, "HiLimit");
+  limitOp_ = limit->LimitOp();
+  func_ = limit->GroupFunc();
+  TObject* owner = limit->GetTable();
+  if (owner == nullptr) return;  // no table: no field can be named
+  TSubSchema* table = TableOf(owner);
+  if (limit->FieldNo() > 0) fldName_ = FieldNameEx(table, limit->FieldNo());
+  if (limit->GroupField() > 0) funcFieldName_ = FieldNameEx(table, limit->GroupField());
+  const tFieldList* fields = limit->FieldList();
+  if (fields == nullptr || fields->Count() == 0) return;
+  TReqComponentList* list = NewList(this, "FieldsList");
+  for (int16_t field : fields->Fields) {
+    auto* info = new tFieldInfo();
+    list->InsertComponent(info);
+    info->SetName("Item" + std::to_string(list->ComponentCount()));
+    if (field > 0) info->SetFldName(FieldNameEx(table, field));
+  }
+}
+
+void tRsItemFactory::Notification(TComponent* AComponent, TOperation Operation) {
+  TReqOwnerComponent::Notification(AComponent, Operation);
+  ForgetRemoved(path_, AComponent, Operation);
+}
+
+void tLimitReqFactory::Notification(TComponent* AComponent, TOperation Operation) {
+  TRequestFactory::Notification(AComponent, Operation);
+  ForgetRemoved(funcItem_, AComponent, Operation);
+}
+
+void tFieldInfo::Notification(TComponent* AComponent, TOperation Operation) {
+  TReqOwnerComponent::Notification(AComponent, Operation);
+  ForgetRemoved(item_, AComponent, Operation);
 }
 
 KALO_PUBLISHED(TRequestFactory) {
@@ -117,40 +237,61 @@ KALO_PUBLISHED(TRequestFactory) {
       "wFlags", &kReqFlagsType,
       [](const TObject* o) { return int64_t{static_cast<const TRequestFactory*>(o)->wFlags()}; },
       [](TObject* o, int64_t v) { static_cast<TRequestFactory*>(o)->SetwFlags(uint16_t(v)); });
+  p.Property("wWeigth", &TRequestFactory::wWeigth, &TRequestFactory::SetwWeigth).Default(0);
+  p.Property("AccessLevel", &TRequestFactory::AccessLevel, &TRequestFactory::SetAccessLevel)
+      .Default(0);
 }
-KALO_PUBLISHED(tRootReqFactory) { p.Property("Table", &tRootReqFactory::Table, &tRootReqFactory::SetTable); }
+KALO_PUBLISHED(tLogicReqFactory) {
+  p.Property("Compl", &tLogicReqFactory::Compl, &tLogicReqFactory::SetCompl).Default(0);
+  p.Property("lOper", &tLogicReqFactory::lOper, &tLogicReqFactory::SetlOper).Default(opAnd);
+}
+KALO_PUBLISHED(tReqLimitFactory) {
+  p.Property("Table", &tReqLimitFactory::Table, &tReqLimitFactory::SetTable);
+  p.Property("DataBase", &tReqLimitFactory::DataBase, &tReqLimitFactory::SetDataBase);
+}
 KALO_PUBLISHED(tLimitReqFactory) {
   p.Property("FldName", &tLimitReqFactory::FldName, &tLimitReqFactory::SetFldName);
   p.Property("LimitOp", &tLimitReqFactory::LimitOp, &tLimitReqFactory::SetLimitOp);
+  p.Property("Func", &tLimitReqFactory::Func, &tLimitReqFactory::SetFunc).Default(fFunNone);
+  p.Property("FuncFieldName", &tLimitReqFactory::FuncFieldName,
+             &tLimitReqFactory::SetFuncFieldName);
+  p.Property("FuncFieldRsItem", &tLimitReqFactory::FuncFieldRsItem,
+             &tLimitReqFactory::SetFuncFieldRsItem);
 }
-KALO_PUBLISHED(tLogicReqFactory) {
-  p.Property("Compl", &tLogicReqFactory::Compl, &tLogicReqFactory::SetCompl);
-  p.Property("lOper", &tLogicReqFactory::lOper, &tLogicReqFactory::SetlOper);
-}
-KALO_PUBLISHED(tLimitFactory_1v) {
-  p.OrdProperty(
-      "wFlags", &kReqLimitFlagsType,
-      [](const TObject* o) { return int64_t{static_cast<const tLimitFactory_1v*>(o)->wFlags()}; },
-      [](TObject* o, int64_t v) { static_cast<tLimitFactory_1v*>(o)->SetwFlags(uint16_t(v)); });
-  p.Property("fType", &tLimitFactory_1v::fType, &tLimitFactory_1v::SetfType);
-  p.Property("fSpec", &tLimitFactory_1v::fSpec, &tLimitFactory_1v::SetfSpec);
-  p.Property("wSize", &tLimitFactory_1v::wSize, &tLimitFactory_1v::SetwSize);
-  p.Property("ValueIsParam", &tLimitFactory_1v::ValueIsParam, &tLimitFactory_1v::SetValueIsParam);
+KALO_PUBLISHED(tRsItemFactory) {
+  p.Property("NodeName", &tRsItemFactory::NodeName, &tRsItemFactory::SetNodeName);
+  p.Property("Path", &tRsItemFactory::Path, &tRsItemFactory::SetPath);
 }
 KALO_PUBLISHED(TOraReqOptions) {
   p.Property("UseUnion", &TOraReqOptions::UseUnion, &TOraReqOptions::SetUseUnion);
 }
-KALO_PUBLISHED(tFieldInfo) { p.Property("FldName", &tFieldInfo::FldName, &tFieldInfo::SetFldName); }
+KALO_PUBLISHED(tFieldInfo) {
+  p.Property("FldName", &tFieldInfo::FldName, &tFieldInfo::SetFldName);
+  p.Property("RsItem", &tFieldInfo::RsItem, &tFieldInfo::SetRsItem);
+}
 KALO_PUBLISHED(tTransfInfo) {
+  p.Property("Table", &tTransfInfo::Table, &tTransfInfo::SetTable);
   p.Property("SrcField", &tTransfInfo::SrcField, &tTransfInfo::SetSrcField);
   p.Property("DstField", &tTransfInfo::DstField, &tTransfInfo::SetDstField);
-  p.Property("Table", &tTransfInfo::Table, &tTransfInfo::SetTable);
 }
 
 void RegisterRequestFactoryClasses() {
-  RegisterClasses({TReqComponentList::StaticClass(), tRootReqFactory::StaticClass(),
-                   tLimitReqFactory::StaticClass(), tLogicReqFactory::StaticClass(),
-                   tReqLimitFactory::StaticClass(), tLimitFactory_1v::StaticClass(),
-                   TOraReqOptions::StaticClass(), tFieldInfo::StaticClass(),
-                   tTransfInfo::StaticClass()});
+  static const bool registered = [] {
+    std::vector<TClass> classes = {
+        TReqComponentList::StaticClass(), TRequestFactory::StaticClass(),
+        tRootReqFactory::StaticClass(),   tLimitReqFactory::StaticClass(),
+        tLogicReqFactory::StaticClass(),  tReqLimitFactory::StaticClass(),
+        TOraReqOptions::StaticClass(),    tFieldInfo::StaticClass(),
+        tRsItemFactory::StaticClass(),    tTransfInfo::StaticClass()};
+    for (const auto& more : {LimitFactoryClasses(), RecordFactoryClasses()}) {
+      classes.insert(classes.end(), more.begin(), more.end());
+    }
+    for (TClass c : classes) RegisterClass(c);
+    return true;
+  }();
+  (void)registered;
+  thread_local bool installed = false;
+  if (installed) return;
+  installed = true;
+  InstallAppEventHandler(factory::kEvCreateFactoryByObject, ProcToEventHandler(&AnswerFactory));
 }

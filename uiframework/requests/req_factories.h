@@ -1,4 +1,6 @@
-// The request factory components: the tree into which a request text
+// The request factory components: the storable form of a request tree
+// (dblayer/requests/requests.h), one component per node, and the tree into
+// which a request text
 // (uiframework/datasets/request_text.h) is loaded, one component per node,
 // each with the published properties that the text sets. Nested objects
 // are owned by the object that holds them and found by their names
@@ -12,6 +14,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "descriptions/components/table_factory.h"
 #include "platform/classes/persistent.h"
@@ -26,8 +30,33 @@ extern const TTypeInfo kReqLimitFlagsType;  // lfHigh .. lfAbsent
 // The only classes a request text may create.
 extern const TObjectXMLClasses kRequestTextClasses;
 
-// Registers the classes below by name (once; later calls do nothing).
+inline constexpr char _SUnknownReqFlags[] = "Неизвестная комбинация опций запроса %d";
+
+// The node's flags byte as stored: bit $40 has no member and raises a
+// logged EError _SUnknownReqFlags with it.
+uint8_t ReqFlagsToSet(uint8_t flags);
+
+// Registers the classes below, the limit and record factories by name
+// (matched without regard to case) and installs the answers to the factory
+// request (descriptions/components/factory.h) for request nodes, limits and
+// records. Once a process (the answers once a thread); later calls do
+// nothing.
 void RegisterRequestFactoryClasses();
+
+// `Made` (a new factory) put under Owner (when given) and filled by Fill;
+// freed when Fill raises.
+template <class F, class FillProc>
+F* PlaceFactory(F* Made, TComponent* Owner, FillProc&& Fill) {
+  Owned<F> f(Made);
+  if (Owner != nullptr) Owner->InsertComponent(f.get());
+  Fill(f.get());
+  return f.release();
+}
+
+class tRequest;
+// The transfer list ("Item1".. of tTransfInfo) of a path, owned by Owner
+// under Name; nil for no path or one without steps.
+TComponent* GetTransferList(TComponent* Owner, const tTransferInfo* Path, const std::string& Name);
 
 // A component that owns what it holds in a stream: its owned components are
 // written as its children and read back as its own.
@@ -38,6 +67,19 @@ class TReqOwnerComponent : public TComponent {
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   // The owned component of that name (nil: none).
   TComponent* Child(const std::string& Name) const;
+
+ protected:
+  // A reference to another component of the tree, cleared when that one
+  // is freed first.
+  template <class C>
+  void SetReference(C*& Ref, C* Target) {
+    Ref = Target;
+    if (Target != nullptr) Target->FreeNotification(this);
+  }
+  template <class C>
+  static void ForgetRemoved(C*& Ref, TComponent* Removed, TOperation Operation) {
+    if (Operation == opRemove && Ref == Removed) Ref = nullptr;
+  }
 };
 
 class TReqComponentList : public TReqOwnerComponent {
@@ -51,19 +93,46 @@ class TRequestFactory : public TReqOwnerComponent {
  public:
   uint16_t wFlags() const { return flags_; }
   void SetwFlags(uint16_t v) { flags_ = v; }
+  uint16_t wWeigth() const { return weight_; }
+  void SetwWeigth(uint16_t v) { weight_ = v; }
+  uint8_t AccessLevel() const { return accessLevel_; }
+  void SetAccessLevel(uint8_t v) { accessLevel_ = v; }
+
+  // Fills the factory and its children from a node (which stays the
+  // caller's). A flags byte with bit $40 raises _SUnknownReqFlags.
+  virtual void SetNode(tRequest* Node);
+
+  // The texts of the names that the last recovery (recover_request.h)
+  // found no longer matching the schema; not stored.
+  const std::vector<std::string>& MismatchList() const { return mismatches_; }
+  void SetMismatchList(std::vector<std::string> texts) { mismatches_ = std::move(texts); }
 
  private:
+  std::vector<std::string> mismatches_;
   uint16_t flags_ = 0;
+  uint16_t weight_ = 0;
+  uint8_t accessLevel_ = 0;
 };
 
-class tRootReqFactory : public TRequestFactory {
-  KALO_CLASS(tRootReqFactory, TRequestFactory)
+// One joined table of a limit set's result-set field list: its node name,
+// its path (a reference to its own child "Path", a list of tTransfInfo),
+// the factory of its request ("ReqFactory") and the items joined under it
+// ("RSItems"). Read and written so that stored requests with joins load;
+// the join itself is not rebuilt by the recovery (recover_request.h).
+class tRsItemFactory : public TReqOwnerComponent {
+  KALO_CLASS(tRsItemFactory, TReqOwnerComponent)
  public:
-  const std::string& Table() const { return table_; }
-  void SetTable(const std::string& v) { table_ = v; }
+  const std::string& NodeName() const { return nodeName_; }
+  void SetNodeName(const std::string& v) { nodeName_ = v; }
+  TComponent* Path() const { return path_; }
+  void SetPath(TComponent* v) { SetReference(path_, v); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  std::string table_;
+  std::string nodeName_;
+  TComponent* path_ = nullptr;
 };
 
 class tLimitReqFactory : public TRequestFactory {
@@ -73,10 +142,25 @@ class tLimitReqFactory : public TRequestFactory {
   void SetFldName(const std::string& v) { fldName_ = v; }
   RequestType LimitOp() const { return limitOp_; }
   void SetLimitOp(RequestType v) { limitOp_ = v; }
+  FunCalcType Func() const { return func_; }
+  void SetFunc(FunCalcType v) { func_ = v; }
+  const std::string& FuncFieldName() const { return funcFieldName_; }
+  void SetFuncFieldName(const std::string& v) { funcFieldName_ = v; }
+  // The joined table that holds the function field; nil: the node's table.
+  tRsItemFactory* FuncFieldRsItem() const { return funcItem_; }
+  void SetFuncFieldRsItem(tRsItemFactory* v) { SetReference(funcItem_, v); }
+
+  void SetNode(tRequest* Node) override;
 
  private:
   std::string fldName_;
   RequestType limitOp_ = slNone;
+  FunCalcType func_ = fFunNone;
+  std::string funcFieldName_;
+  tRsItemFactory* funcItem_ = nullptr;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 class tLogicReqFactory : public TRequestFactory {
@@ -87,45 +171,33 @@ class tLogicReqFactory : public TRequestFactory {
   lOperation lOper() const { return oper_; }
   void SetlOper(lOperation v) { oper_ = v; }
 
+  void SetNode(tRequest* Node) override;
+
  private:
   bool compl_ = false;
   lOperation oper_ = opAnd;
 };
 
-class tReqLimitFactory : public TRequestFactory {
-  KALO_CLASS(tReqLimitFactory, TRequestFactory)
-};
-
-// A limit value: Data holds whatever value the stream gave, converted to the
-// limit's type by fType and wSize when the request is set up.
-class tLimitFactory_1v : public TReqOwnerComponent {
-  KALO_CLASS(tLimitFactory_1v, TReqOwnerComponent)
+class tReqLimitFactory : public tLogicReqFactory {
+  KALO_CLASS(tReqLimitFactory, tLogicReqFactory)
  public:
-  uint16_t wFlags() const { return flags_; }
-  void SetwFlags(uint16_t v) { flags_ = v; }
-  DataType fType() const { return type_; }
-  void SetfType(DataType v) { type_ = v; }
-  int32_t fSpec() const { return spec_; }
-  void SetfSpec(int32_t v) { spec_ = v; }
-  int32_t wSize() const { return size_; }
-  void SetwSize(int32_t v) { size_ = v; }
-  bool ValueIsParam() const { return valueIsParam_; }
-  void SetValueIsParam(bool v) { valueIsParam_ = v; }
-  const Variant& Data() const { return data_; }
-  void SetData(const Variant& v) { data_ = v; }
+  const std::string& Table() const { return table_; }
+  void SetTable(const std::string& v) { table_ = v; }
+  // Kept for older streams; nothing reads it.
+  const std::string& DataBase() const { return dataBase_; }
+  void SetDataBase(const std::string& v) { dataBase_ = v; }
 
-  void DefineProperties(TFiler* Filer) override;
+  void SetNode(tRequest* Node) override;
 
  private:
-  void ReadData(TReader* Reader);
-  void WriteData(TWriter* Writer);
+  std::string table_;
+  std::string dataBase_;
+};
 
-  uint16_t flags_ = 0;
-  DataType type_ = indNone;
-  int32_t spec_ = 0;
-  int32_t size_ = 0;
-  bool valueIsParam_ = false;
-  Variant data_;
+class tRootReqFactory : public tReqLimitFactory {
+  KALO_CLASS(tRootReqFactory, tReqLimitFactory)
+ public:
+  void SetNode(tRequest* Node) override;
 };
 
 class TOraReqOptions : public TReqOwnerComponent {
@@ -143,9 +215,16 @@ class tFieldInfo : public TReqOwnerComponent {
  public:
   const std::string& FldName() const { return fldName_; }
   void SetFldName(const std::string& v) { fldName_ = v; }
+  // The joined table that holds the field; nil: the node's table.
+  tRsItemFactory* RsItem() const { return item_; }
+  void SetRsItem(tRsItemFactory* v) { SetReference(item_, v); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   std::string fldName_;
+  tRsItemFactory* item_ = nullptr;
 };
 
 class tTransfInfo : public TReqOwnerComponent {

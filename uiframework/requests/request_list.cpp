@@ -6,10 +6,9 @@ TRequestList::~TRequestList() { Clear(); }
 
 int TRequestList::AddObject(const std::string& Name, TObject* Request) {
   Owned<TObject> owned(Request);
-  auto at = std::upper_bound(items_.begin(), items_.end(), Name,
-                             [](const std::string& name, const auto& item) {
-                               return name < item.first;
-                             });
+  auto at =
+      std::upper_bound(items_.begin(), items_.end(), Name,
+                       [](const std::string& name, const auto& item) { return name < item.first; });
   at = items_.emplace(at, Name, Request);
   owned.release();
   return static_cast<int>(at - items_.begin());
@@ -22,9 +21,9 @@ void TRequestList::Clear() {
 }
 
 int TRequestList::IndexOf(const std::string& Name) const {
-  auto at = std::lower_bound(
-      items_.begin(), items_.end(), Name,
-      [](const auto& item, const std::string& name) { return item.first < name; });
+  auto at =
+      std::lower_bound(items_.begin(), items_.end(), Name,
+                       [](const auto& item, const std::string& name) { return item.first < name; });
   if (at == items_.end() || at->first != Name) return -1;
   return static_cast<int>(at - items_.begin());
 }

@@ -2,51 +2,58 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "core/exceptions/exceptions.h"
+#include "dblayer/requests/req_api_edit.h"
 #include "dblayer/requests/requests.h"
-#include "platform/rtl/logging.h"
+#include "platform/classes/lists.h"
 #include "uiframework/datasets/request_entries.h"
-#include "uiframework/requests/recover_request.h"
+#include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_list.h"
+#include "uiframework/requests/request_storage.h"
 
 namespace {
 
 using TSetRequest = std::function<void(const std::string& Name, TObject* Request)>;
 
-int Recover(TCustomConnection* Connection, TComponent* Storage, bool KeepInvalid,
-            const TSetRequest& Set) {
-  int failed = 0;
-  for (int i = 0; i < Storage->ComponentCount(); ++i) {
-    auto* factory = As<TRequestFactory>(Storage->Components(i));
-    if (factory == nullptr) continue;
-    try {
-      Set(factory->Name(), RecoverRequest(factory, Connection, true));
-      continue;
-    } catch (Exception& e) {
-      ++failed;
-      LogMessage("Запрос \"" + factory->Name() + "\" не восстановлен: " + e.Message());
-    }
-    if (KeepInvalid) {
-      tRootReq* lenient = RecoverRequest(factory, Connection, false);
-      if (lenient != nullptr) Set(factory->Name(), lenient);
-    }
+std::vector<TRequestFactory*> Factories(TComponent* Component) {
+  std::vector<TRequestFactory*> found;
+  for (int i = 0; i < Component->ComponentCount(); ++i) {
+    if (auto* f = As<TRequestFactory>(Component->Components(i))) found.push_back(f);
   }
-  return failed;
+  return found;
+}
+
+void Recover(TCustomConnection* Connection, const std::vector<TRequestFactory*>& factories,
+             bool DropEmpty, const TSetRequest& Set) {
+  for (TRequestFactory* factory : factories) {
+    Owned<tRootReq> request(SafeRecoverRequest(Connection, factory, true));
+    if (request == nullptr || (DropEmpty && IsEmptyReq(request.get()))) continue;
+    const std::string& name = factory->Name();
+    Set(name == "Request" ? "UserRequest" : name, request.release());
+  }
 }
 
 }  // namespace
 
-int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
-                        TRequestList* Requests, bool KeepInvalid) {
-  return Recover(Connection, Storage, KeepInvalid, [&](const std::string& Name, TObject* Request) {
-    Requests->SetRequestByName(Name, Request);
-  });
+void SafeRecoverRequests(TCustomConnection* Connection, TComponent* Component,
+                         TRequestList* Requests, bool DropEmpty) {
+  Recover(Connection, Factories(Component), DropEmpty,
+          [&](const std::string& Name, TObject* Request) {
+            Requests->SetRequestByName(Name, Request);
+          });
 }
 
-int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
-                        TStringList* Requests, bool KeepInvalid) {
-  return Recover(Connection, Storage, KeepInvalid, [&](const std::string& Name, TObject* Request) {
+void SafeRecoverRequests(TCustomConnection* Connection, TComponent* Component,
+                         TStringList* Requests, bool DropEmpty) {
+  std::vector<TRequestFactory*> factories = Factories(Component);
+  if (factories.empty()) return;
+  Requests->BeginUpdate();
+  struct EndUpdate {
+    TStringList* list;
+    ~EndUpdate() { list->EndUpdate(); }
+  } end{Requests};
+  Recover(Connection, factories, DropEmpty, [&](const std::string& Name, TObject* Request) {
     SetRequestEntry(Requests, Name, Request);
   });
 }

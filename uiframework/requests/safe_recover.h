@@ -6,16 +6,15 @@ class TCustomConnection;
 class TRequestList;
 class TStringList;
 
-// Every request factory that Storage holds is recovered against the
-// connection's schema and set in Requests under the factory's name. A
-// factory that does not fit the schema (or fails otherwise) is logged; with
-// KeepInvalid its request is then recovered leniently (its invalid nodes
-// marked) and set, otherwise the list keeps what it had under that name.
-// Returns how many factories failed the strict recovery.
-int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
-                        TRequestList* Requests, bool KeepInvalid);
+// Every request factory that Component owns, in ownership order, is
+// recovered with SafeRecoverRequest (request_storage.h: mismatches logged)
+// and set in Requests under the factory's name ("Request" gives
+// "UserRequest"), replacing a request of that name. A request whose table
+// is gone, and with DropEmpty one without conditions, is freed instead.
+// Without factories the list is not touched.
+void SafeRecoverRequests(TCustomConnection* Connection, TComponent* Component,
+                         TRequestList* Requests, bool DropEmpty);
 // The same into a dataset's request list (uiframework/datasets/
-// request_entries.h): a request set under a name replaces every entry of
-// that name.
-int SafeRecoverRequests(TCustomConnection* Connection, TComponent* Storage,
-                        TStringList* Requests, bool KeepInvalid);
+// request_entries.h), changed inside one update bracket.
+void SafeRecoverRequests(TCustomConnection* Connection, TComponent* Component,
+                         TStringList* Requests, bool DropEmpty);

@@ -1,8 +1,6 @@
 // Request trees without application: structure, paths, set-up and pruning,
 // the texts of nodes and limits, relative dates, copies of limits and the
 // registry of user request kinds.
-#include "dblayer/requests/requests.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +12,7 @@
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/requests.h"
 #include "dblayer/requests/smab.h"
 #include "dblayer/requests/user_req.h"
 #include "platform/os/wall_clock.h"
@@ -45,7 +44,9 @@ struct InvalidLog {
     static_cast<InvalidLog*>(self)->texts.push_back(
         static_cast<tEvent_NotifyInvalid*>(event.Data)->Text);
   }
-  void Watch(tRootReq* root) { InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(this, &Take)); }
+  void Watch(tRootReq* root) {
+    InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(this, &Take));
+  }
 };
 
 class RequestTree : public ::testing::Test {
@@ -67,7 +68,8 @@ TEST_F(RequestTree, InsertAndInsertBeforeMoveNodesBetweenParents) {
   root->Insert(b);
   EXPECT_EQ(Items(root.get()), (std::vector<tRequest*>{b, a})) << "Insert puts the node first";
   root->InsertBefore(c, nullptr);
-  EXPECT_EQ(Items(root.get()), (std::vector<tRequest*>{b, a, c})) << "no node to insert before: last";
+  EXPECT_EQ(Items(root.get()), (std::vector<tRequest*>{b, a, c}))
+      << "no node to insert before: last";
   root->InsertBefore(c, b);
   EXPECT_EQ(Items(root.get()), (std::vector<tRequest*>{c, b, a}));
   a->Insert(c);
@@ -128,12 +130,15 @@ TEST_F(RequestTree, IndentsNumberThePathFromTheRoot) {
   EXPECT_EQ(indent(first), "1/1");
   VisibleCollapseSymbol = true;
 
-  EXPECT_EQ(root->GetVisParams(true).Text, "\x02*\x03выбрать записи, для которых\x02все условия выполнены\x03");
+  EXPECT_EQ(root->GetVisParams(true).Text,
+            "\x02*\x03выбрать записи, для которых\x02все условия выполнены\x03");
   EXPECT_EQ(root->GetVisParams(true).Attr, std::string("\0\x01\x02", 3));
   second->SetCompl(true);
   second->SetUseUnion(true);
   const TRequestVisParams vis = second->GetVisParams(true);
-  EXPECT_EQ(vis.Text, "  \x02" "2\x03\x02sql [*]\x01[]\x01ни одно из условий не выполнено\x03");
+  EXPECT_EQ(vis.Text,
+            "  \x02"
+            "2\x03\x02sql [*]\x01[]\x01ни одно из условий не выполнено\x03");
   EXPECT_EQ(vis.Attr, std::string("\0\x01$ \x02", 5));
 }
 
@@ -152,11 +157,14 @@ TEST_F(RequestTree, PathsAreCheckedAgainstTheParentsTable) {
     bool valid;
   } cases[] = {
       {"one link", Path({{db.Guests(), -1, gRoom}, {db.Rooms(), rRoom, -1}}), true},
-      {"two links", Path({{db.Guests(), -1, gRoom}, {db.Rooms(), rRoom, rBlock}, {db.Blocks(), bBlock, -1}}),
+      {"two links",
+       Path({{db.Guests(), -1, gRoom}, {db.Rooms(), rRoom, rBlock}, {db.Blocks(), bBlock, -1}}),
        true},
       {"foreign start", Path({{db.Rooms(), -1, rBlock}, {db.Blocks(), bBlock, -1}}), false},
-      {"link without a leaving field", Path({{db.Guests(), -1, -1}, {db.Rooms(), rRoom, -1}}), false},
-      {"link without an arriving field", Path({{db.Guests(), -1, gRoom}, {db.Rooms(), -1, -1}}), false},
+      {"link without a leaving field", Path({{db.Guests(), -1, -1}, {db.Rooms(), rRoom, -1}}),
+       false},
+      {"link without an arriving field", Path({{db.Guests(), -1, gRoom}, {db.Rooms(), -1, -1}}),
+       false},
   };
   for (const auto& c : cases) {
     inner->SetUpTransfer(c.path);
@@ -174,7 +182,8 @@ TEST_F(RequestTree, PathsAreCheckedAgainstTheParentsTable) {
 TEST_F(RequestTree, TransferToTableRenumbersFieldsByName) {
   auto root = Root(db.Rooms());
   auto* room = new tLimitReq(0, slEqual, rRoom, Long(5), nullptr, nullptr);
-  auto* group = new tLimitReq(0, slEntryInList, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
+  auto* group =
+      new tLimitReq(0, slEntryInList, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
   PFieldList list = NewFieldList(nullptr, 3);
   list->Fields = {rRoom, static_cast<int16_t>(-rRoom), 5};  // 5: two past ROOMS' last field
   group->SetFieldList(list);
@@ -187,7 +196,8 @@ TEST_F(RequestTree, TransferToTableRenumbersFieldsByName) {
   root->TransferToTable(db.Guests());
   EXPECT_EQ(root->GetTable(), db.Guests());
   EXPECT_EQ(room->FieldNo(), gRoom);
-  EXPECT_EQ(group->FieldList()->Fields, (std::vector<int16_t>{gRoom, static_cast<int16_t>(-gRoom), 10}))
+  EXPECT_EQ(group->FieldList()->Fields,
+            (std::vector<int16_t>{gRoom, static_cast<int16_t>(-gRoom), 10}))
       << "numbers past the last field keep their distance";
   EXPECT_EQ(group->GroupField(), gRoom);
   EXPECT_EQ(group->ReqLimit()->Table(), db.Guests());
@@ -262,14 +272,46 @@ TEST_F(RequestTree, ValidateRequestPrunesInvalidChildren) {
   EXPECT_EQ(distinct->ReqLimit(), nullptr) << "the condition forgets a sub-request freed elsewhere";
 }
 
+// A leaf that counts its set-ups.
+struct CountingNode : tRequest {
+  explicit CountingNode(int& count) : tRequest(0), count_(count) {}
+  void SetUp() override {
+    ++count_;
+    tRequest::SetUp();
+  }
+  int& count_;
+};
+
+TEST_F(RequestTree, NestedGroupsSetEachNodeUpOnce) {
+  // Thirty groups deep: setting a node up again per enclosing group would
+  // take 2^29 set-ups of the leaf.
+  auto root = Root(db.Guests());
+  int count = 0;
+  tLogicReq* inner = root.get();
+  for (int level = 0; level < 30; ++level) {
+    auto* group = new tLogicReq(0, false, level % 2 == 0 ? opOr : opAnd);
+    inner->InsertBefore(group, nullptr);
+    inner = group;
+  }
+  inner->InsertBefore(new CountingNode(count), nullptr);
+  auto* bad = new tLimitReq(0, slEqual, gAge, nullptr, nullptr, nullptr);  // no limit
+  inner->InsertBefore(bad, nullptr);
+  root->SetUp();
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(root->Invalid()) << "an invalid leaf still marks every group above it";
+  EXPECT_TRUE(inner->Invalid());
+  FreeObject(bad);
+  root->SetUp();
+  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(root->Invalid());
+}
+
 TEST_F(RequestTree, ConditionSetUpChecksOperationFieldAndLimits) {
   auto root = Root(db.Guests());
   InvalidLog log;
   log.Watch(root.get());
   Owned<tMAB> rooms(mdbapi::GetRecRelTable(db.Rooms()));
-  const auto valueSet = [&] {
-    return NewVSetLimit(lfVirtual, db.Rooms(), "НОМЕР", rooms.get());
-  };
+  const auto valueSet = [&] { return NewVSetLimit(lfVirtual, db.Rooms(), "НОМЕР", rooms.get()); };
   const auto subRequest = [] { return new tReqLimit(0, false, opAnd); };
   const auto byte = [](uint8_t v) { return NewVLimit(0, indByte, 0, &v); };
   const auto code = [](const char* c) {
@@ -283,7 +325,8 @@ TEST_F(RequestTree, ConditionSetUpChecksOperationFieldAndLimits) {
     return list;
   };
   const std::string notApplicable = "неприменима для поля";
-  const std::string typeMismatch = "Тип границы запроса не совпадает с типом поля \"НОМЕР\" таблицы \"GUESTS\".";
+  const std::string typeMismatch =
+      "Тип границы запроса не совпадает с типом поля \"НОМЕР\" таблицы \"GUESTS\".";
   struct Case {
     const char* name;
     tLimitReq* node;
@@ -308,27 +351,33 @@ TEST_F(RequestTree, ConditionSetUpChecksOperationFieldAndLimits) {
   badList->SetFieldList(fields({gAge, 0}));
   const std::vector<Case> cases = {
       {"sound on a name", new tLimitReq(0, slSound, gName, Text("Ivanov"), byte(2), nullptr), true},
-      {"sound without companion", new tLimitReq(0, slSound, gAge, Text("Ivanov"), byte(2), nullptr), false,
+      {"sound without companion", new tLimitReq(0, slSound, gAge, Text("Ivanov"), byte(2), nullptr),
+       false,
        "Операция сравнения запроса \"значению\" неприменима для поля \"ВОЗР\" таблицы \"GUESTS\"."},
-      {"OSK without companion", new tLimitReq(0, slOSK, gArrival, Text("Ivanov"), nullptr, nullptr), false,
-       notApplicable},
-      {"code operation on a code", new tLimitReq(0, slCodeAll, gCategory, code("1"), nullptr, nullptr), true},
-      {"code operation elsewhere", new tLimitReq(0, slCodeAll, gAge, Int(1), nullptr, nullptr), false,
-       notApplicable},
-      {"list with a value set", new tLimitReq(0, slInList, gRoom, valueSet(), nullptr, nullptr), true},
-      {"list with a plain value", new tLimitReq(0, slInList, gRoom, Long(3), nullptr, nullptr), false,
-       typeMismatch},
-      {"plain operation with a value set", new tLimitReq(0, slEqual, gRoom, valueSet(), nullptr, nullptr),
+      {"OSK without companion", new tLimitReq(0, slOSK, gArrival, Text("Ivanov"), nullptr, nullptr),
+       false, notApplicable},
+      {"code operation on a code",
+       new tLimitReq(0, slCodeAll, gCategory, code("1"), nullptr, nullptr), true},
+      {"code operation elsewhere", new tLimitReq(0, slCodeAll, gAge, Int(1), nullptr, nullptr),
+       false, notApplicable},
+      {"list with a value set", new tLimitReq(0, slInList, gRoom, valueSet(), nullptr, nullptr),
+       true},
+      {"list with a plain value", new tLimitReq(0, slInList, gRoom, Long(3), nullptr, nullptr),
        false, typeMismatch},
+      {"plain operation with a value set",
+       new tLimitReq(0, slEqual, gRoom, valueSet(), nullptr, nullptr), false, typeMismatch},
       {"between without upper", new tLimitReq(0, slBetween, gAge, Int(1), nullptr, nullptr), false},
-      {"equal with a surplus upper", new tLimitReq(0, slEqual, gAge, Int(1), Int(2), nullptr), false},
+      {"equal with a surplus upper", new tLimitReq(0, slEqual, gAge, Int(1), Int(2), nullptr),
+       false},
       {"no field", new tLimitReq(0, slEqual, -1, Int(1), nullptr, nullptr), false},
-      {"property without path", new tLimitReq(0, slExistProperty, -1, nullptr, nullptr, nullptr), false},
-      {"operation out of range", new tLimitReq(0, static_cast<RequestType>(40), gAge, nullptr, nullptr, nullptr),
+      {"property without path", new tLimitReq(0, slExistProperty, -1, nullptr, nullptr, nullptr),
        false},
-      {"sub-request where none is allowed", new tLimitReq(0, slEqual, gAge, Int(1), nullptr, subRequest()),
+      {"operation out of range",
+       new tLimitReq(0, static_cast<RequestType>(40), gAge, nullptr, nullptr, nullptr), false},
+      {"sub-request where none is allowed",
+       new tLimitReq(0, slEqual, gAge, Int(1), nullptr, subRequest()), false},
+      {"minimum without its sub-request", new tLimitReq(0, slMin, gAge, nullptr, nullptr, nullptr),
        false},
-      {"minimum without its sub-request", new tLimitReq(0, slMin, gAge, nullptr, nullptr, nullptr), false},
       {"entry counted needs no limits", entryCount, true},
       {"entry of distinct values needs both", entryDistinct, false},
       {"entry of distinct values with both", entryDistinctBoth, true},
@@ -356,7 +405,8 @@ TEST_F(RequestTree, LimitsAreFittedToTheFieldsType) {
   ASSERT_FALSE(node->Invalid());
   ASSERT_NE(node->LoLimit(), before) << "a converted constant replaces the limit";
   EXPECT_EQ(node->LoLimit()->GetDataType(), indInteger);
-  EXPECT_EQ(static_cast<int16_t>(DecodeFixed16(static_cast<const char*>(node->LoLimit()->Value()))), 5);
+  EXPECT_EQ(static_cast<int16_t>(DecodeFixed16(static_cast<const char*>(node->LoLimit()->Value()))),
+            5);
   EXPECT_FALSE(node->LoLimit()->HasFlag(lfError));
 
   auto* name = new tLimitReq(0, slEqual, gName, Text("Ivanov", 30), nullptr, nullptr);
@@ -372,11 +422,15 @@ TEST_F(RequestTree, ConditionTextsNameFieldOperationAndValues) {
   root->Enumerate();
   const TRequestVisParams vis = equal->GetVisParams(true);
   EXPECT_EQ(vis.Text,
-            "  \x02" "1\x01поле\x01ВОЗР\x01между\x01значением\x01" "18\x03и\x02значением\x01" "30\x03");
+            "  \x02"
+            "1\x01поле\x01ВОЗР\x01между\x01значением\x01"
+            "18\x03и\x02значением\x01"
+            "30\x03");
   EXPECT_EQ(vis.Attr, std::string("\0\x01\x22\x03\x04\x08\x05\x18\x15", 9));
 
   // Many fields are cut once the names would reach 50 characters.
-  auto* distinct = new tLimitReq(0, slDistinct, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
+  auto* distinct =
+      new tLimitReq(0, slDistinct, -1, nullptr, nullptr, new tReqLimit(0, false, opAnd));
   PFieldList list = NewFieldList(nullptr, 7);
   for (int16_t& n : list->Fields) n = gSound;
   distinct->SetFieldList(list);
@@ -430,7 +484,8 @@ TEST_F(RequestTree, AParameterWithoutValueHasNoAddress) {
 TEST_F(RequestTree, RelativeDatesAtAFixedToday) {
   // Noon UTC, so that every time zone of a station keeps the day.
   const auto noon = [](int d, int m, int y) {
-    return (static_cast<int64_t>(DMYtoDate(d, m, y)) - DMYtoDate(1, 1, 1970)) * 86400 * 1000000000LL +
+    return (static_cast<int64_t>(DMYtoDate(d, m, y)) - DMYtoDate(1, 1, 1970)) * 86400 *
+               1000000000LL +
            12LL * 3600 * 1000000000LL;
   };
   struct Case {
@@ -472,7 +527,8 @@ TEST_F(RequestTree, RelativeDatesAtAFixedToday) {
   Owned<tLimit> tomorrow(NewRLimit(0, false, rpDay, rpDay, 0));
   EXPECT_EQ(text(tomorrow.get()), "\x01" + tomorrow->GetValueAsString() + " (завтра)\x03");
   Owned<tLimit> back(NewRLimit(0, true, rpMonth, rpMonth, -3));
-  EXPECT_EQ(text(back.get()), "\x01" + back->GetValueAsString() + " (начало месяца -3 месяц(ев(а)))\x03");
+  EXPECT_EQ(text(back.get()),
+            "\x01" + back->GetValueAsString() + " (начало месяца -3 месяц(ев(а)))\x03");
   Owned<tLimit> byParam(NewPRLimit(0, true, rpMonth, rpMonth, true, "N"));
   EXPECT_EQ(text(byParam.get()), ":\x01начало месяца -[N] месяц(ев(а))\x03");
   EXPECT_EQ(byParam->GetValueAddr(), nullptr) << "an offset parameter that is not set up";

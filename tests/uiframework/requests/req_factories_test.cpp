@@ -7,6 +7,7 @@
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/memory_stream.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/requests/limit_factories.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ TEST(ReqFactories, RequestTextLoadsIntoFactoryTree) {
   std::string limits =
       GetSelectStrWithLowAndHigh("Фамилия", slBetween, "a<b", "я&\r\n", "", limParameter) +
       GetSelectStr("Код", slEqual, 256, GetTransferInfo({"A", "a", "b", "B"}));
-  Owned<TComponent> root = Load(RootRequestText("PERSON", GetListSelects(opOr, true, limits, "", kUseUnion)));
+  Owned<TComponent> root =
+      Load(RootRequestText("PERSON", GetListSelects(opOr, true, limits, "", kUseUnion)));
   auto* factory = As<tRootReqFactory>(root.get());
   ASSERT_NE(factory, nullptr);
   EXPECT_EQ(factory->Table(), "PERSON");
