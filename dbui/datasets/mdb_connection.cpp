@@ -104,14 +104,14 @@ void TMeridDB_Connection::PhysConnection_Disconnect() {
 }
 
 void TMeridDB_Connection::DefaultOpen(void* self, TComEvent&) {
-  static_cast<TMeridDB_Connection*>(self)->Open();
+  static_cast<TMeridDB_Connection*>(self)->OpenConnection();
 }
 
 void TMeridDB_Connection::DefaultClose(void* self, TComEvent&) {
   static_cast<TMeridDB_Connection*>(self)->CloseDatabase();
 }
 
-void TMeridDB_Connection::Open() {
+void TMeridDB_Connection::OpenConnection() {
   if (fDBMS_ != nullptr) return;
   if (dbdName_.empty()) throw EMeridDB_Connection_NoDBDSpecified(_SNoDBDSpecified);
   if (!SFileExistsE(dbdName_)) {
@@ -130,7 +130,10 @@ void TMeridDB_Connection::Open() {
 }
 
 void TMeridDB_Connection::OpenDatabase() {
-  if (!IsKsInstalled()) ksInstall(dbdName_);
+  // Only an engine started here may be stopped here: another connection of
+  // the thread may be working on it.
+  const bool started = !IsKsInstalled();
+  if (started) ksInstall(dbdName_);
   if (PDBApp != nullptr) {
     for (tASubd* db : PDBApp->Databases()) {
       if (!SameFile(DescriptionFile(db), dbdName_)) continue;
@@ -140,7 +143,7 @@ void TMeridDB_Connection::OpenDatabase() {
   }
   fDBMS_ = ProjectOpen(dbdName_, mainDatabase_, projectName_);
   if (fDBMS_ != nullptr) return;
-  ksUnInstall();
+  if (started) ksUnInstall();
   throw ELog(EError(projectName_.empty()
                         ? Format(_SCantOpenDB, dbdName_.c_str())
                         : Format(_SCantOpenProject, dbdName_.c_str(), projectName_.c_str())),

@@ -178,7 +178,7 @@ class TMeridDB_Connection : public TMeridConnection, public IMeridConnection {
   static void DefaultCommit(void* self, TComEvent& event);
   static void DefaultTableTrigger(void* self, TComEvent& event);
   static void DefaultKeys(void* self, TComEvent& event);
-  void Open();
+  void OpenConnection();
   void OpenDatabase();
   void CloseDatabase();
   void ReportUnclosedDataSets();

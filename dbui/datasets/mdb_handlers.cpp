@@ -8,8 +8,8 @@
 #include "core/sys/message_box.h"
 #include "dblayer/records/db_utils.h"
 #include "dblayer/requests/mdbapi_tables.h"
-#include "dblayer/requests/smab.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/smab.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -167,7 +167,8 @@ void hnd_GetStorageDir(void*, TComEvent& event) {
   const std::string folder = connection->DBMS()->Schema()->GetDataBasePath();
   const std::string kind = folder + "/" + data->Kind;
   std::error_code error;
-  data->Dir = !data->Kind.empty() && std::filesystem::is_directory(kind, error) ? kind : folder + "/";
+  data->Dir =
+      !data->Kind.empty() && std::filesystem::is_directory(kind, error) ? kind : folder + "/";
 }
 
 void ReportUnreleasedDataSets() {
@@ -187,10 +188,10 @@ struct Handler {
 };
 
 const Handler kHandlers[] = {
-    {kEvEventListChange, &hnd_EventListChange},  {kEvExtractSchemaDef, &hnd_ExtractSchemaDef},
-    {kEvFindConnections, &hnd_FindConnections},  {kEvExecDataChange, &hnd_ExecDataChange},
-    {kEvExtractRec, &hnd_ExtractRec},            {kEvExtractSubSchema, &hnd_ExtractSubSchema},
-    {kEvGetListValue, &hnd_GetListValue},        {kEvIsDataExists, &hnd_IsDataExists},
+    {kEvEventListChange, &hnd_EventListChange}, {kEvExtractSchemaDef, &hnd_ExtractSchemaDef},
+    {kEvFindConnections, &hnd_FindConnections}, {kEvExecDataChange, &hnd_ExecDataChange},
+    {kEvExtractRec, &hnd_ExtractRec},           {kEvExtractSubSchema, &hnd_ExtractSubSchema},
+    {kEvGetListValue, &hnd_GetListValue},       {kEvIsDataExists, &hnd_IsDataExists},
     {kEvGetStorageDir, &hnd_GetStorageDir},
 };
 
@@ -230,8 +231,8 @@ bool TryExtracTMeridDB_Connection(TObject* Object, TMeridDB_Connection*& Connect
   Connection = nullptr;
   if (Object == nullptr) return false;
   TEvent_ExtractMeridDBConnection data{Object, nullptr};
-  TEventInfo* info = gInstalls > 0 ? tExtractEntry
-                                   : GetEventInfo(GetAppEventList(), kEvExtractMeridDBConnection);
+  TEventInfo* info =
+      gInstalls > 0 ? tExtractEntry : GetEventInfo(GetAppEventList(), kEvExtractMeridDBConnection);
   SendEventDirectlyEx(info, &data, ProcToEventHandler(&DefaultExtract));
   Connection = data.Connection;
   return Connection != nullptr;

@@ -283,7 +283,7 @@ int32_t TMeridDB_Table::_PrepareDataChange(int32_t RecNo) {
 void TMeridDB_Table::DefaultPrepareChange(void* self, TComEvent& event) {
   auto* data = static_cast<TEvent_MeridDB_DataChange*>(event.Data);
   static_cast<TMeridDB_Table*>(self)->Connection()->PrepareDataChange(data->DataSet,
-                                                                       data->Operation);
+                                                                      data->Operation);
 }
 
 void TMeridDB_Table::FreeEditBuffers() {
@@ -361,8 +361,7 @@ void TMeridDB_Table::WriteBlobs() {
     auto* blob = As<TBlobField>(field);
     TSBlobData* data = nullptr;
     if (blob == nullptr || field->ReadOnly() || !blob->Modified() ||
-        !TSBlobData::FindBlobData(field, data) ||
-        data->Pending() == nullptr) {
+        !TSBlobData::FindBlobData(field, data) || data->Pending() == nullptr) {
       continue;
     }
     tBinDataDef* definition = static_cast<TMeridDB_BlobData*>(data)->Definition();

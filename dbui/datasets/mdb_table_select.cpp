@@ -353,10 +353,10 @@ void TMeridDB_Table::PositionOnMainkeyvalue(const Variant& Value) {
     if ((record->FieldSpecific(n) & kSpecMainKey) != 0) field = n;
   }
   if (field == 0) return;
-  const std::string key = mdb_variant_to_field_buffer(record->FieldType(field),
-                                                      record->FieldLen(field), Value);
-  const int32_t phys = ::FindRecByKey(Connection()->DBMS(), FTableName,
-                                      record->FieldName(field), key.data());
+  const std::string key =
+      mdb_variant_to_field_buffer(record->FieldType(field), record->FieldLen(field), Value);
+  const int32_t phys =
+      ::FindRecByKey(Connection()->DBMS(), FTableName, record->FieldName(field), key.data());
   if (phys < 1) return;
   const int32_t position = posPhysToLog(sel_.get(), phys);
   if (position >= 1) MoveTo(position);

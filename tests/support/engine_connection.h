@@ -35,7 +35,8 @@ class EngineConnection {
   using Describe = std::function<void(TSchemaDef* schema)>;
 
   // In a fresh folder.
-  explicit EngineConnection(const Describe& describe) : EngineConnection(nullptr, describe, "ST1") {}
+  explicit EngineConnection(const Describe& describe)
+      : EngineConnection(nullptr, describe, "ST1") {}
   // Station `station` of the database in `root` (made there when missing).
   EngineConnection(const std::string& root, const Describe& describe, const std::string& station)
       : EngineConnection(&root, describe, station) {}
