@@ -135,6 +135,9 @@ void TMeridDB_Table::InternalOpen() {
 void TMeridDB_Table::InstallSelection(tTabSelect* Selection) {
   Owned<tTabSelect> selection(Selection);
   selection->FullAccess = fullAccess_;
+  // Others' changes bring the selection up to date without rebuilding it:
+  // a requery, not a commit, applies the requests again.
+  selection->SetUpdateMode(udmTouch);
   InstallEventHandler(Selection, kEvTableItemScan, ProcToEventHandler(this, &hnd_ItemScan));
   InstallEventHandler(Selection, kEvTableResultChanged,
                       ProcToEventHandler(this, &hnd_ResultChanged));
@@ -332,7 +335,8 @@ void TMeridDB_Table::_CommitDataChange(int32_t, int32_t, TDefloatMode Mode) {
   SendCommitDataChange(this, Mode == dmInsert ? DC_INSERT : DC_MODIFY);
   const int32_t phys = changer_->RecordNumber();
   if (phys < 1) return;
-  sel_->Touch();
+  // The whole table is searched afresh: the new record joins the selection
+  // as it stands, requests and all.
   sel_->KeySelect(opOr, ftEqual, "", &phys);
   const int32_t position = posPhysToLog(sel_.get(), phys);
   if (position >= 1) FCurrentRec = position;

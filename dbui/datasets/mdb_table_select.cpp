@@ -406,7 +406,6 @@ int32_t TMeridDB_Table::AddRecByRecId(const std::string& RecId, bool Scroll) {
     DoBeforeScroll();
   }
   const std::string current = Scroll ? std::string() : GetRecId();
-  sel_->Touch();
   sel_->KeySelect(opOr, ftEqual, "", &phys);
   scanned_ = -1;
   const int32_t position = posPhysToLog(sel_.get(), phys);
