@@ -114,7 +114,7 @@ void TMeridDB_Table::InternalOpen() {
   CheckConnection();
   if (FTableName.empty()) throw EMeridDB_Table_NeedTableName(_SNeedTableName);
   if (reopening_ && sel_ != nullptr) {
-    InstallSelection(sel_->CopyTableFull(0));
+    InstallSelection(sel_->CopyTableFull(-1));
   } else {
     PrepareInternalRequests();
     TSubd* db = Connection()->DBMS();

@@ -327,7 +327,7 @@ bool TMeridDB_Table::Locate(const std::string& KeyFields, const std::vector<Vari
     MoveTo(position);
     return true;
   }
-  Owned<tTabSelect> copy(sel_->CopyTableFull(0));
+  Owned<tTabSelect> copy(sel_->CopyTableFull(-1));
   for (size_t i = 0; i < fields.size() && copy->tItemNum() > 0; ++i) {
     const auto n = static_cast<int16_t>(fields[i]->FieldNo());
     const std::string name = record->FieldName(n);
