@@ -40,8 +40,6 @@ class EngineConnection {
   // Station `station` of the database in `root` (made there when missing).
   EngineConnection(const std::string& root, const Describe& describe, const std::string& station)
       : EngineConnection(&root, describe, station) {}
-  // A copy of the demo database's description, in a fresh folder.
-  static Describe Demo() { return nullptr; }
 
   ~EngineConnection() {
     if (connection_ != nullptr) FreeObject(connection_);
@@ -84,10 +82,6 @@ class EngineConnection {
 
   static void WriteDescription(const std::string& kst, const Describe& describe) {
     std::filesystem::create_directories(std::filesystem::path(kst).parent_path());
-    if (!describe) {
-      std::filesystem::copy_file(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST", kst);
-      return;
-    }
     Owned<TSchemaDef> schema = MakeOwned<TSchemaDef>();
     schema->PutDataBaseName("HOTEL");
     schema->PutDataBasePath(std::filesystem::path(kst).parent_path().string());
