@@ -6,6 +6,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
+#include "core/sys/paths.h"
 #include "dblayer/bindata/tbd_names.h"
 #include "dblayer/records/access_category.h"
 #include "dblayer/records/table_utils.h"
@@ -49,7 +50,7 @@ void Unregister(TMeridDB_Connection* connection) {
 // The .KST file of an open database.
 std::string DescriptionFile(tASubd* db) {
   TSchemaDef* schema = db->Schema();
-  return schema->GetDataBasePath() + "/" + schema->GetDataBaseName() + ".KST";
+  return AddBackSlash(schema->GetDataBasePath()) + schema->GetDataBaseName() + ".KST";
 }
 
 }  // namespace

@@ -164,11 +164,13 @@ void hnd_GetStorageDir(void*, TComEvent& event) {
   auto* connection = As<TMeridDB_Connection>(data->Connection);
   if (connection == nullptr) connection = GetMainDataBaseConnection();
   if (connection == nullptr || connection->DBMS() == nullptr) return;
-  const std::string folder = connection->DBMS()->Schema()->GetDataBasePath();
-  const std::string kind = folder + "/" + data->Kind;
+  // The stored folder may end in a delimiter or more.
+  std::string folder = connection->DBMS()->Schema()->GetDataBasePath();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  folder += '/';
+  const std::string kind = folder + data->Kind;
   std::error_code error;
-  data->Dir =
-      !data->Kind.empty() && std::filesystem::is_directory(kind, error) ? kind : folder + "/";
+  data->Dir = !data->Kind.empty() && std::filesystem::is_directory(kind, error) ? kind : folder;
 }
 
 void ReportUnreleasedDataSets() {

@@ -10,10 +10,14 @@
 #include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/datasets/mdb_table.h"
+#include "descriptions/common_db_utils.h"
+#include "descriptions/schema/ks_descr.h"
 #include "engine/tables/table_manager.h"
 #include "tests/dbui/datasets/guests_schema.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
+#include "uiframework/datasets/app_services.h"
+#include "uiframework/input/data_utils.h"
 
 namespace {
 
@@ -53,6 +57,29 @@ TEST_F(EngineConnectionTest, TwoPathsToOneDescriptionShareTheDatabaseAndEitherMa
   other->Open();
   Main()->Close();
   EXPECT_EQ(Count(other.get()), 1) << "the other connection reads on";
+}
+
+// What the unit's application handlers answer for the connection and its
+// datasets.
+TEST_F(EngineConnectionTest, TheApplicationFindsTheConnectionAndItsDatabase) {
+  EXPECT_EQ(GetDbConnections(), TConnectionsOpenArray{Main()});
+  TObject* found = nullptr;
+  ASSERT_TRUE(TryExtractConnection(Main()->DBMS(), found));
+  EXPECT_EQ(found, Main());
+  Owned<TDataSet> guests(CreateDataSet(Main(), "GUESTS", nullptr, false));
+  ASSERT_NE(As<TMeridDB_Table>(guests.get()), nullptr);
+  EXPECT_EQ(static_cast<TMeridDB_Table*>(guests.get())->TableName(), "GUESTS");
+  TMeridDB_Connection* connection = nullptr;
+  EXPECT_TRUE(TryExtracTMeridDB_Connection(guests.get(), connection));
+  EXPECT_EQ(connection, Main());
+  TSchemaDef* schema = nullptr;
+  EXPECT_TRUE(TryExtractSchemaDef(guests.get(), schema));
+  EXPECT_EQ(schema, Main()->DBMS()->Schema());
+  EXPECT_EQ(ExtractSubSchema(guests.get()), schema->FindSubSchemaAddr("GUESTS"));
+  // A folder of the kind under the database folder, else the folder itself.
+  EXPECT_EQ(GetStorageDir("WRW", Main()), db_.Folder() + "/");
+  fs::create_directories(db_.Folder() + "/WRW");
+  EXPECT_EQ(GetStorageDir("WRW", nullptr), db_.Folder() + "/WRW");
 }
 
 TEST_F(EngineConnectionTest, OpenMessages) {
