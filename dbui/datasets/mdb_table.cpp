@@ -66,7 +66,7 @@ TStream* TMeridDB_DataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode)
 TStream* TMeridDB_BlobData::OpenStoredData() {
   auto* table = As<TMeridDB_Table>(Field()->DataSet());
   if (table != nullptr && table->sel_ != nullptr && table->RecNo() >= 1) {
-    table->sel_->ItemGet(table->RecNo());
+    table->ReadRecord(table->RecNo());
   }
   auto* dataSet = static_cast<TMeridDB_BaseDataSet*>(Field()->DataSet());
   return definition_->GetData(dataSet->CheckRecord(), true);
@@ -138,7 +138,6 @@ void TMeridDB_Table::InstallSelection(tTabSelect* Selection) {
   // Others' changes bring the selection up to date without rebuilding it:
   // a requery, not a commit, applies the requests again.
   selection->SetUpdateMode(udmTouch);
-  InstallEventHandler(Selection, kEvTableItemScan, ProcToEventHandler(this, &hnd_ItemScan));
   InstallEventHandler(Selection, kEvTableResultChanged,
                       ProcToEventHandler(this, &hnd_ResultChanged));
   // The old selection's handlers die with it.
@@ -153,9 +152,10 @@ void TMeridDB_Table::InstallSelection(tTabSelect* Selection) {
   if (!openEmpty_ && !reopening_) Filter();
 }
 
-void TMeridDB_Table::hnd_ItemScan(void* self, TComEvent& event) {
-  auto* table = static_cast<tTable*>(event.Data);
-  static_cast<TMeridDB_Table*>(self)->scanned_ = table->tGetPos();
+void TMeridDB_Table::ReadRecord(int32_t Position) {
+  if (Position == scanned_) return;
+  sel_->ItemGet(Position);
+  scanned_ = Position;
 }
 
 void TMeridDB_Table::hnd_ResultChanged(void* self, TComEvent&) {
@@ -201,7 +201,7 @@ bool TMeridDB_Table::_GetFieldData(int32_t Key, const TField* Field, void* Buffe
     if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<size_t>(Field->DataSize()));
     return false;
   }
-  if (Key != scanned_) sel_->ItemGet(Key);
+  ReadRecord(Key);
   return ReadField(Field, Buffer, nullptr);
 }
 
@@ -218,7 +218,7 @@ bool TMeridDB_Table::ReadBlobNull(const TField* Field, int32_t Key) {
     record = changer_->Image()->Record();
   } else {
     if (sel_ == nullptr || Key < 1 || Key > sel_->tItemNum()) return false;
-    if (Key != scanned_) sel_->ItemGet(Key);
+    ReadRecord(Key);
     record = sel_->Record();
   }
   const char* start = record->IntGetFieldAddr(definition->StartField());

@@ -220,7 +220,9 @@ class TMeridDB_Table : public TMeridDB_DataSet,
   bool ReadBlobNull(const TField* Field, int32_t Key);
   void WriteBlobs();
   void MoveTo(int32_t Position);
-  static void hnd_ItemScan(void* self, TComEvent& event);
+  // Reads the record at the logical position into the selection's buffer
+  // unless it is there already (the scanned record).
+  void ReadRecord(int32_t Position);
   static void hnd_ResultChanged(void* self, TComEvent& event);
   static void DefaultPrepareChange(void* self, TComEvent& event);
 

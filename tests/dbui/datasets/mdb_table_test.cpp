@@ -105,7 +105,9 @@ TEST_F(EngineTableTest, EveryChangeTakesTheWholeRoadInOrder) {
     EXPECT_EQ(recorder.Ids, road) << static_cast<int>(c.change);
     Owned<TMeridDB_Table> check(db.Connection()->OpenDataSet("GUESTS", true));
     EXPECT_EQ(check->RecordCount(), c.countAfter) << static_cast<int>(c.change);
-    if (c.change == Change::Modify) EXPECT_EQ(check->FieldByName("ROOM")->AsString(), "12");
+    if (c.change == Change::Modify) {
+      EXPECT_EQ(check->FieldByName("ROOM")->AsString(), "12");
+    }
   }
 }
 
