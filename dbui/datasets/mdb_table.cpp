@@ -197,6 +197,9 @@ bool TMeridDB_Table::_GetFieldData(int32_t Key, const TField* Field, void* Buffe
     }
     Key = 0;
   }
+  // The record in the buffer needs no count of the selection (an engine
+  // call): it was inside when it was read.
+  if (Key >= 1 && Key == scanned_) return ReadField(Field, Buffer, nullptr);
   if (sel_ == nullptr || Key < 1 || Key > sel_->tItemNum()) {
     if (Buffer != nullptr) std::memset(Buffer, 0, static_cast<size_t>(Field->DataSize()));
     return false;
