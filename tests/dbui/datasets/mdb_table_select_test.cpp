@@ -119,6 +119,38 @@ TEST_F(EngineSelectionTest, SetTableOfAnotherTableClearsTheRequestsOfTheSameKeep
   EXPECT_EQ(sets, 2);
 }
 
+// A dataset read from a form with stored joins opens again over its own
+// selection (Update) instead of requerying.
+TEST_F(EngineSelectionTest, ALoadedDataSetWithJoinsReopensWithoutARequery) {
+  Owned<TMeridDB_Table> guests = Open();
+  auto* joins = new TJoinInfo(guests.get());
+  joins->SetName("Joins");
+  auto* item = new tJoinItem(joins);
+  item->SetName("Item1");
+  item->SetSource("ID");
+  item->SetTarget("[PHOTOS].ID");
+  item->SetAlias("P");
+  AddReqStr(guests.get(), GetSelectStr("NAME", slNotEqual, "Борис"));
+  int requeries = 0, opens = 0;
+  InstallEventHandler(guests.get(), kEvRequeryDataSet,
+                      ProcToEventHandler(&requeries, [](void* n, TComEvent& event) {
+                        ++*static_cast<int*>(n);
+                        PassEvent(event);
+                      }));
+  InstallEventHandler(
+      guests.get(), kEvDataSetRebuilt,
+      ProcToEventHandler(&opens, [](void* n, TComEvent&) { ++*static_cast<int*>(n); }));
+  guests->Locate("NAME", {Variant("Вера")}, 0);
+  const int fields = guests->FieldCount();
+  guests->Loaded();
+  EXPECT_GT(guests->FieldCount(), fields) << "the joined fields";
+  EXPECT_EQ(guests->GetJoinInfo(), joins);
+  EXPECT_EQ(requeries, 0);
+  EXPECT_EQ(opens, 1) << "opened once more";
+  EXPECT_EQ(Name(guests.get()), "Вера") << "in its place";
+  EXPECT_EQ(guests->RecordCount(), 5) << "its own selection, not the requests again";
+}
+
 TEST_F(EngineSelectionTest, DataExistsOfAClosedDataSetFollowsTheAccessCategory) {
   struct Case {
     int32_t level, category;
