@@ -22,10 +22,19 @@
 #include "engine/ks.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "platform/rtl/typinfo.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/mdb_fields.h"
 #include "uiframework/shell/about_box.h"
 #include "uiframework/shell/authorization.h"
+
+KALO_PUBLISHED(TMeridDB_Connection) {
+  p.Property("DBDName", &TMeridDB_Connection::DBDName, &TMeridDB_Connection::SetDBDName);
+  p.Property("MainDatabase", &TMeridDB_Connection::MainDatabase,
+             &TMeridDB_Connection::SetMainDatabase);
+  p.Property("ProjectName", &TMeridDB_Connection::ProjectName,
+             &TMeridDB_Connection::SetProjectName);
+}
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "descriptions/common_db_utils.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_def.h"
+#include "platform/classes/persistent.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/app_services.h"
@@ -211,6 +212,8 @@ void SetupMDBVCLHandlers(bool Install) {
     tExecEntry = GetEventInfo(GetAppEventList(), kEvExecDataChange);
     tPrepareEntry = GetEventInfo(GetAppEventList(), kEvAppPrepareDataChange);
     for (const Handler& h : kHandlers) InstallAppEventHandler(h.Id, ProcToEventHandler(h.Proc));
+    // Forms name them.
+    RegisterClasses({TMeridDB_Connection::StaticClass(), TMeridDB_Table::StaticClass()});
     SetupKestarCreateDataSetHandler(true);
     return;
   }

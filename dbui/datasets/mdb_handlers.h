@@ -16,7 +16,8 @@
 //                (handled);
 //   "1SBUSJA61"  the storage folder of a kind under the database folder
 //                (not handled).
-// The last removal also reports the datasets that connections left
+// The first install also registers the connection and table classes for
+// forms. The last removal also reports the datasets that connections left
 // unreleased (standard output without a window layer, else a message box).
 #pragma once
 

@@ -14,10 +14,15 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/logging.h"
+#include "platform/rtl/typinfo.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/mdb_values.h"
 #include "uiframework/datasets/sconnection.h"
+
+KALO_PUBLISHED(TMeridDB_DataSet) {
+  p.Property("Connection", &TMeridDB_DataSet::Connection, &TMeridDB_DataSet::SetConnection);
+}
 
 // --- TMeridDB_DataSet ---
 

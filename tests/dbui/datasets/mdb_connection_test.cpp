@@ -13,6 +13,7 @@
 #include "descriptions/common_db_utils.h"
 #include "descriptions/schema/ks_descr.h"
 #include "engine/tables/table_manager.h"
+#include "platform/classes/persistent.h"
 #include "tests/dbui/datasets/guests_schema.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
@@ -63,6 +64,7 @@ TEST_F(EngineConnectionTest, TwoPathsToOneDescriptionShareTheDatabaseAndEitherMa
 // datasets.
 TEST_F(EngineConnectionTest, TheApplicationFindsTheConnectionAndItsDatabase) {
   EXPECT_EQ(GetDbConnections(), TConnectionsOpenArray{Main()});
+  EXPECT_EQ(FindClass("TMeridDB_Table"), TMeridDB_Table::StaticClass()) << "for forms";
   TObject* found = nullptr;
   ASSERT_TRUE(TryExtractConnection(Main()->DBMS(), found));
   EXPECT_EQ(found, Main());
