@@ -27,6 +27,17 @@ int64_t UserPrivateCode = 0;
 uint8_t UserPrivateCodeType = 0;
 int32_t UserPrivateCodeSize = 0;
 int16_t fpUsCodeU = 0;
+int32_t Connection = 0;
+int32_t CurrStationCode = 0;
+std::string CurrWorker;
+int16_t fpUsIdentU = 0;
+int16_t fpUsNameU = 0;
+int16_t fpUsLevel = 0;
+int16_t fpStIdentS = 0;
+int16_t fpStNameS = 0;
+std::string BDName;
+const char* _FTabNameAddr = nullptr;
+int32_t _TabNamesSize = 0;
 int32_t AccessCategory = 0;
 
 void None2st(const void*, uint16_t, uint32_t, const std::string&, int32_t, std::string& out) {

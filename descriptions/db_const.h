@@ -178,6 +178,24 @@ extern int32_t UserPrivateCodeSize;
 // The field number of the user's hierarchical code in the users table; 0
 // until the login sets it.
 extern int16_t fpUsCodeU;
+// The rest of the signed-in session, set by the login and read by the
+// DB-bound services: the code of the open session (0 when none), the
+// station's code, the worker's name (at most kCurrWorkerLength characters),
+// and the field numbers of the users and stations tables (0 until set).
+extern int32_t Connection;
+extern int32_t CurrStationCode;
+inline constexpr size_t kCurrWorkerLength = 35;
+extern std::string CurrWorker;
+extern int16_t fpUsIdentU;
+extern int16_t fpUsNameU;
+extern int16_t fpUsLevel;
+extern int16_t fpStIdentS;
+extern int16_t fpStNameS;
+// The name of the database the session works on, and the table-name area:
+// the names of the tables in one block (nil and 0 until someone sets it).
+extern std::string BDName;
+extern const char* _FTabNameAddr;
+extern int32_t _TabNamesSize;
 
 // Value-to-text routines of the data layer, one per data type: (value,
 // width, format flags, pattern, number, out text).

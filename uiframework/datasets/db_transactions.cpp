@@ -79,6 +79,7 @@ TTransaction::TTransaction(TTransactionManager* Manager) : manager_(Manager) {
 void TTransaction::Finish(bool commit) {
   Contract(manager_ != nullptr, "Соединение транзакции уже освобождено");
   manager_->CheckState();
+  if (!commit && finished_ && manager_->connection_->TransactionLevel() < level_) return;
   try {
     if (commit) {
       manager_->connection_->Commit();
@@ -125,6 +126,7 @@ ComPtr<IDBTransaction> Transaction(TCustomConnection* Connection,
   ComPtr<IDBTransaction> result(static_cast<IDBTransaction*>(t));
   t->manager_->CheckState();
   connection->BeginTransaction(Tables);
+  t->level_ = connection->TransactionLevel();
   t->started_ = true;
   return result;
 }

@@ -40,7 +40,9 @@ class IDBTransaction : public virtual IInterface {
   static constexpr std::string_view Name = "IDBTransaction";
   // Both raise ESException M1 while the connection is Broken, and the
   // connection's error when it fails; the transaction counts as finished
-  // either way.
+  // either way. A Rollback after a failed Commit whose level the connection
+  // already closed does nothing, so that the commit's error is what the
+  // caller sees.
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
 };
@@ -96,6 +98,7 @@ class TTransaction : public TInterfacedSBaseClass, public IDBTransaction {
   void RollBackAbandoned();
 
   TTransactionManager* manager_;
+  uint16_t level_ = 0;  // the connection's level that this transaction holds
   bool started_ = false;
   bool finished_ = false;
 };

@@ -146,7 +146,7 @@ void TMeridConnection::Finish(TFinishTransactionMode Mode) {
   try {
     DoFinishTransaction(Mode);
   } catch (...) {
-    if (Mode == ftmRollback) --transactionLevel_;
+    if (Mode == ftmRollback || !KeepsLevelAfterFailedCommit()) --transactionLevel_;
     throw;
   }
   --transactionLevel_;

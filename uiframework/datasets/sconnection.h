@@ -128,8 +128,9 @@ class TMeridConnection : public TCustomConnection, public TUncountedInterface {
   void Rollback() { FinishTransaction(ftmRollback); }
   // Requires level > 0 (contract). At level 1 through kEvFinishTransaction.
   // The finish lowers the level after DoFinishTransaction; when that
-  // raises, only a rollback lowers it (a failed commit stays open for a
-  // rollback), and the error propagates.
+  // raises, a rollback lowers it, a failed commit only when the descendant
+  // says its transaction is gone (KeepsLevelAfterFailedCommit), and the
+  // error propagates.
   void FinishTransaction(TFinishTransactionMode Mode);
   // kEvGetNextSequenceValue's Value; 0 when nobody answers.
   int64_t GetNextSequenceValue(const std::string& Name1, const std::string& Name2);
@@ -141,6 +142,9 @@ class TMeridConnection : public TCustomConnection, public TUncountedInterface {
   virtual int64_t DoGetNextSequenceValue(const std::string& Name);
   // The object that describes the schema (implements IDBSchemaSpec).
   virtual TObject* GetDBSchemaSpecObject() = 0;
+  // Whether a commit that raised left its level open for the rollback that
+  // follows (true here); false when the physical transaction already ended.
+  virtual bool KeepsLevelAfterFailedCommit() const { return true; }
 
  protected:
   // Physical connect, the schema object's, link's and session's preparation

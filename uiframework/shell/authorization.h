@@ -6,8 +6,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/bus/sbase_class.h"
+
+class TCustomConnection;
 
 class TAuthorization : public TSBaseClass {
   KALO_CLASS(TAuthorization, TSBaseClass)
@@ -21,3 +24,14 @@ class TAlgorithmRight {
   // A nil authorization answers false; otherwise its GetAlgorithmRight.
   static bool GetRight(TAuthorization* Authorization, const std::string& Code);
 };
+
+// The authorization object of a connection is made by whoever answers
+// "KEX37DRUI" on the application list (data: TEvent_CreateAuthorization);
+// the connection owns what comes back.
+inline constexpr std::string_view kEvCreateAuthorization = "KEX37DRUI";
+struct TEvent_CreateAuthorization {
+  TCustomConnection* Connection = nullptr;
+  TAuthorization* Authorization = nullptr;
+};
+// Nil when nobody answers.
+TAuthorization* CreateAuthorization(TCustomConnection* Connection);

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "dblayer/startup/subd.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_table.h"
+#include "descriptions/db_const.h"
+#include "tests/dbui/datasets/guests_schema.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/error_text.h"
+#include "uiframework/datasets/app_services.h"
+#include "uiframework/datasets/request_text.h"
+
+namespace {
+
+using dbuitest::AddGuests;
+using dbuitest::Names;
+
+const std::vector<std::string> kFive = {"Анна", "Борис", "Вера", "Галина", "Дмитрий"};
+
+class EngineSelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { AddGuests(db_.Connection(), 1, kFive, {1, 1, 1, 5, 5}); }
+  Owned<TMeridDB_Table> Open(const std::string& table = "GUESTS") {
+    return Owned<TMeridDB_Table>(db_.Connection()->OpenDataSet(table, true));
+  }
+  std::string Name(TDataSet* dataSet) { return dataSet->FieldByName("NAME")->AsString(); }
+
+  EngineConnection db_{dbuitest::DescribeGuests};
+};
+
+TEST_F(EngineSelectionTest, LocateByPartialKeyWithAndWithoutCase) {
+  Owned<TMeridDB_Table> guests = Open();
+  struct Case {
+    std::string key;
+    uint8_t options;
+    bool found;
+    std::string name;
+  };
+  for (const Case& c :
+       {Case{"гал", loPartialKey | loCaseInsensitive, true, "Галина"},
+        Case{"ГАЛ", loPartialKey | loCaseInsensitive, true, "Галина"},
+        Case{"гал", loPartialKey, false, "Анна"}, Case{"Гал", loPartialKey, true, "Галина"},
+        Case{"Гал", 0, false, "Анна"}, Case{"Вера", 0, true, "Вера"}}) {
+    guests->First();
+    EXPECT_EQ(guests->Locate("NAME", {Variant(c.key)}, c.options), c.found) << c.key;
+    EXPECT_EQ(Name(guests.get()), c.name) << c.key;
+  }
+  EXPECT_TRUE(guests->Locate("ID", {Variant(4)}, 0));
+  EXPECT_EQ(Name(guests.get()), "Галина") << "by the main key";
+}
+
+TEST_F(EngineSelectionTest, LocateRefusesAFieldOutsideTheRecord) {
+  Owned<TMeridDB_Table> photos = Open("PHOTOS");
+  std::string blob;
+  for (int i = 0; i < photos->FieldCount(); ++i) {
+    if (IsBlobFieldType(photos->Fields()->Fields(i)->DataType())) {
+      blob = photos->Fields()->Fields(i)->FieldName();
+    }
+  }
+  ASSERT_FALSE(blob.empty());
+  EXPECT_EQ(
+      ErrorText<EMeridDB_Table_Locate_InavlidField>(
+          [&] { photos->Locate(blob, {Variant("x")}, 0); }),
+      "Locate: указано недопустимое поле для выполнения операции.\rИмя поля: \"" + blob + "\".");
+}
+
+TEST_F(EngineSelectionTest, ExcludeLeavesTheCursorOnTheRecordAfter) {
+  Owned<TMeridDB_Table> guests = Open();
+  guests->Exclude(2, 3);
+  EXPECT_EQ(Name(guests.get()), "Галина");
+  EXPECT_EQ(Names(guests.get()), (std::vector<std::string>{"Анна", "Галина", "Дмитрий"}));
+  guests->Last();
+  guests->ExcludeRow();
+  EXPECT_EQ(Name(guests.get()), "Галина") << "the record before the last";
+  EXPECT_EQ(Open()->RecordCount(), 5) << "only the view";
+}
+
+TEST_F(EngineSelectionTest, RequeryKeepsTheSortAndTheRecord) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", false));
+  auto* sorts = new TSortInfo(nullptr);
+  auto* item = new tSortItem(sorts);
+  item->SetField("NAME");
+  item->SetOrder(stDescend);
+  guests->SetSortInfo(sorts);
+  guests->Open();
+  ASSERT_EQ(Names(guests.get()),
+            (std::vector<std::string>{"Дмитрий", "Галина", "Вера", "Борис", "Анна"}));
+  AddGuests(db_.Connection(), 6, {"Елена"});
+  guests->Locate("NAME", {Variant("Вера")}, 0);
+  guests->Requery();
+  EXPECT_EQ(Name(guests.get()), "Вера") << "the cursor stays";
+  EXPECT_EQ(Names(guests.get()),
+            (std::vector<std::string>{"Елена", "Дмитрий", "Галина", "Вера", "Борис", "Анна"}));
+}
+
+TEST_F(EngineSelectionTest, SetTableOfAnotherTableClearsTheRequestsOfTheSameKeepsThePlace) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", false));
+  AddReqStr(guests.get(), GetSelectStr("NAME", slNotEqual, "Борис"));
+  guests->Open();
+  guests->Locate("NAME", {Variant("Галина")}, 0);
+  const int position = guests->RecNo();
+  int sets = 0;
+  TComEventHandler count =
+      ProcToEventHandler(&sets, [](void* n, TComEvent&) { ++*static_cast<int*>(n); });
+  InstallEventHandler(guests.get(), kEvTableSet, count);
+
+  guests->SetTable(static_cast<tTabSelect*>(db_.Connection()->DBMS()->GetSubTable("GUESTS")));
+  EXPECT_EQ(guests->RecNo(), position);
+  EXPECT_EQ(guests->GetRequests()->Count(), 1) << "the same table keeps its requests";
+  EXPECT_EQ(guests->RecordCount(), 5) << "the new selection as given";
+
+  guests->SetTable(static_cast<tTabSelect*>(db_.Connection()->DBMS()->GetSubTable("PHOTOS")));
+  EXPECT_EQ(guests->TableName(), "PHOTOS");
+  EXPECT_EQ(guests->GetRequests()->Count(), 0);
+  EXPECT_EQ(sets, 2);
+}
+
+// A dataset read from a form with stored joins opens again over its own
+// selection (Update) instead of requerying.
+TEST_F(EngineSelectionTest, ALoadedDataSetWithJoinsReopensWithoutARequery) {
+  Owned<TMeridDB_Table> guests = Open();
+  auto* joins = new TJoinInfo(guests.get());
+  joins->SetName("Joins");
+  auto* item = new tJoinItem(joins);
+  item->SetName("Item1");
+  item->SetSource("ID");
+  item->SetTarget("[PHOTOS].ID");
+  item->SetAlias("P");
+  AddReqStr(guests.get(), GetSelectStr("NAME", slNotEqual, "Борис"));
+  int requeries = 0, opens = 0;
+  InstallEventHandler(guests.get(), kEvRequeryDataSet,
+                      ProcToEventHandler(&requeries, [](void* n, TComEvent& event) {
+                        ++*static_cast<int*>(n);
+                        PassEvent(event);
+                      }));
+  InstallEventHandler(
+      guests.get(), kEvDataSetRebuilt,
+      ProcToEventHandler(&opens, [](void* n, TComEvent&) { ++*static_cast<int*>(n); }));
+  guests->Locate("NAME", {Variant("Вера")}, 0);
+  const int fields = guests->FieldCount();
+  guests->Loaded();
+  EXPECT_GT(guests->FieldCount(), fields) << "the joined fields";
+  EXPECT_EQ(guests->GetJoinInfo(), joins);
+  EXPECT_EQ(requeries, 0);
+  EXPECT_EQ(opens, 1) << "opened once more";
+  EXPECT_EQ(Name(guests.get()), "Вера") << "in its place";
+  EXPECT_EQ(guests->RecordCount(), 5) << "its own selection, not the requests again";
+}
+
+TEST_F(EngineSelectionTest, DataExistsOfAClosedDataSetFollowsTheAccessCategory) {
+  struct Case {
+    int32_t level, category;
+    bool fullAccess, exists;
+  };
+  StartAppServices();
+  for (const Case& c : {Case{0, 0, false, true}, Case{1, 0, false, false}, Case{1, 1, false, true},
+                        Case{1, 0, true, true}}) {
+    UserAccessLevel = c.level;
+    AccessCategory = c.category;
+    Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", false));
+    guests->SetFullAccessRights(c.fullAccess);
+    EXPECT_EQ(IsDataExists(guests.get()), c.exists) << c.level << " " << c.category;
+    EXPECT_FALSE(guests->Active());
+  }
+  UserAccessLevel = 0;
+  AccessCategory = 0;
+  StopAppServices();
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// An engine database made from a schema in a temporary folder, with a
+// TMeridDB_Connection opened on it the way the main form opens the
+// installation's database: the schema is written as the database's .KST
+// ("db/HOTEL.KST" under the root), the station is set up as a program has it
+// (its network configuration and local folders under the root, the data
+// layer started), the connection opens the .KST by its path as the main
+// database, and the tables missing on disk are made, shared between
+// stations. The engine datasets' handlers are installed while it lives.
+//
+// Several stations of one database: give each the same root and a station
+// name of its own (in a child process each); the first one makes the files.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dblayer/startup/ks_init.h"
+#include "dblayer/startup/subd.h"
+#include "dblayer/startup/table_files.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_handlers.h"
+#include "descriptions/schema/kst_file.h"
+#include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
+#include "engine/ks.h"
+#include "tests/dblayer/startup/engine_station.h"
+#include "tests/support/temp_dir.h"
+
+class EngineConnection {
+ public:
+  // Adds the tables (and their fields) to the schema of database HOTEL.
+  using Describe = std::function<void(TSchemaDef* schema)>;
+
+  // In a fresh folder.
+  explicit EngineConnection(const Describe& describe)
+      : EngineConnection(nullptr, describe, "ST1") {}
+  // Station `station` of the database in `root` (made there when missing).
+  EngineConnection(const std::string& root, const Describe& describe, const std::string& station)
+      : EngineConnection(&root, describe, station) {}
+
+  ~EngineConnection() {
+    if (connection_ != nullptr) FreeObject(connection_);
+    if (IsKsInstalled()) ksUnInstall();
+    SetupMDBVCLHandlers(false);
+  }
+  EngineConnection(const EngineConnection&) = delete;
+  EngineConnection& operator=(const EngineConnection&) = delete;
+
+  TMeridDB_Connection* Connection() const { return connection_; }
+  const std::string& Root() const { return root_; }
+  std::string Kst() const { return station_->Kst(); }
+  std::string Folder() const { return station_->Db(); }
+  // Another connection of this thread on `dbdName` (not opened), owned by
+  // the caller.
+  Owned<TMeridDB_Connection> NewConnection(const std::string& dbdName) const {
+    auto c = MakeOwned<TMeridDB_Connection>();
+    c->SetDBDName(dbdName);
+    return c;
+  }
+
+ private:
+  EngineConnection(const std::string* root, const Describe& describe, const std::string& station)
+      : root_(root != nullptr ? *root : dir_.emplace().path()) {
+    const std::string kst = root_ + "/db/HOTEL.KST";
+    if (!std::filesystem::exists(kst)) WriteDescription(kst, describe);
+    station_ = std::make_unique<dbtest::EngineStation>(root_, station);
+    SetupMDBVCLHandlers(true);
+    connection_ = new TMeridDB_Connection;
+    connection_->SetDBDName(kst);
+    connection_->SetMainDatabase(true);
+    connection_->Open();
+    TSchemaDef* schema = connection_->DBMS()->Schema();
+    for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
+      TSubSchema* table = schema->get_SubSchema(i);
+      table->PutModeOpen(7);
+      if (!ExistTable(true, table)) CreateTable(true, table);
+    }
+  }
+
+  static void WriteDescription(const std::string& kst, const Describe& describe) {
+    std::filesystem::create_directories(std::filesystem::path(kst).parent_path());
+    Owned<TSchemaDef> schema = MakeOwned<TSchemaDef>();
+    schema->PutDataBaseName("HOTEL");
+    schema->PutDataBasePath(std::filesystem::path(kst).parent_path().string());
+    describe(schema.get());
+    SchemaDefWrite(kst, schema.get());
+  }
+
+  std::optional<TempDir> dir_;  // made only for a fresh folder
+  std::string root_;
+  std::unique_ptr<dbtest::EngineStation> station_;
+  TMeridDB_Connection* connection_ = nullptr;
+};
