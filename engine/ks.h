@@ -144,13 +144,6 @@ int16_t ksTableHandleByName(const std::string& name, tKsTable& handle);
 // Element `number` (1 up to the element count).
 int16_t ksTableElement(tKsTable handle, int32_t number, ELEMENT& element);
 int16_t ksTableElementList(tKsTable handle, tElementArray& elements);
-// element := the column of a row of joined records of `result`: number 0
-// the row's 4-byte position (type 7 at offset 0), else element `number` of
-// table `table`, its offset counted in the row: 4, then per table before it
-// its record length (number included) and 1. -5 for a nil result or a table
-// index outside it; the element is zeroed first.
-struct tKsResultObject;
-int16_t ksJoinElement(tKsResultObject* result, int16_t table, int16_t number, ELEMENT& element);
 // The key compare of element `number` (0 the record number, then 1 up to
 // the element count); -20 outside.
 int16_t ksGetElementRank(tKsTable handle, int32_t number, tCompareMethod& method);
@@ -400,6 +393,12 @@ struct tColDesc {
 int32_t ksResultsType(tKsResult result);
 // tables := the result's tables in order.
 int16_t ksResultsTables(tKsResult result, tHandleAr& tables);
+// element := the column of a row of joined records of `result`: number 0
+// the row's 4-byte position (type 7 at offset 0), else element `number` of
+// table `table`, its offset counted in the row: 4, then per table before it
+// its record length (number included) and 1. -5 for a nil result or a table
+// index outside it; the element is zeroed first.
+int16_t ksJoinElement(tKsResult result, int16_t table, int16_t number, ELEMENT& element);
 // Puts `table` into table slot `index` (unchecked).
 int16_t ksReplaceResultsTable(tKsResult result, int32_t index, tKsTable table);
 // The record count (kind 1: records; else rows); -5 for nil.

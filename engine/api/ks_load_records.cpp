@@ -324,10 +324,8 @@ int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags,
                    const std::map<int32_t, std::string>* copies) {
   std::vector<std::string> problem;
   for (size_t i = 0; (flags & kBatchToProblemTable) != 0 && i < numbers.size(); ++i) {
-    const auto copy = copies != nullptr ? copies->find(numbers[i])
-                                        : std::map<int32_t, std::string>::const_iterator{};
-    if (copies != nullptr && copy != copies->end()) {
-      problem.push_back(copy->second);
+    if (copies != nullptr && copies->count(numbers[i]) != 0) {
+      problem.push_back(copies->at(numbers[i]));
       continue;
     }
     problem.emplace_back();
