@@ -136,9 +136,7 @@ class Data {
     }
     sqlite3_finalize(insert);
   }
-  void Exec(const char* sql) {
-    bench::SqlExec(db_, sql);
-  }
+  void Exec(const char* sql) { bench::SqlExec(db_, sql); }
 
   std::string root_;
   tKsContextRef context_ = nullptr;
@@ -190,8 +188,8 @@ void BM_SqliteJoin(benchmark::State& state) {
 void Group(tReqResult& set, const tFuncNum* funcs, int32_t high) {
   const tColNum byK = ColNum(1, 0);
   tReqResult* groups = nullptr;
-  if (ksGroupBy(&set, &byK, 0, funcs, high, tCmpMethod(), tGroupFilter(), tGroupFilter(), nullptr,
-                &groups) != 0 ||
+  if (ksGroupBy(&set, &byK, 0, funcs, high, tCmpMethod(), tCmpMethod(), tGroupFilter(),
+                tGroupFilter(), nullptr, &groups) != 0 ||
       groups->RecCount() != kGroupKeys) {
     std::abort();
   }

@@ -184,10 +184,9 @@ int16_t ksReadRecordByHandle(tKsTable handle, int32_t recHandle, void* buffer);
 int32_t ksRecNoFromHandle(tKsTable handle, int32_t recHandle);
 // Follows the change journal: from byte `position` of its numbers file (32
 // at its start, after the header), as many of the change entries that the
-// table's journal state counts as `size` bytes hold at 8 bytes each (record number, then the handle of the
-// new version or 0 for a deletion, both int32); `position` advances past
-// them. The bytes delivered, 0 when nothing is new, or a status (-5 for a
-// position that is no entry's start).
+// table's journal state counts as `size` bytes hold at 8 bytes each (record number, then the handle
+// of the new version or 0 for a deletion, both int32); `position` advances past them. The bytes
+// delivered, 0 when nothing is new, or a status (-5 for a position that is no entry's start).
 int32_t ksReadTableChanges(tKsTable handle, int32_t& position, void* buffer, int32_t size);
 
 // Transactions ------------------------------------------------------------------
@@ -282,6 +281,10 @@ enum ksrbmAction : int16_t {
 // without a journal (a rebuilt table there with its journal and no move
 // marker is an unfinished rebuild that left the table whole).
 bool ksIsTableMaintenanceBreaked(const std::string& name);
+// True when the move of a table rebuilt in $TECHTAB into its place has
+// begun: the rebuilt files are complete, and finishing the move
+// (ksRepairBreakedMaintenance, whatever the action) gives the whole table.
+bool ksIsTableMoveStarted(const std::string& name);
 // fileName := the table's permanent part in $TECHTAB; empty for a bad name.
 void ksTableTechFileName(const std::string& name, std::string& fileName);
 // The number of the journal's first record (permanent records + 1); 0
@@ -306,8 +309,7 @@ int16_t ksRepairBreakedMaintenance(const std::string& name, ksrbmAction action);
 // the head unchanged. Names keep letters and (after the first) digits; any
 // other character is stored as "_".
 int16_t ksTableAgregateAppend(const std::string& name, const std::string& readPswd,
-                              const std::string& writePswd, int32_t count,
-                              const ELEMENT* elements);
+                              const std::string& writePswd, int32_t count, const ELEMENT* elements);
 // Replaces elements first .. first + count - 1 (all composite, else -20).
 int16_t ksTableAgregateModify(const std::string& name, const std::string& readPswd,
                               const std::string& writePswd, int32_t first, int32_t count,
@@ -391,6 +393,12 @@ struct tColDesc {
 int32_t ksResultsType(tKsResult result);
 // tables := the result's tables in order.
 int16_t ksResultsTables(tKsResult result, tHandleAr& tables);
+// element := the column of a row of joined records of `result`: number 0
+// the row's 4-byte position (type 7 at offset 0), else element `number` of
+// table `table`, its offset counted in the row: 4, then per table before it
+// its record length (number included) and 1. -5 for a nil result or a table
+// index outside it; the element is zeroed first.
+int16_t ksJoinElement(tKsResult result, int16_t table, int16_t number, ELEMENT& element);
 // Puts `table` into table slot `index` (unchecked).
 int16_t ksReplaceResultsTable(tKsResult result, int32_t index, tKsTable table);
 // The record count (kind 1: records; else rows); -5 for nil.
@@ -551,15 +559,18 @@ using tGroupFilter = Delegate<int32_t(const void* row)>;
 
 // Groups the rows of `result` by groupCols[0..groupHigh] (a negative field
 // number: descending) with the aggregates funcs[0..funcHigh]; `sortCompare`,
-// when set, orders the rows in place of the group columns. records (when
+// when set, orders the rows in place of the group columns, and
+// `diffCompare`, when set, tells where a group ends in place of them: a
+// row it finds different (not 0) from the group's first row starts the
+// next group. records (when
 // given) := the records of the accepted groups (the source's structure);
 // groups (when given) := the group rows as rows of values: each group
 // column, then one column per function. -5 a missing result or column, -19
 // a function outside 0..8 or a sum or average of no number.
 int16_t ksGroupBy(tKsResult result, const tColNum* groupCols, int32_t groupHigh,
                   const tFuncNum* funcs, int32_t funcHigh, const tCompareMethod& sortCompare,
-                  const tGroupFilter& recordFilter, const tGroupFilter& groupFilter,
-                  tKsResult* records, tKsResult* groups);
+                  const tCompareMethod& diffCompare, const tGroupFilter& recordFilter,
+                  const tGroupFilter& groupFilter, tKsResult* records, tKsResult* groups);
 // buffer := function `func` (1..8; -5 outside) of column `col` over the
 // whole result. Over an empty result: 0 for the counts, zero bytes for the
 // others.
@@ -673,23 +684,23 @@ int32_t ksAddRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t fl
 int32_t ksLoadRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t flags);
 // The same on table `name`, opened for it (mode 0x1200) and closed.
 int32_t ksLoadRecords(const std::string& name, const std::string& readPswd,
-                      const std::string& writePswd, int32_t flags, tAddFunc method,
-                      int32_t count);
+                      const std::string& writePswd, int32_t flags, tAddFunc method, int32_t count);
 
 // Maintenance: indexes, update and key changes --------------------------------
 
 // Maintenance flags.
-inline constexpr int32_t kKsmVerify = 0x0002;        // verify the rebuilt table first
-inline constexpr int32_t kKsmToProblem = 0x0008;     // rejected records to "PROBLEM"
-inline constexpr int32_t kKsmIndexEmpty = 0x0010;    // empty journal: rebuild the indexes
-inline constexpr int32_t kKsmCheckSpace = 0x0020;    // check disk space for the keys
-inline constexpr int32_t kKsmNumberTable = 0x0040;   // write the number table (.KSN)
-inline constexpr int32_t kKsmPackRequest = 0x0080;   // rebuild indexes, force packing
-inline constexpr int32_t kKsmPackAllowed = 0x0100;   // packing of the permanent part allowed
+inline constexpr int32_t kKsmVerify = 0x0002;       // verify the rebuilt table first
+inline constexpr int32_t kKsmToProblem = 0x0008;    // rejected records to "PROBLEM"
+inline constexpr int32_t kKsmIndexEmpty = 0x0010;   // empty journal: rebuild the indexes
+inline constexpr int32_t kKsmCheckSpace = 0x0020;   // check disk space for the keys
+inline constexpr int32_t kKsmNumberTable = 0x0040;  // write the number table (.KSN)
+inline constexpr int32_t kKsmPackRequest = 0x0080;  // rebuild indexes, force packing
+inline constexpr int32_t kKsmPackAllowed = 0x0100;  // packing of the permanent part allowed
 
 // Verification flags.
-inline constexpr int16_t kKsvUniqueKeys = 0x0002;  // no unique key holds a value twice (-25)
-inline constexpr int16_t kKsvIndexSums = 0x0200;   // the check sums of the indexes (-10)
+inline constexpr int16_t kKsvKeyPartitions = 0x0001;  // every index agrees with the records (-10)
+inline constexpr int16_t kKsvUniqueKeys = 0x0002;     // no unique key holds a value twice (-25)
+inline constexpr int16_t kKsvIndexSums = 0x0200;      // the check sums of the indexes (-10)
 
 // Checks the files of table `name` without changing them: the journal
 // against its head (-80), then the permanent part record by record against

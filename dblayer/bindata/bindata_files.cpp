@@ -140,7 +140,10 @@ bool CreateBinDataFileWhole(const std::string& name, const std::string& bytes) {
   const std::string folder = ParentOf(name);
   std::string temp;
   std::unique_ptr<os::File> file;
-  int err = Fs().CreateTemp(folder, ExtractFileName(name) + ".new", &temp, &file);
+  // The mode of a table file: stations running as other users of the
+  // shared folder open the store too.
+  int err =
+      os::CreateTempWithMode(Fs(), folder, ExtractFileName(name) + ".new", 0666, &temp, &file);
   if (err == 0) err = os::WriteAll(*file, 0, bytes.data(), bytes.size());
   if (err == 0) err = file->Sync();
   if (err == 0) err = file->Close();

@@ -286,9 +286,19 @@ uint32_t tBinDataStorage::GetVolumeSize(int32_t n) {
     return static_cast<uint32_t>(cached);
   }
   // A size that the file cannot hold is damage as much as a disagreement.
-  const bool agrees =
-      own == cached || (own == static_cast<int32_t>(kVolumeHeadSize) && cached == 0);
-  if (!agrees || own < static_cast<int32_t>(kVolumeHeadSize) || own > fileSize) {
+  const auto head = static_cast<int32_t>(kVolumeHeadSize);
+  const bool agrees = own == cached || (own == head && cached == 0);
+  if (!agrees || own < head || own > fileSize) {
+    // The volume's own size is written after the lock file's table, which
+    // is the one synced: a write of it torn by a crash leaves a value that
+    // cannot be right. The table's size stands when the volume's resources
+    // lead up to it; a volume the table does not use holds nothing yet.
+    if (cached == 0) return kVolumeHeadSize;
+    if (cached >= head && cached <= fileSize && ResourcesChain(stream, head, cached)) {
+      states_[n] = 2;
+      sizesChanged_ = true;
+      return static_cast<uint32_t>(cached);
+    }
     throw EBinDataError(
         Format("Несоответствие размера тома №%d в хранилище бинарных данных \"%s\". \r\nВ томе "
                "размер %d, в файле блокировок -- %d, по данным ОС -- %lld.",
@@ -424,9 +434,7 @@ void tBinDataStorage::ResetNonExistsingVolumes() {
   if (lockCount_ > 0) ReadVolumeSizesCache();
 }
 
-void tBinDataStorage::CloseVolume(int32_t n) {
-  FreeStoreStream(volumes_[n]);
-}
+void tBinDataStorage::CloseVolume(int32_t n) { FreeStoreStream(volumes_[n]); }
 
 void tBinDataStorage::DeleteUnusedVolumes() {
   tBinDataStorageLock hold(*this);

@@ -10,9 +10,11 @@
 #include "core/text/codes.h"
 #include "core/text/hex.h"
 #include "core/text/strings.h"
-#include "descriptions/keys_with_id.h"
 #include "dblayer/requests/arifm_op.h"
+#include "descriptions/keys_with_id.h"
+#include "lib/objects/stream.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
 
 namespace {
@@ -134,7 +136,8 @@ uint16_t AscToDate(const std::string& text) {
   std::string trimmed = TrimSp(text);
   if (trimmed.empty() || trimmed == "/  /" || (text.size() != 8 && text.size() != 10)) return 0;
   std::string s = text;
-  std::replace_if(s.begin(), s.end(), [](char c) { return c == '-' || c == '.'; }, '/');
+  std::replace_if(
+      s.begin(), s.end(), [](char c) { return c == '-' || c == '.'; }, '/');
   if (s[2] != '/' || s[5] != '/') return 0;
   if (s[0] < '0' || s[0] > '3') s[0] = '0';
   if (!IsDigit(s[1])) s[1] = '1';
@@ -148,17 +151,17 @@ uint16_t AscToDate(const std::string& text) {
   return date == kInvalidSDate ? 0 : date;
 }
 
+constexpr const char* kBadRecords =
+    "Ошибка инициализации конвертора инт. записей: некорректная инт. запись(и)";
+constexpr size_t kPlanItemSize = 30;
+
 TRecordConvertor::TRecordConvertor(tIARecord* source, tIARecord* dest, TConvErrorProc errorProc,
                                    void* userData)
     : UserData(userData), source_(source), dest_(dest), errorProc_(errorProc) {
-  if (source == nullptr || dest == nullptr)
-    throw ELog(EError("Ошибка инициализации конвертора инт. записей: некорректная инт. запись(и)"), 1);
-  size_t largest = 1;
-  for (int16_t n = 1; n <= source->FieldNum(); ++n) largest = std::max<size_t>(largest, source->FieldLen(n));
+  if (source == nullptr || dest == nullptr) throw ELog(EError(kBadRecords), 1);
   int16_t count = dest->FieldNum();
   plan_.resize(static_cast<size_t>(std::max<int16_t>(count, 0)));
   for (int16_t f = 1; f <= count; ++f) {
-    largest = std::max<size_t>(largest, dest->FieldLen(f));
     tFieldConvPlan& p = plan_[static_cast<size_t>(f - 1)];
     p.DestType = BaseType(dest->FieldType(f));
     p.Capacity = CapacityOf(dest, f);
@@ -181,8 +184,38 @@ TRecordConvertor::TRecordConvertor(tIARecord* source, tIARecord* dest, TConvErro
     p.Source = s;
     mayConvert_ = true;
   }
-  work_.assign(largest, 0);
-  src_.assign(largest, 0);
+  SizeBuffers();
+}
+
+TRecordConvertor::TRecordConvertor(objlib::tStream& stream) : objlib::tSObject(stream) {
+  const auto bad = [](int16_t field) {
+    return EError(
+        Format("Ошибка чтения конвертора инт. записей: некорректный план поля %d", field));
+  };
+  const auto count = static_cast<int16_t>(stream.ReadWord());
+  const uint8_t may = stream.ReadByte();
+  if (count < 0 || may > 1) throw bad(0);
+  plan_.resize(static_cast<size_t>(count));
+  for (int16_t f = 1; f <= count; ++f) {
+    char item[kPlanItemSize];
+    stream.Read(item, sizeof item);
+    tFieldConvPlan& p = plan_[static_cast<size_t>(f - 1)];
+    p.Source = static_cast<int16_t>(DecodeFixed16(item));
+    p.SourceType = static_cast<uint8_t>(item[2]);
+    p.DestType = static_cast<uint8_t>(item[3]);
+    p.Code = static_cast<uint8_t>(item[4]);
+    p.Flags = static_cast<uint8_t>(item[5]);
+    const double capacity = DecodeExtended80(item + 16);
+    p.AddrBits = static_cast<uint8_t>(item[26]);
+    const bool whole = capacity >= 0 && capacity <= 65535 && capacity == std::floor(capacity);
+    if (p.Source < 0 || p.Code > kcIntRecordId ||
+        (p.Flags & ~(kConvUnique | kConvIdentic | kConvDisabled)) != 0 || !whole ||
+        DecodeExtended80(item + 6) != 0) {
+      throw bad(f);
+    }
+    p.Capacity = static_cast<uint16_t>(capacity);
+  }
+  mayConvert_ = may != 0;
 }
 
 TRecordConvertor::~TRecordConvertor() {
@@ -192,7 +225,55 @@ TRecordConvertor::~TRecordConvertor() {
   }
 }
 
-int16_t TRecordConvertor::FieldNumberFromName(tIARecord* source, tIARecord* dest, const std::string& name) {
+void TRecordConvertor::Store(objlib::tStream& stream) {
+  objlib::tSObject::Store(stream);
+  stream.WriteWord(static_cast<uint16_t>(FieldCount()));
+  stream.WriteByte(mayConvert_ ? 1 : 0);
+  for (const tFieldConvPlan& p : plan_) {
+    char item[kPlanItemSize] = {};
+    EncodeFixed16(item, static_cast<uint16_t>(p.Source));
+    item[2] = static_cast<char>(p.SourceType);
+    item[3] = static_cast<char>(p.DestType);
+    item[4] = static_cast<char>(p.Code);
+    item[5] = static_cast<char>(p.Flags);
+    EncodeExtended80(item + 6, 0);
+    EncodeExtended80(item + 16, p.Capacity);
+    item[26] = static_cast<char>(p.AddrBits);
+    stream.Write(item, sizeof item);
+  }
+}
+
+void TRecordConvertor::SetRecords(tIARecord* source, tIARecord* dest) {
+  bool fits = source_ == nullptr && dest_ == nullptr && source != nullptr && dest != nullptr &&
+              dest->FieldNum() == FieldCount();
+  for (int16_t f = 1; fits && f <= FieldCount(); ++f) {
+    const tFieldConvPlan& p = Plan(f);
+    fits = BaseType(dest->FieldType(f)) == p.DestType &&
+           (p.Source == 0 || (p.Source <= source->FieldNum() &&
+                              BaseType(source->FieldType(p.Source)) == p.SourceType));
+  }
+  if (!fits) throw ELog(EError(kBadRecords), 1);
+  source_ = source;
+  dest_ = dest;
+  SizeBuffers();
+}
+
+void TRecordConvertor::SizeBuffers() {
+  size_t largest = 1;
+  for (int16_t n = 1; n <= source_->FieldNum(); ++n)
+    largest = std::max<size_t>(largest, source_->FieldLen(n));
+  for (int16_t n = 1; n <= dest_->FieldNum(); ++n)
+    largest = std::max<size_t>(largest, dest_->FieldLen(n));
+  work_.assign(largest, 0);
+  src_.assign(largest, 0);
+}
+
+void TRecordConvertor::RequireRecords() const {
+  if (source_ == nullptr || dest_ == nullptr) throw ELog(EError(kBadRecords), 1);
+}
+
+int16_t TRecordConvertor::FieldNumberFromName(tIARecord* source, tIARecord* dest,
+                                              const std::string& name) {
   if (source->IsCompaund()) {
     int16_t n = source->CvalFieldFromName(name, dest->DataFName().substr(0, 8));
     if (n > 0) return n;
@@ -201,6 +282,7 @@ int16_t TRecordConvertor::FieldNumberFromName(tIARecord* source, tIARecord* dest
 }
 
 bool TRecordConvertor::ConvertRecord(int32_t recNo) {
+  RequireRecords();
   bool ok = true;
   for (int16_t f = 1; f <= FieldCount(); ++f) {
     int code = ConvertField(f, recNo);
@@ -215,6 +297,7 @@ bool TRecordConvertor::ConvertRecord(int32_t recNo) {
 // The plan holds only field numbers of the two records (Plan refuses any
 // other), so the fields are read and written without a check each.
 int TRecordConvertor::ConvertField(int16_t field, int32_t recNo) {
+  RequireRecords();
   const tFieldConvPlan& p = Plan(field);
   if (p.Flags & kConvDisabled) return 0;
   std::fill(work_.begin(), work_.end(), 0);
@@ -273,9 +356,11 @@ int TRecordConvertor::RunConversion(const tFieldConvPlan& p, int16_t field) {
       return StrTextInto(shown, p);
     }
     case kcNumberText: {
-      std::string t = source_->NumFieldToStr(p.Source, static_cast<uint8_t>(source_->FieldSize(p.Source)),
-                                             source_->GetFieldDecimals(p.Source));
-      t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+      std::string t =
+          source_->NumFieldToStr(p.Source, static_cast<uint8_t>(source_->FieldSize(p.Source)),
+                                 source_->GetFieldDecimals(p.Source));
+      t.erase(0,
+              t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
       return StrTextInto(t, p);
     }
     case kcNumber:
@@ -325,7 +410,8 @@ int TRecordConvertor::StrTextInto(std::string_view text, const tFieldConvPlan& p
 int TRecordConvertor::TextToText(const tFieldConvPlan& p) {
   if (p.SourceType == indStr) {
     uint16_t cap = p.Capacity;
-    return ArifmOp::StrConvert(src_.data(), indStr, work_.data(), &cap, p.DestType) ? 0 : kConvErrText;
+    return ArifmOp::StrConvert(src_.data(), indStr, work_.data(), &cap, p.DestType) ? 0
+                                                                                    : kConvErrText;
   }
   std::string text = p.SourceType == indCode
                          ? TrimTrailing(std::string(src_.data(), SourceLength(p)), false)
@@ -487,7 +573,8 @@ bool TRecordConvertor::FormUnicalValue(int32_t value, int16_t field, char* buffe
     case indBinary: {
       std::memset(buffer, 0, len);
       uint32_t u = static_cast<uint32_t>(value);
-      for (int i = 0; i < std::min<int>(len - 1, 4); ++i) buffer[i] = static_cast<char>(u >> (8 * i));
+      for (int i = 0; i < std::min<int>(len - 1, 4); ++i)
+        buffer[i] = static_cast<char>(u >> (8 * i));
       return true;
     }
     case indRecordId: {
@@ -528,7 +615,8 @@ void TRecordConvertor::SetChangeFlag(int16_t field, bool on) {
     p.Flags &= static_cast<uint8_t>(~kConvDisabled);
 }
 
-void TRecordConvertor::InformAboutError(int32_t code, int32_t recNo, tIARecord* record, int16_t field) {
+void TRecordConvertor::InformAboutError(int32_t code, int32_t recNo, tIARecord* record,
+                                        int16_t field) {
   if (ErrorMethod)
     ErrorMethod(code, recNo, record, field);
   else if (errorProc_ != nullptr)

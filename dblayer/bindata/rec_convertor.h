@@ -7,6 +7,21 @@
 // carried over whole is reported with an error code; a conversion never stops
 // the record.
 //
+// Stream form (Store and the load constructor; little-endian): the plan,
+// which a converter loaded from it carries over records given later with
+// SetRecords:
+//   0  2  int16 destination field count F
+//   2  1  1 when some field has a source, else 0
+//   3  ..  F items of 30 bytes, destination field 1 first:
+//      0  2   int16 source field number (0: none)
+//      2  1   source data type      3  1   destination data type
+//      4  1   conversion code (0 .. 21)
+//      5  1   flags (kConvUnique, kConvIdentic, kConvDisabled)
+//      6  10  lower bound, an 80-bit extended number, 0
+//      16 10  upper bound, an 80-bit extended number: the capacity
+//      26 1   address-bit count of a record-identifier destination
+//      27 3   zero
+//
 // Error codes (added up per field): 1 = a number, code or record identifier
 // did not convert or does not fit; 2 = a text was cut or did not convert;
 // 4 = a text is not a number or not hexadecimal; 64 = bytes or a record
@@ -18,9 +33,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rtl/delegate.h"
 #include "dblayer/records/int_record.h"
 #include "lib/objects/sobject.h"
+#include "platform/rtl/delegate.h"
 
 // Conversion error codes of one field.
 inline constexpr int kConvErrNumber = 1;
@@ -30,7 +45,8 @@ inline constexpr int kConvErrBytes = 64;
 
 // Called with each error: code, record number, destination record, field
 // number (0 for errors of a whole record).
-using TConvErrorMethod = Delegate<void(int32_t code, int32_t recNo, tIARecord* record, int16_t field)>;
+using TConvErrorMethod =
+    Delegate<void(int32_t code, int32_t recNo, tIARecord* record, int16_t field)>;
 // The plain routine used when no method is set.
 using TConvErrorProc = void (*)(int32_t code, int32_t recNo, int16_t field, tIARecord* record);
 
@@ -62,7 +78,20 @@ class TRecordConvertor : public objlib::tSObject {
   // Unless SharedRecords is set the converter frees both records.
   TRecordConvertor(tIARecord* source, tIARecord* dest, TConvErrorProc errorProc,
                    void* userData = nullptr);
+  // Reads the plan that Store wrote; the converter has no records until
+  // SetRecords. A plan that cannot be right (a count, code, flag or bound
+  // out of range) raises EError "Ошибка чтения конвертора инт. записей:
+  // ..."; a stream that ends early raises its EStreamException.
+  explicit TRecordConvertor(objlib::tStream& stream);
   ~TRecordConvertor() override;
+  // Writes the plan (the layout above).
+  void Store(objlib::tStream& stream) override;
+  // Gives a converter without records (a loaded one) the records it
+  // converts (owned unless SharedRecords): `dest` must have the plan's
+  // field count and `source` every field the plan reads, with the plan's
+  // types; otherwise the constructor's logged EError, and the converter
+  // keeps no record.
+  void SetRecords(tIARecord* source, tIARecord* dest);
   TRecordConvertor(const TRecordConvertor&) = delete;
   TRecordConvertor& operator=(const TRecordConvertor&) = delete;
 
@@ -70,7 +99,7 @@ class TRecordConvertor : public objlib::tSObject {
   // name qualified with the destination's table name first; -1 when none.
   virtual int16_t FieldNumberFromName(tIARecord* source, tIARecord* dest, const std::string& name);
   // Converts destination fields 1 .. count; false when any failed (each
-  // failing field is reported).
+  // failing field is reported). Without records the constructor's EError.
   virtual bool ConvertRecord(int32_t recNo);
   // Converts one destination field; its error code (0 = success).
   virtual int ConvertField(int16_t field, int32_t recNo);
@@ -97,7 +126,9 @@ class TRecordConvertor : public objlib::tSObject {
   // Another destination record of the same layout (not owned).
   void SetDestRecord(tIARecord* dest) { dest_ = dest; }
   int16_t FieldCount() const { return static_cast<int16_t>(plan_.size()); }
-  const tFieldConvPlan& Plan(int16_t field) const { return plan_.at(static_cast<size_t>(field - 1)); }
+  const tFieldConvPlan& Plan(int16_t field) const {
+    return plan_.at(static_cast<size_t>(field - 1));
+  }
 
   TConvErrorMethod ErrorMethod;
   void* UserData = nullptr;
@@ -115,6 +146,9 @@ class TRecordConvertor : public objlib::tSObject {
   int RecordIdReLaid(const tFieldConvPlan& p);
   int IntegerToRecordId(const tFieldConvPlan& p);
   std::string SourceText(const tFieldConvPlan& p) const;
+  // Sizes the work buffers for the largest field of either record.
+  void SizeBuffers();
+  void RequireRecords() const;
   uint16_t SourceLength(const tFieldConvPlan& p) const;
 
   tIARecord* source_ = nullptr;

@@ -533,6 +533,10 @@ void ConvStringToType(const std::string& text, uint8_t type, FieldInfoType info,
     case indExtended: {
       long double v = TextToNumber(text);
       IsOverFlow(v, t);
+      // A typed half rounds away from zero, as a person rounds; the
+      // conversion itself halves to even, as the arithmetic must.
+      const bool fraction = t == indSingle || t == indReal || t == indDouble || t == indExtended;
+      if (!fraction) v = std::round(v);
       char ext[10], bytes[10];
       EncodeLongDouble80(ext, v);
       ArifmOp::NumericConvert(ext, indExtended, bytes, t);

@@ -54,7 +54,7 @@ void ProcToFilterMethod(tJRFilterHook::Thunk proc, void* data, tJRFilterHook& me
 }
 
 std::string FunCalcName(FunCalcType fun) {
-  static const char* const kNames[] = {"",        "Количество", "Сумма",  "Среднее",
+  static const char* const kNames[] = {"",         "Количество", "Сумма",  "Среднее",
                                        "Максимум", "Минимум",    "Разных", "Первый"};
   return fun <= fFirst ? kNames[fun] : "";
 }
@@ -67,13 +67,12 @@ tJoinResultOperation::tJoinResultOperation(tJoinResult* jr) : ref_(new TSafeRef(
 
 tJoinResultOperation::~tJoinResultOperation() { FreeObject(ref_); }
 
-tJoinResult* tJoinResultOperation::GetJoinResult() const {
-  return ref_->InstanceAs<tJoinResult>();
-}
+tJoinResult* tJoinResultOperation::GetJoinResult() const { return ref_->InstanceAs<tJoinResult>(); }
 
 tJoinResult* tJoinResultOperation::Target() const {
   tJoinResult* jr = GetJoinResult();
-  if (jr == nullptr) throw ELog(EError("Операция над \"слитым\" результатом: результат не задан"), 1);
+  if (jr == nullptr)
+    throw ELog(EError("Операция над \"слитым\" результатом: результат не задан"), 1);
   jr->chkAccess(false);
   return jr;
 }
@@ -118,8 +117,8 @@ int16_t tJoinResultOperation::AddFuncField(int16_t table, int16_t field, const s
   const DataType resultType = fun == fFunNone ? type : mdbapi::FieldFunType(type, fun);
   const std::string name = FunCalcName(fun);
   return jr->AddField(Format("%s(%s)", name.c_str(), fieldName.c_str()),
-                      Format("%s(%s.%s)", name.c_str(), tableName.c_str(), fieldName.c_str()), alias,
-                      resultType,
+                      Format("%s(%s.%s)", name.c_str(), tableName.c_str(), fieldName.c_str()),
+                      alias, resultType,
                       static_cast<uint16_t>(field == 0 ? 11 : mdbapi::FieldVLength(descr, field)));
 }
 
@@ -149,8 +148,9 @@ void tJoinResultSort::Sort() {
   // Without a hook the engine orders by the columns themselves (its faster
   // byte-form sort where the columns allow it).
   const int32_t high = static_cast<int32_t>(keys_.size()) - 1;
-  const int16_t st = Compare ? ksSortResultsByUser(out.Ref(), jr->Result(), keys_.data(), high, compare)
-                             : ksSortResults(out.Ref(), jr->Result(), keys_.data(), high);
+  const int16_t st = Compare
+                         ? ksSortResultsByUser(out.Ref(), jr->Result(), keys_.data(), high, compare)
+                         : ksSortResults(out.Ref(), jr->Result(), keys_.data(), high);
   if (st < 0) throw EKSException(st, "");
   jr->SetBCB(out.Ref());
 }
@@ -158,8 +158,8 @@ void tJoinResultSort::Sort() {
 void tJoinResultUnique::Unique() {
   tJoinResult* jr = Target();
   tResultHolder out;
-  const int16_t st =
-      ksDistinctResults(out.Ref(), jr->Result(), keys_.data(), static_cast<int32_t>(keys_.size()) - 1);
+  const int16_t st = ksDistinctResults(out.Ref(), jr->Result(), keys_.data(),
+                                       static_cast<int32_t>(keys_.size()) - 1);
   if (st < 0) throw EKSException(st, "");
   jr->SetBCB(out.Ref());
 }
@@ -188,7 +188,8 @@ int16_t tJoinResultGroup::AddField(int16_t table, int16_t field, FunCalcType fun
 
 int16_t tJoinResultGroup::AddField(int32_t joined, FunCalcType fun, const std::string& alias) {
   const int32_t info = GetJoinResult()->FieldInfo(joined);
-  return AddField(static_cast<int16_t>(info >> 16), static_cast<int16_t>(info & 0xFFFF), fun, alias);
+  return AddField(static_cast<int16_t>(info >> 16), static_cast<int16_t>(info & 0xFFFF), fun,
+                  alias);
 }
 
 int16_t tJoinResultGroup::AddFieldWithCheck(int16_t table, int16_t field, FunCalcType fun,
@@ -221,21 +222,24 @@ void tJoinResultGroup::Group() {
   // The hooks see rows laid out as the access fields will be after the
   // grouping: group fields first.
   jr->GroupFields();
-  const bool hooks = Having || RowFilter || SortHook;
+  const bool hooks = Having || RowFilter || Difference || SortHook;
   Owned<tMemRecord> one = HookRecord(*this, hooks);
   Owned<tMemRecord> two = HookRecord(*this, hooks);
   CompareAdapter sortAdapter{&SortHook, one.get(), two.get()};
+  CompareAdapter diffAdapter{&Difference, one.get(), two.get()};
   FilterAdapter havingAdapter{&Having, one.get()};
   FilterAdapter rowAdapter{&RowFilter, two.get()};
-  tCompareMethod sort;
+  tCompareMethod sort, diff;
   tGroupFilter having, rows;
   if (SortHook) sort = tCompareMethod::Bind<&CompareAdapter::Call>(&sortAdapter);
+  if (Difference) diff = tCompareMethod::Bind<&CompareAdapter::Call>(&diffAdapter);
   if (Having) having = tGroupFilter::Bind<&FilterAdapter::Call>(&havingAdapter);
   if (RowFilter) rows = tGroupFilter::Bind<&FilterAdapter::Call>(&rowAdapter);
   tResultHolder records, groups;
-  const int16_t st = ksGroupBy(jr->Result(), groupCols.data(), static_cast<int32_t>(groupCols.size()) - 1,
-                               funcs.data(), static_cast<int32_t>(funcs.size()) - 1, sort, rows, having,
-                               &records.Ref(), &groups.Ref());
+  const int16_t st =
+      ksGroupBy(jr->Result(), groupCols.data(), static_cast<int32_t>(groupCols.size()) - 1,
+                funcs.data(), static_cast<int32_t>(funcs.size()) - 1, sort, diff, rows, having,
+                &records.Ref(), &groups.Ref());
   if (st != 0) throw EKSException(st, "");
   jr->SetBCB(KeepDetail ? records.Ref() : groups.Ref());
 }

@@ -72,8 +72,8 @@ class tJoinResultOperation : public TSBaseClass {
 class tJoinResultSort : public tJoinResultOperation {
   KALO_CLASS(tJoinResultSort, tJoinResultOperation)
  public:
-  using tJoinResultOperation::tJoinResultOperation;
   using tJoinResultOperation::AddField;
+  using tJoinResultOperation::tJoinResultOperation;
   // As the operation's AddField; a descending key has its field negated.
   int16_t AddField(int32_t joined, bool ascending, const std::string& alias);
   int16_t AddField(int16_t table, int16_t field, bool ascending, const std::string& alias);
@@ -108,17 +108,21 @@ class tJoinResultGroup : public tJoinResultOperation {
   int16_t AddField(int16_t table, int16_t field, FunCalcType fun, const std::string& alias);
   int16_t AddField(int32_t joined, FunCalcType fun, const std::string& alias);
   // -1 without adding when the same table, field and function are there.
-  int16_t AddFieldWithCheck(int16_t table, int16_t field, FunCalcType fun, const std::string& alias);
+  int16_t AddFieldWithCheck(int16_t table, int16_t field, FunCalcType fun,
+                            const std::string& alias);
   // Groups the rows: one row per group (group fields, then aggregates), or
   // with KeepDetail the rows of the kept groups; the access fields are
   // reordered to match (group fields first).
   void Group();
 
   // Having: a group row is kept when it answers true. Filter: a source row
-  // takes part when it answers true. Sort: orders the rows in place of the
-  // group columns.
+  // takes part when it answers true. Difference: a row it finds different
+  // (not 0) from its group's first row starts the next group, in place of
+  // the group fields' values. Sort: orders the rows in place of the group
+  // columns (rows of one group must come together).
   tJRFilterHook Having;
   tJRFilterHook RowFilter;
+  tJRCompareHook Difference;
   tJRCompareHook SortHook;
   bool KeepDetail = false;
 

@@ -9,6 +9,7 @@
 
 #include "core/dates/date_format.h"
 #include "core/dates/period.h"
+#include "core/exceptions/exceptions.h"
 #include "core/text/codes.h"
 #include "core/text/hex.h"
 #include "dblayer/records/mem_record.h"
@@ -16,6 +17,7 @@
 #include "dblayer/requests/mdbapi.h"
 #include "descriptions/bcd.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
 
 namespace mdbapi {
@@ -326,8 +328,35 @@ bool StoreBinary(const std::string& text, int32_t dstLen, bool strict, void* dst
 
 }  // namespace
 
+int32_t ConvValueSize(uint8_t type, int32_t len) {
+  const DataType t = BaseType(type);
+  switch (t) {
+    case indASCII:
+    case indMemo:
+    case indStr:
+    case indBinary:
+      return std::max(len, 0) + 1;  // the field keeps one byte more (ConvValueLength)
+    case indCode:
+    case indRecordId:
+      return std::max(len, 0);
+    case indNone:
+    case indWordFlag:
+    case indReal:
+    case indSet:
+      return 0;  // nothing is written
+    default:
+      return LenArray[t];
+  }
+}
+
 bool ConvDataTypeValue(const void* src, uint8_t srcType, int32_t srcLen, void* dst, uint8_t dstType,
-                       int32_t dstLen, bool strict) {
+                       int32_t dstLen, bool strict, int32_t dstSize) {
+  const int32_t needed = ConvValueSize(dstType, dstLen);
+  if (needed > dstSize) {
+    Contract(false, Format("Преобразование значения поля: значение длины %d займёт %d байт, а в "
+                           "поле только %d",
+                           dstLen, needed, dstSize));
+  }
   DataType s = BaseType(srcType), t = BaseType(dstType);
   if ((t == indBinary || t == indRecordId) && !IsTextType(s)) {
     if (strict && dstLen != srcLen) return false;
@@ -440,7 +469,7 @@ void ReCreateRec(TObject* descr, tIARecord*& record) {
       if ((old->FieldSpecific(a) | fresh->FieldSpecific(a)) & kSpecVirtual) continue;
       ConvDataTypeValue(old->GetFieldAddr(a), old->FieldType(a), ConvValueLength(old, a),
                         fresh->GetFieldAddr(a), fresh->FieldType(a),
-                        ConvValueLength(fresh.get(), a), false);
+                        ConvValueLength(fresh.get(), a), false, fresh->FieldLen(a));
     }
   }
   FreeObject(old);

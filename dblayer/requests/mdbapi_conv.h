@@ -29,9 +29,15 @@ namespace mdbapi {
 // fit the target's range instead of storing part of it.
 // Answers true when dst was written, or when the target type takes nothing
 // (None, WordFlag, Real, Set, and RecordId from a text); false when the value
-// could not be converted, leaving dst unchanged. Never raises.
+// could not be converted, leaving dst unchanged. `dstSize` is the bytes the
+// destination field has: a value of dstLen that would take more (a caller
+// that passed the field length of a text as its value length) raises
+// ESContractViolated before anything is written.
 bool ConvDataTypeValue(const void* src, uint8_t srcType, int32_t srcLen, void* dst, uint8_t dstType,
-                       int32_t dstLen, bool strict);
+                       int32_t dstLen, bool strict, int32_t dstSize);
+
+// The bytes a value of `type` with value length `len` takes in its field.
+int32_t ConvValueSize(uint8_t type, int32_t len);
 
 // The length ConvDataTypeValue takes for field n of a record: its stored
 // length less the NUL or length byte for ASCII, Memo, Str and Binary.

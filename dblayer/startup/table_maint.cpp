@@ -107,7 +107,8 @@ int16_t MoveProblemTable(const std::string& folder, const TSubSchema* table) {
     status = ksTableRename(problem, TableKey(table), DatabaseKey(table), target);
   }
   if (status == 0)
-    StoreSchemaWithOutKeys(table->Schema(), AddBackSlash(folder) + table->Schema()->GetDataBaseName() + ".KST");
+    StoreSchemaWithOutKeys(table->Schema(),
+                           AddBackSlash(folder) + table->Schema()->GetDataBaseName() + ".KST");
   return status;
 }
 
@@ -124,8 +125,8 @@ int16_t AnalizePrim(bool ownFolder, const TSubSchema* table, int32_t& permCount,
   const int16_t renamed = RenameKdt(ownFolder, table);
   if (renamed != 0) return renamed;
   tKsTable handle{};
-  int16_t status = ksTableOpen(SubSchFullName(ownFolder, table), TableKey(table), DatabaseKey(table),
-                               kOpenForStatistics, handle);
+  int16_t status = ksTableOpen(SubSchFullName(ownFolder, table), TableKey(table),
+                               DatabaseKey(table), kOpenForStatistics, handle);
   if (status != 0) return status;
   STATT state{};
   status = ksTableState(handle, state);
@@ -151,10 +152,10 @@ int32_t UpdateTable(bool ownFolder, const TSubSchema* table) {
   if (r < 0) return r;
   int32_t permanent = 0, pending = 0;
   if (Analize(ownFolder, table, permanent, pending) == 0 && pending == 0) return r;
-  const int32_t merged = MoveRejectedToProblem(
-      ksUpdateTable(SubSchFullName(ownFolder, table), TableKey(table), DatabaseKey(table),
-                    WithSpaceCheck(table, kMergeFlags)),
-      ownFolder, table);
+  const int32_t merged =
+      MoveRejectedToProblem(ksUpdateTable(SubSchFullName(ownFolder, table), TableKey(table),
+                                          DatabaseKey(table), WithSpaceCheck(table, kMergeFlags)),
+                            ownFolder, table);
   return merged < 0 ? merged : r;
 }
 
@@ -162,25 +163,28 @@ int32_t CompressTable(bool ownFolder, const TSubSchema* table) {
   if (!Maintained(table)) return 0;
   const int16_t r = RenameKdt(ownFolder, table);
   if (r < 0) return r;
-  const int32_t packed = MoveRejectedToProblem(
-      ksUpdateTable(SubSchFullName(ownFolder, table), TableKey(table), DatabaseKey(table),
-                    WithSpaceCheck(table, kPackFlags)),
-      ownFolder, table);
+  const int32_t packed =
+      MoveRejectedToProblem(ksUpdateTable(SubSchFullName(ownFolder, table), TableKey(table),
+                                          DatabaseKey(table), WithSpaceCheck(table, kPackFlags)),
+                            ownFolder, table);
   return packed < 0 ? packed : r;
 }
 
-void UpdateTableEx(bool ownFolder, const TSubSchema* table, uint8_t options, tBinDataCopier* copier) {
+void UpdateTableEx(bool ownFolder, const TSubSchema* table, uint8_t options,
+                   tBinDataCopier* copier) {
   if (!Maintained(table)) return;
   const std::string name = table->GetSubSchemaName();
   std::string held;
   if ((options & 1) != 0 && SubSchemaHasBinData(table)) {
     try {
-      if (tBinDataDef* def = GetBinDataDef(const_cast<TSubSchema*>(table))) PackBinData(*def, ownFolder, copier);
+      if (tBinDataDef* def = GetBinDataDef(const_cast<TSubSchema*>(table)))
+        PackBinData(*def, ownFolder, copier);
     } catch (const Exception& e) {
       held = e.Message();
     }
   }
-  const int32_t r = (options & 2) != 0 ? CompressTable(ownFolder, table) : UpdateTable(ownFolder, table);
+  const int32_t r =
+      (options & 2) != 0 ? CompressTable(ownFolder, table) : UpdateTable(ownFolder, table);
   if (r != 0) {
     EKSException e(r < 0 ? -r : r, name);
     if (!held.empty()) e.SetMessage(held + " Таблица " + name + ". " + "\r" + e.Message());
@@ -327,7 +331,8 @@ int16_t RepareTable(bool ownFolder, const TSubSchema* table) {
       source.Close();
     }
     for (int32_t n = 0; n < static_cast<int32_t>(kBinDataVolumeCount); ++n) {
-      if (std::find(copied.begin(), copied.end(), n) == copied.end()) SDeleteFile(GetPartName(own, n));
+      if (std::find(copied.begin(), copied.end(), n) == copied.end())
+        SDeleteFile(GetPartName(own, n));
     }
     if (def != nullptr) def->ResetStorage();
   }
@@ -335,6 +340,9 @@ int16_t RepareTable(bool ownFolder, const TSubSchema* table) {
 }
 
 int16_t ResolveInterruptedMaintenance(const std::string& fullName) {
+  // A move that has begun is finished: its files are complete (a first
+  // merge's journal looks like a conflict, but the rebuilt table holds it).
+  if (ksIsTableMoveStarted(fullName)) return ksRepairBreakedMaintenance(fullName, ksrbmNewKDT);
   const int32_t start = ksGetTableKDNStart(fullName);
   if (start < 0) return static_cast<int16_t>(start);
   if (start != 1) return ksRepairBreakedMaintenance(fullName, ksrbmNewKDT);
@@ -342,10 +350,14 @@ int16_t ResolveInterruptedMaintenance(const std::string& fullName) {
   std::string techFile;
   ksTableTechFileName(fullName, techFile);
   const std::string conflict = Format(
-      "Обнаружен файл новой постоянной части \"%s\" построенный регламентной процедурой, конфликтующий "
-      "с журналами изменений таблицы \"%s\". Вероятно, после неудачной процедуры регламента не были "
-      "произведены действия по восстановлению, а производилось изменение таблицы. Возможные варианты "
-      "действий : прекратить работу, удалить постоянную часть (потеря основных данных до сбоя), удалить "
+      "Обнаружен файл новой постоянной части \"%s\" построенный регламентной процедурой, "
+      "конфликтующий "
+      "с журналами изменений таблицы \"%s\". Вероятно, после неудачной процедуры регламента не "
+      "были "
+      "произведены действия по восстановлению, а производилось изменение таблицы. Возможные "
+      "варианты "
+      "действий : прекратить работу, удалить постоянную часть (потеря основных данных до сбоя), "
+      "удалить "
       "журнал таблицы и использовать постоянную часть(потеря журналов изменений, созданных до "
       "сбоя).Прекратить все действия?",
       techFile.c_str(), fullName.c_str());
@@ -375,7 +387,8 @@ void ProjErrMes(int32_t status, std::string& text) {
   } else if (status == -33) {
     text = "не имеет индексов! Необходимо индексирование.";
   } else if (status == kKsCannotRestore) {
-    text = CantRestore ? "повреждена! Восстановление невозможно" : "повреждена! Необходимо восстановление";
+    text = CantRestore ? "повреждена! Восстановление невозможно"
+                       : "повреждена! Необходимо восстановление";
     CantRestore = false;
   } else if (status < 0) {
     ksMessage(static_cast<int16_t>(status), text);

@@ -10,11 +10,11 @@
 #include "core/exceptions/exceptions.h"
 #include "dblayer/records/group_record.h"
 #include "dblayer/records/int_record.h"
-#include "dblayer/tables/database_base.h"
-#include "dblayer/tables/ks_handler.h"
 #include "dblayer/requests/join_acc.h"
 #include "dblayer/requests/join_ops.h"
 #include "dblayer/requests/joiner.h"
+#include "dblayer/tables/database_base.h"
+#include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/res_master.h"
 #include "platform/rtl/format.h"
 
@@ -25,26 +25,40 @@ namespace {
 // Condition codes of the engine search.
 int16_t SelectCode(Select s) {
   switch (s) {
-    case ftEqual: return 2;
-    case ftNotEqual: return 9;
-    case ftGreat: return 3;
-    case ftGreatEqual: return 4;
-    case ftLess: return 6;
-    case ftLessEqual: return 7;
-    case ftNotGreat: return 10;
-    case ftNotLess: return 12;
-    case ftWildCard: return 13;
-    case ftWildCase: return 14;
+    case ftEqual:
+      return 2;
+    case ftNotEqual:
+      return 9;
+    case ftGreat:
+      return 3;
+    case ftGreatEqual:
+      return 4;
+    case ftLess:
+      return 6;
+    case ftLessEqual:
+      return 7;
+    case ftNotGreat:
+      return 10;
+    case ftNotLess:
+      return 12;
+    case ftWildCard:
+      return 13;
+    case ftWildCase:
+      return 14;
   }
   return 0;
 }
 
 int16_t RangeCode(Range r) {
   switch (r) {
-    case ftBetween: return 1;
-    case ftOutside: return 11;
-    case ftInside: return 5;
-    case ftOutWard: return 8;
+    case ftBetween:
+      return 1;
+    case ftOutside:
+      return 11;
+    case ftInside:
+      return 5;
+    case ftOutWard:
+      return 8;
   }
   return 0;
 }
@@ -81,19 +95,30 @@ struct tRowPosCondition {
 
   bool Holds(int32_t x) const {
     switch (Code) {
-      case 1: return A < x && x < B;
-      case 2: return x == A;
-      case 3: return x > A;
+      case 1:
+        return A < x && x < B;
+      case 2:
+        return x == A;
+      case 3:
+        return x > A;
       case 4:
-      case 12: return x >= A;
-      case 5: return A <= x && x <= B;
-      case 6: return x < A;
+      case 12:
+        return x >= A;
+      case 5:
+        return A <= x && x <= B;
+      case 6:
+        return x < A;
       case 7:
-      case 10: return x <= A;
-      case 8: return !(A < x && x < B);
-      case 9: return x != A;
-      case 11: return !(A <= x && x <= B);
-      default: return false;
+      case 10:
+        return x <= A;
+      case 8:
+        return !(A < x && x < B);
+      case 9:
+        return x != A;
+      case 11:
+        return !(A <= x && x <= B);
+      default:
+        return false;
     }
   }
   static int32_t Test(void* self, const void* value) {
@@ -185,7 +210,9 @@ void TTabSelect1::Search(lOperation operation, int16_t condition, const std::str
 void TTabSelect1::KeySelect(lOperation operation, Select condition, const std::string& fieldName,
                             const void* key) {
   Search(operation, SelectCode(condition), fieldName, key, nullptr,
-         [&](TTabSelect1* sub, const std::string& name) { sub->KeySelect(opAnd, condition, name, key); });
+         [&](TTabSelect1* sub, const std::string& name) {
+           sub->KeySelect(opAnd, condition, name, key);
+         });
 }
 
 void TTabSelect1::KeyRange(lOperation operation, Range range, const std::string& fieldName,
@@ -199,8 +226,8 @@ void TTabSelect1::KeyRange(lOperation operation, Range range, const std::string&
 void TTabSelect1::KeyWildCard(lOperation operation, const std::string& fieldName,
                               const std::string& pattern, bool ignoreCase) {
   const std::string mask = pattern.substr(0, 255);  // c_str() adds the closing zero
-  Search(operation, SelectCode(ignoreCase ? ftWildCase : ftWildCard), fieldName, mask.c_str(), nullptr,
-         [&](TTabSelect1* sub, const std::string& name) {
+  Search(operation, SelectCode(ignoreCase ? ftWildCase : ftWildCard), fieldName, mask.c_str(),
+         nullptr, [&](TTabSelect1* sub, const std::string& name) {
            sub->KeyWildCard(opAnd, name, pattern, ignoreCase);
          });
 }
@@ -218,7 +245,8 @@ void TTabSelect1::KeyValuesByCount(lOperation operation, const std::string& fiel
   if (operation != opAnd) GetAllRecBCB(TableHandle(), all);
   const tColNum col = ColNum(field, 0);
   tKsResult out = nullptr;
-  int32_t st = ksDistinctResultsByCount(out, operation == opAnd ? GetRelBCB() : all, &col, 0, low, high);
+  int32_t st =
+      ksDistinctResultsByCount(out, operation == opAnd ? GetRelBCB() : all, &col, 0, low, high);
   ksClearResults(all);
   if (st < 0) RaiseAccError(st);
   AfterRelation(out, operation);
@@ -241,8 +269,8 @@ TAKsTable* TTabSelect1::KeyList(const std::string& fieldName) {
   table->AccessClose();
   const tColNum col = ColNum(field, 0);
   tKsResult groups = nullptr;
-  int32_t st = ksGroupBy(table->GetRelBCB(), &col, 0, nullptr, -1, tCompareMethod(), tGroupFilter(),
-                         tGroupFilter(), nullptr, &groups);
+  int32_t st = ksGroupBy(table->GetRelBCB(), &col, 0, nullptr, -1, tCompareMethod(),
+                         tCompareMethod(), tGroupFilter(), tGroupFilter(), nullptr, &groups);
   if (st < 0) table->RaiseAccError(st);
   handler->KeyListField = field;
   return dynamic_cast<TAKsTable*>(handler->GetTablePrimitive(groups));
@@ -267,7 +295,8 @@ void TTabSelect1::AfterRelation(tKsResult outcome, lOperation operation) {
   ChangeResetClearBCB(combined);
 }
 
-void TTabSelect1::KeyFromList(lOperation operation, const std::string& fieldName, TAKsTable* keyList) {
+void TTabSelect1::KeyFromList(lOperation operation, const std::string& fieldName,
+                              TAKsTable* keyList) {
   if (keyList == nullptr) throw EDBException(kDbeBadParam, TableName(this));
   int16_t field = GetExistFieldFN(fieldName);
   if (OnMergedField(field, operation, [&](TTabSelect1* sub, const std::string& name) {
@@ -320,15 +349,16 @@ void TTabSelect1::TransferPrim(lOperation operation, const std::string& otherFie
   tKsResult all = nullptr;
   if (operation != opAnd) GetAllRecBCB(TableHandle(), all);
   tKsResult out = nullptr;
-  int32_t st = ksTransferRSet(out, operation != opAnd, operation == opAnd ? GetRelBCB() : all, theirs,
-                              other->GetRelBCB(), own);
+  int32_t st = ksTransferRSet(out, operation != opAnd, operation == opAnd ? GetRelBCB() : all,
+                              theirs, other->GetRelBCB(), own);
   ksClearResults(all);
   if (st < 0) RaiseAccError(st);
   AfterRelation(out, operation);
   BuildIfMust(Sorted);
 }
 
-void TTabSelect1::TransferList(lOperation operation, const std::string& fieldName, TTabSelect1* other) {
+void TTabSelect1::TransferList(lOperation operation, const std::string& fieldName,
+                               TTabSelect1* other) {
   int16_t field = GetExistFieldFN(fieldName);
   const std::string name = Record()->FieldSelfName(field).substr(0, 10);
   TransferPrim(operation, name, name, other);
@@ -358,8 +388,10 @@ void TTabSelect1::TransferToOwnerTable(lOperation operation) {
   TTabSelect1* current = this;
   while (current->HasOwnerTable()) {
     tTable* owner = current->OwnerTable();
-    const std::string ownerLink = owner->Record()->FieldSelfName(current->OwnerLinkField).substr(0, 10);
-    const std::string ownLink = current->Record()->FieldSelfName(current->OwnLinkField).substr(0, 10);
+    const std::string ownerLink =
+        owner->Record()->FieldSelfName(current->OwnerLinkField).substr(0, 10);
+    const std::string ownLink =
+        current->Record()->FieldSelfName(current->OwnLinkField).substr(0, 10);
     auto* target = dynamic_cast<TTabSelect1*>(LinkOwner(current));
     if (target == nullptr) throw EError("Не найдена таблица для выполнения реляционной операции");
     target->TransferPrim(operation, ownLink, ownerLink, current);
@@ -395,21 +427,25 @@ int TTabSelect1::IsInArray(int16_t field) const {
 void TTabSelect1::SetSortFieldByNum(int16_t field, SortType direction) {
   const std::string name = TableName(this);
   if (Sorted) {
-    throw EError(Format("Таблица %s. Установка ключа сортировки допустима только для несортированной таблицы",
-                        name.c_str()));
+    throw EError(Format(
+        "Таблица %s. Установка ключа сортировки допустима только для несортированной таблицы",
+        name.c_str()));
   }
   if (field < 0 || field > Record()->FieldNum()) {
-    throw EError(Format("Установка номера поля для сортировки таблицы %s: подан неверный номер поля (%d),",
-                        name.c_str(), field));
+    throw EError(
+        Format("Установка номера поля для сортировки таблицы %s: подан неверный номер поля (%d),",
+               name.c_str(), field));
   }
   const std::string fieldName = field > 0 ? Record()->FieldName(field) : std::string();
   field = static_cast<int16_t>(field + GetShift(field));
   if (IsInArray(field) >= 0) {
-    throw EError(Format("Таблица %s Поле %s. Запрещено повторение ключа в списке ключей для сортировки",
-                        name.c_str(), fieldName.c_str()));
+    throw EError(
+        Format("Таблица %s Поле %s. Запрещено повторение ключа в списке ключей для сортировки",
+               name.c_str(), fieldName.c_str()));
   }
   if (static_cast<int>(sortKeys_.size()) >= sortRoom_) {
-    throw EError(Format("Таблица %s. Ключей сортировки больше, чем полей (%d)", name.c_str(), sortRoom_));
+    throw EError(
+        Format("Таблица %s. Ключей сортировки больше, чем полей (%d)", name.c_str(), sortRoom_));
   }
   sortKeys_.push_back(direction == stDescend ? static_cast<int16_t>(-field) : field);
 }
@@ -451,9 +487,10 @@ int32_t TTabSelect1::SortByMergedFields(tKsResult source, tKsResult& out) {
   std::set<std::string> names{TableName(this)};
   for (tTable* sub : SubjectTables()) {
     if (!names.insert(TableName(sub)).second) {
-      throw EError(Format("Таблица %s. Сортировка по полям присоединённых таблиц невозможна: "
-                          "таблица %s присоединена повторно",
-                          TableName(this).c_str(), TableName(sub).c_str()));
+      throw EError(
+          Format("Таблица %s. Сортировка по полям присоединённых таблиц невозможна: "
+                 "таблица %s присоединена повторно",
+                 TableName(this).c_str(), TableName(sub).c_str()));
     }
   }
   tKsResult copy = nullptr;
@@ -476,7 +513,8 @@ int32_t TTabSelect1::SortByMergedFields(tKsResult source, tKsResult& out) {
     }
     joiner->SetLastTable(owner->second);
     TTabSelect1* subCopy = engineSub->CopyTable();
-    if (subCopy == nullptr) throw EError("Реляционная операция допустима только для таблицы Kestar");
+    if (subCopy == nullptr)
+      throw EError("Реляционная операция допустима только для таблицы Kestar");
     joiner->AddTable(subCopy, Record()->FieldSelfName(sub->OwnerLinkField).substr(0, 10),
                      sub->Record()->FieldSelfName(sub->OwnLinkField).substr(0, 10));
     members[sub] = joiner->LastTable();
@@ -560,7 +598,8 @@ int32_t TTabSelect1::AddDomain() {
   int32_t st = ksTableInfo(TableHandle(), info);
   if (st < 0) RaiseAccError(st);
   std::vector<char> record(3 + static_cast<size_t>(info.RecordLength), '\0');
-  std::memcpy(record.data() + 3, buffer_.data(), std::min<size_t>(buffer_.size(), info.RecordLength));
+  std::memcpy(record.data() + 3, buffer_.data(),
+              std::min<size_t>(buffer_.size(), info.RecordLength));
   st = ksRecordUpdate(TableHandle(), record.data());
   if (st < 0) RaiseAccError(st);
   int32_t recNo = static_cast<uint8_t>(record[0]) | (static_cast<uint8_t>(record[1]) << 8) |
@@ -586,7 +625,8 @@ bool TTabSelect1::IsUpdate() {
     bool changed = false;
     for (TAbsRestrictor* r : ResMaster->Restrictors()) {
       if ((r->Mask() & kMaskRestrictorOnTable) == 0) continue;
-      if (tTable* source = r->SourceTable(); source != nullptr && source->IsUpdate()) changed = true;
+      if (tTable* source = r->SourceTable(); source != nullptr && source->IsUpdate())
+        changed = true;
     }
     if (changed) UpdateChange();
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,5 +88,7 @@ tKsStatus WriteProblemRecords(tTab& t, const std::vector<std::string>& records);
 tKsStatus MarkedNumbers(VILE& map, std::vector<int32_t>& numbers);
 // Deletes the records `numbers` of the permanent part through the journal
 // and, with kBatchToProblemTable in `flags`, gives copies to the problem
-// table. The number deleted or a status.
-int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags);
+// table: the stored version of each record, or its entry in `copies` (may
+// be nullptr) when it has one. The number deleted or a status.
+int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags,
+                   const std::map<int32_t, std::string>* copies = nullptr);

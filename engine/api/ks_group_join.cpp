@@ -31,12 +31,12 @@ class tOutSlot {
 
 int16_t ksGroupBy(tKsResult result, const tColNum* groupCols, int32_t groupHigh,
                   const tFuncNum* funcs, int32_t funcHigh, const tCompareMethod& sortCompare,
-                  const tGroupFilter& recordFilter, const tGroupFilter& groupFilter,
-                  tKsResult* records, tKsResult* groups) {
+                  const tCompareMethod& diffCompare, const tGroupFilter& recordFilter,
+                  const tGroupFilter& groupFilter, tKsResult* records, tKsResult* groups) {
   tOutSlot recordSlot(records);
   tOutSlot groupSlot(groups);
   return ksGroupBy(ResultOf(result), groupCols, groupHigh, funcs, funcHigh, sortCompare,
-                   recordFilter, groupFilter, recordSlot.Get(), groupSlot.Get());
+                   diffCompare, recordFilter, groupFilter, recordSlot.Get(), groupSlot.Get());
 }
 
 int16_t ksCalcKeyValues(tKsResult result, tColNum col, int32_t func, void* buffer) {

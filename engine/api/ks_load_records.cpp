@@ -62,9 +62,9 @@ tKsStatus CreateEmptyParts(tTab& t) {
   if (st == kKsOk && (st = amCreate(assocName, f)) == kKsOk) {
     st = WriteAssocHead(f, assoc);
     // The empty directory and a key head per element.
-    const std::string rest(static_cast<size_t>(KeyHeadsOffset(0)) - kAssocHeadSize +
-                               kInxHeadSize * assoc.ElemCount,
-                           '\0');
+    const std::string rest(
+        static_cast<size_t>(KeyHeadsOffset(0)) - kAssocHeadSize + kInxHeadSize * assoc.ElemCount,
+        '\0');
     if (st == kKsOk) {
       st = amWriteFile(f, kAssocHeadSize, rest.data(), true, static_cast<int32_t>(rest.size()));
     }
@@ -135,8 +135,8 @@ class tLoadUndo {
   // reads the table's heads again.
   void Restore() {
     LogFailureOf("Восстановление таблицы после неудачной загрузки", [this] {
-      tKsStatus st = created_ ? FirstFailure(t_.DropFile(kKindData), t_.DropFile(kKindAssoc))
-                              : PutBack();
+      tKsStatus st =
+          created_ ? FirstFailure(t_.DropFile(kKindData), t_.DropFile(kKindAssoc)) : PutBack();
       tDBFile* numbers = t_.File(kKindNumbers);
       tDBFile* records = t_.File(kKindRecords);
       if (st == kKsOk && numbers != nullptr && records != nullptr) {
@@ -155,7 +155,8 @@ class tLoadUndo {
     tDBFile* kas = t_.File(kKindAssoc);
     const int32_t tail = dataLength_ - static_cast<int32_t>(tail_.size());
     tKsStatus st = amWriteFile(kdt, 0, head_.data(), false, static_cast<int32_t>(head_.size()));
-    if (st == kKsOk) st = amWriteFile(kdt, tail, tail_.data(), false, static_cast<int32_t>(tail_.size()));
+    if (st == kKsOk)
+      st = amWriteFile(kdt, tail, tail_.data(), false, static_cast<int32_t>(tail_.size()));
     if (st == kKsOk) st = amSetSize(kdt, dataLength_);
     if (st == kKsOk) st = amFlush(kdt);
     tDBFile* copy = nullptr;
@@ -260,9 +261,10 @@ tKsStatus tLoad::WriteParts(const tDataHead& data, const std::string& directory)
   UpDateDataHead(kdt, data);
   tAssocHead assoc = t_.AssocHead();
   // The new entries follow the old ones; a part that was empty gets entry 0 too.
-  const int32_t at = static_cast<int32_t>(kAssocHeadSize) +
-                     4 * (assoc.Count == 0 ? 0 : assoc.Count + 1);
-  tKsStatus st = amWriteFile(kas, at, directory.data(), false, static_cast<int32_t>(directory.size()));
+  const int32_t at =
+      static_cast<int32_t>(kAssocHeadSize) + 4 * (assoc.Count == 0 ? 0 : assoc.Count + 1);
+  tKsStatus st =
+      amWriteFile(kas, at, directory.data(), false, static_cast<int32_t>(directory.size()));
   assoc.Count = data.Count;
   // The indexes are built next, or left to a rebuild; a table without keys
   // has none to miss.
@@ -318,9 +320,14 @@ tKsStatus tLoad::Run(std::vector<int32_t>& dropped) {
 
 // Deletes the loaded records `numbers` through the journal and, with the
 // flag, gives copies to the problem table. The number deleted or a status.
-int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags) {
+int32_t DropLoaded(tTab& t, const std::vector<int32_t>& numbers, int32_t flags,
+                   const std::map<int32_t, std::string>* copies) {
   std::vector<std::string> problem;
   for (size_t i = 0; (flags & kBatchToProblemTable) != 0 && i < numbers.size(); ++i) {
+    if (copies != nullptr && copies->count(numbers[i]) != 0) {
+      problem.push_back(copies->at(numbers[i]));
+      continue;
+    }
     problem.emplace_back();
     const tKsStatus st = ReadVersion(t, numbers[i], problem.back());
     if (st != kKsOk) return st;
@@ -401,8 +408,7 @@ int32_t ksLoadRecords(tKsTable handle, int32_t count, tAddFunc method, int32_t f
 }
 
 int32_t ksLoadRecords(const std::string& name, const std::string& readPswd,
-                      const std::string& writePswd, int32_t flags, tAddFunc method,
-                      int32_t count) {
+                      const std::string& writePswd, int32_t flags, tAddFunc method, int32_t count) {
   if (!method) return kKsBadOperand;
   return KsApiCall([&]() -> int32_t {
     int32_t result = 0;

@@ -6,8 +6,11 @@
 // built in $TECHTAB and moved into place (tech_move.h). The indexes are
 // built anew; then the lost records are deleted, and the suspect ones
 // (renumbered, invalid, or rejected by a unique key) deleted with copies
-// in "PROBLEM" when asked.
+// in "PROBLEM" when asked. A record whose keys leave their domains cannot
+// enter the new part: an empty record holds its number, and its own bytes
+// are what "PROBLEM" receives.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,7 +40,8 @@ struct tWalk {
   std::vector<std::string> Records;  // numbered 1.. in order
   std::set<int32_t> Lost;            // written as empty records
   std::set<int32_t> Suspect;
-  uint32_t Counter = 0;              // the surrogate counter the part needs
+  std::map<int32_t, std::string> Refused;  // keys out of their domains, as read
+  uint32_t Counter = 0;                    // the surrogate counter the part needs
 };
 
 class tPartWalker {
@@ -49,10 +53,11 @@ class tPartWalker {
     const bool damaged = (t_.State() & kTabDataDamaged) != 0;
     tDBFile* kdt = t_.File(kKindData);
     if (kdt == nullptr) return kKsOk;
-    const int32_t size = std::max(0, std::min(data.DataSize, amFileLength(kdt) - data.AreaStart));
+    const int32_t areaStart = t_.HeaderSize(kKindData);
+    const int32_t size = std::max(0, std::min(data.DataSize, amFileLength(kdt) - areaStart));
     area_.assign(static_cast<size_t>(size), '\0');
     if (size > 0) {
-      tDBFileStream stream(kdt, false, data.AreaStart, &t_.DataKey());
+      tDBFileStream stream(kdt, false, areaStart, &t_.DataKey());
       stream.Seek(0, 0);
       stream.Read(area_.data(), size);
     }
@@ -81,7 +86,9 @@ class tPartWalker {
       // Keys in their domains; surrogate values need no check, the counter
       // is set above every kept one.
       if (t_.DomainKeyValues(record.data()) != kKsOk) {
+        out.Refused.emplace(n, record);
         AddEmpty(out, n);
+        out.Lost.erase(n);
       } else {
         out.Records.push_back(record);
         if (t_.HasSurrogate()) {
@@ -99,9 +106,10 @@ class tPartWalker {
     }
     // Empty records take surrogate values of their own, so that no kept
     // record loses its value to one of them.
-    for (int32_t lost : out.Lost) {
-      if (t_.HasSurrogate()) {
-        EncodeFixed32(out.Records[static_cast<size_t>(lost - 1)].data() + t_.SurrogatePos(), out.Counter++);
+    for (int32_t empty : out.Suspect) {
+      if (t_.HasSurrogate() && (out.Lost.count(empty) != 0 || out.Refused.count(empty) != 0)) {
+        EncodeFixed32(out.Records[static_cast<size_t>(empty - 1)].data() + t_.SurrogatePos(),
+                      out.Counter++);
       }
     }
     return kKsOk;
@@ -176,7 +184,8 @@ tKsStatus ReplacePart(tTab& t, tWalk& walk) {
   // The live head and journal stay.
   for (int16_t kind : {kKindHead, kKindNumbers, kKindRecords}) {
     std::string file;
-    if ((st = SysFileName(tech, kind, file)) != kKsOk || (st = amUnlinkIfExists(file)) != kKsOk) return st;
+    if ((st = SysFileName(tech, kind, file)) != kKsOk || (st = amUnlinkIfExists(file)) != kKsOk)
+      return st;
   }
   if ((st = t.CloseFiles()) != kKsOk) return st;
   guard.Keep();
@@ -199,7 +208,8 @@ int32_t ksRepairTable(const std::string& name, const std::string& readPswd,
       return walked != kKsOk ? walked : ReplacePart(*t, walk);
     });
     if (st != kKsOk) return st;
-    amInfoMessage(kInfoRestored, static_cast<int32_t>(walk.Records.size() - walk.Lost.size()), 0, "");
+    amInfoMessage(kInfoRestored, static_cast<int32_t>(walk.Records.size() - walk.Lost.size()), 0,
+                  "");
     int32_t removed = 0;
     st = OnTable(name, readPswd, writePswd, kModeAfterRepair, [&](tTab* t) -> tKsStatus {
       // A repaired part always gets its indexes: the table opens only so.
@@ -215,7 +225,9 @@ int32_t ksRepairTable(const std::string& name, const std::string& readPswd,
       int32_t done = lost.empty() ? 0 : DropLoaded(*t, lost, 0);
       if (done < 0) return static_cast<tKsStatus>(done);
       removed += done;
-      done = suspect.empty() ? 0 : DropLoaded(*t, suspect, toProblem ? kBatchToProblemTable : 0);
+      done = suspect.empty()
+                 ? 0
+                 : DropLoaded(*t, suspect, toProblem ? kBatchToProblemTable : 0, &walk.Refused);
       if (done < 0) return static_cast<tKsStatus>(done);
       removed += done;
       return kKsOk;

@@ -330,11 +330,13 @@ bool ksIsTableMaintenanceBreaked(const std::string& name) {
   // stands only in $TECHTAB. A table there with a journal of its own is a
   // rebuild that had not begun its move (its marker is missing): the live
   // table is whole, whether it has a permanent part or not.
-  if (TechMoveStarted(name) == 1) return true;
+  if (ksIsTableMoveStarted(name)) return true;
   std::string tech;
   if (KindExists(name, kKindData) != 0 || TechBase(name, tech) != kKsOk) return false;
   return KindExists(tech, kKindData) == 1 && KindExists(tech, kKindNumbers) == 0;
 }
+
+bool ksIsTableMoveStarted(const std::string& name) { return TechMoveStarted(name) == 1; }
 
 void ksTableTechFileName(const std::string& name, std::string& fileName) {
   fileName.clear();

@@ -1,6 +1,7 @@
 // Verification of a table's files without changing them: the journal
 // against its head, the permanent part record by record against the
-// associator's directory and the data head, the indexes' check sums and the
+// associator's directory and the data head, each index against the records
+// (an index builder in checking mode), the indexes' check sums and the
 // uniqueness of unique keys. Problems of the permanent part are also
 // written to the verification log "ksvrfy.log".
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "engine/io/db_file_stream.h"
 #include "engine/results/group_results.h"
 #include "engine/results/photo_results.h"
+#include "engine/tables/index_builder.h"
 #include "engine/tables/rec_packer.h"
 #include "engine/tables/table_status.h"
 #include "platform/rtl/coding.h"
@@ -103,8 +105,8 @@ tKsStatus VerifyJournal(tTab& t) {
     }
     amDrawPI(i + 1);
   }
-  const bool agrees = added == s.Added && deleted == s.Deleted && changed == s.Changed &&
-                      next - 1 == s.Total;
+  const bool agrees =
+      added == s.Added && deleted == s.Deleted && changed == s.Changed && next - 1 == s.Total;
   return agrees ? kKsOk : kKsJournalDamaged;
 }
 
@@ -112,7 +114,8 @@ tKsStatus VerifyJournal(tTab& t) {
 // part, with `problem`.
 void LogRecordProblem(const tTab& t, int32_t number, int64_t offset, const char* problem) {
   char text[512];
-  std::snprintf(text, sizeof text, "Проверка постоянной части таблицы \"%s\" : запись %d (смещение = $%llx): %s\n",
+  std::snprintf(text, sizeof text,
+                "Проверка постоянной части таблицы \"%s\" : запись %d (смещение = $%llx): %s\n",
                 t.Name().c_str(), number, static_cast<unsigned long long>(offset), problem);
   amVrfyError(text);
 }
@@ -135,7 +138,9 @@ tKsStatus RecordProblem(tKsStatus check, const char*& text) {
   }
 }
 
-tKsStatus VerifyPermanent(tTab& t) {
+// `keys` (may be nullptr) takes every good record and checks the indexes
+// at the end.
+tKsStatus VerifyPermanent(tTab& t, tIndexBuilder* keys) {
   const tDataHead& data = t.DataHead();
   tDBFile* kas = t.File(kKindAssoc);
   tDBFile* kdt = t.File(kKindData);
@@ -148,10 +153,13 @@ tKsStatus VerifyPermanent(tTab& t) {
                                static_cast<int32_t>(directory.size())) != kKsOk) {
     return kKsDataDamaged;
   }
-  const auto entry = [&](int32_t i) { return static_cast<int32_t>(DecodeFixed32(directory.data() + 4 * i)); };
+  const auto entry = [&](int32_t i) {
+    return static_cast<int32_t>(DecodeFixed32(directory.data() + 4 * i));
+  };
   if (listed > 0 && entry(0) != 0) return kKsDataDamaged;
 
-  tDBFileStream area(kdt, false, data.AreaStart, &t.DataKey());
+  const int32_t areaStart = t.HeaderSize(kKindData);
+  tDBFileStream area(kdt, false, areaStart, &t.DataKey());
   Owned<tRecUnPacker> packer = t.CreateRecUnPacker(false);
   std::string stored(static_cast<size_t>(packer->MaxRecSize()), '\0');
   std::string record(static_cast<size_t>(t.RecordLength()), '\0');
@@ -162,7 +170,8 @@ tKsStatus VerifyPermanent(tTab& t) {
     // Every record begins where the directory says, and the area holds it.
     if (walked >= listed || entry(walked) != pos) return kKsDataDamaged;
     const int32_t length = entry(walked + 1) - pos;
-    if (length <= 0 || length > static_cast<int32_t>(stored.size()) || pos + length > data.DataSize) {
+    if (length <= 0 || length > static_cast<int32_t>(stored.size()) ||
+        pos + length > data.DataSize) {
       return kKsDataDamaged;
     }
     area.Seek(pos, 0);
@@ -180,22 +189,24 @@ tKsStatus VerifyPermanent(tTab& t) {
       st = RecordProblem(st, problem);
     }
     if (st != kKsOk) {
-      if (problem != nullptr) LogRecordProblem(t, number, int64_t{data.AreaStart} + pos, problem);
+      if (problem != nullptr) LogRecordProblem(t, number, int64_t{areaStart} + pos, problem);
       return st;
     }
     crc = UpDateCRC(crc, stored.data(), static_cast<size_t>(length));
+    if (keys != nullptr) keys->WriteItem(record.data());
     pos += length;
     amDrawPI(++walked);
   }
   if (walked != data.Count) {
     char text[256];
-    std::snprintf(text, sizeof text, "Пфоверка постоянной части таблицы \"%s\" : кол-во записей %d, имеется %d\n",
+    std::snprintf(text, sizeof text,
+                  "Пфоверка постоянной части таблицы \"%s\" : кол-во записей %d, имеется %d\n",
                   t.Name().c_str(), walked, data.Count);
     amVrfyError(text);
     return kKsDataDamaged;
   }
   if (walked != listed || (walked > 0 && crc != data.RecordsCrc)) return kKsDataDamaged;
-  return kKsOk;
+  return keys != nullptr ? keys->BuildKeysPartition(nullptr) : kKsOk;
 }
 
 tKsStatus VerifyIndexSums(tTab& t) {
@@ -213,7 +224,8 @@ tKsStatus VerifyUniqueKeys(tTab& t) {
   for (int32_t e = 1; records > 0 && e <= static_cast<int32_t>(t.Head().Elements.size()); ++e) {
     if (t.Head().Elements[static_cast<size_t>(e - 1)].IndexMode != kIndexUnique) continue;
     int32_t distinct = 0;
-    const tKsStatus st = ksCalcKeyValues(live.get(), ColNum(static_cast<int16_t>(e), 0), kFnCountDistinct, &distinct);
+    const tKsStatus st = ksCalcKeyValues(live.get(), ColNum(static_cast<int16_t>(e), 0),
+                                         kFnCountDistinct, &distinct);
     if (st != kKsOk) return st;
     if (distinct < records) return kKsDuplicateKey;
   }
@@ -229,7 +241,13 @@ int16_t ksTableVerify(const std::string& name, const std::string& readPswd,
       tKsStatus st = kKsOk;
       if (!IsLogEmpty(t->JournalState()) && (st = VerifyJournal(*t)) != kKsOk) return st;
       if (t->DataHead().Count > 0 || t->AssocHead().Count > 0) {
-        if ((st = VerifyPermanent(*t)) != kKsOk) return st;
+        Owned<tIndexBuilder> keys;
+        if ((flags & kKsvKeyPartitions) != 0) {
+          keys = MakeOwned<tIndexBuilder>(*t);
+          keys->SetChecking(true);
+          keys->Prepare(0, false, t->DataHead().Count);
+        }
+        if ((st = VerifyPermanent(*t, keys.get())) != kKsOk) return st;
         if ((flags & kKsvIndexSums) != 0 && (st = VerifyIndexSums(*t)) != kKsOk) return st;
       }
       if ((flags & kKsvUniqueKeys) != 0) st = VerifyUniqueKeys(*t);

@@ -1,7 +1,11 @@
 // Table handles: open, create, close and flush tables, duplicate and compare
 // handles, and read a table's elements, information and journal counts.
+#include <cstring>
+
 #include "engine/api/api_call.h"
+#include "engine/api/result_handles.h"
 #include "engine/io/db_file.h"
+#include "engine/results/req_result.h"
 #include "engine/tables/journal_format.h"
 
 namespace {
@@ -84,6 +88,29 @@ int16_t ksTableHandleByName(const std::string& name, tKsTable& handle) {
 
 int16_t ksTableElement(tKsTable handle, int32_t number, ELEMENT& element) {
   return WithTable(handle, [&](tTab* table) { return table->GetElement(element, number); });
+}
+
+int16_t ksJoinElement(tKsResult result, int16_t table, int16_t number, ELEMENT& element) {
+  std::memset(&element, 0, sizeof element);
+  return KsApiCall([&]() -> tKsStatus {
+    tReqResult* r = ResultOf(result);
+    if (r == nullptr || table < 0 || table >= r->TableCount()) return kKsBadOperand;
+    if (number == 0) {
+      element.Size = kHandleSize;
+      element.Type = kResPositionType;
+      return kKsOk;
+    }
+    const std::vector<tTabHandle>& tables = r->Tables();
+    const tKsStatus st = (*tables[static_cast<size_t>(table)])->GetElement(element, number);
+    if (st != kKsOk) return st;
+    // A row of the joined records: its position, then each table's record
+    // (with its number) and one byte more.
+    int32_t offset = element.Pos + kHandleSize;
+    for (int16_t i = 0; i < table; ++i)
+      offset += (*tables[static_cast<size_t>(i)])->RecordLength() + 1;
+    element.Pos = static_cast<uint16_t>(offset);
+    return kKsOk;
+  });
 }
 
 int16_t ksTableElementList(tKsTable handle, tElementArray& elements) {

@@ -154,7 +154,8 @@ int32_t RebuildInTech(const tRebuild& r) {
   const int32_t rejected = LoadLive(r, **nh, *live, survivors);
   if (rejected < 0) return rejected;
   if ((r.Flags & kKsmNumberTable) != 0) {
-    const tNumberTableHead head = NumberTableHeadOf(t.DataHead().Count, t.JournalState(), live->RecCount());
+    const tNumberTableHead head =
+        NumberTableHeadOf(t.DataHead().Count, t.JournalState(), live->RecCount());
     if ((st = WriteNumberTable(NumberTableName(tech), head, &survivors)) != kKsOk) return st;
   }
   tPSWD newKey = t.DataKey();
@@ -195,10 +196,11 @@ int32_t OnMaintainedTable(const std::string& name, const std::string& readPswd,
                           const std::string& writePswd, const std::function<int32_t(tTab&)>& work) {
   return KsApiCall([&]() -> int32_t {
     int32_t result = 0;
-    const tKsStatus st = OnTable(name, readPswd, writePswd, kModeMaintain, [&](tTab* t) -> tKsStatus {
-      result = work(*t);
-      return result < 0 ? static_cast<tKsStatus>(result) : kKsOk;
-    });
+    const tKsStatus st =
+        OnTable(name, readPswd, writePswd, kModeMaintain, [&](tTab* t) -> tKsStatus {
+          result = work(*t);
+          return result < 0 ? static_cast<tKsStatus>(result) : kKsOk;
+        });
     return st != kKsOk ? st : result;
   });
 }
@@ -207,10 +209,15 @@ int32_t OnMaintainedTable(const std::string& name, const std::string& readPswd,
 
 int32_t ksBuildIndexes(const std::string& name, const std::string& readPswd,
                        const std::string& writePswd, int32_t flags) {
-  return OnMaintainedTable(name, readPswd, writePswd, [&](tTab& t) -> int32_t {
+  const int32_t built = OnMaintainedTable(name, readPswd, writePswd, [&](tTab& t) -> int32_t {
     if (t.File(kKindData) == nullptr || t.DataHead().Count == 0) return 0;
     return RebuildIndexes(t, flags);
   });
+  // An index file that does not open (a write cut inside its head) holds
+  // the record directory too: both are made again from the data, as the
+  // repair of the permanent part makes them.
+  if (built != kKsAssocDamaged) return built;
+  return ksRepairTable(name, readPswd, writePswd, true, (flags & kKsmToProblem) != 0);
 }
 
 int32_t ksUpdateTable(const std::string& name, const std::string& readPswd,

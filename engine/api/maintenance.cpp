@@ -68,7 +68,6 @@ int32_t RebuildIndexes(tTab& t, int32_t flags, std::vector<int32_t>* rejectedOut
   return rejected.empty() ? 0 : DropLoaded(t, rejected, flags & kKsmToProblem);
 }
 
-
 // Sets the surrogate counter of the loaded table `nt` (its permanent part
 // and journal) to `counter`.
 namespace {
@@ -78,9 +77,8 @@ tKsStatus KeepCounter(tTab& nt, uint32_t counter) {
   if (st != kKsOk) return st;
   tDataHead data = nt.DataHead();
   data.Surrogate = counter;
-  UpDateDataHead(nt.File(kKindData), data);
+  nt.UpDateDataHead(data);
   if ((st = amFlush(nt.File(kKindData))) != kKsOk) return st;
-  nt.TakeLoadedParts(data, nt.AssocHead());
   nt.DiffState().Surrogate = counter;
   return nt.WriteLogHead();
 }

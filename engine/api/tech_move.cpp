@@ -82,6 +82,9 @@ tKsStatus MoveTechTable(const std::string& table, const std::string& tech) {
   tKsStatus st = amCreate(TechMoveMarker(tech), marker);
   if (st == kKsOk) st = amFlush(marker);
   if (marker != nullptr) st = FirstFailure(st, amClose(marker));
+  // The marker's name must be on the disk before the first rename: a
+  // file system may keep a rename and lose a new name that came before it.
+  if (st == kKsOk) st = amSyncFolder(ParentOf(tech));
   return st == kKsOk ? FinishTechMove(table, tech) : st;
 }
 
@@ -101,7 +104,12 @@ tKsStatus FinishTechMove(const std::string& table, const std::string& tech) {
     if ((st = SyncFile(numbers)) != kKsOk) return st;
     if ((st = amReplaceFile(numbers, NumberTableName(table))) != kKsOk) return st;
   }
-  st = amUnlinkIfExists(TechMoveMarker(tech));
+  // The files have left the folder for good before the marker goes, and
+  // the marker is gone for good before anything else is done.
+  const std::string folder = ParentOf(tech);
+  st = amSyncFolder(folder);
+  if (st == kKsOk) st = amUnlinkIfExists(TechMoveMarker(tech));
+  if (st == kKsOk) st = amSyncFolder(folder);
   if (st == kKsOk) RemoveTechFolder(tech);
   return st;
 }

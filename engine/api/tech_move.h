@@ -3,12 +3,13 @@
 //
 // The rebuilt files are complete and synced before anything of the live
 // table is touched. Then a marker "<NAME>.KUP" is written and synced in
-// "$TECHTAB": from that moment the rebuilt table is the table. Each file is
+// "$TECHTAB", and the folder synced so that its name is durable before any
+// rename: from that moment the rebuilt table is the table. Each file is
 // renamed over its live counterpart (one atomic step per file, never the
 // old one deleted first), the number table goes with them, the marker goes
-// last. A stop at any point leaves either the whole old table (no marker;
-// the leftovers in "$TECHTAB" are dropped by the next rebuild) or a marker,
-// and finishing the renames (FinishTechMove) gives the whole new table.
+// last, with the folder synced before and after it. A stop at any point leaves either the whole old
+// table (no marker; the leftovers in "$TECHTAB" are dropped by the next rebuild) or a marker, and
+// finishing the renames (FinishTechMove) gives the whole new table.
 #pragma once
 
 #include <string>

@@ -182,6 +182,13 @@ tKsStatus amReplaceFile(const std::string& from, const std::string& to) {
   return kKsIOError;
 }
 
+tKsStatus amSyncFolder(const std::string& folder) {
+  const int err = Fs().SyncDir(folder);
+  if (err == 0) return kKsOk;
+  RecordError(folder, 8, err);
+  return kKsIOError;
+}
+
 tKsStatus amUnlink(const std::string& name) {
   const int err = Fs().Unlink(name);
   if (err == 0) return kKsOk;

@@ -63,6 +63,9 @@ tKsStatus amRename(const std::string& oldName, const std::string& newName);
 // change of the folder durable; the caller has synced `from`'s data.
 // Operation 9 on failure.
 tKsStatus amReplaceFile(const std::string& from, const std::string& to);
+// Makes the names in `folder` durable (a new, renamed or removed file
+// survives a power cut); -1 with the error record (a flush) on failure.
+tKsStatus amSyncFolder(const std::string& folder);
 tKsStatus amUnlink(const std::string& name);          // operation 5
 tKsStatus amUnlinkIfExists(const std::string& name);  // only when it exists
 // Deletes temp folder + name; failures are ignored.

@@ -103,6 +103,8 @@ class tGrpObj : public TObject {
   tKsStatus Prepare(const tColNum* groupCols, int32_t groupHigh, const tFuncNum* funcs,
                     int32_t funcHigh);
   void SetSortCompare(const tCmpMethod& compare) { sortCompare_ = compare; }
+  // Decides where a group ends in place of the group columns.
+  void SetDiffCompare(const tCmpMethod& compare) { diffCompare_ = compare; }
   void SetFilters(const tGroupFilter& records, const tGroupFilter& groups) {
     recordFilter_ = records;
     groupFilter_ = groups;
@@ -155,6 +157,7 @@ class tGrpObj : public TObject {
   int32_t rowsInGroup_ = 0;
   bool inGroup_ = false;
   tCmpMethod sortCompare_;
+  tCmpMethod diffCompare_;
   tGroupFilter recordFilter_;
   tGroupFilter groupFilter_;
   bool firstOnly_ = false;
@@ -226,7 +229,7 @@ tKsStatus tGrpObj::Prepare(const tColNum* groupCols, int32_t groupHigh, const tF
 }
 
 const tDetail* tGrpObj::IndexKey() const {
-  if (!oneTable_ || sortCompare_ || groupColumns_ > 1) return nullptr;
+  if (!oneTable_ || sortCompare_ || diffCompare_ || groupColumns_ > 1) return nullptr;
   const int64_t count = src_.RecCount();
   if (count <= kIndexGroupRecords || count * kIndexGroupShare <= src_.PhotoTotal()) {
     return nullptr;
@@ -388,7 +391,8 @@ void tGrpObj::ReadAndWalk(tRReader& reader) {
 }
 
 bool tGrpObj::WalkByteForms(tRReader& reader) {
-  if (sortCompare_ || !oneTable_) return false;
+  // A caller's compare sees reader rows, not their byte forms.
+  if (sortCompare_ || diffCompare_ || !oneTable_) return false;
   int32_t prefix = kRecNumLength;
   for (const int32_t c : sortColumns_) {
     const tResCol& col = cols_[static_cast<size_t>(c)];
@@ -458,6 +462,7 @@ void tGrpObj::WalkIndex(const tDetail& key) {
 }
 
 bool tGrpObj::SameGroup(const char* row) const {
+  if (diffCompare_) return diffCompare_(row, current_.data()) == 0;
   for (int32_t c = 0; c < groupColumns_; ++c) {
     const int32_t at = cols_[static_cast<size_t>(c)].Offset;
     if (colCompare_[static_cast<size_t>(c)](row + at, current_.data() + at) != 0) return false;
@@ -599,8 +604,8 @@ void tGrpObj::EndGroup() {
 
 tKsStatus ksGroupBy(tReqResult* result, const tColNum* groupCols, int32_t groupHigh,
                     const tFuncNum* funcs, int32_t funcHigh, const tCmpMethod& sortCompare,
-                    const tGroupFilter& recordFilter, const tGroupFilter& groupFilter,
-                    tReqResult** records, tReqResult** groups) {
+                    const tCmpMethod& diffCompare, const tGroupFilter& recordFilter,
+                    const tGroupFilter& groupFilter, tReqResult** records, tReqResult** groups) {
   if (records != nullptr) *records = nullptr;
   if (groups != nullptr) *groups = nullptr;
   return KsApiCall([&]() -> tKsStatus {
@@ -609,6 +614,7 @@ tKsStatus ksGroupBy(tReqResult* result, const tColNum* groupCols, int32_t groupH
     const tKsStatus st = grp.Prepare(groupCols, groupHigh, funcs, funcHigh);
     if (st != kKsOk) return st;
     grp.SetSortCompare(sortCompare);
+    grp.SetDiffCompare(diffCompare);
     grp.SetFilters(recordFilter, groupFilter);
     grp.Run(records != nullptr, groups != nullptr);
     if (records != nullptr) *records = grp.TakeRecords().release();

@@ -34,7 +34,10 @@ inline constexpr tKsStatus kKsBadGroupFunction = -19;
 // Groups the rows of `result` by the `groupHigh` + 1 columns of `groupCols`
 // and computes the `funcHigh` + 1 aggregates of `funcs` per group (function
 // 0 is ignored). `sortCompare`, when set, orders the reader rows in place
-// of the group and distinct columns. records (when given) := the records of
+// of the group and distinct columns; `diffCompare`, when set, tells where a
+// group ends in place of the group columns: a row it finds different (not
+// 0) from the group's first row starts the next group (two reader rows, as
+// `sortCompare` gets them). records (when given) := the records of
 // the accepted groups, a result of the source's structure; groups (when
 // given) := the accepted group rows as rows of values: each group column
 // (its type, length and name), then one unnamed column per function. -5 for
@@ -43,8 +46,8 @@ inline constexpr tKsStatus kKsBadGroupFunction = -19;
 // number. The outputs are nullptr on failure.
 tKsStatus ksGroupBy(tReqResult* result, const tColNum* groupCols, int32_t groupHigh,
                     const tFuncNum* funcs, int32_t funcHigh, const tCmpMethod& sortCompare,
-                    const tGroupFilter& recordFilter, const tGroupFilter& groupFilter,
-                    tReqResult** records, tReqResult** groups);
+                    const tCmpMethod& diffCompare, const tGroupFilter& recordFilter,
+                    const tGroupFilter& groupFilter, tReqResult** records, tReqResult** groups);
 
 // buffer := function `func` (1..8) of column `col` over the whole result
 // (its result length, see above). -5 for a missing result or a function

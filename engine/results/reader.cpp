@@ -181,7 +181,7 @@ class tRReader::tPartReader {
     const tPSWD* key = h.Format > 0 && amPswdAddr(const_cast<tPSWD*>(&table_.DataKey())) != nullptr
                            ? &table_.DataKey()
                            : nullptr;
-    data_->SetFile(table_.File(kKindData), h.AreaStart, key);
+    data_->SetFile(table_.File(kKindData), table_.HeaderSize(kKindData), key);
     ReadSorted(
         *data_, first, last,
         [&](const tRef& r) {

@@ -88,13 +88,13 @@ tKsStatus ReadAssocHead(tDBFile* f, tAssocHead& head) {
   return KeyHeadsOffset(head.Count) > length ? kKsAssocDamaged : kKsOk;
 }
 
-tKsStatus WriteAssocHead(tDBFile* f, const tAssocHead& head) {
+tKsStatus WriteAssocHead(tDBFile* f, const tAssocHead& head, bool cut) {
   char buf[kAssocHeadSize];
   EncodeAssocHead(head, buf);
   if (amWriteFile(f, 0, buf, true, kAssocHeadSize) != kKsOk) return kKsIOError;
-  if (head.Indexed != kAssocUnindexed) return kKsOk;
-  const auto cut = static_cast<int32_t>(KeyHeadsOffset(head.Count));
-  return amSetSize(f, cut) == kKsOk ? kKsOk : kKsIOError;
+  if (head.Indexed != kAssocUnindexed || !cut) return kKsOk;
+  const auto end = static_cast<int32_t>(KeyHeadsOffset(head.Count));
+  return amSetSize(f, end) == kKsOk ? kKsOk : kKsIOError;
 }
 
 tKsStatus ReadKeyHeads(tDBFile* f, const tAssocHead& head, std::vector<tInxHead>& heads) {

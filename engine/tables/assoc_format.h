@@ -85,9 +85,9 @@ void EncodeKeyHead(const tInxHead& head, char out[kInxHeadSize]);
 // Reads the head of `f`; -1 on I/O failure, -10 when the file is shorter
 // than its head and directory, else DecodeAssocHead's status.
 tKsStatus ReadAssocHead(tDBFile* f, tAssocHead& head);
-// Writes the head at offset 0; with the indexed flag 0 the file is then cut
-// at 32 + 4N. -1 on an I/O failure.
-tKsStatus WriteAssocHead(tDBFile* f, const tAssocHead& head);
+// Writes the head at offset 0; with the indexed flag 0 and `cut` the file
+// is then cut at 32 + 4N. -1 on an I/O failure.
+tKsStatus WriteAssocHead(tDBFile* f, const tAssocHead& head, bool cut = true);
 // Reads the key head list of `f` (whose head is `head`); -1 or
 // DecodeKeyHeads's status.
 tKsStatus ReadKeyHeads(tDBFile* f, const tAssocHead& head, std::vector<tInxHead>& heads);

@@ -97,7 +97,7 @@ Owned<tPVArray> BuildKdtAr(tTab& t) {
   tDBFile* f = t.File(kKindData);
   const tDataHead& h = t.DataHead();
   const tPSWD* key = h.Format > 0 && amPswdAddr(&t.DataKey()) != nullptr ? &t.DataKey() : nullptr;
-  auto* stream = new tDBFileStream(f, false, h.AreaStart, key);
+  auto* stream = new tDBFileStream(f, false, t.HeaderSize(kKindData), key);
   return Owned<tPVArray>(
       new tPVArray(stream, true, 0, h.Count, h.DataSize, t.CreateRecUnPacker(false)));
 }

@@ -92,20 +92,36 @@ class tRunScale {
   int64_t equal_ = 0;
 };
 
-// Writes one index: the keys, their numbers and the first key of every
-// segment through the index's arrays, then the arrays' check sums.
-class tIndexWriter {
+// Where the sorted entries of one index go: the index's three arrays,
+// scanned for writing or for reading.
+class tIndexSink {
  public:
-  explicit tIndexWriter(tTableIndex& index)
+  tIndexSink(tTableIndex& index, int16_t scan)
       : index_(index),
         refs_(index.GetRefArray()),
         keys_(index.GetKeyArray()),
         numbers_(index.GetInxArray()),
         segment_(index.SegmentSize()) {
-    for (tVArray* a : {refs_.get(), keys_.get(), numbers_.get()}) a->StartScan(kScanWrite, 0);
+    for (tVArray* a : {refs_.get(), keys_.get(), numbers_.get()}) a->StartScan(scan, 0);
   }
+  virtual ~tIndexSink() = default;
   // Entry `i` (from 0): its key and number.
-  void Put(int32_t i, const char* key, const char* number) {
+  virtual void Put(int32_t i, const char* key, const char* number) = 0;
+  // After `written` entries: the status.
+  virtual tKsStatus Finish(int32_t written) = 0;
+
+ protected:
+  tTableIndex& index_;
+  Owned<tVArray> refs_, keys_, numbers_;
+  int32_t segment_;
+};
+
+// Writes one index: the keys, their numbers and the first key of every
+// segment through the index's arrays, then the arrays' check sums.
+class tIndexWriter : public tIndexSink {
+ public:
+  explicit tIndexWriter(tTableIndex& index) : tIndexSink(index, kScanWrite) {}
+  void Put(int32_t i, const char* key, const char* number) override {
     if (i % segment_ == 0) {
       refs_->PutNext(key);
       amDrawPI(i);
@@ -113,9 +129,10 @@ class tIndexWriter {
     keys_->PutNext(key);
     numbers_->PutNext(number);
   }
-  tKsStatus Finish(int32_t written) {
+  tKsStatus Finish(int32_t written) override {
     // An empty index still has its one reference entry.
-    if (written == 0) refs_->PutNext(std::string(static_cast<size_t>(index_.GetKeyItemSize()), '\0').data());
+    if (written == 0)
+      refs_->PutNext(std::string(static_cast<size_t>(index_.GetKeyItemSize()), '\0').data());
     char crcs[12];
     tVArray* arrays[3] = {refs_.get(), keys_.get(), numbers_.get()};
     for (int i = 0; i < 3; ++i) {
@@ -124,13 +141,38 @@ class tIndexWriter {
     }
     const int32_t at = index_.NumbersPos() + kRecNumLength * index_.Count();
     return amWriteFile(index_.Table().File(kKindAssoc), at, crcs, false, 12) == kKsOk ? kKsOk
-                                                                                       : kKsIOError;
+                                                                                      : kKsIOError;
+  }
+};
+
+// Compares the entries with the index the associator holds.
+class tIndexChecker : public tIndexSink {
+ public:
+  explicit tIndexChecker(tTableIndex& index)
+      : tIndexSink(index, kScanRead), keyLength_(static_cast<size_t>(index.GetKeyItemSize())) {}
+  void Put(int32_t i, const char* key, const char* number) override {
+    if (!same_ || i >= index_.Count()) {
+      same_ = false;
+      return;
+    }
+    if (i % segment_ == 0) {
+      same_ = Equal(refs_->GetNext(), key, keyLength_);
+      amDrawPI(i);
+    }
+    same_ = same_ && Equal(keys_->GetNext(), key, keyLength_) &&
+            Equal(numbers_->GetNext(), number, kRecNumLength);
+  }
+  tKsStatus Finish(int32_t written) override {
+    return same_ && written == index_.Count() ? kKsOk : kKsAssocDamaged;
   }
 
  private:
-  tTableIndex& index_;
-  Owned<tVArray> refs_, keys_, numbers_;
-  int32_t segment_;
+  static bool Equal(const void* stored, const char* built, size_t n) {
+    return stored != nullptr && std::memcmp(stored, built, n) == 0;
+  }
+
+  size_t keyLength_;
+  bool same_ = true;
 };
 
 }  // namespace
@@ -226,17 +268,24 @@ void tIndexBuilder::Walk(tIndexItem& item, tBitsWriter* dups) {
   const tHeadElement& h = table_.Head().Elements[static_cast<size_t>(item.Element - 1)];
   if (h.Kind == kElemField && (h.Flags & kFieldFlagA) != 0) {
     null.assign(static_cast<size_t>(k), '\0');
-    amNullField(h.FieldType, 1, static_cast<uint32_t>(k), table_.NullChar(h.FieldType), null.data());
+    amNullField(h.FieldType, 1, static_cast<uint32_t>(k), table_.NullChar(h.FieldType),
+                null.data());
   }
   std::string prototype;
   const tDataHead& data = table_.DataHead();
   const bool packed = data.Format == kDataFormatDefaults &&
                       static_cast<size_t>(item.Element) < data.Compressed.size() &&
                       data.Compressed[static_cast<size_t>(item.Element)] != 0;
-  if (packed) prototype = data.Defaults.substr(static_cast<size_t>(item.Offset), static_cast<size_t>(k));
+  if (packed)
+    prototype = data.Defaults.substr(static_cast<size_t>(item.Offset), static_cast<size_t>(k));
   tRunScale scale(d, packed ? &prototype : nullptr);
-  std::unique_ptr<tIndexWriter> writer;
-  if (item.Key) writer = std::make_unique<tIndexWriter>(*table_.Index(item.Element));
+  std::unique_ptr<tIndexSink> writer;
+  if (item.Key) {
+    tTableIndex& index = *table_.Index(item.Element);
+    if (checking_ && index.Def().Len <= 0) throw EKSCException(-kKsAssocDamaged);
+    writer = checking_ ? std::unique_ptr<tIndexSink>(std::make_unique<tIndexChecker>(index))
+                       : std::make_unique<tIndexWriter>(index);
+  }
 
   const int32_t n = values.Count();
   tProgressScope progress(kProgressIndex, static_cast<uint32_t>(n), std::to_string(item.Element));
@@ -250,7 +299,8 @@ void tIndexBuilder::Walk(tIndexItem& item, tBitsWriter* dups) {
       const int c = d.KeyCompare(previous.data(), value);
       if (c > 0) throw EKSCException(-kKsSortOrderBroken);
       const bool isNull = !null.empty() && d.KeyCompare(value, null.data()) == 0;
-      if (c == 0 && !isNull && dups != nullptr) dups->PutNum(*reinterpret_cast<const tRecFNum*>(value + k));
+      if (c == 0 && !isNull && dups != nullptr)
+        dups->PutNum(*reinterpret_cast<const tRecFNum*>(value + k));
     }
     if (writer) writer->Put(i, value, value + k);
     if (item.Unique) previous.assign(value, static_cast<size_t>(k));
@@ -264,7 +314,8 @@ void tIndexBuilder::Walk(tIndexItem& item, tBitsWriter* dups) {
     item.BestSaving = scale.Best();
     item.Saving = scale.PrototypeSaving();
     if (h.Kind == kElemField && !scale.BestValue().empty()) {
-      prototype_.replace(static_cast<size_t>(item.Offset), static_cast<size_t>(k), scale.BestValue());
+      prototype_.replace(static_cast<size_t>(item.Offset), static_cast<size_t>(k),
+                         scale.BestValue());
     }
   }
 }
@@ -285,11 +336,13 @@ tKsStatus tIndexBuilder::BuildKeyPartition(size_t item, tBitsWriter* dups) {
 
 tKsStatus tIndexBuilder::BuildKeysPartition(tBitsWriter* dups) {
   const bool wasIndexed = (table_.State() & kTabIndexed) != 0;
-  // Every definition is laid out afresh from the record count.
-  table_.ClearStateBits(kTabIndexed);
-  tKsStatus st = table_.CreateIndexDefs();
-  if (st != kKsOk) return st;
-  table_.AssignIndexesDef();
+  tKsStatus st = kKsOk;
+  if (!checking_) {
+    // Every definition is laid out afresh from the record count.
+    table_.ClearStateBits(kTabIndexed);
+    if ((st = table_.CreateIndexDefs()) != kKsOk) return st;
+    table_.AssignIndexesDef();
+  }
   const int32_t n = table_.AssocHead().Count;
   for (tIndexItem& item : items_) {
     item.Values->FlushBuf();
@@ -302,10 +355,10 @@ tKsStatus tIndexBuilder::BuildKeysPartition(tBitsWriter* dups) {
       if (items_[i].OnDisk == onDisk) st = BuildKeyPartition(i, dups);
     }
   }
-  if (st != kKsOk) return st;
+  if (st != kKsOk || checking_) return st;
   const int32_t keys = table_.Head().IndexedCount();
-  const auto built = std::count_if(items_.begin(), items_.end(),
-                                   [](const tIndexItem& item) { return item.Key; });
+  const auto built =
+      std::count_if(items_.begin(), items_.end(), [](const tIndexItem& item) { return item.Key; });
   if (built == keys) {
     st = table_.WriteIndexesDef();
   } else {
@@ -363,8 +416,7 @@ namespace {
 
 tKsStatus CheckSpace(tTab& table, const tSpaceNeed& need) {
   bool enough = false;
-  const tKsStatus st =
-      table.Manager().IO().FreeSpaceExists(table.Folder(), need.Index, need.Temp, enough);
+  const tKsStatus st = table.TestSpace(enough, need.Temp, need.Index);
   if (st != kKsOk) return st;
   return enough ? kKsOk : kKsNoDiskSpace;
 }

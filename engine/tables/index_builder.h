@@ -13,6 +13,10 @@
 // one before (NULL values excepted) has its record put into the duplicate
 // set: the first record of a value stays.
 //
+// In checking mode the builder changes nothing: each key's sorted entries
+// are compared with the index the associator holds (reference, key and
+// number arrays), and the first difference is -10.
+//
 // Packing statistics (for the choice between a plain permanent part and one
 // packed against a prototype record): while walking, runs of equal values
 // are weighed by their packed length times their length; the heaviest run's
@@ -40,10 +44,10 @@ struct tIndexItem {
   int32_t KeyLength = 0;  // of the value
   bool Key = false;       // an index is written
   bool Unique = false;
-  bool OnDisk = false;            // the entries went to a temporary file
-  Owned<tVArray> Values;          // value + 3-byte record number
-  int64_t Saving = 0;             // bytes the current prototype saves
-  int64_t BestSaving = 0;         // bytes the heaviest run would save
+  bool OnDisk = false;     // the entries went to a temporary file
+  Owned<tVArray> Values;   // value + 3-byte record number
+  int64_t Saving = 0;      // bytes the current prototype saves
+  int64_t BestSaving = 0;  // bytes the heaviest run would save
 };
 
 // The space a build needs: on the temporary folder's drive and on the
@@ -65,6 +69,8 @@ class tIndexBuilder : public TObject {
   // is then kept). Each item's entries go to memory or a temporary file
   // sized for `count` records.
   void Prepare(int16_t element, bool statistics, int32_t count);
+  // Checking mode (above); set before BuildKeysPartition.
+  void SetChecking(bool on) { checking_ = on; }
   // Takes the value of every item from `record` (number and body); a load
   // feeds its records here after IndexesPrepare took the stored ones.
   void WriteItem(const char* record);
@@ -74,9 +80,11 @@ class tIndexBuilder : public TObject {
   tKsStatus IndexesPrepare();
   // Builds the index of every key item (items in memory first) over the
   // associator's record count, lays out and writes the definitions and
-  // marks the table indexed when every key got an index. `dups` (may be nullptr) receives the records that
-  // break a unique key. With statistics the items end up ordered by their
-  // best saving, greatest first. The first failure.
+  // marks the table indexed when every key got an index. `dups` (may be
+  // nullptr) receives the records that break a unique key. With statistics
+  // the items end up ordered by their best saving, greatest first. In
+  // checking mode each index is compared instead (-10 when it differs,
+  // -12 when the entries are not one per record). The first failure.
   tKsStatus BuildKeysPartition(tBitsWriter* dups);
   // Builds item `item`'s index (or, for a field that is no key, only its
   // statistics); its entries are freed.
@@ -92,6 +100,7 @@ class tIndexBuilder : public TObject {
 
   tTab& table_;
   bool statistics_ = false;
+  bool checking_ = false;
   int32_t count_ = 0;
   std::vector<tIndexItem> items_;
   std::string prototype_;

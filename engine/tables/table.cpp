@@ -448,7 +448,8 @@ tKsStatus tTab::CloseFile(int16_t kind) {
 
 tKsStatus tTab::CloseFiles() {
   tKsStatus st = kKsOk;
-  for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind) st = FirstFailure(st, CloseFile(kind));
+  for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind)
+    st = FirstFailure(st, CloseFile(kind));
   state_ &= ~kTabActive;
   return st;
 }
@@ -524,9 +525,35 @@ tKsStatus tTab::FetchFieldParm(int32_t number, QEL& out) const {
 tKsStatus tTab::DropIndexes() {
   state_ &= ~kTabIndexed;
   for (Owned<tTableIndex>& index : indexes_) index.reset();
-  if (files_[kKindAssoc] == nullptr) return kKsIOError;
   assoc_.Indexed = kAssocUnindexed;
-  return WriteAssocHead(files_[kKindAssoc], assoc_);
+  return UpDateAssoHead(true);
+}
+
+int32_t tTab::HeaderSize(int16_t kind) const {
+  switch (kind) {
+    case kKindHead:
+      return static_cast<int32_t>(kTableHeadSize);
+    case kKindAssoc:
+      return static_cast<int32_t>(kAssocHeadSize);
+    case kKindData:
+      return data_.AreaStart;
+    default:
+      return static_cast<int32_t>(kJournalHeadSize);
+  }
+}
+
+void tTab::UpDateDataHead(const tDataHead& head) {
+  ::UpDateDataHead(files_[kKindData], head);
+  data_ = head;
+}
+
+tKsStatus tTab::UpDateAssoHead(bool cut) {
+  if (files_[kKindAssoc] == nullptr) return kKsIOError;
+  return WriteAssocHead(files_[kKindAssoc], assoc_, cut);
+}
+
+tKsStatus tTab::TestSpace(bool& enough, int64_t tempBytes, int64_t indexBytes) {
+  return manager_.IO().FreeSpaceExists(folder_, indexBytes, tempBytes, enough);
 }
 
 // Index definitions -------------------------------------------------------
@@ -553,7 +580,7 @@ tKsStatus tTab::CreateIndexDefs() {
 tKsStatus tTab::MarkIndexed() {
   if (files_[kKindAssoc] == nullptr) return kKsIOError;
   assoc_.Indexed = kAssocIndexed;
-  const tKsStatus st = WriteAssocHead(files_[kKindAssoc], assoc_);
+  const tKsStatus st = UpDateAssoHead(false);
   if (st == kKsOk) state_ |= kTabIndexed;
   return st;
 }

@@ -193,6 +193,23 @@ class tTab : public TObject {
   // off the index data); -1 when the associator is not open for writing.
   tKsStatus DropIndexes();
 
+  // The bytes before the contents of the file of `kind`: the head of the
+  // head file, the associator's head, the permanent part's head (its record
+  // area starts there), a journal file's head.
+  int32_t HeaderSize(int16_t kind) const;
+  // Writes `head` as the permanent part's head (its copy and trailer after
+  // the records) and takes it as the table's. Raises as UpDateDataHead of
+  // data_format.h.
+  void UpDateDataHead(const tDataHead& head);
+  // Writes the table's associator head; with `cut`, an unindexed table's
+  // associator ends after its key head list. -1 on an I/O failure or when
+  // the associator is not open.
+  tKsStatus UpDateAssoHead(bool cut);
+  // enough := the table's drive has room for `indexBytes` more and the
+  // temporary folder's for `tempBytes` more; when not, an informational
+  // text says what is needed. -1 when the free space cannot be asked.
+  tKsStatus TestSpace(bool& enough, int64_t tempBytes, int64_t indexBytes);
+
   // Index definitions: the key head list at 32 + 4N, 12 bytes per element.
   int32_t KeyHeadListPos() const { return static_cast<int32_t>(KeyHeadsOffset(assoc_.Count)); }
   int32_t KeyHeadPos(int32_t element) const {

@@ -5,8 +5,47 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 namespace os {
+namespace {
+
+// The folder of `path` in one spelling: no trailing slash, "." for none.
+std::string FolderKey(const std::string& folder) {
+  std::string key = std::filesystem::path(folder.empty() ? "." : folder).lexically_normal();
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return FolderKey(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+}
+
+// The whole content of `path`, nullopt when it cannot be read.
+std::optional<std::string> Contents(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> file;
+  if (fs.Open(path, kOpenRead, 0, &file) != 0) return std::nullopt;
+  std::string content;
+  uint64_t size = 0;
+  if (file->Size(&size) == 0) {
+    content.resize(size);
+    size_t got = 0;
+    file->PRead(0, content.data(), content.size(), &got);
+    content.resize(got);
+  }
+  return content;
+}
+
+int PutContents(FileSystem& fs, const std::string& path, const std::string& content) {
+  std::unique_ptr<File> file;
+  int err = fs.Open(path, kOpenWrite | kOpenCreate | kOpenTruncate, 0644, &file);
+  if (err == 0) err = WriteAll(*file, 0, content.data(), content.size());
+  if (err == 0) err = file->Close();
+  return err;
+}
+
+}  // namespace
 
 // A file of the fault-injecting file system: passes calls to the real file,
 // lets the file system plan every write, and dies with a simulated crash.
@@ -184,20 +223,7 @@ void FaultFileSystem::PlanWrite(size_t n, uint64_t growth, size_t* allowed, int*
 void FaultFileSystem::NoteChange(const std::string& path) {
   std::lock_guard<std::mutex> guard(mutex_);
   if (saved_.count(path) != 0) return;
-  std::unique_ptr<File> file;
-  if (base_->Open(path, kOpenRead, 0, &file) != 0) {
-    saved_[path] = std::nullopt;
-    return;
-  }
-  std::string content;
-  uint64_t size = 0;
-  if (file->Size(&size) == 0) {
-    content.resize(size);
-    size_t got = 0;
-    file->PRead(0, content.data(), content.size(), &got);
-    content.resize(got);
-  }
-  saved_[path] = std::move(content);
+  saved_[path] = Contents(*base_, path);
 }
 
 void FaultFileSystem::NoteSync(const std::string& path) {
@@ -214,6 +240,7 @@ void FaultFileSystem::NoteCreated(const std::string& path) {
 int FaultFileSystem::SimulateCrash() {
   std::lock_guard<std::mutex> guard(mutex_);
   ++generation_;
+  UndoEntries();
   int result = 0;
   for (const auto& [path, content] : saved_) {
     int err = 0;
@@ -221,15 +248,64 @@ int FaultFileSystem::SimulateCrash() {
       err = base_->Unlink(path);
       if (err == ENOENT) err = 0;
     } else {
-      std::unique_ptr<File> file;
-      err = base_->Open(path, kOpenWrite | kOpenCreate | kOpenTruncate, 0644, &file);
-      if (err == 0) err = WriteAll(*file, 0, content->data(), content->size());
-      if (err == 0) err = file->Close();
+      err = PutContents(*base_, path, *content);
     }
     if (result == 0) result = err;
   }
   saved_.clear();
   return result;
+}
+
+void FaultFileSystem::DropUnsyncedEntries(bool on) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  dropUnsyncedEntries_ = on;
+  if (!on) entries_.clear();
+}
+
+bool FaultFileSystem::EntriesNeedSync() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return dropUnsyncedEntries_;
+}
+
+void FaultFileSystem::NoteEntry(EntryChange change) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (dropUnsyncedEntries_) entries_.push_back(std::move(change));
+}
+
+void FaultFileSystem::UndoEntries() {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    switch (it->kind) {
+      case EntryChange::kCreated:
+        base_->Unlink(it->path);
+        saved_.erase(it->path);
+        break;
+      case EntryChange::kRenamed: {
+        if (base_->Rename(it->path, it->from, true) != 0) break;
+        auto moved = saved_.find(it->path);
+        if (moved != saved_.end()) {
+          saved_[it->from] = std::move(moved->second);
+          saved_.erase(moved);
+        }
+        if (it->displaced) PutContents(*base_, it->path, *it->displaced);
+        break;
+      }
+      case EntryChange::kRemoved:
+        if (it->displaced) PutContents(*base_, it->path, *it->displaced);
+        break;
+    }
+  }
+  entries_.clear();
+}
+
+int FaultFileSystem::SyncDir(const std::string& path) {
+  if (!EntriesNeedSync()) return base_->SyncDir(path);
+  Change();
+  const int err = base_->SyncDir(path);
+  if (err != 0) return err;
+  const std::string key = FolderKey(path);
+  std::lock_guard<std::mutex> guard(mutex_);
+  std::erase_if(entries_, [&](const EntryChange& e) { return e.folder == key; });
+  return 0;
 }
 
 int FaultFileSystem::Open(const std::string& path, unsigned flags, unsigned mode,
@@ -242,7 +318,10 @@ int FaultFileSystem::Open(const std::string& path, unsigned flags, unsigned mode
   std::unique_ptr<File> real;
   int err = base_->Open(path, flags, mode, &real);
   if (err != 0) return err;
-  if (!existed) NoteCreated(path);
+  if (!existed) {
+    NoteCreated(path);
+    NoteEntry({EntryChange::kCreated, FolderOfPath(path), path, {}, std::nullopt});
+  }
   *file = std::make_unique<FaultFile>(this, std::move(real), (flags & kOpenAppend) != 0);
   return 0;
 }
@@ -254,14 +333,18 @@ int FaultFileSystem::CreateTemp(const std::string& dir, const std::string& prefi
   int err = base_->CreateTemp(dir, prefix, path, &real);
   if (err != 0) return err;
   NoteCreated(*path);
+  NoteEntry({EntryChange::kCreated, FolderOfPath(*path), *path, {}, std::nullopt});
   *file = std::make_unique<FaultFile>(this, std::move(real), false);
   return 0;
 }
 
 int FaultFileSystem::Rename(const std::string& from, const std::string& to, bool replace) {
   Change();
+  const std::optional<std::string> displaced =
+      EntriesNeedSync() ? Contents(*base_, to) : std::nullopt;
   int err = base_->Rename(from, to, replace);
   if (err != 0) return err;
+  NoteEntry({EntryChange::kRenamed, FolderOfPath(to), to, from, displaced});
   // The unsynced state travels with the file.
   std::lock_guard<std::mutex> guard(mutex_);
   saved_.erase(to);
@@ -275,8 +358,11 @@ int FaultFileSystem::Rename(const std::string& from, const std::string& to, bool
 
 int FaultFileSystem::Unlink(const std::string& path) {
   Change();
+  const std::optional<std::string> displaced =
+      EntriesNeedSync() ? Contents(*base_, path) : std::nullopt;
   int err = base_->Unlink(path);
   if (err == 0) {
+    NoteEntry({EntryChange::kRemoved, FolderOfPath(path), path, {}, displaced});
     std::lock_guard<std::mutex> guard(mutex_);
     saved_.erase(path);
   }

@@ -16,8 +16,12 @@
 // Writes (Write and PWrite calls) are counted across all files of this file
 // system; Truncate is not a write, but growing a file with it takes space.
 // The crash covers file contents; renames, unlinks and folders are durable
-// at once. The state before the first unsynced change of a file is kept in
-// memory, so use it with small files.
+// at once, unless DropUnsyncedEntries is on: then a name created, renamed to
+// or removed in a folder survives a crash only when the folder was synced
+// (SyncDir) after it, as on a file system that does not make a new name
+// durable with its file. Folders themselves stay durable at once. The state
+// before the first unsynced change of a file is kept in memory, so use it
+// with small files.
 #pragma once
 
 #include <cerrno>
@@ -28,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/os/file.h"
 
@@ -59,6 +64,9 @@ class FaultFileSystem : public FileSystem {
   void BeforeChange(uint64_t nth, std::function<void()> hook);
   // Number of changes seen so far.
   uint64_t ChangeCount() const;
+  // From now on names need their folder's sync to survive a crash (see
+  // above); a folder sync then counts as a change.
+  void DropUnsyncedEntries(bool on);
 
   int Open(const std::string& path, unsigned flags, unsigned mode,
            std::unique_ptr<File>* file) override;
@@ -72,6 +80,7 @@ class FaultFileSystem : public FileSystem {
   int RemoveDir(const std::string& path) override;
   int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
   int IsOnNetwork(const std::string& path, bool* network) override;
+  int SyncDir(const std::string& path) override;
 
  private:
   friend class FaultFile;
@@ -90,6 +99,18 @@ class FaultFileSystem : public FileSystem {
   // Counts one change and runs the hook when its turn has come.
   void Change();
   uint64_t Generation() const;
+  // A name changed in a folder that was not synced since.
+  struct EntryChange {
+    enum Kind { kCreated, kRenamed, kRemoved } kind;
+    std::string folder;                    // whose sync makes the change durable
+    std::string path;                      // the name created, renamed to or removed
+    std::string from;                      // the name renamed from
+    std::optional<std::string> displaced;  // the content a rename or removal took away
+  };
+  void NoteEntry(EntryChange change);
+  bool EntriesNeedSync() const;
+  // Puts back every entry change whose folder was not synced, latest first.
+  void UndoEntries();
 
   FileSystem* base_;
   mutable std::mutex mutex_;
@@ -104,6 +125,8 @@ class FaultFileSystem : public FileSystem {
   // Content at the last sync; nullopt when the file did not exist then.
   std::map<std::string, std::optional<std::string>> saved_;
   std::map<std::string, bool> created_;  // created through this file system, not yet synced
+  bool dropUnsyncedEntries_ = false;
+  std::vector<EntryChange> entries_;
 };
 
 }  // namespace os

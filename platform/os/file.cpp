@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/os/random.h"
+
 namespace os {
 namespace {
 
@@ -75,6 +77,26 @@ int CopyFile(FileSystem& fs, const std::string& from, const std::string& to, boo
   // that appeared meanwhile when the caller asked not to overwrite.
   if (err == 0) err = fs.Rename(tempName, to, !failIfExists);
   if (err != 0) fs.Unlink(tempName);
+  return err;
+}
+
+int CreateTempWithMode(FileSystem& fs, const std::string& dir, const std::string& prefix,
+                       unsigned mode, std::string* path, std::unique_ptr<File>* file) {
+  const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  // A few tries: a name taken by another creator is drawn again.
+  int err = EEXIST;
+  for (int tries = 0; tries < 8 && err == EEXIST; ++tries) {
+    unsigned char bytes[6];
+    if ((err = FillRandom(bytes, sizeof bytes)) != 0) return err;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string name = base + prefix;
+    for (unsigned char b : bytes) {
+      name += kDigits[b >> 4];
+      name += kDigits[b & 15];
+    }
+    err = fs.Open(name, kOpenReadWrite | kOpenCreate | kOpenExclusive, mode, file);
+    if (err == 0) *path = name;
+  }
   return err;
 }
 

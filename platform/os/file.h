@@ -157,6 +157,12 @@ class ScopedFileSystem {
 int ReadAll(File& file, uint64_t offset, void* buf, size_t n);  // EIO when the file is shorter
 int WriteAll(File& file, uint64_t offset, const void* buf, size_t n);
 
+// As FileSystem::CreateTemp, but the file gets `mode` less the process's
+// umask, as a plain Open gives it: for a file that is renamed into place
+// beside files that other system users must open as well.
+int CreateTempWithMode(FileSystem& fs, const std::string& dir, const std::string& prefix,
+                       unsigned mode, std::string* path, std::unique_ptr<File>* file);
+
 // Copies the contents of `from` to `to` (permission bits kept). With
 // failIfExists an existing `to` fails with EEXIST; otherwise it is replaced.
 // The copy is written to a temporary file beside `to` and renamed into place,

@@ -68,6 +68,19 @@ TEST_F(BinDataFilesTest, NewLockFileIsByteExact) {
   EXPECT_EQ(read[255], sizes[255]);
 }
 
+// Store files follow the umask as table files do: a station of another
+// system user on the shared folder opens them too.
+TEST_F(BinDataFilesTest, NewStoreFilesTakeTheModeOfTableFiles) {
+  const mode_t saved = ::umask(022);
+  for (const std::string& name : {LockName(), GetPartName(LockName(), 1)}) {
+    ASSERT_TRUE(CreateBinDataFileWhole(name, "x")) << name;
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
+  }
+  ::umask(saved);
+}
+
 TEST_F(BinDataFilesTest, DamagedLockFiles) {
   const std::string good = LockFileBytes(nullptr);
   std::string head = good;

@@ -156,6 +156,38 @@ TEST_F(BinDataStorageTest, EmptyVolumeAgreesWithZero) {
   EXPECT_FALSE(Held(LockName(), 0, kLockFileSize));
 }
 
+// A crash tore the volume's own size (written after the synced lock file):
+// the lock file's size stands when the resources lead up to it, puts go on
+// and the volume's size is written whole again.
+TEST_F(BinDataStorageTest, ATornVolumeSizeIsTakenFromTheResources) {
+  tBinDataStorage store;
+  store.Reset(LockName(), true, false);
+  const tBinDataResourceInfo a = Put(store, "first");
+  const tBinDataResourceInfo b = Put(store, "second");
+  const int32_t used = VolumeUsed(0);
+  ASSERT_EQ(used, static_cast<int32_t>(b.Start + b.Length));
+  for (const std::string& torn : {Le32(0xFFFF0000u | static_cast<uint32_t>(used)), Le32(3),
+                                  Le32(static_cast<uint32_t>(a.Start + a.Length + 1))}) {
+    std::string bytes = FileBytes(Volume(0));
+    bytes.replace(kVolumeUsedSizeOffset, 4, torn);
+    WriteBytes(Volume(0), bytes);
+    store.Lock();
+    EXPECT_EQ(store.GetVolumeSize(0), static_cast<uint32_t>(used));
+    store.Unlock(true);
+    EXPECT_EQ(VolumeUsed(0), used);
+  }
+  const tBinDataResourceInfo c = Put(store, "third");
+  EXPECT_EQ(c.Start, static_cast<uint32_t>(used));
+  EXPECT_EQ(Get(store, a), "first");
+  EXPECT_EQ(Get(store, c), "third");
+  // A volume the lock file does not use holds nothing whatever it says.
+  WriteBytes(Volume(0), VolumeHead(0xDEAD));
+  LockFileWith(0, 0);
+  store.Lock();
+  EXPECT_EQ(store.GetVolumeSize(0), 14u);
+  store.Unlock(true);
+}
+
 TEST_F(BinDataStorageTest, CreatesVolumesOnDemand) {
   tBinDataStorage store;
   store.Reset(LockName(), true, true);

@@ -156,7 +156,10 @@ TEST(ConvStringToType, TextsIntoStoredValues) {
     std::string stored;
   } cases[] = {
       {"12.6", indByte, "\x0D"},
-      {"12.5", indByte, "\x0C"},  // halves to even, as every conversion of numbers
+      {"12.5", indByte, "\x0D"},  // a typed half rounds up, unlike arithmetic
+      {"13.5", indByte, "\x0E"},
+      {"-2.5", indShortInt, "\xFD"},
+      {"2.5", indComp, std::string("\x03\0\0\0\0\0\0\0", 8)},
       {"300", indByte, "\xFE"},
       {"-5", indByte, std::string(1, '\0')},
       {"  42 шт", indInteger, std::string("\x2A\0", 2)},

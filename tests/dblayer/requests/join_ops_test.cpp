@@ -55,9 +55,8 @@ TEST_F(JoinOpsTest, SortByDescendingKeysOrByTheCompareHook) {
   }
   std::vector<std::vector<int64_t>> expected;
   for (size_t i = 0; i < rooms_.size(); ++i) expected.push_back({rooms_[i], int64_t(i + 1)});
-  std::sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) {
-    return x[0] != y[0] ? x[0] > y[0] : x[1] < y[1];
-  });
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& x, const auto& y) { return x[0] != y[0] ? x[0] > y[0] : x[1] < y[1]; });
   EXPECT_EQ(Read(), expected);
 
   int calls = 0;
@@ -114,6 +113,24 @@ TEST_F(JoinOpsTest, HavingKeepsTheGroupsItAccepts) {
   std::vector<std::vector<int64_t>> rows = Read();
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::vector<int64_t>>{{101, 3}, {102, 2}}));
+}
+
+// Rooms of one floor make one group: the difference hook decides where a
+// group ends, the rows still sorted by room.
+int16_t OtherFloor(void* calls, tIARecord* a, tIARecord* b) {
+  ++*static_cast<int*>(calls);
+  return static_cast<int16_t>(a->GetAsIntegerByNumber(1) / 100 - b->GetAsIntegerByNumber(1) / 100);
+}
+
+TEST_F(JoinOpsTest, TheDifferenceHookDecidesWhereAGroupEnds) {
+  int calls = 0;
+  tJoinResultGroup group(jr_.get());
+  group.AddField(int16_t{0}, fRoom, fFunNone, "");
+  group.AddField(int16_t{0}, fGid, fCount, "");
+  ProcToCompareMethod(&OtherFloor, &calls, group.Difference);
+  group.Group();
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(Read(), (std::vector<std::vector<int64_t>>{{101, 5}, {205, 1}, {301, 1}}));
 }
 
 bool InRoom101(void*, tIARecord* r) { return r->GetAsIntegerByNumber(1) == 101; }

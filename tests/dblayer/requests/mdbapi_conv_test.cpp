@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dates/sdate.h"
+#include "core/exceptions/exceptions.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/records/schema_record.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -104,7 +105,7 @@ TEST(ConvDataTypeValue, TableOfConversions) {
     src.resize(300, '\0');
     std::vector<char> dst(300, '\x5A');
     bool got = ConvDataTypeValue(src.data(), c.srcType, c.srcLen, dst.data(), c.dstType, c.dstLen,
-                                 c.strict);
+                                 c.strict, static_cast<int32_t>(dst.size()));
     EXPECT_EQ(got, c.ok) << c.what;
     if (got && c.ok) {
       EXPECT_EQ(std::string(dst.data(), c.dst.size()), c.dst) << c.what;
@@ -119,12 +120,43 @@ TEST(ConvDataTypeValue, TableOfConversions) {
 TEST(ConvDataTypeValue, ToBcdAndBack) {
   std::vector<char> bcd(34), back(9);
   double v = -12.5;
-  ASSERT_TRUE(ConvDataTypeValue(Double(v).data(), indDouble, 8, bcd.data(), indBcd, 34, true));
+  ASSERT_TRUE(ConvDataTypeValue(Double(v).data(), indDouble, 8, bcd.data(), indBcd, 34, true, 34));
   EXPECT_EQ(static_cast<uint8_t>(bcd[0]), 3);  // three digits
-  ASSERT_TRUE(ConvDataTypeValue(bcd.data(), indBcd, 34, back.data(), indASCII, 8, true));
+  ASSERT_TRUE(ConvDataTypeValue(bcd.data(), indBcd, 34, back.data(), indASCII, 8, true, 9));
   EXPECT_STREQ(back.data(), "-12.5");
   bcd[2] = '\xFF';  // a nibble above 9: the record is no number
-  EXPECT_FALSE(ConvDataTypeValue(bcd.data(), indBcd, 34, back.data(), indASCII, 8, false));
+  EXPECT_FALSE(ConvDataTypeValue(bcd.data(), indBcd, 34, back.data(), indASCII, 8, false, 9));
+}
+
+// A value length that does not leave room for what the target writes (the
+// field length of a text passed as its value length) is refused before a
+// byte is written; the value length of the same field fits.
+TEST(ConvDataTypeValue, AValueLongerThanItsFieldIsRefused) {
+  const struct {
+    DataType type;
+    int32_t field;  // the field's stored bytes
+    std::string src;
+  } cases[] = {{indASCII, 6, Z("ABCDEFGH")},
+               {indMemo, 6, Z("ABCDEFGH")},
+               {indStr, 6, Z("ABCDEFGH")},
+               {indBinary, 4, Z("ABCDEF")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    std::vector<char> dst(static_cast<size_t>(c.field) + 1, '\x5A');
+    try {
+      ConvDataTypeValue(c.src.data(), indASCII, 9, dst.data(), c.type, c.field, false, c.field);
+      ADD_FAILURE() << "a value of the field's length was taken";
+    } catch (const ESContractViolated& e) {
+      EXPECT_NE(e.Message().find("Преобразование значения поля"), std::string::npos);
+    }
+    EXPECT_EQ(dst, std::vector<char>(dst.size(), '\x5A'));
+    EXPECT_TRUE(ConvDataTypeValue(c.src.data(), indASCII, 9, dst.data(), c.type, c.field - 1, false,
+                                  c.field));
+    EXPECT_EQ(dst.back(), '\x5A') << "wrote past the field";
+  }
+  char two[2];
+  EXPECT_THROW(ConvDataTypeValue(Fixed32(7).data(), indLongInt, 4, two, indLongInt, 4, false, 2),
+               ESContractViolated);
 }
 
 // A record made by the requests model: names as the table description knows

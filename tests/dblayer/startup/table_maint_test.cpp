@@ -16,6 +16,7 @@
 #include "platform/os/fault_fs.h"
 #include "tests/dblayer/bindata/bindata_fixture.h"
 #include "tests/dblayer/tables/engine_db.h"
+#include "tests/engine/api/api_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/working_folder.h"
 
@@ -254,6 +255,37 @@ TEST_F(TableMaintTest, InterruptedMaintenanceQuestions) {
     EXPECT_EQ(Asked::texts[0].rfind("Обнаружен файл новой постоянной части", 0), 0u);
     EXPECT_EQ(fs::exists(tech), c.techLeft);
   }
+}
+
+// A first merge of a table that had only a journal, its process stopped
+// before each file change: a start afterwards finishes a move that had
+// begun without asking anyone, and the table holds every record.
+TEST_F(TableMaintTest, AnInterruptedFirstMergeIsFinishedUnasked) {
+  bool finished = false;
+  bool conflictSeen = false;
+  for (uint64_t nth = 1; !finished && nth < 300; ++nth) {
+    SCOPED_TRACE(nth);
+    db_.reset();
+    SetUp();
+    AddUnchecked({"Ann", "Bob"});
+    CloseHandlers();
+    const std::string full = Full("MAIN");
+    TempDir station;
+    const int code = StoppedAtChange(station.path(), "MV", nth,
+                                     [&] { return ksUpdateTable(full, "", "", 0) == 0; });
+    ASSERT_TRUE(code == 0 || code == kStoppedAtChange) << code;
+    finished = code == 0;
+    Asked asked({});
+    if (ksIsTableMaintenanceBreaked(full)) {
+      conflictSeen |= ksGetTableKDNStart(full) == 1;
+      EXPECT_EQ(ResolveInterruptedMaintenance(full), 0);
+    }
+    EXPECT_TRUE(Asked::texts.empty());
+    EXPECT_FALSE(ksIsTableMaintenanceBreaked(full));
+    EXPECT_EQ(Records(full), 2);
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(conflictSeen);  // some stop fell where a question used to be asked
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -74,10 +73,12 @@ inline constexpr int kStoppedAtChange = 77;
 // `root` and every file behind a fault layer: just before the `nth` file
 // change of `work`, the unsynced changes are lost and the process ends
 // with kStoppedAtChange, as at a power cut; when `work` runs through, the
-// power is cut after it. The exit code: 0 when `work` succeeded, 10 when the context did not start, 11 when
-// `work` failed.
+// power is cut after it. With `dropUnsyncedEntries` the cut also loses the
+// names whose folder was not synced (FaultFileSystem::DropUnsyncedEntries).
+// The exit code: 0 when `work` succeeded, 10 when the context did not
+// start, 11 when `work` failed.
 inline int StoppedAtChange(const std::string& root, const std::string& station, uint64_t nth,
-                           const std::function<bool()>& work) {
+                           const std::function<bool()>& work, bool dropUnsyncedEntries = false) {
   ChildProcess child([&](ChildProcess&) {
     SetKsThreadContext(nullptr);
     ApiContext ks(root, station);
@@ -85,6 +86,7 @@ inline int StoppedAtChange(const std::string& root, const std::string& station, 
     // The station's own temp folder stays outside the crash.
     os::FaultFileSystem faults;
     os::ScopedFileSystem scope(&faults);
+    faults.DropUnsyncedEntries(dropUnsyncedEntries);
     faults.BeforeChange(nth, [&faults] {
       faults.SimulateCrash();
       ::_exit(kStoppedAtChange);

@@ -11,16 +11,16 @@
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
 #include "engine/api/ks_modify.h"
+#include "engine/base/ks_context.h"
 #include "engine/io/context_io.h"
 #include "engine/results/photo_results.h"
-#include "lib/streams/stream.h"
-#include "engine/base/ks_context.h"
 #include "engine/tables/file_arrays.h"
 #include "engine/tables/rec_packer.h"
 #include "engine/tables/table_status.h"
+#include "lib/streams/stream.h"
+#include "platform/os/fault_fs.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
-#include "platform/os/fault_fs.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
@@ -108,8 +108,7 @@ TEST_F(BatchTest, DuplicateRulesAndTheProblemTable) {
   EXPECT_EQ(after.SurrogateCounter, before.SurrogateCounter);
 
   Supplier dropped({"Ann", "Eve", "Bob", "Ann"});
-  ASSERT_EQ(ksAddRecords(h_, 0, dropped.method(), kBatchDropDuplicates | kBatchToProblemTable),
-            2);
+  ASSERT_EQ(ksAddRecords(h_, 0, dropped.method(), kBatchDropDuplicates | kBatchToProblemTable), 2);
   const STATT s = State();
   EXPECT_EQ(s.AddCount, 5);
   EXPECT_EQ(s.DelCount, 2);
@@ -247,14 +246,10 @@ TEST_F(LoadTest, LoadsAppendBuildIndexesAndDropDuplicates) {
   const std::string before = Files();
   EXPECT_EQ(Load({"Max"}, kLoadBuildIndexes), kKsJournalNotEmpty);
   EXPECT_EQ(Files(), before);
+  std::vector<std::string> problem;
   std::string temp;
   ksTempPath(temp);
-  tTabHandle p = nullptr;
-  ASSERT_EQ(amTableOpen(temp + "PROBLEM", "RK", "WK", p, kOpenShared | kOpenNoWrite), 0);
-  const tPackSpec spec = PackSpecOf(**p);
-  ASSERT_EQ(amTableClose(p), 0);
-  std::vector<std::string> problem;
-  for (const auto& [n, r] : CommittedRecords(temp + "PROBLEM", spec)) problem.push_back(NameOf(r));
+  for (const auto& [n, r] : ProblemRecords(temp)) problem.push_back(NameOf(r));
   EXPECT_EQ(problem, (std::vector<std::string>{"Ann", "Kim"}));
 }
 
@@ -358,15 +353,13 @@ TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
   EXPECT_EQ(ksModifyRecords(two.get(), taken.method(), 0), kKsDuplicateKey);
   EXPECT_EQ(taken.calls, 2);
   EXPECT_EQ(State().ModCount, 0);
-  EXPECT_EQ(Names(Path("G")),
-            (std::map<int32_t, std::string>{{1, "Ann"}, {2, "Bob"}, {3, "Cat"}}));
+  EXPECT_EQ(Names(Path("G")), (std::map<int32_t, std::string>{{1, "Ann"}, {2, "Bob"}, {3, "Cat"}}));
 
   // A value that moves from one record of the result to another is free.
   Renamer rotate{{{"Ann", "Bob"}, {"Bob", "Eve"}}};
   ASSERT_EQ(ksModifyRecords(all.get(), rotate.method(), 0), 0);
   EXPECT_EQ(State().ModCount, 2);
-  EXPECT_EQ(Names(Path("G")),
-            (std::map<int32_t, std::string>{{1, "Bob"}, {2, "Eve"}, {3, "Cat"}}));
+  EXPECT_EQ(Names(Path("G")), (std::map<int32_t, std::string>{{1, "Bob"}, {2, "Eve"}, {3, "Cat"}}));
   // A list of records (kind 3) names them by their versions.
   Owned<tReqResult> current = LiveRecordSet(TabOf(h_), nullptr);
   Owned<tReqResult> list = MakeOwned<tReqResult>();
@@ -384,8 +377,7 @@ TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
   ASSERT_EQ(ksModifyRecords(list.get(), listed.method(), 0), 0);
   EXPECT_EQ(listed.calls, 2);
   EXPECT_EQ(State().ModCount, 4);
-  EXPECT_EQ(Names(Path("G")),
-            (std::map<int32_t, std::string>{{1, "Cat"}, {2, "Eve"}, {3, "Dan"}}));
+  EXPECT_EQ(Names(Path("G")), (std::map<int32_t, std::string>{{1, "Cat"}, {2, "Eve"}, {3, "Dan"}}));
   // Without the check a taken value goes through.
   Owned<tReqResult> now = withoutThird();
   Renamer unchecked{{{"Cat", "Dan"}}};

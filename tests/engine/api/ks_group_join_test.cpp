@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/rtl/coding.h"
@@ -69,8 +70,8 @@ TEST_F(KsGroupJoinTest, GroupAndAggregates) {
   const tFuncNum funcs[] = {{kFnCount, 0}, {kFnSum, ColNum(3, 0)}};
   tKsResult records = nullptr;
   tKsResult groups = nullptr;
-  ASSERT_EQ(ksGroupBy(g_, &byCity, 0, funcs, 1, tCompareMethod(), tGroupFilter(), tGroupFilter(),
-                      &records, &groups),
+  ASSERT_EQ(ksGroupBy(g_, &byCity, 0, funcs, 1, tCompareMethod(), tCompareMethod(), tGroupFilter(),
+                      tGroupFilter(), &records, &groups),
             0);
   EXPECT_EQ(ksResultsType(groups), 4);
   ASSERT_EQ(ksResultsRecCount(groups), 2);
@@ -97,6 +98,28 @@ TEST_F(KsGroupJoinTest, GroupAndAggregates) {
   ASSERT_EQ(ksDistinctResults(one, g_, &bySum, 0), 0);
   EXPECT_EQ(ksResultsRecCount(one), 3);
   ksClearResults(one);
+}
+
+TEST_F(KsGroupJoinTest, JoinElementsLieInTheRowOfJoinedRecords) {
+  tKsResult pairs = nullptr;
+  ASSERT_EQ(ksTablesJoin(&pairs, nullptr, nullptr, g_, 3, v_, 3, 0), 0);
+  ELEMENT e;
+  ASSERT_EQ(ksJoinElement(pairs, 0, 0, e), 0);
+  EXPECT_EQ(std::make_tuple(e.Size, e.Pos, e.Type, e.Kind, e.Flags),
+            std::make_tuple(4, 0, 7, 0, 0));
+  // NAME of the second table: after the position and the first table's
+  // 73-byte record (number included) and one byte more.
+  ASSERT_EQ(ksJoinElement(pairs, 1, 2, e), 0);
+  EXPECT_EQ(std::make_tuple(e.Size, e.Pos, e.Type, std::string(e.Name)),
+            std::make_tuple(20, 4 + 74 + 4, 0, std::string("NAME")));
+  ASSERT_EQ(ksJoinElement(pairs, 0, 3, e), 0);
+  EXPECT_EQ(e.Pos, 4 + 24);
+  e.Size = 9;
+  EXPECT_EQ(ksJoinElement(pairs, 2, 1, e), -5);
+  EXPECT_EQ(e.Size, 0);
+  EXPECT_EQ(ksJoinElement(nullptr, 0, 1, e), -5);
+  EXPECT_EQ(ksJoinElement(pairs, 0, 99, e), -5);
+  ksClearResults(pairs);
 }
 
 TEST_F(KsGroupJoinTest, JoinLinkTransferAndTransform) {

@@ -3,6 +3,7 @@
 // the key change, the index rebuild, and an update stopped at every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,8 @@
 #include "engine/api/live_records.h"
 #include "engine/base/ks_types.h"
 #include "engine/results/photo_results.h"
+#include "engine/tables/assoc_format.h"
+#include "engine/tables/table_status.h"
 #include "platform/os/codepage.h"
 #include "platform/os/fault_fs.h"
 #include "platform/rtl/coding.h"
@@ -153,43 +156,48 @@ TEST_F(MaintenanceTest, UpdateMergesTheJournalRenumbersAndWritesTheNumberTable) 
 
 // Power lost before each file change of an update, in a process of its
 // own: the table opens afterwards (once an interrupted move is finished)
-// with every live record, and updates again.
+// with every live record, and updates again. The second round runs on a
+// file system that loses the names of folders not synced since.
 TEST_F(MaintenanceTest, AnUpdateStoppedAtAnyStepLosesNoRecord) {
   const auto content = [](std::vector<Row> rows) {
     for (Row& r : rows) r.Number = 0;
     return rows;
   };
   std::vector<Row> want;
-  bool finished = false;
-  for (uint64_t nth = 1; !finished && nth < 400; ++nth) {
-    SCOPED_TRACE(nth);
-    fs::remove_all(Path("$TECHTAB"));
-    for (const auto& e : fs::directory_iterator(dir_.path())) {
-      if (e.path().filename().string().rfind("G.", 0) == 0) fs::remove(e.path());
+  for (bool entries : {false, true}) {
+    bool finished = false;
+    for (uint64_t nth = 1; !finished && nth < 400; ++nth) {
+      SCOPED_TRACE(testing::Message() << nth << (entries ? " names lost" : ""));
+      fs::remove_all(Path("$TECHTAB"));
+      for (const auto& e : fs::directory_iterator(dir_.path())) {
+        if (e.path().filename().string().rfind("G.", 0) == 0) fs::remove(e.path());
+      }
+      MakeGuests("G", {"Ann", "Bob", "Cid", "Dan", "Eve", "Fay"});
+      ASSERT_EQ(ksRecordDelete(h_, 2), 0);
+      Change(4, "Dan", 40);
+      Close();
+      if (want.empty()) want = content(Rows("G"));
+      const std::string root = dir_.path();
+      const int code = StoppedAtChange(
+          root, "MAINT", nth,
+          [&] { return ksUpdateTable(root + "/G", "RK", "WK", kKsmNumberTable | kKsmVerify) == 0; },
+          entries);
+      ASSERT_TRUE(code == 0 || code == kStoppedAtChange) << code;
+      finished = code == 0;
+      if (ksIsTableMaintenanceBreaked(Path("G"))) {
+        ASSERT_EQ(ksRepairBreakedMaintenance(Path("G"), ksrbmDelNew), 0);
+      }
+      EXPECT_FALSE(ksIsTableMaintenanceBreaked(Path("G")));
+      EXPECT_EQ(content(Rows("G")), want);
+      EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvIndexSums), 0);
+      ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", 0), 0);
+      const std::vector<Row> rows = Rows("G");
+      ASSERT_EQ(rows.size(), want.size());
+      for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].Number, static_cast<int32_t>(i + 1));
     }
-    MakeGuests("G", {"Ann", "Bob", "Cid", "Dan", "Eve", "Fay"});
-    ASSERT_EQ(ksRecordDelete(h_, 2), 0);
-    Change(4, "Dan", 40);
-    Close();
-    if (want.empty()) want = content(Rows("G"));
-    const std::string root = dir_.path();
-    const int code = StoppedAtChange(root, "MAINT", nth, [&] {
-      return ksUpdateTable(root + "/G", "RK", "WK", kKsmNumberTable | kKsmVerify) == 0;
-    });
-    ASSERT_TRUE(code == 0 || code == kStoppedAtChange) << code;
-    finished = code == 0;
-    if (ksIsTableMaintenanceBreaked(Path("G"))) {
-      ASSERT_EQ(ksRepairBreakedMaintenance(Path("G"), ksrbmDelNew), 0);
-    }
-    EXPECT_FALSE(ksIsTableMaintenanceBreaked(Path("G")));
-    EXPECT_EQ(content(Rows("G")), want);
-    EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvIndexSums), 0);
-    ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", 0), 0);
-    const std::vector<Row> rows = Rows("G");
-    ASSERT_EQ(rows.size(), want.size());
-    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].Number, static_cast<int32_t>(i + 1));
+    EXPECT_TRUE(finished);
   }
-  EXPECT_TRUE(finished);
 }
 
 namespace {
@@ -287,6 +295,27 @@ TEST_F(MaintenanceTest, DuplicatesOfAUniqueKeyAreFoundAndRemovedByAnIndexRebuild
   EXPECT_EQ(info.substr(info.rfind('\n') + 1), "Проиндексировано 4 ключа(ей)");
 }
 
+// An index file whose head a write cut short does not open; an index
+// rebuild makes it again from the data, directory and indexes.
+TEST_F(MaintenanceTest, AnIndexRebuildMendsATornIndexFile) {
+  MakeGuests("G", {"Ann", "Bob", "Cid"});
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("G"), "RK", "WK", 0), 0);
+  const std::vector<Row> want = Rows("G");
+  const std::string kas = FileBytes(Path("G.KAS"));
+  for (size_t cut : {size_t{12}, size_t{20}, size_t{27}}) {
+    SCOPED_TRACE(cut);
+    std::string torn = kas;
+    std::fill(torn.begin() + static_cast<std::ptrdiff_t>(cut), torn.begin() + kAssocHeadSize, '\0');
+    testsupport::WriteFile(Path("G.KAS"), torn);
+    tKsTable h = nullptr;
+    EXPECT_EQ(ksTableOpen(Path("G"), "RK", "WK", 0, h), kKsAssocDamaged);
+    EXPECT_EQ(ksBuildIndexes(Path("G"), "RK", "WK", 0), 0);
+    EXPECT_EQ(Rows("G"), want);
+    EXPECT_EQ(ksTableVerify(Path("G"), "RK", "WK", kKsvUniqueKeys | kKsvIndexSums), 0);
+  }
+}
+
 TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
   // A wrong record number: record 2 says 5, record 3 says 6; only the first
   // is reported.
@@ -324,6 +353,21 @@ TEST_F(MaintenanceTest, VerificationFindsDamageAndLogsTheFirstBadRecord) {
   fs::resize_file(Path("C.KDT"), fs::file_size(Path("C.KDT")) - 3);
   EXPECT_EQ(ksTableVerify(Path("C"), "RK", "WK", 0), -12);
   EXPECT_EQ(FileBytes("ksvrfy.log"), os::Cp1251ToUtf8(line));
+
+  // An index that no longer agrees with the records: the first key of
+  // NAME (element 2, 20 bytes; 3 records, so 3 reference keys before the
+  // key array) altered. Only the check of the key partitions looks.
+  MakeGuests("K", {"Ann", "Bob", "Cid"});
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("K"), "RK", "WK", 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("K"), "RK", "WK", kKsvKeyPartitions | kKsvUniqueKeys), 0);
+  std::string kas = FileBytes(Path("K.KAS"));
+  const size_t heads = kAssocHeadSize + 4 * (3 + 1);
+  const uint32_t name = DecodeFixed32(&kas[heads + kInxHeadSize + 4]);
+  kas[name + 3 * 20 + 5] ^= 0x01;
+  testsupport::WriteFile(Path("K.KAS"), kas);
+  EXPECT_EQ(ksTableVerify(Path("K"), "RK", "WK", 0), 0);
+  EXPECT_EQ(ksTableVerify(Path("K"), "RK", "WK", kKsvKeyPartitions), -10);
 }
 
 // A copy of G rebuilt in $TECHTAB while G goes on: the replace carries the
@@ -471,6 +515,25 @@ TEST_F(MaintenanceTest, ARepairKeepsReadableRecordsAndRemovesTheOthers) {
   EXPECT_EQ(DecodeFixed32(&rec[7]), 30u);
   EXPECT_EQ(ksTableClose(f), 0);
   EXPECT_EQ(ksTableVerify(Path("F"), "RK", "WK", kKsvIndexSums), 0);
+
+  // Record 2's key SUM holds its type's NULL, outside the key's domain: an
+  // empty record keeps its number, and PROBLEM receives the record itself.
+  ASSERT_EQ(ksTableCreate(Path("D"), fixed, "DKEY", "RK", "WK", 0, h_), 0);
+  records.clear();
+  for (uint32_t i : {1u, 2u, 3u})
+    records.push_back(U24(i) + U32(i - 1) + U32(i == 2 ? 0x80000000u : 10 * i));
+  th = TabOf(h_);
+  WritePermanentPart(Path("D"), th, records);
+  h_ = nullptr;
+  EXPECT_EQ(ksRepairTable(Path("D"), "RK", "WK", true, true), 1);
+  std::string temp;
+  ksTempPath(temp);
+  const auto problem = ProblemRecords(temp);
+  ASSERT_EQ(problem.size(), 1u);
+  EXPECT_EQ(problem.begin()->second.substr(3), records[1].substr(3));
+  EXPECT_EQ(State("D").PermCount, 3);
+  EXPECT_EQ(State("D").DelCount, 1);
+  EXPECT_EQ(ksTableVerify(Path("D"), "RK", "WK", kKsvIndexSums), 0);
 
   // Variable-length records: record 2's number is damaged; the walk picks
   // up again at record 3 and record 2 is lost.

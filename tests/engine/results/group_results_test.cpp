@@ -99,8 +99,8 @@ TEST_F(GroupResultsTest, AggregatesPerGroupMatchTheModel) {
                               {kFnNone, 0}};
     tReqResult* records = nullptr;
     tReqResult* groups = nullptr;
-    ASSERT_EQ(ksGroupBy(set.get(), &groupBy, 0, funcs, 8, tCmpMethod(), tGroupFilter(),
-                        tGroupFilter(), &records, &groups),
+    ASSERT_EQ(ksGroupBy(set.get(), &groupBy, 0, funcs, 8, tCmpMethod(), tCmpMethod(),
+                        tGroupFilter(), tGroupFilter(), &records, &groups),
               0);
     EXPECT_EQ(Numbers(*records), chosen);
     EXPECT_EQ(ksResultsType(groups), kResValues);
@@ -146,7 +146,7 @@ TEST_F(GroupResultsTest, IndexWalkAgreesWithTheRecords) {
                               {kFnSum, ColNum(field, 0)}};
     tReqResult* groups = nullptr;
     EXPECT_EQ(ksGroupBy(set.get(), &groupBy, withGroup ? 0 : -1, funcs, funcHigh, tCmpMethod(),
-                        tGroupFilter(), tGroupFilter(), nullptr, &groups),
+                        tCmpMethod(), tGroupFilter(), tGroupFilter(), nullptr, &groups),
               0);
     std::vector<std::string> rows = SourceRows(*groups);
     ksClearResults(groups);
@@ -253,8 +253,8 @@ TEST_F(GroupResultsTest, DistinctAndDistinctByCount) {
   // as distinct rows of their count column.
   const tFuncNum count{kFnCount, 0};
   tReqResult* groups = nullptr;
-  ASSERT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(), tGroupFilter(), tGroupFilter(),
-                      nullptr, &groups),
+  ASSERT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(), tCmpMethod(), tGroupFilter(),
+                      tGroupFilter(), nullptr, &groups),
             0);
   ASSERT_EQ(groups->RecCount(), 4);
   const tColNum byCount = ColNum(2, -1);
@@ -290,7 +290,7 @@ TEST_F(GroupResultsTest, RowsOfTwoTablesDeliverTheirRows) {
   const tFuncNum count{kFnCount, 0};
   tReqResult* records = nullptr;
   tReqResult* groups = nullptr;
-  ASSERT_EQ(ksGroupBy(pairs, &byName, 0, &count, 0, tCmpMethod(), tGroupFilter(),
+  ASSERT_EQ(ksGroupBy(pairs, &byName, 0, &count, 0, tCmpMethod(), tCmpMethod(), tGroupFilter(),
                       tGroupFilter::Bind<&AtLeastTwo::Accept>(&filter), &records, &groups),
             0);
   // Names of the second side: A in (1,1) (2,1) (3,3), B in (1,2) (2,2), C in (4,4).
@@ -331,7 +331,7 @@ TEST_F(GroupResultsTest, FiltersRejectAndBreak) {
   const tFuncNum count{kFnCount, 0};
   tReqResult* records = nullptr;
   tReqResult* groups = nullptr;
-  ASSERT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(),
+  ASSERT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(), tCmpMethod(),
                       tGroupFilter::Bind<&Filters::Record>(&f),
                       tGroupFilter::Bind<&Filters::Reject>(&f), &records, &groups),
             0);
@@ -343,7 +343,7 @@ TEST_F(GroupResultsTest, FiltersRejectAndBreak) {
   ksClearResults(groups);
 
   f.breakAt = f.rows + 4;
-  EXPECT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(),
+  EXPECT_EQ(ksGroupBy(all.get(), &bySum, 0, &count, 0, tCmpMethod(), tCmpMethod(),
                       tGroupFilter::Bind<&Filters::Record>(&f), tGroupFilter(), &records, &groups),
             kKsIOError);
   EXPECT_EQ(records, nullptr);
@@ -354,7 +354,7 @@ TEST_F(GroupResultsTest, FiltersRejectAndBreak) {
 
   // Empty source: empty outputs of the asked shapes.
   Owned<tReqResult> none = SetOf({});
-  ASSERT_EQ(ksGroupBy(none.get(), &bySum, 0, &count, 0, tCmpMethod(), tGroupFilter(),
+  ASSERT_EQ(ksGroupBy(none.get(), &bySum, 0, &count, 0, tCmpMethod(), tCmpMethod(), tGroupFilter(),
                       tGroupFilter(), &records, &groups),
             0);
   EXPECT_EQ(ksResultsType(records), kResRecordSet);
@@ -365,15 +365,15 @@ TEST_F(GroupResultsTest, FiltersRejectAndBreak) {
   ksClearResults(groups);
 
   const tColNum bad = ColNum(9, 0);
-  EXPECT_EQ(ksGroupBy(all.get(), &bad, 0, &count, 0, tCmpMethod(), tGroupFilter(), tGroupFilter(),
-                      &records, &groups),
+  EXPECT_EQ(ksGroupBy(all.get(), &bad, 0, &count, 0, tCmpMethod(), tCmpMethod(), tGroupFilter(),
+                      tGroupFilter(), &records, &groups),
             kKsBadOperand);
   const tFuncNum unknown{9, ColNum(kSum, 0)};
-  EXPECT_EQ(ksGroupBy(all.get(), &bySum, 0, &unknown, 0, tCmpMethod(), tGroupFilter(),
+  EXPECT_EQ(ksGroupBy(all.get(), &bySum, 0, &unknown, 0, tCmpMethod(), tCmpMethod(), tGroupFilter(),
                       tGroupFilter(), &records, &groups),
             kKsBadGroupFunction);
   EXPECT_EQ(ksGroupBy(static_cast<tReqResult*>(nullptr), &bySum, 0, &count, 0, tCmpMethod(),
-                      tGroupFilter(), tGroupFilter(), &records, &groups),
+                      tCmpMethod(), tGroupFilter(), tGroupFilter(), &records, &groups),
             kKsBadOperand);
 }
 

@@ -91,8 +91,8 @@ TEST_F(TransferResultsTest, StrategiesAgreeWithTheReference) {
   Owned<tReqResult> s = SetOfU(uFew);
   const tColNum bySum = ColNum(kSum, 0);
   tReqResult* values = nullptr;
-  ASSERT_EQ(ksGroupBy(s.get(), &bySum, 0, nullptr, -1, tCmpMethod(), tGroupFilter(), tGroupFilter(),
-                      nullptr, &values),
+  ASSERT_EQ(ksGroupBy(s.get(), &bySum, 0, nullptr, -1, tCmpMethod(), tCmpMethod(), tGroupFilter(),
+                      tGroupFilter(), nullptr, &values),
             0);
   Owned<tReqResult> t = SetOf(live);
   const std::vector<int32_t> want = Reference(live, kSum, ValuesOfU(uFew, kSum));

@@ -130,3 +130,13 @@ inline std::map<int32_t, std::string> CommittedRecords(const std::string& path,
   }
   return out;
 }
+
+// The records of the problem table in the temp folder `temp`, by number.
+inline std::map<int32_t, std::string> ProblemRecords(const std::string& temp) {
+  tTabHandle p = nullptr;
+  EXPECT_EQ(amTableOpen(temp + "PROBLEM", "RK", "WK", p, kOpenShared | kOpenNoWrite), 0);
+  if (p == nullptr) return {};
+  const tPackSpec spec = PackSpecOf(**p);
+  EXPECT_EQ(amTableClose(p), 0);
+  return CommittedRecords(temp + "PROBLEM", spec);
+}

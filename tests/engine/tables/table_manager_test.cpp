@@ -490,6 +490,34 @@ TEST_F(TableManagerTest, SameTempTableTakesThePermanentPartFormat) {
   EXPECT_EQ(amTableClose(h), 0);
 }
 
+// The table's own file heads: their sizes, a permanent-part head written
+// and taken, and the space test of its drives.
+TEST_F(TableManagerTest, HeadSizesHeadWritesAndSpace) {
+  ASSERT_EQ(Create("T", kOpenShared), 0);
+  PutFormat2Part(dir_.path());
+  tTabHandle h = nullptr;
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h, kOpenMaintain), 0);
+  tTab& t = **h;
+  const int32_t area = t.DataHead().AreaStart;
+  EXPECT_GT(area, 52);  // the defaults record and flags follow the fixed head
+  const int32_t sizes[] = {48, 28, area, 32, 32};
+  for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind)
+    EXPECT_EQ(t.HeaderSize(kind), sizes[kind]);
+  tDataHead head = t.DataHead();
+  head.Changes = 77;
+  t.UpDateDataHead(head);
+  EXPECT_EQ(t.DataHead().Changes, 77);
+  bool enough = false;
+  EXPECT_EQ(t.TestSpace(enough, 1, 1), 0);
+  EXPECT_TRUE(enough);
+  EXPECT_EQ(t.TestSpace(enough, int64_t{1} << 60, 0), 0);
+  EXPECT_FALSE(enough);
+  ASSERT_EQ(amTableClose(h), 0);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h, kOpenShared), 0);
+  EXPECT_EQ((*h)->DataHead().Changes, 77);
+  EXPECT_EQ(amTableClose(h), 0);
+}
+
 // Repair rebuilds a damaged permanent-part head counting records of the
 // smallest packed size.
 TEST_F(TableManagerTest, RepairRebuildsTheHeadFromTheMinimumRecordLength) {

@@ -108,6 +108,51 @@ TEST_F(FaultFsTest, CrashDropsEveryUnsyncedChange) {
   EXPECT_EQ(Content(dir_ / "kept"), "synced twice");
 }
 
+// With names bound to their folder's sync: a synced file whose folder was
+// not synced vanishes, a rename into a synced folder stays even when the
+// name it came from does not, and a removal or a replacing rename in an
+// unsynced folder is undone with the content it took away.
+TEST_F(FaultFsTest, CrashDropsNamesOfUnsyncedFolders) {
+  std::filesystem::create_directory(dir_ / "a");
+  std::filesystem::create_directory(dir_ / "b");
+  const auto synced = [&](const std::string& path, const std::string& text) {
+    auto f = OpenRw(fs_, path);
+    ASSERT_EQ(os::WriteAll(*f, 0, text.data(), text.size()), 0);
+    ASSERT_EQ(f->Sync(), 0);
+  };
+  synced(dir_ / "b/old", "old");
+  synced(dir_ / "b/gone", "gone");
+  fs_.DropUnsyncedEntries(true);
+  synced(dir_ / "a/marker", "m");
+  synced(dir_ / "a/moved", "new");
+  ASSERT_EQ(fs_.Rename(dir_ / "a/moved", dir_ / "b/old", true), 0);
+  const uint64_t before = fs_.ChangeCount();
+  ASSERT_EQ(fs_.SyncDir(dir_ / "b/"), 0);
+  EXPECT_EQ(fs_.ChangeCount(), before + 1);  // a folder sync is a step now
+  synced(dir_ / "b/late", "late");
+  ASSERT_EQ(fs_.Rename(dir_ / "b/late", dir_ / "b/gone", true), 0);
+  synced(dir_ / "a/kept", "kept");
+  ASSERT_EQ(fs_.Unlink(dir_ / "b/gone"), 0);
+  ASSERT_EQ(fs_.SyncDir(dir_ / "a"), 0);
+
+  ASSERT_EQ(fs_.SimulateCrash(), 0);
+  EXPECT_EQ(Content(dir_ / "a/marker"), "m");
+  EXPECT_EQ(Content(dir_ / "a/kept"), "kept");
+  EXPECT_EQ(Content(dir_ / "b/old"), "new");
+  EXPECT_EQ(Content(dir_ / "b/gone"), "gone");
+  EXPECT_EQ(Content(dir_ / "b/late"), "<absent>");
+
+  // Without the folder's sync the marker is lost while a later rename into
+  // a synced folder stays: the state a move must never depend on.
+  synced(dir_ / "a/marker2", "m");
+  synced(dir_ / "a/next", "next");
+  ASSERT_EQ(fs_.Rename(dir_ / "a/next", dir_ / "b/next", false), 0);
+  ASSERT_EQ(fs_.SyncDir(dir_ / "b"), 0);
+  ASSERT_EQ(fs_.SimulateCrash(), 0);
+  EXPECT_EQ(Content(dir_ / "a/marker2"), "<absent>");
+  EXPECT_EQ(Content(dir_ / "b/next"), "next");
+}
+
 // Every change of files or names is one step; the hook runs before the
 // change of its turn reaches the disk, and reads, stats and listings are no
 // steps.
