@@ -1,23 +1,35 @@
 #include "platform/widgets/dbgrids.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
 
 #include "platform/classes/fields.h"
 #include "platform/widgets/forms.h"
 
-// Mouse releases and moves reach the table's viewport, not the control's
-// widget: the grid hears of them here.
+// Mouse releases, moves, double clicks and the wheel reach the table's
+// viewport, not the control's widget: the grid hears of them here.
 class TGridViewportFilter : public QObject {
  public:
   explicit TGridViewportFilter(TDBGrid* grid) : grid_(grid) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     (void)watched;
+    if (event->type() == QEvent::Wheel) {
+      // Taken here whatever happens: the wheel never scrolls the parent.
+      int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+      grid_->Guarded([&] { grid_->WheelTurned(delta); });
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      grid_->Guarded([&] { grid_->DblClick(); });
+      return true;
+    }
     if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseMove)
       return false;
     auto* e = static_cast<QMouseEvent*>(event);
@@ -153,6 +165,10 @@ TDBGrid::TDBGrid(TComponent* AOwner)
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->viewport()->installEventFilter(viewportFilter_);
   table->viewport()->setMouseTracking(true);
+  recordBar_ = new QScrollBar(Qt::Vertical, table);
+  recordBar_->hide();
+  QObject::connect(recordBar_, &QAbstractSlider::actionTriggered, table,
+                   [this](int action) { Guarded([&] { ScrollBarAction(action); }); });
   SetGridLineWidth(1);
   QObject::connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, table,
                    [this](int) { Guarded([&] { TopLeftChanged(); }); });
@@ -327,15 +343,103 @@ TGridCoord TDBGrid::MouseCoord(int32_t X, int32_t Y) const {
   return TGridCoord{col, row};
 }
 
-bool TDBGrid::VertScrollBarShown() const {
-  return Table()->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-}
+bool TDBGrid::VertScrollBarShown() const { return !recordBar_->isHidden(); }
 
 void TDBGrid::SetVertScrollBarShown(bool Value) {
-  Table()->setVerticalScrollBarPolicy(Value ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  if (Value == VertScrollBarShown()) return;
+  recordBar_->setVisible(Value);
+  SetViewportRightMargin(Value ? recordBar_->sizeHint().width() : 0);
+  PlaceScrollBar();
 }
 
-void TDBGrid::UpdateScrollBar() { SetVertScrollBarShown(link_->Active()); }
+void TDBGrid::PlaceScrollBar() {
+  QTableWidget* table = Table();
+  int width = recordBar_->sizeHint().width();
+  QScrollBar* across = table->horizontalScrollBar();
+  int bottom = across->isVisible() ? across->height() : 0;
+  recordBar_->setGeometry(table->width() - width, 0, width, table->height() - bottom);
+}
+
+void TDBGrid::UpdateScrollBar() {
+  SetVertScrollBarShown(link_->Active());
+  SyncScrollBar();
+}
+
+namespace {
+
+// The dataset numbers its records: the bar can stand for the records.
+bool Numbered(TDataSet* DataSet) { return DataSet->RecordCount() > 0 && DataSet->RecNo() > 0; }
+
+// Positions of the bar without record numbers.
+constexpr int kBarTop = 0, kBarMiddle = 1, kBarBottom = 2;
+
+}  // namespace
+
+void TDBGrid::SyncScrollBar() {
+  TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+  // A record being inserted has no place among the numbered ones yet.
+  if (ds == nullptr || ds->State() == dsInsert) return;
+  QSignalBlocker quiet(recordBar_);
+  if (Numbered(ds)) {
+    recordBar_->setRange(1, ds->RecordCount());
+    recordBar_->setPageStep(std::max(VisibleRowCount(), 1));
+    recordBar_->setValue(ds->RecNo());
+  } else {
+    recordBar_->setRange(kBarTop, kBarBottom);
+    recordBar_->setPageStep(1);
+    recordBar_->setValue(ds->Bof() ? kBarTop : ds->Eof() ? kBarBottom : kBarMiddle);
+  }
+}
+
+void TDBGrid::ScrollBarAction(int Action) {
+  TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+  if (ds == nullptr) return;
+  switch (Action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      ds->MoveBy(1);
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      ds->MoveBy(-1);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      ds->MoveBy(VisibleRowCount());
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      ds->MoveBy(-VisibleRowCount());
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      ds->First();
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      ds->Last();
+      break;
+    case QAbstractSlider::SliderMove: {
+      int target = recordBar_->sliderPosition();
+      // The ends are the first and last record whatever the count says.
+      if (target >= recordBar_->maximum())
+        ds->Last();
+      else if (target <= recordBar_->minimum())
+        ds->First();
+      else if (Numbered(ds))
+        ds->MoveBy(target - ds->RecNo());
+      break;
+    }
+    default:
+      return;
+  }
+  SyncScrollBar();
+}
+
+void TDBGrid::WheelTurned(int AngleDelta) {
+  constexpr int kNotch = 120;  // Qt's angle of one notch, in eighths of a degree
+  wheelRest_ += AngleDelta;
+  int notches = wheelRest_ / kNotch;
+  wheelRest_ -= notches * kNotch;
+  TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+  if (notches == 0 || ds == nullptr) return;
+  // Turning away from oneself (a positive angle) goes up the records.
+  ds->MoveBy(-notches * QApplication::wheelScrollLines());
+}
 
 int32_t TDBGrid::SelectedIndex() const { return std::max(Col() - IndicatorOffset(), 0); }
 
@@ -368,11 +472,8 @@ std::string TDBGrid::Cells(int32_t DataCol, int32_t DataRow) const {
     return std::string();
   TField* field = columns_->Items(DataCol)->Field();
   if (field == nullptr) return std::string();
-  int active = link_->ActiveRecord();
-  link_->SetActiveRecord(DataRow);
-  std::string text = field->DisplayText();
-  link_->SetActiveRecord(active);
-  return text;
+  TActiveRecordScope scope(link_, DataRow);
+  return field->DisplayText();
 }
 
 bool TDBGrid::HighlightCell(int32_t ACol, int32_t ARow, TGridDrawState State) {
@@ -416,16 +517,9 @@ void TDBGrid::DrawCell(int32_t ACol, int32_t ARow, TRect Rect, TGridDrawState St
   canvas->Brush()->SetColor(background);
   canvas->FillRect(Rect);
   if (!inRange) return;
-  int active = link_->ActiveRecord();
-  link_->SetActiveRecord(row);
-  try {
-    if (defaultDrawing_) DefaultDrawColumnCell(Rect, dataCol, column, State);
-    DrawColumnCell(Rect, dataCol, column, State);
-  } catch (...) {
-    link_->SetActiveRecord(active);
-    throw;
-  }
-  link_->SetActiveRecord(active);
+  TActiveRecordScope scope(link_, row);
+  if (defaultDrawing_) DefaultDrawColumnCell(Rect, dataCol, column, State);
+  DrawColumnCell(Rect, dataCol, column, State);
 }
 
 void TDBGrid::DrawColumnCell(const TRect& Rect, int32_t DataCol, TColumn* Column,
@@ -531,6 +625,7 @@ bool TDBGrid::WidgetEvent(QEvent* Event) {
   }
   if (Event->type() == QEvent::Resize) {
     bool consumed = TWinControl::WidgetEvent(Event);
+    PlaceScrollBar();
     FitBuffer();
     UpdateScrollBar();
     AutoSize();

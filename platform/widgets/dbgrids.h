@@ -2,6 +2,13 @@
 // through its data link; the grid follows the dataset's moves and moves it
 // with the keys.
 //
+// The vertical bar belongs to the grid, not to the item view (whose rows are
+// only the records in sight): it stands for the whole dataset. With record
+// numbers its position is RecNo out of RecordCount; without them it has
+// three positions (top, middle, bottom). Its actions and the wheel move
+// the dataset with MoveBy, so the rows, and the memory, stay as many as
+// fit.
+//
 // Grid coordinates count the headings: with titles on, row 0 is the title
 // row and data row r is grid row r + 1; with the indicator on, column 0 is
 // the indicator and column c of `Columns` is grid column c + 1. The grid
@@ -20,6 +27,24 @@ class TDBGrid;
 class TColumn;
 class TField;
 class TGridViewportFilter;
+class QScrollBar;
+
+// Makes record Row of the link's buffer the active one for a scope (to read
+// the fields of a row that is not the current record) and puts the old one
+// back at its end.
+class TActiveRecordScope {
+ public:
+  TActiveRecordScope(TDataLink* Link, int Row) : link_(Link), saved_(Link->ActiveRecord()) {
+    link_->SetActiveRecord(Row);
+  }
+  ~TActiveRecordScope() { link_->SetActiveRecord(saved_); }
+  TActiveRecordScope(const TActiveRecordScope&) = delete;
+  TActiveRecordScope& operator=(const TActiveRecordScope&) = delete;
+
+ private:
+  TDataLink* link_;
+  int saved_;
+};
 
 class TGridDataLink : public TDataLink {
   KALO_CLASS(TGridDataLink, TDataLink)
@@ -195,6 +220,9 @@ class TDBGrid : public TCustomGrid {
   TGridCoord MouseCoord(int32_t X, int32_t Y) const;
   TGridState GridState() const { return gridState_; }
   bool VertScrollBarShown() const;
+  // The vertical bar (shown by UpdateScrollBar); its range and position
+  // follow the dataset.
+  QScrollBar* VertScrollBar() const { return recordBar_; }
 
   // Layout changes inside a bracket are told once, at its end.
   void BeginLayout() { ++layoutLock_; }
@@ -248,7 +276,8 @@ class TDBGrid : public TCustomGrid {
   virtual void TopLeftChanged() {}
   // The link became active or inactive.
   virtual void LinkActive(bool Value);
-  // Shows the vertical scroll bar while the link is active.
+  // Shows the vertical scroll bar while the link is active and puts it
+  // where the current record stands.
   virtual void UpdateScrollBar();
   virtual void DoAutoSizeColumns() {}
   // The grid's own work on a key: Insert (without Ctrl) inserts a record,
@@ -270,6 +299,8 @@ class TDBGrid : public TCustomGrid {
   void ColumnWidthChanged();
 
   void SetVertScrollBarShown(bool Value);
+  // The bar's range and position from the dataset.
+  void SyncScrollBar();
   // Set while the grid sizes its columns, so that the sizing does not
   // start another.
   bool InAutoSize() const { return inAutoSize_; }
@@ -284,10 +315,18 @@ class TDBGrid : public TCustomGrid {
   bool Navigate(uint16_t Key);
   void FitBuffer();
   void AutoSize();
+  void PlaceScrollBar();
+  // What the user did with the bar (a QAbstractSlider action).
+  void ScrollBarAction(int Action);
+  // Turned wheel: whole notches move the dataset; what is left of a
+  // notch waits for the next turn.
+  void WheelTurned(int AngleDelta);
 
   TGridDataLink* link_;
   Owned<TDBGridColumns> columns_;
   TGridViewportFilter* viewportFilter_;
+  QScrollBar* recordBar_;  // a child of the widget
+  int wheelRest_ = 0;
   TDBGridOptions options_ = kDefaultDBGridOptions;
   bool defaultDrawing_ = true;
   bool autoSizeRows_ = false;

@@ -26,8 +26,19 @@ class TGridDelegate : public QStyledItemDelegate {
   TCustomGrid* grid_;
 };
 
+namespace {
+
+// The item view with room at its right edge for a bar of the grid's own.
+class TGridTable : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  void SetRightMargin(int Width) { setViewportMargins(0, 0, Width, 0); }
+};
+
+}  // namespace
+
 TCustomGrid::TCustomGrid(TComponent* AOwner)
-    : TWinControl(AOwner, new QTableWidget(5, 5)),
+    : TWinControl(AOwner, new TGridTable(5, 5)),
       table_(static_cast<QTableWidget*>(Widget())),
       delegate_(new TGridDelegate(this)),
       canvas_(MakeOwned<TCanvas>()) {
@@ -54,6 +65,10 @@ TCustomGrid::TCustomGrid(TComponent* AOwner)
 TCustomGrid::~TCustomGrid() {
   table_->setItemDelegate(nullptr);
   delete delegate_;
+}
+
+void TCustomGrid::SetViewportRightMargin(int32_t Width) {
+  static_cast<TGridTable*>(table_)->SetRightMargin(Width);
 }
 
 int32_t TCustomGrid::ColCount() const { return table_->columnCount(); }

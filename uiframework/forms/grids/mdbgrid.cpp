@@ -35,21 +35,6 @@ int ChannelMean(TColor a, TColor b, int shift) {
   return ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
 }
 
-// Keeps the link's active record on Row for a scope.
-class TActiveRecordScope {
- public:
-  TActiveRecordScope(TDataLink* Link, int Row) : link_(Link), saved_(Link->ActiveRecord()) {
-    link_->SetActiveRecord(Row);
-  }
-  ~TActiveRecordScope() { link_->SetActiveRecord(saved_); }
-  TActiveRecordScope(const TActiveRecordScope&) = delete;
-  TActiveRecordScope& operator=(const TActiveRecordScope&) = delete;
-
- private:
-  TDataLink* link_;
-  int saved_;
-};
-
 }  // namespace
 
 TMDBGrid::TMDBGrid(TComponent* AOwner) : TDBGrid(AOwner) {
