@@ -30,23 +30,30 @@ class TGridViewportFilter : public QObject {
       grid_->Guarded([&] { grid_->DblClick(); });
       return true;
     }
-    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseMove)
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseMove &&
+        event->type() != QEvent::MouseButtonPress)
       return false;
     auto* e = static_cast<QMouseEvent*>(event);
     QPoint at = grid_->Table()->viewport()->mapTo(grid_->Widget(), e->position().toPoint());
     TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    TMouseButton button = e->button() == Qt::RightButton    ? mbRight
+                          : e->button() == Qt::MiddleButton ? mbMiddle
+                                                            : mbLeft;
+    // A press that starts sizing a column, and the moves and the release
+    // of the sizing, are the grid's alone: the view must not move its
+    // current cell.
+    bool taken = grid_->GridState() == gsColSizing;
     try {
       if (event->type() == QEvent::MouseMove)
         grid_->GridMouseMove(shift, at.x(), at.y());
+      else if (event->type() == QEvent::MouseButtonPress)
+        taken = grid_->GridMouseDown(button, shift, at.x(), at.y()) || taken;
       else
-        grid_->GridMouseUp(e->button() == Qt::RightButton    ? mbRight
-                           : e->button() == Qt::MiddleButton ? mbMiddle
-                                                             : mbLeft,
-                           shift, at.x(), at.y());
+        grid_->GridMouseUp(button, shift, at.x(), at.y());
     } catch (...) {
       Application()->HandleException(grid_);
     }
-    return false;
+    return taken;
   }
 
  private:
@@ -598,8 +605,62 @@ bool TDBGrid::KeyAction(uint16_t Key, TShiftState Shift) {
   return Navigate(Key);
 }
 
+int32_t TDBGrid::ColumnBorderAt(int32_t X, int32_t Y) const {
+  if (TitleOffset() == 0) return -1;
+  QTableWidget* table = Table();
+  int32_t titleBottom = table->rowViewportPosition(0) + table->rowHeight(0);
+  if (Y < 0 || Y >= titleBottom) return -1;
+  for (int c = IndicatorOffset(); c < ColCount(); ++c) {
+    if (table->isColumnHidden(c)) continue;
+    // The line after the cell; a little either side of it counts.
+    int32_t line = table->columnViewportPosition(c) + ColWidths(c);
+    if (X >= line - kSizingSlack && X <= line + kSizingSlack) return c;
+  }
+  return -1;
+}
+
+int32_t TDBGrid::ColumnLeft(int32_t ACol) const { return Table()->columnViewportPosition(ACol); }
+
+bool TDBGrid::GridMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  (void)Shift;
+  int32_t border = Button == mbLeft ? ColumnBorderAt(X, Y) : -1;
+  if (border < 0) return false;
+  sizingIndex_ = border;
+  sizingPos_ = ColumnLeft(border) + ColWidths(border);
+  sizingOffset_ = sizingPos_ - X;
+  SetGridState(gsColSizing);
+  return true;
+}
+
+void TDBGrid::GridMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+  (void)Shift;
+  if (gridState_ == gsColSizing) {
+    sizingPos_ = X + sizingOffset_;
+    return;
+  }
+  bool onBorder = ColumnBorderAt(X, Y) >= 0;
+  Table()->viewport()->setCursor(onBorder ? Qt::SplitHCursor : Qt::ArrowCursor);
+}
+
 void TDBGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (gridState_ == gsColSizing) {
+    sizingPos_ = X + sizingOffset_;
+    try {
+      EndColumnSizing();
+    } catch (...) {
+      SetGridState(gsNormal);
+      throw;
+    }
+    SetGridState(gsNormal);
+  }
   MouseUp(Button, Shift, X, Y);
+}
+
+void TDBGrid::EndColumnSizing() {
+  // Less than two pixels leaves the column as it was.
+  int32_t width = sizingPos_ - ColumnLeft(sizingIndex_);
+  int32_t index = sizingIndex_ - IndicatorOffset();
+  if (width > 1 && index >= 0 && index < columns_->Count()) columns_->Items(index)->SetWidth(width);
 }
 
 bool TDBGrid::WidgetEvent(QEvent* Event) {

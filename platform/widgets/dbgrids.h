@@ -283,13 +283,21 @@ class TDBGrid : public TCustomGrid {
   // The grid's own work on a key: Insert (without Ctrl) inserts a record,
   // the moving keys move the dataset. Whether the key was used.
   virtual bool KeyAction(uint16_t Key, TShiftState Shift);
-  // The mouse released over the grid's cells.
+  // The mouse pressed over the grid's cells: a left press on the line after
+  // a column in the title row starts sizing that column (GridState
+  // gsColSizing). Whether the grid took the press for itself.
+  virtual bool GridMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The mouse moved over the grid: while sizing, the sizing line follows
+  // (X + SizingOffset); the sized column keeps its width until the release.
+  virtual void GridMouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  // The mouse released over the grid's cells; a sizing ends with the sized
+  // column as wide as from its left edge to the line.
   virtual void GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The release of a sizing (still gsColSizing, SizingPos where the line
+  // was let go): the sized column ends at the line.
+  virtual void EndColumnSizing();
   // The grid got or lost the focus.
   virtual void FocusChanged(bool Focused) { (void)Focused; }
-  virtual void GridMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    (void)Shift, (void)X, (void)Y;
-  }
   // Rebuilds the grid's columns from Columns.
   virtual void LayoutChanged();
   // The dataset's fields changed: default columns are made anew.
@@ -309,6 +317,19 @@ class TDBGrid : public TCustomGrid {
   bool KeepRelations() const { return keepRelations_; }
   void SetKeepRelations(bool Value) { keepRelations_ = Value; }
   void SetGridState(TGridState Value) { gridState_ = Value; }
+  // While sizing: the grid column being sized (the one left of the line),
+  // the line's position and its distance from the mouse at the press.
+  // Coordinates are the control's.
+  int32_t SizingIndex() const { return sizingIndex_; }
+  void SetSizingIndex(int32_t Value) { sizingIndex_ = Value; }
+  int32_t SizingPos() const { return sizingPos_; }
+  int32_t SizingOffset() const { return sizingOffset_; }
+  // The grid column whose line a point of the title row is on, else -1.
+  int32_t ColumnBorderAt(int32_t X, int32_t Y) const;
+  // The left edge of a grid column in sight.
+  int32_t ColumnLeft(int32_t ACol) const;
+  // How far from a column's line a press still takes the line.
+  static constexpr int32_t kSizingSlack = 2;
   bool Loading() const;
 
  private:
@@ -340,6 +361,9 @@ class TDBGrid : public TCustomGrid {
   int32_t updateLock_ = 0;
   bool layoutPending_ = false;
   TGridState gridState_ = gsNormal;
+  int32_t sizingIndex_ = -1;
+  int32_t sizingPos_ = 0;
+  int32_t sizingOffset_ = 0;
   std::vector<double> relations_;
   TDrawColumnCellEvent onDrawColumnCell_;
 };

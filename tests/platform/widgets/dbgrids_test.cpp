@@ -192,3 +192,35 @@ TEST_F(DBGridTest, WithoutRecordNumbersTheBarHasThreePositions) {
   EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 1);
   EXPECT_EQ(bar->value(), 0);
 }
+
+TEST_F(DBGridTest, DraggingAColumnBorderInTheTitleRowSizesTheColumn) {
+  auto ds = Guests(5);
+  GridOnForm on(ds.get());
+  TDBGrid* grid = on.grid;
+  TColumn* id = grid->Columns()->Items(0);
+  const int32_t width = id->Width();
+  TRect title = grid->CellRect(1, 0);
+  QPoint line(title.Right, (title.Top + title.Bottom) / 2);
+  auto send = [&](QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, at, Viewport(grid)->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(Viewport(grid), &event);
+  };
+  // The column keeps its width while the line moves and takes the line's
+  // place when it is let go, even below the title row.
+  send(QEvent::MouseButtonPress, line);
+  EXPECT_EQ(grid->GridState(), gsColSizing);
+  send(QEvent::MouseMove, line + QPoint(30, 40));
+  EXPECT_EQ(id->Width(), width);
+  send(QEvent::MouseButtonRelease, line + QPoint(30, 40));
+  EXPECT_EQ(grid->GridState(), gsNormal);
+  EXPECT_EQ(id->Width(), width + 30);
+  EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 1);  // no row was clicked
+
+  // A press away from a line is an ordinary click.
+  send(QEvent::MouseButtonPress, line - QPoint(10, 0));
+  send(QEvent::MouseButtonRelease, line - QPoint(10, 0));
+  EXPECT_EQ(grid->GridState(), gsNormal);
+  EXPECT_EQ(id->Width(), width + 30);
+}
