@@ -26,6 +26,12 @@ class TGridViewportFilter : public QObject {
       grid_->Guarded([&] { grid_->WheelTurned(delta); });
       return true;
     }
+    if (event->type() == QEvent::Resize) {
+      // The room of the cells changed: the view lays its viewport out after
+      // the control's own resize, and when its bars come and go.
+      grid_->Guarded([&] { grid_->ViewportResized(); });
+      return false;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
       grid_->Guarded([&] { grid_->DblClick(); });
       return true;
@@ -357,6 +363,11 @@ void TDBGrid::SetVertScrollBarShown(bool Value) {
   recordBar_->setVisible(Value);
   SetViewportRightMargin(Value ? recordBar_->sizeHint().width() : 0);
   PlaceScrollBar();
+}
+
+void TDBGrid::ViewportResized() {
+  FitBuffer();
+  AutoSize();
 }
 
 void TDBGrid::PlaceScrollBar() {

@@ -337,6 +337,8 @@ class TDBGrid : public TCustomGrid {
   void FitBuffer();
   void AutoSize();
   void PlaceScrollBar();
+  // The cells' room changed: as many rows as fit, columns sized anew.
+  void ViewportResized();
   // What the user did with the bar (a QAbstractSlider action).
   void ScrollBarAction(int Action);
   // Turned wheel: whole notches move the dataset; what is left of a

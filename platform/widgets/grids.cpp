@@ -29,10 +29,29 @@ class TGridDelegate : public QStyledItemDelegate {
 namespace {
 
 // The item view with room at its right edge for a bar of the grid's own.
+// The view sets its viewport's margins anew for its headers whenever it
+// lays itself out, so the right one is put back each time.
 class TGridTable : public QTableWidget {
  public:
   using QTableWidget::QTableWidget;
-  void SetRightMargin(int Width) { setViewportMargins(0, 0, Width, 0); }
+  void SetRightMargin(int Width) {
+    rightMargin_ = Width;
+    KeepRightMargin();
+  }
+
+ protected:
+  void updateGeometries() override {
+    QTableWidget::updateGeometries();
+    KeepRightMargin();
+  }
+
+ private:
+  void KeepRightMargin() {
+    QMargins margins = viewportMargins();
+    if (margins.right() != rightMargin_)
+      setViewportMargins(margins.left(), margins.top(), rightMargin_, margins.bottom());
+  }
+  int rightMargin_ = 0;
 };
 
 }  // namespace

@@ -93,6 +93,11 @@ void TCustomEdit::Change() {
 
 // --- TEdit ------------------------------------------------------------------
 
+void TEdit::SetPasswordChar(char Value) {
+  passwordChar_ = Value;
+  edit_->setEchoMode(Value != 0 ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {
   edit_ = static_cast<QLineEdit*>(Widget());
   QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] { Change(); });

@@ -123,8 +123,12 @@ TEST_F(DBGridTest, TheBarAndTheWheelMoveThroughTheWholeDataset) {
   EXPECT_EQ(bar->maximum(), 100000);
   EXPECT_EQ(bar->pageStep(), grid->VisibleRowCount());
   EXPECT_EQ(bar->value(), 1);
-  // The bar stands beside the cells, not over them.
-  EXPECT_LE(Viewport(grid)->geometry().right(), bar->geometry().left());
+  // The bar stands beside the cells, not under them, also once the view
+  // has laid itself out.
+  on.form.Show();
+  QCoreApplication::processEvents();
+  EXPECT_LT(Viewport(grid)->geometry().right(), bar->geometry().left());
+  EXPECT_EQ(grid->ClientWidth(), 300 - bar->width());
 
   // Dragged to its end, the bar reaches the last record.
   bar->setSliderPosition(bar->maximum());
