@@ -106,6 +106,7 @@ TEST_F(CommonDialogsTest, ThePasswordIsAskedAgainUntilItIsRightOrCancelled) {
 }
 
 TEST_F(CommonDialogsTest, TheLineNumberTakesDigitsOnly) {
+  TempDir dir;
   auto type = [](TCustomForm* dialog, const char* keys) {
     TEdit* line = Part<TEdit>(dialog, "Line");
     for (const char* k = keys; *k != 0; ++k) {
@@ -115,6 +116,8 @@ TEST_F(CommonDialogsTest, TheLineNumberTakesDigitsOnly) {
   };
   {
     DialogUser user({[&](TCustomForm* dialog) {
+      QCoreApplication::processEvents();
+      dialog->Widget()->grab().save(QString::fromStdString(dir / "line_number.png"));
       EXPECT_EQ(Part<TEdit>(dialog, "Line")->Text(), "1");
       type(dialog, "2a-5");
       Part<TButton>(dialog, "Button1")->Click();
