@@ -2,6 +2,7 @@
 #include "core/idle/idle.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/refs/safe_ref.h"
 #include "platform/os/ticks.h"
@@ -14,6 +15,7 @@ TIdleClient::TIdleClient(TIdleManager* manager, TIdleMethod procedure)
 }
 
 TIdleClient::~TIdleClient() {
+  if (freed_ != nullptr) *freed_ = true;
   if (TIdleManager* manager = Manager()) manager->RemoveClient(this);
   FreeObject(manager_);
 }
@@ -36,14 +38,57 @@ bool TIdleClient::IsActive() {
 uint8_t TIdleClient::Execute() {
   if (!IsActive()) return kIdleNothingDone;
   uint8_t result = kIdleNothingDone;
-  SendEventDirectlyEx(executeEntry_, &result,
-                      TComEventHandler::Bind<&TIdleClient::hnd_Execute>(this));
+  waited_ = false;
+  due_ = kIdleNoDue;
+  // The work may free the client (its owner goes when the work is done).
+  // A turn inside a turn tells the outer one too.
+  bool freed = false;
+  bool* outer = std::exchange(freed_, &freed);
+  try {
+    SendEventDirectlyEx(executeEntry_, &result,
+                        TComEventHandler::Bind<&TIdleClient::hnd_Execute>(this));
+  } catch (...) {
+    if (freed) {
+      if (outer != nullptr) *outer = true;
+      throw;
+    }
+    freed_ = outer;
+    due_ = 0;  // the failed work counts as done; the others get their turns first
+    throw;
+  }
+  if (freed) {
+    if (outer != nullptr) *outer = true;
+    return kIdleWorkDone;
+  }
+  freed_ = outer;
+  if (waited_) {
+    result = kIdleNothingDone;
+  } else if (result != kIdleNothingDone) {
+    due_ = 0;
+  }
+  // Nothing done without a Wait: a handler held the turn back (a blocker),
+  // and whatever ends that is an outside event.
   return result;
 }
 
 void TIdleClient::hnd_Execute(TComEvent& event) {
+  bool* freed = freed_;
   if (procedure_) procedure_();
-  *static_cast<uint8_t*>(event.Data) = kIdleWorkDone;
+  if (freed == nullptr || *freed || !waited_) *static_cast<uint8_t*>(event.Data) = kIdleWorkDone;
+}
+
+void TIdleClient::Wait(uint64_t dueTick) {
+  waited_ = true;
+  due_ = dueTick;
+}
+
+uint64_t TIdleClient::DueTick() {
+  if (!IsActive()) return kIdleNoDue;
+  // The gate is asked anew: its period may have been set since the turn.
+  ThIdleClient_TimeOut* gate = nullptr;
+  SendEvent(this, kEvIdleFindTimeOut, &gate);
+  if (gate != nullptr && gate->DueTick() > os::TickCount()) return gate->DueTick();
+  return due_;
 }
 
 TIdleManager* TIdleClient::Manager() const { return manager_->InstanceAs<TIdleManager>(); }
@@ -62,6 +107,23 @@ void TIdleClient::hnd_SetManager(TComEvent& event) {
 }
 
 // ---------------------------------------------------------------- manager
+
+namespace {
+
+// The client through which a manager runs in its provider: it is due when
+// the earliest of that manager's clients is.
+class TIdleProviderClient : public TIdleClient {
+  KALO_CLASS(TIdleProviderClient, TIdleClient)
+ public:
+  TIdleProviderClient(TIdleManager* provider, TIdleManager* nested)
+      : TIdleClient(provider), nested_(nested) {}
+  uint64_t DueTick() override { return IsActive() ? nested_->NextDue() : kIdleNoDue; }
+
+ private:
+  TIdleManager* nested_;
+};
+
+}  // namespace
 
 TIdleManager::~TIdleManager() { FreeObject(std::exchange(providerClient_, nullptr)); }
 
@@ -108,6 +170,14 @@ uint8_t TIdleManager::Perform() {
   return result;
 }
 
+uint64_t TIdleManager::NextDue() {
+  // A client's activity question may make clients join or leave.
+  const std::vector<TIdleClient*> clients = clients_;
+  uint64_t due = kIdleNoDue;
+  for (TIdleClient* client : clients) due = std::min(due, client->DueTick());
+  return due;
+}
+
 void TIdleManager::SetProvider(TIdleManager* provider) {
   TIdleManager* target = provider;
   SendEventEx(this, kEvIdleSetProvider, &target,
@@ -121,7 +191,7 @@ void TIdleManager::hnd_SetProvider(TComEvent& event) {
     return;
   }
   if (provider == nullptr) return;
-  providerClient_ = new TIdleClient(provider);
+  providerClient_ = new TIdleProviderClient(provider, this);
   InstallEventHandler(providerClient_, kEvIdleExecute,
                       TComEventHandler::Bind<&TIdleManager::hnd_ProviderExecute>(this));
   InstallEventHandler(providerClient_, kEvIdleSetManager,
@@ -141,7 +211,7 @@ void TIdleManager::hnd_ProviderSetManager(TComEvent& event) {
 // ---------------------------------------------------------------- period gate
 
 ThIdleClient_TimeOut::ThIdleClient_TimeOut(TIdleClient* client, int32_t periodMs)
-    : lastRun_(os::TickCount()), period_(periodMs) {
+    : lastRun_(os::TickCount()), period_(periodMs), client_(client) {
   InstallEventHandler(client, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(client, kEvIdleExecute,
                       TComEventHandler::Bind<&ThIdleClient_TimeOut::hnd_Gate>(this));
@@ -154,9 +224,14 @@ void ThIdleClient_TimeOut::SetPeriod(int32_t periodMs) {
   lastRun_ = os::TickCount();
 }
 
+uint64_t ThIdleClient_TimeOut::DueTick() const {
+  return lastRun_ + static_cast<uint64_t>(std::max(period_, 0));
+}
+
 void ThIdleClient_TimeOut::hnd_Gate(TComEvent& event) {
   const auto elapsed = static_cast<int64_t>(os::TickCount() - lastRun_);
   if (period_ > elapsed) {
+    client_->Wait(DueTick());
     event.Handled = true;
     return;
   }

@@ -13,6 +13,11 @@
 //
 // Results of a client's execution and of a pass: 0 nothing done, 1 work done,
 // 2 work done and the turn is kept (only a manager under a provider).
+//
+// A client that has nothing to do yet (a delay not over, a closed gate)
+// says so with `Wait`, and its turn counts as nothing done; `NextDue` of a
+// manager tells the host when the earliest of its clients wants its next
+// turn, so the host sleeps until then instead of asking again at once.
 // Main thread only.
 #pragma once
 
@@ -44,6 +49,8 @@ inline constexpr std::string_view kEvIdleFindTimeOut = "744OCYQD2";
 inline constexpr uint8_t kIdleNothingDone = 0;
 inline constexpr uint8_t kIdleWorkDone = 1;
 inline constexpr uint8_t kIdleKeepTurn = 2;
+// A due tick that never comes: only an outside event can give work.
+inline constexpr uint64_t kIdleNoDue = UINT64_MAX;
 
 // The work of a client: a method without arguments.
 using TIdleMethod = Delegate<void()>;
@@ -64,6 +71,15 @@ class TIdleClient : public TSBaseClass {
   virtual bool IsActive();
   // Runs the client once if it is active; returns the result byte.
   uint8_t Execute();
+  // Called during the client's turn (by its procedure or a handler of its
+  // turn) when it has nothing to do before `dueTick` (os::TickCount):
+  // the turn counts as nothing done. kIdleNoDue: it waits for an outside
+  // event, not for a moment.
+  void Wait(uint64_t dueTick = kIdleNoDue);
+  // When the client wants its next turn (os::TickCount), as its last turn
+  // and its period gate tell: kIdleNoDue while it is not active or waits
+  // for an event; a tick in the past when it has work now.
+  virtual uint64_t DueTick();
 
   // The manager, nil when none or when it was freed.
   TIdleManager* Manager() const;
@@ -81,6 +97,11 @@ class TIdleClient : public TSBaseClass {
 
   TSafeRef* manager_;
   TIdleMethod procedure_;
+  // Set by Wait during a turn; due_ holds what the last turn left.
+  bool waited_ = false;
+  uint64_t due_ = 0;
+  // While a turn runs: the turn's flag that the client was freed by it.
+  bool* freed_ = nullptr;
   TEventInfo* executeEntry_ = nullptr;
   TEventInfo* activeEntry_ = nullptr;
 };
@@ -93,6 +114,9 @@ class TIdleManager : public TSBaseClass {
   // One idle pass; returns the result byte. An exception of a client's work
   // propagates after the position has moved past that client.
   uint8_t Perform();
+  // The earliest DueTick of the clients (kIdleNoDue when none waits for a
+  // moment); a manager under this one answers for its own clients.
+  uint64_t NextDue();
   // Runs this manager as one client of `provider`, or detaches it (nil),
   // through kEvIdleSetProvider.
   void SetProvider(TIdleManager* provider);
@@ -125,7 +149,8 @@ class TIdleManager : public TSBaseClass {
 };
 
 // A period gate on one client: the client runs at most once per period. It
-// lives as long as its client.
+// lives as long as its client; a closed gate makes the client wait until it
+// opens.
 class ThIdleClient_TimeOut : public TSBaseClass {
   KALO_CLASS(ThIdleClient_TimeOut, TSBaseClass)
  public:
@@ -135,6 +160,8 @@ class ThIdleClient_TimeOut : public TSBaseClass {
   // Sets the period and restarts it.
   void SetPeriod(int32_t periodMs);
   int32_t Period() const { return period_; }
+  // When the gate opens (os::TickCount).
+  uint64_t DueTick() const;
 
   void hnd_Gate(TComEvent& event);
   void hnd_Answer(TComEvent& event);
@@ -144,4 +171,5 @@ class ThIdleClient_TimeOut : public TSBaseClass {
   // the system time neither stalls nor hurries the gate.
   uint64_t lastRun_;
   int32_t period_;
+  TIdleClient* client_;
 };

@@ -197,3 +197,15 @@ std::string GetUniqueComponentName();
 bool HasPrefix(const std::string& text, const std::string& prefix);
 bool HasPrefix(const std::string& text, const std::string& prefix, std::string& rest);
 std::string GetSuffix(const std::string& text, const std::string& prefix);
+
+// The component named `name` among those `owner` owns, as a T; nil when
+// there is none, EInvalidCast when it is of another class (a stored tree
+// whose child by that name has the wrong class).
+template <class T>
+T* TakeChild(TComponent* owner, const char* name) {
+  TComponent* child = owner->FindComponent(name);
+  if (child == nullptr) return nullptr;
+  T* typed = As<T>(child);
+  if (typed == nullptr) throw EInvalidCast();
+  return typed;
+}

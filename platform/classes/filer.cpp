@@ -1125,7 +1125,10 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop) {
       std::string value = Prop.GetStr(Instance);
       if (ancestor != nullptr ? value == Prop.GetStr(ancestor) : value.empty()) return;
       WritePropName(Prop.Name);
-      WriteString(value);
+      if (type->Kind == tkWString)
+        WriteUnicodeString(value);
+      else
+        WriteString(value);
       return;
     }
     case tkMethod: {
@@ -1332,6 +1335,20 @@ void TWriter::WriteWideString(const std::u16string& Value) {
   PutFixed32(&bytes, static_cast<uint32_t>(Value.size()));
   for (char16_t unit : Value) PutFixed16(&bytes, unit);
   WriteValue(vaWString);
+  Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void TWriter::WriteUnicodeString(const std::string& Value) {
+  std::string utf8 = os::Cp1251ToUtf8(Value);
+  std::u16string utf16 = os::Cp1251ToUtf16(Value);
+  // UTF-16 on a tie (Cyrillic text takes two bytes a letter either way).
+  if (utf8.size() >= utf16.size() * 2) return WriteWideString(utf16);
+  if (utf8.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw EWriteError(_SWriteError);
+  std::string bytes;
+  PutFixed32(&bytes, static_cast<uint32_t>(utf8.size()));
+  bytes += utf8;
+  WriteValue(vaUTF8String);
   Write(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 

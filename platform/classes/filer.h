@@ -285,6 +285,9 @@ class TWriter : public TFiler {
   void WriteDate(double Value);
   void WriteString(const std::string& Value);
   void WriteWideString(const std::u16string& Value);
+  // 1251 text as Unicode: UTF-8 when that is shorter than UTF-16, else
+  // UTF-16 (what wide string properties are written as).
+  void WriteUnicodeString(const std::string& Value);
   void WriteStr(const std::string& Value);
   void WriteIdent(const std::string& Ident);
   void WriteBoolean(bool Value);

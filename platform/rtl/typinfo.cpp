@@ -76,6 +76,10 @@ template <>
 const TTypeInfo* TypeInfoOf<std::string>() {
   return Ordinal<std::string>(tkLString, "string");
 }
+const TTypeInfo* WideStringTypeInfo() {
+  static const TTypeInfo info{tkWString, "WideString", {}, nullptr};
+  return &info;
+}
 template <>
 const TTypeInfo* TypeInfoOf<bool>() {
   static const TTypeInfo info{tkEnumeration, "Boolean", {"False", "True"}, nullptr};

@@ -96,6 +96,10 @@ const TTypeInfo* TypeInfoOf<std::string>();
 template <>
 const TTypeInfo* TypeInfoOf<bool>();
 
+// Type information of the wide string (tkWString): text kept as std::string
+// in memory, as Unicode in streams.
+const TTypeInfo* WideStringTypeInfo();
+
 // Type information of a class type (kind tkClass, named like the class), one
 // per class for the life of the program.
 const TTypeInfo* ClassTypeInfo(TClass cls);
@@ -278,6 +282,14 @@ class TPublisher {
   // The default value of the ordinal property added last.
   TPublisher& Default(int64_t value) {
     info_.Properties.back().Default = value;
+    return *this;
+  }
+
+  // Marks the string property added last as a wide string: streams keep
+  // such text as Unicode (the class library's writer: UTF-8 or UTF-16,
+  // whichever is shorter).
+  TPublisher& WideString() {
+    info_.Properties.back().PropType = WideStringTypeInfo();
     return *this;
   }
 

@@ -1,10 +1,12 @@
 #include "platform/widgets/dbgrids.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -124,6 +126,10 @@ TDBGrid::TDBGrid(TComponent* AOwner)
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Moves over the cells reach GridMouseMove without a button held.
   table->viewport()->setMouseTracking(true);
+  recordBar_ = new QScrollBar(Qt::Vertical, table);
+  recordBar_->hide();
+  Connect(recordBar_, &QAbstractSlider::actionTriggered,
+          [this](int action) { ScrollBarAction(action); });
   SetGridLineWidth(1);
   Connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, [this] { TopLeftChanged(); });
   LayoutChanged();
@@ -293,15 +299,103 @@ TGridCoord TDBGrid::MouseCoord(int32_t X, int32_t Y) const {
   return TGridCoord{col, row};
 }
 
-bool TDBGrid::VertScrollBarShown() const {
-  return Table()->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
-}
+bool TDBGrid::VertScrollBarShown() const { return !recordBar_->isHidden(); }
 
 void TDBGrid::SetVertScrollBarShown(bool Value) {
-  Table()->setVerticalScrollBarPolicy(Value ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  if (Value == VertScrollBarShown()) return;
+  recordBar_->setVisible(Value);
+  SetViewportRightMargin(Value ? recordBar_->sizeHint().width() : 0);
+  PlaceScrollBar();
 }
 
-void TDBGrid::UpdateScrollBar() { SetVertScrollBarShown(link_->Active()); }
+void TDBGrid::PlaceScrollBar() {
+  QTableWidget* table = Table();
+  int width = recordBar_->sizeHint().width();
+  QScrollBar* across = table->horizontalScrollBar();
+  int bottom = across->isVisible() ? across->height() : 0;
+  recordBar_->setGeometry(table->width() - width, 0, width, table->height() - bottom);
+}
+
+void TDBGrid::UpdateScrollBar() {
+  SetVertScrollBarShown(link_->Active());
+  SyncScrollBar();
+}
+
+namespace {
+
+// The dataset numbers its records: the bar can stand for the records.
+bool Numbered(TDataSet* DataSet) { return DataSet->RecordCount() > 0 && DataSet->RecNo() > 0; }
+
+// Positions of the bar without record numbers.
+constexpr int kBarTop = 0, kBarMiddle = 1, kBarBottom = 2;
+
+}  // namespace
+
+void TDBGrid::SyncScrollBar() {
+  TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+  // A record being inserted has no place among the numbered ones yet.
+  if (ds == nullptr || ds->State() == dsInsert) return;
+  QSignalBlocker quiet(recordBar_);
+  if (Numbered(ds)) {
+    recordBar_->setRange(1, ds->RecordCount());
+    recordBar_->setPageStep(std::max(VisibleRowCount(), 1));
+    recordBar_->setValue(ds->RecNo());
+  } else {
+    recordBar_->setRange(kBarTop, kBarBottom);
+    recordBar_->setPageStep(1);
+    recordBar_->setValue(ds->Bof() ? kBarTop : ds->Eof() ? kBarBottom : kBarMiddle);
+  }
+}
+
+void TDBGrid::ScrollBarAction(int Action) {
+  TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+  if (ds == nullptr) return;
+  switch (Action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      ds->MoveBy(1);
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      ds->MoveBy(-1);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      ds->MoveBy(VisibleRowCount());
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      ds->MoveBy(-VisibleRowCount());
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      ds->First();
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      ds->Last();
+      break;
+    case QAbstractSlider::SliderMove: {
+      int target = recordBar_->sliderPosition();
+      // The ends are the first and last record whatever the count says.
+      if (target >= recordBar_->maximum())
+        ds->Last();
+      else if (target <= recordBar_->minimum())
+        ds->First();
+      else if (Numbered(ds))
+        ds->MoveBy(target - ds->RecNo());
+      break;
+    }
+    default:
+      return;
+  }
+  SyncScrollBar();
+}
+
+void TDBGrid::WheelTurned(int AngleDelta) {
+  constexpr int kNotch = 120;  // Qt's angle of one notch, in eighths of a degree
+  wheelRest_ += AngleDelta;
+  int notches = wheelRest_ / kNotch;
+  wheelRest_ -= notches * kNotch;
+  TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+  if (notches == 0 || ds == nullptr) return;
+  // Turning away from oneself (a positive angle) goes up the records.
+  ds->MoveBy(-notches * QApplication::wheelScrollLines());
+}
 
 int32_t TDBGrid::SelectedIndex() const { return std::max(Col() - IndicatorOffset(), 0); }
 
@@ -334,11 +428,8 @@ std::string TDBGrid::Cells(int32_t DataCol, int32_t DataRow) const {
     return std::string();
   TField* field = columns_->Items(DataCol)->Field();
   if (field == nullptr) return std::string();
-  int active = link_->ActiveRecord();
-  link_->SetActiveRecord(DataRow);
-  std::string text = field->DisplayText();
-  link_->SetActiveRecord(active);
-  return text;
+  TActiveRecordScope scope(link_, DataRow);
+  return field->DisplayText();
 }
 
 bool TDBGrid::HighlightCell(int32_t ACol, int32_t ARow, TGridDrawState State) {
@@ -382,16 +473,9 @@ void TDBGrid::DrawCell(int32_t ACol, int32_t ARow, TRect Rect, TGridDrawState St
   canvas->Brush()->SetColor(background);
   canvas->FillRect(Rect);
   if (!inRange) return;
-  int active = link_->ActiveRecord();
-  link_->SetActiveRecord(row);
-  try {
-    if (defaultDrawing_) DefaultDrawColumnCell(Rect, dataCol, column, State);
-    DrawColumnCell(Rect, dataCol, column, State);
-  } catch (...) {
-    link_->SetActiveRecord(active);
-    throw;
-  }
-  link_->SetActiveRecord(active);
+  TActiveRecordScope scope(link_, row);
+  if (defaultDrawing_) DefaultDrawColumnCell(Rect, dataCol, column, State);
+  DrawColumnCell(Rect, dataCol, column, State);
 }
 
 void TDBGrid::DrawColumnCell(const TRect& Rect, int32_t DataCol, TColumn* Column,
@@ -470,26 +554,98 @@ bool TDBGrid::KeyAction(uint16_t Key, TShiftState Shift) {
   return Navigate(Key);
 }
 
+int32_t TDBGrid::ColumnBorderAt(int32_t X, int32_t Y) const {
+  if (TitleOffset() == 0) return -1;
+  QTableWidget* table = Table();
+  int32_t titleBottom = table->rowViewportPosition(0) + table->rowHeight(0);
+  if (Y < 0 || Y >= titleBottom) return -1;
+  for (int c = IndicatorOffset(); c < ColCount(); ++c) {
+    if (table->isColumnHidden(c)) continue;
+    // The line after the cell; a little either side of it counts.
+    int32_t line = table->columnViewportPosition(c) + ColWidths(c);
+    if (X >= line - kSizingSlack && X <= line + kSizingSlack) return c;
+  }
+  return -1;
+}
+
+int32_t TDBGrid::ColumnLeft(int32_t ACol) const { return Table()->columnViewportPosition(ACol); }
+
+bool TDBGrid::GridMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  (void)Shift;
+  int32_t border = Button == mbLeft ? ColumnBorderAt(X, Y) : -1;
+  if (border < 0) return false;
+  sizingIndex_ = border;
+  sizingPos_ = ColumnLeft(border) + ColWidths(border);
+  sizingOffset_ = sizingPos_ - X;
+  SetGridState(gsColSizing);
+  return true;
+}
+
+void TDBGrid::GridMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+  (void)Shift;
+  if (gridState_ == gsColSizing) {
+    sizingPos_ = X + sizingOffset_;
+    return;
+  }
+  bool onBorder = ColumnBorderAt(X, Y) >= 0;
+  Table()->viewport()->setCursor(onBorder ? Qt::SplitHCursor : Qt::ArrowCursor);
+}
+
 void TDBGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (gridState_ == gsColSizing) {
+    sizingPos_ = X + sizingOffset_;
+    try {
+      EndColumnSizing();
+    } catch (...) {
+      SetGridState(gsNormal);
+      throw;
+    }
+    SetGridState(gsNormal);
+  }
   MouseUp(Button, Shift, X, Y);
 }
 
+void TDBGrid::EndColumnSizing() {
+  // Less than two pixels leaves the column as it was.
+  int32_t width = sizingPos_ - ColumnLeft(sizingIndex_);
+  int32_t index = sizingIndex_ - IndicatorOffset();
+  if (width > 1 && index >= 0 && index < columns_->Count()) columns_->Items(index)->SetWidth(width);
+}
+
 bool TDBGrid::WidgetEvent(QEvent* Event) {
-  // The mouse over the cells (the table's viewport, in the grid's widget
-  // coordinates): a release is the grid's own MouseUp.
-  if (Event->type() == QEvent::MouseButtonRelease || Event->type() == QEvent::MouseMove) {
-    auto* e = static_cast<QMouseEvent*>(Event);
-    QPoint at = EventPoint(e->position());
-    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
-    if (Event->type() == QEvent::MouseMove) {
-      GridMouseMove(shift, at.x(), at.y());
-    } else {
-      GridMouseUp(e->button() == Qt::RightButton    ? mbRight
-                  : e->button() == Qt::MiddleButton ? mbMiddle
-                                                    : mbLeft,
-                  shift, at.x(), at.y());
-      return false;
+  switch (Event->type()) {
+    case QEvent::Wheel:
+      // Taken whatever happens: the wheel never scrolls the parent.
+      WheelTurned(static_cast<QWheelEvent*>(Event)->angleDelta().y());
+      return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+      // The mouse over the cells (the table's viewport, in the grid's widget
+      // coordinates). A press that starts sizing a column, and the moves and
+      // the release of the sizing, are the grid's alone: the view must not
+      // move its current cell.
+      auto* e = static_cast<QMouseEvent*>(Event);
+      QPoint at = EventPoint(e->position());
+      TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+      TMouseButton button = e->button() == Qt::RightButton    ? mbRight
+                            : e->button() == Qt::MiddleButton ? mbMiddle
+                                                              : mbLeft;
+      bool sizing = GridState() == gsColSizing;
+      if (Event->type() == QEvent::MouseButtonPress) {
+        TCustomGrid::WidgetEvent(Event);
+        return GridMouseDown(button, shift, at.x(), at.y()) || sizing;
+      }
+      if (Event->type() == QEvent::MouseMove) {
+        GridMouseMove(shift, at.x(), at.y());
+        if (sizing) return true;
+        break;
+      }
+      GridMouseUp(button, shift, at.x(), at.y());
+      return sizing;
     }
+    default:
+      break;
   }
   if (Event->type() == QEvent::KeyPress) {
     auto* e = static_cast<QKeyEvent*>(Event);
@@ -513,6 +669,7 @@ bool TDBGrid::WidgetEvent(QEvent* Event) {
   }
   if (Event->type() == QEvent::Resize) {
     bool consumed = TWinControl::WidgetEvent(Event);
+    PlaceScrollBar();
     FitBuffer();
     UpdateScrollBar();
     AutoSize();

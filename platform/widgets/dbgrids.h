@@ -2,6 +2,13 @@
 // through its data link; the grid follows the dataset's moves and moves it
 // with the keys.
 //
+// The vertical bar belongs to the grid, not to the item view (whose rows are
+// only the records in sight): it stands for the whole dataset. With record
+// numbers its position is RecNo out of RecordCount; without them it has
+// three positions (top, middle, bottom). Its actions and the wheel move
+// the dataset with MoveBy, so the rows, and the memory, stay as many as
+// fit.
+//
 // Grid coordinates count the headings: with titles on, row 0 is the title
 // row and data row r is grid row r + 1; with the indicator on, column 0 is
 // the indicator and column c of `Columns` is grid column c + 1. The grid
@@ -19,6 +26,24 @@
 class TDBGrid;
 class TColumn;
 class TField;
+class QScrollBar;
+
+// Makes record Row of the link's buffer the active one for a scope (to read
+// the fields of a row that is not the current record) and puts the old one
+// back at its end.
+class TActiveRecordScope {
+ public:
+  TActiveRecordScope(TDataLink* Link, int Row) : link_(Link), saved_(Link->ActiveRecord()) {
+    link_->SetActiveRecord(Row);
+  }
+  ~TActiveRecordScope() { link_->SetActiveRecord(saved_); }
+  TActiveRecordScope(const TActiveRecordScope&) = delete;
+  TActiveRecordScope& operator=(const TActiveRecordScope&) = delete;
+
+ private:
+  TDataLink* link_;
+  int saved_;
+};
 
 class TGridDataLink : public TDataLink {
   KALO_CLASS(TGridDataLink, TDataLink)
@@ -194,6 +219,9 @@ class TDBGrid : public TCustomGrid {
   TGridCoord MouseCoord(int32_t X, int32_t Y) const;
   TGridState GridState() const { return gridState_; }
   bool VertScrollBarShown() const;
+  // The vertical bar (shown by UpdateScrollBar); its range and position
+  // follow the dataset.
+  QScrollBar* VertScrollBar() const { return recordBar_; }
 
   // Layout changes inside a bracket are told once, at its end.
   void BeginLayout() { ++layoutLock_; }
@@ -246,19 +274,28 @@ class TDBGrid : public TCustomGrid {
   virtual void TopLeftChanged() {}
   // The link became active or inactive.
   virtual void LinkActive(bool Value);
-  // Shows the vertical scroll bar while the link is active.
+  // Shows the vertical scroll bar while the link is active and puts it
+  // where the current record stands.
   virtual void UpdateScrollBar();
   virtual void DoAutoSizeColumns() {}
   // The grid's own work on a key: Insert (without Ctrl) inserts a record,
   // the moving keys move the dataset. Whether the key was used.
   virtual bool KeyAction(uint16_t Key, TShiftState Shift);
-  // The mouse released over the grid's cells.
+  // The mouse pressed over the grid's cells: a left press on the line after
+  // a column in the title row starts sizing that column (GridState
+  // gsColSizing). Whether the grid took the press for itself.
+  virtual bool GridMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The mouse moved over the grid: while sizing, the sizing line follows
+  // (X + SizingOffset); the sized column keeps its width until the release.
+  virtual void GridMouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  // The mouse released over the grid's cells; a sizing ends with the sized
+  // column as wide as from its left edge to the line.
   virtual void GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The release of a sizing (still gsColSizing, SizingPos where the line
+  // was let go): the sized column ends at the line.
+  virtual void EndColumnSizing();
   // The grid got or lost the focus.
   virtual void FocusChanged(bool Focused) { (void)Focused; }
-  virtual void GridMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    (void)Shift, (void)X, (void)Y;
-  }
   // Rebuilds the grid's columns from Columns.
   virtual void LayoutChanged();
   // The dataset's fields changed: default columns are made anew.
@@ -268,6 +305,8 @@ class TDBGrid : public TCustomGrid {
   void ColumnWidthChanged();
 
   void SetVertScrollBarShown(bool Value);
+  // The bar's range and position from the dataset.
+  void SyncScrollBar();
   // Set while the grid sizes its columns, so that the sizing does not
   // start another.
   bool InAutoSize() const { return inAutoSize_; }
@@ -276,15 +315,36 @@ class TDBGrid : public TCustomGrid {
   bool KeepRelations() const { return keepRelations_; }
   void SetKeepRelations(bool Value) { keepRelations_ = Value; }
   void SetGridState(TGridState Value) { gridState_ = Value; }
+  // While sizing: the grid column being sized (the one left of the line),
+  // the line's position and its distance from the mouse at the press.
+  // Coordinates are the control's.
+  int32_t SizingIndex() const { return sizingIndex_; }
+  void SetSizingIndex(int32_t Value) { sizingIndex_ = Value; }
+  int32_t SizingPos() const { return sizingPos_; }
+  int32_t SizingOffset() const { return sizingOffset_; }
+  // The grid column whose line a point of the title row is on, else -1.
+  int32_t ColumnBorderAt(int32_t X, int32_t Y) const;
+  // The left edge of a grid column in sight.
+  int32_t ColumnLeft(int32_t ACol) const;
+  // How far from a column's line a press still takes the line.
+  static constexpr int32_t kSizingSlack = 2;
   bool Loading() const;
 
  private:
   bool Navigate(uint16_t Key);
   void FitBuffer();
   void AutoSize();
+  void PlaceScrollBar();
+  // What the user did with the bar (a QAbstractSlider action).
+  void ScrollBarAction(int Action);
+  // Turned wheel: whole notches move the dataset; what is left of a
+  // notch waits for the next turn.
+  void WheelTurned(int AngleDelta);
 
   TGridDataLink* link_;
   Owned<TDBGridColumns> columns_;
+  QScrollBar* recordBar_;  // a child of the widget
+  int wheelRest_ = 0;
   TDBGridOptions options_ = kDefaultDBGridOptions;
   bool defaultDrawing_ = true;
   bool autoSizeRows_ = false;
@@ -298,6 +358,9 @@ class TDBGrid : public TCustomGrid {
   int32_t updateLock_ = 0;
   bool layoutPending_ = false;
   TGridState gridState_ = gsNormal;
+  int32_t sizingIndex_ = -1;
+  int32_t sizingPos_ = 0;
+  int32_t sizingOffset_ = 0;
   std::vector<double> relations_;
   TDrawColumnCellEvent onDrawColumnCell_;
 };

@@ -10,10 +10,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 
 #include "core/idle/idle.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/stream.h"
+#include "platform/os/ticks.h"
 #include "platform/widgets/desktop_hooks.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/printers.h"
@@ -563,14 +565,13 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   idleManager_ = new TIdleManager;
   idleTimer_ = new QTimer;
   idleTimer_->setSingleShot(true);
-  idleTimer_->setInterval(0);
-  // The timer only wakes the loop; the idle step runs when it is about to
-  // wait again.
+  // The one timer only wakes the loop; the idle step runs when it is about
+  // to wait again.
   QObject::connect(idleTimer_, &QTimer::timeout, [] {});
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                    idleTimer_, [this] {
-                     if (!Idle()) return;
-                     WakeForIdle();
+                     if (inIdle_) return;
+                     WakeForIdle(Idle());
                    });
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, idleTimer_,
                    [this](Qt::ApplicationState state) {
@@ -620,8 +621,19 @@ void TApplication::DefaultMessage(TComEvent& event) {
   if (onMessage_) onMessage_(d->Msg, d->Handled);
 }
 
-void TApplication::WakeForIdle() {
-  if (!idleTimer_->isActive()) idleTimer_->start();
+void TApplication::WakeForIdle(bool AtOnce) {
+  if (AtOnce) {
+    idleTimer_->start(0);
+    return;
+  }
+  if (nextIdleDue_ == kIdleNoDue) {
+    idleTimer_->stop();  // sleep until an event comes
+    return;
+  }
+  uint64_t now = os::TickCount();
+  // At least 1 ms: a pass that did nothing never asks for itself at once.
+  uint64_t wait = nextIdleDue_ > now ? nextIdleDue_ - now : 1;
+  idleTimer_->start(static_cast<int>(std::min<uint64_t>(wait, INT_MAX)));
 }
 
 bool TApplication::Idle() {
@@ -633,6 +645,7 @@ bool TApplication::Idle() {
     SendEventDirectlyEx(idleEntry_, &data,
                         TComEventHandler::Bind<&TApplication::DefaultIdle>(this));
     more = idleManager_->Perform() != kIdleNothingDone || !data.Done;
+    nextIdleDue_ = more ? 0 : std::min(data.WakeTick, idleManager_->NextDue());
   } catch (...) {
     more = true;  // the failed client has moved on; the others still wait their turn
     inIdle_ = false;

@@ -124,6 +124,10 @@ struct TEvent_Form_CloseQuery {
 };
 struct TEvent_App_Idle {
   bool Done;
+  // The os::TickCount at which idle work is due next (all ones: none);
+  // handlers that drive idle work of their own lower it, and the loop
+  // sleeps until then when nothing is left to do at once.
+  uint64_t WakeTick = UINT64_MAX;
 };
 struct TEvent_App_Message {
   TMessage Msg;
@@ -389,8 +393,12 @@ class TApplication : public TComponent {
   // released meanwhile.
   bool InProcessMessages() const { return processDepth_ > 0; }
   // One idle step: kEvAppIdle, then one pass of the idle manager. Returns
-  // whether more idle work waits (then the loop is woken again).
+  // whether more idle work waits at once (then the loop is woken again at
+  // once); otherwise NextIdleDue tells when the loop is woken.
   bool Idle();
+  // After an Idle that left nothing to do at once: the os::TickCount of the
+  // earliest due idle work (all ones: none, the loop sleeps until an event).
+  uint64_t NextIdleDue() const { return nextIdleDue_; }
   // The exception being handled (call inside a catch): an EAbort without
   // its log flag is dropped; any other Exception goes through
   // kEvAppException; anything else is shown as it is.
@@ -408,13 +416,15 @@ class TApplication : public TComponent {
   void DefaultIdle(TComEvent& event);
   void DefaultMessage(TComEvent& event);
   void DefaultException(TComEvent& event);
-  void WakeForIdle();
+  // Wakes the loop at once, or when NextIdleDue comes.
+  void WakeForIdle(bool AtOnce);
 
   std::unique_ptr<QApplication> ownApp_;
   TCustomForm* mainForm_ = nullptr;
   std::string title_;
   bool terminated_ = false;
   bool inIdle_ = false;
+  uint64_t nextIdleDue_ = UINT64_MAX;
   int32_t processDepth_ = 0;
   // Inside Run's loop.
   bool running_ = false;

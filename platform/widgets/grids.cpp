@@ -28,8 +28,38 @@ class TGridDelegate : public QStyledItemDelegate {
   TCustomGrid* grid_;
 };
 
+namespace {
+
+// The item view with room at its right edge for a bar of the grid's own.
+// The view sets its viewport's margins anew for its headers whenever it
+// lays itself out, so the right one is put back each time.
+class TGridTable : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  void SetRightMargin(int Width) {
+    rightMargin_ = Width;
+    KeepRightMargin();
+  }
+
+ protected:
+  void updateGeometries() override {
+    QTableWidget::updateGeometries();
+    KeepRightMargin();
+  }
+
+ private:
+  void KeepRightMargin() {
+    QMargins margins = viewportMargins();
+    if (margins.right() != rightMargin_)
+      setViewportMargins(margins.left(), margins.top(), rightMargin_, margins.bottom());
+  }
+  int rightMargin_ = 0;
+};
+
+}  // namespace
+
 TCustomGrid::TCustomGrid(TComponent* AOwner)
-    : TWinControl(AOwner, new QTableWidget(5, 5)),
+    : TWinControl(AOwner, new TGridTable(5, 5)),
       table_(WidgetAs<QTableWidget>()),
       delegate_(new TGridDelegate(this)),
       canvas_(MakeOwned<TCanvas>()) {
@@ -51,6 +81,10 @@ TCustomGrid::TCustomGrid(TComponent* AOwner)
 TCustomGrid::~TCustomGrid() {
   table_->setItemDelegate(nullptr);
   delete delegate_;
+}
+
+void TCustomGrid::SetViewportRightMargin(int32_t Width) {
+  static_cast<TGridTable*>(table_)->SetRightMargin(Width);
 }
 
 int32_t TCustomGrid::ColCount() const { return table_->columnCount(); }

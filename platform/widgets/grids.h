@@ -86,6 +86,9 @@ class TCustomGrid : public TWinControl {
   // column but its indicator).
   void SetFixedCounts(int32_t Cols, int32_t Rows);
   void SetGridLineWidth(int32_t Value) { lineWidth_ = Value; }
+  // Leaves a strip at the right edge outside the cells (where a grid puts
+  // a scroll bar of its own).
+  void SetViewportRightMargin(int32_t Width);
 
  private:
   friend class TGridDelegate;

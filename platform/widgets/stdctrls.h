@@ -114,12 +114,17 @@ class TEdit : public TCustomEdit {
   void SetAlignment(TAlignment Value);
   // Makes the box as high as one line of its font needs.
   void AdjustHeight();
+  // Not #0: what is typed is hidden (shown as the desktop's password
+  // characters).
+  char PasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(char Value);
 
  protected:
   void CaptionChanged() override;
 
  private:
   QLineEdit* edit_;
+  char passwordChar_ = 0;
 };
 
 class TCustomMemo : public TCustomEdit {

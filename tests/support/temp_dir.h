@@ -1,5 +1,6 @@
 // A fresh folder under /tmp for one test, removed with everything in it when
-// the test ends.
+// the test ends (kept when KALO_KEEP_TEST_FILES is set, to look at what a
+// test rendered).
 #pragma once
 
 #include <stdlib.h>
@@ -15,7 +16,8 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty() && getenv("KALO_KEEP_TEST_FILES") == nullptr)
+      std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

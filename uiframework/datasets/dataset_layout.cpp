@@ -68,15 +68,6 @@ void FromCommaText(TStrings& list, const std::string& text) {
   }
 }
 
-template <class T>
-T* TakeChild(TComponent* owner, const char* name) {
-  TComponent* child = owner->FindComponent(name);
-  if (child == nullptr) return nullptr;
-  T* info = As<T>(child);
-  if (info == nullptr) throw EInvalidCast();
-  return info;
-}
-
 }  // namespace
 
 TDataSetLayout::TDataSetLayout(TComponent* Owner)
@@ -135,8 +126,7 @@ void TDataSetLayout::Apply(TDataSet* DataSet) {
     layout->SetSortInfo(sorts);
   }
   ComPtr<IMeridOracleDataSet> oracle;
-  if (Supports(DataSet, IMeridOracleDataSet::IID, oracle) &&
-      IsOptionExist(kOptionFirstRowsHint)) {
+  if (Supports(DataSet, IMeridOracleDataSet::IID, oracle) && IsOptionExist(kOptionFirstRowsHint)) {
     oracle->SetHintFirstRowsUseState(hfrus_Use);
   }
   ComPtr<IMeridDataSet> merid;
@@ -164,7 +154,7 @@ bool TDataSetLayout::IsOptionExist(const std::string& Name) const { return Optio
 bool TDataSetLayout::IsOptionExist(const std::string& Name, std::string& Value) const {
   const int index = OptionIndex(Name);
   Value = index >= 0 && options_->Names(index) == Name ? options_->ValueFromIndex(index)
-                                                        : std::string();
+                                                       : std::string();
   return index >= 0;
 }
 

@@ -25,7 +25,8 @@ bool Editing(TDataSet* DataSet) {
 TDetailRequeryHandler::TDetailRequeryHandler(TDataSet* DataSet) {
   ComPtr<IMeridDataSet> intf;
   if (TryGetIMeridDataSet(DataSet, intf)) FMeridDataSet = intf.get();
-  InstallEventHandler(DataSet, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(DataSet, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(DataSet, kEvDetailDoUpdate,
                       TComEventHandler::Bind<&TDetailRequeryHandler::hnd_DoUpdate>(this));
 }
@@ -40,7 +41,8 @@ TIdleDetailRequeryHandler::TIdleDetailRequeryHandler(TComponent* Component, TDat
       FDataSet(DataSet) {
   FIdleClient->Enabled = false;
   new TIdleProcBlockerOnAsyncReq(FIdleClient, nullptr);
-  InstallEventHandler(DataSet, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(DataSet, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(DataSet, kEvDetailDoUpdate,
                       TComEventHandler::Bind<&TIdleDetailRequeryHandler::hnd_DoUpdate>(this));
   InstallEventHandler(DataSet, kEvDetailNeedUpdate,
@@ -73,8 +75,9 @@ void TIdleDetailRequeryHandler::IdleTurn() {
   if (FIdleCount < 255) ++FIdleCount;
   if (UseBackgroundTime && !IsComeBackgroundTime(BackgroundTime) &&
       FIdleCount <= kMaxBackgroundWait)
-    return;
-  if (!RequeryInEditState && Editing(FDataSet)) return;
+    return FIdleClient->Wait(ComeBackgroundTimeDue(BackgroundTime));
+  // The end of the edit is an outside event that comes with its own pass.
+  if (!RequeryInEditState && Editing(FDataSet)) return FIdleClient->Wait();
   FIdleCount = 0;
   FIdleClient->Enabled = false;
   // The browsers' filters and searches belong to the rows shown before the

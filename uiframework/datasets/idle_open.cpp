@@ -29,8 +29,10 @@ TTableIdleOpenHandler::TTableIdleOpenHandler(TComponent* Owner, TDataSet* DataSe
 TTableIdleOpenHandler::~TTableIdleOpenHandler() { FreeObject(FIdleClient); }
 
 void TTableIdleOpenHandler::IdlePass() {
-  if (FHandler == nullptr || FHandler->MastersNeedUpdate()) return;
-  if (FWaitBackground && !IsComeBackgroundTime(FBackgroundDelay)) return;
+  // The masters' update is an outside event that comes with its own pass.
+  if (FHandler == nullptr || FHandler->MastersNeedUpdate()) return FIdleClient->Wait();
+  if (FWaitBackground && !IsComeBackgroundTime(FBackgroundDelay))
+    return FIdleClient->Wait(ComeBackgroundTimeDue(FBackgroundDelay));
   FIdleClient->Enabled = false;
   FDataSet->Open();
 }

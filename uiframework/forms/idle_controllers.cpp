@@ -1,10 +1,18 @@
 #include "uiframework/forms/idle_controllers.h"
 
+#include <algorithm>
+
 #include "core/bus/bus.h"
+#include "platform/os/ticks.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/timers.h"
 
 namespace {
+
+// The pause between two passes when work is left, and the fallback step
+// while the application's idle event does not come.
+constexpr uint64_t kPauseMs = 10;
+constexpr uint32_t kStepMs = 100;
 
 TComponent* TheApplication() { return Application(); }
 TComponent* TheMainForm() { return Application()->MainForm(); }
@@ -81,11 +89,9 @@ TAppIdleDriver::TAppIdleDriver(TAppIdleController* Controller, TApplication* App
     : FController(Controller), FApplication(Application) {
   InstallEventHandler(Controller, kEvBeforeFree,
                       TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
-  FWakeTimer = new TTimer;
-  FWakeTimer->SetInterval(10);
-  FWakeTimer->SetOnTimer(TNotifyEvent::Bind<&TAppIdleDriver::WakeTick>(this));
   FStepTimer = new TTimer;
-  FStepTimer->SetInterval(100);
+  FStepTimer->SetEnabled(false);
+  FStepTimer->SetInterval(kStepMs);
   FStepTimer->SetOnTimer(TNotifyEvent::Bind<&TAppIdleDriver::StepTick>(this));
   InstallEventHandler(Application, kEvAppIdle,
                       TComEventHandler::Bind<&TAppIdleDriver::hnd_AppIdle>(this));
@@ -93,24 +99,26 @@ TAppIdleDriver::TAppIdleDriver(TAppIdleController* Controller, TApplication* App
                       TComEventHandler::Bind<&TAppIdleDriver::hnd_AppMessage>(this));
 }
 
-TAppIdleDriver::~TAppIdleDriver() {
-  FreeObject(FStepTimer);
-  FreeObject(FWakeTimer);
-}
+TAppIdleDriver::~TAppIdleDriver() { FreeObject(FStepTimer); }
 
 void TAppIdleDriver::hnd_AppIdle(TComEvent& event) {
   PassEvent(event);  // the application's own OnIdle first
-  FController->ApplicationIdle(static_cast<TEvent_App_Idle*>(event.Data)->Done);
+  auto* data = static_cast<TEvent_App_Idle*>(event.Data);
+  FController->ApplicationIdle(data->Done);
+  if (!FController->Enabled()) {
+    FStepTimer->SetEnabled(false);
+    return;  // unlocking comes from code that returns to the loop
+  }
+  uint64_t due = FController->Manager()->NextDue();
+  uint64_t soonest = os::TickCount() + kPauseMs;
+  FStepTimer->SetEnabled(due <= soonest);
+  if (due != kIdleNoDue) data->WakeTick = std::min(data->WakeTick, std::max(due, soonest));
 }
 
 void TAppIdleDriver::hnd_AppMessage(TComEvent& event) {
   TAppIdleController::UserMessage(
       static_cast<TEvent_App_ControlMessage*>(event.Data)->Message->Msg);
 }
-
-// The tick only wakes the event loop, which runs the idle event when it is
-// about to wait again.
-void TAppIdleDriver::WakeTick(TObject*) {}
 
 void TAppIdleDriver::StepTick(TObject*) { FController->TimerStep(); }
 

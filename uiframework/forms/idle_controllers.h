@@ -44,10 +44,12 @@ class TFormIdleController : public TControlIdleController {
 };
 
 // Drives the application's controller: the application's idle event runs a
-// pass, a 10 ms timer wakes the event loop between passes, a 100 ms timer
-// keeps idle work going while the idle event does not come, and the
-// application's control messages mark the user's activity. Dies with the
-// controller.
+// pass and tells the application when the root's earliest client is due
+// (10 ms after a pass that left work, so two passes in a row never both run
+// at once), a 100 ms timer keeps idle work going while work is left and the
+// idle event does not come (an endless stream of events), and the
+// application's control messages mark the user's activity. While nothing is
+// due the loop sleeps. Dies with the controller.
 class TAppIdleDriver : public TSBaseClass {
   KALO_CLASS(TAppIdleDriver, TSBaseClass)
  public:
@@ -60,13 +62,11 @@ class TAppIdleDriver : public TSBaseClass {
  private:
   void hnd_AppIdle(TComEvent& event);
   void hnd_AppMessage(TComEvent& event);
-  void WakeTick(TObject* Sender);
   void StepTick(TObject* Sender);
 
   TAppIdleController* FController;
   TApplication* FApplication;
-  TTimer* FWakeTimer;  // owned
-  TTimer* FStepTimer;  // owned
+  TTimer* FStepTimer;  // owned; runs only while work is left
 };
 
 void InstallVisualIdleControllers(bool Install);

@@ -1,5 +1,6 @@
 #include "uiframework/input/idle_vcl.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/bus/bus.h"
@@ -194,6 +195,12 @@ tSDateTime UserInactivityTime() {
 bool IsComeBackgroundTime(int32_t Ms) {
   tSDateTime inactive = UserInactivityTime();
   return inactive.Date != 0 || Ms < inactive.Time;
+}
+
+uint64_t ComeBackgroundTimeDue(int32_t Ms) {
+  if (gLastActivity == 0) return 0;
+  // True once strictly more than Ms milliseconds have passed.
+  return gLastActivity + static_cast<uint64_t>(std::max(Ms, 0)) + 1;
 }
 
 void NoteUserActivity() {

@@ -142,6 +142,10 @@ void EnableApplicationIdle(bool Enable);
 tSDateTime UserInactivityTime();
 // True when the user has been inactive for more than Ms milliseconds.
 bool IsComeBackgroundTime(int32_t Ms);
+// The os::TickCount at which IsComeBackgroundTime(Ms) turns true unless
+// the user acts again (a past tick when it is true already): what an idle
+// client that waits for the user's pause hands to TIdleClient::Wait.
+uint64_t ComeBackgroundTimeDue(int32_t Ms);
 // The user typed or clicked now.
 void NoteUserActivity();
 // Forgets the last activity: background time has come at once.

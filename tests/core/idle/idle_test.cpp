@@ -187,3 +187,75 @@ TEST_F(IdleTest, ClientLeavingDuringAPassEndsThePass) {
 }
 
 }  // namespace
+
+// A client whose work waits for a moment (a delay not yet over) until the
+// clock reaches `ready`, and then works.
+class TDelayed : public TSBaseClass {
+  KALO_CLASS(TDelayed, TSBaseClass)
+ public:
+  void Run() {
+    if (os::TickCount() < ready) return client->Wait(ready);
+    ++runs;
+  }
+  TIdleClient* client = nullptr;
+  uint64_t ready = 0;
+  int runs = 0;
+};
+
+TEST_F(IdleTest, WaitingClientsReportNothingDoneAndTellWhenTheyAreDue) {
+  Owned<TIdleManager> root(new TIdleManager);
+  Owned<TIdleManager> nested(new TIdleManager);
+  nested->SetProvider(root.get());
+  TDelayed delayed;
+  clients_.emplace_back(new TIdleClient(nested.get(), TIdleMethod::Bind<&TDelayed::Run>(&delayed)));
+  delayed.client = clients_.back().get();
+  delayed.ready = 1000500;
+  TIdleClient* gated = Client(root.get(), "G");
+  auto* gate = new ThIdleClient_TimeOut(gated, 300);
+
+  // Nobody has had a turn: work may be waiting now.
+  EXPECT_LE(root->NextDue(), 1000000u);
+  // A waiting client and a closed gate: nothing done, and the earliest due
+  // moment is the gate's, through the nested manager too.
+  EXPECT_EQ(root->Perform(), kIdleNothingDone);
+  EXPECT_EQ(root->NextDue(), 1000300u);
+  EXPECT_EQ(nested->NextDue(), 1000500u);
+  EXPECT_EQ(delayed.runs, 0);
+
+  // The gate is asked anew: a shorter period brings its moment closer.
+  gate->SetPeriod(100);
+  EXPECT_EQ(root->NextDue(), 1000100u);
+  clock_.Advance(100);
+  EXPECT_EQ(root->Perform(), kIdleWorkDone);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"G"});
+  EXPECT_EQ(root->NextDue(), 1000200u);
+
+  // A client held back by another handler without a moment, a disabled
+  // client and a vetoed one wait for an outside event.
+  clock_.Advance(400);
+  EXPECT_EQ(root->Perform(), kIdleWorkDone);  // the delayed one is ready
+  EXPECT_EQ(delayed.runs, 1);
+  delayed.client->Enabled = false;
+  gated->Enabled = false;
+  EXPECT_EQ(root->NextDue(), kIdleNoDue);
+  gated->Enabled = true;
+  Worker(0)->Decline(gated);
+  EXPECT_EQ(root->NextDue(), kIdleNoDue);
+}
+
+// Work that frees its own client (its owner goes once the work is done).
+class TSelfFreeing : public TSBaseClass {
+  KALO_CLASS(TSelfFreeing, TSBaseClass)
+ public:
+  void Run() { FreeObject(client); }
+  TIdleClient* client = nullptr;
+};
+
+TEST_F(IdleTest, WorkMayFreeItsOwnClient) {
+  Owned<TIdleManager> manager(new TIdleManager);
+  TSelfFreeing work;
+  work.client = new TIdleClient(manager.get(), TIdleMethod::Bind<&TSelfFreeing::Run>(&work));
+  EXPECT_EQ(manager->Perform(), kIdleWorkDone);
+  EXPECT_EQ(manager->ClientCount(), 0);
+  EXPECT_EQ(manager->NextDue(), kIdleNoDue);
+}

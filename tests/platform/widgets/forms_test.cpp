@@ -13,9 +13,11 @@
 #include "core/sys/ui_hooks.h"
 #include "lib/progress/status_line.h"
 #include "platform/os/clipboard.h"
+#include "platform/os/ticks.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/idle_loop.h"
 #include "widgets_fixture.h"
 #include "tests/support/deadline.h"
 
@@ -211,17 +213,19 @@ TEST_F(FormsTest, TheScreenKnowsTheRunningModalFormsAndNestedProcessing) {
 
 TEST_F(FormsTest, IdleClientsRunWhenTheLoopGoesIdle) {
   int runs = 0;
+  QEventLoop loop;
+  // Quits its own loop: QCoreApplication::exit would leave every later
+  // loop of the thread quitting at once.
   struct Work {
     int* runs;
+    QEventLoop* loop;
     void Run() {
-      if (++*runs == 3) QCoreApplication::exit(0);
+      if (++*runs == 3) loop->quit();
     }
-  } work{&runs};
+  } work{&runs, &loop};
   Owned<TIdleClient> client =
       MakeOwned<TIdleClient>(Application()->IdleManager(), TIdleMethod::Bind<&Work::Run>(&work));
-  QEventLoop loop;
-  QTimer::singleShot(0, &loop, [] {});  // start the loop's first wait
-  loop.exec();
+  EXPECT_TRUE(RunLoopWithin(loop, 5000));
   EXPECT_EQ(runs, 3);
 
   // Without work waiting the driver says so, and nothing keeps waking the loop.
@@ -229,6 +233,54 @@ TEST_F(FormsTest, IdleClientsRunWhenTheLoopGoesIdle) {
   EXPECT_FALSE(Application()->Idle());
   client->Enabled = true;
   EXPECT_TRUE(Application()->Idle());
+}
+
+// Idle work that waits on a manual clock, and the idle passes of the loop.
+struct Sleeper {
+  void hnd_Pass(TComEvent&) { ++passes; }
+  void Wait() { client->Wait(os::TickCount() + 60000); }
+  void Due() {
+    ++runs;
+    loop->quit();
+  }
+  TIdleClient* client = nullptr;
+  QEventLoop* loop = nullptr;
+  int passes = 0;
+  int runs = 0;
+};
+
+TEST_F(FormsTest, TheLoopSleepsUntilTheEarliestIdleWorkIsDue) {
+  os::ManualClock clock(1000);
+  os::ScopedClock useClock(&clock);
+  Sleeper sleeper;
+  QEventLoop loop;
+  sleeper.loop = &loop;
+  TComEventHandler count = TComEventHandler::Bind<&Sleeper::hnd_Pass>(&sleeper);
+  InstallEventHandler(Application(), kEvAppIdle, count);
+
+  // A client waiting out a delay does no work: the loop does not keep
+  // waking for it (a handful of passes where a spinning loop makes
+  // thousands).
+  Owned<TIdleClient> waiting = MakeOwned<TIdleClient>(Application()->IdleManager(),
+                                                      TIdleMethod::Bind<&Sleeper::Wait>(&sleeper));
+  sleeper.client = waiting.get();
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_GE(sleeper.passes, 1);
+  EXPECT_LE(sleeper.passes, 5);
+  EXPECT_EQ(Application()->NextIdleDue(), 61000u);
+
+  // A gated client runs when its period is over, with no other event to
+  // wake the loop: the clock moves on another thread, and the loop wakes
+  // by itself. The deadline fails the test instead of hanging it.
+  Owned<TIdleClient> gated = MakeOwned<TIdleClient>(Application()->IdleManager(),
+                                                    TIdleMethod::Bind<&Sleeper::Due>(&sleeper));
+  new ThIdleClient_TimeOut(gated.get(), 200);
+  ClockMover later(clock, 200);
+  bool inTime = RunLoopWithin(loop, 5000);
+  EXPECT_EQ(sleeper.runs, 1);
+  EXPECT_TRUE(inTime);
+  RemoveEventHandler(Application(), kEvAppIdle, count);
 }
 
 TEST_F(FormsTest, ATerminateHandlerCanKeepTheApplicationRunning) {

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "platform/os/ticks.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/idle_loop.h"
 #include "tests/support/idle_worker.h"
 
 namespace {
@@ -116,6 +118,58 @@ TEST_F(IdleControllersTest, KeysAndClicksOnControlsEndBackgroundTime) {
   EXPECT_TRUE(IsComeBackgroundTime(100000));
   edit->Perform(WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_FALSE(IsComeBackgroundTime(100000));
+  SetComeBackgroundTime();
+}
+
+// Work that waits for the user's pause, as the filter row's does; the idle
+// passes of the application are counted.
+struct PauseWaiter {
+  void Run() {
+    if (!IsComeBackgroundTime(kDelay)) return client->Wait(ComeBackgroundTimeDue(kDelay));
+    ++runs;
+    loop->quit();
+  }
+  void hnd_Pass(TComEvent&) { ++passes; }
+  static constexpr int32_t kDelay = 1000;
+  TIdleClient* client = nullptr;
+  QEventLoop* loop = nullptr;
+  int runs = 0;
+  int passes = 0;
+};
+
+TEST_F(IdleControllersTest, WorkWaitingForThePauseLetsTheLoopSleepUntilThen) {
+  os::ManualClock clock(5000);
+  os::ScopedClock useClock(&clock);
+  PauseWaiter waiter;
+  QEventLoop loop;
+  waiter.loop = &loop;
+  Owned<TIdleClient> client = MakeOwned<TIdleClient>(GetIdleManager(nullptr),
+                                                     TIdleMethod::Bind<&PauseWaiter::Run>(&waiter));
+  waiter.client = client.get();
+  TComEventHandler count = TComEventHandler::Bind<&PauseWaiter::hnd_Pass>(&waiter);
+  InstallEventHandler(Application(), kEvAppIdle, count);
+  NoteUserActivity();
+
+  // Waiting, the work neither runs nor keeps the loop awake: a handful of
+  // passes in 300 ms, where a busy loop makes thousands.
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(waiter.runs, 0);
+  EXPECT_LE(waiter.passes, 5);
+  EXPECT_EQ(Application()->NextIdleDue(), 6001u);
+
+  // The pause comes with no event at all (the clock moves on another
+  // thread): the loop wakes by itself and the work runs. The deadline
+  // fails the test instead of hanging it.
+  clock.Advance(900);
+  bool inTime;
+  {
+    ClockMover later(clock, 101);
+    inTime = RunLoopWithin(loop, 5000);
+  }
+  EXPECT_EQ(waiter.runs, 1);
+  EXPECT_TRUE(inTime);
+  RemoveEventHandler(Application(), kEvAppIdle, count);
   SetComeBackgroundTime();
 }
 

@@ -316,7 +316,10 @@ void TGridFilter::DoFullIncrement() {
 }
 
 void TGridFilter::DoIdle() {
-  if (IsComeBackgroundTime(delay_)) DoFilter();
+  if (IsComeBackgroundTime(delay_))
+    DoFilter();
+  else
+    idleClient_->Wait(ComeBackgroundTimeDue(delay_));
 }
 
 void TGridFilter::DoFilter() {

@@ -36,21 +36,6 @@ int ChannelMean(TColor a, TColor b, int shift) {
   return ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
 }
 
-// Keeps the link's active record on Row for a scope.
-class TActiveRecordScope {
- public:
-  TActiveRecordScope(TDataLink* Link, int Row) : link_(Link), saved_(Link->ActiveRecord()) {
-    link_->SetActiveRecord(Row);
-  }
-  ~TActiveRecordScope() { link_->SetActiveRecord(saved_); }
-  TActiveRecordScope(const TActiveRecordScope&) = delete;
-  TActiveRecordScope& operator=(const TActiveRecordScope&) = delete;
-
- private:
-  TDataLink* link_;
-  int saved_;
-};
-
 }  // namespace
 
 TMDBGrid::TMDBGrid(TComponent* AOwner) : TDBGrid(AOwner) {
@@ -446,52 +431,171 @@ void TMDBGrid::DoAutoSizeColumns() {
 void TMDBGrid::DoResizeClosestColumns() {
   SetInAutoSize(true);
   int32_t leftCol = LeftCol();
-  // One layout change at the end, which keeps the recorded shares.
-  BeginLayout();
-  SetKeepRelations(true);
-  int32_t sumW = 0;
-  int32_t needed = NeededClientWidth(sumW);
-  if (sumW == 0) sumW = 1;
-  int32_t avail = ClientWidth() - (needed - sumW) - 2;
-  if (avail != sumW) {
-    const std::vector<double> relations = ColumnRelations();
-    int32_t r = avail;
-    size_t k = 0;
-    bool complete = true;
-    for (int c = 0; c < Columns()->Count(); ++c) {
-      TColumn* column = Columns()->Items(c);
-      if (!column->Visible()) continue;
-      if (k >= relations.size()) {
-        complete = false;
-        break;
-      }
-      int32_t w =
-          std::max(kMinAutoColumnWidth, static_cast<int32_t>(std::lround(avail * relations[k])));
-      ++k;
-      column->SetWidth(w);
-      r -= w;
-    }
-    // What rounding and the minimum left over goes to the last columns
-    // that can take it.
-    for (int c = Columns()->Count() - 1; complete && c >= 0 && r != 0; --c) {
-      TColumn* column = Columns()->Items(c);
-      if (!column->Visible() || column->Width() == kMinAutoColumnWidth) continue;
-      int32_t old = column->Width();
-      int32_t w = std::max(kMinAutoColumnWidth, old + r);
-      column->SetWidth(w);
-      r += old - w;
-    }
-  }
+  // With the indicator the relations are recorded anew after a sizing by
+  // the user; without it one layout change at the end keeps them.
+  const bool fixed = IndicatorOffset() > 0;
+  const bool sizing = GridState() == gsColSizing;
+  if (!fixed) BeginLayout();
   try {
-    EndLayout();
+    int32_t sumW = 0;
+    int32_t needed = NeededClientWidth(sumW);
+    if (sumW == 0) sumW = 1;
+    int32_t avail = ClientWidth() - (needed - sumW) - 2;
+    if (avail != sumW) {
+      if (sizing)
+        ResizeAroundSizedColumn(avail - sumW);
+      else
+        ResizeByRelations(avail);
+    }
   } catch (...) {
-    SetKeepRelations(false);
+    if (!fixed) EndLayout();
     SetInAutoSize(false);
     throw;
   }
-  SetKeepRelations(false);
+  if (!fixed) {
+    SetKeepRelations(true);
+    try {
+      EndLayout();
+    } catch (...) {
+      SetKeepRelations(false);
+      SetInAutoSize(false);
+      throw;
+    }
+    SetKeepRelations(false);
+  } else if (sizing) {
+    RecalcRelationColWidth();
+  }
   SetLeftCol(leftCol);
   SetInAutoSize(false);
+}
+
+namespace {
+
+// Column Index takes up to Rest pixels (never below the minimum width);
+// what it could not take is left in Rest.
+void TakeUp(TColumn* Column, int32_t& Rest) {
+  if (!Column->Visible()) return;
+  int32_t old = Column->Width();
+  int32_t w = std::max(kMinAutoColumnWidth, old + Rest);
+  Column->SetWidth(w);
+  Rest += old - w;
+}
+
+}  // namespace
+
+void TMDBGrid::ResizeByRelations(int32_t Avail) {
+  const std::vector<double> relations = ColumnRelations();
+  int32_t r = Avail;
+  size_t k = 0;
+  for (int c = 0; c < Columns()->Count(); ++c) {
+    TColumn* column = Columns()->Items(c);
+    if (!column->Visible()) continue;
+    // Columns without a recorded share stay as they are.
+    if (k >= relations.size()) return;
+    int32_t w =
+        std::max(kMinAutoColumnWidth, static_cast<int32_t>(std::lround(Avail * relations[k])));
+    ++k;
+    column->SetWidth(w);
+    r -= w;
+  }
+  FinalPass(r);
+}
+
+void TMDBGrid::ResizeAroundSizedColumn(int32_t Change) {
+  // The sizing index is a grid column number taken as an index into the
+  // columns: with the indicator that is the column right of the dragged
+  // line, which takes up the change.
+  const int32_t s = SizingIndex();
+  const int32_t count = Columns()->Count();
+  int32_t r = 0;
+  if (s >= 0 && s < count) {
+    TColumn* column = Columns()->Items(s);
+    int32_t w = column->Width() + Change;
+    if (w < kMinAutoColumnWidth) {
+      r = w - kMinAutoColumnWidth;
+      w = kMinAutoColumnWidth;
+    }
+    column->SetWidth(w);
+  } else {
+    for (int c = std::min(s, count) - 1; c >= 0; --c) {
+      TColumn* column = Columns()->Items(c);
+      if (!column->Visible()) continue;
+      column->SetWidth(column->Width() + Change);
+      break;
+    }
+  }
+  if (r < 0 && s >= 0 && s < count) {
+    // What the column could not give up passes to the columns right of it.
+    for (int c = s + 1; c < count; ++c) TakeUp(Columns()->Items(c), r);
+  } else {
+    for (int c = std::min(s, count) - 1; c >= 0; --c) TakeUp(Columns()->Items(c), r);
+    for (int c = std::min(s, count - 1); c >= 0; --c) {
+      TColumn* column = Columns()->Items(c);
+      if (!column->Visible()) continue;
+      column->SetWidth(column->Width() + r);
+      break;
+    }
+    r = 0;
+  }
+  FinalPass(r);
+}
+
+void TMDBGrid::FinalPass(int32_t Rest) {
+  // What rounding and the minimum left over goes to the last columns that
+  // can take it.
+  for (int c = Columns()->Count() - 1; c >= 0 && Rest != 0; --c) {
+    TColumn* column = Columns()->Items(c);
+    if (!column->Visible() || column->Width() == kMinAutoColumnWidth) continue;
+    TakeUp(column, Rest);
+  }
+}
+
+void TMDBGrid::GridMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+  TDBGrid::GridMouseMove(Shift, X, Y);
+  if (X == lastMouseX_) return;
+  lastMouseX_ = X;
+  if (LiveSizing()) SizeLive(X);
+}
+
+int32_t TMDBGrid::ClampedSizingPos(int32_t X) const {
+  return std::clamp(X + SizingOffset(), 0, std::max(ClientWidth() - 1, 0));
+}
+
+void TMDBGrid::SizeLive(int32_t X) {
+  // The sized column follows the line at once; the columns right of the
+  // line give way.
+  int32_t sized = SizingIndex() - IndicatorOffset();
+  if (sized >= 0 && sized < Columns()->Count())
+    Columns()->Items(sized)->SetWidth(std::max(ClampedSizingPos(X) - ColumnLeft(SizingIndex()), 0));
+  const int32_t saved = SizingIndex();
+  int32_t s = saved;
+  while (s < Columns()->Count() && !Columns()->Items(s)->Visible()) ++s;
+  SetSizingIndex(s);
+  try {
+    DoResizeClosestColumns();
+  } catch (...) {
+    SetSizingIndex(saved);
+    throw;
+  }
+  SetSizingIndex(saved);
+  Widget()->repaint();
+}
+
+void TMDBGrid::EndColumnSizing() {
+  if (!LiveSizing()) return TDBGrid::EndColumnSizing();
+  int32_t x = SizingPos() - SizingOffset();
+  SizeLive(x);
+  // The line let go at the column's left edge or one pixel right of it:
+  // the column is that narrow (the visual library leaves such widths).
+  int32_t width = ClampedSizingPos(x) - ColumnLeft(SizingIndex());
+  int32_t index = SizingIndex() - IndicatorOffset();
+  if (width <= 1 && index >= 0 && index < Columns()->Count())
+    Columns()->Items(index)->SetWidth(std::max(width, 0));
+}
+
+bool TMDBGrid::LiveSizing() const {
+  return GridState() == gsColSizing && AutoSizeColumns() &&
+         AutoSizeColumnIndex() == kAutoSizeClosestColumns;
 }
 
 void TMDBGrid::CalcColWidthsByText(bool IncludeTitles, std::vector<int32_t>& Widest,

@@ -141,7 +141,14 @@ class TMDBGrid : public TDBGrid {
   void UpdateScrollBar() override;
   void DoAutoSizeColumns() override;
   bool KeyAction(uint16_t Key, TShiftState Shift) override;
+  // Live sizing in mode -3: the sized column follows the line (clamped to
+  // the client area) and the columns right of it give way at once.
+  void GridMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  // Marks a row on a click in the indicator column, never on the release
+  // that ends a sizing.
   void GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  // In mode -3 the release is one more live step (clamped the same way).
+  void EndColumnSizing() override;
   void FocusChanged(bool Focused) override;
 
  private:
@@ -156,7 +163,18 @@ class TMDBGrid : public TDBGrid {
   void hnd_FilterDestroyed(TComEvent& event);
   void DrawGridCell(int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
   void DrawDataCellText(const TRect& Rect, TColumn* Column);
+  // Mode -3: the visible columns fill the client width less 2 pixels,
+  // none narrower than kMinAutoColumnWidth; after a resize of the grid by
+  // their recorded shares, while the user sizes a column around it.
   void DoResizeClosestColumns();
+  void ResizeByRelations(int32_t Avail);
+  void ResizeAroundSizedColumn(int32_t Change);
+  // From the last column down, columns take up Rest while it is not 0.
+  void FinalPass(int32_t Rest);
+  bool LiveSizing() const;
+  // The sizing line for the mouse at X, kept inside the client area.
+  int32_t ClampedSizingPos(int32_t X) const;
+  void SizeLive(int32_t X);
   bool DataSetEmptyOrClosed() const;
 
   TEventInfo* drawCellInfo_ = nullptr;
@@ -165,6 +183,7 @@ class TMDBGrid : public TDBGrid {
   int32_t addedTitleRowHeight_ = 0;
   bool savedAutoSizeRows_ = false;
   bool rowSelectionAllowed_ = false;
+  int32_t lastMouseX_ = -1;
 };
 
 // The background of the corner and title cells: the button face 30 units

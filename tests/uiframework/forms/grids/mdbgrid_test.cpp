@@ -9,6 +9,7 @@
 #include "grid_fixture.h"
 #include "platform/classes/fields.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/temp_dir.h"
 #include "uiframework/forms/grids/dbgrid_utils.h"
 #include "uiframework/forms/grids/grid_filter.h"
 #include "uiframework/forms/grids/manual_rows_select.h"
@@ -330,4 +331,106 @@ TEST_F(MDBGridTest, AGridWithoutRecordsShowsItsFocusInTheCorner) {
   EXPECT_TRUE(arrowShown());
   other->SetFocus();
   EXPECT_FALSE(arrowShown());
+}
+
+namespace {
+
+// Drags the line after grid column ACol of the title row by DX pixels and
+// lets it go DY pixels lower, with presses, moves and the release sent to
+// the viewport, where Qt delivers them.
+void DragBorder(TDBGrid* grid, int32_t ACol, int32_t DX, int32_t DY = 0) {
+  QWidget* viewport = grid->Widget()->findChild<QWidget*>("qt_scrollarea_viewport");
+  TRect title = grid->CellRect(ACol, 0);
+  QPointF from(title.Right, (title.Top + title.Bottom) / 2);
+  auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int step = 1; step <= 4; ++step)
+    send(QEvent::MouseMove, from + QPointF(DX * step / 4.0, DY * step / 4.0), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, from + QPointF(DX, DY), Qt::NoButton);
+}
+
+}  // namespace
+
+TEST_F(MDBGridTest, DraggingABorderSizesTheColumnsAroundIt) {
+  struct Case {
+    const char* what;
+    int32_t dx;
+    int32_t expected[4];
+  };
+  // Columns 100, 100, 80, 80 fill a grid 377 pixels wide (indicator and
+  // lines included, 2 pixels spare); the border dragged is the one after
+  // the first column.
+  const Case cases[] = {
+      {"the right column gives way", 40, {140, 60, 80, 80}},
+      {"what it cannot give passes further right", 110, {210, 20, 50, 80}},
+      {"narrowing widens the right column", -50, {50, 150, 80, 80}},
+      {"the line stops at the client edge", 1000, {300, 20, 20, 20}},
+  };
+  const int32_t start[] = {100, 100, 80, 80};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeGrid(3, 377);
+    grid_->SetAutoSizeColumns(false);
+    for (int i = 0; i < 4; ++i) grid_->Columns()->Items(i)->SetWidth(start[i]);
+    grid_->SetAutoSizeColumns(true);
+    const int32_t room = grid_->ClientWidth() - 2;
+    int32_t sum = 0;
+    ASSERT_EQ(grid_->NeededClientWidth(sum), room);
+    ASSERT_EQ(grid_->Columns()->Items(0)->Width(), 100);
+
+    DragBorder(grid_, 1, c.dx);
+    EXPECT_EQ(grid_->GridState(), gsNormal);
+    EXPECT_EQ(grid_->NeededClientWidth(sum), room);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(grid_->Columns()->Items(i)->Width(), c.expected[i]) << i;
+    // The new widths are the shares the grid keeps when it grows.
+    grid_->SetWidth(737);
+    EXPECT_NEAR(grid_->Columns()->Items(0)->Width(), 2 * c.expected[0], 1);
+    TearDown();
+  }
+}
+
+TEST_F(MDBGridTest, AReleaseThatEndsASizingMarksNoRow) {
+  MakeGrid(3, 377);
+  MarkKeeper keeper;
+  keeper.ds = ds_.get();
+  keeper.Install(grid_);
+  grid_->SetRowSelectionAllowed(true);
+  // Let go over the indicator of the second data row, left of the sized
+  // column's left edge: the column is as narrow as that, and no row is
+  // marked.
+  TRect row = grid_->CellRect(0, 2);
+  TRect title = grid_->CellRect(1, 0);
+  DragBorder(grid_, 1, (row.Left + 2) - title.Right,
+             (row.Top + 4) - (title.Top + title.Bottom) / 2);
+  EXPECT_TRUE(keeper.marked.empty());
+  EXPECT_EQ(grid_->Columns()->Items(0)->Width(), 0);
+  ClickAt(grid_, row);
+  EXPECT_EQ(keeper.marked, std::set<int>{2});
+}
+
+TEST_F(MDBGridTest, TheGridIsDrawnBeforeAndAfterDraggingABorder) {
+  TempDir dir;
+  MakeGrid(12, 377);
+  MarkKeeper keeper;
+  keeper.ds = ds_.get();
+  keeper.Install(grid_);
+  grid_->SetRowSelectionAllowed(true);
+  grid_->ChangeRowSelection(2);
+  grid_->ChangeRowSelection(4);
+  grid_->GridFilter()->SetFilterVisible(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Paint().save(QString::fromStdString(dir / "grid.png")));
+  const int32_t before = grid_->CellRect(2, 1).Left;
+
+  DragBorder(grid_, 1, 60);
+  QCoreApplication::processEvents();
+  QImage after = Paint();
+  ASSERT_TRUE(after.save(QString::fromStdString(dir / "grid_dragged.png")));
+  // The second column starts 60 pixels further right, and the grid still
+  // draws its titles and records there.
+  EXPECT_EQ(grid_->CellRect(2, 1).Left, before + 60);
+  EXPECT_EQ(keeper.marked, (std::set<int>{2, 4}));
 }
