@@ -1,30 +1,37 @@
 #include "uiframework/shell/open_save_dialog.h"
 
+#include "core/options/options.h"
+#include "uiframework/shell/program_params.h"
+
 TOpenSaveDialogProc OpenSaveDialogProc = nullptr;
 
-void SetupOpenSaveDialog(TOpenSaveDialog& Dialog, const std::string& Options) {
-  size_t pos = 0;
-  while ((pos = Options.find("--", pos)) != std::string::npos) {
-    const size_t eq = Options.find('=', pos);
-    if (eq == std::string::npos) break;
-    const std::string name = Options.substr(pos + 2, eq - pos - 2);
-    size_t end;
-    std::string value;
-    if (eq + 1 < Options.size() && Options[eq + 1] == '"') {
-      end = Options.find('"', eq + 2);
-      if (end == std::string::npos) end = Options.size();
-      value = Options.substr(eq + 2, end - eq - 2);
-      ++end;
-    } else {
-      end = Options.find(' ', eq + 1);
-      if (end == std::string::npos) end = Options.size();
-      value = Options.substr(eq + 1, end - eq - 1);
+namespace {
+
+constexpr char kParamPrefix[] = "parm:";
+
+}  // namespace
+
+TOpenSaveDialog* SetupOpenSaveDialog(TOpenSaveDialog* Dialog, const std::string& Options) {
+  if (Dialog == nullptr) return nullptr;
+  tGetOpt opts(StringToArgV(Options), "e:f:d:t:", {"ext=", "filter=", "dir=", "title="});
+  for (const tOption& o : opts.Options()) {
+    if (o.IsOpt({"-t", "--title"})) {
+      Dialog->Title = o.Value;
+    } else if (o.IsOpt({"-e", "--ext"})) {
+      Dialog->DefaultExt = o.Value;
+    } else if (o.IsOpt({"-f", "--filter"})) {
+      Dialog->Filter = o.Value;
+    } else if (o.IsOpt({"-d", "--dir"})) {
+      Dialog->InitialDir = o.Value.rfind(kParamPrefix, 0) == 0
+                               ? GetParamString(o.Value.substr(sizeof(kParamPrefix) - 1), "")
+                               : o.Value;
     }
-    if (name == "ext") Dialog.DefaultExt = value;
-    else if (name == "filter") Dialog.Filter = value;
-    else if (name == "dir") Dialog.InitialDir = value;
-    pos = end;
   }
+  return Dialog;
+}
+
+void SetupOpenSaveDialog(TOpenSaveDialog& Dialog, const std::string& Options) {
+  SetupOpenSaveDialog(&Dialog, Options);
 }
 
 bool ExecuteOpenSaveDialog(TOpenSaveDialog& Dialog) {
