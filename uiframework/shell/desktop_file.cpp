@@ -28,13 +28,21 @@ TXmlNode FindElement(TXmlNode Node, std::string_view Name, int depth = 0) {
   return TXmlNode();
 }
 
-// The serializer ends the declaration and the document with a bare LF; the
-// file form has CR LF throughout.
+// The file form has CR LF throughout. The serializer ends the declaration
+// and the document with a bare LF and writes the CR of the indentation as a
+// character reference; values never hold a raw CR (the object XML encodes
+// it as "&cr;" first), so each "&#13;" before an LF is indentation.
 std::string WithCrLf(const std::string& text) {
+  constexpr std::string_view kCrRef = "&#13;";
   std::string out;
   out.reserve(text.size() + 16);
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    if (text.compare(i, kCrRef.size(), kCrRef) == 0 && i + kCrRef.size() < text.size() &&
+        text[i + kCrRef.size()] == '\n') {
+      i += kCrRef.size() - 1;
+      continue;
+    }
+    if (text[i] == '\n') out += '\r';
     out += text[i];
   }
   return out;
