@@ -36,7 +36,9 @@ void TTabSheet::CaptionChanged() {
   if (TPageControl* pc = PageControl()) pc->SheetCaptionChanged(this);
 }
 
-TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, new QTabWidget) {
+TPageControl::TPageControl(TComponent* AOwner) : TPageControl(AOwner, new QTabWidget) {}
+
+TPageControl::TPageControl(TComponent* AOwner, QTabWidget* Tabs) : TWinControl(AOwner, Tabs) {
   tabs_ = WidgetAs<QTabWidget>();
   Connect(tabs_, &QTabWidget::currentChanged, [this] { Changed(onChange_); });
 }

@@ -53,6 +53,10 @@ class TPageControl : public TWinControl {
   void SheetCaptionChanged(TTabSheet* Sheet);
 
  protected:
+  // For page controls that draw their tabs themselves (a tab widget whose
+  // tab bar is their own); the control owns Tabs.
+  TPageControl(TComponent* AOwner, QTabWidget* Tabs);
+  QTabWidget* Tabs() const { return tabs_; }
   void ChildAdded(TControl* Child) override;
 
  private:
