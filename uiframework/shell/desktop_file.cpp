@@ -1,5 +1,6 @@
 #include "uiframework/shell/desktop_file.h"
 
+#include "core/streams/stream_routines.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/errors.h"
@@ -61,14 +62,9 @@ void TDesktopFactory::DefineProperties(TFiler* Filer) {
                               !dockInfo_.empty());
 }
 
-void TDesktopFactory::ReadDockInfo(TStream* Stream) {
-  dockInfo_.assign(static_cast<size_t>(Stream->Size() - Stream->Position()), '\0');
-  if (!dockInfo_.empty()) Stream->ReadBuffer(dockInfo_.data(), int32_t(dockInfo_.size()));
-}
+void TDesktopFactory::ReadDockInfo(TStream* Stream) { dockInfo_ = ReadToEnd(Stream); }
 
-void TDesktopFactory::WriteDockInfo(TStream* Stream) {
-  Stream->WriteBuffer(dockInfo_.data(), static_cast<int32_t>(dockInfo_.size()));
-}
+void TDesktopFactory::WriteDockInfo(TStream* Stream) { Print(Stream, dockInfo_); }
 
 KALO_PUBLISHED(TDesktopFactory) {
   using F = TDesktopFactory;

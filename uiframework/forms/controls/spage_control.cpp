@@ -175,6 +175,9 @@ bool TSPageControl::WidgetEvent(QEvent* Event) {
         SetPressedLook(true);
         return true;  // the tab is not selected
       }
+      // A double click on a tab is no double click of the control: that
+      // one means the room beside the tabs.
+      if (Event->type() == QEvent::MouseButtonDblClick && index >= 0) return true;
       break;
     }
     case QEvent::MouseMove: {

@@ -8,7 +8,8 @@
 //
 // The box is painted over Qt's tab bar: each closable tab reserves room for
 // it on its right side, so the sheet's caption stays as it is. A control
-// with a tab-drawing handler draws no boxes and closes nothing by them.
+// with a tab-drawing handler draws no boxes and closes nothing by them. A
+// double click on a tab is not reported as the control's double click.
 #pragma once
 
 #include <string_view>
