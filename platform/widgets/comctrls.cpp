@@ -78,6 +78,7 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
   layout->setContentsMargins(4, 0, 4, 0);
   text_ = new QLabel;
   layout->addWidget(text_);
+  layout->addStretch();  // panels keep to the left
 }
 
 void TStatusBar::SetSimpleText(const std::string& Value) {

@@ -65,11 +65,18 @@ void TDockSite::DockForm(TCustomForm* Form) {
   dock->setWindowTitle(ToQString(Form->Caption()));
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   dock->setWidget(Form->Widget());
-  Site()->addDockWidget(Qt::BottomDockWidgetArea, dock);
+  // Each new window goes below the others, and they share the height.
+  if (docks_.empty())
+    Site()->addDockWidget(Qt::BottomDockWidgetArea, dock);
+  else
+    Site()->splitDockWidget(docks_.back(), dock, Qt::Vertical);
   dock->show();  // a child added to a shown widget stays hidden until shown
   clients_.push_back(Form);
   docks_.push_back(dock);
   widgets_.emplace_back(Form->Widget());
+  QList<QDockWidget*> all(docks_.begin(), docks_.end());
+  Site()->resizeDocks(all, QList<int>(all.size(), std::max(1, Height() / int(all.size()))),
+                      Qt::Vertical);
   Form->FreeNotification(this);
   InstallEventHandler(Form, kEvGetDesktop,
                       TComEventHandler::Bind<&TDockSite::hnd_ClientDesktop>(this));

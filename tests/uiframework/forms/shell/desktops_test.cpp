@@ -5,15 +5,21 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 #include "core/sys/message_box.h"
+#include "descriptions/schema/ks_descr.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/extctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/mouse_input.h"
+#include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/shell/desktop_test_factory.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/forms/shell/status_line.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -241,6 +247,36 @@ TEST_F(DesktopsTest, UnsavableAndEmptyDesktopsAreNotSaved) {
   }
   EXPECT_EQ(out.Size(), 0);
   MessageBoxWindowProc = saved;
+}
+
+TEST_F(DesktopsTest, TwoDesktopsWithDockedWindowsAndTheStatusLineRender) {
+  auto* bar = new TStatusBar(main_.get());
+  bar->SetName("MainStatusBar");
+  bar->SetBounds(0, 398, 640, 22);
+  bar->SetParent(main_.get());
+  bar->SetAlign(alBottom);
+  DBStationName = "СТОЙКА-1";
+  new TMainFormStatusBar(main_.get());
+  PlaceOnNewDesktop(NewPlainForm(main_.get(), "Rooms", "Номера"), "Размещение");
+  PlaceOnNewDesktop(NewPlainForm(main_.get(), "Guests", "Гости"), "Приём");
+  PlaceOnCurrentDesktop(NewPlainForm(main_.get(), "Bills", "Счета"));
+  QApplication::processEvents();
+  QImage shot = main_->Widget()->grab().toImage();
+  TempDir dir;
+  ASSERT_TRUE(shot.save(QString::fromStdString(dir / "desktops.png")));
+  // Two tabs above, two docked windows with their title bars, the panels
+  // below: the picture is not blank in any of the three bands.
+  auto inked = [&](int top, int bottom) {
+    const QRgb first = shot.pixel(5, top);
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < shot.width(); x += 3)
+        if (shot.pixel(x, y) != first) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(0, 30));
+  EXPECT_TRUE(inked(40, 380));
+  EXPECT_TRUE(inked(398, 420));
+  EXPECT_EQ(container_->GetActiveDesktop()->GetWindowCount(), 2);
 }
 
 }  // namespace
