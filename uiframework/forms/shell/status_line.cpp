@@ -125,12 +125,14 @@ void TSClock::Tick(TObject*) {
   if (label_->Caption() != text) label_->SetCaption(text);
 }
 
+namespace {
+void FreeClock(void* Clock, TComEvent&) { static_cast<TSClock*>(Clock)->Free(); }
+}  // namespace
+
 void InstallDefaultStatusLineContentAndClock(TCustomForm* Form) {
   new TMainFormStatusBar(Form);
   // The clock's parts belong to the form; the clock object itself goes with
   // its timer.
   auto* clock = new TSClock(Form);
-  InstallEventHandler(
-      clock->Timer(), kEvBeforeFree,
-      ProcToEventHandler(clock, [](void* c, TComEvent&) { static_cast<TSClock*>(c)->Free(); }));
+  InstallEventHandler(clock->Timer(), kEvBeforeFree, ProcToEventHandler(clock, &FreeClock));
 }
