@@ -20,7 +20,8 @@ struct TOpenSaveDialog {
 // "e:f:d:t:" and the long ones "ext", "filter", "dir" and "title", each
 // taking a value, and applies them in order, so a repeated option's last
 // value wins. A "--dir" value "parm:<name>" stands for the program parameter
-// <name> (an empty folder when it is absent). Options that are not options
+// <name> (an empty folder when it is absent); "--dir=" alone is an empty
+// folder. Options that are not options
 // (plain words) are ignored; a malformed text raises the option reader's
 // error (EGetOptError, EStrToArgs). Absent options leave their field.
 TOpenSaveDialog* SetupOpenSaveDialog(TOpenSaveDialog* Dialog, const std::string& Options);

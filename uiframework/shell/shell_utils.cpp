@@ -42,9 +42,13 @@ LogLimit& Limit() {
 void LimitedLog(const std::string& text) {
   LogLimit& l = Limit();
   if (l.previous != nullptr) l.previous(text);
-  // The log takes its own lock of the process for the trim.
-  if (l.kilobytes > 0)
-    LogFailureOf("Размер лога не проверен", [&] { CheckLogSize(l.kilobytes * 1024); });
+  // A failed trim is logged through here again: that line is not trimmed
+  // after, so a log that cannot be trimmed does not recurse.
+  thread_local bool trimming = false;
+  if (l.kilobytes == 0 || trimming) return;
+  trimming = true;
+  LogFailureOf("Размер лога не проверен", [&] { CheckLogSize(l.kilobytes * 1024); });
+  trimming = false;
 }
 
 void OnConfigUpdated(void*, TComEvent&) {

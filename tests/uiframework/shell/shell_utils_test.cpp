@@ -36,6 +36,8 @@ TEST_F(ProgramParams, OptionStringsApplyInOrder) {
       {"--dir=/x -d /y --dir /z", "", "", "", "/z"},
       {"--dir=parm:Выгрузка", "", "", "", "/srv/out"},
       {"-dparm:Выгрузка -t T", "T", "", "", "/srv/out"},
+      {"--dir=\"\" --ext=.x", "", ".x", "", ""},
+      {"--dir= --title=\"\"", "", "", "", ""},
   };
   for (const Case& c : cases) {
     TOpenSaveDialog d;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include "core/streams/stream_routines.h"
 #include "core/sys/message_box.h"
 #include "descriptions/schema/ks_descr.h"
 #include "platform/classes/memory_stream.h"
@@ -21,6 +22,7 @@
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/shell/status_line.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 namespace {
 
@@ -202,6 +204,47 @@ TEST_F(DesktopsTest, DesktopFileRoundTripRestoresWindowsAndFocus) {
   EXPECT_EQ(container_->GetDesktopCount(), 1);
   EXPECT_EQ(loaded->Title(), "Снова");
   EXPECT_EQ(loaded->GetWindowCount(), 2);
+}
+
+// The dialogs answer with the file the test names.
+std::string gChosen;
+std::vector<std::string> gDialogs;
+bool ChooseFile(TOpenSaveDialog& Dialog) {
+  gDialogs.push_back(Dialog.DefaultExt + " " + Dialog.Filter + (Dialog.Save ? " save" : " open"));
+  Dialog.FileName = gChosen;
+  return !gChosen.empty();
+}
+
+TEST_F(DesktopsTest, SavedAndLoadedWithTheDialogsAndABadFileKeepsTheWindows) {
+  TempDir dir;
+  gChosen = dir / "desk.wds";
+  gDialogs.clear();
+  const TOpenSaveDialogProc saved = OpenSaveDialogProc;
+  OpenSaveDialogProc = &ChooseFile;
+  PlaceOnNewDesktop(NewPlainForm(main_.get(), "Guests", "Гости"));
+  TDesktop* desk = container_->GetActiveDesktop();
+  ASSERT_TRUE(SaveDesktopToFileWithDialog());
+  EXPECT_EQ(desk->FileName(), gChosen);
+  EXPECT_EQ(desk->Title(), "desk.wds");
+  desk->Free();
+  ASSERT_TRUE(LoadDesktopFromFileWithDialog(nullptr, true));
+  EXPECT_EQ(Titles(), std::vector<std::string>{"desk.wds"});
+  EXPECT_EQ(container_->GetActiveDesktop()->GetWindows()[0]->Caption(), "Гости");
+  EXPECT_EQ(gDialogs, (std::vector<std::string>{".wds Сохранённый рабочий стол|*.wds save",
+                                                ".wds Сохранённый рабочий стол|*.wds open"}));
+
+  // A damaged file is refused before the desktop loses a window.
+  TMemoryStream bad;
+  Print(&bad, "<DeskTop><Container is=\"serialized object\" class=\"TStrange\"/></DeskTop>");
+  bad.SetPosition(0);
+  TDesktop* current = container_->GetActiveDesktop();
+  EXPECT_THROW(current->LoadFromFileStream(nullptr, &bad), EObjectXML);
+  EXPECT_EQ(current->GetWindowCount(), 1);
+
+  gChosen.clear();  // cancelled
+  EXPECT_FALSE(LoadDesktopFromFileWithDialog(nullptr, true));
+  EXPECT_FALSE(SaveDesktopToFileWithDialog());
+  OpenSaveDialogProc = saved;
 }
 
 TEST_F(DesktopsTest, WindowFactoriesAreScaledFromTheSavedSite) {
