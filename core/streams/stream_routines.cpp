@@ -65,6 +65,12 @@ void Unlock(TStream* Stream, int64_t Offset, int64_t Size) {
   }
 }
 
+std::string ReadToEnd(TStream* Stream) {
+  std::string bytes(static_cast<size_t>(Stream->Size() - Stream->Position()), '\0');
+  if (!bytes.empty()) Stream->ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
 std::string ReadLine(TStream* Stream) {
   std::string result;
   char chunk[kLineChunk];

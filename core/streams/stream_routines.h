@@ -32,6 +32,8 @@ void Unlock(TStream* Stream, int64_t Offset, int64_t Size);
 // the line. At the end of the stream the text read so far (empty at the
 // end). Read errors pass on.
 std::string ReadLine(TStream* Stream);
+// The bytes from the position to the end, which are consumed.
+std::string ReadToEnd(TStream* Stream);
 // S (nothing when empty) and then CR LF.
 void WriteLine(TStream* Stream, const std::string& S);
 // The bytes of S without a line end.

@@ -36,7 +36,9 @@ void TTabSheet::CaptionChanged() {
   if (TPageControl* pc = PageControl()) pc->SheetCaptionChanged(this);
 }
 
-TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner, new QTabWidget) {
+TPageControl::TPageControl(TComponent* AOwner) : TPageControl(AOwner, new QTabWidget) {}
+
+TPageControl::TPageControl(TComponent* AOwner, QTabWidget* Tabs) : TWinControl(AOwner, Tabs) {
   tabs_ = WidgetAs<QTabWidget>();
   Connect(tabs_, &QTabWidget::currentChanged, [this] { Changed(onChange_); });
 }
@@ -76,11 +78,47 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
   layout->setContentsMargins(4, 0, 4, 0);
   text_ = new QLabel;
   layout->addWidget(text_);
+  layout->addStretch();  // panels keep to the left
 }
 
 void TStatusBar::SetSimpleText(const std::string& Value) {
   simpleText_ = Value;
   text_->setText(ToQString(Value));
+}
+
+int TStatusBar::AddPanel() {
+  auto* panel = new QLabel;
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setFixedWidth(0);
+  static_cast<QHBoxLayout*>(Widget()->layout())->insertWidget(PanelCount(), panel);
+  panels_.push_back(panel);
+  ShowPanels();
+  return PanelCount() - 1;
+}
+
+std::string TStatusBar::PanelText(int Index) const {
+  return FromQString(panels_.at(size_t(Index))->text());
+}
+void TStatusBar::SetPanelText(int Index, const std::string& Value) {
+  panels_.at(size_t(Index))->setText(ToQString(Value));
+}
+int32_t TStatusBar::PanelWidth(int Index) const {
+  return panels_.at(size_t(Index))->maximumWidth();
+}
+void TStatusBar::SetPanelWidth(int Index, int32_t Value) {
+  panels_.at(size_t(Index))->setFixedWidth(Value);
+  ShowPanels();
+}
+
+void TStatusBar::SetSimplePanel(bool Value) {
+  simplePanel_ = Value;
+  ShowPanels();
+}
+
+void TStatusBar::ShowPanels() {
+  const bool simple = simplePanel_ || panels_.empty();
+  text_->setVisible(simple);
+  for (QLabel* panel : panels_) panel->setVisible(!simple && panel->maximumWidth() > 0);
 }
 
 // --- TTabControl ---------------------------------------------------------------

@@ -53,6 +53,10 @@ class TPageControl : public TWinControl {
   void SheetCaptionChanged(TTabSheet* Sheet);
 
  protected:
+  // For page controls that draw their tabs themselves (a tab widget whose
+  // tab bar is their own); the control owns Tabs.
+  TPageControl(TComponent* AOwner, QTabWidget* Tabs);
+  QTabWidget* Tabs() const { return tabs_; }
   void ChildAdded(TControl* Child) override;
 
  private:
@@ -68,9 +72,24 @@ class TStatusBar : public TWinControl {
   std::string SimpleText() const { return simpleText_; }
   void SetSimpleText(const std::string& Value);
 
+  // Panels side by side; the simple text shows instead of them while
+  // SimplePanel is set or there are none. A panel of width 0 is not shown.
+  int PanelCount() const { return static_cast<int>(panels_.size()); }
+  // Returns the new panel's index.
+  int AddPanel();
+  std::string PanelText(int Index) const;
+  void SetPanelText(int Index, const std::string& Value);
+  int32_t PanelWidth(int Index) const;
+  void SetPanelWidth(int Index, int32_t Value);
+  bool SimplePanel() const { return simplePanel_; }
+  void SetSimplePanel(bool Value);
+
  private:
+  void ShowPanels();
   QLabel* text_;
   std::string simpleText_;
+  std::vector<QLabel*> panels_;  // children of the widget
+  bool simplePanel_ = false;
 };
 
 using TTabChangingEvent = Delegate<void(TObject* Sender, bool& AllowChange)>;

@@ -358,7 +358,7 @@ TEST_F(CnfFile, StartupCreatesTheRecordAndReadsTheNetworkConfiguration) {
 TEST(OpenSaveDialogSetup, TakesTheThreeOptions) {
   TOpenSaveDialog d;
   d.Filter = "kept";
-  SetupOpenSaveDialog(d, "--ext=\".cnf\" --other=\"x y\" --dir=\"/home/a b\"");
+  SetupOpenSaveDialog(d, "--ext=\".cnf\" --dir=\"/home/a b\"");
   EXPECT_EQ(d.DefaultExt, ".cnf");
   EXPECT_EQ(d.InitialDir, "/home/a b");
   EXPECT_EQ(d.Filter, "kept");

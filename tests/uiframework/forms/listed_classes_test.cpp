@@ -59,7 +59,7 @@ const std::map<std::string, const char*> kNoMouse{
 };
 
 // Classes that live only inside another control of their kind.
-const std::set<std::string> kNeedsHost{"TTabSheet", "TToolButton"};
+const std::set<std::string> kNeedsHost{"TTabSheet", "TSTabSheet", "TToolButton"};
 
 }  // namespace
 
