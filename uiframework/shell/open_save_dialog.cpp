@@ -20,9 +20,12 @@ void SetupOpenSaveDialog(TOpenSaveDialog& Dialog, const std::string& Options) {
       if (end == std::string::npos) end = Options.size();
       value = Options.substr(eq + 1, end - eq - 1);
     }
-    if (name == "ext") Dialog.DefaultExt = value;
-    else if (name == "filter") Dialog.Filter = value;
-    else if (name == "dir") Dialog.InitialDir = value;
+    if (name == "ext")
+      Dialog.DefaultExt = value;
+    else if (name == "filter")
+      Dialog.Filter = value;
+    else if (name == "dir")
+      Dialog.InitialDir = value;
     pos = end;
   }
 }

@@ -35,5 +35,4 @@ void RemoveRowCommandChecker(TRowCommandChecker Checker);
 
 // Asks the checkers in the order they were installed; with none installed
 // every command is allowed. Message is cleared when the command may run.
-bool CheckRowCommandAccess(TDataSet* DataSet, TRowCommand Command, std::string& Message,
-                           bool Flag);
+bool CheckRowCommandAccess(TDataSet* DataSet, TRowCommand Command, std::string& Message, bool Flag);
