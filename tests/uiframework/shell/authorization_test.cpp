@@ -227,7 +227,6 @@ struct UserConnection {
 TEST_F(AuthorizationTest, LoginRoadLogsOutClearsDesktopsAndLogsInOnce) {
   UserConnection u;
   TTestAuthorization& a = u.a;
-  TAuthConnection& connection = u.connection;
   Recorder r;
   r.On(kEvUserLoggedOut, "out");
   r.On(kEvClearAllDesktops, "desktops");
@@ -244,7 +243,7 @@ TEST_F(AuthorizationTest, LoginRoadLogsOutClearsDesktopsAndLogsInOnce) {
     return true;
   };
 
-  CheckUserPassword(&connection, "PETROV", "SECRET");
+  CheckUserPassword(&u.connection, "PETROV", "SECRET");
   EXPECT_EQ(Recorder::events, (std::vector<std::string>{"out", "desktops", "in"}));
   EXPECT_EQ(UserAccessLevel, 3);
   EXPECT_TRUE(prompts.empty());
@@ -252,7 +251,7 @@ TEST_F(AuthorizationTest, LoginRoadLogsOutClearsDesktopsAndLogsInOnce) {
 
   for (auto [login, password] : {std::pair{"PETROV", ""}, std::pair{"", "SECRET"}}) {
     prompts.clear();
-    CheckUserPassword(&connection, login, password);
+    CheckUserPassword(&u.connection, login, password);
     EXPECT_EQ(prompts, (std::vector<std::string>{"Логин|Пароль|Ввод пароля|0"})) << login;
     EXPECT_EQ(a.logins.back(), "PETROV/SECRET") << "trimmed and upper-cased";
   }
@@ -261,7 +260,7 @@ TEST_F(AuthorizationTest, LoginRoadLogsOutClearsDesktopsAndLogsInOnce) {
   // logged out.
   Recorder::events.clear();
   Messages::texts.clear();
-  CheckUserPassword(&connection, "PETROV", "WRONG");
+  CheckUserPassword(&u.connection, "PETROV", "WRONG");
   EXPECT_EQ(Recorder::events, (std::vector<std::string>{"out", "desktops"}));
   EXPECT_EQ(Messages::texts, (std::vector<std::string>{"Неверно имя пользователя/пароль",
                                                        "Вход в систему не выполнен!"}));
@@ -274,7 +273,6 @@ TEST_F(AuthorizationTest, LoginRoadLogsOutClearsDesktopsAndLogsInOnce) {
 TEST_F(AuthorizationTest, AFailingLogInHandlerLogsTheUserOutAgain) {
   UserConnection u;
   TTestAuthorization& a = u.a;
-  TAuthConnection& connection = u.connection;
   Recorder r;
   r.On(kEvUserLoggedOut, "out");
   r.On(kEvUserLoggedIn, &Recorder::Fail);
