@@ -102,6 +102,11 @@ TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {
   Connect(edit_, &QLineEdit::textChanged, [this] { Change(); });
 }
 
+void TEdit::SetPasswordChar(char Value) {
+  passwordChar_ = Value;
+  edit_->setEchoMode(Value == 0 ? QLineEdit::Normal : QLineEdit::Password);
+}
+
 std::string TEdit::Caption() const { return FromQString(edit_->text()); }
 void TEdit::AdjustHeight() {
   edit_->setFont(Font()->ToQFont());
@@ -404,6 +409,7 @@ KALO_PUBLISHED(TCustomEdit) {
 
 KALO_PUBLISHED(TEdit) {
   p.Property("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0);
+  p.Property("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar).Default(0);
 }
 
 KALO_PUBLISHED(TCustomMemo) { p.Property("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines); }

@@ -112,6 +112,10 @@ class TEdit : public TCustomEdit {
   // Where the text stands in the box.
   TAlignment Alignment() const;
   void SetAlignment(TAlignment Value);
+  // The character shown in place of each typed one (#0: the text itself);
+  // Qt shows its own mask character for any other value.
+  char PasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(char Value);
   // Makes the box as high as one line of its font needs.
   void AdjustHeight();
   // Not #0: what is typed is hidden (shown as the desktop's password
