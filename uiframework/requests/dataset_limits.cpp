@@ -18,6 +18,7 @@
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/mdb_field_data.h"
+#include "uiframework/requests/dataset_table.h"
 
 // ---- tADataSetLimit ----
 
@@ -250,12 +251,7 @@ bool tDataSetLimit::SetupField() {
   masterTable_ = nullptr;
   fieldPart_.clear();
   if (!tADataSetLimit::SetupField()) return false;
-  TSubSchema* table = nullptr;
-  ComPtr<ITableSpec> spec;
-  if (!TryExtractSubSchema(MasterDataSet(), table) &&
-      TryGetDataSetTableSpec(MasterDataSet(), spec)) {
-    table = dynamic_cast<TSubSchema*>(spec.get());
-  }
+  TSubSchema* table = DataSetTableDescr(MasterDataSet());
   if (table == nullptr) return false;
   TQualifiedName name;
   try {
