@@ -18,10 +18,15 @@
 #include "platform/classes/memory_stream.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
+#include "tests/support/error_text.h"
+#include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/detail_requery.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/requests/dataset_limit_factories.h"
+#include "uiframework/requests/merid_requests.h"
+#include "uiframework/requests/request_helpers.h"
+#include "uiframework/requests/request_list.h"
 
 namespace {
 
@@ -278,6 +283,89 @@ TEST_F(DataSetLimits, StoredUnderTheOldClassNameReadsWithItsMaster) {
   EXPECT_EQ(recovered->Flags() & (lfHigh | lfOnCall | lfVirtual), lfHigh | lfOnCall);
   form->RemoveComponent(source.get());
   UnRegisterFindGlobalComponentProc(&FindForm);
+}
+
+// ---- request lists of datasets ----
+
+// A request on `table` whose `field` equals the value of `masterField` in
+// the master's current record (no detail yet).
+tRootReq* ByMaster(TObject* schema, const char* table, const char* field, TDataSource* master,
+                   const char* masterField, tDataSetValueLimit** made = nullptr) {
+  auto* limit = new tDataSetValueLimit(0, masterField, master, nullptr);
+  if (made != nullptr) *made = limit;
+  return CreateRootReq(
+      schema, table, rqAnd,
+      CreateRequest(schema, nullptr, slEqual, table, field, limit, nullptr, nullptr));
+}
+
+void CountCall(void* n, TComEvent&) { ++*static_cast<int*>(n); }
+
+TEST_F(DataSetLimits, ADataSetsListPointsTheRequestsItAdoptsAtTheDataSet) {
+  int changed = 0;
+  InstallEventHandler(linens.get(), kEvDataSetRequestChanged,
+                      ProcToEventHandler(&changed, &CountCall));
+  tDataSetValueLimit* limit = nullptr;
+  {
+    TDataSetRequestList list(linens.get());
+    list.AddObject("Master", ByMaster(Schema(), "LINENS", "ROOM", source.get(), "ID", &limit));
+    EXPECT_EQ(limit->DetailDataSet(), linens.get());
+    EXPECT_NE(limit->Link(), nullptr);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(
+        ErrorText([&] { list.AddObject("Чужой", new TDataSource); }),
+        "Не удалось получить вспомогательный объект по запросу. Тип запроса - \"TDataSource\".");
+    EXPECT_EQ(list.Count(), 1);
+  }
+  EXPECT_EQ(changed, 1) << "a list that goes tells nobody";
+  EXPECT_EQ(ErrorText([] { GetRequestHelper(nullptr); }),
+            "Не удалось получить вспомогательный объект по запросу. Запрос - nil.");
+}
+
+TEST_F(DataSetLimits, RequestsAreValidatedOncePerTableName) {
+  // Validation points the request's limits at the dataset: a limit pointed
+  // elsewhere in between shows whether it ran.
+  ComPtr<IMeridRequests> requests(new TMeridRequests(linens.get()));
+  TDataSetRequestList* list = static_cast<TDataSetRequestList*>(requests->GetRequests());
+  tDataSetValueLimit* limit = nullptr;
+  auto* request = ByMaster(Schema(), "LINENS", "ROOM", source.get(), "ID", &limit);
+  // Added behind the list's back, as a stored list is filled.
+  list->InsertObject(0, "Master", request);
+  EXPECT_EQ(limit->DetailDataSet(), nullptr);
+  linens->Open();
+  EXPECT_EQ(limit->DetailDataSet(), linens.get());
+  EXPECT_FALSE(request->Invalid());
+
+  Owned<TDataSet> elsewhere(CreateTable(&connection, "LINENS"));
+  limit->SetDetailDataSet(elsewhere.get());
+  linens->Close();
+  linens->Open();
+  EXPECT_EQ(limit->DetailDataSet(), elsewhere.get()) << "the same table is not validated again";
+  linens->Close();
+  SetTableName(linens.get(), "linens");
+  linens->Open();
+  EXPECT_EQ(limit->DetailDataSet(), linens.get());
+}
+
+TEST_F(DataSetLimits, ARequestUsesTheDataSetsOfItsMastersChain) {
+  // linens <- others (a second window on ROOMS) <- rooms.
+  Owned<TDataSet> others(OpenTable(&connection, "ROOMS"));
+  Owned<TDataSource> othersSource = MakeOwned<TDataSource>();
+  othersSource->SetDataSet(others.get());
+  Owned<tRootReq> detail(ByMaster(Schema(), "LINENS", "ROOM", othersSource.get(), "ID"));
+  GetIRequests(others.get())
+      ->GetRequests()
+      ->AddObject("Master", ByMaster(Schema(), "ROOMS", "ID", source.get(), "ID"));
+  EXPECT_TRUE(RequestUsesDataSet(detail.get(), others.get()));
+  EXPECT_TRUE(RequestUsesDataSet(detail.get(), rooms.get()));
+  EXPECT_FALSE(RequestUsesDataSet(detail.get(), linens.get()));
+  EXPECT_FALSE(RequestUsesDataSet(nullptr, rooms.get()));
+
+  // rooms and others become each other's master: still an answer.
+  GetIRequests(rooms.get())
+      ->GetRequests()
+      ->AddObject("Master", ByMaster(Schema(), "ROOMS", "ID", othersSource.get(), "ID"));
+  EXPECT_FALSE(RequestUsesDataSet(detail.get(), linens.get()));
+  EXPECT_TRUE(RequestUsesDataSet(detail.get(), rooms.get()));
 }
 
 }  // namespace
