@@ -230,6 +230,7 @@ void TStringList::Put(int Index, const std::string& S) {
   if (sorted_) throw EStringListError("Операция не допустима для сортированного списка");
   CheckIndex(Index, Count());
   items_[Index].s = S;
+  Changed();
 }
 
 TObject* TStringList::GetObject(int Index) const {
@@ -240,6 +241,7 @@ TObject* TStringList::GetObject(int Index) const {
 void TStringList::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index, Count());
   items_[Index].obj = AObject;
+  Changed();
 }
 
 void TStringList::Insert(int Index, const std::string& S) { InsertObject(Index, S, nullptr); }
@@ -247,6 +249,7 @@ void TStringList::Insert(int Index, const std::string& S) { InsertObject(Index, 
 void TStringList::InsertObject(int Index, const std::string& S, TObject* AObject) {
   CheckIndex(Index, Count() + 1);
   items_.insert(items_.begin() + Index, Item{S, AObject});
+  Changed();
 }
 
 void TStringList::Delete(int Index) {
@@ -254,6 +257,7 @@ void TStringList::Delete(int Index) {
   TObject* obj = items_[Index].obj;
   items_.erase(items_.begin() + Index);
   if (ownsObjects_) FreeObject(obj);
+  Changed();
 }
 
 void TStringList::Clear() {
@@ -262,6 +266,7 @@ void TStringList::Clear() {
   if (ownsObjects_) {
     for (Item& item : items) FreeObject(item.obj);
   }
+  Changed();
 }
 
 int TStringList::Add(const std::string& S) {
@@ -299,6 +304,7 @@ bool TStringList::Find(const std::string& S, int& Index) const {
 void TStringList::Sort() {
   std::stable_sort(items_.begin(), items_.end(),
                    [this](const Item& a, const Item& b) { return CompareStrings(a.s, b.s) < 0; });
+  Changed();
 }
 
 void TStringList::SetSorted(bool Value) {

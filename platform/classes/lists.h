@@ -56,7 +56,7 @@ class TStrings : public TPersistent {
   virtual void Clear() = 0;
   // Appends; returns the new index.
   virtual int Add(const std::string& S);
-  int AddObject(const std::string& S, TObject* AObject);
+  virtual int AddObject(const std::string& S, TObject* AObject);
   void AddStrings(const TStrings& Strings);
   // Index of S (compared without case of ASCII letters), or -1.
   virtual int IndexOf(const std::string& S) const;
@@ -120,6 +120,10 @@ class TStringList : public TStrings {
   // When set, the list frees its objects as their lines go.
   bool OwnsObjects() const { return ownsObjects_; }
   void SetOwnsObjects(bool Value) { ownsObjects_ = Value; }
+
+ protected:
+  // Called after every change of the lines or their objects.
+  virtual void Changed() {}
 
  private:
   struct Item {

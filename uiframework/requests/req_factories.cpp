@@ -13,6 +13,7 @@
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
+#include "uiframework/requests/dataset_limit_factories.h"
 #include "uiframework/requests/limit_factories.h"
 #include "uiframework/requests/record_factories.h"
 
@@ -59,6 +60,13 @@ const TObjectXMLClasses kRequestTextClasses = {"tRootReqFactory",
                                                "tGParamLimitFactory",
                                                "tRelLimitFactory",
                                                "tLimitByReqFactory",
+                                               "tADataSetLimitFactory",
+                                               "tDataSetValueLimitFactory_1v",
+                                               "tDataSetLimitFactory_1v",
+                                               "TDataSetValueLimitFactory",
+                                               "TDataSetLimitFactory",
+                                               "tDataSetValueLimitFactory",
+                                               "tDataSetLimitFactory",
                                                "TRecordFactory",
                                                "TMemRecordFactory",
                                                "TRecordField_1v",
@@ -124,7 +132,8 @@ TComponent* NewRequestFactory(TObject* Obj, TComponent* Owner) {
 void AnswerFactory(void*, TComEvent& event) {
   auto* data = static_cast<factory::TEvent_CreateFactoryByObject*>(event.Data);
   if (data->Result != nullptr) return;
-  for (auto make : {&NewRequestFactory, &NewLimitFactory, &NewRecordFactory}) {
+  for (auto make :
+       {&NewRequestFactory, &NewLimitFactory, &NewDataSetLimitFactory, &NewRecordFactory}) {
     data->Result = make(data->Obj, data->Owner);
     if (data->Result != nullptr) {
       event.Handled = true;
@@ -283,7 +292,8 @@ void RegisterRequestFactoryClasses() {
         tLogicReqFactory::StaticClass(),  tReqLimitFactory::StaticClass(),
         TOraReqOptions::StaticClass(),    tFieldInfo::StaticClass(),
         tRsItemFactory::StaticClass(),    tTransfInfo::StaticClass()};
-    for (const auto& more : {LimitFactoryClasses(), RecordFactoryClasses()}) {
+    for (const auto& more :
+         {LimitFactoryClasses(), DataSetLimitFactoryClasses(), RecordFactoryClasses()}) {
       classes.insert(classes.end(), more.begin(), more.end());
     }
     for (TClass c : classes) RegisterClass(c);

@@ -3,7 +3,6 @@
 
 class TComponent;
 class TCustomConnection;
-class TRequestList;
 class TStringList;
 
 // Every request factory that Component owns, in ownership order, is
@@ -11,10 +10,7 @@ class TStringList;
 // and set in Requests under the factory's name ("Request" gives
 // "UserRequest"), replacing a request of that name. A request whose table
 // is gone, and with DropEmpty one without conditions, is freed instead.
-// Without factories the list is not touched.
-void SafeRecoverRequests(TCustomConnection* Connection, TComponent* Component,
-                         TRequestList* Requests, bool DropEmpty);
-// The same into a dataset's request list (uiframework/datasets/
-// request_entries.h), changed inside one update bracket.
+// Without factories the list is not touched; otherwise it is changed
+// inside one update bracket (uiframework/datasets/request_entries.h).
 void SafeRecoverRequests(TCustomConnection* Connection, TComponent* Component,
                          TStringList* Requests, bool DropEmpty);

@@ -338,7 +338,7 @@ TEST_F(CreateRequestTest, StoredFactoriesAreRecoveredWithoutFailing) {
     ASSERT_EQ(list.Count(), dropEmpty ? 3 : 4);
     int young = list.IndexOf("young");
     ASSERT_GE(young, 0);
-    Owned<tMAB> set(GetReqResult(list.Objects(young), true));
+    Owned<tMAB> set(GetReqResult(list.GetObject(young), true));
     EXPECT_EQ(mdbapi::ItemNum(set.get()),
               static_cast<int32_t>(Brute([](const Guest& g) { return g.age < 30; }).size()));
     EXPECT_GE(list.IndexOf("phone"), 0) << "a field gone is logged, the request kept";

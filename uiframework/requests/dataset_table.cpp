@@ -1,0 +1,18 @@
+#include "uiframework/requests/dataset_table.h"
+
+#include "dblayer/requests/mdbapi.h"
+#include "descriptions/schema/ks_descr.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/merid_db_intf.h"
+
+TSubSchema* DataSetTableDescr(TObject* DataSet) {
+  TSubSchema* table = nullptr;
+  if (DataSet == nullptr || TryExtractSubSchema(DataSet, table)) return table;
+  ComPtr<IDataSetWithConnection> ds;
+  ComPtr<IMeridConnection> connection;
+  if (!TryGetIDataSetWithConnection(DataSet, ds) ||
+      !TryGetIConnection(ds->GetDBConnection(), connection)) {
+    return nullptr;
+  }
+  return mdbapi::GetTableDescr(connection->GetDBSchemaSpecObject(), ds->GetTableName());
+}
