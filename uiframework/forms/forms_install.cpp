@@ -2,8 +2,10 @@
 
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
+#include "uiframework/forms/shell/desktops.h"
 
 void InstallFormsLibrary(bool Install) {
   InstallInputDefaults(Install);
   InstallRealSizeDefaults(Install);
+  InstallClearAllDesktops(Install);
 }

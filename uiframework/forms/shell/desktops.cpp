@@ -14,6 +14,7 @@
 #include "uiframework/input/data_utils.h"
 #include "uiframework/input/idle_action.h"
 #include "uiframework/shell/desktop_file.h"
+#include "uiframework/shell/login_road.h"
 #include "uiframework/shell/open_save_dialog.h"
 
 namespace {
@@ -161,6 +162,18 @@ void PlaceOnNewDesktop(TWinControl* Window, const std::string& Caption) {
 void ClearAllDesktops() {
   TDesktopsContainer* container;
   if (TryGetDesktopsContainer(container)) container->Clear();
+}
+
+namespace {
+void ClearOnRequest(void*, TComEvent&) { ClearAllDesktops(); }
+}  // namespace
+
+void InstallClearAllDesktops(bool Install) {
+  auto handler = ProcToEventHandler(&ClearOnRequest);
+  if (Install)
+    InstallAppEventHandler(kEvClearAllDesktops, handler);
+  else
+    RemoveAppEventHandler(kEvClearAllDesktops, handler);
 }
 
 void SafeCloseTab(TDesktop* Desktop) {

@@ -136,6 +136,10 @@ void PlaceOnCurrentDesktop(TWinControl* Window);
 void PlaceOnNewDesktop(TWinControl* Window, const std::string& Caption = "");
 // The container's Clear, when there is a container.
 void ClearAllDesktops();
+// Makes the login road's request to close every desktop
+// (kEvClearAllDesktops, uiframework/shell/login_road.h) clear the container;
+// the forms library's start installs it.
+void InstallClearAllDesktops(bool Install);
 // Schedules the safe close of Desktop unless one is pending already.
 void SafeCloseTab(TDesktop* Desktop);
 

@@ -1,6 +1,8 @@
 // Desktops on the tabs of a page control: placing windows, saving and
 // loading through the desktop file with the tests' own window kind, closing
 // tabs safely, and the guard against clearing inside a command.
+#include "uiframework/forms/shell/desktops.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/shell/status_line.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/shell/login_road.h"
 #include "uiframework/shell/open_save_dialog.h"
 
 namespace {
@@ -126,6 +129,17 @@ TEST_F(DesktopsTest, ClosingATabTwiceBeforeIdleClosesItOnceAndActivatesThePrevio
   EXPECT_TRUE(TSafeDesktopCloseAction::IsPending(container_->GetDesktops(0)));
   Idle();
   EXPECT_EQ(Titles(), std::vector<std::string>{"B"});
+}
+
+TEST_F(DesktopsTest, TheLogOutsRequestClosesEveryDesktop) {
+  for (const char* name : {"A", "B"}) PlaceOnNewDesktop(NewPlainForm(main_.get(), name, name));
+  ASSERT_EQ(container_->GetDesktopCount(), 2);
+  SendClearAllDesktops();  // nobody listens yet
+  EXPECT_EQ(container_->GetDesktopCount(), 2);
+  InstallClearAllDesktops(true);
+  SendClearAllDesktops();
+  InstallClearAllDesktops(false);
+  EXPECT_EQ(container_->GetDesktopCount(), 0);
 }
 
 TEST_F(DesktopsTest, ADoubleClickBesideTheTabsOpensANewDesktop) {
