@@ -6,32 +6,32 @@
 #include <string>
 #include <vector>
 
+#include "core/sys/resources.h"
+#include "dblayer/records/mem_record.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/mdbapi_tables.h"
-#include "dblayer/tables/tab_select.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/requests/smab.h"
-#include "core/sys/resources.h"
+#include "dblayer/tables/tab_select.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
-#include "uiframework/requests/req_factories.h"
 #include "platform/classes/lists.h"
-#include "uiframework/datasets/merid_db_intf.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_params.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/requests/recover_request.h"
+#include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_list.h"
 #include "uiframework/requests/safe_recover.h"
 #include "uiframework/requests/temp_requests.h"
-#include "descriptions/components/component_utils.h"
-#include "platform/classes/memory_stream.h"
-#include "dblayer/records/mem_record.h"
-#include "uiframework/datasets/request_text.h"
-#include "uiframework/requests/recover_request.h"
-#include "platform/os/codepage.h"
 
 namespace {
 
@@ -102,7 +102,8 @@ TEST_F(CreateRequestTest, SelectsWhatBruteForceSelects) {
       {GetSelectStr("NAME", slEqual, "N3<&'"), [](const Guest& g) { return g.name == "N3<&'"; }},
       {GetSelectStr("AGE", slGreat, 30) + GetSelectStr("ID", slLess, 20),
        [](const Guest& g) { return g.age > 30 && g.id < 20; }},
-      {GetListSelects(opOr, false, GetSelectStr("ID", slEqual, 1) + GetSelectStr("AGE", slLess, 25)),
+      {GetListSelects(opOr, false,
+                      GetSelectStr("ID", slEqual, 1) + GetSelectStr("AGE", slLess, 25)),
        [](const Guest& g) { return g.id == 1 || g.age < 25; }},
       {GetListSelects(opAnd, true, GetSelectStr("AGE", slGreat, 30)),
        [](const Guest& g) { return !(g.age > 30); }},
@@ -115,7 +116,6 @@ TEST_F(CreateRequestTest, TextsAreComparedInTheirStoredForm) {
   const std::string oem = os::AnsiToOem("Иванов");
   dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", 100}, {"AGE", 30}}, {{"NAME", oem.c_str()}});
   EXPECT_EQ(Selected(GetSelectStr("NAME", slEqual, "Иванов")), std::vector<int32_t>{100});
-
 }
 
 TEST_F(CreateRequestTest, TextsThatDoNotFitTheSchemaAreRefused) {
@@ -217,7 +217,8 @@ TEST_F(CreateRequestTest, SelectByReqStrOpensWhatBruteForceSelects) {
       {GetSelectStr("AGE", slInRange, 20, 40),
        [](const Guest& g) { return g.age >= 20 && g.age <= 40; }},
       {GetSelectStr("NAME", slEqual, "N3<&'"), [](const Guest& g) { return g.name == "N3<&'"; }},
-      {GetListSelects(opOr, false, GetSelectStr("ID", slEqual, 1) + GetSelectStr("AGE", slLess, 25)),
+      {GetListSelects(opOr, false,
+                      GetSelectStr("ID", slEqual, 1) + GetSelectStr("AGE", slLess, 25)),
        [](const Guest& g) { return g.id == 1 || g.age < 25; }},
       {GetSelectStr("ID", slEqual, 99), [](const Guest&) { return false; }},
   };
@@ -265,6 +266,26 @@ TEST_F(CreateRequestTest, TablesOpenFullEmptyOrNotAtAll) {
   EXPECT_TRUE(closed->IsEmpty());
 }
 
+TEST_F(CreateRequestTest, PreparedEmptyRequestEmptiesEveryDataSetItIsCopiedInto) {
+  Owned<TDataSet> first(OpenTable(&connection, "GUESTS"));
+  Owned<tRootReq> prepared(CreateEmptyRequest(first.get()));
+  ASSERT_NE(prepared, nullptr);
+  Owned<TDataSet> second(CreateTable(&connection, "GUESTS"));
+  for (TDataSet* ds : {first.get(), second.get()}) {
+    MakeEmpty(ds, prepared.get());
+    EXPECT_TRUE(ds->Active());
+    EXPECT_TRUE(ds->IsEmpty());
+    // The copy stays in the request list: a requery finds nothing either.
+    GetIDataSet(ds)->Requery();
+    EXPECT_TRUE(ds->IsEmpty());
+  }
+  // The caller's request is still whole after the datasets are gone.
+  first.reset();
+  second.reset();
+  Owned<tMAB> set(GetReqResult(prepared.get(), true));
+  EXPECT_EQ(mdbapi::ItemNum(set.get()), 0);
+}
+
 TEST_F(CreateRequestTest, SelectByRequestCopiesTheCallersRequest) {
   Owned<tRootReq> own(CreateRequest(&connection, "GUESTS", GetSelectStr("AGE", slLess, 30)));
   auto young = [](const Guest& g) { return g.age < 30; };
@@ -289,9 +310,9 @@ TEST_F(CreateRequestTest, ParameterRecordIsSeenAsADataSetAndSetByName) {
   TDataSet* none = reinterpret_cast<TDataSet*>(1);
   EXPECT_FALSE(TryGetReqParamRec(root.get(), none));
   EXPECT_EQ(none, nullptr);
-  for (const std::function<void()>& call : std::vector<std::function<void()>>{
-           [&] { FreeObject(GetReqParamRec(root.get())); },
-           [&] { SetReqParam(root.get(), "ROOM", 1); }}) {
+  for (const std::function<void()>& call :
+       std::vector<std::function<void()>>{[&] { FreeObject(GetReqParamRec(root.get())); },
+                                          [&] { SetReqParam(root.get(), "ROOM", 1); }}) {
     try {
       call();
       ADD_FAILURE();
@@ -394,7 +415,9 @@ TEST_F(CreateRequestTest, ValueSetsAndFieldListsSelectWhatBruteForceSelects) {
       // and age repeat.
       {GetMinMaxInListSelectStr("AGE", slMax,
                                 GetInListSelectStr(kNameAge, slEntryInList, "", 2, 100)),
-       [&](const Guest& g) { return pairCount(g) >= 2 && g.age == std::max(guests[0].age, guests[1].age); }},
+       [&](const Guest& g) {
+         return pairCount(g) >= 2 && g.age == std::max(guests[0].age, guests[1].age);
+       }},
       {GetInListSelectStr(kNameAge, slEntryInList, 2, 100),
        [&](const Guest& g) { return pairCount(g) >= 2; }},
       {GetInListSelectStr(kNameAge, slNotEntryInList, 2, 100),
@@ -437,8 +460,9 @@ TEST_F(CreateRequestTest, LenientRecoveryKeepsWhatDoesNotFit) {
   for (int i = 0; i < kMaxRequestDepth; ++i) deep = GetMinMaxInListSelectStr("AGE", slMax, deep);
   auto storage = MakeOwned<TComponent>();
   StoreFactory(storage.get(), "deep", deep);
-  StoreFactory(storage.get(), "phone",
-               GetInListSelectStr(std::vector<std::string>{"NAME", "PHONE"}, slEntryInList, 2, 100));
+  StoreFactory(
+      storage.get(), "phone",
+      GetInListSelectStr(std::vector<std::string>{"NAME", "PHONE"}, slEntryInList, 2, 100));
   for (const char* name : {"deep", "phone"}) {
     auto* factory = As<TRequestFactory>(storage->FindComponent(name));
     ASSERT_NE(factory, nullptr);
