@@ -147,6 +147,41 @@ tKsStatus tTab::WriteLogHead(bool durable) {
 
 tKsStatus tTab::CommitLog() { return InTrans() ? kKsOk : WriteLogHead(); }
 
+void tTab::HoldJournal(bool on) {
+  tDBFile* numbers = files_[kKindNumbers];
+  tDBFile* records = files_[kKindRecords];
+  if (numbers == nullptr || records == nullptr) return;
+  numbers->HoldWrites(on ? static_cast<int32_t>(amDNumPosFromState(journal_)) : -1);
+  records->HoldWrites(on ? static_cast<int32_t>(amDRecPosFromState(journal_, recLength_)) : -1);
+}
+
+int32_t tTab::HeldJournalSize() const {
+  int32_t size = 0;
+  for (tDBFile* f : {files_[kKindNumbers], files_[kKindRecords]}) {
+    if (f != nullptr) size += f->HeldSize();
+  }
+  return size;
+}
+
+tKsStatus tTab::WriteHeldJournal() {
+  tDBFile* numbers = files_[kKindNumbers];
+  tDBFile* records = files_[kKindRecords];
+  if (numbers == nullptr || records == nullptr) return kKsIOError;
+  DNUMHEAD head;
+  tKsStatus st = ReadJournalHead(numbers, false, head);
+  if (st != kKsOk) return st == kKsIOError ? st : NamedFailure(*this, kKindNumbers, st);
+  if (!(head.Trid == journal_.Trid)) {
+    state_ |= kTabInterrupted;
+    return kKsTransInterrupted;
+  }
+  // Images before the entries that point at them; the head that counts
+  // them comes after both are synced (WriteLogHead).
+  if (HeldJournalSize() == 0) return kKsOk;
+  journalDirty_ = true;
+  if (records->WriteHeld() != kKsOk || numbers->WriteHeld() != kKsOk) return kKsIOError;
+  return kKsOk;
+}
+
 tKsStatus tTab::RollBackLog(const tDiffState& state) {
   journalKeys_.CutBack(state.EntryCount());
   journal_ = state;
@@ -241,10 +276,36 @@ tKsStatus amInitDiffPart(tTab* t) { return t->InitializeLog(); }
 
 tKsStatus amUnlockDiffHead(tTab* t) { return t->UnLockLogHead(); }
 
+namespace {
+
+// Held bytes beyond this are written out early (behind the committed end,
+// still under our stamp), so a long transaction does not grow without end.
+constexpr int32_t kMaxHeldJournal = 4 << 20;
+
+// The journal wait of a table in a transaction. Its stamp keeps every other
+// writer out and its writes are held in memory until the commit checks the
+// stamp, so neither the lock nor the disk head is needed per write.
+tKsStatus TransJournalWait(tTab* t, tDiffState& out, bool interrupted) {
+  t->CheckDeadline();
+  if ((t->State() & kTabInterrupted) != 0 && interrupted) return kKsTransInterrupted;
+  if (t->HeldJournalSize() > kMaxHeldJournal) {
+    tKsStatus st = t->LockLogHead();
+    if (st == kKsOk) st = FirstFailure(t->WriteHeldJournal(), t->UnLockLogHead());
+    if (st != kKsOk) return st;
+  }
+  out = t->DiffState();
+  return kKsOk;
+}
+
+}  // namespace
+
 tKsStatus amLockDiffHead(tTab* t, tDiffState& out, bool writer, bool interrupted) {
   tKsStatus st = t->OpenFiles();
   if (st != kKsOk) return st;
   if (t->NoJournal()) return t->ReadLogHead(out);
+  if (t->InTrans() && (t->State() & kTabHeadLocked) == 0) {
+    return TransJournalWait(t, out, interrupted);
+  }
   tTableManager& m = t->Manager();
   const uint64_t start = os::TickCount();
   for (;;) {
@@ -346,7 +407,8 @@ tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCh
     position = amRecPosFromState(state);
     // A batch syncs its images once, when its head is written (WriteLogHead
     // syncs the .KDR before the counts), not once per record.
-    const bool flush = (t->State() & kTabFlush) != 0 && !t->InBatch();
+    // Inside a transaction the images are held until its commit syncs them.
+    const bool flush = (t->State() & kTabFlush) != 0 && !t->InBatch() && !t->InTrans();
     if (amWriteFile(records, static_cast<int32_t>(amDRecPosFromState(state, recLength)),
                     image.data(), flush, recLength) != kKsOk) {
       return kKsIOError;

@@ -448,7 +448,8 @@ tKsStatus tTab::CloseFile(int16_t kind) {
 
 tKsStatus tTab::CloseFiles() {
   tKsStatus st = kKsOk;
-  for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind) st = FirstFailure(st, CloseFile(kind));
+  for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind)
+    st = FirstFailure(st, CloseFile(kind));
   state_ &= ~kTabActive;
   return st;
 }
@@ -459,7 +460,9 @@ void tTab::Deactivate() {
 }
 
 bool tTab::IsDeactivateable() const {
-  return (state_ & kTabActive) != 0 && (state_ & kTabHeadLocked) == 0 && pin_ == 0;
+  // Held journal bytes live in the files' objects: closing them loses them.
+  return (state_ & kTabActive) != 0 && (state_ & kTabHeadLocked) == 0 && pin_ == 0 &&
+         HeldJournalSize() == 0;
 }
 
 int32_t tTab::FileHandleCount() const {

@@ -290,6 +290,17 @@ class tTab : public TObject {
   tRecUnPacker& JournalPacker();
   // Something was written to the journal files since the last head.
   void NoteJournalWrite() { journalDirty_ = true; }
+  // Held journal writes (tDBFile::HoldWrites) of a transaction: with `on`
+  // the images and entries written from the current state on stay in
+  // memory; without, the held bytes are forgotten.
+  void HoldJournal(bool on);
+  // Bytes of images and entries held in memory.
+  int32_t HeldJournalSize() const;
+  // Checks that the disk head still carries the table's transaction id
+  // (else -71 and the table is marked interrupted: others may have written
+  // behind the committed end), then writes the held images and the held
+  // entries (not synced). The caller holds the journal lock.
+  tKsStatus WriteHeldJournal();
   // The journal's unique-key values in memory (journal_keys.h).
   tJournalKeys& JournalKeys() { return journalKeys_; }
 

@@ -219,6 +219,7 @@ tKsStatus tTrans::AddTab(tTab* t) {
   t->SetStateBits(kTabInTrans);
   t->ClearStateBits(kTabInterrupted);
   st = t->WriteLogHead(false);
+  if (st == kKsOk) t->HoldJournal(true);
   return FirstFailure(st, t->UnLockLogHead());
 }
 
@@ -227,10 +228,8 @@ tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
   tKsStatus st = t->OpenFiles();
   if (st == kKsOk) st = t->LockLogHead();
   if (st != kKsOk) return st;
-  DNUMHEAD head;
-  if (onlyOurs && (st = ReadHead(t->File(kKindNumbers), head)) == kKsOk && !(head.Trid == id_)) {
-    st = kKsTransInterrupted;
-  }
+  // The held images and entries go before the head that counts them.
+  if (onlyOurs) st = t->WriteHeldJournal();
   if (st == kKsOk) {
     if (!stamp) t->ClearStateBits(kTabInTrans);
     st = t->WriteLogHead(durable);
@@ -240,6 +239,7 @@ tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
 }
 
 void tTrans::Release(tTab* t) {
+  t->HoldJournal(false);
   t->ClearStateBits(kTabInTrans | kTabInterrupted);
   t->DiffState().Trid = TRID();
   t->SetSavedState(nullptr);
@@ -312,6 +312,7 @@ tKsStatus tTrans::RollBack() {
   const bool inLog = log.Exists(id_);
   for (tTab* t : tables_) {
     t->SetStateBits(kTabInterrupted);
+    t->HoldJournal(false);
     if (tDiffState* saved = t->SavedState()) {
       const tDiffState back = *saved;
       t->RollBackLog(back);
