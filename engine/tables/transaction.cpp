@@ -141,11 +141,19 @@ tKsStatus tTransLog::WriteTransLog() {
   const std::string bytes = EncodeTransLog(list_);
   const auto size = static_cast<int32_t>(bytes.size());
   if (file_->SetFileLength(size) != kKsOk ||
-      amWriteFile(file_, 0, bytes.data(), grown_, size) != kKsOk) {
+      amWriteFile(file_, 0, bytes.data(), false, size) != kKsOk) {
     return kKsIOError;
   }
+  syncOwed_ = syncOwed_ || grown_;
   changed_ = false;
   grown_ = false;
+  return kKsOk;
+}
+
+tKsStatus tTransLog::SyncTransLog() {
+  if (!syncOwed_ || file_ == nullptr) return kKsOk;
+  if (file_->FileFlush() != kKsOk) return kKsIOError;
+  syncOwed_ = false;
   return kKsOk;
 }
 
@@ -253,14 +261,9 @@ tKsStatus tTrans::CommitTrans() {
   }
   // One table commits with one head write.
   if (tables_.size() == 1) {
-    tTab* t = tables_.front();
-    tKsStatus st = WriteHead(t, false, true);
-    if (st == kKsTransInterrupted) t->SetStateBits(kTabInterrupted);
-    if (st != kKsOk) return st;
-    t->Photos().CommitPhoto(id_);
-    Release(t);
-    log.Delete(id_);
-    return kKsOk;
+    const tKsStatus st = CommitOneTable();
+    if (st == kKsOk) log.Delete(id_);
+    return st;
   }
   // The counts from before go to the commit record, so that a crash in the
   // first pass can be undone by whoever clears the transaction.
@@ -270,7 +273,9 @@ tKsStatus tTrans::CommitTrans() {
   const std::string recordName = log.Folder() + CommitRecordName(id_);
   const std::string bytes = EncodeCommitRecord(record);
   tDBFile* f = nullptr;
-  tKsStatus st = amCreate(recordName, f);
+  // The first pass makes stamped heads durable: our entry goes first.
+  tKsStatus st = log.SyncTransLog();
+  if (st == kKsOk) st = amCreate(recordName, f);
   if (st == kKsOk) st = amWriteFile(f, 0, bytes.data(), true, static_cast<int32_t>(bytes.size()));
   amClose(f);
   if (st == kKsOk && os::CurrentFileSystem()->SyncDir(FolderOf(recordName)) != 0) st = kKsIOError;
@@ -304,6 +309,20 @@ tKsStatus tTrans::CommitTrans() {
     Release(t);
   }
   if (cleared) log.Delete(id_);
+  return kKsOk;
+}
+
+tKsStatus tTrans::CommitOneTable() {
+  tTab* t = tables_.front();
+  // Past its deadline the transaction is dead to others, as it is to the
+  // dead-transaction sweep of the two-table path.
+  t->CheckDeadline();
+  if ((t->State() & kTabInterrupted) != 0) return kKsTransInterrupted;
+  const tKsStatus st = WriteHead(t, false, true);
+  if (st == kKsTransInterrupted) t->SetStateBits(kTabInterrupted);
+  if (st != kKsOk) return st;
+  t->Photos().CommitPhoto(id_);
+  Release(t);
   return kKsOk;
 }
 
@@ -417,15 +436,43 @@ tKsStatus tTableManager::FinishTrans(tTrans*& trans, bool commit) {
   tTransLog& log = *transLog_;
   if (!log.Enabled() || !log.Opened()) return kKsTransDisabled;
   if (trans == nullptr) return kKsBadOperand;
+  // A transaction over one table commits outside the log head lock, so the
+  // commits (and their syncs) of stations on different tables run side by
+  // side; the lock is taken only to delete the entry. A failure there is
+  // rolled back under the lock as below.
+  tKsStatus early = kKsOk;
+  bool committed = false;
+  if (commit && trans->Tables().size() == 1) {
+    early = FreeHandles(1);
+    if (early == kKsOk) early = trans->CommitOneTable();
+    committed = early == kKsOk;
+    commit = false;
+  }
   tKsStatus st = log.LockTransLogHead();
-  if (st != kKsOk) return st;
+  if (st != kKsOk) {
+    // The entry stays until it is cleared as dead; committed, our stamp is
+    // gone already, so that only deletes it.
+    if (committed) {
+      LogMessage("Удаление записи журнала транзакций: " + log.Folder());
+    } else {
+      trans->RollBack();
+    }
+    FreeObject(trans);
+    trans = nullptr;
+    return committed ? kKsOk : FirstFailure(early, st);
+  }
   st = log.ReadTransLog();
   if (st == kKsOk) st = RollBackAnyTrans();
-  if (st == kKsOk) st = FreeHandles(1);
-  if (st == kKsOk && commit) st = trans->CommitTrans();
-  if (st != kKsOk || !commit) trans->RollBack();
+  if (committed) {
+    log.Delete(trans->Id());
+  } else {
+    if (st == kKsOk) st = FreeHandles(1);
+    if (st == kKsOk && commit) st = trans->CommitTrans();
+    if (st != kKsOk || !commit) trans->RollBack();
+  }
   FreeObject(trans);
   trans = nullptr;
+  st = FirstFailure(early, st);
   st = FirstFailure(st, log.WriteTransLog());
   return FirstFailure(st, log.UnLockTransLogHead());
 }
