@@ -439,6 +439,58 @@ TEST_F(TransTest, FourStationsWriteInTransactions) {
   EXPECT_TRUE(Log().empty());
 }
 
+// Two stations write one table in transactions of that table alone (the
+// commit outside the log lock): each sees the other's commits, and no
+// reader ever finds part of a transaction counted.
+TEST_F(TransTest, TwoStationsOnOneTableSeeWholeCommitsOnly) {
+  CloseAll();
+  constexpr int kTransactions = 60;
+  constexpr int kPerTransaction = 5;
+  std::vector<std::unique_ptr<ChildProcess>> children;
+  for (int s = 0; s < 2; ++s) {
+    children.push_back(std::make_unique<ChildProcess>([&, s] {
+      return Station(dir_.path(), "W" + std::to_string(s), 60,
+                     [&](TransContext& tm, std::vector<tTabHandle>& h) {
+                       tTab* t = *h[0];
+                       for (int k = 0; k < kTransactions; ++k) {
+                         tTrans* tr = nullptr;
+                         tKsStatus st;
+                         while ((st = tm.Manager().StartTrans(&t, 1, tr)) == kKsTableInTrans) {
+                           ::usleep(2000);
+                         }
+                         if (st != 0) return Failed(tm, "start", st);
+                         for (int j = 0; j < kPerTransaction; ++j) {
+                           std::string r = SampleRecord("W", s * 100000 + k * 10 + j);
+                           if ((st = WriteRecord(t, r)) != 0) return Failed(tm, "write", st);
+                         }
+                         if ((st = tm.Manager().FinishTrans(tr, true)) != 0) {
+                           return Failed(tm, "finish", st);
+                         }
+                         tDiffState seen;
+                         if ((st = amReadDiffHead(t, seen)) != 0) return Failed(tm, "read", st);
+                         if (seen.Total % kPerTransaction != 0) return 20;
+                       }
+                       // The other station's commits arrive, whole.
+                       for (int wait = 0; wait < 3000; ++wait) {
+                         tDiffState seen;
+                         if (amReadDiffHead(t, seen) != 0) return 22;
+                         if (seen.Total % kPerTransaction != 0) return 20;
+                         if (seen.Total == 2 * kTransactions * kPerTransaction) return 0;
+                         ::usleep(10000);
+                       }
+                       return 21;
+                     });
+    }));
+  }
+  for (auto& c : children) EXPECT_EQ(c->Join(10 * ChildProcess::kDefaultTimeoutMs), 0);
+  OpenAll();
+  DNUMHEAD head;
+  const auto records = Committed(0, &head);
+  EXPECT_EQ(records.size(), static_cast<size_t>(2 * kTransactions * kPerTransaction));
+  EXPECT_TRUE(amIsTrIDEmpty(head.Trid));
+  EXPECT_TRUE(Log().empty());
+}
+
 // A station killed inside a transaction holds its tables until its lifetime
 // ends; then a writer of another station clears it and goes on, and the
 // log forgets it.
