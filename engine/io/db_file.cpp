@@ -406,9 +406,10 @@ tKsStatus tDBFile::WriteDirect(const void* buf, int32_t count) {
   return code == 0 ? kKsOk : kKsIOError;
 }
 
-void tDBFile::HoldWrites(int32_t from) {
+void tDBFile::HoldWrites(int32_t from, int32_t limit) {
   held_.clear();
   heldFrom_ = from < 0 ? -1 : from;
+  heldLimit_ = limit;
 }
 
 tKsStatus tDBFile::WriteHeld() {
@@ -435,6 +436,7 @@ int32_t tDBFile::FileWrite(const void* buf, int32_t count) {
       std::memcpy(held_.data() + at, buf, static_cast<size_t>(count));
       position_ += count;
       if (cachedLength_ >= 0) cachedLength_ = std::max(cachedLength_, position_);
+      if (heldLimit_ > 0 && HeldSize() > heldLimit_ && WriteHeld() != kKsOk) return -1;
       return count;
     }
     if (WriteHeld() != kKsOk) return -1;

@@ -176,9 +176,10 @@ class tDBFile : public TObject {
   // only changes memory; reads, FileLength and SetFileLength see the held
   // bytes as if they were in the file. A write that straddles `from` or
   // leaves a gap behind the held bytes first writes them out (WriteHeld)
-  // and then goes to the file, and holding goes on behind it. A negative
-  // `from` stops holding and forgets what is held.
-  void HoldWrites(int32_t from);
+  // and then goes to the file, and holding goes on behind it. With `limit`
+  // above 0 the write that makes more than `limit` bytes held writes them
+  // out. A negative `from` stops holding and forgets what is held.
+  void HoldWrites(int32_t from, int32_t limit = 0);
   bool HoldsWrites() const { return heldFrom_ >= 0; }
   int32_t HeldSize() const { return static_cast<int32_t>(held_.size()); }
   // Writes the held bytes in one write (not synced; through the
@@ -231,5 +232,6 @@ class tDBFile : public TObject {
   tIOSynchronize sync_;
   void* syncData_ = nullptr;
   int32_t heldFrom_ = -1;  // where the held bytes start; -1: not holding
+  int32_t heldLimit_ = 0;
   std::string held_;
 };

@@ -128,7 +128,9 @@ tKsStatus amWriteDeletions(tTab* t, const int32_t* numbers, int32_t count);
 // A journal wait held for one change: the constructor waits
 // (amLockDiffHead), Commit writes the head (CommitLog) and lets the lock go;
 // leaving without Commit restores the state saved by the wait and lets the
-// lock go.
+// lock go. Outside a transaction a writer's images and entries are held and
+// written in pieces of 1 MiB, the rest by Commit before the head, so that a
+// batch of many records writes each file in few large writes.
 class tJournalUpdate {
  public:
   explicit tJournalUpdate(tTab* t, bool writer = true, bool interrupted = true);
@@ -149,4 +151,5 @@ class tJournalUpdate {
   tDiffState saved_;
   tKsStatus status_;
   bool held_;
+  bool pieces_ = false;  // the journal's writes are held
 };

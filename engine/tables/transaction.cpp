@@ -237,7 +237,7 @@ tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
   if (st == kKsOk) st = t->LockLogHead();
   if (st != kKsOk) return st;
   // The held images and entries go before the head that counts them.
-  if (onlyOurs) st = t->WriteHeldJournal();
+  if (onlyOurs && (st = t->CheckStamp()) == kKsOk) st = t->WriteHeldJournal();
   if (st == kKsOk) {
     if (!stamp) t->ClearStateBits(kTabInTrans);
     st = t->WriteLogHead(durable);

@@ -136,6 +136,13 @@ TEST_F(DBFileTest, HeldWritesAreReadBackAndWrittenInOnePiece) {
   f->HoldWrites(-1);
   EXPECT_FALSE(f->HoldsWrites());
   EXPECT_EQ(amFileLength(f), 20);
+  // With a limit, the write that passes it writes what is held.
+  f->HoldWrites(20, 4);
+  ASSERT_EQ(amWriteFile(f, 20, "hhh", false, 3), 0);
+  EXPECT_EQ(f->HeldSize(), 3);
+  ASSERT_EQ(amWriteFile(f, 23, "ii", false, 2), 0);
+  EXPECT_EQ(f->HeldSize(), 0);
+  EXPECT_EQ(ReadFile(Path("H")).substr(20), "hhhii");
   amClose(f);
 }
 
