@@ -11,16 +11,16 @@
 #include "engine/api/api_call.h"
 #include "engine/api/batch_parts.h"
 #include "engine/api/ks_modify.h"
+#include "engine/base/ks_context.h"
 #include "engine/io/context_io.h"
 #include "engine/results/photo_results.h"
-#include "lib/streams/stream.h"
-#include "engine/base/ks_context.h"
 #include "engine/tables/file_arrays.h"
 #include "engine/tables/rec_packer.h"
 #include "engine/tables/table_status.h"
+#include "lib/streams/stream.h"
+#include "platform/os/fault_fs.h"
 #include "tests/engine/api/api_fixture.h"
 #include "tests/engine/tables/journal_fixture.h"
-#include "platform/os/fault_fs.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 
@@ -108,8 +108,7 @@ TEST_F(BatchTest, DuplicateRulesAndTheProblemTable) {
   EXPECT_EQ(after.SurrogateCounter, before.SurrogateCounter);
 
   Supplier dropped({"Ann", "Eve", "Bob", "Ann"});
-  ASSERT_EQ(ksAddRecords(h_, 0, dropped.method(), kBatchDropDuplicates | kBatchToProblemTable),
-            2);
+  ASSERT_EQ(ksAddRecords(h_, 0, dropped.method(), kBatchDropDuplicates | kBatchToProblemTable), 2);
   const STATT s = State();
   EXPECT_EQ(s.AddCount, 5);
   EXPECT_EQ(s.DelCount, 2);
@@ -327,6 +326,30 @@ struct Renamer {
 
 }  // namespace
 
+// A modify reads the journal's images ahead in blocks: records in many
+// blocks, one of them changed since into the last block, all come back as
+// they were last written.
+TEST_F(BatchTest, ModifyReadsEveryVersionAcrossReadAheadBlocks) {
+  constexpr int kRecords = 5000;
+  std::vector<std::string> names;
+  for (int i = 0; i < kRecords; ++i) names.push_back("G" + std::to_string(i));
+  Supplier guests(names);
+  ASSERT_EQ(ksAddRecords(h_, 0, guests.method(), 0), 0);
+  Owned<tReqResult> all = LiveRecordSet(TabOf(h_), nullptr);
+  Renamer once{{{"G1", "H1"}}};
+  ASSERT_EQ(ksModifyRecords(all.get(), once.method(), 0), 0);
+  Renamer every;
+  std::map<int32_t, std::string> expected;
+  for (int i = 0; i < kRecords; ++i) {
+    every.renames[i == 1 ? "H1" : names[static_cast<size_t>(i)]] = "K" + std::to_string(i);
+    expected[i + 1] = "K" + std::to_string(i);
+  }
+  all = LiveRecordSet(TabOf(h_), nullptr);
+  ASSERT_EQ(ksModifyRecords(all.get(), every.method(), 0), 0);
+  EXPECT_EQ(every.calls, kRecords);
+  EXPECT_EQ(Names(Path("G")), expected);
+}
+
 TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
   Supplier guests({"Ann", "Bob", "Cat"});
   ASSERT_EQ(ksAddRecords(h_, 0, guests.method(), 0), 0);
@@ -358,15 +381,13 @@ TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
   EXPECT_EQ(ksModifyRecords(two.get(), taken.method(), 0), kKsDuplicateKey);
   EXPECT_EQ(taken.calls, 2);
   EXPECT_EQ(State().ModCount, 0);
-  EXPECT_EQ(Names(Path("G")),
-            (std::map<int32_t, std::string>{{1, "Ann"}, {2, "Bob"}, {3, "Cat"}}));
+  EXPECT_EQ(Names(Path("G")), (std::map<int32_t, std::string>{{1, "Ann"}, {2, "Bob"}, {3, "Cat"}}));
 
   // A value that moves from one record of the result to another is free.
   Renamer rotate{{{"Ann", "Bob"}, {"Bob", "Eve"}}};
   ASSERT_EQ(ksModifyRecords(all.get(), rotate.method(), 0), 0);
   EXPECT_EQ(State().ModCount, 2);
-  EXPECT_EQ(Names(Path("G")),
-            (std::map<int32_t, std::string>{{1, "Bob"}, {2, "Eve"}, {3, "Cat"}}));
+  EXPECT_EQ(Names(Path("G")), (std::map<int32_t, std::string>{{1, "Bob"}, {2, "Eve"}, {3, "Cat"}}));
   // A list of records (kind 3) names them by their versions.
   Owned<tReqResult> current = LiveRecordSet(TabOf(h_), nullptr);
   Owned<tReqResult> list = MakeOwned<tReqResult>();
@@ -384,8 +405,7 @@ TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
   ASSERT_EQ(ksModifyRecords(list.get(), listed.method(), 0), 0);
   EXPECT_EQ(listed.calls, 2);
   EXPECT_EQ(State().ModCount, 4);
-  EXPECT_EQ(Names(Path("G")),
-            (std::map<int32_t, std::string>{{1, "Cat"}, {2, "Eve"}, {3, "Dan"}}));
+  EXPECT_EQ(Names(Path("G")), (std::map<int32_t, std::string>{{1, "Cat"}, {2, "Eve"}, {3, "Dan"}}));
   // Without the check a taken value goes through.
   Owned<tReqResult> now = withoutThird();
   Renamer unchecked{{{"Cat", "Dan"}}};
