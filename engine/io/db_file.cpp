@@ -77,12 +77,18 @@ bool tDBFile::NeedIORetry(int16_t operation, int16_t& code) {
     return false;
   }
   if (code == 0) {
-    startTick_ = os::TickCount();
+    // The clock is read once the first attempt failed: most requests
+    // succeed at once and never need it.
+    timed_ = false;
     attempts_ = 1;
     if (ioState_) ioState_->StartIOReq();
     return true;
   }
   if (!IsBusyOsCode(code)) return false;
+  if (!timed_) {
+    startTick_ = os::TickCount();
+    timed_ = true;
+  }
   if (!ioState_) {
     ioState_.reset(new tIOState(manager_->DelayUnit() * kDelayUnitMs, kMinDelayMs, kMaxDelayMs));
     ioState_->StartIOReq();
@@ -159,7 +165,7 @@ void tDBFile::IOEventNotify(int16_t operation, int32_t a, int32_t b) {
   info.Operation = operation;
   info.A = a;
   info.B = b;
-  info.Duration = static_cast<int32_t>(os::TickCount() - startTick_);
+  info.Duration = timed_ ? static_cast<int32_t>(os::TickCount() - startTick_) : 0;
   info.Retries = std::max(attempts_ - 1, 0);
   info.OsError = lastError_;
   if (onEvent_) {
@@ -174,6 +180,7 @@ tKsStatus tDBFile::FileReOpen() {
   int16_t code = 0;
   if (tempError_ != 0) {
     startTick_ = os::TickCount();
+    timed_ = true;
     attempts_ = 1;
     code = OsCodeOfErrno(tempError_);
     SaveIOError(4, code);
@@ -373,6 +380,7 @@ int32_t tDBFile::ReadThrough(void* buf, int32_t count, bool exact) {
   int32_t result;
   if (image_ != nullptr) {
     startTick_ = os::TickCount();
+    timed_ = true;
     attempts_ = 1;
     int32_t got;
     try {
@@ -451,6 +459,7 @@ tKsStatus tDBFile::WriteThrough(const void* buf, int32_t count) {
   tKsStatus status;
   if (sync_) {
     startTick_ = os::TickCount();
+    timed_ = true;
     attempts_ = 1;
     status = sync_(
         this, [&] { return WriteDirect(buf, count); }, syncData_);

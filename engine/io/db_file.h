@@ -221,6 +221,7 @@ class tDBFile : public TObject {
   int32_t position_ = 0;
   Owned<tIOState> ioState_;
   uint64_t startTick_ = 0;
+  bool timed_ = false;  // startTick_ holds the request's start
   int32_t attempts_ = 0;
   int16_t lastError_ = 0;
   int32_t lockCount_ = 0;
