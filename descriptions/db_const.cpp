@@ -23,7 +23,6 @@ const std::array<const char*, 5> extKsAllArr = {".KAS", ".KDT", ".KDN", ".KDR", 
 
 uint8_t DefModeOpen = 0;
 int32_t UserAccessLevel = 0;
-std::string CurrWorker;
 int64_t UserPrivateCode = 0;
 uint8_t UserPrivateCodeType = 0;
 int32_t UserPrivateCodeSize = 0;

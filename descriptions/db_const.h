@@ -175,9 +175,6 @@ extern int64_t UserPrivateCode;
 // (0 until someone signs in).
 extern uint8_t UserPrivateCodeType;
 extern int32_t UserPrivateCodeSize;
-// The signed-in user's name, trimmed and cut to 35 characters; empty until
-// someone signs in.
-extern std::string CurrWorker;
 // The field number of the user's hierarchical code in the users table; 0
 // until the login sets it.
 extern int16_t fpUsCodeU;

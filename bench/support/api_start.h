@@ -13,11 +13,13 @@ namespace bench {
 
 // `mode`: the engine's start mode (kKsModeTransactions for a station that
 // writes in transactions).
-inline tKsContextRef StartApiContext(const std::string& root, int mode = 0) {
+// `station`: the station's name (stations of one database need their own).
+inline tKsContextRef StartApiContext(const std::string& root, int mode = 0,
+                                     const std::string& station = "BENCH") {
   std::filesystem::create_directories(root + "/TRANS");
   INIT init;
   init.TempPath = root + "/temp";
-  init.StationName = "BENCH";
+  init.StationName = station;
   init.TransPath = root + "/TRANS";
   if (mode != 0) init.Mode = mode;
   tKsContextRef context = nullptr;

@@ -5,19 +5,21 @@
 #include <cstring>
 
 #include "engine/base/context.h"
+#include "engine/base/exceptions.h"
 #include "engine/base/field_keys.h"
 #include "engine/base/ks_context.h"
 #include "engine/base/ks_types.h"
-#include "engine/results/reader.h"
-#include "engine/base/exceptions.h"
 #include "engine/bitset/data_streams.h"
+#include "engine/io/am_files.h"
 #include "engine/results/diff_streams.h"
+#include "engine/results/reader.h"
 #include "engine/spill/vile.h"
 #include "engine/tables/file_arrays.h"
-#include "engine/tables/index_ds.h"
 #include "engine/tables/index_builder.h"
+#include "engine/tables/index_ds.h"
 #include "engine/tables/journal.h"
 #include "engine/tables/table_manager.h"
+#include "engine/tables/table_status.h"
 
 tBatchUniques::tBatchUniques(tTab& t, int32_t count) : t_(t) {
   const std::vector<tHeadElement>& elements = t.Head().Elements;
@@ -125,8 +127,8 @@ std::vector<int32_t> tBatchUniques::Duplicates(const tPhotoRef& photo,
     Owned<tVArray> stored;
     const char* next = nullptr;  // the least stored value not yet passed
     if (anyStored) {
-      stored = StoredValues(t_, *photo, key.Element, key.Offset, key.Length, d.IndexCompare,
-                            outside);
+      stored =
+          StoredValues(t_, *photo, key.Element, key.Offset, key.Length, d.IndexCompare, outside);
       stored->StartScan(kScanRead, 0);
       next = static_cast<const char*>(stored->GetNext());
     }
@@ -154,6 +156,30 @@ std::vector<int32_t> tBatchUniques::Duplicates(const tPhotoRef& photo,
 tKsStatus ReadVersion(tTab& t, int32_t handle, std::string& record) {
   record.assign(static_cast<size_t>(t.RecordLength()), '\0');
   return tRReader::ReadVersion(t, handle, record.data());
+}
+
+tKsStatus tVersionReader::Read(int32_t handle, std::string& record) {
+  const int32_t n = handle & ~kJournalHandle;
+  const int32_t images = t_.JournalState().ImageCount();
+  if ((handle & kJournalHandle) == 0 || n < 1 || n > images) return ReadVersion(t_, handle, record);
+  const int32_t len = t_.RecordLength();
+  if (n < first_ || n >= first_ + count_) {
+    constexpr int32_t kBlock = 65536;
+    const int32_t count = std::min(std::max(kBlock / len, 1), images - n + 1);
+    const int64_t at = static_cast<int64_t>(kJournalHeadSize) + int64_t{n - 1} * len;
+    if (at + int64_t{count} * len > INT32_MAX) return ReadVersion(t_, handle, record);
+    block_.resize(static_cast<size_t>(count) * static_cast<size_t>(len));
+    count_ = 0;
+    const tKsStatus st = amReadFile(t_.File(kKindRecords), static_cast<int32_t>(at), block_.data(),
+                                    static_cast<int32_t>(block_.size()));
+    if (st != kKsOk) return st;
+    first_ = n;
+    count_ = count;
+  }
+  record.assign(static_cast<size_t>(len), '\0');
+  const char* image = block_.data() + static_cast<size_t>(n - first_) * static_cast<size_t>(len);
+  return t_.JournalPacker().UnPack(image, image + len, record.data()) == 0 ? kKsJournalDamaged
+                                                                           : kKsOk;
 }
 
 tKsStatus BatchUserBreak(const tTab& t) {

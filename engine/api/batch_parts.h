@@ -76,6 +76,22 @@ class tBatchUniques {
 // number).
 tKsStatus ReadVersion(tTab& t, int32_t handle, std::string& record);
 
+// ReadVersion for a batch that visits many records: journal images are
+// read ahead in blocks of 64 KiB, so records visited in journal order cost
+// one read per block. Images never change once written, so a block stays
+// good while the batch appends behind it.
+class tVersionReader {
+ public:
+  explicit tVersionReader(tTab& t) : t_(t) {}
+  tKsStatus Read(int32_t handle, std::string& record);
+
+ private:
+  tTab& t_;
+  std::string block_;
+  int32_t first_ = 0;  // the number of the block's first image
+  int32_t count_ = 0;  // images in the block
+};
+
 // -1 with the error record telling of a user break in table `t`.
 tKsStatus BatchUserBreak(const tTab& t);
 

@@ -65,10 +65,11 @@ tKsStatus ModifyRecords(tTab& t, tReqResult& result, const tModifyFunc& method, 
   const bool check = (flags & kBatchRuleMask) != kBatchNoUniqueCheck && !uniques.Empty();
   std::vector<bool> changedKeys(uniques.KeyCount(), false);
   std::string record, before;
+  tVersionReader versions(t);
   for (const int32_t number : numbers) {
     const int32_t version = photo->Locate(number);
     if (version == 0) continue;  // deleted since the result was made
-    if ((st = ReadVersion(t, version, record)) != kKsOk) return st;
+    if ((st = versions.Read(version, record)) != kKsOk) return st;
     before = record;
     const int32_t answer = method(record.data());
     if (answer < 0) return BatchUserBreak(t);

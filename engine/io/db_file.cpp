@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "core/sys/paths.h"
@@ -76,12 +77,18 @@ bool tDBFile::NeedIORetry(int16_t operation, int16_t& code) {
     return false;
   }
   if (code == 0) {
-    startTick_ = os::TickCount();
+    // The clock is read once the first attempt failed: most requests
+    // succeed at once and never need it.
+    timed_ = false;
     attempts_ = 1;
     if (ioState_) ioState_->StartIOReq();
     return true;
   }
   if (!IsBusyOsCode(code)) return false;
+  if (!timed_) {
+    startTick_ = os::TickCount();
+    timed_ = true;
+  }
   if (!ioState_) {
     ioState_.reset(new tIOState(manager_->DelayUnit() * kDelayUnitMs, kMinDelayMs, kMaxDelayMs));
     ioState_->StartIOReq();
@@ -158,7 +165,7 @@ void tDBFile::IOEventNotify(int16_t operation, int32_t a, int32_t b) {
   info.Operation = operation;
   info.A = a;
   info.B = b;
-  info.Duration = static_cast<int32_t>(os::TickCount() - startTick_);
+  info.Duration = timed_ ? static_cast<int32_t>(os::TickCount() - startTick_) : 0;
   info.Retries = std::max(attempts_ - 1, 0);
   info.OsError = lastError_;
   if (onEvent_) {
@@ -173,6 +180,7 @@ tKsStatus tDBFile::FileReOpen() {
   int16_t code = 0;
   if (tempError_ != 0) {
     startTick_ = os::TickCount();
+    timed_ = true;
     attempts_ = 1;
     code = OsCodeOfErrno(tempError_);
     SaveIOError(4, code);
@@ -251,11 +259,17 @@ int32_t tDBFile::FileLength() {
     SaveIOError(15, OsCodeOfErrno(err));
     return -1;
   }
-  return static_cast<int32_t>(size);
+  const auto length = static_cast<int32_t>(size);
+  return held_.empty() ? length : std::max(length, heldFrom_ + HeldSize());
 }
 
 tKsStatus tDBFile::SetFileLength(int32_t length) {
   if (!EnsureOpen()) return kKsIOError;
+  if (HoldsWrites()) {
+    const int32_t kept = std::max(length, 0) - heldFrom_;
+    if (kept < HeldSize()) held_.resize(static_cast<size_t>(std::max(kept, 0)));
+    heldFrom_ = std::min(heldFrom_, std::max(length, 0));
+  }
   const int err = file_->Truncate(static_cast<uint64_t>(std::max(length, 0)));
   if (err != 0) {
     SaveIOError(3, OsCodeOfErrno(err));
@@ -312,6 +326,11 @@ bool tDBFile::CountIsValid(int16_t operation, int32_t count) {
 
 int32_t tDBFile::FileReadD(void* buf, int32_t count, bool exact) {
   if (!CountIsValid(2, count) || !EnsureOpen()) return -1;
+  if (HoldsWrites() && position_ + count > heldFrom_) {
+    // The part before the held bytes ends at them: it reads straight.
+    return ReadOverHeld(buf, count, exact,
+                        [&](void* b, int32_t n) { return FileReadD(b, n, false); });
+  }
   size_t done = 0;
   const int16_t code = Retried(2, true, [&] {
     return file_->PRead(static_cast<uint32_t>(position_), buf, static_cast<size_t>(count), &done);
@@ -325,12 +344,43 @@ int32_t tDBFile::FileReadD(void* buf, int32_t count, bool exact) {
   return static_cast<int32_t>(done);
 }
 
+template <class Read>
+int32_t tDBFile::ReadOverHeld(void* buf, int32_t count, bool exact, Read read) {
+  const int32_t start = position_;
+  const int32_t before = std::clamp(heldFrom_ - start, 0, count);
+  int32_t got = before > 0 ? read(buf, before) : 0;
+  if (got < 0) return -1;
+  if (got == before) {
+    const int32_t from = std::max(start, heldFrom_) - heldFrom_;
+    const int32_t n = std::clamp(HeldSize() - from, 0, count - before);
+    if (n > 0) std::memcpy(static_cast<char*>(buf) + before, held_.data() + from, n);
+    got += n;
+  }
+  position_ = start + got;
+  if (exact && got < count) {
+    SaveIOError(2, kOsCodeEndOfFile);
+    return -1;
+  }
+  return got;
+}
+
 int32_t tDBFile::FileRead(void* buf, int32_t count, bool exact) {
   if (!CountIsValid(2, count)) return -1;
   const int32_t start = position_;
+  const int32_t result =
+      HoldsWrites() && start + count > heldFrom_
+          ? ReadOverHeld(buf, count, exact,
+                         [&](void* b, int32_t n) { return ReadThrough(b, n, false); })
+          : ReadThrough(buf, count, exact);
+  IOEventNotify(2, start, count);
+  return result;
+}
+
+int32_t tDBFile::ReadThrough(void* buf, int32_t count, bool exact) {
   int32_t result;
   if (image_ != nullptr) {
     startTick_ = os::TickCount();
+    timed_ = true;
     attempts_ = 1;
     int32_t got;
     try {
@@ -352,7 +402,6 @@ int32_t tDBFile::FileRead(void* buf, int32_t count, bool exact) {
   } else {
     result = FileReadD(buf, count, exact);
   }
-  IOEventNotify(2, start, count);
   return result;
 }
 
@@ -365,12 +414,52 @@ tKsStatus tDBFile::WriteDirect(const void* buf, int32_t count) {
   return code == 0 ? kKsOk : kKsIOError;
 }
 
+void tDBFile::HoldWrites(int32_t from, int32_t limit) {
+  held_.clear();
+  heldFrom_ = from < 0 ? -1 : from;
+  heldLimit_ = limit;
+}
+
+tKsStatus tDBFile::WriteHeld() {
+  if (held_.empty()) return kKsOk;
+  const int32_t saved = position_;
+  position_ = heldFrom_;
+  const tKsStatus st = WriteThrough(held_.data(), HeldSize());
+  IOEventNotify(3, heldFrom_, HeldSize());
+  position_ = saved;
+  if (st != kKsOk) return kKsIOError;
+  heldFrom_ += HeldSize();
+  held_.clear();
+  return kKsOk;
+}
+
 int32_t tDBFile::FileWrite(const void* buf, int32_t count) {
   if (!CountIsValid(3, count)) return -1;
   const int32_t start = position_;
+  if (HoldsWrites() && start + count > heldFrom_) {
+    const int32_t end = heldFrom_ + HeldSize();
+    if (start >= heldFrom_ && start <= end) {
+      const auto at = static_cast<size_t>(start - heldFrom_);
+      if (at + static_cast<size_t>(count) > held_.size()) held_.resize(at + count);
+      std::memcpy(held_.data() + at, buf, static_cast<size_t>(count));
+      position_ += count;
+      if (cachedLength_ >= 0) cachedLength_ = std::max(cachedLength_, position_);
+      if (heldLimit_ > 0 && HeldSize() > heldLimit_ && WriteHeld() != kKsOk) return -1;
+      return count;
+    }
+    if (WriteHeld() != kKsOk) return -1;
+    heldFrom_ = std::max(heldFrom_, start + count);
+  }
+  const tKsStatus status = WriteThrough(buf, count);
+  IOEventNotify(3, start, count);
+  return status >= 0 ? count : -1;
+}
+
+tKsStatus tDBFile::WriteThrough(const void* buf, int32_t count) {
   tKsStatus status;
   if (sync_) {
     startTick_ = os::TickCount();
+    timed_ = true;
     attempts_ = 1;
     status = sync_(
         this, [&] { return WriteDirect(buf, count); }, syncData_);
@@ -382,6 +471,5 @@ int32_t tDBFile::FileWrite(const void* buf, int32_t count) {
     position_ += count;
     if (cachedLength_ >= 0) cachedLength_ = std::max(cachedLength_, position_);
   }
-  IOEventNotify(3, start, count);
-  return status >= 0 ? count : -1;
+  return status;
 }

@@ -170,6 +170,23 @@ class tDBFile : public TObject {
     syncData_ = data;
   }
 
+  // Held writes: a transaction's journal bytes stay in memory until its
+  // commit writes them in one piece. From HoldWrites(from) on, a write that
+  // starts at `from` or beyond, inside the held bytes or right after them,
+  // only changes memory; reads, FileLength and SetFileLength see the held
+  // bytes as if they were in the file. A write that straddles `from` or
+  // leaves a gap behind the held bytes first writes them out (WriteHeld)
+  // and then goes to the file, and holding goes on behind it. With `limit`
+  // above 0 the write that makes more than `limit` bytes held writes them
+  // out. A negative `from` stops holding and forgets what is held.
+  void HoldWrites(int32_t from, int32_t limit = 0);
+  bool HoldsWrites() const { return heldFrom_ >= 0; }
+  int32_t HeldSize() const { return static_cast<int32_t>(held_.size()); }
+  // Writes the held bytes in one write (not synced; through the
+  // synchroniser when there is one) and goes on holding behind them. -1 on
+  // failure, with the bytes still held.
+  tKsStatus WriteHeld();
+
  private:
   friend class tDataIOManager;
   // The manager goes first: close and forget it.
@@ -186,6 +203,14 @@ class tDBFile : public TObject {
   // Sleeps `ms` in 55 ms steps; false when a break came.
   bool Pause(int32_t ms);
   tKsStatus WriteDirect(const void* buf, int32_t count);
+  // FileWrite without held writes.
+  tKsStatus WriteThrough(const void* buf, int32_t count);
+  // FileRead without held writes and event.
+  int32_t ReadThrough(void* buf, int32_t count, bool exact);
+  // A read whose range reaches the held bytes: the part before them through
+  // `read`, the rest from memory.
+  template <class Read>
+  int32_t ReadOverHeld(void* buf, int32_t count, bool exact, Read read);
 
   tDataIOManager* manager_;
   std::string name_;
@@ -196,6 +221,7 @@ class tDBFile : public TObject {
   int32_t position_ = 0;
   Owned<tIOState> ioState_;
   uint64_t startTick_ = 0;
+  bool timed_ = false;  // startTick_ holds the request's start
   int32_t attempts_ = 0;
   int16_t lastError_ = 0;
   int32_t lockCount_ = 0;
@@ -206,4 +232,7 @@ class tDBFile : public TObject {
   tIOEventNotify onEvent_;
   tIOSynchronize sync_;
   void* syncData_ = nullptr;
+  int32_t heldFrom_ = -1;  // where the held bytes start; -1: not holding
+  int32_t heldLimit_ = 0;
+  std::string held_;
 };

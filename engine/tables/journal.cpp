@@ -116,14 +116,20 @@ tKsStatus tTab::ReadLogHead(tDiffState& out) {
     return kKsOk;
   }
   CheckDeadline();
-  if (Shared() || InTrans()) {
+  // Inside a transaction our own counts are the state, and the stamp is
+  // checked where it matters: before held writes reach the disk.
+  if (InTrans()) {
+    out = journal_;
+    return kKsOk;
+  }
+  if (Shared()) {
     tDBFile* f = files_[kKindNumbers];
     DNUMHEAD head;
-    const bool lock = Shared() && (state_ & kTabHeadLocked) == 0;
+    const bool lock = (state_ & kTabHeadLocked) == 0;
     tKsStatus st = ReadJournalHead(f, lock, head);
     if (st != kKsOk) return st == kKsIOError ? st : NamedFailure(*this, kKindNumbers, st);
     // The length is checked against the counts that are taken in.
-    const int32_t length = InTrans() ? 0 : amFileLength(f);
+    const int32_t length = amFileLength(f);
     if (length < 0) return kKsIOError;
     if ((st = LogHeaderToFields(head, length)) != kKsOk) return st;
   }
@@ -146,6 +152,43 @@ tKsStatus tTab::WriteLogHead(bool durable) {
 }
 
 tKsStatus tTab::CommitLog() { return InTrans() ? kKsOk : WriteLogHead(); }
+
+void tTab::HoldJournal(bool on, int32_t limit) {
+  tDBFile* numbers = files_[kKindNumbers];
+  tDBFile* records = files_[kKindRecords];
+  if (numbers == nullptr || records == nullptr) return;
+  numbers->HoldWrites(on ? static_cast<int32_t>(amDNumPosFromState(journal_)) : -1, limit);
+  records->HoldWrites(on ? static_cast<int32_t>(amDRecPosFromState(journal_, recLength_)) : -1,
+                      limit);
+}
+
+int32_t tTab::HeldJournalSize() const {
+  int32_t size = 0;
+  for (tDBFile* f : {files_[kKindNumbers], files_[kKindRecords]}) {
+    if (f != nullptr) size += f->HeldSize();
+  }
+  return size;
+}
+
+tKsStatus tTab::CheckStamp() {
+  DNUMHEAD head;
+  const tKsStatus st = ReadJournalHead(files_[kKindNumbers], false, head);
+  if (st != kKsOk) return st == kKsIOError ? st : NamedFailure(*this, kKindNumbers, st);
+  if (head.Trid == journal_.Trid) return kKsOk;
+  state_ |= kTabInterrupted;
+  return kKsTransInterrupted;
+}
+
+tKsStatus tTab::WriteHeldJournal() {
+  tDBFile* numbers = files_[kKindNumbers];
+  tDBFile* records = files_[kKindRecords];
+  if (numbers == nullptr || records == nullptr) return kKsIOError;
+  // Images before the entries that point at them.
+  if (HeldJournalSize() == 0) return kKsOk;
+  journalDirty_ = true;
+  if (records->WriteHeld() != kKsOk || numbers->WriteHeld() != kKsOk) return kKsIOError;
+  return kKsOk;
+}
 
 tKsStatus tTab::RollBackLog(const tDiffState& state) {
   journalKeys_.CutBack(state.EntryCount());
@@ -241,10 +284,37 @@ tKsStatus amInitDiffPart(tTab* t) { return t->InitializeLog(); }
 
 tKsStatus amUnlockDiffHead(tTab* t) { return t->UnLockLogHead(); }
 
+namespace {
+
+// Held bytes beyond this are written out early (behind the committed end,
+// still under our stamp), so a long transaction does not grow without end.
+constexpr int32_t kMaxHeldJournal = 4 << 20;
+
+// The journal wait of a table in a transaction. Its stamp keeps every other
+// writer out and its writes are held in memory until the commit checks the
+// stamp, so neither the lock nor the disk head is needed per write.
+tKsStatus TransJournalWait(tTab* t, tDiffState& out, bool interrupted) {
+  t->CheckDeadline();
+  if ((t->State() & kTabInterrupted) != 0 && interrupted) return kKsTransInterrupted;
+  if (t->HeldJournalSize() > kMaxHeldJournal) {
+    tKsStatus st = t->LockLogHead();
+    if (st == kKsOk && (st = t->CheckStamp()) == kKsOk) st = t->WriteHeldJournal();
+    st = FirstFailure(st, t->UnLockLogHead());
+    if (st != kKsOk) return st;
+  }
+  out = t->DiffState();
+  return kKsOk;
+}
+
+}  // namespace
+
 tKsStatus amLockDiffHead(tTab* t, tDiffState& out, bool writer, bool interrupted) {
   tKsStatus st = t->OpenFiles();
   if (st != kKsOk) return st;
   if (t->NoJournal()) return t->ReadLogHead(out);
+  if (t->InTrans() && (t->State() & kTabHeadLocked) == 0) {
+    return TransJournalWait(t, out, interrupted);
+  }
   tTableManager& m = t->Manager();
   const uint64_t start = os::TickCount();
   for (;;) {
@@ -346,7 +416,8 @@ tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCh
     position = amRecPosFromState(state);
     // A batch syncs its images once, when its head is written (WriteLogHead
     // syncs the .KDR before the counts), not once per record.
-    const bool flush = (t->State() & kTabFlush) != 0 && !t->InBatch();
+    // Held images are synced by the head write that counts them.
+    const bool flush = (t->State() & kTabFlush) != 0 && !t->InBatch() && !records->HoldsWrites();
     if (amWriteFile(records, static_cast<int32_t>(amDRecPosFromState(state, recLength)),
                     image.data(), flush, recLength) != kKsOk) {
       return kKsIOError;
@@ -403,8 +474,19 @@ tKsStatus amWriteDeletions(tTab* t, const int32_t* numbers, int32_t count) {
   return kKsOk;
 }
 
+namespace {
+
+// The pieces in which a change outside a transaction writes its images and
+// entries: a batch of many records writes each file in few large writes.
+constexpr int32_t kJournalPiece = 1 << 20;
+
+}  // namespace
+
 tJournalUpdate::tJournalUpdate(tTab* t, bool writer, bool interrupted)
-    : t_(t), status_(amLockDiffHead(t, saved_, writer, interrupted)), held_(status_ == kKsOk) {}
+    : t_(t), status_(amLockDiffHead(t, saved_, writer, interrupted)), held_(status_ == kKsOk) {
+  pieces_ = held_ && writer && !t->InTrans() && !t->NoJournal();
+  if (pieces_) t->HoldJournal(true, kJournalPiece);
+}
 
 tJournalUpdate::~tJournalUpdate() {
   if (!held_) return;
@@ -414,14 +496,17 @@ tJournalUpdate::~tJournalUpdate() {
 
 void tJournalUpdate::Release() {
   held_ = false;
+  if (pieces_) t_->HoldJournal(false);
   if (t_->UnLockLogHead() != kKsOk) LogMessage("Снятие захвата журнала: " + t_->FullTabName());
 }
 
 tKsStatus tJournalUpdate::Commit() {
   if (!held_) return status_ != kKsOk ? status_ : kKsBadOperand;
-  tKsStatus st = t_->CommitLog();
+  tKsStatus st = pieces_ ? t_->WriteHeldJournal() : kKsOk;
+  if (st == kKsOk) st = t_->CommitLog();
   if (st != kKsOk) t_->RollBackLog(saved_);
   held_ = false;
+  if (pieces_) t_->HoldJournal(false);
   const tKsStatus un = t_->UnLockLogHead();
   return st != kKsOk ? st : un;
 }

@@ -23,8 +23,11 @@
 // its counts cover are synced: WriteLogHead syncs the .KDR and the .KDN when
 // anything was written since the last head, then writes the head and syncs
 // the .KDN again. A crash therefore never leaves counts that point past
-// written data. Inside a transaction nothing is synced per record: the
-// commit writes the heads (transaction.h).
+// written data. Inside a transaction the images and entries are held in
+// the files' memory (tDBFile::HoldWrites) and nothing is written or synced
+// per record: the commit checks the stamp under the journal lock, writes the
+// held images, then the held entries, syncs both and writes the head
+// (transaction.h). A process killed before that leaves the disk untouched.
 //
 // Transactions (transaction.h). A table in a transaction keeps its own
 // uncommitted counts in memory and only takes the transaction id from the
@@ -80,7 +83,10 @@ tKsStatus amInitDiffPart(tTab* t);
 // transaction the transaction log head is taken around the journal lock, so
 // writers wait while a transaction starts or finishes; the journal head is
 // locked and read into `out`. A table in a transaction returns 0 (or -71
-// when it is interrupted and `interrupted` is set). A writer that finds the
+// when it is interrupted and `interrupted` is set); unless it holds the
+// journal lock already, it takes neither the lock nor the disk head (its
+// stamp keeps others out, and its writes are held until the commit checks
+// the stamp), and writes out what it holds beyond 4 MiB. A writer that finds the
 // head stamped by another transaction lets the lock go, clears the stamp when
 // that transaction's deadline has passed (also when the log no longer lists
 // it), sleeps the manager's wait step x 55 ms and tries again; after the
@@ -122,7 +128,9 @@ tKsStatus amWriteDeletions(tTab* t, const int32_t* numbers, int32_t count);
 // A journal wait held for one change: the constructor waits
 // (amLockDiffHead), Commit writes the head (CommitLog) and lets the lock go;
 // leaving without Commit restores the state saved by the wait and lets the
-// lock go.
+// lock go. Outside a transaction a writer's images and entries are held and
+// written in pieces of 1 MiB, the rest by Commit before the head, so that a
+// batch of many records writes each file in few large writes.
 class tJournalUpdate {
  public:
   explicit tJournalUpdate(tTab* t, bool writer = true, bool interrupted = true);
@@ -143,4 +151,5 @@ class tJournalUpdate {
   tDiffState saved_;
   tKsStatus status_;
   bool held_;
+  bool pieces_ = false;  // the journal's writes are held
 };

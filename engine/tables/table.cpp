@@ -460,7 +460,9 @@ void tTab::Deactivate() {
 }
 
 bool tTab::IsDeactivateable() const {
-  return (state_ & kTabActive) != 0 && (state_ & kTabHeadLocked) == 0 && pin_ == 0;
+  // Held journal bytes live in the files' objects: closing them loses them.
+  return (state_ & kTabActive) != 0 && (state_ & kTabHeadLocked) == 0 && pin_ == 0 &&
+         HeldJournalSize() == 0;
 }
 
 int32_t tTab::FileHandleCount() const {

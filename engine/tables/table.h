@@ -253,9 +253,10 @@ class tTab : public TObject {
 
   // Journal (journal.cpp; see journal.h) -----------------------------------
 
-  // out := the table's state after taking in the disk head (shared tables
-  // and tables in a transaction; under the journal lock unless it is held).
-  // A table without journal gives its permanent part's counts.
+  // out := the table's state after taking in the disk head (shared tables;
+  // under the journal lock unless it is held). A table in a transaction
+  // gives its own counts without reading (marked interrupted once its
+  // deadline has passed); one without journal its permanent part's counts.
   tKsStatus ReadLogHead(tDiffState& out);
   // Writes the current state as the journal head (the transaction id only
   // inside a transaction), after syncing what the counts cover. Without
@@ -307,6 +308,22 @@ class tTab : public TObject {
   tRecUnPacker& JournalPacker();
   // Something was written to the journal files since the last head.
   void NoteJournalWrite() { journalDirty_ = true; }
+  // Held journal writes (tDBFile::HoldWrites): with `on` the images and
+  // entries written from the current state on stay in memory (with `limit`
+  // above 0, each file writes them out once it holds more); without, the
+  // held bytes are forgotten.
+  void HoldJournal(bool on, int32_t limit = 0);
+  // Bytes of images and entries held in memory.
+  int32_t HeldJournalSize() const;
+  // Writes the held images, then the held entries (not synced); the counts
+  // that cover them come after (WriteLogHead). The caller holds the journal
+  // lock.
+  tKsStatus WriteHeldJournal();
+  // 0 when the disk head still carries the table's transaction id; else -71
+  // and the table is marked interrupted (its stamp was cleared, and others
+  // may have written behind the committed end). The caller holds the
+  // journal lock.
+  tKsStatus CheckStamp();
   // The journal's unique-key values in memory (journal_keys.h).
   tJournalKeys& JournalKeys() { return journalKeys_; }
 

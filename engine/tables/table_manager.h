@@ -89,7 +89,10 @@ class tTableManager : public TObject {
   // a new transaction is gone again and trans is nil.
   tKsStatus StartTrans(tTab* const* tables, int32_t count, tTrans*& trans);
   // Commits (or rolls back) the transaction and frees it; trans := nil.
-  // A failed commit rolls back. -69, -5 for a nil transaction.
+  // A failed commit rolls back. -69, -5 for a nil transaction. A
+  // transaction over one table commits before the log head is locked (its
+  // stamp guards it), so commits of different tables do not wait for each
+  // other; the lock is held only to delete the log entry.
   tKsStatus FinishTrans(tTrans*& trans, bool commit);
   // Clears every transaction of the log whose deadline has passed.
   tKsStatus RollBackAnyTrans();

@@ -141,11 +141,19 @@ tKsStatus tTransLog::WriteTransLog() {
   const std::string bytes = EncodeTransLog(list_);
   const auto size = static_cast<int32_t>(bytes.size());
   if (file_->SetFileLength(size) != kKsOk ||
-      amWriteFile(file_, 0, bytes.data(), grown_, size) != kKsOk) {
+      amWriteFile(file_, 0, bytes.data(), false, size) != kKsOk) {
     return kKsIOError;
   }
+  syncOwed_ = syncOwed_ || grown_;
   changed_ = false;
   grown_ = false;
+  return kKsOk;
+}
+
+tKsStatus tTransLog::SyncTransLog() {
+  if (!syncOwed_ || file_ == nullptr) return kKsOk;
+  if (file_->FileFlush() != kKsOk) return kKsIOError;
+  syncOwed_ = false;
   return kKsOk;
 }
 
@@ -219,6 +227,7 @@ tKsStatus tTrans::AddTab(tTab* t) {
   t->SetStateBits(kTabInTrans);
   t->ClearStateBits(kTabInterrupted);
   st = t->WriteLogHead(false);
+  if (st == kKsOk) t->HoldJournal(true);
   return FirstFailure(st, t->UnLockLogHead());
 }
 
@@ -227,10 +236,8 @@ tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
   tKsStatus st = t->OpenFiles();
   if (st == kKsOk) st = t->LockLogHead();
   if (st != kKsOk) return st;
-  DNUMHEAD head;
-  if (onlyOurs && (st = ReadHead(t->File(kKindNumbers), head)) == kKsOk && !(head.Trid == id_)) {
-    st = kKsTransInterrupted;
-  }
+  // The held images and entries go before the head that counts them.
+  if (onlyOurs && (st = t->CheckStamp()) == kKsOk) st = t->WriteHeldJournal();
   if (st == kKsOk) {
     if (!stamp) t->ClearStateBits(kTabInTrans);
     st = t->WriteLogHead(durable);
@@ -240,6 +247,7 @@ tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
 }
 
 void tTrans::Release(tTab* t) {
+  t->HoldJournal(false);
   t->ClearStateBits(kTabInTrans | kTabInterrupted);
   t->DiffState().Trid = TRID();
   t->SetSavedState(nullptr);
@@ -253,14 +261,9 @@ tKsStatus tTrans::CommitTrans() {
   }
   // One table commits with one head write.
   if (tables_.size() == 1) {
-    tTab* t = tables_.front();
-    tKsStatus st = WriteHead(t, false, true);
-    if (st == kKsTransInterrupted) t->SetStateBits(kTabInterrupted);
-    if (st != kKsOk) return st;
-    t->Photos().CommitPhoto(id_);
-    Release(t);
-    log.Delete(id_);
-    return kKsOk;
+    const tKsStatus st = CommitOneTable();
+    if (st == kKsOk) log.Delete(id_);
+    return st;
   }
   // The counts from before go to the commit record, so that a crash in the
   // first pass can be undone by whoever clears the transaction.
@@ -270,7 +273,9 @@ tKsStatus tTrans::CommitTrans() {
   const std::string recordName = log.Folder() + CommitRecordName(id_);
   const std::string bytes = EncodeCommitRecord(record);
   tDBFile* f = nullptr;
-  tKsStatus st = amCreate(recordName, f);
+  // The first pass makes stamped heads durable: our entry goes first.
+  tKsStatus st = log.SyncTransLog();
+  if (st == kKsOk) st = amCreate(recordName, f);
   if (st == kKsOk) st = amWriteFile(f, 0, bytes.data(), true, static_cast<int32_t>(bytes.size()));
   amClose(f);
   if (st == kKsOk && os::CurrentFileSystem()->SyncDir(FolderOf(recordName)) != 0) st = kKsIOError;
@@ -307,11 +312,26 @@ tKsStatus tTrans::CommitTrans() {
   return kKsOk;
 }
 
+tKsStatus tTrans::CommitOneTable() {
+  tTab* t = tables_.front();
+  // Past its deadline the transaction is dead to others, as it is to the
+  // dead-transaction sweep of the two-table path.
+  t->CheckDeadline();
+  if ((t->State() & kTabInterrupted) != 0) return kKsTransInterrupted;
+  const tKsStatus st = WriteHead(t, false, true);
+  if (st == kKsTransInterrupted) t->SetStateBits(kTabInterrupted);
+  if (st != kKsOk) return st;
+  t->Photos().CommitPhoto(id_);
+  Release(t);
+  return kKsOk;
+}
+
 tKsStatus tTrans::RollBack() {
   tTransLog& log = manager_.TransLog();
   const bool inLog = log.Exists(id_);
   for (tTab* t : tables_) {
     t->SetStateBits(kTabInterrupted);
+    t->HoldJournal(false);
     if (tDiffState* saved = t->SavedState()) {
       const tDiffState back = *saved;
       t->RollBackLog(back);
@@ -416,15 +436,43 @@ tKsStatus tTableManager::FinishTrans(tTrans*& trans, bool commit) {
   tTransLog& log = *transLog_;
   if (!log.Enabled() || !log.Opened()) return kKsTransDisabled;
   if (trans == nullptr) return kKsBadOperand;
+  // A transaction over one table commits outside the log head lock, so the
+  // commits (and their syncs) of stations on different tables run side by
+  // side; the lock is taken only to delete the entry. A failure there is
+  // rolled back under the lock as below.
+  tKsStatus early = kKsOk;
+  bool committed = false;
+  if (commit && trans->Tables().size() == 1) {
+    early = FreeHandles(1);
+    if (early == kKsOk) early = trans->CommitOneTable();
+    committed = early == kKsOk;
+    commit = false;
+  }
   tKsStatus st = log.LockTransLogHead();
-  if (st != kKsOk) return st;
+  if (st != kKsOk) {
+    // The entry stays until it is cleared as dead; committed, our stamp is
+    // gone already, so that only deletes it.
+    if (committed) {
+      LogMessage("Удаление записи журнала транзакций: " + log.Folder());
+    } else {
+      trans->RollBack();
+    }
+    FreeObject(trans);
+    trans = nullptr;
+    return committed ? kKsOk : FirstFailure(early, st);
+  }
   st = log.ReadTransLog();
   if (st == kKsOk) st = RollBackAnyTrans();
-  if (st == kKsOk) st = FreeHandles(1);
-  if (st == kKsOk && commit) st = trans->CommitTrans();
-  if (st != kKsOk || !commit) trans->RollBack();
+  if (committed) {
+    log.Delete(trans->Id());
+  } else {
+    if (st == kKsOk) st = FreeHandles(1);
+    if (st == kKsOk && commit) st = trans->CommitTrans();
+    if (st != kKsOk || !commit) trans->RollBack();
+  }
   FreeObject(trans);
   trans = nullptr;
+  st = FirstFailure(early, st);
   st = FirstFailure(st, log.WriteTransLog());
   return FirstFailure(st, log.UnLockTransLogHead());
 }

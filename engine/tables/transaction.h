@@ -77,8 +77,12 @@ class tTransLog : public TObject {
   // The list := the file's (-105 and an empty list when it is damaged).
   tKsStatus ReadTransLog();
   // Writes the list when transactions are enabled and it changed: the file
-  // is set to its exact size and written (and synced when it grew).
+  // is set to its exact size and written; when it grew, a sync is owed.
   tKsStatus WriteTransLog();
+  // Makes an owed write durable. A transaction over one table never makes
+  // its stamp durable (its commit head has none), so only the commit of
+  // several tables, whose first pass syncs stamped heads, pays for it.
+  tKsStatus SyncTransLog();
 
   // True, with the id, when a transaction of any station lists the table.
   bool UsedInTrans(const std::string& fullName, TRID& id) const;
@@ -91,9 +95,10 @@ class tTransLog : public TObject {
   // `lifetime` seconds from now.
   tTransData& CreateTrans(int32_t lifetime);
   std::vector<tTransData>& List() { return list_; }
-  // `grown`: the list has a new entry or table, and the next write makes
-  // the log durable (an entry that a crash loses only leaves stamps that
-  // are cleared as dead ones; one that it keeps is cleared by its station).
+  // `grown`: the list has a new entry or table, which owes a sync
+  // (SyncTransLog) before our stamps are made durable: an entry that a
+  // crash loses only leaves stamps that are cleared as dead ones, one that
+  // it keeps is cleared by its station at once.
   void MarkChanged(bool grown = false) {
     changed_ = true;
     grown_ = grown_ || grown;
@@ -115,6 +120,7 @@ class tTransLog : public TObject {
   bool held_ = false;
   bool changed_ = false;
   bool grown_ = false;
+  bool syncOwed_ = false;
 };
 
 // One running transaction of a table manager.
@@ -136,6 +142,13 @@ class tTrans : public TObject {
   // lists the id or a table is interrupted. A failure before the commit
   // point leaves the rollback to the caller.
   tKsStatus CommitTrans();
+  // The commit of a transaction over one table, which needs no commit
+  // record: its held writes and its head with the new counts and no stamp,
+  // over a head that still carries the id (-71 otherwise). It does not touch
+  // the log, so the table manager runs it outside the log head lock and
+  // deletes the entry afterwards (a crash in between leaves an entry whose
+  // stamp is gone, which clearing it as dead just deletes).
+  tKsStatus CommitOneTable();
   // Puts every table back to its saved state; heads that still carry the id
   // get the saved counts back and lose the stamp.
   tKsStatus RollBack();

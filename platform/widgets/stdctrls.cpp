@@ -92,11 +92,6 @@ void TCustomEdit::Change() { Changed(onChange_); }
 
 // --- TEdit ------------------------------------------------------------------
 
-void TEdit::SetPasswordChar(char Value) {
-  passwordChar_ = Value;
-  edit_->setEchoMode(Value != 0 ? QLineEdit::Password : QLineEdit::Normal);
-}
-
 TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, new QLineEdit) {
   edit_ = WidgetAs<QLineEdit>();
   Connect(edit_, &QLineEdit::textChanged, [this] { Change(); });

@@ -118,10 +118,6 @@ class TEdit : public TCustomEdit {
   void SetPasswordChar(char Value);
   // Makes the box as high as one line of its font needs.
   void AdjustHeight();
-  // Not #0: what is typed is hidden (shown as the desktop's password
-  // characters).
-  char PasswordChar() const { return passwordChar_; }
-  void SetPasswordChar(char Value);
 
  protected:
   void CaptionChanged() override;

@@ -5,6 +5,7 @@
 
 #include "core/bus/bus.h"
 #include "core/streams/cache_routines.h"
+#include "dblayer/requests/requests.h"
 #include "descriptions/common_db_utils.h"
 #include "descriptions/components/fields_layout.h"
 #include "descriptions/components/object_attributes.h"
@@ -182,6 +183,7 @@ void TDBObject::PrepareObjectDataSet() {
   TDBObjectTablePartSpec* base = GetMainObjectPartSpec();
   Owned<TDataSet> inner(CreateTable(connection_, base->TableName()));
   SetDataSetJoinInfo(inner.get(), MakeJoinInfo());
+  emptyInner_.reset(CreateEmptyRequest(inner.get()));
   inner_ = std::move(inner);
 }
 
@@ -220,7 +222,8 @@ TJoinInfo* TDBObject::MakeJoinInfo() {
   };
   int first = -1;
   for (size_t i = 0; i < pairs.size(); ++i) {
-    if (tableOf(pairs[i].source) == base || tableOf(pairs[i].target) == base) first = static_cast<int>(i);
+    if (tableOf(pairs[i].source) == base || tableOf(pairs[i].target) == base)
+      first = static_cast<int>(i);
   }
   Contract(first >= 0, "Ни одно соединение объекта БД не касается базовой таблицы");
   auto place = [&](size_t i) {
@@ -344,7 +347,9 @@ TStream* TObjectBlobData::OpenStoredData() {
 
 // ---------------------------------------------------------------- interfaces
 
-std::string TDBObject::GetTableName() { return spec_ != nullptr ? spec_->ObjectName() : std::string(); }
+std::string TDBObject::GetTableName() {
+  return spec_ != nullptr ? spec_->ObjectName() : std::string();
+}
 
 void TDBObject::SetTableName(const std::string&) {
   throw EDBObject_CantSetTableName(
@@ -544,7 +549,8 @@ int32_t TDBObject::_PrepareDataChange(int32_t RecNo) {
   if (RecNo != 0) {
     for (int i = 0; i < FieldCount(); ++i) {
       TField* field = Fields()->Fields(i);
-      if (field->FieldNo() < 1 || field->FieldKind() != fkData || IsBlobFieldType(field->DataType())) {
+      if (field->FieldNo() < 1 || field->FieldKind() != fkData ||
+          IsBlobFieldType(field->DataType())) {
         continue;
       }
       ReadInnerField(RecNo, field, FieldBuffer(field, false));
@@ -557,7 +563,8 @@ int32_t TDBObject::_PrepareDataChange(int32_t RecNo) {
 bool TDBObject::_GetFieldData(int32_t Key, const TField* Field, void* Buffer) {
   const bool editBuffers = Key == kEditBuffers || (Key == -1 && prepared_);
   if (!editBuffers) return ReadInnerField(Key, Field, Buffer);
-  if (Buffer == nullptr) return !GetIConnection(connection_)->FieldIsNull(const_cast<TField*>(Field));
+  if (Buffer == nullptr)
+    return !GetIConnection(connection_)->FieldIsNull(const_cast<TField*>(Field));
   const char* values = FieldBuffer(Field, !(Key == -1 || State() == dsOldValue));
   if (Field->DataType() == ftDate && DecodeFixed32(values) == 0) return false;
   std::memcpy(Buffer, values, static_cast<size_t>(Field->DataSize()));
@@ -645,14 +652,16 @@ void TDBObject::AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>
   auto* table = AsTablePart(Part);
   if (table == nullptr || std::find(Added.begin(), Added.end(), Part) != Added.end()) return;
   Owned<TDataSet> ds(CreateTable(connection_, table->TableName()));
-  MakeEmpty(ds.get());
+  // The part's dataset only takes the new record: it opens on no records
+  // and needs no request.
+  GetIDataSet(ds.get())->OpenEmpty();
   try {
     ds->Append();
     CopyPartFields(table, ds.get());
     CopyAttributes(this, ds.get(), kPartAttrMark);
     ds->Post();
     if (Part == spec_->BasePartSpec()) {
-      MakeEmpty(inner_.get());
+      MakeEmpty(inner_.get(), emptyInner_.get());
       GetIDataSetRecId(inner_.get())->AddRecByRecId(GetDataSetRecId(ds.get()), true);
     }
   } catch (...) {
@@ -718,7 +727,8 @@ void TDBObject::CopyToPartField(TField* Source, TField* Dest) {
     return;
   }
   TSBlobData* data = nullptr;
-  if (!blob->Modified() || !TSBlobData::FindBlobData(blob, data) || data->Pending() == nullptr) return;
+  if (!blob->Modified() || !TSBlobData::FindBlobData(blob, data) || data->Pending() == nullptr)
+    return;
   data->Pending()->SetPosition(0);
   if (auto* target = As<TBlobField>(Dest)) target->LoadFromStream(data->Pending());
   data->Clear();

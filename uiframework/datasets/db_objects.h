@@ -23,6 +23,8 @@
 #include "uiframework/datasets/sdataset.h"
 #include "uiframework/datasets/trigger_container.h"
 
+class tRootReq;
+
 class EDBObjects : public ESException {
   KALO_EXCEPTION(EDBObjects, ESException)
  public:
@@ -198,6 +200,8 @@ class TDBObject : public TSDataSet,
   bool storedActive_ = false;
   TDBObjectSpec* spec_ = nullptr;
   Owned<TDataSet> inner_;
+  // The request that empties inner_, made with it (an insert empties it).
+  Owned<tRootReq> emptyInner_;
 };
 
 // The pending content of a blob field of a DB object; its stored value is

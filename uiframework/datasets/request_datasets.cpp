@@ -83,11 +83,32 @@ TDataSet* SelectByRequest(TCustomConnection* Connection, const std::string& Tabl
   });
 }
 
-void MakeEmpty(TDataSet* DataSet) {
-  AddReqStr(DataSet, GetSelectStr("", slEqual, std::string()));
+namespace {
+
+std::string EmptyLimits() { return GetSelectStr("", slEqual, std::string()); }
+
+void ShowEmptied(TDataSet* DataSet) {
   if (DataSet->Active()) {
     GetIDataSet(DataSet)->Requery();
   } else {
     DataSet->Open();
   }
+}
+
+}  // namespace
+
+void MakeEmpty(TDataSet* DataSet) {
+  AddReqStr(DataSet, EmptyLimits());
+  ShowEmptied(DataSet);
+}
+
+tRootReq* CreateEmptyRequest(TDataSet* DataSet) {
+  ComPtr<IDataSetWithConnection> intf;
+  if (!TryGetIDataSetWithConnection(DataSet, intf)) return nullptr;
+  return CreateRequest(intf->GetDBConnection(), intf->GetTableName(), EmptyLimits());
+}
+
+void MakeEmpty(TDataSet* DataSet, tRootReq* Prepared) {
+  if (Prepared != nullptr) AddOwnedRequest(DataSet, CopyReq(static_cast<TObject*>(Prepared)));
+  ShowEmptied(DataSet);
 }

@@ -42,3 +42,10 @@ TDataSet* SelectByRequest(TCustomConnection* Connection, const std::string& Tabl
 // field) through AddReqStr, then requeries the dataset when open, else
 // opens it.
 void MakeEmpty(TDataSet* DataSet);
+// The request that MakeEmpty adds to DataSet, built once for a caller that
+// empties the same dataset again and again (building one parses its text);
+// nil for a dataset without IDataSetWithConnection. The caller owns it.
+tRootReq* CreateEmptyRequest(TDataSet* DataSet);
+// MakeEmpty with a copy of Prepared, which CreateEmptyRequest made for a
+// dataset of the same connection and table; a nil Prepared adds no request.
+void MakeEmpty(TDataSet* DataSet, tRootReq* Prepared);

@@ -55,8 +55,6 @@ struct TEvent_AuthConnection {
   TCustomConnection* Connection;
 };
 
-// The length CurrWorker is cut to.
-inline constexpr size_t kCurrWorkerLength = 35;
 // The access level of nobody (logged out; also any stored level outside
 // 0..255) and of the user with all rights.
 inline constexpr int32_t kNoRightsLevel = 255;

@@ -322,6 +322,30 @@ struct Renamer {
 
 }  // namespace
 
+// A modify reads the journal's images ahead in blocks: records in many
+// blocks, one of them changed since into the last block, all come back as
+// they were last written.
+TEST_F(BatchTest, ModifyReadsEveryVersionAcrossReadAheadBlocks) {
+  constexpr int kRecords = 5000;
+  std::vector<std::string> names;
+  for (int i = 0; i < kRecords; ++i) names.push_back("G" + std::to_string(i));
+  Supplier guests(names);
+  ASSERT_EQ(ksAddRecords(h_, 0, guests.method(), 0), 0);
+  Owned<tReqResult> all = LiveRecordSet(TabOf(h_), nullptr);
+  Renamer once{{{"G1", "H1"}}};
+  ASSERT_EQ(ksModifyRecords(all.get(), once.method(), 0), 0);
+  Renamer every;
+  std::map<int32_t, std::string> expected;
+  for (int i = 0; i < kRecords; ++i) {
+    every.renames[i == 1 ? "H1" : names[static_cast<size_t>(i)]] = "K" + std::to_string(i);
+    expected[i + 1] = "K" + std::to_string(i);
+  }
+  all = LiveRecordSet(TabOf(h_), nullptr);
+  ASSERT_EQ(ksModifyRecords(all.get(), every.method(), 0), 0);
+  EXPECT_EQ(every.calls, kRecords);
+  EXPECT_EQ(Names(Path("G")), expected);
+}
+
 TEST_F(BatchTest, ModifyChangesTheResultsRecordsAsOneUnit) {
   Supplier guests({"Ann", "Bob", "Cat"});
   ASSERT_EQ(ksAddRecords(h_, 0, guests.method(), 0), 0);

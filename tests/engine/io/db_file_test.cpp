@@ -80,6 +80,72 @@ TEST_F(DBFileTest, ExactReadAtTheEndAndSeekFromTheEnd) {
   amClose(f);
 }
 
+// Held writes stay in memory, are read back as if written, and reach the
+// file in one write; a write that does not continue them writes them first.
+TEST_F(DBFileTest, HeldWritesAreReadBackAndWrittenInOnePiece) {
+  WriteFile(Path("H"), std::string(10, 'a') + "stale");
+  tDBFile* f = nullptr;
+  ASSERT_EQ(amOpen(Path("H"), kDBOpenShared, f), 0);
+  f->HoldWrites(10);
+  ASSERT_EQ(amWriteFile(f, 10, "bbbb", false, 4), 0);
+  ASSERT_EQ(amWriteFile(f, 14, "cccc", false, 4), 0);
+  ASSERT_EQ(amWriteFile(f, 12, "BB", false, 2), 0);  // inside: overwrites
+  ASSERT_EQ(amWriteFile(f, 0, "A", false, 1), 0);    // before: straight to the file
+  EXPECT_EQ(ReadFile(Path("H")), "A" + std::string(9, 'a') + "stale");
+  EXPECT_EQ(f->HeldSize(), 8);
+  EXPECT_EQ(amFileLength(f), 18);
+  struct Read {
+    int32_t pos, count;
+    bool exact;
+    int32_t got;
+    std::string bytes;
+  } reads[] = {
+      {6, 10, true, 10, "aaaabbBBcc"},  // file, then memory
+      {12, 6, true, 6, "BBcccc"},       // memory only
+      {16, 4, false, 2, "cc"},          // short at the held end
+      {16, 4, true, -1, ""},            // exact: end of file
+  };
+  for (const Read& r : reads) {
+    std::string buf(static_cast<size_t>(r.count), '?');
+    amLseek(f, r.pos, 0);
+    const int32_t got = f->FileRead(buf.data(), r.count, r.exact);
+    EXPECT_EQ(got, r.got) << r.pos;
+    if (got > 0) {
+      EXPECT_EQ(buf.substr(0, static_cast<size_t>(got)), r.bytes) << r.pos;
+      EXPECT_EQ(f->Position(), r.pos + got);
+    }
+    amLseek(f, r.pos, 0);
+    EXPECT_EQ(f->FileReadD(buf.data(), r.count, r.exact), r.got) << "straight " << r.pos;
+  }
+  ASSERT_EQ(f->WriteHeld(), 0);
+  EXPECT_EQ(ReadFile(Path("H")), "A" + std::string(9, 'a') + "bbBBcccc");
+  EXPECT_EQ(f->HeldSize(), 0);
+  // Holding goes on behind the written bytes; a write with a gap writes
+  // what is held first and then itself.
+  ASSERT_EQ(amWriteFile(f, 18, "dd", false, 2), 0);
+  ASSERT_EQ(amWriteFile(f, 24, "e", false, 1), 0);
+  EXPECT_EQ(f->HeldSize(), 0);
+  EXPECT_EQ(ReadFile(Path("H")).substr(18), std::string("dd\0\0\0\0e", 7));
+  // Cutting the file cuts the held bytes; forgetting them leaves the file.
+  ASSERT_EQ(amWriteFile(f, 25, "ffff", false, 4), 0);
+  ASSERT_EQ(amSetSize(f, 20), 0);
+  EXPECT_EQ(f->HeldSize(), 0);
+  EXPECT_EQ(amFileLength(f), 20);
+  ASSERT_EQ(amWriteFile(f, 20, "gg", false, 2), 0);
+  EXPECT_EQ(amFileLength(f), 22);
+  f->HoldWrites(-1);
+  EXPECT_FALSE(f->HoldsWrites());
+  EXPECT_EQ(amFileLength(f), 20);
+  // With a limit, the write that passes it writes what is held.
+  f->HoldWrites(20, 4);
+  ASSERT_EQ(amWriteFile(f, 20, "hhh", false, 3), 0);
+  EXPECT_EQ(f->HeldSize(), 3);
+  ASSERT_EQ(amWriteFile(f, 23, "ii", false, 2), 0);
+  EXPECT_EQ(f->HeldSize(), 0);
+  EXPECT_EQ(ReadFile(Path("H")).substr(20), "hhhii");
+  amClose(f);
+}
+
 TEST_F(DBFileTest, EventsReportOperationPositionAndCount) {
   tDBFile* f = nullptr;
   ASSERT_EQ(amCreate(Path("EV"), f), 0);

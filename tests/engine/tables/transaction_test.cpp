@@ -136,6 +136,20 @@ class TransTest : public ::testing::Test {
     tm_.reset();
     tm_ = std::make_unique<TransContext>(dir_.path(), "ST", lifetime, 1, 1);
   }
+  // Fresh tables and log, a new context (lifetime 30), and one committed
+  // record in each table (sums 1 and 2); the tables are left closed.
+  void StartAgainWithOneRecordEach() {
+    for (const char* ext : {".KSB", ".KDN", ".KDR"}) {
+      std::filesystem::remove(dir_ / (std::string("T1") + ext));
+      std::filesystem::remove(dir_ / (std::string("T2") + ext));
+    }
+    std::filesystem::remove_all(dir_ / "trans");
+    Restart(30);
+    SetUp();
+    ASSERT_EQ(Write(0, "Before", 1), 0);
+    ASSERT_EQ(Write(1, "Before", 2), 0);
+    CloseAll();
+  }
   // A new context with a transaction over both tables that wrote one
   // record into each (sums 3 and 4).
   void WriteBothInATransaction(int32_t lifetime, tTrans*& tr) {
@@ -290,16 +304,7 @@ TEST_F(TransTest, CrashAtEveryWriteOfACommitLeavesAllOrNothing) {
   CloseAll();
   tm_.reset();
   for (uint64_t nth = 1;; ++nth) {
-    for (const char* ext : {".KSB", ".KDN", ".KDR"}) {
-      std::filesystem::remove(dir_ / (std::string("T1") + ext));
-      std::filesystem::remove(dir_ / (std::string("T2") + ext));
-    }
-    std::filesystem::remove_all(dir_ / "trans");
-    Restart(30);
-    SetUp();
-    ASSERT_EQ(Write(0, "Before", 1), 0);
-    ASSERT_EQ(Write(1, "Before", 2), 0);
-    CloseAll();
+    ASSERT_NO_FATAL_FAILURE(StartAgainWithOneRecordEach());
     tm_.reset();
     tKsStatus finished = kKsIOError;
     {
@@ -434,6 +439,58 @@ TEST_F(TransTest, FourStationsWriteInTransactions) {
   EXPECT_TRUE(Log().empty());
 }
 
+// Two stations write one table in transactions of that table alone (the
+// commit outside the log lock): each sees the other's commits, and no
+// reader ever finds part of a transaction counted.
+TEST_F(TransTest, TwoStationsOnOneTableSeeWholeCommitsOnly) {
+  CloseAll();
+  constexpr int kTransactions = 60;
+  constexpr int kPerTransaction = 5;
+  std::vector<std::unique_ptr<ChildProcess>> children;
+  for (int s = 0; s < 2; ++s) {
+    children.push_back(std::make_unique<ChildProcess>([&, s] {
+      return Station(dir_.path(), "W" + std::to_string(s), 60,
+                     [&](TransContext& tm, std::vector<tTabHandle>& h) {
+                       tTab* t = *h[0];
+                       for (int k = 0; k < kTransactions; ++k) {
+                         tTrans* tr = nullptr;
+                         tKsStatus st;
+                         while ((st = tm.Manager().StartTrans(&t, 1, tr)) == kKsTableInTrans) {
+                           ::usleep(2000);
+                         }
+                         if (st != 0) return Failed(tm, "start", st);
+                         for (int j = 0; j < kPerTransaction; ++j) {
+                           std::string r = SampleRecord("W", s * 100000 + k * 10 + j);
+                           if ((st = WriteRecord(t, r)) != 0) return Failed(tm, "write", st);
+                         }
+                         if ((st = tm.Manager().FinishTrans(tr, true)) != 0) {
+                           return Failed(tm, "finish", st);
+                         }
+                         tDiffState seen;
+                         if ((st = amReadDiffHead(t, seen)) != 0) return Failed(tm, "read", st);
+                         if (seen.Total % kPerTransaction != 0) return 20;
+                       }
+                       // The other station's commits arrive, whole.
+                       for (int wait = 0; wait < 3000; ++wait) {
+                         tDiffState seen;
+                         if (amReadDiffHead(t, seen) != 0) return 22;
+                         if (seen.Total % kPerTransaction != 0) return 20;
+                         if (seen.Total == 2 * kTransactions * kPerTransaction) return 0;
+                         ::usleep(10000);
+                       }
+                       return 21;
+                     });
+    }));
+  }
+  for (auto& c : children) EXPECT_EQ(c->Join(10 * ChildProcess::kDefaultTimeoutMs), 0);
+  OpenAll();
+  DNUMHEAD head;
+  const auto records = Committed(0, &head);
+  EXPECT_EQ(records.size(), static_cast<size_t>(2 * kTransactions * kPerTransaction));
+  EXPECT_TRUE(amIsTrIDEmpty(head.Trid));
+  EXPECT_TRUE(Log().empty());
+}
+
 // A station killed inside a transaction holds its tables until its lifetime
 // ends; then a writer of another station clears it and goes on, and the
 // log forgets it.
@@ -471,6 +528,68 @@ TEST_F(TransTest, KilledStationIsClearedAfterItsLifetime) {
   tTab* both[] = {T(0), T(1)};
   ASSERT_EQ(M().StartTrans(both, 2, tr), 0);
   EXPECT_EQ(M().FinishTrans(tr, true), 0);
+}
+
+// A station killed before any file change of its commit (a write, a sync,
+// the commit record made or removed) leaves each table as it was before the
+// transaction or as after it, for one record in one table as for many in
+// two, and the same station coming back clears what it left.
+TEST_F(TransTest, KilledBeforeEachFileChangeOfACommitLeavesAllOrNothing) {
+  struct Case {
+    int tables;
+    int records;
+  } cases[] = {{1, 1}, {2, 40}};
+  int kills = 0;
+  CloseAll();
+  for (const Case& c : cases) {
+    for (uint64_t nth = 1;; ++nth) {
+      ASSERT_NO_FATAL_FAILURE(StartAgainWithOneRecordEach());
+      ChildProcess victim([&] {
+        // Every file of the station goes through the faults' file system.
+        os::FaultFileSystem faults;
+        os::ScopedFileSystem scoped(&faults);
+        return Station(dir_.path(), "ST", 30, [&](TransContext& tm, std::vector<tTabHandle>& h) {
+          tTab* both[] = {*h[0], *h[1]};
+          tTrans* tr = nullptr;
+          if (tm.Manager().StartTrans(both, c.tables, tr) != 0) return 1;
+          for (int k = 0; k < c.records; ++k) {
+            std::string r = SampleRecord("In", 100 + k);
+            if (WriteRecord(both[k % c.tables], r) != 0) return 2;
+          }
+          faults.BeforeChange(nth, [] { ::kill(::getpid(), SIGKILL); });
+          return tm.Manager().FinishTrans(tr, true) == 0 ? 0 : 3;
+        });
+      });
+      const int rc = victim.Join();
+      kills += rc == 128 + SIGKILL ? 1 : 0;
+      ASSERT_TRUE(rc == 0 || rc == 128 + SIGKILL) << "change " << nth << ": " << rc;
+      Restart(30);
+      ASSERT_EQ(tm_->Start(), 0);
+      OpenAll();
+      const size_t after0 = 1 + static_cast<size_t>((c.records + c.tables - 1) / c.tables);
+      const size_t after1 = c.tables == 2 ? 1 + static_cast<size_t>(c.records / 2) : 1;
+      const size_t n0 = Committed(0).size();
+      const size_t n1 = Committed(1).size();
+      const bool before = n0 == 1 && n1 == 1;
+      EXPECT_TRUE(before || (n0 == after0 && n1 == after1))
+          << c.records << " records, change " << nth << ": " << n0 << " and " << n1;
+      if (rc == 0) {
+        EXPECT_FALSE(before) << c.records << " records";
+      }
+      for (size_t i : {0, 1}) {
+        DNUMHEAD head;
+        Committed(i, &head);
+        EXPECT_TRUE(amIsTrIDEmpty(head.Trid)) << "change " << nth;
+      }
+      EXPECT_TRUE(Log().empty()) << "change " << nth;
+      EXPECT_EQ(Write(0, "Next", 9), 0) << "change " << nth;
+      EXPECT_EQ(SumOf(Committed(0).rbegin()->second), 9) << "change " << nth;
+      CloseAll();
+      if (rc == 0) break;
+    }
+  }
+  // Each commit has images, entries, syncs and heads to be killed before.
+  EXPECT_GE(kills, 8);
 }
 
 // The local time a deadline is compared with is kept for one second of the

@@ -266,6 +266,26 @@ TEST_F(CreateRequestTest, TablesOpenFullEmptyOrNotAtAll) {
   EXPECT_TRUE(closed->IsEmpty());
 }
 
+TEST_F(CreateRequestTest, PreparedEmptyRequestEmptiesEveryDataSetItIsCopiedInto) {
+  Owned<TDataSet> first(OpenTable(&connection, "GUESTS"));
+  Owned<tRootReq> prepared(CreateEmptyRequest(first.get()));
+  ASSERT_NE(prepared, nullptr);
+  Owned<TDataSet> second(CreateTable(&connection, "GUESTS"));
+  for (TDataSet* ds : {first.get(), second.get()}) {
+    MakeEmpty(ds, prepared.get());
+    EXPECT_TRUE(ds->Active());
+    EXPECT_TRUE(ds->IsEmpty());
+    // The copy stays in the request list: a requery finds nothing either.
+    GetIDataSet(ds)->Requery();
+    EXPECT_TRUE(ds->IsEmpty());
+  }
+  // The caller's request is still whole after the datasets are gone.
+  first.reset();
+  second.reset();
+  Owned<tMAB> set(GetReqResult(prepared.get(), true));
+  EXPECT_EQ(mdbapi::ItemNum(set.get()), 0);
+}
+
 TEST_F(CreateRequestTest, SelectByRequestCopiesTheCallersRequest) {
   Owned<tRootReq> own(CreateRequest(&connection, "GUESTS", GetSelectStr("AGE", slLess, 30)));
   auto young = [](const Guest& g) { return g.age < 30; };
