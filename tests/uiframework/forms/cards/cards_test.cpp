@@ -1,0 +1,356 @@
+// Record cards over real engine tables through the test connection: the
+// card of each row command, the insert button's restrictions, the record
+// number box, closing with OK and Cancel, the "already open" check, the
+// routines that find a card, the framework's default card answers, and a
+// picture of the automatic card.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "core/sys/message_box.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/widgets/dbctrls.h"
+#include "platform/widgets/extctrls.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/db_table_dataset.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/cards/card_builder.h"
+#include "uiframework/forms/cards/default_card_handlers.h"
+#include "uiframework/forms/cards/find_card.h"
+#include "uiframework/forms/closers/form_closers.h"
+#include "uiframework/forms/row_command_forms.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/input/record_control.h"
+#include "uiframework/shell/row_command_access.h"
+
+namespace {
+
+using dbtest::AddSchemaField;
+using dbtest::AddTable;
+using dbtest::Use;
+
+// The engine test schema and: REGCARDS, a guest's registration card of
+// twelve fields (a number the engine assigns, eleven to type in);
+// "stations" (named in lower case) with the station card's field; PERSON
+// and ADDRESS.
+TSchemaDef* CardSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::MakeEngineSchema(folder);
+  const auto field = [&](const char* name, const char* title, DataType type, uint16_t size) {
+    return AddSchemaField(d, new tpSchemaField(d), name, title, type, size);
+  };
+  TSubSchema* cards = AddTable(d, "REGCARDS", "Регистрационные карты", kSubKindEngine,
+                               kSubCanAdd | kSubCanEdit | kSubCanDelete);
+  Use(cards, field("НОМЕР", "Номер карты", indLongInt, 11), kSfMain | kSfUnique | kSfAutoAssign);
+  constexpr uint32_t kTyped = kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid;
+  for (auto [name, title, size] : std::initializer_list<std::tuple<const char*, const char*, int>>{
+           {"ФАМИЛИЯ", "Фамилия", 40},
+           {"ИМЯ", "Имя", 30},
+           {"ОТЧЕСТВО", "Отчество", 30},
+           {"ГРАЖДАНСТВ", "Гражданство", 30},
+           {"ГОРОД", "Город", 30},
+           {"УЛИЦА", "Улица, дом, квартира", 50},
+           {"ТЕЛЕФОН", "Телефон", 20},
+           {"ПРИМЕЧ", "Примечание", 60}})
+    Use(cards, field(name, title, indASCII, static_cast<uint16_t>(size)), kTyped);
+  Use(cards, field("ДАТАПРИБ", "Дата прибытия", indDate, 10), kTyped);
+  Use(cards, field("ДАТАВЫБ", "Дата выбытия", indDate, 10), kTyped);
+  Use(cards, field("КОМНАТА", "Комната", indLongInt, 11), kTyped);
+  TSubSchema* stations = AddTable(d, "stations", "Станции", kSubKindEngine);
+  Use(stations, field("КодСтанции", "Код станции", indLongInt, 11), kSfMain | kSfUnique);
+  Use(stations, field("ИмяСтанции", "Имя станции", indASCII, 30), kTyped);
+  TSubSchema* person = AddTable(d, "PERSON", "Лица", kSubKindEngine);
+  Use(person, field("ЛИЦО", "Лицо", indLongInt, 11), kSfMain | kSfUnique);
+  TSubSchema* address = AddTable(d, "ADDRESS", "Адреса", kSubKindEngine);
+  Use(address, field("АДРЕС", "Адрес", indLongInt, 11), kSfMain | kSfUnique);
+  for (TSubSchema* t : {cards, stations, person, address}) t->PutModeOpen(7);
+  return d;
+}
+
+// A small stored frame for cards that need no automatic arrangement.
+constexpr char kFrame[] = "{TEST-CARD-FRAME}";
+void AnswerFrame(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_GetComponentStream*>(event.Data);
+  if (data->LayoutId != kFrame) return;
+  data->Result = FormStream(
+                     "object CardFrame: TFrame\r\n  Width = 300\r\n  Height = 40\r\n"
+                     "  object Inside: TPanel\r\n    Align = alClient\r\n  end\r\nend\r\n")
+                     .release();
+  event.Handled = true;
+}
+
+// Shows Form modally; Act runs once the loop runs and ends it.
+TModalResult ShowAndAct(TCustomForm* Form, const std::function<void()>& Act) {
+  QTimer::singleShot(0, Form->Widget(), Act);
+  return Form->ShowModal();
+}
+
+class Cards : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    StartComponentLoader();
+    InstallDefaultCardHandlers(true);
+    InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+    for (int32_t n : {1, 2, 3})
+      dbtest::EngineDb::Add(db.Table("REGCARDS"), {{"НОМЕР", n}, {"КОМНАТА", 100 + n}},
+                            {{"ФАМИЛИЯ", "Иванов"}});
+    list.reset(OpenTable(&connection, "REGCARDS"));
+    saved = MessageBoxWindowProc;
+    shown.clear();
+    MessageBoxWindowProc = [](const std::string& text, int, int) {
+      shown.push_back(text);
+      return kMbResultOk;
+    };
+  }
+  void TearDown() override {
+    MessageBoxWindowProc = saved;
+    RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+    InstallDefaultCardHandlers(false);
+    StopComponentLoader();
+  }
+  // A dataset of REGCARDS on the same record as the list.
+  Owned<TDataSet> RecordOf(TDataSet* browse) {
+    Owned<TDataSet> record(OpenTable(&connection, "REGCARDS"));
+    record->SetRecNo(browse->RecNo());
+    return record;
+  }
+  int Rows() {
+    Owned<TDataSet> fresh(OpenTable(&connection, "REGCARDS"));
+    return fresh->RecordCount();
+  }
+
+  static inline std::vector<std::string> shown;
+  dbtest::EngineDb db{&CardSchema};
+  TDBSelectConnection connection{db.db};
+  Owned<TDataSet> list;
+  TMessageBoxWindowProc saved = nullptr;
+};
+
+TEST_F(Cards, EachCommandGetsItsCardAndADeletionNone) {
+  struct Case {
+    TRowCommand command;
+    bool edit;
+  };
+  for (Case c : {Case{ROW_DOUBLE, true}, Case{ROW_INSERT, true}, Case{ROW_MODIFY, true},
+                 Case{ROW_VIEW, false}}) {
+    Owned<TDataSet> record = RecordOf(list.get());
+    Owned<tCommonViewEditForm> card(
+        CreateFormByCommand(list.get(), record.get(), kFrame, c.command));
+    EXPECT_EQ(As<tDataChangeForm>(card.get()) != nullptr, c.edit) << int(c.command);
+    EXPECT_EQ(As<tViewForm>(card.get()) != nullptr, !c.edit) << int(c.command);
+  }
+  const int forms = Screen()->FormCount();
+  Owned<TDataSet> record = RecordOf(list.get());
+  try {
+    CreateFormByCommand(list.get(), record.get(), kFrame, ROW_DELETE);
+    ADD_FAILURE() << "a deletion has no card";
+  } catch (const ECreateFormByCommand_InvalidCommand& e) {
+    EXPECT_EQ(std::string(e.Message()), "Невозможно построить карточку для операции \"удаление\".");
+  }
+  EXPECT_EQ(Screen()->FormCount(), forms);
+}
+
+TEST_F(Cards, AViewCardClosesWithCancelAndHasNoEditButtons) {
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tViewForm> card(CreateDataViewForm(list.get(), record.get(), kFrame));
+  EXPECT_EQ(card->Button->Caption(), "Закрыть");
+  EXPECT_EQ(card->DBNavigator_Editting->Width(), 0);
+  EXPECT_TRUE(GetRecordController(record.get())->ViewOnly());
+  EXPECT_EQ(ShowAndAct(card.get(), [&] { card->Button->Click(); }), mrCancel);
+  card.reset();
+  EXPECT_FALSE(GetRecordController(record.get())->ViewOnly()) << "the card gives editing back";
+}
+
+bool RefuseInsert(TDataSet*, TRowCommand Command, std::string& Message, bool) {
+  Message = "Нельзя";
+  return Command != ROW_INSERT;
+}
+
+TEST_F(Cards, TheInsertButtonGoesWhereNoRecordMayBeAdded) {
+  struct Case {
+    const char* why;
+    std::function<void(TDataSet*)> arrange;
+    std::function<void(TDataSet*)> undo;
+  };
+  const auto visible = [](tCommonViewEditForm* card) {
+    return (card->DBNavigator_Editting->VisibleButtons() & (1u << nbInsert)) != 0;
+  };
+  std::vector<Case> cases = {
+      {"view-only controller", [](TDataSet* d) { GetRecordController(d)->SetViewOnly(true); },
+       [](TDataSet*) {}},
+      {"a link list's record",
+       [](TDataSet* d) { d->set_Attr(kOneKeyForChangeAttr, Variant(true)); }, [](TDataSet*) {}},
+      {"insert refused", [](TDataSet*) { InstallRowCommandChecker(&RefuseInsert); },
+       [](TDataSet*) { RemoveRowCommandChecker(&RefuseInsert); }},
+  };
+  {
+    Owned<TDataSet> record = RecordOf(list.get());
+    Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), kFrame));
+    EXPECT_TRUE(visible(card.get())) << "nothing refuses";
+    EXPECT_TRUE(card->DBNavigator_Scrolling->Visible());
+  }
+  for (const Case& c : cases) {
+    Owned<TDataSet> record = RecordOf(list.get());
+    c.arrange(record.get());
+    Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), kFrame));
+    c.undo(record.get());
+    EXPECT_FALSE(visible(card.get())) << c.why;
+    EXPECT_EQ(card->DBNavigator_Editting->Width(), 0) << c.why;
+  }
+  // A one-record card: no scrolling, no number to type, no insert or delete.
+  Owned<TDataSet> record = RecordOf(list.get());
+  list->set_Attr(kSingleRecordCardAttr, Variant(true));
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), kFrame));
+  list->set_Attr(kSingleRecordCardAttr, Variant());
+  EXPECT_FALSE(card->DBNavigator_Scrolling->Visible());
+  EXPECT_FALSE(card->Edit_RecNo->Enabled());
+  EXPECT_FALSE(visible(card.get()));
+}
+
+TEST_F(Cards, TheRecordNumberBoxMovesTheListOrBeepsAndRestores) {
+  list->SetRecNo(2);
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), kFrame));
+  EXPECT_EQ(card->Edit_RecNo->Text(), "2");
+  EXPECT_EQ(card->RecordCount->Text(), "3");
+  for (const char* typed : {"0", "4", "2", ""}) {
+    card->Edit_RecNo->SetText(typed);
+    card->ChangeRecNo(true);
+    EXPECT_EQ(card->Edit_RecNo->Text(), "2") << typed;
+    EXPECT_EQ(list->RecNo(), 2) << typed;
+  }
+  card->Edit_RecNo->SetText("3");
+  card->ChangeRecNo(true);
+  EXPECT_EQ(list->RecNo(), 3);
+  EXPECT_EQ(card->Edit_RecNo->Text(), "3");
+
+  // Keys: letters never reach the box; Enter there applies and keeps the
+  // card open, Esc restores.
+  bool closedByKey = false;
+  ShowAndAct(card.get(), [&] {
+    QApplication::setActiveWindow(card->Widget());
+    card->Edit_RecNo->SetFocus();
+    EXPECT_TRUE(card->Edit_RecNo->Focused());
+    TEvent_Control_KeyPress letter{card->Edit_RecNo, 'x'};
+    SendEvent(card->Edit_RecNo, kEvControlKeyPress, &letter);
+    EXPECT_EQ(letter.Key, 0);
+    card->Edit_RecNo->SetText("1");
+    TEvent_Control_KeyPress enter{card->Edit_RecNo, '\r'};
+    SendEvent(card->Edit_RecNo, kEvControlKeyPress, &enter);
+    EXPECT_EQ(list->RecNo(), 1);
+    TEvent_FormCloseKey ask{card.get(), '\r', true};
+    SendEvent(card.get(), kEvFormCloseKey, &ask);
+    closedByKey = ask.CanClose;
+    card->Edit_RecNo->SetText("9");
+    TEvent_Control_KeyPress esc{card->Edit_RecNo, 27};
+    SendEvent(card->Edit_RecNo, kEvControlKeyPress, &esc);
+    EXPECT_EQ(card->Edit_RecNo->Text(), "1");
+    card->SetModalResult(mrCancel);
+  });
+  EXPECT_FALSE(closedByKey) << "Enter in the number box does not close the card";
+}
+
+TEST_F(Cards, ClosingPostsOnOkCancelsOnCancelAndKeepsTheEditOtherwise) {
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), kFrame));
+  record->Insert();
+  record->FieldByName("ФАМИЛИЯ")->SetAsString("Петрова");
+  EXPECT_EQ(ShowAndAct(card.get(), [&] { card->Button->Click(); }), mrOk);
+  EXPECT_EQ(record->State(), dsBrowse);
+  EXPECT_EQ(Rows(), 4);
+
+  record->Insert();
+  EXPECT_EQ(ShowAndAct(card.get(), [&] { card->SetModalResult(mrCancel); }), mrCancel);
+  EXPECT_EQ(record->State(), dsBrowse);
+  EXPECT_TRUE(record->ControlsDisabled()) << "given back at the next idle pass";
+  for (int i = 0; i < 8 && record->ControlsDisabled(); ++i) GetIdleManager(nullptr)->Perform();
+  EXPECT_FALSE(record->ControlsDisabled());
+
+  record->Insert();
+  EXPECT_EQ(ShowAndAct(card.get(), [&] { card->SetModalResult(7); }), 7);
+  EXPECT_EQ(record->State(), dsInsert) << "neither OK nor Cancel";
+  record->Cancel();
+  EXPECT_EQ(Rows(), 4);
+}
+
+TEST_F(Cards, ACardFreedBeforeItsIdlePassGivesTheControlsBack) {
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), kFrame));
+  record->Insert();
+  ShowAndAct(card.get(), [&] { card->SetModalResult(mrCancel); });
+  EXPECT_TRUE(record->ControlsDisabled());
+  card.reset();
+  EXPECT_FALSE(record->ControlsDisabled());
+}
+
+TEST_F(Cards, ASecondCardOnTheSameRecordSaysSoAndANewRecordNever) {
+  Owned<TDataSet> first = RecordOf(list.get());
+  Owned<tDataChangeForm> open(CreateDataChangeForm(list.get(), first.get(), kFrame));
+  Owned<TDataSet> other(OpenTable(&connection, "REGCARDS"));
+  Owned<TDataSet> second = RecordOf(list.get());
+  Owned<tDataChangeForm> card(CreateDataChangeForm(other.get(), second.get(), kFrame));
+  ShowAndAct(card.get(), [&] { card->SetModalResult(mrCancel); });
+  EXPECT_EQ(shown, std::vector<std::string>{"Карточка этой записи уже открыта!"});
+
+  // Scrolling away is quiet; scrolling back onto the open record says it again.
+  shown.clear();
+  second->SetRecNo(2);
+  other->SetRecNo(2);
+  EXPECT_TRUE(shown.empty());
+  second->SetRecNo(1);
+  other->SetRecNo(1);
+  EXPECT_EQ(shown.size(), 1u);
+
+  shown.clear();
+  Owned<TDataSet> fresh = RecordOf(list.get());
+  Owned<tDataChangeForm> insert(CreateDataChangeForm(list.get(), fresh.get(), kFrame));
+  fresh->Insert();
+  ShowAndAct(insert.get(), [&] { insert->SetModalResult(mrCancel); });
+  EXPECT_TRUE(shown.empty()) << "a new record is open nowhere";
+}
+
+TEST_F(Cards, NestedCardsAreFoundOutwardsByTheirTables) {
+  Owned<TDataSet> persons(OpenTable(&connection, "PERSON"));
+  Owned<tDataChangeForm> outer(CreateDataChangeForm(nullptr, persons.get(), kFrame));
+  // The inner card's dataset belongs to the outer card, as a section's does.
+  TDataSet* addresses = CreateTable(&connection, "ADDRESS");
+  outer->InsertComponent(addresses);
+  Owned<tDataChangeForm> inner(CreateDataChangeForm(nullptr, addresses, kFrame));
+  TComponent* inside = inner->Contents;
+  tCommonViewEditForm* found = nullptr;
+  EXPECT_TRUE(TryGetContextDataChangeFormIfTableNamesMatch(inside, {"ADDRESS", "PERSON"}, found));
+  EXPECT_EQ(found, outer.get());
+  EXPECT_TRUE(TryGetContextDataChangeFormIfTableNamesMatch(inside, {"address"}, found));
+  EXPECT_EQ(found, inner.get());
+  EXPECT_FALSE(TryGetContextDataChangeFormIfTableNamesMatch(inside, {"PERSON", "ADDRESS"}, found));
+  EXPECT_FALSE(
+      TryGetContextDataChangeFormIfTableNamesMatch(inside, {"ADDRESS", "PERSON", "X"}, found));
+  TSBaseClass* context = nullptr;
+  TComponent loose(nullptr);
+  EXPECT_FALSE(TryFindDataChangeFormEx(&loose, found, context));
+}
+
+TEST_F(Cards, TheStationsTableGetsItsStoredCardInAnyLetterCase) {
+  Owned<TDataSet> stations(OpenTable(&connection, "stations"));
+  stations->Insert();
+  stations->FieldByName("КодСтанции")->SetAsInteger(1);
+  stations->FieldByName("ИмяСтанции")->SetAsString("РЕСЕПШН");
+  stations->Post();
+  Owned<TDataSet> record(OpenTable(&connection, "stations"));
+  Owned<TForm> card(CreateForm(stations.get(), record.get(), ROW_MODIFY));
+  ASSERT_NE(As<tDataChangeForm>(card.get()), nullptr);
+  auto* edit = As<TDBEdit>(FindComponentByName(card.get(), "Edit_StationName", true));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->DataSource(), As<tDataChangeForm>(card.get())->DataSource);
+  EXPECT_EQ(edit->Text(), "РЕСЕПШН");
+}
+
+}  // namespace
