@@ -6,6 +6,7 @@
 #include "platform/widgets/dbctrls.h"
 #include "uiframework/forms/cards/automatic_card.h"
 #include "uiframework/forms/cards/form_rec_notify.h"
+#include "uiframework/forms/cards/page_control_menu.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_commands.h"
 #include "uiframework/shell/row_command_access.h"
@@ -61,6 +62,7 @@ Owned<T> BuildCard(TDataSet* ScrollingDataSet, TDataSet* DataSet, const std::str
       BuildAutomaticCard(card.get());
     }
   }
+  InstallPageControlMenu(card.get());
   if (IsSingleRecordCard(ScrollingDataSet, DataSet)) {
     card->DBNavigator_Scrolling->SetVisible(false);
     card->Edit_RecNo->SetEnabled(false);

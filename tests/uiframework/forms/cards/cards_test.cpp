@@ -16,12 +16,15 @@
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "descriptions/components/component_utils.h"
+#include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/extctrls.h"
+#include "platform/widgets/menus.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/cards/card_schema.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/default_card_handlers.h"
@@ -34,56 +37,28 @@
 
 namespace {
 
-using dbtest::AddSchemaField;
-using dbtest::AddTable;
-using dbtest::Use;
-
-// The engine test schema and: REGCARDS, a guest's registration card of
-// twelve fields (a number the engine assigns, eleven to type in);
-// "stations" (named in lower case) with the station card's field; PERSON
-// and ADDRESS.
-TSchemaDef* CardSchema(const std::string& folder) {
-  TSchemaDef* d = dbtest::MakeEngineSchema(folder);
-  const auto field = [&](const char* name, const char* title, DataType type, uint16_t size) {
-    return AddSchemaField(d, new tpSchemaField(d), name, title, type, size);
-  };
-  TSubSchema* cards = AddTable(d, "REGCARDS", "Регистрационные карты", kSubKindEngine,
-                               kSubCanAdd | kSubCanEdit | kSubCanDelete);
-  Use(cards, field("НОМЕР", "Номер карты", indLongInt, 11), kSfMain | kSfUnique | kSfAutoAssign);
-  constexpr uint32_t kTyped = kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid;
-  for (auto [name, title, size] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-           {"ФАМИЛИЯ", "Фамилия", 40},
-           {"ИМЯ", "Имя", 30},
-           {"ОТЧЕСТВО", "Отчество", 30},
-           {"ГРАЖДАНСТВ", "Гражданство", 30},
-           {"ГОРОД", "Город", 30},
-           {"УЛИЦА", "Улица, дом, квартира", 50},
-           {"ТЕЛЕФОН", "Телефон", 20},
-           {"ПРИМЕЧ", "Примечание", 60}})
-    Use(cards, field(name, title, indASCII, static_cast<uint16_t>(size)), kTyped);
-  Use(cards, field("ДАТАПРИБ", "Дата прибытия", indDate, 10), kTyped);
-  Use(cards, field("ДАТАВЫБ", "Дата выбытия", indDate, 10), kTyped);
-  Use(cards, field("КОМНАТА", "Комната", indLongInt, 11), kTyped);
-  TSubSchema* stations = AddTable(d, "stations", "Станции", kSubKindEngine);
-  Use(stations, field("КодСтанции", "Код станции", indLongInt, 11), kSfMain | kSfUnique);
-  Use(stations, field("ИмяСтанции", "Имя станции", indASCII, 30), kTyped);
-  TSubSchema* person = AddTable(d, "PERSON", "Лица", kSubKindEngine);
-  Use(person, field("ЛИЦО", "Лицо", indLongInt, 11), kSfMain | kSfUnique);
-  TSubSchema* address = AddTable(d, "ADDRESS", "Адреса", kSubKindEngine);
-  Use(address, field("АДРЕС", "Адрес", indLongInt, 11), kSfMain | kSfUnique);
-  for (TSubSchema* t : {cards, stations, person, address}) t->PutModeOpen(7);
-  return d;
-}
-
 // A small stored frame for cards that need no automatic arrangement.
 constexpr char kFrame[] = "{TEST-CARD-FRAME}";
+constexpr char kPagedFrame[] = "{TEST-PAGED-FRAME}";
 void AnswerFrame(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_GetComponentStream*>(event.Data);
-  if (data->LayoutId != kFrame) return;
-  data->Result = FormStream(
-                     "object CardFrame: TFrame\r\n  Width = 300\r\n  Height = 40\r\n"
-                     "  object Inside: TPanel\r\n    Align = alClient\r\n  end\r\nend\r\n")
-                     .release();
+  if (data->LayoutId == kFrame) {
+    data->Result = FormStream(
+                       "object CardFrame: TFrame\r\n  Width = 300\r\n  Height = 40\r\n"
+                       "  object Inside: TPanel\r\n    Align = alClient\r\n  end\r\nend\r\n")
+                       .release();
+  } else if (data->LayoutId == kPagedFrame) {
+    data->Result = FormStream(
+                       "object PagedFrame: TFrame\r\n  Width = 300\r\n  Height = 120\r\n"
+                       "  object MainPageControl: TPageControl\r\n    Align = alClient\r\n"
+                       "    object Page1: TTabSheet\r\n      Caption = 'Стр 1'\r\n    end\r\n"
+                       "    object Page2: TTabSheet\r\n      Caption = 'Стр 2'\r\n    end\r\n"
+                       "    object Page3: TTabSheet\r\n      Caption = 'Стр 3'\r\n    end\r\n"
+                       "  end\r\nend\r\n")
+                       .release();
+  } else {
+    return;
+  }
   event.Handled = true;
 }
 
@@ -128,7 +103,7 @@ class Cards : public WidgetsTest {
   }
 
   static inline std::vector<std::string> shown;
-  dbtest::EngineDb db{&CardSchema};
+  dbtest::EngineDb db{&cardtest::CardSchema};
   TDBSelectConnection connection{db.db};
   Owned<TDataSet> list;
   TMessageBoxWindowProc saved = nullptr;
@@ -351,6 +326,28 @@ TEST_F(Cards, TheStationsTableGetsItsStoredCardInAnyLetterCase) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->DataSource(), As<tDataChangeForm>(card.get())->DataSource);
   EXPECT_EQ(edit->Text(), "РЕСЕПШН");
+}
+
+TEST_F(Cards, APagedCardTurnsItsPagesByItsMenu) {
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), kPagedFrame));
+  auto* pages = As<TPageControl>(FindComponentByName(card.get(), "MainPageControl", true));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(pages->PopupMenu(), nullptr);
+  EXPECT_FALSE(pages->PopupMenu()->AutoPopup());
+  ASSERT_EQ(pages->PopupMenu()->Items()->Count(), 2);
+  auto* previous = As<TBasicAction>(FindComponentByName(card.get(), "Action_Previous", true));
+  auto* next = As<TBasicAction>(FindComponentByName(card.get(), "Action_Next", true));
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(As<TCustomAction>(next)->Caption(), "Следующая вкладка");
+  for (int expected : {1, 2, 0}) {
+    next->Execute();
+    EXPECT_EQ(pages->ActivePageIndex(), expected);
+  }
+  previous->Execute();
+  EXPECT_EQ(pages->ActivePageIndex(), 2) << "from the first page back to the last";
+  Owned<tDataChangeForm> plain(CreateDataChangeForm(list.get(), record.get(), kFrame));
+  EXPECT_EQ(TryFindComponentByName(plain.get(), "Action_Next", true), nullptr);
 }
 
 }  // namespace
