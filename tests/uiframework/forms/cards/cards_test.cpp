@@ -31,6 +31,7 @@
 #include "uiframework/forms/cards/find_card.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/input/contexts.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/row_command_access.h"
@@ -311,6 +312,14 @@ TEST_F(Cards, NestedCardsAreFoundOutwardsByTheirTables) {
   TSBaseClass* context = nullptr;
   TComponent loose(nullptr);
   EXPECT_FALSE(TryFindDataChangeFormEx(&loose, found, context));
+  // A detail dataset begotten by a dataset of the outer card: the card, and
+  // the begetter context as what it was reached through.
+  Owned<TDataSet> detail(CreateTable(&connection, "ADDRESS"));
+  TBegetterContext* begotten =
+      CreateBegetter(addresses, detail.get(), BegetterRelation_EntityDetail);
+  EXPECT_TRUE(TryFindDataChangeFormEx(detail.get(), found, context));
+  EXPECT_EQ(found, outer.get());
+  EXPECT_EQ(context, begotten);
 }
 
 TEST_F(Cards, TheStationsTableGetsItsStoredCardInAnyLetterCase) {
