@@ -12,17 +12,12 @@
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/widget_classes.h"
 
-namespace {
-
-// A field's FocusControl reaches the control through its link.
 bool FocusLinkedControl(void* control, TObject*) {
   auto* c = static_cast<TWinControl*>(control);
   if (!c->CanFocus()) return false;
   c->SetFocus();
   return true;
 }
-
-}  // namespace
 
 // --- TDBEdit -------------------------------------------------------------------
 

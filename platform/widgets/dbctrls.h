@@ -11,6 +11,11 @@
 
 class QToolButton;
 
+// A field's FocusControl reaches a data-aware control through its link:
+// bind it as TFocusControlEvent::FromFunction<&FocusLinkedControl>(the
+// control as TWinControl*). Whether the control took the focus.
+bool FocusLinkedControl(void* Control, TObject* Sender);
+
 // Shows the field's text (its display text while the dataset browses);
 // typing puts the dataset into edit, leaving writes the value, Esc brings
 // the field's value back. A field or dataset that cannot change keeps the

@@ -57,6 +57,14 @@ TScrollBox::TScrollBox(TComponent* AOwner)
 
 bool TScrollBox::HasVertScroll() const { return area_->verticalScrollBar()->isVisible(); }
 
+void TScrollBox::SetSingleBorder(bool Value) {
+  singleBorder_ = Value;
+  area_->setFrameShape(Value ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+int32_t TScrollBox::HorzScrollPos() const { return area_->horizontalScrollBar()->value(); }
+int32_t TScrollBox::VertScrollPos() const { return area_->verticalScrollBar()->value(); }
+
 void TScrollBox::FitInside() {
   QSize size = area_->viewport()->size();
   int w = size.width(), h = size.height();

@@ -43,6 +43,12 @@ class TScrollBox : public TWinControl {
 
   QWidget* ClientWidget() const override { return inside_; }
   bool HasVertScroll() const override;
+  // A one-line frame round the box (on by default); off, none.
+  bool SingleBorder() const { return singleBorder_; }
+  void SetSingleBorder(bool Value);
+  // How far the inside is scrolled.
+  int32_t HorzScrollPos() const;
+  int32_t VertScrollPos() const;
   // Scrolls so that the control is in sight.
   void ScrollInView(TControl* AControl);
   // Grows the inside to hold every control.
@@ -56,6 +62,7 @@ class TScrollBox : public TWinControl {
  private:
   QScrollArea* area_;
   QWidget* inside_;
+  bool singleBorder_ = true;
 };
 
 enum TBevelShape : uint8_t {

@@ -297,11 +297,33 @@ TCustomForm* GetParentForm(TControl* Control);
 TComponent* LoadComponentFromStream(TStream& Stream, TComponent* Owner, TClass Fallback = nullptr);
 TCustomForm* LoadForm(TStream& Stream, TComponent* Owner = nullptr);
 
+// Sizes of the window system's parts that layouts reckon with.
+enum TSystemMetric : uint8_t {
+  smVScrollWidth,    // a vertical scroll bar's width
+  smHScrollHeight,   // a horizontal scroll bar's height
+  smCaptionButton,   // a title-bar button's width
+  smSizeFrameX,      // a sizable window's frame, left and right
+  smSizeFrameY,      // the same, top and bottom
+  smMaximizedWidth,  // the outer size of a maximised window
+  smMaximizedHeight,
+};
+inline constexpr int kSystemMetricCount = smMaximizedHeight + 1;
+
 class TScreen : public TComponent {
   KALO_CLASS(TScreen, TComponent)
  public:
   TScreen() : TScreen(nullptr) {}
   explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+  // The part of the screen that windows may take (Qt's available
+  // geometry), unless one was set.
+  TRect WorkAreaRect() const;
+  // Stands in for the real work area from now on; nil gives it back.
+  void SetWorkAreaRect(const TRect* Value);
+  // From the application's style and the work area, unless one was set.
+  int32_t SystemMetric(TSystemMetric Which) const;
+  // A value to answer from now on; -1 goes back to the style's.
+  void SetSystemMetric(TSystemMetric Which, int32_t Value);
 
   int FormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* Forms(int Index) const { return forms_.at(Index); }
@@ -325,6 +347,9 @@ class TScreen : public TComponent {
   std::vector<TCustomForm*> forms_;
   // The forms whose ShowModal runs, the newest last.
   std::vector<TCustomForm*> modalForms_;
+  bool workAreaSet_ = false;
+  TRect workArea_;
+  int32_t metrics_[kSystemMetricCount] = {-1, -1, -1, -1, -1, -1, -1};
 };
 
 class TApplication : public TComponent {

@@ -30,20 +30,23 @@ int TImageList::Add(const QImage& Image) {
   return Count() - 1;
 }
 
-int TImageList::AddMasked(const TBitmap& Bitmap, TColor MaskColor) {
-  QImage image = Bitmap.Image().convertToFormat(QImage::Format_ARGB32);
-  if (MaskColor != clNone) {
-    // Masked before scaling, so that smoothing does not blend the mask
-    // colour into the picture's edges.
-    const QRgb mask = ToQColor(MaskColor).rgb();
-    for (int y = 0; y < image.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < image.width(); ++x) {
-        if ((line[x] | 0xFF000000u) == mask) line[x] = 0;
-      }
+QImage MaskedImage(const QImage& Image, TColor MaskColor) {
+  QImage image = Image.convertToFormat(QImage::Format_ARGB32);
+  if (MaskColor == clNone) return image;
+  const QRgb mask = ToQColor(MaskColor).rgb();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((line[x] | 0xFF000000u) == mask) line[x] = 0;
     }
   }
-  return Add(image);
+  return image;
+}
+
+int TImageList::AddMasked(const TBitmap& Bitmap, TColor MaskColor) {
+  // Masked before scaling, so that smoothing does not blend the mask
+  // colour into the picture's edges.
+  return Add(MaskedImage(Bitmap.Image(), MaskColor));
 }
 
 void TImageList::Replace(int Index, const QImage& Image) {

@@ -14,6 +14,10 @@
 
 class QIcon;
 
+// The image with the pixels of MaskColor left transparent (nothing left out
+// for clNone), as 32-bit ARGB.
+QImage MaskedImage(const QImage& Image, TColor MaskColor);
+
 class TImageList : public TComponent {
   KALO_CLASS(TImageList, TComponent)
  public:

@@ -73,7 +73,9 @@ TEST_F(ListedClassesTest, EveryListedClassIsMadeStreamedClickedAndFreed) {
   for (TClass cls : ListedWidgetClasses()) {
     SCOPED_TRACE(cls->name);
     ASSERT_EQ(GetClass(cls->name), cls);
-    if (cls->InheritsFrom(TCustomForm::StaticClass()) || kNeedsHost.count(cls->name) != 0) {
+    // Input controllers are named in stored forms but are no components.
+    if (!cls->InheritsFrom(TComponent::StaticClass()) ||
+        cls->InheritsFrom(TCustomForm::StaticClass()) || kNeedsHost.count(cls->name) != 0) {
       Owned<TObject> alone(cls->CreateInstance());
       continue;
     }

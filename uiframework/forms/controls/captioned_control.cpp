@@ -242,6 +242,9 @@ void TCaptionedControl::Paint() {
 }
 
 void TCaptionedControl::BoundsChanged() {
+  // A move alone changes nothing inside: cards move many boxes at once.
+  if (Width() == arrangedSize_.cx && Height() == arrangedSize_.cy) return;
+  arrangedSize_ = {Width(), Height()};
   TCustomControl::BoundsChanged();
   // In the designer the share follows the new width; at run time it stays,
   // so a left caption scales with the control.

@@ -56,7 +56,7 @@ class TCaptionedControl : public TCustomControl {
   // a colour given to it in between (a required field's) lasts till then.
   TLabel* Label() const { return label_; }
   TCaptionLayout CaptionLayout() const { return captionLayout_; }
-  void SetCaptionLayout(TCaptionLayout Value);
+  virtual void SetCaptionLayout(TCaptionLayout Value);
   // 0: the width of the caption's text. Setting it fixes the caption's
   // share of the control's width (CaptionRatio), which a left caption
   // keeps when the control is resized or scaled.
@@ -114,6 +114,8 @@ class TCaptionedControl : public TCustomControl {
   TControlLayout controlLayout_ = ControlLayout_Right;
   bool labelWordWrap_ = false;
   bool autoSize_ = false;
+  // The size at the last change of bounds.
+  TSize arrangedSize_{-1, -1};
 };
 
 // A captioned group of controls: its control is an inner panel without an

@@ -1,7 +1,12 @@
 #include "uiframework/forms/input/edit_frame.h"
 
 #include "core/exceptions/exceptions.h"
+#include "descriptions/schema/schema_intf.h"
+#include "descriptions/schema/schema_utils.h"
+#include "platform/classes/filer.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/widget_classes.h"
+#include "uiframework/forms/control_focus.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/input/record_control.h"
 
@@ -20,6 +25,14 @@ bool Loading(TComponent* Component) { return (Component->ComponentState() & csLo
 
 TInputController::~TInputController() {
   if (control_ != nullptr) FreeObject(control_);
+}
+
+TInputController* TInputController::CreateOf(TClass Class, TDBEditFrame* Frame) {
+  Contract(Class != nullptr && Class->InheritsFrom(TInputController::StaticClass()),
+           "Класс не является контроллером ввода");
+  auto* controller = static_cast<TInputController*>(Class->CreateInstance());
+  controller->frame_ = Frame;
+  return controller;
 }
 
 int32_t TInputController::GetDefaultControlWidth() {
@@ -82,8 +95,9 @@ void TInputController::default_SetControl(TComEvent& event) {
   control_ = control;
   colour_ = TReadOnlyColour();
   if (TDataLink* link = ExtractDataLink())
-    InstallEventHandler(link, kEvLinkReadOnlyChange,
-                        TComEventHandler::Bind<&TInputController::hnd_DataLink_ReadOnlyChange>(this));
+    InstallEventHandler(
+        link, kEvLinkReadOnlyChange,
+        TComEventHandler::Bind<&TInputController::hnd_DataLink_ReadOnlyChange>(this));
   if (frame_->Label() != nullptr && control_ != nullptr) frame_->Label()->SetFocusControl(control_);
   frame_->UpdateLayout();
   frame_->Arrange();
@@ -120,10 +134,18 @@ void TDBEditFrame_DataLink::LayoutChanged() {
   frame_->UpdateLayout();
 }
 
+void TDBEditFrame_DataLink::FocusControl(TField** Field) {
+  if (*Field == nullptr || *Field != frame_->Field()) return;
+  if (SelectControl(frame_->get_Control())) *Field = nullptr;
+}
+
 // --- TDBEditFrame --------------------------------------------------------------
 
 TDBEditFrame::TDBEditFrame(TComponent* AOwner)
-    : TCaptionedControl(AOwner), link_(MakeOwned<TDBEditFrame_DataLink>(this)) {}
+    : TCaptionedControl(AOwner), link_(MakeOwned<TDBEditFrame_DataLink>(this)) {
+  InstallEventHandler(this, kEvControlScale,
+                      TComEventHandler::Bind<&TDBEditFrame::hnd_Scale>(this));
+}
 
 TDBEditFrame::~TDBEditFrame() {
   // The controller's control is a child of this frame: it goes first.
@@ -140,7 +162,11 @@ void TDBEditFrame::SetFieldName(const std::string& Value) {
   if (Value == fieldName_) return;
   DisableArrange();
   fieldName_ = Value;
-  SetInputController(nullptr);
+  // The field is looked up again even when there is no controller to drop.
+  if (controller_ != nullptr)
+    SetInputController(nullptr);
+  else
+    UpdateInputController();
   UpdateLayout();
   EnableArrange();
 }
@@ -160,7 +186,39 @@ void TDBEditFrame::SetInputController(TInputController* Controller) {
   if (Controller == controller_) return;
   if (controller_ != nullptr) FreeObject(controller_);
   controller_ = Controller;
+  preferredClass_ = Controller != nullptr ? Controller->ClassType() : nullptr;
   UpdateInputController();
+}
+
+void TDBEditFrame::SetPreferredControllerClass(TClass Value) {
+  Contract(Value == nullptr || Value->InheritsFrom(TInputController::StaticClass()),
+           "Класс не является контроллером ввода");
+  preferredClass_ = Value;
+}
+
+TInputControllerFactory* TDBEditFrame::FindFactory() const {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* factory = As<TInputControllerFactory>(Components(i))) return factory;
+  return nullptr;
+}
+
+void TDBEditFrame::RestoreParams() {
+  DisableArrange();
+  TInputController* made = nullptr;
+  TInputControllerFactory* factory = FindFactory();
+  if (factory != nullptr && !Loading(factory)) {
+    made = factory->CreateController(this);
+    FreeObject(factory);
+    if (controller_ != nullptr) FreeObject(controller_);
+    controller_ = made;
+  } else if (preferredClass_ != nullptr && controller_ == nullptr) {
+    made = controller_ = TInputController::CreateOf(preferredClass_, this);
+  }
+  if (made != nullptr) {
+    TEvent_InputController data{this, made};
+    SendEvent(GetAppEventList(), kEvInputControllerAttached, &data);
+  }
+  EnableArrange();
 }
 
 bool TDBEditFrame::TryGetControl(TWinControl*& Control) const {
@@ -178,6 +236,16 @@ TWinControl* TDBEditFrame::get_Control() const {
   return controller_ != nullptr ? controller_->Control() : nullptr;
 }
 
+void TDBEditFrame::SetCaption(const std::string& Value) {
+  TCaptionedControl::SetCaption(Value);
+  UpdateLayout();
+}
+
+void TDBEditFrame::SetCaptionLayout(TCaptionLayout Value) {
+  TCaptionedControl::SetCaptionLayout(Value);
+  UpdateLayout();
+}
+
 bool TDBEditFrame::AllowControlSizeX() const {
   return controller_ != nullptr && controller_->AllowSizeX();
 }
@@ -188,12 +256,14 @@ bool TDBEditFrame::AllowControlSizeY() const {
 
 void TDBEditFrame::UpdateField() {
   TDataSet* ds = get_DataSet();
-  field_ = ds != nullptr && !fieldName_.empty() && ds->Active() ? ds->FindField(fieldName_) : nullptr;
+  field_ =
+      ds != nullptr && !fieldName_.empty() && ds->Active() ? ds->FindField(fieldName_) : nullptr;
 }
 
 void TDBEditFrame::UpdateInputController() {
   UpdateField();
-  if (field_ != nullptr && !Loading(this)) {
+  if (get_DataSet() != nullptr && get_DataSet()->Active()) RestoreParams();
+  if (field_ != nullptr && !Loading(this) && preferredClass_ == nullptr) {
     if (controller_ != nullptr && !controller_->Validate()) {
       FreeObject(controller_);
       controller_ = nullptr;
@@ -232,7 +302,8 @@ void TDBEditFrame::UpdateLayout() {
 void TDBEditFrame::UpdateReadOnlyState() {
   if (Loading(this) || controller_ == nullptr) return;
   TDataLink* link = controller_->ExtractDataLink();
-  bool modifiable = link != nullptr && !link->ReadOnly() && field_ != nullptr && field_->CanModify();
+  bool modifiable =
+      link != nullptr && !link->ReadOnly() && field_ != nullptr && field_->CanModify();
   TColor parentColour = Parent() != nullptr ? Parent()->Font()->Color() : clBtnText;
   Font()->SetColor(modifiable ? parentColour : kReadOnlyFontColour);
   controller_->ReadOnlyStateChanged(!modifiable);
@@ -247,6 +318,56 @@ void TDBEditFrame::UpdateCaptionColour() {
 void TDBEditFrame::Loaded() {
   TCaptionedControl::Loaded();
   UpdateInputController();
+  TSizeConstraints* limits = Constraints();
+  if (Align() == alClient && limits->MinWidth() == 0 && limits->MinHeight() == 0) {
+    limits->SetMinWidth(Width());
+    limits->SetMinHeight(Height());
+  }
+}
+
+void TDBEditFrame::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TCaptionedControl::GetChildren(Proc, Root);
+  if (controller_ == nullptr) {
+    if (TInputControllerFactory* factory = FindFactory()) Proc(factory);
+    return;
+  }
+  if (TInputControllerFactory* factory = controller_->CreateFactory()) {
+    Owned<TInputControllerFactory> written(factory);
+    Proc(factory);
+  }
+}
+
+void TDBEditFrame::DefineProperties(TFiler* Filer) {
+  TCaptionedControl::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "PreferredControllerClass", TReaderProc::Bind<&TDBEditFrame::ReadPreferredClass>(this),
+      TWriterProc::Bind<&TDBEditFrame::WritePreferredClass>(this), preferredClass_ != nullptr);
+}
+
+void TDBEditFrame::ReadPreferredClass(TReader* Reader) {
+  TClass found = GetClass(Reader->ReadIdent());
+  // A class this program does not know leaves the choice to the application.
+  if (found != nullptr && found->InheritsFrom(TInputController::StaticClass()))
+    preferredClass_ = found;
+}
+
+void TDBEditFrame::WritePreferredClass(TWriter* Writer) {
+  Writer->WriteIdent(preferredClass_->name);
+}
+
+void TDBEditFrame::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TCaptionedControl::WndProc(Message);
+}
+
+void TDBEditFrame::hnd_Scale(TComEvent& event) {
+  PassEvent(event);
+  auto* d = static_cast<TEvent_Control_Scale*>(event.Data);
+  if (d->D == 0 || d->M == d->D) return;
+  controlWidth_ = controlWidth_ * d->M / d->D;
+  Arrange();
 }
 
 void TDBEditFrame::DoArrange() {
@@ -266,8 +387,8 @@ TInputController* CreateInputController(TDBEditFrame* Frame) {
   return data.Controller;
 }
 
-bool TryFindEditFrameByFieldName(TComponent* Owner, const std::string& FieldName,
-                                 TDataSet* DataSet, TDBEditFrame*& Frame) {
+bool TryFindEditFrameByFieldName(TComponent* Owner, const std::string& FieldName, TDataSet* DataSet,
+                                 TDBEditFrame*& Frame) {
   for (int i = 0; i < Owner->ComponentCount(); ++i) {
     TComponent* c = Owner->Components(i);
     if (auto* frame = dynamic_cast<TDBEditFrame*>(c)) {
@@ -282,6 +403,12 @@ bool TryFindEditFrameByFieldName(TComponent* Owner, const std::string& FieldName
   return false;
 }
 
+std::string GetFieldCaption(TField* Field) {
+  ComPtr<IFieldSpec> spec;
+  if (TryExtractFieldSpec(Field, spec)) return GetDisplayFieldName(spec.get(), false);
+  return Field->DisplayName();
+}
+
 TDBEditFrame* FindEditFrameByFieldName(TComponent* Owner, const std::string& FieldName,
                                        TDataSet* DataSet) {
   TDBEditFrame* frame = nullptr;
@@ -289,3 +416,14 @@ TDBEditFrame* FindEditFrameByFieldName(TComponent* Owner, const std::string& Fie
            Format(_SNoEditFrame, FieldName.c_str()));
   return frame;
 }
+
+KALO_PUBLISHED(TDBEditFrame) {
+  p.Property("DataSource", &TDBEditFrame::DataSource, &TDBEditFrame::SetDataSource);
+  p.Property("FieldName", &TDBEditFrame::FieldName, &TDBEditFrame::SetFieldName);
+  p.Property("NoValidate", &TDBEditFrame::NoValidate, &TDBEditFrame::SetNoValidate).Default(0);
+  p.Property("ReadOnly", &TDBEditFrame::ReadOnly, &TDBEditFrame::SetReadOnly).Default(0);
+  p.Property("ControlWidth", &TDBEditFrame::ControlWidth, &TDBEditFrame::SetControlWidth)
+      .Default(0);
+}
+
+KALO_WIDGET_CLASS(TDBEditFrame);

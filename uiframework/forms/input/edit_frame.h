@@ -5,7 +5,9 @@
 // caption; leaving the control validates the field.
 //
 // The controller of a field is asked of the application (kEvCreateInput-
-// Controller); the shell's default answer picks it by the field's type.
+// Controller; input_defaults.h answers by the field's type), or fixed with
+// the form: a controller factory stored as the frame's child carries the
+// controller's settings, and "PreferredControllerClass" names its class.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 
 class TDBEditFrame;
 class TInputController;
+class TInputControllerFactory;
 
 // Application: create the controller of a frame (data: TEvent_Input-
 // Controller; a handler stores a new controller; no default).
@@ -52,6 +55,9 @@ class TInputController : public TSBaseClass {
   explicit TInputController(TDBEditFrame* Frame) : frame_(Frame) {}
   // Frees the control.
   ~TInputController() override;
+  // A controller of a registered class for Frame (the class's default
+  // constructor, then the frame). Contract: a TInputController class.
+  static TInputController* CreateOf(TClass Class, TDBEditFrame* Frame);
 
   TDBEditFrame* Frame() const { return frame_; }
   TWinControl* Control() const { return control_; }
@@ -67,6 +73,9 @@ class TInputController : public TSBaseClass {
   virtual bool Validate() const;
   // kEvControlReadOnlyState on the control.
   virtual void ReadOnlyStateChanged(bool ReadOnly);
+  // A new unowned factory that carries this controller's settings into a
+  // form stream; nil when there is nothing to carry.
+  virtual TInputControllerFactory* CreateFactory() const { return nullptr; }
 
   // Without Validate the control goes; otherwise a new one is made.
   void ResetControl();
@@ -94,9 +103,20 @@ class TInputController : public TSBaseClass {
   TReadOnlyColour colour_;
 };
 
-class TDBEditFrame;
+// A child of an edit frame in a form stream whose published properties are
+// a controller's settings; the frame turns it into its controller when the
+// dataset opens, and frees it.
+class TInputControllerFactory : public TComponent {
+  KALO_CLASS(TInputControllerFactory, TComponent)
+ public:
+  using TComponent::TComponent;
+  // A new controller for Frame with the stored settings.
+  virtual TInputController* CreateController(TDBEditFrame* Frame) = 0;
+};
+
 // Follows the frame's dataset: opening and closing rebuild the control,
-// layout notices show the field's state again.
+// layout notices show the field's state again, focusing the frame's field
+// focuses the control.
 class TDBEditFrame_DataLink : public TDataLink {
   KALO_CLASS(TDBEditFrame_DataLink, TDataLink)
  public:
@@ -105,6 +125,7 @@ class TDBEditFrame_DataLink : public TDataLink {
  protected:
   void ActiveChanged() override;
   void LayoutChanged() override;
+  void FocusControl(TField** Field) override;
 
  private:
   TDBEditFrame* frame_;
@@ -136,14 +157,29 @@ class TDBEditFrame : public TCaptionedControl {
 
   TInputController* Controller() const { return controller_; }
   // The same controller again does nothing; otherwise the old one is
-  // freed and the control rebuilt.
+  // freed, the preferred class becomes the new one's (nil for nil) and the
+  // control is rebuilt.
   void SetInputController(TInputController* Controller);
+  // The class the frame makes its controller of instead of asking the
+  // application; nil for none. Stored as "PreferredControllerClass".
+  TClass PreferredControllerClass() const { return preferredClass_; }
+  void SetPreferredControllerClass(TClass Value);
+  bool HasPreferredInputController() const { return preferredClass_ != nullptr; }
+  // The first component the frame owns that is a controller factory.
+  TInputControllerFactory* FindFactory() const;
+  // A factory child that is not being read becomes the controller (and is
+  // freed); else, without a controller, the preferred class makes one.
+  // Either sends kEvInputControllerAttached.
+  void RestoreParams();
   // Contract: there is a control ("Не удалось получить Control у
   // TDBEditFrame").
   TWinControl* GetControl() const;
   bool TryGetControl(TWinControl*& Control) const;
 
   TWinControl* get_Control() const override;
+  // A new caption or caption layout shows the field's state again.
+  void SetCaption(const std::string& Value) override;
+  void SetCaptionLayout(TCaptionLayout Value) override;
   bool AllowControlSizeX() const override;
   bool AllowControlSizeY() const override;
 
@@ -157,19 +193,33 @@ class TDBEditFrame : public TCaptionedControl {
   void UpdateReadOnlyState();
   void UpdateCaptionColour();
 
+  // Builds the controller; a client-aligned frame without minimum size
+  // takes its loaded size as its minimum.
   void Loaded() override;
+  // The controller's settings go with the frame: its factory (or the
+  // factory child it still has) is written as the frame's child.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  // Children read into the frame are its own.
+  TComponent* GetChildOwner() override { return this; }
+  void DefineProperties(TFiler* Filer) override;
+  // Answers CM_GETDATALINK with the frame's data link.
+  void WndProc(TMessage& Message) override;
 
  protected:
   void DoArrange() override;
 
  private:
   void default_ResetControl(TComEvent& event);
+  void hnd_Scale(TComEvent& event);
   bool CanModify() const;
+  void ReadPreferredClass(TReader* Reader);
+  void WritePreferredClass(TWriter* Writer);
 
   Owned<TDBEditFrame_DataLink> link_;
   std::string fieldName_;
   TField* field_ = nullptr;
   TInputController* controller_ = nullptr;  // owned
+  TClass preferredClass_ = nullptr;
   int32_t controlWidth_ = 0;
   bool noValidate_ = false;
 };
@@ -179,8 +229,10 @@ class TDBEditFrame : public TCaptionedControl {
 TInputController* CreateInputController(TDBEditFrame* Frame);
 // Depth first through Owner's components: the first frame of that field
 // name (case-sensitive) bound to DataSet.
-bool TryFindEditFrameByFieldName(TComponent* Owner, const std::string& FieldName,
-                                 TDataSet* DataSet, TDBEditFrame*& Frame);
+bool TryFindEditFrameByFieldName(TComponent* Owner, const std::string& FieldName, TDataSet* DataSet,
+                                 TDBEditFrame*& Frame);
+// The display name of the field's schema description, else the field's.
+std::string GetFieldCaption(TField* Field);
 // Contract: there is one.
 TDBEditFrame* FindEditFrameByFieldName(TComponent* Owner, const std::string& FieldName,
                                        TDataSet* DataSet);

@@ -1,6 +1,7 @@
 #include "uiframework/forms/pictures/image_list.h"
 
 #include "platform/rtl/number_text.h"
+#include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/pictures/resource_pictures.h"
 
 // The names list: every change asks its image list to rebuild.
@@ -149,8 +150,12 @@ KALO_PUBLISHED(TSImageList) {
       .Default(tmColor);
   p.OrdProperty(
        "TransparentColor", &kColorType,
-       [](const TObject* o) { return int64_t(static_cast<const TSImageList*>(o)->TransparentColor()); },
+       [](const TObject* o) {
+         return int64_t(static_cast<const TSImageList*>(o)->TransparentColor());
+       },
        [](TObject* o, int64_t v) { static_cast<TSImageList*>(o)->SetTransparentColor(TColor(v)); })
       .Default(clFuchsia);
   p.Property("ResourceIds", &TSImageList::ResourceIds, &TSImageList::SetResourceIds);
 }
+
+KALO_WIDGET_CLASS(TSImageList);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/memory_dataset.h"
+#include "platform/widgets/dbedits.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "uiframework/forms/controls/mdb_edit.h"
 #include "uiframework/forms/input/common_controller.h"
@@ -17,12 +18,16 @@ namespace {
 struct CommonChoice {
   int made = 0, attached = 0;
   CommonChoice() {
-    InstallAppEventHandler(kEvCreateInputController, TComEventHandler::Bind<&CommonChoice::Make>(this));
-    InstallAppEventHandler(kEvInputControllerAttached, TComEventHandler::Bind<&CommonChoice::Attached>(this));
+    InstallAppEventHandler(kEvCreateInputController,
+                           TComEventHandler::Bind<&CommonChoice::Make>(this));
+    InstallAppEventHandler(kEvInputControllerAttached,
+                           TComEventHandler::Bind<&CommonChoice::Attached>(this));
   }
   ~CommonChoice() {
-    RemoveAppEventHandler(kEvCreateInputController, TComEventHandler::Bind<&CommonChoice::Make>(this));
-    RemoveAppEventHandler(kEvInputControllerAttached, TComEventHandler::Bind<&CommonChoice::Attached>(this));
+    RemoveAppEventHandler(kEvCreateInputController,
+                          TComEventHandler::Bind<&CommonChoice::Make>(this));
+    RemoveAppEventHandler(kEvInputControllerAttached,
+                          TComEventHandler::Bind<&CommonChoice::Attached>(this));
   }
   void Make(TComEvent& event) {
     auto* data = static_cast<TEvent_InputController*>(event.Data);
@@ -81,7 +86,7 @@ TEST_F(EditFrameTest, OpeningTheDatasetAsksForTheControllerAndBuildsTheControl) 
   EXPECT_EQ(card.frame->GetControl(), edit);
   card.frame->SetFieldName("Arrival");
   EXPECT_EQ(card.choice.made, 2);
-  EXPECT_EQ(dynamic_cast<TMDBEdit*>(card.frame->GetControl())->Field(),
+  EXPECT_EQ(dynamic_cast<TDBDateEdit*>(card.frame->GetControl())->Field(),
             card.ds->FieldByName("Arrival"));
 
   // Closing leaves the frame without field and control.

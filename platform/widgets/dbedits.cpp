@@ -1,0 +1,263 @@
+#include "platform/widgets/dbedits.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <cmath>
+
+#include "platform/classes/fields.h"
+#include "platform/widgets/dbctrls.h"
+#include "platform/widgets/qt_text.h"
+
+TFieldLinkOwner::TFieldLinkOwner(TWinControl* Control, TNotifyEvent Show, TNotifyEvent Write) {
+  link_->SetControl(Control);
+  link_->SetOnDataChange(Show);
+  link_->SetOnEditingChange(Show);
+  link_->SetOnActiveChange(Show);
+  link_->SetOnUpdateData(Write);
+  link_->SetOnFocusControl(TFocusControlEvent::FromFunction<&FocusLinkedControl>(Control));
+}
+
+bool TFieldLinkOwner::AnswerDataLink(TMessage& Message) const {
+  if (Message.Msg != CM_GETDATALINK) return false;
+  Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  return true;
+}
+
+namespace {
+
+// A TDateTime counts days from this day.
+const QDate kDayZero(1899, 12, 30);
+// Stands for a null date: the box shows nothing for it.
+const QDate kNoDate(100, 1, 1);
+
+}  // namespace
+
+// --- TDBMemo -------------------------------------------------------------------
+
+TDBMemo::TDBMemo(TComponent* AOwner)
+    : TMemo(AOwner),
+      TFieldLinkOwner(this, TNotifyEvent::Bind<&TDBMemo::DataChange>(this),
+                      TNotifyEvent::Bind<&TDBMemo::UpdateData>(this)) {
+  auto* memo = static_cast<QPlainTextEdit*>(Widget());
+  Connect(memo, &QPlainTextEdit::textChanged, [this] { UserEdited(); });
+  ShowField();
+}
+
+void TDBMemo::SetDataSource(TDataSource* Value) {
+  link_->SetDataSource(Value);
+  ShowField();
+}
+
+void TDBMemo::SetReadOnly(bool Value) {
+  link_->SetReadOnly(Value);
+  ShowField();
+}
+
+void TDBMemo::DataChange(TObject*) { ShowField(); }
+
+void TDBMemo::ShowField() {
+  TField* field = link_->Field();
+  showing_ = true;
+  SetText(field != nullptr ? field->AsString() : std::string());
+  showing_ = false;
+  static_cast<QPlainTextEdit*>(Widget())->setReadOnly(field == nullptr || !link_->CanModify());
+}
+
+void TDBMemo::UserEdited() {
+  if (showing_) return;
+  std::string typed = Text();
+  if (!link_->Edit()) {
+    ShowField();
+    return;
+  }
+  if (Text() != typed) {  // going into edit showed the field again
+    showing_ = true;
+    SetText(typed);
+    showing_ = false;
+  }
+  link_->Modified();
+}
+
+void TDBMemo::UpdateData(TObject*) {
+  if (TField* field = link_->Field()) field->SetAsString(Text());
+}
+
+bool TDBMemo::WidgetEvent(QEvent* Event) {
+  if (Event->type() == QEvent::FocusOut && link_->IsModified()) link_->UpdateRecord();
+  return TMemo::WidgetEvent(Event);
+}
+
+void TDBMemo::WndProc(TMessage& Message) {
+  if (!AnswerDataLink(Message)) TMemo::WndProc(Message);
+}
+
+// --- TDBComboBox ---------------------------------------------------------------
+
+TDBComboBox::TDBComboBox(TComponent* AOwner)
+    : TComboBox(AOwner),
+      TFieldLinkOwner(this, TNotifyEvent::Bind<&TDBComboBox::DataChange>(this),
+                      TNotifyEvent::Bind<&TDBComboBox::UpdateData>(this)),
+      values_(MakeOwned<TStringList>()) {
+  auto* combo = static_cast<QComboBox*>(Widget());
+  combo->setEditable(false);
+  Connect(combo, &QComboBox::activated, [this](int index) { UserChose(index); });
+}
+
+void TDBComboBox::SetDataSource(TDataSource* Value) {
+  link_->SetDataSource(Value);
+  DataChange(this);
+}
+
+void TDBComboBox::SetValues(TStrings* Value) {
+  values_->Assign(Value);
+  DataChange(this);
+}
+
+std::string TDBComboBox::ValueOf(int32_t Index) const {
+  if (Index < 0) return std::string();
+  if (values_->Count() == 0) return Index < Items()->Count() ? Items()->Get(Index) : std::string();
+  return Index < values_->Count() ? values_->Get(Index) : std::string();
+}
+
+void TDBComboBox::DataChange(TObject*) {
+  TField* field = link_->Field();
+  int32_t index = -1;
+  if (field != nullptr && !field->IsNull()) {
+    std::string value = field->Text();
+    for (int32_t i = 0; i < Items()->Count() && index < 0; ++i)
+      if (ValueOf(i) == value) index = i;
+  }
+  showing_ = true;
+  SetItemIndex(index);
+  showing_ = false;
+}
+
+void TDBComboBox::UserChose(int Index) {
+  if (showing_) return;
+  if (link_->Field() == nullptr || !link_->Edit()) {
+    DataChange(this);
+    return;
+  }
+  showing_ = true;
+  SetItemIndex(Index);  // going into edit showed the field again
+  showing_ = false;
+  link_->Modified();
+  link_->UpdateRecord();
+}
+
+void TDBComboBox::UpdateData(TObject*) {
+  TField* field = link_->Field();
+  if (field == nullptr) return;
+  int32_t index = ItemIndex();
+  if (index < 0)
+    field->Clear();
+  else
+    field->SetText(ValueOf(index));
+}
+
+void TDBComboBox::WndProc(TMessage& Message) {
+  if (!AnswerDataLink(Message)) TComboBox::WndProc(Message);
+}
+
+// --- TDBDateEdit ---------------------------------------------------------------
+
+TDBDateEdit::TDBDateEdit(TComponent* AOwner)
+    : TWinControl(AOwner, new QDateEdit),
+      TFieldLinkOwner(this, TNotifyEvent::Bind<&TDBDateEdit::DataChange>(this),
+                      TNotifyEvent::Bind<&TDBDateEdit::UpdateData>(this)) {
+  edit_ = static_cast<QDateEdit*>(Widget());
+  edit_->setCalendarPopup(true);
+  edit_->setMinimumDate(kNoDate);
+  edit_->setSpecialValueText(QStringLiteral(" "));
+  edit_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  SetBounds(0, 0, edit_->sizeHint().width(), edit_->sizeHint().height());
+  Connect(edit_, &QDateEdit::dateChanged, [this] { UserEdited(); });
+  ShowField();
+}
+
+void TDBDateEdit::SetDataSource(TDataSource* Value) {
+  link_->SetDataSource(Value);
+  ShowField();
+}
+
+std::string TDBDateEdit::DisplayFormat() const { return FromQString(edit_->displayFormat()); }
+
+void TDBDateEdit::SetDisplayFormat(const std::string& Value) {
+  edit_->setDisplayFormat(ToQString(Value));
+}
+
+std::string TDBDateEdit::Text() const {
+  return edit_->date() == kNoDate ? std::string() : FromQString(edit_->text());
+}
+
+void TDBDateEdit::SetButtonEnabled(bool Value) {
+  buttonEnabled_ = Value;
+  edit_->setButtonSymbols(Value ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
+}
+
+void TDBDateEdit::DropDown() {
+  if (!buttonEnabled_) return;
+  QCalendarWidget* calendar = edit_->calendarWidget();
+  if (edit_->date() != kNoDate) calendar->setSelectedDate(edit_->date());
+  QWidget* popup = calendar->window();
+  popup->move(edit_->mapToGlobal(QPoint(0, edit_->height())));
+  popup->show();
+  calendar->setFocus();
+}
+
+bool TDBDateEdit::CalendarShown() const {
+  QCalendarWidget* calendar = edit_->calendarWidget();
+  return calendar != nullptr && calendar->window() != edit_->window() &&
+         calendar->window()->isVisible();
+}
+
+void TDBDateEdit::DataChange(TObject*) { ShowField(); }
+
+void TDBDateEdit::ShowField() {
+  TField* field = link_->Field();
+  QDate date = kNoDate;
+  if (field != nullptr && !field->IsNull())
+    date = kDayZero.addDays(static_cast<qint64>(std::floor(field->AsDateTime())));
+  showing_ = true;
+  edit_->setDate(date);
+  showing_ = false;
+  edit_->setReadOnly(field == nullptr || !link_->CanModify());
+}
+
+void TDBDateEdit::UserEdited() {
+  if (showing_) return;
+  QDate chosen = edit_->date();
+  if (!link_->Edit()) {
+    ShowField();
+    return;
+  }
+  if (edit_->date() != chosen) {
+    showing_ = true;
+    edit_->setDate(chosen);
+    showing_ = false;
+  }
+  link_->Modified();
+}
+
+void TDBDateEdit::UpdateData(TObject*) {
+  TField* field = link_->Field();
+  if (field == nullptr) return;
+  QDate date = edit_->date();
+  if (date == kNoDate)
+    field->Clear();
+  else
+    field->SetAsDateTime(static_cast<TDateTime>(kDayZero.daysTo(date)));
+}
+
+bool TDBDateEdit::WidgetEvent(QEvent* Event) {
+  if (Event->type() == QEvent::FocusOut && link_->IsModified()) link_->UpdateRecord();
+  return TWinControl::WidgetEvent(Event);
+}
+
+void TDBDateEdit::WndProc(TMessage& Message) {
+  if (!AnswerDataLink(Message)) TWinControl::WndProc(Message);
+}

@@ -1,0 +1,94 @@
+// The data-aware memo, value combo box and date edit: each shows its field,
+// writes what the user chose into it, and a null shows as nothing.
+#include "platform/widgets/dbedits.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFocusEvent>
+
+#include "platform/classes/memory_dataset.h"
+#include "platform/rtl/date_time.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+
+namespace {
+
+class DBEditsTest : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    ds_->FieldDefs()->Add("NOTE", ftString, 200);
+    ds_->FieldDefs()->Add("KIND", ftString, 3);
+    ds_->FieldDefs()->Add("ARRIVAL", ftDate);
+    source_->SetDataSet(ds_.get());
+    ds_->Open();
+    ds_->Append();
+    ds_->FieldByName("KIND")->SetAsString("П");
+    ds_->Post();
+  }
+  template <class T>
+  T* Bind(const char* field) {
+    auto* c = new T(&form_);
+    c->SetParent(&form_);
+    c->SetDataField(field);
+    c->SetDataSource(source_.get());
+    return c;
+  }
+  void Leave(TWinControl* c) {
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(c->Widget(), &out);
+  }
+
+  Owned<TInMemoryDataSet> ds_ = MakeOwned<TInMemoryDataSet>();
+  Owned<TDataSource> source_ = MakeOwned<TDataSource>();
+  TForm form_;
+};
+
+TEST_F(DBEditsTest, MemoWritesItsTextOnLeaving) {
+  auto* memo = Bind<TDBMemo>("NOTE");
+  EXPECT_EQ(memo->Text(), "");
+  memo->SetText("Поздний заезд");  // as typed: the dataset goes into edit
+  EXPECT_EQ(ds_->State(), dsEdit);
+  Leave(memo);
+  EXPECT_EQ(ds_->FieldByName("NOTE")->AsString(), "Поздний заезд");
+  ds_->Cancel();
+  EXPECT_EQ(memo->Text(), "");
+}
+
+TEST_F(DBEditsTest, ComboBoxShowsTextsAndStoresValues) {
+  auto* combo = Bind<TDBComboBox>("KIND");
+  combo->Items()->Add("Паспорт");
+  combo->Items()->Add("Виза");
+  TStringList values;
+  values.Add("П");
+  values.Add("В");
+  combo->SetValues(&values);
+  EXPECT_EQ(combo->ItemIndex(), 0);
+  EXPECT_EQ(combo->ValueOf(1), "В");
+  ds_->Edit();
+  combo->SetItemIndex(1);
+  combo->DataLink()->Modified();
+  combo->DataLink()->UpdateRecord();
+  EXPECT_EQ(ds_->FieldByName("KIND")->AsString(), "В");
+  ds_->FieldByName("KIND")->SetAsString("Х");  // no such value: no item
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  ds_->Cancel();
+  EXPECT_EQ(reinterpret_cast<TDataLink*>(combo->Perform(CM_GETDATALINK, 0, 0)), combo->DataLink());
+}
+
+TEST_F(DBEditsTest, DateEditShowsNullAsNothingAndWritesTheChosenDay) {
+  auto* date = Bind<TDBDateEdit>("ARRIVAL");
+  EXPECT_EQ(date->Text(), "");
+  date->QtDateEdit()->setDate(QDate(2027, 5, 14));  // as chosen in the calendar
+  EXPECT_EQ(ds_->State(), dsEdit);
+  Leave(date);
+  TDateTime expected = 0;
+  ASSERT_TRUE(TryEncodeDate(2027, 5, 14, expected));
+  EXPECT_EQ(ds_->FieldByName("ARRIVAL")->AsDateTime(), expected);
+  EXPECT_EQ(date->Text(), "14/05/2027");
+  ds_->FieldByName("ARRIVAL")->Clear();
+  EXPECT_EQ(date->Text(), "");
+  ds_->Cancel();
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#include "uiframework/forms/forms_install.h"
+
+#include "uiframework/forms/input/input_defaults.h"
+#include "uiframework/forms/real_size.h"
+
+void InstallFormsLibrary(bool Install) {
+  InstallInputDefaults(Install);
+  InstallRealSizeDefaults(Install);
+}

@@ -1,0 +1,41 @@
+#include "uiframework/forms/input/input_defaults.h"
+
+#include "descriptions/schema/schema_intf.h"
+#include "uiframework/forms/input/boolean_controller.h"
+#include "uiframework/forms/input/common_controller.h"
+#include "uiframework/input/record_control.h"
+
+namespace {
+
+void DefaultInputController(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_InputController*>(event.Data);
+  if (data->Controller != nullptr || data->Frame == nullptr || data->Frame->Field() == nullptr)
+    return;
+  if (data->Frame->Field()->DataType() == ftBoolean)
+    data->Controller = new TBooleanController(data->Frame);
+  else
+    data->Controller = new TCommonController(data->Frame);
+}
+
+void DefaultEnableRules(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_DBFieldEnableRules*>(event.Data);
+  ComPtr<IFieldSpec> spec;
+  if (data->Field == nullptr || !TryExtractFieldSpec(data->Field, spec)) return;
+  bool canInput = spec->GetCanInput();
+  data->Edit = spec->GetCanEdit() || (canInput && spec->GetIsNotNull() && data->Field->IsNull());
+  data->Insert = canInput;
+}
+
+}  // namespace
+
+void InstallInputDefaults(bool Install) {
+  auto controller = ProcToEventHandler(&DefaultInputController);
+  auto rules = ProcToEventHandler(&DefaultEnableRules);
+  if (Install) {
+    InstallAppEventHandler(kEvCreateInputController, controller);
+    InstallAppEventHandler(kEvDBFieldEnableRules, rules);
+  } else {
+    RemoveAppEventHandler(kEvCreateInputController, controller);
+    RemoveAppEventHandler(kEvDBFieldEnableRules, rules);
+  }
+}
