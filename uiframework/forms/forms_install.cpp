@@ -1,9 +1,11 @@
 #include "uiframework/forms/forms_install.h"
 
+#include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
 
 void InstallFormsLibrary(bool Install) {
   InstallInputDefaults(Install);
   InstallRealSizeDefaults(Install);
+  InstallDefaultCardHandlers(Install);
 }

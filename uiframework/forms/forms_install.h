@@ -1,8 +1,9 @@
 // The start and end of the framework's visual library: installs (and
 // removes) the application's default answers that its parts rely on: the
 // input controller of an edit frame and the enable rules of a field
-// (input/input_defaults.h), and the non-client and real sizes of controls
-// (real_size.h). The program's start calls it with true after the visual
+// (input/input_defaults.h), the non-client and real sizes of controls
+// (real_size.h), and the record cards of row commands
+// (cards/default_card_handlers.h). The program's start calls it with true after the visual
 // layer starts, its end with false.
 #pragma once
 

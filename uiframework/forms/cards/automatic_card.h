@@ -3,7 +3,12 @@
 // scroll box, the card then narrowed to the fields and at most 550 high.
 #pragma once
 
+#include <cstdint>
+
 #include "uiframework/forms/cards/view_edit_form.h"
+
+inline constexpr int32_t kAutoCardWidth = 750;
+inline constexpr int32_t kAutoCardMaxHeight = 550;
 
 // Makes Card's contents from the fields of its main dataset; EAbort when
 // there is no field to show (the card is not to be shown then).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/exceptions/exceptions.h"
+#include "uiframework/forms/cards/automatic_card.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/input/row_command.h"
 
@@ -20,10 +21,6 @@ class ECreateFormByCommand_InvalidCommand : public ESException {
 };
 
 inline constexpr char _SInvalidCardCommand[] = "Невозможно построить карточку для операции \"%s\".";
-
-// The automatic card's measures.
-inline constexpr int32_t kAutoCardWidth = 750;
-inline constexpr int32_t kAutoCardMaxHeight = 550;
 
 // An edit card for the current record of DataSet, scrolling through
 // ScrollingDataSet. LayoutName names the stored frame of the contents

@@ -13,6 +13,7 @@
 #include "uiframework/datasets/dataset_expectant.h"
 #include "uiframework/datasets/handle_post_error.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/forms/buttons/actions_button.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/control_focus.h"
 #include "uiframework/forms/form_utils.h"
@@ -113,6 +114,11 @@ tCommonViewEditForm::tCommonViewEditForm(TComponent* AOwner, int) : TForm(AOwner
                       TComEventHandler::Bind<&tCommonViewEditForm::hnd_FormCloseKey>(this));
   WorkSpace = Part<TPanel>(this, "WorkSpace");
   ControlPanel = Part<TPanel>(this, "ControlPanel");
+  TSActionsButton* actions = CreateSActionsButton(this);
+  actions->AddItem("Сохранить представление", {},
+                   TNotifyEvent::Bind<&tCommonViewEditForm::onSaveLayout>(this));
+  actions->AddItem("Загрузить представление", {},
+                   TNotifyEvent::Bind<&tCommonViewEditForm::onLoadLayout>(this));
   DataLink = new tDataChangeForm_DataLink(this);
   DataLink->SetDataSource(DataSource_Scrolling);
   InstallAppEventHandler(kEvAskRecordOpen,

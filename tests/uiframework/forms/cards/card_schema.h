@@ -44,7 +44,7 @@ inline TSchemaDef* CardSchema(const std::string& folder) {
   Use(stations, field("КодСтанции", "Код станции", indLongInt, 11), kSfMain | kSfUnique);
   Use(stations, field("ИмяСтанции", "Имя станции", indASCII, 30), kTyped);
   TSubSchema* person = AddTable(d, "PERSON", "Лица", kSubKindEngine);
-  Use(person, field("ЛИЦО", "Лицо", indLongInt, 11), kSfMain | kSfUnique);
+  Use(person, field("ЛИЦО", "Лицо", indLongInt, 11), kSfMain | kSfUnique | kSfAutoAssign);
   TSubSchema* address = AddTable(d, "ADDRESS", "Адреса", kSubKindEngine);
   Use(address, field("АДРЕС", "Адрес", indLongInt, 11), kSfMain | kSfUnique);
   for (TSubSchema* t : {cards, stations, person, address}) t->PutModeOpen(7);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "descriptions/components/component_utils.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/extctrls.h"
@@ -27,9 +29,10 @@
 #include "tests/uiframework/forms/cards/card_schema.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/cards/card_builder.h"
-#include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/cards/find_card.h"
 #include "uiframework/forms/closers/form_closers.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/idle_vcl.h"
@@ -73,11 +76,13 @@ class Cards : public WidgetsTest {
  protected:
   void SetUp() override {
     StartComponentLoader();
-    InstallDefaultCardHandlers(true);
+    InstallFormsLibrary(true);
     InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+    // The engine keeps texts in the OEM code page.
+    const std::string surname = os::AnsiToOem("Иванов");
     for (int32_t n : {1, 2, 3})
       dbtest::EngineDb::Add(db.Table("REGCARDS"), {{"НОМЕР", n}, {"КОМНАТА", 100 + n}},
-                            {{"ФАМИЛИЯ", "Иванов"}});
+                            {{"ФАМИЛИЯ", surname.c_str()}});
     list.reset(OpenTable(&connection, "REGCARDS"));
     saved = MessageBoxWindowProc;
     shown.clear();
@@ -89,7 +94,7 @@ class Cards : public WidgetsTest {
   void TearDown() override {
     MessageBoxWindowProc = saved;
     RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
-    InstallDefaultCardHandlers(false);
+    InstallFormsLibrary(false);
     StopComponentLoader();
   }
   // A dataset of REGCARDS on the same record as the list.
@@ -357,6 +362,81 @@ TEST_F(Cards, APagedCardTurnsItsPagesByItsMenu) {
   EXPECT_EQ(pages->ActivePageIndex(), 2) << "from the first page back to the last";
   Owned<tDataChangeForm> plain(CreateDataChangeForm(list.get(), record.get(), kFrame));
   EXPECT_EQ(TryFindComponentByName(plain.get(), "Action_Next", true), nullptr);
+}
+
+// Types Text into the edit frame of FieldName on Card, as keys.
+void TypeInto(tCommonViewEditForm* Card, const std::string& FieldName, const QString& Text) {
+  TDBEditFrame* frame = nullptr;
+  for (int i = 0; i < Card->ComponentCount() && frame == nullptr; ++i) {
+    auto* f = As<TDBEditFrame>(Card->Components(i));
+    if (f != nullptr && f->FieldName() == FieldName) frame = f;
+  }
+  ASSERT_NE(frame, nullptr) << FieldName;
+  TWinControl* control = frame->GetControl();
+  for (QChar c : Text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(control->Widget(), &press);
+  }
+}
+
+TEST_F(Cards, AnInsertCommandFillsAndPostsAnAutomaticCard) {
+  static tCommonViewEditForm* seen = nullptr;
+  static TSize size;
+  const TComEventHandler fill = ProcToEventHandler([](void*, TComEvent& event) {
+    seen = As<tCommonViewEditForm>(static_cast<TEvent_RowCommandForm*>(event.Data)->Form);
+    if (seen == nullptr) return;
+    QTimer::singleShot(0, seen->Widget(), [] {
+      size = TSize{seen->Width(), seen->Height()};
+      TypeInto(seen, "ФАМИЛИЯ", QString::fromUtf16(u"Сидорова"));
+      TypeInto(seen, "ГОРОД", QString::fromUtf16(u"Тверь"));
+      seen->Button->Click();
+    });
+  });
+  InstallAppEventHandler(kEvPrepareRowCommandForm, fill);
+  PerformRowCommand(list.get(), ROW_INSERT);
+  RemoveAppEventHandler(kEvPrepareRowCommandForm, fill);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_GT(size.cx, 0);
+  EXPECT_LE(size.cx, kAutoCardWidth);
+  EXPECT_LE(size.cy, kAutoCardMaxHeight);
+  Owned<TDataSet> stored(OpenTable(&connection, "REGCARDS"));
+  ASSERT_EQ(stored->RecordCount(), 4);
+  stored->Last();
+  EXPECT_EQ(stored->FieldByName("ФАМИЛИЯ")->AsString(), "Сидорова");
+  EXPECT_EQ(stored->FieldByName("ГОРОД")->AsString(), "Тверь");
+}
+
+TEST_F(Cards, AnAutomaticCardWithoutFieldsIsNotBuilt) {
+  const TComEventHandler none = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* data = static_cast<TEvent_DBFieldEnableRules*>(event.Data);
+    data->Edit = data->Insert = false;
+    event.Handled = true;
+  });
+  InstallAppEventHandler(kEvDBFieldEnableRules, none);
+  Owned<TDataSet> record = RecordOf(list.get());
+  const int forms = Screen()->FormCount();
+  EXPECT_THROW(CreateDataChangeForm(list.get(), record.get(), ""), EAbort);
+  RemoveAppEventHandler(kEvDBFieldEnableRules, none);
+  EXPECT_EQ(Screen()->FormCount(), forms);
+}
+
+// The automatic edit card of a registration, drawn for a look.
+TEST_F(Cards, TheAutomaticEditCardIsDrawn) {
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), ""));
+  record->Edit();
+  card->UpdateCaptionsByState();
+  card->Show();
+  QCoreApplication::processEvents();
+  QImage image = card->Widget()->grab().toImage();
+  TempDir dir;
+  const char* keep = std::getenv("KALO_PICTURES_DIR");
+  const std::string path = (keep != nullptr ? std::string(keep) : dir.path()) + "/record_card.png";
+  ASSERT_TRUE(image.save(QString::fromStdString(path)));
+  // The bottom panel lies below the fields.
+  EXPECT_GE(card->ControlPanel->Top(), card->WorkSpace->Top() + card->WorkSpace->Height());
+  EXPECT_EQ(card->Button->Caption(), "Сохранить");
+  record->Cancel();
 }
 
 }  // namespace
