@@ -8,6 +8,7 @@
 #include "descriptions/components/component_utils.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/number_text.h"
+#include "platform/rtl/text_compare.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
 #include "uiframework/datasets/dataset_expectant.h"
@@ -308,8 +309,36 @@ void tDataChangeForm::hnd_ButtonClick(TComEvent& event) {
 
 void tDataChangeForm::hnd_SetDataSet(TComEvent& event) {
   auto* data = static_cast<TEvent_DataSource_SetDataSet*>(event.Data);
-  if (data->DataSet != nullptr) PassEvent(event);
+  if (data->DataSet != nullptr) {
+    PassEvent(event);
+    InstallEventHandler(data->DataSet, kEvDataEvent,
+                        TComEventHandler::Bind<&tDataChangeForm::hnd_DataEvent>(this));
+  }
   IdleCaptions_->Enabled = data->DataSet != nullptr;
+}
+
+// A field asks for its control: a hidden or disabled card swallows the
+// request, so that no control behind it takes the focus.
+void tDataChangeForm::hnd_DataEvent(TComEvent& event) {
+  auto* data = static_cast<TEvent_DataSet_DataEvent*>(event.Data);
+  if (data->Event != deFocusControl || EventObject(event) != MainDataSet()) return;
+  TField* field = *reinterpret_cast<TField**>(data->Info);
+  if (field == nullptr) return;
+  event.Handled = !Visible() || !Enabled() || TryFocusFieldControl(field->FieldName());
+}
+
+bool tDataChangeForm::TryFocusFieldControl(const std::string& FieldName) {
+  std::vector<TControl*> later;
+  for (int i = 0; i < DataSource->DataLinkCount(); ++i) {
+    auto* link = As<TFieldDataLink>(DataSource->DataLinks(i));
+    auto* control = link != nullptr ? As<TWinControl>(link->Control()) : nullptr;
+    if (control == nullptr || !SameText(link->FieldName(), FieldName)) continue;
+    if (control->CanFocus() && SelectControl(control)) return true;
+    later.push_back(control);
+  }
+  for (TControl* control : later)
+    if (SelectControl(control)) return true;
+  return false;
 }
 
 void tDataChangeForm::UpdateCaptionsByState() {

@@ -12,6 +12,7 @@
 // each scroll, and says so, but stays open.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/exceptions/exceptions.h"
@@ -128,8 +129,12 @@ class tDataChangeForm : public tCommonViewEditForm {
   // The caption from the command the card now performs, the button's text
   // from the main dataset's state.
   void UpdateCaptionsByState();
+  // The first control of the main data source's links to that field that
+  // takes the focus; false when none does.
+  bool TryFocusFieldControl(const std::string& FieldName);
 
  private:
+  void hnd_DataEvent(TComEvent& event);
   void PostBeforeMove(TObject* Sender, TNavigateBtn Button);
   void hnd_ButtonClick(TComEvent& event);
   void hnd_SetDataSet(TComEvent& event);

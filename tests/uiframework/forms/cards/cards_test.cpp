@@ -31,6 +31,7 @@
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/find_card.h"
 #include "uiframework/forms/closers/form_closers.h"
+#include "uiframework/forms/data_links.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/row_command_forms.h"
@@ -437,6 +438,22 @@ TEST_F(Cards, TheAutomaticEditCardIsDrawn) {
   EXPECT_GE(card->ControlPanel->Top(), card->WorkSpace->Top() + card->WorkSpace->Height());
   EXPECT_EQ(card->Button->Caption(), "Сохранить");
   record->Cancel();
+}
+
+TEST_F(Cards, AFieldAsksTheShownCardForItsControl) {
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), ""));
+  TWinControl* focused = nullptr;
+  ShowAndAct(card.get(), [&] {
+    QApplication::setActiveWindow(card->Widget());
+    record->FieldByName("ГОРОД")->FocusControl();
+    focused = card->ActiveControl();
+    card->SetModalResult(mrCancel);
+  });
+  ASSERT_NE(focused, nullptr);
+  auto* link = As<TFieldDataLink>(GetDataLink(focused));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->FieldName(), "ГОРОД");
 }
 
 }  // namespace
