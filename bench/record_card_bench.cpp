@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/support/api_start.h"
+#include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/table_files.h"
