@@ -7,6 +7,7 @@
 #include "core/sys/message_box.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/text_compare.h"
 #include "platform/widgets/comctrls.h"
@@ -74,6 +75,12 @@ bool AskRecordOpen(TCustomForm* Form, TDataSet* DataSet) {
   TEvent_AskRecordOpen data{Form, DataSet, false};
   SendEvent(GetAppEventList(), kEvAskRecordOpen, &data);
   return data.Opened;
+}
+
+void CheckDeleteRecordAvailable(tCommonViewEditForm* Form, TDataSet* DataSet) {
+  if (!AskRecordOpen(Form, DataSet)) return;
+  MessageBox(os::AnsiToOem(_SRecordOpenedCannotDelete), kMbKindWarning | kMbOk);
+  throw EAbort("");
 }
 
 // ---- The browse dataset's link ----

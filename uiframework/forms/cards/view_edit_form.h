@@ -149,7 +149,13 @@ class tViewForm : public tCommonViewEditForm {
   explicit tViewForm(TComponent* AOwner);
 };
 
+inline constexpr char _SRecordOpenedCannotDelete[] =
+    "Запись не может быть удалена, поскольку она уже открыта!";
+
 // Asks kEvAskRecordOpen for the current record of DataSet.
 bool AskRecordOpen(TCustomForm* Form, TDataSet* DataSet);
+// Before a deletion: when a card other than Form shows the record, says so
+// and raises EAbort (the deletion is cancelled).
+void CheckDeleteRecordAvailable(tCommonViewEditForm* Form, TDataSet* DataSet);
 // Edit, insert and set-key.
 bool IsDataSetInEditState(TDataSet* DataSet);

@@ -291,6 +291,14 @@ TEST_F(Cards, ASecondCardOnTheSameRecordSaysSoAndANewRecordNever) {
   other->SetRecNo(1);
   EXPECT_EQ(shown.size(), 1u);
 
+  // Nor may it be deleted meanwhile.
+  shown.clear();
+  EXPECT_THROW(CheckDeleteRecordAvailable(card.get(), second.get()), EAbort);
+  EXPECT_EQ(shown,
+            std::vector<std::string>{"Запись не может быть удалена, поскольку она уже открыта!"});
+  second->SetRecNo(3);
+  CheckDeleteRecordAvailable(card.get(), second.get());
+
   shown.clear();
   Owned<TDataSet> fresh = RecordOf(list.get());
   Owned<tDataChangeForm> insert(CreateDataChangeForm(list.get(), fresh.get(), kFrame));
