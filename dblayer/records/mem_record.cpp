@@ -135,6 +135,12 @@ void tRecord::SetAlias(int16_t n, const std::string& aliasName, const std::strin
   IntSetAlias(n, aliasName, aliasFullName);
 }
 
+void tRecord::SetFieldSelfName(int16_t n, const std::string& name) {
+  CheckFNum(n);
+  Desc(n).name = Short(name);
+  NamesChanged();
+}
+
 void tRecord::IntSetAlias(int16_t n, const std::string& aliasName,
                           const std::string& aliasFullName) {
   Desc(n).aliasName = Short(aliasName);

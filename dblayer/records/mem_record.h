@@ -43,6 +43,8 @@ class tRecord : public tIARecord {
   // Decimals of a class 3 field; nothing for others.
   void SetDecimal(int16_t n, uint8_t decimals);
   void SetAlias(int16_t n, const std::string& aliasName, const std::string& aliasFullName);
+  // The field's own name (its alias, when it has one, still answers first).
+  void SetFieldSelfName(int16_t n, const std::string& name);
   void IntSetAlias(int16_t n, const std::string& aliasName, const std::string& aliasFullName);
   void SetInfo(int16_t n, FieldInfoType info);
   void IntSetInfo(int16_t n, FieldInfoType info);

@@ -66,7 +66,10 @@ int32_t TScrollBox::HorzScrollPos() const { return area_->horizontalScrollBar()-
 int32_t TScrollBox::VertScrollPos() const { return area_->verticalScrollBar()->value(); }
 
 void TScrollBox::FitInside() {
-  QSize size = area_->viewport()->size();
+  // A hidden area lays out its viewport only when it is shown; until then
+  // the viewport keeps a stale size that aligned children would take, so
+  // the area's own inside stands for it.
+  QSize size = area_->isVisible() ? area_->viewport()->size() : area_->contentsRect().size();
   int w = size.width(), h = size.height();
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);

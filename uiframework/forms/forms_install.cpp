@@ -1,5 +1,6 @@
 #include "uiframework/forms/forms_install.h"
 
+#include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
 #include "uiframework/forms/shell/desktops.h"
@@ -8,4 +9,5 @@ void InstallFormsLibrary(bool Install) {
   InstallInputDefaults(Install);
   InstallRealSizeDefaults(Install);
   InstallClearAllDesktops(Install);
+  InstallDefaultCardHandlers(Install);
 }

@@ -2,8 +2,9 @@
 // removes) the application's default answers that its parts rely on: the
 // input controller of an edit frame and the enable rules of a field
 // (input/input_defaults.h), the non-client and real sizes of controls
-// (real_size.h), and the clearing of the desktops that a log-out asks for
-// (shell/desktops.h). The program's start calls it with true after the visual
+// (real_size.h), the record cards of row commands
+// (cards/default_card_handlers.h), and the clearing of the desktops that a
+// log-out asks for (shell/desktops.h). The program's start calls it with true after the visual
 // layer starts, its end with false.
 #pragma once
 

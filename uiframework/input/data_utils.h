@@ -1,6 +1,7 @@
 // Small answers that data-bound forms ask of the application: where a kind
 // of files is stored, which connection serves a dataset's service data,
-// and which requests limit a dataset.
+// and which requests limit a dataset; and two small makers: one request
+// that joins several, and a memory dataset.
 #pragma once
 
 #include <string>
@@ -9,6 +10,10 @@
 
 #include "platform/classes/custom_connection.h"
 #include "platform/classes/dataset.h"
+
+class TStrings;
+class tRootReq;
+class TInMemoryDataSet;
 
 // The folder of a kind of stored files (application; data:
 // TEvent_GetStorageDir; no default).
@@ -40,3 +45,15 @@ std::string GetStorageDir(const std::string& Kind, TCustomConnection* Connection
 TCustomConnection* GetServiceDbConnection(TDataSet* DataSet);
 // kEvGetDataSetRequests; the request objects stay the dataset's.
 std::vector<TObject*> GetDataSetRequests(TDataSet* DataSet);
+
+// One root request that holds deep copies of the requests of Requests (its
+// objects, in list order) joined by AND, over DataSet's table, or without
+// DataSet over the first request's table; nil for a nil or empty list. The
+// parameters are renamed "P1", "P2", ... with one count across all the
+// requests (their values stay), so that equal names of two requests never
+// clash. The caller owns the result (FreeReqHandle). A failure frees what
+// was built and passes on.
+tRootReq* CreateCompositeRequest(TStrings* Requests, TDataSet* DataSet);
+
+// A new memory dataset owned by Owner (nil: by the caller).
+TInMemoryDataSet* CreateMemoryDataSet(TComponent* Owner);

@@ -1,22 +1,23 @@
-// Performing row commands with a stand-in for the record card: the card is
-// made and prepared through the application events, shown modally on the
-// command's dataset, and a deletion is asked for first.
+// Performing row commands with the record card: the card is made and
+// prepared through the application events, shown modally on the command's
+// dataset, and a deletion is asked for first.
 #include "uiframework/forms/row_command_forms.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimer>
-
 #include <string>
 #include <vector>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
+#include "descriptions/components/component_utils.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/form_utils.h"
 
 namespace {
@@ -28,33 +29,34 @@ TSchemaDef* DeletableSchema(const std::string& folder) {
   return d;
 }
 
-// The stand-in card: remembers what it was shown with and closes itself
-// as soon as it is shown.
-struct Card : TForm {
-  struct Seen {
-    TEvent_RowCommandForm made;
-    bool prepared = false;
-    bool announced = false;
-    std::string caption;
-    TDataSetState state = dsInactive;
-    int freed = 0;
-  };
-  explicit Card(Seen& seen) : seen(seen) {
-    QTimer::singleShot(0, Widget(), [this] {
-      this->seen.caption = Caption();
-      this->seen.state = this->seen.made.NewDataSet->State();
-      SetModalResult(mrCancel);
-    });
-  }
-  ~Card() override { ++seen.freed; }
-  Seen& seen;
+// What the card was shown with; the card closes itself as soon as it is
+// shown.
+struct Seen {
+  TEvent_RowCommandForm made;
+  bool prepared = false;
+  bool announced = false;
+  std::string caption;
+  TDataSetState state = dsInactive;
+  int freed = 0;
 };
+
+// A stored contents frame for the cards of these tests.
+constexpr char kFrame[] = "{TEST-ROW-COMMAND-FRAME}";
+void AnswerFrame(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_GetComponentStream*>(event.Data);
+  if (data->LayoutId != kFrame) return;
+  data->Result =
+      FormStream("object Frame: TFrame\r\n  Width = 200\r\n  Height = 30\r\nend\r\n").release();
+  event.Handled = true;
+}
 
 class RowCommandForms : public WidgetsTest {
  protected:
   void SetUp() override {
     for (int id : {1, 2}) dbtest::EngineDb::Add(db.Table("OTHERS"), {{"OID", id}, {"ID", id + 4}});
     others.reset(OpenTable(&connection, "OTHERS"));
+    StartComponentLoader();
+    InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
     InstallAppEventHandler(kEvCreateRowCommandForm, make);
     InstallAppEventHandler(kEvPrepareRowCommandForm, prepare);
     InstallAppEventHandler(kEvPrepareFormWindow, announce);
@@ -64,6 +66,8 @@ class RowCommandForms : public WidgetsTest {
     RemoveAppEventHandler(kEvCreateRowCommandForm, make);
     RemoveAppEventHandler(kEvPrepareRowCommandForm, prepare);
     RemoveAppEventHandler(kEvPrepareFormWindow, announce);
+    RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+    StopComponentLoader();
     MessageBoxWindowProc = saved;
   }
   int Rows() {
@@ -71,15 +75,24 @@ class RowCommandForms : public WidgetsTest {
     return fresh->RecordCount();
   }
 
-  static inline Card::Seen seen;
+  static inline Seen seen;
   static inline bool makeCards = true;
   static inline bool failPreparing = false;
   const TComEventHandler make = ProcToEventHandler([](void*, TComEvent& event) {
     if (!makeCards) return;
     auto* data = static_cast<TEvent_RowCommandForm*>(event.Data);
     seen.made = *data;
-    data->Form = new Card(seen);
-    data->Form->SetCaption(" ");
+    tCommonViewEditForm* card =
+        CreateFormByCommand(data->DataSet, data->NewDataSet, kFrame, data->Command);
+    data->Form = card;
+    card->SetCaption(" ");
+    InstallEventHandler(card, kEvBeforeFree,
+                        ProcToEventHandler([](void*, TComEvent&) { ++seen.freed; }));
+    QTimer::singleShot(0, card->Widget(), [card] {
+      seen.caption = card->Caption();
+      seen.state = seen.made.NewDataSet->State();
+      card->SetModalResult(mrCancel);
+    });
     event.Handled = true;
   });
   const TComEventHandler prepare = ProcToEventHandler([](void*, TComEvent& event) {

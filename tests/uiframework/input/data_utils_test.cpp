@@ -4,9 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/bus/bus.h"
 #include "core/sys/identity.h"
+#include "dblayer/records/mem_record.h"
+#include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_api_edit.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_limit.h"
+#include "descriptions/schema/sub_schema.h"
 #include "platform/classes/lists.h"
+#include "platform/classes/memory_dataset.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -54,11 +64,77 @@ TEST_F(DataUtils, ADataSetsRequestsAreThoseOfItsListUnlessAHandlerAddsMore) {
   TStringList* own = GetIRequests(others.get())->GetRequests();
   EXPECT_EQ(GetDataSetRequests(others.get()),
             (std::vector<TObject*>{own->GetObject(0), own->GetObject(1)}));
-  const TComEventHandler none = ProcToEventHandler([](void*, TComEvent& event) {
-    event.Handled = true;
-  });
+  const TComEventHandler none =
+      ProcToEventHandler([](void*, TComEvent& event) { event.Handled = true; });
   InstallEventHandler(others.get(), kEvGetDataSetRequests, none);
   EXPECT_TRUE(GetDataSetRequests(others.get()).empty());
+}
+
+// A root over OTHERS: OID = :first and ID = :second, the parameters'
+// values given.
+tRootReq* TwoParamRequest(TDataSet* others, const char* first, int32_t firstValue,
+                          const char* second, int32_t secondValue) {
+  ComPtr<ITableSpec> spec;
+  TryGetDataSetTableSpec(others, spec);
+  auto* table = dynamic_cast<TSubSchema*>(spec.get());
+  tRootReq* root = NewRootReq(table, rqAnd);
+  auto params = MakeOwned<tMemRecord>(0, "", "");
+  params->AddField(indLongInt, 0, first, "", "");
+  params->AddField(indLongInt, 0, second, "", "");
+  params->AllocateRecord();
+  params->SetAsIntegerByNumber(1, firstValue);
+  params->SetAsIntegerByNumber(2, secondValue);
+  root->SetParamRec(params.release());
+  NewRequest(root, slEqual, nullptr, static_cast<int16_t>(mdbapi::FieldNum(table, "ID")),
+             NewPLimit(0, second), nullptr);
+  NewRequest(root, slEqual, nullptr, static_cast<int16_t>(mdbapi::FieldNum(table, "OID")),
+             NewPLimit(0, first), nullptr);
+  root->SetUp();
+  return root;
+}
+
+void CollectParamNames(tRequest* node, void* data) {
+  auto* limits = dynamic_cast<tLimitReq*>(node);
+  if (limits == nullptr) return;
+  if (auto* p = dynamic_cast<taParamLimit*>(limits->LoLimit()))
+    static_cast<std::vector<std::string>*>(data)->push_back(p->ParamName());
+}
+
+// The second request's parameter "P1" is renamed after the first's "A"
+// took that name: the two stay apart.
+TEST_F(DataUtils, ACompositeRequestNumbersTheParametersOfItsRequestsInListOrder) {
+  TStringList requests;
+  EXPECT_EQ(CreateCompositeRequest(&requests, others.get()), nullptr);
+  EXPECT_EQ(CreateCompositeRequest(nullptr, nullptr), nullptr);
+  Owned<tRootReq> first(TwoParamRequest(others.get(), "A", 10, "B", 20));
+  Owned<tRootReq> second(TwoParamRequest(others.get(), "B", 30, "P1", 40));
+  requests.AddObject("Первый", first.get());
+  requests.AddObject("Второй", second.get());
+  for (TDataSet* dataSet : {others.get(), static_cast<TDataSet*>(nullptr)}) {
+    TObject* made = CreateCompositeRequest(&requests, dataSet);
+    auto* root = dynamic_cast<tRootReq*>(made);
+    ASSERT_NE(root, nullptr);
+    tIARecord* params = root->ParamRec();
+    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params->FieldNum(), 4);
+    for (int16_t n = 1; n <= 4; ++n) {
+      EXPECT_EQ(params->FieldName(n), "P" + std::to_string(n));
+      EXPECT_EQ(params->GetAsIntegerByNumber(n), 10 * n);
+    }
+    std::vector<std::string> used;
+    ForBranch(root, &CollectParamNames, &used);
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ(used, (std::vector<std::string>{"P1", "P2", "P3", "P4"}));
+    FreeReqHandle(made);
+  }
+  EXPECT_EQ(first->ParamRec()->FieldName(1), "A") << "the requests given stay as they were";
+  EXPECT_EQ(second->ParamRec()->FieldName(2), "P1");
+}
+
+TEST_F(DataUtils, AMemoryDataSetBelongsToItsOwner) {
+  TComponent owner(nullptr);
+  TInMemoryDataSet* made = CreateMemoryDataSet(&owner);
+  EXPECT_EQ(made->Owner(), &owner);
 }
 
 }  // namespace

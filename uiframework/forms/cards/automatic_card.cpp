@@ -1,0 +1,51 @@
+#include "uiframework/forms/cards/automatic_card.h"
+
+#include <algorithm>
+
+#include "platform/rtl/exception.h"
+#include "platform/widgets/extctrls.h"
+#include "uiframework/forms/control_arrange.h"
+
+namespace {
+
+constexpr int32_t kMinFieldsHeight = 60;
+// Room kept below the fields, above and below.
+constexpr int32_t kBottomRoom = 4 + 4;
+
+TScrollBox* PlainScrollBox(TComponent* Owner, TWinControl* Parent) {
+  auto* box = new TScrollBox(Owner);
+  box->SetParent(Parent);
+  box->SetAlign(alClient);
+  box->SetSingleBorder(false);
+  return box;
+}
+
+}  // namespace
+
+void BuildAutomaticCard(tCommonViewEditForm* Card) {
+  TScrollBox* outer = PlainScrollBox(Card, Card->WorkSpace);
+  Card->SetWidth(kAutoCardWidth);
+  TScrollBox* fields = PlainScrollBox(Card, outer);
+  // The fields are arranged to the box's width before the boxes are laid
+  // out on screen.
+  fields->SetBounds(0, 0, outer->ClientWidth(), outer->ClientHeight());
+  fields->Constraints()->SetMinHeight(kMinFieldsHeight);
+  // Room is kept for the fields box's vertical scroll bar, so that a card
+  // made smaller later scrolls down, never sideways. The area starts with
+  // no height: the result is what the fields take.
+  const int32_t scrollBar = Screen()->SystemMetric(smVScrollWidth);
+  const int32_t widthLimit = outer->ClientWidth() - scrollBar;
+  TArrangeParams params = TArrangeParams::Create(TRect{0, 0, widthLimit, 0});
+  params.WidthLimit = widthLimit;
+  const TRect used = ArrangeEditableDBFields(Card->DataSource, Card, fields, params);
+  const int32_t usedWidth = used.Right - used.Left;
+  if (usedWidth <= 0 || used.Bottom <= used.Top) throw EAbort("");
+  const int32_t width =
+      std::min(Card->Width(), Card->Width() - (fields->ClientWidth() - scrollBar) + usedWidth);
+  const int32_t height =
+      std::min(used.Bottom - outer->Height() + Card->Height() + kBottomRoom, kAutoCardMaxHeight);
+  // The contents take the box's present size; the card's own measures
+  // come after, and the box, aligned to the client by then, follows them.
+  Card->SetContents(outer);
+  Card->SetBounds(Card->Left(), Card->Top(), width, height);
+}
