@@ -464,7 +464,7 @@ tKsStatus tTableManager::FinishTrans(tTrans*& trans, bool commit) {
   st = log.ReadTransLog();
   if (st == kKsOk) st = RollBackAnyTrans();
   if (committed) {
-    log.Delete(trans->Id());
+    if (st == kKsOk) log.Delete(trans->Id());
   } else {
     if (st == kKsOk) st = FreeHandles(1);
     if (st == kKsOk && commit) st = trans->CommitTrans();
@@ -474,7 +474,15 @@ tKsStatus tTableManager::FinishTrans(tTrans*& trans, bool commit) {
   trans = nullptr;
   st = FirstFailure(early, st);
   st = FirstFailure(st, log.WriteTransLog());
-  return FirstFailure(st, log.UnLockTransLogHead());
+  st = FirstFailure(st, log.UnLockTransLogHead());
+  if (committed && st != kKsOk) {
+    // The records are committed: what failed only tidies the log, whose
+    // entry is cleared as dead later. Reporting it as a failed commit would
+    // make the caller redo work that is already stored.
+    LogMessage("Удаление записи журнала транзакций (" + std::to_string(st) + "): " + log.Folder());
+    return kKsOk;
+  }
+  return st;
 }
 
 tKsStatus tTableManager::RollBackAnyTrans() {

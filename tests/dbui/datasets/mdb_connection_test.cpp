@@ -152,29 +152,46 @@ TEST_F(EngineConnectionTest, ARaisedTimeOutServesOneStart) {
   Main()->Commit();
 }
 
-// The engine's own error of a failed outermost commit reaches the caller;
-// the rollback the caller runs then has nothing left to do.
-TEST(EngineConnectionFaults, AFailedCommitGivesTheEnginesError) {
+// A transaction over one table commits before it touches the transaction
+// log: a log damaged meanwhile is logged, and the stored record is reported
+// as stored.
+TEST(EngineConnectionFaults, AOneTableCommitStandsWhenOnlyTheLogFails) {
   EngineConnection db(dbuitest::DescribeGuests);
-  // Once the record is written, the transaction log forgets the
-  // transaction, as when another station cleared it: the commit is refused.
   std::string log = db.Folder() + "/TRANS/KESTAR.TRT";
-  TComEventHandler forget = ProcToEventHandler(&log, [](void* path, TComEvent& event) {
+  TComEventHandler damage = ProcToEventHandler(&log, [](void* path, TComEvent& event) {
     PassEvent(event);
     fs::resize_file(*static_cast<std::string*>(path), 0);
   });
-  InstallAppEventHandler(kEvExecDataChange, forget);
+  InstallAppEventHandler(kEvExecDataChange, damage);
   Owned<TMeridDB_Table> guests(db.Connection()->OpenDataSet("GUESTS", true));
   guests->Append();
   guests->FieldByName("ID")->SetAsInteger(1);
   guests->FieldByName("NAME")->SetAsString("Анна");
   const std::string message = ErrorText<Exception>([&] { guests->Post(); });
-  RemoveAppEventHandler(kEvExecDataChange, forget);
+  RemoveAppEventHandler(kEvExecDataChange, damage);
+  EXPECT_EQ(message, "<no error>");
+  guests->Requery();
+  EXPECT_EQ(guests->RecordCount(), 1);
+}
+
+// The engine's own error of a failed outermost commit reaches the caller,
+// the level is closed and nothing of the transaction stays.
+TEST(EngineConnectionFaults, AFailedCommitGivesTheEnginesError) {
+  EngineConnection db(dbuitest::DescribeGuests);
+  Owned<TMeridDB_Table> guests(db.Connection()->OpenDataSet("GUESTS", true));
+  // A transaction over two tables commits through the transaction log;
+  // once the record is written the log is damaged: the commit is refused.
+  db.Connection()->BeginTransaction({"GUESTS", "PHOTOS"});
+  guests->Append();
+  guests->FieldByName("ID")->SetAsInteger(1);
+  guests->FieldByName("NAME")->SetAsString("Анна");
+  guests->Post();
+  fs::resize_file(db.Folder() + "/TRANS/KESTAR.TRT", 0);
+  const std::string message = ErrorText<Exception>([&] { db.Connection()->Commit(); });
   EXPECT_NE(message, "<no error>");
   EXPECT_EQ(message.find("несуществующей транзакции"), std::string::npos) << message;
   EXPECT_EQ(db.Connection()->TransactionLevel(), 0);
   EXPECT_TRUE(db.Connection()->TransactionIds().empty());
-  guests->Cancel();
   guests->Requery();
   EXPECT_EQ(guests->RecordCount(), 0) << "nothing of the failed commit stays";
 }
