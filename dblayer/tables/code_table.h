@@ -14,9 +14,7 @@
 
 #include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/tab_select.h"
-
-// The flag of a codifier's service field.
-inline constexpr uint32_t kSfCodeService = 0x20000;
+#include "descriptions/schema/sub_schema.h"
 
 // Service signs: a leaf at level n (0..126) is n; an owner at level 0 is
 // 127, at level n >= 1 it is 255 - n.
@@ -30,7 +28,8 @@ bool IsCodeSub(const TSubSchema* table);
 // The heirs of `code` (of the code field's length) on `table`, by a key
 // range on `codeField`, combined by `op`; with `includeNode` the code itself
 // too.
-void GetHeirs(TTabSelect1* table, int16_t codeField, lOperation op, bool includeNode, const uint8_t* code);
+void GetHeirs(TTabSelect1* table, int16_t codeField, lOperation op, bool includeNode,
+              const uint8_t* code);
 
 // Subordinate flags.
 inline constexpr uint8_t kSubLeaves = 1;     // leaves only

@@ -187,6 +187,10 @@ bool TMeridDB_Table::_GetFieldData(int32_t Key, const TField* Field, void* Buffe
     tIARecord* record = changer_->Image()->Record();
     if (n >= 1 && n <= record->FieldNum()) {
       scanned_ = -1;
+      // Whether the edited record holds a value is the edited record's
+      // answer, not the dataset's own record's (a required field just set
+      // would read as empty on post).
+      if (Buffer == nullptr && State() != dsOldValue) return record->DataExist(n);
       const char* source = record->IntGetFieldAddr(n);
       if (State() == dsOldValue && !saved_.empty()) {
         source = saved_.data() + (source - record->GetDataPtr());

@@ -25,6 +25,8 @@ inline constexpr uint32_t kSfKey = 0x2000;
 inline constexpr uint32_t kSfUnique = 0x4000;
 inline constexpr uint32_t kSfMain = 0x8000;
 inline constexpr uint32_t kSfPrimaryKey = 0xE000;
+// The field that keeps a codifier record's level and whether it owns others.
+inline constexpr uint32_t kSfCodeService = 0x20000;
 inline constexpr uint32_t kSfGlobalAlias = 0x40000;
 inline constexpr uint32_t kSfTechnical = 0x80000;
 inline constexpr uint32_t kSfCascadeDelete = 0x8000000;

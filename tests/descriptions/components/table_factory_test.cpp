@@ -198,7 +198,7 @@ TEST(SpecFactory, SharedDomainsBindToTheSchemaOfTheLoad) {
   auto* surname = As<TSafeDomainedFieldSpec>(back->get_FieldSpec(0));
   ASSERT_NE(surname, nullptr);
   ASSERT_TRUE(surname->get_DomainSpec());
-  EXPECT_EQ(surname->GetDataTypeSpec()->GetTypeId(), indStr);
+  EXPECT_EQ(surname->GetDataTypeSpec()->GetTypeId(), indASCII);
   EXPECT_EQ(back->GetFieldSpec(1)->GetDataTypeSpec()->GetTypeId(), indDouble);
   EXPECT_TRUE(back->GetFieldSpec(1)->GetShowInGrid());
 
@@ -207,7 +207,7 @@ TEST(SpecFactory, SharedDomainsBindToTheSchemaOfTheLoad) {
   EXPECT_FALSE(later->get_FieldSpec(0)->get_DomainSpec());
   EXPECT_EQ(later->GetFieldSpec(0)->GetName(), "ФАМИЛИЯ");
   later->set_DBSchemaSpecObject(schema.get());
-  EXPECT_EQ(later->GetFieldSpec(0)->GetDataTypeSpec()->GetTypeId(), indStr);
+  EXPECT_EQ(later->GetFieldSpec(0)->GetDataTypeSpec()->GetTypeId(), indASCII);
 }
 
 TEST(SpecFactory, StreamedPropertiesInOrderWithoutDefaults) {

@@ -93,9 +93,9 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   auto* kind = static_cast<TpSchemaSpecField*>(demo::AddField(
       d, new TpSchemaSpecField(d), "ВИДДОК", "&Вид документа", indCode, 3, kVisLeft));
   kind->PutCharacteristic(2);
-  demo::AddField(d, new tpSchemaField(d), "ФАМИЛИЯ", "Фамилия", indStr, 40, kVisLeft);
-  demo::AddField(d, new tpSchemaField(d), "ИМЯ", "Имя", indStr, 30, kVisLeft);
-  demo::AddField(d, new tpSchemaField(d), "НАИМЕН", "Наименование", indStr, 60, kVisLeft)
+  demo::AddField(d, new tpSchemaField(d), "ФАМИЛИЯ", "Фамилия", indASCII, 40, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ИМЯ", "Имя", indASCII, 30, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "НАИМЕН", "Наименование", indASCII, 60, kVisLeft)
       ->PutFieldPicture("!");
   auto* arrive = static_cast<TpSchemaDiapField*>(demo::AddField(
       d, new TpSchemaDiapField(d), "ДАТАПРИБ", "Дата прибытия", indDate, 10, kVisCenter));
@@ -108,8 +108,10 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   auto* price = static_cast<TpSchemaRealField*>(demo::AddField(
       d, new TpSchemaRealField(d), "ЦЕНА", "Цена", indDouble, 12, kVisRight | kVisThousandSep));
   price->PutFieldDecimals(2);
-  demo::AddField(d, new tpSchemaField(d), "КЛЮЧ", "Ключ", indASCII, 20, kVisLeft);
-  demo::AddField(d, new tpSchemaField(d), "ЗНАЧЕНИЕ", "Значение", indStr, 100, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ПРИЗНАК", "Признак кода", indByte, 3, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "КлючНастр", "Ключ настройки", indASCII, 60, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ЗначТекст", "Значение настройки", indASCII, 100,
+                 kVisLeft);
 
   TSubSchema* guests = demo::AddTable(d, "GUESTS", "&Гости", kSubKindEngine);
   demo::Use(guests, id, kSfPrimaryKey | kSfAutoAssign | kSfShowInDetails);
@@ -121,6 +123,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   TSubSchema* kinds = demo::AddTable(d, "DOCKINDS", "Виды документов", kSubKindCodifier);
   demo::Use(kinds, kind, kSfPrimaryKey);
   demo::Use(kinds, d->FindFieldAddr("НАИМЕН"), kSfData | kSfIsMean | kSfShowInGrid);
+  demo::Use(kinds, d->FindFieldAddr("ПРИЗНАК"), kSfKey | kSfCodeService);
   kinds->PutSubSchemaAccessLevel(5);
 
   TSubSchema* visits = demo::AddTable(d, "VISITS", "Проживание", kSubKindEngine);
@@ -133,8 +136,8 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   visits->PutSubSchemaPath("VISITS");
 
   TSubSchema* settings = demo::AddTable(d, "SETTINGS", "Настройки", kSubKindEngine);
-  demo::Use(settings, d->FindFieldAddr("КЛЮЧ"), kSfUnique | kSfCanInput);
-  demo::Use(settings, d->FindFieldAddr("ЗНАЧЕНИЕ"), kSfData | kSfCanInput | kSfCanEdit);
+  demo::Use(settings, d->FindFieldAddr("КлючНастр"), kSfUnique | kSfCanInput);
+  demo::Use(settings, d->FindFieldAddr("ЗначТекст"), kSfData | kSfCanInput | kSfCanEdit);
 
   auto& projects = def->EnsureProjects();
   projects.emplace_back(new TProject("HOTEL"));

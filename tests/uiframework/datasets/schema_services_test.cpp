@@ -58,7 +58,7 @@ TEST_F(SchemaServices, EmptyFieldValueOfACodeIsAnEmptyCode) {
   EXPECT_FALSE(code.Value.IsClear());
   EXPECT_EQ(code.Value.ToBytes(), std::string(3, '\0'));
   TFieldValue text = EmptyFieldValue(connection.get(), "DOCKINDS", "НАИМЕН");
-  EXPECT_EQ(text.DataType, indStr);
+  EXPECT_EQ(text.DataType, indASCII);
   EXPECT_TRUE(text.Value.IsEmpty());
   EXPECT_THROW(EmptyFieldValue(connection.get(), "ROOMS", "НАИМЕН"), ESException);
   EXPECT_THROW(EmptyFieldValue(connection.get(), "DOCKINDS", "ЦВЕТ"), ESException);
