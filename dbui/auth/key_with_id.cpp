@@ -86,24 +86,33 @@ bool IsMainKeyAnIdentifier(TMeridDB_Connection* Connection, const std::string& T
   return candidate && NeedUsersTechnology(Connection);
 }
 
+// --- TKeyWithIdServant ---
+
+TKeyWithIdServant::TKeyWithIdServant(TMeridDB_Connection* Connection, TDBFeature* Feature)
+    : connection_(Connection), feature_(Feature) {
+  InstallEventHandler(feature_, kEvBeforeFree,
+                      TComEventHandler::Bind<&TKeyWithIdServant::hnd_FeatureFreed>(this));
+}
+
+TKeyWithIdServant::~TKeyWithIdServant() {
+  RemoveEventHandler(feature_, kEvBeforeFree,
+                     TComEventHandler::Bind<&TKeyWithIdServant::hnd_FeatureFreed>(this));
+}
+
+void TKeyWithIdServant::hnd_FeatureFreed(TComEvent&) { FreeObject(this); }
+
 // --- tdbh_KeyWithId ---
 
 tdbh_KeyWithId::tdbh_KeyWithId(TMeridDB_Connection* Connection, TDBFeature* Feature)
-    : connection_(Connection), feature_(Feature) {
+    : TKeyWithIdServant(Connection, Feature) {
   InstallEventHandler(connection_, kEvKeysDataChange,
                       TComEventHandler::Bind<&tdbh_KeyWithId::hnd_DataChange>(this));
-  InstallEventHandler(feature_, kEvBeforeFree,
-                      TComEventHandler::Bind<&tdbh_KeyWithId::hnd_FeatureFreed>(this));
 }
 
 tdbh_KeyWithId::~tdbh_KeyWithId() {
   RemoveEventHandler(connection_, kEvKeysDataChange,
                      TComEventHandler::Bind<&tdbh_KeyWithId::hnd_DataChange>(this));
-  RemoveEventHandler(feature_, kEvBeforeFree,
-                     TComEventHandler::Bind<&tdbh_KeyWithId::hnd_FeatureFreed>(this));
 }
-
-void tdbh_KeyWithId::hnd_FeatureFreed(TComEvent&) { FreeObject(this); }
 
 void tdbh_KeyWithId::hnd_DataChange(TComEvent& event) {
   auto* data = static_cast<TEvent_MeridDB_DataChange*>(event.Data);
@@ -128,13 +137,11 @@ void tdbh_KeyWithId::hnd_DataChange(TComEvent& event) {
 // --- thIsKeyWithID ---
 
 thIsKeyWithID::thIsKeyWithID(TMeridDB_Connection* Connection, TDBFeature* Feature)
-    : connection_(Connection), feature_(Feature) {
+    : TKeyWithIdServant(Connection, Feature) {
   InstallEventHandler(connection_, kEvIsMainKeyWithID,
                       TComEventHandler::Bind<&thIsKeyWithID::hnd_IsMainKeyWithID>(this));
   InstallEventHandler(connection_, kEvIsKeyWithID,
                       TComEventHandler::Bind<&thIsKeyWithID::hnd_IsKeyWithID>(this));
-  InstallEventHandler(feature_, kEvBeforeFree,
-                      TComEventHandler::Bind<&thIsKeyWithID::hnd_FeatureFreed>(this));
 }
 
 thIsKeyWithID::~thIsKeyWithID() {
@@ -142,11 +149,7 @@ thIsKeyWithID::~thIsKeyWithID() {
                      TComEventHandler::Bind<&thIsKeyWithID::hnd_IsMainKeyWithID>(this));
   RemoveEventHandler(connection_, kEvIsKeyWithID,
                      TComEventHandler::Bind<&thIsKeyWithID::hnd_IsKeyWithID>(this));
-  RemoveEventHandler(feature_, kEvBeforeFree,
-                     TComEventHandler::Bind<&thIsKeyWithID::hnd_FeatureFreed>(this));
 }
-
-void thIsKeyWithID::hnd_FeatureFreed(TComEvent&) { FreeObject(this); }
 
 void thIsKeyWithID::hnd_IsMainKeyWithID(TComEvent& event) {
   auto* data = static_cast<tEvent_IsMainKeyWithID*>(event.Data);

@@ -25,21 +25,33 @@ class TDBFeature;
 
 inline constexpr char kFeatureKeyWithId[] = "AEJUNPHNI";
 
-class tdbh_KeyWithId : public TObject {
-  KALO_CLASS(tdbh_KeyWithId, TObject)
+// Serves the feature's connection and frees itself with the feature.
+class TKeyWithIdServant : public TObject {
+  KALO_CLASS(TKeyWithIdServant, TObject)
+ public:
+  TKeyWithIdServant(TMeridDB_Connection* Connection, TDBFeature* Feature);
+  ~TKeyWithIdServant() override;
+
+ protected:
+  TMeridDB_Connection* connection_;
+
+ private:
+  void hnd_FeatureFreed(TComEvent& event);
+  TDBFeature* feature_;
+};
+
+class tdbh_KeyWithId : public TKeyWithIdServant {
+  KALO_CLASS(tdbh_KeyWithId, TKeyWithIdServant)
  public:
   tdbh_KeyWithId(TMeridDB_Connection* Connection, TDBFeature* Feature);
   ~tdbh_KeyWithId() override;
 
  private:
   void hnd_DataChange(TComEvent& event);
-  void hnd_FeatureFreed(TComEvent& event);
-  TMeridDB_Connection* connection_;
-  TDBFeature* feature_;
 };
 
-class thIsKeyWithID : public TObject {
-  KALO_CLASS(thIsKeyWithID, TObject)
+class thIsKeyWithID : public TKeyWithIdServant {
+  KALO_CLASS(thIsKeyWithID, TKeyWithIdServant)
  public:
   thIsKeyWithID(TMeridDB_Connection* Connection, TDBFeature* Feature);
   ~thIsKeyWithID() override;
@@ -47,9 +59,6 @@ class thIsKeyWithID : public TObject {
  private:
   void hnd_IsMainKeyWithID(TComEvent& event);
   void hnd_IsKeyWithID(TComEvent& event);
-  void hnd_FeatureFreed(TComEvent& event);
-  TMeridDB_Connection* connection_;
-  TDBFeature* feature_;
 };
 
 // Whether the table's main key is a record identifier on the connection's
