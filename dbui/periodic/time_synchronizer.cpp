@@ -2,6 +2,7 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/sys/message_box.h"
 #include "core/text/strings.h"
 #include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/subd.h"
@@ -9,6 +10,7 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "descriptions/schema/schema_def.h"
 #include "lib/progress/status_line.h"
+#include "platform/os/codepage.h"
 #include "platform/os/local_clock.h"
 #include "platform/os/ticks.h"
 #include "platform/rtl/date_time.h"
@@ -88,7 +90,11 @@ void TTimeSynchronizer::IdleAction() {
         const std::string text = Format(_STimeSyncFatal, e.Message().c_str(), _STimeSyncFatal1,
                                         _STimeSyncFatal2, _STimeSyncFatal3);
         LogMessage(text);
-        if (gErrorBox != nullptr) gErrorBox(text);
+        if (gErrorBox != nullptr) {
+          gErrorBox(text);
+        } else {
+          MessageBox(os::AnsiToOem(text), kMbKindError | kMbOk);
+        }
         ForceAppShutdown(connection);
         return;
       } catch (ESException& e) {

@@ -45,7 +45,7 @@ inline constexpr char _STimeSyncKind[] = "средствами файла-про
 inline constexpr int kTimeSyncExitCode = 8;
 
 // The beep and the error box of the synchroniser; the visual layer installs
-// them (without one the beep is silent and the box is only logged).
+// them (without one the beep is silent and the box is the core's message box).
 using TBeepProc = void (*)(int Hz, int Ms);
 using TErrorBoxProc = void (*)(const std::string& Text);
 TBeepProc SetTimeSyncBeepProc(TBeepProc Proc);
