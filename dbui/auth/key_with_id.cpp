@@ -91,15 +91,13 @@ bool IsMainKeyAnIdentifier(TMeridDB_Connection* Connection, const std::string& T
 TKeyWithIdServant::TKeyWithIdServant(TMeridDB_Connection* Connection, TDBFeature* Feature)
     : connection_(Connection), feature_(Feature) {
   InstallEventHandler(feature_, kEvBeforeFree,
-                      TComEventHandler::Bind<&TKeyWithIdServant::hnd_FeatureFreed>(this));
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
 TKeyWithIdServant::~TKeyWithIdServant() {
   RemoveEventHandler(feature_, kEvBeforeFree,
-                     TComEventHandler::Bind<&TKeyWithIdServant::hnd_FeatureFreed>(this));
+                     TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
-
-void TKeyWithIdServant::hnd_FeatureFreed(TComEvent&) { FreeObject(this); }
 
 // --- tdbh_KeyWithId ---
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/bus/event.h"
-#include "platform/rtl/object.h"
+#include "core/bus/sbase_class.h"
 
 class TMeridDB_Connection;
 class TDBFeature;
@@ -26,8 +26,8 @@ class TDBFeature;
 inline constexpr char kFeatureKeyWithId[] = "AEJUNPHNI";
 
 // Serves the feature's connection and frees itself with the feature.
-class TKeyWithIdServant : public TObject {
-  KALO_CLASS(TKeyWithIdServant, TObject)
+class TKeyWithIdServant : public TSBaseClass {
+  KALO_CLASS(TKeyWithIdServant, TSBaseClass)
  public:
   TKeyWithIdServant(TMeridDB_Connection* Connection, TDBFeature* Feature);
   ~TKeyWithIdServant() override;
@@ -36,7 +36,6 @@ class TKeyWithIdServant : public TObject {
   TMeridDB_Connection* connection_;
 
  private:
-  void hnd_FeatureFreed(TComEvent& event);
   TDBFeature* feature_;
 };
 

@@ -13,6 +13,7 @@
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
 #include "dbui/auth/key_with_id.h"
+#include "dbui/auth/password.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/common_db_utils.h"
@@ -217,6 +218,7 @@ void SetupMDBVCLHandlers(bool Install) {
     RegisterClasses({TMeridDB_Connection::StaticClass(), TMeridDB_Table::StaticClass()});
     SetupKestarCreateDataSetHandler(true);
     SetupKeyWithIdHandlers(true);
+    InstallPassword();
     return;
   }
   SetupKeyWithIdHandlers(false);

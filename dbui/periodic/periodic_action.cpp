@@ -8,16 +8,12 @@ TAbstractPeriodicAction::TAbstractPeriodicAction(TObject* Owner, int32_t PeriodM
       idleClient_(new TIdleClient(GetIdleManager(nullptr),
                                   TIdleMethod::Bind<&TAbstractPeriodicAction::Run>(this))),
       timeOut_(new ThIdleClient_TimeOut(idleClient_, PeriodMs)) {
-  InstallEventHandler(owner_, kEvBeforeFree,
-                      TComEventHandler::Bind<&TAbstractPeriodicAction::hnd_OwnerFreed>(this));
+  InstallEventHandler(owner_, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
 TAbstractPeriodicAction::~TAbstractPeriodicAction() {
-  RemoveEventHandler(owner_, kEvBeforeFree,
-                     TComEventHandler::Bind<&TAbstractPeriodicAction::hnd_OwnerFreed>(this));
+  RemoveEventHandler(owner_, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   FreeObject(idleClient_);
 }
 
 void TAbstractPeriodicAction::SetPeriod(int32_t PeriodMs) { timeOut_->SetPeriod(PeriodMs); }
-
-void TAbstractPeriodicAction::hnd_OwnerFreed(TComEvent&) { FreeObject(this); }

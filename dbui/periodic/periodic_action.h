@@ -24,7 +24,6 @@ class TAbstractPeriodicAction : public TSBaseClass {
 
  private:
   void Run() { IdleAction(); }
-  void hnd_OwnerFreed(TComEvent& event);
 
   TObject* owner_;
   TIdleClient* idleClient_;        // owned

@@ -8,6 +8,7 @@
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/time_sync.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "dbui/periodic/time_zone_check.h"
 #include "descriptions/schema/schema_def.h"
 #include "lib/progress/status_line.h"
 #include "platform/os/codepage.h"
@@ -157,4 +158,9 @@ void TTimeSynchronizer::FailureStep() {
   os::SleepMs(kFailurePauseMs);
   State = 1;
   SetPeriod(kAnnounceMs);
+}
+
+void CreateTimeChecks(TObject* Application) {
+  new TTimeSynchronizer(Application);
+  new TUserLockHeaderChecker(Application);
 }

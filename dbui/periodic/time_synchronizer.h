@@ -80,3 +80,8 @@ class TTimeSynchronizer : public TAbstractPeriodicAction {
 
   const void* statusLock_ = nullptr;
 };
+
+// Creates the time synchroniser and the time-zone checker of the program
+// with `Application` as their owner; the library's start-up calls it before
+// the application runs.
+void CreateTimeChecks(TObject* Application);

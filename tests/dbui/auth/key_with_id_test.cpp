@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/bus/bus.h"
 #include "dblayer/startup/trans_man.h"
 #include "dbui/datasets/mdb_table.h"
-#include "descriptions/common_db_utils.h"
 #include "descriptions/keys_with_id.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/project_id_answer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -30,22 +29,6 @@ void DescribeTables(TSchemaDef* d) {
     dbtest::Use(t, name, kSfData);
   }
 }
-
-// The station's network address, as the program's marker would give it.
-uint32_t gAddress = 0;
-void AnswerAddress(void*, TComEvent& event) {
-  static_cast<tEvent_GetProjectId*>(event.Data)->Id = gAddress;
-  event.Handled = true;
-}
-
-// The address for the life of a test or a child.
-struct Station {
-  explicit Station(uint32_t address) {
-    gAddress = address;
-    InstallAppEventHandler(kEvGetProjectId, ProcToEventHandler(&AnswerAddress));
-  }
-  ~Station() { RemoveAppEventHandler(kEvGetProjectId, ProcToEventHandler(&AnswerAddress)); }
-};
 
 Owned<TMeridDB_Connection> Open(const EngineConnection& db, bool withFeature) {
   Owned<TMeridDB_Connection> c = db.NewConnection(db.Kst());
@@ -82,7 +65,7 @@ TEST(KeyWithId, TwoStationsInsertAtOnceWithKeysOfTheirOwnAddress) {
   auto station = [&](ChildProcess& self, uint32_t address, const char* name) {
     self.AwaitRelease();
     EngineConnection db(root, DescribeTables, name);
-    Station s(address);
+    ProjectIdAnswer s(address);
     TraStartWaitProc = [](bool, const std::string&, int32_t) { return true; };
     Owned<TMeridDB_Connection> c = Open(db, true);
     Insert(c.get(), "RTOBJ", kPerStation);
@@ -111,7 +94,7 @@ TEST(KeyWithId, TwoStationsInsertAtOnceWithKeysOfTheirOwnAddress) {
 
 TEST(KeyWithId, EditingKeepsTheKeyAndWithoutTheFeatureKeysStayAsGiven) {
   EngineConnection db(DescribeTables);
-  Station s(5);
+  ProjectIdAnswer s(5);
   Owned<TMeridDB_Connection> with = Open(db, true);
   Insert(with.get(), "RTOBJ", 1, 3);
   Insert(with.get(), "PLAIN", 1, 3);
@@ -133,7 +116,7 @@ TEST(KeyWithId, EditingKeepsTheKeyAndWithoutTheFeatureKeysStayAsGiven) {
 
 TEST(KeyWithId, QuestionsAnsweredForTheConnection) {
   EngineConnection db(DescribeTables);
-  Station s(5);
+  ProjectIdAnswer s(5);
   Owned<TMeridDB_Connection> c = Open(db, true);
   EXPECT_TRUE(IsMainKeyWithID(c.get(), "RTOBJ"));
   EXPECT_TRUE(IsMainKeyWithID(c.get(), "rtroles")) << "names compared without case";

@@ -70,6 +70,15 @@ class TimeSynchronizerTest : public periodictest::PeriodicFixture {
   TErrorBoxProc previousBox_;
 };
 
+TEST_F(TimeSynchronizerTest, TheChecksLiveAsLongAsTheirOwner) {
+  Owned<TSBaseClass> application = MakeOwned<TSBaseClass>();
+  const int before = GetIdleManager(nullptr)->ClientCount();
+  CreateTimeChecks(application.get());
+  EXPECT_EQ(GetIdleManager(nullptr)->ClientCount(), before + 2);
+  application.reset();
+  EXPECT_EQ(GetIdleManager(nullptr)->ClientCount(), before);
+}
+
 TEST_F(TimeSynchronizerTest, ALocalDatabaseNeverSynchronises) {
   gSync = Sync::kFails;
   TTimeSynchronizer* sync = Start(false);
