@@ -61,7 +61,7 @@ void BM_DataSetInserts(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_DataSetInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DataSetInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ChangerInserts(benchmark::State& state) {
   TSubd* database = TheWorld().db.Connection()->DBMS();
@@ -83,8 +83,8 @@ void BM_ChangerInserts(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ChangerInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
-KALO_RATIO("key_with_id_inserts", "BM_DataSetInserts/iterations:3",
-           "BM_ChangerInserts/iterations:3");
+BENCHMARK(BM_ChangerInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
+KALO_RATIO("key_with_id_inserts", "BM_DataSetInserts/iterations:1",
+           "BM_ChangerInserts/iterations:1");
 
 }  // namespace

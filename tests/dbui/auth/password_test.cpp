@@ -13,6 +13,8 @@
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/cnf_hnd.h"
+#include "uiframework/datasets/fconfig.h"
 
 namespace {
 
@@ -76,8 +78,10 @@ TEST_F(StationIdentification, WithoutStationsTheDatabaseOpensAndTheCodeStays) {
   EXPECT_EQ(UserAccessLevel, 0) << "no users table";
 }
 
-TEST_F(StationIdentification, KnownNamesGiveTheirCode) {
+TEST_F(StationIdentification, KnownNamesGiveTheirCodeAndTheConfigurationHoldsIt) {
   MakeStations();
+  InstallCnfDef(true);
+  InitConfigure();
   struct Case {
     const char* station;
     int code;
@@ -87,7 +91,15 @@ TEST_F(StationIdentification, KnownNamesGiveTheirCode) {
     EngineConnection db(
         root_.path(), [](TSchemaDef* d) { Describe(d, true); }, c.station);
     EXPECT_EQ(CurrStationCode, c.code) << c.station;
+    int32_t stored = 0;
+    GetDefaults("КодСтанции", &stored);
+    EXPECT_EQ(stored, c.code) << c.station;
+    uint8_t level = 99;
+    GetDefaults("УрПользов", &level);
+    EXPECT_EQ(level, 0) << "no users table";
   }
+  DoneConfigure();
+  InstallCnfDef(false);
 }
 
 TEST_F(StationIdentification, AnUnknownNameIsRefusedUnlessAllowed) {
