@@ -44,6 +44,8 @@ void AnswerAllow(void*, TComEvent& event) {
 class StationIdentification : public ::testing::Test {
  protected:
   StationIdentification() {
+    // Installed for good; before the stand-in below, so that it runs first.
+    InstallPassword();
     InstallAppEventHandler(kEvAllowUnknownStation, ProcToEventHandler(&AnswerAllow));
     CurrStationCode = 77;
     UserAccessLevel = 99;
