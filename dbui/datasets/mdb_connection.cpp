@@ -176,7 +176,12 @@ void TMeridDB_Connection::hnd_ExtractConnection(void* self, TComEvent& event) {
   auto* connection = static_cast<TMeridDB_Connection*>(self);
   auto* data = static_cast<tEvent_ExtractConnection*>(event.Data);
   TSubd* db = connection->fDBMS_;
-  if (db == nullptr || (data->Object != db && data->Object != db->Schema())) return;
+  // A connection is its own: several connections may share one database
+  // object, and only the connection itself names which of them is meant.
+  if (data->Object != connection &&
+      (db == nullptr || (data->Object != db && data->Object != db->Schema()))) {
+    return;
+  }
   data->Connection = connection;
   event.Handled = true;
 }

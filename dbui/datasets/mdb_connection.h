@@ -95,7 +95,7 @@ inline constexpr uint16_t kDefaultTransactionTimeout = 15;
 class TMeridDB_Connection : public TMeridConnection, public IMeridConnection {
   KALO_CLASS(TMeridDB_Connection, TMeridConnection)
  public:
-  // Joins the thread's list first; answers "9YQKITJI1" for its database and
+  // Joins the thread's list first; answers "9YQKITJI1" for itself, its database and
   // schema while open.
   explicit TMeridDB_Connection(TComponent* AOwner = nullptr);
   // Reports the datasets it still owns, closes, frees the trigger holders

@@ -12,6 +12,8 @@
 #include "dblayer/requests/smab.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
+#include "dbui/auth/key_with_id.h"
+#include "dbui/auth/password.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/common_db_utils.h"
@@ -215,8 +217,11 @@ void SetupMDBVCLHandlers(bool Install) {
     // Forms name them.
     RegisterClasses({TMeridDB_Connection::StaticClass(), TMeridDB_Table::StaticClass()});
     SetupKestarCreateDataSetHandler(true);
+    SetupKeyWithIdHandlers(true);
+    InstallPassword();
     return;
   }
+  SetupKeyWithIdHandlers(false);
   SetupKestarCreateDataSetHandler(false);
   for (auto it = std::rbegin(kHandlers); it != std::rend(kHandlers); ++it) {
     RemoveAppEventHandler(it->Id, ProcToEventHandler(it->Proc));

@@ -16,6 +16,9 @@
 //                (handled);
 //   "1SBUSJA61"  the storage folder of a kind under the database folder
 //                (not handled).
+// It also installs the record-identifier feature's handler (key_with_id.h)
+// and, once for good, the station identification of the main database
+// (password.h).
 // The first install also registers the connection and table classes for
 // forms. The last removal also reports the datasets that connections left
 // unreleased (standard output without a window layer, else a message box).

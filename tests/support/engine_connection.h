@@ -71,7 +71,15 @@ class EngineConnection {
     connection_ = new TMeridDB_Connection;
     connection_->SetDBDName(kst);
     connection_->SetMainDatabase(true);
-    connection_->Open();
+    try {
+      connection_->Open();
+    } catch (...) {
+      // A refused opening leaves nothing behind for the tests that follow.
+      FreeObject(connection_);
+      if (IsKsInstalled()) ksUnInstall();
+      SetupMDBVCLHandlers(false);
+      throw;
+    }
     TSchemaDef* schema = connection_->DBMS()->Schema();
     for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
       TSubSchema* table = schema->get_SubSchema(i);

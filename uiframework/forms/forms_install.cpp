@@ -3,6 +3,7 @@
 #include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
+#include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/desktops.h"
 
 void InstallFormsLibrary(bool Install) {
@@ -10,4 +11,5 @@ void InstallFormsLibrary(bool Install) {
   InstallRealSizeDefaults(Install);
   InstallClearAllDesktops(Install);
   InstallDefaultCardHandlers(Install);
+  InstallAppShutdown(Install);
 }

@@ -72,18 +72,27 @@ class TAppCloseHelper : public TSBaseClass {
 
 }  // namespace
 
-void LogPrintLogoutMessage(const std::string& Message) {
+namespace {
+
+void PrintLogoutLine(const std::string& Message) {
   LogPrintLine(Format("\r\n%s\r\n%s", DateTimeToStr(Now()).c_str(), Message.c_str()));
 }
 
-void LogPrintMaintenanceStarted() {
-  LogPrintLogoutMessage("Обнаружено начало регламентных работ, программа будет закрыта.");
-}
-
-void ForceAppShutdown(TCustomConnection* Connection) {
+void CloseMainForm(TCustomConnection* Connection) {
   LogPrintLogoutMessage("Инициировано автоматическое завершение программы.");
   TCustomForm* main = Application()->MainForm();
   if (main == nullptr) return;
   new TAppCloseHelper(Connection, main);
   main->Close();
+}
+
+}  // namespace
+
+void LogPrintMaintenanceStarted() {
+  LogPrintLogoutMessage("Обнаружено начало регламентных работ, программа будет закрыта.");
+}
+
+void InstallAppShutdown(bool Install) {
+  SetForceAppShutdownProc(Install ? &CloseMainForm : nullptr);
+  SetLogoutMessageProc(Install ? &PrintLogoutLine : nullptr);
 }

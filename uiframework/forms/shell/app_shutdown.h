@@ -4,18 +4,18 @@
 // out once on the way.
 #pragma once
 
-#include <string>
+#include "uiframework/shell/app_shutdown.h"
 
-class TCustomConnection;
-
-// A line break, the current date and time, a line break and Message, to
-// the program log.
-void LogPrintLogoutMessage(const std::string& Message);
-// "Обнаружено начало регламентных работ, программа будет закрыта." that way.
+// "Обнаружено начало регламентных работ, программа будет закрыта." as a
+// line of the log of automatic log-outs.
 void LogPrintMaintenanceStarted();
 
-// Logs the shutdown, then closes the main form: its close query is answered
-// yes without asking, its close frees it and logs the connection's user out
-// (a log-out error goes to the log and is dropped); until the form is gone
-// it is asked to close again at every idle time.
-void ForceAppShutdown(TCustomConnection* Connection);
+// Installs (or removes) the visual shell's answers behind the non-visual
+// ForceAppShutdown and LogPrintLogoutMessage (uiframework/shell/app_shutdown.h):
+// the log line is a line break, the current date and time, a line break and
+// the message, to the program log; the shutdown logs itself, then closes
+// the main form: its close query is answered yes without asking, its close
+// frees it and logs the connection's user out (a log-out error goes to the
+// log and is dropped); until the form is gone it is asked to close again
+// at every idle time. The forms library's start installs them.
+void InstallAppShutdown(bool Install);

@@ -21,12 +21,14 @@ class AppAutoClose : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartWidgets(); }
   void SetUp() override {
+    InstallAppShutdown(true);
     main_ = new TForm;
     main_->SetBounds(0, 0, 800, 400);
     Application()->SetMainForm(main_);
     InstallEventHandler(main_, kEvBeforeFree, ProcToEventHandler(this, &Freed));
   }
   void TearDown() override {
+    InstallAppShutdown(false);
     Application()->SetMainForm(nullptr);
     if (main_ != nullptr) FreeObject(main_);
   }

@@ -1,0 +1,18 @@
+// The windows and sounds of the station's time checks: the time-zone
+// dialog (a warning box with the two command buttons "Закрыть программу",
+// the default, and "Перезапустить позже", their notes under the text) and
+// the synchroniser's beep. SetupTimeChecksUI installs them as the checks'
+// routines (true) or takes them back (false).
+#pragma once
+
+#include <memory>
+
+class QMessageBox;
+
+// The dialog, not yet shown.
+std::unique_ptr<QMessageBox> CreateTimeZoneDialog();
+// Shows the dialog modally; the button chosen (kTimeZoneClose when closed
+// otherwise).
+int ShowTimeZoneDialog();
+
+void SetupTimeChecksUI(bool Install);

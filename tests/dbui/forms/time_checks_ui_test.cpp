@@ -1,0 +1,65 @@
+#include "dbui/forms/time_checks_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+
+#include "dbui/periodic/time_zone_check.h"
+#include "platform/widgets/qt_text.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Whether any pixel of the rectangle differs from its first one.
+bool Inked(const QImage& image, const QRect& r) {
+  const QRgb first = image.pixel(r.topLeft());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (image.pixel(x, y) != first) return true;
+    }
+  }
+  return false;
+}
+
+class TimeChecksUI : public WidgetsTest {};
+
+TEST_F(TimeChecksUI, TheTimeZoneDialogDrawsItsTextsAndButtons) {
+  std::unique_ptr<QMessageBox> box = CreateTimeZoneDialog();
+  EXPECT_EQ(FromQString(box->text()), "Обнаружено изменение часового пояса");
+  EXPECT_NE(FromQString(box->informativeText()).find("Напомнить через 5 минут"), std::string::npos);
+  ASSERT_EQ(box->buttons().size(), 2);
+  EXPECT_EQ(FromQString(box->defaultButton()->text()), "Закрыть программу");
+
+  box->show();
+  QCoreApplication::processEvents();
+  QImage image = box->grab().toImage();
+  TempDir dir;
+  ASSERT_TRUE(image.save(QString::fromStdString(dir / "time_zone_dialog.png")));
+  if (const char* keep = getenv("KALO_KEEP_PNG")) image.save(QString::fromUtf8(keep));
+  for (QAbstractButton* b : box->buttons()) {
+    EXPECT_TRUE(Inked(image, QRect(b->mapTo(box.get(), QPoint(0, 0)), b->size())));
+  }
+}
+
+TEST_F(TimeChecksUI, TheButtonChosenIsTheAnswer) {
+  SetupTimeChecksUI(true);
+  for (int wanted : {kTimeZoneClose, kTimeZoneLater}) {
+    QTimer::singleShot(0, [wanted] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->property("kaloButton").toInt() == wanted) b->click();
+      }
+    });
+    EXPECT_EQ(ShowTimeZoneDialog(), wanted);
+  }
+  SetupTimeChecksUI(false);
+}
+
+}  // namespace
