@@ -86,7 +86,7 @@ void TakeRightsFields(TSchemaDef* schema) {
   fpMnRtVisRt = FieldNumber(menu, "Визуализ.");
   fpMnRtLinkRt = FieldNumber(menu, "Слияние");
   fpMnRtMergRt = fpMnRtLinkRt;
-  if (menu != nullptr) sfMenuRight = "1";
+  if (menu != nullptr) sfMenuRight.assign(1, '1');
   const TSubSchema* tables = schema->FindSubSchemaAddr("RIGHTTAB");
   fpTbRtCodeU = FieldNumber(tables, "КодПольз.");
   fpTbRtAddRt = FieldNumber(tables, "Ввод");
