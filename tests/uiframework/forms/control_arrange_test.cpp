@@ -12,7 +12,7 @@
 #include "platform/classes/memory_dataset.h"
 #include "platform/widgets/extctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
-#include "tests/uiframework/forms/input/field_specs.h"
+#include "tests/uiframework/forms/input/field_descriptions.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/record_control.h"
@@ -141,7 +141,7 @@ class ArrangeFieldsTest : public WidgetsTest {
 
   Owned<TInMemoryDataSet> ds_ = MakeOwned<TInMemoryDataSet>();
   Owned<TDataSource> source_ = MakeOwned<TDataSource>();
-  FieldSpecs specs_{ds_.get()};
+  FieldDescriptions specs_{ds_.get()};
   TForm form_;
   TPanel* panel_ = nullptr;
 };

@@ -151,8 +151,8 @@ Owned<tRootReqFactory> MenuRequest() {
   return root;
 }
 
-// The XML request file of MenuRequest, as the Part's layout has it: UTF-8,
-// "Request" / "Container", two blanks a level, defaults left out.
+// The XML request file of MenuRequest, byte for byte as installations keep
+// it: UTF-8, "Request" / "Container", two blanks a level, defaults left out.
 constexpr char8_t kMenuRequestXml[] =
     u8R"(<?xml version="1.0" encoding="utf-8"?>
 <Request>&#13;

@@ -15,7 +15,7 @@
 #include "platform/rtl/date_time.h"
 #include "platform/widgets/dbedits.h"
 #include "tests/platform/widgets/widgets_fixture.h"
-#include "tests/uiframework/forms/input/field_specs.h"
+#include "tests/uiframework/forms/input/field_descriptions.h"
 #include "uiframework/forms/controls/mdb_edit.h"
 #include "uiframework/forms/controls/mdb_radio_group.h"
 #include "uiframework/forms/data_links.h"
@@ -66,7 +66,7 @@ class InputControllersTest : public WidgetsTest {
 
   Owned<TInMemoryDataSet> ds_ = MakeOwned<TInMemoryDataSet>();
   Owned<TDataSource> source_ = MakeOwned<TDataSource>();
-  FieldSpecs specs_{ds_.get()};
+  FieldDescriptions specs_{ds_.get()};
   TForm form_;
 };
 

@@ -10,16 +10,18 @@
 #include "descriptions/schema/schema_items.h"
 #include "platform/classes/dataset.h"
 
-class FieldSpecs {
+class FieldDescriptions {
  public:
-  explicit FieldSpecs(TDataSet* DataSet) : dataSet_(DataSet) {
-    InstallAppEventHandler(kEvExtractFieldSpec, ProcToEventHandler(this, &FieldSpecs::Answer));
+  explicit FieldDescriptions(TDataSet* DataSet) : dataSet_(DataSet) {
+    InstallAppEventHandler(kEvExtractFieldSpec,
+                           ProcToEventHandler(this, &FieldDescriptions::Answer));
   }
-  ~FieldSpecs() {
-    RemoveAppEventHandler(kEvExtractFieldSpec, ProcToEventHandler(this, &FieldSpecs::Answer));
+  ~FieldDescriptions() {
+    RemoveAppEventHandler(kEvExtractFieldSpec,
+                          ProcToEventHandler(this, &FieldDescriptions::Answer));
   }
-  FieldSpecs(const FieldSpecs&) = delete;
-  FieldSpecs& operator=(const FieldSpecs&) = delete;
+  FieldDescriptions(const FieldDescriptions&) = delete;
+  FieldDescriptions& operator=(const FieldDescriptions&) = delete;
 
   // Describes the field; the description may be changed further.
   TCustomizedFieldSpec* Add(const std::string& FieldName, DataType Type, const std::string& Title,
@@ -39,7 +41,7 @@ class FieldSpecs {
 
  private:
   static void Answer(void* self, TComEvent& event) {
-    auto* specs = static_cast<FieldSpecs*>(self);
+    auto* specs = static_cast<FieldDescriptions*>(self);
     auto* data = static_cast<TEvent_ExtractFieldSpec*>(event.Data);
     auto* field = dynamic_cast<TField*>(data->Obj);
     if (field == nullptr || field->DataSet() != specs->dataSet_) return;
