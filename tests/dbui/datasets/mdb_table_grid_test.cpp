@@ -14,20 +14,11 @@
 #include "platform/widgets/forms.h"
 #include "tests/dbui/datasets/guests_schema.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 
 namespace {
-
-bool Inked(const QImage& image, const QRect& area) {
-  const QColor first = image.pixelColor(area.topLeft());
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (image.pixelColor(x, y) != first) return true;
-    }
-  }
-  return false;
-}
 
 TEST(EngineTableGrid, GuestsDrawInTheDataGrid) {
   StartWidgets();

@@ -12,20 +12,10 @@
 #include "dbui/periodic/time_zone_check.h"
 #include "platform/widgets/qt_text.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// Whether any pixel of the rectangle differs from its first one.
-bool Inked(const QImage& image, const QRect& r) {
-  const QRgb first = image.pixel(r.topLeft());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) {
-      if (image.pixel(x, y) != first) return true;
-    }
-  }
-  return false;
-}
 
 class TimeChecksUI : public WidgetsTest {};
 

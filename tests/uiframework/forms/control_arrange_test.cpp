@@ -12,6 +12,7 @@
 #include "platform/classes/memory_dataset.h"
 #include "platform/widgets/extctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/picture_ink.h"
 #include "tests/uiframework/forms/input/field_descriptions.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -145,14 +146,6 @@ class ArrangeFieldsTest : public WidgetsTest {
   TForm form_;
   TPanel* panel_ = nullptr;
 };
-
-bool Inked(const QImage& image, const QRect& area) {
-  QRgb first = image.pixel(area.topLeft());
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x)
-      if (image.pixel(x, y) != first) return true;
-  return false;
-}
 
 TEST_F(ArrangeFieldsTest, EditableFieldsBecomeACardAndRenderToAPicture) {
   ds_->Edit();
