@@ -93,6 +93,8 @@ void TSQLiteQuery::Exec() {
   }
 }
 
+void TSQLiteQuery::Reset() { sqlite3_reset(statement_); }
+
 bool TSQLiteQuery::Next() {
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) return true;
@@ -160,8 +162,8 @@ int64_t TSQLiteQuery::IntAt(int index) const { return sqlite3_column_int64(state
 double TSQLiteQuery::DoubleAt(int index) const { return sqlite3_column_double(statement_, index); }
 
 void ExecSQLite(TSQLiteConnection& connection, const std::string& sql) {
-  if (sqlite3_exec(connection.Handle(), os::Cp1251ToUtf8(sql).c_str(), nullptr, nullptr,
-                   nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(connection.Handle(), os::Cp1251ToUtf8(sql).c_str(), nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
     connection.RaiseError(sql);
   }
 }

@@ -60,6 +60,9 @@ class TSQLiteQuery {
   bool Next();
   // Runs a statement that gives no rows (rows it gives are skipped).
   void Exec();
+  // Makes the statement ready to run again from its first row; the bound
+  // values stay, so a loop binds only what changes.
+  void Reset();
 
   bool HasColumn(std::string_view name) const { return Column(name) >= 0; }
   // A missing column raises EError; a null value reads as true here.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/rtl/text_compare.h"
+
 namespace {
 
 void BindParam(TSQLiteQuery& query, int index, const TParam& param) {
@@ -54,6 +56,16 @@ TFieldType FieldTypeOf(const Variant& first, size_t width, int* size) {
   return first.VarType() == varDouble ? ftFloat : ftLargeint;
 }
 
+// A result may name two columns alike ("SELECT ID, * ..."): the later ones
+// are told apart by "_1", "_2", ... as field names must be unique.
+std::string FieldNameOf(const TSQLiteQuery& query, int column) {
+  const std::string name = query.ColumnName(column);
+  int repeats = 0;
+  for (int c = 0; c < column; ++c)
+    if (SameText(query.ColumnName(c), name)) ++repeats;
+  return repeats == 0 ? name : name + "_" + std::to_string(repeats);
+}
+
 }  // namespace
 
 TSQLiteQueryDataSet::TSQLiteQueryDataSet(TComponent* AOwner) : TInMemoryDataSet(AOwner) {}
@@ -101,7 +113,7 @@ void TSQLiteQueryDataSet::SetActive(bool Value) {
     int size = 0;
     const TFieldType type =
         FieldTypeOf(first[static_cast<size_t>(c)], width[static_cast<size_t>(c)], &size);
-    FieldDefs()->Add(query.ColumnName(c), type, size);
+    FieldDefs()->Add(FieldNameOf(query, c), type, size);
   }
   TInMemoryDataSet::SetActive(true);
   DisableControls();

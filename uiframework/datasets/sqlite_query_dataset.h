@@ -4,8 +4,10 @@
 // types come from the rows: the first non-null value of a column gives
 // INTEGER -> ftLargeint, FLOAT -> ftFloat, TEXT -> ftString (as wide as the
 // longest text, ftMemo beyond kMaxStringSize), BLOB -> ftBlob; a column
-// without values is a one-character ftString. Texts are read in code page
-// 1251 (EConvertError for a character it cannot hold).
+// without values is a one-character ftString. A column named like an
+// earlier one becomes a field of that name with "_1" ("_2", ...) added.
+// Texts are read in code page 1251 (EConvertError for a character it cannot
+// hold).
 #pragma once
 
 #include <string>
