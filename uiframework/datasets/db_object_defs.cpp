@@ -445,7 +445,7 @@ void TDBObjectSpec::Loaded() {
     // can be mended there.
     if ((ComponentState() & csDesigning) == 0) throw;
     LogMessage(e.Message());
-    ShowHintMessage(e.Message(), false);
+    ShowHintMessage(e.Message());
   }
 }
 

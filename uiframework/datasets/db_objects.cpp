@@ -172,7 +172,7 @@ void TDBObject::Loaded() {
     // In the designer an object that cannot open must still load.
     if ((ComponentState() & csDesigning) == 0) throw;
     LogMessage(e.Message());
-    ShowHintMessage(e.Message(), false);
+    ShowHintMessage(e.Message());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "uiframework/forms/forms_install.h"
 
 #include "uiframework/forms/cards/default_card_handlers.h"
+#include "uiframework/forms/hint_messages.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
 #include "uiframework/forms/shell/app_shutdown.h"
@@ -12,4 +13,8 @@ void InstallFormsLibrary(bool Install) {
   InstallClearAllDesktops(Install);
   InstallDefaultCardHandlers(Install);
   InstallAppShutdown(Install);
+  if (Install)
+    StartHintMessages();
+  else
+    StopHintMessages();
 }

@@ -1,26 +1,24 @@
 #include "uiframework/forms/hint_messages.h"
 
 #include "platform/widgets/controls.h"
-#include "platform/widgets/hint_balloon.h"
+#include "uiframework/forms/shell/hint_window.h"
 #include "uiframework/shell/hint_message.h"
 
 namespace {
 
-void ShowBalloon(TObject* Control, const std::string& Text, bool) {
+void ShowWindow(TObject* Control, const std::string& Text, int64_t Time) {
   if (Control == nullptr) {
-    ShowHintBalloon(nullptr, Text);
+    ShowHintWindow(Text, Time);
     return;
   }
-  auto* control = dynamic_cast<TWinControl*>(Control);
-  if (control == nullptr || (control->ComponentState() & csDestroying) != 0 || !control->CanFocus())
-    return;
-  ShowHintBalloon(control, Text);
+  // Something that is no control has nowhere to point.
+  if (auto* control = dynamic_cast<TControl*>(Control)) ShowHintWindow(control, Text, Time);
 }
 
 }  // namespace
 
-void StartHintMessages() { ShowHintMessageProc = &ShowBalloon; }
+void StartHintMessages() { ShowHintMessageProc = &ShowWindow; }
 
 void StopHintMessages() {
-  if (ShowHintMessageProc == &ShowBalloon) ShowHintMessageProc = nullptr;
+  if (ShowHintMessageProc == &ShowWindow) ShowHintMessageProc = nullptr;
 }

@@ -125,7 +125,7 @@ void TFieldValidator::hnd_RecordController_ValidateField(TComEvent& event) {
     if (!data->ShowHint) throw;
     // The user may leave the field: the value stays, the hint tells why
     // it is wrong, and no older validator repeats the complaint.
-    ShowHintMessage(data->Control, e.Message(), false);
+    ShowHintMessage(data->Control, e.Message());
     event.Handled = true;
   }
 }

@@ -2,6 +2,6 @@
 
 TShowHintMessageProc ShowHintMessageProc = nullptr;
 
-void ShowHintMessage(TObject* Control, const std::string& Text, bool Flag) {
-  if (ShowHintMessageProc != nullptr) ShowHintMessageProc(Control, Text, Flag);
+void ShowHintMessage(TObject* Control, const std::string& Text, int64_t Time) {
+  if (ShowHintMessageProc != nullptr) ShowHintMessageProc(Control, Text, Time);
 }

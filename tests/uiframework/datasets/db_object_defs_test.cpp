@@ -277,7 +277,7 @@ TEST_F(SpecFixture, InTheDesignerAFailedValidationBecomesAHint) {
   WriteComponentToStream(&stream, spec.get());
   static std::string shown;
   shown.clear();
-  ShowHintMessageProc = [](TObject*, const std::string& text, bool) { shown = text; };
+  ShowHintMessageProc = [](TObject*, const std::string& text, int64_t) { shown = text; };
   for (bool designing : {true, false}) {
     stream.SetPosition(0);
     Owned<TDBObjectSpec> back(new TDBObjectSpec);

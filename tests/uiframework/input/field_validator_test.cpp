@@ -32,7 +32,7 @@ class Shown {
     boxes().clear();
     savedHint_ = ShowHintMessageProc;
     savedBox_ = MessageBoxWindowProc;
-    ShowHintMessageProc = [](TObject* control, const std::string& text, bool) {
+    ShowHintMessageProc = [](TObject* control, const std::string& text, int64_t) {
       hints().push_back({control, text});
     };
     MessageBoxWindowProc = [](const std::string& text, int kind, int) {
