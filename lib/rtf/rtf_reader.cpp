@@ -1,0 +1,401 @@
+#include "lib/rtf/rtf_reader.h"
+
+#include <QColor>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/widgets/qt_text.h"
+
+namespace {
+
+// Longer control words and numbers are cut: no valid document has them.
+constexpr size_t kMaxWordLength = 32;
+constexpr int kMaxNumberDigits = 10;
+constexpr int kDefaultHalfPoints = 24;
+
+enum class Dest { kText, kSkip, kFontTable, kColorTable, kFieldInstruction };
+
+struct State {
+  Dest dest = Dest::kText;
+  bool bold = false, italic = false, underline = false;
+  int halfPoints = kDefaultHalfPoints;
+  int color = 0;  // index into the colour table; 0 is the default
+  int font = -1;
+  Qt::Alignment align = Qt::AlignLeft;
+  int unicodeSkip = 1;     // fallback characters after "\u"
+  int field = -1;          // the field whose result this group shows
+  bool ignorable = false;  // after "\*": an unknown destination is skipped
+};
+
+// Destinations whose content is not text of the document.
+bool IsSkippedDestination(const std::string& Word) {
+  static const char* const kSkipped[] = {"stylesheet",
+                                         "info",
+                                         "pict",
+                                         "object",
+                                         "header",
+                                         "headerl",
+                                         "headerr",
+                                         "headerf",
+                                         "footer",
+                                         "footerl",
+                                         "footerr",
+                                         "footerf",
+                                         "footnote",
+                                         "listtable",
+                                         "listoverridetable",
+                                         "rsidtbl",
+                                         "generator",
+                                         "themedata",
+                                         "colorschememapping",
+                                         "datastore",
+                                         "latentstyles",
+                                         "xmlnstbl",
+                                         "pntext",
+                                         "pntxta",
+                                         "pntxtb",
+                                         "nonshppict",
+                                         "bkmkstart",
+                                         "bkmkend",
+                                         "template",
+                                         "filetbl"};
+  for (const char* w : kSkipped)
+    if (Word == w) return true;
+  return false;
+}
+
+class Reader {
+ public:
+  Reader(std::string_view Rtf, QTextDocument* Document) : in_(Rtf), cursor_(Document) {}
+
+  void Run() {
+    if (in_.substr(0, 5) != "{\\rtf") throw ERTFReadError(_SNotRTF);
+    while (pos_ < in_.size()) {
+      const char c = in_[pos_++];
+      switch (c) {
+        case '{':
+          Flush();
+          if (int(stack_.size()) >= kMaxRTFGroupDepth) throw ERTFReadError(_SRTFTooDeep);
+          stack_.push_back(state_);
+          state_.ignorable = false;
+          break;
+        case '}':
+          EndGroup();
+          break;
+        case '\\':
+          ControlSymbol();
+          break;
+        case '\r':
+        case '\n':
+          break;  // line ends of the file are no text
+        default:
+          Byte(c);
+      }
+    }
+    // A cut-off document: what was read is kept.
+    while (!stack_.empty()) EndGroup();
+    Flush();
+  }
+
+ private:
+  void EndGroup() {
+    Flush();
+    if (stack_.empty()) return;  // a stray brace
+    const State inner = state_;
+    state_ = stack_.back();
+    stack_.pop_back();
+    if (inner.dest == Dest::kFontTable && state_.dest != Dest::kFontTable) fontName_.clear();
+  }
+
+  void ControlSymbol() {
+    if (pos_ >= in_.size()) return;
+    const char c = in_[pos_];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      ControlWord();
+      return;
+    }
+    ++pos_;
+    switch (c) {
+      case '\\':
+      case '{':
+      case '}':
+        Byte(c);
+        break;
+      case '~':
+        Unicode(0x00A0);
+        break;
+      case '_':
+        Byte('-');
+        break;
+      case '*':
+        state_.ignorable = true;
+        break;
+      case '\'':
+        Hex();
+        break;
+      case '\r':
+      case '\n':
+        Paragraph();  // "\" at a line end stands for \par
+        break;
+      default:
+        break;  // "\-", "\|" and unknown symbols: nothing to show
+    }
+  }
+
+  void Hex() {
+    int value = 0;
+    for (int i = 0; i < 2; ++i) {
+      if (pos_ >= in_.size()) return;
+      const char h = in_[pos_];
+      int digit = -1;
+      if (h >= '0' && h <= '9') digit = h - '0';
+      if (h >= 'a' && h <= 'f') digit = h - 'a' + 10;
+      if (h >= 'A' && h <= 'F') digit = h - 'A' + 10;
+      if (digit < 0) return;  // a broken escape shows nothing
+      value = value * 16 + digit;
+      ++pos_;
+    }
+    Byte(char(value));
+  }
+
+  void ControlWord() {
+    std::string word;
+    while (pos_ < in_.size() &&
+           ((in_[pos_] >= 'a' && in_[pos_] <= 'z') || (in_[pos_] >= 'A' && in_[pos_] <= 'Z'))) {
+      if (word.size() < kMaxWordLength) word.push_back(in_[pos_]);
+      ++pos_;
+    }
+    bool hasNumber = false, negative = false;
+    long long number = 0;
+    if (pos_ < in_.size() && in_[pos_] == '-') {
+      negative = true;
+      ++pos_;
+    }
+    for (int digits = 0; pos_ < in_.size() && in_[pos_] >= '0' && in_[pos_] <= '9'; ++pos_) {
+      hasNumber = true;
+      if (++digits <= kMaxNumberDigits) number = number * 10 + (in_[pos_] - '0');
+    }
+    if (negative) number = -number;
+    if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the delimiter belongs to the word
+    Word(word, hasNumber, int(std::max(std::min(number, 2147483647LL), -2147483647LL)));
+  }
+
+  void Word(const std::string& W, bool HasNumber, int N) {
+    const bool on = !HasNumber || N != 0;
+    const bool ignorable = state_.ignorable;
+    state_.ignorable = false;
+    if (state_.dest == Dest::kSkip) return;
+    if (W == "fonttbl") {
+      state_.dest = Dest::kFontTable;
+    } else if (W == "colortbl") {
+      state_.dest = Dest::kColorTable;
+      colors_.clear();
+      colorPending_ = false;
+    } else if (W == "field") {
+      fields_.emplace_back();
+      state_.field = int(fields_.size()) - 1;
+    } else if (W == "fldinst") {
+      state_.dest = state_.field >= 0 ? Dest::kFieldInstruction : Dest::kSkip;
+    } else if (W == "fldrslt") {
+      state_.dest = Dest::kText;
+    } else if (IsSkippedDestination(W) || ignorable) {
+      state_.dest = Dest::kSkip;
+    } else if (state_.dest == Dest::kColorTable) {
+      ColorComponent(W, N);
+    } else if (W == "f") {
+      if (state_.dest == Dest::kFontTable)
+        fontNumber_ = N;
+      else
+        Format([&] { state_.font = N; });
+    } else if (state_.dest != Dest::kText) {
+      return;
+    } else if (W == "par") {
+      Paragraph();
+    } else if (W == "line") {
+      Unicode(0x2028);
+    } else if (W == "tab") {
+      Byte('\t');
+    } else if (W == "emdash") {
+      Unicode(0x2014);
+    } else if (W == "endash") {
+      Unicode(0x2013);
+    } else if (W == "bullet") {
+      Unicode(0x2022);
+    } else if (W == "lquote" || W == "rquote") {
+      Unicode(W == "lquote" ? 0x2018 : 0x2019);
+    } else if (W == "ldblquote" || W == "rdblquote") {
+      Unicode(W == "ldblquote" ? 0x201C : 0x201D);
+    } else if (W == "u") {
+      Unicode(char16_t(N < 0 ? N + 65536 : N));
+      skip_ = state_.unicodeSkip;
+    } else if (W == "uc") {
+      state_.unicodeSkip = std::max(0, std::min(N, 8));
+    } else if (W == "b") {
+      Format([&] { state_.bold = on; });
+    } else if (W == "i") {
+      Format([&] { state_.italic = on; });
+    } else if (W == "ul") {
+      Format([&] { state_.underline = on; });
+    } else if (W == "ulnone") {
+      Format([&] { state_.underline = false; });
+    } else if (W == "fs") {
+      Format([&] { state_.halfPoints = HasNumber && N > 0 ? std::min(N, 3276) : 24; });
+    } else if (W == "cf") {
+      Format([&] { state_.color = N; });
+    } else if (W == "plain") {
+      Format([&] {
+        state_.bold = state_.italic = state_.underline = false;
+        state_.halfPoints = kDefaultHalfPoints;
+        state_.color = 0;
+        state_.font = -1;
+      });
+    } else if (W == "pard") {
+      state_.align = Qt::AlignLeft;
+    } else if (W == "ql") {
+      state_.align = Qt::AlignLeft;
+    } else if (W == "qc") {
+      state_.align = Qt::AlignHCenter;
+    } else if (W == "qr") {
+      state_.align = Qt::AlignRight;
+    } else if (W == "qj") {
+      state_.align = Qt::AlignJustify;
+    }
+  }
+
+  template <class Change>
+  void Format(Change change) {
+    Flush();
+    change();
+  }
+
+  void ColorComponent(const std::string& W, int N) {
+    const int v = std::max(0, std::min(N, 255));
+    if (W == "red") color_.setRed(v);
+    if (W == "green") color_.setGreen(v);
+    if (W == "blue") color_.setBlue(v);
+    colorPending_ = true;
+  }
+
+  // A byte of text in the current destination.
+  void Byte(char c) {
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    switch (state_.dest) {
+      case Dest::kText:
+        bytes_.push_back(c);
+        break;
+      case Dest::kFontTable:
+        if (c == ';') {
+          fonts_[fontNumber_] = ToQString(fontName_).trimmed();
+          fontName_.clear();
+        } else if (fontName_.size() < 256) {
+          fontName_.push_back(c);
+        }
+        break;
+      case Dest::kColorTable:
+        if (c == ';') {
+          colors_.push_back(colorPending_ ? color_ : QColor());
+          color_ = QColor(0, 0, 0);
+          colorPending_ = false;
+        }
+        break;
+      case Dest::kFieldInstruction:
+        if (fields_[size_t(state_.field)].size() < 2048) fields_[size_t(state_.field)].push_back(c);
+        break;
+      case Dest::kSkip:
+        break;
+    }
+  }
+
+  void Unicode(char16_t c) {
+    if (state_.dest != Dest::kText) return;
+    TakeBytes();
+    text_.append(QChar(c));
+  }
+
+  void TakeBytes() {
+    if (bytes_.empty()) return;
+    text_ += ToQString(bytes_);
+    bytes_.clear();
+  }
+
+  void Paragraph() {
+    if (state_.dest != Dest::kText) return;
+    Flush();
+    ApplyAlignment();
+    cursor_.insertBlock();
+  }
+
+  void ApplyAlignment() {
+    QTextBlockFormat block = cursor_.blockFormat();
+    block.setAlignment(state_.align);
+    cursor_.setBlockFormat(block);
+  }
+
+  // Writes the text read so far with the current format.
+  void Flush() {
+    TakeBytes();
+    if (text_.isEmpty()) return;
+    QTextCharFormat format;
+    format.setFontWeight(state_.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(state_.italic);
+    format.setFontUnderline(state_.underline);
+    format.setFontPointSize(state_.halfPoints / 2.0);
+    if (auto f = fonts_.find(state_.font); f != fonts_.end() && !f->second.isEmpty())
+      format.setFontFamilies({f->second});
+    if (state_.color > 0 && state_.color < int(colors_.size()) &&
+        colors_[size_t(state_.color)].isValid())
+      format.setForeground(colors_[size_t(state_.color)]);
+    if (const QString href = LinkOf(state_.field); !href.isEmpty()) {
+      format.setAnchor(true);
+      format.setAnchorHref(href);
+    }
+    ApplyAlignment();
+    cursor_.insertText(text_, format);
+    text_.clear();
+  }
+
+  // The target of a HYPERLINK field: its first argument, quoted or not.
+  QString LinkOf(int Field) const {
+    if (Field < 0) return {};
+    const QString instruction = ToQString(fields_[size_t(Field)]).trimmed();
+    if (!instruction.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return {};
+    QString rest = instruction.mid(9).trimmed();
+    if (rest.startsWith('"')) {
+      const qsizetype end = rest.indexOf('"', 1);
+      return end < 0 ? rest.mid(1) : rest.mid(1, end - 1);
+    }
+    return rest.section(' ', 0, 0);
+  }
+
+  std::string_view in_;
+  size_t pos_ = 0;
+  QTextCursor cursor_;
+  State state_;
+  std::vector<State> stack_;
+  std::string bytes_;  // text bytes not yet converted
+  QString text_;       // text not yet written
+  int skip_ = 0;       // fallback characters still to skip after "\u"
+  std::map<int, QString> fonts_;
+  int fontNumber_ = 0;
+  std::string fontName_;
+  std::vector<QColor> colors_;
+  QColor color_{0, 0, 0};
+  bool colorPending_ = false;
+  std::vector<std::string> fields_;  // instructions, by field
+};
+
+}  // namespace
+
+void ReadRTF(std::string_view Rtf, QTextDocument* Document) {
+  Document->clear();
+  Reader(Rtf, Document).Run();
+}

@@ -1,0 +1,71 @@
+#include "platform/widgets/rich_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QUrl>
+#include <cmath>
+
+#include "platform/widgets/published.h"
+#include "platform/widgets/qt_text.h"
+#include "platform/widgets/widget_classes.h"
+
+TRichView::TRichView(TComponent* AOwner) : TWinControl(AOwner, new QTextBrowser) {
+  browser_ = WidgetAs<QTextBrowser>();
+  browser_->setOpenLinks(false);
+  browser_->setOpenExternalLinks(false);
+  QObject::connect(browser_, &QTextBrowser::anchorClicked, [this](const QUrl& url) {
+    std::string target;
+    if (TryFromQString(url.toString(), &target)) Jump(target);
+  });
+  SetMargin(margin_);
+  SetAllowSelection(false);
+  SetScrollBarsShown(false);
+}
+
+QTextDocument* TRichView::Document() const { return browser_->document(); }
+
+void TRichView::SetMargin(int32_t Value) {
+  margin_ = Value;
+  browser_->document()->setDocumentMargin(Value);
+}
+
+bool TRichView::WordWrap() const { return browser_->lineWrapMode() != QTextEdit::NoWrap; }
+
+void TRichView::SetWordWrap(bool Value) {
+  browser_->setLineWrapMode(Value ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void TRichView::SetAllowSelection(bool Value) {
+  allowSelection_ = Value;
+  browser_->setTextInteractionFlags(Value ? Qt::TextBrowserInteraction
+                                          : Qt::LinksAccessibleByMouse);
+}
+
+void TRichView::SetScrollBarsShown(bool Value) {
+  const Qt::ScrollBarPolicy policy = Value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  browser_->setHorizontalScrollBarPolicy(policy);
+  browser_->setVerticalScrollBarPolicy(policy);
+}
+
+int32_t TRichView::DocumentWidth() const {
+  // Without wrapping the ideal width is the widest line's right edge.
+  QTextDocument* doc = browser_->document();
+  return int32_t(std::ceil(doc->idealWidth())) - 2 * margin_;
+}
+
+int32_t TRichView::DocumentHeight() const {
+  QTextDocument* doc = browser_->document();
+  return int32_t(std::ceil(doc->documentLayout()->documentSize().height())) - 2 * margin_;
+}
+
+int32_t TRichView::BorderWidth() const { return 2 * browser_->frameWidth(); }
+
+void TRichView::Jump(const std::string& Target) {
+  if (onJump_) onJump_(this, Target);
+}
+
+KALO_PUBLISHED(TRichView) {}
+KALO_WIDGET_CLASS(TRichView);
