@@ -5,6 +5,7 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/widgets/imglist.h"
 #include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/widget_classes.h"
@@ -86,14 +88,61 @@ void TStatusBar::SetSimpleText(const std::string& Value) {
   text_->setText(ToQString(Value));
 }
 
+namespace {
+
+// A panel tells its bar of a double click.
+class TStatusPanelLabel : public QLabel {
+ public:
+  TStatusPanelLabel(TStatusBar* Bar, int Index) : bar_(Bar), index_(Index) {}
+  void mouseDoubleClickEvent(QMouseEvent* Event) override {
+    Event->accept();
+    bar_->PanelDblClick(index_);
+  }
+
+ private:
+  TStatusBar* bar_;
+  int index_;
+};
+
+}  // namespace
+
 int TStatusBar::AddPanel() {
-  auto* panel = new QLabel;
+  auto* panel = new TStatusPanelLabel(this, PanelCount());
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setFixedWidth(0);
   static_cast<QHBoxLayout*>(Widget()->layout())->insertWidget(PanelCount(), panel);
   panels_.push_back(panel);
+  panelImages_.push_back(-1);
   ShowPanels();
   return PanelCount() - 1;
+}
+
+void TStatusBar::SetPanelFramed(int Index, bool Value) {
+  panels_.at(size_t(Index))->setFrameShape(Value ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+void TStatusBar::SetImages(TImageList* Value) {
+  images_ = Value;
+  for (int i = 0; i < PanelCount(); ++i) ShowImage(i);
+}
+
+void TStatusBar::SetPanelImageIndex(int Index, int32_t Value) {
+  if (panelImages_.at(size_t(Index)) == Value) return;
+  panelImages_[size_t(Index)] = Value;
+  ShowImage(Index);
+}
+
+void TStatusBar::ShowImage(int Index) {
+  const int32_t image = panelImages_.at(size_t(Index));
+  QLabel* panel = panels_.at(size_t(Index));
+  if (images_ != nullptr && image >= 0 && image < images_->Count())
+    panel->setPixmap(QPixmap::fromImage(images_->Image(image)));
+  else if (!panel->pixmap().isNull())
+    panel->setPixmap(QPixmap());
+}
+
+void TStatusBar::PanelDblClick(int Index) {
+  if (onPanelDblClick_) onPanelDblClick_(this, Index);
 }
 
 std::string TStatusBar::PanelText(int Index) const {

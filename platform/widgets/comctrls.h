@@ -17,6 +17,7 @@ class THeaderControl;
 class TCoolBar;
 class QStatusBar;
 class QLabel;
+class TImageList;
 class TPageControl;
 
 // One page of a page control; its caption is the tab's text. A sheet joins
@@ -64,6 +65,8 @@ class TPageControl : public TWinControl {
   TNotifyEvent onChange_;
 };
 
+using TStatusPanelDblClickEvent = Delegate<void(TObject* Sender, int Panel)>;
+
 class TStatusBar : public TWinControl {
   KALO_CLASS(TStatusBar, TWinControl)
  public:
@@ -83,13 +86,33 @@ class TStatusBar : public TWinControl {
   void SetPanelWidth(int Index, int32_t Value);
   bool SimplePanel() const { return simplePanel_; }
   void SetSimplePanel(bool Value);
+  // Panels carry a sunken frame unless told otherwise.
+  void SetPanelFramed(int Index, bool Value);
+
+  // Panels may show a picture of the bar's image list (not owned; it must
+  // outlive its use here); -1 shows none.
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* Value);
+  int32_t PanelImageIndex(int Index) const { return panelImages_.at(size_t(Index)); }
+  void SetPanelImageIndex(int Index, int32_t Value);
+  // The widget of a panel, for tests that click it.
+  QLabel* PanelWidget(int Index) const { return panels_.at(size_t(Index)); }
+
+  // A double click on a panel.
+  TStatusPanelDblClickEvent OnPanelDblClick() const { return onPanelDblClick_; }
+  void SetOnPanelDblClick(TStatusPanelDblClickEvent Value) { onPanelDblClick_ = Value; }
+  void PanelDblClick(int Index);
 
  private:
   void ShowPanels();
+  void ShowImage(int Index);
   QLabel* text_;
   std::string simpleText_;
   std::vector<QLabel*> panels_;  // children of the widget
+  std::vector<int32_t> panelImages_;
   bool simplePanel_ = false;
+  TImageList* images_ = nullptr;
+  TStatusPanelDblClickEvent onPanelDblClick_;
 };
 
 using TTabChangingEvent = Delegate<void(TObject* Sender, bool& AllowChange)>;

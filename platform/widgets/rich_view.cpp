@@ -1,10 +1,10 @@
 #include "platform/widgets/rich_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QUrl>
 #include <cmath>
 
@@ -12,7 +12,30 @@
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/widget_classes.h"
 
-TRichView::TRichView(TComponent* AOwner) : TWinControl(AOwner, new QTextBrowser) {
+namespace {
+
+// The view keeps every mouse event to itself, as a memo does: a press that
+// the text ignores would otherwise reach the view a second time through its
+// parent.
+class TViewBrowser : public QTextBrowser {
+ protected:
+  void mousePressEvent(QMouseEvent* Event) override {
+    QTextBrowser::mousePressEvent(Event);
+    Event->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* Event) override {
+    QTextBrowser::mouseReleaseEvent(Event);
+    Event->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* Event) override {
+    QTextBrowser::mouseDoubleClickEvent(Event);
+    Event->accept();
+  }
+};
+
+}  // namespace
+
+TRichView::TRichView(TComponent* AOwner) : TWinControl(AOwner, new TViewBrowser) {
   browser_ = WidgetAs<QTextBrowser>();
   browser_->setOpenLinks(false);
   browser_->setOpenExternalLinks(false);

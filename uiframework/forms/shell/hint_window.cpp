@@ -104,14 +104,14 @@ void THintForm::ShowHint() {
   }
   Show();
   startTime_ = os::TickCount();
-  SetOpacity(255);
+  SetOpacity(0);
 }
 
-void THintForm::SetOpacity(uint8_t Value) {
-  opacity_ = Value;
-  Widget()->setWindowOpacity(Value / 255.0);
+void THintForm::SetOpacity(double Faded) {
+  opacity_ = uint8_t(255 - std::lround(255 * Faded));
+  Widget()->setWindowOpacity(opacity_ / 255.0);
   if (shadow_ != nullptr)
-    shadow_->Widget()->setWindowOpacity(std::lround(kShadowAlpha * (Value / 255.0)) / 255.0);
+    shadow_->Widget()->setWindowOpacity((kShadowAlpha - std::lround(kShadowAlpha * Faded)) / 255.0);
 }
 
 void THintForm::IdleStep() {
@@ -119,7 +119,7 @@ void THintForm::IdleStep() {
   const uint64_t now = os::TickCount();
   if (Widget()->geometry().contains(QCursor::pos())) {
     startTime_ = now;
-    SetOpacity(255);
+    SetOpacity(0);
     return;
   }
   const int64_t elapsed = int64_t(now - startTime_);
@@ -130,8 +130,7 @@ void THintForm::IdleStep() {
   }
   const int64_t fadeFrom = showTime_ - fadeTime_;
   if (elapsed > fadeFrom) {
-    const double r = double(elapsed - fadeFrom) / double(fadeTime_);
-    SetOpacity(uint8_t(255 - std::lround(255 * r)));
+    SetOpacity(double(elapsed - fadeFrom) / double(fadeTime_));
     return;
   }
   idle_->Wait(startTime_ + uint64_t(fadeFrom) + 1);

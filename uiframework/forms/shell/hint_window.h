@@ -72,7 +72,8 @@ class THintForm : public TForm {
   void IdleStep();
 
  private:
-  void SetOpacity(uint8_t Value);
+  // Faded 0 (fully visible) .. 1 (gone), for the hint and its shadow.
+  void SetOpacity(double Faded);
 
   TPanel* panel_;
   TLabel* label_;

@@ -11,11 +11,11 @@
 #include "core/sys/paths.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/os/ticks.h"
+#include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/stdctrls.h"
-#include "platform/widgets/tbx_status_bar.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/idle_blocker.h"
@@ -44,6 +44,7 @@ QImage Envelope(QColor Paper, QColor Ink) {
 }
 
 void FillIndicatorImages(TImageList* Images) {
+  Images->Clear();
   Images->SetWidth(kIndicatorSize);
   Images->SetHeight(kIndicatorSize);
   Images->Add(Envelope(QColor(0xE0, 0xE0, 0xE0), QColor(0x90, 0x90, 0x90)));
@@ -121,13 +122,17 @@ class TMessageListForm : public TForm {
 }  // namespace
 
 TMessageService::TMessageService(TCustomForm* Form)
-    : form_(Form), bar_(As<TTBXStatusBar>(Form->FindComponent("MessageServiceStatusBar"))) {
+    : form_(Form), bar_(As<TStatusBar>(Form->FindComponent("MessageServiceStatusBar"))) {
   Contract(bar_ != nullptr, _SNoMessageServiceBar);
-  images_ = new TImageList(Form);
-  FillIndicatorImages(images_);
+  // The form's own list when its layout has one.
+  images_ = As<TImageList>(Form->FindComponent("MessageServiceImageList"));
+  if (images_ == nullptr) images_ = new TImageList(Form);
+  if (images_->Count() < 3) FillIndicatorImages(images_);
   bar_->SetImages(images_);
-  bar_->SetOnPanelDblClick(TTBXPanelDblClickEvent::Bind<&TMessageService::PanelDblClick>(this));
-  panel_ = bar_->AddPanel(false);
+  bar_->SetOnPanelDblClick(TStatusPanelDblClickEvent::Bind<&TMessageService::PanelDblClick>(this));
+  panel_ = bar_->AddPanel();
+  bar_->SetPanelFramed(panel_, false);
+  bar_->SetPanelWidth(panel_, kIndicatorSize + 4);
   bar_->SetPanelImageIndex(panel_, 0);
   store_.reset(new TNoticeStore(GetLocalDir("APPDATA")));
   lastFlash_ = lastRecount_ = os::TickCount();

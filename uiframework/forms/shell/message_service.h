@@ -1,7 +1,8 @@
 // The message service of the main form: notices for the user collected while
 // the program runs. A notice is stored (TNoticeStore), announced by a pop-up
 // alert and kept in a list that the user opens with a double click on the
-// indicator at the right end of the form's "MessageServiceStatusBar". The
+// indicator in the form's "MessageServiceStatusBar" (at the right end of its
+// status line), whose images are the form's "MessageServiceImageList". The
 // indicator flashes while unread notices exist.
 //
 // Indicator states are the image indexes of the indicator panel: 0 (no
@@ -25,7 +26,7 @@ class TMessageAlert;
 class TNoticeStore;
 class TSafeRef;
 class TSQLiteQueryDataSet;
-class TTBXStatusBar;
+class TStatusBar;
 
 // Give the message service (sent on the main form; data: TMessageService**,
 // nil at the start). The service sets it and Handled.
@@ -45,7 +46,7 @@ inline constexpr uint64_t kNoticeRecountMs = 10000;
 class TMessageService : public TSBaseClass {
   KALO_CLASS(TMessageService, TSBaseClass)
  public:
-  // Takes over Form's "MessageServiceStatusBar" (a TTBXStatusBar; missing:
+  // Takes over Form's "MessageServiceStatusBar" (a status bar; missing:
   // ESContractViolated _SNoMessageServiceBar), adds the indicator panel and
   // opens a new notice store in GetLocalDir("APPDATA"). Freed with Form.
   explicit TMessageService(TCustomForm* Form);
@@ -66,7 +67,7 @@ class TMessageService : public TSBaseClass {
   void IdleStep();
   int32_t IndicatorState() const;
   TNoticeStore* Store() const { return store_.get(); }
-  TTBXStatusBar* StatusBar() const { return bar_; }
+  TStatusBar* StatusBar() const { return bar_; }
   int IndicatorPanel() const { return panel_; }
   // The latest alert while it is shown; nil otherwise.
   TMessageAlert* LatestAlert() const;
@@ -84,7 +85,7 @@ class TMessageService : public TSBaseClass {
   void PanelDblClick(TObject* Sender, int Panel);
 
   TCustomForm* form_;
-  TTBXStatusBar* bar_;
+  TStatusBar* bar_;
   int panel_ = -1;
   TImageList* images_;  // owned by the form
   Owned<TNoticeStore> store_;

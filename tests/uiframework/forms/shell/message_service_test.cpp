@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -13,9 +15,9 @@
 #include "core/idle/idle.h"
 #include "core/sys/paths.h"
 #include "platform/os/ticks.h"
+#include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/stdctrls.h"
-#include "platform/widgets/tbx_status_bar.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
@@ -36,7 +38,7 @@ class MessageServiceTest : public WidgetsTest {
   void SetUp() override {
     InstallAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(this, &AnswerLocal));
     InstallAppEventHandler(kEvMessageServiceOnMessageClick, clicked_);
-    bar_ = new TTBXStatusBar(form_.get());
+    bar_ = new TStatusBar(form_.get());
     bar_->SetName("MessageServiceStatusBar");
     bar_->SetParent(form_.get());
     bar_->SetAlign(alBottom);
@@ -63,7 +65,7 @@ class MessageServiceTest : public WidgetsTest {
 
   TempDir dir_;
   Owned<TForm> form_{new TForm};
-  TTBXStatusBar* bar_;
+  TStatusBar* bar_;
   Clicks clicks_;
   TComEventHandler clicked_ = TComEventHandler::Bind<&Clicks::Clicked>(&clicks_);
 };
@@ -153,8 +155,12 @@ TEST_F(MessageServiceTest, IndicatorFlashesWhileANoticeIsUnread) {
   EXPECT_EQ(step(500), 0);
   EXPECT_EQ(step(500), 1);
 
+  // A double click on the indicator opens the list.
   QTimer::singleShot(0, [] { Screen()->FocusedForm()->SetModalResult(mrOk); });
-  service->ShowMessageList();
+  QWidget* panel = bar_->PanelWidget(service->IndicatorPanel());
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(panel, &dbl);
   EXPECT_EQ(service->Store()->UnreadCount(), 0);
   EXPECT_EQ(step(500), 2);
   EXPECT_EQ(step(500), 2);
