@@ -1,5 +1,6 @@
 #include "uiframework/datasets/request_datasets.h"
 
+#include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/fields_layout.h"
@@ -58,6 +59,15 @@ TDataSet* SelectByReqStr(TCustomConnection* Connection, const std::string& Table
                          const std::string& Limits, const std::vector<std::string>& Fields) {
   return SelectWith(Connection, TableName, Fields,
                     [&] { return CreateRequest(Connection, TableName, Limits); });
+}
+
+TDataSet* SelectByFieldValue(TCustomConnection* Connection, const std::string& TableName,
+                             const std::string& FieldName, const tReqValue& Value) {
+  return SelectWith(Connection, TableName, {}, [&] {
+    TObject* schema = GetIConnection(Connection)->GetDBSchemaSpecObject();
+    return CreateRootReq(schema, TableName, rqAnd,
+                         nNewRequest(schema, nullptr, slEqual, TableName, FieldName, {Value}));
+  });
 }
 
 bool CheckByReqStr(TCustomConnection* Connection, const std::string& TableName,

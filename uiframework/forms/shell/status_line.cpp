@@ -1,6 +1,7 @@
 #include "uiframework/forms/shell/status_line.h"
 
 #include "core/bus/bus.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
 #include "descriptions/schema/ks_descr.h"
 #include "platform/os/local_clock.h"
@@ -23,9 +24,11 @@ constexpr int32_t kUpdatePeriodMs = 500;
 constexpr uint32_t kClockTickMs = 100;
 constexpr uint8_t kNoUserLevel = 255;
 
+// Searched through the owned components too: the main form owns its
+// main-menu frame, which owns the menu's dock.
 template <class T>
 T* RequiredComponent(TCustomForm* Form, const char* Name, const char* ClassName) {
-  T* found = As<T>(Form->FindComponent(Name));
+  T* found = As<T>(TryFindComponentByName(Form, Name, true));
   if (found == nullptr) throw ELog(EError(Format(_SWrongComponentClass, Name, ClassName)), 1);
   return found;
 }
