@@ -147,6 +147,7 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
         window->SetCaption("Гости");
         PlaceOnNewDesktop(window, "Гости");
         MainForm()->SetBounds(0, 0, 900, 560);
+        Application()->ProcessMessages();
         picture = MainForm()->Widget()->grab().toImage();
         MainForm()->Close();
         return true;
@@ -167,8 +168,9 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
   ASSERT_FALSE(picture.isNull());
   TempDir out;
   EXPECT_TRUE(picture.save(QString::fromStdString(out / "main_form.png")));
-  // Ink in the menu bar, the desktop's grid and the status line.
-  EXPECT_TRUE(Inked(picture, QRect(0, 0, picture.width(), 24)));
+  // Ink in the menu bar, the clock at its right end, the desktop's grid.
+  EXPECT_TRUE(Inked(picture, QRect(0, 0, 80, 24)));
+  EXPECT_TRUE(Inked(picture, QRect(picture.width() - 80, 0, 80, 24)));
   EXPECT_TRUE(Inked(picture, QRect(0, 60, picture.width(), picture.height() / 2)));
 
   // The second start opens the database made by the first one: its guest

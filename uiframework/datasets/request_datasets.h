@@ -30,7 +30,8 @@ TDataSet* SelectByReqStr(TCustomConnection* Connection, const std::string& Table
                          const std::string& Limits, const std::vector<std::string>& Fields = {});
 // An open dataset of TableName holding the records whose FieldName equals
 // Value. The condition is built as a tree with Value in it, never as a
-// text, so a value typed by the user cannot change what is selected.
+// text, so a value typed by the user cannot change what is selected. A text
+// longer than the field selects nothing.
 TDataSet* SelectByFieldValue(TCustomConnection* Connection, const std::string& TableName,
                              const std::string& FieldName, const tReqValue& Value);
 // True when a record of TableName satisfies Limits; the dataset it asks

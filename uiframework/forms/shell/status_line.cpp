@@ -1,5 +1,7 @@
 #include "uiframework/forms/shell/status_line.h"
 
+#include <QWidget>
+
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
@@ -106,8 +108,11 @@ TSClock::TSClock(TCustomForm* Form) {
   bar_->SetParent(dock);
   bar_->SetAlign(alRight);
   label_ = new TTBXLabelItem(Form);
-  bar_->Items()->Add(label_);
+  // The label's view takes its size when it joins the bar: the time first.
   label_->SetCaption(CurrentTimeText());
+  bar_->Items()->Add(label_);
+  // As wide as the time needs: the rest of the dock is the main menu's.
+  bar_->SetWidth(bar_->Widget()->sizeHint().width());
   timer_ = new TTimer(Form);
   timer_->SetInterval(kClockTickMs);
   timer_->SetOnTimer(TNotifyEvent::Bind<&TSClock::Tick>(this));
