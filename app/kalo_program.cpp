@@ -97,10 +97,9 @@ int KaloMain(int argc, char** argv) {
   int code = 1;
   try {
     code = Run(argc, argv);
-  } catch (const Exception& e) {
-    Application()->ShowException(e);
-  } catch (const std::exception& e) {
-    Application()->ShowException(Exception(e.what()));
+  } catch (...) {
+    // Shown through the application's exception display.
+    Application()->HandleException(nullptr);
   }
   InstallLibraries(false);
   SetProgramParamsFile("");

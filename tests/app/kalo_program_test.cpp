@@ -199,4 +199,25 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
   EXPECT_EQ(second.closeQuestions, 1);
 }
 
+// A database that is not there: the reason reaches the application's
+// exception display and the program ends with 1 before its window opens.
+TEST_F(KaloProgram, AMissingDatabaseStopsTheStartWithItsReason) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  auto record = [](void*, TComEvent& e) {
+    shown.push_back(static_cast<TEvent_App_Exception*>(e.Data)->E->Message());
+    e.Handled = true;
+  };
+  InstallAppEventHandler(kEvAppException, ProcToEventHandler(record));
+  ProgramRun run;
+  const std::string missing = home_.path() + "/none/HOTEL.KST";
+  EXPECT_EQ(run.Start({missing}), 1);
+  RemoveAppEventHandler(kEvAppException, ProcToEventHandler(record));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(missing), std::string::npos) << shown[0];
+  EXPECT_TRUE(run.steps.empty());
+  EXPECT_EQ(run.loginDialogs, 0);
+  EXPECT_FALSE(std::filesystem::exists(DemoFolder())) << "no demo database for a named one";
+}
+
 }  // namespace

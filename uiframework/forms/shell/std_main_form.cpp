@@ -74,6 +74,8 @@ TStdMainForm::TStdMainForm(TComponent* AOwner) : TForm(AOwner) {
     const TFileVersionInfo info = ProjectVersionInfo();
     SetCaption(info.ProjectTitle + " v " + info.FileVersion);
     SetResizeFlags(0);
+    // The stored layout's window state: the main window opens maximized.
+    Widget()->setWindowState(Qt::WindowMaximized);
     BindActions(this);
     Application()->SetTitle(info.ProjectTitle);
 
@@ -341,5 +343,3 @@ void ExecuteMainForm(TClass FormClass, const std::string& HelpFile) {
   } done{made, alive.get()};
   Application()->Run();
 }
-
-const std::string& ApplicationHelpFile() { return gHelpFile; }

@@ -118,5 +118,3 @@ bool FilterMenuByRights(TMenuItem* Item, TCustomConnection* Connection);
 // file and lets help errors be reported again. An exception of the form's
 // construction passes on: the program does not start.
 void ExecuteMainForm(TClass FormClass, const std::string& HelpFile);
-// The application's help file ("" until ExecuteMainForm sets one).
-const std::string& ApplicationHelpFile();

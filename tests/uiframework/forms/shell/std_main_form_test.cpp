@@ -23,6 +23,7 @@
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/shell/login_road.h"
 
@@ -73,7 +74,9 @@ struct Counts {
     ++current->about;
     e.Handled = true;
   }
+  int boxes = 0;
   static int Box(const std::string& text, int, int) {
+    ++current->boxes;
     if (text == _SCloseProgramQuestion) ++current->closeQuestions;
     return answer;
   }
@@ -193,6 +196,13 @@ TEST_F(StdMainForm, TheSevenActionsCarryTheirCaptionsAndKeysAndRunWhatTheyName) 
   EXPECT_EQ(counts_.loginRoads, 1);
   Action("Action_Help_About")->Execute();
   EXPECT_EQ(counts_.about, 1);
+
+  // Without a help file, F1 reaches the help system's error, which the
+  // help-viewer stub keeps from the user.
+  InstallHelpViewerDummy(true);
+  press(0x70);
+  EXPECT_EQ(counts_.boxes, 0);
+  InstallHelpViewerDummy(false);
 }
 
 TEST_F(StdMainForm, PageActionsFollowTheNumberOfDesktops) {
