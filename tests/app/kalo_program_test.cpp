@@ -2,7 +2,8 @@
 // in a fresh data folder: the demo database is made on the first start, the
 // login dialog comes up by itself, the demo user logs in, the window shows
 // the menu, a desktop with a grid and the status line, and closing asks
-// once and logs out once. A second start opens the same database.
+// once and logs out once. A second start opens the same database; what a
+// killed first start left half made is not taken for a database.
 #include "app/kalo_program.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,6 +155,9 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
         return true;
       },
   };
+  // What a start killed while making the database left behind.
+  std::filesystem::create_directories(DemoFolder() + ".new");
+  std::ofstream(DemoFolder() + ".new/GUESTS.KSB") << "half";
   EXPECT_EQ(run.Start({}), 0);
 
   EXPECT_EQ(run.loginDialogs, 1);
