@@ -1,5 +1,6 @@
 #include "uiframework/forms/forms_install.h"
 
+#include "uiframework/forms/browser/handle_row_commands.h"
 #include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
@@ -11,5 +12,6 @@ void InstallFormsLibrary(bool Install) {
   InstallRealSizeDefaults(Install);
   InstallClearAllDesktops(Install);
   InstallDefaultCardHandlers(Install);
+  InstallHandleRowCommands(Install);
   InstallAppShutdown(Install);
 }
