@@ -5,6 +5,7 @@
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
 #include "uiframework/forms/shell/app_shutdown.h"
+#include "uiframework/forms/shell/browser_rights.h"
 #include "uiframework/forms/shell/desktops.h"
 
 void InstallFormsLibrary(bool Install) {
@@ -13,5 +14,6 @@ void InstallFormsLibrary(bool Install) {
   InstallClearAllDesktops(Install);
   InstallDefaultCardHandlers(Install);
   InstallHandleRowCommands(Install);
+  InstallBrowserTableRights(Install);
   InstallAppShutdown(Install);
 }
