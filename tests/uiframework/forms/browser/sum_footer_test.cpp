@@ -57,8 +57,9 @@ TEST_F(SumFooter, SummableNumericColumnsAreSummedAndTheCommandRemovesTheFooter) 
   EXPECT_EQ(columns[0].Value, "sum of КОМНАТА");
   TDBGridColumns* grid = browser->Grid()->Columns();
   for (int i = 0; i < grid->Count(); ++i) {
-    if (grid->Items(i)->FieldName() == "КОМНАТА")
+    if (grid->Items(i)->FieldName() == "КОМНАТА") {
       EXPECT_EQ(columns[0].Alignment, grid->Items(i)->Alignment());
+    }
   }
 
   // A change of the records asks again; reopening binds the footer again.
