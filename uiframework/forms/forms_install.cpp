@@ -1,6 +1,7 @@
 #include "uiframework/forms/forms_install.h"
 
 #include "uiframework/forms/browser/handle_row_commands.h"
+#include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
@@ -15,5 +16,6 @@ void InstallFormsLibrary(bool Install) {
   InstallDefaultCardHandlers(Install);
   InstallHandleRowCommands(Install);
   InstallBrowserTableRights(Install);
+  InstallTableBrowserForms(Install);
   InstallAppShutdown(Install);
 }
