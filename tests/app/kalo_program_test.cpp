@@ -1,7 +1,7 @@
 // The program as a user meets it, run through the entry that main() calls,
 // in a fresh data folder: the demo database is made on the first start, the
 // login dialog comes up by itself, the demo user logs in, the window shows
-// the menu, a desktop with a grid and the status line, and closing asks
+// the menu, a desktop with a table's browser and the status line, and closing asks
 // once and logs out once. A second start opens the same database; what a
 // killed first start left half made is not taken for a database.
 #include "app/kalo_program.h"
@@ -29,8 +29,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
-#include "uiframework/forms/grids/mdbgrid.h"
-#include "uiframework/forms/grids/memory_grid_form.h"
+#include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/shell/authorization.h"
@@ -131,8 +130,8 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
         Press(dialog, "AcceptButton");
         return true;
       },
-      // Logged in: a guest in the demo database, shown in a grid window on
-      // a desktop; then the picture of the whole window.
+      // Logged in: a guest in the demo database, shown in the table's
+      // browser window on a desktop; then the picture of the whole window.
       [&] {
         if (run.logIns == 0 || Screen()->ModalLevel() > 0) return false;
         run.captionAfterLogIn = MainForm()->Caption();
@@ -142,11 +141,7 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
         guests->FieldByName("ФАМИЛИЯ")->SetAsString("Иванов");
         guests->FieldByName("ИМЯ")->SetAsString("Пётр");
         guests->Post();
-        auto* shown = connection->OpenDataSet("GUESTS", true);
-        TMDBGrid* grid = nullptr;
-        TForm* window = BuildGridFormForMemorydataset(shown, grid);
-        window->InsertComponent(shown);
-        window->SetCaption("Гости");
+        TCustomForm* window = BuildTableBrowserForm(connection, "GUESTS", "View", omForceOpen);
         PlaceOnNewDesktop(window, "Гости");
         MainForm()->SetBounds(0, 0, 900, 560);
         Application()->ProcessMessages();
