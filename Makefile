@@ -1,10 +1,17 @@
-# The two everyday commands: `make test` and `make bench` (see README.md).
+# The everyday commands: `make run`, `make test` and `make bench` (see README.md).
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test bench clean
+.PHONY: deps run test bench clean
 
 deps:
 	./scripts/install-deps
+
+# The program on the demo database (made in the user's data folder on the
+# first run).
+run: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target kalo
+	./build/release/kalo
 
 test: deps
 	cmake --preset test

@@ -18,6 +18,8 @@
 // commit. An edit writes the fields the dataset was given; a new record's
 // fields have no value until given one.
 //
+// Joins and sorts are read through GetJoinInfo and GetSortInfo, so that a
+// derived dataset may keep them elsewhere (layout_table_dataset.h).
 // A sort given through its layout orders the rows read by those fields
 // (integers by value, the rest by stored bytes). OpenEmpty opens it with no
 // record read; Requery reads again and forgets the added records;
@@ -377,8 +379,8 @@ class TDBTableDataSet : public TSDataSet,
     base.layout.reset(Database()->GetSubNotVirtTable(tableName_));
     if (base.layout == nullptr) throw EError("Нет таблицы " + tableName_);
     tables_.push_back(std::move(base));
-    if (joinInfo_ == nullptr) return;
-    for (tJoinItem* item : joinInfo_->Items()) {
+    if (GetJoinInfo() == nullptr) return;
+    for (tJoinItem* item : GetJoinInfo()->Items()) {
       TQualifiedName source = StringToQualifiedName(item->Source());
       TQualifiedName target = StringToQualifiedName(item->Target());
       JoinedTable joined;
@@ -521,9 +523,9 @@ class TDBTableDataSet : public TSDataSet,
   }
 
   void Sort() {
-    if (sortInfo_ == nullptr) return;
+    if (GetSortInfo() == nullptr) return;
     std::vector<std::pair<const FieldPlace*, bool>> keys;  // field, descending
-    for (tSortItem* item : sortInfo_->Items()) {
+    for (tSortItem* item : GetSortInfo()->Items()) {
       int column = FieldDefs()->IndexOf(item->Field());
       if (column >= 0) keys.emplace_back(&places_[static_cast<size_t>(column)], item->Order() == stDescend);
     }

@@ -1,8 +1,10 @@
 #include "uiframework/datasets/intf_accessors.h"
 
 #include "core/sys/guid_string.h"
+#include "descriptions/schema/schema_utils.h"
 #include "platform/classes/lists.h"
 #include "platform/rtl/format.h"
+#include "uiframework/datasets/sdataset.h"
 
 namespace {
 
@@ -106,6 +108,13 @@ bool TryGetDataSetTableSpec(TObject* DataSet, ComPtr<ITableSpec>& Spec) {
     return false;
   ComPtr<IDBSchemaSpec> schema = connection->GetDBSchemaSpec();
   return schema && schema->TryGetTableSpecByName(table->GetTableName(), Spec);
+}
+
+bool TryGetFieldDescription(TField* Field, ComPtr<IFieldSpec>& Spec) {
+  if (TryExtractFieldSpecFromField(Field, Spec)) return true;
+  ComPtr<ITableSpec> table;
+  return TryGetDataSetTableSpec(Field->DataSet(), table) &&
+         TryGetFieldSpecByFieldName(table.get(), Field->FieldName(), Spec);
 }
 
 bool TryGetIDataSetRecId(TObject* DataSet, ComPtr<IDataSetRecId>& Intf) {

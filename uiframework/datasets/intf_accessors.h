@@ -37,6 +37,10 @@ void SetTableName(TObject* DataSet, const std::string& Name);
 // The table description of a dataset: the one it answers itself
 // (TryExtractTableSpec), else its table's in its connection's schema.
 bool TryGetDataSetTableSpec(TObject* DataSet, ComPtr<ITableSpec>& Spec);
+// The description of a dataset field: the dataset's own answer, else the
+// field of that name in the dataset's table (a joined table's field by its
+// qualified name in the table's schema).
+bool TryGetFieldDescription(TField* Field, ComPtr<IFieldSpec>& Spec);
 
 // Both forms raise the nil message for a nil dataset.
 bool TryGetIDataSetRecId(TObject* DataSet, ComPtr<IDataSetRecId>& Intf);

@@ -1,8 +1,10 @@
 #include "uiframework/datasets/request_datasets.h"
 
+#include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/fields_layout.h"
+#include "descriptions/schema/schema_intf.h"
 #include "platform/classes/dataset.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -58,6 +60,36 @@ TDataSet* SelectByReqStr(TCustomConnection* Connection, const std::string& Table
                          const std::string& Limits, const std::vector<std::string>& Fields) {
   return SelectWith(Connection, TableName, Fields,
                     [&] { return CreateRequest(Connection, TableName, Limits); });
+}
+
+namespace {
+
+// A text longer than a text field holds: no record can have it as its
+// value (and the condition could not carry it).
+bool TooLongForField(TCustomConnection* Connection, const std::string& TableName,
+                     const std::string& FieldName, const tReqValue& Value) {
+  if (Value.kind != tReqValue::kShortString) return false;
+  ComPtr<ITableSpec> table;
+  ComPtr<IFieldSpec> field;
+  ComPtr<IStringTypeSpec> text;
+  return GetIConnection(Connection)->GetDBSchemaSpec()->TryGetTableSpecByName(TableName, table) &&
+         table->TryGetFieldSpecByName(FieldName, field) &&
+         Supports(field->GetDataTypeSpec().get(), IStringTypeSpec::IID, text) &&
+         Value.text.size() > text->GetCharLength();
+}
+
+}  // namespace
+
+TDataSet* SelectByFieldValue(TCustomConnection* Connection, const std::string& TableName,
+                             const std::string& FieldName, const tReqValue& Value) {
+  if (TooLongForField(Connection, TableName, FieldName, Value)) {
+    return Filled(CreateTable(Connection, TableName), [](TDataSet* ds) { MakeEmpty(ds); });
+  }
+  return SelectWith(Connection, TableName, {}, [&] {
+    TObject* schema = GetIConnection(Connection)->GetDBSchemaSpecObject();
+    return CreateRootReq(schema, TableName, rqAnd,
+                         nNewRequest(schema, nullptr, slEqual, TableName, FieldName, {Value}));
+  });
 }
 
 bool CheckByReqStr(TCustomConnection* Connection, const std::string& TableName,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dblayer/requests/req_api_build.h"
+
 class TCustomConnection;
 class TComponent;
 class TDataSet;
@@ -26,6 +28,12 @@ TDataSet* OpenEmptyTable(TCustomConnection* Connection, const std::string& Table
 // dataset offers only those fields.
 TDataSet* SelectByReqStr(TCustomConnection* Connection, const std::string& TableName,
                          const std::string& Limits, const std::vector<std::string>& Fields = {});
+// An open dataset of TableName holding the records whose FieldName equals
+// Value. The condition is built as a tree with Value in it, never as a
+// text, so a value typed by the user cannot change what is selected. A text
+// longer than the field selects nothing.
+TDataSet* SelectByFieldValue(TCustomConnection* Connection, const std::string& TableName,
+                             const std::string& FieldName, const tReqValue& Value);
 // True when a record of TableName satisfies Limits; the dataset it asks
 // is freed in every case, also when the request cannot be built.
 bool CheckByReqStr(TCustomConnection* Connection, const std::string& TableName,

@@ -1,10 +1,13 @@
 #include "uiframework/forms/forms_install.h"
 
+#include "uiframework/forms/browser/handle_row_commands.h"
+#include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/hint_messages.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
 #include "uiframework/forms/shell/app_shutdown.h"
+#include "uiframework/forms/shell/browser_rights.h"
 #include "uiframework/forms/shell/desktops.h"
 
 void InstallFormsLibrary(bool Install) {
@@ -12,6 +15,9 @@ void InstallFormsLibrary(bool Install) {
   InstallRealSizeDefaults(Install);
   InstallClearAllDesktops(Install);
   InstallDefaultCardHandlers(Install);
+  InstallHandleRowCommands(Install);
+  InstallBrowserTableRights(Install);
+  InstallTableBrowserForms(Install);
   InstallAppShutdown(Install);
   if (Install)
     StartHintMessages();

@@ -3,8 +3,11 @@
 // input controller of an edit frame and the enable rules of a field
 // (input/input_defaults.h), the non-client and real sizes of controls
 // (real_size.h), the record cards of row commands
-// (cards/default_card_handlers.h), the hint windows of hint messages
-// (hint_messages.h), the clearing of the desktops that a
+// (cards/default_card_handlers.h) and of browsers' row commands
+// (browser/handle_row_commands.h), the table rights on browsers' commands
+// (shell/browser_rights.h), the layouts of table browsers and the desktop
+// factory of their windows (browser/table_browser_forms.h), the hint windows
+// of hint messages (hint_messages.h), the clearing of the desktops that a
 // log-out asks for (shell/desktops.h), and the forced shutdown of the
 // application (shell/app_shutdown.h). The program's start calls it with true after the visual
 // layer starts, its end with false.

@@ -4,10 +4,10 @@
 #include <cassert>
 
 #include "core/bus/bus.h"
+#include "dblayer/requests/req_api_exec.h"
 #include "descriptions/components/object_attributes.h"
 #include "descriptions/db_const.h"
 #include "descriptions/schema/schema_intf.h"
-#include "dblayer/requests/req_api_exec.h"
 #include "platform/classes/lists.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -18,21 +18,13 @@ namespace {
 
 constexpr char kAttrName[] = "HH4ZJVG9Q";
 
-// The description of a dataset field: the dataset's answer, else the field
-// of that name in the dataset's table description.
-bool TryGetFieldSpec(TField* Field, ComPtr<IFieldSpec>& Spec) {
-  if (TryExtractFieldSpecFromField(Field, Spec)) return true;
-  ComPtr<ITableSpec> table;
-  return TryGetDataSetTableSpec(Field->DataSet(), table) &&
-         table->TryGetFieldSpecByName(Field->FieldName(), Spec);
-}
-
 // Keys, technical fields and the dates the user types are the new record's
 // own.
 bool CopiedByDefault(TField* Field) {
   ComPtr<IFieldSpec> spec;
-  if (!TryGetFieldSpec(Field, spec) || spec->GetIsPrimaryKey()) return false;
-  if (spec->GetCanInput() && spec->GetIsNotNull() && spec->GetDataTypeSpec()->GetTypeId() == indDate)
+  if (!TryGetFieldDescription(Field, spec) || spec->GetIsPrimaryKey()) return false;
+  if (spec->GetCanInput() && spec->GetIsNotNull() &&
+      spec->GetDataTypeSpec()->GetTypeId() == indDate)
     return false;
   const std::string name = spec->GetFieldName();
   return std::none_of(std::begin(kDoublingTechFields), std::end(kDoublingTechFields),
@@ -52,7 +44,8 @@ TRecordDoublingHandler::TRecordDoublingHandler(TDataSet* DataSet)
     : FCopyMask(static_cast<size_t>(DataSet->FieldCount()), true), FDataSet(DataSet) {
   SetAttrAsObject(DataSet, kAttrName, this, true);
   InstallEventHandler(DataSet, kEvAfterPost, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
-  InstallEventHandler(DataSet, kEvAfterCancel, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(DataSet, kEvAfterCancel,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
 void TRecordDoublingHandler::SaveFieldValues(TDataSet* Source) {
@@ -66,8 +59,8 @@ void TRecordDoublingHandler::SaveFieldValues(TDataSet* Source) {
 }
 
 void TRecordDoublingHandler::RestoreFieldValues() {
-  const size_t count = std::min({FCopyMask.size(), FValues.size(),
-                                 static_cast<size_t>(FDataSet->FieldCount())});
+  const size_t count =
+      std::min({FCopyMask.size(), FValues.size(), static_cast<size_t>(FDataSet->FieldCount())});
   for (size_t i = 0; i < count; ++i) {
     if (FCopyMask[i]) FDataSet->Fields()->Fields(static_cast<int>(i))->SetValue(FValues[i]);
   }
@@ -122,8 +115,8 @@ void PrepareRecordDoubling(TRecordDoublingHandler* Handler, TDataSet* DataSet) {
   // copies select as the detail's own requests do; Handler keeps the old
   // master's values for the kinds that will.
   (void)Handler;
-  Owned<TDataSet> old(CreateTable(GetIDataSetWithConnection(DataSet)->GetDBConnection(),
-                                  GetTableName(DataSet)));
+  Owned<TDataSet> old(
+      CreateTable(GetIDataSetWithConnection(DataSet)->GetDBConnection(), GetTableName(DataSet)));
   TStringList* requests = GetIRequests(DataSet)->GetRequests();
   for (int i = 0; i < requests->Count(); ++i)
     AddDataSetRequest(old.get(), requests->Get(i), CopyReq(requests->GetObject(i)));

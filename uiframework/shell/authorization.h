@@ -27,8 +27,10 @@
 #include "core/bus/sbase_class.h"
 #include "core/exceptions/exceptions.h"
 
+class IDBSchemaSpec;
 class TCustomConnection;
 class TDataSet;
+class TSchemaDef;
 
 // Create the authorization of a connection (data: TEvent_CreateAuthorization).
 inline constexpr std::string_view kEvCreateAuthorization = "KEX37DRUI";
@@ -206,7 +208,18 @@ class TAuthorization : public TSBaseClass {
   virtual void InteractiveLogin(const std::string& Login, const std::string& Password);
   virtual void ChangeUserPassword(const std::string&, const std::string&) {}
   virtual void SetUserPassword(TDataSet*, const std::string&) {}
+  // Before a user record is posted: another "USERS" record with the same
+  // login (a record other than User's own, unless User is being inserted;
+  // records are told apart by "ЛичныйКод") raises EError. Where users are
+  // bound to network addresses, only the records of User's address count,
+  // and a schema without the address directory raises EError
+  // _stCantFindNetAddr, logged.
+  virtual void CheckUserDuplicate(TDataSet* User);
   virtual bool IsSubRole(int32_t, int32_t) { return false; }
+  // RoleContents_ElemRights when "RTELRIGT" has a record of the role,
+  // else RoleContents_Subroles when "RTSUBROL" has one, else
+  // RoleContents_None (also for a connection without IMeridConnection).
+  virtual TRoleContents GetRoleContents(int32_t Role);
   // Abstract in the base (the abstract-method error).
   virtual TRolesRelation GetRolesRelation(int32_t Role1, int32_t Role2);
   virtual TDataSet* GetRoleElemRights(int32_t Role);
@@ -243,6 +256,12 @@ class TAuthorization : public TSBaseClass {
 TAuthorization* CreateAuthorization(TCustomConnection* Connection);
 // The developer mark of new roles: "JXOY590VT" with 2 preset.
 int32_t GetRolesDeveloper();
+// True when the schema has all seventeen tables of the rights model.
+bool IsAuthorizationSupported(IDBSchemaSpec* Schema);
+// Lets input, change and deletion (sub-flag bits 0 to 2) into those rights
+// tables of the schema that the rights administration edits; tables the
+// schema lacks are skipped.
+void AllowChangeAuthorizationTables(TSchemaDef* Schema);
 // "DYAKC87Y2" for the connection; when a handler raises, the connection's
 // authorization (if any) is logged out and the exception passes on.
 void LogInNotify(TCustomConnection* Connection);

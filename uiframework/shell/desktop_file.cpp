@@ -79,6 +79,10 @@ void RegisterDesktopWindowFactory(TClass Class) {
   Classes().insert(Class->name);
 }
 
+void AllowInDesktopFiles(const TObjectXMLClasses& Names) {
+  Classes().insert(Names.begin(), Names.end());
+}
+
 const TObjectXMLClasses& DesktopFileClasses() {
   RegisterClass(TDesktopFactory::StaticClass());
   return Classes();

@@ -68,6 +68,10 @@ class TDesktopFactory : public factory::tSComponent {
 // Makes a window factory class creatable from desktop files. Registering a
 // class twice is harmless.
 void RegisterDesktopWindowFactory(TClass Class);
+// Lets desktop files hold the classes named: what window factories keep
+// inside themselves (stored requests, layouts). Reading still needs each
+// class registered by name.
+void AllowInDesktopFiles(const TObjectXMLClasses& Names);
 // TDesktopFactory and every registered window factory class.
 const TObjectXMLClasses& DesktopFileClasses();
 

@@ -42,7 +42,10 @@ inline Owned<TSchemaDef> Read(const std::string& bytes) {
 
 // A small hotel database: guests with record-identifier keys, a codifier of
 // document kinds, visits with dates, settings outside every project, two
-// projects with table properties, a database key and a table's own key.
+// projects with table properties, a database key and a table's own key; the
+// users who log in (a login may occur twice, so that the login's own checks
+// can be seen) and the two tables of the rights model that tell what a role
+// is made of (elementary rights or sub-roles).
 inline Owned<TSchemaDef> BuildDemoSchema();
 
 namespace demo {
@@ -112,6 +115,15 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   demo::AddField(d, new tpSchemaField(d), "КлючНастр", "Ключ настройки", indASCII, 60, kVisLeft);
   demo::AddField(d, new tpSchemaField(d), "ЗначТекст", "Значение настройки", indASCII, 100,
                  kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ЛичныйКод", "Личный код", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Логин", "Логин", indASCII, 20, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ИмяПольз.", "Имя пользователя", indASCII, 40, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ХешПароль", "Хеш пароля", indASCII, 32, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "Уровень", "Уровень доступа", indInteger, 5, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Код роли", "Код роли", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Право", "Элементарное право", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Роль", "Роль", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Подроль", "Подроль", indInteger, 10, kVisRight);
 
   TSubSchema* guests = demo::AddTable(d, "GUESTS", "&Гости", kSubKindEngine);
   demo::Use(guests, id, kSfPrimaryKey | kSfAutoAssign | kSfShowInDetails);
@@ -138,6 +150,24 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   TSubSchema* settings = demo::AddTable(d, "SETTINGS", "Настройки", kSubKindEngine);
   demo::Use(settings, d->FindFieldAddr("КлючНастр"), kSfUnique | kSfCanInput);
   demo::Use(settings, d->FindFieldAddr("ЗначТекст"), kSfData | kSfCanInput | kSfCanEdit);
+
+  TSubSchema* users = demo::AddTable(d, "USERS", "Пользователи", kSubKindEngine);
+  demo::Use(users, d->FindFieldAddr("ЛичныйКод"), kSfPrimaryKey | kSfCanInput | kSfShowInGrid);
+  demo::Use(users, d->FindFieldAddr("Логин"),
+            kSfKey | kSfCanInput | kSfCanEdit | kSfShowInGrid | kSfNotNull);
+  demo::Use(users, d->FindFieldAddr("ИмяПольз."),
+            kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid | kSfIsMean);
+  demo::Use(users, d->FindFieldAddr("ХешПароль"), kSfData | kSfCanInput | kSfCanEdit);
+  demo::Use(users, d->FindFieldAddr("Уровень"), kSfData | kSfCanInput | kSfCanEdit);
+
+  TSubSchema* elemRights =
+      demo::AddTable(d, "RTELRIGT", "Элементарные права ролей", kSubKindEngine);
+  demo::Use(elemRights, d->FindFieldAddr("Код роли"), kSfKey | kSfCanInput);
+  demo::Use(elemRights, d->FindFieldAddr("Право"), kSfData | kSfCanInput);
+
+  TSubSchema* subRoles = demo::AddTable(d, "RTSUBROL", "Подроли", kSubKindEngine);
+  demo::Use(subRoles, d->FindFieldAddr("Роль"), kSfKey | kSfCanInput);
+  demo::Use(subRoles, d->FindFieldAddr("Подроль"), kSfData | kSfCanInput);
 
   auto& projects = def->EnsureProjects();
   projects.emplace_back(new TProject("HOTEL"));

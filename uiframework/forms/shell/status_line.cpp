@@ -1,6 +1,9 @@
 #include "uiframework/forms/shell/status_line.h"
 
+#include <QWidget>
+
 #include "core/bus/bus.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
 #include "descriptions/schema/ks_descr.h"
 #include "platform/os/local_clock.h"
@@ -23,9 +26,11 @@ constexpr int32_t kUpdatePeriodMs = 500;
 constexpr uint32_t kClockTickMs = 100;
 constexpr uint8_t kNoUserLevel = 255;
 
+// Searched through the owned components too: the main form owns its
+// main-menu frame, which owns the menu's dock.
 template <class T>
 T* RequiredComponent(TCustomForm* Form, const char* Name, const char* ClassName) {
-  T* found = As<T>(Form->FindComponent(Name));
+  T* found = As<T>(TryFindComponentByName(Form, Name, true));
   if (found == nullptr) throw ELog(EError(Format(_SWrongComponentClass, Name, ClassName)), 1);
   return found;
 }
@@ -103,8 +108,11 @@ TSClock::TSClock(TCustomForm* Form) {
   bar_->SetParent(dock);
   bar_->SetAlign(alRight);
   label_ = new TTBXLabelItem(Form);
-  bar_->Items()->Add(label_);
+  // The label's view takes its size when it joins the bar: the time first.
   label_->SetCaption(CurrentTimeText());
+  bar_->Items()->Add(label_);
+  // As wide as the time needs: the rest of the dock is the main menu's.
+  bar_->SetWidth(bar_->Widget()->sizeHint().width());
   timer_ = new TTimer(Form);
   timer_->SetInterval(kClockTickMs);
   timer_->SetOnTimer(TNotifyEvent::Bind<&TSClock::Tick>(this));

@@ -1,0 +1,109 @@
+#include "app/kalo_program.h"
+
+#include <string>
+
+#include "app/demo_database.h"
+#include "app/kalo_main_form.h"
+#include "app/program_authorization.h"
+#include "core/bus/bus.h"
+#include "core/core_unit.h"
+#include "core/exceptions/exceptions.h"
+#include "core/sys/files.h"
+#include "core/sys/paths.h"
+#include "dblayer/startup/data_layer.h"
+#include "dblayer/startup/net_cnf.h"
+#include "dbui/datasets/mdb_handlers.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/os/data_folder.h"
+#include "platform/os/errors.h"
+#include "platform/rtl/format.h"
+#include "platform/widgets/forms.h"
+#include "uiframework/datasets/app_services.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/idle_controllers.h"
+#include "uiframework/forms/shell/help_viewer_dummy.h"
+#include "uiframework/forms/shell/std_main_form.h"
+#include "uiframework/shell/app_shutdown.h"
+#include "uiframework/shell/program_params.h"
+
+namespace {
+
+std::string gDataRoot;
+
+std::string NetCnfFile() { return gDataRoot + "/kalo.cnf"; }
+
+// The station's network configuration file and local folders, under the
+// user's data root rather than beside the program.
+void AnswerNetCnf(void*, TComEvent& event) {
+  static_cast<tEvent_GetNetCnfFilename*>(event.Data)->FileName = NetCnfFile();
+  event.Handled = true;
+}
+void AnswerLocalDir(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_GetLocalDirName*>(event.Data);
+  data->Result = gDataRoot + "/local/" + data->DirName;
+  event.Handled = true;
+}
+
+void InstallDataRootAnswers(bool Install) {
+  SetupAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&AnswerNetCnf), Install);
+  SetupAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(&AnswerLocalDir), Install);
+}
+
+// The libraries' answers that the program relies on, installed and taken
+// away together.
+void InstallLibraries(bool Install) {
+  if (Install) {
+    StartComponentLoader();
+    StartAppServices();
+  }
+  InstallVisualIdleControllers(Install);
+  InstallFormsLibrary(Install);
+  InstallHelpViewerDummy(Install);
+  SetupMDBVCLHandlers(Install);
+  InstallProgramAuthorization(Install);
+  InstallDataRootAnswers(Install);
+  if (!Install) {
+    StopAppServices();
+    StopComponentLoader();
+  }
+}
+
+int Run(int argc, char** argv) {
+  if (int err = os::UserDataFolder(&gDataRoot); err != 0)
+    throw EError(
+        Format("Не удалось создать каталог данных пользователя: %s", os::ErrorText(err).c_str()));
+  SetProgramParamsFile(gDataRoot + "/kalo.ini");
+  // A first start writes the station's settings: the defaults and the
+  // default station name.
+  if (!SFileExistsE(NetCnfFile())) {
+    SetDefaultDbParameters();
+    WriteDbParameters(NetCnfFile(), kDefaultStationName);
+  }
+  StartDataLayer();
+  struct DataLayerStop {
+    ~DataLayerStop() { StopDataLayer(); }
+  } stop;
+  SetMainDatabaseFile(argc > 1 ? std::string(argv[1]) : EnsureDemoDatabase(gDataRoot + "/demo"));
+  ExecuteMainForm(TKaloMainForm::StaticClass(), "");
+  return AppExitCode();
+}
+
+}  // namespace
+
+int KaloMain(int argc, char** argv) {
+  StartCore();
+  StartWidgets();
+  InstallLibraries(true);
+  int code = 1;
+  try {
+    code = Run(argc, argv);
+  } catch (...) {
+    // Shown through the application's exception display.
+    Application()->HandleException(nullptr);
+  }
+  InstallLibraries(false);
+  SetProgramParamsFile("");
+  StopWidgets();
+  StopCore();
+  return code;
+}

@@ -1,0 +1,42 @@
+#include "platform/os/data_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace os {
+
+namespace {
+
+bool Absolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// Every missing folder of the path, outermost first.
+int MakePath(const std::string& path) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+int UserDataFolder(std::string* folder) {
+  std::string path;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); Absolute(xdg) && xdg[1] != '\0')
+    path = std::string(xdg) + "/kalo";
+  else if (const char* home = std::getenv("HOME"); Absolute(home))
+    path = std::string(home) + "/.local/share/kalo";
+  else
+    path = "/tmp/kalo-data-" + std::to_string(::getuid());
+  const int err = MakePath(path);
+  if (err == 0) *folder = path;
+  return err;
+}
+
+}  // namespace os

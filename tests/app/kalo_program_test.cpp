@@ -1,0 +1,223 @@
+// The program as a user meets it, run through the entry that main() calls,
+// in a fresh data folder: the demo database is made on the first start, the
+// login dialog comes up by itself, the demo user logs in, the window shows
+// the menu, a desktop with a table's browser and the status line, and closing asks
+// once and logs out once. A second start opens the same database; what a
+// killed first start left half made is not taken for a database.
+#include "app/kalo_program.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/demo_database.h"
+#include "app/kalo_main_form.h"
+#include "core/bus/bus.h"
+#include "core/sys/message_box.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_table.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/support/picture_ink.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/forms/browser/table_browser_forms.h"
+#include "uiframework/forms/shell/desktops.h"
+#include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/shell/authorization.h"
+
+namespace {
+
+// What a run saw. The steps run on a timer of the program's own event loop
+// (modal loops included), each once its condition holds.
+struct ProgramRun {
+  std::vector<std::string> boxes;  // message box texts, in order
+  int closeQuestions = 0;
+  int logIns = 0;
+  int logOutsAfterLogIn = 0;
+  int loginDialogs = 0;
+  std::string captionAfterLogIn;
+  // The script: the first step whose turn it is runs when it answers true.
+  std::vector<std::function<bool()>> steps;
+  size_t next = 0;
+  QTimer* timer = nullptr;
+
+  static inline ProgramRun* current = nullptr;
+
+  static int Box(const std::string& text, int, int buttons) {
+    current->boxes.push_back(text);
+    if (text == "Вы действительно хотите завершить работу с программой?") {
+      ++current->closeQuestions;
+      return kMbResultYes;
+    }
+    return buttons == kMbYesNo ? kMbResultNo : kMbResultOk;
+  }
+  static void LoggedIn(void*, TComEvent&) { ++current->logIns; }
+  static void LoggedOut(void*, TComEvent&) {
+    if (current->logIns > 0) ++current->logOutsAfterLogIn;
+  }
+  // The event loop is about to start: the message boxes answer from here
+  // on and the script starts.
+  static void Running(void*, TComEvent&) {
+    MessageBoxWindowProc = &Box;
+    current->timer = new QTimer;
+    QObject::connect(current->timer, &QTimer::timeout, [] {
+      ProgramRun* run = current;
+      if (run->next < run->steps.size() && run->steps[run->next]()) ++run->next;
+    });
+    current->timer->start(5);
+  }
+
+  // KaloMain with the given arguments; the handlers live as long as the run.
+  int Start(std::vector<std::string> args) {
+    current = this;
+    InstallAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));
+    InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
+    InstallAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&LoggedOut));
+    args.insert(args.begin(), "kalo");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    const int code = KaloMain(static_cast<int>(argv.size()), argv.data());
+    RemoveAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&LoggedOut));
+    RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
+    RemoveAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));
+    delete timer;
+    current = nullptr;
+    return code;
+  }
+};
+
+TCustomForm* LoginDialog() {
+  if (Screen()->ModalLevel() == 0) return nullptr;
+  TCustomForm* form = Screen()->FocusedForm();
+  return form != nullptr && form->Caption() == "Ввод пароля" ? form : nullptr;
+}
+
+void Press(TCustomForm* dialog, const char* button) {
+  static_cast<QPushButton*>(As<TButton>(dialog->FindComponent(button))->Widget())->click();
+}
+
+TKaloMainForm* MainForm() { return As<TKaloMainForm>(Application()->MainForm()); }
+
+class KaloProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_DATA_HOME", home_.path().c_str(), 1); }
+  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+  std::string DemoFolder() const { return home_.path() + "/kalo/demo"; }
+
+  TempDir home_;
+};
+
+TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestion) {
+  ProgramRun run;
+  QImage picture;
+  run.steps = {
+      // The login dialog comes up by itself at the first idle moment.
+      [&] {
+        TCustomForm* dialog = LoginDialog();
+        if (dialog == nullptr) return false;
+        ++run.loginDialogs;
+        As<TEdit>(FindComponentByName(dialog, "Edit_Login", true))->SetText(" demo ");
+        As<TEdit>(FindComponentByName(dialog, "Edit_Password", true))->SetText("kalo2026");
+        Press(dialog, "AcceptButton");
+        return true;
+      },
+      // Logged in: a guest in the demo database, shown in the table's
+      // browser window on a desktop; then the picture of the whole window.
+      [&] {
+        if (run.logIns == 0 || Screen()->ModalLevel() > 0) return false;
+        run.captionAfterLogIn = MainForm()->Caption();
+        auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
+        Owned<TMeridDB_Table> guests(connection->OpenDataSet("GUESTS", true));
+        guests->Append();
+        guests->FieldByName("ФАМИЛИЯ")->SetAsString("Иванов");
+        guests->FieldByName("ИМЯ")->SetAsString("Пётр");
+        guests->Post();
+        TCustomForm* window = BuildTableBrowserForm(connection, "GUESTS", "View", omForceOpen);
+        PlaceOnNewDesktop(window, "Гости");
+        MainForm()->SetBounds(0, 0, 900, 560);
+        Application()->ProcessMessages();
+        picture = MainForm()->Widget()->grab().toImage();
+        MainForm()->Close();
+        return true;
+      },
+  };
+  // What a start killed while making the database left behind.
+  std::filesystem::create_directories(DemoFolder() + ".new");
+  std::ofstream(DemoFolder() + ".new/GUESTS.KSB") << "half";
+  EXPECT_EQ(run.Start({}), 0);
+
+  EXPECT_EQ(run.loginDialogs, 1);
+  EXPECT_EQ(run.logIns, 1);
+  EXPECT_EQ(run.captionAfterLogIn, std::string(KALO_PROJECT_NAME) + " v " + KALO_VERSION);
+  EXPECT_EQ(run.closeQuestions, 1);
+  EXPECT_EQ(run.logOutsAfterLogIn, 1);
+  ASSERT_FALSE(run.boxes.empty());
+  EXPECT_EQ(run.boxes.front(), "Добро пожаловать, Администратор!");
+  EXPECT_TRUE(std::filesystem::exists(DemoFolder() + "/" + kDemoKstName));
+  EXPECT_FALSE(std::filesystem::exists(DemoFolder() + ".new"));
+
+  ASSERT_FALSE(picture.isNull());
+  TempDir out;
+  EXPECT_TRUE(picture.save(QString::fromStdString(out / "main_form.png")));
+  // Ink in the menu bar, the clock at its right end, the desktop's grid.
+  EXPECT_TRUE(Inked(picture, QRect(0, 0, 80, 24)));
+  EXPECT_TRUE(Inked(picture, QRect(picture.width() - 80, 0, 80, 24)));
+  EXPECT_TRUE(Inked(picture, QRect(0, 60, picture.width(), picture.height() / 2)));
+
+  // The second start opens the database made by the first one: its guest
+  // is there. The user cancels the login and closes the program.
+  ProgramRun second;
+  int guests = -1;
+  second.steps = {
+      [&] {
+        TCustomForm* dialog = LoginDialog();
+        if (dialog == nullptr) return false;
+        auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
+        Owned<TMeridDB_Table> table(connection->OpenDataSet("GUESTS", true));
+        guests = table->RecordCount();
+        Press(dialog, "CancelButton");
+        return true;
+      },
+      [&] {
+        if (Screen()->ModalLevel() > 0) return false;
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(second.Start({}), 0);
+  EXPECT_EQ(guests, 1);
+  EXPECT_EQ(second.logIns, 0);
+  EXPECT_EQ(second.closeQuestions, 1);
+}
+
+// A database that is not there: the reason reaches the application's
+// exception display and the program ends with 1 before its window opens.
+TEST_F(KaloProgram, AMissingDatabaseStopsTheStartWithItsReason) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  auto record = [](void*, TComEvent& e) {
+    shown.push_back(static_cast<TEvent_App_Exception*>(e.Data)->E->Message());
+    e.Handled = true;
+  };
+  InstallAppEventHandler(kEvAppException, ProcToEventHandler(record));
+  ProgramRun run;
+  const std::string missing = home_.path() + "/none/HOTEL.KST";
+  EXPECT_EQ(run.Start({missing}), 1);
+  RemoveAppEventHandler(kEvAppException, ProcToEventHandler(record));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(missing), std::string::npos) << shown[0];
+  EXPECT_TRUE(run.steps.empty());
+  EXPECT_EQ(run.loginDialogs, 0);
+  EXPECT_FALSE(std::filesystem::exists(DemoFolder())) << "no demo database for a named one";
+}
+
+}  // namespace

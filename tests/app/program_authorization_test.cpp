@@ -1,0 +1,182 @@
+// The login against the demo database's users and what the authorization
+// reads of the users and rights tables itself: the user record of a login,
+// duplicate logins, the contents of a role, and the tables of the rights
+// model in a schema.
+#include "app/program_authorization.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/bus/bus.h"
+#include "core/sys/message_box.h"
+#include "dbui/datasets/mdb_table.h"
+#include "descriptions/db_const.h"
+#include "descriptions/password_hash.h"
+#include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
+#include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/error_text.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/shell/get_user_data.h"
+
+namespace {
+
+// The demo database made from the description in resources/, with users.
+class DemoUsers : public ::testing::Test {
+ protected:
+  // The folder of a database made from the demo description.
+  static std::string DemoRoot(const TempDir& dir) {
+    std::filesystem::create_directories(dir.path() + "/db");
+    std::filesystem::copy_file(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST",
+                               dir.path() + "/db/HOTEL.KST");
+    return dir.path();
+  }
+  void TearDown() override {
+    // The process-wide user state of a login.
+    UserAccessLevel = 0;
+    CurrWorker.clear();
+    UserPrivateCode = 0;
+  }
+  TMeridDB_Connection* Connection() { return db_.Connection(); }
+  void AddUser(int id, const std::string& login, const std::string& password, int level,
+               const std::string& name = "Пользователь") {
+    Owned<TMeridDB_Table> users(Connection()->OpenDataSet("USERS", true));
+    users->Append();
+    users->FieldByName("ЛичныйКод")->SetAsInteger(id);
+    users->FieldByName("Логин")->SetAsString(login);
+    users->FieldByName("ИмяПольз.")->SetAsString(name);
+    users->FieldByName("ХешПароль")->SetAsString(GetPasswordHash(password));
+    users->FieldByName("Уровень")->SetAsInteger(level);
+    users->Post();
+  }
+  void AddRow(const char* table, const char* field, int value) {
+    Owned<TMeridDB_Table> rows(Connection()->OpenDataSet(table, true));
+    rows->Append();
+    rows->FieldByName(field)->SetAsInteger(value);
+    rows->Post();
+  }
+
+  TempDir dir_;
+  EngineConnection db_{DemoRoot(dir_), [](TSchemaDef*) {}, "ST1"};
+};
+
+TEST_F(DemoUsers, TheUserRecordOfALoginNeedsItsPasswordAndAUniqueLogin) {
+  AddUser(1, "PETROV", "SECRET1", 3, "Петров П.П.");
+  AddUser(2, "TWIN", "A1B2C3", 3);
+  AddUser(3, "TWIN", "D4E5F6", 3);
+
+  Owned<TDataSet> user(GetUserData(Connection(), "PETROV", "SECRET1"));
+  EXPECT_EQ(user->FieldByName("ЛичныйКод")->AsInteger(), 1);
+  EXPECT_EQ(user->FieldByName("ИмяПольз.")->AsString(), "Петров П.П.");
+
+  const struct {
+    const char* login;
+    const char* password;
+    std::string error;
+  } refused[] = {
+      {"PETROV", "SECRET2", _stLoginDenied},
+      {"SIDOROV", "SECRET1", _stLoginDenied},
+      // The login is a value of the condition, never part of a request text.
+      {"PETROV' OR 'A'='A", "SECRET1", _stLoginDenied},
+      {"PETROV\" или Логин <> \"", "SECRET1", _stLoginDenied},
+      {"TWIN", "A1B2C3", _stManyUsersOfLogin},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.login);
+    EXPECT_EQ(ErrorText<EAuthError>([&] { GetUserData(Connection(), r.login, r.password); }),
+              r.error);
+  }
+}
+
+TEST_F(DemoUsers, TheProgramsLoginSetsTheUserAndALevelOutOfRangeGivesNoRights) {
+  AddUser(1, "ADMIN", "SECRET1", 0, "Администратор");
+  AddUser(2, "WIDE", "SECRET1", 256);
+  TProgramAuthorization authorization(Connection());
+  int logIns = 0;
+  auto counted = [](void* n, TComEvent&) { ++*static_cast<int*>(n); };
+  InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&logIns, counted));
+
+  authorization.LogIn("ADMIN", "SECRET1");
+  EXPECT_EQ(logIns, 1);
+  EXPECT_EQ(CurrWorker, "Администратор");
+  EXPECT_EQ(Connection()->UserName(), "Администратор");
+  EXPECT_EQ(authorization.GetUserLogin(), "ADMIN");
+  EXPECT_TRUE(authorization.GetAlgorithmRight("ЛЮБОЕ"));
+
+  authorization.LogOut();
+  EXPECT_EQ(authorization.GetUserLogin(), "");
+  EXPECT_EQ(UserAccessLevel, kNoRightsLevel);
+
+  // A stored level of 256 would be 0 (all rights) in a byte.
+  authorization.LogIn("WIDE", "SECRET1");
+  EXPECT_EQ(UserAccessLevel, kNoRightsLevel);
+  EXPECT_FALSE(authorization.GetAlgorithmRight("ЛЮБОЕ"));
+
+  // A refused password leaves nobody logged in.
+  authorization.LogOut();
+  EXPECT_THROW(authorization.LogIn("ADMIN", "WRONG1"), EAuthError);
+  EXPECT_EQ(CurrWorker, "");
+  EXPECT_EQ(logIns, 2);
+  RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&logIns, counted));
+}
+
+TEST_F(DemoUsers, ASecondUserWithTheSameLoginIsRefused) {
+  AddUser(1, "PETROV", "SECRET1", 3);
+  TProgramAuthorization authorization(Connection());
+  Owned<TMeridDB_Table> users(Connection()->OpenDataSet("USERS", true));
+
+  // A new record with a taken login, in another case of blanks.
+  users->Append();
+  users->FieldByName("ЛичныйКод")->SetAsInteger(2);
+  users->FieldByName("Логин")->SetAsString("PETROV ");
+  EXPECT_EQ(ErrorText<EError>([&] { authorization.CheckUserDuplicate(users.get()); }),
+            "Запись о пользователе с указанным логином уже существует.");
+  users->FieldByName("Логин")->SetAsString("IVANOV");
+  EXPECT_NO_THROW(authorization.CheckUserDuplicate(users.get()));
+  users->Cancel();
+
+  // The user's own record, edited, is no duplicate of itself.
+  users->First();
+  users->Edit();
+  EXPECT_NO_THROW(authorization.CheckUserDuplicate(users.get()));
+  users->Cancel();
+}
+
+TEST_F(DemoUsers, ARoleIsMadeOfElementaryRightsOrOfSubroles) {
+  AddRow("RTELRIGT", "Код роли", 10);
+  AddRow("RTSUBROL", "Роль", 20);
+  AddRow("RTSUBROL", "Роль", 10);
+  TProgramAuthorization authorization(Connection());
+  const struct {
+    int role;
+    TRoleContents contents;
+  } cases[] = {{10, RoleContents_ElemRights}, {20, RoleContents_Subroles}, {30, RoleContents_None}};
+  for (const auto& c : cases)
+    EXPECT_EQ(authorization.GetRoleContents(c.role), c.contents) << c.role;
+
+  TAuthorization unconnected(nullptr);
+  EXPECT_EQ(unconnected.GetRoleContents(10), RoleContents_None);
+}
+
+TEST(RightsModelTables, SupportNeedsAllSeventeenAndChangesAreAllowedInTheEditedOnes) {
+  Owned<TSchemaDef> schema = ksttest::BuildDemoSchema();
+  EXPECT_FALSE(IsAuthorizationSupported(schema.get()));
+  for (const char* name :
+       {"RTALGS", "RTATOBSB", "RTATTR", "RTOBJ", "RTOBJALG", "RTOBJDSK", "RTOBJSBJ", "RTOBJTAB",
+        "RTOBJTYP", "RTROLDEV", "RTROLES", "RTROLETP", "RTROLUSE", "RTRTOBJ", "RTSUBJ"}) {
+    EXPECT_FALSE(IsAuthorizationSupported(schema.get())) << name;
+    ksttest::demo::AddTable(schema.get(), name, name, kSubKindEngine)->PutSubFlag(0);
+  }
+  EXPECT_TRUE(IsAuthorizationSupported(schema.get()));
+
+  schema->FindSubSchemaAddr("RTELRIGT")->PutSubFlag(0);
+  AllowChangeAuthorizationTables(schema.get());
+  EXPECT_EQ(schema->FindSubSchemaAddr("RTELRIGT")->GetSubFlag() & 7, 7);
+  EXPECT_EQ(schema->FindSubSchemaAddr("RTOBJ")->GetSubFlag() & 7, 7);
+  EXPECT_EQ(schema->FindSubSchemaAddr("RTALGS")->GetSubFlag() & 7, 0) << "not edited";
+}
+
+}  // namespace

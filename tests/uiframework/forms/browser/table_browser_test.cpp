@@ -1,0 +1,234 @@
+// The table browser over engine tables: its commands' states, the row
+// command and its refresh, plug-ins per table, the height it asks for,
+// and the stored frame's parts.
+#include "uiframework/forms/browser/table_browser.h"
+
+#include <gtest/gtest.h>
+
+#include "core/bus/bus.h"
+#include "platform/classes/actions.h"
+#include "platform/widgets/menus.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/browser/browser_fixture.h"
+#include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/controls/sactions.h"
+#include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/row_command_forms.h"
+
+namespace {
+
+using browsertest::AddCard;
+using browsertest::BrowserSchema;
+using browsertest::BrowserTest;
+
+// Counts the row commands that reach the application and performs none.
+struct SentCommands {
+  SentCommands() { InstallAppEventHandler(kEvPerformBrowserRowCommand, handler); }
+  ~SentCommands() { RemoveAppEventHandler(kEvPerformBrowserRowCommand, handler); }
+  static inline std::vector<TRowCommand> sent;
+  const TComEventHandler handler = ProcToEventHandler([](void*, TComEvent& event) {
+    sent.push_back(static_cast<TEvent_TableBrowser_RowCommand*>(event.Data)->Command);
+    event.Handled = true;
+  });
+};
+
+bool Enabled(TTableBrowser* Browser, TTableBrowserCommand Command) {
+  Browser->Action(Command)->Update();
+  return Browser->Action(Command)->Enabled();
+}
+
+class TableBrowser : public BrowserTest {
+ protected:
+  dbtest::EngineDb db{&BrowserSchema};
+  TDBSelectConnection connection{db.db};
+};
+
+TEST_F(TableBrowser, TheStoredFrameGivesItsPartsAndTheTwentyThreeCommands) {
+  Open(&connection, "REGCARDS");
+  EXPECT_TRUE(browser->Grid()->Visible()) << "shown once the dataset opened";
+  EXPECT_EQ(browser->Menu(), browser->PopupMenu());
+  for (int i = 0; i < kTableBrowserCommandCount; ++i) {
+    const std::string name = "Action_" + std::string(kTableBrowserCommandNames[i]);
+    EXPECT_EQ(FindComponentByName(browser, name, true),
+              browser->Action(static_cast<TTableBrowserCommand>(i)))
+        << name;
+  }
+  EXPECT_EQ(browser->Action(tbcRecordChange)->Caption(), "Изменить...");
+  EXPECT_NE(FindComponentByName(browser, "TBXItem_Selection_HideRecord", true), nullptr);
+  EXPECT_EQ(As<TSAction>(browser->Action(tbcCopyToClipboard))->ID(),
+            "{CCB42202-81C2-489D-A744-DDA8E6E5616A}");
+  // Two browsers side by side on one form.
+  auto* second = new TTableBrowser(form.get());
+  EXPECT_NE(second->Grid(), browser->Grid());
+}
+
+TEST_F(TableBrowser, AnEmptyListDisablesTheRecordCommandsAndSendsNoneOfThem) {
+  Open(&connection, "stations");
+  ASSERT_TRUE(browser->GetDataSet()->IsEmpty());
+  for (TTableBrowserCommand command :
+       {tbcRecordChange, tbcRecordView, tbcRecordDelete, tbcRecordCopy, tbcRecordCalcSum,
+        tbcRecordEditField, tbcSelectionHideRecord})
+    EXPECT_FALSE(Enabled(browser, command)) << kTableBrowserCommandNames[command];
+  EXPECT_TRUE(Enabled(browser, tbcRecordAdd));
+
+  SentCommands commands;
+  SentCommands::sent.clear();
+  for (TRowCommand command : {ROW_MODIFY, ROW_DELETE, ROW_VIEW, ROW_INSERT, ROW_DOUBLE})
+    browser->SendRecordCommand(command);
+  EXPECT_EQ(SentCommands::sent, (std::vector<TRowCommand>{ROW_INSERT, ROW_DOUBLE}));
+
+  // With records the commands come back.
+  Open(&connection, "REGCARDS");
+  EXPECT_TRUE(browser->GetDataSet()->IsEmpty());
+  AddCard(db, 1);
+  browser->DoIdleRefresh();
+  EXPECT_TRUE(Enabled(browser, tbcRecordChange));
+  EXPECT_TRUE(Enabled(browser, tbcRecordCalcSum));
+}
+
+// A plug-in that counts its kind; it notes how many others lived when it
+// was made.
+class CountingPlugIn : public TTableBrowserPlugIn {
+  KALO_CLASS(CountingPlugIn, TTableBrowserPlugIn)
+ public:
+  explicit CountingPlugIn(TTableBrowserConnector* Connector) : TTableBrowserPlugIn(Connector) {
+    aliveAtBirth.push_back(alive);
+    tables.push_back(Connector->Browser->TableName());
+    ++alive;
+  }
+  static inline int alive = 0;
+  static inline std::vector<int> aliveAtBirth;
+  static inline std::vector<std::string> tables;
+
+ protected:
+  ~CountingPlugIn() override { --alive; }
+};
+
+void AttachCountingPlugIn(void*, TComEvent& event) {
+  new CountingPlugIn(static_cast<TEvent_TableBrowser_Prepare*>(event.Data)->Connector);
+}
+
+TEST_F(TableBrowser, PlugInsLiveUntilTheBrowserOpensAnotherTable) {
+  const TComEventHandler attach = ProcToEventHandler(&AttachCountingPlugIn);
+  InstallAppEventHandler(kEvTableBrowserPrepare, attach);
+  CountingPlugIn::aliveAtBirth.clear();
+  CountingPlugIn::tables.clear();
+  Open(&connection, "REGCARDS");
+  EXPECT_EQ(CountingPlugIn::alive, 1);
+  browser->GetDataSet()->Close();
+  browser->GetDataSet()->Open();
+  EXPECT_EQ(CountingPlugIn::tables, std::vector<std::string>{"REGCARDS"}) << "the same table";
+
+  browser->SetTableName("stations");
+  browser->GetDataSet()->Open();
+  EXPECT_EQ(CountingPlugIn::tables, (std::vector<std::string>{"REGCARDS", "stations"}));
+  EXPECT_EQ(CountingPlugIn::aliveAtBirth, (std::vector<int>{0, 0})) << "the old went first";
+  EXPECT_EQ(CountingPlugIn::alive, 1);
+  TTableBrowserConnector* connector = nullptr;
+  EXPECT_TRUE(TryGetConnector(browser, connector));
+  form.reset();
+  EXPECT_EQ(CountingPlugIn::alive, 0) << "they die with the browser";
+  RemoveAppEventHandler(kEvTableBrowserPrepare, attach);
+}
+
+TEST_F(TableBrowser, TheHeightCountsOneToTwentySixRows) {
+  for (int32_t n = 1; n <= 30; ++n) AddCard(db, n);
+  Open(&connection, "REGCARDS");
+  const int32_t full = browser->CalcHeight();
+  const int32_t row = browser->Grid()->DefaultRowHeight() + browser->Grid()->GridLineWidth();
+  Open(&connection, "stations");
+  const int32_t empty = browser->CalcHeight();
+  EXPECT_EQ(full - empty, 25 * row);
+  // What runs before the default adds to it (controls attached under it).
+  const TComEventHandler more = ProcToEventHandler([](void*, TComEvent& event) {
+    static_cast<TEvent_TableBrowser_CalcHeight*>(event.Data)->Height += 30;
+  });
+  InstallEventHandler(browser, kEvTableBrowserCalcHeight, more);
+  EXPECT_EQ(browser->CalcHeight(), empty + 30);
+  browser->HideBottomPanel();
+  EXPECT_EQ(browser->CalcHeight(), empty + 30 - browser->BottomPanel()->Height());
+}
+
+TEST_F(TableBrowser, AddingOpensTheCardAndTheNewRecordAppearsAfterPosting) {
+  AddCard(db, 1);
+  Open(&connection, "REGCARDS");
+  ASSERT_EQ(browser->GetDataSet()->RecordCount(), 1);
+  Soon([&] {
+    auto* change = As<tDataChangeForm>(card);
+    ASSERT_NE(change, nullptr);
+    change->MainDataSet()->FieldByName("ФАМИЛИЯ")->SetAsString("Новиков");
+    change->MainDataSet()->FieldByName("КОМНАТА")->SetAsInteger(205);
+    change->SetModalResult(mrOk);
+  });
+  browser->Action(tbcRecordAdd)->Execute();
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 2);
+  bool found = false;
+  TDataSet* list = browser->GetDataSet();
+  for (list->First(); !list->Eof(); list->Next())
+    found = found || list->FieldByName("КОМНАТА")->AsInteger() == 205;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(TableBrowser, AReadOnlyBrowserOpensAViewCardOnDoubleClick) {
+  AddCard(db, 1);
+  Open(&connection, "REGCARDS");
+  browser->SetReadOnly(true);
+  EXPECT_EQ(browser->Grid()->Font()->Color(), clGray);
+  bool view = false;
+  Soon([&] {
+    view = As<tViewForm>(card) != nullptr;
+    if (card != nullptr) card->SetModalResult(mrCancel);
+  });
+  browser->Grid()->DblClick();
+  EXPECT_TRUE(view);
+  // Other commands are left to other handlers: nothing happens here.
+  const int forms = Screen()->FormCount();
+  browser->SendRecordCommand(ROW_INSERT);
+  EXPECT_EQ(Screen()->FormCount(), forms);
+  browser->SetReadOnly(false);
+  EXPECT_NE(browser->Grid()->Font()->Color(), clGray);
+}
+
+// Deletes registration card 1 as another station.
+int DeleteFirstCard(const std::string& root, ChildProcess& self) {
+  dbtest::EngineDb other(root, "ST2", false, &BrowserSchema);
+  self.Ready();
+  self.AwaitRelease();
+  tTabSelect* cards = other.Table("REGCARDS");
+  Owned<tChangerBase> changer(CreateChanger(cards));
+  changer->SetPhNumber(1);
+  changer->Start_Change_Rec(kOpDelete);
+  changer->Finish_Change_Rec(kOpDelete);
+  return 0;
+}
+
+class TableBrowserProcesses : public BrowserTest {};
+
+TEST_F(TableBrowserProcesses, ARecordDeletedByAnotherStationGivesAMessageAndNoCard) {
+  TempDir dir;
+  const std::string root = dir.path();
+  {
+    dbtest::EngineDb make(root, "ST0", true, &BrowserSchema);
+    for (int32_t n : {1, 2}) AddCard(make, n);
+  }
+  ChildProcess other([&](ChildProcess& self) { return DeleteFirstCard(root, self); });
+  ASSERT_TRUE(other.WaitReady());
+  dbtest::EngineDb db(root, "ST1", false, &BrowserSchema);
+  TDBSelectConnection connection(db.db);
+  Open(&connection, "REGCARDS");
+  ASSERT_EQ(browser->GetDataSet()->RecordCount(), 2);
+  browser->GetDataSet()->First();
+  other.Release();
+  ASSERT_EQ(other.Join(), 0);
+
+  SentCommands commands;
+  SentCommands::sent.clear();
+  EXPECT_THROW(browser->SendRecordCommand(ROW_MODIFY), EAbort);
+  EXPECT_EQ(shown, std::vector<std::string>{_SRecordDeletedByOtherUser});
+  EXPECT_TRUE(SentCommands::sent.empty()) << "no card";
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 1);
+  form.reset();
+}
+
+}  // namespace
