@@ -32,7 +32,7 @@
 #include "uiframework/forms/grids/grid_navigator_info.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/shell/desktops.h"
-#include "uiframework/forms/shell/idle_refresher.h"
+#include "uiframework/forms/shell/deferred_calls.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/request_presets.h"
 #include "uiframework/requests/temp_requests.h"
@@ -198,7 +198,7 @@ void TTableBrowser::SetupDataSet() {
     uint8_t period = kDefaultRefreshPeriod;
     if (!TryGetDefaults("ЧастотаОбн", &period) || period == 0) period = kDefaultRefreshPeriod;
     refresher_ =
-        new TIdleRefresher(grid_, TIdleMethod::Bind<&TTableBrowser::DoIdleRefresh>(this), period);
+        new TIdleRefresher(grid_, period, TIdleMethod::Bind<&TTableBrowser::DoIdleRefresh>(this));
   }
   new TIdleProcBlockerOnAsyncReq(refresher_->IdleClient(), Connection());
   if (GetDataSetRequestPresets(dataSet) == nullptr) new TDataSetRequestPresets(dataSet);

@@ -24,6 +24,7 @@
 #include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
+#include "uiframework/forms/shell/message_service.h"
 #include "uiframework/forms/shell/status_line.h"
 #include "uiframework/input/idle_action.h"
 #include "uiframework/input/tarq_utils.h"
@@ -163,7 +164,12 @@ void TStdMainForm::InstallHandlers(bool Install) {
                        Install);
 }
 
-void TStdMainForm::ConnectDBC() { set_DBC(CreateDBC()); }
+void TStdMainForm::ConnectDBC() {
+  set_DBC(CreateDBC());
+  // The notices start with the connection, so a form only built (never
+  // started as the program's main form) keeps no notice store.
+  CreateMessageService(this);
+}
 
 void TStdMainForm::set_DBC(TCustomConnection* Connection) {
   if (Connection == dbc_) return;
