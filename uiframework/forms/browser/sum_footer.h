@@ -59,6 +59,7 @@ class TCalcSumTableBrowser : public TComponent {
   TGridFooter* FFooter;  // owned
   TFieldsSum FSums;
   TDataSet* FDataSet;
+  bool FCalculating = false;
 };
 
 // The command: frees the browser's footer when it has one, else makes it
