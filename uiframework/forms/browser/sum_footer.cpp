@@ -46,6 +46,8 @@ TCalcSumTableBrowser::~TCalcSumTableBrowser() {
 
 void TCalcSumTableBrowser::SetupDataSetHandlers(bool Install) {
   if (FDataSet == nullptr) return;
+  SetupEventHandler(FDataSet, kEvBeforeFree,
+                    TComEventHandler::Bind<&TCalcSumTableBrowser::hnd_DataSetFree>(this), Install);
   SetupEventHandler(FDataSet, kEvDataEvent,
                     TComEventHandler::Bind<&TCalcSumTableBrowser::hnd_DataEvent>(this), Install);
   SetupEventHandler(FDataSet, kEvBeforeClose,
@@ -100,6 +102,13 @@ void TCalcSumTableBrowser::hnd_DataEvent(TComEvent& event) {
 }
 
 void TCalcSumTableBrowser::hnd_BeforeClose(TComEvent&) { FFooter->SetGrid(nullptr); }
+
+// The browser frees its parts in its own order: the dataset may go first.
+void TCalcSumTableBrowser::hnd_DataSetFree(TComEvent&) {
+  SetupDataSetHandlers(false);
+  FDataSet = nullptr;
+  FFooter->SetGrid(nullptr);
+}
 
 void TCalcSumTableBrowser::hnd_AfterOpen(TComEvent&) {
   FFooter->SetGrid(FBrowser->Grid());
