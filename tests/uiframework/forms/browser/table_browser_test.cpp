@@ -12,6 +12,7 @@
 #include "platform/classes/component_state.h"
 #include "platform/classes/lists.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/stdctrls.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
@@ -259,6 +260,29 @@ TEST_F(TableBrowser, TheUsersSelectionIsTemporaryAndTheFullSelectionComesBack) {
   EXPECT_LT(requests->IndexOf(kUserSelectionRequest), 0);
   EXPECT_GE(requests->IndexOf("Постоянный"), 0) << "only the temporary ones go";
   EXPECT_EQ(Cards(list), (std::vector<int32_t>{2, 3}));
+}
+
+// Answers the line-number dialog with Text once it shows.
+void AnswerLine(const std::string& Text) {
+  QTimer::singleShot(0, [Text] {
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+      TCustomForm* dialog = Screen()->Forms(i);
+      if (!dialog->Modal()) continue;
+      As<TEdit>(FindComponentByName(dialog, "Line", false))->SetText(Text);
+      dialog->SetModalResult(mrOk);
+    }
+  });
+}
+
+TEST_F(TableBrowser, GoingToALineStaysWithinTheRecords) {
+  for (int32_t n = 1; n <= 5; ++n) AddCard(db, n);
+  Open(&connection, "REGCARDS");
+  TDataSet* list = browser->GetDataSet();
+  for (auto [typed, line] : {std::pair{"3", 3}, {"99", 5}, {"0", 1}}) {
+    AnswerLine(typed);
+    browser->Action(tbcGotoLine)->Execute();
+    EXPECT_EQ(list->RecNo(), line) << typed;
+  }
 }
 
 // The test connection's datasets that count their records on request.
