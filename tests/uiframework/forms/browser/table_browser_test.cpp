@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 
 #include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/component_state.h"
 #include "platform/classes/lists.h"
@@ -25,6 +26,7 @@
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/input/record_control.h"
 
 namespace {
 
@@ -161,8 +163,17 @@ TEST_F(TableBrowser, TheHeightCountsOneToTwentySixRows) {
   });
   InstallEventHandler(browser, kEvTableBrowserCalcHeight, more);
   EXPECT_EQ(browser->CalcHeight(), empty + 30);
+  // A control added to the bottom panel makes it as high as itself.
+  const int32_t bottom = browser->BottomPanel()->Height();
+  auto* extra = new TPanel(browser);
+  extra->SetHeight(30);
+  AddTableBrowserBottomControl(browser, extra);
+  EXPECT_EQ(extra->Parent(), browser->BottomPanel());
+  EXPECT_EQ(extra->Align(), alBottom);
+  EXPECT_EQ(browser->BottomPanel()->ClientHeight(), 30);
+  EXPECT_EQ(browser->CalcHeight(), empty + 30 + 30 - bottom);
   browser->HideBottomPanel();
-  EXPECT_EQ(browser->CalcHeight(), empty + 30 - browser->BottomPanel()->Height());
+  EXPECT_EQ(browser->CalcHeight(), empty + 30 - bottom);
 }
 
 TEST_F(TableBrowser, AddingOpensTheCardAndTheNewRecordAppearsAfterPosting) {
@@ -260,6 +271,30 @@ TEST_F(TableBrowser, TheUsersSelectionIsTemporaryAndTheFullSelectionComesBack) {
   EXPECT_LT(requests->IndexOf(kUserSelectionRequest), 0);
   EXPECT_GE(requests->IndexOf("Постоянный"), 0) << "only the temporary ones go";
   EXPECT_EQ(Cards(list), (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(TableBrowser, TheIdleRefreshMarksTheDataSetWhileItRunsAlsoWhenItFails) {
+  AddCard(db, 1);
+  Open(&connection, "REGCARDS");
+  TDataSet* list = browser->GetDataSet();
+  static std::vector<std::string> marks;
+  static bool fail = false;
+  marks.clear();
+  const TComEventHandler note = ProcToEventHandler([](void*, TComEvent& event) {
+    marks.push_back(VarToStr(EventObject(event)->get_Attr(kIdleRefreshingAttr)));
+    if (fail) throw EError("Таблица занята");
+  });
+  InstallEventHandler(list, kEvDataEvent, note);
+  AddCard(db, 2);
+  browser->DoIdleRefresh();
+  ASSERT_FALSE(marks.empty());
+  EXPECT_EQ(marks.front(), VarToStr(Variant(true)));
+  EXPECT_EQ(list->RecordCount(), 2) << "the other station's record";
+  fail = true;
+  EXPECT_THROW(browser->DoIdleRefresh(), EError);
+  fail = false;
+  RemoveEventHandler(list, kEvDataEvent, note);
+  EXPECT_EQ(VarToStr(list->get_Attr(kIdleRefreshingAttr)), VarToStr(Variant(false)));
 }
 
 // Answers the line-number dialog with Text once it shows.
