@@ -273,6 +273,32 @@ TEST_F(TableBrowser, TheUsersSelectionIsTemporaryAndTheFullSelectionComesBack) {
   EXPECT_EQ(Cards(list), (std::vector<int32_t>{2, 3}));
 }
 
+TEST_F(TableBrowser, ConfirmedParametersOfTheUserRequestRereadTheList) {
+  AddCard(db, 1);
+  Open(&connection, "REGCARDS");
+  auto* list = As<TDBTableDataSet>(browser->GetDataSet());
+  static bool confirm = false;
+  static TObject* asked = nullptr;
+  const TComEventHandler enter = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* data = static_cast<TEvent_EnterUserParams*>(event.Data);
+    asked = data->Request;
+    data->Result = confirm;
+    event.Handled = true;
+  });
+  InstallAppEventHandler(kEvEnterUserParams, enter);
+  int reads = list->Reads;
+  browser->Action(tbcChangeParameters)->Execute();
+  EXPECT_EQ(asked, nullptr) << "no such request: nothing to ask";
+  AddReqStr(list, kUserRequestName, GetSelectStr("НОМЕР", slEqual, 1));
+  browser->Action(tbcChangeParameters)->Execute();
+  EXPECT_NE(asked, nullptr);
+  EXPECT_EQ(list->Reads, reads) << "cancelled";
+  confirm = true;
+  browser->Action(tbcChangeParameters)->Execute();
+  EXPECT_EQ(list->Reads, reads + 1);
+  RemoveAppEventHandler(kEvEnterUserParams, enter);
+}
+
 TEST_F(TableBrowser, TheIdleRefreshMarksTheDataSetWhileItRunsAlsoWhenItFails) {
   AddCard(db, 1);
   Open(&connection, "REGCARDS");
