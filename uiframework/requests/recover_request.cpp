@@ -146,12 +146,13 @@ void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
                      const std::string& tableName, int depth);
 
 // The value set of a condition (ReqLimit): a sub-request over the
-// condition's table holding the recovered ReqList; nil without one.
+// condition's table with its stored operation, holding the recovered
+// ReqList; nil without one.
 tReqLimit* RecoverReqLimit(Context& ctx, tLimitReqFactory* f, const std::string& tableName,
                            int depth) {
   auto* set = As<tReqLimitFactory>(f->Child("ReqLimit"));
   if (set == nullptr) return nullptr;
-  tReqLimit* sub = NewReqLimit(nullptr, nullptr, rqAnd);
+  tReqLimit* sub = NewReqLimit(nullptr, nullptr, ReqOpOf(set->Compl(), set->lOper()));
   try {
     RecoverChildren(ctx, set, sub, tableName, depth);
   } catch (...) {
