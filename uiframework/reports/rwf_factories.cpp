@@ -201,8 +201,7 @@ tFSColFactory* ReadRWFFactory(TStream& Stream) {
   reader.ClassAllowed = &RWFClassAllowed;
   Owned<TComponent> root(reader.ReadRootComponent(nullptr));
   auto* report = As<tFSColFactory>(root.get());
-  if (report == nullptr) throw EInvalidCast();
-  root.release();
+  if (report != nullptr) root.release();
   return report;
 }
 

@@ -38,11 +38,13 @@
 
 class tARField;
 
-// Registers the classes below (and the request and record factories) and
-// installs the answer to the factory request (kEvCreateFactoryByObject) for
-// reports and report fields. Once a process; later calls do nothing.
+// Registers the classes below (and the request and record factories).
+// Once a process; later calls do nothing.
 void RegisterReportFactoryClasses();
-// Takes the answer to the factory request away again (the library's end).
+// The answer to the factory request (kEvCreateFactoryByObject) for reports
+// ("tFsCol") and report fields, installed at the library's start (with the
+// classes) and removed at its end (rwf_build.cpp).
+void InstallReportFactoryAnswer();
 void UnregisterReportFactoryAnswer();
 
 // Whether a stored report may create the class (without regard to case).
@@ -51,7 +53,7 @@ bool RWFClassAllowed(const std::string& ClassName);
 class tFSColFactory;
 // Reads a report file's root from Stream's position. A damaged stream
 // raises EReadError (a class outside the report classes included); a root
-// of another class raises EInvalidCast. The caller owns the result.
+// of another class gives nil. The caller owns the result.
 tFSColFactory* ReadRWFFactory(TStream& Stream);
 // Writes the root and its tree at Stream's position.
 void WriteRWFFactory(TStream& Stream, tFSColFactory* Root);

@@ -47,42 +47,12 @@ void CollectNotice(void* data, TComEvent& event) {
   Notice(*static_cast<Context*>(data), static_cast<tEvent_NotifyInvalid*>(event.Data)->Text);
 }
 
-// The number of a path step's field in `table`: "Текст" is the text
-// field; an empty name gives -1, a name the table lacks -1 with a notice.
-int16_t StepField(Context& ctx, TSubSchema* table, const std::string& name) {
-  if (name.empty()) return -1;
-  if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
-  int n = mdbapi::FieldNum(table, name);
-  if (n < 0) {
-    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), mdbapi::GetName(table).c_str()));
-  }
-  return static_cast<int16_t>(n < 0 ? -1 : n);
-}
-
 // The path of a TransferList (nil without one or without steps); `last`
-// becomes its last table's name. A step whose table the schema lacks stays
-// without table (a notice): the set-up then marks the node invalid.
+// becomes its last table's name.
 PTransferInfo RecoverPath(Context& ctx, TReqOwnerComponent* owner, std::string& last) {
   auto* list = As<TReqOwnerComponent>(owner->Child("TransferList"));
-  if (list == nullptr) return nullptr;
-  std::vector<tTransfInfo*> steps;
-  for (int i = 0; i < list->ComponentCount(); ++i) {
-    if (auto* step = As<tTransfInfo>(list->Components(i))) steps.push_back(step);
-  }
-  if (steps.empty()) return nullptr;
-  PTransferInfo path = NewTransInfo(static_cast<uint16_t>(steps.size()));
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const std::string name = steps[i]->Table().substr(0, 255);
-    TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, name);
-    if (table == nullptr) {
-      if (!name.empty()) Notice(ctx, Format(_SReqTableNotFound, name.c_str()));
-      continue;
-    }
-    path->Items[i] = tTransferEntry{table, StepField(ctx, table, steps[i]->SrcField()),
-                                    StepField(ctx, table, steps[i]->DstField())};
-  }
-  last = steps.back()->Table();
-  return path;
+  return RecoverTransferPath(ctx.schema, list, last,
+                             [&ctx](std::string text) { Notice(ctx, std::move(text)); });
 }
 
 // A value that does not convert to its type is a notice; a stored form
@@ -250,6 +220,43 @@ void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
 }
 
 }  // namespace
+
+namespace {
+// The number of a path step's field in `table`: "Текст" is the text
+// field; an empty name gives -1, a name the table lacks -1 with a notice.
+int16_t StepField(TSubSchema* table, const std::string& name,
+                  const std::function<void(std::string)>& notice) {
+  if (name.empty()) return -1;
+  if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
+  int n = mdbapi::FieldNum(table, name);
+  if (n < 0) notice(Format(_SReqFieldNotFound, name.c_str(), mdbapi::GetName(table).c_str()));
+  return static_cast<int16_t>(n < 0 ? -1 : n);
+}
+}  // namespace
+
+PTransferInfo RecoverTransferPath(TObject* Schema, TComponent* List, std::string& Last,
+                                  const std::function<void(std::string)>& Notice) {
+  auto* list = As<TReqOwnerComponent>(List);
+  if (list == nullptr) return nullptr;
+  std::vector<tTransfInfo*> steps;
+  for (int i = 0; i < list->ComponentCount(); ++i) {
+    if (auto* step = As<tTransfInfo>(list->Components(i))) steps.push_back(step);
+  }
+  if (steps.empty()) return nullptr;
+  PTransferInfo path = NewTransInfo(static_cast<uint16_t>(steps.size()));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string name = steps[i]->Table().substr(0, 255);
+    TSubSchema* table = mdbapi::GetTableDescr(Schema, name);
+    if (table == nullptr) {
+      if (!name.empty()) Notice(Format(_SReqTableNotFound, name.c_str()));
+      continue;
+    }
+    path->Items[i] = tTransferEntry{table, StepField(table, steps[i]->SrcField(), Notice),
+                                    StepField(table, steps[i]->DstField(), Notice)};
+  }
+  Last = steps.back()->Table();
+  return path;
+}
 
 tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, bool Strict) {
   auto* rootFactory = As<tRootReqFactory>(Root);

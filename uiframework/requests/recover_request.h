@@ -2,6 +2,9 @@
 // built against the schema of a connection.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "uiframework/requests/req_factories.h"
 
 class TCustomConnection;
@@ -31,3 +34,10 @@ inline constexpr int kMaxRequestDepth = 32;
 // The caller owns the result. A connection without a schema
 // raises EInterfaceNotSupported.
 tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, bool Strict);
+
+// The path of a list of tTransfInfo steps (a TransferList or a report
+// node's TransfInfo) over Schema; nil without list or steps. Last becomes
+// the last step's table name. A step whose table Schema lacks stays without
+// table, a field the table lacks is -1; each such gets Notice.
+PTransferInfo RecoverTransferPath(TObject* Schema, TComponent* List, std::string& Last,
+                                  const std::function<void(std::string)>& Notice);
