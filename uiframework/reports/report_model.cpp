@@ -5,6 +5,7 @@
 
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_conv.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
 #include "platform/os/codepage.h"
@@ -72,6 +73,20 @@ tFDItem* tFDCollection::AddNode(tFDItem* Node) {
 void tFDCollection::SetParamRec(tIARecord* Record) {
   if (paramRec_ != nullptr && paramRec_ != Record) FreeObject(paramRec_);
   paramRec_ = Record;
+}
+
+void tFDCollection::ReCreateParamRec(TObject* Schema) {
+  if (paramRec_ == nullptr) return;
+  // The rebuild frees the record it replaces.
+  tIARecord* record = paramRec_;
+  paramRec_ = nullptr;
+  try {
+    mdbapi::ReCreateRec(Schema, record);
+  } catch (...) {
+    paramRec_ = record;  // left as it was
+    throw;
+  }
+  paramRec_ = record;
 }
 
 void tFDCollection::RemoveItem(tFDItem* Node) {

@@ -76,6 +76,8 @@ class tFDCollection : public objlib::tCollection {
   tIARecord* ParamRec() const { return paramRec_; }
   // Takes Record (owned) in place of the current one.
   void SetParamRec(tIARecord* Record);
+  // Rebuilds the parameters against Schema (their values converted).
+  void ReCreateParamRec(TObject* Schema);
   // Makes sure the parameters hold "НомПервСтр" and "НомТекСтр" (see the
   // implementation); a record holding either is left alone.
   void InsertTechFields();

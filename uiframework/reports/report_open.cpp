@@ -70,9 +70,7 @@ tFSCol* OpenRForm(TCustomConnection* Connection, const std::string& Name, TStrea
   tFDCollection* nodes = report->Nodes();
   nodes->InsertTechFields();
   TObject* schema = GetIConnection(Connection)->GetDBSchemaSpecObject();
-  tIARecord* params = nodes->ParamRec();
-  mdbapi::ReCreateRec(schema, params);
-  nodes->SetParamRec(params);
+  nodes->ReCreateParamRec(schema);
   for (int i = 0; i < nodes->Count(); ++i) {
     tFDItem* node = nodes->Item(i);
     if ((node->Flags & nfInvalid) != 0) Mismatch = true;

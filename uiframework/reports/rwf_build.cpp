@@ -425,11 +425,7 @@ tFSCol* BuildReport(TCustomConnection* Connection, tFSColFactory* Root, bool Rai
   BuildLines(Root, report.get());
   tFDCollection* nodes = report->Nodes();
   TObject* schema = GetIConnection(Connection)->GetDBSchemaSpecObject();
-  tIARecord* params = nodes->ParamRec();
-  if (params != nullptr) {
-    mdbapi::ReCreateRec(schema, params);
-    nodes->SetParamRec(params);
-  }
+  nodes->ReCreateParamRec(schema);
   for (int i = 0; i < nodes->Count(); ++i) {
     tFDItem* node = nodes->Item(i);
     if (node->Request == nullptr) continue;

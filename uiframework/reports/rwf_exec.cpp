@@ -12,9 +12,11 @@
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
+#include "lib/progress/progress_events.h"
 #include "platform/classes/stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/report_params.h"
@@ -275,7 +277,9 @@ void tRWFExec::PrepareExec() {
   grTPage& page = doc_->Page();
   const int length = report_->PageSize != 0 ? report_->PageSize : DefaultSizePage;
   page.FootLine = static_cast<uint8_t>(std::max(0, length - footLines));
-  if ((report_->Flags & efNoPaging) != 0) {
+  // A sub-report's lines become lines of its caller's page: it has no
+  // pages of its own.
+  if ((report_->Flags & efNoPaging) != 0 || Depth > 0) {
     doc_->SetFlags(kDocHeadFirst | kDocFootLast);
     page.Length = kUnlimitedPage;
     page.FormFeed = 0;
@@ -416,6 +420,14 @@ void tRWFExec::ExecuteOnce() {
   CreateDefVis();
   PrepareExec();
   StartExec();
+  tEvent_SetStatusText status{_SRunStatus};
+  SendEvent(GetAppEventList(), kEvSetStatusText, &status);
+  struct Restore {
+    ~Restore() {
+      LogFailureOf("Строка состояния не восстановлена",
+                   [] { SendEvent(GetAppEventList(), kEvEnableStatus, nullptr); });
+    }
+  } restore;
   Execute();
 }
 
@@ -724,7 +736,7 @@ void tRWFExec::PrintRpForm(uint16_t Phase) {
   doc_->Page().Length = kUnlimitedPage;
   doc_->Deactivate();
   CheckDocument();
-  if ((report_->Flags & efNoPaging) != 0 && pending_.size() >= 7 &&
+  if (((report_->Flags & efNoPaging) != 0 || Depth > 0) && pending_.size() >= 7 &&
       pending_.compare(pending_.size() - 7, 7, "#FFD#\r\n") == 0) {
     pending_.resize(pending_.size() - 2);
   }

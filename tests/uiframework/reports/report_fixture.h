@@ -78,11 +78,10 @@ struct Hotel {
 class Provider {
  public:
   Provider(Hotel& hotel, tRWFExec* exec) : hotel_(hotel) { Follow(exec); }
+  // Sub-report executors may be gone already: only the first is let go.
   ~Provider() {
-    for (tRWFExec* e : execs_) {
-      RemoveEventHandler(e, kEvItemMade, ProcToEventHandler(this, &ItemMade));
-      RemoveEventHandler(e, kEvSubExecMade, ProcToEventHandler(this, &SubMade));
-    }
+    RemoveEventHandler(execs_.front(), kEvItemMade, ProcToEventHandler(this, &ItemMade));
+    RemoveEventHandler(execs_.front(), kEvSubExecMade, ProcToEventHandler(this, &SubMade));
   }
   void Follow(tRWFExec* exec) {
     execs_.push_back(exec);

@@ -8,7 +8,10 @@
 
 #include <cstdlib>
 
+#include "core/bus/bus.h"
+#include "dblayer/records/mem_record.h"
 #include "lib/progress/progress_events.h"
+#include "platform/classes/handle_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/support/error_text.h"
@@ -77,6 +80,198 @@ TEST_F(RwfExecTest, ThreeLevelsOnTwoPagesEqualTheGoldenText) {
   const std::string golden = std::string(KALO_FIXTURES_DIR) + "/three_levels.rpt";
   if (std::getenv("KALO_WRITE_FIXTURES") != nullptr) testsupport::WriteFile(golden, text);
   EXPECT_EQ(text, testsupport::ReadFile(golden)) << os::Cp1251ToUtf8(os::OemToAnsi(text));
+}
+
+TEST_F(RwfExecTest, PageSetUpFollowsTheReport) {
+  struct Case {
+    const char* name;
+    uint16_t flags;
+    uint8_t pageSize;
+    int footLines;
+    bool head;
+    uint8_t length, footLine;
+    uint16_t docFlags;
+  };
+  const uint16_t all =
+      kDocHeadFirst | kDocFootFirst | kDocFootLast | kDocHeadNext | kDocFootNext | kDocFormFeedLine;
+  for (const Case& c : std::vector<Case>{
+           {"the default page, no foot lines", 0, 0, 0, true, 66, 66, all},
+           {"a page of 40 with two foot lines", 0, 40, 2, true, 40, 38, all},
+           {"no paging", efNoPaging, 0, 1, true, kUnlimitedPage, 65, kDocHeadFirst | kDocFootLast},
+           {"no paging and no head lines", efNoPaging, 0, 0, false, kUnlimitedPage, 66,
+            kDocFootLast},
+       }) {
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = c.flags;
+    r->PageSize = c.pageSize;
+    AddNode(r.get(), hotel, nullptr, "FLOORS");
+    if (c.head) AddText(AddLine(r.get(), vPageHlStr), "head");
+    for (int i = 0; i < c.footLines; ++i) AddText(AddLine(r.get(), vPageUlStr), "foot");
+    tRWFExec exec;
+    exec.Connection = &hotel.connection;
+    exec.SetReport(r.get(), false);
+    exec.PrepareExec();
+    EXPECT_EQ(exec.Document()->Page().Length, c.length) << c.name;
+    EXPECT_EQ(exec.Document()->Page().FootLine, c.footLine) << c.name;
+    EXPECT_EQ(exec.Document()->Flags(), c.docFlags) << c.name;
+    EXPECT_EQ(exec.Document()->Page().FormFeed, c.flags != 0 ? 0 : 2) << c.name;
+  }
+}
+
+TEST_F(RwfExecTest, WithoutPagingNoMarksAndHeadsOnce) {
+  Owned<tFSCol> report = ThreeLevels(4);
+  report->Flags = efNoPaging;
+  const std::string text = os::OemToAnsi(Run(report.get()));
+  EXPECT_EQ(text,
+            "Список гостей\r\n"
+            "Этаж 1 First   \r\n  Номер 101 \r\n    Ivanov    \r\n    Petrova   \r\n"
+            "  Номер 102 \r\nЭтаж 2 Second  \r\n  Номер 201 \r\n    Sidorov   \r\n"
+            "-- конец страницы --\r\nКонец списка\r\n");
+}
+
+TEST_F(RwfExecTest, AnEmptyConditionalLineIsNeverPrinted) {
+  dbtest::EngineDb::Add(hotel.db.Table("GUESTS"), {{"ID", 4}, {"ROOM", 102}});
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  tFDItem* guests = AddNode(r.get(), hotel, nullptr, "GUESTS");
+  tFFStr* line = AddLine(r.get(), vCondRegStr);
+  AddValue(line, guests, "NAME", 8);
+  AddText(AddLine(r.get(), vUnderLnStr), "end");
+  EXPECT_EQ(Run(r.get()), "Ivanov  \r\nPetrova \r\nSidorov \r\nend\r\n");
+}
+
+TEST_F(RwfExecTest, DocumentErrorsGiveTheirTexts) {
+  {
+    auto r = MakeOwned<tFSCol>();
+    r->PageSize = 3;
+    AddNode(r.get(), hotel, nullptr, "FLOORS");
+    for (int i = 0; i < 4; ++i) AddText(AddLine(r.get(), vPageHlStr), "head");
+    EXPECT_EQ(ErrorText([&] { Run(r.get()); }),
+              "Заголовок формы и/или страницы не помещается на странице.");
+  }
+  {
+    // Guest lines keep with the next: the two guests of room 101 and the
+    // line of room 102 form one cluster, longer than the two body lines.
+    auto r = MakeOwned<tFSCol>();
+    r->PageSize = 3;
+    tFDItem* rooms = AddNode(r.get(), hotel, nullptr, "ROOMS");
+    tFDItem* guests = AddNode(r.get(), hotel, rooms, "GUESTS", "ROOM", "ROOM");
+    AddValue(AddLine(r.get(), vRegStr), rooms, "ROOM", 4);
+    AddValue(AddLine(r.get(), vRegStr, vKeepWithNext), guests, "NAME", 8);
+    AddText(AddLine(r.get(), vUnderLnStr), "end");
+    EXPECT_EQ(ErrorText([&] { Run(r.get()); }),
+              "Неразрывный текст формы не помещается на странице!");
+  }
+}
+
+TEST_F(RwfExecTest, ACancelStopsTheRun) {
+  Owned<tFSCol> report = ThreeLevels(0);
+  tProgress progress;
+  auto cancel = [](void*, TComEvent& e) {
+    static_cast<tEvent_ProgressUpdate*>(e.Data)->Cancelled = true;
+    e.Handled = true;
+  };
+  auto allowed = [](void*, TComEvent& e) {
+    static_cast<tEvent_ProgressSwitch*>(e.Data)->Value = true;
+    e.Handled = true;
+  };
+  InstallEventHandler(&progress, kEvProgressUpdate, ProcToEventHandler(cancel));
+  InstallEventHandler(&progress, kEvProgressSwitch2, ProcToEventHandler(allowed));
+  tRWFExec exec;
+  exec.SetProgress(&progress, false);
+  EXPECT_THROW(Run(report.get(), &exec), EAbort);
+}
+
+// Writes a model as a report file.
+void Save(tFSCol* report, const std::string& path) {
+  Owned<tFSColFactory> root = MakeOwned<tFSColFactory>();
+  SetupReport(root.get(), report);
+  TFileStream out(path, fmCreate);
+  WriteRWFFactory(out, root.get());
+  out.Close();
+}
+
+tRFReport* AddSubReport(tFFStr* line, tFDItem* node, const std::string& name) {
+  auto* f = new tRFReport();
+  f->ReportName = name;
+  f->SrcNode = node;
+  f->ManNode = node;
+  f->EventType = neNewRecSet;
+  line->AddField(f);
+  return f;
+}
+
+class SubReportTest : public RwfExecTest {
+ protected:
+  // SUB.RWF numbers the floors; its parameter P has the type given.
+  void SaveSub(DataType paramType) {
+    auto sub = MakeOwned<tFSCol>();
+    tFDItem* floors = AddNode(sub.get(), hotel, nullptr, "FLOORS");
+    auto* number = new tRFNumber();
+    number->SrcNode = number->ManNode = floors;
+    number->EventType = neNewCurRec;
+    number->VisLen = 1;
+    AddLine(sub.get(), vRegStr)->AddField(number);
+    auto* params = static_cast<tMemRecord*>(sub->Nodes()->ParamRec());
+    params->AddField(paramType, 0, "P", "P", "");
+    params->AllocateRecord();
+    Save(sub.get(), dir.path() + "/SUB.RWF");
+  }
+  // A report in the same folder whose one line holds `uses` fields of
+  // SUB.RWF (and P, a long integer parameter).
+  Owned<tFSCol> Main(int uses) {
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = efNoPaging;
+    r->FileName = dir.path() + "/MAIN.RWF";
+    tFDItem* floors = AddNode(r.get(), hotel, nullptr, "FLOORS");
+    tFFStr* line = AddLine(r.get(), vRegStr);
+    for (int i = 0; i < uses; ++i) {
+      AddText(line, "<");
+      AddSubReport(line, floors, "SUB.RWF");
+      AddText(line, ">");
+    }
+    auto* params = static_cast<tMemRecord*>(r->Nodes()->ParamRec());
+    params->AddField(indLongInt, 0, "P", "P", "");
+    params->AllocateRecord();
+    return r;
+  }
+  TempDir dir;
+};
+
+TEST_F(SubReportTest, TwoUsesInOneLineRunInTwoExecutors) {
+  SaveSub(indLongInt);
+  Owned<tFSCol> report = Main(2);
+  tRWFExec exec;
+  int made = 0;
+  auto count = [](void* n, TComEvent&) { ++*static_cast<int*>(n); };
+  InstallEventHandler(&exec, kEvSubExecMade, ProcToEventHandler(&made, count));
+  EXPECT_EQ(Run(report.get(), &exec), "<1\r\n2><1\r\n2>\r\n");
+  EXPECT_EQ(made, 2);
+}
+
+TEST_F(SubReportTest, AParameterOfAnotherTypeIsRefused) {
+  SaveSub(indDate);
+  Owned<tFSCol> report = Main(1);
+  const std::string error = ErrorText([&] { Run(report.get()); });
+  EXPECT_EQ(error, "Ошибка при выполнении(открытии) подотчета " + dir.path() +
+                       "/SUB.RWF.\rТип параметра \"P\" основного отчета не совпадает с типом "
+                       "параметра вложенного отчета.");
+}
+
+TEST_F(SubReportTest, AReportThatIncludesItselfStopsAtTheBound) {
+  auto self = MakeOwned<tFSCol>();
+  tFDItem* floors = AddNode(self.get(), hotel, nullptr, "FLOORS");
+  AddSubReport(AddLine(self.get(), vRegStr), floors, "SELF.RWF");
+  const std::string path = dir.path() + "/SELF.RWF";
+  Save(self.get(), path);
+  SetMaxSubReportDepth(3);
+  Owned<tFSCol> opened(OpenRWF(&hotel.connection, path, nullptr));
+  const std::string error = ErrorText([&] { Run(opened.get()); });
+  SetMaxSubReportDepth(16);
+  const std::string prefix = "Ошибка при выполнении(открытии) подотчета " + path + ".\r";
+  // Levels 1 to 3 open, the fourth is refused; each level names the file.
+  EXPECT_EQ(error,
+            prefix + prefix + prefix + prefix + "Вложенность подотчетов превышает 3 уровней.");
 }
 
 }  // namespace
