@@ -82,7 +82,8 @@ void tFDItemDS::BuildData() {
   Send(build_, &data);
   State |= kItemSetOpen | kItemHasRecord | kItemNewSet;
   RunNumber = 0;
-  if (Node->RecUsers > 0) ItemScan();
+  // An empty set has no current record to wait on.
+  if (Node->RecUsers > 0 && !ItemScan()) State &= ~kItemHasRecord;
 }
 
 bool tFDItemDS::ItemScan() {
@@ -478,7 +479,7 @@ void tRWFExec::BuildFDNode(tFDItemDS* Item) {
   tFDItem* node = Item->Node;
   if (node->RecUsers + node->SetUsers > 0) {
     Item->BuildData();
-    Item->LockOwnerRec();
+    if ((Item->State & kItemHasRecord) != 0) Item->LockOwnerRec();
     Tick();
   }
   for (auto& child : items_) {

@@ -75,7 +75,8 @@ class tFDItemDS : public TSBaseClass {
   void BuildDataPrepare();
   // Opens the record set for the chief's current record: the set is marked
   // built, the state gets kItemSetOpen, kItemHasRecord and kItemNewSet, the
-  // count starts at 0; with record users the first record is read.
+  // count starts at 0; with record users the first record is read (an
+  // empty set then has no current record).
   void BuildData();
   // Reads the next record (nothing once the set ended): a record read sets
   // kItemNewRecord and counts; the last one sets kItemSetEnded. True when a

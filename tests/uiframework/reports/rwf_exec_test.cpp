@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "core/bus/bus.h"
 #include "dblayer/records/mem_record.h"
@@ -18,6 +19,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/reports/rec_protocol.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_build.h"
 
@@ -272,6 +274,117 @@ TEST_F(SubReportTest, AReportThatIncludesItselfStopsAtTheBound) {
   // Levels 1 to 3 open, the fourth is refused; each level names the file.
   EXPECT_EQ(error,
             prefix + prefix + prefix + prefix + "Вложенность подотчетов превышает 3 уровней.");
+}
+
+// Counts every event of a run by id; checks the records as they come.
+struct EventLog {
+  std::map<std::string, int> count;
+  TCustomConnection* connection = nullptr;
+  tRWFExec* exec = nullptr;
+  bool recordsRight = true;
+
+  static void Seen(void* self, TComEvent& e) {
+    auto* log = static_cast<EventLog*>(self);
+    const std::string id = EventId(e);
+    ++log->count[id];
+    if (id == kEvItemMade) {
+      auto* d = static_cast<tEvent_ItemMade*>(e.Data);
+      log->recordsRight &=
+          d->Item != nullptr && d->Item->Exec == log->exec && d->Connection == log->connection;
+      for (std::string_view item :
+           {kEvItemPrepare, kEvItemBuild, kEvItemScan, kEvItemFree, kEvItemUseField}) {
+        InstallEventHandler(d->Item, item, ProcToEventHandler(self, &Seen));
+      }
+    } else if (id == kEvRunStart || id == kEvItemPrepare || id == kEvItemBuild ||
+               id == kEvItemFree) {
+      log->recordsRight &= static_cast<tEvent_RunItem*>(e.Data)->Item != nullptr;
+    } else if (id == kEvItemUseField) {
+      auto* d = static_cast<tEvent_ItemUseField*>(e.Data);
+      log->recordsRight &= d->Item != nullptr && !d->FieldName.empty();
+    }
+  }
+};
+
+TEST_F(RwfExecTest, EventsGoOnlyToListenersWithTheirRecords) {
+  // The identifiers the data provider and the followers of a run answer.
+  const std::vector<std::pair<std::string_view, const char*>> ids = {
+      {kEvCreateRwfExec, "FZSMWG10P"}, {kEvItemMade, "4ZY3JFLUR"},
+      {kEvSubExecMade, "3OHAI3CYR"},   {kEvSubExecRun, "BEJ90EF1F"},
+      {kEvRunStart, "4SJK3XG9V"},      {kEvItemPrepare, "2BQ33D5PF"},
+      {kEvItemBuild, "2OHH9JNZ7"},     {kEvItemScan, "CLNWOV677"},
+      {kEvItemNum, "CYFAV1OGZ"},       {kEvItemRowId, "DNY37EP0J"},
+      {kEvItemFree, "DB6P186QR"},      {kEvItemAggregate, "C8WIIONXF"},
+      {kEvItemUseField, "CJ3ZMAI31"},  {kEvItemFieldAddr, "5EMCR2U1F"},
+      {kEvReportStream, "HW6NJ21MK"}};
+  for (auto [id, text] : ids) EXPECT_EQ(id, text);
+
+  // Without listeners the run reads nothing and prints the constant lines.
+  {
+    Owned<tFSCol> report = ThreeLevels(0);
+    report->Flags = efNoPaging;
+    tRWFExec exec;
+    exec.Connection = &hotel.connection;
+    exec.SetReport(report.get(), false);
+    TMemoryStream out;
+    exec.Output = &out;
+    exec.PrepareExec();
+    exec.StartExec();
+    exec.Execute();
+    EXPECT_EQ(os::OemToAnsi(std::string(out.Memory(), static_cast<size_t>(out.Size()))),
+              "Список гостей\r\n-- конец страницы --\r\nКонец списка\r\n");
+  }
+  Owned<tFSCol> report = ThreeLevels(0);
+  report->Flags = efNoPaging;
+  // A guest line that tests emptiness of a field registers it as used.
+  report->Line(3)->Field(1)->CENode = report->Nodes()->Item(3);
+  report->Line(3)->Field(1)->CEFName = "NAME";
+  tRWFExec exec;
+  EventLog log{{}, &hotel.connection, &exec};
+  InstallEventHandler(&exec, kEvItemMade, ProcToEventHandler(&log, &EventLog::Seen));
+  InstallEventHandler(&exec, kEvRunStart, ProcToEventHandler(&log, &EventLog::Seen));
+  Run(report.get(), &exec);
+  EXPECT_TRUE(log.recordsRight);
+  struct Count {
+    std::string_view id;
+    int times;
+  };
+  // Four nodes (the root without table among them); six record sets: the
+  // floors, the rooms of each floor, the guests of each room. Each set reads
+  // its rows and then finds none; every set of a chief's record is freed
+  // before the chief moves on.
+  for (const Count& c : std::vector<Count>{{kEvItemMade, 4},
+                                           {kEvRunStart, 4},
+                                           {kEvItemPrepare, 4},
+                                           {kEvItemBuild, 6},
+                                           {kEvItemScan, 6 + 8},  // 8 rows
+                                           {kEvItemUseField, 1}}) {
+    EXPECT_EQ(log.count[std::string(c.id)], c.times) << c.id;
+  }
+}
+
+// Records the floors handed to the protocol.
+class RecordList : public tRecProtocolWriter {
+ public:
+  void WriteRecord(tFDItemDS* Item) override {
+    TObject* table = Item->Node->Table();
+    tEvent_ItemFieldAddr data{Item->Node, mdbapi::FieldNum(table, "FLOOR"), nullptr};
+    SendEvent(Item, kEvItemFieldAddr, &data);
+    int32_t floor = 0;
+    if (data.Address != nullptr) std::memcpy(&floor, data.Address, 4);
+    rows.push_back(mdbapi::GetName(table) + " " + std::to_string(floor));
+  }
+  std::vector<std::string> rows;
+};
+
+TEST_F(RwfExecTest, TheProtocolGetsTheRecordsOfTheFirstLevel) {
+  Owned<tFSCol> report = ThreeLevels(0);
+  auto exec = MakeOwned<tRWFExec>();
+  auto writer = MakeOwned<RecordList>();
+  new tFDRecProtocol(exec.get(), writer.get());  // dies with the executor
+  Run(report.get(), exec.get());
+  EXPECT_EQ(writer->rows, (std::vector<std::string>{"FLOORS 1", "FLOORS 2"}));
+  exec.reset();
+  writer.reset();
 }
 
 }  // namespace
