@@ -464,6 +464,6 @@ void InstallReportFactoryAnswer() {
   InstallAppEventHandler(factory::kEvCreateFactoryByObject, ProcToEventHandler(&AnswerFactory));
 }
 
-void UnregisterReportFactoryAnswer() {
+void UninstallReportFactoryAnswer() {
   RemoveAppEventHandler(factory::kEvCreateFactoryByObject, ProcToEventHandler(&AnswerFactory));
 }

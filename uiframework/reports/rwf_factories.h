@@ -45,7 +45,7 @@ void RegisterReportFactoryClasses();
 // ("tFsCol") and report fields, installed at the library's start (with the
 // classes) and removed at its end (rwf_build.cpp).
 void InstallReportFactoryAnswer();
-void UnregisterReportFactoryAnswer();
+void UninstallReportFactoryAnswer();
 
 // Whether a stored report may create the class (without regard to case).
 bool RWFClassAllowed(const std::string& ClassName);
