@@ -60,6 +60,10 @@ tFSCol* OpenRForm(TCustomConnection* Connection, const std::string& Name, TStrea
     own = GetReadStreamByName(Connection, Name);
     Stream = own.get();
   }
+  if (Stream == nullptr) {  // a handler took the event and gave no stream
+    Mismatch = true;
+    return nullptr;
+  }
   Owned<tFSColFactory> root(ReadRWFFactory(*Stream));
   if (root == nullptr) {
     Mismatch = true;

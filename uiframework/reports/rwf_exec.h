@@ -169,7 +169,8 @@ class tRWFExec : public TSBaseClass {
   explicit tRWFExec(uint8_t Flag = 0);
   ~tRWFExec() override;
 
-  // The report to run (owned when OwnsReport) and the connection.
+  // The report to run (owned when Owns; otherwise it must outlive the
+  // executor, whose states point into it) and the connection.
   void SetReport(tFSCol* Report, bool Owns);
   tFSCol* Report() const { return report_; }
   TCustomConnection* Connection = nullptr;

@@ -284,6 +284,26 @@ TEST_F(ReportModelTest, GroupTotalChecks) {
             "Проверка корректности узлов отчёта для вычисления итогов. Управляющий узел не задан.");
 }
 
+TEST_F(ReportModelTest, RemovingANodeMovesItsChildrenUp) {
+  Owned<tFSCol> r = Chain();
+  tFFStr* line = AddLine(r.get(), vRegStr);
+  auto* number = new tRFNumber();  // stands on ROOMS: goes with it
+  number->SrcNode = rooms;
+  line->AddField(number);
+  auto* guest = AddValue(line, guests, "NAME", 8);
+  guest->CENode = rooms;                        // a weak reference: cleared
+  r->Nodes()->RemoveItem(r->Nodes()->Item(0));  // the root stays
+  r->Nodes()->RemoveItem(rooms);
+  ASSERT_EQ(r->Nodes()->Count(), 3);
+  EXPECT_EQ(guests->Chief, floors);
+  ASSERT_EQ(guests->TransInfo->Count(), 3);
+  EXPECT_EQ(guests->TransInfo->Items[1].Table, hotel.Table("ROOMS"));
+  EXPECT_EQ(guests->TransInfo->Items[2].Table, hotel.Table("GUESTS"));
+  ASSERT_EQ(line->Count(), 1);
+  EXPECT_EQ(line->Field(0), guest);
+  EXPECT_EQ(guest->CENode, nullptr);
+}
+
 TEST_F(ReportModelTest, AReportOpenedByNameDeniesWritingByOthers) {
   Owned<tFSCol> r = Chain();
   TempDir dir;
