@@ -18,6 +18,7 @@
 #include "bench/support/ratio.h"
 #include "bench/support/sqlite_calls.h"
 #include "core/bus/bus.h"
+#include "dblayer/records/int_record.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
@@ -78,10 +79,14 @@ World& TheWorld() {
   return world;
 }
 
-// Reads the node's table record by record.
+// Reads the node's table record by record through the table object's
+// read-ahead view, as a sequential scan of the provider does.
 struct Provider {
-  tTabSelect* table = nullptr;
+  Provider() : table(dynamic_cast<tTabSelect*>(TheWorld().db->GetSubTable("GUESTS"))) {}
+  ~Provider() { FreeObject(table); }
+  tTabSelect* table;
   int32_t next = 0;
+  int32_t count = 0;
   static void ItemMade(void* self, TComEvent& event) {
     auto* item = static_cast<tEvent_ItemMade*>(event.Data)->Item;
     if (item->Node->Table() == nullptr) return;
@@ -91,15 +96,15 @@ struct Provider {
   }
   static void Build(void* self, TComEvent&) {
     auto* p = static_cast<Provider*>(self);
-    p->table = dynamic_cast<tTabSelect*>(TheWorld().db->GetSubNotVirtTable("GUESTS"));
     p->next = 0;
+    p->count = p->table->tItemNum();
   }
   static void Scan(void* self, TComEvent& event) {
     auto* p = static_cast<Provider*>(self);
     auto* data = static_cast<tEvent_ItemScan*>(event.Data);
-    data->NoRecord = p->next >= p->table->tItemNum();
+    data->NoRecord = p->next >= p->count;
     if (!data->NoRecord) p->table->ItemGet(++p->next);
-    data->LastRecord = p->next >= p->table->tItemNum();
+    data->LastRecord = p->next >= p->count;
   }
   static void FieldAddr(void* self, TComEvent& event) {
     auto* data = static_cast<tEvent_ItemFieldAddr*>(event.Data);
@@ -115,9 +120,8 @@ class tLongState : public tFFElDS {
   tLongState(tRWFExec* exec, tARField* field, int number) : tFFElDS(exec, field), number_(number) {}
   void Fill() override {
     auto* f = static_cast<tARFDBField*>(Field);
-    tEvent_ItemFieldAddr data{f->SrcNode, number_, nullptr};
-    SendEvent(f->SrcNode->RunItem, kEvItemFieldAddr, &data);
-    Text = std::to_string(static_cast<int32_t>(DecodeFixed32(data.Address)));
+    Text = std::to_string(
+        static_cast<int32_t>(DecodeFixed32(f->SrcNode->RunItem->FieldAddr(number_))));
   }
 
  private:

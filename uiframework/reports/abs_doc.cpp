@@ -105,7 +105,8 @@ void grTAbsDoc::MoveTo(int Line) {
 }
 
 void grTAbsDoc::WriteCluster() {
-  writeProc_(cluster_.Text() + "\r\n");
+  cluster_.EndLine();
+  writeProc_(cluster_.Text());
   if (!Unlimited()) curLine_ += cluster_.Lines();
   cluster_.Clear();
 }

@@ -63,10 +63,13 @@ class grTCluster : public grTObject {
  public:
   // A new line, or with `append` text added to the last line.
   void Add(const std::string& Text, bool Append);
+  // Empties the cluster (its storage stays for the next lines).
   void Clear() {
     text_.clear();
     lines_ = 0;
   }
+  // Ends the last line with "\r\n", as the cluster is written.
+  void EndLine() { text_ += "\r\n"; }
   void Swap(grTCluster& Other) {
     text_.swap(Other.text_);
     std::swap(lines_, Other.lines_);

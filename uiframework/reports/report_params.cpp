@@ -12,7 +12,7 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/reports/report_model.h"
-#include "uiframework/reports/rwf_events.h"
+#include "uiframework/reports/rwf_exec.h"
 
 std::string fnNodePrefix() { return os::AnsiToOem("Узел"); }
 std::string fnNode(int Level) { return fnNodePrefix() + "(" + std::to_string(Level) + ")"; }
@@ -134,13 +134,10 @@ intptr_t ChiefNodesParamFI(void* NodePtr, int16_t Kind, const std::string& Name,
     switch (Kind) {
       case kPfNumber:
         return link.Field;
-      case kPfAddress: {
-        tEvent_ItemFieldAddr data{link.Node, link.Field, nullptr};
-        if (link.Node->RunItem != nullptr) {
-          SendEvent(reinterpret_cast<TObject*>(link.Node->RunItem), kEvItemFieldAddr, &data);
-        }
-        return reinterpret_cast<intptr_t>(data.Address);
-      }
+      case kPfAddress:
+        return link.Node->RunItem != nullptr
+                   ? reinterpret_cast<intptr_t>(link.Node->RunItem->FieldAddr(link.Field))
+                   : 0;
       case kPfType:
         return self ? 0 : mdbapi::FieldType(link.Table, link.Field);
       case kPfSpec:

@@ -57,7 +57,8 @@ void tFDItemDS::EventListChange(const std::string& id, TEventInfo* entry) {
       {kEvItemPrepare, &prepare_},     {kEvItemBuild, &build_},
       {kEvItemScan, &scan_},           {kEvItemNum, &num_},
       {kEvItemRowId, &rowId_},         {kEvItemFree, &free_},
-      {kEvItemAggregate, &aggregate_}, {kEvItemUseField, &useField_}};
+      {kEvItemAggregate, &aggregate_}, {kEvItemUseField, &useField_},
+      {kEvItemFieldAddr, &fieldAddr_}};
   for (const auto& [name, slot] : cached) {
     if (id == name) *slot = entry;
   }
@@ -121,6 +122,12 @@ void tFDItemDS::RegisterUsedField(const std::string& FieldName) {
   Send(useField_, &data);
 }
 
+char* tFDItemDS::FieldAddr(int Field) {
+  tEvent_ItemFieldAddr data{Node, Field, nullptr};
+  Send(fieldAddr_, &data);
+  return data.Address;
+}
+
 void tFDItemDS::FreeData() {
   if (!Built) return;
   Built = false;
@@ -174,15 +181,20 @@ void tFFElDS::Fill() {
   }
 }
 
-std::string tFFElDS::Output() const {
+void tFFElDS::Output(std::string& To) const {
   const size_t width = Field->VisLen;
-  if (width == 0 || Text.find("\r\n") != std::string::npos) return Text;
-  std::string text = Text.substr(0, width);
-  const size_t pad = width - text.size();
-  if ((Field->VisFlag & 0x2) != 0)
-    return std::string(pad / 2, ' ') + text + std::string(pad - pad / 2, ' ');
-  if ((Field->VisFlag & 0x4) != 0) return std::string(pad, ' ') + text;
-  return text + std::string(pad, ' ');
+  if (width == 0 || Text.find("\r\n") != std::string::npos) {
+    To += Text;
+    return;
+  }
+  const size_t used = std::min(width, Text.size());
+  const size_t pad = width - used;
+  size_t before = 0;
+  if ((Field->VisFlag & 0x2) != 0) before = pad / 2;
+  if ((Field->VisFlag & 0x4) != 0) before = pad;
+  To.append(before, ' ');
+  To.append(Text, 0, used);
+  To.append(pad - before, ' ');
 }
 
 void tFFElDS::Consumed() {
@@ -618,37 +630,41 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
   const bool marking =
       Line->Kind == vRegStr || Line->Kind == vCondRegStr || Line->Kind == vTableHlStr;
   if (marking) ls->Marked = true;
-  std::string text;
+  std::string& text = lineText_;
+  text.clear();
   for (int k = 0; k < Line->Count(); ++k) {
     tARField* f = Line->Field(k);
     tFFElDS* s = f->State;
     if (body && f->ManNode != nullptr) {
-      text += s->Pending ? s->Output() : std::string(f->VisLen, ' ');
-      if (s->Pending) s->Consumed();
+      if (s->Pending) {
+        s->Output(text);
+        s->Consumed();
+      } else {
+        text.append(f->VisLen, ' ');
+      }
     } else {
       s->Fill();
-      text += s->Output();
+      s->Output(text);
     }
   }
   const bool more = false;  // fields give their whole text at once
-  int index = -1;
-  for (int l = 0; l < report_->Count(); ++l) {
-    if (report_->Line(l) == Line) index = l;
-  }
-  const bool last = index == report_->Count() - 1;
+  const bool last = Line == report_->Line(report_->Count() - 1);
   const bool keep = ((Line->Flags & vKeepWithNext) != 0 && !last && !more) ||
                     (more && (Line->Flags & vNoSplit) != 0);
   if (keep) doc_->SetContinuity(true);
   if (!text.empty() || Force) {
     // A multi-line text (a sub-report's) goes as its lines, kept together.
-    const bool lines = text.find("\r\n") != std::string::npos;
-    if (lines && !keep) doc_->SetContinuity(true);
-    for (size_t at = 0;;) {
-      const size_t end = text.find("\r\n", at);
-      doc_->SetStrToCluster(
-          text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      if (end == std::string::npos) break;
-      at = end + 2;
+    if (text.find("\r\n") == std::string::npos) {
+      doc_->SetStrToCluster(text);
+    } else {
+      if (!keep) doc_->SetContinuity(true);
+      for (size_t at = 0;;) {
+        const size_t end = text.find("\r\n", at);
+        doc_->SetStrToCluster(
+            text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+      }
     }
     ls->Printed = true;
   }

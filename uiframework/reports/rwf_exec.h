@@ -86,6 +86,8 @@ class tFDItemDS : public TSBaseClass {
   int64_t GetRowId();
   void CalcAggrFunc(tFDItemDS* Group, int Field, void* Result, FunCalcType Func);
   void RegisterUsedField(const std::string& FieldName);
+  // The address of field Field of the current record (nil: none).
+  char* FieldAddr(int Field);
   // Only when built: the mark goes, the state keeps bits 0x7FF0, the holds
   // are zeroed and the provider frees the set.
   void FreeData();
@@ -115,6 +117,7 @@ class tFDItemDS : public TSBaseClass {
   TEventInfo* free_ = nullptr;
   TEventInfo* aggregate_ = nullptr;
   TEventInfo* useField_ = nullptr;
+  TEventInfo* fieldAddr_ = nullptr;
 };
 
 // The run-time state of one line.
@@ -140,10 +143,10 @@ class tFFElDS : public objlib::tSObject {
   virtual void Reset();
   // Takes the field's data now (into Text).
   virtual void Fill();
-  // The printed form: Text cut or padded to VisLen (left-aligned; centred
-  // with fvCenter, right-aligned with fvRightTrim). Lines of a multi-line
-  // text stay as they are.
-  virtual std::string Output() const;
+  // Appends the printed form to To: Text cut or padded to VisLen
+  // (left-aligned; centred with fvCenter, right-aligned with fvRightTrim).
+  // Lines of a multi-line text stay as they are.
+  virtual void Output(std::string& To) const;
   // The data was printed: the hold on the managing node and a sub-report
   // executor are let go.
   virtual void Consumed();
@@ -245,6 +248,7 @@ class tRWFExec : public TSBaseClass {
   Owned<grTAbsDoc> doc_;
   std::string pending_;
   bool hasPending_ = false;
+  std::string lineText_;  // the line being printed, kept for its storage
   int formWidth_ = 0;
   int firstPage_ = 1;
   Owned<tProgress> ownProgress_;

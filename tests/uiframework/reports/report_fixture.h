@@ -174,17 +174,16 @@ class tTestValueState : public tFFElDS {
     auto* f = static_cast<tARFDBField*>(Field);
     TObject* table = f->SrcNode->Table();
     const int n = mdbapi::FieldNum(table, f->SrcFName);
-    tEvent_ItemFieldAddr data{f->SrcNode, n, nullptr};
-    SendEvent(f->SrcNode->RunItem, kEvItemFieldAddr, &data);
+    const char* address = f->SrcNode->RunItem->FieldAddr(n);
     Text.clear();
-    if (data.Address == nullptr) return;
+    if (address == nullptr) return;
     if (mdbapi::FieldType(table, n) == indLongInt) {
       int32_t v;
-      std::memcpy(&v, data.Address, 4);
+      std::memcpy(&v, address, 4);
       Text = std::to_string(v);
     } else {
       const size_t length = static_cast<size_t>(mdbapi::FieldLength(table, n));
-      Text = os::AnsiToOem(std::string(data.Address, strnlen(data.Address, length)));
+      Text = os::AnsiToOem(std::string(address, strnlen(address, length)));
     }
   }
 };

@@ -367,10 +367,9 @@ class RecordList : public tRecProtocolWriter {
  public:
   void WriteRecord(tFDItemDS* Item) override {
     TObject* table = Item->Node->Table();
-    tEvent_ItemFieldAddr data{Item->Node, mdbapi::FieldNum(table, "FLOOR"), nullptr};
-    SendEvent(Item, kEvItemFieldAddr, &data);
+    const char* address = Item->FieldAddr(mdbapi::FieldNum(table, "FLOOR"));
     int32_t floor = 0;
-    if (data.Address != nullptr) std::memcpy(&floor, data.Address, 4);
+    if (address != nullptr) std::memcpy(&floor, address, 4);
     rows.push_back(mdbapi::GetName(table) + " " + std::to_string(floor));
   }
   std::vector<std::string> rows;
