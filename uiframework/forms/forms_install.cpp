@@ -1,10 +1,14 @@
 #include "uiframework/forms/forms_install.h"
 
 #include "uiframework/forms/cards/default_card_handlers.h"
+#include "uiframework/forms/common_dialogs.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
 #include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/desktops.h"
+#include "uiframework/forms/shell/progress_forms.h"
+#include "uiframework/forms/shell/row_command_guard.h"
+#include "uiframework/shell/row_command_checkers.h"
 
 void InstallFormsLibrary(bool Install) {
   InstallInputDefaults(Install);
@@ -12,4 +16,8 @@ void InstallFormsLibrary(bool Install) {
   InstallClearAllDesktops(Install);
   InstallDefaultCardHandlers(Install);
   InstallAppShutdown(Install);
+  InstallStandardRowCommandCheckers(Install);
+  InstallRowCommandGuards(Install);
+  InstallProgressWindows(Install);
+  InputPassWordProc = Install ? static_cast<TInputPassWordProc>(&InputPassWord) : nullptr;
 }
