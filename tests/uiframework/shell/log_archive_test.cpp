@@ -18,6 +18,7 @@
 #include "lib/log/log_format.h"
 #include "lib/log/log_print.h"
 #include "platform/os/fault_fs.h"
+#include "tests/support/log_runs.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/input/field_validator.h"
 #include "uiframework/shell/seven_zip.h"
@@ -36,14 +37,7 @@ tSDateTime At(int d, int m, int y, int32_t time) { return tSDateTime{DMYtoDate(d
 class LogArchive : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto header = [](const char* date, const char* time) {
-      LogRunInfo info;
-      info.programPath = "/p";
-      info.commandLine = "p";
-      info.date = date;
-      info.time = time;
-      return FormatLogStartHeader(info);
-    };
+    const auto header = &TestLogStartHeader;
     run1 = header("05/03/2020", "09:00:00") + "Заезд: комната 12\r\n" +
            FormatLogFinishFooter("05/03/2020", "09:30:00", 1, 1);
     run2 = header("06/03/2020", "10:00:00") + "Выезд: комната 12\r\n" +
