@@ -154,5 +154,6 @@ void TTBXToolbar::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 KALO_WIDGET_CLASS(TTBItemContainer);
 KALO_WIDGET_CLASS(TTBXToolbar);
 KALO_WIDGET_CLASS(TTBXItem);
+KALO_WIDGET_CLASS(TTBXSubmenuItem);
 KALO_WIDGET_CLASS(TTBXSeparatorItem);
 KALO_WIDGET_CLASS(TTBXLabelItem);

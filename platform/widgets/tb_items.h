@@ -40,6 +40,14 @@ class TTBXItem : public TTBXCustomItem {
   explicit TTBXItem(TComponent* AOwner) : TTBXCustomItem(AOwner) {}
 };
 
+// An item whose items open as its submenu.
+class TTBXSubmenuItem : public TTBXCustomItem {
+  KALO_CLASS(TTBXSubmenuItem, TTBXCustomItem)
+ public:
+  TTBXSubmenuItem() : TTBXSubmenuItem(nullptr) {}
+  explicit TTBXSubmenuItem(TComponent* AOwner) : TTBXCustomItem(AOwner) {}
+};
+
 class TTBXSeparatorItem : public TTBCustomItem {
   KALO_CLASS(TTBXSeparatorItem, TTBCustomItem)
  public:

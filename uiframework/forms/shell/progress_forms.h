@@ -29,7 +29,7 @@ class TFormProgress : public TForm, public TProgressWindowParts {
   KALO_CLASS(TFormProgress, TForm)
  public:
   // Loads the stored layout; a damaged layout raises its error.
-  explicit TFormProgress(TComponent* AOwner);
+  explicit TFormProgress(TComponent* AOwner = nullptr);
 };
 
 // The border-less window at the status line: text above, bar below, a
@@ -38,7 +38,7 @@ class TFormProgress : public TForm, public TProgressWindowParts {
 class TFormProgressToStatusBar : public TForm, public TProgressWindowParts {
   KALO_CLASS(TFormProgressToStatusBar, TForm)
  public:
-  explicit TFormProgressToStatusBar(TComponent* AOwner);
+  explicit TFormProgressToStatusBar(TComponent* AOwner = nullptr);
 
   // Over the main form's "PanelBottom" (its height, right-aligned left of
   // the panel's end, past "MessageServiceStatusBar" when there is one),
