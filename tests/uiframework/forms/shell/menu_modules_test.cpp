@@ -23,8 +23,11 @@
 #include "descriptions/db_const.h"
 #include "platform/classes/actions.h"
 #include "platform/widgets/menus.h"
+#include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/db_table_dataset.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/app_services.h"
 #include "uiframework/forms/controls/sactions.h"
 #include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/shell/desk_menu_storage.h"
@@ -266,6 +269,60 @@ TEST_F(MenuModules, AChainedTunerBuildsASubmenuMergesAndDetaches) {
   TAction* added = CreateMenuItem(menu_, "Журнал", run, {});
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->Caption(), "Журнал");
+}
+
+// GUESTS shows fields in grids, SECRETS none.
+TSchemaDef* GridSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+  const auto field = dbtest::FieldAdder(d);
+  tpSchemaField* id = field("ID", indLongInt, 11);
+  tpSchemaField* name = field("NAME", indASCII, 20);
+  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
+  dbtest::Use(guests, id, kSfMain | kSfUnique);
+  dbtest::Use(guests, name, kSfData | kSfShowInGrid);
+  TSubSchema* secrets = dbtest::AddTable(d, "SECRETS", "Ключи", kSubKindEngine);
+  dbtest::Use(secrets, id, kSfMain | kSfUnique);
+  dbtest::Use(secrets, name, kSfData);
+  return d;
+}
+
+TEST_F(MenuModules, ATableWithoutFieldsForGridsGivesTheWarningInsteadOfABrowser) {
+  dbtest::EngineDb db{&GridSchema};
+  TDBSelectConnection connection{db.db};
+  connection.Open();
+  static TCustomConnection* database = nullptr;
+  static std::string chosen;
+  static std::vector<std::string> built;
+  database = &connection;
+  built.clear();
+  const TComEventHandler answer = ProcToEventHandler([](void*, TComEvent& event) {
+    static_cast<TEvent_GetDataBaseConnection*>(event.Data)->Connection = database;
+    event.Handled = true;
+  });
+  InstallAppEventHandler(kEvGetDataBaseConnection, answer);
+  auto& entries = MenuEntryPoints();
+  entries.ChoiceTableFromSchema = [](TCustomConnection*, std::string& table) {
+    table = chosen;
+    return true;
+  };
+  entries.BuildTableBrowserForm = [](TCustomConnection*, const std::string& table,
+                                     const std::string& layout) -> TCustomForm* {
+    built.push_back(table + " " + layout);
+    throw EAbort("");  // no desktops here: the test stops at the browser
+  };
+  UserAccessLevel = 0;
+  auto* service = new TServiceMenu(main_);
+  chosen = "SECRETS";
+  EXPECT_TRUE(service->ActionOf("Service_OpenTable")->Execute());
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"Ни одного поля не указано для визуализации.\r\nОбратитесь к "
+                                     "разработчику."});
+  EXPECT_TRUE(built.empty());
+  chosen = "GUESTS";
+  EXPECT_THROW(service->ActionOf("Service_OpenTable")->Execute(), EAbort);
+  EXPECT_EQ(built, std::vector<std::string>{"GUESTS View"});
+  RemoveAppEventHandler(kEvGetDataBaseConnection, answer);
+  entries = TMenuEntryPoints{};
 }
 
 // The folder goes to the desktop's opener as one argument: blanks and ";"
