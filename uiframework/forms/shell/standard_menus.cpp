@@ -18,6 +18,7 @@
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/cnf_file.h"
 #include "uiframework/datasets/fconfig.h"
+#include "uiframework/datasets/idle_blocker.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/log_archive_dialog.h"
@@ -122,7 +123,10 @@ bool TWindowsMenu::DoActionExecute(const std::string& Name) {
       desktop->SelectPrevWindow();
     }
   } else if (Name == "Windows_Close") {
-    new TIdleAvoidProcessMessages(&CloseCurrentWindow, nullptr);
+    // Closing runs outside the command, and waits while a background
+    // request runs.
+    auto* close = new TIdleAvoidProcessMessages(&CloseCurrentWindow, nullptr);
+    new TIdleProcBlockerOnAsyncReq(close->IdleClient(), nullptr);
   } else if (Name == "Windows_Save") {
     SaveDesktopToFileWithDialog();
   } else if (Name == "Windows_Load") {
