@@ -100,6 +100,20 @@ int CreateTempWithMode(FileSystem& fs, const std::string& dir, const std::string
   return err;
 }
 
+int ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes) {
+  bytes->clear();
+  std::unique_ptr<File> file;
+  uint64_t size = 0;
+  int err = fs.Open(path, kOpenRead, 0, &file);
+  if (err == 0) err = file->Size(&size);
+  if (err == 0) {
+    bytes->resize(size);
+    err = ReadAll(*file, 0, bytes->data(), bytes->size());
+  }
+  if (err != 0) bytes->clear();
+  return err;
+}
+
 int ReplaceFile(FileSystem& fs, const std::string& path, const void* data, size_t n) {
   std::unique_ptr<File> out;
   std::string tempName;

@@ -175,4 +175,7 @@ int CopyFile(FileSystem& fs, const std::string& from, const std::string& to, boo
 // is synced.
 int ReplaceFile(FileSystem& fs, const std::string& path, const void* data, size_t n);
 
+// *bytes := the whole content of `path` (left empty on failure).
+int ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes);
+
 }  // namespace os

@@ -40,13 +40,36 @@ TProgressBar::TProgressBar(TComponent* AOwner)
   SetTabStop(false);
 }
 
-int32_t TProgressBar::Min() const { return bar_->minimum(); }
-void TProgressBar::SetMin(int32_t Value) { bar_->setMinimum(Value); }
-int32_t TProgressBar::Max() const { return bar_->maximum(); }
-void TProgressBar::SetMax(int32_t Value) { bar_->setMaximum(Value); }
+int32_t TProgressBar::Min() const { return marquee_ ? min_ : bar_->minimum(); }
+void TProgressBar::SetMin(int32_t Value) {
+  if (marquee_) {
+    min_ = Value;
+  } else {
+    bar_->setMinimum(Value);
+  }
+}
+int32_t TProgressBar::Max() const { return marquee_ ? max_ : bar_->maximum(); }
+void TProgressBar::SetMax(int32_t Value) {
+  if (marquee_) {
+    max_ = Value;
+  } else {
+    bar_->setMaximum(Value);
+  }
+}
 int32_t TProgressBar::Position() const { return bar_->value(); }
 void TProgressBar::SetPosition(int32_t Value) {
-  bar_->setValue(std::clamp(Value, bar_->minimum(), bar_->maximum()));
+  if (!marquee_) bar_->setValue(std::clamp(Value, bar_->minimum(), bar_->maximum()));
+}
+void TProgressBar::SetMarquee(bool Value) {
+  if (Value == marquee_) return;
+  if (Value) {
+    min_ = bar_->minimum();
+    max_ = bar_->maximum();
+    bar_->setRange(0, 0);
+  } else {
+    bar_->setRange(min_, max_);
+  }
+  marquee_ = Value;
 }
 
 TScrollBox::TScrollBox(TComponent* AOwner)

@@ -28,10 +28,17 @@ class TProgressBar : public TWinControl {
   void SetStep(int32_t Value) { step_ = Value; }
   void StepIt() { StepBy(step_); }
   void StepBy(int32_t Delta) { SetPosition(Position() + Delta); }
+  // A running bar without a position (Qt's busy bar, range 0..0). Min and
+  // Max keep their values for when it stops; positions are ignored meanwhile.
+  bool Marquee() const { return marquee_; }
+  void SetMarquee(bool Value);
 
  private:
   QProgressBar* bar_;
   int32_t step_ = 10;
+  bool marquee_ = false;
+  int32_t min_ = 0;
+  int32_t max_ = 100;
 };
 
 // A panel that scrolls when its controls reach beyond it.

@@ -3,12 +3,16 @@
 #include "uiframework/forms/browser/handle_row_commands.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/cards/default_card_handlers.h"
+#include "uiframework/forms/common_dialogs.h"
 #include "uiframework/forms/hint_messages.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/real_size.h"
 #include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/browser_rights.h"
 #include "uiframework/forms/shell/desktops.h"
+#include "uiframework/forms/shell/progress_forms.h"
+#include "uiframework/forms/shell/row_command_guard.h"
+#include "uiframework/shell/row_command_checkers.h"
 
 void InstallFormsLibrary(bool Install) {
   InstallInputDefaults(Install);
@@ -23,4 +27,8 @@ void InstallFormsLibrary(bool Install) {
     StartHintMessages();
   else
     StopHintMessages();
+  InstallStandardRowCommandCheckers(Install);
+  InstallRowCommandGuards(Install);
+  InstallProgressWindows(Install);
+  InputPassWordProc = Install ? static_cast<TInputPassWordProc>(&InputPassWord) : nullptr;
 }

@@ -8,9 +8,12 @@
 // (shell/browser_rights.h), the layouts of table browsers and the desktop
 // factory of their windows (browser/table_browser_forms.h), the hint windows
 // of hint messages (hint_messages.h), the clearing of the desktops that a
-// log-out asks for (shell/desktops.h), and the forced shutdown of the
-// application (shell/app_shutdown.h). The program's start calls it with true after the visual
-// layer starts, its end with false.
+// log-out asks for (shell/desktops.h), the forced shutdown of the
+// application (shell/app_shutdown.h), the standard row-command checkers with
+// their password prompt and the guards of record controllers
+// (shell/row_command_guard.h), and the progress windows
+// (shell/progress_forms.h). The program's start calls it with true after the
+// visual layer starts, its end with false.
 #pragma once
 
 void InstallFormsLibrary(bool Install);

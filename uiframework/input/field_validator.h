@@ -32,8 +32,12 @@ class TField;
 class EAbortValidation : public EAbort {
   KALO_EXCEPTION(EAbortValidation, EAbort)
  public:
+  // Not to be logged: the validator has shown it, and the application's
+  // exception display passes over an EAbort without that flag.
   explicit EAbortValidation(std::string Message, TField* Field = nullptr)
-      : EAbort(std::move(Message)), FField(Field) {}
+      : EAbort(std::move(Message)), FField(Field) {
+    SetExceptionFlag(0, false);
+  }
   TField* Field() const { return FField; }
   void SetField(TField* Value) { FField = Value; }
 

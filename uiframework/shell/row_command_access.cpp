@@ -1,32 +1,32 @@
+// The chain of row-command checkers: collected per question, so that a
+// checker may keep state for one question only (a password typed once per
+// command) and the program may add or remove its checkers at any time.
 #include "uiframework/shell/row_command_access.h"
 
-#include <algorithm>
-#include <vector>
+#include "core/bus/bus.h"
 
-namespace {
-
-std::vector<TRowCommandChecker>& Checkers() {
-  static std::vector<TRowCommandChecker> checkers;
-  return checkers;
+Owned<TRowCommandAccessChecker> CheckRowCommandAccess(TDataSet* DataSet, TRowCommand Command,
+                                                      bool Silent) {
+  TEvent_CollectRowCommandCheckers data;
+  data.DataSet = DataSet;
+  SendEvent(GetAppEventList(), kEvCollectRowCommandCheckers, &data);
+  for (auto& checker : data.Checkers)
+    if (!checker->CheckAccess(DataSet, Command, Silent)) return std::move(checker);
+  return nullptr;
 }
-
-}  // namespace
-
-void InstallRowCommandChecker(TRowCommandChecker Checker) {
-  auto& all = Checkers();
-  if (std::find(all.begin(), all.end(), Checker) == all.end()) all.push_back(Checker);
-}
-
-void RemoveRowCommandChecker(TRowCommandChecker Checker) { std::erase(Checkers(), Checker); }
 
 bool CheckRowCommandAccess(TDataSet* DataSet, TRowCommand Command, std::string& Message,
-                           bool Flag) {
+                           bool Silent) {
   Message.clear();
-  for (TRowCommandChecker checker : Checkers()) {
-    if (!checker(DataSet, Command, Message, Flag)) return false;
-    Message.clear();
-  }
-  return true;
+  Owned<TRowCommandAccessChecker> refusing = CheckRowCommandAccess(DataSet, Command, Silent);
+  if (refusing == nullptr) return true;
+  Message = refusing->GetMessage(Command);
+  return false;
+}
+
+void CheckRowCommandAccess(TDataSet* DataSet, TRowCommand Command) {
+  std::string message;
+  if (!CheckRowCommandAccess(DataSet, Command, message, false)) RaiseAccessDenied(message);
 }
 
 void RaiseAccessDenied(const std::string& Message) {

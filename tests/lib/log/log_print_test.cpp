@@ -27,6 +27,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 #include "tests/support/child_process.h"
+#include "tests/support/log_runs.h"
 #include "tests/support/signal_pipe.h"
 
 namespace {
@@ -597,14 +598,7 @@ struct ThreeRuns {
 };
 
 ThreeRuns MakeThreeRuns() {
-  const auto header = [](const char* date, const char* time) {
-    LogRunInfo info;
-    info.programPath = "/p";
-    info.commandLine = "p";
-    info.date = date;
-    info.time = time;
-    return FormatLogStartHeader(info);
-  };
+  const auto header = &TestLogStartHeader;
   ThreeRuns r;
   r.text = header("05/03/2020", "09:00:00") + "a\r\n" +
            FormatLogFinishFooter("05/03/2020", "09:30:00", 1, 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "descriptions/schema/sub_schema.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
+#include "tests/support/row_checker.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/input/field_validator.h"
@@ -32,8 +34,9 @@ TSchemaDef* StaySchema(const std::string& folder) {
   tpSchemaField* who = field("КтоВвел", indASCII, 10);
   tpSchemaField* sid = field("SID", indLongInt, 11);
   tpSchemaField* guest = field("GUEST", indLongInt, 11);
-  TSubSchema* rooms = dbtest::AddTable(d, "ROOMS", "Номера", kSubKindEngine,
-                                       kSubCanAdd | kSubCanEdit | kSubCanDelete | kSubCascadeTarget);
+  TSubSchema* rooms =
+      dbtest::AddTable(d, "ROOMS", "Номера", kSubKindEngine,
+                       kSubCanAdd | kSubCanEdit | kSubCanDelete | kSubCascadeTarget);
   dbtest::Use(rooms, id, kSfMain | kSfUnique);
   for (tpSchemaField* f : {name, who}) dbtest::Use(rooms, f, kSfData | kSfCanInput);
   TSubSchema* stays = dbtest::AddTable(d, "STAYS", "Проживания", kSubKindEngine);
@@ -91,9 +94,9 @@ class RowCommands : public ::testing::Test {
     rooms->Last();  // room 2
     Checker::Refused().clear();
     Checker::Asked().clear();
-    InstallRowCommandChecker(&Checker::Check);
+    checker.emplace(&Checker::Check);
   }
-  void TearDown() override { RemoveRowCommandChecker(&Checker::Check); }
+  void TearDown() override { checker.reset(); }
 
   // The command's dataset, freed with the test.
   TDataSet* Prepare(TDataSet* list, TRowCommand command, bool keepTable = false) {
@@ -107,6 +110,7 @@ class RowCommands : public ::testing::Test {
   TDBSelectConnection connection{db.db};
   Owned<TDataSet> rooms;
   std::vector<Owned<TDataSet>> made;
+  std::optional<testsupport::ScopedRowChecker> checker;
 };
 
 TEST_F(RowCommands, CaptionsNameTheRecordsetAndTheCommand) {
@@ -126,7 +130,8 @@ TEST_F(RowCommands, CaptionsNameTheRecordsetAndTheCommand) {
 
 TEST_F(RowCommands, TheCommandsDataSetIsANewDataSetOnTheListsRecordPreparedForTheCommand) {
   std::vector<TRowCommand> prepared;
-  AppHandler seen(kEvPrepareRowCommand, ProcToEventHandler(&prepared, [](void* log, TComEvent& event) {
+  AppHandler seen(kEvPrepareRowCommand,
+                  ProcToEventHandler(&prepared, [](void* log, TComEvent& event) {
                     static_cast<std::vector<TRowCommand>*>(log)->push_back(
                         static_cast<TEvent_RowCommand*>(event.Data)->Command);
                   }));
@@ -156,8 +161,8 @@ TEST_F(RowCommands, TheCommandsDataSetIsANewDataSetOnTheListsRecordPreparedForTh
 TEST_F(RowCommands, AccessIsCheckedAndEditingFallsBackToViewing) {
   Checker::Refused() = {ROW_MODIFY};
   EXPECT_NE(Prepare(rooms.get(), ROW_MODIFY), nullptr);
-  EXPECT_EQ(Checker::Asked(), (std::vector<std::pair<TRowCommand, bool>>{{ROW_MODIFY, true},
-                                                                         {ROW_VIEW, true}}));
+  EXPECT_EQ(Checker::Asked(),
+            (std::vector<std::pair<TRowCommand, bool>>{{ROW_MODIFY, true}, {ROW_VIEW, true}}));
   Checker::Asked().clear();
   Checker::Refused() = {ROW_MODIFY, ROW_VIEW, ROW_DELETE};
   for (TRowCommand command : {ROW_MODIFY, ROW_DELETE}) {
@@ -165,7 +170,8 @@ TEST_F(RowCommands, AccessIsCheckedAndEditingFallsBackToViewing) {
       Prepare(rooms.get(), command);
       ADD_FAILURE() << "allowed " << command;
     } catch (const EAccessDenied& e) {
-      EXPECT_EQ(e.Message(), command == ROW_MODIFY ? "Нет прав на просмотр" : "Нет прав на удаление");
+      EXPECT_EQ(e.Message(),
+                command == ROW_MODIFY ? "Нет прав на просмотр" : "Нет прав на удаление");
     }
   }
   EXPECT_EQ(Checker::Asked().back(), std::make_pair(ROW_DELETE, false));
@@ -174,8 +180,9 @@ TEST_F(RowCommands, AccessIsCheckedAndEditingFallsBackToViewing) {
 
 TEST_F(RowCommands, AViewOnlyDataSetRefusesNewAndDeletedRecordsSilently) {
   AppHandler viewOnly(kEvAppRowCommandDataSetMade, ProcToEventHandler([](void*, TComEvent& event) {
-    GetRecordController(static_cast<TEvent_RowCommand*>(event.Data)->NewDataSet)->SetViewOnly(true);
-  }));
+                        GetRecordController(static_cast<TEvent_RowCommand*>(event.Data)->NewDataSet)
+                            ->SetViewOnly(true);
+                      }));
   const int alive = TDBTableDataSet::Alive;
   for (TRowCommand command : {ROW_DOUBLE, ROW_INSERT, ROW_DELETE})
     EXPECT_THROW(Prepare(rooms.get(), command), EAbort) << command;
@@ -245,7 +252,8 @@ TEST_F(RowCommands, ARejectedFixedPresetIsReportedAndTheOthersAreStillChecked) {
   // Another abort is no rejection.
   checked.clear();
   RemoveEventHandler(controller, kEvValidateField, validator);
-  const TComEventHandler abort = ProcToEventHandler([](void*, TComEvent&) { throw EAbort("Отменено"); });
+  const TComEventHandler abort =
+      ProcToEventHandler([](void*, TComEvent&) { throw EAbort("Отменено"); });
   InstallEventHandler(controller, kEvValidateField, abort);
   EXPECT_THROW(ValidatePresets(rooms.get()), EAbort);
   rooms->Cancel();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
+#include "tests/support/row_checker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/cards/card_schema.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -165,13 +167,14 @@ TEST_F(Cards, TheInsertButtonGoesWhereNoRecordMayBeAdded) {
   const auto visible = [](tCommonViewEditForm* card) {
     return (card->DBNavigator_Editting->VisibleButtons() & (1u << nbInsert)) != 0;
   };
+  std::optional<testsupport::ScopedRowChecker> refusing;
   std::vector<Case> cases = {
       {"view-only controller", [](TDataSet* d) { GetRecordController(d)->SetViewOnly(true); },
        [](TDataSet*) {}},
       {"a link list's record",
        [](TDataSet* d) { d->set_Attr(kOneKeyForChangeAttr, Variant(true)); }, [](TDataSet*) {}},
-      {"insert refused", [](TDataSet*) { InstallRowCommandChecker(&RefuseInsert); },
-       [](TDataSet*) { RemoveRowCommandChecker(&RefuseInsert); }},
+      {"insert refused", [&](TDataSet*) { refusing.emplace(&RefuseInsert); },
+       [&](TDataSet*) { refusing.reset(); }},
   };
   {
     Owned<TDataSet> record = RecordOf(list.get());

@@ -1,0 +1,117 @@
+// libarchive reads the archive from memory and writes it into memory; the
+// file layer moves the bytes, so tests can inject file faults under both.
+#include "uiframework/shell/seven_zip.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+#include "platform/os/codepage.h"
+#include "platform/os/errors.h"
+#include "platform/os/file.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/text_compare.h"
+
+namespace {
+
+struct ReadCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteCloser {
+  void operator()(archive* a) const { archive_write_free(a); }
+};
+
+void CheckFormat(const std::string& FormatClass) {
+  if (!SameText(FormatClass, kSevenZipFormatClass))
+    throw ESevenZipArchivatorError(_SArchivatorNotAvailable);
+}
+
+[[noreturn]] void Damaged(const std::string& FileName) {
+  throw ESevenZipArchivatorError(Format(_SArchiveDamaged, FileName.c_str()));
+}
+
+la_ssize_t AppendToString(archive*, void* target, const void* buffer, size_t length) {
+  static_cast<std::string*>(target)->append(static_cast<const char*>(buffer), length);
+  return static_cast<la_ssize_t>(length);
+}
+
+}  // namespace
+
+void TSevenZipInArchive::OpenFile(const std::string& FileName, uint64_t MaxItemSize) {
+  items_.clear();
+  std::string bytes;
+  if (os::ReadWholeFile(*os::CurrentFileSystem(), FileName, &bytes) != 0) Damaged(FileName);
+  std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
+  archive_read_support_format_7zip(reader.get());
+  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+    Damaged(FileName);
+  archive_entry* entry = nullptr;
+  int status;
+  while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+    Item item;
+    // Names are stored in UTF-8; one that 1251 cannot hold is refused.
+    const char* name = archive_entry_pathname_utf8(entry);
+    if (name == nullptr || !os::TryUtf8ToCp1251(name, &item.Name)) Damaged(FileName);
+    char buffer[65536];
+    la_ssize_t got;
+    while ((got = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0) {
+      if (item.Data.size() + static_cast<uint64_t>(got) > MaxItemSize) Damaged(FileName);
+      item.Data.append(buffer, static_cast<size_t>(got));
+    }
+    if (got < 0) Damaged(FileName);
+    items_.push_back(std::move(item));
+  }
+  if (status != ARCHIVE_EOF) Damaged(FileName);
+}
+
+void TSevenZipOutArchive::AddItem(const std::string& Name, const std::string& Data) {
+  items_.emplace_back(Name, Data);
+}
+
+void TSevenZipOutArchive::SaveToFile(const std::string& FileName) {
+  std::string bytes;
+  std::unique_ptr<archive, WriteCloser> writer(archive_write_new());
+  const auto fail = [&](const std::string& why) {
+    throw ESevenZipArchivatorError(Format(_SArchiveWriteFailed, FileName.c_str(), why.c_str()));
+  };
+  const auto check = [&](int status) {
+    if (status < ARCHIVE_WARN) {
+      const char* why = archive_error_string(writer.get());
+      std::string text;
+      if (why != nullptr) os::TryUtf8ToCp1251(why, &text);
+      fail(text);
+    }
+  };
+  check(archive_write_set_format_7zip(writer.get()));
+  // The archive is kept in memory until whole; no blocking of the last block.
+  check(archive_write_set_bytes_in_last_block(writer.get(), 1));
+  check(archive_write_open(writer.get(), &bytes, nullptr, &AppendToString, nullptr));
+  for (const auto& [name, data] : items_) {
+    std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                   &archive_entry_free);
+    archive_entry_set_pathname_utf8(entry.get(), os::Cp1251ToUtf8(name).c_str());
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(data.size()));
+    check(archive_write_header(writer.get(), entry.get()));
+    if (archive_write_data(writer.get(), data.data(), data.size()) !=
+        static_cast<la_ssize_t>(data.size()))
+      check(ARCHIVE_FATAL);
+  }
+  check(archive_write_close(writer.get()));
+  if (const int err =
+          os::ReplaceFile(*os::CurrentFileSystem(), FileName, bytes.data(), bytes.size());
+      err != 0)
+    fail(os::ErrorText(err));
+}
+
+Owned<TSevenZipInArchive> CreateInArchiveWrapper(const std::string& FormatClass) {
+  CheckFormat(FormatClass);
+  return MakeOwned<TSevenZipInArchive>();
+}
+
+Owned<TSevenZipOutArchive> CreateOutArchiveWrapper(const std::string& FormatClass) {
+  CheckFormat(FormatClass);
+  return MakeOwned<TSevenZipOutArchive>();
+}

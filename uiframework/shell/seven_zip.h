@@ -1,0 +1,69 @@
+// Readers and writers of 7z archives (the log archive, reports kept with
+// their templates). The archive format is chosen by the class GUID of the
+// format, as stored settings and callers name it; the work is done by
+// libarchive. Archives are read from and written to files as a whole
+// through the file layer: a reader takes the archive's bytes, a writer
+// builds the archive in memory and replaces the target file in one step
+// (os::ReplaceFile), so a failed write leaves an existing archive as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/exceptions/exceptions.h"
+#include "platform/rtl/object.h"
+
+// An archiver that cannot be started or an archive it cannot handle.
+class ESevenZipArchivatorError : public ESException {
+  KALO_EXCEPTION(ESevenZipArchivatorError, ESException)
+ public:
+  using ESException::ESException;
+};
+
+inline constexpr char _SArchivatorNotAvailable[] =
+    "Не удается запустить архиватор для работы с архивом.\r\nОтсутствует библиотека 7z.dll или "
+    "имеющаяся библиотека несоответствующей версии.";
+// Errors of reading and writing name the archive.
+inline constexpr char _SArchiveDamaged[] = "Архив \"%s\" поврежден или имеет неизвестный формат.";
+inline constexpr char _SArchiveWriteFailed[] = "Не удалось записать архив \"%s\": %s";
+
+// The class GUID of the 7z format.
+inline constexpr char kSevenZipFormatClass[] = "{23170F69-40C1-278A-1000-000110070000}";
+
+// The items of an archive, read whole from a file.
+class TSevenZipInArchive : public TObject {
+  KALO_CLASS(TSevenZipInArchive, TObject)
+ public:
+  struct Item {
+    std::string Name;  // as stored; never used as a path here
+    std::string Data;
+  };
+  // Reads every item of the archive; an item whose data would pass
+  // MaxItemSize bytes, a damaged or truncated archive, or a file that cannot
+  // be read raise ESevenZipArchivatorError naming the file.
+  void OpenFile(const std::string& FileName, uint64_t MaxItemSize = uint64_t{1} << 31);
+  const std::vector<Item>& Items() const { return items_; }
+
+ private:
+  std::vector<Item> items_;
+};
+
+// Collects items and writes them as one archive.
+class TSevenZipOutArchive : public TObject {
+  KALO_CLASS(TSevenZipOutArchive, TObject)
+ public:
+  // Name is the item's name inside the archive; the bytes are copied.
+  void AddItem(const std::string& Name, const std::string& Data);
+  // Writes the archive; an existing file is replaced only when the whole
+  // archive is written. A failure raises ESevenZipArchivatorError.
+  void SaveToFile(const std::string& FileName);
+
+ private:
+  std::vector<std::pair<std::string, std::string>> items_;
+};
+
+// A reader or writer of the format named by its class GUID; an unknown
+// format raises ESevenZipArchivatorError with _SArchivatorNotAvailable.
+Owned<TSevenZipInArchive> CreateInArchiveWrapper(const std::string& FormatClass);
+Owned<TSevenZipOutArchive> CreateOutArchiveWrapper(const std::string& FormatClass);
