@@ -14,8 +14,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/requests/dataset_table.h"
-
-TEnterUserParamProc EnterUserParamProc = nullptr;
+#include "uiframework/shell/enter_user_param.h"
 
 bool IsDeskMenuStorageAvailable() {
   bool available = false;
@@ -86,11 +85,7 @@ void ExecRequestForBrowser(TDataSet* BrowserDataSet, TObject* Request) {
       MessageBox(os::AnsiToOem(_SRequestFitsTablePartly), kMbKindError | kMbOk);
     ComPtr<IMeridDataSet> engineDataSet;
     if (TryGetIMeridDataSet(BrowserDataSet, engineDataSet)) {
-      const bool confirmed =
-          EnterUserParamProc != nullptr
-              ? EnterUserParamProc(ConnectionOfDataSet(BrowserDataSet), prop.ParamRec)
-              : prop.ParamRec == nullptr;
-      if (confirmed) {
+      if (EnterUserParam(ConnectionOfDataSet(BrowserDataSet), prop.ParamRec)) {
         AddDataSetRequest(BrowserDataSet, kAppliedRequestPrefix + CreateGUIDString(), Request);
         handedOver = true;
         return;

@@ -67,12 +67,6 @@ bool SaveDataToStorage(TCustomConnection* Connection, TStorageFilter Filter, TSt
 void SetupStorageActions(TCustomAction* LoadAction, TCustomAction* LoadFromStorageAction,
                          TCustomAction* SaveAction, TCustomAction* SaveToStorageAction);
 
-// The entry of a request's user parameters (connection, the request's
-// parameter record) -> confirmed. Nil until the entry dialogs register it;
-// a request with parameters is then not applied.
-using TEnterUserParamProc = bool (*)(TCustomConnection* Connection, tIARecord* Params);
-extern TEnterUserParamProc EnterUserParamProc;
-
 inline constexpr char _SRequestDoesNotFitSchema[] =
     "Запрос не соответствует структуре БД. Обратитесь к администратору.";
 inline constexpr char _SRequestFitsTablePartly[] =

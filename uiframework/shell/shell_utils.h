@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// What a command whose work the program does not have yet tells the user.
+inline constexpr char _SFunctionInProgress[] = "Эта функциональность сейчас находится в реализации";
+
 // Text with every Pairs[0] replaced by Pairs[1], then every Pairs[2] by
 // Pairs[3], and so on, each pass over the previous result (case-sensitive;
 // an empty marker is skipped). An unpaired last element is ignored.

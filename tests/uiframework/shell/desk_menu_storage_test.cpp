@@ -24,6 +24,7 @@
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/requests/dataset_table.h"
+#include "uiframework/shell/enter_user_param.h"
 
 namespace {
 

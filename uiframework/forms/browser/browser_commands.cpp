@@ -4,6 +4,7 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_props.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
@@ -26,6 +27,7 @@
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/requests/request_helpers.h"
 #include "uiframework/requests/temp_requests.h"
+#include "uiframework/shell/enter_user_param.h"
 
 namespace {
 
@@ -315,9 +317,7 @@ bool TTableBrowser::ChangeParameters() {
   TStringList* list = GetIRequests(dataSet)->GetRequests();
   int index = list->IndexOf(kUserRequestName);
   if (index < 0) return true;
-  TEvent_EnterUserParams data{list->GetObject(index), Connection(), false};
-  SendEvent(GetAppEventList(), kEvEnterUserParams, &data);
-  if (!data.Result) return false;
+  if (!EnterUserParam(Connection(), GetReqProperty(list->GetObject(index)).ParamRec)) return false;
   merid->Requery();
   return true;
 }

@@ -39,15 +39,6 @@ struct TEvent_EditRequests {
   bool Changed = false;
 };
 
-// Let the user enter the parameters of a request (data:
-// TEvent_EnterUserParams); Result when the user confirmed.
-inline constexpr std::string_view kEvEnterUserParams = "L5VHQX83E";
-struct TEvent_EnterUserParams {
-  TObject* Request = nullptr;
-  TCustomConnection* Connection = nullptr;
-  bool Result = false;
-};
-
 // Start (Next false) or continue (Next true) the field search of a grid
 // (data: TEvent_GridFieldSearch).
 inline constexpr std::string_view kEvGridFieldSearch = "T4QY0BMN8";

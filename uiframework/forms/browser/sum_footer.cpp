@@ -12,7 +12,7 @@
 
 namespace {
 
-void default_CalcSumFields(void*, TComEvent&) { throw ENotImplemented(_SNotImplementedYet); }
+void default_CalcSumFields(void*, TComEvent&) { throw ENotImplemented(_SFunctionInProgress); }
 
 bool IsSummable(TField* Field) {
   ComPtr<IFieldSpec> spec;
@@ -78,7 +78,7 @@ void TCalcSumTableBrowser::CalcSums() {
                 ProcToEventHandler(&default_CalcSumFields));
   } catch (const ENotImplemented&) {
     FCalculating = false;
-    MessageBox(os::AnsiToOem(_SNotImplementedYet), kMbKindInformation | kMbOk);
+    MessageBox(os::AnsiToOem(_SFunctionInProgress), kMbKindInformation | kMbOk);
     FreeObject(this);
     return;
   } catch (...) {

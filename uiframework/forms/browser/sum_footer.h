@@ -11,6 +11,7 @@
 #include "platform/classes/persistent.h"
 #include "platform/rtl/exception.h"
 #include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/shell/shell_utils.h"
 
 class TGridFooter;
 class TTableBrowser;
@@ -24,7 +25,6 @@ struct TEvent_TableBrowser_CalcSumFields {
 };
 // The component's name in its browser: one footer per browser.
 inline constexpr char kSumFooterName[] = "FooterSum";
-inline constexpr char _SNotImplementedYet[] = "Эта функциональность сейчас находится в реализации";
 
 class ENotImplemented : public Exception {
   KALO_EXCEPTION(ENotImplemented, Exception)
@@ -45,7 +45,7 @@ class TCalcSumTableBrowser : public TComponent {
   const TFieldsSum& Sums() const { return FSums; }
   // Lists the grid's summable numeric columns and asks their sums. Frees
   // the component when no column qualifies, or when nobody computes sums
-  // (after telling the user _SNotImplementedYet); other failures pass on.
+  // (after telling the user _SFunctionInProgress); other failures pass on.
   void CalcSums();
 
  private:

@@ -15,6 +15,7 @@
 #include "platform/rtl/delegate.h"
 #include "platform/rtl/interface.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
+#include "uiframework/shell/shell_utils.h"
 
 class TAction;
 class TBasicAction;
@@ -22,7 +23,6 @@ class TCustomConnection;
 class TSActionList;
 class TSafeRef;
 
-inline constexpr char _SFunctionInProgress[] = "Эта функциональность сейчас находится в реализации";
 inline constexpr char kActionPrefix[] = "Action_";
 
 // (action name without "Action_") -> handled / enabled.

@@ -214,7 +214,7 @@ void TStdMainForm::hnd_Action_Execute(TComEvent& event) {
   } else if (suffix == "Login") {
     StartIdleLogin();
   } else {
-    Inform(_SNotImplementedYet);
+    Inform(_SFunctionInProgress);
   }
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/widgets/forms.h"
+#include "uiframework/shell/shell_utils.h"
 
 class QAction;
 class TCustomConnection;
@@ -36,7 +37,6 @@ inline constexpr char kMainMenuFrame[] = "{F2280FDB-DF64-474A-B454-5C8B23EE0736}
 
 inline constexpr char _SCloseProgramQuestion[] =
     "Вы действительно хотите завершить работу с программой?";
-inline constexpr char _SNotImplementedYet[] = "Эта функциональность сейчас находится в реализации";
 
 class TStdMainForm : public TForm {
   KALO_CLASS(TStdMainForm, TForm)

@@ -110,7 +110,7 @@ TEST_F(SumFooter, NothingIsAskedWithoutSummableColumnsAndNobodyAnsweringIsSaid) 
   browsertest::AddCard(db, 1);
   Open(&connection, "REGCARDS");
   browser->Action(tbcRecordCalcSum)->Execute();
-  EXPECT_EQ(shown, std::vector<std::string>{_SNotImplementedYet});
+  EXPECT_EQ(shown, std::vector<std::string>{_SFunctionInProgress});
   EXPECT_EQ(FooterOf(browser), nullptr);
 }
 

@@ -27,6 +27,7 @@
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/shell/enter_user_param.h"
 
 namespace {
 
@@ -278,25 +279,23 @@ TEST_F(TableBrowser, ConfirmedParametersOfTheUserRequestRereadTheList) {
   Open(&connection, "REGCARDS");
   auto* list = As<TDBTableDataSet>(browser->GetDataSet());
   static bool confirm = false;
-  static TObject* asked = nullptr;
-  const TComEventHandler enter = ProcToEventHandler([](void*, TComEvent& event) {
-    auto* data = static_cast<TEvent_EnterUserParams*>(event.Data);
-    asked = data->Request;
-    data->Result = confirm;
-    event.Handled = true;
-  });
-  InstallAppEventHandler(kEvEnterUserParams, enter);
+  static int asked = 0;
+  const TEnterUserParamProc saved = EnterUserParamProc;
+  EnterUserParamProc = [](TCustomConnection*, tIARecord*) {
+    ++asked;
+    return confirm;
+  };
   int reads = list->Reads;
   browser->Action(tbcChangeParameters)->Execute();
-  EXPECT_EQ(asked, nullptr) << "no such request: nothing to ask";
+  EXPECT_EQ(asked, 0) << "no such request: nothing to ask";
   AddReqStr(list, kUserRequestName, GetSelectStr("НОМЕР", slEqual, 1));
   browser->Action(tbcChangeParameters)->Execute();
-  EXPECT_NE(asked, nullptr);
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(list->Reads, reads) << "cancelled";
   confirm = true;
   browser->Action(tbcChangeParameters)->Execute();
   EXPECT_EQ(list->Reads, reads + 1);
-  RemoveAppEventHandler(kEvEnterUserParams, enter);
+  EnterUserParamProc = saved;
 }
 
 TEST_F(TableBrowser, TheIdleRefreshMarksTheDataSetWhileItRunsAlsoWhenItFails) {

@@ -64,7 +64,7 @@ class RowCommandGuard : public WidgetsTest {
     Refused().clear();
     Hints().clear();
     savedHint = ShowHintMessageProc;
-    ShowHintMessageProc = [](TObject*, const std::string& text, bool) { Hints().push_back(text); };
+    ShowHintMessageProc = [](TObject*, const std::string& text, int64_t) { Hints().push_back(text); };
     savedBox = MessageBoxWindowProc;
     MessageBoxWindowProc = [](const std::string&, int, int) { return kMbResultOk; };
   }
