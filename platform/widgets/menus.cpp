@@ -94,8 +94,10 @@ TMenuItem* TMenuItem::Find(const std::string& ACaption) const {
 
 void TMenuItem::SetCaption(const std::string& Value) {
   caption_ = Value;
-  qaction_->setSeparator(Value == "-");
-  qaction_->setText(ToQString(Value));
+  // A separator's text would show as a section title in some styles.
+  const bool separator = Value == "-";
+  qaction_->setSeparator(separator);
+  qaction_->setText(separator ? QString() : ToQString(Value));
 }
 
 void TMenuItem::SetChecked(bool Value) {
