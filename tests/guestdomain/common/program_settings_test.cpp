@@ -4,20 +4,13 @@
 
 #include "core/exceptions/exceptions.h"
 #include "dbui/settings/ks_settings.h"
-#include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/settings_schema.h"
 
 namespace {
 
-void DescribeSettings(TSchemaDef* d) {
-  auto field = dbtest::FieldAdder(d);
-  TSubSchema* settings = dbtest::AddTable(d, kSettingsTable, "Настройки", kSubKindEngine);
-  dbtest::Use(settings, field(kSettingsKeyField, indASCII, 40), kSfMain | kSfUnique);
-  dbtest::Use(settings, field(kSettingsValueField, indASCII, 100), kSfData);
-}
-
 TEST(ProgramSettingsTest, ReadOncePerSession) {
-  EngineConnection db(DescribeSettings);
+  EngineConnection db(DescribeSettingsTable);
   TMeridDB_Connection* c = db.Connection();
   TProgramSettingsRec s;
   ASSERT_TRUE(TryGetProgramSettings(c, s));
@@ -52,7 +45,7 @@ TEST(ProgramSettingsTest, NoConnectionOrNoSession) {
   TProgramSettingsRec s;
   EXPECT_FALSE(TryGetProgramSettings(nullptr, s));
   EXPECT_THROW(GetProgramSettings(nullptr), ESContractViolated);
-  EngineConnection db(DescribeSettings);
+  EngineConnection db(DescribeSettingsTable);
   Owned<TMeridDB_Connection> idle = db.NewConnection("HOTEL");
   EXPECT_FALSE(TryGetProgramSettings(idle.get(), s));
 }
