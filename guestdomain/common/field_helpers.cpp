@@ -13,9 +13,9 @@
 namespace {
 
 // Stamps and resource bookkeeping that a copy must make afresh (exact names).
-constexpr const char* kTechnicalFields[] = {
-    "ДатаИзмен.", "ВремяИзмен", "Ответств.", "ДатаПост.", "ВремяПост.", "КтоВвел",
-    "N файла",    "Размер",     "Нач.Данных", "СохрРазмер", "CRCресурса"};
+constexpr const char* kTechnicalFields[] = {"ДатаИзмен.", "ВремяИзмен", "Ответств.", "ДатаПост.",
+                                            "ВремяПост.", "КтоВвел",    "N файла",   "Размер",
+                                            "Нач.Данных", "СохрРазмер", "CRCресурса"};
 
 bool IsTechnical(const std::string& Name) {
   return std::find(std::begin(kTechnicalFields), std::end(kTechnicalFields), Name) !=
