@@ -53,10 +53,27 @@ void ConvertThroughTemp(const std::string& Source, const std::string& Target,
   os::CurrentFileSystem()->SyncDir(ParentOf(Target));
 }
 
-void WriteText(os::File& out, const std::string& text) {
-  size_t done = 0;
-  Check(out.Write(text.data(), text.size(), &done));
-}
+// Appends to the temporary file and starts the device writes of every
+// finished stretch, so the final sync of a large file waits for little.
+class Output {
+ public:
+  explicit Output(os::File& file) : file_(file) {}
+  void Write(const std::string& text) {
+    size_t done = 0;
+    Check(file_.Write(text.data(), text.size(), &done));
+    written_ += text.size();
+    if (written_ - started_ >= kWritebackStretch) {
+      file_.StartWriteback(started_, written_ - started_);
+      started_ = written_;
+    }
+  }
+
+ private:
+  static constexpr uint64_t kWritebackStretch = 4u << 20;
+  os::File& file_;
+  uint64_t written_ = 0;
+  uint64_t started_ = 0;
+};
 
 // The class of each byte in Base64 text.
 enum class CharKind : uint8_t { kOther, kDigit, kPad, kSpace };
@@ -124,7 +141,8 @@ std::string Base64TempFileName(const std::string& Target, const std::string& Tem
 
 void FileToBase64(const std::string& Source, const std::string& Target,
                   const std::string& TempDir) {
-  ConvertThroughTemp(Source, Target, TempDir, [](os::File& in, os::File& out) {
+  ConvertThroughTemp(Source, Target, TempDir, [](os::File& in, os::File& file) {
+    Output out(file);
     std::string plain(kPlainBlock, '\0');
     std::string text;
     for (;;) {
@@ -132,14 +150,15 @@ void FileToBase64(const std::string& Source, const std::string& Target,
       Check(in.Read(plain.data(), plain.size(), &got));
       if (got == 0) break;
       Base64Encode(std::string_view(plain.data(), got), text, kBase64NoLineBreaks);
-      WriteText(out, text);
+      out.Write(text);
     }
   });
 }
 
 void FileFromBase64(const std::string& Source, const std::string& Target,
                     const std::string& TempDir) {
-  ConvertThroughTemp(Source, Target, TempDir, [&Source](os::File& in, os::File& out) {
+  ConvertThroughTemp(Source, Target, TempDir, [&Source](os::File& in, os::File& file) {
+    Output out(file);
     const auto notBase64 = [&Source] {
       return EError(Format("Файл %s не является текстом Base64.", Source.c_str()));
     };
@@ -152,7 +171,7 @@ void FileFromBase64(const std::string& Source, const std::string& Target,
       if (got == 0) break;
       if (!groups.Add(text.data(), got)) throw notBase64();
       Base64Decode(groups.TakeGroups(), plain);
-      WriteText(out, plain);
+      out.Write(plain);
     }
     if (!groups.Complete()) throw notBase64();
   });
