@@ -36,24 +36,27 @@ const std::string& Text() {
   return text;
 }
 
+// Removes its folder when the program ends.
+struct RemoveFolder {
+  std::string path;
+  ~RemoveFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 // A folder of the benchmark's own with the source files written once.
 const std::string& Folder() {
   static const std::string folder = [] {
     char pattern[] = "/tmp/kalo-bench-XXXXXX";
     const std::string dir = mkdtemp(pattern);
+    static const RemoveFolder remove{dir};
     std::ofstream(dir + "/plain.bin", std::ios::binary) << Plain();
     std::ofstream(dir + "/text.b64", std::ios::binary) << Text();
     return dir;
   }();
   return folder;
 }
-
-struct RemoveFolder {
-  ~RemoveFolder() {
-    std::error_code ignored;
-    if (!Folder().empty()) std::filesystem::remove_all(Folder(), ignored);
-  }
-};
 
 void BM_FileToBase64(benchmark::State& state) {
   Folder();  // made before the clock runs
@@ -104,7 +107,5 @@ BENCHMARK(BM_Base64DecodeInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileFromBase64)->Unit(benchmark::kMillisecond);
 KALO_RATIO("file_to_base64_vs_encode_in_memory", "BM_FileToBase64", "BM_Base64EncodeInMemory");
 KALO_RATIO("file_from_base64_vs_decode_in_memory", "BM_FileFromBase64", "BM_Base64DecodeInMemory");
-
-const RemoveFolder kRemoveFolder;
 
 }  // namespace
