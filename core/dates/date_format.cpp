@@ -99,17 +99,6 @@ void ReadDMY(const std::string& fmt, const std::string& text, int& d, int& m, in
   if (ReadNumber(fmt, text, 'y', y) == ReadResult::kBad) y = -1;
 }
 
-std::string GenitiveMonthName(int month) {
-  if (month < 1 || month > 12) return std::string();
-  std::string name = LongMonthNames[month - 1];
-  if (name.back() == 'т') {
-    name += 'а';
-  } else {
-    name.back() = 'я';
-  }
-  return name;
-}
-
 }  // namespace
 
 std::string DateToDateString(const std::string& fmt, SDate date, bool showNull) {
@@ -161,6 +150,17 @@ SDate DateStringToDate(const std::string& fmt, const std::string& text) {
   } catch (const EInvalidDate&) {
     return kInvalidSDate;
   }
+}
+
+std::string GenitiveMonthName(int month) {
+  if (month < 1 || month > 12) return std::string();
+  std::string name = LongMonthNames[month - 1];
+  if (name.back() == 'т') {
+    name += 'а';
+  } else {
+    name.back() = 'я';
+  }
+  return name;
 }
 
 std::string FullDate(SDate date) {

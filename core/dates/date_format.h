@@ -27,6 +27,8 @@ extern char TimeSeparator;
 
 // Nominative month names, index 0 = January.
 extern const char* const LongMonthNames[12];
+// The month's name in the genitive ("января"); "" outside 1..12.
+std::string GenitiveMonthName(int month);
 
 // The date in the format. 65535, or 0 when `showNull` is false, gives the
 // format with every d, m, y letter (either case) blanked.

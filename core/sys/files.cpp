@@ -183,6 +183,17 @@ void CopyFileE(const std::string& src, const std::string& dst, bool failIfExists
   }
 }
 
+namespace {
+
+[[noreturn]] void RaiseRenameFailed(int err, const std::string& oldName,
+                                    const std::string& newName) {
+  os::SetLastError(err);
+  throw Exception(
+      Format("Не удалось переименовать файл %s в %s.", oldName.c_str(), newName.c_str()));
+}
+
+}  // namespace
+
 void RenameFileE(const std::string& oldName, const std::string& newName) {
   int err = Fs().Rename(oldName, newName, false);
   if (err == EXDEV) {
@@ -190,9 +201,10 @@ void RenameFileE(const std::string& oldName, const std::string& newName) {
     err = os::CopyFile(Fs(), oldName, newName, true);
     if (err == 0) err = Fs().Unlink(oldName);
   }
-  if (err != 0) {
-    os::SetLastError(err);
-    throw Exception(
-        Format("Не удалось переименовать файл %s в %s.", oldName.c_str(), newName.c_str()));
-  }
+  if (err != 0) RaiseRenameFailed(err, oldName, newName);
+}
+
+void ReplaceFileE(const std::string& oldName, const std::string& newName) {
+  const int err = Fs().Rename(oldName, newName, true);
+  if (err != 0) RaiseRenameFailed(err, oldName, newName);
 }

@@ -90,3 +90,7 @@ void CopyFileE(const std::string& src, const std::string& dst, bool failIfExists
 // the file is copied and the original deleted.
 // Failure: "Не удалось переименовать файл %s в %s."
 void RenameFileE(const std::string& oldName, const std::string& newName);
+// Puts a file in place of newName in one step (both on one file system), so
+// that newName is the old file or the new one at every moment. Failure: the
+// text of RenameFileE.
+void ReplaceFileE(const std::string& oldName, const std::string& newName);

@@ -12,7 +12,6 @@
 #include "descriptions/schema/schema_def.h"
 #include "lib/progress/status_line.h"
 #include "platform/os/codepage.h"
-#include "platform/os/local_clock.h"
 #include "platform/os/ticks.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
@@ -35,13 +34,7 @@ void Beep() {
 }
 
 // The local time `seconds` from now as "hh:mm".
-std::string LocalTimeIn(int seconds) {
-  const os::LocalDateTime now = os::LocalNow();
-  TDateTime date = 0, time = 0;
-  TryEncodeDate(now.year, now.month, now.day, date);
-  TryEncodeTime(now.hour, now.minute, now.second, 0, time);
-  return FormatDateTime("hh:nn", date + time + seconds / 86400.0);
-}
+std::string LocalTimeIn(int seconds) { return FormatDateTime("hh:nn", Now() + seconds / 86400.0); }
 
 }  // namespace
 

@@ -53,6 +53,10 @@ class File {
   virtual int Truncate(uint64_t size) = 0;
   // Makes every write done so far durable (data and size).
   virtual int Sync() = 0;
+  // Starts writing the range's data to the device without waiting, so that
+  // a long file written in one go leaves little for its final Sync. Promises
+  // nothing about durability; a layer without it does nothing (the default).
+  virtual int StartWriteback(uint64_t /*offset*/, uint64_t /*length*/) { return 0; }
   // Closes; further calls fail with EBADF. Releases the file's locks.
   virtual int Close() = 0;
   // The descriptor for locks (lock.h) and mappings (mmap); -1 when closed.

@@ -133,4 +133,20 @@ int ReleaseShareMode(int fd) {
   return Fcntl(fd, F_OFD_SETLK, &fl);
 }
 
+int TestOtherOpens(int fd, bool* inUse) {
+  *inUse = false;
+  // A write lease is granted only while no other descriptor has the file
+  // open; it is given back at once, so no one is ever notified of a break.
+  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return 0;
+  }
+  const int err = errno;
+  if (err == EAGAIN || err == EBUSY) {
+    *inUse = true;
+    return 0;
+  }
+  return err;
+}
+
 }  // namespace os

@@ -72,4 +72,12 @@ int ReleaseShareMode(int fd);
 // *inUse := another open file description keeps a share mode on the file.
 int TestShareMode(int fd, bool* inUse);
 
+// *inUse := another descriptor (of any process, or another open of this
+// one) has the file open, whether or not it took a lock or share mode: for
+// files that outside programs may still be writing. Asked with a write lease
+// that is given back at once. Only the file's owner may ask, and only on
+// local file systems: elsewhere the error of the lease (EACCES, EINVAL, ...)
+// is returned and nothing is known.
+int TestOtherOpens(int fd, bool* inUse);
+
 }  // namespace os

@@ -68,6 +68,11 @@ class PosixFile : public File {
     if (fd_ < 0) return EBADF;
     return ::fsync(fd_) == 0 ? 0 : errno;
   }
+  int StartWriteback(uint64_t offset, uint64_t length) override {
+    if (fd_ < 0) return EBADF;
+    return ::sync_file_range(fd_, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE) == 0 ? 0
+                                                                                            : errno;
+  }
   int Close() override {
     if (fd_ < 0) return EBADF;
     int fd = fd_;

@@ -147,6 +147,14 @@ void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec) {
   hour = static_cast<int>(ms / 3600000);
 }
 
+TDateTime Now() {
+  const os::LocalDateTime t = os::LocalNow();
+  TDateTime date = 0, time = 0;
+  TryEncodeDate(t.year, t.month, t.day, date);
+  TryEncodeTime(t.hour, t.minute, t.second, t.millisecond, time);
+  return date + time;
+}
+
 std::string DateToStr(TDateTime value) { return FormatDateTime("dd.mm.yyyy", value); }
 
 std::string TimeToStr(TDateTime value) { return FormatDateTime("h:nn:ss", value); }

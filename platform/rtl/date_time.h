@@ -37,6 +37,9 @@ inline constexpr char kShortTimeFormat[] = "hh:mm";
 
 // "dd.mm.yyyy", "h:nn:ss", and the date followed by " h:nn:ss" when the
 // value has a time of day.
+// The local date and time now (milliseconds included).
+TDateTime Now();
+
 std::string DateToStr(TDateTime value);
 std::string TimeToStr(TDateTime value);
 std::string DateTimeToStr(TDateTime value);

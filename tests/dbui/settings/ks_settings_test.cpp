@@ -6,17 +6,10 @@
 
 #include "core/dates/date_format.h"
 #include "dbui/datasets/mdb_table.h"
-#include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/settings_schema.h"
 
 namespace {
-
-void DescribeSettings(TSchemaDef* d) {
-  auto field = dbtest::FieldAdder(d);
-  TSubSchema* settings = dbtest::AddTable(d, kSettingsTable, "Настройки", kSubKindEngine);
-  dbtest::Use(settings, field(kSettingsKeyField, indASCII, 40), kSfMain | kSfUnique);
-  dbtest::Use(settings, field(kSettingsValueField, indASCII, 100), kSfData);
-}
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -27,7 +20,7 @@ class SettingsTest : public ::testing::Test {
     for (t->First(); !t->Eof(); t->Next()) ++n;
     return n;
   }
-  EngineConnection db_{DescribeSettings};
+  EngineConnection db_{DescribeSettingsTable};
 };
 
 TEST_F(SettingsTest, BlankValueDeletesAndBlanksAreKeptButTrimmedOnRead) {

@@ -4,7 +4,6 @@
 #include "core/bus/event.h"
 #include "core/idle/idle.h"
 #include "lib/log/log_print.h"
-#include "platform/os/local_clock.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
@@ -12,14 +11,6 @@
 #include "uiframework/shell/authorization.h"
 
 namespace {
-
-TDateTime Now() {
-  const os::LocalDateTime t = os::LocalNow();
-  TDateTime date = 0, time = 0;
-  TryEncodeDate(t.year, t.month, t.day, date);
-  TryEncodeTime(t.hour, t.minute, t.second, t.millisecond, time);
-  return date + time;
-}
 
 // Lives on the main form until it is freed.
 class TAppCloseHelper : public TSBaseClass {

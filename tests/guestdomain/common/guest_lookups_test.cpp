@@ -1,0 +1,203 @@
+#include "guestdomain/common/guest_lookups.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "dbui/datasets/mdb_table.h"
+#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/support/engine_connection.h"
+
+namespace {
+
+// The guest dictionaries with only the fields the look-ups read.
+void DescribeDictionaries(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  auto* person = field("КодЛица", indLongInt, 11);
+  auto* state = field("КодГос-ва", indLongInt, 11);
+  auto* entry = field("КодВъезда", indByte, 3);
+  auto* group = field("КодГруппы", indLongInt, 11);
+  auto* document = field("КодДокум", indLongInt, 11);
+  auto* expiry = field("СрокДейств", indDate, 10);
+  auto* docType = field("КодВидДок", indByte, 3);
+  auto* district = field("КодГрРайон", indLongInt, 11);
+  auto* okato = field("ОКАТО", indASCII, 11);
+  auto* aoid = field("AOID", indASCII, 36);
+  auto* region = field("REGIONCODE", indASCII, 2);
+  auto* actual = field("КодАктОбкт", indByte, 3);
+  auto* level = field("КодУровИер", indByte, 3);
+  auto* updated = field("UPDATEDATE", indDate, 10);
+  auto* started = field("STARTDATE", indDate, 10);
+  auto table = [&](const char* name, std::initializer_list<tpSchemaField*> fields) {
+    TSubSchema* t = dbtest::AddTable(d, name, name, kSubKindEngine);
+    uint32_t flags = kSfMain;
+    for (tpSchemaField* f : fields) {
+      dbtest::Use(t, f, flags);
+      flags = kSfData;
+    }
+  };
+  table("PERSON", {person, state});
+  table("S_STATE", {state, entry});
+  table("GR_STATE", {state, group});
+  table("DOCUMENT", {document, expiry});
+  table("GR_DOC", {docType, group});
+  table("S_DISTR", {district, okato});
+  table("ADDROBJ", {aoid, region, actual, level, updated, started});
+}
+
+TDateTime Day(int y, int m, int d) {
+  TDateTime date = 0;
+  TryEncodeDate(y, m, d, date);
+  return date;
+}
+
+class GuestLookups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Add("PERSON", {{"КодЛица", 1}, {"КодГос-ва", 112}});  // near abroad, visa-free
+    Add("PERSON", {{"КодЛица", 2}, {"КодГос-ва", 156}});  // visa regime
+    Add("PERSON", {{"КодЛица", 3}});                      // state not filled
+    Add("PERSON", {{"КодЛица", 4}, {"КодГос-ва", 999}});  // state not in S_STATE
+    Add("S_STATE", {{"КодГос-ва", 112}, {"КодВъезда", 2}});
+    Add("S_STATE", {{"КодГос-ва", 156}, {"КодВъезда", 1}});
+    Add("GR_STATE", {{"КодГос-ва", 112}, {"КодГруппы", 41}});
+    Add("GR_STATE", {{"КодГос-ва", 156}, {"КодГруппы", 40}});
+    Add("DOCUMENT", {{"КодДокум", 10}, {"СрокДейств", Day(2030, 5, 1)}});
+    Add("DOCUMENT", {{"КодДокум", 11}});
+    Add("GR_DOC", {{"КодВидДок", 21}, {"КодГруппы", 4}});
+    Add("GR_DOC", {{"КодВидДок", 2}, {"КодГруппы", 3}});
+    Add("S_DISTR", {{"КодГрРайон", 5}, {"ОКАТО", "45 286"}});
+    Add("S_DISTR", {{"КодГрРайон", 6}, {"ОКАТО", "     "}});
+    const TDateTime y2019 = Day(2019, 1, 1), y2020 = Day(2020, 1, 1);
+    Region("town", "77", 1, 4, y2020, y2020);
+    Region("old-region", "77", 1, 1, y2019, y2020);
+    Region("region-early", "77", 1, 1, y2020, y2019);
+    Region("region", "77", 1, 1, y2020, y2020);
+    Region("historic", "77", 0, 1, Day(2021, 1, 1), y2020);
+    Region("other", "50", 1, 1, Day(2022, 1, 1), y2020);
+    Region("lonely-town", "99", 1, 4, y2020, y2020);
+  }
+  void Add(const char* table, std::initializer_list<std::pair<const char*, Variant>> values) {
+    Owned<TMeridDB_Table> t(db_.Connection()->OpenDataSet(table, true));
+    t->Append();
+    for (const auto& [name, value] : values) t->FieldByName(name)->SetAsVariant(value);
+    t->Post();
+  }
+  void Region(const char* aoid, const char* code, int actual, int level, TDateTime updated,
+              TDateTime started) {
+    Add("ADDROBJ", {{"AOID", aoid},
+                    {"REGIONCODE", code},
+                    {"КодАктОбкт", actual},
+                    {"КодУровИер", level},
+                    {"UPDATEDATE", updated},
+                    {"STARTDATE", started}});
+  }
+  TCustomConnection* C() { return db_.Connection(); }
+  EngineConnection db_{DescribeDictionaries};
+};
+
+TEST_F(GuestLookups, OneTableOfLookUps) {
+  struct Case {
+    const char* what;
+    std::function<std::string(TCustomConnection*)> run;
+    std::string expected;
+  };
+  auto text = [](bool b) { return std::string(b ? "true" : "false"); };
+  const std::vector<Case> cases = {
+      {"state of person 1",
+       [](TCustomConnection* c) { return std::to_string(GetStateByPersonCode(c, 1)); }, "112"},
+      {"state not filled",
+       [](TCustomConnection* c) { return std::to_string(GetStateByPersonCode(c, 3)); }, "0"},
+      {"no such person",
+       [](TCustomConnection* c) { return std::to_string(GetStateByPersonCode(c, 77)); }, "0"},
+      {"near abroad person", [&](TCustomConnection* c) { return text(IsNearAbroadPerson(c, 1)); },
+       "true"},
+      {"far abroad person", [&](TCustomConnection* c) { return text(IsNearAbroadPerson(c, 2)); },
+       "false"},
+      {"person without state", [&](TCustomConnection* c) { return text(IsNearAbroadPerson(c, 3)); },
+       "false"},
+      {"near abroad state", [&](TCustomConnection* c) { return text(IsNearAbroadCountry(c, 112)); },
+       "true"},
+      {"visa regime", [&](TCustomConnection* c) { return text(IsEntryKindVisa(c, 156)); }, "true"},
+      {"visa-free", [&](TCustomConnection* c) { return text(IsEntryKindVisa(c, 112)); }, "false"},
+      {"unknown state", [&](TCustomConnection* c) { return text(IsEntryKindVisa(c, 999)); },
+       "false"},
+      {"entry kind of person 2",
+       [](TCustomConnection* c) {
+         Variant v;
+         GetStateEntryKindByPersonCode(c, 2, v);
+         return v.IsNull() ? std::string("null") : std::to_string(v.ToInteger());
+       },
+       "1"},
+      {"entry kind, state missing",
+       [](TCustomConnection* c) {
+         Variant v = 5;
+         GetStateEntryKindByPersonCode(c, 4, v);
+         return std::string(v.IsNull() ? "null" : "value");
+       },
+       "null"},
+      {"expiry",
+       [](TCustomConnection* c) {
+         TDateTime d = 0;
+         return TryGetDocumentExpirationDate(c, 10, d) ? FormatDateTime("dd.mm.yyyy", d)
+                                                       : std::string("none");
+       },
+       "01.05.2030"},
+      {"expiry empty",
+       [](TCustomConnection* c) {
+         TDateTime d = 0;
+         return std::string(TryGetDocumentExpirationDate(c, 11, d) ? "some" : "none");
+       },
+       "none"},
+      {"type in group", [&](TCustomConnection* c) { return text(IsDocumentTypeInGroup(c, 21, 4)); },
+       "true"},
+      {"type in other group",
+       [&](TCustomConnection* c) { return text(IsDocumentTypeInGroup(c, 2, 4)); }, "false"},
+      {"OKATO",
+       [](TCustomConnection* c) {
+         std::string s = "x";
+         GetDistrictOKATO(c, 5, s);
+         return s;
+       },
+       "45 286"},
+      {"OKATO of blanks",
+       [](TCustomConnection* c) {
+         std::string s = "x";
+         GetDistrictOKATO(c, 6, s);
+         return s;
+       },
+       ""},
+      {"OKATO of no district",
+       [](TCustomConnection* c) {
+         std::string s = "x";
+         GetDistrictOKATO(c, 7, s);
+         return s;
+       },
+       ""},
+      {"region of a town",
+       [](TCustomConnection* c) {
+         std::string s = "x";
+         GetActualRegionByTown(c, "town", s);
+         return s;
+       },
+       "region"},
+      {"town without region",
+       [](TCustomConnection* c) {
+         std::string s = "x";
+         GetActualRegionByTown(c, "lonely-town", s);
+         return s;
+       },
+       ""},
+      {"unknown town",
+       [](TCustomConnection* c) {
+         std::string s = "x";
+         GetActualRegionByTown(c, "nowhere", s);
+         return s;
+       },
+       ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.run(C()), c.expected) << c.what;
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "guestdomain/forms/desktop_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "core/bus/bus.h"
+#include "core/sys/identity.h"
+#include "platform/classes/handle_stream.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/widgets/comctrls.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/shell/desktop_test_factory.h"
+#include "uiframework/forms/controls/spage_control.h"
+#include "uiframework/forms/shell/desktops.h"
+#include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/input/data_utils.h"
+
+namespace {
+
+class DesktopFileTest : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    main_ = MakeOwned<TForm>();
+    main_->SetBounds(0, 0, 640, 420);
+    auto* pages = new TSPageControl(main_.get());
+    pages->SetParent(main_.get());
+    pages->SetAlign(alClient);
+    container_ = MakeOwned<TMultiTabbedDesktopsContainer>(pages);
+    InstallAppEventHandler(kEvGetDesktopsContainer, Container());
+    InstallAppEventHandler(kEvGetStorageDir, Storage());
+    main_->Show();
+  }
+  void TearDown() override {
+    RemoveAppEventHandler(kEvGetStorageDir, Storage());
+    RemoveAppEventHandler(kEvGetDesktopsContainer, Container());
+    container_.reset();
+    main_.reset();
+  }
+  TComEventHandler Container() {
+    return TComEventHandler::Bind<&DesktopFileTest::hnd_Container>(this);
+  }
+  TComEventHandler Storage() { return TComEventHandler::Bind<&DesktopFileTest::hnd_Storage>(this); }
+  void hnd_Container(TComEvent& e) {
+    *static_cast<TDesktopsContainer**>(e.Data) = container_.get();
+    e.Handled = true;
+  }
+  void hnd_Storage(TComEvent& e) {
+    auto* data = static_cast<TEvent_GetStorageDir*>(e.Data);
+    kinds_ += data->Kind + ";";
+    data->Dir = dir_.path();
+    e.Handled = true;
+  }
+
+  TempDir dir_;
+  std::string kinds_;
+  Owned<TForm> main_;
+  Owned<TMultiTabbedDesktopsContainer> container_;
+};
+
+TEST_F(DesktopFileTest, OpensASavedDesktopOfTheStorageFolderOnANewDesktop) {
+  PlaceOnNewDesktop(NewPlainForm(main_.get(), "Guests", "Гости"), "Приём");
+  auto* desk = static_cast<TDockingDesktop*>(container_->GetActiveDesktop());
+  {
+    TFileStream file(dir_ / "приём.wds", fmCreate);
+    desk->SaveToFileStream(&file);
+  }
+  desk->Free();
+  TDesktop* loaded = LoadNewDesktopFromFile(nullptr, "приём.wds", "Заезд");
+  EXPECT_EQ(kinds_, "WDS;");
+  EXPECT_EQ(loaded->Title(), "Заезд");
+  EXPECT_EQ(loaded->FileName(), dir_ / "приём.wds");
+  ASSERT_EQ(loaded->GetWindowCount(), 1);
+  EXPECT_EQ(loaded->GetWindows()[0]->Caption(), "Гости");
+  EXPECT_THROW(LoadNewDesktopFromFile(nullptr, "нет.wds", ""), EFOpenError);
+  EXPECT_EQ(container_->GetDesktopCount(), 1);
+}
+
+}  // namespace
