@@ -17,6 +17,7 @@
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
@@ -27,13 +28,6 @@ namespace {
 // The demo database made from the description in resources/, with users.
 class DemoUsers : public ::testing::Test {
  protected:
-  // The folder of a database made from the demo description.
-  static std::string DemoRoot(const TempDir& dir) {
-    std::filesystem::create_directories(dir.path() + "/db");
-    std::filesystem::copy_file(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST",
-                               dir.path() + "/db/HOTEL.KST");
-    return dir.path();
-  }
   void TearDown() override {
     // The process-wide user state of a login.
     UserAccessLevel = 0;
