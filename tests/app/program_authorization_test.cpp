@@ -158,15 +158,16 @@ TEST_F(DemoUsers, ARoleIsMadeOfElementaryRightsOrOfSubroles) {
 TEST(RightsModelTables, SupportNeedsAllSeventeenAndChangesAreAllowedInTheEditedOnes) {
   Owned<TSchemaDef> schema = ksttest::BuildDemoSchema();
   EXPECT_FALSE(IsAuthorizationSupported(schema.get()));
-  for (const char* name :
-       {"RTALGS", "RTATOBSB", "RTATTR", "RTOBJ", "RTOBJALG", "RTOBJDSK", "RTOBJSBJ", "RTOBJTAB",
-        "RTOBJTYP", "RTROLDEV", "RTROLES", "RTROLETP", "RTROLUSE", "RTRTOBJ", "RTSUBJ"}) {
+  // The demo has the roles, subjects and objects already.
+  for (const char* name : {"RTALGS", "RTATOBSB", "RTATTR", "RTOBJALG", "RTOBJDSK", "RTOBJSBJ",
+                           "RTOBJTAB", "RTOBJTYP", "RTROLDEV", "RTROLETP", "RTROLUSE"}) {
     EXPECT_FALSE(IsAuthorizationSupported(schema.get())) << name;
     ksttest::demo::AddTable(schema.get(), name, name, kSubKindEngine)->PutSubFlag(0);
   }
   EXPECT_TRUE(IsAuthorizationSupported(schema.get()));
 
   schema->FindSubSchemaAddr("RTELRIGT")->PutSubFlag(0);
+  schema->FindSubSchemaAddr("RTOBJ")->PutSubFlag(0);
   AllowChangeAuthorizationTables(schema.get());
   EXPECT_EQ(schema->FindSubSchemaAddr("RTELRIGT")->GetSubFlag() & 7, 7);
   EXPECT_EQ(schema->FindSubSchemaAddr("RTOBJ")->GetSubFlag() & 7, 7);
