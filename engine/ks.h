@@ -632,6 +632,11 @@ int32_t ksIsResultObsolete(tKsResult result);
 // result of the same table; nil: a fresh one). -5 for nil, -6 for another
 // kind, -37 for a base of another table.
 int16_t ksSyncResults(tKsResult& out, tKsResult base, tKsResult result);
+// Brings `result` (a set in memory) in place up to this station's own
+// writes inside its open transaction on the table, adding record `added`
+// (0: none); 1 when done, 0 when ksSyncResults is needed instead, -44 for
+// `added` outside the table.
+int32_t ksAdvanceResults(tKsResult result, int32_t added);
 // handle := the version of record `recNo` as of `result`'s snapshot (nil:
 // now).
 int16_t ksHandleFromRecNo(tKsResult result, tKsTable table, int32_t recNo, int32_t& handle);

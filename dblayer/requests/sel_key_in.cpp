@@ -1,23 +1,21 @@
 #include "dblayer/requests/sel_key_in.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/exceptions/exceptions.h"
-#include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/join_acc.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/sort_scan.h"
 #include "dblayer/startup/crc_maker.h"
-#include "dblayer/startup/table_files.h"
-#include "dblayer/startup/temp_tab.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/tab_select1.h"
 #include "descriptions/schema/sub_schema.h"
-#include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
-#include "platform/rtl/logging.h"
 
 namespace {
 
@@ -40,9 +38,10 @@ void CheckList(TTabSelect1* table, const tFieldList* list, tIARecord* linked) {
     const auto f = static_cast<int16_t>(record == own ? n : n - count);
     if (f <= 0 || f > record->FieldNum()) Refuse(std::string(kPrefix) + "неверный номер поля");
     if (record->FieldLen(f) > 256) {
-      Refuse(Format("Поле %s таблицы %s: запрещено выполнять проекцию по группе полей для поля "
-                    "дины более 256.",
-                    record->FieldSelfName(f).c_str(), record->DataFName().c_str()));
+      Refuse(
+          Format("Поле %s таблицы %s: запрещено выполнять проекцию по группе полей для поля "
+                 "дины более 256.",
+                 record->FieldSelfName(f).c_str(), record->DataFName().c_str()));
     }
   }
 }
@@ -61,12 +60,13 @@ void OpenLinked(TTabSelect1* table, const tTransferInfo* path, Linked& linked) {
   if (path->Count() != 2 || path->Items[1].Table == nullptr || db == nullptr) {
     Refuse(std::string(kPrefix) + "неверное поле связи");
   }
-  linked.table = dynamic_cast<TTabSelect1*>(db->GetSubNotVirtTable(mdbapi::GetName(path->Items[1].Table)));
+  linked.table =
+      dynamic_cast<TTabSelect1*>(db->GetSubNotVirtTable(mdbapi::GetName(path->Items[1].Table)));
   if (linked.table == nullptr) Refuse(std::string(kPrefix) + "некорректная таблица");
   linked.ownField = path->Items[0].DstField;
   linked.linkedField = path->Items[1].SrcField;
-  if (linked.ownField < 1 || linked.ownField > table->OwnPIRec()->FieldNum() || linked.linkedField < 1 ||
-      linked.linkedField > linked.table->OwnPIRec()->FieldNum()) {
+  if (linked.ownField < 1 || linked.ownField > table->OwnPIRec()->FieldNum() ||
+      linked.linkedField < 1 || linked.linkedField > linked.table->OwnPIRec()->FieldNum()) {
     Refuse(std::string(kPrefix) + "неверное поле связи");
   }
 }
@@ -74,7 +74,8 @@ void OpenLinked(TTabSelect1* table, const tTransferInfo* path, Linked& linked) {
 bool SameForTransfer(tIARecord* a, int16_t fa, tIARecord* b, int16_t fb) {
   const DataType type = a->FieldType(fa);
   if (type != b->FieldType(fb)) return false;
-  const bool sized = type == indASCII || type == indCode || type == indBinary || type == indRecordId;
+  const bool sized =
+      type == indASCII || type == indCode || type == indBinary || type == indRecordId;
   return !sized || a->FieldLen(fa) == b->FieldLen(fb);
 }
 
@@ -85,88 +86,53 @@ void MakeTableEmpty(TTabSelect1* table) {
   table->ChangeResetClearBCB(empty);
 }
 
-// One temporary check-sum table: its description, the names of its fields
-// "F1" (the sum) and "F2" (the record number), and a table object.
-struct CheckSumTable {
-  tASubd* db = nullptr;
-  TSubSchema* descr = nullptr;
-  std::string sum, number;
-  TTabSelect1* table = nullptr;
+// Each record of `side`'s selection as the check sum of its group values
+// and its record number, in the selection's order.
+using tCheckSums = std::vector<std::pair<uint32_t, int32_t>>;
 
-  void Make(tASubd* database) {
-    db = database;
-    descr = CreateTempSubSchemaEx(db);
-    if (descr == nullptr || descr->GetSubSchemaName().empty()) {
-      Refuse(std::string(kPrefix) + "не удалось создать временную таблицу");
-    }
-    sum = AddTempField(descr, "F1", "", indLongInt, 11, 11, 0x43000);
-    number = AddTempField(descr, "F2", "", indLongInt, 11, 11, 0x41000);
-    DeleteTable(true, descr);  // files a dead process may have left under the name
-    CreateTableE(descr);
-  }
-  // Closed, dropped and taken out of the schema; never raises.
-  ~CheckSumTable() {
-    LogFailureOf("удаление временной таблицы проекции", [this] {
-      if (table != nullptr) FreeObject(table);
-      table = nullptr;
-      if (descr != nullptr) DropSubSchema(descr, true);
-      for (const std::string& f : {sum, number}) {
-        if (!f.empty()) DropSchemaFieldEx(db, f);
-      }
-    });
-  }
-};
-
-// The rows of one side given to the batch loader: each row's check sum of
-// the group values and its record number.
-struct FillState {
-  tJoinResult* jr;
-  std::vector<tCrcWorkItem> items;
-  int16_t numberPosition;
-  int32_t row = 0;
-};
-
-bool NextCheckSum(char* row, uint16_t, void* data) {
-  auto* s = static_cast<FillState*>(data);
-  if (s->row >= s->jr->ItemsCount()) return false;
-  s->jr->ItemGet(++s->row);
-  uint32_t sum = 0;
-  DefaultCrcHandler(s->items, sum);
-  EncodeFixed32(row, sum);
-  EncodeFixed32(row + 4, static_cast<uint32_t>(s->jr->Record()->GetAsIntegerByNumber(s->numberPosition)));
-  return true;
-}
-
-void FillCheckSums(CheckSumTable& t, TTabSelect1* side, const tFieldList* list, bool yearFlag) {
+tCheckSums CheckSumsOf(TTabSelect1* side, const tFieldList* list, bool yearFlag) {
   Owned<tJoinResult> jr(GetJoinResult(side));
-  FillState state{jr.get(), {}, 0};
   std::vector<int16_t> positions;
   for (int16_t n : list->Fields) positions.push_back(jr->AddField(int16_t{0}, n, ""));
-  state.numberPosition = jr->AddField(int16_t{0}, int16_t{0}, "");
+  const int16_t numberPosition = jr->AddField(int16_t{0}, int16_t{0}, "");
   jr->OpenAccess();
   jr->SetAccessVirtualParms(1, 65520);
+  std::vector<tCrcWorkItem> items;
   for (size_t k = 0; k < positions.size(); ++k) {
     const bool year = yearFlag && k + 1 == positions.size();
-    state.items.push_back({jr->Record(), positions[k], year ? kCrcDateField : uint8_t{0}});
+    items.push_back({jr->Record(), positions[k], year ? kCrcDateField : uint8_t{0}});
   }
-  LoadRecords(t.db, t.descr, jr->ItemsCount(), &NextCheckSum, &state, false);
+  tCheckSums sums;
+  sums.reserve(static_cast<size_t>(std::max(jr->ItemsCount(), 0)));
+  for (int32_t n = 1; n <= jr->ItemsCount(); ++n) {
+    jr->ItemGet(n);
+    uint32_t sum = 0;
+    DefaultCrcHandler(items, sum);
+    sums.emplace_back(sum,
+                      static_cast<int32_t>(jr->Record()->GetAsIntegerByNumber(numberPosition)));
+  }
+  return sums;
 }
 
-// `side` := side AND the records whose numbers are the "F2" values of `t`.
-void RestrictBySums(TTabSelect1* side, CheckSumTable& t) {
+std::vector<uint32_t> SortedSums(const tCheckSums& sums) {
+  std::vector<uint32_t> sorted;
+  sorted.reserve(sums.size());
+  for (const auto& item : sums) sorted.push_back(item.first);
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
+// `side` := side AND its records whose check sum `partner` (sorted) has.
+void RestrictBySums(TTabSelect1* side, const tCheckSums& own,
+                    const std::vector<uint32_t>& partner) {
   tKsResult found = NewEmptySet(side->TableHandle());
-  {
-    tMabIncluder includer(&found);
-    Owned<tJoinResult> jr(GetJoinResult(t.table));
-    const int16_t at = jr->AddField(int16_t{0}, static_cast<int16_t>(mdbapi::FieldNum(t.table, t.number)), "");
-    jr->OpenAccess();
-    jr->SetAccessVirtualParms(1, 65520);
-    for (int32_t n = 1; n <= jr->ItemsCount(); ++n) {
-      jr->ItemGet(n);
-      includer.Include(static_cast<int32_t>(jr->Record()->GetAsIntegerByNumber(at)));
-    }
-  }
   try {
+    {
+      tMabIncluder includer(&found);
+      for (const auto& [sum, number] : own) {
+        if (std::binary_search(partner.begin(), partner.end(), sum)) includer.Include(number);
+      }
+    }
     RestrictTable(side, found);
   } catch (...) {
     ksClearResults(found);
@@ -175,24 +141,15 @@ void RestrictBySums(TTabSelect1* side, CheckSumTable& t) {
   ksClearResults(found);
 }
 
-// Both sides narrowed to the records whose check sums have a partner.
+// Both sides narrowed to the records whose check sums have a partner: a
+// cheap first cut (a few bytes a record, held in memory) before the exact
+// comparison of the scan.
 void PreRestrict(TTabSelect1* table, TTabSelect1* other, const tFieldList* list,
                  const tFieldList* otherList, bool yearFlag) {
-  tASubd* db = mdbapi::GetOwnDataBase(table);
-  CheckSumTable t1, t2;
-  t1.Make(db);
-  t2.Make(db);
-  FillCheckSums(t1, table, list, yearFlag);
-  FillCheckSums(t2, other, otherList, yearFlag);
-  t1.table = dynamic_cast<TTabSelect1*>(db->GetSubNotVirtTable(t1.descr->GetSubSchemaName()));
-  t2.table = dynamic_cast<TTabSelect1*>(db->GetSubNotVirtTable(t2.descr->GetSubSchemaName()));
-  if (t1.table == nullptr || t2.table == nullptr) {
-    Refuse(std::string(kPrefix) + "не удалось открыть временную таблицу");
-  }
-  t1.table->TransferPrim(opAnd, t2.sum, t1.sum, t2.table);
-  t2.table->TransferPrim(opAnd, t1.sum, t2.sum, t1.table);
-  RestrictBySums(table, t1);
-  RestrictBySums(other, t2);
+  const tCheckSums own = CheckSumsOf(table, list, yearFlag);
+  const tCheckSums theirs = CheckSumsOf(other, otherList, yearFlag);
+  RestrictBySums(table, own, SortedSums(theirs));
+  RestrictBySums(other, theirs, SortedSums(own));
 }
 
 }  // namespace
@@ -219,7 +176,8 @@ void TransferFields(TTabSelect1* table, TTabSelect1* other, const tFieldList* li
   const tTransferFields none;
   const tTransferFields& o = options != nullptr ? *options : none;
   if (table == nullptr || other == nullptr) Refuse(std::string(kPrefix) + "некорректная таблица");
-  if (list == nullptr || otherList == nullptr) Refuse(std::string(kPrefix) + "некорректный список полей");
+  if (list == nullptr || otherList == nullptr)
+    Refuse(std::string(kPrefix) + "некорректный список полей");
   if (list->Count() != otherList->Count()) {
     Refuse(std::string(kPrefix) + "разное количество полей в списках полей");
   }
@@ -284,15 +242,18 @@ void TransferFields(TTabSelect1* table, TTabSelect1* other, const tFieldList* li
   for (size_t k = 0; k < list->Fields.size(); ++k) {
     const int16_t n = list->Fields[k];
     src.push_back(n > ownCount && linked.table != nullptr
-                      ? scan.First()->GetFieldNo(linked.table->TableHandle(), static_cast<int16_t>(n - ownCount))
+                      ? scan.First()->GetFieldNo(linked.table->TableHandle(),
+                                                 static_cast<int16_t>(n - ownCount))
                       : scan.First()->GetFieldNo(table->TableHandle(), n));
     // A physically merged other table numbers its merged fields after its
     // own, where the merged result has a record number between.
     const int16_t m = otherList->Fields[k];
-    dst.push_back(b->Joined ? (m > otherCount ? m + 1 : m) : scan.Second()->GetFieldNo(b->TableHandle(), m));
+    dst.push_back(b->Joined ? (m > otherCount ? m + 1 : m)
+                            : scan.Second()->GetFieldNo(b->TableHandle(), m));
   }
   scan.AddCompareFields(src, dst);
-  scan.SetMabAndFizNum(HandlerOf(table), scan.First()->GetFieldNo(table->TableHandle(), int16_t{0}));
+  scan.SetMabAndFizNum(HandlerOf(table),
+                       scan.First()->GetFieldNo(table->TableHandle(), int16_t{0}));
   scan.Scan();
   RestrictTable(table, scan.Target());
 }

@@ -86,9 +86,8 @@ void GetAllRecBCB(tKsTable table, tKsResult& result) {
 }
 
 void GetEmptyBCB(tKsTable table, tKsResult& result) {
-  int32_t st = RetryOnFewHandles(table, [&] {
-    return ksCreateEmptyMAB(result, nullptr, 0, &table, 1, nullptr, 0, true);
-  });
+  int32_t st = RetryOnFewHandles(
+      table, [&] { return ksCreateEmptyMAB(result, nullptr, 0, &table, 1, nullptr, 0, true); });
   if (st < 0) RaiseKSTableError(st, table);
 }
 
@@ -97,13 +96,16 @@ std::string GetTableName(tKsTable table) {
   return ksTableInfo(table, info) == 0 ? info.Name : std::string();
 }
 
-void RaiseKSTableError(int32_t status, tKsTable table) { throw EKSException(status, GetTableName(table)); }
+void RaiseKSTableError(int32_t status, tKsTable table) {
+  throw EKSException(status, GetTableName(table));
+}
 
 void RaiseMabError(int32_t status, tKsResult result) {
   std::string names;
   tHandleAr tables;
   if (ksResultsTables(result, tables) == 0) {
-    for (size_t i = 0; i < tables.size(); ++i) names += (i > 0 ? "," : "") + GetTableName(tables[i]);
+    for (size_t i = 0; i < tables.size(); ++i)
+      names += (i > 0 ? "," : "") + GetTableName(tables[i]);
   }
   throw EKSException(status, names);
 }
@@ -124,7 +126,8 @@ void DirtyTouch(TAKsTable* table) {
 
 // ---- TAKsTable ----
 
-TAKsTable::TAKsTable(tIARecord* record, tKsTable handle) : tStrSubdTable(record), tableHandle_(handle) {}
+TAKsTable::TAKsTable(tIARecord* record, tKsTable handle)
+    : tStrSubdTable(record), tableHandle_(handle) {}
 
 TAKsTable::~TAKsTable() {
   LogFailureOf("закрытие результата таблицы", [&] { AccessClose(); });
@@ -167,7 +170,7 @@ void TAKsTable::AccessOp() {
   if (resultOpen_ || ReadStream == nullptr || tItemNum() == 0) return;
   // Rows of values are read whole; rows of tables as their records.
   int32_t st = ksResultsType(ownResult_) == 4 ? ksOpenResults(ownResult_, nullptr, -1)
-                                               : ksOldOpenResults(ownResult_);
+                                              : ksOldOpenResults(ownResult_);
   if (st < 0) RaiseAccError(st);
   resultOpen_ = true;
   rowStream_->Unsync();
@@ -194,7 +197,9 @@ void TAKsTable::ReadRows(int32_t first, int32_t count, char* out) {
   const uint16_t length = RowBytes();
   if (length == 0 || count <= 0) return;
   if (length > buffer_.size()) {
-    throw ELog(EError(Format("Строка результата таблицы \"%s\" длиннее её записи", TableNameOf(this).c_str())), 1);
+    throw ELog(EError(Format("Строка результата таблицы \"%s\" длиннее её записи",
+                             TableNameOf(this).c_str())),
+               1);
   }
   // Whole rows a read, so that a stream without the view reads no part row.
   const int32_t rowsPerRead = 65535 / length;
@@ -264,6 +269,21 @@ void TAKsTable::BCBChange(tKsResult result) {
   if (TEventInfo* info = GetEventInfo(this, kEvTableResultChanged)) SendEventDirectly(info, this);
 }
 
+bool TAKsTable::AdvanceOwn(int32_t added) {
+  // A sorted selection keeps its order only through a new sort.
+  if (Sorted || TwoBCBActive() || Joined || ownResult_ == nullptr || rowStream_ == nullptr) {
+    return false;
+  }
+  const int32_t st = ksAdvanceResults(ownResult_, added);
+  if (st < 0) RaiseAccError(st);
+  if (st == 0) return false;
+  // The open reader stays: it reads the advanced set from its next seek.
+  SetReadStream(rowStream_->RowLength());
+  Position = 1;
+  if (TEventInfo* info = GetEventInfo(this, kEvTableResultChanged)) SendEventDirectly(info, this);
+  return true;
+}
+
 void TAKsTable::SetRelResult(tKsResult result) {
   if (relResult_ != result) ksClearResults(relResult_);
   if (result == ownResult_) ownResult_ = nullptr;
@@ -321,11 +341,13 @@ bool TAKsTable::Touch() {
   if (st < 0) RaiseAccError(st);
   bool changed = false;
   if (st == 1) {
-    AccessClose();
-    tKsResult out = nullptr;
-    st = ksSyncResults(out, tKsResult(), GetRelBCB());
-    if (st < 0) RaiseAccError(st);
-    ChangeResetClearBCB(out);
+    if (!AdvanceOwn(0)) {
+      AccessClose();
+      tKsResult out = nullptr;
+      st = ksSyncResults(out, tKsResult(), GetRelBCB());
+      if (st < 0) RaiseAccError(st);
+      ChangeResetClearBCB(out);
+    }
     changed = true;
   }
   if (Joined) return changed;
@@ -342,7 +364,8 @@ void TAKsTable::KeyRecovery() {
   GetAllRecBCB(tableHandle_, all);
   for (tTable* sub : SubjectTables()) {
     auto* engineSub = dynamic_cast<TAKsTable*>(sub);
-    if (engineSub != nullptr && (sub->WhatData() == kDataEngine || sub->WhatData() == kDataCodifier)) {
+    if (engineSub != nullptr &&
+        (sub->WhatData() == kDataEngine || sub->WhatData() == kDataCodifier)) {
       engineSub->KeyRecovery();
     }
   }
@@ -389,16 +412,21 @@ void TAKsTable::UpdateChange() {
 void TAKsTable::CopyMerge(TAKsTable* source) {
   const std::string own = TableNameOf(this);
   if (source == nullptr) {
-    throw EError(Format("Ошибка копирования слияния: Таблица-источник не задана. Таблица: \"%s\".", own.c_str()));
+    throw EError(Format("Ошибка копирования слияния: Таблица-источник не задана. Таблица: \"%s\".",
+                        own.c_str()));
   }
   const std::string other = TableNameOf(source);
   if (DatabaseOf(source) != DatabaseOf(this)) {
-    throw EError(Format("Ошибка копирования слияния: Таблица-источник из другой БД. Источник: \"%s\", приёмник: \"%s\".",
-                        other.c_str(), own.c_str()));
+    throw EError(
+        Format("Ошибка копирования слияния: Таблица-источник из другой БД. Источник: \"%s\", "
+               "приёмник: \"%s\".",
+               other.c_str(), own.c_str()));
   }
   if (!AnsiSameText(other, own)) {
-    throw EError(Format("Ошибка копирования слияния: Таблица-источник по другой подсхеме. Источник: \"%s\", приёмник: \"%s\".",
-                        other.c_str(), own.c_str()));
+    throw EError(
+        Format("Ошибка копирования слияния: Таблица-источник по другой подсхеме. Источник: \"%s\", "
+               "приёмник: \"%s\".",
+               other.c_str(), own.c_str()));
   }
   if (!source->HasSubjectsTable() || source->Joined) return;
   for (tTable* sub : source->SubjectTables()) {
@@ -437,7 +465,8 @@ void TKsTable::EditDomain(int32_t position) {
   record[0] = static_cast<char>(recNo & 0xFF);
   record[1] = static_cast<char>((recNo >> 8) & 0xFF);
   record[2] = static_cast<char>((recNo >> 16) & 0xFF);
-  std::memcpy(record.data() + 3, buffer_.data(), std::min<size_t>(buffer_.size(), info.RecordLength));
+  std::memcpy(record.data() + 3, buffer_.data(),
+              std::min<size_t>(buffer_.size(), info.RecordLength));
   st = ksRecordUpdate(TableHandle(), record.data());
   if (st < 0) RaiseAccError(st);
   Position = NotConvertEdit ? position + 1 : ConvFizToPoz(recNo) + 1;
@@ -489,7 +518,7 @@ void TKsTable::phItemGet(int32_t recNo) {
   std::vector<char> record(3 + static_cast<size_t>(info.RecordLength), '\0');
   st = ksReadRecord(GetRelBCB(), tables[0], recNo, record.data());
   if (st < 0) RaiseAccError(st);
-  std::memcpy(buffer_.data(), record.data() + 3, std::min<size_t>(buffer_.size(), info.RecordLength));
+  std::memcpy(buffer_.data(), record.data() + 3,
+              std::min<size_t>(buffer_.size(), info.RecordLength));
   UpDateSub();
 }
-

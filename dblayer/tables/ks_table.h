@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "descriptions/db_const.h"
 #include "dblayer/tables/str_subd_table.h"
+#include "descriptions/db_const.h"
 #include "engine/ks.h"
 
 class tAHandler;
@@ -67,6 +67,12 @@ class TAKsTable : public tStrSubdTable {
   void BCBChange(tKsResult result);
   // A new selection; sorting tables sort it first.
   virtual void ChangeResetClearBCB(tKsResult result) { BCBChange(result); }
+  // Brings the selection in place up to this station's own writes inside
+  // its transaction, with record `added` joining it (0: none), and then
+  // goes on as BCBChange: true when done, false when the selection needs a
+  // new result instead (a snapshot from before the transaction, deletions,
+  // a sorted selection, two results, a joined table).
+  bool AdvanceOwn(int32_t added);
 
   // The physical record number of the row at Position; -1 for a joined
   // table or an empty selection.

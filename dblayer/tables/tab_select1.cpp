@@ -606,7 +606,7 @@ int32_t TTabSelect1::AddDomain() {
                   (static_cast<uint8_t>(record[2]) << 16);
   Position = tItemNum() + 1;
   if (!NoUpdateSignal) SendUpdateSignal();
-  if (ChSel()) {
+  if (ChSel() && !AdvanceOwn(recNo)) {
     // The OR below brings the selection to the snapshot of the search
     // (ksLogicSyncResults), which is what touching it first would do: one
     // sync per add instead of two.

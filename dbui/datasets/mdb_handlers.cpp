@@ -9,6 +9,7 @@
 #include "dblayer/records/db_utils.h"
 #include "dblayer/requests/mdbapi_tables.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/requests.h"
 #include "dblayer/requests/smab.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
@@ -142,7 +143,7 @@ bool TableHasData(TMeridDB_Table* Table) {
   Owned<tTable> all(db->GetSubTable(Table->TableName()));
   auto* selection = As<tTabSelect>(all.get());
   if (selection == nullptr) return false;
-  TObject* composite = CreateCompositeRequestOf(Table->GetRequests());
+  TObject* composite = Table->CreateCompositeRequest();
   if (composite == nullptr) return selection->tItemNum() > 0;
   try {
     ExecRequest(composite, selection, Table->GetFullAccessRights());

@@ -124,7 +124,7 @@ class TMeridDB_Table : public TMeridDB_DataSet,
   bool GetFullAccessRights() override { return fullAccess_; }
   void SetFullAccessRights(bool Value) override { fullAccess_ = Value; }
   // --- IMeridRequests ---
-  void CreateCompositeRequest() override {}
+  tRootReq* CreateCompositeRequest() override;
   // Request objects under their names; the list owns them.
   TStringList* GetRequests() override { return requests_.get(); }
   void ValidateRequests() override {}
@@ -241,9 +241,6 @@ class TMeridDB_Table : public TMeridDB_DataSet,
   bool reopening_ = false;
 };
 
-// The requests of the list and-combined into one new root (the caller
-// frees it with FreeReqHandle); nil for an empty list.
-TObject* CreateCompositeRequestOf(TStringList* Requests);
 // Sort information of the selection's sort keys: items "Item1", ... with
 // the field's qualified name and its order.
 TSortInfo* CreateSortInfoByTable(TComponent* Owner, tTabSelect* Selection);

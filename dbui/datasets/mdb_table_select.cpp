@@ -11,8 +11,8 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/table_utils.h"
 #include "dblayer/requests/req_api_checks.h"
-#include "dblayer/requests/req_api_edit.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/requests.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/database_base.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -24,6 +24,7 @@
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/mdb_values.h"
+#include "uiframework/input/data_utils.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/safe_recover.h"
 
@@ -69,18 +70,13 @@ void TMeridDB_Table::Filter() {
   SendEventEx(this, kEvTableFilter, nullptr, ProcToEventHandler(this, &DefaultFilter));
 }
 
-TObject* CreateCompositeRequestOf(TStringList* Requests) {
-  TObject* composite = nullptr;
-  for (int i = 0; i < Requests->Count(); ++i) {
-    TObject* copy = CopyReq(Requests->GetObject(i));
-    if (copy != nullptr) AttachRequest(copy, composite, rqAnd);
-  }
-  return composite;
+tRootReq* TMeridDB_Table::CreateCompositeRequest() {
+  return ::CreateCompositeRequest(requests_.get(), this);
 }
 
 void TMeridDB_Table::DefaultFilter(void* self, TComEvent&) {
   auto* table = static_cast<TMeridDB_Table*>(self);
-  TObject* composite = CreateCompositeRequestOf(table->requests_.get());
+  TObject* composite = table->CreateCompositeRequest();
   if (composite == nullptr) return;
   try {
     ExecRequest(composite, table->sel_.get(), table->fullAccess_);

@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/bus/bus.h"
 #include "dbui/periodic/time_synchronizer.h"
 #include "dbui/periodic/time_zone_check.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
 
 namespace {
@@ -21,6 +23,10 @@ std::string Notes() {
 }
 
 void QtBeep(int, int) { QApplication::beep(); }
+
+// The checks start with the application's main loop and live as long as
+// the application.
+void CreateChecksBeforeRun(void*, TComEvent&) { CreateTimeChecks(Application()); }
 
 }  // namespace
 
@@ -48,4 +54,5 @@ int ShowTimeZoneDialog() {
 void SetupTimeChecksUI(bool Install) {
   SetTimeZoneDialogProc(Install ? &ShowTimeZoneDialog : nullptr);
   SetTimeSyncBeepProc(Install ? &QtBeep : nullptr);
+  SetupAppEventHandler(kEvAppRunning, ProcToEventHandler(&CreateChecksBeforeRun), Install);
 }

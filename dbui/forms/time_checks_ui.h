@@ -2,7 +2,9 @@
 // dialog (a warning box with the two command buttons "Закрыть программу",
 // the default, and "Перезапустить позже", their notes under the text) and
 // the synchroniser's beep. SetupTimeChecksUI installs them as the checks'
-// routines (true) or takes them back (false).
+// routines and has the checks made (CreateTimeChecks, owned by the
+// application) when the application's main loop is about to start (true),
+// or takes all that back (false).
 #pragma once
 
 #include <memory>

@@ -10,6 +10,10 @@ int16_t ksSyncResults(tKsResult& out, tKsResult base, tKsResult result) {
       out, [&](tReqResult*& r) { return ksSyncResults(r, ResultOf(base), ResultOf(result)); });
 }
 
+int32_t ksAdvanceResults(tKsResult result, int32_t added) {
+  return ksAdvanceResults(ResultOf(result), added);
+}
+
 int16_t ksHandleFromRecNo(tKsResult result, tKsTable table, int32_t recNo, int32_t& handle) {
   return ksHandleFromRecNo(ResultOf(result), TabOf(table), recNo, handle);
 }

@@ -62,7 +62,10 @@ void ksSetTransTimeOut(uint16_t timeOut) {
   KsApiCall([&] {
     tTableManager* m = amTableManager();
     tTableManagerParams params = m->Params();
-    params.TransTimeOut = std::max<int32_t>(timeOut, 1);
+    // Every record write sets it again: the same value changes nothing.
+    const int32_t wanted = std::max<int32_t>(timeOut, 1);
+    if (params.TransTimeOut == wanted) return kKsOk;
+    params.TransTimeOut = wanted;
     m->SetParam(params);
     return kKsOk;
   });

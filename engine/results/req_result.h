@@ -168,10 +168,16 @@ class tReqResult : public TObject {
   void AssignStream(Owned<tStream> stream, int32_t length, int32_t storage);
   bool HasContents() const { return contents_ != nullptr; }
   tStream* Contents() const { return contents_.get(); }
-  // Changes whenever the contents are replaced or released, so that what was
-  // derived from them (a reader's copy and count index) is made again. Who
-  // writes into the contents in place closes the reader first.
+  // Changes whenever the contents are replaced, released or rewritten, so
+  // that what was derived from them (a reader's copy and count index) is
+  // made again. Who writes into the contents in place either closes the
+  // reader first or tells through ContentsRewritten.
   uint64_t ContentsVersion() const { return contentsVersion_; }
+  // The contents were written in place and are now `length` bytes long.
+  void ContentsRewritten(int32_t length) {
+    dataLength_ = length;
+    ++contentsVersion_;
+  }
 
   tRReader* Reader() const { return reader_.get(); }
   void SetReader(Owned<tRReader> reader);

@@ -1,6 +1,7 @@
 // A result against later changes of its table.
 #include "engine/results/result_sync.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/api/api_call.h"
@@ -11,6 +12,8 @@
 #include "engine/results/reader.h"
 #include "engine/results/results_api.h"
 #include "engine/tables/journal.h"
+#include "engine/tables/table.h"
+#include "engine/tables/trans_id.h"
 #include "lib/streams/memory_stream.h"
 
 namespace {
@@ -98,8 +101,47 @@ tKsStatus ksSyncResults(tReqResult*& out, tReqResult* base, tReqResult* result) 
   });
 }
 
-tKsStatus ksHandleFromRecNo(tReqResult* result, tTabHandle table, int32_t recNo,
-                            int32_t& handle) {
+int32_t ksAdvanceResults(tReqResult* result, int32_t added) {
+  if (result == nullptr) return kKsBadOperand;
+  return KsApiCall([&]() -> int32_t {
+    if (result->Kind() != kResRecordSet || result->Photo() == nullptr) return kKsBadOperandType;
+    tTab* t = nullptr;
+    tKsStatus st = ResultTable(*result, t);
+    if (st != kKsOk) return st;
+    const tDiffState& then = result->Photo()->State();
+    // A snapshot taken inside this process's open transaction: everything
+    // the journal gained since is this process's own (the table is held).
+    if (!t->InTrans() || amIsTrIDEmpty(then.Trid)) return 0;
+    auto* bits = dynamic_cast<tMemoryStream*>(result->Contents());
+    if (bits == nullptr || bits->GetSize() != result->DataLength()) return 0;
+    tPhotoRef photo;
+    if ((st = tTablePhoto::Make(*t, photo)) != kKsOk) return st;
+    const tDiffState& now = photo->State();
+    if (!(now.Trid == then.Trid) || now.Deleted != then.Deleted || now.Total < then.Total ||
+        now.Added < then.Added || now.Changed < then.Changed) {
+      return 0;
+    }
+    if (added < 0 || added > now.Total) return kKsBadRecordNumber;
+    // Built while the result still holds the snapshot it had, so that only
+    // the entries written since are read.
+    if ((st = photo->Build()) != kKsOk) return st;
+    // Without deletions every record of the set is still live; numbers
+    // issued since are not in it (their bits are zero).
+    const int32_t length = std::max(now.Total / 8 + 1, result->DataLength());
+    bits->SetSize(length);
+    auto* set = static_cast<uint8_t*>(bits->Memory());
+    const auto mask = static_cast<uint8_t>(1u << (added % 8));
+    if (added > 0 && (set[added / 8] & mask) == 0) {
+      set[added / 8] |= mask;
+      result->SetRecCount(result->RecCount() + 1);
+    }
+    result->ContentsRewritten(length);
+    result->SetPhoto(std::move(photo));
+    return 1;
+  });
+}
+
+tKsStatus ksHandleFromRecNo(tReqResult* result, tTabHandle table, int32_t recNo, int32_t& handle) {
   handle = 0;
   return KsApiCall([&]() -> tKsStatus {
     tTab* t = nullptr;

@@ -25,6 +25,16 @@ int32_t ksIsResultObsolete(tReqResult* result);
 // covers the same journal. -5 for a missing result, -6 for another kind. On
 // failure out is nullptr.
 tKsStatus ksSyncResults(tReqResult*& out, tReqResult* base, tReqResult* result);
+// Brings `result` (kind 1, in memory) in place to its table's current
+// journal state when only this station's own writes lie between: the
+// result's snapshot and the present one belong to the same open
+// transaction of this process on the table and nothing was deleted in
+// between. The result then means what ksSyncResults would give, plus record
+// `added` when it is not 0, and keeps its reader (which reads the new
+// snapshot from then on). 1 when advanced, 0 when a full ksSyncResults is
+// needed instead (nothing changed then), -44 for `added` outside the table,
+// -5 / -6 as ksSyncResults.
+int32_t ksAdvanceResults(tReqResult* result, int32_t added);
 // handle := the version of record `recNo` of `table` as of `result`'s
 // snapshot (nullptr: the table's current journal state); -44 for a number
 // outside the snapshot, -45 for a deleted record, -37 for a result of

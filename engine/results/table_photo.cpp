@@ -42,10 +42,15 @@ int32_t tTablePhoto::Locate(int32_t recNo) {
   return handle;
 }
 
-tDiffRuns& tTablePhoto::Built() {
+tKsStatus tTablePhoto::Build() {
   int32_t pos = 0;
-  tKsStatus st = table_.Activate();
-  if (st == kKsOk) st = table_.Photos().BuildDiffViles(photo_, table_.File(kKindNumbers), 0, pos);
+  const tKsStatus st = table_.Activate();
+  return st != kKsOk ? st
+                     : table_.Photos().BuildDiffViles(photo_, table_.File(kKindNumbers), 0, pos);
+}
+
+tDiffRuns& tTablePhoto::Built() {
+  const tKsStatus st = Build();
   if (st != kKsOk) throw EKSCException(st);
   return photo_->Runs;
 }

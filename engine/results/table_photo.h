@@ -46,6 +46,10 @@ class tTablePhoto {
   // The same as a status: handle := the version; -44 for a number outside
   // 1..TotalRecords(), -45 for a deleted record, the journal's statuses.
   tKsStatus Find(int32_t recNo, int32_t& handle);
+  // Builds the difference arrays now, on the nearest built smaller
+  // snapshot: one still held by the caller keeps the build to the entries
+  // in between. The journal's statuses.
+  tKsStatus Build();
   // The built difference arrays: the numbers deleted and the latest image
   // of each record added or changed (diff_arrays.h), as one set of arrays
   // for readers that walk them whole. Throws EKSCException.

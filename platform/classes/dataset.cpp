@@ -855,6 +855,8 @@ int TDataSet::CompareBookmarks(const TBookmark& A, const TBookmark& B) {
   return A.compare(B);
 }
 
+bool TDataSet::PeekFieldData(const TField*, const char*&) { return false; }
+
 TStream* TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode) {
   DatabaseError(Format(_SFieldAccessError, Field->DisplayName().c_str(), "Blob"), this);
 }

@@ -298,6 +298,11 @@ class TDataSet : public TComponent {
   // The native buffer of Field's value in the current record; false when
   // none. A nil Buffer only asks.
   virtual bool GetFieldData(const TField* Field, void* Buffer) = 0;
+  // Where the dataset keeps Field's native value in the current record,
+  // for readers that would otherwise copy it for every record: true with
+  // Bytes at the value (nil: no value), valid until the record or the
+  // state changes; false when the value can only be copied (GetFieldData).
+  virtual bool PeekFieldData(const TField* Field, const char*& Bytes);
   virtual void SetFieldData(TField* Field, const void* Buffer) = 0;
   // A stream over a blob field's value; the caller frees it.
   virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);

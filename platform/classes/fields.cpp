@@ -8,9 +8,9 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/stream.h"
 #include "platform/rtl/format.h"
-#include "platform/rtl/zeroed_buffer.h"
 #include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
+#include "platform/rtl/zeroed_buffer.h"
 
 namespace {
 
@@ -325,6 +325,15 @@ bool TField::GetData(void* Buffer) const {
     return true;
   }
   return dataSet_->GetFieldData(this, Buffer);
+}
+
+bool TField::PeekData(const char*& Bytes) const {
+  if (dataSet_ == nullptr) DatabaseError(Format(_SDataSetMissing, DisplayName().c_str()));
+  if (validatingSet_) {
+    Bytes = static_cast<const char*>(validating_);
+    return true;
+  }
+  return dataSet_->PeekFieldData(this, Bytes);
 }
 
 void TField::CheckWritable() {

@@ -207,6 +207,10 @@ class TField : public TComponent {
   // The native buffer of the current value; false (Buffer untouched) when
   // the field holds none. A nil buffer only asks.
   bool GetData(void* Buffer) const;
+  // The current value where the dataset keeps it (TDataSet::PeekFieldData):
+  // true with Bytes at the native value (nil: none) when it can be read in
+  // place; false when only GetData can read it.
+  bool PeekData(const char*& Bytes) const;
   // Writes a native buffer (nil: no value) after the checks and OnValidate.
   void SetData(const void* Buffer);
   bool IsNull() const { return !GetData(nullptr); }

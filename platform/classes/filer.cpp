@@ -93,6 +93,7 @@ bool CanSet(const TPropInfo& prop) {
     case tkString:
     case tkLString:
     case tkWString:
+    case tkUString:
       return static_cast<bool>(prop.SetStr);
     case tkClass:
       return static_cast<bool>(prop.SetObject);
@@ -445,6 +446,18 @@ std::u16string TReader::ReadWideString() {
   return units;
 }
 
+std::u16string TReader::ReadUnicodeString() {
+  if (NextValue() != vaUTF8String) return ReadWideString();
+  ReadValue();
+  char b[4];
+  Read(b, 4);
+  std::string utf8(CheckedLength(DecodeFixed32(b), 1), '\0');
+  Read(utf8.data(), static_cast<int32_t>(utf8.size()));
+  std::u16string units;
+  if (!os::TryUtf8ToUtf16(utf8, &units)) throw EReadError(_SWideStringNotAnsi);
+  return units;
+}
+
 std::string TReader::ReadIdent() {
   switch (ReadValue()) {
     case vaIdent:
@@ -577,6 +590,10 @@ bool TReader::Error(const std::string& Message) {
 }
 
 TComponent* TReader::CreateComponent(const std::string& ClassName) {
+  if (ClassAllowed && !ClassAllowed(ClassName)) {
+    damaged_ = true;
+    throw EReadError(Format(_SStreamClassNotAllowed, ClassName.c_str()));
+  }
   TClass cls = FindClass(ClassName);
   if (!cls->InheritsFrom(TComponent::StaticClass())) {
     damaged_ = true;
@@ -869,6 +886,15 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& Prop) {
     case tkWString:
       Prop.SetStr(Instance, ReadString());
       return;
+    case tkUString: {
+      std::u16string text = ReadUnicodeString();
+      std::string bytes;
+      bool ok = type->CodePage == 866 ? os::TryUtf16ToCp866(text, &bytes)
+                                      : os::TryUtf16ToCp1251(text, &bytes);
+      if (!ok) throw EReadError(Format(_SInvalidPropertyValue, propName_.c_str()));
+      Prop.SetStr(Instance, bytes);
+      return;
+    }
     case tkClass:
       ReadObjectReference(Instance, Prop);
       return;
@@ -1120,13 +1146,17 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop) {
     }
     case tkString:
     case tkLString:
-    case tkWString: {
+    case tkWString:
+    case tkUString: {
       if (!Prop.GetStr || !Prop.SetStr) return;
       std::string value = Prop.GetStr(Instance);
       if (ancestor != nullptr ? value == Prop.GetStr(ancestor) : value.empty()) return;
       WritePropName(Prop.Name);
       if (type->Kind == tkWString)
         WriteUnicodeString(value);
+      else if (type->Kind == tkUString)
+        WriteUnicodeText(type->CodePage == 866 ? os::Cp866ToUtf16(value)
+                                               : os::Cp1251ToUtf16(value));
       else
         WriteString(value);
       return;
@@ -1339,8 +1369,17 @@ void TWriter::WriteWideString(const std::u16string& Value) {
 }
 
 void TWriter::WriteUnicodeString(const std::string& Value) {
-  std::string utf8 = os::Cp1251ToUtf8(Value);
-  std::u16string utf16 = os::Cp1251ToUtf16(Value);
+  WriteUtf8OrUtf16(os::Cp1251ToUtf8(Value), os::Cp1251ToUtf16(Value));
+}
+
+void TWriter::WriteUnicodeText(const std::u16string& Value) {
+  if (std::all_of(Value.begin(), Value.end(), [](char16_t c) { return c < 0x80; })) {
+    return WriteString(std::string(Value.begin(), Value.end()));
+  }
+  WriteUtf8OrUtf16(os::Utf16ToUtf8(Value), Value);
+}
+
+void TWriter::WriteUtf8OrUtf16(const std::string& utf8, const std::u16string& utf16) {
   // UTF-16 on a tie (Cyrillic text takes two bytes a letter either way).
   if (utf8.size() >= utf16.size() * 2) return WriteWideString(utf16);
   if (utf8.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ inline constexpr char _SInvalidPropertyValue[] = "Неверное значен�
 inline constexpr char _SMethodNotFound[] = "Метод %s не найден";
 inline constexpr char _SAncestorNotFound[] = "Предок для \"%s\" не найден";
 inline constexpr char _SNotComponentClass[] = "Класс \"%s\" не является компонентом";
+inline constexpr char _SStreamClassNotAllowed[] = "Класс \"%s\" не допускается в этом потоке";
 inline constexpr char _SWideStringNotAnsi[] =
     "Строка потока содержит символ, который нельзя представить в кодировке Windows-1251";
 
@@ -138,6 +140,10 @@ class TReader : public TFiler {
 
   TReaderError OnError;
   TFindComponentInstanceEvent OnFindComponentInstance;
+  // When set, a class name it refuses raises EReadError _SStreamClassNotAllowed
+  // before anything is created (streams from outside name only the classes
+  // of their kind of document).
+  std::function<bool(const std::string& ClassName)> ClassAllowed;
 
   // "TPF0", else EReadError.
   void ReadSignature();
@@ -187,6 +193,9 @@ class TReader : public TFiler {
   // Any string kind as UTF-16: wide strings as stored, the others
   // converted from 1251.
   std::u16string ReadWideString();
+  // Any string kind as UTF-16, UTF-8 strings included whatever their
+  // characters (1251 strings converted).
+  std::u16string ReadUnicodeString();
   // A bare 1-byte length and bytes (names).
   std::string ReadStr();
   // An identifier; false, true, nil and null read as "False", "True", "nil",
@@ -288,6 +297,9 @@ class TWriter : public TFiler {
   // 1251 text as Unicode: UTF-8 when that is shorter than UTF-16, else
   // UTF-16 (what wide string properties are written as).
   void WriteUnicodeString(const std::string& Value);
+  // Unicode text: a string when every character is ASCII, else as
+  // WriteUnicodeString chooses.
+  void WriteUnicodeText(const std::u16string& Value);
   void WriteStr(const std::string& Value);
   void WriteIdent(const std::string& Ident);
   void WriteBoolean(bool Value);
@@ -306,6 +318,7 @@ class TWriter : public TFiler {
   bool WriteLoadedContent();
 
   void WriteObjectProperty(TPersistent* Instance, const TPropInfo& Prop);
+  void WriteUtf8OrUtf16(const std::string& utf8, const std::u16string& utf16);
 
   // Puts back the writer's path, ancestor and roots, and the csWriting of
   // the component being written, when a nested part is done.

@@ -339,6 +339,18 @@ bool TInMemoryDataSet::GetFieldData(const TField* Field, void* Buffer) {
   return true;
 }
 
+bool TInMemoryDataSet::PeekFieldData(const TField* Field, const char*& Bytes) {
+  TRecordBuffer b = GetActiveRecordBuffer();
+  const int def = Field->FieldNo() - 1;
+  if (State() == dsOldValue || b == nullptr || Field->FieldKind() != fkData || def < 0 ||
+      def >= static_cast<int>(offsets_.size()) || blobIndex_[def] >= 0) {
+    return false;
+  }
+  const char* p = FieldPtr(b, def);
+  Bytes = p[0] == 0 ? nullptr : p + 1;
+  return true;
+}
+
 bool TInMemoryDataSet::GetOldFieldData(const TField* Field, void* Buffer) {
   TRecordBuffer active = ActiveBuffer();
   int def = Field->FieldNo() - 1;

@@ -30,6 +30,8 @@ class TInMemoryDataSet : public TDataSet {
   int CompareBookmarks(const TBookmark& A, const TBookmark& B) override;
 
   bool GetFieldData(const TField* Field, void* Buffer) override;
+  // Data fields other than blobs, outside the old-value state.
+  bool PeekFieldData(const TField* Field, const char*& Bytes) override;
   void SetFieldData(TField* Field, const void* Buffer) override;
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
 

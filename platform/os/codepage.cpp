@@ -174,7 +174,8 @@ struct RecodeTable {
   int16_t map[256];
   RecodeTable(const uint16_t* from, const uint16_t* to) {
     for (int b = 0; b < 256; ++b)
-      map[b] = static_cast<int16_t>(FromUnicode(to, ToUnicode(from, static_cast<unsigned char>(b))));
+      map[b] =
+          static_cast<int16_t>(FromUnicode(to, ToUnicode(from, static_cast<unsigned char>(b))));
   }
 };
 
@@ -231,20 +232,51 @@ std::u16string Cp1251ToUtf16(std::string_view text) {
 std::u16string Cp866ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (char c : text) out.push_back(static_cast<char16_t>(ToUnicode(k866High, static_cast<unsigned char>(c))));
+  for (char c : text)
+    out.push_back(static_cast<char16_t>(ToUnicode(k866High, static_cast<unsigned char>(c))));
   return out;
 }
 
-bool TryUtf16ToCp1251(std::u16string_view text, std::string* out, size_t* badOffset) {
+namespace {
+bool TryUtf16ToTable(const uint16_t* high, std::u16string_view text, std::string* out,
+                     size_t* badOffset) {
   out->clear();
   out->reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    int b = FromUnicode(k1251High, text[i]);
+    int b = FromUnicode(high, text[i]);
     if (b < 0) {
       if (badOffset != nullptr) *badOffset = i;
       return false;
     }
     out->push_back(static_cast<char>(b));
+  }
+  return true;
+}
+}  // namespace
+
+bool TryUtf16ToCp1251(std::u16string_view text, std::string* out, size_t* badOffset) {
+  return TryUtf16ToTable(k1251High, text, out, badOffset);
+}
+
+bool TryUtf16ToCp866(std::u16string_view text, std::string* out, size_t* badOffset) {
+  return TryUtf16ToTable(k866High, text, out, badOffset);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char16_t unit : text) AppendUtf8(&out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+  return out;
+}
+
+bool TryUtf8ToUtf16(std::string_view text, std::u16string* out) {
+  out->clear();
+  out->reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    uint32_t cp;
+    if (!NextCodePoint(text, &pos, &cp) || cp > 0xFFFF) return false;
+    out->push_back(static_cast<char16_t>(cp));
   }
   return true;
 }

@@ -41,6 +41,14 @@ bool TryAnsiToOem(std::string_view text, std::string* out, size_t* badOffset = n
 // Code page 866 to UTF-16 (every 866 byte has a character; the pseudo-graphic
 // bytes 0xB0..0xDF become the box-drawing and block characters).
 std::u16string Cp866ToUtf16(std::string_view text);
+// UTF-16 to code page 866, as TryUtf16ToCp1251.
+bool TryUtf16ToCp866(std::u16string_view text, std::string* out, size_t* badOffset = nullptr);
+
+// UTF-16 units of the basic plane to UTF-8 (a lone surrogate becomes
+// U+FFFD) and back; UTF-8 that is malformed or leaves the basic plane gives
+// false.
+std::string Utf16ToUtf8(std::u16string_view text);
+bool TryUtf8ToUtf16(std::string_view text, std::u16string* out);
 
 // Case of code page 1251 text (Latin and Cyrillic letters, Ё/ё included).
 char UpperChar1251(char c);

@@ -80,6 +80,11 @@ const TTypeInfo* WideStringTypeInfo() {
   static const TTypeInfo info{tkWString, "WideString", {}, nullptr};
   return &info;
 }
+const TTypeInfo* UnicodeTextTypeInfo(uint16_t codePage) {
+  static const TTypeInfo oem{tkUString, "UnicodeString", {}, nullptr, nullptr, 866};
+  static const TTypeInfo ansi{tkUString, "UnicodeString", {}, nullptr, nullptr, 1251};
+  return codePage == 866 ? &oem : &ansi;
+}
 template <>
 const TTypeInfo* TypeInfoOf<bool>() {
   static const TTypeInfo info{tkEnumeration, "Boolean", {"False", "True"}, nullptr};

@@ -46,7 +46,8 @@ enum TTypeKind : uint8_t {
   tkRecord,
   tkInterface,
   tkInt64,
-  tkDynArray
+  tkDynArray,
+  tkUString
 };
 
 struct TTypeInfo {
@@ -59,6 +60,8 @@ struct TTypeInfo {
   // tkInteger: names that streams use for chosen values ("clBtnFace" for a
   // colour); nil when the type has none.
   const std::vector<std::pair<std::string, int64_t>>* IntIdents = nullptr;
+  // tkUString: the one-byte code page (866 or 1251) the text is kept in.
+  uint16_t CodePage = 0;
 };
 
 namespace rtl_detail {
@@ -99,6 +102,11 @@ const TTypeInfo* TypeInfoOf<bool>();
 // Type information of the wide string (tkWString): text kept as std::string
 // in memory, as Unicode in streams.
 const TTypeInfo* WideStringTypeInfo();
+// Type information of a Unicode text (tkUString) kept in memory in the
+// one-byte code page 866 or 1251 (any other value means 1251). Streams write it as a string when
+// every character is ASCII, else as UTF-8 when that is shorter than UTF-16, else as UTF-16; readers
+// take any string kind.
+const TTypeInfo* UnicodeTextTypeInfo(uint16_t codePage);
 
 // Type information of a class type (kind tkClass, named like the class), one
 // per class for the life of the program.
@@ -290,6 +298,13 @@ class TPublisher {
   // whichever is shorter).
   TPublisher& WideString() {
     info_.Properties.back().PropType = WideStringTypeInfo();
+    return *this;
+  }
+
+  // Marks the string property added last as Unicode text kept in memory in
+  // the code page 866 or 1251 (UnicodeTextTypeInfo).
+  TPublisher& UnicodeText(uint16_t codePage) {
+    info_.Properties.back().PropType = UnicodeTextTypeInfo(codePage);
     return *this;
   }
 

@@ -81,8 +81,7 @@ class TDBTableDataSet : public TSDataSet,
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
     return QueryInterfaceOf<IDataSetWithConnection, IDataSetRecId, IDataSetSafeRefresh,
                             IMeridDataSet, IMeridRequests, ISDataSetLayout, ICommitDataChange,
-                            IScrollSynchronize>(
-        this, iid, out);
+                            IScrollSynchronize>(this, iid, out);
   }
 
   // Datasets of this kind that exist.
@@ -95,7 +94,7 @@ class TDBTableDataSet : public TSDataSet,
   void SetDBConnection(TCustomConnection* Value) override { connection_ = Value; }
   void SetTableName(const std::string& Value) override { tableName_ = Value; }
 
-  void CreateCompositeRequest() override {}
+  tRootReq* CreateCompositeRequest() override { return nullptr; }
   TStringList* GetRequests() override { return requests_.get(); }
   void ValidateRequests() override {}
 
@@ -112,7 +111,7 @@ class TDBTableDataSet : public TSDataSet,
   std::string GetRecId() override {
     int32_t n = RecNo();
     return n >= 1 && n <= static_cast<int32_t>(rows_.size()) ? std::to_string(rows_[n - 1].phys)
-                                                              : std::string();
+                                                             : std::string();
   }
   int32_t AddRecByRecId(const std::string& RecId, bool MoveTo) override {
     int32_t phys = std::stoi(RecId);
@@ -228,7 +227,8 @@ class TDBTableDataSet : public TSDataSet,
       if (editRecNo_ == 0 && !written_[static_cast<size_t>(Field->FieldNo() - 1)]) return false;
       source = changer_->Image()->Record()->GetFieldAddr(place->number);
     } else if (Key == kChangeHandle || Key == -1) {
-      if (editRecNo_ > 0) source = rows_[editRecNo_ - 1].images[place->table].data() + place->offset;
+      if (editRecNo_ > 0)
+        source = rows_[editRecNo_ - 1].images[place->table].data() + place->offset;
     } else if (Key >= 1 && Key <= static_cast<int32_t>(rows_.size())) {
       source = rows_[Key - 1].images[place->table].data() + place->offset;
     }
@@ -300,7 +300,8 @@ class TDBTableDataSet : public TSDataSet,
       mdb_create_vcl_field_defs(record, &defs);
       for (int16_t n = 1; n <= record->FieldNum() && n <= defs.Count(); ++n) {
         TFieldDef* def = defs.Items(n - 1);
-        std::string name = t == 0 ? def->Name() : FormQualifiedNameString(tables_[t].alias, def->Name());
+        std::string name =
+            t == 0 ? def->Name() : FormQualifiedNameString(tables_[t].alias, def->Name());
         FieldDefs()->Add(name, def->DataType(), def->Size());
         places_.push_back({static_cast<int>(t), n, record->FieldType(n), record->FieldLen(n),
                            static_cast<int>(record->GetFieldAddr(n) - record->GetDataPtr())});
@@ -355,7 +356,7 @@ class TDBTableDataSet : public TSDataSet,
     std::string alias;
     std::string name;
     Owned<tTable> layout;
-    int source = 0;          // the table whose field gives the key
+    int source = 0;           // the table whose field gives the key
     int16_t sourceField = 0;  // in that table's record
     std::string targetField;
     int targetLength = 0;
@@ -476,7 +477,8 @@ class TDBTableDataSet : public TSDataSet,
     std::vector<Row> out;
     for (int32_t k = 1; k <= table->tItemNum(); ++k) {
       table->ItemGet(k);
-      out.push_back({posLogToPhys(ks, k), {std::string(record->GetDataPtr(), record->RecordLen())}});
+      out.push_back(
+          {posLogToPhys(ks, k), {std::string(record->GetDataPtr(), record->RecordLen())}});
     }
     return out;
   }
@@ -527,7 +529,8 @@ class TDBTableDataSet : public TSDataSet,
     std::vector<std::pair<const FieldPlace*, bool>> keys;  // field, descending
     for (tSortItem* item : GetSortInfo()->Items()) {
       int column = FieldDefs()->IndexOf(item->Field());
-      if (column >= 0) keys.emplace_back(&places_[static_cast<size_t>(column)], item->Order() == stDescend);
+      if (column >= 0)
+        keys.emplace_back(&places_[static_cast<size_t>(column)], item->Order() == stDescend);
     }
     auto value = [](const Row& row, const FieldPlace* place) {
       Variant v;

@@ -44,7 +44,7 @@ class TRequeryDataSet : public TArrayDataSet,
   }
   void SetTableName(const std::string& Value) override { tableName_ = Value; }
   // The named request list (objects not owned).
-  void CreateCompositeRequest() override {}
+  tRootReq* CreateCompositeRequest() override { return nullptr; }
   TStringList* GetRequests() override { return requests_.get(); }
   void ValidateRequests() override {}
   std::string GetRecId() override { return FieldByName("ID")->AsString(); }

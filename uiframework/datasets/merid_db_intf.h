@@ -22,6 +22,7 @@
 class IDBSchemaSpec;
 class TSubSchema;
 class TStringList;
+class tRootReq;
 class tSimTable;
 // Owned by the shell's authorization layer; the connection only hands it on.
 class TAuthorization;
@@ -140,7 +141,10 @@ class IMeridRequests : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{37849B14-83C7-42DC-A989-9E3717A18AA3}");
   static constexpr std::string_view Name = "IMeridRequests";
-  virtual void CreateCompositeRequest() = 0;
+  // One new root joining copies of every request of the list by AND over
+  // the dataset's table (data_utils.h CreateCompositeRequest); nil for an
+  // empty list. The caller owns it.
+  virtual tRootReq* CreateCompositeRequest() = 0;
   // The named request list: request objects under their names.
   virtual TStringList* GetRequests() = 0;
   virtual void ValidateRequests() = 0;

@@ -5,6 +5,7 @@
 #include "descriptions/schema/sub_schema.h"
 #include "platform/classes/dataset.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/input/data_utils.h"
 #include "uiframework/requests/dataset_table.h"
 #include "uiframework/requests/request_helpers.h"
 #include "uiframework/requests/request_list.h"
@@ -26,6 +27,10 @@ HRESULT TMeridRequests::QueryInterface(const TGUID& iid, void** out) {
 }
 
 TStringList* TMeridRequests::GetRequests() { return list_; }
+
+tRootReq* TMeridRequests::CreateCompositeRequest() {
+  return ::CreateCompositeRequest(list_, dataSet_);
+}
 
 void TMeridRequests::ValidateRequests() {
   ComPtr<IDataSetWithConnection> ds;

@@ -22,9 +22,7 @@ class TMeridRequests : public TInterfacedSBaseClass, public IMeridRequests {
 
   // The list (this object's; callers add, replace and delete through it).
   TStringList* GetRequests() override;
-  // The combined request is not built here yet: the interface gives no
-  // result to hand back.
-  void CreateCompositeRequest() override {}
+  tRootReq* CreateCompositeRequest() override;
   // For a dataset with a connection whose table name differs from the one
   // last validated: each request in order is moved onto the table, pointed
   // at the dataset and validated; then the name is kept.

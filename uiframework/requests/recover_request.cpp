@@ -12,12 +12,14 @@
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/user_req.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/requests/limit_factories.h"
 #include "uiframework/requests/record_factories.h"
+#include "uiframework/requests/user_req_factories.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ struct Context {
   TCustomConnection* connection = nullptr;
   TObject* schema = nullptr;
   std::vector<std::string> notices;
+  // Set: the texts go there instead (a sub-request of a bigger tree).
+  TReqReportProc report;
 };
 
 // The node's flags with the stored ones (never rqfInvalid: the set-up
@@ -38,6 +42,10 @@ uint16_t StoredFlags(tRequest* node, TRequestFactory* f) {
 
 // Each text once: a table gone is met by the path and by the field after it.
 void Notice(Context& ctx, std::string text) {
+  if (ctx.report) {
+    ctx.report(text);
+    return;
+  }
   if (std::find(ctx.notices.begin(), ctx.notices.end(), text) == ctx.notices.end()) {
     ctx.notices.push_back(std::move(text));
   }
@@ -47,42 +55,12 @@ void CollectNotice(void* data, TComEvent& event) {
   Notice(*static_cast<Context*>(data), static_cast<tEvent_NotifyInvalid*>(event.Data)->Text);
 }
 
-// The number of a path step's field in `table`: "Текст" is the text
-// field; an empty name gives -1, a name the table lacks -1 with a notice.
-int16_t StepField(Context& ctx, TSubSchema* table, const std::string& name) {
-  if (name.empty()) return -1;
-  if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
-  int n = mdbapi::FieldNum(table, name);
-  if (n < 0) {
-    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), mdbapi::GetName(table).c_str()));
-  }
-  return static_cast<int16_t>(n < 0 ? -1 : n);
-}
-
-// The path of a TransferList (nil without one or without steps); `last`
-// becomes its last table's name. A step whose table the schema lacks stays
-// without table (a notice): the set-up then marks the node invalid.
+// The stored path of `owner` (its TransferList); `last` becomes its last
+// table's name.
 PTransferInfo RecoverPath(Context& ctx, TReqOwnerComponent* owner, std::string& last) {
-  auto* list = As<TReqOwnerComponent>(owner->Child("TransferList"));
-  if (list == nullptr) return nullptr;
-  std::vector<tTransfInfo*> steps;
-  for (int i = 0; i < list->ComponentCount(); ++i) {
-    if (auto* step = As<tTransfInfo>(list->Components(i))) steps.push_back(step);
-  }
-  if (steps.empty()) return nullptr;
-  PTransferInfo path = NewTransInfo(static_cast<uint16_t>(steps.size()));
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const std::string name = steps[i]->Table().substr(0, 255);
-    TSubSchema* table = mdbapi::GetTableDescr(ctx.schema, name);
-    if (table == nullptr) {
-      if (!name.empty()) Notice(ctx, Format(_SReqTableNotFound, name.c_str()));
-      continue;
-    }
-    path->Items[i] = tTransferEntry{table, StepField(ctx, table, steps[i]->SrcField()),
-                                    StepField(ctx, table, steps[i]->DstField())};
-  }
-  last = steps.back()->Table();
-  return path;
+  return BuildDbTransferInfo(
+      ctx.schema, owner->Child("TransferList"), [&](const std::string& text) { Notice(ctx, text); },
+      &last);
 }
 
 // A value that does not convert to its type is a notice; a stored form
@@ -168,12 +146,13 @@ void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
                      const std::string& tableName, int depth);
 
 // The value set of a condition (ReqLimit): a sub-request over the
-// condition's table holding the recovered ReqList; nil without one.
+// condition's table with its stored operation, holding the recovered
+// ReqList; nil without one.
 tReqLimit* RecoverReqLimit(Context& ctx, tLimitReqFactory* f, const std::string& tableName,
                            int depth) {
   auto* set = As<tReqLimitFactory>(f->Child("ReqLimit"));
   if (set == nullptr) return nullptr;
-  tReqLimit* sub = NewReqLimit(nullptr, nullptr, rqAnd);
+  tReqLimit* sub = NewReqLimit(nullptr, nullptr, ReqOpOf(set->Compl(), set->lOper()));
   try {
     RecoverChildren(ctx, set, sub, tableName, depth);
   } catch (...) {
@@ -238,6 +217,31 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
   return node;
 }
 
+// A user request joins its parent before its kind is set up, since the
+// kind reads its table (and its root's parameters) through the tree. The
+// kind's reports go to the root; a node whose root is not reachable yet
+// (inside a value set) collects them itself.
+void RecoverUserNode(Context& ctx, TUserReqFactory* f, tLogicReq* parent) {
+  std::string last;
+  PTransferInfo path = RecoverPath(ctx, f, last);
+  tUserReq* node = f->CreateRequest();
+  node->SetUpTransfer(path);
+  node->SetFlags(StoredFlags(node, f));
+  parent->InsertBefore(node, nullptr);
+  const TComEventHandler collect = ProcToEventHandler(&ctx, &CollectNotice);
+  InstallEventHandler(node, kEvNotifyInvalid, collect);
+  try {
+    f->SetupRequest(ctx.connection, node, [node](const std::string& text) {
+      tRootReq* root = node->GetRoot();
+      NotifyInvalid(root != nullptr ? static_cast<TObject*>(root) : node, text);
+    });
+  } catch (...) {
+    RemoveEventHandler(node, kEvNotifyInvalid, collect);
+    throw;
+  }
+  RemoveEventHandler(node, kEvNotifyInvalid, collect);
+}
+
 void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
                      const std::string& tableName, int depth) {
   auto* list = As<TReqOwnerComponent>(owner->Child("ReqList"));
@@ -245,6 +249,10 @@ void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
   for (int i = 0; i < list->ComponentCount(); ++i) {
     auto* f = As<TRequestFactory>(list->Components(i));
     if (f == nullptr) continue;
+    if (auto* user = As<TUserReqFactory>(f)) {
+      RecoverUserNode(ctx, user, parent);
+      continue;
+    }
     if (tRequest* node = RecoverNode(ctx, f, tableName, depth)) parent->InsertBefore(node, nullptr);
   }
 }
@@ -285,4 +293,65 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
     throw ELog(EError(text), 1);
   }
   return root;
+}
+
+PTransferInfo BuildDbTransferInfo(TObject* Schema, TComponent* List, const TReqReportProc& Report,
+                                  std::string* Last) {
+  auto* list = As<TReqOwnerComponent>(List);
+  if (list == nullptr) return nullptr;
+  std::vector<tTransfInfo*> steps;
+  for (int i = 0; i < list->ComponentCount(); ++i) {
+    if (auto* step = As<tTransfInfo>(list->Components(i))) steps.push_back(step);
+  }
+  if (steps.empty()) return nullptr;
+  // "Текст" is the text field; an empty name gives -1, a name the table
+  // lacks -1 with a report.
+  auto field = [&](TSubSchema* table, const std::string& name) -> int16_t {
+    if (name.empty()) return -1;
+    if (name == kFullTextField) return static_cast<int16_t>(mdbapi::FieldCount(table) + 1);
+    const int n = mdbapi::FieldNum(table, name);
+    if (n < 0) Report(Format(_SReqFieldNotFound, name.c_str(), mdbapi::GetName(table).c_str()));
+    return static_cast<int16_t>(n < 0 ? -1 : n);
+  };
+  PTransferInfo path = NewTransInfo(static_cast<uint16_t>(steps.size()));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const std::string name = steps[i]->Table().substr(0, 255);
+    TSubSchema* table = mdbapi::GetTableDescr(Schema, name);
+    if (table == nullptr) {
+      if (!name.empty()) Report(Format(_SReqTableNotFound, name.c_str()));
+      continue;
+    }
+    path->Items[i] = tTransferEntry{table, field(table, steps[i]->SrcField()),
+                                    field(table, steps[i]->DstField())};
+  }
+  if (Last != nullptr) *Last = steps.back()->Table();
+  return path;
+}
+
+tRequest* RecoverSubRequest(TRequestFactory* Factory, TCustomConnection* Connection, TObject* Table,
+                            const TReqReportProc& Report) {
+  Context ctx;
+  ctx.connection = Connection;
+  ctx.schema = GetIConnection(Connection)->GetDBSchemaSpecObject();
+  ctx.report = Report;
+  auto* set = As<tReqLimitFactory>(Factory);
+  if (set == nullptr) {
+    return RecoverNode(ctx, Factory, Table != nullptr ? mdbapi::GetName(Table) : std::string(), 1);
+  }
+  // A value set keeps its own table: the one the sub-request is built over.
+  TObject* own = Table;
+  if (!set->Table().empty()) {
+    own = mdbapi::GetTableDescr(ctx.schema, set->Table());
+    if (own == nullptr) Notice(ctx, Format(_SReqTableNotFound, set->Table().c_str()));
+  }
+  tReqLimit* node = NewReqLimit(own, nullptr, ReqOpOf(set->Compl(), set->lOper()));
+  node->SetFlags(StoredFlags(node, set));
+  if (own == nullptr) return node;
+  try {
+    RecoverChildren(ctx, set, node, mdbapi::GetName(own), 2);
+  } catch (...) {
+    FreeObject(node);
+    throw;
+  }
+  return node;
 }

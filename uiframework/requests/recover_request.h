@@ -2,9 +2,14 @@
 // built against the schema of a connection.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "descriptions/db_const.h"
 #include "uiframework/requests/req_factories.h"
 
 class TCustomConnection;
+class tRequest;
 class tRootReq;
 
 inline constexpr char _SReqNotMatchSchema[] =
@@ -31,3 +36,24 @@ inline constexpr int kMaxRequestDepth = 32;
 // The caller owns the result. A connection without a schema
 // raises EInterfaceNotSupported.
 tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, bool Strict);
+
+// Where the pieces of a bigger tree send the texts of names that no longer
+// match the schema.
+using TReqReportProc = std::function<void(const std::string&)>;
+
+// The path of a stored transfer list (its tTransfInfo children) against
+// Schema; nil without a list or without steps. A table the schema lacks
+// leaves its step without table and a field the table lacks gives -1, each
+// reported with _SReqTableNotFound / _SReqFieldNotFound; "Текст" is the
+// text field (the field count + 1). Last (when given) gets the last step's
+// table name.
+PTransferInfo BuildDbTransferInfo(TObject* Schema, TComponent* List, const TReqReportProc& Report,
+                                  std::string* Last = nullptr);
+
+// The node of a stored sub-request (any request factory) over Table, for a
+// node that owns it (the additional request of a user request): a stored
+// limit set keeps its own table when the schema has it (otherwise a report
+// and no members). Nothing is set up; what does not fit is reported. The
+// caller owns the node.
+tRequest* RecoverSubRequest(TRequestFactory* Factory, TCustomConnection* Connection, TObject* Table,
+                            const TReqReportProc& Report);

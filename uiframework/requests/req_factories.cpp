@@ -16,6 +16,7 @@
 #include "uiframework/requests/dataset_limit_factories.h"
 #include "uiframework/requests/limit_factories.h"
 #include "uiframework/requests/record_factories.h"
+#include "uiframework/requests/user_req_factories.h"
 
 const TTypeInfo kReqFlagsType{tkSet,
                               "tReqFlags",
@@ -72,7 +73,16 @@ const TObjectXMLClasses kRequestTextClasses = {"tRootReqFactory",
                                                "TRecordField_1v",
                                                "TRecordField",
                                                "tRecordField",
-                                               "TRecordField_common"};
+                                               "TRecordField_common",
+                                               "tDOWReqFactory",
+                                               "tDOWLimitInfo",
+                                               "TGrProjReqFactory",
+                                               "tStringItem",
+                                               "TDopReqFactory",
+                                               "tCmpFieldsReqFactory",
+                                               "tDiffInfo",
+                                               "tDiffParam",
+                                               "tTechInfoRequest"};
 
 void TReqOwnerComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   TComponent::GetChildren(Proc, Root);
@@ -127,13 +137,13 @@ TComponent* NewRequestFactory(TObject* Obj, TComponent* Owner) {
   return PlaceFactory(made, Owner, [&](TRequestFactory* f) { f->SetNode(node); });
 }
 
-// The one answer of this library to the factory request: nodes, limits
-// and records.
+// The one answer of this library to the factory request: nodes, user
+// requests, limits and records.
 void AnswerFactory(void*, TComEvent& event) {
   auto* data = static_cast<factory::TEvent_CreateFactoryByObject*>(event.Data);
   if (data->Result != nullptr) return;
-  for (auto make :
-       {&NewRequestFactory, &NewLimitFactory, &NewDataSetLimitFactory, &NewRecordFactory}) {
+  for (auto make : {&NewRequestFactory, &NewUserReqFactory, &NewLimitFactory,
+                    &NewDataSetLimitFactory, &NewRecordFactory}) {
     data->Result = make(data->Obj, data->Owner);
     if (data->Result != nullptr) {
       event.Handled = true;
@@ -292,8 +302,8 @@ void RegisterRequestFactoryClasses() {
         tLogicReqFactory::StaticClass(),  tReqLimitFactory::StaticClass(),
         TOraReqOptions::StaticClass(),    tFieldInfo::StaticClass(),
         tRsItemFactory::StaticClass(),    tTransfInfo::StaticClass()};
-    for (const auto& more :
-         {LimitFactoryClasses(), DataSetLimitFactoryClasses(), RecordFactoryClasses()}) {
+    for (const auto& more : {LimitFactoryClasses(), DataSetLimitFactoryClasses(),
+                             RecordFactoryClasses(), UserReqFactoryClasses()}) {
       classes.insert(classes.end(), more.begin(), more.end());
     }
     for (TClass c : classes) RegisterClass(c);

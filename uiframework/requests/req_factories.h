@@ -36,7 +36,7 @@ inline constexpr char _SUnknownReqFlags[] = "Неизвестная комбин
 // logged EError _SUnknownReqFlags with it.
 uint8_t ReqFlagsToSet(uint8_t flags);
 
-// Registers the classes below, the limit and record factories by name
+// Registers the classes below, the limit, record and user-request factories by name
 // (matched without regard to case) and installs the answers to the factory
 // request (descriptions/components/factory.h) for request nodes, limits and
 // records. Once a process (the answers once a thread); later calls do

@@ -14,7 +14,7 @@ TEST(CrcStep, StandardCheckValueAndPieces) {
   EXPECT_EQ(UpDateCRC(UpDateCRC(0xFFFFFFFF, text, 4), text + 4, 5), UpDateCRC(0xFFFFFFFF, text, 9));
 }
 
-// The eight-bytes-at-a-time path must agree with the plain bit-by-bit
+// The library's wide steps must agree with the plain bit-by-bit
 // definition at every length and alignment.
 TEST(CrcStep, WideStepsAgreeWithTheBitwiseDefinition) {
   std::string data(300, '\0');

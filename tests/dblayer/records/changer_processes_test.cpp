@@ -1,6 +1,7 @@
 // Registration cards posted through record changers by real stations, each
 // in its own process, over the demo database.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -251,7 +252,8 @@ TEST(ChangerProcesses, ManyWritesInOneTransactionAreSeenAtOnceAndAfterCommit) {
   AddTransTab(guests);
   int16_t level = 0;
   StartTransaction(level);
-  for (int i = 151; i <= 170; ++i) Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", name(i).c_str()}}, i);
+  for (int i = 151; i <= 170; ++i)
+    Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", name(i).c_str()}}, i);
   Post(changer.get(), kOpEdit, Find(guests, name(10)), {{"ИМЯ", "Откат"}});
   EXPECT_EQ(guests->tItemNum(), static_cast<int32_t>(expected.size()) + 20);
   RollBack();
@@ -259,6 +261,106 @@ TEST(ChangerProcesses, ManyWritesInOneTransactionAreSeenAtOnceAndAfterCommit) {
 
   reader.Release();
   EXPECT_EQ(reader.Join(), 0);
+}
+
+// A selection sorted by surname, empty at first, keeps its order while
+// cards are added out of order inside one transaction.
+TEST(ChangerProcesses, ASortedSelectionStaysSortedThroughATransactionOfAdds) {
+  TempDir dir;
+  const std::string root = dir.path();
+  PlaceDemo(root);
+  DemoStation station(root, "ST1");
+  tTabSelect* guests = station.Guests();
+  Owned<tChangerBase> changer(CreateChanger(guests));
+  changer->Rights = 7;
+  guests->SetSortField("ФАМИЛИЯ", stAscend);
+  guests->Sort();
+  const std::vector<std::string> surnames = {"Я", "Б", "Э", "А", "М"};
+  InTransaction(guests, [&] {
+    for (size_t i = 0; i < surnames.size(); ++i) {
+      Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", surnames[i].c_str()}},
+           static_cast<int64_t>(i) + 1);
+    }
+    std::vector<std::string> shown;
+    for (int32_t i = 1; i <= guests->tItemNum(); ++i) {
+      guests->ItemGet(i);
+      shown.push_back(Text(guests, "ФАМИЛИЯ"));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"А", "Б", "М", "Э", "Я"}));
+  });
+}
+
+// Rounds of transactions of cards posted by `station`'s changer under
+// surnames starting with `own`, while a station posting under `other` does
+// the same: inside each transaction the selection shows every own card as
+// soon as it is posted, on top of whole transactions of the other station,
+// never part of one. 0, or the number of the check that failed.
+int PostRounds(DemoStation& station, const std::string& own, const std::string& other) {
+  // A start refused while the other station's transaction holds the table
+  // is tried again after a short pause (a bounded number of times).
+  static int tries = 0;
+  const TTraStartWaitProc previous = TraStartWaitProc;
+  TraStartWaitProc = [](bool start, const std::string&, int32_t) {
+    if (!start) {
+      tries = 0;
+      return true;
+    }
+    ::usleep(500);
+    return ++tries < 200000;
+  };
+  constexpr int kRounds = 8;
+  constexpr int kPerTransaction = 12;
+  tTabSelect* guests = station.Guests();
+  Owned<tChangerBase> changer(CreateChanger(guests));
+  changer->Rights = 7;
+  const int64_t keyBase = own < other ? 0 : 1000;
+  int failed = 0;
+  for (int round = 0; round < kRounds && failed == 0; ++round) {
+    InTransaction(guests, [&] {
+      guests->KeyRecovery();
+      const int32_t before = guests->tItemNum();
+      for (int k = 1; k <= kPerTransaction && failed == 0; ++k) {
+        const std::string surname = own + std::to_string(round * kPerTransaction + k);
+        Post(changer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", surname.c_str()}},
+             keyBase + round * kPerTransaction + k);
+        guests->ItemGet(changer->LogicalPosition());
+        if (guests->tItemNum() != before + k) failed = 1;
+        if (failed == 0 && Text(guests, "ФАМИЛИЯ") != surname) failed = 2;
+      }
+      int mine = 0;
+      int theirs = 0;
+      for (const std::string& guest : Guests(guests)) {
+        mine += guest.rfind(own, 0) == 0;
+        theirs += guest.rfind(other, 0) == 0;
+      }
+      if (failed == 0 && mine != (round + 1) * kPerTransaction) failed = 3;
+      if (failed == 0 && theirs % kPerTransaction != 0) failed = 4;
+    });
+  }
+  TraStartWaitProc = previous;
+  return failed;
+}
+
+// Two stations post cards into one table in transactions at once: each one's
+// selection follows its own writes inside its transaction and shows the
+// other's only as whole committed transactions.
+TEST(ChangerProcesses, OwnWritesInATransactionBesideAnotherStationsTransactions) {
+  TempDir dir;
+  const std::string root = dir.path();
+  PlaceDemo(root);
+  { DemoStation first(root, "ST1"); }  // the tables made before both start
+  ChildProcess second([&](ChildProcess& self) {
+    DemoStation station(root, "ST2");
+    self.Ready();
+    self.AwaitRelease();
+    return PostRounds(station, "Бета", "Альфа");
+  });
+  DemoStation station(root, "ST1");
+  ASSERT_TRUE(second.WaitReady());
+  second.Release();
+  EXPECT_EQ(PostRounds(station, "Альфа", "Бета"), 0);
+  EXPECT_EQ(second.Join(), 0);
+  EXPECT_EQ(station.Guests()->tItemNum(), 2 * 8 * 12);
 }
 
 }  // namespace

@@ -15,10 +15,8 @@ namespace dbtest {
 namespace {
 
 int gBatches = 0;
-bool gFailBatch = false;
 void OnBatch(void*, TComEvent& event) {
   ++gBatches;
-  if (gFailBatch) throw EError("сбой загрузки");
   PassEvent(event);
 }
 
@@ -26,10 +24,11 @@ class ProjectionTest : public GuestListsFixture {
  protected:
   void SetUp() override {
     gBatches = 0;
-    gFailBatch = false;
     InstallAppEventHandler(kEvAppBatchAddCreated, ProcToEventHandler(&OnBatch));
   }
-  void TearDown() override { RemoveAppEventHandler(kEvAppBatchAddCreated, ProcToEventHandler(&OnBatch)); }
+  void TearDown() override {
+    RemoveAppEventHandler(kEvAppBatchAddCreated, ProcToEventHandler(&OnBatch));
+  }
 
   // The station's temporary tables: the schema's count and the files.
   std::pair<int, int> TempState() {
@@ -37,13 +36,15 @@ class ProjectionTest : public GuestListsFixture {
     for (const auto& e : std::filesystem::directory_iterator(StationTempFolder())) {
       if (e.path().filename().string().starts_with("$")) ++files;
     }
-    return {db_.db->Schema()->get_SubSchemaCount() * 1000 + db_.db->Schema()->get_SchemaFieldCount(),
-            files};
+    return {
+        db_.db->Schema()->get_SubSchemaCount() * 1000 + db_.db->Schema()->get_SchemaFieldCount(),
+        files};
   }
 };
 
-// One field of one type is one transfer, a group goes through the check-sum
-// tables and the scan; both agree with the brute force.
+// One field of one type is one transfer, a group goes through check sums
+// held in memory and the scan; both agree with the brute force, and neither
+// loads a temporary table.
 TEST_F(ProjectionTest, OneFieldTransfersAGroupScans) {
   Fill();
   tTabSelect* guests = Table("GUESTS");
@@ -59,7 +60,7 @@ TEST_F(ProjectionTest, OneFieldTransfersAGroupScans) {
 
   tTabSelect* all = Table("GUESTS");
   SelectKeyIn(all, Table("LIST"), {"SURNAME", "NAME", "BORN"}, true, false, "", false, nullptr);
-  EXPECT_EQ(gBatches, 2);
+  EXPECT_EQ(gBatches, 0);
   EXPECT_EQ(Selection(all), Expected(false));
 }
 
@@ -90,12 +91,6 @@ TEST_F(ProjectionTest, ThreeFieldsAgainstTheBruteForce) {
       }
     }
   }
-  // A failure inside the restriction takes the temporary tables away too.
-  gFailBatch = true;
-  EXPECT_THROW(SelectKeyIn(Table("GUESTS"), Table("LIST"), {"SURNAME", "NAME"}, false, false, "",
-                           false, nullptr),
-               EError);
-  EXPECT_EQ(TempState(), before);
 }
 
 // Group fields of the table linked through a path: guests whose name and
@@ -120,7 +115,8 @@ TEST_F(ProjectionTest, FieldsOfALinkedTable) {
   ASSERT_EQ(expected, (std::set<int32_t>{1, 4}));
   TSchemaDef* schema = db_.db->Schema();
   tTransferInfo path;
-  path.Items = {{schema->FindSubSchemaAddr("GUESTS"), -1, 5}, {schema->FindSubSchemaAddr("ROOMS"), 1, -1}};
+  path.Items = {{schema->FindSubSchemaAddr("GUESTS"), -1, 5},
+                {schema->FindSubSchemaAddr("ROOMS"), 1, -1}};
   tTabSelect* list = Table("LIST");
   PFieldList a = NewFieldList(nullptr, 2);
   a->Fields = {3, 6 + 2};  // NAME, then ROOMS' FLOOR after GUESTS' 6 fields
@@ -150,12 +146,14 @@ TEST_F(ProjectionTest, EmptyOtherTablesAndRefusals) {
   EXPECT_EQ(gBatches, 0);
 
   try {
-    SelectKeyIn(Table("GUESTS"), Table("GUESTS"), {"SURNAME", "NOTE"}, true, false, "", false, nullptr);
+    SelectKeyIn(Table("GUESTS"), Table("GUESTS"), {"SURNAME", "NOTE"}, true, false, "", false,
+                nullptr);
     ADD_FAILURE();
   } catch (const EError& e) {
-    EXPECT_EQ(std::string(e.Message()),
-              "Поле NOTE таблицы GUESTS: запрещено выполнять проекцию по группе полей для поля дины "
-              "более 256.");
+    EXPECT_EQ(
+        std::string(e.Message()),
+        "Поле NOTE таблицы GUESTS: запрещено выполнять проекцию по группе полей для поля дины "
+        "более 256.");
   }
   PFieldList one = BuildFieldsList(Table("GUESTS"), {"SURNAME"});
   PFieldList two = BuildFieldsList(Table("LIST"), {"SURNAME", "NAME"});

@@ -5,13 +5,19 @@
 #include <string>
 
 #include "core/bus/bus.h"
+#include "core/text/hex.h"
+#include "dblayer/records/usr_util.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/tables/tab_select.h"
 #include "dbui/datasets/mdb_table.h"
+#include "descriptions/common_db_utils.h"
 #include "descriptions/db_const.h"
+#include "descriptions/keys_with_id.h"
 #include "descriptions/old_auth_const.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
+#include "tests/support/project_id_answer.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
@@ -130,6 +136,109 @@ TEST_F(StationIdentification, NoSchemaDescriptionIsRefusedWithoutAMessage) {
   data.Refuse = true;
   SendEvent(GetAppEventList(), kEvSubdOpenMain, &data);
   EXPECT_TRUE(data.Refuse) << "a refusal stays";
+}
+
+// The users technology: DEPTS (КодОтдел, a code of 4 levels, the main key;
+// СетевАдрес, the installation's address), USERS ("Ответств." as
+// "ЛичныйКод", the main key; КодОтдел; Логин), STATIONS (КодСтанции, the
+// main key; КодОтдел; ИмяСтанции) and SEANS (КодСеанса; КодОтдел).
+void DescribeUsers(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  auto* dept = static_cast<TpSchemaSpecField*>(
+      dbtest::AddSchemaField(d, new TpSchemaSpecField(d), "КодОтдел", "", indCode, 4));
+  dept->PutCharacteristic(1);
+  TSubSchema* depts = dbtest::AddTable(d, "DEPTS", "", kSubKindEngine);
+  dbtest::Use(depts, dept, kSfMain | kSfUnique);
+  dbtest::Use(depts, field(kNetAddrName, indWord, 5), kSfKey | kSfUnique);
+  TSubSchema* users = dbtest::AddTable(d, kUsersTable, "", kSubKindEngine);
+  dbtest::Use(users, field("Ответств.", indLongInt, 11), kSfMain | kSfUnique, "ЛичныйКод");
+  dbtest::Use(users, dept, kSfKey);
+  dbtest::Use(users, field("Логин", indASCII, 20), kSfKey);
+  TSubSchema* stations = dbtest::AddTable(d, kStationsTable, "", kSubKindEngine);
+  dbtest::Use(stations, field("КодСтанции", indLongInt, 11), kSfMain | kSfUnique);
+  dbtest::Use(stations, dept, kSfKey);
+  dbtest::Use(stations, field("ИмяСтанции", indASCII, 8), kSfKey);
+  TSubSchema* sessions = dbtest::AddTable(d, kSessionsTable, "", kSubKindEngine);
+  dbtest::Use(sessions, field("КодСеанса", indLongInt, 11), kSfMain | kSfUnique);
+  dbtest::Use(sessions, dept, kSfKey);
+}
+
+bool gInDepartRange = true;
+void AnswerInDepartRange(void*, TComEvent& event) {
+  *static_cast<bool*>(event.Data) = gInDepartRange;
+  event.Handled = true;
+}
+
+// A record of `table`: long fields, the department code (hex) and a name.
+void AddRecord(TMeridDB_Connection* connection, const char* table,
+               std::initializer_list<std::pair<const char*, int64_t>> numbers, const char* dept,
+               const char* name = nullptr) {
+  Owned<tTabSelect> t(static_cast<tTabSelect*>(connection->DBMS()->GetSubTable(table)));
+  tIARecord* r = t->Record();
+  t->ClearDomain();
+  for (auto [f, v] : numbers) r->SetAsInteger(f, v);
+  uint8_t code[4] = {};
+  ASSERT_TRUE(StrToBinary(dept, code));
+  r->SetField(r->FieldFromName("КодОтдел"), code);
+  if (name != nullptr) r->SetAsString("ИмяСтанции", name);
+  t->AddDomain();
+}
+
+// Address 7 is department 01.02, address 9 department 02 with nobody in it.
+// Stations: ST1 of 01.02 with a key of address 7, ST2 of 01.02 with a key
+// of address 8, ST3 of 01.03 with a key of address 7.
+TEST_F(StationIdentification, WithTheUsersTechnologyOnlyTheDepartmentsStationsOfThisAddressCount) {
+  const int64_t at7 = int64_t{7} << TKeyWithID_Long::kMainKeyShift;
+  const int64_t at8 = int64_t{8} << TKeyWithID_Long::kMainKeyShift;
+  {
+    InstallAppEventHandler(kEvSubdOpenMain, ProcToEventHandler(&SkipIdentification));
+    EngineConnection db(root_.path(), &DescribeUsers, "MAKER");
+    RemoveAppEventHandler(kEvSubdOpenMain, ProcToEventHandler(&SkipIdentification));
+    ASSERT_TRUE(NeedUsersTechnology(db.Connection()->DBMS()));
+    AddRecord(db.Connection(), "DEPTS", {{kNetAddrName, 7}}, "01020000");
+    AddRecord(db.Connection(), "DEPTS", {{kNetAddrName, 9}}, "02000000");
+    AddRecord(db.Connection(), kUsersTable, {{"ЛичныйКод", at7 + 1}}, "01020000");
+    AddRecord(db.Connection(), kStationsTable, {{"КодСтанции", at7 + 1}}, "01020000", "ST1");
+    AddRecord(db.Connection(), kStationsTable, {{"КодСтанции", at8 + 1}}, "01020000", "ST2");
+    AddRecord(db.Connection(), kStationsTable, {{"КодСтанции", at7 + 2}}, "01030000", "ST3");
+  }
+  InstallAppEventHandler(kEvStationInDepartRange, ProcToEventHandler(&AnswerInDepartRange));
+  struct Case {
+    uint32_t address;
+    bool inDepartRange;  // the answer to "I5MVWVNGX"
+    const char* station;
+    bool opens;
+    int64_t code;
+    const char* error;  // a part of the refusal's message
+  };
+  const Case cases[] = {
+      {7, true, "ST1", true, at7 + 1, ""},
+      {7, true, "ST2", false, 77, "Имя рабочей станции \"ST2\" отсутствует"},
+      {7, true, "ST3", false, 77, "Имя рабочей станции \"ST3\" отсутствует"},
+      // Nobody of department 02: its users are missing, so the keys do not
+      // fit; without the range question nothing is narrowed to and the
+      // database opens without a station.
+      {9, true, "ST1", false, 77, "отсутствуют записи"},
+      {9, false, "ST1", true, 77, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.address) + " " + c.station);
+    ProjectIdAnswer project(c.address);
+    gInDepartRange = c.inDepartRange;
+    CurrStationCode = 77;
+    std::string error;
+    try {
+      EngineConnection db(root_.path(), &DescribeUsers, c.station);
+      EXPECT_TRUE(c.opens);
+    } catch (const Exception& e) {
+      error = e.Message();
+      EXPECT_FALSE(c.opens);
+    }
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(CurrStationCode, c.code);
+  }
+  RemoveAppEventHandler(kEvStationInDepartRange, ProcToEventHandler(&AnswerInDepartRange));
+  gInDepartRange = true;
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "dblayer/records/mem_record.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/requests.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
@@ -169,6 +174,36 @@ TEST_F(EngineSelectionTest, DataExistsOfAClosedDataSetFollowsTheAccessCategory) 
   UserAccessLevel = 0;
   AccessCategory = 0;
   StopAppServices();
+}
+
+}  // namespace
+
+namespace {
+
+// A root over GUESTS: ID <op> :P, with P = value.
+tRootReq* IdAgainstP(TMeridDB_Connection* connection, RequestType op, int32_t value) {
+  TSubSchema* table = connection->DBMS()->Schema()->FindSubSchemaAddr("GUESTS");
+  tRootReq* root = NewRootReq(table, rqAnd);
+  auto params = MakeOwned<tMemRecord>(0, "", "");
+  params->AddField(indLongInt, 0, "P", "", "");
+  params->AllocateRecord();
+  params->SetAsIntegerByNumber(1, value);
+  root->SetParamRec(params.release());
+  NewRequest(root, op, nullptr, static_cast<int16_t>(mdbapi::FieldNum(table, "ID")),
+             NewPLimit(0, "P"), nullptr);
+  root->SetUp();
+  return root;
+}
+
+// Requests written apart may name their parameters alike; together they
+// still filter the dataset.
+TEST_F(EngineSelectionTest, RequestsWhoseParametersShareANameFilterTogether) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", false));
+  guests->GetRequests()->AddObject("От", IdAgainstP(db_.Connection(), slGreatEqual, 2));
+  guests->GetRequests()->AddObject("До", IdAgainstP(db_.Connection(), slLessEqual, 4));
+  EXPECT_TRUE(IsDataExists(guests.get()));
+  guests->Open();
+  EXPECT_EQ(Names(guests.get()), (std::vector<std::string>{"Борис", "Вера", "Галина"}));
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "core/bus/bus.h"
 #include "dbui/periodic/time_zone_check.h"
 #include "platform/widgets/qt_text.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/input/idle_vcl.h"
 
 namespace {
 
@@ -50,6 +52,21 @@ TEST_F(TimeChecksUI, TheButtonChosenIsTheAnswer) {
     EXPECT_EQ(ShowTimeZoneDialog(), wanted);
   }
   SetupTimeChecksUI(false);
+}
+
+// The checks run from the application's start to its end.
+TEST_F(TimeChecksUI, TheChecksStartWhenTheApplicationRuns) {
+  TIdleManager* idle = GetIdleManager(nullptr);
+  const int before = idle->ClientCount();
+  SendEvent(GetAppEventList(), kEvAppRunning, nullptr);
+  EXPECT_EQ(idle->ClientCount(), before) << "not wired";
+  SetupTimeChecksUI(true);
+  SendEvent(GetAppEventList(), kEvAppRunning, nullptr);
+  SetupTimeChecksUI(false);
+  EXPECT_EQ(idle->ClientCount(), before + 2) << "the synchroniser and the lock checker";
+  StopWidgets();
+  StartWidgets();
+  EXPECT_EQ(GetIdleManager(nullptr)->ClientCount(), before) << "gone with the application";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class TIntfDataSet : public TComponent,
   void SetJoinInfo(TJoinInfo*) override {}
   void SetSortInfo(TSortInfo*) override {}
   void ApplyNewInfo(TSDataSetLayoutState) override {}
-  void CreateCompositeRequest() override {}
+  tRootReq* CreateCompositeRequest() override { return nullptr; }
   TStringList* GetRequests() override { return requests.get(); }
   void ValidateRequests() override {}
 };
@@ -272,7 +272,8 @@ TEST(AppServices, ADataSetRefusingItsTableNameIsFreed) {
   auto connection = MakeOwned<TCreatingConnection>();
   connection->withoutTable = true;
   auto owner = MakeOwned<TComponent>();
-  EXPECT_THROW(CreateDataSet(connection.get(), "PERSON", owner.get(), true), EInterfaceNotSupported);
+  EXPECT_THROW(CreateDataSet(connection.get(), "PERSON", owner.get(), true),
+               EInterfaceNotSupported);
   EXPECT_EQ(owner->ComponentCount(), 0);
   EXPECT_THROW(CreateDataSet(connection.get(), "PERSON", nullptr, true), EInterfaceNotSupported);
 }

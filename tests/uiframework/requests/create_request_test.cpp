@@ -162,7 +162,7 @@ class TRequestsDataSet : public TComponent,
   std::string GetTableName() override { return "GUESTS"; }
   void SetDBConnection(TCustomConnection*) override {}
   void SetTableName(const std::string&) override {}
-  void CreateCompositeRequest() override {}
+  tRootReq* CreateCompositeRequest() override { return nullptr; }
   TStringList* GetRequests() override { return requests_.get(); }
   void ValidateRequests() override {}
 

@@ -9,8 +9,12 @@
 #include <string>
 
 #include "core/bus/bus.h"
+#include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/smab.h"
+#include "dblayer/tables/table.h"
 #include "descriptions/components/factory.h"
 #include "descriptions/components/fields_layout.h"
 #include "descriptions/db_const.h"
@@ -23,7 +27,9 @@
 #include "uiframework/datasets/detail_requery.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
 #include "uiframework/requests/dataset_limit_factories.h"
+#include "uiframework/requests/dataset_table.h"
 #include "uiframework/requests/merid_requests.h"
 #include "uiframework/requests/request_helpers.h"
 #include "uiframework/requests/request_list.h"
@@ -366,6 +372,34 @@ TEST_F(DataSetLimits, ARequestUsesTheDataSetsOfItsMastersChain) {
       ->AddObject("Master", ByMaster(Schema(), "ROOMS", "ID", othersSource.get(), "ID"));
   EXPECT_FALSE(RequestUsesDataSet(detail.get(), linens.get()));
   EXPECT_TRUE(RequestUsesDataSet(detail.get(), rooms.get()));
+}
+
+}  // namespace
+
+namespace {
+
+int32_t Selected(tRootReq* root) {
+  Owned<tMAB> set(GetReqResult(root, true));
+  Owned<tTable> table(mdbapi::GetTable(set.get()));
+  return table->tItemNum();
+}
+
+// The dataset's requests, the master's window among them, combine into one
+// root over the dataset's table that follows the master.
+TEST_F(DataSetLimits, TheRequestsOfADataSetCombineIntoOneRoot) {
+  ComPtr<IMeridRequests> requests(new TMeridRequests(linens.get()));
+  EXPECT_EQ(requests->CreateCompositeRequest(), nullptr) << "no requests";
+  TStringList* list = requests->GetRequests();
+  list->AddObject("Master", ByMaster(Schema(), "LINENS", "ROOM", source.get(), "ID"));
+  list->AddObject("Фильтр",
+                  CreateRequest(&connection, "LINENS", GetSelectStr("LID", slGreatEqual, 11)));
+  rooms->First();
+  Owned<tRootReq> composite(requests->CreateCompositeRequest());
+  ASSERT_NE(composite, nullptr);
+  EXPECT_EQ(composite->GetTable(), DataSetTableDescr(linens.get()));
+  EXPECT_EQ(Selected(composite.get()), 0) << "room 1 has linen 10 only";
+  rooms->Next();
+  EXPECT_EQ(Selected(composite.get()), 1) << "room 2 has linen 11";
 }
 
 }  // namespace

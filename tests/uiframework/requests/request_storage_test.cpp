@@ -333,6 +333,26 @@ TEST_F(RequestStorage, ALimitSetIsStoredAsARootOfTheSameBody) {
   EXPECT_EQ(Rows(loaded.get()), Rows(plain.get()));
 }
 
+// A value set whose members the request editor joined by OR (or negated)
+// comes back meaning the same.
+TEST_F(RequestStorage, AValueSetKeepsItsOperation) {
+  Owned<tRootReq> request(CreateRequest(
+      &connection, "GUESTS",
+      GetMinMaxInListSelectStr("AGE", slMax,
+                               GetSelectStr("ID", slLess, 3) + GetSelectStr("ID", slGreat, 18))));
+  tReqLimit* set = static_cast<tLimitReq*>(request->Items().at(0))->ReqLimit();
+  ASSERT_NE(set, nullptr);
+  set->SetlOper(opOr);
+  set->SetCompl(true);
+  Owned<TComponent> tree(factory::CreateFactoryByObject(request.get(), nullptr, ""));
+  Owned<tRootReq> back(RecoverRequest(As<TRequestFactory>(tree.get()), &connection, true));
+  tReqLimit* backSet = static_cast<tLimitReq*>(back->Items().at(0))->ReqLimit();
+  ASSERT_NE(backSet, nullptr);
+  EXPECT_EQ(backSet->lOper(), opOr);
+  EXPECT_TRUE(backSet->Compl());
+  EXPECT_EQ(Rows(back.get()), Rows(request.get()));
+}
+
 TEST_F(RequestStorage, ATableGoneIsLoggedAndGivesNoRequest) {
   std::string xml = Xml(Request().get());
   xml.replace(xml.find("GUESTS"), 6, "NOSUCH");

@@ -134,6 +134,8 @@ void TAbstractDBFormFactory::SetupForm(TCustomConnection* Connection, double XSc
   IdleOpenTable(form_, dataSet, {}, false, 0);
   MakeFormDockable(form_);
   form_->SetCaption(caption_);
+  // The stored place holds: showing must not centre the window again.
+  form_->SetPosition(poDesigned);
   form_->SetBounds(int32_t(std::lround(left_ * XScale)), int32_t(std::lround(top_ * YScale)),
                    int32_t(std::lround(XScale * width_)), int32_t(std::lround(YScale * height_)));
 }

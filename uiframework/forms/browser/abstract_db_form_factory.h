@@ -40,8 +40,9 @@ class TAbstractDBFormFactory : public factory::tSComponent {
   // Names the form, rebuilds the stored requests on the dataset (problems
   // go to the log), applies the stored joins and sorts, opens the dataset
   // at idle time, makes the form dockable and gives it the caption and the
-  // bounds scaled by the factors. Derived classes check their layouts and
-  // bind their form to Connection first, then call this.
+  // bounds scaled by the factors (kept when the form is shown). Derived
+  // classes check their layouts and bind their form to Connection first,
+  // then call this.
   virtual void SetupForm(TCustomConnection* Connection, double XScale, double YScale);
 
   std::string TableName() const { return tableName_; }

@@ -259,7 +259,14 @@ void TIdleDatasetRebuildHandler::Watch(bool Install) {
   SetupEventHandler(FDataSet, kEvDetailNeedUpdate,
                     TComEventHandler::Bind<&TIdleDatasetRebuildHandler::hnd_NeedUpdate>(this),
                     Install);
+  SetupEventHandler(FDataSet, kEvBeforeFree,
+                    TComEventHandler::Bind<&TIdleDatasetRebuildHandler::hnd_DataSetFree>(this),
+                    Install);
 }
+
+// A browser may free its dataset (another connection) before it names the
+// next one; the bus drops the freed dataset's handlers itself.
+void TIdleDatasetRebuildHandler::hnd_DataSetFree(TComEvent&) { FDataSet = nullptr; }
 
 void TIdleDatasetRebuildHandler::SetDataSet(TDataSet* DataSet) {
   if (DataSet == FDataSet) return;

@@ -168,6 +168,7 @@ class TIdleDatasetRebuildHandler : public TSBaseClass {
   void hnd_LayoutChanged(TComEvent& Event);
   void hnd_Rebuilt(TComEvent& Event);
   void hnd_NeedUpdate(TComEvent& Event);
+  void hnd_DataSetFree(TComEvent& Event);
   void Watch(bool Install);
 
   TDataSet* FDataSet = nullptr;

@@ -30,7 +30,19 @@ class TInplaceEditFilter : public QObject {
   }
   ~TInplaceEditFilter() override { qApp->removeEventFilter(this); }
 
+  // A failure (a value the field refuses on posting) is shown and leaves
+  // the editor open to mend it; it never unwinds through Qt's dispatch.
   bool eventFilter(QObject* Watched, QEvent* Event) override {
+    try {
+      return Filter(Watched, Event);
+    } catch (...) {
+      Application()->HandleException(form_);
+      return true;
+    }
+  }
+
+ private:
+  bool Filter(QObject* Watched, QEvent* Event) {
     auto* widget = qobject_cast<QWidget*>(Watched);
     if (widget == nullptr || !form_->Editing()) return false;
     const bool inside = widget->window() == form_->Widget()->window();
@@ -60,7 +72,6 @@ class TInplaceEditFilter : public QObject {
     }
   }
 
- private:
   TMDBGridInplaceEditForm* form_;
 };
 
@@ -161,11 +172,12 @@ void TMDBGridInplaceEditForm::ShowEditor() {
     throw;
   }
   finish();
-  if (!freed) FBrowser->Grid()->SetFocus();
+  if (!freed && FBrowser->Grid()->CanFocus()) FBrowser->Grid()->SetFocus();
 }
 
 void TMDBGridInplaceEditForm::CloseEditor(bool Post) {
   if (!FWaiting) return;
+  // A post that fails keeps the editor open.
   if (Post) PostField();
   FWaiting = false;
 }

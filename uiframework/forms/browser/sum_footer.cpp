@@ -30,9 +30,9 @@ TCalcSumTableBrowser::TCalcSumTableBrowser(TTableBrowser* Browser, bool CalcNow)
   FFooter = new TGridFooter(this);
   FFooter->SetGrid(Browser->Grid());
   FFooter->SetParent(Browser);
+  // Bottom-aligned after the bottom panel: under the grid, above the
+  // status line.
   FFooter->SetAlign(alBottom);
-  // Under the grid, above the status line.
-  FFooter->SetTop(Browser->BottomPanel()->Top() - 1);
   FFooter->SetOnCalculate(
       TGridFooterCalculateEvent::Bind<&TCalcSumTableBrowser::OnCalculate>(this));
   SetupDataSetHandlers(true);
@@ -46,6 +46,8 @@ TCalcSumTableBrowser::~TCalcSumTableBrowser() {
 
 void TCalcSumTableBrowser::SetupDataSetHandlers(bool Install) {
   if (FDataSet == nullptr) return;
+  SetupEventHandler(FDataSet, kEvBeforeFree,
+                    TComEventHandler::Bind<&TCalcSumTableBrowser::hnd_DataSetFree>(this), Install);
   SetupEventHandler(FDataSet, kEvDataEvent,
                     TComEventHandler::Bind<&TCalcSumTableBrowser::hnd_DataEvent>(this), Install);
   SetupEventHandler(FDataSet, kEvBeforeClose,
@@ -70,14 +72,20 @@ void TCalcSumTableBrowser::CalcSums() {
     return;
   }
   TEvent_TableBrowser_CalcSumFields data{FSums};
+  FCalculating = true;
   try {
     SendEventEx(FBrowser, kEvTableBrowserCalcSumFields, &data,
                 ProcToEventHandler(&default_CalcSumFields));
   } catch (const ENotImplemented&) {
+    FCalculating = false;
     MessageBox(os::AnsiToOem(_SNotImplementedYet), kMbKindInformation | kMbOk);
     FreeObject(this);
     return;
+  } catch (...) {
+    FCalculating = false;
+    throw;
   }
+  FCalculating = false;
   FSums = data.Fields;
   FFooter->Recalculate();
 }
@@ -88,10 +96,19 @@ void TCalcSumTableBrowser::OnCalculate(const std::string& FieldName, std::string
 }
 
 void TCalcSumTableBrowser::hnd_DataEvent(TComEvent& event) {
+  // A computation that moves through the records changes them as well.
+  if (FCalculating) return;
   if (static_cast<TEvent_DataSet_DataEvent*>(event.Data)->Event == deDataSetChange) CalcSums();
 }
 
 void TCalcSumTableBrowser::hnd_BeforeClose(TComEvent&) { FFooter->SetGrid(nullptr); }
+
+// The browser frees its parts in its own order: the dataset may go first.
+void TCalcSumTableBrowser::hnd_DataSetFree(TComEvent&) {
+  SetupDataSetHandlers(false);
+  FDataSet = nullptr;
+  FFooter->SetGrid(nullptr);
+}
 
 void TCalcSumTableBrowser::hnd_AfterOpen(TComEvent&) {
   FFooter->SetGrid(FBrowser->Grid());

@@ -53,12 +53,14 @@ class TCalcSumTableBrowser : public TComponent {
   void hnd_DataEvent(TComEvent& event);
   void hnd_BeforeClose(TComEvent& event);
   void hnd_AfterOpen(TComEvent& event);
+  void hnd_DataSetFree(TComEvent& event);
   void SetupDataSetHandlers(bool Install);
 
   TTableBrowser* FBrowser;
   TGridFooter* FFooter;  // owned
   TFieldsSum FSums;
-  TDataSet* FDataSet;
+  TDataSet* FDataSet;  // nil once it went
+  bool FCalculating = false;
 };
 
 // The command: frees the browser's footer when it has one, else makes it

@@ -41,6 +41,14 @@
 // The data source is named in the stored frame.
 KALO_WIDGET_CLASS(TTableDataSource);
 
+KALO_PUBLISHED(TTableBrowser) {
+  p.Property("Active", &TTableBrowser::Active, &TTableBrowser::SetActive).Default(0);
+  p.Property("TableName", &TTableBrowser::TableName, &TTableBrowser::SetTableName);
+  p.Property("ReadOnly", &TTableBrowser::ReadOnly, &TTableBrowser::SetReadOnly).Default(0);
+  p.Property("Connection", &TTableBrowser::Connection, &TTableBrowser::SetConnection);
+}
+KALO_WIDGET_CLASS(TTableBrowser);
+
 const std::array<std::string_view, kTableBrowserCommandCount> kTableBrowserCommandNames{
     "record_Add",
     "record_Change",
@@ -194,13 +202,12 @@ void TTableBrowser::SetConnection(TCustomConnection* Value) {
 
 void TTableBrowser::SetupDataSet() {
   TDataSet* dataSet = GetDataSet();
-  if (refresher_ == nullptr) {
-    uint8_t period = kDefaultRefreshPeriod;
-    if (!TryGetDefaults("ЧастотаОбн", &period) || period == 0) period = kDefaultRefreshPeriod;
-    refresher_ =
-        new TIdleRefresher(grid_, period, TIdleMethod::Bind<&TTableBrowser::DoIdleRefresh>(this));
-  }
-  new TIdleProcBlockerOnAsyncReq(refresher_->IdleClient(), Connection());
+  uint8_t period = kDefaultRefreshPeriod;
+  if (!TryGetDefaults("ЧастотаОбн", &period) || period == 0) period = kDefaultRefreshPeriod;
+  // It dies with the dataset, and runs while the browser is shown.
+  auto* refresher =
+      new TIdleRefresher(dataSet, period, TIdleMethod::Bind<&TTableBrowser::DoIdleRefresh>(this));
+  new TIdleProcBlockerOnAsyncReq(refresher->IdleClient(), Connection());
   if (GetDataSetRequestPresets(dataSet) == nullptr) new TDataSetRequestPresets(dataSet);
   new TIncrementSearchPresets(grid_);
   if (GetMasterDetailDataChangeHandler(dataSet) == nullptr)

@@ -41,7 +41,6 @@ class TDataSet;
 class TDBGridNavigatorInfo;
 class TGridLayout;
 class TIdleClient;
-class TIdleRefresher;
 class TMDBGrid;
 class TMDBGridInplaceEditHandler;
 class TPanel;
@@ -254,7 +253,6 @@ class TTableBrowser : public TFrame {
   bool changingView_ = false;
   TColor savedFontColor_ = clBlack;
   TDBGridNavigatorInfo* navigatorInfo_ = nullptr;  // dies with the grid
-  TIdleRefresher* refresher_ = nullptr;            // dies with the grid
 };
 
 // The plug-ins' anchor on a browser: freed when the browser announces its

@@ -1,5 +1,8 @@
 #include "uiframework/forms/grids/dataset_incr_search.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/bus/bus.h"
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
@@ -44,6 +47,20 @@ bool MatchLowerMask(std::string_view text, std::string_view mask) {
   return false;
 }
 
+// A mask "<text>*" whose text holds no wildcard: the value, padded with
+// blanks to Size, begins with the text (the mask without its "*"). A
+// stored value ends at its first zero byte.
+bool MatchesPrefix(std::string_view Value, bool Stored, size_t Size, std::string_view Mask) {
+  const size_t length = Mask.size() - 1;
+  bool ended = false;
+  for (size_t i = 0; i < length; ++i) {
+    ended = ended || i >= Value.size() || (Stored && Value[i] == '\0');
+    if (ended && i >= Size) return false;
+    if ((ended ? ' ' : os::LowerChar1251(Value[i])) != Mask[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Compare_by_Mask(std::string_view Text, std::string_view Mask) {
@@ -76,21 +93,24 @@ void TDatasetIncrSearch::hnd_TextChanged(TComEvent& event) {
   auto* data = static_cast<TEvent_mdbgrid_IncrementTextChanged*>(event.Data);
   int n = data->Field->FieldNo();
   if (n < 1) return;
-  if (static_cast<int>(texts_.size()) < n) {
-    texts_.resize(n);
-    masks_.resize(n);
-  }
+  if (static_cast<int>(texts_.size()) < n) texts_.resize(n);
   if (texts_[n - 1] == data->Text) return;
   texts_[n - 1] = data->Text;
-  masks_[n - 1] = data->Text.empty() ? std::string() : os::LowerCase1251(data->Text) + "*";
+  conditions_.clear();
+  for (size_t i = 0; i < texts_.size(); ++i) {
+    if (texts_[i].empty()) continue;
+    TCondition c;
+    c.FieldNo = static_cast<int>(i) + 1;
+    c.Mask = os::LowerCase1251(texts_[i]) + "*";
+    c.Prefix = texts_[i].find_first_of("*?") == std::string::npos;
+    conditions_.push_back(std::move(c));
+  }
 }
 
 void TDatasetIncrSearch::hnd_FullIncrement(TComEvent&) {
   TDataSet* ds = DataSet();
   if (ds == nullptr) return;
-  bool any = false;
-  for (const std::string& text : texts_) any = any || !text.empty();
-  if (!any) return RemoveDataSetFilter();
+  if (conditions_.empty()) return RemoveDataSetFilter();
   // Off and on again: the dataset tests every record anew.
   ds->SetFiltered(false);
   ds->SetOnFilterRecord(Filter());
@@ -110,7 +130,7 @@ TFilterRecordEvent TDatasetIncrSearch::Filter() {
 void TDatasetIncrSearch::hnd_RemoveFilter(TComEvent&) {
   RemoveDataSetFilter();
   texts_.clear();
-  masks_.clear();
+  conditions_.clear();
 }
 
 void TDatasetIncrSearch::RemoveDataSetFilter() {
@@ -122,13 +142,46 @@ void TDatasetIncrSearch::RemoveDataSetFilter() {
 
 void TDatasetIncrSearch::FilterRecord(TDataSet* DataSet, bool& Accept) {
   Accept = true;
-  for (size_t i = 0; i < masks_.size() && Accept; ++i) {
-    if (masks_[i].empty()) continue;
-    TField* field = DataSet->Fields()->FieldByNumber(static_cast<int>(i) + 1);
+  for (TCondition& c : conditions_) {
+    TField* field = DataSet->Fields()->FieldByNumber(c.FieldNo);
     if (field == nullptr) continue;
-    value_ = field->AsString();
-    if (static_cast<int>(value_.size()) < field->Size())
-      value_.append(static_cast<size_t>(field->Size()) - value_.size(), ' ');
-    Accept = MatchLowerMask(value_, masks_[i]);
+    if (field != c.Field || field->ClassType() != c.Class || field->Size() != c.Size) {
+      Describe(c, field);
+    }
+    const std::string_view text = FieldText(c, field);
+    const size_t size = static_cast<size_t>(std::max(c.Size, 0));
+    if (c.Prefix) {
+      Accept = MatchesPrefix(text, c.Plain, size, c.Mask);
+    } else {
+      value_.assign(text.data(), c.Plain ? strnlen(text.data(), text.size()) : text.size());
+      if (value_.size() < size) value_.append(size - value_.size(), ' ');
+      Accept = MatchLowerMask(value_, c.Mask);
+    }
+    if (!Accept) return;
   }
+}
+
+void TDatasetIncrSearch::Describe(TCondition& Condition, TField* Field) {
+  Condition.Field = Field;
+  Condition.Class = Field->ClassType();
+  Condition.Size = Field->Size();
+  Condition.Plain = Condition.Class == TStringField::StaticClass();
+  Condition.DataSize = static_cast<size_t>(Field->DataSize());
+}
+
+std::string_view TDatasetIncrSearch::FieldText(const TCondition& Condition, TField* Field) {
+  // A plain text field's text is its native bytes up to the first zero,
+  // read where the dataset keeps them when it can: the filter runs for
+  // every record. Other kinds give their text.
+  if (!Condition.Plain) {
+    text_ = Field->AsString();
+    return text_;
+  }
+  const char* bytes = nullptr;
+  if (Field->PeekData(bytes)) {
+    return bytes != nullptr ? std::string_view(bytes, Condition.DataSize) : std::string_view();
+  }
+  text_.assign(Condition.DataSize, '\0');
+  if (!Field->GetData(text_.data())) return {};
+  return text_;
 }

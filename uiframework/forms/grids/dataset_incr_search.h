@@ -40,12 +40,33 @@ class TDatasetIncrSearch : public TSBaseClass {
   TFilterRecordEvent Filter();
   TDataSet* DataSet() const;
   void RemoveDataSetFilter();
+  // A field's typed text as the filter tests it: the mask (lower case,
+  // "*" added), whether it is a plain prefix (no wildcard in the text),
+  // and what is known of the field it was last tested on (looked at again
+  // when the field object, its class or its size differ).
+  struct TCondition {
+    int FieldNo = 0;
+    std::string Mask;
+    bool Prefix = false;
+    TField* Field = nullptr;
+    TClass Class = nullptr;
+    int Size = 0;
+    bool Plain = false;  // a plain text field: its native bytes are its text
+    size_t DataSize = 0;
+  };
+  static void Describe(TCondition& Condition, TField* Field);
+  // The text of the condition's field in the record being tested: for a
+  // plain text field its native bytes (the text ends at the first zero),
+  // else its text. Valid until the next call.
+  std::string_view FieldText(const TCondition& Condition, TField* Field);
 
   TDBGrid* grid_;
-  // At field number - 1: the text typed, and the mask matched (lower case,
-  // "*" added; empty for no condition).
+  // At field number - 1: the text typed.
   std::vector<std::string> texts_;
-  std::vector<std::string> masks_;
-  // The padded value of the record being tested, kept between records.
+  // The fields with a text, in field order.
+  std::vector<TCondition> conditions_;
+  // The field's text and its padded value for the record being tested,
+  // kept between records.
+  std::string text_;
   std::string value_;
 };

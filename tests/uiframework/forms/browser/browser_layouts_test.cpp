@@ -261,6 +261,14 @@ TEST_F(BrowserLayouts, IdleRebuildRedoesTheColumnsOnlyWhenTheJoinsChanged) {
   EXPECT_TRUE(dataSet->Active());
   EXPECT_EQ(dataSet->Rebuilds, 2);
   RemoveEventHandler(browser, kEvTableBrowserColumnsRebuilt, count);
+
+  // Another connection frees the dataset before the browser names the next.
+  TLayoutSelectConnection other{db.db};
+  browser->SetConnection(&other);
+  Rebuild()->Client()->Enabled = false;
+  SetDataSetSortInfo(browser->GetDataSet(), SortBy("ИМЯ"));
+  EXPECT_TRUE(Rebuild()->Client()->Enabled);
+  browser->SetConnection(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 
 #include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
 #include "platform/classes/actions.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
 #include "uiframework/forms/grids/mdbgrid.h"
@@ -125,6 +126,33 @@ TEST_F(InplaceEdit, APressOnAnotherCellClosesTheEditorAndSelectsTheCell) {
   EXPECT_FALSE(Editor()->Editing());
   EXPECT_EQ(browser->GetDataSet()->RecNo(), 2);
   EXPECT_EQ(grid->SelectedIndex(), ColumnOf("ИМЯ"));
+}
+
+TEST_F(InplaceEdit, ARefusedPostIsShownAndKeepsTheEditorOpen) {
+  static std::vector<std::string> errors;
+  errors.clear();
+  const TComEventHandler note = ProcToEventHandler([](void*, TComEvent& event) {
+    errors.push_back(static_cast<TEvent_App_Exception*>(event.Data)->E->Message());
+    event.Handled = true;
+  });
+  InstallAppEventHandler(kEvAppException, note);
+  const TComEventHandler refuse =
+      ProcToEventHandler([](void*, TComEvent&) { throw EError("Фамилия не принята"); });
+  grid->SetSelectedIndex(ColumnOf("ФАМИЛИЯ"));
+  bool open = false;
+  Soon([&] {
+    InstallEventHandler(Editor()->EditDataSet(), kEvBeforePost, refuse);
+    Editor()->EditDataSet()->Edit();
+    Editor()->EditDataSet()->FieldByName("ФАМИЛИЯ")->SetAsString("Петров");
+    Type(Qt::Key_Return);
+    open = Editor()->Editing();
+    Type(Qt::Key_Escape);
+  });
+  browser->Action(tbcRecordEditField)->Execute();
+  RemoveAppEventHandler(kEvAppException, note);
+  EXPECT_EQ(errors, std::vector<std::string>{"Фамилия не принята"});
+  EXPECT_TRUE(open);
+  EXPECT_EQ(StoredSurname(1), "Гость 1");
 }
 
 TEST_F(InplaceEdit, AHandlerMayRefuseTheEditorAndAReadOnlyBrowserShowsItReadOnly) {

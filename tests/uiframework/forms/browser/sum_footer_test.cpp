@@ -75,6 +75,28 @@ TEST_F(SumFooter, SummableNumericColumnsAreSummedAndTheCommandRemovesTheFooter) 
   EXPECT_EQ(FooterOf(browser), nullptr);
 }
 
+TEST_F(SumFooter, ASumThatMovesThroughTheListAsksOnce) {
+  for (int32_t n : {1, 2, 3}) browsertest::AddCard(db, n);
+  Open(&connection, "REGCARDS");
+  static int asked = 0;
+  asked = 0;
+  const TComEventHandler walk = ProcToEventHandler(browser, [](void* self, TComEvent& event) {
+    ++asked;
+    TDataSet* list = static_cast<TTableBrowser*>(self)->GetDataSet();
+    int64_t total = 0;
+    for (list->First(); !list->Eof(); list->Next())
+      total += list->FieldByName("КОМНАТА")->AsInteger();
+    static_cast<TEvent_TableBrowser_CalcSumFields*>(event.Data)->Fields[0].Sum =
+        std::to_string(total);
+    event.Handled = true;
+  });
+  InstallEventHandler(browser, kEvTableBrowserCalcSumFields, walk);
+  browser->Action(tbcRecordCalcSum)->Execute();
+  EXPECT_EQ(asked, 1);
+  ASSERT_NE(FooterOf(browser), nullptr);
+  EXPECT_EQ(FooterOf(browser)->Footer()->Columns()[0].Value, "306");
+}
+
 TEST_F(SumFooter, NothingIsAskedWithoutSummableColumnsAndNobodyAnsweringIsSaid) {
   dbtest::EngineDb::Add(db.Table("stations"), {{"КодСтанции", 1}});
   Open(&connection, "stations");

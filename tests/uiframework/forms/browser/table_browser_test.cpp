@@ -5,16 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+
 #include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
 #include "platform/classes/actions.h"
+#include "platform/classes/component_state.h"
+#include "platform/classes/lists.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/stdctrls.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/browser_record_count.h"
+#include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/controls/sactions.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/input/record_control.h"
 
 namespace {
 
@@ -78,11 +90,16 @@ TEST_F(TableBrowser, AnEmptyListDisablesTheRecordCommandsAndSendsNoneOfThem) {
     browser->SendRecordCommand(command);
   EXPECT_EQ(SentCommands::sent, (std::vector<TRowCommand>{ROW_INSERT, ROW_DOUBLE}));
 
-  // With records the commands come back.
+  // A record another station added meanwhile is no record deleted: the
+  // command goes out, with no message.
   Open(&connection, "REGCARDS");
   EXPECT_TRUE(browser->GetDataSet()->IsEmpty());
   AddCard(db, 1);
-  browser->DoIdleRefresh();
+  SentCommands::sent.clear();
+  browser->SendRecordCommand(ROW_INSERT);
+  EXPECT_EQ(SentCommands::sent, std::vector<TRowCommand>{ROW_INSERT});
+  EXPECT_TRUE(shown.empty());
+  // With records the commands come back.
   EXPECT_TRUE(Enabled(browser, tbcRecordChange));
   EXPECT_TRUE(Enabled(browser, tbcRecordCalcSum));
 }
@@ -146,8 +163,17 @@ TEST_F(TableBrowser, TheHeightCountsOneToTwentySixRows) {
   });
   InstallEventHandler(browser, kEvTableBrowserCalcHeight, more);
   EXPECT_EQ(browser->CalcHeight(), empty + 30);
+  // A control added to the bottom panel makes it as high as itself.
+  const int32_t bottom = browser->BottomPanel()->Height();
+  auto* extra = new TPanel(browser);
+  extra->SetHeight(30);
+  AddTableBrowserBottomControl(browser, extra);
+  EXPECT_EQ(extra->Parent(), browser->BottomPanel());
+  EXPECT_EQ(extra->Align(), alBottom);
+  EXPECT_EQ(browser->BottomPanel()->ClientHeight(), 30);
+  EXPECT_EQ(browser->CalcHeight(), empty + 30 + 30 - bottom);
   browser->HideBottomPanel();
-  EXPECT_EQ(browser->CalcHeight(), empty + 30 - browser->BottomPanel()->Height());
+  EXPECT_EQ(browser->CalcHeight(), empty + 30 - bottom);
 }
 
 TEST_F(TableBrowser, AddingOpensTheCardAndTheNewRecordAppearsAfterPosting) {
@@ -188,6 +214,222 @@ TEST_F(TableBrowser, AReadOnlyBrowserOpensAViewCardOnDoubleClick) {
   EXPECT_EQ(Screen()->FormCount(), forms);
   browser->SetReadOnly(false);
   EXPECT_NE(browser->Grid()->Font()->Color(), clGray);
+}
+
+// The request designer's stand-in: it sets the request to Limits (empty:
+// a request that restricts nothing) and confirms.
+struct Designer {
+  explicit Designer(TCustomConnection* Connection) : connection(Connection) {
+    InstallAppEventHandler(kEvExecReqForm, ProcToEventHandler(this, &Edit));
+  }
+  ~Designer() { RemoveAppEventHandler(kEvExecReqForm, ProcToEventHandler(this, &Edit)); }
+  static void Edit(void* self, TComEvent& event) {
+    auto* designer = static_cast<Designer*>(self);
+    auto* data = static_cast<TEvent_ExecReqForm*>(event.Data);
+    EXPECT_EQ(data->Mode, 111);
+    EXPECT_NE(data->Request, nullptr) << "a copy, or a new request";
+    FreeObject(data->Request);
+    data->Request = CreateRequest(designer->connection, "REGCARDS", designer->limits);
+    data->Result = true;
+    event.Handled = true;
+  }
+  TCustomConnection* connection;
+  std::string limits;
+};
+
+std::vector<int32_t> Cards(TDataSet* List) {
+  std::vector<int32_t> cards;
+  for (List->First(); !List->Eof(); List->Next())
+    cards.push_back(List->FieldByName("НОМЕР")->AsInteger());
+  return cards;
+}
+
+TEST_F(TableBrowser, TheUsersSelectionIsTemporaryAndTheFullSelectionComesBack) {
+  for (int32_t n : {1, 2, 3}) AddCard(db, n);
+  Open(&connection, "REGCARDS");
+  TDataSet* list = browser->GetDataSet();
+  AddReqStr(list, "Постоянный", GetSelectStr("КОМНАТА", slGreatEqual, 102));
+  TStringList* requests = GetIRequests(list)->GetRequests();
+  EXPECT_FALSE(Enabled(browser, tbcSelectionDoSelect)) << "no designer yet";
+
+  Designer designer(&connection);
+  EXPECT_TRUE(Enabled(browser, tbcSelectionDoSelect));
+  designer.limits = GetSelectStr("НОМЕР", slEqual, 3);
+  browser->Action(tbcSelectionDoSelect)->Execute();
+  RequeryDataSet(list);
+  EXPECT_EQ(Cards(list), std::vector<int32_t>{3});
+  EXPECT_GE(requests->IndexOf(kUserSelectionRequest), 0);
+
+  // An empty selection is no selection.
+  designer.limits = "";
+  browser->Action(tbcSelectionDoSelect)->Execute();
+  EXPECT_LT(requests->IndexOf(kUserSelectionRequest), 0);
+
+  designer.limits = GetSelectStr("НОМЕР", slEqual, 2);
+  browser->Action(tbcSelectionDoSelect)->Execute();
+  browser->Action(tbcSelectionRequery)->Execute();
+  EXPECT_LT(requests->IndexOf(kUserSelectionRequest), 0);
+  EXPECT_GE(requests->IndexOf("Постоянный"), 0) << "only the temporary ones go";
+  EXPECT_EQ(Cards(list), (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(TableBrowser, ConfirmedParametersOfTheUserRequestRereadTheList) {
+  AddCard(db, 1);
+  Open(&connection, "REGCARDS");
+  auto* list = As<TDBTableDataSet>(browser->GetDataSet());
+  static bool confirm = false;
+  static TObject* asked = nullptr;
+  const TComEventHandler enter = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* data = static_cast<TEvent_EnterUserParams*>(event.Data);
+    asked = data->Request;
+    data->Result = confirm;
+    event.Handled = true;
+  });
+  InstallAppEventHandler(kEvEnterUserParams, enter);
+  int reads = list->Reads;
+  browser->Action(tbcChangeParameters)->Execute();
+  EXPECT_EQ(asked, nullptr) << "no such request: nothing to ask";
+  AddReqStr(list, kUserRequestName, GetSelectStr("НОМЕР", slEqual, 1));
+  browser->Action(tbcChangeParameters)->Execute();
+  EXPECT_NE(asked, nullptr);
+  EXPECT_EQ(list->Reads, reads) << "cancelled";
+  confirm = true;
+  browser->Action(tbcChangeParameters)->Execute();
+  EXPECT_EQ(list->Reads, reads + 1);
+  RemoveAppEventHandler(kEvEnterUserParams, enter);
+}
+
+TEST_F(TableBrowser, TheIdleRefreshMarksTheDataSetWhileItRunsAlsoWhenItFails) {
+  AddCard(db, 1);
+  Open(&connection, "REGCARDS");
+  TDataSet* list = browser->GetDataSet();
+  static std::vector<std::string> marks;
+  static bool fail = false;
+  marks.clear();
+  const TComEventHandler note = ProcToEventHandler([](void*, TComEvent& event) {
+    marks.push_back(VarToStr(EventObject(event)->get_Attr(kIdleRefreshingAttr)));
+    if (fail) throw EError("Таблица занята");
+  });
+  InstallEventHandler(list, kEvDataEvent, note);
+  AddCard(db, 2);
+  browser->DoIdleRefresh();
+  ASSERT_FALSE(marks.empty());
+  EXPECT_EQ(marks.front(), VarToStr(Variant(true)));
+  EXPECT_EQ(list->RecordCount(), 2) << "the other station's record";
+  fail = true;
+  EXPECT_THROW(browser->DoIdleRefresh(), EError);
+  fail = false;
+  RemoveEventHandler(list, kEvDataEvent, note);
+  EXPECT_EQ(VarToStr(list->get_Attr(kIdleRefreshingAttr)), VarToStr(Variant(false)));
+}
+
+// Answers the line-number dialog with Text once it shows.
+void AnswerLine(const std::string& Text) {
+  QTimer::singleShot(0, [Text] {
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+      TCustomForm* dialog = Screen()->Forms(i);
+      if (!dialog->Modal()) continue;
+      As<TEdit>(FindComponentByName(dialog, "Line", false))->SetText(Text);
+      dialog->SetModalResult(mrOk);
+    }
+  });
+}
+
+TEST_F(TableBrowser, GoingToALineStaysWithinTheRecords) {
+  for (int32_t n = 1; n <= 5; ++n) AddCard(db, n);
+  Open(&connection, "REGCARDS");
+  TDataSet* list = browser->GetDataSet();
+  for (auto [typed, line] : {std::pair{"3", 3}, {"99", 5}, {"0", 1}}) {
+    AnswerLine(typed);
+    browser->Action(tbcGotoLine)->Execute();
+    EXPECT_EQ(list->RecNo(), line) << typed;
+  }
+}
+
+// The test connection's datasets that count their records on request.
+class TCountingDataSet : public TDBTableDataSet, public INeedCalcRecordCount {
+  KALO_CLASS(TCountingDataSet, TDBTableDataSet)
+ public:
+  using TDBTableDataSet::TDBTableDataSet;
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    if (iid == INeedCalcRecordCount::IID)
+      return QueryInterfaceOf<INeedCalcRecordCount>(this, iid, out);
+    return TDBTableDataSet::QueryInterface(iid, out);
+  }
+  int32_t AddRef() override { return -1; }
+  int32_t Release() override { return -1; }
+  void CalcTotalRecordCount() override {
+    ++counted;
+    calculated = true;
+  }
+  int GetTotalRecordCount() override { return RecordCount(); }
+  bool GetTotalRecordCountCalculated() override { return calculated; }
+  int counted = 0;
+  bool calculated = false;
+};
+
+class TCountingConnection : public TDBSelectConnection {
+  KALO_CLASS(TCountingConnection, TDBSelectConnection)
+ public:
+  using TDBSelectConnection::TDBSelectConnection;
+  TDataSet* CreateDataSet(TComponent* Owner, bool) override {
+    auto* ds = new TCountingDataSet(Owner);
+    ds->SetDBConnection(this);
+    return ds;
+  }
+};
+
+class CountingBrowser : public BrowserTest {
+ protected:
+  dbtest::EngineDb db{&BrowserSchema};
+  TDBSelectConnection plain{db.db};
+  TCountingConnection counting{db.db};
+};
+
+TEST_F(CountingBrowser, ADataSetThatCountsOnRequestGetsTheCountCommand) {
+  AddCard(db, 1);
+  Open(&plain, "REGCARDS");
+  EXPECT_EQ(TryFindComponentByName(browser, kRecordCountFrameName, false), nullptr);
+
+  Open(&counting, "REGCARDS");
+  auto* list = As<TCountingDataSet>(browser->GetDataSet());
+  ASSERT_NE(TryFindComponentByName(browser, kRecordCountFrameName, false), nullptr);
+  auto* hide = As<TMenuItem>(FindComponentByName(browser, "TBXItem_Selection_HideRecord", true));
+  TMenuItem* menu = hide->Parent();
+  const int at = menu->IndexOf(hide);
+  ASSERT_GT(at, 0);
+  TMenuItem* item = menu->Items(at - 1);
+  ASSERT_NE(item->Action(), nullptr) << "joined just before";
+  EXPECT_EQ(item->Action()->Name(), "Action_CalcRecordCount");
+  EXPECT_EQ(item->Caption(), "Подсчет количества записей");
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+  QCoreApplication::sendEvent(browser->Grid()->Widget(), &press);
+  EXPECT_EQ(list->counted, 1);
+  // At idle time only while the count is not exact.
+  browser->IdleCalcRecordCount();
+  EXPECT_EQ(list->counted, 1);
+  list->calculated = false;
+  browser->IdleCalcRecordCount();
+  EXPECT_EQ(list->counted, 2);
+}
+
+TEST_F(TableBrowser, ActiveWhileLoadingOpensInLoadedOnceTheConnectionIsConnected) {
+  AddCard(db, 1);
+  form = MakeOwned<TForm>();
+  browser = new TTableBrowser(form.get());
+  browser->SetComponentState(csLoading, true);
+  browser->SetActive(true);
+  browser->SetConnection(&connection);
+  browser->SetTableName("REGCARDS");
+  browser->SetComponentState(csLoading, false);
+  browser->Loaded();
+  for (int turn = 0; turn < 3; ++turn) GetIdleManager(nullptr)->Perform();
+  EXPECT_FALSE(browser->GetDataSet()->Active()) << "the connection is not connected";
+  connection.Open();
+  browser->Loaded();
+  for (int turn = 0; turn < 3 && !browser->GetDataSet()->Active(); ++turn)
+    GetIdleManager(nullptr)->Perform();
+  EXPECT_TRUE(browser->GetDataSet()->Active());
 }
 
 // Deletes registration card 1 as another station.

@@ -21,12 +21,19 @@ class IncrSearchTest : public ::testing::Test {
     ds_ = MakeOwned<TInMemoryDataSet>();
     ds_->FieldDefs()->Add("Name", ftString, 6);
     ds_->FieldDefs()->Add("Code", ftString, 3);
+    ds_->FieldDefs()->Add("Room", ftInteger, 0);
     ds_->Open();
-    for (auto [name, code] : std::vector<std::pair<const char*, const char*>>{
-             {"abc", "1a"}, {"ABx", "2"}, {"zbq", "1"}, {"aXc", "13"}, {"ab", "1"}, {"xyz", ""}}) {
+    struct Row {
+      const char* name;
+      const char* code;
+      int room;  // 0: none
+    };
+    for (const Row& row : {Row{"abc", "1a", 12}, Row{"ABx", "2", 3}, Row{"zbq", "1", 1},
+                           Row{"aXc", "13", 21}, Row{"ab", "1", 10}, Row{"xyz", "", 0}}) {
       ds_->Append();
-      ds_->FieldByName("Name")->SetAsString(name);
-      ds_->FieldByName("Code")->SetAsString(code);
+      ds_->FieldByName("Name")->SetAsString(row.name);
+      ds_->FieldByName("Code")->SetAsString(row.code);
+      if (row.room != 0) ds_->FieldByName("Room")->SetAsInteger(row.room);
       ds_->Post();
     }
     source_ = MakeOwned<TDataSource>();
@@ -64,28 +71,38 @@ TEST_F(IncrSearchTest, TextsArePrefixMasksOverPaddedValuesOfEveryField) {
   struct Case {
     const char* name;
     const char* code;
+    const char* room;
     Names shown;
   };
   const Case cases[] = {
-      {"ab", "", {"abc", "ABx", "ab"}},
-      {"ab", "1", {"abc", "ab"}},
-      {"a?c", "", {"abc", "aXc"}},
-      {"*b", "", {"abc", "ABx", "zbq", "ab"}},
-      {"*?", "", {"abc", "ABx", "zbq", "aXc", "ab", "xyz"}},
+      {"ab", "", "", {"abc", "ABx", "ab"}},
+      {"ab", "1", "", {"abc", "ab"}},
+      {"a?c", "", "", {"abc", "aXc"}},
+      {"*b", "", "", {"abc", "ABx", "zbq", "ab"}},
+      {"*?", "", "", {"abc", "ABx", "zbq", "aXc", "ab", "xyz"}},
       // Values are padded to the field's size: "ab" is "ab    ".
-      {"ab *", "", {"ab"}},
-      {"", "1", {"abc", "zbq", "aXc", "ab"}},
-      {"q", "", {}},
+      {"ab *", "", "", {"ab"}},
+      {"ab ", "", "", {"ab"}},
+      {"ab    ", "", "", {"ab"}},
+      {"ab     ", "", "", {}},
+      {"", "1", "", {"abc", "zbq", "aXc", "ab"}},
+      {"q", "", "", {}},
+      // A number is matched by its text, which nothing pads.
+      {"", "", "1", {"abc", "zbq", "ab"}},
+      {"", "", "1?", {"abc", "ab"}},
+      {"", "", "?", {"abc", "ABx", "zbq", "aXc", "ab"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " / " + c.code);
+    SCOPED_TRACE(std::string(c.name) + " / " + c.code + " / " + c.room);
     Type("Name", c.name);
     Type("Code", c.code);
+    Type("Room", c.room);
     EXPECT_EQ(Shown(), c.shown);
   }
   // Emptying the last text shows everything again.
   Type("Name", "");
   Type("Code", "");
+  Type("Room", "");
   EXPECT_FALSE(ds_->Filtered());
   EXPECT_EQ(Shown().size(), 6u);
   // Removing the filter does the same and forgets the texts.

@@ -1,0 +1,251 @@
+// A hotel of engine tables for the report tests and a data provider that
+// answers a run's item events from them, the way the database-bound library
+// does: FLOORS (FLOOR, TITLE), ROOMS (ROOM, FLOOR) and GUESTS (ID, ROOM,
+// NAME). A node below another is linked by an equal field (its path's last
+// source field against the chief's destination field); rows come in table
+// order. Also a field kind that prints a field of its node's current record
+// as text, and helpers that build report models by hand.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "dblayer/requests/mdbapi.h"
+#include "platform/os/codepage.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/db_table_dataset.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/reports/rwf_events.h"
+#include "uiframework/reports/rwf_exec.h"
+
+namespace reporttest {
+
+inline TSchemaDef* HotelSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+  auto field = [&](const char* name, DataType type, int width) {
+    return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, width);
+  };
+  tpSchemaField* floor = field("FLOOR", indLongInt, 11);
+  tpSchemaField* title = field("TITLE", indASCII, 12);
+  tpSchemaField* room = field("ROOM", indLongInt, 11);
+  tpSchemaField* id = field("ID", indLongInt, 11);
+  tpSchemaField* name = field("NAME", indASCII, 16);
+  tpSchemaField* day = field("DAY", indDate, 10);
+  TSubSchema* floors = dbtest::AddTable(d, "FLOORS", "Этажи", kSubKindEngine);
+  dbtest::Use(floors, floor, kSfMain | kSfUnique);
+  dbtest::Use(floors, title, kSfData);
+  TSubSchema* rooms = dbtest::AddTable(d, "ROOMS", "Номера", kSubKindEngine);
+  dbtest::Use(rooms, room, kSfMain | kSfUnique);
+  dbtest::Use(rooms, floor, kSfKey);
+  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
+  dbtest::Use(guests, id, kSfMain | kSfUnique);
+  dbtest::Use(guests, room, kSfKey);
+  dbtest::Use(guests, name, kSfData);
+  dbtest::Use(guests, day, kSfData);
+  for (TSubSchema* t : {floors, rooms, guests}) t->PutModeOpen(7);
+  return d;
+}
+
+// The engine database with its rows and a connection over it.
+struct Hotel {
+  // Two floors; rooms 101, 102 on floor 1 and 201 on floor 2; guests in
+  // 101 (two), 102 (none) and 201 (one).
+  Hotel() {
+    dbtest::EngineDb::Add(db.Table("FLOORS"), {{"FLOOR", 1}}, {{"TITLE", "First"}});
+    dbtest::EngineDb::Add(db.Table("FLOORS"), {{"FLOOR", 2}}, {{"TITLE", "Second"}});
+    for (auto [room, floor] : {std::pair{101, 1}, {102, 1}, {201, 2}}) {
+      dbtest::EngineDb::Add(db.Table("ROOMS"), {{"ROOM", room}, {"FLOOR", floor}});
+    }
+    int id = 0;
+    for (auto [room, name] : {std::pair{101, "Ivanov"}, {101, "Petrova"}, {201, "Sidorov"}}) {
+      dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", ++id}, {"ROOM", room}}, {{"NAME", name}});
+    }
+  }
+  TObject* Table(const std::string& name) {
+    return mdbapi::GetTableDescr(GetIConnection(&connection)->GetDBSchemaSpecObject(), name);
+  }
+
+  dbtest::EngineDb db{&HotelSchema};
+  TDBSelectConnection connection{db.db};
+};
+
+// Answers the item events of an executor and of the sub-report executors
+// it makes, over the hotel's tables.
+class Provider {
+ public:
+  Provider(Hotel& hotel, tRWFExec* exec) : hotel_(hotel) { Follow(exec); }
+  // Sub-report executors may be gone already: only the first is let go.
+  ~Provider() {
+    RemoveEventHandler(execs_.front(), kEvItemMade, ProcToEventHandler(this, &ItemMade));
+    RemoveEventHandler(execs_.front(), kEvSubExecMade, ProcToEventHandler(this, &SubMade));
+  }
+  void Follow(tRWFExec* exec) {
+    execs_.push_back(exec);
+    InstallEventHandler(exec, kEvItemMade, ProcToEventHandler(this, &ItemMade));
+    InstallEventHandler(exec, kEvSubExecMade, ProcToEventHandler(this, &SubMade));
+  }
+  // Whose record sets were built, in order ("GUESTS" ...).
+  std::vector<std::string> builds;
+
+ private:
+  struct Cursor {
+    tTabSelect* table = nullptr;
+    std::vector<int32_t> rows;
+    size_t next = 0;
+  };
+
+  static void ItemMade(void* self, TComEvent& event) {
+    auto* p = static_cast<Provider*>(self);
+    auto* item = static_cast<tEvent_ItemMade*>(event.Data)->Item;
+    for (auto [id, proc] : {std::pair{kEvItemBuild, &Build},
+                            {kEvItemScan, &Scan},
+                            {kEvItemNum, &Num},
+                            {kEvItemFree, &Free},
+                            {kEvItemFieldAddr, &FieldAddr}}) {
+      InstallEventHandler(item, id, ProcToEventHandler(self, proc));
+    }
+    (void)p;
+  }
+  static void SubMade(void* self, TComEvent& event) {
+    static_cast<Provider*>(self)->Follow(static_cast<tEvent_SubExec*>(event.Data)->SubExec);
+  }
+  static int32_t LinkValue(tTabSelect* t, int field) {
+    int32_t v = 0;
+    t->Record()->GetField(static_cast<int16_t>(field), &v);
+    return v;
+  }
+  static void Build(void* self, TComEvent& event) {
+    auto* p = static_cast<Provider*>(self);
+    tFDItemDS* item = static_cast<tEvent_RunItem*>(event.Data)->Item;
+    Cursor& c = p->cursors_[item];
+    const std::string name = mdbapi::GetName(item->Node->Table());
+    p->builds.push_back(name);
+    c.table = p->hotel_.db.Table(name);
+    c.rows.clear();
+    c.next = 0;
+    const tTransferInfo* path = item->Node->TransInfo;
+    tFDItemDS* chief = item->ChiefItem();
+    const bool linked = chief != nullptr && chief->Node->Table() != nullptr && path->Count() > 1;
+    const int32_t value =
+        linked ? LinkValue(p->cursors_[chief].table, path->Items[path->Count() - 2].DstField) : 0;
+    for (int32_t k = 1; k <= c.table->tItemNum(); ++k) {
+      c.table->ItemGet(k);
+      if (!linked || LinkValue(c.table, path->Items.back().SrcField) == value) c.rows.push_back(k);
+    }
+  }
+  static void Scan(void* self, TComEvent& event) {
+    auto* data = static_cast<tEvent_ItemScan*>(event.Data);
+    Cursor& c = static_cast<Provider*>(self)->cursors_[data->Item];
+    data->NoRecord = c.next >= c.rows.size();
+    if (!data->NoRecord) c.table->ItemGet(c.rows[c.next++]);
+    data->LastRecord = c.next >= c.rows.size();
+  }
+  static void Num(void* self, TComEvent& event) {
+    auto* data = static_cast<tEvent_ItemValue*>(event.Data);
+    data->Value = static_cast<int64_t>(static_cast<Provider*>(self)->cursors_[data->Item].next);
+  }
+  static void Free(void* self, TComEvent& event) {
+    static_cast<Provider*>(self)->cursors_.erase(static_cast<tEvent_RunItem*>(event.Data)->Item);
+  }
+  static void FieldAddr(void* self, TComEvent& event) {
+    auto* data = static_cast<tEvent_ItemFieldAddr*>(event.Data);
+    auto& cursors = static_cast<Provider*>(self)->cursors_;
+    auto it = cursors.find(data->Node->RunItem);
+    if (it != cursors.end() && it->second.table != nullptr) {
+      data->Address = it->second.table->Record()->GetFieldAddr(static_cast<int16_t>(data->Field));
+    }
+  }
+
+  Hotel& hotel_;
+  std::vector<tRWFExec*> execs_;
+  std::map<tFDItemDS*, Cursor> cursors_;
+};
+
+// The text of a field of the source node's current record (long integers
+// and texts), through the field-address event as the report output reads.
+class tTestValueState : public tFFElDS {
+ public:
+  using tFFElDS::tFFElDS;
+  void Fill() override {
+    auto* f = static_cast<tARFDBField*>(Field);
+    TObject* table = f->SrcNode->Table();
+    const int n = mdbapi::FieldNum(table, f->SrcFName);
+    const char* address = f->SrcNode->RunItem->FieldAddr(n);
+    Text.clear();
+    if (address == nullptr) return;
+    if (mdbapi::FieldType(table, n) == indLongInt) {
+      int32_t v;
+      std::memcpy(&v, address, 4);
+      Text = std::to_string(v);
+    } else {
+      const size_t length = static_cast<size_t>(mdbapi::FieldLength(table, n));
+      Text = os::AnsiToOem(std::string(address, strnlen(address, length)));
+    }
+  }
+};
+class tTestValue : public tARFDBField {
+  KALO_CLASS(tTestValue, tARFDBField)
+ public:
+  tARField* Clone() const override { return new tTestValue(*this); }
+  tFFElDS* CreateState(tRWFExec* Exec) override { return new tTestValueState(Exec, this); }
+};
+
+// ---- building models
+
+// A node on `table` below `chief` (nil: below the root), linked by
+// `chiefField` = `field`.
+inline tFDItem* AddNode(tFSCol* report, Hotel& h, tFDItem* chief, const std::string& table,
+                        const std::string& chiefField = "", const std::string& field = "") {
+  tFDCollection* nodes = report->Nodes();
+  if (nodes->Count() == 0) {
+    nodes->AddNode(new tFDItem(nodes, nullptr, NewTransInfo(1)));
+    nodes->InsertTechFields();
+  }
+  if (chief == nullptr) chief = nodes->Item(0);
+  TObject* t = h.Table(table);
+  PTransferInfo path;
+  if (chief->Table() == nullptr) {
+    path = NewTransInfo(1);
+    path->Items[0].Table = t;
+  } else {
+    path = NewTransInfo(2);
+    path->Items[0] = {chief->Table(), -1,
+                      static_cast<int16_t>(mdbapi::FieldNum(chief->Table(), chiefField))};
+    path->Items[1] = {t, static_cast<int16_t>(mdbapi::FieldNum(t, field)), -1};
+  }
+  return nodes->AddNode(new tFDItem(nodes, chief, path));
+}
+
+inline tFFStr* AddLine(tFSCol* report, tFFStrKind kind, uint8_t flags = 0) {
+  auto* line = report->AddLine(new tFFStr());
+  line->Kind = kind;
+  line->Flags = flags;
+  return line;
+}
+
+// A constant text (1251 given, kept in 866).
+inline tRFStr* AddText(tFFStr* line, const std::string& text, uint8_t width = 0) {
+  auto* f = new tRFStr();
+  f->StrData = os::AnsiToOem(text);
+  f->VisLen = width != 0 ? width : static_cast<uint8_t>(text.size());
+  line->AddField(f);
+  return f;
+}
+
+inline tTestValue* AddValue(tFFStr* line, tFDItem* node, const std::string& field, uint8_t width,
+                            tNodeEvent event = neNewCurRec) {
+  auto* f = new tTestValue();
+  f->SrcNode = node;
+  f->SrcFName = field;
+  f->ManNode = node;
+  f->EventType = event;
+  f->VisLen = width;
+  line->AddField(f);
+  return f;
+}
+
+}  // namespace reporttest
