@@ -42,10 +42,12 @@
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
+#include "uiframework/reports/rwf_factories.h"
 #include "uiframework/requests/dataset_limit_factories.h"
 #include "uiframework/requests/limit_factories.h"
 #include "uiframework/requests/record_factories.h"
 #include "uiframework/requests/req_factories.h"
+#include "uiframework/requests/user_req_factories.h"
 #include "uiframework/shell/desktop_file.h"
 #include "uiframework/shell/shell_utils.h"
 
@@ -81,12 +83,17 @@ void TarqCommon_cnstr0(bool Start) {
 }
 
 void TarqCommon_Registration(bool Start) {
-  if (!Counts(gRegistration, Start) || !Start) return;
+  if (!Counts(gRegistration, Start)) return;
+  if (!Start) {
+    UninstallReportFactoryAnswer();
+    return;
+  }
   RegisterClasses({TaParamLimitFactory::StaticClass(),
                    taParamLimitFactory_1v::StaticClass(),
                    TBooleanController::StaticClass(),
                    TBooleanControllerFactory::StaticClass(),
                    TCaptionedPanel::StaticClass(),
+                   tCmpFieldsReqFactory::StaticClass(),
                    TColumnInfo::StaticClass(),
                    TColumnItem::StaticClass(),
                    TComboBoxHistory::StaticClass(),
@@ -105,10 +112,16 @@ void TarqCommon_Registration(bool Start) {
                    TDBObjectTablePartSpec::StaticClass(),
                    TDBObjectVirtualPartSpec::StaticClass(),
                    TDesktopFactory::StaticClass(),
+                   tDiffInfo::StaticClass(),
+                   tDiffParam::StaticClass(),
+                   TDopReqFactory::StaticClass(),
+                   tDOWLimitInfo::StaticClass(),
+                   tDOWReqFactory::StaticClass(),
                    tFieldInfo::StaticClass(),
                    TGParamLimitFactory::StaticClass(),
                    tGParamLimitFactory_1v::StaticClass(),
                    TGridLayout::StaticClass(),
+                   TGrProjReqFactory::StaticClass(),
                    TLimitByReqFactory::StaticClass(),
                    TLimitByReqFactory_1v::StaticClass(),
                    TLimitFactory::StaticClass(),
@@ -137,6 +150,7 @@ void TarqCommon_Registration(bool Start) {
                    TMeridDB_Record::StaticClass(),
                    TSPageControl::StaticClass(),
                    TSTabSheet::StaticClass(),
+                   tStringItem::StaticClass(),
                    TTableBrowser::StaticClass(),
                    TTableBrowserFormFactory::StaticClass(),
                    TTableBrowserLayout::StaticClass(),
@@ -146,11 +160,36 @@ void TarqCommon_Registration(bool Start) {
                    TTBXItem::StaticClass(),
                    TTBXJoiner::StaticClass(),
                    TTBXToolbar::StaticClass(),
+                   tTechInfoRequest::StaticClass(),
                    tTransfInfo::StaticClass(),
-                   TVirtualFieldsLink::StaticClass()});
+                   TVirtualFieldsLink::StaticClass(),
+                   tARFieldFactory::StaticClass(),
+                   tARFStrFactory::StaticClass(),
+                   tARFNodeFactory::StaticClass(),
+                   tARFDBFieldFactory::StaticClass(),
+                   tFDItemFactory::StaticClass(),
+                   tFSColFactory::StaticClass(),
+                   tFFStrFactory::StaticClass(),
+                   tRFStrFactory::StaticClass(),
+                   tRFNullFactory::StaticClass(),
+                   tRFPartValueFactory::StaticClass(),
+                   tRFParamFactory::StaticClass(),
+                   tRFCalcFactory::StaticClass(),
+                   tRFExceptionFactory::StaticClass(),
+                   tRFShNameFactory::StaticClass(),
+                   tRFFlNameFactory::StaticClass(),
+                   tRFNumberFactory::StaticClass(),
+                   tRFGroupTotalFactory::StaticClass(),
+                   tRFReportFactory::StaticClass(),
+                   tRFPictureFactory::StaticClass(),
+                   tRFValueFactory::StaticClass(),
+                   tRFPageBreakFactory::StaticClass()});
   // The libraries' own lists, for the classes they register beside these.
   RegisterCommonClasses();
   RegisterRequestFactoryClasses();
+  RegisterReportFactoryClasses();
+  // Stored reports name their factories by the objects they describe.
+  InstallReportFactoryAnswer();
 }
 
 void TarqCommon_cnstr(bool Start) {

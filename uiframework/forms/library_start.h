@@ -5,7 +5,8 @@
 //                            data-link extraction, DB-object handlers, the
 //                            log-size limit);
 //   TarqCommon_Registration  the streamable classes by name, so that stored
-//                            forms, layouts, requests and desktops load;
+//                            forms, layouts, requests, reports and desktops
+//                            load, and the report factories' answer;
 //   TarqCommon_cnstr         the default answers of the visual layer and
 //                            the installers of the other parts (forms,
 //                            rights guards, configuration, About box at

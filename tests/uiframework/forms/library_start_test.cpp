@@ -39,7 +39,8 @@ TEST(LibraryStart, ClassesByNameCountedStartsAndAWholeEnd) {
   EXPECT_NE(started, before);
   for (const char* name :
        {"TRequestFactory", "tRootReqFactory", "TDataSetLayout", "TTableBrowser", "TDBEditFrame",
-        "TSAction", "TMeridDB_Record", "TTableSpecFactory", "TVirtualFieldsLink", "TTBXToolbar"})
+        "TSAction", "TMeridDB_Record", "TTableSpecFactory", "TVirtualFieldsLink", "TTBXToolbar",
+        "tDOWReqFactory", "tRFReportFactory"})
     EXPECT_NE(GetClass(name), nullptr) << name;
 
   // A second start only counts: nothing is installed twice, and its stop
