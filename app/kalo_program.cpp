@@ -18,10 +18,8 @@
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
-#include "uiframework/datasets/app_services.h"
-#include "uiframework/forms/forms_install.h"
-#include "uiframework/forms/idle_controllers.h"
-#include "uiframework/forms/shell/help_viewer_dummy.h"
+#include "uiframework/forms/library_start.h"
+#include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/std_main_form.h"
 #include "uiframework/shell/app_shutdown.h"
 #include "uiframework/shell/program_params.h"
@@ -54,16 +52,15 @@ void InstallDataRootAnswers(bool Install) {
 void InstallLibraries(bool Install) {
   if (Install) {
     StartComponentLoader();
-    StartAppServices();
+    StartTarqCommon();
+    // The program goes straight to its login: no About box at start.
+    InstallShowAboutOnStart(false);
   }
-  InstallVisualIdleControllers(Install);
-  InstallFormsLibrary(Install);
-  InstallHelpViewerDummy(Install);
   SetupMDBVCLHandlers(Install);
   InstallProgramAuthorization(Install);
   InstallDataRootAnswers(Install);
   if (!Install) {
-    StopAppServices();
+    StopTarqCommon();
     StopComponentLoader();
   }
 }

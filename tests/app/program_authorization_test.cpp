@@ -17,6 +17,7 @@
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
@@ -27,13 +28,6 @@ namespace {
 // The demo database made from the description in resources/, with users.
 class DemoUsers : public ::testing::Test {
  protected:
-  // The folder of a database made from the demo description.
-  static std::string DemoRoot(const TempDir& dir) {
-    std::filesystem::create_directories(dir.path() + "/db");
-    std::filesystem::copy_file(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST",
-                               dir.path() + "/db/HOTEL.KST");
-    return dir.path();
-  }
   void TearDown() override {
     // The process-wide user state of a login.
     UserAccessLevel = 0;
@@ -164,15 +158,16 @@ TEST_F(DemoUsers, ARoleIsMadeOfElementaryRightsOrOfSubroles) {
 TEST(RightsModelTables, SupportNeedsAllSeventeenAndChangesAreAllowedInTheEditedOnes) {
   Owned<TSchemaDef> schema = ksttest::BuildDemoSchema();
   EXPECT_FALSE(IsAuthorizationSupported(schema.get()));
-  for (const char* name :
-       {"RTALGS", "RTATOBSB", "RTATTR", "RTOBJ", "RTOBJALG", "RTOBJDSK", "RTOBJSBJ", "RTOBJTAB",
-        "RTOBJTYP", "RTROLDEV", "RTROLES", "RTROLETP", "RTROLUSE", "RTRTOBJ", "RTSUBJ"}) {
+  // The demo has the roles, subjects and objects already.
+  for (const char* name : {"RTALGS", "RTATOBSB", "RTATTR", "RTOBJALG", "RTOBJDSK", "RTOBJSBJ",
+                           "RTOBJTAB", "RTOBJTYP", "RTROLDEV", "RTROLETP", "RTROLUSE"}) {
     EXPECT_FALSE(IsAuthorizationSupported(schema.get())) << name;
     ksttest::demo::AddTable(schema.get(), name, name, kSubKindEngine)->PutSubFlag(0);
   }
   EXPECT_TRUE(IsAuthorizationSupported(schema.get()));
 
   schema->FindSubSchemaAddr("RTELRIGT")->PutSubFlag(0);
+  schema->FindSubSchemaAddr("RTOBJ")->PutSubFlag(0);
   AllowChangeAuthorizationTables(schema.get());
   EXPECT_EQ(schema->FindSubSchemaAddr("RTELRIGT")->GetSubFlag() & 7, 7);
   EXPECT_EQ(schema->FindSubSchemaAddr("RTOBJ")->GetSubFlag() & 7, 7);

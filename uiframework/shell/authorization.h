@@ -243,6 +243,10 @@ class TAuthorization : public TSBaseClass {
   const TTableRightMap& TableRights() const { return tableRights_; }
   const TRightMap<TDeskMenuItemRight>& DeskMenuItemRights() const { return deskMenuRights_; }
 
+ protected:
+  // For a derived SetLoginState that narrows the level after the base's.
+  void SetAllRights(bool Value) { allRights_ = Value; }
+
  private:
   bool allRights_ = false;
   TRightMap<TAlgorithmRight> algorithmRights_;

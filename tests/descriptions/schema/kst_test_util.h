@@ -44,8 +44,11 @@ inline Owned<TSchemaDef> Read(const std::string& bytes) {
 // document kinds, visits with dates, settings outside every project, two
 // projects with table properties, a database key and a table's own key; the
 // users who log in (a login may occur twice, so that the login's own checks
-// can be seen) and the two tables of the rights model that tell what a role
-// is made of (elementary rights or sub-roles).
+// can be seen) in a hierarchy of departments, the two tables of the rights
+// model that tell what a role is made of (elementary rights or sub-roles)
+// with the roles, subjects, action objects and right objects they name, and
+// the older scheme's table rights of users and departments ("TAB_RTS"
+// over the table catalogue "S_TABLES") and access categories ("S_ACCESS").
 inline Owned<TSchemaDef> BuildDemoSchema();
 
 namespace demo {
@@ -120,6 +123,31 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   demo::AddField(d, new tpSchemaField(d), "ИмяПольз.", "Имя пользователя", indASCII, 40, kVisLeft);
   demo::AddField(d, new tpSchemaField(d), "ХешПароль", "Хеш пароля", indASCII, 32, kVisLeft);
   demo::AddField(d, new tpSchemaField(d), "Уровень", "Уровень доступа", indInteger, 5, kVisRight);
+  auto* userCode = static_cast<TpSchemaSpecField*>(demo::AddField(
+      d, new TpSchemaSpecField(d), "КодПольз.", "Код в иерархии", indCode, 3, kVisLeft));
+  userCode->PutCharacteristic(3);
+  demo::AddField(d, new tpSchemaField(d), "Заблокиров", "Заблокирован", indBoolean, 1, kVisCenter);
+  demo::AddField(d, new tpSchemaField(d), "КодТаблицы", "Код таблицы", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Таблица", "Таблица", indASCII, 20, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "Ввод", "Ввод", indBoolean, 1, kVisCenter);
+  demo::AddField(d, new tpSchemaField(d), "Изменение", "Изменение", indBoolean, 1, kVisCenter);
+  demo::AddField(d, new tpSchemaField(d), "Удаление", "Удаление", indBoolean, 1, kVisCenter);
+  demo::AddField(d, new tpSchemaField(d), "КатгДоступ", "Категория доступа", indInteger, 5,
+                 kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "НазвРоли", "Название роли", indASCII, 60, kVisLeft);
+  demo::AddField(d, new tpSchemaField(d), "ВидПримен", "Вид применения", indInteger, 5, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "РазрабРоли", "Разработчик", indInteger, 5, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "ВесПодроли", "Приоритет", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "КодЭлПрава", "Код права", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "КодОбъПрав", "Объект права", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "КодВидПрав", "Вид права", indInteger, 5, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "КодОбДств", "Объект действия", indInteger, 10,
+                 kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "ВидОбДств", "Тип объекта", indInteger, 5, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "КодСубДей", "Субъект действия", indInteger, 10,
+                 kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "НазвСубДей", "Название субъекта", indASCII, 60,
+                 kVisLeft);
   demo::AddField(d, new tpSchemaField(d), "Код роли", "Код роли", indInteger, 10, kVisRight);
   demo::AddField(d, new tpSchemaField(d), "Право", "Элементарное право", indInteger, 10, kVisRight);
   demo::AddField(d, new tpSchemaField(d), "Роль", "Роль", indInteger, 10, kVisRight);
@@ -159,15 +187,57 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
             kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid | kSfIsMean);
   demo::Use(users, d->FindFieldAddr("ХешПароль"), kSfData | kSfCanInput | kSfCanEdit);
   demo::Use(users, d->FindFieldAddr("Уровень"), kSfData | kSfCanInput | kSfCanEdit);
+  demo::Use(users, userCode, kSfData | kSfCanInput | kSfCanEdit);
+  demo::Use(users, d->FindFieldAddr("Заблокиров"), kSfData | kSfCanInput | kSfCanEdit);
+  demo::Use(users, d->FindFieldAddr("Код роли"), kSfData | kSfCanInput | kSfCanEdit);
+
+  TSubSchema* roles = demo::AddTable(d, "RTROLES", "Роли", kSubKindEngine);
+  demo::Use(roles, d->FindFieldAddr("Код роли"), kSfPrimaryKey | kSfCanInput | kSfShowInGrid);
+  demo::Use(roles, d->FindFieldAddr("НазвРоли"),
+            kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid | kSfIsMean);
+  demo::Use(roles, d->FindFieldAddr("ВидПримен"), kSfData | kSfCanInput | kSfCanEdit);
+  demo::Use(roles, d->FindFieldAddr("РазрабРоли"), kSfData | kSfCanInput);
 
   TSubSchema* elemRights =
       demo::AddTable(d, "RTELRIGT", "Элементарные права ролей", kSubKindEngine);
   demo::Use(elemRights, d->FindFieldAddr("Код роли"), kSfKey | kSfCanInput);
   demo::Use(elemRights, d->FindFieldAddr("Право"), kSfData | kSfCanInput);
+  demo::Use(elemRights, d->FindFieldAddr("КодЭлПрава"), kSfData | kSfCanInput);
+  demo::Use(elemRights, d->FindFieldAddr("КодОбъПрав"), kSfData | kSfCanInput | kSfCanEdit);
+  demo::Use(elemRights, d->FindFieldAddr("КодВидПрав"), kSfData | kSfCanInput | kSfCanEdit);
 
   TSubSchema* subRoles = demo::AddTable(d, "RTSUBROL", "Подроли", kSubKindEngine);
   demo::Use(subRoles, d->FindFieldAddr("Роль"), kSfKey | kSfCanInput);
-  demo::Use(subRoles, d->FindFieldAddr("Подроль"), kSfData | kSfCanInput);
+  demo::Use(subRoles, d->FindFieldAddr("Подроль"), kSfData | kSfCanInput | kSfCanEdit);
+  demo::Use(subRoles, d->FindFieldAddr("ВесПодроли"), kSfData | kSfCanInput | kSfCanEdit);
+
+  TSubSchema* subjects = demo::AddTable(d, "RTSUBJ", "Субъекты действий", kSubKindEngine);
+  demo::Use(subjects, d->FindFieldAddr("КодСубДей"), kSfPrimaryKey | kSfCanInput);
+  demo::Use(subjects, d->FindFieldAddr("НазвСубДей"), kSfData | kSfCanInput | kSfIsMean);
+  demo::Use(subjects, d->FindFieldAddr("ВидОбДств"), kSfData | kSfCanInput);
+
+  TSubSchema* objects = demo::AddTable(d, "RTOBJ", "Объекты действий", kSubKindEngine);
+  demo::Use(objects, d->FindFieldAddr("КодОбДств"), kSfPrimaryKey | kSfCanInput);
+  demo::Use(objects, d->FindFieldAddr("ВидОбДств"), kSfData | kSfCanInput);
+
+  TSubSchema* rightObjects = demo::AddTable(d, "RTRTOBJ", "Объекты прав", kSubKindEngine);
+  demo::Use(rightObjects, d->FindFieldAddr("КодОбъПрав"), kSfPrimaryKey | kSfCanInput);
+  demo::Use(rightObjects, d->FindFieldAddr("КодОбДств"), kSfData | kSfCanInput);
+  demo::Use(rightObjects, d->FindFieldAddr("КодСубДей"), kSfData | kSfCanInput);
+
+  TSubSchema* tables = demo::AddTable(d, "S_TABLES", "Таблицы", kSubKindEngine);
+  demo::Use(tables, d->FindFieldAddr("КодТаблицы"), kSfPrimaryKey | kSfCanInput);
+  demo::Use(tables, d->FindFieldAddr("Таблица"), kSfData | kSfCanInput | kSfIsMean);
+
+  TSubSchema* tableRights = demo::AddTable(d, "TAB_RTS", "Права на таблицы", kSubKindEngine);
+  demo::Use(tableRights, d->FindFieldAddr("ЛичныйКод"), kSfKey | kSfCanInput);
+  demo::Use(tableRights, d->FindFieldAddr("КодТаблицы"), kSfKey | kSfCanInput);
+  for (const char* right : {"Ввод", "Изменение", "Удаление"})
+    demo::Use(tableRights, d->FindFieldAddr(right), kSfData | kSfCanInput | kSfCanEdit);
+
+  TSubSchema* access = demo::AddTable(d, "S_ACCESS", "Категории доступа", kSubKindEngine);
+  demo::Use(access, d->FindFieldAddr("Уровень"), kSfKey | kSfCanInput);
+  demo::Use(access, d->FindFieldAddr("КатгДоступ"), kSfData | kSfCanInput);
 
   auto& projects = def->EnsureProjects();
   projects.emplace_back(new TProject("HOTEL"));

@@ -1,0 +1,235 @@
+#include "uiframework/forms/library_start.h"
+
+#include "core/bus/bus.h"
+#include "descriptions/components/common_registration.h"
+#include "descriptions/components/table_factory.h"
+#include "platform/classes/persistent.h"
+#include "platform/widgets/dbedits.h"
+#include "platform/widgets/tb_items.h"
+#include "platform/widgets/tbx_bars.h"
+#include "uiframework/datasets/app_services.h"
+#include "uiframework/datasets/cnf_hnd.h"
+#include "uiframework/datasets/code_increment.h"
+#include "uiframework/datasets/dataset_layout.h"
+#include "uiframework/datasets/db_object_defs.h"
+#include "uiframework/datasets/db_object_handlers.h"
+#include "uiframework/datasets/db_objects.h"
+#include "uiframework/datasets/global_params.h"
+#include "uiframework/datasets/mdb_datasets.h"
+#include "uiframework/datasets/mdb_fields.h"
+#include "uiframework/datasets/memory_dataset.h"
+#include "uiframework/datasets/table_data_source.h"
+#include "uiframework/datasets/virtual_fields.h"
+#include "uiframework/forms/browser/browser_layouts.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/combo_box_history.h"
+#include "uiframework/forms/controls/captioned_control.h"
+#include "uiframework/forms/controls/sactions.h"
+#include "uiframework/forms/controls/sgroup_box.h"
+#include "uiframework/forms/controls/spage_control.h"
+#include "uiframework/forms/data_links.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/grids/grid_layout.h"
+#include "uiframework/forms/idle_controllers.h"
+#include "uiframework/forms/input/boolean_controller.h"
+#include "uiframework/forms/input/common_controller.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/shell/about_box.h"
+#include "uiframework/forms/shell/authorization_handlers.h"
+#include "uiframework/forms/shell/help_viewer_dummy.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
+#include "uiframework/input/contexts.h"
+#include "uiframework/input/field_validator.h"
+#include "uiframework/reports/rwf_factories.h"
+#include "uiframework/requests/dataset_limit_factories.h"
+#include "uiframework/requests/limit_factories.h"
+#include "uiframework/requests/record_factories.h"
+#include "uiframework/requests/req_factories.h"
+#include "uiframework/requests/user_req_factories.h"
+#include "uiframework/shell/desktop_file.h"
+#include "uiframework/shell/shell_utils.h"
+
+namespace {
+
+int gCnstr0 = 0;
+int gRegistration = 0;
+int gCnstr = 0;
+
+// Whether this call starts (first start) or ends (last stop) the unit.
+bool Counts(int& Counter, bool Start) {
+  if (Start) return Counter++ == 0;
+  return Counter > 0 && --Counter == 0;
+}
+
+}  // namespace
+
+void TarqCommon_cnstr0(bool Start) {
+  if (!Counts(gCnstr0, Start)) return;
+  if (Start) {
+    StartAppServices();
+    StartDataLinkExtraction();
+    InstallDefaultFieldValidators(true);
+    InstallDBObjectEventHandlers(true);
+    InitLogSizeChecking();
+  } else {
+    DoneLogSizeChecking();
+    InstallDBObjectEventHandlers(false);
+    InstallDefaultFieldValidators(false);
+    StopDataLinkExtraction();
+    StopAppServices();
+  }
+}
+
+void TarqCommon_Registration(bool Start) {
+  if (!Counts(gRegistration, Start)) return;
+  if (!Start) {
+    UninstallReportFactoryAnswer();
+    return;
+  }
+  RegisterClasses({TaParamLimitFactory::StaticClass(),
+                   taParamLimitFactory_1v::StaticClass(),
+                   TBooleanController::StaticClass(),
+                   TBooleanControllerFactory::StaticClass(),
+                   TCaptionedPanel::StaticClass(),
+                   tCmpFieldsReqFactory::StaticClass(),
+                   TColumnInfo::StaticClass(),
+                   TColumnItem::StaticClass(),
+                   TComboBoxHistory::StaticClass(),
+                   TCommonController::StaticClass(),
+                   TContext::StaticClass(),
+                   TDataSetLayout::StaticClass(),
+                   TDataSetLimitFactory::StaticClass(),
+                   tDataSetLimitFactory_1v::StaticClass(),
+                   TDataSetValueLimitFactory::StaticClass(),
+                   tDataSetValueLimitFactory_1v::StaticClass(),
+                   TDBEditFrame::StaticClass(),
+                   TDBMemo::StaticClass(),
+                   TDBObject::StaticClass(),
+                   TDBObjectPartLinkSpec::StaticClass(),
+                   TDBObjectSpec::StaticClass(),
+                   TDBObjectTablePartSpec::StaticClass(),
+                   TDBObjectVirtualPartSpec::StaticClass(),
+                   TDesktopFactory::StaticClass(),
+                   tDiffInfo::StaticClass(),
+                   tDiffParam::StaticClass(),
+                   TDopReqFactory::StaticClass(),
+                   tDOWLimitInfo::StaticClass(),
+                   tDOWReqFactory::StaticClass(),
+                   tFieldInfo::StaticClass(),
+                   TGParamLimitFactory::StaticClass(),
+                   tGParamLimitFactory_1v::StaticClass(),
+                   TGridLayout::StaticClass(),
+                   TGrProjReqFactory::StaticClass(),
+                   TLimitByReqFactory::StaticClass(),
+                   TLimitByReqFactory_1v::StaticClass(),
+                   TLimitFactory::StaticClass(),
+                   tLimitFactory_1v::StaticClass(),
+                   tLimitReqFactory::StaticClass(),
+                   tLogicReqFactory::StaticClass(),
+                   TMemoryDataSet::StaticClass(),
+                   TMemRecordFactory::StaticClass(),
+                   TOraReqOptions::StaticClass(),
+                   TParamLimitFactory::StaticClass(),
+                   tParamLimitFactory_1v::StaticClass(),
+                   TRecordFactory::StaticClass(),
+                   TRecordField::StaticClass(),
+                   TRecordField_1v::StaticClass(),
+                   TRelLimitFactory::StaticClass(),
+                   tRelLimitFactory_1v::StaticClass(),
+                   tReqLimitFactory::StaticClass(),
+                   TRequestFactory::StaticClass(),
+                   tRootReqFactory::StaticClass(),
+                   tRsItemFactory::StaticClass(),
+                   TSAction::StaticClass(),
+                   TSActionList::StaticClass(),
+                   TSGroupBox::StaticClass(),
+                   TSImageList::StaticClass(),
+                   TMeridDB_BytesField::StaticClass(),
+                   TMeridDB_Record::StaticClass(),
+                   TSPageControl::StaticClass(),
+                   TSTabSheet::StaticClass(),
+                   tStringItem::StaticClass(),
+                   TTableBrowser::StaticClass(),
+                   TTableBrowserFormFactory::StaticClass(),
+                   TTableBrowserLayout::StaticClass(),
+                   TTableDataSource::StaticClass(),
+                   TTableSpecFactory::StaticClass(),
+                   TTBXDock::StaticClass(),
+                   TTBXItem::StaticClass(),
+                   TTBXJoiner::StaticClass(),
+                   TTBXToolbar::StaticClass(),
+                   tTechInfoRequest::StaticClass(),
+                   tTransfInfo::StaticClass(),
+                   TVirtualFieldsLink::StaticClass(),
+                   tARFieldFactory::StaticClass(),
+                   tARFStrFactory::StaticClass(),
+                   tARFNodeFactory::StaticClass(),
+                   tARFDBFieldFactory::StaticClass(),
+                   tFDItemFactory::StaticClass(),
+                   tFSColFactory::StaticClass(),
+                   tFFStrFactory::StaticClass(),
+                   tRFStrFactory::StaticClass(),
+                   tRFNullFactory::StaticClass(),
+                   tRFPartValueFactory::StaticClass(),
+                   tRFParamFactory::StaticClass(),
+                   tRFCalcFactory::StaticClass(),
+                   tRFExceptionFactory::StaticClass(),
+                   tRFShNameFactory::StaticClass(),
+                   tRFFlNameFactory::StaticClass(),
+                   tRFNumberFactory::StaticClass(),
+                   tRFGroupTotalFactory::StaticClass(),
+                   tRFReportFactory::StaticClass(),
+                   tRFPictureFactory::StaticClass(),
+                   tRFValueFactory::StaticClass(),
+                   tRFPageBreakFactory::StaticClass()});
+  // The libraries' own lists, for the classes they register beside these.
+  RegisterCommonClasses();
+  RegisterRequestFactoryClasses();
+  RegisterReportFactoryClasses();
+  // Stored reports name their factories by the objects they describe.
+  InstallReportFactoryAnswer();
+}
+
+void TarqCommon_cnstr(bool Start) {
+  if (!Counts(gCnstr, Start)) return;
+  if (Start) {
+    // Process-wide for the rest of the run: installed once, never undone.
+    static const bool once = [] {
+      InstallSnsParam();
+      InstallCnfParam();
+      return true;
+    }();
+    (void)once;
+    InstallVisualIdleControllers(true);
+    InstallFormsLibrary(true);
+    InstallAuthorizationHandlers(true);
+    InstallSimpleCnfErrorHandlers(true);
+    InstallShowAboutOnStart(true);
+    InstallCodesMainKeyIncrement(true);
+    InstallCnfDef(true);
+    InstallHelpViewerDummy(true);
+  } else {
+    InstallHelpViewerDummy(false);
+    InstallCnfDef(false);
+    InstallCodesMainKeyIncrement(false);
+    InstallShowAboutOnStart(false);
+    InstallSimpleCnfErrorHandlers(false);
+    InstallAuthorizationHandlers(false);
+    InstallFormsLibrary(false);
+    InstallVisualIdleControllers(false);
+  }
+}
+
+void StartTarqCommon() {
+  TarqCommon_cnstr0(true);
+  TarqCommon_Registration(true);
+  TarqCommon_cnstr(true);
+}
+
+void StopTarqCommon() {
+  TarqCommon_cnstr(false);
+  TarqCommon_Registration(false);
+  TarqCommon_cnstr0(false);
+}

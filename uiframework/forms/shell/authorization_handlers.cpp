@@ -1,0 +1,70 @@
+#include "uiframework/forms/shell/authorization_handlers.h"
+
+#include <string>
+
+#include "core/bus/bus.h"
+#include "core/sys/resources.h"
+#include "descriptions/db_const.h"
+#include "platform/classes/dataset.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/input/record_control.h"
+#include "uiframework/shell/rights_guards.h"
+
+namespace {
+
+using TGuard = void (*)(TCustomConnection*, TDataSet*);
+
+// A dataset handler that runs one guard on the dataset and its connection.
+template <TGuard Guard>
+void RunGuard(void*, TComEvent& event) {
+  TDataSet* dataSet = static_cast<TEvent_DataSet_Notify*>(event.Data)->DataSet;
+  Guard(GetIDataSetWithConnection(dataSet)->GetDBConnection(), dataSet);
+}
+
+void Attach(TDataSet* DataSet, std::string_view Event, void (*Handler)(void*, TComEvent&)) {
+  InstallEventHandler(DataSet, Event, ProcToEventHandler(Handler));
+}
+
+void hnd_PrepareRecordController(void*, TComEvent& event) {
+  TDataSetRecordController* controller =
+      static_cast<TEvent_RecordController*>(event.Data)->Controller;
+  TDataSet* dataSet = controller->DataSet();
+  std::string table;
+  if (dataSet == nullptr || !TryGetTableName(dataSet, table)) return;
+  if ((table == "RTELRIGT" || table == "RTRTOBAT" || table == "RTSUBROL") &&
+      dataSet->get_Attr(kRightsDetailAttr).IsNull())
+    controller->SetViewOnly(true);
+  if (table == "RTSUBROL") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckSubRolePost>);
+  if (table == "RTROLES") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckRolePost>);
+  if (table == "RTELRIGT") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckElemRightPost>);
+  if (table == "USERS") {
+    Attach(dataSet, kEvBeforePost, &RunGuard<&CheckUserPost>);
+    Attach(dataSet, kEvBeforeDelete, &RunGuard<&CheckUserDelete>);
+  }
+}
+
+// A delete of a record that may not change does nothing.
+void hnd_PerformBrowserRowCommand(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_TableBrowser_RowCommand*>(event.Data);
+  if (data->Command != ROW_DELETE) return;
+  TDataSet* dataSet = data->Browser->GetDataSet();
+  if (dataSet != nullptr && !IsRightsRecordChangeable(data->Browser->Connection(), dataSet))
+    event.Handled = true;
+}
+
+}  // namespace
+
+void InstallAuthorizationHandlers(bool Install) {
+  if (OldAuthorization(kMainModule)) return;
+  const TComEventHandler prepare = ProcToEventHandler(&hnd_PrepareRecordController);
+  const TComEventHandler perform = ProcToEventHandler(&hnd_PerformBrowserRowCommand);
+  if (Install) {
+    InstallAppEventHandler(kEvPrepareRecordController, prepare);
+    InstallAppEventHandler(kEvPerformBrowserRowCommand, perform);
+  } else {
+    RemoveAppEventHandler(kEvPrepareRecordController, prepare);
+    RemoveAppEventHandler(kEvPerformBrowserRowCommand, perform);
+  }
+}

@@ -1,0 +1,13 @@
+// The guards of the rights tables wired into the framework: every record
+// controller of a rights table gets the checks of rights_guards.h before
+// post (and, for users, before delete), the detail tables of the rights
+// cards are view-only outside them, and a browser's delete of a rights
+// record that may not change is swallowed. Nothing is installed while the
+// program uses the older rights scheme.
+#pragma once
+
+// Marks a detail dataset opened inside one of the rights cards (an
+// attribute with no value), where its rows may be edited.
+inline constexpr char kRightsDetailAttr[] = "HVJV6PTL5";
+
+void InstallAuthorizationHandlers(bool Install);
