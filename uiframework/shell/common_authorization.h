@@ -17,13 +17,6 @@
 
 #include "uiframework/shell/authorization.h"
 
-// Right kinds of table rights, by the commands that ask them (the row-command
-// checkers ask the same kinds).
-inline constexpr char kRightKindInput[] = "{A3485832-370D-4CC4-BA8A-7874F31EF09F}";
-inline constexpr char kRightKindChange[] = "{9D0B7260-B826-413B-81ED-33ECF08E5550}";
-inline constexpr char kRightKindDelete[] = "{4E63DCF7-0EC5-404B-988D-119DFAAC9E8F}";
-inline constexpr char kRightKindView[] = "{52C1AE69-1CB8-426A-9625-1313D8652E21}";
-
 class TCommonAuthorization : public TAuthorization {
   KALO_CLASS(TCommonAuthorization, TAuthorization)
  public:

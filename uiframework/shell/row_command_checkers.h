@@ -10,13 +10,9 @@
 #include <string_view>
 
 #include "platform/rtl/variant.h"
+#include "uiframework/shell/authorization.h"
 #include "uiframework/shell/row_command_access.h"
 
-// Right kinds of table rights, by the commands that ask them.
-inline constexpr char kRightKindInput[] = "{A3485832-370D-4CC4-BA8A-7874F31EF09F}";
-inline constexpr char kRightKindChange[] = "{9D0B7260-B826-413B-81ED-33ECF08E5550}";
-inline constexpr char kRightKindDelete[] = "{4E63DCF7-0EC5-404B-988D-119DFAAC9E8F}";
-inline constexpr char kRightKindView[] = "{52C1AE69-1CB8-426A-9625-1313D8652E21}";
 // The right kind a command asks; nil for a command outside the four.
 const char* RowCommandRightKind(TRowCommand Command);
 // The attribute of a table right that restricts change and deletion to the

@@ -260,7 +260,7 @@ void TTableBrowser::SetActive(bool Value) {
 void TTableBrowser::hnd_BeforeOpen(TComEvent& event) {
   TAuthorization* authorization = nullptr;
   if (TryGetAuthorization(Connection(), authorization) &&
-      !TTableRight::GetRight(authorization, TableName(), kTableViewRight)) {
+      !TTableRight::GetRight(authorization, TableName(), kRightKindView)) {
     TCustomForm* form = GetParentForm(this);
     if (form != nullptr && form->Visible()) throw EAbort("");
     throw EHintException(_SNoRightToViewTable);

@@ -85,8 +85,6 @@ struct TEvent_TableBrowser_Prepare {
   TTableBrowserConnector* Connector = nullptr;
 };
 
-// The view right of a table: a browser opens only with it.
-inline constexpr char kTableViewRight[] = "{52C1AE69-1CB8-426A-9625-1313D8652E21}";
 // The user's selection request, kept among the temporary requests.
 inline constexpr char kUserSelectionRequest[] = "3P44DUTPM-2HH9Q74AI";
 // The request whose parameters "Изменить параметры" asks for.

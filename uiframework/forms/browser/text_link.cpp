@@ -52,7 +52,7 @@ std::vector<TLinkedText> FindLinkedTexts(TTableBrowser* Browser) {
   for (int t = 0; t < schema->get_SubSchemaCount(); ++t) {
     TSubSchema* table = schema->get_SubSchema(t);
     const std::string& name = table->GetSubSchemaName();
-    if (checked && !TTableRight::GetRight(authorization, name, kTableViewRight)) continue;
+    if (checked && !TTableRight::GetRight(authorization, name, kRightKindView)) continue;
     const bool textTable = merid->IsTBDSubSchema(table);
     if (!textTable && !HasMemoField(table)) continue;
     tpSubSchemaField* key = FirstWithFlag(table, kSfUnique);

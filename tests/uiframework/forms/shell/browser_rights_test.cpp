@@ -98,7 +98,7 @@ TEST_F(BrowserRights, WithoutTheRightCopyIsHiddenDisabledAndItsShortcutDoesNothi
 }
 
 TEST_F(BrowserRights, ATableWithoutTheViewRightDoesNotOpen) {
-  authorization->denied = {kTableViewRight};
+  authorization->denied = {kRightKindView};
   // On a window the user already sees, silently.
   EXPECT_THROW(Open(&connection, "REGCARDS"), EAbort);
   EXPECT_FALSE(browser->GetDataSet()->Active());
