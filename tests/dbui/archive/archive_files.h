@@ -54,14 +54,17 @@ class ArchiveFiles {
     } else {
       name = VolumeFileName(rec->ArchiveName, rec->VolumeNumber, contentVolume_);
     }
-    if (SFileExistsE(name)) DeleteFileE(name);
-    RenameFileE(TempVolumeFileName(rec->ArchiveName, rec->VolumeNumber), name);
+    std::string temp = TempVolumeFileName(rec->ArchiveName, rec->VolumeNumber);
+    if (SFileExistsE(temp)) {  // an appended archive writes its old content volume in place
+      if (SFileExistsE(name)) DeleteFileE(name);
+      RenameFileE(temp, name);
+    }
     closedNames.push_back(name);
     rec->ResultFileName = name;
   }
   void OpenContent(TComEvent& e) {
     auto* rec = static_cast<tEvent_BaseArchiverExtractor_OpenReadArchive*>(e.Data);
-    rec->Stream = new TFileStream(ContentFile(rec->ArchiveName), fmOpenRead);
+    rec->Stream = new TFileStream(ContentFile(rec->ArchiveName), fmOpenRead | fmShareDenyWrite);
   }
   void OpenContentWrite(TComEvent& e) {
     auto* rec = static_cast<tEvent_BaseArchiverExtractor_OpenReadArchive*>(e.Data);
@@ -74,7 +77,7 @@ class ArchiveFiles {
             ? VolumeFileName(rec->ArchiveName, rec->VolumeNumber, rec->ContentVolumeNumber)
             : SingleVolumeFileName(rec->ArchiveName);
     opened.push_back(name.substr(name.rfind('/') + 1));
-    rec->Stream = new TFileStream(name, fmOpenRead);
+    rec->Stream = new TFileStream(name, fmOpenRead | fmShareDenyWrite);
   }
 
   tBaseArchiverExtractor* archiver_ = nullptr;
