@@ -18,6 +18,7 @@
 #include "dbui/archive/archiver.h"
 #include "lib/crypto/gost_streams.h"
 #include "platform/classes/handle_stream.h"
+#include "tests/dbui/archive/archive_files.h"
 
 namespace {
 
@@ -63,25 +64,10 @@ Folder& Dir() {
   return folder;
 }
 
-struct Owner {
-  void Create(TComEvent& e) {
-    auto* rec = static_cast<tEvent_Archiver_CreateVolume*>(e.Data);
-    rec->Stream =
-        new TFileStream(TempVolumeFileName(rec->ArchiveName, rec->VolumeNumber), fmCreate);
-  }
-  void Close(TComEvent& e) {
-    auto* rec = static_cast<tEvent_Archiver_CloseVolume*>(e.Data);
-    std::string name = SingleVolumeFileName(rec->ArchiveName);
-    std::filesystem::rename(TempVolumeFileName(rec->ArchiveName, rec->VolumeNumber), name);
-    rec->ResultFileName = name;
-  }
-};
-
 void WriteArchive(int method, const std::string& password) {
-  Owner owner;
   tArchiver a(Dir().path + "/a", password);
-  InstallEventHandler(&a, kEvArchiverCreateVolume, TComEventHandler::Bind<&Owner::Create>(&owner));
-  InstallEventHandler(&a, kEvArchiverCloseVolume, TComEventHandler::Bind<&Owner::Close>(&owner));
+  archivetest::ArchiveFiles files;
+  files.Attach(&a);
   a.SetCompressionMethod(method);
   {
     Owned<TSCompressionStream> s(a.CreateResource("DATA"));
@@ -106,7 +92,7 @@ void BM_RawLzma(benchmark::State& state) {
     LZMALevelOptions(int(state.range(0)), &options);
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     lzma_stream s = LZMA_STREAM_INIT;
-    lzma_raw_encoder(&s, filters);
+    if (lzma_raw_encoder(&s, filters) != LZMA_OK) state.SkipWithError("encoder");
     int fd = open((Dir().path + "/raw").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
     s.next_in = reinterpret_cast<const uint8_t*>(plain.data());
     s.avail_in = plain.size();
