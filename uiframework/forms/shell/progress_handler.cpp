@@ -49,9 +49,10 @@ tVCLProgressHandler::tVCLProgressHandler(tProgress* Progress, const tStandardPro
                       TComEventHandler::Bind<&tVCLProgressHandler::hnd_FormClose>(this));
   InstallEventHandler(form_, kEvBeforeFree,
                       TComEventHandler::Bind<&tVCLProgressHandler::hnd_FormFree>(this));
-  InstallEventHandler(progress_, kEvBeforeFree,
-                      TComEventHandler::Bind<&tVCLProgressHandler::hnd_ProgressFree>(this));
-  InstallEventHandlers();
+  if (progress_ != nullptr) {
+    WatchProgressFree(true);
+    InstallEventHandlers();
+  }
   InstallEventHandler(cancel_, kEvControlClick,
                       TComEventHandler::Bind<&tVCLProgressHandler::hnd_CancelClick>(this));
   cancel_->SetVisible(true);
@@ -75,7 +76,9 @@ tVCLProgressHandler::~tVCLProgressHandler() {
   }
 }
 
-void tVCLProgressHandler::InstallEventHandlers() {
+void tVCLProgressHandler::InstallEventHandlers() { SetupProgressHandlers(true); }
+
+void tVCLProgressHandler::SetupProgressHandlers(bool install) {
   const struct {
     std::string_view id;
     TComEventHandler handler;
@@ -91,7 +94,7 @@ void tVCLProgressHandler::InstallEventHandlers() {
       {kEvProgressSwitch3,
        TComEventHandler::Bind<&tVCLProgressHandler::hnd_ProgressShowRatio>(this)},
   };
-  for (const auto& entry : table) InstallEventHandler(progress_, entry.id, entry.handler);
+  for (const auto& entry : table) SetupEventHandler(progress_, entry.id, entry.handler, install);
 }
 
 void tVCLProgressHandler::hnd_ProgressUpdate(TComEvent& event) {
@@ -192,6 +195,11 @@ void tVCLProgressHandler::hnd_CancelClick(TComEvent& event) {
 }
 
 void tVCLProgressHandler::hnd_ProgressFree(TComEvent&) { FreeObject(this); }
+
+void tVCLProgressHandler::WatchProgressFree(bool install) {
+  SetupEventHandler(progress_, kEvBeforeFree,
+                    TComEventHandler::Bind<&tVCLProgressHandler::hnd_ProgressFree>(this), install);
+}
 
 // A form freed by somebody else takes the handler along; the progress is
 // then left without a display, which it takes as nobody answering.

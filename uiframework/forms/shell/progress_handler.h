@@ -27,8 +27,8 @@ inline constexpr char _SProgressDefaultText[] = "Обработка...";
 class tVCLProgressHandler : public TSBaseClass {
   KALO_CLASS(tVCLProgressHandler, TSBaseClass)
  public:
-  // Binds Progress (not owned; the handler dies with it) to Form (freed with
-  // the handler). Bar, Text and Cancel are controls of the form; Text shows
+  // Binds Progress (not owned; the handler dies with it; nil: none yet) to
+  // Form (freed with the handler). Bar, Text and Cancel are controls of the form; Text shows
   // its caption. Shows the cancel control as Params say, disables every
   // other window and counts one long-running operation.
   tVCLProgressHandler(tProgress* Progress, const tStandardProgressParams& Params, TCustomForm* Form,
@@ -56,6 +56,12 @@ class tVCLProgressHandler : public TSBaseClass {
   virtual void InstallEventHandlers();
 
  protected:
+  // Installs (true) or removes (false) the seven handlers of the progress's
+  // events on the progress followed now.
+  void SetupProgressHandlers(bool install);
+  // Installs or removes the handler by which the progress's freeing takes
+  // the handler (and its form) along.
+  void WatchProgressFree(bool install);
   void PressCancel();
   // Disables the other windows once; Unlock gives them back.
   void Lock();
@@ -65,10 +71,13 @@ class tVCLProgressHandler : public TSBaseClass {
   void hnd_FormShow(TComEvent& event);
   void hnd_FormClose(TComEvent& event);
   void hnd_CancelClick(TComEvent& event);
-  void hnd_ProgressFree(TComEvent& event);
   void hnd_FormFree(TComEvent& event);
+  void hnd_ProgressFree(TComEvent& event);
 
+ protected:
   tProgress* progress_;
+
+ private:
   TCustomForm* form_;
   TProgressBar* bar_;
   TControl* text_;
