@@ -18,40 +18,13 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
+#include "tests/uiframework/forms/choice/choice_schema.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/choice/row_marks.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 
 namespace {
-
-// DICT: КОД (key), НАЗВАНИЕ; OWNERS: ВЛАДЕЛЕЦ (key); LINKS: ЛИНК (key,
-// automatic), ВЛАДЕЛЕЦ (refers to OWNERS), КОД (refers to DICT), ПРИМЕЧ.
-TSchemaDef* LinkSchema(const std::string& folder) {
-  using dbtest::AddSchemaField;
-  using dbtest::AddTable;
-  using dbtest::Use;
-  TSchemaDef* d = dbtest::NewHotelSchema(folder);
-  const auto field = [&](const char* name, const char* title, DataType type, uint16_t size) {
-    return AddSchemaField(d, new tpSchemaField(d), name, title, type, size);
-  };
-  constexpr uint32_t kTyped = kSfData | kSfCanInput | kSfCanEdit;
-  tpSchemaField* code = field("КОД", "Код", indLongInt, 11);
-  tpSchemaField* owner = field("ВЛАДЕЛЕЦ", "Владелец", indLongInt, 11);
-  TSubSchema* dict = AddTable(d, "DICT", "Страны", kSubKindEngine);
-  Use(dict, code, kSfMain | kSfUnique);
-  Use(dict, field("НАЗВАНИЕ", "Название", indASCII, 40), kTyped);
-  TSubSchema* owners = AddTable(d, "OWNERS", "Владельцы", kSubKindEngine);
-  Use(owners, owner, kSfMain | kSfUnique);
-  TSubSchema* links =
-      AddTable(d, "LINKS", "Связи", kSubKindEngine, kSubCanAdd | kSubCanEdit | kSubCanDelete);
-  Use(links, field("ЛИНК", "Связь", indLongInt, 11), kSfMain | kSfUnique | kSfAutoAssign);
-  Use(links, owner, kSfKey);
-  Use(links, code, kSfKey);
-  Use(links, field("ПРИМЕЧ", "Примечание", indASCII, 20), kTyped);
-  for (TSubSchema* t : {dict, owners, links}) t->PutModeOpen(7);
-  return d;
-}
 
 class MultiChoice : public WidgetsTest {
  protected:
@@ -85,7 +58,7 @@ class MultiChoice : public WidgetsTest {
         GetMultiChoiceAdapter(links.get(), "КОД", {{"ВЛАДЕЛЕЦ", Variant(1)}}));
   }
 
-  dbtest::EngineDb db{&LinkSchema};
+  dbtest::EngineDb db{&choicetest::ChoiceSchema};
   TDBSelectConnection connection{db.db};
   Owned<TDataSet> links;
 };

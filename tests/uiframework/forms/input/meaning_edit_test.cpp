@@ -30,33 +30,12 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/choice/choice_schema.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/input/meaning_lookup.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
-
-// DICT: КОД (integer key), НАЗВАНИЕ (the meaning); OWNERS: ВЛАДЕЛЕЦ (key),
-// СТРАНА "Страна" (the dictionary's key).
-TSchemaDef* MeaningSchema(const std::string& folder) {
-  using dbtest::AddSchemaField;
-  using dbtest::AddTable;
-  using dbtest::Use;
-  TSchemaDef* d = dbtest::NewHotelSchema(folder);
-  const auto field = [&](const char* name, const char* title, DataType type, uint16_t size) {
-    return AddSchemaField(d, new tpSchemaField(d), name, title, type, size);
-  };
-  constexpr uint32_t kTyped = kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid;
-  TSubSchema* dict = AddTable(d, "DICT", "Страны", kSubKindEngine);
-  Use(dict, field("КОД", "Код", indLongInt, 11), kSfMain | kSfUnique);
-  Use(dict, field("НАЗВАНИЕ", "Название", indASCII, 40), kTyped);
-  TSubSchema* owners =
-      AddTable(d, "OWNERS", "Владельцы", kSubKindEngine, kSubCanAdd | kSubCanEdit | kSubCanDelete);
-  Use(owners, field("ВЛАДЕЛЕЦ", "Владелец", indLongInt, 11), kSfMain | kSfUnique | kSfAutoAssign);
-  Use(owners, field("СТРАНА", "Страна", indLongInt, 11), kTyped);
-  for (TSubSchema* t : {dict, owners}) t->PutModeOpen(7);
-  return d;
-}
 
 // A quoted name with request-text markup in it.
 const char kMarkupName[] = "Бар\"/><x a='1'";
@@ -145,7 +124,7 @@ class MeaningEdit : public WidgetsTest {
 
   os::ManualClock clock_;
   std::unique_ptr<os::ScopedClock> clockScope_;
-  dbtest::EngineDb db{&MeaningSchema};
+  dbtest::EngineDb db{&choicetest::ChoiceSchema};
   TDBSelectConnection connection{db.db};
   Owned<TDataSet> owners;
   Owned<TDataSource> source;
