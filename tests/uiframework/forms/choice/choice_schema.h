@@ -26,7 +26,7 @@ inline TSchemaDef* ChoiceSchema(const std::string& folder) {
   tpSchemaField* owner = field("ВЛАДЕЛЕЦ", "Владелец", indLongInt, 11);
   TSubSchema* dict = AddTable(d, "DICT", "Страны", kSubKindEngine);
   Use(dict, code, kSfMain | kSfUnique);
-  Use(dict, field("НАЗВАНИЕ", "Название", indASCII, 40), kTyped);
+  Use(dict, field("НАЗВАНИЕ", "Название", indASCII, 40), kTyped | kSfIsMean);
   TSubSchema* owners =
       AddTable(d, "OWNERS", "Владельцы", kSubKindEngine, kSubCanAdd | kSubCanEdit | kSubCanDelete);
   Use(owners, owner, kSfMain | kSfUnique | kSfAutoAssign);

@@ -1,0 +1,173 @@
+// The related-record chooser over engine tables through the test
+// connection: which parts it is built of, the keys of its parts, its events
+// and the magnifier's checks of the user's rights.
+#include "uiframework/forms/choice/db_object_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "platform/os/codepage.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/db_table_dataset.h"
+#include "tests/uiframework/forms/choice/choice_schema.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/controls/mdb_edit.h"
+#include "uiframework/forms/input/meaning_edit.h"
+#include "uiframework/input/row_command.h"
+#include "uiframework/shell/authorization.h"
+
+namespace {
+
+class TDenyingAuthorization : public TAuthorization {
+  KALO_CLASS(TDenyingAuthorization, TAuthorization)
+ public:
+  std::set<std::string> denied;
+  bool GetTableRight(const std::string&, const std::string& RightKind,
+                     TTableRight*& Right) override {
+    Right = nullptr;
+    return denied.count(RightKind) == 0;
+  }
+};
+
+class TAuthSelectConnection : public TDBSelectConnection {
+  KALO_CLASS(TAuthSelectConnection, TDBSelectConnection)
+ public:
+  using TDBSelectConnection::TDBSelectConnection;
+  TAuthorization* authorization = nullptr;
+  TAuthorization* GetAuthorization() override { return authorization; }
+};
+
+class DBObjectChoice : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    for (int32_t n = 1; n <= 3; ++n) {
+      const std::string oem = os::AnsiToOem("Страна " + std::to_string(n));
+      dbtest::EngineDb::Add(db.Table("DICT"), {{"КОД", n}}, {{"НАЗВАНИЕ", oem.c_str()}});
+    }
+    connection.authorization = authorization.get();
+    owners.reset(OpenTable(&connection, "OWNERS"));
+    owners->Append();
+    owners->FieldByName("СТРАНА")->SetAsVariant(Variant(2));
+    source = MakeOwned<TDataSource>();
+    source->SetDataSet(owners.get());
+    form = MakeOwned<TForm>();
+    form->SetBounds(0, 0, 400, 120);
+    choice = new TDBObjectChoice(form.get());
+    choice->SetParent(form.get());
+    choice->SetBounds(10, 10, 300, 21);
+    choice->TableName = "DICT";
+    choice->KeyName = "КОД";
+    choice->SetDataSource(source.get());
+    choice->SetFieldName("СТРАНА");
+    performed.clear();
+    InstallAppEventHandler(kEvPrepareRowCommand, notePerformed);
+  }
+  void TearDown() override {
+    RemoveAppEventHandler(kEvPrepareRowCommand, notePerformed);
+    form.reset();
+    source.reset();
+    owners.reset();
+  }
+  void Press(TWinControl* Control, uint16_t Vk, TShiftState Shift) {
+    TEvent_Control_Key key{Control, Vk, Shift};
+    SendEvent(Control, kEvControlKeyDown, &key);
+  }
+
+  // The row commands that reached their preparation (none is performed).
+  static inline std::vector<TRowCommand> performed;
+  const TComEventHandler notePerformed = ProcToEventHandler([](void*, TComEvent& event) {
+    performed.push_back(static_cast<TEvent_RowCommand*>(event.Data)->Command);
+    event.Handled = true;
+  });
+  dbtest::EngineDb db{&choicetest::ChoiceSchema};
+  Owned<TDenyingAuthorization> authorization = MakeOwned<TDenyingAuthorization>();
+  TAuthSelectConnection connection{db.db};
+  Owned<TDataSet> owners;
+  Owned<TDataSource> source;
+  Owned<TForm> form;
+  TDBObjectChoice* choice = nullptr;
+};
+
+TEST_F(DBObjectChoice, ItsPartsFollowTheSettingsAndTheRelatedTable) {
+  struct Case {
+    TMeaningEditControlMode mode;
+    bool valueEdit, ellipsis;
+    const char* meaningField;
+    bool hasMeaning, hasValue, hasDescription, hasButtons;
+  } cases[] = {
+      {mem_Auto, true, true, "", true, false, false, true},   // the table's meaning field
+      {mem_Auto, false, true, "", false, false, true, true},  // no value edit: no look-up
+      {mem_No, true, true, "", false, true, true, true},
+      {mem_Yes, false, true, "НАЗВАНИЕ", true, false, false, true},
+      {mem_No, true, false, "", false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    choice->MeaningEditMode = c.mode;
+    choice->HasValueEdit = c.valueEdit;
+    choice->HasEllipsis = c.ellipsis;
+    choice->MeaningFieldName = c.meaningField;
+    choice->UpdateContent();
+    const int at = static_cast<int>(&c - cases);
+    EXPECT_EQ(choice->MeaningEdit() != nullptr, c.hasMeaning) << at;
+    EXPECT_EQ(choice->ValueEdit() != nullptr, c.hasValue) << at;
+    EXPECT_EQ(choice->Description() != nullptr, c.hasDescription) << at;
+    EXPECT_EQ(choice->Ellipsis() != nullptr, c.hasButtons) << at;
+    EXPECT_EQ(choice->Magnifier() != nullptr, c.hasButtons) << at;
+  }
+}
+
+TEST_F(DBObjectChoice, TheDescriptionAndTheEllipsisAskTheApplication) {
+  choice->MeaningEditMode = mem_No;
+  int ellipses = 0;
+  const TComEventHandler describe = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* d = static_cast<tEvent_DBObjectChoice_GetObjectDescription*>(event.Data);
+    d->Description = "Страна № " + d->Choice->Field()->AsString();
+  });
+  const TComEventHandler choose = ProcToEventHandler(&ellipses, [](void* n, TComEvent& event) {
+    ++*static_cast<int*>(n);
+    static_cast<TEvent_DBObjectChoice_Ellipsis*>(event.Data)->Result = true;
+  });
+  InstallAppEventHandler(kEvAppDBObjectChoiceGetDescription, describe);
+  InstallAppEventHandler(kEvAppDBObjectChoiceEllipsis, choose);
+  choice->UpdateContent();
+  EXPECT_EQ(choice->Description()->Text(), "Страна № 2");
+  Press(choice->ValueEdit(), VK_DOWN, 0);
+  EXPECT_EQ(ellipses, 1) << "Down in the value edit opens the choice";
+  // A null key asks for no description.
+  owners->FieldByName("СТРАНА")->Clear();
+  choice->RefreshDescription();
+  EXPECT_EQ(choice->Description()->Text(), "");
+  RemoveAppEventHandler(kEvAppDBObjectChoiceGetDescription, describe);
+  RemoveAppEventHandler(kEvAppDBObjectChoiceEllipsis, choose);
+}
+
+TEST_F(DBObjectChoice, AltDownOpensTheLookUpListOfTheMeaningEdit) {
+  choice->UpdateContent();
+  ASSERT_NE(choice->MeaningEdit(), nullptr);
+  form->Show();
+  Press(choice->MeaningEdit(), VK_DOWN, ssAlt);
+  EXPECT_TRUE(choice->MeaningEdit()->ListShown());
+  choice->MeaningEdit()->List()->CloseList(false);
+}
+
+TEST_F(DBObjectChoice, TheMagnifierKeysOpenTheCardOnlyWithTheViewRight) {
+  choice->MeaningEditMode = mem_No;
+  choice->UpdateContent();
+  Press(choice->ValueEdit(), 'F', ssShift | ssAlt);
+  Press(choice->ValueEdit(), 'G', ssShift | ssAlt);
+  EXPECT_EQ(performed, (std::vector<TRowCommand>{ROW_MODIFY, ROW_VIEW}));
+  performed.clear();
+  authorization->denied = {kTableViewRight};
+  Press(choice->ValueEdit(), 'F', ssShift | ssAlt);
+  Press(choice->ValueEdit(), 'G', ssShift | ssAlt);
+  EXPECT_TRUE(performed.empty()) << "nothing opens without the right";
+}
+
+}  // namespace
