@@ -264,15 +264,7 @@ void TDBObjectChoice::DataChange(TObject*) {
 }
 
 void TDBObjectChoice::DoRefresh() {
-  TDataSet* ds = link_->DataSet();
-  if (ds == nullptr || ds->ControlsDisabled()) {
-    refresher_->Wait();
-    return;
-  }
-  if (!IsComeBackgroundTime(100)) {
-    refresher_->Wait(ComeBackgroundTimeDue(100));
-    return;
-  }
+  if (!DataSetRefreshDue(refresher_, link_->DataSet())) return;
   refresher_->Enabled = false;
   RefreshDescription();
 }

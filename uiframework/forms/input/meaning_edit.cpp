@@ -19,6 +19,7 @@
 #include "uiframework/datasets/idle_blocker.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/choice/choice_validation.h"
 #include "uiframework/forms/grids/grid_filter.h"
 #include "uiframework/forms/input/meaning_lookup.h"
 #include "uiframework/input/idle_vcl.h"
@@ -129,16 +130,7 @@ void TDBMeaningEdit::DataChange(TObject*) {
 void TDBMeaningEdit::EditingChange(TObject*) { TEdit::SetReadOnly(!link_->Editing()); }
 
 void TDBMeaningEdit::DoRefresh() {
-  TDataSet* ds = link_->DataSet();
-  if (ds == nullptr || ds->ControlsDisabled()) {
-    refresher_->Wait();
-    return;
-  }
-  // The meaning is read once the user pauses, not on every move.
-  if (!IsComeBackgroundTime(100)) {
-    refresher_->Wait(ComeBackgroundTimeDue(100));
-    return;
-  }
+  if (!DataSetRefreshDue(refresher_, link_->DataSet())) return;
   refresher_->Enabled = false;
   RefreshMeaning();
 }
@@ -461,6 +453,8 @@ void TEditLineDSListPopupCtrl::CloseList(bool Accept) {
     // Nothing to take on an empty list or on the more-records line.
     if (items_.empty() || row >= static_cast<int>(items_.size())) return;
     const TDSListItemInfo item = items_[row];
+    // The record's validators may refuse the candidate: a hint, the list stays.
+    if (edit_->Field() != nullptr) ValidateDBObjectChoiceValue(item.Key, edit_->Field(), edit_);
     parts_->popup->hide();
     activationTimer_->Enabled = false;
     edit_->Store(item.Meaning, item.Key);

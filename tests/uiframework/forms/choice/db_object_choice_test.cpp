@@ -11,38 +11,23 @@
 
 #include "core/bus/bus.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
-#include "tests/support/db_table_dataset.h"
+#include "tests/support/denying_authorization.h"
 #include "tests/uiframework/forms/choice/choice_schema.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/choice/choice_validation.h"
 #include "uiframework/forms/controls/mdb_edit.h"
 #include "uiframework/forms/input/meaning_edit.h"
+#include "uiframework/forms/input/meaning_lookup.h"
+#include "uiframework/input/record_control.h"
 #include "uiframework/input/row_command.h"
 #include "uiframework/shell/authorization.h"
 
 namespace {
-
-class TDenyingAuthorization : public TAuthorization {
-  KALO_CLASS(TDenyingAuthorization, TAuthorization)
- public:
-  std::set<std::string> denied;
-  bool GetTableRight(const std::string&, const std::string& RightKind,
-                     TTableRight*& Right) override {
-    Right = nullptr;
-    return denied.count(RightKind) == 0;
-  }
-};
-
-class TAuthSelectConnection : public TDBSelectConnection {
-  KALO_CLASS(TAuthSelectConnection, TDBSelectConnection)
- public:
-  using TDBSelectConnection::TDBSelectConnection;
-  TAuthorization* authorization = nullptr;
-  TAuthorization* GetAuthorization() override { return authorization; }
-};
 
 class DBObjectChoice : public WidgetsTest {
  protected:
@@ -168,6 +153,67 @@ TEST_F(DBObjectChoice, TheMagnifierKeysOpenTheCardOnlyWithTheViewRight) {
   Press(choice->ValueEdit(), 'F', ssShift | ssAlt);
   Press(choice->ValueEdit(), 'G', ssShift | ssAlt);
   EXPECT_TRUE(performed.empty()) << "nothing opens without the right";
+}
+
+}  // namespace
+
+namespace {
+
+// Refuses the key 3 of OWNERS.СТРАНА.
+class TNoThree : public TFieldValidator {
+  KALO_CLASS(TNoThree, TFieldValidator)
+ public:
+  using TFieldValidator::TFieldValidator;
+
+ protected:
+  void DoValidateField(TField* Field, bool, bool) override {
+    if (Field->FieldName() == "СТРАНА" && !Field->IsNull() && Field->AsInteger() == 3)
+      throw EAbortValidation("Три нельзя", Field);
+  }
+};
+
+TEST_F(DBObjectChoice, TheFieldCheckRefusesAKeyThatNamesNoRecord) {
+  choice->UpdateContent();
+  TDataSetRecordController* controller = GetRecordController(owners.get());
+  auto* validator = new TDBObjectChoiceFieldValidator(controller, choice);
+  TField* field = owners->FieldByName("СТРАНА");
+  const std::string notFound = Format(_SMeaningNotFound, field->DisplayName().c_str());
+  int checks = 0;
+  const TComEventHandler check =
+      ProcToEventHandler(&checks, [](void* n, TComEvent&) { ++*static_cast<int*>(n); });
+  InstallAppEventHandler(kEvAppDBObjectChoiceValidate, check);
+  EXPECT_NO_THROW(controller->ValidateField(field, false, nullptr));
+  EXPECT_EQ(checks, 1) << "the application checks the named record";
+  field->SetAsVariant(Variant(9));
+  try {
+    controller->ValidateField(field, false, nullptr);
+    ADD_FAILURE() << "no record 9";
+  } catch (const EAbortValidation& e) {
+    EXPECT_EQ(e.Message(), notFound);
+  }
+  validator->AllowWrongKeyValue = true;
+  EXPECT_NO_THROW(controller->ValidateField(field, false, nullptr));
+  // Text that the meaning edit could not look up: its own message.
+  field->Clear();
+  choice->MeaningEdit()->SetText("Конго");
+  choice->MeaningEdit()->set_Attr(kAttrMeaningLookupError, Variant("Неоднозначно"));
+  try {
+    controller->ValidateField(field, false, nullptr);
+    ADD_FAILURE() << "typed text without a key";
+  } catch (const EAbortValidation& e) {
+    EXPECT_EQ(e.Message(), "Неоднозначно");
+  }
+  RemoveAppEventHandler(kEvAppDBObjectChoiceValidate, check);
+}
+
+TEST_F(DBObjectChoice, ACandidateRefusedByTheRecordsValidatorsLeavesTheFieldAsItWas) {
+  new TNoThree(GetRecordController(owners.get()));
+  TField* field = owners->FieldByName("СТРАНА");
+  form->Show();
+  EXPECT_NO_THROW(ValidateDBObjectChoiceValue(Variant(1), field, choice));
+  EXPECT_EQ(field->AsInteger(), 2);
+  EXPECT_THROW(ValidateDBObjectChoiceValue(Variant(3), field, choice), EAbort);
+  EXPECT_EQ(field->AsInteger(), 2);
 }
 
 }  // namespace
