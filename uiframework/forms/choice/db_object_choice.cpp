@@ -85,6 +85,7 @@ void TDBObjectChoice::UpdateContent() {
     meaningEdit_->SetDataSource(DataSource());
     meaningEdit_->SetDataField(FieldName());
     meaningEdit_->SetHint(_SChoiceHintMeaning);
+    meaningEdit_->AdjustHeight();
     InstallEventHandler(meaningEdit_, kEvControlKeyDown, key);
   }
   if (valueEdit) {
@@ -92,6 +93,7 @@ void TDBObjectChoice::UpdateContent() {
     valueEdit_->SetParent(this);
     valueEdit_->SetDataSource(DataSource());
     valueEdit_->SetDataField(FieldName());
+    valueEdit_->AdjustHeight();
     InstallEventHandler(valueEdit_, kEvControlKeyDown, key);
   }
   if (HasEllipsis) {
@@ -112,6 +114,7 @@ void TDBObjectChoice::UpdateContent() {
     description_ = new TEdit(this);
     description_->SetParent(this);
     description_->SetReadOnly(true);
+    description_->AdjustHeight();
     description_->SetTabStop(!HasValueEdit);
     InstallEventHandler(description_, kEvControlKeyDown, key);
     InstallEventHandler(description_, kEvControlKeyDown,

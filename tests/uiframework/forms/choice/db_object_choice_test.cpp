@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/denying_authorization.h"
+#include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/choice/choice_schema.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/browser/table_browser.h"
@@ -214,6 +217,42 @@ TEST_F(DBObjectChoice, ACandidateRefusedByTheRecordsValidatorsLeavesTheFieldAsIt
   EXPECT_EQ(field->AsInteger(), 2);
   EXPECT_THROW(ValidateDBObjectChoiceValue(Variant(3), field, choice), EAbort);
   EXPECT_EQ(field->AsInteger(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBObjectChoice, TwoChoosersDrawnOnACard) {
+  const TComEventHandler describe = ProcToEventHandler([](void*, TComEvent& event) {
+    static_cast<tEvent_DBObjectChoice_GetObjectDescription*>(event.Data)->Description = "Страна 2";
+  });
+  InstallAppEventHandler(kEvAppDBObjectChoiceGetDescription, describe);
+  choice->MeaningEditMode = mem_No;
+  choice->UpdateContent();
+  auto* second = new TDBObjectChoice(form.get());
+  second->SetParent(form.get());
+  second->SetBounds(10, 50, 300, 21);
+  second->TableName = "DICT";
+  second->KeyName = "КОД";
+  second->SetDataSource(source.get());
+  second->SetFieldName("СТРАНА");
+  second->UpdateContent();
+  second->MeaningEdit()->SetText("Страна 2");
+  form->Show();
+  QCoreApplication::processEvents();
+  const QImage shot = form->Widget()->grab().toImage();
+  TempDir dir;
+  const std::string path = dir / "choosers.png";
+  ASSERT_TRUE(shot.save(QString::fromStdString(path)));
+  EXPECT_EQ(choice->Description()->Text(), "Страна 2");
+  // The parts side by side, none over another.
+  EXPECT_LT(choice->ValueEdit()->Left() + choice->ValueEdit()->Width(),
+            choice->Ellipsis()->Left() + 1);
+  EXPECT_LT(choice->Description()->Left() + choice->Description()->Width(),
+            choice->Magnifier()->Left() + 1);
+  EXPECT_LE(choice->Magnifier()->Left() + choice->Magnifier()->Width(), choice->Width());
+  RemoveAppEventHandler(kEvAppDBObjectChoiceGetDescription, describe);
 }
 
 }  // namespace
