@@ -1,9 +1,12 @@
 #include "uiframework/forms/choice/choice_validation.h"
 
 #include "core/bus/bus.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "descriptions/components/fields_layout.h"
 #include "platform/classes/dataset.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/dataset_utils.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/choice/db_object_choice.h"
@@ -11,6 +14,28 @@
 #include "uiframework/forms/input/meaning_lookup.h"
 #include "uiframework/forms/shell/hint_window.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/requests/request_list.h"
+
+namespace {
+
+// The default check of a named record: the key must satisfy every request
+// of the chooser's list.
+void DefaultKeyCheck(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_DBObjectChoice_Validate*>(event.Data);
+  TDBObjectChoice* choice = data->Choice;
+  TField* field = choice->Field();
+  Owned<TDataSet> ds(CreateTable(data->Connection, choice->TableName));
+  TRequestList* requests = choice->RequestList();
+  for (int i = 0; i < requests->Count(); ++i)
+    AddDataSetRequest(ds.get(), requests->Get(i), CopyReq(requests->GetObject(i)));
+  AddReqStr(ds.get(), kChoiceKeyRequest, GetSelectStr(choice->KeyName, slEqual, field));
+  new TDSHFieldsFilter(ds.get(), {choice->KeyName});
+  ds->Open();
+  if (ds->IsEmpty())
+    throw EAbortValidation(Format(_SMeaningNotFound, field->DisplayName().c_str()), field);
+}
+
+}  // namespace
 
 void ValidateDBObjectChoiceValue(const Variant& Value, TField* Field, TControl* Control) {
   TDataSet* ds = Field->DataSet();
@@ -55,6 +80,7 @@ void TDBObjectChoiceFieldValidator::DoValidateField(TField* Field, bool Interact
   TEvent_DBObjectChoice_Validate data{connection, choice_, record.get(), Interactive};
   SendEventEx(choice_, kEvDBObjectChoiceValidate, &data,
               ProcToEventHandler([](void*, TComEvent& event) {
-                SendEvent(GetAppEventList(), kEvAppDBObjectChoiceValidate, event.Data);
+                SendEventEx(GetAppEventList(), kEvAppDBObjectChoiceValidate, event.Data,
+                            ProcToEventHandler(&DefaultKeyCheck));
               }));
 }

@@ -19,6 +19,8 @@ class TCustomConnection;
 // the key names.
 inline constexpr std::string_view kEvDBObjectChoiceValidate = "JKSWYD1H9";
 inline constexpr std::string_view kEvAppDBObjectChoiceValidate = "D78F8ULZ1";
+// The default check's request of the key in its dataset.
+inline constexpr char kChoiceKeyRequest[] = "9F772TOEJ";
 struct TEvent_DBObjectChoice_Validate {
   TCustomConnection* Connection = nullptr;
   TDBObjectChoice* Choice = nullptr;

@@ -16,6 +16,7 @@
 #include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/requests/request_list.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/row_command_access.h"
 
@@ -28,12 +29,14 @@ TDBObjectChoice::TDBObjectChoice(TComponent* AOwner)
       new TIdleClient(GetIdleManager(this), TIdleMethod::Bind<&TDBObjectChoice::DoRefresh>(this));
   refresher_->Enabled = false;
   new TIdleProcBlockerOnAsyncReq(refresher_, nullptr);
+  requests_ = new TRequestList;
   SetBounds(0, 0, 155, 21);
 }
 
 TDBObjectChoice::~TDBObjectChoice() {
   link_->SetControl(nullptr);
   FreeObject(refresher_);
+  FreeObject(requests_);
 }
 
 TCustomConnection* TDBObjectChoice::Connection() const {
@@ -80,7 +83,7 @@ void TDBObjectChoice::UpdateContent() {
   const bool description = meaning.empty() && HasDescription;
   const TComEventHandler key = TComEventHandler::Bind<&TDBObjectChoice::hnd_Key>(this);
   if (!meaning.empty()) {
-    meaningEdit_ = CreatePopupCtrlEdit(this, Connection(), TableName, KeyName, meaning);
+    meaningEdit_ = CreatePopupCtrlEdit(this, Connection(), TableName, KeyName, meaning, requests_);
     meaningEdit_->SetParent(this);
     meaningEdit_->SetDataSource(DataSource());
     meaningEdit_->SetDataField(FieldName());

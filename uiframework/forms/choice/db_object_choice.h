@@ -18,6 +18,7 @@ class TButton;
 class TMDBEdit;
 class TCustomConnection;
 class TIdleClient;
+class TRequestList;
 
 enum TMeaningEditControlMode : uint8_t { mem_Auto, mem_No, mem_Yes };
 
@@ -85,6 +86,9 @@ class TDBObjectChoice : public TFrame {
   TButton* Magnifier() const { return magnifier_; }
   TEdit* Description() const { return description_; }
   TCustomConnection* Connection() const;
+  // Named requests that restrict the related records the chooser offers and
+  // accepts (the chooser owns the list, the list its requests).
+  TRequestList* RequestList() const { return requests_; }
 
  private:
   std::string FindMeaningField() const;
@@ -97,6 +101,7 @@ class TDBObjectChoice : public TFrame {
 
   Owned<TFieldDataLink> link_;
   TIdleClient* refresher_ = nullptr;  // owned
+  TRequestList* requests_ = nullptr;  // owned
   TDBMeaningEdit* meaningEdit_ = nullptr;
   TMDBEdit* valueEdit_ = nullptr;
   TButton* ellipsis_ = nullptr;

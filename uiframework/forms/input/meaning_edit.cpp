@@ -529,7 +529,8 @@ void TEditLineDSListPopupCtrl::hnd_Exited(TComEvent& event) {
 
 TDBMeaningEdit* CreatePopupCtrlEdit(TComponent* Owner, TCustomConnection* Connection,
                                     const std::string& TableName, const std::string& KeyName,
-                                    const std::string& MeaningFieldName) {
+                                    const std::string& MeaningFieldName,
+                                    TRequestList* RequestList) {
   auto* edit = new TDBMeaningEdit(Owner, TableName, KeyName, MeaningFieldName);
   try {
     edit->list_ = new TEditLineDSListPopupCtrl(edit, Connection);
@@ -539,5 +540,6 @@ TDBMeaningEdit* CreatePopupCtrlEdit(TComponent* Owner, TCustomConnection* Connec
   }
   edit->list_->Search().ExactFirst = true;
   edit->list_->Search().MultiWord = ConfiguredMultiWord();
+  edit->list_->Search().RequestList = RequestList;
   return edit;
 }

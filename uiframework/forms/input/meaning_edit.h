@@ -21,6 +21,7 @@ class TIdleClient;
 class TEditLineDSListPopupCtrl;
 class QListWidget;
 class QKeyEvent;
+class TRequestList;
 
 // On the edit: open the list (fill and show it when not open).
 inline constexpr std::string_view kEvMeaningEditOpenList = "H387858DC";
@@ -111,7 +112,7 @@ class TDBMeaningEdit : public TEdit, public IMeaningFieldControl {
  private:
   friend class TEditLineDSListPopupCtrl;
   friend TDBMeaningEdit* CreatePopupCtrlEdit(TComponent*, TCustomConnection*, const std::string&,
-                                             const std::string&, const std::string&);
+                                             const std::string&, const std::string&, TRequestList*);
   void DataChange(TObject* Sender);
   void EditingChange(TObject* Sender);
   // The look-up on leaving.
@@ -194,7 +195,9 @@ class TEditLineDSListPopupCtrl : public TSBaseClass {
 // meanings first, any word of a meaning as the project's setting
 // "MultiMeaningStr" says (true when absent), the delays from the setting
 // "ВрАктивИнкМс" (1000 when absent; the list follows the text after half of
-// it). When the list cannot be made the edit is freed and the error passes on.
+// it); RequestList (not owned) restricts the records offered. When the list
+// cannot be made the edit is freed and the error passes on.
 TDBMeaningEdit* CreatePopupCtrlEdit(TComponent* Owner, TCustomConnection* Connection,
                                     const std::string& TableName, const std::string& KeyName,
-                                    const std::string& MeaningFieldName);
+                                    const std::string& MeaningFieldName,
+                                    TRequestList* RequestList = nullptr);

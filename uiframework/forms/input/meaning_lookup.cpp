@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "dblayer/requests/req_api_exec.h"
 #include "descriptions/components/fields_layout.h"
 #include "descriptions/schema/schema_intf.h"
 #include "platform/classes/dataset.h"
@@ -12,6 +13,7 @@
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/requests/request_list.h"
 
 namespace {
 
@@ -106,6 +108,9 @@ TDataSet* TMeaningSearch::Query(const std::string& Limits) {
     std::vector<std::string> fields{key_, meaning_};
     if (ListField() != meaning_) fields.push_back(ListField());
     new TDSHFieldsFilter(dataSet_, fields);
+    if (RequestList != nullptr)
+      for (int i = 0; i < RequestList->Count(); ++i)
+        AddDataSetRequest(dataSet_, RequestList->Get(i), CopyReq(RequestList->GetObject(i)));
     dataSetListField_ = ListField();
   }
   // The search's request replaces the previous one; the dataset is made

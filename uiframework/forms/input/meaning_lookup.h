@@ -13,6 +13,7 @@
 
 class TCustomConnection;
 class TDataSet;
+class TRequestList;
 
 // The name of the search's request in the list's dataset.
 inline constexpr char kMeaningSearchRequest[] = "9YCNATCN5";
@@ -60,6 +61,9 @@ class TMeaningSearch {
   std::string SearchMask;
   // The field shown in the list; empty: the meaning field.
   std::string ListFieldName;
+  // Requests that restrict the records offered (not owned; nil: none);
+  // copies join the search when its dataset is made.
+  TRequestList* RequestList = nullptr;
   // Exact meanings come first, and a masked pass finds only the others.
   bool ExactFirst = true;
   // A match may also start any later word of the meaning.

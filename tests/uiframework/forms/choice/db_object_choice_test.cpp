@@ -21,6 +21,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/choice/choice_schema.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/choice_validation.h"
 #include "uiframework/forms/controls/mdb_edit.h"
@@ -28,6 +29,7 @@
 #include "uiframework/forms/input/meaning_lookup.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_command.h"
+#include "uiframework/requests/request_list.h"
 #include "uiframework/shell/authorization.h"
 
 namespace {
@@ -207,6 +209,26 @@ TEST_F(DBObjectChoice, TheFieldCheckRefusesAKeyThatNamesNoRecord) {
     EXPECT_EQ(e.Message(), "Неоднозначно");
   }
   RemoveAppEventHandler(kEvAppDBObjectChoiceValidate, check);
+}
+
+TEST_F(DBObjectChoice, AKeyHiddenByTheChoosersRequestsIsRefusedByTheDefaultCheck) {
+  choice->MeaningEditMode = mem_No;
+  choice->UpdateContent();
+  // The dictionary's record 2 is not to be shown.
+  choice->RequestList()->AddObject(
+      "AFPAQYUI4", CreateRequest(&connection, "DICT",
+                                 GetListSelects(opAnd, true, GetSelectStr("КОД", slEqual, 2))));
+  TDataSetRecordController* controller = GetRecordController(owners.get());
+  new TDBObjectChoiceFieldValidator(controller, choice);
+  TField* field = owners->FieldByName("СТРАНА");
+  EXPECT_THROW(controller->ValidateField(field, false, nullptr), EAbortValidation);
+  field->SetAsVariant(Variant(1));
+  EXPECT_NO_THROW(controller->ValidateField(field, false, nullptr));
+  // The look-up list offers it no more either.
+  choice->MeaningEditMode = mem_Auto;
+  choice->UpdateContent();
+  const TMeaningLines lines = choice->MeaningEdit()->List()->Search().Fill("Страна");
+  EXPECT_EQ(lines.Lines, (std::vector<std::string>{"Страна 1", "Страна 3"}));
 }
 
 TEST_F(DBObjectChoice, ACandidateRefusedByTheRecordsValidatorsLeavesTheFieldAsItWas) {
