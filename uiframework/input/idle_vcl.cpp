@@ -5,6 +5,7 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "platform/classes/dataset.h"
 #include "platform/os/ticks.h"
 
 TIdleComponentProc IdleApplicationProc = nullptr;
@@ -209,3 +210,16 @@ void NoteUserActivity() {
 }
 
 void SetComeBackgroundTime() { gLastActivity = 0; }
+
+bool DataSetRefreshDue(TIdleClient* Client, TDataSet* DataSet) {
+  if (DataSet == nullptr || DataSet->ControlsDisabled()) {
+    Client->Wait();
+    return false;
+  }
+  // Shown values are read once the user pauses, not on every move.
+  if (!IsComeBackgroundTime(100)) {
+    Client->Wait(ComeBackgroundTimeDue(100));
+    return false;
+  }
+  return true;
+}

@@ -150,3 +150,10 @@ uint64_t ComeBackgroundTimeDue(int32_t Ms);
 void NoteUserActivity();
 // Forgets the last activity: background time has come at once.
 void SetComeBackgroundTime();
+
+class TDataSet;
+// The turn of an idle client that refreshes what controls show of DataSet:
+// true when DataSet exists, its controls are enabled and the user has paused
+// for more than 100 ms; otherwise Client waits (for an outside event, or for
+// that pause) and the answer is false.
+bool DataSetRefreshDue(TIdleClient* Client, TDataSet* DataSet);

@@ -11,6 +11,7 @@
 #include "core/bus/bus.h"
 #include "platform/classes/actions.h"
 #include "platform/widgets/menus.h"
+#include "tests/support/denying_authorization.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
 #include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/grids/mdbgrid.h"
@@ -19,26 +20,6 @@
 namespace {
 
 constexpr char kCopyRight[] = "{CCB42202-81C2-489D-A744-DDA8E6E5616A}";
-
-// Grants every table right except the kinds listed.
-class TDenyingAuthorization : public TAuthorization {
-  KALO_CLASS(TDenyingAuthorization, TAuthorization)
- public:
-  std::set<std::string> denied;
-  bool GetTableRight(const std::string&, const std::string& RightKind,
-                     TTableRight*& Right) override {
-    Right = nullptr;
-    return denied.count(RightKind) == 0;
-  }
-};
-
-class TAuthSelectConnection : public TDBSelectConnection {
-  KALO_CLASS(TAuthSelectConnection, TDBSelectConnection)
- public:
-  using TDBSelectConnection::TDBSelectConnection;
-  TAuthorization* authorization = nullptr;
-  TAuthorization* GetAuthorization() override { return authorization; }
-};
 
 class BrowserRights : public browsertest::BrowserTest {
  protected:
