@@ -219,7 +219,7 @@ void TDBObjectChoice::Magnify(TRowCommand Command) {
   // the right: the right and the row command's access are checked first.
   TAuthorization* authorization = nullptr;
   if (TryGetAuthorization(connection, authorization) &&
-      !TTableRight::GetRight(authorization, TableName, kTableViewRight))
+      !TTableRight::GetRight(authorization, TableName, kRightKindView))
     return;
   Owned<TDataSet> record(
       SelectByReqStr(connection, TableName, GetSelectStr(KeyName, slEqual, field)));

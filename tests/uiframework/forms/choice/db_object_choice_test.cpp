@@ -154,7 +154,7 @@ TEST_F(DBObjectChoice, TheMagnifierKeysOpenTheCardOnlyWithTheViewRight) {
   Press(choice->ValueEdit(), 'G', ssShift | ssAlt);
   EXPECT_EQ(performed, (std::vector<TRowCommand>{ROW_MODIFY, ROW_VIEW}));
   performed.clear();
-  authorization->denied = {kTableViewRight};
+  authorization->denied = {kRightKindView};
   Press(choice->ValueEdit(), 'F', ssShift | ssAlt);
   Press(choice->ValueEdit(), 'G', ssShift | ssAlt);
   EXPECT_TRUE(performed.empty()) << "nothing opens without the right";
