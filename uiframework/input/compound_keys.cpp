@@ -135,7 +135,8 @@ bool AreDuplicatesExist(TDataSet* DataSet, TCompoundKey* Key, tRootReq*& Request
 void CheckKeyDuplicates(TDataSet* DataSet, TCompoundKey* Key, bool Force) {
   bool check = Force || DataSet->State() == dsInsert;
   if (!check && DataSet->State() == dsEdit) {
-    for (const std::string& name : Key->GetFieldNames()) check = check || IsFieldChanged(DataSet, name);
+    for (const std::string& name : Key->GetFieldNames())
+      check = check || IsFieldChanged(DataSet, name);
   }
   if (!check) return;
   TEvent_CompoundControl data{DataSet, Key};

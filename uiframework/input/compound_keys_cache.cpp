@@ -11,9 +11,9 @@
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
+#include "uiframework/datasets/dataset_utils.h"
 #include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/db_transactions.h"
-#include "uiframework/datasets/dataset_utils.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/handle_post_error.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -63,7 +63,8 @@ TDictionaryCache::~TDictionaryCache() {
 }
 
 void TDictionaryCache::AnswerFind(void* self, TComEvent& event) {
-  static_cast<TEvent_FindDictionaryCache*>(event.Data)->Cache = static_cast<TDictionaryCache*>(self);
+  static_cast<TEvent_FindDictionaryCache*>(event.Data)->Cache =
+      static_cast<TDictionaryCache*>(self);
   event.Handled = true;
 }
 
@@ -97,7 +98,8 @@ TDictionaryCacheItemList* TDictionaryCache::DBRules(const std::string& TableName
   Owned<TDataSet> rows(SelectByReqStr(connection_, kRuleFieldsTable, limits));
   std::vector<TCompoundFieldSpec*> items;
   for (rows->First(); !rows->Eof(); rows->Next()) {
-    items.push_back(new TCompoundFieldSpec(TrimRightSp(rows->FieldByName("Поле")->AsString()), false));
+    items.push_back(
+        new TCompoundFieldSpec(TrimRightSp(rows->FieldByName("Поле")->AsString()), false));
   }
   if (items.empty()) {
     withoutDBRules_.insert(name);
@@ -227,7 +229,8 @@ void hnd_PrepareDBLink(void*, TComEvent& event) {
   if (auto* link = As<TDBLink>(data->Object)) GetDictionaryCache(link);
   if (Registered().insert(connection).second) {
     connection->TriggerContainer()->RegisterGeneralTrigger(ProcToEventHandler(&DuplicateTrigger));
-    InstallEventHandler(connection, kEvDestroying, ProcToEventHandler(connection, &ForgetConnection));
+    InstallEventHandler(connection, kEvDestroying,
+                        ProcToEventHandler(connection, &ForgetConnection));
   }
 }
 

@@ -195,14 +195,12 @@ TEST_F(CompoundKeys, DictionaryRowsFormOneKeyAndFollowTheSetting) {
   EXPECT_FALSE(cache->Enabled);
   auto t = Open();
   Add(t.get(), 1, 1, Date(1, 1, 2025), "Петров", "Иван");
-  EXPECT_EQ(Refusal([&] { Add(t.get(), 2, 2, Date(1, 1, 2025), "Петров", "Иван"); }, t.get()),
-            "")
+  EXPECT_EQ(Refusal([&] { Add(t.get(), 2, 2, Date(1, 1, 2025), "Петров", "Иван"); }, t.get()), "")
       << "setting off: no DB rules";
   on = 1;
   SetDefaults(kDuplicateControlSetting, &on);
   EXPECT_TRUE(cache->Enabled);
-  EXPECT_EQ(Refusal([&] { Add(t.get(), 3, 3, Date(1, 1, 2025), "Петров", "Пётр"); }, t.get()),
-            "")
+  EXPECT_EQ(Refusal([&] { Add(t.get(), 3, 3, Date(1, 1, 2025), "Петров", "Пётр"); }, t.get()), "")
       << "one key of both fields, not one per field";
   EXPECT_EQ(Refusal([&] { Add(t.get(), 4, 4, Date(1, 1, 2025), "Петров", "Иван"); }, t.get()),
             "Обнаружено нарушение уникальности составного ключа.\r\nПоля, входящие в составной "
