@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/bus/bus.h"
+#include "dblayer/records/usr_util.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "descriptions/common_db_utils.h"
 #include "uiframework/datasets/sconnection.h"
@@ -23,7 +24,6 @@ void hnd_PrepareDBLink(void*, TComEvent& event) {
        new TCompoundFieldSpec("ЛичнПароль", false)},
       kUsersTable);
   passwords->ShowDuplicates = false;
-  passwords->ErrorMessage = _SUsersPasswordsRepeated;
   cache->AddStaticRule(kUsersTable, passwords);
   cache->AddStaticRule(kUsersTable, new TCompoundKey({new TCompoundFieldSpec(key, false),
                                                       new TCompoundFieldSpec("КодПольз.", false)},

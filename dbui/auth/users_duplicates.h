@@ -7,9 +7,6 @@
 
 #include "dblayer/records/usr_util.h"
 
-inline constexpr char _SUsersPasswordsRepeated[] =
-    "Пользователь с такой парой паролей уже есть. Укажите другие пароли.";
-
 // Installs (true) or removes the handler of a database link being prepared
 // that adds both rules to the link's duplicate-control cache.
 void SetupUsersDuplicateRules(bool Install);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dblayer/records/usr_util.h"
 #include "dbui/datasets/mdb_table.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/engine_connection.h"
@@ -27,6 +28,10 @@ void Describe(TSchemaDef* d) {
   dbtest::Use(users, field("КодПольз.", indLongInt, 11), kSfData);
 }
 
+constexpr char kPasswordsRefused[] =
+    "Обнаружено нарушение уникальности составного ключа.\r\nПоля, входящие в составной ключ: "
+    "КодСтанции, СистПароль, ЛичнПароль.";
+
 TEST(UsersDuplicates, PasswordPairsAndUserCodesDoNotRepeatWithinAStation) {
   InstallDuplicatesControl();
   {
@@ -42,7 +47,7 @@ TEST(UsersDuplicates, PasswordPairsAndUserCodesDoNotRepeatWithinAStation) {
         {1, "A", "B", 5, ""},
         {2, "A", "B", 5, ""},
         {1, "A", "C", 6, ""},
-        {1, "A", "B", 7, _SUsersPasswordsRepeated},
+        {1, "A", "B", 7, kPasswordsRefused},
         {1, "X", "Y", 5,
          "Обнаружено нарушение уникальности составного ключа.\r\nПоля, входящие в составной ключ: "
          "КодСтанции, КодПольз.."},
@@ -65,7 +70,7 @@ TEST(UsersDuplicates, PasswordPairsAndUserCodesDoNotRepeatWithinAStation) {
         t->Cancel();
       }
       EXPECT_EQ(refusal, c.refusal) << id;
-      EXPECT_EQ(shown, refusal != _SUsersPasswordsRepeated) << id;
+      EXPECT_EQ(shown, refusal != kPasswordsRefused) << id;
     }
   }
   RemoveDuplicatesControl();
