@@ -5,8 +5,6 @@
 // other user's record.
 #pragma once
 
-#include "dblayer/records/usr_util.h"
-
 // Installs (true) or removes the handler of a database link being prepared
 // that adds both rules to the link's duplicate-control cache.
 void SetupUsersDuplicateRules(bool Install);
