@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
 #include "core/sys/message_box.h"
+#include "dblayer/startup/trans_man.h"
 #include "dbui/datasets/mdb_table.h"
+#include "platform/os/codepage.h"
 #include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/temp_dir.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/handle_post_error.h"
@@ -302,6 +307,56 @@ TEST(CompoundKeysPreparation, MissingDictionaryTablesAreToldAndControlGoesOn) {
     EXPECT_TRUE(FindDictionaryCache(db.Connection()->DBLink(), cache));
   }
   RemoveDuplicatesControl();
+}
+
+// Two stations post the same registration numbers at the same moment, each
+// waiting for the other's transaction: every post is stored or refused as a
+// duplicate, and each number is stored once.
+TEST(CompoundKeysStations, TwoStationsPostingTheSameKeysAtOnce) {
+  constexpr int kNumbers = 20;
+  TempDir dir;
+  const std::string root = dir.path();
+  auto describe = [](TSchemaDef* d) { Describe(d, false); };
+  auto station = [&](ChildProcess& self, const char* name, int firstId) {
+    self.AwaitRelease();
+    InstallDuplicatesControl();
+    EngineConnection db(root, describe, name);
+    // The station waits for the other one's transaction as long as it takes.
+    TraStartWaitProc = [](bool, const std::string&, int32_t) { return true; };
+    GetDictionaryCache(db.Connection()->DBLink())
+        ->AddStaticRule(kReg, new TCompoundKey({new TCompoundFieldSpec("N регистр", false)}, kReg));
+    Owned<TMeridDB_Table> t(db.Connection()->OpenDataSet(kReg, true));
+    int failed = 0;
+    for (int n = 1; n <= kNumbers; ++n) {
+      t->Append();
+      t->FieldByName("ID")->SetAsInteger(firstId + n);
+      t->FieldByName("N регистр")->SetAsInteger(n);
+      try {
+        t->Post();
+      } catch (const ECompoundError&) {
+        t->Cancel();
+      } catch (const Exception& e) {
+        std::printf("%s: %s\n", name, os::Cp1251ToUtf8(e.Message()).c_str());
+        t->Cancel();
+        ++failed;
+      }
+    }
+    return failed;
+  };
+  ChildProcess second([&](ChildProcess& self) { return station(self, "ST2", 1000); });
+  ChildProcess third([&](ChildProcess& self) { return station(self, "ST3", 2000); });
+  EngineConnection db(root, describe, "ST1");
+  second.Release();
+  third.Release();
+  ASSERT_EQ(second.Join(), 0);
+  ASSERT_EQ(third.Join(), 0);
+
+  Owned<TMeridDB_Table> t(db.Connection()->OpenDataSet(kReg, true));
+  std::map<int, int> stored;
+  for (t->First(); !t->Eof(); t->Next()) ++stored[t->FieldByName("N регистр")->AsInteger()];
+  // The check's transaction holds the table until the record is stored, so
+  // the later station's search finds the earlier one's record.
+  for (int n = 1; n <= kNumbers; ++n) EXPECT_EQ(stored[n], 1) << n;
 }
 
 }  // namespace
