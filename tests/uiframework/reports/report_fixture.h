@@ -15,6 +15,7 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/requests/mdbapi.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
@@ -33,7 +34,7 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
   tpSchemaField* title = field("TITLE", indASCII, 12);
   tpSchemaField* room = field("ROOM", indLongInt, 11);
   tpSchemaField* id = field("ID", indLongInt, 11);
-  tpSchemaField* name = field("NAME", indASCII, 16);
+  tpSchemaField* name = field("NAME", indASCII, 30);
   tpSchemaField* day = field("DAY", indDate, 10);
   TSubSchema* floors = dbtest::AddTable(d, "FLOORS", "Этажи", kSubKindEngine);
   dbtest::Use(floors, floor, kSfMain | kSfUnique);
@@ -193,6 +194,25 @@ class tTestValue : public tARFDBField {
   tARField* Clone() const override { return new tTestValue(*this); }
   tFFElDS* CreateState(tRWFExec* Exec) override { return new tTestValueState(Exec, this); }
 };
+
+// Runs `report` over the hotel (with a new executor unless one is given)
+// and gives its text.
+inline std::string RunReport(Hotel& hotel, tFSCol* report, tRWFExec* exec = nullptr) {
+  Owned<tRWFExec> own;
+  if (exec == nullptr) {
+    own = MakeOwned<tRWFExec>();
+    exec = own.get();
+  }
+  exec->Connection = &hotel.connection;
+  exec->SetReport(report, false);
+  Provider provider(hotel, exec);
+  TMemoryStream out;
+  exec->Output = &out;
+  exec->PrepareExec();
+  exec->StartExec();
+  exec->Execute();
+  return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+}
 
 // ---- building models
 

@@ -57,20 +57,7 @@ class RwfExecTest : public ::testing::Test {
 
   // Runs `report` and gives its text.
   std::string Run(tFSCol* report, tRWFExec* exec = nullptr) {
-    Owned<tRWFExec> own;
-    if (exec == nullptr) {
-      own = MakeOwned<tRWFExec>();
-      exec = own.get();
-    }
-    exec->Connection = &hotel.connection;
-    exec->SetReport(report, false);
-    Provider provider(hotel, exec);
-    TMemoryStream out;
-    exec->Output = &out;
-    exec->PrepareExec();
-    exec->StartExec();
-    exec->Execute();
-    return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+    return RunReport(hotel, report, exec);
   }
 
   Hotel hotel;
