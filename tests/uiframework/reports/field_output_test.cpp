@@ -30,13 +30,7 @@ class FieldOutputTest : public ::testing::Test {
     auto r = MakeOwned<tFSCol>();
     r->Flags = efNoPaging;
     tFDItem* guests = AddNode(r.get(), hotel, nullptr, "GUESTS");
-    auto* f = new tRFValue();
-    f->SrcNode = f->ManNode = guests;
-    f->SrcFName = "NAME";
-    f->EventType = neNewCurRec;
-    f->VisLen = 10;
-    f->VisFlag = flags;
-    AddLine(r.get(), vRegStr)->AddField(f);
+    AddRecordValue(AddLine(r.get(), vRegStr), guests, "NAME", 10, flags);
     return RunReport(hotel, r.get());
   }
 };

@@ -15,11 +15,13 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/requests/mdbapi.h"
+#include "platform/classes/handle_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/reports/rwf_build.h"
 #include "uiframework/reports/rwf_events.h"
 #include "uiframework/reports/rwf_exec.h"
 
@@ -214,6 +216,15 @@ inline std::string RunReport(Hotel& hotel, tFSCol* report, tRWFExec* exec = null
   return std::string(out.Memory(), static_cast<size_t>(out.Size()));
 }
 
+// Writes a model as a report file.
+inline void SaveReport(tFSCol* report, const std::string& path) {
+  Owned<tFSColFactory> root = MakeOwned<tFSColFactory>();
+  SetupReport(root.get(), report);
+  TFileStream out(path, fmCreate);
+  WriteRWFFactory(out, root.get());
+  out.Close();
+}
+
 // ---- building models
 
 // A node on `table` below `chief` (nil: below the root), linked by
@@ -264,6 +275,19 @@ inline tTestValue* AddValue(tFFStr* line, tFDItem* node, const std::string& fiel
   f->ManNode = node;
   f->EventType = event;
   f->VisLen = width;
+  line->AddField(f);
+  return f;
+}
+
+// A record-value field as reports store it.
+inline tRFValue* AddRecordValue(tFFStr* line, tFDItem* node, const std::string& field,
+                                uint8_t width, uint32_t flags = 0) {
+  auto* f = new tRFValue();
+  f->SrcNode = f->ManNode = node;
+  f->SrcFName = field;
+  f->EventType = neNewCurRec;
+  f->VisLen = width;
+  f->VisFlag = flags;
   line->AddField(f);
   return f;
 }

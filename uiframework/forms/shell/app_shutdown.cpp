@@ -2,9 +2,9 @@
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
+#include "core/dates/sdate.h"
 #include "core/idle/idle.h"
 #include "lib/log/log_print.h"
-#include "platform/os/local_clock.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
@@ -12,14 +12,6 @@
 #include "uiframework/shell/authorization.h"
 
 namespace {
-
-TDateTime Now() {
-  const os::LocalDateTime t = os::LocalNow();
-  TDateTime date = 0, time = 0;
-  TryEncodeDate(t.year, t.month, t.day, date);
-  TryEncodeTime(t.hour, t.minute, t.second, t.millisecond, time);
-  return date + time;
-}
 
 // Lives on the main form until it is freed.
 class TAppCloseHelper : public TSBaseClass {
@@ -75,7 +67,7 @@ class TAppCloseHelper : public TSBaseClass {
 namespace {
 
 void PrintLogoutLine(const std::string& Message) {
-  LogPrintLine(Format("\r\n%s\r\n%s", DateTimeToStr(Now()).c_str(), Message.c_str()));
+  LogPrintLine(Format("\r\n%s\r\n%s", DateTimeToStr(NowDateTime()).c_str(), Message.c_str()));
 }
 
 void CloseMainForm(TCustomConnection* Connection) {
