@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/exceptions/exceptions.h"
+#include "core/sys/paths.h"
 #include "core/text/strings.h"
 #include "dblayer/records/field_text.h"
 #include "dblayer/records/int_record.h"
@@ -12,6 +13,7 @@
 #include "platform/rtl/format.h"
 #include "uiframework/reports/calc_context.h"
 #include "uiframework/reports/field_output.h"
+#include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_exec.h"
 
 namespace {
@@ -69,6 +71,7 @@ void tFFElDS::Reset() {
 
 void tFFElDS::Fill() {
   Text.clear();
+  Picture.clear();
   Whole = false;
   if (auto* s = dynamic_cast<tRFStr*>(Field)) {
     Text = s->StrData;
@@ -84,6 +87,8 @@ void tFFElDS::Fill() {
     const int k = params != nullptr ? params->FieldFromName(p->StrData) : 0;
     Text = k > 0 ? os::AnsiToOem(mdbapi::FieldToStr(params, k)) : std::string();
     FromData = true;
+  } else if (auto* picture = dynamic_cast<tRFPicture*>(Field)) {
+    Picture = PictureBytes(*picture);
   } else if (auto* c = dynamic_cast<tRFCalc*>(Field)) {
     Text = FormulaText(*c);
   } else if (auto* sh = dynamic_cast<tRFShName*>(Field)) {
@@ -113,6 +118,20 @@ void tFFElDS::Fill() {
     Exec->RunSubReport(this);
   } else if (dynamic_cast<tRFPageBreak*>(Field) != nullptr) {
     Exec->Document()->NewPage();
+  }
+}
+
+std::string tFFElDS::PictureBytes(const tRFPicture& Field) {
+  const std::string path =
+      ExtractFilePath(os::OemToAnsi(Exec->Report()->FileName)) + os::OemToAnsi(Field.StrData);
+  try {
+    Owned<TStream> stream = GetReadStreamByName(Exec->Connection, path);
+    std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
+    stream->Seek(0, soBeginning);
+    stream->ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return bytes;
+  } catch (const Exception&) {
+    return {};  // a picture that cannot be had prints nothing
   }
 }
 

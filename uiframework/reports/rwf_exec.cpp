@@ -7,6 +7,8 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/sys/files.h"
+#include "core/sys/paths.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/arifm_op.h"
 #include "dblayer/requests/mdbapi.h"
@@ -157,6 +159,7 @@ tRWFExec::tRWFExec(uint8_t Flag) : Flag(Flag) {}
 tRWFExec::~tRWFExec() {
   FreeStates();
   calc_.reset();
+  for (const std::string& name : embedded_) SDeleteFile(name);
   for (auto& [name, sub] : subs_) FreeObject(sub);
   if (ownsReport_ && report_ != nullptr) FreeObject(report_);
 }
@@ -209,6 +212,13 @@ std::string tRWFExec::PageTitle(int Page) { return GetCalcCtx()->PageTitle(Page)
 tRWFCalcCtx* tRWFExec::GetCalcCtx() {
   if (calc_ == nullptr) calc_ = std::make_unique<tRWFCalcCtx>(this);
   return calc_.get();
+}
+
+std::string tRWFExec::EmbedBinaryStream(const std::string& Bytes) {
+  embedded_.push_back(GetTempFileName(std::string(), "rpt"));
+  const std::string name = ExtractFileName(embedded_.back());
+  WriteLine(EmbeddedBlock(name, Bytes));
+  return EmbeddedReference(name);
 }
 
 void tRWFExec::FieldPlace(const tARField* Field, int& Line, int& Number) const {
@@ -618,9 +628,16 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
       if (s->Pending) s->Consumed();
       continue;
     }
-    text += FontCommands(CurFont, f->Font);
-    std::string part = s->Pending ? s->GetFieldStr() : std::string();
-    if ((f->VisFlag & fvShrinkEmpty) == 0 && part.size() < f->VisLen &&
+    const bool picture = dynamic_cast<tRFPicture*>(f) != nullptr;
+    std::string part;
+    if (picture) {
+      if (s->Pending && !s->Picture.empty())
+        part = PictureCommand(*f, EmbedBinaryStream(s->Picture));
+    } else {
+      text += FontCommands(CurFont, f->Font);
+      part = s->Pending ? s->GetFieldStr() : std::string();
+    }
+    if (!picture && (f->VisFlag & fvShrinkEmpty) == 0 && part.size() < f->VisLen &&
         part.find("\r\n") == std::string::npos) {
       const size_t pad = f->VisLen - part.size();
       size_t before = 0;
@@ -631,9 +648,9 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
     if (s->FromData) part = EscapePrintMarkup(part);
     if (!part.empty()) {
       double shift = 0;
-      text += PositionCommands(*f, false, (CurFont.Style & fsDoubleHeight) != 0, shift);
+      text += PositionCommands(*f, picture, (CurFont.Style & fsDoubleHeight) != 0, shift);
       text += part;
-      text += BackPositionCommands(*f, false, shift);
+      text += BackPositionCommands(*f, picture, shift);
     }
     if (s->Pending) {
       if (managed && s->HasMore())

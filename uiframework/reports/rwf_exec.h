@@ -172,6 +172,9 @@ class tFFElDS : public objlib::tSObject {
   // A formula's value as text: null and (without fvNull) numeric 0 give an
   // empty text; an error raises _SCalcError.
   std::string FormulaText(const tRFCalc& Formula);
+  // The bytes of the picture file named by Field's text, relative to the
+  // report's folder; empty when it cannot be read.
+  std::string PictureBytes(const tRFPicture& Field);
   // The data was printed: the hold on the managing node and a sub-report
   // executor are let go.
   virtual void Consumed();
@@ -193,6 +196,8 @@ class tFFElDS : public objlib::tSObject {
   std::vector<char> Value;
   // A formula's result is written whole (the line part does not cut it).
   bool Whole = false;
+  // A picture's bytes (an empty picture prints nothing).
+  std::string Picture;
   // The compiled formula and print condition, made on first use.
   PyObject* Compiled = nullptr;
   PyObject* CondCompiled = nullptr;
@@ -237,6 +242,10 @@ class tRWFExec : public TSBaseClass {
   // The run's calculation context, made on first use; a new run starts a
   // new one.
   tRWFCalcCtx* GetCalcCtx();
+  // Writes Bytes as an embedded object ahead of the line being formed
+  // (field_output.h) under a reserved temporary name, deleted when the
+  // executor goes, and gives the reference the picture command names.
+  std::string EmbedBinaryStream(const std::string& Bytes);
   // The numbers (from 1) of Field's line and of Field in it.
   void FieldPlace(const tARField* Field, int& Line, int& Number) const;
   // Runs the sub-report of Field's state (the field's Fill calls it).
@@ -286,6 +295,7 @@ class tRWFExec : public TSBaseClass {
   std::vector<Owned<tFFElDS>> fields_;
   Owned<grTAbsDoc> doc_;
   std::unique_ptr<tRWFCalcCtx> calc_;
+  std::vector<std::string> embedded_;  // reserved temporary files
   std::string pending_;
   bool hasPending_ = false;
   std::string lineText_;  // the line being printed, kept for its storage

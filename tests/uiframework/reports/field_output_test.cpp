@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 
 #include "lib/checksum/base64.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_factories.h"
@@ -168,6 +171,54 @@ TEST(FieldCommands, AnEmbeddedObjectIsWrittenInBase64Lines) {
     Base64Decode(text, decoded);
     EXPECT_EQ(decoded, bytes.substr(chunk * 1024, 1024)) << chunk;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A guest list with a picture in its head, fonts and a formula, as a
+// golden text; the embedded object's random name is written as "OBJ".
+TEST(FieldOutputGolden, AGuestListWithAPictureEqualsTheGoldenText) {
+  InstallReportFactoryAnswer();
+  Hotel hotel;
+  TempDir dir;
+  std::string logo(100, '\0');
+  for (size_t i = 0; i < logo.size(); ++i) logo[i] = static_cast<char>(i * 13);
+  testsupport::WriteFile(dir.path() + "/logo.bin", logo);
+  auto r = MakeOwned<tFSCol>();
+  r->FileName = dir.path() + "/GUESTS.rwf";
+  tFDItem* guests = AddNode(r.get(), hotel, nullptr, "GUESTS");
+  tFFStr* head = AddLine(r.get(), vPageHlStr);
+  auto* picture = new tRFPicture();
+  picture->StrData = "logo.bin";
+  picture->FieldSizeX = 3000;
+  picture->FieldSizeY = 1500;
+  head->AddField(picture);
+  AddText(head, " Список гостей")->Font.Style = 0x10;  // bold
+  tFFStr* body = AddLine(r.get(), vRegStr);
+  auto* number = new tRFNumber();
+  number->SrcNode = number->ManNode = guests;
+  number->EventType = neNewCurRec;
+  number->VisLen = 3;
+  body->AddField(number);
+  AddRecordValue(body, guests, "NAME", 12)->Font.Style = 0x20;  // italic
+  tFFStr* foot = AddLine(r.get(), vUnderLnStr);
+  auto* formula = new tRFCalc();
+  formula->StrData = os::AnsiToOem("'Итого: ' + str(2 + 1) + ', ' + getresultname()[-10:]");
+  formula->VisLen = 20;
+  formula->PosType = rfpBelowBaseLine;
+  foot->AddField(formula);
+  std::string text = RunReport(hotel, r.get());
+  for (size_t at = 0; (at = text.find("#CNT", at)) != std::string::npos; at += 4) {
+    const size_t end = text.find('#', at + 4);
+    const std::string name = text.substr(at + 4, end - at - 4);
+    for (size_t k = 0; (k = text.find(name, k)) != std::string::npos;)
+      text.replace(k, name.size(), "OBJ");
+  }
+  const std::string golden = std::string(KALO_FIXTURES_DIR) + "/guest_list_picture.rpt";
+  if (std::getenv("KALO_WRITE_FIXTURES") != nullptr) testsupport::WriteFile(golden, text);
+  EXPECT_EQ(text, testsupport::ReadFile(golden)) << os::Cp1251ToUtf8(os::OemToAnsi(text));
 }
 
 }  // namespace
