@@ -152,10 +152,15 @@ tRWFCalcCtx::~tRWFCalcCtx() {
 }
 
 Variant tRWFCalcCtx::Calc(const std::string& Text, PyObject** Compiled) {
-  const std::string source = os::OemToAnsi(Text);
-  if (Compiled == nullptr) return context_.EvalStringAsVar(source);
-  if (*Compiled == nullptr) *Compiled = context_.CompileString(source);
-  return context_.Run_CodeAsVar(*Compiled);
+  if (Compiled == nullptr) return context_.EvalStringAsVar(os::OemToAnsi(Text));
+  if (*Compiled == nullptr) *Compiled = context_.CompileString(os::OemToAnsi(Text));
+  // A formula runs once a record: straight over the run's globals, without
+  // the host's per-run set-up (formulas write no output to flush).
+  PyObject* value = PyEval_EvalCode(*Compiled, context_.GlobalVars(), context_.GlobalVars());
+  if (value == nullptr) pyRaiseError();
+  Variant result = pyObjectToVariant(value);
+  Py_DECREF(value);
+  return result;
 }
 
 std::string tRWFCalcCtx::PageTitle(int Page) {
