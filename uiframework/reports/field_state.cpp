@@ -176,6 +176,11 @@ bool tFFElDS::HasMore() const {
 }
 
 std::string tFFElDS::GetFieldStr() {
+  // An exception field stops the run with its message; an empty one quietly.
+  if (dynamic_cast<tRFException*>(Field) != nullptr && Pending) {
+    if (Text.empty()) throw EAbort(std::string());
+    throw Exception(os::OemToAnsi(Text));
+  }
   const size_t width = Field->VisLen;
   const bool whole = width == 0 || Whole || (Field->VisFlag & fvNoTrunc) != 0 ||
                      (Field->PrintFlag & 0x01) != 0 || dynamic_cast<tRFReport*>(Field) != nullptr;

@@ -157,7 +157,8 @@ class tFFElDS : public objlib::tSObject {
   }
   // The kind's filling of Text (and FromData).
   virtual void Fill();
-  // The field's text of this line: one part of VisLen from Pos (the whole
+  // The field's text of this line (an exception field raises its message,
+  // or EAbort when it has none): one part of VisLen from Pos (the whole
   // rest with fvNoTrunc, width 0 or a sub-report's lines), a CR LF ending
   // the part early. With data left, fvOverflow and not fvNoVTrunc, a part
   // not only of spaces is padded and its last character becomes

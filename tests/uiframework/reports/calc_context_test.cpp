@@ -105,6 +105,16 @@ TEST(CalcContext, FormulasAndConditionsOfFields) {
   }
   const std::string formula = ErrorText([] { RunFormulas("1/0", 0, ""); });
   EXPECT_EQ(formula.rfind("Ошибка при вычислении поля №2, в строке №1:\r\n", 0), 0u) << formula;
+  const std::string stop = ErrorText([] {
+    InstallReportFactoryAnswer();
+    Hotel hotel;
+    auto r = MakeOwned<tFSCol>();
+    auto* e = new tRFException();
+    e->StrData = os::AnsiToOem("Нет гостей");
+    AddLine(r.get(), vPageHlStr)->AddField(e);
+    RunReport(hotel, r.get());
+  });
+  EXPECT_EQ(stop, "Нет гостей");
   const std::string condition = ErrorText([] { RunFormulas("1", 0, "nothing"); });
   EXPECT_EQ(condition.rfind("Ошибка при вычислении условия печати поля №1, в строке №1:\r\n", 0),
             0u)
