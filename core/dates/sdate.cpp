@@ -5,6 +5,7 @@
 
 #include "core/exceptions/exceptions.h"
 #include "platform/os/local_clock.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 
 int Threshold2000 = 1900;
@@ -35,7 +36,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   // Within an era nothing is negative: unsigned 32-bit steps are cheaper.
-  const auto doe = static_cast<uint32_t>(z - era * 146097);                     // [0, 146096]
+  const auto doe = static_cast<uint32_t>(z - era * 146097);                    // [0, 146096]
   const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
   const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
   const uint32_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
@@ -216,6 +217,14 @@ STime CurrentTime() { return SecondsOf(os::LocalNow()); }
 int32_t TimeMs() {
   const os::LocalDateTime now = os::LocalNow();
   return SecondsOf(now) * 1000 + now.millisecond;
+}
+
+double NowDateTime() {
+  const os::LocalDateTime t = os::LocalNow();
+  TDateTime date = 0, time = 0;
+  TryEncodeDate(t.year, t.month, t.day, date);
+  TryEncodeTime(t.hour, t.minute, t.second, t.millisecond, time);
+  return date + time;
 }
 
 void CurrentDateTime(tSDateTime& r) {

@@ -152,18 +152,6 @@ std::string Shown(const std::string& Oem) { return os::OemToAnsi(Oem); }
 
 }  // namespace
 
-std::string EscapePrintMarkup(const std::string& Text) {
-  std::string out;
-  out.reserve(Text.size());
-  for (char c : Text) {
-    if (c == '#')
-      out += "#SPC#";
-    else
-      out += c;
-  }
-  return out;
-}
-
 std::string TVeritcalBreakFilter::Filter(const std::string& Text) {
   if (Active) {
     Buffer += WithoutVbr(Text);

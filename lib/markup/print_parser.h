@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lib/render/render.h"
+#include "lib/textout/print_escape.h"
 
 // The parser's errors: unknown commands and bad parameters.
 class EPrintParserException : public Exception {
@@ -27,10 +28,6 @@ class EPrintParserException : public Exception {
  public:
   using Exception::Exception;
 };
-
-// Text with every "#" written as the command that prints one, so that data
-// cannot act as markup.
-std::string EscapePrintMarkup(const std::string& Text);
 
 // Text written after "#VBR#" up to the line end is held back and printed at
 // the top of the next page instead.

@@ -7,17 +7,22 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/sys/files.h"
+#include "core/sys/paths.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/arifm_op.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/requests.h"
 #include "lib/progress/progress_events.h"
+#include "lib/textout/print_escape.h"
 #include "platform/classes/stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
+#include "uiframework/reports/calc_context.h"
+#include "uiframework/reports/field_output.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/report_params.h"
 #include "uiframework/reports/rwf_events.h"
@@ -147,73 +152,14 @@ void tFDItemDS::UnLockOwnerRec() {
   if (chief != nullptr && chief->HoldCount > 0) --chief->HoldCount;
 }
 
-// ---- field states
-
-tFFElDS* tARField::CreateState(tRWFExec* Exec) { return new tFFElDS(Exec, this); }
-
-tFFElDS::~tFFElDS() {
-  if (SubExec != nullptr) FreeObject(SubExec);
-}
-
-void tFFElDS::Reset() {
-  Text.clear();
-  std::fill(Value.begin(), Value.end(), 0);
-  Pending = false;
-  Holds = nullptr;
-}
-
-void tFFElDS::Fill() {
-  if (auto* s = dynamic_cast<tRFStr*>(Field)) {
-    Text = s->StrData;
-  } else if (auto* n = dynamic_cast<tRFNumber*>(Field)) {
-    tFDItemDS* item = n->SrcNode != nullptr ? n->SrcNode->RunItem : nullptr;
-    const int32_t number = item != nullptr ? static_cast<int32_t>(item->ItemNum()) : 0;
-    std::memcpy(Value.data(), &number, std::min<size_t>(Value.size(), 4));
-    Text = std::to_string(number);
-  } else if (auto* p = dynamic_cast<tRFParam*>(Field)) {
-    tIARecord* params = Exec->Report()->Nodes()->ParamRec();
-    const int k = params != nullptr ? params->FieldFromName(p->StrData) : 0;
-    Text = k > 0 ? os::AnsiToOem(mdbapi::FieldToStr(params, k)) : std::string();
-  } else if (dynamic_cast<tRFReport*>(Field) != nullptr) {
-    Exec->RunSubReport(this);
-  } else if (dynamic_cast<tRFPageBreak*>(Field) != nullptr) {
-    Exec->Document()->NewPage();
-  }
-}
-
-void tFFElDS::Output(std::string& To) const {
-  const size_t width = Field->VisLen;
-  if (width == 0 || Text.find("\r\n") != std::string::npos) {
-    To += Text;
-    return;
-  }
-  const size_t used = std::min(width, Text.size());
-  const size_t pad = width - used;
-  size_t before = 0;
-  if ((Field->VisFlag & 0x2) != 0) before = pad / 2;
-  if ((Field->VisFlag & 0x4) != 0) before = pad;
-  To.append(before, ' ');
-  To.append(Text, 0, used);
-  To.append(pad - before, ' ');
-}
-
-void tFFElDS::Consumed() {
-  Pending = false;
-  if (Holds != nullptr && Holds->FieldHolds > 0) --Holds->FieldHolds;
-  Holds = nullptr;
-  if (SubExec != nullptr) {
-    tRWFExec* sub = SubExec;
-    SubExec = nullptr;
-    Exec->ReturnSubExec(SubName, sub);
-  }
-}
-
 // ---- tRWFExec
 
 tRWFExec::tRWFExec(uint8_t Flag) : Flag(Flag) {}
 
 tRWFExec::~tRWFExec() {
   FreeStates();
+  calc_.reset();
+  for (const std::string& name : embedded_) SDeleteFile(name);
   for (auto& [name, sub] : subs_) FreeObject(sub);
   if (ownsReport_ && report_ != nullptr) FreeObject(report_);
 }
@@ -261,7 +207,31 @@ std::string tRWFExec::GetDefaultResultName() const {
   return ChangeExt(report_ != nullptr ? report_->FileName : std::string(), ".RPT");
 }
 
-std::string tRWFExec::PageTitle(int /*Page*/) { return {}; }
+std::string tRWFExec::PageTitle(int Page) { return GetCalcCtx()->PageTitle(Page); }
+
+tRWFCalcCtx* tRWFExec::GetCalcCtx() {
+  if (calc_ == nullptr) calc_ = std::make_unique<tRWFCalcCtx>(this);
+  return calc_.get();
+}
+
+std::string tRWFExec::EmbedBinaryStream(const std::string& Bytes) {
+  embedded_.push_back(GetTempFileName(std::string(), "rpt"));
+  const std::string name = ExtractFileName(embedded_.back());
+  WriteLine(EmbeddedBlock(name, Bytes));
+  return EmbeddedReference(name);
+}
+
+void tRWFExec::FieldPlace(const tARField* Field, int& Line, int& Number) const {
+  Line = Number = 0;
+  for (int l = 0; l < report_->Count(); ++l) {
+    for (int k = 0; k < report_->Line(l)->Count(); ++k) {
+      if (report_->Line(l)->Field(k) == Field) {
+        Line = l + 1;
+        Number = k + 1;
+      }
+    }
+  }
+}
 
 void tRWFExec::PrepareExec() {
   Contract(report_ != nullptr, "Отчет для выполнения не задан");  // a caller's slip
@@ -392,6 +362,13 @@ void tRWFExec::PrepareExec() {
       } else if (dynamic_cast<tRFNumber*>(f) != nullptr) {
         state->Type = indLongInt;
         state->Value.assign(4, 0);
+      } else if (auto* t = dynamic_cast<tRFGroupTotal*>(f)) {
+        // A count is a long integer; other totals have the field's type.
+        TObject* table = t->SrcNode != nullptr ? t->SrcNode->Table() : nullptr;
+        const int n = table != nullptr ? mdbapi::FieldNum(table, t->SrcFName) : 0;
+        const bool count = t->FuncType == fCount || n <= 0;
+        state->Type = count ? indLongInt : mdbapi::FieldType(table, n);
+        state->Value.assign(count ? 4 : static_cast<size_t>(mdbapi::FieldLength(table, n)) + 1, 0);
       }
     }
   }
@@ -399,6 +376,7 @@ void tRWFExec::PrepareExec() {
 }
 
 void tRWFExec::StartExec() {
+  calc_.reset();
   for (auto& f : fields_) f->Reset();
   for (auto& l : lines_) l->Printed = l->Marked = false;
   for (auto& item : items_) {
@@ -578,7 +556,8 @@ void tRWFExec::TuningData() {
           trigger = kItemNewRecord | kItemNewSet;
       }
       if ((item->State & trigger) == 0) continue;
-      state->Fill();
+      if (!f->DefinePrint && !state->PrintCondition()) continue;
+      state->Refill();
       state->Pending = true;
       state->Holds = item;
       ++item->FieldHolds;
@@ -632,22 +611,54 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
   if (marking) ls->Marked = true;
   std::string& text = lineText_;
   text.clear();
+  bool more = false;  // a field has lines left for the next step
   for (int k = 0; k < Line->Count(); ++k) {
     tARField* f = Line->Field(k);
     tFFElDS* s = f->State;
-    if (body && f->ManNode != nullptr) {
-      if (s->Pending) {
-        s->Output(text);
-        s->Consumed();
-      } else {
-        text.append(f->VisLen, ' ');
-      }
+    const bool managed = body && f->ManNode != nullptr;
+    if (!f->ExistDataIf.empty() && !s->PrintCondition()) {
+      if (s->Pending) s->Consumed();
+      continue;
+    }
+    if (!managed) {
+      s->Refill();
+      s->Pending = true;
+    }
+    if ((f->VisFlag & fvInVisible) != 0) {
+      if (s->Pending) s->Consumed();
+      continue;
+    }
+    const bool picture = dynamic_cast<tRFPicture*>(f) != nullptr;
+    std::string part;
+    if (picture) {
+      if (s->Pending && !s->Picture.empty())
+        part = PictureCommand(*f, EmbedBinaryStream(s->Picture));
     } else {
-      s->Fill();
-      s->Output(text);
+      text += FontCommands(CurFont, f->Font);
+      part = s->Pending ? s->GetFieldStr() : std::string();
+    }
+    if (!picture && (f->VisFlag & fvShrinkEmpty) == 0 && part.size() < f->VisLen &&
+        part.find("\r\n") == std::string::npos) {
+      const size_t pad = f->VisLen - part.size();
+      size_t before = 0;
+      if ((f->VisFlag & fvCenter) != 0) before = pad / 2;
+      if ((f->VisFlag & fvRightTrim) != 0) before = pad;
+      part = std::string(before, ' ') + part + std::string(pad - before, ' ');
+    }
+    if (s->FromData) part = EscapePrintMarkup(part);
+    if (!part.empty()) {
+      double shift = 0;
+      text += PositionCommands(*f, picture, (CurFont.Style & fsDoubleHeight) != 0, shift);
+      text += part;
+      text += BackPositionCommands(*f, picture, shift);
+    }
+    if (s->Pending) {
+      if (managed && s->HasMore())
+        more = true;
+      else
+        s->Consumed();
     }
   }
-  const bool more = false;  // fields give their whole text at once
   const bool last = Line == report_->Line(report_->Count() - 1);
   const bool keep = ((Line->Flags & vKeepWithNext) != 0 && !last && !more) ||
                     (more && (Line->Flags & vNoSplit) != 0);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "uiframework/reports/abs_doc.h"
 #include "uiframework/reports/report_model.h"
 
+typedef struct _object PyObject;
+class tRWFCalcCtx;
 class TCustomConnection;
 class TStream;
 class TEventInfo;
@@ -47,6 +50,9 @@ inline constexpr char _SParamTypeMismatch[] =
     "Тип параметра \"%s\" основного отчета не совпадает с типом параметра вложенного отчета.";
 inline constexpr char _SParamConvertFailed[] =
     "Не удалось конвертировать параметр\"%s\" основного отчета в параметр вложенного отчета.";
+inline constexpr char _SConditionError[] =
+    "Ошибка при вычислении условия печати поля №%d, в строке №%d:\r\n";
+inline constexpr char _SCalcError[] = "Ошибка при вычислении поля №%d, в строке №%d:\r\n%s";
 inline constexpr char _SRunStatus[] = "Формирование печатной формы";
 
 // How deep sub-reports may nest (a report that names itself would else
@@ -130,9 +136,11 @@ class tFFStrDS : public objlib::tSObject {
   bool Marked = false;
 };
 
-// The run-time state of one field: its data as text. The report output
-// gives each kind its own filling; here constant texts, running numbers,
-// parameters and sub-reports fill themselves, other kinds print blank.
+// The run-time state of one field: its data as text, cut into display
+// lines of VisLen at print time. Kinds fill by their data: constant texts,
+// parameters, record values and titles, running numbers, totals and
+// sub-reports; data from records and users is written escaped, so that it
+// never acts as markup. Formulas and pictures print blank.
 class tFFElDS : public objlib::tSObject {
   KALO_CLASS(tFFElDS, objlib::tSObject)
  public:
@@ -141,12 +149,33 @@ class tFFElDS : public objlib::tSObject {
 
   // Start of a run: no data, no hold.
   virtual void Reset();
-  // Takes the field's data now (into Text).
+  // Takes the field's data now (into Text, read from Pos 0).
+  void Refill() {
+    Pos = 0;
+    FromData = false;
+    Fill();
+  }
+  // The kind's filling of Text (and FromData).
   virtual void Fill();
-  // Appends the printed form to To: Text cut or padded to VisLen
-  // (left-aligned; centred with fvCenter, right-aligned with fvRightTrim).
-  // Lines of a multi-line text stay as they are.
-  virtual void Output(std::string& To) const;
+  // The field's text of this line (an exception field raises its message,
+  // or EAbort when it has none): one part of VisLen from Pos (the whole
+  // rest with fvNoTrunc, width 0 or a sub-report's lines), a CR LF ending
+  // the part early. With data left, fvOverflow and not fvNoVTrunc, a part
+  // not only of spaces is padded and its last character becomes
+  // kOverflowMark. Without fvNoVTrunc the rest is dropped. Not padded.
+  std::string GetFieldStr();
+  // Data are left beyond Pos other than spaces.
+  bool HasMore() const;
+  // The print condition (ExistDataIf; empty holds): a number holds when not
+  // 0, a text when not empty, else the value's truth. An error raises
+  // _SConditionError with the field's and line's numbers.
+  bool PrintCondition();
+  // A formula's value as text: null and (without fvNull) numeric 0 give an
+  // empty text; an error raises _SCalcError.
+  std::string FormulaText(const tRFCalc& Formula);
+  // The bytes of the picture file named by Field's text, relative to the
+  // report's folder; empty when it cannot be read.
+  std::string PictureBytes(const tRFPicture& Field);
   // The data was printed: the hold on the managing node and a sub-report
   // executor are let go.
   virtual void Consumed();
@@ -154,6 +183,9 @@ class tFFElDS : public objlib::tSObject {
   tRWFExec* Exec;
   tARField* Field;
   std::string Text;
+  size_t Pos = 0;
+  // Text comes from records or users: escaped when printed.
+  bool FromData = false;
   bool Pending = false;
   tFDItemDS* Holds = nullptr;
   // A sub-report executor checked out while its output is held.
@@ -163,6 +195,13 @@ class tFFElDS : public objlib::tSObject {
   // numbers, totals).
   uint8_t Type = 0;
   std::vector<char> Value;
+  // A formula's result is written whole (the line part does not cut it).
+  bool Whole = false;
+  // A picture's bytes (an empty picture prints nothing).
+  std::string Picture;
+  // The compiled formula and print condition, made on first use.
+  PyObject* Compiled = nullptr;
+  PyObject* CondCompiled = nullptr;
 };
 
 class tRWFExec : public TSBaseClass {
@@ -195,11 +234,21 @@ class tRWFExec : public TSBaseClass {
   void WriteLine(const std::string& Text);
   // The report's file name with the extension ".RPT".
   std::string GetDefaultResultName() const;
+  // The font the text written so far ends in.
+  tRepFont CurFont;
   void ClearFieldsValues();
 
-  // The page title of page Page (the calculation context's "__pagetitle__");
-  // empty here.
+  // The page title of page Page (the calculation context's "__pagetitle__").
   virtual std::string PageTitle(int Page);
+  // The run's calculation context, made on first use; a new run starts a
+  // new one.
+  tRWFCalcCtx* GetCalcCtx();
+  // Writes Bytes as an embedded object ahead of the line being formed
+  // (field_output.h) under a reserved temporary name, deleted when the
+  // executor goes, and gives the reference the picture command names.
+  std::string EmbedBinaryStream(const std::string& Bytes);
+  // The numbers (from 1) of Field's line and of Field in it.
+  void FieldPlace(const tARField* Field, int& Line, int& Number) const;
   // Runs the sub-report of Field's state (the field's Fill calls it).
   void RunSubReport(tFFElDS* State);
   // Gives a checked-out sub-report executor back (or frees it).
@@ -246,6 +295,8 @@ class tRWFExec : public TSBaseClass {
   std::vector<Owned<tFFStrDS>> lines_;
   std::vector<Owned<tFFElDS>> fields_;
   Owned<grTAbsDoc> doc_;
+  std::unique_ptr<tRWFCalcCtx> calc_;
+  std::vector<std::string> embedded_;  // reserved temporary files
   std::string pending_;
   bool hasPending_ = false;
   std::string lineText_;  // the line being printed, kept for its storage

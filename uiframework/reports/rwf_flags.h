@@ -52,7 +52,20 @@ inline constexpr uint16_t kNodeRunMarks = 0xC000;
 // Model forms of the paragraph and font sets (bit i = member i).
 inline constexpr uint8_t vNoSplit = 0x01;
 inline constexpr uint8_t vKeepWithNext = 0x02;
+inline constexpr uint16_t fsDoubleHeight = 0x0002;
+inline constexpr uint16_t fsDefault = 0x1000;
 inline constexpr uint16_t fsTrueType = 0x2000;
+// Field word bits the run reads (the layout bits are the formatters' own,
+// dblayer/records/type_to_str.h).
+inline constexpr uint32_t fvCenter = 0x2;
+inline constexpr uint32_t fvRightTrim = 0x4;
+inline constexpr uint32_t fvNull = 0x8;
+inline constexpr uint32_t fvNoTrunc = 0x80;
+inline constexpr uint32_t fvNoVTrunc = 0x100;
+inline constexpr uint32_t fvSpaces = 0x4000;
+inline constexpr uint32_t fvInVisible = 0x8000;
+inline constexpr uint32_t fvOverflow = 0x40000000;
+inline constexpr uint32_t fvShrinkEmpty = 0x80000000;
 
 inline constexpr std::array<uint32_t, 3> kReportFlagBits = {efRecord, efNoPaging, efGraphicPreview};
 inline constexpr std::array<uint32_t, 4> kNodeFlagBits = {nfExtUse, nfExtSort, nfParUse, nfInvalid};

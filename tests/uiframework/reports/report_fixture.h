@@ -15,10 +15,13 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/requests/mdbapi.h"
+#include "platform/classes/handle_stream.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/reports/rwf_build.h"
 #include "uiframework/reports/rwf_events.h"
 #include "uiframework/reports/rwf_exec.h"
 
@@ -33,7 +36,7 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
   tpSchemaField* title = field("TITLE", indASCII, 12);
   tpSchemaField* room = field("ROOM", indLongInt, 11);
   tpSchemaField* id = field("ID", indLongInt, 11);
-  tpSchemaField* name = field("NAME", indASCII, 16);
+  tpSchemaField* name = field("NAME", indASCII, 30);
   tpSchemaField* day = field("DAY", indDate, 10);
   TSubSchema* floors = dbtest::AddTable(d, "FLOORS", "Этажи", kSubKindEngine);
   dbtest::Use(floors, floor, kSfMain | kSfUnique);
@@ -194,6 +197,34 @@ class tTestValue : public tARFDBField {
   tFFElDS* CreateState(tRWFExec* Exec) override { return new tTestValueState(Exec, this); }
 };
 
+// Runs `report` over the hotel (with a new executor unless one is given)
+// and gives its text.
+inline std::string RunReport(Hotel& hotel, tFSCol* report, tRWFExec* exec = nullptr) {
+  Owned<tRWFExec> own;
+  if (exec == nullptr) {
+    own = MakeOwned<tRWFExec>();
+    exec = own.get();
+  }
+  exec->Connection = &hotel.connection;
+  exec->SetReport(report, false);
+  Provider provider(hotel, exec);
+  TMemoryStream out;
+  exec->Output = &out;
+  exec->PrepareExec();
+  exec->StartExec();
+  exec->Execute();
+  return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+}
+
+// Writes a model as a report file.
+inline void SaveReport(tFSCol* report, const std::string& path) {
+  Owned<tFSColFactory> root = MakeOwned<tFSColFactory>();
+  SetupReport(root.get(), report);
+  TFileStream out(path, fmCreate);
+  WriteRWFFactory(out, root.get());
+  out.Close();
+}
+
 // ---- building models
 
 // A node on `table` below `chief` (nil: below the root), linked by
@@ -244,6 +275,19 @@ inline tTestValue* AddValue(tFFStr* line, tFDItem* node, const std::string& fiel
   f->ManNode = node;
   f->EventType = event;
   f->VisLen = width;
+  line->AddField(f);
+  return f;
+}
+
+// A record-value field as reports store it.
+inline tRFValue* AddRecordValue(tFFStr* line, tFDItem* node, const std::string& field,
+                                uint8_t width, uint32_t flags = 0) {
+  auto* f = new tRFValue();
+  f->SrcNode = f->ManNode = node;
+  f->SrcFName = field;
+  f->EventType = neNewCurRec;
+  f->VisLen = width;
+  f->VisFlag = flags;
   line->AddField(f);
   return f;
 }

@@ -57,20 +57,7 @@ class RwfExecTest : public ::testing::Test {
 
   // Runs `report` and gives its text.
   std::string Run(tFSCol* report, tRWFExec* exec = nullptr) {
-    Owned<tRWFExec> own;
-    if (exec == nullptr) {
-      own = MakeOwned<tRWFExec>();
-      exec = own.get();
-    }
-    exec->Connection = &hotel.connection;
-    exec->SetReport(report, false);
-    Provider provider(hotel, exec);
-    TMemoryStream out;
-    exec->Output = &out;
-    exec->PrepareExec();
-    exec->StartExec();
-    exec->Execute();
-    return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+    return RunReport(hotel, report, exec);
   }
 
   Hotel hotel;
@@ -184,15 +171,6 @@ TEST_F(RwfExecTest, ACancelStopsTheRun) {
   EXPECT_THROW(Run(report.get(), &exec), EAbort);
 }
 
-// Writes a model as a report file.
-void Save(tFSCol* report, const std::string& path) {
-  Owned<tFSColFactory> root = MakeOwned<tFSColFactory>();
-  SetupReport(root.get(), report);
-  TFileStream out(path, fmCreate);
-  WriteRWFFactory(out, root.get());
-  out.Close();
-}
-
 tRFReport* AddSubReport(tFFStr* line, tFDItem* node, const std::string& name) {
   auto* f = new tRFReport();
   f->ReportName = name;
@@ -217,7 +195,7 @@ class SubReportTest : public RwfExecTest {
     auto* params = static_cast<tMemRecord*>(sub->Nodes()->ParamRec());
     params->AddField(paramType, 0, "P", "P", "");
     params->AllocateRecord();
-    Save(sub.get(), dir.path() + "/SUB.RWF");
+    SaveReport(sub.get(), dir.path() + "/SUB.RWF");
   }
   // A report in the same folder whose one line holds `uses` fields of
   // SUB.RWF (and P, a long integer parameter).
@@ -265,7 +243,7 @@ TEST_F(SubReportTest, AReportThatIncludesItselfStopsAtTheBound) {
   tFDItem* floors = AddNode(self.get(), hotel, nullptr, "FLOORS");
   AddSubReport(AddLine(self.get(), vRegStr), floors, "SELF.RWF");
   const std::string path = dir.path() + "/SELF.RWF";
-  Save(self.get(), path);
+  SaveReport(self.get(), path);
   SetMaxSubReportDepth(3);
   Owned<tFSCol> opened(OpenRWF(&hotel.connection, path, nullptr));
   const std::string error = ErrorText([&] { Run(opened.get()); });

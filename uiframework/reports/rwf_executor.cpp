@@ -1,0 +1,146 @@
+#include "uiframework/reports/rwf_executor.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/bus/bus.h"
+#include "core/dates/sdate.h"
+#include "core/exceptions/exceptions.h"
+#include "core/sys/files.h"
+#include "core/sys/paths.h"
+#include "platform/classes/handle_stream.h"
+#include "platform/os/process.h"
+#include "platform/rtl/format.h"
+#include "uiframework/reports/report_open.h"
+#include "uiframework/reports/rwf_exec.h"
+#include "uiframework/shell/enter_user_param.h"
+#include "uiframework/shell/shell_utils.h"
+
+TShowReportResultProc ShowReportResultProc = nullptr;
+
+namespace {
+
+// The name without folder and extension, with ".RPT".
+std::string ResultNameOf(const std::string& Name) {
+  std::string base = ExtractFileName(Name);
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.resize(dot);
+  return base + ".RPT";
+}
+
+}  // namespace
+
+void TRWFExecutor::Validate() const {
+  Contract(Connection != nullptr, "Не задано соединение с базой данных");
+  Contract(!ReportName.empty() || ReportStream != nullptr, "Не задан отчет");
+}
+
+bool TRWFExecutor::EnterUserParams(tIARecord* Params) {
+  TEvent_EnterUserParams data{Params, false};
+  SendEventEx(this, kEvEnterUserParams, &data,
+              ProcToEventHandler(this, [](void* self, TComEvent& event) {
+                auto* d = static_cast<TEvent_EnterUserParams*>(event.Data);
+                d->Result = EnterUserParam(static_cast<TRWFExecutor*>(self)->Connection, d->Params);
+              }));
+  return data.Result;
+}
+
+void TRWFExecutor::Execute() {
+  Validate();
+  GraphicPreview = false;
+  ResultFile.clear();
+  UserParams = nullptr;
+  Cancelled = Produced = false;
+  RecordCount = 0;
+  std::unique_ptr<tRWFExec, void (*)(tRWFExec*)> exec(CreateDataBaseRwfExec(Connection),
+                                                      [](tRWFExec* e) { FreeObject(e); });
+  if (exec == nullptr) exec.reset(new tRWFExec());
+  exec->Connection = Connection;
+  exec->SetReport(OpenRWF(Connection, ReportName, ReportStream), true);
+  TEvent_RwfDataset check{Dataset, this, true};
+  SendEvent(GetAppEventList(), kEvCheckOpenedRwf, &check);
+  if (!check.Result) {
+    Cancelled = true;
+    return;
+  }
+  GraphicPreview = (exec->Report()->Flags & efGraphicPreview) != 0;
+  tIARecord* params = exec->Report()->Nodes()->ParamRec();
+  if (!EnterUserParams(params)) {
+    Cancelled = true;
+    return;
+  }
+  UserParams = params;
+  if (Dataset != nullptr) {
+    TEvent_RwfDataset use{Dataset, this, true};
+    SendEvent(GetAppEventList(), kEvUseExtRwfParam, &use);
+  }
+  StartTime = NowDateTime();
+  SendEventEx(this, kEvRwfRun, exec.get(), TComEventHandler::Bind<&TRWFExecutor::hnd_Run>(this));
+  EndTime = NowDateTime();
+  SendReportExecuted();
+  UserParams = nullptr;
+}
+
+void TRWFExecutor::hnd_Run(TComEvent& event) {
+  auto* exec = static_cast<tRWFExec*>(event.Data);
+  ResultFile = AddBackSlash(GetLocalDir("OUT")) + ResultNameOf(ReportName);
+  const bool create = FileOverridge || !SFileExistsE(ResultFile);
+  TFileStream out(ResultFile, create ? fmCreate : fmOpenWrite | fmShareDenyWrite);
+  const int64_t before = create ? 0 : out.GetSize();
+  out.Seek(0, soEnd);
+  exec->Output = &out;
+  try {
+    exec->ExecuteOnce();
+  } catch (const EAbort&) {
+    Cancelled = true;
+  }
+  exec->Output = nullptr;
+  Produced = out.GetSize() > before;
+  out.Close();
+}
+
+void TRWFExecutor::FillRWFResultParams(TRWFExecutorResultParams* Params) {
+  Params->Executor = this;
+  Params->StartTime = StartTime;
+  Params->EndTime = EndTime;
+  Params->Connection = Connection;
+  Params->GraphicPreview = GraphicPreview;
+  Params->ResultFile = ResultFile;
+  Params->UserParams = UserParams;
+  Params->Cancelled = Cancelled;
+  Params->NeedShowResult = GetNeedShowResult();
+  Params->HasDataset = Dataset != nullptr;
+  Params->RecordCount = RecordCount;
+}
+
+void TRWFExecutor::SendReportExecuted() {
+  std::unique_ptr<TRWFExecutorResultParams, void (*)(TRWFExecutorResultParams*)> params(
+      CreateRWFResultParams(), [](TRWFExecutorResultParams* p) { FreeObject(p); });
+  FillRWFResultParams(params.get());
+  SendEvent(GetAppEventList(), kEvRwfExecuted, params.get());
+}
+
+bool ExecuteRWFReport(TCustomConnection* Connection, TObject* /*Object*/, TObject* Dataset,
+                      const std::string& Name, TStream* Stream) {
+  std::unique_ptr<TRWFExecutor, void (*)(TRWFExecutor*)> executor(
+      new TRWFExecutor, [](TRWFExecutor* e) { FreeObject(e); });
+  executor->Connection = Connection;
+  executor->Dataset = Dataset;
+  executor->ReportName = Name;
+  executor->ReportStream = Stream;
+  executor->Execute();
+  const bool show = executor->GetNeedShowResult() && !executor->ResultFile.empty();
+  if (show) ShowReportResult(executor->ResultFile, executor->GraphicPreview, nullptr);
+  return show;
+}
+
+void ShowReportResult(const std::string& FileName, bool GraphicPreview, TObject* Owner) {
+  if (ShowReportResultProc != nullptr) {
+    ShowReportResultProc(FileName, GraphicPreview, Owner);
+    return;
+  }
+  std::string ext = FileName.substr(FileName.rfind('.') + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return std::tolower(c); });
+  if (ext == "rpt") return;
+  if (os::OpenDocument(FileName) != 0) throw EError(Format(_SCannotShowResult, ext.c_str()));
+}
