@@ -18,6 +18,7 @@
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
@@ -55,18 +56,7 @@ void Describe(TSchemaDef* d, bool dictionary) {
 
 double Date(int d, int m, int y) { return SDateToDateTime(DMYtoDate(d, m, y)); }
 
-struct Messages {
-  static inline std::vector<std::string> texts;
-  TMessageBoxWindowProc saved = MessageBoxWindowProc;
-  Messages() {
-    texts.clear();
-    MessageBoxWindowProc = [](const std::string& text, int, int) {
-      texts.push_back(text);
-      return kMbResultOk;
-    };
-  }
-  ~Messages() { MessageBoxWindowProc = saved; }
-};
+using Messages = ShownMessages;
 
 class CompoundKeys : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "descriptions/db_const.h"
 #include "tests/support/array_dataset.h"
 #include "tests/support/auth_test_connection.h"
+#include "tests/support/shown_messages.h"
 #include "uiframework/shell/login_road.h"
 #include "uiframework/shell/long_running.h"
 #include "uiframework/shell/password_prompt.h"
@@ -58,18 +59,7 @@ class TTestAuthorization : public TAuthorization {
   }
 };
 
-struct Messages {
-  static inline std::vector<std::string> texts;
-  TMessageBoxWindowProc saved = MessageBoxWindowProc;
-  Messages() {
-    texts.clear();
-    MessageBoxWindowProc = [](const std::string& text, int, int) {
-      texts.push_back(text);
-      return kMbResultOk;
-    };
-  }
-  ~Messages() { MessageBoxWindowProc = saved; }
-};
+using Messages = ShownMessages;
 
 class AuthorizationTest : public ::testing::Test {
  protected:

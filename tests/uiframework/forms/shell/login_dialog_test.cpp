@@ -16,6 +16,7 @@
 #include "descriptions/components/component_utils.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/shell/password_frames.h"
 #include "uiframework/shell/password_prompt.h"
@@ -40,18 +41,7 @@ void WhenShown(std::function<void(TCustomForm*)> step) {
   QTimer::singleShot(0, [step] { step(Screen()->FocusedForm()); });
 }
 
-struct Warnings {
-  static inline std::vector<std::string> texts;
-  TMessageBoxWindowProc saved = MessageBoxWindowProc;
-  Warnings() {
-    texts.clear();
-    MessageBoxWindowProc = [](const std::string& text, int, int) {
-      texts.push_back(text);
-      return kMbResultOk;
-    };
-  }
-  ~Warnings() { MessageBoxWindowProc = saved; }
-};
+using Warnings = ShownMessages;
 
 class LoginDialog : public ::testing::Test {
  protected:
