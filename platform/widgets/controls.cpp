@@ -35,6 +35,8 @@ struct TKeyWalk {
   int Key = 0;
   QPointer<QWidget> Last;  // the widget that saw it last
   bool Previewed = false;
+  // The previewing form had the key down.
+  bool DownPreviewed = false;
 };
 TKeyWalk g_keyWalk;
 
@@ -229,6 +231,20 @@ uint16_t ShortCutOf(const QKeySequence& Sequence) {
          (mods & Qt::AltModifier ? 0x8000 : 0);
 }
 
+namespace {
+
+// The virtual key of a key event: the numeric keypad's plus and minus have
+// keys of their own.
+uint16_t KeyOf(const QKeyEvent* Event) {
+  if ((Event->modifiers() & Qt::KeypadModifier) != 0) {
+    if (Event->key() == Qt::Key_Plus) return VK_ADD;
+    if (Event->key() == Qt::Key_Minus) return VK_SUBTRACT;
+  }
+  return VirtualKeyOf(Event->key());
+}
+
+}  // namespace
+
 TMessage MessageOf(QEvent* Event) {
   TMessage m;
   m.Event = Event;
@@ -236,7 +252,7 @@ TMessage MessageOf(QEvent* Event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       m.Msg = Event->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
-      m.WParam = VirtualKeyOf(static_cast<QKeyEvent*>(Event)->key());
+      m.WParam = KeyOf(static_cast<QKeyEvent*>(Event));
       break;
     case QEvent::MouseButtonPress:
       m.Msg = WM_LBUTTONDOWN;
@@ -964,7 +980,7 @@ bool TWinControl::KeyEvent(QEvent* Event) {
   auto* e = static_cast<QKeyEvent*>(Event);
   if (retyping_) return false;  // our own corrected key, on its way to the widget
   TShiftState shift = ShiftStateOf(e->modifiers());
-  uint16_t vk = VirtualKeyOf(e->key());
+  uint16_t vk = KeyOf(e);
   if (Event->type() == QEvent::KeyRelease) return vk != 0 && KeyUp(vk, shift) == 0;
   if (e->matches(QKeySequence::Paste)) SendEvent(GetAppEventList(), kEvAppPaste, this);
   if (vk != 0) {
@@ -974,7 +990,14 @@ bool TWinControl::KeyEvent(QEvent* Event) {
         return true;
       }
     }
-    if (KeyDown(vk, shift) == 0) return true;
+    // A previewing form has the key down first, once a key.
+    TCustomForm* form = GetParentForm(this);
+    bool preview = form != nullptr && form->KeyPreview();
+    if (preview && !g_keyWalk.DownPreviewed) {
+      g_keyWalk.DownPreviewed = true;
+      if (form->KeyDown(vk, shift) == 0) return true;
+    }
+    if (!(preview && form == this) && KeyDown(vk, shift) == 0) return true;
   }
   char typed = 0;
   if (vk == VK_RETURN || vk == VK_ESCAPE) {

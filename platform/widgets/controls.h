@@ -106,6 +106,8 @@ inline constexpr uint16_t VK_RIGHT = 0x27;
 inline constexpr uint16_t VK_DOWN = 0x28;
 inline constexpr uint16_t VK_INSERT = 0x2D;
 inline constexpr uint16_t VK_DELETE = 0x2E;
+inline constexpr uint16_t VK_ADD = 0x6B;  // the numeric keypad's plus and minus
+inline constexpr uint16_t VK_SUBTRACT = 0x6D;
 inline constexpr uint16_t VK_F1 = 0x70;
 
 // Messages: Qt's events as window messages. Keys, mouse and the context menu

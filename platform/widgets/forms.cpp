@@ -510,12 +510,19 @@ TWinControl* TScreen::ActiveControl() const {
   return f == nullptr ? nullptr : f->ActiveControl();
 }
 
+void TScreen::SetScreenRect(const TRect* Value) {
+  screenSet_ = Value != nullptr;
+  if (Value != nullptr) screen_ = *Value;
+}
+
 int32_t TScreen::Width() const {
+  if (screenSet_) return screen_.Right - screen_.Left;
   QScreen* s = QGuiApplication::primaryScreen();
   return s == nullptr ? 0 : s->geometry().width();
 }
 
 int32_t TScreen::Height() const {
+  if (screenSet_) return screen_.Bottom - screen_.Top;
   QScreen* s = QGuiApplication::primaryScreen();
   return s == nullptr ? 0 : s->geometry().height();
 }

@@ -333,8 +333,12 @@ class TScreen : public TComponent {
   TCustomForm* Forms(int Index) const { return forms_.at(Index); }
   TCustomForm* ActiveForm() const;
   TWinControl* ActiveControl() const;
+  // The primary screen's size, unless one was set.
   int32_t Width() const;
   int32_t Height() const;
+  // Stands in for the real screen's rectangle from now on; nil gives it
+  // back.
+  void SetScreenRect(const TRect* Value);
   int32_t PixelsPerInch() const;
 
   // Through kEvScreenAddForm on the main form, then into the list.
@@ -353,6 +357,8 @@ class TScreen : public TComponent {
   std::vector<TCustomForm*> modalForms_;
   bool workAreaSet_ = false;
   TRect workArea_;
+  bool screenSet_ = false;
+  TRect screen_;
   int32_t metrics_[kSystemMetricCount] = {-1, -1, -1, -1, -1, -1, -1};
 };
 

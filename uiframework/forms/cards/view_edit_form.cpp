@@ -20,6 +20,7 @@
 #include "uiframework/forms/control_focus.h"
 #include "uiframework/forms/form_utils.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/layouts/form_resizer.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_commands.h"
@@ -123,6 +124,7 @@ tCommonViewEditForm::tCommonViewEditForm(TComponent* AOwner, int) : TForm(AOwner
   WorkSpace = Part<TPanel>(this, "WorkSpace");
   ControlPanel = Part<TPanel>(this, "ControlPanel");
   TSActionsButton* actions = CreateSActionsButton(this);
+  new TResizeForm(this);
   actions->AddItem("Сохранить представление", {},
                    TNotifyEvent::Bind<&tCommonViewEditForm::onSaveLayout>(this));
   actions->AddItem("Загрузить представление", {},

@@ -21,6 +21,7 @@
 #include "uiframework/forms/controls/sactions.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/layouts/app_resizer.h"
 #include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
@@ -93,6 +94,8 @@ TStdMainForm::TStdMainForm(TComponent* AOwner) : TForm(AOwner) {
     actionUpdater_ = new TIdleClient(Application()->IdleManager(),
                                      TIdleMethod::Bind<&TStdMainForm::UpdateActions>(this));
     AddShortcutCarriers();
+    // Last: it dies with the form, which a failed construction never frees.
+    new TResizeApplication(this);
   } catch (...) {
     // The destructor does not run for a half-built form.
     InstallHandlers(false);

@@ -23,6 +23,7 @@
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/timers.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
@@ -30,12 +31,14 @@
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/cards/card_schema.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/buttons/actions_button.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/find_card.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/layouts/form_resizer.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/idle_vcl.h"
@@ -449,6 +452,48 @@ TEST_F(Cards, TheAutomaticEditCardIsDrawn) {
   EXPECT_GE(card->ControlPanel->Top(), card->WorkSpace->Top() + card->WorkSpace->Height());
   EXPECT_EQ(card->Button->Caption(), "Сохранить");
   record->Cancel();
+}
+
+// Every control below Parent lies inside its parent.
+void ExpectInside(TWinControl* Parent) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* c = Parent->Controls(i);
+    if (!c->Visible()) continue;
+    EXPECT_LE(c->Left() + c->Width(), Parent->ClientWidth()) << c->Name();
+    EXPECT_LE(c->Top() + c->Height(), Parent->ClientHeight()) << c->Name();
+    if (auto* w = dynamic_cast<TWinControl*>(c)) ExpectInside(w);
+  }
+}
+
+TEST_F(Cards, TheGuestCardGrowsByTwoFontStepsWithNothingCutOff) {
+  // A desk screen: room for the larger card.
+  const TRect work{0, 0, 1600, 1000};
+  Screen()->SetWorkAreaRect(&work);
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), ""));
+  card->Show();
+  QCoreApplication::processEvents();
+  TempDir dir;
+  const char* keep = std::getenv("KALO_PICTURES_DIR");
+  const std::string folder = keep != nullptr ? std::string(keep) : dir.path();
+  ASSERT_TRUE(card->Widget()->grab().toImage().save(
+      QString::fromStdString(folder + "/guest_card_before.png")));
+  const int32_t before = card->Font()->Size();
+  TResizeAbstract* resizer = GetFormResizer(card.get());
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QApplication::sendEvent(card->Widget(), &plus);
+  }
+  resizer->StepTimer()->Timer();
+  // The actions button finds its corner again at its next idle pass, run
+  // here at once.
+  As<TMeridButtonPanel>(GetSActionsButton(card.get())->get_Control()->Parent())->LayoutButtons();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(card->Font()->Size(), before + 2);
+  ASSERT_TRUE(card->Widget()->grab().toImage().save(
+      QString::fromStdString(folder + "/guest_card_after.png")));
+  ExpectInside(card.get());
+  Screen()->SetWorkAreaRect(nullptr);
 }
 
 TEST_F(Cards, AFieldAsksTheShownCardForItsControl) {
