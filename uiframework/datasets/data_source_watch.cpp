@@ -1,4 +1,4 @@
-#include "uiframework/datasets/data_source_inspector.h"
+#include "uiframework/datasets/data_source_watch.h"
 
 #include "core/bus/bus.h"
 #include "platform/classes/dataset.h"
