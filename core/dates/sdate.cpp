@@ -219,14 +219,6 @@ int32_t TimeMs() {
   return SecondsOf(now) * 1000 + now.millisecond;
 }
 
-double NowDateTime() {
-  const os::LocalDateTime t = os::LocalNow();
-  TDateTime date = 0, time = 0;
-  TryEncodeDate(t.year, t.month, t.day, date);
-  TryEncodeTime(t.hour, t.minute, t.second, t.millisecond, time);
-  return date + time;
-}
-
 void CurrentDateTime(tSDateTime& r) {
   const os::LocalDateTime now = os::LocalNow();
   r.Date = DateOf(now);

@@ -99,8 +99,6 @@ SDate Today();
 STime CurrentTime();
 // Milliseconds since local midnight.
 int32_t TimeMs();
-// The local date and time now as a run-time date-time (TDateTime).
-double NowDateTime();
 void CurrentDateTime(tSDateTime& r);    // Time in seconds
 void CurrentDateTimeMs(tSDateTime& r);  // Time in milliseconds
 

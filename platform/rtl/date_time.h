@@ -35,11 +35,11 @@ void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
 // minutes), the display format of short time fields.
 inline constexpr char kShortTimeFormat[] = "hh:mm";
 
-// "dd.mm.yyyy", "h:nn:ss", and the date followed by " h:nn:ss" when the
-// value has a time of day.
 // The local date and time now (milliseconds included).
 TDateTime Now();
 
+// "dd.mm.yyyy", "h:nn:ss", and the date followed by " h:nn:ss" when the
+// value has a time of day.
 std::string DateToStr(TDateTime value);
 std::string TimeToStr(TDateTime value);
 std::string DateTimeToStr(TDateTime value);

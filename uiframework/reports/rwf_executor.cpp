@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "core/bus/bus.h"
-#include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/process.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_exec.h"
@@ -74,9 +74,9 @@ void TRWFExecutor::Execute() {
     TEvent_RwfDataset use{Dataset, this, true};
     SendEvent(GetAppEventList(), kEvUseExtRwfParam, &use);
   }
-  StartTime = NowDateTime();
+  StartTime = Now();
   SendEventEx(this, kEvRwfRun, exec.get(), TComEventHandler::Bind<&TRWFExecutor::hnd_Run>(this));
-  EndTime = NowDateTime();
+  EndTime = Now();
   SendReportExecuted();
   UserParams = nullptr;
 }

@@ -22,18 +22,12 @@
 #include "descriptions/schema/sub_schema.h"
 #include "tests/dblayer/startup/engine_station.h"
 #include "tests/support/child_process.h"
+#include "tests/support/demo_root.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using Fields = std::vector<std::pair<const char*, const char*>>;
-
-// The demo database's description put where a station of `root` finds it.
-void PlaceDemo(const std::string& root) {
-  std::filesystem::create_directories(root + "/db");
-  std::filesystem::copy_file(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST",
-                             root + "/db/HOTEL.KST");
-}
 
 // Station `name` of the demo database in `root`: the engine started, the
 // station registered, the database open, its tables made by the first

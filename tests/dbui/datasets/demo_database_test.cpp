@@ -11,6 +11,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
+#include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,9 +37,7 @@ std::string ValueFor(const TField* field) {
 
 TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
   TempDir root;
-  std::filesystem::create_directories(root.path() + "/db");
-  std::filesystem::copy_file(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST",
-                             root.path() + "/db/HOTEL.KST");
+  PlaceDemo(root.path());
   EngineConnection db(
       root.path(), [](TSchemaDef*) {}, "ST1");
   TSchemaDef* schema = db.Connection()->DBMS()->Schema();

@@ -2,7 +2,6 @@
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
-#include "core/dates/sdate.h"
 #include "core/idle/idle.h"
 #include "lib/log/log_print.h"
 #include "platform/rtl/date_time.h"
@@ -67,7 +66,7 @@ class TAppCloseHelper : public TSBaseClass {
 namespace {
 
 void PrintLogoutLine(const std::string& Message) {
-  LogPrintLine(Format("\r\n%s\r\n%s", DateTimeToStr(NowDateTime()).c_str(), Message.c_str()));
+  LogPrintLine(Format("\r\n%s\r\n%s", DateTimeToStr(Now()).c_str(), Message.c_str()));
 }
 
 void CloseMainForm(TCustomConnection* Connection) {

@@ -13,6 +13,7 @@
 #include "platform/classes/actions.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/demo_root.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
@@ -21,12 +22,6 @@
 #include "uiframework/forms/grids/mdbgrid.h"
 
 namespace {
-
-TSchemaDef* DemoSchema(const std::string& folder) {
-  TSchemaDef* d = SchemaDefRead(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST");
-  d->PutDataBasePath(folder);
-  return d;
-}
 
 // The database services' answer: each field summed over the table.
 void SumOverTable(void* connection, TComEvent& event) {

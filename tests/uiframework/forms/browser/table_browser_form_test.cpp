@@ -14,6 +14,7 @@
 #include "platform/classes/actions.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/demo_root.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
@@ -206,12 +207,6 @@ void AnswerSums(void*, TComEvent& event) {
   for (TFieldSum& sum : static_cast<TEvent_TableBrowser_CalcSumFields*>(event.Data)->Fields)
     sum.Sum = "27";
   event.Handled = true;
-}
-
-TSchemaDef* DemoSchema(const std::string& folder) {
-  TSchemaDef* d = SchemaDefRead(std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST");
-  d->PutDataBasePath(folder);
-  return d;
 }
 
 TEST_F(TableBrowserForms, PictureOfTheStaysOfTheDemoDatabase) {
