@@ -2,6 +2,7 @@
 // description that the resources' demo database is written from.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "descriptions/schema/kst_file.h"
@@ -64,6 +65,20 @@ inline tpSchemaField* AddField(TSchemaDef* def, tpSchemaField* f, const std::str
   if (type == indStr || type == indASCII) f->PutCharLength(size);
   def->AddSchemaField(f);
   return f;
+}
+
+// The field Name of the description, added as a new F when the description
+// has none yet: several groups of demo tables share fields by name, and each
+// group may be the first to ask for one.
+template <class F = tpSchemaField>
+inline F* EnsureField(TSchemaDef* def, const std::string& name, const std::string& title,
+                      DataType type, uint16_t size, uint8_t visual) {
+  if (tpSchemaField* found = def->FindFieldAddr(name)) {
+    auto* typed = dynamic_cast<F*>(found);
+    if (typed == nullptr) throw std::logic_error("demo field of another kind: " + name);
+    return typed;
+  }
+  return static_cast<F*>(AddField(def, new F(def), name, title, type, size, visual));
 }
 
 inline TSubSchema* AddTable(TSchemaDef* def, const std::string& name, const std::string& title,
