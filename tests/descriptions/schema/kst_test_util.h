@@ -102,6 +102,7 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 
 }  // namespace ksttest
 
+#include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
 
 namespace ksttest {
@@ -260,6 +261,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   demo::Use(access, d->FindFieldAddr("Уровень"), kSfKey | kSfCanInput);
   demo::Use(access, d->FindFieldAddr("КатгДоступ"), kSfData | kSfCanInput);
 
+  AddPersonDemoTables(d);
   AddRegistrationDemoTables(d);
 
   auto& projects = def->EnsureProjects();
