@@ -1,9 +1,20 @@
 #include "uiframework/forms/form_utils.h"
 
+#include <QWidget>
+
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/extctrls.h"
+
+TUpdatesLock::TUpdatesLock(TControl* Control, bool Lock)
+    : widget_(Lock && Control->Visible() ? Control->Widget() : nullptr) {
+  if (widget_ != nullptr) widget_->setUpdatesEnabled(false);
+}
+
+TUpdatesLock::~TUpdatesLock() {
+  if (widget_ != nullptr) widget_->setUpdatesEnabled(true);
+}
 
 TCustomForm* GetOwnerForm(TComponent* Component, bool TopForm) {
   TComponent* c = Component;

@@ -28,6 +28,20 @@ void AssignFormBounds(TForm* Form, TWinControl* Control);
 // the container, and a TForm is centred on the main form. Container must be
 // on a form.
 void SetFormContents(TWinControl* Container, TWinControl* Contents);
+// Window updates of a shown control off while the lock lives (when asked),
+// on again afterwards, also on failure: changes made meanwhile are drawn
+// once.
+class TUpdatesLock {
+ public:
+  TUpdatesLock(TControl* Control, bool Lock);
+  ~TUpdatesLock();
+  TUpdatesLock(const TUpdatesLock&) = delete;
+  TUpdatesLock& operator=(const TUpdatesLock&) = delete;
+
+ private:
+  QWidget* widget_;
+};
+
 // Sends kEvPrepareFormWindow; callers call it after creating a form window.
 void PrepareFormWindow(TForm* Form);
 // Makes a form ready to be docked: it is not resized to its content

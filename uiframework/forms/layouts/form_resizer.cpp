@@ -14,6 +14,7 @@
 #include "platform/widgets/timers.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/forms/buttons/actions_button.h"
+#include "uiframework/forms/form_utils.h"
 #include "uiframework/forms/layouts/app_resizer.h"
 #include "uiframework/forms/real_size.h"
 
@@ -68,24 +69,6 @@ void ScaleFontsAndLimits(TControl* Control, int32_t M, int32_t D) {
     ScaleConstraints(control->Constraints(), M, D);
   }
 }
-
-// Window updates of the control off while it lives (when asked), on again
-// afterwards, also on failure.
-class TUpdatesLock {
- public:
-  TUpdatesLock(TControl* Control, bool Lock)
-      : widget_(Lock && Control->Visible() ? Control->Widget() : nullptr) {
-    if (widget_ != nullptr) widget_->setUpdatesEnabled(false);
-  }
-  ~TUpdatesLock() {
-    if (widget_ != nullptr) widget_->setUpdatesEnabled(true);
-  }
-  TUpdatesLock(const TUpdatesLock&) = delete;
-  TUpdatesLock& operator=(const TUpdatesLock&) = delete;
-
- private:
-  QWidget* widget_;
-};
 
 TResizeForm* FormResizerOf(TCustomForm* Form) {
   TResizeAbstract* resizer = nullptr;
