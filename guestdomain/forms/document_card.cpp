@@ -1,0 +1,126 @@
+#include "guestdomain/forms/document_card.h"
+
+#include "core/bus/bus.h"
+#include "dblayer/requests/requests.h"
+#include "descriptions/components/component_utils.h"
+#include "guestdomain/cards/document_date_validator.h"
+#include "guestdomain/common/guest_lookups.h"
+#include "guestdomain/forms/form_context.h"
+#include "platform/classes/fields.h"
+#include "platform/rtl/text_compare.h"
+#include "platform/widgets/forms.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/input/contexts.h"
+#include "uiframework/input/record_control.h"
+#include "uiframework/requests/request_list.h"
+
+namespace {
+
+constexpr char kTypeField[] = "КодВидДок";
+constexpr char kTypeTable[] = "S_DOCUM";
+constexpr char kTypeGroupsTable[] = "GR_DOC";
+
+// The limit of the types of one group: followed from "S_DOCUM" into its
+// "GR_DOC" rows.
+std::string GroupLimit(uint16_t Group) {
+  return GetSelectStr("КодГруппы", slEqual, int32_t(Group),
+                      GetTransferInfo({kTypeTable, kTypeField, kTypeField, kTypeGroupsTable}));
+}
+
+bool ApplicationHas(const char* Context) { return IsContextExists(Application(), Context); }
+
+// The table and field of the object choice that opened the list this card
+// scrolls through; false when no choice opened it.
+bool TryGetChoiceOrigin(TDataSet* DataSet, std::string& Table, std::string& Field) {
+  TDataSet* scrolling = nullptr;
+  TContext* context = nullptr;
+  if (!TryGetScrollingDataSet(DataSet, scrolling) ||
+      !TryGetContext(scrolling, kBegetterContextId, context))
+    return false;
+  auto* begetter = As<TBegetterContext>(context);
+  auto* choice = begetter != nullptr ? As<TDBObjectChoice>(begetter->Begetter()) : nullptr;
+  if (choice == nullptr || choice->DataSource() == nullptr ||
+      choice->DataSource()->DataSet() == nullptr ||
+      !TryGetTableName(choice->DataSource()->DataSet(), Table))
+    return false;
+  Field = choice->FieldName();
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint16_t> GetDocumentTypeGroupsByOrigin(const std::string& Table,
+                                                    const std::string& Field) {
+  const auto table = [&](const char* Name) { return AnsiSameText(Table, Name); };
+  if (table("REGISTRY") && Field == "ДокумИГ") {
+    if (ApplicationHas(kForeignIdentityDocumentContext)) return {2};
+    if (ApplicationHas(kStatelessIdentityDocumentContext)) return {5};
+    return {};
+  }
+  if ((table("REGISTRY") && Field == "ДокПрСтор") || (table("HOSTSIDE") && Field == "КодДокум"))
+    return {1, 2};
+  if ((table("REGISTRY") || table("HOSTSIDE")) && Field == "ДокПодтПол") return {60};
+  if (table("REG_RF") && Field == "ДокумРФ") return {35};
+  return {};
+}
+
+// ---------------------------------------------------------------- expiry
+
+TFHDocumentExpirationDate::TFHDocumentExpirationDate(tCommonViewEditForm* Form)
+    : TCommonViewEditFormHandler(Form) {
+  using E = TFHDocumentExpirationDate;
+  SetFieldEnabled(this, kNoExpiryReason, GetDataSet()->FieldByName(kExpiryDateField),
+                  !HasNoExpiry());
+  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), kTypeField, kAllChangeTypes,
+                                         TValueChangedEvent::Bind<&E::TypeChanged>(this));
+  InstallEventHandler(GetDataSet(), kEvBeforePost,
+                      TComEventHandler::Bind<&E::hnd_BeforePost>(this));
+}
+
+bool TFHDocumentExpirationDate::HasNoExpiry() {
+  TField* type = GetDataSet()->FieldByName(kTypeField);
+  return !type->IsNull() &&
+         IsDocumentTypeInGroup(GetConnection(), uint8_t(type->AsInteger()), kNoExpiryDocumentGroup);
+}
+
+void TFHDocumentExpirationDate::TypeChanged(TField*, const Variant&, TChangeType ChangeType) {
+  const bool noExpiry = HasNoExpiry();
+  TField* expiry = GetDataSet()->FieldByName(kExpiryDateField);
+  SetFieldEnabled(this, kNoExpiryReason, expiry, !noExpiry);
+  if (noExpiry && ChangeType == ct_ValueChange && !expiry->IsNull()) expiry->Clear();
+}
+
+void TFHDocumentExpirationDate::hnd_BeforePost(TComEvent& event) {
+  TField* expiry = GetDataSet()->FieldByName(kExpiryDateField);
+  if (!expiry->IsNull() && HasNoExpiry()) expiry->Clear();
+  PassEvent(event);
+}
+
+// ---------------------------------------------------------------- document card
+
+TFHDocument::TFHDocument(tCommonViewEditForm* Form) : TCommonViewEditFormHandler(Form) {
+  CreateApplicationFormContext(Form, kDocumentCardContext);
+  new TDocumentDateValidator(GetRecordController());
+  new TFHDocumentExpirationDate(Form);
+  LimitDocumentTypes();
+}
+
+void TFHDocument::LimitDocumentTypes() {
+  std::string table, field;
+  if (!TryGetChoiceOrigin(GetDataSet(), table, field)) return;
+  const std::vector<uint16_t> groups = GetDocumentTypeGroupsByOrigin(table, field);
+  if (groups.empty()) return;
+  TWinControl* control = nullptr;
+  auto* frame = As<TDBEditFrame>(FindComponentByName(Form, "DBEditFrame_DocType", true));
+  if (frame == nullptr) throw EInvalidCast();
+  auto* choice = frame->TryGetControl(control) ? As<TDBObjectChoice>(control) : nullptr;
+  if (choice == nullptr) return;
+  std::string limits;
+  for (uint16_t group : groups) limits += GroupLimit(group);
+  if (groups.size() > 1) limits = GetListSelects(opOr, false, limits);
+  choice->RequestList()->SetRequestByName(kDocumentTypeGroupsRequest,
+                                          CreateRequest(GetConnection(), kTypeTable, limits));
+}
