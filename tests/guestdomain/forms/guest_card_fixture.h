@@ -30,11 +30,14 @@ class GuestCardTest : public WidgetsTest {
   void SetUp() override {
     StartComponentLoader();
     StartTarqCommon();
+    // Stored frames reach the database as the program's main form offers it.
+    GlobalNameSpace()->Add(db.Connection(), "DBC");
   }
   void TearDown() override {
     card.reset();
     record.reset();
     list.reset();
+    GlobalNameSpace()->Delete(db.Connection());
     StopTarqCommon();
     StopComponentLoader();
   }
