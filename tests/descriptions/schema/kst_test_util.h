@@ -100,6 +100,12 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 
 }  // namespace demo
 
+}  // namespace ksttest
+
+#include "tests/support/demo_schema_persons.h"
+
+namespace ksttest {
+
 inline Owned<TSchemaDef> BuildDemoSchema() {
   Owned<TSchemaDef> def(new TSchemaDef);
   def->PutDataBaseName("DEMO");
@@ -253,6 +259,8 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   TSubSchema* access = demo::AddTable(d, "S_ACCESS", "Категории доступа", kSubKindEngine);
   demo::Use(access, d->FindFieldAddr("Уровень"), kSfKey | kSfCanInput);
   demo::Use(access, d->FindFieldAddr("КатгДоступ"), kSfData | kSfCanInput);
+
+  AddPersonDemoTables(d);
 
   auto& projects = def->EnsureProjects();
   projects.emplace_back(new TProject("HOTEL"));
