@@ -4,8 +4,11 @@
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/cards/document_date_validator.h"
+#include "guestdomain/cards/document_validators.h"
 #include "guestdomain/common/guest_lookups.h"
+#include "guestdomain/forms/document_card_handlers.h"
 #include "guestdomain/forms/form_context.h"
+#include "guestdomain/forms/issued_by_switch.h"
 #include "platform/classes/fields.h"
 #include "platform/rtl/text_compare.h"
 #include "platform/widgets/forms.h"
@@ -19,7 +22,6 @@
 
 namespace {
 
-constexpr char kTypeField[] = "КодВидДок";
 constexpr char kTypeTable[] = "S_DOCUM";
 constexpr char kTypeGroupsTable[] = "GR_DOC";
 
@@ -27,7 +29,8 @@ constexpr char kTypeGroupsTable[] = "GR_DOC";
 // "GR_DOC" rows.
 std::string GroupLimit(uint16_t Group) {
   return GetSelectStr("КодГруппы", slEqual, int32_t(Group),
-                      GetTransferInfo({kTypeTable, kTypeField, kTypeField, kTypeGroupsTable}));
+                      GetTransferInfo({kTypeTable, kDocumentTypeFieldName, kDocumentTypeFieldName,
+                                       kTypeGroupsTable}));
 }
 
 bool ApplicationHas(const char* Context) { return IsContextExists(Application(), Context); }
@@ -74,14 +77,15 @@ TFHDocumentExpirationDate::TFHDocumentExpirationDate(tCommonViewEditForm* Form)
   using E = TFHDocumentExpirationDate;
   SetFieldEnabled(this, kNoExpiryReason, GetDataSet()->FieldByName(kExpiryDateField),
                   !HasNoExpiry());
-  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), kTypeField, kAllChangeTypes,
+  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), kDocumentTypeFieldName,
+                                         kAllChangeTypes,
                                          TValueChangedEvent::Bind<&E::TypeChanged>(this));
   InstallEventHandler(GetDataSet(), kEvBeforePost,
                       TComEventHandler::Bind<&E::hnd_BeforePost>(this));
 }
 
 bool TFHDocumentExpirationDate::HasNoExpiry() {
-  TField* type = GetDataSet()->FieldByName(kTypeField);
+  TField* type = GetDataSet()->FieldByName(kDocumentTypeFieldName);
   return !type->IsNull() &&
          IsDocumentTypeInGroup(GetConnection(), uint8_t(type->AsInteger()), kNoExpiryDocumentGroup);
 }
@@ -104,6 +108,13 @@ void TFHDocumentExpirationDate::hnd_BeforePost(TComEvent& event) {
 TFHDocument::TFHDocument(tCommonViewEditForm* Form) : TCommonViewEditFormHandler(Form) {
   CreateApplicationFormContext(Form, kDocumentCardContext);
   new TDocumentDateValidator(GetRecordController());
+  new TDocumentNumberAndSerialValidator(GetRecordController(), "Серия", "НомерДокум",
+                                        kDocumentTypeFieldName);
+  new TFHDocumentSerialRequired(Form);
+  InstallDocumentIssuedByVirtualFields(
+      Form, "ControlLoader_DocumentIssuedBy", &SwitchClass<TFHSwitchFieldsByVirtualFlag_IssuedBy>,
+      &ValidatorClass<TFVDocumentIssuedBy>, true,
+      GetFieldSwitcherByVirtualFlagFieldNames(kIssuedByCodeField, kIssuedByTextField));
   new TFHDocumentExpirationDate(Form);
   LimitDocumentTypes();
 }
@@ -114,8 +125,7 @@ void TFHDocument::LimitDocumentTypes() {
   const std::vector<uint16_t> groups = GetDocumentTypeGroupsByOrigin(table, field);
   if (groups.empty()) return;
   TWinControl* control = nullptr;
-  auto* frame = As<TDBEditFrame>(FindComponentByName(Form, "DBEditFrame_DocType", true));
-  if (frame == nullptr) throw EInvalidCast();
+  auto* frame = FindComponentOfClass<TDBEditFrame>(Form, "DBEditFrame_DocType");
   auto* choice = frame->TryGetControl(control) ? As<TDBObjectChoice>(control) : nullptr;
   if (choice == nullptr) return;
   std::string limits;

@@ -8,17 +8,6 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/input/idle_vcl.h"
 
-namespace {
-
-template <class T>
-T* FindOnCard(tCommonViewEditForm* Form, const std::string& Name) {
-  auto* found = As<T>(FindComponentByName(Form, Name, true));
-  if (found == nullptr) throw EInvalidCast();
-  return found;
-}
-
-}  // namespace
-
 TFHRequeryDataSourceOnFieldChange::TFHRequeryDataSourceOnFieldChange(tCommonViewEditForm* Form,
                                                                      const std::string& FieldName,
                                                                      TIdleManager* IdleManager)
@@ -63,12 +52,12 @@ TDataSet* TFHRequeryTableDataSourceOnFieldChange::GetRequeryDataSet() {
 
 void InstallTableBrowserRequery(tCommonViewEditForm* Form, const std::string& BrowserName,
                                 const std::string& FieldName) {
-  new TFHRequeryTableBrowserOnFieldChange(Form, FindOnCard<TTableBrowser>(Form, BrowserName),
-                                          FieldName);
+  new TFHRequeryTableBrowserOnFieldChange(
+      Form, FindComponentOfClass<TTableBrowser>(Form, BrowserName), FieldName);
 }
 
 void InstallTableDataSourceRequery(tCommonViewEditForm* Form, const std::string& DataSourceName,
                                    const std::string& FieldName) {
   new TFHRequeryTableDataSourceOnFieldChange(
-      Form, FindOnCard<TTableDataSource>(Form, DataSourceName), FieldName);
+      Form, FindComponentOfClass<TTableDataSource>(Form, DataSourceName), FieldName);
 }

@@ -4,6 +4,8 @@
 #include "core/variants/variant_compare.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/common/guest_lookups.h"
+#include "guestdomain/forms/is_entered_flag.h"
+#include "guestdomain/forms/issued_by_switch.h"
 #include "platform/classes/fields.h"
 #include "platform/widgets/controls.h"
 #include "uiframework/datasets/dataset_utils.h"
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr char kTypeField[] = "КодВидДок";
 constexpr char kKeyField[] = "КодРегистр";
 
 constexpr const char* kPanelNames[kDocResidencePanelCount] = {
@@ -31,12 +32,6 @@ constexpr int32_t kEVisaIndex = 7;
 // The room between the confirming-document panel and its group's border.
 constexpr int32_t kConfirmingDocumentMargin = 16;
 constexpr int32_t kConfirmingDocumentGroupHeight = 32;
-
-TControl* FindPanel(TComponent* Root, const char* Name) {
-  auto* control = As<TControl>(FindComponentByName(Root, Name, true));
-  if (control == nullptr) throw EInvalidCast();
-  return control;
-}
 
 template <class T>
 T* AttrObject(TSBaseClass* Owner, const char* Attr) {
@@ -84,7 +79,7 @@ const std::array<TDocResidenceFieldStates, kDocResidenceFieldCount> kDocResidenc
 // clang-format on
 
 int32_t GetDocResidencePanelIndex(TDataSet* DataSet) {
-  TField* type = DataSet->FieldByName(kTypeField);
+  TField* type = DataSet->FieldByName(kDocumentTypeFieldName);
   if (type->IsNull()) return 0;
   if (IsDocumentInDataSetAVisa(DataSet)) return 2;
   switch (type->AsInteger()) {
@@ -110,11 +105,12 @@ int32_t GetDocResidencePanelIndex(TDataSet* DataSet) {
 
 TFHDocResidencePanelContainer::TFHDocResidencePanelContainer(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form),
-      issuedBy_(FindPanel(Form, "Panel_ConfirmingDocumentIssuedBy")),
-      serialNumber_(FindPanel(Form, "Panel_SerialNumber")),
-      serialNumberEVisa_(FindPanel(Form, "Panel_SerialNumber_EVisa")),
-      confirmingDocument_(FindPanel(Form, "Panel_ConfirmingDocument")) {
-  for (int i = 0; i < kDocResidencePanelCount; ++i) panels_[i] = FindPanel(Form, kPanelNames[i]);
+      issuedBy_(FindComponentOfClass<TControl>(Form, "Panel_ConfirmingDocumentIssuedBy")),
+      serialNumber_(FindComponentOfClass<TControl>(Form, "Panel_SerialNumber")),
+      serialNumberEVisa_(FindComponentOfClass<TControl>(Form, "Panel_SerialNumber_EVisa")),
+      confirmingDocument_(FindComponentOfClass<TControl>(Form, "Panel_ConfirmingDocument")) {
+  for (int i = 0; i < kDocResidencePanelCount; ++i)
+    panels_[i] = FindComponentOfClass<TControl>(Form, kPanelNames[i]);
   confirmingDocument_->Parent()->SetHeight(kConfirmingDocumentGroupHeight);
 }
 
@@ -134,7 +130,7 @@ TFHDocResidencePanelContainer* TFHDocResidencePanelContainer::CreateIfNeeded(
 TFHDocResidencePanelContainer* TFHDocResidencePanelContainer::Update() {
   TDataSet* dataSet = GetDataSet();
   const Variant key = dataSet->FieldByName(kKeyField)->AsVariant();
-  const Variant type = dataSet->FieldByName(kTypeField)->AsVariant();
+  const Variant type = dataSet->FieldByName(kDocumentTypeFieldName)->AsVariant();
   if (computed_ && dbIsVariantsEqual(key, key_) && dbIsVariantsEqual(type, type_)) return this;
   index_ = GetDocResidencePanelIndex(dataSet);
   key_ = key;
@@ -148,7 +144,8 @@ TFHDocResidencePanelContainer* TFHDocResidencePanelContainer::Update() {
 TFHDocResidencePanelChanger::TFHDocResidencePanelChanger(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form) {
   using C = TFHDocResidencePanelChanger;
-  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), kTypeField, kAllChangeTypes,
+  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), kDocumentTypeFieldName,
+                                         kAllChangeTypes,
                                          TValueChangedEvent::Bind<&C::TypeChanged>(this));
   CallWhenFormVisible(Form, TObjectProc::Bind<&C::ProcessPanels>(this));
 }
@@ -176,7 +173,8 @@ TFHDocResidenceFieldsEnabler::TFHDocResidenceFieldsEnabler(tCommonViewEditForm* 
     : TCommonViewEditFormHandler(Form) {
   using E = TFHDocResidenceFieldsEnabler;
   SetAttrObject(Form, kDocResidenceFieldsEnablerAttr, this);
-  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), kTypeField, kAllChangeTypes,
+  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), kDocumentTypeFieldName,
+                                         kAllChangeTypes,
                                          TValueChangedEvent::Bind<&E::TypeChanged>(this));
   InstallEventHandler(GetDataSet(), kEvBeforePost,
                       TComEventHandler::Bind<&E::hnd_BeforePost>(this));
@@ -195,7 +193,8 @@ TFHDocResidenceFieldsEnabler* TFHDocResidenceFieldsEnabler::CreateIfNeeded(
 void TFHDocResidenceFieldsEnabler::ProcessEnable() {
   const int32_t index = TFHDocResidencePanelContainer::CreateIfNeeded(Form)->Update()->Index();
   TDataSet* dataSet = GetDataSet();
-  const bool typeRequires = DoesDocumentDefineRequiredFields(dataSet->FieldByName(kTypeField));
+  const bool typeRequires =
+      DoesDocumentDefineRequiredFields(dataSet->FieldByName(kDocumentTypeFieldName));
   for (const TDocResidenceFieldStates& row : kDocResidenceFieldStates) {
     TField* field = dataSet->FieldByName(row.FieldName);
     const TDocResidenceFieldState state = row.States[index];
@@ -216,8 +215,8 @@ void TFHDocResidenceFieldsEnabler::hnd_BeforePost(TComEvent& event) {
     TField* field = dataSet->FieldByName(row.FieldName);
     if (row.States[index] == rfsDisabled && !field->IsNull()) field->Clear();
   }
-  if (!HasDocumentIssuedByFields(dataSet->FieldByName(kTypeField)))
-    ClearFields(dataSet, {"КемВыдан", "КодОргФМС"});
+  if (!HasDocumentIssuedByFields(dataSet->FieldByName(kDocumentTypeFieldName)))
+    ClearFields(dataSet, {kIssuedByTextField, kIssuedByCodeField});
   PassEvent(event);
 }
 
@@ -226,4 +225,11 @@ void TFHDocResidenceFieldsEnabler::hnd_BeforePost(TComEvent& event) {
 void InstallGuestcoreFormHandlers_Registry(tCommonViewEditForm* Form) {
   TFHDocResidenceFieldsEnabler::CreateIfNeeded(Form);
   new TFHDocResidencePanelChanger(Form);
+  // The switch itself makes the authority required wherever the type asks
+  // for one, on every change of the type.
+  InstallDocumentIssuedByVirtualFields(
+      Form, "ControlLoader_DocumentIssuedBy", &SwitchClass<TFHSwitchFieldsByVirtualFlag_IssuedBy>,
+      &ValidatorClass<TFVRegistryConfirmingDocumentIssuedBy>, false,
+      GetFieldSwitcherByVirtualFlagFieldNames(kIssuedByCodeField, kIssuedByTextField));
+  InstallIsEnteredVirtualField(Form, "СвязьИГ");
 }

@@ -9,6 +9,7 @@
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/input/field_validator.h"
+#include "uiframework/input/record_control.h"
 
 namespace {
 
@@ -17,16 +18,24 @@ constexpr char kForeignAddressFrame[] = "{4EA6ADB8-CCCE-49F3-A439-50389A751167}"
 
 class CompanyCardsTest : public GuestCardTest {
  protected:
+  CompanyCardsTest() : GuestCardTest(DescribeGuestTables) {}
+  void TearDown() override {
+    card = {};
+    GuestCardTest::TearDown();
+  }
+  TField* F(const char* Name) { return card.Field(Name); }
   // The card's record check as the user sees it: the message box of its
   // rejection, empty when accepted.
   std::string Rejection() {
     ShownMessages shown;
     try {
-      GetRecordController(record.get())->ValidateRecord();
+      GetRecordController(card.record.get())->ValidateRecord();
     } catch (EAbort&) {
     }
     return shown.texts.empty() ? std::string() : shown.texts.back();
   }
+
+  GuestCard card;
 };
 
 TEST_F(CompanyCardsTest, TheOrganisationCardChecksItsNumbersAndIsDrawn) {
@@ -36,22 +45,24 @@ TEST_F(CompanyCardsTest, TheOrganisationCardChecksItsNumbersAndIsDrawn) {
                   {"ОГРН", "1027700132195"},
                   {"КодПричПос", "773601001"},
                   {"ЮрАдрес", 1}});
-  OpenCard("COMPANY", kCompanyFrame);
-  CreateGuestcoreFieldValidators_Company(GetRecordController(record.get()));
+  card = OpenCard("COMPANY", kCompanyFrame, ROW_MODIFY);
+  card->Edit();
+  CreateGuestcoreFieldValidators_Company(GetRecordController(card.record.get()));
   EXPECT_EQ(Rejection(), "");
   F("ВидОрганиз")->SetAsInteger(1);
   EXPECT_EQ(Rejection(), "ОГРН должен состоять из 15 цифр.");
   F("ВидОрганиз")->SetAsInteger(2);
-  QImage image = Draw("company_card.png");
+  QImage image = Draw(card.form.get(), "company_card.png");
   EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
 }
 
 TEST_F(CompanyCardsTest, TheForeignAddressCardWantsOnePartAndIsDrawn) {
   Add("FRG_ADDR", {{"КодГос-ва", 250}, {"ИнострНП", "Париж"}});
-  OpenCard("FRG_ADDR", kForeignAddressFrame);
-  new TForeignAddressIsNotEmptyValidator(GetRecordController(record.get()));
+  card = OpenCard("FRG_ADDR", kForeignAddressFrame, ROW_MODIFY);
+  card->Edit();
+  new TForeignAddressIsNotEmptyValidator(GetRecordController(card.record.get()));
   EXPECT_EQ(Rejection(), "");
-  QImage image = Draw("foreign_address_card.png");
+  QImage image = Draw(card.form.get(), "foreign_address_card.png");
   EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
   F("ИнострНП")->Clear();
   EXPECT_EQ(Rejection(),

@@ -10,12 +10,17 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/requests/requests.h"
+#include "guestdomain/forms/issued_by_switch.h"
 #include "platform/widgets/forms.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/picture_ink.h"
+#include "tests/support/shown_messages.h"
+#include "tests/support/stored_panel.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/contexts.h"
+#include "uiframework/input/record_control.h"
 #include "uiframework/requests/request_list.h"
 
 namespace {
@@ -51,29 +56,48 @@ TDateTime Day(int Y, int M, int D) {
   return day;
 }
 
+// The guest domain's handlers on a document card, with the shared
+// issuing-authority panel a control loader would bring.
+void AttachDocumentHandlers(tCommonViewEditForm* Card) {
+  LoadStoredPanel(Card, "ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame);
+  new TFHDocument(Card);
+}
+
 class DocumentCardTest : public GuestCardTest {
  protected:
+  DocumentCardTest() : GuestCardTest(DescribeGuestTables) {}
+  void TearDown() override {
+    card = {};
+    GuestCardTest::TearDown();
+  }
+  TField* F(const char* Name) { return card.Field(Name); }
   void SetUp() override {
     GuestCardTest::SetUp();
     // Type 10 has no expiry; types 11 to 16 stand for the groups of the
     // opening fields, 12 in two of them; 17 is in no group.
     for (int type = 10; type <= 17; ++type)
       Add("S_DOCUM", {{"КодВидДок", type}, {"ВидДокум", "Вид " + std::to_string(type)}});
-    AddTypeGroups({{10, 57}, {11, 1}, {12, 2}, {12, 5}, {14, 5}, {15, 60}, {16, 35}});
+    for (auto [type, group] :
+         {std::pair{10, 57}, {11, 1}, {12, 2}, {12, 5}, {14, 5}, {15, 60}, {16, 35}})
+      Add("GR_DOC", {{"КодВидДок", type}, {"КодГруппы", group}});
   }
   // A document card with its handlers, the document of the type and expiry
   // given.
   void OpenDocumentCard(int Type, const Variant& Expiry) {
-    Add("DOCUMENT", {{"КодВидДок", Type}, {"НомерДокум", "123456"}, {"СрокДейств", Expiry}});
-    OpenCard("DOCUMENT", kDocumentFrame);
-    new TFHDocument(card.get());
+    Add("DOCUMENT", {{"КодВидДок", Type},
+                     {"НомерДокум", "123456"},
+                     {"КемВыдан", "ОВД Тверского района"},
+                     {"СрокДейств", Expiry}});
+    card = OpenCard("DOCUMENT", kDocumentFrame, ROW_MODIFY);
+    card->Edit();
+    AttachDocumentHandlers(card.form.get());
   }
   bool ExpiryEnabled() { return IsFieldEnabled(F("СрокДейств")); }
   // The types the card's type choice offers when a choice of Field on a
   // dataset of Table opened the list of documents (with Context held by the
   // application when given); every type when the choice keeps its request.
   std::set<int> OfferedTypes(const char* Table, const char* Field, const char* Context) {
-    TCustomConnection* Connection = db.Connection();
+    TCustomConnection* Connection = this->Connection();
     Owned<TDataSet> origin(OpenTable(Connection, Table));
     TDataSource source;
     source.SetDataSet(origin.get());
@@ -87,12 +111,12 @@ class DocumentCardTest : public GuestCardTest {
     Owned<TDataSet> record(OpenTable(Connection, "DOCUMENT"));
     GetRecordController(list.get())->set_Editing(GetRecordController(record.get()));
     GetRecordController(record.get())->set_Scrolling(GetRecordController(list.get()));
-    Owned<tCommonViewEditForm> card(
+    Owned<tCommonViewEditForm> form(
         CreateFormByCommand(list.get(), record.get(), kDocumentFrame, ROW_MODIFY));
-    new TFHDocument(card.get());
+    AttachDocumentHandlers(form.get());
     if (held != nullptr) FreeObject(held);
 
-    auto* frame = As<TDBEditFrame>(FindComponentByName(card.get(), "DBEditFrame_DocType", true));
+    auto* frame = FindComponentOfClass<TDBEditFrame>(form.get(), "DBEditFrame_DocType");
     auto* choice = As<TDBObjectChoice>(frame->GetControl());
     std::set<int> offered;
     const int at = choice->RequestList()->IndexOf(kDocumentTypeGroupsRequest);
@@ -104,6 +128,8 @@ class DocumentCardTest : public GuestCardTest {
       offered.insert(types->FieldByName("КодВидДок")->AsInteger());
     return offered;
   }
+
+  GuestCard card;
 };
 
 TEST_F(DocumentCardTest, ADocumentWithoutExpiryLosesItsDateWhenChosenOrPosted) {
@@ -118,17 +144,20 @@ TEST_F(DocumentCardTest, ADocumentWithoutExpiryLosesItsDateWhenChosenOrPosted) {
   EXPECT_FALSE(ExpiryEnabled());
   EXPECT_TRUE(F("СрокДейств")->IsNull()) << "choosing a type without expiry clears it";
 
-  record->Cancel();
-  record->Edit();
+  card->Cancel();
+  card->Edit();
   EXPECT_EQ(F("СрокДейств")->AsDateTime(), expiry);
-  record->Post();
-  Owned<TDataSet> stored(OpenTable(db.Connection(), "DOCUMENT"));
-  EXPECT_TRUE(stored->FieldByName("СрокДейств")->IsNull()) << "the post clears it";
+  {
+    ShownMessages shown;
+    card->Post();
+    EXPECT_TRUE(shown.texts.empty()) << shown.texts.front();
+  }
+  EXPECT_TRUE(Stored("DOCUMENT", 1, "СрокДейств").IsNull()) << "the post clears it";
 }
 
 TEST_F(DocumentCardTest, TheCardIsDrawn) {
   OpenDocumentCard(11, Day(2031, 1, 1));
-  QImage image = Draw("document_card.png");
+  QImage image = Draw(card.form.get(), "document_card.png");
   EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
 }
 

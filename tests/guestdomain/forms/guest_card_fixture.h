@@ -1,93 +1,121 @@
-// Record cards of the guest domain on the demo database: the framework
-// started as the program starts it, rows written through engine table
-// datasets, a card built from its frame for a row command, and the card
-// drawn off screen into the test's folder (or KALO_PICTURES_DIR) for a look.
+// Guest-domain record cards in tests: engine tables of a schema the test
+// describes, cards built with CreateFormByCommand on a stored frame (the
+// library's own or one the test gives by id), and the framework started as
+// the program starts it. Until the package wiring attaches the guest
+// handlers to real cards, tests attach them to these cards themselves.
+// Cards can be drawn off screen into the test's folder (or
+// KALO_PICTURES_DIR) for a look.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 
+#include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
-#include "platform/classes/fields.h"
+#include "platform/rtl/variant.h"
+#include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/platform/widgets/widgets_fixture.h"
-#include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/temp_dir.h"
-#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/library_start.h"
-#include "uiframework/input/record_control.h"
+
+// The guest tables as the demo database describes them.
+inline void DescribeGuestTables(TSchemaDef* d) {
+  ksttest::AddPersonDemoTables(d);
+  ksttest::AddRegistrationDemoTables(d);
+}
+
+// A card with the datasets it shows: the list it scrolls through and the
+// record's own dataset (freed after the card).
+struct GuestCard {
+  Owned<TDataSet> list;
+  Owned<TDataSet> record;
+  Owned<tCommonViewEditForm> form;
+  TDataSet* operator->() const { return record.get(); }
+  TField* Field(const std::string& Name) const { return record->FieldByName(Name); }
+};
 
 class GuestCardTest : public WidgetsTest {
  protected:
+  explicit GuestCardTest(const EngineConnection::Describe& Describe) : db_(Describe) {}
+
   void SetUp() override {
     StartComponentLoader();
     StartTarqCommon();
+    InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
     // Stored frames reach the database as the program's main form offers it.
-    GlobalNameSpace()->Add(db.Connection(), "DBC");
+    GlobalNameSpace()->Add(db_.Connection(), "DBC");
   }
   void TearDown() override {
-    card.reset();
-    record.reset();
-    list.reset();
-    GlobalNameSpace()->Delete(db.Connection());
+    GlobalNameSpace()->Delete(db_.Connection());
+    RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+    frames_.clear();
     StopTarqCommon();
     StopComponentLoader();
   }
 
-  // A new row of Table with the values given.
+  // A stored frame of the test, in text form, under Id.
+  static void AddFrame(const std::string& Id, const std::string& Text) { frames_[Id] = Text; }
+
   void Add(const char* Table, std::initializer_list<std::pair<const char*, Variant>> Values) {
-    Owned<TMeridDB_Table> t(db.Connection()->OpenDataSet(Table, true));
+    Owned<TDataSet> t(db_.Connection()->OpenDataSet(Table, true));
     t->Append();
     for (const auto& [name, value] : Values) t->FieldByName(name)->SetAsVariant(value);
     t->Post();
   }
-  // The document types and their groups.
-  void AddTypeGroups(std::initializer_list<std::pair<int, int>> TypeGroups) {
-    for (const auto& [type, group] : TypeGroups)
-      Add("GR_DOC", {{"КодВидДок", type}, {"КодГруппы", group}});
-  }
-
-  // The card of Frame for the first row of Table, its record in edit (or,
-  // for ROW_INSERT, a new one), shown.
-  tCommonViewEditForm* OpenCard(const char* Table, const char* Frame,
-                                TRowCommand Command = ROW_MODIFY) {
-    list.reset(OpenTable(db.Connection(), Table));
-    record.reset(OpenTable(db.Connection(), Table));
+  // The card of Command on row RecNo (from 1) of Table; ROW_INSERT appends a
+  // new record instead.
+  GuestCard OpenCard(const char* Table, const std::string& Frame, TRowCommand Command,
+                     int RecNo = 1) {
+    GuestCard card;
+    card.list.reset(db_.Connection()->OpenDataSet(Table, true));
+    card.record.reset(db_.Connection()->OpenDataSet(Table, true));
     if (Command == ROW_INSERT) {
-      record->Append();
+      card.record->Append();
     } else {
-      record->Edit();
+      card.list->SetRecNo(RecNo);
+      card.record->SetRecNo(RecNo);
     }
-    card.reset(CreateFormByCommand(list.get(), record.get(), Frame, Command));
-    return card.get();
+    card.form.reset(CreateFormByCommand(card.list.get(), card.record.get(), Frame, Command));
+    return card;
   }
-  void Show() {
-    card->Show();
-    QCoreApplication::processEvents();
+  // A fresh read of a stored value; Null for an empty one.
+  Variant Stored(const char* Table, int RecNo, const char* Field) {
+    Owned<TDataSet> t(db_.Connection()->OpenDataSet(Table, true));
+    t->SetRecNo(RecNo);
+    TField* field = t->FieldByName(Field);
+    return field->IsNull() ? Null() : field->AsVariant();
   }
-  TField* F(const char* Name) { return record->FieldByName(Name); }
+  TCustomConnection* Connection() const { return db_.Connection(); }
 
-  // The card drawn into Name; the image is returned for checks.
-  QImage Draw(const std::string& Name) {
-    Show();
-    QImage image = card->Widget()->grab().toImage();
+  // The card shown and drawn into Name; the image is returned for checks.
+  QImage Draw(tCommonViewEditForm* Form, const std::string& Name) {
+    Form->Show();
+    QCoreApplication::processEvents();
+    QImage image = Form->Widget()->grab().toImage();
     const char* keep = std::getenv("KALO_PICTURES_DIR");
-    const std::string path = (keep != nullptr ? std::string(keep) : dir.path()) + "/" + Name;
+    const std::string path = (keep != nullptr ? std::string(keep) : pictures_.path()) + "/" + Name;
     EXPECT_TRUE(image.save(QString::fromStdString(path))) << path;
     return image;
   }
 
-  TempDir dir;
-  EngineConnection db{DemoRoot(dir), [](TSchemaDef*) {}, "ST1"};
-  Owned<TDataSet> list;
-  Owned<TDataSet> record;
-  Owned<tCommonViewEditForm> card;
+ private:
+  static void AnswerFrame(void*, TComEvent& event) {
+    auto* data = static_cast<TEvent_GetComponentStream*>(event.Data);
+    auto found = frames_.find(data->LayoutId);
+    if (found == frames_.end()) return;
+    data->Result = FormStream(found->second).release();
+    event.Handled = true;
+  }
+
+  static inline std::map<std::string, std::string> frames_;
+  EngineConnection db_;
+  TempDir pictures_;
 };

@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "guestdomain/forms/is_entered_flag.h"
+#include "guestdomain/forms/issued_by_switch.h"
 #include "platform/widgets/controls.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/array_dataset.h"
 #include "tests/support/picture_ink.h"
+#include "tests/support/shown_messages.h"
+#include "tests/support/stored_panel.h"
+#include "uiframework/input/record_control.h"
 
 namespace {
 
@@ -51,16 +56,27 @@ const char* const kPanelOfIndex[] = {"Panel_Visa",    "Panel_Common",      "Pane
 
 class RegistrationCardTest : public GuestCardTest {
  protected:
+  RegistrationCardTest() : GuestCardTest(DescribeGuestTables) {}
   void SetUp() override {
     GuestCardTest::SetUp();
-    AddTypeGroups({{5, 4}, {21, 4}});
+    for (auto [type, group] : {std::pair{5, 4}, std::pair{21, 4}})
+      Add("GR_DOC", {{"КодВидДок", type}, {"КодГруппы", group}});
     Add("REGISTRY", {{"N регистр", 1}, {"КодВидДок", 2}});
-    OpenCard("REGISTRY", kRegistrationFrame);
-    InstallGuestcoreFormHandlers_Registry(card.get());
-    Show();
+    card = OpenCard("REGISTRY", kRegistrationFrame, ROW_MODIFY);
+    LoadStoredPanel(card.form.get(), "ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame);
+    LoadStoredPanel(card.form.get(), "ControlLoader_IsEntered", kIsEnteredFrame);
+    card->Edit();
+    InstallGuestcoreFormHandlers_Registry(card.form.get());
+    card.form->Show();
+    QCoreApplication::processEvents();
   }
+  void TearDown() override {
+    card = {};
+    GuestCardTest::TearDown();
+  }
+  TField* F(const char* Name) { return card.Field(Name); }
   bool Shown(const char* Name) {
-    return As<TControl>(FindComponentByName(card.get(), Name, true))->Visible();
+    return FindComponentOfClass<TControl>(card.form.get(), Name)->Visible();
   }
   // The state of a field as the card shows it.
   char State(const char* Name) {
@@ -68,6 +84,8 @@ class RegistrationCardTest : public GuestCardTest {
     if (!IsFieldEnabled(field)) return IsFieldRequired(field) ? '!' : '0';
     return IsFieldRequired(field) ? '2' : '1';
   }
+
+  GuestCard card;
 };
 
 TEST_F(RegistrationCardTest, EveryIndexEnablesRequiresAndShowsByTheRules) {
@@ -108,20 +126,23 @@ TEST_F(RegistrationCardTest, APostAfterAVisaBecameAnAPECCardClearsTheVisaData) {
       {"КемВыдан", "Посольство"}};
   for (const auto& [name, value] : visa) F(name)->SetAsVariant(value);
   F("КодВидДок")->SetAsInteger(36);
-  record->Post();
-  Owned<TDataSet> stored(OpenTable(db.Connection(), "REGISTRY"));
+  {
+    ShownMessages shown;
+    card->Post();
+    EXPECT_TRUE(shown.texts.empty()) << shown.texts.front();
+  }
   for (const char* cleared : {"Категория", "КодЦелиВиз", "Кратность", "ИдентВизы", "ДействС",
                               "ДатаВыдачи", "Серия", "Срок", "КемВыдан"})
-    EXPECT_TRUE(stored->FieldByName(cleared)->IsNull()) << cleared;
-  EXPECT_EQ(stored->FieldByName("НомерДокум")->AsString(), "1234567");
-  EXPECT_EQ(stored->FieldByName("СрокДейств")->AsDateTime(), day + 90);
+    EXPECT_TRUE(Stored("REGISTRY", 1, cleared).IsNull()) << cleared;
+  EXPECT_EQ(Stored("REGISTRY", 1, "НомерДокум").ToString(), "1234567");
+  EXPECT_EQ(Stored("REGISTRY", 1, "СрокДейств").ToDouble(), day + 90);
 }
 
 TEST_F(RegistrationCardTest, TheCardIsDrawnForAVisaAndForATemporaryResidencePermit) {
-  QImage visa = Draw("registration_visa.png");
+  QImage visa = Draw(card.form.get(), "registration_visa.png");
   EXPECT_TRUE(Inked(visa, QRect(0, 0, visa.width(), visa.height() / 2)));
   F("КодВидДок")->SetAsInteger(13);
-  QImage permit = Draw("registration_type13.png");
+  QImage permit = Draw(card.form.get(), "registration_type13.png");
   EXPECT_NE(visa, permit);
 }
 

@@ -24,6 +24,12 @@ void CountRequery(void* count, TComEvent& event) {
 
 class SNILSCardTest : public GuestCardTest {
  protected:
+  SNILSCardTest() : GuestCardTest(DescribeGuestTables) {}
+  void TearDown() override {
+    card = {};
+    GuestCardTest::TearDown();
+  }
+  TField* F(const char* Name) { return card.Field(Name); }
   void SetUp() override {
     GuestCardTest::SetUp();
     TDateTime born = 0;
@@ -33,10 +39,12 @@ class SNILSCardTest : public GuestCardTest {
     Add("HOSTSIDE",
         {{"КодПрСтор", 2}, {"Фамилия", "Петрова"}, {"НасПункт", "Тверь"}, {"КодПола", 2}});
     Add("SNILS", {{"КодПрСтор", 1}, {"СНИЛС", "112-233-445 95"}});
-    OpenCard("SNILS", kSNILSFrame);
-    new TFHGuestcoreSNILS(card.get());
-    Show();
-    owner = As<TTableDataSource>(FindComponentByName(card.get(), "TableDataSource_HOSTSIDE", true))
+    card = OpenCard("SNILS", kSNILSFrame, ROW_MODIFY);
+    card->Edit();
+    new TFHGuestcoreSNILS(card.form.get());
+    card.form->Show();
+    QCoreApplication::processEvents();
+    owner = FindComponentOfClass<TTableDataSource>(card.form.get(), "TableDataSource_HOSTSIDE")
                 ->DataSet();
     InstallEventHandler(owner, kEvRequeryDataSet, ProcToEventHandler(&requeries, &CountRequery));
   }
@@ -45,6 +53,7 @@ class SNILSCardTest : public GuestCardTest {
   }
   std::string Place() { return owner->FieldByName("НасПункт")->AsString(); }
 
+  GuestCard card;
   TDataSet* owner = nullptr;
   int requeries = 0;
 };
@@ -67,12 +76,14 @@ TEST_F(SNILSCardTest, TheOwnersDataFollowTheOwnerOncePerIdlePass) {
 }
 
 TEST_F(SNILSCardTest, TheNumberIsTypedThroughItsMaskAndTheCardIsDrawn) {
-  auto* edit = qobject_cast<QLineEdit*>(
-      FindEditFrameByFieldName(card.get(), "СНИЛС", record.get())->GetControl()->Widget());
+  auto* edit =
+      qobject_cast<QLineEdit*>(FindEditFrameByFieldName(card.form.get(), "СНИЛС", card.record.get())
+                                   ->GetControl()
+                                   ->Widget());
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->inputMask().toStdString(), "999-999-999 99;_");
   EXPECT_EQ(edit->text().toStdString(), "112-233-445 95");
-  QImage image = Draw("snils_card.png");
+  QImage image = Draw(card.form.get(), "snils_card.png");
   EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
 }
 
