@@ -16,14 +16,8 @@ namespace {
 constexpr char kCompanyFrame[] = "{B2734C4D-E5E0-4B04-AA71-449901C66565}";
 constexpr char kForeignAddressFrame[] = "{4EA6ADB8-CCCE-49F3-A439-50389A751167}";
 
-class CompanyCardsTest : public GuestCardTest {
+class CompanyCardsTest : public GuestTablesCardTest {
  protected:
-  CompanyCardsTest() : GuestCardTest(DescribeGuestTables) {}
-  void TearDown() override {
-    card = {};
-    GuestCardTest::TearDown();
-  }
-  TField* F(const char* Name) { return card.Field(Name); }
   // The card's record check as the user sees it: the message box of its
   // rejection, empty when accepted.
   std::string Rejection() {
@@ -34,8 +28,6 @@ class CompanyCardsTest : public GuestCardTest {
     }
     return shown.texts.empty() ? std::string() : shown.texts.back();
   }
-
-  GuestCard card;
 };
 
 TEST_F(CompanyCardsTest, TheOrganisationCardChecksItsNumbersAndIsDrawn) {

@@ -63,16 +63,10 @@ void AttachDocumentHandlers(tCommonViewEditForm* Card) {
   new TFHDocument(Card);
 }
 
-class DocumentCardTest : public GuestCardTest {
+class DocumentCardTest : public GuestTablesCardTest {
  protected:
-  DocumentCardTest() : GuestCardTest(DescribeGuestTables) {}
-  void TearDown() override {
-    card = {};
-    GuestCardTest::TearDown();
-  }
-  TField* F(const char* Name) { return card.Field(Name); }
   void SetUp() override {
-    GuestCardTest::SetUp();
+    GuestTablesCardTest::SetUp();
     // Type 10 has no expiry; types 11 to 16 stand for the groups of the
     // opening fields, 12 in two of them; 17 is in no group.
     for (int type = 10; type <= 17; ++type)
@@ -128,8 +122,6 @@ class DocumentCardTest : public GuestCardTest {
       offered.insert(types->FieldByName("КодВидДок")->AsInteger());
     return offered;
   }
-
-  GuestCard card;
 };
 
 TEST_F(DocumentCardTest, ADocumentWithoutExpiryLosesItsDateWhenChosenOrPosted) {

@@ -119,3 +119,16 @@ class GuestCardTest : public WidgetsTest {
   EngineConnection db_;
   TempDir pictures_;
 };
+
+// Cards over the guest tables of the demo database, one card at a time.
+class GuestTablesCardTest : public GuestCardTest {
+ protected:
+  GuestTablesCardTest() : GuestCardTest(DescribeGuestTables) {}
+  void TearDown() override {
+    card = {};
+    GuestCardTest::TearDown();
+  }
+  TField* F(const char* Name) { return card.Field(Name); }
+
+  GuestCard card;
+};

@@ -54,11 +54,10 @@ const char* const kPanelOfIndex[] = {"Panel_Visa",    "Panel_Common",      "Pane
                                      "Panel_RVP_IG",  "Panel_FanPassport", "Panel_ABTC",
                                      "Panel_Unknown", "Panel_EVisa",       "Panel_Common"};
 
-class RegistrationCardTest : public GuestCardTest {
+class RegistrationCardTest : public GuestTablesCardTest {
  protected:
-  RegistrationCardTest() : GuestCardTest(DescribeGuestTables) {}
   void SetUp() override {
-    GuestCardTest::SetUp();
+    GuestTablesCardTest::SetUp();
     for (auto [type, group] : {std::pair{5, 4}, std::pair{21, 4}})
       Add("GR_DOC", {{"КодВидДок", type}, {"КодГруппы", group}});
     Add("REGISTRY", {{"N регистр", 1}, {"КодВидДок", 2}});
@@ -70,11 +69,6 @@ class RegistrationCardTest : public GuestCardTest {
     card.form->Show();
     QCoreApplication::processEvents();
   }
-  void TearDown() override {
-    card = {};
-    GuestCardTest::TearDown();
-  }
-  TField* F(const char* Name) { return card.Field(Name); }
   bool Shown(const char* Name) {
     return FindComponentOfClass<TControl>(card.form.get(), Name)->Visible();
   }
@@ -84,8 +78,6 @@ class RegistrationCardTest : public GuestCardTest {
     if (!IsFieldEnabled(field)) return IsFieldRequired(field) ? '!' : '0';
     return IsFieldRequired(field) ? '2' : '1';
   }
-
-  GuestCard card;
 };
 
 TEST_F(RegistrationCardTest, EveryIndexEnablesRequiresAndShowsByTheRules) {

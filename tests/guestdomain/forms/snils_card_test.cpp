@@ -22,16 +22,10 @@ void CountRequery(void* count, TComEvent& event) {
   PassEvent(event);
 }
 
-class SNILSCardTest : public GuestCardTest {
+class SNILSCardTest : public GuestTablesCardTest {
  protected:
-  SNILSCardTest() : GuestCardTest(DescribeGuestTables) {}
-  void TearDown() override {
-    card = {};
-    GuestCardTest::TearDown();
-  }
-  TField* F(const char* Name) { return card.Field(Name); }
   void SetUp() override {
-    GuestCardTest::SetUp();
+    GuestTablesCardTest::SetUp();
     TDateTime born = 0;
     TryEncodeDate(1980, 5, 17, born);
     Add("HOSTSIDE",
@@ -53,7 +47,6 @@ class SNILSCardTest : public GuestCardTest {
   }
   std::string Place() { return owner->FieldByName("НасПункт")->AsString(); }
 
-  GuestCard card;
   TDataSet* owner = nullptr;
   int requeries = 0;
 };
