@@ -116,8 +116,11 @@ void TInputController::default_ReadOnlyState(TComEvent& event) {
 
 void TInputController::hnd_Control_Exit(TComEvent& event) {
   PassEvent(event);
-  if (frame_->NoValidate() || frame_->Field() == nullptr) return;
-  GetRecordController(frame_->Field()->DataSet())->ValidateField(frame_->Field(), true, frame_);
+  if (!frame_->NoValidate() && frame_->Field() != nullptr)
+    GetRecordController(frame_->Field()->DataSet())->ValidateField(frame_->Field(), true, frame_);
+  // The control is all the frame holds that takes the focus: leaving it
+  // leaves the frame, whose exit handlers see the value just checked.
+  frame_->DoExit();
 }
 
 void TInputController::hnd_DataLink_ReadOnlyChange(TComEvent& event) {

@@ -2,7 +2,8 @@
 // control an input controller creates, sizes and drives. The frame shows
 // the field's state that the record controller keeps: read-only controls
 // leave the Tab order and are greyed, a required editable field has a blue
-// caption; leaving the control validates the field.
+// caption; leaving the control validates the field and then counts as
+// leaving the frame (the frame's kEvControlExit).
 //
 // The controller of a field is asked of the application (kEvCreateInput-
 // Controller; input_defaults.h answers by the field's type), or fixed with
