@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/bus/bus.h"
+#include "dblayer/requests/requests.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/forms/records_required_validator.h"
@@ -24,7 +25,9 @@
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/forms_install.h"
@@ -198,6 +201,12 @@ TEST_F(DocumentCardHandlersTest, LinkedListMustHoldRecords) {
   ShowHintMessageProc = saved;
   EXPECT_EQ(hints, std::vector<std::string>{"Добавьте хотя бы один документ!"});
 
+  // The browser's own request decides which records count.
+  AddDataSetRequest(
+      browser->GetDataSet(), "DesignerRequest",
+      CreateRequest(db_.Connection(), "DOCUMENT", GetSelectStr("КодДокум", slEqual, 7)));
+  Add("DOCUMENT", {{"КодДокум", 8}});
+  EXPECT_THROW(validator->DoValidateBrowser(false), EAbortValidation);
   Add("DOCUMENT", {{"КодДокум", 7}});
   validator->DoValidateBrowser(true);
 }
