@@ -450,12 +450,15 @@ tKsStatus tTab::CloseFiles() {
   tKsStatus st = kKsOk;
   for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind)
     st = FirstFailure(st, CloseFile(kind));
+  // Closed, the table may be emptied by a station that has it alone.
+  journalImages_.Drop();
   state_ &= ~kTabActive;
   return st;
 }
 
 void tTab::Deactivate() {
   for (int16_t kind = kKindAssoc; kind <= kKindRecords; ++kind) CloseFile(kind);
+  journalImages_.Drop();
   state_ &= ~kTabActive;
 }
 

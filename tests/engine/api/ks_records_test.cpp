@@ -206,9 +206,9 @@ TEST_F(RecordsTest, TheOpenModeForbidsKindsOfChanges) {
     int32_t add, change, erase, read;
   };
   const int ok = 0;
-  for (const Case& c : {Case{0x2, -43, -43, -43, ok}, Case{0x2000, -43, ok, ok, ok},
-                        Case{0x4000, ok, -43, ok, ok}, Case{0x8000, ok, ok, -43, ok},
-                        Case{0x20, -43, -43, -43, -43}}) {
+  for (const Case& c :
+       {Case{0x2, -43, -43, -43, ok}, Case{0x2000, -43, ok, ok, ok}, Case{0x4000, ok, -43, ok, ok},
+        Case{0x8000, ok, ok, -43, ok}, Case{0x20, -43, -43, -43, -43}}) {
     SCOPED_TRACE(c.mode);
     ASSERT_EQ(ksTableOpen(Path("GUESTS"), "RK", "WK", kShared | c.mode, t_), 0);
     std::string fresh = Guest("New" + std::to_string(c.mode), 1);
@@ -460,10 +460,13 @@ TEST_F(RecordsTest, DeletingAResultSkipsWhatIsGoneAlready) {
   ksClearResults(live);
 }
 
-// Damaged journal files under an open table: statuses, no stray reads.
+// Damaged journal files under an open table: statuses, no stray reads. The
+// table is opened afresh first: images it wrote itself it keeps in memory.
 TEST_F(RecordsTest, ShortJournalFilesGiveStatuses) {
   Add("Ann");
   Add("Bob");
+  ASSERT_EQ(ksTableClose(t_), 0);
+  ASSERT_EQ(ksTableOpen(Path("GUESTS"), "RK", "WK", kShared, t_), 0);
   std::filesystem::resize_file(Path("GUESTS.KDR"), 32 + kLength + 10);
   std::string rec(kLength, '\0');
   EXPECT_LT(ksReadRecordByHandle(t_, 2 | kJournalBit, rec.data()), 0);
@@ -653,8 +656,8 @@ TEST_F(ApiTest, GroupAndSubstringKeysAreUniqueToo) {
     int32_t status;  // 0: added
   };
   const Case cases[] = {
-      {Guest("Ann", 1, "Tver"), 0},   {Guest("Ann", 2, "Omsk"), 0},
-      {Guest("Ann", 1, "Kem"), -25},  // the pair NAME, SUM
+      {Guest("Ann", 1, "Tver"), 0},       {Guest("Ann", 2, "Omsk"), 0},
+      {Guest("Ann", 1, "Kem"), -25},       // the pair NAME, SUM
       {Guest("Bob", 1, "Tverskoy"), -25},  // "Tve"
       {Guest("Bob", 1, "Kem"), 0},
   };
