@@ -327,6 +327,8 @@ class tTab : public TObject {
   tKsStatus CheckStamp();
   // The journal's unique-key values in memory (journal_keys.h).
   tJournalKeys& JournalKeys() { return journalKeys_; }
+  // Forgets the streams the unique-key checks keep (tTableIndex).
+  void DropCheckStreams();
   // The journal images read or written last (journal_images.h).
   tJournalImages& JournalImages() { return journalImages_; }
 

@@ -592,6 +592,48 @@ TEST_F(ApiTest, TheUniqueCheckFollowsOtherStationsAndRollbacks) {
   ASSERT_EQ(ksTableClose(t), 0);
 }
 
+// The unique check keeps its index stream (reference array, last key
+// block) between writes while the table is open here: another station
+// cannot rebuild the table meanwhile, and once it has (the table closed
+// here) the check finds the values of the rebuilt index.
+TEST_F(ApiTest, TheUniqueCheckFollowsAnIndexAnotherStationRebuilt) {
+  tElementArray elems = GuestElements();
+  tKsTable t = nullptr;
+  ASSERT_EQ(ksTableCreate(Path("V"), elems, "DK", "RK", "WK", kShared, t), 0);
+  tTabHandle h = TabOf(t);
+  WriteIndexedPermanentPart(Path("V"), h, {Guest("Ann", 1, "", "", 1), Guest("Bob", 1, "", "", 2)},
+                            2);
+  ASSERT_EQ(ksTableOpen(Path("V"), "RK", "WK", kShared, t), 0);
+  auto add = [&t](const char* name) {
+    std::string rec = Guest(name, 1);
+    const int32_t st = ksRecordUpdate(t, rec.data());
+    return st < 0 ? st : 0;
+  };
+  ASSERT_EQ(add("Cid"), 0);
+  ASSERT_EQ(add("Bob"), -25);
+  const std::string root = dir_.path();
+  auto rebuild = [root](bool expectRefused) {
+    ChildProcess station([root, expectRefused] {
+      SetKsThreadContext(nullptr);  // the forked copy of the parent's context is not ours
+      ApiContext ks(root, "MAINT");
+      if (ks.status() != 0) return 10;
+      const int32_t st = ksUpdateTable(root + "/V", "RK", "WK", 0);
+      return (st < 0) == expectRefused ? 0 : 11;
+    });
+    return station.Join();
+  };
+  EXPECT_EQ(rebuild(true), 0) << "a rebuild while the table is open here";
+  EXPECT_EQ(add("Bob"), -25);
+  EXPECT_EQ(add("Dan"), 0);
+  ASSERT_EQ(ksTableClose(t), 0);
+  ASSERT_EQ(rebuild(false), 0);
+  ASSERT_EQ(ksTableOpen(Path("V"), "RK", "WK", kShared, t), 0);
+  // Cid and Dan are in the rebuilt index now, no longer in the journal.
+  for (const char* name : {"Cid", "Dan", "Ann"}) EXPECT_EQ(add(name), -25) << name;
+  EXPECT_EQ(add("Eve"), 0);
+  ASSERT_EQ(ksTableClose(t), 0);
+}
+
 // Journal bytes that contradict the head reach the unique check of a table
 // opened after they were written (the check reads them itself) as -80, a
 // journal records file cut short after the open as a failed read.
