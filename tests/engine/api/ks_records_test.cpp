@@ -524,23 +524,31 @@ TEST_F(ApiTest, AUniqueKeyCoversThePermanentPartAndTheJournal) {
   ASSERT_EQ(ksTableClose(t), 0);
 }
 
+// The table at `path` of guests whose NAME is unique, with Ann and Bob
+// (records 1 and 2) in its indexed permanent part, open shared in `t`.
+void OpenAnnAndBob(const std::string& path, tKsTable& t) {
+  tElementArray elems = GuestElements();
+  ASSERT_EQ(ksTableCreate(path, elems, "DK", "RK", "WK", kShared, t), 0);
+  tTabHandle h = TabOf(t);
+  WriteIndexedPermanentPart(path, h, {Guest("Ann", 1, "", "", 1), Guest("Bob", 1, "", "", 2)}, 2);
+  ASSERT_EQ(ksTableOpen(path, "RK", "WK", kShared, t), 0);
+}
+
+// Adds guest `name` to `t`: 0 or the status.
+int32_t AddGuest(tKsTable t, const char* name) {
+  std::string rec = Guest(name, 1);
+  const int32_t st = ksRecordUpdate(t, rec.data());
+  return st < 0 ? st : 0;
+}
+
 // The unique check keeps the journal's key values in memory between writes:
 // another station's appends, changes and deletions, and a rollback (its or
 // ours) after which other records take the same journal places, must all
 // reach it.
 TEST_F(ApiTest, TheUniqueCheckFollowsOtherStationsAndRollbacks) {
-  tElementArray elems = GuestElements();
   tKsTable t = nullptr;
-  ASSERT_EQ(ksTableCreate(Path("U"), elems, "DK", "RK", "WK", kShared, t), 0);
-  tTabHandle h = TabOf(t);
-  WriteIndexedPermanentPart(Path("U"), h, {Guest("Ann", 1, "", "", 1), Guest("Bob", 1, "", "", 2)},
-                            2);
-  ASSERT_EQ(ksTableOpen(Path("U"), "RK", "WK", kShared, t), 0);
-  auto add = [&t](const char* name) {
-    std::string rec = Guest(name, 1);
-    const int32_t st = ksRecordUpdate(t, rec.data());
-    return st < 0 ? st : 0;
-  };
+  ASSERT_NO_FATAL_FAILURE(OpenAnnAndBob(Path("U"), t));
+  auto add = [&t](const char* name) { return AddGuest(t, name); };
   ASSERT_EQ(add("Cid"), 0);  // record 3
 
   const std::string root = dir_.path();
@@ -597,18 +605,9 @@ TEST_F(ApiTest, TheUniqueCheckFollowsOtherStationsAndRollbacks) {
 // cannot rebuild the table meanwhile, and once it has (the table closed
 // here) the check finds the values of the rebuilt index.
 TEST_F(ApiTest, TheUniqueCheckFollowsAnIndexAnotherStationRebuilt) {
-  tElementArray elems = GuestElements();
   tKsTable t = nullptr;
-  ASSERT_EQ(ksTableCreate(Path("V"), elems, "DK", "RK", "WK", kShared, t), 0);
-  tTabHandle h = TabOf(t);
-  WriteIndexedPermanentPart(Path("V"), h, {Guest("Ann", 1, "", "", 1), Guest("Bob", 1, "", "", 2)},
-                            2);
-  ASSERT_EQ(ksTableOpen(Path("V"), "RK", "WK", kShared, t), 0);
-  auto add = [&t](const char* name) {
-    std::string rec = Guest(name, 1);
-    const int32_t st = ksRecordUpdate(t, rec.data());
-    return st < 0 ? st : 0;
-  };
+  ASSERT_NO_FATAL_FAILURE(OpenAnnAndBob(Path("V"), t));
+  auto add = [&t](const char* name) { return AddGuest(t, name); };
   ASSERT_EQ(add("Cid"), 0);
   ASSERT_EQ(add("Bob"), -25);
   const std::string root = dir_.path();
