@@ -1,9 +1,9 @@
 // DB objects inserted through the DB object dataset: 10,000 objects of three
 // parts (a person, its document, the document's address), each posted in one
-// application transaction over the three tables through the test
-// connection's table datasets and the record changer, against SQLite
-// inserting the same three rows per object in one transaction each (WAL,
-// synchronous=FULL).
+// application transaction over the three tables through the engine
+// connection's table datasets (the path a record card takes) and the record
+// changer, against SQLite inserting the same three rows per object in one
+// transaction each (WAL, synchronous=FULL), both in the same folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,14 +11,11 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/support/api_start.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
 #include "bench/support/sqlite_calls.h"
 #include "dblayer/startup/subd.h"
-#include "dblayer/startup/table_files.h"
-#include "dblayer/startup/trans_man.h"
-#include "tests/support/db_table_dataset.h"
+#include "tests/support/engine_connection.h"
 #include "tests/support/object_tables.h"
 #include "uiframework/datasets/db_objects.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -31,7 +28,9 @@ std::string Name(int i) { return "Guest " + std::to_string(i); }
 std::string Number(int i) { return std::to_string(100000 + i); }
 std::string City(int i) { return "City " + std::to_string(i % 97); }
 
-// Person A with document B below it and address C below that.
+// Person A with document B below it and address C below that. The address
+// is the base part: the engine's table dataset joins only onto a unique key,
+// so the object's rows go from the address up to its document and person.
 TDBObjectSpec* MakeSpec(TObject* schema) {
   auto* spec = new TDBObjectSpec;
   spec->SetObjectName("GUEST");
@@ -55,7 +54,7 @@ TDBObjectSpec* MakeSpec(TObject* schema) {
   TDBObjectTablePartSpec* c = part("C", "ADDR");
   link(a, b, "ID", "PID");
   link(b, c, "DID", "DID");
-  spec->SetBasePartSpec(a);
+  spec->SetBasePartSpec(c);
   spec->SetValidated(true);
   return spec;
 }
@@ -63,54 +62,48 @@ TDBObjectSpec* MakeSpec(TObject* schema) {
 void BM_DBObjectInsert(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string root = bench::WorkFolder("dbobject");
-    std::filesystem::create_directories(root + "/db");
-    tKsContextRef context = bench::StartApiContext(root, kKsModeTransactions);
-    PDBApp = new tDBMaster();
-    ResetTransMan();
-    TSchemaDef* schema = dbtest::ObjectSchema(root + "/db");
-    for (int i = 0; i < schema->get_SubSchemaCount(); ++i) CreateTable(true, schema->get_SubSchema(i));
-    TSubd* db = ProjectOpenBySchema(schema, true, "", 0);
-    StartDBObjectPartSpecs();
-    StartDBObjects();
     int stored = 0;
+    // Where SQLite writes too.
+    const std::string root = bench::WorkFolder("dbobject");
     {
-      TDBSelectConnection connection(db);
-      Owned<TDBObjectSpec> spec(MakeSpec(db->Schema()));
-      TDBObject object;
-      object.SetConnection(&connection);
-      object.SetDBObjectSpec(spec.get());
-      object.Open();
-      // The keys as the key generator would give them (SQLite numbers its
-      // rows likewise).
-      TField* id = object.FieldByName("ID");
-      TField* docId = object.FieldByName("{B}.DID");
-      TField* addrId = object.FieldByName("{C}.AID");
-      TField* name = object.FieldByName("NAME");
-      TField* number = object.FieldByName("{B}.NUM");
-      TField* city = object.FieldByName("{C}.CITY");
-      state.ResumeTiming();
-      for (int i = 1; i <= kObjects; ++i) {
-        object.Insert();
-        id->SetAsInteger(i);
-        docId->SetAsInteger(i);
-        addrId->SetAsInteger(i);
-        name->SetAsString(Name(i));
-        number->SetAsString(Number(i));
-        city->SetAsString(City(i));
-        object.Post();
+      EngineConnection db(root, &dbtest::DescribeObjectTables, "BENCH");
+      TMeridDB_Connection* connection = db.Connection();
+      StartDBObjectPartSpecs();
+      StartDBObjects();
+      {
+        Owned<TDBObjectSpec> spec(MakeSpec(connection->DBMS()->Schema()));
+        TDBObject object;
+        object.SetConnection(connection);
+        object.SetDBObjectSpec(spec.get());
+        object.Open();
+        // The keys as the key generator would give them (SQLite numbers its
+        // rows likewise).
+        TField* id = object.FieldByName("{A}.ID");
+        TField* docId = object.FieldByName("{B}.DID");
+        TField* addrId = object.FieldByName("AID");
+        TField* name = object.FieldByName("{A}.NAME");
+        TField* number = object.FieldByName("{B}.NUM");
+        TField* city = object.FieldByName("CITY");
+        state.ResumeTiming();
+        for (int i = 1; i <= kObjects; ++i) {
+          object.Insert();
+          id->SetAsInteger(i);
+          docId->SetAsInteger(i);
+          addrId->SetAsInteger(i);
+          name->SetAsString(Name(i));
+          number->SetAsString(Number(i));
+          city->SetAsString(City(i));
+          object.Post();
+        }
+        state.PauseTiming();
+        object.Close();
+        Owned<TDataSet> addresses(OpenTable(connection, "ADDR"));
+        stored = addresses->RecordCount();
       }
-      state.PauseTiming();
-      object.Close();
-      Owned<TDataSet> addresses(OpenTable(&connection, "ADDR"));
-      stored = addresses->RecordCount();
+      StopDBObjects();
+      StopDBObjectPartSpecs();
     }
     if (stored != kObjects) std::abort();
-    StopDBObjects();
-    StopDBObjectPartSpecs();
-    FreeObject(PDBApp);
-    PDBApp = nullptr;
-    ksShut(context);
     std::filesystem::remove_all(root);
     state.ResumeTiming();
   }
@@ -125,7 +118,8 @@ void BM_SqliteThreeRowInsert(benchmark::State& state) {
     if (sqlite3_open((root + "/objects.db").c_str(), &db) != SQLITE_OK) std::abort();
     bench::SqlExec(db, "PRAGMA journal_mode=WAL");
     bench::SqlExec(db, "PRAGMA synchronous=FULL");
-    bench::SqlExec(db, "CREATE TABLE person (id INTEGER PRIMARY KEY, name TEXT NOT NULL, born INTEGER)");
+    bench::SqlExec(
+        db, "CREATE TABLE person (id INTEGER PRIMARY KEY, name TEXT NOT NULL, born INTEGER)");
     bench::SqlExec(db,
                    "CREATE TABLE doc (did INTEGER PRIMARY KEY, pid INTEGER NOT NULL, num TEXT)");
     bench::SqlExec(db, "CREATE INDEX doc_pid ON doc (pid)");

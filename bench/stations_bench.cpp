@@ -11,10 +11,11 @@
 // last one is done. Both write into the same folder of the disk.
 //
 // Durability on each side: a committed transaction survives a power loss on
-// both. SQLite syncs its WAL once per commit (a checkpoint syncs the
-// database now and then). The engine syncs per commit the journal's images
-// (.KDR), its entries (.KDN), then the head that counts them (.KDN again),
-// and the transaction log when a start adds its entry.
+// both, and both sync data and size (fdatasync), not file times. SQLite
+// syncs its WAL once per commit (a checkpoint syncs the database now and
+// then). The engine syncs per commit the journal's images (.KDR), its
+// entries (.KDN), then the head that counts them (.KDN again); the
+// transaction log is not synced for a transaction over one table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>

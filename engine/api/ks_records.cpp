@@ -73,7 +73,7 @@ tKsStatus CheckIndexed(tTab& t, const std::vector<const tDetail*>& keys, const c
     const int32_t holder = cache.Holder(d->Number, value, self);
     if (holder != 0) return holder > 0 ? kKsDuplicateKey : holder;
     if (t.DataHead().Count == 0) continue;
-    tIndexDS entries(*t.Index(d->Number), kIdxKey | kIdxNum32, false);
+    tIndexDS& entries = t.Index(d->Number)->CheckStream();
     if (!entries.LabelSeek(value)) {
       if (entries.Result() < 0) return entries.Result();
       continue;

@@ -182,6 +182,28 @@ tKsStatus amReplaceFile(const std::string& from, const std::string& to) {
   return kKsIOError;
 }
 
+tKsStatus amWriteNewFile(const std::string& name, const std::string& data) {
+  std::unique_ptr<os::File> f;
+  int16_t operation = kFileOpCreate;
+  int err = Fs().Open(name, os::kOpenWrite | os::kOpenCreate | os::kOpenTruncate, 0666, &f);
+  if (err == 0) {
+    operation = kFileOpWrite;
+    err = os::WriteAll(*f, 0, data.data(), data.size());
+    if (err == 0) {
+      operation = kFileOpFlush;
+      err = f->Sync();
+    }
+    const int closed = f->Close();
+    if (err == 0 && closed != 0) {
+      operation = kFileOpClose;
+      err = closed;
+    }
+  }
+  if (err == 0) return amSyncFolder(ParentOf(name));
+  RecordError(name, operation, err);
+  return kKsIOError;
+}
+
 tKsStatus amSyncFolder(const std::string& folder) {
   const int err = Fs().SyncDir(folder);
   if (err == 0) return kKsOk;

@@ -63,6 +63,11 @@ tKsStatus amRename(const std::string& oldName, const std::string& newName);
 // change of the folder durable; the caller has synced `from`'s data.
 // Operation 9 on failure.
 tKsStatus amReplaceFile(const std::string& from, const std::string& to);
+// Makes (or empties) the file `name` and writes `data` through: the bytes
+// and the file's folder entry are synced before it returns. No share lock is
+// taken (a file that only its maker writes and that others read after it is
+// whole); the failed operation goes to the error record (-1).
+tKsStatus amWriteNewFile(const std::string& name, const std::string& data);
 // Makes the names in `folder` durable (a new, renamed or removed file
 // survives a power cut); -1 with the error record (a flush) on failure.
 tKsStatus amSyncFolder(const std::string& folder);

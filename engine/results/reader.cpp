@@ -13,6 +13,7 @@
 #include "engine/spill/async_ref_read.h"
 #include "engine/tables/file_arrays.h"
 #include "engine/tables/journal_format.h"
+#include "engine/tables/journal_images.h"
 #include "engine/tables/rec_packer.h"
 #include "engine/tables/table_files.h"
 #include "engine/tables/table_status.h"
@@ -117,6 +118,19 @@ class tRReader::tPartReader {
 
   void ReadJournal(tIter first, tIter last) {
     if (first == last) return;
+    // Images kept in memory first; the rest are read in order.
+    tJournalImages& kept = table_.JournalImages();
+    const int32_t permanent = table_.DataHead().Count;
+    tIter unread = first;
+    for (tIter it = first; it != last; ++it) {
+      if (const std::string* image = kept.Find(it->Handle & kHandleMask, permanent)) {
+        TakeJournalImage(image->data(), it->Row);
+      } else {
+        *unread++ = *it;
+      }
+    }
+    last = unread;
+    if (first == last) return;
     if (journal_ == nullptr) {
       journal_ = MakeOwned<tAsyncRefRead>(kBatchBytes, table_.RecordLength());
       journal_->SetPosIsItemNum(true);
@@ -129,11 +143,19 @@ class tRReader::tPartReader {
         [&](const tRef& r) { return journal_->AsyncRead((r.Handle & kHandleMask) - 1); },
         [&](const tRef& r, const void* image) {
           const char* src = static_cast<const char*>(image);
-          if (journalPacker_->UnPack(src, src + len, record_.data()) == 0) {
-            throw EKSCException(kKsJournalDamaged);
-          }
-          CopyColumns(record_.data(), r.Row);
+          // A lone record is the one a card reads again.
+          if (last - first == 1) kept.Keep(r.Handle & kHandleMask, permanent, src, len);
+          TakeJournalImage(src, r.Row);
         });
+  }
+
+  void TakeJournalImage(const char* image, char* row) {
+    if (journalPacker_ == nullptr) journalPacker_ = table_.CreateRecUnPacker(true);
+    const int32_t len = table_.RecordLength();
+    if (journalPacker_->UnPack(image, image + len, record_.data()) == 0) {
+      throw EKSCException(kKsJournalDamaged);
+    }
+    CopyColumns(record_.data(), row);
   }
 
   void ReadPermanent(tIter first, tIter last) {
@@ -228,13 +250,20 @@ tKsStatus tRReader::ReadVersion(tTab& table, int32_t handle, char* record) {
     // One journal image, read and unpacked straight: a table object reads
     // the record it writes, so this comes with every write.
     const int32_t len = table.RecordLength();
-    std::string image(static_cast<size_t>(len), '\0');
-    const int64_t at = static_cast<int64_t>(kJournalHeadSize) + int64_t{n - 1} * len;
-    if (at > INT32_MAX - len) return kKsJournalDamaged;
-    const tKsStatus st =
-        amReadFile(table.File(kKindRecords), static_cast<int32_t>(at), image.data(), len);
-    if (st != kKsOk) return st;
-    return table.JournalPacker().UnPack(image.data(), image.data() + len, record) == 0
+    const int32_t permanent = table.DataHead().Count;
+    std::string read;
+    const std::string* image = table.JournalImages().Find(n, permanent);
+    if (image == nullptr) {
+      read.assign(static_cast<size_t>(len), '\0');
+      const int64_t at = static_cast<int64_t>(kJournalHeadSize) + int64_t{n - 1} * len;
+      if (at > INT32_MAX - len) return kKsJournalDamaged;
+      const tKsStatus st =
+          amReadFile(table.File(kKindRecords), static_cast<int32_t>(at), read.data(), len);
+      if (st != kKsOk) return st;
+      table.JournalImages().Keep(n, permanent, read.data(), len);
+      image = &read;
+    }
+    return table.JournalPacker().UnPack(image->data(), image->data() + len, record) == 0
                ? kKsJournalDamaged
                : kKsOk;
   }

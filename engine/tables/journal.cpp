@@ -102,6 +102,7 @@ tKsStatus tTab::LogHeaderToFields(const DNUMHEAD& head, int64_t dnLength) {
   }
   const uint32_t surrogate = HasSurrogate() ? head.Surrogate : journal_.Surrogate;
   journalKeys_.CutBack(head.EntryCount());
+  journalImages_.CutBack(head.ImageCount());
   static_cast<DNUMHEAD&>(journal_) = head;
   journal_.Surrogate = surrogate;
   return kKsOk;
@@ -192,6 +193,7 @@ tKsStatus tTab::WriteHeldJournal() {
 
 tKsStatus tTab::RollBackLog(const tDiffState& state) {
   journalKeys_.CutBack(state.EntryCount());
+  journalImages_.CutBack(state.ImageCount());
   journal_ = state;
   journal_.Table = this;
   return kKsOk;
@@ -202,6 +204,7 @@ tKsStatus tTab::InitializeLog() {
   tKsStatus st = SysFileName(kKindNumbers, numbers);
   if (st == kKsOk) st = SysFileName(kKindRecords, records);
   if (st != kKsOk) return st;
+  journalImages_.Drop();
   return CreateJournal(numbers, records, data_.Count, journal_.Surrogate, recLength_,
                        head_.DataPswd);
 }
@@ -210,6 +213,7 @@ tKsStatus tTab::TruncateLog() {
   tKsStatus st = OpenFiles();
   if (st != kKsOk) return st;
   journalKeys_.Drop();
+  journalImages_.Drop();
   journal_ = tDiffState();
   journal_.Table = this;
   journal_.Total = data_.Count;
@@ -406,12 +410,13 @@ tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCh
   tDBFile* numbers = t->File(kKindNumbers);
   tDBFile* records = t->File(kKindRecords);
   int32_t position = 0;
+  std::string image;
   if (kind != tChangeKind::kDelete) {
     if ((st = t->ValidRecord(record)) != kKsOk) return st;
     t->CanonizeFields(record);
     if (unique && (st = unique(*t, record)) != kKsOk) return st;
     tRecUnPacker& packer = t->JournalPacker();
-    std::string image(static_cast<size_t>(packer.MaxRecSize()), '\0');
+    image.assign(static_cast<size_t>(packer.MaxRecSize()), '\0');
     packer.Pack(record, image.data());
     position = amRecPosFromState(state);
     // A batch syncs its images once, when its head is written (WriteLogHead
@@ -432,6 +437,8 @@ tKsStatus amWriteChange(tTab* t, char* record, tChangeKind kind, const tUniqueCh
     return kKsIOError;
   }
   t->JournalKeys().Note(saved.EntryCount(), number, position, record);
+  // The writer reads the record back (a card refreshes from it).
+  t->JournalImages().Keep(position, t->DataHead().Count, image.data(), recLength);
   switch (kind) {
     case tChangeKind::kAdd:
       ++state.Total;

@@ -450,12 +450,18 @@ tKsStatus tTab::CloseFiles() {
   tKsStatus st = kKsOk;
   for (int16_t kind = kKindHead; kind <= kKindRecords; ++kind)
     st = FirstFailure(st, CloseFile(kind));
+  // Closed, the table may be emptied or rebuilt by a station that has it
+  // alone.
+  journalImages_.Drop();
+  DropCheckStreams();
   state_ &= ~kTabActive;
   return st;
 }
 
 void tTab::Deactivate() {
   for (int16_t kind = kKindAssoc; kind <= kKindRecords; ++kind) CloseFile(kind);
+  journalImages_.Drop();
+  DropCheckStreams();
   state_ &= ~kTabActive;
 }
 
@@ -623,6 +629,12 @@ tKsStatus tTab::DestroyIndex(int32_t element) {
   return amWriteFile(files_[kKindAssoc], KeyHeadPos(element), zeros, false, kInxHeadSize) == kKsOk
              ? kKsOk
              : kKsIOError;
+}
+
+void tTab::DropCheckStreams() {
+  for (Owned<tTableIndex>& index : indexes_) {
+    if (index) index->DropCheckStream();
+  }
 }
 
 tTableIndex* tTab::Index(int32_t element) const {

@@ -32,6 +32,7 @@
 #include "engine/tables/head_format.h"
 #include "engine/tables/journal.h"
 #include "engine/tables/journal_format.h"
+#include "engine/tables/journal_images.h"
 #include "engine/tables/journal_keys.h"
 #include "engine/tables/open_mode.h"
 #include "engine/tables/photos.h"
@@ -326,6 +327,10 @@ class tTab : public TObject {
   tKsStatus CheckStamp();
   // The journal's unique-key values in memory (journal_keys.h).
   tJournalKeys& JournalKeys() { return journalKeys_; }
+  // Forgets the streams the unique-key checks keep (tTableIndex).
+  void DropCheckStreams();
+  // The journal images read or written last (journal_images.h).
+  tJournalImages& JournalImages() { return journalImages_; }
 
   // A batch of record writes runs on the table; another batch is refused.
   bool InBatch() const { return batch_; }
@@ -421,6 +426,7 @@ class tTab : public TObject {
   std::vector<Owned<tTableIndex>> indexes_;  // slot k - 1 for element k
   tPhotoList photos_;
   tJournalKeys journalKeys_;
+  tJournalImages journalImages_;
   Owned<tTabConstImage> constImage_;
   Owned<tKDRImage> journalImage_;
 };

@@ -8,6 +8,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/io/am_files.h"
 #include "engine/io/db_file_stream.h"
+#include "engine/tables/index_ds.h"
 #include "engine/tables/table.h"
 #include "engine/tables/table_images.h"
 #include "engine/tables/table_manager.h"
@@ -83,6 +84,7 @@ void tTableIndex::ComputeSegments() {
 }
 
 void tTableIndex::AssignIndexDef(int32_t& pos) {
+  DropCheckStream();
   ComputeSegments();
   def_ = {pos, static_cast<int32_t>(geometry_.Length)};
   pos += def_.Len;
@@ -102,6 +104,7 @@ tKsStatus tTableIndex::DropIndex() {
 }
 
 tKsStatus tTableIndex::SetDef(const tInxHead& def) {
+  DropCheckStream();
   ComputeSegments();
   if (def.HasIndex() && def.Len != geometry_.Length) return kKsAssocDamaged;
   def_ = def;
@@ -200,6 +203,13 @@ const char* tTableIndex::GetRefAddr() {
 void tTableIndex::FreeRefAddr() {
   if (refUsers_ > 0 && --refUsers_ == 0) refImage_->FreeAddr();
 }
+
+tIndexDS& tTableIndex::CheckStream() {
+  if (!checkStream_) checkStream_.reset(new tIndexDS(*this, kIdxKey | kIdxNum32, false));
+  return *checkStream_;
+}
+
+void tTableIndex::DropCheckStream() { checkStream_.reset(); }
 
 void tTableIndex::DropRefImage() {
   if (refUsers_ > 0) refImage_->FreeAddr();

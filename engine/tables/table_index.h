@@ -17,6 +17,7 @@
 #include "platform/rtl/object.h"
 
 class tDBFile;
+class tIndexDS;
 class tIndexRefImage;
 class tStream;
 class tTab;
@@ -113,6 +114,14 @@ class tTableIndex : public TObject {
   // Gives the reference image up after a failed read: later searches read
   // the array from the file.
   void DropRefImage();
+  // The stream that the unique-key check of a record write searches this
+  // index with, kept between writes with its reference array and its last
+  // key block. Safe while the index stays as it is: its definition unchanged
+  // and the table's files open here, which keeps another station from
+  // rebuilding it (a rebuild needs the table to itself).
+  tIndexDS& CheckStream();
+  // Forgets the kept stream.
+  void DropCheckStream();
   tKsStatus CheckKeySpace() const { return 0; }
 
   tTab& Table() const { return table_; }
@@ -147,4 +156,5 @@ class tTableIndex : public TObject {
   bool refRefused_ = false;  // the cache would not take the array
   const char* refAddr_ = nullptr;
   int32_t refUsers_ = 0;
+  Owned<tIndexDS> checkStream_;
 };

@@ -272,13 +272,9 @@ tKsStatus tTrans::CommitTrans() {
   for (tTab* t : tables_) record.Tables.push_back({t->FullTabName(), *t->SavedState()});
   const std::string recordName = log.Folder() + CommitRecordName(id_);
   const std::string bytes = EncodeCommitRecord(record);
-  tDBFile* f = nullptr;
   // The first pass makes stamped heads durable: our entry goes first.
   tKsStatus st = log.SyncTransLog();
-  if (st == kKsOk) st = amCreate(recordName, f);
-  if (st == kKsOk) st = amWriteFile(f, 0, bytes.data(), true, static_cast<int32_t>(bytes.size()));
-  amClose(f);
-  if (st == kKsOk && os::CurrentFileSystem()->SyncDir(FolderOf(recordName)) != 0) st = kKsIOError;
+  if (st == kKsOk) st = amWriteNewFile(recordName, bytes);
   if (st != kKsOk) {
     amUnlinkIfExists(recordName);
     return st;

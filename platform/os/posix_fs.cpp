@@ -66,7 +66,9 @@ class PosixFile : public File {
   }
   int Sync() override {
     if (fd_ < 0) return EBADF;
-    return ::fsync(fd_) == 0 ? 0 : errno;
+    // The data and the size, not the times: a journal head rewritten in
+    // place then costs no inode write.
+    return ::fdatasync(fd_) == 0 ? 0 : errno;
   }
   int StartWriteback(uint64_t offset, uint64_t length) override {
     if (fd_ < 0) return EBADF;

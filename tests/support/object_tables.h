@@ -17,9 +17,9 @@
 
 namespace dbtest {
 
-inline TSchemaDef* ObjectSchema(const std::string& folder) {
+// Adds the three tables (and their fields) to `d`.
+inline void DescribeObjectTables(TSchemaDef* d) {
   constexpr uint8_t kAllRights = kSubCanAdd | kSubCanEdit | kSubCanDelete;
-  TSchemaDef* d = NewHotelSchema(folder);
   const auto field = dbtest::FieldAdder(d);
   tpSchemaField* id = field("ID", indLongInt, 11);
   tpSchemaField* name = field("NAME", indASCII, 20);
@@ -41,6 +41,12 @@ inline TSchemaDef* ObjectSchema(const std::string& folder) {
   Use(addr, did, kSfKey);
   Use(addr, city, kSfData);
   for (TSubSchema* t : {person, doc, addr}) t->PutModeOpen(7);
+}
+
+// The schema of database HOTEL in `folder` holding only the three tables.
+inline TSchemaDef* ObjectSchema(const std::string& folder) {
+  TSchemaDef* d = NewHotelSchema(folder);
+  DescribeObjectTables(d);
   return d;
 }
 

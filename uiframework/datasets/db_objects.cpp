@@ -642,13 +642,18 @@ void TDBObject::ExecDataChangeCommand(TMeridDB_DataChange_Operation Operation) {
 
 void TDBObject::InsertParts() {
   std::vector<TDBObjectPartSpec*> added;
-  for (TDBObjectPartSpec* leaf : spec_->LeafParts()) AddPart(leaf, added);
-  ::SafeRefresh(inner_.get());
+  std::string baseRecId;
+  for (TDBObjectPartSpec* leaf : spec_->LeafParts()) AddPart(leaf, added, baseRecId);
+  // The inner dataset shows the new object alone, read once with every part
+  // in place (its joins need the details' records).
+  MakeEmpty(inner_.get(), emptyInner_.get());
+  if (!baseRecId.empty()) GetIDataSetRecId(inner_.get())->AddRecByRecId(baseRecId, true);
   FCurrentRec = inner_->RecNo();
 }
 
-void TDBObject::AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>& Added) {
-  for (TDBObjectPartSpec* master : Part->GetMasters()) AddPart(master, Added);
+void TDBObject::AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>& Added,
+                        std::string& BaseRecId) {
+  for (TDBObjectPartSpec* master : Part->GetMasters()) AddPart(master, Added, BaseRecId);
   auto* table = AsTablePart(Part);
   if (table == nullptr || std::find(Added.begin(), Added.end(), Part) != Added.end()) return;
   Owned<TDataSet> ds(CreateTable(connection_, table->TableName()));
@@ -660,10 +665,7 @@ void TDBObject::AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>
     CopyPartFields(table, ds.get());
     CopyAttributes(this, ds.get(), kPartAttrMark);
     ds->Post();
-    if (Part == spec_->BasePartSpec()) {
-      MakeEmpty(inner_.get(), emptyInner_.get());
-      GetIDataSetRecId(inner_.get())->AddRecByRecId(GetDataSetRecId(ds.get()), true);
-    }
+    if (Part == spec_->BasePartSpec()) BaseRecId = GetDataSetRecId(ds.get());
   } catch (...) {
     ds->Cancel();
     throw;

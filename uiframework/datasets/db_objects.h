@@ -178,7 +178,10 @@ class TDBObject : public TSDataSet,
   // Runs the operation inside one transaction over all part tables.
   void ExecDataChangeCommand(TMeridDB_DataChange_Operation Operation);
   void InsertParts();
-  void AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>& Added);
+  // Adds Part's record after its masters' (each part once, listed in Added);
+  // the base part's record identifier goes to BaseRecId.
+  void AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>& Added,
+               std::string& BaseRecId);
   void EditParts();
   void DeletePart(TDBObjectPartSpec* Part);
   // Every field of the part's table from the object into the part's dataset.

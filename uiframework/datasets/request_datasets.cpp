@@ -20,11 +20,15 @@ TDataSet* Filled(TDataSet* DataSet, Fill fill) {
   return owned.release();
 }
 
-// Adds the request to the dataset's list under a fresh name; the request
-// is freed when the list cannot take it.
-void AddOwnedRequest(TDataSet* DataSet, TObject* Request) {
+// Adds the request to the dataset's list under Name (a fresh one when
+// empty); the request is freed when the list cannot take it.
+void AddOwnedRequest(TDataSet* DataSet, TObject* Request, const std::string& Name = {}) {
   Owned<TObject> owned(Request);
-  AddDataSetRequest(DataSet, Request);
+  if (Name.empty()) {
+    AddDataSetRequest(DataSet, Request);
+  } else {
+    AddDataSetRequest(DataSet, Name, Request);
+  }
   owned.release();
 }
 
@@ -141,6 +145,10 @@ tRootReq* CreateEmptyRequest(TDataSet* DataSet) {
 }
 
 void MakeEmpty(TDataSet* DataSet, tRootReq* Prepared) {
-  if (Prepared != nullptr) AddOwnedRequest(DataSet, CopyReq(static_cast<TObject*>(Prepared)));
+  // Emptying again finds its request in place: a dataset emptied for every
+  // insert keeps one request instead of one more per insert.
+  constexpr char kName[] = "MeridDBIntf.MakeEmpty";
+  if (Prepared != nullptr && GetIRequests(DataSet)->GetRequests()->IndexOf(kName) < 0)
+    AddOwnedRequest(DataSet, CopyReq(static_cast<TObject*>(Prepared)), kName);
   ShowEmptied(DataSet);
 }

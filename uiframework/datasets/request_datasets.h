@@ -55,5 +55,7 @@ void MakeEmpty(TDataSet* DataSet);
 // nil for a dataset without IDataSetWithConnection. The caller owns it.
 tRootReq* CreateEmptyRequest(TDataSet* DataSet);
 // MakeEmpty with a copy of Prepared, which CreateEmptyRequest made for a
-// dataset of the same connection and table; a nil Prepared adds no request.
+// dataset of the same connection and table; a nil Prepared adds no request,
+// and neither does emptying a dataset again whose list still holds the copy
+// added the last time.
 void MakeEmpty(TDataSet* DataSet, tRootReq* Prepared);

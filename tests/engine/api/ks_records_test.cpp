@@ -206,9 +206,9 @@ TEST_F(RecordsTest, TheOpenModeForbidsKindsOfChanges) {
     int32_t add, change, erase, read;
   };
   const int ok = 0;
-  for (const Case& c : {Case{0x2, -43, -43, -43, ok}, Case{0x2000, -43, ok, ok, ok},
-                        Case{0x4000, ok, -43, ok, ok}, Case{0x8000, ok, ok, -43, ok},
-                        Case{0x20, -43, -43, -43, -43}}) {
+  for (const Case& c :
+       {Case{0x2, -43, -43, -43, ok}, Case{0x2000, -43, ok, ok, ok}, Case{0x4000, ok, -43, ok, ok},
+        Case{0x8000, ok, ok, -43, ok}, Case{0x20, -43, -43, -43, -43}}) {
     SCOPED_TRACE(c.mode);
     ASSERT_EQ(ksTableOpen(Path("GUESTS"), "RK", "WK", kShared | c.mode, t_), 0);
     std::string fresh = Guest("New" + std::to_string(c.mode), 1);
@@ -460,10 +460,13 @@ TEST_F(RecordsTest, DeletingAResultSkipsWhatIsGoneAlready) {
   ksClearResults(live);
 }
 
-// Damaged journal files under an open table: statuses, no stray reads.
+// Damaged journal files under an open table: statuses, no stray reads. The
+// table is opened afresh first: images it wrote itself it keeps in memory.
 TEST_F(RecordsTest, ShortJournalFilesGiveStatuses) {
   Add("Ann");
   Add("Bob");
+  ASSERT_EQ(ksTableClose(t_), 0);
+  ASSERT_EQ(ksTableOpen(Path("GUESTS"), "RK", "WK", kShared, t_), 0);
   std::filesystem::resize_file(Path("GUESTS.KDR"), 32 + kLength + 10);
   std::string rec(kLength, '\0');
   EXPECT_LT(ksReadRecordByHandle(t_, 2 | kJournalBit, rec.data()), 0);
@@ -521,23 +524,31 @@ TEST_F(ApiTest, AUniqueKeyCoversThePermanentPartAndTheJournal) {
   ASSERT_EQ(ksTableClose(t), 0);
 }
 
+// The table at `path` of guests whose NAME is unique, with Ann and Bob
+// (records 1 and 2) in its indexed permanent part, open shared in `t`.
+void OpenAnnAndBob(const std::string& path, tKsTable& t) {
+  tElementArray elems = GuestElements();
+  ASSERT_EQ(ksTableCreate(path, elems, "DK", "RK", "WK", kShared, t), 0);
+  tTabHandle h = TabOf(t);
+  WriteIndexedPermanentPart(path, h, {Guest("Ann", 1, "", "", 1), Guest("Bob", 1, "", "", 2)}, 2);
+  ASSERT_EQ(ksTableOpen(path, "RK", "WK", kShared, t), 0);
+}
+
+// Adds guest `name` to `t`: 0 or the status.
+int32_t AddGuest(tKsTable t, const char* name) {
+  std::string rec = Guest(name, 1);
+  const int32_t st = ksRecordUpdate(t, rec.data());
+  return st < 0 ? st : 0;
+}
+
 // The unique check keeps the journal's key values in memory between writes:
 // another station's appends, changes and deletions, and a rollback (its or
 // ours) after which other records take the same journal places, must all
 // reach it.
 TEST_F(ApiTest, TheUniqueCheckFollowsOtherStationsAndRollbacks) {
-  tElementArray elems = GuestElements();
   tKsTable t = nullptr;
-  ASSERT_EQ(ksTableCreate(Path("U"), elems, "DK", "RK", "WK", kShared, t), 0);
-  tTabHandle h = TabOf(t);
-  WriteIndexedPermanentPart(Path("U"), h, {Guest("Ann", 1, "", "", 1), Guest("Bob", 1, "", "", 2)},
-                            2);
-  ASSERT_EQ(ksTableOpen(Path("U"), "RK", "WK", kShared, t), 0);
-  auto add = [&t](const char* name) {
-    std::string rec = Guest(name, 1);
-    const int32_t st = ksRecordUpdate(t, rec.data());
-    return st < 0 ? st : 0;
-  };
+  ASSERT_NO_FATAL_FAILURE(OpenAnnAndBob(Path("U"), t));
+  auto add = [&t](const char* name) { return AddGuest(t, name); };
   ASSERT_EQ(add("Cid"), 0);  // record 3
 
   const std::string root = dir_.path();
@@ -586,6 +597,39 @@ TEST_F(ApiTest, TheUniqueCheckFollowsOtherStationsAndRollbacks) {
   EXPECT_EQ(add("Gus"), -25);
   EXPECT_EQ(add("Fay"), 0);
   EXPECT_EQ(child.Join(), 0);
+  ASSERT_EQ(ksTableClose(t), 0);
+}
+
+// The unique check keeps its index stream (reference array, last key
+// block) between writes while the table is open here: another station
+// cannot rebuild the table meanwhile, and once it has (the table closed
+// here) the check finds the values of the rebuilt index.
+TEST_F(ApiTest, TheUniqueCheckFollowsAnIndexAnotherStationRebuilt) {
+  tKsTable t = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenAnnAndBob(Path("V"), t));
+  auto add = [&t](const char* name) { return AddGuest(t, name); };
+  ASSERT_EQ(add("Cid"), 0);
+  ASSERT_EQ(add("Bob"), -25);
+  const std::string root = dir_.path();
+  auto rebuild = [root](bool expectRefused) {
+    ChildProcess station([root, expectRefused] {
+      SetKsThreadContext(nullptr);  // the forked copy of the parent's context is not ours
+      ApiContext ks(root, "MAINT");
+      if (ks.status() != 0) return 10;
+      const int32_t st = ksUpdateTable(root + "/V", "RK", "WK", 0);
+      return (st < 0) == expectRefused ? 0 : 11;
+    });
+    return station.Join();
+  };
+  EXPECT_EQ(rebuild(true), 0) << "a rebuild while the table is open here";
+  EXPECT_EQ(add("Bob"), -25);
+  EXPECT_EQ(add("Dan"), 0);
+  ASSERT_EQ(ksTableClose(t), 0);
+  ASSERT_EQ(rebuild(false), 0);
+  ASSERT_EQ(ksTableOpen(Path("V"), "RK", "WK", kShared, t), 0);
+  // Cid and Dan are in the rebuilt index now, no longer in the journal.
+  for (const char* name : {"Cid", "Dan", "Ann"}) EXPECT_EQ(add(name), -25) << name;
+  EXPECT_EQ(add("Eve"), 0);
   ASSERT_EQ(ksTableClose(t), 0);
 }
 
@@ -653,8 +697,8 @@ TEST_F(ApiTest, GroupAndSubstringKeysAreUniqueToo) {
     int32_t status;  // 0: added
   };
   const Case cases[] = {
-      {Guest("Ann", 1, "Tver"), 0},   {Guest("Ann", 2, "Omsk"), 0},
-      {Guest("Ann", 1, "Kem"), -25},  // the pair NAME, SUM
+      {Guest("Ann", 1, "Tver"), 0},       {Guest("Ann", 2, "Omsk"), 0},
+      {Guest("Ann", 1, "Kem"), -25},       // the pair NAME, SUM
       {Guest("Bob", 1, "Tverskoy"), -25},  // "Tve"
       {Guest("Bob", 1, "Kem"), 0},
   };

@@ -14,6 +14,8 @@
 #include <set>
 
 #include "engine/base/ks_context.h"
+#include "engine/results/reader.h"
+#include "engine/results/req_result.h"
 #include "engine/tables/table_status.h"
 #include "engine/tables/trans_id.h"
 #include "platform/os/fault_fs.h"
@@ -489,6 +491,37 @@ TEST_F(TransTest, TwoStationsOnOneTableSeeWholeCommitsOnly) {
   EXPECT_EQ(records.size(), static_cast<size_t>(2 * kTransactions * kPerTransaction));
   EXPECT_TRUE(amIsTrIDEmpty(head.Trid));
   EXPECT_TRUE(Log().empty());
+}
+
+// Journal images this station read or wrote are kept in memory; one it
+// rolled back is forgotten, so that after another station committed a
+// record at its position, reading that image gives the other station's
+// record.
+TEST_F(TransTest, ImageRolledBackHereAndCommittedByAnotherStationIsReadAgain) {
+  ASSERT_EQ(Write(0, "Before", 1), 0);
+  tTab* t = T(0);
+  tTrans* tr = nullptr;
+  ASSERT_EQ(M().StartTrans(&t, 1, tr), 0);
+  ASSERT_EQ(Write(0, "Mine", 5), 0);
+  std::string rec(static_cast<size_t>(t->RecordLength()), '\0');
+  ASSERT_EQ(tRReader::ReadVersion(*t, 2 | kJournalHandle, rec.data()), 0);
+  EXPECT_EQ(SumOf(rec), 5);
+  ASSERT_EQ(M().FinishTrans(tr, false), 0);
+  ChildProcess other([&] {
+    return Station(dir_.path(), "W", 30, [](TransContext& tm, std::vector<tTabHandle>& h) {
+      std::string r = SampleRecord("Theirs", 7);
+      const tKsStatus st = WriteRecord(*h[0], r);
+      return st == 0 ? 0 : Failed(tm, "write", st);
+    });
+  });
+  ASSERT_EQ(other.Join(), 0);
+  tDiffState seen;
+  ASSERT_EQ(amReadDiffHead(t, seen), 0);
+  ASSERT_EQ(seen.ImageCount(), 2);
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_EQ(tRReader::ReadVersion(*t, 2 | kJournalHandle, rec.data()), 0);
+    EXPECT_EQ(SumOf(rec), 7) << "read " << again;
+  }
 }
 
 // A station killed inside a transaction holds its tables until its lifetime

@@ -278,6 +278,11 @@ TEST_F(CreateRequestTest, PreparedEmptyRequestEmptiesEveryDataSetItIsCopiedInto)
     // The copy stays in the request list: a requery finds nothing either.
     GetIDataSet(ds)->Requery();
     EXPECT_TRUE(ds->IsEmpty());
+    // Emptied again and again (an insert each time), the list keeps one copy.
+    const int requests = GetIRequests(ds)->GetRequests()->Count();
+    for (int i = 0; i < 3; ++i) MakeEmpty(ds, prepared.get());
+    EXPECT_EQ(GetIRequests(ds)->GetRequests()->Count(), requests);
+    EXPECT_TRUE(ds->IsEmpty());
   }
   // The caller's request is still whole after the datasets are gone.
   first.reset();
