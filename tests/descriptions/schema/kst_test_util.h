@@ -99,6 +99,11 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 }
 
 }  // namespace demo
+}  // namespace ksttest
+
+#include "tests/support/demo_schema_addresses.h"
+
+namespace ksttest {
 
 inline Owned<TSchemaDef> BuildDemoSchema() {
   Owned<TSchemaDef> def(new TSchemaDef);
@@ -260,6 +265,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   projects.back()->TableProps = {{guests, kSubCanAdd | kSubCanEdit, 1}, {visits, kSubCanAdd, 2}};
   projects.emplace_back(new TProject("SPRAV"));
   projects.back()->Tables = {kinds};
+  AddAddressDemoTables(d);
   return def;
 }
 
