@@ -53,7 +53,7 @@ inline void AddAddressDemoTables(TSchemaDef* d) {
   demo::Use(addresses, text("Индекс", "Почтовый индекс", 6), kEditable | kSfShowInGrid);
 
   TSubSchema* freeText = demo::AddTable(d, "A_N_FIAS", "Адреса вне ФИАС", kSubKindEngine);
-  demo::Use(freeText, address, kSfPrimaryKey);
+  demo::Use(freeText, address, kSfKey | kSfCanInput);
   demo::Use(freeText, region, kEditable);
   demo::Use(freeText, text("Район", "Район", 60), kEditable);
   demo::Use(freeText, text("Город", "Город", 60), kEditable | kSfShowInGrid);

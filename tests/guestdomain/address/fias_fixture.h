@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "core/bus/bus.h"
+#include "dbui/auth/key_with_id.h"
 #include "dbui/datasets/mdb_table.h"
 #include "guestdomain/address/addr_obj_codes.h"
 #include "guestdomain/triggers/guestcore_triggers.h"
@@ -90,7 +91,9 @@ class Database {
     Add("S_DISTR", {{"КодГрРайон", 7}, {"ОКАТО", "28401000000"}, {"AOID", "tv-a"}});
   }
   ~Database() {
-    if (registered_) SetupAppEventHandler(kEvPrepareDBFeature, Prepare(), false);
+    if (!registered_) return;
+    SetupAppEventHandler(kEvPrepareDBFeature, Prepare(), false);
+    SetupKeyWithIdHandlers(false);
   }
 
   TMeridDB_Connection* C() const { return db_.Connection(); }
@@ -102,12 +105,15 @@ class Database {
     t->Post();
   }
 
-  // Reconnects with the feature under which the guest triggers register.
+  // Reconnects with the feature under which the guest triggers register,
+  // and the one that numbers new records' automatic keys.
   void WithGuestTriggers() {
+    SetupKeyWithIdHandlers(true);
     SetupAppEventHandler(kEvPrepareDBFeature, Prepare(), true);
     registered_ = true;
     C()->Close();
-    C()->ConnectParams()->SetValue(kDBFeaturesParam, std::string(kAppTriggersFeature));
+    C()->ConnectParams()->SetValue(
+        kDBFeaturesParam, std::string(kFeatureKeyWithId) + "|" + std::string(kAppTriggersFeature));
     C()->Open();
   }
 
