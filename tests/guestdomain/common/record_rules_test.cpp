@@ -4,30 +4,15 @@
 
 #include "core/bus/bus.h"
 #include "platform/classes/fields.h"
-#include "tests/support/array_dataset.h"
 #include "tests/support/shown_messages.h"
-#include "uiframework/datasets/merid_db_intf.h"
+#include "tests/support/table_array_dataset.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/record_doubling.h"
 
 namespace {
 
-// A dataset that says which table it shows.
-class TNamedDataSet : public TArrayDataSet, public IDataSetWithConnection {
-  KALO_CLASS(TNamedDataSet, TArrayDataSet)
- public:
-  HRESULT QueryInterface(const TGUID& iid, void** out) override {
-    return QueryInterfaceOf<IDataSetWithConnection>(this, iid, out);
-  }
-  TCustomConnection* GetDBConnection() override { return nullptr; }
-  std::string GetTableName() override { return table; }
-  void SetDBConnection(TCustomConnection*) override {}
-  void SetTableName(const std::string& Value) override { table = Value; }
-  std::string table;
-};
-
-Owned<TNamedDataSet> Records(const std::string& table, int rows) {
-  auto ds = MakeOwned<TNamedDataSet>();
+Owned<TTableArrayDataSet> Records(const std::string& table, int rows) {
+  auto ds = MakeOwned<TTableArrayDataSet>();
   ds->table = table;
   ds->FieldDefs()->Add("КодОбъекта", ftInteger);
   ds->FieldDefs()->Add("ДатаСмерт", ftDate);
@@ -46,7 +31,7 @@ TEST(RecordRules, TheSourceCodeGoesWithTheCancelOrTheNextScroll) {
   EXPECT_FALSE(AccObjectDoubling_TryGetSourceObjectCode(nullptr, code));
   EXPECT_TRUE(code.IsEmpty());
 
-  Owned<TNamedDataSet> ds = Records("OBJECT_ADDRESS", 2);
+  Owned<TTableArrayDataSet> ds = Records("OBJECT_ADDRESS", 2);
   for (auto leave : {+[](TDataSet* d) { d->Cancel(); }, +[](TDataSet* d) { d->First(); }}) {
     ds->Append();
     AccObjectDoubling_SetSourceObjectCode(ds.get(), 101);
@@ -60,8 +45,8 @@ TEST(RecordRules, TheSourceCodeGoesWithTheCancelOrTheNextScroll) {
 TEST(RecordRules, ACopyOfAnAccountedObjectKnowsItsSource) {
   InstallAccObjectDoubleHandler(true);
   for (const char* table : {"object_address", "ADDRESS"}) {
-    Owned<TNamedDataSet> source = Records(table, 2);
-    Owned<TNamedDataSet> copy = Records(table, 0);
+    Owned<TTableArrayDataSet> source = Records(table, 2);
+    Owned<TTableArrayDataSet> copy = Records(table, 0);
     copy->Append();
     TEvent_RecordDoubling data{source.get(), copy.get(), nullptr};
     SendEvent(GetAppEventList(), kEvRecordDoubling, &data);
@@ -77,7 +62,7 @@ TEST(RecordRules, ACopyOfAnAccountedObjectKnowsItsSource) {
 
 TEST(RecordRules, ADeathDateMakesThePersonDeadWithOneWarning) {
   ShownMessages shown;
-  Owned<TNamedDataSet> ds = Records("PERSON", 1);
+  Owned<TTableArrayDataSet> ds = Records("PERSON", 1);
   new TDSHPersonDeathState(GetRecordController(ds.get()));
   ds->Edit();
   ds->FieldByName("ТекущПреб.")->SetAsInteger(1);
@@ -93,7 +78,7 @@ TEST(RecordRules, ADeathDateMakesThePersonDeadWithOneWarning) {
 }
 
 TEST(RecordRules, DisabledFieldsStayDisabledAfterEveryPreparation) {
-  Owned<TNamedDataSet> ds = Records("PERSON", 2);
+  Owned<TTableArrayDataSet> ds = Records("PERSON", 2);
   DisableFields(ds.get(), {"ДатаСмерт", "НетТакого"});
   DisableFields(ds.get(), {});
   TDataSetRecordController* controller = GetRecordController(ds.get());
