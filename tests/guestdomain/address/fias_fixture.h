@@ -96,6 +96,34 @@ class Database {
     SetupKeyWithIdHandlers(false);
   }
 
+  // The features of a connection: the one that numbers new records'
+  // automatic keys, and with Triggers the one under which the guest
+  // triggers register.
+  std::string Features(bool Triggers) {
+    if (!registered_) {
+      SetupKeyWithIdHandlers(true);
+      SetupAppEventHandler(kEvPrepareDBFeature, Prepare(), true);
+      registered_ = true;
+    }
+    std::string features = kFeatureKeyWithId;
+    if (Triggers) features += "|" + std::string(kAppTriggersFeature);
+    return features;
+  }
+  // Reconnects the fixture's connection with Features(true).
+  void WithGuestTriggers() {
+    const std::string features = Features(true);
+    C()->Close();
+    C()->ConnectParams()->SetValue(kDBFeaturesParam, features);
+    C()->Open();
+  }
+  // Another open connection to the database with Features(Triggers).
+  Owned<TMeridDB_Connection> Connect(bool Triggers) {
+    Owned<TMeridDB_Connection> c = db_.NewConnection(db_.Kst());
+    c->ConnectParams()->SetValue(kDBFeaturesParam, Features(Triggers));
+    c->Open();
+    return c;
+  }
+
   TMeridDB_Connection* C() const { return db_.Connection(); }
 
   void Add(const char* table, std::initializer_list<std::pair<const char*, Variant>> values) {
@@ -103,18 +131,6 @@ class Database {
     t->Append();
     for (const auto& [name, value] : values) t->FieldByName(name)->SetAsVariant(value);
     t->Post();
-  }
-
-  // Reconnects with the feature under which the guest triggers register,
-  // and the one that numbers new records' automatic keys.
-  void WithGuestTriggers() {
-    SetupKeyWithIdHandlers(true);
-    SetupAppEventHandler(kEvPrepareDBFeature, Prepare(), true);
-    registered_ = true;
-    C()->Close();
-    C()->ConnectParams()->SetValue(
-        kDBFeaturesParam, std::string(kFeatureKeyWithId) + "|" + std::string(kAppTriggersFeature));
-    C()->Open();
   }
 
  private:
