@@ -104,16 +104,18 @@ inline void AddAddressDemoTables(TSchemaDef* d) {
   demo::Use(districts, okato, kEditable);
   demo::Use(districts, aoid, kEditable);
 
-  // Identifiers for the state system: 32 hexadecimal digits of a GUID.
-  tpSchemaField* territoryId = text("ТеррИд", "Идентификатор в ГИС", 32);
-  for (const char* name :
+  // Identifiers for the state system: 32 hexadecimal digits of a GUID; a
+  // table whose own group described one already keeps it.
+  auto identify = [&](const char* table, const char* name, const char* title) {
+    TSubSchema* t = d->FindSubSchemaAddr(table);
+    if (t != nullptr && t->FindField(name) < 0) demo::Use(t, text(name, title, 32), kEditable);
+  };
+  for (const char* table :
        {"COMPANY", "DOCUMENT", "HOSTSIDE", "PERS_RF", "PERSON", "REG_RF", "REGISTRY"}) {
-    if (TSubSchema* table = d->FindSubSchemaAddr(name)) demo::Use(table, territoryId, kEditable);
+    identify(table, "ТеррИд", "Идентификатор в системе учёта");
   }
-  if (TSubSchema* registry = d->FindSubSchemaAddr("REGISTRY")) {
-    demo::Use(registry, text("ДППТеррИд", "Идентификатор ДПП в ГИС", 32), kEditable);
-    demo::Use(registry, text("МКТеррИд", "Идентификатор МК в ГИС", 32), kEditable);
-  }
+  identify("REGISTRY", "ДППТеррИд", "Идентификатор ДПП в системе учёта");
+  identify("REGISTRY", "МКТеррИд", "Идентификатор МК в системе учёта");
 }
 
 }  // namespace ksttest

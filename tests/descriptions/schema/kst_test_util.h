@@ -102,6 +102,8 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 }  // namespace ksttest
 
 #include "tests/support/demo_schema_addresses.h"
+#include "tests/support/demo_schema_persons.h"
+#include "tests/support/demo_schema_registrations.h"
 
 namespace ksttest {
 
@@ -258,6 +260,9 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   TSubSchema* access = demo::AddTable(d, "S_ACCESS", "Категории доступа", kSubKindEngine);
   demo::Use(access, d->FindFieldAddr("Уровень"), kSfKey | kSfCanInput);
   demo::Use(access, d->FindFieldAddr("КатгДоступ"), kSfData | kSfCanInput);
+
+  AddPersonDemoTables(d);
+  AddRegistrationDemoTables(d);
 
   auto& projects = def->EnsureProjects();
   projects.emplace_back(new TProject("HOTEL"));
