@@ -192,6 +192,17 @@ TEST_F(Modifiers, RowsFollowTheAttributeAndStayWithoutIt) {
   EXPECT_EQ(Stored(), std::vector<std::string>{});
 }
 
+TEST_F(Modifiers, ANewAddressGetsItsRowsUnderItsNewKey) {
+  Owned<TMeridDB_Table> t = Open("ADDRESS");
+  t->Append();
+  t->FieldByName("ТипАдреса")->SetAsInteger(2);
+  t->set_Attr(kAttrHouseNumberModifiers, FormatHouseNumberModifierAttr({{2, "5"}}));
+  t->Post();
+  key_ = t->FieldByName("КодАдреса")->AsInteger();
+  EXPECT_NE(key_, 0);
+  EXPECT_EQ(Stored(), std::vector<std::string>{"2 5 1"});
+}
+
 TEST_F(Modifiers, AnOddAttributeIsRefusedAndNothingChanges) {
   Owned<TDataSet> address = Address(key_);
   address->Edit();
