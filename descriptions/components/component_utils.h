@@ -209,3 +209,13 @@ T* TakeChild(TComponent* owner, const char* name) {
   if (typed == nullptr) throw EInvalidCast();
   return typed;
 }
+
+// FindComponentByName through the whole tree of `owner`, as a T:
+// EFindComponentByName_NotFound when nothing is found, EInvalidCast when it
+// is of another class.
+template <class T>
+T* FindComponentOfClass(TComponent* owner, const std::string& name) {
+  T* typed = As<T>(FindComponentByName(owner, name, true));
+  if (typed == nullptr) throw EInvalidCast();
+  return typed;
+}

@@ -82,6 +82,15 @@ bool TryGetDocumentExpirationDate(TCustomConnection* Connection, int32_t Documen
   return true;
 }
 
+bool TryGetDocumentType(TCustomConnection* Connection, int32_t DocumentCode, uint8_t& Type) {
+  Owned<TDataSet> rows;
+  TField* type =
+      FirstValue(rows, Connection, "DOCUMENT", "КодДокум", DocumentCode, kDocumentTypeField);
+  if (type == nullptr) return false;
+  Type = uint8_t(type->AsInteger());
+  return true;
+}
+
 bool IsDocumentTypeInGroup(TCustomConnection* Connection, uint8_t DocumentType, uint16_t Group) {
   return Exists(Connection, "GR_DOC",
                 GetSelectStr(kDocumentTypeField, slEqual, int32_t(DocumentType)) +

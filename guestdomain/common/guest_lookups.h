@@ -38,6 +38,9 @@ bool IsEntryKindVisa(TCustomConnection* Connection, int32_t StateCode);
 // "СрокДейств" of the document; false when missing or empty.
 bool TryGetDocumentExpirationDate(TCustomConnection* Connection, int32_t DocumentCode,
                                   TDateTime& Date);
+// "КодВидДок" of the document; false when the document is missing or its
+// type is empty.
+bool TryGetDocumentType(TCustomConnection* Connection, int32_t DocumentCode, uint8_t& Type);
 bool IsDocumentTypeInGroup(TCustomConnection* Connection, uint8_t DocumentType, uint16_t Group);
 // "ОКАТО" of the district without blanks around it; "" when missing or blank.
 void GetDistrictOKATO(TCustomConnection* Connection, int32_t DistrictCode, std::string& OKATO);

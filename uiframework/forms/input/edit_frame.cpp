@@ -206,7 +206,10 @@ void TDBEditFrame::RestoreParams() {
   DisableArrange();
   TInputController* made = nullptr;
   TInputControllerFactory* factory = FindFactory();
-  if (factory != nullptr && !Loading(factory)) {
+  // Once the frame itself is loaded, its factory child has every property
+  // read, even though its own Loaded comes later: a frame whose dataset is
+  // open when the frame finishes loading takes the stored settings now.
+  if (factory != nullptr && (!Loading(factory) || !Loading(this))) {
     made = factory->CreateController(this);
     FreeObject(factory);
     if (controller_ != nullptr) FreeObject(controller_);

@@ -167,9 +167,9 @@ class TDBEditFrame : public TCaptionedControl {
   bool HasPreferredInputController() const { return preferredClass_ != nullptr; }
   // The first component the frame owns that is a controller factory.
   TInputControllerFactory* FindFactory() const;
-  // A factory child that is not being read becomes the controller (and is
-  // freed); else, without a controller, the preferred class makes one.
-  // Either sends kEvInputControllerAttached.
+  // A factory child that is no longer being read, or whose frame has
+  // finished loading, becomes the controller (and is freed); else, without a controller, the
+  // preferred class makes one. Either sends kEvInputControllerAttached.
   void RestoreParams();
   // Contract: there is a control ("Не удалось получить Control у
   // TDBEditFrame").

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "descriptions/components/component_utils.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/rtl/date_time.h"
 #include "platform/widgets/dbedits.h"
@@ -294,6 +295,30 @@ TEST_F(InputControllersTest, ControllerSettingsAreStoredWithTheFrame) {
   EXPECT_EQ(restored->TrueValue(), "Да");
   EXPECT_EQ(copy->FindFactory(), nullptr);
   EXPECT_NE(As<TDBComboBox>(copy->GetControl()), nullptr);
+}
+
+TEST_F(InputControllersTest, StoredSettingsApplyWhenTheDataSetIsOpenBeforeTheFrameLoads) {
+  // A frame bound to a dataset that is open already while the frame is
+  // read (a panel loaded into an open card) still takes its stored
+  // settings, though its factory child is read after the frame's Loaded.
+  Open();
+  StartComponentLoader();
+  GlobalNameSpace()->Add(source_.get(), "OpenSource");
+  auto stream = FormStream(
+      "object fmCard: TForm\n  object efPaid: TDBEditFrame\n"
+      "    DataSource = EXTERNAL.OpenSource\n    FieldName = 'Оплачен'\n"
+      "    object BooleanControllerFactory: TBooleanControllerFactory\n"
+      "      ControllerType = bctCheckBox\n    end\n  end\nend\n");
+  Owned<TCustomForm> card(
+      As<TCustomForm>(LoadComponentFromStream(nullptr, stream.get(), "fmCard")));
+  GlobalNameSpace()->Delete(source_.get());
+  StopComponentLoader();
+  auto* frame = Find<TDBEditFrame>(card.get(), "efPaid");
+  auto* restored = As<TBooleanController>(frame->Controller());
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->ControllerType(), bctCheckBox);
+  EXPECT_EQ(frame->FindFactory(), nullptr);
+  EXPECT_NE(As<TMDBCheckBox>(frame->GetControl()), nullptr);
 }
 
 TEST_F(InputControllersTest, PreferredControllerClassWinsOverTheApplicationsChoice) {

@@ -1,0 +1,93 @@
+// Guest-domain record cards in tests: engine tables of a schema the test
+// describes, cards built with CreateFormByCommand on a stored frame (the
+// library's own or one the test gives by id), and the framework started as
+// the program starts it. Until the package wiring attaches the guest
+// handlers to real cards, tests attach them to these cards themselves.
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "core/bus/bus.h"
+#include "dbui/datasets/mdb_table.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/rtl/variant.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/engine_connection.h"
+#include "uiframework/forms/cards/card_builder.h"
+#include "uiframework/forms/library_start.h"
+
+// A card with the datasets it shows: the list it scrolls through and the
+// record's own dataset (freed after the card).
+struct GuestCard {
+  Owned<TDataSet> list;
+  Owned<TDataSet> record;
+  Owned<tCommonViewEditForm> form;
+  TDataSet* operator->() const { return record.get(); }
+  TField* Field(const std::string& Name) const { return record->FieldByName(Name); }
+};
+
+class GuestCardTest : public WidgetsTest {
+ protected:
+  explicit GuestCardTest(const EngineConnection::Describe& Describe) : db_(Describe) {}
+
+  void SetUp() override {
+    StartComponentLoader();
+    StartTarqCommon();
+    InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+  }
+  void TearDown() override {
+    RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+    frames_.clear();
+    StopTarqCommon();
+    StopComponentLoader();
+  }
+
+  // A stored frame of the test, in text form, under Id.
+  static void AddFrame(const std::string& Id, const std::string& Text) { frames_[Id] = Text; }
+
+  void Add(const char* Table, std::initializer_list<std::pair<const char*, Variant>> Values) {
+    Owned<TDataSet> t(db_.Connection()->OpenDataSet(Table, true));
+    t->Append();
+    for (const auto& [name, value] : Values) t->FieldByName(name)->SetAsVariant(value);
+    t->Post();
+  }
+  // The card of Command on row RecNo (from 1) of Table; ROW_INSERT appends a
+  // new record instead.
+  GuestCard OpenCard(const char* Table, const std::string& Frame, TRowCommand Command,
+                     int RecNo = 1) {
+    GuestCard card;
+    card.list.reset(db_.Connection()->OpenDataSet(Table, true));
+    card.record.reset(db_.Connection()->OpenDataSet(Table, true));
+    if (Command == ROW_INSERT) {
+      card.record->Append();
+    } else {
+      card.list->SetRecNo(RecNo);
+      card.record->SetRecNo(RecNo);
+    }
+    card.form.reset(CreateFormByCommand(card.list.get(), card.record.get(), Frame, Command));
+    return card;
+  }
+  // A fresh read of a stored value; Null for an empty one.
+  Variant Stored(const char* Table, int RecNo, const char* Field) {
+    Owned<TDataSet> t(db_.Connection()->OpenDataSet(Table, true));
+    t->SetRecNo(RecNo);
+    TField* field = t->FieldByName(Field);
+    return field->IsNull() ? Null() : field->AsVariant();
+  }
+  TCustomConnection* Connection() const { return db_.Connection(); }
+
+ private:
+  static void AnswerFrame(void*, TComEvent& event) {
+    auto* data = static_cast<TEvent_GetComponentStream*>(event.Data);
+    auto found = frames_.find(data->LayoutId);
+    if (found == frames_.end()) return;
+    data->Result = FormStream(found->second).release();
+    event.Handled = true;
+  }
+
+  static inline std::map<std::string, std::string> frames_;
+  EngineConnection db_;
+};
