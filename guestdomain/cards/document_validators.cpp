@@ -1,5 +1,6 @@
 #include "guestdomain/cards/document_validators.h"
 
+#include "core/refs/obj_ref.h"
 #include "guestdomain/cards/check_digits.h"
 #include "guestdomain/common/guest_lookups.h"
 #include "lib/masks/regex_program.h"
@@ -84,7 +85,7 @@ bool TAbstractDocumentNumberAndSerialValidator::Matches(size_t Index, bool Seria
   if (program == nullptr) {
     const TDocumentNumberAndSerialRule& rule = kDocumentNumberAndSerialRules[Index];
     const std::string pattern = Serial ? rule.SerialPattern : rule.NumberPattern;
-    program = std::make_unique<TRegexProgram>("\\A(?:" + pattern + ")\\z", false);
+    program = std::make_unique<TRegexProgram>("\\A(?:" + pattern + ")\\z", false, true);
   }
   return program->Find(Text.data(), Text.size());
 }
@@ -92,25 +93,28 @@ bool TAbstractDocumentNumberAndSerialValidator::Matches(size_t Index, bool Seria
 void TAbstractDocumentNumberAndSerialValidator::DoValidateField(TField* Field, bool Interactive,
                                                                 bool WholeRecord) {
   const bool serial = Field->FieldName() == FSerialFieldName;
-  if ((serial || Field->FieldName() == FNumberFieldName) && !Field->IsNull()) {
-    TDataSet* dataSet = Field->DataSet();
-    const int index = RuleOf(dataSet, static_cast<uint8_t>(GetDocumentType(dataSet)));
-    if (index >= 0) {
-      const TDocumentNumberAndSerialRule& rule = kDocumentNumberAndSerialRules[index];
-      const char* word = serial ? "Серия" : "Номер";
-      const char* description = serial ? rule.SerialDescription : rule.NumberDescription;
-      const std::string text = Field->AsString();
-      if (!Matches(static_cast<size_t>(index), serial, text))
-        RaiseWrongText(word, rule, description);
-      int64_t number = 0;
-      if (!serial && rule.Group == kUSSRPassportGroup &&
-          (!TryStrToInt64(text, number) || number < kUSSRPassportLow ||
-           number > kUSSRPassportHigh)) {
-        RaiseWrongText(word, rule, description);
-      }
-    }
+  if (serial || Field->FieldName() == FNumberFieldName) {
+    // One read of the value: a text is never null, so only an empty one
+    // asks.
+    const std::string text = Field->AsString();
+    if (!text.empty() || !Field->IsNull()) ValidateText(Field->DataSet(), serial, text);
   }
   TFieldValidator::DoValidateField(Field, Interactive, WholeRecord);
+}
+
+void TAbstractDocumentNumberAndSerialValidator::ValidateText(TDataSet* DataSet, bool Serial,
+                                                             const std::string& Text) {
+  const int index = RuleOf(DataSet, static_cast<uint8_t>(GetDocumentType(DataSet)));
+  if (index < 0) return;
+  const TDocumentNumberAndSerialRule& rule = kDocumentNumberAndSerialRules[index];
+  const char* word = Serial ? "Серия" : "Номер";
+  const char* description = Serial ? rule.SerialDescription : rule.NumberDescription;
+  if (!Matches(static_cast<size_t>(index), Serial, Text)) RaiseWrongText(word, rule, description);
+  int64_t number = 0;
+  if (!Serial && rule.Group == kUSSRPassportGroup &&
+      (!TryStrToInt64(Text, number) || number < kUSSRPassportLow || number > kUSSRPassportHigh)) {
+    RaiseWrongText(word, rule, description);
+  }
 }
 
 TDocumentNumberAndSerialValidator::TDocumentNumberAndSerialValidator(
@@ -121,7 +125,12 @@ TDocumentNumberAndSerialValidator::TDocumentNumberAndSerialValidator(
       FDocTypeFieldName(std::move(DocTypeFieldName)) {}
 
 int32_t TDocumentNumberAndSerialValidator::GetDocumentType(TDataSet* DataSet) {
-  return DataSet->FieldByName(FDocTypeFieldName)->AsInteger();
+  // Kept between checks; a field that is freed (a reopened dataset makes
+  // its fields anew) clears it.
+  if (FDocTypeField == nullptr || FDocTypeField->DataSet() != DataSet) {
+    AssignObjRef<TField>(this, FDocTypeField, DataSet->FieldByName(FDocTypeFieldName));
+  }
+  return FDocTypeField->AsInteger();
 }
 
 void TFVVisaIdentifier::DoValidateField(TField* Field, bool Interactive, bool WholeRecord) {

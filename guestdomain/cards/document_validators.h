@@ -60,6 +60,9 @@ class TAbstractDocumentNumberAndSerialValidator : public TFieldValidator {
  private:
   // The index of the rule that decides for Type; -1 for none.
   int RuleOf(TDataSet* DataSet, uint8_t Type);
+  // Raises when Text, the serial (or number) of DataSet's document, breaks
+  // the rule of the document's group.
+  void ValidateText(TDataSet* DataSet, bool Serial, const std::string& Text);
   // Whether the whole of Text matches the serial (or number) pattern of
   // rule Index.
   bool Matches(size_t Index, bool Serial, const std::string& Text);
@@ -85,6 +88,7 @@ class TDocumentNumberAndSerialValidator : public TAbstractDocumentNumberAndSeria
 
  private:
   std::string FDocTypeFieldName;
+  TField* FDocTypeField = nullptr;  // self-clearing
 };
 
 // A visa whose "Серия" is exactly two digits needs "ИдентВизы" (the

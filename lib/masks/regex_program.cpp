@@ -3,7 +3,7 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/rtl/format.h"
 
-TRegexProgram::TRegexProgram(const std::string& expression, bool caseless) {
+TRegexProgram::TRegexProgram(const std::string& expression, bool caseless, bool compiled) {
   int error = 0;
   PCRE2_SIZE offset = 0;
   code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
@@ -22,6 +22,8 @@ TRegexProgram::TRegexProgram(const std::string& expression, bool caseless) {
   pcre2_set_match_limit(context_, kMatchLimit);
   pcre2_set_depth_limit(context_, kDepthLimit);
   pcre2_set_heap_limit(context_, kHeapLimitKiB);
+  // Without machine code (no JIT on this platform) the interpreter matches.
+  if (compiled) pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
 }
 
 bool TRegexProgram::Find(const char* p, size_t len) {
@@ -35,11 +37,11 @@ std::string TRegexProgram::Replace(const std::string& subject, const std::string
   std::string out(subject.size() + replacement.size() + 16, '\0');
   for (;;) {
     PCRE2_SIZE length = out.size();
-    const int rc = pcre2_substitute(
-        code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-        PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, data_, context_,
-        reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
-        reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+    const int rc =
+        pcre2_substitute(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+                         PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, data_,
+                         context_, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
+                         replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
     if (rc >= 0) {
       out.resize(length);
       return out;
@@ -53,8 +55,7 @@ std::string TRegexProgram::Replace(const std::string& subject, const std::string
 }
 
 void TRegexProgram::RaiseMatchError(int rc) {
-  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-      rc == PCRE2_ERROR_HEAPLIMIT) {
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
     throw EError(
         "Регулярное выражение слишком сложно: поиск остановлен на пределе перебора. "
         "Упростите выражение.");

@@ -19,8 +19,12 @@ class TRegexProgram {
   static constexpr uint32_t kDepthLimit = 10000;
   static constexpr uint32_t kHeapLimitKiB = 16384;
 
-  // A bad expression raises EError with the position and the reason.
-  TRegexProgram(const std::string& expression, bool caseless);
+  // A bad expression raises EError with the position and the reason. With
+  // `compiled` the expression is also translated to machine code when the
+  // platform allows (several times faster matching): for the program's own
+  // fixed expressions, whose search cannot run away, since the translated
+  // matcher answers a runaway search by its stack limit instead.
+  TRegexProgram(const std::string& expression, bool caseless, bool compiled = false);
   ~TRegexProgram() { Release(); }
   TRegexProgram(const TRegexProgram&) = delete;
   TRegexProgram& operator=(const TRegexProgram&) = delete;
