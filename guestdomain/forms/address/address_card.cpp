@@ -7,6 +7,7 @@
 #include "guestdomain/forms/address/address_kind.h"
 #include "guestdomain/forms/address/address_setters.h"
 #include "guestdomain/forms/address/fias_choices.h"
+#include "guestdomain/forms/address/free_text_region.h"
 #include "guestdomain/forms/address/house_number_field.h"
 #include "guestdomain/forms/address/modifiers.h"
 #include "guestdomain/forms/address/street_requirement.h"
@@ -66,6 +67,7 @@ TFHAddress::TFHAddress(tCommonViewEditForm* Form) : TCommonViewEditFormHandler(F
 
   Named<TVirtualFieldsLink>(Form, "VFLink_HouseNumber")
       ->set_Handler(new TVFHHouseNumberHandler("НомерДома", "ЛитераДома", "НомерДома"));
+  InstallFreeTextRegionSwitch(Form);
   new TCompositeHouseNumberFieldValidator(
       ::GetRecordController(Named<TDataSource>(Form, "DataSource_HouseNumber")->DataSet()),
       "НомерДома");
@@ -80,8 +82,10 @@ void TFHAddress::LoadParts() {
   const std::vector<TComponent*> sources = {Named<TDataSource>(Form, "DataSource_HouseNumber"),
                                             Named<TDataSource>(Form, kModifiersDataSourceName)};
   TMainSourceName main(GetDataSource());
-  for (auto [frame, loader] : {std::pair{kAddressFiasFrame, "ControlLoader_FIAS"},
-                               std::pair{kAddressFreeTextFrame, "ControlLoader_NOT_FIAS"}}) {
+  // The free-text part first: its region frame over the card's dataset is
+  // the one its switch finds by name, before the FIAS part's.
+  for (auto [frame, loader] : {std::pair{kAddressFreeTextFrame, "ControlLoader_NOT_FIAS"},
+                               std::pair{kAddressFiasFrame, "ControlLoader_FIAS"}}) {
     auto* part = As<TWinControl>(LoadComponent(nullptr, frame, sources));
     if (part == nullptr) throw EInvalidCast();
     Form->InsertComponent(part);

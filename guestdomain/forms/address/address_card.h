@@ -10,8 +10,8 @@
 // ({7AE22136-A5AC-4A38-AFED-7B5A11950829}), into their panels
 // "ControlLoader_FIAS" and "ControlLoader_NOT_FIAS", and attaches the
 // handlers and validators of address_kind.h, address_setters.h,
-// modifiers.h, house_number_field.h, fias_choices.h and
-// street_requirement.h. Everything lives as long as the card.
+// modifiers.h, house_number_field.h, free_text_region.h, fias_choices.h
+// and street_requirement.h. Everything lives as long as the card.
 #pragma once
 
 #include "uiframework/datasets/value_notifiers.h"

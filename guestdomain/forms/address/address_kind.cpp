@@ -3,6 +3,7 @@
 #include "core/bus/bus.h"
 #include "core/text/strings.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/forms/document_card_handlers.h"
 #include "platform/classes/fields.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/forms.h"
@@ -16,7 +17,8 @@ bool IsFreeText(TDataSet* DataSet) {
 
 }  // namespace
 
-TFHAddressKind::TFHAddressKind(tCommonViewEditForm* Form) : TCommonViewEditFormHandler(Form) {
+TFHAddressKind::TFHAddressKind(tCommonViewEditForm* Form)
+    : TCommonViewEditFormHandler(Form), resizer_(new TFHResizerByContent(Form)) {
   InstallEventHandler(Form, kEvFormShow, TComEventHandler::Bind<&TFHAddressKind::hnd_Show>(this));
   InstallEventHandler(GetRecordController(), kEvPrepareRecord,
                       TComEventHandler::Bind<&TFHAddressKind::hnd_PrepareRecord>(this));
@@ -39,7 +41,10 @@ void TFHAddressKind::UpdateParts() {
   updating_ = false;
 }
 
-void TFHAddressKind::OnKindChange(TField*, const Variant&, TChangeType) { UpdateParts(); }
+void TFHAddressKind::OnKindChange(TField*, const Variant&, TChangeType ChangeType) {
+  UpdateParts();
+  if (ChangeType == ct_ValueChange) resizer_->ResizeFormByContent(false);
+}
 
 void TFHAddressKind::hnd_Show(TComEvent& event) {
   PassEvent(event);

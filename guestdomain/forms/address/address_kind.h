@@ -7,6 +7,8 @@
 #include "uiframework/forms/cards/card_handler.h"
 #include "uiframework/input/field_validator.h"
 
+class TFHResizerByContent;
+
 // "ТипАдреса" of a free-text address; every other value is of the register.
 inline constexpr int32_t kFreeTextAddressType = 2;
 inline constexpr char kFiasPartName[] = "ControlLoader_FIAS";
@@ -17,7 +19,8 @@ inline constexpr char SFreeTextNeedsTown[] =
 
 // Shows the free-text part exactly for type 2 and the FIAS part otherwise:
 // when the card is shown, after each record preparation, and on every value
-// or record change of "ТипАдреса" (a change made meanwhile is ignored).
+// or record change of "ТипАдреса" (a change made meanwhile is ignored);
+// after a value change the card fits its content.
 class TFHAddressKind : public TCommonViewEditFormHandler {
   KALO_CLASS(TFHAddressKind, TCommonViewEditFormHandler)
  public:
@@ -28,6 +31,7 @@ class TFHAddressKind : public TCommonViewEditFormHandler {
   void OnKindChange(TField*, const Variant&, TChangeType ChangeType);
   void hnd_Show(TComEvent& event);
   void hnd_PrepareRecord(TComEvent& event);
+  TFHResizerByContent* resizer_;  // the card's
   bool updating_ = false;
 };
 

@@ -98,6 +98,15 @@ TEST_F(AddressCard, AFiasAddressAndAFreeTextAddressEachShowTheirPart) {
   Open(2);
   EXPECT_FALSE(Shown(kFiasPartName));
   EXPECT_TRUE(Shown(kFreeTextPartName));
+  // Its region is chosen from the register unless the flag says it is typed.
+  EXPECT_TRUE(Shown("DBEditFrame_Region_NotFIAS"));
+  EXPECT_FALSE(Shown("DBEditFrame_Region"));
+  TDataSet* flag =
+      As<TDataSource>(FindComponentByName(card_.get(), "DataSource_IsFIAS", true))->DataSet();
+  flag->Edit();
+  flag->FieldByName("ФИАС")->SetAsBoolean(false);
+  EXPECT_FALSE(Shown("DBEditFrame_Region_NotFIAS"));
+  EXPECT_TRUE(Shown("DBEditFrame_Region"));
   QImage freeText = Picture("address_free_text.png");
   EXPECT_TRUE(Inked(freeText, QRect(0, 0, freeText.width(), freeText.height() / 3)));
 }
