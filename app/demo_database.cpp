@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/demo_addresses.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
@@ -73,6 +74,7 @@ void FillDatabase(const std::string& kst) {
     users->FieldByName("Уровень")->SetAsInteger(0);
     users->Post();
     users.reset();
+    FillDemoAddresses(connection.get());
     connection.reset();
   } catch (...) {
     connection.reset();

@@ -99,9 +99,9 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 }
 
 }  // namespace demo
-
 }  // namespace ksttest
 
+#include "tests/support/demo_schema_addresses.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
 
@@ -270,6 +270,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   projects.back()->TableProps = {{guests, kSubCanAdd | kSubCanEdit, 1}, {visits, kSubCanAdd, 2}};
   projects.emplace_back(new TProject("SPRAV"));
   projects.back()->Tables = {kinds};
+  AddAddressDemoTables(d);
   return def;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/classes/memory_dataset.h"
 #include "tests/support/array_dataset.h"
 #include "tests/support/merid_test_connection.h"
+#include "tests/support/table_array_dataset.h"
 #include "uiframework/datasets/app_services.h"
 
 namespace {
@@ -215,20 +216,6 @@ TEST(AppServices, ConnectionsAreFoundByEvent) {
 }
 
 // A connection whose datasets are array datasets that know their table.
-class TTableDataSet : public TArrayDataSet, public IDataSetWithConnection {
-  KALO_CLASS(TTableDataSet, TArrayDataSet)
- public:
-  explicit TTableDataSet(TComponent* Owner) : TArrayDataSet(Owner) {}
-  HRESULT QueryInterface(const TGUID& iid, void** out) override {
-    return QueryInterfaceOf<IDataSetWithConnection>(this, iid, out);
-  }
-  TCustomConnection* GetDBConnection() override { return nullptr; }
-  std::string GetTableName() override { return table; }
-  void SetDBConnection(TCustomConnection*) override {}
-  void SetTableName(const std::string& Value) override { table = Value; }
-  std::string table;
-};
-
 class TCreatingConnection : public TTestConnection, public IMeridConnection {
   KALO_CLASS(TCreatingConnection, TTestConnection)
  public:
@@ -237,7 +224,7 @@ class TCreatingConnection : public TTestConnection, public IMeridConnection {
   }
   TDataSet* CreateDataSet(TComponent* Owner, bool) override {
     if (withoutTable) return new TArrayDataSet(Owner);
-    return new TTableDataSet(Owner);
+    return new TTableArrayDataSet(Owner);
   }
   bool withoutTable = false;  // datasets that cannot take a table name
   bool FindRecByKey(const std::string&, const std::string&, const void*,

@@ -1,0 +1,215 @@
+#include "guestdomain/forms/address/address_card.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "core/text/strings.h"
+#include "descriptions/components/component_utils.h"
+#include "guestdomain/common/record_rules.h"
+#include "guestdomain/forms/address/address_kind.h"
+#include "guestdomain/forms/address/modifiers.h"
+#include "guestdomain/forms/address/street_requirement.h"
+#include "platform/widgets/controls.h"
+#include "tests/guestdomain/address/fias_fixture.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/picture_ink.h"
+#include "tests/support/shown_messages.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/table_data_source.h"
+#include "uiframework/forms/cards/card_builder.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/library_start.h"
+#include "uiframework/input/record_control.h"
+
+namespace {
+
+class AddressCard : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    StartComponentLoader();
+    TarqCommon_Registration(true);
+    InstallFormsLibrary(true);
+    db_.WithGuestTriggers();
+    db_.Add("TP_MD_HS", {{"ТипМодфДом", 1}, {"КорНазв", "корп"}});
+    db_.Add("TP_MD_HS", {{"ТипМодфДом", 2}, {"КорНазв", "стр"}});
+  }
+  void TearDown() override {
+    card_.reset();
+    record_.reset();
+    InstallFormsLibrary(false);
+    TarqCommon_Registration(false);
+    StopComponentLoader();
+  }
+  // The card of a new address of Type (or of the stored address Key).
+  void Open(int Type, int32_t Key = 0) {
+    record_.reset(db_.C()->OpenDataSet("ADDRESS", true));
+    if (Key != 0) {
+      record_->Locate("КодАдреса", {Variant(Key)}, 0);
+    } else {
+      record_->Append();
+      record_->FieldByName("ТипАдреса")->SetAsInteger(Type);
+    }
+    Build();
+  }
+  void Build() {
+    card_.reset(CreateDataChangeForm(nullptr, record_.get(), kAddressCardFrame));
+    new TFHAddress(card_.get());
+  }
+  TDataSet* Pairs() {
+    return As<TDataSource>(FindComponentByName(card_.get(), kModifiersDataSourceName, true))
+        ->DataSet();
+  }
+  bool Shown(const char* part) {
+    return As<TControl>(FindComponentByName(card_.get(), part, true))->Visible();
+  }
+  std::string Text(const char* field) { return TrimSp(record_->FieldByName(field)->AsString()); }
+  void Set(const char* field, const std::string& value) {
+    record_->FieldByName(field)->SetAsString(value);
+  }
+  // The card drawn into a PNG of the test's folder; its picture.
+  QImage Picture(const std::string& name) {
+    card_->SetBounds(0, 0, 560, 480);
+    card_->Show();
+    Application()->ProcessMessages();
+    QImage picture = card_->Widget()->grab().toImage();
+    picture.save(QString::fromStdString(out_ / name));
+    return picture;
+  }
+
+  fias::Database db_;
+  TempDir out_;
+  Owned<TMeridDB_Table> record_;
+  Owned<tDataChangeForm> card_;
+};
+
+TEST_F(AddressCard, AFiasAddressAndAFreeTextAddressEachShowTheirPart) {
+  Open(1);
+  Set("Улица", "tvs-a");
+  Pairs()->Edit();
+  Pairs()->FieldByName("ТипМодфДом")->SetAsInteger(1);
+  Pairs()->FieldByName("Модификат")->SetAsString("2");
+  EXPECT_TRUE(Shown(kFiasPartName));
+  EXPECT_FALSE(Shown(kFreeTextPartName));
+  QImage fias = Picture("address_fias.png");
+  EXPECT_TRUE(Inked(fias, QRect(0, 0, fias.width(), fias.height() / 3)));
+
+  Open(2);
+  EXPECT_FALSE(Shown(kFiasPartName));
+  EXPECT_TRUE(Shown(kFreeTextPartName));
+  // Its region is chosen from the register unless the flag says it is typed.
+  EXPECT_TRUE(Shown("DBEditFrame_Region_NotFIAS"));
+  EXPECT_FALSE(Shown("DBEditFrame_Region"));
+  TDataSet* flag =
+      As<TDataSource>(FindComponentByName(card_.get(), "DataSource_IsFIAS", true))->DataSet();
+  flag->Edit();
+  flag->FieldByName("ФИАС")->SetAsBoolean(false);
+  EXPECT_FALSE(Shown("DBEditFrame_Region_NotFIAS"));
+  EXPECT_TRUE(Shown("DBEditFrame_Region"));
+  QImage freeText = Picture("address_free_text.png");
+  EXPECT_TRUE(Inked(freeText, QRect(0, 0, freeText.width(), freeText.height() / 3)));
+}
+
+TEST_F(AddressCard, LeavingTheFreeTextKindDropsTheUnsavedFreeTextPart) {
+  Open(2);
+  TDataSet* part =
+      As<TTableDataSource>(FindComponentByName(card_.get(), kFreeTextSourceName, true))->DataSet();
+  ASSERT_NE(part, nullptr);
+  part->Append();
+  part->FieldByName("Город")->SetAsString("Бобруйск");
+  record_->FieldByName("ТипАдреса")->SetAsInteger(1);
+  EXPECT_EQ(part->State(), dsBrowse);
+  EXPECT_TRUE(Shown(kFiasPartName));
+  EXPECT_FALSE(Shown(kFreeTextPartName));
+}
+
+TEST_F(AddressCard, SettlementRegionAndStreetKeepEachOtherConsistent) {
+  Open(1);
+  Set("НаселПункт", "tv-a");
+  EXPECT_EQ(Text("Регион"), "t-a");
+  // A street of another settlement brings its own.
+  Set("Улица", "tvml-a");
+  EXPECT_EQ(Text("НаселПункт"), "tvm-a");
+  EXPECT_EQ(Text("Регион"), "t-a");
+  // Another region: the settlement and the street outside it go.
+  Set("Регион", "m-a");
+  EXPECT_EQ(Text("НаселПункт"), "");
+  EXPECT_EQ(Text("Улица"), "");
+  // A street of a federal city: the city is its settlement and region.
+  Set("Улица", "mtv-a");
+  EXPECT_EQ(Text("НаселПункт"), "m-a");
+  EXPECT_EQ(record_->FieldByName("КодГрРайон")->AsInteger(), 5);
+}
+
+TEST_F(AddressCard, ModifiersMakeTheCompositeTextAndOneTypeComesOnce) {
+  Open(1);
+  TDataSet* pairs = Pairs();
+  pairs->Edit();
+  pairs->FieldByName("ТипМодфДом")->SetAsInteger(1);
+  pairs->FieldByName("Модификат")->SetAsString("2");
+  pairs->FieldByName("ТипМодфДом2")->SetAsInteger(2);
+  pairs->FieldByName("Модификат2")->SetAsString("1");
+  EXPECT_EQ(Text("ДопАтрибут"), "корп. 2, стр. 1");
+
+  // A refusal of the whole record is shown and ends the check.
+  ShownMessages shown;
+  TDataSetRecordController* controller = GetRecordController(pairs);
+  pairs->FieldByName("ТипМодфДом2")->SetAsInteger(1);
+  EXPECT_THROW(controller->ValidateRecord(), EAbort);
+  pairs->FieldByName("ТипМодфДом2")->Clear();
+  EXPECT_THROW(controller->ValidateRecord(), EAbort);
+  EXPECT_EQ(shown.texts,
+            (std::vector<std::string>{SModifierTypeRepeated, SModifierValueWithoutType}));
+}
+
+TEST_F(AddressCard, ACopyShowsTheModifiersOfItsSourceBeforeItIsSaved) {
+  Open(1);
+  Set("Улица", "tvs-a");
+  Pairs()->Edit();
+  Pairs()->FieldByName("ТипМодфДом")->SetAsInteger(2);
+  Pairs()->FieldByName("Модификат")->SetAsString("5");
+  // The house number is typed as one text and stored as number and letter.
+  TDataSet* house =
+      As<TDataSource>(FindComponentByName(card_.get(), "DataSource_HouseNumber", true))->DataSet();
+  house->Edit();
+  house->FieldByName("НомерДома")->SetAsString("0012 а");
+  record_->Post();
+  EXPECT_EQ(record_->FieldByName("НомерДома")->AsInteger(), 12);
+  EXPECT_EQ(Text("ЛитераДома"), "а");
+  const int32_t source = record_->FieldByName("КодАдреса")->AsInteger();
+  EXPECT_EQ(Text("ДопАтрибут"), "стр. 5");
+  {
+    Owned<TDataSet> rows(OpenTable(db_.C(), "MDF_ADDR"));
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->FieldByName("КодАдреса")->AsInteger(), source);
+  }
+  card_.reset();
+
+  record_->Append();
+  record_->FieldByName("ТипАдреса")->SetAsInteger(1);
+  AccObjectDoubling_SetSourceObjectCode(record_.get(), source);
+  Build();
+  EXPECT_EQ(Pairs()->FieldByName("ТипМодфДом")->AsInteger(), 2);
+  EXPECT_EQ(TrimSp(Pairs()->FieldByName("Модификат")->AsString()), "5");
+}
+
+TEST_F(AddressCard, AnAddressWithoutItsStreetIsSavedOnlyAfterYes) {
+  static int asked = 0;
+  static bool answer = false;
+  TStreetQuestionProc saved = AskSaveWithoutStreet;
+  AskSaveWithoutStreet = [](const std::string& name) {
+    ++asked;
+    EXPECT_EQ(name, "Тверь");
+    return answer;
+  };
+  Open(1);
+  Set("НаселПункт", "tv-a");
+  EXPECT_THROW(GetRecordController(record_.get())->ValidateRecord(), EAbort);
+  answer = true;
+  GetRecordController(record_.get())->ValidateRecord();
+  EXPECT_EQ(asked, 2);
+  AskSaveWithoutStreet = saved;
+}
+
+}  // namespace
