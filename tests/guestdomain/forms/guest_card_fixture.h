@@ -77,7 +77,7 @@ class GuestCardTest : public WidgetsTest {
     TField* field = t->FieldByName(Field);
     return field->IsNull() ? Null() : field->AsVariant();
   }
-  TCustomConnection* Connection() const { return db_.Connection(); }
+  TMeridDB_Connection* Connection() const { return db_.Connection(); }
 
  private:
   static void AnswerFrame(void*, TComEvent& event) {
