@@ -101,7 +101,7 @@ void TFHSwitchFieldsByVirtualFlag::DoSetVirtualFields(bool TrueHasValue, bool Fa
 bool TFHSwitchFieldsByVirtualFlag::NeedValidateField(const std::string&) { return true; }
 
 void TFHSwitchFieldsByVirtualFlag::SelectRequiredAndVisibleField() {
-  const bool flag = active_ && Flag();
+  const bool flag = Flag();
   const auto show = [&](TDBEditFrame* frame, TDataSet* dataSet, const std::string& field,
                         bool shown) {
     frame->SetVisible(shown);

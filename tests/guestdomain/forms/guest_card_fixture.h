@@ -93,7 +93,7 @@ class GuestCardTest : public WidgetsTest {
     TField* field = t->FieldByName(Field);
     return field->IsNull() ? Null() : field->AsVariant();
   }
-  TCustomConnection* Connection() const { return db_.Connection(); }
+  TMeridDB_Connection* Connection() const { return db_.Connection(); }
 
   // The card shown and drawn into Name; the image is returned for checks.
   QImage Draw(tCommonViewEditForm* Form, const std::string& Name) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guestdomain/forms/form_context.h"
 #include "guestdomain/forms/is_entered_flag.h"
 #include "guestdomain/forms/issued_by_switch.h"
 #include "guestdomain/forms/legal_representative_switch.h"
@@ -193,22 +194,28 @@ TEST_F(SwitchesTest, TypingChoosesTheSideAndBothValuesKeepTheFlag) {
 }
 
 TEST_F(SwitchesTest, PostingClearsTheFieldThatIsNotChosen) {
-  for (int row : {1, 2})
+  for (int row : {1, 2, 3})
     Add("DOCUMENT",
         {{"КодДокум", row}, {"КодВидДок", 5}, {"КемВыдан", "ОВД района"}, {"КодОргФМС", 7}});
   struct Case {
     int row;
     bool flag;
+    bool active;
     bool textKept;
     bool codeKept;
   };
-  for (const Case& c : {Case{1, true, true, false}, Case{2, false, false, true}}) {
-    SCOPED_TRACE(c.flag);
+  // A switch that is not active hides both and keeps neither.
+  for (const Case& c : {Case{1, true, true, true, false}, Case{2, false, true, false, true},
+                        Case{3, true, false, false, false}}) {
+    SCOPED_TRACE(c.row);
     {
       GuestCard card = Document(c.row);
       TFHSwitchFieldsByVirtualFlag* s = IssuedBy(card, nullptr, true);
       card->Edit();
       s->SetFlag(c.flag);
+      s->SetActive(c.active);
+      EXPECT_EQ(s->TrueFrame()->Visible(), c.active && c.flag);
+      EXPECT_EQ(s->FalseFrame()->Visible(), c.active && !c.flag);
       card->Post();
     }
     EXPECT_EQ(!Stored("DOCUMENT", c.row, "КемВыдан").IsNull(), c.textKept);
@@ -263,6 +270,29 @@ TEST_F(SwitchesTest, DocumentsOfGroupFiftyOneHaveAForeignAddressOnly) {
   // Another document frees the box; with no address the default is back.
   card.Field("ДокумРФ")->SetAsInteger(101);
   check(card, s, true);
+}
+
+TEST_F(SwitchesTest, ACommitReevaluatesTheAddressOnlyWhileADocumentCardIsOpen) {
+  Add("DOCUMENT", {{"КодДокум", 101}, {"КодВидДок", 1}});
+  Add("REG_RF", {{"КодРегРФ", 1}, {"ДокумРФ", 101}});
+  GuestCard card = OpenCard("REG_RF", kRegRFFrame, ROW_MODIFY);
+  TFHSwitchFieldsByVirtualFlag* s = InstallGuestcoreFormHandlers_RegRF(card.form.get());
+  // The document's type changes elsewhere, as a document card would save it.
+  const auto retype = [&](int type) {
+    Owned<TDataSet> documents(Connection()->OpenDataSet("DOCUMENT", true));
+    documents->Edit();
+    documents->FieldByName("КодВидДок")->SetAsInteger(type);
+    documents->Post();
+    GetIdleManager(card.form.get())->Perform();
+  };
+  retype(30);
+  EXPECT_TRUE(s->Flag()) << "no document card is open";
+  EXPECT_TRUE(IsFieldEnabled(s->FlagField()));
+  Owned<TForm> documentCard = MakeOwned<TForm>();
+  CreateApplicationFormContext(documentCard.get(), kDocumentCardContext);
+  retype(30);
+  EXPECT_EQ(Of(s), (Shown{false, false, true}));
+  EXPECT_FALSE(IsFieldEnabled(s->FlagField()));
 }
 
 TEST_F(SwitchesTest, EnteredStoresTwoOrOneAndOtherStatesShowUnticked) {
