@@ -49,6 +49,7 @@
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/user_req_factories.h"
 #include "uiframework/shell/desktop_file.h"
+#include "uiframework/shell/script_modules.h"
 #include "uiframework/shell/shell_utils.h"
 
 namespace {
@@ -190,6 +191,8 @@ void TarqCommon_Registration(bool Start) {
   RegisterReportFactoryClasses();
   // Stored reports name their factories by the objects they describe.
   InstallReportFactoryAnswer();
+  // Scripts import the framework's modules by name.
+  RegisterScriptModules();
 }
 
 void TarqCommon_cnstr(bool Start) {

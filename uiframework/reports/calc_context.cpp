@@ -9,6 +9,7 @@
 #include "platform/rtl/text_compare.h"
 #include "uiframework/reports/report_model.h"
 #include "uiframework/reports/rwf_exec.h"
+#include "uiframework/shell/script_modules.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ PyMethodDef kMethods[] = {
 }  // namespace
 
 tRWFCalcCtx::tRWFCalcCtx(tRWFExec* Exec) : Exec(Exec) {
+  RegisterScriptModules();  // the preamble's MessageDlg imports MeridApp
   pyCreateEngine();
   PyGILState_STATE gil = PyGILState_Ensure();
   PyObject* globals = PyDict_New();
