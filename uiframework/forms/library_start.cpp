@@ -42,6 +42,7 @@
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
+#include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/rwf_factories.h"
 #include "uiframework/requests/dataset_limit_factories.h"
 #include "uiframework/requests/limit_factories.h"
@@ -73,9 +74,11 @@ void TarqCommon_cnstr0(bool Start) {
     StartDataLinkExtraction();
     InstallDefaultFieldValidators(true);
     InstallDBObjectEventHandlers(true);
+    InstallPhotoInfoBuilder(true);
     InitLogSizeChecking();
   } else {
     DoneLogSizeChecking();
+    InstallPhotoInfoBuilder(false);
     InstallDBObjectEventHandlers(false);
     InstallDefaultFieldValidators(false);
     StopDataLinkExtraction();

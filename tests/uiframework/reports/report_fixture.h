@@ -3,8 +3,8 @@
 // does: FLOORS (FLOOR, TITLE), ROOMS (ROOM, FLOOR) and GUESTS (ID, ROOM,
 // NAME). A node below another is linked by an equal field (its path's last
 // source field against the chief's destination field); rows come in table
-// order. Also a field kind that prints a field of its node's current record
-// as text, and helpers that build report models by hand.
+// order. PHOTOTAB is there without rows. Also a field kind that prints a field of its node's
+// current record as text, and helpers that build report models by hand.
 #pragma once
 
 #include <algorithm>
@@ -49,7 +49,13 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
   dbtest::Use(guests, room, kSfKey);
   dbtest::Use(guests, name, kSfData);
   dbtest::Use(guests, day, kSfData);
-  for (TSubSchema* t : {floors, rooms, guests}) t->PutModeOpen(7);
+  // The photo tables' declaration (rows are added by the tests that use it).
+  TSubSchema* photoTab = dbtest::AddTable(d, "PHOTOTAB", "Фототаблицы", kSubKindEngine);
+  dbtest::Use(photoTab, id, kSfMain | kSfUnique);
+  for (const char* name : {"Таб.Объект", "Таб.Фото", "КлючОбъект", "КлючФото"}) {
+    dbtest::Use(photoTab, field(name, indASCII, 20), kSfData);
+  }
+  for (TSubSchema* t : {floors, rooms, guests, photoTab}) t->PutModeOpen(7);
   return d;
 }
 
