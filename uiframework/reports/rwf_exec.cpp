@@ -9,6 +9,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "dblayer/bindata/bindata_def.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/arifm_op.h"
 #include "dblayer/requests/mdbapi.h"
@@ -897,5 +898,16 @@ void tRWFExec::RunSubReport(tFFElDS* State) {
 tRWFExec* CreateDataBaseRwfExec(TCustomConnection* Connection) {
   tEvent_CreateRwfExec data{Connection, nullptr};
   SendEvent(GetAppEventList(), kEvCreateRwfExec, &data);
+  return data.Result;
+}
+
+TStream* RwfExecGetBinDataStream(TObject* Record) {
+  tEvent_GetBinDataStream data{Record, nullptr};
+  SendEventEx(GetAppEventList(), kEvGetBinDataStream, &data,
+              ProcToEventHandler([](void*, TComEvent& event) {
+                auto* d = static_cast<tEvent_GetBinDataStream*>(event.Data);
+                if (auto* record = dynamic_cast<tIARecord*>(d->Record))
+                  d->Result = GetBinDataStream(record);
+              }));
   return data.Result;
 }

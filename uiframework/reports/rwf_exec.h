@@ -316,6 +316,11 @@ class tRWFExec : public TSBaseClass {
   TEventInfo* runStart_ = nullptr;
 };
 
+// The binary data of Record, a provider's record object (kEvGetBinDataStream;
+// the default: a data-layer record's binary-data stream); nil when it has
+// none. The caller owns the stream.
+TStream* RwfExecGetBinDataStream(TObject* Record);
+
 // Asks the application ("FZSMWG10P") for an executor bound to Connection;
 // nil when nobody answers. The caller owns it.
 tRWFExec* CreateDataBaseRwfExec(TCustomConnection* Connection);
