@@ -1,10 +1,11 @@
 // A hotel of engine tables for the report tests and a data provider that
 // answers a run's item events from them, the way the database-bound library
 // does: FLOORS (FLOOR, TITLE), ROOMS (ROOM, FLOOR) and GUESTS (ID, ROOM,
-// NAME). A node below another is linked by an equal field (its path's last
-// source field against the chief's destination field); rows come in table
-// order. PHOTOTAB is there without rows. Also a field kind that prints a field of its node's
-// current record as text, and helpers that build report models by hand.
+// NAME, DAY, "Расширение"), and PHOTOTAB without rows. A node below another
+// is linked by an equal field (its path's last source field against the
+// chief's destination field); rows come in table order. Also a field kind
+// that prints a field of its node's current record as text, and helpers
+// that build report models by hand.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +39,7 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
   tpSchemaField* id = field("ID", indLongInt, 11);
   tpSchemaField* name = field("NAME", indASCII, 30);
   tpSchemaField* day = field("DAY", indDate, 10);
+  tpSchemaField* ext = field("Расширение", indASCII, 12);
   TSubSchema* floors = dbtest::AddTable(d, "FLOORS", "Этажи", kSubKindEngine);
   dbtest::Use(floors, floor, kSfMain | kSfUnique);
   dbtest::Use(floors, title, kSfData);
@@ -49,6 +51,7 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
   dbtest::Use(guests, room, kSfKey);
   dbtest::Use(guests, name, kSfData);
   dbtest::Use(guests, day, kSfData);
+  dbtest::Use(guests, ext, kSfData);
   // The photo tables' declaration (rows are added by the tests that use it).
   TSubSchema* photoTab = dbtest::AddTable(d, "PHOTOTAB", "Фототаблицы", kSubKindEngine);
   dbtest::Use(photoTab, id, kSfMain | kSfUnique);
@@ -151,6 +154,7 @@ class Provider {
     Cursor& c = static_cast<Provider*>(self)->cursors_[data->Item];
     data->NoRecord = c.next >= c.rows.size();
     if (!data->NoRecord) c.table->ItemGet(c.rows[c.next++]);
+    data->Item->Record = c.table->Record();
     data->LastRecord = c.next >= c.rows.size();
   }
   static void Num(void* self, TComEvent& event) {
