@@ -54,6 +54,31 @@ int SourceField(const tARFDBField& Field) {
 
 tFFElDS* tARField::CreateState(tRWFExec* Exec) { return new tFFElDS(Exec, this); }
 
+std::string TakePart(const std::string& Text, size_t& Pos, size_t Width) {
+  if (Pos >= Text.size()) return {};
+  const size_t take = std::min(Width + 1, Text.size() - Pos);
+  const size_t cr = Text.substr(Pos, take).find("\r\n");
+  if (cr != std::string::npos && cr <= Width) {
+    std::string part = Text.substr(Pos, cr);
+    Pos += cr + 2;
+    return part;
+  }
+  std::string part = Text.substr(Pos, std::min(Width, Text.size() - Pos));
+  Pos += part.size();
+  return part;
+}
+
+void tFFElDS::Refill() {
+  Pos = 0;
+  FromData = false;
+  Fill();
+  if (FeedsParts && dynamic_cast<tRFPicture*>(Field) == nullptr) {
+    PartText = std::move(Text);
+    PartPos = 0;
+    Text = TakePart(PartText, PartPos, Field->VisLen);
+  }
+}
+
 tFFElDS::~tFFElDS() {
   if (SubExec != nullptr) FreeObject(SubExec);
   ReleaseCompiled(Compiled);
@@ -67,6 +92,8 @@ void tFFElDS::Reset() {
   std::fill(Value.begin(), Value.end(), 0);
   Pending = false;
   Holds = nullptr;
+  PartText.clear();
+  PartPos = 0;
 }
 
 void tFFElDS::Fill() {
@@ -75,6 +102,16 @@ void tFFElDS::Fill() {
   Whole = false;
   if (auto* s = dynamic_cast<tRFStr*>(Field)) {
     Text = s->StrData;
+  } else if (auto* part = dynamic_cast<tRFPartValue*>(Field)) {
+    tFFElDS* source = part->SrcField->State;
+    if ((Field->VisFlag & fvNoVTrunc) != 0) {
+      Text = source->PartPos < source->PartText.size() ? source->PartText.substr(source->PartPos)
+                                                       : std::string();
+      source->PartPos = source->PartText.size();
+    } else {
+      Text = TakePart(source->PartText, source->PartPos, Field->VisLen);
+    }
+    FromData = source->FromData;
   } else if (auto* e = dynamic_cast<tRFException*>(Field)) {
     Text = e->StrData;
   } else if (auto* n = dynamic_cast<tRFNumber*>(Field)) {
@@ -190,16 +227,7 @@ std::string tFFElDS::GetFieldStr() {
       part = Text.substr(Pos);
       Pos = Text.size();
     } else {
-      // A line break within the width (or just after it) ends the part.
-      const size_t take = std::min(width + 1, Text.size() - Pos);
-      const size_t cr = Text.substr(Pos, take).find("\r\n");
-      if (cr != std::string::npos && cr <= width) {
-        part = Text.substr(Pos, cr);
-        Pos += cr + 2;
-      } else {
-        part = Text.substr(Pos, std::min(width, Text.size() - Pos));
-        Pos += part.size();
-      }
+      part = TakePart(Text, Pos, width);
     }
   }
   const bool vertical = (Field->VisFlag & fvNoVTrunc) != 0;

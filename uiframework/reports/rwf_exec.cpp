@@ -350,6 +350,7 @@ void tRWFExec::PrepareExec() {
         if (part->SrcField == nullptr || part->SrcField->State == nullptr) {
           throw ELog(EError(Format(_SPartValueNoSource, l + 1, k + 1)), 1);
         }
+        part->SrcField->State->FeedsParts = true;
       } else if (auto* p = dynamic_cast<tRFParam*>(f)) {
         const int n = params != nullptr ? params->FieldFromName(p->StrData) : 0;
         if (n > 0) {

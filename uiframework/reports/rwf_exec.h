@@ -149,12 +149,10 @@ class tFFElDS : public objlib::tSObject {
 
   // Start of a run: no data, no hold.
   virtual void Reset();
-  // Takes the field's data now (into Text, read from Pos 0).
-  void Refill() {
-    Pos = 0;
-    FromData = false;
-    Fill();
-  }
+  // Takes the field's data now (into Text, read from Pos 0). A field that
+  // feeds part values keeps its whole data in PartText and prints its
+  // first part.
+  void Refill();
   // The kind's filling of Text (and FromData).
   virtual void Fill();
   // The field's text of this line (an exception field raises its message,
@@ -199,6 +197,11 @@ class tFFElDS : public objlib::tSObject {
   bool Whole = false;
   // A picture's bytes (an empty picture prints nothing).
   std::string Picture;
+  // Part values take their data from this field's PartText, one part of
+  // their width each (the whole rest with fvNoVTrunc).
+  bool FeedsParts = false;
+  std::string PartText;
+  size_t PartPos = 0;
   // The compiled formula and print condition, made on first use.
   PyObject* Compiled = nullptr;
   PyObject* CondCompiled = nullptr;
@@ -320,6 +323,11 @@ class tRWFExec : public TSBaseClass {
 // the default: a data-layer record's binary-data stream); nil when it has
 // none. The caller owns the stream.
 TStream* RwfExecGetBinDataStream(TObject* Record);
+
+// One display part of Text from Pos, at most Width characters: a CR LF
+// within the width (or just after it) ends the part early and is skipped.
+// Pos moves past what was taken.
+std::string TakePart(const std::string& Text, size_t& Pos, size_t Width);
 
 // Asks the application ("FZSMWG10P") for an executor bound to Connection;
 // nil when nobody answers. The caller owns it.

@@ -66,6 +66,29 @@ TEST_F(FieldOutputTest, RecordValuesAreCutIntoDisplayLines) {
   }
 }
 
+TEST_F(FieldOutputTest, PartValuesContinueTheirSourceField) {
+  Hotel hotel;
+  dbtest::EngineDb::Add(hotel.db.Table("GUESTS"), {{"ID", 4}, {"ROOM", 201}},
+                        {{"NAME", "Alexandrova-Konstantinova"}});
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  tFDItem* guests = AddNode(r.get(), hotel, nullptr, "GUESTS");
+  tFFStr* line = AddLine(r.get(), vRegStr);
+  tRFValue* name = AddRecordValue(line, guests, "NAME", 4);
+  for (auto [width, flags] : {std::pair{3, 0u}, {8, fvNoVTrunc}}) {
+    auto* part = new tRFPartValue();
+    part->SrcField = name;
+    part->ManNode = guests;
+    part->EventType = neNewCurRec;
+    part->VisLen = static_cast<uint8_t>(width);
+    part->VisFlag = flags;
+    line->AddField(part);
+  }
+  EXPECT_EQ(RunReport(hotel, r.get()),
+            "Ivanov         \r\nPetrova        \r\nSidorov        \r\n"
+            "Alexandrova-Kon\r\n       stantino\r\n       va      \r\n");
+}
+
 tRepFont Font(uint16_t style, const std::string& name = "", double interval = 0,
               const std::string& color = "") {
   return tRepFont{style, name, interval, color};
