@@ -54,29 +54,16 @@ int SourceField(const tARFDBField& Field) {
 
 tFFElDS* tARField::CreateState(tRWFExec* Exec) { return new tFFElDS(Exec, this); }
 
-std::string TakePart(const std::string& Text, size_t& Pos, size_t Width) {
-  if (Pos >= Text.size()) return {};
-  const size_t take = std::min(Width + 1, Text.size() - Pos);
-  const size_t cr = Text.substr(Pos, take).find("\r\n");
-  if (cr != std::string::npos && cr <= Width) {
-    std::string part = Text.substr(Pos, cr);
-    Pos += cr + 2;
-    return part;
-  }
-  std::string part = Text.substr(Pos, std::min(Width, Text.size() - Pos));
-  Pos += part.size();
-  return part;
-}
-
 void tFFElDS::Refill() {
-  Pos = 0;
   FromData = false;
   Fill();
   if (FeedsParts && dynamic_cast<tRFPicture*>(Field) == nullptr) {
-    PartText = std::move(Text);
-    PartPos = 0;
-    Text = TakePart(PartText, PartPos, Field->VisLen);
+    Parts.Assign(Text);
+    Data.Assign(Parts.TakePart(Field->VisLen));
+  } else {
+    Data.Assign(Text);
   }
+  Text.clear();
 }
 
 tFFElDS::~tFFElDS() {
@@ -87,13 +74,12 @@ tFFElDS::~tFFElDS() {
 
 void tFFElDS::Reset() {
   Text.clear();
+  Data.Clear();
   Whole = false;
-  Pos = 0;
   std::fill(Value.begin(), Value.end(), 0);
   Pending = false;
   Holds = nullptr;
-  PartText.clear();
-  PartPos = 0;
+  Parts.Clear();
 }
 
 void tFFElDS::Fill() {
@@ -103,15 +89,9 @@ void tFFElDS::Fill() {
   if (auto* s = dynamic_cast<tRFStr*>(Field)) {
     Text = s->StrData;
   } else if (auto* part = dynamic_cast<tRFPartValue*>(Field)) {
-    tFFElDS* source = part->SrcField->State;
-    if ((Field->VisFlag & fvNoVTrunc) != 0) {
-      Text = source->PartPos < source->PartText.size() ? source->PartText.substr(source->PartPos)
-                                                       : std::string();
-      source->PartPos = source->PartText.size();
-    } else {
-      Text = TakePart(source->PartText, source->PartPos, Field->VisLen);
-    }
-    FromData = source->FromData;
+    tPrnData& source = part->SrcField->State->Parts;
+    Text = (Field->VisFlag & fvNoVTrunc) != 0 ? source.TakeRest() : source.TakePart(Field->VisLen);
+    FromData = part->SrcField->State->FromData;
   } else if (auto* e = dynamic_cast<tRFException*>(Field)) {
     Text = e->StrData;
   } else if (auto* n = dynamic_cast<tRFNumber*>(Field)) {
@@ -208,28 +188,17 @@ bool tFFElDS::PrintCondition() {
   return value.ToBoolean();
 }
 
-bool tFFElDS::HasMore() const {
-  return Pos < Text.size() && !OnlySpaces(std::string_view(Text).substr(Pos));
-}
-
 std::string tFFElDS::GetFieldStr() {
   // An exception field stops the run with its message; an empty one quietly.
   if (dynamic_cast<tRFException*>(Field) != nullptr && Pending) {
-    if (Text.empty()) throw EAbort(std::string());
-    throw Exception(os::OemToAnsi(Text));
+    const std::string message = Data.TakeRest();
+    if (message.empty()) throw EAbort(std::string());
+    throw Exception(os::OemToAnsi(message));
   }
   const size_t width = Field->VisLen;
   const bool whole = width == 0 || Whole || (Field->VisFlag & fvNoTrunc) != 0 ||
                      (Field->PrintFlag & 0x01) != 0 || dynamic_cast<tRFReport*>(Field) != nullptr;
-  std::string part;
-  if (Pos < Text.size()) {
-    if (whole) {
-      part = Text.substr(Pos);
-      Pos = Text.size();
-    } else {
-      part = TakePart(Text, Pos, width);
-    }
-  }
+  std::string part = whole ? Data.TakeRest() : Data.TakePart(width);
   const bool vertical = (Field->VisFlag & fvNoVTrunc) != 0;
   if (!vertical && HasMore()) {
     if ((Field->VisFlag & fvOverflow) != 0 && !OnlySpaces(part)) {
@@ -237,7 +206,7 @@ std::string tFFElDS::GetFieldStr() {
       part.back() = kOverflowMark;
     }
   }
-  if (!vertical) Pos = Text.size();
+  if (!vertical) Data.Skip();
   return part;
 }
 

@@ -42,10 +42,6 @@ std::string ChangeExt(const std::string& name, const std::string& ext) {
 
 bool Numeric(uint8_t type) { return type >= indShortInt && type <= indExtended; }
 
-bool Blank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
-}
-
 int ParamField(tIARecord* params, const char* alias) {
   return params != nullptr ? params->FieldFromName(alias) : 0;
 }
@@ -588,7 +584,7 @@ bool tRWFExec::FormOneStr() {
       tFFElDS* s = line->Field(k)->State;
       if (s->Pending && line->Field(k)->ManNode != nullptr) {
         pending = true;
-        data = data || !Blank(s->Text);
+        data = data || !s->Data.Empty();
       }
     }
     if (!pending) continue;

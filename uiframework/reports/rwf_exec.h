@@ -28,6 +28,7 @@
 #include "lib/objects/sobject.h"
 #include "lib/progress/progress.h"
 #include "uiframework/reports/abs_doc.h"
+#include "uiframework/reports/prn_data.h"
 #include "uiframework/reports/report_model.h"
 
 typedef struct _object PyObject;
@@ -149,21 +150,21 @@ class tFFElDS : public objlib::tSObject {
 
   // Start of a run: no data, no hold.
   virtual void Reset();
-  // Takes the field's data now (into Text, read from Pos 0). A field that
-  // feeds part values keeps its whole data in PartText and prints its
+  // Takes the field's data now (Fill, then Text becomes Data). A field
+  // that feeds part values keeps its whole data in Parts and prints its
   // first part.
   void Refill();
   // The kind's filling of Text (and FromData).
   virtual void Fill();
   // The field's text of this line (an exception field raises its message,
-  // or EAbort when it has none): one part of VisLen from Pos (the whole
+  // or EAbort when it has none): one part of VisLen of Data (the whole
   // rest with fvNoTrunc, width 0 or a sub-report's lines), a CR LF ending
   // the part early. With data left, fvOverflow and not fvNoVTrunc, a part
   // not only of spaces is padded and its last character becomes
   // kOverflowMark. Without fvNoVTrunc the rest is dropped. Not padded.
   std::string GetFieldStr();
-  // Data are left beyond Pos other than spaces.
-  bool HasMore() const;
+  // Data are left other than spaces.
+  bool HasMore() const { return !Data.Empty(); }
   // The print condition (ExistDataIf; empty holds): a number holds when not
   // 0, a text when not empty, else the value's truth. An error raises
   // _SConditionError with the field's and line's numbers.
@@ -180,8 +181,10 @@ class tFFElDS : public objlib::tSObject {
 
   tRWFExec* Exec;
   tARField* Field;
+  // What Fill produced, before it becomes Data.
   std::string Text;
-  size_t Pos = 0;
+  // The data printed part by part.
+  tPrnData Data;
   // Text comes from records or users: escaped when printed.
   bool FromData = false;
   bool Pending = false;
@@ -197,11 +200,10 @@ class tFFElDS : public objlib::tSObject {
   bool Whole = false;
   // A picture's bytes (an empty picture prints nothing).
   std::string Picture;
-  // Part values take their data from this field's PartText, one part of
+  // Part values take their data from this field's Parts, one part of
   // their width each (the whole rest with fvNoVTrunc).
   bool FeedsParts = false;
-  std::string PartText;
-  size_t PartPos = 0;
+  tPrnData Parts;
   // The compiled formula and print condition, made on first use.
   PyObject* Compiled = nullptr;
   PyObject* CondCompiled = nullptr;
@@ -323,11 +325,6 @@ class tRWFExec : public TSBaseClass {
 // the default: a data-layer record's binary-data stream); nil when it has
 // none. The caller owns the stream.
 TStream* RwfExecGetBinDataStream(TObject* Record);
-
-// One display part of Text from Pos, at most Width characters: a CR LF
-// within the width (or just after it) ends the part early and is skipped.
-// Pos moves past what was taken.
-std::string TakePart(const std::string& Text, size_t& Pos, size_t Width);
 
 // Asks the application ("FZSMWG10P") for an executor bound to Connection;
 // nil when nobody answers. The caller owns it.
