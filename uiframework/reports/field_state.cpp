@@ -56,14 +56,14 @@ tFFElDS* tARField::CreateState(tRWFExec* Exec) { return new tFFElDS(Exec, this);
 
 void tFFElDS::Refill() {
   FromData = false;
+  Data.Clear();
   Fill();
-  if (FeedsParts && dynamic_cast<tRFPicture*>(Field) == nullptr) {
-    Parts.Assign(Text);
-    Data.Assign(Parts.TakePart(Field->VisLen));
-  } else {
-    Data.Assign(Text);
-  }
+  Data.Write(Text);
   Text.clear();
+  if (FeedsParts && !ShowsPicture) {
+    Parts.Assign(Data.TakeRest());
+    Data.Assign(Parts.TakePart(Field->VisLen));
+  }
 }
 
 tFFElDS::~tFFElDS() {
@@ -112,6 +112,10 @@ void tFFElDS::Fill() {
     Text = os::AnsiToOem(sh->SrcFName);
   } else if (auto* fl = dynamic_cast<tRFFlName*>(Field)) {
     Text = fl->GetAsStr();
+  } else if (auto* v = dynamic_cast<tRFValue*>(Field);
+             v != nullptr && (ShowsText || ShowsPicture)) {
+    FillBinData(*v);
+    FromData = true;
   } else if (auto* v = dynamic_cast<tRFValue*>(Field)) {
     const int k = SourceField(*v);
     tFDItemDS* item = v->SrcNode != nullptr ? v->SrcNode->RunItem : nullptr;
@@ -150,6 +154,23 @@ std::string tFFElDS::PictureBytes(const tRFPicture& Field) {
   } catch (const Exception&) {
     return {};  // a picture that cannot be had prints nothing
   }
+}
+
+void tFFElDS::FillBinData(const tARFDBField& Field) {
+  tFDItemDS* item = Field.SrcNode != nullptr ? Field.SrcNode->RunItem : nullptr;
+  if (item == nullptr || item->Record == nullptr) return;
+  Owned<TStream> stream(RwfExecGetBinDataStream(item->Record));
+  if (stream == nullptr) return;
+  stream->Seek(0, soBeginning);
+  if (ShowsPicture) {
+    Picture.resize(static_cast<size_t>(stream->GetSize()));
+    stream->ReadBuffer(Picture.data(), static_cast<int32_t>(Picture.size()));
+    return;
+  }
+  // A long text goes into the data piece by piece, never whole in memory.
+  std::string chunk(65536, '\0');
+  for (int32_t got; (got = stream->Read(chunk.data(), static_cast<int32_t>(chunk.size()))) > 0;)
+    Data.Write(os::AnsiToOem(std::string_view(chunk.data(), static_cast<size_t>(got))));
 }
 
 std::string tFFElDS::FormulaText(const tRFCalc& Formula) {

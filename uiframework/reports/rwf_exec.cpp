@@ -24,6 +24,7 @@
 #include "platform/rtl/text_compare.h"
 #include "uiframework/reports/calc_context.h"
 #include "uiframework/reports/field_output.h"
+#include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/report_params.h"
 #include "uiframework/reports/rwf_events.h"
@@ -357,6 +358,14 @@ void tRWFExec::PrepareExec() {
         if (v->SrcNode != nullptr && v->SrcNode->RunItem != nullptr) {
           v->SrcNode->RunItem->RegisterUsedField(v->SrcFName);
         }
+        state->ShowsText =
+            AnsiSameText(v->SrcFName, "Текст") || AnsiSameText(v->SrcFName, "TextData");
+        state->ShowsPicture =
+            (AnsiSameText(v->SrcFName, "Фото") || AnsiSameText(v->SrcFName, "BinData")) &&
+            v->SrcNode != nullptr && v->SrcNode->Table() != nullptr &&
+            GetPhotoInfoForTable(Connection, mdbapi::GetName(v->SrcNode->Table())) == 2;
+      } else if (dynamic_cast<tRFPicture*>(f) != nullptr) {
+        state->ShowsPicture = true;
       } else if (dynamic_cast<tRFNumber*>(f) != nullptr) {
         state->Type = indLongInt;
         state->Value.assign(4, 0);
@@ -626,7 +635,7 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
       if (s->Pending) s->Consumed();
       continue;
     }
-    const bool picture = dynamic_cast<tRFPicture*>(f) != nullptr;
+    const bool picture = s->ShowsPicture;
     std::string part;
     if (picture) {
       if (s->Pending && !s->Picture.empty())
@@ -643,7 +652,8 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
       if ((f->VisFlag & fvRightTrim) != 0) before = pad;
       part = std::string(before, ' ') + part + std::string(pad - before, ' ');
     }
-    if (s->FromData) part = EscapePrintMarkup(part);
+    // Data never acts as markup; a picture's own command stays one.
+    if (s->FromData && !picture) part = EscapePrintMarkup(part);
     if (!part.empty()) {
       double shift = 0;
       text += PositionCommands(*f, picture, (CurFont.Style & fsDoubleHeight) != 0, shift);

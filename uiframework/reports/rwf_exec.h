@@ -175,6 +175,10 @@ class tFFElDS : public objlib::tSObject {
   // The bytes of the picture file named by Field's text, relative to the
   // report's folder; empty when it cannot be read.
   std::string PictureBytes(const tRFPicture& Field);
+  // The binary data of the source node's current record: a picture's bytes
+  // into Picture, a text (in code page 866) into Data. Nothing without
+  // data.
+  void FillBinData(const tARFDBField& Field);
   // The data was printed: the hold on the managing node and a sub-report
   // executor are let go.
   virtual void Consumed();
@@ -200,6 +204,10 @@ class tFFElDS : public objlib::tSObject {
   bool Whole = false;
   // A picture's bytes (an empty picture prints nothing).
   std::string Picture;
+  // The field prints a picture (a picture field, or a photo field of a
+  // photo table), or a record's binary data as text ("Текст", "TextData").
+  bool ShowsPicture = false;
+  bool ShowsText = false;
   // Part values take their data from this field's Parts, one part of
   // their width each (the whole rest with fvNoVTrunc).
   bool FeedsParts = false;
