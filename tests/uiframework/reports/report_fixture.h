@@ -62,11 +62,22 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
   return d;
 }
 
-// The engine database with its rows and a connection over it.
-struct Hotel {
+// An engine database over a schema and a connection over it.
+struct TestDb {
+  explicit TestDb(TSchemaDef* (*make)(const std::string&)) : db(make) {}
+  TObject* Table(const std::string& name) {
+    return mdbapi::GetTableDescr(GetIConnection(&connection)->GetDBSchemaSpecObject(), name);
+  }
+
+  dbtest::EngineDb db;
+  TDBSelectConnection connection{db.db};
+};
+
+// The hotel's database with its rows.
+struct Hotel : TestDb {
   // Two floors; rooms 101, 102 on floor 1 and 201 on floor 2; guests in
   // 101 (two), 102 (none) and 201 (one).
-  Hotel() {
+  Hotel() : TestDb(&HotelSchema) {
     dbtest::EngineDb::Add(db.Table("FLOORS"), {{"FLOOR", 1}}, {{"TITLE", "First"}});
     dbtest::EngineDb::Add(db.Table("FLOORS"), {{"FLOOR", 2}}, {{"TITLE", "Second"}});
     for (auto [room, floor] : {std::pair{101, 1}, {102, 1}, {201, 2}}) {
@@ -77,19 +88,13 @@ struct Hotel {
       dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", ++id}, {"ROOM", room}}, {{"NAME", name}});
     }
   }
-  TObject* Table(const std::string& name) {
-    return mdbapi::GetTableDescr(GetIConnection(&connection)->GetDBSchemaSpecObject(), name);
-  }
-
-  dbtest::EngineDb db{&HotelSchema};
-  TDBSelectConnection connection{db.db};
 };
 
 // Answers the item events of an executor and of the sub-report executors
 // it makes, over the hotel's tables.
 class Provider {
  public:
-  Provider(Hotel& hotel, tRWFExec* exec) : hotel_(hotel) { Follow(exec); }
+  Provider(TestDb& hotel, tRWFExec* exec) : hotel_(hotel) { Follow(exec); }
   // Sub-report executors may be gone already: only the first is let go.
   ~Provider() {
     RemoveEventHandler(execs_.front(), kEvItemMade, ProcToEventHandler(this, &ItemMade));
@@ -125,10 +130,10 @@ class Provider {
   static void SubMade(void* self, TComEvent& event) {
     static_cast<Provider*>(self)->Follow(static_cast<tEvent_SubExec*>(event.Data)->SubExec);
   }
-  static int32_t LinkValue(tTabSelect* t, int field) {
-    int32_t v = 0;
-    t->Record()->GetField(static_cast<int16_t>(field), &v);
-    return v;
+  // The field's stored bytes (links compare them whatever the type).
+  static std::string LinkValue(tTabSelect* t, int field) {
+    const int16_t n = static_cast<int16_t>(field);
+    return std::string(t->Record()->GetFieldAddr(n), t->Record()->FieldLen(n));
   }
   static void Build(void* self, TComEvent& event) {
     auto* p = static_cast<Provider*>(self);
@@ -142,8 +147,9 @@ class Provider {
     const tTransferInfo* path = item->Node->TransInfo;
     tFDItemDS* chief = item->ChiefItem();
     const bool linked = chief != nullptr && chief->Node->Table() != nullptr && path->Count() > 1;
-    const int32_t value =
-        linked ? LinkValue(p->cursors_[chief].table, path->Items[path->Count() - 2].DstField) : 0;
+    const std::string value =
+        linked ? LinkValue(p->cursors_[chief].table, path->Items[path->Count() - 2].DstField)
+               : std::string();
     for (int32_t k = 1; k <= c.table->tItemNum(); ++k) {
       c.table->ItemGet(k);
       if (!linked || LinkValue(c.table, path->Items.back().SrcField) == value) c.rows.push_back(k);
@@ -173,7 +179,7 @@ class Provider {
     }
   }
 
-  Hotel& hotel_;
+  TestDb& hotel_;
   std::vector<tRWFExec*> execs_;
   std::map<tFDItemDS*, Cursor> cursors_;
 };
@@ -209,7 +215,7 @@ class tTestValue : public tARFDBField {
 
 // Runs `report` over the hotel (with a new executor unless one is given)
 // and gives its text.
-inline std::string RunReport(Hotel& hotel, tFSCol* report, tRWFExec* exec = nullptr) {
+inline std::string RunReport(TestDb& hotel, tFSCol* report, tRWFExec* exec = nullptr) {
   Owned<tRWFExec> own;
   if (exec == nullptr) {
     own = MakeOwned<tRWFExec>();
@@ -239,7 +245,7 @@ inline void SaveReport(tFSCol* report, const std::string& path) {
 
 // A node on `table` below `chief` (nil: below the root), linked by
 // `chiefField` = `field`.
-inline tFDItem* AddNode(tFSCol* report, Hotel& h, tFDItem* chief, const std::string& table,
+inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::string& table,
                         const std::string& chiefField = "", const std::string& field = "") {
   tFDCollection* nodes = report->Nodes();
   if (nodes->Count() == 0) {
