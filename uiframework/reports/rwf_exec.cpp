@@ -671,6 +671,7 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
   const bool keep = ((Line->Flags & vKeepWithNext) != 0 && !last && !more) ||
                     (more && (Line->Flags & vNoSplit) != 0);
   if (keep) doc_->SetContinuity(true);
+  if (restoreFont_ != nullptr) text += FontCommands(CurFont, *restoreFont_);
   if (!text.empty() || Force) {
     // A multi-line text (a sub-report's) goes as its lines, kept together.
     if (text.find("\r\n") == std::string::npos) {
@@ -698,6 +699,7 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
 
 void tRWFExec::PrintLinesOf(uint16_t Phase) {
   const bool firstPage = doc_->PageNumber() == firstPage_;
+  std::vector<tFFStr*> lines;
   for (int l = 0; l < report_->Count(); ++l) {
     tFFStr* line = report_->Line(l);
     bool print = false;
@@ -718,8 +720,17 @@ void tRWFExec::PrintLinesOf(uint16_t Phase) {
     } else {
       print = line->Kind == vPageUlStr || (line->Kind == vUnderLnStr && finished_);
     }
-    if (print) DoFormStr(line, true);
+    if (print) lines.push_back(line);
   }
+  // A head or foot ends in the font the page's body was in: the body line
+  // that made the new page was formed in that font already. After the
+  // report's last foot no body line follows.
+  const tRepFont body = CurFont;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    restoreFont_ = i + 1 == lines.size() && !finished_ ? &body : nullptr;
+    DoFormStr(lines[i], true);
+  }
+  restoreFont_ = nullptr;
 }
 
 void tRWFExec::PrintRpForm(uint16_t Phase) {

@@ -313,6 +313,9 @@ class tRWFExec : public TSBaseClass {
   std::string pending_;
   bool hasPending_ = false;
   std::string lineText_;  // the line being printed, kept for its storage
+  // Set while the last line of a page head or foot is formed: the font it
+  // switches back to at its end.
+  const tRepFont* restoreFont_ = nullptr;
   int formWidth_ = 0;
   int firstPage_ = 1;
   Owned<tProgress> ownProgress_;

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "core/sys/paths.h"
 #include "dblayer/requests/mdbapi.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/classes/memory_stream.h"
@@ -25,6 +27,7 @@
 #include "uiframework/reports/rwf_build.h"
 #include "uiframework/reports/rwf_events.h"
 #include "uiframework/reports/rwf_exec.h"
+#include "uiframework/shell/enter_user_param.h"
 
 namespace reporttest {
 
@@ -231,6 +234,50 @@ inline std::string RunReport(TestDb& hotel, tFSCol* report, tRWFExec* exec = nul
   exec->Execute();
   return std::string(out.Memory(), static_cast<size_t>(out.Size()));
 }
+
+// While it lives, runs of ExecuteRWFReport get their executor with a
+// provider over `db` (kEvCreateRwfExec) and the local folders ("OUT",
+// "TEMP") lie in `folder`; the user confirms the parameters.
+class RunAnswers {
+ public:
+  RunAnswers(TestDb& db, const std::string& folder) : db_(db), folder_(folder) {
+    InstallAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(this, &AnswerLocal));
+    InstallAppEventHandler(kEvCreateRwfExec, ProcToEventHandler(this, &MakeExec));
+    EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return true; };
+  }
+  ~RunAnswers() {
+    RemoveAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(this, &AnswerLocal));
+    RemoveAppEventHandler(kEvCreateRwfExec, ProcToEventHandler(this, &MakeExec));
+    EnterUserParamProc = nullptr;
+  }
+  RunAnswers(const RunAnswers&) = delete;
+  RunAnswers& operator=(const RunAnswers&) = delete;
+  // The providers of executors not yet freed.
+  size_t Providers() const { return providers_.size(); }
+
+ private:
+  static void AnswerLocal(void* self, TComEvent& event) {
+    auto* data = static_cast<TEvent_GetLocalDirName*>(event.Data);
+    data->Result = static_cast<RunAnswers*>(self)->folder_ + "/" + data->DirName;
+    event.Handled = true;
+  }
+  // The run's executor with a provider that goes before it.
+  static void MakeExec(void* self, TComEvent& event) {
+    auto* t = static_cast<RunAnswers*>(self);
+    auto* exec = new tRWFExec();
+    t->providers_[exec] = std::make_unique<Provider>(t->db_, exec);
+    InstallEventHandler(
+        exec, kEvBeforeFree, ProcToEventHandler(self, [](void* s, TComEvent& e) {
+          static_cast<RunAnswers*>(s)->providers_.erase(static_cast<tRWFExec*>(EventObject(e)));
+        }));
+    static_cast<tEvent_CreateRwfExec*>(event.Data)->Result = exec;
+    event.Handled = true;
+  }
+
+  TestDb& db_;
+  std::string folder_;
+  std::map<tRWFExec*, std::unique_ptr<Provider>> providers_;
+};
 
 // Writes a model as a report file.
 inline void SaveReport(tFSCol* report, const std::string& path) {

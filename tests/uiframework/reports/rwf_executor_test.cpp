@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 
 #include "core/sys/files.h"
@@ -30,11 +29,7 @@ class RwfExecutorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallReportFactoryAnswer();
-    InstallAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(this, &AnswerLocal));
-    InstallAppEventHandler(kEvCreateRwfExec, ProcToEventHandler(this, &MakeExec));
     InstallAppEventHandler(kEvRwfExecuted, ProcToEventHandler(this, &Executed));
-    // The user confirms the parameters unless a test says otherwise.
-    EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return true; };
     auto r = MakeOwned<tFSCol>();
     r->Flags = efNoPaging;
     tFDItem* guests = AddNode(r.get(), hotel, nullptr, "GUESTS");
@@ -42,28 +37,8 @@ class RwfExecutorTest : public ::testing::Test {
     SaveReport(r.get(), dir.path() + "/GUESTS.rwf");
   }
   void TearDown() override {
-    RemoveAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(this, &AnswerLocal));
-    RemoveAppEventHandler(kEvCreateRwfExec, ProcToEventHandler(this, &MakeExec));
     RemoveAppEventHandler(kEvRwfExecuted, ProcToEventHandler(this, &Executed));
     FileOverridge = true;
-    EnterUserParamProc = nullptr;
-  }
-  static void AnswerLocal(void* self, TComEvent& event) {
-    auto* data = static_cast<TEvent_GetLocalDirName*>(event.Data);
-    data->Result = static_cast<RwfExecutorTest*>(self)->dir.path() + "/" + data->DirName;
-    event.Handled = true;
-  }
-  // The run's executor with a provider that goes before it.
-  static void MakeExec(void* self, TComEvent& event) {
-    auto* t = static_cast<RwfExecutorTest*>(self);
-    auto* exec = new tRWFExec();
-    t->providers[exec] = std::make_unique<Provider>(t->hotel, exec);
-    InstallEventHandler(
-        exec, kEvBeforeFree, ProcToEventHandler(self, [](void* s, TComEvent& e) {
-          static_cast<RwfExecutorTest*>(s)->providers.erase(static_cast<tRWFExec*>(EventObject(e)));
-        }));
-    static_cast<tEvent_CreateRwfExec*>(event.Data)->Result = exec;
-    event.Handled = true;
   }
   static void Executed(void* self, TComEvent& event) {
     auto* p = static_cast<TRWFExecutorResultParams*>(event.Data);
@@ -76,7 +51,7 @@ class RwfExecutorTest : public ::testing::Test {
 
   TempDir dir;
   Hotel hotel;
-  std::map<tRWFExec*, std::unique_ptr<Provider>> providers;
+  RunAnswers answers{hotel, dir.path()};
   std::vector<std::string> executed;
   int64_t recordCount = -1;
   std::string datasetTable;
@@ -94,7 +69,7 @@ TEST_F(RwfExecutorTest, ARunWritesReplacesOrAppendsTheResult) {
   EXPECT_TRUE(ExecuteRWFReport(&hotel.connection, nullptr, nullptr, name, nullptr));
   EXPECT_EQ(testsupport::ReadFile(Out("GUESTS.RPT")), std::string(kNames) + kNames);
   EXPECT_EQ(executed, std::vector<std::string>(3, Out("GUESTS.RPT")));
-  EXPECT_TRUE(providers.empty());
+  EXPECT_EQ(answers.Providers(), 0u);
 }
 
 TEST_F(RwfExecutorTest, RefusedParametersWriteNothing) {
@@ -105,7 +80,7 @@ TEST_F(RwfExecutorTest, RefusedParametersWriteNothing) {
   params->AddField(indLongInt, 0, "P", "P", "");
   params->AllocateRecord();
   SaveReport(r.get(), dir.path() + "/ASK.rwf");
-  EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return false; };
+  EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return false; };  // refused
   EXPECT_FALSE(
       ExecuteRWFReport(&hotel.connection, nullptr, nullptr, dir.path() + "/ASK.rwf", nullptr));
   EXPECT_FALSE(SFileExistsE(Out("ASK.RPT")));
