@@ -9,6 +9,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/support/error_text.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
 #include "uiframework/reports/rwf_factories.h"
@@ -39,6 +40,12 @@ TEST(CalcContext, PreambleHelpersAndResultName) {
            {"__pagetitle__(2)", "Страница   2"},
        }) {
     EXPECT_EQ(ctx->Calc(os::AnsiToOem(c.expression)).ToString(), c.value) << c.expression;
+  }
+  {
+    // The first expression's error is expected: nothing reaches the log.
+    LogCapture log;
+    EXPECT_EQ(ctx->Calc("sdiv('1/0', '0')").ToString(), "0");
+    EXPECT_TRUE(log.lines().empty());
   }
   ctx->Calc("setresultname('Y.RPT')");
   EXPECT_EQ(ctx->Calc("getresultname()").ToString(), "Y.RPT");
