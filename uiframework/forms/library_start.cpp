@@ -36,6 +36,7 @@
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/reports/rtf_template_drawing.h"
 #include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
@@ -216,7 +217,9 @@ void TarqCommon_cnstr(bool Start) {
     InstallCodesMainKeyIncrement(true);
     InstallCnfDef(true);
     InstallHelpViewerDummy(true);
+    InstallRtfTemplateDrawing(true);
   } else {
+    InstallRtfTemplateDrawing(false);
     InstallHelpViewerDummy(false);
     InstallCnfDef(false);
     InstallCodesMainKeyIncrement(false);
