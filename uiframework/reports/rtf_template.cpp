@@ -123,6 +123,8 @@ class TRtfRun {
     t_.clear();
     Flush();
   }
+  // Writes what flushing collected to the result file.
+  void WriteOut();
   bool Dos = false;
 
  private:
@@ -147,6 +149,7 @@ class TRtfRun {
   std::map<std::string, std::string> contents_;
   std::string* open_ = nullptr;
   int32_t shapeId_ = 0, shapeZ_ = 1024;
+  std::string written_;
 };
 
 void TRtfRun::Markers() {
@@ -337,9 +340,16 @@ void TRtfRun::Flush() {
     }
   }
   o_.clear();
-  if (!out.empty() && result_.Write(out.data(), static_cast<int32_t>(out.size())) !=
-                          static_cast<int32_t>(out.size()))
+  written_ += out;
+  // The file gets whole blocks: a write a record would cost a system call each.
+  if (written_.size() >= 65536) WriteOut();
+}
+
+void TRtfRun::WriteOut() {
+  if (!written_.empty() && result_.Write(written_.data(), static_cast<int32_t>(written_.size())) !=
+                               static_cast<int32_t>(written_.size()))
     throw TRtfStop{rtfWriteError};
+  written_.clear();
 }
 
 // The whole file, or false when it cannot be opened or read.
@@ -417,12 +427,18 @@ int rtf_CreateReport(const std::string& DataFile, const std::string& TemplateFil
       at = end + 1;
       ++Lines;
       if (Callback) {
-        if (const int stop = Callback(Lines); stop != 0) return stop;
+        if (const int stop = Callback(Lines); stop != 0) throw TRtfStop{stop};
       }
       run.DataLine(std::move(line));
     }
     run.Finish();
+    run.WriteOut();
   } catch (const TRtfStop& stop) {
+    // What was flushed before the stop stays in the result.
+    try {
+      run.WriteOut();
+    } catch (const TRtfStop&) {
+    }
     return stop.Code;
   }
   return rtfOk;
