@@ -1,10 +1,14 @@
 #include "uiframework/reports/export_targets.h"
 
+#include <algorithm>
+
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/streams/cache_routines.h"
 #include "core/streams/stream_routines.h"
 #include "core/sys/files.h"
 #include "core/sys/message_box.h"
+#include "lib/progress/clipboard.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/date_time.h"
@@ -119,6 +123,57 @@ bool tFileExport::DoPrepareForImport(TObject*) {
   fileName_ = dialog.FileName;
   StartTime = Now();
   return true;
+}
+
+tWinClipExport::tWinClipExport() { Kind = 13; }
+tWinClipExport::~tWinClipExport() = default;
+
+bool tWinClipExport::DoPrepareForImport(TObject*) {
+  writer_.reset();
+  SetStream(CreateTempFileStream(16, 2048));
+  StartTime = Now();
+  return true;
+}
+
+void tWinClipExport::MovePending() {
+  if (writer_ == nullptr) return;
+  tStreamExport::ImportChar(
+      std::string(writer_->Text(), static_cast<size_t>(writer_->GetLength())));
+  writer_.reset();
+}
+
+bool tWinClipExport::ImportStream(TStream* Stream) {
+  const bool nothingYet =
+      writer_ == nullptr && (this->Stream() == nullptr || this->Stream()->GetSize() == 0);
+  if (!nothingYet || Stream == nullptr) {
+    MovePending();
+    return tExport::ImportStream(Stream);
+  }
+  const int64_t saved = Stream->Position();
+  Stream->SetPosition(0);
+  const std::string bytes = ReadToEnd(Stream);
+  Stream->SetPosition(saved);
+  writer_ = MakeOwned<tWindowsClipboardWriter>();
+  writer_->SetLength(static_cast<int32_t>(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), writer_->Text());
+  return true;
+}
+
+bool tWinClipExport::ImportChar(const std::string& Text) {
+  MovePending();
+  return tStreamExport::ImportChar(Text);
+}
+
+void tWinClipExport::CloseImport(TObject* Object) {
+  if (writer_ != nullptr) {
+    writer_->Commit();
+    writer_.reset();
+  } else if (Stream() != nullptr && Stream()->GetSize() > 0) {
+    Stream()->SetPosition(0);
+    const std::string text = ReadToEnd(Stream());
+    WinClip_SetTextBuffer(text.data(), static_cast<int32_t>(text.size()));
+  }
+  tStreamExport::CloseImport(Object);
 }
 
 void ExportToExportClassForProtocol(TObject* Object, TClass Class,

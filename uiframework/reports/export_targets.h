@@ -116,6 +116,27 @@ class tFileExport : public tStreamExport {
   std::string Name() override { return "&Файл"; }
 };
 
+// The clipboard: a single stream goes there whole as it is; anything more
+// is collected in a temporary file first. Closing puts it on the clipboard.
+class tWindowsClipboardWriter;
+class tWinClipExport : public tStreamExport {
+  KALO_CLASS(tWinClipExport, tStreamExport)
+ public:
+  tWinClipExport();
+  ~tWinClipExport() override;
+  bool DoPrepareForImport(TObject* Object) override;
+  bool ImportChar(const std::string& Text) override;
+  bool ImportStream(TStream* Stream) override;
+  void CloseImport(TObject* Object) override;
+  std::string GetInName() override { return "в буфер обмена Windows"; }
+  std::string Name() override { return "Буфер обмена &Windows"; }
+
+ private:
+  // Moves a stream kept whole into the temporary file.
+  void MovePending();
+  Owned<tWindowsClipboardWriter> writer_;
+};
+
 // Creates a target of Class; when PrepareForImport (Object) succeeds and
 // Feed (nil or answering true) lets it, CloseImport follows. The target is
 // freed in every case.

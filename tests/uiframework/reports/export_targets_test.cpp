@@ -7,6 +7,7 @@
 
 #include "core/bus/bus.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/os/clipboard.h"
 #include "platform/os/codepage.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -95,6 +96,34 @@ TEST(ExportTargets, ProtocolExportsPrepareFeedAndClose) {
     return e->Import("x");
   });
   EXPECT_EQ(seen, std::vector<std::string>{"tDummyExport"});
+}
+
+// The clipboard's text without its closing zero.
+std::string ClipboardText() {
+  std::string bytes;
+  os::CurrentClipboard()->Get(os::kClipboardText, &bytes);
+  if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+  return bytes;
+}
+
+TEST(ExportTargets, TheClipboardGetsOneStreamWholeOrEverythingCollected) {
+  TMemoryStream stream;
+  stream.Write("line one\r\nline two", 18);
+  {
+    tWinClipExport e;
+    ASSERT_TRUE(e.PrepareForImport(nullptr));
+    EXPECT_TRUE(e.ImportStream(&stream));
+    e.CloseImport(nullptr);
+  }
+  EXPECT_EQ(ClipboardText(), "line one\r\nline two");
+  {
+    tWinClipExport e;
+    ASSERT_TRUE(e.PrepareForImport(nullptr));
+    EXPECT_TRUE(e.ImportStream(&stream));
+    EXPECT_TRUE(e.Import("more"));
+    e.CloseImport(nullptr);
+  }
+  EXPECT_EQ(ClipboardText(), "line one\r\nline twomore\r\n");
 }
 
 }  // namespace
