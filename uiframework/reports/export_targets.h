@@ -15,8 +15,7 @@
 
 #include "lib/objects/subjects.h"
 #include "lib/progress/progress.h"
-
-class TStream;
+#include "platform/classes/stream.h"
 
 // On the export (data: TEvent_PrepareForImport); the default refuses when
 // DoPrepareForImport answers false.

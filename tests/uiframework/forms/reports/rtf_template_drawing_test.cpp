@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "lib/checksum/base64.h"
+#include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/reports/rtf_template.h"
@@ -40,7 +41,9 @@ std::string SmallBitmap() {
   return bmp;
 }
 
-TEST(RtfTemplateDrawing, AnEmbeddedPictureIsDrawnAtThreeHundredDotsPerInch) {
+class RtfTemplateDrawing : public WidgetsTest {};
+
+TEST_F(RtfTemplateDrawing, AnEmbeddedPictureIsDrawnAtThreeHundredDotsPerInch) {
   InstallRtfTemplateDrawing(true);
   TempDir dir;
   std::string encoded;
