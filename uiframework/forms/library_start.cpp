@@ -36,6 +36,7 @@
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/reports/export_menu.h"
 #include "uiframework/forms/reports/pdf_form_filling.h"
 #include "uiframework/forms/reports/rtf_template_drawing.h"
 #include "uiframework/forms/shell/about_box.h"
@@ -220,7 +221,9 @@ void TarqCommon_cnstr(bool Start) {
     InstallHelpViewerDummy(true);
     InstallRtfTemplateDrawing(true);
     InstallPdfFormFilling(true);
+    InstallExportTargets(true);
   } else {
+    InstallExportTargets(false);
     InstallPdfFormFilling(false);
     InstallRtfTemplateDrawing(false);
     InstallHelpViewerDummy(false);

@@ -11,6 +11,7 @@
 #include "platform/os/codepage.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/reports/export_master.h"
 #include "uiframework/shell/open_save_dialog.h"
 #include "uiframework/shell/shell_utils.h"
 
@@ -124,6 +125,40 @@ TEST(ExportTargets, TheClipboardGetsOneStreamWholeOrEverythingCollected) {
     e.CloseImport(nullptr);
   }
   EXPECT_EQ(ClipboardText(), "line one\r\nline twomore\r\n");
+}
+
+TEST(ExportTargets, TheMasterOffersTheAllowedTargetsInOrder) {
+  FreeExpMaster();
+  RegisterExportCreator(&CreateStandardExports);
+  RegisterExportCreator([](tExpMaster* m) { m->Insert(new tDummyExport); });
+  tExpMaster* master = GetExpMaster();
+  ASSERT_EQ(master->Count(), 3);
+  static std::vector<std::string> offered;
+  static int pick = 0;
+  ExportMenuProc = [](const std::vector<std::string>& captions) {
+    offered = captions;
+    return pick;
+  };
+  // The clipboard is not offered for this object.
+  auto refuse = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* d = static_cast<TEvent_ExportTargetAllowed*>(event.Data);
+    d->Refused = dynamic_cast<tWinClipExport*>(d->Target) != nullptr;
+  });
+  InstallAppEventHandler(kEvExportTargetAllowed, refuse);
+  pick = 1;
+  EXPECT_EQ(master->GetImportObj(nullptr), master->Target(2));
+  EXPECT_EQ(offered, (std::vector<std::string>{"&Файл", ""}));
+  pick = -1;
+  EXPECT_EQ(master->GetImportObj(nullptr), nullptr);
+  RemoveAppEventHandler(kEvExportTargetAllowed, refuse);
+  auto none =
+      ProcToEventHandler([](void*, TComEvent& event) { *static_cast<bool*>(event.Data) = false; });
+  InstallAppEventHandler(kEvExportAllowed, none);
+  pick = 0;
+  EXPECT_EQ(master->GetImportObj(nullptr), nullptr);
+  RemoveAppEventHandler(kEvExportAllowed, none);
+  ExportMenuProc = nullptr;
+  FreeExpMaster();
 }
 
 }  // namespace
