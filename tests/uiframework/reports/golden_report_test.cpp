@@ -13,7 +13,9 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/reports/rtf_template.h"
 #include "uiframework/reports/rwf_executor.h"
+#include "uiframework/reports/template_data_writer.h"
 
 namespace {
 
@@ -94,6 +96,55 @@ TEST(GoldenReport, TheDemoGuestListEqualsTheGoldenText) {
   const std::string golden = std::string(KALO_FIXTURES_DIR) + "/demo_guest_list.rpt";
   if (std::getenv("KALO_WRITE_FIXTURES") != nullptr) testsupport::WriteFile(golden, rpt);
   EXPECT_EQ(rpt, testsupport::ReadFile(golden)) << os::Cp1251ToUtf8(os::OemToAnsi(rpt));
+}
+
+// The guest registration of the demo database: the first guest and his
+// stays, read from the tables, written as a template data stream and
+// poured into the RTF template of resources/demo/reports.
+TEST(GoldenReport, TheDemoRegistrationEqualsTheGoldenRtf) {
+  TempDir dir;
+  DemoDb demo;
+  tTabSelect* guests = demo.db.Table("GUESTS");
+  tTabSelect* visits = demo.db.Table("VISITS");
+  auto text = [](tTabSelect* t, const char* field) {
+    tIARecord* r = t->Record();
+    const int16_t n = r->FieldFromName(field);
+    std::string v(r->GetFieldAddr(n), strnlen(r->GetFieldAddr(n), r->FieldLen(n)));
+    return v.erase(v.find_last_not_of(' ') + 1);
+  };
+  ASSERT_TRUE(rtf_Open(dir.path() + "/data.txt"));
+  guests->ItemGet(1);
+  int64_t id = 0;
+  guests->Record()->GetField(guests->Record()->FieldFromName("ИД"), &id);
+  rtf_Out("SURNAME", text(guests, "ФАМИЛИЯ"), 0);
+  rtf_Out("NAME", text(guests, "ИМЯ"), 0);
+  int total = 0;
+  for (int32_t k = 1; k <= visits->tItemNum(); ++k) {
+    visits->ItemGet(k);
+    tIARecord* v = visits->Record();
+    int64_t guest = 0;
+    v->GetField(v->FieldFromName("ИД"), &guest);
+    if (guest != id) continue;
+    SDate arrive = 0;
+    int16_t nights = 0;
+    double price = 0;
+    v->GetField(v->FieldFromName("ДАТАПРИБ"), &arrive);
+    v->GetField(v->FieldFromName("НОЧЕЙ"), &nights);
+    v->GetField(v->FieldFromName("ЦЕНА"), &price);
+    rtf_OutDT("ARRIVE", "dd-mm-yyyy", SDateToDateTime(arrive), 1);
+    rtf_OutI("NIGHTS", nights, 1);
+    rtf_OutR("PRICE", price, 12, 2, 1);
+    rtf_LineFeed();
+    total += nights;
+  }
+  rtf_OutI("TOTAL", total, 0);
+  rtf_Close();
+  CreateRTFByTemplate(dir.path() + "/data.txt", kReports + "/REGISTRATION.rtf",
+                      dir.path() + "/registration.rtf");
+  const std::string rtf = testsupport::ReadFile(dir.path() + "/registration.rtf");
+  const std::string golden = std::string(KALO_FIXTURES_DIR) + "/demo_registration.rtf";
+  if (std::getenv("KALO_WRITE_FIXTURES") != nullptr) testsupport::WriteFile(golden, rtf);
+  EXPECT_EQ(rtf, testsupport::ReadFile(golden)) << os::Cp1251ToUtf8(rtf);
 }
 
 }  // namespace
