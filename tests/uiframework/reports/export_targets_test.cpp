@@ -12,6 +12,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/reports/export_master.h"
+#include "uiframework/reports/export_protocol.h"
 #include "uiframework/shell/open_save_dialog.h"
 #include "uiframework/shell/shell_utils.h"
 
@@ -159,6 +160,24 @@ TEST(ExportTargets, TheMasterOffersTheAllowedTargetsInOrder) {
   RemoveAppEventHandler(kEvExportAllowed, none);
   ExportMenuProc = nullptr;
   FreeExpMaster();
+}
+
+TEST(ExportTargets, ProtocolHelpersAnswerOnTheirObjectsAndDieWithThem) {
+  auto owner = MakeOwned<TSBaseClass>();
+  EXPECT_EQ(FindProtocolContext(owner.get()), nullptr);
+  auto* context = new tAProtocolContext(nullptr, owner.get());
+  EXPECT_EQ(FindProtocolContext(owner.get()), context);
+  static bool gone = false;
+  InstallEventHandler(context, kEvBeforeFree,
+                      ProcToEventHandler([](void*, TComEvent&) { gone = true; }));
+  owner.reset();
+  EXPECT_TRUE(gone);
+  auto target = MakeOwned<tDummyExport>();
+  auto* data = new tExportedData(target.get(), "Гость");
+  EXPECT_EQ(FindExportedData(target.get()), data);
+  EXPECT_EQ(FindExportedData(target.get())->Text, "Гость");
+  FreeObject(data);
+  EXPECT_EQ(FindExportedData(target.get()), nullptr);
 }
 
 }  // namespace
