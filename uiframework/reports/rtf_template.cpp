@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
@@ -29,9 +30,15 @@ struct TRtfStop {
   int Code;
 };
 
-std::string Hex2(unsigned char c) { return Format("%02X", c); }
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string BandMark(int Level) { return std::string(1, kBand) + Format("%03X", Level); }
+std::string Hex2(unsigned char c) { return {kHexDigits[c >> 4], kHexDigits[c & 15]}; }
+
+// A band mark is looked up for every data line: no formatting there.
+std::string BandMark(int Level) {
+  return {kBand, kHexDigits[(Level >> 8) & 15], kHexDigits[(Level >> 4) & 15],
+          kHexDigits[Level & 15]};
+}
 
 void ReplaceAll(std::string& Text, const std::string& From, const std::string& To) {
   if (From.empty()) return;
@@ -93,20 +100,20 @@ struct TField {
 };
 
 // The first field of Line (false: the line carries none); Rest gets what
-// follows the value (the next field's prefix on).
-bool ParseField(const std::string& Line, TField& Field, std::string& Rest) {
+// follows the value (the next field's prefix on), a view into Line.
+bool ParseField(std::string_view Line, TField& Field, std::string_view& Rest) {
   if (Line.empty() || Line[0] != '|') return false;
   const size_t colon = Line.find(':', 1);
-  if (colon == std::string::npos) return false;
-  const std::string prefix = Line.substr(0, colon + 1);
+  if (colon == std::string_view::npos) return false;
+  const std::string_view prefix = Line.substr(0, colon + 1);
   const size_t nameEnd = Line.find(':', colon + 1);
-  if (nameEnd == std::string::npos || nameEnd == colon + 1) return false;
-  Field.Level = NumberOf(Line.substr(1, colon - 1));
-  Field.Name = Line.substr(colon + 1, nameEnd - colon - 1);
+  if (nameEnd == std::string_view::npos || nameEnd == colon + 1) return false;
+  Field.Level = NumberOf(std::string(Line.substr(1, colon - 1)));
+  Field.Name.assign(Line.substr(colon + 1, nameEnd - colon - 1));
   const size_t next = Line.find(prefix, nameEnd + 1);
-  Field.Value =
-      Line.substr(nameEnd + 1, next == std::string::npos ? std::string::npos : next - nameEnd - 1);
-  Rest = next == std::string::npos ? std::string() : Line.substr(next);
+  Field.Value.assign(Line.substr(
+      nameEnd + 1, next == std::string_view::npos ? std::string_view::npos : next - nameEnd - 1));
+  Rest = next == std::string_view::npos ? std::string_view() : Line.substr(next);
   return true;
 }
 
@@ -221,6 +228,7 @@ void TRtfRun::Contents(const std::string& Line) {
 }
 
 bool TRtfRun::Picture(const std::string& Value, std::string& Rtf) {
+  if (Value.find('#') == std::string::npos) return false;
   const size_t at = Value.find("#IMG");
   const size_t end = at != std::string::npos ? Value.find('#', at + 4) : std::string::npos;
   if (end == std::string::npos) return false;
@@ -268,8 +276,10 @@ std::string TRtfRun::Transformed(const TField& Field) {
     }
     value = std::move(escaped);
   }
-  ReplaceAll(value, "|EOL:", rtf_ ? "{\\par}" : "\r\n");
-  ReplaceAll(value, "|EOP:", rtf_ ? "{\\page}" : "\x0E");
+  if (value.find('|') != std::string::npos) {
+    ReplaceAll(value, "|EOL:", rtf_ ? "{\\par}" : "\r\n");
+    ReplaceAll(value, "|EOP:", rtf_ ? "{\\page}" : "\x0E");
+  }
   return value;
 }
 
@@ -284,7 +294,7 @@ void TRtfRun::DataLine(std::string Line) {
     return;
   }
   TField field;
-  std::string rest;
+  std::string_view rest;
   if (!ParseField(Line, field, rest)) {
     previous_ = 0;
     return;
@@ -311,8 +321,7 @@ void TRtfRun::DataLine(std::string Line) {
     o_.append(t_, open + 4, close - open - 4);
     for (bool more = true; more;) {
       ReplaceAll(o_, kParam + field.Name + kParam, Transformed(field));
-      const std::string line = rest;
-      more = ParseField(line, field, rest);
+      more = ParseField(rest, field, rest);
     }
     Flush();
   }
