@@ -238,6 +238,26 @@ PyObject* pyCreateModule(const char* name) {
   return module;
 }
 
+void pyPublishModule(PyObject* module) {
+  if (PyDict_SetItemString(PyImport_GetModuleDict(), PyModule_GetName(module), module) != 0)
+    pyRaiseError();
+}
+
+void pyUnpublishModule(const char* name) {
+  if (PyDict_DelItemString(PyImport_GetModuleDict(), name) != 0) PyErr_Clear();
+}
+
+void pyAddTypeMethods(PyTypeObject* type, PyMethodDef* methods) {
+  for (PyMethodDef* m = methods; m->ml_name != nullptr; ++m) {
+    PyObject* descr = PyDescr_NewMethod(type, m);
+    const int failed = descr == nullptr ? -1
+                                        : PyObject_SetAttrString(reinterpret_cast<PyObject*>(type),
+                                                                 m->ml_name, descr);
+    Py_XDECREF(descr);
+    if (failed != 0) pyRaiseError();
+  }
+}
+
 PyTypeObject* pyCreateType(PyObject* module, const char* name, TSPyObjectFactory factory) {
   const std::string fullName = std::string(PyModule_GetName(module)) + "." + name;
   PyType_Slot slots[] = {{Py_tp_new, reinterpret_cast<void*>(Instance_New)},

@@ -12,6 +12,7 @@
 
 typedef struct _object PyObject;
 typedef struct _typeobject PyTypeObject;
+struct PyMethodDef;
 class TSPyObject;
 class TSafeRef;
 class TStringItemsArray;
@@ -106,6 +107,13 @@ PyObject* pyCreateException(PyObject* module, const char* name);
 
 // A new module of that name (a new reference).
 PyObject* pyCreateModule(const char* name);
+// Makes `module` importable by its name (an entry of sys.modules), and
+// takes it out again.
+void pyPublishModule(PyObject* module);
+void pyUnpublishModule(const char* name);
+// Adds the methods (a list ended by an empty entry, which must outlive the
+// type) to the type's own.
+void pyAddTypeMethods(PyTypeObject* type, PyMethodDef* methods);
 // A new type of `module` whose instances get their C++ side from `factory`
 // (a new reference; the module holds one too).
 PyTypeObject* pyCreateType(PyObject* module, const char* name, TSPyObjectFactory factory);

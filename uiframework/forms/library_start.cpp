@@ -36,12 +36,16 @@
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/reports/export_menu.h"
+#include "uiframework/forms/reports/pdf_form_filling.h"
+#include "uiframework/forms/reports/rtf_template_drawing.h"
 #include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
+#include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/rwf_factories.h"
 #include "uiframework/requests/dataset_limit_factories.h"
 #include "uiframework/requests/limit_factories.h"
@@ -49,6 +53,7 @@
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/user_req_factories.h"
 #include "uiframework/shell/desktop_file.h"
+#include "uiframework/shell/script_modules.h"
 #include "uiframework/shell/shell_utils.h"
 
 namespace {
@@ -72,9 +77,11 @@ void TarqCommon_cnstr0(bool Start) {
     StartDataLinkExtraction();
     InstallDefaultFieldValidators(true);
     InstallDBObjectEventHandlers(true);
+    InstallPhotoInfoBuilder(true);
     InitLogSizeChecking();
   } else {
     DoneLogSizeChecking();
+    InstallPhotoInfoBuilder(false);
     InstallDBObjectEventHandlers(false);
     InstallDefaultFieldValidators(false);
     StopDataLinkExtraction();
@@ -190,6 +197,8 @@ void TarqCommon_Registration(bool Start) {
   RegisterReportFactoryClasses();
   // Stored reports name their factories by the objects they describe.
   InstallReportFactoryAnswer();
+  // Scripts import the framework's modules by name.
+  RegisterScriptModules();
 }
 
 void TarqCommon_cnstr(bool Start) {
@@ -210,7 +219,13 @@ void TarqCommon_cnstr(bool Start) {
     InstallCodesMainKeyIncrement(true);
     InstallCnfDef(true);
     InstallHelpViewerDummy(true);
+    InstallRtfTemplateDrawing(true);
+    InstallPdfFormFilling(true);
+    InstallExportTargets(true);
   } else {
+    InstallExportTargets(false);
+    InstallPdfFormFilling(false);
+    InstallRtfTemplateDrawing(false);
     InstallHelpViewerDummy(false);
     InstallCnfDef(false);
     InstallCodesMainKeyIncrement(false);

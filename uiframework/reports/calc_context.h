@@ -1,8 +1,11 @@
 // The calculation context of a report run: formulas, print conditions, the
 // page title and the report's common functions are Python evaluated in one
 // context a run, whose globals hold the report's helpers (param, sdiv,
-// getresultname, setresultname, the module "rwfexec" holding them, and the
-// preamble's MessageDlg, __pagetitle__, case and mod).
+// getresultname, setresultname, nodevalue, bindata_as_file, the module
+// "rwfexec" holding them, and the preamble's MessageDlg, __pagetitle__, case
+// and mod). The binary data of a record becomes a temporary file whose
+// extension comes from the record's "Расширение" only when it is letters
+// and digits (at most 10), so that data never names a path.
 //
 // Formulas are Python 3: a stored formula written for Python 2 is not
 // rewritten (integer "/" gives a fraction, "<>" is a syntax error), since a
@@ -15,10 +18,15 @@
 #include "descriptions/python/py_engine.h"
 #include "platform/rtl/variant.h"
 
+typedef struct _typeobject PyTypeObject;
+
 class tRWFExec;
 
 inline constexpr char _SCommonCodeError[] = "Ошибка в тексте общих функций формы:\r\n";
 inline constexpr char _SNoReportParam[] = "Отсутствует параметр(поле) отчета с именем \"%s\".";
+inline constexpr char _SNoReportNode[] = "Отсутствует узел отчета с именем \"%s\".";
+inline constexpr char _SNoNodeField[] = "Отсутствует поле \"%s\" узла отчета \"%s\".";
+inline constexpr char _SNoBinData[] = "Узел отчета с именем \"%s\" не содержит бинарных данных.";
 
 class tRWFCalcCtx {
  public:
@@ -37,6 +45,8 @@ class tRWFCalcCtx {
   std::string PageTitle(int Page);
 
   TPEContext& Context() { return context_; }
+  // The type of nodevalue's answers (borrowed).
+  PyTypeObject* NodeValueType() const { return reinterpret_cast<PyTypeObject*>(nodeValueType_); }
   tRWFExec* Exec;
   // Set by setresultname; empty: the report's name with ".RPT".
   std::string ResultName;
@@ -44,6 +54,7 @@ class tRWFCalcCtx {
  private:
   TPEContext context_;
   PyObject* binding_ = nullptr;
+  PyObject* nodeValueType_ = nullptr;
 };
 
 // Drops a compiled slot's reference.

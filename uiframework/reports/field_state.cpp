@@ -54,6 +54,18 @@ int SourceField(const tARFDBField& Field) {
 
 tFFElDS* tARField::CreateState(tRWFExec* Exec) { return new tFFElDS(Exec, this); }
 
+void tFFElDS::Refill() {
+  FromData = false;
+  Data.Clear();
+  Fill();
+  Data.Write(Text);
+  Text.clear();
+  if (FeedsParts && !ShowsPicture) {
+    Parts.Assign(Data.TakeRest());
+    Data.Assign(Parts.TakePart(Field->VisLen));
+  }
+}
+
 tFFElDS::~tFFElDS() {
   if (SubExec != nullptr) FreeObject(SubExec);
   ReleaseCompiled(Compiled);
@@ -62,11 +74,12 @@ tFFElDS::~tFFElDS() {
 
 void tFFElDS::Reset() {
   Text.clear();
+  Data.Clear();
   Whole = false;
-  Pos = 0;
   std::fill(Value.begin(), Value.end(), 0);
   Pending = false;
   Holds = nullptr;
+  Parts.Clear();
 }
 
 void tFFElDS::Fill() {
@@ -75,6 +88,10 @@ void tFFElDS::Fill() {
   Whole = false;
   if (auto* s = dynamic_cast<tRFStr*>(Field)) {
     Text = s->StrData;
+  } else if (auto* part = dynamic_cast<tRFPartValue*>(Field)) {
+    tPrnData& source = part->SrcField->State->Parts;
+    Text = (Field->VisFlag & fvNoVTrunc) != 0 ? source.TakeRest() : source.TakePart(Field->VisLen);
+    FromData = part->SrcField->State->FromData;
   } else if (auto* e = dynamic_cast<tRFException*>(Field)) {
     Text = e->StrData;
   } else if (auto* n = dynamic_cast<tRFNumber*>(Field)) {
@@ -95,6 +112,10 @@ void tFFElDS::Fill() {
     Text = os::AnsiToOem(sh->SrcFName);
   } else if (auto* fl = dynamic_cast<tRFFlName*>(Field)) {
     Text = fl->GetAsStr();
+  } else if (auto* v = dynamic_cast<tRFValue*>(Field);
+             v != nullptr && (ShowsText || ShowsPicture)) {
+    FillBinData(*v);
+    FromData = true;
   } else if (auto* v = dynamic_cast<tRFValue*>(Field)) {
     const int k = SourceField(*v);
     tFDItemDS* item = v->SrcNode != nullptr ? v->SrcNode->RunItem : nullptr;
@@ -135,6 +156,23 @@ std::string tFFElDS::PictureBytes(const tRFPicture& Field) {
   }
 }
 
+void tFFElDS::FillBinData(const tARFDBField& Field) {
+  tFDItemDS* item = Field.SrcNode != nullptr ? Field.SrcNode->RunItem : nullptr;
+  if (item == nullptr || item->Record == nullptr) return;
+  Owned<TStream> stream(RwfExecGetBinDataStream(item->Record));
+  if (stream == nullptr) return;
+  stream->Seek(0, soBeginning);
+  if (ShowsPicture) {
+    Picture.resize(static_cast<size_t>(stream->GetSize()));
+    stream->ReadBuffer(Picture.data(), static_cast<int32_t>(Picture.size()));
+    return;
+  }
+  // A long text goes into the data piece by piece, never whole in memory.
+  std::string chunk(65536, '\0');
+  for (int32_t got; (got = stream->Read(chunk.data(), static_cast<int32_t>(chunk.size()))) > 0;)
+    Data.Write(os::AnsiToOem(std::string_view(chunk.data(), static_cast<size_t>(got))));
+}
+
 std::string tFFElDS::FormulaText(const tRFCalc& Formula) {
   Variant value;
   try {
@@ -171,37 +209,17 @@ bool tFFElDS::PrintCondition() {
   return value.ToBoolean();
 }
 
-bool tFFElDS::HasMore() const {
-  return Pos < Text.size() && !OnlySpaces(std::string_view(Text).substr(Pos));
-}
-
 std::string tFFElDS::GetFieldStr() {
   // An exception field stops the run with its message; an empty one quietly.
   if (dynamic_cast<tRFException*>(Field) != nullptr && Pending) {
-    if (Text.empty()) throw EAbort(std::string());
-    throw Exception(os::OemToAnsi(Text));
+    const std::string message = Data.TakeRest();
+    if (message.empty()) throw EAbort(std::string());
+    throw Exception(os::OemToAnsi(message));
   }
   const size_t width = Field->VisLen;
   const bool whole = width == 0 || Whole || (Field->VisFlag & fvNoTrunc) != 0 ||
                      (Field->PrintFlag & 0x01) != 0 || dynamic_cast<tRFReport*>(Field) != nullptr;
-  std::string part;
-  if (Pos < Text.size()) {
-    if (whole) {
-      part = Text.substr(Pos);
-      Pos = Text.size();
-    } else {
-      // A line break within the width (or just after it) ends the part.
-      const size_t take = std::min(width + 1, Text.size() - Pos);
-      const size_t cr = Text.substr(Pos, take).find("\r\n");
-      if (cr != std::string::npos && cr <= width) {
-        part = Text.substr(Pos, cr);
-        Pos += cr + 2;
-      } else {
-        part = Text.substr(Pos, std::min(width, Text.size() - Pos));
-        Pos += part.size();
-      }
-    }
-  }
+  std::string part = whole ? Data.TakeRest() : Data.TakePart(width);
   const bool vertical = (Field->VisFlag & fvNoVTrunc) != 0;
   if (!vertical && HasMore()) {
     if ((Field->VisFlag & fvOverflow) != 0 && !OnlySpaces(part)) {
@@ -209,7 +227,7 @@ std::string tFFElDS::GetFieldStr() {
       part.back() = kOverflowMark;
     }
   }
-  if (!vertical) Pos = Text.size();
+  if (!vertical) Data.Skip();
   return part;
 }
 

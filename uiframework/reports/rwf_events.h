@@ -11,6 +11,7 @@
 #include "descriptions/db_const.h"
 
 class TCustomConnection;
+class TObject;
 class tFDItem;
 class tFDItemDS;
 class tRWFExec;
@@ -76,6 +77,14 @@ struct tEvent_ItemFieldAddr {
   tFDItem* Node = nullptr;
   int Field = 0;
   char* Address = nullptr;
+};
+
+// Application event: the binary data of a node's current record (the
+// provider's record object); the default reads a data-layer record's.
+inline constexpr std::string_view kEvGetBinDataStream = "DYA5NIFW6";
+struct tEvent_GetBinDataStream {
+  TObject* Record = nullptr;
+  TStream* Result = nullptr;  // owned by the caller of RwfExecGetBinDataStream
 };
 
 // The stream of a report by name (the default opens the file).

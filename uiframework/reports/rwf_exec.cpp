@@ -9,6 +9,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "dblayer/bindata/bindata_def.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/arifm_op.h"
 #include "dblayer/requests/mdbapi.h"
@@ -23,6 +24,7 @@
 #include "platform/rtl/text_compare.h"
 #include "uiframework/reports/calc_context.h"
 #include "uiframework/reports/field_output.h"
+#include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/report_params.h"
 #include "uiframework/reports/rwf_events.h"
@@ -40,10 +42,6 @@ std::string ChangeExt(const std::string& name, const std::string& ext) {
 }
 
 bool Numeric(uint8_t type) { return type >= indShortInt && type <= indExtended; }
-
-bool Blank(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
-}
 
 int ParamField(tIARecord* params, const char* alias) {
   return params != nullptr ? params->FieldFromName(alias) : 0;
@@ -349,6 +347,7 @@ void tRWFExec::PrepareExec() {
         if (part->SrcField == nullptr || part->SrcField->State == nullptr) {
           throw ELog(EError(Format(_SPartValueNoSource, l + 1, k + 1)), 1);
         }
+        part->SrcField->State->FeedsParts = true;
       } else if (auto* p = dynamic_cast<tRFParam*>(f)) {
         const int n = params != nullptr ? params->FieldFromName(p->StrData) : 0;
         if (n > 0) {
@@ -359,6 +358,14 @@ void tRWFExec::PrepareExec() {
         if (v->SrcNode != nullptr && v->SrcNode->RunItem != nullptr) {
           v->SrcNode->RunItem->RegisterUsedField(v->SrcFName);
         }
+        state->ShowsText =
+            AnsiSameText(v->SrcFName, "Текст") || AnsiSameText(v->SrcFName, "TextData");
+        state->ShowsPicture =
+            (AnsiSameText(v->SrcFName, "Фото") || AnsiSameText(v->SrcFName, "BinData")) &&
+            v->SrcNode != nullptr && v->SrcNode->Table() != nullptr &&
+            GetPhotoInfoForTable(Connection, mdbapi::GetName(v->SrcNode->Table())) == 2;
+      } else if (dynamic_cast<tRFPicture*>(f) != nullptr) {
+        state->ShowsPicture = true;
       } else if (dynamic_cast<tRFNumber*>(f) != nullptr) {
         state->Type = indLongInt;
         state->Value.assign(4, 0);
@@ -586,7 +593,7 @@ bool tRWFExec::FormOneStr() {
       tFFElDS* s = line->Field(k)->State;
       if (s->Pending && line->Field(k)->ManNode != nullptr) {
         pending = true;
-        data = data || !Blank(s->Text);
+        data = data || !s->Data.Empty();
       }
     }
     if (!pending) continue;
@@ -628,7 +635,7 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
       if (s->Pending) s->Consumed();
       continue;
     }
-    const bool picture = dynamic_cast<tRFPicture*>(f) != nullptr;
+    const bool picture = s->ShowsPicture;
     std::string part;
     if (picture) {
       if (s->Pending && !s->Picture.empty())
@@ -645,7 +652,8 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
       if ((f->VisFlag & fvRightTrim) != 0) before = pad;
       part = std::string(before, ' ') + part + std::string(pad - before, ' ');
     }
-    if (s->FromData) part = EscapePrintMarkup(part);
+    // Data never acts as markup; a picture's own command stays one.
+    if (s->FromData && !picture) part = EscapePrintMarkup(part);
     if (!part.empty()) {
       double shift = 0;
       text += PositionCommands(*f, picture, (CurFont.Style & fsDoubleHeight) != 0, shift);
@@ -663,6 +671,7 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
   const bool keep = ((Line->Flags & vKeepWithNext) != 0 && !last && !more) ||
                     (more && (Line->Flags & vNoSplit) != 0);
   if (keep) doc_->SetContinuity(true);
+  if (restoreFont_ != nullptr) text += FontCommands(CurFont, *restoreFont_);
   if (!text.empty() || Force) {
     // A multi-line text (a sub-report's) goes as its lines, kept together.
     if (text.find("\r\n") == std::string::npos) {
@@ -690,6 +699,7 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
 
 void tRWFExec::PrintLinesOf(uint16_t Phase) {
   const bool firstPage = doc_->PageNumber() == firstPage_;
+  std::vector<tFFStr*> lines;
   for (int l = 0; l < report_->Count(); ++l) {
     tFFStr* line = report_->Line(l);
     bool print = false;
@@ -710,8 +720,17 @@ void tRWFExec::PrintLinesOf(uint16_t Phase) {
     } else {
       print = line->Kind == vPageUlStr || (line->Kind == vUnderLnStr && finished_);
     }
-    if (print) DoFormStr(line, true);
+    if (print) lines.push_back(line);
   }
+  // A head or foot ends in the font the page's body was in: the body line
+  // that made the new page was formed in that font already. After the
+  // report's last foot no body line follows.
+  const tRepFont body = CurFont;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    restoreFont_ = i + 1 == lines.size() && !finished_ ? &body : nullptr;
+    DoFormStr(lines[i], true);
+  }
+  restoreFont_ = nullptr;
 }
 
 void tRWFExec::PrintRpForm(uint16_t Phase) {
@@ -897,5 +916,16 @@ void tRWFExec::RunSubReport(tFFElDS* State) {
 tRWFExec* CreateDataBaseRwfExec(TCustomConnection* Connection) {
   tEvent_CreateRwfExec data{Connection, nullptr};
   SendEvent(GetAppEventList(), kEvCreateRwfExec, &data);
+  return data.Result;
+}
+
+TStream* RwfExecGetBinDataStream(TObject* Record) {
+  tEvent_GetBinDataStream data{Record, nullptr};
+  SendEventEx(GetAppEventList(), kEvGetBinDataStream, &data,
+              ProcToEventHandler([](void*, TComEvent& event) {
+                auto* d = static_cast<tEvent_GetBinDataStream*>(event.Data);
+                if (auto* record = dynamic_cast<tIARecord*>(d->Record))
+                  d->Result = GetBinDataStream(record);
+              }));
   return data.Result;
 }

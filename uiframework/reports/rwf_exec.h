@@ -28,6 +28,7 @@
 #include "lib/objects/sobject.h"
 #include "lib/progress/progress.h"
 #include "uiframework/reports/abs_doc.h"
+#include "uiframework/reports/prn_data.h"
 #include "uiframework/reports/report_model.h"
 
 typedef struct _object PyObject;
@@ -149,23 +150,21 @@ class tFFElDS : public objlib::tSObject {
 
   // Start of a run: no data, no hold.
   virtual void Reset();
-  // Takes the field's data now (into Text, read from Pos 0).
-  void Refill() {
-    Pos = 0;
-    FromData = false;
-    Fill();
-  }
+  // Takes the field's data now (Fill, then Text becomes Data). A field
+  // that feeds part values keeps its whole data in Parts and prints its
+  // first part.
+  void Refill();
   // The kind's filling of Text (and FromData).
   virtual void Fill();
   // The field's text of this line (an exception field raises its message,
-  // or EAbort when it has none): one part of VisLen from Pos (the whole
+  // or EAbort when it has none): one part of VisLen of Data (the whole
   // rest with fvNoTrunc, width 0 or a sub-report's lines), a CR LF ending
   // the part early. With data left, fvOverflow and not fvNoVTrunc, a part
   // not only of spaces is padded and its last character becomes
   // kOverflowMark. Without fvNoVTrunc the rest is dropped. Not padded.
   std::string GetFieldStr();
-  // Data are left beyond Pos other than spaces.
-  bool HasMore() const;
+  // Data are left other than spaces.
+  bool HasMore() const { return !Data.Empty(); }
   // The print condition (ExistDataIf; empty holds): a number holds when not
   // 0, a text when not empty, else the value's truth. An error raises
   // _SConditionError with the field's and line's numbers.
@@ -176,14 +175,20 @@ class tFFElDS : public objlib::tSObject {
   // The bytes of the picture file named by Field's text, relative to the
   // report's folder; empty when it cannot be read.
   std::string PictureBytes(const tRFPicture& Field);
+  // The binary data of the source node's current record: a picture's bytes
+  // into Picture, a text (in code page 866) into Data. Nothing without
+  // data.
+  void FillBinData(const tARFDBField& Field);
   // The data was printed: the hold on the managing node and a sub-report
   // executor are let go.
   virtual void Consumed();
 
   tRWFExec* Exec;
   tARField* Field;
+  // What Fill produced, before it becomes Data.
   std::string Text;
-  size_t Pos = 0;
+  // The data printed part by part.
+  tPrnData Data;
   // Text comes from records or users: escaped when printed.
   bool FromData = false;
   bool Pending = false;
@@ -199,6 +204,14 @@ class tFFElDS : public objlib::tSObject {
   bool Whole = false;
   // A picture's bytes (an empty picture prints nothing).
   std::string Picture;
+  // The field prints a picture (a picture field, or a photo field of a
+  // photo table), or a record's binary data as text ("Текст", "TextData").
+  bool ShowsPicture = false;
+  bool ShowsText = false;
+  // Part values take their data from this field's Parts, one part of
+  // their width each (the whole rest with fvNoVTrunc).
+  bool FeedsParts = false;
+  tPrnData Parts;
   // The compiled formula and print condition, made on first use.
   PyObject* Compiled = nullptr;
   PyObject* CondCompiled = nullptr;
@@ -300,6 +313,9 @@ class tRWFExec : public TSBaseClass {
   std::string pending_;
   bool hasPending_ = false;
   std::string lineText_;  // the line being printed, kept for its storage
+  // Set while the last line of a page head or foot is formed: the font it
+  // switches back to at its end.
+  const tRepFont* restoreFont_ = nullptr;
   int formWidth_ = 0;
   int firstPage_ = 1;
   Owned<tProgress> ownProgress_;
@@ -315,6 +331,11 @@ class tRWFExec : public TSBaseClass {
   TEventInfo* subRun_ = nullptr;
   TEventInfo* runStart_ = nullptr;
 };
+
+// The binary data of Record, a provider's record object (kEvGetBinDataStream;
+// the default: a data-layer record's binary-data stream); nil when it has
+// none. The caller owns the stream.
+TStream* RwfExecGetBinDataStream(TObject* Record);
 
 // Asks the application ("FZSMWG10P") for an executor bound to Connection;
 // nil when nobody answers. The caller owns it.

@@ -7,11 +7,15 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "dblayer/requests/mdbapi.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/process.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/text_compare.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/reports/report_open.h"
+#include "uiframework/reports/rwf_events.h"
 #include "uiframework/reports/rwf_exec.h"
 #include "uiframework/shell/enter_user_param.h"
 #include "uiframework/shell/shell_utils.h"
@@ -26,6 +30,50 @@ std::string ResultNameOf(const std::string& Name) {
   const size_t dot = base.rfind('.');
   if (dot != std::string::npos) base.resize(dot);
   return base + ".RPT";
+}
+
+// Follows the run's items of one node and keeps how many records they read.
+class TRecordCounter : public TSBaseClass {
+  KALO_CLASS(TRecordCounter, TSBaseClass)
+ public:
+  TRecordCounter(tRWFExec* Exec, const tFDItem* Node) : node_(Node) {
+    InstallEventHandler(Exec, kEvItemMade,
+                        TComEventHandler::Bind<&TRecordCounter::hnd_ItemMade>(this));
+  }
+  int64_t Count = 0;
+
+ private:
+  void hnd_ItemMade(TComEvent& event) {
+    tFDItemDS* item = static_cast<tEvent_ItemMade*>(event.Data)->Item;
+    if (item->Node == node_)
+      InstallEventHandler(item, kEvItemScan,
+                          TComEventHandler::Bind<&TRecordCounter::hnd_Scan>(this));
+  }
+  // Counts once the provider has answered.
+  void hnd_Scan(TComEvent& event) {
+    PassEvent(event);
+    auto* data = static_cast<tEvent_ItemScan*>(event.Data);
+    Count = std::max(Count, data->Item->RunNumber + (data->NoRecord == 0 ? 1 : 0));
+  }
+  const tFDItem* node_;
+};
+
+// Counters for the nodes just below the root that take the caller's
+// dataset (nfExtUse, a path of one step, its table).
+std::vector<Owned<TRecordCounter>> CountersFor(tRWFExec* Exec, TObject* Dataset) {
+  std::vector<Owned<TRecordCounter>> counters;
+  std::string table;
+  if (Dataset == nullptr || !TryGetTableName(Dataset, table) || table.empty()) return counters;
+  tFDCollection* nodes = Exec->Report()->Nodes();
+  for (int i = 1; i < nodes->Count(); ++i) {
+    tFDItem* node = nodes->Item(i);
+    if (node->Chief == nodes->Item(0) && (node->Flags & nfExtUse) != 0 &&
+        node->TransInfo != nullptr && node->TransInfo->Count() == 1 && node->Table() != nullptr &&
+        SameText(mdbapi::GetName(node->Table()), table)) {
+      counters.push_back(MakeOwned<TRecordCounter>(Exec, node));
+    }
+  }
+  return counters;
 }
 
 }  // namespace
@@ -89,6 +137,7 @@ void TRWFExecutor::hnd_Run(TComEvent& event) {
   const int64_t before = create ? 0 : out.GetSize();
   out.Seek(0, soEnd);
   exec->Output = &out;
+  std::vector<Owned<TRecordCounter>> counters = CountersFor(exec, Dataset);
   try {
     exec->ExecuteOnce();
   } catch (const EAbort&) {
@@ -97,6 +146,12 @@ void TRWFExecutor::hnd_Run(TComEvent& event) {
   exec->Output = nullptr;
   Produced = out.GetSize() > before;
   out.Close();
+  for (const Owned<TRecordCounter>& counter : counters) {
+    if (counter->Count != 0) {
+      RecordCount = counter->Count;
+      break;
+    }
+  }
 }
 
 void TRWFExecutor::FillRWFResultParams(TRWFExecutorResultParams* Params) {
@@ -110,6 +165,7 @@ void TRWFExecutor::FillRWFResultParams(TRWFExecutorResultParams* Params) {
   Params->Cancelled = Cancelled;
   Params->NeedShowResult = GetNeedShowResult();
   Params->HasDataset = Dataset != nullptr;
+  if (Dataset != nullptr) TryGetTableName(Dataset, Params->DatasetTable);
   Params->RecordCount = RecordCount;
 }
 

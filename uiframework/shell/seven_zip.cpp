@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <ctime>
 #include <memory>
 
 #include "platform/os/codepage.h"
@@ -42,6 +43,12 @@ void TSevenZipInArchive::OpenFile(const std::string& FileName, uint64_t MaxItemS
   items_.clear();
   std::string bytes;
   if (os::ReadWholeFile(*os::CurrentFileSystem(), FileName, &bytes) != 0) Damaged(FileName);
+  OpenBytes(bytes, FileName, MaxItemSize);
+}
+
+void TSevenZipInArchive::OpenBytes(const std::string& bytes, const std::string& FileName,
+                                   uint64_t MaxItemSize) {
+  items_.clear();
   std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
   archive_read_support_format_7zip(reader.get());
   if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
@@ -53,6 +60,7 @@ void TSevenZipInArchive::OpenFile(const std::string& FileName, uint64_t MaxItemS
     // Names are stored in UTF-8; one that 1251 cannot hold is refused.
     const char* name = archive_entry_pathname_utf8(entry);
     if (name == nullptr || !os::TryUtf8ToCp1251(name, &item.Name)) Damaged(FileName);
+    item.Folder = archive_entry_filetype(entry) == AE_IFDIR;
     char buffer[65536];
     la_ssize_t got;
     while ((got = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0) {
@@ -70,7 +78,17 @@ void TSevenZipOutArchive::AddItem(const std::string& Name, const std::string& Da
 }
 
 void TSevenZipOutArchive::SaveToFile(const std::string& FileName) {
+  const std::string bytes = SaveToBytes(FileName);
+  if (const int err =
+          os::ReplaceFile(*os::CurrentFileSystem(), FileName, bytes.data(), bytes.size());
+      err != 0)
+    throw ESevenZipArchivatorError(
+        Format(_SArchiveWriteFailed, FileName.c_str(), os::ErrorText(err).c_str()));
+}
+
+std::string TSevenZipOutArchive::SaveToBytes(const std::string& FileName) {
   std::string bytes;
+  const time_t now = time(nullptr);
   std::unique_ptr<archive, WriteCloser> writer(archive_write_new());
   const auto fail = [&](const std::string& why) {
     throw ESevenZipArchivatorError(Format(_SArchiveWriteFailed, FileName.c_str(), why.c_str()));
@@ -94,16 +112,15 @@ void TSevenZipOutArchive::SaveToFile(const std::string& FileName) {
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(data.size()));
+    archive_entry_set_mtime(entry.get(), now, 0);
+    archive_entry_set_birthtime(entry.get(), now, 0);
     check(archive_write_header(writer.get(), entry.get()));
     if (archive_write_data(writer.get(), data.data(), data.size()) !=
         static_cast<la_ssize_t>(data.size()))
       check(ARCHIVE_FATAL);
   }
   check(archive_write_close(writer.get()));
-  if (const int err =
-          os::ReplaceFile(*os::CurrentFileSystem(), FileName, bytes.data(), bytes.size());
-      err != 0)
-    fail(os::ErrorText(err));
+  return bytes;
 }
 
 Owned<TSevenZipInArchive> CreateInArchiveWrapper(const std::string& FormatClass) {

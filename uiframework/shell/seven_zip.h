@@ -38,11 +38,15 @@ class TSevenZipInArchive : public TObject {
   struct Item {
     std::string Name;  // as stored; never used as a path here
     std::string Data;
+    bool Folder = false;
   };
   // Reads every item of the archive; an item whose data would pass
   // MaxItemSize bytes, a damaged or truncated archive, or a file that cannot
   // be read raise ESevenZipArchivatorError naming the file.
   void OpenFile(const std::string& FileName, uint64_t MaxItemSize = uint64_t{1} << 31);
+  // The same over the archive's bytes; errors name Name.
+  void OpenBytes(const std::string& Bytes, const std::string& Name,
+                 uint64_t MaxItemSize = uint64_t{1} << 31);
   const std::vector<Item>& Items() const { return items_; }
 
  private:
@@ -58,6 +62,9 @@ class TSevenZipOutArchive : public TObject {
   // Writes the archive; an existing file is replaced only when the whole
   // archive is written. A failure raises ESevenZipArchivatorError.
   void SaveToFile(const std::string& FileName);
+  // The archive's bytes; errors name Name. Items carry now as their
+  // creation and modification times.
+  std::string SaveToBytes(const std::string& Name);
 
  private:
   std::vector<std::pair<std::string, std::string>> items_;

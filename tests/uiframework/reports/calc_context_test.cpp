@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sys/paths.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/support/error_text.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
 #include "uiframework/reports/rwf_factories.h"
 
@@ -36,6 +40,12 @@ TEST(CalcContext, PreambleHelpersAndResultName) {
            {"__pagetitle__(2)", "Страница   2"},
        }) {
     EXPECT_EQ(ctx->Calc(os::AnsiToOem(c.expression)).ToString(), c.value) << c.expression;
+  }
+  {
+    // The first expression's error is expected: nothing reaches the log.
+    LogCapture log;
+    EXPECT_EQ(ctx->Calc("sdiv('1/0', '0')").ToString(), "0");
+    EXPECT_TRUE(log.lines().empty());
   }
   ctx->Calc("setresultname('Y.RPT')");
   EXPECT_EQ(ctx->Calc("getresultname()").ToString(), "Y.RPT");
@@ -119,6 +129,80 @@ TEST(CalcContext, FormulasAndConditionsOfFields) {
   EXPECT_EQ(condition.rfind("Ошибка при вычислении условия печати поля №1, в строке №1:\r\n", 0),
             0u)
       << condition;
+}
+
+// Guests with their photo's extension as stored; each record's binary
+// data is its guest's name.
+TEST(CalcContext, NodeValuesAndBinaryDataOfTheCurrentRecord) {
+  InstallReportFactoryAnswer();
+  TempDir dir;
+  auto local = ProcToEventHandler(&dir, [](void* d, TComEvent& event) {
+    auto* data = static_cast<TEvent_GetLocalDirName*>(event.Data);
+    data->Result = static_cast<TempDir*>(d)->path() + "/" + data->DirName;
+    event.Handled = true;
+  });
+  InstallAppEventHandler(kEvGetLocalDirName, local);
+  auto bytes = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* data = static_cast<tEvent_GetBinDataStream*>(event.Data);
+    auto* record = static_cast<tIARecord*>(data->Record);
+    std::string name = mdbapi::FieldToStr(record, record->FieldFromName("NAME"));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name != "Sidorov") {
+      auto* stream = new TMemoryStream;
+      stream->Write(name.data(), static_cast<int32_t>(name.size()));
+      data->Result = stream;
+    }
+    event.Handled = true;
+  });
+  InstallAppEventHandler(kEvGetBinDataStream, bytes);
+  Hotel hotel;
+  auto* guestsTable = hotel.db.Table("GUESTS");
+  dbtest::EngineDb::Add(guestsTable, {{"ID", 4}, {"ROOM", 201}},
+                        {{"NAME", "Orlov"}, {"Расширение", "jpg"}});
+  dbtest::EngineDb::Add(guestsTable, {{"ID", 5}, {"ROOM", 201}},
+                        {{"NAME", "Popov"}, {"Расширение", "../x"}});
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  r->CommonCode = os::AnsiToOem(
+      "def probe(n):\n"
+      "  import os\n"
+      "  try:\n"
+      "    p = bindata_as_file(n)\n"
+      "  except Exception as e:\n"
+      "    return str(e)\n"
+      "  return '%s %s %s' % (nodevalue(n, 'NAME').value, os.path.splitext(p)[1],\n"
+      "                       open(p, 'rb').read().decode())\n");
+  tFDItem* guests = AddNode(r.get(), hotel, nullptr, "GUESTS");
+  guests->Name = os::AnsiToOem("Гости");
+  auto* f = new tRFCalc();
+  f->StrData = os::AnsiToOem("probe('Гости')");
+  AddLine(r.get(), vRegStr)->AddField(f);
+  AddValue(r->Line(0), guests, "ID", 1);
+  EXPECT_EQ(
+      os::OemToAnsi(RunReport(hotel, r.get())),
+      "Ivanov  Ivanov1\r\n"
+      "Petrova  Petrova2\r\n"
+      "tRWFExec.BinDataAsFile: Узел отчета с именем \"Гости\" не содержит бинарных данных.3\r\n"
+      "Orlov .jpg Orlov4\r\n"
+      "Popov  Popov5\r\n");  // "../x" from the data: no extension
+  RemoveAppEventHandler(kEvGetBinDataStream, bytes);
+  RemoveAppEventHandler(kEvGetLocalDirName, local);
+  tRWFExec exec;
+  exec.SetReport(r.get(), false);
+  struct Case {
+    const char* expression;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"nodevalue('Нет', 'NAME')", "Отсутствует узел отчета с именем \"Нет\"."},
+           {"nodevalue('Гости', 'AGE')", "Отсутствует поле \"AGE\" узла отчета \"Гости\"."},
+           {"bindata_as_file('Нет')", "Отсутствует узел отчета с именем \"Нет\"."},
+           {"nodevalue(1)", "аргумент неверный или не задан."},
+       }) {
+    const std::string error =
+        ErrorText([&] { exec.GetCalcCtx()->Calc(os::AnsiToOem(c.expression)); });
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.expression << ": " << error;
+  }
 }
 
 }  // namespace

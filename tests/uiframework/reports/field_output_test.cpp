@@ -13,6 +13,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_factories.h"
 
@@ -64,6 +65,92 @@ TEST_F(FieldOutputTest, RecordValuesAreCutIntoDisplayLines) {
     if ((c.flags & fvInVisible) != 0) expected.clear();
     EXPECT_EQ(Names(c.guest, c.flags), expected) << c.name;
   }
+}
+
+TEST_F(FieldOutputTest, PartValuesContinueTheirSourceField) {
+  Hotel hotel;
+  dbtest::EngineDb::Add(hotel.db.Table("GUESTS"), {{"ID", 4}, {"ROOM", 201}},
+                        {{"NAME", "Alexandrova-Konstantinova"}});
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  tFDItem* guests = AddNode(r.get(), hotel, nullptr, "GUESTS");
+  tFFStr* line = AddLine(r.get(), vRegStr);
+  tRFValue* name = AddRecordValue(line, guests, "NAME", 4);
+  for (auto [width, flags] : {std::pair{3, 0u}, {8, fvNoVTrunc}}) {
+    auto* part = new tRFPartValue();
+    part->SrcField = name;
+    part->ManNode = guests;
+    part->EventType = neNewCurRec;
+    part->VisLen = static_cast<uint8_t>(width);
+    part->VisFlag = flags;
+    line->AddField(part);
+  }
+  EXPECT_EQ(RunReport(hotel, r.get()),
+            "Ivanov         \r\nPetrova        \r\nSidorov        \r\n"
+            "Alexandrova-Kon\r\n       stantino\r\n       va      \r\n");
+}
+
+// Rooms are photo tables of the guests; each record's binary data is the
+// text "<table>:<key>".
+TEST_F(FieldOutputTest, TextAndPhotoFieldsPrintTheRecordsBinaryData) {
+  auto bytes = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* data = static_cast<tEvent_GetBinDataStream*>(event.Data);
+    auto* record = static_cast<tIARecord*>(data->Record);
+    const bool room = record->FieldFromName("NAME") <= 0;
+    std::string key = mdbapi::FieldToStr(record, record->FieldFromName(room ? "ROOM" : "NAME"));
+    key.erase(0, key.find_first_not_of(' '));
+    key.erase(key.find_last_not_of(' ') + 1);
+    auto* stream = new TMemoryStream;
+    const std::string text = (room ? "room:" : "Гость ") + key;
+    stream->Write(text.data(), static_cast<int32_t>(text.size()));
+    data->Result = stream;
+    event.Handled = true;
+  });
+  InstallAppEventHandler(kEvGetBinDataStream, bytes);
+  Hotel hotel;
+  dbtest::EngineDb::Add(hotel.db.Table("PHOTOTAB"), {{"ID", 1}},
+                        {{"Таб.Объект", "GUESTS"},
+                         {"Таб.Фото", "ROOMS"},
+                         {"КлючОбъект", "ROOM"},
+                         {"КлючФото", "ROOM"}});
+  Owned<TSBaseClass> link = MakeOwned<TSBaseClass>();
+  BuildPhotoInfo(&hotel.connection, link.get());
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  tFDItem* rooms = AddNode(r.get(), hotel, nullptr, "ROOMS");
+  tFDItem* guests = AddNode(r.get(), hotel, rooms, "GUESTS", "ROOM", "ROOM");
+  tRFValue* photo = AddRecordValue(AddLine(r.get(), vRegStr), rooms, "Фото", 0);
+  photo->FieldSizeX = 1000;
+  photo->FieldSizeY = 500;
+  photo->PosType = rfpBelowBaseLine;
+  AddRecordValue(AddLine(r.get(), vRegStr), guests, "текст", 7, fvNoVTrunc);
+  // "Фото" of a table that is no photo table is a plain field.
+  AddRecordValue(AddLine(r.get(), vRegStr), guests, "Фото", 3);
+  std::string text = os::OemToAnsi(RunReport(hotel, r.get()));
+  RemoveAppEventHandler(kEvGetBinDataStream, bytes);
+  for (size_t at = 0; (at = text.find("#CNT", at)) != std::string::npos; at += 4) {
+    const std::string name = text.substr(at + 4, text.find('#', at + 4) - at - 4);
+    for (size_t k = 0; (k = text.find(name, k)) != std::string::npos;)
+      text.replace(k, name.size(), "OBJ");
+  }
+  std::string block101, block102, block201;
+  Base64Encode("room:101", block101);
+  Base64Encode("room:102", block102);
+  Base64Encode("room:201", block201);
+  EXPECT_EQ(text, "#CNTOBJ#\r\n#BIN" + block101 +
+                      "#\r\n#END#\r\n"
+                      "#IMG10.000000,5.000000,%EMBEDED%\\OBJ#\r\n"
+                      "Гость I\r\nvanov  \r\n   \r\nГость P\r\netrova \r\n   \r\n"
+                      "#CNTOBJ#\r\n#BIN" +
+                      block102 +
+                      "#\r\n#END#\r\n"
+                      "#IMG10.000000,5.000000,%EMBEDED%\\OBJ#\r\n"
+                      "#CNTOBJ#\r\n#BIN" +
+                      block201 +
+                      "#\r\n#END#\r\n"
+                      "#IMG10.000000,5.000000,%EMBEDED%\\OBJ#\r\n"
+                      "Гость S\r\nidorov \r\n   \r\n")
+      << os::Cp1251ToUtf8(text);
 }
 
 tRepFont Font(uint16_t style, const std::string& name = "", double interval = 0,

@@ -1,19 +1,22 @@
 // A hotel of engine tables for the report tests and a data provider that
 // answers a run's item events from them, the way the database-bound library
 // does: FLOORS (FLOOR, TITLE), ROOMS (ROOM, FLOOR) and GUESTS (ID, ROOM,
-// NAME). A node below another is linked by an equal field (its path's last
-// source field against the chief's destination field); rows come in table
-// order. Also a field kind that prints a field of its node's current record
-// as text, and helpers that build report models by hand.
+// NAME, DAY, "Расширение"), and PHOTOTAB without rows. A node below another
+// is linked by an equal field (its path's last source field against the
+// chief's destination field); rows come in table order. Also a field kind
+// that prints a field of its node's current record as text, and helpers
+// that build report models by hand.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "core/sys/paths.h"
 #include "dblayer/requests/mdbapi.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/classes/memory_stream.h"
@@ -24,6 +27,7 @@
 #include "uiframework/reports/rwf_build.h"
 #include "uiframework/reports/rwf_events.h"
 #include "uiframework/reports/rwf_exec.h"
+#include "uiframework/shell/enter_user_param.h"
 
 namespace reporttest {
 
@@ -38,6 +42,7 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
   tpSchemaField* id = field("ID", indLongInt, 11);
   tpSchemaField* name = field("NAME", indASCII, 30);
   tpSchemaField* day = field("DAY", indDate, 10);
+  tpSchemaField* ext = field("Расширение", indASCII, 12);
   TSubSchema* floors = dbtest::AddTable(d, "FLOORS", "Этажи", kSubKindEngine);
   dbtest::Use(floors, floor, kSfMain | kSfUnique);
   dbtest::Use(floors, title, kSfData);
@@ -49,15 +54,33 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
   dbtest::Use(guests, room, kSfKey);
   dbtest::Use(guests, name, kSfData);
   dbtest::Use(guests, day, kSfData);
-  for (TSubSchema* t : {floors, rooms, guests}) t->PutModeOpen(7);
+  dbtest::Use(guests, ext, kSfData);
+  // The photo tables' declaration (rows are added by the tests that use it).
+  TSubSchema* photoTab = dbtest::AddTable(d, "PHOTOTAB", "Фототаблицы", kSubKindEngine);
+  dbtest::Use(photoTab, id, kSfMain | kSfUnique);
+  for (const char* name : {"Таб.Объект", "Таб.Фото", "КлючОбъект", "КлючФото"}) {
+    dbtest::Use(photoTab, field(name, indASCII, 20), kSfData);
+  }
+  for (TSubSchema* t : {floors, rooms, guests, photoTab}) t->PutModeOpen(7);
   return d;
 }
 
-// The engine database with its rows and a connection over it.
-struct Hotel {
+// An engine database over a schema and a connection over it.
+struct TestDb {
+  explicit TestDb(TSchemaDef* (*make)(const std::string&)) : db(make) {}
+  TObject* Table(const std::string& name) {
+    return mdbapi::GetTableDescr(GetIConnection(&connection)->GetDBSchemaSpecObject(), name);
+  }
+
+  dbtest::EngineDb db;
+  TDBSelectConnection connection{db.db};
+};
+
+// The hotel's database with its rows.
+struct Hotel : TestDb {
   // Two floors; rooms 101, 102 on floor 1 and 201 on floor 2; guests in
   // 101 (two), 102 (none) and 201 (one).
-  Hotel() {
+  Hotel() : TestDb(&HotelSchema) {
     dbtest::EngineDb::Add(db.Table("FLOORS"), {{"FLOOR", 1}}, {{"TITLE", "First"}});
     dbtest::EngineDb::Add(db.Table("FLOORS"), {{"FLOOR", 2}}, {{"TITLE", "Second"}});
     for (auto [room, floor] : {std::pair{101, 1}, {102, 1}, {201, 2}}) {
@@ -68,19 +91,13 @@ struct Hotel {
       dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", ++id}, {"ROOM", room}}, {{"NAME", name}});
     }
   }
-  TObject* Table(const std::string& name) {
-    return mdbapi::GetTableDescr(GetIConnection(&connection)->GetDBSchemaSpecObject(), name);
-  }
-
-  dbtest::EngineDb db{&HotelSchema};
-  TDBSelectConnection connection{db.db};
 };
 
 // Answers the item events of an executor and of the sub-report executors
 // it makes, over the hotel's tables.
 class Provider {
  public:
-  Provider(Hotel& hotel, tRWFExec* exec) : hotel_(hotel) { Follow(exec); }
+  Provider(TestDb& hotel, tRWFExec* exec) : hotel_(hotel) { Follow(exec); }
   // Sub-report executors may be gone already: only the first is let go.
   ~Provider() {
     RemoveEventHandler(execs_.front(), kEvItemMade, ProcToEventHandler(this, &ItemMade));
@@ -116,10 +133,10 @@ class Provider {
   static void SubMade(void* self, TComEvent& event) {
     static_cast<Provider*>(self)->Follow(static_cast<tEvent_SubExec*>(event.Data)->SubExec);
   }
-  static int32_t LinkValue(tTabSelect* t, int field) {
-    int32_t v = 0;
-    t->Record()->GetField(static_cast<int16_t>(field), &v);
-    return v;
+  // The field's stored bytes (links compare them whatever the type).
+  static std::string LinkValue(tTabSelect* t, int field) {
+    const int16_t n = static_cast<int16_t>(field);
+    return std::string(t->Record()->GetFieldAddr(n), t->Record()->FieldLen(n));
   }
   static void Build(void* self, TComEvent& event) {
     auto* p = static_cast<Provider*>(self);
@@ -133,8 +150,9 @@ class Provider {
     const tTransferInfo* path = item->Node->TransInfo;
     tFDItemDS* chief = item->ChiefItem();
     const bool linked = chief != nullptr && chief->Node->Table() != nullptr && path->Count() > 1;
-    const int32_t value =
-        linked ? LinkValue(p->cursors_[chief].table, path->Items[path->Count() - 2].DstField) : 0;
+    const std::string value =
+        linked ? LinkValue(p->cursors_[chief].table, path->Items[path->Count() - 2].DstField)
+               : std::string();
     for (int32_t k = 1; k <= c.table->tItemNum(); ++k) {
       c.table->ItemGet(k);
       if (!linked || LinkValue(c.table, path->Items.back().SrcField) == value) c.rows.push_back(k);
@@ -145,6 +163,7 @@ class Provider {
     Cursor& c = static_cast<Provider*>(self)->cursors_[data->Item];
     data->NoRecord = c.next >= c.rows.size();
     if (!data->NoRecord) c.table->ItemGet(c.rows[c.next++]);
+    data->Item->Record = c.table->Record();
     data->LastRecord = c.next >= c.rows.size();
   }
   static void Num(void* self, TComEvent& event) {
@@ -163,7 +182,7 @@ class Provider {
     }
   }
 
-  Hotel& hotel_;
+  TestDb& hotel_;
   std::vector<tRWFExec*> execs_;
   std::map<tFDItemDS*, Cursor> cursors_;
 };
@@ -199,7 +218,7 @@ class tTestValue : public tARFDBField {
 
 // Runs `report` over the hotel (with a new executor unless one is given)
 // and gives its text.
-inline std::string RunReport(Hotel& hotel, tFSCol* report, tRWFExec* exec = nullptr) {
+inline std::string RunReport(TestDb& hotel, tFSCol* report, tRWFExec* exec = nullptr) {
   Owned<tRWFExec> own;
   if (exec == nullptr) {
     own = MakeOwned<tRWFExec>();
@@ -216,6 +235,50 @@ inline std::string RunReport(Hotel& hotel, tFSCol* report, tRWFExec* exec = null
   return std::string(out.Memory(), static_cast<size_t>(out.Size()));
 }
 
+// While it lives, runs of ExecuteRWFReport get their executor with a
+// provider over `db` (kEvCreateRwfExec) and the local folders ("OUT",
+// "TEMP") lie in `folder`; the user confirms the parameters.
+class RunAnswers {
+ public:
+  RunAnswers(TestDb& db, const std::string& folder) : db_(db), folder_(folder) {
+    InstallAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(this, &AnswerLocal));
+    InstallAppEventHandler(kEvCreateRwfExec, ProcToEventHandler(this, &MakeExec));
+    EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return true; };
+  }
+  ~RunAnswers() {
+    RemoveAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(this, &AnswerLocal));
+    RemoveAppEventHandler(kEvCreateRwfExec, ProcToEventHandler(this, &MakeExec));
+    EnterUserParamProc = nullptr;
+  }
+  RunAnswers(const RunAnswers&) = delete;
+  RunAnswers& operator=(const RunAnswers&) = delete;
+  // The providers of executors not yet freed.
+  size_t Providers() const { return providers_.size(); }
+
+ private:
+  static void AnswerLocal(void* self, TComEvent& event) {
+    auto* data = static_cast<TEvent_GetLocalDirName*>(event.Data);
+    data->Result = static_cast<RunAnswers*>(self)->folder_ + "/" + data->DirName;
+    event.Handled = true;
+  }
+  // The run's executor with a provider that goes before it.
+  static void MakeExec(void* self, TComEvent& event) {
+    auto* t = static_cast<RunAnswers*>(self);
+    auto* exec = new tRWFExec();
+    t->providers_[exec] = std::make_unique<Provider>(t->db_, exec);
+    InstallEventHandler(
+        exec, kEvBeforeFree, ProcToEventHandler(self, [](void* s, TComEvent& e) {
+          static_cast<RunAnswers*>(s)->providers_.erase(static_cast<tRWFExec*>(EventObject(e)));
+        }));
+    static_cast<tEvent_CreateRwfExec*>(event.Data)->Result = exec;
+    event.Handled = true;
+  }
+
+  TestDb& db_;
+  std::string folder_;
+  std::map<tRWFExec*, std::unique_ptr<Provider>> providers_;
+};
+
 // Writes a model as a report file.
 inline void SaveReport(tFSCol* report, const std::string& path) {
   Owned<tFSColFactory> root = MakeOwned<tFSColFactory>();
@@ -229,7 +292,7 @@ inline void SaveReport(tFSCol* report, const std::string& path) {
 
 // A node on `table` below `chief` (nil: below the root), linked by
 // `chiefField` = `field`.
-inline tFDItem* AddNode(tFSCol* report, Hotel& h, tFDItem* chief, const std::string& table,
+inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::string& table,
                         const std::string& chiefField = "", const std::string& field = "") {
   tFDCollection* nodes = report->Nodes();
   if (nodes->Count() == 0) {
