@@ -214,7 +214,10 @@ TEST(KstFile, SignatureChecks) {
 // Every prefix of a rich file and every single-byte change are refused
 // cleanly or read; nothing crashes, leaks or reads out of bounds.
 TEST(KstFile, TruncatedAndCorruptedFilesAreRefusedCleanly) {
-  Owned<TSchemaDef> demo = BuildDemoSchema();
+  // Every byte of the core description, which has every kind of record: the
+  // guest domain's groups only repeat those kinds and would multiply the
+  // run time.
+  Owned<TSchemaDef> demo = ksttest::BuildCoreDemoSchema();
   std::string good = Written(demo.get());
   // Up to the format level every byte is required; the sections after it
   // are optional, so a cut there may read (without them) or fail.

@@ -50,6 +50,10 @@ inline Owned<TSchemaDef> Read(const std::string& bytes) {
 // with the roles, subjects, action objects and right objects they name, and
 // the older scheme's table rights of users and departments ("TAB_RTS"
 // over the table catalogue "S_TABLES") and access categories ("S_ACCESS").
+// BuildDemoSchema adds the guest domain's groups of tables (persons,
+// registrations, addresses) to this core; the core alone already has every
+// kind of record the description file stores.
+inline Owned<TSchemaDef> BuildCoreDemoSchema();
 inline Owned<TSchemaDef> BuildDemoSchema();
 
 namespace demo {
@@ -107,7 +111,7 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 
 namespace ksttest {
 
-inline Owned<TSchemaDef> BuildDemoSchema() {
+inline Owned<TSchemaDef> BuildCoreDemoSchema() {
   Owned<TSchemaDef> def(new TSchemaDef);
   def->PutDataBaseName("DEMO");
   def->PutDataBaseTitle("Демонстрационная гостиница");
@@ -261,16 +265,20 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   demo::Use(access, d->FindFieldAddr("Уровень"), kSfKey | kSfCanInput);
   demo::Use(access, d->FindFieldAddr("КатгДоступ"), kSfData | kSfCanInput);
 
-  AddPersonDemoTables(d);
-  AddRegistrationDemoTables(d);
-
   auto& projects = def->EnsureProjects();
   projects.emplace_back(new TProject("HOTEL"));
   projects.back()->Tables = {guests, visits, kinds};
   projects.back()->TableProps = {{guests, kSubCanAdd | kSubCanEdit, 1}, {visits, kSubCanAdd, 2}};
   projects.emplace_back(new TProject("SPRAV"));
   projects.back()->Tables = {kinds};
-  AddAddressDemoTables(d);
+  return def;
+}
+
+inline Owned<TSchemaDef> BuildDemoSchema() {
+  Owned<TSchemaDef> def = BuildCoreDemoSchema();
+  AddPersonDemoTables(def.get());
+  AddRegistrationDemoTables(def.get());
+  AddAddressDemoTables(def.get());
   return def;
 }
 
