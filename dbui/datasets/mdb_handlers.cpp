@@ -131,10 +131,10 @@ void hnd_ExtractSubSchema(void*, TComEvent& event) {
 }
 
 void hnd_GetListValue(void*, TComEvent& event) {
-  auto* data = static_cast<TEvent_GetListValue*>(event.Data);
+  auto* data = static_cast<tEvent_GetListValue*>(event.Data);
   auto* table = As<TMeridDB_Table>(data->DataSet);
   if (table == nullptr || table->Selection() == nullptr) return;
-  data->Value = mdbapi::DBTableToRel(table->Selection());
+  data->Result = mdbapi::DBTableToRel(table->Selection());
 }
 
 bool TableHasData(TMeridDB_Table* Table) {

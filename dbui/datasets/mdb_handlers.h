@@ -28,14 +28,7 @@
 
 #include "core/bus/event.h"
 #include "platform/classes/dataset.h"
-
-// A list value for a request limit (application list; data:
-// TEvent_GetListValue): the answer is a new result set the caller frees.
-inline constexpr std::string_view kEvGetListValue = "D4XVI1FQU";
-struct TEvent_GetListValue {
-  TDataSet* DataSet = nullptr;
-  TObject* Value = nullptr;
-};
+#include "uiframework/requests/dataset_limits.h"
 
 void SetupMDBVCLHandlers(bool Install);
 void SetupKestarCreateDataSetHandler(bool Install);

@@ -48,7 +48,6 @@ KALO_CLASSES_EXCEPTION(EMeridDB_Table_Locate_InavlidField, EMeridDB_Table)
 
 inline constexpr char _SNoDatabaseConnection[] = "Нет соединения с БД.";
 inline constexpr char _SNeedTableName[] = "Не указано имя таблицы.";
-inline constexpr char _SDataChangeUnprepared[] = "Изменение данных не подготовлено.";
 inline constexpr char _SLocateInvalidField[] =
     "Locate: указано недопустимое поле для выполнения операции.\rИмя поля: \"%s\".";
 

@@ -68,7 +68,6 @@ class EDBObjectTablePart_CantFindObjectPart : public EDBObjectPart {
 };
 
 inline constexpr char _SDBObjectSpecNotAssigned[] = "Необходимо указать спецификацию объекта БД.";
-inline constexpr char _SDataChangeUnprepared[] = "Изменение данных не подготовлено.";
 inline constexpr char _SCantSetTableName[] = "Нельзя установить имя таблицы объекту класса %s.";
 inline constexpr char _SCantFindObjectPart[] = "Часть объекта по таблице %s не найдена.";
 

@@ -21,6 +21,9 @@
 
 class TMeridConnection;
 
+// A dataset asked to commit a change it never prepared.
+inline constexpr char _SDataChangeUnprepared[] = "Изменение данных не подготовлено.";
+
 inline constexpr std::string_view kEvGeneralTrigger = "4ZY07TMFF";
 inline constexpr std::string_view kEvTableTrigger = "5CPEE04P7";
 inline constexpr std::string_view kEvFlushTrigger = "BFXU4O65O";
