@@ -10,13 +10,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/bus/bus.h"
-#include "dblayer/records/batch_opr.h"
-#include "dblayer/records/int_record.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/auth/key_with_id.h"
@@ -26,8 +25,8 @@
 #include "descriptions/password_hash.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_def.h"
-#include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
+#include "tests/support/batch_rows.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
@@ -35,28 +34,7 @@
 
 namespace {
 
-using TRow = std::vector<std::pair<const char*, Variant>>;
-
-// Writes the rows' values into the batch's records, one row a record.
-struct RowFiller {
-  const std::vector<TRow>* rows;
-  size_t next = 0;
-  void OnRecord(TComEvent& event) {
-    auto* data = static_cast<tEvent_BatchRecord*>(event.Data);
-    tIARecord* record = data->Record;
-    for (const auto& [field, value] : (*rows)[next]) {
-      const int16_t n = record->FieldFromNameE(field);
-      if (record->FieldCType(n) == 2)
-        record->SetAsIntegerByNumber(n, value.ToInt64());
-      else if (record->FieldCType(n) == 3)
-        record->SetAsDoubleByNumber(n, value.ToDouble());
-      else
-        record->SetAsStringByNumber(n, os::AnsiToOem(VarToStr(value)));
-    }
-    ++next;
-    data->Status = BatchAdd_Add;
-  }
-};
+using TRow = TBatchRow;
 
 class KestarLogin : public ::testing::Test {
  public:
@@ -78,13 +56,9 @@ class KestarLogin : public ::testing::Test {
   }
   // Rows written by the data layer's batch addition: past the datasets and
   // so past the triggers that guard what administrators edit.
+  // Fixture rows, past the triggers.
   void Insert(const char* table, const std::vector<TRow>& rows) {
-    tASubd* db = Connection()->DBMS();
-    tBatchAddPtr batch = CreateBatchAdd(db, db->Schema()->FindSubSchemaAddr(table));
-    RowFiller filler{&rows};
-    InstallEventHandler(batch.get(), kEvBatchRecordFilled,
-                        TComEventHandler::Bind<&RowFiller::OnRecord>(&filler));
-    batch->AppendRecords(static_cast<int32_t>(rows.size()), nullptr);
+    InsertRows(Connection()->DBMS(), table, rows);
   }
   int Count(const char* table) {
     Owned<TMeridDB_Table> dataset(Connection()->OpenDataSet(table, true));
@@ -190,6 +164,12 @@ TEST_F(KestarRights, RightsFollowServiceRolesThenTheUsersTreeThenTheDeveloper) {
     EXPECT_FALSE(Auth()->AllRights());
     Auth()->LogOut();
   }
+  // One role alone: the rights in force of its tree, without service roles.
+  Owned<TDataSet> own(Auth()->GetRoleElemRights(10));
+  std::set<int> codes;
+  for (own->First(); !own->Eof(); own->Next())
+    codes.insert(own->FieldByName("КодЭлПрава")->AsInteger());
+  EXPECT_EQ(codes, (std::set<int>{2, 3, 6}));
 }
 
 const struct {
