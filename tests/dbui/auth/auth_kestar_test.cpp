@@ -258,10 +258,27 @@ TEST_F(KestarLogin, ALoginOpensOneSessionAndTheLogOutClosesIt) {
   EXPECT_NE(CurrStationCode, 0);
   AddSeansRecord(Connection());
   ASSERT_EQ(Count("SEANS"), 1);
+  // Without an identified station nobody is asked for a password.
+  const int32_t station = CurrStationCode;
+  CurrStationCode = 0;
+  std::string login = "x", password = "y";
+  EXPECT_EQ(ErrorText<EError>([&] { Auth()->AskUserPassword(login, password); }),
+            "Имя рабочей станции \"ST1\" отсутствует в списке рабочих станций.");
+  EXPECT_EQ(login + password, "");
+  CurrStationCode = station;
+
+  // The user's own password: the old one is checked first.
+  EXPECT_EQ(ErrorText<EError>([&] { Auth()->ChangeUserPassword("WRONG", "SECRET2"); }),
+            "Нарушение права доступа!");
+  Auth()->ChangeUserPassword("SECRET1", "SECRET2");
 
   Auth()->LogOut();
   EXPECT_EQ(::Connection, 0);
+  EXPECT_THROW(Auth()->LogIn("IVANOV", "SECRET1"), EAuthUserNotFound);
+  Auth()->LogIn("IVANOV", "SECRET2");
+  Auth()->LogOut();
   Owned<TMeridDB_Table> sessions(Connection()->OpenDataSet("SEANS", true));
+  ASSERT_EQ(sessions->RecordCount(), 2) << "one a login";
   EXPECT_EQ(sessions->FieldByName("КодСтанции")->AsInteger(), CurrStationCode);
   EXPECT_FALSE(sessions->FieldByName("ДатаВхода")->IsNull());
   EXPECT_FALSE(sessions->FieldByName("ДатаВыхода")->IsNull());
@@ -332,6 +349,9 @@ TEST_F(KestarRoles, LinksAreJudgedAndWeighedAsTheyArePosted) {
   EXPECT_EQ(LinkThrough(1, 2), "");
   EXPECT_EQ(LinkThrough(2, 3), "");
   EXPECT_EQ(Auth()->GetRolesRelation(3, 1), RolesRelation_Subrole_Indirect);
+  Owned<TMeridDB_Table> made(Connection()->OpenDataSet("RTSUBROL", true));
+  EXPECT_EQ(made->FieldByName("РазрабРоли")->AsInteger(), 2) << "the developer of new roles";
+  made.reset();
   EXPECT_EQ(Auth()->GetRolesRelation(1, 2), RolesRelation_Superrole_Direct);
   EXPECT_EQ(Auth()->GetRolesRelation(1, 4), RolesRelation_Unrelated);
   EXPECT_TRUE(Auth()->IsSubRole(3, 1));
