@@ -106,8 +106,8 @@ bool GetDeskMenuRootCode(TMeridDB_Connection* Connection, std::string& RootCode)
     std::string code(record->GetFieldAddr(codeField), record->FieldLen(codeField));
     // Codes order by their bytes as unsigned values.
     auto bytes = [](const std::string& s) {
-      return std::basic_string_view<unsigned char>(
-          reinterpret_cast<const unsigned char*>(s.data()), s.size());
+      return std::basic_string_view<unsigned char>(reinterpret_cast<const unsigned char*>(s.data()),
+                                                   s.size());
     };
     if (RootCode.empty() || bytes(code) < bytes(RootCode)) RootCode = std::move(code);
   }
@@ -186,8 +186,7 @@ void ReadDeskMenuItem(TMeridDB_Connection* Connection, TDataSet* DeskMenu, tDesk
   std::string bytes(static_cast<size_t>(code->Size()), '\0');
   GetCodeFieldValue(code, bytes.data());
   GetCodeAsVariant(bytes.data(), static_cast<int>(bytes.size()), Item.Code);
-  Item.ChangeReport =
-      FlagOf(DeskMenu, Item.Kind == dmkReport ? kDmNoObjects : kDmChangeReport);
+  Item.ChangeReport = FlagOf(DeskMenu, Item.Kind == dmkReport ? kDmNoObjects : kDmChangeReport);
   Item.SaveFile = FlagOf(DeskMenu, kDmSaveFile);
   Item.BySelection = FlagOf(DeskMenu, kDmBySelection);
 }

@@ -98,7 +98,7 @@ struct tDeskMenuItemRec {
   // The file text, under the database folder when relative ("\" become
   // "/"), the parameter still attached.
   std::string FileName;
-  Variant Code;  // byte array: the stored code bytes
+  Variant Code;               // byte array: the stored code bytes
   bool ChangeReport = false;  // for a kind-6 item "БезОбъект." instead
   bool SaveFile = false;
   bool BySelection = false;

@@ -43,14 +43,15 @@ size_t Levels(const std::string& code) {
 
 void ReadRights(tIARecord* record, RightRecType& rights) {
   const std::pair<int16_t, uint8_t RightRecType::*> flags[] = {
-      {fpMnRtSelRt, &RightRecType::Sel},       {fpMnRtLinkRt, &RightRecType::Link},
-      {fpMnRtAddRt, &RightRecType::Add},       {fpMnRtEditRt, &RightRecType::Edit},
+      {fpMnRtSelRt, &RightRecType::Sel},           {fpMnRtLinkRt, &RightRecType::Link},
+      {fpMnRtAddRt, &RightRecType::Add},           {fpMnRtEditRt, &RightRecType::Edit},
       {fpMnRtEditSelfRt, &RightRecType::EditSelf}, {fpMnRtViewRt, &RightRecType::View},
-      {fpMnRtDelRt, &RightRecType::Del},       {fpMnRtDelSelfRt, &RightRecType::DelSelf},
-      {fpMnRtRepRt, &RightRecType::Rep},       {fpMnRtResRt, &RightRecType::Res},
-      {fpMnRtVisRt, &RightRecType::Vis},       {fpMnRtMergRt, &RightRecType::Merg}};
+      {fpMnRtDelRt, &RightRecType::Del},           {fpMnRtDelSelfRt, &RightRecType::DelSelf},
+      {fpMnRtRepRt, &RightRecType::Rep},           {fpMnRtResRt, &RightRecType::Res},
+      {fpMnRtVisRt, &RightRecType::Vis},           {fpMnRtMergRt, &RightRecType::Merg}};
   for (const auto& [field, flag] : flags) {
-    if (field > 0) rights.*flag = static_cast<uint8_t>(record->GetAsIntegerByNumber(field));
+    // One byte each, whether the schema calls it a byte or a Boolean.
+    if (field > 0) rights.*flag = static_cast<uint8_t>(*record->GetFieldAddr(field));
   }
 }
 

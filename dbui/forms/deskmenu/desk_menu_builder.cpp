@@ -57,7 +57,8 @@ std::string StoredText(tIARecord* record, int16_t field) {
 }
 
 // Keeps the records equal to Key in `field`.
-void KeepEqual(tTabSelect* table, const char* name, const std::function<void(tIARecord*, int16_t)>& put) {
+void KeepEqual(tTabSelect* table, const char* name,
+               const std::function<void(tIARecord*, int16_t)>& put) {
   tIARecord* record = table->Record();
   const int16_t field = record->FieldFromName(name);
   if (field <= 0) return;
@@ -71,12 +72,16 @@ bool IsLabelOrSeparator(TMenuItem* item) {
 }
 
 // Children first: an element with a visible usable child keeps its state;
-// any other shows exactly when its own record has a file.
-void HideEmptyBranch(TMenuItem* element, const std::unordered_map<int32_t, bool>& hasFile) {
+// any other shows exactly when its own record has a file. Separators and
+// labels inside a section only divide it and keep their state; directly
+// under the submenu they would stand alone and go.
+void HideEmptyBranch(TMenuItem* element, const std::unordered_map<int32_t, bool>& hasFile,
+                     bool topLevel) {
+  if (!topLevel && element->Count() == 0 && IsLabelOrSeparator(element)) return;
   bool usableChild = false;
   for (int i = 0; i < element->Count(); ++i) {
     TMenuItem* child = element->Items(i);
-    HideEmptyBranch(child, hasFile);
+    HideEmptyBranch(child, hasFile, false);
     usableChild = usableChild || (child->Visible() && !IsLabelOrSeparator(child));
   }
   if (usableChild) return;
@@ -143,7 +148,7 @@ void FillSubmenu(TTBXSubmenuItem* submenu, TMeridDB_Connection* connection, tTab
     }
     previous = element;
   }
-  for (int i = 0; i < submenu->Count(); ++i) HideEmptyBranch(submenu->Items(i), hasFile);
+  for (int i = 0; i < submenu->Count(); ++i) HideEmptyBranch(submenu->Items(i), hasFile, true);
 }
 
 void ClearSubmenu(TTBXSubmenuItem* submenu) {
@@ -162,9 +167,8 @@ Owned<tTabSelect> MenuRecords(TMeridDB_Connection* connection, uint8_t menuIndex
   const bool byIndex = table->Record()->FieldFromName(kDmMenuIndex) > 0;
   KeepEqual(table.get(), byIndex ? kDmMenuIndex : kDmKind,
             [&](tIARecord* r, int16_t f) { r->SetAsIntegerByNumber(f, menuIndex); });
-  KeepEqual(table.get(), kDmTable, [&](tIARecord* r, int16_t f) {
-    r->SetAsStringByNumber(f, os::AnsiToOem(tableName));
-  });
+  KeepEqual(table.get(), kDmTable,
+            [&](tIARecord* r, int16_t f) { r->SetAsStringByNumber(f, os::AnsiToOem(tableName)); });
   if (table->tItemNum() > 0) {
     table->SetSortField(kDmCode, stAscend);
     table->Sort();
@@ -179,7 +183,8 @@ TTBXSubmenuItem* BuildSubmenu(TMeridDB_Connection* connection, const std::string
                               TTBXSubmenuItem* existing) {
   Owned<tTabSelect> records = MenuRecords(connection, menuIndex, tableName);
   if (records == nullptr) return nullptr;
-  if (!click) click = TNotifyEvent::Bind<&tDeskmenuExecutor::Click>(tDeskmenuExecutor::Of(connection));
+  if (!click)
+    click = TNotifyEvent::Bind<&tDeskmenuExecutor::Click>(tDeskmenuExecutor::Of(connection));
   if (existing != nullptr) {
     FillSubmenu(existing, connection, records.get(), click);
     return existing;
@@ -192,7 +197,8 @@ TTBXSubmenuItem* BuildSubmenu(TMeridDB_Connection* connection, const std::string
 }
 
 void hnd_BrowserPrepare(void*, TComEvent& event) {
-  TTableBrowser* browser = static_cast<TEvent_TableBrowser_Prepare*>(event.Data)->Connector->Browser;
+  TTableBrowser* browser =
+      static_cast<TEvent_TableBrowser_Prepare*>(event.Data)->Connector->Browser;
   auto* executor = new tTableBrowserDeskmenuExecutor(browser);
   TDataSet* dataSet = browser->GetDataSet();
   auto* connection = As<TMeridDB_Connection>(GetServiceDbConnection(dataSet));
@@ -207,8 +213,7 @@ void hnd_BrowserPrepare(void*, TComEvent& event) {
     browser->Menu()->Items()->Add(forms);
   auto* own = As<TMeridDB_Connection>(withConnection->GetDBConnection());
   std::string root;
-  if (table != kDeskMenuTable || own == nullptr || !GetDeskMenuRootCode(own, root) ||
-      root.empty())
+  if (table != kDeskMenuTable || own == nullptr || !GetDeskMenuRootCode(own, root) || root.empty())
     return;
   AddDataSetRequest(dataSet, kDeskMenuRequest, CreateDeskMenuLimitRequest(own, root));
 }
@@ -344,8 +349,7 @@ tTableBrowserDeskmenuExecutor::tTableBrowserDeskmenuExecutor(TTableBrowser* ABro
 }
 
 tTableBrowserDeskmenuExecutor::~tTableBrowserDeskmenuExecutor() {
-  RemoveEventHandler(Browser, kEvDestroying,
-                     TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  RemoveEventHandler(Browser, kEvDestroying, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
 void tTableBrowserDeskmenuExecutor::Click(TObject* Sender) {

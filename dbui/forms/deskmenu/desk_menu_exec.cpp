@@ -77,8 +77,7 @@ void ApplyRequest(TTableBrowser* browser, const std::string& file) {
   if (browser == nullptr) return;
   TFileStream stream(file, fmOpenRead | fmShareDenyWrite);
   tRootReq* request = LoadRequestFromXMLStream(browser->Connection(), stream);
-  if (request == nullptr)
-    throw EError(WithCallToAdm(Format(_SBadRequestFileOfItem, file.c_str())));
+  if (request == nullptr) throw EError(WithCallToAdm(Format(_SBadRequestFileOfItem, file.c_str())));
   ExecRequestForBrowser(browser->GetDataSet(), request);
 }
 

@@ -59,8 +59,7 @@ std::string KindFolder(TMeridDB_Connection* connection, int32_t kind) {
   for (kinds->First(); !kinds->Eof(); kinds->Next()) {
     if (kinds->FieldByName(kDmKind)->AsInteger() != kind) continue;
     const std::string folder = TrimSp(kinds->FieldByName(kKindFolderField)->AsString());
-    return folder.empty() ? folder
-                          : DeskMenuPathName(DeskMenuDatabaseFolder(connection), folder);
+    return folder.empty() ? folder : DeskMenuPathName(DeskMenuDatabaseFolder(connection), folder);
   }
   return "";
 }
@@ -69,8 +68,8 @@ void MakeCard(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_RowCommandForm*>(event.Data);
   auto* table = As<TMeridDB_Table>(data->NewDataSet);
   if (table == nullptr || !SameText(table->GetTableName(), kDeskMenuTable)) return;
-  data->Form = CreateFormByCommand(data->DataSet, data->NewDataSet, kDeskMenuCardFrame,
-                                   data->Command);
+  data->Form =
+      CreateFormByCommand(data->DataSet, data->NewDataSet, kDeskMenuCardFrame, data->Command);
   if (data->Form == nullptr) return;
   new tDeskMenuFormHandler(data->Form);
   event.Handled = true;
@@ -79,8 +78,7 @@ void MakeCard(void*, TComEvent& event) {
 }  // namespace
 
 tDeskMenuFormHandler::tDeskMenuFormHandler(TForm* Card) : card_(Card) {
-  InstallEventHandler(card_, kEvBeforeFree,
-                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(card_, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   auto* form = As<tCommonViewEditForm>(card_);
   TDataSet* main = form != nullptr ? form->MainDataSet() : nullptr;
   TDBEditFrame* tableFrame = FindEditFrameByFieldName(card_, kDmTable, main);
@@ -99,8 +97,7 @@ tDeskMenuFormHandler::tDeskMenuFormHandler(TForm* Card) : card_(Card) {
 }
 
 tDeskMenuFormHandler::~tDeskMenuFormHandler() {
-  RemoveEventHandler(card_, kEvBeforeFree,
-                     TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  RemoveEventHandler(card_, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   if (fileControl_ != nullptr)
     RemoveEventHandler(fileControl_, kEvFileInputOpenButton,
                        TComEventHandler::Bind<&tDeskMenuFormHandler::hnd_OpenButton>(this));
@@ -189,7 +186,8 @@ bool tDeskMenuFormHandler::ChooseFile(int32_t Kind, std::string& Value) {
   }
   const std::string relative = RelativeFolder(chosenFolder, database);
   Value = (relative.empty() ? relative : AddBackSlash(relative)) + ExtractFileName(dialog.FileName);
-  if (Kind == dmkReportTemplate) Value = Format("%s%s%s", Value.c_str(), " - ", templateName.c_str());
+  if (Kind == dmkReportTemplate)
+    Value = Format("%s%s%s", Value.c_str(), " - ", templateName.c_str());
   return true;
 }
 

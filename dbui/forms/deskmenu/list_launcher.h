@@ -45,11 +45,11 @@ enum : uint16_t {
 struct tModuleContext {
   TMeridDB_Connection* Connection = nullptr;
   tConfigRecord* Configure = nullptr;
-  const char* Params = nullptr;        // zero-terminated, the launcher's
-  tTabSelect* Selection = nullptr;     // of the browser's table
-  int32_t CurrentRecord = 0;           // the browser's current record
-  bool ResultProduced = false;         // after the run
-  std::string ResultFile;              // after the run
+  const char* Params = nullptr;     // zero-terminated, the launcher's
+  tTabSelect* Selection = nullptr;  // of the browser's table
+  int32_t CurrentRecord = 0;        // the browser's current record
+  bool ResultProduced = false;      // after the run
+  std::string ResultFile;           // after the run
 };
 
 inline constexpr char _SNoModuleName[] = "Имя исполняемого файла не указано!";

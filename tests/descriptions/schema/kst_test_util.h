@@ -100,6 +100,14 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 
 }  // namespace demo
 
+}  // namespace ksttest
+
+// Tables of other groups, each with its own function (their headers use the
+// helpers above).
+#include "tests/support/demo_schema_deskmenu.h"
+
+namespace ksttest {
+
 inline Owned<TSchemaDef> BuildDemoSchema() {
   Owned<TSchemaDef> def(new TSchemaDef);
   def->PutDataBaseName("DEMO");
@@ -253,6 +261,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   TSubSchema* access = demo::AddTable(d, "S_ACCESS", "Категории доступа", kSubKindEngine);
   demo::Use(access, d->FindFieldAddr("Уровень"), kSfKey | kSfCanInput);
   demo::Use(access, d->FindFieldAddr("КатгДоступ"), kSfData | kSfCanInput);
+  AddDeskMenuDemoTables(d);
 
   auto& projects = def->EnsureProjects();
   projects.emplace_back(new TProject("HOTEL"));
