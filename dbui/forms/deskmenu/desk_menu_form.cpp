@@ -181,7 +181,7 @@ bool tDeskMenuFormHandler::ChooseFile(int32_t Kind, std::string& Value) {
         templateName = ExtractFileName(choice.FileName);
         break;
       }
-      MessageBox(_STemplateInOtherFolder, kMbKindError | kMbOk);
+      MessageBox(os::AnsiToOem(_STemplateInOtherFolder), kMbKindError | kMbOk);
     }
   }
   const std::string relative = RelativeFolder(chosenFolder, database);

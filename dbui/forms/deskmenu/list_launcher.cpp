@@ -103,7 +103,7 @@ void tListLauncher::MakeList() {
   if (SFileExistsE(Context->ResultFile)) {
     EditOemFile(Context->ResultFile, Context->ResultFile);
   } else {
-    MessageBox(_SNoListResult, kMbKindError | kMbOk);
+    MessageBox(os::AnsiToOem(_SNoListResult), kMbKindError | kMbOk);
   }
 }
 
