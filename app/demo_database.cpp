@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/demo_deskmenu.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
@@ -72,6 +73,7 @@ void FillDatabase(const std::string& kst) {
         ->SetAsString(GetPasswordHash(GetParamString(kDemoPasswordParam, kDefaultDemoPassword)));
     users->FieldByName("Уровень")->SetAsInteger(0);
     users->Post();
+    AddDemoDeskMenu(connection.get());
     users.reset();
     connection.reset();
   } catch (...) {

@@ -1,5 +1,6 @@
 #include "app/kalo_main_form.h"
 
+#include "app/demo_deskmenu.h"
 #include "dbui/datasets/mdb_connection.h"
 
 namespace {
@@ -18,3 +19,6 @@ TCustomConnection* TKaloMainForm::CreateDBC() {
   connection->Open();
   return connection.release();
 }
+
+void TKaloMainForm::BuildMainDeskMenu() { PutDeskMenus(DBC(), MainMenu()); }
+void TKaloMainForm::DestroyMainDeskMenu() { RemoveDeskMenus(MainMenu()); }

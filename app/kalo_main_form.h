@@ -17,6 +17,9 @@ class TKaloMainForm : public TStdMainForm {
   // connection; a database that does not open raises (the program does
   // not start).
   TCustomConnection* CreateDBC() override;
+  // The desk menus on the main tool bar.
+  void BuildMainDeskMenu() override;
+  void DestroyMainDeskMenu() override;
 };
 
 // The schema description file of the database the main form opens.

@@ -13,6 +13,7 @@
 #include "dblayer/startup/data_layer.h"
 #include "dblayer/startup/net_cnf.h"
 #include "dbui/datasets/mdb_handlers.h"
+#include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
@@ -57,6 +58,7 @@ void InstallLibraries(bool Install) {
     InstallShowAboutOnStart(false);
   }
   SetupMDBVCLHandlers(Install);
+  InstallDeskMenuServices(Install);
   InstallProgramAuthorization(Install);
   InstallDataRootAnswers(Install);
   if (!Install) {
