@@ -15,6 +15,7 @@
 #include "tests/dbui/deskmenu/desk_menu_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/toolbars/stbx.h"
 
 namespace {
@@ -157,6 +158,51 @@ TEST_F(DeskMenuBuilding, ForbiddenItemsAreHiddenOnOpening) {
   db.Connection()->GetAuthorization()->ClearRights();
   section->Click();
   EXPECT_EQ(Tree(section), "-i1_1 -i1_2");
+}
+
+tEvent_ParseDeskMenuChoice gChoice;
+void NoteChoice(void*, TComEvent& event) {
+  gChoice = *static_cast<tEvent_ParseDeskMenuChoice*>(event.Data);
+}
+
+TEST_F(DeskMenuBuilding, ABrowserOffersItsTablesItemsAndShowsTheProjectsDeskMenu) {
+  DeskMenuDb db;
+  Item forms({1, 1}, "Формы меню", dmkReport, "F.RWF", 0);
+  forms.table = kDeskMenuTable;
+  Item foreign({2, 1}, "Чужие формы", dmkReport, "O.RWF", 0);
+  foreign.table = kDeskMenuTable;
+  db.Add({{{1}, "HOTEL", 0, "", 9},
+          forms,
+          {{1, 2}, "Главное меню", dmkDesktop, "M.WDS"},
+          {{2}, "OTHER", 0, "", 9},
+          foreign});
+  deskmenutest::ProjectName = "HOTEL";
+  InstallDeskmenu(true);
+  auto form = MakeOwned<TForm>(nullptr);
+  form->SetBounds(0, 0, 500, 300);
+  auto* browser = new TTableBrowser(form.get());
+  browser->SetParent(form.get());
+  browser->SetAlign(alClient);
+  browser->SetConnection(db.Connection());
+  browser->SetTableName(kDeskMenuTable);
+  form->Show();
+  browser->GetDataSet()->Open();
+  InstallDeskmenu(false);
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 2) << "the project's records";
+
+  TMenuItem* popup = browser->Menu()->Items();
+  auto* submenu = As<TTBXSubmenuItem>(popup->Items(popup->Count() - 1));
+  ASSERT_NE(submenu, nullptr);
+  EXPECT_EQ(submenu->Caption(), kBrowserDeskMenuCaption);
+  submenu->Click();
+  ASSERT_EQ(Tree(submenu), "i1_1");
+
+  gChoice = {};
+  InstallAppEventHandler(kEvParseDeskMenuChoice, ProcToEventHandler(&NoteChoice));
+  submenu->Items(0)->Click();
+  RemoveAppEventHandler(kEvParseDeskMenuChoice, ProcToEventHandler(&NoteChoice));
+  EXPECT_EQ(gChoice.Browser, browser);
+  EXPECT_EQ(gChoice.Connection, db.Connection());
 }
 
 // The main tool bar of a form with a desk menu, its menu open.
