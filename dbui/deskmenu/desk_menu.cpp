@@ -33,7 +33,7 @@ void AnswerSchemaName(void*, TComEvent& event) {
   data->ProjectName = TrimSp(data->Connection->DBMS()->Schema()->GetDataBaseName());
 }
 
-// The key bytes of `field` holding Name as the record stores it.
+// The key bytes of `field` holding `text` as the record stores it.
 std::string TextKey(tIARecord* record, int16_t field, const std::string& text) {
   record->SetAsStringByNumber(field, text);
   return std::string(record->GetFieldAddr(field), record->FieldLen(field));

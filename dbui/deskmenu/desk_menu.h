@@ -94,7 +94,7 @@ struct TEvent_DeskMenuSelection {
 // An item as execution takes it.
 struct tDeskMenuItemRec {
   int32_t Kind = 0;
-  std::string ItemName;  // as stored (OEM), trimmed
+  std::string ItemName;  // trimmed, in the program's code page
   // The file text, under the database folder when relative ("\" become
   // "/"), the parameter still attached.
   std::string FileName;

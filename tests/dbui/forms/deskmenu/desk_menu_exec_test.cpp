@@ -10,6 +10,9 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/text/strings.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/requests.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/deskmenu/desk_menu.h"
 #include "descriptions/db_const.h"
@@ -17,10 +20,12 @@
 #include "platform/widgets/forms.h"
 #include "tests/dbui/deskmenu/desk_menu_fixture.h"
 #include "tests/support/error_text.h"
+#include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/requests/request_storage.h"
 #include "uiframework/shell/desktop_file.h"
 
 namespace {
@@ -163,6 +168,26 @@ TEST_F(DeskMenuExec, AReportIntoItsTemplateTakesTheTextAfterTheFirstSeparator) {
               Choose({{6}, "По шаблону", dmkReportTemplate, "REP\\X.RWF - T.RTF"});
             }),
             _SNoTemplateReports);
+}
+
+TEST_F(DeskMenuExec, ARequestItemNarrowsItsBrowser) {
+  const std::vector<int32_t> at = db_.Add({{{1}, "HOTEL", 0, "", 9},
+                                           {{1, 1}, "Только свои", dmkRequest, "Q.REQ", 0},
+                                           {{2}, "OTHER", 0, "", 9}});
+  TObject* request = CreateDeskMenuLimitRequest(db_.Connection(), CodeBytes({1}));
+  SaveRequestToXML(request, db_.Folder() + "/Q.REQ");
+  FreeReqHandle(request);
+  auto* browser = new TTableBrowser(main_.get());
+  browser->SetParent(main_.get());
+  browser->SetConnection(db_.Connection());
+  browser->SetTableName(kDeskMenuTable);
+  browser->GetDataSet()->Open();
+  ASSERT_EQ(browser->GetDataSet()->RecordCount(), 3);
+  EvalDeskMenuChoice(db_.Connection(), at[1], browser);
+  // The request joins the browser's requests; the next reading applies it.
+  As<TMeridDB_Table>(browser->GetDataSet())->Requery();
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 1);
+  EXPECT_EQ(TrimSp(browser->GetDataSet()->FieldByName(kDmName)->AsString()), "Только свои");
 }
 
 // A report of the designer: its tables are re-read and it is shown.
