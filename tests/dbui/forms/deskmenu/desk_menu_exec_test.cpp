@@ -190,6 +190,17 @@ TEST_F(DeskMenuExec, ARequestItemNarrowsItsBrowser) {
   EXPECT_EQ(TrimSp(browser->GetDataSet()->FieldByName(kDmName)->AsString()), "Только свои");
 }
 
+// The runner gets the file without the parameter: it reads that file (and
+// finds no report in it) rather than looking for a file named with the
+// parameter.
+TEST_F(DeskMenuExec, AReportRunsItsFileAlone) {
+  WriteFile(db_.Folder() + "/REP/X.RWF", "no report");
+  EXPECT_EQ(ErrorText<Exception>([&] {
+              Choose({{9}, "Отчёт", dmkReport, "REP\\X.RWF - T.RTF"});
+            }),
+            "Неверный формат данных в потоке");
+}
+
 // A report of the designer: its tables are re-read and it is shown.
 class TStandInLoader : public tFileReportLoader {
   KALO_CLASS(TStandInLoader, tFileReportLoader)
@@ -205,8 +216,11 @@ class TStandInLoader : public tFileReportLoader {
     table->SetTableName(kDeskMenuTable);
     return report;
   }
+  static inline std::vector<int> Rows;
   void ShowReport(TComponent* Report) override {
-    Shown += As<TMeridDB_Table>(Report->Components(0))->Active();
+    auto* table = As<TMeridDB_Table>(Report->Components(0));
+    Shown += table->Active();
+    Rows.push_back(table->RecordCount());
   }
 };
 
@@ -219,9 +233,30 @@ TEST_F(DeskMenuExec, ADesignerReportRunsThroughTheDesignersLoader) {
     return new TStandInLoader;
   };
   Choose({{8}, "Отчёт дизайнера", dmkDesignerReport, "F.FRM"});
-  CreateReportLoaderProc = nullptr;
   EXPECT_EQ(TStandInLoader::Loaded, std::vector<std::string>{db_.Folder() + "/F.FRM"});
   EXPECT_EQ(TStandInLoader::Shown, 1) << "shown with its table re-read";
+  EXPECT_EQ(TStandInLoader::Rows, std::vector<int>{2}) << "the whole table without a browser";
+
+  // Over a browser of the same table: its current record, or with the
+  // item's whole-selection option all its records.
+  Item whole({10}, "По выборке", dmkDesignerReport, "F.FRM");
+  whole.bySelection = true;
+  const std::vector<int32_t> at = db_.Add({{{9}, "По записи", dmkDesignerReport, "F.FRM"}, whole});
+  auto* browser = new TTableBrowser(main_.get());
+  browser->SetParent(main_.get());
+  browser->SetConnection(db_.Connection());
+  browser->SetTableName(kDeskMenuTable);
+  browser->GetDataSet()->Open();
+  browser->GetDataSet()->Last();
+  for (int32_t position : at) EvalDeskMenuChoice(db_.Connection(), position, browser);
+  EXPECT_EQ(TStandInLoader::Rows, (std::vector<int>{2, 1, 4}));
+
+  // A browser that shows nothing: only the whole-selection item runs.
+  browser->GetDataSet()->Close();
+  As<TMeridDB_Table>(browser->GetDataSet())->OpenEmpty();
+  for (int32_t position : at) EvalDeskMenuChoice(db_.Connection(), position, browser);
+  CreateReportLoaderProc = nullptr;
+  EXPECT_EQ(TStandInLoader::Rows, (std::vector<int>{2, 1, 4, 0}));
 }
 
 }  // namespace
