@@ -9,10 +9,12 @@
 
 #include "core/exceptions/exceptions.h"
 #include "dbui/forms/deskmenu/desk_menu_exec.h"
+#include "platform/widgets/forms.h"
 #include "tests/dbui/deskmenu/desk_menu_fixture.h"
 #include "tests/support/error_text.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/datasets/fconfig.h"
+#include "uiframework/forms/browser/table_browser.h"
 
 namespace {
 
@@ -98,6 +100,26 @@ TEST_F(ListLauncher, RunsTheModuleThroughTheRunTimeAndShowsItsResult) {
   ExecuteList(module_, "", db_.Connection(), nullptr);
   EXPECT_EQ(gShown.size(), 1u);
   EXPECT_EQ(ShownMessages::texts, std::vector<std::string>{_SNoListResult});
+}
+
+TEST_F(ListLauncher, TheModuleSeesTheBrowsersTableAndRecord) {
+  StartWidgets();
+  Call2App = &StandIn::Call;
+  db_.Add({{{1}, "Первый"}, {{2}, "Второй"}});
+  TForm form(nullptr);
+  auto* browser = new TTableBrowser(&form);
+  browser->SetParent(&form);
+  browser->SetConnection(db_.Connection());
+  browser->SetTableName(kDeskMenuTable);
+  browser->GetDataSet()->Open();
+  browser->GetDataSet()->Last();
+  tListLauncher launcher;
+  launcher.Setup(db_.Connection(), module_);
+  launcher.SetFromBrowser(browser);
+  EXPECT_EQ(launcher.TableName, "DESKMENU");
+  auto* table = As<TMeridDB_Table>(browser->GetDataSet());
+  EXPECT_EQ(StandIn::context.Selection, table->Selection());
+  EXPECT_EQ(StandIn::context.CurrentRecord, 2);
 }
 
 TEST_F(ListLauncher, WithoutTheRunTimeNothingIsShown) {
