@@ -39,14 +39,6 @@ std::string TextKey(tIARecord* record, int16_t field, const std::string& text) {
   return std::string(record->GetFieldAddr(field), record->FieldLen(field));
 }
 
-tTabSelect* OpenDeskMenu(TMeridDB_Connection* Connection) {
-  Owned<tTable> table(Connection->DBMS()->GetSubTable(kDeskMenuTable));
-  auto* selection = As<tTabSelect>(table.get());
-  if (selection == nullptr) return nullptr;
-  table.release();
-  return selection;
-}
-
 bool FlagOf(TDataSet* DataSet, const char* Name) {
   TField* field = DataSet->FindField(Name);
   return field != nullptr && !field->IsNull() && field->AsBoolean();
@@ -77,6 +69,12 @@ std::string DeskMenuKindExtension(int32_t Kind) {
   return Kind >= 0 && Kind < static_cast<int32_t>(kExtensions.size()) ? kExtensions[Kind] : "";
 }
 
+Owned<tTabSelect> OpenTableSelection(TMeridDB_Connection* Connection, const std::string& Table) {
+  Owned<tTable> table(Connection->DBMS()->GetSubTable(Table));
+  if (As<tTabSelect>(table.get()) == nullptr) return nullptr;
+  return Owned<tTabSelect>(static_cast<tTabSelect*>(table.release()));
+}
+
 std::string GetProjectNameForDeskMenuLimit(TMeridDB_Connection* Connection) {
   TEvent_GetProjectNameForDeskMenuLimit data{Connection, {}};
   SendEventEx(GetAppEventList(), kEvGetProjectNameForDeskMenuLimit, &data,
@@ -88,7 +86,7 @@ bool GetDeskMenuRootCode(TMeridDB_Connection* Connection, std::string& RootCode)
   RootCode.clear();
   const std::string project = GetProjectNameForDeskMenuLimit(Connection);
   if (project.empty()) return true;
-  Owned<tTabSelect> menu(OpenDeskMenu(Connection));
+  Owned<tTabSelect> menu = OpenTableSelection(Connection, kDeskMenuTable);
   if (menu == nullptr) return false;
   tIARecord* record = menu->Record();
   const int16_t nameField = record->FieldFromNameE(kDmName);
@@ -131,7 +129,7 @@ tRootReq* CreateDeskMenuLimitRequest(TMeridDB_Connection* Connection, const std:
 
 bool GetDeskMenu(TMeridDB_Connection* Connection, tTabSelect*& Selection) {
   Selection = nullptr;
-  Owned<tTabSelect> menu(OpenDeskMenu(Connection));
+  Owned<tTabSelect> menu = OpenTableSelection(Connection, kDeskMenuTable);
   if (menu == nullptr) return false;
   std::string root;
   if (!GetDeskMenuRootCode(Connection, root)) return false;

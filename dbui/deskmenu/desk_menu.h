@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "core/exceptions/exceptions.h"
+#include "platform/rtl/object.h"
 #include "platform/rtl/variant.h"
 
 class TMeridDB_Connection;
@@ -116,6 +117,10 @@ inline constexpr char _SUnknownDeskMenuVersion[] =
     "Неизвестная версия \"Меню обстановок\"!\r[поле \"%s\"]";
 inline constexpr char _SProjectNotRegistered[] =
     "Проект с именем \"%s\" не зарегистрирован в кодификаторе меню обстановок!";
+
+// A new selection of all the records of Table (the caller's); nil when
+// Table is no ordinary engine table.
+Owned<tTabSelect> OpenTableSelection(TMeridDB_Connection* Connection, const std::string& Table);
 
 // The project's name: kEvGetProjectNameForDeskMenuLimit's answer.
 std::string GetProjectNameForDeskMenuLimit(TMeridDB_Connection* Connection);

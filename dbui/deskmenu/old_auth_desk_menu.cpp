@@ -16,14 +16,6 @@
 
 namespace {
 
-Owned<tTabSelect> Open(TMeridDB_Connection* connection, const char* name) {
-  Owned<tTable> table(connection->DBMS()->GetSubTable(name));
-  auto* selection = As<tTabSelect>(table.get());
-  if (selection == nullptr) return nullptr;
-  table.release();
-  return Owned<tTabSelect>(selection);
-}
-
 std::string FieldBytes(tIARecord* record, int16_t field) {
   return std::string(record->GetFieldAddr(field), record->FieldLen(field));
 }
@@ -70,7 +62,7 @@ bool CheckDskRight(TMeridDB_Connection* Connection, const std::string& ItemCode,
   }
   Rights = RightRecType{};
   TSubd* db = Connection->DBMS();
-  Owned<tTabSelect> users = Open(Connection, kUsersTable);
+  Owned<tTabSelect> users = OpenTableSelection(Connection, kUsersTable);
   if (users == nullptr || fpUsIdentU <= 0 || fpUsCodeU <= 0) return false;
   tIARecord* userRecord = users->Record();
   userRecord->SetAsIntegerByNumber(fpUsIdentU, UserPrivateCode);
@@ -90,7 +82,7 @@ bool CheckDskRight(TMeridDB_Connection* Connection, const std::string& ItemCode,
     userRecord = users->Record();
   }
 
-  Owned<tTabSelect> rights = Open(Connection, kOldRightsTable);
+  Owned<tTabSelect> rights = OpenTableSelection(Connection, kOldRightsTable);
   if (rights == nullptr) return false;
   const int16_t itemField = rights->Record()->FieldFromNameE(kDmCode);
   std::string itemKey = ItemCode;

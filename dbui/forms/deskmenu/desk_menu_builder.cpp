@@ -34,14 +34,6 @@ namespace {
 // check on opening leaves it hidden.
 constexpr std::string_view kHiddenByBuildAttr = "DeskMenuHiddenByBuild";
 
-Owned<tTabSelect> OpenWholeTable(TMeridDB_Connection* connection) {
-  Owned<tTable> table(connection->DBMS()->GetSubTable(kDeskMenuTable));
-  auto* selection = As<tTabSelect>(table.get());
-  if (selection == nullptr) return nullptr;
-  table.release();
-  return Owned<tTabSelect>(selection);
-}
-
 int32_t PositionOf(TObject* element) {
   auto* item = As<TSBaseClass>(element);
   if (item == nullptr) return 0;
@@ -239,7 +231,7 @@ tDeskMenuBuilder::~tDeskMenuBuilder() {
 }
 
 void tDeskMenuBuilder::Rebuild(TObject*) {
-  Owned<tTabSelect> table = OpenWholeTable(Connection);
+  Owned<tTabSelect> table = OpenTableSelection(Connection, kDeskMenuTable);
   if (table == nullptr) return;
   STATT state;
   if (const int16_t status = ksTableState(table->TableHandle(), state); status < 0)
@@ -286,7 +278,7 @@ void TSubMenuCheckRightClickHandler::Click(TObject* Sender) {
     }
     const int32_t position = PositionOf(child);
     if (position <= 0) continue;
-    if (table == nullptr) table = OpenWholeTable(Connection);
+    if (table == nullptr) table = OpenTableSelection(Connection, kDeskMenuTable);
     const int32_t logical = table != nullptr ? posPhysToLog(table.get(), position) : -1;
     bool visible = false;
     if (logical >= 1) {
