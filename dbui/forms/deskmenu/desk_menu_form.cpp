@@ -78,22 +78,30 @@ void MakeCard(void*, TComEvent& event) {
 }  // namespace
 
 tDeskMenuFormHandler::tDeskMenuFormHandler(TForm* Card) : card_(Card) {
-  InstallEventHandler(card_, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   auto* form = As<tCommonViewEditForm>(card_);
   TDataSet* main = form != nullptr ? form->MainDataSet() : nullptr;
   TDBEditFrame* tableFrame = FindEditFrameByFieldName(card_, kDmTable, main);
   Table = As<TMeridDB_Table>(tableFrame->get_DataSet());
   Contract(Table != nullptr, "Карточка меню обстановок: нужна таблица БД Kestar");
   KindFrame = FindEditFrameByFieldName(card_, kDmKind, main);
+  TWinControl* fileControl = FindEditFrameByFieldName(card_, kDmFile, main)->GetControl();
   FillTablesList();
-  if (auto* choice = As<TDBObjectChoice>(tableFrame->get_Control())) {
-    choice->TableName = TablesList->GetSubSchemaName();
-    choice->KeyName = kTablesListName;
-    choice->UpdateContent();
+  try {
+    if (auto* choice = As<TDBObjectChoice>(tableFrame->get_Control())) {
+      choice->TableName = TablesList->GetSubSchemaName();
+      choice->KeyName = kTablesListName;
+      choice->UpdateContent();
+    }
+  } catch (...) {
+    DropTablesList();
+    throw;
   }
-  fileControl_ = FindEditFrameByFieldName(card_, kDmFile, main)->GetControl();
+  // Nothing fails from here: a constructor that raised leaves no handler
+  // behind.
+  fileControl_ = fileControl;
   InstallEventHandler(fileControl_, kEvFileInputOpenButton,
                       TComEventHandler::Bind<&tDeskMenuFormHandler::hnd_OpenButton>(this));
+  InstallEventHandler(card_, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
 tDeskMenuFormHandler::~tDeskMenuFormHandler() {
@@ -101,6 +109,10 @@ tDeskMenuFormHandler::~tDeskMenuFormHandler() {
   if (fileControl_ != nullptr)
     RemoveEventHandler(fileControl_, kEvFileInputOpenButton,
                        TComEventHandler::Bind<&tDeskMenuFormHandler::hnd_OpenButton>(this));
+  DropTablesList();
+}
+
+void tDeskMenuFormHandler::DropTablesList() {
   LogFailureOf("Не удалось удалить временную таблицу списка таблиц",
                [&] { DropSubSchema(TablesList, true); });
 }
@@ -128,8 +140,7 @@ void tDeskMenuFormHandler::FillTablesList() {
       list->Post();
     }
   } catch (...) {
-    LogFailureOf("Не удалось удалить временную таблицу списка таблиц",
-                 [&] { DropSubSchema(TablesList, true); });
+    DropTablesList();
     throw;
   }
 }

@@ -50,6 +50,8 @@ class tDeskMenuFormHandler : public TSBaseClass {
 
  private:
   void FillTablesList();
+  // Drops the temporary table with its files; a failure is logged.
+  void DropTablesList();
   void hnd_OpenButton(TComEvent& event);
   // The chosen file (and for kind 8 its template) as the field stores it;
   // false when the user cancelled the file dialog.
