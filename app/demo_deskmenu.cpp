@@ -15,6 +15,7 @@
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/tb_items.h"
 #include "uiframework/datasets/mdb_field_data.h"
 #include "uiframework/forms/browser/table_browser_form.h"
@@ -109,7 +110,14 @@ void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
 void PutDeskMenus(TCustomConnection* Connection, TTBXToolbar* Bar) {
   RemoveDeskMenus(Bar);
   for (uint8_t i = 0; i < 2; ++i) {
-    TTBXSubmenuItem* menu = BuildDeskMenu(Connection, kMenuCaptions[i], i + 1);
+    TTBXSubmenuItem* menu = nullptr;
+    try {
+      menu = BuildDeskMenu(Connection, kMenuCaptions[i], i + 1);
+    } catch (const Exception&) {
+      // Shown, and the login goes on without the menu: a project missing
+      // from the desk menu must not lock the users out.
+      Application()->HandleException(nullptr);
+    }
     if (menu == nullptr) continue;
     menu->SetName(kMenuNames[i]);
     Bar->Items()->Add(menu);

@@ -13,7 +13,8 @@ class TTBXToolbar;
 void AddDemoDeskMenu(TMeridDB_Connection* Connection);
 
 // "Обстановки" (menu 1) and "Отчёты" (menu 2) at the end of Bar, in place
-// of those put there before; a menu that cannot be read is left out.
+// of those put there before; a menu that cannot be read is left out (its
+// error shown by the application).
 void PutDeskMenus(TCustomConnection* Connection, TTBXToolbar* Bar);
 // Takes the menus of PutDeskMenus off Bar again.
 void RemoveDeskMenus(TTBXToolbar* Bar);

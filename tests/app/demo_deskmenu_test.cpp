@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/demo_database.h"
+#include "core/bus/bus.h"
 #include "core/sys/files.h"
 #include "dblayer/startup/ks_init.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_handlers.h"
+#include "dbui/deskmenu/desk_menu.h"
 #include "dbui/forms/deskmenu/desk_menu_builder.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/memory_stream.h"
@@ -72,6 +75,32 @@ TEST(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {
     EXPECT_EQ(Captions(reports.get()), "Гости за период");
     desks.reset();
     reports.reset();
+
+    // On the main tool bar after a login; a project missing from the desk
+    // menu is reported and the login goes on without the menus.
+    TTBXToolbar bar(nullptr);
+    PutDeskMenus(connection.get(), &bar);
+    PutDeskMenus(connection.get(), &bar);
+    ASSERT_EQ(bar.Items()->Count(), 2) << "put again in place of the first ones";
+    EXPECT_EQ(bar.Items()->Items(0)->Caption(), "Обстановки");
+    static std::vector<std::string> shown;
+    auto record = [](void*, TComEvent& e) {
+      shown.push_back(static_cast<TEvent_App_Exception*>(e.Data)->E->Message());
+      e.Handled = true;
+    };
+    auto unknown = [](void*, TComEvent& e) {
+      static_cast<TEvent_GetProjectNameForDeskMenuLimit*>(e.Data)->ProjectName = "NOPE";
+      e.Handled = true;
+    };
+    InstallAppEventHandler(kEvAppException, ProcToEventHandler(+record));
+    InstallAppEventHandler(kEvGetProjectNameForDeskMenuLimit, ProcToEventHandler(+unknown));
+    PutDeskMenus(connection.get(), &bar);
+    RemoveAppEventHandler(kEvGetProjectNameForDeskMenuLimit, ProcToEventHandler(+unknown));
+    RemoveAppEventHandler(kEvAppException, ProcToEventHandler(+record));
+    EXPECT_EQ(bar.Items()->Count(), 0);
+    EXPECT_EQ(shown, std::vector<std::string>{
+                         "Проект с именем \"NOPE\" не зарегистрирован в кодификаторе меню "
+                         "обстановок!"});
     connection.reset();
     if (IsKsInstalled()) ksUnInstall();
     SetupMDBVCLHandlers(false);
