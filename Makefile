@@ -6,12 +6,13 @@ JOBS ?= $(shell nproc)
 deps:
 	./scripts/install-deps
 
-# The program on the demo database (made in the user's data folder on the
-# first run).
+# The program on the demo database, whose description file is its first
+# argument (the program makes the database in the user's data folder on the
+# first run and names the file).
 run: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target kalo
-	./build/release/kalo
+	demo="$$(./build/release/kalo --demo-database)" && ./build/release/kalo "$$demo"
 
 test: deps
 	cmake --preset test

@@ -1,6 +1,8 @@
 #include "app/demo_database.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/demo_deskmenu.h"
 #include "core/exceptions/exceptions.h"
@@ -8,17 +10,20 @@
 #include "core/sys/paths.h"
 #include "core/sys/resources.h"
 #include "dblayer/startup/ks_init.h"
+#include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/table_files.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/password_hash.h"
+#include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/os/lock.h"
 #include "platform/rtl/format.h"
+#include "uiframework/shell/authorization.h"
 #include "uiframework/shell/program_params.h"
 
 namespace {
@@ -53,7 +58,72 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
   if (err != 0) Fail("файл", path, err);
 }
 
-// Every table of the schema, then the demo user.
+using TRow = std::vector<std::pair<const char*, Variant>>;
+
+void Insert(TMeridDB_Connection* connection, const char* table, const std::vector<TRow>& rows) {
+  Owned<TMeridDB_Table> dataset(connection->OpenDataSet(table, true));
+  for (const TRow& row : rows) {
+    dataset->Append();
+    for (const auto& [field, value] : row) dataset->FieldByName(field)->SetAsVariant(value);
+    dataset->Post();
+  }
+}
+
+// This station, the administrator (level 0, every right without a role)
+// and a clerk whose role holds two others: one lets the clerk see the
+// guests and enter stays, the other run the reports.
+void FillDemoRows(TMeridDB_Connection* c) {
+  const std::string station = DBStationName.empty() ? kDefaultStationName : DBStationName;
+  Insert(c, "STATIONS", {{{"КодСтанции", 1}, {"ИмяСтанции", station}, {"Уровень", 0}}});
+  auto user = [](int code, const char* login, const char* password, const char* defaultLogin,
+                 const char* defaultPassword, const char* name, int level, int role) {
+    TRow row = {{"ЛичныйКод", code},
+                {"Логин", GetParamString(login, defaultLogin)},
+                {"ИмяПольз.", name},
+                {"ХешПароль", GetPasswordHash(GetParamString(password, defaultPassword))},
+                {"Уровень", level}};
+    if (role != 0) row.push_back({"Код роли", role});
+    return row;
+  };
+  Insert(c, "USERS",
+         {user(1, kDemoLoginParam, kDemoPasswordParam, kDefaultDemoLogin, kDefaultDemoPassword,
+               "Администратор", 0, 0),
+          user(2, kDemoClerkLoginParam, kDemoClerkPasswordParam, kDefaultDemoClerkLogin,
+               kDefaultDemoClerkPassword, "Портье", 10, 10)});
+  Insert(c, "S_TABLES",
+         {{{"КодТаблицы", 1}, {"Таблица", "GUESTS"}, {"Название", "Гости"}},
+          {{"КодТаблицы", 2}, {"Таблица", "VISITS"}, {"Название", "Проживание"}}});
+  Insert(c, "RTALGS", {{{"КодАлгорС", 1}, {"ВнутрИдент", "REPORTS"}, {"НазвАлгорС", "Отчёты"}}});
+  Insert(c, "RTSUBJ",
+         {{{"СубъекДств", 1}, {"ВнутрИдент", kRightKindView}},
+          {{"СубъекДств", 2}, {"ВнутрИдент", kRightKindInput}},
+          {{"СубъекДств", 3}, {"ВнутрИдент", "RUN"}}});
+  Insert(c, "RTOBJ",
+         {{{"ОбъектДств", 1}, {"ВидОбДств", 2}, {"НазвОбъДей", "Гости"}},
+          {{"ОбъектДств", 2}, {"ВидОбДств", 2}, {"НазвОбъДей", "Проживание"}},
+          {{"ОбъектДств", 3}, {"ВидОбДств", 1}, {"НазвОбъДей", "Отчёты"}}});
+  Insert(c, "RTOBJTAB",
+         {{{"ОбъектДств", 1}, {"КодТаблицы", 1}}, {{"ОбъектДств", 2}, {"КодТаблицы", 2}}});
+  Insert(c, "RTOBJALG", {{{"ОбъектДств", 3}, {"КодАлгорС", 1}}});
+  Insert(c, "RTRTOBJ",
+         {{{"КодОбъПрав", 1}, {"ОбъектДств", 1}, {"СубъекДств", 1}},
+          {{"КодОбъПрав", 2}, {"ОбъектДств", 2}, {"СубъекДств", 2}},
+          {{"КодОбъПрав", 3}, {"ОбъектДств", 3}, {"СубъекДств", 3}}});
+  Insert(c, "RTROLES",
+         {{{"Код роли", 10}, {"НазвРоли", "Портье"}, {"ВидПримен", 1}, {"РазрабРоли", 2}},
+          {{"Код роли", 11}, {"НазвРоли", "Работа с гостями"}, {"ВидПримен", 1}, {"РазрабРоли", 2}},
+          {{"Код роли", 12}, {"НазвРоли", "Отчёты"}, {"ВидПримен", 1}, {"РазрабРоли", 2}}});
+  Insert(
+      c, "RTSUBROL",
+      {{{"id_RTSUBRO", 1}, {"Роль", 10}, {"Подроль", 11}, {"ВесПодроли", 2.0}, {"РазрабРоли", 2}},
+       {{"id_RTSUBRO", 2}, {"Роль", 10}, {"Подроль", 12}, {"ВесПодроли", 1.0}, {"РазрабРоли", 2}}});
+  Insert(c, "RTELRIGT",
+         {{{"КодЭлПрава", 1}, {"Код роли", 11}, {"КодОбъПрав", 1}, {"КодВидПрав", 1}},
+          {{"КодЭлПрава", 2}, {"Код роли", 11}, {"КодОбъПрав", 2}, {"КодВидПрав", 1}},
+          {{"КодЭлПрава", 3}, {"Код роли", 12}, {"КодОбъПрав", 3}, {"КодВидПрав", 1}}});
+}
+
+// Every table of the schema, then the demo rows.
 void FillDatabase(const std::string& kst) {
   Owned<TMeridDB_Connection> connection = MakeOwned<TMeridDB_Connection>();
   connection->SetDBDName(kst);
@@ -64,17 +134,8 @@ void FillDatabase(const std::string& kst) {
       TSubSchema* table = schema->get_SubSchema(i);
       if (!ExistTable(true, table)) CreateTableE(table);
     }
-    Owned<TMeridDB_Table> users(connection->OpenDataSet("USERS", true));
-    users->Append();
-    users->FieldByName("ЛичныйКод")->SetAsInteger(1);
-    users->FieldByName("Логин")->SetAsString(GetParamString(kDemoLoginParam, kDefaultDemoLogin));
-    users->FieldByName("ИмяПольз.")->SetAsString("Администратор");
-    users->FieldByName("ХешПароль")
-        ->SetAsString(GetPasswordHash(GetParamString(kDemoPasswordParam, kDefaultDemoPassword)));
-    users->FieldByName("Уровень")->SetAsInteger(0);
-    users->Post();
+    FillDemoRows(connection.get());
     AddDemoDeskMenu(connection.get());
-    users.reset();
     connection.reset();
   } catch (...) {
     connection.reset();

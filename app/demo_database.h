@@ -1,14 +1,15 @@
-// The demo database that the program opens when it is started without a
-// database: it lives in the user's data folder and is made there on the
-// first start (the tables of the demo schema, which the program carries
-// built in, and one demo user at access level 0, all rights). Later starts
-// open it as it is.
+// The demo database of the program, in the user's data folder, made there
+// on its first use: the tables of the demo schema, which the program carries
+// built in, this station, the administrator (access level 0, every right)
+// and a clerk (level 10) whose role "Портье" is made of two roles: one
+// grants viewing the guests and entering stays, the other running the
+// reports. Later uses open it as it is.
 //
-// The demo user's login and password are the program parameters
-// "DemoLogin" and "DemoPassword" (defaults below) at the time the database
-// is made; only the password's hash is stored. They are the documented
-// credentials of a demonstration, not a way around the login: the program
-// checks them like any other user's.
+// The two users' logins and passwords are the program parameters below
+// (defaults here and in the README) at the time the database is made; only
+// the passwords' hashes are stored. They are the documented credentials of a
+// demonstration, not a way around the login: the program checks them like
+// any other user's, and nothing but this maker reads them.
 //
 // Making it is safe against a crash and against two programs starting at
 // once: the database is built in "<folder>.new" under an exclusive lock of
@@ -24,6 +25,10 @@ inline constexpr char kDemoLoginParam[] = "DemoLogin";
 inline constexpr char kDemoPasswordParam[] = "DemoPassword";
 inline constexpr char kDefaultDemoLogin[] = "DEMO";
 inline constexpr char kDefaultDemoPassword[] = "KALO2026";
+inline constexpr char kDemoClerkLoginParam[] = "DemoClerkLogin";
+inline constexpr char kDemoClerkPasswordParam[] = "DemoClerkPassword";
+inline constexpr char kDefaultDemoClerkLogin[] = "CLERK";
+inline constexpr char kDefaultDemoClerkPassword[] = "PORTER26";
 
 // The schema description file of the demo database in Folder, made first
 // when Folder holds none. The data layer must be started. Raises EError

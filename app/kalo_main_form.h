@@ -1,27 +1,21 @@
-// The program's main form: the standard main form over the engine database
-// that the program was started with. It shows the main menu, the desktops
-// and the status line, and starts the login as soon as the event loop runs.
+// The program's main form: the engine database's standard main form (the
+// database of the first command-line parameter, the login, the caption)
+// with the main menu, the desktops and the status line. It starts the login
+// as soon as the event loop runs.
 #pragma once
 
 #include <string>
 
-#include "uiframework/forms/shell/std_main_form.h"
+#include "dbui/forms/shell/ks_std_main_form.h"
 
-class TKaloMainForm : public TStdMainForm {
-  KALO_CLASS(TKaloMainForm, TStdMainForm)
+class TKaloMainForm : public TKSStdMainForm {
+  KALO_CLASS(TKaloMainForm, TKSStdMainForm)
  public:
   TKaloMainForm();
 
  protected:
-  // Opens MainDatabaseFile() as the main database through the engine
-  // connection; a database that does not open raises (the program does
-  // not start).
-  TCustomConnection* CreateDBC() override;
+  // Empty: the whole database, not one project of it.
+  std::string GetProjectName() override { return std::string(); }
   // The desk menus on the main tool bar.
-  void BuildMainDeskMenu() override;
-  void DestroyMainDeskMenu() override;
+  void DoAfterOpenDatabase() override;
 };
-
-// The schema description file of the database the main form opens.
-const std::string& MainDatabaseFile();
-void SetMainDatabaseFile(const std::string& Kst);

@@ -1,10 +1,12 @@
 #include "app/kalo_program.h"
 
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/demo_database.h"
 #include "app/kalo_main_form.h"
-#include "app/program_authorization.h"
+#include "app/scripted_login.h"
 #include "core/bus/bus.h"
 #include "core/core_unit.h"
 #include "core/exceptions/exceptions.h"
@@ -12,8 +14,10 @@
 #include "core/sys/paths.h"
 #include "dblayer/startup/data_layer.h"
 #include "dblayer/startup/net_cnf.h"
+#include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/datasets/mdb_handlers.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
+#include "dbui/forms/shell/ks_std_main_form.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
@@ -59,7 +63,7 @@ void InstallLibraries(bool Install) {
   }
   SetupMDBVCLHandlers(Install);
   InstallDeskMenuServices(Install);
-  InstallProgramAuthorization(Install);
+  InstallAuthorizationKestarHhandlers(Install);
   InstallDataRootAnswers(Install);
   if (!Install) {
     StopTarqCommon();
@@ -67,7 +71,7 @@ void InstallLibraries(bool Install) {
   }
 }
 
-int Run(int argc, char** argv) {
+int Run(std::vector<std::string> args) {
   if (int err = os::UserDataFolder(&gDataRoot); err != 0)
     throw EError(
         Format("Не удалось создать каталог данных пользователя: %s", os::ErrorText(err).c_str()));
@@ -82,7 +86,19 @@ int Run(int argc, char** argv) {
   struct DataLayerStop {
     ~DataLayerStop() { StopDataLayer(); }
   } stop;
-  SetMainDatabaseFile(argc > 1 ? std::string(argv[1]) : EnsureDemoDatabase(gDataRoot + "/demo"));
+  if (args.size() > 1 && args[1] == kDemoDatabaseOption) {
+    std::cout << EnsureDemoDatabase(gDataRoot + "/demo") << std::endl;
+    return 0;
+  }
+  const bool scripted = std::erase(args, std::string(kLoginFromStdinOption)) > 0;
+  if (scripted) InstallScriptedLogin(true);
+  struct ScriptedStop {
+    bool on;
+    ~ScriptedStop() {
+      if (on) InstallScriptedLogin(false);
+    }
+  } scriptedStop{scripted};
+  SetMainFormCommandLine(args);
   ExecuteMainForm(TKaloMainForm::StaticClass(), "");
   return AppExitCode();
 }
@@ -95,7 +111,7 @@ int KaloMain(int argc, char** argv) {
   InstallLibraries(true);
   int code = 1;
   try {
-    code = Run(argc, argv);
+    code = Run(std::vector<std::string>(argv, argv + argc));
   } catch (...) {
     // Shown through the application's exception display.
     Application()->HandleException(nullptr);

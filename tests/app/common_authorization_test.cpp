@@ -40,6 +40,9 @@ uint8_t ConfigByte(const char* name) {
 class CommonAuthorization : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The station's own level (its record's, where the older scheme reads
+    // it) does not narrow the users' here.
+    PCAccessLevel = 0;
     InstallAppEventHandler(kEvConfigDefine, ProcToEventHandler(&DefineLevels));
     InitConfigure();
   }

@@ -1,9 +1,12 @@
 // The program as a user meets it, run through the entry that main() calls,
-// in a fresh data folder: the demo database is made on the first start, the
-// login dialog comes up by itself, the demo user logs in, the window shows
-// the menu, a desktop with a table's browser and the status line, and closing asks
-// once and logs out once. A second start opens the same database; what a
-// killed first start left half made is not taken for a database.
+// in a fresh data folder: the demo database is made by "--demo-database",
+// the program started on it brings the login dialog up by itself, the demo
+// clerk logs in with the rights of the role, the window shows the menu, a
+// desktop with a table's browser and the status line, and closing asks once
+// and logs out once, closing the session. A second start opens the same
+// database; what a killed first start left half made is not taken for a
+// database. A database that is not there is reported once and the program
+// stays, refusing the login.
 #include "app/kalo_program.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +37,7 @@
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/shell/authorization.h"
+#include "uiframework/shell/login_road.h"
 
 namespace {
 
@@ -116,26 +121,51 @@ class KaloProgram : public ::testing::Test {
   TempDir home_;
 };
 
-TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestion) {
+// "--demo-database" makes the demo database (when missing) and prints its
+// description file's path.
+std::string MakeDemo() {
+  ProgramRun run;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run.Start({kDemoDatabaseOption}), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtTheEnd) {
+  // What a start killed while making the database left behind.
+  std::filesystem::create_directories(DemoFolder() + ".new");
+  std::ofstream(DemoFolder() + ".new/GUESTS.KSB") << "half";
+  const std::string kst = MakeDemo();
+  EXPECT_EQ(kst, DemoFolder() + "/" + kDemoKstName);
+  EXPECT_FALSE(std::filesystem::exists(DemoFolder() + ".new"));
+
   ProgramRun run;
   QImage picture;
+  bool viewGuests = false, viewVisits = true, reports = false;
   run.steps = {
       // The login dialog comes up by itself at the first idle moment.
       [&] {
         TCustomForm* dialog = LoginDialog();
         if (dialog == nullptr) return false;
         ++run.loginDialogs;
-        As<TEdit>(FindComponentByName(dialog, "Edit_Login", true))->SetText(" demo ");
-        As<TEdit>(FindComponentByName(dialog, "Edit_Password", true))->SetText("kalo2026");
+        As<TEdit>(FindComponentByName(dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
+        As<TEdit>(FindComponentByName(dialog, "Edit_Password", true))
+            ->SetText(kDefaultDemoClerkPassword);
         Press(dialog, "AcceptButton");
         return true;
       },
-      // Logged in: a guest in the demo database, shown in the table's
-      // browser window on a desktop; then the picture of the whole window.
+      // Logged in: the rights of the clerk's roles, a guest in the demo
+      // database shown in the table's browser window on a desktop; then the
+      // picture of the whole window.
       [&] {
         if (run.logIns == 0 || Screen()->ModalLevel() > 0) return false;
         run.captionAfterLogIn = MainForm()->Caption();
         auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
+        TAuthorization* authorization = connection->GetAuthorization();
+        viewGuests = TTableRight::GetRight(authorization, "GUESTS", kRightKindView);
+        viewVisits = TTableRight::GetRight(authorization, "VISITS", kRightKindView);
+        reports = TAlgorithmRight::GetRight(authorization, "REPORTS");
         Owned<TMeridDB_Table> guests(connection->OpenDataSet("GUESTS", true));
         guests->Append();
         guests->FieldByName("ФАМИЛИЯ")->SetAsString("Иванов");
@@ -150,20 +180,18 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
         return true;
       },
   };
-  // What a start killed while making the database left behind.
-  std::filesystem::create_directories(DemoFolder() + ".new");
-  std::ofstream(DemoFolder() + ".new/GUESTS.KSB") << "half";
-  EXPECT_EQ(run.Start({}), 0);
+  EXPECT_EQ(run.Start({kst}), 0);
 
   EXPECT_EQ(run.loginDialogs, 1);
   EXPECT_EQ(run.logIns, 1);
-  EXPECT_EQ(run.captionAfterLogIn, std::string(KALO_PROJECT_NAME) + " v " + KALO_VERSION);
+  EXPECT_EQ(run.captionAfterLogIn, std::string(KALO_PROJECT_NAME) + " " + KALO_VERSION);
+  EXPECT_TRUE(viewGuests);
+  EXPECT_FALSE(viewVisits) << "the role grants entering stays, not viewing them";
+  EXPECT_TRUE(reports);
   EXPECT_EQ(run.closeQuestions, 1);
   EXPECT_EQ(run.logOutsAfterLogIn, 1);
   ASSERT_FALSE(run.boxes.empty());
-  EXPECT_EQ(run.boxes.front(), "Добро пожаловать, Администратор!");
-  EXPECT_TRUE(std::filesystem::exists(DemoFolder() + "/" + kDemoKstName));
-  EXPECT_FALSE(std::filesystem::exists(DemoFolder() + ".new"));
+  EXPECT_EQ(run.boxes.front(), "Добро пожаловать, Портье!");
 
   ASSERT_FALSE(picture.isNull());
   TempDir out;
@@ -174,9 +202,11 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
   EXPECT_TRUE(Inked(picture, QRect(0, 60, picture.width(), picture.height() / 2)));
 
   // The second start opens the database made by the first one: its guest
-  // is there. The user cancels the login and closes the program.
+  // and the closed session are there. The user cancels the login and
+  // closes the program.
   ProgramRun second;
   int guests = -1;
+  bool sessionClosed = false;
   second.steps = {
       [&] {
         TCustomForm* dialog = LoginDialog();
@@ -184,6 +214,10 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
         auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
         Owned<TMeridDB_Table> table(connection->OpenDataSet("GUESTS", true));
         guests = table->RecordCount();
+        Owned<TMeridDB_Table> sessions(connection->OpenDataSet("SEANS", true));
+        sessionClosed = sessions->RecordCount() == 1 &&
+                        !sessions->FieldByName("ДатаВыхода")->IsNull() &&
+                        !sessions->FieldByName("ВремяВыход")->IsNull();
         Press(dialog, "CancelButton");
         return true;
       },
@@ -193,31 +227,51 @@ TEST_F(KaloProgram, FirstStartMakesTheDemoDatabaseLogsInAndClosesAfterOneQuestio
         return true;
       },
   };
-  EXPECT_EQ(second.Start({}), 0);
+  EXPECT_EQ(second.Start({kst}), 0);
   EXPECT_EQ(guests, 1);
+  EXPECT_TRUE(sessionClosed);
   EXPECT_EQ(second.logIns, 0);
   EXPECT_EQ(second.closeQuestions, 1);
 }
 
-// A database that is not there: the reason reaches the application's
-// exception display and the program ends with 1 before its window opens.
-TEST_F(KaloProgram, AMissingDatabaseStopsTheStartWithItsReason) {
+// Without a database (none named, or one that is not there) the window
+// stays and a login is refused with the administrator's advice until the
+// user closes the program; a database that is not there is reported once.
+TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnce) {
   static std::vector<std::string> shown;
-  shown.clear();
   auto record = [](void*, TComEvent& e) {
     shown.push_back(static_cast<TEvent_App_Exception*>(e.Data)->E->Message());
     e.Handled = true;
   };
-  InstallAppEventHandler(kEvAppException, ProcToEventHandler(record));
-  ProgramRun run;
   const std::string missing = home_.path() + "/none/HOTEL.KST";
-  EXPECT_EQ(run.Start({missing}), 1);
-  RemoveAppEventHandler(kEvAppException, ProcToEventHandler(record));
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find(missing), std::string::npos) << shown[0];
-  EXPECT_TRUE(run.steps.empty());
-  EXPECT_EQ(run.loginDialogs, 0);
-  EXPECT_FALSE(std::filesystem::exists(DemoFolder())) << "no demo database for a named one";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {missing}}) {
+    shown.clear();
+    InstallAppEventHandler(kEvAppException, ProcToEventHandler(record));
+    ProgramRun run;
+    std::string refusal;
+    run.steps = {[&] {
+      try {
+        CheckUserPassword(MainForm()->DBC(), "", "");
+      } catch (const Exception& e) {
+        refusal = e.Message();
+      }
+      MainForm()->Close();
+      return true;
+    }};
+    EXPECT_EQ(run.Start(args), 0);
+    RemoveAppEventHandler(kEvAppException, ProcToEventHandler(record));
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [&](const std::string& m) { return m.find(missing) != m.npos; }),
+              args.empty() ? 0 : 1);
+    EXPECT_EQ(refusal,
+              "Вход в систему невозможен: не установлено соединение с базой данных.\r\n\r\nДля "
+              "настройки соединения с базой данных обратитесь к администратору. Диалог настроек "
+              "можно открыть, выбрав пункт главного меню Сервис > Конфигурация > Параметры "
+              "работы с БД...");
+    EXPECT_EQ(run.loginDialogs, 0);
+    EXPECT_EQ(run.closeQuestions, 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(DemoFolder())) << "no demo database without asking";
 }
 
 }  // namespace

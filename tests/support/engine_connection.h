@@ -9,6 +9,7 @@
 //
 // Several stations of one database: give each the same root and a station
 // name of its own (in a child process each); the first one makes the files.
+// A database with an empty STATIONS table gets the first station entered.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "dblayer/startup/table_files.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_handlers.h"
+#include "dbui/datasets/mdb_table.h"
 #include "descriptions/schema/kst_file.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
@@ -37,9 +39,11 @@ class EngineConnection {
   // In a fresh folder.
   explicit EngineConnection(const Describe& describe)
       : EngineConnection(nullptr, describe, "ST1") {}
-  // Station `station` of the database in `root` (made there when missing).
-  EngineConnection(const std::string& root, const Describe& describe, const std::string& station)
-      : EngineConnection(&root, describe, station) {}
+  // Station `station` of the database in `root` (made there when missing);
+  // the connection gets the database features named (its "DBFeatures").
+  EngineConnection(const std::string& root, const Describe& describe, const std::string& station,
+                   const std::string& features = "")
+      : EngineConnection(&root, describe, station, features) {}
 
   ~EngineConnection() {
     if (connection_ != nullptr) FreeObject(connection_);
@@ -62,15 +66,18 @@ class EngineConnection {
   }
 
  private:
-  EngineConnection(const std::string* root, const Describe& describe, const std::string& station)
+  EngineConnection(const std::string* root, const Describe& describe, const std::string& station,
+                   const std::string& features = "")
       : root_(root != nullptr ? *root : dir_.emplace().path()) {
     const std::string kst = root_ + "/db/HOTEL.KST";
     if (!std::filesystem::exists(kst)) WriteDescription(kst, describe);
     station_ = std::make_unique<dbtest::EngineStation>(root_, station);
     SetupMDBVCLHandlers(true);
+    EnterStation(kst, station);
     connection_ = new TMeridDB_Connection;
     connection_->SetDBDName(kst);
     connection_->SetMainDatabase(true);
+    if (!features.empty()) connection_->ConnectParams()->Add("DBFeatures=" + features);
     try {
       connection_->Open();
     } catch (...) {
@@ -80,7 +87,33 @@ class EngineConnection {
       SetupMDBVCLHandlers(false);
       throw;
     }
-    TSchemaDef* schema = connection_->DBMS()->Schema();
+    MakeTables(connection_->DBMS()->Schema());
+  }
+
+  // A main database that lists its working stations opens only on a station
+  // of the list: when the list is still empty, the tables are made and this
+  // station entered through a plain connection first. A list that has
+  // stations is left as the test made it.
+  static void EnterStation(const std::string& kst, const std::string& station) {
+    Owned<TSchemaDef> description(SchemaDefRead(kst));
+    if (description->FindSubSchemaAddr("STATIONS") == nullptr) return;
+    Owned<TMeridDB_Connection> plain = MakeOwned<TMeridDB_Connection>();
+    plain->SetDBDName(kst);
+    plain->Open();
+    MakeTables(plain->DBMS()->Schema());
+    Owned<TMeridDB_Table> stations(plain->OpenDataSet("STATIONS", true));
+    if (stations->IsEmpty()) {
+      const int code = 1;
+      stations->Append();
+      stations->FieldByName("КодСтанции")->SetAsInteger(code);
+      stations->FieldByName("ИмяСтанции")->SetAsString(station);
+      // No station level of its own: the user's decides.
+      if (TField* level = stations->FindField("Уровень")) level->SetAsInteger(0);
+      stations->Post();
+    }
+  }
+
+  static void MakeTables(TSchemaDef* schema) {
     for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
       TSubSchema* table = schema->get_SubSchema(i);
       table->PutModeOpen(7);

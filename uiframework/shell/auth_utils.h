@@ -24,7 +24,8 @@ inline constexpr char kPasswordAttr[] = "2UVG5RBQ5";
 
 // "5307NOTJU"; empty when nobody answers.
 std::string GetDepartUsersSelectStr(TCustomConnection* Connection);
-// 255 for a level of 0 or less or a schema without "S_ACCESS"; otherwise
+// 255 for a level of 0 or less or a schema without "S_ACCESS" or without
+// its field "КатгДоступ"; otherwise
 // the greatest "КатгДоступ" of the "S_ACCESS" records whose "Уровень" is
 // at least Level, and 0 when there is none.
 int32_t GetUserAccessCategory(TCustomConnection* Connection, int32_t Level);
@@ -32,3 +33,10 @@ int32_t GetUserAccessCategory(TCustomConnection* Connection, int32_t Level);
 // without the attribute.
 bool IsCurrentUserLogin(TCustomConnection* Connection, const std::string& Login);
 bool IsCurrentUserPassword(TCustomConnection* Connection, const std::string& Password);
+
+class TDataSet;
+// An administrator sets another user's password: only while the logged-in
+// user has level 0 and User is not empty. An empty "Логин" raises logged
+// EError "Не указан логин."; the new hash is posted, and a failed post puts
+// the previous hash back and passes on.
+void SetUserPasswordByAdministrator(TDataSet* User, const std::string& Password);

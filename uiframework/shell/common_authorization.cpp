@@ -194,19 +194,7 @@ void TCommonAuthorization::ChangeUserPassword(const std::string& Current, const 
 }
 
 void TCommonAuthorization::SetUserPassword(TDataSet* User, const std::string& Password) {
-  if (UserAccessLevel != kAllRightsLevel || User == nullptr || User->IsEmpty()) return;
-  if (TrimmedText(User->FieldByName("Логин")->AsString()).empty())
-    throw ELog(EError("Не указан логин."), 1);
-  User->Edit();
-  TField* hash = User->FieldByName("ХешПароль");
-  const std::string old = hash->AsString();
-  hash->SetAsString(GetPasswordHash(Password));
-  try {
-    User->Post();
-  } catch (...) {
-    hash->SetAsString(old);
-    throw;
-  }
+  SetUserPasswordByAdministrator(User, Password);
 }
 
 std::string TCommonAuthorization::GetUserLogin() {

@@ -19,7 +19,7 @@ constexpr char kRoleField[] = "Код роли";
 constexpr char kUseField[] = "ВидПримен";
 constexpr char kDeveloperField[] = "РазрабРоли";
 constexpr char kRightObjectField[] = "КодОбъПрав";
-constexpr char kActionObjectField[] = "КодОбДств";
+constexpr char kActionObjectField[] = "ОбъектДств";
 
 int32_t IntOf(TDataSet* DataSet, const char* Field) {
   return DataSet->FieldByName(Field)->AsInteger();
@@ -208,7 +208,7 @@ bool IsRightsRecordChangeable(TCustomConnection* Connection, TDataSet* DataSet) 
                                                          IntOf(DataSet, "ОбъектДств")));
   if (table == "RTRTOBJ") return !AnyElemRightOn(Connection, {IntOf(DataSet, kRightObjectField)});
   if (table == "RTSUBJ")
-    return !AnyElemRightOn(Connection,
-                           RightObjectsWhere(Connection, "КодСубДей", IntOf(DataSet, "КодСубДей")));
+    return !AnyElemRightOn(
+        Connection, RightObjectsWhere(Connection, "СубъекДств", IntOf(DataSet, "СубъекДств")));
   return true;
 }

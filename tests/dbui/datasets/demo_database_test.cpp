@@ -1,6 +1,7 @@
 // The demo database as the program browses it: made from the description in
 // resources/, every table opens in an engine table dataset, takes a record
-// and gives its fields back. GUESTS' surname is required, so its post also
+// and gives its fields back (after the station the database was opened on,
+// in the stations' table). GUESTS' surname is required, so its post also
 // shows that a value set in the new record counts as present.
 #include <gtest/gtest.h>
 
@@ -41,16 +42,19 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
   EngineConnection db(
       root.path(), [](TSchemaDef*) {}, "ST1");
   TSchemaDef* schema = db.Connection()->DBMS()->Schema();
-  ASSERT_EQ(schema->get_SubSchemaCount(), 16);
+  ASSERT_EQ(schema->get_SubSchemaCount(), 31);
 
   for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
     const std::string name = schema->get_SubSchema(i)->GetSubSchemaName();
     SCOPED_TRACE(name);
     std::map<std::string, std::string> written;  // field: its text as the dataset shows it
+    int before = 0;
     {
       Owned<TMeridDB_Table> table(db.Connection()->OpenDataSet(name, true));
       ASSERT_TRUE(table->Active());
-      EXPECT_TRUE(table->Eof());
+      // Empty but for the station the database was opened on.
+      before = table->RecordCount();
+      EXPECT_EQ(before, name == "STATIONS" ? 1 : 0);
       table->Append();
       for (int f = 0; f < table->FieldCount(); ++f) {
         TField* field = table->Fields()->Fields(f);
@@ -62,8 +66,8 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
     }
     EXPECT_FALSE(written.empty());
     Owned<TMeridDB_Table> table(db.Connection()->OpenDataSet(name, true));
-    table->First();
-    ASSERT_FALSE(table->Eof());
+    ASSERT_EQ(table->RecordCount(), before + 1);
+    table->Last();
     for (int f = 0; f < table->FieldCount(); ++f) {
       TField* field = table->Fields()->Fields(f);
       auto text = written.find(field->FieldName());

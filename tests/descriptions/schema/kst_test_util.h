@@ -105,6 +105,7 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 // Tables of other groups, each with its own function (their headers use the
 // helpers above).
 #include "tests/support/demo_schema_deskmenu.h"
+#include "tests/support/demo_schema_sessions.h"
 
 namespace ksttest {
 
@@ -141,7 +142,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   demo::AddField(d, new tpSchemaField(d), "КлючНастр", "Ключ настройки", indASCII, 60, kVisLeft);
   demo::AddField(d, new tpSchemaField(d), "ЗначТекст", "Значение настройки", indASCII, 100,
                  kVisLeft);
-  demo::AddField(d, new tpSchemaField(d), "ЛичныйКод", "Личный код", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "ЛичныйКод", "Личный код", indLongInt, 11, kVisRight);
   demo::AddField(d, new tpSchemaField(d), "Логин", "Логин", indASCII, 20, kVisLeft);
   demo::AddField(d, new tpSchemaField(d), "ИмяПольз.", "Имя пользователя", indASCII, 40, kVisLeft);
   demo::AddField(d, new tpSchemaField(d), "ХешПароль", "Хеш пароля", indASCII, 32, kVisLeft);
@@ -160,21 +161,24 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   demo::AddField(d, new tpSchemaField(d), "НазвРоли", "Название роли", indASCII, 60, kVisLeft);
   demo::AddField(d, new tpSchemaField(d), "ВидПримен", "Вид применения", indInteger, 5, kVisRight);
   demo::AddField(d, new tpSchemaField(d), "РазрабРоли", "Разработчик", indInteger, 5, kVisRight);
-  demo::AddField(d, new tpSchemaField(d), "ВесПодроли", "Приоритет", indInteger, 10, kVisRight);
-  demo::AddField(d, new tpSchemaField(d), "КодЭлПрава", "Код права", indInteger, 10, kVisRight);
-  demo::AddField(d, new tpSchemaField(d), "КодОбъПрав", "Объект права", indInteger, 10, kVisRight);
+  // A real number: a new link goes between two others by a midpoint.
+  static_cast<TpSchemaRealField*>(demo::AddField(d, new TpSchemaRealField(d), "ВесПодроли",
+                                                 "Приоритет", indDouble, 12, kVisRight))
+      ->PutFieldDecimals(4);
+  demo::AddField(d, new tpSchemaField(d), "КодЭлПрава", "Код права", indLongInt, 11, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "КодОбъПрав", "Объект права", indLongInt, 11, kVisRight);
   demo::AddField(d, new tpSchemaField(d), "КодВидПрав", "Вид права", indInteger, 5, kVisRight);
-  demo::AddField(d, new tpSchemaField(d), "КодОбДств", "Объект действия", indInteger, 10,
+  demo::AddField(d, new tpSchemaField(d), "ОбъектДств", "Объект действия", indLongInt, 11,
                  kVisRight);
   demo::AddField(d, new tpSchemaField(d), "ВидОбДств", "Тип объекта", indInteger, 5, kVisRight);
-  demo::AddField(d, new tpSchemaField(d), "КодСубДей", "Субъект действия", indInteger, 10,
+  demo::AddField(d, new tpSchemaField(d), "СубъекДств", "Субъект действия", indLongInt, 11,
                  kVisRight);
   demo::AddField(d, new tpSchemaField(d), "НазвСубДей", "Название субъекта", indASCII, 60,
                  kVisLeft);
-  demo::AddField(d, new tpSchemaField(d), "Код роли", "Код роли", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Код роли", "Код роли", indLongInt, 11, kVisRight);
   demo::AddField(d, new tpSchemaField(d), "Право", "Элементарное право", indInteger, 10, kVisRight);
-  demo::AddField(d, new tpSchemaField(d), "Роль", "Роль", indInteger, 10, kVisRight);
-  demo::AddField(d, new tpSchemaField(d), "Подроль", "Подроль", indInteger, 10, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Роль", "Роль", indLongInt, 11, kVisRight);
+  demo::AddField(d, new tpSchemaField(d), "Подроль", "Подроль", indLongInt, 11, kVisRight);
 
   TSubSchema* guests = demo::AddTable(d, "GUESTS", "&Гости", kSubKindEngine);
   demo::Use(guests, id, kSfPrimaryKey | kSfAutoAssign | kSfShowInDetails);
@@ -225,7 +229,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
       demo::AddTable(d, "RTELRIGT", "Элементарные права ролей", kSubKindEngine);
   demo::Use(elemRights, d->FindFieldAddr("Код роли"), kSfKey | kSfCanInput);
   demo::Use(elemRights, d->FindFieldAddr("Право"), kSfData | kSfCanInput);
-  demo::Use(elemRights, d->FindFieldAddr("КодЭлПрава"), kSfData | kSfCanInput);
+  demo::Use(elemRights, d->FindFieldAddr("КодЭлПрава"), kSfKey | kSfCanInput);
   demo::Use(elemRights, d->FindFieldAddr("КодОбъПрав"), kSfData | kSfCanInput | kSfCanEdit);
   demo::Use(elemRights, d->FindFieldAddr("КодВидПрав"), kSfData | kSfCanInput | kSfCanEdit);
 
@@ -235,18 +239,18 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   demo::Use(subRoles, d->FindFieldAddr("ВесПодроли"), kSfData | kSfCanInput | kSfCanEdit);
 
   TSubSchema* subjects = demo::AddTable(d, "RTSUBJ", "Субъекты действий", kSubKindEngine);
-  demo::Use(subjects, d->FindFieldAddr("КодСубДей"), kSfPrimaryKey | kSfCanInput);
+  demo::Use(subjects, d->FindFieldAddr("СубъекДств"), kSfPrimaryKey | kSfCanInput);
   demo::Use(subjects, d->FindFieldAddr("НазвСубДей"), kSfData | kSfCanInput | kSfIsMean);
   demo::Use(subjects, d->FindFieldAddr("ВидОбДств"), kSfData | kSfCanInput);
 
   TSubSchema* objects = demo::AddTable(d, "RTOBJ", "Объекты действий", kSubKindEngine);
-  demo::Use(objects, d->FindFieldAddr("КодОбДств"), kSfPrimaryKey | kSfCanInput);
+  demo::Use(objects, d->FindFieldAddr("ОбъектДств"), kSfPrimaryKey | kSfAutoAssign | kSfCanInput);
   demo::Use(objects, d->FindFieldAddr("ВидОбДств"), kSfData | kSfCanInput);
 
   TSubSchema* rightObjects = demo::AddTable(d, "RTRTOBJ", "Объекты прав", kSubKindEngine);
   demo::Use(rightObjects, d->FindFieldAddr("КодОбъПрав"), kSfPrimaryKey | kSfCanInput);
-  demo::Use(rightObjects, d->FindFieldAddr("КодОбДств"), kSfData | kSfCanInput);
-  demo::Use(rightObjects, d->FindFieldAddr("КодСубДей"), kSfData | kSfCanInput);
+  demo::Use(rightObjects, d->FindFieldAddr("ОбъектДств"), kSfData | kSfCanInput);
+  demo::Use(rightObjects, d->FindFieldAddr("СубъекДств"), kSfData | kSfCanInput);
 
   TSubSchema* tables = demo::AddTable(d, "S_TABLES", "Таблицы", kSubKindEngine);
   demo::Use(tables, d->FindFieldAddr("КодТаблицы"), kSfPrimaryKey | kSfCanInput);
@@ -262,6 +266,8 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   demo::Use(access, d->FindFieldAddr("Уровень"), kSfKey | kSfCanInput);
   demo::Use(access, d->FindFieldAddr("КатгДоступ"), kSfData | kSfCanInput);
   AddDeskMenuDemoTables(d);
+
+  AddSessionDemoTables(d);
 
   auto& projects = def->EnsureProjects();
   projects.emplace_back(new TProject("HOTEL"));

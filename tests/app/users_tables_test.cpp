@@ -1,9 +1,6 @@
-// The login against the demo database's users and what the authorization
-// reads of the users and rights tables itself: the user record of a login,
-// duplicate logins, the contents of a role, and the tables of the rights
-// model in a schema.
-#include "app/program_authorization.h"
-
+// What the authorization reads of the demo database's users and rights
+// tables itself: the user record of a login, duplicate logins, the contents
+// of a role, and the tables of the rights model in a schema.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +18,7 @@
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/shell/authorization.h"
 #include "uiframework/shell/get_user_data.h"
 
 namespace {
@@ -85,41 +83,9 @@ TEST_F(DemoUsers, TheUserRecordOfALoginNeedsItsPasswordAndAUniqueLogin) {
   }
 }
 
-TEST_F(DemoUsers, TheProgramsLoginSetsTheUserAndALevelOutOfRangeGivesNoRights) {
-  AddUser(1, "ADMIN", "SECRET1", 0, "Администратор");
-  AddUser(2, "WIDE", "SECRET1", 256);
-  TProgramAuthorization authorization(Connection());
-  int logIns = 0;
-  auto counted = [](void* n, TComEvent&) { ++*static_cast<int*>(n); };
-  InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&logIns, counted));
-
-  authorization.LogIn("ADMIN", "SECRET1");
-  EXPECT_EQ(logIns, 1);
-  EXPECT_EQ(CurrWorker, "Администратор");
-  EXPECT_EQ(Connection()->UserName(), "Администратор");
-  EXPECT_EQ(authorization.GetUserLogin(), "ADMIN");
-  EXPECT_TRUE(authorization.GetAlgorithmRight("ЛЮБОЕ"));
-
-  authorization.LogOut();
-  EXPECT_EQ(authorization.GetUserLogin(), "");
-  EXPECT_EQ(UserAccessLevel, kNoRightsLevel);
-
-  // A stored level of 256 would be 0 (all rights) in a byte.
-  authorization.LogIn("WIDE", "SECRET1");
-  EXPECT_EQ(UserAccessLevel, kNoRightsLevel);
-  EXPECT_FALSE(authorization.GetAlgorithmRight("ЛЮБОЕ"));
-
-  // A refused password leaves nobody logged in.
-  authorization.LogOut();
-  EXPECT_THROW(authorization.LogIn("ADMIN", "WRONG1"), EAuthError);
-  EXPECT_EQ(CurrWorker, "");
-  EXPECT_EQ(logIns, 2);
-  RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&logIns, counted));
-}
-
 TEST_F(DemoUsers, ASecondUserWithTheSameLoginIsRefused) {
   AddUser(1, "PETROV", "SECRET1", 3);
-  TProgramAuthorization authorization(Connection());
+  TAuthorization authorization(Connection());
   Owned<TMeridDB_Table> users(Connection()->OpenDataSet("USERS", true));
 
   // A new record with a taken login, in another case of blanks.
@@ -143,7 +109,7 @@ TEST_F(DemoUsers, ARoleIsMadeOfElementaryRightsOrOfSubroles) {
   AddRow("RTELRIGT", "Код роли", 10);
   AddRow("RTSUBROL", "Роль", 20);
   AddRow("RTSUBROL", "Роль", 10);
-  TProgramAuthorization authorization(Connection());
+  TAuthorization authorization(Connection());
   const struct {
     int role;
     TRoleContents contents;
@@ -157,14 +123,17 @@ TEST_F(DemoUsers, ARoleIsMadeOfElementaryRightsOrOfSubroles) {
 
 TEST(RightsModelTables, SupportNeedsAllSeventeenAndChangesAreAllowedInTheEditedOnes) {
   Owned<TSchemaDef> schema = ksttest::BuildDemoSchema();
-  EXPECT_FALSE(IsAuthorizationSupported(schema.get()));
-  // The demo has the roles, subjects and objects already.
-  for (const char* name : {"RTALGS", "RTATOBSB", "RTATTR", "RTOBJALG", "RTOBJDSK", "RTOBJSBJ",
-                           "RTOBJTAB", "RTOBJTYP", "RTROLDEV", "RTROLETP", "RTROLUSE"}) {
-    EXPECT_FALSE(IsAuthorizationSupported(schema.get())) << name;
-    ksttest::demo::AddTable(schema.get(), name, name, kSubKindEngine)->PutSubFlag(0);
-  }
   EXPECT_TRUE(IsAuthorizationSupported(schema.get()));
+  // Without any one of them the schema has no rights model.
+  for (const char* name : {"RTALGS", "RTATOBSB", "RTATTR", "RTELRIGT", "RTOBJ", "RTOBJALG",
+                           "RTOBJDSK", "RTOBJSBJ", "RTOBJTAB", "RTOBJTYP", "RTROLDEV", "RTROLES",
+                           "RTROLETP", "RTROLUSE", "RTRTOBJ", "RTSUBJ", "RTSUBROL"}) {
+    TSubSchema* table = schema->FindSubSchemaAddr(name);
+    table->PutSubSchemaName("NONE");
+    EXPECT_FALSE(IsAuthorizationSupported(schema.get())) << name;
+    table->PutSubSchemaName(name);
+  }
+  schema->FindSubSchemaAddr("RTALGS")->PutSubFlag(0);
 
   schema->FindSubSchemaAddr("RTELRIGT")->PutSubFlag(0);
   schema->FindSubSchemaAddr("RTOBJ")->PutSubFlag(0);
