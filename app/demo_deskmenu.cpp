@@ -65,6 +65,14 @@ struct DemoItem {
   const char* hint;
 };
 
+// Code as the "КодМеню" field of DataSet stores it.
+Variant CodeOf(std::string code, TDataSet* DataSet) {
+  code.resize(static_cast<size_t>(DataSet->FieldByName(kDmCode)->Size()), '\0');
+  Variant value;
+  GetCodeAsVariant(code.data(), static_cast<int>(code.size()), value);
+  return value;
+}
+
 }  // namespace
 
 void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
@@ -83,11 +91,7 @@ void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
   Owned<TMeridDB_Table> menu(Connection->OpenDataSet(kDeskMenuTable, true));
   for (const DemoItem& item : items) {
     menu->Append();
-    std::string code = item.code;
-    code.resize(static_cast<size_t>(menu->FieldByName(kDmCode)->Size()), '\0');
-    Variant value;
-    GetCodeAsVariant(code.data(), static_cast<int>(code.size()), value);
-    menu->FieldByName(kDmCode)->SetValue(value);
+    menu->FieldByName(kDmCode)->SetValue(CodeOf(item.code, menu.get()));
     menu->FieldByName(kDmName)->SetAsString(item.name);
     menu->FieldByName(kDmKind)->SetAsInteger(item.kind);
     menu->FieldByName(kDmFile)->SetAsString(item.file);
@@ -95,6 +99,38 @@ void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
     menu->FieldByName(kDmTable)->SetAsString(item.table);
     menu->FieldByName(kDmHint)->SetAsString(item.hint);
     menu->Post();
+  }
+  // The demo clerk's role "Работа с гостями" (11) may open the registration
+  // section with its guests' desktop and the browsers' item; the journal
+  // and the second menu stay the administrator's.
+  const int roleWithGuests = 11;
+  const int allowed[] = {1, 2, 3, 6};  // indexes in items
+  Owned<TMeridDB_Table> objects(Connection->OpenDataSet("RTOBJ", true));
+  Owned<TMeridDB_Table> deskObjects(Connection->OpenDataSet("RTOBJDSK", true));
+  Owned<TMeridDB_Table> rightObjects(Connection->OpenDataSet("RTRTOBJ", true));
+  Owned<TMeridDB_Table> roleRights(Connection->OpenDataSet("RTELRIGT", true));
+  for (const int index : allowed) {
+    const int id = 100 + index;
+    objects->Append();
+    objects->FieldByName("ОбъектДств")->SetAsInteger(id);
+    objects->FieldByName("ВидОбДств")->SetAsInteger(3);  // a desk item
+    objects->FieldByName("НазвОбъДей")->SetAsString(items[index].name);
+    objects->Post();
+    deskObjects->Append();
+    deskObjects->FieldByName("ОбъектДств")->SetAsInteger(id);
+    deskObjects->FieldByName(kDmCode)->SetValue(CodeOf(items[index].code, deskObjects.get()));
+    deskObjects->Post();
+    rightObjects->Append();
+    rightObjects->FieldByName("КодОбъПрав")->SetAsInteger(id);
+    rightObjects->FieldByName("ОбъектДств")->SetAsInteger(id);
+    rightObjects->FieldByName("СубъекДств")->SetAsInteger(3);
+    rightObjects->Post();
+    roleRights->Append();
+    roleRights->FieldByName("КодЭлПрава")->SetAsInteger(id);
+    roleRights->FieldByName("Код роли")->SetAsInteger(roleWithGuests);
+    roleRights->FieldByName("КодОбъПрав")->SetAsInteger(id);
+    roleRights->FieldByName("КодВидПрав")->SetAsInteger(1);  // granted
+    roleRights->Post();
   }
   Owned<TMeridDB_Table> kinds(Connection->OpenDataSet(kDeskMenuKindsTable, true));
   for (auto [kind, folder] :
