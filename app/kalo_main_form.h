@@ -16,5 +16,6 @@ class TKaloMainForm : public TKSStdMainForm {
  protected:
   // Empty: the whole database, not one project of it.
   std::string GetProjectName() override { return std::string(); }
-  void DoAfterOpenDatabase() override {}
+  // The desk menus on the main tool bar.
+  void DoAfterOpenDatabase() override;
 };

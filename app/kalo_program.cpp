@@ -16,6 +16,7 @@
 #include "dblayer/startup/net_cnf.h"
 #include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/datasets/mdb_handlers.h"
+#include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/shell/ks_std_main_form.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/os/data_folder.h"
@@ -61,6 +62,7 @@ void InstallLibraries(bool Install) {
     InstallShowAboutOnStart(false);
   }
   SetupMDBVCLHandlers(Install);
+  InstallDeskMenuServices(Install);
   InstallAuthorizationKestarHhandlers(Install);
   InstallDataRootAnswers(Install);
   if (!Install) {

@@ -4,14 +4,30 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QToolBar>
 #include <QWidget>
 #include <QWidgetAction>
 
+#include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/safe_free.h"
 #include "platform/widgets/widget_classes.h"
+
+TTBXSubmenuItem::TTBXSubmenuItem(TComponent* AOwner) : TTBXCustomItem(AOwner) {
+  QMenu* menu = QtMenu();
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [this] {
+    // As for a chosen item: the handler may free the menu's form.
+    TDispatchScope scope(this);
+    try {
+      Click();
+    } catch (...) {
+      Application()->HandleException(this);
+    }
+  });
+}
 
 TTBXSeparatorItem::TTBXSeparatorItem(TComponent* AOwner) : TTBCustomItem(AOwner) {
   SetCaption("-");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
 #include "platform/widgets/controls.h"
 #include "platform/widgets/menus.h"
@@ -41,12 +42,22 @@ class TTBXItem : public TTBXCustomItem {
 };
 
 // An item whose items open as its menu (on a toolbar: a button with the
-// menu).
+// menu). Its click (OnClick) comes when the menu is about to open, so that
+// a handler can fill or filter the items first.
 class TTBXSubmenuItem : public TTBXCustomItem {
   KALO_CLASS(TTBXSubmenuItem, TTBXCustomItem)
  public:
   TTBXSubmenuItem() : TTBXSubmenuItem(nullptr) {}
-  explicit TTBXSubmenuItem(TComponent* AOwner) : TTBXCustomItem(AOwner) {}
+  explicit TTBXSubmenuItem(TComponent* AOwner);
+
+  // Whether code that hides every item puts one disabled placeholder with
+  // AutoEmptyItemCaption in its place (the menu would open as nothing).
+  bool AutoEmptyItem() const { return autoEmptyItem_; }
+  void SetAutoEmptyItem(bool Value) { autoEmptyItem_ = Value; }
+  static std::string AutoEmptyItemCaption() { return "(пусто)"; }
+
+ private:
+  bool autoEmptyItem_ = true;
 };
 
 class TTBXSeparatorItem : public TTBCustomItem {

@@ -110,6 +110,8 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 #include "tests/support/demo_schema_addresses.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
+
+#include "tests/support/demo_schema_deskmenu.h"
 #include "tests/support/demo_schema_sessions.h"
 
 namespace ksttest {
@@ -270,6 +272,7 @@ inline Owned<TSchemaDef> BuildCoreDemoSchema() {
   TSubSchema* access = demo::AddTable(d, "S_ACCESS", "Категории доступа", kSubKindEngine);
   demo::Use(access, d->FindFieldAddr("Уровень"), kSfKey | kSfCanInput);
   demo::Use(access, d->FindFieldAddr("КатгДоступ"), kSfData | kSfCanInput);
+  AddDeskMenuDemoTables(d);
 
   AddSessionDemoTables(d);
 

@@ -1,0 +1,158 @@
+// The demo database's desk menu: made with the database, its menus built
+// from it and the saved desktop of its items, which opens the guests'
+// browser.
+#include "app/demo_deskmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/demo_database.h"
+#include "core/bus/bus.h"
+#include "core/sys/files.h"
+#include "dblayer/startup/ks_init.h"
+#include "dbui/auth/auth_kestar_handlers.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_handlers.h"
+#include "dbui/deskmenu/desk_menu.h"
+#include "dbui/forms/deskmenu/desk_menu_builder.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/file.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/tb_items.h"
+#include "tests/dblayer/startup/engine_station.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/library_start.h"
+#include "uiframework/shell/authorization.h"
+#include "uiframework/shell/desktop_file.h"
+
+namespace {
+
+std::string Captions(TMenuItem* item) {
+  std::string out;
+  for (int i = 0; i < item->Count(); ++i) {
+    TMenuItem* child = item->Items(i);
+    if (!child->Visible()) continue;
+    out += (out.empty() ? "" : " ") + child->Caption();
+    if (child->Count() > 0) out += "[" + Captions(child) + "]";
+  }
+  return out;
+}
+
+// The demo database made in a fresh folder, open on a station of its own
+// with the login over its users and roles.
+class DemoDeskMenu : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    StartWidgets();
+    StartComponentLoader();
+    StartTarqCommon();
+  }
+  static void TearDownTestSuite() {
+    StopTarqCommon();
+    StopComponentLoader();
+  }
+  void SetUp() override {
+    SetupMDBVCLHandlers(true);
+    InstallAuthorizationKestarHhandlers(true);
+    kst_ = EnsureDemoDatabase(root_.path() + "/demo");
+    connection_ = MakeOwned<TMeridDB_Connection>();
+    connection_->SetDBDName(kst_);
+    connection_->SetMainDatabase(true);
+    connection_->Open();
+  }
+  void TearDown() override {
+    connection_.reset();
+    if (IsKsInstalled()) ksUnInstall();
+    InstallAuthorizationKestarHhandlers(false);
+    SetupMDBVCLHandlers(false);
+  }
+  // The captions of the menu's shown items after opening it and its
+  // sections.
+  static std::string Opened(TTBXSubmenuItem* menu) {
+    menu->Click();
+    for (int i = 0; i < menu->Count(); ++i)
+      if (auto* section = As<TTBXSubmenuItem>(menu->Items(i))) section->Click();
+    return Captions(menu);
+  }
+
+  TempDir root_;
+  dbtest::EngineStation station_{root_.path(), "ST1"};
+  std::string kst_;
+  Owned<TMeridDB_Connection> connection_;
+};
+
+TEST_F(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {
+  std::string bytes;
+  ASSERT_EQ(
+      os::ReadWholeFile(*os::CurrentFileSystem(), root_.path() + "/demo/WDS/GUESTS.WDS", &bytes),
+      0);
+  TMemoryStream binary;
+  const std::string desk = DesktopFileToBinary(bytes);
+  binary.WriteBuffer(desk.data(), static_cast<int32_t>(desk.size()));
+  binary.SetPosition(0);
+  Owned<TDesktopFactory> factory(DesktopFactoryFromBinary(binary));
+  ASSERT_EQ(factory->ComponentCount(), 1);
+  auto* browser = As<TTableBrowserFormFactory>(factory->Components(0));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->TableName(), "GUESTS");
+
+  // The administrator may use every item.
+  connection_->GetAuthorization()->LogIn(kDefaultDemoLogin, kDefaultDemoPassword);
+  Owned<TTBXSubmenuItem> desks(BuildDeskMenu(connection_.get(), "Обстановки", 1));
+  EXPECT_EQ(Opened(desks.get()), "Регистрация[Гости - Журнал гостей]");
+  Owned<TTBXSubmenuItem> reports(BuildDeskMenu(connection_.get(), "Отчёты", 2));
+  EXPECT_EQ(Opened(reports.get()), "Гости за период");
+  desks.reset();
+  reports.reset();
+
+  // On the main tool bar after a login; a project missing from the desk
+  // menu is reported and the login goes on without the menus.
+  TTBXToolbar bar(nullptr);
+  PutDeskMenus(connection_.get(), &bar);
+  PutDeskMenus(connection_.get(), &bar);
+  ASSERT_EQ(bar.Items()->Count(), 2) << "put again in place of the first ones";
+  EXPECT_EQ(bar.Items()->Items(0)->Caption(), "Обстановки");
+  static std::vector<std::string> shown;
+  auto record = [](void*, TComEvent& e) {
+    shown.push_back(static_cast<TEvent_App_Exception*>(e.Data)->E->Message());
+    e.Handled = true;
+  };
+  auto unknown = [](void*, TComEvent& e) {
+    static_cast<TEvent_GetProjectNameForDeskMenuLimit*>(e.Data)->ProjectName = "NOPE";
+    e.Handled = true;
+  };
+  InstallAppEventHandler(kEvAppException, ProcToEventHandler(+record));
+  InstallAppEventHandler(kEvGetProjectNameForDeskMenuLimit, ProcToEventHandler(+unknown));
+  PutDeskMenus(connection_.get(), &bar);
+  RemoveAppEventHandler(kEvGetProjectNameForDeskMenuLimit, ProcToEventHandler(+unknown));
+  RemoveAppEventHandler(kEvAppException, ProcToEventHandler(+record));
+  EXPECT_EQ(bar.Items()->Count(), 0);
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Проект с именем \"NOPE\" не зарегистрирован в кодификаторе меню "
+                       "обстановок!"});
+}
+
+TEST_F(DemoDeskMenu, TheClerkSeesWhatTheRolesAllow) {
+  connection_->GetAuthorization()->LogIn(kDefaultDemoClerkLogin, kDefaultDemoClerkPassword);
+  Owned<TTBXSubmenuItem> desks(BuildDeskMenu(connection_.get(), "Обстановки", 1));
+  EXPECT_EQ(Opened(desks.get()), "Регистрация[Гости -]");
+  Owned<TTBXSubmenuItem> reports(BuildDeskMenu(connection_.get(), "Отчёты", 2));
+  EXPECT_EQ(Opened(reports.get()), "(пусто)");
+
+  // Chosen by position all the same, the journal does nothing.
+  static int chosen = 0;
+  auto count = [](void*, TComEvent&) { ++chosen; };
+  InstallAppEventHandler(kEvParseDeskMenuChoice, ProcToEventHandler(+count));
+  TMenuItem* section = desks->Items(0);
+  for (int i = 0; i < section->Count(); ++i)
+    EvalDeskMenuChoice(connection_.get(),
+                       section->Items(i)->get_Attr(kDeskMenuPositionAttr).ToInteger(), nullptr);
+  RemoveAppEventHandler(kEvParseDeskMenuChoice, ProcToEventHandler(+count));
+  EXPECT_EQ(chosen, 2) << "the guests and the separator, not the journal";
+}
+
+}  // namespace

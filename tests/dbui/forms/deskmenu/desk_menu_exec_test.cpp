@@ -1,0 +1,262 @@
+#include "dbui/forms/deskmenu/desk_menu_exec.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "core/text/strings.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/requests.h"
+#include "dbui/datasets/mdb_table.h"
+#include "dbui/deskmenu/desk_menu.h"
+#include "descriptions/db_const.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/widgets/forms.h"
+#include "tests/dbui/deskmenu/desk_menu_fixture.h"
+#include "tests/support/error_text.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/controls/spage_control.h"
+#include "uiframework/forms/shell/desktops.h"
+#include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/requests/request_storage.h"
+#include "uiframework/shell/desktop_file.h"
+
+namespace {
+
+using deskmenutest::CodeBytes;
+using deskmenutest::DeskMenuDb;
+using deskmenutest::Item;
+
+// An empty desktop's file.
+std::string EmptyDesktopFile() {
+  TDesktopFactory factory;
+  TMemoryStream binary;
+  const std::string bytes = DesktopFactoryToBinary(&factory);
+  binary.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  binary.SetPosition(0);
+  return DesktopBinaryToFile(binary);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct TemplateRun {
+  std::string report, templ;
+};
+std::vector<TemplateRun> gTemplateRuns;
+void RunByTemplate(TCustomConnection*, TObject*, TDataSet*, const std::string& Report,
+                   const std::string& Template) {
+  gTemplateRuns.push_back({Report, Template});
+}
+
+class DeskMenuExec : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartWidgets(); }
+  void SetUp() override {
+    main_ = MakeOwned<TForm>();
+    main_->SetBounds(0, 0, 640, 420);
+    pages_ = new TSPageControl(main_.get());
+    pages_->SetName("PageControl");
+    pages_->SetParent(main_.get());
+    pages_->SetAlign(alClient);
+    container_ = MakeOwned<TMultiTabbedDesktopsContainer>(pages_);
+    InstallAppEventHandler(kEvGetDesktopsContainer, Answer());
+    main_->Show();
+    InstallDeskMenuExec(true);
+    gTemplateRuns.clear();
+    ExecuteRWFReportByTemplateProc = &RunByTemplate;
+  }
+  void TearDown() override {
+    ExecuteRWFReportByTemplateProc = nullptr;
+    IsShiftAloneProc = saved_;
+    ::Connection = 0;
+    InstallDeskMenuExec(false);
+    RemoveAppEventHandler(kEvGetDesktopsContainer, Answer());
+    container_.reset();
+    main_.reset();
+  }
+  TComEventHandler Answer() { return TComEventHandler::Bind<&DeskMenuExec::hnd_Container>(this); }
+  void hnd_Container(TComEvent& e) {
+    *static_cast<TDesktopsContainer**>(e.Data) = container_.get();
+    e.Handled = true;
+  }
+  // Adds the item and chooses it from the main menus.
+  void Choose(const Item& item) {
+    const std::vector<int32_t> at = db_.Add({item});
+    EvalDeskMenuChoice(db_.Connection(), at[0], nullptr);
+  }
+  std::vector<std::pair<int, std::string>> Details() {
+    Owned<TMeridDB_Table> t(db_.Connection()->OpenDataSet(kDeskMenuDetailsTable, true));
+    std::vector<std::pair<int, std::string>> rows;
+    for (t->First(); !t->Eof(); t->Next()) {
+      std::string code(8, '\0');
+      GetCodeFieldValue(t->FieldByName(kDmCode), code.data());
+      rows.push_back({t->FieldByName(kDetailsSession)->AsInteger(), code});
+    }
+    return rows;
+  }
+
+  DeskMenuDb db_;
+  Owned<TForm> main_;
+  TSPageControl* pages_ = nullptr;
+  Owned<TMultiTabbedDesktopsContainer> container_;
+  TIsShiftAloneProc saved_ = IsShiftAloneProc;
+};
+
+TEST_F(DeskMenuExec, ADesktopLoadsAtOnceWithShiftAloneAndAtIdleWithout) {
+  WriteFile(db_.Folder() + "/DESK/A.WDS", EmptyDesktopFile());
+  IsShiftAloneProc = [] { return true; };
+  Choose({{1}, "~Гости", dmkDesktop, "DESK\\A.WDS"});
+  ASSERT_EQ(container_->GetDesktopCount(), 1);
+  EXPECT_EQ(container_->GetActiveDesktop()->FileName(), db_.Folder() + "/DESK/A.WDS");
+  EXPECT_EQ(container_->GetActiveDesktop()->Title(), "&Гости");
+
+  container_->GetActiveDesktop()->Free();
+  IsShiftAloneProc = [] { return false; };
+  Choose({{2}, "Журнал", dmkDesktop, "DESK\\A.WDS"});
+  EXPECT_EQ(container_->GetDesktopCount(), 0) << "waits for idle time";
+  for (int i = 0; i < 3; ++i) GetIdleManager(nullptr)->Perform();
+  ASSERT_EQ(container_->GetDesktopCount(), 1);
+  EXPECT_EQ(container_->GetActiveDesktop()->Title(), "Журнал");
+}
+
+TEST_F(DeskMenuExec, AMissingFileIsReportedWithItsKindAndNotLogged) {
+  ::Connection = 7;
+  struct Case {
+    int kind;
+    std::string word;
+  };
+  for (const Case& c :
+       {Case{dmkDesktop, "обстановки"}, Case{dmkRequest, "запросов"}, Case{dmkReport, ""}}) {
+    const std::string text = ErrorText<EError>([&] {
+      Choose({{static_cast<uint8_t>(c.kind)}, "Нет", c.kind, "NO\\X.WDS - параметр"});
+    });
+    EXPECT_EQ(text,
+              "Файл " + c.word + " \"" + db_.Folder() + "/NO/X.WDS\" не найден. " + _stCallToAdm);
+  }
+  EXPECT_TRUE(Details().empty());
+}
+
+TEST_F(DeskMenuExec, EachUseIsLoggedOnlyWithASession) {
+  WriteFile(db_.Folder() + "/Q.REQ", "<request/>");
+  Choose({{4, 1}, "Запрос", dmkRequest, "Q.REQ"});
+  EXPECT_TRUE(Details().empty()) << "no session";
+  ::Connection = 7;
+  Choose({{4, 2}, "Запрос", dmkRequest, "Q.REQ"});
+  EXPECT_EQ(Details(), (std::vector<std::pair<int, std::string>>{{7, CodeBytes({4, 2})}}))
+      << "a request chosen from a main menu is checked and logged, nothing more";
+}
+
+TEST_F(DeskMenuExec, AReportIntoItsTemplateTakesTheTextAfterTheFirstSeparator) {
+  WriteFile(db_.Folder() + "/REP/X.RWF", "report");
+  Choose({{5}, "По шаблону", dmkReportTemplate, "REP\\X.RWF - T - 2.RTF"});
+  ASSERT_EQ(gTemplateRuns.size(), 1u);
+  EXPECT_EQ(gTemplateRuns[0].report, db_.Folder() + "/REP/X.RWF");
+  EXPECT_EQ(gTemplateRuns[0].templ, "T - 2.RTF");
+
+  ExecuteRWFReportByTemplateProc = nullptr;
+  EXPECT_EQ(ErrorText<EError>([&] {
+              Choose({{6}, "По шаблону", dmkReportTemplate, "REP\\X.RWF - T.RTF"});
+            }),
+            _SNoTemplateReports);
+}
+
+TEST_F(DeskMenuExec, ARequestItemNarrowsItsBrowser) {
+  const std::vector<int32_t> at = db_.Add({{{1}, "HOTEL", 0, "", 9},
+                                           {{1, 1}, "Только свои", dmkRequest, "Q.REQ", 0},
+                                           {{2}, "OTHER", 0, "", 9}});
+  TObject* request = CreateDeskMenuLimitRequest(db_.Connection(), CodeBytes({1}));
+  SaveRequestToXML(request, db_.Folder() + "/Q.REQ");
+  FreeReqHandle(request);
+  auto* browser = new TTableBrowser(main_.get());
+  browser->SetParent(main_.get());
+  browser->SetConnection(db_.Connection());
+  browser->SetTableName(kDeskMenuTable);
+  browser->GetDataSet()->Open();
+  ASSERT_EQ(browser->GetDataSet()->RecordCount(), 3);
+  EvalDeskMenuChoice(db_.Connection(), at[1], browser);
+  // The request joins the browser's requests; the next reading applies it.
+  As<TMeridDB_Table>(browser->GetDataSet())->Requery();
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 1);
+  EXPECT_EQ(TrimSp(browser->GetDataSet()->FieldByName(kDmName)->AsString()), "Только свои");
+}
+
+// The runner gets the file without the parameter: it reads that file (and
+// finds no report in it) rather than looking for a file named with the
+// parameter.
+TEST_F(DeskMenuExec, AReportRunsItsFileAlone) {
+  WriteFile(db_.Folder() + "/REP/X.RWF", "no report");
+  EXPECT_EQ(ErrorText<Exception>([&] {
+              Choose({{9}, "Отчёт", dmkReport, "REP\\X.RWF - T.RTF"});
+            }),
+            "Неверный формат данных в потоке");
+}
+
+// A report of the designer: its tables are re-read and it is shown.
+class TStandInLoader : public tFileReportLoader {
+  KALO_CLASS(TStandInLoader, tFileReportLoader)
+ public:
+  static inline std::vector<std::string> Loaded;
+  static inline int Shown = 0;
+  static inline TMeridDB_Connection* On = nullptr;
+  TComponent* LoadReportFromFile(const std::string& FileName) override {
+    Loaded.push_back(FileName);
+    auto* report = new TComponent(nullptr);
+    auto* table = new TMeridDB_Table(report);
+    table->SetDBConnection(On);
+    table->SetTableName(kDeskMenuTable);
+    return report;
+  }
+  static inline std::vector<int> Rows;
+  void ShowReport(TComponent* Report) override {
+    auto* table = As<TMeridDB_Table>(Report->Components(0));
+    Shown += table->Active();
+    Rows.push_back(table->RecordCount());
+  }
+};
+
+TEST_F(DeskMenuExec, ADesignerReportRunsThroughTheDesignersLoader) {
+  WriteFile(db_.Folder() + "/F.FRM", "form");
+  Choose({{7}, "Отчёт дизайнера", dmkDesignerReport, "F.FRM"});
+  EXPECT_TRUE(TStandInLoader::Loaded.empty()) << "no designer: nothing";
+  TStandInLoader::On = db_.Connection();
+  CreateReportLoaderProc = [](TMeridDB_Connection*) -> tFileReportLoader* {
+    return new TStandInLoader;
+  };
+  Choose({{8}, "Отчёт дизайнера", dmkDesignerReport, "F.FRM"});
+  EXPECT_EQ(TStandInLoader::Loaded, std::vector<std::string>{db_.Folder() + "/F.FRM"});
+  EXPECT_EQ(TStandInLoader::Shown, 1) << "shown with its table re-read";
+  EXPECT_EQ(TStandInLoader::Rows, std::vector<int>{2}) << "the whole table without a browser";
+
+  // Over a browser of the same table: its current record, or with the
+  // item's whole-selection option all its records.
+  Item whole({10}, "По выборке", dmkDesignerReport, "F.FRM");
+  whole.bySelection = true;
+  const std::vector<int32_t> at = db_.Add({{{9}, "По записи", dmkDesignerReport, "F.FRM"}, whole});
+  auto* browser = new TTableBrowser(main_.get());
+  browser->SetParent(main_.get());
+  browser->SetConnection(db_.Connection());
+  browser->SetTableName(kDeskMenuTable);
+  browser->GetDataSet()->Open();
+  browser->GetDataSet()->Last();
+  for (int32_t position : at) EvalDeskMenuChoice(db_.Connection(), position, browser);
+  EXPECT_EQ(TStandInLoader::Rows, (std::vector<int>{2, 1, 4}));
+
+  // A browser that shows nothing: only the whole-selection item runs.
+  browser->GetDataSet()->Close();
+  As<TMeridDB_Table>(browser->GetDataSet())->OpenEmpty();
+  for (int32_t position : at) EvalDeskMenuChoice(db_.Connection(), position, browser);
+  CreateReportLoaderProc = nullptr;
+  EXPECT_EQ(TStandInLoader::Rows, (std::vector<int>{2, 1, 4, 0}));
+}
+
+}  // namespace
