@@ -46,6 +46,11 @@ TCustomConnection* TDBObjectChoice::Connection() const {
                                                                  : nullptr;
 }
 
+TControl* TDBObjectChoice::EditorControl() const {
+  auto* control = dynamic_cast<TControl*>(link_->Control());
+  return control != nullptr ? control : const_cast<TDBObjectChoice*>(this);
+}
+
 std::string TDBObjectChoice::FindMeaningField() const {
   TCustomConnection* connection = Connection();
   ComPtr<ITableSpec> table;

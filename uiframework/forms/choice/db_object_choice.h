@@ -58,6 +58,9 @@ class TDBObjectChoice : public TFrame {
   void SetFieldName(const std::string& Value) { link_->SetFieldName(Value); }
   TField* Field() const { return link_->Field(); }
   TFieldDataLink* DataLink() const { return link_.get(); }
+  // The part that edits the key (the chooser itself when it has none):
+  // hints about the field stand there, as a frame takes no focus.
+  TControl* EditorControl() const;
 
   TMeaningEditControlMode MeaningEditMode = mem_Auto;
   bool HasValueEdit = true;

@@ -37,25 +37,14 @@ namespace {
 class DBObjectChoice : public WidgetsTest {
  protected:
   void SetUp() override {
-    for (int32_t n = 1; n <= 3; ++n) {
-      const std::string oem = os::AnsiToOem("Страна " + std::to_string(n));
-      dbtest::EngineDb::Add(db.Table("DICT"), {{"КОД", n}}, {{"НАЗВАНИЕ", oem.c_str()}});
-    }
+    choicetest::AddCountries(db, 3);
     connection.authorization = authorization.get();
     owners.reset(OpenTable(&connection, "OWNERS"));
     owners->Append();
     owners->FieldByName("СТРАНА")->SetAsVariant(Variant(2));
     source = MakeOwned<TDataSource>();
     source->SetDataSet(owners.get());
-    form = MakeOwned<TForm>();
-    form->SetBounds(0, 0, 400, 120);
-    choice = new TDBObjectChoice(form.get());
-    choice->SetParent(form.get());
-    choice->SetBounds(10, 10, 300, 21);
-    choice->TableName = "DICT";
-    choice->KeyName = "КОД";
-    choice->SetDataSource(source.get());
-    choice->SetFieldName("СТРАНА");
+    choice = choicetest::NewCountryChooser(form, source.get());
     performed.clear();
     InstallAppEventHandler(kEvPrepareRowCommand, notePerformed);
   }
