@@ -56,7 +56,16 @@ void ValidateDBObjectChoiceValue(const Variant& Value, TField* Field, TControl* 
 
 TDBObjectChoiceFieldValidator::TDBObjectChoiceFieldValidator(TDataSetRecordController* Controller,
                                                              TDBObjectChoice* Choice)
-    : TFieldValidator(Controller), choice_(Choice) {}
+    : TFieldValidator(Controller), choice_(Choice) {
+  // A chooser rebuilt with its frame leaves a validator of a chooser that is
+  // gone: it goes with it.
+  InstallEventHandler(choice_, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+}
+
+TDBObjectChoiceFieldValidator::~TDBObjectChoiceFieldValidator() {
+  RemoveEventHandler(choice_, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+}
 
 void TDBObjectChoiceFieldValidator::DoValidateField(TField* Field, bool Interactive, bool) {
   TCustomConnection* connection = choice_->Connection();

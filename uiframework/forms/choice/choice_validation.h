@@ -36,7 +36,9 @@ void ValidateDBObjectChoiceValue(const Variant& Value, TField* Field, TControl* 
 class TDBObjectChoiceFieldValidator : public TFieldValidator {
   KALO_CLASS(TDBObjectChoiceFieldValidator, TFieldValidator)
  public:
+  // Frees itself also with Choice.
   TDBObjectChoiceFieldValidator(TDataSetRecordController* Controller, TDBObjectChoice* Choice);
+  ~TDBObjectChoiceFieldValidator() override;
   // A key that names no record is accepted.
   bool AllowWrongKeyValue = false;
 

@@ -51,6 +51,20 @@ TControl* TDBObjectChoice::EditorControl() const {
   return control != nullptr ? control : const_cast<TDBObjectChoice*>(this);
 }
 
+void TDBObjectChoice::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TFrame::WndProc(Message);
+}
+
+void TDBObjectChoice::ClearRequestRef(const std::string& Name) {
+  if (const int i = requests_->IndexOf(Name); i >= 0) {
+    requests_->PutObject(i, nullptr);
+    requests_->Delete(i);
+  }
+}
+
 std::string TDBObjectChoice::FindMeaningField() const {
   TCustomConnection* connection = Connection();
   ComPtr<ITableSpec> table;

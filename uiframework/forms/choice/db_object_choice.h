@@ -92,6 +92,11 @@ class TDBObjectChoice : public TFrame {
   // Named requests that restrict the related records the chooser offers and
   // accepts (the chooser owns the list, the list its requests).
   TRequestList* RequestList() const { return requests_; }
+  // Answers CM_GETDATALINK with the chooser's data link.
+  void WndProc(TMessage& Message) override;
+  // Takes the named request out of the list without freeing it (its owner
+  // is someone else).
+  void ClearRequestRef(const std::string& Name);
 
  private:
   std::string FindMeaningField() const;

@@ -1,5 +1,5 @@
 // The schema of the related-record choice tests: a dictionary DICT (an
-// integer key КОД and its meaning НАЗВАНИЕ), owners OWNERS whose field
+// integer key КОД, its meaning НАЗВАНИЕ, the flag of a hidden record), owners OWNERS whose field
 // СТРАНА "Страна" holds a dictionary key, and the link table LINKS that
 // ties several dictionary records to one owner; the dictionary's rows and
 // a chooser of an owner's country.
@@ -31,6 +31,7 @@ inline TSchemaDef* ChoiceSchema(const std::string& folder) {
   TSubSchema* dict = AddTable(d, "DICT", "Страны", kSubKindEngine);
   Use(dict, code, kSfMain | kSfUnique);
   Use(dict, field("НАЗВАНИЕ", "Название", indASCII, 40), kTyped | kSfIsMean);
+  Use(dict, field("НеПоказыв.", "Не показывать", indBoolean, 1), kTyped);
   TSubSchema* owners =
       AddTable(d, "OWNERS", "Владельцы", kSubKindEngine, kSubCanAdd | kSubCanEdit | kSubCanDelete);
   Use(owners, owner, kSfMain | kSfUnique | kSfAutoAssign);
