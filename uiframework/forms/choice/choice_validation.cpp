@@ -70,6 +70,12 @@ TDBObjectChoiceFieldValidator::~TDBObjectChoiceFieldValidator() {
 void TDBObjectChoiceFieldValidator::DoValidateField(TField* Field, bool Interactive, bool) {
   TCustomConnection* connection = choice_->Connection();
   if (Field != choice_->Field() || connection == nullptr || !IsFieldEnabled(Field)) return;
+  CheckKey(connection, Field, Interactive);
+  choice_->SetModified(false);
+}
+
+void TDBObjectChoiceFieldValidator::CheckKey(TCustomConnection* connection, TField* Field,
+                                             bool Interactive) {
   const std::string notFound = Format(_SMeaningNotFound, Field->DisplayName().c_str());
   TDBMeaningEdit* meaning = choice_->MeaningEdit();
   if (Field->IsNull()) {
@@ -79,7 +85,9 @@ void TDBObjectChoiceFieldValidator::DoValidateField(TField* Field, bool Interact
     }
     return;
   }
-  if (!IsFieldChanged(Field) && RecordController()->PrepostState() != prepost_Preposted) return;
+  if (!IsFieldChanged(Field) && !choice_->Modified() &&
+      RecordController()->PrepostState() != prepost_Preposted)
+    return;
   Owned<TDataSet> record(SelectByReqStr(connection, choice_->TableName,
                                         GetSelectStr(choice_->KeyName, slEqual, Field)));
   if (record->IsEmpty()) {

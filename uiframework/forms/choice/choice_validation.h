@@ -48,5 +48,8 @@ class TDBObjectChoiceFieldValidator : public TFieldValidator {
   void DoValidateField(TField* Field, bool Interactive, bool WholeRecord) override;
 
  private:
+  // The field's checks; a refusal raises.
+  void CheckKey(TCustomConnection* connection, TField* Field, bool Interactive);
+
   TDBObjectChoice* choice_;
 };

@@ -12,9 +12,11 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/choice/magnifier_move.h"
 #include "uiframework/forms/controls/mdb_edit.h"
 #include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/input/contexts.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/requests/request_list.h"
 #include "uiframework/shell/authorization.h"
@@ -56,6 +58,11 @@ void TDBObjectChoice::WndProc(TMessage& Message) {
     Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
   else
     TFrame::WndProc(Message);
+}
+
+void TDBObjectChoice::SetModified(bool Value) {
+  modified_ = Value;
+  if (Value) refresher_->Enabled = true;
 }
 
 void TDBObjectChoice::ClearRequestRef(const std::string& Name) {
@@ -244,6 +251,12 @@ void TDBObjectChoice::Magnify(TRowCommand Command) {
       SelectByReqStr(connection, TableName, GetSelectStr(KeyName, slEqual, field)));
   std::string message;
   if (!CheckRowCommandAccess(record.get(), Command, message, true)) return;
+  CreateBegetter(this, record.get(), BegetterRelation_EntityRelation);
+  if (TCustomForm* form = GetParentForm(this)) {
+    const TRect bounds{form->Left(), form->Top(), form->Left() + form->Width(),
+                       form->Top() + form->Height()};
+    new THMagnifierFormReMove(record.get(), bounds);
+  }
   PerformRowCommand(record.get(), Command);
 }
 

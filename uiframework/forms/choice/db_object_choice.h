@@ -68,6 +68,11 @@ class TDBObjectChoice : public TFrame {
   bool HasEllipsis = true;
   std::string KeyName, TableName, MeaningFieldName, LayoutName;
 
+  // Set when the key was chosen anew, so that the field's check runs even
+  // where the key itself did not change; setting it wakes the description.
+  bool Modified() const { return modified_; }
+  void SetModified(bool Value);
+
   // Rebuilds the child controls for the settings and the related table's
   // description, then arranges them.
   void UpdateContent();
@@ -116,4 +121,5 @@ class TDBObjectChoice : public TFrame {
   TButton* magnifier_ = nullptr;
   TEdit* description_ = nullptr;
   bool arranging_ = false;
+  bool modified_ = false;
 };

@@ -162,6 +162,7 @@ TEST_F(ChoiceForm, SeveralRecordsAreLinkedThroughTheMarkedRecordsBrowser) {
     int height;
   };
   std::vector<Seen> seen;
+  bool oneKey = false;
   const auto look = [&] {
     TTableBrowser* marked = Marked();
     ASSERT_NE(marked, nullptr);
@@ -185,6 +186,12 @@ TEST_F(ChoiceForm, SeveralRecordsAreLinkedThroughTheMarkedRecordsBrowser) {
     GoTo(5);
     grid->ChangeRowSelection(0);
     look();  // three
+    // A card opened from the marked records adds no record.
+    TDataSet* markedDs = Marked()->GetDataSet();
+    Owned<TDataSet> cardDs(OpenTable(&connection, "DICT"));
+    TEvent_RowCommand made{markedDs, cardDs.get(), ROW_VIEW};
+    SendEvent(markedDs, kEvRowCommandDataSetMade, &made);
+    oneKey = cardDs->get_Attr(kOneKeyForChangeAttr).ToBoolean();
     window->Widget()->grab().toImage().save(QString::fromStdString(dir.File("multi.png")));
     grid->SetFocus();
     PressKey(grid, Qt::Key_Return);
@@ -199,6 +206,7 @@ TEST_F(ChoiceForm, SeveralRecordsAreLinkedThroughTheMarkedRecordsBrowser) {
   EXPECT_EQ(seen[3].rows, 3);
   EXPECT_GT(seen[3].height, seen[2].height);
   EXPECT_EQ(Linked(), (std::set<int>{4, 5, 6}));
+  EXPECT_TRUE(oneKey);
   EXPECT_FALSE(QImage(QString::fromStdString(dir.File("multi.png"))).isNull());
 }
 
