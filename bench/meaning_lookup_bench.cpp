@@ -123,6 +123,6 @@ void BM_SqlitePrefix(benchmark::State& state) {
   state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SqlitePrefix)->Iterations(kPrefixes)->Unit(benchmark::kMicrosecond);
-KALO_RATIO("meaning_lookup", "BM_MeaningLookup", "BM_SqlitePrefix");
+KALO_RATIO("meaning_lookup", "BM_MeaningLookup/iterations:1000", "BM_SqlitePrefix/iterations:1000");
 
 }  // namespace

@@ -12,15 +12,22 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/buttons/arrowed_bit_btn.h"
 #include "uiframework/forms/choice/magnifier_move.h"
 #include "uiframework/forms/controls/mdb_edit.h"
 #include "uiframework/forms/input/meaning_edit.h"
+#include "uiframework/forms/pictures/resource_pictures.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/requests/request_list.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/row_command_access.h"
+
+namespace {
+constexpr char kEllipsisGlyph[] = "im_Ellipsis";
+constexpr char kMagnifierGlyph[] = "im_Magnifier";
+}  // namespace
 
 TDBObjectChoice::TDBObjectChoice(TComponent* AOwner)
     : TFrame(AOwner), link_(MakeOwned<TFieldDataLink>()) {
@@ -126,18 +133,19 @@ void TDBObjectChoice::UpdateContent() {
     InstallEventHandler(valueEdit_, kEvControlKeyDown, key);
   }
   if (HasEllipsis) {
-    const auto button = [&](const char* caption, const char* hint, bool tabStop) {
-      auto* b = new TButton(this);
+    const auto button = [&](const char* glyph, const char* hint, bool tabStop) {
+      auto* b = new TArrowedBitBtn(this);
       b->SetParent(this);
-      b->SetCaption(caption);
+      if (Owned<TBitmap> picture = LoadGlyph(glyph)) b->Glyph()->SetImage(picture->Image());
       b->SetHint(hint);
       b->SetTabStop(tabStop);
       b->SetOnClick(TNotifyEvent::Bind<&TDBObjectChoice::ButtonClick>(this));
       InstallEventHandler(b, kEvControlKeyDown, key);
       return b;
     };
-    ellipsis_ = button("...", _SChoiceHintEllipsis, !meaningEdit_ && !valueEdit_ && !description);
-    magnifier_ = button("?", _SChoiceHintMagnifier, false);
+    ellipsis_ =
+        button(kEllipsisGlyph, _SChoiceHintEllipsis, !meaningEdit_ && !valueEdit_ && !description);
+    magnifier_ = button(kMagnifierGlyph, _SChoiceHintMagnifier, false);
   }
   if (description) {
     description_ = new TEdit(this);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -69,8 +70,12 @@ TEST_F(GuestCardPicture, TheLookUpListStandsUnderTheDocumentKind) {
   TDBObjectChoice* choice = controller->Choice();
   TDBMeaningEdit* edit = choice->MeaningEdit();
   ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->PenShown()) << "an empty edit shows the pen";
   edit->SetFocus();
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);  // the window is not active
+  QCoreApplication::sendEvent(edit->Widget(), &focusIn);
   edit->SetText("Пасп");
+  EXPECT_TRUE(edit->PenShown()) << "with the focus";
   SendEvent(edit, kEvMeaningEditOpenList, nullptr);
   QCoreApplication::processEvents();
   ASSERT_TRUE(edit->ListShown());
