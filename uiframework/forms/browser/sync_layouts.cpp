@@ -332,6 +332,8 @@ void TSyncHeightLayoutsHandler::hnd_SlaveAfterOpen(TComEvent& event) {
   CalcAndSetAddBrowserHeight();
   SetMasterTitleHeight(addedHeight_);
   if (drivenRowCount_ > 0 && !slave_->Visible()) slave_->SetVisible(true);
+  // The grid read its records for its old height.
+  slave_->Grid()->Refresh();
 }
 
 // ---- Commands ----
