@@ -10,6 +10,8 @@ ROOT = os.path.join("resources", "kalo-uiframework-widgets")
 FUCHSIA = (255, 0, 255)
 BLACK = (0, 0, 0)
 RED = (192, 0, 0)
+WHITE = (255, 255, 255)
+OCHRE = (224, 176, 48)
 
 
 def canvas(size, colour=FUCHSIA):
@@ -65,6 +67,31 @@ def ellipsis():
     return rows
 
 
+def magnifier():
+    """A ring with its glass and a handle down to the right."""
+    rows = canvas(16)
+    for y in range(16):
+        for x in range(16):
+            d = ((x - 6) ** 2 + (y - 6) ** 2) ** 0.5
+            if 3.6 <= d <= 5.0:
+                rows[y][x] = BLACK
+            elif d < 3.6:
+                rows[y][x] = WHITE
+    for i in range(10, 15):
+        rows[i][i] = rows[i][i - 1] = BLACK
+    return rows
+
+
+def pen():
+    """A pencil from the bottom left up to the right."""
+    rows = canvas(16)
+    for i in range(3, 13):
+        rows[15 - i][i] = rows[15 - i][i + 1] = BLACK
+        rows[14 - i][i] = OCHRE
+    rows[13][2] = rows[14][1] = BLACK
+    return rows
+
+
 def write(kind, name, data):
     folder = os.path.join(ROOT, kind)
     os.makedirs(folder, exist_ok=True)
@@ -75,3 +102,5 @@ def write(kind, name, data):
 write("#2", "im_ThreeLines", bmp(three_lines()))
 write("RCDATA", "im_Close", png(close_cross()))
 write("RCDATA", "im_Ellipsis", bmp(ellipsis()))
+write("RCDATA", "im_Magnifier", bmp(magnifier()))
+write("RCDATA", "im_Pen", bmp(pen()))

@@ -3,6 +3,7 @@
 #include "uiframework/forms/browser/handle_row_commands.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/cards/default_card_handlers.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/common_dialogs.h"
 #include "uiframework/forms/hint_messages.h"
 #include "uiframework/forms/input/input_defaults.h"
@@ -16,6 +17,7 @@
 
 void InstallFormsLibrary(bool Install) {
   InstallInputDefaults(Install);
+  InstallDBObjectChoice(Install);
   InstallRealSizeDefaults(Install);
   InstallClearAllDesktops(Install);
   InstallDefaultCardHandlers(Install);

@@ -1,7 +1,8 @@
 // The start and end of the framework's visual library: installs (and
 // removes) the application's default answers that its parts rely on: the
 // input controller of an edit frame and the enable rules of a field
-// (input/input_defaults.h), the non-client and real sizes of controls
+// (input/input_defaults.h) and the related-object chooser with its choice
+// window (choice/db_object_choice_controller.h), the non-client and real sizes of controls
 // (real_size.h), the record cards of row commands
 // (cards/default_card_handlers.h) and of browsers' row commands
 // (browser/handle_row_commands.h), the table rights on browsers' commands

@@ -56,11 +56,26 @@ void ValidateDBObjectChoiceValue(const Variant& Value, TField* Field, TControl* 
 
 TDBObjectChoiceFieldValidator::TDBObjectChoiceFieldValidator(TDataSetRecordController* Controller,
                                                              TDBObjectChoice* Choice)
-    : TFieldValidator(Controller), choice_(Choice) {}
+    : TFieldValidator(Controller), choice_(Choice) {
+  // A chooser rebuilt with its frame leaves a validator of a chooser that is
+  // gone: it goes with it.
+  InstallEventHandler(choice_, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+}
+
+TDBObjectChoiceFieldValidator::~TDBObjectChoiceFieldValidator() {
+  RemoveEventHandler(choice_, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+}
 
 void TDBObjectChoiceFieldValidator::DoValidateField(TField* Field, bool Interactive, bool) {
   TCustomConnection* connection = choice_->Connection();
   if (Field != choice_->Field() || connection == nullptr || !IsFieldEnabled(Field)) return;
+  CheckKey(connection, Field, Interactive);
+  choice_->SetModified(false);
+}
+
+void TDBObjectChoiceFieldValidator::CheckKey(TCustomConnection* connection, TField* Field,
+                                             bool Interactive) {
   const std::string notFound = Format(_SMeaningNotFound, Field->DisplayName().c_str());
   TDBMeaningEdit* meaning = choice_->MeaningEdit();
   if (Field->IsNull()) {
@@ -70,7 +85,9 @@ void TDBObjectChoiceFieldValidator::DoValidateField(TField* Field, bool Interact
     }
     return;
   }
-  if (!IsFieldChanged(Field) && RecordController()->PrepostState() != prepost_Preposted) return;
+  if (!IsFieldChanged(Field) && !choice_->Modified() &&
+      RecordController()->PrepostState() != prepost_Preposted)
+    return;
   Owned<TDataSet> record(SelectByReqStr(connection, choice_->TableName,
                                         GetSelectStr(choice_->KeyName, slEqual, Field)));
   if (record->IsEmpty()) {

@@ -36,7 +36,9 @@ void ValidateDBObjectChoiceValue(const Variant& Value, TField* Field, TControl* 
 class TDBObjectChoiceFieldValidator : public TFieldValidator {
   KALO_CLASS(TDBObjectChoiceFieldValidator, TFieldValidator)
  public:
+  // Frees itself also with Choice.
   TDBObjectChoiceFieldValidator(TDataSetRecordController* Controller, TDBObjectChoice* Choice);
+  ~TDBObjectChoiceFieldValidator() override;
   // A key that names no record is accepted.
   bool AllowWrongKeyValue = false;
 
@@ -46,5 +48,8 @@ class TDBObjectChoiceFieldValidator : public TFieldValidator {
   void DoValidateField(TField* Field, bool Interactive, bool WholeRecord) override;
 
  private:
+  // The field's checks; a refusal raises.
+  void CheckKey(TCustomConnection* connection, TField* Field, bool Interactive);
+
   TDBObjectChoice* choice_;
 };

@@ -12,13 +12,22 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/buttons/arrowed_bit_btn.h"
+#include "uiframework/forms/choice/magnifier_move.h"
 #include "uiframework/forms/controls/mdb_edit.h"
 #include "uiframework/forms/input/meaning_edit.h"
+#include "uiframework/forms/pictures/resource_pictures.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/input/contexts.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/requests/request_list.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/row_command_access.h"
+
+namespace {
+constexpr char kEllipsisGlyph[] = "im_Ellipsis";
+constexpr char kMagnifierGlyph[] = "im_Magnifier";
+}  // namespace
 
 TDBObjectChoice::TDBObjectChoice(TComponent* AOwner)
     : TFrame(AOwner), link_(MakeOwned<TFieldDataLink>()) {
@@ -44,6 +53,30 @@ TCustomConnection* TDBObjectChoice::Connection() const {
   TDataSet* ds = link_->DataSet();
   return ds != nullptr && TryGetIDataSetWithConnection(ds, intf) ? intf->GetDBConnection()
                                                                  : nullptr;
+}
+
+TControl* TDBObjectChoice::EditorControl() const {
+  auto* control = dynamic_cast<TControl*>(link_->Control());
+  return control != nullptr ? control : const_cast<TDBObjectChoice*>(this);
+}
+
+void TDBObjectChoice::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TFrame::WndProc(Message);
+}
+
+void TDBObjectChoice::SetModified(bool Value) {
+  modified_ = Value;
+  if (Value) refresher_->Enabled = true;
+}
+
+void TDBObjectChoice::ClearRequestRef(const std::string& Name) {
+  if (const int i = requests_->IndexOf(Name); i >= 0) {
+    requests_->PutObject(i, nullptr);
+    requests_->Delete(i);
+  }
 }
 
 std::string TDBObjectChoice::FindMeaningField() const {
@@ -100,18 +133,19 @@ void TDBObjectChoice::UpdateContent() {
     InstallEventHandler(valueEdit_, kEvControlKeyDown, key);
   }
   if (HasEllipsis) {
-    const auto button = [&](const char* caption, const char* hint, bool tabStop) {
-      auto* b = new TButton(this);
+    const auto button = [&](const char* glyph, const char* hint, bool tabStop) {
+      auto* b = new TArrowedBitBtn(this);
       b->SetParent(this);
-      b->SetCaption(caption);
+      if (Owned<TBitmap> picture = LoadGlyph(glyph)) b->Glyph()->SetImage(picture->Image());
       b->SetHint(hint);
       b->SetTabStop(tabStop);
       b->SetOnClick(TNotifyEvent::Bind<&TDBObjectChoice::ButtonClick>(this));
       InstallEventHandler(b, kEvControlKeyDown, key);
       return b;
     };
-    ellipsis_ = button("...", _SChoiceHintEllipsis, !meaningEdit_ && !valueEdit_ && !description);
-    magnifier_ = button("?", _SChoiceHintMagnifier, false);
+    ellipsis_ =
+        button(kEllipsisGlyph, _SChoiceHintEllipsis, !meaningEdit_ && !valueEdit_ && !description);
+    magnifier_ = button(kMagnifierGlyph, _SChoiceHintMagnifier, false);
   }
   if (description) {
     description_ = new TEdit(this);
@@ -225,6 +259,12 @@ void TDBObjectChoice::Magnify(TRowCommand Command) {
       SelectByReqStr(connection, TableName, GetSelectStr(KeyName, slEqual, field)));
   std::string message;
   if (!CheckRowCommandAccess(record.get(), Command, message, true)) return;
+  CreateBegetter(this, record.get(), BegetterRelation_EntityRelation);
+  if (TCustomForm* form = GetParentForm(this)) {
+    const TRect bounds{form->Left(), form->Top(), form->Left() + form->Width(),
+                       form->Top() + form->Height()};
+    new THMagnifierFormReMove(record.get(), bounds);
+  }
   PerformRowCommand(record.get(), Command);
 }
 

@@ -58,12 +58,20 @@ class TDBObjectChoice : public TFrame {
   void SetFieldName(const std::string& Value) { link_->SetFieldName(Value); }
   TField* Field() const { return link_->Field(); }
   TFieldDataLink* DataLink() const { return link_.get(); }
+  // The part that edits the key (the chooser itself when it has none):
+  // hints about the field stand there, as a frame takes no focus.
+  TControl* EditorControl() const;
 
   TMeaningEditControlMode MeaningEditMode = mem_Auto;
   bool HasValueEdit = true;
   bool HasDescription = true;
   bool HasEllipsis = true;
   std::string KeyName, TableName, MeaningFieldName, LayoutName;
+
+  // Set when the key was chosen anew, so that the field's check runs even
+  // where the key itself did not change; setting it wakes the description.
+  bool Modified() const { return modified_; }
+  void SetModified(bool Value);
 
   // Rebuilds the child controls for the settings and the related table's
   // description, then arranges them.
@@ -89,6 +97,11 @@ class TDBObjectChoice : public TFrame {
   // Named requests that restrict the related records the chooser offers and
   // accepts (the chooser owns the list, the list its requests).
   TRequestList* RequestList() const { return requests_; }
+  // Answers CM_GETDATALINK with the chooser's data link.
+  void WndProc(TMessage& Message) override;
+  // Takes the named request out of the list without freeing it (its owner
+  // is someone else).
+  void ClearRequestRef(const std::string& Name);
 
  private:
   std::string FindMeaningField() const;
@@ -108,4 +121,5 @@ class TDBObjectChoice : public TFrame {
   TButton* magnifier_ = nullptr;
   TEdit* description_ = nullptr;
   bool arranging_ = false;
+  bool modified_ = false;
 };

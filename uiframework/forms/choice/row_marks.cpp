@@ -83,6 +83,7 @@ void TMultiselectRowsHandler::hnd_Toggle(TComEvent& event) {
 void TMultiselectRowsHandler::hnd_RemoveAll(TComEvent& event) {
   event.Handled = true;
   marked_->Clear();
+  MarksCleared();
 }
 
 void TMultiselectRowsHandler::hnd_IsMarked(TComEvent& event) {

@@ -32,6 +32,10 @@ class TMultiselectRowsHandler : public TSBaseClass {
   TMDBGrid* Grid() const { return grid_; }
   const std::string& KeyField() const { return keyField_; }
 
+ protected:
+  // After the grid removed every mark.
+  virtual void MarksCleared() {}
+
  private:
   void hnd_Toggle(TComEvent& event);
   void hnd_RemoveAll(TComEvent& event);

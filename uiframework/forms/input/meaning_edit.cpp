@@ -22,6 +22,7 @@
 #include "uiframework/forms/choice/choice_validation.h"
 #include "uiframework/forms/grids/grid_filter.h"
 #include "uiframework/forms/input/meaning_lookup.h"
+#include "uiframework/forms/input/pen_glyph.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -102,6 +103,14 @@ TDBMeaningEdit::TDBMeaningEdit(TComponent* AOwner, const std::string& TableName,
   inputDelay_ = ConfiguredInputDelay();
   refreshDelay_ = inputDelay_ / 2;
   Connect(WidgetAs<QLineEdit>(), &QLineEdit::textEdited, [this] { UserChanged(); });
+  pen_ = std::make_unique<TPenGlyph>(WidgetAs<QLineEdit>());
+  Connect(WidgetAs<QLineEdit>(), &QLineEdit::textChanged, [this] { UpdatePen(); });
+}
+
+bool TDBMeaningEdit::PenShown() const { return pen_->Shown(); }
+
+void TDBMeaningEdit::UpdatePen() {
+  pen_->Update(link_->Field() != nullptr && link_->CanModify(), Widget()->hasFocus() || focused_);
 }
 
 TDBMeaningEdit::~TDBMeaningEdit() {
@@ -127,7 +136,10 @@ void TDBMeaningEdit::DataChange(TObject*) {
   refresher_->Enabled = true;
 }
 
-void TDBMeaningEdit::EditingChange(TObject*) { TEdit::SetReadOnly(!link_->Editing()); }
+void TDBMeaningEdit::EditingChange(TObject*) {
+  TEdit::SetReadOnly(!link_->Editing());
+  UpdatePen();
+}
 
 void TDBMeaningEdit::DoRefresh() {
   if (!DataSetRefreshDue(refresher_, link_->DataSet())) return;
@@ -294,6 +306,10 @@ bool TDBMeaningEdit::WidgetEvent(QEvent* Event) {
                           (!key->text().isEmpty() && key->text()[0].isPrint() &&
                            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0);
       if (typing && !link_->Editing() && !BeginTyping()) return true;
+      if (typing) {
+        pen_->SetTyping(true);
+        UpdatePen();
+      }
       break;
     }
     case QEvent::FocusOut:
@@ -310,11 +326,20 @@ bool TDBMeaningEdit::WidgetEvent(QEvent* Event) {
       }
       {
         const bool result = TEdit::WidgetEvent(Event);
+        focused_ = false;
+        pen_->SetTyping(false);
+        UpdatePen();
         SendEvent(this, kEvMeaningEditExited, nullptr);
         return result;
       }
     case QEvent::FocusIn:
       if (static_cast<QFocusEvent*>(Event)->reason() == Qt::PopupFocusReason) return true;
+      focused_ = true;
+      pen_->SetTyping(false);
+      UpdatePen();
+      break;
+    case QEvent::Resize:
+      UpdatePen();
       break;
     default:
       break;

@@ -67,6 +67,8 @@ class IMeaningFieldControl {
   virtual void SetRefreshDelay(int32_t Value) = 0;
 };
 
+class TPenGlyph;
+
 class TDBMeaningEdit : public TEdit, public IMeaningFieldControl {
   KALO_CLASS(TDBMeaningEdit, TEdit)
  public:
@@ -87,6 +89,8 @@ class TDBMeaningEdit : public TEdit, public IMeaningFieldControl {
   const Variant& KeyValue() const { return keyValue_; }
   const std::string& LastText() const { return lastText_; }
   bool ListShown() const { return listShown_; }
+  // The pen at the right end is shown.
+  bool PenShown() const;
   TEditLineDSListPopupCtrl* List() const { return list_; }
   // The message of the last failed look-up, empty when there was none.
   std::string LookupError();
@@ -128,6 +132,7 @@ class TDBMeaningEdit : public TEdit, public IMeaningFieldControl {
   void UserChanged();
   // A key while the list is open; true when the list took it.
   bool ListKey(QKeyEvent* Key);
+  void UpdatePen();
 
   std::string table_, key_, meaning_;
   Owned<TFieldDataLink> link_;
@@ -141,6 +146,9 @@ class TDBMeaningEdit : public TEdit, public IMeaningFieldControl {
   int32_t listWidth_ = 0;
   int32_t inputDelay_ = 1000;
   int32_t refreshDelay_ = 500;
+  std::unique_ptr<TPenGlyph> pen_;
+  // Between taking and losing the focus (an inactive window's edit too).
+  bool focused_ = false;
 };
 
 // The look-up list under a meaning edit: a popup window that closes by

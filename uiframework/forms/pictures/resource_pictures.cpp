@@ -2,6 +2,7 @@
 
 #include "core/bus/bus.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/widgets/imglist.h"
 
 namespace {
 
@@ -74,4 +75,11 @@ Owned<TBitmap> CreateBitmapByResName(TModuleHandle Instance, int32_t Width, int3
   result->Stretch(Width, Height);
   result->SetTransparent(true);
   return result;
+}
+
+Owned<TBitmap> LoadGlyph(const std::string& Name) {
+  Owned<TBitmap> bitmap = LoadBitMap(Name);
+  if (bitmap != nullptr)
+    bitmap->SetImage(MaskedImage(bitmap->Image(), bitmap->Pixel(0, bitmap->Height() - 1)));
+  return bitmap;
 }

@@ -28,6 +28,9 @@ struct TEvent_LoadBitMapData {
 Owned<TBitmap> LoadBitMap(const std::string& Name);
 // The same into Bitmap; false (Bitmap emptied) when no module has it.
 bool LoadBitMap(const std::string& Name, TBitmap& Bitmap);
+// LoadBitMap with the colour of the bottom-left pixel made clear, as a
+// button or an edit draws its small picture; nil when no module has it.
+Owned<TBitmap> LoadGlyph(const std::string& Name);
 
 // Loads a BMP from Stream's position; bytes that are no BMP are read again
 // from the same position as a PNG. Nothing for a nil stream. Raises

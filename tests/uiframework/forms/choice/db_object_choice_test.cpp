@@ -24,6 +24,7 @@
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/choice_validation.h"
+#include "uiframework/forms/choice/magnifier_move.h"
 #include "uiframework/forms/controls/mdb_edit.h"
 #include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/input/meaning_lookup.h"
@@ -37,25 +38,14 @@ namespace {
 class DBObjectChoice : public WidgetsTest {
  protected:
   void SetUp() override {
-    for (int32_t n = 1; n <= 3; ++n) {
-      const std::string oem = os::AnsiToOem("Страна " + std::to_string(n));
-      dbtest::EngineDb::Add(db.Table("DICT"), {{"КОД", n}}, {{"НАЗВАНИЕ", oem.c_str()}});
-    }
+    choicetest::AddCountries(db, 3);
     connection.authorization = authorization.get();
     owners.reset(OpenTable(&connection, "OWNERS"));
     owners->Append();
     owners->FieldByName("СТРАНА")->SetAsVariant(Variant(2));
     source = MakeOwned<TDataSource>();
     source->SetDataSet(owners.get());
-    form = MakeOwned<TForm>();
-    form->SetBounds(0, 0, 400, 120);
-    choice = new TDBObjectChoice(form.get());
-    choice->SetParent(form.get());
-    choice->SetBounds(10, 10, 300, 21);
-    choice->TableName = "DICT";
-    choice->KeyName = "КОД";
-    choice->SetDataSource(source.get());
-    choice->SetFieldName("СТРАНА");
+    choice = choicetest::NewCountryChooser(form, source.get());
     performed.clear();
     InstallAppEventHandler(kEvPrepareRowCommand, notePerformed);
   }
@@ -209,6 +199,42 @@ TEST_F(DBObjectChoice, TheFieldCheckRefusesAKeyThatNamesNoRecord) {
     EXPECT_EQ(e.Message(), "Неоднозначно");
   }
   RemoveAppEventHandler(kEvAppDBObjectChoiceValidate, check);
+}
+
+TEST_F(DBObjectChoice, AnUnchangedKeyIsCheckedAgainOnlyWhenChosenAnew) {
+  owners->Post();
+  owners->Edit();
+  TDataSetRecordController* controller = GetRecordController(owners.get());
+  new TDBObjectChoiceFieldValidator(controller, choice);
+  TField* field = owners->FieldByName("СТРАНА");
+  int checks = 0;
+  const TComEventHandler check =
+      ProcToEventHandler(&checks, [](void* n, TComEvent&) { ++*static_cast<int*>(n); });
+  InstallAppEventHandler(kEvAppDBObjectChoiceValidate, check);
+  controller->ValidateField(field, false, nullptr);
+  EXPECT_EQ(checks, 0) << "the stored key as it was read";
+  choice->SetModified(true);
+  controller->ValidateField(field, false, nullptr);
+  EXPECT_EQ(checks, 1);
+  EXPECT_FALSE(choice->Modified());
+  RemoveAppEventHandler(kEvAppDBObjectChoiceValidate, check);
+}
+
+TEST(MagnifiedCard, MovesOnlyWhenItStandsOnTheChoosersCard) {
+  StartWidgets();
+  const TRect chooserCard{100, 100, 500, 400};
+  struct Case {
+    int32_t dx, dy, dw, dh;
+    bool moved;
+  } cases[] = {{0, 0, 0, 0, true},  {5, -5, 0, 0, true},  {0, 0, 5, -5, true},
+               {6, 0, 0, 0, false}, {0, -6, 0, 0, false}, {0, 0, 0, 6, false}};
+  for (const Case& c : cases) {
+    auto card = MakeOwned<TForm>();
+    card->SetBounds(100 + c.dx, 100 + c.dy, 400 + c.dw, 300 + c.dh);
+    EXPECT_EQ(MoveMagnifiedCard(card.get(), chooserCard), c.moved) << c.dx << c.dy << c.dw << c.dh;
+    EXPECT_EQ(card->Left(), 100 + c.dx + (c.moved ? 25 : 0));
+    EXPECT_EQ(card->Top(), 100 + c.dy + (c.moved ? 25 : 0));
+  }
 }
 
 TEST_F(DBObjectChoice, AKeyHiddenByTheChoosersRequestsIsRefusedByTheDefaultCheck) {

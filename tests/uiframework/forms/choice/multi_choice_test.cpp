@@ -29,10 +29,7 @@ namespace {
 class MultiChoice : public WidgetsTest {
  protected:
   void SetUp() override {
-    for (int32_t n = 1; n <= 6; ++n) {
-      const std::string oem = os::AnsiToOem("Страна " + std::to_string(n));
-      dbtest::EngineDb::Add(db.Table("DICT"), {{"КОД", n}}, {{"НАЗВАНИЕ", oem.c_str()}});
-    }
+    choicetest::AddCountries(db, 6);
     for (int32_t n : {1, 2}) dbtest::EngineDb::Add(db.Table("OWNERS"), {{"ВЛАДЕЛЕЦ", n}});
     int32_t link = 0;
     for (auto [owner, code] : {std::pair{1, 1}, {1, 2}, {2, 3}})
