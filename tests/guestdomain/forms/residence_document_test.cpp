@@ -60,6 +60,10 @@ class RegistrationCardTest : public GuestTablesCardTest {
     GuestTablesCardTest::SetUp();
     for (auto [type, group] : {std::pair{5, 4}, std::pair{21, 4}})
       Add("GR_DOC", {{"КодВидДок", type}, {"КодГруппы", group}});
+    // The types a test posts must be in the dictionary: the type field's
+    // chooser refuses a key it cannot find.
+    for (int type : {2, 36})
+      Add("S_DOCUM", {{"КодВидДок", type}, {"ВидДокум", "Вид " + std::to_string(type)}});
     Add("REGISTRY", {{"N регистр", 1}, {"КодВидДок", 2}});
     card = OpenCard("REGISTRY", kRegistrationFrame, ROW_MODIFY);
     LoadStoredPanel(card.form.get(), "ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame);
