@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptions/components/fields_layout.h"
 #include "platform/classes/component_text.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
@@ -16,15 +17,21 @@
 #include "platform/widgets/menus.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/layout_table_dataset.h"
+#include "tests/support/log_capture.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
+#include "uiframework/datasets/dataset_layout.h"
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/form_resizer.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/layouts/layout_plugin.h"
+#include "uiframework/forms/layouts/layout_validation.h"
+#include "uiframework/forms/layouts/load_form_by_layout.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
+#include "uiframework/shell/desktop_file.h"
 
 namespace {
 
@@ -419,6 +426,98 @@ TEST_F(CardLayouts, TheCacheServesTheNewestBytesUntilAnotherUserComes) {
   const int32_t width = last->Width();
   last->onLoadLayout(nullptr);
   EXPECT_EQ(last->Width(), width);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoredLayouts, ValidationDropsWhatTheSchemaLostAndLogsIt) {
+  ComPtr<ITableSpec> table = GetTableSpecByName(ExtractDBSchemaSpec(&connection).get(), "REGCARDS");
+  TDataSetLayout layout;
+  auto* joins = new TJoinInfo;
+  struct Join {
+    const char* source;
+    const char* target;
+    const char* alias;
+  } items[] = {{"НОМЕР", "[GONE].КОД", "GONE"}, {"НОМЕР", "[PERSON].ЛИЦО", "PERSON"}};
+  for (const Join& j : items) {
+    auto* item = new tJoinItem(joins);
+    item->SetSource(j.source);
+    item->SetTarget(j.target);
+    item->SetAlias(j.alias);
+  }
+  layout.SetJoinInfo(joins);
+  auto* sorts = new TSortInfo;
+  for (const char* field : {"[GONE].КОД", "ФАМИЛИЯ", "НЕТ"})
+    (new tSortItem(sorts))->SetField(field);
+  layout.SetSortInfo(sorts);
+  Owned<TGridLayout> grid(TGridLayout::CreateEmpty(nullptr));
+  for (const char* field : {"[GONE].ИМЯ", "КОМНАТА", "[PERSON].ЛИЦО"}) {
+    auto* column = new TColumnItem(grid->Columns());
+    column->SetName("Column" + std::to_string(grid->Columns()->ComponentCount()));
+    column->SetField(field);
+  }
+  LogCapture log;
+  ValidateLayout(&layout, grid.get(), table.get());
+  std::vector<std::string> joined, sorted, shownColumns;
+  for (tJoinItem* item : layout.JoinInfo()->Items()) joined.push_back(item->Alias());
+  for (int i = 0; i < layout.SortInfo()->ComponentCount(); ++i)
+    sorted.push_back(As<tSortItem>(layout.SortInfo()->Components(i))->Field());
+  for (int i = 0; i < grid->Columns()->ComponentCount(); ++i)
+    shownColumns.push_back(As<TColumnItem>(grid->Columns()->Components(i))->Field());
+  EXPECT_EQ(joined, std::vector<std::string>{"PERSON"});
+  EXPECT_EQ(sorted, std::vector<std::string>{"ФАМИЛИЯ"});
+  EXPECT_EQ(shownColumns, (std::vector<std::string>{"КОМНАТА", "[PERSON].ЛИЦО"}));
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"Ошибки при загрузке экранной формы\r\n"
+                                     "Экранная форма не соответствует структуре БД!\r\n"
+                                     "Не найдена таблица \"GONE\"\r\n"
+                                     "Не найдено поле \"НЕТ\" таблицы \"REGCARDS\""});
+  // Nil layouts pass; a valid layout logs nothing.
+  LogCapture quiet;
+  ValidateLayout(nullptr, nullptr, table.get());
+  ValidateLayout(&layout, grid.get(), table.get());
+  EXPECT_TRUE(quiet.lines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoredLayouts, TheFormForAStoredLayout) {
+  StoreViewLayout(333);
+  TDesktopFactory desktop;
+  store.layouts["REGCARDS/Desktop"] = Bytes(&desktop);
+  auto answerStream = ProcToEventHandler(&store, [](void* self, TComEvent& event) {
+    auto* data = static_cast<TEvent_GetTableLayoutStream*>(event.Data);
+    auto& layouts = static_cast<Store*>(self)->layouts;
+    auto it = layouts.find(data->TableName + "/" + data->Kind);
+    if (it == layouts.end()) return;
+    auto* stream = new TMemoryStream;
+    stream->WriteBuffer(it->second.data(), int32_t(it->second.size()));
+    stream->SetPosition(0);
+    data->Stream = stream;
+  });
+  InstallAppEventHandler(kEvGetTableLayoutStream, answerStream);
+  struct Case {
+    const char* kind;
+    const char* defaultKind;
+    const char* shownKind;
+  } cases[] = {{"View", "Choice", "View"}, {"", "Choice", "Choice"}};
+  for (const Case& c : cases) {
+    Owned<TCustomForm> form(GetFormForLayout(&connection, c.kind, "REGCARDS", c.defaultKind));
+    TTableBrowser* shownBrowser = GetBrowser(form.get());
+    ASSERT_NE(shownBrowser, nullptr) << c.kind;
+    EXPECT_EQ(VarToStr(shownBrowser->get_Attr(kLayoutKindAttr)), c.shownKind);
+    EXPECT_EQ(shownBrowser->TableName(), "REGCARDS");
+  }
+  // A stored desktop needs the presentations, which come later.
+  EXPECT_THROW(Owned<TCustomForm>(GetFormForLayout(&connection, "Desktop", "REGCARDS", "View")),
+               EPresentationNotAvailable);
+  TForm plainForm;
+  EXPECT_EQ(GetBrowser(&plainForm), nullptr);
+  RemoveAppEventHandler(kEvGetTableLayoutStream, answerStream);
 }
 
 }  // namespace
