@@ -23,6 +23,7 @@
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/form_utils.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/form_resizer.h"
@@ -378,6 +379,16 @@ TEST_F(CardLayouts, ALayoutAtEightOnACardAtTenRescalesThenTakesItsBounds) {
   EXPECT_EQ(card->GetResizeFlags(), flags);
   card->Hide();
   RemoveEventHandler(card.get(), kEvFormShow, TComEventHandler::Bind<&Seen::Show>(&seen));
+}
+
+TEST_F(CardLayouts, ANewCardWindowTakesItsStoredLayout) {
+  Owned<TCommonViewEditFormLayout> stored(CardLayout(8));
+  store.layouts["cards/REGCARDS/"] = Bytes(stored.get());
+  Owned<tDataChangeForm> card = Card();
+  PrepareFormWindow(card.get());
+  EXPECT_EQ(store.asked, std::vector<std::string>{"cards/REGCARDS/"});
+  EXPECT_EQ(card->Width(), 500);
+  EXPECT_EQ(card->Font()->Size(), 8);
 }
 
 TEST_F(CardLayouts, TheCacheServesTheNewestBytesUntilAnotherUserComes) {
