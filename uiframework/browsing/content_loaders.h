@@ -13,6 +13,7 @@
 // refused with ECustomLoader_CircularReference before anything is read.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,6 +1,8 @@
 // The layout plug-in; see layout_plugin.h.
 #include "uiframework/forms/layouts/layout_plugin.h"
 
+#include <algorithm>
+
 #include "core/sys/message_box.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/os/codepage.h"
@@ -25,13 +27,20 @@ TLayoutPlugIn::TLayoutPlugIn(TTableBrowserConnector* Connector) : TTableBrowserP
   TTableBrowser* browser = get_Browser();
   TPopupMenu* popup = browser->Menu();
   TComponent* frame = LoadComponentFromResource(nullptr, FormsModule(), kLayoutPlugInFrame);
+  frame_ = frame;
   browser->InsertComponent(frame);
+  InstallEventHandler(frame, kEvBeforeFree,
+                      TComEventHandler::Bind<&TLayoutPlugIn::hnd_FrameFree>(this));
   As<TTBXJoiner>(FindComponentByName(frame, "Joiner", false))->SetTarget(popup);
   TMenuItem* changeView = nullptr;
   TMenuItem* submenu = nullptr;
   if (FindTbxItemByName(popup->Items(), "TBXItem_commands_ChangeView", changeView) &&
       FindTbxItemByName(popup->Items(), "JoinSubMenu", submenu) &&
       changeView->Parent() != nullptr) {
+    changeView_ = changeView;
+    viewParent_ = MakeOwned<TSafeRef>(changeView->Parent());
+    viewIndex_ = changeView->Parent()->IndexOf(changeView);
+    viewCaption_ = changeView->Caption();
     changeView->Parent()->Remove(changeView);
     submenu->Insert(0, changeView);
     changeView->SetCaption(_SChangeViewCaption);
@@ -48,6 +57,27 @@ TLayoutPlugIn::TLayoutPlugIn(TTableBrowserConnector* Connector) : TTableBrowserP
   // Names compare without case: the stored frame spells them unevenly.
   for (const Command& c : commands)
     InstallEventHandler(FindComponentByName(frame, c.action, true), kEvActionExecute, c.handler);
+}
+
+TLayoutPlugIn::~TLayoutPlugIn() {
+  RestoreChangeView();
+  if (frame_ != nullptr) FreeObject(frame_);
+}
+
+void TLayoutPlugIn::RestoreChangeView() {
+  auto* parent = viewParent_ ? viewParent_->InstanceAs<TMenuItem>() : nullptr;
+  if (changeView_ != nullptr && parent != nullptr) {
+    changeView_->Parent()->Remove(changeView_);
+    parent->Insert(std::min(viewIndex_, parent->Count()), changeView_);
+    changeView_->SetCaption(viewCaption_);
+  }
+  changeView_ = nullptr;
+}
+
+void TLayoutPlugIn::hnd_FrameFree(TComEvent& event) {
+  frame_ = nullptr;
+  RestoreChangeView();
+  PassEvent(event);
 }
 
 void TLayoutPlugIn::SaveLayout(bool Choice) {

@@ -5,6 +5,7 @@
 // layout's stream, its application and the per-process cache.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -296,6 +297,21 @@ TEST_F(StoredLayouts, ThePlugInMenuSavesAndLoadsEachKind) {
   shown.clear();
   execute("Action_load_Layout");
   EXPECT_EQ(shown, std::vector<std::string>{"Загрузить представление для просмотра?"});
+  // Another table: the old plug-in's menu goes, the view item with it back
+  // into place, and the new one takes it again.
+  browser->SetTableName("stations");
+  browser->GetDataSet()->Open();
+  int submenus = 0;
+  std::function<void(TMenuItem*)> count = [&](TMenuItem* root) {
+    for (int i = 0; i < root->Count(); ++i) {
+      submenus += root->Items(i)->Name() == "JoinSubMenu";
+      count(root->Items(i));
+    }
+  };
+  count(browser->Menu()->Items());
+  EXPECT_EQ(submenus, 1);
+  EXPECT_EQ(Item("TBXItem_commands_ChangeView")->Parent(), Item("JoinSubMenu"));
+  form.reset();  // the browser goes with its plug-in and menu
 }
 
 // ---- card layouts ----
