@@ -7,6 +7,7 @@
 #include "uiframework/forms/common_dialogs.h"
 #include "uiframework/forms/hint_messages.h"
 #include "uiframework/forms/input/input_defaults.h"
+#include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/real_size.h"
 #include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/browser_rights.h"
@@ -32,5 +33,6 @@ void InstallFormsLibrary(bool Install) {
   InstallStandardRowCommandCheckers(Install);
   InstallRowCommandGuards(Install);
   InstallProgressWindows(Install);
+  InstallRegistryLayots(Install);
   InputPassWordProc = Install ? static_cast<TInputPassWordProc>(&InputPassWord) : nullptr;
 }

@@ -7,6 +7,7 @@
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
+#include "uiframework/browsing/content_loaders.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/code_increment.h"
@@ -35,6 +36,7 @@
 #include "uiframework/forms/input/boolean_controller.h"
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/layouts/control_loader.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/reports/export_menu.h"
 #include "uiframework/forms/reports/pdf_form_filling.h"
@@ -105,7 +107,10 @@ void TarqCommon_Registration(bool Start) {
                    TColumnItem::StaticClass(),
                    TComboBoxHistory::StaticClass(),
                    TCommonController::StaticClass(),
+                   TComponentLoader::StaticClass(),
+                   TContentLoader::StaticClass(),
                    TContext::StaticClass(),
+                   TControlLoader::StaticClass(),
                    TDataSetLayout::StaticClass(),
                    TDataSetLimitFactory::StaticClass(),
                    tDataSetLimitFactory_1v::StaticClass(),
