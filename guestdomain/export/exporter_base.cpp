@@ -194,16 +194,26 @@ PyObject* TExporterBase::Result(const char* Name) const {
 int32_t TExporterBase::PostProtocolRow(const std::string& Table, const std::string& KeyField,
                                        int32_t ExportType, int32_t SendNumber, int64_t FileSize,
                                        const TExportDates& Dates) {
-  Owned<TDataSet> row = AppendRow(Table);
-  FillProtocolData(row.get(), ExportType, SendNumber, FileSize, Dates);
+  TDataSet* row = AppendRow(Table);
+  FillProtocolData(row, ExportType, SendNumber, FileSize, Dates);
   row->Post();
   return row->FieldByName(KeyField)->AsInteger();
 }
 
-Owned<TDataSet> TExporterBase::AppendRow(const std::string& Table) const {
-  Owned<TDataSet> row(Connection->OpenDataSet(Table, true));
-  row->Append();
-  return row;
+TDataSet* TExporterBase::AppendRow(const std::string& Table) {
+  auto it = std::find_if(sendTables_.begin(), sendTables_.end(),
+                         [&](const auto& t) { return t.first == Table; });
+  if (it == sendTables_.end()) {
+    sendTables_.emplace_back(Table, Owned<TDataSet>(Connection->OpenDataSet(Table, true)));
+    it = sendTables_.end() - 1;
+  }
+  it->second->Append();
+  return it->second.get();
+}
+
+void TExporterBase::OpenSendTables(const TExportTerritoryDBConst& DBConst) {
+  sendTables_.clear();
+  for (const std::string& table : GetUsedTables(DBConst)) AppendRow(table)->Cancel();
 }
 
 void TExporterBase::MarkPreviousExportIfRepeated(int32_t Key, int32_t ExportType,
@@ -266,6 +276,7 @@ void TExporterBase::LockExportedRecords(PyObject* ExportedTable, PyObject* Expor
       if (keyCount == 0) continue;
       sendNumber = PyInt(PyTuple_GetItem(item, 0));
       SetTimeout(keyCount + errorCount);
+      OpenSendTables(DBConst);
       ComPtr<IDBTransaction> transaction = Transaction(Connection, GetUsedTables(DBConst));
       try {
         int32_t protocolKey = AppendProtocol(ExportType, sendNumber, size, Dates);
@@ -300,6 +311,7 @@ void TExporterBase::LockExportedRecords(PyObject* ExportedTable, PyObject* Expor
   }
   if (errorsWritten || errorCount == 0) return;
   SetTimeout(errorCount);
+  OpenSendTables(DBConst);
   ComPtr<IDBTransaction> transaction = Transaction(Connection, GetUsedTables(DBConst));
   try {
     int32_t protocolKey = 0;
@@ -350,7 +362,7 @@ int32_t TProtocoledExporterBase::ProcessExportedRecord(int32_t ProtocolKey, int3
       prepared = rows->FieldByName(DBConst.PreparedKeyField)->AsInteger();
     }
   }
-  Owned<TDataSet> row = AppendRow(DBConst.ProtocolTable);
+  TDataSet* row = AppendRow(DBConst.ProtocolTable);
   row->FieldByName("КодПроток")->SetAsInteger(ProtocolKey);
   row->FieldByName("ПослВыгр")->SetAsBoolean(true);
   row->FieldByName(DBConst.ObjectKeyField)->SetAsInteger(Key);

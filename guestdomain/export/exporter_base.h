@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bus/sbase_class.h"
@@ -96,13 +97,19 @@ class TExporterBase : public TSBaseClass {
   // A new row of Table filled by FillProtocolData and posted; its KeyField.
   int32_t PostProtocolRow(const std::string& Table, const std::string& KeyField, int32_t ExportType,
                           int32_t SendNumber, int64_t FileSize, const TExportDates& Dates);
-  // A new row of Table, appended and open (owned by the caller).
-  Owned<TDataSet> AppendRow(const std::string& Table) const;
+  // A new row appended to the send's dataset of Table (opened when the
+  // table is not one of the send's).
+  TDataSet* AppendRow(const std::string& Table);
 
  private:
   void WriteErrors(int32_t& ProtocolKey, PyObject* ExportErrors, int32_t ExportType,
                    const TExportDates& Dates, const TExportTerritoryDBConst& DBConst);
   void SetTimeout(int64_t Items);
+  // Opens the datasets of GetUsedTables before a send's transaction starts:
+  // a dataset opened inside it does not show the keys the engine assigns.
+  void OpenSendTables(const TExportTerritoryDBConst& DBConst);
+
+  std::vector<std::pair<std::string, Owned<TDataSet>>> sendTables_;
 };
 
 // Sends numbered per calendar year and protocolled in "PROTOCOL".

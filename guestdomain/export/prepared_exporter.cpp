@@ -33,6 +33,11 @@ void TPreparedExporterBase::MarkAsLastExport(TDataSet* NewRow, int32_t ExportTyp
   NewRow->FieldByName("ПослЭксп")->SetAsBoolean(true);
 }
 
+std::vector<std::string> TPreparedExporterBase::GetUsedTables(
+    const TExportTerritoryDBConst& DBConst) {
+  return {"PRJ_PROT", DBConst.PreparedTable, DBConst.ExportErrorTable};
+}
+
 void TPreparedExporterBase::CalcNextSendNumber() { ++SendNumber; }
 
 int32_t TPreparedExporterBase::AppendProtocol(int32_t ExportType, int32_t SendNumber,
@@ -55,12 +60,12 @@ int32_t TPreparedExporterBase::ProcessExportedRecord(int32_t ProtocolKey, int32_
   const std::string name =
       GenerateExportFileName(0, Key, GetStartExportDateTimeString(), OwnerId, DBConst);
   UpdateHash(ExportDirName + name);
-  Owned<TDataSet> row = AppendRow(DBConst.PreparedTable);
+  TDataSet* row = AppendRow(DBConst.PreparedTable);
   row->FieldByName("КодПрВыгр")->SetAsInteger(ProtocolKey);
   row->FieldByName(DBConst.ObjectKeyField)->SetAsInteger(Key);
   row->FieldByName("ИмяФайла")->SetAsString(name);
   row->FieldByName("КодЗагруз")->SetAsInteger(1);
-  MarkAsLastExport(row.get(), ExportType, DBConst);
+  MarkAsLastExport(row, ExportType, DBConst);
   row->Post();
   const int32_t result = row->FieldByName(DBConst.PreparedKeyField)->AsInteger();
   FileCopier->ProcessFile(name);
@@ -70,14 +75,14 @@ int32_t TPreparedExporterBase::ProcessExportedRecord(int32_t ProtocolKey, int32_
 int32_t TPreparedExporterBase::ProcessExportError(int32_t ProtocolKey, int32_t Key,
                                                   int32_t ExportType, const std::string& Text,
                                                   const TExportTerritoryDBConst& DBConst) {
-  Owned<TDataSet> row = AppendRow(DBConst.PreparedTable);
+  TDataSet* row = AppendRow(DBConst.PreparedTable);
   row->FieldByName("КодПрВыгр")->SetAsInteger(ProtocolKey);
   row->FieldByName(DBConst.ObjectKeyField)->SetAsInteger(Key);
   row->FieldByName("КодЗагруз")->SetAsInteger(2);
-  MarkAsLastExport(row.get(), ExportType, DBConst);
+  MarkAsLastExport(row, ExportType, DBConst);
   row->Post();
   const int32_t prepared = row->FieldByName(DBConst.PreparedKeyField)->AsInteger();
-  Owned<TDataSet> error = AppendRow(DBConst.ExportErrorTable);
+  TDataSet* error = AppendRow(DBConst.ExportErrorTable);
   error->FieldByName(DBConst.PreparedKeyField)->SetAsInteger(prepared);
   error->FieldByName("Text")->SetAsString(Text);
   error->Post();

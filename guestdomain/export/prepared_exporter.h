@@ -34,6 +34,9 @@ class TPreparedExporterBase : public TExporterBase {
                              const std::string& Text,
                              const TExportTerritoryDBConst& DBConst) override;
   void DoExecute() override;
+  // The tables a prepared send writes: "PRJ_PROT", the type's prepared and
+  // error tables (a derived exporter adds its own).
+  std::vector<std::string> GetUsedTables(const TExportTerritoryDBConst& DBConst) override;
   void PrepareContext() override;
   void PrepareExecute() override;
   void FillProtocolData(TDataSet* DataSet, int32_t ExportType, int32_t SendNumber, int64_t FileSize,
