@@ -145,9 +145,41 @@ class TTestPreparedExporter : public TPreparedExporterBase {
   }
 };
 
+// A protocolled exporter that sends the first registered type once.
+class TTestProtocoledExporter : public TProtocoledExporterBase {
+  KALO_CLASS(TTestProtocoledExporter, TProtocoledExporterBase)
+ public:
+  TTestProtocoledExporter(TMeridDB_Connection* Connection, TDateTime Start, tProgress* Progress)
+      : TProtocoledExporterBase(Connection, Start, Progress) {
+    CommandFormat =
+        "ObjCount = Exp.ExportMigCase(False)\r\nExportedTable = Exp.ExportedTable\r\n"
+        "ExportErrors = Exp.ExportErrors";
+  }
+
+ protected:
+  int32_t GetImportModeByExportType(int32_t) override { return 1; }
+  void PrepareContext() override {
+    TProtocoledExporterBase::PrepareContext();
+    SetParameterValue("Stamp", GetStartExportDateTimeString());
+    SetParameterValue("OwnerId", "OWN");
+    Context->ExecString("ExportParams.update(" + TTestPreparedExporter::Extra + ")");
+  }
+  void DoExecute() override {
+    NextSendNumber();
+    Context->ExecString(CommandFormat);
+    LockExportedRecords(Result("ExportedTable"), Result("ExportErrors"), 2, Params.Dates,
+                        GetDBConstantsByExportTerritoryType(2));
+  }
+};
+
 inline Owned<TExporterBase> MakeTestExporter(TMeridDB_Connection* c, TDateTime start,
                                              tProgress* progress) {
   return MakeOwned<TTestPreparedExporter>(c, start, progress);
+}
+
+inline Owned<TExporterBase> MakeProtocoledExporter(TMeridDB_Connection* c, TDateTime start,
+                                                   tProgress* progress) {
+  return MakeOwned<TTestProtocoledExporter>(c, start, progress);
 }
 
 class Fixture {
