@@ -108,6 +108,7 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 // Tables of other groups, each with its own function (their headers use the
 // helpers above).
 #include "tests/support/demo_schema_addresses.h"
+#include "tests/support/demo_schema_export.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
 
@@ -290,6 +291,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddPersonDemoTables(def.get());
   AddRegistrationDemoTables(def.get());
   AddAddressDemoTables(def.get());
+  AddExportDemoTables(def.get());
   return def;
 }
 

@@ -5,17 +5,21 @@
 #include <QApplication>
 
 #include "core/bus/bus.h"
+#include "core/idle/idle.h"
 #include "core/sys/identity.h"
+#include "guestdomain/forms/idle_desktop_loader.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/comctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/shell/desktop_test_factory.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/input/data_utils.h"
+#include "uiframework/input/idle_vcl.h"
 
 namespace {
 
@@ -75,6 +79,36 @@ TEST_F(DesktopFileTest, OpensASavedDesktopOfTheStorageFolderOnANewDesktop) {
   EXPECT_EQ(loaded->GetWindows()[0]->Caption(), "Гости");
   EXPECT_THROW(LoadNewDesktopFromFile(nullptr, "нет.wds", ""), EFOpenError);
   EXPECT_EQ(container_->GetDesktopCount(), 1);
+}
+
+TEST_F(DesktopFileTest, TheSameDesktopFileLoadedAtIdleTwiceLeavesOneDesktop) {
+  // Unnamed: the windows of two desktops of one file live side by side.
+  PlaceOnNewDesktop(NewPlainForm(main_.get(), "", "Гости"), "Приём");
+  {
+    TFileStream file(dir_ / "приём.wds", fmCreate);
+    container_->GetActiveDesktop()->SaveToFileStream(&file);
+  }
+  container_->GetActiveDesktop()->Free();
+
+  new TIdleDesktopLoader(nullptr, "приём.wds", "Заезд");
+  EXPECT_EQ(container_->GetDesktopCount(), 0) << "nothing before the idle pass";
+  GetIdleManager(nullptr)->Perform();
+  ASSERT_EQ(container_->GetDesktopCount(), 1);
+
+  ShownMessages boxes;
+  auto* again = new TIdleDesktopLoader(nullptr, "приём.wds", "Снова");
+  again->Message = "Проверьте регистрации.";
+  GetIdleManager(nullptr)->Perform();
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Проверьте регистрации."});
+  ASSERT_EQ(container_->GetDesktopCount(), 1) << "the earlier desktop of the file is closed";
+  EXPECT_EQ(container_->GetDesktops(0)->Title(), "Снова");
+
+  auto* keep = new TIdleDesktopLoader(nullptr, "приём.wds", "Ещё");
+  keep->ClosePrevious = false;
+  GetIdleManager(nullptr)->Perform();
+  EXPECT_EQ(container_->GetDesktopCount(), 2);
+  GetIdleManager(nullptr)->Perform();
+  EXPECT_EQ(container_->GetDesktopCount(), 2) << "each loader loads once";
 }
 
 }  // namespace
