@@ -11,13 +11,20 @@
 namespace {
 
 // The element at the end of Path ("a\b\c"), null when a step is missing.
-TXmlNode FindNode(TXmlNode Node, const std::string& Path) {
+// From the document (FromDocument), the first step names the document
+// element itself.
+TXmlNode FindNode(TXmlNode Node, const std::string& Path, bool FromDocument = false) {
   size_t start = 0;
   while (!Node.IsNull() && start <= Path.size()) {
     const size_t end = Path.find('\\', start);
     const std::string name =
         Path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    Node = Node.ChildElement(name);
+    if (FromDocument) {
+      FromDocument = false;
+      if (Node.Name() != name) return TXmlNode();
+    } else {
+      Node = Node.ChildElement(name);
+    }
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -37,10 +44,6 @@ bool TXMLAnswerReader::CheckNodeExists(const TXmlNode& Node, const std::string& 
   return IsPresent(FindNode(Node, Path));
 }
 
-void TXMLAnswerReader::CheckNodeAbsent(const TXmlNode& Node, const std::string& Path) {
-  if (CheckNodeExists(Node, Path)) throw EImportXMLInvalidStructure();
-}
-
 std::string TXMLAnswerReader::GetNodeTextValue(const TXmlNode& Node, const std::string& Path,
                                                bool Required) {
   const TXmlNode found = FindNode(Node, Path);
@@ -58,13 +61,13 @@ void TXMLAnswerReader::Parse() {
   if (const int err = os::ReadWholeFile(*os::CurrentFileSystem(), FileName, &bytes); err != 0)
     RaiseLastOSError(err);
   const auto document = TXmlDocument::Parse(bytes);
-  // Paths start above the document element, so that "response\..." names it.
-  const TXmlNode root = document->DocumentElement().Parent();
-  EntityType = GetNodeTextValue(root, "response\\entityType", false);
+  const TXmlNode root = document->DocumentElement();
+  const TXmlNode entityType = FindNode(root, "response\\entityType", true);
+  EntityType = IsPresent(entityType) ? ValueOf(entityType) : std::string();
   Schema = EntityType.empty() ? xmlasApplication : xmlasHotel;
-  const TXmlNode success = FindNode(root, "response\\success");
+  const TXmlNode success = FindNode(root, "response\\success", true);
   if (!success.IsNull()) {
-    CheckNodeAbsent(root, "response\\error");
+    if (IsPresent(FindNode(root, "response\\error", true))) throw EImportXMLInvalidStructure();
     NotificationNumber = GetNodeTextValue(success, "notificationNumber", false);
     ExternalSystemId = GetNodeTextValue(success, "externalSystemId", true);
     ExternalCaseId = GetNodeTextValue(success, "externalCaseId", true);
@@ -72,7 +75,7 @@ void TXMLAnswerReader::Parse() {
     Result = xmlarSuccess;
     return;
   }
-  const TXmlNode error = FindNode(root, "response\\error");
+  const TXmlNode error = FindNode(root, "response\\error", true);
   if (!IsPresent(error))
     throw EImportXMLInvalidData(
         Format("Файл \"%s\" не содержит данных о результате приёма.", FileName.c_str()));
@@ -83,8 +86,8 @@ void TXMLAnswerReader::Parse() {
   hasErrorMessages_ = true;
   ExternalSystemId = GetNodeTextValue(error, "externalSystemId", false);
   ExternalCaseId = GetNodeTextValue(error, "externalCaseId", false);
-  const TXmlNode xml = FindNode(error, "xml");
-  if (IsPresent(xml)) {
+  if (CheckNodeExists(error, "xml")) {
+    const TXmlNode xml = FindNode(error, "xml");
     if (Schema == xmlasHotel && (!ExternalSystemId.empty() || !ExternalCaseId.empty()))
       throw EImportXMLInvalidStructure();
     GetNodeTextValue(xml, "fileName", true);

@@ -45,10 +45,8 @@ class TXMLAnswerReader : public TSBaseClass {
   std::string ExternalCaseId;
   std::string UmmsId;
 
-  // The element tests, from Node along Path.
+  // The element tests, from Node along its child elements named by Path.
   static bool CheckNodeExists(const TXmlNode& Node, const std::string& Path);
-  // Raises EImportXMLInvalidStructure when the element is present.
-  static void CheckNodeAbsent(const TXmlNode& Node, const std::string& Path);
   // The text of a present element; Required raises EImportXMLInvalidStructure
   // when it is not present, else the text is empty.
   static std::string GetNodeTextValue(const TXmlNode& Node, const std::string& Path, bool Required);
