@@ -106,6 +106,7 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 }  // namespace ksttest
 
 #include "tests/support/demo_schema_addresses.h"
+#include "tests/support/demo_schema_answers.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
 
@@ -279,6 +280,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddPersonDemoTables(def.get());
   AddRegistrationDemoTables(def.get());
   AddAddressDemoTables(def.get());
+  AddAnswerDemoTables(def.get());
   return def;
 }
 
