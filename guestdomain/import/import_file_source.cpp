@@ -80,9 +80,11 @@ std::string TArchiveForImport::FindFileFormat() const {
   return kNullFormatClass;
 }
 
-bool TArchiveForImport::IsCorrect() const {
+bool TArchiveForImport::IsCorrect(Owned<TSevenZipInArchive>* Opened) const {
   try {
-    CreateInArchiveWrapper(Format)->OpenFile(FileName);
+    auto reader = CreateInArchiveWrapper(Format);
+    reader->OpenFile(FileName);
+    if (Opened != nullptr) *Opened = std::move(reader);
     return true;
   } catch (const std::exception& e) {
     LogFailure("TArchiveForImport.IsCorrect(" + FileName + ")", e);
@@ -162,16 +164,10 @@ void TImportFileSource::CheckArchivesAndCountFiles() {
     } else {
       archive.Format = archive.FindFileFormat();
       int32_t count = -1;
-      if (archive.Format != kNullFormatClass && archive.IsCorrect()) {
-        try {
-          auto reader = CreateInArchiveWrapper(archive.Format);
-          reader->OpenFile(archive.FileName);
-          count = DoGetArchiveItemCount(*reader);
-        } catch (const std::exception& e) {
-          LogFailure("TImportFileSource.TryGetArchiveItemCount(" + archive.FileName + ")", e);
-        }
-      }
-      const std::string name = ExtractFileName(archive.FileName).c_str();
+      Owned<TSevenZipInArchive> reader;
+      if (archive.Format != kNullFormatClass && archive.IsCorrect(&reader))
+        count = DoGetArchiveItemCount(*reader);
+      const std::string name = ExtractFileName(archive.FileName);
       if (count < 0 || !archive.DeleteSourceFile())
         refusal = Format("Архив \"%s\" имеет неверный формат или повреждён.", name.c_str());
       else if (count == 0)
@@ -255,8 +251,19 @@ std::string TImportFileSource::WriteTempFile(const std::string& Name, const std:
   // The name is bare, so the target's folder is the temporary folder itself;
   // checked again here because the write below must never land elsewhere.
   Contract(ExtractFilePath(target) == TempDir);
-  if (const int err = os::ReplaceFile(Fs(), target, Data.data(), Data.size()); err != 0)
+  // The temporary folder is emptied before and after each batch, so its
+  // files need no sync: a crash loses nothing that the archive does not hold.
+  std::unique_ptr<os::File> file;
+  int err = Fs().Open(target, os::kOpenWrite | os::kOpenCreate | os::kOpenTruncate, 0644, &file);
+  if (err == 0) err = os::WriteAll(*file, 0, Data.data(), Data.size());
+  if (file) {
+    const int closeErr = file->Close();
+    if (err == 0) err = closeErr;
+  }
+  if (err != 0) {
+    Fs().Unlink(target);
     RaiseLastOSError(err);
+  }
   return target;
 }
 

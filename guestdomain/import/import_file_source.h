@@ -61,8 +61,9 @@ class TArchiveForImport : public TFileForImport {
   // shorter file or a missing one.
   std::string FindFileFormat() const;
   // The archive opens and every item reads to its end. A failure is written
-  // to the program log.
-  bool IsCorrect() const;
+  // to the program log. Opened, when given, receives the read archive, so
+  // that counting its items needs no second read.
+  bool IsCorrect(Owned<TSevenZipInArchive>* Opened = nullptr) const;
   // A ".b64" file is decoded into its name without ".b64" (SourceFile keeps
   // the old name); false, after logging, when it does not decode. Other
   // files: true.
