@@ -28,6 +28,15 @@ void CheckFormat(const std::string& FormatClass) {
     throw ESevenZipArchivatorError(_SArchivatorNotAvailable);
 }
 
+void SupportFormat(archive* reader, const std::string& FormatClass) {
+  if (SameText(FormatClass, kZipFormatClass))
+    archive_read_support_format_zip(reader);
+  else if (SameText(FormatClass, kRarFormatClass))
+    archive_read_support_format_rar(reader);
+  else
+    archive_read_support_format_7zip(reader);
+}
+
 [[noreturn]] void Damaged(const std::string& FileName) {
   throw ESevenZipArchivatorError(Format(_SArchiveDamaged, FileName.c_str()));
 }
@@ -50,7 +59,7 @@ void TSevenZipInArchive::OpenBytes(const std::string& bytes, const std::string& 
                                    uint64_t MaxItemSize) {
   items_.clear();
   std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
-  archive_read_support_format_7zip(reader.get());
+  SupportFormat(reader.get(), formatClass_);
   if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
     Damaged(FileName);
   archive_entry* entry = nullptr;
@@ -124,8 +133,9 @@ std::string TSevenZipOutArchive::SaveToBytes(const std::string& FileName) {
 }
 
 Owned<TSevenZipInArchive> CreateInArchiveWrapper(const std::string& FormatClass) {
-  CheckFormat(FormatClass);
-  return MakeOwned<TSevenZipInArchive>();
+  if (!SameText(FormatClass, kZipFormatClass) && !SameText(FormatClass, kRarFormatClass))
+    CheckFormat(FormatClass);
+  return MakeOwned<TSevenZipInArchive>(FormatClass);
 }
 
 Owned<TSevenZipOutArchive> CreateOutArchiveWrapper(const std::string& FormatClass) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
@@ -28,8 +29,11 @@ inline constexpr char _SArchivatorNotAvailable[] =
 inline constexpr char _SArchiveDamaged[] = "Архив \"%s\" поврежден или имеет неизвестный формат.";
 inline constexpr char _SArchiveWriteFailed[] = "Не удалось записать архив \"%s\": %s";
 
-// The class GUID of the 7z format.
+// The class GUIDs of the formats: 7z is read and written, ZIP and RAR are
+// only read (the answer import unpacks what the state system delivers).
 inline constexpr char kSevenZipFormatClass[] = "{23170F69-40C1-278A-1000-000110070000}";
+inline constexpr char kZipFormatClass[] = "{23170F69-40C1-278A-1000-000110010000}";
+inline constexpr char kRarFormatClass[] = "{23170F69-40C1-278A-1000-000110030000}";
 
 // The items of an archive, read whole from a file.
 class TSevenZipInArchive : public TObject {
@@ -40,6 +44,9 @@ class TSevenZipInArchive : public TObject {
     std::string Data;
     bool Folder = false;
   };
+  // The format the reader accepts (one of the class GUIDs above).
+  explicit TSevenZipInArchive(std::string FormatClass = kSevenZipFormatClass)
+      : formatClass_(std::move(FormatClass)) {}
   // Reads every item of the archive; an item whose data would pass
   // MaxItemSize bytes, a damaged or truncated archive, or a file that cannot
   // be read raise ESevenZipArchivatorError naming the file.
@@ -50,6 +57,7 @@ class TSevenZipInArchive : public TObject {
   const std::vector<Item>& Items() const { return items_; }
 
  private:
+  std::string formatClass_;
   std::vector<Item> items_;
 };
 
@@ -70,7 +78,8 @@ class TSevenZipOutArchive : public TObject {
   std::vector<std::pair<std::string, std::string>> items_;
 };
 
-// A reader or writer of the format named by its class GUID; an unknown
-// format raises ESevenZipArchivatorError with _SArchivatorNotAvailable.
+// A reader (7z, ZIP, RAR) or writer (7z) of the format named by its class
+// GUID; any other format raises ESevenZipArchivatorError with
+// _SArchivatorNotAvailable.
 Owned<TSevenZipInArchive> CreateInArchiveWrapper(const std::string& FormatClass);
 Owned<TSevenZipOutArchive> CreateOutArchiveWrapper(const std::string& FormatClass);

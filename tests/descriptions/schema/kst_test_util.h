@@ -108,11 +108,11 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 // Tables of other groups, each with its own function (their headers use the
 // helpers above).
 #include "tests/support/demo_schema_addresses.h"
+#include "tests/support/demo_schema_answers.h"
+#include "tests/support/demo_schema_deskmenu.h"
 #include "tests/support/demo_schema_export.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
-
-#include "tests/support/demo_schema_deskmenu.h"
 #include "tests/support/demo_schema_sessions.h"
 
 namespace ksttest {
@@ -292,6 +292,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddRegistrationDemoTables(def.get());
   AddAddressDemoTables(def.get());
   AddExportDemoTables(def.get());
+  AddAnswerDemoTables(def.get());
   return def;
 }
 

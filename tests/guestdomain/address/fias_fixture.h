@@ -27,6 +27,7 @@
 #include "platform/classes/fields.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/table_rows.h"
 #include "uiframework/datasets/app_triggers.h"
 #include "uiframework/datasets/sconnection.h"
 
@@ -127,10 +128,7 @@ class Database {
   TMeridDB_Connection* C() const { return db_.Connection(); }
 
   void Add(const char* table, std::initializer_list<std::pair<const char*, Variant>> values) {
-    Owned<TMeridDB_Table> t(C()->OpenDataSet(table, true));
-    t->Append();
-    for (const auto& [name, value] : values) t->FieldByName(name)->SetAsVariant(value);
-    t->Post();
+    testsupport::AddRow(C(), table, values);
   }
 
  private:

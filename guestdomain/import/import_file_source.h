@@ -1,0 +1,181 @@
+// The file source of the XML imports: it takes what arrived in an incoming
+// folder (loose XML files, ZIP, 7z and RAR archives, Base64-packed archives,
+// signed containers), hands the XML files to the importer one batch at a
+// time through a temporary folder, and afterwards sorts every file and
+// archive into the save folder (accepted) or the error folder (refused).
+//
+// Batches: first the loose files (copied into the temporary folder), then
+// one archive at a time (its top-level ".xml" items extracted there). A
+// batch is saved before the next one is opened:
+// - loose files go one by one into the save or error folder;
+// - an archive whose files were all accepted goes into the save folder (a
+//   copy also into the error folder when some item was faulty), one whose
+//   files were all refused into the error folder, and one with both into
+//   both, its XML files then sorted into sub-folders named after it.
+// Problems never stop the run: each becomes a line of Messages for the
+// importer's protocol.
+//
+// Archive items come from outside: only plain items whose path is a bare
+// file name are written, and every written path is checked to stay inside
+// the temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/bus/sbase_class.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/object.h"
+
+class tProgress;
+class TSevenZipInArchive;
+
+enum TImportFileState : uint8_t { ifsUnknown, ifsSuccess, ifsError, ifsPartial };
+enum TImportedFilesSaveMode : uint8_t {
+  ifsmWithoutArchive,
+  ifsmAllSuccess,
+  ifsmAllError,
+  ifsmSuccessAndError
+};
+
+// The identifier of an unrecognised archive format.
+inline constexpr char kNullFormatClass[] = "{00000000-0000-0000-0000-000000000000}";
+
+class TFileForImport : public TObject {
+  KALO_CLASS(TFileForImport, TObject)
+ public:
+  explicit TFileForImport(std::string FileName) : FileName(std::move(FileName)) {}
+
+  std::string FileName;  // full path
+  TImportFileState State = ifsUnknown;
+};
+
+class TArchiveForImport : public TFileForImport {
+  KALO_CLASS(TArchiveForImport, TFileForImport)
+ public:
+  using TFileForImport::TFileForImport;
+
+  // The format by the first bytes: "PK" 03 04 or "PK" 05 06 ZIP, "7z" BC AF
+  // 27 1C 7z, "Rar!" 1A 07 RAR; kNullFormatClass for anything else, a
+  // shorter file or a missing one.
+  std::string FindFileFormat() const;
+  // The archive opens and every item reads to its end. A failure is written
+  // to the program log. Opened, when given, receives the read archive, so
+  // that counting its items needs no second read.
+  bool IsCorrect(Owned<TSevenZipInArchive>* Opened = nullptr) const;
+  // A ".b64" file is decoded into its name without ".b64" (SourceFile keeps
+  // the old name); false, after logging, when it does not decode. Other
+  // files: true.
+  bool TryConvertBase64IfNeed(const std::string& TempDir);
+  // Deletes SourceFile when there is one; false, after logging, on failure.
+  bool DeleteSourceFile();
+
+  std::string Format = kNullFormatClass;  // class GUID of the format
+  std::string SourceFile;                 // the ".b64" file, empty otherwise
+};
+
+class TImportFileSource : public TSBaseClass {
+  KALO_CLASS(TImportFileSource, TSBaseClass)
+ public:
+  // Each folder is a sub-folder of the start directory, created with its
+  // parents (failure: contract violation); the temporary folder is
+  // "TEMP/IMP_TEMP".
+  TImportFileSource(const std::string& InDirName, const std::string& SaveDirName,
+                    const std::string& ErrorDirName);
+  ~TImportFileSource() override;
+
+  // Lists the archives and the loose files, prepares the first batch and
+  // counts the files. False when there is nothing to import (the loose files
+  // then go to the error folder) or the temporary folder cannot be cleared.
+  // Progress may be nil and must outlive the source.
+  virtual bool Initialize(tProgress* Progress, TDateTime StartTime);
+  // The next file of the current batch, else the next archive's batch
+  // (saving the finished one first); false when nothing is left.
+  bool Next();
+  // Records the importer's verdict on the current file.
+  virtual void SetCurrentFileState(bool Success);
+
+  bool GetIsCurrentArchive() const;
+  // Contract: a current archive / a current file exists.
+  std::string GetCurrentArchiveName() const;
+  std::string GetCurrentFileName() const;
+  // Adds the message and marks the current archive partial.
+  void AddArchiveError(const std::string& Text);
+  void SaveImportedFiles();
+  void MoveUnknownFileTo(size_t Index, const std::string& Folder);
+
+  const std::vector<std::string>& Messages() const { return messages_; }
+  // A line for the importer's protocol.
+  void AddMessage(const std::string& Text) { messages_.push_back(Text); }
+
+  std::vector<std::string> FileMasks{"*.xml"};
+  std::string InDir, SaveDir, ErrorDir, TempDir;  // with a trailing delimiter
+
+ protected:
+  virtual int32_t DoGetArchiveItemCount(TSevenZipInArchive& Archive);
+  // The file into / copied into the folder under its own name, replacing a
+  // file there; false with a message on failure.
+  virtual bool MoveFileToDirectory(const std::string& FileName, const std::string& Folder);
+  virtual bool CopyFileToDirectory(const std::string& FileName, const std::string& Folder);
+  virtual bool CheckDeleteFile(const std::string& FileName);
+  virtual void SaveAllXMLs(const std::string& SubFolder);
+  virtual TImportedFilesSaveMode GetImportedFilesModeByCurrentState() const;
+  virtual void DoSaveImportedFiles(TImportedFilesSaveMode Mode);
+  // One item into the temporary folder when it is a plain ".xml" file with a
+  // bare name; otherwise or on a write failure an archive error.
+  virtual void DoExtractFileToImport(TSevenZipInArchive& Archive, size_t Index);
+  virtual void DoExtractAllFilesToImport(TSevenZipInArchive& Archive);
+  virtual void FillXMLFileList();
+  virtual void CopyInitialUnpackedFilesToTemp();
+  virtual void DeleteInitialUnpackedFiles();
+  virtual void MoveInitialUnpackedFilesTo(const std::string& Folder);
+
+  bool CheckClearTemp();
+  void StepProgress();
+  // Writes Data as Folder + Name when the name is a bare file name whose
+  // path stays inside the temporary folder; raises otherwise.
+  std::string WriteTempFile(const std::string& Name, const std::string& Data);
+  TArchiveForImport& CurrentArchive();
+
+  tProgress* Progress = nullptr;
+  std::vector<Owned<TArchiveForImport>> Archives;
+  std::vector<Owned<TFileForImport>> XMLFiles;
+  std::vector<Owned<TFileForImport>> InitialFiles;
+  int32_t TotalCount = 0;
+  int32_t CurrentFileIndex = -1;
+  int32_t CurrentArchiveIndex = -1;
+  TDateTime StartTime = 0;
+
+ private:
+  void CheckArchivesAndCountFiles();
+  bool NextArchive();
+  void ExtractFilesToImport();
+
+  std::vector<std::string> messages_;
+};
+
+// Signed deliveries: a file's detached signature (the same name followed by
+// ".p7s") travels with it, and an archive of exactly a data item and its
+// ".sig" is a container whose data item, when it is an archive, is what is
+// imported.
+class TImportFileSourceWithSignatures : public TImportFileSource {
+  KALO_CLASS(TImportFileSourceWithSignatures, TImportFileSource)
+ public:
+  using TImportFileSource::TImportFileSource;
+
+ protected:
+  bool MoveFileToDirectory(const std::string& FileName, const std::string& Folder) override;
+  bool CopyFileToDirectory(const std::string& FileName, const std::string& Folder) override;
+  bool CheckDeleteFile(const std::string& FileName) override;
+  void DoExtractAllFilesToImport(TSevenZipInArchive& Archive) override;
+};
+
+// The files of Folder matching one of Masks (letter case ignored), mask by
+// mask; unless SkipWriteCheck, only those free for exclusive access now.
+std::vector<std::string> ListImportFiles(const std::string& Folder,
+                                         const std::vector<std::string>& Masks,
+                                         bool SkipWriteCheck);
+// True for a bare file name that may be written into a folder: no folder
+// part, not "." or "..", not empty.
+bool IsBareFileName(const std::string& Name);
