@@ -8,6 +8,7 @@ void RegisterDbScriptModules() {
   static const bool registered = [] {
     AddRegisteredPyModule(new TSPyBuiltModule("MeridDBC", &BuildMeridDBC));
     AddRegisteredPyModule(new TSPyBuiltModule("MeridDB", &BuildMeridDB, &ForgetMeridDBTypes));
+    AddRegisteredPyModule(new TSPyBuiltModule("MeridReq", &BuildMeridReq, &ForgetMeridReqTypes));
     return true;
   }();
   (void)registered;

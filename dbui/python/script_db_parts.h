@@ -17,6 +17,9 @@ void BuildMeridDBObjects(PyObject* Module);
 void ForgetMeridDBObjects();
 void BuildMeridDBTable(PyObject* Module);
 void ForgetMeridDBTable();
+// The module "MeridReq".
+void BuildMeridReq(PyObject* Module);
+void ForgetMeridReqTypes();
 
 // The module's types while the engine runs (nil otherwise).
 PyTypeObject* MeridDBFieldType();

@@ -194,6 +194,8 @@ TSBaseClass* TSPyObjectWrapper::WrappedObject() const {
   return ref_ != nullptr && ref_->Assigned() ? ref_->InstanceAs<TSBaseClass>() : nullptr;
 }
 
+bool TSPyObjectWrapper::OwnsWrappedObject() const { return ref_ != nullptr && ref_->Owned(); }
+
 void TSPyObjectWrapper::SetWrappedObject(TSBaseClass* object, bool owns) {
   try {
     if (ref_ == nullptr) ref_ = new TSafeRef;

@@ -80,6 +80,8 @@ class TSPyObjectWrapper : public TSPyObject {
   // An owned object is freed when the assignment fails.
   void SetWrappedObject(TSBaseClass* object, bool owns);
   TSBaseClass* WrappedObject() const;
+  // Whether destroying the wrapper frees the object.
+  bool OwnsWrappedObject() const;
 
   // A new instance of `type` (whose objects must be wrappers) over `object`;
   // nil, with no instance made, for a nil object.
