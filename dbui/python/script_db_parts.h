@@ -20,6 +20,9 @@ void ForgetMeridDBTable();
 // The module "MeridReq".
 void BuildMeridReq(PyObject* Module);
 void ForgetMeridReqTypes();
+// The modules "MeridBinData" and "MeridCfg".
+void BuildMeridBinData(PyObject* Module);
+void BuildMeridCfg(PyObject* Module);
 
 // The module's types while the engine runs (nil otherwise).
 PyTypeObject* MeridDBFieldType();

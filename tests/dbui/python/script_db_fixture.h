@@ -29,7 +29,16 @@ class ScriptDbTest : public ::testing::Test {
     RegisterDbScriptModules();
     pyCreateEngine();
     context_ = std::make_unique<TPEContext>(true);
-    context_->ExecString("import MeridDB, MeridDBC\nfrom MeridDBC import *\n");
+    // names(table): the NAME of each record of the table's selection.
+    context_->ExecString(
+        "import MeridDB, MeridDBC\n"
+        "from MeridDBC import *\n"
+        "def names(table):\n"
+        "  out = []\n"
+        "  for i in range(1, table.Count + 1):\n"
+        "    table.ItemGet(i)\n"
+        "    out.append(table.Rec.FieldByName('NAME').AsString)\n"
+        "  return out\n");
   }
   void TearDown() override {
     PyDict_Clear(context_->GlobalVars());

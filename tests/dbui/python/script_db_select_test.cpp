@@ -10,14 +10,7 @@ class ScriptDbSelectTest : public ScriptDbTest {
  protected:
   void SetUp() override {
     ScriptDbTest::SetUp();
-    context_->ExecString(
-        "t = MeridDB.OpenTable('GUESTS')\n"
-        "def names(table):\n"
-        "  out = []\n"
-        "  for i in range(1, table.Count + 1):\n"
-        "    table.ItemGet(i)\n"
-        "    out.append(table.Rec.FieldByName('NAME').AsString)\n"
-        "  return out\n");
+    context_->ExecString("t = MeridDB.OpenTable('GUESTS')\n");
   }
 };
 

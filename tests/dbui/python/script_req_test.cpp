@@ -15,13 +15,7 @@ class ScriptReqTest : public ScriptDbTest {
     photos->Post();
     context_->ExecString(
         "import MeridReq\n"
-        "from MeridReq import *\n"
-        "def names(table):\n"
-        "  out = []\n"
-        "  for i in range(1, table.Count + 1):\n"
-        "    table.ItemGet(i)\n"
-        "    out.append(table.Rec.FieldByName('NAME').AsString)\n"
-        "  return out\n");
+        "from MeridReq import *\n");
   }
 };
 
