@@ -194,6 +194,8 @@ TSBaseClass* TSPyObjectWrapper::WrappedObject() const {
   return ref_ != nullptr && ref_->Assigned() ? ref_->InstanceAs<TSBaseClass>() : nullptr;
 }
 
+bool TSPyObjectWrapper::OwnsWrappedObject() const { return ref_ != nullptr && ref_->Owned(); }
+
 void TSPyObjectWrapper::SetWrappedObject(TSBaseClass* object, bool owns) {
   try {
     if (ref_ == nullptr) ref_ = new TSafeRef;
@@ -247,14 +249,28 @@ void pyUnpublishModule(const char* name) {
   if (PyDict_DelItemString(PyImport_GetModuleDict(), name) != 0) PyErr_Clear();
 }
 
+namespace {
+
+// Sets a new descriptor (nil when making it failed) as the type's attribute.
+void AddTypeDescriptor(PyTypeObject* type, const char* name, PyObject* descr) {
+  const int failed = descr == nullptr
+                         ? -1
+                         : PyObject_SetAttrString(reinterpret_cast<PyObject*>(type), name, descr);
+  Py_XDECREF(descr);
+  if (failed != 0) pyRaiseError();
+}
+
+}  // namespace
+
 void pyAddTypeMethods(PyTypeObject* type, PyMethodDef* methods) {
   for (PyMethodDef* m = methods; m->ml_name != nullptr; ++m) {
-    PyObject* descr = PyDescr_NewMethod(type, m);
-    const int failed = descr == nullptr ? -1
-                                        : PyObject_SetAttrString(reinterpret_cast<PyObject*>(type),
-                                                                 m->ml_name, descr);
-    Py_XDECREF(descr);
-    if (failed != 0) pyRaiseError();
+    AddTypeDescriptor(type, m->ml_name, PyDescr_NewMethod(type, m));
+  }
+}
+
+void pyAddTypeGetSets(PyTypeObject* type, PyGetSetDef* getSets) {
+  for (PyGetSetDef* g = getSets; g->name != nullptr; ++g) {
+    AddTypeDescriptor(type, g->name, PyDescr_NewGetSet(type, g));
   }
 }
 

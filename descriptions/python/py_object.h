@@ -13,6 +13,7 @@
 typedef struct _object PyObject;
 typedef struct _typeobject PyTypeObject;
 struct PyMethodDef;
+struct PyGetSetDef;
 class TSPyObject;
 class TSafeRef;
 class TStringItemsArray;
@@ -79,6 +80,8 @@ class TSPyObjectWrapper : public TSPyObject {
   // An owned object is freed when the assignment fails.
   void SetWrappedObject(TSBaseClass* object, bool owns);
   TSBaseClass* WrappedObject() const;
+  // Whether destroying the wrapper frees the object.
+  bool OwnsWrappedObject() const;
 
   // A new instance of `type` (whose objects must be wrappers) over `object`;
   // nil, with no instance made, for a nil object.
@@ -114,6 +117,9 @@ void pyUnpublishModule(const char* name);
 // Adds the methods (a list ended by an empty entry, which must outlive the
 // type) to the type's own.
 void pyAddTypeMethods(PyTypeObject* type, PyMethodDef* methods);
+// The same for attribute getters and setters (reads that the attribute
+// bridge cannot serve, such as bytes or script objects).
+void pyAddTypeGetSets(PyTypeObject* type, PyGetSetDef* getSets);
 // A new type of `module` whose instances get their C++ side from `factory`
 // (a new reference; the module holds one too).
 PyTypeObject* pyCreateType(PyObject* module, const char* name, TSPyObjectFactory factory);

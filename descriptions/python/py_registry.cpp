@@ -1,5 +1,10 @@
 #include "descriptions/python/py_registry.h"
 
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "descriptions/python/py_engine.h"
+#include "descriptions/python/py_object.h"
 #include "platform/rtl/logging.h"
 
 TSPyRegisteredModules::~TSPyRegisteredModules() {
@@ -20,4 +25,30 @@ void TSPyRegisteredModules::Finalize() {
 TSPyRegisteredModules& RegisteredPyModules() {
   static TSPyRegisteredModules* list = new TSPyRegisteredModules;
   return *list;
+}
+
+void TSPyBuiltModule::SetUpModule() {
+  PyObject* module = pyCreateModule(name_);
+  try {
+    build_(module);
+    pyPublishModule(module);
+  } catch (...) {
+    Py_DECREF(module);
+    throw;
+  }
+  Py_DECREF(module);
+}
+
+void TSPyBuiltModule::TearDownModule() {
+  if (forget_ != nullptr) forget_();
+  pyUnpublishModule(name_);
+}
+
+void AddRegisteredPyModule(TSPyRegisteredModule* module) {
+  RegisteredPyModules().Add(module);
+  if (pyEngineExists()) {
+    PyGILState_STATE gil = PyGILState_Ensure();
+    module->SetUpModule();
+    PyGILState_Release(gil);
+  }
 }

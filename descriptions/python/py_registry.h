@@ -32,3 +32,26 @@ class TSPyRegisteredModules : public TObject {
 
 // The single list, made on first use.
 TSPyRegisteredModules& RegisteredPyModules();
+
+typedef struct _object PyObject;
+
+// A module that one function fills: made and published in sys.modules when
+// the engine starts; `Forget` (may be nil) drops what the builder kept, and
+// the module is taken out, when the engine stops.
+class TSPyBuiltModule : public TSPyRegisteredModule {
+  KALO_CLASS(TSPyBuiltModule, TSPyRegisteredModule)
+ public:
+  TSPyBuiltModule(const char* Name, void (*Build)(PyObject*), void (*Forget)() = nullptr)
+      : name_(Name), build_(Build), forget_(Forget) {}
+  void SetUpModule() override;
+  void TearDownModule() override;
+
+ private:
+  const char* name_;
+  void (*build_)(PyObject*);
+  void (*forget_)();
+};
+
+// Adds the registration to the list (which owns it); when the engine runs
+// already the module is built at once.
+void AddRegisteredPyModule(TSPyRegisteredModule* module);

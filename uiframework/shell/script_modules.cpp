@@ -12,35 +12,6 @@
 
 namespace {
 
-// One module: built by its builder when the engine starts, published in
-// sys.modules, taken out when the engine stops.
-class TScriptModule : public TSPyRegisteredModule {
-  KALO_CLASS(TScriptModule, TSPyRegisteredModule)
- public:
-  TScriptModule(const char* Name, void (*Build)(PyObject*), void (*Forget)())
-      : name_(Name), build_(Build), forget_(Forget) {}
-  void SetUpModule() override {
-    PyObject* module = pyCreateModule(name_);
-    try {
-      build_(module);
-      pyPublishModule(module);
-    } catch (...) {
-      Py_DECREF(module);
-      throw;
-    }
-    Py_DECREF(module);
-  }
-  void TearDownModule() override {
-    if (forget_ != nullptr) forget_();
-    pyUnpublishModule(name_);
-  }
-
- private:
-  const char* name_;
-  void (*build_)(PyObject*);
-  void (*forget_)();
-};
-
 // The interpreter's output goes to the program log a whole line at a time
 // (print writes its text and its line end apart); flush hands on a started
 // line.
@@ -70,18 +41,10 @@ constexpr char kRedirect[] =
 
 void RegisterScriptModules() {
   static const bool registered = [] {
-    TScriptModule* modules[] = {
-        new TScriptModule("MeridSys", &BuildMeridSys, nullptr),
-        new TScriptModule("MeridApp", &BuildMeridApp, &ForgetMeridAppTypes),
-        new TScriptModule("MeridStream", &BuildMeridStream, &ForgetMeridStreamTypes)};
-    for (TScriptModule* m : modules) {
-      RegisteredPyModules().Add(m);
-      if (pyEngineExists()) {
-        PyGILState_STATE gil = PyGILState_Ensure();
-        m->SetUpModule();
-        PyGILState_Release(gil);
-      }
-    }
+    AddRegisteredPyModule(new TSPyBuiltModule("MeridSys", &BuildMeridSys));
+    AddRegisteredPyModule(new TSPyBuiltModule("MeridApp", &BuildMeridApp, &ForgetMeridAppTypes));
+    AddRegisteredPyModule(
+        new TSPyBuiltModule("MeridStream", &BuildMeridStream, &ForgetMeridStreamTypes));
     return true;
   }();
   (void)registered;
