@@ -14,6 +14,7 @@
 #include "dblayer/startup/net_cnf.h"
 #include "dbui/datasets/mdb_handlers.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/forms/guestcore_cnstr.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
@@ -53,6 +54,8 @@ void InstallLibraries(bool Install) {
   if (Install) {
     StartComponentLoader();
     StartTarqCommon();
+    // The guest domain before the program's own answers, which run first.
+    GuestcoreCnstr(true);
     // The program goes straight to its login: no About box at start.
     InstallShowAboutOnStart(false);
   }
@@ -60,6 +63,7 @@ void InstallLibraries(bool Install) {
   InstallProgramAuthorization(Install);
   InstallDataRootAnswers(Install);
   if (!Install) {
+    GuestcoreCnstr(false);
     StopTarqCommon();
     StopComponentLoader();
   }

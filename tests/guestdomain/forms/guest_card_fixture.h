@@ -96,7 +96,7 @@ class GuestCardTest : public WidgetsTest {
   TMeridDB_Connection* Connection() const { return db_.Connection(); }
 
   // The card shown and drawn into Name; the image is returned for checks.
-  QImage Draw(tCommonViewEditForm* Form, const std::string& Name) {
+  QImage Draw(TForm* Form, const std::string& Name) {
     Form->Show();
     QCoreApplication::processEvents();
     QImage image = Form->Widget()->grab().toImage();
