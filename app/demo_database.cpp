@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/demo_addresses.h"
+#include "app/demo_guests.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
@@ -75,6 +76,7 @@ void FillDatabase(const std::string& kst) {
     users->Post();
     users.reset();
     FillDemoAddresses(connection.get());
+    FillDemoGuests(connection.get());
     connection.reset();
   } catch (...) {
     connection.reset();
