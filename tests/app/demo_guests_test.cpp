@@ -7,10 +7,13 @@
 
 #include "app/demo_addresses.h"
 #include "dbui/datasets/mdb_table.h"
+#include "guestdomain/forms/guestcore_cnstr.h"
 #include "guestdomain/wiring/guestcore_object_descriptions.h"
 #include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "uiframework/datasets/object_descriptions.h"
+#include "uiframework/forms/browser/table_browser.h"
 
 namespace {
 
@@ -23,14 +26,16 @@ std::set<int> Column(TMeridDB_Connection* c, const char* table, const char* fiel
   return values;
 }
 
+void DescribeDemoGuestTables(TSchemaDef* d) {
+  ksttest::AddPersonDemoTables(d);
+  ksttest::AddRegistrationDemoTables(d);
+  ksttest::AddAddressDemoTables(d);
+}
+
 // Every link of a demo registration names a row that is there, and every
 // registration reads as its number, date and guest.
 TEST(DemoGuests, RegistrationsLinkToRowsThatAreThereAndDescribeTheirGuests) {
-  EngineConnection db([](TSchemaDef* d) {
-    ksttest::AddPersonDemoTables(d);
-    ksttest::AddRegistrationDemoTables(d);
-    ksttest::AddAddressDemoTables(d);
-  });
+  EngineConnection db(&DescribeDemoGuestTables);
   TMeridDB_Connection* c = db.Connection();
   FillDemoAddresses(c);
   FillDemoGuests(c);
@@ -62,6 +67,39 @@ TEST(DemoGuests, RegistrationsLinkToRowsThatAreThereAndDescribeTheirGuests) {
   EXPECT_TRUE(TryGetObjectDescription(c, "ADDRESS", "КодАдреса", text, 3));
   EXPECT_EQ(text, "Великие Луки, ул Ленина, д. 3, кв. 17");
   InstallGuestcoreObjectDescriptions(false);
+}
+
+// The registrations as the desk shows them, and a guest's registration card
+// built and prepared through the guest domain's wiring, drawn for a look.
+class DemoGuestWindows : public GuestCardTest {
+ protected:
+  DemoGuestWindows() : GuestCardTest(&DescribeDemoGuestTables) {}
+  void SetUp() override {
+    GuestCardTest::SetUp();
+    FillDemoAddresses(Connection());
+    FillDemoGuests(Connection());
+    WireGuestcore(true);
+  }
+  void TearDown() override {
+    WireGuestcore(false);
+    GuestCardTest::TearDown();
+  }
+};
+
+TEST_F(DemoGuestWindows, RegistrationsBrowserAndAGuestsCard) {
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = BrowserForm("REGISTRY", 900, 260, browser);
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 3);
+  Draw(form.get(), "demo_registrations.png");
+
+  Owned<TDataSet> list(Connection()->OpenDataSet("REGISTRY", true));
+  Owned<TDataSet> record(Connection()->OpenDataSet("REGISTRY", true));
+  list->SetRecNo(2);
+  record->SetRecNo(2);
+  Owned<TForm> card(CreateForm(list.get(), record.get(), ROW_VIEW));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(record->FieldByName("КодЛица")->AsInteger(), 2);
+  Draw(card.get(), "demo_registration_card.png");
 }
 
 }  // namespace

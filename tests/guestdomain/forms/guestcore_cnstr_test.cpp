@@ -13,15 +13,12 @@
 #include "descriptions/components/component_utils.h"
 #include "descriptions/python/py_engine.h"
 #include "guestdomain/forms/change_actuality_plugin.h"
-#include "guestdomain/forms/is_entered_flag.h"
-#include "guestdomain/forms/issued_by_switch.h"
 #include "guestdomain/wiring/guestcore_app_handlers.h"
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/handler_counts.h"
 #include "tests/support/shown_messages.h"
-#include "tests/support/stored_panel.h"
 #include "uiframework/datasets/sconnection.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/db_object_choice.h"
@@ -54,28 +51,15 @@ void DescribeWiredTables(TSchemaDef* d) {
 // The stand-in card of a table whose frame lives elsewhere.
 constexpr char kPlainFrame[] = "object Frame_Plain: TFrame\n  Width = 200\n  Height = 40\nend\n";
 
-// Stands in for the control loaders: fills a card's shared panels before
-// the guest domain's handlers (installed earlier, so run later) prepare it.
-void FillSharedPanels(void*, TComEvent& Event) {
-  auto* form = As<tCommonViewEditForm>(static_cast<TEvent_RowCommandForm*>(Event.Data)->Form);
-  if (form == nullptr) return;
-  for (auto [holder, frame] : {std::pair{"ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame},
-                               {"ControlLoader_IsEntered", kIsEnteredFrame}}) {
-    if (TryFindComponentByName(form, holder, true) != nullptr) LoadStoredPanel(form, holder, frame);
-  }
-}
-
 class GuestcoreWiring : public GuestCardTest {
  protected:
   GuestcoreWiring() : GuestCardTest(DescribeWiredTables) {}
   void SetUp() override {
     GuestCardTest::SetUp();
-    SetupGuestcoreHandlers(true);
-    InstallAppEventHandler(kEvPrepareRowCommandForm, ProcToEventHandler(&FillSharedPanels));
+    WireGuestcore(true);
   }
   void TearDown() override {
-    RemoveAppEventHandler(kEvPrepareRowCommandForm, ProcToEventHandler(&FillSharedPanels));
-    SetupGuestcoreHandlers(false);
+    WireGuestcore(false);
     GuestCardTest::TearDown();
   }
 
@@ -310,15 +294,8 @@ TEST_F(GuestcoreWiring, ActualityToggles) {
   Add("COMPANY", {{"КодОрганиз", 4}, {"КодАктЗап", 3}});
   Add("COMPANY", {{"КодОрганиз", 5}});
   ShownMessages shown;
-  auto form = MakeOwned<TForm>();
-  form->SetBounds(0, 0, 640, 300);
-  auto* browser = new TTableBrowser(form.get());
-  browser->SetParent(form.get());
-  browser->SetAlign(alClient);
-  browser->SetConnection(Connection());
-  browser->SetTableName("COMPANY");
-  form->Show();
-  browser->GetDataSet()->Open();
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = BrowserForm("COMPANY", 640, 300, browser);
   auto* action = As<TAction>(TryFindComponentByName(browser, "Action_ChangeActuality", true));
   ASSERT_NE(action, nullptr);
   const int expected[] = {2, 1, 1, 1, 1};
@@ -334,13 +311,8 @@ TEST_F(GuestcoreWiring, ActualityToggles) {
 
 TEST_F(GuestcoreWiring, ActualityCommandIsOffOnAnEmptyBrowser) {
   ShownMessages shown;
-  auto form = MakeOwned<TForm>();
-  auto* browser = new TTableBrowser(form.get());
-  browser->SetParent(form.get());
-  browser->SetConnection(Connection());
-  browser->SetTableName("HOSTSIDE");
-  form->Show();
-  browser->GetDataSet()->Open();
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = BrowserForm("HOSTSIDE", 640, 300, browser);
   auto* action = As<TAction>(TryFindComponentByName(browser, "Action_ChangeActuality", true));
   ASSERT_NE(action, nullptr);
   action->Update();
