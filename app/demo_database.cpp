@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/demo_addresses.h"
-
 #include "app/demo_deskmenu.h"
+#include "app/demo_guests.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
@@ -138,8 +138,8 @@ void FillDatabase(const std::string& kst) {
     }
     FillDemoRows(connection.get());
     FillDemoAddresses(connection.get());
-
     AddDemoDeskMenu(connection.get());
+    FillDemoGuests(connection.get());
     connection.reset();
   } catch (...) {
     connection.reset();

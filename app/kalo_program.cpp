@@ -19,6 +19,7 @@
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/shell/ks_std_main_form.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/forms/guestcore_cnstr.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
@@ -58,6 +59,8 @@ void InstallLibraries(bool Install) {
   if (Install) {
     StartComponentLoader();
     StartTarqCommon();
+    // The guest domain before the program's own answers, which run first.
+    GuestcoreCnstr(true);
     // The program goes straight to its login: no About box at start.
     InstallShowAboutOnStart(false);
   }
@@ -66,6 +69,7 @@ void InstallLibraries(bool Install) {
   InstallAuthorizationKestarHhandlers(Install);
   InstallDataRootAnswers(Install);
   if (!Install) {
+    GuestcoreCnstr(false);
     StopTarqCommon();
     StopComponentLoader();
   }

@@ -10,6 +10,7 @@
 // document card is open (its context "JYYW7LD2K" on the application).
 #pragma once
 
+#include "guestdomain/forms/document_card.h"
 #include "guestdomain/forms/virtual_flag_switch.h"
 
 class TCustomConnection;
@@ -24,8 +25,6 @@ inline constexpr char kRussianCitizenDocumentField[] = "ДокумРФ";
 inline constexpr uint16_t kForeignAddressDocumentGroup = 51;
 // The reason under which the check box is disabled.
 inline constexpr char kForeignAddressDisableReason[] = "IV5UN1RTC";
-// The context a document card puts on the application while it is open.
-inline constexpr char kDocumentCardContext[] = "JYYW7LD2K";
 
 class TVFHIsRussianAddressVirtualFlag : public TVFHVirtualFlag {
   KALO_CLASS(TVFHIsRussianAddressVirtualFlag, TVFHVirtualFlag)

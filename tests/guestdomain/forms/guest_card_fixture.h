@@ -18,18 +18,35 @@
 #include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/forms/guestcore_cnstr.h"
+#include "guestdomain/forms/is_entered_flag.h"
+#include "guestdomain/forms/issued_by_switch.h"
 #include "platform/rtl/variant.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/stored_panel.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/library_start.h"
+#include "uiframework/forms/row_command_forms.h"
 
 // The guest tables as the demo database describes them.
 inline void DescribeGuestTables(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
   ksttest::AddRegistrationDemoTables(d);
+}
+
+// Stands in for the control loaders: fills a card's shared panels before
+// the guest domain's handlers (installed earlier, so run later) prepare it.
+inline void FillSharedPanels(void*, TComEvent& Event) {
+  auto* form = As<tCommonViewEditForm>(static_cast<TEvent_RowCommandForm*>(Event.Data)->Form);
+  if (form == nullptr) return;
+  for (auto [holder, frame] : {std::pair{"ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame},
+                               {"ControlLoader_IsEntered", kIsEnteredFrame}}) {
+    if (TryFindComponentByName(form, holder, true) != nullptr) LoadStoredPanel(form, holder, frame);
+  }
 }
 
 // A card with the datasets it shows: the list it scrolls through and the
@@ -95,8 +112,29 @@ class GuestCardTest : public WidgetsTest {
   }
   TMeridDB_Connection* Connection() const { return db_.Connection(); }
 
+  // The guest domain's wiring, with the shared panels that the control
+  // loaders would fill (installed after it, so filled before it prepares).
+  static void WireGuestcore(bool Install) {
+    if (Install) SetupGuestcoreHandlers(true);
+    SetupAppEventHandler(kEvPrepareRowCommandForm, ProcToEventHandler(&FillSharedPanels), Install);
+    if (!Install) SetupGuestcoreHandlers(false);
+  }
+  // A shown form of Width x Height filled by a browser of Table, opened;
+  // Browser is the form's.
+  Owned<TForm> BrowserForm(const char* Table, int Width, int Height, TTableBrowser*& Browser) {
+    auto form = MakeOwned<TForm>();
+    form->SetBounds(0, 0, Width, Height);
+    Browser = new TTableBrowser(form.get());
+    Browser->SetParent(form.get());
+    Browser->SetAlign(alClient);
+    Browser->SetConnection(db_.Connection());
+    Browser->SetTableName(Table);
+    form->Show();
+    Browser->GetDataSet()->Open();
+    return form;
+  }
   // The card shown and drawn into Name; the image is returned for checks.
-  QImage Draw(tCommonViewEditForm* Form, const std::string& Name) {
+  QImage Draw(TForm* Form, const std::string& Name) {
     Form->Show();
     QCoreApplication::processEvents();
     QImage image = Form->Widget()->grab().toImage();

@@ -9,24 +9,10 @@
 #include <string>
 
 #include "core/bus/bus.h"
-#include "core/bus/event_list.h"
 #include "platform/rtl/object.h"
+#include "tests/support/handler_counts.h"
 
 namespace {
-
-// The number of handlers of each event on the application list.
-std::map<std::string, int> AppHandlerCounts() {
-  std::map<std::string, int> counts;
-  TEventList* list = GetAppEventList()->EventList();
-  for (int i = 0; list != nullptr && i < list->Count(); ++i) {
-    TEventInfo* entry = list->Entry(i);
-    int n = 0;
-    for (THandlerNode* node = entry->Head(); node != nullptr; node = node->next)
-      if (node->handler) ++n;
-    if (n != 0) counts[entry->Id()] = n;
-  }
-  return counts;
-}
 
 TEST(LibraryStart, ClassesByNameCountedStartsAndAWholeEnd) {
   // The settings kept for the whole run are made by the first start ever.

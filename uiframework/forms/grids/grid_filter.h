@@ -92,7 +92,10 @@ class TGridFilter : public TSBaseClass {
   // Which search a text change calls for.
   TDoIncrementMode GetDoIncrementMode(TField* Field, const std::string& NewText,
                                       const std::string& LastText);
+  // The time without input after which a typed text is searched; from the
+  // setting at creation, a package may set its own for a slow table.
   int32_t Delay() const { return delay_; }
+  void SetDelay(int32_t Ms) { delay_ = Ms; }
   bool SearchPlanned() const { return planned_; }
   TField* PlannedField() const { return plannedField_; }
   TIdleClient* IdleClient() const { return idleClient_; }

@@ -1,0 +1,105 @@
+#include "app/demo_guests.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/demo_addresses.h"
+#include "dbui/datasets/mdb_table.h"
+#include "guestdomain/forms/guestcore_cnstr.h"
+#include "guestdomain/wiring/guestcore_object_descriptions.h"
+#include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/guestdomain/forms/guest_card_fixture.h"
+#include "tests/support/engine_connection.h"
+#include "uiframework/datasets/object_descriptions.h"
+#include "uiframework/forms/browser/table_browser.h"
+
+namespace {
+
+std::set<int> Column(TMeridDB_Connection* c, const char* table, const char* field) {
+  Owned<TMeridDB_Table> t(c->OpenDataSet(table, true));
+  std::set<int> values;
+  for (t->First(); !t->Eof(); t->Next()) {
+    if (!t->FieldByName(field)->IsNull()) values.insert(t->FieldByName(field)->AsInteger());
+  }
+  return values;
+}
+
+void DescribeDemoGuestTables(TSchemaDef* d) {
+  ksttest::AddPersonDemoTables(d);
+  ksttest::AddRegistrationDemoTables(d);
+  ksttest::AddAddressDemoTables(d);
+}
+
+// Every link of a demo registration names a row that is there, and every
+// registration reads as its number, date and guest.
+TEST(DemoGuests, RegistrationsLinkToRowsThatAreThereAndDescribeTheirGuests) {
+  EngineConnection db(&DescribeDemoGuestTables);
+  TMeridDB_Connection* c = db.Connection();
+  FillDemoAddresses(c);
+  FillDemoGuests(c);
+  struct Link {
+    const char* table;
+    const char* field;
+    const char* target;
+    const char* key;
+  };
+  for (const Link& l : {Link{"REGISTRY", "КодЛица", "PERSON", "КодЛица"},
+                        Link{"REGISTRY", "ДокумИГ", "DOCUMENT", "КодДокум"},
+                        Link{"REGISTRY", "АдрРегистр", "ADDRESS", "КодАдреса"},
+                        Link{"REGISTRY", "КодПрСтор", "HOSTSIDE", "КодПрСтор"},
+                        Link{"REG_RF", "КодЛицаРФ", "PERS_RF", "КодЛицаРФ"},
+                        Link{"REG_RF", "ДокумРФ", "DOCUMENT", "КодДокум"},
+                        Link{"REG_RF", "КодАдреса", "ADDRESS", "КодАдреса"},
+                        Link{"PERSON", "КодГос-ва", "S_STATE", "КодГос-ва"},
+                        Link{"DOCUMENT", "КодВидДок", "S_DOCUM", "КодВидДок"}}) {
+    SCOPED_TRACE(std::string(l.table) + "." + l.field);
+    const std::set<int> rows = Column(c, l.target, l.key);
+    const std::set<int> links = Column(c, l.table, l.field);
+    EXPECT_FALSE(links.empty());
+    for (int link : links) EXPECT_TRUE(rows.count(link)) << link;
+  }
+  InstallGuestcoreObjectDescriptions(true);
+  std::string text;
+  EXPECT_TRUE(TryGetObjectDescription(c, "REGISTRY", "КодРегистр", text, 2));
+  EXPECT_EQ(text, "№ Рег. 2 Дата рег. 15/12/2026, Шмидт Анна, д.р. 02/07/1990");
+  EXPECT_TRUE(TryGetObjectDescription(c, "ADDRESS", "КодАдреса", text, 3));
+  EXPECT_EQ(text, "Великие Луки, ул Ленина, д. 3, кв. 17");
+  InstallGuestcoreObjectDescriptions(false);
+}
+
+// The registrations as the desk shows them, and a guest's registration card
+// built and prepared through the guest domain's wiring, drawn for a look.
+class DemoGuestWindows : public GuestCardTest {
+ protected:
+  DemoGuestWindows() : GuestCardTest(&DescribeDemoGuestTables) {}
+  void SetUp() override {
+    GuestCardTest::SetUp();
+    FillDemoAddresses(Connection());
+    FillDemoGuests(Connection());
+    WireGuestcore(true);
+  }
+  void TearDown() override {
+    WireGuestcore(false);
+    GuestCardTest::TearDown();
+  }
+};
+
+TEST_F(DemoGuestWindows, RegistrationsBrowserAndAGuestsCard) {
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = BrowserForm("REGISTRY", 900, 260, browser);
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 3);
+  Draw(form.get(), "demo_registrations.png");
+
+  Owned<TDataSet> list(Connection()->OpenDataSet("REGISTRY", true));
+  Owned<TDataSet> record(Connection()->OpenDataSet("REGISTRY", true));
+  list->SetRecNo(2);
+  record->SetRecNo(2);
+  Owned<TForm> card(CreateForm(list.get(), record.get(), ROW_VIEW));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(record->FieldByName("КодЛица")->AsInteger(), 2);
+  Draw(card.get(), "demo_registration_card.png");
+}
+
+}  // namespace
