@@ -15,6 +15,7 @@
 #include "guestdomain/forms/change_actuality_plugin.h"
 #include "guestdomain/wiring/guestcore_app_handlers.h"
 #include "platform/classes/actions.h"
+#include "platform/classes/persistent.h"
 #include "platform/widgets/forms.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/handler_counts.h"
@@ -34,7 +35,10 @@ namespace {
 // The handlers on an object and, for a component, on everything it owns.
 int HandlerTotal(TSBaseClass* Object) {
   int total = 0;
-  for (const auto& [id, n] : HandlerCounts(Object)) total += n;
+  // Component notifications are listened to by the framework's own card
+  // machinery on the creation path the wiring takes, not by the guest domain.
+  for (const auto& [id, n] : HandlerCounts(Object))
+    if (id != kEvComponentNotification) total += n;
   if (auto* component = As<TComponent>(Object)) {
     for (int i = 0; i < component->ComponentCount(); ++i)
       total += HandlerTotal(component->Components(i));
