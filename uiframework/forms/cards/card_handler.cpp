@@ -8,6 +8,10 @@ TCommonViewEditFormHandler::TCommonViewEditFormHandler(tCommonViewEditForm* Form
   InstallEventHandler(Form, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
+TCommonViewEditFormHandler::~TCommonViewEditFormHandler() {
+  RemoveEventHandler(Form, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+}
+
 TDataSetRecordController* TCommonViewEditFormHandler::GetRecordController() const {
   return ::GetRecordController(GetDataSet());
 }

@@ -14,6 +14,9 @@ class TCommonViewEditFormHandler : public TSBaseClass {
  public:
   // Freed with Form; nobody frees it.
   explicit TCommonViewEditFormHandler(tCommonViewEditForm* Form);
+  // Stops listening to the card: a descendant whose constructor raises is
+  // gone before the card, which must not call it back when it is freed.
+  ~TCommonViewEditFormHandler() override;
   tCommonViewEditForm* Form;
 
   TDataSource* GetDataSource() const { return Form->DataSource; }

@@ -33,6 +33,7 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/buttons/actions_button.h"
 #include "uiframework/forms/cards/card_builder.h"
+#include "uiframework/forms/cards/card_handler.h"
 #include "uiframework/forms/cards/find_card.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/data_links.h"
@@ -143,6 +144,20 @@ TEST_F(Cards, EachCommandGetsItsCardAndADeletionNone) {
     EXPECT_EQ(std::string(e.Message()), "Невозможно построить карточку для операции \"удаление\".");
   }
   EXPECT_EQ(Screen()->FormCount(), forms);
+}
+
+// A card handler whose own set-up fails is gone at once; freeing the card
+// afterwards must not call it back.
+TEST_F(Cards, AHandlerWhoseSetUpFailsIsNotCalledWhenTheCardIsFreed) {
+  struct TFailingHandler : TCommonViewEditFormHandler {
+    explicit TFailingHandler(tCommonViewEditForm* Form) : TCommonViewEditFormHandler(Form) {
+      throw EAbort("");
+    }
+  };
+  Owned<TDataSet> record = RecordOf(list.get());
+  Owned<tCommonViewEditForm> card(CreateFormByCommand(list.get(), record.get(), kFrame, ROW_VIEW));
+  EXPECT_THROW(TFailingHandler{card.get()}, EAbort);
+  card.reset();
 }
 
 TEST_F(Cards, AViewCardClosesWithCancelAndHasNoEditButtons) {
