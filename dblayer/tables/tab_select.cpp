@@ -68,10 +68,11 @@ class CascadeLevel {
  public:
   explicit CascadeLevel(tTable* table) {
     if (Cascade().depth >= kMaxCascadeDepth) {
-      throw ELog(EError(Format("Удаление записей таблицы \"%s\" прервано: цепочка ссылок длиннее %d "
-                               "уровней.",
-                               TableName(table).c_str(), kMaxCascadeDepth)),
-                 1);
+      throw ELog(
+          EError(Format("Удаление записей таблицы \"%s\" прервано: цепочка ссылок длиннее %d "
+                        "уровней.",
+                        TableName(table).c_str(), kMaxCascadeDepth)),
+          1);
     }
     ++Cascade().depth;
   }
@@ -99,7 +100,8 @@ std::vector<int32_t> SelectionRecNos(TAKsTable* table) {
 void DropRecordsUnderDeletion(tTabSelect* table) {
   TSubSchema* sub = SubSchemaOf(table);
   for (int32_t recNo : SelectionRecNos(table)) {
-    if (Cascade().deleting.count({sub, recNo}) != 0) table->KeySelect(opAnd, ftNotEqual, "", &recNo);
+    if (Cascade().deleting.count({sub, recNo}) != 0)
+      table->KeySelect(opAnd, ftNotEqual, "", &recNo);
   }
 }
 
@@ -286,7 +288,8 @@ void tTabSelect::CascadingDelete(int32_t recNo) {
 
 uint16_t tTabSelect::TableFlag() {
   const uint16_t flags = tStrSubdTable::TableFlag();
-  return Joined ? static_cast<uint16_t>((flags & 0xF870) | 0x108) : static_cast<uint16_t>(flags | 0x788);
+  return Joined ? static_cast<uint16_t>((flags & 0xF870) | 0x108)
+                : static_cast<uint16_t>(flags | 0x788);
 }
 
 void tTabSelect::Reorganize() {
@@ -305,7 +308,8 @@ void tTabSelect::Reorganize() {
     message.Data.Pointer = t;
     if (db != nullptr) db->Dispatch(&message);
     const bool answered = message.Command == 0 && message.Data.Pointer != t;
-    names.push_back(answered ? static_cast<std::string*>(message.Data.Pointer)->substr(0, 8) : std::string());
+    names.push_back(answered ? static_cast<std::string*>(message.Data.Pointer)->substr(0, 8)
+                             : std::string());
   }
   compound->ResrtuctRec(names);
 }
@@ -393,12 +397,17 @@ bool tTabSelect::RepAddSim(const Exception* error, tSimTable* image, bool active
 // ---- Automatic keys ----
 
 void SetAutoKey(tTabSelect* table, tIARecord* record, const std::string& skip) {
-  if (table == nullptr || record == nullptr || !table->AutomaticKey || record->GetUniqueNumber() == 0) return;
+  if (table == nullptr || record == nullptr || !table->AutomaticKey ||
+      record->GetUniqueNumber() == 0)
+    return;
   TKsHandler* handler = HandlerOf(table);
   if (handler == nullptr) return;
   OwnedTable<tTabSelect> all(dynamic_cast<tTabSelect*>(handler->GetNotVirtTable()));
   if (all == nullptr) return;
-  const bool empty = handler->DataCount() <= 0;
+  // Counted from the selection of all rows, not from the handler's stored
+  // count: inside a transaction only the selection holds the rows this
+  // station added and has not committed yet.
+  const bool empty = all->tItemNum() <= 0;
   for (int16_t n = 1; n <= record->FieldNum(); ++n) {
     const int32_t flags = record->FieldSpecific(n);
     if (record->FieldName(n) == skip || (flags & kSfUnique) == 0 || (flags & kSfAutoAssign) == 0 ||
@@ -409,7 +418,8 @@ void SetAutoKey(tTabSelect* table, tIARecord* record, const std::string& skip) {
     // length fits.
     ELEMENT element{};
     size_t room = record->FieldLen(n);
-    if (ksTableElement(table->TableHandle(), n, element) == 0) room = std::max<size_t>(room, element.Size);
+    if (ksTableElement(table->TableHandle(), n, element) == 0)
+      room = std::max<size_t>(room, element.Size);
     std::vector<uint8_t> value(room, 0);
     if (record->FieldLen(n) == 0) continue;
     if (empty) {

@@ -17,7 +17,8 @@ int32_t Count(EngineDb& e, const char* table) { return e.Handler(table)->DataCou
 // MAIN 1..3; REFS 11 -> 1, 12 -> 1; OTHERS 21 -> 1, 22 -> 2.
 void FillLinked(EngineDb& e) {
   tTabSelect* main = e.Table("MAIN");
-  for (int i = 1; i <= 3; ++i) EngineDb::Add(main, {{"ID", i}}, {{"NAME", ("M" + std::to_string(i)).c_str()}});
+  for (int i = 1; i <= 3; ++i)
+    EngineDb::Add(main, {{"ID", i}}, {{"NAME", ("M" + std::to_string(i)).c_str()}});
   tTabSelect* refs = e.Table("REFS");
   EngineDb::Add(refs, {{"RID", 11}, {"ID", 1}});
   EngineDb::Add(refs, {{"RID", 12}, {"ID", 1}});
@@ -145,6 +146,57 @@ TEST(AutoKey, FollowsTheLargestValueAndStopsAtTheTop) {
   EXPECT_EQ(k[0], 0);
 }
 
+// The automatic key of MAIN's rows, in the order of their keys.
+std::vector<int32_t> Ids(EngineDb& e) {
+  tTabSelect* t = e.Table("MAIN");
+  t->SetSortField("ID", stAscend);
+  t->Sort();
+  std::vector<int32_t> ids;
+  for (int32_t row = 1; row <= t->tItemNum(); ++row) {
+    t->ItemGet(row);
+    ids.push_back(EngineDb::Long(t, "ID"));
+  }
+  return ids;
+}
+
+// Adds a MAIN row named `name` numbered as a data set's insert numbers it.
+void AddNumbered(tTabSelect* main, const std::string& name) {
+  main->ClearDomain();
+  std::string text(main->Record()->FieldLen(2), '\0');
+  text.replace(0, name.size(), name);
+  main->Record()->SetField(2, text.data());
+  SetAutoKey(main, main->Record(), "");
+  ASSERT_GT(main->AddDomain(), 0);
+}
+
+TEST(AutoKey, RowsAddedInOneTransactionGetDistinctKeys) {
+  EngineDb e;
+  tTabSelect* main = e.Table("MAIN");
+  // A transaction's end forgets its tables: each one names MAIN again.
+  const auto begin = [&] {
+    AddTransTab(main);
+    int16_t level = 0;
+    StartTransaction(level);
+    EXPECT_TRUE(IsTransaction());
+    return level;
+  };
+  // An empty table, then one with a committed row: the transaction's own rows
+  // count towards the largest key in both.
+  for (const char* first : {"A", "D"}) {
+    const int16_t level = begin();
+    for (const char* suffix : {"1", "2", "3"}) AddNumbered(main, std::string(first) + suffix);
+    Commit(level, false);
+  }
+  EXPECT_EQ(Ids(e), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  // A rolled-back transaction's keys are free again.
+  const int16_t level = begin();
+  AddNumbered(main, "R1");
+  AddNumbered(main, "R2");
+  RollBack(level);
+  AddNumbered(main, "N");
+  EXPECT_EQ(Ids(e), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST(TabSelectCopies, FullCopyBeyondTheLastRowKeepsEverything) {
   EngineDb e;
   FillLinked(e);
@@ -180,7 +232,8 @@ TEST(TabSelectProcesses, AddsOfAnotherStationShowAfterTouch) {
     self.Ready();
     self.AwaitRelease();
     tTabSelect* t = e.Table("MAIN");
-    for (int i = 1; i <= 3; ++i) EngineDb::Add(t, {{"ID", i}}, {{"NAME", ("C" + std::to_string(i)).c_str()}});
+    for (int i = 1; i <= 3; ++i)
+      EngineDb::Add(t, {{"ID", i}}, {{"NAME", ("C" + std::to_string(i)).c_str()}});
   });
   EngineDb e(dir.path(), "S1", false);
   tTabSelect* mine = e.Table("MAIN");

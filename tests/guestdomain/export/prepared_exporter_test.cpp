@@ -27,12 +27,17 @@ constexpr char kPrefixes[] =
     "'Prefixes': {'ExportMigCase': 'MigCs', 'ExportEditMigCase': 'MigCsEdit', "
     "'ExportUnregMigCase': 'UnregCs', 'ExportForm5Case': 'Form5'}";
 
-// The data layer gives the second new row of a table within one transaction
-// the automatic key of the first (its largest-key look-up does not see rows
-// added in the open transaction), so a send of several records fails on a
-// duplicate key. The tests of such sends wait for that to be mended.
-constexpr char kSeveralRowsPerSend[] =
-    "the data layer numbers only the first new row of a table in one transaction";
+// Sends of several records now post (each new row gets its own automatic
+// key); these tests still wait for the export code:
+// - the run leaves its dated subfolder in the working folder, which the
+//   clean-up of files alone does not remove;
+constexpr char kRunFolderLeft[] = "the run's dated subfolder stays in TEMP/EXP_TEMP";
+// - notification names carry the run's time to the second, so two runs
+//   within one second name a record's notification alike;
+constexpr char kNamesToTheSecond[] = "two runs in one second give a notification the same name";
+// - the errors of a type whose send failed get a send of their own rather
+//   than going with the next type's send.
+constexpr char kErrorsOwnSend[] = "the failed type's errors get a send of their own";
 
 class PreparedExport : public ::testing::Test {
  protected:
@@ -72,7 +77,7 @@ class PreparedExport : public ::testing::Test {
 };
 
 TEST_F(PreparedExport, RecordsRefusalsAndFilesOfARun) {
-  GTEST_SKIP() << kSeveralRowsPerSend;
+  GTEST_SKIP() << kRunFolderLeft;
   Run("'Keys': {'ExportMigCase': [11, 12, 13]}, 'Refused': {'ExportMigCase': [14]}");
   EXPECT_EQ(ReadFile(fx_.Trace()),
             "ExportMigCase False\nExportEditMigCase False\nExportUnregMigCase False\n"
@@ -121,7 +126,7 @@ TEST_F(PreparedExport, RecordsRefusalsAndFilesOfARun) {
 }
 
 TEST_F(PreparedExport, ANewExportGivesUpTheOldAndKeepsOneLastRowPerRecord) {
-  GTEST_SKIP() << kSeveralRowsPerSend;
+  GTEST_SKIP() << kNamesToTheSecond;
   Run("'Keys': {'ExportMigCase': [11, 12]}");
   const std::vector<std::string> first = ExportFolder();
   Run("'Keys': {'ExportMigCase': [12]}");
@@ -188,7 +193,7 @@ TEST_F(PreparedExport, ARepeatRunPassesTheCallersPeriodAndSend) {
 }
 
 TEST_F(PreparedExport, AFailedSendIsRolledBackAndTheNextOneWritten) {
-  GTEST_SKIP() << kSeveralRowsPerSend;
+  GTEST_SKIP() << kErrorsOwnSend;
   // Key 666 fails after its row was posted inside the send's transaction.
   struct Failing : TTestPreparedExporter {
     using TTestPreparedExporter::TTestPreparedExporter;
