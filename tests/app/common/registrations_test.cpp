@@ -167,6 +167,15 @@ TEST(RegistrationsImportMode, ANonStandardModeRefusesCorrectionSilently) {
   EXPECT_NE(shown.texts[0].find("операция коррекции недоступна."), std::string::npos);
 }
 
+TEST(ConfirmCorrection, OnlyOkGoesOn) {
+  ShownMessages shown;  // answers OK
+  EXPECT_NO_THROW(ConfirmCorrection());
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0].rfind("Коррекцию необходимо выполнять", 0), 0u);
+  MessageBoxWindowProc = [](const std::string&, int, int) { return kMbResultCancel; };
+  EXPECT_THROW(ConfirmCorrection(), EAbort);
+}
+
 // The journal counters of both tables add up; the threshold is reached at
 // exactly 200 pending changes.
 TEST_F(Registrations, PackingIsNeededFromTwoHundredPendingChanges) {
