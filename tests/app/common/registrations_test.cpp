@@ -12,7 +12,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/settings/ks_settings.h"
 #include "platform/rtl/exception.h"
-#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/app/registration_tables.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
@@ -24,11 +24,8 @@ namespace {
 // The registrations with the fields these rules read, their prepared and
 // protocolled sends, the settings and the address objects.
 void DescribeTables(TSchemaDef* d) {
+  const RegistrationTables r = AddRegistrationTables(d);
   auto field = dbtest::FieldAdder(d);
-  auto* registration = field("КодРегистр", indLongInt, 11);
-  auto* russian = field("КодРегРФ", indLongInt, 11);
-  auto* number = field("N регистр", indLongInt, 11);
-  auto* date = field("ДатаРегист", indDate, 10);
   auto* departure = field("ДатаУбытия", indDate, 10);
   auto* accepted = field("КодРегТер", indASCII, 36);
   auto* unregistered = field("КодУбытТер", indASCII, 36);
@@ -48,19 +45,14 @@ void DescribeTables(TSchemaDef* d) {
     TSubSchema* t = dbtest::AddTable(d, name, name, kSubKindEngine);
     for (const auto& [f, flags] : fs) dbtest::Use(t, f, flags);
   };
-  const uint32_t input = kSfData | kSfCanInput, edit = kSfData | kSfCanEdit;
-  table("REGISTRY", {{registration, kSfMain},
-                     {number, input},
-                     {date, kSfKey | kSfCanInput},
-                     {departure, edit},
-                     {accepted, kSfData},
-                     {unregistered, kSfData},
-                     {surname, input}});
-  table("REG_RF", {{russian, kSfMain}, {number, kSfData}, {date, kSfKey}});
-  table("PRJ_RGIG", {{prepared, kSfMain}, {registration, kSfKey}, {send, kSfData}});
+  dbtest::Use(r.Registry, departure, kSfData | kSfCanEdit);
+  dbtest::Use(r.Registry, accepted, kSfData);
+  dbtest::Use(r.Registry, unregistered, kSfData);
+  dbtest::Use(r.Registry, surname, kSfData | kSfCanInput);
+  table("PRJ_RGIG", {{prepared, kSfMain}, {r.Registration, kSfKey}, {send, kSfData}});
   table("PRJ_PROT", {{send, kSfMain}, {processed, kSfData}});
   table("REG_PROT",
-        {{record, kSfMain}, {registration, kSfKey}, {protocol, kSfData}, {answered, kSfData}});
+        {{record, kSfMain}, {r.Registration, kSfKey}, {protocol, kSfData}, {answered, kSfData}});
   table("PROTOCOL", {{protocol, kSfMain}, {type, kSfData}});
   DescribeSettingsTable(d);
   table("ADDROBJ", {{aoid, kSfMain}, {guid, kSfKey}, {actual, kSfData}});
