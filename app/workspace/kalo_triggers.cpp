@@ -5,9 +5,9 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
-#include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/field_emptiness.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -20,12 +20,6 @@ constexpr char kFldAttribute[] = "КодРегАтр";
 
 bool Writes(const TEvent_DataChange* Data) {
   return Data->Operation == DC_INSERT || Data->Operation == DC_MODIFY;
-}
-
-std::string TableOf(TDataSet* DataSet) {
-  std::string table, field = kFldRegistrationNumber;
-  GetTableNameByFieldName(DataSet, table, field);
-  return table;
 }
 
 }  // namespace
@@ -42,7 +36,7 @@ void RegistrationNumberTrigger(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_DataChange*>(Event.Data);
   TDataSet* registration = data->DataSet;
   if (data->Operation != DC_INSERT || !FieldIsNull(registration, kFldRegistrationNumber)) return;
-  InTransaction(ConnectionOfDataSet(registration), {TableOf(registration)}, [&] {
+  InTransaction(ConnectionOfDataSet(registration), {GetTableName(registration)}, [&] {
     AssignRegistrationNumber(registration);
     PassEvent(Event);
   });
