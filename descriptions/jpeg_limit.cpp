@@ -37,6 +37,15 @@ ErrorManager* InitErrors(ErrorManager* err) {
   return err;
 }
 
+// Starts decoding jpeg up to its header; the caller's setjmp catches the
+// decoder's errors.
+void ReadHeader(jpeg_decompress_struct* cinfo, const std::string& jpeg) {
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
+               static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(cinfo, TRUE);
+}
+
 // Only plain data lives in the frames between setjmp and the decoder's
 // calls; false with err->message set when the decoder gave up.
 bool DecodeInto(const std::string& jpeg, RgbImage* image, ErrorManager* err) {
@@ -46,10 +55,7 @@ bool DecodeInto(const std::string& jpeg, RgbImage* image, ErrorManager* err) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
-               static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&cinfo, TRUE);
+  ReadHeader(&cinfo, jpeg);
   cinfo.out_color_space = JCS_RGB;
   cinfo.dct_method = JDCT_ISLOW;
   cinfo.scale_num = 1;
@@ -102,7 +108,54 @@ bool EncodeInto(const RgbImage& image, int quality, unsigned char** out, unsigne
   return true;
 }
 
+// The first quantization table in natural order; false with err->message
+// set when the header cannot be read or has no table.
+bool ReadQuantTable(const std::string& jpeg, unsigned (&table)[DCTSIZE2], ErrorManager* err) {
+  jpeg_decompress_struct cinfo;
+  cinfo.err = &InitErrors(err)->pub;
+  if (setjmp(err->jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  ReadHeader(&cinfo, jpeg);
+  const JQUANT_TBL* q = cinfo.quant_tbl_ptrs[0];
+  if (q == nullptr) {
+    std::snprintf(err->message, sizeof err->message, "No quantization table");
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  for (int i = 0; i < DCTSIZE2; ++i) table[i] = q->quantval[i];
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
 }  // namespace
+
+int EstimateJpegQuality(const std::string& jpeg) {
+  // The encoder's standard luminance table at quality 50, natural order.
+  static constexpr unsigned kStandard[DCTSIZE2] = {
+      16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+      14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+      18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+      49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+  unsigned table[DCTSIZE2];
+  ErrorManager err;
+  if (!ReadQuantTable(jpeg, table, &err)) {
+    throw ELog(EJpegFormatError(std::string(err.message) + ". Некорректный формат файла."), 1);
+  }
+  int best = 75;
+  uint64_t bestDistance = UINT64_MAX;
+  for (int quality = 1; quality <= 100; ++quality) {
+    const long scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+    uint64_t distance = 0;
+    for (int i = 0; i < DCTSIZE2; ++i) {
+      const long scaled = std::clamp((kStandard[i] * scale + 50) / 100, 1L, 255L);
+      distance += static_cast<uint64_t>(std::labs(scaled - static_cast<long>(table[i])));
+    }
+    if (distance < bestDistance) bestDistance = distance, best = quality;
+  }
+  return best;
+}
 
 RgbImage DecodeJpeg(const std::string& jpeg) {
   RgbImage image;

@@ -32,6 +32,10 @@ struct RgbImage {
 // Raises EJpegFormatError "<decoder's message>. Некорректный формат файла."
 RgbImage DecodeJpeg(const std::string& jpeg);
 std::string EncodeJpeg(const RgbImage& image, int quality);
+// The quality (1..100) whose standard luminance table lies nearest to the
+// picture's first quantization table, so that a re-encoded scan keeps the
+// compression it came with. Raises EJpegFormatError as DecodeJpeg.
+int EstimateJpegQuality(const std::string& jpeg);
 // The picture made 1/s of its size on each side (sides rounded, at least 1
 // pixel), each new pixel the mean of the pixels it covers.
 RgbImage ShrinkImage(const RgbImage& image, double s);

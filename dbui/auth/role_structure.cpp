@@ -138,21 +138,6 @@ bool PutName(TDataSet* Object, const std::string& Name) {
   return true;
 }
 
-// Runs Work inside a transaction of the connection over Tables: committed
-// when Work returns, rolled back when it raises.
-template <class Work>
-void InTransaction(TCustomConnection* Connection, const std::vector<std::string>& Tables,
-                   Work&& work) {
-  ComPtr<IDBTransaction> transaction = Transaction(Connection, Tables);
-  try {
-    work();
-    transaction->Commit();
-  } catch (...) {
-    transaction->Rollback();
-    throw;
-  }
-}
-
 }  // namespace
 
 // --- Triggers ---

@@ -36,18 +36,10 @@ bool Writes(const TEvent_DataChange* Data) {
   return Data->Operation == DC_INSERT || Data->Operation == DC_MODIFY;
 }
 
-// Runs Work in a transaction over Tables: committed after it, rolled back
-// (the rollback's own failure only logged) when anything raises.
+// The trigger's own transaction, inside the writer's.
 template <class Work>
 void InTransaction(TDataSet* DataSet, const std::vector<std::string>& Tables, Work&& work) {
-  ComPtr<IDBTransaction> transaction = Transaction(ConnectionOfDataSet(DataSet), Tables);
-  try {
-    work();
-    transaction->Commit();
-  } catch (...) {
-    LogFailureOf("Откат транзакции триггера", [&] { transaction->Rollback(); });
-    throw;
-  }
+  ::InTransaction(ConnectionOfDataSet(DataSet), Tables, std::forward<Work>(work));
 }
 
 std::string Text(TDataSet* DataSet, const char* Field) {

@@ -25,6 +25,7 @@
 #include "core/bus/sbase_class.h"
 #include "core/idle/idle.h"
 #include "platform/classes/custom_connection.h"
+#include "platform/rtl/logging.h"
 
 class TMeridConnection;
 class TTransaction;
@@ -109,6 +110,21 @@ class TTransaction : public TInterfacedSBaseClass, public IDBTransaction {
 // (nothing is rolled back then).
 ComPtr<IDBTransaction> Transaction(TCustomConnection* Connection,
                                    const std::vector<std::string>& Tables);
+// Runs Work in a transaction over Tables: committed after it, rolled back
+// (the rollback's own failure only logged) when anything raises, and the
+// failure passes on.
+template <class Work>
+void InTransaction(TCustomConnection* Connection, const std::vector<std::string>& Tables,
+                   Work&& work) {
+  ComPtr<IDBTransaction> transaction = Transaction(Connection, Tables);
+  try {
+    work();
+    transaction->Commit();
+  } catch (...) {
+    LogFailureOf("Откат транзакции", [&] { transaction->Rollback(); });
+    throw;
+  }
+}
 // When the connection's manager is Broken: shows M2 as an error and clears
 // Broken.
 void CheckTransactionsState(TCustomConnection* Connection);

@@ -8,6 +8,10 @@
 #include "dbui/datasets/mdb_table.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/table_rows.h"
+
+using testsupport::Day;
+using testsupport::TRowValues;
 
 namespace {
 
@@ -46,12 +50,6 @@ void DescribeDictionaries(TSchemaDef* d) {
   table("ADDROBJ", {aoid, region, actual, level, updated, started});
 }
 
-TDateTime Day(int y, int m, int d) {
-  TDateTime date = 0;
-  TryEncodeDate(y, m, d, date);
-  return date;
-}
-
 class GuestLookups : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,11 +76,8 @@ class GuestLookups : public ::testing::Test {
     Region("other", "50", 1, 1, Day(2022, 1, 1), y2020);
     Region("lonely-town", "99", 1, 4, y2020, y2020);
   }
-  void Add(const char* table, std::initializer_list<std::pair<const char*, Variant>> values) {
-    Owned<TMeridDB_Table> t(db_.Connection()->OpenDataSet(table, true));
-    t->Append();
-    for (const auto& [name, value] : values) t->FieldByName(name)->SetAsVariant(value);
-    t->Post();
+  void Add(const char* table, TRowValues values) {
+    testsupport::AddRow(db_.Connection(), table, values);
   }
   void Region(const char* aoid, const char* code, int actual, int level, TDateTime updated,
               TDateTime started) {

@@ -1,0 +1,30 @@
+// The program's behaviour attached to the framework through the application
+// event list: the card layouts of its tables, the fields a copied
+// registration starts without, and its record triggers on every connection
+// that lists the triggers feature. Installed once at start, in the order of
+// PrjCnstrHandlers, and removed in the same order at the end.
+#pragma once
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/bus/event.h"
+
+// The handlers in installation order (event id, handler).
+const std::vector<std::pair<std::string_view, TComEventHandler>>& PrjCnstrHandlers();
+
+void InstallPrjCnstr();
+void RemovePrjCnstr();
+
+// Fields a copy of a registration starts without: REG_RF first these,
+inline constexpr const char* kRegRFDoublingClearedFields[] = {"N регистр", "ДатаРегист",
+                                                              "ДатаВыбыт", "КодРегТер"};
+// then REGISTRY and REG_RF these.
+inline constexpr const char* kRegistrationDoublingClearedFields[] = {
+    "КодБлок", "ДатаБлок", "ВремяБлок", "КтоБлокир", "Комната"};
+
+// The handlers (exposed for the tests that send their events directly).
+void hnd_CreateCardForm(void*, TComEvent& Event);
+void hnd_RecordDoubling(void*, TComEvent& Event);
+void hnd_PrepareDBFeature(void*, TComEvent& Event);
