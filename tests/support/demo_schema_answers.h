@@ -13,9 +13,9 @@ namespace ksttest {
 
 inline void AddAnswerDemoTables(TSchemaDef* d) {
   using demo::AddDemoTable;
-  constexpr uint32_t kAutoKey = kSfPrimaryKey | kSfAutoAssign | kSfShowInDetails;
-  constexpr uint32_t kLink = kSfKey | kSfCanInput | kSfCanEdit;
-  constexpr uint32_t kData = kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid;
+  using demo::kAutoKey;
+  using demo::kData;
+  using demo::kLink;
 
   AddDemoTable(d, "REG_ANSW", "Ответы на регистрации ИГ",
                {{"КодОтвета", "Код ответа", indLongInt, 11, kAutoKey},

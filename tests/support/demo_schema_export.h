@@ -15,9 +15,9 @@ namespace ksttest {
 
 inline void AddExportDemoTables(TSchemaDef* d) {
   using demo::AddDemoTable;
-  constexpr uint32_t kAutoKey = kSfPrimaryKey | kSfAutoAssign | kSfShowInDetails;
-  constexpr uint32_t kLink = kSfKey | kSfCanInput | kSfCanEdit;
-  constexpr uint32_t kData = kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid;
+  using demo::kAutoKey;
+  using demo::kData;
+  using demo::kLink;
 
   // The fields every send's row has, protocolled or prepared.
   const std::initializer_list<demo::DemoColumn> send = {

@@ -46,10 +46,10 @@ inline TSubSchema* AddDemoTable(TSchemaDef* d, const char* name, const char* tit
 
 inline void AddRegistrationDemoTables(TSchemaDef* d) {
   using demo::AddDemoTable;
-  constexpr uint32_t kAutoKey = kSfPrimaryKey | kSfAutoAssign | kSfShowInDetails;
-  constexpr uint32_t kLink = kSfKey | kSfCanInput | kSfCanEdit;
-  constexpr uint32_t kInput = kSfData | kSfCanInput | kSfCanEdit;
-  constexpr uint32_t kShown = kInput | kSfShowInGrid;
+  using demo::kAutoKey;
+  using demo::kData;
+  using demo::kInput;
+  using demo::kLink;
 
   // The document of stay of a registration: one set of fields whatever its
   // type; the card shows and requires those that the type uses.
@@ -77,7 +77,7 @@ inline void AddRegistrationDemoTables(TSchemaDef* d) {
       {"N регистр", "Номер регистрации", indLongInt, 11, kSfKey | kSfCanInput | kSfShowInGrid},
       {"ДатаРегист", "Дата регистрации", indDate, 10, kSfKey | kSfCanInput | kSfShowInGrid},
       {"АдрРегистр", "Адрес регистрации", indLongInt, 11, kLink},
-      {"Комната", "Комната", indASCII, 10, kShown},
+      {"Комната", "Комната", indASCII, 10, kData},
       {"КодОрганиз", "Организация", indLongInt, 11, kLink},
       {"КодРегТер", "Идентификатор регистрации", indASCII, 36, kSfData},
       {"КодБлок", "Причина блокировки", indLongInt, 11, kSfData},
@@ -101,8 +101,8 @@ inline void AddRegistrationDemoTables(TSchemaDef* d) {
                        {"КодПрофес", "Профессия", indLongInt, 11, kInput},
                        {"КодЦели", "Цель въезда", indLongInt, 11, kInput},
                        {"СрокПребыв", "Срок пребывания до", indDate, 10, kInput},
-                       {"ДатаУбытПл", "Дата убытия по плану", indDate, 10, kShown},
-                       {"ДатаУбытия", "Дата убытия", indDate, 10, kShown},
+                       {"ДатаУбытПл", "Дата убытия по плану", indDate, 10, kData},
+                       {"ДатаУбытия", "Дата убытия", indDate, 10, kData},
                        {"ВремяУбыт", "Время убытия", indTime, 8, kInput},
                        {"АдрПрежРег", "Адрес прежнего пребывания", indLongInt, 11, kLink},
                        {"КодПрСтор", "Принимающая сторона", indLongInt, 11, kLink},
@@ -126,7 +126,7 @@ inline void AddRegistrationDemoTables(TSchemaDef* d) {
                        {"ДокумРФ", "Документ, удостоверяющий личность", indLongInt, 11, kLink},
                        {"КодАдреса", "Адрес места жительства", indLongInt, 11, kLink},
                        {"КодИнАдрес", "Иностранный адрес", indLongInt, 11, kLink},
-                       {"ДатаВыбыт", "Дата выбытия", indDate, 10, kShown},
+                       {"ДатаВыбыт", "Дата выбытия", indDate, 10, kData},
                    });
   demo::AddColumns(d, regRF, registration);
 
@@ -144,36 +144,36 @@ inline void AddRegistrationDemoTables(TSchemaDef* d) {
                {
                    {"КодИнАдрес", "Иностранный адрес", indLongInt, 11, kAutoKey},
                    {"КодГос-ва", "Государство", indLongInt, 11, kLink | kSfShowInGrid},
-                   {"ИносРегион", "Регион", indASCII, 60, kShown},
-                   {"ИнострНП", "Населённый пункт", indASCII, 60, kShown},
-                   {"ДополАдрес", "Дополнение адреса", indASCII, 120, kShown},
+                   {"ИносРегион", "Регион", indASCII, 60, kData},
+                   {"ИнострНП", "Населённый пункт", indASCII, 60, kData},
+                   {"ДополАдрес", "Дополнение адреса", indASCII, 120, kData},
                });
 
   AddDemoTable(d, "COMPANY", "Организации",
                {
                    {"КодОрганиз", "Организация", indLongInt, 11, kAutoKey},
-                   {"НазвОрганз", "Наименование организации", indASCII, 160, kShown | kSfIsMean},
-                   {"ВидОрганиз", "Вид организации", indByte, 3, kShown},
-                   {"ИНН", "ИНН", indASCII, 12, kShown},
+                   {"НазвОрганз", "Наименование организации", indASCII, 160, kData | kSfIsMean},
+                   {"ВидОрганиз", "Вид организации", indByte, 3, kData},
+                   {"ИНН", "ИНН", indASCII, 12, kData},
                    {"ОГРН", "ОГРН", indASCII, 15, kInput},
                    {"КодПричПос", "КПП", indASCII, 9, kInput},
                    {"ЮрАдрес", "Юридический адрес", indLongInt, 11, kLink},
                    {"КодИнАдрес", "Иностранный адрес", indLongInt, 11, kLink},
                    {"ФактАдрес", "Фактический адрес", indLongInt, 11, kLink},
-                   {"КодАктЗап", "Актуальность записи", indByte, 3, kShown},
+                   {"КодАктЗап", "Актуальность записи", indByte, 3, kData},
                });
 
   AddDemoTable(d, "COMP_ACT", "Виды деятельности организаций",
                {
                    {"КодОрганиз", "Организация", indLongInt, 11, kLink},
-                   {"ТипДеятел", "Тип деятельности", indByte, 3, kShown},
-                   {"КодОКВЭД", "Код ОКВЭД", indASCII, 8, kShown | kSfIsMean},
+                   {"ТипДеятел", "Тип деятельности", indByte, 3, kData},
+                   {"КодОКВЭД", "Код ОКВЭД", indASCII, 8, kData | kSfIsMean},
                });
 
   AddDemoTable(d, "SNILS", "СНИЛС принимающих сторон",
                {
                    {"КодПрСтор", "Принимающая сторона", indLongInt, 11, kLink | kSfShowInGrid},
-                   {"СНИЛС", "СНИЛС", indASCII, 14, kShown | kSfIsMean},
+                   {"СНИЛС", "СНИЛС", indASCII, 14, kData | kSfIsMean},
                });
 }
 

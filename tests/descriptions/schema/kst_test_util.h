@@ -71,6 +71,13 @@ inline tpSchemaField* AddField(TSchemaDef* def, tpSchemaField* f, const std::str
   return f;
 }
 
+// Flags of the demo tables' fields: an automatic primary key, a key that
+// links to another table, a field typed in, and one also shown in the grid.
+inline constexpr uint32_t kAutoKey = kSfPrimaryKey | kSfAutoAssign | kSfShowInDetails;
+inline constexpr uint32_t kLink = kSfKey | kSfCanInput | kSfCanEdit;
+inline constexpr uint32_t kInput = kSfData | kSfCanInput | kSfCanEdit;
+inline constexpr uint32_t kData = kInput | kSfShowInGrid;
+
 // The field Name of the description, added as a new F when the description
 // has none yet: several groups of demo tables share fields by name, and each
 // group may be the first to ask for one.

@@ -20,6 +20,7 @@
 #include "platform/widgets/forms.h"
 #include "tests/dbui/deskmenu/desk_menu_fixture.h"
 #include "tests/support/error_text.h"
+#include "tests/support/tabbed_desktops.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/shell/desktops.h"
@@ -58,19 +59,11 @@ void RunByTemplate(TCustomConnection*, TObject*, TDataSet*, const std::string& R
   gTemplateRuns.push_back({Report, Template});
 }
 
-class DeskMenuExec : public ::testing::Test {
+class DeskMenuExec : public ::testing::Test, public TabbedDesktopsHost {
  protected:
   static void SetUpTestSuite() { StartWidgets(); }
   void SetUp() override {
-    main_ = MakeOwned<TForm>();
-    main_->SetBounds(0, 0, 640, 420);
-    pages_ = new TSPageControl(main_.get());
-    pages_->SetName("PageControl");
-    pages_->SetParent(main_.get());
-    pages_->SetAlign(alClient);
-    container_ = MakeOwned<TMultiTabbedDesktopsContainer>(pages_);
-    InstallAppEventHandler(kEvGetDesktopsContainer, Answer());
-    main_->Show();
+    OpenDesktops();
     InstallDeskMenuExec(true);
     gTemplateRuns.clear();
     ExecuteRWFReportByTemplateProc = &RunByTemplate;
@@ -80,14 +73,7 @@ class DeskMenuExec : public ::testing::Test {
     IsShiftAloneProc = saved_;
     ::Connection = 0;
     InstallDeskMenuExec(false);
-    RemoveAppEventHandler(kEvGetDesktopsContainer, Answer());
-    container_.reset();
-    main_.reset();
-  }
-  TComEventHandler Answer() { return TComEventHandler::Bind<&DeskMenuExec::hnd_Container>(this); }
-  void hnd_Container(TComEvent& e) {
-    *static_cast<TDesktopsContainer**>(e.Data) = container_.get();
-    e.Handled = true;
+    CloseDesktops();
   }
   // Adds the item and chooses it from the main menus.
   void Choose(const Item& item) {
@@ -106,9 +92,6 @@ class DeskMenuExec : public ::testing::Test {
   }
 
   DeskMenuDb db_;
-  Owned<TForm> main_;
-  TSPageControl* pages_ = nullptr;
-  Owned<TMultiTabbedDesktopsContainer> container_;
   TIsShiftAloneProc saved_ = IsShiftAloneProc;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/widgets/extctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/mouse_input.h"
+#include "tests/support/tabbed_desktops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/shell/desktop_test_factory.h"
 #include "uiframework/forms/controls/spage_control.h"
@@ -29,30 +30,13 @@
 
 namespace {
 
-class DesktopsTest : public WidgetsTest {
+class DesktopsTest : public WidgetsTest, public TabbedDesktopsHost {
  protected:
   void SetUp() override {
-    main_ = MakeOwned<TForm>();
-    main_->SetBounds(0, 0, 640, 420);
-    pages_ = new TSPageControl(main_.get());
-    pages_->SetName("PageControl");
-    pages_->SetParent(main_.get());
-    pages_->SetAlign(alClient);
-    container_ = MakeOwned<TMultiTabbedDesktopsContainer>(pages_);
-    InstallAppEventHandler(kEvGetDesktopsContainer, Answer());
-    main_->Show();
+    OpenDesktops();
     QApplication::setActiveWindow(main_->Widget());
   }
-  void TearDown() override {
-    RemoveAppEventHandler(kEvGetDesktopsContainer, Answer());
-    container_.reset();
-    main_.reset();
-  }
-  TComEventHandler Answer() { return TComEventHandler::Bind<&DesktopsTest::hnd_Container>(this); }
-  void hnd_Container(TComEvent& e) {
-    *static_cast<TDesktopsContainer**>(e.Data) = container_.get();
-    e.Handled = true;
-  }
+  void TearDown() override { CloseDesktops(); }
   static void Idle() {
     for (int i = 0; i < 3; ++i) GetIdleManager(nullptr)->Perform();
   }
@@ -71,10 +55,6 @@ class DesktopsTest : public WidgetsTest {
     });
     loop.exec();
   }
-
-  Owned<TForm> main_;
-  TSPageControl* pages_ = nullptr;
-  Owned<TMultiTabbedDesktopsContainer> container_;
 };
 
 TEST_F(DesktopsTest, PlacingWindowsOpensDesktopsOnlyWhenNeeded) {
