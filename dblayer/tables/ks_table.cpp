@@ -332,7 +332,11 @@ int32_t TAKsTable::ConvFizToPoz(int32_t recNo) {
 
 void TAKsTable::AddResult(tKsResult& out, tKsResult operand, lOperation operation) {
   out = nullptr;
-  int32_t st = ksLogicSyncResults(out, GetRelBCB(), operand, operation);
+  // The layer's NOT joins a condition as "the selection without its rows",
+  // which the engine calls AND-NOT (4); its other codes are the engine's own.
+  constexpr int32_t kEngineAndNot = 4;
+  const int32_t op = (operation & 3) == opNot ? kEngineAndNot : (operation & 3);
+  int32_t st = ksLogicSyncResults(out, GetRelBCB(), operand, op);
   if (st < 0) RaiseAccError(st);
 }
 

@@ -39,15 +39,18 @@ TEST_F(ScriptDbSelectTest, SelectNarrowsTheTableOrAnsweredCopy) {
   }
 }
 
-TEST_F(ScriptDbSelectTest, ModesOutsideTheTableActAsNot) {
-  // The data layer answers a NOT join of a key selection with the engine's
-  // operand error; modes 4 and 0 reach it just as sm_Not does.
-  const std::string asNot = Error("t.Select(sm_Not, fc_Equal, 'ID', 1)");
-  EXPECT_NE(asNot.find("Код: 5."), std::string::npos) << asNot;
-  for (const char* mode : {"4", "0", "4 + sm_New"}) {
-    EXPECT_EQ(Error(std::string("t.Select(") + mode + ", fc_Equal, 'ID', 1)"), asNot) << mode;
+TEST_F(ScriptDbSelectTest, NotAndModesOutsideTheTableLeaveTheMatchesOut) {
+  // sm_Not keeps the selection without the condition's rows; modes 4 and 0
+  // act as sm_Not, and sm_New leaves the table as it was.
+  for (const char* mode : {"sm_Not", "4", "0"}) {
+    context_->ExecString("t = MeridDB.OpenTable('GUESTS')\n");
+    EXPECT_EQ(Run(std::string("t.Select(") + mode + ", fc_Equal, 'ID', 1)\nr = names(t)"),
+              "['Boris', 'Vera', 'Galina', 'Dmitry']")
+        << mode;
   }
-  EXPECT_EQ(Run("r = t.Count"), "5");
+  context_->ExecString("t = MeridDB.OpenTable('GUESTS')\nt.Select(sm_And, fc_Less, 'ID', 4)\n");
+  EXPECT_EQ(Run("n = t.Select(4 + sm_New, fc_Equal, 'ID', 2)\nr = names(n), names(t)"),
+            "(['Anna', 'Vera'], ['Anna', 'Boris', 'Vera'])");
 }
 
 TEST_F(ScriptDbSelectTest, SelectRefusesCodesItCannotServe) {
