@@ -28,6 +28,9 @@ class tRecord;
 PyObject* CreatePyField(Records::tField* Field, bool Owns);
 PyObject* CreatePyRecord(Records::tRecord* Record, bool Owns);
 PyObject* CreatePyTable(tTable* Table, bool Owns);
+// A new owned "tTableIncluder" gathering physical record numbers of table
+// SubName of the open database; an unknown table raises EError.
+PyObject* CreatePyTableIncluder(const std::string& SubName);
 
 // The object behind a script object of "MeridDB"; nil for any other object
 // and for an emptied one.

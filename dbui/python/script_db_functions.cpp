@@ -3,15 +3,20 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <vector>
+
 #include "core/exceptions/exceptions.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/table_utils.h"
 #include "dblayer/records/typed_record.h"
 #include "dblayer/requests/ir_fields.h"
+#include "dblayer/requests/sel_dt_tm.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/ks_table.h"
 #include "dblayer/tables/sim_table.h"
+#include "dblayer/tables/tab_select.h"
 #include "dbui/python/script_db.h"
+#include "dbui/python/script_db_codes.h"
 #include "dbui/python/script_db_parts.h"
 #include "dbui/python/script_value_buffer.h"
 #include "descriptions/common_db_utils.h"
@@ -108,6 +113,57 @@ PyObject* GetDataBasePathPy(PyObject*, PyObject*) {
   });
 }
 
+// Each code of FieldsSpec is a kind of technical moment by its number (0 the
+// change, 1 "ДатаПост.", 2 "ДатаПриема"), as stored scripts pass them.
+tisfSet TechnicalKinds(PyObject* spec) {
+  PyObject* items = PySequence_Fast(spec, "");
+  if (items == nullptr) {
+    PyErr_Clear();
+    throw EError("FieldsSpec должен быть последовательностью.");
+  }
+  std::vector<long> codes;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items); ++i) {
+    codes.push_back(PyLong_AsLong(PySequence_Fast_GET_ITEM(items, i)));
+  }
+  Py_DECREF(items);
+  PyErr_Clear();  // an item that is no integer reads as -1 and is refused below
+  tisfSet kinds = 0;
+  for (long code : codes) {
+    if (code < 0 || code > 2) {
+      throw EError(Format("Недопустимый вид технической даты: %d.", static_cast<int>(code)));
+    }
+    kinds |= tisfOf(static_cast<tisfType>(code));
+  }
+  return kinds;
+}
+
+PyObject* SelectByDateTimePy(PyObject*, PyObject* args) {
+  PyObject* table = nullptr;
+  int operation = 0;
+  PyObject* spec = nullptr;
+  int loDate = 0, loTime = 0, hiDate = 0, hiTime = 0;
+  int recursive = 1;
+  if (!PyArg_ParseTuple(args, "O!iOiiii|p:SelectByDateTime", MeridDBTableType(), &table, &operation,
+                        &spec, &loDate, &loTime, &hiDate, &hiTime, &recursive)) {
+    return nullptr;
+  }
+  return Guarded("SelectByDateTime:", [&]() -> PyObject* {
+    auto* selection = dynamic_cast<tTabSelect*>(PyTableOf(table));
+    if (selection == nullptr) throw EError("Таблица не задана.");
+    SelectByDateTime(selection, FieldConditionToRequestType(operation), TechnicalKinds(spec),
+                     static_cast<uint16_t>(loDate), loTime, static_cast<uint16_t>(hiDate), hiTime,
+                     recursive != 0);
+    Py_RETURN_NONE;
+  });
+}
+
+PyObject* CreateTableIncluderPy(PyObject*, PyObject* args) {
+  const char* subName = nullptr;
+  if (!PyArg_ParseTuple(args, "s:CreateTableIncluder", &subName)) return nullptr;
+  return Guarded("CreateTableIncluder:",
+                 [&] { return CreatePyTableIncluder(ScriptText(subName)); });
+}
+
 PyObject* GetProjectIdPy(PyObject*, PyObject*) {
   return Guarded("GetProjectId:", [] { return PyLong_FromLong(GetProjectId()); });
 }
@@ -118,6 +174,11 @@ PyMethodDef kFunctions[] = {
     {"PosPhysToLog", PosPhysToLogPy, METH_VARARGS, "PosPhysToLog(PhysNumber) --> LogNumber"},
     {"GetRecByKey", GetRecByKeyPy, METH_VARARGS, "GetRecByKey(SubName, KeyName, Value) --> Record"},
     {"GetDataBasePath", GetDataBasePathPy, METH_NOARGS, "GetDataBasePath() --> DataBasePath"},
+    {"SelectByDateTime", SelectByDateTimePy, METH_VARARGS,
+     "SelectByDateTime(Table, OperationType, FieldsSpec, LoDate, LoTime, HiDate, HiTime, "
+     "[Recursive = True]) --> None"},
+    {"CreateTableIncluder", CreateTableIncluderPy, METH_VARARGS,
+     "CreateTableIncluder(SubName) - TableIncluder"},
     {"GetProjectId", GetProjectIdPy, METH_NOARGS, "GetProjectId() --> ProjectId"},
     {nullptr, nullptr, 0, nullptr}};
 
@@ -128,9 +189,11 @@ void BuildMeridDB(PyObject* Module) {
   Py_DECREF(pyCreateException(Module, "PyFieldException"));
   BuildMeridDBObjects(Module);
   BuildMeridDBTable(Module);
+  BuildMeridDBIncluder(Module);
 }
 
 void ForgetMeridDBTypes() {
+  ForgetMeridDBIncluder();
   ForgetMeridDBTable();
   ForgetMeridDBObjects();
 }

@@ -18,3 +18,9 @@ void RegisterDbScriptModules() {
   }();
   (void)registered;
 }
+
+namespace {
+// The modules are in the host's list as soon as the library is loaded, so
+// every interpreter the program starts has them.
+[[maybe_unused]] const bool kRegisteredAtLoad = (RegisterDbScriptModules(), true);
+}  // namespace

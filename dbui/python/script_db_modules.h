@@ -2,7 +2,8 @@
 // that scripts pass), "MeridDB" (tables, records, fields), "MeridReq"
 // (request trees), "MeridBinData" (a record's binary data as a stream) and
 // "MeridCfg" (the project parameters as a record).
-// RegisterDbScriptModules adds their registrations to the host's list once;
+// Loading the library adds their registrations to the host's list (once;
+// RegisterDbScriptModules does it again harmlessly for code that runs first);
 // when the engine runs already they are built at once.
 #pragma once
 

@@ -17,6 +17,8 @@ void BuildMeridDBObjects(PyObject* Module);
 void ForgetMeridDBObjects();
 void BuildMeridDBTable(PyObject* Module);
 void ForgetMeridDBTable();
+void BuildMeridDBIncluder(PyObject* Module);
+void ForgetMeridDBIncluder();
 // The module "MeridReq".
 void BuildMeridReq(PyObject* Module);
 void ForgetMeridReqTypes();
