@@ -35,7 +35,9 @@ class tPyField : public TSPyObjectWrapper {
                            TAttrSetter::FromFunction<&SetProp>(this));
     }
   }
-  Records::tField* Field() const { return dynamic_cast<Records::tField*>(WrappedObject()); }
+  // Only CreatePyField binds an object, always a field (a script's own
+  // "tField()" binds none), so the wrapped object needs no type check.
+  Records::tField* Field() const { return static_cast<Records::tField*>(WrappedObject()); }
   Records::tField* CheckedField() const {
     Records::tField* f = Field();
     if (f == nullptr) throw EError("Поле не задано.");
@@ -45,29 +47,45 @@ class tPyField : public TSPyObjectWrapper {
  private:
   static Variant GetProp(void* self, int16_t index) {
     Records::tField* f = static_cast<tPyField*>(self)->CheckedField();
-    const std::string name = kFieldAttrs[index];
-    if (name == "AsBoolean") return Variant(f->GetAsBoolean());
-    if (name == "AsFloat") return Variant(f->GetAsFloat());
-    if (name == "AsInteger") return Variant(f->GetAsInteger());
-    if (name == "AsString") {
-      std::string text = f->GetAsString();
-      text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-      return Variant(text);
+    switch (index) {
+      case 0:
+        return Variant(f->GetAsBoolean());
+      case 1:
+        return Variant(f->GetAsFloat());
+      case 2:
+        return Variant(f->GetAsInteger());
+      case 3: {
+        std::string text = f->GetAsString();
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return Variant(text);
+      }
+      case 4:
+      case 5:
+        return f->GetAsVariant();
+      default:
+        return f->get_Attr(kFieldAttrs[index]);
     }
-    if (name == "AsVariant" || name == "Value") return f->GetAsVariant();
-    return f->get_Attr(name);
   }
   static void SetProp(void* self, int16_t index, const Variant& value) {
     Records::tField* f = static_cast<tPyField*>(self)->CheckedField();
-    const std::string name = kFieldAttrs[index];
-    if (name == "DataSize") throw EError(Format(_SReadOnlyProperty, "DataSize"));
-    if (name == "AsBoolean") return f->SetAsBoolean(value.ToBoolean());
-    if (name == "AsFloat") return f->SetAsFloat(value.ToDouble());
-    if (name == "AsInteger") return f->SetAsInteger(value.ToInteger());
-    if (name == "AsString") return f->SetAsString(value.ToString());
-    if (name == "AsVariant" || name == "Value") return f->SetAsVariant(value);
-    if (name == "TypeId") throw EError(Format(_SReadOnlyProperty, "TypeId"));
-    f->set_Attr(name, value);
+    switch (index) {
+      case 0:
+        return f->SetAsBoolean(value.ToBoolean());
+      case 1:
+        return f->SetAsFloat(value.ToDouble());
+      case 2:
+        return f->SetAsInteger(value.ToInteger());
+      case 3:
+        return f->SetAsString(value.ToString());
+      case 4:
+      case 5:
+        return f->SetAsVariant(value);
+      case 6:
+      case 10:
+        throw EError(Format(_SReadOnlyProperty, kFieldAttrs[index]));
+      default:
+        f->set_Attr(kFieldAttrs[index], value);
+    }
   }
 };
 
@@ -142,7 +160,8 @@ class tPyRecord : public TSPyObjectWrapper {
                            TAttrSetter::FromFunction<&SetProp>(this));
     }
   }
-  Records::tRecord* Record() const { return dynamic_cast<Records::tRecord*>(WrappedObject()); }
+  // Bound only by CreatePyRecord (see Field above).
+  Records::tRecord* Record() const { return static_cast<Records::tRecord*>(WrappedObject()); }
   Records::tRecord* CheckedRecord() const {
     Records::tRecord* r = Record();
     if (r == nullptr) throw EError("Запись не задана.");

@@ -32,7 +32,8 @@ class tPyTable : public TSPyObjectWrapper {
   // The record object goes before an owned table frees the record it shows.
   ~tPyTable() override { Py_CLEAR(rec_); }
 
-  tTable* Table() const { return dynamic_cast<tTable*>(WrappedObject()); }
+  // Bound only by CreatePyTable, always a table.
+  tTable* Table() const { return static_cast<tTable*>(WrappedObject()); }
   tTable* CheckedTable() const {
     tTable* t = Table();
     if (t == nullptr) throw EError("Таблица не задана.");

@@ -282,9 +282,12 @@ bool TryUtf8ToUtf16(std::string_view text, std::u16string* out) {
 }
 
 bool TryUtf8ToCp1251(std::string_view text, std::string* out, size_t* badOffset) {
-  out->clear();
-  out->reserve(text.size());
+  // ASCII is the same in both: names and most script texts take this path.
   size_t pos = 0;
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  out->assign(text.data(), pos);
+  if (pos == text.size()) return true;
+  out->reserve(text.size());
   while (pos < text.size()) {
     size_t start = pos;
     uint32_t cp;
