@@ -5,6 +5,9 @@
 #include "guestdomain/forms/desktop_file.h"
 #include "platform/classes/custom_connection.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/text_compare.h"
+#include "platform/widgets/forms.h"
+#include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/input/idle_action.h"
 
@@ -50,4 +53,35 @@ void TIdleDesktopLoader::DoClosePrevious(TDesktopsContainer* Container, TDesktop
     FreeObject(desktop);
   }
   NewDesktop->AddAttr(attr);
+}
+
+namespace {
+
+// Moves each dataset of Table among Owner's components (at any depth) to
+// the record.
+void PositionDataSets(TComponent* Owner, const std::string& Table, const std::string& RecId) {
+  for (int i = 0; i < Owner->ComponentCount(); ++i) {
+    TComponent* component = Owner->Components(i);
+    ComPtr<IDataSetWithConnection> data;
+    ComPtr<IScrollSynchronize> scroll;
+    if (Supports(component, IDataSetWithConnection::IID, data) &&
+        AnsiSameText(data->GetTableName(), Table) &&
+        Supports(component, IScrollSynchronize::IID, scroll)) {
+      scroll->SyncByRecID(RecId);
+    }
+    PositionDataSets(component, Table, RecId);
+  }
+}
+
+}  // namespace
+
+TIdleDesktopLoaderWithPositioningOnRecord::TIdleDesktopLoaderWithPositioningOnRecord(
+    TCustomConnection* Connection, const std::string& FileName, const std::string& Title,
+    const std::string& Table, const std::string& RecId)
+    : TIdleDesktopLoader(Connection, FileName, Title), Table(Table), RecId(RecId) {}
+
+TDesktop* TIdleDesktopLoaderWithPositioningOnRecord::LoadDesktop() {
+  TDesktop* desktop = TIdleDesktopLoader::LoadDesktop();
+  for (TCustomForm* window : desktop->GetWindows()) PositionDataSets(window, Table, RecId);
+  return desktop;
 }

@@ -41,3 +41,18 @@ class TIdleDesktopLoader : public TSBaseClass {
 
   TIdleAvoidProcessMessages* action_;  // owns this loader
 };
+
+// The same, and then every dataset of Table on the new desktop's windows is
+// moved to the record RecId (a record just added, which the list shows
+// among the others). A window without such a dataset is left as it is.
+class TIdleDesktopLoaderWithPositioningOnRecord : public TIdleDesktopLoader {
+  KALO_CLASS(TIdleDesktopLoaderWithPositioningOnRecord, TIdleDesktopLoader)
+ public:
+  TIdleDesktopLoaderWithPositioningOnRecord(TCustomConnection* Connection,
+                                            const std::string& FileName, const std::string& Title,
+                                            const std::string& Table, const std::string& RecId);
+  TDesktop* LoadDesktop() override;
+
+  std::string Table;
+  std::string RecId;
+};
