@@ -6,7 +6,6 @@
 // blob shows which record it came from.
 #pragma once
 
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
