@@ -92,6 +92,20 @@ TEST_F(ArchiveLog, ARotatedFileOfTheDayIsAppendedTo) {
   EXPECT_TRUE(Has(rotated, "сегодня раньше"));
 }
 
+// When the copy cannot be made the log keeps what it has and the rotation
+// is tried again next time.
+TEST_F(ArchiveLog, AFailedCopyKeepsTheLog) {
+  Cycle("должно остаться");
+  fs::create_directories(Today());  // a folder in the rotated file's place
+  RotatedAgo(40);
+  Cycle();
+  EXPECT_TRUE(Has(Log(), "должно остаться"));
+  EXPECT_EQ(capture.Count("Не удалось скопировать протокол резервного копирования"), 1);
+  TDateTime noted = 0;
+  ASSERT_TRUE(TryReadDateTimeSettingFromDB(c, "archiver.log_rotate.previous", noted));
+  EXPECT_GT(Now() - noted, 39);
+}
+
 // The log held by a backup of another station stops a second backup.
 TEST(ArchiveLogStations, ASecondBackupCannotStartWhileTheFirstHoldsTheLog) {
   TempDir dir;

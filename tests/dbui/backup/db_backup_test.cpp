@@ -310,6 +310,44 @@ TEST(DBBackup, NamesLeavingTheTargetFolderAreRefused) {
   }
 }
 
+// Damaged members are refused with an error: a table with fewer records
+// than its count, a record whose text is longer than its field, a service
+// file whose stored path runs past the member.
+TEST(DBBackup, DamagedMembersAreRefused) {
+  EngineConnection engine(DescribeBackupDatabase);
+  TempDir work;
+  const std::string kst = testsupport::ReadFile(engine.Kst());
+  char count[4];
+  EncodeFixed32(count, 5);
+  const std::vector<Crafted> archives = {
+      Crafted{"HOTEL", kst, {{"SETTINGS", std::string(count, 4)}}, {}, {}},
+      Crafted{"HOTEL", kst, {{"SETTINGS", std::string(count, 4) + "\x01" + "\xF0" + std::string(240, 'k')}}, {}, {}},
+  };
+  for (size_t i = 0; i < archives.size(); ++i) {
+    archives[i].Write(work / ("d" + std::to_string(i)));
+    fs::create_directories(work / ("t" + std::to_string(i)));
+    EXPECT_ANY_THROW(tDBExtractor(work / ("d" + std::to_string(i)), "").Extract(work / ("t" + std::to_string(i)), nullptr)) << i;
+  }
+  // A stored path length beyond the member.
+  {
+    tArchiver a(work / "p", "");
+    tBackupVolumeFiles files(&a, true);
+    Owned<TSCompressionStream>(a.CreateResource("HOTEL"))->WriteBuffer(kst.data(), int32_t(kst.size()));
+    for (const char* g : {"TABLES", "BINDATA"}) Owned<tGroupArchiver>(a.CreateGroup(g))->Finish();
+    Owned<tGroupArchiver> desk(a.CreateGroup("DESKMENU"));
+    {
+      Owned<TSCompressionStream> m(desk->CreateResource("X"));
+      m->WriteBuffer("\xFF\xFF\x00\x00x", 5);
+      FinishWrappedCompressionStreamIfFound(m.get());
+    }
+    desk->Finish();
+    a.Finish();
+  }
+  fs::create_directories(work / "tp");
+  EXPECT_EQ(ErrorText<EError>([&] { tDBExtractor(work / "p", "").Extract(work / "tp", nullptr); }),
+            "Повреждена запись служебного файла в архиве.");
+}
+
 // A descriptor of the older format stops the restore before any table.
 TEST(DBBackup, OlderDescriptorFormatStopsBeforeAnyTable) {
   EngineConnection engine(DescribeBackupDatabase);

@@ -102,6 +102,25 @@ TEST_F(ArchiveUtils, ACancelLeavesNoVolume) {
   EXPECT_FALSE(IsArchiveLogOpen());
 }
 
+// A failure other than a cancel is recorded, not raised; its unfinished
+// volume goes, the finished ones stay.
+TEST_F(ArchiveUtils, AFailureKeepsFinishedVolumesOnly) {
+  int calls = 0;
+  const auto count = ProcToEventHandler(&calls, [](void* n, TComEvent&) {
+    if (++*static_cast<int*>(n) == 2) throw EError("сбой на втором этапе");
+  });
+  InstallAppEventHandler(kEvDBArchiverGetExcludedTables, count);
+  std::string errors;
+  const std::string result = ArchivateDB(c, dir / "B.mdba", 65536, 0, "", "", {}, errors, true);
+  RemoveAppEventHandler(kEvDBArchiverGetExcludedTables, count);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(capture.Count("сбой на втором этапе"), 1);
+  const auto files = Files();
+  EXPECT_FALSE(files.empty());
+  for (const std::string& f : files) EXPECT_EQ(f.substr(f.size() - 5), ".mdba") << f;
+  EXPECT_EQ(ReadStringSettingFromDB(c, "archiver.previous.is_success"), "False");
+}
+
 // A folder that cannot be written stops the backup before it starts, and the
 // failed start is recorded.
 TEST_F(ArchiveUtils, AFailedStartIsRecordedAndRaised) {
