@@ -44,6 +44,14 @@ std::vector<std::string> Listing(const std::string& base, bool multi, const std:
   return lines;
 }
 
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), folder).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 bool Lists(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -223,6 +231,30 @@ TEST(DBBackup, ExcludedTablesAreLeftOut) {
   EXPECT_FALSE(Lists(lines, "ADDROBJ"));
 }
 
+// Only the items asked for are written, each as a file of its name: a
+// resource, one member of a group (any case), from a list or a list file.
+TEST(DBBackup, PartialRestoreWritesTheItemsAskedFor) {
+  EngineConnection source(DescribeBackupDatabase);
+  std::mt19937 random(5);
+  FillPlain(source.Connection()->DBMS(), "T2", 1, 7, random);
+  TempDir work;
+  {
+    tDBArchiver archiver(work / "p", 0, "", false, 1);
+    archiver.Archivate(source.Connection()->DBMS(), 255, nullptr);
+    archiver.Finish();
+  }
+  fs::create_directories(work / "a");
+  tDBExtractor(work / "p", "").ExtractItems(work / "a", std::vector<std::string>{" HOTEL ", "[tables].t2"}, nullptr);
+  EXPECT_EQ(FilesBelow(work / "a"), (std::vector<std::string>{"HOTEL", "T2"}));
+  EXPECT_EQ(testsupport::ReadFile(work / "a/HOTEL"), testsupport::ReadFile(source.Kst()));
+  EXPECT_EQ(DecodeFixed32(testsupport::ReadFile(work / "a/T2").data()), 7u);
+
+  testsupport::WriteFile(work / "items.txt", "[TABLES].T1\r\n\r\n[TABLES]\r\n");
+  fs::create_directories(work / "b");
+  tDBExtractor(work / "p", "").ExtractItems(work / "b", work / "items.txt", nullptr);
+  EXPECT_EQ(FilesBelow(work / "b").size(), kPlainTables.size() + 3);  // the whole group: every table
+}
+
 namespace {
 
 // An archive made by hand: a descriptor item, the three groups and
@@ -264,13 +296,6 @@ struct Crafted {
   }
 };
 
-std::vector<std::string> FilesBelow(const std::string& folder) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), folder).string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 }  // namespace
 
