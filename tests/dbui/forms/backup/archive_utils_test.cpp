@@ -150,6 +150,36 @@ TEST_F(ArchiveUtils, TheOutsideArchiverIsStartedWithOneArgument) {
   EXPECT_TRUE(background);
 }
 
+TEST_F(ArchiveUtils, RestoreChecksItsFileAndFolderFirst) {
+  WriteFile(dir / "B.mdba", "x");
+  EXPECT_EQ(ErrorText<EError>([&] { ExtractDB(dir / "A.mdba", dir.path(), "", "", {}, true); }),
+            "Не найден файл резервной копии \"" + dir / "A.mdba" + "\".");
+  EXPECT_EQ(ErrorText<EError>([&] { ExtractDB(dir / "B.mdba", dir / "none", "", "", {}, true); }),
+            "Каталог \"" + dir / "none" + "\" не существует.");
+  EXPECT_EQ(ErrorText<EError>([&] { ListArchive(dir / "A.mdba", "", false); }),
+            "Не найден файл резервной копии \"" + dir / "A.mdba" + "\".");
+}
+
+// A handler of "1GGXPD8F5" gets the stored defaults and may answer alone.
+TEST_F(ArchiveUtils, EditingTheDefaultsGoesThroughTheEvent) {
+  SetDefaultArchivePath(c, dir.path());
+  SetDefaultVolumeSize(c, "700 Mb");
+  TEvent_Archivation_EditDefaults seen;
+  const auto take = ProcToEventHandler(&seen, [](void* out, TComEvent& e) {
+    auto* rec = static_cast<TEvent_Archivation_EditDefaults*>(e.Data);
+    *static_cast<TEvent_Archivation_EditDefaults*>(out) = *rec;
+    rec->Accepted = true;
+    e.Handled = true;
+  });
+  InstallAppEventHandler(kEvArchivationEditDefaults, take);
+  EXPECT_TRUE(EditDefaultArchivationOptions(c));
+  RemoveAppEventHandler(kEvArchivationEditDefaults, take);
+  EXPECT_EQ(seen.Connection, c);
+  EXPECT_EQ(seen.DefaultPath, dir.path());
+  EXPECT_EQ(seen.Method, 2);
+  EXPECT_EQ(seen.VolumeSize, "700 Mb");
+}
+
 // Right after a successful backup the question offers No as its default.
 TEST_F(ArchiveUtils, ARecentBackupMakesNoTheDefaultAnswer) {
   std::string errors;
