@@ -37,6 +37,9 @@ void SetUserFolders(const std::string& root) {
   mkdir((root + "/run").c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+  // The packager runs the export package in its interpreter, which keeps
+  // its memory to the end on purpose.
+  setenv("LSAN_OPTIONS", "suppressions=" KALO_FIXTURES_DIR "/../python-leaks.supp", 1);
 }
 
 // Reads everything sent to the listening socket until the writer closes,
