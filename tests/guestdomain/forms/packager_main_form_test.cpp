@@ -120,6 +120,9 @@ class PackagerTest : public ::testing::Test {
 
   int RunSignerProcess(const std::vector<std::string>& args, bool handOver) {
     f_.PreparePrograms();
+    // An edit through a dataset that SelectByReqStr opened on this
+    // connection keeps the table blocked for other processes until the
+    // connection closes; the packager would wait for it.
     f_.C()->Close();
     ChildProcess signer([&] { return RunSigner(f_, args, handOver); });
     const int code = signer.Join(120000);
