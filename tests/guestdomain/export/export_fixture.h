@@ -184,7 +184,9 @@ inline Owned<TExporterBase> MakeProtocoledExporter(TMeridDB_Connection* c, TDate
 
 class Fixture {
  public:
-  Fixture() : db_(root_ / "data", DescribeTables, "ST1") {
+  // `describe` may add tables of its own to DescribeTables'.
+  explicit Fixture(const EngineConnection::Describe& describe = DescribeTables)
+      : db_(root_ / "data", describe, "ST1") {
     savedStart_ = StartDirectory;
     StartDirectory = root_.path();
     ForgetSignerSettings();
@@ -250,6 +252,7 @@ class Fixture {
   }
 
   TMeridDB_Connection* C() const { return db_.Connection(); }
+  const EngineConnection& Db() const { return db_; }
   const TempDir& Root() const { return root_; }
   std::string Trace() const { return root_ / "trace.txt"; }
 
