@@ -14,12 +14,15 @@
 #include "dbui/python/script_db_parts.h"
 #include "descriptions/python/py_engine.h"
 #include "guestdomain/common/program_settings.h"
+#include "guestdomain/scans/scans_downloader.h"
+#include "guestdomain/scans/scans_packer.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_params.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/shell/script_modules.h"
 
 namespace {
 
@@ -106,6 +109,48 @@ PyObject* SetRegistryNotificationNumberPy(PyObject*, PyObject* args) {
   });
 }
 
+// A new Python text from 1251 text.
+PyObject* PyText(const std::string& text) {
+  const std::string utf8 = os::Cp1251ToUtf8(text);
+  PyObject* object = PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size()));
+  if (object == nullptr) pyRaiseError();
+  return object;
+}
+
+PyObject* GetRegistryScansFromDataBasePy(PyObject*, PyObject* args) {
+  return Guarded("GetRegistryScansFromDataBase:", [&]() -> PyObject* {
+    PyObject* progress = nullptr;
+    const char* prefix = nullptr;
+    int code = 0, docType = 0;
+    const char* folder = nullptr;
+    ParseArguments(args, "Osiis:GetRegistryScansFromDataBase", &progress, &prefix, &code, &docType,
+                   &folder);
+    const TRegistryScans scans =
+        GetRegistryScans(Connection(), GetProgressInstance(progress), ScriptText(prefix), code,
+                         docType, ScriptText(folder));
+    PyObject* list = PyList_New(0);
+    if (list == nullptr) pyRaiseError();
+    PyObject* result = nullptr;
+    try {
+      for (const auto& [name, mime] : scans.Files) {
+        PyObject* pair = Py_BuildValue("(NN)", PyText(name), PyText(mime));
+        if (pair == nullptr || PyList_Append(list, pair) != 0) {
+          Py_XDECREF(pair);
+          pyRaiseError();
+        }
+        Py_DECREF(pair);
+      }
+      result = Py_BuildValue("(ON)", list, PyText(scans.Error));
+      if (result == nullptr) pyRaiseError();
+    } catch (...) {
+      Py_DECREF(list);
+      throw;
+    }
+    Py_DECREF(list);
+    return result;
+  });
+}
+
 PyMethodDef kFunctions[] = {
     {"SelectFromRegistryForExport", SelectFromRegistryForExportPy, METH_VARARGS,
      "SelectFromRegistryForExport(AExportType, ADateFrom, ATimeFrom, ADateTo, ATimeTo) --> Table"},
@@ -113,6 +158,9 @@ PyMethodDef kFunctions[] = {
      "SetRegistryNotificationNumber(ARegistryCode, ANotificationNumber) --> None"},
     {"SelectFromRegRFForExport", SelectFromRegRFForExportPy, METH_VARARGS,
      "SelectFromRegRFForExport(ADateFrom, ATimeFrom, ADateTo, ATimeTo) --> Table"},
+    {"GetRegistryScansFromDataBase", GetRegistryScansFromDataBasePy, METH_VARARGS,
+     "GetRegistryScansFromDataBase(AProgress, AProgressTextPrefix, ARegistryCode, ADocTypeCode, "
+     "ATempDirectory) --> tuple"},
     {nullptr, nullptr, 0, nullptr}};
 
 void BuildKaloPythonUtils(PyObject* Module) {
@@ -152,6 +200,40 @@ std::string RegistryExportRequestId(TCustomConnection* Connection, int32_t Expor
 }
 
 // Records hold their texts in the engine's OEM code page.
+TRegistryScans GetRegistryScans(TCustomConnection* Connection, tProgress* Progress,
+                                const std::string& ProgressTextPrefix, int32_t RegistryCode,
+                                int32_t DocTypeCode, const std::string& Folder) {
+  // The pages the state system accepts merged, their file's budget, and the
+  // budget of each further scan.
+  constexpr int32_t kMaxPages = 10;
+  constexpr int64_t kMaxMergedSize = 700000;
+  constexpr int64_t kMaxFurtherScanSize = 128000;
+  const std::string prefix = Format("scan_%d_%d_", RegistryCode, DocTypeCode);
+  TRegistryScans result;
+  Owned<TScannedImagesDownloader> downloader = MakeOwned<TScannedImagesDownloader>(
+      Progress, ProgressTextPrefix, Folder, prefix + "dl_", Connection);
+  const bool found =
+      downloader->DownloadAll("REG_FILE", GetSelectStr("КодРегистр", slEqual, RegistryCode) +
+                                              GetSelectStr("КодВидДок", slEqual, DocTypeCode));
+  if (!downloader->Errors.empty()) {
+    result.Error = downloader->Errors;
+    return result;
+  }
+  if (!found || downloader->Files.empty()) return result;
+  Owned<TScannedImagesPacker> packer =
+      MakeOwned<TScannedImagesPacker>(Progress, ProgressTextPrefix, Folder, prefix + "pk_",
+                                      kMaxMergedSize, kMaxFurtherScanSize, kMaxPages);
+  for (const Owned<TScannedImageTempFile>& file : downloader->Files) packer->AddScan(*file);
+  packer->Execute();
+  if (!packer->Errors.empty()) {
+    result.Error = packer->Errors;
+    return result;
+  }
+  for (const Owned<TScannedImageTempFile>& file : packer->Files)
+    result.Files.emplace_back(file->FileName, GetMIMETypeByFileFormat(file->Format));
+  return result;
+}
+
 TBMHSetRegistryNotificationNumber::TBMHSetRegistryNotificationNumber(tBatchModify* Batch,
                                                                      std::string NotificationNumber)
     : batch_(Batch), number_(os::AnsiToOem(NotificationNumber)) {

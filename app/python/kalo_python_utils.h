@@ -11,7 +11,8 @@
 //   SelectFromRegRFForExport ("iiii": the period; a table of "REG_RF");
 //   GetRegistryScansFromDataBase ("Osiis": progress, progress text prefix,
 //     registration code, document type code, temporary folder; a tuple of
-//     the list of (file name, MIME type) and an error text).
+//     the list of (file name, MIME type) and an error text, see
+//     GetRegistryScans: scan problems are no exceptions).
 // Dates and times are the system's day numbers and seconds of the day. A
 // failure, or a wrong argument list, raises RuntimeError whose text starts
 // with "<function name>:".
@@ -19,11 +20,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "descriptions/python/py_registry.h"
 
 class TCustomConnection;
 class tBatchModify;
+class tProgress;
 
 // The stored requests of the selections, in the program's resources.
 inline constexpr char kExportRegistrationsRequest[] = "{4584D719-79E9-4D6A-938C-C4D090B046EB}";
@@ -51,6 +55,21 @@ void RegisterKaloPythonUtils();
 // and 5; another type raises EError
 // "DoSelectFromRegistryForExport(<type>).GetReqId: неизвестный тип выгрузки.".
 std::string RegistryExportRequestId(TCustomConnection* Connection, int32_t ExportType);
+
+// The scans of one registration's documents of one type, as the export
+// sends them: downloaded into Folder, then packed (at most 10 scans merged
+// into one file of at most 700,000 bytes, every further scan at most 128,000
+// bytes), the files named from "scan_<code>_<type>_". On success Files holds
+// (file name, MIME type) in the packer's order and Error is empty; a
+// problem of the downloader or the packer leaves Files empty and Error its
+// text. No scan at all: both empty.
+struct TRegistryScans {
+  std::vector<std::pair<std::string, std::string>> Files;
+  std::string Error;
+};
+TRegistryScans GetRegistryScans(TCustomConnection* Connection, tProgress* Progress,
+                                const std::string& ProgressTextPrefix, int32_t RegistryCode,
+                                int32_t DocTypeCode, const std::string& Folder);
 
 // Writes the notification number into every record the batch modifies; the
 // batch's other handlers run first. Made with new, it frees itself with the
