@@ -2,6 +2,11 @@
 // (read, parse, the DOM text, MD5, the file written beside and renamed over
 // the old one) against libxml2 parsing each file, writing it back with
 // xmlDocDumpMemory and taking the MD5 of that text, in one loop.
+//
+// The main comparison runs in a memory file system (/dev/shm when there is
+// one), where the digest's work is measured; the same run on the disk of
+// the temporary folder adds what the durable save costs there (each file
+// and its folder synced), as a figure of its own.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -38,9 +43,9 @@ std::string Notification(int key) {
 
 struct Folder {
   std::string path;
-  Folder() {
-    char pattern[] = "/tmp/kalo-bench-XXXXXX";
-    path = mkdtemp(pattern);
+  explicit Folder(std::string root) {
+    std::string pattern = root + "/kalo-bench-XXXXXX";
+    path = mkdtemp(pattern.data());
     for (int i = 0; i < kFiles; ++i) std::ofstream(Name(i), std::ios::binary) << Notification(i);
   }
   ~Folder() {
@@ -50,13 +55,17 @@ struct Folder {
   std::string Name(int i) const { return path + "/n" + std::to_string(i) + ".xml"; }
 };
 
-const Folder& Files() {
-  static const Folder folder;
+const Folder& MemoryFiles() {
+  static const Folder folder(fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
   return folder;
 }
 
-void BM_UpdateExportFileDigest(benchmark::State& state) {
-  const Folder& files = Files();
+const Folder& DiskFiles() {
+  static const Folder folder("/tmp");
+  return folder;
+}
+
+void Digest(benchmark::State& state, const Folder& files) {
   for (auto _ : state) {
     for (int i = 0; i < kFiles; ++i) {
       if (UpdateExportFileDigest(files.Name(i)) != kExportDigestWritten)
@@ -65,8 +74,11 @@ void BM_UpdateExportFileDigest(benchmark::State& state) {
   }
 }
 
+void BM_UpdateExportFileDigest(benchmark::State& state) { Digest(state, MemoryFiles()); }
+void BM_UpdateExportFileDigestOnDisk(benchmark::State& state) { Digest(state, DiskFiles()); }
+
 void BM_Libxml2ParseDumpMD5(benchmark::State& state) {
-  const Folder& files = Files();
+  const Folder& files = MemoryFiles();
   for (auto _ : state) {
     for (int i = 0; i < kFiles; ++i) {
       xmlDoc* doc = xmlReadFile(files.Name(i).c_str(), nullptr, XML_PARSE_NONET);
@@ -81,7 +93,11 @@ void BM_Libxml2ParseDumpMD5(benchmark::State& state) {
 }
 
 BENCHMARK(BM_UpdateExportFileDigest)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UpdateExportFileDigestOnDisk)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Libxml2ParseDumpMD5)->Unit(benchmark::kMillisecond)->Iterations(2);
-KALO_RATIO("export_digest_vs_libxml2", "BM_UpdateExportFileDigest", "BM_Libxml2ParseDumpMD5");
+KALO_RATIO("export_digest_vs_libxml2", "BM_UpdateExportFileDigest/iterations:2",
+           "BM_Libxml2ParseDumpMD5/iterations:2");
+KALO_RATIO("export_digest_on_disk_vs_libxml2", "BM_UpdateExportFileDigestOnDisk/iterations:1",
+           "BM_Libxml2ParseDumpMD5/iterations:2");
 
 }  // namespace
