@@ -44,6 +44,7 @@ class TAPreviewAdapter : public TSBaseClass {
 class TPreviewDocForm : public TFrame {
   KALO_CLASS(TPreviewDocForm, TFrame)
  public:
+  TPreviewDocForm() : TPreviewDocForm(nullptr) {}
   explicit TPreviewDocForm(TComponent* AOwner);
   ~TPreviewDocForm() override;
 
