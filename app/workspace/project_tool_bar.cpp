@@ -104,8 +104,12 @@ void TProjectToolBar::AddNewRecord(const std::string& Table, const std::string& 
     ComPtr<IDataSetRecId> record;
     const std::string recId =
         Supports(dataSet, IDataSetRecId::IID, record) ? record->GetRecId() : std::string();
-    // Frees itself once it has loaded.
-    new TIdleDesktopLoaderWithPositioningOnRecord(connection, Desktop, Caption, Table, recId);
+    // Either frees itself once it has loaded.
+    if (recId.empty()) {
+      new TIdleDesktopLoader(connection, Desktop, Caption);
+    } else {
+      new TIdleDesktopLoaderWithPositioningOnRecord(connection, Desktop, Table, recId, Caption);
+    }
   }
   ownedCard.reset();
   ownedDataSet.reset();

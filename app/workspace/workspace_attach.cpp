@@ -1,5 +1,6 @@
 #include "app/workspace/workspace_attach.h"
 
+#include "app/records/lock_checkers.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "descriptions/db_const.h"
@@ -87,45 +88,8 @@ std::vector<std::string> BrowserSlots(const std::string& Table, int AccessLevel,
 }
 
 std::vector<std::string> CheckerSlots(const std::string& Table) {
-  struct TChecker {
-    const char* Table;
-    const char* Class;
-  };
-  static const TChecker userLock[] = {
-      {"REG_RF", "TUserLockAccessChecker_RegRF"},
-      {"REGISTRY", "TUserLockAccessChecker_Registry"},
-      {"REG_FILE", "TUserLockAccessChecker_FileSection_RegFile"},
-  };
-  static const TChecker exportLock[] = {
-      {"ADDRESS", "TExportLockAccessChecker_Address"},
-      {"COMPANY", "TExportLockAccessChecker_Company"},
-      {"DOCUMENT", "TExportLockAccessChecker_Document"},
-      {"HOSTSIDE", "TExportLockAccessChecker_HostSide"},
-      {"LEG_REPR", "TExportLockAccessChecker_LegRepr"},
-      {"PERS_RF", "TExportLockAccessChecker_PersRF"},
-      {"PERSON", "TExportLockAccessChecker_Person"},
-      {"REG_FILE", "TExportLockAccessChecker_FileSection_RegFile"},
-      {"REG_RF", "TExportLockAccessChecker_RegRF"},
-      {"REGISTRY", "TExportLockAccessChecker_Registry"},
-      {"SNILS", "TExportLockAccessChecker_HostSide"},
-  };
-  static const TChecker checkingLock[] = {
-      {"REGISTRY", "TCheckingLockAccessChecker_Registry"},
-      {"PERSON", "TCheckingLockAccessChecker_Person"},
-      {"DOCUMENT", "TCheckingLockAccessChecker_Document"},
-  };
   std::vector<std::string> names = {"TRCACDisableAccess"};
-  const auto first = [&](const auto& Rows) {
-    for (const TChecker& row : Rows) {
-      if (Table == row.Table) {
-        names.push_back(row.Class);
-        return;
-      }
-    }
-  };
-  first(userLock);
-  first(exportLock);
-  first(checkingLock);
+  for (std::string_view name : LockCheckerClasses(Table)) names.emplace_back(name);
   return names;
 }
 

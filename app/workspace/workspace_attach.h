@@ -21,7 +21,8 @@ std::vector<std::string> CardHandlerSlots(const std::string& Table);
 // for a browser inside a card section.
 std::vector<std::string> BrowserSlots(const std::string& Table, int AccessLevel, bool OnDesktop,
                                       bool Colored);
-// The access checkers of Table's row commands, in order.
+// The access checkers of Table's row commands, in order: the disabled
+// access first, then the lock checkers of the table (LockCheckerClasses).
 std::vector<std::string> CheckerSlots(const std::string& Table);
 // The validators a record controller of Table gets.
 std::vector<std::string> ValidatorSlots(const std::string& Table);
