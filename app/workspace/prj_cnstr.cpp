@@ -1,6 +1,7 @@
 #include "app/workspace/prj_cnstr.h"
 
 #include "app/workspace/card_layouts.h"
+#include "app/workspace/duplicate_numbers.h"
 #include "app/workspace/kalo_triggers.h"
 #include "app/workspace/login_chain.h"
 #include "app/workspace/workspace_attach.h"
@@ -80,6 +81,7 @@ const std::vector<std::pair<std::string_view, TComEventHandler>>& PrjCnstrHandle
       {kEvUserLoggedIn, ProcToEventHandler(&hnd_UserLoggedIn)},
       {kEvRecordDoubling, ProcToEventHandler(&hnd_RecordDoubling)},
       {kEvPrepareDBFeature, ProcToEventHandler(&hnd_PrepareDBFeature)},
+      {kEvPrepareDBLink, ProcToEventHandler(&hnd_PrepareDBLink_RegistrationNumbers)},
   };
   return handlers;
 }
