@@ -315,7 +315,8 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
 }
 
 // Without a database (none named, or one that is not there) the window
-// stays and a login is refused with the administrator's advice until the
+// stays without desk menus and without the hotel's name, and a login is
+// refused with the administrator's advice until the
 // user closes the program; a database that is not there is reported once.
 TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnce) {
   static std::vector<std::string> shown;
@@ -328,8 +329,12 @@ TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnc
     shown.clear();
     InstallAppEventHandler(kEvAppException, ProcToEventHandler(record));
     ProgramRun run;
-    std::string refusal;
+    std::string refusal, caption;
+    std::vector<std::string> menuBar;
     run.steps = {[&] {
+      caption = MainForm()->Caption();
+      TMenuItem* bar = MainForm()->MainMenu()->Items();
+      for (int i = 0; i < bar->Count(); ++i) menuBar.push_back(bar->Items(i)->Caption());
       try {
         CheckUserPassword(MainForm()->DBC(), "", "");
       } catch (const Exception& e) {
@@ -350,6 +355,10 @@ TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnc
               "работы с БД...");
     EXPECT_EQ(run.loginDialogs, 0);
     EXPECT_EQ(run.closeQuestions, 1);
+    // No desk menu, no hotel in the caption.
+    EXPECT_EQ(caption, std::string(KALO_PROJECT_NAME) + " " + KALO_VERSION);
+    EXPECT_EQ(std::count(menuBar.begin(), menuBar.end(), "&Регистрационный учёт ИГ"), 0);
+    EXPECT_EQ(menuBar.back(), "Справка");
   }
   EXPECT_FALSE(std::filesystem::exists(DemoFolder())) << "no demo database without asking";
 }
