@@ -120,14 +120,9 @@ class PackagerTest : public ::testing::Test {
 
   int RunSignerProcess(const std::vector<std::string>& args, bool handOver) {
     f_.PreparePrograms();
-    // An edit through a dataset that SelectByReqStr opened on this
-    // connection keeps the table blocked for other processes until the
-    // connection closes; the packager would wait for it.
-    f_.C()->Close();
+    // The program's connection stays open while the signer packs.
     ChildProcess signer([&] { return RunSigner(f_, args, handOver); });
-    const int code = signer.Join(120000);
-    f_.C()->Open();
-    return code;
+    return signer.Join(120000);
   }
   std::vector<std::string> FourParameters() const {
     return {f_.Db().Kst(), f_.Signed(), "<wnd>", "DEBUG"};
