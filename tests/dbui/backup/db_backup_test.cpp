@@ -386,3 +386,33 @@ TEST(DBBackup, OlderDescriptorFormatStopsBeforeAnyTable) {
             kMsgOldSchemaFormat);
   EXPECT_EQ(FilesBelow(work / "t"), std::vector<std::string>{"HOTEL.KST"});
 }
+
+// A restore in a process whose engine is not running starts the engine on
+// the restored description and stops it at the end; the database then
+// opens with its records.
+TEST(DBBackup, RestoreStartsAndStopsTheEngineWhenNotRunning) {
+  TempDir work;
+  const std::string base = work / "b";
+  const std::string restoredRoot = work / "restored";
+  ChildProcess restorer([&](ChildProcess& self) {
+    self.AwaitRelease();
+    dbtest::EngineStation station(restoredRoot, "ST9");
+    if (IsKsInstalled()) return 3;
+    tDBExtractor(base, "").Extract(station.Db(), nullptr);
+    return IsKsInstalled() ? 4 : 0;
+  });
+  std::vector<std::string> before;
+  {
+    EngineConnection source(DescribeBackupDatabase);
+    std::mt19937 random(9);
+    FillPlain(source.Connection()->DBMS(), "T4", 1, 50, random);
+    before = Records(source.Connection()->DBMS(), "T4");
+    tDBArchiver archiver(base, 0, "", false, 2);
+    archiver.Archivate(source.Connection()->DBMS(), 255, nullptr);
+    archiver.Finish();
+  }
+  restorer.Release();
+  ASSERT_EQ(restorer.Join(), 0);
+  EngineConnection restored(restoredRoot, DescribeBackupDatabase, "ST1");
+  EXPECT_TRUE(Records(restored.Connection()->DBMS(), "T4") == before);
+}
