@@ -13,6 +13,8 @@
 #include "dbui/backup/db_archiver.h"
 #include "dbui/backup/db_extractor.h"
 #include "descriptions/schema/kst_file.h"
+#include "lib/progress/progress.h"
+#include "lib/progress/progress_events.h"
 #include "platform/classes/lists.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
@@ -253,6 +255,35 @@ TEST(DBBackup, PartialRestoreWritesTheItemsAskedFor) {
   fs::create_directories(work / "b");
   tDBExtractor(work / "p", "").ExtractItems(work / "b", work / "items.txt", nullptr);
   EXPECT_EQ(FilesBelow(work / "b").size(), kPlainTables.size() + 3);  // the whole group: every table
+}
+
+// A progress object sees the stage texts and, from the packing, the byte
+// totals the compression window shows.
+TEST(DBBackup, ProgressShowsStagesAndTotals) {
+  EngineConnection source(DescribeBackupDatabase);
+  std::mt19937 random(2);
+  FillPlain(source.Connection()->DBMS(), "T1", 1, 500, random);
+  struct Seen {
+    std::vector<std::string> texts;
+    uint64_t original = 0;
+  } seen;
+  tProgress progress;
+  InstallEventHandler(&progress, kEvProgressSetText, ProcToEventHandler(&seen, [](void* s, TComEvent& e) {
+                        static_cast<Seen*>(s)->texts.push_back(static_cast<tEvent_ProgressSetText*>(e.Data)->Text);
+                      }));
+  InstallEventHandler(&progress, kEvProgressCompressionTotals, ProcToEventHandler(&seen, [](void* s, TComEvent& e) {
+                        static_cast<Seen*>(s)->original = static_cast<tEvent_Archiver_Progress*>(e.Data)->OriginalBytes;
+                      }));
+  TempDir work;
+  tDBArchiver archiver(work / "g", 0, "", false, 2);
+  archiver.Archivate(source.Connection()->DBMS(), 255, &progress);
+  archiver.Finish();
+  EXPECT_GT(seen.original, 0u);
+  for (const char* text : {"Установка соединения с БД\r\n", "Обработка описателя БД...",
+                           "Этап 1 из 3. Обработка таблиц\r\nПолучение снимка состояния БД...",
+                           "Этап 2 из 3. Обработка бинарных данных\r\nОбрабатывается таблица \"Сканы\"",
+                           "Этап 3 из 3. Обработка служебных данных\r\nОбработка служебных файлов..."})
+    EXPECT_TRUE(Lists(seen.texts, text)) << text;
 }
 
 namespace {
