@@ -286,6 +286,33 @@ TEST(DBBackup, ProgressShowsStagesAndTotals) {
     EXPECT_TRUE(Lists(seen.texts, text)) << text;
 }
 
+// Further files by masks and by a list file come back into the target
+// folder under their item names.
+TEST(DBBackup, FurtherFilesByMasksAndListComeBack) {
+  EngineConnection source(DescribeBackupDatabase);
+  TempDir work;
+  const std::string extra = work / "extra";
+  for (const char* f : {"a.txt", "b.txt", "c.log", "rel.dat", "solo.dat"}) WriteTree(extra + "/" + f, f);
+  testsupport::WriteFile(work / "list.txt", "[ Extra ]\r\nrel.dat\r\n[]\r\nsolo.dat\r\n");
+  const fs::path previous = fs::current_path();
+  fs::current_path(extra);  // the list names files from the current folder
+  {
+    tDBArchiver archiver(work / "f", 0, "", false, 1);
+    archiver.Archivate(source.Connection()->DBMS(), 255, nullptr);
+    archiver.ArchivateFiles({extra + "/*.txt"}, 255, nullptr);
+    archiver.ArchivateFileList(work / "list.txt", 255, nullptr);
+    archiver.Finish();
+  }
+  fs::current_path(previous);
+  const auto lines = Listing(work / "f", false, "");
+  EXPECT_TRUE(Lists(lines, "[EXTRA]"));
+  fs::create_directories(work / "t");
+  tDBExtractor(work / "f", "").Extract(work / "t", nullptr);
+  for (const char* f : {"A.TXT", "B.TXT", "REL.DAT", "SOLO.DAT"}) EXPECT_TRUE(fs::exists(work / ("t/" + std::string(f)))) << f;
+  EXPECT_FALSE(fs::exists(work / "t/C.LOG"));
+  EXPECT_EQ(testsupport::ReadFile(work / "t/REL.DAT"), "rel.dat");
+}
+
 namespace {
 
 // An archive made by hand: a descriptor item, the three groups and
