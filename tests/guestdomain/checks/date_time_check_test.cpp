@@ -243,4 +243,19 @@ TEST_P(DateTimeCheck, TheCorrectionComesAfterTheLogInAndMarksOnOk) {
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheMark, DateTimeCheck, ::testing::Bool());
 
+TEST(DateTimeCheckFailure, ASelectionThatCannotBeMadeGivesTheCheckError) {
+  // A database whose details are not described.
+  EngineConnection db([](TSchemaDef* d) {
+    auto field = dbtest::FieldAdder(d);
+    TSubSchema* seans = dbtest::AddTable(d, "SEANS", "Сеансы работы", kSubKindEngine);
+    dbtest::Use(seans, field("КодСеанса", indLongInt, 11), kSfMain | kSfUnique);
+  });
+  try {
+    ReadSessionsClockState(db.Connection(), Now());
+    FAIL() << "read without its tables";
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(), _SDateTimeCheckFailed);
+  }
+}
+
 }  // namespace
