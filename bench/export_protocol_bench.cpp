@@ -3,6 +3,8 @@
 // 10,000 keys: the send's "PROTOCOL" row, each record's earlier sends
 // marked and its row of "REG_PROT" posted, all in one transaction), against
 // adding the same rows with the data layer's batch add in one transaction.
+// The same rows posted through the engine table dataset in one transaction
+// show how much of the time is the dataset's post road.
 #include <Python.h>
 #include <benchmark/benchmark.h>
 
@@ -19,8 +21,10 @@
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/python/py_engine.h"
 #include "guestdomain/export/exporter_base.h"
+#include "platform/classes/fields.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/engine_connection.h"
+#include "uiframework/datasets/db_transactions.h"
 
 namespace {
 
@@ -91,6 +95,28 @@ void BM_ProtocolOneSend(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_ProtocolOneSend)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Where the time goes: the same rows posted through the engine table
+// dataset in one transaction, without the exporter.
+void BM_DataSetPostsOneSend(benchmark::State& state) {
+  TMeridDB_Connection* c = TheWorld().db.Connection();
+  int32_t key = 1000000000;
+  for (auto _ : state) {
+    Owned<TMeridDB_Table> rows(c->OpenDataSet("REG_PROT", true));
+    ComPtr<IDBTransaction> transaction = Transaction(c, {"REG_PROT", "PROTOCOL"});
+    for (int32_t i = 0; i < kRecords; ++i) {
+      rows->Append();
+      rows->FieldByName("КодПроток")->SetAsInteger(1);
+      rows->FieldByName("ПослВыгр")->SetAsBoolean(true);
+      rows->FieldByName("КодРегистр")->SetAsInteger(++key);
+      rows->FieldByName("КодПрВыгИГ")->SetAsInteger(0);
+      rows->Post();
+    }
+    transaction->Commit();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_DataSetPostsOneSend)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keys far above those the key service gives the exporter's rows.
 int32_t gNextKey = 1500000000;
