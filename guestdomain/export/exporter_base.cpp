@@ -350,7 +350,7 @@ void TProtocoledExporterBase::CalcNextSendNumber() {
   DecodeDate(StartDateTime, year, month, day);
   Owned<TDataSet> sends(SelectByReqStr(
       Connection, "PROTOCOL",
-      GetSelectStrByDate("ДатаВыгруз", slBetween, DMYtoDate(1, 1, year), DMYtoDate(31, 12, year))));
+      GetSelectStrByDate("ДатаВыгруз", slInRange, DMYtoDate(1, 1, year), DMYtoDate(31, 12, year))));
   int32_t last = 0;
   for (sends->First(); !sends->Eof(); sends->Next()) {
     last = std::max(last, sends->FieldByName("N посылки")->AsInteger());
