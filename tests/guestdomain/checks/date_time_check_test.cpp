@@ -241,6 +241,26 @@ TEST_P(DateTimeCheck, TheCorrectionComesAfterTheLogInAndMarksOnOk) {
   EXPECT_TRUE(gBoxes.empty());
 }
 
+TEST_P(DateTimeCheck, ALogInRefusedAfterTheCheckLeavesOneCorrectionForTheNext) {
+  Session(1, now_ + Minutes(60));
+  gAnswer = kMbResultCancel;
+  Owned<TDataSet> user(db_.Connection()->OpenDataSet("USERS", true));
+  user->Append();
+  user->FieldByName("КодПольз")->SetAsInteger(1);
+  user->FieldByName("Уровень")->SetAsInteger(0);
+  user->Post();
+  // Checked twice, as when another check refused the first log-in.
+  for (int i = 0; i < 2; ++i) {
+    TEvent_CheckUserLogIn check{db_.Connection(), user.get()};
+    SendEvent(GetAppEventList(), kEvCheckUserLogIn, &check);
+  }
+  EXPECT_TRUE(gBoxes.empty()) << "nothing before the log-in completes";
+  TEvent_AuthConnection done{db_.Connection()};
+  SendEvent(GetAppEventList(), kEvUserLoggedIn, &done);
+  SendEvent(GetAppEventList(), kEvUserLoggedIn, &done);
+  EXPECT_EQ(gBoxes.size(), 1u) << "one correction";
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheMark, DateTimeCheck, ::testing::Bool());
 
 TEST(DateTimeCheckFailure, ASelectionThatCannotBeMadeGivesTheCheckError) {
