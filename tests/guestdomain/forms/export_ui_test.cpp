@@ -1,4 +1,4 @@
-// The pieces of user interface around the export: the period dialog with
+// The user interface around the export: the period dialog with
 // its preset and refusals, the browser command that repeats a packed send,
 // and the desktop loader that positions a list on a record.
 #include <gtest/gtest.h>
