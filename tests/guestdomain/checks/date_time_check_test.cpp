@@ -217,13 +217,18 @@ TEST_P(DateTimeCheck, TheCorrectionComesAfterTheLogInAndMarksOnOk) {
 
   // Cancel: nothing is held, shown or marked, and the next log-in asks again.
   gAnswer = kMbResultCancel;
+  const TDateTime before = Now();
   LogIn(0);
+  const TDateTime after = Now();
   ASSERT_EQ(gBoxes.size(), 1u);
   const std::string note = GetParam() ? std::string(_SWillMarkSessions)
                                       : Format(_SAddProblemField, "SEANS", kProblemField);
-  EXPECT_EQ(gBoxes[0], Format(_SProblemSessionsFound, FormatDateTime("dd/mm/yyyy", Now()).c_str(),
-                              FormatDateTime("hh:nn:ss", Now()).c_str(), note.c_str()))
-      << "may differ by a second at a second's turn";
+  // The moment of the log-in, as the box shows it, lies between the two.
+  const auto text = [&](TDateTime at) {
+    return Format(_SProblemSessionsFound, FormatDateTime("dd/mm/yyyy", at).c_str(),
+                  FormatDateTime("hh:nn:ss", at).c_str(), note.c_str());
+  };
+  EXPECT_TRUE(gBoxes[0] == text(before) || gBoxes[0] == text(after)) << gBoxes[0];
   EXPECT_EQ(gHeld, 0);
   gBoxes.clear();
   gAnswer = kMbResultOk;
