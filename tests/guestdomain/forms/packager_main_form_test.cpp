@@ -176,6 +176,10 @@ TEST_F(PackagerTest, TheSignersPackagerPacksProtocolsAndReportsOnTheSocket) {
               static_cast<int32_t>(std::filesystem::file_size(f_.Root() / "zip")))
         << "the size before encoding";
   }
+  const std::string logs = PackagerLogs(f_.Root().path());
+  for (const char* line : {"Режим отладки", "Посылка упакована", "Работа завершена", "Выход"}) {
+    EXPECT_NE(logs.find(Utf8(line)), std::string::npos) << line << " (\"DEBUG\" in any case)";
+  }
   EXPECT_EQ(Count("REG_PROT"), 3);
   EXPECT_EQ(Count("PRJ_PROT", GetSelectStr("Обработана", slEqual, false)), 0);
   EXPECT_EQ(ReadText(f_.LockFile()), "") << "the lock is left empty";
