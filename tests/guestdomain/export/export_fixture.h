@@ -231,8 +231,9 @@ class Fixture {
     ForgetSignerSettings();
   }
 
-  // Writes the package with the given __init__ and forgets any imported one.
-  void WritePackage(const std::string& init) {
+  // Writes the package with the given __init__ (and main module) and forgets
+  // any imported one.
+  void WritePackage(const std::string& init, const std::string& main = kPackageMain) {
     pyCreateEngine();
     TPEContext context(true);
     context.ExecString(
@@ -248,7 +249,7 @@ class Fixture {
         init +
         "''')\r\n"
         "    z.writestr('ExportTerritory/main.py', r'''" +
-        kPackageMain + "''')\r\n");
+        main + "''')\r\n");
   }
 
   TMeridDB_Connection* C() const { return db_.Connection(); }
