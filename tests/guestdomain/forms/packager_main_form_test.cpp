@@ -202,7 +202,10 @@ TEST_F(PackagerTest, RefusesWithoutTheLockOrWithFiveParameters) {
   five.push_back("лишний");
   ASSERT_EQ(RunSignerProcess(five, true), 0);
   EXPECT_EQ(ReadText(f_.Root() / "received"), "");
-  EXPECT_NE(PackagerLogs(f_.Root().path()).find(Utf8(_SPackagerWrongParams)), std::string::npos);
+  const std::string refused =
+      std::string("Необработанное исключение при подготовке к упаковке: EError: ") +
+      _SPackagerWrongParams;
+  EXPECT_NE(PackagerLogs(f_.Root().path()).find(Utf8(refused)), std::string::npos);
   EXPECT_EQ(Count("PROTOCOL"), 0);
 }
 
