@@ -39,6 +39,12 @@ void WriteStream(TStream& stream, const std::string& bytes) {
   stream.SetSize(static_cast<int64_t>(bytes.size()));
 }
 
+// A file deleted when the holder goes.
+struct TemporaryFile {
+  std::string Name;
+  ~TemporaryFile() { SDeleteFile(Name); }
+};
+
 int ScanQuality() { return std::clamp<int>(cnf_var_ScanJPEGQuality, 1, 100); }
 
 std::string ErrorText(const char* format, int32_t scanNo, const std::string& file, Exception& e) {
@@ -216,10 +222,11 @@ void TScannedImagesPacker::AdjustMultiPageImageSize(
           Format("Слияние в TIFF (файл %d из %d)", static_cast<int>(i + 1), static_cast<int>(n));
       if (attempt > 1) text = Format("Попытка %d, %s", attempt, text.c_str());
       UpdateProgress(text);
-      const std::string page = Pages[i]->FileName + "_page";
+      // The page's limited copy goes whatever happens to it.
+      const TemporaryFile page{Pages[i]->FileName + "_page"};
       int quality = 0;
       try {
-        TryAdjustJPEGSize(Pages[i]->FileName, page, quality,
+        TryAdjustJPEGSize(Pages[i]->FileName, page.Name, quality,
                           static_cast<int64_t>(static_cast<double>(budget[i]) * ratio));
       } catch (EImageProcessCannotResample&) {
         failed[i] = true;
@@ -228,12 +235,10 @@ void TScannedImagesPacker::AdjustMultiPageImageSize(
         if (attempt == 1) {
           largestSucceeded = !failed[i];
         } else if (largestSucceeded == failed[i]) {
-          SDeleteFile(page);
           throw EImageProcessCannotMerge(kMaxCompression);
         }
       }
-      if (!failed[i]) tiff.AppendPage(DecodeJpeg(ReadScanFile(page)), quality);
-      SDeleteFile(page);
+      if (!failed[i]) tiff.AppendPage(DecodeJpeg(ReadScanFile(page.Name)), quality);
     }
     if (tiff.PageCount() == 0) throw EImageProcessCannotMerge(kMaxCompression);
     int64_t freed = 0;
