@@ -71,29 +71,29 @@ void TScannedImagesPacker::AddScan(const TScannedImageTempFile& File) {
   }
   auto copy = MakeOwned<TScannedImageTempFile>(File);
   if (File.Format != kScanFormatTIFF && File.Format != kScanFormatJPEG &&
-      File.Format != kScanFormatPNG && !ConvertFileToJpeg(*copy)) {
-    return;
+      File.Format != kScanFormatPNG) {
+    bool converted = false;
+    try {
+      converted = ConvertFileToJpeg(*copy);
+    } catch (Exception& e) {
+      LogException(e);
+    }
+    if (!converted) {
+      AddError(Format("Не удаётся сконвертировать скан №%d в файл %s формата JPEG", File.ScanNo,
+                      File.FileName.c_str()));
+      return;
+    }
   }
   Files.push_back(std::move(copy));
 }
 
 bool TScannedImagesPacker::ConvertFileToJpeg(TScannedImageTempFile& File) {
   const std::string source = File.FileName + ".tmp";
-  try {
-    RenameFileE(File.FileName, source);
-    if (!ConvertToJpeg(File.ScanNo, File.Format, File.FileName, source)) {
-      SDeleteFile(source);
-      return false;
-    }
-    DeleteFileE(source);
-    File.Format = kScanFormatJPEG;
-    return true;
-  } catch (Exception& e) {
-    AddError(Format("Не удаётся сконвертировать скан №%d в файл %s формата JPEG", File.ScanNo,
-                    File.FileName.c_str()),
-             &e);
-    return false;
-  }
+  RenameFileE(File.FileName, source);
+  const TemporaryFile original{source};
+  if (!ConvertToJpeg(File.ScanNo, File.Format, File.FileName, source)) return false;
+  File.Format = kScanFormatJPEG;
+  return true;
 }
 
 bool TScannedImagesPacker::ConvertToJpeg(int32_t ScanNo, int32_t Format, const std::string& Target,
@@ -283,19 +283,13 @@ void TScannedImagesPacker::AdjustImageSizes() {
     TScannedImageTempFile& file = *Files[i];
     if (file.Format == kScanFormatJPEG) continue;
     UpdateProgress(Format("Преобразование в JPEG (файл %d из %d)", i + 1, merged));
-    const std::string source = file.FileName + ".tmp";
-    bool done = false;
+    bool converted = false;
     try {
-      RenameFileE(file.FileName, source);
-      done = ConvertToJpeg(file.ScanNo, file.Format, file.FileName, source);
-      if (done) {
-        DeleteFileE(source);
-        file.Format = kScanFormatJPEG;
-      }
+      converted = ConvertFileToJpeg(file);
     } catch (Exception& e) {
       LogException(e);
     }
-    if (!done) {
+    if (!converted) {
       AddError(Format("Не удаётся преобразовать скан №%d в файл %s формата JPEG", file.ScanNo,
                       file.FileName.c_str()));
       return;
