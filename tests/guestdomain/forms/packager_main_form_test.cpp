@@ -171,6 +171,10 @@ TEST_F(PackagerTest, TheSignersPackagerPacksProtocolsAndReportsOnTheSocket) {
               static_cast<int32_t>(std::filesystem::file_size(f_.Root() / "zip")))
         << "the size before encoding";
   }
+  const std::string logs = PackagerLogs(f_.Root().path());
+  for (const char* line : {"Режим отладки", "Посылка упакована", "Работа завершена", "Выход"}) {
+    EXPECT_NE(logs.find(Utf8(line)), std::string::npos) << line << " (\"DEBUG\" in any case)";
+  }
   EXPECT_EQ(Count("REG_PROT"), 3);
   EXPECT_EQ(Count("PRJ_PROT", GetSelectStr("Обработана", slEqual, false)), 0);
   EXPECT_EQ(ReadText(f_.LockFile()), "") << "the lock is left empty";
@@ -193,7 +197,10 @@ TEST_F(PackagerTest, RefusesWithoutTheLockOrWithFiveParameters) {
   five.push_back("лишний");
   ASSERT_EQ(RunSignerProcess(five, true), 0);
   EXPECT_EQ(ReadText(f_.Root() / "received"), "");
-  EXPECT_NE(PackagerLogs(f_.Root().path()).find(Utf8(_SPackagerWrongParams)), std::string::npos);
+  const std::string refused =
+      std::string("Необработанное исключение при подготовке к упаковке: EError: ") +
+      _SPackagerWrongParams;
+  EXPECT_NE(PackagerLogs(f_.Root().path()).find(Utf8(refused)), std::string::npos);
   EXPECT_EQ(Count("PROTOCOL"), 0);
 }
 
