@@ -58,6 +58,17 @@ inline void DescribeTables(TSchemaDef* d) {
                    {"КодЗаписи", "Код записи", indLongInt, 11, kAutoKey},
                    {"КодРегистр", "Регистрация", indLongInt, 11, kLink},
                    {"ДатаОбраб", "Дата обработки", indDate, 10, kInput},
+                   {"КодПроток", "Посылка", indLongInt, 11, kInput},
+               });
+  AddDemoTable(d, "PROTOCOL", "Протокол выгрузок",
+               {
+                   {"КодПроток", "Посылка", indLongInt, 11, kKey},
+                   {"ТипВыгруз", "Тип выгрузки", indByte, 3, kInput},
+               });
+  AddDemoTable(d, "TER_ANSW", "Ответы МВД",
+               {
+                   {"КодОтвИГ", "Код ответа", indLongInt, 11, kKey},
+                   {"КодЗаписи", "Запись протокола", indLongInt, 11, kInput},
                });
   AddDemoTable(d, "DOCUMENT", "Документы",
                {
