@@ -60,6 +60,20 @@ inline void DescribeTables(TSchemaDef* d) {
                    {"ДатаОбраб", "Дата обработки", indDate, 10, kInput},
                    {"КодПроток", "Посылка", indLongInt, 11, kInput},
                });
+  AddDemoTable(d, "ADDRESS", "Адреса",
+               {
+                   {"КодАдреса", "Адрес", indLongInt, 11, kKey},
+                   {"ТипАдреса", "Тип адреса", indByte, 3, kInput},
+                   {"Регион", "Регион", indASCII, 60, kData},
+               });
+  AddDemoTable(d, "A_N_FIAS", "Адреса вне классификатора",
+               {
+                   {"КодАНФ", "Код записи", indLongInt, 11, kKey},
+                   {"КодАдреса", "Адрес", indLongInt, 11, kInput},
+                   {"Регион", "Регион", indASCII, 60, kData},
+                   {"Город", "Город", indASCII, 60, kData},
+                   {"НасПункт", "Населённый пункт", indASCII, 60, kData},
+               });
   AddDemoTable(d, "PROTOCOL", "Протокол выгрузок",
                {
                    {"КодПроток", "Посылка", indLongInt, 11, kKey},
