@@ -1,19 +1,26 @@
 #include "app/cards/input_date_time.h"
 
+#include <QMessageBox>
 #include <QWidget>
 
-#include "core/sys/message_box.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
-#include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/simple_dialog.h"
 
 namespace {
+
+bool AskByQuestionBox(const std::string& Text) {
+  QMessageBox box(QMessageBox::Question, ToQString(Application()->Title()), ToQString(Text),
+                  QMessageBox::Ok | QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
 
 Variant ValueOf(TField* Field) { return Field->IsNull() ? Null() : Field->AsVariant(); }
 
@@ -39,6 +46,8 @@ std::string MidnightText(TField* Time) {
 
 }  // namespace
 
+TEmptyTimeQuestion AskLeaveTimeEmpty = &AskByQuestionBox;
+
 bool InputDateTime(const std::string& Prompt, Variant& Date, Variant& Time,
                    const TDateTimeCheck& Check) {
   auto* frame = As<TWinControl>(LoadComponent(nullptr, kInputDateTimeFrame));
@@ -61,9 +70,7 @@ bool InputDateTime(const std::string& Prompt, Variant& Date, Variant& Time,
     Time = ValueOf(timeFrame->Field());
     ds->Edit();
     if (Time.IsNull() && !Date.IsNull() && timeText != MidnightText(timeFrame->Field())) {
-      const int answer = MessageBox(os::AnsiToOem(Format(_SEmptyTimeQuestion, timeText.c_str())),
-                                    kMbKindConfirmation | kMbOkCancel);
-      if (answer != kMbResultOk) {
+      if (!AskLeaveTimeEmpty(Format(_SEmptyTimeQuestion, timeText.c_str()))) {
         back = timeFrame->GetControl();
         continue;
       }

@@ -17,6 +17,12 @@ inline constexpr char kInputTimeFrameName[] = "DBEditFrame_Time";
 inline constexpr char _SEmptyTimeQuestion[] =
     "Введите время убытия, или программа установит его автоматически в значение %s.";
 
+// Asks the empty-time question (Text is the whole question); true for OK.
+// The default is a question box with OK and Cancel, Cancel the default
+// button; tests replace it.
+using TEmptyTimeQuestion = bool (*)(const std::string& Text);
+extern TEmptyTimeQuestion AskLeaveTimeEmpty;
+
 // What the check answers: accept, back to the date, back to the time.
 enum TDateTimeCheckResult : int32_t { dtcAccept = 0, dtcDate = 1, dtcTime = 2 };
 // Gets the entered date and time (Null when empty).

@@ -31,24 +31,24 @@ using testsupport::Day;
 
 namespace {
 
-// Message boxes answered from a list (OK once it is empty), their texts
-// kept in 1251.
-struct AnsweredMessages {
-  static inline std::deque<int> answers;
+// The empty-time questions answered from a list (OK once it is empty),
+// their texts kept.
+struct TimeQuestions {
+  static inline std::deque<bool> answers;
   static inline std::vector<std::string> texts;
-  TMessageBoxWindowProc saved = MessageBoxWindowProc;
-  explicit AnsweredMessages(std::deque<int> Answers) {
+  TEmptyTimeQuestion saved = AskLeaveTimeEmpty;
+  explicit TimeQuestions(std::deque<bool> Answers) {
     answers = std::move(Answers);
     texts.clear();
-    MessageBoxWindowProc = [](const std::string& text, int, int) {
+    AskLeaveTimeEmpty = [](const std::string& text) {
       texts.push_back(text);
-      if (answers.empty()) return kMbResultOk;
-      const int answer = answers.front();
+      if (answers.empty()) return true;
+      const bool answer = answers.front();
       answers.pop_front();
       return answer;
     };
   }
-  ~AnsweredMessages() { MessageBoxWindowProc = saved; }
+  ~TimeQuestions() { AskLeaveTimeEmpty = saved; }
 };
 
 class CardDialogsTest : public WidgetsTest {
@@ -101,7 +101,7 @@ TEST_F(CardDialogsTest, AnEmptyTimeIsQuestionedOnEveryConfirmation) {
         Accept(form);
       },
   });
-  AnsweredMessages boxes({kMbResultCancel, kMbResultOk});
+  TimeQuestions boxes({false, true});
   Variant date = Day(2025, 6, 10), time = Null();
   const bool ok =
       InputDateTime("Дата и время убытия", date, time, [&](const Variant& d, const Variant& t) {
@@ -133,7 +133,7 @@ TEST_F(CardDialogsTest, TheCheckSendsTheUserBackToTheEditAtFault) {
         Accept(form);
       },
   });
-  AnsweredMessages boxes({});
+  TimeQuestions boxes({});
   std::deque<TDateTimeCheckResult> answers = {dtcDate, dtcTime, dtcAccept};
   Variant date = Day(2025, 6, 10), time = 0.5;
   EXPECT_TRUE(InputDateTime("Дата и время убытия", date, time, [&](const Variant&, const Variant&) {
@@ -148,7 +148,7 @@ TEST_F(CardDialogsTest, TheCheckSendsTheUserBackToTheEditAtFault) {
 
 TEST_F(CardDialogsTest, CancelAnswersFalse) {
   ModalScript script({[](TCustomForm* form) { form->SetModalResult(mrCancel); }});
-  AnsweredMessages boxes({});
+  TimeQuestions boxes({});
   Variant date = Null(), time = Null();
   EXPECT_FALSE(InputDateTime("Дата", date, time));
   EXPECT_TRUE(boxes.texts.empty());
