@@ -184,7 +184,10 @@ inline Owned<TExporterBase> MakeProtocoledExporter(TMeridDB_Connection* c, TDate
 
 class Fixture {
  public:
-  Fixture() : db_(root_ / "data", DescribeTables, "ST1") {
+  // Describe adds the tables of the database (by default the settings and
+  // the export's own).
+  explicit Fixture(const EngineConnection::Describe& Describe = DescribeTables)
+      : db_(root_ / "data", Describe, "ST1") {
     savedStart_ = StartDirectory;
     StartDirectory = root_.path();
     ForgetSignerSettings();
