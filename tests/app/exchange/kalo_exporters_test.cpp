@@ -17,7 +17,7 @@
 #include "guestdomain/forms/idle_desktop_loader.h"
 #include "platform/os/process.h"
 #include "platform/rtl/object.h"
-#include "tests/guestdomain/export/export_fixture.h"
+#include "tests/app/exchange/kalo_export_standin.h"
 #include "tests/support/file_bytes.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -26,66 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
-
-// The stand-in, extended: its notifications are XML with an empty digest
-// element; with "Select" it takes each type's registrations of the period
-// through "KaloPythonUtils" (else from "Keys"); "InvalidScans" lists the
-// types that report registrations without scans; "Hotel" is the count
-// ExportHotel reports (with an archive when above 0).
-const std::string kKaloPackageMain = std::string(exporttest::kPackageMain) + R"(
-
-_Standin = TMainExporter
-
-class TMainExporter(_Standin):
-    def __init__(self, params):
-        _Standin.__init__(self, params)
-        self.ErrorCount = 0
-        self.HasInvalidScans = False
-
-    def _write(self, prefix, keys):
-        p = self.p
-        for k in keys:
-            name = '%s%sW%dW#W%sW.xml' % (prefix, p['Stamp'], k, p['OwnerId'])
-            with open(os.path.join(p['ExportDirName'], name), 'w', encoding='utf-8') as f:
-                f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
-                        '<notification xmlns:ds="http://www.w3.org/2000/09/xmldsig#">\n'
-                        '  <key>%d</key>\n  <hotel>Гостиница &amp; "Центральная"</hotel>\n'
-                        '  <ds:Signature><ds:DigestValue/></ds:Signature>\n'
-                        '</notification>\n' % k)
-
-    def _select(self, name):
-        import KaloPythonUtils
-        p = self.p
-        period = (p['LoDate'], p['LoTime'], p['HiDate'], p['HiTime'])
-        if name == 'ExportForm5Case':
-            table, key = KaloPythonUtils.SelectFromRegRFForExport(*period), 'КодРегРФ'
-        else:
-            kind = {'ExportMigCase': 2, 'ExportEditMigCase': 5, 'ExportUnregMigCase': 3}[name]
-            table, key = KaloPythonUtils.SelectFromRegistryForExport(kind, *period), 'КодРегистр'
-        keys = []
-        for i in range(1, table.Count + 1):
-            table.ItemGet(i)
-            keys.append(table.Rec.FieldByName(key).AsInteger)
-        p.setdefault('Keys', {})[name] = keys
-
-    def _export(self, name, last):
-        if self.p.get('Select'):
-            self._select(name)
-        count = _Standin._export(self, name, last)
-        self.ErrorCount = len(self.ExportErrors)
-        self.HasInvalidScans = name in self.p.get('InvalidScans', [])
-        return count
-
-    def ExportHotel(self):
-        p = self.p
-        self._trace('hotel %d %d %d %d' % (p['LoDate'], p['LoTime'], p['HiDate'], p['HiTime']))
-        count = p.get('Hotel', 0)
-        if count > 0:
-            with open(os.path.join(p['ExportDirName'], 'hotel%s.zip' % p['Stamp']), 'wb') as f:
-                f.write(b'PK' + b'h' * 98)
-        self.ExportErrors = []
-        return count
-)";
 
 // The stand-in's inputs: the test's extra items in ExportParams.
 std::string gExtra = "{}";
@@ -111,13 +51,6 @@ constexpr char kPrefixes[] =
     "'Prefixes': {'ExportMigCase': 'MigCs', 'ExportEditMigCase': 'MigCsEdit', "
     "'ExportUnregMigCase': 'UnregCs', 'ExportForm5Case': 'Form5'}";
 
-// The export's tables with the demo's registrations beside them.
-void DescribeWithRegistrations(TSchemaDef* d) {
-  exporttest::DescribeTables(d);
-  ksttest::AddPersonDemoTables(d);
-  ksttest::AddRegistrationDemoTables(d);
-}
-
 // The exit code of the program run with the arguments (-1: not started).
 int RunTool(const std::vector<std::string>& argv) {
   pid_t pid = 0;
@@ -130,7 +63,7 @@ int RunTool(const std::vector<std::string>& argv) {
 class KaloExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    fx_.WritePackage(exporttest::PackageInit("1.60.0"), kKaloPackageMain);
+    fx_.WritePackage(exporttest::PackageInit("1.60.0"), kalotest::kKaloPackageMain);
     TryEncodeDate(2026, 3, 1, params_.Dates.LoDate);
     TryEncodeDate(2026, 3, 31, params_.Dates.HiDate);
   }
@@ -195,7 +128,7 @@ class KaloExport : public ::testing::Test {
     return t->FieldByName(key)->AsInteger();
   }
 
-  exporttest::Fixture fx_{DescribeWithRegistrations};
+  exporttest::Fixture fx_{kalotest::DescribeWithRegistrations};
   TExportToTerritoryParams params_;
 };
 
