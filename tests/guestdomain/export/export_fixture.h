@@ -184,10 +184,9 @@ inline Owned<TExporterBase> MakeProtocoledExporter(TMeridDB_Connection* c, TDate
 
 class Fixture {
  public:
-  // Describe adds the tables of the database (by default the settings and
-  // the export's own).
-  explicit Fixture(const EngineConnection::Describe& Describe = DescribeTables)
-      : db_(root_ / "data", Describe, "ST1") {
+  // `describe` may add tables of its own to DescribeTables'.
+  explicit Fixture(const EngineConnection::Describe& describe = DescribeTables)
+      : db_(root_ / "data", describe, "ST1") {
     savedStart_ = StartDirectory;
     StartDirectory = root_.path();
     ForgetSignerSettings();
@@ -254,6 +253,7 @@ class Fixture {
   }
 
   TMeridDB_Connection* C() const { return db_.Connection(); }
+  const EngineConnection& Db() const { return db_; }
   const TempDir& Root() const { return root_; }
   std::string Trace() const { return root_ / "trace.txt"; }
 
