@@ -11,8 +11,8 @@
 namespace kalotest {
 
 // The stand-in, extended: its notifications are XML with an empty digest
-// element; with "Select" it takes each type's registrations of the period
-// through "KaloPythonUtils" (else from "Keys"); "InvalidScans" lists the
+// element; without "Keys" it takes each type's registrations of the period
+// through "KaloPythonUtils", as the real package does; "InvalidScans" lists the
 // types that report registrations without scans; "Hotel" is the count
 // ExportHotel reports (with an archive when above 0).
 inline const std::string kKaloPackageMain = std::string(exporttest::kPackageMain) + R"(
@@ -27,6 +27,7 @@ class TMainExporter(_Standin):
         params.setdefault('Stamp', os.path.basename(os.path.normpath(params['ExportDirName'])))
         params.setdefault('Prefixes', {'ExportMigCase': 'MigCs', 'ExportEditMigCase': 'MigCsEdit',
                                        'ExportUnregMigCase': 'UnregCs', 'ExportForm5Case': 'Form5'})
+        self.selecting = 'Keys' not in params
         _Standin.__init__(self, params)
         self.ErrorCount = 0
         self.HasInvalidScans = False
@@ -58,7 +59,7 @@ class TMainExporter(_Standin):
         p.setdefault('Keys', {})[name] = keys
 
     def _export(self, name, last):
-        if self.p.get('Select'):
+        if self.selecting:
             self._select(name)
         count = _Standin._export(self, name, last)
         self.ErrorCount = len(self.ExportErrors)

@@ -178,7 +178,7 @@ TEST_F(KaloExport, APeriodsRegistrationsBecomeDigestedNotificationsAndRecordedSe
   const int32_t leaving = AddStay("REGISTRY", "КодРегистр", 2, 20, 25);
   AddStay("REGISTRY", "КодРегистр", 3, 33, 0);  // 2 April: outside the period
   AddStay("REG_RF", "КодРегРФ", 1, 40, 0);
-  RunNotifications("'Select': True");
+  RunNotifications("");
   // The registrations of the period, then the departure of the period.
   EXPECT_EQ(ReadFile(fx_.Trace()),
             "ExportMigCase False\nExportEditMigCase False\nExportUnregMigCase False\n"
