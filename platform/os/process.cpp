@@ -2,10 +2,12 @@
 #include "platform/os/process.h"
 
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/os/codepage.h"
@@ -54,6 +56,52 @@ int SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& optio
   }
   if (err == 0) err = posix_spawnp(pid, raw[0], actions.get(), nullptr, raw.data(), environ);
   return err;
+}
+
+bool FindProgram(const std::string& name) {
+  const std::string file = Cp1251ToUtf8(name);
+  if (file.empty()) return false;
+  if (file.find('/') != std::string::npos) return access(file.c_str(), X_OK) == 0;
+  const char* path = getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t at = 0;
+  while (at <= dirs.size()) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+    if (access((dir + "/" + file).c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+int CreateChannel(int fds[2]) {
+  return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0 ? 0 : errno;
+}
+
+int ChannelWrite(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+long ChannelRead(int fd, char* buffer, size_t size) {
+  while (true) {
+    const ssize_t n = recv(fd, buffer, size, 0);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -errno;
+  }
+}
+
+void CloseChannel(int fd) {
+  if (fd >= 0) close(fd);
 }
 
 int WaitProcess(pid_t pid, int* exitCode) {

@@ -31,6 +31,22 @@ int SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& optio
 // 128 + the signal number when a signal ended it.
 int WaitProcess(pid_t pid, int* exitCode);
 
+// True when name (with a "/": that file; else looked up in PATH) is a
+// program this process may run.
+bool FindProgram(const std::string& name);
+
+// A connected pair of stream descriptors for talking with a started program
+// (close-on-exec; hand one end over as its standard input and output). 0
+// or an errno.
+int CreateChannel(int fds[2]);
+// Writes all the bytes; 0, or an errno (EPIPE once the other end is gone,
+// never a signal).
+int ChannelWrite(int fd, const std::string& bytes);
+// Reads what is there (waiting for at least one byte): the count, 0 at the
+// end, -errno on failure.
+long ChannelRead(int fd, char* buffer, size_t size);
+void CloseChannel(int fd);
+
 // Opens a document or folder with the user's preferred application
 // (xdg-open), without waiting for it. The child is reaped in the background.
 int OpenDocument(const std::string& path);

@@ -8,6 +8,7 @@
 #include "uiframework/forms/hint_messages.h"
 #include "uiframework/forms/input/input_defaults.h"
 #include "uiframework/forms/layouts/layout_manager.h"
+#include "uiframework/forms/preview/preview_window.h"
 #include "uiframework/forms/real_size.h"
 #include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/browser_rights.h"
@@ -34,5 +35,6 @@ void InstallFormsLibrary(bool Install) {
   InstallRowCommandGuards(Install);
   InstallProgressWindows(Install);
   InstallRegistryLayots(Install);
+  InstallReportPreview(Install);
   InputPassWordProc = Install ? static_cast<TInputPassWordProc>(&InputPassWord) : nullptr;
 }

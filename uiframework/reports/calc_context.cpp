@@ -15,6 +15,7 @@
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/mdb_values.h"
 #include "uiframework/reports/report_model.h"
+#include "uiframework/reports/run_files.h"
 #include "uiframework/reports/rwf_exec.h"
 #include "uiframework/shell/script_modules.h"
 #include "uiframework/shell/temp_file_deleter.h"
@@ -204,6 +205,7 @@ PyObject* BinDataAsFile(PyObject* self, PyObject* args) {
     file.Close();
     // The result may name the file: it stays until the program ends.
     AddTempFileToDeleteOnExit(name);
+    NoteRunMadeFile(name);
     return PyUnicode_FromString(os::Cp1251ToUtf8(name).c_str());
   } catch (const Exception& e) {
     return Fail("BinDataAsFile", e.Message());

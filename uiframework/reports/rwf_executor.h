@@ -67,7 +67,7 @@ class TRWFExecutor : public TSBaseClass {
   // caller.
   void Execute();
   // Contracts: a connection and a name or a stream.
-  void Validate() const;
+  virtual void Validate() const;
   // True unless cancelled with nothing produced.
   virtual bool GetNeedShowResult() const { return !Cancelled || Produced; }
   bool EnterUserParams(tIARecord* Params);

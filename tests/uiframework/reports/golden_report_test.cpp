@@ -11,6 +11,7 @@
 #include "platform/classes/component_text.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/office_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
 #include "uiframework/reports/rtf_template.h"
@@ -145,6 +146,15 @@ TEST(GoldenReport, TheDemoRegistrationEqualsTheGoldenRtf) {
   const std::string golden = std::string(KALO_FIXTURES_DIR) + "/demo_registration.rtf";
   if (std::getenv("KALO_WRITE_FIXTURES") != nullptr) testsupport::WriteFile(golden, rtf);
   EXPECT_EQ(rtf, testsupport::ReadFile(golden)) << os::Cp1251ToUtf8(rtf);
+  // What an independent reader finds in it: the guest, the dates and every
+  // stay of the band.
+  std::string utf8 = testsupport::ReadFile(testsupport::ConvertWithOffice(
+      dir.path() + "/registration.rtf", "txt:Text (encoded):UTF8", dir.path()));
+  if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);  // the byte-order mark
+  const std::string shownText = os::Utf8ToCp1251(utf8);
+  for (const char* shown : {"Иванов", "Пётр", "03-03-2026", "20-03-2026", "2500.50", "2100.00"})
+    EXPECT_NE(shownText.find(shown), std::string::npos) << shown << "\n"
+                                                        << os::Cp1251ToUtf8(shownText);
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// The document preview frame: its zoom box and buttons, the text pages of a
+// print stream (the demo guest list, two pages) rendered to a PNG, the page
+// size of a device with unequal resolutions, and opening a file for editing
+// where only opening exists.
+#include "uiframework/forms/preview/preview_doc_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include "core/bus/bus.h"
+#include "core/sys/paths.h"
+#include "platform/widgets/buttons.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/forms/preview/open_file.h"
+#include "uiframework/forms/preview/preview_text.h"
+#include "uiframework/forms/preview/preview_window.h"
+
+namespace {
+
+class PreviewDocForm : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    TJvDeviceInfo::ScreenDpiOverride = 96;
+    InstallAppEventHandler(kEvGetLocalDirName, local_);
+  }
+  void TearDown() override {
+    RemoveAppEventHandler(kEvGetLocalDirName, local_);
+    TJvDeviceInfo::ScreenDpiOverride = 0;
+  }
+  TempDir dir_;
+  TComEventHandler local_ = ProcToEventHandler(&dir_, [](void* d, TComEvent& event) {
+    auto* data = static_cast<TEvent_GetLocalDirName*>(event.Data);
+    data->Result = static_cast<TempDir*>(d)->path() + "/" + data->DirName;
+    SCreateDir(data->Result);
+    event.Handled = true;
+  });
+};
+
+TEST_F(PreviewDocForm, ZoomFollowsTheListOfScales) {
+  TPreviewDocForm frame(nullptr);
+  frame.SetBounds(0, 0, 640, 480);
+  struct Case {
+    const char* text;
+    bool in;
+    int32_t scale;
+  } cases[] = {
+      {"500 %", true, 600}, {"10 %", false, 9},    {"100 %", true, 150}, {"100 %", false, 75},
+      {"7 %", true, 8},     {"700 %", false, 600}, {"120 %", true, 150},
+  };
+  for (const Case& c : cases) {
+    frame.CbScale->SetText(c.text);
+    if (c.in)
+      frame.BtZoomInClick(nullptr);
+    else
+      frame.BtZoomOutClick(nullptr);
+    EXPECT_EQ(frame.JvPreviewDoc1->Options().Scale, c.scale) << c.text;
+    EXPECT_EQ(frame.CbScale->Text(), std::to_string(c.scale) + " %");
+  }
+  EXPECT_EQ(TPreviewDocForm::ScaleOf("120 %"), 120);
+  try {
+    TPreviewDocForm::ScaleOf("abc");
+    ADD_FAILURE();
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(),
+              "Некорректное значение масштаба: \"abc\".\rВ качестве масштаба должно быть указано "
+              "число.");
+  }
+}
+
+TEST_F(PreviewDocForm, TextPagesOfTheGuestList) {
+  TPreviewDocForm frame(nullptr);
+  frame.SetBounds(0, 0, 900, 700);
+  auto* adapter = new TTxtPreviewAdapter;
+  frame.SetAdapter(adapter);
+  tPreviewParams params;
+  params.AllowPrint = true;
+  params.Mode = pmFewPages;
+  // The golden text names both pages' photo "PHOTO"; a run names each
+  // embedded object anew, so the second page's becomes "PHOTO2" again.
+  std::vector<std::string> lines =
+      ReadPrintLines(std::string(KALO_FIXTURES_DIR) + "/demo_guest_list.rpt");
+  int seen = 0;
+  for (std::string& line : lines) {
+    if (line.find("#CNTPHOTO#") != std::string::npos) ++seen;
+    for (const std::string name : {"#CNTPHOTO#", "%EMBEDED%\\PHOTO#"}) {
+      const size_t at = line.find(name);
+      if (seen == 2 && at != std::string::npos) line.insert(at + name.size() - 1, "2");
+    }
+  }
+  adapter->PreparePreview(lines, params);
+  EXPECT_EQ(frame.JvPreviewDoc1->GetPageCount(), 2);
+  EXPECT_EQ(frame.StatusBar1->SimpleText(), "Страница: 1 из 2");
+  EXPECT_FALSE(frame.BtPrinterSettings->Visible());
+  QImage image(frame.Widget()->size(), QImage::Format_RGB32);
+  frame.Widget()->render(&image);
+  EXPECT_TRUE(image.save(QString::fromStdString(dir_ / "guest_list_preview.png")));
+  frame.CbScale->SetText("150 %");
+  frame.CbScaleExit(nullptr);
+  EXPECT_FALSE(frame.FewPages());
+  frame.Widget()->render(&image);
+  EXPECT_TRUE(image.save(QString::fromStdString(dir_ / "guest_list_150.png")));
+
+  // No lines: no page, and the RTF button gone without printing.
+  TPreviewDocForm empty(nullptr);
+  auto* none = new TTxtPreviewAdapter;
+  empty.SetAdapter(none);
+  none->PreparePreview({}, tPreviewParams{});
+  EXPECT_EQ(empty.JvPreviewDoc1->GetPageCount(), 0);
+  EXPECT_FALSE(empty.BtRTFExport->Visible());
+  EXPECT_EQ(empty.StatusBar1->SimpleText(), "Страница: 0 из 0");
+}
+
+TEST_F(PreviewDocForm, PageHeightFromTheVerticalResolution) {
+  TJvDeviceInfo device;
+  device.LogPixelsX = 300;
+  device.LogPixelsY = 600;
+  device.PageWidth = 2400;
+  device.PageHeight = 6562;
+  TCanvas canvas;
+  tExtCanvasRender render(&canvas, &device);
+  int32_t w = 0, h = 0;
+  render.GetSize(w, h);
+  EXPECT_EQ(w, 203);
+  EXPECT_EQ(h, 277);
+  render.GetResolution(w, h);
+  EXPECT_EQ(h, 600);
+}
+
+TEST_F(PreviewDocForm, EditFallsBackToOpen) {
+  std::vector<std::string> verbs;
+  ShellVerbProc = [&](const std::string& verb, const std::string&) {
+    verbs.push_back(verb);
+    return verb == "open" ? 0 : 38;
+  };
+  EditOrOpenFile("/tmp/result.rtf", true, "");
+  EXPECT_EQ(verbs, (std::vector<std::string>{"edit", "open"}));
+  ShellVerbProc = [&](const std::string&, const std::string&) { return 2; };
+  try {
+    EditOrOpenFile("/tmp/result.rtf", false, "Не открылось");
+    ADD_FAILURE();
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message().rfind("Не открылось\r", 0), 0u) << e.Message();
+  }
+  ShellVerbProc = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+#include "uiframework/forms/preview/preview_control.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+#include "lib/images/img_utils.h"
+
+namespace {
+
+int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
+  if (c == 0) return -1;
+  return static_cast<int32_t>(std::llround(static_cast<double>(a) * b / c));
+}
+
+int32_t CeilDiv(int32_t a, int32_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
+
+QRect ToQRect(const TRect& r) {
+  return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+}
+
+}  // namespace
+
+// --- TJvDeviceInfo ------------------------------------------------------------
+
+int32_t TJvDeviceInfo::ScreenDpiOverride = 0;
+
+int32_t TJvDeviceInfo::ScreenPixelsPerInchX() {
+  if (ScreenDpiOverride > 0) return ScreenDpiOverride;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? static_cast<int32_t>(std::lround(screen->logicalDotsPerInchX())) : 96;
+}
+
+int32_t TJvDeviceInfo::ScreenPixelsPerInchY() {
+  if (ScreenDpiOverride > 0) return ScreenDpiOverride;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? static_cast<int32_t>(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+TJvDeviceInfo::TJvDeviceInfo() { DefaultDeviceInfo(); }
+
+void TJvDeviceInfo::DefaultDeviceInfo() {
+  ReferenceHandle = nullptr;
+  LogPixelsX = ScreenPixelsPerInchX();
+  LogPixelsY = ScreenPixelsPerInchY();
+  PhysicalWidth = MulDiv(2480, LogPixelsX, 300);
+  PhysicalHeight = MulDiv(3507, LogPixelsY, 300);
+  PageWidth = MulDiv(2400, LogPixelsX, 300);
+  PageHeight = MulDiv(3281, LogPixelsY, 300);
+  OffsetLeft = OffsetRight = MulDiv(40, LogPixelsX, 300);
+  OffsetTop = OffsetBottom = MulDiv(40, LogPixelsY, 300);
+  if (Orientation == poLandscape) {
+    std::swap(LogPixelsX, LogPixelsY);
+    std::swap(PhysicalWidth, PhysicalHeight);
+    std::swap(PageWidth, PageHeight);
+    std::swap(OffsetLeft, OffsetTop);
+    std::swap(OffsetRight, OffsetBottom);
+  }
+  Change();
+}
+
+void TJvDeviceInfo::SetReferenceHandle(QPrinter* Printer) {
+  if (ReferenceHandle != nullptr) Orientation = poPortrait;
+  ReferenceHandle = Printer;
+  if (Printer == nullptr) {
+    DefaultDeviceInfo();
+    return;
+  }
+  LogPixelsX = Printer->logicalDpiX();
+  LogPixelsY = Printer->logicalDpiY();
+  const QRect page = Printer->pageLayout().paintRectPixels(Printer->resolution());
+  const QRect paper = Printer->pageLayout().fullRectPixels(Printer->resolution());
+  PageWidth = page.width();
+  PageHeight = page.height();
+  PhysicalWidth = std::max(PageWidth, paper.width());
+  PhysicalHeight = std::max(PageHeight, paper.height());
+  OffsetLeft = page.left();
+  OffsetTop = page.top();
+  OffsetRight =
+      PageWidth == PhysicalWidth ? OffsetLeft : std::max(0, PhysicalWidth - PageWidth - OffsetLeft);
+  OffsetBottom = PageHeight == PhysicalHeight
+                     ? OffsetTop
+                     : std::max(0, PhysicalHeight - PageHeight - OffsetTop);
+  Change();
+}
+
+int32_t TJvDeviceInfo::MMToXPx(double Mm) const {
+  return static_cast<int32_t>(std::lround(Mm / 25.4 * LogPixelsX));
+}
+
+int32_t TJvDeviceInfo::MMToYPx(double Mm) const {
+  return static_cast<int32_t>(std::lround(Mm / 25.4 * LogPixelsY));
+}
+
+// --- TJvPreviewControl --------------------------------------------------------
+
+TJvPreviewControl::TJvPreviewControl(TComponent* AOwner)
+    : TCustomControl(AOwner), device_(MakeOwned<TJvDeviceInfo>()) {
+  device_->OnChange = [this] { Change(); };
+  SetWidth(150);
+  SetHeight(250);
+  SetTabStop(true);
+}
+
+TJvPreviewControl::~TJvPreviewControl() {
+  device_->OnChange = nullptr;
+  pages_.clear();
+}
+
+void TJvPreviewControl::SetScaleMode(TJvPreviewScaleMode Mode) {
+  options_.ScaleMode = Mode;
+  Change();
+}
+
+void TJvPreviewControl::SetScale(int32_t Scale) {
+  options_.Scale = std::max(1, Scale);
+  Change();
+}
+
+bool TJvPreviewControl::DoAddPage(QPicture& Page, int32_t Index) {
+  bool more = false;
+  TCanvas canvas(&Page);
+  struct Release {
+    TCanvas& c;
+    ~Release() { c.Release(); }
+  } release{canvas};
+  const TJvDeviceInfo& d = *device_;
+  if (OnAddPage)
+    OnAddPage(this, Index, &canvas,
+              QRect(QPoint(-d.OffsetLeft, -d.OffsetTop),
+                    QPoint(d.PageWidth + d.OffsetRight - 1, d.PageHeight + d.OffsetBottom - 1)),
+              QRect(0, 0, d.PageWidth, d.PageHeight), more);
+  return more;
+}
+
+QPicture* TJvPreviewControl::Add() {
+  while (true) {
+    auto page = std::make_unique<QPicture>();
+    page->setBoundingRect(QRect(0, 0, device_->PageWidth, device_->PageHeight));
+    pages_.push_back(std::move(page));
+    bool more = false;
+    try {
+      more = DoAddPage(*pages_.back(), GetPageCount() - 1);
+    } catch (const ENeedRetryPage&) {
+      pages_.pop_back();
+      continue;
+    } catch (...) {
+      Change();
+      throw;
+    }
+    // Drawing may have grown the picture's bounds; a page keeps its size.
+    pages_.back()->setBoundingRect(QRect(0, 0, device_->PageWidth, device_->PageHeight));
+    if (!more) break;
+  }
+  Change();
+  return pages_.back().get();
+}
+
+void TJvPreviewControl::Delete(int32_t Index) {
+  if (Index < 0 || Index >= GetPageCount()) return;
+  pages_.erase(pages_.begin() + Index);
+  Change();
+}
+
+void TJvPreviewControl::Clear() {
+  pages_.clear();
+  Change();
+}
+
+void TJvPreviewControl::EndUpdate() {
+  if (updates_ > 0 && --updates_ == 0) Change();
+}
+
+int32_t TJvPreviewControl::ClientW() const { return std::max(0, Width()); }
+int32_t TJvPreviewControl::ClientH() const { return std::max(0, Height()); }
+
+int32_t TJvPreviewControl::GetLesserScale(int32_t Height, int32_t Width) const {
+  const TJvDeviceInfo& d = *device_;
+  int32_t byW = 0, byH = 0;
+  if (Width != 0)
+    byW = MulDiv(Width, 100,
+                 MulDiv(d.PhysicalWidth, TJvDeviceInfo::ScreenPixelsPerInchX(), d.LogPixelsX));
+  if (Height != 0)
+    byH = MulDiv(Height, 100,
+                 MulDiv(d.PhysicalHeight, TJvDeviceInfo::ScreenPixelsPerInchY(), d.LogPixelsY));
+  if (byW != 0 && byH != 0) return std::min(byW, byH);
+  return byW != 0 ? byW : byH;
+}
+
+int32_t TJvPreviewControl::GetOptimalScale() {
+  const int32_t hs = options_.HS(), vs = options_.VS();
+  return GetLesserScale((ClientH() - vs) / std::max(1, rows_) - 2 * vs,
+                        (ClientW() - hs) / std::max(1, cols_) - 2 * hs);
+}
+
+void TJvPreviewControl::UpdateSizes() {
+  const TJvDeviceInfo& d = *device_;
+  const int32_t sx = TJvDeviceInfo::ScreenPixelsPerInchX(),
+                sy = TJvDeviceInfo::ScreenPixelsPerInchY();
+  const int32_t scale = options_.Scale;
+  auto sw = [&](int32_t v) { return MulDiv(MulDiv(v, sx, d.LogPixelsX), scale, 100); };
+  auto sh = [&](int32_t v) { return MulDiv(MulDiv(v, sy, d.LogPixelsY), scale, 100); };
+  pageW_ = sw(d.PhysicalWidth);
+  pageH_ = sh(d.PhysicalHeight);
+  marginL_ = sw(d.OffsetLeft);
+  marginR_ = sw(d.OffsetRight);
+  marginT_ = sh(d.OffsetTop);
+  marginB_ = sh(d.OffsetBottom);
+  const int32_t hs = options_.HS(), vs = options_.VS();
+  const int32_t count = GetPageCount();
+  const TJvPreviewScaleMode mode = options_.ScaleMode;
+  if (mode == smFullPage || mode == smPageWidth || pageW_ >= ClientW() ||
+      (mode == smColsRows && pageH_ >= ClientH())) {
+    cols_ = rows_ = 1;
+  } else if (mode == smAutoScale) {
+    cols_ = std::max(1, std::min(count, std::max(1, (ClientW() - hs) / (hs + pageW_))));
+    rows_ = std::min(std::max(1, (ClientH() - vs) / (vs + pageH_)), totalRows_);
+    if (rows_ > 1 && count < rows_ * cols_) rows_ = std::min(CeilDiv(count, cols_), totalRows_);
+    if (2 * hs + pageW_ >= ClientW() || 2 * vs + pageH_ >= ClientH()) {
+      cols_ = rows_ = 1;
+      options_.Scale = GetOptimalScale();
+    }
+  } else {
+    const int32_t c = std::max(1, options_.Cols);
+    cols_ = std::max(1, std::min(c, count));
+    rows_ = mode == smColsRows
+                ? std::max(1, std::min(std::max(1, options_.Rows), CeilDiv(count, c)))
+                : std::min(std::max(1, (ClientH() - vs) / (vs + pageH_)), totalRows_);
+  }
+  totalRows_ = std::max(1, CeilDiv(count, cols_));
+  virtualH_ = (vs + pageH_) * totalRows_ + vs;
+  virtualW_ = (hs + pageW_) * cols_ + hs;
+}
+
+void TJvPreviewControl::UpdateScale() {
+  const int32_t hs = options_.HS();
+  switch (options_.ScaleMode) {
+    case smFullPage:
+      options_.Cols = options_.Rows = 1;
+      options_.Scale = std::max(1, GetOptimalScale());
+      break;
+    case smColsRows:
+      options_.Scale = std::max(1, GetOptimalScale());
+      break;
+    case smPageWidth:
+      options_.Cols = options_.Rows = 1;
+      options_.Scale = std::max(1, GetLesserScale(0, ClientW() - 2 * hs - 16));
+      break;
+    case smScale:
+      cols_ = std::min(cols_, std::max(1, options_.Cols));
+      rows_ = std::min(rows_, std::max(1, options_.Rows));
+      break;
+    case smAutoScale:
+      options_.Cols = cols_;
+      options_.Rows = rows_;
+      totalRows_ = std::max(1, CeilDiv(GetPageCount(), cols_));
+      break;
+  }
+}
+
+void TJvPreviewControl::Change() {
+  if (IsUpdating()) return;
+  UpdateSizes();
+  UpdateScale();
+  UpdateSizes();
+  scrollY_ = std::clamp(scrollY_, 0, std::max(0, virtualH_ - ClientH()));
+  if (OnChange) OnChange();
+  Invalidate();
+}
+
+bool TJvPreviewControl::PageMode() const {
+  switch (options_.ScaleMode) {
+    case smPageWidth:
+      return false;
+    case smScale:
+      return 2 * options_.VS() + pageH_ <= ClientH();
+    default:
+      return true;
+  }
+}
+
+void TJvPreviewControl::SetTopRow(int32_t Row) {
+  const int32_t row = std::clamp(Row, 0, std::max(0, totalRows_ - 1));
+  scrollY_ = row * (options_.VS() + pageH_);
+  Invalidate();
+}
+
+int32_t TJvPreviewControl::GetTopRow() const {
+  const int32_t step = options_.VS() + pageH_;
+  if (step <= 0) return 0;
+  return std::min(CeilDiv(scrollY_, step), std::max(0, totalRows_ - 1));
+}
+
+void TJvPreviewControl::SetSelectedPage(int32_t Index) {
+  selected_ = Index;
+  Invalidate();
+}
+
+QPoint TJvPreviewControl::Origin() const {
+  const int32_t hs = options_.HS(), vs = options_.VS();
+  const int32_t x0 = std::max(hs, (ClientW() - (hs + pageW_) * cols_) / 2);
+  const int32_t y0 = PageMode() ? std::max(vs, (ClientH() - (vs + pageH_) * rows_) / 2) : vs;
+  return QPoint(x0, y0 - scrollY_);
+}
+
+int32_t TJvPreviewControl::ItemAtPos(const QPoint& Point, bool ExistingOnly) {
+  const QPoint origin = Origin();
+  const int32_t hs = options_.HS(), vs = options_.VS();
+  for (int32_t row = 0; row < totalRows_; ++row) {
+    const int32_t top = origin.y() + row * (vs + pageH_);
+    if (top > ClientH()) break;
+    for (int32_t col = 0; col < cols_; ++col) {
+      const int32_t left = origin.x() + col * (hs + pageW_);
+      if (left > ClientW()) break;
+      if (QRect(left, top, pageW_, pageH_).contains(Point)) {
+        const int32_t index = row * cols_ + col;
+        return ExistingOnly && index >= GetPageCount() ? -1 : index;
+      }
+    }
+  }
+  return -1;
+}
+
+QRect TJvPreviewControl::DrawnPageRect(const QRect& Slot, const QRect& Bounds) {
+  const bool pageTall = Bounds.height() > Bounds.width();
+  const bool slotTall = Slot.height() > Slot.width();
+  if (pageTall == slotTall || Bounds.isEmpty()) return Slot;
+  const TRect slot{Slot.left(), Slot.top(), Slot.right() + 1, Slot.bottom() + 1};
+  return ToQRect(MaxScaleRect(slot, Bounds.width(), Bounds.height(), false));
+}
+
+void TJvPreviewControl::Paint() {
+  if (IsUpdating()) return;
+  QPainter& p = Canvas()->Painter();
+  p.fillRect(QRect(0, 0, ClientW(), ClientH()), ToQColor(Color()));
+  const QPoint origin = Origin();
+  const int32_t hs = options_.HS(), vs = options_.VS();
+  const int32_t count = GetPageCount();
+  const int32_t rows = std::max(1, CeilDiv(count, cols_));
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t col = 0; col < cols_; ++col) {
+      const int32_t index = row * cols_ + col;
+      if (count > 0 && index >= count) continue;
+      const QRect slot(origin.x() + col * (hs + pageW_), origin.y() + row * (vs + pageH_), pageW_,
+                       pageH_);
+      const QRect client(0, 0, ClientW(), ClientH());
+      if (PageMode() ? !client.contains(slot) : !client.intersects(slot)) continue;
+      // A page turned against its slot is shrunk to its own proportions.
+      const QRect page =
+          count > 0 ? DrawnPageRect(slot, pages_[static_cast<size_t>(index)]->boundingRect())
+                    : slot;
+      const double k = static_cast<double>(page.width()) / std::max(1, slot.width());
+      const QRect printable =
+          page.adjusted(static_cast<int>(marginL_ * k), static_cast<int>(marginT_ * k),
+                        -static_cast<int>(marginR_ * k), -static_cast<int>(marginB_ * k));
+      if (options_.ShadowOffset != 0)
+        p.fillRect(page.translated(options_.ShadowOffset, options_.ShadowOffset),
+                   ToQColor(options_.ShadowColor));
+      p.fillRect(page, ToQColor(options_.Color));
+      if (count > 0) {
+        const QPicture& picture = *pages_[static_cast<size_t>(index)];
+        const QRect bounds = picture.boundingRect();
+        p.save();
+        p.setClipRect(page);
+        p.translate(printable.topLeft());
+        p.scale(static_cast<double>(printable.width()) / std::max(1, bounds.width()),
+                static_cast<double>(printable.height()) / std::max(1, bounds.height()));
+        p.drawPicture(0, 0, picture);
+        p.restore();
+      }
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(ToQColor(clBlack), 1));
+      p.drawRect(page.adjusted(0, 0, -1, -1));
+      if (index == selected_) {
+        p.setPen(QPen(QColor(0, 0, 128), 4));
+        p.drawRect(page.adjusted(-2, -2, 1, 1));
+      }
+      if (options_.DrawMargins && printable != page) {
+        p.setPen(QPen(ToQColor(clGray), 1, Qt::DotLine));
+        p.drawRect(printable.adjusted(0, 0, -1, -1));
+      }
+      if (count == 0) return;
+    }
+  }
+}
+
+void TJvPreviewControl::PrintRange(IJvPrinter* Printer, int32_t From, int32_t To, int32_t Copies,
+                                   bool Collate) {
+  if (Printer == nullptr || Printer->Printing()) return;
+  const int32_t count = GetPageCount();
+  if (count == 0) return;
+  const int32_t last = count - 1;
+  if (From < 0 || From > last) From = last;
+  if (To < 0 || To > last) To = last;
+  Copies = std::max(1, Copies);
+  const int32_t step = From > To ? -1 : 1;
+  std::vector<int32_t> order;
+  if (Collate) {
+    for (int32_t c = 0; c < Copies; ++c)
+      for (int32_t i = From; i != To + step; i += step) order.push_back(i);
+  } else {
+    for (int32_t i = From; i != To + step; i += step)
+      for (int32_t c = 0; c < Copies; ++c) order.push_back(i);
+  }
+  bool started = false;
+  for (int32_t index : order) {
+    if (started && Printer->Aborted()) {
+      Printer->EndDoc();
+      return;
+    }
+    if (!started) {
+      Printer->BeginDoc();
+      started = true;
+    } else {
+      Printer->NewPage();
+    }
+    Printer->Canvas().drawPicture(0, 0, *pages_[static_cast<size_t>(index)]);
+  }
+  if (Printer->Printing()) Printer->EndDoc();
+}
+
+// --- TJvCustomPreviewRenderer ---------------------------------------------------
+
+void TJvCustomPreviewRenderer::CreatePreview(bool Append) {
+  if (PrintPreview == nullptr)
+    throw EError("A PrintPreview component must be assigned in CreatePreview!");
+  TJvPreviewControl* control = PrintPreview;
+  if (!Append) control->Clear();
+  TJvDrawPageEvent saved = control->OnAddPage;
+  control->OnAddPage = [this, saved](TObject* Sender, int32_t Index, TCanvas* Canvas,
+                                     const QRect& PageRect, const QRect& PrintRect, bool& More) {
+    DoAddPage(Sender, Index, Canvas, PageRect, PrintRect, More);
+    if (saved) saved(Sender, Index, Canvas, PageRect, PrintRect, More);
+  };
+  try {
+    control->Add();
+  } catch (...) {
+    control->OnAddPage = saved;
+    throw;
+  }
+  control->OnAddPage = saved;
+}

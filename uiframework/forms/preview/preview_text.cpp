@@ -1,0 +1,108 @@
+#include "uiframework/forms/preview/preview_text.h"
+
+#include "lib/markup/print_parser.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/widgets/buttons.h"
+#include "uiframework/forms/reports/export_rtf.h"
+
+void tExtCanvasRender::GetResolution(int32_t& X, int32_t& Y) {
+  X = device_->LogPixelsX;
+  Y = device_->LogPixelsY;
+}
+
+void tExtCanvasRender::GetPixSize(int32_t& Width, int32_t& Height) {
+  Width = device_->PageWidth;
+  Height = device_->PageHeight;
+}
+
+void tExtCanvasRender::GetSize(int32_t& Width, int32_t& Height) {
+  Width = static_cast<int32_t>(device_->PageWidth * 25.4 / std::max(1, device_->LogPixelsX));
+  Height = static_cast<int32_t>(device_->PageHeight * 25.4 / std::max(1, device_->LogPixelsY));
+}
+
+TSPreviewRenderStrings::TSPreviewRenderStrings(TComponent* AOwner)
+    : TJvCustomPreviewRenderer(AOwner) {}
+
+TSPreviewRenderStrings::~TSPreviewRenderStrings() = default;
+
+void TSPreviewRenderStrings::Restart() {
+  parser_.reset();
+  rest_.clear();
+  next_ = 0;
+  finished_ = Strings.empty();
+}
+
+void TSPreviewRenderStrings::hnd_Orientation(TObject*, TPrinterOrientation Orientation) {
+  TJvDeviceInfo* device = PrintPreview->DeviceInfo();
+  if (device->Orientation == Orientation) return;
+  device->SetOrientation(Orientation);
+  if (device->ReferenceHandle == nullptr) device->DefaultDeviceInfo();
+  orientationChanged_ = true;
+}
+
+void TSPreviewRenderStrings::DoAddPage(TObject*, int32_t, TCanvas* Canvas, const QRect&,
+                                       const QRect&, bool& NeedMorePages) {
+  NeedMorePages = false;
+  if (finished_) return;
+  auto* render = new tExtCanvasRender(Canvas, PrintPreview->DeviceInfo());
+  render->OnChangeOrientation =
+      tChangeOrientationEvent::Bind<&TSPreviewRenderStrings::hnd_Orientation>(this);
+  if (parser_ == nullptr)
+    parser_ = MakeOwned<TPrintParser>(render);
+  else
+    parser_->SetRender(render);
+  drawn_ = false;
+  orientationChanged_ = false;
+  bool full = false;
+  while (!full) {
+    if (rest_.empty()) {
+      if (next_ >= Strings.size()) break;
+      rest_ = Strings[next_];
+      if (++next_ < Strings.size()) rest_ += "\r\n";
+    }
+    const std::string before = rest_;
+    full = !parser_->Print(rest_);
+    // A turn of the paper before anything was drawn makes the page again
+    // in the new orientation.
+    if (orientationChanged_ && !drawn_) {
+      rest_ = before;
+      throw ENeedRetryPage();
+    }
+    drawn_ = drawn_ || rest_ != before;
+  }
+  finished_ = rest_.empty() && next_ >= Strings.size();
+  NeedMorePages = !finished_;
+}
+
+void TTxtPreviewAdapter::PreparePreview(const std::vector<std::string>& Lines,
+                                        const tPreviewParams& Params) {
+  Form->ApplyParams(Params);
+  if (Params.DisableRTFExport) Form->BtRTFExport->SetEnabled(false);
+  if (!Params.AllowPrint) {
+    Form->BtPrint->SetVisible(false);
+    Form->BtRTFExport->SetVisible(false);
+  }
+  if (renderer_ == nullptr) renderer_ = new TSPreviewRenderStrings(Form);
+  renderer_->Strings = Lines;
+  renderer_->Restart();
+  renderer_->PrintPreview = Form->JvPreviewDoc1;
+  Form->JvPreviewDoc1->Clear();
+  if (!Lines.empty()) renderer_->CreatePreview(false);
+  Form->ApplyMode(Params.Mode);
+}
+
+const std::vector<std::string>& TTxtPreviewAdapter::GetStrings() const {
+  static const std::vector<std::string> none;
+  return renderer_ != nullptr ? renderer_->Strings : none;
+}
+
+void TTxtPreviewAdapter::ExportToRTF(const std::string& FileName) {
+  TMemoryStream text;
+  const std::vector<std::string>& lines = GetStrings();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = i + 1 < lines.size() ? lines[i] + "\r\n" : lines[i];
+    text.Write(line.data(), static_cast<int32_t>(line.size()));
+  }
+  text.Seek(0, soBeginning);
+  ::ExportToRTF(text, FileName);
+}
