@@ -7,15 +7,24 @@
 
 #include <filesystem>
 
+#include "app/workspace/kalo_config.h"
 #include "app/workspace/workspace_slots.h"
+#include "core/dates/sdate.h"
 #include "dbui/settings/ks_settings.h"
+#include "guestdomain/forms/export_dates_dialog.h"
 #include "tests/app/exchange/kalo_export_standin.h"
+#include "tests/guestdomain/forms/packager_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "uiframework/datasets/fconfig.h"
+#include "uiframework/forms/library_start.h"
 
 // Qt's headers after Python's: Qt defines "slots", a name Python uses.
 #include "platform/widgets/forms.h"
 #include "tests/support/modal_script.h"
 
 namespace {
+
+using testsupport::ReadFile;
 
 class ExportCommands : public ::testing::Test {
  protected:
@@ -47,6 +56,109 @@ TEST_F(ExportCommands, WithoutACompanyIdNoPeriodIsAskedAndWithoutConfigurationNo
   EXPECT_EQ(shown, std::vector<std::string>{"Внимание!"});
   EXPECT_FALSE(std::filesystem::exists(fx_.Trace())) << "the package never ran";
   EXPECT_FALSE(std::filesystem::exists(fx_.Root() / "EXPORT")) << "nothing was exported";
+}
+
+// The tables the configuration's required fields point at, beside the
+// export's, the packager's and the registrations'.
+void DescribeConfiguredTables(TSchemaDef* d) {
+  using ksttest::demo::AddDemoTable;
+  using ksttest::demo::kInput;
+  constexpr uint32_t kKey = kSfPrimaryKey | kSfShowInDetails;
+  // The packager's tables too: the period dialog starts where the last
+  // packed send ended.
+  packagertest::DescribePackagerTables(d);
+  ksttest::AddPersonDemoTables(d);
+  ksttest::AddRegistrationDemoTables(d);
+  AddDemoTable(d, "S_FMS", "Подразделения МВД",
+               {{"КодОргФМС", "Подразделение МВД", indLongInt, 11, kKey},
+                {"НеВыбВКонф", "Не выбирать в конфигурации", indBoolean, 1, kInput}});
+  AddDemoTable(d, "S_EXPSPL", "Режимы формирования посылки",
+               {{"КодРежПос", "Режим формирования посылки", indByte, 3, kKey}});
+  AddDemoTable(d, "S_EXPMOD", "Режимы выгрузки",
+               {{"КодРежВыгр", "Режим выгрузки", indByte, 3, kKey}});
+  AddDemoTable(d, "ADDR_REG", "Адреса гостиницы",
+               {{"КодАдрРег", "Код адреса гостиницы", indLongInt, 11, kKey},
+                {"КодАдреса", "Адрес", indLongInt, 11, kInput},
+                {"КодАктуал", "Актуальность", indByte, 3, kInput}});
+}
+
+// A hotel whose configuration is complete.
+class ConfiguredExportCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application();
+    StartTarqCommon();  // the framework's classes, which the period dialog's form streams
+    fx_.WritePackage(exporttest::PackageInit("1.60.0"), kalotest::kKaloPackageMain);
+    SetupAppEventHandler(kEvConfigDefine, ProcToEventHandler(&hnd_DefineKaloConfigFields), true);
+    SetupAppEventHandler(kEvConfigDefaults, ProcToEventHandler(&hnd_SetKaloConfigDefaults), true);
+    InitConfigure();
+    const int32_t host = Add("HOSTSIDE", {{"КодДокум", 9}, {"КодАктЗап", 1}}, "КодПрСтор");
+    const int32_t company = Add("COMPANY", {{"КодАктЗап", 1}}, "КодОрганиз");
+    Add("S_FMS", {{"КодОргФМС", 7}, {"НеВыбВКонф", false}});
+    Add("S_EXPSPL", {{"КодРежПос", 1}});
+    Add("S_EXPMOD", {{"КодРежВыгр", 2}});
+    Add("ADDR_REG", {{"КодАдрРег", 1}, {"КодАдреса", 40}, {"КодАктуал", 1}});
+    for (auto [name, value] :
+         {std::pair{kCfgHostSide, host}, {kCfgCompany, company}, {kCfgFmsOrgan, 7}}) {
+      SetDefaults(name, &value);
+    }
+    ASSERT_TRUE(MissingConfigItems(fx_.C()).empty());
+  }
+  void TearDown() override {
+    DoneConfigure();
+    SetupAppEventHandler(kEvConfigDefaults, ProcToEventHandler(&hnd_SetKaloConfigDefaults), false);
+    SetupAppEventHandler(kEvConfigDefine, ProcToEventHandler(&hnd_DefineKaloConfigFields), false);
+    StopTarqCommon();
+  }
+  // A new row; the value of its KeyField (the engine may assign it).
+  int32_t Add(const char* table, const std::vector<std::pair<const char*, Variant>>& values,
+              const char* keyField = nullptr) {
+    Owned<TMeridDB_Table> rows(fx_.C()->OpenDataSet(table, true));
+    rows->Append();
+    for (const auto& [field, value] : values) rows->FieldByName(field)->SetValue(value);
+    rows->Post();
+    return keyField != nullptr ? rows->FieldByName(keyField)->AsInteger() : 0;
+  }
+
+  exporttest::Fixture fx_{DescribeConfiguredTables};
+};
+
+TEST_F(ConfiguredExportCommands, WithoutACompanyIdTheHotelIsRegisteredWithoutAPeriod) {
+  std::vector<std::string> shown;
+  ModalScript windows({[&shown](TCustomForm* form) {
+    shown.push_back(form->Caption());
+    form->SetModalResult(mrCancel);
+  }});
+  RunExportToTerritory(fx_.C());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(ReadFile(fx_.Trace()), "hotel 0 0 0 0\n");
+}
+
+TEST_F(ConfiguredExportCommands, WithACompanyIdTheConfirmedPeriodsRegistrationsAreExported) {
+  WriteStringSettingToDB(fx_.C(), "ppo_t.company_id", "1234567");
+  // Registered this year, before today: inside the period the dialog offers.
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Now(), year, month, day);
+  TDateTime registered = 0;
+  TryEncodeDate(year, 1, 2, registered);
+  Add("REGISTRY", {{"N регистр", 1}, {"ДатаРегист", registered}});
+  std::vector<std::string> shown;
+  auto ok = [&shown](TCustomForm* form) {
+    shown.push_back(form->Caption());
+    form->SetModalResult(mrOk);
+  };
+  ModalScript windows({ok, ok, ok});
+  RunExportToTerritory(fx_.C());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], kExportDatesCaption);
+  EXPECT_EQ(ReadFile(fx_.Trace()),
+            "ExportMigCase False\nExportEditMigCase False\nExportUnregMigCase False\n"
+            "ExportForm5Case False\n");
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(fx_.Root() / "EXPORT"))
+    files.push_back(e.path().filename());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].rfind("MigCs", 0), 0u) << files[0];
 }
 
 TEST_F(ExportCommands, TheProgramsStartRegistersBothCommands) {
