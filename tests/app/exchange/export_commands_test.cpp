@@ -16,6 +16,7 @@
 #include "tests/guestdomain/forms/packager_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "uiframework/datasets/fconfig.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/library_start.h"
 
 // Qt's headers after Python's: Qt defines "slots", a name Python uses.
@@ -132,6 +133,22 @@ TEST_F(ConfiguredExportCommands, WithoutACompanyIdTheHotelIsRegisteredWithoutAPe
   RunExportToTerritory(fx_.C());
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(ReadFile(fx_.Trace()), "hotel 0 0 0 0\n");
+}
+
+TEST_F(ConfiguredExportCommands, AMissingItemIsReportedAndNothingIsExported) {
+  {
+    // The hotel's address is no longer the actual one.
+    Owned<TDataSet> address(SelectByReqStr(fx_.C(), "ADDR_REG", ""));
+    address->Edit();
+    address->FieldByName("КодАктуал")->SetAsInteger(0);
+    address->Post();
+  }
+  exporttest::gBoxes.clear();
+  RunExportToTerritory(fx_.C());
+  ASSERT_EQ(exporttest::gBoxes.size(), 1u) << "the user is told what is missing";
+  EXPECT_NE(exporttest::gBoxes[0].find(_SHostAddressMissing), std::string::npos)
+      << exporttest::gBoxes[0];
+  EXPECT_FALSE(std::filesystem::exists(fx_.Trace())) << "the package never ran";
 }
 
 TEST_F(ConfiguredExportCommands, WithACompanyIdTheConfirmedPeriodsRegistrationsAreExported) {
