@@ -9,7 +9,6 @@
 
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/workspace_slots.h"
-#include "core/dates/sdate.h"
 #include "dbui/settings/ks_settings.h"
 #include "guestdomain/forms/export_dates_dialog.h"
 #include "tests/app/exchange/kalo_export_standin.h"
@@ -153,11 +152,9 @@ TEST_F(ConfiguredExportCommands, AMissingItemIsReportedAndNothingIsExported) {
 
 TEST_F(ConfiguredExportCommands, WithACompanyIdTheConfirmedPeriodsRegistrationsAreExported) {
   WriteStringSettingToDB(fx_.C(), "ppo_t.company_id", "1234567");
-  // Registered this year, before today: inside the period the dialog offers.
-  int year = 0, month = 0, day = 0;
-  DecodeDate(Now(), year, month, day);
-  TDateTime registered = 0;
-  TryEncodeDate(year, 1, 2, registered);
+  // Registered today: inside the period the dialog offers (from the first day
+  // of the year, there being no packed send yet, to now).
+  const TDateTime registered = DatePartOf(Now());
   Add("REGISTRY", {{"N регистр", 1}, {"ДатаРегист", registered}});
   std::vector<std::string> shown;
   auto ok = [&shown](TCustomForm* form) {
