@@ -27,81 +27,10 @@
 namespace {
 
 using packagertest::ReadText;
+using packagertest::RunSigner;
 using packagertest::WriteText;
 
 constexpr char kFrame[] = "--------------------";
-
-// The environment the packager and its signer share: the user's data and
-// run-time folders inside the test's root.
-void SetUserFolders(const std::string& root) {
-  mkdir((root + "/run").c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
-  // The packager runs the export package in its interpreter, which keeps
-  // its memory to the end on purpose.
-  setenv("LSAN_OPTIONS", "suppressions=" KALO_FIXTURES_DIR "/../python-leaks.supp", 1);
-}
-
-// Reads everything sent to the listening socket until the writer closes,
-// while the program `pid` runs; then waits for it. Its exit code.
-int CollectAndWait(int listener, pid_t pid, std::string& received) {
-  bool ended = false;
-  int status = 0;
-  for (int rounds = 0; rounds < 1200 && !ended; ++rounds) {
-    pollfd p{listener, POLLIN, 0};
-    if (poll(&p, 1, 100) == 1) {
-      const int fd = accept(listener, nullptr, nullptr);
-      char buffer[4096];
-      ssize_t n;
-      while ((n = read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, n);
-      close(fd);
-    }
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// The signer's part: it holds "signer.lck", hands the export lock over by
-// leaving its record in it (when asked), listens on its socket, starts the
-// packager with the arguments (its socket's number for "<wnd>") and keeps
-// what arrives in the file "received". Returns the packager's exit code.
-int RunSigner(const packagertest::Fixture& f, std::vector<std::string> args, bool handOver) {
-  const std::string root = f.Root().path();
-  SetUserFolders(root);
-  os::FileHandle signer = os::kInvalidHandle;
-  if (!TryGetFileLockForWrite(root + "/signer.lck", signer)) return 90;
-  if (handOver) {
-    os::FileHandle lock = os::kInvalidHandle;
-    if (!TryGetFileLockForWrite(f.LockFile(), lock)) return 91;
-    WriteLockFileData(lock, GetRawLockData(kSignerOperation));
-    UnLockExport(lock, false);
-  }
-  const std::string number = std::to_string(getpid());
-  const std::string path = os::LocalSocketPath("kalo-signer-" + number);
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0)
-    return 92;
-  for (std::string& arg : args)
-    if (arg == "<wnd>") arg = "--signer-wnd:" + number;
-  args.insert(args.begin(), f.Program());
-  os::SpawnOptions options;
-  options.workDir = root;
-  pid_t pid = 0;
-  if (os::SpawnProcess(args, options, &pid) != 0) return 93;
-  std::string received;
-  const int code = CollectAndWait(listener, pid, received);
-  WriteText(root + "/received", received);
-  return code;
-}
 
 std::string Utf8(const std::string& text) { return os::Cp1251ToUtf8(text); }
 
