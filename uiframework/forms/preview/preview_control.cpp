@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
 
@@ -285,7 +286,43 @@ bool TJvPreviewControl::PageMode() const {
 void TJvPreviewControl::SetTopRow(int32_t Row) {
   const int32_t row = std::clamp(Row, 0, std::max(0, totalRows_ - 1));
   scrollY_ = row * (options_.VS() + pageH_);
+  if (OnChange) OnChange();
   Invalidate();
+}
+
+void TJvPreviewControl::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_MOUSEWHEEL && Message.Event != nullptr) {
+    const int delta = static_cast<QWheelEvent*>(Message.Event)->angleDelta().y();
+    if (delta < 0) Next();
+    if (delta > 0) Prior();
+    Message.Result = 1;
+    return;
+  }
+  if (Message.Msg == WM_KEYDOWN) {
+    switch (Message.WParam) {
+      case VK_PRIOR:
+      case VK_UP:
+        Prior();
+        Message.Result = 1;
+        return;
+      case VK_NEXT:
+      case VK_DOWN:
+        Next();
+        Message.Result = 1;
+        return;
+      case VK_HOME:
+        First();
+        Message.Result = 1;
+        return;
+      case VK_END:
+        Last();
+        Message.Result = 1;
+        return;
+      default:
+        break;
+    }
+  }
+  TCustomControl::WndProc(Message);
 }
 
 int32_t TJvPreviewControl::GetTopRow() const {

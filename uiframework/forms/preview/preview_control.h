@@ -156,6 +156,9 @@ class TJvPreviewControl : public TCustomControl {
 
  protected:
   void Paint() override;
+  // The wheel turns the pages (away from the user: back); Page Up/Down and
+  // Up/Down step a row, Home and End go to the first and last.
+  void WndProc(TMessage& Message) override;
 
  private:
   bool DoAddPage(QPicture& Page, int32_t Index);

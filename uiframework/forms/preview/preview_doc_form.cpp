@@ -6,6 +6,7 @@
 
 #include "core/text/strings.h"
 #include "descriptions/components/component_utils.h"
+#include "platform/classes/actions.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
@@ -60,6 +61,7 @@ TPreviewDocForm::TPreviewDocForm(TComponent* AOwner) : TFrame(AOwner) {
   o.Scale = 17;
   JvPreviewDoc1->OnChange = [this] { PreviewChanged(); };
 
+  BtPrint->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::tbPrintButton1Click>(this));
   BtZoomIn->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtZoomInClick>(this));
   BtZoomOut->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtZoomOutClick>(this));
   BtFitPage->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtFitPageClick>(this));
@@ -114,6 +116,13 @@ void TPreviewDocForm::SetScale(int32_t Scale) {
   JvPreviewDoc1->Options().ScaleMode = smScale;
   JvPreviewDoc1->SetScale(Scale);
   JvPreviewDoc1->SetTopRow(JvPreviewDoc1->GetTopRow());
+}
+
+void TPreviewDocForm::tbPrintButton1Click(TObject*) {
+  TComponent* form = GetParentForm(this);
+  TComponent* found =
+      form != nullptr ? TryFindComponentByName(form, "Action_Print", true) : nullptr;
+  if (auto* action = dynamic_cast<TBasicAction*>(found)) action->Execute();
 }
 
 void TPreviewDocForm::BtZoomInClick(TObject*) {

@@ -78,6 +78,8 @@ class TPreviewDocForm : public TFrame {
   // The scale of a text whose first word is a number; raises EError
   // _SBadScale otherwise.
   static int32_t ScaleOf(const std::string& Text);
+  // Runs the action "Action_Print" of the form the frame stands on.
+  void tbPrintButton1Click(TObject*);
   void BtZoomInClick(TObject*);
   void BtZoomOutClick(TObject*);
   void CbScaleExit(TObject*);

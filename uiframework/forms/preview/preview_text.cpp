@@ -3,6 +3,7 @@
 #include "lib/markup/print_parser.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/buttons.h"
+#include "platform/widgets/dialogs.h"
 #include "uiframework/forms/reports/export_rtf.h"
 
 void tExtCanvasRender::GetResolution(int32_t& X, int32_t& Y) {
@@ -82,6 +83,7 @@ void TTxtPreviewAdapter::PreparePreview(const std::vector<std::string>& Lines,
     Form->BtPrint->SetVisible(false);
     Form->BtRTFExport->SetVisible(false);
   }
+  Form->BtRTFExport->SetOnClick(TNotifyEvent::Bind<&TTxtPreviewAdapter::BtRTFExportClick>(this));
   if (renderer_ == nullptr) renderer_ = new TSPreviewRenderStrings(Form);
   renderer_->Strings = Lines;
   renderer_->Restart();
@@ -94,6 +96,14 @@ void TTxtPreviewAdapter::PreparePreview(const std::vector<std::string>& Lines,
 const std::vector<std::string>& TTxtPreviewAdapter::GetStrings() const {
   static const std::vector<std::string> none;
   return renderer_ != nullptr ? renderer_->Strings : none;
+}
+
+void TTxtPreviewAdapter::BtRTFExportClick(TObject*) {
+  TSaveDialog dialog;
+  dialog.SetTitle("Экспорт в RTF ...");
+  dialog.SetFilter("*.RTF|*.RTF");
+  dialog.SetDefaultExt("RTF");
+  if (dialog.Execute()) ExportToRTF(dialog.FileName());
 }
 
 void TTxtPreviewAdapter::ExportToRTF(const std::string& FileName) {

@@ -57,9 +57,11 @@ class TTxtPreviewAdapter : public TAPreviewAdapter {
   // The buttons by the parameters, the pages made, the mode applied.
   void PreparePreview(const std::vector<std::string>& Lines, const tPreviewParams& Params);
   const std::vector<std::string>& GetStrings() const;
-  // The lines as an RTF document (the preview device's resolution).
+  // The lines as an RTF document.
   void ExportToRTF(const std::string& FileName);
 
  private:
+  // The RTF button: a file asked for, the lines exported into it.
+  void BtRTFExportClick(TObject*);
   TSPreviewRenderStrings* renderer_ = nullptr;  // owned by the frame
 };

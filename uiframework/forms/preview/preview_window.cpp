@@ -61,7 +61,9 @@ void ShowResult(const std::string& FileName, bool GraphicPreview, TObject*) {
 
 }  // namespace
 
-TPreviewWindow::TPreviewWindow(const std::string& Caption) : TForm(nullptr) {
+// The application owns the window until it is closed (then it frees
+// itself), so none outlives the program.
+TPreviewWindow::TPreviewWindow(const std::string& Caption) : TForm(Application()) {
   SetCaption(Caption);
   SetWidth(800);
   SetHeight(600);

@@ -177,6 +177,14 @@ TEST_F(PreviewControl, TopRowAndDefaultDevice) {
   EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
   control.First();
   EXPECT_EQ(control.GetTopRow(), 0);
+  // Keys step the rows.
+  for (uint16_t key : {VK_NEXT, VK_DOWN, VK_PRIOR, VK_END}) {
+    TMessage m;
+    m.Msg = WM_KEYDOWN;
+    m.WParam = key;
+    control.Dispatch(m);
+  }
+  EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
   const TJvDeviceInfo& device = *control.DeviceInfo();
   EXPECT_EQ(device.PhysicalWidth, 794);
   EXPECT_EQ(device.PhysicalHeight, 1122);
