@@ -1,5 +1,6 @@
 #include "uiframework/forms/preview/preview_doc_form.h"
 
+#include <QPageSetupDialog>
 #include <QPrinter>
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/reports/select_printer.h"
 
 KALO_WIDGET_CLASS(TPreviewDocForm);
 
@@ -61,6 +63,7 @@ TPreviewDocForm::TPreviewDocForm(TComponent* AOwner) : TFrame(AOwner) {
   o.Scale = 17;
   JvPreviewDoc1->OnChange = [this] { PreviewChanged(); };
 
+  BtPrinterSettings->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtPrinterSettingsClick>(this));
   BtPrint->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::tbPrintButton1Click>(this));
   BtZoomIn->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtZoomInClick>(this));
   BtZoomOut->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtZoomOutClick>(this));
@@ -116,6 +119,26 @@ void TPreviewDocForm::SetScale(int32_t Scale) {
   JvPreviewDoc1->Options().ScaleMode = smScale;
   JvPreviewDoc1->SetScale(Scale);
   JvPreviewDoc1->SetTopRow(JvPreviewDoc1->GetTopRow());
+}
+
+std::function<bool(TPrinter*)> TPreviewDocForm::SetupPrinterProc = [](TPrinter* Printer) {
+  QPageSetupDialog dialog(Printer->QtPrinter());
+  return dialog.exec() == QDialog::Accepted;
+};
+
+void TPreviewDocForm::BtPrinterSettingsClick(TObject*) {
+  if (PrinterNames().empty()) throw ELog(EError(_SNoPrintersInstalled), 1);
+  TPrinter* printer =
+      adapter_ != nullptr && adapter_->Printer != nullptr ? adapter_->Printer : ::Printer();
+  const QPageLayout::Orientation orientation = printer->QtPrinter()->pageLayout().orientation();
+  try {
+    if (!SetupPrinterProc(printer)) return;
+    SetPrinter(printer);
+    if (Rebuild) Rebuild();
+  } catch (...) {
+    printer->QtPrinter()->setPageOrientation(orientation);
+    throw;
+  }
 }
 
 void TPreviewDocForm::tbPrintButton1Click(TObject*) {

@@ -88,8 +88,12 @@ void TTxtPreviewAdapter::PreparePreview(const std::vector<std::string>& Lines,
   renderer_->Strings = Lines;
   renderer_->Restart();
   renderer_->PrintPreview = Form->JvPreviewDoc1;
-  Form->JvPreviewDoc1->Clear();
-  if (!Lines.empty()) renderer_->CreatePreview(false);
+  Form->Rebuild = [this] {
+    renderer_->Restart();
+    Form->JvPreviewDoc1->Clear();
+    if (!renderer_->Strings.empty()) renderer_->CreatePreview(false);
+  };
+  Form->Rebuild();
   Form->ApplyMode(Params.Mode);
 }
 

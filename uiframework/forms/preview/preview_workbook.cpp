@@ -32,7 +32,8 @@ void TXLSPreviewAdapter::PreparePreview(const std::string& Path, const tPreviewP
   if (OpenXLSFile(Path, &renderer_->Handle) != 0)
     throw EError("Не удалось открыть книгу Excel " + Path + ".");
   renderer_->PrintPreview = Form->JvPreviewDoc1;
-  renderer_->CreatePreview(false);
+  Form->Rebuild = [this] { renderer_->CreatePreview(false); };
+  Form->Rebuild();
   Form->ApplyMode(Params.Mode);
 }
 
@@ -41,6 +42,8 @@ void TXLSPreviewAdapter::OpenInExcel(TObject*) { EditOrOpenFile(WorkBook, true, 
 void TXLSPreviewAdapter::PrintAll() {
   TPrinter* printer = Printer != nullptr ? Printer : ::Printer();
   ResetXLSFile(renderer_->Handle);
+  // Workbooks print on both sides of the sheet, turned on the long edge.
+  printer->QtPrinter()->setDuplex(QPrinter::DuplexLongSide);
   printer->BeginDoc();
   try {
     const double dpi = printer->QtPrinter()->resolution();
