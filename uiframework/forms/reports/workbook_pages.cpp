@@ -40,7 +40,12 @@ bool AddPreviewPage(TXLSDocument* Handle, double Dpi, QPainter& Painter) {
   const int32_t total = GetTotalPages(Handle);
   if (Handle->Current < total) {
     std::unique_ptr<Poppler::Page> page = Handle->Document->page(Handle->Current);
-    if (page != nullptr) Painter.drawImage(0, 0, page->renderToImage(Dpi, Dpi));
+    // Drawn from twice the resolution, so that letters keep their shape
+    // when the preview scales the page.
+    if (page != nullptr) {
+      const QImage image = page->renderToImage(2 * Dpi, 2 * Dpi);
+      Painter.drawImage(QRectF(0, 0, image.width() / 2.0, image.height() / 2.0), image);
+    }
     ++Handle->Current;
   }
   return Handle->Current < total;
