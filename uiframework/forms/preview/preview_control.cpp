@@ -1,6 +1,7 @@
 #include "uiframework/forms/preview/preview_control.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
@@ -297,6 +298,11 @@ void TJvPreviewControl::WndProc(TMessage& Message) {
     if (delta > 0) Prior();
     Message.Result = 1;
     return;
+  }
+  if (Message.Msg == WM_LBUTTONDOWN && Message.Event != nullptr) {
+    if (CanFocus()) SetFocus();
+    SetSelectedPage(
+        ItemAtPos(static_cast<QMouseEvent*>(Message.Event)->position().toPoint(), true));
   }
   if (Message.Msg == WM_KEYDOWN) {
     switch (Message.WParam) {

@@ -157,7 +157,8 @@ class TJvPreviewControl : public TCustomControl {
  protected:
   void Paint() override;
   // The wheel turns the pages (away from the user: back); Page Up/Down and
-  // Up/Down step a row, Home and End go to the first and last.
+  // Up/Down step a row, Home and End go to the first and last; a press
+  // focuses the control and selects the page under the pointer.
   void WndProc(TMessage& Message) override;
 
  private:

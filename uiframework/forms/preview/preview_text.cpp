@@ -1,5 +1,7 @@
 #include "uiframework/forms/preview/preview_text.h"
 
+#include <QPrinter>
+
 #include "lib/markup/print_parser.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/buttons.h"
@@ -36,8 +38,17 @@ void TSPreviewRenderStrings::Restart() {
 void TSPreviewRenderStrings::hnd_Orientation(TObject*, TPrinterOrientation Orientation) {
   TJvDeviceInfo* device = PrintPreview->DeviceInfo();
   if (device->Orientation == Orientation) return;
-  device->SetOrientation(Orientation);
-  if (device->ReferenceHandle == nullptr) device->DefaultDeviceInfo();
+  // The printer turns its paper and the device reads it again; without a
+  // printer the default device turns.
+  if (QPrinter* printer = device->ReferenceHandle) {
+    printer->setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape
+                                                           : QPageLayout::Portrait);
+    device->SetReferenceHandle(printer);
+    device->Orientation = Orientation;
+  } else {
+    device->SetOrientation(Orientation);
+    device->DefaultDeviceInfo();
+  }
   orientationChanged_ = true;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -130,6 +131,14 @@ TEST_F(PreviewControl, ColsAndRowsLeaveTheLastSlotEmpty) {
   EXPECT_EQ(control.ItemAtPos(bottomRight, false), 3);
   EXPECT_EQ(control.ItemAtPos(bottomRight, true), -1);
   EXPECT_EQ(control.ItemAtPos(QPoint(150, 200), true), 0);
+  // A press selects the page under the pointer.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(450, 200), QPointF(450, 200), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  TMessage m;
+  m.Msg = WM_LBUTTONDOWN;
+  m.Event = &press;
+  control.Dispatch(m);
+  EXPECT_EQ(control.SelectedPage(), 1);
   const QImage image(QString::fromStdString(Render(control, "cols_rows.png")));
   // Page colour in the first three slots, work area in the fourth.
   EXPECT_EQ(image.pixelColor(310, 30), QColor(Qt::white));
