@@ -91,3 +91,12 @@ bool ExecProgram(const std::string& command, const std::string& outFile, bool hi
   int exitCode = -1;
   return os::WaitProcess(info.ProcessId, &exitCode) == 0 && exitCode == 0;
 }
+
+void StartProgram(const std::vector<std::string>& Args, const std::string& dir) {
+  os::SpawnOptions options;
+  options.workDir = dir;
+  pid_t pid = 0;
+  if (Args.empty() || os::SpawnProcess(Args, options, &pid) != 0)
+    RaiseCannotExecute(Args.empty() ? std::string() : Args.front());
+  ReapInBackground(pid);
+}

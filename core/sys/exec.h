@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/os/handle.h"
 
@@ -33,3 +34,9 @@ void ExecProgramEx(const std::string& commandLine, const std::string& dir, os::F
 // without, answers true (the program is reaped in the background). Raises as
 // ExecProgramEx.
 bool ExecProgram(const std::string& command, const std::string& outFile, bool hide, bool wait);
+
+// Starts the program Args[0] with the arguments that follow, each handed
+// over as it is (no command line is split), in `dir` (empty: the current
+// folder), without waiting; the program is reaped in the background. Raises
+// EError as ExecProgramEx when it cannot be started.
+void StartProgram(const std::vector<std::string>& Args, const std::string& dir);

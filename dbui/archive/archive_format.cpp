@@ -134,8 +134,8 @@ TArchiveVolumeHead TArchiveVolumeHead::Decode(const char* p) {
 }
 
 TArchiveVolumeHead TArchiveVolumeHead::Read(TStream* Stream) {
-  char bytes[kVolumeHeadSize];
-  Stream->ReadBuffer(bytes, kVolumeHeadSize);
+  char bytes[kArchiveVolumeHeadSize];
+  Stream->ReadBuffer(bytes, kArchiveVolumeHeadSize);
   return Decode(bytes);
 }
 
@@ -268,8 +268,8 @@ TArchiveFileKind DetectArchiveFile(const std::string& fileName) {
   TArchiveFileKind kind;
   try {
     TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
-    char bytes[kVolumeHeadSize];
-    if (file.Read(bytes, kVolumeHeadSize) == kVolumeHeadSize &&
+    char bytes[kArchiveVolumeHeadSize];
+    if (file.Read(bytes, kArchiveVolumeHeadSize) == kArchiveVolumeHeadSize &&
         TArchiveVolumeHead::Decode(bytes).VolumeNumber > 0 && fileName.size() >= 9) {
       kind.MultiVolumed = true;
       kind.BaseName = fileName.substr(0, fileName.size() - 9);

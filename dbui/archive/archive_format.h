@@ -17,7 +17,7 @@
 #include "platform/rtl/interface.h"
 #include "platform/rtl/object.h"
 
-constexpr int32_t kVolumeHeadSize = 40;
+constexpr int32_t kArchiveVolumeHeadSize = 40;
 constexpr int32_t kContentHeadSize = 32;
 constexpr int64_t kMinVolumeSize = 65536;
 
@@ -28,7 +28,7 @@ struct TArchiveVolumeHead {
   uint32_t VolumeNumber = 0;
 
   std::string Encode() const;
-  // `bytes` holds at least kVolumeHeadSize bytes; the reserved bytes are ignored.
+  // `bytes` holds at least kArchiveVolumeHeadSize bytes; the reserved bytes are ignored.
   static TArchiveVolumeHead Decode(const char* bytes);
   // Reads the head at Stream's position; EReadError when the stream is shorter.
   static TArchiveVolumeHead Read(TStream* Stream);

@@ -401,7 +401,7 @@ void tArchiver::Finish() {
   const int64_t P = packed->Size();
   if (volumeSize_ > 0) {
     int64_t p = stream_->Position() - stream_->VolumeOffset();
-    if (p + P > volumeSize_ && (P + kVolumeHeadSize + kContentHeadSize < volumeSize_ ||
+    if (p + P > volumeSize_ && (P + kArchiveVolumeHeadSize + kContentHeadSize < volumeSize_ ||
                                 p + kContentHeadSize > volumeSize_))
       stream_->ChangeStream();
   }
@@ -413,7 +413,7 @@ void tArchiver::Finish() {
   head.VolumeOffset = uint64_t(volumeOffset);
   head.VolumeNumber = uint32_t(currentVolume_);
   stream_->Seek(volumeOffset, soBeginning);
-  stream_->WriteBuffer(head.Encode().data(), kVolumeHeadSize);
+  stream_->WriteBuffer(head.Encode().data(), kArchiveVolumeHeadSize);
   contentWritten_ = 1;
   stream_->Seek(volumeOffset + contentOffset, soBeginning);
   TArchiveContentHead contentHead;
@@ -428,7 +428,7 @@ void tArchiver::Finish() {
 
   compressed_ =
       content_->CountCompressedSizes() + uint64_t(P) + kContentHeadSize +
-      (volumeSize_ > 0 ? uint64_t(kVolumeHeadSize) * uint64_t(currentVolume_) : kVolumeHeadSize);
+      (volumeSize_ > 0 ? uint64_t(kArchiveVolumeHeadSize) * uint64_t(currentVolume_) : kArchiveVolumeHeadSize);
   processed_ = content_->CountOriginalSizes();
   std::string copy = archiveName_ + ".cnt";
   if (SFileExistsE(copy)) DeleteFileE(copy);

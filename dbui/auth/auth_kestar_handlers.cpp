@@ -5,6 +5,7 @@
 #include "dblayer/records/usr_util.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/auth/auth_kestar.h"
+#include "dbui/auth/auth_kestar_old.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "descriptions/common_db_utils.h"
 #include "descriptions/db_const.h"
@@ -23,8 +24,11 @@ void hnd_CreateAuthorization(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_CreateAuthorization*>(event.Data);
   auto* connection = As<TMeridDB_Connection>(data->Connection);
   if (connection == nullptr || connection->DBMS() == nullptr) return;
-  // The older scheme has an authorization of its own.
-  if (OldAuthorization(kMainModule)) return;
+  if (OldAuthorization(kMainModule)) {
+    data->Result = new TOldKestarAuthorization(connection);
+    event.Handled = true;
+    return;
+  }
   if (!IsAuthorizationSupported(connection->GetDBSchemaSpec().get())) return;
   data->Result = new TKestarAuthorization(connection);
   event.Handled = true;
@@ -32,7 +36,11 @@ void hnd_CreateAuthorization(void*, TComEvent& event) {
 
 void hnd_IsSecretField(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_SchemaDef_IsSecretField*>(event.Data);
-  data->Answer = SameText(data->TableName, "USERS") && data->FieldName == "ХешПароль";
+  // The older scheme's two passwords are stored as typed (older databases
+  // and their tools read them so): nobody but the login may see them.
+  data->Answer = SameText(data->TableName, "USERS") &&
+                 (data->FieldName == "ХешПароль" || data->FieldName == "СистПароль" ||
+                  data->FieldName == "ЛичнПароль");
 }
 
 void hnd_PrepareSchemaSpec(void*, TComEvent& event) {

@@ -1,12 +1,14 @@
 // The application handlers of the login over the engine database's users
 // and rights tables, installed by the library's start:
-//   "KEX37DRUI"  the authorization of a TMeridDB_Connection: a
+//   "KEX37DRUI"  the authorization of a TMeridDB_Connection: in the older
+//                rights scheme a TOldKestarAuthorization, otherwise a
 //                TKestarAuthorization when the schema holds all the rights
-//                tables (handled then); the older rights scheme and other
-//                connections are left to others;
+//                tables (handled then); other connections are left to
+//                others;
 //   "3XXC1HFTQ"  after the rest of the chain: the schema of a
-//                TMeridDB_Connection declares "ХешПароль" of USERS, and no
-//                other field, secret ("CKN927BY2");
+//                TMeridDB_Connection declares "ХешПароль", "СистПароль" and
+//                "ЛичнПароль" of USERS, and no other field, secret
+//                ("CKN927BY2");
 //   "5307NOTJU"  where users are bound to network addresses: the users of
 //                the department of this installation and of its range of
 //                record identifiers.

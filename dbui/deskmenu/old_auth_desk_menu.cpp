@@ -20,13 +20,6 @@ std::string FieldBytes(tIARecord* record, int16_t field) {
   return std::string(record->GetFieldAddr(field), record->FieldLen(field));
 }
 
-// A copy of `table` narrowed to `field` = `key` (the field's stored bytes).
-Owned<tTabSelect> Narrowed(tTabSelect* table, int16_t field, const std::string& key) {
-  Owned<tTabSelect> copy(table->CopyTableFull(-1));
-  copy->KeySelect(opAnd, ftEqual, table->Record()->FieldName(field), key.data());
-  return copy;
-}
-
 // The number of levels of a code: its bytes up to the first zero.
 size_t Levels(const std::string& code) {
   const size_t end = code.find('\0');
@@ -49,6 +42,19 @@ void ReadRights(tIARecord* record, RightRecType& rights) {
 
 }  // namespace
 
+Owned<tTabSelect> SelectionWithFieldBytes(tTabSelect* Table, int16_t Field, const std::string& Key) {
+  Owned<tTabSelect> copy(Table->CopyTableFull(-1));
+  copy->KeySelect(opAnd, ftEqual, Table->Record()->FieldName(Field), Key.data());
+  return copy;
+}
+
+int16_t UsersMainKeyField(tIARecord* Users) {
+  for (int16_t n = 1; n <= Users->FieldNum(); ++n) {
+    if ((Users->FieldSpecific(n) & 0x8000) != 0) return n;
+  }
+  return 0;
+}
+
 bool CheckDskRight(TMeridDB_Connection* Connection, const std::string& ItemCode,
                    RightRecType& Rights) {
   if (Connection == nullptr) return false;
@@ -66,7 +72,7 @@ bool CheckDskRight(TMeridDB_Connection* Connection, const std::string& ItemCode,
   if (users == nullptr || fpUsIdentU <= 0 || fpUsCodeU <= 0) return false;
   tIARecord* userRecord = users->Record();
   userRecord->SetAsIntegerByNumber(fpUsIdentU, UserPrivateCode);
-  Owned<tTabSelect> me = Narrowed(users.get(), fpUsIdentU, FieldBytes(userRecord, fpUsIdentU));
+  Owned<tTabSelect> me = SelectionWithFieldBytes(users.get(), fpUsIdentU, FieldBytes(userRecord, fpUsIdentU));
   if (me->tItemNum() == 0) return false;
   me->ItemGet(1);
   std::string code = FieldBytes(me->Record(), fpUsCodeU);
@@ -77,7 +83,7 @@ bool CheckDskRight(TMeridDB_Connection* Connection, const std::string& ItemCode,
     const int16_t dirField = userRecord->FieldFromNameE(dirKey);
     std::string department(userRecord->FieldLen(dirField), '\0');
     DepartCodeinProject(db, department.data());
-    users = Narrowed(users.get(), dirField, department);
+    users = SelectionWithFieldBytes(users.get(), dirField, department);
     if (users->tItemNum() == 0) return false;
     userRecord = users->Record();
   }
@@ -87,22 +93,19 @@ bool CheckDskRight(TMeridDB_Connection* Connection, const std::string& ItemCode,
   const int16_t itemField = rights->Record()->FieldFromNameE(kDmCode);
   std::string itemKey = ItemCode;
   itemKey.resize(rights->Record()->FieldLen(itemField), '\0');
-  rights = Narrowed(rights.get(), itemField, itemKey);
+  rights = SelectionWithFieldBytes(rights.get(), itemField, itemKey);
   if (rights->tItemNum() == 0) return false;
 
-  int16_t mainKey = 0;
-  for (int16_t n = 1; n <= userRecord->FieldNum() && mainKey == 0; ++n) {
-    if ((userRecord->FieldSpecific(n) & 0x8000) != 0) mainKey = n;
-  }
+  const int16_t mainKey = UsersMainKeyField(userRecord);
   if (mainKey == 0) throw ELog(EError(Format("%s %s", _SNoMainKeyInSubSchema, kUsersTable)), 1);
   const int16_t rightsKey = rights->Record()->FieldFromNameE(userRecord->FieldName(mainKey));
 
   Owned<tTabSelect> found;
   for (size_t levels = Levels(code); levels > 0; --levels) {
-    Owned<tTabSelect> user = Narrowed(users.get(), fpUsCodeU, code);
+    Owned<tTabSelect> user = SelectionWithFieldBytes(users.get(), fpUsCodeU, code);
     if (user->tItemNum() == 0) break;
     user->ItemGet(1);
-    found = Narrowed(rights.get(), rightsKey, FieldBytes(user->Record(), mainKey));
+    found = SelectionWithFieldBytes(rights.get(), rightsKey, FieldBytes(user->Record(), mainKey));
     if (found->tItemNum() > 0) break;
     code[levels - 1] = '\0';  // the owner's code
   }

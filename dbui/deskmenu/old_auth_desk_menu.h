@@ -4,11 +4,15 @@
 // the nearest owner in the users' code tree ("КодПольз.").
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "descriptions/old_auth_const.h"
+#include "platform/rtl/object.h"
 
 class TMeridDB_Connection;
+class tIARecord;
+class tTabSelect;
 
 inline constexpr char kOldRightsTable[] = "RIGHTS";
 inline constexpr char _SNoMainKeyInSubSchema[] = "Не найден главный ключ в подсхеме";
@@ -23,3 +27,10 @@ inline constexpr char _SNoMainKeyInSubSchema[] = "Не найден главны
 // with the table's name.
 bool CheckDskRight(TMeridDB_Connection* Connection, const std::string& ItemCode,
                    RightRecType& Rights);
+
+// A copy of Table narrowed to the records whose Field holds Key (the
+// field's stored bytes, as long as the field).
+Owned<tTabSelect> SelectionWithFieldBytes(tTabSelect* Table, int16_t Field, const std::string& Key);
+// The number of the users table's main key field (the field marked as the
+// subschema's main key); 0 when it has none.
+int16_t UsersMainKeyField(tIARecord* Users);

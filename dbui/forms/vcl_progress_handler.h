@@ -7,15 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dbui/backup/db_archiver.h"
 #include "uiframework/forms/shell/progress_handler.h"
 
 class TLabel;
 class TStaticText;
 class TButton;
-
-// Sent on a progress object by the database archiver: the processed
-// (original) and compressed byte counts so far; data tEvent_Archiver_Progress.
-inline constexpr std::string_view kEvProgressCompressionTotals = "BQSD59FAG";
 
 class TVCLBaseProgressHandler : public tVCLProgressHandler {
   KALO_CLASS(TVCLBaseProgressHandler, tVCLProgressHandler)

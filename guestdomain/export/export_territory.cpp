@@ -28,6 +28,10 @@ std::string PythonPackageDirectory() {
 
 std::string GetPythonTempDirectory() { return InitializeStartSubDirectory("TEMP/EXP_TEMP"); }
 
+std::string ExportRunDirectory(TDateTime Start) {
+  return GetPythonTempDirectory() + FormatExportDateTimeString(Start) + "/";
+}
+
 std::string ExportLogFileName() { return AddBackSlash(StartDirectory) + "EXP_TER.TXT"; }
 
 void CheckPythonSupported() {

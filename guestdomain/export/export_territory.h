@@ -21,6 +21,13 @@ struct TExportDates {
   TDateTime HiTime = 0;  // time of day it ends
 };
 
+// The day of a date-time (its time of day cut off) and its time of day: the
+// period's and the protocols' date and time fields hold them apart.
+inline TDateTime DatePartOf(TDateTime Value) {
+  return static_cast<double>(static_cast<int64_t>(Value));
+}
+inline TDateTime TimePartOf(TDateTime Value) { return Value - DatePartOf(Value); }
+
 struct TExportToTerritoryParams {
   TExportDates Dates;
   int32_t ProtocolIdToRepeat = 0;  // "КодПроток" of a packed send to repeat; 0: a new export
@@ -43,6 +50,8 @@ extern std::string global_PythonExportTerritoryProgramDir;
 std::string PythonPackageDirectory();
 // The Python working folder "TEMP/EXP_TEMP/" of the data root, created.
 std::string GetPythonTempDirectory();
+// The working folder of the run started at Start, with its delimiter.
+std::string ExportRunDirectory(TDateTime Start);
 // The full name of the export log "EXP_TER.TXT" of the data root.
 std::string ExportLogFileName();
 

@@ -53,9 +53,6 @@ PyRef SeqItem(PyObject* o, Py_ssize_t i) {
   return PyRef(item);
 }
 
-TDateTime DatePart(TDateTime v) { return static_cast<double>(static_cast<int64_t>(v)); }
-TDateTime TimePart(TDateTime v) { return v - DatePart(v); }
-
 Owned<TDataSet> SelectRows(TMeridDB_Connection* c, const std::string& table,
                            const std::string& field, int32_t value) {
   return Owned<TDataSet>(SelectByReqStr(c, table, GetSelectStr(field, slEqual, value)));
@@ -83,7 +80,7 @@ TExporterBase::~TExporterBase() {
 }
 
 void TExporterBase::Execute() {
-  ExportDirName = GetPythonTempDirectory() + GetStartExportDateTimeString() + "/";
+  ExportDirName = ExportRunDirectory(StartDateTime);
   SCreateDirE(ExportDirName);
   try {
     InstanceFileCopier();
@@ -159,8 +156,8 @@ void TExporterBase::FillProtocolData(TDataSet* DataSet, int32_t ExportType, int3
   DataSet->FieldByName("НачВремя")->SetAsDateTime(Dates.LoTime);
   DataSet->FieldByName("КонечДата")->SetAsDateTime(Dates.HiDate);
   DataSet->FieldByName("КонечВремя")->SetAsDateTime(Dates.HiTime);
-  DataSet->FieldByName("ДатаВыгруз")->SetAsDateTime(DatePart(StartDateTime));
-  DataSet->FieldByName("ВремяВыгр")->SetAsDateTime(TimePart(StartDateTime));
+  DataSet->FieldByName("ДатаВыгруз")->SetAsDateTime(DatePartOf(StartDateTime));
+  DataSet->FieldByName("ВремяВыгр")->SetAsDateTime(TimePartOf(StartDateTime));
   DataSet->FieldByName("КодРежВыгр")->SetAsInteger(ExportMode);
   DataSet->FieldByName("КодРежЗагр")->SetAsInteger(GetImportModeByExportType(ExportType));
 }
@@ -229,8 +226,8 @@ void TExporterBase::MarkPreviousExportIfRepeated(int32_t Key, int32_t ExportType
     rows->Edit();
     if (last) rows->FieldByName("ПослВыгр")->SetAsBoolean(false);
     if (unprocessed) {
-      rows->FieldByName("ДатаОбраб")->SetAsDateTime(DatePart(StartDateTime));
-      rows->FieldByName("ВремяОбраб")->SetAsDateTime(TimePart(StartDateTime));
+      rows->FieldByName("ДатаОбраб")->SetAsDateTime(DatePartOf(StartDateTime));
+      rows->FieldByName("ВремяОбраб")->SetAsDateTime(TimePartOf(StartDateTime));
     }
     rows->Post();
   }
@@ -330,7 +327,7 @@ void TProtocoledExporterBase::CalcNextSendNumber() {
   DecodeDate(StartDateTime, year, month, day);
   Owned<TDataSet> sends(SelectByReqStr(
       Connection, "PROTOCOL",
-      GetSelectStrByDate("ДатаВыгруз", slBetween, DMYtoDate(1, 1, year), DMYtoDate(31, 12, year))));
+      GetSelectStrByDate("ДатаВыгруз", slInRange, DMYtoDate(1, 1, year), DMYtoDate(31, 12, year))));
   int32_t last = 0;
   for (sends->First(); !sends->Eof(); sends->Next()) {
     last = std::max(last, sends->FieldByName("N посылки")->AsInteger());

@@ -1,4 +1,7 @@
-// Qt's font lookup keeps fontconfig's caches for the life of the process;
-// the leak checker of every test program that draws with Qt is told so, so
-// that it reports only our own leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+// Qt's font lookup keeps fontconfig's caches for the life of the process,
+// and the embedded Python interpreter its interned objects and arenas (the
+// windows of the export packager run the export package); the leak checker
+// of every test program is told so, so that it reports only our own leaks.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libpython3.11.so\n";
+}

@@ -184,7 +184,9 @@ inline Owned<TExporterBase> MakeProtocoledExporter(TMeridDB_Connection* c, TDate
 
 class Fixture {
  public:
-  Fixture() : db_(root_ / "data", DescribeTables, "ST1") {
+  // `describe` may add tables of its own to DescribeTables'.
+  explicit Fixture(const EngineConnection::Describe& describe = DescribeTables)
+      : db_(root_ / "data", describe, "ST1") {
     savedStart_ = StartDirectory;
     StartDirectory = root_.path();
     ForgetSignerSettings();
@@ -229,8 +231,9 @@ class Fixture {
     ForgetSignerSettings();
   }
 
-  // Writes the package with the given __init__ and forgets any imported one.
-  void WritePackage(const std::string& init) {
+  // Writes the package with the given __init__ (and main module) and forgets
+  // any imported one.
+  void WritePackage(const std::string& init, const std::string& main = kPackageMain) {
     pyCreateEngine();
     TPEContext context(true);
     context.ExecString(
@@ -246,10 +249,11 @@ class Fixture {
         init +
         "''')\r\n"
         "    z.writestr('ExportTerritory/main.py', r'''" +
-        kPackageMain + "''')\r\n");
+        main + "''')\r\n");
   }
 
   TMeridDB_Connection* C() const { return db_.Connection(); }
+  const EngineConnection& Db() const { return db_; }
   const TempDir& Root() const { return root_; }
   std::string Trace() const { return root_ / "trace.txt"; }
 

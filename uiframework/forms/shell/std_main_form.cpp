@@ -335,9 +335,10 @@ void ExecuteMainForm(TClass FormClass, const std::string& HelpFile) {
     gHelpFile = HelpFile;
   }
   Owned<TObject> made(FormClass->CreateInstance());
-  auto* form = As<TStdMainForm>(made.get());
-  Contract(form != nullptr, "ExecuteMainForm: класс главной формы не наследует TStdMainForm");
-  form->ConnectDBC();
+  auto* form = As<TForm>(made.get());
+  Contract(form != nullptr, "ExecuteMainForm: класс главной формы не наследует TForm");
+  // A program without a database (the export packager) has a plain form.
+  if (auto* standard = As<TStdMainForm>(form)) standard->ConnectDBC();
   // Whoever frees the form on the way (a forced close) leaves nothing to
   // free here.
   Owned<TSafeRef> alive = MakeOwned<TSafeRef>(form);

@@ -112,8 +112,9 @@ class TStdMainForm : public TForm {
 // their visibility. Returns whether an action item was judged below Item.
 bool FilterMenuByRights(TMenuItem* Item, TCustomConnection* Connection);
 
-// The program's start: creates the main form of FormClass (a TStdMainForm)
-// as the application's main form and runs the event loop until it closes;
+// The program's start: creates the main form of FormClass (a TStdMainForm,
+// whose connection is made then, or any other TForm) as the application's
+// main form and runs the event loop until it closes;
 // then frees the form. A non-empty HelpFile becomes the application's help
 // file and lets help errors be reported again. An exception of the form's
 // construction passes on: the program does not start.

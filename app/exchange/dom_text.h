@@ -1,0 +1,26 @@
+// The text of a parsed XML document as the notification digest sees it: the
+// document written the way the state system's side writes a DOM document
+// into one Unicode string (its "xml" text), not the way libxml2 saves it.
+//
+// The rules, which only matter once blanks and control characters are
+// removed from the result (see export_file_digest.h):
+// - a declaration is written only when the document had one, as
+//   `<?xml version="V"?>` with ` standalone="yes|no"` when it was given;
+//   the encoding is never written (the text is Unicode);
+// - an element without children (or with empty text children only) is
+//   written `<name/>`, every other one `<name>…</name>`;
+// - an element's namespace declarations come first, in their order, then its
+//   attributes in theirs, each as ` name="value"`;
+// - text escapes `&`, `<` and `>`; attribute values escape `&`, `<`, `>` and
+//   `"`; every other character is written as itself (no character
+//   references: the text is Unicode, so nothing is outside its repertoire);
+// - CDATA sections, comments, processing instructions and entity references
+//   are written as they stood; a document type as libxml2 writes it.
+#pragma once
+
+#include <string>
+
+typedef struct _xmlDoc xmlDoc;
+
+// Appends the text of Doc to *Out in UTF-8.
+void AppendDomText(const xmlDoc* Doc, std::string* Out);

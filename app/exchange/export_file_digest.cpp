@@ -1,0 +1,168 @@
+#include "app/exchange/export_file_digest.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+
+#include <climits>
+#include <memory>
+
+#include "app/exchange/dom_text.h"
+#include "core/exceptions/exceptions.h"
+#include "descriptions/md5_digest.h"
+#include "platform/os/codepage.h"
+#include "platform/os/errors.h"
+#include "platform/os/file.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
+
+namespace {
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct ParserFree {
+  void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+struct BufferFree {
+  void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
+};
+
+// The first element named "ds:DigestValue" in document order.
+xmlNode* FindDigestElement(xmlDoc* doc) {
+  xmlNode* node = doc->children;
+  while (node != nullptr) {
+    if (node->type == XML_ELEMENT_NODE && node->ns != nullptr && node->ns->prefix != nullptr &&
+        xmlStrEqual(node->name, BAD_CAST "DigestValue") &&
+        xmlStrEqual(node->ns->prefix, BAD_CAST "ds"))
+      return node;
+    if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+      node = node->children;
+      continue;
+    }
+    while (node != nullptr && node->next == nullptr) node = node->parent;
+    if (node != nullptr) node = node->next;
+  }
+  return nullptr;
+}
+
+// UTF-8 text without the characters of code 32 and lower, as UTF-16LE bytes.
+// libxml2 hands out well-formed UTF-8 only, and a byte of 32 or lower is
+// always a whole character there.
+std::string StrippedUtf16Le(const std::string& text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  auto put = [&bytes](uint32_t unit) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  };
+  while (p < end) {
+    uint32_t c = *p++;
+    if (c <= 0x20) continue;
+    if (c >= 0xC0) {
+      const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+      c &= 0x3F >> more;
+      for (int i = 0; i < more && p < end; ++i) c = (c << 6) | (*p++ & 0x3F);
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      put(0xD800 | (c >> 10));
+      put(0xDC00 | (c & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return bytes;
+}
+
+std::string DigestOf(const xmlDoc* doc) {
+  std::string text;
+  AppendDomText(doc, &text);
+  const std::string units = StrippedUtf16Le(text);
+  return MD5String(units.data(), units.size());
+}
+
+std::string Save(xmlDoc* doc) {
+  std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
+  if (!buffer) throw std::bad_alloc();
+  // A file without a declaration was UTF-8 (or marked by its byte order) and
+  // stays without one.
+  const bool declared = doc->standalone != -1;
+  const char* encoding =
+      declared && doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), encoding, declared ? 0 : XML_SAVE_NO_DECL);
+  if (save == nullptr) throw EError(Format("кодировка %s не поддерживается", encoding));
+  const long written = xmlSaveDoc(save, doc);
+  xmlSaveClose(save);
+  if (written < 0) throw EError("документ не удалось записать в кодировке файла");
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                     xmlBufferLength(buffer.get()));
+}
+
+void LogDigestFailure(const std::string& fileName, const std::string& reason) {
+  LogMessage(
+      Format("Контрольная сумма не записана в файл %s: %s", fileName.c_str(), reason.c_str()));
+}
+
+}  // namespace
+
+int DigestExportDocument(std::string_view Bytes, std::string* Saved, std::string* Error) {
+  if (Bytes.size() > static_cast<size_t>(INT_MAX)) {
+    *Error = "файл слишком велик";
+    return kExportDigestUnreadable;
+  }
+  std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
+  if (!parser) throw std::bad_alloc();
+  // Blanks stay (they are text of the document); nothing is fetched, no DTD
+  // is loaded and entities stay references, so a file cannot reach outside
+  // or grow without bound.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
+      parser.get(), Bytes.data(), static_cast<int>(Bytes.size()), nullptr, nullptr, options));
+  if (!doc || !parser->wellFormed) {
+    const xmlError& e = parser->lastError;
+    std::string message;
+    if (e.message == nullptr || !os::TryUtf8ToCp1251(e.message, &message))
+      message = "документ не разобран";
+    *Error = Format("строка %d: %s", e.line, message.c_str());
+    while (!Error->empty() && Error->back() == '\n') Error->pop_back();
+    return kExportDigestUnreadable;
+  }
+  xmlNode* element = FindDigestElement(doc.get());
+  if (element == nullptr) {
+    *Error = "нет элемента ds:DigestValue";
+    return kExportDigestNoElement;
+  }
+  xmlNodeSetContent(element, nullptr);
+  const std::string digest = DigestOf(doc.get());
+  xmlNodeSetContent(element, BAD_CAST digest.c_str());
+  *Saved = Save(doc.get());
+  return kExportDigestWritten;
+}
+
+int UpdateExportFileDigest(const std::string& FileName) {
+  try {
+    os::FileSystem& fs = *os::CurrentFileSystem();
+    std::string bytes;
+    if (int err = os::ReadWholeFile(fs, FileName, &bytes); err != 0) {
+      LogDigestFailure(FileName, os::ErrorText(err));
+      return kExportDigestUnreadable;
+    }
+    std::string saved;
+    std::string error;
+    const int result = DigestExportDocument(bytes, &saved, &error);
+    if (result != kExportDigestWritten) {
+      LogDigestFailure(FileName, error);
+      return result;
+    }
+    if (int err = os::ReplaceFile(fs, FileName, saved.data(), saved.size()); err != 0) {
+      LogDigestFailure(FileName, os::ErrorText(err));
+      return kExportDigestNotSaved;
+    }
+    return kExportDigestWritten;
+  } catch (const std::exception& e) {
+    LogDigestFailure(FileName, e.what());
+    return kExportDigestFailed;
+  }
+}

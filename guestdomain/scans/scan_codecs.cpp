@@ -1,0 +1,256 @@
+#include "guestdomain/scans/scan_codecs.h"
+
+#include <png.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "descriptions/bmp_format.h"
+
+namespace {
+
+bool StartsWith(const std::string& bytes, const char* signature, size_t length) {
+  return bytes.size() >= length && std::memcmp(bytes.data(), signature, length) == 0;
+}
+
+bool TooManyPixels(uint64_t width, uint64_t height) {
+  return width == 0 || height == 0 || width * height > kMaxPicturePixels;
+}
+
+// A TIFF file in memory for libtiff's client interface: reads from `in`,
+// or writes into `out` (growing it) when `out` is set.
+struct MemoryFile {
+  const std::string* in = nullptr;
+  std::string* out = nullptr;
+  uint64_t pos = 0;
+  std::string error;
+
+  uint64_t Size() const { return out != nullptr ? out->size() : in->size(); }
+};
+
+MemoryFile* Of(thandle_t h) { return static_cast<MemoryFile*>(h); }
+
+tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
+  MemoryFile* f = Of(h);
+  const std::string& data = f->out != nullptr ? *f->out : *f->in;
+  if (n <= 0 || f->pos >= data.size()) return 0;
+  const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(n), data.size() - f->pos);
+  std::memcpy(buf, data.data() + f->pos, count);
+  f->pos += count;
+  return static_cast<tmsize_t>(count);
+}
+
+tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t n) {
+  MemoryFile* f = Of(h);
+  if (f->out == nullptr || n < 0) return -1;
+  const uint64_t end = f->pos + static_cast<uint64_t>(n);
+  if (end > f->out->size()) f->out->resize(end, '\0');
+  std::memcpy(f->out->data() + f->pos, buf, static_cast<size_t>(n));
+  f->pos = end;
+  return n;
+}
+
+toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
+  MemoryFile* f = Of(h);
+  uint64_t base = 0;
+  if (whence == SEEK_CUR) base = f->pos;
+  if (whence == SEEK_END) base = f->Size();
+  const uint64_t target = base + offset;
+  // Seeking past the end of a file being read is no error, but nothing
+  // can be read there; a writer pads on its next write.
+  f->pos = target;
+  return target;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t h) { return Of(h)->Size(); }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int KeepError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  auto* f = static_cast<MemoryFile*>(user);
+  if (f->error.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    f->error = std::string(module != nullptr ? module : "TIFF") + ": " + text;
+  }
+  return 1;
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// The largest single allocation libtiff may make: a page of the largest
+// picture the system takes, as 32-bit pixels.
+constexpr tmsize_t kMaxTiffAlloc = static_cast<tmsize_t>(kMaxPicturePixels * 4);
+
+TIFF* OpenMemory(MemoryFile* file, const char* mode) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, file);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAlloc);
+  TIFF* tif = TIFFClientOpenExt("scan", mode, file, ReadProc, WriteProc, SeekProc, CloseProc,
+                                SizeProc, MapProc, UnmapProc, options);
+  TIFFOpenOptionsFree(options);
+  return tif;
+}
+
+[[noreturn]] void RaiseTiff(const MemoryFile& file, const char* what) {
+  throw EScanFormatError(std::string(what) + (file.error.empty() ? "" : ": " + file.error));
+}
+
+}  // namespace
+
+int32_t DetectScanFormat(const std::string& bytes) {
+  if (StartsWith(bytes, "II*\0", 4) || StartsWith(bytes, "MM\0*", 4)) return kScanFormatTIFF;
+  if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return kScanFormatJPEG;
+  if (StartsWith(bytes, "\x89PNG\r\n\x1A\n", 8)) return kScanFormatPNG;
+  if (StartsWith(bytes, "GIF8", 4)) return kScanFormatGIF;
+  if (StartsWith(bytes, "BM", 2)) return kScanFormatBMP;
+  return kScanFormatUnknown;
+}
+
+RgbImage DecodePng(const std::string& bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    throw EScanFormatError(std::string("PNG: ") + image.message);
+  }
+  if (TooManyPixels(image.width, image.height)) {
+    png_image_free(&image);
+    throw EScanFormatError("PNG: недопустимый размер изображения");
+  }
+  image.format = PNG_FORMAT_RGB;
+  RgbImage out;
+  out.Width = static_cast<int>(image.width);
+  out.Height = static_cast<int>(image.height);
+  // White under transparent parts: the buffer is the background.
+  out.Pixels.assign(PNG_IMAGE_SIZE(image), 0xFF);
+  if (!png_image_finish_read(&image, nullptr, out.Pixels.data(), 0, nullptr)) {
+    throw EScanFormatError(std::string("PNG: ") + image.message);
+  }
+  return out;
+}
+
+RgbImage DecodeScan(const std::string& bytes, int32_t format) {
+  switch (format) {
+    case kScanFormatJPEG:
+      return DecodeJpeg(bytes);
+    case kScanFormatPNG:
+      return DecodePng(bytes);
+    case kScanFormatBMP:
+      return DecodeBitmap(bytes);
+    case kScanFormatTIFF: {
+      TTiffPages pages(bytes);
+      if (pages.Count() == 0) throw EScanFormatError("TIFF: нет страниц");
+      return pages.Page(0);
+    }
+    default:
+      throw EScanFormatError("Формат изображения не поддерживается");
+  }
+}
+
+struct TTiffPages::State {
+  MemoryFile file;
+  TIFF* tif = nullptr;
+};
+
+TTiffPages::TTiffPages(const std::string& bytes) : state_(std::make_unique<State>()) {
+  state_->file.in = &bytes;
+  state_->tif = OpenMemory(&state_->file, "rm");
+  if (state_->tif == nullptr) RaiseTiff(state_->file, "TIFF не прочитан");
+  // The library stops at a directory chain that loops or runs off the file.
+  count_ = TIFFNumberOfDirectories(state_->tif);
+}
+
+TTiffPages::~TTiffPages() {
+  if (state_->tif != nullptr) TIFFClose(state_->tif);
+}
+
+RgbImage TTiffPages::Page(int index) {
+  TIFF* tif = state_->tif;
+  state_->file.error.clear();
+  if (index < 0 || index >= count_ || !TIFFSetDirectory(tif, static_cast<tdir_t>(index))) {
+    RaiseTiff(state_->file, "Страница TIFF не найдена");
+  }
+  uint32_t width = 0, height = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  if (TooManyPixels(width, height)) throw EScanFormatError("TIFF: недопустимый размер страницы");
+  std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
+  if (!TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+    RaiseTiff(state_->file, "Страница TIFF не прочитана");
+  }
+  RgbImage out;
+  out.Width = static_cast<int>(width);
+  out.Height = static_cast<int>(height);
+  out.Pixels.resize(raster.size() * 3);
+  uint8_t* p = out.Pixels.data();
+  for (uint32_t pixel : raster) {
+    *p++ = static_cast<uint8_t>(TIFFGetR(pixel));
+    *p++ = static_cast<uint8_t>(TIFFGetG(pixel));
+    *p++ = static_cast<uint8_t>(TIFFGetB(pixel));
+  }
+  return out;
+}
+
+struct TJpegTiffWriter::State {
+  std::string bytes;
+  MemoryFile file;
+  TIFF* tif = nullptr;
+};
+
+TJpegTiffWriter::TJpegTiffWriter() : state_(std::make_unique<State>()) {
+  state_->file.out = &state_->bytes;
+  state_->tif = OpenMemory(&state_->file, "w");
+  if (state_->tif == nullptr) RaiseTiff(state_->file, "TIFF не создан");
+}
+
+TJpegTiffWriter::~TJpegTiffWriter() {
+  if (state_->tif != nullptr) TIFFClose(state_->tif);
+}
+
+void TJpegTiffWriter::AppendPage(const RgbImage& image, int quality) {
+  TIFF* tif = state_->tif;
+  if (tif == nullptr) throw EScanFormatError("TIFF уже завершён");
+  state_->file.error.clear();
+  // Strips of whole 16-line blocks, as the 2x2 subsampled JPEG coder needs.
+  constexpr uint32_t kRowsPerStrip = 256;
+  TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+  TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(pages_), static_cast<uint16_t>(0));
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.Width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.Height));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+  TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+  TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(quality, 1, 100));
+  TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+  const size_t row = static_cast<size_t>(image.Width) * 3;
+  std::vector<uint8_t> line(row);
+  for (int y = 0; y < image.Height; ++y) {
+    std::memcpy(line.data(), image.Pixels.data() + y * row, row);
+    if (TIFFWriteScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) {
+      RaiseTiff(state_->file, "Страница TIFF не записана");
+    }
+  }
+  if (!TIFFWriteDirectory(tif)) RaiseTiff(state_->file, "Страница TIFF не записана");
+  ++pages_;
+}
+
+std::string TJpegTiffWriter::Finish() {
+  if (state_->tif != nullptr) {
+    TIFFClose(state_->tif);
+    state_->tif = nullptr;
+  }
+  if (!state_->file.error.empty()) RaiseTiff(state_->file, "TIFF не записан");
+  return std::move(state_->bytes);
+}

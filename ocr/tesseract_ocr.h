@@ -1,0 +1,71 @@
+// Recognition of the text of a scanned picture file through the OCR engine
+// bound in tess_dll.h. The engine's language data ("<code>.traineddata")
+// lie in the configured folder, by default the folder "tessdata" beside the
+// program when it exists, else the folder the distribution's language
+// packages fill.
+//
+// Threads: a recogniser is used on the thread that made it.
+#pragma once
+
+#include <string>
+
+#include "platform/rtl/exception.h"
+#include "platform/rtl/object.h"
+
+class TStrings;
+struct TessBaseAPI;
+
+// Recognition is unavailable (no engine, no language data, an unreadable
+// picture).
+class EOCRDLL : public Exception {
+  KALO_EXCEPTION(EOCRDLL, Exception)
+ public:
+  using Exception::Exception;
+};
+
+inline constexpr char _STessDLLNotLoaded[] = "Tesseract DLL not loaded";
+inline constexpr char kPackagedTessData[] = "/usr/share/tesseract-ocr/5/tessdata";
+
+// The language-data folder (code page 1251); empty: the default above.
+extern std::string global_TessDataDir;
+// The folder in use, without a trailing delimiter.
+std::string TessDataDir();
+
+// Whether the engine is bound (TessDLLLoaded).
+bool OCRDLLLoaded();
+// Clears List and adds each language code of the data folder once: the
+// part of a "*.traineddata" file's name before its first ".".
+void GetOCRLanguages(TStrings* List);
+
+class TRecognizer : public TObject {
+  KALO_CLASS(TRecognizer, TObject)
+ public:
+  // Raises EOCRDLL _STessDLLNotLoaded without the engine, and EOCRDLL
+  // when the engine cannot start with Language ("rus+eng" joins several);
+  // nothing is left behind then.
+  TRecognizer(const std::string& ImageFileName, const std::string& Language);
+  ~TRecognizer() override;
+  TRecognizer(const TRecognizer&) = delete;
+  TRecognizer& operator=(const TRecognizer&) = delete;
+
+  // The text of the whole picture in code page 1251 (a character that 1251
+  // has no place for becomes "?"); empty when nothing was recognised.
+  // Raises EOCRDLL when the picture cannot be read or recognised.
+  std::string GetAllWords();
+  // The same recognition: the engine reads the whole file, whatever the
+  // rectangle.
+  std::string GetABlock(int Left, int Top, int Right, int Bottom);
+  // The kept language; setting it takes effect for a new recogniser.
+  const std::string& GetLanguage() const { return language_; }
+  void SetLanguage(const std::string& Value) { language_ = Value; }
+  // Nothing to release beyond what the destructor does.
+  void ReleaseOCR() {}
+
+ private:
+  TessBaseAPI* handle_ = nullptr;
+  std::string imageFileName_;
+  std::string language_;
+};
+
+// UTF-8 text as code page 1251, each character that 1251 cannot hold "?".
+std::string OcrTextTo1251(const std::string& Utf8);

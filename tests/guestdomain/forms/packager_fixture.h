@@ -1,0 +1,210 @@
+// A data root for the export packager: the export database (with the
+// packager's tables: PROT_OPT, ANS_TYPE, and "КтоВвел" / "КодПрВыгр" of the
+// sends), two prepared sends of one export (three notifications of types 2
+// and 5, entered by user 77), the signed notification files in "SIGNED",
+// signer.ini naming the export lock, and a copy of the built kalo-packager
+// in "prog" beside a stand-in export package whose packing module zips the
+// signed files of each send with Python's zipfile.
+//
+// The stand-in packs, for the send ExportParams["PrjProt"], the signed
+// files whose prefix "SIGNED/sends.txt" gives for that send ("<key>
+// <prefix>" lines), names the archive "<prefix><time>W<send number>.zip" and
+// answers {send number: (archive, keys)}; no file gives {}.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Python's headers name a member "slots", which Qt defines as a macro.
+#pragma push_macro("slots")
+#undef slots
+#include <Python.h>
+#pragma pop_macro("slots")
+
+#include "guestdomain/export/lock_utils_common.h"
+#include "platform/classes/fields.h"
+#include "tests/guestdomain/export/export_fixture.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
+
+namespace packagertest {
+
+inline constexpr char kPackagerModule[] = R"(import os, zipfile
+
+class TProjectSignedXMLsPackager:
+    def __init__(self, params):
+        self.p = params
+        self.NotPackedXMLsCount = 0
+
+    def Execute(self):
+        p = self.p
+        src = p['SourceDirName']
+        plan = {}
+        with open(os.path.join(src, 'sends.txt')) as f:
+            for line in f:
+                key, prefix = line.split()
+                plan[int(key)] = prefix
+        prefix = plan.get(p['PrjProt'], '')
+        names = sorted(n for n in os.listdir(src)
+                       if n.endswith('.xml') and n.split('W')[0][:-14] == prefix)
+        if not names:
+            return {}
+        stamp = names[0].split('W')[0][-14:]
+        archive = os.path.join(p['ExportDirName'], '%s%sW%d.zip' % (prefix, stamp, p['SendNumber']))
+        keys = []
+        with zipfile.ZipFile(archive, 'w') as z:
+            for n in names:
+                parts = n.split('W')
+                keys.append(int(parts[1]))
+                parts[2] = str(p['SendNumber'])
+                z.write(os.path.join(src, n), 'W'.join(parts))
+        return {p['SendNumber']: (archive, keys)}
+)";
+
+inline constexpr char kStamp[] = "20261218093000";
+
+// The export demo tables with what the packager writes and reads besides.
+inline void DescribePackagerTables(TSchemaDef* d) {
+  exporttest::DescribeTables(d);
+  namespace demo = ksttest::demo;
+  using demo::kAutoKey;
+  using demo::kData;
+  using demo::kLink;
+  demo::AddColumns(d, d->FindSubSchemaAddr("PROTOCOL"),
+                   {{"КодПрВыгр", "Код подготовленной выгрузки", indLongInt, 11, kLink},
+                    {"КтоВвел", "Кто ввёл", indLongInt, 11, kData}});
+  demo::AddColumns(d, d->FindSubSchemaAddr("PRJ_PROT"),
+                   {{"КтоВвел", "Кто ввёл", indLongInt, 11, kData}});
+  demo::AddDemoTable(d, "PROT_OPT", "Параметры посылок",
+                     {{"КодПарПос", "Код", indLongInt, 11, kAutoKey},
+                      {"КодПроток", "Код протокола", indLongInt, 11, kLink},
+                      {"Размер", "Размер", indLongInt, 11, kData},
+                      {"КодРежПос", "Режим посылки", indLongInt, 11, kData},
+                      {"ПовторПос", "Повтор посылки", indLongInt, 11, kData}});
+  // The Russian citizens' tables of the program's fourth export type.
+  demo::AddDemoTable(d, "PRJ_RGRF", "Подготовленные регистрации РФ",
+                     {{"КодПрВыгРФ", "Код записи", indLongInt, 11, kAutoKey},
+                      {"КодПрВыгр", "Код подготовленной выгрузки", indLongInt, 11, kLink},
+                      {"КодРегРФ", "Код регистрации", indLongInt, 11, kLink},
+                      {"КодЗагруз", "Результат", indByte, 3, kData},
+                      {"ПослЭксп", "Последний экспорт", indBoolean, 1, kData}});
+  demo::AddDemoTable(d, "REGPR_RF", "Протокол выгрузок регистраций РФ",
+                     {{"КодЗаписРФ", "Код записи", indLongInt, 11, kAutoKey},
+                      {"КодПроток", "Код протокола", indLongInt, 11, kLink},
+                      {"ПослВыгр", "Последняя выгрузка", indBoolean, 1, kData},
+                      {"КодРегРФ", "Код регистрации", indLongInt, 11, kLink},
+                      {"КодПрВыгРФ", "Код подготовленной выгрузки", indLongInt, 11, kLink}});
+  demo::AddDemoTable(d, "ANS_TYPE", "Типы ответов",
+                     {{"ТипОтвета", "Тип ответа", indLongInt, 11, kLink},
+                      {"Название", "Название", indASCII, 40, kData}});
+}
+
+inline void WriteText(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+inline std::string ReadText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Key of the new row.
+inline int32_t AddRow(TMeridDB_Connection* c, const char* table,
+                      const std::vector<std::pair<const char*, Variant>>& values,
+                      const char* keyField) {
+  Owned<TMeridDB_Table> rows(c->OpenDataSet(table, true));
+  rows->Append();
+  for (const auto& [field, value] : values) rows->FieldByName(field)->SetValue(value);
+  rows->Post();
+  return rows->FieldByName(keyField)->AsInteger();
+}
+
+class Fixture : public exporttest::Fixture {
+ public:
+  Fixture() : exporttest::Fixture(DescribePackagerTables) {}
+
+  // Two sends of one prepared export: type 2 with keys 11 and 12, type 5
+  // with key 13; `files` of them signed in SIGNED.
+  void PrepareSends(const std::vector<int32_t>& files = {11, 12, 13}, int minute = 30) {
+    std::filesystem::create_directories(Signed());
+    TDateTime day = 0;
+    TryEncodeDate(2026, 12, 18, day);
+    const TDateTime time = (9 + minute / 60.0) / 24;
+    for (auto [type, prefix, keys] : {std::tuple{2, "MigCs", std::vector<int32_t>{11, 12}},
+                                      std::tuple{5, "MigCsEdit", std::vector<int32_t>{13}}}) {
+      const int32_t send = AddRow(C(), "PRJ_PROT",
+                                  {{"ТипВыгруз", type},
+                                   {"ДатаВыгруз", day},
+                                   {"ВремяВыгр", time},
+                                   {"НачалДата", day - 1},
+                                   {"КонечДата", day},
+                                   {"КодРежВыгр", 1},
+                                   {"КодРежЗагр", 1},
+                                   {"КодРежПос", 3},
+                                   {"ПовторПос", 0},
+                                   {"Обработана", false}},
+                                  "КодПрВыгр");
+      // "КтоВвел" is a technical field that an insert stamps with the
+      // writing user; an edit keeps what it is given.
+      Owned<TDataSet> row(
+          SelectByReqStr(C(), "PRJ_PROT", GetSelectStr("КодПрВыгр", slEqual, send)));
+      row->Edit();
+      row->FieldByName("КтоВвел")->SetAsInteger(77);
+      row->Post();
+      sends_ += std::to_string(send) + " " + prefix + "\n";
+      const std::string stamp = "2026121809" + std::to_string(minute) + "00";
+      for (int32_t key : keys) {
+        AddRow(C(), "PRJ_RGIG",
+               {{"КодПрВыгр", send}, {"КодРегистр", key}, {"КодЗагруз", 1}, {"ПослЭксп", true}},
+               "КодПрВыгИГ");
+        for (int32_t f : files) {
+          if (f == key) {
+            WriteText(Signed() + prefix + stamp + "W" + std::to_string(key) + "W#WOWNW.xml",
+                      "<signed key=\"" + std::to_string(key) + "\"/>");
+          }
+        }
+      }
+    }
+    WriteText(Signed() + "sends.txt", sends_);
+    if (answerTypes_) return;
+    answerTypes_ = true;
+    AddRow(C(), "ANS_TYPE", {{"ТипОтвета", 2}, {"Название", "Постановка на учёт ИГ"}}, "ТипОтвета");
+    AddRow(C(), "ANS_TYPE", {{"ТипОтвета", 5}, {"Название", "Исправление сведений ИГ"}},
+           "ТипОтвета");
+  }
+
+  // signer.ini naming the export lock, and the packager program beside the
+  // stand-in package in "prog".
+  void PreparePrograms() {
+    if (programs_) return;
+    programs_ = true;
+    WriteText(Root() / "signer.ini", "[general]\r\nlock_file=" + LockFile() + "\r\n");
+    ForgetSignerSettings();
+    std::filesystem::copy_file(KALO_PACKAGER_PROGRAM, Root() / "prog/kalo-packager");
+    AddPackagerModule();
+  }
+
+  // The stand-in package with its packing module.
+  void AddPackagerModule() {
+    pyCreateEngine();
+    TPEContext context(true);
+    context.ExecString("import zipfile\r\nwith zipfile.ZipFile(r'" +
+                       Root() / "prog/ExportTerritory.zip" +
+                       "', 'a') as z:\r\n"
+                       "    z.writestr('ExportTerritory/XMLPackager.py', r'''" +
+                       kPackagerModule + "''')\r\n");
+  }
+
+  std::string Signed() const { return Root() / "SIGNED/"; }
+  std::string LockFile() const { return Root() / "export.lck"; }
+  std::string Program() const { return Root() / "prog/kalo-packager"; }
+
+ private:
+  std::string sends_;
+  bool answerTypes_ = false;
+  bool programs_ = false;
+};
+
+}  // namespace packagertest
