@@ -299,6 +299,12 @@ void TJvPreviewControl::WndProc(TMessage& Message) {
     Message.Result = 1;
     return;
   }
+  if (Message.Msg == kMsgResize) {
+    // A new size lays the pages out again; in page mode the top row stays.
+    const int32_t top = GetTopRow();
+    Change();
+    if (PageMode()) SetTopRow(top);
+  }
   if (Message.Msg == WM_LBUTTONDOWN && Message.Event != nullptr) {
     if (CanFocus()) SetFocus();
     SetSelectedPage(

@@ -158,7 +158,8 @@ class TJvPreviewControl : public TCustomControl {
   void Paint() override;
   // The wheel turns the pages (away from the user: back); Page Up/Down and
   // Up/Down step a row, Home and End go to the first and last; a press
-  // focuses the control and selects the page under the pointer.
+  // focuses the control and selects the page under the pointer; a new size
+  // lays the pages out again.
   void WndProc(TMessage& Message) override;
 
  private:

@@ -146,6 +146,19 @@ TEST_F(PreviewControl, ColsAndRowsLeaveTheLastSlotEmpty) {
   EXPECT_NE(image.pixelColor(450, 600), QColor(Qt::white));
 }
 
+TEST_F(PreviewControl, AFullPageFollowsTheWindowSize) {
+  TJvPreviewControl control(nullptr);
+  control.SetBounds(0, 0, 400, 600);
+  DigitRenderer renderer(2, -1);
+  renderer.PrintPreview = &control;
+  renderer.CreatePreview(false);
+  control.SetScaleMode(smFullPage);
+  control.Widget()->show();
+  const int32_t small = control.Options().Scale;
+  control.SetBounds(0, 0, 800, 1200);
+  EXPECT_GT(control.Options().Scale, small);
+}
+
 TEST_F(PreviewControl, ATurnedPageIsCentredAtItsProportions) {
   const QRect slot(10, 20, 200, 300);
   EXPECT_EQ(TJvPreviewControl::DrawnPageRect(slot, QRect(0, 0, 300, 200)),
