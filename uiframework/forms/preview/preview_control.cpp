@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
@@ -102,6 +103,9 @@ int32_t TJvDeviceInfo::MMToYPx(double Mm) const {
 TJvPreviewControl::TJvPreviewControl(TComponent* AOwner)
     : TCustomControl(AOwner), device_(MakeOwned<TJvDeviceInfo>()) {
   device_->OnChange = [this] { Change(); };
+  vbar_ = new QScrollBar(Qt::Vertical, Widget());
+  QObject::connect(vbar_, &QScrollBar::valueChanged, vbar_,
+                   [this](int Position) { VertScrolled(Position); });
   SetWidth(150);
   SetHeight(250);
   SetTabStop(true);
@@ -176,7 +180,9 @@ void TJvPreviewControl::EndUpdate() {
   if (updates_ > 0 && --updates_ == 0) Change();
 }
 
-int32_t TJvPreviewControl::ClientW() const { return std::max(0, Width()); }
+int32_t TJvPreviewControl::ClientW() const {
+  return std::max(0, Width() - vbar_->sizeHint().width());
+}
 int32_t TJvPreviewControl::ClientH() const { return std::max(0, Height()); }
 
 int32_t TJvPreviewControl::GetLesserScale(int32_t Height, int32_t Width) const {
@@ -268,7 +274,34 @@ void TJvPreviewControl::Change() {
   UpdateSizes();
   UpdateScale();
   UpdateSizes();
-  scrollY_ = std::clamp(scrollY_, 0, std::max(0, virtualH_ - ClientH()));
+  CalcScrollRange();
+  if (OnChange) OnChange();
+  Invalidate();
+}
+
+void TJvPreviewControl::CalcScrollRange() {
+  const int32_t vs = options_.VS();
+  const int32_t count = GetPageCount();
+  int32_t range = 0;
+  if (count > 0 && !(rows_ >= totalRows_ && count > 1))
+    range = pageH_ + 2 * vs > ClientH() ? std::max(0, virtualH_ - ClientH())
+                                        : (vs + pageH_) * (totalRows_ - 1);
+  scrollY_ = std::clamp(scrollY_, 0, range);
+  const QSignalBlocker blocker(vbar_);
+  const int width = vbar_->sizeHint().width();
+  vbar_->setGeometry(std::max(0, Width() - width), 0, width, std::max(0, Height()));
+  vbar_->setRange(0, range);
+  vbar_->setPageStep(std::max(1, PageMode() ? vs + pageH_ : ClientH()));
+  vbar_->setSingleStep(std::max(1, PageMode() ? vs + pageH_ : (vs + pageH_) / 3));
+  vbar_->setEnabled(range > 0);
+  vbar_->setValue(scrollY_);
+}
+
+void TJvPreviewControl::VertScrolled(int Position) {
+  const int32_t step = std::max(1, options_.VS() + pageH_);
+  // In page mode the view stops only at whole rows.
+  scrollY_ = PageMode() ? Position / step * step : Position;
+  scrollY_ = std::clamp(scrollY_, 0, vbar_->maximum());
   if (OnChange) OnChange();
   Invalidate();
 }
@@ -287,6 +320,10 @@ bool TJvPreviewControl::PageMode() const {
 void TJvPreviewControl::SetTopRow(int32_t Row) {
   const int32_t row = std::clamp(Row, 0, std::max(0, totalRows_ - 1));
   scrollY_ = row * (options_.VS() + pageH_);
+  {
+    const QSignalBlocker blocker(vbar_);
+    vbar_->setValue(scrollY_);
+  }
   if (OnChange) OnChange();
   Invalidate();
 }

@@ -21,6 +21,7 @@
 #include "platform/widgets/extctrls.h"
 
 class QPrinter;
+class QScrollBar;
 
 // Raised by a renderer while it draws a page: make the page again.
 class ENeedRetryPage : public EError {
@@ -171,6 +172,10 @@ class TJvPreviewControl : public TCustomControl {
   bool PageMode() const;
   // The top left corner of the first slot.
   QPoint Origin() const;
+  // The vertical bar's range, step and place for the layout; its position
+  // follows the scroll position.
+  void CalcScrollRange();
+  void VertScrolled(int Position);
 
   Owned<TJvDeviceInfo> device_;
   TJvPreviewPageOptions options_;
@@ -182,6 +187,9 @@ class TJvPreviewControl : public TCustomControl {
   int32_t cols_ = 1, rows_ = 1, totalRows_ = 1;
   int32_t virtualW_ = 0, virtualH_ = 0;
   int32_t updates_ = 0;
+  // Kept visible (disabled when there is nothing to scroll), so the layout
+  // does not jump when it would come and go.
+  QScrollBar* vbar_ = nullptr;
 };
 
 // The base of renderers: draws the pages of a control.
