@@ -52,6 +52,11 @@ void TSPreviewRenderStrings::hnd_Orientation(TObject*, TPrinterOrientation Orien
   orientationChanged_ = true;
 }
 
+namespace {
+// About how much text one call of the interpreter gets.
+constexpr size_t kRun = 4096;
+}  // namespace
+
 void TSPreviewRenderStrings::DoAddPage(TObject*, int32_t, TCanvas* Canvas, const QRect&,
                                        const QRect&, bool& NeedMorePages) {
   NeedMorePages = false;
@@ -69,8 +74,11 @@ void TSPreviewRenderStrings::DoAddPage(TObject*, int32_t, TCanvas* Canvas, const
   while (!full) {
     if (rest_.empty()) {
       if (next_ >= Strings.size()) break;
-      rest_ = Strings[next_];
-      if (++next_ < Strings.size()) rest_ += "\r\n";
+      // Lines go to the interpreter in runs, not one call a line.
+      while (next_ < Strings.size() && rest_.size() < kRun) {
+        rest_ += Strings[next_];
+        if (++next_ < Strings.size()) rest_ += "\r\n";
+      }
     }
     const std::string before = rest_;
     full = !parser_->Print(rest_);
@@ -80,7 +88,7 @@ void TSPreviewRenderStrings::DoAddPage(TObject*, int32_t, TCanvas* Canvas, const
       rest_ = before;
       throw ENeedRetryPage();
     }
-    drawn_ = drawn_ || rest_ != before;
+    drawn_ = drawn_ || rest_.size() != before.size();
   }
   finished_ = rest_.empty() && next_ >= Strings.size();
   NeedMorePages = !finished_;
