@@ -110,6 +110,10 @@ TEST_F(ReportByTemplate, TheExtensionPicksTheEngineAndTheResultName) {
   EXPECT_EQ(
       Error([&] { DoCreateReportByTemplate(dir / "NOTICE.RPT", Template("pdf/form.xls", "x")); }),
       _SXlsUtilsInitError);
+  // The converter's binding counts as made too: the workbook is filled, no
+  // PDF comes, and the missing result is reported.
+  EXPECT_EQ(Error([&] { DoCreateReportByTemplate(dir / "NOTICE.RPT", dir / "pdf/form.xls"); }),
+            "Не найден результат выполнения отчёта - \"" + temp + ".PDF\"");
   EXPECT_EQ(Error([&] { DoCreateReportByTemplate(dir / "NOTICE.RPT", Template("form.pdf", "x")); }),
             _SITextInitError);
   // The library's binding counts as made: the next run leaves no result.
