@@ -106,6 +106,11 @@ TJvPreviewControl::TJvPreviewControl(TComponent* AOwner)
   vbar_ = new QScrollBar(Qt::Vertical, Widget());
   QObject::connect(vbar_, &QScrollBar::valueChanged, vbar_,
                    [this](int Position) { VertScrolled(Position); });
+  hbar_ = new QScrollBar(Qt::Horizontal, Widget());
+  QObject::connect(hbar_, &QScrollBar::valueChanged, hbar_, [this](int Position) {
+    scrollX_ = PageMode() ? 0 : Position;
+    Invalidate();
+  });
   SetWidth(150);
   SetHeight(250);
   SetTabStop(true);
@@ -183,7 +188,9 @@ void TJvPreviewControl::EndUpdate() {
 int32_t TJvPreviewControl::ClientW() const {
   return std::max(0, Width() - vbar_->sizeHint().width());
 }
-int32_t TJvPreviewControl::ClientH() const { return std::max(0, Height()); }
+int32_t TJvPreviewControl::ClientH() const {
+  return std::max(0, Height() - hbar_->sizeHint().height());
+}
 
 int32_t TJvPreviewControl::GetLesserScale(int32_t Height, int32_t Width) const {
   const TJvDeviceInfo& d = *device_;
@@ -289,12 +296,22 @@ void TJvPreviewControl::CalcScrollRange() {
   scrollY_ = std::clamp(scrollY_, 0, range);
   const QSignalBlocker blocker(vbar_);
   const int width = vbar_->sizeHint().width();
-  vbar_->setGeometry(std::max(0, Width() - width), 0, width, std::max(0, Height()));
+  vbar_->setGeometry(std::max(0, Width() - width), 0, width, ClientH());
   vbar_->setRange(0, range);
   vbar_->setPageStep(std::max(1, PageMode() ? vs + pageH_ : ClientH()));
   vbar_->setSingleStep(std::max(1, PageMode() ? vs + pageH_ : (vs + pageH_) / 3));
   vbar_->setEnabled(range > 0);
   vbar_->setValue(scrollY_);
+  // Across: the layout's width beyond the window (not in page mode).
+  const int32_t across = PageMode() ? 0 : std::max(0, virtualW_ - ClientW());
+  scrollX_ = std::clamp(scrollX_, 0, across);
+  const QSignalBlocker hblocker(hbar_);
+  hbar_->setGeometry(0, ClientH(), ClientW(), hbar_->sizeHint().height());
+  hbar_->setRange(0, across);
+  hbar_->setPageStep(std::max(1, ClientW()));
+  hbar_->setSingleStep(std::max(1, pageW_ / 3));
+  hbar_->setEnabled(across > 0);
+  hbar_->setValue(scrollX_);
 }
 
 void TJvPreviewControl::VertScrolled(int Position) {
@@ -389,7 +406,7 @@ QPoint TJvPreviewControl::Origin() const {
   const int32_t hs = options_.HS(), vs = options_.VS();
   const int32_t x0 = std::max(hs, (ClientW() - (hs + pageW_) * cols_) / 2);
   const int32_t y0 = PageMode() ? std::max(vs, (ClientH() - (vs + pageH_) * rows_) / 2) : vs;
-  return QPoint(x0, y0 - scrollY_);
+  return QPoint(x0 - scrollX_, y0 - scrollY_);
 }
 
 int32_t TJvPreviewControl::ItemAtPos(const QPoint& Point, bool ExistingOnly) {

@@ -190,6 +190,8 @@ class TJvPreviewControl : public TCustomControl {
   // Kept visible (disabled when there is nothing to scroll), so the layout
   // does not jump when it would come and go.
   QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
+  int32_t scrollX_ = 0;
 };
 
 // The base of renderers: draws the pages of a control.
