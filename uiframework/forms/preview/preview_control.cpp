@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "lib/images/img_utils.h"
+#include "platform/widgets/printers.h"
 
 namespace {
 
@@ -523,6 +524,25 @@ void TJvPreviewControl::PrintRange(IJvPrinter* Printer, int32_t From, int32_t To
     Printer->Canvas().drawPicture(0, 0, *pages_[static_cast<size_t>(index)]);
   }
   if (Printer->Printing()) Printer->EndDoc();
+}
+
+// --- TJvPrinterOfPrinter -------------------------------------------------------
+
+bool TJvPrinterOfPrinter::Printing() { return printer_->Printing(); }
+void TJvPrinterOfPrinter::BeginDoc() { printer_->BeginDoc(); }
+void TJvPrinterOfPrinter::EndDoc() { printer_->EndDoc(); }
+void TJvPrinterOfPrinter::NewPage() { printer_->NewPage(); }
+
+QPainter& TJvPrinterOfPrinter::Canvas() {
+  QPainter& painter = printer_->Canvas()->Painter();
+  // A picture plays back scaled from its own resolution to the printer's;
+  // the pages hold device pixels, so only the device's own resolution
+  // against the picture's is left to scale.
+  const QPicture picture;
+  painter.resetTransform();
+  painter.scale(static_cast<double>(picture.logicalDpiX()) / std::max(1, dpiX_),
+                static_cast<double>(picture.logicalDpiY()) / std::max(1, dpiY_));
+  return painter;
 }
 
 // --- TJvCustomPreviewRenderer ---------------------------------------------------

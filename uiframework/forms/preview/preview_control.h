@@ -22,6 +22,7 @@
 
 class QPrinter;
 class QScrollBar;
+class TPrinter;
 
 // Raised by a renderer while it draws a page: make the page again.
 class ENeedRetryPage : public EError {
@@ -90,6 +91,25 @@ class IJvPrinter {
   virtual bool Aborted() = 0;
   // The painter of the current page (valid between BeginDoc and EndDoc).
   virtual QPainter& Canvas() = 0;
+};
+
+// A printer as the control prints on it: pages made for a device of
+// LogPixelsX by LogPixelsY pixels per inch come out at their size on paper.
+class TJvPrinterOfPrinter : public IJvPrinter {
+ public:
+  // Printer must outlive the adapter.
+  TJvPrinterOfPrinter(TPrinter* Printer, int32_t LogPixelsX, int32_t LogPixelsY)
+      : printer_(Printer), dpiX_(LogPixelsX), dpiY_(LogPixelsY) {}
+  bool Printing() override;
+  void BeginDoc() override;
+  void EndDoc() override;
+  void NewPage() override;
+  bool Aborted() override { return false; }
+  QPainter& Canvas() override;
+
+ private:
+  TPrinter* printer_;
+  int32_t dpiX_, dpiY_;
 };
 
 // Draws page Index on Canvas (device pixels; the printable area is

@@ -12,11 +12,13 @@
 
 #include "core/bus/bus.h"
 #include "core/sys/paths.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/printers.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/office_files.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_text.h"
@@ -149,6 +151,23 @@ TEST_F(PreviewDocForm, PrinterSettingsRemakeThePages) {
   EXPECT_GT(device.PhysicalWidth, device.PhysicalHeight);
   PrinterNamesProc = nullptr;
   TPreviewDocForm::SetupPrinterProc = saved;
+}
+
+TEST_F(PreviewDocForm, AResultWindowPrintsItsPages) {
+  Printer()->SetFileName(dir_ / "printed.pdf");
+  // Print streams are OEM text.
+  TPreviewWindow* window = PreviewText(
+      {os::AnsiToOem("Первая страница"), os::AnsiToOem("\fВторая страница")}, "Просмотр");
+  EXPECT_EQ(window->Frame->JvPreviewDoc1->GetPageCount(), 2);
+  window->Frame->BtPrint->Click();
+  const std::string info = testsupport::ProgramOutput({"pdfinfo", dir_ / "printed.pdf"});
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 2);
+  const std::string text = testsupport::ProgramOutput({"pdftotext", dir_ / "printed.pdf", "-"});
+  EXPECT_NE(os::Utf8ToCp1251(text).find("Вторая страница"), std::string::npos) << text;
+  FreeObject(window);
+  FreePrinter();
 }
 
 TEST_F(PreviewDocForm, PageHeightFromTheVerticalResolution) {
