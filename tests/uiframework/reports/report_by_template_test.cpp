@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
 #include "platform/os/wall_clock.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -87,6 +88,9 @@ class ReportByTemplate : public ::testing::Test {
 };
 
 TEST_F(ReportByTemplate, TheExtensionPicksTheEngineAndTheResultName) {
+  // "PDF" anywhere in a template's path asks for a PDF: a test folder whose
+  // random name holds those letters cannot show the other roads.
+  if (os::UpperCase1251(dir.path()).find("PDF") != std::string::npos) GTEST_SKIP();
   const std::string temp = dir / "TEMP/NOTICE_20190303140501";
   struct Case {
     const char* tmpl;
