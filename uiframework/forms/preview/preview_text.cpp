@@ -1,5 +1,7 @@
 #include "uiframework/forms/preview/preview_text.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPrinter>
 
 #include "lib/markup/print_parser.h"
@@ -21,6 +23,30 @@ void tExtCanvasRender::GetPixSize(int32_t& Width, int32_t& Height) {
 void tExtCanvasRender::GetSize(int32_t& Width, int32_t& Height) {
   Width = static_cast<int32_t>(device_->PageWidth * 25.4 / std::max(1, device_->LogPixelsX));
   Height = static_cast<int32_t>(device_->PageHeight * 25.4 / std::max(1, device_->LogPixelsY));
+}
+
+void tExtCanvasRender::TextOut(int32_t X, int32_t Y, const std::string& Text, double Scale) {
+  if (fontInfo_ == nullptr || Text.size() < 2 || font_.Orientation != 0 ||
+      fontInfo_->Has(styScalable)) {
+    tCanvasRender::TextOut(X, Y, Text, Scale);
+    return;
+  }
+  const QFontMetricsF metrics(qfont_, GetDevice());
+  const double advance = metrics.horizontalAdvance(QLatin1Char('M'));
+  if (advance <= 0 || metrics.horizontalAdvance(QLatin1Char('i')) != advance) {
+    tCanvasRender::TextOut(X, Y, Text, Scale);
+    return;
+  }
+  QFont font = qfont_;
+  font.setLetterSpacing(QFont::AbsoluteSpacing, Scale * fontInfo_->GetCharSizeX() - advance);
+  double baseline = Y;
+  if (fontInfo_->Has(styUpLine)) baseline -= 0.75 * metrics.ascent();
+  QPainter& painter = GetHandle();
+  painter.save();
+  painter.setFont(font);
+  painter.setPen(ToQColor(ColorToRGB(font_.Color)));
+  painter.drawText(QPointF(X, baseline), OemToQString(Text));
+  painter.restore();
 }
 
 TSPreviewRenderStrings::TSPreviewRenderStrings(TComponent* AOwner)
