@@ -126,12 +126,22 @@ TEST_F(ReportByTemplate, TheExtensionPicksTheEngineAndTheResultName) {
 }
 
 TEST_F(ReportByTemplate, RunsThroughTheExecutor) {
-  Template("form.rtf", "{\\rtf1 #A#}");
+  Template("form.Rtf", "{\\rtf1 #A#}");
   ShowReportResultProc = [](const std::string& name, bool, TObject*) {
     testsupport::WriteFile(name + ".shown", "");
   };
+  // The executed event carries the template's extension as written.
+  std::string ext;
+  const TComEventHandler executed = ProcToEventHandler(&ext, [](void* e, TComEvent& event) {
+    if (auto* p =
+            dynamic_cast<TRWFByTemplateExecutorResultParams*>(static_cast<TObject*>(event.Data)))
+      *static_cast<std::string*>(e) = p->TemplateExt;
+  });
+  InstallAppEventHandler(kEvRwfExecuted, executed);
   EXPECT_TRUE(ExecuteRWFReportByTemplate(&hotel.connection, nullptr, nullptr, dir / "NOTICE.rwf",
-                                         "form.rtf"));
+                                         "form.Rtf"));
+  RemoveAppEventHandler(kEvRwfExecuted, executed);
+  EXPECT_EQ(ext, ".Rtf");
   const std::string result = dir / "TEMP/NOTICE_20190303140501.RTF";
   EXPECT_EQ(testsupport::ReadFile(result).rfind("{\\rtf1 Ivanov", 0), 0u)
       << testsupport::ReadFile(result) << "\n"
@@ -151,7 +161,7 @@ TEST_F(ReportByTemplate, RunsThroughTheExecutor) {
 
   EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return false; };
   EXPECT_FALSE(ExecuteRWFReportByTemplate(&hotel.connection, nullptr, nullptr, dir / "NOTICE.rwf",
-                                          "form.rtf"));
+                                          "form.Rtf"));
   EXPECT_FALSE(std::filesystem::exists(dir / "TEMP") && !std::filesystem::is_empty(dir / "TEMP"));
   ShowReportResultProc = nullptr;
 }
