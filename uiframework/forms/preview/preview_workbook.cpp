@@ -60,10 +60,20 @@ void TXLSPreviewAdapter::PrintAll() {
   ResetXLSFile(renderer_->Handle);
   // Workbooks print on both sides of the sheet, turned on the long edge.
   printer->QtPrinter()->setDuplex(QPrinter::DuplexLongSide);
+  Owned<tProgress> progress =
+      CreateProgressWindowDef("Подождите", "Подготовка документа", false, 2000);
+  const int32_t total = GetTotalPages(renderer_->Handle);
   printer->BeginDoc();
   try {
     const double dpi = printer->QtPrinter()->resolution();
-    while (AddPreviewPage(renderer_->Handle, dpi, printer->Canvas()->Painter())) printer->NewPage();
+    for (int32_t page = 1;; ++page) {
+      if (progress != nullptr) {
+        progress->SetText(Format("%d / %d", page, total));
+        progress->UpdateRatio(static_cast<float>(page) / std::max(1, total));
+      }
+      if (!AddPreviewPage(renderer_->Handle, dpi, printer->Canvas()->Painter())) break;
+      printer->NewPage();
+    }
     printer->EndDoc();
   } catch (...) {
     if (printer->Printing()) printer->Abort();
