@@ -170,6 +170,19 @@ TEST_F(PreviewDocForm, AResultWindowPrintsItsPages) {
   FreePrinter();
 }
 
+TEST_F(PreviewDocForm, ALandscapeReportTurnsItsFirstPage) {
+  TPreviewDocForm frame(nullptr);
+  auto* adapter = new TTxtPreviewAdapter;
+  frame.SetAdapter(adapter);
+  adapter->PreparePreview({os::AnsiToOem("#LND#1#Альбомная страница")}, tPreviewParams{});
+  // The page turned before anything was drawn on it: made again, once.
+  ASSERT_EQ(frame.JvPreviewDoc1->GetPageCount(), 1);
+  const TJvDeviceInfo& device = *frame.JvPreviewDoc1->DeviceInfo();
+  EXPECT_GT(device.PhysicalWidth, device.PhysicalHeight);
+  const QRect page = frame.JvPreviewDoc1->GetPage(0)->boundingRect();
+  EXPECT_GT(page.width(), page.height());
+}
+
 TEST_F(PreviewDocForm, PageHeightFromTheVerticalResolution) {
   TJvDeviceInfo device;
   device.LogPixelsX = 300;
