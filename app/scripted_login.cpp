@@ -6,6 +6,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
+#include "platform/os/codepage.h"
 #include "platform/rtl/logging.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -38,9 +39,10 @@ void hnd_CheckUserPassword(void*, TComEvent& event) {
 }
 
 // Nobody is there to answer a message box: its text goes to the standard
-// error, a question gets its safe answer (No), anything else OK.
+// error (in UTF-8, the terminal's), a question gets its safe answer (No),
+// anything else OK.
 int AnswerMessageBox(const std::string& Text, int, int Buttons) {
-  std::cerr << Text << std::endl;
+  std::cerr << os::Cp1251ToUtf8(Text) << std::endl;
   return Buttons == kMbOk ? kMbResultOk : kMbResultNo;
 }
 

@@ -4,12 +4,14 @@
 #include "app/workspace/duplicate_numbers.h"
 #include "app/workspace/kalo_triggers.h"
 #include "app/workspace/login_chain.h"
+#include "app/workspace/pre_registration_description.h"
 #include "app/workspace/workspace_attach.h"
 #include "app/workspace/workspace_rules.h"
 #include "core/sys/resources.h"
 #include "guestdomain/wiring/guestcore_app_handlers.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
+#include "uiframework/datasets/object_descriptions.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/row_command_access.h"
@@ -82,6 +84,7 @@ const std::vector<std::pair<std::string_view, TComEventHandler>>& PrjCnstrHandle
       {kEvRecordDoubling, ProcToEventHandler(&hnd_RecordDoubling)},
       {kEvPrepareDBFeature, ProcToEventHandler(&hnd_PrepareDBFeature)},
       {kEvPrepareDBLink, ProcToEventHandler(&hnd_PrepareDBLink_RegistrationNumbers)},
+      {kEvGetObjectDescription, ProcToEventHandler(&hnd_DescribePreRegistration)},
   };
   return handlers;
 }
