@@ -128,17 +128,19 @@ void FillDemoRows(TMeridDB_Connection* c) {
   const char* registrationTables[] = {"REGISTRY", "REG_RF", "PREDREG"};
   for (int i = 0; i < 3; ++i) {
     const int table = 3 + i, object = 4 + i;
-    Insert(c, "S_TABLES", {{{"КодТаблицы", table}, {"Таблица", registrationTables[i]},
-                            {"Название", registrationTables[i]}}});
-    Insert(c, "RTOBJ", {{{"ОбъектДств", object}, {"ВидОбДств", 2},
-                         {"НазвОбъДей", registrationTables[i]}}});
+    Insert(c, "S_TABLES",
+           {{{"КодТаблицы", table},
+             {"Таблица", registrationTables[i]},
+             {"Название", registrationTables[i]}}});
+    Insert(c, "RTOBJ",
+           {{{"ОбъектДств", object}, {"ВидОбДств", 2}, {"НазвОбъДей", registrationTables[i]}}});
     Insert(c, "RTOBJTAB", {{{"ОбъектДств", object}, {"КодТаблицы", table}}});
     for (int subject : {1, 2}) {
       const int right = 2 * object + subject;  // 9 .. 14
-      Insert(c, "RTRTOBJ", {{{"КодОбъПрав", right}, {"ОбъектДств", object},
-                             {"СубъекДств", subject}}});
-      Insert(c, "RTELRIGT", {{{"КодЭлПрава", right}, {"Код роли", 11}, {"КодОбъПрав", right},
-                              {"КодВидПрав", 1}}});
+      Insert(c, "RTRTOBJ",
+             {{{"КодОбъПрав", right}, {"ОбъектДств", object}, {"СубъекДств", subject}}});
+      Insert(c, "RTELRIGT",
+             {{{"КодЭлПрава", right}, {"Код роли", 11}, {"КодОбъПрав", right}, {"КодВидПрав", 1}}});
     }
   }
   // The hotel: its name in the main window's caption, its owner code in the

@@ -41,16 +41,11 @@ struct Row {
 };
 Row RowOf(int I, bool Foreign) {
   const int types[] = {2, 3, 5};
-  return {I,
-          I % 7 == 0,
-          I % 3 == 0,
-          I % 11 == 0,
-          I % 5 == 0,
-          I % 13 == 0,
-          I % 4 == 0,
-          Foreign ? types[I % 3] : 6,
-          I % 2 == 0,
-          I % 3 == 0 ? 1 + I % 2 : 0};
+  return {I,          I % 7 == 0,
+          I % 3 == 0, I % 11 == 0,
+          I % 5 == 0, I % 13 == 0,
+          I % 4 == 0, Foreign ? types[I % 3] : 6,
+          I % 2 == 0, I % 3 == 0 ? 1 + I % 2 : 0};
 }
 
 // The rows go in by the data layer's batch addition (past the datasets);
@@ -84,16 +79,16 @@ struct Engine {
                          {"КодПроток", protocol},
                          {"ДатаОбраб", r.processed ? today : 0}});
         if (r.answer != 0)
-          answers.push_back(
-              {{AnswerKey, static_cast<int>(answers.size()) + 1}, {Record, protocol}, {"КодЗагруз", r.answer}});
+          answers.push_back({{AnswerKey, static_cast<int>(answers.size()) + 1},
+                             {Record, protocol},
+                             {"КодЗагруз", r.answer}});
       }
       tASubd* database = db.Connection()->DBMS();
       InsertRows(database, Table, registrations);
       InsertRows(database, Links, links);
       InsertRows(database, Answers, answers);
     };
-    fill("REGISTRY", "КодРегистр", "REG_PROT", "КодЗаписи", "TER_ANSW", "КодОтвИГ", kForeign,
-         true);
+    fill("REGISTRY", "КодРегистр", "REG_PROT", "КодЗаписи", "TER_ANSW", "КодОтвИГ", kForeign, true);
     fill("REG_RF", "КодРегРФ", "REGPR_RF", "КодЗаписРФ", "ANSW_RF", "КодОтвРФ", kRussian, false);
     InsertRows(db.Connection()->DBMS(), "PROTOCOL", protocols);
     Owned<TMeridDB_Table> links(db.Connection()->OpenDataSet("REGPR_RF", true));
@@ -133,14 +128,14 @@ struct Lite {
         const Row r = RowOf(i, Foreign);
         const std::string day = std::to_string(r.today ? today : yesterday);
         const std::string values =
-            Foreign ? "INSERT INTO reg VALUES(" + std::to_string(i) + "," +
-                          std::to_string(r.blocked) + "," + (r.departed ? std::to_string(today) : "0") +
-                          "," + std::to_string(r.today ? today : today + 2) + "," + day + ",'" +
-                          (r.regId ? "R" : "") + "','" + (r.unregId ? "U" : "") + "','" +
-                          (r.reason ? "P" : "") + "')"
-                    : "INSERT INTO rf VALUES(" + std::to_string(i) + "," +
-                          std::to_string(r.blocked) + "," + day + ",'" + (r.regId ? "R" : "") +
-                          "')";
+            Foreign
+                ? "INSERT INTO reg VALUES(" + std::to_string(i) + "," + std::to_string(r.blocked) +
+                      "," + (r.departed ? std::to_string(today) : "0") + "," +
+                      std::to_string(r.today ? today : today + 2) + "," + day + ",'" +
+                      (r.regId ? "R" : "") + "','" + (r.unregId ? "U" : "") + "','" +
+                      (r.reason ? "P" : "") + "')"
+                : "INSERT INTO rf VALUES(" + std::to_string(i) + "," + std::to_string(r.blocked) +
+                      "," + day + ",'" + (r.regId ? "R" : "") + "')";
         bench::SqlExec(db, values.c_str());
         ++protocol;
         bench::SqlExec(db, ("INSERT INTO protocol VALUES(" + std::to_string(protocol) + "," +
@@ -203,8 +198,10 @@ std::vector<std::string> SqlCounts() {
       rf + "r.reg_id = '' AND NOT " + sent("regpr_rf", "6"),
       ig + "r.reg_id = '' AND r.unreg_id = '' AND " +
           link("reg_prot", "((p.type = 2 AND " + answered("ter_answ", "") + " AND NOT " +
-                               answered("ter_answ", "1") + ") OR (p.type = 5 AND l.processed <> 0 "
-                               "AND NOT " + answered("ter_answ", "1") + "))"),
+                               answered("ter_answ", "1") +
+                               ") OR (p.type = 5 AND l.processed <> 0 "
+                               "AND NOT " +
+                               answered("ter_answ", "1") + "))"),
       ig + "r.unreg_id = '' AND " + link("reg_prot", "p.type = 3 AND " + answered("ter_answ", "")),
       rf + "r.reg_id = '' AND " +
           link("regpr_rf", "l.last = 1 AND p.type = 6 AND " + answered("answ_rf", "2")),

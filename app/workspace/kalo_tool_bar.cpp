@@ -6,12 +6,12 @@
 #include "app/workspace/tool_bar_counts.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
+#include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
-#include "descriptions/components/component_utils.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
-#include "core/dates/sdate.h"
 #include "dbui/settings/ks_settings.h"
+#include "descriptions/components/component_utils.h"
 #include "guestdomain/export/lock_utils_common.h"
 #include "guestdomain/export/lock_utils_export.h"
 #include "guestdomain/import/answer_importer.h"
@@ -86,7 +86,7 @@ std::string ActionNameOfButton(const std::string& Name) {
 }  // namespace
 
 struct TKaloToolBar::TCommand {
-  const char* Name;  // without "Action_"
+  const char* Name;                 // without "Action_"
   std::function<bool()> Available;  // besides the connection; nil: always
   std::function<void(TKaloToolBar&)> Run;
   bool Refresh;  // the counts are refreshed after it
@@ -126,8 +126,7 @@ const std::vector<TKaloToolBar::TCommand>& TKaloToolBar::Commands() {
        },
        false},
       // The importer's class comes from the handler of the answer import.
-      {"ImportAnswers",
-       [] { return GetEventInfo(GetAppEventList(), kEvImportAnswers) != nullptr; },
+      {"ImportAnswers", [] { return GetEventInfo(GetAppEventList(), kEvImportAnswers) != nullptr; },
        [](TKaloToolBar& Bar) { RunImportAnswers(Bar.Connection(), nullptr); }, true},
       {"Unreg", nullptr,
        [](TKaloToolBar& Bar) {
@@ -170,13 +169,12 @@ TKaloToolBar::TKaloToolBar(TComponent* AOwner)
 TKaloToolBar::~TKaloToolBar() = default;
 
 TAction* TKaloToolBar::ActionOf(const std::string& Name) const {
-  return dynamic_cast<TAction*>(FindComponentByName(const_cast<TKaloToolBar*>(this),
-                                                    kActionPrefix + Name, false));
+  return dynamic_cast<TAction*>(
+      FindComponentByName(const_cast<TKaloToolBar*>(this), kActionPrefix + Name, false));
 }
 
 TLabel* TKaloToolBar::LabelOf(const std::string& Name) const {
-  return dynamic_cast<TLabel*>(
-      FindComponentByName(const_cast<TKaloToolBar*>(this), Name, false));
+  return dynamic_cast<TLabel*>(FindComponentByName(const_cast<TKaloToolBar*>(this), Name, false));
 }
 
 const TKaloToolBar::TCommand* TKaloToolBar::CommandOf(TObject* Sender) const {
@@ -255,7 +253,8 @@ void TKaloToolBar::SetExpanded(bool Value) {
 void TKaloToolBar::StateChanged() { UpdateCommands(); }
 
 void TKaloToolBar::UpdateCommands() {
-  for (const TCommand& command : Commands()) ActionOf(command.Name)->SetEnabled(CommandEnabled(command));
+  for (const TCommand& command : Commands())
+    ActionOf(command.Name)->SetEnabled(CommandEnabled(command));
   ActionOf("RollUp")->SetVisible(expanded_);
   ActionOf("RollDown")->SetVisible(!expanded_);
   // The buttons show their actions' state (controls carry no action link).
@@ -275,16 +274,17 @@ void TKaloToolBar::UpdateCommands() {
 
 void TKaloToolBar::RefreshSenderStatus() {
   std::string reasons;
-  auto add = [&reasons](const char* Reason) { reasons = Format(_SSenderReasonLine, reasons.c_str(), Reason); };
+  auto add = [&reasons](const char* Reason) {
+    reasons = Format(_SSenderReasonLine, reasons.c_str(), Reason);
+  };
   if (!IsSignerRunning()) add(_SStartSigner);
   if (!ReadIniAutoSignFlag()) add(_SSetAutoSign);
   const std::string region = ReadStringSettingFromDB(Connection(), kRegionOkatoKey);
-  const bool webSender =
-      CheckByReqStr(Connection(), "REG_INTR",
-                    GetSelectStr("КодИзОКАТО", slEqual, region) +
-                        GetListSelects(opOr, false,
-                                       GetSelectStr("Схема", slEqual, 3) +
-                                           GetSelectStr("Схема", slEqual, 6)));
+  const bool webSender = CheckByReqStr(
+      Connection(), "REG_INTR",
+      GetSelectStr("КодИзОКАТО", slEqual, region) +
+          GetListSelects(opOr, false,
+                         GetSelectStr("Схема", slEqual, 3) + GetSelectStr("Схема", slEqual, 6)));
   if (webSender && !IsWebSenderRunning()) add(_SStartWebSender);
   TAction* action = ActionOf("SenderStatus");
   if (reasons.empty()) {

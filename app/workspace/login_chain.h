@@ -24,9 +24,8 @@ inline constexpr char kPackDatabaseSlot[] = "ExecuteDataBasePacking";
 
 // The idle start tasks in their order.
 inline constexpr std::array<const char*, 7> kLoginIdleTasks = {
-    "CheckForSignerExists",      "CheckRequiredConfigFields",
-    "ShowArchiveNotices",        "CheckScansCleanerOnLogin",
-    "OpenUnansweredRegistrationsDesktop", "StartAnswerReminder",
+    "CheckForSignerExists",     "CheckRequiredConfigFields",          "ShowArchiveNotices",
+    "CheckScansCleanerOnLogin", "OpenUnansweredRegistrationsDesktop", "StartAnswerReminder",
     "StartUnregReminder",
 };
 

@@ -28,7 +28,8 @@ TMainForm::TMainForm() : TKSStdMainForm(nullptr) {
   auto* toolBar = new TKaloToolBar(this);
   SetAttrAsObject(this, kToolBarAttr, toolBar, false);
   // Above the desktops' tabs, in the form's work space.
-  toolBar->SetParent(static_cast<TWinControl*>(FindComponentByName(this, "Panel_WorkSpace", false)));
+  toolBar->SetParent(
+      static_cast<TWinControl*>(FindComponentByName(this, "Panel_WorkSpace", false)));
   toolBar->SetAlign(alTop);
   modules_ = JoinMainMenus(this, MainMenu(), ProjectVersionInfo().ProjectTitle);
   try {
@@ -45,7 +46,8 @@ TMainForm::TMainForm() : TKSStdMainForm(nullptr) {
 }
 
 TMainForm::~TMainForm() {
-  RemoveAppEventHandler(kEvExecuteAbout, TComEventHandler::Bind<&TMainForm::hnd_AboutExecuted>(this));
+  RemoveAppEventHandler(kEvExecuteAbout,
+                        TComEventHandler::Bind<&TMainForm::hnd_AboutExecuted>(this));
 }
 
 TKaloToolBar* TMainForm::ToolBar() const {
@@ -53,7 +55,8 @@ TKaloToolBar* TMainForm::ToolBar() const {
 }
 
 void TMainForm::hnd_AboutExecuted(TComEvent& Event) {
-  RemoveAppEventHandler(kEvExecuteAbout, TComEventHandler::Bind<&TMainForm::hnd_AboutExecuted>(this));
+  RemoveAppEventHandler(kEvExecuteAbout,
+                        TComEventHandler::Bind<&TMainForm::hnd_AboutExecuted>(this));
   PassEvent(Event);
   StartIdleLogin();
 }

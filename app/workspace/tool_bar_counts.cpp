@@ -34,9 +34,8 @@ std::string EmptyText(const char* Field) { return GetSelectStr(Field, slEqual, "
 
 // The link row's send is of export Type (the link row's own limit).
 std::string LinkOfType(const TRegistrationLinks& R, int32_t Type) {
-  return GetSelectStr(
-      "ТипВыгруз", slEqual, Type,
-      GetTransferInfo({R.Links, "КодПроток", "КодПроток", "PROTOCOL"}));
+  return GetSelectStr("ТипВыгруз", slEqual, Type,
+                      GetTransferInfo({R.Links, "КодПроток", "КодПроток", "PROTOCOL"}));
 }
 // The link row has an answer (with Loaded: one whose "КодЗагруз" is that).
 std::string LinkAnswered(const TRegistrationLinks& R) {

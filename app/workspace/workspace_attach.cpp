@@ -34,18 +34,12 @@ struct TTableSlots {
 
 std::vector<std::string> CardHandlerSlots(const std::string& Table) {
   static const std::vector<TTableSlots> rows = {
-      {"REGISTRY", {"TFHKaloRegistry"}},
-      {"PERSON", {"CardHandlers_PERSON"}},
-      {"HOSTSIDE", {"CardHandlers_HOSTSIDE"}},
-      {"DOCUMENT", {"CardHandlers_DOCUMENT"}},
-      {"COMPANY", {"TFHKaloCompany"}},
-      {"REG_FILE", {"TFHGraphicFormatChecker"}},
-      {"PR_FILE", {"TFHKaloPR_FILE"}},
-      {"PREDREG", {"CardHandlers_PREDREG"}},
-      {"PERS_RF", {"CardHandlers_PERS_RF"}},
-      {"REG_RF", {"CardHandlers_REG_RF"}},
-      {"LEG_REPR", {"CardHandlers_LEG_REPR"}},
-      {"V_GRUPP", {"CardHandlers_V_GRUPP"}},
+      {"REGISTRY", {"TFHKaloRegistry"}},       {"PERSON", {"CardHandlers_PERSON"}},
+      {"HOSTSIDE", {"CardHandlers_HOSTSIDE"}}, {"DOCUMENT", {"CardHandlers_DOCUMENT"}},
+      {"COMPANY", {"TFHKaloCompany"}},         {"REG_FILE", {"TFHGraphicFormatChecker"}},
+      {"PR_FILE", {"TFHKaloPR_FILE"}},         {"PREDREG", {"CardHandlers_PREDREG"}},
+      {"PERS_RF", {"CardHandlers_PERS_RF"}},   {"REG_RF", {"CardHandlers_REG_RF"}},
+      {"LEG_REPR", {"CardHandlers_LEG_REPR"}}, {"V_GRUPP", {"CardHandlers_V_GRUPP"}},
   };
   for (const TTableSlots& row : rows)
     if (AnsiSameText(Table, row.Table)) return row.Slots;
@@ -108,10 +102,12 @@ void hnd_PrepareCardForm(void*, TComEvent& Event) {
 
 void hnd_TableBrowserPrepare(void*, TComEvent& Event) {
   PassEvent(Event);
-  TTableBrowser* browser = static_cast<TEvent_TableBrowser_Prepare*>(Event.Data)->Connector->Browser;
+  TTableBrowser* browser =
+      static_cast<TEvent_TableBrowser_Prepare*>(Event.Data)->Connector->Browser;
   const bool colored = browser->get_Attr(kSectionBrowserAttr).IsNull();
-  CallSlots(BrowserSlots(browser->TableName(), UserAccessLevel, IsPlacedOnDesktop(browser), colored),
-            Event);
+  CallSlots(
+      BrowserSlots(browser->TableName(), UserAccessLevel, IsPlacedOnDesktop(browser), colored),
+      Event);
 }
 
 void hnd_CollectRowCommandCheckers(void*, TComEvent& Event) {

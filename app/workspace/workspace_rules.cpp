@@ -8,9 +8,9 @@
 #include "platform/rtl/text_compare.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/fconfig.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/forms/choice/db_object_choice.h"
-#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_command.h"
@@ -40,17 +40,17 @@ bool OpenedByConfigChoice(TDataSet* DataSet) {
 bool Refused(TDataSet* DataSet, uint8_t Command) {
   const std::string table = TableOf(DataSet);
   if (table == "REG_FILE" && Adds(Command) && !IsSectionDataSet(DataSet)) return true;
-  if ((AnsiSameText(table, "ATTR_RF") || AnsiSameText(table, "ATTR_IG")) &&
-      Command != ROW_VIEW && !IsSectionDataSet(DataSet))
+  if ((AnsiSameText(table, "ATTR_RF") || AnsiSameText(table, "ATTR_IG")) && Command != ROW_VIEW &&
+      !IsSectionDataSet(DataSet))
     return true;
   if ((table == "REGISTRY" || table == "REG_RF") && Adds(Command) &&
       IsContextExists(Application(), kDocumentCardContext))
     return true;
   if (table == "COMPANY" && Adds(Command)) {
     TDataSet* scrolling = nullptr;
-    const bool fromConfig = OpenedByConfigChoice(DataSet) ||
-                            (TryGetScrollingDataSet(DataSet, scrolling) &&
-                             OpenedByConfigChoice(scrolling));
+    const bool fromConfig =
+        OpenedByConfigChoice(DataSet) ||
+        (TryGetScrollingDataSet(DataSet, scrolling) && OpenedByConfigChoice(scrolling));
     return !fromConfig;
   }
   return false;
@@ -113,8 +113,10 @@ void hnd_CollectAppPresets(void*, TComEvent& Event) {
   Variant value;
   if (table == "REGISTRY") {
     AddPreset(presets, "СвязьИГ", 1, fpkDefault);
-    if (TryGetConfigInteger("Приним.стор", value)) AddPreset(presets, "КодПрСтор", value, fpkDefault);
-    if (TryGetConfigInteger("Организация", value)) AddPreset(presets, "КодОрганиз", value, fpkDefault);
+    if (TryGetConfigInteger("Приним.стор", value))
+      AddPreset(presets, "КодПрСтор", value, fpkDefault);
+    if (TryGetConfigInteger("Организация", value))
+      AddPreset(presets, "КодОрганиз", value, fpkDefault);
   } else if (table == "COMPANY") {
     AddPreset(presets, "НазвОрганз",
               GetProgramSettings(ConnectionOfDataSet(data->DataSet)).CompanyName, fpkFixed);
@@ -122,7 +124,8 @@ void hnd_CollectAppPresets(void*, TComEvent& Event) {
     AddPreset(presets, "КодРежВвод", 1, fpkFixed);
   } else if (table == "REG_RF") {
     AddPreset(presets, "СвязьРФ", 1, fpkFixed);
-    if (TryGetConfigInteger("Организация", value)) AddPreset(presets, "КодОрганиз", value, fpkDefault);
+    if (TryGetConfigInteger("Организация", value))
+      AddPreset(presets, "КодОрганиз", value, fpkDefault);
   } else if (table == "ADDR_REG") {
     AddPreset(presets, "КодАктуал", 1, fpkDefault);
   }

@@ -53,11 +53,12 @@ class DuplicateNumbers : public ::testing::Test {
 TEST_F(DuplicateNumbers, ANumberIsTakenOnceAYearInEachTable) {
   EXPECT_EQ(Post("REGISTRY", "КодРегистр", 1, 5, Day(2025, 3, 2)), "");
   EXPECT_EQ(Post("REGISTRY", "КодРегистр", 2, 9, Day(2025, 4, 1)), "");
-  EXPECT_EQ(Post("REGISTRY", "КодРегистр", 3, 5, Day(2025, 12, 31)),
-            "\xD0\xE5\xE3\xE8\xF1\xF2\xF0\xE0\xF6\xE8\xFF \xF1 \xED\xEE\xEC\xE5\xF0\xEE\xEC 5 "
-            "\xF3\xE6\xE5 \xE5\xF1\xF2\xFC. \xD3\xEA\xE0\xE6\xE8\xF2\xE5 \xE4\xF0\xF3\xE3\xEE\xE9 "
-            "\xED\xEE\xEC\xE5\xF0.\r\n\r\n\xCD\xEE\xEC\xE5\xF0 \xEF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE9 "
-            "\xF0\xE5\xE3\xE8\xF1\xF2\xF0\xE0\xF6\xE8\xE8 9.");
+  EXPECT_EQ(
+      Post("REGISTRY", "КодРегистр", 3, 5, Day(2025, 12, 31)),
+      "\xD0\xE5\xE3\xE8\xF1\xF2\xF0\xE0\xF6\xE8\xFF \xF1 \xED\xEE\xEC\xE5\xF0\xEE\xEC 5 "
+      "\xF3\xE6\xE5 \xE5\xF1\xF2\xFC. \xD3\xEA\xE0\xE6\xE8\xF2\xE5 \xE4\xF0\xF3\xE3\xEE\xE9 "
+      "\xED\xEE\xEC\xE5\xF0.\r\n\r\n\xCD\xEE\xEC\xE5\xF0 \xEF\xEE\xF1\xEB\xE5\xE4\xED\xE5\xE9 "
+      "\xF0\xE5\xE3\xE8\xF1\xF2\xF0\xE0\xF6\xE8\xE8 9.");
   EXPECT_EQ(Post("REGISTRY", "КодРегистр", 4, 5, Day(2024, 12, 31)), "") << "another year";
   EXPECT_EQ(Post("REG_RF", "КодРегРФ", 1, 5, Day(2025, 3, 2)), "") << "another table";
   EXPECT_NE(Post("REG_RF", "КодРегРФ", 2, 5, Day(2025, 1, 1)), "");

@@ -23,7 +23,10 @@ TEST(PreRegistrationDescription, TheGuestAndTheDatesOfTheStay) {
     ksttest::AddWorkspaceDemoTables(d);
   });
   AddRow(db.Connection(), "PREDREG",
-         {{"КодПредРег", 1}, {"Фамилия", "Смит"}, {"Имя", "Джон"}, {"ДатаРегист", "01.03.2025"},
+         {{"КодПредРег", 1},
+          {"Фамилия", "Смит"},
+          {"Имя", "Джон"},
+          {"ДатаРегист", "01.03.2025"},
           {"ДатаУбытия", "05.03.2025"}});
   AddRow(db.Connection(), "PREDREG", {{"КодПредРег", 2}, {"Фамилия", "Ли"}});
   InstallAppEventHandler(kEvGetObjectDescription, ProcToEventHandler(&hnd_DescribePreRegistration));

@@ -9,11 +9,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <fstream>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <fstream>
 
 #include "core/bus/bus.h"
 #include "platform/widgets/forms.h"
@@ -29,7 +28,8 @@ template <class Done>
 bool PumpUntil(Done done) {
   QElapsedTimer timer;
   timer.start();
-  while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && timer.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
 

@@ -64,8 +64,7 @@ const std::map<std::string, Rule>& ForeignRules() {
        [](const Registration& r) { return r.departsToday && !r.departed && !r.blocked; }},
       {"Label_Export_ShowData_Registry",
        [](const Registration& r) {
-         return !r.blocked && !r.departureId &&
-                ((!Sent(r, 5) && r.reason) || !Sent(r, 2));
+         return !r.blocked && !r.departureId && ((!Sent(r, 5) && r.reason) || !Sent(r, 2));
        }},
       {"Label_Export_ShowData_Unreg",
        [](const Registration& r) {
@@ -73,11 +72,10 @@ const std::map<std::string, Rule>& ForeignRules() {
        }},
       {"Label_AnswerError_Registry",
        [](const Registration& r) {
-         return !r.blocked && !r.registrationId && !r.departureId &&
-                AnyLink(r, [](const Send& s) {
-                  return (s.type == 2 && s.answer != 0 && s.answer != 1) ||
-                         (s.type == 5 && s.processed && s.answer != 1);
-                });
+         return !r.blocked && !r.registrationId && !r.departureId && AnyLink(r, [](const Send& s) {
+           return (s.type == 2 && s.answer != 0 && s.answer != 1) ||
+                  (s.type == 5 && s.processed && s.answer != 1);
+         });
        }},
       {"Label_AnswerError_Unreg",
        [](const Registration& r) {
@@ -108,9 +106,8 @@ const std::map<std::string, Rule>& RussianRules() {
        [](const Registration& r) { return !r.blocked && !r.registrationId && !Sent(r, 6); }},
       {"Label_AnswerError_RegRF",
        [](const Registration& r) {
-         return !r.blocked && !r.registrationId && AnyLink(r, [](const Send& s) {
-           return s.last && s.type == 6 && s.answer == 2;
-         });
+         return !r.blocked && !r.registrationId &&
+                AnyLink(r, [](const Send& s) { return s.last && s.type == 6 && s.answer == 2; });
        }},
       {"Label_NoAnswer_RegRF",
        [](const Registration& r) {
@@ -127,12 +124,12 @@ std::vector<Registration> MakeRegistrations(std::mt19937& random, int Count,
   std::vector<Registration> out;
   auto coin = [&] { return random() % 2 == 0; };
   for (int i = 0; i < Count; ++i) {
-    Registration r{coin(), coin(), coin(), coin(), random() % 4 == 0, random() % 4 == 0, coin(),
-                   {}};
+    Registration r{coin(), coin(), coin(), coin(), random() % 4 == 0, random() % 4 == 0,
+                   coin(), {}};
     const int sends = static_cast<int>(random() % 3);
     for (int s = 0; s < sends; ++s) {
-      r.sends.push_back({Types[random() % Types.size()], coin(), static_cast<int>(random() % 3),
-                         coin()});
+      r.sends.push_back(
+          {Types[random() % Types.size()], coin(), static_cast<int>(random() % 3), coin()});
     }
     out.push_back(r);
   }

@@ -121,8 +121,10 @@ TEST_F(WorkspaceRules, PresetsByTable) {
     const char* expected;  // field=value/kind, …
   };
   const Case cases[] = {
-      {"REGISTRY", "СвязьИГ=1/1"},   {"PREDREG", "КодРежВвод=1/2"},
-      {"REG_RF", "СвязьРФ=1/2"},     {"ADDR_REG", "КодАктуал=1/1"},
+      {"REGISTRY", "СвязьИГ=1/1"},
+      {"PREDREG", "КодРежВвод=1/2"},
+      {"REG_RF", "СвязьРФ=1/2"},
+      {"ADDR_REG", "КодАктуал=1/1"},
       {"PERSON", ""},
   };
   for (const Case& c : cases) {
