@@ -17,6 +17,7 @@
 #include "tests/app/records/lock_tables.h"
 #include "tests/support/batch_rows.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/table_rows.h"
 
 namespace {
 
@@ -65,7 +66,11 @@ struct World {
     Fixture f;
     tASubd* database = db.Connection()->DBMS();
     InsertRows(database, "REGISTRY", f.registry);
-    InsertRows(database, "PRJ_PROT", f.sends);
+    // The batch filler writes no Booleans: the sends go through a dataset.
+    for (const TBatchRow& row : f.sends) {
+      testsupport::AddRow(db.Connection(), "PRJ_PROT",
+                          {row[0], row[1], {"Обработана", row[2].second.ToBoolean()}});
+    }
     InsertRows(database, "PRJ_RGIG", f.records);
     InsertRows(database, "PROTOCOL", f.protocols);
     InsertRows(database, "REG_PROT", f.rows);

@@ -1,11 +1,12 @@
 // The tables the record locks read, for the tests of app/records: the demo
 // database's persons, registrations, addresses and export protocol, with the
-// tables that the answer import, the registration check, the user lock and
-// the scans of registrations add (described here until the demo database
-// has them).
+// tables that the answer import, the registration check, the user lock,
+// the scans of registrations and the database's settings add (described
+// here until the demo database has them).
 #pragma once
 
 #include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/settings_schema.h"
 
 inline void DescribeLockTables(TSchemaDef* d) {
   using ksttest::demo::AddDemoTable;
@@ -16,6 +17,7 @@ inline void DescribeLockTables(TSchemaDef* d) {
   ksttest::AddRegistrationDemoTables(d);
   ksttest::AddAddressDemoTables(d);
   ksttest::AddExportDemoTables(d);
+  DescribeSettingsTable(d);
   ksttest::demo::UseNamed(d->FindSubSchemaAddr("HOSTSIDE"), "АдрМестЖит", "Адрес места жительства",
                           indLongInt, 11, kVisRight, kLink);
   AddDemoTable(d, "TER_ANSW", "Ответы по регистрациям ИГ",
@@ -46,6 +48,10 @@ inline void DescribeLockTables(TSchemaDef* d) {
   AddDemoTable(d, "USERS", "Пользователи",
                {{"ЛичныйКод", "Личный код", indLargeInt, 20, kAutoKey},
                 {"ИмяПольз.", "Имя пользователя", indASCII, 40, kData | kSfIsMean}});
+  AddDemoTable(d, "S_EVENT", "События",
+               {{"КодСобыт", "Код события", indLongInt, 11, kAutoKey},
+                {"Дата с", "Дата начала", indDate, 10, kData},
+                {"Дата по", "Дата окончания", indDate, 10, kData}});
   AddDemoTable(d, "REG_FILE", "Сканы документов ИГ",
                {{"КодФайла", "Код файла", indLongInt, 11, kAutoKey},
                 {"КодРегистр", "Код регистрации", indLongInt, 11, kLink},

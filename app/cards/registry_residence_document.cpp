@@ -1,0 +1,180 @@
+#include "app/cards/registry_residence_document.h"
+
+#include "core/bus/bus.h"
+#include "guestdomain/common/guest_lookups.h"
+#include "guestdomain/export/export_types.h"
+#include "guestdomain/forms/document_card.h"
+#include "guestdomain/forms/person_cards.h"
+#include "platform/classes/dataset.h"
+#include "platform/classes/fields.h"
+#include "platform/rtl/format.h"
+#include "platform/widgets/forms.h"
+#include "uiframework/datasets/dataset_utils.h"
+#include "uiframework/datasets/key_lookups.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/datasets/sconnection.h"
+#include "uiframework/input/contexts.h"
+#include "uiframework/input/record_control.h"
+
+namespace {
+
+constexpr char kEventDatesReason[] = "1F21EOLJ5";
+
+int32_t IntOf(TDataSet* DataSet, const char* Name) {
+  TField* field = DataSet->FieldByName(Name);
+  return field->IsNull() ? 0 : field->AsInteger();
+}
+
+void EnsureEditing(TDataSet* DataSet) {
+  if (DataSet->State() != dsEdit && DataSet->State() != dsInsert) DataSet->Edit();
+}
+
+bool AreResidenceFieldsEmpty(TDataSet* DataSet) {
+  for (const std::string& name : RegistryDocResidenceFieldNames) {
+    TField* field = DataSet->FieldByName(name);
+    if (!field->IsNull() && !field->AsString().empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TResidenceNeed GetResidenceNeed(TDataSet* DataSet) {
+  const int32_t person = IntOf(DataSet, "КодЛица"), document = IntOf(DataSet, "ДокумИГ");
+  if (person == 0 || document == 0) return {};
+  TCustomConnection* connection = ConnectionOfDataSet(DataSet);
+  Variant entryKind;
+  GetStateEntryKindByPersonCode(connection, person, entryKind);
+  uint8_t type = 0;
+  TryGetDocumentType(connection, document, type);
+  return {true, !entryKind.IsClear() && entryKind.ToInt64() == kVisaEntryKind &&
+                    !IsDocumentTypeInGroup(connection, type, kVisaFreeIdentityGroup)};
+}
+
+// --- the validator ---
+
+void TReristryDocumentTypeValidator::DoValidateRecord(TDataSet* DataSet) {
+  TFieldValidator::DoValidateRecord(DataSet);
+  TField* type = DataSet->FieldByName("КодВидДок");
+  if (type->IsNull() || type->AsInteger() == 0) {
+    if (GetResidenceNeed(DataSet).VisaNeeded) TRequiredFieldValidator::ValidateField(type);
+    return;
+  }
+  if (type->AsInteger() == kVisaDocumentType) return;
+  TCustomConnection* connection = ConnectionOfDataSet(DataSet);
+  const bool stateless =
+      GetStateByPersonCode(connection, IntOf(DataSet, "КодЛица")) == kStatelessState;
+  if (!IsDocumentTypeInGroup(connection, static_cast<uint8_t>(type->AsInteger()),
+                             stateless ? kStatelessResidenceGroup : kForeignResidenceGroup)) {
+    throw EAbortValidation(Format(_SResidenceTypeNotAllowed, stateless ? "ЛБГ" : "ИГ"), type);
+  }
+}
+
+// --- the type's preset ---
+
+TFHConfirmingDocumentTypeRequest::TFHConfirmingDocumentTypeRequest(tCommonViewEditForm* Form)
+    : TCommonViewEditFormHandler(Form) {
+  using S = TFHConfirmingDocumentTypeRequest;
+  new TReristryDocumentTypeValidator(GetRecordController());
+  for (const char* name : {"КодЛица", "ДокумИГ"}) {
+    new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), name, kAllChangeTypes,
+                                           TValueChangedEvent::Bind<&S::PartyChanged>(this));
+  }
+  InstallEventHandler(GetConnection(), kEvFinishTransaction,
+                      TComEventHandler::Bind<&S::hnd_FinishTransaction>(this));
+}
+
+void TFHConfirmingDocumentTypeRequest::Evaluate(bool UserChange) {
+  TDataSet* data = GetDataSet();
+  if (!data->Active() || (!UserChange && data->State() != dsInsert)) return;
+  const TResidenceNeed need = GetResidenceNeed(data);
+  if (!need.Known) return;
+  TField* type = data->FieldByName("КодВидДок");
+  const bool typed = !type->IsNull() && type->AsInteger() != 0;
+  if (!typed && need.VisaNeeded) {
+    EnsureEditing(data);
+    type->SetAsInteger(kVisaDocumentType);
+  } else if (typed && AreResidenceFieldsEmpty(data)) {
+    EnsureEditing(data);
+    type->Clear();
+  }
+}
+
+void TFHConfirmingDocumentTypeRequest::PartyChanged(TField*, const Variant&, TChangeType Change) {
+  Evaluate(Change == ct_ValueChange);
+}
+
+void TFHConfirmingDocumentTypeRequest::hnd_FinishTransaction(TComEvent& Event) {
+  PassEvent(Event);
+  // A person or document card may have changed the state or the type.
+  if (*static_cast<uint8_t*>(Event.Data) == ftmCommit && GetRecordController()->CanChangeRecord() &&
+      (IsContextExists(Application(), kPersonCardContext) ||
+       IsContextExists(Application(), kDocumentCardContext))) {
+    Evaluate(true);
+  }
+}
+
+// --- event and Ministry documents ---
+
+TFHConfirmingDocumentFields::TFHConfirmingDocumentFields(tCommonViewEditForm* Form)
+    : TCommonViewEditFormHandler(Form) {
+  using S = TFHConfirmingDocumentFields;
+  for (const char* name : {"КодВидДок", "ДатаРегист"}) {
+    new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), name, kAllChangeTypes,
+                                           TValueChangedEvent::Bind<&S::TypeOrDateChanged>(this));
+  }
+  InstallEventHandler(GetRecordController(), kEvPrepareRecord,
+                      TComEventHandler::Bind<&S::hnd_PrepareRecord>(this));
+  DisableEventDates();
+}
+
+void TFHConfirmingDocumentFields::DisableEventDates() {
+  TDataSet* data = GetDataSet();
+  if (!data->Active()) return;
+  const bool eventDocument = IntOf(data, "КодВидДок") == kEventDocumentType;
+  for (const char* name : {"ДействС", "СрокДейств"}) {
+    SetFieldEnabled(this, kEventDatesReason, data->FieldByName(name), !eventDocument);
+  }
+}
+
+void TFHConfirmingDocumentFields::TypeOrDateChanged(TField*, const Variant&, TChangeType Change) {
+  DisableEventDates();
+  if (Change != ct_ValueChange) return;
+  TDataSet* data = GetDataSet();
+  const int32_t type = IntOf(data, "КодВидДок");
+  if (type == kEventDocumentType) {
+    // The events that cover the registration date; one gives the dates.
+    TField* registered = data->FieldByName("ДатаРегист");
+    int found = 0;
+    TDateTime from = 0, to = 0;
+    if (!registered->IsNull()) {
+      const TDateTime day = registered->AsDateTime();
+      Owned<TDataSet> events(
+          SelectByReqStr(GetConnection(), "S_EVENT",
+                         GetSelectStrByDateTime("Дата с", slLessEqual, day) +
+                             GetSelectStrByDateTime("Дата по", slGreatEqual, day)));
+      for (events->First(); !events->Eof() && found < 2; events->Next(), ++found) {
+        from = events->FieldByName("Дата с")->AsDateTime();
+        to = events->FieldByName("Дата по")->AsDateTime();
+      }
+    }
+    TField* validFrom = data->FieldByName("ДействС");
+    TField* validTo = data->FieldByName("СрокДейств");
+    if (found == 1) {
+      validFrom->SetAsDateTime(from);
+      validTo->SetAsDateTime(to);
+    } else {
+      validFrom->Clear();
+      validTo->Clear();
+    }
+  } else if (type == kForeignMinistryType) {
+    data->FieldByName("КемВыдан")->SetAsString(kForeignMinistryIssuer);
+    data->FieldByName("Срок")->SetAsInteger(kForeignMinistryTerm);
+  }
+}
+
+void TFHConfirmingDocumentFields::hnd_PrepareRecord(TComEvent& Event) {
+  PassEvent(Event);
+  DisableEventDates();
+}

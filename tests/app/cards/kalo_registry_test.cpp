@@ -1,0 +1,94 @@
+// The foreign guest's registration card assembled by its handler through
+// the program's slot: a new card gets the hotel's address and its rules; a
+// copy starts without the fields it must not inherit. The new card is drawn
+// for a look.
+#include "app/cards/kalo_registry.h"
+
+#include <gtest/gtest.h>
+
+#include "app/workspace/workspace_slots.h"
+#include "tests/app/records/lock_tables.h"
+#include "tests/guestdomain/forms/guest_card_fixture.h"
+#include "tests/support/picture_ink.h"
+#include "tests/support/table_rows.h"
+#include "uiframework/input/contexts.h"
+#include "uiframework/input/record_control.h"
+
+namespace {
+
+using testsupport::AddRow;
+using testsupport::Day;
+
+constexpr char kRegistryLayout[] = "{9DCC8C25-40DA-485A-816B-7F6A7B6F89E6}";
+
+class KaloRegistryCard : public GuestCardTest {
+ protected:
+  KaloRegistryCard() : GuestCardTest(DescribeLockTables) {}
+  void SetUp() override {
+    GuestCardTest::SetUp();
+    AddRow(Connection(), "ADDR_REG", {{"КодАдрРег", 1}, {"КодАдреса", 72}, {"КодАктуал", 1}});
+    AddRow(Connection(), "REGISTRY",
+           {{"КодРегистр", 1},
+            {"N регистр", 5},
+            {"ДатаРегист", Day(2025, 6, 1)},
+            {"МК_Серия", "АБ"},
+            {"МК_Номер", "123"},
+            {"КодКПП", 7},
+            {"Комната", "12"},
+            {"КодРегТер", "A-1"}});
+  }
+  void TearDown() override {
+    card_ = {};
+    GuestCardTest::TearDown();
+  }
+  // The card of Command with the registration handler attached as the
+  // wiring attaches it.
+  void Open(TRowCommand Command) {
+    card_ = OpenCard("REGISTRY", kRegistryLayout, Command);
+    if (Command == ROW_DOUBLE) {
+      card_->Append();
+      for (const char* name :
+           {"N регистр", "ДатаРегист", "МК_Серия", "МК_Номер", "КодКПП", "Комната", "КодРегТер"}) {
+        card_->FieldByName(name)->SetAsVariant(card_.list->FieldByName(name)->AsVariant());
+      }
+    }
+    TEvent_RowCommandForm data;
+    data.NewDataSet = card_.record.get();
+    data.DataSet = card_.list.get();
+    data.Form = card_.form.get();
+    data.Command = Command;
+    TComEvent event;
+    event.Data = &data;
+    ASSERT_TRUE(CallEventSlot("TFHKaloRegistry", event));
+  }
+  TField* F(const char* Name) { return card_.Field(Name); }
+
+  GuestCard card_;
+};
+
+TEST_F(KaloRegistryCard, ANewRegistrationGetsTheHotelsAddressAndItsRules) {
+  Open(ROW_INSERT);
+  EXPECT_EQ(F("АдрРегистр")->AsInteger(), 72);
+  EXPECT_TRUE(IsFieldRequired(F("Комната")));
+  EXPECT_FALSE(GetFieldEnabled(F("КодКПП")));
+  EXPECT_FALSE(GetFieldEnabled(F("ДокПрСтор")));
+  EXPECT_TRUE(IsContextExists(Application(), kRegistryCardContext));
+  QImage image = Draw(card_.form.get(), "registry_card_new.png");
+  EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
+  // The series is typed in capitals; a series wants a number.
+  F("МК_Серия")->SetAsString("АБ");
+  EXPECT_TRUE(IsFieldRequired(F("МК_Номер")));
+  card_ = {};
+  EXPECT_FALSE(IsContextExists(Application(), kRegistryCardContext));
+}
+
+TEST_F(KaloRegistryCard, ACopyStartsWithoutWhatItMustNotInherit) {
+  Open(ROW_DOUBLE);
+  for (const char* name : {"N регистр", "МК_Серия", "МК_Номер", "КодКПП", "КодРегТер"}) {
+    EXPECT_TRUE(F(name)->IsNull()) << name;
+  }
+  EXPECT_EQ(F("Комната")->AsString(), "12");
+  EXPECT_EQ(F("АдрРегистр")->AsInteger(), 72);
+}
+
+}  // namespace
