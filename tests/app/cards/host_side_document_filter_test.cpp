@@ -1,10 +1,12 @@
 // The document choice of a host-side card: the list offers the documents
 // that the host side's registrations name, and the card's current one, on a
-// real card and browser over engine tables.
+// real card and its choice window over engine tables.
 #include "app/cards/host_side_document_filter.h"
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <functional>
 #include <set>
 
 #include "app/cards/document_filter_plugin.h"
@@ -12,6 +14,7 @@
 #include "core/bus/bus.h"
 #include "platform/widgets/buttons.h"
 #include "tests/app/cards/workspace_card_fixture.h"
+#include "tests/support/deadline.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/choice_form.h"
@@ -62,14 +65,14 @@ class HostSideDocumentFilterTest : public WorkspaceCardTest {
     Add("HOSTSIDE", {{"КодПрСтор", 4}});
   }
   void TearDown() override {
-    browserForm.reset();
     card = {};
     WorkspaceCardTest::TearDown();
   }
 
   // The card of host side RecNo with the handler attached as the wiring
-  // does, and the document keys its choice list offers.
-  std::set<int> Offered(int RecNo) {
+  // does, and the document keys its choice window offers; InWindow runs
+  // while the window shows, before it closes unchosen.
+  std::set<int> Offered(int RecNo, const std::function<void()>& InWindow = {}) {
     card = OpenCard("HOSTSIDE", kHostSideFrame, ROW_MODIFY, RecNo);
     TEvent_RowCommandForm attach{card.record.get(), card.list.get(), card.form.get(), ROW_MODIFY};
     TComEvent attachEvent;
@@ -77,18 +80,23 @@ class HostSideDocumentFilterTest : public WorkspaceCardTest {
     EXPECT_TRUE(CallEventSlot("TFHHostSideDocumentFilter", attachEvent));
     auto* choice = As<TDBObjectChoice>(
         FindEditFrameByFieldName(card.form.get(), "КодДокум", card.record.get())->GetControl());
-    browserForm = MakeOwned<TForm>();
-    browserForm->SetBounds(0, 0, 400, 300);
-    browser = new TTableBrowser(browserForm.get());
-    browser->SetParent(browserForm.get());
-    browser->SetAlign(alClient);
-    browser->SetConnection(Connection());
-    browser->SetTableName("DOCUMENT");
-    TEvent_DBObjectChoice_PrepareChoiceBrowser data{choice, browserForm.get(), browser, false,
-                                                    nullptr};
-    SendEventEx(choice, kEvPrepareChoiceBrowser, &data, TComEventHandler());
-    browserForm->Show();
-    return Keys();
+    InstallEventHandler(choice, kEvPrepareChoiceBrowser, ProcToEventHandler(this, &Prepared));
+    std::set<int> keys;
+    QTimer::singleShot(0, [&] {
+      keys = Keys();
+      if (InWindow) InWindow();
+      window->SetModalResult(mrCancel);
+    });
+    Deadline deadline;
+    EXPECT_FALSE(ChooseRecord(choice, nullptr));
+    EXPECT_FALSE(deadline.Expired());
+    return keys;
+  }
+  static void Prepared(void* Self, TComEvent& Event) {
+    PassEvent(Event);
+    auto* data = static_cast<TEvent_DBObjectChoice_PrepareChoiceBrowser*>(Event.Data);
+    static_cast<HostSideDocumentFilterTest*>(Self)->browser = data->Browser;
+    static_cast<HostSideDocumentFilterTest*>(Self)->window = data->Form;
   }
   std::set<int> Keys() {
     TDataSet* ds = browser->GetDataSet();
@@ -99,7 +107,7 @@ class HostSideDocumentFilterTest : public WorkspaceCardTest {
   }
 
   GuestCard card;
-  Owned<TForm> browserForm;
+  TCustomForm* window = nullptr;
   TTableBrowser* browser = nullptr;
 };
 
@@ -115,13 +123,22 @@ TEST_F(HostSideDocumentFilterTest, TheChoiceOffersTheHostSidesDocumentsAndItsCur
 }
 
 TEST_F(HostSideDocumentFilterTest, TheListsButtonShowsAllDocuments) {
-  EXPECT_EQ(Offered(3), (std::set<int>{5}));
-  auto* button = FindComponentOfClass<TSpeedButton>(browser, kShowAllDocumentsButton);
-  ASSERT_NE(button, nullptr);
-  const QImage image = Draw(browserForm.get(), "host_side_documents.png");
-  EXPECT_GT(image.width(), 0);
-  button->Click();
-  EXPECT_EQ(Keys(), (std::set<int>{1, 2, 3, 4, 5, 6}));
+  std::set<int> all;
+  EXPECT_EQ(Offered(3,
+                    [&] {
+                      auto* button =
+                          FindComponentOfClass<TSpeedButton>(browser, kShowAllDocumentsButton);
+                      ASSERT_NE(button, nullptr);
+                      // Without the program's saved window sizes the window
+                      // starts small; give it room for the look.
+                      window->SetBounds(0, 0, 400, 300);
+                      const QImage image = Draw(As<TForm>(window), "host_side_documents.png");
+                      EXPECT_GT(image.width(), 0);
+                      button->Click();
+                      all = Keys();
+                    }),
+            (std::set<int>{5}));
+  EXPECT_EQ(all, (std::set<int>{1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace
