@@ -1,5 +1,6 @@
 #include "app/cards/kalo_registry.h"
 
+#include "app/cards/registry_correction.h"
 #include "app/cards/registry_date_validator.h"
 #include "app/cards/registry_field_rules.h"
 #include "app/cards/registry_number_validators.h"
@@ -85,6 +86,7 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   AttachSlot("TFHScanSection");
   new TFVPersonDocumentDates(controller, "СвязьИГ", "PERSON", "КодЛица", "КодЛица", "ДокумИГ");
   new TFVBasePersonDocumentDates(controller, "HOSTSIDE", "КодПрСтор", "КодПрСтор", "ДокПрСтор");
+  new TFHButtonLockedRegistryEdit(Form);
   AttachSlot("TFHRegistryExportHistory");
 
   InstallEventHandler(data, kEvNewRecord, TComEventHandler::Bind<&S::hnd_NewRecord>(this));
