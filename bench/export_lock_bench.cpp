@@ -20,6 +20,7 @@
 #include "tests/app/records/lock_tables.h"
 #include "tests/support/batch_rows.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/table_rows.h"
 
 namespace {
 
@@ -68,7 +69,10 @@ struct Fixture {
 void PutRow(TSubSchema* T, const TBatchRow& Row, const std::vector<char*>& At) {
   for (const auto& [name, value] : Row) {
     const int n = T->FindField(name);
-    if (n < 1) std::abort();
+    if (n < 1) {
+      std::fprintf(stderr, "no field %s in %s\n", name, T->GetSubSchemaName().c_str());
+      std::abort();
+    }
     char* at = At[n - 1];
     if (value.IsString()) {
       const std::string text = VarToStr(value);
@@ -95,15 +99,18 @@ struct World {
     TSchemaDef* schema = db.Connection()->DBMS()->Schema();
     // Loaded into the tables' permanent parts with their indexes, as the
     // tables stand after maintenance.
-    for (auto [table, rows] : {std::pair{"REGISTRY", &f.registry},
-                               {"PRJ_PROT", &f.sends},
-                               {"PRJ_RGIG", &f.records},
-                               {"PROTOCOL", &f.protocols},
-                               {"REG_PROT", &f.rows},
+    for (auto [table, rows] : {std::pair{"REGISTRY", &f.registry}, {"PRJ_RGIG", &f.records},
+                               {"PROTOCOL", &f.protocols}, {"REG_PROT", &f.rows},
                                {"TER_ANSW", &f.answers}}) {
       TSubSchema* t = schema->FindSubSchemaAddr(table);
       bench::LoadTable(t, static_cast<int>(rows->size()),
                        [&](int i, const std::vector<char*>& at) { PutRow(t, (*rows)[i], at); });
+    }
+    // The engine's loader refuses the sends' Boolean index: they go through a
+    // dataset (a thousand rows).
+    for (const TBatchRow& row : f.sends) {
+      testsupport::AddRow(db.Connection(), "PRJ_PROT",
+                          {row[0], row[1], {"Обработана", row[2].second.ToBoolean()}});
     }
 
     if (sqlite3_open((db.Root() + "/locks.db").c_str(), &sql) != SQLITE_OK) std::abort();
