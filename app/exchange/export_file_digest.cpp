@@ -49,13 +49,13 @@ xmlNode* FindDigestElement(xmlDoc* doc) {
 // libxml2 hands out well-formed UTF-8 only, and a byte of 32 or lower is
 // always a whole character there.
 std::string StrippedUtf16Le(const std::string& text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
+  std::string bytes(text.size() * 2, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
-  auto put = [&bytes](uint32_t unit) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
+  auto put = [&out](uint32_t unit) {
+    *out++ = static_cast<unsigned char>(unit & 0xFF);
+    *out++ = static_cast<unsigned char>(unit >> 8);
   };
   while (p < end) {
     uint32_t c = *p++;
@@ -66,6 +66,7 @@ std::string StrippedUtf16Le(const std::string& text) {
       for (int i = 0; i < more && p < end; ++i) c = (c << 6) | (*p++ & 0x3F);
     }
     if (c >= 0x10000) {
+      // A character beyond the BMP is four bytes of UTF-8, so its two units fit.
       c -= 0x10000;
       put(0xD800 | (c >> 10));
       put(0xDC00 | (c & 0x3FF));
@@ -73,11 +74,13 @@ std::string StrippedUtf16Le(const std::string& text) {
       put(c);
     }
   }
+  bytes.resize(static_cast<size_t>(out - reinterpret_cast<unsigned char*>(bytes.data())));
   return bytes;
 }
 
-std::string DigestOf(const xmlDoc* doc) {
+std::string DigestOf(const xmlDoc* doc, size_t sizeHint) {
   std::string text;
+  text.reserve(sizeHint + sizeHint / 4);
   AppendDomText(doc, &text);
   const std::string units = StrippedUtf16Le(text);
   return MD5String(units.data(), units.size());
@@ -135,7 +138,7 @@ int DigestExportDocument(std::string_view Bytes, std::string* Saved, std::string
     return kExportDigestNoElement;
   }
   xmlNodeSetContent(element, nullptr);
-  const std::string digest = DigestOf(doc.get());
+  const std::string digest = DigestOf(doc.get(), Bytes.size());
   xmlNodeSetContent(element, BAD_CAST digest.c_str());
   *Saved = Save(doc.get());
   return kExportDigestWritten;

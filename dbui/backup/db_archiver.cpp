@@ -1,8 +1,6 @@
 #include "dbui/backup/db_archiver.h"
 
 #include <algorithm>
-#include <cstring>
-#include <set>
 
 #include "core/bus/bus.h"
 #include "core/sys/files.h"

@@ -71,9 +71,9 @@ class tDBArchiver : public TSBaseClass {
   void ArchivateBinData(TSubd* Database);
   void ArchivateServiceFiles(TSubd* Database);
   std::vector<std::string> ServiceFileNames(TSubd* Database);
-  void ArchivateServiceFile(class tGroupArchiver* Group, const std::string& Name);
+  void ArchivateServiceFile(tGroupArchiver* Group, const std::string& Name);
   std::vector<std::string> ExcludedTables();
-  void AddFile(class tGroupArchiver* Group, const std::string& Name, const std::string& FileName);
+  void AddFile(tGroupArchiver* Group, const std::string& Name, const std::string& FileName);
   void hnd_ArchiverProgress(TComEvent& event);
 
   Owned<tArchiver> archiver_;

@@ -48,11 +48,23 @@ std::string CallAdministrator(const char* Text) { return std::string(Text) + _SC
 
 void hnd_CheckUserLogIn(void*, TComEvent& Event);
 
-// Runs the correction once the log-in it was found at has completed.
+// Runs the correction once the log-in it was found at has completed. One at
+// most waits: a log-in refused later by another check leaves it for the
+// next one, which must not add a second.
 class TCorrectionAfterLogIn : public TSBaseClass {
   KALO_CLASS(TCorrectionAfterLogIn, TSBaseClass)
  public:
+  static void Expect() {
+    if (pending_ == nullptr) pending_ = new TCorrectionAfterLogIn;
+  }
+  static void Forget() { FreeObject(pending_); }
+
+ protected:
   TCorrectionAfterLogIn() { InstallAppEventHandler(kEvUserLoggedIn, Handler()); }
+  ~TCorrectionAfterLogIn() override {
+    RemoveAppEventHandler(kEvUserLoggedIn, Handler());
+    pending_ = nullptr;
+  }
 
  private:
   TComEventHandler Handler() {
@@ -60,10 +72,12 @@ class TCorrectionAfterLogIn : public TSBaseClass {
   }
   void hnd_LoggedIn(TComEvent& Event) {
     PassEvent(Event);
-    RemoveAppEventHandler(kEvUserLoggedIn, Handler());
-    Owned<TCorrectionAfterLogIn> self(this);
-    RunDateTimeCorrection(static_cast<TEvent_AuthConnection*>(Event.Data)->Connection);
+    auto* connection = static_cast<TEvent_AuthConnection*>(Event.Data)->Connection;
+    Forget();
+    RunDateTimeCorrection(connection);
   }
+
+  static inline TCorrectionAfterLogIn* pending_ = nullptr;
 };
 
 void hnd_CheckUserLogIn(void*, TComEvent& Event) {
@@ -80,7 +94,7 @@ void hnd_CheckUserLogIn(void*, TComEvent& Event) {
     EError error(CallAdministrator(_SSuspiciousSessions));
     ELogInPlace(error, 1);
     if (level != 0) throw error;
-    new TCorrectionAfterLogIn;
+    TCorrectionAfterLogIn::Expect();
   }
   if (DatePartOf(now) - state.LastActivity > allowedDays) {
     EError error(CallAdministrator(_STooLongSinceLastLogIn));
@@ -180,4 +194,5 @@ void RunDateTimeCorrection(TCustomConnection* Connection) {
 
 void InstallCheckDateTimeOnUserLogin(bool Install) {
   SetupAppEventHandler(kEvCheckUserLogIn, ProcToEventHandler(&hnd_CheckUserLogIn), Install);
+  if (!Install) TCorrectionAfterLogIn::Forget();
 }

@@ -211,10 +211,28 @@ TDataSet* TExporterBase::AppendRow(const std::string& Table) {
 void TExporterBase::OpenSendTables(const TExportTerritoryDBConst& DBConst) {
   sendTables_.clear();
   for (const std::string& table : GetUsedTables(DBConst)) AppendRow(table)->Cancel();
+  keysWithRows_.clear();
+  for (const std::string* table : {&DBConst.ProtocolTable, &DBConst.PreparedTable}) {
+    std::unordered_set<int32_t>& keys = keysWithRows_[*table];
+    Owned<TDataSet> rows(OpenTable(Connection, *table));
+    TField* key = rows->FieldByName(DBConst.ObjectKeyField);
+    for (rows->First(); !rows->Eof(); rows->Next()) keys.insert(key->AsInteger());
+  }
+}
+
+bool TExporterBase::MayHaveRowsOf(const std::string& Table, int32_t Key) const {
+  auto found = keysWithRows_.find(Table);
+  return found == keysWithRows_.end() || found->second.count(Key) != 0;
+}
+
+void TExporterBase::NoteRowOf(const std::string& Table, int32_t Key) {
+  auto found = keysWithRows_.find(Table);
+  if (found != keysWithRows_.end()) found->second.insert(Key);
 }
 
 void TExporterBase::MarkPreviousExportIfRepeated(int32_t Key, int32_t ExportType,
                                                  const TExportTerritoryDBConst& DBConst) {
+  if (!MayHaveRowsOf(DBConst.ProtocolTable, Key)) return;
   Owned<TDataSet> rows = SelectRows(Connection, DBConst.ProtocolTable, DBConst.ObjectKeyField, Key);
   for (rows->First(); !rows->Eof(); rows->Next()) {
     Owned<TDataSet> send = SelectRows(Connection, "PROTOCOL", "КодПроток",
@@ -254,6 +272,11 @@ void TExporterBase::WriteErrors(int32_t& ProtocolKey, PyObject* ExportErrors, in
 void TExporterBase::LockExportedRecords(PyObject* ExportedTable, PyObject* ExportErrors,
                                         int32_t ExportType, const TExportDates& Dates,
                                         const TExportTerritoryDBConst& DBConst) {
+  // The keys read for the sends are theirs only.
+  struct Forget {
+    std::map<std::string, std::unordered_set<int32_t>>& keys;
+    ~Forget() { keys.clear(); }
+  } forget{keysWithRows_};
   bool errorsWritten = false;
   const Py_ssize_t errorCount = SeqSize(ExportErrors);
   PyRef items(ExportedTable != nullptr && ExportedTable != Py_None ? PyDict_Items(ExportedTable)
@@ -352,11 +375,14 @@ int32_t TProtocoledExporterBase::ProcessExportedRecord(int32_t ProtocolKey, int3
                                                        const TExportTerritoryDBConst& DBConst) {
   MarkPreviousExportIfRepeated(Key, ExportType, DBConst);
   int32_t prepared = 0;
-  Owned<TDataSet> rows = SelectRows(Connection, DBConst.PreparedTable, DBConst.ObjectKeyField, Key);
-  for (rows->First(); !rows->Eof() && prepared == 0; rows->Next()) {
-    if (rows->FieldByName("ПослЭксп")->AsBoolean() &&
-        PreparedSendExportType(Connection, rows.get()) == ExportType) {
-      prepared = rows->FieldByName(DBConst.PreparedKeyField)->AsInteger();
+  if (MayHaveRowsOf(DBConst.PreparedTable, Key)) {
+    Owned<TDataSet> rows =
+        SelectRows(Connection, DBConst.PreparedTable, DBConst.ObjectKeyField, Key);
+    for (rows->First(); !rows->Eof() && prepared == 0; rows->Next()) {
+      if (rows->FieldByName("ПослЭксп")->AsBoolean() &&
+          PreparedSendExportType(Connection, rows.get()) == ExportType) {
+        prepared = rows->FieldByName(DBConst.PreparedKeyField)->AsInteger();
+      }
     }
   }
   TDataSet* row = AppendRow(DBConst.ProtocolTable);
@@ -365,5 +391,6 @@ int32_t TProtocoledExporterBase::ProcessExportedRecord(int32_t ProtocolKey, int3
   row->FieldByName(DBConst.ObjectKeyField)->SetAsInteger(Key);
   row->FieldByName(DBConst.PreparedKeyField)->SetAsInteger(prepared);
   row->Post();
+  NoteRowOf(DBConst.ProtocolTable, Key);
   return row->FieldByName(DBConst.ProtocolKeyField)->AsInteger();
 }

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,15 @@ class TExporterBase : public TSBaseClass {
   // A new row appended to the send's dataset of Table (opened when the
   // table is not one of the send's).
   TDataSet* AppendRow(const std::string& Table);
+  // Whether Table (the type's protocol or prepared table) may hold rows of
+  // the record Key. While a send is written the answer comes from the keys
+  // read before its transaction and those written since: a select inside
+  // the transaction reads every row the transaction wrote so far, so one
+  // per record would make a send's cost grow with the square of its size.
+  // Outside a send: always true (ask the table).
+  bool MayHaveRowsOf(const std::string& Table, int32_t Key) const;
+  // A row of Key was written into Table during the send.
+  void NoteRowOf(const std::string& Table, int32_t Key);
 
  private:
   void WriteErrors(int32_t& ProtocolKey, PyObject* ExportErrors, int32_t ExportType,
@@ -110,6 +121,8 @@ class TExporterBase : public TSBaseClass {
   void OpenSendTables(const TExportTerritoryDBConst& DBConst);
 
   std::vector<std::pair<std::string, Owned<TDataSet>>> sendTables_;
+  // Record keys of the send's protocol and prepared tables (see MayHaveRowsOf).
+  std::map<std::string, std::unordered_set<int32_t>> keysWithRows_;
 };
 
 // Sends numbered per calendar year and protocolled in "PROTOCOL".

@@ -21,6 +21,8 @@ TPreparedExporterBase::TPreparedExporterBase(TMeridDB_Connection* Connection,
 void TPreparedExporterBase::MarkAsLastExport(TDataSet* NewRow, int32_t ExportType,
                                              const TExportTerritoryDBConst& DBConst) {
   const int32_t key = NewRow->FieldByName(DBConst.ObjectKeyField)->AsInteger();
+  NewRow->FieldByName("ПослЭксп")->SetAsBoolean(true);
+  if (!MayHaveRowsOf(DBConst.PreparedTable, key)) return;
   Owned<TDataSet> rows(SelectByReqStr(Connection, DBConst.PreparedTable,
                                       GetSelectStr(DBConst.ObjectKeyField, slEqual, key)));
   for (rows->First(); !rows->Eof(); rows->Next()) {
@@ -30,7 +32,6 @@ void TPreparedExporterBase::MarkAsLastExport(TDataSet* NewRow, int32_t ExportTyp
     rows->FieldByName("ПослЭксп")->SetAsBoolean(false);
     rows->Post();
   }
-  NewRow->FieldByName("ПослЭксп")->SetAsBoolean(true);
 }
 
 std::vector<std::string> TPreparedExporterBase::GetUsedTables(
@@ -67,6 +68,7 @@ int32_t TPreparedExporterBase::ProcessExportedRecord(int32_t ProtocolKey, int32_
   row->FieldByName("КодЗагруз")->SetAsInteger(1);
   MarkAsLastExport(row, ExportType, DBConst);
   row->Post();
+  NoteRowOf(DBConst.PreparedTable, Key);
   const int32_t result = row->FieldByName(DBConst.PreparedKeyField)->AsInteger();
   FileCopier->ProcessFile(name);
   return result;
@@ -81,6 +83,7 @@ int32_t TPreparedExporterBase::ProcessExportError(int32_t ProtocolKey, int32_t K
   row->FieldByName("КодЗагруз")->SetAsInteger(2);
   MarkAsLastExport(row, ExportType, DBConst);
   row->Post();
+  NoteRowOf(DBConst.PreparedTable, Key);
   const int32_t prepared = row->FieldByName(DBConst.PreparedKeyField)->AsInteger();
   TDataSet* error = AppendRow(DBConst.ExportErrorTable);
   error->FieldByName(DBConst.PreparedKeyField)->SetAsInteger(prepared);

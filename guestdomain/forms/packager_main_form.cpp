@@ -27,6 +27,8 @@ bool gCommandLineSet = false;
 std::vector<std::string> gCommandLine;
 
 constexpr char kSignerWindowOption[] = "--signer-wnd:";
+constexpr char kUnhandledException[] =
+    "Необработанное исключение при подготовке к упаковке: %s: %s";
 
 bool IsDebugWord(const std::vector<std::string>& Args, size_t Index) {
   return Args.size() > Index && os::LowerCase1251(Args[Index]) == "debug";
@@ -150,8 +152,7 @@ void TPackagerMainForm::hnd_ApplicationRun(TComEvent& event) {
 
 void TPackagerMainForm::hnd_ApplicationException(TComEvent& event) {
   const auto* data = static_cast<TEvent_App_Exception*>(event.Data);
-  LogMessage(
-      Format("Ошибка упаковки: %s: %s", data->E->ClassName().c_str(), data->E->Message().c_str()));
+  LogMessage(Format(kUnhandledException, data->E->ClassName().c_str(), data->E->Message().c_str()));
   event.Handled = true;
   Application()->Terminate();
 }
@@ -167,7 +168,6 @@ void ExecutePackagerApplication(const TPackagerClass& PackagerClass) {
     ExecuteMainForm(TPackagerMainForm::StaticClass(), "");
     LogMessage("Выход");
   } catch (Exception& e) {
-    LogMessage(Format("Необработанное исключение при подготовке к упаковке: %s: %s",
-                      e.ClassName().c_str(), e.Message().c_str()));
+    LogMessage(Format(kUnhandledException, e.ClassName().c_str(), e.Message().c_str()));
   }
 }

@@ -39,6 +39,12 @@ void WriteStream(TStream& stream, const std::string& bytes) {
   stream.SetSize(static_cast<int64_t>(bytes.size()));
 }
 
+// A file deleted when the holder goes.
+struct TemporaryFile {
+  std::string Name;
+  ~TemporaryFile() { SDeleteFile(Name); }
+};
+
 int ScanQuality() { return std::clamp<int>(cnf_var_ScanJPEGQuality, 1, 100); }
 
 std::string ErrorText(const char* format, int32_t scanNo, const std::string& file, Exception& e) {
@@ -65,29 +71,29 @@ void TScannedImagesPacker::AddScan(const TScannedImageTempFile& File) {
   }
   auto copy = MakeOwned<TScannedImageTempFile>(File);
   if (File.Format != kScanFormatTIFF && File.Format != kScanFormatJPEG &&
-      File.Format != kScanFormatPNG && !ConvertFileToJpeg(*copy)) {
-    return;
+      File.Format != kScanFormatPNG) {
+    bool converted = false;
+    try {
+      converted = ConvertFileToJpeg(*copy);
+    } catch (Exception& e) {
+      LogException(e);
+    }
+    if (!converted) {
+      AddError(Format("Не удаётся сконвертировать скан №%d в файл %s формата JPEG", File.ScanNo,
+                      File.FileName.c_str()));
+      return;
+    }
   }
   Files.push_back(std::move(copy));
 }
 
 bool TScannedImagesPacker::ConvertFileToJpeg(TScannedImageTempFile& File) {
   const std::string source = File.FileName + ".tmp";
-  try {
-    RenameFileE(File.FileName, source);
-    if (!ConvertToJpeg(File.ScanNo, File.Format, File.FileName, source)) {
-      SDeleteFile(source);
-      return false;
-    }
-    DeleteFileE(source);
-    File.Format = kScanFormatJPEG;
-    return true;
-  } catch (Exception& e) {
-    AddError(Format("Не удаётся сконвертировать скан №%d в файл %s формата JPEG", File.ScanNo,
-                    File.FileName.c_str()),
-             &e);
-    return false;
-  }
+  RenameFileE(File.FileName, source);
+  const TemporaryFile original{source};
+  if (!ConvertToJpeg(File.ScanNo, File.Format, File.FileName, source)) return false;
+  File.Format = kScanFormatJPEG;
+  return true;
 }
 
 bool TScannedImagesPacker::ConvertToJpeg(int32_t ScanNo, int32_t Format, const std::string& Target,
@@ -216,10 +222,11 @@ void TScannedImagesPacker::AdjustMultiPageImageSize(
           Format("Слияние в TIFF (файл %d из %d)", static_cast<int>(i + 1), static_cast<int>(n));
       if (attempt > 1) text = Format("Попытка %d, %s", attempt, text.c_str());
       UpdateProgress(text);
-      const std::string page = Pages[i]->FileName + "_page";
+      // The page's limited copy goes whatever happens to it.
+      const TemporaryFile page{Pages[i]->FileName + "_page"};
       int quality = 0;
       try {
-        TryAdjustJPEGSize(Pages[i]->FileName, page, quality,
+        TryAdjustJPEGSize(Pages[i]->FileName, page.Name, quality,
                           static_cast<int64_t>(static_cast<double>(budget[i]) * ratio));
       } catch (EImageProcessCannotResample&) {
         failed[i] = true;
@@ -228,12 +235,10 @@ void TScannedImagesPacker::AdjustMultiPageImageSize(
         if (attempt == 1) {
           largestSucceeded = !failed[i];
         } else if (largestSucceeded == failed[i]) {
-          SDeleteFile(page);
           throw EImageProcessCannotMerge(kMaxCompression);
         }
       }
-      if (!failed[i]) tiff.AppendPage(DecodeJpeg(ReadScanFile(page)), quality);
-      SDeleteFile(page);
+      if (!failed[i]) tiff.AppendPage(DecodeJpeg(ReadScanFile(page.Name)), quality);
     }
     if (tiff.PageCount() == 0) throw EImageProcessCannotMerge(kMaxCompression);
     int64_t freed = 0;
@@ -278,19 +283,13 @@ void TScannedImagesPacker::AdjustImageSizes() {
     TScannedImageTempFile& file = *Files[i];
     if (file.Format == kScanFormatJPEG) continue;
     UpdateProgress(Format("Преобразование в JPEG (файл %d из %d)", i + 1, merged));
-    const std::string source = file.FileName + ".tmp";
-    bool done = false;
+    bool converted = false;
     try {
-      RenameFileE(file.FileName, source);
-      done = ConvertToJpeg(file.ScanNo, file.Format, file.FileName, source);
-      if (done) {
-        DeleteFileE(source);
-        file.Format = kScanFormatJPEG;
-      }
+      converted = ConvertFileToJpeg(file);
     } catch (Exception& e) {
       LogException(e);
     }
-    if (!done) {
+    if (!converted) {
       AddError(Format("Не удаётся преобразовать скан №%d в файл %s формата JPEG", file.ScanNo,
                       file.FileName.c_str()));
       return;

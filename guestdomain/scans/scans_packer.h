@@ -57,6 +57,8 @@ class TScannedImagesPacker : public TBaseScannedImagesProcess {
   int32_t MaxPages;
 
  private:
-  // Converts File to JPEG through its ".tmp" name and marks it JPEG.
+  // Converts File to JPEG through its ".tmp" name (deleted afterwards) and
+  // marks it JPEG. False when ConvertToJpeg failed (its entry is added);
+  // a file that cannot be renamed raises.
   bool ConvertFileToJpeg(TScannedImageTempFile& File);
 };

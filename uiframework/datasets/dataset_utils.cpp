@@ -4,7 +4,9 @@
 
 #include "core/exceptions/exceptions.h"
 #include "core/variants/variant_compare.h"
+#include "platform/os/codepage.h"
 #include "platform/rtl/text_compare.h"
+#include "uiframework/datasets/key_lookups.h"
 
 namespace {
 TField* F(TDataSet* ds, const std::string& name) { return ds->FieldByName(name); }
@@ -115,4 +117,24 @@ void SetDataSetForceModified(TDataSet* DataSet) {
   if (state != dsEdit && state != dsInsert && state != dsSetKey) DataSet->Edit();
   DataSet->SetModified(true);
   DataSet->AddAttr(kForcedModificationAttr);
+}
+
+void SetDataSetOSFields(TDataSet* DataSet, const std::string& FileName) {
+  const size_t slash = FileName.find_last_of("/\\");
+  const size_t dot = FileName.rfind('.');
+  const std::string extension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash)
+          ? os::UpperCase1251(FileName.substr(dot + 1))
+          : std::string();
+  if (TField* type = DataSet->FindField("Тип файла")) {
+    const Variant found = GetFieldByKey(ConnectionOfDataSet(DataSet), "S_FILETP", "Расширение",
+                                        Variant(extension), "Тип файла");
+    if (found.IsNull() || found.IsEmpty()) {
+      type->Clear();
+    } else {
+      type->SetAsVariant(found);
+    }
+  }
+  if (TField* field = DataSet->FindField("Расширение")) field->SetAsString(extension);
+  if (TField* field = DataSet->FindField("ИмяФайла")) field->SetAsString(FileName);
 }

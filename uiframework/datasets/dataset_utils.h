@@ -48,3 +48,9 @@ bool IsFieldsEqual(TDataSet* DataSet1, const std::string& Field1, TDataSet* Data
 // "1JEGPEOEK" on the dataset: the modification was forced.
 inline constexpr char kForcedModificationAttr[] = "1JEGPEOEK";
 void SetDataSetForceModified(TDataSet* DataSet);
+
+// The file-system fields of a record of stored files, each only when the
+// dataset has it: "Тип файла" (the S_FILETP row whose "Расширение" is the
+// extension), "Расширение" (the extension without its dot, upper case) and
+// "ИмяФайла" (FileName as given).
+void SetDataSetOSFields(TDataSet* DataSet, const std::string& FileName);

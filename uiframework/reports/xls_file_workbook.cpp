@@ -51,6 +51,19 @@ std::vector<std::string> SplitFields(const std::string& Line) {
 
 std::string Num(int32_t Value) { return std::to_string(Value); }
 
+// Field Index of an answer; an answer that lacks it is a broken helper.
+const std::string& FieldOf(const std::vector<std::string>& Answer, size_t Index) {
+  if (Index >= Answer.size()) throw EExcelError(Format(_SOfficeNotStarted, "неполный ответ"));
+  return Answer[Index];
+}
+
+// A row or column count of an answer: digits only, at most a million.
+int32_t CountOf(const std::string& Text) {
+  if (Text.empty() || Text.size() > 7 || Text.find_first_not_of("0123456789") != std::string::npos)
+    throw EExcelError(Format(_SOfficeNotStarted, "неверный ответ"));
+  return std::stoi(Text);
+}
+
 }  // namespace
 
 std::string OfficeWorkbookScript() {
@@ -69,7 +82,7 @@ std::string NewOfficeProfile() {
   return dir;
 }
 
-TFileWorkBookHandler::TFileWorkBookHandler(const std::string& Path) {
+TFileWorkBookHandler::TFileWorkBookHandler(const std::string& Path, const std::string& Script) {
   static std::atomic<int> pipes{0};
   profile_ = NewOfficeProfile();
   int fds[2];
@@ -81,7 +94,8 @@ TFileWorkBookHandler::TFileWorkBookHandler(const std::string& Path) {
   options.stdoutFd = fds[1];
   const std::string pipe = "kalo_xls_" + std::to_string(getpid()) + "_" + std::to_string(++pipes);
   const int err = os::SpawnProcess(
-      {kOfficePython, "-c", OfficeWorkbookScript(), profile_, pipe, Path}, options, &pid_);
+      {kOfficePython, "-c", Script.empty() ? OfficeWorkbookScript() : Script, profile_, pipe, Path},
+      options, &pid_);
   os::CloseChannel(fds[1]);
   if (err != 0) {
     pid_ = -1;
@@ -167,7 +181,7 @@ void TFileWorkBookHandler::CopyRowsTo(int32_t First, int32_t Last, int32_t Targe
 
 void TFileWorkBookHandler::SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text) {
   try {
-    const std::string format = Ask({"format", Num(Row), Num(Column)}).at(0);
+    const std::string format = FieldOf(Ask({"format", Num(Row), Num(Column)}), 0);
     const TCellSetting s = ClassifyCellText(format, Text);
     char value[64];
     snprintf(value, sizeof value, "%.17g", s.Value);
@@ -194,7 +208,7 @@ void TFileWorkBookHandler::SetCellValueEx(int32_t Row, int32_t Column, const std
 }
 
 std::string TFileWorkBookHandler::GetCellValue(int32_t Row, int32_t Column) {
-  return Ask({"get", Num(Row), Num(Column)}).at(0);
+  return FieldOf(Ask({"get", Num(Row), Num(Column)}), 0);
 }
 
 TRangeInfo TFileWorkBookHandler::GetRange(int32_t Row, int32_t ColumnCount) {
@@ -203,12 +217,12 @@ TRangeInfo TFileWorkBookHandler::GetRange(int32_t Row, int32_t ColumnCount) {
   return range;
 }
 
-std::string TFileWorkBookHandler::GetCurWorkSheetName() { return Ask({"name"}).at(0); }
+std::string TFileWorkBookHandler::GetCurWorkSheetName() { return FieldOf(Ask({"name"}), 0); }
 
 void TFileWorkBookHandler::GetCurWorkSheetMaxRowAndColumn(int32_t& Row, int32_t& Column) {
   const std::vector<std::string> rc = Ask({"maxrc"});
-  Row = std::stoi(rc.at(0));
-  Column = std::stoi(rc.at(1));
+  Row = CountOf(FieldOf(rc, 0));
+  Column = CountOf(FieldOf(rc, 1));
 }
 
 void TFileWorkBookHandler::AddPageBreak(int32_t Row, int32_t Column) {

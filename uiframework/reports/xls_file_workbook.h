@@ -24,7 +24,9 @@ class TFileWorkBookHandler : public TWorkBookHandler {
  public:
   // Opens Path (code page 1251); the first sheet is current. Raises
   // EExcelError when the helper cannot start or the file is no workbook.
-  explicit TFileWorkBookHandler(const std::string& Path);
+  // Script replaces the embedded helper (a test's stand-in); every answer
+  // that lacks a field or holds a bad count raises EExcelError.
+  explicit TFileWorkBookHandler(const std::string& Path, const std::string& Script = {});
   // Closes the workbook if still open and waits for the helper to end.
   ~TFileWorkBookHandler() override;
   TFileWorkBookHandler(const TFileWorkBookHandler&) = delete;

@@ -22,6 +22,7 @@
 #include "uiframework/datasets/mdb_field_data.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/shell/desktops.h"
+#include "uiframework/reports/report_by_template.h"
 #include "uiframework/reports/rwf_executor.h"
 #include "uiframework/requests/request_storage.h"
 #include "uiframework/shell/desk_menu_storage.h"
@@ -29,7 +30,11 @@
 TIsShiftAloneProc IsShiftAloneProc = [] {
   return QGuiApplication::queryKeyboardModifiers() == Qt::ShiftModifier;
 };
-TExecuteRWFReportByTemplateProc ExecuteRWFReportByTemplateProc = nullptr;
+TExecuteRWFReportByTemplateProc ExecuteRWFReportByTemplateProc =
+    [](TCustomConnection* Connection, TObject* Object, TDataSet* DataSet,
+       const std::string& ReportFile, const std::string& Template) {
+      ExecuteRWFReportByTemplate(Connection, Object, DataSet, ReportFile, Template);
+    };
 TCreateReportLoaderProc CreateReportLoaderProc = nullptr;
 
 namespace {

@@ -35,8 +35,8 @@ using TIsShiftAloneProc = bool (*)();
 extern TIsShiftAloneProc IsShiftAloneProc;
 
 // Runs the report file into the output template Template found in the
-// report's folder (the report runner's service); nil until it is set, and
-// then a kind-8 item raises EError _SNoTemplateReports.
+// report's folder (ExecuteRWFReportByTemplate unless replaced); nil makes a
+// kind-8 item raise EError _SNoTemplateReports.
 using TExecuteRWFReportByTemplateProc = void (*)(TCustomConnection* Connection, TObject* Object,
                                                  TDataSet* DataSet, const std::string& ReportFile,
                                                  const std::string& Template);

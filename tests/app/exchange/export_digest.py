@@ -9,8 +9,10 @@ namespace declarations before the other attributes, & < > escaped in text,
 character of code 32 or lower is dropped, and the MD5 of the UTF-16LE code
 units is printed in upper-case hexadecimal.
 
-Usage: export_digest.py FILE...   prints "<computed> <stored>" per file, the
-stored value being the text the file's ds:DigestValue holds ("-" if empty).
+Usage: export_digest.py [--check] FILE...   prints "<computed> <stored>" per
+file, the stored value being the text the file's ds:DigestValue holds ("-"
+if empty); with --check the exit status is 1 unless every file holds its own
+digest.
 """
 import hashlib
 import sys
@@ -99,6 +101,11 @@ def digest(data):
 
 
 if __name__ == '__main__':
-    for name in sys.argv[1:]:
+    check = sys.argv[1:2] == ['--check']
+    failed = False
+    for name in sys.argv[1 + check:]:
         with open(name, 'rb') as f:
-            print('%s %s' % digest(f.read()))
+            computed, stored = digest(f.read())
+        print('%s %s' % (computed, stored))
+        failed = failed or computed != stored
+    sys.exit(1 if check and failed else 0)

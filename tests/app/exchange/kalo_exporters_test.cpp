@@ -15,8 +15,9 @@
 #include "core/exceptions/exceptions.h"
 #include "guestdomain/export/export_run.h"
 #include "guestdomain/forms/idle_desktop_loader.h"
+#include "platform/os/process.h"
 #include "platform/rtl/object.h"
-#include "tests/guestdomain/export/export_fixture.h"
+#include "tests/app/exchange/kalo_export_standin.h"
 #include "tests/support/file_bytes.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -25,46 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
-
-// The stand-in, extended: its notifications are XML with an empty digest
-// element; "InvalidScans" lists the types that report registrations without
-// scans; "Hotel" is the count ExportHotel reports (with an archive when
-// above 0).
-const std::string kKaloPackageMain = std::string(exporttest::kPackageMain) + R"(
-
-_Standin = TMainExporter
-
-class TMainExporter(_Standin):
-    def __init__(self, params):
-        _Standin.__init__(self, params)
-        self.ErrorCount = 0
-        self.HasInvalidScans = False
-
-    def _write(self, prefix, keys):
-        p = self.p
-        for k in keys:
-            name = '%s%sW%dW#W%sW.xml' % (prefix, p['Stamp'], k, p['OwnerId'])
-            with open(os.path.join(p['ExportDirName'], name), 'w', encoding='utf-8') as f:
-                f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
-                        '<notification xmlns:ds="http://www.w3.org/2000/09/xmldsig#">\n'
-                        '  <key>%d</key>\n  <ds:DigestValue/>\n</notification>\n' % k)
-
-    def _export(self, name, last):
-        count = _Standin._export(self, name, last)
-        self.ErrorCount = len(self.ExportErrors)
-        self.HasInvalidScans = name in self.p.get('InvalidScans', [])
-        return count
-
-    def ExportHotel(self):
-        p = self.p
-        self._trace('hotel %d %d %d %d' % (p['LoDate'], p['LoTime'], p['HiDate'], p['HiTime']))
-        count = p.get('Hotel', 0)
-        if count > 0:
-            with open(os.path.join(p['ExportDirName'], 'hotel%s.zip' % p['Stamp']), 'wb') as f:
-                f.write(b'PK' + b'h' * 98)
-        self.ExportErrors = []
-        return count
-)";
 
 // The stand-in's inputs: the test's extra items in ExportParams.
 std::string gExtra = "{}";
@@ -90,10 +51,19 @@ constexpr char kPrefixes[] =
     "'Prefixes': {'ExportMigCase': 'MigCs', 'ExportEditMigCase': 'MigCsEdit', "
     "'ExportUnregMigCase': 'UnregCs', 'ExportForm5Case': 'Form5'}";
 
+// The exit code of the program run with the arguments (-1: not started).
+int RunTool(const std::vector<std::string>& argv) {
+  pid_t pid = 0;
+  int code = -1;
+  if (os::SpawnProcess(argv, os::SpawnOptions(), &pid) != 0) return -1;
+  os::WaitProcess(pid, &code);
+  return code;
+}
+
 class KaloExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    fx_.WritePackage(exporttest::PackageInit("1.60.0"), kKaloPackageMain);
+    fx_.WritePackage(exporttest::PackageInit("1.60.0"), kalotest::kKaloPackageMain);
     TryEncodeDate(2026, 3, 1, params_.Dates.LoDate);
     TryEncodeDate(2026, 3, 31, params_.Dates.HiDate);
   }
@@ -140,7 +110,25 @@ class KaloExport : public ::testing::Test {
     return found;
   }
 
-  exporttest::Fixture fx_;
+  // A registration of the demo's kind in Table (key field Key) registered
+  // on the day of March 2026 (past 31: of April), leaving on the day of
+  // March Leaving (0: not yet); its key.
+  int32_t AddStay(const char* table, const char* key, int32_t number, int day, int leaving) {
+    Owned<TMeridDB_Table> t(fx_.C()->OpenDataSet(table, true));
+    t->Append();
+    t->FieldByName("N регистр")->SetAsInteger(number);
+    TDateTime date = 0;
+    TryEncodeDate(2026, day > 31 ? 4 : 3, day > 31 ? day - 31 : day, date);
+    t->FieldByName("ДатаРегист")->SetAsDateTime(date);
+    if (leaving != 0) {
+      TryEncodeDate(2026, 3, leaving, date);
+      t->FieldByName("ДатаУбытия")->SetAsDateTime(date);
+    }
+    t->Post();
+    return t->FieldByName(key)->AsInteger();
+  }
+
+  exporttest::Fixture fx_{kalotest::DescribeWithRegistrations};
   TExportToTerritoryParams params_;
 };
 
@@ -183,6 +171,40 @@ TEST_F(KaloExport, EveryExportedNotificationGetsItsDigest) {
   Owned<TDataSet> sends = All("PRJ_PROT");
   EXPECT_EQ(sends->RecordCount(), 1);
   EXPECT_EQ(All("PRJ_RGIG")->RecordCount(), 2);
+}
+
+TEST_F(KaloExport, APeriodsRegistrationsBecomeDigestedNotificationsAndRecordedSends) {
+  const int32_t staying = AddStay("REGISTRY", "КодРегистр", 1, 5, 0);
+  const int32_t leaving = AddStay("REGISTRY", "КодРегистр", 2, 20, 25);
+  AddStay("REGISTRY", "КодРегистр", 3, 33, 0);  // 2 April: outside the period
+  AddStay("REG_RF", "КодРегРФ", 1, 40, 0);
+  RunNotifications("");
+  // The registrations of the period, then the departure of the period.
+  EXPECT_EQ(ReadFile(fx_.Trace()),
+            "ExportMigCase False\nExportEditMigCase False\nExportUnregMigCase False\n"
+            "ExportForm5Case False\n");
+  const std::vector<std::string> files = Folder("EXPORT");
+  ASSERT_EQ(files.size(), 3u);
+  std::vector<std::string> kinds;
+  for (const std::string& name : files) kinds.push_back(name.substr(0, name.find('2')));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"MigCs", "MigCs", "UnregCs"}));
+  const std::string script = std::string(KALO_FIXTURES_DIR) + "/../app/exchange/export_digest.py";
+  for (const std::string& name : files) {
+    const std::string file = fx_.Root() / ("EXPORT/" + name);
+    EXPECT_EQ(RunTool({"xmllint", "--noout", file}), 0) << name;
+    EXPECT_EQ(RunTool({"python3", script, "--check", file}), 0)
+        << name << " does not hold the digest of its own text";
+  }
+  Owned<TDataSet> sends = All("PRJ_PROT");
+  EXPECT_EQ(sends->RecordCount(), 2);
+  Owned<TDataSet> rows = All("PRJ_RGIG");
+  std::vector<int32_t> keys;
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    EXPECT_EQ(rows->FieldByName("КодЗагруз")->AsInteger(), 1);
+    keys.push_back(rows->FieldByName("КодРегистр")->AsInteger());
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int32_t>{staying, leaving, leaving}));
 }
 
 TEST_F(KaloExport, MissingScansOfTheRegistrationsSendBringTheirDesktopAtIdleTime) {

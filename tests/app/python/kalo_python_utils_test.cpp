@@ -102,6 +102,10 @@ TEST_F(KaloPythonUtilsTest, AWrongArgumentListFailsWithTheFunctionsPrefix) {
        "SetRegistryNotificationNumber: "},
       {"KaloPythonUtils.SetRegistryNotificationNumber(1)", "SetRegistryNotificationNumber: "},
       {"KaloPythonUtils.SelectFromRegRFForExport(1, 2, 3)", "SelectFromRegRFForExport: "},
+      {"KaloPythonUtils.GetRegistryScansFromDataBase(None, 'x', 1, 2)",
+       "GetRegistryScansFromDataBase: "},
+      {"KaloPythonUtils.GetRegistryScansFromDataBase(None, 'x', 'a', 2, '/tmp')",
+       "GetRegistryScansFromDataBase: "},
   };
   for (const auto& c : cases) {
     const std::string error = Error(c.call);

@@ -35,7 +35,8 @@ inline TSubSchema* AddTable(TSchemaDef* def, const std::string& name, const std:
   TSubSchema* t = nullptr;
   CreateSubSchema(t, def, name, title, "");
   t->PutSubSchemaKind(kind);
-  t->PutModeOpen(3);
+  // Shared by the stations of the database, as a hotel's tables are.
+  t->PutModeOpen(7);
   t->PutSubFlag(flags);
   return t;
 }

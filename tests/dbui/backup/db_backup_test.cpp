@@ -13,6 +13,8 @@
 #include "dbui/backup/db_archiver.h"
 #include "dbui/backup/db_extractor.h"
 #include "descriptions/schema/kst_file.h"
+#include "lib/progress/progress.h"
+#include "lib/progress/progress_events.h"
 #include "platform/classes/lists.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
@@ -255,6 +257,62 @@ TEST(DBBackup, PartialRestoreWritesTheItemsAskedFor) {
   EXPECT_EQ(FilesBelow(work / "b").size(), kPlainTables.size() + 3);  // the whole group: every table
 }
 
+// A progress object sees the stage texts and, from the packing, the byte
+// totals the compression window shows.
+TEST(DBBackup, ProgressShowsStagesAndTotals) {
+  EngineConnection source(DescribeBackupDatabase);
+  std::mt19937 random(2);
+  FillPlain(source.Connection()->DBMS(), "T1", 1, 500, random);
+  struct Seen {
+    std::vector<std::string> texts;
+    uint64_t original = 0;
+  } seen;
+  tProgress progress;
+  InstallEventHandler(&progress, kEvProgressSetText, ProcToEventHandler(&seen, [](void* s, TComEvent& e) {
+                        static_cast<Seen*>(s)->texts.push_back(static_cast<tEvent_ProgressSetText*>(e.Data)->Text);
+                      }));
+  InstallEventHandler(&progress, kEvProgressCompressionTotals, ProcToEventHandler(&seen, [](void* s, TComEvent& e) {
+                        static_cast<Seen*>(s)->original = static_cast<tEvent_Archiver_Progress*>(e.Data)->OriginalBytes;
+                      }));
+  TempDir work;
+  tDBArchiver archiver(work / "g", 0, "", false, 2);
+  archiver.Archivate(source.Connection()->DBMS(), 255, &progress);
+  archiver.Finish();
+  EXPECT_GT(seen.original, 0u);
+  for (const char* text : {"Установка соединения с БД\r\n", "Обработка описателя БД...",
+                           "Этап 1 из 3. Обработка таблиц\r\nПолучение снимка состояния БД...",
+                           "Этап 2 из 3. Обработка бинарных данных\r\nОбрабатывается таблица \"Сканы\"",
+                           "Этап 3 из 3. Обработка служебных данных\r\nОбработка служебных файлов..."})
+    EXPECT_TRUE(Lists(seen.texts, text)) << text;
+}
+
+// Further files by masks and by a list file come back into the target
+// folder under their item names.
+TEST(DBBackup, FurtherFilesByMasksAndListComeBack) {
+  EngineConnection source(DescribeBackupDatabase);
+  TempDir work;
+  const std::string extra = work / "extra";
+  for (const char* f : {"a.txt", "b.txt", "c.log", "rel.dat", "solo.dat"}) WriteTree(extra + "/" + f, f);
+  testsupport::WriteFile(work / "list.txt", "[ Extra ]\r\nrel.dat\r\n[]\r\nsolo.dat\r\n");
+  const fs::path previous = fs::current_path();
+  fs::current_path(extra);  // the list names files from the current folder
+  {
+    tDBArchiver archiver(work / "f", 0, "", false, 1);
+    archiver.Archivate(source.Connection()->DBMS(), 255, nullptr);
+    archiver.ArchivateFiles({extra + "/*.txt"}, 255, nullptr);
+    archiver.ArchivateFileList(work / "list.txt", 255, nullptr);
+    archiver.Finish();
+  }
+  fs::current_path(previous);
+  const auto lines = Listing(work / "f", false, "");
+  EXPECT_TRUE(Lists(lines, "[EXTRA]"));
+  fs::create_directories(work / "t");
+  tDBExtractor(work / "f", "").Extract(work / "t", nullptr);
+  for (const char* f : {"A.TXT", "B.TXT", "REL.DAT", "SOLO.DAT"}) EXPECT_TRUE(fs::exists(work / ("t/" + std::string(f)))) << f;
+  EXPECT_FALSE(fs::exists(work / "t/C.LOG"));
+  EXPECT_EQ(testsupport::ReadFile(work / "t/REL.DAT"), "rel.dat");
+}
+
 namespace {
 
 // An archive made by hand: a descriptor item, the three groups and
@@ -385,4 +443,34 @@ TEST(DBBackup, OlderDescriptorFormatStopsBeforeAnyTable) {
   EXPECT_EQ(ErrorText<EError>([&] { tDBExtractor(work / "old", "").Extract(work / "t", nullptr); }),
             kMsgOldSchemaFormat);
   EXPECT_EQ(FilesBelow(work / "t"), std::vector<std::string>{"HOTEL.KST"});
+}
+
+// A restore in a process whose engine is not running starts the engine on
+// the restored description and stops it at the end; the database then
+// opens with its records.
+TEST(DBBackup, RestoreStartsAndStopsTheEngineWhenNotRunning) {
+  TempDir work;
+  const std::string base = work / "b";
+  const std::string restoredRoot = work / "restored";
+  ChildProcess restorer([&](ChildProcess& self) {
+    self.AwaitRelease();
+    dbtest::EngineStation station(restoredRoot, "ST9");
+    if (IsKsInstalled()) return 3;
+    tDBExtractor(base, "").Extract(station.Db(), nullptr);
+    return IsKsInstalled() ? 4 : 0;
+  });
+  std::vector<std::string> before;
+  {
+    EngineConnection source(DescribeBackupDatabase);
+    std::mt19937 random(9);
+    FillPlain(source.Connection()->DBMS(), "T4", 1, 50, random);
+    before = Records(source.Connection()->DBMS(), "T4");
+    tDBArchiver archiver(base, 0, "", false, 2);
+    archiver.Archivate(source.Connection()->DBMS(), 255, nullptr);
+    archiver.Finish();
+  }
+  restorer.Release();
+  ASSERT_EQ(restorer.Join(), 0);
+  EngineConnection restored(restoredRoot, DescribeBackupDatabase, "ST1");
+  EXPECT_TRUE(Records(restored.Connection()->DBMS(), "T4") == before);
 }

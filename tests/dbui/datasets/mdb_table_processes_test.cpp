@@ -10,6 +10,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "tests/dbui/datasets/guests_schema.h"
 #include "tests/support/child_process.h"
+#include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +65,33 @@ TEST(EngineTableProcesses, TwoStationsPostIntoOneTableAtOnce) {
     for (int i = 0; i < kPerStation; ++i) expected.push_back(first + i);
   }
   EXPECT_EQ(ids, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo database's tables are shared: while the program at one station
+// holds a table open (here STATIONS, which every login reads, and USERS),
+// a second station opens and reads it.
+TEST(EngineTableProcesses, ASecondStationOpensTheDemoTablesTheFirstHolds) {
+  TempDir dir;
+  const std::string root = DemoRoot(dir);
+  ChildProcess second([&](ChildProcess& self) {
+    self.AwaitRelease();
+    EngineConnection other(root, [](TSchemaDef*) {}, "ST2");
+    Owned<TMeridDB_Table> users(other.Connection()->OpenDataSet("USERS", true));
+    return users->RecordCount() == 0 ? 0 : 2;
+  });
+  EngineConnection db(root, [](TSchemaDef*) {}, "ST1");
+  Owned<TMeridDB_Table> stations(db.Connection()->OpenDataSet("STATIONS", true));
+  stations->Append();
+  stations->FieldByName("КодСтанции")->SetAsInteger(2);
+  stations->FieldByName("ИмяСтанции")->SetAsString("ST2");
+  stations->Post();
+  Owned<TMeridDB_Table> users(db.Connection()->OpenDataSet("USERS", true));
+  second.Release();
+  EXPECT_EQ(second.Join(30000), 0);
 }
 
 }  // namespace

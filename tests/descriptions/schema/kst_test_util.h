@@ -97,7 +97,10 @@ inline TSubSchema* AddTable(TSchemaDef* def, const std::string& name, const std:
   TSubSchema* t = nullptr;
   CreateSubSchema(t, def, name, title, "");
   t->PutSubSchemaKind(kind);
-  t->PutModeOpen(3);
+  // Written and shared by every station of the database: an exclusive mode
+  // (3) would keep a second station, or the packager beside the program,
+  // out of any table the first one holds open.
+  t->PutModeOpen(7);
   t->PutSubFlag(kSubCanAdd | kSubCanEdit | kSubCanDelete);
   t->PutMaxDataNum(1);
   return t;

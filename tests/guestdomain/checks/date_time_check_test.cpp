@@ -217,13 +217,18 @@ TEST_P(DateTimeCheck, TheCorrectionComesAfterTheLogInAndMarksOnOk) {
 
   // Cancel: nothing is held, shown or marked, and the next log-in asks again.
   gAnswer = kMbResultCancel;
+  const TDateTime before = Now();
   LogIn(0);
+  const TDateTime after = Now();
   ASSERT_EQ(gBoxes.size(), 1u);
   const std::string note = GetParam() ? std::string(_SWillMarkSessions)
                                       : Format(_SAddProblemField, "SEANS", kProblemField);
-  EXPECT_EQ(gBoxes[0], Format(_SProblemSessionsFound, FormatDateTime("dd/mm/yyyy", Now()).c_str(),
-                              FormatDateTime("hh:nn:ss", Now()).c_str(), note.c_str()))
-      << "may differ by a second at a second's turn";
+  // The moment of the log-in, as the box shows it, lies between the two.
+  const auto text = [&](TDateTime at) {
+    return Format(_SProblemSessionsFound, FormatDateTime("dd/mm/yyyy", at).c_str(),
+                  FormatDateTime("hh:nn:ss", at).c_str(), note.c_str());
+  };
+  EXPECT_TRUE(gBoxes[0] == text(before) || gBoxes[0] == text(after)) << gBoxes[0];
   EXPECT_EQ(gHeld, 0);
   gBoxes.clear();
   gAnswer = kMbResultOk;
@@ -241,6 +246,41 @@ TEST_P(DateTimeCheck, TheCorrectionComesAfterTheLogInAndMarksOnOk) {
   EXPECT_TRUE(gBoxes.empty());
 }
 
+TEST_P(DateTimeCheck, ALogInRefusedAfterTheCheckLeavesOneCorrectionForTheNext) {
+  Session(1, now_ + Minutes(60));
+  gAnswer = kMbResultCancel;
+  Owned<TDataSet> user(db_.Connection()->OpenDataSet("USERS", true));
+  user->Append();
+  user->FieldByName("КодПольз")->SetAsInteger(1);
+  user->FieldByName("Уровень")->SetAsInteger(0);
+  user->Post();
+  // Checked twice, as when another check refused the first log-in.
+  for (int i = 0; i < 2; ++i) {
+    TEvent_CheckUserLogIn check{db_.Connection(), user.get()};
+    SendEvent(GetAppEventList(), kEvCheckUserLogIn, &check);
+  }
+  EXPECT_TRUE(gBoxes.empty()) << "nothing before the log-in completes";
+  TEvent_AuthConnection done{db_.Connection()};
+  SendEvent(GetAppEventList(), kEvUserLoggedIn, &done);
+  SendEvent(GetAppEventList(), kEvUserLoggedIn, &done);
+  EXPECT_EQ(gBoxes.size(), 1u) << "one correction";
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheMark, DateTimeCheck, ::testing::Bool());
+
+TEST(DateTimeCheckFailure, ASelectionThatCannotBeMadeGivesTheCheckError) {
+  // A database whose details are not described.
+  EngineConnection db([](TSchemaDef* d) {
+    auto field = dbtest::FieldAdder(d);
+    TSubSchema* seans = dbtest::AddTable(d, "SEANS", "Сеансы работы", kSubKindEngine);
+    dbtest::Use(seans, field("КодСеанса", indLongInt, 11), kSfMain | kSfUnique);
+  });
+  try {
+    ReadSessionsClockState(db.Connection(), Now());
+    FAIL() << "read without its tables";
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(), _SDateTimeCheckFailed);
+  }
+}
 
 }  // namespace

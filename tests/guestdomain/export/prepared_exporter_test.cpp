@@ -247,6 +247,24 @@ TEST_F(PreparedExport, TooOldAPackageStopsTheRunAndKeepsTheLockRecord) {
   EXPECT_EQ(ReadFile(lock).rfind("Экспорт\r\n", 0), 0u) << "the next run sees a failed one";
 }
 
+TEST_F(PreparedExport, MissingPackageFilesStopTheRunBeforeAnythingElse) {
+  const std::string lock = fx_.Root() / "shared/export.lck";
+  WriteFile(fx_.Root() / "signer.ini", "[general]\r\nlock_file=" + lock + "\r\n");
+  ForgetSignerSettings();
+  global_PythonFilesNeededForExportToTerritory.push_back("stdlib.zip");
+  try {
+    Run("'Keys': {'ExportMigCase': [11]}");
+    FAIL();
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(), "Ошибка инициализации экспорта:\r\nФайл " + fx_.Root() /
+                               "prog/stdlib.zip не найден\r\n");
+  }
+  EXPECT_FALSE(fs::exists(lock)) << "no lock taken";
+  EXPECT_FALSE(fs::exists(fx_.Root() / "TEMP/EXP_TEMP")) << "no folder made";
+  EXPECT_TRUE(opened_.empty()) << "no log shown";
+  EXPECT_FALSE(fs::exists(fx_.Trace())) << "nothing exported";
+}
+
 TEST_F(PreparedExport, ALockHeldByAnotherProcessEndsTheRun) {
   const std::string lock = fx_.Root() / "shared/export.lck";
   WriteFile(fx_.Root() / "signer.ini", "[general]\r\nlock_file=" + lock + "\r\n");

@@ -58,6 +58,17 @@ TEST_F(ProtocoledExport, SendsAreNumberedPerYearAndEarlierSendsOfARecordAreMarke
     EXPECT_EQ(rows->FieldByName("ДатаОбраб")->IsNull(), !earlier) << "processed when superseded";
     EXPECT_EQ(SendNumberOf(rows.get()), earlier ? 1 : 2);
   }
+
+  // A record twice in one send: its first row is superseded by the second
+  // within the send's transaction.
+  Run("'Keys': {'ExportMigCase': [12, 12]}");
+  rows = Where("REG_PROT", "КодРегистр", 12);
+  ASSERT_EQ(rows->RecordCount(), 2);
+  int last = 0;
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    last += rows->FieldByName("ПослВыгр")->AsBoolean() ? 1 : 0;
+  }
+  EXPECT_EQ(last, 1);
 }
 
 TEST_F(ProtocoledExport, ErrorsWithoutRecordsGetOneSendNumberedZero) {

@@ -1,4 +1,4 @@
-// The pieces of user interface around the export: the period dialog with
+// The user interface around the export: the period dialog with
 // its preset and refusals, the browser command that repeats a packed send,
 // and the desktop loader that positions a list on a record.
 #include <gtest/gtest.h>
@@ -372,6 +372,18 @@ TEST_F(ExportDesktops, TheLoadedListStandsOnThePhysicalRecordWithinItsSelection)
   EXPECT_EQ(shown->RecNo(), 2) << "a record outside the selection leaves it in place";
   PositionOnPhysicalRecord(shown, "5");
   EXPECT_EQ(shown->RecNo(), 3);
+
+  // A dataset opened later is positioned then; one that goes first takes
+  // its waiting positioner along (the leak checker sees one left behind).
+  Owned<TDataSet> later(Connection()->OpenDataSet("PROTOCOL", false));
+  new TDoPositionAfterOpen(later.get(), "5");
+  later->Open();
+  EXPECT_EQ(later->FieldByName("N посылки")->AsInteger(), 5);
+  later->Close();
+  later->Open();
+  EXPECT_EQ(later->RecNo(), 1) << "positioned once";
+  Owned<TDataSet> never(Connection()->OpenDataSet("PROTOCOL", false));
+  new TDoPositionAfterOpen(never.get(), "5");
 }
 
 }  // namespace

@@ -12,6 +12,15 @@
 // answers {send number: (archive, keys)}; no file gives {}.
 #pragma once
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,7 +33,10 @@
 #pragma pop_macro("slots")
 
 #include "guestdomain/export/lock_utils_common.h"
+#include "guestdomain/export/lock_utils_export.h"
 #include "platform/classes/fields.h"
+#include "platform/os/local_socket.h"
+#include "platform/os/process.h"
 #include "tests/guestdomain/export/export_fixture.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -123,7 +135,9 @@ inline int32_t AddRow(TMeridDB_Connection* c, const char* table,
 
 class Fixture : public exporttest::Fixture {
  public:
-  Fixture() : exporttest::Fixture(DescribePackagerTables) {}
+  // `describe` may add tables of its own to DescribePackagerTables'.
+  explicit Fixture(const EngineConnection::Describe& describe = DescribePackagerTables)
+      : exporttest::Fixture(describe) {}
 
   // Two sends of one prepared export: type 2 with keys 11 and 12, type 5
   // with key 13; `files` of them signed in SIGNED.
@@ -206,5 +220,77 @@ class Fixture : public exporttest::Fixture {
   bool answerTypes_ = false;
   bool programs_ = false;
 };
+
+// The environment the packager and its signer share: the user's data and
+// run-time folders inside the test's root.
+inline void SetUserFolders(const std::string& root) {
+  mkdir((root + "/run").c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+  // The packager runs the export package in its interpreter, which keeps
+  // its memory to the end on purpose.
+  setenv("LSAN_OPTIONS", "suppressions=" KALO_FIXTURES_DIR "/../python-leaks.supp", 1);
+}
+
+// Reads everything sent to the listening socket until the writer closes,
+// while the program `pid` runs; then waits for it. Its exit code.
+inline int CollectAndWait(int listener, pid_t pid, std::string& received) {
+  bool ended = false;
+  int status = 0;
+  for (int rounds = 0; rounds < 1200 && !ended; ++rounds) {
+    pollfd p{listener, POLLIN, 0};
+    if (poll(&p, 1, 100) == 1) {
+      const int fd = accept(listener, nullptr, nullptr);
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, n);
+      close(fd);
+    }
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The signer's part: it holds "signer.lck", hands the export lock over by
+// leaving its record in it (when asked), listens on its socket, starts the
+// packager with the arguments (its socket's number for "<wnd>") and keeps
+// what arrives in the file "received". Returns the packager's exit code.
+inline int RunSigner(const Fixture& f, std::vector<std::string> args, bool handOver) {
+  const std::string root = f.Root().path();
+  SetUserFolders(root);
+  os::FileHandle signer = os::kInvalidHandle;
+  if (!TryGetFileLockForWrite(root + "/signer.lck", signer)) return 90;
+  if (handOver) {
+    os::FileHandle lock = os::kInvalidHandle;
+    if (!TryGetFileLockForWrite(f.LockFile(), lock)) return 91;
+    WriteLockFileData(lock, GetRawLockData(kSignerOperation));
+    UnLockExport(lock, false);
+  }
+  const std::string number = std::to_string(getpid());
+  const std::string path = os::LocalSocketPath("kalo-signer-" + number);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0)
+    return 92;
+  for (std::string& arg : args)
+    if (arg == "<wnd>") arg = "--signer-wnd:" + number;
+  args.insert(args.begin(), f.Program());
+  os::SpawnOptions options;
+  options.workDir = root;
+  pid_t pid = 0;
+  if (os::SpawnProcess(args, options, &pid) != 0) return 93;
+  std::string received;
+  const int code = CollectAndWait(listener, pid, received);
+  WriteText(root + "/received", received);
+  return code;
+}
 
 }  // namespace packagertest

@@ -27,81 +27,10 @@
 namespace {
 
 using packagertest::ReadText;
+using packagertest::RunSigner;
 using packagertest::WriteText;
 
 constexpr char kFrame[] = "--------------------";
-
-// The environment the packager and its signer share: the user's data and
-// run-time folders inside the test's root.
-void SetUserFolders(const std::string& root) {
-  mkdir((root + "/run").c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
-  // The packager runs the export package in its interpreter, which keeps
-  // its memory to the end on purpose.
-  setenv("LSAN_OPTIONS", "suppressions=" KALO_FIXTURES_DIR "/../python-leaks.supp", 1);
-}
-
-// Reads everything sent to the listening socket until the writer closes,
-// while the program `pid` runs; then waits for it. Its exit code.
-int CollectAndWait(int listener, pid_t pid, std::string& received) {
-  bool ended = false;
-  int status = 0;
-  for (int rounds = 0; rounds < 1200 && !ended; ++rounds) {
-    pollfd p{listener, POLLIN, 0};
-    if (poll(&p, 1, 100) == 1) {
-      const int fd = accept(listener, nullptr, nullptr);
-      char buffer[4096];
-      ssize_t n;
-      while ((n = read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, n);
-      close(fd);
-    }
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// The signer's part: it holds "signer.lck", hands the export lock over by
-// leaving its record in it (when asked), listens on its socket, starts the
-// packager with the arguments (its socket's number for "<wnd>") and keeps
-// what arrives in the file "received". Returns the packager's exit code.
-int RunSigner(const packagertest::Fixture& f, std::vector<std::string> args, bool handOver) {
-  const std::string root = f.Root().path();
-  SetUserFolders(root);
-  os::FileHandle signer = os::kInvalidHandle;
-  if (!TryGetFileLockForWrite(root + "/signer.lck", signer)) return 90;
-  if (handOver) {
-    os::FileHandle lock = os::kInvalidHandle;
-    if (!TryGetFileLockForWrite(f.LockFile(), lock)) return 91;
-    WriteLockFileData(lock, GetRawLockData(kSignerOperation));
-    UnLockExport(lock, false);
-  }
-  const std::string number = std::to_string(getpid());
-  const std::string path = os::LocalSocketPath("kalo-signer-" + number);
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0)
-    return 92;
-  for (std::string& arg : args)
-    if (arg == "<wnd>") arg = "--signer-wnd:" + number;
-  args.insert(args.begin(), f.Program());
-  os::SpawnOptions options;
-  options.workDir = root;
-  pid_t pid = 0;
-  if (os::SpawnProcess(args, options, &pid) != 0) return 93;
-  std::string received;
-  const int code = CollectAndWait(listener, pid, received);
-  WriteText(root + "/received", received);
-  return code;
-}
 
 std::string Utf8(const std::string& text) { return os::Cp1251ToUtf8(text); }
 
@@ -120,14 +49,9 @@ class PackagerTest : public ::testing::Test {
 
   int RunSignerProcess(const std::vector<std::string>& args, bool handOver) {
     f_.PreparePrograms();
-    // An edit through a dataset that SelectByReqStr opened on this
-    // connection keeps the table blocked for other processes until the
-    // connection closes; the packager would wait for it.
-    f_.C()->Close();
+    // The program's connection stays open while the signer packs.
     ChildProcess signer([&] { return RunSigner(f_, args, handOver); });
-    const int code = signer.Join(120000);
-    f_.C()->Open();
-    return code;
+    return signer.Join(120000);
   }
   std::vector<std::string> FourParameters() const {
     return {f_.Db().Kst(), f_.Signed(), "<wnd>", "DEBUG"};
@@ -176,6 +100,10 @@ TEST_F(PackagerTest, TheSignersPackagerPacksProtocolsAndReportsOnTheSocket) {
               static_cast<int32_t>(std::filesystem::file_size(f_.Root() / "zip")))
         << "the size before encoding";
   }
+  const std::string logs = PackagerLogs(f_.Root().path());
+  for (const char* line : {"Режим отладки", "Посылка упакована", "Работа завершена", "Выход"}) {
+    EXPECT_NE(logs.find(Utf8(line)), std::string::npos) << line << " (\"DEBUG\" in any case)";
+  }
   EXPECT_EQ(Count("REG_PROT"), 3);
   EXPECT_EQ(Count("PRJ_PROT", GetSelectStr("Обработана", slEqual, false)), 0);
   EXPECT_EQ(ReadText(f_.LockFile()), "") << "the lock is left empty";
@@ -198,7 +126,10 @@ TEST_F(PackagerTest, RefusesWithoutTheLockOrWithFiveParameters) {
   five.push_back("лишний");
   ASSERT_EQ(RunSignerProcess(five, true), 0);
   EXPECT_EQ(ReadText(f_.Root() / "received"), "");
-  EXPECT_NE(PackagerLogs(f_.Root().path()).find(Utf8(_SPackagerWrongParams)), std::string::npos);
+  const std::string refused =
+      std::string("Необработанное исключение при подготовке к упаковке: EError: ") +
+      _SPackagerWrongParams;
+  EXPECT_NE(PackagerLogs(f_.Root().path()).find(Utf8(refused)), std::string::npos);
   EXPECT_EQ(Count("PROTOCOL"), 0);
 }
 

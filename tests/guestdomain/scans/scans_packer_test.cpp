@@ -119,7 +119,7 @@ TEST_F(ScansPackerTest, DamagedScansBecomeErrorEntries) {
       {kScanFormatJPEG, jpeg.substr(0, 120), "Скан №1 не удаётся сжать"},
       {kScanFormatPNG, png.substr(0, 60), "Ошибка конвертации скана №1"},
       {kScanFormatTIFF, std::string("II*\0\x08\0\0\0\x30\0", 10), "Ошибка конвертации скана №1"},
-      {kScanFormatBMP, "BM\x10", "Ошибка конвертации скана №1"},
+      {kScanFormatBMP, "BM\x10", "Не удаётся сконвертировать скан №1"},
   };
   for (const auto& c : cases) {
     TScannedImagesPacker packer = Packer(4, 4, 10);

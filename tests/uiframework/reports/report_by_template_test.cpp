@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
 #include "platform/os/wall_clock.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -87,6 +88,9 @@ class ReportByTemplate : public ::testing::Test {
 };
 
 TEST_F(ReportByTemplate, TheExtensionPicksTheEngineAndTheResultName) {
+  // "PDF" anywhere in a template's path asks for a PDF: a test folder whose
+  // random name holds those letters cannot show the other roads.
+  if (os::UpperCase1251(dir.path()).find("PDF") != std::string::npos) GTEST_SKIP();
   const std::string temp = dir / "TEMP/NOTICE_20190303140501";
   struct Case {
     const char* tmpl;
@@ -110,6 +114,10 @@ TEST_F(ReportByTemplate, TheExtensionPicksTheEngineAndTheResultName) {
   EXPECT_EQ(
       Error([&] { DoCreateReportByTemplate(dir / "NOTICE.RPT", Template("pdf/form.xls", "x")); }),
       _SXlsUtilsInitError);
+  // The converter's binding counts as made too: the workbook is filled, no
+  // PDF comes, and the missing result is reported.
+  EXPECT_EQ(Error([&] { DoCreateReportByTemplate(dir / "NOTICE.RPT", dir / "pdf/form.xls"); }),
+            "Не найден результат выполнения отчёта - \"" + temp + ".PDF\"");
   EXPECT_EQ(Error([&] { DoCreateReportByTemplate(dir / "NOTICE.RPT", Template("form.pdf", "x")); }),
             _SITextInitError);
   // The library's binding counts as made: the next run leaves no result.
@@ -118,12 +126,22 @@ TEST_F(ReportByTemplate, TheExtensionPicksTheEngineAndTheResultName) {
 }
 
 TEST_F(ReportByTemplate, RunsThroughTheExecutor) {
-  Template("form.rtf", "{\\rtf1 #A#}");
+  Template("form.Rtf", "{\\rtf1 #A#}");
   ShowReportResultProc = [](const std::string& name, bool, TObject*) {
     testsupport::WriteFile(name + ".shown", "");
   };
+  // The executed event carries the template's extension as written.
+  std::string ext;
+  const TComEventHandler executed = ProcToEventHandler(&ext, [](void* e, TComEvent& event) {
+    if (auto* p =
+            dynamic_cast<TRWFByTemplateExecutorResultParams*>(static_cast<TObject*>(event.Data)))
+      *static_cast<std::string*>(e) = p->TemplateExt;
+  });
+  InstallAppEventHandler(kEvRwfExecuted, executed);
   EXPECT_TRUE(ExecuteRWFReportByTemplate(&hotel.connection, nullptr, nullptr, dir / "NOTICE.rwf",
-                                         "form.rtf"));
+                                         "form.Rtf"));
+  RemoveAppEventHandler(kEvRwfExecuted, executed);
+  EXPECT_EQ(ext, ".Rtf");
   const std::string result = dir / "TEMP/NOTICE_20190303140501.RTF";
   EXPECT_EQ(testsupport::ReadFile(result).rfind("{\\rtf1 Ivanov", 0), 0u)
       << testsupport::ReadFile(result) << "\n"
@@ -143,7 +161,7 @@ TEST_F(ReportByTemplate, RunsThroughTheExecutor) {
 
   EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return false; };
   EXPECT_FALSE(ExecuteRWFReportByTemplate(&hotel.connection, nullptr, nullptr, dir / "NOTICE.rwf",
-                                          "form.rtf"));
+                                          "form.Rtf"));
   EXPECT_FALSE(std::filesystem::exists(dir / "TEMP") && !std::filesystem::is_empty(dir / "TEMP"));
   ShowReportResultProc = nullptr;
 }

@@ -113,4 +113,25 @@ TEST_F(XlsFileWorkbook, DamagedWorkbooksGiveAnErrorOrWhatIsLeft) {
   }
 }
 
+// A stand-in helper that greets, then answers every request with what the
+// test put in its argument: broken answers give the workbook's error.
+TEST_F(XlsFileWorkbook, BrokenAnswersOfTheHelperAreErrors) {
+  const std::string script =
+      "import sys\n"
+      "answers = sys.argv[3].split('/')\n"
+      "print('OK', flush=True)\n"
+      "for n, line in enumerate(sys.stdin):\n"
+      "    print(answers[min(n, len(answers) - 1)], flush=True)\n";
+  for (const std::string& answers :
+       {std::string("OK"), std::string("OK\t12x\t3"), std::string("OK\t99999999999\t1"),
+        std::string("ERR"), std::string("")}) {
+    TFileWorkBookHandler book(answers, script);
+    int32_t rows = 0, cols = 0;
+    EXPECT_THROW(book.GetCurWorkSheetMaxRowAndColumn(rows, cols), EExcelError) << answers;
+  }
+  TFileWorkBookHandler book("OK", script);
+  EXPECT_THROW(book.GetCurWorkSheetName(), EExcelError);
+  EXPECT_THROW(book.GetCellValue(1, 1), EExcelError);
+}
+
 }  // namespace

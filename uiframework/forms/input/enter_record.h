@@ -49,6 +49,9 @@ class TEnterRecordHandler : public TSBaseClass {
   // CreateForm, the related-object choices take typed keys, the dataset is
   // posted on OK and cancelled otherwise, then prepare_Form.
   void Build(const std::string& Caption);
+  // For a CreateForm of a descendant that makes the form its own way; the
+  // handler owns Form from then on.
+  void SetForm(TCustomForm* Form) { form_ = Form; }
 
  private:
   TCustomForm* form_ = nullptr;

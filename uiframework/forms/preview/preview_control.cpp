@@ -1,13 +1,17 @@
 #include "uiframework/forms/preview/preview_control.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
 
 #include "lib/images/img_utils.h"
+#include "platform/widgets/printers.h"
 
 namespace {
 
@@ -100,6 +104,14 @@ int32_t TJvDeviceInfo::MMToYPx(double Mm) const {
 TJvPreviewControl::TJvPreviewControl(TComponent* AOwner)
     : TCustomControl(AOwner), device_(MakeOwned<TJvDeviceInfo>()) {
   device_->OnChange = [this] { Change(); };
+  vbar_ = new QScrollBar(Qt::Vertical, Widget());
+  QObject::connect(vbar_, &QScrollBar::valueChanged, vbar_,
+                   [this](int Position) { VertScrolled(Position); });
+  hbar_ = new QScrollBar(Qt::Horizontal, Widget());
+  QObject::connect(hbar_, &QScrollBar::valueChanged, hbar_, [this](int Position) {
+    scrollX_ = PageMode() ? 0 : Position;
+    Invalidate();
+  });
   SetWidth(150);
   SetHeight(250);
   SetTabStop(true);
@@ -174,8 +186,12 @@ void TJvPreviewControl::EndUpdate() {
   if (updates_ > 0 && --updates_ == 0) Change();
 }
 
-int32_t TJvPreviewControl::ClientW() const { return std::max(0, Width()); }
-int32_t TJvPreviewControl::ClientH() const { return std::max(0, Height()); }
+int32_t TJvPreviewControl::ClientW() const {
+  return std::max(0, Width() - vbar_->sizeHint().width());
+}
+int32_t TJvPreviewControl::ClientH() const {
+  return std::max(0, Height() - hbar_->sizeHint().height());
+}
 
 int32_t TJvPreviewControl::GetLesserScale(int32_t Height, int32_t Width) const {
   const TJvDeviceInfo& d = *device_;
@@ -266,7 +282,44 @@ void TJvPreviewControl::Change() {
   UpdateSizes();
   UpdateScale();
   UpdateSizes();
-  scrollY_ = std::clamp(scrollY_, 0, std::max(0, virtualH_ - ClientH()));
+  CalcScrollRange();
+  if (OnChange) OnChange();
+  Invalidate();
+}
+
+void TJvPreviewControl::CalcScrollRange() {
+  const int32_t vs = options_.VS();
+  const int32_t count = GetPageCount();
+  int32_t range = 0;
+  if (count > 0 && !(rows_ >= totalRows_ && count > 1))
+    range = pageH_ + 2 * vs > ClientH() ? std::max(0, virtualH_ - ClientH())
+                                        : (vs + pageH_) * (totalRows_ - 1);
+  scrollY_ = std::clamp(scrollY_, 0, range);
+  const QSignalBlocker blocker(vbar_);
+  const int width = vbar_->sizeHint().width();
+  vbar_->setGeometry(std::max(0, Width() - width), 0, width, ClientH());
+  vbar_->setRange(0, range);
+  vbar_->setPageStep(std::max(1, PageMode() ? vs + pageH_ : ClientH()));
+  vbar_->setSingleStep(std::max(1, PageMode() ? vs + pageH_ : (vs + pageH_) / 3));
+  vbar_->setEnabled(range > 0);
+  vbar_->setValue(scrollY_);
+  // Across: the layout's width beyond the window (not in page mode).
+  const int32_t across = PageMode() ? 0 : std::max(0, virtualW_ - ClientW());
+  scrollX_ = std::clamp(scrollX_, 0, across);
+  const QSignalBlocker hblocker(hbar_);
+  hbar_->setGeometry(0, ClientH(), ClientW(), hbar_->sizeHint().height());
+  hbar_->setRange(0, across);
+  hbar_->setPageStep(std::max(1, ClientW()));
+  hbar_->setSingleStep(std::max(1, pageW_ / 3));
+  hbar_->setEnabled(across > 0);
+  hbar_->setValue(scrollX_);
+}
+
+void TJvPreviewControl::VertScrolled(int Position) {
+  const int32_t step = std::max(1, options_.VS() + pageH_);
+  // In page mode the view stops only at whole rows.
+  scrollY_ = PageMode() ? Position / step * step : Position;
+  scrollY_ = std::clamp(scrollY_, 0, vbar_->maximum());
   if (OnChange) OnChange();
   Invalidate();
 }
@@ -285,7 +338,58 @@ bool TJvPreviewControl::PageMode() const {
 void TJvPreviewControl::SetTopRow(int32_t Row) {
   const int32_t row = std::clamp(Row, 0, std::max(0, totalRows_ - 1));
   scrollY_ = row * (options_.VS() + pageH_);
+  {
+    const QSignalBlocker blocker(vbar_);
+    vbar_->setValue(scrollY_);
+  }
+  if (OnChange) OnChange();
   Invalidate();
+}
+
+void TJvPreviewControl::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_MOUSEWHEEL && Message.Event != nullptr) {
+    const int delta = static_cast<QWheelEvent*>(Message.Event)->angleDelta().y();
+    if (delta < 0) Next();
+    if (delta > 0) Prior();
+    Message.Result = 1;
+    return;
+  }
+  if (Message.Msg == kMsgResize) {
+    // A new size lays the pages out again; in page mode the top row stays.
+    const int32_t top = GetTopRow();
+    Change();
+    if (PageMode()) SetTopRow(top);
+  }
+  if (Message.Msg == WM_LBUTTONDOWN && Message.Event != nullptr) {
+    if (CanFocus()) SetFocus();
+    SetSelectedPage(
+        ItemAtPos(static_cast<QMouseEvent*>(Message.Event)->position().toPoint(), true));
+  }
+  if (Message.Msg == WM_KEYDOWN) {
+    switch (Message.WParam) {
+      case VK_PRIOR:
+      case VK_UP:
+        Prior();
+        Message.Result = 1;
+        return;
+      case VK_NEXT:
+      case VK_DOWN:
+        Next();
+        Message.Result = 1;
+        return;
+      case VK_HOME:
+        First();
+        Message.Result = 1;
+        return;
+      case VK_END:
+        Last();
+        Message.Result = 1;
+        return;
+      default:
+        break;
+    }
+  }
+  TCustomControl::WndProc(Message);
 }
 
 int32_t TJvPreviewControl::GetTopRow() const {
@@ -303,7 +407,7 @@ QPoint TJvPreviewControl::Origin() const {
   const int32_t hs = options_.HS(), vs = options_.VS();
   const int32_t x0 = std::max(hs, (ClientW() - (hs + pageW_) * cols_) / 2);
   const int32_t y0 = PageMode() ? std::max(vs, (ClientH() - (vs + pageH_) * rows_) / 2) : vs;
-  return QPoint(x0, y0 - scrollY_);
+  return QPoint(x0 - scrollX_, y0 - scrollY_);
 }
 
 int32_t TJvPreviewControl::ItemAtPos(const QPoint& Point, bool ExistingOnly) {
@@ -420,6 +524,25 @@ void TJvPreviewControl::PrintRange(IJvPrinter* Printer, int32_t From, int32_t To
     Printer->Canvas().drawPicture(0, 0, *pages_[static_cast<size_t>(index)]);
   }
   if (Printer->Printing()) Printer->EndDoc();
+}
+
+// --- TJvPrinterOfPrinter -------------------------------------------------------
+
+bool TJvPrinterOfPrinter::Printing() { return printer_->Printing(); }
+void TJvPrinterOfPrinter::BeginDoc() { printer_->BeginDoc(); }
+void TJvPrinterOfPrinter::EndDoc() { printer_->EndDoc(); }
+void TJvPrinterOfPrinter::NewPage() { printer_->NewPage(); }
+
+QPainter& TJvPrinterOfPrinter::Canvas() {
+  QPainter& painter = printer_->Canvas()->Painter();
+  // A picture plays back scaled from its own resolution to the printer's;
+  // the pages hold device pixels, so only the device's own resolution
+  // against the picture's is left to scale.
+  const QPicture picture;
+  painter.resetTransform();
+  painter.scale(static_cast<double>(picture.logicalDpiX()) / std::max(1, dpiX_),
+                static_cast<double>(picture.logicalDpiY()) / std::max(1, dpiY_));
+  return painter;
 }
 
 // --- TJvCustomPreviewRenderer ---------------------------------------------------

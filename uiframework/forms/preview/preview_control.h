@@ -21,6 +21,8 @@
 #include "platform/widgets/extctrls.h"
 
 class QPrinter;
+class QScrollBar;
+class TPrinter;
 
 // Raised by a renderer while it draws a page: make the page again.
 class ENeedRetryPage : public EError {
@@ -91,6 +93,25 @@ class IJvPrinter {
   virtual QPainter& Canvas() = 0;
 };
 
+// A printer as the control prints on it: pages made for a device of
+// LogPixelsX by LogPixelsY pixels per inch come out at their size on paper.
+class TJvPrinterOfPrinter : public IJvPrinter {
+ public:
+  // Printer must outlive the adapter.
+  TJvPrinterOfPrinter(TPrinter* Printer, int32_t LogPixelsX, int32_t LogPixelsY)
+      : printer_(Printer), dpiX_(LogPixelsX), dpiY_(LogPixelsY) {}
+  bool Printing() override;
+  void BeginDoc() override;
+  void EndDoc() override;
+  void NewPage() override;
+  bool Aborted() override { return false; }
+  QPainter& Canvas() override;
+
+ private:
+  TPrinter* printer_;
+  int32_t dpiX_, dpiY_;
+};
+
 // Draws page Index on Canvas (device pixels; the printable area is
 // PrintRect, the paper PageRect); NeedMorePages asks for another page.
 using TJvDrawPageEvent =
@@ -156,6 +177,11 @@ class TJvPreviewControl : public TCustomControl {
 
  protected:
   void Paint() override;
+  // The wheel turns the pages (away from the user: back); Page Up/Down and
+  // Up/Down step a row, Home and End go to the first and last; a press
+  // focuses the control and selects the page under the pointer; a new size
+  // lays the pages out again.
+  void WndProc(TMessage& Message) override;
 
  private:
   bool DoAddPage(QPicture& Page, int32_t Index);
@@ -166,6 +192,10 @@ class TJvPreviewControl : public TCustomControl {
   bool PageMode() const;
   // The top left corner of the first slot.
   QPoint Origin() const;
+  // The vertical bar's range, step and place for the layout; its position
+  // follows the scroll position.
+  void CalcScrollRange();
+  void VertScrolled(int Position);
 
   Owned<TJvDeviceInfo> device_;
   TJvPreviewPageOptions options_;
@@ -177,6 +207,11 @@ class TJvPreviewControl : public TCustomControl {
   int32_t cols_ = 1, rows_ = 1, totalRows_ = 1;
   int32_t virtualW_ = 0, virtualH_ = 0;
   int32_t updates_ = 0;
+  // Kept visible (disabled when there is nothing to scroll), so the layout
+  // does not jump when it would come and go.
+  QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
+  int32_t scrollX_ = 0;
 };
 
 // The base of renderers: draws the pages of a control.

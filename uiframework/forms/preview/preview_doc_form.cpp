@@ -1,11 +1,13 @@
 #include "uiframework/forms/preview/preview_doc_form.h"
 
+#include <QPageSetupDialog>
 #include <QPrinter>
 #include <algorithm>
 #include <cstdlib>
 
 #include "core/text/strings.h"
 #include "descriptions/components/component_utils.h"
+#include "platform/classes/actions.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
@@ -13,6 +15,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/reports/select_printer.h"
 
 KALO_WIDGET_CLASS(TPreviewDocForm);
 
@@ -60,6 +63,8 @@ TPreviewDocForm::TPreviewDocForm(TComponent* AOwner) : TFrame(AOwner) {
   o.Scale = 17;
   JvPreviewDoc1->OnChange = [this] { PreviewChanged(); };
 
+  BtPrinterSettings->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtPrinterSettingsClick>(this));
+  BtPrint->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::tbPrintButton1Click>(this));
   BtZoomIn->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtZoomInClick>(this));
   BtZoomOut->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtZoomOutClick>(this));
   BtFitPage->SetOnClick(TNotifyEvent::Bind<&TPreviewDocForm::BtFitPageClick>(this));
@@ -114,6 +119,33 @@ void TPreviewDocForm::SetScale(int32_t Scale) {
   JvPreviewDoc1->Options().ScaleMode = smScale;
   JvPreviewDoc1->SetScale(Scale);
   JvPreviewDoc1->SetTopRow(JvPreviewDoc1->GetTopRow());
+}
+
+std::function<bool(TPrinter*)> TPreviewDocForm::SetupPrinterProc = [](TPrinter* Printer) {
+  QPageSetupDialog dialog(Printer->QtPrinter());
+  return dialog.exec() == QDialog::Accepted;
+};
+
+void TPreviewDocForm::BtPrinterSettingsClick(TObject*) {
+  if (PrinterNames().empty()) throw ELog(EError(_SNoPrintersInstalled), 1);
+  TPrinter* printer =
+      adapter_ != nullptr && adapter_->Printer != nullptr ? adapter_->Printer : ::Printer();
+  const QPageLayout::Orientation orientation = printer->QtPrinter()->pageLayout().orientation();
+  try {
+    if (!SetupPrinterProc(printer)) return;
+    SetPrinter(printer);
+    if (Rebuild) Rebuild();
+  } catch (...) {
+    printer->QtPrinter()->setPageOrientation(orientation);
+    throw;
+  }
+}
+
+void TPreviewDocForm::tbPrintButton1Click(TObject*) {
+  TComponent* form = GetParentForm(this);
+  TComponent* found =
+      form != nullptr ? TryFindComponentByName(form, "Action_Print", true) : nullptr;
+  if (auto* action = dynamic_cast<TBasicAction*>(found)) action->Execute();
 }
 
 void TPreviewDocForm::BtZoomInClick(TObject*) {

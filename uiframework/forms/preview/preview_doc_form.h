@@ -5,6 +5,7 @@
 // preview_workbook.h for workbooks).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/widgets/forms.h"
@@ -20,6 +21,7 @@ inline constexpr char kPreviewDocFormLayout[] = "TPREVIEWDOCFORM";
 inline constexpr char _SBadScale[] =
     "Некорректное значение масштаба: \"%s\".\rВ качестве масштаба должно быть указано число.";
 inline constexpr char _SPageOf[] = "Страница: %d из %d";
+inline constexpr char _SNoPrintersInstalled[] = "Принтеры не установлены!";
 
 enum tPreviewMode : uint8_t { pmFitToPage, pmFewPages };
 
@@ -78,6 +80,18 @@ class TPreviewDocForm : public TFrame {
   // The scale of a text whose first word is a number; raises EError
   // _SBadScale otherwise.
   static int32_t ScaleOf(const std::string& Text);
+  // The printer's page set up in the system's dialog (SetupPrinterProc);
+  // then the device follows it and the pages are made again. No printer
+  // installed raises EError _SNoPrintersInstalled (logged); a failure puts
+  // the printer's orientation back and passes on.
+  void BtPrinterSettingsClick(TObject*);
+  // Shows the page set-up of the printer; true when confirmed. A test may
+  // answer with its own.
+  static std::function<bool(TPrinter*)> SetupPrinterProc;
+  // Makes the pages again after the device changed (set by the adapter).
+  std::function<void()> Rebuild;
+  // Runs the action "Action_Print" of the form the frame stands on.
+  void tbPrintButton1Click(TObject*);
   void BtZoomInClick(TObject*);
   void BtZoomOutClick(TObject*);
   void CbScaleExit(TObject*);

@@ -23,6 +23,11 @@ class tExtCanvasRender : public tCanvasRender {
   void GetResolution(int32_t& X, int32_t& Y) override;
   void GetPixSize(int32_t& Width, int32_t& Height) override;
   void GetSize(int32_t& Width, int32_t& Height) override;
+  // A run of a fixed-pitch font whose letters all advance alike goes onto
+  // its grid as one text with the letter spacing that makes up the grid's
+  // step, so a recorded page holds a record a run, not a record a letter;
+  // other runs are drawn as the canvas renderer draws them.
+  void TextOut(int32_t X, int32_t Y, const std::string& Text, double Scale) override;
 
  private:
   const TJvDeviceInfo* device_;
@@ -57,9 +62,11 @@ class TTxtPreviewAdapter : public TAPreviewAdapter {
   // The buttons by the parameters, the pages made, the mode applied.
   void PreparePreview(const std::vector<std::string>& Lines, const tPreviewParams& Params);
   const std::vector<std::string>& GetStrings() const;
-  // The lines as an RTF document (the preview device's resolution).
+  // The lines as an RTF document.
   void ExportToRTF(const std::string& FileName);
 
  private:
+  // The RTF button: a file asked for, the lines exported into it.
+  void BtRTFExportClick(TObject*);
   TSPreviewRenderStrings* renderer_ = nullptr;  // owned by the frame
 };

@@ -4,8 +4,10 @@
 
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "platform/classes/actions.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/printers.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/forms/preview/preview_workbook.h"
@@ -61,7 +63,9 @@ void ShowResult(const std::string& FileName, bool GraphicPreview, TObject*) {
 
 }  // namespace
 
-TPreviewWindow::TPreviewWindow(const std::string& Caption) : TForm(nullptr) {
+// The application owns the window until it is closed (then it frees
+// itself), so none outlives the program.
+TPreviewWindow::TPreviewWindow(const std::string& Caption) : TForm(Application()) {
   SetCaption(Caption);
   SetWidth(800);
   SetHeight(600);
@@ -69,6 +73,22 @@ TPreviewWindow::TPreviewWindow(const std::string& Caption) : TForm(nullptr) {
   Frame->SetParent(this);
   Frame->SetAlign(alClient);
   SetOnClose(TCloseEvent::Bind<&TPreviewWindow::hnd_Close>(this));
+  auto* print = new TBasicAction(this);
+  print->SetName("Action_Print");
+  print->SetOnExecute(TNotifyEvent::Bind<&TPreviewWindow::hnd_Print>(this));
+}
+
+void TPreviewWindow::hnd_Print(TObject*) {
+  TAPreviewAdapter* adapter = Frame->Adapter();
+  TPrinter* printer =
+      adapter != nullptr && adapter->Printer != nullptr ? adapter->Printer : Printer();
+  if (auto* workbook = dynamic_cast<TXLSPreviewAdapter*>(adapter)) {
+    workbook->PrintAll();
+    return;
+  }
+  const TJvDeviceInfo& device = *Frame->JvPreviewDoc1->DeviceInfo();
+  TJvPrinterOfPrinter target(printer, device.LogPixelsX, device.LogPixelsY);
+  Frame->JvPreviewDoc1->PrintRange(&target, 0, Frame->JvPreviewDoc1->GetPageCount() - 1, 1, true);
 }
 
 TPreviewWindow* PreviewXLS(const std::string& WorkBook, const std::string& Caption) {

@@ -21,6 +21,9 @@ class TPreviewWindow : public TForm {
 
  private:
   void hnd_Close(TObject*, TCloseAction& Action) { Action = caFree; }
+  // "Action_Print", which the frame's print button runs: every page on the
+  // adapter's printer (the process's when none).
+  void hnd_Print(TObject*);
 };
 
 // The preview windows, shown; nil when the document could not be shown

@@ -7,6 +7,7 @@
 #include "uiframework/forms/preview/preview_doc_form.h"
 
 struct TXLSDocument;
+class tProgress;
 
 class TSPreviewRenderXLS : public TJvCustomPreviewRenderer {
   KALO_CLASS(TSPreviewRenderXLS, TJvCustomPreviewRenderer)
@@ -15,6 +16,8 @@ class TSPreviewRenderXLS : public TJvCustomPreviewRenderer {
   // Closes the workbook.
   ~TSPreviewRenderXLS() override;
   TXLSDocument* Handle = nullptr;
+  // Shows page / total while the pages are made (not owned; may be nil).
+  tProgress* Progress = nullptr;
 
  protected:
   void DoAddPage(TObject* Sender, int32_t Index, TCanvas* Canvas, const QRect& PageRect,

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 
 #include "core/sys/files.h"
@@ -40,7 +41,15 @@ bool AddPreviewPage(TXLSDocument* Handle, double Dpi, QPainter& Painter) {
   const int32_t total = GetTotalPages(Handle);
   if (Handle->Current < total) {
     std::unique_ptr<Poppler::Page> page = Handle->Document->page(Handle->Current);
-    if (page != nullptr) Painter.drawImage(0, 0, page->renderToImage(Dpi, Dpi));
+    // Drawn from twice the resolution (at most 600 dots per inch, so a
+    // printer's page stays a sane picture), so that letters keep their shape
+    // when the page is scaled.
+    if (page != nullptr) {
+      const double render = std::min(2 * Dpi, 600.0);
+      const QImage image = page->renderToImage(render, render);
+      const double k = Dpi / render;
+      Painter.drawImage(QRectF(0, 0, image.width() * k, image.height() * k), image);
+    }
     ++Handle->Current;
   }
   return Handle->Current < total;

@@ -61,6 +61,28 @@ TEST_F(ArchiveDialogs, NoCompressionDisablesTheVolumeSize) {
   Shot(&form, "compression_options.png");
 }
 
+// "Продолжить" of the backup options: a name is needed, an existing file
+// is overwritten only on "Yes", and the volume size must parse.
+TEST_F(ArchiveDialogs, BackupOptionsCheckTheNameAndTheSize) {
+  ShownMessages shown;  // answers OK: not a "Yes"
+  testsupport::WriteFile(dir / "old.mdba", "x");
+  tCompressionOptionsForm form;
+  form.OkClick(nullptr);
+  form.SetArchiveName(dir / "old");
+  form.OkClick(nullptr);
+  form.SetArchiveName(dir / "new.mdba");
+  form.VolumeBox()->SetText("63 KB");
+  form.OkClick(nullptr);
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{"Необходимо указать имя файла резервной копии.",
+                                                    "Файл " + dir / "old" + " уже существует. Перезаписать?",
+                                                    "Размер тома должен быть больше 64Kb"}));
+  EXPECT_EQ(form.ModalResult(), mrNone);
+  form.VolumeBox()->SetText("650 Mb");
+  form.OkClick(nullptr);
+  EXPECT_EQ(form.ModalResult(), mrOk);
+  EXPECT_EQ(form.VolumeSize(), 650LL << 20);
+}
+
 TEST_F(ArchiveDialogs, PasswordsMustMatchWithTheirCase) {
   tPasswordForm form;
   EXPECT_EQ(form.First()->PasswordChar(), '*');

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/bus/bus.h"
+#include "core/sys/files.h"
 #include "core/sys/identity.h"
 #include "dbui/backup/archive_log.h"
 #include "dbui/backup/archive_options.h"
@@ -26,6 +27,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/error_text.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 
 using namespace backuptest;
@@ -178,6 +180,25 @@ TEST_F(ArchiveUtils, EditingTheDefaultsGoesThroughTheEvent) {
   EXPECT_EQ(seen.DefaultPath, dir.path());
   EXPECT_EQ(seen.Method, 2);
   EXPECT_EQ(seen.VolumeSize, "700 Mb");
+}
+
+// The dialog's backup: the default name in the default folder, the progress
+// window, then the result in a message box.
+TEST_F(ArchiveUtils, TheDialogBackupShowsItsResult) {
+  ShownMessages shown;
+  SetDefaultArchivePath(c, dir.path());
+  WriteStringSettingToDB(c, "archiver.file_name_template", "копия");
+  QTimer::singleShot(0, [] {
+    QWidget* form = QApplication::activeModalWidget();
+    ASSERT_NE(form, nullptr);
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+      if (FromQString(b->text()) == "Продолжить") b->click();
+  });
+  ArchivateDBWithOptsDlg(c);
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0].rfind("Резервная копия успешно создана.\r\n", 0), 0u) << shown.texts[0];
+  EXPECT_TRUE(SFileExistsE(dir / "копия.mdba"));  // a 1251 name: through the file layer
+  EXPECT_EQ(capture.Count("Запущено резервное копирование в " + dir / "копия.mdba."), 1);
 }
 
 // Right after a successful backup the question offers No as its default.

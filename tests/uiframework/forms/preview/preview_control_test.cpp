@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -130,11 +131,32 @@ TEST_F(PreviewControl, ColsAndRowsLeaveTheLastSlotEmpty) {
   EXPECT_EQ(control.ItemAtPos(bottomRight, false), 3);
   EXPECT_EQ(control.ItemAtPos(bottomRight, true), -1);
   EXPECT_EQ(control.ItemAtPos(QPoint(150, 200), true), 0);
+  // A press selects the page under the pointer.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(450, 200), QPointF(450, 200), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  TMessage m;
+  m.Msg = WM_LBUTTONDOWN;
+  m.Event = &press;
+  control.Dispatch(m);
+  EXPECT_EQ(control.SelectedPage(), 1);
   const QImage image(QString::fromStdString(Render(control, "cols_rows.png")));
   // Page colour in the first three slots, work area in the fourth.
   EXPECT_EQ(image.pixelColor(310, 30), QColor(Qt::white));
   EXPECT_EQ(image.pixelColor(40, 420), QColor(Qt::white));
   EXPECT_NE(image.pixelColor(450, 600), QColor(Qt::white));
+}
+
+TEST_F(PreviewControl, AFullPageFollowsTheWindowSize) {
+  TJvPreviewControl control(nullptr);
+  control.SetBounds(0, 0, 400, 600);
+  DigitRenderer renderer(2, -1);
+  renderer.PrintPreview = &control;
+  renderer.CreatePreview(false);
+  control.SetScaleMode(smFullPage);
+  control.Widget()->show();
+  const int32_t small = control.Options().Scale;
+  control.SetBounds(0, 0, 800, 1200);
+  EXPECT_GT(control.Options().Scale, small);
 }
 
 TEST_F(PreviewControl, ATurnedPageIsCentredAtItsProportions) {
@@ -177,6 +199,14 @@ TEST_F(PreviewControl, TopRowAndDefaultDevice) {
   EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
   control.First();
   EXPECT_EQ(control.GetTopRow(), 0);
+  // Keys step the rows.
+  for (uint16_t key : {VK_NEXT, VK_DOWN, VK_PRIOR, VK_END}) {
+    TMessage m;
+    m.Msg = WM_KEYDOWN;
+    m.WParam = key;
+    control.Dispatch(m);
+  }
+  EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
   const TJvDeviceInfo& device = *control.DeviceInfo();
   EXPECT_EQ(device.PhysicalWidth, 794);
   EXPECT_EQ(device.PhysicalHeight, 1122);

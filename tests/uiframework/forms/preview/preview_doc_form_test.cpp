@@ -7,18 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPrinter>
 #include <QWidget>
 
 #include "core/bus/bus.h"
 #include "core/sys/paths.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/printers.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/office_files.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/forms/preview/preview_window.h"
+#include "uiframework/forms/reports/select_printer.h"
 
 namespace {
 
@@ -113,6 +118,69 @@ TEST_F(PreviewDocForm, TextPagesOfTheGuestList) {
   EXPECT_EQ(empty.JvPreviewDoc1->GetPageCount(), 0);
   EXPECT_FALSE(empty.BtRTFExport->Visible());
   EXPECT_EQ(empty.StatusBar1->SimpleText(), "Страница: 0 из 0");
+}
+
+TEST_F(PreviewDocForm, PrinterSettingsRemakeThePages) {
+  TPreviewDocForm frame(nullptr);
+  auto* adapter = new TTxtPreviewAdapter;
+  frame.SetAdapter(adapter);
+  adapter->PreparePreview({"Одна строка"}, tPreviewParams{});
+  PrinterNamesProc = [] { return std::vector<std::string>{}; };
+  try {
+    frame.BtPrinterSettingsClick(nullptr);
+    ADD_FAILURE();
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(), "Принтеры не установлены!");
+  }
+  PrinterNamesProc = [] { return std::vector<std::string>{"PDF"}; };
+  TPrinter printer;
+  printer.SetFileName(dir_ / "out.pdf");
+  adapter->Printer = &printer;
+  int asked = 0;
+  const auto saved = TPreviewDocForm::SetupPrinterProc;
+  TPreviewDocForm::SetupPrinterProc = [&](TPrinter* p) {
+    ++asked;
+    p->QtPrinter()->setPageOrientation(QPageLayout::Landscape);
+    return true;
+  };
+  frame.BtPrinterSettingsClick(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(frame.JvPreviewDoc1->GetPageCount(), 1);
+  // The device follows the printer: the page is now wider than tall.
+  const TJvDeviceInfo& device = *frame.JvPreviewDoc1->DeviceInfo();
+  EXPECT_GT(device.PhysicalWidth, device.PhysicalHeight);
+  PrinterNamesProc = nullptr;
+  TPreviewDocForm::SetupPrinterProc = saved;
+}
+
+TEST_F(PreviewDocForm, AResultWindowPrintsItsPages) {
+  Printer()->SetFileName(dir_ / "printed.pdf");
+  // Print streams are OEM text.
+  TPreviewWindow* window = PreviewText(
+      {os::AnsiToOem("Первая страница"), os::AnsiToOem("\fВторая страница")}, "Просмотр");
+  EXPECT_EQ(window->Frame->JvPreviewDoc1->GetPageCount(), 2);
+  window->Frame->BtPrint->Click();
+  const std::string info = testsupport::ProgramOutput({"pdfinfo", dir_ / "printed.pdf"});
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 2);
+  const std::string text = testsupport::ProgramOutput({"pdftotext", dir_ / "printed.pdf", "-"});
+  EXPECT_NE(os::Utf8ToCp1251(text).find("Вторая страница"), std::string::npos) << text;
+  FreeObject(window);
+  FreePrinter();
+}
+
+TEST_F(PreviewDocForm, ALandscapeReportTurnsItsFirstPage) {
+  TPreviewDocForm frame(nullptr);
+  auto* adapter = new TTxtPreviewAdapter;
+  frame.SetAdapter(adapter);
+  adapter->PreparePreview({os::AnsiToOem("#LND#1#Альбомная страница")}, tPreviewParams{});
+  // The page turned before anything was drawn on it: made again, once.
+  ASSERT_EQ(frame.JvPreviewDoc1->GetPageCount(), 1);
+  const TJvDeviceInfo& device = *frame.JvPreviewDoc1->DeviceInfo();
+  EXPECT_GT(device.PhysicalWidth, device.PhysicalHeight);
+  const QRect page = frame.JvPreviewDoc1->GetPage(0)->boundingRect();
+  EXPECT_GT(page.width(), page.height());
 }
 
 TEST_F(PreviewDocForm, PageHeightFromTheVerticalResolution) {

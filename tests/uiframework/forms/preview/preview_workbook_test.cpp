@@ -12,6 +12,7 @@
 #include "core/sys/paths.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/printers.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/office_files.h"
@@ -64,6 +65,16 @@ TEST_F(PreviewWorkbook, TheFilledGuestListPreviewed) {
   QImage image(frame.Widget()->size(), QImage::Format_RGB32);
   frame.Widget()->render(&image);
   EXPECT_TRUE(image.save(QString::fromStdString(dir_ / "workbook_preview.png")));
+
+  // Printed: every page on the adapter's printer (a PDF file here), as an
+  // image of the page.
+  TPrinter printer;
+  printer.SetFileName(dir_ / "printed.pdf");
+  adapter->Printer = &printer;
+  adapter->PrintAll();
+  const std::string info = testsupport::ProgramOutput({"pdfinfo", dir_ / "printed.pdf"});
+  ASSERT_NE(info.find("Pages:"), std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 1);
 
   std::vector<std::string> verbs;
   ShellVerbProc = [&](const std::string& verb, const std::string& path) {

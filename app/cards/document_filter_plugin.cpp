@@ -1,0 +1,74 @@
+#include "app/cards/document_filter_plugin.h"
+
+#include "core/bus/bus.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/dataset.h"
+#include "platform/classes/lists.h"
+#include "platform/widgets/controls.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/forms/controls/sactions.h"
+
+namespace {
+
+constexpr int32_t kButtonHeight = 26;
+
+}  // namespace
+
+TDocumentFilterPlugin::TDocumentFilterPlugin(TTableBrowserConnector* Connector,
+                                             std::string RequestName)
+    : TTableBrowserPlugIn(Connector), requestName_(std::move(RequestName)) {
+  TTableBrowser* browser = get_Browser();
+  TComponent* frame = LoadComponent(nullptr, kDocumentFilterFrame);
+  browser->InsertComponent(frame);
+  action_ = FindComponentOfClass<TSAction>(frame, kShowAllDocumentsAction);
+  button_ = FindComponentOfClass<TControl>(frame, kShowAllDocumentsButton);
+  button_->SetHeight(kButtonHeight);
+  AddTableBrowserBottomControl(browser, button_);
+  InstallEventHandler(button_, kEvControlClick,
+                      TComEventHandler::Bind<&TDocumentFilterPlugin::hnd_Click>(this));
+  InstallEventHandler(action_, kEvActionExecute,
+                      TComEventHandler::Bind<&TDocumentFilterPlugin::hnd_Execute>(this));
+}
+
+void TDocumentFilterPlugin::hnd_Click(TComEvent& Event) {
+  PassEvent(Event);
+  if (action_->Enabled()) action_->Execute();
+}
+
+void TDocumentFilterPlugin::hnd_Execute(TComEvent& Event) {
+  Event.Handled = true;
+  TDataSet* ds = get_Browser()->GetDataSet();
+  TStringList* requests = GetIRequests(ds)->GetRequests();
+  const int index = requests->IndexOf(requestName_);
+  if (index >= 0) {
+    TObject* request = requests->GetObject(index);
+    requests->Delete(index);
+    if (!requests->OwnsObjects()) FreeObject(request);
+    if (ds->Active()) RequeryDataSet(ds);
+  }
+  action_->SetEnabled(false);
+  button_->SetEnabled(false);
+}
+
+TDocumentFilterPluginCreator::TDocumentFilterPluginCreator(TTableBrowser* Browser,
+                                                           std::string RequestName)
+    : browser_(Browser), requestName_(std::move(RequestName)) {
+  InstallAppEventHandler(kEvTableBrowserPrepare,
+                         TComEventHandler::Bind<&TDocumentFilterPluginCreator::hnd_Prepare>(this));
+  InstallEventHandler(Browser, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+}
+
+TDocumentFilterPluginCreator::~TDocumentFilterPluginCreator() {
+  RemoveAppEventHandler(kEvTableBrowserPrepare,
+                        TComEventHandler::Bind<&TDocumentFilterPluginCreator::hnd_Prepare>(this));
+}
+
+void TDocumentFilterPluginCreator::hnd_Prepare(TComEvent& Event) {
+  PassEvent(Event);
+  TTableBrowserConnector* connector =
+      static_cast<TEvent_TableBrowser_Prepare*>(Event.Data)->Connector;
+  if (connector->Browser != browser_) return;
+  new TDocumentFilterPlugin(connector, requestName_);
+}

@@ -1,0 +1,88 @@
+#include "app/cards/graphic_format_checker.h"
+
+#include <cmath>
+
+#include "app/common/image_files.h"
+#include "app/workspace/workspace_slots.h"
+#include "core/sys/message_box.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/dataset.h"
+#include "platform/classes/fields.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
+#include "platform/rtl/date_time.h"
+#include "uiframework/datasets/dataset_utils.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/row_command_forms.h"
+
+namespace {
+
+// The card handler of REG_FILE cards that the wiring attaches.
+void AttachToCard(TComEvent& Event) {
+  auto* form = As<tCommonViewEditForm>(static_cast<TEvent_RowCommandForm*>(Event.Data)->Form);
+  if (form != nullptr) new TFHGraphicFormatChecker(form);
+}
+
+const bool kRegistered = (RegisterEventSlot("TFHGraphicFormatChecker", &AttachToCard), true);
+
+std::string WithJpgExtension(const std::string& Name) {
+  const size_t slash = Name.find_last_of("/\\");
+  const size_t dot = Name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? Name.substr(0, dot) : Name) + ".JPG";
+}
+
+}  // namespace
+
+TFHGraphicFormatChecker::TFHGraphicFormatChecker(tCommonViewEditForm* Form)
+    : TCommonViewEditFormHandler(Form) {
+  TComponent* input = FindComponentOfClass<TDBEditFrame>(Form, kFileSelectFrame)->GetControl();
+  using H = TFHGraphicFormatChecker;
+  InstallEventHandler(input, kEvBlobInputCheckFile,
+                      TComEventHandler::Bind<&H::hnd_CheckFile>(this));
+  InstallEventHandler(input, kEvBlobInputFileLoaded,
+                      TComEventHandler::Bind<&H::hnd_FileLoaded>(this));
+  InstallEventHandler(input, kEvBlobInputScannerLoad,
+                      TComEventHandler::Bind<&H::hnd_ScannerLoad>(this));
+}
+
+void TFHGraphicFormatChecker::hnd_CheckFile(TComEvent& Event) {
+  auto* data = static_cast<TEvent_BlobInputFile*>(Event.Data);
+  if (!scannerLoad_ && !IsKnownImageFile(data->FileName)) {
+    MessageBox(os::AnsiToOem(_SScanFormatNotSupported), kMbKindWarning | kMbOk);
+    throw EAbort("");
+  }
+  PassEvent(Event);
+}
+
+void TFHGraphicFormatChecker::hnd_ScannerLoad(TComEvent& Event) {
+  scannerLoad_ = true;
+  try {
+    PassEvent(Event);
+  } catch (...) {
+    scannerLoad_ = false;
+    throw;
+  }
+  scannerLoad_ = false;
+}
+
+void TFHGraphicFormatChecker::hnd_FileLoaded(TComEvent& Event) {
+  PassEvent(Event);
+  auto* data = static_cast<TEvent_BlobInputFile*>(Event.Data);
+  TDataSet* ds = GetDataSet();
+  auto* blob = As<TBlobField>(data->Field);
+  if (!scannerLoad_ && blob != nullptr) {
+    TMemoryStream source;
+    blob->SaveToStream(&source);
+    source.SetPosition(0);
+    if (FindImageStreamFormat(source)) {
+      TMemoryStream jpeg;
+      RecompressScanToJpeg(source, jpeg);
+      blob->LoadFromStream(&jpeg);
+      SetDataSetOSFields(ds, WithJpgExtension(ds->FieldByName("ИмяФайла")->AsString()));
+    }
+  }
+  const TDateTime now = Now();
+  ds->FieldByName("ДатаФайла")->SetAsDateTime(std::floor(now));
+  ds->FieldByName("ВремяФайла")->SetAsDateTime(now - std::floor(now));
+}

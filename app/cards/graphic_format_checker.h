@@ -1,0 +1,48 @@
+// Scans attached to a record card (REG_FILE, PR_FILE) are kept as JPEG,
+// TIFF or PNG: a file of an unknown format is refused before it is loaded,
+// and other pictures are stored re-encoded as JPEG.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "uiframework/forms/cards/card_handler.h"
+
+// The events of the binary-document input, raised on its control.
+// A file is checked before it is loaded (data: TEvent_BlobInputFile); a
+// handler refuses it by raising (EAbort: silently).
+inline constexpr std::string_view kEvBlobInputCheckFile = "K8SRHXJ61";
+// A file was loaded into the field (data: TEvent_BlobInputFile).
+inline constexpr std::string_view kEvBlobInputFileLoaded = "E137XOK8A";
+// A picture is loaded from the scanner: the load runs in the default, so
+// the rest of the chain (PassEvent) is the whole load (no data).
+inline constexpr std::string_view kEvBlobInputScannerLoad = "BVN0Z4K5A";
+struct TEvent_BlobInputFile {
+  std::string FileName;
+  TField* Field = nullptr;  // the binary field the file goes into
+};
+
+inline constexpr char kFileSelectFrame[] = "DBFrame_FileSelect";
+inline constexpr char _SScanFormatNotSupported[] =
+    "Файл загружен не будет, так как данный формат не поддерживается в ППО \"Территория\". "
+    "Рекомендуемые форматы сканов - JPEG, TIFF, PNG.";
+
+// Listens to the input control of the card's "DBFrame_FileSelect" (a
+// contract of the component search).
+class TFHGraphicFormatChecker : public TCommonViewEditFormHandler {
+  KALO_CLASS(TFHGraphicFormatChecker, TCommonViewEditFormHandler)
+ public:
+  explicit TFHGraphicFormatChecker(tCommonViewEditForm* Form);
+
+ private:
+  // Unless the scanner loads: a file whose image format is not recognised
+  // is refused with a warning and the load ends silently.
+  void hnd_CheckFile(TComEvent& Event);
+  void hnd_ScannerLoad(TComEvent& Event);
+  // Unless the scanner loads: a picture that is neither TIFF nor PNG is
+  // re-encoded as JPEG and "ИмяФайла" gets ".JPG" (with the file-system
+  // fields); in every case "ДатаФайла" and "ВремяФайла" get the moment.
+  void hnd_FileLoaded(TComEvent& Event);
+
+  bool scannerLoad_ = false;
+};
