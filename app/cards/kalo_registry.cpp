@@ -6,6 +6,7 @@
 #include "app/cards/preset_reg_number.h"
 #include "app/cards/registry_correction.h"
 #include "app/cards/registry_date_validator.h"
+#include "app/cards/registry_departure.h"
 #include "app/cards/registry_edit_warning.h"
 #include "app/cards/registry_field_rules.h"
 #include "app/cards/registry_number_validators.h"
@@ -83,6 +84,7 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   new TFHDataSetFieldValueChangeNotifier(
       this, data, "ДокумИГ", ChangeTypeBit(ct_ValueChange),
       TValueChangedEvent::Bind<&S::IdentityDocumentChanged>(this));
+  new TFHButtonUnregister(Form);
   AttachSlot("TFHPrepareRegistryFileSectionDataSet");
   new TFHConfirmingDocumentTypeRequest(Form);
   new TFHConfirmingDocumentFields(Form);
