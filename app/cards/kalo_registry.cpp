@@ -11,6 +11,7 @@
 #include "app/cards/registry_field_rules.h"
 #include "app/cards/registry_number_validators.h"
 #include "app/cards/registry_presets.h"
+#include "app/cards/registry_printing.h"
 #include "app/cards/registry_residence_document.h"
 #include "app/records/lock_checkers.h"
 #include "app/records/record_locks.h"
@@ -84,6 +85,10 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   new TFHDataSetFieldValueChangeNotifier(
       this, data, "ДокумИГ", ChangeTypeBit(ct_ValueChange),
       TValueChangedEvent::Bind<&S::IdentityDocumentChanged>(this));
+  new TFHPrintUVEDOML(Form);
+  new TFHExecuteUnregNotification(
+      Form, "Notif_unreg_ig.xls", "Notif_unreg_ig_Record.RWF",
+      As<TControl>(FindComponentByName(Form, "Button_PrintUnregNotification", true)));
   new TFHButtonUnregister(Form);
   AttachSlot("TFHPrepareRegistryFileSectionDataSet");
   new TFHConfirmingDocumentTypeRequest(Form);
