@@ -12,6 +12,7 @@
 #include "app/cards/registry_number_validators.h"
 #include "app/cards/registry_presets.h"
 #include "app/cards/registry_printing.h"
+#include "app/cards/registry_prolong.h"
 #include "app/cards/registry_residence_document.h"
 #include "app/records/lock_checkers.h"
 #include "app/records/record_locks.h"
@@ -101,6 +102,7 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   new TFVRegistryNotFIASAddressContent(controller, Form, "адресе регистрации", "АдрРегистр");
   new TFVPersonDocumentDates(controller, "СвязьИГ", "PERSON", "КодЛица", "КодЛица", "ДокумИГ");
   new TFVBasePersonDocumentDates(controller, "HOSTSIDE", "КодПрСтор", "КодПрСтор", "ДокПрСтор");
+  new TFHProlong(Form, As<TControl>(FindComponentByName(Form, "Button_Prolong", true)));
   new TFHButtonLockedRegistryEdit(Form);
   AttachSlot("TFHRegistryExportHistory");
   new TFHConfirmClose(Form);
