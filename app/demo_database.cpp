@@ -123,6 +123,31 @@ void FillDemoRows(TMeridDB_Connection* c) {
          {{{"КодЭлПрава", 1}, {"Код роли", 11}, {"КодОбъПрав", 1}, {"КодВидПрав", 1}},
           {{"КодЭлПрава", 2}, {"Код роли", 11}, {"КодОбъПрав", 2}, {"КодВидПрав", 1}},
           {{"КодЭлПрава", 3}, {"Код роли", 12}, {"КодОбъПрав", 3}, {"КодВидПрав", 1}}});
+  // The clerk's role "Работа с гостями" also views and enters the
+  // registrations of both kinds and the pre-registrations.
+  const char* registrationTables[] = {"REGISTRY", "REG_RF", "PREDREG"};
+  for (int i = 0; i < 3; ++i) {
+    const int table = 3 + i, object = 4 + i;
+    Insert(c, "S_TABLES", {{{"КодТаблицы", table}, {"Таблица", registrationTables[i]},
+                            {"Название", registrationTables[i]}}});
+    Insert(c, "RTOBJ", {{{"ОбъектДств", object}, {"ВидОбДств", 2},
+                         {"НазвОбъДей", registrationTables[i]}}});
+    Insert(c, "RTOBJTAB", {{{"ОбъектДств", object}, {"КодТаблицы", table}}});
+    for (int subject : {1, 2}) {
+      const int right = 2 * object + subject;  // 9 .. 14
+      Insert(c, "RTRTOBJ", {{{"КодОбъПрав", right}, {"ОбъектДств", object},
+                             {"СубъекДств", subject}}});
+      Insert(c, "RTELRIGT", {{{"КодЭлПрава", right}, {"Код роли", 11}, {"КодОбъПрав", right},
+                              {"КодВидПрав", 1}}});
+    }
+  }
+  // The hotel: its name in the main window's caption, its owner code in the
+  // state system and its region, which sends through the web sender.
+  Insert(c, "SETTINGS",
+         {{{"КлючНастр", "general.company_name"}, {"ЗначТекст", kDemoCompanyName}},
+          {{"КлючНастр", "ppo_t.owner_id"}, {"ЗначТекст", "000000000001"}},
+          {{"КлючНастр", "notice.code_region_okato"}, {"ЗначТекст", "45"}}});
+  Insert(c, "REG_INTR", {{{"КодРегИнт", 1}, {"КодИзОКАТО", "45"}, {"Схема", 3}}});
 }
 
 // Every table of the schema, then the demo rows.

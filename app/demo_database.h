@@ -21,6 +21,8 @@
 #include <string>
 
 inline constexpr char kDemoKstName[] = "DEMO.KST";
+// The demo hotel's name ("general.company_name").
+inline constexpr char kDemoCompanyName[] = "Гостиница \"Берёзка\"";
 inline constexpr char kDemoLoginParam[] = "DemoLogin";
 inline constexpr char kDemoPasswordParam[] = "DemoPassword";
 inline constexpr char kDefaultDemoLogin[] = "DEMO";

@@ -8,35 +8,29 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/deskmenu/desk_menu.h"
-#include "dbui/forms/deskmenu/desk_menu_builder.h"
 #include "dbui/forms/deskmenu/desk_menu_form.h"
 #include "descriptions/schema/schema_def.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
-#include "platform/widgets/forms.h"
-#include "platform/widgets/tb_items.h"
 #include "uiframework/datasets/mdb_field_data.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/shell/desktop_file.h"
 
 namespace {
 
-// The components names of the menus on the bar.
-constexpr const char* kMenuNames[] = {"DeskMenu1", "DeskMenu2"};
-constexpr const char* kMenuCaptions[] = {"Обстановки", "Отчёты"};
-
-// The saved desktop of the demo: the guests' browser.
-std::string GuestsDesktop() {
+// A saved desktop of the demo: one browser of Table.
+std::string TableDesktop(const char* Table, const char* Caption) {
   TDesktopFactory desktop;
   desktop.SetWidth(900);
   desktop.SetHeight(500);
   auto* browser = new TTableBrowserFormFactory(&desktop);
-  browser->SetName("GuestsBrowser");
-  browser->SetTableName("GUESTS");
-  browser->SetFormName("GuestsBrowser");
-  browser->SetCaption("Гости");
+  const std::string name = std::string(Table) + "Browser";
+  browser->SetName(name);
+  browser->SetTableName(Table);
+  browser->SetFormName(name);
+  browser->SetCaption(Caption);
   browser->SetWidth(880);
   browser->SetHeight(480);
   const std::string binary = DesktopFactoryToBinary(&desktop);
@@ -46,14 +40,45 @@ std::string GuestsDesktop() {
   return DesktopBinaryToFile(stream);
 }
 
-void WriteDesktop(const std::string& folder, const std::string& bytes) {
+void WriteDesktop(const std::string& folder, const std::string& file, const std::string& bytes) {
   os::FileSystem& fs = *os::CurrentFileSystem();
   if (!SCreateDir(folder))
     throw EError(Format("Не удалось создать каталог \"%s\".", folder.c_str()));
-  if (int err = os::ReplaceFile(fs, folder + "/GUESTS.WDS", bytes.data(), bytes.size()); err != 0)
-    throw EError(Format("Не удалось записать файл \"%s\": %s", (folder + "/GUESTS.WDS").c_str(),
-                        os::ErrorText(err).c_str()));
+  const std::string path = folder + "/" + file;
+  if (int err = os::ReplaceFile(fs, path, bytes.data(), bytes.size()); err != 0)
+    throw EError(
+        Format("Не удалось записать файл \"%s\": %s", path.c_str(), os::ErrorText(err).c_str()));
 }
+
+// The desktops that the desk menus and the tool bar open (their lists are
+// the whole tables in the demo).
+struct DemoDesktop {
+  const char* file;
+  const char* table;
+  const char* caption;
+};
+constexpr DemoDesktop kDemoDesktops[] = {
+    {"GUESTS.WDS", "GUESTS", "Гости"},
+    {"REGISTRY.wds", "REGISTRY", "Регистрации ИГ"},
+    {"reg_ig_s.wds", "REGISTRY", "Регистрации ИГ за сегодня"},
+    {"REG_RF.wds", "REG_RF", "Регистрации гр. РФ"},
+    {"reg_rf_s.wds", "REG_RF", "Регистрации гр. РФ за сегодня"},
+    {"DELO_REG.wds", "REGISTRY", "Регистрации без отметки об убытии"},
+    {"rg_sn_s.wds", "REGISTRY", "Убытия сегодня"},
+    {"PREDREG.wds", "PREDREG", "Предварительные регистрации"},
+    {"PREDREG_RF.wds", "PREDREG", "Предварительные регистрации гр. РФ"},
+    {"PREDREG_IG.wds", "PREDREG", "Предварительные регистрации ИГ"},
+    {"reg_n_vig.wds", "REGISTRY", "Регистрации ИГ к выгрузке"},
+    {"ub_n_vig.wds", "REGISTRY", "Убытия к выгрузке"},
+    {"rf_n_vig.wds", "REG_RF", "Регистрации гр. РФ к выгрузке"},
+    {"nar_srok.wds", "REGISTRY", "Регистрации с нарушением сроков"},
+    {"ER_REG.wds", "REGISTRY", "Ошибки регистраций ИГ"},
+    {"ER_UNR.wds", "REGISTRY", "Ошибки убытий"},
+    {"ER_RF.wds", "REG_RF", "Ошибки регистраций гр. РФ"},
+    {"REG_NOTV.WDS", "REGISTRY", "Регистрации ИГ без ответа"},
+    {"UNR_NOTV.WDS", "REGISTRY", "Убытия без ответа"},
+    {"VSE_REG.wds", "REG_RF", "Регистрации гр. РФ без ответа"},
+};
 
 struct DemoItem {
   std::string code;  // the code's bytes
@@ -76,7 +101,9 @@ Variant CodeOf(std::string code, TDataSet* DataSet) {
 }  // namespace
 
 void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
-  WriteDesktop(DeskMenuDatabaseFolder(Connection) + "/WDS", GuestsDesktop());
+  for (const DemoDesktop& desktop : kDemoDesktops)
+    WriteDesktop(DeskMenuDatabaseFolder(Connection) + "/WDS", desktop.file,
+                 TableDesktop(desktop.table, desktop.caption));
   const std::string project = Connection->DBMS()->Schema()->GetDataBaseName();
   const DemoItem items[] = {
       {"\x01", project.c_str(), dmkPlain, "", 0, "", ""},
@@ -84,9 +111,12 @@ void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
       {std::string("\x01\x01\x01", 3), "Гости", dmkDesktop, "WDS\\GUESTS.WDS", 1, "",
        "Список гостей гостиницы"},
       {std::string("\x01\x01\x02", 3), "$", dmkLabel, "", 1, "", ""},
-      {std::string("\x01\x01\x03", 3), "Журнал гостей", dmkDesktop, "WDS\\GUESTS.WDS", 1, "", ""},
-      {std::string("\x01\x02", 2), "Гости за период", dmkDesktop, "WDS\\GUESTS.WDS", 2, "", ""},
+      {std::string("\x01\x01\x03", 3), "Регистрации ИГ", dmkDesktop, "WDS\\REGISTRY.wds", 1, "",
+       ""},
+      {std::string("\x01\x02", 2), "Регистрации гр. РФ", dmkDesktop, "WDS\\REG_RF.wds", 9, "", ""},
       {std::string("\x01\x03", 2), "Все гости", dmkDesktop, "WDS\\GUESTS.WDS", 0, "GUESTS", ""},
+      {std::string("\x01\x04", 2), "Без отметки об убытии", dmkDesktop, "WDS\\DELO_REG.wds", 8, "",
+       ""},
   };
   Owned<TMeridDB_Table> menu(Connection->OpenDataSet(kDeskMenuTable, true));
   for (const DemoItem& item : items) {
@@ -101,10 +131,11 @@ void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
     menu->Post();
   }
   // The demo clerk's role "Работа с гостями" (11) may open the registration
-  // section with its guests' desktop and the browsers' item; the journal
-  // and the second menu stay the administrator's.
+  // section with its guests' desktop, the Russian citizens' registrations,
+  // the departures and the browsers' item; the foreign guests' journal
+  // stays the administrator's.
   const int roleWithGuests = 11;
-  const int allowed[] = {1, 2, 3, 6};  // indexes in items
+  const int allowed[] = {1, 2, 3, 5, 6, 7};  // indexes in items
   Owned<TMeridDB_Table> objects(Connection->OpenDataSet("RTOBJ", true));
   Owned<TMeridDB_Table> deskObjects(Connection->OpenDataSet("RTOBJDSK", true));
   Owned<TMeridDB_Table> rightObjects(Connection->OpenDataSet("RTRTOBJ", true));
@@ -140,33 +171,5 @@ void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
     kinds->FieldByName(kDmKind)->SetAsInteger(kind);
     kinds->FieldByName(kKindFolderField)->SetAsString(folder);
     kinds->Post();
-  }
-}
-
-void PutDeskMenus(TCustomConnection* Connection, TTBXToolbar* Bar) {
-  RemoveDeskMenus(Bar);
-  for (uint8_t i = 0; i < 2; ++i) {
-    TTBXSubmenuItem* menu = nullptr;
-    try {
-      menu = BuildDeskMenu(Connection, kMenuCaptions[i], i + 1);
-    } catch (const Exception&) {
-      // Shown, and the login goes on without the menu: a project missing
-      // from the desk menu must not lock the users out.
-      Application()->HandleException(nullptr);
-    }
-    if (menu == nullptr) continue;
-    menu->SetName(kMenuNames[i]);
-    Bar->Items()->Add(menu);
-  }
-}
-
-void RemoveDeskMenus(TTBXToolbar* Bar) {
-  TMenuItem* items = Bar->Items();
-  for (int i = items->Count() - 1; i >= 0; --i) {
-    for (const char* name : kMenuNames)
-      if (items->Items(i)->Name() == name) {
-        items->Items(i)->Free();
-        break;
-      }
   }
 }

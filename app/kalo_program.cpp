@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "app/demo_database.h"
-#include "app/kalo_main_form.h"
 #include "app/scripted_login.h"
+#include "app/workspace/help_file.h"
+#include "app/workspace/main_form.h"
+#include "app/workspace/prj_cnstr.h"
 #include "core/bus/bus.h"
 #include "core/core_unit.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
+#include "core/sys/identity.h"
 #include "core/sys/paths.h"
 #include "dblayer/startup/data_layer.h"
 #include "dblayer/startup/net_cnf.h"
@@ -48,6 +51,12 @@ void AnswerLocalDir(void*, TComEvent& event) {
   event.Handled = true;
 }
 
+// The main form then starts the login at once instead of after the box.
+void AnswerNoAboutOnStart(void*, TComEvent& event) {
+  *static_cast<bool*>(event.Data) = false;
+  event.Handled = true;
+}
+
 void InstallDataRootAnswers(bool Install) {
   SetupAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&AnswerNetCnf), Install);
   SetupAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(&AnswerLocalDir), Install);
@@ -64,11 +73,15 @@ void InstallLibraries(bool Install) {
     // The program goes straight to its login: no About box at start.
     InstallShowAboutOnStart(false);
   }
+  SetupAppEventHandler(kEvShowAboutOnStart, ProcToEventHandler(&AnswerNoAboutOnStart), Install);
   SetupMDBVCLHandlers(Install);
   InstallDeskMenuServices(Install);
   InstallAuthorizationKestarHhandlers(Install);
   InstallDataRootAnswers(Install);
+  // The program's own wiring last, so that its answers run first.
+  if (Install) InstallPrjCnstr();
   if (!Install) {
+    RemovePrjCnstr();
     GuestcoreCnstr(false);
     StopTarqCommon();
     StopComponentLoader();
@@ -80,6 +93,14 @@ int Run(std::vector<std::string> args) {
     throw EError(
         Format("Не удалось создать каталог данных пользователя: %s", os::ErrorText(err).c_str()));
   SetProgramParamsFile(gDataRoot + "/kalo.ini");
+  // The program's data folders ("APPDATA", "IMPORT", "MAIL", ...) lie
+  // under the start directory: the user's data root, never the program's
+  // folder.
+  struct StartDirectoryBack {
+    std::string saved = StartDirectory;
+    ~StartDirectoryBack() { StartDirectory = saved; }
+  } startDirectoryBack;
+  StartDirectory = gDataRoot;
   // A first start writes the station's settings: the defaults and the
   // default station name.
   if (!SFileExistsE(NetCnfFile())) {
@@ -103,7 +124,7 @@ int Run(std::vector<std::string> args) {
     }
   } scriptedStop{scripted};
   SetMainFormCommandLine(args);
-  ExecuteMainForm(TKaloMainForm::StaticClass(), "");
+  ExecuteMainForm(TMainForm::StaticClass(), KaloHelpFile());
   return AppExitCode();
 }
 

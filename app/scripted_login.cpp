@@ -5,6 +5,7 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/sys/message_box.h"
 #include "platform/rtl/logging.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -36,8 +37,23 @@ void hnd_CheckUserPassword(void*, TComEvent& event) {
   Application()->Terminate();
 }
 
+// Nobody is there to answer a message box: its text goes to the standard
+// error, a question gets its safe answer (No), anything else OK.
+int AnswerMessageBox(const std::string& Text, int, int Buttons) {
+  std::cerr << Text << std::endl;
+  return Buttons == kMbOk ? kMbResultOk : kMbResultNo;
+}
+
+TMessageBoxWindowProc gSavedMessageBox = nullptr;
+
 }  // namespace
 
 void InstallScriptedLogin(bool Install) {
   SetupAppEventHandler(kEvCheckUserPassword, ProcToEventHandler(&hnd_CheckUserPassword), Install);
+  if (Install) {
+    gSavedMessageBox = MessageBoxWindowProc;
+    MessageBoxWindowProc = &AnswerMessageBox;
+  } else {
+    MessageBoxWindowProc = gSavedMessageBox;
+  }
 }

@@ -1,7 +1,19 @@
 #include "app/workspace/prj_cnstr.h"
 
 #include "app/workspace/card_layouts.h"
+#include "app/workspace/duplicate_numbers.h"
 #include "app/workspace/kalo_triggers.h"
+#include "app/workspace/login_chain.h"
+#include "app/workspace/workspace_attach.h"
+#include "app/workspace/workspace_rules.h"
+#include "core/sys/resources.h"
+#include "guestdomain/wiring/guestcore_app_handlers.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/browser/table_browser_forms.h"
+#include "uiframework/input/record_control.h"
+#include "uiframework/shell/authorization.h"
+#include "uiframework/shell/row_command_access.h"
+#include "uiframework/shell/row_command_checkers.h"
 #include "core/bus/bus.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
@@ -26,9 +38,11 @@ void ClearFields(TDataSet* DataSet, const char* const (&Names)[N]) {
 
 void hnd_CreateCardForm(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_RowCommandForm*>(Event.Data);
-  std::string table, layout;
+  std::string table, layout, stored;
+  // A layout that is not built in yet leaves the card to the next answer
+  // (the guest domain's card or the automatic one).
   if (data->NewDataSet == nullptr || !TryGetTableName(data->NewDataSet, table) ||
-      !TryGetCardLayout(table, layout)) {
+      !TryGetCardLayout(table, layout) || !FindAnyModuleResource("RCDATA", layout, &stored)) {
     return;
   }
   data->Form = CreateFormByCommand(data->DataSet, data->NewDataSet, layout, data->Command);
@@ -56,8 +70,18 @@ void hnd_PrepareDBFeature(void*, TComEvent& Event) {
 const std::vector<std::pair<std::string_view, TComEventHandler>>& PrjCnstrHandlers() {
   static const std::vector<std::pair<std::string_view, TComEventHandler>> handlers = {
       {kEvCreateRowCommandForm, ProcToEventHandler(&hnd_CreateCardForm)},
+      {kEvPrepareRowCommandForm, ProcToEventHandler(&hnd_PrepareCardForm)},
+      {kEvNeedPresetDefaultDate, ProcToEventHandler(&hnd_NeedPresetDefaultDate)},
+      {kEvCheckSchemaRowCommand, ProcToEventHandler(&hnd_CheckSchemaRowCommand)},
+      {kEvCollectAppPresets, ProcToEventHandler(&hnd_CollectAppPresets)},
+      {kEvTableBrowserPrepare, ProcToEventHandler(&hnd_TableBrowserPrepare)},
+      {kEvCollectRowCommandCheckers, ProcToEventHandler(&hnd_CollectRowCommandCheckers)},
+      {kEvCreateTableBrowserForm, ProcToEventHandler(&hnd_CreateTableBrowserForm)},
+      {kEvPrepareRecordController, ProcToEventHandler(&hnd_PrepareRecordController)},
+      {kEvUserLoggedIn, ProcToEventHandler(&hnd_UserLoggedIn)},
       {kEvRecordDoubling, ProcToEventHandler(&hnd_RecordDoubling)},
       {kEvPrepareDBFeature, ProcToEventHandler(&hnd_PrepareDBFeature)},
+      {kEvPrepareDBLink, ProcToEventHandler(&hnd_PrepareDBLink_RegistrationNumbers)},
   };
   return handlers;
 }

@@ -1,7 +1,10 @@
 // The program's behaviour attached to the framework through the application
-// event list: the card layouts of its tables, the fields a copied
-// registration starts without, and its record triggers on every connection
-// that lists the triggers feature. Installed once at start, in the order of
+// event list: the card layouts of its tables and the handlers of new cards,
+// the rules on presets and row commands (workspace_rules.h), the plug-ins,
+// checkers and validators other parts build (workspace_attach.h), what
+// follows a login (login_chain.h), the fields a copied registration starts
+// without, and its record triggers on every connection that lists the
+// triggers feature. Installed once at start, in the order of
 // PrjCnstrHandlers, and removed in the same order at the end.
 #pragma once
 

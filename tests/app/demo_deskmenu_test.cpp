@@ -1,6 +1,6 @@
-// The demo database's desk menu: made with the database, its menus built
-// from it and the saved desktop of its items, which opens the guests'
-// browser.
+// The demo database's desk menu: made with the database, its menus of the
+// registration work built from it and the saved desktops of its items and
+// of the tool bar.
 #include "app/demo_deskmenu.h"
 
 #include <gtest/gtest.h>
@@ -100,48 +100,27 @@ TEST_F(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->TableName(), "GUESTS");
 
-  // The administrator may use every item.
-  connection_->GetAuthorization()->LogIn(kDefaultDemoLogin, kDefaultDemoPassword);
-  Owned<TTBXSubmenuItem> desks(BuildDeskMenu(connection_.get(), "Обстановки", 1));
-  EXPECT_EQ(Opened(desks.get()), "Регистрация[Гости - Журнал гостей]");
-  Owned<TTBXSubmenuItem> reports(BuildDeskMenu(connection_.get(), "Отчёты", 2));
-  EXPECT_EQ(Opened(reports.get()), "Гости за период");
-  desks.reset();
-  reports.reset();
+  // Every list the tool bar opens is there too.
+  for (const char* file : {"REGISTRY.wds", "REG_RF.wds", "DELO_REG.wds", "PREDREG.wds",
+                           "REG_NOTV.WDS", "VSE_REG.wds"})
+    EXPECT_TRUE(SFileExistsE(root_.path() + "/demo/WDS/" + file)) << file;
 
-  // On the main tool bar after a login; a project missing from the desk
-  // menu is reported and the login goes on without the menus.
-  TTBXToolbar bar(nullptr);
-  PutDeskMenus(connection_.get(), &bar);
-  PutDeskMenus(connection_.get(), &bar);
-  ASSERT_EQ(bar.Items()->Count(), 2) << "put again in place of the first ones";
-  EXPECT_EQ(bar.Items()->Items(0)->Caption(), "Обстановки");
-  static std::vector<std::string> shown;
-  auto record = [](void*, TComEvent& e) {
-    shown.push_back(static_cast<TEvent_App_Exception*>(e.Data)->E->Message());
-    e.Handled = true;
-  };
-  auto unknown = [](void*, TComEvent& e) {
-    static_cast<TEvent_GetProjectNameForDeskMenuLimit*>(e.Data)->ProjectName = "NOPE";
-    e.Handled = true;
-  };
-  InstallAppEventHandler(kEvAppException, ProcToEventHandler(+record));
-  InstallAppEventHandler(kEvGetProjectNameForDeskMenuLimit, ProcToEventHandler(+unknown));
-  PutDeskMenus(connection_.get(), &bar);
-  RemoveAppEventHandler(kEvGetProjectNameForDeskMenuLimit, ProcToEventHandler(+unknown));
-  RemoveAppEventHandler(kEvAppException, ProcToEventHandler(+record));
-  EXPECT_EQ(bar.Items()->Count(), 0);
-  EXPECT_EQ(shown, std::vector<std::string>{
-                       "Проект с именем \"NOPE\" не зарегистрирован в кодификаторе меню "
-                       "обстановок!"});
+  // The administrator may use every item of the three groups.
+  connection_->GetAuthorization()->LogIn(kDefaultDemoLogin, kDefaultDemoPassword);
+  Owned<TTBXSubmenuItem> foreign(BuildDeskMenu(connection_.get(), "ИГ", 1));
+  EXPECT_EQ(Opened(foreign.get()), "Регистрация[Гости - Регистрации ИГ]");
+  Owned<TTBXSubmenuItem> russian(BuildDeskMenu(connection_.get(), "РФ", 9));
+  EXPECT_EQ(Opened(russian.get()), "Регистрации гр. РФ");
+  Owned<TTBXSubmenuItem> control(BuildDeskMenu(connection_.get(), "Контроль", 8));
+  EXPECT_EQ(Opened(control.get()), "Без отметки об убытии");
 }
 
 TEST_F(DemoDeskMenu, TheClerkSeesWhatTheRolesAllow) {
   connection_->GetAuthorization()->LogIn(kDefaultDemoClerkLogin, kDefaultDemoClerkPassword);
-  Owned<TTBXSubmenuItem> desks(BuildDeskMenu(connection_.get(), "Обстановки", 1));
+  Owned<TTBXSubmenuItem> desks(BuildDeskMenu(connection_.get(), "ИГ", 1));
   EXPECT_EQ(Opened(desks.get()), "Регистрация[Гости -]");
-  Owned<TTBXSubmenuItem> reports(BuildDeskMenu(connection_.get(), "Отчёты", 2));
-  EXPECT_EQ(Opened(reports.get()), "(пусто)");
+  Owned<TTBXSubmenuItem> russian(BuildDeskMenu(connection_.get(), "РФ", 9));
+  EXPECT_EQ(Opened(russian.get()), "Регистрации гр. РФ");
 
   // Chosen by position all the same, the journal does nothing.
   static int chosen = 0;
@@ -152,7 +131,7 @@ TEST_F(DemoDeskMenu, TheClerkSeesWhatTheRolesAllow) {
     EvalDeskMenuChoice(connection_.get(),
                        section->Items(i)->get_Attr(kDeskMenuPositionAttr).ToInteger(), nullptr);
   RemoveAppEventHandler(kEvParseDeskMenuChoice, ProcToEventHandler(+count));
-  EXPECT_EQ(chosen, 2) << "the guests and the separator, not the journal";
+  EXPECT_EQ(chosen, 2) << "the guests and the separator, not the foreign guests' journal";
 }
 
 }  // namespace

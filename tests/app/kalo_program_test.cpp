@@ -23,16 +23,21 @@
 #include <vector>
 
 #include "app/demo_database.h"
-#include "app/kalo_main_form.h"
+#include "app/workspace/kalo_tool_bar.h"
+#include "app/workspace/main_form.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/widgets/forms.h"
+#include "platform/rtl/date_time.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/docking_desktop.h"
@@ -44,7 +49,8 @@ namespace {
 // What a run saw. The steps run on a timer of the program's own event loop
 // (modal loops included), each once its condition holds.
 struct ProgramRun {
-  std::vector<std::string> boxes;  // message box texts, in order
+  std::vector<std::string> boxes;    // message box texts, in order
+  std::vector<std::string> dialogs;  // captions of other dialogs closed
   int closeQuestions = 0;
   int logIns = 0;
   int logOutsAfterLogIn = 0;
@@ -76,6 +82,16 @@ struct ProgramRun {
     current->timer = new QTimer;
     QObject::connect(current->timer, &QTimer::timeout, [] {
       ProgramRun* run = current;
+      // What the start tasks show after a login (the signer's installation
+      // help, the notices) is read and closed as a user would.
+      if (run->logIns > 0 && Screen()->ModalLevel() > 0) {
+        TCustomForm* form = Screen()->FocusedForm();
+        if (form != nullptr && form->Modal() && form->Caption() != "Ввод пароля") {
+          run->dialogs.push_back(form->Caption());
+          form->SetModalResult(mrOk);
+          return;
+        }
+      }
       if (run->next < run->steps.size() && run->steps[run->next]()) ++run->next;
     });
     current->timer->start(5);
@@ -110,7 +126,27 @@ void Press(TCustomForm* dialog, const char* button) {
   static_cast<QPushButton*>(As<TButton>(dialog->FindComponent(button))->Widget())->click();
 }
 
-TKaloMainForm* MainForm() { return As<TKaloMainForm>(Application()->MainForm()); }
+TMainForm* MainForm() { return As<TMainForm>(Application()->MainForm()); }
+
+int YearOf(TDateTime Date) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Date, year, month, day);
+  return year;
+}
+
+// A window of some desktop shows a browser of Table with its records read.
+bool HasBrowserOf(const std::string& Table) {
+  TDesktopsContainer* container = GetDesktopsContainer();
+  for (int i = 0; i < container->GetDesktopCount(); ++i) {
+    for (TCustomForm* window : container->GetDesktops(i)->GetWindows()) {
+      auto* form = As<TTableBrowserForm>(window);
+      if (form != nullptr && form->Browser()->TableName() == Table &&
+          form->Browser()->GetDataSet() != nullptr && form->Browser()->GetDataSet()->Active())
+        return true;
+    }
+  }
+  return false;
+}
 
 class KaloProgram : public ::testing::Test {
  protected:
@@ -143,6 +179,9 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   ProgramRun run;
   QImage picture;
   bool viewGuests = false, viewVisits = true, reports = false;
+  std::vector<std::string> menuBar;
+  int lastNumber = 0, newNumber = 0;
+  std::string toolBarCount;
   run.steps = {
       // The login dialog comes up by itself at the first idle moment.
       [&] {
@@ -155,9 +194,10 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         Press(dialog, "AcceptButton");
         return true;
       },
-      // Logged in: the rights of the clerk's roles, a guest in the demo
-      // database shown in the table's browser window on a desktop; then the
-      // picture of the whole window.
+      // Logged in: the rights of the clerk's roles, the desk menus of the
+      // registration work first on the menu bar, a guest added and a new
+      // registration numbered by the program's trigger; then the guests'
+      // list opened from the desk menu.
       [&] {
         if (run.logIns == 0 || Screen()->ModalLevel() > 0) return false;
         run.captionAfterLogIn = MainForm()->Caption();
@@ -166,14 +206,45 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         viewGuests = TTableRight::GetRight(authorization, "GUESTS", kRightKindView);
         viewVisits = TTableRight::GetRight(authorization, "VISITS", kRightKindView);
         reports = TAlgorithmRight::GetRight(authorization, "REPORTS");
+        TMenuItem* bar = MainForm()->MainMenu()->Items();
+        for (int i = 0; i < 3 && i < bar->Count(); ++i) menuBar.push_back(bar->Items(i)->Caption());
         Owned<TMeridDB_Table> guests(connection->OpenDataSet("GUESTS", true));
         guests->Append();
         guests->FieldByName("ФАМИЛИЯ")->SetAsString("Иванов");
         guests->FieldByName("ИМЯ")->SetAsString("Пётр");
         guests->Post();
-        TCustomForm* window = BuildTableBrowserForm(connection, "GUESTS", "View", omForceOpen);
-        PlaceOnNewDesktop(window, "Гости");
-        MainForm()->SetBounds(0, 0, 900, 560);
+        Owned<TMeridDB_Table> registry(connection->OpenDataSet("REGISTRY", true));
+        for (registry->First(); !registry->Eof(); registry->Next()) {
+          TDateTime date = registry->FieldByName("ДатаРегист")->AsDateTime();
+          if (YearOf(date) == YearOf(Now()))
+            lastNumber = std::max(lastNumber, registry->FieldByName("N регистр")->AsInteger());
+        }
+        registry->Append();
+        registry->FieldByName("КодЛица")->SetAsInteger(1);
+        registry->Post();
+        newNumber = registry->FieldByName("N регистр")->AsInteger();
+        // "&Регистрационный учёт ИГ" > "Регистрация" > "Гости".
+        auto* foreign = As<TTBXSubmenuItem>(bar->Items(0));
+        foreign->Click();
+        auto* section = As<TTBXSubmenuItem>(foreign->Items(0));
+        section->Click();
+        section->Items(0)->Click();
+        return true;
+      },
+      // The guests' list is on a desktop; the tool bar has come up after
+      // its first refresh: its "Все" of the foreign guests opens their list.
+      [&] {
+        if (!HasBrowserOf("GUESTS") || !MainForm()->ToolBar()->Visible() ||
+            MainForm()->ToolBar()->LabelOf("Label_Registry_ShowAll")->Caption() == "Все (0)")
+          return false;
+        toolBarCount = MainForm()->ToolBar()->LabelOf("Label_Registry_ShowAll")->Caption();
+        MainForm()->ToolBar()->LabelOf("Label_Registry_ShowAll")->Click();
+        return true;
+      },
+      // Both lists are open: the picture of the whole window.
+      [&] {
+        if (!HasBrowserOf("REGISTRY")) return false;
+        MainForm()->SetBounds(0, 0, 1280, 720);
         Application()->ProcessMessages();
         picture = MainForm()->Widget()->grab().toImage();
         MainForm()->Close();
@@ -184,22 +255,31 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
 
   EXPECT_EQ(run.loginDialogs, 1);
   EXPECT_EQ(run.logIns, 1);
-  EXPECT_EQ(run.captionAfterLogIn, std::string(KALO_PROJECT_NAME) + " " + KALO_VERSION);
+  EXPECT_EQ(run.captionAfterLogIn,
+            std::string(KALO_PROJECT_NAME) + " " + KALO_VERSION + " — " + kDemoCompanyName);
+  EXPECT_EQ(menuBar, (std::vector<std::string>{"&Регистрационный учёт ИГ",
+                                               "Регистрационный учёт &гр. РФ", "&Контроль"}));
+  EXPECT_EQ(newNumber, lastNumber + 1) << "the year's next number";
+  EXPECT_EQ(toolBarCount.rfind("Все (", 0), 0u);
   EXPECT_TRUE(viewGuests);
   EXPECT_FALSE(viewVisits) << "the role grants entering stays, not viewing them";
   EXPECT_TRUE(reports);
   EXPECT_EQ(run.closeQuestions, 1);
   EXPECT_EQ(run.logOutsAfterLogIn, 1);
-  ASSERT_FALSE(run.boxes.empty());
-  EXPECT_EQ(run.boxes.front(), "Добро пожаловать, Портье!");
+  // No help file beside the program: reported, and the start goes on.
+  ASSERT_GE(run.boxes.size(), 2u);
+  EXPECT_EQ(run.boxes[0].rfind("Не удалось скопировать файл", 0), 0u) << run.boxes[0];
+  EXPECT_EQ(run.boxes[1], "Добро пожаловать, Портье!");
 
   ASSERT_FALSE(picture.isNull());
   TempDir out;
   EXPECT_TRUE(picture.save(QString::fromStdString(out / "main_form.png")));
-  // Ink in the menu bar, the clock at its right end, the desktop's grid.
+  // Ink in the menu bar, the clock at its right end, the tool bar and the
+  // desktop's grid below it.
   EXPECT_TRUE(Inked(picture, QRect(0, 0, 80, 24)));
   EXPECT_TRUE(Inked(picture, QRect(picture.width() - 80, 0, 80, 24)));
-  EXPECT_TRUE(Inked(picture, QRect(0, 60, picture.width(), picture.height() / 2)));
+  EXPECT_TRUE(Inked(picture, QRect(0, 30, picture.width(), 100)));
+  EXPECT_TRUE(Inked(picture, QRect(0, 200, picture.width(), picture.height() / 2)));
 
   // The second start opens the database made by the first one: its guest
   // and the closed session are there. The user cancels the login and
@@ -235,7 +315,8 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
 }
 
 // Without a database (none named, or one that is not there) the window
-// stays and a login is refused with the administrator's advice until the
+// stays without desk menus and without the hotel's name, and a login is
+// refused with the administrator's advice until the
 // user closes the program; a database that is not there is reported once.
 TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnce) {
   static std::vector<std::string> shown;
@@ -248,8 +329,12 @@ TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnc
     shown.clear();
     InstallAppEventHandler(kEvAppException, ProcToEventHandler(record));
     ProgramRun run;
-    std::string refusal;
+    std::string refusal, caption;
+    std::vector<std::string> menuBar;
     run.steps = {[&] {
+      caption = MainForm()->Caption();
+      TMenuItem* bar = MainForm()->MainMenu()->Items();
+      for (int i = 0; i < bar->Count(); ++i) menuBar.push_back(bar->Items(i)->Caption());
       try {
         CheckUserPassword(MainForm()->DBC(), "", "");
       } catch (const Exception& e) {
@@ -270,6 +355,10 @@ TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnc
               "работы с БД...");
     EXPECT_EQ(run.loginDialogs, 0);
     EXPECT_EQ(run.closeQuestions, 1);
+    // No desk menu, no hotel in the caption.
+    EXPECT_EQ(caption, std::string(KALO_PROJECT_NAME) + " " + KALO_VERSION);
+    EXPECT_EQ(std::count(menuBar.begin(), menuBar.end(), "&Регистрационный учёт ИГ"), 0);
+    EXPECT_EQ(menuBar.back(), "Справка");
   }
   EXPECT_FALSE(std::filesystem::exists(DemoFolder())) << "no demo database without asking";
 }

@@ -121,6 +121,7 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 #include "tests/support/demo_schema_answers.h"
 #include "tests/support/demo_schema_deskmenu.h"
 #include "tests/support/demo_schema_export.h"
+#include "tests/support/demo_schema_workspace.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_sessions.h"
@@ -303,6 +304,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddAddressDemoTables(def.get());
   AddExportDemoTables(def.get());
   AddAnswerDemoTables(def.get());
+  AddWorkspaceDemoTables(def.get());
   return def;
 }
 

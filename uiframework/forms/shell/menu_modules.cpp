@@ -36,8 +36,15 @@ std::string NameOf(TComEvent& event) {
 
 TMenuDataModule::TMenuDataModule(TComponent* AOwner, const std::string& ClassId,
                                  const std::string& KnownActions)
+    : TMenuDataModule(AOwner, FormsModule(), ClassId, KnownActions, "") {}
+
+TMenuDataModule::TMenuDataModule(TComponent* AOwner, TModuleHandle Module,
+                                 const std::string& ClassId, const std::string& KnownActions,
+                                 const std::string& RootClass)
     : TDataModule(AOwner), classId_(ClassId), knownActions_(KnownActions) {
-  LoadAllowedComponentFromResource(this, FormsModule(), ClassId, MenuModuleClasses());
+  TObjectXMLClasses allowed = MenuModuleClasses();
+  if (!RootClass.empty()) allowed.insert(RootClass);
+  LoadAllowedComponentFromResource(this, Module, ClassId, allowed);
   Joiner = As<TTBXJoiner>(FindComponentByName(this, "Joiner", false));
   const std::string prefix = kActionPrefix;
   for (int i = 0; i < ComponentCount(); ++i) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/sys/resources.h"
 #include "platform/classes/data_module.h"
 #include "platform/rtl/delegate.h"
 #include "platform/rtl/interface.h"
@@ -37,6 +38,12 @@ class TMenuDataModule : public TDataModule {
   // "Action_" + one of KnownActions ("\rName1\rName2\r"). Derived modules
   // pass their own two texts (a base constructor reaches no override).
   TMenuDataModule(TComponent* AOwner, const std::string& ClassId, const std::string& KnownActions);
+  // The same with the layout stored in another library's Module (a
+  // program's own module), whose root is of the class RootClass (allowed
+  // besides the standard menu classes; a base constructor cannot ask the
+  // derived class its name).
+  TMenuDataModule(TComponent* AOwner, TModuleHandle Module, const std::string& ClassId,
+                  const std::string& KnownActions, const std::string& RootClass);
 
   TTBXJoiner* Joiner = nullptr;
   TOnActionProc OnActionExecute;

@@ -214,6 +214,10 @@ TServiceMenu::TServiceMenu(TComponent* AOwner)
     : TMenuDataModule(AOwner, kServiceMenuLayout,
                       "\rService_OpenTable\rService_OpenWorkDir\rService_ArchivateLogFile\r") {}
 
+TServiceMenu::TServiceMenu(TComponent* AOwner, TModuleHandle Module, const std::string& ClassId,
+                           const std::string& KnownActions, const std::string& RootClass)
+    : TMenuDataModule(AOwner, Module, ClassId, KnownActions, RootClass) {}
+
 bool TServiceMenu::DoActionExecute(const std::string& Name) {
   auto& entries = MenuEntryPoints();
   if (Name == "Service_OpenTable") {

@@ -70,6 +70,12 @@ class TServiceMenu : public TMenuDataModule {
   explicit TServiceMenu(TComponent* AOwner = nullptr);
   bool DoActionExecute(const std::string& Name) override;
   bool DoActionUpdate(const std::string& Name) override;
+
+ protected:
+  // A program's service menu: its own layout in its own module, with the
+  // actions of this menu that it keeps.
+  TServiceMenu(TComponent* AOwner, TModuleHandle Module, const std::string& ClassId,
+               const std::string& KnownActions, const std::string& RootClass);
 };
 
 class TConfigMenu : public TMenuDataModule {

@@ -1,0 +1,59 @@
+#include "app/workspace/login_chain.h"
+
+#include <utility>
+
+#include "app/common/startup_maintenance.h"
+#include "app/workspace/workspace_slots.h"
+#include "core/bus/bus.h"
+#include "core/sys/message_box.h"
+#include "dblayer/startup/subd.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "guestdomain/common/idle_execute.h"
+#include "guestdomain/forms/answer_reminder.h"
+#include "guestdomain/forms/signer_check.h"
+#include "platform/os/codepage.h"
+#include "uiframework/shell/authorization.h"
+
+namespace {
+
+void CallConnectionSlot(const char* Name, TCustomConnection* Connection) {
+  if (const TSlotConnectionRoutine* routine = FindConnectionSlot(Name)) (*routine)(Connection);
+}
+
+// One idle task: the routine registered under its name when it runs.
+template <size_t I>
+void RunIdleTask(TCustomConnection* Connection) {
+  CallConnectionSlot(kLoginIdleTasks[I], Connection);
+}
+
+template <size_t... I>
+std::vector<TIdleExecuteProc> IdleTasks(std::index_sequence<I...>) {
+  return {&RunIdleTask<I>...};
+}
+
+// The guest domain's own start tasks take their places in the list.
+const bool kRegistered =
+    (RegisterConnectionSlot("CheckForSignerExists", &CheckForSignerExists),
+     RegisterConnectionSlot("StartAnswerReminder", &StartAnswerReminder), true);
+
+}  // namespace
+
+void RunStartupMaintenance(TCustomConnection* Connection) {
+  auto* connection = dynamic_cast<TMeridDB_Connection*>(Connection);
+  if (connection == nullptr || FindConnectionSlot(kPackDatabaseSlot) == nullptr ||
+      !IsPackingNeeded(connection->DBMS()))
+    return;
+  MessageBox(os::AnsiToOem(_SMaintenanceWarning), kMbKindWarning | kMbOk);
+  CallConnectionSlot(kArchivateBeforePackingSlot, Connection);
+  CallConnectionSlot(kPackDatabaseSlot, Connection);
+}
+
+void hnd_UserLoggedIn(void*, TComEvent& Event) {
+  TCustomConnection* connection = static_cast<TEvent_AuthConnection*>(Event.Data)->Connection;
+  RunStartupMaintenance(connection);
+  PassEvent(Event);
+  CallConnectionSlot(kCheckDownloadedUpdatesSlot, connection);
+  CallConnectionSlot(kStartDownloaderWorkCheckSlot, connection);
+  // Frees itself after its last task or with the connection.
+  new TIdleExecute(connection, IdleTasks(std::make_index_sequence<kLoginIdleTasks.size()>()));
+}

@@ -1,0 +1,128 @@
+// What a login sets going, recorded by routines registered in the slots:
+// the packing first when the registrations' journals hold 200 pending
+// changes (and not at 199), then the rest of the login's handlers, the
+// update checks, and the seven start tasks one per idle pass in order.
+#include "app/workspace/login_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/workspace/workspace_slots.h"
+#include "core/bus/bus.h"
+#include "core/idle/idle.h"
+#include "dbui/datasets/mdb_table.h"
+#include "tests/app/registration_tables.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/shown_messages.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/shell/authorization.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+void RecordRest(void*, TComEvent&) { gLog.push_back("rest of the login"); }
+
+// Every routine the chain names, recording its name; the routines the
+// program registered come back afterwards.
+struct RecordingSlots {
+  std::vector<std::string> names = {kCheckDownloadedUpdatesSlot, kStartDownloaderWorkCheckSlot,
+                                    kArchivateBeforePackingSlot, kPackDatabaseSlot};
+  std::map<std::string, TSlotConnectionRoutine> saved;
+  RecordingSlots() {
+    names.insert(names.end(), kLoginIdleTasks.begin(), kLoginIdleTasks.end());
+    for (const std::string& name : names) {
+      if (const TSlotConnectionRoutine* routine = FindConnectionSlot(name)) saved[name] = *routine;
+      RegisterConnectionSlot(name, [name](TCustomConnection*) { gLog.push_back(name); });
+    }
+  }
+  ~RecordingSlots() {
+    for (const std::string& name : names) UnregisterConnectionSlot(name);
+    for (const auto& [name, routine] : saved) RegisterConnectionSlot(name, routine);
+  }
+};
+
+class LoginChain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gLog.clear();
+    // The rest of the chain: installed first, so it runs when ours passes.
+    InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&RecordRest));
+    InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&hnd_UserLoggedIn));
+  }
+  void TearDown() override {
+    RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&hnd_UserLoggedIn));
+    RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&RecordRest));
+  }
+  void Post(const char* Table, const char* Key, int Count) {
+    Owned<TMeridDB_Table> t(db_.Connection()->OpenDataSet(Table, true));
+    for (int i = 0; i < Count; ++i) {
+      t->Append();
+      t->FieldByName(Key)->SetAsInteger(++keys_);
+      t->Post();
+    }
+  }
+  void LogIn() {
+    TEvent_AuthConnection data{db_.Connection()};
+    SendEvent(GetAppEventList(), kEvUserLoggedIn, &data);
+  }
+  // Idle passes until nothing is left to run; the log after each task.
+  std::vector<size_t> RunIdle() {
+    std::vector<size_t> sizes;
+    for (int pass = 0; pass < 40; ++pass) {
+      const size_t before = gLog.size();
+      GetIdleManager(nullptr)->Perform();
+      EXPECT_LE(gLog.size(), before + 1) << "one task a pass";
+      if (gLog.size() != before) sizes.push_back(gLog.size());
+    }
+    return sizes;
+  }
+
+  EngineConnection db_{[](TSchemaDef* d) { AddRegistrationTables(d); }};
+  RecordingSlots slots_;
+  int keys_ = 0;
+};
+
+std::vector<std::string> AfterTheRest() {
+  std::vector<std::string> log = {"rest of the login", kCheckDownloadedUpdatesSlot,
+                                  kStartDownloaderWorkCheckSlot};
+  log.insert(log.end(), kLoginIdleTasks.begin(), kLoginIdleTasks.end());
+  return log;
+}
+
+TEST_F(LoginChain, BelowTwoHundredPendingChangesNothingIsPacked) {
+  Post("REGISTRY", "КодРегистр", 150);
+  Post("REG_RF", "КодРегРФ", 49);
+  ShownMessages shown;
+  LogIn();
+  RunIdle();
+  EXPECT_EQ(gLog, AfterTheRest());
+  EXPECT_TRUE(shown.texts.empty());
+}
+
+TEST_F(LoginChain, AtTwoHundredThePackingRunsBeforeTheRest) {
+  Post("REGISTRY", "КодРегистр", 150);
+  Post("REG_RF", "КодРегРФ", 50);
+  ShownMessages shown;
+  LogIn();
+  RunIdle();
+  std::vector<std::string> expected = {kArchivateBeforePackingSlot, kPackDatabaseSlot};
+  for (const std::string& step : AfterTheRest()) expected.push_back(step);
+  EXPECT_EQ(gLog, expected);
+  EXPECT_EQ(shown.texts, std::vector<std::string>{_SMaintenanceWarning});
+}
+
+TEST_F(LoginChain, StepsNobodyRegisteredAreSkipped) {
+  for (const std::string& name : slots_.names) UnregisterConnectionSlot(name);
+  Post("REGISTRY", "КодРегистр", 200);
+  ShownMessages shown;
+  LogIn();
+  RunIdle();
+  EXPECT_EQ(gLog, std::vector<std::string>{"rest of the login"});
+  EXPECT_TRUE(shown.texts.empty()) << "no warning for a packing that cannot run";
+}
+
+}  // namespace

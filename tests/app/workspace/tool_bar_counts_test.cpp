@@ -1,0 +1,242 @@
+// The tool bar's counts against a direct count: a fixture of registrations
+// in every state the counts tell apart (blocked, departed, dated today,
+// accepted by the state system, corrected) with sends of each export type,
+// processed or not, answered with each result or not, is written through
+// the engine; each of the 19 requests must select exactly the records that
+// reading the rows one by one finds. And the waiting files of a folder.
+#include "app/workspace/tool_bar_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "core/dates/sdate.h"
+#include "core/sys/identity.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_table.h"
+#include "platform/rtl/format.h"
+#include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/temp_dir.h"
+
+using testsupport::AddRow;
+
+namespace {
+
+struct Send {
+  int type;        // PROTOCOL "ТипВыгруз"
+  bool processed;  // "ДатаОбраб" set
+  int answer;      // 0: none; else the answer's "КодЗагруз"
+  bool last;       // "ПослВыгр"
+};
+
+struct Registration {
+  bool blocked, departed, departsToday, today, departureId, registrationId, reason;
+  std::vector<Send> sends;
+};
+
+bool Sent(const Registration& r, int type) {
+  for (const Send& s : r.sends)
+    if (s.type == type) return true;
+  return false;
+}
+bool AnyLink(const Registration& r, const std::function<bool(const Send&)>& test) {
+  for (const Send& s : r.sends)
+    if (test(s)) return true;
+  return false;
+}
+
+// The spec of each record count, read off one registration.
+using Rule = std::function<bool(const Registration&)>;
+
+const std::map<std::string, Rule>& ForeignRules() {
+  static const std::map<std::string, Rule> rules = {
+      {"Label_Registry_ShowAll", [](const Registration&) { return true; }},
+      {"Label_Unreg_ShowAll", [](const Registration& r) { return !r.blocked && !r.departed; }},
+      {"Label_Registry_ShowToday", [](const Registration& r) { return r.today; }},
+      {"Label_Unreg_ShowToday",
+       [](const Registration& r) { return r.departsToday && !r.departed && !r.blocked; }},
+      {"Label_Export_ShowData_Registry",
+       [](const Registration& r) {
+         return !r.blocked && !r.departureId &&
+                ((!Sent(r, 5) && r.reason) || !Sent(r, 2));
+       }},
+      {"Label_Export_ShowData_Unreg",
+       [](const Registration& r) {
+         return !r.blocked && r.departed && !r.departureId && !Sent(r, 3);
+       }},
+      {"Label_AnswerError_Registry",
+       [](const Registration& r) {
+         return !r.blocked && !r.registrationId && !r.departureId &&
+                AnyLink(r, [](const Send& s) {
+                  return (s.type == 2 && s.answer != 0 && s.answer != 1) ||
+                         (s.type == 5 && s.processed && s.answer != 1);
+                });
+       }},
+      {"Label_AnswerError_Unreg",
+       [](const Registration& r) {
+         return !r.blocked && !r.departureId &&
+                AnyLink(r, [](const Send& s) { return s.type == 3 && s.answer != 0; });
+       }},
+      {"Label_NoAnswer_Registry",
+       [](const Registration& r) {
+         return !r.blocked && !r.registrationId && AnyLink(r, [](const Send& s) {
+           return (s.type == 2 || s.type == 5) && !s.processed;
+         });
+       }},
+      {"Label_NoAnswer_Unreg",
+       [](const Registration& r) {
+         return !r.blocked && !r.departureId && AnyLink(r, [](const Send& s) {
+           return s.type == 3 && !s.processed && s.answer == 0;
+         });
+       }},
+  };
+  return rules;
+}
+
+const std::map<std::string, Rule>& RussianRules() {
+  static const std::map<std::string, Rule> rules = {
+      {"Label_RegRF_ShowAll", [](const Registration&) { return true; }},
+      {"Label_RegRF_ShowToday", [](const Registration& r) { return r.today; }},
+      {"Label_Export_ShowData_RegRF",
+       [](const Registration& r) { return !r.blocked && !r.registrationId && !Sent(r, 6); }},
+      {"Label_AnswerError_RegRF",
+       [](const Registration& r) {
+         return !r.blocked && !r.registrationId && AnyLink(r, [](const Send& s) {
+           return s.last && s.type == 6 && s.answer == 2;
+         });
+       }},
+      {"Label_NoAnswer_RegRF",
+       [](const Registration& r) {
+         return !r.blocked && !r.registrationId && AnyLink(r, [](const Send& s) {
+           return s.type == 6 && !s.processed && s.answer == 0;
+         });
+       }},
+  };
+  return rules;
+}
+
+std::vector<Registration> MakeRegistrations(std::mt19937& random, int Count,
+                                            std::vector<int> Types) {
+  std::vector<Registration> out;
+  auto coin = [&] { return random() % 2 == 0; };
+  for (int i = 0; i < Count; ++i) {
+    Registration r{coin(), coin(), coin(), coin(), random() % 4 == 0, random() % 4 == 0, coin(),
+                   {}};
+    const int sends = static_cast<int>(random() % 3);
+    for (int s = 0; s < sends; ++s) {
+      r.sends.push_back({Types[random() % Types.size()], coin(), static_cast<int>(random() % 3),
+                         coin()});
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+class ToolBarCounts : public ::testing::Test {
+ protected:
+  ToolBarCounts()
+      : db_([](TSchemaDef* d) {
+          ksttest::AddPersonDemoTables(d);
+          ksttest::AddRegistrationDemoTables(d);
+          ksttest::AddExportDemoTables(d);
+          ksttest::AddWorkspaceDemoTables(d);
+        }) {}
+
+  TMeridDB_Connection* C() const { return db_.Connection(); }
+
+  // The registrations and their sends, through the engine.
+  void Write(const char* Table, const char* Key, const char* Links, const char* Record,
+             const char* Answers, const char* AnswerKey, const std::vector<Registration>& regs) {
+    const double today = SDateToDateTime(Today());
+    const double yesterday = today - 1;
+    for (size_t i = 0; i < regs.size(); ++i) {
+      const Registration& r = regs[i];
+      const int key = static_cast<int>(i) + 1;
+      const bool foreign = std::string(Table) == "REGISTRY";
+      Owned<TMeridDB_Table> t(C()->OpenDataSet(Table, true));
+      t->Append();
+      t->FieldByName(Key)->SetAsInteger(key);
+      t->FieldByName("КодБлок")->SetAsInteger(r.blocked ? 3 : 0);
+      t->FieldByName("ДатаРегист")->SetAsDateTime(r.today ? today : yesterday);
+      t->FieldByName("КодРегТер")->SetAsString(r.registrationId ? "R-1" : "");
+      if (foreign) {
+        if (r.departed) t->FieldByName("ДатаУбытия")->SetAsDateTime(today);
+        t->FieldByName("ДатаУбытПл")->SetAsDateTime(r.departsToday ? today : yesterday + 3);
+        t->FieldByName("КодУбытТер")->SetAsString(r.departureId ? "U-1" : "");
+        t->FieldByName("ПричинаИзм")->SetAsString(r.reason ? "Исправление" : "");
+      }
+      t->Post();
+      for (const Send& s : r.sends) {
+        AddRow(C(), "PROTOCOL", {{"КодПроток", ++protocol_}, {"ТипВыгруз", s.type}});
+        Owned<TMeridDB_Table> link(C()->OpenDataSet(Links, true));
+        link->Append();
+        link->FieldByName(Record)->SetAsInteger(++link_);
+        link->FieldByName(Key)->SetAsInteger(key);
+        link->FieldByName("КодПроток")->SetAsInteger(protocol_);
+        link->FieldByName("ПослВыгр")->SetAsBoolean(s.last);
+        if (s.processed) link->FieldByName("ДатаОбраб")->SetAsDateTime(today);
+        link->Post();
+        if (s.answer != 0)
+          AddRow(C(), Answers, {{AnswerKey, ++answer_}, {Record, link_}, {"КодЗагруз", s.answer}});
+      }
+    }
+  }
+
+  EngineConnection db_;
+  int protocol_ = 0, link_ = 0, answer_ = 0;
+};
+
+TEST_F(ToolBarCounts, EachCountSelectsWhatReadingTheRowsFinds) {
+  std::mt19937 random(20241231);
+  const std::vector<Registration> foreign = MakeRegistrations(random, 120, {2, 3, 5});
+  const std::vector<Registration> russian = MakeRegistrations(random, 60, {6, 2});
+  Write("REGISTRY", "КодРегистр", "REG_PROT", "КодЗаписи", "TER_ANSW", "КодОтвИГ", foreign);
+  link_ = answer_ = 0;
+  Write("REG_RF", "КодРегРФ", "REGPR_RF", "КодЗаписРФ", "ANSW_RF", "КодОтвРФ", russian);
+  for (int i = 1; i <= 7; ++i)
+    AddRow(C(), "PREDREG", {{"КодПредРег", i}, {"КодГос-ва", i % 3 == 0 ? 172 : 40 + i}});
+
+  TempDir start;
+  const std::string saved = StartDirectory;
+  StartDirectory = start.path();
+  int checked = 0;
+  for (const TToolBarCount& count : KaloToolBarCounts(Today())) {
+    SCOPED_TRACE(count.Label);
+    std::string expected;
+    if (count.Table.empty()) {
+      expected = "Доступно (0)";  // no folder yet
+    } else if (count.Table == "PREDREG") {
+      expected = count.Label == "Label_PredReg_ShowRF" ? "Гр. РФ (2)" : "ИГ (5)";
+    } else {
+      const bool isForeign = count.Table == "REGISTRY";
+      const Rule& rule = (isForeign ? ForeignRules() : RussianRules()).at(count.Label);
+      int n = 0;
+      for (const Registration& r : isForeign ? foreign : russian) n += rule(r) ? 1 : 0;
+      expected = Format(count.Format.c_str(), n);
+    }
+    EXPECT_EQ(CountText(C(), count), expected);
+    ++checked;
+  }
+  StartDirectory = saved;
+  EXPECT_EQ(checked, 19);
+}
+
+TEST(CountFiles, TextFilesAreLeftOutAndMoreThanAHundredShowAsALimit) {
+  TempDir folder;
+  EXPECT_EQ(CountFiles(folder.path() + "/none", ".txt"), "0");
+  std::filesystem::create_directory(folder / "sub");  // folders are not files
+  for (int i = 0; i < 3; ++i) std::ofstream(folder / ("log" + std::to_string(i) + ".TXT"));
+  for (int i = 0; i < 100; ++i) std::ofstream(folder / ("FrOrg" + std::to_string(i) + ".xml"));
+  EXPECT_EQ(CountFiles(folder.path(), ".txt"), "100");
+  std::ofstream(folder / "FrOrg100.zip");
+  EXPECT_EQ(CountFiles(folder.path(), ".txt"), ">100");
+}
+
+}  // namespace

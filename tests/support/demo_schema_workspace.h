@@ -1,0 +1,78 @@
+// The demo database's tables of the front desk's daily work: pre-
+// registrations ("PREDREG") with every field a document scan fills, the
+// sends of Russian citizens' registrations ("REGPR_RF") and the state
+// system's answers to both kinds of send ("TER_ANSW", "ANSW_RF"), the
+// regions' ways of sending ("REG_INTR"), the document attributes of
+// registrations ("ATTR_IG") and the edit history of persons ("EDIT_IG").
+// Fields shared with other groups are found or added by name, so the order
+// of the groups does not matter. Included by
+// tests/descriptions/schema/kst_test_util.h after its demo helpers.
+#pragma once
+
+#include <string>
+
+namespace ksttest {
+
+inline void AddWorkspaceDemoTables(TSchemaDef* d) {
+  using demo::AddDemoTable;
+  using demo::kAutoKey;
+  using demo::kData;
+  using demo::kInput;
+  using demo::kLink;
+
+  TSubSchema* pre =
+      AddDemoTable(d, "PREDREG", "Предварительные регистрации",
+                   {
+                       {"КодПредРег", "Код предварительной регистрации", indLongInt, 11, kAutoKey},
+                       {"КодРежВвод", "Режим ввода", indByte, 3, kInput},
+                       {"Фамилия", "Фамилия", indASCII, 40, kData},
+                       {"Имя", "Имя", indASCII, 30, kData},
+                       {"Отчество", "Отчество", indASCII, 40, kData},
+                       {"ДатаРожден", "Дата рождения", indDate, 10, kData},
+                       {"КодГос-ва", "Гражданство", indLongInt, 11, kLink},
+                       {"Срок ДУЛ", "Срок действия документа", indDate, 10, kInput},
+                   });
+  // What a document scan fills (a hand-typed pre-registration never keeps
+  // it); fields of other tables keep their own types.
+  for (const char* name :
+       {"ФамилияЛат", "ИмяЛат",     "ОтчествЛат", "НасПункт",  "Город",      "Район",
+        "Регион",     "КодАдреса",  "АдрПрежРег", "МестоРожд", "ТипСвязи",   "Выдан ДУЛ",
+        "ПКодОргФМС", "КодОргФМС",  "ПКемВыдан",  "КемВыдан",  "Выдан ДПП",  "ПДействС",
+        "ПКратность", "ПКодЦелиВ",  "ПИдентиф",   "ПДатаРеш",  "ПНомерРеш",  "АдрМЖСтрок",
+        "Адрес М/П",  "Комната",    "ДатаУбытия", "ДатаРегист", "ПСрок",     "МСерия",
+        "МНомер",     "МКодКПП",    "МДатаВъезд", "МСрокПреб", "МКодЦели",   "ПКатегория",
+        "ППрКодПодр", "ЛПрКодПодр", "КодПрофес"}) {
+    demo::AddColumns(d, pre, {{name, name, indASCII, 60, kInput}});
+  }
+
+  AddDemoTable(d, "REGPR_RF", "Протокол выгрузок регистраций граждан РФ",
+               {{"КодЗаписРФ", "Код записи", indLongInt, 11, kAutoKey},
+                {"КодПроток", "Код протокола", indLongInt, 11, kLink},
+                {"ПослВыгр", "Последняя выгрузка", indBoolean, 1, kData},
+                {"КодРегРФ", "Код регистрации", indLongInt, 11, kLink},
+                {"ДатаОбраб", "Дата обработки", indDate, 10, kData},
+                {"ВремяОбраб", "Время обработки", indTime, 8, kData}});
+  AddDemoTable(d, "TER_ANSW", "Ответы на выгрузки регистраций ИГ",
+               {{"КодОтвИГ", "Код ответа", indLongInt, 11, kAutoKey},
+                {"КодЗаписи", "Код записи", indLongInt, 11, kLink},
+                {"ТипОтвета", "Тип ответа", indByte, 3, kData},
+                {"КодЗагруз", "Результат загрузки", indByte, 3, kData}});
+  AddDemoTable(d, "ANSW_RF", "Ответы на выгрузки регистраций граждан РФ",
+               {{"КодОтвРФ", "Код ответа", indLongInt, 11, kAutoKey},
+                {"КодЗаписРФ", "Код записи", indLongInt, 11, kLink},
+                {"КодЗагруз", "Результат загрузки", indByte, 3, kData}});
+  AddDemoTable(d, "REG_INTR", "Способы передачи данных регионов",
+               {{"КодРегИнт", "Код", indLongInt, 11, kAutoKey},
+                {"КодИзОКАТО", "Код региона по ОКАТО", indASCII, 11, kData},
+                {"Схема", "Схема передачи", indByte, 3, kData}});
+  AddDemoTable(d, "ATTR_IG", "Атрибуты документов регистраций ИГ",
+               {{"КодАтрИГ", "Код атрибута", indLongInt, 11, kAutoKey},
+                {"КодРегистр", "Код регистрации", indLongInt, 11, kLink},
+                {"КодРегАтр", "Атрибут", indByte, 3, kData}});
+  AddDemoTable(d, "EDIT_IG", "История исправлений лиц",
+               {{"КодИспрИГ", "Код исправления", indLongInt, 11, kAutoKey},
+                {"КодЛица", "Лицо", indLongInt, 11, kLink},
+                {"Text", "Текст", indASCII, 250, kData}});
+}
+
+}  // namespace ksttest
