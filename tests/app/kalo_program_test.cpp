@@ -181,6 +181,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   bool viewGuests = false, viewVisits = true, reports = false;
   std::vector<std::string> menuBar;
   int lastNumber = 0, newNumber = 0;
+  std::string namelessCaption;
   std::string toolBarCount;
   run.steps = {
       // The login dialog comes up by itself at the first idle moment.
@@ -223,6 +224,17 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         registry->FieldByName("КодЛица")->SetAsInteger(1);
         registry->Post();
         newNumber = registry->FieldByName("N регистр")->AsInteger();
+        // A hotel without a name leaves the dash at the caption's end.
+        Owned<TMeridDB_Table> settings(connection->OpenDataSet("SETTINGS", true));
+        for (settings->First(); !settings->Eof(); settings->Next()) {
+          if (settings->FieldByName("КлючНастр")->AsString().rfind("general.company_name", 0) != 0)
+            continue;
+          settings->Edit();
+          settings->FieldByName("ЗначТекст")->SetAsString("");
+          settings->Post();
+          break;
+        }
+        namelessCaption = MainForm()->GetCaptionText();
         // "&Регистрационный учёт ИГ" > "Регистрация" > "Гости".
         auto* foreign = As<TTBXSubmenuItem>(bar->Items(0));
         foreign->Click();
@@ -260,6 +272,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_EQ(menuBar, (std::vector<std::string>{"&Регистрационный учёт ИГ",
                                                "Регистрационный учёт &гр. РФ", "&Контроль"}));
   EXPECT_EQ(newNumber, lastNumber + 1) << "the year's next number";
+  EXPECT_EQ(namelessCaption, std::string(KALO_PROJECT_NAME) + " " + KALO_VERSION + " — ");
   EXPECT_EQ(toolBarCount.rfind("Все (", 0), 0u);
   EXPECT_TRUE(viewGuests);
   EXPECT_FALSE(viewVisits) << "the role grants entering stays, not viewing them";
