@@ -424,6 +424,9 @@ void TMeridDB_Table::ResyncDataAfterSelect() {
 
 void TMeridDB_Table::SyncByRecID(const std::string& RecId) {
   if (!Active()) Open();
+  // An empty list has no current record to follow (a new record's card
+  // over an empty table).
+  if (RecId.empty()) return;
   AddRecByRecId(RecId, true);
 }
 
