@@ -1,6 +1,7 @@
 #include "app/cards/kalo_registry.h"
 
 #include "app/cards/confirm_close.h"
+#include "app/cards/host_side_document_filter.h"
 #include "app/cards/idle_message.h"
 #include "app/cards/not_fias_address_validator.h"
 #include "app/cards/preset_reg_number.h"
@@ -64,6 +65,7 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   if (series->Controller() != nullptr) {
     if (auto* edit = As<TEdit>(series->Controller()->Control())) new TEditUpperCaseHandler(edit);
   }
+  new TFHHostSideDocumentFilter(Form, "ДокПрСтор");
   for (auto [source, field] : {std::pair{"TableDataSource_COMPANY", "КодОрганиз"},
                                {"TableDataSource_DOC_HOSTSIDE", "ДокПрСтор"},
                                {"TableDataSource_DOC_IG", "ДокумИГ"},
