@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/demo_database.h"
+#include "app/exchange/export_commands.h"
+#include "app/exchange/export_package_setup.h"
 #include "app/scripted_login.h"
 #include "app/workspace/help_file.h"
 #include "app/workspace/main_form.h"
@@ -21,6 +23,7 @@
 #include "dbui/datasets/mdb_handlers.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/shell/ks_std_main_form.h"
+#include "guestdomain/export/export_types.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/forms/guestcore_cnstr.h"
 #include "platform/os/data_folder.h"
@@ -101,6 +104,16 @@ int Run(std::vector<std::string> args) {
     ~StartDirectoryBack() { StartDirectory = saved; }
   } startDirectoryBack;
   StartDirectory = gDataRoot;
+  // The export package's folder lies under the start directory, so it is
+  // set up only now; the tool bar's export finds its command by the slot.
+  SetupExportPythonPackage();
+  RegisterExportCommandSlots();
+  struct ExportStop {
+    ~ExportStop() {
+      UnregisterExportCommandSlots();
+      ExportTerritoryTypes.clear();
+    }
+  } exportStop;
   // A first start writes the station's settings: the defaults and the
   // default station name.
   if (!SFileExistsE(NetCnfFile())) {
