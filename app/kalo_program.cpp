@@ -23,13 +23,15 @@
 #include "dbui/datasets/mdb_handlers.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/shell/ks_std_main_form.h"
-#include "guestdomain/export/export_types.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/export/export_types.h"
 #include "guestdomain/forms/guestcore_cnstr.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
+#include "uiframework/datasets/cnf_file.h"
+#include "uiframework/datasets/fconfig.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/std_main_form.h"
@@ -128,6 +130,12 @@ int Run(std::vector<std::string> args) {
     std::cout << EnsureDemoDatabase(gDataRoot + "/demo") << std::endl;
     return 0;
   }
+  // The configuration record the export's required fields are checked in:
+  // without it no export would run.
+  InitializeConfigAndReadParameters();
+  struct ConfigureStop {
+    ~ConfigureStop() { DoneConfigure(); }
+  } configureStop;
   const bool scripted = std::erase(args, std::string(kLoginFromStdinOption)) > 0;
   if (scripted) InstallScriptedLogin(true);
   struct ScriptedStop {
