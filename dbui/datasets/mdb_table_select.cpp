@@ -424,6 +424,9 @@ void TMeridDB_Table::ResyncDataAfterSelect() {
 
 void TMeridDB_Table::SyncByRecID(const std::string& RecId) {
   if (!Active()) Open();
+  // A source without a current record (an empty table, a new card's list)
+  // names none: there is nothing to follow.
+  if (RecId.empty()) return;
   AddRecByRecId(RecId, true);
 }
 
