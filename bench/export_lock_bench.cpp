@@ -8,12 +8,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/records/record_locks.h"
+#include "bench/support/load_table.h"
 #include "bench/support/ratio.h"
 #include "bench/support/sqlite_calls.h"
+#include "platform/rtl/coding.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/support/batch_rows.h"
 #include "tests/support/engine_connection.h"
@@ -54,27 +57,61 @@ struct Fixture {
       TBatchRow row{{"КодЗаписи", i},
                     {"КодПроток", 1 + i % kProtocols},
                     {"КодРегистр", (2 * i - 1) % kRegistrations}};
-      if (i % 4 == 0) row.push_back({"ДатаОбраб", 45000});
+      if (i % 4 == 0) row.push_back({"ДатаОбраб", 45000});  // a day number
       rows.push_back(row);
       if (i % 2 == 0) answers.push_back({{"КодОтвИГ", i}, {"КодЗаписи", i}, {"КодЗагруз", 1}});
     }
   }
 };
 
+// Writes a row's values into the engine's record image of table T, each at
+// its field's element in the layout the image keeps (int_record.h).
+void PutRow(TSubSchema* T, const TBatchRow& Row, const std::vector<char*>& At) {
+  for (const auto& [name, value] : Row) {
+    const int n = T->FindField(name);
+    if (n < 1) {
+      std::fprintf(stderr, "no field %s in %s\n", name, T->GetSubSchemaName().c_str());
+      std::abort();
+    }
+    char* at = At[n - 1];
+    if (value.IsString()) {
+      const std::string text = VarToStr(value);
+      std::memcpy(at, text.data(), text.size());
+      continue;
+    }
+    switch (T->GetSchFieldFN(n - 1)->GetFieldType()) {
+      case indBoolean:
+      case indByte:
+        *at = static_cast<char>(value.ToInt64());
+        break;
+      case indDate:
+        EncodeFixed16(at, static_cast<uint16_t>(value.ToInt64()));
+        break;
+      default:
+        EncodeFixed32(at, static_cast<uint32_t>(value.ToInt64()));
+    }
+  }
+}
+
 struct World {
   World() {
     Fixture f;
-    tASubd* database = db.Connection()->DBMS();
-    InsertRows(database, "REGISTRY", f.registry);
-    // The batch filler writes no Booleans: the sends go through a dataset.
+    TSchemaDef* schema = db.Connection()->DBMS()->Schema();
+    // Loaded into the tables' permanent parts with their indexes, as the
+    // tables stand after maintenance.
+    for (auto [table, rows] : {std::pair{"REGISTRY", &f.registry}, {"PRJ_RGIG", &f.records},
+                               {"PROTOCOL", &f.protocols}, {"REG_PROT", &f.rows},
+                               {"TER_ANSW", &f.answers}}) {
+      TSubSchema* t = schema->FindSubSchemaAddr(table);
+      bench::LoadTable(t, static_cast<int>(rows->size()),
+                       [&](int i, const std::vector<char*>& at) { PutRow(t, (*rows)[i], at); });
+    }
+    // The engine's loader refuses the sends' Boolean index: they go through a
+    // dataset (a thousand rows).
     for (const TBatchRow& row : f.sends) {
       testsupport::AddRow(db.Connection(), "PRJ_PROT",
                           {row[0], row[1], {"Обработана", row[2].second.ToBoolean()}});
     }
-    InsertRows(database, "PRJ_RGIG", f.records);
-    InsertRows(database, "PROTOCOL", f.protocols);
-    InsertRows(database, "REG_PROT", f.rows);
-    InsertRows(database, "TER_ANSW", f.answers);
 
     if (sqlite3_open((db.Root() + "/locks.db").c_str(), &sql) != SQLITE_OK) std::abort();
     bench::SqlExec(sql,

@@ -4,6 +4,7 @@
 
 #include "app/common/image_files.h"
 #include "app/workspace/workspace_slots.h"
+#include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
@@ -36,14 +37,26 @@ std::string WithJpgExtension(const std::string& Name) {
 
 TFHGraphicFormatChecker::TFHGraphicFormatChecker(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form) {
-  TComponent* input = FindComponentOfClass<TDBEditFrame>(Form, kFileSelectFrame)->GetControl();
+  auto* frame = FindComponentOfClass<TDBEditFrame>(Form, kFileSelectFrame);
+  InstallEventHandler(frame, kEvEditFrameResetControl,
+                      TComEventHandler::Bind<&TFHGraphicFormatChecker::hnd_ControlReset>(this));
+  ListenTo(frame->GetControl());
+}
+
+void TFHGraphicFormatChecker::ListenTo(TComponent* Input) {
   using H = TFHGraphicFormatChecker;
-  InstallEventHandler(input, kEvBlobInputCheckFile,
+  InstallEventHandler(Input, kEvBlobInputCheckFile,
                       TComEventHandler::Bind<&H::hnd_CheckFile>(this));
-  InstallEventHandler(input, kEvBlobInputFileLoaded,
+  InstallEventHandler(Input, kEvBlobInputFileLoaded,
                       TComEventHandler::Bind<&H::hnd_FileLoaded>(this));
-  InstallEventHandler(input, kEvBlobInputScannerLoad,
+  InstallEventHandler(Input, kEvBlobInputScannerLoad,
                       TComEventHandler::Bind<&H::hnd_ScannerLoad>(this));
+}
+
+void TFHGraphicFormatChecker::hnd_ControlReset(TComEvent& Event) {
+  PassEvent(Event);
+  TWinControl* control = nullptr;
+  if (As<TDBEditFrame>(EventObject(Event))->TryGetControl(control)) ListenTo(control);
 }
 
 void TFHGraphicFormatChecker::hnd_CheckFile(TComEvent& Event) {

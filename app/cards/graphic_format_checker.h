@@ -28,7 +28,8 @@ inline constexpr char _SScanFormatNotSupported[] =
     "Рекомендуемые форматы сканов - JPEG, TIFF, PNG.";
 
 // Listens to the input control of the card's "DBFrame_FileSelect" (a
-// contract of the component search).
+// contract of the component search), and to the new one whenever the frame
+// rebuilds its control.
 class TFHGraphicFormatChecker : public TCommonViewEditFormHandler {
   KALO_CLASS(TFHGraphicFormatChecker, TCommonViewEditFormHandler)
  public:
@@ -43,6 +44,8 @@ class TFHGraphicFormatChecker : public TCommonViewEditFormHandler {
   // re-encoded as JPEG and "ИмяФайла" gets ".JPG" (with the file-system
   // fields); in every case "ДатаФайла" and "ВремяФайла" get the moment.
   void hnd_FileLoaded(TComEvent& Event);
+  void hnd_ControlReset(TComEvent& Event);
+  void ListenTo(TComponent* Input);
 
   bool scannerLoad_ = false;
 };

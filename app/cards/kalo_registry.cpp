@@ -1,9 +1,18 @@
 #include "app/cards/kalo_registry.h"
 
+#include "app/cards/confirm_close.h"
+#include "app/cards/idle_message.h"
+#include "app/cards/not_fias_address_validator.h"
+#include "app/cards/preset_reg_number.h"
+#include "app/cards/registry_correction.h"
 #include "app/cards/registry_date_validator.h"
+#include "app/cards/registry_departure.h"
+#include "app/cards/registry_edit_warning.h"
 #include "app/cards/registry_field_rules.h"
 #include "app/cards/registry_number_validators.h"
 #include "app/cards/registry_presets.h"
+#include "app/cards/registry_printing.h"
+#include "app/cards/registry_prolong.h"
 #include "app/cards/registry_residence_document.h"
 #include "app/records/lock_checkers.h"
 #include "app/records/record_locks.h"
@@ -77,23 +86,38 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   new TFHDataSetFieldValueChangeNotifier(
       this, data, "ДокумИГ", ChangeTypeBit(ct_ValueChange),
       TValueChangedEvent::Bind<&S::IdentityDocumentChanged>(this));
+  new TFHPrintUVEDOML(Form);
+  new TFHExecuteUnregNotification(
+      Form, "Notif_unreg_ig.xls", "Notif_unreg_ig_Record.RWF",
+      As<TControl>(FindComponentByName(Form, "Button_PrintUnregNotification", true)));
+  new TFHButtonUnregister(Form);
   AttachSlot("TFHPrepareRegistryFileSectionDataSet");
   new TFHConfirmingDocumentTypeRequest(Form);
   new TFHConfirmingDocumentFields(Form);
   new TFHDocumentScansControl(Form);
   new TFHRegistryHostSideDocuments(Form);
   AttachSlot("TFHScanSection");
+  new TFVRegistryNotFIASAddressContent(controller, Form, "адресе прежнего места пребывания в РФ",
+                                       "АдрПрежРег");
+  new TFVRegistryNotFIASAddressContent(controller, Form, "адресе регистрации", "АдрРегистр");
   new TFVPersonDocumentDates(controller, "СвязьИГ", "PERSON", "КодЛица", "КодЛица", "ДокумИГ");
   new TFVBasePersonDocumentDates(controller, "HOSTSIDE", "КодПрСтор", "КодПрСтор", "ДокПрСтор");
+  new TFHProlong(Form, As<TControl>(FindComponentByName(Form, "Button_Prolong", true)));
+  new TFHButtonLockedRegistryEdit(Form);
   AttachSlot("TFHRegistryExportHistory");
+  new TFHConfirmClose(Form);
 
   InstallEventHandler(data, kEvNewRecord, TComEventHandler::Bind<&S::hnd_NewRecord>(this));
   if (command_ == ROW_DOUBLE || command_ == ROW_INSERT) {
     EnsureEditing(data);
     if (command_ == ROW_DOUBLE) PresetDuplicatedRegistration(data);
     PresetRegistrationAddress(data);
+    if (command_ == ROW_DOUBLE) new TIdleMessage(Form, _SRegistrationDatePreset);
+    // A copy is registered today; a new record keeps a number its opener gave.
+    TFHPresetRegNumberOnAdd::GetOrCreate(Form)->ProcessPreset(command_ == ROW_DOUBLE ? 1 : 0);
   }
   new TFHMigrationCardNumberRequired(Form);
+  new TFHRegistryEditWarning(Form);
 }
 
 void TFHKaloRegistry::AttachSlot(const char* Name) {

@@ -4,8 +4,11 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/database_base.h"
+#include "dblayer/tables/tab_select.h"
 #include "dblayer/tables/tab_select1.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/number_text.h"
@@ -57,7 +60,19 @@ TLinkedRows::TLinkedRows(TCustomConnection* Connection, const std::string& Table
   auto* selection = dynamic_cast<TTabSelect1*>(table_.get());
   Contract(selection != nullptr, "An engine table can be selected from");
   record_ = table_->Record();
-  const std::string key = KeyBytes(record_, record_->FieldFromNameE(Field), Value);
+  const int16_t field = record_->FieldFromNameE(Field);
+  const std::string key = KeyBytes(record_, field, Value);
+  // A unique key is read through the handler's key cache: no result is
+  // built for the one row it can name.
+  auto* keyed = dynamic_cast<tTabSelect*>(table_.get());
+  TSubSchema* sub = engine->DBMS()->Schema()->FindSubSchemaAddr(Table);
+  const int index = sub != nullptr ? sub->FindField(Field) : -1;
+  if (keyed != nullptr && index > 0 &&
+      (sub->get_SubSchemaField(index - 1)->GetFieldFlag() & kSfUnique) != 0) {
+    count_ = keyed->GetFromKey(field, key.data()) > 0 ? 1 : 0;
+    positioned_ = true;
+    return;
+  }
   selection->KeySelect(opAnd, ftEqual, Field, key.data());
   count_ = table_->tItemNum();
 }
@@ -66,7 +81,9 @@ TLinkedRows::~TLinkedRows() = default;
 
 bool TLinkedRows::Next() {
   if (position_ >= count_) return false;
-  table_->ItemGet(++position_);
+  ++position_;
+  // The unique key's read left its row in the record already.
+  if (!positioned_) table_->ItemGet(position_);
   return true;
 }
 

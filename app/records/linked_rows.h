@@ -43,6 +43,7 @@ class TLinkedRows {
   tIARecord* record_ = nullptr;
   int32_t count_ = 0;
   int32_t position_ = 0;
+  bool positioned_ = false;  // read by its unique key: the row is in the record
 };
 
 // Whether any row of Table has Field equal to Value.

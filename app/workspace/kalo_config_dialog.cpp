@@ -17,6 +17,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/choice_validation.h"
 #include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/record_control.h"
 
@@ -25,6 +26,7 @@ namespace {
 constexpr int32_t kAnswerWaitMax = 30;
 constexpr int32_t kPackageSizeMin = 3;
 constexpr int32_t kPackageSizeMax = 25;
+constexpr char kFmsClosedField[] = "Дата по";
 // The reason under which the letter makes the body's name required.
 constexpr char kTerritorialOrganRequired[] = "KALOTERRQ";
 
@@ -52,6 +54,21 @@ void TKaloPrjConfigHandler::prepare_Form() {
       ->SetAsBoolean(IsBooleanSettingTrue(connection_, kBase64TransferSetting));
   InstallEventHandler(Form(), kEvFormClose,
                       TComEventHandler::Bind<&TKaloPrjConfigHandler::hnd_FormClose>(this));
+  NarrowFmsChoice();
+}
+
+void TKaloPrjConfigHandler::NarrowFmsChoice() {
+  // Bodies closed ("Дата по" set) are not offered; a table without the
+  // field offers all.
+  Owned<TDataSet> bodies(OpenEmptyTable(connection_, "S_FMS"));
+  if (bodies->FindField(kFmsClosedField) == nullptr) return;
+  TField* field = FindConfigField(DataSet(), kCfgFmsOrgan);
+  if (field == nullptr) return;
+  TDBEditFrame* frame = FindEditFrameByFieldName(Form(), field->FieldName(), DataSet());
+  if (auto* controller = As<TDBObjectChoiceController>(frame->Controller())) {
+    controller->SetRequest(
+        CreateRequest(connection_, "S_FMS", GetSelectStrByDate(kFmsClosedField, slEqual, 0)));
+  }
 }
 
 void TKaloPrjConfigHandler::hnd_FormClose(TComEvent& Event) {

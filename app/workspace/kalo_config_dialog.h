@@ -40,7 +40,8 @@ inline constexpr char _SHostAddressRequired[] = "Укажите адрес пр�
 
 // The dialog's handler: the layout with the configuration record; the
 // setting is read into "MemoryDataSet_Settings" when the form is prepared
-// and written back only when the form closes with OK.
+// and written back only when the form closes with OK. The ministry body is
+// chosen from the S_FMS records whose "Дата по" is empty.
 class TKaloPrjConfigHandler : public TEnterConfigRecord {
   KALO_CLASS(TKaloPrjConfigHandler, TEnterConfigRecord)
  public:
@@ -51,6 +52,7 @@ class TKaloPrjConfigHandler : public TEnterConfigRecord {
 
  private:
   void hnd_FormClose(TComEvent& Event);
+  void NarrowFmsChoice();
   TCustomConnection* connection_;
   TDataSet* settings_ = nullptr;  // the form's
 };

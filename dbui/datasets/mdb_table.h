@@ -138,6 +138,7 @@ class TMeridDB_Table : public TMeridDB_DataSet,
   // --- ICommitDataChange: the end of the trigger container's chain ---
   void DoCommitDataChange(TMeridDB_DataChange_Operation Operation) override;
   // --- IScrollSynchronize ---
+  // Opened when closed; an empty RecId (no current record) moves nothing.
   void SyncByRecID(const std::string& RecId) override;
   void SyncByKeyValue(const std::string& KeyField, const Variant& Value) override;
 

@@ -424,8 +424,8 @@ void TMeridDB_Table::ResyncDataAfterSelect() {
 
 void TMeridDB_Table::SyncByRecID(const std::string& RecId) {
   if (!Active()) Open();
-  // A source without a current record (an empty table, a new card's list)
-  // names none: there is nothing to follow.
+  // An empty list has no current record to follow (a new record's card
+  // over an empty table).
   if (RecId.empty()) return;
   AddRecByRecId(RecId, true);
 }

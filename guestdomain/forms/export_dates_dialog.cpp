@@ -5,10 +5,13 @@
 #include "core/sys/message_box.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/schema/schema_intf.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/forms.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/simple_dialog.h"
 
@@ -22,9 +25,13 @@ TDateTime FirstDayOfThisYear() {
   return first;
 }
 
-// The sends whose options say they are no repeat.
+// The sends whose options say they are no repeat; none in a database
+// without the options table.
 std::unordered_set<int32_t> NewSends(TMeridDB_Connection* Connection) {
   std::unordered_set<int32_t> keys;
+  if (!IsTableInSchema(GetIConnection(Connection)->GetDBSchemaSpec().get(), "PROT_OPT")) {
+    return keys;
+  }
   Owned<TDataSet> options(OpenTable(Connection, "PROT_OPT"));
   for (options->First(); !options->Eof(); options->Next()) {
     if (options->FieldByName("ПовторПос")->AsInteger() == 0) {

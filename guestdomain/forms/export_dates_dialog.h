@@ -28,7 +28,8 @@ TDataSet* ExportDatesRecord(TCustomForm* Dialog);
 // Presets the record in insert state: to today and now, from the end of the
 // last packed send that was not a repeat (a "PROTOCOL" row with a
 // "PROT_OPT" row whose "ПовторПос" is 0, the latest by "ДатаВыгруз" and
-// "ВремяВыгр"); with none, from the first day of this year at no time.
+// "ВремяВыгр"); with none (or no "PROT_OPT" in the database), from the
+// first day of this year at no time.
 void PresetExportDates(TMeridDB_Connection* Connection, TDataSet* Record);
 // The period of the record, or false with the warning that refuses it.
 bool ExportDatesOfRecord(TDataSet* Record, TExportDates& Dates, std::string& Refusal);

@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,44 @@ RgbImage DecodeScan(const std::string& bytes, int32_t format) {
     default:
       throw EScanFormatError("Формат изображения не поддерживается");
   }
+}
+
+RgbImage ResampleScan(const RgbImage& image, int Width, int Height) {
+  Width = std::max(Width, 1);
+  Height = std::max(Height, 1);
+  if (Width <= image.Width && Height <= image.Height) {
+    return ShrinkImage(image, static_cast<double>(image.Width) / Width);
+  }
+  RgbImage out;
+  out.Width = Width;
+  out.Height = Height;
+  out.Pixels.resize(static_cast<size_t>(Width) * Height * 3);
+  // Pixel centres map onto pixel centres.
+  const double sx = static_cast<double>(image.Width) / Width;
+  const double sy = static_cast<double>(image.Height) / Height;
+  for (int y = 0; y < Height; ++y) {
+    const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, image.Height - 1.0);
+    const int y0 = static_cast<int>(fy);
+    const int y1 = std::min(y0 + 1, image.Height - 1);
+    const double wy = fy - y0;
+    for (int x = 0; x < Width; ++x) {
+      const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, image.Width - 1.0);
+      const int x0 = static_cast<int>(fx);
+      const int x1 = std::min(x0 + 1, image.Width - 1);
+      const double wx = fx - x0;
+      auto at = [&](int px, int py, int c) {
+        return static_cast<double>(
+            image.Pixels[(static_cast<size_t>(py) * image.Width + px) * 3 + c]);
+      };
+      for (int c = 0; c < 3; ++c) {
+        const double top = at(x0, y0, c) * (1 - wx) + at(x1, y0, c) * wx;
+        const double bottom = at(x0, y1, c) * (1 - wx) + at(x1, y1, c) * wx;
+        out.Pixels[(static_cast<size_t>(y) * Width + x) * 3 + c] =
+            static_cast<uint8_t>(std::lround(top * (1 - wy) + bottom * wy));
+      }
+    }
+  }
+  return out;
 }
 
 struct TTiffPages::State {

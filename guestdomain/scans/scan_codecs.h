@@ -43,6 +43,11 @@ RgbImage DecodePng(const std::string& bytes);
 // formats raise EScanFormatError "Формат изображения не поддерживается".
 RgbImage DecodeScan(const std::string& bytes, int32_t format);
 
+// The picture at Width x Height (each at least 1): made smaller by the mean
+// of the pixels each new pixel covers, made larger by interpolating
+// between the four nearest pixels, so that neither blocks nor gaps appear.
+RgbImage ResampleScan(const RgbImage& image, int Width, int Height);
+
 // The pages of a TIFF file, read one at a time.
 class TTiffPages {
  public:

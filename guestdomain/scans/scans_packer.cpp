@@ -141,7 +141,7 @@ int TScannedImagesPacker::DoAdjustJPEGSize(TStream& Source, TStream& Target, int
       if (newWidth * newHeight > static_cast<double>(kMaxPicturePixels)) {
         throw EImageProcessCannotResample("Достигнут минимальный размер изображения");
       }
-      resampled = ShrinkImage(original, width / newWidth);
+      resampled = ResampleScan(original, static_cast<int>(newWidth), static_cast<int>(newHeight));
       image = &resampled;
       quality = ScanQuality();
       scale -= scale / 3;

@@ -94,7 +94,6 @@ class TLevelMap : public TParamsMap {
  public:
   int32_t Level = 0;
   int32_t First = 0, Last = 0;
-  bool Used = false;
   TAnchor* Template = nullptr;  // top bands: the begin-marker row
   TAnchor* Next = nullptr;      // where the next record's copy goes
   std::string BeginMarker;
@@ -318,7 +317,6 @@ class TSheetFiller {
       book_.CopyRowsTo(from, from + rows - 1, at);
       rows_.Inserted(at, rows, Band.Order);
     }
-    Band.Used = true;
     Reopen(Band);
     FillBandParams(Band, Record, at);
     // Inner bands leave the copy (bottom up, so the rows above stay put);

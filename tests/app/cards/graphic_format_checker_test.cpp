@@ -116,4 +116,15 @@ TEST_F(GraphicFormatCheckerTest, ABitmapIsStoredAsJpegAndAPngAsItIs) {
   card.record->Cancel();
 }
 
+TEST_F(GraphicFormatCheckerTest, ARebuiltControlIsWatchedToo) {
+  auto* frame = FindComponentOfClass<TDBEditFrame>(card.form.get(), kFileSelectFrame);
+  frame->SetFieldName("ДатаФайла");  // another field: the frame builds a new control
+  ASSERT_NE(frame->GetControl(), input);
+  input = frame->GetControl();
+  ShownMessages shown;
+  TEvent_BlobInputFile unknown{File("scan.dat", std::string(64, '\x5A')), nullptr};
+  EXPECT_THROW(SendEvent(input, kEvBlobInputCheckFile, &unknown), EAbort);
+  EXPECT_EQ(shown.texts.size(), 1u);
+}
+
 }  // namespace

@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "app/cards/registry_presets.h"
 #include "app/workspace/workspace_slots.h"
+#include "core/idle/idle.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/picture_ink.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/input/contexts.h"
+#include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
@@ -69,6 +75,7 @@ class KaloRegistryCard : public GuestCardTest {
 TEST_F(KaloRegistryCard, ANewRegistrationGetsTheHotelsAddressAndItsRules) {
   Open(ROW_INSERT);
   EXPECT_EQ(F("АдрРегистр")->AsInteger(), 72);
+  EXPECT_EQ(F("N регистр")->AsInteger(), 1);
   EXPECT_TRUE(IsFieldRequired(F("Комната")));
   EXPECT_FALSE(GetFieldEnabled(F("КодКПП")));
   EXPECT_FALSE(GetFieldEnabled(F("ДокПрСтор")));
@@ -82,9 +89,12 @@ TEST_F(KaloRegistryCard, ANewRegistrationGetsTheHotelsAddressAndItsRules) {
   EXPECT_FALSE(IsContextExists(Application(), kRegistryCardContext));
 }
 
-TEST_F(KaloRegistryCard, ACopyStartsWithoutWhatItMustNotInherit) {
+TEST_F(KaloRegistryCard, ACopyStartsWithoutWhatItMustNotInheritAndIsRegisteredToday) {
+  ShownMessages shown;  // the date's notice, should the card reach an idle pass
   Open(ROW_DOUBLE);
-  for (const char* name : {"N регистр", "МК_Серия", "МК_Номер", "КодКПП", "КодРегТер"}) {
+  EXPECT_EQ(F("ДатаРегист")->AsDateTime(), std::floor(Now()));
+  EXPECT_EQ(F("N регистр")->AsInteger(), 1);
+  for (const char* name : {"МК_Серия", "МК_Номер", "КодКПП", "КодРегТер"}) {
     EXPECT_TRUE(F(name)->IsNull()) << name;
   }
   EXPECT_EQ(F("Комната")->AsString(), "12");

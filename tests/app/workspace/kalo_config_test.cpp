@@ -25,6 +25,7 @@
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/choice/choice_validation.h"
 #include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/record_control.h"
 
@@ -50,6 +51,7 @@ void DescribeConfigTables(TSchemaDef* d) {
                    {"КодОргФМС", "Подразделение МВД", indLongInt, 11, kKey},
                    {"НазвОргФМС", "Наименование", indASCII, 60, kData | kSfIsMean},
                    {"НеВыбВКонф", "Не выбирать в конфигурации", indBoolean, 1, kInput},
+                   {"Дата по", "Действует по", indDate, 10, kInput},
                });
   AddDemoTable(d, "S_EXPSPL", "Режимы формирования посылки",
                {{"КодРежПос", "Режим формирования посылки", indByte, 3, kKey}});
@@ -342,9 +344,19 @@ TEST_F(KaloConfigDialogTest, TheBase64SettingIsSavedOnOkOnly) {
 TEST_F(KaloConfigDialogTest, ABodyNotToBeChosenIsRefusedByItsChooser) {
   FillEverything();
   Add("S_FMS", {{"КодОргФМС", 8}, {"НазвОргФМС", "Закрытое"}, {"НеВыбВКонф", true}});
+  Add("S_FMS", {{"КодОргФМС", 9}, {"Дата по", Day(2024, 1, 1)}});
   std::string refusal;
+  std::vector<int32_t> offered;
   Show([&](TCustomForm* form) {
     auto* frame = FindComponentOfClass<TDBEditFrame>(form, "DBEditFrame_FMS");
+    // Closed bodies are not offered.
+    auto* controller = As<TDBObjectChoiceController>(frame->Controller());
+    if (controller != nullptr && controller->Request() != nullptr) {
+      Owned<TDataSet> rows(SelectByRequest(Connection(), "S_FMS", controller->Request()));
+      for (rows->First(); !rows->Eof(); rows->Next()) {
+        offered.push_back(rows->FieldByName("КодОргФМС")->AsInteger());
+      }
+    }
     Owned<TDataSet> body(
         SelectByReqStr(Connection(), "S_FMS", GetSelectStr("КодОргФМС", slEqual, 8)));
     TEvent_DBObjectChoice_Validate data{Connection(), As<TDBObjectChoice>(frame->GetControl()),
@@ -357,6 +369,7 @@ TEST_F(KaloConfigDialogTest, ABodyNotToBeChosenIsRefusedByItsChooser) {
     form->SetModalResult(mrCancel);
   });
   EXPECT_EQ(refusal, Format(_SFieldHoldsForbiddenRecord, "Орган МВД"));
+  EXPECT_EQ(offered, (std::vector<int32_t>{7, 8}));
 }
 
 }  // namespace

@@ -237,6 +237,23 @@ TEST_F(ExportUi, TheDialogAsksAgainAfterEachRefusalUntilOkOrCancel) {
   EXPECT_FALSE(GetExportDates(Connection(), dates));
 }
 
+// A database without the main program's send options.
+class ExportUiWithoutOptions : public GuestCardTest {
+ protected:
+  ExportUiWithoutOptions()
+      : GuestCardTest([](TSchemaDef* d) {
+          DescribeSettingsTable(d);
+          ksttest::AddExportDemoTables(d);
+        }) {}
+};
+
+TEST_F(ExportUiWithoutOptions, NoSendCountsAndTheYearsFirstDayIsProposed) {
+  Owned<TCustomForm> dialog(CreateExportDatesDialog(Connection()));
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Now(), year, month, day);
+  EXPECT_EQ(ExportDatesRecord(dialog.get())->FieldByName("ДатаС")->AsDateTime(), Day(year, 1, 1));
+}
+
 // The main program's side of the repeat command, noted.
 class TNotingRepeatPlugIn : public TRepeatExportToTerritoryPlugIn {
   KALO_CLASS(TNotingRepeatPlugIn, TRepeatExportToTerritoryPlugIn)

@@ -62,6 +62,20 @@ TEST(ScanCodecs, ReadsEveryPageOfALibtiffFileAndOurJpegTiffBack) {
   EXPECT_THROW(back.Page(2), EScanFormatError);
 }
 
+TEST(ScanCodecs, ResamplingAveragesDownAndInterpolatesUp) {
+  RgbImage stripes;  // a black and a white column
+  stripes.Width = 2;
+  stripes.Height = 2;
+  stripes.Pixels = {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255};
+  const RgbImage down = ResampleScan(stripes, 1, 1);
+  EXPECT_EQ(down.Pixels, (std::vector<uint8_t>{128, 128, 128}));
+  const RgbImage up = ResampleScan(stripes, 8, 2);
+  ASSERT_EQ(up.Width, 8);
+  std::vector<int> row;
+  for (int x = 0; x < 8; ++x) row.push_back(up.Pixels[x * 3]);
+  EXPECT_EQ(row, (std::vector<int>{0, 0, 32, 96, 159, 223, 255, 255})) << "no blocks, no gaps";
+}
+
 // Every cut and every damaged byte of a header either decodes or raises the
 // format's error; the sanitizers see that nothing reads or allocates wildly.
 TEST(ScanCodecs, DamagedPicturesRaiseTheirFormatErrorNeverCrash) {

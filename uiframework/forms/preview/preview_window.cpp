@@ -12,6 +12,7 @@
 #include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/forms/preview/preview_workbook.h"
 #include "uiframework/forms/reports/export_rtf.h"
+#include "uiframework/forms/shell/desktops.h"
 #include "uiframework/reports/rwf_executor.h"
 #include "uiframework/shell/temp_file_deleter.h"
 
@@ -91,13 +92,22 @@ void TPreviewWindow::hnd_Print(TObject*) {
   Frame->JvPreviewDoc1->PrintRange(&target, 0, Frame->JvPreviewDoc1->GetPageCount() - 1, 1, true);
 }
 
+namespace {
+// Shown, and on the current desktop when the program has desktops.
+TPreviewWindow* Shown(Owned<TPreviewWindow> Window) {
+  Window->Show();
+  TDesktopsContainer* container = nullptr;
+  if (TryGetDesktopsContainer(container)) PlaceOnCurrentDesktop(Window.get());
+  return Window.release();
+}
+}  // namespace
+
 TPreviewWindow* PreviewXLS(const std::string& WorkBook, const std::string& Caption) {
   Owned<TPreviewWindow> window = MakeOwned<TPreviewWindow>(Caption);
   auto* adapter = new TXLSPreviewAdapter;
   window->Frame->SetAdapter(adapter);
   adapter->PreparePreview(WorkBook, ResultParams());
-  window->Show();
-  return window.release();
+  return Shown(std::move(window));
 }
 
 TPreviewWindow* PreviewText(const std::vector<std::string>& Lines, const std::string& Caption) {
@@ -105,8 +115,7 @@ TPreviewWindow* PreviewText(const std::vector<std::string>& Lines, const std::st
   auto* adapter = new TTxtPreviewAdapter;
   window->Frame->SetAdapter(adapter);
   adapter->PreparePreview(Lines, ResultParams());
-  window->Show();
-  return window.release();
+  return Shown(std::move(window));
 }
 
 std::vector<std::string> ReadPrintLines(const std::string& FileName) {

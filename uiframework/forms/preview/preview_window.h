@@ -26,8 +26,8 @@ class TPreviewWindow : public TForm {
   void hnd_Print(TObject*);
 };
 
-// The preview windows, shown; nil when the document could not be shown
-// (the error passes on).
+// The preview windows, shown (on the current desktop when the program has
+// desktops); an error of the document passes on and leaves no window.
 TPreviewWindow* PreviewXLS(const std::string& WorkBook, const std::string& Caption);
 TPreviewWindow* PreviewText(const std::vector<std::string>& Lines, const std::string& Caption);
 // The lines of a code page 866 print-stream file.

@@ -19,6 +19,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/office_files.h"
+#include "tests/support/tabbed_desktops.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_text.h"
@@ -168,6 +169,16 @@ TEST_F(PreviewDocForm, AResultWindowPrintsItsPages) {
   EXPECT_NE(os::Utf8ToCp1251(text).find("Вторая страница"), std::string::npos) << text;
   FreeObject(window);
   FreePrinter();
+}
+
+class PreviewOnDesktops : public PreviewDocForm, protected TabbedDesktopsHost {};
+
+TEST_F(PreviewOnDesktops, AResultWindowGoesOnTheCurrentDesktop) {
+  OpenDesktops();
+  TPreviewWindow* window = PreviewText({os::AnsiToOem("Строка")}, "Просмотр");
+  EXPECT_TRUE(IsPlacedOnDesktop(window));
+  FreeObject(window);
+  CloseDesktops();
 }
 
 TEST_F(PreviewDocForm, ALandscapeReportTurnsItsFirstPage) {

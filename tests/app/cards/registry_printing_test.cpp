@@ -1,0 +1,89 @@
+// The notification of arrival printed from the registration card: a missing
+// report file names itself and nothing is written; a user lock disables it.
+#include "app/cards/registry_printing.h"
+
+#include <gtest/gtest.h>
+
+#include "app/workspace/workspace_slots.h"
+#include "core/bus/bus.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/app/records/lock_tables.h"
+#include "tests/guestdomain/forms/guest_card_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/input/data_utils.h"
+
+namespace {
+
+using testsupport::AddRow;
+
+constexpr char kRegistryLayout[] = "{9DCC8C25-40DA-485A-816B-7F6A7B6F89E6}";
+
+// The report folder of the test.
+std::string gReports;
+void AnswerStorageDir(void*, TComEvent& Event) {
+  auto* data = static_cast<TEvent_GetStorageDir*>(Event.Data);
+  data->Dir = gReports;
+  Event.Handled = true;
+}
+
+class RegistryPrinting : public GuestCardTest {
+ protected:
+  RegistryPrinting() : GuestCardTest(DescribeLockTables) {}
+  void SetUp() override {
+    GuestCardTest::SetUp();
+    gReports = reports_.path();
+    InstallAppEventHandler(kEvGetStorageDir, ProcToEventHandler(&AnswerStorageDir));
+    AddRow(Connection(), "REGISTRY", {{"КодРегистр", 1}, {"Комната", "1"}});
+    AddRow(Connection(), "REGISTRY", {{"КодРегистр", 2}, {"Комната", "2"}, {"КодБлок", 5}});
+    card_ = OpenCard("REGISTRY", kRegistryLayout, ROW_MODIFY);
+    TEvent_RowCommandForm data;
+    data.NewDataSet = card_.record.get();
+    data.Form = card_.form.get();
+    data.Command = ROW_MODIFY;
+    TComEvent event;
+    event.Data = &data;
+    ASSERT_TRUE(CallEventSlot("TFHKaloRegistry", event));
+    button_ = As<TButton>(FindComponentByName(card_.form.get(), "Button_PrintUVEDOML", true));
+  }
+  void TearDown() override {
+    card_ = {};
+    RemoveAppEventHandler(kEvGetStorageDir, ProcToEventHandler(&AnswerStorageDir));
+    GuestCardTest::TearDown();
+  }
+  std::string PrintRefusal(TFHPrintUVEDOML& Handler) {
+    try {
+      Handler.Print();
+    } catch (const EError& e) {
+      return e.Message();
+    }
+    return "";
+  }
+
+  TempDir reports_;
+  GuestCard card_;
+  TButton* button_ = nullptr;
+};
+
+TEST_F(RegistryPrinting, AMissingReportFileIsNamedAndNothingIsWritten) {
+  EXPECT_TRUE(button_->Enabled());
+  auto* handler = new TFHPrintUVEDOML(card_.form.get());
+  EXPECT_EQ(PrintRefusal(*handler),
+            "Невозможно выполнить отчёт, не найден файл Notification_Record.RWF.\r\nОбратитесь к "
+            "администратору!");
+  testsupport::WriteFile(reports_.path() + "/Notification_Record.RWF", "x");
+  EXPECT_EQ(PrintRefusal(*handler),
+            "Невозможно выполнить отчёт, не найден файл Notification.XLS.\r\nОбратитесь к "
+            "администратору!");
+  EXPECT_TRUE(Stored("REGISTRY", 1, "ДатаПечати").IsNull());
+  EXPECT_TRUE(Stored("REGISTRY", 1, "ВремяПечат").IsNull());
+}
+
+TEST_F(RegistryPrinting, AUserLockDisablesThePrint) {
+  card_.list->SetRecNo(2);
+  card_->SetRecNo(2);
+  EXPECT_FALSE(button_->Enabled());
+}
+
+}  // namespace
