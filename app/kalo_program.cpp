@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/demo_database.h"
+#include "app/exchange/export_commands.h"
+#include "app/exchange/export_package_setup.h"
 #include "app/scripted_login.h"
 #include "app/workspace/help_file.h"
 #include "app/workspace/main_form.h"
@@ -22,11 +24,14 @@
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/shell/ks_std_main_form.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/export/export_types.h"
 #include "guestdomain/forms/guestcore_cnstr.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
+#include "uiframework/datasets/cnf_file.h"
+#include "uiframework/datasets/fconfig.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/std_main_form.h"
@@ -101,6 +106,16 @@ int Run(std::vector<std::string> args) {
     ~StartDirectoryBack() { StartDirectory = saved; }
   } startDirectoryBack;
   StartDirectory = gDataRoot;
+  // The export package's folder lies under the start directory, so it is
+  // set up only now; the tool bar's export finds its command by the slot.
+  SetupExportPythonPackage();
+  RegisterExportCommandSlots();
+  struct ExportStop {
+    ~ExportStop() {
+      UnregisterExportCommandSlots();
+      ExportTerritoryTypes.clear();
+    }
+  } exportStop;
   // A first start writes the station's settings: the defaults and the
   // default station name.
   if (!SFileExistsE(NetCnfFile())) {
@@ -115,6 +130,12 @@ int Run(std::vector<std::string> args) {
     std::cout << EnsureDemoDatabase(gDataRoot + "/demo") << std::endl;
     return 0;
   }
+  // The configuration record the export's required fields are checked in:
+  // without it no export would run.
+  InitializeConfigAndReadParameters();
+  struct ConfigureStop {
+    ~ConfigureStop() { DoneConfigure(); }
+  } configureStop;
   const bool scripted = std::erase(args, std::string(kLoginFromStdinOption)) > 0;
   if (scripted) InstallScriptedLogin(true);
   struct ScriptedStop {

@@ -60,3 +60,8 @@ void RegisterExportCommandSlots() {
   RegisterCommandSlot(kExportHotelToTerritorySlot,
                       [] { ExportHotelToTerritory(ApplicationConnection()); });
 }
+
+void UnregisterExportCommandSlots() {
+  UnregisterCommandSlot(kRunExportToTerritorySlot);
+  UnregisterCommandSlot(kExportHotelToTerritorySlot);
+}

@@ -28,3 +28,5 @@ void ExportHotelToTerritory(TMeridDB_Connection* Connection);
 inline constexpr char kRunExportToTerritorySlot[] = "RunExportToTerritory";
 inline constexpr char kExportHotelToTerritorySlot[] = "ExportHotelToTerritory";
 void RegisterExportCommandSlots();
+// Takes the two slots away again (at the program's end).
+void UnregisterExportCommandSlots();

@@ -84,6 +84,17 @@ TEST_F(EngineSelectionTest, ExcludeLeavesTheCursorOnTheRecordAfter) {
   EXPECT_EQ(Open()->RecordCount(), 5) << "only the view";
 }
 
+TEST_F(EngineSelectionTest, SyncByRecIdFollowsTheSourcesRecordAndIgnoresNone) {
+  Owned<TMeridDB_Table> source = Open();
+  source->MoveBy(2);
+  Owned<TMeridDB_Table> guests = Open();
+  guests->SyncByRecID(source->GetRecId());
+  EXPECT_EQ(Name(guests.get()), "Вера");
+  // A source with no current record names none.
+  guests->SyncByRecID("");
+  EXPECT_EQ(Name(guests.get()), "Вера");
+}
+
 TEST_F(EngineSelectionTest, RequeryKeepsTheSortAndTheRecord) {
   Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", false));
   auto* sorts = new TSortInfo(nullptr);

@@ -1,0 +1,99 @@
+// The program run in the test's process through the entry that main()
+// calls, driven by a script of steps on a timer of its own event loop
+// (modal loops included), each run once its condition holds. Message boxes
+// are recorded and answered (Yes to closing, else No or OK); after the
+// login, other modal dialogs are read and confirmed as a user would.
+#pragma once
+
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/kalo_program.h"
+#include "app/workspace/main_form.h"
+#include "core/bus/bus.h"
+#include "core/sys/message_box.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
+#include "uiframework/shell/authorization.h"
+
+namespace kalotest {
+
+struct ProgramRun {
+  std::vector<std::string> boxes;     // message box texts, in order
+  std::vector<std::string> dialogs;   // captions of other dialogs confirmed
+  std::vector<std::string> failures;  // what the steps threw
+  int closeQuestions = 0;
+  int logIns = 0;
+  std::vector<std::function<bool()>> steps;
+  size_t next = 0;
+  QTimer* timer = nullptr;
+
+  static inline ProgramRun* current = nullptr;
+
+  static int Box(const std::string& text, int, int buttons) {
+    current->boxes.push_back(text);
+    if (text == "Вы действительно хотите завершить работу с программой?") {
+      ++current->closeQuestions;
+      return kMbResultYes;
+    }
+    return buttons == kMbYesNo ? kMbResultNo : kMbResultOk;
+  }
+  static void LoggedIn(void*, TComEvent&) { ++current->logIns; }
+  static void Running(void*, TComEvent&) {
+    MessageBoxWindowProc = &Box;
+    current->timer = new QTimer;
+    QObject::connect(current->timer, &QTimer::timeout, [] {
+      ProgramRun* run = current;
+      if (run->logIns > 0 && Screen()->ModalLevel() > 0) {
+        TCustomForm* form = Screen()->FocusedForm();
+        if (form != nullptr && form->Modal() && form->Caption() != "Ввод пароля") {
+          run->dialogs.push_back(form->Caption());
+          form->SetModalResult(mrOk);
+          return;
+        }
+      }
+      // A step that throws ends the run (and fails the test) instead of
+      // leaving the script waiting.
+      try {
+        if (run->next < run->steps.size() && run->steps[run->next]()) ++run->next;
+      } catch (const std::exception& e) {
+        run->failures.push_back(e.what());
+        run->next = run->steps.size();
+        Application()->Terminate();
+      }
+    });
+    current->timer->start(5);
+  }
+
+  int Start(std::vector<std::string> args) {
+    current = this;
+    InstallAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));
+    InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
+    args.insert(args.begin(), "kalo");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    const int code = KaloMain(static_cast<int>(argv.size()), argv.data());
+    RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
+    RemoveAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));
+    delete timer;
+    current = nullptr;
+    return code;
+  }
+};
+
+inline TCustomForm* LoginDialog() {
+  if (Screen()->ModalLevel() == 0) return nullptr;
+  TCustomForm* form = Screen()->FocusedForm();
+  return form != nullptr && form->Caption() == "Ввод пароля" ? form : nullptr;
+}
+
+inline void Press(TCustomForm* dialog, const char* button) {
+  static_cast<QPushButton*>(As<TButton>(dialog->FindComponent(button))->Widget())->click();
+}
+
+inline TMainForm* MainForm() { return As<TMainForm>(Application()->MainForm()); }
+
+}  // namespace kalotest
