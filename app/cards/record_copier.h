@@ -4,7 +4,7 @@
 // a record already posted ahead of its own post. The checks that a card
 // runs before it copies (an earlier registration accepted, a departure not
 // too old, a document still valid, an organisation and an address still
-// actual) are here too, for the card Parts to combine.
+// actual) are here too, for the cards to combine as each needs.
 #pragma once
 
 #include <string>

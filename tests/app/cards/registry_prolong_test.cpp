@@ -1,5 +1,5 @@
 // What a prolongation says it leaves behind: the list of the warning by the
-// flags of the review, in the Part's order.
+// flags of the review, in the order the clerk reads them.
 #include "app/cards/registry_prolong.h"
 
 #include <gtest/gtest.h>

@@ -52,7 +52,8 @@ bool AnyLink(const Registration& r, const std::function<bool(const Send&)>& test
   return false;
 }
 
-// The spec of each record count, read off one registration.
+// What each record count takes in, judged on one registration at a time:
+// the direct count the tool bar's number must equal.
 using Rule = std::function<bool(const Registration&)>;
 
 const std::map<std::string, Rule>& ForeignRules() {
