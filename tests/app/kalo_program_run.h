@@ -27,6 +27,11 @@ struct ProgramRun {
   std::vector<std::string> failures;  // what the steps threw
   int closeQuestions = 0;
   int logIns = 0;
+  int logOutsAfterLogIn = 0;
+  // Kept by the steps that count or read them.
+  int loginDialogs = 0;
+  std::string captionAfterLogIn;
+  // The script: the first step whose turn it is runs when it answers true.
   std::vector<std::function<bool()>> steps;
   size_t next = 0;
   QTimer* timer = nullptr;
@@ -42,6 +47,9 @@ struct ProgramRun {
     return buttons == kMbYesNo ? kMbResultNo : kMbResultOk;
   }
   static void LoggedIn(void*, TComEvent&) { ++current->logIns; }
+  static void LoggedOut(void*, TComEvent&) {
+    if (current->logIns > 0) ++current->logOutsAfterLogIn;
+  }
   static void Running(void*, TComEvent&) {
     MessageBoxWindowProc = &Box;
     current->timer = new QTimer;
@@ -72,10 +80,12 @@ struct ProgramRun {
     current = this;
     InstallAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));
     InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
+    InstallAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&LoggedOut));
     args.insert(args.begin(), "kalo");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     const int code = KaloMain(static_cast<int>(argv.size()), argv.data());
+    RemoveAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&LoggedOut));
     RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
     RemoveAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));
     delete timer;

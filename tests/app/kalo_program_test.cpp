@@ -34,6 +34,7 @@
 #include "platform/rtl/date_time.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
+#include "tests/app/kalo_program_run.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/browser/table_browser.h"
@@ -46,87 +47,10 @@
 
 namespace {
 
-// What a run saw. The steps run on a timer of the program's own event loop
-// (modal loops included), each once its condition holds.
-struct ProgramRun {
-  std::vector<std::string> boxes;    // message box texts, in order
-  std::vector<std::string> dialogs;  // captions of other dialogs closed
-  int closeQuestions = 0;
-  int logIns = 0;
-  int logOutsAfterLogIn = 0;
-  int loginDialogs = 0;
-  std::string captionAfterLogIn;
-  // The script: the first step whose turn it is runs when it answers true.
-  std::vector<std::function<bool()>> steps;
-  size_t next = 0;
-  QTimer* timer = nullptr;
-
-  static inline ProgramRun* current = nullptr;
-
-  static int Box(const std::string& text, int, int buttons) {
-    current->boxes.push_back(text);
-    if (text == "Вы действительно хотите завершить работу с программой?") {
-      ++current->closeQuestions;
-      return kMbResultYes;
-    }
-    return buttons == kMbYesNo ? kMbResultNo : kMbResultOk;
-  }
-  static void LoggedIn(void*, TComEvent&) { ++current->logIns; }
-  static void LoggedOut(void*, TComEvent&) {
-    if (current->logIns > 0) ++current->logOutsAfterLogIn;
-  }
-  // The event loop is about to start: the message boxes answer from here
-  // on and the script starts.
-  static void Running(void*, TComEvent&) {
-    MessageBoxWindowProc = &Box;
-    current->timer = new QTimer;
-    QObject::connect(current->timer, &QTimer::timeout, [] {
-      ProgramRun* run = current;
-      // What the start tasks show after a login (the signer's installation
-      // help, the notices) is read and closed as a user would.
-      if (run->logIns > 0 && Screen()->ModalLevel() > 0) {
-        TCustomForm* form = Screen()->FocusedForm();
-        if (form != nullptr && form->Modal() && form->Caption() != "Ввод пароля") {
-          run->dialogs.push_back(form->Caption());
-          form->SetModalResult(mrOk);
-          return;
-        }
-      }
-      if (run->next < run->steps.size() && run->steps[run->next]()) ++run->next;
-    });
-    current->timer->start(5);
-  }
-
-  // KaloMain with the given arguments; the handlers live as long as the run.
-  int Start(std::vector<std::string> args) {
-    current = this;
-    InstallAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));
-    InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
-    InstallAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&LoggedOut));
-    args.insert(args.begin(), "kalo");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    const int code = KaloMain(static_cast<int>(argv.size()), argv.data());
-    RemoveAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&LoggedOut));
-    RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
-    RemoveAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));
-    delete timer;
-    current = nullptr;
-    return code;
-  }
-};
-
-TCustomForm* LoginDialog() {
-  if (Screen()->ModalLevel() == 0) return nullptr;
-  TCustomForm* form = Screen()->FocusedForm();
-  return form != nullptr && form->Caption() == "Ввод пароля" ? form : nullptr;
-}
-
-void Press(TCustomForm* dialog, const char* button) {
-  static_cast<QPushButton*>(As<TButton>(dialog->FindComponent(button))->Widget())->click();
-}
-
-TMainForm* MainForm() { return As<TMainForm>(Application()->MainForm()); }
+using kalotest::LoginDialog;
+using kalotest::MainForm;
+using kalotest::Press;
+using kalotest::ProgramRun;
 
 int YearOf(TDateTime Date) {
   int year = 0, month = 0, day = 0;
