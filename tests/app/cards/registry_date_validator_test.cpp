@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "tests/app/cards/new_record_validation.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/table_rows.h"
@@ -31,16 +32,7 @@ class RegistryDates : public ::testing::Test {
   // when accepted).
   std::string Check(const char* Field,
                     std::initializer_list<std::pair<const char*, Variant>> Values) {
-    data_->Append();
-    for (const auto& [name, value] : Values) data_->FieldByName(name)->SetAsVariant(value);
-    std::string message;
-    try {
-      GetRecordController(data_.get())->ValidateField(data_->FieldByName(Field), false, nullptr);
-    } catch (const EAbortValidation& e) {
-      message = e.Message();
-    }
-    data_->Cancel();
-    return message;
+    return NewRecordFieldMessage(data_.get(), Field, Values);
   }
 
   EngineConnection db_{DescribeLockTables};

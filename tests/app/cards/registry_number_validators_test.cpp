@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/widgets/stdctrls.h"
+#include "tests/app/cards/new_record_validation.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
@@ -31,16 +32,7 @@ class RegistryNumbers : public WidgetsTest {
   }
   std::string Field(const char* Name,
                     std::initializer_list<std::pair<const char*, Variant>> Values) {
-    data_->Append();
-    for (const auto& [name, value] : Values) data_->FieldByName(name)->SetAsVariant(value);
-    std::string message;
-    try {
-      GetRecordController(data_.get())->ValidateField(data_->FieldByName(Name), false, nullptr);
-    } catch (const EAbortValidation& e) {
-      message = e.Message();
-    }
-    data_->Cancel();
-    return message;
+    return NewRecordFieldMessage(data_.get(), Name, Values);
   }
 
   EngineConnection db_{DescribeLockTables};
