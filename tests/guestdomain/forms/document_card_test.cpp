@@ -15,7 +15,6 @@
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
-#include "tests/support/stored_panel.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -56,12 +55,8 @@ TDateTime Day(int Y, int M, int D) {
   return day;
 }
 
-// The guest domain's handlers on a document card, with the shared
-// issuing-authority panel a control loader would bring.
-void AttachDocumentHandlers(tCommonViewEditForm* Card) {
-  LoadStoredPanel(Card, "ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame);
-  new TFHDocument(Card);
-}
+// The guest domain's handlers on a document card.
+void AttachDocumentHandlers(tCommonViewEditForm* Card) { new TFHDocument(Card); }
 
 class DocumentCardTest : public GuestTablesCardTest {
  protected:
