@@ -9,7 +9,6 @@
 #include "dbui/datasets/mdb_table.h"
 #include "platform/classes/component_text.h"
 #include "platform/classes/memory_stream.h"
-#include "platform/os/codepage.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/table_rows.h"
@@ -252,10 +251,9 @@ constexpr char kOtherOwnerText[] = R"(object Owner: tRootReqFactory
 end
 )";
 
-std::string BinaryForm(const std::string& Utf8Text) {
-  const std::string text = os::Utf8ToCp1251(Utf8Text);
+std::string BinaryForm(const std::string& Text) {
   TMemoryStream in, out;
-  in.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+  in.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
   in.SetPosition(0);
   ObjectTextToBinary(in, out);
   return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
