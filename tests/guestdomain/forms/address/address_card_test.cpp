@@ -23,6 +23,7 @@
 #include "uiframework/datasets/table_data_source.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/meaning_edit.h"
@@ -181,6 +182,12 @@ TEST_F(AddressCard, TheRegisterChoicesOfferWhatLiesBelowTheirChosenParents) {
     EXPECT_EQ(meaning->GetRefreshDelay(), kFiasSearchDelayMs);
   }
   EXPECT_EQ(street->MeaningEdit()->GetSearchMask(), "*%s*");
+  // What each offers at all: actual regions; actual cities, settlements and
+  // the like, and federal cities; actual streets.
+  EXPECT_EQ(offered(region, kControllerRequestName), (std::set<std::string>{"m-a", "t-a"}));
+  EXPECT_EQ(offered(town, kControllerRequestName), (std::set<std::string>{"m-a", "tv-a", "tvm-a"}));
+  EXPECT_EQ(offered(street, kControllerRequestName),
+            (std::set<std::string>{"mtv-a", "mzp-a", "tp-a", "tvs-a", "tvml-a"}));
   EXPECT_EQ(offered(town, kTownRequestName), std::set<std::string>{"*"});
 
   // A federal city offers itself and what lies below it as settlements.
