@@ -20,6 +20,7 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/table_data_source.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/choice/db_object_choice.h"
@@ -130,6 +131,41 @@ TEST_F(AddressCard, LeavingTheFreeTextKindDropsTheUnsavedFreeTextPart) {
   EXPECT_EQ(part->State(), dsBrowse);
   EXPECT_TRUE(Shown(kFiasPartName));
   EXPECT_FALSE(Shown(kFreeTextPartName));
+}
+
+TEST_F(AddressCard, AFreeTextAddressIsSavedWithItsFreeTextPartAndShowsIt) {
+  Open(2);
+  auto part = [&] {
+    return As<TTableDataSource>(FindComponentByName(card_.get(), kFreeTextSourceName, true))
+        ->DataSet();
+  };
+  ASSERT_NE(part(), nullptr);
+  Set("Регион", "t-a");
+  part()->Edit();
+  part()->FieldByName("Город")->SetAsString("Бобруйск");
+  part()->FieldByName("Улица")->SetAsString("Пушкина");
+  GetRecordController(record_.get())->ValidateRecord();
+  record_->Post();
+  EXPECT_EQ(part()->State(), dsBrowse);
+  const int32_t key = record_->FieldByName("КодАдреса")->AsInteger();
+  Owned<TDataSet> rows(
+      SelectByReqStr(db_.C(), "A_N_FIAS", GetSelectStr("КодАдреса", slEqual, key)));
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(TrimSp(rows->FieldByName("Город")->AsString()), "Бобруйск");
+
+  // The card of the stored address shows its part, and a change of it is
+  // written with the address.
+  card_.reset();
+  record_.reset();
+  Open(0, key);
+  EXPECT_EQ(TrimSp(part()->FieldByName("Улица")->AsString()), "Пушкина");
+  record_->Edit();
+  part()->Edit();
+  part()->FieldByName("Улица")->SetAsString("Лермонтова");
+  record_->Post();
+  rows.reset(SelectByReqStr(db_.C(), "A_N_FIAS", GetSelectStr("КодАдреса", slEqual, key)));
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(TrimSp(rows->FieldByName("Улица")->AsString()), "Лермонтова");
 }
 
 TEST_F(AddressCard, SettlementRegionAndStreetKeepEachOtherConsistent) {
