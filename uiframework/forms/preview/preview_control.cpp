@@ -1,16 +1,21 @@
 #include "uiframework/forms/preview/preview_control.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
 
 #include "lib/images/img_utils.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/printers.h"
 
 namespace {
@@ -107,6 +112,15 @@ TJvPreviewControl::TJvPreviewControl(TComponent* AOwner)
   vbar_ = new QScrollBar(Qt::Vertical, Widget());
   QObject::connect(vbar_, &QScrollBar::valueChanged, vbar_,
                    [this](int Position) { VertScrolled(Position); });
+  // Dragging the thumb keeps the hint; it goes half a second after the
+  // last step or the thumb's release.
+  QObject::connect(vbar_, &QScrollBar::sliderReleased, vbar_, [this] { hintTimer_->start(); });
+  hintTimer_ = new QTimer(Widget());
+  hintTimer_->setSingleShot(true);
+  hintTimer_->setInterval(500);
+  QObject::connect(hintTimer_, &QTimer::timeout, hintTimer_, [this] {
+    if (hint_ != nullptr && !vbar_->isSliderDown()) hint_->hide();
+  });
   hbar_ = new QScrollBar(Qt::Horizontal, Widget());
   QObject::connect(hbar_, &QScrollBar::valueChanged, hbar_, [this](int Position) {
     scrollX_ = PageMode() ? 0 : Position;
@@ -320,8 +334,28 @@ void TJvPreviewControl::VertScrolled(int Position) {
   // In page mode the view stops only at whole rows.
   scrollY_ = PageMode() ? Position / step * step : Position;
   scrollY_ = std::clamp(scrollY_, 0, vbar_->maximum());
+  DoScrollHint();
   if (OnChange) OnChange();
   Invalidate();
+}
+
+void TJvPreviewControl::DoScrollHint() {
+  if (!OnScrollHint) return;
+  std::string text;
+  OnScrollHint(this, scrollY_, text);
+  if (text.empty()) return;
+  if (hint_ == nullptr) {
+    hint_ = new QLabel(Widget(), Qt::ToolTip);
+    hint_->setAlignment(Qt::AlignCenter);
+  }
+  if (hint_->isHidden()) hint_->setPalette(QToolTip::palette());
+  hint_->setText(QString::fromStdString(os::Cp1251ToUtf8(text)));
+  const QSize size = hint_->fontMetrics().size(Qt::TextSingleLine, hint_->text());
+  const QPoint right = Widget()->mapToGlobal(QPoint(Width(), 0));
+  hint_->setGeometry(right.x() - 12 - size.width(), QCursor::pos().y() - 4, size.width() + 6,
+                     size.height() + 4);
+  hint_->show();
+  hintTimer_->start();
 }
 
 bool TJvPreviewControl::PageMode() const {
@@ -351,6 +385,7 @@ void TJvPreviewControl::WndProc(TMessage& Message) {
     const int delta = static_cast<QWheelEvent*>(Message.Event)->angleDelta().y();
     if (delta < 0) Next();
     if (delta > 0) Prior();
+    if (delta != 0) DoScrollHint();
     Message.Result = 1;
     return;
   }
@@ -370,19 +405,23 @@ void TJvPreviewControl::WndProc(TMessage& Message) {
       case VK_PRIOR:
       case VK_UP:
         Prior();
+        DoScrollHint();
         Message.Result = 1;
         return;
       case VK_NEXT:
       case VK_DOWN:
         Next();
+        DoScrollHint();
         Message.Result = 1;
         return;
       case VK_HOME:
         First();
+        DoScrollHint();
         Message.Result = 1;
         return;
       case VK_END:
         Last();
+        DoScrollHint();
         Message.Result = 1;
         return;
       default:

@@ -14,14 +14,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
 #include "lib/render/render.h"
 #include "platform/widgets/extctrls.h"
 
+class QLabel;
 class QPrinter;
 class QScrollBar;
+class QTimer;
 class TPrinter;
 
 // Raised by a renderer while it draws a page: make the page again.
@@ -118,6 +121,11 @@ using TJvDrawPageEvent =
     std::function<void(TObject* Sender, int32_t Index, TCanvas* Canvas, const QRect& PageRect,
                        const QRect& PrintRect, bool& NeedMorePages)>;
 
+// The hint shown beside the vertical bar while the pages scroll (Hint
+// empty: none), for the new scroll Position.
+using TJvScrollHintEvent =
+    std::function<void(TObject* Sender, int32_t Position, std::string& Hint)>;
+
 class TJvPreviewControl : public TCustomControl {
   KALO_CLASS(TJvPreviewControl, TCustomControl)
  public:
@@ -174,6 +182,9 @@ class TJvPreviewControl : public TCustomControl {
 
   TJvDrawPageEvent OnAddPage;
   std::function<void()> OnChange;
+  TJvScrollHintEvent OnScrollHint;
+  // The scroll hint's window once a hint was shown (nil before).
+  QLabel* ScrollHintWindow() const { return hint_; }
 
  protected:
   void Paint() override;
@@ -196,6 +207,9 @@ class TJvPreviewControl : public TCustomControl {
   // follows the scroll position.
   void CalcScrollRange();
   void VertScrolled(int Position);
+  // Shows OnScrollHint's text for the scroll position beside the bar, to
+  // be hidden half a second after the scrolling ends.
+  void DoScrollHint();
 
   Owned<TJvDeviceInfo> device_;
   TJvPreviewPageOptions options_;
@@ -212,6 +226,8 @@ class TJvPreviewControl : public TCustomControl {
   QScrollBar* vbar_ = nullptr;
   QScrollBar* hbar_ = nullptr;
   int32_t scrollX_ = 0;
+  QLabel* hint_ = nullptr;
+  QTimer* hintTimer_ = nullptr;
 };
 
 // The base of renderers: draws the pages of a control.

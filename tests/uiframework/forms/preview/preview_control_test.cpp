@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/os/codepage.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -215,3 +219,41 @@ TEST_F(PreviewControl, TopRowAndDefaultDevice) {
 }
 
 }  // namespace
+
+TEST_F(PreviewControl, TheScrollHintComesAndGoesHalfASecondLater) {
+  TJvPreviewControl control(nullptr);
+  control.SetBounds(0, 0, 400, 300);
+  DigitRenderer renderer(4, -1);
+  renderer.PrintPreview = &control;
+  renderer.CreatePreview(false);
+  control.Options().Scale = 20;
+  control.SetScaleMode(smScale);
+  TMessage key;
+  key.Msg = WM_KEYDOWN;
+  key.WParam = VK_NEXT;
+  // No text, no hint.
+  control.OnScrollHint = [](TObject*, int32_t, std::string&) {};
+  control.Dispatch(key);
+  EXPECT_EQ(control.ScrollHintWindow(), nullptr);
+  std::vector<int32_t> asked;
+  control.OnScrollHint = [&](TObject*, int32_t Position, std::string& Hint) {
+    asked.push_back(Position);
+    Hint = "Страница " + std::to_string(control.GetTopRow() + 1);
+  };
+  control.Dispatch(key);
+  ASSERT_NE(control.ScrollHintWindow(), nullptr);
+  EXPECT_TRUE(control.ScrollHintWindow()->isVisible());
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(control.ScrollHintWindow()->text().toStdString(),
+            os::Cp1251ToUtf8("Страница 3"));
+  // Its left edge 12 pixels plus the text's width in from the control's
+  // right edge, 6 pixels wider than the text.
+  const QRect at = control.ScrollHintWindow()->geometry();
+  EXPECT_EQ(at.right() + 1 + 6, control.Widget()->mapToGlobal(QPoint(400, 0)).x());
+  QElapsedTimer waited;
+  waited.start();
+  while (control.ScrollHintWindow()->isVisible() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(control.ScrollHintWindow()->isVisible());
+  EXPECT_GE(waited.elapsed(), 400);
+}
