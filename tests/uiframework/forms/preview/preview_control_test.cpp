@@ -100,6 +100,20 @@ class PreviewControl : public WidgetsTest {
     image.save(QString::fromStdString(file));
     return file;
   }
+  // Four pages at 20 per cent in a window showing one row of one page.
+  static void FourRowsOfOnePage(TJvPreviewControl& Control, DigitRenderer& Renderer) {
+    Control.SetBounds(0, 0, 400, 300);
+    Renderer.PrintPreview = &Control;
+    Renderer.CreatePreview(false);
+    Control.Options().Scale = 20;
+    Control.SetScaleMode(smScale);
+  }
+  static void PressKey(TJvPreviewControl& Control, uint16_t Key) {
+    TMessage m;
+    m.Msg = WM_KEYDOWN;
+    m.WParam = Key;
+    Control.Dispatch(m);
+  }
   TempDir dir_;
 };
 
@@ -193,23 +207,14 @@ TEST_F(PreviewControl, PrintsRangesInOrder) {
 
 TEST_F(PreviewControl, TopRowAndDefaultDevice) {
   TJvPreviewControl control(nullptr);
-  control.SetBounds(0, 0, 400, 300);
   DigitRenderer renderer(4, -1);
-  renderer.PrintPreview = &control;
-  renderer.CreatePreview(false);
-  control.Options().Scale = 20;
-  control.SetScaleMode(smScale);
+  FourRowsOfOnePage(control, renderer);
   control.SetTopRow(99);
   EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
   control.First();
   EXPECT_EQ(control.GetTopRow(), 0);
   // Keys step the rows.
-  for (uint16_t key : {VK_NEXT, VK_DOWN, VK_PRIOR, VK_END}) {
-    TMessage m;
-    m.Msg = WM_KEYDOWN;
-    m.WParam = key;
-    control.Dispatch(m);
-  }
+  for (uint16_t key : {VK_NEXT, VK_DOWN, VK_PRIOR, VK_END}) PressKey(control, key);
   EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
   const TJvDeviceInfo& device = *control.DeviceInfo();
   EXPECT_EQ(device.PhysicalWidth, 794);
@@ -218,34 +223,24 @@ TEST_F(PreviewControl, TopRowAndDefaultDevice) {
   EXPECT_EQ(device.OffsetLeft, 13);
 }
 
-}  // namespace
-
 TEST_F(PreviewControl, TheScrollHintComesAndGoesHalfASecondLater) {
   TJvPreviewControl control(nullptr);
-  control.SetBounds(0, 0, 400, 300);
   DigitRenderer renderer(4, -1);
-  renderer.PrintPreview = &control;
-  renderer.CreatePreview(false);
-  control.Options().Scale = 20;
-  control.SetScaleMode(smScale);
-  TMessage key;
-  key.Msg = WM_KEYDOWN;
-  key.WParam = VK_NEXT;
+  FourRowsOfOnePage(control, renderer);
   // No text, no hint.
   control.OnScrollHint = [](TObject*, int32_t, std::string&) {};
-  control.Dispatch(key);
+  PressKey(control, VK_NEXT);
   EXPECT_EQ(control.ScrollHintWindow(), nullptr);
   std::vector<int32_t> asked;
   control.OnScrollHint = [&](TObject*, int32_t Position, std::string& Hint) {
     asked.push_back(Position);
     Hint = "Страница " + std::to_string(control.GetTopRow() + 1);
   };
-  control.Dispatch(key);
+  PressKey(control, VK_NEXT);
   ASSERT_NE(control.ScrollHintWindow(), nullptr);
   EXPECT_TRUE(control.ScrollHintWindow()->isVisible());
   EXPECT_EQ(asked.size(), 1u);
-  EXPECT_EQ(control.ScrollHintWindow()->text().toStdString(),
-            os::Cp1251ToUtf8("Страница 3"));
+  EXPECT_EQ(control.ScrollHintWindow()->text().toStdString(), os::Cp1251ToUtf8("Страница 3"));
   // Its left edge 12 pixels plus the text's width in from the control's
   // right edge, 6 pixels wider than the text.
   const QRect at = control.ScrollHintWindow()->geometry();
@@ -257,3 +252,5 @@ TEST_F(PreviewControl, TheScrollHintComesAndGoesHalfASecondLater) {
   EXPECT_FALSE(control.ScrollHintWindow()->isVisible());
   EXPECT_GE(waited.elapsed(), 400);
 }
+
+}  // namespace
