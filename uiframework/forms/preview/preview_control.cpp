@@ -122,10 +122,8 @@ TJvPreviewControl::TJvPreviewControl(TComponent* AOwner)
     if (hint_ != nullptr && !vbar_->isSliderDown()) hint_->hide();
   });
   hbar_ = new QScrollBar(Qt::Horizontal, Widget());
-  QObject::connect(hbar_, &QScrollBar::valueChanged, hbar_, [this](int Position) {
-    scrollX_ = PageMode() ? 0 : Position;
-    Invalidate();
-  });
+  QObject::connect(hbar_, &QScrollBar::valueChanged, hbar_,
+                   [this](int Position) { HorzScrolled(Position); });
   SetWidth(150);
   SetHeight(250);
   SetTabStop(true);
@@ -332,11 +330,45 @@ void TJvPreviewControl::CalcScrollRange() {
 void TJvPreviewControl::VertScrolled(int Position) {
   const int32_t step = std::max(1, options_.VS() + pageH_);
   // In page mode the view stops only at whole rows.
-  scrollY_ = PageMode() ? Position / step * step : Position;
-  scrollY_ = std::clamp(scrollY_, 0, vbar_->maximum());
+  int32_t position =
+      std::clamp(PageMode() ? Position / step * step : Position, 0, vbar_->maximum());
+  if (OnVertScroll) {
+    OnVertScroll(this, position);
+    position = std::clamp(position, 0, vbar_->maximum());
+  }
+  scrollY_ = position;
+  {
+    const QSignalBlocker blocker(vbar_);
+    vbar_->setValue(scrollY_);
+  }
   DoScrollHint();
+  if (OnAfterScroll) OnAfterScroll(this);
   if (OnChange) OnChange();
   Invalidate();
+}
+
+void TJvPreviewControl::HorzScrolled(int Position) {
+  int32_t position = 0;
+  // Page mode shows whole pages: nothing to scroll across.
+  if (!PageMode()) {
+    position = std::clamp(Position, 0, hbar_->maximum());
+    if (OnHorzScroll) {
+      OnHorzScroll(this, position);
+      position = std::clamp(position, 0, hbar_->maximum());
+    }
+  }
+  scrollX_ = position;
+  {
+    const QSignalBlocker blocker(hbar_);
+    hbar_->setValue(scrollX_);
+  }
+  if (OnAfterScroll && !PageMode()) OnAfterScroll(this);
+  Invalidate();
+}
+
+void TJvPreviewControl::ScrollToRow(int32_t Row) {
+  const int32_t row = std::clamp(Row, 0, std::max(0, totalRows_ - 1));
+  VertScrolled(row * (options_.VS() + pageH_));
 }
 
 void TJvPreviewControl::DoScrollHint() {
@@ -383,9 +415,8 @@ void TJvPreviewControl::SetTopRow(int32_t Row) {
 void TJvPreviewControl::WndProc(TMessage& Message) {
   if (Message.Msg == WM_MOUSEWHEEL && Message.Event != nullptr) {
     const int delta = static_cast<QWheelEvent*>(Message.Event)->angleDelta().y();
-    if (delta < 0) Next();
-    if (delta > 0) Prior();
-    if (delta != 0) DoScrollHint();
+    if (delta < 0) ScrollToRow(GetTopRow() + 1);
+    if (delta > 0) ScrollToRow(GetTopRow() - 1);
     Message.Result = 1;
     return;
   }
@@ -404,24 +435,20 @@ void TJvPreviewControl::WndProc(TMessage& Message) {
     switch (Message.WParam) {
       case VK_PRIOR:
       case VK_UP:
-        Prior();
-        DoScrollHint();
+        ScrollToRow(GetTopRow() - 1);
         Message.Result = 1;
         return;
       case VK_NEXT:
       case VK_DOWN:
-        Next();
-        DoScrollHint();
+        ScrollToRow(GetTopRow() + 1);
         Message.Result = 1;
         return;
       case VK_HOME:
-        First();
-        DoScrollHint();
+        ScrollToRow(0);
         Message.Result = 1;
         return;
       case VK_END:
-        Last();
-        DoScrollHint();
+        ScrollToRow(totalRows_);
         Message.Result = 1;
         return;
       default:

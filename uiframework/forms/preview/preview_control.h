@@ -126,6 +126,10 @@ using TJvDrawPageEvent =
 using TJvScrollHintEvent =
     std::function<void(TObject* Sender, int32_t Position, std::string& Hint)>;
 
+// A scroll to Position (the owner may change it; it is held in range
+// again).
+using TJvScrollEvent = std::function<void(TObject* Sender, int32_t& Position)>;
+
 class TJvPreviewControl : public TCustomControl {
   KALO_CLASS(TJvPreviewControl, TCustomControl)
  public:
@@ -183,6 +187,9 @@ class TJvPreviewControl : public TCustomControl {
   TJvDrawPageEvent OnAddPage;
   std::function<void()> OnChange;
   TJvScrollHintEvent OnScrollHint;
+  TJvScrollEvent OnVertScroll, OnHorzScroll;
+  // After a scroll took effect.
+  std::function<void(TObject* Sender)> OnAfterScroll;
   // The scroll hint's window once a hint was shown (nil before).
   QLabel* ScrollHintWindow() const { return hint_; }
 
@@ -207,6 +214,9 @@ class TJvPreviewControl : public TCustomControl {
   // follows the scroll position.
   void CalcScrollRange();
   void VertScrolled(int Position);
+  void HorzScrolled(int Position);
+  // Keys and the wheel: a vertical scroll to the top of Row.
+  void ScrollToRow(int32_t Row);
   // Shows OnScrollHint's text for the scroll position beside the bar, to
   // be hidden half a second after the scrolling ends.
   void DoScrollHint();

@@ -223,6 +223,29 @@ TEST_F(PreviewControl, TopRowAndDefaultDevice) {
   EXPECT_EQ(device.OffsetLeft, 13);
 }
 
+TEST_F(PreviewControl, TheOwnerSeesEveryScrollAndMayMoveIt) {
+  TJvPreviewControl control(nullptr);
+  DigitRenderer renderer(4, -1);
+  FourRowsOfOnePage(control, renderer);
+  std::vector<int32_t> asked;
+  int after = 0;
+  control.OnVertScroll = [&](TObject*, int32_t& Position) {
+    asked.push_back(Position);
+    if (asked.size() == 2) Position = 1 << 30;  // held in range: the last row
+  };
+  control.OnAfterScroll = [&](TObject*) { ++after; };
+  PressKey(control, VK_DOWN);
+  EXPECT_EQ(control.GetTopRow(), 1);
+  PressKey(control, VK_DOWN);
+  EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], 2 * asked[0]);  // whole rows
+  EXPECT_EQ(after, 2);
+  // The top row set directly is no scroll of the owner's.
+  control.SetTopRow(0);
+  EXPECT_EQ(after, 2);
+}
+
 TEST_F(PreviewControl, TheScrollHintComesAndGoesHalfASecondLater) {
   TJvPreviewControl control(nullptr);
   DigitRenderer renderer(4, -1);
