@@ -327,20 +327,22 @@ void TJvPreviewControl::CalcScrollRange() {
   hbar_->setValue(scrollX_);
 }
 
+int32_t TJvPreviewControl::OwnersPosition(const TJvScrollEvent& Event, int32_t Position,
+                                          QScrollBar* Bar) {
+  int32_t position = std::clamp(Position, 0, Bar->maximum());
+  if (Event) {
+    Event(this, position);
+    position = std::clamp(position, 0, Bar->maximum());
+  }
+  const QSignalBlocker blocker(Bar);
+  Bar->setValue(position);
+  return position;
+}
+
 void TJvPreviewControl::VertScrolled(int Position) {
   const int32_t step = std::max(1, options_.VS() + pageH_);
   // In page mode the view stops only at whole rows.
-  int32_t position =
-      std::clamp(PageMode() ? Position / step * step : Position, 0, vbar_->maximum());
-  if (OnVertScroll) {
-    OnVertScroll(this, position);
-    position = std::clamp(position, 0, vbar_->maximum());
-  }
-  scrollY_ = position;
-  {
-    const QSignalBlocker blocker(vbar_);
-    vbar_->setValue(scrollY_);
-  }
+  scrollY_ = OwnersPosition(OnVertScroll, PageMode() ? Position / step * step : Position, vbar_);
   DoScrollHint();
   if (OnAfterScroll) OnAfterScroll(this);
   if (OnChange) OnChange();
@@ -348,21 +350,13 @@ void TJvPreviewControl::VertScrolled(int Position) {
 }
 
 void TJvPreviewControl::HorzScrolled(int Position) {
-  int32_t position = 0;
   // Page mode shows whole pages: nothing to scroll across.
-  if (!PageMode()) {
-    position = std::clamp(Position, 0, hbar_->maximum());
-    if (OnHorzScroll) {
-      OnHorzScroll(this, position);
-      position = std::clamp(position, 0, hbar_->maximum());
-    }
+  if (PageMode()) {
+    scrollX_ = OwnersPosition(nullptr, 0, hbar_);
+  } else {
+    scrollX_ = OwnersPosition(OnHorzScroll, Position, hbar_);
+    if (OnAfterScroll) OnAfterScroll(this);
   }
-  scrollX_ = position;
-  {
-    const QSignalBlocker blocker(hbar_);
-    hbar_->setValue(scrollX_);
-  }
-  if (OnAfterScroll && !PageMode()) OnAfterScroll(this);
   Invalidate();
 }
 

@@ -213,6 +213,9 @@ class TJvPreviewControl : public TCustomControl {
   // The vertical bar's range, step and place for the layout; its position
   // follows the scroll position.
   void CalcScrollRange();
+  // Position held in Bar's range, offered to Event and held again, then
+  // shown on Bar.
+  int32_t OwnersPosition(const TJvScrollEvent& Event, int32_t Position, QScrollBar* Bar);
   void VertScrolled(int Position);
   void HorzScrolled(int Position);
   // Keys and the wheel: a vertical scroll to the top of Row.
