@@ -21,6 +21,7 @@
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/settings_schema.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/app_triggers.h"
@@ -123,6 +124,8 @@ class CorrectionTriggers : public ::testing::Test {
     static TComEventHandler Handler() { return ProcToEventHandler(&hnd_PrepareDBFeature); }
   } triggers_;
   TempDir dir_;
+  // The duplicate control's notice of dictionary tables this database lacks.
+  ShownMessages shown_;
   EngineConnection db_{dir_.path(), DescribeTables, "ST1", std::string(kAppTriggersFeature)};
 };
 

@@ -11,6 +11,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "tests/app/registration_tables.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/datasets/sconnection.h"
 #include "uiframework/input/compound_keys.h"
@@ -67,6 +68,8 @@ class DuplicateNumbers : public ::testing::Test {
     }
   }
 
+  // The duplicate control's notice of dictionary tables this database lacks.
+  ShownMessages shown_;
   EngineConnection db_{[](TSchemaDef* d) { AddRegistrationTables(d); }};
   FocusProbe focus_;
 };
