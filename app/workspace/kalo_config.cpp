@@ -158,7 +158,4 @@ void hnd_SetKaloConfigDefaults(void*, TComEvent& Event) {
   SetDefault<uint8_t>(kCfgPrintLetter, 2);
   SetDefault<uint8_t>(kCfgPrintMark, 1);
   SetDefault<uint16_t>(kCfgMaxPackage, 14);
-  // The clock check at log-in refuses every clerk of a database without
-  // recent sessions, as a new one is; the administrator turns it on.
-  SetDefault<uint8_t>("КонтрВремя", 0);
 }

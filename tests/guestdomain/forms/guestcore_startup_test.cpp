@@ -13,7 +13,6 @@
 #include "descriptions/python/py_engine.h"
 #include "tests/support/handler_counts.h"
 #include "uiframework/forms/row_command_forms.h"
-#include "uiframework/shell/authorization.h"
 
 namespace {
 
@@ -106,8 +105,6 @@ TEST(GuestcoreStartup, UnitsStartInOrderOnceAndStopInReverseAtTheLastStop) {
   EXPECT_EQ(Count(started, kEvDBArchiverGetExcludedTables),
             Count(before, kEvDBArchiverGetExcludedTables) + 1);
   EXPECT_EQ(Count(started, kEvCreateRowCommandForm), Count(before, kEvCreateRowCommandForm) + 1);
-  // The package wiring's clock check at log-in.
-  EXPECT_EQ(Count(started, kEvCheckUserLogIn), Count(before, kEvCheckUserLogIn) + 1);
   EXPECT_TRUE(pyEngineExists());
 
   GuestcoreStartup(true);

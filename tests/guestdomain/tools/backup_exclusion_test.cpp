@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <random>
 
-#include "dbui/backup/backup_volumes.h"
 #include "dbui/backup/db_archiver.h"
-#include "dbui/backup/db_extractor.h"
-#include "platform/classes/lists.h"
 #include "tests/dbui/backup/backup_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,13 +19,7 @@ std::vector<std::string> BackupListing(TSubd* Database, const std::string& Base)
     archiver.Archivate(Database, 255, nullptr);
     archiver.Finish();
   }
-  tExtractor extractor(Base, "");
-  tBackupVolumeFiles files(&extractor, false);
-  TStringList list;
-  extractor.ListContent(false, &list);
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Get(i));
-  return lines;
+  return backuptest::Listing(Base, false, "");
 }
 
 bool Lists(const std::vector<std::string>& Lines, const std::string& Line) {
