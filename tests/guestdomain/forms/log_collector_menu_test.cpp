@@ -6,11 +6,14 @@
 
 #include "core/bus/bus.h"
 #include "core/sys/identity.h"
+#include "descriptions/components/component_utils.h"
 #include "guestdomain/tools/qrn_log_collector.h"
 #include "platform/classes/actions.h"
 #include "platform/rtl/format.h"
+#include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/forms/library_start.h"
 
 namespace {
 
@@ -30,9 +33,14 @@ void AnswerCollector(void*, TComEvent& Event) {
   Event.Handled = true;
 }
 
+class LogCollectorMenu : public WidgetsTest {};
+
 }  // namespace
 
-TEST(LogCollectorMenu, TheCommandRunsTheProgramsCollector) {
+TEST_F(LogCollectorMenu, TheCommandRunsTheProgramsCollector) {
+  // The module's layout holds the framework's actions.
+  StartComponentLoader();
+  StartTarqCommon();
   TempDir start;
   const std::string savedStart = StartDirectory;
   StartDirectory = start.path();
@@ -55,4 +63,6 @@ TEST(LogCollectorMenu, TheCommandRunsTheProgramsCollector) {
   }
   RemoveAppEventHandler(kEvGetLogCollectorClass, ProcToEventHandler(&AnswerCollector));
   StartDirectory = savedStart;
+  StopTarqCommon();
+  StopComponentLoader();
 }
