@@ -25,7 +25,7 @@
 #include "dbui/forms/shell/ks_std_main_form.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/export/export_types.h"
-#include "guestdomain/forms/guestcore_cnstr.h"
+#include "guestdomain/forms/guestcore_startup.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
@@ -74,7 +74,7 @@ void InstallLibraries(bool Install) {
     StartComponentLoader();
     StartTarqCommon();
     // The guest domain before the program's own answers, which run first.
-    GuestcoreCnstr(true);
+    GuestcoreStartup(true);
     // The program goes straight to its login: no About box at start.
     InstallShowAboutOnStart(false);
   }
@@ -87,7 +87,7 @@ void InstallLibraries(bool Install) {
   if (Install) InstallPrjCnstr();
   if (!Install) {
     RemovePrjCnstr();
-    GuestcoreCnstr(false);
+    GuestcoreStartup(false);
     StopTarqCommon();
     StopComponentLoader();
   }
