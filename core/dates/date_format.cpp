@@ -247,11 +247,3 @@ STime TimeStringToTime(const std::string& fmt, const std::string& text) {
   if (!TimeStringToHMS(fmt, text, h, m, s)) return kNoTime;
   return HMStoTime(h, m, s);
 }
-
-std::string LongDateText(TDateTime Value) {
-  int year, month, day;
-  DecodeDate(Value, year, month, day);
-  return std::to_string(day) + " " + GenitiveMonthName(month) + " " + std::to_string(year) + " г.";
-}
-
-std::string LongTimeText(TDateTime Value) { return FormatDateTime("h:nn:ss", Value); }

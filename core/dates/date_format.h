@@ -20,7 +20,6 @@
 #include <string>
 
 #include "core/dates/sdate.h"
-#include "platform/rtl/date_time.h"
 
 // The run time's separators; "." and ":" as the system's regional settings.
 extern char DateSeparator;
@@ -55,10 +54,6 @@ SDate DateStringToDate(const std::string& fmt, const std::string& text);
 
 // The date in words: "DD <month in the genitive> YYYY года".
 std::string FullDate(SDate date);
-// The long date and time forms of protocols: "18 декабря 2026 г." and
-// "7:05:09".
-std::string LongDateText(TDateTime Value);
-std::string LongTimeText(TDateTime Value);
 
 // The time in the format; -1 blanks the time letters. With a lower-case "t"
 // in the format the hour is written in 12-hour form and the "t" becomes "a"

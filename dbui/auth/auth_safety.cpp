@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "core/bus/bus.h"
-#include "core/dates/date_format.h"
+#include "core/dates/long_date_text.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "dblayer/startup/subd.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/bus/sbase_class.h"
-#include "core/dates/date_format.h"
+#include "core/dates/long_date_text.h"
 #include "platform/os/file.h"
 #include "platform/rtl/date_time.h"
 
