@@ -2,6 +2,7 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/startup/station_registration.h"
+#include "dbui/forms/choice_positioning.h"
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/system_cards.h"
@@ -24,6 +25,7 @@ constexpr TTarqKsStep kSteps[] = {
     {"GFQK08AMF", &InstallComplementPlugIn},
     {"E7LVXK664", &InstallMayShowAbout},
     {"KBLJZL3XK", &InstallSystemCards},
+    {"BTPYXVESC", &InstallChoicePositioning},
     {"InstallKSProgress", &InstallKSProgress},
 };
 
