@@ -6,6 +6,7 @@
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/system_cards.h"
+#include "dbui/forms/time_checks_ui.h"
 #include "dbui/progress/ks_progress.h"
 #include "uiframework/forms/shell/about_box.h"
 
@@ -22,6 +23,7 @@ void InstallMayShowAbout(bool Install) {
 
 constexpr TTarqKsStep kSteps[] = {
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
+    {"KQ57V87TC", &SetupTimeChecksUI},
     {"GFQK08AMF", &InstallComplementPlugIn},
     {"E7LVXK664", &InstallMayShowAbout},
     {"KBLJZL3XK", &InstallSystemCards},
