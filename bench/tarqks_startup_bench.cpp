@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include "bench/support/dlopen_rounds.h"
 #include "bench/support/ratio.h"
 
 namespace {
@@ -31,16 +32,7 @@ void BM_TarqKsStartup(benchmark::State& state) {
 }
 
 void BM_TarqKsDlopen(benchmark::State& state) {
-  for (auto _ : state) {
-    for (int i = 0; i < kRounds; ++i) {
-      void* library = dlopen(KALO_BENCH_LOADED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-      if (library == nullptr) {
-        state.SkipWithError(dlerror());
-        return;
-      }
-      dlclose(library);
-    }
-  }
+  DlopenRounds(state, KALO_BENCH_LOADED_LIBRARY, kRounds);
 }
 
 BENCHMARK(BM_TarqKsStartup);
