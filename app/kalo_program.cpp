@@ -21,8 +21,8 @@
 #include "dblayer/startup/net_cnf.h"
 #include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/datasets/mdb_handlers.h"
-#include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/shell/ks_std_main_form.h"
+#include "dbui/forms/tarqks_cnstr.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/export/export_types.h"
 #include "guestdomain/forms/guestcore_startup.h"
@@ -80,7 +80,7 @@ void InstallLibraries(bool Install) {
   }
   SetupAppEventHandler(kEvShowAboutOnStart, ProcToEventHandler(&AnswerNoAboutOnStart), Install);
   SetupMDBVCLHandlers(Install);
-  InstallDeskMenuServices(Install);
+  TarqKsCnstr(Install);
   InstallAuthorizationKestarHhandlers(Install);
   InstallDataRootAnswers(Install);
   // The program's own wiring last, so that its answers run first.
