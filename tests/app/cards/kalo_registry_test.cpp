@@ -138,6 +138,31 @@ TEST_F(KaloRegistryCard, TheIdentityDocumentWaitsForThePersonAndTheLink) {
   EXPECT_FALSE(GetFieldEnabled(document));
 }
 
+TEST_F(KaloRegistryCard, AnIdentityDocumentOfGroup12IsAlsoTheResidenceDocument) {
+  AddRow(Connection(), "GR_DOC", {{"КодВидДок", 9}, {"КодГруппы", kIdentityConfirmsStayGroup}});
+  AddRow(Connection(), "DOCUMENT",
+         {{"КодДокум", 20},
+          {"КодВидДок", 9},
+          {"Серия", "82"},
+          {"НомерДокум", "4455"},
+          {"ДатаВыдачи", Day(2024, 1, 10)},
+          {"СрокДейств", Day(2029, 1, 10)},
+          {"КемВыдан", "УВМ"}});
+  AddRow(Connection(), "DOCUMENT", {{"КодДокум", 21}, {"КодВидДок", 3}, {"Серия", "99"}});
+  Open(ROW_INSERT);
+  F("КодЛица")->SetAsInteger(1);
+  F("СвязьИГ")->SetAsInteger(1);
+  F("ДокумИГ")->SetAsInteger(21);  // a passport confirms nothing
+  EXPECT_TRUE(F("Серия")->IsNull());
+  F("ДокумИГ")->SetAsInteger(20);
+  EXPECT_EQ(F("КодВидДок")->AsInteger(), 9);
+  EXPECT_EQ(F("Серия")->AsString(), "82");
+  EXPECT_EQ(F("НомерДокум")->AsString(), "4455");
+  EXPECT_EQ(F("ДатаВыдачи")->AsDateTime(), Day(2024, 1, 10));
+  EXPECT_EQ(F("СрокДейств")->AsDateTime(), Day(2029, 1, 10));
+  EXPECT_EQ(F("КемВыдан")->AsString(), "УВМ");
+}
+
 TEST_F(KaloRegistryCard, ALoadedRegistrationWithoutAPersonKeepsItsDocumentDisabled) {
   Owned<TDataSet> stored(Connection()->OpenDataSet("REGISTRY", true));
   stored->Edit();
