@@ -8,6 +8,7 @@
 #include "app/cards/registry_correction.h"
 #include "app/cards/registry_date_validator.h"
 #include "app/cards/registry_departure.h"
+#include "app/cards/registry_document_choice.h"
 #include "app/cards/registry_edit_warning.h"
 #include "app/cards/registry_field_rules.h"
 #include "app/cards/registry_number_validators.h"
@@ -31,6 +32,7 @@
 #include "platform/classes/fields.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/key_lookups.h"
+#include "uiframework/forms/cards/dependent_fields_enable.h"
 #include "uiframework/forms/edit_upper_case.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/row_command_forms.h"
@@ -40,6 +42,7 @@ namespace {
 
 constexpr char kRoomAlg[] = "8ONSK63Z5";
 constexpr char kRepresentativeAlg[] = "77PLAV85D";
+constexpr char kIdentityDocumentReason[] = "AOW6UIU4U";
 constexpr int32_t kRepresentedLink = 2;
 
 // The identity document's fields that a document of group 12 also gives
@@ -65,6 +68,7 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   if (series->Controller() != nullptr) {
     if (auto* edit = As<TEdit>(series->Controller()->Control())) new TEditUpperCaseHandler(edit);
   }
+  new TFHRegistryIdentityDocumentChoice(Form);
   new TFHHostSideDocumentFilter(Form, "ДокПрСтор");
   for (auto [source, field] : {std::pair{"TableDataSource_COMPANY", "КодОрганиз"},
                                {"TableDataSource_DOC_HOSTSIDE", "ДокПрСтор"},
@@ -76,6 +80,13 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   new TFHMigrationCardCrossingPoint(Form);
   new TFHDataSetFieldValueChangeNotifier(this, data, "СвязьИГ", kAllChangeTypes,
                                          TValueChangedEvent::Bind<&S::LinkChanged>(this));
+  // The identity document waits for the person and the link; the host
+  // side's document for the host side.
+  for (const char* leading : {"КодЛица", "СвязьИГ"}) {
+    new TFHDependentFieldsEnable(Form, kIdentityDocumentReason, leading, {"ДокумИГ"},
+                                 TDependentFieldsRule::Bind<&S::ArePersonAndLinkGiven>(this));
+  }
+  new TFHDependentFieldsEnable(Form, "", "КодПрСтор", {"ДокПрСтор"});
   new TFHDocumentSerialRequired(Form);
 
   TDataSetRecordController* controller = GetRecordController();
@@ -104,6 +115,7 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   new TFVRegistryNotFIASAddressContent(controller, Form, "адресе регистрации", "АдрРегистр");
   new TFVPersonDocumentDates(controller, "СвязьИГ", "PERSON", "КодЛица", "КодЛица", "ДокумИГ");
   new TFVBasePersonDocumentDates(controller, "HOSTSIDE", "КодПрСтор", "КодПрСтор", "ДокПрСтор");
+  new TFHConfirmingDocumentChoiceValidator(Form);
   new TFHProlong(Form, As<TControl>(FindComponentByName(Form, "Button_Prolong", true)));
   new TFHButtonLockedRegistryEdit(Form);
   AttachSlot("TFHRegistryExportHistory");
@@ -130,6 +142,11 @@ void TFHKaloRegistry::AttachSlot(const char* Name) {
   TComEvent event;
   event.Data = &data;
   CallEventSlot(Name, event);
+}
+
+bool TFHKaloRegistry::ArePersonAndLinkGiven(TField*) {
+  TDataSet* data = GetDataSet();
+  return !data->FieldByName("КодЛица")->IsNull() && !data->FieldByName("СвязьИГ")->IsNull();
 }
 
 void TFHKaloRegistry::LinkChanged(TField* Field, const Variant&, TChangeType) {

@@ -22,6 +22,8 @@ class TFHKaloRegistry : public TCommonViewEditFormHandler {
   TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command);
 
  private:
+  // The rule of the identity document's dependence.
+  bool ArePersonAndLinkGiven(TField* Leading);
   void LinkChanged(TField* Field, const Variant& Previous, TChangeType Change);
   void IdentityDocumentChanged(TField* Field, const Variant& Previous, TChangeType Change);
   void hnd_NewRecord(TComEvent& Event);

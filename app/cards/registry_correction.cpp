@@ -68,6 +68,8 @@ class TRegistryCorrectionMode : public TSBaseClass {
     for (const char* name : kLinkFrames) {
       if (TDBObjectChoice* choice = ChoiceOf(Owner->Form, name)) {
         choices_.push_back(choice);
+        InstallEventHandler(choice, kEvDBObjectChoiceEllipsis,
+                            TComEventHandler::Bind<&M::hnd_Ellipsis>(this));
         for (TWinControl* edit : {static_cast<TWinControl*>(choice->MeaningEdit()),
                                   static_cast<TWinControl*>(choice->ValueEdit()),
                                   static_cast<TWinControl*>(choice->Description())}) {
@@ -104,6 +106,11 @@ class TRegistryCorrectionMode : public TSBaseClass {
       return;
     }
     PassEvent(Event);
+  }
+  // The ellipsis opens the linked record's card instead of the list.
+  void hnd_Ellipsis(TComEvent& Event) {
+    Event.Handled = true;
+    static_cast<TEvent_DBObjectChoice_Ellipsis*>(Event.Data)->Choice->MagnifierClick();
   }
   // A person or document card opened from the link is corrected too.
   void hnd_DataSetMade(TComEvent& Event) {

@@ -14,7 +14,8 @@ class TField;
 
 // On a dataset while a card command posts it: the post was not the user's.
 inline constexpr char kCommandPostAttr[] = "1WAJMR8VX";
-// The setting that turns the scans question off.
+// The question before the user saves a registration without the scans the
+// export needs.
 inline constexpr char _SMissingScans[] =
     "Сведения о данной регистрации не будут выгружены в МВД, так как отсутствуют сканы "
     "документов! В разделе данной карточки \"Сканы документов ИГ\" сохраните сканы следующих "

@@ -1,12 +1,16 @@
 #include "app/cards/registry_residence_document.h"
 
 #include "core/bus/bus.h"
+#include "core/sys/message_box.h"
+#include "dblayer/requests/requests.h"
+#include "descriptions/components/component_utils.h"
 #include "guestdomain/common/guest_lookups.h"
 #include "guestdomain/export/export_types.h"
 #include "guestdomain/forms/document_card.h"
 #include "guestdomain/forms/person_cards.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
+#include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/dataset_utils.h"
@@ -14,8 +18,12 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/sconnection.h"
+#include "uiframework/forms/choice/choice_validation.h"
+#include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/requests/request_list.h"
 
 namespace {
 
@@ -38,7 +46,26 @@ bool AreResidenceFieldsEmpty(TDataSet* DataSet) {
   return true;
 }
 
+// Sets (or with empty Limits removes) the named request of the type's
+// choice list.
+void SetTypeChoiceRequest(tCommonViewEditForm* Form, const char* Name, const std::string& Limits) {
+  TDBObjectChoice* choice = ResidenceTypeChoice(Form);
+  if (choice == nullptr) return;
+  choice->RequestList()->SetRequestByName(
+      Name, Limits.empty() ? nullptr
+                           : CreateRequest(ConnectionOfDataSet(Form->DataSource->DataSet()),
+                                           "S_DOCUM", Limits));
+}
+
 }  // namespace
+
+TDBObjectChoice* ResidenceTypeChoice(tCommonViewEditForm* Form) {
+  if (!IsComponentFoundByName(Form, "DBEditFrame_ConfirmingDocumentType", true)) return nullptr;
+  auto* frame =
+      As<TDBEditFrame>(FindComponentByName(Form, "DBEditFrame_ConfirmingDocumentType", true));
+  if (frame == nullptr || frame->Controller() == nullptr) return nullptr;
+  return As<TDBObjectChoice>(frame->Controller()->Control());
+}
 
 TResidenceNeed GetResidenceNeed(TDataSet* DataSet) {
   const int32_t person = IntOf(DataSet, "КодЛица"), document = IntOf(DataSet, "ДокумИГ");
@@ -85,9 +112,27 @@ TFHConfirmingDocumentTypeRequest::TFHConfirmingDocumentTypeRequest(tCommonViewEd
                       TComEventHandler::Bind<&S::hnd_FinishTransaction>(this));
 }
 
+void TFHConfirmingDocumentTypeRequest::UpdateChoiceList() {
+  TDataSet* data = GetDataSet();
+  const int32_t person = IntOf(data, "КодЛица");
+  std::string limits;
+  if (person != 0) {
+    const bool stateless = GetStateByPersonCode(GetConnection(), person) == kStatelessState;
+    limits = GetSelectStr("КодГруппы", slEqual,
+                          stateless ? kStatelessResidenceGroup : kForeignResidenceGroup,
+                          GetTransferInfo({"S_DOCUM", "КодВидДок", "КодВидДок", "GR_DOC"}));
+    if (!GetResidenceNeed(data).VisaNeeded) {
+      limits += GetSelectStr("КодВидДок", slNotEqual, kVisaRegimeOnlyType);
+    }
+  }
+  SetTypeChoiceRequest(Form, kResidenceTypesRequest, limits);
+}
+
 void TFHConfirmingDocumentTypeRequest::Evaluate(bool UserChange) {
   TDataSet* data = GetDataSet();
-  if (!data->Active() || (!UserChange && data->State() != dsInsert)) return;
+  if (!data->Active()) return;
+  UpdateChoiceList();
+  if (!UserChange && data->State() != dsInsert) return;
   const TResidenceNeed need = GetResidenceNeed(data);
   if (!need.Known) return;
   TField* type = data->FieldByName("КодВидДок");
@@ -138,27 +183,40 @@ void TFHConfirmingDocumentFields::DisableEventDates() {
   }
 }
 
-void TFHConfirmingDocumentFields::TypeOrDateChanged(TField*, const Variant&, TChangeType Change) {
+int TFHConfirmingDocumentFields::CountCoveringEvents(TDateTime& From, TDateTime& To) {
+  TField* registered = GetDataSet()->FieldByName("ДатаРегист");
+  int found = 0;
+  if (registered->IsNull()) return found;
+  const TDateTime day = registered->AsDateTime();
+  Owned<TDataSet> events(SelectByReqStr(GetConnection(), "S_EVENT",
+                                        GetSelectStrByDateTime("Дата с", slLessEqual, day) +
+                                            GetSelectStrByDateTime("Дата по", slGreatEqual, day)));
+  for (events->First(); !events->Eof() && found < 2; events->Next(), ++found) {
+    From = events->FieldByName("Дата с")->AsDateTime();
+    To = events->FieldByName("Дата по")->AsDateTime();
+  }
+  return found;
+}
+
+void TFHConfirmingDocumentFields::TypeOrDateChanged(TField* Field, const Variant&,
+                                                    TChangeType Change) {
   DisableEventDates();
+  TDateTime from = 0, to = 0;
+  const bool dateChanged = Field->FieldName() == "ДатаРегист";
+  int found = -1;
+  if (dateChanged) {
+    // Type 37 is offered only while exactly one event covers the date.
+    found = CountCoveringEvents(from, to);
+    SetTypeChoiceRequest(
+        Form, kNoEventDocumentRequest,
+        found == 1 ? "" : GetSelectStr("КодВидДок", slNotEqual, kEventDocumentType));
+  }
   if (Change != ct_ValueChange) return;
   TDataSet* data = GetDataSet();
   const int32_t type = IntOf(data, "КодВидДок");
   if (type == kEventDocumentType) {
-    // The events that cover the registration date; one gives the dates.
-    TField* registered = data->FieldByName("ДатаРегист");
-    int found = 0;
-    TDateTime from = 0, to = 0;
-    if (!registered->IsNull()) {
-      const TDateTime day = registered->AsDateTime();
-      Owned<TDataSet> events(
-          SelectByReqStr(GetConnection(), "S_EVENT",
-                         GetSelectStrByDateTime("Дата с", slLessEqual, day) +
-                             GetSelectStrByDateTime("Дата по", slGreatEqual, day)));
-      for (events->First(); !events->Eof() && found < 2; events->Next(), ++found) {
-        from = events->FieldByName("Дата с")->AsDateTime();
-        to = events->FieldByName("Дата по")->AsDateTime();
-      }
-    }
+    // The one event that covers the registration date gives the dates.
+    if (found < 0) found = CountCoveringEvents(from, to);
     TField* validFrom = data->FieldByName("ДействС");
     TField* validTo = data->FieldByName("СрокДейств");
     if (found == 1) {
@@ -177,4 +235,45 @@ void TFHConfirmingDocumentFields::TypeOrDateChanged(TField*, const Variant&, TCh
 void TFHConfirmingDocumentFields::hnd_PrepareRecord(TComEvent& Event) {
   PassEvent(Event);
   DisableEventDates();
+}
+
+// --- the visa-regime type's warning ---
+
+TFHConfirmingDocumentChoiceValidator::TFHConfirmingDocumentChoiceValidator(
+    tCommonViewEditForm* Form)
+    : TCommonViewEditFormHandler(Form) {
+  using S = TFHConfirmingDocumentChoiceValidator;
+  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), "КодВидДок", kAllChangeTypes,
+                                         TValueChangedEvent::Bind<&S::TypeChanged>(this));
+  if (TDBObjectChoice* choice = ResidenceTypeChoice(Form)) {
+    InstallEventHandler(choice, kEvDBObjectChoiceValidate,
+                        TComEventHandler::Bind<&S::hnd_ValidateChoice>(this));
+  }
+}
+
+std::string TFHConfirmingDocumentChoiceValidator::VisaRegimeWarning() {
+  const int32_t state = GetStateByPersonCode(GetConnection(), IntOf(GetDataSet(), "КодЛица"));
+  if (state == 0) return "";
+  Variant name;
+  if (!GetFieldByKey(GetConnection(), "S_STATE", "КодГос-ва", state, "РодПадеж", name) ||
+      name.IsClear() || name.ToString().empty()) {
+    return "";
+  }
+  return Format(_SVisaRegimeState, name.ToString().c_str());
+}
+
+void TFHConfirmingDocumentChoiceValidator::TypeChanged(TField* Field, const Variant&, TChangeType) {
+  remembered_ = Field->AsVariant();
+}
+
+void TFHConfirmingDocumentChoiceValidator::hnd_ValidateChoice(TComEvent& Event) {
+  PassEvent(Event);
+  auto* data = static_cast<TEvent_DBObjectChoice_Validate*>(Event.Data);
+  TField* chosen = data->DataSet->FieldByName("КодВидДок");
+  if (chosen->IsNull() || chosen->AsInteger() != kVisaRegimeOnlyType) return;
+  if (!remembered_.IsClear() && !remembered_.IsNull() &&
+      remembered_.ToInt64() == kVisaRegimeOnlyType) {
+    return;
+  }
+  MessageBox(os::AnsiToOem(VisaRegimeWarning()), kMbKindWarning | kMbOk);
 }

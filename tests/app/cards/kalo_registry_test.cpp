@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "app/cards/registry_presets.h"
@@ -16,6 +17,7 @@
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
+#include "uiframework/forms/cards/dependent_fields_enable.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
@@ -90,7 +92,7 @@ TEST_F(KaloRegistryCard, ANewRegistrationGetsTheHotelsAddressAndItsRules) {
 }
 
 TEST_F(KaloRegistryCard, ACopyStartsWithoutWhatItMustNotInheritAndIsRegisteredToday) {
-  ShownMessages shown;  // the date's notice, should the card reach an idle pass
+  ShownMessages shown;
   Open(ROW_DOUBLE);
   EXPECT_EQ(F("ДатаРегист")->AsDateTime(), std::floor(Now()));
   EXPECT_EQ(F("N регистр")->AsInteger(), 1);
@@ -99,6 +101,76 @@ TEST_F(KaloRegistryCard, ACopyStartsWithoutWhatItMustNotInheritAndIsRegisteredTo
   }
   EXPECT_EQ(F("Комната")->AsString(), "12");
   EXPECT_EQ(F("АдрРегистр")->AsInteger(), 72);
+  EXPECT_TRUE(shown.texts.empty());
+  // Once the card is on screen, its idle pass says so.
+  card_.form->Show();
+  QCoreApplication::processEvents();
+  // A pass runs the card's idle work until one piece does something.
+  for (int i = 0; i < 100 && shown.texts.empty(); ++i) GetIdleManager(card_.form.get())->Perform();
+  EXPECT_EQ(shown.texts, std::vector<std::string>{"Дата регистрации предустановлена в текущую"});
+}
+
+TEST_F(KaloRegistryCard, TheIdentityDocumentWaitsForThePersonAndTheLink) {
+  Open(ROW_INSERT);
+  TField* document = F("ДокумИГ");
+  EXPECT_FALSE(GetFieldEnabled(document));
+  F("КодЛица")->SetAsInteger(1);
+  EXPECT_FALSE(GetFieldEnabled(document));
+  F("СвязьИГ")->SetAsInteger(1);
+  EXPECT_TRUE(GetFieldEnabled(document));
+  document->SetAsInteger(9);
+  // Emptying either leading field empties the document.
+  F("СвязьИГ")->Clear();
+  EXPECT_FALSE(GetFieldEnabled(document));
+  EXPECT_TRUE(document->IsNull());
+  F("СвязьИГ")->SetAsInteger(1);
+  document->SetAsInteger(9);
+  F("КодЛица")->Clear();
+  EXPECT_TRUE(document->IsNull());
+  // A second rule under another name: the document is enabled only when
+  // both rules enable it.
+  F("КодЛица")->SetAsInteger(1);
+  new TFHDependentFieldsEnable(card_.form.get(), "TESTRULE1", "Комната", {"ДокумИГ"});
+  EXPECT_FALSE(GetFieldEnabled(document));
+  F("Комната")->SetAsString("7");
+  EXPECT_TRUE(GetFieldEnabled(document));
+  F("СвязьИГ")->Clear();
+  EXPECT_FALSE(GetFieldEnabled(document));
+}
+
+TEST_F(KaloRegistryCard, AnIdentityDocumentOfGroup12IsAlsoTheResidenceDocument) {
+  AddRow(Connection(), "GR_DOC", {{"КодВидДок", 9}, {"КодГруппы", kIdentityConfirmsStayGroup}});
+  AddRow(Connection(), "DOCUMENT",
+         {{"КодДокум", 20},
+          {"КодВидДок", 9},
+          {"Серия", "82"},
+          {"НомерДокум", "4455"},
+          {"ДатаВыдачи", Day(2024, 1, 10)},
+          {"СрокДейств", Day(2029, 1, 10)},
+          {"КемВыдан", "УВМ"}});
+  AddRow(Connection(), "DOCUMENT", {{"КодДокум", 21}, {"КодВидДок", 3}, {"Серия", "99"}});
+  Open(ROW_INSERT);
+  F("КодЛица")->SetAsInteger(1);
+  F("СвязьИГ")->SetAsInteger(1);
+  F("ДокумИГ")->SetAsInteger(21);  // a passport confirms nothing
+  EXPECT_TRUE(F("Серия")->IsNull());
+  F("ДокумИГ")->SetAsInteger(20);
+  EXPECT_EQ(F("КодВидДок")->AsInteger(), 9);
+  EXPECT_EQ(F("Серия")->AsString(), "82");
+  EXPECT_EQ(F("НомерДокум")->AsString(), "4455");
+  EXPECT_EQ(F("ДатаВыдачи")->AsDateTime(), Day(2024, 1, 10));
+  EXPECT_EQ(F("СрокДейств")->AsDateTime(), Day(2029, 1, 10));
+  EXPECT_EQ(F("КемВыдан")->AsString(), "УВМ");
+}
+
+TEST_F(KaloRegistryCard, ALoadedRegistrationWithoutAPersonKeepsItsDocumentDisabled) {
+  Owned<TDataSet> stored(Connection()->OpenDataSet("REGISTRY", true));
+  stored->Edit();
+  stored->FieldByName("ДокумИГ")->SetAsInteger(9);
+  stored->Post();
+  Open(ROW_MODIFY);
+  EXPECT_FALSE(GetFieldEnabled(F("ДокумИГ")));
+  EXPECT_EQ(F("ДокумИГ")->AsInteger(), 9);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/bus/bus.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
+#include "tests/support/deadline.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/forms/choice/db_object_choice.h"
@@ -39,7 +41,9 @@ class RegistryCorrection : public GuestCardTest {
             {"КодРегТер", "A-1"},
             {"ДатаУбытия", Day(2025, 6, 1)}});
     AddRow(Connection(), "REGISTRY", {{"КодРегистр", 2}, {"Комната", "2"}});
-    AddRow(Connection(), "REGISTRY", {{"КодРегистр", 3}, {"Комната", "3"}, {"КодРегТер", "A-3"}});
+    AddRow(Connection(), "PERSON", {{"КодЛица", 1}});
+    AddRow(Connection(), "REGISTRY",
+           {{"КодРегистр", 3}, {"Комната", "3"}, {"КодЛица", 1}, {"КодРегТер", "A-3"}});
     card_ = OpenCard("REGISTRY", kRegistryLayout, ROW_MODIFY);
     TEvent_RowCommandForm data;
     data.NewDataSet = card_.record.get();
@@ -58,12 +62,13 @@ class RegistryCorrection : public GuestCardTest {
     card_.list->SetRecNo(RecNo);
     card_->SetRecNo(RecNo);
   }
+  TDBObjectChoice* Choice(const char* Frame) {
+    auto* frame = As<TDBEditFrame>(FindComponentByName(card_.form.get(), Frame, true));
+    return As<TDBObjectChoice>(frame->Controller()->Control());
+  }
   // The edit in which the person's link is typed.
   TWinControl* PersonEdit() {
-    auto* frame =
-        As<TDBEditFrame>(FindComponentByName(card_.form.get(), "TDBEditFrame_PersonCode", true));
-    auto* choice = As<TDBObjectChoice>(frame->Controller()->Control());
-    auto* edit = static_cast<TWinControl*>(choice->MeaningEdit());
+    auto* edit = static_cast<TWinControl*>(Choice("TDBEditFrame_PersonCode")->MeaningEdit());
     EXPECT_NE(edit, nullptr);
     return edit;
   }
@@ -98,6 +103,23 @@ TEST_F(RegistryCorrection, TheModeLetsTheNotificationsFieldsChangeUntilTheNextSc
   EXPECT_EQ(PersonEdit()->KeyDown(VK_DELETE, 0), 0);
   EXPECT_EQ(PersonEdit()->KeyDown(VK_BACK, 0), 0);
   EXPECT_EQ(PersonEdit()->KeyDown(VK_LEFT, 0), VK_LEFT);
+  // Its ellipsis opens the person's card, not the list to choose from
+  // (which stands here for the list, and opens nothing).
+  static int listed;
+  listed = 0;
+  const TComEventHandler list = ProcToEventHandler([](void*, TComEvent& Event) {
+    ++listed;
+    Event.Handled = true;
+  });
+  InstallAppEventHandler(kEvAppDBObjectChoiceEllipsis, list);
+  {
+    ModalScript cards({[](TCustomForm* form) { form->SetModalResult(mrCancel); }});
+    Deadline deadline;
+    Choice("TDBEditFrame_PersonCode")->EllipsisClick();
+    EXPECT_FALSE(deadline.Expired());
+    EXPECT_EQ(cards.Done(), 1u);
+  }
+  EXPECT_EQ(listed, 0);
 
   // A person card opened from the person's choice is corrected too.
   Owned<TDataSet> person(Connection()->OpenDataSet("PERSON", true));
@@ -123,6 +145,9 @@ TEST_F(RegistryCorrection, TheModeLetsTheNotificationsFieldsChangeUntilTheNextSc
   EXPECT_TRUE(card_->get_Attr(kExportLockLiftedAttr).IsNull());
   EXPECT_TRUE(GetFieldEnabled(F("КодОрганиз")));
   EXPECT_EQ(PersonEdit()->KeyDown(VK_DELETE, 0), VK_DELETE);
+  Choice("TDBEditFrame_PersonCode")->EllipsisClick();
+  EXPECT_EQ(listed, 1);
+  RemoveAppEventHandler(kEvAppDBObjectChoiceEllipsis, list);
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 
 #include <cmath>
 
+#include "app/cards/input_date_time.h"
 #include "app/workspace/workspace_slots.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
+#include "uiframework/forms/input/edit_frame.h"
 
 namespace {
 
@@ -62,6 +65,20 @@ TEST_F(RegistryDeparture, TheDepartureProposedForNowIsWrittenWithThePlannedOne) 
   EXPECT_EQ(Stored("REGISTRY", 1, "ДатаУбытПл").ToDouble(), today);
   EXPECT_FALSE(Stored("REGISTRY", 1, "ВремяУбыт").IsNull());
   EXPECT_EQ(button_->Caption(), _SDepartureChange);
+
+  // Clearing both the date and the time removes the departure.
+  ModalScript clear({[](TCustomForm* form) {
+    for (const char* name : {kInputDateFrameName, kInputTimeFrameName}) {
+      FindComponentOfClass<TDBEditFrame>(form, name)->Field()->Clear();
+    }
+    form->SetModalResult(mrOk);
+  }});
+  button_->Click();
+  EXPECT_EQ(clear.Done(), 1u);
+  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_TRUE(Stored("REGISTRY", 1, "ДатаУбытия").IsNull());
+  EXPECT_TRUE(Stored("REGISTRY", 1, "ВремяУбыт").IsNull());
+  EXPECT_EQ(button_->Caption(), _SDepartureFill);
 }
 
 TEST_F(RegistryDeparture, AnAcceptedDepartureCannotBeChanged) {

@@ -29,6 +29,7 @@ class RegistryNumbers : public WidgetsTest {
     AddRow(db_.Connection(), "REGISTRY", {{"КодРегистр", 3}, {"МК_Номер", "5678"}});
     data_.reset(db_.Connection()->OpenDataSet("REGISTRY", true));
     new TFVKaloRegistryNumber(GetRecordController(data_.get()));
+    new TFVRegistryVisaIdentifier(GetRecordController(data_.get()));
   }
   std::string Field(const char* Name,
                     std::initializer_list<std::pair<const char*, Variant>> Values) {
@@ -112,6 +113,25 @@ TEST_F(RegistryNumbers, AMissingSeriesIsAskedOncePerRecord) {
   p = post(1, nullptr);
   EXPECT_FALSE(p.asked);
   EXPECT_TRUE(p.accepted);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegistryNumbers, AVisaWithATwoDigitSeriesWantsItsIdentifier) {
+  struct Case {
+    int type;
+    const char* series;
+    bool wanted;
+  };
+  for (const Case& c :
+       {Case{2, "12", true}, Case{2, "1A", false}, Case{2, "123", false}, Case{3, "12", false}}) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.series);
+    EXPECT_EQ(!Field("ИдентВизы", {{"КодВидДок", c.type}, {"Серия", c.series}}).empty(), c.wanted);
+    EXPECT_EQ(Field("ИдентВизы", {{"КодВидДок", c.type}, {"Серия", c.series}, {"ИдентВизы", "V"}}),
+              "");
+  }
 }
 
 }  // namespace

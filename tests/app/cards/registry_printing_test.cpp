@@ -1,5 +1,6 @@
 // The notification of arrival printed from the registration card: a missing
-// report file names itself and nothing is written; a user lock disables it.
+// report file names itself and nothing is written; the print's date and
+// time are written before the report runs; a user lock disables it.
 #include "app/cards/registry_printing.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,22 @@ TEST_F(RegistryPrinting, AMissingReportFileIsNamedAndNothingIsWritten) {
             "администратору!");
   EXPECT_TRUE(Stored("REGISTRY", 1, "ДатаПечати").IsNull());
   EXPECT_TRUE(Stored("REGISTRY", 1, "ВремяПечат").IsNull());
+}
+
+TEST_F(RegistryPrinting, ThePrintDateAndTimeAreWrittenBeforeTheReportRuns) {
+  auto* handler = new TFHPrintUVEDOML(card_.form.get());
+  // Files that are no report: the run fails after the print was noted from
+  // one moment.
+  testsupport::WriteFile(reports_.path() + "/Notification_Record.RWF", "x");
+  testsupport::WriteFile(reports_.path() + "/Notification.XLS", "x");
+  const TDateTime before = Now();
+  EXPECT_THROW(handler->Print(), Exception);
+  const TDateTime after = Now();
+  const TDateTime printed = Stored("REGISTRY", 1, "ДатаПечати").ToDouble() +
+                            Stored("REGISTRY", 1, "ВремяПечат").ToDouble();
+  EXPECT_GE(printed, before - 1.0 / 86400);
+  EXPECT_LE(printed, after + 1.0 / 86400);
+  EXPECT_EQ(card_->FieldByName("КодРегистр")->AsInteger(), 1);
 }
 
 TEST_F(RegistryPrinting, AUserLockDisablesThePrint) {

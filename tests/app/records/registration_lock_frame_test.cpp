@@ -72,12 +72,18 @@ class RegistrationLockFrame : public GuestCardTest {
     const Variant value = Stored("REGISTRY", 1, Field);
     return value.IsNull() ? 0 : value.ToInt64();
   }
-  // Locks through the button, choosing reason 5 in the dialog.
-  void LockWithReason() {
+  // Locks through the button, choosing reason 5 in the dialog; with a
+  // Picture name the dialog is drawn once the reason is chosen.
+  void LockWithReason(const std::string& Picture = "") {
     WhenShown(
-        [](TCustomForm* dialog) {
+        [this, Picture](TCustomForm* dialog) {
+          EXPECT_EQ(dialog->Caption(), "Блокировка регистрации");
           auto* source = As<TDataSource>(FindComponentByName(dialog, "DataSource", true));
           source->DataSet()->FieldByName("КодБлок")->SetAsInteger(5);
+          if (!Picture.empty()) {
+            const QImage image = Draw(As<TForm>(dialog), Picture);
+            EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height())));
+          }
         },
         mrOk);
     Button()->Click();
@@ -93,7 +99,7 @@ TEST_F(RegistrationLockFrame, LockingAndUnlockingStoreTheReasonUserDateAndTime) 
   EXPECT_EQ(Button()->Caption(), "Заблокировать...");
   EXPECT_TRUE(Button()->Enabled());
 
-  LockWithReason();
+  LockWithReason("lock_reason_choice.png");
   const TDateTime today = std::floor(Now());
   EXPECT_EQ(StoredInt("КодБлок"), 5);
   EXPECT_EQ(StoredInt("КтоБлокир"), kClerk);
