@@ -72,7 +72,7 @@ void Insert(TMeridDB_Connection* connection, const char* table, const std::vecto
 }
 
 // This station, the administrator (level 0, every right without a role)
-// and a clerk whose role holds two others: one lets the clerk see the
+// and a clerk of level 1 whose role holds two others: one lets the clerk see the
 // guests and enter stays, the other run the reports.
 void FillDemoRows(TMeridDB_Connection* c) {
   const std::string station = DBStationName.empty() ? kDefaultStationName : DBStationName;
@@ -91,7 +91,7 @@ void FillDemoRows(TMeridDB_Connection* c) {
          {user(1, kDemoLoginParam, kDemoPasswordParam, kDefaultDemoLogin, kDefaultDemoPassword,
                "Администратор", 0, 0),
           user(2, kDemoClerkLoginParam, kDemoClerkPasswordParam, kDefaultDemoClerkLogin,
-               kDefaultDemoClerkPassword, "Портье", 10, 10)});
+               kDefaultDemoClerkPassword, "Портье", 1, 10)});
   Insert(c, "S_TABLES",
          {{{"КодТаблицы", 1}, {"Таблица", "GUESTS"}, {"Название", "Гости"}},
           {{"КодТаблицы", 2}, {"Таблица", "VISITS"}, {"Название", "Проживание"}}});

@@ -94,6 +94,8 @@ void TFVRegistryNotFIASAddressContent::DoValidateField(TField* Field, bool Inter
   std::string frameName;
   const std::string message = MissingPart(Field, frameName);
   if (message.empty()) return;
+  // The clerk sees which field the question is about.
+  choice_->Widget()->setFocus(Qt::OtherFocusReason);
   if (!AskFillAddressPart(message)) throw EAbort("");
   frameName_ = frameName;
   const TComEventHandler created =

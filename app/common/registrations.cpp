@@ -84,15 +84,16 @@ int32_t GetLastRegistrationNumber(TDataSet* DataSet) {
   GetTableNameByFieldName(DataSet, table, field);
   int year = 0, month = 0, day = 0;
   DecodeDate(DataSet->FieldByName(kFldRegistrationDate)->AsDateTime(), year, month, day);
+  // The engine keeps only the year's largest numbers, so a long year is
+  // not read record by record on every new registration.
   Owned<TDataSet> rows(SelectByReqStr(
       GetServiceDbConnection(DataSet), table,
-      GetSelectStrByDateTime(field, slInRange, YearDay(year, 1, 1), YearDay(year, 12, 31)),
+      GetMinMaxInListSelectStr(
+          kFldRegistrationNumber, slMax,
+          GetSelectStrByDateTime(field, slInRange, YearDay(year, 1, 1), YearDay(year, 12, 31))),
       {kFldRegistrationNumber}));
-  int32_t last = 0;
-  for (rows->First(); !rows->Eof(); rows->Next()) {
-    last = std::max(last, rows->FieldByName(kFldRegistrationNumber)->AsInteger());
-  }
-  return last;
+  rows->First();
+  return rows->Eof() ? 0 : rows->FieldByName(kFldRegistrationNumber)->AsInteger();
 }
 
 void AssignRegistrationNumber(TDataSet* DataSet) {

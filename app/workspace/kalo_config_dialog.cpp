@@ -46,6 +46,17 @@ TKaloPrjConfigHandler::TKaloPrjConfigHandler(TCustomConnection* Connection, tIAR
   Build(kKaloConfigCaption);
 }
 
+void TKaloPrjConfigHandler::CreateForm(const std::string& Caption) {
+  TEnterConfigRecord::CreateForm(Caption);
+  auto* page = FindComponentOfClass<TWinControl>(Form(), kSystemSettingsPage);
+  TComponent* loaded = LoadComponent(nullptr, kSystemSettingsLayout, {DataSource()});
+  Form()->InsertComponent(loaded);
+  auto* frame = As<TControl>(loaded);
+  Contract(frame != nullptr, "Рамка системных настроек не является элементом управления");
+  frame->SetParent(page);
+  frame->SetAlign(alClient);
+}
+
 void TKaloPrjConfigHandler::prepare_Form() {
   settings_ = FindComponentOfClass<TDataSet>(Form(), kSettingsMemoryDataSet);
   if (!settings_->Active()) settings_->Open();

@@ -21,6 +21,10 @@ inline constexpr char kKaloConfigCaption[] = "Параметры програм�
 inline constexpr char kSettingsMemoryDataSet[] = "MemoryDataSet_Settings";
 inline constexpr char kBase64TransferSetting[] = "export.use_base64file_transfer";
 inline constexpr char kHostAddressBrowser[] = "TableBrowser_ADDR_REG";
+// The framework's frame of its own settings, shown on the dialog's page of
+// system settings.
+inline constexpr char kSystemSettingsLayout[] = "{6C1E133C-4949-45AF-999F-D02E53FDE4DF}";
+inline constexpr char kSystemSettingsPage[] = "TabSheet_System";
 
 inline constexpr char _SAnswerWaitTooShort[] =
     "Срок ожидания ответа из МВД не должен быть меньше одного дня!";
@@ -41,13 +45,15 @@ inline constexpr char _SHostAddressRequired[] = "Укажите адрес пр�
 // The dialog's handler: the layout with the configuration record; the
 // setting is read into "MemoryDataSet_Settings" when the form is prepared
 // and written back only when the form closes with OK. The ministry body is
-// chosen from the S_FMS records whose "Дата по" is empty.
+// chosen from the S_FMS records whose "Дата по" is empty. The page of
+// system settings holds the framework's frame of its own settings.
 class TKaloPrjConfigHandler : public TEnterConfigRecord {
   KALO_CLASS(TKaloPrjConfigHandler, TEnterConfigRecord)
  public:
   TKaloPrjConfigHandler(TCustomConnection* Connection, tIARecord* Record);
 
  protected:
+  void CreateForm(const std::string& Caption) override;
   void prepare_Form() override;
 
  private:

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/workspace/app_module.h"
+#include "app/workspace/prj_cnstr.h"
 #include "app/workspace/tool_bar_counts.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
@@ -125,8 +126,8 @@ const std::vector<TKaloToolBar::TCommand>& TKaloToolBar::Commands() {
          MessageBox(os::AnsiToOem(Bar.senderStatus_), kMbKindInformation | kMbOk);
        },
        false},
-      // The importer's class comes from the handler of the answer import.
-      {"ImportAnswers", [] { return GetEventInfo(GetAppEventList(), kEvImportAnswers) != nullptr; },
+      // The importer's class comes from the answer import's slot.
+      {"ImportAnswers", [] { return FindEventSlot(kAnswerImporterClassSlot) != nullptr; },
        [](TKaloToolBar& Bar) { RunImportAnswers(Bar.Connection(), nullptr); }, true},
       {"Unreg", nullptr,
        [](TKaloToolBar& Bar) {

@@ -8,6 +8,8 @@
 #include "core/sys/message_box.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "dbui/forms/backup/archive_utils.h"
+#include "dbui/forms/shell/database_packing.h"
 #include "guestdomain/common/idle_execute.h"
 #include "guestdomain/forms/answer_reminder.h"
 #include "guestdomain/forms/signer_check.h"
@@ -40,12 +42,10 @@ const bool kRegistered =
 
 void RunStartupMaintenance(TCustomConnection* Connection) {
   auto* connection = dynamic_cast<TMeridDB_Connection*>(Connection);
-  if (connection == nullptr || FindConnectionSlot(kPackDatabaseSlot) == nullptr ||
-      !IsPackingNeeded(connection->DBMS()))
-    return;
+  if (connection == nullptr || !IsPackingNeeded(connection->DBMS())) return;
   MessageBox(os::AnsiToOem(_SMaintenanceWarning), kMbKindWarning | kMbOk);
-  CallConnectionSlot(kArchivateBeforePackingSlot, Connection);
-  CallConnectionSlot(kPackDatabaseSlot, Connection);
+  if (ArchivateIfNeededAndContinue(connection, _SPackingQuestion))
+    ExecuteDataBasePacking(connection);
 }
 
 void hnd_UserLoggedIn(void*, TComEvent& Event) {

@@ -18,9 +18,6 @@ class TCustomConnection;
 
 inline constexpr char kCheckDownloadedUpdatesSlot[] = "CheckDownloadedUpdates";
 inline constexpr char kStartDownloaderWorkCheckSlot[] = "StartDownloaderWorkCheck";
-// The backup offer and the packing of the database.
-inline constexpr char kArchivateBeforePackingSlot[] = "ArchivateIfNeededAndContinue";
-inline constexpr char kPackDatabaseSlot[] = "ExecuteDataBasePacking";
 
 // The idle start tasks in their order.
 inline constexpr std::array<const char*, 7> kLoginIdleTasks = {
@@ -33,8 +30,10 @@ inline constexpr char _SMaintenanceWarning[] =
     "Сейчас в программе будут выполнены регламентные работы. По окончании процесса введите "
     "пароль и продолжите работу.";
 
-// When the registrations' journals need packing and a packing routine is
-// registered: the warning, the backup offer, the packing.
+// On a connection to an engine database whose registrations' journals need
+// packing: the warning, the backup offer (cancelling it leaves the
+// database unpacked until the next login), the packing. The packing's
+// failures pass on.
 void RunStartupMaintenance(TCustomConnection* Connection);
 
 void hnd_UserLoggedIn(void*, TComEvent& Event);

@@ -2,24 +2,29 @@
 
 #include "app/workspace/card_layouts.h"
 #include "app/workspace/duplicate_numbers.h"
+#include "app/workspace/kalo_config.h"
 #include "app/workspace/kalo_triggers.h"
 #include "app/workspace/login_chain.h"
 #include "app/workspace/pre_registration_description.h"
 #include "app/workspace/workspace_attach.h"
 #include "app/workspace/workspace_rules.h"
+#include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/sys/resources.h"
+#include "guestdomain/import/answer_importer.h"
 #include "guestdomain/wiring/guestcore_app_handlers.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/app_triggers.h"
+#include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/object_descriptions.h"
 #include "uiframework/datasets/sconnection.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/cards/card_builder.h"
+#include "uiframework/forms/cards/tech_data_frame.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/record_doubling.h"
@@ -34,6 +39,13 @@ void ClearFields(TDataSet* DataSet, const char* const (&Names)[N]) {
   for (const char* name : Names) {
     if (TField* field = DataSet->FindField(name)) field->Clear();
   }
+}
+
+// A handler that passes its event to the slot routine of that name (one
+// function per name, so that installing and removing find the same one).
+template <const char* Name>
+void hnd_Slot(void*, TComEvent& Event) {
+  CallEventSlot(Name, Event);
 }
 
 }  // namespace
@@ -84,6 +96,12 @@ const std::vector<std::pair<std::string_view, TComEventHandler>>& PrjCnstrHandle
       {kEvRecordDoubling, ProcToEventHandler(&hnd_RecordDoubling)},
       {kEvPrepareDBFeature, ProcToEventHandler(&hnd_PrepareDBFeature)},
       {kEvPrepareDBLink, ProcToEventHandler(&hnd_PrepareDBLink_RegistrationNumbers)},
+      {kEvPrepareTechDataFrame, ProcToEventHandler(&hnd_PrepareTechDataFrame)},
+      {kEvConfigDefine, ProcToEventHandler(&hnd_Slot<kSlotDefineKaloConfigFields>)},
+      {kEvConfigDefaults, ProcToEventHandler(&hnd_Slot<kSlotSetKaloConfigDefaults>)},
+      {kEvConfigureDialog, ProcToEventHandler(&hnd_Slot<kSlotKaloConfigureDialog>)},
+      {kEvImportAnswers, ProcToEventHandler(&hnd_Slot<kAnswerImporterClassSlot>)},
+      {kEvGetLogCollectorClass, ProcToEventHandler(&hnd_Slot<kLogCollectorClassSlot>)},
       {kEvGetObjectDescription, ProcToEventHandler(&hnd_DescribePreRegistration)},
   };
   return handlers;
@@ -94,5 +112,7 @@ void InstallPrjCnstr() {
 }
 
 void RemovePrjCnstr() {
-  for (const auto& [id, handler] : PrjCnstrHandlers()) RemoveAppEventHandler(id, handler);
+  const auto& handlers = PrjCnstrHandlers();
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+    RemoveAppEventHandler(it->first, it->second);
 }

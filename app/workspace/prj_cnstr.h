@@ -4,8 +4,11 @@
 // checkers and validators other parts build (workspace_attach.h), what
 // follows a login (login_chain.h), the fields a copied registration starts
 // without, and its record triggers on every connection that lists the
-// triggers feature. Installed once at start, in the order of
-// PrjCnstrHandlers, and removed in the same order at the end.
+// triggers feature, the frames of a registration card's technical data;
+// then the handlers of the configuration, the answer importer's and the log
+// collector's classes (routines of the slot registry, workspace_slots.h)
+// and the description of pre-registrations. Installed once at start, in the
+// order of PrjCnstrHandlers, and removed in the reverse order at the end.
 #pragma once
 
 #include <string_view>
@@ -14,7 +17,16 @@
 
 #include "core/bus/event.h"
 
-// The handlers in installation order (event id, handler).
+// The event slots that answer the importer class of the answer import and
+// the class of the log collector.
+inline constexpr char kAnswerImporterClassSlot[] = "InstallAnswerImporterClassHandler";
+inline constexpr char kLogCollectorClassSlot[] = "TKaloLogCollector";
+// Asks for the program's log-collector class.
+inline constexpr std::string_view kEvGetLogCollectorClass = "HMPMAE9B";
+
+// The handlers in installation order (event id, handler): the program's
+// own 14, then those of the configuration (3), the answer importer class,
+// the log-collector class and the pre-registrations' description.
 const std::vector<std::pair<std::string_view, TComEventHandler>>& PrjCnstrHandlers();
 
 void InstallPrjCnstr();

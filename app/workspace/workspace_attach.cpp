@@ -1,6 +1,7 @@
 #include "app/workspace/workspace_attach.h"
 
 #include "app/records/lock_checkers.h"
+#include "app/records/registration_lock_frame.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "descriptions/db_const.h"
@@ -9,6 +10,8 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
+#include "uiframework/forms/cards/tech_data_frame.h"
+#include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/input/record_control.h"
@@ -95,6 +98,12 @@ std::vector<std::string> ValidatorSlots(const std::string& Table) {
   return {};
 }
 
+std::vector<std::string> TechDataFrameSlots(const std::string& Table) {
+  if (Table == "REGISTRY") return {"AddRegistrationLockFrame", "AddRegistrationCheckFrame"};
+  if (Table == "REG_RF") return {"AddRegistrationLockFrame"};
+  return {};
+}
+
 void hnd_PrepareCardForm(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_RowCommandForm*>(Event.Data);
   CallSlots(CardHandlerSlots(TableOf(data->NewDataSet)), Event);
@@ -131,4 +140,15 @@ void hnd_PrepareRecordController(void*, TComEvent& Event) {
   const auto is = [&](const char* Name) { return AnsiSameText(table, Name); };
   if (is("REGISTRY") || is("REG_RF") || is("PREDREG")) controller->DeletePrepostedOnCancel = true;
   CallSlots(ValidatorSlots(table), Event);
+}
+
+void hnd_PrepareTechDataFrame(void*, TComEvent& Event) {
+  auto* data = static_cast<TEvent_PrepareTechDataFrame*>(Event.Data);
+  const std::string table = TableOf(data->Form->MainDataSet());
+  if (table.empty()) return;
+  PassEvent(Event);
+  TEvent_AddRegistrationLockFrame frame{data->Form, data->Frame};
+  TComEvent event{};
+  event.Data = &frame;
+  CallSlots(TechDataFrameSlots(table), event);
 }

@@ -26,6 +26,11 @@ std::vector<std::string> BrowserSlots(const std::string& Table, int AccessLevel,
 std::vector<std::string> CheckerSlots(const std::string& Table);
 // The validators a record controller of Table gets.
 std::vector<std::string> ValidatorSlots(const std::string& Table);
+// The frames a card of Table adds to its technical data, in order; each
+// routine gets a TEvent_AddRegistrationLockFrame (the card and the panel)
+// and places its frame below what the panel holds: the lock frame first,
+// the registration check frame 10 pixels below it.
+std::vector<std::string> TechDataFrameSlots(const std::string& Table);
 
 // A browser inside a card section carries this attribute (no colouring).
 inline constexpr char kSectionBrowserAttr[] = "B5ZLPMVTD";
@@ -37,3 +42,4 @@ void hnd_TableBrowserPrepare(void*, TComEvent& Event);
 void hnd_CollectRowCommandCheckers(void*, TComEvent& Event);
 void hnd_CreateTableBrowserForm(void*, TComEvent& Event);
 void hnd_PrepareRecordController(void*, TComEvent& Event);
+void hnd_PrepareTechDataFrame(void*, TComEvent& Event);

@@ -2,11 +2,13 @@
 
 #include "core/text/strings.h"
 #include "core/variants/variant_compare.h"
+#include "dblayer/requests/requests.h"
 #include "guestdomain/address/okato.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_params.h"
 #include "uiframework/datasets/request_text.h"
 
 namespace {
@@ -97,30 +99,10 @@ bool IsDistrictMatchTown(TCustomConnection* Connection, const std::string& TownA
 
 bool IsStreetMatchTown(TDataSet* DataSet) {
   TCustomConnection* connection = ConnectionOfDataSet(DataSet);
-  const std::string street = Text(DataSet, "Улица");
-  const std::string town = Text(DataSet, "НаселПункт");
-  Variant parent;
-  if (!GetFieldByKey(connection, kAddrObj, "AOID", street, "PARENTGUID", parent)) return false;
-  const std::string parentGuid = TrimSp(VarToStr(parent));
-  if (parentGuid.empty()) return false;
-  if (CheckByReqStr(
-          connection, kAddrObj,
-          GetSelectStr("AOGUID", slEqual, parentGuid) + GetSelectStr("AOID", slEqual, town))) {
-    return true;
+  Owned<tRootReq> request(LoadRequestFromRes(connection, kAddrObj, kStreetOfTownRequest));
+  for (const char* field : {"Улица", "НаселПункт"}) {
+    SetReqParam(request.get(), field, Text(DataSet, field));
   }
-  // A street of an intra-city territory of the town.
-  Owned<TDataSet> territories(
-      SelectByReqStr(connection, kAddrObj,
-                     GetSelectStr("AOGUID", slEqual, parentGuid) +
-                         GetSelectStr("КодУровИер", slEqual, kIntraCityLevel),
-                     {"PARENTGUID"}));
-  for (territories->First(); !territories->Eof(); territories->Next()) {
-    const std::string above = Text(territories.get(), "PARENTGUID");
-    if (!above.empty() && CheckByReqStr(connection, kAddrObj,
-                                        GetSelectStr("AOGUID", slEqual, above) +
-                                            GetSelectStr("AOID", slEqual, town))) {
-      return true;
-    }
-  }
-  return false;
+  Owned<TDataSet> rows(SelectByRequest(connection, kAddrObj, request.get()));
+  return !rows->IsEmpty();
 }

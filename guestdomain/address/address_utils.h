@@ -41,8 +41,12 @@ bool SplitHouseNumberAndLetter(const std::string& Text, int64_t& Number, std::st
 // The district's "S_DISTR" row names that town; false when it is missing.
 bool IsDistrictMatchTown(TCustomConnection* Connection, const std::string& TownAOID,
                          int32_t DistrictCode);
-// The street ("Улица" of DataSet) lies directly in the settlement
-// ("НаселПункт"), or in an intra-city territory (level 5) of it.
+// The library's stored request over "ADDROBJ" with the text parameters
+// "Улица" and "НаселПункт": the street's row when its parent is the
+// settlement, or an intra-city territory (level 5) whose parent is.
+inline constexpr char kStreetOfTownRequest[] = "{13B06966-9255-4C00-B1E8-7980C5CD35CB}";
+// The stored request finds the street ("Улица" of DataSet) in the
+// settlement ("НаселПункт").
 bool IsStreetMatchTown(TDataSet* DataSet);
 
 inline constexpr char SDistrictNotMatchTown[] =

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "core/text/strings.h"
+#include "dblayer/requests/requests.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_params.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/input/data_utils.h"
 
@@ -96,6 +98,20 @@ bool IsDocumentTypeInGroup(TCustomConnection* Connection, uint8_t DocumentType, 
                 GetSelectStr(kDocumentTypeField, slEqual, int32_t(DocumentType)) +
                     GetSelectStr(kGroupField, slEqual, int32_t(Group)),
                 kDocumentTypeField);
+}
+
+std::string GetDocumentTypeInGroupSelectStr(const std::string& TableName,
+                                            const std::string& FieldName, uint16_t Group) {
+  return GetSelectStr(kGroupField, slEqual, int32_t(Group),
+                      GetTransferInfo({TableName, FieldName, kDocumentTypeField, "GR_DOC"}));
+}
+
+bool CanDocumentBeOwned(TCustomConnection* Connection, int32_t PersonCode, int32_t DocumentCode,
+                        const std::string& RequestName, const std::string& TableName) {
+  Owned<tRootReq> request(LoadRequestFromRes(Connection, TableName, RequestName));
+  SetReqParam(request.get(), "КодЛица", PersonCode);
+  SetReqParam(request.get(), "КодДокум", DocumentCode);
+  return Owned<TDataSet>(SelectByRequest(Connection, TableName, request.get()))->IsEmpty();
 }
 
 void GetDistrictOKATO(TCustomConnection* Connection, int32_t DistrictCode, std::string& OKATO) {

@@ -42,6 +42,16 @@ bool TryGetDocumentExpirationDate(TCustomConnection* Connection, int32_t Documen
 // type is empty.
 bool TryGetDocumentType(TCustomConnection* Connection, int32_t DocumentCode, uint8_t& Type);
 bool IsDocumentTypeInGroup(TCustomConnection* Connection, uint8_t DocumentType, uint16_t Group);
+// A request condition on rows of TableName whose FieldName, followed
+// through "КодВидДок" into "GR_DOC", meets "КодГруппы" = Group. (A path of
+// the engine's requests starts at a named table, so the caller names it.)
+std::string GetDocumentTypeInGroupSelectStr(const std::string& TableName,
+                                            const std::string& FieldName, uint16_t Group);
+// Runs the stored request RequestName over TableName with its parameters
+// "КодЛица" = PersonCode and "КодДокум" = DocumentCode; true when it finds
+// no row. A missing request or parameter raises.
+bool CanDocumentBeOwned(TCustomConnection* Connection, int32_t PersonCode, int32_t DocumentCode,
+                        const std::string& RequestName, const std::string& TableName);
 // "ОКАТО" of the district without blanks around it; "" when missing or blank.
 void GetDistrictOKATO(TCustomConnection* Connection, int32_t DistrictCode, std::string& OKATO);
 // The "AOID" of the actual region (level 1) of the town's region code, the

@@ -23,15 +23,6 @@
 namespace {
 
 constexpr char kTypeTable[] = "S_DOCUM";
-constexpr char kTypeGroupsTable[] = "GR_DOC";
-
-// The limit of the types of one group: followed from "S_DOCUM" into its
-// "GR_DOC" rows.
-std::string GroupLimit(uint16_t Group) {
-  return GetSelectStr("КодГруппы", slEqual, int32_t(Group),
-                      GetTransferInfo({kTypeTable, kDocumentTypeFieldName, kDocumentTypeFieldName,
-                                       kTypeGroupsTable}));
-}
 
 bool ApplicationHas(const char* Context) { return IsContextExists(Application(), Context); }
 
@@ -129,7 +120,8 @@ void TFHDocument::LimitDocumentTypes() {
   auto* choice = frame->TryGetControl(control) ? As<TDBObjectChoice>(control) : nullptr;
   if (choice == nullptr) return;
   std::string limits;
-  for (uint16_t group : groups) limits += GroupLimit(group);
+  for (uint16_t group : groups)
+    limits += GetDocumentTypeInGroupSelectStr(kTypeTable, kDocumentTypeFieldName, group);
   if (groups.size() > 1) limits = GetListSelects(opOr, false, limits);
   choice->RequestList()->SetRequestByName(kDocumentTypeGroupsRequest,
                                           CreateRequest(GetConnection(), kTypeTable, limits));

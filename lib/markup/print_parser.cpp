@@ -190,7 +190,17 @@ TPrintParser::~TPrintParser() {
 }
 
 void TPrintParser::SetRender(tARender* Render) {
+  bool wholeWidth = false;
   if (Render != render_) {
+    // A preview draws every page on a renderer of its own: the line
+    // spacing, top margin and text column the markup set go on there (a
+    // text column as wide as the old page takes the new page's width).
+    if (render_ != nullptr) {
+      Render->SetInterLine(unInch, render_->GetInterLine(unInch));
+      Render->Field() = render_->Field();
+      Render->Paragraph() = render_->Paragraph();
+      wholeWidth = render_->Paragraph().Right == PageWidth;
+    }
     FreeObject(render_);
     render_ = Render;
   }
@@ -198,6 +208,7 @@ void TPrintParser::SetRender(tARender* Render) {
   font_->ScaleSubSuper = !rtf;
   render_->GetResolution(font_->ResX, font_->ResY);
   render_->GetPixSize(PageWidth, PageHeight);
+  if (wholeWidth) render_->Paragraph().Right = PageWidth;
   int32_t wMm, hMm;
   render_->GetSize(wMm, hMm);
   HScale = (render_->GetOrientation() == poLandscape ? hMm : wMm) / 203.2;

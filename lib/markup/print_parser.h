@@ -52,7 +52,8 @@ class TPrintParser : public TObject {
   ~TPrintParser() override;
 
   // Makes Render current (owned; the previous one is freed) and reads its
-  // resolution and page size; the head goes to the top left.
+  // resolution and page size; the head goes to the top left. A new Render
+  // takes the line spacing, top margin and text column of the previous one.
   void SetRender(tARender* Render);
   tARender* Render() const { return render_; }
   tFontInfo& Font() { return *font_; }

@@ -154,14 +154,14 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
   EXPECT_TRUE(exportEnabled) << boxes;
   // Without a company id the hotel registers itself: no period is asked.
   EXPECT_EQ(dialogs.find(kExportDatesCaption), std::string::npos) << dialogs;
-  // The demo hotel's configuration lacks the fields the state system needs:
-  // the clerk is told which, and nothing is sent.
+  // The demo hotel's configuration lacks the choices the state system needs
+  // (its periods have their defaults): the clerk is told which, and nothing
+  // is sent.
   ASSERT_GE(run.boxes.size(), 3u);
   EXPECT_EQ(run.boxes[2],
             ("Необходимо заполнить поля проектной конфигурации:\r\nПодразделение МВД\r\n"
              "Организация\r\nОтветственное лицо от организации/Физ. лицо\r\nРежим формирования "
-             "посылки\r\nРежим выгрузки\r\nСрок ожидания ответа из МВД\r\nКоличество дней, в "
-             "течение которых разрешается выполнять продление"))
+             "посылки\r\nРежим выгрузки"))
       << boxes;
   EXPECT_EQ(hotelSends, 0);
   EXPECT_TRUE(Names(DataRoot() + "/EXP_SAVE").empty());

@@ -113,6 +113,11 @@ inline void AddRegistrationDemoTables(TSchemaDef* d) {
                        {"N уведомл", "Номер уведомления", indASCII, 20, kSfData},
                        {"КодУбытТер", "Идентификатор убытия", indASCII, 36, kSfData},
                        {"ПричинаИзм", "Причина изменения", indASCII, 100, kSfData},
+                       // Stamped by the data layer when a registration is
+                       // entered; a guest's latest registration is the
+                       // last entered.
+                       {"ДатаПост.", "Дата ввода", indDate, 10, kSfData},
+                       {"ВремяПост.", "Время ввода", indTime, 8, kSfData},
                    });
   demo::AddColumns(d, registry, stayDocument);
   demo::AddColumns(d, registry, registration);

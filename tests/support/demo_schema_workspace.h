@@ -3,7 +3,10 @@
 // sends of Russian citizens' registrations ("REGPR_RF") and the state
 // system's answers to both kinds of send ("TER_ANSW", "ANSW_RF"), the
 // regions' ways of sending ("REG_INTR"), the document attributes of
-// registrations ("ATTR_IG") and the edit history of persons ("EDIT_IG").
+// registrations ("ATTR_IG"), the edit history of persons ("EDIT_IG") and
+// the dictionaries the hotel's configuration chooses from (the ministry's
+// bodies "S_FMS", the modes of a package "S_EXPSPL" and of the export
+// "S_EXPMOD").
 // Fields shared with other groups are found or added by name, so the order
 // of the groups does not matter. Included by
 // tests/descriptions/schema/kst_test_util.h after its demo helpers.
@@ -73,6 +76,15 @@ inline void AddWorkspaceDemoTables(TSchemaDef* d) {
                {{"КодИспрИГ", "Код исправления", indLongInt, 11, kAutoKey},
                 {"КодЛица", "Лицо", indLongInt, 11, kLink},
                 {"Text", "Текст", indASCII, 250, kData}});
+  AddDemoTable(d, "S_FMS", "Подразделения МВД",
+               {{"КодОргФМС", "Подразделение МВД", indLongInt, 11, kAutoKey},
+                {"НазвОргФМС", "Наименование", indASCII, 60, kData | kSfIsMean},
+                {"НеВыбВКонф", "Не выбирать в конфигурации", indBoolean, 1, kInput},
+                {"Дата по", "Действует по", indDate, 10, kInput}});
+  AddDemoTable(d, "S_EXPSPL", "Режимы формирования посылки",
+               {{"КодРежПос", "Режим формирования посылки", indByte, 3, kAutoKey}});
+  AddDemoTable(d, "S_EXPMOD", "Режимы выгрузки",
+               {{"КодРежВыгр", "Режим выгрузки", indByte, 3, kAutoKey}});
 }
 
 }  // namespace ksttest

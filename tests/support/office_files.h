@@ -1,7 +1,7 @@
 // The independent readers and the office suite for tests of documents:
 // a program's standard output, a fixture converted by the office suite
 // (with a private profile in the test's folder), a workbook's cells as
-// xlrd reads them.
+// xlrd reads them, a 7z archive's entries.
 #pragma once
 
 #include <string>
@@ -57,6 +57,14 @@ inline std::string WorkbookCells(const std::string& File) {
                         "for r in range(s.nrows):\n"
                         "    print('\\t'.join(str(s.cell_value(r, c)) for c in range(s.ncols)))\n",
                         File});
+}
+
+// The entries of a 7z archive as Python's lzma reads them (not libarchive):
+// one line an entry, its name, Windows attributes, creation and
+// modification time (Unix seconds), separated by TAB.
+inline std::string SevenZipEntries(const std::string& File) {
+  return ProgramOutput({"/usr/bin/python3",
+                        std::string(KALO_FIXTURES_DIR) + "/../support/seven_zip_entries.py", File});
 }
 
 }  // namespace testsupport

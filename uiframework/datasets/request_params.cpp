@@ -27,8 +27,20 @@ TDataSet* GetReqParamRec(TObject* Request) {
   return ds;
 }
 
-void SetReqParam(TObject* Request, const std::string& ParamName, int32_t Value) {
+namespace {
+
+tIARecord* ParamRecOrRaise(TObject* Request) {
   tIARecord* record = ParamRecOf(Request);
   if (record == nullptr) throw ESException(_SNoReqParamRec);
-  record->SetAsInteger(ParamName, Value);
+  return record;
+}
+
+}  // namespace
+
+void SetReqParam(TObject* Request, const std::string& ParamName, int32_t Value) {
+  ParamRecOrRaise(Request)->SetAsInteger(ParamName, Value);
+}
+
+void SetReqParam(TObject* Request, const std::string& ParamName, const std::string& Value) {
+  ParamRecOrRaise(Request)->SetAsString(ParamName, Value);
 }

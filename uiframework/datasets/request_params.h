@@ -20,3 +20,5 @@ TDataSet* GetReqParamRec(TObject* Request);
 // Sets the integer field ParamName of the request's parameter record; a
 // request without one raises ESException _SNoReqParamRec.
 void SetReqParam(TObject* Request, const std::string& ParamName, int32_t Value);
+// The same for a text field.
+void SetReqParam(TObject* Request, const std::string& ParamName, const std::string& Value);

@@ -60,3 +60,48 @@ tExportedData* FindExportedData(tExport* Export) {
   if (Export != nullptr) SendEvent(Export, kEvFindExportedData, &found);
   return found;
 }
+
+namespace {
+
+// Sends Event on Object; its default sends AppEvent on the application list.
+void SendWithAppDefault(TSBaseClass* Object, std::string_view Event,
+                        const std::string_view& AppEvent, void* Data) {
+  SendEventEx(
+      Object, Event, Data,
+      ProcToEventHandler(const_cast<std::string_view*>(&AppEvent), [](void* app, TComEvent& event) {
+        SendEvent(GetAppEventList(), *static_cast<std::string_view*>(app), event.Data);
+      }));
+}
+
+}  // namespace
+
+bool NeedProtocolExport(TSBaseClass* Object, tExport* Target) {
+  TEvent_NeedProtocolExport data{Object, Target, true};
+  SendWithAppDefault(Object, kEvNeedProtocolExport, kEvAppNeedProtocolExport, &data);
+  return data.Result;
+}
+
+tAbsExportProtocoler* GetExportProtocoler(TSBaseClass* Object) {
+  TEvent_GetExportProtocoler data{Object, nullptr};
+  SendWithAppDefault(Object, kEvGetExportProtocoler, kEvAppGetExportProtocoler, &data);
+  if (data.Result != nullptr && data.Result->Locked()) {
+    data.Result->Unlock();
+    return nullptr;
+  }
+  return data.Result;
+}
+
+tAbsExportProtocoler* FindExportProtocoler(tExport* Target) {
+  tAbsExportProtocoler* found = nullptr;
+  if (Target != nullptr) SendEvent(Target, kEvFindExportProtocoler, &found);
+  return found;
+}
+
+void ClipBeforePaste(TSBaseClass* Object, TObject* Source) {
+  TEvent_ClipBeforePaste data{Object, Source};
+  if (Object != nullptr) SendEvent(Object, kEvClipBeforePaste, &data);
+}
+
+void UnlockExportProtocoler(tAbsExportProtocoler* Protocoler) {
+  if (Protocoler != nullptr) Protocoler->Unlock();
+}

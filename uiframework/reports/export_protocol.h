@@ -47,3 +47,50 @@ class tExportedData : public TSBaseClass {
 tAProtocolContext* FindProtocolContext(TSBaseClass* Object);
 // The exported data of Export, or nil.
 tExportedData* FindExportedData(tExport* Export);
+
+// The protocoler of exports: a program that keeps a protocol of what was
+// exported supplies one; this library has none and nothing here calls the
+// functions below.
+class tAbsExportProtocoler : public TSBaseClass {
+  KALO_CLASS(tAbsExportProtocoler, TSBaseClass)
+ public:
+  // Whether another export holds it.
+  virtual bool Locked() = 0;
+  virtual void Unlock() = 0;
+};
+
+// On the object, then (its default) on the application list as
+// kEvAppNeedProtocolExport: should this export be protocolled?
+inline constexpr std::string_view kEvNeedProtocolExport = "41MC0UPDT";
+inline constexpr std::string_view kEvAppNeedProtocolExport = "4EDQ717NL";
+struct TEvent_NeedProtocolExport {
+  TObject* Object = nullptr;
+  tExport* Target = nullptr;
+  bool Result = true;
+};
+// On the object, then on the application list: the object's protocoler.
+inline constexpr std::string_view kEvGetExportProtocoler = "655T365KH";
+inline constexpr std::string_view kEvAppGetExportProtocoler = "6HX79CNU9";
+struct TEvent_GetExportProtocoler {
+  TObject* Object = nullptr;
+  tAbsExportProtocoler* Result = nullptr;
+};
+// On an export: the protocoler attached to it (data: tAbsExportProtocoler**).
+inline constexpr std::string_view kEvFindExportProtocoler = "C4Y57H45D";
+// On the object before Source's data are pasted into it.
+inline constexpr std::string_view kEvClipBeforePaste = "I8Y06F681";
+struct TEvent_ClipBeforePaste {
+  TObject* Object = nullptr;
+  TObject* Source = nullptr;
+};
+
+// True unless a handler answers that Target's export of Object needs no
+// protocol.
+bool NeedProtocolExport(TSBaseClass* Object, tExport* Target);
+// Object's protocoler; one that is locked is unlocked and nil answered.
+tAbsExportProtocoler* GetExportProtocoler(TSBaseClass* Object);
+// The protocoler attached to Target, or nil.
+tAbsExportProtocoler* FindExportProtocoler(tExport* Target);
+void ClipBeforePaste(TSBaseClass* Object, TObject* Source);
+// Unlocks Protocoler (nil: nothing).
+void UnlockExportProtocoler(tAbsExportProtocoler* Protocoler);

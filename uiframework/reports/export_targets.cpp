@@ -183,3 +183,47 @@ void ExportToExportClassForProtocol(TObject* Object, TClass Class,
   Contract(target != nullptr);
   if (target->PrepareForImport(Object) && (!Feed || Feed(target))) target->CloseImport(Object);
 }
+
+namespace {
+
+class tProcCaller : public tCaller {
+ public:
+  tProcCaller(void (*Proc)(void*), void* Record) : proc_(Proc), record_(Record) {}
+  bool Call() override {
+    proc_(record_);
+    return true;
+  }
+
+ private:
+  void (*proc_)(void*);
+  void* record_;
+};
+
+class tMethodCaller : public tCaller {
+ public:
+  tMethodCaller(std::function<void(const std::string&)> Method, std::string Text)
+      : method_(std::move(Method)), text_(std::move(Text)) {}
+  bool Call() override {
+    method_(text_);
+    return true;
+  }
+
+ private:
+  std::function<void(const std::string&)> method_;
+  std::string text_;
+};
+
+}  // namespace
+
+Owned<tCaller> CreateCaller(void (*Proc)(void* Record), void* Record) {
+  return MakeOwned<tProcCaller>(Proc, Record);
+}
+
+Owned<tCaller> CreateCaller(std::function<void(const std::string&)> Method, std::string Text) {
+  return MakeOwned<tMethodCaller>(std::move(Method), std::move(Text));
+}
+
+void ExportToExportClassForProtocolCaller(TObject* Object, TClass Class, Owned<tCaller> Caller) {
+  ExportToExportClassForProtocol(Object, Class,
+                                 [&](tExport*) { return Caller == nullptr || Caller->Call(); });
+}

@@ -104,6 +104,26 @@ class tStreamExport : public tExport {
   Owned<TStream> stream_;
 };
 
+// A file the caller writes itself (in the callback of
+// ExportToExportClassForProtocol); the target has no stream and stands for
+// "a file" to whoever watches the export's steps.
+class tSimpleFileExport : public tStreamExport {
+  KALO_CLASS(tSimpleFileExport, tStreamExport)
+ public:
+  tSimpleFileExport() { Kind = 4; }
+};
+
+// A print the caller makes itself, as tSimpleFileExport does for files.
+class tSimplePrinterExport : public tExport {
+  KALO_CLASS(tSimplePrinterExport, tExport)
+ public:
+  tSimplePrinterExport() { Kind = 1; }
+  bool ImportChar(const std::string&) override { return true; }
+  void CloseImport(TObject*) override { SetVisible(false); }
+  std::string GetInName() override { return {}; }
+  std::string Name() override { return {}; }
+};
+
 // A file chosen in a save dialog: created anew with FileOverridge or when
 // missing, else appended to.
 class tFileExport : public tStreamExport {
@@ -136,8 +156,23 @@ class tWinClipExport : public tStreamExport {
   Owned<tWindowsClipboardWriter> writer_;
 };
 
+// What a protocolled export calls to deliver its data; true lets the
+// export close.
+class tCaller : public TSBaseClass {
+  KALO_CLASS(tCaller, TSBaseClass)
+ public:
+  virtual bool Call() = 0;
+};
+// A caller of Proc with Record; it answers true.
+Owned<tCaller> CreateCaller(void (*Proc)(void* Record), void* Record);
+// A caller of Method with Text; it answers true.
+Owned<tCaller> CreateCaller(std::function<void(const std::string&)> Method, std::string Text);
+
 // Creates a target of Class; when PrepareForImport (Object) succeeds and
 // Feed (nil or answering true) lets it, CloseImport follows. The target is
 // freed in every case.
 void ExportToExportClassForProtocol(TObject* Object, TClass Class,
                                     const std::function<bool(tExport*)>& Feed);
+// As ExportToExportClassForProtocol, Caller's Call feeding the target;
+// Caller is freed.
+void ExportToExportClassForProtocolCaller(TObject* Object, TClass Class, Owned<tCaller> Caller);

@@ -123,6 +123,8 @@ std::string TSevenZipOutArchive::SaveToBytes(const std::string& FileName) {
     archive_entry_set_size(entry.get(), static_cast<la_int64_t>(data.size()));
     archive_entry_set_mtime(entry.get(), now, 0);
     archive_entry_set_birthtime(entry.get(), now, 0);
+    // The 7z writer stores the creation time from the change time.
+    archive_entry_set_ctime(entry.get(), now, 0);
     check(archive_write_header(writer.get(), entry.get()));
     if (archive_write_data(writer.get(), data.data(), data.size()) !=
         static_cast<la_ssize_t>(data.size()))

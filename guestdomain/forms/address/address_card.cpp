@@ -1,7 +1,5 @@
 #include "guestdomain/forms/address/address_card.h"
 
-#include <vector>
-
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/address/house_number_validator.h"
 #include "guestdomain/forms/address/address_kind.h"
@@ -14,7 +12,6 @@
 #include "guestdomain/forms/form_context.h"
 #include "guestdomain/triggers/guestcore_triggers.h"
 #include "platform/classes/fields.h"
-#include "platform/widgets/controls.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/table_data_source.h"
@@ -30,26 +27,11 @@ T* Named(TComponent* Form, const char* Name) {
   return found;
 }
 
-// The card's data source answers "DataSource_Main" while the parts load;
-// the name leaves the global name space whatever happens.
-class TMainSourceName {
- public:
-  explicit TMainSourceName(TDataSource* Source) : source_(Source) {
-    GlobalNameSpace()->Add(Source, "DataSource_Main");
-  }
-  ~TMainSourceName() { GlobalNameSpace()->Delete(source_); }
-  TMainSourceName(const TMainSourceName&) = delete;
-  TMainSourceName& operator=(const TMainSourceName&) = delete;
-
- private:
-  TDataSource* source_;
-};
-
 }  // namespace
 
 TFHAddress::TFHAddress(tCommonViewEditForm* Form) : TCommonViewEditFormHandler(Form) {
   CreateApplicationFormContext(Form, kAddressCardContext);
-  LoadParts();
+  ShowFreeTextPart();
   new TFHDistrictByStreetSetter(Form);
   new TFHAddressRegionByTownSetter(Form);
 
@@ -76,23 +58,7 @@ TFHAddress::TFHAddress(tCommonViewEditForm* Form) : TCommonViewEditFormHandler(F
   new TFVStreetRequirement(GetRecordController());
 }
 
-void TFHAddress::LoadParts() {
-  TComponent* module = LoadComponent(nullptr, kAddressModifiersModule);
-  Form->InsertComponent(module);
-  const std::vector<TComponent*> sources = {Named<TDataSource>(Form, "DataSource_HouseNumber"),
-                                            Named<TDataSource>(Form, kModifiersDataSourceName)};
-  TMainSourceName main(GetDataSource());
-  // The free-text part first: its region frame over the card's dataset is
-  // the one its switch finds by name, before the FIAS part's.
-  for (auto [frame, loader] : {std::pair{kAddressFreeTextFrame, "ControlLoader_NOT_FIAS"},
-                               std::pair{kAddressFiasFrame, "ControlLoader_FIAS"}}) {
-    auto* part = As<TWinControl>(LoadComponent(nullptr, frame, sources));
-    if (part == nullptr) throw EInvalidCast();
-    Form->InsertComponent(part);
-    part->SetParent(Named<TWinControl>(Form, loader));
-    part->SetAlign(alClient);
-  }
-  // The free-text part shows the row of the card's address.
+void TFHAddress::ShowFreeTextPart() {
   auto* freeText = Named<TTableDataSource>(Form, kFreeTextSourceName);
   freeText->SetConnection(GetConnection());
   new TFHDataSetFieldValueChangeNotifier(

@@ -4,14 +4,18 @@
 // house-number modifiers.
 //
 // TFHAddress assembles it from the frame "Frame_ADDRESS_Common"
-// ({5D6102FA-F4D0-4D0B-9F9F-C5956175E362}): it loads the modifiers' data
-// module ({7FB83E4C-FC64-40D3-A70E-D71D6E0BEFF1}) and the two parts, FIAS
-// ({C18CB48D-370C-41AA-B684-C6C6AD676E13}) and free text
-// ({7AE22136-A5AC-4A38-AFED-7B5A11950829}), into their panels
-// "ControlLoader_FIAS" and "ControlLoader_NOT_FIAS", and attaches the
-// handlers and validators of address_kind.h, address_setters.h,
-// modifiers.h, house_number_field.h, free_text_region.h, fias_choices.h
-// and street_requirement.h. Everything lives as long as the card.
+// ({5D6102FA-F4D0-4D0B-9F9F-C5956175E362}), whose loaders bring the
+// modifiers' data module ({7FB83E4C-FC64-40D3-A70E-D71D6E0BEFF1}) and the
+// two parts, free text ({7AE22136-A5AC-4A38-AFED-7B5A11950829}, in
+// "ControlLoader_NOT_FIAS") and FIAS
+// ({C18CB48D-370C-41AA-B684-C6C6AD676E13}, in "ControlLoader_FIAS"); each
+// part is loaded inside its loader, so their like-named house and modifier
+// frames stay apart, and the free-text part comes first, so that its
+// region frame over the card's dataset is the one found by name. It
+// attaches the handlers and validators of address_kind.h,
+// address_setters.h, modifiers.h, house_number_field.h, free_text_region.h,
+// fias_choices.h and street_requirement.h. Everything lives as long as the
+// card.
 #pragma once
 
 #include "uiframework/datasets/value_notifiers.h"
@@ -36,6 +40,7 @@ class TFHAddress : public TCommonViewEditFormHandler {
   void OnAddressTypeChange(TField*, const Variant&, TChangeType);
 
  private:
-  void LoadParts();
+  // The free-text part's source follows the card's address.
+  void ShowFreeTextPart();
   void ShowFreeTextPartOfRecord(TField*, const Variant&, TChangeType);
 };

@@ -68,6 +68,8 @@ TFHJointValidateAddress::TFHJointValidateAddress(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form) {
   InstallEventHandler(GetRecordController(), kEvValidateRecord,
                       TComEventHandler::Bind<&TFHJointValidateAddress::hnd_ValidateRecord>(this));
+  InstallEventHandler(GetDataSet(), kEvAfterPost,
+                      TComEventHandler::Bind<&TFHJointValidateAddress::hnd_AfterPost>(this));
   new TFHDataSetFieldValueChangeNotifier(
       this, GetDataSet(), "ТипАдреса", ChangeTypeBit(ct_ValueChange),
       TValueChangedEvent::Bind<&TFHJointValidateAddress::OnKindChange>(this));
@@ -87,6 +89,24 @@ void TFHJointValidateAddress::hnd_ValidateRecord(TComEvent& event) {
   if (part == nullptr || !IsFreeText(GetDataSet())) return;
   if (!part->Active()) part->Open();
   ::GetRecordController(part)->ValidateRecord();
+}
+
+void TFHJointValidateAddress::hnd_AfterPost(TComEvent& event) {
+  PassEvent(event);
+  TDataSet* part = FreeTextDataSet();
+  if (part == nullptr || !IsFreeText(GetDataSet()) ||
+      (part->State() != dsEdit && part->State() != dsInsert)) {
+    return;
+  }
+  try {
+    part->FieldByName("КодАдреса")
+        ->SetAsVariant(GetDataSet()->FieldByName("КодАдреса")->AsVariant());
+    part->Post();
+  } catch (...) {
+    GetDataSet()->Edit();
+    GetDataSet()->SetModified(true);
+    throw;
+  }
 }
 
 void TFHJointValidateAddress::OnKindChange(TField*, const Variant& PrevValue, TChangeType) {

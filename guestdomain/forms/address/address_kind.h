@@ -46,8 +46,11 @@ class TKaloAddressNOT_FIASValidator : public TFieldValidator {
 };
 
 // Validates the free-text part with a free-text address (after the rest of
-// the card's record check), and drops the part's pending edits when the
-// address stops being a free-text one.
+// the card's record check), writes the part's pending edits under the
+// address's key once the address is posted (a new address has its key only
+// then; should that fail, the address goes back into edit with its part
+// kept, and the error passes on), and drops them when the address stops
+// being a free-text one.
 class TFHJointValidateAddress : public TCommonViewEditFormHandler {
   KALO_CLASS(TFHJointValidateAddress, TCommonViewEditFormHandler)
  public:
@@ -56,5 +59,6 @@ class TFHJointValidateAddress : public TCommonViewEditFormHandler {
 
  private:
   void hnd_ValidateRecord(TComEvent& event);
+  void hnd_AfterPost(TComEvent& event);
   void OnKindChange(TField*, const Variant& PrevValue, TChangeType ChangeType);
 };

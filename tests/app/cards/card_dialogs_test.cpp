@@ -3,8 +3,11 @@
 // the message shown at the next idle pass.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -17,6 +20,8 @@
 #include "core/idle/idle.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
+#include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
@@ -144,6 +149,23 @@ TEST_F(CardDialogsTest, TheCheckSendsTheUserBackToTheEditAtFault) {
   EXPECT_TRUE(boxes.texts.empty()) << "a time was given";
   EXPECT_EQ(focused, (std::vector<std::string>{kInputDateFrameName, kInputTimeFrameName}));
   EXPECT_FALSE(time.IsNull());
+}
+
+// The question itself: OK and Cancel, Cancel preselected.
+TEST_F(CardDialogsTest, TheEmptyTimeQuestionPreselectsCancel) {
+  const std::string text = Format(_SEmptyTimeQuestion, "__:__");
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(box->text() == ToQString(text));
+      EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
+                box->button(QMessageBox::Cancel));
+      box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(AskLeaveTimeEmpty(text), ok);
+  }
 }
 
 TEST_F(CardDialogsTest, CancelAnswersFalse) {

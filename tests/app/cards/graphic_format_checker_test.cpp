@@ -7,11 +7,13 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cmath>
 #include <fstream>
 
 #include "app/common/image_files.h"
 #include "app/workspace/workspace_slots.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/rtl/date_time.h"
 #include "tests/app/cards/workspace_card_fixture.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -106,7 +108,9 @@ TEST_F(GraphicFormatCheckerTest, ABitmapIsStoredAsJpegAndAPngAsItIs) {
   EXPECT_EQ(DetectImageFormat(Stored()), ifJPEG);
   EXPECT_EQ(card->FieldByName("ИмяФайла")->AsString(), "scan.JPG");
   EXPECT_EQ(VarToStr(card->FieldByName("ДатаФайла")->AsVariant()), "10.06.2025");
-  EXPECT_FALSE(card->FieldByName("ВремяФайла")->IsNull());
+  const TDateTime now = Now();
+  EXPECT_NEAR(card->FieldByName("ВремяФайла")->AsDateTime(), now - std::floor(now), 1e-6)
+      << "the moment of the test's clock";
   card.record->Post();
 
   const std::string png = Picture("PNG");

@@ -3,12 +3,20 @@
 // (driven by the test).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 
 #include "app/cards/not_fias_address_validator.h"
+#include "platform/widgets/qt_text.h"
 #include "tests/app/cards/workspace_card_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/shown_messages.h"
+#include "tests/support/temp_dir.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/record_control.h"
 
@@ -30,12 +38,21 @@ void CreateAddressCard(void*, TComEvent& Event) {
 struct Question {
   static inline bool fill = true;
   static inline std::vector<std::string> asked;
+  static inline std::string focusedField;  // the card's frame in focus when asked
+  static inline TCustomForm* card = nullptr;
+  static std::string FocusedFrame() {
+    QWidget* focus = card != nullptr ? card->Widget()->focusWidget() : nullptr;
+    auto* frame = FindComponentOfClass<TDBEditFrame>(card, "DBEditFrame_Address");
+    QWidget* edit = frame->GetControl()->Widget();
+    return focus != nullptr && (focus == edit || edit->isAncestorOf(focus)) ? frame->Name() : "";
+  }
   TFillAddressQuestion saved = AskFillAddressPart;
   explicit Question(bool Fill) {
     fill = Fill;
     asked.clear();
     AskFillAddressPart = [](const std::string& message) {
       asked.push_back(message);
+      focusedField = FocusedFrame();
       return fill;
     };
   }
@@ -74,8 +91,10 @@ class NotFiasAddressTest : public WorkspaceCardTest {
     card = OpenCard("REGISTRY", kRegistrationFrame, ROW_MODIFY);
     new TFVRegistryNotFIASAddressContent(GetRecordController(card.record.get()), card.form.get(),
                                          "адресе регистрации", "АдрРегистр");
+    Question::card = card.form.get();
   }
   void TearDown() override {
+    Question::card = nullptr;
     card = {};
     SetupAppEventHandler(kEvCreateRowCommandForm, ProcToEventHandler(&CreateAddressCard), false);
     WorkspaceCardTest::TearDown();
@@ -122,6 +141,7 @@ TEST_F(NotFiasAddressTest, AMissingPartDeclinedEndsThePostSilently) {
             (std::vector<std::string>{"В адресе регистрации не указан город или населённый пункт.",
                                       "В адресе регистрации не указан регион."}));
   EXPECT_TRUE(shown.texts.empty()) << "declined silently";
+  EXPECT_EQ(Question::focusedField, "DBEditFrame_Address") << "the field is focused first";
 }
 
 TEST_F(NotFiasAddressTest, FillingOpensTheAddressCardAtTheMissingPart) {
@@ -145,6 +165,35 @@ TEST_F(NotFiasAddressTest, FillingOpensTheAddressCardAtTheMissingPart) {
   Owned<TDataSet> rows(Connection()->OpenDataSet("ADDRESS", true));
   rows->First();
   EXPECT_EQ(rows->FieldByName("Регион")->AsString(), "77");
+}
+
+// The question itself: a warning box whose default button fills the part,
+// drawn into the test's folder; Cancel declines.
+TEST_F(NotFiasAddressTest, TheQuestionOffersFillingFirst) {
+  const std::string message = "В адресе регистрации не указан регион.";
+  TempDir pictures;
+  for (bool fill : {true, false}) {
+    SCOPED_TRACE(fill);
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->icon(), QMessageBox::Warning);
+      EXPECT_TRUE(box->text() == ToQString(message));
+      EXPECT_TRUE(box->informativeText() == ToQString(_SFillAddressPart));
+      ASSERT_NE(box->defaultButton(), nullptr);
+      EXPECT_TRUE(box->defaultButton()->text() == ToQString(_SFillAddressButton));
+      if (fill) {
+        const char* keep = std::getenv("KALO_PICTURES_DIR");
+        const std::string path =
+            (keep != nullptr ? std::string(keep) : pictures.path()) + "/fill_address_question.png";
+        EXPECT_TRUE(box->grab().toImage().save(QString::fromStdString(path)));
+        box->defaultButton()->click();
+      } else {
+        box->button(QMessageBox::Cancel)->click();
+      }
+    });
+    EXPECT_EQ(AskFillAddressPart(message), fill);
+  }
 }
 
 }  // namespace

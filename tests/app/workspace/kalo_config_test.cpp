@@ -332,6 +332,12 @@ TEST_F(KaloConfigDialogTest, TheBase64SettingIsSavedOnOkOnly) {
     QCoreApplication::processEvents();
     form->Widget()->grab().toImage().save(
         QString::fromStdString(PicturesDir() + "/config_system.png"));
+    // The framework's own settings on the second page, bound to the record.
+    auto* station = FindComponentOfClass<TDBEditFrame>(form, "DBEditFrame_StationName");
+    EXPECT_TRUE(pages->Pages(1)->Widget()->isAncestorOf(station->Widget()));
+    ASSERT_NE(station->Field(), nullptr);
+    EXPECT_EQ(station->Field()->FieldName(), "ИмяСтанции");
+    EXPECT_NE(station->GetControl(), nullptr);
     pages->SetActivePageIndex(0);
     inner->SetActivePageIndex(1);
     ToggleBase64(form);

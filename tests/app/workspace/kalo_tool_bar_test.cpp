@@ -9,9 +9,15 @@
 #include "app/workspace/kalo_tool_bar.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <filesystem>
 
+#include "app/workspace/refresh_socket.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
@@ -19,6 +25,8 @@
 #include "dbui/datasets/mdb_table.h"
 #include "guestdomain/export/lock_utils_common.h"
 #include "platform/classes/actions.h"
+#include "platform/os/ticks.h"
+#include "uiframework/input/idle_vcl.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/descriptions/schema/kst_test_util.h"
@@ -109,6 +117,76 @@ TEST_F(KaloToolBar, ShownWhileAUserWorksAndRefreshedOnTime) {
   EXPECT_FALSE(bar_->Visible());
   EXPECT_FALSE(bar_->IdleClient()->Enabled);
   EXPECT_FALSE(Enabled("AddRegistry"));
+}
+
+// On a test clock: shown at the login and refreshed at its idle time one
+// second later, then a minute after each refresh; gone at the logout even
+// when a refresh is due.
+TEST_F(KaloToolBar, RefreshedASecondAfterTheLoginThenEveryMinute) {
+  EngineConnection db(DescribeWork);
+  os::ManualClock clock;
+  os::ScopedClock onClock(&clock);
+  auto idle = [] { GetIdleManager(nullptr)->Perform(); };
+  AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", 1}, {"КодБлок", 0}});
+  idle();
+  EXPECT_FALSE(bar_->Visible()) << "before any login";
+
+  Send(kEvUserLoggedIn, db.Connection());
+  EXPECT_TRUE(bar_->Visible());
+  clock.Advance(999);
+  idle();
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (0)") << "not yet";
+  clock.Advance(1);
+  idle();
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (1)");
+  EXPECT_EQ(bar_->RefreshPeriod(), kToolBarRefreshPeriodMs);
+
+  AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", 2}, {"КодБлок", 0}});
+  clock.Advance(kToolBarRefreshPeriodMs - 1);
+  idle();
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (1)");
+  clock.Advance(1);
+  idle();
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (2)");
+
+  AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", 3}, {"КодБлок", 0}});
+  clock.Advance(kToolBarRefreshPeriodMs);
+  Send(kEvUserLoggedOut, db.Connection());
+  idle();
+  EXPECT_FALSE(bar_->Visible());
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (2)") << "no refresh after the logout";
+}
+
+// "refresh" written by an outside program to the program's socket brings
+// the next refresh to a second away.
+TEST_F(KaloToolBar, ARefreshOnTheSocketRefreshesWithinASecond) {
+  TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  chmod(runtime.path().c_str(), 0700);
+  EngineConnection db(DescribeWork);
+  os::ManualClock clock;
+  os::ScopedClock onClock(&clock);
+  Send(kEvUserLoggedIn, db.Connection());
+  bar_->Refresh();
+  ASSERT_EQ(bar_->RefreshPeriod(), kToolBarRefreshPeriodMs);
+  AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", 1}, {"КодБлок", 0}});
+  {
+    TRefreshSocket socket;
+    QLocalSocket client;
+    client.connectToServer(QString::fromStdString(socket.Path()));
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write("refresh\n");
+    client.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (bar_->RefreshPeriod() != kToolBarFirstRefreshMs && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(bar_->RefreshPeriod(), kToolBarFirstRefreshMs);
+  clock.Advance(kToolBarFirstRefreshMs);
+  GetIdleManager(nullptr)->Perform();
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (1)");
 }
 
 TEST_F(KaloToolBar, AFailingRefreshHidesItUntilTheNextLogin) {

@@ -1,21 +1,28 @@
 // What a login sets going, recorded by routines registered in the slots:
 // the packing first when the registrations' journals hold 200 pending
-// changes (and not at 199), then the rest of the login's handlers, the
-// update checks, and the seven start tasks one per idle pass in order.
+// changes (and not at 199; not either when the backup question is
+// cancelled), then the rest of the login's handlers, the update checks,
+// and the seven start tasks one per idle pass in order.
 #include "app/workspace/login_chain.h"
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/common/startup_maintenance.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
 #include "dbui/datasets/mdb_table.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/message_dialog.h"
 #include "tests/app/registration_tables.h"
+#include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/shell/authorization.h"
@@ -24,13 +31,29 @@ namespace {
 
 std::vector<std::string> gLog;
 
-void RecordRest(void*, TComEvent&) { gLog.push_back("rest of the login"); }
+// The rest of the login's handlers, noting whether the journals still
+// wanted packing when it ran.
+void RecordRest(void*, TComEvent& Event) {
+  auto* connection =
+      As<TMeridDB_Connection>(static_cast<TEvent_AuthConnection*>(Event.Data)->Connection);
+  gLog.push_back(IsPackingNeeded(connection->DBMS()) ? "rest of the login, unpacked"
+                                                     : "rest of the login");
+}
+
+// The backup question before the packing, answered.
+void AnswerBackupQuestion(TModalResult Answer) {
+  QTimer::singleShot(0, [Answer] {
+    TCustomForm* box = Screen()->FocusedForm();
+    ASSERT_NE(box, nullptr) << "no backup question";
+    gLog.push_back("backup question");
+    box->SetModalResult(Answer);
+  });
+}
 
 // Every routine the chain names, recording its name; the routines the
 // program registered come back afterwards.
 struct RecordingSlots {
-  std::vector<std::string> names = {kCheckDownloadedUpdatesSlot, kStartDownloaderWorkCheckSlot,
-                                    kArchivateBeforePackingSlot, kPackDatabaseSlot};
+  std::vector<std::string> names = {kCheckDownloadedUpdatesSlot, kStartDownloaderWorkCheckSlot};
   std::map<std::string, TSlotConnectionRoutine> saved;
   RecordingSlots() {
     names.insert(names.end(), kLoginIdleTasks.begin(), kLoginIdleTasks.end());
@@ -45,7 +68,7 @@ struct RecordingSlots {
   }
 };
 
-class LoginChain : public ::testing::Test {
+class LoginChain : public WidgetsTest {
  protected:
   void SetUp() override {
     gLog.clear();
@@ -81,14 +104,18 @@ class LoginChain : public ::testing::Test {
     return sizes;
   }
 
-  EngineConnection db_{[](TSchemaDef* d) { AddRegistrationTables(d); }};
+  // The settings hold when the last backup was made (the backup question
+  // says so).
+  EngineConnection db_{[](TSchemaDef* d) {
+    AddRegistrationTables(d);
+    DescribeSettingsTable(d);
+  }};
   RecordingSlots slots_;
   int keys_ = 0;
 };
 
-std::vector<std::string> AfterTheRest() {
-  std::vector<std::string> log = {"rest of the login", kCheckDownloadedUpdatesSlot,
-                                  kStartDownloaderWorkCheckSlot};
+std::vector<std::string> AfterTheRest(const char* Rest = "rest of the login") {
+  std::vector<std::string> log = {Rest, kCheckDownloadedUpdatesSlot, kStartDownloaderWorkCheckSlot};
   log.insert(log.end(), kLoginIdleTasks.begin(), kLoginIdleTasks.end());
   return log;
 }
@@ -99,30 +126,45 @@ TEST_F(LoginChain, BelowTwoHundredPendingChangesNothingIsPacked) {
   ShownMessages shown;
   LogIn();
   RunIdle();
-  EXPECT_EQ(gLog, AfterTheRest());
-  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_EQ(gLog, AfterTheRest("rest of the login"));
+  EXPECT_TRUE(shown.texts.empty()) << "no warning, no backup question";
 }
 
 TEST_F(LoginChain, AtTwoHundredThePackingRunsBeforeTheRest) {
   Post("REGISTRY", "КодРегистр", 150);
   Post("REG_RF", "КодРегРФ", 50);
   ShownMessages shown;
+  AnswerBackupQuestion(mrNo);  // no backup, go on
   LogIn();
   RunIdle();
-  std::vector<std::string> expected = {kArchivateBeforePackingSlot, kPackDatabaseSlot};
+  std::vector<std::string> expected = {"backup question"};
   for (const std::string& step : AfterTheRest()) expected.push_back(step);
   EXPECT_EQ(gLog, expected);
-  EXPECT_EQ(shown.texts, std::vector<std::string>{_SMaintenanceWarning});
+  ASSERT_FALSE(shown.texts.empty());
+  EXPECT_EQ(shown.texts[0], _SMaintenanceWarning);
+  Owned<TMeridDB_Table> registry(db_.Connection()->OpenDataSet("REGISTRY", true));
+  EXPECT_EQ(registry->RecordCount(), 150) << "packing keeps the records";
+}
+
+TEST_F(LoginChain, ACancelledBackupQuestionLeavesTheJournalsForTheNextLogin) {
+  Post("REGISTRY", "КодРегистр", 200);
+  ShownMessages shown;
+  AnswerBackupQuestion(mrCancel);
+  LogIn();
+  RunIdle();
+  std::vector<std::string> expected = {"backup question"};
+  for (const std::string& step : AfterTheRest("rest of the login, unpacked"))
+    expected.push_back(step);
+  EXPECT_EQ(gLog, expected);
 }
 
 TEST_F(LoginChain, StepsNobodyRegisteredAreSkipped) {
   for (const std::string& name : slots_.names) UnregisterConnectionSlot(name);
-  Post("REGISTRY", "КодРегистр", 200);
+  Post("REGISTRY", "КодРегистр", 199);
   ShownMessages shown;
   LogIn();
   RunIdle();
   EXPECT_EQ(gLog, std::vector<std::string>{"rest of the login"});
-  EXPECT_TRUE(shown.texts.empty()) << "no warning for a packing that cannot run";
 }
 
 }  // namespace

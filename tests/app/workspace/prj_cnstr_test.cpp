@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/workspace/card_layouts.h"
 #include "core/bus/bus.h"
+#include "core/bus/event_list.h"
 #include "dbui/datasets/mdb_table.h"
 #include "tests/app/registration_tables.h"
 #include "tests/support/engine_connection.h"
@@ -35,6 +37,44 @@ TEST(CardLayouts, TwentyFivePairsLookedUpWithoutRegardToCase) {
     EXPECT_EQ(layout, CardLayoutMap[i + 1]);
     EXPECT_EQ(layout.size(), 38u) << CardLayoutMap[i];
   }
+}
+
+// Every handler of the application's event list, by event id, in the order
+// a send walks them.
+using Snapshot = std::map<std::string, std::vector<TComEventHandler>>;
+Snapshot AppHandlers() {
+  Snapshot snapshot;
+  TEventList* list = GetAppEventList()->EventList();
+  for (int i = 0; list != nullptr && i < list->Count(); ++i) {
+    TEventInfo* entry = list->Entry(i);
+    for (THandlerNode* node = entry->Head(); node != nullptr; node = node->next)
+      if (node->handler) snapshot[entry->Id()].push_back(node->handler);
+  }
+  return snapshot;
+}
+
+// The program's 14 events in the wiring's order, then those of the
+// configuration, the answer importer's and the log collector's classes and
+// the pre-registrations' description; each handler answers first on its
+// event while installed, and none is left once removed.
+TEST(PrjCnstr, TheHandlersGoInInOrderAndAllComeOutAgain) {
+  std::vector<std::string> ids;
+  for (const auto& [id, handler] : PrjCnstrHandlers()) ids.emplace_back(id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"KBLJZL3XK", "EQHSE45L7", "APS4KAZJG", "5VCE982OB",
+                                           "30HOE783E", "GFQK08AMF", "JB3TTUVCQ", "IT42KSM3E",
+                                           "I4CW6EQWP", "DYAKC87Y2", "G2LP038KB", "RGAQGC66",
+                                           "KYP01N1Y6", "DASWT14AI", "909W0JUOX", "9D1A6QCYP",
+                                           "L1RCKW6TC", "CFXLPOAXR", "HMPMAE9B",  "8Y3NRH0Z0"}));
+  const Snapshot before = AppHandlers();
+  InstallPrjCnstr();
+  Snapshot expected = before;
+  for (const auto& [id, handler] : PrjCnstrHandlers()) {
+    auto& chain = expected[std::string(id)];
+    chain.insert(chain.begin(), handler);
+  }
+  EXPECT_EQ(AppHandlers(), expected);
+  RemovePrjCnstr();
+  EXPECT_EQ(AppHandlers(), before);
 }
 
 void DescribeTables(TSchemaDef* d) {

@@ -15,6 +15,7 @@
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/app_triggers.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
   EngineConnection db(
       root.path(), [](TSchemaDef*) {}, "ST1");
   TSchemaDef* schema = db.Connection()->DBMS()->Schema();
-  ASSERT_EQ(schema->get_SubSchemaCount(), 67);
+  ASSERT_EQ(schema->get_SubSchemaCount(), 70);
 
   for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
     const std::string name = schema->get_SubSchema(i)->GetSubSchemaName();
@@ -58,7 +59,11 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
       table->Append();
       for (int f = 0; f < table->FieldCount(); ++f) {
         TField* field = table->Fields()->Fields(f);
-        if (!field->CanModify() || ValueFor(field).empty()) continue;
+        // The entry's date and time are stamped by the data layer.
+        const std::string& fieldName = field->FieldName();
+        if (!field->CanModify() || ValueFor(field).empty() || fieldName == kFldEntryDate ||
+            fieldName == kFldEntryTime)
+          continue;
         field->SetAsString(ValueFor(field));
         written[field->FieldName()] = field->AsString();
       }

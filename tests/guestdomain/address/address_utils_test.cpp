@@ -54,7 +54,9 @@ TEST(AddressLookUps, TownDistrictAndMatchesOfStreets) {
   };
   const Match matches[] = {
       {"mtv-a", "m-a", true},
-      {"mzp-a", "m-a", true},  // through the intra-city territory
+      {"mzp-a", "m-a", true},    // through the intra-city territory
+      {"mzp-a", "tv-a", false},  // a territory of another town
+      {"mzp-a", "mz-a", true},   // its direct parent
       {"tvs-a", "m-a", false},
       {"tvml-a", "tv-a", false},  // its parent is a settlement, not a territory
   };

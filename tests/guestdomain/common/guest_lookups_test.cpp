@@ -5,10 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "core/sys/resources.h"
 #include "dbui/datasets/mdb_table.h"
+#include "platform/classes/component_text.h"
+#include "platform/classes/memory_stream.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/table_rows.h"
+#include "uiframework/datasets/request_datasets.h"
 
 using testsupport::Day;
 using testsupport::TRowValues;
@@ -33,6 +37,8 @@ void DescribeDictionaries(TSchemaDef* d) {
   auto* level = field("КодУровИер", indByte, 3);
   auto* updated = field("UPDATEDATE", indDate, 10);
   auto* started = field("STARTDATE", indDate, 10);
+  auto* registration = field("КодРегистр", indLongInt, 11);
+  auto* guestDocument = field("ДокумИГ", indLongInt, 11);
   auto table = [&](const char* name, std::initializer_list<tpSchemaField*> fields) {
     TSubSchema* t = dbtest::AddTable(d, name, name, kSubKindEngine);
     uint32_t flags = kSfMain;
@@ -44,10 +50,11 @@ void DescribeDictionaries(TSchemaDef* d) {
   table("PERSON", {person, state});
   table("S_STATE", {state, entry});
   table("GR_STATE", {state, group});
-  table("DOCUMENT", {document, expiry});
+  table("DOCUMENT", {document, expiry, docType});
   table("GR_DOC", {docType, group});
   table("S_DISTR", {district, okato});
   table("ADDROBJ", {aoid, region, actual, level, updated, started});
+  table("REGISTRY", {registration, person, guestDocument});
 }
 
 class GuestLookups : public ::testing::Test {
@@ -61,8 +68,11 @@ class GuestLookups : public ::testing::Test {
     Add("S_STATE", {{"КодГос-ва", 156}, {"КодВъезда", 1}});
     Add("GR_STATE", {{"КодГос-ва", 112}, {"КодГруппы", 41}});
     Add("GR_STATE", {{"КодГос-ва", 156}, {"КодГруппы", 40}});
-    Add("DOCUMENT", {{"КодДокум", 10}, {"СрокДейств", Day(2030, 5, 1)}});
-    Add("DOCUMENT", {{"КодДокум", 11}});
+    Add("DOCUMENT", {{"КодДокум", 10}, {"СрокДейств", Day(2030, 5, 1)}, {"КодВидДок", 21}});
+    Add("DOCUMENT", {{"КодДокум", 11}, {"КодВидДок", 2}});
+    Add("DOCUMENT", {{"КодДокум", 12}});
+    Add("REGISTRY", {{"КодРегистр", 1}, {"КодЛица", 1}, {"ДокумИГ", 10}});
+    Add("REGISTRY", {{"КодРегистр", 2}, {"КодЛица", 1}, {"ДокумИГ", 10}});
     Add("GR_DOC", {{"КодВидДок", 21}, {"КодГруппы", 4}});
     Add("GR_DOC", {{"КодВидДок", 2}, {"КодГруппы", 3}});
     Add("S_DISTR", {{"КодГрРайон", 5}, {"ОКАТО", "45 286"}});
@@ -193,6 +203,92 @@ TEST_F(GuestLookups, OneTableOfLookUps) {
        ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.run(C()), c.expected) << c.what;
+}
+
+// Registrations that give the document to another person than the one
+// asked about, as the program's stored request of that name selects them.
+constexpr char kOtherOwnerRequest[] = "TEST_OTHER_OWNER";
+constexpr char kOtherOwnerText[] = R"(object Owner: tRootReqFactory
+  wFlags = [rqfGroup, rqfVer20]
+  Table = 'REGISTRY'
+  object ReqList: tSComponent
+    object Item1: tLimitReqFactory
+      wFlags = [rqfVer20]
+      FldName = 'ДокумИГ'
+      LimitOp = slEqual
+      object LoLimit: tParamLimitFactory_1v
+        wFlags = [lfVirtual]
+        sfName = 'КодДокум'
+      end
+    end
+    object Item2: tLimitReqFactory
+      wFlags = [rqfVer20]
+      FldName = 'КодЛица'
+      LimitOp = slNotEqual
+      object LoLimit: tParamLimitFactory_1v
+        wFlags = [lfVirtual]
+        sfName = 'КодЛица'
+      end
+    end
+  end
+  object ParamsRec: TMemRecordFactory
+    RecName = 'Параметры'
+    object FieldsList: tSComponent
+      object Item1: TRecordField_1v
+        FieldType = indLongInt
+        MaxLen = 11
+        FldName = 'КодЛица'
+        FullName = 'Лицо'
+      end
+      object Item2: TRecordField_1v
+        FieldType = indLongInt
+        MaxLen = 11
+        FldName = 'КодДокум'
+        FullName = 'Документ'
+      end
+    end
+  end
+end
+)";
+
+std::string BinaryForm(const std::string& Text) {
+  TMemoryStream in, out;
+  in.WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
+  in.SetPosition(0);
+  ObjectTextToBinary(in, out);
+  return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+}
+
+std::vector<int32_t> Codes(TDataSet* Rows, const char* Field) {
+  std::vector<int32_t> codes;
+  for (Rows->First(); !Rows->Eof(); Rows->Next())
+    codes.push_back(Rows->FieldByName(Field)->AsInteger());
+  return codes;
+}
+
+TEST_F(GuestLookups, DocumentsOfATypeGroupAndDocumentsOwnedByAnotherPerson) {
+  struct Group {
+    uint16_t group;
+    std::vector<int32_t> documents;
+  };
+  for (const Group& g : {Group{4, {10}}, Group{3, {11}}, Group{41, {}}}) {
+    Owned<TDataSet> rows(SelectByReqStr(
+        C(), "DOCUMENT", GetDocumentTypeInGroupSelectStr("DOCUMENT", "КодВидДок", g.group)));
+    EXPECT_EQ(Codes(rows.get(), "КодДокум"), g.documents) << g.group;
+  }
+
+  RegisterModuleResource(kMainModule, RT_RCDATA, kOtherOwnerRequest, BinaryForm(kOtherOwnerText));
+  struct Owner {
+    int32_t person, document;
+    bool canOwn;
+  };
+  for (const Owner& o : {Owner{1, 10, true}, Owner{2, 10, false}, Owner{2, 11, true}}) {
+    EXPECT_EQ(CanDocumentBeOwned(C(), o.person, o.document, kOtherOwnerRequest, "REGISTRY"),
+              o.canOwn)
+        << o.person << " " << o.document;
+  }
+  RemoveModuleResource(kMainModule, RT_RCDATA, kOtherOwnerRequest);
+  EXPECT_ANY_THROW(CanDocumentBeOwned(C(), 1, 10, kOtherOwnerRequest, "REGISTRY"));
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
-#include "tests/support/stored_panel.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -25,43 +24,14 @@
 
 namespace {
 
-// The object-choice input of the type field, as the framework's choice
-// input makes it.
-class TTypeChoiceController : public TInputController {
-  KALO_CLASS(TTypeChoiceController, TInputController)
- public:
-  using TInputController::TInputController;
-
- protected:
-  TWinControl* DoCreateControl() override {
-    auto* choice = new TDBObjectChoice(nullptr);
-    choice->TableName = "S_DOCUM";
-    choice->KeyName = "КодВидДок";
-    choice->SetDataSource(Frame()->DataSource());
-    choice->SetFieldName(Frame()->FieldName());
-    return choice;
-  }
-};
-
-void AnswerTypeChoice(void*, TComEvent& event) {
-  auto* data = static_cast<TEvent_InputController*>(event.Data);
-  if (data->Frame->Name() != "DBEditFrame_DocType") return;
-  data->Controller = new TTypeChoiceController(data->Frame);
-  event.Handled = true;
-}
-
 TDateTime Day(int Y, int M, int D) {
   TDateTime day = 0;
   TryEncodeDate(Y, M, D, day);
   return day;
 }
 
-// The guest domain's handlers on a document card, with the shared
-// issuing-authority panel a control loader would bring.
-void AttachDocumentHandlers(tCommonViewEditForm* Card) {
-  LoadStoredPanel(Card, "ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame);
-  new TFHDocument(Card);
-}
+// The guest domain's handlers on a document card.
+void AttachDocumentHandlers(tCommonViewEditForm* Card) { new TFHDocument(Card); }
 
 class DocumentCardTest : public GuestTablesCardTest {
  protected:
@@ -111,7 +81,10 @@ class DocumentCardTest : public GuestTablesCardTest {
     if (held != nullptr) FreeObject(held);
 
     auto* frame = FindComponentOfClass<TDBEditFrame>(form.get(), "DBEditFrame_DocType");
+    // The framework's chooser of the type, as the schema links the field.
     auto* choice = As<TDBObjectChoice>(frame->GetControl());
+    EXPECT_NE(choice, nullptr);
+    if (choice == nullptr) return {};
     std::set<int> offered;
     const int at = choice->RequestList()->IndexOf(kDocumentTypeGroupsRequest);
     Owned<TDataSet> types(
@@ -154,7 +127,6 @@ TEST_F(DocumentCardTest, TheCardIsDrawn) {
 }
 
 TEST_F(DocumentCardTest, TheTypesOfferedFollowTheOpeningField) {
-  InstallAppEventHandler(kEvCreateInputController, ProcToEventHandler(&AnswerTypeChoice));
   Add("DOCUMENT", {{"КодВидДок", 17}});
   const std::set<int> every = {10, 11, 12, 13, 14, 15, 16, 17};
   struct Case {
@@ -179,7 +151,6 @@ TEST_F(DocumentCardTest, TheTypesOfferedFollowTheOpeningField) {
     EXPECT_EQ(OfferedTypes(c.table, c.field, c.context), c.offered)
         << c.table << " " << c.field << " " << (c.context != nullptr ? c.context : "");
   }
-  RemoveAppEventHandler(kEvCreateInputController, ProcToEventHandler(&AnswerTypeChoice));
 }
 
 TEST(DocumentTypeGroupsTest, TheTableIsComparedWithoutCaseTheFieldExactly) {

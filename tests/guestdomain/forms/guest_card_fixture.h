@@ -25,7 +25,6 @@
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
-#include "tests/support/stored_panel.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/card_builder.h"
@@ -36,17 +35,6 @@
 inline void DescribeGuestTables(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
   ksttest::AddRegistrationDemoTables(d);
-}
-
-// Stands in for the control loaders: fills a card's shared panels before
-// the guest domain's handlers (installed earlier, so run later) prepare it.
-inline void FillSharedPanels(void*, TComEvent& Event) {
-  auto* form = As<tCommonViewEditForm>(static_cast<TEvent_RowCommandForm*>(Event.Data)->Form);
-  if (form == nullptr) return;
-  for (auto [holder, frame] : {std::pair{"ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame},
-                               {"ControlLoader_IsEntered", kIsEnteredFrame}}) {
-    if (TryFindComponentByName(form, holder, true) != nullptr) LoadStoredPanel(form, holder, frame);
-  }
 }
 
 // A card with the datasets it shows: the list it scrolls through and the
@@ -112,13 +100,8 @@ class GuestCardTest : public WidgetsTest {
   }
   TMeridDB_Connection* Connection() const { return db_.Connection(); }
 
-  // The guest domain's wiring, with the shared panels that the control
-  // loaders would fill (installed after it, so filled before it prepares).
-  static void WireGuestcore(bool Install) {
-    if (Install) SetupGuestcoreHandlers(true);
-    SetupAppEventHandler(kEvPrepareRowCommandForm, ProcToEventHandler(&FillSharedPanels), Install);
-    if (!Install) SetupGuestcoreHandlers(false);
-  }
+  // The guest domain's wiring.
+  static void WireGuestcore(bool Install) { SetupGuestcoreHandlers(Install); }
   // A shown form of Width x Height filled by a browser of Table, opened;
   // Browser is the form's.
   Owned<TForm> BrowserForm(const char* Table, int Width, int Height, TTableBrowser*& Browser) {

@@ -16,7 +16,6 @@
 #include "tests/support/array_dataset.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
-#include "tests/support/stored_panel.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
@@ -66,8 +65,6 @@ class RegistrationCardTest : public GuestTablesCardTest {
       Add("S_DOCUM", {{"КодВидДок", type}, {"ВидДокум", "Вид " + std::to_string(type)}});
     Add("REGISTRY", {{"N регистр", 1}, {"КодВидДок", 2}});
     card = OpenCard("REGISTRY", kRegistrationFrame, ROW_MODIFY);
-    LoadStoredPanel(card.form.get(), "ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame);
-    LoadStoredPanel(card.form.get(), "ControlLoader_IsEntered", kIsEnteredFrame);
     card->Edit();
     InstallGuestcoreFormHandlers_Registry(card.form.get());
     card.form->Show();

@@ -19,7 +19,6 @@
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/shown_messages.h"
-#include "tests/support/stored_panel.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/idle_vcl.h"
@@ -65,10 +64,12 @@ std::string EditFrame(const char* name, const char* source, const char* field, i
          "\r\n    Width = 440\r\n    Height = 40\r\n    DataSource = " + source +
          "\r\n    FieldName = '" + field + "'\r\n" + extra + "  end\r\n";
 }
-std::string Holder(const char* name, int top) {
+// A control loader of the shared panel Frame, loading inside itself.
+std::string Loader(const char* name, const char* frame, int top) {
   return std::string("  object ") + name +
-         ": TPanel\r\n    Left = 8\r\n    Top = " + std::to_string(top) +
-         "\r\n    Width = 444\r\n    Height = 48\r\n  end\r\n";
+         ": TControlLoader\r\n    Left = 8\r\n    Top = " + std::to_string(top) +
+         "\r\n    Width = 444\r\n    Height = 48\r\n    Id = '" + frame +
+         "'\r\n    LoadInside = True\r\n    Active = True\r\n  end\r\n";
 }
 constexpr char kCheckBox[] =
     "    object BooleanControllerFactory: TBooleanControllerFactory\r\n"
@@ -82,9 +83,9 @@ class SwitchesTest : public GuestCardTest {
     AddFrame(kDocumentFrame,
              "object Frame_DOCUMENT: TFrame\r\n  Width = 460\r\n  Height = 110\r\n" +
                  EditFrame("DBEditFrame_DocType", "EXTERNAL.DataSource_Main", "КодВидДок", 4) +
-                 Holder("ControlLoader_DocumentIssuedBy", 50) + "end\r\n");
+                 Loader("ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame, 50) + "end\r\n");
     AddFrame(kEnteredFrame, "object Frame_Entered: TFrame\r\n  Width = 460\r\n  Height = 60\r\n" +
-                                Holder("ControlLoader_IsEntered", 4) + "end\r\n");
+                                Loader("ControlLoader_IsEntered", kIsEnteredFrame, 4) + "end\r\n");
     AddFrame(
         kRegRFFrame,
         "object Frame_REG_RF: TFrame\r\n  Width = 460\r\n  Height = 200\r\n"
@@ -112,7 +113,6 @@ class SwitchesTest : public GuestCardTest {
   // A document or registration card with the issuing authority switched.
   TFHSwitchFieldsByVirtualFlag* IssuedBy(GuestCard& Card, TDocumentIssuedByValidatorClass Validator,
                                          bool Required) {
-    LoadStoredPanel(Card.form.get(), "ControlLoader_DocumentIssuedBy", kDocumentIssuedByFrame);
     return InstallDocumentIssuedByVirtualFields(
         Card.form.get(), "ControlLoader_DocumentIssuedBy",
         SwitchClass<TFHSwitchFieldsByVirtualFlag_IssuedBy>, Validator, Required,
@@ -311,7 +311,6 @@ TEST_F(SwitchesTest, EnteredStoresTwoOrOneAndOtherStatesShowUnticked) {
     SCOPED_TRACE(c.row);
     {
       GuestCard card = OpenCard("REGISTRY", kEnteredFrame, ROW_MODIFY, c.row);
-      LoadStoredPanel(card.form.get(), "ControlLoader_IsEntered", kIsEnteredFrame);
       InstallIsEnteredVirtualField(card.form.get(), "СвязьИГ");
       TDataSet* flags =
           FindComponentOfClass<TVirtualFieldsLink>(card.form.get(), "VirtualFieldsLink_IsEntered")
@@ -341,7 +340,6 @@ TEST_F(SwitchesTest, ACardThatMayNotChangeShowsTheBoxesReadOnly) {
                   InstallGuestcoreFormHandlers_LegRepr(representative.form.get())->FlagField()),
               editable);
     GuestCard registration = OpenCard("REGISTRY", kEnteredFrame, command);
-    LoadStoredPanel(registration.form.get(), "ControlLoader_IsEntered", kIsEnteredFrame);
     InstallIsEnteredVirtualField(registration.form.get(), "СвязьИГ");
     TDataSet* flags = FindComponentOfClass<TVirtualFieldsLink>(registration.form.get(),
                                                                "VirtualFieldsLink_IsEntered")

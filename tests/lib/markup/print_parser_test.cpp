@@ -247,6 +247,25 @@ TEST_F(PrintParserTest, APageOverflowReturnsTheRest) {
   EXPECT_EQ("b", ffd);
 }
 
+// A preview's next page is drawn on a renderer of its own: its lines keep
+// the spacing, top margin and column the markup set before.
+TEST_F(PrintParserTest, ANewRendererGoesOnWithTheLayout) {
+  std::string text = "#D08##LFT2##TOP10#a\r\nb#FFD#c\r\nd\r\n";
+  EXPECT_FALSE(parser.Print(text));
+  const int32_t left = render->runs.at(0).x;  // the first renderer goes now
+  auto* next = new tRecordingRender;
+  parser.SetRender(next);
+  EXPECT_TRUE(parser.Print(text));
+  ASSERT_EQ(next->runs.size(), 2u);
+  // The top margin of 10 mm, lines an eighth of an inch apart (300 dots
+  // per inch).
+  EXPECT_EQ(next->runs[0].y, 118);
+  EXPECT_NEAR(next->runs[1].y - next->runs[0].y, 37.5, 1);
+  EXPECT_EQ(next->runs[0].x, left);
+  EXPECT_GT(left, 0);
+  EXPECT_EQ(next->Paragraph().Right, 2550);
+}
+
 TEST_F(PrintParserTest, DoubleHeightAtThePageStartMakesRoom) {
   PrintAll("#DHG#Big\nsmall");
   EXPECT_EQ(75, render->runs[0].y);

@@ -98,6 +98,34 @@ TEST(ExportTargets, ProtocolExportsPrepareFeedAndClose) {
     return e->Import("x");
   });
   EXPECT_EQ(seen, std::vector<std::string>{"tDummyExport"});
+  // The simple targets stand for what their caller delivers itself: a file
+  // (kind 4) or a print (kind 1); a caller is called once and freed.
+  struct Seen {
+    std::vector<std::pair<std::string, int>> targets;
+    std::string texts;
+  };
+  static Seen watched;
+  watched = {};
+  const TComEventHandler watch = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* e = static_cast<tExport*>(EventObject(event));
+    watched.targets.emplace_back(e->ClassName(), e->Kind);
+  });
+  for (TClass target : {tSimpleFileExport::StaticClass(), tSimplePrinterExport::StaticClass()}) {
+    ExportToExportClassForProtocol(nullptr, target, [&](tExport* e) {
+      InstallEventHandler(e, kEvExportSetVisible, watch);
+      return true;
+    });
+  }
+  EXPECT_EQ(watched.targets, (std::vector<std::pair<std::string, int>>{
+                                 {"tSimpleFileExport", 4}, {"tSimplePrinterExport", 1}}));
+  ExportToExportClassForProtocolCaller(
+      nullptr, tSimpleFileExport::StaticClass(),
+      CreateCaller([](const std::string& text) { watched.texts += text; }, "file;"));
+  static std::string record = "print;";
+  ExportToExportClassForProtocolCaller(
+      nullptr, tSimplePrinterExport::StaticClass(),
+      CreateCaller([](void* r) { watched.texts += *static_cast<std::string*>(r); }, &record));
+  EXPECT_EQ(watched.texts, "file;print;");
 }
 
 // The clipboard's text without its closing zero.
@@ -178,6 +206,58 @@ TEST(ExportTargets, ProtocolHelpersAnswerOnTheirObjectsAndDieWithThem) {
   EXPECT_EQ(FindExportedData(target.get())->Text, "Гость");
   FreeObject(data);
   EXPECT_EQ(FindExportedData(target.get()), nullptr);
+}
+
+// A protocoler that counts its unlocks.
+class tCountingProtocoler : public tAbsExportProtocoler {
+ public:
+  bool Locked() override { return locked; }
+  void Unlock() override {
+    locked = false;
+    ++unlocks;
+  }
+  bool locked = false;
+  int unlocks = 0;
+};
+
+TEST(ExportTargets, TheProtocolersQuestionsGoToTheObjectThenTheApplication) {
+  auto object = MakeOwned<TSBaseClass>();
+  tDummyExport target;
+  // Nobody answers: protocol it, and no protocoler.
+  EXPECT_TRUE(NeedProtocolExport(object.get(), &target));
+  EXPECT_EQ(GetExportProtocoler(object.get()), nullptr);
+  static tCountingProtocoler protocoler;
+  const TComEventHandler app = ProcToEventHandler([](void*, TComEvent& event) {
+    if (EventId(event) == kEvAppNeedProtocolExport)
+      static_cast<TEvent_NeedProtocolExport*>(event.Data)->Result = false;
+    else
+      static_cast<TEvent_GetExportProtocoler*>(event.Data)->Result = &protocoler;
+  });
+  InstallAppEventHandler(kEvAppNeedProtocolExport, app);
+  InstallAppEventHandler(kEvAppGetExportProtocoler, app);
+  EXPECT_FALSE(NeedProtocolExport(object.get(), &target));
+  EXPECT_EQ(GetExportProtocoler(object.get()), &protocoler);
+  // A locked one is unlocked and not answered.
+  protocoler.locked = true;
+  EXPECT_EQ(GetExportProtocoler(object.get()), nullptr);
+  EXPECT_EQ(protocoler.unlocks, 1);
+  // The object's own handler answers first; the application is not asked.
+  InstallEventHandler(object.get(), kEvNeedProtocolExport,
+                      ProcToEventHandler([](void*, TComEvent& event) {
+                        static_cast<TEvent_NeedProtocolExport*>(event.Data)->Result = true;
+                        event.Handled = true;
+                      }));
+  EXPECT_TRUE(NeedProtocolExport(object.get(), &target));
+  RemoveAppEventHandler(kEvAppNeedProtocolExport, app);
+  RemoveAppEventHandler(kEvAppGetExportProtocoler, app);
+  EXPECT_EQ(FindExportProtocoler(&target), nullptr);
+  InstallEventHandler(&target, kEvFindExportProtocoler,
+                      ProcToEventHandler([](void*, TComEvent& event) {
+                        *static_cast<tAbsExportProtocoler**>(event.Data) = &protocoler;
+                      }));
+  EXPECT_EQ(FindExportProtocoler(&target), &protocoler);
+  UnlockExportProtocoler(&protocoler);
+  EXPECT_EQ(protocoler.unlocks, 2);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/classes/memory_stream.h"
 #include "tests/support/error_text.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/office_files.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/shell/seven_zip.h"
 
@@ -64,6 +67,22 @@ TEST(ReportTemplateArchive, SavedArchivesHoldTheReportFirst) {
   EXPECT_EQ(in.Items()[0].Data, "report bytes");
   EXPECT_EQ(in.Items()[1].Name, "TEMPLATE.xls");
   EXPECT_EQ(in.Items()[1].Data, "workbook bytes");
+  // Read by another reader: both entries with the archive attribute (32)
+  // and the time of saving as their creation and modification time.
+  const int64_t now = time(nullptr);
+  testsupport::WriteFile(dir.path() + "/saved.7z",
+                         std::string(static_cast<const char*>(saved.Memory()), saved.Size()));
+  std::istringstream entries(testsupport::SevenZipEntries(dir.path() + "/saved.7z"));
+  std::vector<std::string> names;
+  for (std::string name, attributes, created, modified;
+       std::getline(entries, name, '\t') && std::getline(entries, attributes, '\t') &&
+       std::getline(entries, created, '\t') && std::getline(entries, modified);) {
+    names.push_back(name);
+    EXPECT_EQ(attributes, "32") << name;
+    EXPECT_NEAR(std::stoll(created), now, 60) << name;
+    EXPECT_NEAR(std::stoll(modified), now, 60) << name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"REPORT", "TEMPLATE.xls"}));
   std::filesystem::create_directory(dir.path() + "/out");
   SaveReportAndTemplateToFiles(container, dir.path() + "/out", "", "");
   EXPECT_EQ(testsupport::ReadFile(dir.path() + "/out/REPORT"), "report bytes");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sys/resources.h"
+#include "core/text/strings.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
@@ -317,7 +318,8 @@ TEST_F(CreateRequestTest, ParameterRecordIsSeenAsADataSetAndSetByName) {
   EXPECT_EQ(none, nullptr);
   for (const std::function<void()>& call :
        std::vector<std::function<void()>>{[&] { FreeObject(GetReqParamRec(root.get())); },
-                                          [&] { SetReqParam(root.get(), "ROOM", 1); }}) {
+                                          [&] { SetReqParam(root.get(), "ROOM", 1); },
+                                          [&] { SetReqParam(root.get(), "GUEST", "N3"); }}) {
     try {
       call();
       ADD_FAILURE();
@@ -328,13 +330,16 @@ TEST_F(CreateRequestTest, ParameterRecordIsSeenAsADataSetAndSetByName) {
 
   auto params = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
   params->AddField(indLongInt, 0, "ROOM", "Номер", "");
+  params->AddField(indASCII, 20, "GUEST", "Гость", "");
   params->AllocateRecord();
   root->SetParamRec(params.release());
   SetReqParam(root.get(), "ROOM", 512);
+  SetReqParam(root.get(), "GUEST", std::string("N3"));
   EXPECT_EQ(root->ParamRec()->GetAsIntegerByNumber(1), 512);
   Owned<TDataSet> ds(GetReqParamRec(root.get()));
   EXPECT_TRUE(ds->Active());
   EXPECT_EQ(ds->FieldByName("ROOM")->AsInteger(), 512);
+  EXPECT_EQ(TrimSp(ds->FieldByName("GUEST")->AsString()), "N3");
 }
 
 // A stored request factory named Name over Table, held by Storage.

@@ -1,16 +1,21 @@
 #include "uiframework/forms/preview/preview_control.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
 
 #include "lib/images/img_utils.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/printers.h"
 
 namespace {
@@ -107,11 +112,18 @@ TJvPreviewControl::TJvPreviewControl(TComponent* AOwner)
   vbar_ = new QScrollBar(Qt::Vertical, Widget());
   QObject::connect(vbar_, &QScrollBar::valueChanged, vbar_,
                    [this](int Position) { VertScrolled(Position); });
-  hbar_ = new QScrollBar(Qt::Horizontal, Widget());
-  QObject::connect(hbar_, &QScrollBar::valueChanged, hbar_, [this](int Position) {
-    scrollX_ = PageMode() ? 0 : Position;
-    Invalidate();
+  // Dragging the thumb keeps the hint; it goes half a second after the
+  // last step or the thumb's release.
+  QObject::connect(vbar_, &QScrollBar::sliderReleased, vbar_, [this] { hintTimer_->start(); });
+  hintTimer_ = new QTimer(Widget());
+  hintTimer_->setSingleShot(true);
+  hintTimer_->setInterval(500);
+  QObject::connect(hintTimer_, &QTimer::timeout, hintTimer_, [this] {
+    if (hint_ != nullptr && !vbar_->isSliderDown()) hint_->hide();
   });
+  hbar_ = new QScrollBar(Qt::Horizontal, Widget());
+  QObject::connect(hbar_, &QScrollBar::valueChanged, hbar_,
+                   [this](int Position) { HorzScrolled(Position); });
   SetWidth(150);
   SetHeight(250);
   SetTabStop(true);
@@ -315,13 +327,61 @@ void TJvPreviewControl::CalcScrollRange() {
   hbar_->setValue(scrollX_);
 }
 
+int32_t TJvPreviewControl::OwnersPosition(const TJvScrollEvent& Event, int32_t Position,
+                                          QScrollBar* Bar) {
+  int32_t position = std::clamp(Position, 0, Bar->maximum());
+  if (Event) {
+    Event(this, position);
+    position = std::clamp(position, 0, Bar->maximum());
+  }
+  const QSignalBlocker blocker(Bar);
+  Bar->setValue(position);
+  return position;
+}
+
 void TJvPreviewControl::VertScrolled(int Position) {
   const int32_t step = std::max(1, options_.VS() + pageH_);
   // In page mode the view stops only at whole rows.
-  scrollY_ = PageMode() ? Position / step * step : Position;
-  scrollY_ = std::clamp(scrollY_, 0, vbar_->maximum());
+  scrollY_ = OwnersPosition(OnVertScroll, PageMode() ? Position / step * step : Position, vbar_);
+  DoScrollHint();
+  if (OnAfterScroll) OnAfterScroll(this);
   if (OnChange) OnChange();
   Invalidate();
+}
+
+void TJvPreviewControl::HorzScrolled(int Position) {
+  // Page mode shows whole pages: nothing to scroll across.
+  if (PageMode()) {
+    scrollX_ = OwnersPosition(nullptr, 0, hbar_);
+  } else {
+    scrollX_ = OwnersPosition(OnHorzScroll, Position, hbar_);
+    if (OnAfterScroll) OnAfterScroll(this);
+  }
+  Invalidate();
+}
+
+void TJvPreviewControl::ScrollToRow(int32_t Row) {
+  const int32_t row = std::clamp(Row, 0, std::max(0, totalRows_ - 1));
+  VertScrolled(row * (options_.VS() + pageH_));
+}
+
+void TJvPreviewControl::DoScrollHint() {
+  if (!OnScrollHint) return;
+  std::string text;
+  OnScrollHint(this, scrollY_, text);
+  if (text.empty()) return;
+  if (hint_ == nullptr) {
+    hint_ = new QLabel(Widget(), Qt::ToolTip);
+    hint_->setAlignment(Qt::AlignCenter);
+  }
+  if (hint_->isHidden()) hint_->setPalette(QToolTip::palette());
+  hint_->setText(QString::fromStdString(os::Cp1251ToUtf8(text)));
+  const QSize size = hint_->fontMetrics().size(Qt::TextSingleLine, hint_->text());
+  const QPoint right = Widget()->mapToGlobal(QPoint(Width(), 0));
+  hint_->setGeometry(right.x() - 12 - size.width(), QCursor::pos().y() - 4, size.width() + 6,
+                     size.height() + 4);
+  hint_->show();
+  hintTimer_->start();
 }
 
 bool TJvPreviewControl::PageMode() const {
@@ -349,8 +409,8 @@ void TJvPreviewControl::SetTopRow(int32_t Row) {
 void TJvPreviewControl::WndProc(TMessage& Message) {
   if (Message.Msg == WM_MOUSEWHEEL && Message.Event != nullptr) {
     const int delta = static_cast<QWheelEvent*>(Message.Event)->angleDelta().y();
-    if (delta < 0) Next();
-    if (delta > 0) Prior();
+    if (delta < 0) ScrollToRow(GetTopRow() + 1);
+    if (delta > 0) ScrollToRow(GetTopRow() - 1);
     Message.Result = 1;
     return;
   }
@@ -369,20 +429,20 @@ void TJvPreviewControl::WndProc(TMessage& Message) {
     switch (Message.WParam) {
       case VK_PRIOR:
       case VK_UP:
-        Prior();
+        ScrollToRow(GetTopRow() - 1);
         Message.Result = 1;
         return;
       case VK_NEXT:
       case VK_DOWN:
-        Next();
+        ScrollToRow(GetTopRow() + 1);
         Message.Result = 1;
         return;
       case VK_HOME:
-        First();
+        ScrollToRow(0);
         Message.Result = 1;
         return;
       case VK_END:
-        Last();
+        ScrollToRow(totalRows_);
         Message.Result = 1;
         return;
       default:

@@ -14,14 +14,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
 #include "lib/render/render.h"
 #include "platform/widgets/extctrls.h"
 
+class QLabel;
 class QPrinter;
 class QScrollBar;
+class QTimer;
 class TPrinter;
 
 // Raised by a renderer while it draws a page: make the page again.
@@ -118,6 +121,15 @@ using TJvDrawPageEvent =
     std::function<void(TObject* Sender, int32_t Index, TCanvas* Canvas, const QRect& PageRect,
                        const QRect& PrintRect, bool& NeedMorePages)>;
 
+// The hint shown beside the vertical bar while the pages scroll (Hint
+// empty: none), for the new scroll Position.
+using TJvScrollHintEvent =
+    std::function<void(TObject* Sender, int32_t Position, std::string& Hint)>;
+
+// A scroll to Position (the owner may change it; it is held in range
+// again).
+using TJvScrollEvent = std::function<void(TObject* Sender, int32_t& Position)>;
+
 class TJvPreviewControl : public TCustomControl {
   KALO_CLASS(TJvPreviewControl, TCustomControl)
  public:
@@ -174,6 +186,12 @@ class TJvPreviewControl : public TCustomControl {
 
   TJvDrawPageEvent OnAddPage;
   std::function<void()> OnChange;
+  TJvScrollHintEvent OnScrollHint;
+  TJvScrollEvent OnVertScroll, OnHorzScroll;
+  // After a scroll took effect.
+  std::function<void(TObject* Sender)> OnAfterScroll;
+  // The scroll hint's window once a hint was shown (nil before).
+  QLabel* ScrollHintWindow() const { return hint_; }
 
  protected:
   void Paint() override;
@@ -195,7 +213,16 @@ class TJvPreviewControl : public TCustomControl {
   // The vertical bar's range, step and place for the layout; its position
   // follows the scroll position.
   void CalcScrollRange();
+  // Position held in Bar's range, offered to Event and held again, then
+  // shown on Bar.
+  int32_t OwnersPosition(const TJvScrollEvent& Event, int32_t Position, QScrollBar* Bar);
   void VertScrolled(int Position);
+  void HorzScrolled(int Position);
+  // Keys and the wheel: a vertical scroll to the top of Row.
+  void ScrollToRow(int32_t Row);
+  // Shows OnScrollHint's text for the scroll position beside the bar, to
+  // be hidden half a second after the scrolling ends.
+  void DoScrollHint();
 
   Owned<TJvDeviceInfo> device_;
   TJvPreviewPageOptions options_;
@@ -212,6 +239,8 @@ class TJvPreviewControl : public TCustomControl {
   QScrollBar* vbar_ = nullptr;
   QScrollBar* hbar_ = nullptr;
   int32_t scrollX_ = 0;
+  QLabel* hint_ = nullptr;
+  QTimer* hintTimer_ = nullptr;
 };
 
 // The base of renderers: draws the pages of a control.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <set>
 
 #include "core/text/strings.h"
+#include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/common/record_rules.h"
 #include "guestdomain/forms/address/address_kind.h"
+#include "guestdomain/forms/address/fias_choices.h"
 #include "guestdomain/forms/address/modifiers.h"
 #include "guestdomain/forms/address/street_requirement.h"
 #include "platform/widgets/controls.h"
@@ -17,11 +20,17 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/table_data_source.h"
 #include "uiframework/forms/cards/card_builder.h"
+#include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/requests/request_list.h"
 
 namespace {
 
@@ -124,6 +133,41 @@ TEST_F(AddressCard, LeavingTheFreeTextKindDropsTheUnsavedFreeTextPart) {
   EXPECT_FALSE(Shown(kFreeTextPartName));
 }
 
+TEST_F(AddressCard, AFreeTextAddressIsSavedWithItsFreeTextPartAndShowsIt) {
+  Open(2);
+  auto part = [&] {
+    return As<TTableDataSource>(FindComponentByName(card_.get(), kFreeTextSourceName, true))
+        ->DataSet();
+  };
+  ASSERT_NE(part(), nullptr);
+  Set("Регион", "t-a");
+  part()->Edit();
+  part()->FieldByName("Город")->SetAsString("Бобруйск");
+  part()->FieldByName("Улица")->SetAsString("Пушкина");
+  GetRecordController(record_.get())->ValidateRecord();
+  record_->Post();
+  EXPECT_EQ(part()->State(), dsBrowse);
+  const int32_t key = record_->FieldByName("КодАдреса")->AsInteger();
+  Owned<TDataSet> rows(
+      SelectByReqStr(db_.C(), "A_N_FIAS", GetSelectStr("КодАдреса", slEqual, key)));
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(TrimSp(rows->FieldByName("Город")->AsString()), "Бобруйск");
+
+  // The card of the stored address shows its part, and a change of it is
+  // written with the address.
+  card_.reset();
+  record_.reset();
+  Open(0, key);
+  EXPECT_EQ(TrimSp(part()->FieldByName("Улица")->AsString()), "Пушкина");
+  record_->Edit();
+  part()->Edit();
+  part()->FieldByName("Улица")->SetAsString("Лермонтова");
+  record_->Post();
+  rows.reset(SelectByReqStr(db_.C(), "A_N_FIAS", GetSelectStr("КодАдреса", slEqual, key)));
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(TrimSp(rows->FieldByName("Улица")->AsString()), "Лермонтова");
+}
+
 TEST_F(AddressCard, SettlementRegionAndStreetKeepEachOtherConsistent) {
   Open(1);
   Set("НаселПункт", "tv-a");
@@ -140,6 +184,57 @@ TEST_F(AddressCard, SettlementRegionAndStreetKeepEachOtherConsistent) {
   Set("Улица", "mtv-a");
   EXPECT_EQ(Text("НаселПункт"), "m-a");
   EXPECT_EQ(record_->FieldByName("КодГрРайон")->AsInteger(), 5);
+}
+
+TEST_F(AddressCard, TheRegisterChoicesOfferWhatLiesBelowTheirChosenParents) {
+  Open(1);
+  auto choice = [&](const char* frame) {
+    TWinControl* control = nullptr;
+    EXPECT_TRUE(
+        As<TDBEditFrame>(FindComponentByName(card_.get(), frame, true))->TryGetControl(control));
+    return As<TDBObjectChoice>(control);
+  };
+  // The objects a choice offers under its request Name; {"*"} without one.
+  auto offered = [&](TDBObjectChoice* c, const char* name) {
+    const int at = c->RequestList()->IndexOf(name);
+    if (at < 0) return std::set<std::string>{"*"};
+    Owned<TDataSet> rows(SelectByRequest(db_.C(), "ADDROBJ",
+                                         static_cast<tRootReq*>(c->RequestList()->GetObject(at))));
+    std::set<std::string> aoids;
+    for (rows->First(); !rows->Eof(); rows->Next())
+      aoids.insert(TrimSp(rows->FieldByName("AOID")->AsString()));
+    return aoids;
+  };
+  TDBObjectChoice* region = choice("DBEditFrame_Region_FIAS");
+  TDBObjectChoice* town = choice("DBEditFrame_Town");
+  TDBObjectChoice* street = choice("DBEditFrame_Street");
+  ASSERT_TRUE(region != nullptr && town != nullptr && street != nullptr);
+  for (TDBObjectChoice* c : {region, town, street}) {
+    IMeaningFieldControl* meaning = c->MeaningEdit();
+    ASSERT_NE(meaning, nullptr);
+    EXPECT_EQ(meaning->GetListFieldName(), "ПолнНазвОб");
+    EXPECT_EQ(meaning->GetListWidth(), kFiasSearchListWidth);
+    EXPECT_EQ(meaning->GetInputDelay(), kFiasSearchDelayMs);
+    EXPECT_EQ(meaning->GetRefreshDelay(), kFiasSearchDelayMs);
+  }
+  EXPECT_EQ(street->MeaningEdit()->GetSearchMask(), "*%s*");
+  // What each offers at all: actual regions; actual cities, settlements and
+  // the like, and federal cities; actual streets.
+  EXPECT_EQ(offered(region, kControllerRequestName), (std::set<std::string>{"m-a", "t-a"}));
+  EXPECT_EQ(offered(town, kControllerRequestName), (std::set<std::string>{"m-a", "tv-a", "tvm-a"}));
+  EXPECT_EQ(offered(street, kControllerRequestName),
+            (std::set<std::string>{"mtv-a", "mzp-a", "tp-a", "tvs-a", "tvml-a"}));
+  EXPECT_EQ(offered(town, kTownRequestName), std::set<std::string>{"*"});
+
+  // A federal city offers itself and what lies below it as settlements.
+  Set("Регион", "m-a");
+  EXPECT_EQ(offered(town, kTownRequestName),
+            (std::set<std::string>{"m-a", "mtv-a", "mz-a", "mzp-a"}));
+  EXPECT_EQ(offered(street, kStreetRequestName), (std::set<std::string>{"mtv-a", "mz-a", "mzp-a"}));
+  // A settlement narrows the streets to its own.
+  Set("Регион", "t-a");
+  Set("НаселПункт", "tvm-a");
+  EXPECT_EQ(offered(street, kStreetRequestName), std::set<std::string>{"tvml-a"});
 }
 
 TEST_F(AddressCard, ModifiersMakeTheCompositeTextAndOneTypeComesOnce) {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/os/codepage.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,6 +99,20 @@ class PreviewControl : public WidgetsTest {
     const std::string file = dir_ / Name;
     image.save(QString::fromStdString(file));
     return file;
+  }
+  // Four pages at 20 per cent in a window showing one row of one page.
+  static void FourRowsOfOnePage(TJvPreviewControl& Control, DigitRenderer& Renderer) {
+    Control.SetBounds(0, 0, 400, 300);
+    Renderer.PrintPreview = &Control;
+    Renderer.CreatePreview(false);
+    Control.Options().Scale = 20;
+    Control.SetScaleMode(smScale);
+  }
+  static void PressKey(TJvPreviewControl& Control, uint16_t Key) {
+    TMessage m;
+    m.Msg = WM_KEYDOWN;
+    m.WParam = Key;
+    Control.Dispatch(m);
   }
   TempDir dir_;
 };
@@ -189,29 +207,73 @@ TEST_F(PreviewControl, PrintsRangesInOrder) {
 
 TEST_F(PreviewControl, TopRowAndDefaultDevice) {
   TJvPreviewControl control(nullptr);
-  control.SetBounds(0, 0, 400, 300);
   DigitRenderer renderer(4, -1);
-  renderer.PrintPreview = &control;
-  renderer.CreatePreview(false);
-  control.Options().Scale = 20;
-  control.SetScaleMode(smScale);
+  FourRowsOfOnePage(control, renderer);
   control.SetTopRow(99);
   EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
   control.First();
   EXPECT_EQ(control.GetTopRow(), 0);
   // Keys step the rows.
-  for (uint16_t key : {VK_NEXT, VK_DOWN, VK_PRIOR, VK_END}) {
-    TMessage m;
-    m.Msg = WM_KEYDOWN;
-    m.WParam = key;
-    control.Dispatch(m);
-  }
+  for (uint16_t key : {VK_NEXT, VK_DOWN, VK_PRIOR, VK_END}) PressKey(control, key);
   EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
   const TJvDeviceInfo& device = *control.DeviceInfo();
   EXPECT_EQ(device.PhysicalWidth, 794);
   EXPECT_EQ(device.PhysicalHeight, 1122);
   EXPECT_EQ(device.PageWidth, 768);
   EXPECT_EQ(device.OffsetLeft, 13);
+}
+
+TEST_F(PreviewControl, TheOwnerSeesEveryScrollAndMayMoveIt) {
+  TJvPreviewControl control(nullptr);
+  DigitRenderer renderer(4, -1);
+  FourRowsOfOnePage(control, renderer);
+  std::vector<int32_t> asked;
+  int after = 0;
+  control.OnVertScroll = [&](TObject*, int32_t& Position) {
+    asked.push_back(Position);
+    if (asked.size() == 2) Position = 1 << 30;  // held in range: the last row
+  };
+  control.OnAfterScroll = [&](TObject*) { ++after; };
+  PressKey(control, VK_DOWN);
+  EXPECT_EQ(control.GetTopRow(), 1);
+  PressKey(control, VK_DOWN);
+  EXPECT_EQ(control.GetTopRow(), control.TotalRows() - 1);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], 2 * asked[0]);  // whole rows
+  EXPECT_EQ(after, 2);
+  // The top row set directly is no scroll of the owner's.
+  control.SetTopRow(0);
+  EXPECT_EQ(after, 2);
+}
+
+TEST_F(PreviewControl, TheScrollHintComesAndGoesHalfASecondLater) {
+  TJvPreviewControl control(nullptr);
+  DigitRenderer renderer(4, -1);
+  FourRowsOfOnePage(control, renderer);
+  // No text, no hint.
+  control.OnScrollHint = [](TObject*, int32_t, std::string&) {};
+  PressKey(control, VK_NEXT);
+  EXPECT_EQ(control.ScrollHintWindow(), nullptr);
+  std::vector<int32_t> asked;
+  control.OnScrollHint = [&](TObject*, int32_t Position, std::string& Hint) {
+    asked.push_back(Position);
+    Hint = "Страница " + std::to_string(control.GetTopRow() + 1);
+  };
+  PressKey(control, VK_NEXT);
+  ASSERT_NE(control.ScrollHintWindow(), nullptr);
+  EXPECT_TRUE(control.ScrollHintWindow()->isVisible());
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(control.ScrollHintWindow()->text().toStdString(), os::Cp1251ToUtf8("Страница 3"));
+  // Its left edge 12 pixels plus the text's width in from the control's
+  // right edge, 6 pixels wider than the text.
+  const QRect at = control.ScrollHintWindow()->geometry();
+  EXPECT_EQ(at.right() + 1 + 6, control.Widget()->mapToGlobal(QPoint(400, 0)).x());
+  QElapsedTimer waited;
+  waited.start();
+  while (control.ScrollHintWindow()->isVisible() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(control.ScrollHintWindow()->isVisible());
+  EXPECT_GE(waited.elapsed(), 400);
 }
 
 }  // namespace

@@ -110,6 +110,18 @@ TEST_F(PreviewDocForm, TextPagesOfTheGuestList) {
   EXPECT_FALSE(frame.FewPages());
   frame.Widget()->render(&image);
   EXPECT_TRUE(image.save(QString::fromStdString(dir_ / "guest_list_150.png")));
+  // The second page, drawn on a canvas of its own, keeps the line spacing.
+  frame.BtNextPageClick(nullptr);
+  EXPECT_EQ(frame.StatusBar1->SimpleText(), "Страница: 2 из 2");
+  frame.Widget()->render(&image);
+  EXPECT_TRUE(image.save(QString::fromStdString(dir_ / "guest_list_page2.png")));
+  // Small enough, the few-pages view shows both pages side by side.
+  frame.CbScale->SetText("25 %");
+  frame.CbScaleExit(nullptr);
+  frame.BtFewPagesClick(nullptr);
+  EXPECT_EQ(frame.JvPreviewDoc1->ColsShown(), 2);
+  frame.Widget()->render(&image);
+  EXPECT_TRUE(image.save(QString::fromStdString(dir_ / "guest_list_two_pages.png")));
 
   // No lines: no page, and the RTF button gone without printing.
   TPreviewDocForm empty(nullptr);

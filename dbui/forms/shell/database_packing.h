@@ -1,0 +1,13 @@
+// Packing of a whole engine database: every ordinary and codifier table has
+// its binary data packed and is rebuilt, with a progress window, the engine
+// exclusive meanwhile. Used by the maintenance menu and by programs that
+// pack after a login once the change journals have grown.
+#pragma once
+
+class TMeridDB_Connection;
+
+inline constexpr char _SPackingQuestion[] = "Сделать резервную копию базы данных перед упаковкой?";
+
+// The application's idle processing is off while it runs and on again
+// afterwards, also after a failure, which passes on.
+void ExecuteDataBasePacking(TMeridDB_Connection* Connection);
