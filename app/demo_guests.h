@@ -2,7 +2,7 @@
 // guests and Russian citizens with their identity documents, the addresses
 // they come from, their registrations at the hotel and the host side that
 // registers them, with the dictionaries of states and document kinds the
-// cards offer.
+// cards offer and the kinds of the state system's answers.
 #pragma once
 
 class TMeridDB_Connection;

@@ -21,11 +21,11 @@
 #include "dblayer/startup/net_cnf.h"
 #include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/datasets/mdb_handlers.h"
-#include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/shell/ks_std_main_form.h"
+#include "dbui/forms/tarqks_cnstr.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/export/export_types.h"
-#include "guestdomain/forms/guestcore_cnstr.h"
+#include "guestdomain/forms/guestcore_startup.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
@@ -74,20 +74,20 @@ void InstallLibraries(bool Install) {
     StartComponentLoader();
     StartTarqCommon();
     // The guest domain before the program's own answers, which run first.
-    GuestcoreCnstr(true);
+    GuestcoreStartup(true);
     // The program goes straight to its login: no About box at start.
     InstallShowAboutOnStart(false);
   }
   SetupAppEventHandler(kEvShowAboutOnStart, ProcToEventHandler(&AnswerNoAboutOnStart), Install);
   SetupMDBVCLHandlers(Install);
-  InstallDeskMenuServices(Install);
+  TarqKsCnstr(Install);
   InstallAuthorizationKestarHhandlers(Install);
   InstallDataRootAnswers(Install);
   // The program's own wiring last, so that its answers run first.
   if (Install) InstallPrjCnstr();
   if (!Install) {
     RemovePrjCnstr();
-    GuestcoreCnstr(false);
+    GuestcoreStartup(false);
     StopTarqCommon();
     StopComponentLoader();
   }

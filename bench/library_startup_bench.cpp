@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include "bench/support/dlopen_rounds.h"
 #include "bench/support/ratio.h"
 #include "uiframework/forms/library_start.h"
 
@@ -22,18 +23,7 @@ void BM_LibraryStartup(benchmark::State& state) {
   }
 }
 
-void BM_Dlopen(benchmark::State& state) {
-  for (auto _ : state) {
-    for (int i = 0; i < kRounds; ++i) {
-      void* library = dlopen(KALO_BENCH_LOADED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-      if (library == nullptr) {
-        state.SkipWithError(dlerror());
-        return;
-      }
-      dlclose(library);
-    }
-  }
-}
+void BM_Dlopen(benchmark::State& state) { DlopenRounds(state, KALO_BENCH_LOADED_LIBRARY, kRounds); }
 
 BENCHMARK(BM_LibraryStartup);
 BENCHMARK(BM_Dlopen);

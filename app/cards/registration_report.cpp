@@ -8,7 +8,7 @@
 TFHExecuteRegistrationReport::TFHExecuteRegistrationReport(tCommonViewEditForm* Form,
                                                            std::string TemplateName,
                                                            std::string ReportName, TControl* Button)
-    : TFHExecuteReportByTemplate(Form, std::move(TemplateName), std::move(ReportName), Button) {
+    : TFHExecuteReportByTemplate(Form, Button, std::move(ReportName), std::move(TemplateName)) {
   InstallEventHandler(
       GetRecordController(), kEvPrepareRecord,
       TComEventHandler::Bind<&TFHExecuteRegistrationReport::hnd_PrepareRecord>(this));

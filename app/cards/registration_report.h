@@ -2,7 +2,7 @@
 // change its record, and run as a post started by a card command.
 #pragma once
 
-#include "guestdomain/forms/report_by_template_button.h"
+#include "guestdomain/forms/report_on_button.h"
 
 class TFHExecuteRegistrationReport : public TFHExecuteReportByTemplate {
   KALO_CLASS(TFHExecuteRegistrationReport, TFHExecuteReportByTemplate)

@@ -193,11 +193,13 @@ struct Handler {
   TEventProc Proc;
 };
 
+// In the order the library installs them; the storage folder's answer,
+// a unit of its own, last.
 const Handler kHandlers[] = {
-    {kEvEventListChange, &hnd_EventListChange}, {kEvExtractSchemaDef, &hnd_ExtractSchemaDef},
-    {kEvFindConnections, &hnd_FindConnections}, {kEvExecDataChange, &hnd_ExecDataChange},
-    {kEvExtractRec, &hnd_ExtractRec},           {kEvExtractSubSchema, &hnd_ExtractSubSchema},
-    {kEvGetListValue, &hnd_GetListValue},       {kEvIsDataExists, &hnd_IsDataExists},
+    {kEvEventListChange, &hnd_EventListChange},   {kEvExtractRec, &hnd_ExtractRec},
+    {kEvExecDataChange, &hnd_ExecDataChange},     {kEvExtractSchemaDef, &hnd_ExtractSchemaDef},
+    {kEvExtractSubSchema, &hnd_ExtractSubSchema}, {kEvFindConnections, &hnd_FindConnections},
+    {kEvGetListValue, &hnd_GetListValue},         {kEvIsDataExists, &hnd_IsDataExists},
     {kEvGetStorageDir, &hnd_GetStorageDir},
 };
 

@@ -62,14 +62,6 @@ std::vector<std::string> WrapText(const std::string& Text, int32_t Limit,
   return lines;
 }
 
-std::string LongDateText(TDateTime Value) {
-  int year, month, day;
-  DecodeDate(Value, year, month, day);
-  return std::to_string(day) + " " + GenitiveMonthName(month) + " " + std::to_string(year) + " г.";
-}
-
-std::string LongTimeText(TDateTime Value) { return FormatDateTime("h:nn:ss", Value); }
-
 int64_t CalcEndFile(const std::string& FileName) {
   std::unique_ptr<os::File> file;
   const int error = os::CurrentFileSystem()->Open(FileName, os::kOpenRead, 0, &file);

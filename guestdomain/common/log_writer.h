@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/bus/sbase_class.h"
+#include "core/dates/long_date_text.h"
 #include "platform/os/file.h"
 #include "platform/rtl/date_time.h"
 
@@ -83,11 +84,6 @@ class TLogWriter : public TSBaseClass {
 // longer than that makes a line of its own. Delimiters stay at the line ends.
 std::vector<std::string> WrapText(const std::string& Text, int32_t Limit,
                                   const std::string& Delimiters);
-
-// The long date and time forms of the protocols: "18 декабря 2026 г." and
-// "7:05:09".
-std::string LongDateText(TDateTime Value);
-std::string LongTimeText(TDateTime Value);
 
 // The file's size; 0 when it does not exist. Other failures raise EOSError.
 int64_t CalcEndFile(const std::string& FileName);

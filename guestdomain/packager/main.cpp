@@ -18,7 +18,7 @@
 #include "dbui/datasets/mdb_handlers.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/export/export_territory.h"
-#include "guestdomain/forms/guestcore_cnstr.h"
+#include "guestdomain/forms/guestcore_startup.h"
 #include "guestdomain/forms/packager_main_form.h"
 #include "lib/lib_unit.h"
 #include "platform/os/data_folder.h"
@@ -47,13 +47,13 @@ void InstallLibraries(bool Install) {
   if (Install) {
     StartComponentLoader();
     StartTarqCommon();
-    GuestcoreCnstr(true);
+    GuestcoreStartup(true);
   }
   SetupMDBVCLHandlers(Install);
   SetupAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&AnswerNetCnf), Install);
   SetupAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(&AnswerLocalDir), Install);
   if (!Install) {
-    GuestcoreCnstr(false);
+    GuestcoreStartup(false);
     StopTarqCommon();
     StopComponentLoader();
   }

@@ -30,10 +30,12 @@ void DescribeDemoGuestTables(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
   ksttest::AddRegistrationDemoTables(d);
   ksttest::AddAddressDemoTables(d);
+  ksttest::AddAnswerDemoTables(d);
 }
 
-// Every link of a demo registration names a row that is there, and every
-// registration reads as its number, date and guest.
+// Every link of a demo registration names a row that is there, the answer
+// kinds are there, and every registration reads as its number, date and
+// guest.
 TEST(DemoGuests, RegistrationsLinkToRowsThatAreThereAndDescribeTheirGuests) {
   EngineConnection db(&DescribeDemoGuestTables);
   TMeridDB_Connection* c = db.Connection();
@@ -60,6 +62,8 @@ TEST(DemoGuests, RegistrationsLinkToRowsThatAreThereAndDescribeTheirGuests) {
     EXPECT_FALSE(links.empty());
     for (int link : links) EXPECT_TRUE(rows.count(link)) << link;
   }
+  // The answer kinds that the packager's summary to the signer names.
+  EXPECT_EQ(Column(c, "ANS_TYPE", "ТипОтвета"), (std::set<int>{2, 3, 5}));
   InstallGuestcoreObjectDescriptions(true);
   std::string text;
   EXPECT_TRUE(TryGetObjectDescription(c, "REGISTRY", "КодРегистр", text, 2));

@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/shell/authorization.h"
 
 namespace {
 
@@ -174,8 +175,10 @@ TEST_F(RightsGuards, TheLastAdministratorWithoutRoleStays) {
 }
 
 TEST_F(RightsGuards, ObjectsThatARightUsesMayNotChange) {
-  Store("RTOBJ", {{"ОбъектДств", 100}, {"ВидОбДств", 1}});
-  Store("RTOBJ", {{"ОбъектДств", 101}, {"ВидОбДств", 1}});
+  // The action objects belong to the current developer of roles, who alone
+  // may change a record that names its developer.
+  Store("RTOBJ", {{"ОбъектДств", 100}, {"ВидОбДств", 1}, {"РазрабРоли", GetRolesDeveloper()}});
+  Store("RTOBJ", {{"ОбъектДств", 101}, {"ВидОбДств", 1}, {"РазрабРоли", GetRolesDeveloper()}});
   Store("RTSUBJ", {{"СубъекДств", 300}, {"ВидОбДств", 1}});
   Store("RTSUBJ", {{"СубъекДств", 301}, {"ВидОбДств", 1}});
   Store("RTRTOBJ", {{"КодОбъПрав", 200}, {"ОбъектДств", 100}, {"СубъекДств", 300}});

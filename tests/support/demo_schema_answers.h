@@ -1,7 +1,8 @@
 // The demo database's tables of the state system's answers to the sends of
 // registrations of foreign guests: the answer rows ("REG_ANSW", one per
-// answer file, linked to the protocol row "КодЗаписи") and their error texts
-// ("ERR_ANSW"). Fields shared with other groups are found or added by name
+// answer file, linked to the protocol row "КодЗаписи"), their error texts
+// ("ERR_ANSW") and the dictionary of the kinds of answers ("ANS_TYPE").
+// Fields shared with other groups are found or added by name
 // (demo::EnsureField). Included by tests/descriptions/schema/kst_test_util.h
 // after its demo helpers.
 #pragma once
@@ -29,6 +30,11 @@ inline void AddAnswerDemoTables(TSchemaDef* d) {
                {{"КодОшОтв", "Код ошибки", indLongInt, 11, kAutoKey},
                 {"КодОтвета", "Код ответа", indLongInt, 11, kLink},
                 {"Text", "Текст", indASCII, 250, kData}});
+  // The kinds of answers, which the packager's summary to the signer names.
+  AddDemoTable(
+      d, "ANS_TYPE", "Типы ответов",
+      {{"ТипОтвета", "Тип ответа", indLongInt, 11, kSfPrimaryKey | kSfCanInput | kSfShowInGrid},
+       {"Название", "Название", indASCII, 60, kData}});
 }
 
 }  // namespace ksttest

@@ -78,6 +78,9 @@ inline void AddSessionDemoTables(TSchemaDef* d) {
   Use(d->FindSubSchemaAddr("RTELRIGT"), developer, kSfData | kSfCanInput);
   Use(d->FindSubSchemaAddr("RTSUBJ"), inner, input);
   Use(d->FindSubSchemaAddr("RTOBJ"), objectName, input);
+  // Whose action object it is: the integrity check's repairs delete only
+  // their own developer's records.
+  Use(d->FindSubSchemaAddr("RTOBJ"), developer, kSfData | kSfCanInput);
   Use(d->FindSubSchemaAddr("S_TABLES"), title, input);
 
   TSubSchema* algorithms = demo::AddTable(d, "RTALGS", "Алгоритмы", kSubKindEngine);
@@ -96,6 +99,7 @@ inline void AddSessionDemoTables(TSchemaDef* d) {
     TSubSchema* part = demo::AddTable(d, name, "Объекты действий", kSubKindEngine);
     Use(part, actionObject, kSfKey | kSfCanInput);
     Use(part, target, input);
+    Use(part, developer, kSfData | kSfCanInput);
   }
 
   TSubSchema* objectAttributes = demo::AddTable(d, "RTRTOBAT", "Атрибуты прав", kSubKindEngine);

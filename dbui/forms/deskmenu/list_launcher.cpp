@@ -8,13 +8,11 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/deskmenu/desk_menu.h"
+#include "dbui/forms/text_viewer.h"
 #include "platform/os/codepage.h"
-#include "platform/os/errors.h"
-#include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/forms/browser/table_browser.h"
-#include "uiframework/forms/shell/frame_dialogs.h"
 
 namespace {
 
@@ -26,11 +24,7 @@ void CreatePlainLauncher(void*, TComEvent& event) {
 const TComEventHandler kCreatePlain = ProcToEventHandler(&CreatePlainLauncher);
 
 void ShowInMemo(const std::string& FileName, const std::string& Caption) {
-  std::string bytes;
-  if (int err = os::ReadWholeFile(*os::CurrentFileSystem(), FileName, &bytes); err != 0)
-    throw EError(Format("Не удалось прочитать файл \"%s\": %s", FileName.c_str(),
-                        os::ErrorText(err).c_str()));
-  ShowMemoForm(Caption, os::OemToAnsi(bytes), false);
+  ShowTextFileInMemo(FileName, Caption, true);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 // blob shows which record it came from.
 #pragma once
 
-
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -18,9 +17,12 @@
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
+#include "dbui/backup/backup_volumes.h"
+#include "dbui/backup/db_extractor.h"
 #include "dbui/backup/rec_io.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
+#include "platform/classes/lists.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/date_time.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -30,7 +32,7 @@
 
 namespace backuptest {
 
-inline const std::vector<std::string> kPlainTables = {"T1", "T2", "T3", "T4", "T5",
+inline const std::vector<std::string> kPlainTables = {"T1", "T2", "T3", "T4",     "T5",
                                                       "T6", "T7", "T8", "ADDROBJ"};
 
 inline void DescribeBackupDatabase(TSchemaDef* d) {
@@ -116,7 +118,8 @@ struct FillContext {
 
 // Adds `count` records to a plain table in one batch: ID from `firstId`, a name
 // of random letters, a price and a day.
-inline void FillPlain(TSubd* db, const std::string& table, int32_t firstId, int32_t count, std::mt19937& random) {
+inline void FillPlain(TSubd* db, const std::string& table, int32_t firstId, int32_t count,
+                      std::mt19937& random) {
   TSubSchema* sub = db->Schema()->FindSubSchemaAddr(table);
   FillContext c{{}, firstId, &random};
   {
@@ -167,6 +170,19 @@ inline void AddMenuItem(TSubd* db, int32_t id, const std::string& file) {
 inline void WriteTree(const std::string& file, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
   testsupport::WriteFile(file, bytes);
+}
+
+// The lines of an archive's content listing (the extractor's).
+inline std::vector<std::string> Listing(const std::string& base, bool multi,
+                                        const std::string& password) {
+  tExtractor x(base, password);
+  x.SetMultiVolumed(multi);
+  tBackupVolumeFiles files(&x, false);
+  TStringList list;
+  x.ListContent(false, &list);
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Get(i));
+  return lines;
 }
 
 }  // namespace backuptest

@@ -35,17 +35,6 @@ struct Restored {
   TSubd* db;
 };
 
-std::vector<std::string> Listing(const std::string& base, bool multi, const std::string& password) {
-  tExtractor x(base, password);
-  x.SetMultiVolumed(multi);
-  tBackupVolumeFiles files(&x, false);
-  TStringList list;
-  x.ListContent(false, &list);
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Get(i));
-  return lines;
-}
-
 std::vector<std::string> FilesBelow(const std::string& folder) {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(folder))

@@ -1,5 +1,6 @@
 // A record's binary data and the project parameters as scripts get them.
 #include "dblayer/records/typed_record.h"
+#include "tests/dbui/backup/backup_fixture.h"
 #include "tests/dbui/python/script_db_fixture.h"
 #include "uiframework/datasets/fconfig.h"
 
@@ -25,6 +26,29 @@ TEST_F(ScriptDbTest, BinaryDataNeedsTheRecordAViewMirrors) {
       Error("t = MeridDB.OpenTable('GUESTS')\nMeridBinData.GetBinDataStream(t.Rec)");
   EXPECT_EQ(rec.rfind("GetBinDataStream: ", 0), 0u) << rec;
   EXPECT_EQ(rec.find("утрачена"), std::string::npos) << rec;
+}
+
+// A record's binary data come to the script whole, zero bytes included,
+// from the record that the table's Rec mirrors.
+TEST(ScriptBinData, ATablesRecordGivesItsBinaryData) {
+  EngineConnection db(backuptest::DescribeBackupDatabase);
+  TSubd* subd = db.Connection()->DBMS();
+  {
+    Owned<tTable> scans(subd->GetSubNotVirtTable("SCANS"));
+    backuptest::AddScan(subd, dynamic_cast<tTabSelect*>(scans.get()), 7,
+                        std::string("scan\0bytes", 10));
+  }
+  RegisterDbScriptModules();
+  pyCreateEngine();
+  auto context = std::make_unique<TPEContext>(true);
+  context->ExecString(
+      "import MeridDB, MeridBinData\n"
+      "t = MeridDB.OpenTable('SCANS')\n"
+      "t.ItemGet(1)\n"
+      "r = MeridBinData.GetBinDataStream(t.Rec).Read()\n");
+  EXPECT_EQ(context->EvalStringAsStr("repr(r)"), "b'scan\\x00bytes'");
+  PyDict_Clear(context->GlobalVars());
+  PyDict_Clear(context->LocalVars());
 }
 
 TEST_F(ScriptDbTest, ProjectParamsAreViewsOverTheOneConfigurationRecord) {

@@ -1,0 +1,48 @@
+#include "dbui/forms/tarqks_cnstr.h"
+
+#include "core/bus/bus.h"
+#include "dblayer/startup/station_registration.h"
+#include "dbui/forms/choice_positioning.h"
+#include "dbui/forms/complement_plugin.h"
+#include "dbui/forms/deskmenu/desk_menu_install.h"
+#include "dbui/forms/system_cards.h"
+#include "dbui/forms/time_checks_ui.h"
+#include "dbui/progress/ks_progress.h"
+#include "uiframework/forms/shell/about_box.h"
+
+namespace {
+
+// The About box is offered only to a station registered in the database's
+// station registration file. Not marked handled, so that a handler that
+// forbids the box while a database opens wins.
+void hnd_MayShowAbout(void*, TComEvent& Event) { *static_cast<bool*>(Event.Data) = IsLoggedInKs(); }
+
+void InstallMayShowAbout(bool Install) {
+  SetupAppEventHandler(kEvMayShowAbout, ProcToEventHandler(&hnd_MayShowAbout), Install);
+}
+
+constexpr TTarqKsStep kSteps[] = {
+    {"InstallDeskMenuServices", &InstallDeskMenuServices},
+    {"KQ57V87TC", &SetupTimeChecksUI},
+    {"GFQK08AMF", &InstallComplementPlugIn},
+    {"E7LVXK664", &InstallMayShowAbout},
+    {"KBLJZL3XK", &InstallSystemCards},
+    {"BTPYXVESC", &InstallChoicePositioning},
+    {"InstallKSProgress", &InstallKSProgress},
+};
+
+int gStarts = 0;
+
+}  // namespace
+
+std::span<const TTarqKsStep> TarqKsCnstrSteps() { return kSteps; }
+
+void TarqKsCnstr(bool Start) {
+  if (Start) {
+    if (gStarts++ != 0) return;
+    for (const TTarqKsStep& step : kSteps) step.Install(true);
+    return;
+  }
+  if (gStarts == 0 || --gStarts != 0) return;
+  for (auto it = std::rbegin(kSteps); it != std::rend(kSteps); ++it) it->Install(false);
+}
