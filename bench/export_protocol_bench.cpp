@@ -8,12 +8,14 @@
 #include <Python.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
+#include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/tab_select.h"
@@ -103,6 +105,10 @@ void BM_DataSetPostsOneSend(benchmark::State& state) {
   int32_t key = 1000000000;
   for (auto _ : state) {
     Owned<TMeridDB_Table> rows(c->OpenDataSet("REG_PROT", true));
+    // The time-out the exporter gives a send of this size.
+    c->NextTransactionTimeout = static_cast<uint16_t>(std::max<int64_t>(
+        60, std::min<int64_t>(int64_t{kRecords} * 2,
+                              65535 / std::max<int64_t>(1, DbParameters.TransUnitInterval))));
     ComPtr<IDBTransaction> transaction = Transaction(c, {"REG_PROT", "PROTOCOL"});
     for (int32_t i = 0; i < kRecords; ++i) {
       rows->Append();

@@ -14,6 +14,7 @@
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "platform/rtl/md5.h"
 
 namespace {
 
@@ -45,18 +46,20 @@ xmlNode* FindDigestElement(xmlDoc* doc) {
   return nullptr;
 }
 
-// UTF-8 text without the characters of code 32 and lower, as UTF-16LE bytes.
-// libxml2 hands out well-formed UTF-8 only, and a byte of 32 or lower is
-// always a whole character there.
-std::string StrippedUtf16Le(const std::string& text) {
-  std::string bytes(text.size() * 2, '\0');
-  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
+// Feeds the MD5 with the UTF-8 text's characters above code 32 as UTF-16LE
+// code units, a block of them at a time. libxml2 hands out well-formed UTF-8
+// only, and a byte of 32 or lower is always a whole character there.
+void HashStrippedUtf16Le(const std::string& text, MD5Context& md5) {
+  unsigned char units[8192];
+  unsigned char* out = units;
+  // Room for the two units of a character beyond the BMP.
+  unsigned char* const full = units + sizeof units - 4;
   auto put = [&out](uint32_t unit) {
     *out++ = static_cast<unsigned char>(unit & 0xFF);
     *out++ = static_cast<unsigned char>(unit >> 8);
   };
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
   while (p < end) {
     uint32_t c = *p++;
     if (c <= 0x20) continue;
@@ -66,24 +69,31 @@ std::string StrippedUtf16Le(const std::string& text) {
       for (int i = 0; i < more && p < end; ++i) c = (c << 6) | (*p++ & 0x3F);
     }
     if (c >= 0x10000) {
-      // A character beyond the BMP is four bytes of UTF-8, so its two units fit.
       c -= 0x10000;
       put(0xD800 | (c >> 10));
       put(0xDC00 | (c & 0x3FF));
     } else {
       put(c);
     }
+    if (out >= full) {
+      MD5Update(md5, units, static_cast<size_t>(out - units));
+      out = units;
+    }
   }
-  bytes.resize(static_cast<size_t>(out - reinterpret_cast<unsigned char*>(bytes.data())));
-  return bytes;
+  MD5Update(md5, units, static_cast<size_t>(out - units));
 }
 
 std::string DigestOf(const xmlDoc* doc, size_t sizeHint) {
-  std::string text;
+  // Kept between calls: a run of notifications reuses one buffer.
+  thread_local std::string text;
+  text.clear();
   text.reserve(sizeHint + sizeHint / 4);
   AppendDomText(doc, &text);
-  const std::string units = StrippedUtf16Le(text);
-  return MD5String(units.data(), units.size());
+  MD5Context md5;
+  MD5Init(md5);
+  HashStrippedUtf16Le(text, md5);
+  MD5Final(md5);
+  return MD5DigestToString(md5.digest);
 }
 
 std::string Save(xmlDoc* doc) {

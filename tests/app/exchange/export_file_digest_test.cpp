@@ -126,6 +126,28 @@ TEST(ExportDigest, GoldenFilesGetTheirDigestsAndTheIndependentScriptAgrees) {
   EXPECT_EQ(lines, kGoldenDigests.size());
 }
 
+// The saved file is the package's file with the digest put into the element
+// and nothing else changed but what the parser normalises (CR LF to LF); it
+// keeps its encoding and its declaration, or the lack of one. (libxml2 does
+// move an element's namespace declarations before its other attributes, and
+// writes an empty pair of tags as one; the digest is the same either way.)
+TEST(ExportDigest, TheSavedFileDiffersOnlyByTheDigest) {
+  const auto withDigest = [](std::string bytes, const std::string& digest) {
+    for (size_t at; (at = bytes.find('\r')) != std::string::npos;) bytes.erase(at, 1);
+    const std::string open = "<ds:DigestValue>", close = "</ds:DigestValue>";
+    const size_t from = bytes.find(open) + open.size();
+    return bytes.replace(from, bytes.find(close) - from, digest);
+  };
+  TempDir dir;
+  for (const char* name : {"plain.xml", "filled.xml", "windows1251.xml", "no_declaration.xml"}) {
+    const std::string file = dir / name;
+    fs::copy_file(kFixtures + name, file);
+    ASSERT_EQ(UpdateExportFileDigest(file), kExportDigestWritten) << name;
+    EXPECT_EQ(ReadBytes(file), withDigest(ReadBytes(kFixtures + name), kGoldenDigests.at(name)))
+        << name;
+  }
+}
+
 TEST(ExportDigest, FilesItCannotHandleStayAsTheyWere) {
   TempDir dir;
   const struct {

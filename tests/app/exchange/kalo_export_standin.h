@@ -12,7 +12,8 @@ namespace kalotest {
 
 // The stand-in, extended: its notifications are XML with an empty digest
 // element; without "Keys" it takes each type's registrations of the period
-// through "KaloPythonUtils", as the real package does; "InvalidScans" lists the
+// through "KaloPythonUtils", as the real package does; "NoDigest" leaves the
+// digest element out; "InvalidScans" lists the
 // types that report registrations without scans; "Hotel" is the count
 // ExportHotel reports (with an archive when above 0).
 inline const std::string kKaloPackageMain = std::string(exporttest::kPackageMain) + R"(
@@ -36,12 +37,12 @@ class TMainExporter(_Standin):
         p = self.p
         for k in keys:
             name = '%s%sW%dW#W%sW.xml' % (prefix, p['Stamp'], k, p['OwnerId'])
+            signature = '' if p.get('NoDigest') else '  <ds:Signature><ds:DigestValue/></ds:Signature>\n'
             with open(os.path.join(p['ExportDirName'], name), 'w', encoding='utf-8') as f:
                 f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
                         '<notification xmlns:ds="http://www.w3.org/2000/09/xmldsig#">\n'
                         '  <key>%d</key>\n  <hotel>Гостиница &amp; "Центральная"</hotel>\n'
-                        '  <ds:Signature><ds:DigestValue/></ds:Signature>\n'
-                        '</notification>\n' % k)
+                        '%s</notification>\n' % (k, signature))
 
     def _select(self, name):
         import KaloPythonUtils

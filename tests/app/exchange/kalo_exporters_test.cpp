@@ -15,6 +15,7 @@
 #include "core/exceptions/exceptions.h"
 #include "guestdomain/export/export_run.h"
 #include "guestdomain/forms/idle_desktop_loader.h"
+#include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "platform/rtl/object.h"
 #include "tests/app/exchange/kalo_export_standin.h"
@@ -171,6 +172,20 @@ TEST_F(KaloExport, EveryExportedNotificationGetsItsDigest) {
   Owned<TDataSet> sends = All("PRJ_PROT");
   EXPECT_EQ(sends->RecordCount(), 1);
   EXPECT_EQ(All("PRJ_RGIG")->RecordCount(), 2);
+}
+
+// A notification the digest cannot be written into goes on as the package
+// wrote it: the failure is logged, the send recorded.
+TEST_F(KaloExport, ANotificationWithoutADigestElementIsExportedAsWritten) {
+  RunNotifications("'Keys': {'ExportMigCase': [11]}, 'NoDigest': True");
+  const std::vector<std::string> files = Folder("EXPORT");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadFile(fx_.Root() / ("EXPORT/" + files[0])),
+            os::Cp1251ToUtf8(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<notification xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">\n  <key>11</key>\n"
+                "  <hotel>Гостиница &amp; \"Центральная\"</hotel>\n</notification>\n"));
+  EXPECT_EQ(All("PRJ_RGIG")->RecordCount(), 1);
 }
 
 TEST_F(KaloExport, APeriodsRegistrationsBecomeDigestedNotificationsAndRecordedSends) {

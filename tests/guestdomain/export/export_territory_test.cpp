@@ -6,6 +6,8 @@
 
 #include "core/exceptions/exceptions.h"
 #include "core/sys/identity.h"
+#include "platform/os/fault_fs.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -137,6 +139,52 @@ TEST_F(ExportFolders, CopierHandsWholeFilesToTheWatchedFolders) {
     EXPECT_FALSE(fs::exists(dir_ / left)) << left;
   }
   EXPECT_TRUE(fs::exists(source / "q.zip")) << "the source stays for the next try";
+}
+
+// A process that dies at any step of handing an archive on (its unsynced
+// data lost, and with it, in the second round, the names its folders were
+// not synced after) leaves the watched folders holding the whole archive
+// under its name or nothing under it, and the archive itself somewhere.
+TEST_F(ExportFolders, ACrashWhileHandingAnArchiveOnLeavesNoPartialFile) {
+  constexpr int kCrashed = 7;
+  const fs::path source = dir_ / "TEMP/EXP_TEMP/run";
+  fs::create_directories(source);
+  const std::string archive(200000, 'z');
+  TExportedFileCopier copier(source.string());
+  for (bool dropNames : {false, true}) {
+    int crashes = 0;
+    for (uint64_t step = 1;; ++step) {
+      SCOPED_TRACE(testing::Message() << "step " << step << (dropNames ? ", names dropped" : ""));
+      for (const char* folder : {"EXP_SAVE", "EXP_OUT"}) {
+        fs::remove_all(dir_ / folder);
+        fs::create_directories(dir_ / folder);
+      }
+      testsupport::WriteFile(source / "p.zip", archive);
+      ChildProcess child([&] {
+        os::FaultFileSystem faults;
+        faults.DropUnsyncedEntries(dropNames);
+        os::ScopedFileSystem scoped(&faults);
+        faults.BeforeChange(step, [&] {
+          faults.SimulateCrash();
+          _exit(kCrashed);
+        });
+        copier.ProcessArchive((source / "p.zip").string());
+        return 0;
+      });
+      const int code = child.Join();
+      ASSERT_TRUE(code == 0 || code == kCrashed) << code;
+      int whole = 0;
+      for (const char* copy : {"EXP_SAVE/p.zip", "EXP_OUT/p.zip"}) {
+        if (!fs::exists(dir_ / copy)) continue;
+        EXPECT_EQ(testsupport::ReadFile(dir_ / copy), archive) << copy;
+        ++whole;
+      }
+      EXPECT_TRUE(fs::exists(source / "p.zip") || whole == 2) << "the archive is not lost";
+      if (code == 0) break;
+      ++crashes;
+    }
+    EXPECT_GT(crashes, 4) << "every step of both copies was tried";
+  }
 }
 
 }  // namespace
