@@ -1,9 +1,13 @@
 // The notification of arrival printed from the registration card: a missing
 // report file names itself and nothing is written; the print's date and
-// time are written before the report runs; a user lock disables it.
+// time are written before the report runs; a real notice (a workbook made
+// by the office suite, read back by xlrd) is filled, shown and closes the
+// card; a user lock disables it.
 #include "app/cards/registry_printing.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
@@ -11,9 +15,15 @@
 #include "tests/app/records/lock_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/office_files.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/temp_dir.h"
+#include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/forms/input/enter_record.h"
 #include "uiframework/input/data_utils.h"
+#include "uiframework/reports/rwf_executor.h"
+#include "uiframework/reports/workbook_documents.h"
+#include "uiframework/shell/enter_user_param.h"
 
 namespace {
 
@@ -95,6 +105,59 @@ TEST_F(RegistryPrinting, ThePrintDateAndTimeAreWrittenBeforeTheReportRuns) {
   EXPECT_GE(printed, before - 1.0 / 86400);
   EXPECT_LE(printed, after + 1.0 / 86400);
   EXPECT_EQ(card_->FieldByName("КодРегистр")->AsInteger(), 1);
+}
+
+// The file the preview was asked to show.
+std::string gShown;
+void NoteShown(const std::string& FileName, bool, TObject*) { gShown = FileName; }
+
+TEST_F(RegistryPrinting, ASuccessfulPrintShowsTheFilledNoticeAndClosesTheCard) {
+  // The notice's files as an administrator puts them in the report folder:
+  // the workbook template and a report that fills its one marker.
+  const std::string workbook = testsupport::ConvertWithOffice(
+      std::string(KALO_FIXTURES_DIR) + "/arrival_notice_template.fods", "xls", reports_.path());
+  std::filesystem::rename(workbook, reports_ / kNotificationTemplate);
+  auto report = MakeOwned<tFSCol>();
+  report->Flags = efNoPaging;
+  reporttest::Root(report.get());
+  for (const char* line : {"|DOS:", "|SHEET:Уведомление", "|0:HOTEL:Заря"})
+    reporttest::AddText(reporttest::AddLine(report.get(), vHeadLnStr), line);
+  reporttest::SaveReport(report.get(), reports_ / kNotificationReport);
+  // The run's dataset is the printed registration's.
+  static std::string table;
+  const TComEventHandler executed = ProcToEventHandler([](void*, TComEvent& event) {
+    table = static_cast<TRWFExecutorResultParams*>(event.Data)->DatasetTable;
+  });
+  InstallAppEventHandler(kEvRwfExecuted, executed);
+  const TShowReportResultProc preview = ShowReportResultProc;
+  const TEnterUserParamProc entry = EnterUserParamProc;
+  ShowReportResultProc = &NoteShown;
+  gShown.clear();
+  DestroyXLSUtilsInterface();
+  card_.form->Show();
+  // A run the user cancels (refusing its parameters) leaves the card open.
+  EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return false; };
+  button_->Click();
+  EXPECT_TRUE(card_.form->Visible());
+  EXPECT_EQ(gShown, "");
+  // The program's parameter entry lets a report without parameters run
+  // unasked.
+  EnterUserParamProc = &EnterUserParamDialog;
+  const TDateTime before = Now();
+  button_->Click();
+  EnterUserParamProc = entry;
+  ShowReportResultProc = preview;
+  RemoveAppEventHandler(kEvRwfExecuted, executed);
+  DestroyXLSUtilsInterface();
+
+  EXPECT_EQ(table, "REGISTRY");
+  ASSERT_EQ(gShown.substr(gShown.size() > 4 ? gShown.size() - 4 : 0), ".XLS") << gShown;
+  EXPECT_EQ(os::Utf8ToCp1251(testsupport::WorkbookCells(gShown)),
+            "Уведомление о прибытии\t\nГостиница\tЗаря\n");
+  EXPECT_GE(Stored("REGISTRY", 1, "ДатаПечати").ToDouble() +
+                Stored("REGISTRY", 1, "ВремяПечат").ToDouble(),
+            before - 1.0 / 86400);
+  EXPECT_FALSE(card_.form->Visible());
 }
 
 TEST_F(RegistryPrinting, AUserLockDisablesThePrint) {

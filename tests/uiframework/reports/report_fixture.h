@@ -290,16 +290,24 @@ inline void SaveReport(tFSCol* report, const std::string& path) {
 
 // ---- building models
 
-// A node on `table` below `chief` (nil: below the root), linked by
-// `chiefField` = `field`.
-inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::string& table,
-                        const std::string& chiefField = "", const std::string& field = "") {
+// The report's root node (made on first use): a report without data
+// nodes still needs it.
+inline tFDItem* Root(tFSCol* report) {
   tFDCollection* nodes = report->Nodes();
   if (nodes->Count() == 0) {
     nodes->AddNode(new tFDItem(nodes, nullptr, NewTransInfo(1)));
     nodes->InsertTechFields();
   }
-  if (chief == nullptr) chief = nodes->Item(0);
+  return nodes->Item(0);
+}
+
+// A node on `table` below `chief` (nil: below the root), linked by
+// `chiefField` = `field`.
+inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::string& table,
+                        const std::string& chiefField = "", const std::string& field = "") {
+  tFDCollection* nodes = report->Nodes();
+  tFDItem* root = Root(report);
+  if (chief == nullptr) chief = root;
   TObject* t = h.Table(table);
   PTransferInfo path;
   if (chief->Table() == nullptr) {
