@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_config.h"
 #include "app/demo_database.h"
 #include "app/exchange/export_commands.h"
 #include "app/exchange/export_package_setup.h"
@@ -43,6 +44,13 @@ namespace {
 std::string gDataRoot;
 
 std::string NetCnfFile() { return gDataRoot + "/kalo.cnf"; }
+std::string DemoFolder() { return gDataRoot + "/demo"; }
+
+// The database that "--demo-database" makes and names, however its path
+// is written.
+bool IsDemoDatabase(const std::vector<std::string>& Args) {
+  return Args.size() > 1 && SameFile(Args[1], DemoFolder() + "/" + kDemoKstName);
+}
 
 // The station's network configuration file and local folders, under the
 // user's data root rather than beside the program.
@@ -127,16 +135,24 @@ int Run(std::vector<std::string> args) {
     ~DataLayerStop() { StopDataLayer(); }
   } stop;
   if (args.size() > 1 && args[1] == kDemoDatabaseOption) {
-    std::cout << EnsureDemoDatabase(gDataRoot + "/demo") << std::endl;
+    std::cout << EnsureDemoDatabase(DemoFolder()) << std::endl;
     return 0;
   }
+  const bool scripted = std::erase(args, std::string(kLoginFromStdinOption)) > 0;
+  // The demo's configuration answers before the record is made.
+  struct DemoConfigStop {
+    bool on;
+    ~DemoConfigStop() {
+      if (on) InstallDemoConfiguration(false);
+    }
+  } demoConfigStop{IsDemoDatabase(args)};
+  if (demoConfigStop.on) InstallDemoConfiguration(true);
   // The configuration record the export's required fields are checked in:
   // without it no export would run.
   InitializeConfigAndReadParameters();
   struct ConfigureStop {
     ~ConfigureStop() { DoneConfigure(); }
   } configureStop;
-  const bool scripted = std::erase(args, std::string(kLoginFromStdinOption)) > 0;
   if (scripted) InstallScriptedLogin(true);
   struct ScriptedStop {
     bool on;

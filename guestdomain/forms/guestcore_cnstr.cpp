@@ -8,6 +8,7 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "descriptions/components/fields_layout.h"
 #include "descriptions/python/py_engine.h"
+#include "guestdomain/checks/date_time_check.h"
 #include "guestdomain/common/record_rules.h"
 #include "guestdomain/forms/address/address_card.h"
 #include "guestdomain/forms/change_actuality_plugin.h"
@@ -198,6 +199,7 @@ void SetupGuestcoreHandlers(bool Install) {
   SetupApp(kEvTableBrowserPrepare, &hnd_PrepareBrowser, Install);
   InstallGuestcoreObjectDescriptions(Install);
   SetupApp(kEvPrepareRecordController, &hnd_PrepareRecordController, Install);
+  InstallCheckDateTimeOnUserLogin(Install);
   SetupApp(kEvAppRunning, &hnd_AppRunning, Install);
   SetupApp(kEvCheckSchemaRowCommand, &hnd_CheckRowCommand, Install);
   SetupApp(kEvCollectAppPresets, &hnd_CollectAppPresets, Install);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,8 +31,8 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
-#include "platform/widgets/forms.h"
 #include "platform/rtl/date_time.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
 #include "tests/app/kalo_program_run.h"
@@ -70,6 +71,13 @@ bool HasBrowserOf(const std::string& Table) {
     }
   }
   return false;
+}
+
+// Types the demo clerk's login and password into the dialog and accepts.
+void LogInAsClerk(TCustomForm* Dialog) {
+  As<TEdit>(FindComponentByName(Dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
+  As<TEdit>(FindComponentByName(Dialog, "Edit_Password", true))->SetText(kDefaultDemoClerkPassword);
+  Press(Dialog, "AcceptButton");
 }
 
 class KaloProgram : public ::testing::Test {
@@ -113,10 +121,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         TCustomForm* dialog = LoginDialog();
         if (dialog == nullptr) return false;
         ++run.loginDialogs;
-        As<TEdit>(FindComponentByName(dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
-        As<TEdit>(FindComponentByName(dialog, "Edit_Password", true))
-            ->SetText(kDefaultDemoClerkPassword);
-        Press(dialog, "AcceptButton");
+        LogInAsClerk(dialog);
         return true;
       },
       // Logged in: the rights of the clerk's roles, the desk menus of the
@@ -249,6 +254,47 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_TRUE(sessionClosed);
   EXPECT_EQ(second.logIns, 0);
   EXPECT_EQ(second.closeQuestions, 1);
+}
+
+// The clock check at log-in comes with the program's start. A copy of the
+// demo database is not the demo, so the check is on there: a session dated
+// tomorrow refuses the clerk with the administrator's advice.
+TEST_F(KaloProgram, OutsideTheDemoASessionDatedTomorrowRefusesTheClerk) {
+  const std::string hotel = home_.path() + "/hotel";
+  std::filesystem::copy(std::filesystem::path(MakeDemo()).parent_path(), hotel,
+                        std::filesystem::copy_options::recursive);
+  ProgramRun run;
+  run.steps = {
+      [&] {
+        TCustomForm* dialog = LoginDialog();
+        if (dialog == nullptr) return false;
+        auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
+        Owned<TMeridDB_Table> sessions(connection->OpenDataSet("SEANS", true));
+        sessions->Append();
+        sessions->FieldByName("КодСтанции")->SetAsInteger(1);
+        const TDateTime now = Now(), today = std::floor(now);
+        sessions->FieldByName("ДатаВхода")->SetAsDateTime(today + 1);
+        sessions->FieldByName("ВремяВхода")->SetAsDateTime(now - today);
+        sessions->Post();
+        LogInAsClerk(dialog);
+        return true;
+      },
+      [&] {
+        if (TCustomForm* dialog = LoginDialog()) Press(dialog, "CancelButton");
+        if (Screen()->ModalLevel() > 0) return false;
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(run.Start({hotel + "/" + kDemoKstName}), 0);
+  EXPECT_EQ(run.logIns, 0);
+  const std::string refusal =
+      "У Вас проблемы с системными датой и временем и, возможно, они возникли не "
+      "сегодня.\r\nОбратитесь к администратору!";
+  const auto shown = std::find(run.boxes.begin(), run.boxes.end(), refusal);
+  ASSERT_NE(shown, run.boxes.end()) << ::testing::PrintToString(run.boxes);
+  ASSERT_NE(shown + 1, run.boxes.end());
+  EXPECT_EQ(shown[1], "Вход в систему не выполнен!");
 }
 
 // Without a database (none named, or one that is not there) the window

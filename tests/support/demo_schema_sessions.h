@@ -34,6 +34,8 @@ inline void AddSessionDemoTables(TSchemaDef* d) {
   tpSchemaField* outTime = EnsureField(d, "ВремяВыход", "Время выхода", indTime, 8, kVisCenter);
   tpSchemaField* workDate = EnsureField(d, "ДатаРаботы", "Дата работы", indDate, 10, kVisCenter);
   tpSchemaField* workTime = EnsureField(d, "ВремяРабот", "Время работы", indTime, 8, kVisCenter);
+  tpSchemaField* changeDate =
+      EnsureField(d, "ДатаИзмен.", "Дата изменения", indDate, 10, kVisCenter);
   auto* menuCode =
       EnsureField<TpSchemaSpecField>(d, "КодМеню", "Код элемента меню", indCode, 6, kVisLeft);
   if (menuCode->GetCharacteristic() == 0) menuCode->PutCharacteristic(3);
@@ -69,6 +71,9 @@ inline void AddSessionDemoTables(TSchemaDef* d) {
   Use(details, menuCode, input);
   Use(details, workDate, input);
   Use(details, workTime, input);
+  // Stamped by the data layer on every write: the clock check at log-in
+  // reads it as the last activity.
+  Use(details, changeDate, kSfData);
 
   // What the rights computation reads beyond the tables' first fields, and
   // the sub-role links' own key (an identifier of the station that made

@@ -59,10 +59,12 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
       table->Append();
       for (int f = 0; f < table->FieldCount(); ++f) {
         TField* field = table->Fields()->Fields(f);
-        // The entry's date and time are stamped by the data layer.
+        // The entry's and the change's dates and times are stamped by the
+        // data layer.
         const std::string& fieldName = field->FieldName();
         if (!field->CanModify() || ValueFor(field).empty() || fieldName == kFldEntryDate ||
-            fieldName == kFldEntryTime)
+            fieldName == kFldEntryTime || fieldName == kFldChangeDate ||
+            fieldName == kFldChangeTime)
           continue;
         field->SetAsString(ValueFor(field));
         written[field->FieldName()] = field->AsString();
