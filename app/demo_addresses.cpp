@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "dbui/datasets/mdb_connection.h"
@@ -41,7 +42,7 @@ const DemoObject kObjects[] = {
      "d0000002-0000-4000-8000-0000000000a2",
      "d0000001-0000-4000-8000-0000000000a1",
      7,
-     1,
+     5,
      "45286585000",
      "Тверская",
      "г Москва, ул Тверская",
@@ -50,7 +51,7 @@ const DemoObject kObjects[] = {
      "d0000003-0000-4000-8000-0000000000a3",
      "d0000001-0000-4000-8000-0000000000a1",
      7,
-     1,
+     5,
      "45286560000",
      "Арбат",
      "г Москва, ул Арбат",
@@ -68,7 +69,7 @@ const DemoObject kObjects[] = {
      "d0000005-0000-4000-8000-0000000000a5",
      "d0000004-0000-4000-8000-0000000000a4",
      4,
-     1,
+     4,
      "28401000000",
      "Тверь",
      "обл Тверская, г Тверь",
@@ -77,7 +78,7 @@ const DemoObject kObjects[] = {
      "d0000006-0000-4000-8000-0000000000a6",
      "d0000005-0000-4000-8000-0000000000a5",
      7,
-     1,
+     5,
      "28401365000",
      "Советская",
      "обл Тверская, г Тверь, ул Советская",
@@ -86,7 +87,7 @@ const DemoObject kObjects[] = {
      "d0000007-0000-4000-8000-0000000000a7",
      "d0000005-0000-4000-8000-0000000000a5",
      7,
-     1,
+     6,
      "28401370000",
      "Волжская",
      "обл Тверская, г Тверь, наб Волжская",
@@ -100,6 +101,16 @@ const std::tuple<int, const char*, const char*, int> kDistricts[] = {
     {3, "Центральный", "28401365000", 4},
     {4, "Заволжский", "28401370000", 4},
 };
+
+// The object types the objects above use: code, level, short and full name.
+const std::tuple<int, int, const char*, const char*> kObjectTypes[] = {
+    {1, 1, "обл", "Область"},    {3, 1, "г", "Город федерального значения"},
+    {4, 4, "г", "Город"},        {5, 7, "ул", "Улица"},
+    {6, 7, "наб", "Набережная"},
+};
+
+// The hotel's addresses are actual (1) or no longer actual (2).
+const std::pair<int, const char*> kActualities[] = {{1, "Актуальный"}, {2, "Неактуальный"}};
 
 const std::pair<int, const char*> kModifierTypes[] = {{1, "корп"}, {2, "стр"}, {3, "лит"}};
 
@@ -149,6 +160,16 @@ void FillDemoAddresses(TMeridDB_Connection* Connection) {
             {"НаимРайона", name},
             {"ОКАТО", okato},
             {"AOID", kObjects[town].aoid}});
+  }
+  for (const auto& [type, level, shortName, fullName] : kObjectTypes) {
+    AddRow(Connection, "SOCRBASE",
+           {{"КодТипАдр", type},
+            {"КодУровИер", level},
+            {"КорНазв", shortName},
+            {"ПолнНазв", fullName}});
+  }
+  for (const auto& [code, name] : kActualities) {
+    AddRow(Connection, "S_ACTUAL", {{"КодАктуал", code}, {"НаимАктуал", name}});
   }
   for (const auto& [type, shortName] : kModifierTypes) {
     AddRow(Connection, "TP_MD_HS", {{"ТипМодфДом", type}, {"КорНазв", shortName}});

@@ -203,7 +203,11 @@ void TMeridDB_Table::ApplyJoinInfo() {
     // A copy of a joined selection keeps its merges.
     if (!item->Alias().empty() && record->FieldFromName(item->Alias()) > 0) continue;
     TQualifiedName source = StringToQualifiedName(item->Source());
-    const int16_t local = sel_->GetFieldFN(source.FieldName);
+    // A source in a joined occurrence is looked up there: the same field
+    // name may stand in the master and in several occurrences.
+    const int16_t local = source.Alias.empty()
+                              ? sel_->GetFieldFN(source.FieldName)
+                              : record->CvalFieldFromName(source.FieldName, source.Alias);
     if (local < 1) continue;
     TQualifiedName target = StringToQualifiedName(item->Target());
     const std::string joinedName = AliasToTableName(target.Alias);

@@ -77,13 +77,27 @@ inline void AddAddressDemoTables(TSchemaDef* d) {
   demo::Use(hotel, address, kEditable);
   demo::Use(hotel, number("КодАктуал", "Актуальный", indByte, 3), kEditable | kSfShowInGrid);
 
+  TSubSchema* actuality = demo::AddTable(d, "S_ACTUAL", "Актуальность", kSubKindEngine);
+  demo::Use(actuality, number("КодАктуал", "Актуальный", indByte, 3), kSfPrimaryKey | kSfCanInput);
+  demo::Use(actuality, text("НаимАктуал", "Актуальность", 20),
+            kEditable | kSfIsMean | kSfShowInGrid);
+
+  tpSchemaField* objectType = number("КодТипАдр", "Тип адреса", indByte, 3);
+  tpSchemaField* level = number("КодУровИер", "Уровень", indByte, 3);
+  TSubSchema* objectTypes = demo::AddTable(d, "SOCRBASE", "Типы адресных объектов", kSubKindEngine);
+  demo::Use(objectTypes, objectType, kSfPrimaryKey | kSfCanInput);
+  demo::Use(objectTypes, level, kEditable);
+  demo::Use(objectTypes, text("КорНазв", "Краткое название", 10),
+            kEditable | kSfIsMean | kSfShowInGrid);
+  demo::Use(objectTypes, text("ПолнНазв", "Полное название", 50), kEditable | kSfShowInGrid);
+
   TSubSchema* objects = demo::AddTable(d, "ADDROBJ", "Адресные объекты ФИАС", kSubKindEngine);
   demo::Use(objects, aoid, kSfPrimaryKey | kSfCanInput);
   demo::Use(objects, text("AOGUID", "Идентификатор объекта", 36), kSfKey | kSfCanInput);
   demo::Use(objects, text("PARENTGUID", "Родительский объект", 36), kSfKey | kSfCanInput);
-  demo::Use(objects, number("КодУровИер", "Уровень", indByte, 3), kSfKey | kSfCanInput);
+  demo::Use(objects, level, kSfKey | kSfCanInput);
   demo::Use(objects, number("КодАктОбкт", "Актуальность", indByte, 3), kEditable);
-  demo::Use(objects, number("КодТипАдр", "Тип адреса", indByte, 3), kEditable);
+  demo::Use(objects, objectType, kEditable);
   demo::Use(objects, okato, kEditable);
   demo::Use(objects, text("FORMALNAME", "Наименование", 120), kEditable | kSfShowInGrid);
   demo::Use(objects, text("ПолнНазвОб", "Полное наименование", 250),

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <cstdlib>
 
+#include "app/demo_addresses.h"
 #include "app/workspace/kalo_config_dialog.h"
 #include "app/workspace/workspace_slots.h"
 #include "dbui/settings/ks_settings.h"
@@ -23,9 +24,12 @@
 #include "uiframework/datasets/config_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/browser_layouts.h"
+#include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/choice_validation.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/choice/db_object_choice_controller.h"
+#include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/record_control.h"
 
@@ -57,12 +61,8 @@ void DescribeConfigTables(TSchemaDef* d) {
                {{"КодРежПос", "Режим формирования посылки", indByte, 3, kKey}});
   AddDemoTable(d, "S_EXPMOD", "Режимы выгрузки",
                {{"КодРежВыгр", "Режим выгрузки", indByte, 3, kKey}});
-  AddDemoTable(d, "ADDR_REG", "Адреса гостиницы",
-               {
-                   {"КодАдрРег", "Код адреса гостиницы", indLongInt, 11, kKey},
-                   {"КодАдреса", "Адрес", indLongInt, 11, kInput},
-                   {"КодАктуал", "Актуальность", indByte, 3, kInput},
-               });
+  // The demo's addresses, so that the address list joins what it shows.
+  ksttest::AddAddressDemoTables(d);
   DescribeSettingsTable(d);
 }
 
@@ -77,7 +77,7 @@ class KaloConfigTest : public WorkspaceCardTest {
     Add("S_FMS", {{"КодОргФМС", 7}, {"НеВыбВКонф", false}});
     Add("S_EXPSPL", {{"КодРежПос", 1}});
     Add("S_EXPMOD", {{"КодРежВыгр", 2}});
-    Add("ADDR_REG", {{"КодАдрРег", 1}, {"КодАдреса", 40}, {"КодАктуал", 1}});
+    FillDemoAddresses(Connection());
     // Written into the record itself: the first eight fields are required,
     // so a post of the dataset needs them all at once.
     for (auto [name, value] : {std::pair{kCfgHostSide, 5}, {kCfgCompany, 6}, {kCfgFmsOrgan, 7}}) {
@@ -279,6 +279,15 @@ TEST_F(KaloConfigTest, RequiredFieldsAreCheckedOverTheDatabase) {
 
 class KaloConfigDialogTest : public KaloConfigTest {
  protected:
+  // Browsers apply their stored layouts as in the program.
+  void SetUp() override {
+    KaloConfigTest::SetUp();
+    InstallTableBrowserLayouts(true);
+  }
+  void TearDown() override {
+    InstallTableBrowserLayouts(false);
+    KaloConfigTest::TearDown();
+  }
   // The dialog as the wiring shows it, with a step run on it once shown.
   bool Show(const std::function<void(TCustomForm*)>& Step) {
     // A dialog that stays open after its step fails the test instead of
@@ -345,6 +354,54 @@ TEST_F(KaloConfigDialogTest, TheBase64SettingIsSavedOnOkOnly) {
   }));
   EXPECT_TRUE(shown.texts.empty()) << (shown.texts.empty() ? "" : shown.texts[0]);
   EXPECT_TRUE(IsBooleanSettingTrue(Connection(), kBase64TransferSetting));
+}
+
+// The list of the hotel's addresses shows each address through its joins:
+// the settlement, the street with its type, house, flat and actuality.
+TEST_F(KaloConfigDialogTest, TheAddressListShowsTheJoinedAddressParts) {
+  FillEverything();
+  // A second, no longer actual address on an embankment, with letters and a
+  // flat, so that the two street occurrences and the letters are told apart.
+  Add("ADDRESS", {{"КодАдреса", 2},
+                  {"ТипАдреса", 1},
+                  {"НаселПункт", "d0000005-0000-4000-8000-000000000005"},
+                  {"Улица", "d0000007-0000-4000-8000-000000000007"},
+                  {"НомерДома", 5},
+                  {"ЛитераДома", "А"},
+                  {"Квартира", 12},
+                  {"ЛитераКв", "б"}});
+  Add("ADDR_REG", {{"КодАдрРег", 2}, {"КодАдреса", 2}, {"КодАктуал", 2}});
+  std::vector<std::vector<std::string>> shown;
+  Show([&](TCustomForm* form) {
+    auto* browser = FindComponentOfClass<TTableBrowser>(form, kHostAddressBrowser);
+    TDataSet* rows = browser->GetDataSet();
+    // The browser opens its dataset at an idle moment.
+    for (int pass = 0; pass < 200 && !rows->Active(); ++pass)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    form->Widget()->grab().toImage().save(
+        QString::fromStdString(PicturesDir() + "/config_addresses.png"));
+    TDBGridColumns* columns = browser->Grid()->Columns();
+    std::vector<std::string> titles;
+    for (int i = 0; i < columns->Count(); ++i)
+      titles.push_back(columns->Items(i)->Title()->Caption());
+    shown.push_back(titles);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      std::vector<std::string> cells;
+      for (int i = 0; i < columns->Count(); ++i) {
+        TField* field = columns->Items(i)->Field();
+        cells.push_back(field != nullptr ? field->DisplayText() : "(no field)");
+      }
+      shown.push_back(cells);
+    }
+    form->SetModalResult(mrCancel);
+  });
+  const std::vector<std::vector<std::string>> expected = {
+      {"Код", "Населенный пункт", "Сокр.", "Улица", "Дом", "Лит. ", "Кв.", "Лит.", "Актуальность"},
+      {"1", "обл Тверская, г Тверь", "ул", "Советская", "1", "", "", "", "Актуальный"},
+      {"2", "обл Тверская, г Тверь", "наб", "Волжская", "5", "А", "12", "б", "Неактуальный"},
+  };
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(KaloConfigDialogTest, ABodyNotToBeChosenIsRefusedByItsChooser) {

@@ -1,5 +1,7 @@
 #include "uiframework/forms/browser/browser_layouts.h"
 
+#include <vector>
+
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
 #include "descriptions/components/common_registration.h"
@@ -84,8 +86,21 @@ void WriteBrowserLayout(TTableBrowser* Browser, const TGetChildProc& Proc) {
   Proc(layout.get());
 }
 
+// The components Root owns, Root first, each before those it owns.
+void CollectTree(TComponent* Root, std::vector<TComponent*>& Tree) {
+  Tree.push_back(Root);
+  for (int i = 0; i < Root->ComponentCount(); ++i) CollectTree(Root->Components(i), Tree);
+}
+
 void ApplyLoadedLayout(TTableBrowser* Browser, TComponent* Layout) {
   Owned<TComponent> owned(Layout);
+  // The reader finishes a parent before the components it owns, so a layout
+  // read inside the browser is not finished yet: finish it here, in the
+  // reader's order. It is freed below, so the reader never reaches it again.
+  std::vector<TComponent*> tree;
+  CollectTree(Layout, tree);
+  for (TComponent* part : tree)
+    if ((part->ComponentState() & csLoading) != 0) part->Loaded();
   if (auto* layout = As<TInternalTableBrowserLayout>(Layout)) layout->Apply(Browser);
 }
 
