@@ -43,7 +43,7 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
   EngineConnection db(
       root.path(), [](TSchemaDef*) {}, "ST1");
   TSchemaDef* schema = db.Connection()->DBMS()->Schema();
-  ASSERT_EQ(schema->get_SubSchemaCount(), 71);
+  ASSERT_EQ(schema->get_SubSchemaCount(), 74);
 
   for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
     const std::string name = schema->get_SubSchema(i)->GetSubSchemaName();
@@ -59,10 +59,10 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
       table->Append();
       for (int f = 0; f < table->FieldCount(); ++f) {
         TField* field = table->Fields()->Fields(f);
-        // The entry's date and time are stamped by the data layer.
+        // The entry's date, time and user are stamped by the data layer.
         const std::string& fieldName = field->FieldName();
         if (!field->CanModify() || ValueFor(field).empty() || fieldName == kFldEntryDate ||
-            fieldName == kFldEntryTime)
+            fieldName == kFldEntryTime || fieldName == kFldEnteredBy)
           continue;
         field->SetAsString(ValueFor(field));
         written[field->FieldName()] = field->AsString();
