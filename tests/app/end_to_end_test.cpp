@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "app/demo_database.h"
+#include "app/workspace/kalo_config.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/settings/ks_settings.h"
@@ -26,9 +27,11 @@
 #include "guestdomain/export/export_territory.h"
 #include "guestdomain/forms/export_dates_dialog.h"
 #include "platform/classes/actions.h"
+#include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 
@@ -47,7 +50,10 @@ int RunTool(const std::vector<std::string>& argv) {
   return code;
 }
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+// The program's texts are in its code page; Python reads its sources as UTF-8.
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path) << os::Cp1251ToUtf8(text);
+}
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -94,38 +100,105 @@ class EndToEnd : public ::testing::Test {
   TempDir home_;
 };
 
+// The texts one a line, for a failure's message.
+std::string Lines(const std::vector<std::string>& Texts) {
+  std::string lines;
+  for (const std::string& t : Texts) lines += t + "\n";
+  return lines;
+}
+
+// A fresh demo database made by the program itself; its description's path.
+std::string MakeDemoDatabase() {
+  ProgramRun make;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(make.Start({kDemoDatabaseOption}), 0);
+  std::string kst = testing::internal::GetCapturedStdout();
+  if (!kst.empty() && kst.back() == '\n') kst.pop_back();
+  return kst;
+}
+
+// The login dialog filled with the demo clerk's name and password and
+// accepted; false while it is not shown.
+bool LogInAsTheClerk() {
+  TCustomForm* dialog = kalotest::LoginDialog();
+  if (dialog == nullptr) return false;
+  As<TEdit>(FindComponentByName(dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
+  As<TEdit>(FindComponentByName(dialog, "Edit_Password", true))->SetText(kDefaultDemoClerkPassword);
+  kalotest::Press(dialog, "AcceptButton");
+  return true;
+}
+
+// The tool bar's "1. Экспорт" once the clerk is logged in and the tool bar
+// refreshed; nil until then. Waits counts the refreshes awaited: it guards
+// a hang, not a speed (a disabled action is handed back at the end).
+TAction* ExportActionOnceReady(const ProgramRun& Run, int& Waits) {
+  if (Run.logIns == 0 || Screen()->ModalLevel() > 0 || !MainForm()->ToolBar()->Visible())
+    return nullptr;
+  TAction* action = MainForm()->ToolBar()->ActionOf("Export");
+  return action->Enabled() || ++Waits >= 2000 ? action : nullptr;
+}
+
+// The main window at 1280x720 as it shows now.
+QImage GrabMainWindow() {
+  MainForm()->SetBounds(0, 0, 1280, 720);
+  Application()->ProcessMessages();
+  return MainForm()->Widget()->grab().toImage();
+}
+
+void SavePicture(const QImage& Picture, const TempDir& Folder, const std::string& Name) {
+  ASSERT_FALSE(Picture.isNull()) << Name;
+  std::cout << Name << ": " << Folder / Name << "\n";
+  EXPECT_TRUE(Picture.save(QString::fromStdString(Folder / Name)));
+}
+
+// A new row of the table through the program's connection; its key.
+int32_t AddRow(TMeridDB_Connection* C, const char* Table,
+               const std::vector<std::pair<const char*, Variant>>& Values, const char* KeyField) {
+  Owned<TMeridDB_Table> rows(C->OpenDataSet(Table, true));
+  rows->Append();
+  for (const auto& [field, value] : Values) rows->FieldByName(field)->SetValue(value);
+  rows->Post();
+  return rows->FieldByName(KeyField)->AsInteger();
+}
+
+// What the hotel's administrator enters once in the configuration: the
+// ministry's body, the organization, the responsible person with an
+// identity document, and the package and export modes, chosen from their
+// dictionaries.
+void CompleteTheHotelsConfiguration(TMeridDB_Connection* C) {
+  int32_t fms =
+      AddRow(C, "S_FMS", {{"НазвОргФМС", "ОВМ УМВД"}, {"НеВыбВКонф", false}}, "КодОргФМС");
+  int32_t company =
+      AddRow(C, "COMPANY", {{"НазвОрганз", "Гостиница"}, {"КодАктЗап", 1}}, "КодОрганиз");
+  // The dictionaries number their modes themselves.
+  const uint8_t packageMode = AddRow(C, "S_EXPSPL", {}, "КодРежПос");
+  const uint8_t exportMode = AddRow(C, "S_EXPMOD", {}, "КодРежВыгр");
+  Owned<TDataSet> host(SelectByReqStr(C, "HOSTSIDE", GetSelectStr("КодПрСтор", slEqual, 1)));
+  host->Edit();
+  host->FieldByName("КодДокум")->SetAsInteger(1);
+  host->Post();
+  int32_t hostSide = 1;
+  SetDefaults(kCfgFmsOrgan, &fms);
+  SetDefaults(kCfgCompany, &company);
+  SetDefaults(kCfgHostSide, &hostSide);
+  SetDefaults(kCfgPackageMode, &packageMode);
+  SetDefaults(kCfgExportMode, &exportMode);
+}
+
 TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
   WriteStandinPackage(home_ / "prog");
-  std::string kst;
-  {
-    ProgramRun make;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(make.Start({kDemoDatabaseOption}), 0);
-    kst = testing::internal::GetCapturedStdout();
-    if (!kst.empty() && kst.back() == '\n') kst.pop_back();
-  }
+  const std::string kst = MakeDemoDatabase();
 
   ProgramRun run;
   bool exportEnabled = false;
   int waits = 0, hotelSends = 0;
   QImage window;
   run.steps = {
-      [&] {
-        TCustomForm* dialog = kalotest::LoginDialog();
-        if (dialog == nullptr) return false;
-        As<TEdit>(FindComponentByName(dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
-        As<TEdit>(FindComponentByName(dialog, "Edit_Password", true))
-            ->SetText(kDefaultDemoClerkPassword);
-        kalotest::Press(dialog, "AcceptButton");
-        return true;
-      },
+      LogInAsTheClerk,
       // Logged in, the tool bar refreshed: the clerk presses "1. Экспорт".
       [&] {
-        if (run.logIns == 0 || Screen()->ModalLevel() > 0 || !MainForm()->ToolBar()->Visible())
-          return false;
-        TAction* action = MainForm()->ToolBar()->ActionOf("Export");
-        // Guards a hang, not a speed: the export is reported disabled below.
-        if (!action->Enabled() && ++waits < 2000) return false;
+        TAction* action = ExportActionOnceReady(run, waits);
+        if (action == nullptr) return false;
         exportEnabled = action->Enabled();
         WriteStringSettingToDB(MainForm()->DBC(), kOwnerIdKey, "OWN");
         if (exportEnabled) action->Execute();
@@ -136,19 +209,14 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
         Owned<TDataSet> sends(SelectByReqStr(As<TMeridDB_Connection>(MainForm()->DBC()), "PROTOCOL",
                                              GetSelectStr("ТипВыгруз", slEqual, 1)));
         hotelSends = sends->RecordCount();
-        MainForm()->SetBounds(0, 0, 1280, 720);
-        Application()->ProcessMessages();
-        window = MainForm()->Widget()->grab().toImage();
+        window = GrabMainWindow();
         MainForm()->Close();
         return true;
       },
   };
   EXPECT_EQ(run.Start({kst}), 0);
 
-  std::string boxes;
-  for (const std::string& b : run.boxes) boxes += b + "\n";
-  std::string dialogs;
-  for (const std::string& d : run.dialogs) dialogs += d + "\n";
+  const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
   EXPECT_EQ(run.logIns, 1);
   EXPECT_TRUE(exportEnabled) << boxes;
@@ -166,11 +234,78 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
   EXPECT_EQ(hotelSends, 0);
   EXPECT_TRUE(Names(DataRoot() + "/EXP_SAVE").empty());
 
-  ASSERT_FALSE(window.isNull());
   TempDir out;
-  std::cout << "main window: " << out / "main_window_after_export.png"
-            << "\n";
-  EXPECT_TRUE(window.save(QString::fromStdString(out / "main_window_after_export.png")));
+  SavePicture(window, out, "main_window_after_export.png");
+}
+
+TEST_F(EndToEnd, TheClerksExportFromTheToolBarRecordsTheSendsOfTheConfiguredHotel) {
+  WriteStandinPackage(home_ / "prog");
+  const std::string kst = MakeDemoDatabase();
+
+  ProgramRun run;
+  int waits = 0;
+  std::vector<std::string> prepared;  // "<registration> <file>" of each send row
+  int rfSends = 0;
+  QImage window;
+  run.steps = {
+      LogInAsTheClerk,
+      [&] {
+        TAction* action = ExportActionOnceReady(run, waits);
+        if (action == nullptr) return false;
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
+        CompleteTheHotelsConfiguration(c);
+        WriteStringSettingToDB(c, kOwnerIdKey, "OWN");
+        WriteStringSettingToDB(c, "ppo_t.company_id", "1234567");
+        // Pressed after this step returns: a timer's slot never sees the
+        // timer again, so the export's modal windows opened inside it would
+        // stay unanswered.
+        QTimer::singleShot(0, [action, &run] {
+          try {
+            action->Execute();
+          } catch (const std::exception& e) {
+            run.failures.push_back(e.what());
+          }
+        });
+        return true;
+      },
+      [&] {
+        if (Screen()->ModalLevel() > 0) return false;
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
+        Owned<TDataSet> rows(SelectByReqStr(c, "PRJ_RGIG", ""));
+        for (rows->First(); !rows->Eof(); rows->Next())
+          prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
+                             rows->FieldByName("ИмяФайла")->AsString());
+        rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
+        window = GrabMainWindow();
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+
+  const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_NE(dialogs.find(kExportDatesCaption), std::string::npos) << dialogs;
+  // The demo's three registrations of foreign guests and two of Russian
+  // citizens, all of this year, are exported; each notification of a guest
+  // is recorded with its send.
+  const std::vector<std::string> exported = Names(DataRoot() + "/EXPORT");
+  ASSERT_EQ(exported.size(), 5u) << boxes << dialogs;
+  ASSERT_EQ(prepared.size(), 3u) << boxes << dialogs;
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    const std::string key = std::to_string(i + 1);
+    EXPECT_EQ(prepared[i].rfind(key + " MigCs", 0), 0u) << prepared[i];
+    const std::string file = prepared[i].substr(key.size() + 1);
+    EXPECT_TRUE(std::count(exported.begin(), exported.end(), file)) << file;
+  }
+  EXPECT_EQ(rfSends, 2);
+  // Every notification carries the digest the independent script computes.
+  const std::string script = std::string(KALO_FIXTURES_DIR) + "/../app/exchange/export_digest.py";
+  for (const std::string& name : exported)
+    EXPECT_EQ(RunTool({"python3", script, "--check", DataRoot() + "/EXPORT/" + name}), 0) << name;
+
+  TempDir out;
+  SavePicture(window, out, "main_window_after_the_sends.png");
 }
 
 }  // namespace

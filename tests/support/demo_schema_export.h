@@ -1,7 +1,9 @@
 // The demo database's export protocol tables: the protocolled sends
-// ("PROTOCOL") with the per-record history of registrations of foreign
-// guests ("REG_PROT"), and the prepared sends ("PRJ_PROT") with their
-// per-record rows ("PRJ_RGIG") and refusal texts ("EXP_ERIG"). Fields shared
+// ("PROTOCOL") with the per-record
+// history of registrations of foreign guests ("REG_PROT"), and the prepared
+// sends ("PRJ_PROT") with their per-record rows and refusal texts, of
+// foreign guests ("PRJ_RGIG", "EXP_ERIG") and of Russian citizens
+// ("PRJ_RGRF", "EXP_ERRF"). Fields shared
 // with other groups are found or added by name (demo::EnsureField). Included
 // by tests/descriptions/schema/kst_test_util.h after its demo helpers.
 #pragma once
@@ -34,7 +36,12 @@ inline void AddExportDemoTables(TSchemaDef* d) {
   TSubSchema* protocol = AddDemoTable(d, "PROTOCOL", "Протокол выгрузок",
                                       {{"КодПроток", "Код протокола", indLongInt, 11, kAutoKey}});
   demo::AddColumns(d, protocol, send);
-  demo::AddColumns(d, protocol, {{"N посылки", "Номер посылки", indLongInt, 11, kData}});
+  // The packager links each send to the prepared one it packed and to the
+  // user who packed it.
+  demo::AddColumns(d, protocol,
+                   {{"N посылки", "Номер посылки", indLongInt, 11, kData},
+                    {"КодПрВыгр", "Код подготовленной выгрузки", indLongInt, 11, kLink},
+                    {"КтоВвел", "Кто ввёл", indLongInt, 11, kData}});
 
   AddDemoTable(d, "REG_PROT", "Протокол выгрузок регистраций ИГ",
                {{"КодЗаписи", "Код записи", indLongInt, 11, kAutoKey},
@@ -52,7 +59,8 @@ inline void AddExportDemoTables(TSchemaDef* d) {
   demo::AddColumns(d, prepared,
                    {{"КодРежПос", "Режим посылки", indLongInt, 11, kData},
                     {"ПовторПос", "Повтор посылки", indLongInt, 11, kData},
-                    {"Обработана", "Обработана", indBoolean, 1, kLink}});
+                    {"Обработана", "Обработана", indBoolean, 1, kLink},
+                    {"КтоВвел", "Кто ввёл", indLongInt, 11, kData}});
 
   AddDemoTable(d, "PRJ_RGIG", "Подготовленные регистрации ИГ",
                {{"КодПрВыгИГ", "Код записи", indLongInt, 11, kAutoKey},
@@ -66,6 +74,33 @@ inline void AddExportDemoTables(TSchemaDef* d) {
                {{"КодОшибки", "Код ошибки", indLongInt, 11, kAutoKey},
                 {"КодПрВыгИГ", "Код записи", indLongInt, 11, kLink},
                 {"Text", "Текст", indASCII, 250, kData}});
+
+  AddDemoTable(d, "PRJ_RGRF", "Подготовленные регистрации гр. РФ",
+               {{"КодПрВыгРФ", "Код записи", indLongInt, 11, kAutoKey},
+                {"КодПрВыгр", "Код подготовленной выгрузки", indLongInt, 11, kLink},
+                {"КодРегРФ", "Код регистрации", indLongInt, 11, kLink},
+                {"ИмяФайла", "Имя файла", indASCII, 100, kData},
+                {"КодЗагруз", "Результат", indByte, 3, kData},
+                {"ПослЭксп", "Последний экспорт", indBoolean, 1, kData}});
+
+  AddDemoTable(d, "EXP_ERRF", "Ошибки экспорта регистраций гр. РФ",
+               {{"КодОшибки", "Код ошибки", indLongInt, 11, kAutoKey},
+                {"КодПрВыгРФ", "Код записи", indLongInt, 11, kLink},
+                {"Text", "Текст", indASCII, 250, kData}});
+}
+
+// The options of each protocolled send's package ("PROT_OPT"), apart: the
+// export's dialog works without them too.
+inline void AddSendOptionsDemoTable(TSchemaDef* d) {
+  using demo::kAutoKey;
+  using demo::kData;
+  using demo::kLink;
+  demo::AddDemoTable(d, "PROT_OPT", "Параметры посылок",
+                     {{"КодПарПос", "Код", indLongInt, 11, kAutoKey},
+                      {"КодПроток", "Код протокола", indLongInt, 11, kLink},
+                      {"Размер", "Размер", indLongInt, 11, kData},
+                      {"КодРежПос", "Режим посылки", indLongInt, 11, kData},
+                      {"ПовторПос", "Повтор посылки", indLongInt, 11, kData}});
 }
 
 }  // namespace ksttest

@@ -53,6 +53,7 @@ inline void AddWorkspaceDemoTables(TSchemaDef* d) {
                 {"КодПроток", "Код протокола", indLongInt, 11, kLink},
                 {"ПослВыгр", "Последняя выгрузка", indBoolean, 1, kData},
                 {"КодРегРФ", "Код регистрации", indLongInt, 11, kLink},
+                {"КодПрВыгРФ", "Код подготовленной выгрузки", indLongInt, 11, kLink},
                 {"ДатаОбраб", "Дата обработки", indDate, 10, kData},
                 {"ВремяОбраб", "Время обработки", indTime, 8, kData}});
   AddDemoTable(d, "TER_ANSW", "Ответы на выгрузки регистраций ИГ",

@@ -24,11 +24,6 @@ inline void DescribeLockTables(TSchemaDef* d) {
                {{"КодОтвИГ", "Код ответа", indLongInt, 11, kAutoKey},
                 {"КодЗаписи", "Код записи", indLongInt, 11, kLink},
                 {"КодЗагруз", "Результат", indByte, 3, kData}});
-  AddDemoTable(d, "PRJ_RGRF", "Подготовленные регистрации гр. РФ",
-               {{"КодПрВыгРФ", "Код записи", indLongInt, 11, kAutoKey},
-                {"КодПрВыгр", "Код подготовленной выгрузки", indLongInt, 11, kLink},
-                {"КодРегРФ", "Код регистрации", indLongInt, 11, kLink},
-                {"КодЗагруз", "Результат", indByte, 3, kData}});
   AddDemoTable(d, "REGPR_RF", "Протокол выгрузок регистраций гр. РФ",
                {{"КодЗаписРФ", "Код записи", indLongInt, 11, kAutoKey},
                 {"КодПроток", "Код протокола", indLongInt, 11, kLink},

@@ -43,7 +43,7 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
   EngineConnection db(
       root.path(), [](TSchemaDef*) {}, "ST1");
   TSchemaDef* schema = db.Connection()->DBMS()->Schema();
-  ASSERT_EQ(schema->get_SubSchemaCount(), 73);
+  ASSERT_EQ(schema->get_SubSchemaCount(), 76);
 
   for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
     const std::string name = schema->get_SubSchema(i)->GetSubSchemaName();
@@ -59,12 +59,12 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
       table->Append();
       for (int f = 0; f < table->FieldCount(); ++f) {
         TField* field = table->Fields()->Fields(f);
-        // The entry's and the change's dates and times are stamped by the
-        // data layer.
+        // The entry's date, time and user and the change's date and time
+        // are stamped by the data layer.
         const std::string& fieldName = field->FieldName();
         if (!field->CanModify() || ValueFor(field).empty() || fieldName == kFldEntryDate ||
-            fieldName == kFldEntryTime || fieldName == kFldChangeDate ||
-            fieldName == kFldChangeTime)
+            fieldName == kFldEntryTime || fieldName == kFldEnteredBy ||
+            fieldName == kFldChangeDate || fieldName == kFldChangeTime)
           continue;
         field->SetAsString(ValueFor(field));
         written[field->FieldName()] = field->AsString();

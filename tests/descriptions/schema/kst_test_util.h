@@ -121,10 +121,10 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 #include "tests/support/demo_schema_answers.h"
 #include "tests/support/demo_schema_deskmenu.h"
 #include "tests/support/demo_schema_export.h"
-#include "tests/support/demo_schema_workspace.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_sessions.h"
+#include "tests/support/demo_schema_workspace.h"
 
 namespace ksttest {
 
@@ -303,6 +303,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddRegistrationDemoTables(def.get());
   AddAddressDemoTables(def.get());
   AddExportDemoTables(def.get());
+  AddSendOptionsDemoTable(def.get());
   AddAnswerDemoTables(def.get());
   AddWorkspaceDemoTables(def.get());
   return def;

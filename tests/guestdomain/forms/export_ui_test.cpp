@@ -37,12 +37,7 @@ namespace {
 void DescribeExportTables(TSchemaDef* d) {
   DescribeSettingsTable(d);
   ksttest::AddExportDemoTables(d);
-  // The main program's options of each protocolled send.
-  ksttest::demo::AddDemoTable(
-      d, "PROT_OPT", "Параметры посылок",
-      {{"КодПарОпт", "Код параметров", indLongInt, 11, ksttest::demo::kAutoKey},
-       {"КодПроток", "Код протокола", indLongInt, 11, ksttest::demo::kLink},
-       {"ПовторПос", "Повтор посылки", indLongInt, 11, ksttest::demo::kData}});
+  ksttest::AddSendOptionsDemoTable(d);
 }
 
 TDateTime Day(int Year, int Month, int DayOfMonth) {

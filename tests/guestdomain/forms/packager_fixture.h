@@ -1,7 +1,6 @@
-// A data root for the export packager: the export database (with the
-// packager's tables: PROT_OPT, ANS_TYPE, and "КтоВвел" / "КодПрВыгр" of the
-// sends), two prepared sends of one export (three notifications of types 2
-// and 5, entered by user 77), the signed notification files in "SIGNED",
+// A data root for the export packager: the export database (the demo's
+// export tables with ANS_TYPE and REGPR_RF besides), two prepared sends of one export (three
+// notifications of types 2 and 5, entered by user 77), the signed notification files in "SIGNED",
 // signer.ini naming the export lock, and a copy of the built kalo-packager
 // in "prog" beside a stand-in export package whose packing module zips the
 // signed files of each send with Python's zipfile.
@@ -80,28 +79,11 @@ inline constexpr char kStamp[] = "20261218093000";
 // The export demo tables with what the packager writes and reads besides.
 inline void DescribePackagerTables(TSchemaDef* d) {
   exporttest::DescribeTables(d);
+  ksttest::AddSendOptionsDemoTable(d);
   namespace demo = ksttest::demo;
   using demo::kAutoKey;
   using demo::kData;
   using demo::kLink;
-  demo::AddColumns(d, d->FindSubSchemaAddr("PROTOCOL"),
-                   {{"КодПрВыгр", "Код подготовленной выгрузки", indLongInt, 11, kLink},
-                    {"КтоВвел", "Кто ввёл", indLongInt, 11, kData}});
-  demo::AddColumns(d, d->FindSubSchemaAddr("PRJ_PROT"),
-                   {{"КтоВвел", "Кто ввёл", indLongInt, 11, kData}});
-  demo::AddDemoTable(d, "PROT_OPT", "Параметры посылок",
-                     {{"КодПарПос", "Код", indLongInt, 11, kAutoKey},
-                      {"КодПроток", "Код протокола", indLongInt, 11, kLink},
-                      {"Размер", "Размер", indLongInt, 11, kData},
-                      {"КодРежПос", "Режим посылки", indLongInt, 11, kData},
-                      {"ПовторПос", "Повтор посылки", indLongInt, 11, kData}});
-  // The Russian citizens' tables of the program's fourth export type.
-  demo::AddDemoTable(d, "PRJ_RGRF", "Подготовленные регистрации РФ",
-                     {{"КодПрВыгРФ", "Код записи", indLongInt, 11, kAutoKey},
-                      {"КодПрВыгр", "Код подготовленной выгрузки", indLongInt, 11, kLink},
-                      {"КодРегРФ", "Код регистрации", indLongInt, 11, kLink},
-                      {"КодЗагруз", "Результат", indByte, 3, kData},
-                      {"ПослЭксп", "Последний экспорт", indBoolean, 1, kData}});
   demo::AddDemoTable(d, "REGPR_RF", "Протокол выгрузок регистраций РФ",
                      {{"КодЗаписРФ", "Код записи", indLongInt, 11, kAutoKey},
                       {"КодПроток", "Код протокола", indLongInt, 11, kLink},
