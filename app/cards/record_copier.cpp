@@ -19,6 +19,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/input/compound_keys.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
@@ -85,14 +86,14 @@ void TFHRecordCopierBase::WriteCopy() {
     InsertCopy();
     AssignCopiedValues(values);
   }
-  copyDataSet_->AddAttr(kCopyBeingPostedAttr);
+  copyDataSet_->AddAttr(kNoDuplicateControlAttr);
   try {
     ForcePostData(copyDataSet_, false, false);
   } catch (...) {
-    copyDataSet_->DeleteAttr(kCopyBeingPostedAttr);
+    copyDataSet_->DeleteAttr(kNoDuplicateControlAttr);
     throw;
   }
-  copyDataSet_->DeleteAttr(kCopyBeingPostedAttr);
+  copyDataSet_->DeleteAttr(kNoDuplicateControlAttr);
   newKey_ = copyDataSet_->FieldByName(keyFieldName_)->AsVariant();
   CopyDetails();
   // The card's dataset reads the copy only after it is read again.

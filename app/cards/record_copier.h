@@ -16,10 +16,6 @@
 
 class TControl;
 
-// On the copy dataset while the copy is posted: its duplicate-key check is
-// skipped.
-inline constexpr char kCopyBeingPostedAttr[] = "5H1V820TP";
-
 inline constexpr char _SProlongNotSent[] =
     "Продление пребывания не выполнено, так как сведения о текущей регистрации в МВД не переданы "
     "или не приняты (отказано в приёме).";
@@ -38,7 +34,7 @@ class TFHRecordCopierBase : public TCommonViewEditFormHandler {
   // Posts a card in input, reads the old key, CheckCopy, then in one
   // transaction over GetLockedTables: the copy inserted into an empty
   // dataset of the card's table with GetCopiedValues, force-posted while it
-  // carries kCopyBeingPostedAttr, its details copied (CopyDetails), and the
+  // carries kNoDuplicateControlAttr, its details copied (CopyDetails), and the
   // card moved onto it in pre-posted mode. Any failure rolls the whole copy
   // back and passes on; the card stays on the old record.
   void Execute();

@@ -20,6 +20,7 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/sconnection.h"
+#include "uiframework/input/compound_keys.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void MakeOthersNotActual(TDataSet* Company) {
   const Variant key = Company->FieldByName(kFldCompanyKey)->AsVariant();
   Owned<TDataSet> others(SelectByReqStr(ConnectionOfDataSet(Company), "COMPANY",
                                         GetSelectStr(kFldActuality, slNotEqual, kNotActualRecord)));
-  others->set_Attr(kAttrSkipDuplicateCheck, true);
+  others->set_Attr(kNoDuplicateControlAttr, true);
   for (others->First(); !others->Eof(); others->Next()) {
     if (dbIsVariantsEqual(others->FieldByName(kFldCompanyKey)->AsVariant(), key)) continue;
     others->Edit();

@@ -23,8 +23,6 @@ inline constexpr int32_t kFiasAddressType = 1;
 // "КодАктЗап" of an actual organisation and of one that is not.
 inline constexpr int32_t kActualRecord = 1;
 inline constexpr int32_t kNotActualRecord = 2;
-// A dataset attribute that skips the duplicate-key check of its posts.
-inline constexpr char kAttrSkipDuplicateCheck[] = "5H1V820TP";
 
 // Registers the triggers with the trigger container of the feature's
 // connection (contract: it has one), in this order: address, company, the

@@ -145,6 +145,19 @@ QImage GrabMainWindow() {
   return MainForm()->Widget()->grab().toImage();
 }
 
+// The last step of a run: once the export's windows are closed, Read looks
+// at the database through the program's connection, the main window is
+// kept in Window and the program is closed.
+std::function<bool()> ReadAndClose(std::function<void(TMeridDB_Connection*)> Read, QImage& Window) {
+  return [Read, &Window] {
+    if (Screen()->ModalLevel() > 0) return false;
+    Read(As<TMeridDB_Connection>(MainForm()->DBC()));
+    Window = GrabMainWindow();
+    MainForm()->Close();
+    return true;
+  };
+}
+
 void SavePicture(const QImage& Picture, const TempDir& Folder, const std::string& Name) {
   ASSERT_FALSE(Picture.isNull()) << Name;
   std::cout << Name << ": " << Folder / Name << "\n";
@@ -204,15 +217,13 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
         if (exportEnabled) action->Execute();
         return true;
       },
-      [&] {
-        if (Screen()->ModalLevel() > 0) return false;
-        Owned<TDataSet> sends(SelectByReqStr(As<TMeridDB_Connection>(MainForm()->DBC()), "PROTOCOL",
-                                             GetSelectStr("ТипВыгруз", slEqual, 1)));
-        hotelSends = sends->RecordCount();
-        window = GrabMainWindow();
-        MainForm()->Close();
-        return true;
-      },
+      ReadAndClose(
+          [&](TMeridDB_Connection* c) {
+            Owned<TDataSet> sends(
+                SelectByReqStr(c, "PROTOCOL", GetSelectStr("ТипВыгруз", slEqual, 1)));
+            hotelSends = sends->RecordCount();
+          },
+          window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
 
@@ -268,18 +279,15 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarRecordsTheSendsOfTheConfiguredHote
         });
         return true;
       },
-      [&] {
-        if (Screen()->ModalLevel() > 0) return false;
-        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
-        Owned<TDataSet> rows(SelectByReqStr(c, "PRJ_RGIG", ""));
-        for (rows->First(); !rows->Eof(); rows->Next())
-          prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
-                             rows->FieldByName("ИмяФайла")->AsString());
-        rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
-        window = GrabMainWindow();
-        MainForm()->Close();
-        return true;
-      },
+      ReadAndClose(
+          [&](TMeridDB_Connection* c) {
+            Owned<TDataSet> rows(SelectByReqStr(c, "PRJ_RGIG", ""));
+            for (rows->First(); !rows->Eof(); rows->Next())
+              prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
+                                 rows->FieldByName("ИмяФайла")->AsString());
+            rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
+          },
+          window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
 
