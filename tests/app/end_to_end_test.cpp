@@ -34,6 +34,7 @@
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

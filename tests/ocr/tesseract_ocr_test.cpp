@@ -10,6 +10,7 @@
 #include "platform/classes/lists.h"
 #include "tests/ocr/passport_page.h"
 #include "tests/support/temp_dir.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

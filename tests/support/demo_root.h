@@ -7,6 +7,7 @@
 
 #include "descriptions/schema/kst_file.h"
 #include "tests/support/temp_dir.h"
+#include "kalo_test_paths.h"
 
 inline std::string DemoKstPath() { return std::string(KALO_RESOURCES_DIR) + "/demo/DEMO.KST"; }
 

@@ -11,6 +11,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "uiframework/reports/workbook_documents.h"
+#include "kalo_test_paths.h"
 
 namespace testsupport {
 

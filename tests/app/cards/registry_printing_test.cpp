@@ -24,6 +24,7 @@
 #include "uiframework/reports/rwf_executor.h"
 #include "uiframework/reports/workbook_documents.h"
 #include "uiframework/shell/enter_user_param.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/os/file.h"
 #include "tests/support/damaged_copies.h"
 #include "tests/support/temp_dir.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

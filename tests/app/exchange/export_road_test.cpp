@@ -13,6 +13,7 @@
 #include "tests/app/exchange/kalo_export_standin.h"
 #include "tests/guestdomain/forms/packager_fixture.h"
 #include "tests/support/child_process.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

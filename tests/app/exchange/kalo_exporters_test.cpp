@@ -22,6 +22,7 @@
 #include "tests/support/file_bytes.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

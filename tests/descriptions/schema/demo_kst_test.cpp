@@ -9,6 +9,7 @@
 #include "descriptions/schema/kst_file.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/file_bytes.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

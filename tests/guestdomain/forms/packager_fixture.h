@@ -39,6 +39,7 @@
 #include "tests/guestdomain/export/export_fixture.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "kalo_test_paths.h"
 
 namespace packagertest {
 

@@ -16,6 +16,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/forms/forms_module.h"
 #include "tests/support/deadline.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_factories.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "uiframework/reports/rtf_template.h"
 #include "uiframework/reports/rwf_executor.h"
 #include "uiframework/reports/template_data_writer.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "uiframework/reports/rec_protocol.h"
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_build.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

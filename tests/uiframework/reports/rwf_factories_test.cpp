@@ -18,6 +18,7 @@
 #include "tests/support/damaged_copies.h"
 #include "tests/support/error_text.h"
 #include "tests/support/file_bytes.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

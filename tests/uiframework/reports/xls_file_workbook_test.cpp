@@ -18,6 +18,7 @@
 #include "uiframework/reports/template_data_writer.h"
 #include "uiframework/reports/workbook_documents.h"
 #include "uiframework/reports/xls_template.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "uiframework/datasets/master_detail.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/grids/mdbgrid.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "uiframework/input/field_validator.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/requests/request_list.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/classes/fields.h"
 #include "platform/classes/memory_stream.h"
 #include "tests/support/damaged_copies.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

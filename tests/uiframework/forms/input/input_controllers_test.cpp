@@ -27,6 +27,7 @@
 #include "uiframework/forms/input/mdb_check_box.h"
 #include "uiframework/forms/text_measure.h"
 #include "uiframework/input/record_control.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include "uiframework/forms/layouts/load_form_by_layout.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/shell/desktop_file.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/forms/preview/preview_window.h"
 #include "uiframework/forms/reports/select_printer.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

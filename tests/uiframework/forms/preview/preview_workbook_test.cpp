@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/reports/xls_template.h"
+#include "kalo_test_paths.h"
 
 namespace {
 

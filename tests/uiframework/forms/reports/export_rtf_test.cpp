@@ -10,6 +10,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "kalo_test_paths.h"
 
 namespace {
 
