@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/rtl/coding.h"
+
 // No record number / no position.
 inline constexpr int32_t NilNum = static_cast<int32_t>(0x90000000u);
 inline constexpr int32_t NilPos = static_cast<int32_t>(0x90000000u);
@@ -35,8 +37,11 @@ struct DIFFER {
   uint8_t bytes[kDifferSize];
 };
 
-// The 24-bit number stored at `r` (3 bytes).
-int32_t RecNumToPos(const void* r);
+// The 24-bit number stored at `r` (3 bytes). Inline: reading a table runs
+// it for every record looked up in the journal's difference arrays.
+inline int32_t RecNumToPos(const void* r) {
+  return static_cast<int32_t>(DecodeFixed24(static_cast<const char*>(r)));
+}
 inline int32_t RecNumToPos(const tRecFNum& r) { return RecNumToPos(r.bytes); }
 // Stores the low 24 bits of `p` at `r` (3 bytes).
 void PosToRecNum(void* r, int32_t p);
@@ -44,8 +49,8 @@ inline void PosToRecNum(tRecFNum& r, int32_t p) { PosToRecNum(r.bytes, p); }
 
 // The record number (bytes 0-2) and the position (bytes 3-5) of the journal
 // entry stored at `d` (6 bytes).
-int32_t DifferToNum(const void* d);
-int32_t DifferToPos(const void* d);
+inline int32_t DifferToNum(const void* d) { return RecNumToPos(d); }
+inline int32_t DifferToPos(const void* d) { return RecNumToPos(static_cast<const char*>(d) + 3); }
 inline int32_t DifferToNum(const DIFFER& d) { return DifferToNum(d.bytes); }
 inline int32_t DifferToPos(const DIFFER& d) { return DifferToPos(d.bytes); }
 // Stores the low 24 bits of `num` and of `pos` as a journal entry at `d`.

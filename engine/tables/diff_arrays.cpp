@@ -222,14 +222,18 @@ bool Find(VILE& v, int32_t r, char* item) {
   int32_t hi = v.Size / v.ItemSize;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
+    const char* at = item;
     if (inMemory) {
-      std::memcpy(item, v.Data + mid * v.ItemSize, static_cast<size_t>(v.ItemSize));
+      at = v.Data + mid * v.ItemSize;
     } else {
       amSeekVile(v, mid * v.ItemSize, 0, nullptr);
       if (amReadVile(v, item, v.ItemSize, nullptr) != v.ItemSize) Check(kKsIOError);
     }
-    const int32_t n = RecNumToPos(item);
-    if (n == r) return true;
+    const int32_t n = RecNumToPos(at);
+    if (n == r) {
+      if (at != item) std::memcpy(item, at, static_cast<size_t>(v.ItemSize));
+      return true;
+    }
     if (n < r) {
       lo = mid + 1;
     } else {
