@@ -287,6 +287,13 @@ class TPublisher {
     return *this;
   }
 
+  // The type information of the property added last, where its C++ type
+  // says less than streams and editors need (a component name, a colour).
+  TPublisher& Type(const TTypeInfo* type) {
+    info_.Properties.back().PropType = type;
+    return *this;
+  }
+
   // The default value of the ordinal property added last.
   TPublisher& Default(int64_t value) {
     info_.Properties.back().Default = value;

@@ -1,0 +1,121 @@
+// Views of the report model: their published properties and the
+// references they keep to data connectors and sub-report pages.
+#include "platform/widgets/reportpack/frx_views.h"
+
+#include "platform/widgets/published.h"
+#include "platform/widgets/reportpack/frx_dataset.h"
+#include "platform/widgets/reportpack/frx_pages.h"
+#include "platform/widgets/widget_classes.h"
+
+TfrxView::TfrxView(TComponent* AOwner) : TfrxReportComponent(AOwner), frame_(MakeOwned<TfrxFrame>()) {}
+
+void TfrxView::SetDataSet(TfrxDataSet* Value) {
+  SetReference(dataSet_, Value);
+  SetDataSetName(Value != nullptr ? Value->UserName() : "");
+}
+
+void TfrxView::Notification(TComponent* AComponent, TOperation Operation) {
+  TfrxReportComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == dataSet_) dataSet_ = nullptr;
+}
+
+TfrxCustomMemoView::TfrxCustomMemoView(TComponent* AOwner)
+    : TfrxView(AOwner),
+      memo_(MakeOwned<TStringList>()),
+      displayFormat_(MakeOwned<TfrxFormat>()),
+      highlight_(MakeOwned<TfrxHighlight>()) {}
+
+std::string TfrxCustomMemoView::Text() const {
+  std::string text = memo_->Text();
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+  return text;
+}
+
+void TfrxCustomMemoView::SetText(const std::string& Value) { memo_->SetText(Value); }
+
+TfrxPictureView::TfrxPictureView(TComponent* AOwner)
+    : TfrxView(AOwner), picture_(MakeOwned<TPicture>()) {}
+
+TfrxSubreport::TfrxSubreport(TComponent* AOwner) : TfrxView(AOwner) {}
+
+void TfrxSubreport::SetPage(TfrxReportPage* Value) { SetReference(page_, Value); }
+
+void TfrxSubreport::Notification(TComponent* AComponent, TOperation Operation) {
+  TfrxView::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == page_) page_ = nullptr;
+}
+
+KALO_PUBLISHED(TfrxView) {
+  NamedIntProperty(p, "Color", &kColorType, &TfrxView::Color, &TfrxView::SetColor).Default(clNone);
+  p.Property("DataField", &TfrxView::DataField, &TfrxView::SetDataField);
+  p.Property("DataSet", &TfrxView::DataSet, &TfrxView::SetDataSet);
+  p.Property("DataSetName", &TfrxView::DataSetName, &TfrxView::SetDataSetName);
+  p.Property("Frame", &TfrxView::Frame, &TfrxView::SetFrame);
+  p.Property("Printable", &TfrxView::Printable, &TfrxView::SetPrintable).Default(1);
+  p.Property("ShiftMode", &TfrxView::ShiftMode, &TfrxView::SetShiftMode).Default(smAlways);
+  p.Property("StretchMode", &TfrxView::StretchMode, &TfrxView::SetStretchMode)
+      .Default(smDontStretch);
+}
+
+KALO_PUBLISHED(TfrxCustomMemoView) {
+  using M = TfrxCustomMemoView;
+  p.Property("AllowExpressions", &M::AllowExpressions, &M::SetAllowExpressions).Default(1);
+  p.Property("AllowHTMLTags", &M::AllowHTMLTags, &M::SetAllowHTMLTags).Default(0);
+  p.Property("AutoWidth", &M::AutoWidth, &M::SetAutoWidth).Default(0);
+  p.Property("DisplayFormat", &M::DisplayFormat, &M::SetDisplayFormat);
+  p.Property("ExpressionDelimiters", &M::ExpressionDelimiters, &M::SetExpressionDelimiters);
+  p.Property("FirstParaBreak", &M::FirstParaBreak, &M::SetFirstParaBreak).Default(0);
+  p.Property("HAlign", &M::HAlign, &M::SetHAlign).Default(haLeft);
+  p.Property("HideZeros", &M::HideZeros, &M::SetHideZeros).Default(0);
+  p.Property("Highlight", &M::Highlight, &M::SetHighlight);
+  p.Property("LastParaBreak", &M::LastParaBreak, &M::SetLastParaBreak).Default(0);
+  p.Property("Memo", &M::Memo, &M::SetMemo);
+  p.Property("Rotation", &M::Rotation, &M::SetRotation).Default(0);
+  p.Property("Style", &M::Style, &M::SetStyle);
+  p.Property("SuppressRepeated", &M::SuppressRepeated, &M::SetSuppressRepeated).Default(0);
+  p.Property("VAlign", &M::VAlign, &M::SetVAlign).Default(vaTop);
+  p.Property("WordWrap", &M::WordWrap, &M::SetWordWrap).Default(1);
+}
+
+KALO_PUBLISHED(TfrxCustomLineView) {
+  p.Property("Diagonal", &TfrxCustomLineView::Diagonal, &TfrxCustomLineView::SetDiagonal)
+      .Default(0);
+}
+
+KALO_PUBLISHED(TfrxShapeView) {
+  p.Property("Curve", &TfrxShapeView::Curve, &TfrxShapeView::SetCurve).Default(0);
+  p.Property("Shape", &TfrxShapeView::Shape, &TfrxShapeView::SetShape).Default(skRectangle);
+}
+
+KALO_PUBLISHED(TfrxPictureView) {
+  using V = TfrxPictureView;
+  p.Property("AutoSize", &V::AutoSize, &V::SetAutoSize).Default(0);
+  p.Property("Center", &V::Center, &V::SetCenter).Default(0);
+  p.Property("ImageIndex", &V::ImageIndex, &V::SetImageIndex).Default(-1);
+  p.Property("KeepAspectRatio", &V::KeepAspectRatio, &V::SetKeepAspectRatio).Default(1);
+  p.Property("Picture", &V::Picture, &V::SetPicture);
+  p.Property("Stretched", &V::Stretched, &V::SetStretched).Default(1);
+}
+
+KALO_PUBLISHED(TfrxSubreport) {
+  p.Property("Page", &TfrxSubreport::Page, &TfrxSubreport::SetPage);
+  p.Property("PrintOnParent", &TfrxSubreport::PrintOnParent, &TfrxSubreport::SetPrintOnParent)
+      .Default(0);
+}
+
+KALO_PUBLISHED(TfrxDMPCommand) {
+  p.Property("Command", &TfrxDMPCommand::Command, &TfrxDMPCommand::SetCommand);
+}
+
+KALO_WIDGET_CLASS(TfrxView);
+KALO_WIDGET_CLASS(TfrxCustomMemoView);
+KALO_WIDGET_CLASS(TfrxMemoView);
+KALO_WIDGET_CLASS(TfrxSysMemoView);
+KALO_WIDGET_CLASS(TfrxCustomLineView);
+KALO_WIDGET_CLASS(TfrxLineView);
+KALO_WIDGET_CLASS(TfrxShapeView);
+KALO_WIDGET_CLASS(TfrxPictureView);
+KALO_WIDGET_CLASS(TfrxSubreport);
+KALO_WIDGET_CLASS(TfrxDMPMemoView);
+KALO_WIDGET_CLASS(TfrxDMPLineView);
+KALO_WIDGET_CLASS(TfrxDMPCommand);
