@@ -155,6 +155,7 @@ void TfrxComponent::SetName(const std::string& NewName) {
 void TfrxComponent::CreateUniqueName() {
   std::string base = ClassName();
   if (base.rfind("Tfrx", 0) == 0) base = base.substr(4);
+  if (base.size() > 4 && base.compare(base.size() - 4, 4, "View") == 0) base.resize(base.size() - 4);
   const TfrxComponent* root = RootOf(this);
   for (int n = 1;; ++n) {
     std::string candidate = base + std::to_string(n);

@@ -118,7 +118,7 @@ class TfrxComponent : public TComponent {
   // Raises EComponentError when another object of the report has the name
   // (ASCII case folded) or the name is no identifier.
   void SetName(const std::string& NewName) override;
-  // Gives the object a name of its class (without "Tfrx") and the smallest
+  // Gives the object a name of its class (without "Tfrx" and "View") and the smallest
   // number free in the report: "Memo1", "MasterData2".
   void CreateUniqueName();
   // The name as the published property "Name" gives it.

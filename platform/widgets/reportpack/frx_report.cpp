@@ -239,9 +239,9 @@ void TfrxReport::PrintTo(QPrinter& Printer) { PrintPreparedPages(*previewPages_,
 void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
   TfrxReportComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (auto* ds = dynamic_cast<TfrxDataSet*>(AComponent)) {
-    int i = dataSets_.IndexOf(ds);
-    if (i >= 0) dataSets_.Delete(i);
+  // A connector being freed is no longer of its class: compare addresses.
+  for (int i = dataSets_.Count() - 1; i >= 0; --i) {
+    if (static_cast<TComponent*>(dataSets_.Items(i).DataSet) == AComponent) dataSets_.Delete(i);
   }
   if (AComponent == preview_) preview_ = nullptr;
 }

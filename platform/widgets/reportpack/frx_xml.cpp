@@ -313,7 +313,7 @@ class TXmlReader {
       }
       const TPropInfo* prop = GetPropInfo(target->ClassType(), segment);
       if (prop == nullptr || !prop->Writable() || prop->PropType->Kind == tkMethod ||
-          SameText(prop->Name, "Name")) {
+          (target == obj && SameText(prop->Name, "Name"))) {
         UnknownProperty(path, obj);
       }
       SetPropValue(target, prop, path, value);
@@ -323,7 +323,7 @@ class TXmlReader {
 
   [[noreturn]] static void UnknownProperty(const std::string& path, TObject* obj) {
     throw EfrxReadError(Format("Неизвестное свойство \"%s\" объекта класса \"%s\"",
-                               To1251Lossy(path.substr(0, 64)).c_str(), obj->ClassName()));
+                               To1251Lossy(path.substr(0, 64)).c_str(), obj->ClassType()->name));
   }
 
   void SetPropValue(TObject* obj, const TPropInfo* prop, const std::string& path,
