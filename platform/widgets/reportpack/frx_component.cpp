@@ -138,9 +138,16 @@ TfrxComponent::~TfrxComponent() {
   if (parent_ != nullptr) std::erase(parent_->objects_, this);
 }
 
+namespace {
+thread_local int gNameCheckSuspended = 0;
+}  // namespace
+
+TfrxNameCheckScope::TfrxNameCheckScope() { ++gNameCheckSuspended; }
+TfrxNameCheckScope::~TfrxNameCheckScope() { --gNameCheckSuspended; }
+
 void TfrxComponent::SetName(const std::string& NewName) {
   if (Name() == NewName) return;
-  if (!NewName.empty() && IsValidIdent(NewName)) {
+  if (!NewName.empty() && IsValidIdent(NewName) && gNameCheckSuspended == 0) {
     const TfrxComponent* root = RootOf(this);
     TfrxComponent* other = SameText(root->Name(), NewName) && root != this
                                ? const_cast<TfrxComponent*>(root)

@@ -199,6 +199,17 @@ class TfrxDialogControl : public TfrxReportComponent {
   TfrxDialogControl() : TfrxDialogControl(nullptr) {}
 };
 
+// While a reader that keeps its own index of names fills a tree, the
+// report-wide look-up of each new name (a walk of the whole tree) is left
+// out, so that reading stays linear in the input.
+class TfrxNameCheckScope {
+ public:
+  TfrxNameCheckScope();
+  ~TfrxNameCheckScope();
+  TfrxNameCheckScope(const TfrxNameCheckScope&) = delete;
+  TfrxNameCheckScope& operator=(const TfrxNameCheckScope&) = delete;
+};
+
 // The published properties of Source copied into Dest (same class or an
 // ancestor's properties): values, nested persistent objects by Assign,
 // references as they are. Name is not copied.

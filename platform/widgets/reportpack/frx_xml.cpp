@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 #include "platform/classes/memory_stream.h"
@@ -191,9 +192,22 @@ struct TFixup {
   std::string Name;
 };
 
+std::string Folded(const std::string& name) { return os::UpperCase1251(name); }
+
 class TXmlReader {
  public:
-  explicit TXmlReader(TfrxReport* Report) : report_(Report) {}
+  // The names already in the report are indexed once: each look-up of the
+  // reading is then constant, not a walk of the tree.
+  explicit TXmlReader(TfrxReport* Report) : report_(Report) { IndexNames(); }
+
+  void IndexNames() {
+    names_.clear();
+    if (report_ == nullptr) return;
+    if (!report_->Name().empty()) names_[Folded(report_->Name())] = report_;
+    for (TfrxComponent* c : report_->AllObjects()) {
+      if (!c->Name().empty()) names_[Folded(c->Name())] = c;
+    }
+  }
 
   void SetInherit(bool Value) { inherit_ = Value; }
 
@@ -205,10 +219,12 @@ class TXmlReader {
     TClass cls = ModelClass(Utf8Attr(node->name));
     std::string name = To1251(Prop(node, "Name"));
     TfrxComponent* obj = nullptr;
-    if (inherit_ && nameOut == nullptr && report_ != nullptr) {
-      obj = report_->FindObject(name);
-      if (obj != nullptr && obj->ClassType() != cls) obj = nullptr;
-      if (obj != nullptr && obj->Parent() != parent) obj->SetParent(parent);
+    if (inherit_ && nameOut == nullptr && !name.empty()) {
+      auto found = names_.find(Folded(name));
+      if (found != names_.end() && found->second->ClassType() == cls) {
+        obj = found->second;
+        if (obj->Parent() != parent) obj->SetParent(parent);
+      }
     }
     bool created = obj == nullptr;
     if (created) {
@@ -218,8 +234,13 @@ class TXmlReader {
     try {
       if (nameOut != nullptr) {
         *nameOut = name;
-      } else if (created) {
+      } else if (created && !name.empty()) {
+        std::string key = Folded(name);
+        if (names_.count(key) != 0)
+          throw EfrxReadError(Format(_SDuplicateName, name.c_str()));
+        TfrxNameCheckScope indexed;
         obj->SetName(name);
+        names_[key] = obj;
       }
       ReadAttributes(obj, node);
       for (xmlNodePtr child = node->children; child != nullptr; child = child->next) {
@@ -227,7 +248,12 @@ class TXmlReader {
         ReadElement(child, obj, depth + 1, nullptr);
       }
     } catch (...) {
-      if (created) FreeObject(obj);
+      if (created) {
+        for (auto it = names_.begin(); it != names_.end();) {
+          it = it->second == obj || IsInside(it->second, obj) ? names_.erase(it) : std::next(it);
+        }
+        FreeObject(obj);
+      }
       throw;
     }
     return obj;
@@ -252,7 +278,8 @@ class TXmlReader {
       TClass target = f.Prop->PropType->ClassType;
       TComponent* found = nullptr;
       if (report_ != nullptr) {
-        found = report_->FindObject(f.Name);
+        auto named = names_.find(Folded(f.Name));
+        if (named != names_.end() && named->second != report_) found = named->second;
         if (found == nullptr && !target->InheritsFrom(TfrxComponent::StaticClass()))
           found = report_->FindComponent(f.Name);
       }
@@ -271,6 +298,11 @@ class TXmlReader {
       f.Prop->SetObject(f.Object, found);
     }
     fixups_.clear();
+  }
+
+  TfrxComponent* Named(const std::string& name) const {
+    auto found = names_.find(Folded(name));
+    return found != names_.end() ? found->second : nullptr;
   }
 
   static std::string Prop(xmlNodePtr node, const char* name) {
@@ -402,9 +434,17 @@ class TXmlReader {
     picture->LoadFromStream(stream);
   }
 
+  static bool IsInside(const TfrxComponent* c, const TfrxComponent* root) {
+    for (const TfrxComponent* p = c->Parent(); p != nullptr; p = p->Parent()) {
+      if (p == root) return true;
+    }
+    return false;
+  }
+
   TfrxReport* report_;
   bool inherit_ = false;
   std::vector<TFixup> fixups_;
+  std::unordered_map<std::string, TfrxComponent*> names_;
 };
 
 // A document parsed without network, DTD or entity expansion.
@@ -530,13 +570,14 @@ void ReportFromXML(TfrxReport* Report, std::string_view Xml) {
       std::string version = TXmlReader::Prop(root, "Version");
       if (!version.empty() && version != std::to_string(kFrxXmlVersion))
         throw EfrxReadError(Format("Неизвестная версия описания отчета \"%s\"", To1251(version).c_str()));
-      TXmlReader reader(Report);
       Report->SetName(To1251(TXmlReader::Prop(root, "Name")));
+      TXmlReader reader(Report);
       // The parent's content comes first; what the file holds then changes
       // the objects of the same names and adds its own.
       std::string parent = To1251(TXmlReader::Prop(root, "ParentReport"));
       if (!parent.empty()) {
         Report->SetParentReport(parent);
+        reader.IndexNames();
         reader.SetInherit(true);
       }
       reader.ReadAttributes(Report, root, "Version");
@@ -556,7 +597,7 @@ void ReportFromXML(TfrxReport* Report, std::string_view Xml) {
       }
       reader.Resolve();
       for (const auto& [name, userName] : used) {
-        auto* ds = dynamic_cast<TfrxDataSet*>(Report->FindObject(name));
+        auto* ds = dynamic_cast<TfrxDataSet*>(reader.Named(name));
         if (ds == nullptr)
           throw EfrxReadError(Format("Источник данных \"%s\" отчета не найден", name.c_str()));
         Report->DataSets()->Add(ds);

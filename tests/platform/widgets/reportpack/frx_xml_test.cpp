@@ -199,6 +199,47 @@ TEST_F(FrxXmlTest, EveryClassReadsBackAsTheTreeItWasWrittenFrom) {
   EXPECT_EQ(serializer.ObjToXML(pasted), serializer.ObjToXML(memo));
 }
 
+// Templates by name, as the report layer answers a report's parent.
+struct TTemplates {
+  std::string Xml;
+  std::vector<std::string> Asked;
+  void Load(TfrxReport* Report, const std::string& ParentName) {
+    Asked.push_back(ParentName);
+    auto parent = MakeOwned<TfrxReport>();
+    ReportFromXML(parent.get(), Xml);
+    Report->AssignAll(parent.get());
+  }
+};
+
+TEST_F(FrxXmlTest, AReportThatNamesAParentTakesItsContentAndKeepsItsOwnChanges) {
+  auto data = MakeGuests(3);
+  Owned<TfrxReport> parent = MakeGuestReport(data.get());
+  TTemplates templates{ReportToXML(parent.get()), {}};
+
+  auto child = MakeOwned<TfrxReport>();
+  child->SetOnLoadTemplate(TfrxLoadTemplateEvent::Bind<&TTemplates::Load>(&templates));
+  child->SetParentReport("База=BuiltIn:///Simple");
+  ASSERT_EQ(templates.Asked, std::vector<std::string>{"База=BuiltIn:///Simple"});
+  EXPECT_EQ(child->ParentReport(), "База=BuiltIn:///Simple");
+  // The copy's references point into the copy, not into the parent.
+  auto* master = static_cast<TfrxMasterData*>(child->FindObject("MasterData1"));
+  EXPECT_EQ(master->DataSet(), child->FindObject("frxDBDataset1"));
+  ASSERT_EQ(child->DataSets()->Count(), 1);
+  EXPECT_EQ(child->DataSets()->Items(0).DataSet, child->FindObject("frxDBDataset1"));
+  static_cast<TfrxMemoView*>(child->FindObject("Title"))->SetText("Свой заголовок");
+  AddMemo(master, "Extra", "добавлено");
+  std::string childXml = ReportToXML(child.get());
+
+  auto read = MakeOwned<TfrxReport>();
+  read->SetOnLoadTemplate(TfrxLoadTemplateEvent::Bind<&TTemplates::Load>(&templates));
+  ReportFromXML(read.get(), childXml);
+  EXPECT_EQ(templates.Asked.size(), 2u);
+  EXPECT_EQ(static_cast<TfrxMemoView*>(read->FindObject("Title"))->Text(), "Свой заголовок");
+  EXPECT_NE(read->FindObject("Extra"), nullptr);
+  EXPECT_EQ(read->FindObject("Page1")->Objects().size(), parent->FindObject("Page1")->Objects().size());
+  EXPECT_EQ(ReportToXML(read.get()), childXml);
+}
+
 TEST_F(FrxXmlTest, SmallReportIsWrittenAsTheGoldenFile) {
   auto data = MakeGuests(3);
   Owned<TfrxReport> report = MakeGuestReport(data.get());
