@@ -89,7 +89,8 @@ void BM_ReportRender(benchmark::State& state) {
     f.report->PrepareReport();
     const TfrxPreviewPages& pages = *f.report->PreviewPages();
     if (pages.Count() != kPages) state.SkipWithError("wrong page count");
-    for (int i = 0; i < pages.Count(); ++i) benchmark::DoNotOptimize(RenderPreparedPage(pages, i).bits());
+    for (int i = 0; i < pages.Count(); ++i)
+      benchmark::DoNotOptimize(RenderPreparedPage(pages, i).bits());
   }
 }
 BENCHMARK(BM_ReportRender)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -106,7 +107,8 @@ void BM_DirectQPainter(benchmark::State& state) {
   for (int i = 0; i < prepared.Count(); ++i) {
     auto& page = pages.emplace_back();
     for (const auto& item : prepared.Page(i).Items)
-      page.push_back({QRectF(item.Left + 2, item.Top + 1, item.Width - 4, item.Height - 2), ToQString(item.Text)});
+      page.push_back({QRectF(item.Left + 2, item.Top + 1, item.Width - 4, item.Height - 2),
+                      ToQString(item.Text)});
   }
   QFont font("Arial");
   font.setPointSizeF(10);
@@ -117,7 +119,8 @@ void BM_DirectQPainter(benchmark::State& state) {
       QPainter painter(&image);
       painter.setFont(font);
       painter.setPen(Qt::black);
-      for (const Text& t : page) painter.drawText(t.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.text);
+      for (const Text& t : page)
+        painter.drawText(t.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t.text);
       painter.end();
       benchmark::DoNotOptimize(image.bits());
     }
@@ -125,6 +128,7 @@ void BM_DirectQPainter(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectQPainter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-KALO_RATIO("report_render_vs_qpainter", "BM_ReportRender/iterations:1", "BM_DirectQPainter/iterations:1");
+KALO_RATIO("report_render_vs_qpainter", "BM_ReportRender/iterations:1",
+           "BM_DirectQPainter/iterations:1");
 
 }  // namespace

@@ -207,8 +207,9 @@ class TPublisher {
     p.Name = name;
     if constexpr (std::is_pointer_v<V>) {
       using Obj = std::remove_cv_t<std::remove_pointer_t<V>>;
-      static const TTypeInfo info{tkClass, "", {}, Obj::StaticClass()};
-      p.PropType = &info;
+      // Named after the class, so that editors can tell "TFont" from
+      // "TStrings" by the type alone.
+      p.PropType = ClassTypeInfo(Obj::StaticClass());
       p.GetObject = [get](const TObject* o) -> TObject* {
         return const_cast<Obj*>((static_cast<const C*>(o)->*get)());
       };

@@ -35,12 +35,12 @@ class TfrxBand : public TfrxReportComponent {
   TfrxChild* child_ = nullptr;
 };
 
-#define KALO_FRX_BAND(Class, Base)            \
-  class Class : public Base {                 \
-    KALO_CLASS(Class, Base)                   \
-   public:                                    \
-    using Base::Base;                         \
-    Class() : Class(nullptr) {}               \
+#define KALO_FRX_BAND(Class, Base) \
+  class Class : public Base {      \
+    KALO_CLASS(Class, Base)        \
+   public:                         \
+    using Base::Base;              \
+    Class() : Class(nullptr) {}    \
   };
 
 KALO_FRX_BAND(TfrxReportTitle, TfrxBand)
@@ -117,13 +117,13 @@ class TfrxDataBand : public TfrxBand {
   TfrxDataSet* dataSet_ = nullptr;
 };
 
-#define KALO_FRX_DATA_BAND(Class, Base, BandLevel)    \
-  class Class : public Base {                         \
-    KALO_CLASS(Class, Base)                           \
-   public:                                            \
-    using Base::Base;                                 \
-    Class() : Class(nullptr) {}                       \
-    int Level() const override { return BandLevel; }  \
+#define KALO_FRX_DATA_BAND(Class, Base, BandLevel)   \
+  class Class : public Base {                        \
+    KALO_CLASS(Class, Base)                          \
+   public:                                           \
+    using Base::Base;                                \
+    Class() : Class(nullptr) {}                      \
+    int Level() const override { return BandLevel; } \
   };
 
 KALO_FRX_DATA_BAND(TfrxMasterData, TfrxDataBand, 1)

@@ -12,7 +12,8 @@
 #include "platform/widgets/reportpack/frx_report.h"
 #include "platform/widgets/widget_classes.h"
 
-const TTypeInfo kFrxFrameTypesType{tkSet, "TfrxFrameTypes", {"ftLeft", "ftRight", "ftTop", "ftBottom"}};
+const TTypeInfo kFrxFrameTypesType{
+    tkSet, "TfrxFrameTypes", {"ftLeft", "ftRight", "ftTop", "ftBottom"}};
 const TTypeInfo kFrxRestrictionsType{
     tkSet, "TfrxRestrictions", {"rfDontModify", "rfDontSize", "rfDontMove", "rfDontDelete"}};
 const TTypeInfo kComponentNameType{tkLString, "TComponentName"};
@@ -162,7 +163,8 @@ void TfrxComponent::SetName(const std::string& NewName) {
 void TfrxComponent::CreateUniqueName() {
   std::string base = ClassName();
   if (base.rfind("Tfrx", 0) == 0) base = base.substr(4);
-  if (base.size() > 4 && base.compare(base.size() - 4, 4, "View") == 0) base.resize(base.size() - 4);
+  if (base.size() > 4 && base.compare(base.size() - 4, 4, "View") == 0)
+    base.resize(base.size() - 4);
   const TfrxComponent* root = RootOf(this);
   for (int n = 1;; ++n) {
     std::string candidate = base + std::to_string(n);
@@ -315,8 +317,7 @@ KALO_PUBLISHED(TfrxReportComponent) {
 
 KALO_PUBLISHED(TfrxDialogControl) {
   p.Property("Caption", &TfrxDialogControl::Caption, &TfrxDialogControl::SetCaption);
-  NamedIntProperty(p, "Color", &kColorType, &TfrxDialogControl::Color,
-                   &TfrxDialogControl::SetColor)
+  NamedIntProperty(p, "Color", &kColorType, &TfrxDialogControl::Color, &TfrxDialogControl::SetColor)
       .Default(clBtnFace);
 }
 

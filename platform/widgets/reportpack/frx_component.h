@@ -33,7 +33,8 @@ KALO_ENUM_TYPE(TfrxHAlign, "TfrxHAlign", {"haLeft", "haRight", "haCenter", "haBl
 KALO_ENUM_TYPE(TfrxVAlign, "TfrxVAlign", {"vaTop", "vaBottom", "vaCenter"})
 KALO_ENUM_TYPE(TfrxFrameStyle, "TfrxFrameStyle",
                {"fsSolid", "fsDash", "fsDot", "fsDashDot", "fsDashDotDot", "fsDouble"})
-KALO_ENUM_TYPE(TfrxStretchMode, "TfrxStretchMode", {"smDontStretch", "smActualHeight", "smMaxHeight"})
+KALO_ENUM_TYPE(TfrxStretchMode, "TfrxStretchMode",
+               {"smDontStretch", "smActualHeight", "smMaxHeight"})
 KALO_ENUM_TYPE(TfrxShiftMode, "TfrxShiftMode", {"smDontShift", "smAlways", "smWhenOverlapped"})
 KALO_ENUM_TYPE(TfrxFormatKind, "TfrxFormatKind", {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"})
 KALO_ENUM_TYPE(TfrxPageOrientation, "TPrinterOrientation", {"poPortrait", "poLandscape"})
@@ -50,12 +51,12 @@ extern const TTypeInfo kFrxRestrictionsType;
 extern const TTypeInfo kComponentNameType;
 
 // A simple published value: a getter, a setter and the member `Name_`.
-#define KALO_FRX_VALUE(Type, Name, Init)        \
- public:                                        \
-  Type Name() const { return Name##_; }         \
+#define KALO_FRX_VALUE(Type, Name, Init)          \
+ public:                                          \
+  Type Name() const { return Name##_; }           \
   void Set##Name(Type Value) { Name##_ = Value; } \
-                                                \
- private:                                       \
+                                                  \
+ private:                                         \
   Type Name##_ = Init;
 
 // The lines around a view or a page, and its drop shadow.

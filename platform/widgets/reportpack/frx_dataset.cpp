@@ -35,7 +35,8 @@ bool TfrxDBDataset::Eof() const {
 int TfrxDBDataset::RecNo() const { return recNo_; }
 
 Variant TfrxDBDataset::Value(const std::string& FieldName) const {
-  TField* field = dataSet_ != nullptr && dataSet_->Active() ? dataSet_->FindField(FieldName) : nullptr;
+  TField* field =
+      dataSet_ != nullptr && dataSet_->Active() ? dataSet_->FindField(FieldName) : nullptr;
   if (field == nullptr || field->IsNull()) return Null();
   return field->Value();
 }

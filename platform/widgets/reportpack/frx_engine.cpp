@@ -73,15 +73,24 @@ TPageBands CollectBands(const TfrxReportPage* page) {
   };
   for (TfrxBand* b : bands) {
     if (std::find(children.begin(), children.end(), b) != children.end()) continue;
-    if (auto* t = As<TfrxReportTitle>(b)) result.Title = t;
-    else if (auto* s = As<TfrxReportSummary>(b)) result.Summary = s;
-    else if (auto* ph = As<TfrxPageHeader>(b)) result.PageHeader = ph;
-    else if (auto* pf = As<TfrxPageFooter>(b)) result.PageFooter = pf;
-    else if (auto* ch = As<TfrxColumnHeader>(b)) result.ColumnHeader = ch;
-    else if (auto* cf = As<TfrxColumnFooter>(b)) result.ColumnFooter = cf;
-    else if (auto* o = As<TfrxOverlay>(b)) result.Overlay = o;
-    else if (auto* h = As<TfrxHeader>(b)) header = h;
-    else if (auto* g = As<TfrxGroupHeader>(b)) groups.push_back(g);
+    if (auto* t = As<TfrxReportTitle>(b))
+      result.Title = t;
+    else if (auto* s = As<TfrxReportSummary>(b))
+      result.Summary = s;
+    else if (auto* ph = As<TfrxPageHeader>(b))
+      result.PageHeader = ph;
+    else if (auto* pf = As<TfrxPageFooter>(b))
+      result.PageFooter = pf;
+    else if (auto* ch = As<TfrxColumnHeader>(b))
+      result.ColumnHeader = ch;
+    else if (auto* cf = As<TfrxColumnFooter>(b))
+      result.ColumnFooter = cf;
+    else if (auto* o = As<TfrxOverlay>(b))
+      result.Overlay = o;
+    else if (auto* h = As<TfrxHeader>(b))
+      header = h;
+    else if (auto* g = As<TfrxGroupHeader>(b))
+      groups.push_back(g);
     else if (auto* d = As<TfrxDataBand>(b)) {
       TDataNode node;
       node.Band = d;
@@ -160,12 +169,18 @@ class TEngine : public TfrxExprContext {
   }
 
   bool SystemVariable(const std::string& Name, Variant* Value) override {
-    if (SameText(Name, "Page") || SameText(Name, "Page#")) *Value = pageNo_;
-    else if (SameText(Name, "TotalPages#")) *Value = Variant();
-    else if (SameText(Name, "Line#")) *Value = line_;
-    else if (SameText(Name, "Date")) *Value = Variant::FromDate(double(int64_t(now_)));
-    else if (SameText(Name, "Time")) *Value = Variant::FromDate(now_ - double(int64_t(now_)));
-    else return false;
+    if (SameText(Name, "Page") || SameText(Name, "Page#"))
+      *Value = pageNo_;
+    else if (SameText(Name, "TotalPages#"))
+      *Value = Variant();
+    else if (SameText(Name, "Line#"))
+      *Value = line_;
+    else if (SameText(Name, "Date"))
+      *Value = Variant::FromDate(double(int64_t(now_)));
+    else if (SameText(Name, "Time"))
+      *Value = Variant::FromDate(now_ - double(int64_t(now_)));
+    else
+      return false;
     return true;
   }
 
@@ -174,12 +189,18 @@ class TEngine : public TfrxExprContext {
     for (TAggregate& a : aggregates_) {
       if (a.Memo != Memo || a.Expr != Expr) continue;
       const std::string& f = a.Call.Function;
-      if (f == "COUNT") *Value = a.Count;
-      else if (a.Count == 0) *Value = f == "SUM" ? Variant(0.0) : Null();
-      else if (f == "SUM") *Value = a.Sum;
-      else if (f == "MIN") *Value = a.Min;
-      else if (f == "MAX") *Value = a.Max;
-      else *Value = a.Sum / a.Count;
+      if (f == "COUNT")
+        *Value = a.Count;
+      else if (a.Count == 0)
+        *Value = f == "SUM" ? Variant(0.0) : Null();
+      else if (f == "SUM")
+        *Value = a.Sum;
+      else if (f == "MIN")
+        *Value = a.Min;
+      else if (f == "MAX")
+        *Value = a.Max;
+      else
+        *Value = a.Sum / a.Count;
       return true;
     }
     return false;
@@ -309,7 +330,8 @@ class TEngine : public TfrxExprContext {
 
   std::string GroupValue(TfrxGroupHeader* g) {
     std::string cond = g->Condition();
-    if (cond.size() >= 2 && cond.front() == '[' && cond.back() == ']') cond = cond.substr(1, cond.size() - 2);
+    if (cond.size() >= 2 && cond.front() == '[' && cond.back() == ']')
+      cond = cond.substr(1, cond.size() - 2);
     TfrxFieldRef ref;
     Variant v;
     if (ParseFieldRef(cond, &ref) && FieldValue(ref, &v)) return PlainFrxValue(v);

@@ -69,8 +69,10 @@ class TfrxPreviewPages {
   std::vector<QImage> pictures_;
 };
 
-// Millimetres to the model's pixels.
-inline double MMToFrxPixels(double mm) { return mm * 96.0 / 25.4; }
+// The model's pixels (96 per inch) in a centimetre and a millimetre.
+inline constexpr double kFrxPixelsPerCm = 37.7952755905511811;
+inline constexpr double kFrxPixelsPerMm = kFrxPixelsPerCm / 10;
+inline double MMToFrxPixels(double mm) { return mm * kFrxPixelsPerMm; }
 
 // Runs Report into Pages (appended). Raises EfrxReadError-free errors of
 // the data connectors as they come; the pages made so far stay.

@@ -49,8 +49,10 @@ std::string ReplacePoint(std::string text, const std::string& separator) {
   if (separator.empty()) return text;
   std::string out;
   for (char c : text) {
-    if (c == '.') out += separator;
-    else out += c;
+    if (c == '.')
+      out += separator;
+    else
+      out += c;
   }
   return out;
 }
@@ -147,7 +149,8 @@ bool ParseFieldRef(std::string_view Expr, TfrxFieldRef* Ref) {
   std::string_view s = Trim(Expr);
   if (s.size() >= 2 && s.front() == '<' && s.back() == '>') s = Trim(s.substr(1, s.size() - 2));
   size_t dot = s.find(".\"");
-  if (dot == std::string_view::npos || dot == 0 || s.size() < dot + 3 || s.back() != '"') return false;
+  if (dot == std::string_view::npos || dot == 0 || s.size() < dot + 3 || s.back() != '"')
+    return false;
   std::string_view ds = s.substr(0, dot);
   std::string_view field = s.substr(dot + 2, s.size() - dot - 3);
   for (char c : ds) {
@@ -194,7 +197,8 @@ bool ParseAggregate(std::string_view Expr, TfrxAggregateCall* Call) {
 
 std::string PlainFrxValue(const Variant& Value) {
   if (Value.IsClear()) return "";
-  if (Value.VarType() == varDouble || Value.VarType() == varCurrency) return FloatToStr(Value.ToDouble());
+  if (Value.VarType() == varDouble || Value.VarType() == varCurrency)
+    return FloatToStr(Value.ToDouble());
   if (Value.VarType() == varDate) return DateTimeToStr(Value.ToDateTime());
   return Value.ToString();
 }
@@ -333,8 +337,9 @@ std::string ExpandMemoText(const TfrxCustomMemoView* Memo, TfrxExprContext& Cont
     if (!Context.FieldValue(ref, &value)) return "";
     if (Memo->HideZeros() && value.IsNumeric() && value.ToDouble() == 0) return "";
     const TfrxFormat* f = Memo->DisplayFormat();
-    return f->Kind() == fkText ? PlainFrxValue(value)
-                               : FormatFrxValue(value, f->Kind(), f->FormatStr(), f->DecimalSeparator());
+    return f->Kind() == fkText
+               ? PlainFrxValue(value)
+               : FormatFrxValue(value, f->Kind(), f->FormatStr(), f->DecimalSeparator());
   }
   std::string text = Memo->Text();
   if (!Memo->AllowExpressions()) return text;

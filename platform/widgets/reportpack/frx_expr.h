@@ -27,7 +27,7 @@ struct TfrxFieldRef {
 bool ParseFieldRef(std::string_view Expr, TfrxFieldRef* Ref);
 
 struct TfrxAggregateCall {
-  std::string Function;  // upper case
+  std::string Function;   // upper case
   TfrxFieldRef Argument;  // empty for COUNT
   std::string Band;
   int Flags = 0;

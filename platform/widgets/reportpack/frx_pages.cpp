@@ -40,8 +40,7 @@ KALO_PUBLISHED(TfrxReportPage) {
   p.Property("BottomMargin", &P::BottomMargin, &P::SetBottomMargin);
   p.Property("Columns", &P::Columns, &P::SetColumns).Default(1);
   p.Property("ColumnWidth", &P::ColumnWidth, &P::SetColumnWidth);
-  p.Property("PrintOnPreviousPage", &P::PrintOnPreviousPage, &P::SetPrintOnPreviousPage)
-      .Default(0);
+  p.Property("PrintOnPreviousPage", &P::PrintOnPreviousPage, &P::SetPrintOnPreviousPage).Default(0);
   p.Property("MirrorMargins", &P::MirrorMargins, &P::SetMirrorMargins).Default(0);
   p.Property("LargeDesignHeight", &P::LargeDesignHeight, &P::SetLargeDesignHeight).Default(0);
   p.Property("Bin", &P::Bin, &P::SetBin).Default(0);

@@ -61,7 +61,9 @@ void TfrxPreview::SetPageNo(int Value) {
 
 double TfrxPreview::Zoom() const { return PreviewWidget()->zoomFactor(); }
 
-void TfrxPreview::SetZoom(double Value) { PreviewWidget()->setZoomFactor(std::clamp(Value, 0.1, 8.0)); }
+void TfrxPreview::SetZoom(double Value) {
+  PreviewWidget()->setZoomFactor(std::clamp(Value, 0.1, 8.0));
+}
 
 void TfrxPreview::ZoomToPageWidth() { PreviewWidget()->fitToWidth(); }
 
@@ -123,8 +125,14 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport* Report, QWidget* Parent)
     });
   }
   if (has(pbNavigator)) {
-    add("<<", [this] { preview_->First(); UpdatePageText(); });
-    add("<", [this] { preview_->Prior(); UpdatePageText(); });
+    add("<<", [this] {
+      preview_->First();
+      UpdatePageText();
+    });
+    add("<", [this] {
+      preview_->Prior();
+      UpdatePageText();
+    });
     pageEdit_ = new QLineEdit(this);
     pageEdit_->setMaximumWidth(80);
     toolBar_->addWidget(pageEdit_);
@@ -132,8 +140,14 @@ TfrxPreviewForm::TfrxPreviewForm(TfrxReport* Report, QWidget* Parent)
       preview_->SetPageNo(pageEdit_->text().section('/', 0, 0).trimmed().toInt());
       UpdatePageText();
     });
-    add(">", [this] { preview_->Next(); UpdatePageText(); });
-    add(">>", [this] { preview_->Last(); UpdatePageText(); });
+    add(">", [this] {
+      preview_->Next();
+      UpdatePageText();
+    });
+    add(">>", [this] {
+      preview_->Last();
+      UpdatePageText();
+    });
   }
   if (!has(pbNoClose)) add("Закрыть", [this] { reject(); });
   resize(900, 700);

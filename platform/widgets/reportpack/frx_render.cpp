@@ -14,11 +14,16 @@ namespace {
 
 Qt::PenStyle PenStyleOf(TfrxFrameStyle style) {
   switch (style) {
-    case fsDash: return Qt::DashLine;
-    case fsDot: return Qt::DotLine;
-    case fsDashDot: return Qt::DashDotLine;
-    case fsDashDotDot: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
+    case fsDash:
+      return Qt::DashLine;
+    case fsDot:
+      return Qt::DotLine;
+    case fsDashDot:
+      return Qt::DashDotLine;
+    case fsDashDotDot:
+      return Qt::DashDotDotLine;
+    default:
+      return Qt::SolidLine;
   }
 }
 
@@ -50,15 +55,27 @@ void PaintText(QPainter& p, const TfrxPreparedItem& item, const QRectF& r, doubl
   p.setPen(ToQColor(item.FontColor));
   int flags = 0;
   switch (item.HAlign) {
-    case haRight: flags |= Qt::AlignRight; break;
-    case haCenter: flags |= Qt::AlignHCenter; break;
-    case haBlock: flags |= Qt::AlignJustify; break;
-    default: flags |= Qt::AlignLeft;
+    case haRight:
+      flags |= Qt::AlignRight;
+      break;
+    case haCenter:
+      flags |= Qt::AlignHCenter;
+      break;
+    case haBlock:
+      flags |= Qt::AlignJustify;
+      break;
+    default:
+      flags |= Qt::AlignLeft;
   }
   switch (item.VAlign) {
-    case vaBottom: flags |= Qt::AlignBottom; break;
-    case vaCenter: flags |= Qt::AlignVCenter; break;
-    default: flags |= Qt::AlignTop;
+    case vaBottom:
+      flags |= Qt::AlignBottom;
+      break;
+    case vaCenter:
+      flags |= Qt::AlignVCenter;
+      break;
+    default:
+      flags |= Qt::AlignTop;
   }
   if (item.WordWrap) flags |= Qt::TextWordWrap;
   // Two pixels of room inside the frame, as cells are drawn on screen.
@@ -82,8 +99,12 @@ void PaintShape(QPainter& p, const TfrxPreparedItem& item, const QRectF& r) {
   p.setPen(PenOf(item));
   p.setBrush(item.Fill == clNone ? QBrush(Qt::NoBrush) : QBrush(ToQColor(item.Fill)));
   switch (item.Shape) {
-    case skRoundRectangle: p.drawRoundedRect(r, 8, 8); break;
-    case skEllipse: p.drawEllipse(r); break;
+    case skRoundRectangle:
+      p.drawRoundedRect(r, 8, 8);
+      break;
+    case skEllipse:
+      p.drawEllipse(r);
+      break;
     case skTriangle: {
       QPointF pts[3] = {{r.center().x(), r.top()}, r.bottomRight(), r.bottomLeft()};
       p.drawPolygon(pts, 3);
@@ -97,9 +118,14 @@ void PaintShape(QPainter& p, const TfrxPreparedItem& item, const QRectF& r) {
       p.drawPolygon(pts, 4);
       break;
     }
-    case skDiagonal1: p.drawLine(r.bottomLeft(), r.topRight()); break;
-    case skDiagonal2: p.drawLine(r.topLeft(), r.bottomRight()); break;
-    default: p.drawRect(r);
+    case skDiagonal1:
+      p.drawLine(r.bottomLeft(), r.topRight());
+      break;
+    case skDiagonal2:
+      p.drawLine(r.topLeft(), r.bottomRight());
+      break;
+    default:
+      p.drawRect(r);
   }
   p.setBrush(Qt::NoBrush);
 }
@@ -154,7 +180,8 @@ QImage RenderPreparedPage(const TfrxPreviewPages& Pages, int Index, double Zoom)
 void PrintPreparedPages(const TfrxPreviewPages& Pages, QPrinter& Printer) {
   auto layoutOf = [](const TfrxPreparedPage& page) {
     QSizeF mm(page.Width * 25.4 / 96.0, page.Height * 25.4 / 96.0);
-    QPageLayout::Orientation o = mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    QPageLayout::Orientation o =
+        mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
     QSizeF portrait = o == QPageLayout::Landscape ? mm.transposed() : mm;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), o, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);

@@ -12,13 +12,13 @@
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
+#include "platform/widgets/published.h"
+#include "platform/widgets/qt_text.h"
 #include "platform/widgets/reportpack/frx_engine.h"
 #include "platform/widgets/reportpack/frx_gzip.h"
 #include "platform/widgets/reportpack/frx_preview.h"
 #include "platform/widgets/reportpack/frx_render.h"
 #include "platform/widgets/reportpack/frx_xml.h"
-#include "platform/widgets/published.h"
-#include "platform/widgets/qt_text.h"
 #include "platform/widgets/widget_classes.h"
 
 const TTypeInfo kFrxPreviewButtonsType{
@@ -28,13 +28,13 @@ const TTypeInfo kFrxPreviewButtonsType{
      "pbTools", "pbEdit", "pbNavigator", "pbExportQuick", "pbNoClose", "pbNoFullScreen",
      "pbNoEmail"}};
 
-#define KALO_FRX_ASSIGN(Class)                                \
-  void Class::Assign(TPersistent* Source) {                   \
-    if (auto* from = dynamic_cast<Class*>(Source)) {          \
-      AssignPublished(this, from);                            \
-    } else {                                                  \
-      TPersistent::Assign(Source);                            \
-    }                                                         \
+#define KALO_FRX_ASSIGN(Class)                       \
+  void Class::Assign(TPersistent* Source) {          \
+    if (auto* from = dynamic_cast<Class*>(Source)) { \
+      AssignPublished(this, from);                   \
+    } else {                                         \
+      TPersistent::Assign(Source);                   \
+    }                                                \
   }
 KALO_FRX_ASSIGN(TfrxReportOptions)
 KALO_FRX_ASSIGN(TfrxEngineOptions)
@@ -164,8 +164,8 @@ void TfrxReport::LoadFromStream(TStream& Stream) {
   std::string bytes(static_cast<size_t>(left), '\0');
   if (left > 0) Stream.ReadBuffer(bytes.data(), static_cast<int32_t>(left));
   if (IsGZipData(bytes)) {
-    TClass cls = frxCompressorClass() != nullptr ? frxCompressorClass()
-                                                 : TfrxGZipCompressor::StaticClass();
+    TClass cls =
+        frxCompressorClass() != nullptr ? frxCompressorClass() : TfrxGZipCompressor::StaticClass();
     Owned<TObject> compressor(cls->CreateInstance());
     try {
       bytes = static_cast<TfrxCustomCompressor*>(compressor.get())->Decompress(bytes);
@@ -224,9 +224,10 @@ void TfrxReport::ShowPreparedReport() {
 }
 
 bool TfrxReport::Print() {
-  QPrinterInfo info = printOptions_->Printer().empty() || SameText(printOptions_->Printer(), "Default")
-                          ? QPrinterInfo::defaultPrinter()
-                          : QPrinterInfo::printerInfo(ToQString(printOptions_->Printer()));
+  QPrinterInfo info =
+      printOptions_->Printer().empty() || SameText(printOptions_->Printer(), "Default")
+          ? QPrinterInfo::defaultPrinter()
+          : QPrinterInfo::printerInfo(ToQString(printOptions_->Printer()));
   if (info.isNull()) return false;
   QPrinter printer(info, QPrinter::HighResolution);
   printer.setCopyCount(printOptions_->Copies());

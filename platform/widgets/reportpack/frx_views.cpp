@@ -7,7 +7,8 @@
 #include "platform/widgets/reportpack/frx_pages.h"
 #include "platform/widgets/widget_classes.h"
 
-TfrxView::TfrxView(TComponent* AOwner) : TfrxReportComponent(AOwner), frame_(MakeOwned<TfrxFrame>()) {}
+TfrxView::TfrxView(TComponent* AOwner)
+    : TfrxReportComponent(AOwner), frame_(MakeOwned<TfrxFrame>()) {}
 
 void TfrxView::SetDataSet(TfrxDataSet* Value) {
   SetReference(dataSet_, Value);
@@ -27,7 +28,8 @@ TfrxCustomMemoView::TfrxCustomMemoView(TComponent* AOwner)
 
 std::string TfrxCustomMemoView::Text() const {
   std::string text = memo_->Text();
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+    text.resize(text.size() - 2);
   return text;
 }
 

@@ -7,8 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
@@ -38,14 +38,29 @@ void AppendEscaped(std::string& out, std::string_view text1251) {
   }
   for (char c : os::Cp1251ToUtf8(text1251)) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\r': out += "&#13;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\t': out += "&#9;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -77,7 +92,8 @@ std::string ValueText(const TPropInfo* prop, const TObject* obj) {
     case tkEnumeration: {
       int64_t v = prop->GetOrd(obj);
       const auto& names = prop->PropType->EnumNames;
-      return v >= 0 && v < static_cast<int64_t>(names.size()) ? names[size_t(v)] : std::to_string(v);
+      return v >= 0 && v < static_cast<int64_t>(names.size()) ? names[size_t(v)]
+                                                              : std::to_string(v);
     }
     default:
       return prop->GetOrd ? std::to_string(prop->GetOrd(obj)) : std::string();
@@ -134,7 +150,8 @@ void WriteProperties(std::string& out, const TObject* obj, const TObject* def,
     const TObject* value = prop->GetObject(obj);
     const TObject* defValue = def != nullptr ? prop->GetObject(def) : nullptr;
     if (IsComponentProp(prop)) {
-      if (value != nullptr) AppendAttribute(out, name, static_cast<const TComponent*>(value)->Name());
+      if (value != nullptr)
+        AppendAttribute(out, name, static_cast<const TComponent*>(value)->Name());
     } else if (auto* lines = dynamic_cast<const TStrings*>(value)) {
       auto* defLines = dynamic_cast<const TStrings*>(defValue);
       if (defLines == nullptr || defLines->Text() != lines->Text())
@@ -149,7 +166,9 @@ void WriteProperties(std::string& out, const TObject* obj, const TObject* def,
 
 // ---------------------------------------------------------------- reading
 
-std::string Utf8Attr(const xmlChar* s) { return s != nullptr ? reinterpret_cast<const char*>(s) : ""; }
+std::string Utf8Attr(const xmlChar* s) {
+  return s != nullptr ? reinterpret_cast<const char*>(s) : "";
+}
 
 std::string To1251(const std::string& utf8) {
   std::string out;
@@ -236,8 +255,7 @@ class TXmlReader {
         *nameOut = name;
       } else if (created && !name.empty()) {
         std::string key = Folded(name);
-        if (names_.count(key) != 0)
-          throw EfrxReadError(Format(_SDuplicateName, name.c_str()));
+        if (names_.count(key) != 0) throw EfrxReadError(Format(_SDuplicateName, name.c_str()));
         TfrxNameCheckScope indexed;
         obj->SetName(name);
         names_[key] = obj;
@@ -292,8 +310,8 @@ class TXmlReader {
         continue;  // an outside dataset: the caller binds it
       }
       if (!found->ClassType()->InheritsFrom(target)) {
-        throw EfrxReadError(Format("Объект \"%s\" не подходит для свойства \"%s\"",
-                                   f.Name.c_str(), f.Prop->Name.c_str()));
+        throw EfrxReadError(Format("Объект \"%s\" не подходит для свойства \"%s\"", f.Name.c_str(),
+                                   f.Prop->Name.c_str()));
       }
       f.Prop->SetObject(f.Object, found);
     }
@@ -327,7 +345,8 @@ class TXmlReader {
     size_t start = 0;
     for (;;) {
       size_t dot = path.find('.', start);
-      std::string segment = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+      std::string segment =
+          path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
       if (dot != std::string::npos && dynamic_cast<TStrings*>(target) == nullptr) {
         const TPropInfo* prop = GetPropInfo(target->ClassType(), segment);
         if (prop == nullptr || prop->PropType->Kind != tkClass || IsComponentProp(prop) ||
@@ -471,8 +490,9 @@ class TXmlDoc {
     if (doctype || doc_ == nullptr || !wellFormed) {
       if (doc_ != nullptr) xmlFreeDoc(doc_);
       doc_ = nullptr;
-      throw EfrxReadError(doctype ? std::string("Описание отчета не может содержать DTD")
-                                  : Format("Описание отчета не является правильным XML (строка %d)", line));
+      throw EfrxReadError(
+          doctype ? std::string("Описание отчета не может содержать DTD")
+                  : Format("Описание отчета не является правильным XML (строка %d)", line));
     }
   }
   ~TXmlDoc() {
@@ -569,7 +589,8 @@ void ReportFromXML(TfrxReport* Report, std::string_view Xml) {
         throw EfrxReadError("Описание отчета должно начинаться с элемента TfrxReport");
       std::string version = TXmlReader::Prop(root, "Version");
       if (!version.empty() && version != std::to_string(kFrxXmlVersion))
-        throw EfrxReadError(Format("Неизвестная версия описания отчета \"%s\"", To1251(version).c_str()));
+        throw EfrxReadError(
+            Format("Неизвестная версия описания отчета \"%s\"", To1251(version).c_str()));
       Report->SetName(To1251(TXmlReader::Prop(root, "Name")));
       TXmlReader reader(Report);
       // The parent's content comes first; what the file holds then changes
@@ -587,7 +608,8 @@ void ReportFromXML(TfrxReport* Report, std::string_view Xml) {
         if (Utf8Attr(child->name) == "Datasets") {
           for (xmlNodePtr item = child->children; item != nullptr; item = item->next) {
             if (item->type != XML_ELEMENT_NODE) continue;
-            if (Utf8Attr(item->name) != "item") throw EfrxReadError("Неверный список источников данных отчета");
+            if (Utf8Attr(item->name) != "item")
+              throw EfrxReadError("Неверный список источников данных отчета");
             used.emplace_back(To1251(TXmlReader::Prop(item, "DataSet")),
                               To1251(TXmlReader::Prop(item, "DataSetName")));
           }

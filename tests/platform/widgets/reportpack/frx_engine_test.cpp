@@ -9,12 +9,12 @@
 #include <QToolBar>
 #include <tuple>
 
-#include "platform/os/process.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/reportpack/frx_expr.h"
 #include "platform/widgets/reportpack/frx_preview.h"
 #include "platform/widgets/reportpack/frx_render.h"
 #include "tests/platform/widgets/reportpack/report_fixture.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -85,8 +85,8 @@ TEST_F(FrxEngineTest, GroupsRecordsSumsAndPageFootersGiveTheExpectedPages) {
   // margin, records one under the other.
   const TfrxPreparedPage& first = report->PreviewPages()->Page(0);
   EXPECT_NEAR(first.Height, 1122.52, 0.01);
-  const TfrxPreparedItem& footer = *std::find_if(first.Items.begin(), first.Items.end(),
-                                                 [](auto& i) { return i.BandName == "PageFooter1"; });
+  const TfrxPreparedItem& footer = *std::find_if(
+      first.Items.begin(), first.Items.end(), [](auto& i) { return i.BandName == "PageFooter1"; });
   EXPECT_NEAR(footer.Top, 1122.52 - MMToFrxPixels(10) - 20, 0.01);
   EXPECT_NEAR(footer.Left, MMToFrxPixels(10) + 400, 0.01);
 }
@@ -115,15 +115,18 @@ TEST_F(FrxEngineTest, SubreportPrintsItsDetailDataInsideEachMasterRecord) {
   ASSERT_EQ(report->PreviewPages()->Count(), 1);  // the sub-report's page prints only inside
   std::vector<std::string> texts;
   for (const auto& [page, band, text] : Table(*report->PreviewPages())) {
-    if (band == "MasterData1" && text.find(',') == std::string::npos) texts.push_back("guest " + text);
+    if (band == "MasterData1" && text.find(',') == std::string::npos)
+      texts.push_back("guest " + text);
     if (band == "DetailData1") texts.push_back(text);
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"guest 1", "визит 1 гостя 1", "визит 2 гостя 1",
                                              "визит 3 гостя 1", "guest 2", "визит 1 гостя 2",
                                              "визит 2 гостя 2", "визит 3 гостя 2"}));
   const auto& items = report->PreviewPages()->Page(0).Items;
-  auto visit = std::find_if(items.begin(), items.end(), [](auto& i) { return i.ObjectName == "Visit"; });
-  auto guest = std::find_if(items.begin(), items.end(), [](auto& i) { return i.ObjectName == "ID"; });
+  auto visit =
+      std::find_if(items.begin(), items.end(), [](auto& i) { return i.ObjectName == "Visit"; });
+  auto guest =
+      std::find_if(items.begin(), items.end(), [](auto& i) { return i.ObjectName == "ID"; });
   EXPECT_NEAR(visit->Left, guest->Left + 50, 0.01);
   EXPECT_NEAR(visit->Top, guest->Top + 20, 0.01);
 }
@@ -176,7 +179,8 @@ TEST_F(FrxEngineTest, ExpressionsFormatsAndPlainText) {
 int DarkPixels(const QImage& image, QRect area) {
   int n = 0;
   for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
-    for (int x = area.left(); x <= area.right() && x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 128;
+    for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+      n += qGray(image.pixel(x, y)) < 128;
   return n;
 }
 
@@ -190,12 +194,7 @@ TEST_F(FrxEngineTest, PrintedPdfAndPreviewShowThePreparedPages) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(dir / "report.pdf"));
   report->PrintTo(printer);
-  pid_t pid;
-  ASSERT_EQ(0, os::SpawnProcess({"pdftoppm", "-r", "96", "-png", dir / "report.pdf", dir / "page"},
-                                os::SpawnOptions(), &pid));
-  int code = -1;
-  ASSERT_EQ(0, os::WaitProcess(pid, &code));
-  ASSERT_EQ(0, code);
+  ASSERT_TRUE(PdfToPng(dir / "report.pdf", dir / "page", 96));
   QImage first(QString::fromStdString(dir / "page-1.png"));
   QImage second(QString::fromStdString(dir / "page-2.png"));
   ASSERT_FALSE(first.isNull());
@@ -227,9 +226,9 @@ TEST_F(FrxEngineTest, PrintedPdfAndPreviewShowThePreparedPages) {
   for (QAction* a : form.ToolBar()->actions()) {
     if (!a->text().isEmpty()) buttons.push_back(FromQString(a->text()));
   }
-  EXPECT_EQ(buttons, (std::vector<std::string>{"Печать", "Увеличить", "Уменьшить", "По ширине",
-                                               "Найти", "Параметры страницы", "<<", "<", ">",
-                                               ">>", "Закрыть"}));
+  EXPECT_EQ(buttons,
+            (std::vector<std::string>{"Печать", "Увеличить", "Уменьшить", "По ширине", "Найти",
+                                      "Параметры страницы", "<<", "<", ">", ">>", "Закрыть"}));
   EXPECT_EQ(form.Preview()->PageCount(), 2);
   EXPECT_TRUE(form.Preview()->Find("Итого: 232,50"));
   EXPECT_EQ(form.Preview()->PageNo(), 1);

@@ -3,26 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "kalo_test_paths.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/reportpack/frx_gzip.h"
 #include "tests/platform/widgets/reportpack/report_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 class FrxXmlTest : public WidgetsTest {};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A report with an object of every class, each with values that differ
 // from a new object's.
@@ -77,10 +69,11 @@ Owned<TfrxReport> MakeEveryClassReport(TDataSet* data) {
   Add<TfrxSubdetailData>(subPage, "SubdetailData1", 30);
   Add<TfrxDataBand4>(subPage, "DataBand41", 60);
   for (auto* band : std::vector<TfrxBand*>{
-           Add<TfrxReportSummary>(page, "ReportSummary1", 400), Add<TfrxPageHeader>(page, "PageHeader1", 1),
-           Add<TfrxColumnHeader>(page, "ColumnHeader1", 2), Add<TfrxColumnFooter>(page, "ColumnFooter1", 500),
-           Add<TfrxHeader>(page, "Header1", 60), Add<TfrxFooter>(page, "Footer1", 200),
-           Add<TfrxOverlay>(page, "Overlay1", 600)}) {
+           Add<TfrxReportSummary>(page, "ReportSummary1", 400),
+           Add<TfrxPageHeader>(page, "PageHeader1", 1),
+           Add<TfrxColumnHeader>(page, "ColumnHeader1", 2),
+           Add<TfrxColumnFooter>(page, "ColumnFooter1", 500), Add<TfrxHeader>(page, "Header1", 60),
+           Add<TfrxFooter>(page, "Footer1", 200), Add<TfrxOverlay>(page, "Overlay1", 600)}) {
     band->SetStretched(true);
   }
   auto* dialog = Add<TfrxDialogPage>(report.get(), "DialogPage1");
@@ -145,10 +138,19 @@ TEST_F(FrxXmlTest, PropertiesArePublishedUnderTheNamesEditorsLookFor) {
       {TfrxReportComponent::StaticClass(), "GroupIndex"},
       {TfrxPrintOptions::StaticClass(), "PrintOnSheet"},
   };
-  for (const Case& c : cases) EXPECT_NE(GetPropInfo(c.cls, c.name), nullptr) << c.cls->name << "." << c.name;
+  for (const Case& c : cases)
+    EXPECT_NE(GetPropInfo(c.cls, c.name), nullptr) << c.cls->name << "." << c.name;
   EXPECT_EQ(GetPropInfo(TfrxMemoView::StaticClass(), "Name")->PropType->Name, "TComponentName");
   EXPECT_EQ(GetPropInfo(TfrxMemoView::StaticClass(), "DataSet")->PropType->ClassType,
             TfrxDataSet::StaticClass());
+
+  // Stored forms and the DB-bound library create these by class name.
+  for (const char* name : {"TfrxBand", "TfrxDataPage", "TfrxMasterData", "TfrxMemoView",
+                           "TfrxReport", "TfrxDBDataset", "TfrxPreview", "TfrxGZipCompressor"}) {
+    Owned<TObject> made(FindClass(name)->CreateInstance());
+    EXPECT_EQ(made->ClassName(), name);
+  }
+  EXPECT_EQ(GetPropInfo(TfrxMemoView::StaticClass(), "Font")->PropType->Name, "TFont");
 
   TfrxReportPage page;
   page.SetOrientation(poLandscape);
@@ -236,21 +238,23 @@ TEST_F(FrxXmlTest, AReportThatNamesAParentTakesItsContentAndKeepsItsOwnChanges) 
   EXPECT_EQ(templates.Asked.size(), 2u);
   EXPECT_EQ(static_cast<TfrxMemoView*>(read->FindObject("Title"))->Text(), "Свой заголовок");
   EXPECT_NE(read->FindObject("Extra"), nullptr);
-  EXPECT_EQ(read->FindObject("Page1")->Objects().size(), parent->FindObject("Page1")->Objects().size());
+  EXPECT_EQ(read->FindObject("Page1")->Objects().size(),
+            parent->FindObject("Page1")->Objects().size());
   EXPECT_EQ(ReportToXML(read.get()), childXml);
 }
 
 TEST_F(FrxXmlTest, SmallReportIsWrittenAsTheGoldenFile) {
   auto data = MakeGuests(3);
   Owned<TfrxReport> report = MakeGuestReport(data.get());
-  std::string golden = ReadFile(std::string(KALO_FIXTURES_DIR) + "/reportpack/guest_report.xml");
+  std::string golden =
+      testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/reportpack/guest_report.xml");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(ReportToXML(report.get()), golden);
 }
 
 std::string Gzip(const TempDir& dir, const std::string& bytes) {
   std::string in = dir / "in.xml";
-  std::ofstream(in, std::ios::binary) << bytes;
+  testsupport::WriteFile(in, bytes);
   std::string command = "gzip -c '" + in + "'";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
@@ -297,7 +301,8 @@ TEST_F(FrxXmlTest, CompressedFormRoundTripsAndReadsWhatGzipWrote) {
 TEST_F(FrxXmlTest, DamagedOrForeignContentIsRefusedAndLeavesTheReportEmpty) {
   const std::string head = "<?xml version=\"1.0\"?><TfrxReport>";
   std::string deep = head;
-  for (int i = 0; i < kFrxMaxNesting + 2; ++i) deep += "<TfrxChild Name=\"C" + std::to_string(i) + "\">";
+  for (int i = 0; i < kFrxMaxNesting + 2; ++i)
+    deep += "<TfrxChild Name=\"C" + std::to_string(i) + "\">";
   struct Case {
     const char* what;
     std::string text;
@@ -318,8 +323,11 @@ TEST_F(FrxXmlTest, DamagedOrForeignContentIsRefusedAndLeavesTheReportEmpty) {
       {"missing reference", head + "<TfrxMasterData Name=\"M\" DataSet=\"Nobody\"/></TfrxReport>"},
       {"reference of a wrong class",
        head + "<TfrxMasterData Name=\"M\" Child=\"M\"/></TfrxReport>"},
-      {"duplicate name", head + "<TfrxReportPage Name=\"P\"/><TfrxDataPage Name=\"P\"/></TfrxReport>"},
-      {"text outside Windows-1251", head + "<TfrxReportPage Name=\"P\"><TfrxMemoView Name=\"M\" Memo.Text=\"\xE2\x82\xAC\xF0\x9F\x98\x80\"/></TfrxReportPage></TfrxReport>"},
+      {"duplicate name",
+       head + "<TfrxReportPage Name=\"P\"/><TfrxDataPage Name=\"P\"/></TfrxReport>"},
+      {"text outside Windows-1251",
+       head + "<TfrxReportPage Name=\"P\"><TfrxMemoView Name=\"M\" "
+              "Memo.Text=\"\xE2\x82\xAC\xF0\x9F\x98\x80\"/></TfrxReportPage></TfrxReport>"},
       {"too deep", deep},
       {"version", "<?xml version=\"1.0\"?><TfrxReport Version=\"9\"/>"},
   };
@@ -359,7 +367,8 @@ TEST_F(FrxXmlTest, TruncatedAndMutatedInputNeverCrashes) {
     }
   };
   for (const std::string* input : {&xml, &packed}) {
-    for (size_t cut = 0; cut < input->size(); cut += 1 + input->size() / 300) tryLoad(input->substr(0, cut));
+    for (size_t cut = 0; cut < input->size(); cut += 1 + input->size() / 300)
+      tryLoad(input->substr(0, cut));
     for (int round = 0; round < 300; ++round) {
       std::string bytes = *input;
       for (int k = 0; k < 4; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
