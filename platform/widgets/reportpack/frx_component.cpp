@@ -16,7 +16,7 @@ const TTypeInfo kFrxFrameTypesType{
     tkSet, "TfrxFrameTypes", {"ftLeft", "ftRight", "ftTop", "ftBottom"}};
 const TTypeInfo kFrxRestrictionsType{
     tkSet, "TfrxRestrictions", {"rfDontModify", "rfDontSize", "rfDontMove", "rfDontDelete"}};
-const TTypeInfo kComponentNameType{tkLString, "TComponentName"};
+const TTypeInfo kComponentNameType{tkLString, "TComponentName", {}, nullptr};
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 #include "platform/widgets/reportpack/frx_expr.h"
 #include "platform/widgets/reportpack/frx_report.h"
@@ -389,6 +390,10 @@ class TEngine : public TfrxExprContext {
   }
 
   void NewPage() {
+    if (pages_->Count() - firstPage_ >= kFrxMaxPreparedPages) {
+      throw EfrxEngineError(
+          Format("Отчет длиннее %d страниц: подготовка остановлена", kFrxMaxPreparedPages));
+    }
     TfrxPreparedPage& page = pages_->AddPage();
     page.Width = pageWidth_;
     page.Height = pageHeight_;
@@ -460,6 +465,9 @@ class TEngine : public TfrxExprContext {
       } else {
         continue;
       }
+      if (++items_ > kFrxMaxPreparedItems) {
+        throw EfrxEngineError("Отчет содержит слишком много элементов: подготовка остановлена");
+      }
       page.Items.push_back(std::move(item));
     }
   }
@@ -481,6 +489,7 @@ class TEngine : public TfrxExprContext {
   std::map<const TfrxPictureView*, int> pictureIndex_;
   double pageWidth_ = 0, pageHeight_ = 0, left_ = 0, top_ = 0, y_ = 0;
   int pageNo_ = 0, line_ = 0, firstPage_ = 0, depth_ = 0;
+  size_t items_ = 0;
   TDateTime now_ = 0;
 };
 

@@ -15,10 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/exception.h"
 #include "platform/widgets/reportpack/frx_component.h"
 #include "platform/widgets/reportpack/frx_views.h"
 
 class TfrxReport;
+
+class EfrxEngineError : public Exception {
+  KALO_EXCEPTION(EfrxEngineError, Exception)
+ public:
+  using Exception::Exception;
+};
 
 enum TfrxPreparedKind : uint8_t { pkText, pkLine, pkShape, pkPicture };
 
@@ -74,6 +81,13 @@ inline constexpr double kFrxPixelsPerCm = 37.7952755905511811;
 inline constexpr double kFrxPixelsPerMm = kFrxPixelsPerCm / 10;
 inline double MMToFrxPixels(double mm) { return mm * kFrxPixelsPerMm; }
 
-// Runs Report into Pages (appended). Raises EfrxReadError-free errors of
-// the data connectors as they come; the pages made so far stay.
+// The most pages and placed items one run makes: a stored report (a huge
+// RowCount, sub-reports that show each other) cannot make the engine run
+// on without end.
+inline constexpr int kFrxMaxPreparedPages = 100000;
+inline constexpr size_t kFrxMaxPreparedItems = 20000000;
+
+// Runs Report into Pages (appended). Errors of the data connectors pass on
+// as they come; beyond the limits above it raises EfrxEngineError. The
+// pages made so far stay.
 void PrepareReportPages(TfrxReport* Report, TfrxPreviewPages* Pages);

@@ -23,10 +23,6 @@ bool IsComponentProp(const TPropInfo* prop) {
          prop->PropType->ClassType->InheritsFrom(TComponent::StaticClass());
 }
 
-bool IsClassOf(const TObject* obj, TClass cls) {
-  return obj != nullptr && obj->ClassType()->InheritsFrom(cls);
-}
-
 // ---------------------------------------------------------------- writing
 
 void AppendEscaped(std::string& out, std::string_view text1251) {

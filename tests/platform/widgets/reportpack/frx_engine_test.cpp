@@ -176,6 +176,17 @@ TEST_F(FrxEngineTest, ExpressionsFormatsAndPlainText) {
   EXPECT_FALSE(ParseAggregate("EXEC(<DS.\"F\">,MasterData1)", &call));
 }
 
+TEST_F(FrxEngineTest, AStoredReportCannotRunTheEngineWithoutEnd) {
+  // A band with no connector prints RowCount times; a damaged file may ask
+  // for billions.
+  auto report = MakeOwned<TfrxReport>();
+  auto* band = Add<TfrxMasterData>(Add<TfrxReportPage>(report.get(), "P"), "M", 0, 400);
+  band->SetRowCount(INT32_MAX);
+  AddMemo(band, "X", "[Line#]");
+  EXPECT_THROW(report->PrepareReport(), EfrxEngineError);
+  EXPECT_EQ(report->PreviewPages()->Count(), kFrxMaxPreparedPages);
+}
+
 int DarkPixels(const QImage& image, QRect area) {
   int n = 0;
   for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
