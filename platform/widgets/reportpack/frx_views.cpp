@@ -38,6 +38,14 @@ void TfrxCustomMemoView::SetText(const std::string& Value) { memo_->SetText(Valu
 TfrxPictureView::TfrxPictureView(TComponent* AOwner)
     : TfrxView(AOwner), picture_(MakeOwned<TPicture>()) {}
 
+void TfrxPictureView::Assign(TPersistent* Source) {
+  TfrxView::Assign(Source);
+  if (auto* from = dynamic_cast<TfrxPictureView*>(Source)) {
+    StorePicture_ = from->StorePicture_;
+    StoreImageIndex_ = from->StoreImageIndex_;
+  }
+}
+
 TfrxSubreport::TfrxSubreport(TComponent* AOwner) : TfrxView(AOwner) {}
 
 void TfrxSubreport::SetPage(TfrxReportPage* Value) { SetReference(page_, Value); }
@@ -93,9 +101,11 @@ KALO_PUBLISHED(TfrxPictureView) {
   using V = TfrxPictureView;
   p.Property("AutoSize", &V::AutoSize, &V::SetAutoSize).Default(0);
   p.Property("Center", &V::Center, &V::SetCenter).Default(0);
-  p.Property("ImageIndex", &V::ImageIndex, &V::SetImageIndex).Default(-1);
+  p.Property("ImageIndex", &V::ImageIndex, &V::SetImageIndex)
+      .Default(-1)
+      .Stored(&V::StoreImageIndex);
   p.Property("KeepAspectRatio", &V::KeepAspectRatio, &V::SetKeepAspectRatio).Default(1);
-  p.Property("Picture", &V::Picture, &V::SetPicture);
+  p.Property("Picture", &V::Picture, &V::SetPicture).Stored(&V::StorePicture);
   p.Property("Stretched", &V::Stretched, &V::SetStretched).Default(1);
 }
 

@@ -148,6 +148,8 @@ class TfrxPictureView : public TfrxView {
   explicit TfrxPictureView(TComponent* AOwner);
   TPicture* Picture() const { return picture_.get(); }
   void SetPicture(TPicture* Value) { picture_->Assign(Value); }
+  // The published values and the two storage switches.
+  void Assign(TPersistent* Source) override;
 
  private:
   Owned<TPicture> picture_;

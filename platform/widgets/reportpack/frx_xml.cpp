@@ -137,6 +137,7 @@ void WriteProperties(std::string& out, const TObject* obj, const TObject* def,
   for (const TPropInfo* prop : GetPropList(obj->ClassType())) {
     if (prop->PropType->Kind == tkMethod) continue;
     if (prefix.empty() && SameText(prop->Name, "Name")) continue;
+    if (!prop->IsStored(obj)) continue;
     std::string name = prefix + prop->Name;
     if (prop->PropType->Kind != tkClass) {
       std::string text = ValueText(prop, obj);
@@ -568,6 +569,64 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TfrxComponent* Parent, std::s
     if (Name != nullptr) *Name = name;
   });
   return result;
+}
+
+std::string NextXMLElement(std::string_view Text, size_t* Pos) {
+  size_t i = *Pos;
+  while (i < Text.size() &&
+         (Text[i] == ' ' || Text[i] == '\t' || Text[i] == '\r' || Text[i] == '\n'))
+    ++i;
+  if (i >= Text.size()) {
+    *Pos = Text.size();
+    return "";
+  }
+  const size_t start = i;
+  auto cut = [] { return EfrxReadError("Описание объекта отчета оборвано или повреждено"); };
+  if (Text[i] != '<' || i + 1 >= Text.size() || Text[i + 1] == '/' || Text[i + 1] == '!' ||
+      Text[i + 1] == '?')
+    throw cut();
+  int depth = 0;
+  while (i < Text.size()) {
+    if (Text[i] != '<') {
+      ++i;
+      continue;
+    }
+    if (Text.compare(i, 4, "<!--") == 0) {
+      size_t end = Text.find("-->", i + 4);
+      if (end == std::string_view::npos) throw cut();
+      i = end + 3;
+      continue;
+    }
+    if (i + 1 < Text.size() && (Text[i + 1] == '!' || Text[i + 1] == '?')) throw cut();
+    bool closing = i + 1 < Text.size() && Text[i + 1] == '/';
+    // The tag's end, outside quoted attribute values.
+    char quote = 0;
+    size_t j = i + 1;
+    for (; j < Text.size(); ++j) {
+      char c = Text[j];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (j >= Text.size()) throw cut();
+    if (closing) {
+      --depth;
+    } else if (Text[j - 1] != '/') {
+      if (++depth > kFrxMaxNesting)
+        throw EfrxReadError("Слишком глубокая вложенность объектов отчета");
+    }
+    i = j + 1;
+    if (depth < 0) throw cut();
+    if (depth == 0) {
+      *Pos = i;
+      return std::string(Text.substr(start, i - start));
+    }
+  }
+  throw cut();
 }
 
 std::string ReportToXML(TfrxReport* Report) {

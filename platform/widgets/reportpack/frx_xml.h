@@ -73,6 +73,14 @@ class TfrxXMLSerializer {
   TfrxReport* owner_;
 };
 
+// The next element of Text from *Pos on (blanks and line breaks before it
+// skipped), children included, and *Pos moved past it: the way through a
+// text of several elements one after the other, as the clipboard holds.
+// Empty, with *Pos at the end, when no element follows. Raises
+// EfrxReadError for a cut or malformed element and for processing
+// instructions and DTDs, which no reader of the model takes.
+std::string NextXMLElement(std::string_view Text, size_t* Pos);
+
 // The whole report as its XML document, and read back from one (the report
 // is cleared first; on an error it is left empty and EfrxReadError raised).
 std::string ReportToXML(TfrxReport* Report);

@@ -201,6 +201,38 @@ TEST_F(FrxXmlTest, EveryClassReadsBackAsTheTreeItWasWrittenFrom) {
   EXPECT_EQ(serializer.ObjToXML(pasted), serializer.ObjToXML(memo));
 }
 
+TEST_F(FrxXmlTest, ElementsOneAfterAnotherAreTakenOneByOne) {
+  const std::string text =
+      "\r\n<TfrxMemoView Name=\"A\" Memo.Text=\"a &gt; b/>\"/>\r\n"
+      "<TfrxMasterData Name=\"B\"><!-- note --><TfrxMemoView Name=\"C\"/></TfrxMasterData>\r\n";
+  size_t pos = 0;
+  EXPECT_EQ(NextXMLElement(text, &pos), "<TfrxMemoView Name=\"A\" Memo.Text=\"a &gt; b/>\"/>");
+  EXPECT_EQ(NextXMLElement(text, &pos),
+            "<TfrxMasterData Name=\"B\"><!-- note --><TfrxMemoView Name=\"C\"/></TfrxMasterData>");
+  EXPECT_EQ(NextXMLElement(text, &pos), "");
+  EXPECT_EQ(pos, text.size());
+  for (const char* bad : {"<TfrxMemoView Name=\"A", "<TfrxBand><TfrxMemoView/>", "</TfrxBand>",
+                          "text", "<!DOCTYPE x>", "<?xml version=\"1.0\"?>"}) {
+    size_t at = 0;
+    EXPECT_THROW(NextXMLElement(bad, &at), EfrxReadError) << bad;
+  }
+  // Picture objects copied with their index alone keep their picture out
+  // of the text, and a copy made by Assign writes the same.
+  TfrxPictureView picture;
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  picture.Picture()->SetImage(image);
+  picture.SetImageIndex(3);
+  TfrxXMLSerializer serializer(nullptr);
+  EXPECT_NE(serializer.ObjToXML(&picture).find("Picture=\""), std::string::npos);
+  EXPECT_EQ(serializer.ObjToXML(&picture).find("ImageIndex"), std::string::npos);
+  picture.SetStorePicture(false);
+  picture.SetStoreImageIndex(true);
+  TfrxPictureView copy;
+  copy.Assign(&picture);
+  EXPECT_EQ(serializer.ObjToXML(&copy), " ImageIndex=\"3\"");
+}
+
 // Templates by name, as the report layer answers a report's parent.
 struct TTemplates {
   std::string Xml;
