@@ -67,25 +67,42 @@ KALO_PUBLISHED(TfrxView) {
       .Default(smDontStretch);
 }
 
-KALO_PUBLISHED(TfrxCustomMemoView) {
+namespace {
+
+// The text cells' published properties. Each kind publishes its own set,
+// as the editors expect: a system text cell always evaluates its text and
+// has no "AllowExpressions", a dot-matrix cell no "AllowHTMLTags".
+template <class C>
+void PublishMemo(TPublisher<C>& p, bool expressions, bool html) {
   using M = TfrxCustomMemoView;
-  p.Property("AllowExpressions", &M::AllowExpressions, &M::SetAllowExpressions).Default(1);
-  p.Property("AllowHTMLTags", &M::AllowHTMLTags, &M::SetAllowHTMLTags).Default(0);
-  p.Property("AutoWidth", &M::AutoWidth, &M::SetAutoWidth).Default(0);
-  p.Property("DisplayFormat", &M::DisplayFormat, &M::SetDisplayFormat);
-  p.Property("ExpressionDelimiters", &M::ExpressionDelimiters, &M::SetExpressionDelimiters);
-  p.Property("FirstParaBreak", &M::FirstParaBreak, &M::SetFirstParaBreak).Default(0);
-  p.Property("HAlign", &M::HAlign, &M::SetHAlign).Default(haLeft);
-  p.Property("HideZeros", &M::HideZeros, &M::SetHideZeros).Default(0);
-  p.Property("Highlight", &M::Highlight, &M::SetHighlight);
-  p.Property("LastParaBreak", &M::LastParaBreak, &M::SetLastParaBreak).Default(0);
-  p.Property("Memo", &M::Memo, &M::SetMemo);
-  p.Property("Rotation", &M::Rotation, &M::SetRotation).Default(0);
-  p.Property("Style", &M::Style, &M::SetStyle);
-  p.Property("SuppressRepeated", &M::SuppressRepeated, &M::SetSuppressRepeated).Default(0);
-  p.Property("VAlign", &M::VAlign, &M::SetVAlign).Default(vaTop);
-  p.Property("WordWrap", &M::WordWrap, &M::SetWordWrap).Default(1);
+  if (expressions)
+    p.template Property<bool>("AllowExpressions", &M::AllowExpressions, &M::SetAllowExpressions)
+        .Default(1);
+  if (html)
+    p.template Property<bool>("AllowHTMLTags", &M::AllowHTMLTags, &M::SetAllowHTMLTags).Default(0);
+  p.template Property<bool>("AutoWidth", &M::AutoWidth, &M::SetAutoWidth).Default(0);
+  p.template Property<TfrxFormat*>("DisplayFormat", &M::DisplayFormat, &M::SetDisplayFormat);
+  p.template Property<std::string>("ExpressionDelimiters", &M::ExpressionDelimiters,
+                                   &M::SetExpressionDelimiters);
+  p.template Property<bool>("FirstParaBreak", &M::FirstParaBreak, &M::SetFirstParaBreak).Default(0);
+  p.template Property<TfrxHAlign>("HAlign", &M::HAlign, &M::SetHAlign).Default(haLeft);
+  p.template Property<bool>("HideZeros", &M::HideZeros, &M::SetHideZeros).Default(0);
+  p.template Property<TfrxHighlight*>("Highlight", &M::Highlight, &M::SetHighlight);
+  p.template Property<bool>("LastParaBreak", &M::LastParaBreak, &M::SetLastParaBreak).Default(0);
+  p.template Property<TStringList*>("Memo", &M::Memo, &M::SetMemo);
+  p.template Property<int32_t>("Rotation", &M::Rotation, &M::SetRotation).Default(0);
+  p.template Property<std::string>("Style", &M::Style, &M::SetStyle);
+  p.template Property<bool>("SuppressRepeated", &M::SuppressRepeated, &M::SetSuppressRepeated)
+      .Default(0);
+  p.template Property<TfrxVAlign>("VAlign", &M::VAlign, &M::SetVAlign).Default(vaTop);
+  p.template Property<bool>("WordWrap", &M::WordWrap, &M::SetWordWrap).Default(1);
 }
+
+}  // namespace
+
+KALO_PUBLISHED(TfrxMemoView) { PublishMemo(p, true, true); }
+KALO_PUBLISHED(TfrxSysMemoView) { PublishMemo(p, false, true); }
+KALO_PUBLISHED(TfrxDMPMemoView) { PublishMemo(p, true, false); }
 
 KALO_PUBLISHED(TfrxCustomLineView) {
   p.Property("Diagonal", &TfrxCustomLineView::Diagonal, &TfrxCustomLineView::SetDiagonal)

@@ -116,7 +116,8 @@ TEST_F(FrxXmlTest, PropertiesArePublishedUnderTheNamesEditorsLookFor) {
     TClass cls;
     const char* name;
   } cases[] = {
-      {TfrxCustomMemoView::StaticClass(), "SuppressRepeated"},
+      {TfrxMemoView::StaticClass(), "SuppressRepeated"},
+      {TfrxSysMemoView::StaticClass(), "SuppressRepeated"},
       {TfrxMemoView::StaticClass(), "Memo"},
       {TfrxMemoView::StaticClass(), "DisplayFormat"},
       {TfrxMemoView::StaticClass(), "AllowExpressions"},
@@ -140,6 +141,8 @@ TEST_F(FrxXmlTest, PropertiesArePublishedUnderTheNamesEditorsLookFor) {
   };
   for (const Case& c : cases)
     EXPECT_NE(GetPropInfo(c.cls, c.name), nullptr) << c.cls->name << "." << c.name;
+  EXPECT_EQ(GetPropInfo(TfrxSysMemoView::StaticClass(), "AllowExpressions"), nullptr);
+  EXPECT_EQ(GetPropInfo(TfrxDMPMemoView::StaticClass(), "AllowHTMLTags"), nullptr);
   EXPECT_EQ(GetPropInfo(TfrxMemoView::StaticClass(), "Name")->PropType->Name, "TComponentName");
   EXPECT_EQ(GetPropInfo(TfrxMemoView::StaticClass(), "DataSet")->PropType->ClassType,
             TfrxDataSet::StaticClass());
