@@ -12,6 +12,7 @@
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/reportpack/frx_expr.h"
 #include "platform/widgets/reportpack/frx_preview.h"
+#include "platform/widgets/reportpack/frx_printers.h"
 #include "platform/widgets/reportpack/frx_render.h"
 #include "tests/platform/widgets/reportpack/report_fixture.h"
 #include "tests/support/pdf_pages.h"
@@ -185,6 +186,25 @@ TEST_F(FrxEngineTest, AStoredReportCannotRunTheEngineWithoutEnd) {
   AddMemo(band, "X", "[Line#]");
   EXPECT_THROW(report->PrepareReport(), EfrxEngineError);
   EXPECT_EQ(report->PreviewPages()->Count(), kFrxMaxPreparedPages);
+}
+
+TEST_F(FrxEngineTest, PrintersOfferTheirPapersByWindowsNumber) {
+  // This machine has no printer: the virtual one stands in.
+  std::vector<TfrxPrinter> printers = frxPrinters();
+  ASSERT_FALSE(printers.empty());
+  const TfrxPrinter& printer = printers.front();
+  if (!printer.IsVirtual()) GTEST_SKIP() << "a system printer is installed";
+  EXPECT_EQ(printer.Name(), kFrxVirtualPrinterName);
+  double w = 0, h = 0;
+  ASSERT_TRUE(printer.PaperSize(kPaperA4, &w, &h));
+  EXPECT_NEAR(w, 210, 0.5);
+  EXPECT_NEAR(h, 297, 0.5);
+  EXPECT_FALSE(printer.PaperSize(kPaperCustom, &w, &h));
+  std::vector<TfrxPaper> papers = printer.Papers();
+  EXPECT_EQ(papers.back().Number, kPaperCustom);
+  EXPECT_EQ(papers.back().Name, "другой");
+  EXPECT_EQ(printer.PaperNumber(printer.PaperName(kPaperA4)), kPaperA4);
+  EXPECT_EQ(printer.PaperNumber("нет такой"), kPaperCustom);
 }
 
 int DarkPixels(const QImage& image, QRect area) {
