@@ -160,6 +160,17 @@ void TfrxComponent::SetName(const std::string& NewName) {
   TComponent::SetName(NewName);
 }
 
+void TfrxComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opInsert) return;
+  TComponent::Notification(AComponent, Operation);
+}
+
+void TfrxComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
+                                   const std::string& NewName) {
+  if (gNameCheckSuspended != 0) return;
+  TComponent::ValidateRename(AComponent, CurName, NewName);
+}
+
 void TfrxComponent::CreateUniqueName() {
   std::string base = ClassName();
   if (base.rfind("Tfrx", 0) == 0) base = base.substr(4);
@@ -255,8 +266,18 @@ void TfrxComponent::AssignAll(TfrxComponent* Source) {
   if (Source == nullptr || Source == this) return;
   while (!objects_.empty()) FreeObject(objects_.back());
   Assign(Source);
+  // Source's names are unique among themselves; only this object's own
+  // name can meet one of them. Checked once here, the copies then take
+  // their names without a walk of the tree each.
+  for (const TfrxComponent* c : Source->AllObjects()) {
+    if (!Name().empty() && SameText(c->Name(), Name()))
+      throw EComponentError(Format(_SDuplicateName, Name().c_str()));
+  }
   std::map<TObject*, TfrxComponent*> copies{{Source, this}};
-  CopyChildren(this, Source, copies);
+  {
+    TfrxNameCheckScope unique;
+    CopyChildren(this, Source, copies);
+  }
   RemapReferences(this, copies);
   auto* report = dynamic_cast<TfrxReport*>(this);
   auto* sourceReport = dynamic_cast<TfrxReport*>(Source);

@@ -157,6 +157,12 @@ class TfrxComponent : public TComponent {
   TComponent* GetParentComponent() const override { return parent_; }
 
  protected:
+  // Insertions are not passed down the tree: no report object waits for
+  // them, and a band of many objects would tell each one of every other.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Left out, like the report-wide look-up, inside a TfrxNameCheckScope.
+  void ValidateRename(TComponent* AComponent, const std::string& CurName,
+                      const std::string& NewName) override;
   // Points Slot at Value and asks to be told when Value is freed.
   template <class T>
   void SetReference(T*& Slot, T* Value) {

@@ -223,6 +223,12 @@ class TXmlReader {
     for (TfrxComponent* c : report_->AllObjects()) {
       if (!c->Name().empty()) names_[Folded(c->Name())] = c;
     }
+    // Other components the report owns (its datasets) keep their names too.
+    for (int i = 0; i < report_->ComponentCount(); ++i) {
+      TComponent* c = report_->Components(i);
+      if (dynamic_cast<TfrxComponent*>(c) == nullptr && !c->Name().empty())
+        names_.emplace(Folded(c->Name()), nullptr);
+    }
   }
 
   void SetInherit(bool Value) { inherit_ = Value; }
@@ -237,12 +243,14 @@ class TXmlReader {
     TfrxComponent* obj = nullptr;
     if (inherit_ && nameOut == nullptr && !name.empty()) {
       auto found = names_.find(Folded(name));
-      if (found != names_.end() && found->second->ClassType() == cls) {
+      if (found != names_.end() && found->second != nullptr && found->second->ClassType() == cls) {
         obj = found->second;
         if (obj->Parent() != parent) obj->SetParent(parent);
       }
     }
     bool created = obj == nullptr;
+    if (created && ++created_ > kFrxMaxObjects)
+      throw EfrxReadError(Format("Описание отчета содержит больше %d объектов", kFrxMaxObjects));
     if (created) {
       obj = static_cast<TfrxComponent*>(cls->CreateInstance());
       obj->SetParent(parent);
@@ -265,7 +273,8 @@ class TXmlReader {
     } catch (...) {
       if (created) {
         for (auto it = names_.begin(); it != names_.end();) {
-          it = it->second == obj || IsInside(it->second, obj) ? names_.erase(it) : std::next(it);
+          bool gone = it->second != nullptr && (it->second == obj || IsInside(it->second, obj));
+          it = gone ? names_.erase(it) : std::next(it);
         }
         FreeObject(obj);
       }
@@ -294,7 +303,8 @@ class TXmlReader {
       TComponent* found = nullptr;
       if (report_ != nullptr) {
         auto named = names_.find(Folded(f.Name));
-        if (named != names_.end() && named->second != report_) found = named->second;
+        if (named != names_.end() && named->second != report_ && named->second != nullptr)
+          found = named->second;
         if (found == nullptr && !target->InheritsFrom(TfrxComponent::StaticClass()))
           found = report_->FindComponent(f.Name);
       }
@@ -461,6 +471,7 @@ class TXmlReader {
   bool inherit_ = false;
   std::vector<TFixup> fixups_;
   std::unordered_map<std::string, TfrxComponent*> names_;
+  int created_ = 0;
 };
 
 // A document parsed without network, DTD or entity expansion.

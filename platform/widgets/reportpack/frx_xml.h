@@ -45,6 +45,9 @@
 inline constexpr int kFrxXmlVersion = 1;
 // Nesting of objects below the report; deeper input is refused.
 inline constexpr int kFrxMaxNesting = 32;
+// The most objects one reading creates: every object joins its owner's
+// component list, which tells all its members of each newcomer.
+inline constexpr int kFrxMaxObjects = 10000;
 // The largest XML text a reader takes (after decompression).
 inline constexpr size_t kFrxMaxXmlBytes = 64u << 20;
 // The largest picture (PNG bytes) a picture attribute may carry.

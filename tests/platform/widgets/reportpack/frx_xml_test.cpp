@@ -335,6 +335,9 @@ TEST_F(FrxXmlTest, CompressedFormRoundTripsAndReadsWhatGzipWrote) {
 
 TEST_F(FrxXmlTest, DamagedOrForeignContentIsRefusedAndLeavesTheReportEmpty) {
   const std::string head = "<?xml version=\"1.0\"?><TfrxReport>";
+  std::string many = head + "<TfrxReportPage Name=\"P\">";
+  for (int i = 0; i < kFrxMaxObjects; ++i) many += "<TfrxMemoView/>";
+  many += "</TfrxReportPage></TfrxReport>";
   std::string deep = head;
   for (int i = 0; i < kFrxMaxNesting + 2; ++i)
     deep += "<TfrxChild Name=\"C" + std::to_string(i) + "\">";
@@ -364,6 +367,7 @@ TEST_F(FrxXmlTest, DamagedOrForeignContentIsRefusedAndLeavesTheReportEmpty) {
        head + "<TfrxReportPage Name=\"P\"><TfrxMemoView Name=\"M\" "
               "Memo.Text=\"\xE2\x82\xAC\xF0\x9F\x98\x80\"/></TfrxReportPage></TfrxReport>"},
       {"too deep", deep},
+      {"too many objects", many},
       {"version", "<?xml version=\"1.0\"?><TfrxReport Version=\"9\"/>"},
   };
   for (const Case& c : cases) {
