@@ -207,8 +207,9 @@ class TPublisher {
     p.Name = name;
     if constexpr (std::is_pointer_v<V>) {
       using Obj = std::remove_cv_t<std::remove_pointer_t<V>>;
-      static const TTypeInfo info{tkClass, "", {}, Obj::StaticClass()};
-      p.PropType = &info;
+      // Named after the class, so that editors can tell "TFont" from
+      // "TStrings" by the type alone.
+      p.PropType = ClassTypeInfo(Obj::StaticClass());
       p.GetObject = [get](const TObject* o) -> TObject* {
         return const_cast<Obj*>((static_cast<const C*>(o)->*get)());
       };
@@ -284,6 +285,13 @@ class TPublisher {
     f.Set = [member](TObject* o, TObject* v) { static_cast<C*>(o)->*member = As<F>(v); };
     f.Get = [member](const TObject* o) -> TObject* { return static_cast<const C*>(o)->*member; };
     info_.Fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // The type information of the property added last, where its C++ type
+  // says less than streams and editors need (a component name, a colour).
+  TPublisher& Type(const TTypeInfo* type) {
+    info_.Properties.back().PropType = type;
     return *this;
   }
 

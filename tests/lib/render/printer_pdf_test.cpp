@@ -11,8 +11,8 @@
 #include "lib/markup/print_parser.h"
 #include "lib/render/canvas_render.h"
 #include "platform/os/codepage.h"
-#include "platform/os/process.h"
 #include "tests/lib/render/print_fixture.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -64,12 +64,7 @@ TEST_F(PrinterPdfTest, AReportPrintsItsLinesIntoThePdf) {
   }
   printer.EndDoc();
 
-  pid_t pid;
-  ASSERT_EQ(0, os::SpawnProcess({"pdftoppm", "-r", "100", "-png", dir / "report.pdf", dir / "page"},
-                                os::SpawnOptions(), &pid));
-  int code = -1;
-  ASSERT_EQ(0, os::WaitProcess(pid, &code));
-  ASSERT_EQ(0, code);
+  ASSERT_TRUE(PdfToPng(dir / "report.pdf", dir / "page", 100));
   QImage first(QString::fromStdString(dir / "page-1.png"));
   QImage second(QString::fromStdString(dir / "page-2.png"));
   ASSERT_FALSE(first.isNull());
