@@ -3,6 +3,7 @@
 #include "core/bus/bus.h"
 #include "dblayer/startup/station_registration.h"
 #include "dbui/forms/choice_positioning.h"
+#include "dbui/forms/browsing/grid_incr_search.h"
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/system_cards.h"
@@ -25,6 +26,7 @@ constexpr TTarqKsStep kSteps[] = {
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
     {"KQ57V87TC", &SetupTimeChecksUI},
     {"GFQK08AMF", &InstallComplementPlugIn},
+    {"InstallKSIncrSearchSupport", &InstallKSIncrSearchSupport},
     {"E7LVXK664", &InstallMayShowAbout},
     {"KBLJZL3XK", &InstallSystemCards},
     {"BTPYXVESC", &InstallChoicePositioning},
