@@ -8,6 +8,7 @@
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/system_cards.h"
 #include "dbui/forms/time_checks_ui.h"
+#include "dbui/periodic/desk_auto_start.h"
 #include "dbui/progress/ks_progress.h"
 #include "uiframework/forms/shell/about_box.h"
 
@@ -27,6 +28,7 @@ constexpr TTarqKsStep kSteps[] = {
     {"KQ57V87TC", &SetupTimeChecksUI},
     {"GFQK08AMF", &InstallComplementPlugIn},
     {"InstallKSIncrSearchSupport", &InstallKSIncrSearchSupport},
+    {"DYAKC87Y2", &InstallDSKAutoStart},
     {"E7LVXK664", &InstallMayShowAbout},
     {"KBLJZL3XK", &InstallSystemCards},
     {"BTPYXVESC", &InstallChoicePositioning},
