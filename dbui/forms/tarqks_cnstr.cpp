@@ -4,6 +4,7 @@
 #include "dblayer/startup/station_registration.h"
 #include "dbui/forms/choice_positioning.h"
 #include "dbui/forms/browsing/grid_incr_search.h"
+#include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/system_cards.h"
@@ -27,9 +28,11 @@ constexpr TTarqKsStep kSteps[] = {
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
     {"KQ57V87TC", &SetupTimeChecksUI},
     {"GFQK08AMF", &InstallComplementPlugIn},
+    {"InstallKSCalculateSumFields", &InstallKSCalculateSumFields},
     {"InstallKSIncrSearchSupport", &InstallKSIncrSearchSupport},
     {"DYAKC87Y2", &InstallDSKAutoStart},
     {"E7LVXK664", &InstallMayShowAbout},
+    {"InstallKSEditFormLayoutPath", &InstallKSEditFormLayoutPath},
     {"KBLJZL3XK", &InstallSystemCards},
     {"BTPYXVESC", &InstallChoicePositioning},
     {"InstallKSProgress", &InstallKSProgress},
