@@ -7,6 +7,7 @@
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
+#include "dbui/forms/layouts/ks_layouts.h"
 #include "dbui/forms/system_cards.h"
 #include "dbui/forms/time_checks_ui.h"
 #include "dbui/periodic/desk_auto_start.h"
@@ -27,6 +28,7 @@ void InstallMayShowAbout(bool Install) {
 constexpr TTarqKsStep kSteps[] = {
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
     {"KQ57V87TC", &SetupTimeChecksUI},
+    {"InstallKsLayoutsSupport", &InstallKsLayoutsSupport},
     {"GFQK08AMF", &InstallComplementPlugIn},
     {"InstallKSCalculateSumFields", &InstallKSCalculateSumFields},
     {"InstallKSIncrSearchSupport", &InstallKSIncrSearchSupport},

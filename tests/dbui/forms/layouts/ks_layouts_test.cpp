@@ -1,0 +1,98 @@
+// Browser layouts kept in the database's registry table LAYOUTS.
+#include "dbui/forms/layouts/ks_layouts.h"
+
+#include <gtest/gtest.h>
+
+#include "core/bus/bus.h"
+#include "core/registry/reg_def.h"
+#include "dblayer/registry/db_reg.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "platform/os/codepage.h"
+#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/engine_connection.h"
+#include "uiframework/forms/browser/browser_layouts.h"
+#include "uiframework/forms/layouts/layout_manager.h"
+
+namespace {
+
+// LAYOUTS as the data layer keeps a registry in a table.
+void DescribeLayouts(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  tpSchemaField* id = field("Id", indLongInt, 11);
+  tpSchemaField* parent = field("ParentId", indLongInt, 11);
+  tpSchemaField* name = field("Name", indASCII, 40);
+  tpSchemaField* code = field("TypeCode", indByte, 3);
+  tpSchemaField* volume = field("N файла", indByte, 3);
+  TSubSchema* t = dbtest::AddTable(d, "LAYOUTS", "Представления", kSubKindEngine);
+  dbtest::Use(t, id, kSfMain | kSfUnique | kSfAutoAssign);
+  dbtest::Use(t, parent, kSfKey);
+  dbtest::Use(t, name, kSfKey);
+  dbtest::Use(t, code, kSfData);
+  dbtest::Use(t, volume, kSfData);
+  for (const char* f : {"Нач.Данных", "Размер", "СохрРазмер", "CRCресурса"})
+    dbtest::Use(t, field(f, indLongInt, 11), kSfData);
+  t->PutModeOpen(7);
+}
+
+class KsLayouts : public WidgetsTest {
+ protected:
+  KsLayouts() {
+    InstallTableBrowserLayouts(true);
+    InstallKsLayoutsSupport(true);
+  }
+  ~KsLayouts() override {
+    InstallKsLayoutsSupport(false);
+    InstallTableBrowserLayouts(false);
+  }
+  static Owned<TTableBrowserLayout> Layout(int width) {
+    auto layout = MakeOwned<TTableBrowserLayout>();
+    layout->SetWidth(width);
+    return layout;
+  }
+  static int Width(TComponent* stored) {
+    auto* layout = As<TTableBrowserLayout>(stored);
+    return layout != nullptr ? layout->Width() : -1;
+  }
+  EngineConnection db_{&DescribeLayouts};
+};
+
+TEST_F(KsLayouts, LayoutsAreStoredAndFoundByTableAndName) {
+  TMeridDB_Connection* c = db_.Connection();
+  struct TCase {
+    const char* Table;
+    const char* Name;  // stored under
+    const char* Asked;
+    int Width;
+  } cases[] = {
+      {"GUESTS", "View", "View", 500},
+      {"GUESTS", "", "Choice", 300},
+      {"ГОСТИ", "View", "View", 700},
+  };
+  for (const TCase& k : cases) SaveTableLayout(c, k.Table, k.Name, Layout(k.Width).get());
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::string(k.Table) + "/" + k.Asked);
+    Owned<TComponent> stored(GetTableLayout(c, k.Table, k.Asked));
+    EXPECT_EQ(Width(stored.get()), k.Width);
+  }
+  Owned<TComponent> unnamed(GetTableLayout(c, "GUESTS", ""));
+  EXPECT_EQ(Width(unnamed.get()), 300) << "no name is Choice";
+  EXPECT_EQ(GetTableLayout(c, "GUESTS", "Other"), nullptr);
+  EXPECT_EQ(GetTableLayout(c, "ROOMS", "View"), nullptr);
+  EXPECT_EQ(GetPersistentClassFromDB(c, "GUESTS", "View"), TTableBrowserLayout::StaticClass());
+
+  // The Cyrillic table name is stored in 866.
+  Owned<tRegNode> node(CreateDBReg(c->DBMS(), kLayoutsTable));
+  EXPECT_TRUE(node->TryOpenNode(os::AnsiToOem("\\Layouts\\ГОСТИ")));
+  tRegItemDef item;
+  EXPECT_TRUE(node->FindItemDef("View", item, 0));
+}
+
+TEST_F(KsLayouts, OtherConnectionsGetNoAnswer) {
+  TCustomConnection other;
+  SaveTableLayout(&other, "GUESTS", "View", Layout(500).get());
+  EXPECT_EQ(GetTableLayout(&other, "GUESTS", "View"), nullptr);
+  EXPECT_EQ(GetTableLayout(db_.Connection(), "GUESTS", "View"), nullptr);
+}
+
+}  // namespace
