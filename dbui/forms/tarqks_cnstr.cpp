@@ -8,6 +8,7 @@
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/layouts/ks_layouts.h"
+#include "dbui/forms/shell/db_options_dialog.h"
 #include "dbui/forms/system_cards.h"
 #include "dbui/forms/time_checks_ui.h"
 #include "dbui/periodic/desk_auto_start.h"
@@ -25,7 +26,15 @@ void InstallMayShowAbout(bool Install) {
   SetupAppEventHandler(kEvMayShowAbout, ProcToEventHandler(&hnd_MayShowAbout), Install);
 }
 
+void SetupNetCnfHandlers(bool Install) {
+  if (Install)
+    InstallNetCnfHandlers();
+  else
+    RemoveNetCnfHandlers();
+}
+
 constexpr TTarqKsStep kSteps[] = {
+    {"2MPG2R0MO", &SetupNetCnfHandlers},
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
     {"KQ57V87TC", &SetupTimeChecksUI},
     {"InstallKsLayoutsSupport", &InstallKsLayoutsSupport},
