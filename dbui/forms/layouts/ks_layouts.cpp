@@ -5,6 +5,7 @@
 #include "core/registry/reg_types.h"
 #include "dblayer/registry/db_reg.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "dbui/forms/layouts/choice_presentation_ks.h"
 #include "platform/os/codepage.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 
@@ -68,4 +69,5 @@ void InstallKsLayoutsSupport(bool Install) {
   SetupAppEventHandler(kEvSaveTableLayout, ProcToEventHandler(&hnd_Save), Install);
   SetupAppEventHandler(kEvGetTableLayout, ProcToEventHandler(&hnd_Get), Install);
   SetupAppEventHandler(kEvGetTableLayoutStream, ProcToEventHandler(&hnd_GetStream), Install);
+  InstallChoicePresentationKS(Install);
 }
