@@ -92,6 +92,12 @@ TChoicePresentationFormKS::TChoicePresentationFormKS(TComponent* AOwner,
   TDataSet* layouts = browser_->GetDataSet();
   AddDataSetRequest(layouts, kLayoutBrowserRequest,
                     NewLayoutsRequest(As<TMeridDB_Connection>(connection_)));
+  auto* table = As<TMeridDB_Table>(layouts);
+  auto* sort = new TSortInfo(table);
+  auto* byName = new tSortItem(sort);
+  byName->SetField("Name");
+  byName->SetOrder(stAscend);
+  table->SetSortInfo(sort);
   TColumn* column = browser_->Grid()->Columns()->Add();
   column->SetFieldName("Name");
   column->Title()->SetCaption("Имя представления");

@@ -9,6 +9,7 @@
 
 #include "core/bus/bus.h"
 #include "core/registry/reg_def.h"
+#include "core/registry/reg_types.h"
 #include "dbui/forms/layouts/choice_presentation_ks.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/support/modal_script.h"
@@ -96,6 +97,40 @@ TEST_F(KsLayouts, LayoutsAreStoredAndFoundByTableAndName) {
   EXPECT_TRUE(node->FindItemDef("View", item, 0));
 }
 
+TEST_F(KsLayouts, DamagedStoredBytesGiveTheReadersError) {
+  TMeridDB_Connection* c = db_.Connection();
+  SaveTableLayout(c, "GUESTS", "View", Layout(500).get());
+  TEvent_GetTableLayoutStream data{c, "GUESTS", "View", nullptr};
+  SendEvent(GetAppEventList(), kEvGetTableLayoutStream, &data);
+  Owned<TStream> stream(data.Stream);
+  ASSERT_NE(stream, nullptr);
+  std::string good(static_cast<size_t>(stream->Size()), '\0');
+  stream->ReadBuffer(good.data(), static_cast<int32_t>(good.size()));
+  ASSERT_EQ(good.substr(0, 4), "TPF0");
+  std::string flipped = good;
+  flipped[flipped.size() / 2] = static_cast<char>(0xFF);
+  struct TCase {
+    std::string Bytes;
+    bool MustRefuse;
+  } cases[] = {{good.substr(0, good.size() / 2), true}, {good.substr(0, 5), true}, {flipped, false}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Bytes.size());
+    Owned<tRegNode> node(CreateDBReg(c->DBMS(), kLayoutsTable));
+    node->OpenNode("\\Layouts\\GUESTS", false);
+    node->PutData("View", kRegTypeComponent, k.Bytes.data(), static_cast<int32_t>(k.Bytes.size()));
+    bool refused = false;
+    Owned<TComponent> stored;
+    try {
+      stored.reset(GetTableLayout(c, "GUESTS", "View"));
+    } catch (const Exception&) {
+      refused = true;
+    }
+    if (k.MustRefuse) EXPECT_TRUE(refused);
+    // A flip inside a value may still read: then it is a layout of its kind.
+    EXPECT_TRUE(stored == nullptr || As<TTableBrowserLayout>(stored.get()) != nullptr);
+  }
+}
+
 TEST_F(KsLayouts, OtherConnectionsGetNoAnswer) {
   TCustomConnection other;
   SaveTableLayout(&other, "GUESTS", "View", Layout(500).get());
@@ -128,8 +163,7 @@ TEST_F(KsLayouts, ThePresentationIsChosenFromTheStoredLayouts) {
   TDataSet* rows = form->Browser()->GetDataSet();
   std::vector<std::string> names;
   for (rows->First(); !rows->Eof(); rows->Next()) names.push_back(rows->FieldByName("Name")->AsString());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"GUESTS", "ГОСТИ"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"GUESTS", "ГОСТИ"})) << "sorted by name";
   rows->First();
   form->Show();
   QCoreApplication::processEvents();
