@@ -71,7 +71,8 @@ void hnd_NetConfigureDialog(void*, TComEvent& Event) {
 
 }  // namespace
 
-tFormHandler::tFormHandler(TCustomForm* Dialog) {
+tFormHandler::tFormHandler(TCustomForm* Dialog, std::vector<TIntegerValidator*> Numbers)
+    : Numbers(std::move(Numbers)) {
   TimeServerEdit = Part<TEdit>(Dialog, "TimeServer");
   for (const char* name : kCacheEdits) CacheEdits.push_back(Part<TEdit>(Dialog, name));
   AutoCacheBox = Part<TCheckBox>(Dialog, "CacheAutomatic");
@@ -81,8 +82,26 @@ tFormHandler::tFormHandler(TCustomForm* Dialog) {
                       TComEventHandler::Bind<&tFormHandler::Define>(this));
   Part<TButton>(Dialog, "Button_Define")
       ->SetOnClick(TNotifyEvent::Bind<&tFormHandler::DefineClick>(this));
+  InstallEventHandler(Dialog, kEvFormCloseQuery,
+                      TComEventHandler::Bind<&tFormHandler::hnd_CloseQuery>(this));
   InstallEventHandler(Dialog, kEvDestroying, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   CacheFollowsBox();
+}
+
+void tFormHandler::hnd_CloseQuery(TComEvent& Event) {
+  auto* data = static_cast<TEvent_Form_CloseQuery*>(Event.Data);
+  if (data->Sender->ModalResult() == mrOk) {
+    for (TIntegerValidator* number : Numbers) {
+      // Greyed cache sizes are not taken.
+      if (!number->Edit()->Enabled()) continue;
+      if (!number->Check()) {
+        data->CanClose = false;
+        Event.Handled = true;
+        return;
+      }
+    }
+  }
+  PassEvent(Event);
 }
 
 void tFormHandler::CacheFollowsBox(TObject*) {
@@ -125,9 +144,11 @@ TCustomForm* CreateDbOptionsDialog() {
       Part<TEdit>(dialog, n.Edit)->SetText(std::to_string(p.*n.Value));
     }
     Part<TEdit>(dialog, "TimeServer")->SetText(p.TimeServer);
+    std::vector<TIntegerValidator*> numbers;
     for (const TNumber& n : kNumbers)
-      InstallIntegerValidator(Part<TEdit>(dialog, n.Edit), n.Minimum, n.Maximum, n.Caption);
-    new tFormHandler(dialog);
+      numbers.push_back(
+          InstallIntegerValidator(Part<TEdit>(dialog, n.Edit), n.Minimum, n.Maximum, n.Caption));
+    new tFormHandler(dialog, std::move(numbers));
   } catch (...) {
     FreeObject(dialog);
     throw;

@@ -15,16 +15,19 @@ class TCustomForm;
 class TEdit;
 class TCheckBox;
 class TAction;
+class TIntegerValidator;
 
 inline constexpr char kDbOptionsFrame[] = "{9919AD3E-5760-4038-8C82-F570CE2B9135}";
 inline constexpr char kDbOptionsCaption[] = "Параметры работы с БД";
 
 // The dialog's behaviour: the cache sizes follow the automatic-cache box,
-// and Define resolves the time server. Dies with the dialog.
+// Define resolves the time server, and OK is refused while a number is not
+// an integer in its range (the box the user left last may not have been
+// checked yet). Dies with the dialog.
 class tFormHandler : public TSBaseClass {
   KALO_CLASS(tFormHandler, TSBaseClass)
  public:
-  explicit tFormHandler(TCustomForm* Dialog);
+  tFormHandler(TCustomForm* Dialog, std::vector<TIntegerValidator*> Numbers);
   // Each cache edit is enabled exactly while the box is clear; a checked
   // box shows the engine's current limits in them.
   void CacheFollowsBox(TObject* Sender = nullptr);
@@ -33,11 +36,13 @@ class tFormHandler : public TSBaseClass {
   void Define(TComEvent& Event);
   // The button of Define.
   void DefineClick(TObject* Sender);
+  void hnd_CloseQuery(TComEvent& Event);
 
   TEdit* TimeServerEdit = nullptr;
   std::vector<TEdit*> CacheEdits;
   TCheckBox* AutoCacheBox = nullptr;
   TAction* DefineAction = nullptr;
+  std::vector<TIntegerValidator*> Numbers;
 };
 
 // A new dialog filled from DbParameters (the caller's); not shown.

@@ -24,6 +24,7 @@ class TIntegerValidator : public TSBaseClass {
   bool Check();
   // The text as an integer; false when it is none (range not looked at).
   static bool TryValue(const std::string& Text, int32_t& Value);
+  TEdit* Edit() const { return edit_; }
 
  private:
   void on_KeyPress(TObject* Sender, char& Key);

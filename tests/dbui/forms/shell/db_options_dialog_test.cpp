@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
 #include <cstdlib>
 
 #include "core/bus/bus.h"
@@ -130,6 +131,20 @@ TEST_F(DbOptionsDialog, NumbersAreCheckedAndTheStationNameIsShort) {
                            "до 32767.");
   }
   EXPECT_EQ(files->KeyPress('x'), 0) << "only digits are typed";
+  // OK is refused while a number is out of its range, also when the box
+  // was never left.
+  ModalScript script({[](TCustomForm* form) {
+    As<TEdit>(FindComponentByName(form, "FilesCount", true))->SetText("10");
+    form->SetModalResult(mrOk);
+    QTimer::singleShot(0, [form] {
+      EXPECT_TRUE(form->Visible()) << "still open";
+      As<TEdit>(FindComponentByName(form, "FilesCount", true))->SetText("21");
+      form->SetModalResult(mrOk);
+    });
+  }});
+  gShown.clear();
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(gShown.size(), 1u);
   EXPECT_EQ(files->KeyPress('5'), '5');
   TEdit* station = Part<TEdit>(dialog.get(), "StationName");
   station->SetText("STATION12");
