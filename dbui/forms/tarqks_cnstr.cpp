@@ -11,6 +11,7 @@
 #include "dbui/forms/shell/db_options_dialog.h"
 #include "dbui/forms/system_cards.h"
 #include "dbui/forms/time_checks_ui.h"
+#include "dbui/periodic/check_version.h"
 #include "dbui/periodic/desk_auto_start.h"
 #include "dbui/progress/ks_progress.h"
 #include "uiframework/forms/shell/about_box.h"
@@ -33,7 +34,14 @@ void SetupNetCnfHandlers(bool Install) {
     RemoveNetCnfHandlers();
 }
 
+// The version check is installed by whoever wants it; the library's end
+// forgets it.
+void ForgetCheckVersion(bool Install) {
+  if (!Install) InstallCheckVersion("");
+}
+
 constexpr TTarqKsStep kSteps[] = {
+    {"InstallCheckVersion", &ForgetCheckVersion},
     {"2MPG2R0MO", &SetupNetCnfHandlers},
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
     {"KQ57V87TC", &SetupTimeChecksUI},
