@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/bus/bus.h"
+#include "dbui/periodic/check_version.h"
 #include "tests/support/handler_counts.h"
 #include "uiframework/forms/shell/about_box.h"
 
@@ -35,6 +36,15 @@ TEST(TarqKsCnstr, StartsOnceAndEndsWithTheLastStop) {
   }
   TarqKsCnstr(false);
   EXPECT_EQ(AppHandlerCounts(), before) << "a stop without a start does nothing";
+}
+
+TEST(TarqKsCnstr, TheEndForgetsTheVersionCheck) {
+  const std::map<std::string, int> before = AppHandlerCounts();
+  TarqKsCnstr(true);
+  InstallCheckVersion("REGS");
+  EXPECT_EQ(AppHandlerCounts()["7ALHGNDW"], (before.count("7ALHGNDW") ? before.at("7ALHGNDW") : 0) + 1);
+  TarqKsCnstr(false);
+  EXPECT_EQ(AppHandlerCounts(), before);
 }
 
 TEST(TarqKsCnstr, TheAboutBoxWaitsForTheStationsRegistration) {
