@@ -122,5 +122,8 @@ void tKsCodeViewHandler::hnd_Leaves(TComEvent& Event) {
 }
 void tKsCodeViewHandler::hnd_Remove(TComEvent& Event) { RemoveCodes(table_, Code(Event)); }
 void tKsCodeViewHandler::hnd_Ancestor(TComEvent& Event) {
-  GoToCode(table_, codeField_, Code(Event));
+  std::string field = codeField_;
+  if (auto* codes = dynamic_cast<tCode*>(table_->Selection()); codes != nullptr && field.empty())
+    field = codes->CodeName();
+  GoToCode(table_, field, Code(Event));
 }

@@ -44,7 +44,7 @@ class tKsCodeViewHandler : public TSBaseClass {
   KALO_CLASS(tKsCodeViewHandler, TSBaseClass)
  public:
   // Grid is the code view's grid (a TDBGrid), CodeField the code field it
-  // names.
+  // names (empty: the codifier's own code field).
   tKsCodeViewHandler(TSBaseClass* Grid, TMeridDB_Table* Table, const std::string& CodeField);
   // The grid's handler, nil when it has none.
   static tKsCodeViewHandler* Of(TSBaseClass* Grid);

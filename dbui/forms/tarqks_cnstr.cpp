@@ -43,6 +43,7 @@ void ForgetCheckVersion(bool Install) {
 constexpr TTarqKsStep kSteps[] = {
     {"InstallCheckVersion", &ForgetCheckVersion},
     {"2MPG2R0MO", &SetupNetCnfHandlers},
+    {"InstallKsCodeView", &InstallKsCodeView},
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
     {"KQ57V87TC", &SetupTimeChecksUI},
     {"InstallKsLayoutsSupport", &InstallKsLayoutsSupport},

@@ -7,7 +7,7 @@
 #include "core/bus/bus.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
-#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/dbui/browsing/codes_schema.h"
 #include "tests/support/engine_connection.h"
 #include "uiframework/datasets/mdb_field_data.h"
 #include "uiframework/datasets/request_text.h"
@@ -15,20 +15,6 @@
 namespace {
 
 using Code = std::vector<uint8_t>;
-
-// CODES: CODE (a code of 4 levels, main and unique), SIGN (the service
-// byte), NOTE.
-void DescribeCodes(TSchemaDef* d) {
-  using namespace dbtest;
-  tpSchemaField* code = AddSchemaField(d, new TpSchemaSpecField(d), "CODE", "", indCode, 4);
-  tpSchemaField* sign = AddSchemaField(d, new tpSchemaField(d), "SIGN", "", indByte, 3);
-  tpSchemaField* note = AddSchemaField(d, new tpSchemaField(d), "NOTE", "", indASCII, 10);
-  TSubSchema* t = AddTable(d, "CODES", "Коды", kSubKindEngine);
-  Use(t, code, kSfMain | kSfUnique);
-  Use(t, sign, kSfKey | kSfCodeService);
-  Use(t, note, kSfData);
-  t->PutModeOpen(7);
-}
 
 std::string Bytes(const Code& code) {
   std::string bytes(4, '\0');
@@ -83,7 +69,7 @@ class KsCodeView : public ::testing::Test {
     return bytes;
   }
 
-  EngineConnection db_{&DescribeCodes};
+  EngineConnection db_{&dbuitest::DescribeCodes};
   Owned<TMeridDB_Table> table_;
 };
 

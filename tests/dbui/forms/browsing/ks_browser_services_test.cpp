@@ -6,14 +6,18 @@
 
 #include "core/bus/bus.h"
 #include "dbui/browsing/calc_sum_fields.h"
+#include "dbui/browsing/ks_code_view.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "descriptions/schema/ks_descr.h"
 #include "platform/widgets/forms.h"
 #include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/dbui/browsing/codes_schema.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "uiframework/forms/browser/sum_footer.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/datasets/mdb_field_data.h"
+#include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 
 namespace {
@@ -117,6 +121,36 @@ TEST_F(KSBrowserServices, TheBrowsersFooterAsksTheEngine) {
   EXPECT_EQ(data.Fields[0].Sum, "123");
   form.reset();
   InstallKSCalculateSumFields(false);
+}
+
+TEST(KsCodeViewBrowsers, BrowsersOverCodifiersGetTheCodeCommands) {
+  StartWidgets();
+  InstallKsCodeView(true);
+  EngineConnection db{&dbuitest::DescribeCodes};
+  Owned<TMeridDB_Table> codes(db.Connection()->OpenDataSet("CODES", true));
+  for (uint8_t second : {0, 1}) {
+    codes->Append();
+    const char bytes[4] = {1, static_cast<char>(second), 0, 0};
+    Variant value;
+    GetCodeAsVariant(bytes, 4, value);
+    codes->FieldByName("CODE")->SetValue(value);
+    codes->Post();
+  }
+  auto form = MakeOwned<TForm>();
+  auto* browser = new TTableBrowser(form.get());
+  browser->SetParent(form.get());
+  browser->SetConnection(db.Connection());
+  browser->SetTableName("CODES");
+  browser->GetDataSet()->Open();
+  ASSERT_NE(tKsCodeViewHandler::Of(browser->Grid()), nullptr);
+  TEvent_CodeViewCommand remove{std::string("\x01\0\0\0", 4)};
+  SendEvent(browser->Grid(), kEvCodeViewRemoveChildren, &remove);
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 1) << "1.1 left the view";
+  TEvent_CodeViewCommand child{std::string("\x01\x01\0\0", 4)};
+  SendEvent(browser->Grid(), kEvCodeViewGoToAncestor, &child);
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 2) << "the record of 1.1 is back and current";
+  form.reset();
+  InstallKsCodeView(false);
 }
 
 TEST_F(KSBrowserServices, EditFormLayoutsLiveUnderTheStationAndTheUser) {
