@@ -119,26 +119,31 @@ TGridIncrSearch::TGridIncrSearch(TMDBGrid* Grid)
                       TComEventHandler::Bind<&TGridIncrSearch::hnd_FullIncrement>(this));
   InstallEventHandler(grid_, kEvMDBGridFilterRemoved,
                       TComEventHandler::Bind<&TGridIncrSearch::hnd_RemoveFilter>(this));
-  if (TDataSet* dataSet = grid_->DataLink()->DataSet()) {
-    dataSet_ = dataSet;
-    InstallEventHandler(dataSet, kEvTableFilter,
-                        TComEventHandler::Bind<&TGridIncrSearch::hnd_InternalFilter>(this));
-    InstallEventHandler(dataSet, kEvBeforeFree,
-                        TComEventHandler::Bind<&TGridIncrSearch::hnd_DataSetGone>(this));
-  }
+  FollowDataSet();
   bool answer = false;
   SendEvent(AppEventList(), kEvIncrSearchCaseInsensitive, &answer);
   caseInsensitive_ = answer;
 }
 
 TGridIncrSearch::~TGridIncrSearch() {
-  if (dataSet_ != nullptr) {
-    RemoveEventHandler(dataSet_, kEvTableFilter,
-                       TComEventHandler::Bind<&TGridIncrSearch::hnd_InternalFilter>(this));
-    RemoveEventHandler(dataSet_, kEvBeforeFree,
-                       TComEventHandler::Bind<&TGridIncrSearch::hnd_DataSetGone>(this));
-  }
+  SetupDataSetHandlers(false);
   FreeRequests();
+}
+
+void TGridIncrSearch::SetupDataSetHandlers(bool Install) {
+  if (dataSet_ == nullptr) return;
+  SetupEventHandler(dataSet_, kEvTableFilter,
+                    TComEventHandler::Bind<&TGridIncrSearch::hnd_InternalFilter>(this), Install);
+  SetupEventHandler(dataSet_, kEvBeforeFree,
+                    TComEventHandler::Bind<&TGridIncrSearch::hnd_DataSetGone>(this), Install);
+}
+
+void TGridIncrSearch::FollowDataSet() {
+  TDataSet* current = grid_->DataLink()->DataSet();
+  if (current == dataSet_) return;
+  SetupDataSetHandlers(false);
+  dataSet_ = current;
+  SetupDataSetHandlers(true);
 }
 
 void TGridIncrSearch::FreeRequests() {
@@ -315,6 +320,7 @@ void TGridIncrSearch::ExecAllIncrReq() {
 }
 
 void TGridIncrSearch::hnd_TextChanged(TComEvent& Event) {
+  FollowDataSet();
   auto* data = static_cast<TEvent_mdbgrid_IncrementTextChanged*>(Event.Data);
   ProcessTextChanged(data->Field, os::AnsiToOem(data->Text));
 }
@@ -330,6 +336,7 @@ void TGridIncrSearch::hnd_FieldIncrement(TComEvent& Event) {
 }
 
 void TGridIncrSearch::hnd_FullIncrement(TComEvent&) {
+  FollowDataSet();
   if (TMeridDB_Table* table = EngineTable(grid_)) table->Requery();
 }
 

@@ -28,6 +28,7 @@
 class TMDBGrid;
 class TGridFilter;
 class TField;
+class TDataSet;
 class TTableBrowser;
 class tTabSelect;
 class tRootReq;
@@ -100,10 +101,14 @@ class TGridIncrSearch : public TSBaseClass {
   void hnd_DataSetGone(TComEvent& Event);
   void FreeRequests();
   bool FullAccess() const;
+  // The filter step followed is that of the grid's present dataset (a
+  // browser given another connection shows another dataset).
+  void FollowDataSet();
+  void SetupDataSetHandlers(bool Install);
 
   TMDBGrid* grid_;
   TGridFilter* filterHandler_;
-  TObject* dataSet_ = nullptr;  // whose filter step is followed
+  TDataSet* dataSet_ = nullptr;  // whose filter step is followed
   std::vector<tRootReq*> requests_;
   bool caseInsensitive_ = false;
 };

@@ -14,6 +14,7 @@
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "platform/classes/dataset.h"
 #include "platform/rtl/coding.h"
 #include "platform/widgets/forms.h"
 #include "tests/dbui/datasets/guests_schema.h"
@@ -223,6 +224,23 @@ TEST_F(GridIncrSearch, RemovingTheFilterForgetsEveryText) {
   browser_->Grid()->RemoveFilter();
   FullIncrement();
   EXPECT_EQ(Shown().size(), 6u) << "the table's own selection";
+}
+
+TEST_F(GridIncrSearch, TheSearchFollowsTheGridsPresentDataSet) {
+  Owned<TMeridDB_Table> first(db_.Connection()->OpenDataSet("GUESTS", true));
+  Owned<TMeridDB_Table> second(db_.Connection()->OpenDataSet("GUESTS", true));
+  TDataSource source;
+  source.SetDataSet(first.get());
+  auto grid = MakeOwned<TMDBGrid>();
+  grid->SetDataSource(&source);
+  new TGridIncrSearch(grid.get());
+  source.SetDataSet(second.get());
+  TEvent_mdbgrid_IncrementTextChanged typed{second->FieldByName("NAME"), "Д*"};
+  SendEvent(grid.get(), kEvGridFilterTextChanged, &typed);
+  GetGridFilterHandler(grid.get())->DoFullIncrement();
+  EXPECT_EQ(dbuitest::Names(second.get()), (Names{"Дина"}));
+  EXPECT_EQ(first->RecordCount(), 6) << "the old dataset is left alone";
+  grid.reset();
 }
 
 TEST_F(GridIncrSearch, AnUnknownLimitTypeIsRefused) {
