@@ -8,6 +8,7 @@
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
 #include "dbui/auth/auth_kestar.h"
+#include "dbui/auth/department_users.h"
 #include "dbui/auth/old_auth_password.h"
 #include "dbui/auth/password.h"
 #include "dbui/auth/sessions.h"
@@ -32,10 +33,6 @@ namespace {
 constexpr char kUsers[] = "USERS";
 constexpr char kPrivatePassword[] = "ЛичнПароль";
 
-std::string FieldBytes(tIARecord* record, int16_t field) {
-  return std::string(record->GetFieldAddr(field), record->FieldLen(field));
-}
-
 // Codes are compared without the zero bytes that fill the unused levels.
 std::string CodeKey(std::string code) {
   code.erase(std::find_if(code.rbegin(), code.rend(), [](char c) { return c != '\0'; }).base(),
@@ -48,18 +45,10 @@ std::string CodeKey(std::string code) {
 // without the department's address directory).
 std::set<std::string> GrantedByRights(TMeridDB_Connection* connection, tTabSelect* rights) {
   std::set<std::string> granted;
-  Owned<tTabSelect> users = OpenTableSelection(connection, kUsers);
+  TDepartmentUsers answer;
+  Owned<tTabSelect> users = DepartmentUsers(connection, answer);
   if (users == nullptr || fpUsIdentU <= 0 || fpUsCodeU <= 0) return granted;
   tIARecord* userRecord = users->Record();
-  if (NeedUsersTechnology(connection->DBMS())) {
-    std::string dirTable, dirKey;
-    if (!GetNetAddrDir(connection->DBMS()->Schema(), dirTable, dirKey)) return granted;
-    const int16_t dirField = userRecord->FieldFromNameE(dirKey);
-    std::string department(userRecord->FieldLen(dirField), '\0');
-    DepartCodeinProject(connection->DBMS(), department.data());
-    users = SelectionWithFieldBytes(users.get(), dirField, department);
-    userRecord = users->Record();
-  }
   userRecord->SetAsIntegerByNumber(fpUsIdentU, UserPrivateCode);
   Owned<tTabSelect> me =
       SelectionWithFieldBytes(users.get(), fpUsIdentU, FieldBytes(userRecord, fpUsIdentU));

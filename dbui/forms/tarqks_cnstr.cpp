@@ -3,10 +3,16 @@
 #include "core/bus/bus.h"
 #include "dblayer/startup/station_registration.h"
 #include "dbui/forms/choice_positioning.h"
+#include "dbui/forms/browsing/grid_incr_search.h"
+#include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
+#include "dbui/forms/layouts/ks_layouts.h"
+#include "dbui/forms/shell/db_options_dialog.h"
 #include "dbui/forms/system_cards.h"
 #include "dbui/forms/time_checks_ui.h"
+#include "dbui/periodic/check_version.h"
+#include "dbui/periodic/desk_auto_start.h"
 #include "dbui/progress/ks_progress.h"
 #include "uiframework/forms/shell/about_box.h"
 
@@ -21,11 +27,32 @@ void InstallMayShowAbout(bool Install) {
   SetupAppEventHandler(kEvMayShowAbout, ProcToEventHandler(&hnd_MayShowAbout), Install);
 }
 
+void SetupNetCnfHandlers(bool Install) {
+  if (Install)
+    InstallNetCnfHandlers();
+  else
+    RemoveNetCnfHandlers();
+}
+
+// The version check is installed by whoever wants it; the library's end
+// forgets it.
+void ForgetCheckVersion(bool Install) {
+  if (!Install) InstallCheckVersion("");
+}
+
 constexpr TTarqKsStep kSteps[] = {
+    {"InstallCheckVersion", &ForgetCheckVersion},
+    {"2MPG2R0MO", &SetupNetCnfHandlers},
+    {"InstallKsCodeView", &InstallKsCodeView},
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
     {"KQ57V87TC", &SetupTimeChecksUI},
+    {"InstallKsLayoutsSupport", &InstallKsLayoutsSupport},
     {"GFQK08AMF", &InstallComplementPlugIn},
+    {"InstallKSCalculateSumFields", &InstallKSCalculateSumFields},
+    {"InstallKSIncrSearchSupport", &InstallKSIncrSearchSupport},
+    {"DYAKC87Y2", &InstallDSKAutoStart},
     {"E7LVXK664", &InstallMayShowAbout},
+    {"InstallKSEditFormLayoutPath", &InstallKSEditFormLayoutPath},
     {"KBLJZL3XK", &InstallSystemCards},
     {"BTPYXVESC", &InstallChoicePositioning},
     {"InstallKSProgress", &InstallKSProgress},

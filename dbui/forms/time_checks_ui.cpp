@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/bus/bus.h"
+#include "dbui/forms/periodic/db_service_check.h"
 #include "dbui/periodic/time_synchronizer.h"
 #include "dbui/periodic/time_zone_check.h"
 #include "platform/rtl/format.h"
@@ -25,8 +26,11 @@ std::string Notes() {
 void QtBeep(int, int) { QApplication::beep(); }
 
 // The checks start with the application's main loop and live as long as
-// the application.
-void CreateChecksBeforeRun(void*, TComEvent&) { CreateTimeChecks(Application()); }
+// the application; the maintenance watch comes first.
+void CreateChecksBeforeRun(void*, TComEvent&) {
+  InstallDBServiceCheck(Application());
+  CreateTimeChecks(Application());
+}
 
 }  // namespace
 

@@ -63,7 +63,8 @@ TEST_F(TimeChecksUI, TheChecksStartWhenTheApplicationRuns) {
   SetupTimeChecksUI(true);
   SendEvent(GetAppEventList(), kEvAppRunning, nullptr);
   SetupTimeChecksUI(false);
-  EXPECT_EQ(idle->ClientCount(), before + 2) << "the synchroniser and the lock checker";
+  EXPECT_EQ(idle->ClientCount(), before + 3)
+      << "the maintenance watch, the synchroniser and the lock checker";
   StopWidgets();
   StartWidgets();
   EXPECT_EQ(GetIdleManager(nullptr)->ClientCount(), before) << "gone with the application";

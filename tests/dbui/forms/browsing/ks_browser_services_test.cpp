@@ -1,0 +1,172 @@
+// Footer sums over engine tables (also of a joined table's field) and the
+// per-station, per-user path of edit-form layouts.
+#include "dbui/forms/browsing/ks_browser_services.h"
+
+#include <gtest/gtest.h>
+
+#include "core/bus/bus.h"
+#include "dbui/browsing/calc_sum_fields.h"
+#include "dbui/browsing/ks_code_view.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "descriptions/schema/ks_descr.h"
+#include "platform/widgets/forms.h"
+#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/dbui/browsing/codes_schema.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/engine_connection.h"
+#include "uiframework/forms/browser/sum_footer.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/datasets/mdb_field_data.h"
+#include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/layouts/layout_manager.h"
+
+namespace {
+
+// ROOMS (NUM long, the main key; PRICE double; BEDS integer) and STAYS
+// (ID long, the main key; NUM long, a key on ROOMS; NIGHTS integer).
+void DescribeRooms(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  tpSchemaField* num = field("NUM", indLongInt, 11);
+  auto* price = static_cast<TpSchemaRealField*>(
+      dbtest::AddSchemaField(d, new TpSchemaRealField(d), "PRICE", "", indDouble, 12));
+  price->PutFieldDecimals(2);
+  tpSchemaField* beds = field("BEDS", indInteger, 6);
+  tpSchemaField* id = field("ID", indLongInt, 11);
+  tpSchemaField* nights = field("NIGHTS", indInteger, 6);
+  TSubSchema* rooms = dbtest::AddTable(d, "ROOMS", "Номера", kSubKindEngine);
+  dbtest::Use(rooms, num, kSfMain | kSfUnique);
+  dbtest::Use(rooms, price, kSfData);
+  dbtest::Use(rooms, beds, kSfData);
+  TSubSchema* stays = dbtest::AddTable(d, "STAYS", "Проживание", kSubKindEngine);
+  dbtest::Use(stays, id, kSfMain | kSfUnique);
+  dbtest::Use(stays, num, kSfKey);
+  dbtest::Use(stays, nights, kSfData);
+}
+
+class KSBrowserServices : public WidgetsTest {
+ protected:
+  KSBrowserServices() {
+    Owned<TMeridDB_Table> rooms(db_.Connection()->OpenDataSet("ROOMS", true));
+    for (const auto& [num, price, beds] :
+         {std::tuple{1, 100.25, 2}, {2, 23.15, 1}, {3, 0.0, 120}}) {
+      rooms->Append();
+      rooms->FieldByName("NUM")->SetAsInteger(num);
+      rooms->FieldByName("PRICE")->SetAsFloat(price);
+      rooms->FieldByName("BEDS")->SetAsInteger(beds);
+      rooms->Post();
+    }
+    Owned<TMeridDB_Table> stays(db_.Connection()->OpenDataSet("STAYS", true));
+    for (const auto& [id, num, nights] : {std::tuple{1, 1, 3}, {2, 1, 4}, {3, 2, 7}, {4, 9, 5}}) {
+      stays->Append();
+      stays->FieldByName("ID")->SetAsInteger(id);
+      stays->FieldByName("NUM")->SetAsInteger(num);
+      stays->FieldByName("NIGHTS")->SetAsInteger(nights);
+      stays->Post();
+    }
+  }
+  static TFieldSum Field(const std::string& alias, const std::string& name) {
+    TFieldSum sum;
+    sum.Field.Alias = alias;
+    sum.Field.FieldName = name;
+    return sum;
+  }
+
+  EngineConnection db_{&DescribeRooms};
+};
+
+TEST_F(KSBrowserServices, SumsOfIntegersAndRealsOverWhatIsShown) {
+  Owned<TMeridDB_Table> rooms(db_.Connection()->OpenDataSet("ROOMS", true));
+  TFieldsSum sums = {Field("", "BEDS"), Field("", "PRICE")};
+  CalcSumFields(rooms.get(), sums);
+  EXPECT_EQ(sums[0].Sum, "123");
+  EXPECT_EQ(sums[1].Sum, "123.40");
+  // Only what the table shows counts.
+  rooms->Locate("NUM", {Variant(3)}, 0);
+  rooms->ExcludeRow();
+  CalcSumFields(rooms.get(), sums);
+  EXPECT_EQ(sums[0].Sum, "3");
+  TFieldsSum none;
+  CalcSumFields(rooms.get(), none);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(KSBrowserServices, AJoinedFieldSumsOverTheJoinedRows) {
+  Owned<TMeridDB_Table> stays(db_.Connection()->OpenDataSet("STAYS", false));
+  auto* joins = new TJoinInfo(stays.get());
+  auto* item = new tJoinItem(joins);
+  item->SetSource("NUM");
+  item->SetTarget("[ROOMS].NUM");
+  item->SetAlias("R");
+  stays->SetJoinInfo(joins);
+  stays->Open();
+  TFieldsSum sums = {Field("", "NIGHTS"), Field("R", "PRICE"), Field("R", "BEDS")};
+  CalcSumFields(stays.get(), sums);
+  EXPECT_EQ(sums[0].Sum, "19");
+  EXPECT_EQ(sums[1].Sum, "223.65") << "room 1 twice, room 2 once, room 9 none";
+  EXPECT_EQ(sums[2].Sum, "5");
+  EXPECT_EQ(stays->RecNo(), 1) << "the cursor stays";
+}
+
+TEST_F(KSBrowserServices, TheBrowsersFooterAsksTheEngine) {
+  InstallKSCalculateSumFields(true);
+  auto form = MakeOwned<TForm>();
+  auto* browser = new TTableBrowser(form.get());
+  browser->SetParent(form.get());
+  browser->SetConnection(db_.Connection());
+  browser->SetTableName("ROOMS");
+  browser->GetDataSet()->Open();
+  TEvent_TableBrowser_CalcSumFields data;
+  data.Fields = {Field("", "BEDS")};
+  SendEvent(browser, kEvTableBrowserCalcSumFields, &data);
+  EXPECT_EQ(data.Fields[0].Sum, "123");
+  form.reset();
+  InstallKSCalculateSumFields(false);
+}
+
+TEST(KsCodeViewBrowsers, BrowsersOverCodifiersGetTheCodeCommands) {
+  StartWidgets();
+  InstallKsCodeView(true);
+  EngineConnection db{&dbuitest::DescribeCodes};
+  Owned<TMeridDB_Table> codes(db.Connection()->OpenDataSet("CODES", true));
+  for (uint8_t second : {0, 1}) {
+    codes->Append();
+    const char bytes[4] = {1, static_cast<char>(second), 0, 0};
+    Variant value;
+    GetCodeAsVariant(bytes, 4, value);
+    codes->FieldByName("CODE")->SetValue(value);
+    codes->Post();
+  }
+  auto form = MakeOwned<TForm>();
+  auto* browser = new TTableBrowser(form.get());
+  browser->SetParent(form.get());
+  browser->SetConnection(db.Connection());
+  browser->SetTableName("CODES");
+  browser->GetDataSet()->Open();
+  ASSERT_NE(tKsCodeViewHandler::Of(browser->Grid()), nullptr);
+  TEvent_CodeViewCommand remove{std::string("\x01\0\0\0", 4)};
+  SendEvent(browser->Grid(), kEvCodeViewRemoveChildren, &remove);
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 1) << "1.1 left the view";
+  TEvent_CodeViewCommand child{std::string("\x01\x01\0\0", 4)};
+  SendEvent(browser->Grid(), kEvCodeViewGoToAncestor, &child);
+  EXPECT_EQ(browser->GetDataSet()->RecordCount(), 2) << "the record of 1.1 is back and current";
+  form.reset();
+  InstallKsCodeView(false);
+}
+
+TEST_F(KSBrowserServices, EditFormLayoutsLiveUnderTheStationAndTheUser) {
+  InstallKSEditFormLayoutPath(true);
+  const std::string station = DBStationName;
+  DBStationName = "ST1";
+  db_.Connection()->SetUserName("IVANOV");
+  TEvent_GetFormLayoutPath data{db_.Connection(), "X", ""};
+  SendEvent(GetAppEventList(), kEvGetFormLayoutPath, &data);
+  EXPECT_EQ(data.Path, "\\ST1\\IVANOV\\Form_X");
+  TCustomConnection other;
+  TEvent_GetFormLayoutPath foreign{&other, "X", ""};
+  SendEvent(GetAppEventList(), kEvGetFormLayoutPath, &foreign);
+  EXPECT_EQ(foreign.Path, "") << "another connection class";
+  DBStationName = station;
+  InstallKSEditFormLayoutPath(false);
+}
+
+}  // namespace
