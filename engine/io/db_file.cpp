@@ -157,9 +157,13 @@ void tDBFile::RaiseIO() {
   throw Exception(message);
 }
 
+bool tDBFile::Watched() const {
+  return static_cast<bool>(onEvent_) || manager_->Context().UserInfo().Listening();
+}
+
 void tDBFile::IOEventNotify(int16_t operation, int32_t a, int32_t b) {
   // Nobody to tell: the record is not even built (every read passes here).
-  if (!onEvent_ && !manager_->Context().UserInfo().Listening()) return;
+  if (!Watched()) return;
   tInfo_DataIO info;
   info.FileName = name_;
   info.Operation = operation;
@@ -379,8 +383,9 @@ int32_t tDBFile::FileRead(void* buf, int32_t count, bool exact) {
 int32_t tDBFile::ReadThrough(void* buf, int32_t count, bool exact) {
   int32_t result;
   if (image_ != nullptr) {
-    startTick_ = os::TickCount();
-    timed_ = true;
+    // The clock is read only for someone who is told how long it took.
+    timed_ = Watched();
+    if (timed_) startTick_ = os::TickCount();
     attempts_ = 1;
     int32_t got;
     try {

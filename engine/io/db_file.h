@@ -151,6 +151,8 @@ class tDBFile : public TObject {
   // Fills a tInfo_DataIO and passes it to the file's own event method, else
   // to the context's hook as "A0N0WPMUB".
   void IOEventNotify(int16_t operation, int32_t a, int32_t b);
+  // Someone is told of this file's operations (every read passes here).
+  bool Watched() const;
 
   tDataIOManager& Manager() const { return *manager_; }
   const std::string& FileName() const { return name_; }

@@ -220,6 +220,9 @@ bool Find(VILE& v, int32_t r, char* item) {
   if (!inMemory) Check(amOpenVile(v, 0, 1));
   int32_t lo = 0;
   int32_t hi = v.Size / v.ItemSize;
+  // Most records read lie outside the span of a later run's numbers.
+  if (inMemory && (r < RecNumToPos(v.Data) || r > RecNumToPos(v.Data + (hi - 1) * v.ItemSize)))
+    return false;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
     const char* at = item;
