@@ -45,7 +45,8 @@ bool TAppProc::AllocCode(uint16_t size) {
 void TAppProc::LoadModule(const std::string& fileName) {
   SetErrorCode(0);
   moduleName_ = os::UpperCase1251(fileName).substr(0, 255);
-  if (!SFileExistsE(fileName)) SetError(kPeNotLoaded, Format("Файл не найден \"%s\"", moduleName_.c_str()));
+  if (!SFileExistsE(fileName))
+    SetError(kPeNotLoaded, Format("Файл не найден \"%s\"", moduleName_.c_str()));
   objlib::tDosStream stream(fileName, kOpenReadShared);
   bool library = IsLibraryName(fileName);
   SetFlags(library ? (Flags() | kPlLibrary) : (Flags() & ~kPlLibrary));

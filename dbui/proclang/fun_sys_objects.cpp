@@ -96,7 +96,9 @@ void ProcDispose(TProcLang& m) {
 
 // --- Stops and message boxes.
 
-void ProcHalt(TProcLang& m) { m.SetError(static_cast<uint16_t>(kPeFirstStop + m.Pop<uint16_t>()), ""); }
+void ProcHalt(TProcLang& m) {
+  m.SetError(static_cast<uint16_t>(kPeFirstStop + m.Pop<uint16_t>()), "");
+}
 
 void ProcHaltMessage(TProcLang& m) {
   uint16_t code = m.Pop<uint16_t>();

@@ -4,10 +4,9 @@
 #include <memory>
 
 #include "core/sys/files.h"
-
+#include "dblayer/records/type_to_str.h"
 #include "dbui/proclang/fun_sys.h"
 #include "dbui/proclang/print_doc.h"
-#include "dblayer/records/type_to_str.h"
 #include "lib/objects/dos_stream.h"
 #include "uiframework/shell/shell_utils.h"
 

@@ -206,19 +206,31 @@ std::string ValueText(const uint8_t* p, uint8_t type) {
     return v;
   };
   switch (type) {
-    case kVtByte: return std::to_string(get(uint8_t{}));
-    case kVtShortInt: return std::to_string(get(int8_t{}));
+    case kVtByte:
+      return std::to_string(get(uint8_t{}));
+    case kVtShortInt:
+      return std::to_string(get(int8_t{}));
     case kVtWord:
-    case kVtDate: return std::to_string(get(uint16_t{}));
-    case kVtInteger: return std::to_string(get(int16_t{}));
-    case kVtLongInt: return std::to_string(get(int32_t{}));
-    case kVtReal: return FloatText(DecodeReal48(reinterpret_cast<const char*>(p)));
-    case kVtSingle: return FloatText(get(float{}));
-    case kVtDouble: return FloatText(get(double{}));
-    case kVtExtended: return FloatText(LoadExtended(p));
-    case kVtString: return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-    case kVtBoolean: return p[0] != 0 ? "TRUE" : "FALSE";
-    default: return "";
+    case kVtDate:
+      return std::to_string(get(uint16_t{}));
+    case kVtInteger:
+      return std::to_string(get(int16_t{}));
+    case kVtLongInt:
+      return std::to_string(get(int32_t{}));
+    case kVtReal:
+      return FloatText(DecodeReal48(reinterpret_cast<const char*>(p)));
+    case kVtSingle:
+      return FloatText(get(float{}));
+    case kVtDouble:
+      return FloatText(get(double{}));
+    case kVtExtended:
+      return FloatText(LoadExtended(p));
+    case kVtString:
+      return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+    case kVtBoolean:
+      return p[0] != 0 ? "TRUE" : "FALSE";
+    default:
+      return "";
   }
 }
 }  // namespace

@@ -12,12 +12,12 @@ const std::string Ver6Stamp = Stamp("BBMLL\r\nMerid loadable library 1995 (C).\r
 const std::string Ver5Stamp = Stamp("77MES\r\nMerid expert system module 1994 (C).");
 
 const std::array<uint16_t, kVtCount + 1> TypeSize = {0, 1, 1, 2, 2, 4, 6, 4, 8, 10, 256, 1,
-                                                    2, 4, 4, 4, 4, 4, 4, 4, 4, 4,  32,  4};
+                                                     2, 4, 4, 4, 4, 4, 4, 4, 4, 4,  32,  4};
 
 const std::array<DataType, kVtCount + 1> CTA = {
-    indNone,   indByte,  indShortInt, indWord,    indInteger, indLongInt, indReal,  indSingle,
-    indDouble, indExtended, indStr,   indBoolean, indDate,    indNone,    indNone,  indNone,
-    indNone,   indNone,  indNone,     indNone,    indNone,    indNone,    indSet,   indMemo};
+    indNone,   indByte,     indShortInt, indWord,    indInteger, indLongInt, indReal, indSingle,
+    indDouble, indExtended, indStr,      indBoolean, indDate,    indNone,    indNone, indNone,
+    indNone,   indNone,     indNone,     indNone,    indNone,    indNone,    indSet,  indMemo};
 
 bool InLimitedSet(DataType type) {
   switch (type) {

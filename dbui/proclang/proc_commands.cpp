@@ -25,12 +25,18 @@ enum : uint16_t { kCmpEq = 0x0B, kCmpNe, kCmpGe, kCmpLe, kCmpGt, kCmpLt };
 
 bool Relation(uint16_t op, int c) {
   switch (op) {
-    case kCmpEq: return c == 0;
-    case kCmpNe: return c != 0;
-    case kCmpGe: return c >= 0;
-    case kCmpLe: return c <= 0;
-    case kCmpGt: return c > 0;
-    default: return c < 0;
+    case kCmpEq:
+      return c == 0;
+    case kCmpNe:
+      return c != 0;
+    case kCmpGe:
+      return c >= 0;
+    case kCmpLe:
+      return c <= 0;
+    case kCmpGt:
+      return c > 0;
+    default:
+      return c < 0;
   }
 }
 
@@ -56,11 +62,21 @@ void TProcLang::CmdFun(uint16_t op, uint16_t type) {
       auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
       uint32_t r = 0;
       switch (op) {
-        case kOpSub: r = ua - ub; break;
-        case kOpMul: r = ua * ub; break;
-        case kOpAdd: r = ua + ub; break;
-        case kOpAnd: r = ua & ub; break;
-        case kOpOr: r = ua | ub; break;
+        case kOpSub:
+          r = ua - ub;
+          break;
+        case kOpMul:
+          r = ua * ub;
+          break;
+        case kOpAdd:
+          r = ua + ub;
+          break;
+        case kOpAnd:
+          r = ua & ub;
+          break;
+        case kOpOr:
+          r = ua | ub;
+          break;
         case kOpMod:
         case kOpIDiv:
           // The most negative value over -1 faults on the processor too.
@@ -83,9 +99,15 @@ void TProcLang::CmdFun(uint16_t op, uint16_t type) {
         long double b = pop();
         long double a = pop();
         switch (op) {
-          case kOpSub: r = a - b; break;
-          case kOpMul: r = a * b; break;
-          case kOpAdd: r = a + b; break;
+          case kOpSub:
+            r = a - b;
+            break;
+          case kOpMul:
+            r = a * b;
+            break;
+          case kOpAdd:
+            r = a + b;
+            break;
           default:
             if (b == 0) RaiseDivByZero();
             r = a / b;
@@ -163,19 +185,28 @@ void TProcLang::CmdConv(uint16_t from, uint16_t to) {
   // Integers are read at their full width, sign- or zero-extended.
   auto popInteger = [&]() -> int64_t {
     switch (from) {
-      case kVtByte: return Pop<uint8_t>();
-      case kVtShortInt: return Pop<int8_t>();
-      case kVtWord: return Pop<uint16_t>();
-      case kVtInteger: return Pop<int16_t>();
-      default: return Pop<int32_t>();
+      case kVtByte:
+        return Pop<uint8_t>();
+      case kVtShortInt:
+        return Pop<int8_t>();
+      case kVtWord:
+        return Pop<uint16_t>();
+      case kVtInteger:
+        return Pop<int16_t>();
+      default:
+        return Pop<int32_t>();
     }
   };
   auto popFloat = [&]() -> long double {
     switch (from) {
-      case kVtReal: return PopReal();
-      case kVtSingle: return Pop<float>();
-      case kVtDouble: return Pop<double>();
-      default: return PopExtended();
+      case kVtReal:
+        return PopReal();
+      case kVtSingle:
+        return Pop<float>();
+      case kVtDouble:
+        return Pop<double>();
+      default:
+        return PopExtended();
     }
   };
   switch (to) {
@@ -199,10 +230,17 @@ void TProcLang::CmdConv(uint16_t from, uint16_t to) {
     case kVtExtended: {
       long double v = IsInteger(from) ? static_cast<long double>(popInteger()) : popFloat();
       switch (to) {
-        case kVtReal: PushReal(v); break;
-        case kVtSingle: Push<float>(static_cast<float>(v)); break;
-        case kVtDouble: Push<double>(static_cast<double>(v)); break;
-        default: PushExtended(v);
+        case kVtReal:
+          PushReal(v);
+          break;
+        case kVtSingle:
+          Push<float>(static_cast<float>(v));
+          break;
+        case kVtDouble:
+          Push<double>(static_cast<double>(v));
+          break;
+        default:
+          PushExtended(v);
       }
       return;
     }

@@ -18,29 +18,52 @@ constexpr uint16_t kDefaultStackSize = 1024;
 
 std::string ProcErrorText(int code) {
   switch (code) {
-    case 1: return "Неизвестная команда";
-    case 2: return "деление на ноль";
-    case 3: return "переполнение стека";
-    case 4: return "неверные параметры";
-    case 7: return "ошибка таблицы";
-    case 8: return "типы несовместимы";
-    case 9: return "поле не найдено";
-    case 10: return "файл не загружен";
-    case 11: return "Ctrl-Break нажата";
-    case 12: return "неверный запрос";
-    case 13: return "ошибка объекта базы данных";
-    case 14: return "Ошибка визуализатора процесса";
-    case 17: return "Не определено значение";
-    case 18: return "Повторное определение значения";
-    case 19: return "Ошибка инициализации";
-    case 20: return "Объект не передан";
-    case 21: return "Нет такой функции";
-    case 22: return "ошибка создания сегмента данных";
-    case 23: return "ошибка создания сегмента кода";
-    case 24: return "плохой сегмент данных";
-    case 26: return "Ошибка создания экспортной таблицы";
-    case 27: return "Ошибка встроенной функции";
-    default: return "";
+    case 1:
+      return "Неизвестная команда";
+    case 2:
+      return "деление на ноль";
+    case 3:
+      return "переполнение стека";
+    case 4:
+      return "неверные параметры";
+    case 7:
+      return "ошибка таблицы";
+    case 8:
+      return "типы несовместимы";
+    case 9:
+      return "поле не найдено";
+    case 10:
+      return "файл не загружен";
+    case 11:
+      return "Ctrl-Break нажата";
+    case 12:
+      return "неверный запрос";
+    case 13:
+      return "ошибка объекта базы данных";
+    case 14:
+      return "Ошибка визуализатора процесса";
+    case 17:
+      return "Не определено значение";
+    case 18:
+      return "Повторное определение значения";
+    case 19:
+      return "Ошибка инициализации";
+    case 20:
+      return "Объект не передан";
+    case 21:
+      return "Нет такой функции";
+    case 22:
+      return "ошибка создания сегмента данных";
+    case 23:
+      return "ошибка создания сегмента кода";
+    case 24:
+      return "плохой сегмент данных";
+    case 26:
+      return "Ошибка создания экспортной таблицы";
+    case 27:
+      return "Ошибка встроенной функции";
+    default:
+      return "";
   }
 }
 
