@@ -91,6 +91,16 @@ class Asm {
     fixups_.emplace_back(Here(), label);
     return W(0);
   }
+  // Pushes the word offset of a label (an entry point) as a word.
+  Asm& Addr(const std::string& label) {
+    W(kPushWord);
+    fixups_.emplace_back(Here(), label);
+    return W(0);
+  }
+  // A template field descriptor: data offset, type byte, converter flags.
+  Asm& Field(uint16_t offset, uint8_t type, uint16_t flags) {
+    return Long(offset).Byte(type).Word(flags);
+  }
   Asm& Label(const std::string& name) {
     labels_[name] = Here();
     return *this;
