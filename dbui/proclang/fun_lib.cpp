@@ -108,6 +108,7 @@ TFunLib MakeTable() {
   set(171, ProcSeek);
   set(172, ProcWrite);
   set(173, ProcRead);
+  set(177, FuncFlipTheSwitch);
   set(178, FuncExecDos);
   set(179, FuncNewFileName);
   set(180, FuncFileExists);
