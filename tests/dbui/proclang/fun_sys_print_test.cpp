@@ -163,3 +163,20 @@ TEST(FunSysPrintTest, TemplateFields) {
     EXPECT_EQ(m.TopStr(), c.out);
   }
 }
+
+// A text argument marked for several lines goes on over further lines of
+// the template; plain arguments print on the first line only.
+TEST(FunSysPrintTest, TextArgumentsPrintOverSeveralLines) {
+  TempDir dir;
+  std::string path = dir.path() + "/multi.txt";
+  TestMachine m;
+  m.SetVarStr(760, "AAAAA BBBBB CCC");
+  m.SetVarStr(1000 - 256, "XY");
+  Asm a;
+  OpenDoc(a, path, 255);
+  a.Word(0).Word(0).Call(kInitPageObj);
+  a.Str("[*****] [**]").Field(760, kVtString, 0x01).Field(1000 - 256, kVtString, 0).Byte(2);
+  a.Call(kPrintStr).Call(kDonePageObj).End();
+  ASSERT_EQ(m.RunCode(a), 0);
+  EXPECT_EQ(testsupport::ReadFile(path), "[AAAAA] [XY]\r\n[BBBBB] [  ]\r\n[CCC  ] [  ]\r\n");
+}
