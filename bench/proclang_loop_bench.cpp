@@ -26,14 +26,32 @@ constexpr uint16_t kSum = 604;
 // i += 1; s := s + i; if i < n: again.
 std::vector<uint8_t> LoopCode() {
   const auto n = static_cast<uint32_t>(kIterations);
-  std::vector<uint16_t> w = {
-      0x1009, kCounter,                                   // 0: increment i
-      0x200B, kSum, 4, 0x200B, kCounter, 4,               // push s, i
-      0x200F, 6, 5, 0x200C, kSum, 4,                      // s := s + i
-      0x200B, kCounter, 4,                                // push i
-      0x200D, static_cast<uint16_t>(n), static_cast<uint16_t>(n >> 16),  // push n
-      0x2010, 0x10, 5, 0x1005, 0,                         // i < n: to word 0
-      0x0000};
+  std::vector<uint16_t> w = {0x1009,
+                             kCounter,  // 0: increment i
+                             0x200B,
+                             kSum,
+                             4,
+                             0x200B,
+                             kCounter,
+                             4,  // push s, i
+                             0x200F,
+                             6,
+                             5,
+                             0x200C,
+                             kSum,
+                             4,  // s := s + i
+                             0x200B,
+                             kCounter,
+                             4,  // push i
+                             0x200D,
+                             static_cast<uint16_t>(n),
+                             static_cast<uint16_t>(n >> 16),  // push n
+                             0x2010,
+                             0x10,
+                             5,
+                             0x1005,
+                             0,  // i < n: to word 0
+                             0x0000};
   std::string bytes;
   for (uint16_t v : w) PutFixed16(&bytes, v);
   std::vector<uint8_t> code(bytes.begin(), bytes.end());

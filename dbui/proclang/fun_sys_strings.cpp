@@ -32,8 +32,7 @@ int32_t ToLong(long double v) {
 
 void ProcAbs(TProcLang& m) {
   uint8_t type = m.Pop<uint8_t>();
-  if (type > kVtCount) m.SetError(kPeBadParams, "");
-  uint8_t* p = m.PeekRaw(TypeSize[type]);
+  uint8_t* p = m.PeekRaw(m.ValueSize(type));
   switch (type) {
     case kVtShortInt: {
       int8_t v;
@@ -240,8 +239,7 @@ void ProcWriteLn(TProcLang& m) {
   std::vector<std::string> texts(n);
   for (int i = n - 1; i >= 0; --i) {
     uint8_t type = m.Pop<uint8_t>();
-    if (type == 0 || type > kVtCount) m.SetError(kPeBadParams, "");
-    texts[i] = ValueText(m.PopRaw(TypeSize[type]), type);
+    texts[i] = ValueText(m.PopRaw(m.ValueSize(type)), type);
   }
   for (const std::string& t : texts) {
     for (size_t at = 0; at < t.size(); at += kMaxStr) m.WriteText(t.substr(at, kMaxStr));

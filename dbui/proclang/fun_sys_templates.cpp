@@ -42,7 +42,7 @@ std::vector<TField> PopFields(TProcLang& m, std::string& tmpl) {
     fields[k].Offset = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
     fields[k].Type = p[4];
     fields[k].Flags = static_cast<uint16_t>((p[5] | (p[6] << 8)) ^ kFmtShowZero);
-    if (fields[k].Type == 0 || fields[k].Type > kVtCount) m.SetError(kPeBadParams, "");
+    m.ValueSize(fields[k].Type);
   }
   tmpl = m.PopStr();
   return fields;

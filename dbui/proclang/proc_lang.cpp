@@ -1,6 +1,5 @@
-// The run loop of the machine, its plain instructions, stack and data access
-// and the object table. The generic arithmetic, comparison and conversion
-// commands are in proc_commands.cpp.
+// The machine's life, its errors, stack and data access helpers and the
+// object table. The run loop and the instructions are in proc_run.cpp.
 #include "dbui/proclang/proc_lang.h"
 
 #include <limits>
@@ -9,9 +8,6 @@
 #include "dbui/proclang/proc_values.h"
 
 namespace {
-// Nested runs (calls of module routines) recurse on the native stack; a
-// module that calls itself without end stops with a stack error instead.
-constexpr int kMaxRunDepth = 256;
 constexpr uint16_t kMinStackSize = 512;
 constexpr uint16_t kDefaultStackSize = 1024;
 }  // namespace
@@ -68,7 +64,10 @@ std::string ProcErrorText(int code) {
 }
 
 TProcLang::TProcLang(uint16_t dataSize, uint16_t stackSize)
-    : data_(dataSize, 0), stack_(stackSize < kMinStackSize ? kDefaultStackSize : stackSize, 0) {}
+    : data_(dataSize, 0),
+      stack_(stackSize < kMinStackSize ? kDefaultStackSize : stackSize, 0),
+      stackBase_(stack_.data()),
+      stackCap_(static_cast<uint32_t>(stack_.size())) {}
 
 TProcLang::~TProcLang() {
   FreeAndNil(debugInfo_);
@@ -89,6 +88,13 @@ void TProcLang::SetError(uint16_t code, const std::string& text) {
   errorOffset_ = static_cast<uint16_t>(ip_);
   if (code >= kPeFirstStop && code <= kPeLastStop) throw EProcUserException();
   throw EProcException(code, errorOffset_, text);
+}
+
+void TProcLang::Fail(uint16_t code) {
+  SetError(code, "");
+  // SetError raises; an override that returned must still not let the
+  // caller touch memory past the failed check.
+  throw EProcException(code, errorOffset_, "");
 }
 
 void TProcLang::SetCode(std::vector<uint8_t> code) {
@@ -118,215 +124,7 @@ void TProcLang::SetDebugInfo(tDebugInfo* info) {
   debugInfo_ = info;
 }
 
-// --- The run loop.
-
-void TProcLang::Run(uint16_t start) {
-  if (errorCode_ != 0) return;
-  if (runDepth_ >= kMaxRunDepth) SetError(kPeStackOverflow, "");
-  struct Saved {
-    TProcLang* m;
-    uint16_t instr, count;
-    uint32_t ip;
-    ~Saved() {
-      m->curInstr_ = instr;
-      m->opCount_ = count;
-      m->ip_ = ip;
-      --m->runDepth_;
-    }
-  } saved{this, curInstr_, opCount_, ip_};
-  ++runDepth_;
-  ip_ = start;
-  MInterrupt();
-  RunLoop();
-}
-
-void TProcLang::RunLoop() {
-  for (;;) {
-    if (ip_ >= code_.size()) SetError(kPeUnknownCommand, "");
-    curInstr_ = code_[ip_];
-    opCount_ = curInstr_ >> 12;
-    if (ip_ + opCount_ >= code_.size()) SetError(kPeUnknownCommand, "");
-    NMInterrupt();
-    try {
-      Working();
-      if (errorCode_ != 0) HandleFailure(nullptr);
-    } catch (const EProcException&) {
-      if (!(flags_ & kPlIgnoreErrors)) throw;
-      errorCode_ = 0;
-    } catch (const Exception& e) {
-      if (!RemovableException(e)) throw;
-      HandleFailure(&e.Message());
-    } catch (const std::exception& e) {
-      std::string text = e.what();
-      HandleFailure(&text);
-    }
-    bool end = curInstr_ == 0;
-    ip_ += opCount_ + 1;
-    MInterrupt();
-    if (end) return;
-  }
-}
-
-// A pending error after an instruction (text nullptr) or a foreign
-// exception out of it: dropped with kPlIgnoreErrors, raised otherwise.
-void TProcLang::HandleFailure(const std::string* text) {
-  if (flags_ & kPlIgnoreErrors) {
-    errorCode_ = 0;
-    return;
-  }
-  if (text == nullptr) SetError(errorCode_, "");
-  SetError(kPeBuiltIn, text->substr(0, 255));
-}
-
-void TProcLang::MInterrupt() {
-  if ((flags_ & kPlCheckStack) && sp_ + kStackReserve > stack_.size()) {
-    SetError(kPeStackOverflow, "");
-  }
-}
-
-void TProcLang::NMInterrupt() {
-  if (flags_ & kPlTrace) {
-    WriteText("Cur ea : " + std::to_string(ip_) + " Stack " + std::to_string(sp_) + "\r\n");
-  }
-}
-
-void TProcLang::Jump(uint16_t target) {
-  if (target >= code_.size()) SetError(kPeUnknownCommand, "");
-  // The advance after the command lands on the target.
-  ip_ = static_cast<uint32_t>(target) - (opCount_ + 1u);
-}
-
-void TProcLang::Working() {
-  switch (curInstr_) {
-    case 0x0000:
-      break;
-    case 0x1001:
-      Push<uint8_t>(static_cast<uint8_t>(Op(1)));
-      break;
-    case 0x1002: {
-      uint16_t words = Op(1);
-      if (ip_ + 1ull + words >= code_.size() || words == 0) SetError(kPeUnknownCommand, "");
-      const auto* bytes = reinterpret_cast<const uint8_t*>(&code_[ip_ + 2]);
-      // The length byte must not claim characters beyond the inline words.
-      if (bytes[0] + 1u > words * 2u) SetError(kPeUnknownCommand, "");
-      uint8_t* slot = PushRaw(256);
-      std::memset(slot, 0, 256);
-      std::memcpy(slot, bytes, bytes[0] + 1u);
-      opCount_ += words;
-      break;
-    }
-    case 0x1003:
-      CallFunction(Op(1));
-      break;
-    case 0x1004:
-      Jump(Op(1));
-      break;
-    case 0x1005:
-      if (Pop<uint8_t>() == 1) Jump(Op(1));
-      break;
-    case 0x1006:
-      if (Pop<uint8_t>() == 0) Jump(Op(1));
-      break;
-    case 0x1007:
-      ++*DataAt(Op(1), 1);
-      break;
-    case 0x1008: {
-      uint8_t* p = DataAt(Op(1), 2);
-      uint16_t v;
-      std::memcpy(&v, p, 2);
-      ++v;
-      std::memcpy(p, &v, 2);
-      break;
-    }
-    case 0x1009: {
-      uint8_t* p = DataAt(Op(1), 4);
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      ++v;
-      std::memcpy(p, &v, 4);
-      break;
-    }
-    case 0x100A:
-      Push<uint16_t>(Op(1));
-      break;
-    case 0x1012:
-      flags_ &= static_cast<uint16_t>(~Op(1));
-      break;
-    case 0x1013:
-      flags_ |= Op(1);
-      break;
-    case 0x1016: {
-      uint16_t target = Op(1);
-      if (target >= code_.size()) SetError(kPeUnknownCommand, "");
-      Run(target);
-      break;
-    }
-    case 0x200B: {
-      const uint8_t* src = DataAt(Op(1), Op(2));
-      std::memcpy(PushRaw(Op(2)), src, Op(2));
-      break;
-    }
-    case 0x200C: {
-      uint8_t* dst = DataAt(Op(1), Op(2));
-      std::memcpy(dst, PopRaw(Op(2)), Op(2));
-      break;
-    }
-    case 0x200D:
-      Push<uint32_t>(Op(1) | (static_cast<uint32_t>(Op(2)) << 16));
-      break;
-    case 0x200E:
-      CmdConv(Op(1), Op(2));
-      break;
-    case 0x200F:
-      CmdFun(Op(1), Op(2));
-      break;
-    case 0x2010:
-      CmdComp(Op(1), Op(2));
-      break;
-    case 0x3011: {
-      uint8_t* p = PushRaw(6);
-      for (int i = 0; i < 3; ++i) {
-        p[2 * i] = static_cast<uint8_t>(Op(i + 1));
-        p[2 * i + 1] = static_cast<uint8_t>(Op(i + 1) >> 8);
-      }
-      break;
-    }
-    default:
-      SetError(kPeUnknownCommand, "");
-  }
-}
-
-void TProcLang::CallFunction(uint16_t number) {
-  if (rom_ == nullptr || number >= rom_->size() || (*rom_)[number] == nullptr) {
-    SetError(kPeNoFunction, "");
-  }
-  (*rom_)[number](*this);
-}
-
 // --- Stack and data.
-
-uint8_t* TProcLang::DataAt(uint32_t offset, uint32_t size) {
-  if (static_cast<uint64_t>(offset) + size > data_.size()) SetError(kPeBadData, "");
-  return data_.data() + offset;
-}
-
-uint8_t* TProcLang::PushRaw(uint32_t size) {
-  if (static_cast<uint64_t>(sp_) + size > stack_.size()) SetError(kPeStackOverflow, "");
-  uint8_t* p = stack_.data() + sp_;
-  sp_ += size;
-  return p;
-}
-
-uint8_t* TProcLang::PopRaw(uint32_t size) {
-  if (size > sp_) SetError(kPeStackOverflow, "");
-  sp_ -= size;
-  return stack_.data() + sp_;
-}
-
-uint8_t* TProcLang::PeekRaw(uint32_t size) {
-  if (size > sp_) SetError(kPeStackOverflow, "");
-  return stack_.data() + sp_ - size;
-}
 
 void TProcLang::PushStr(const std::string& text) {
   uint8_t* slot = PushRaw(256);

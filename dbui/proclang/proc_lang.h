@@ -102,6 +102,10 @@ class TProcLang : public objlib::tSObject {
   virtual void WriteText(const std::string& text) = 0;
 
   void SetRom(const TFunLib* table) { rom_ = table; }
+  // A subclass that overrides Working, NMInterrupt or MInterrupt calls this
+  // (in its constructor): without it the run loop executes instructions
+  // directly and calls the two interrupts only when their flags ask.
+  void UseInterruptHooks() { hooks_ = true; }
   // Replaces the code segment; the instruction pointer goes to word 0.
   void SetCode(std::vector<uint8_t> code);
   // Frees and allocates a zero-filled data segment; false for size 0.
@@ -134,12 +138,27 @@ class TProcLang : public objlib::tSObject {
   // rather than reach outside the machine's memory.
 
   // `size` bytes of the data segment at `offset` (error 24 beyond it).
-  uint8_t* DataAt(uint32_t offset, uint32_t size);
+  uint8_t* DataAt(uint32_t offset, uint32_t size) {
+    if (static_cast<uint64_t>(offset) + size > data_.size()) Fail(kPeBadData);
+    return data_.data() + offset;
+  }
   // Stack pushes and pops (error 3 on overflow or underflow).
-  uint8_t* PushRaw(uint32_t size);
-  uint8_t* PopRaw(uint32_t size);
+  uint8_t* PushRaw(uint32_t size) {
+    if (static_cast<uint64_t>(sp_) + size > stackCap_) Fail(kPeStackOverflow);
+    uint8_t* p = stackBase_ + sp_;
+    sp_ += size;
+    return p;
+  }
+  uint8_t* PopRaw(uint32_t size) {
+    if (size > sp_) Fail(kPeStackOverflow);
+    sp_ -= size;
+    return stackBase_ + sp_;
+  }
   // The `size` bytes just below the top, left in place.
-  uint8_t* PeekRaw(uint32_t size);
+  uint8_t* PeekRaw(uint32_t size) {
+    if (size > sp_) Fail(kPeStackOverflow);
+    return stackBase_ + sp_ - size;
+  }
   template <class T>
   void Push(T value) {
     std::memcpy(PushRaw(sizeof(T)), &value, sizeof(T));
@@ -149,6 +168,11 @@ class TProcLang : public objlib::tSObject {
     T v;
     std::memcpy(&v, PopRaw(sizeof(T)), sizeof(T));
     return v;
+  }
+  // The size of a value of `type` (1 .. 23); error 4 for any other type.
+  uint16_t ValueSize(uint8_t type) {
+    if (type == 0 || type > kVtCount) Fail(kPeBadParams);
+    return TypeSize[type];
   }
   // A 256-byte string slot: the text cut to 255 characters.
   void PushStr(const std::string& text);
@@ -202,7 +226,6 @@ class TProcLang : public objlib::tSObject {
   // Operand word i (1 .. 3) of the current instruction; bounds were checked
   // when it was fetched.
   uint16_t Op(int i) const { return code_[ip_ + i]; }
-  void Jump(uint16_t target);
   void CmdFun(uint16_t op, uint16_t type);
   void CmdComp(uint16_t op, uint16_t type);
   void CmdConv(uint16_t from, uint16_t to);
@@ -214,12 +237,22 @@ class TProcLang : public objlib::tSObject {
     uint16_t Generation = 0;
   };
   void RunLoop();
+  // Executes instructions from ip_ until a word 0 has run (kSingle: only
+  // the instruction already fetched into curInstr_ and opCount_), keeping
+  // the instruction and stack pointers in registers.
+  template <bool kSingle>
+  void Interpret();
+  // The loop through the virtual Working and interrupts.
+  void HookedLoop();
   void HandleFailure(const std::string* text);
+  [[noreturn]] void Fail(uint16_t code);
 
   const TFunLib* rom_ = nullptr;
   std::vector<uint16_t> code_;
   std::vector<uint8_t> data_;
   std::vector<uint8_t> stack_;
+  uint8_t* stackBase_;  // stack_.data(): the stack never changes its size
+  uint32_t stackCap_;
   uint32_t ip_ = 0;  // word index into code_
   uint32_t sp_ = 0;  // first free byte of stack_
   uint16_t flags_ = 0;
@@ -228,6 +261,10 @@ class TProcLang : public objlib::tSObject {
   uint16_t curInstr_ = 0;
   uint16_t opCount_ = 0;
   int runDepth_ = 0;
+  bool hooks_ = false;
+  // Inside an instruction: only its failures are dropped with
+  // kPlIgnoreErrors, never those of the interrupts around it.
+  bool executing_ = false;
   tDebugInfo* debugInfo_ = nullptr;
   TObject* boundWindow_ = nullptr;
   uint32_t currentTotals_ = 0;

@@ -20,7 +20,7 @@ namespace {
 // that damaged code that loops for ever still ends.
 class BudgetProc : public TAppProc {
  public:
-  BudgetProc() : TAppProc(0, 4096) {}
+  BudgetProc() : TAppProc(0, 4096) { UseInterruptHooks(); }
   void NMInterrupt() override {
     if (++steps_ > 100000) SetError(11, "");
   }

@@ -18,7 +18,9 @@ TEST(FunSysDatesTest, EmptyDateFormatBecomesTheDefaultFirst) {
   a.Word(DMYtoDate(5, 3, 2024)).Call(11).End();
   ASSERT_EQ(m.RunCode(a), 0);
   EXPECT_EQ(m.TopStr(), "05/03/24");
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.DataAt(512, 9)), 9), "\x08" "dd/mm/yy");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.DataAt(512, 9)), 9),
+            "\x08"
+            "dd/mm/yy");
 
   TestMachine n;
   n.SetVarStr(kDateFormatOffset, "dd.mm.yyyy");
@@ -54,21 +56,27 @@ TEST(FunSysDatesTest, CallsAsTable) {
        [](TestMachine& m) { EXPECT_EQ(m.Top<int32_t>(), 3725); }},
       {"ymd to date", [](Asm& a) { a.Word(2024).Word(2).Word(29).Call(130); },
        [date](TestMachine& m) { EXPECT_EQ(m.Top<uint16_t>(), date); }},
-      {"day, month, year", [date](Asm& a) { a.Word(date).Call(128).Word(date).Call(26).Word(date).Call(129); },
+      {"day, month, year",
+       [date](Asm& a) { a.Word(date).Call(128).Word(date).Call(26).Word(date).Call(129); },
        [](TestMachine& m) {
          EXPECT_EQ(m.StackDepth(), 6u);
-         EXPECT_EQ(std::string(reinterpret_cast<char*>(m.PeekRaw(6)), 6), std::string("\x1D\x00\x02\x00\xE8\x07", 6));
+         EXPECT_EQ(std::string(reinterpret_cast<char*>(m.PeekRaw(6)), 6),
+                   std::string("\x1D\x00\x02\x00\xE8\x07", 6));
        }},
       {"day of week", [date](Asm& a) { a.Word(date).Call(90); },
        [date](TestMachine& m) { EXPECT_EQ(m.Top<uint16_t>(), SDayOfWeek(date)); }},
-      {"period parts", [period](Asm& a) { a.Word(period).Call(123).Word(period).Call(121).Word(period).Call(122); },
+      {"period parts",
+       [period](Asm& a) { a.Word(period).Call(123).Word(period).Call(121).Word(period).Call(122); },
        [](TestMachine& m) {
-         EXPECT_EQ(std::string(reinterpret_cast<char*>(m.PeekRaw(6)), 6), std::string("\x01\x00\x02\x00\x03\x00", 6));
+         EXPECT_EQ(std::string(reinterpret_cast<char*>(m.PeekRaw(6)), 6),
+                   std::string("\x01\x00\x02\x00\x03\x00", 6));
        }},
       {"ymd to period", [](Asm& a) { a.Word(1).Word(2).Word(3).Call(127); },
        [period](TestMachine& m) { EXPECT_EQ(m.Top<uint16_t>(), period); }},
       {"inc date and calc period", [date, period](Asm& a) { a.Word(date).Word(period).Call(124); },
-       [date, period](TestMachine& m) { EXPECT_EQ(m.Top<uint16_t>(), AddPeriodToDate(date, period)); }},
+       [date, period](TestMachine& m) {
+         EXPECT_EQ(m.Top<uint16_t>(), AddPeriodToDate(date, period));
+       }},
       {"calc period", [date](Asm& a) { a.Word(date).Word(date + 40).Call(120); },
        [date](TestMachine& m) { EXPECT_EQ(m.Top<uint16_t>(), CalcPeriod(date, date + 40)); }},
       {"period text round trip", [period](Asm& a) { a.Word(period).Call(125).Call(126); },

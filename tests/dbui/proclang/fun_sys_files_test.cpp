@@ -2,7 +2,6 @@
 // streams and variables or buffers of a known size, and running programs
 // without a shell.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "dbui/proclang/fun_sys.h"
@@ -14,8 +13,16 @@ using namespace proclang_test;
 
 namespace {
 enum Fn : uint16_t {
-  kOpen = 168, kSize = 169, kPos = 170, kSeek = 171, kWrite = 172, kRead = 173, kExec = 178,
-  kExists = 180, kStrWrite = 181, kPasStr = 89
+  kOpen = 168,
+  kSize = 169,
+  kPos = 170,
+  kSeek = 171,
+  kWrite = 172,
+  kRead = 173,
+  kExec = 178,
+  kExists = 180,
+  kStrWrite = 181,
+  kPasStr = 89
 };
 constexpr uint16_t kStream = 600;
 constexpr uint16_t kWord = 610;

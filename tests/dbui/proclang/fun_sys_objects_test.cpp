@@ -46,8 +46,8 @@ TEST(FunSysObjectsTest, Sets) {
   TestMachine m;
   Asm a;
   a.Op(kLoad, kVar, 32).Byte(3).Call(15).Byte(200).Call(15).Byte(3).Call(16);  // {200}
-  a.Op(kStore, kVar, 32).Op(kLoad, kVar, 32).Byte(200).Call(18);             // in: true
-  a.Op(kLoad, kVar, 32).Byte(3).Call(18).End();                               // in: false
+  a.Op(kStore, kVar, 32).Op(kLoad, kVar, 32).Byte(200).Call(18);               // in: true
+  a.Op(kLoad, kVar, 32).Byte(3).Call(18).End();                                // in: false
   ASSERT_EQ(m.RunCode(a), 0);
   EXPECT_EQ(m.StackDepth(), 2u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(m.PeekRaw(2)), 2), std::string("\x01\x00", 2));
@@ -116,7 +116,8 @@ TEST(FunSysObjectsTest, MessageBoxesAndStops) {
   struct Case {
     int answer;
     uint16_t pushed;
-  } cases[] = {{kMbResultYes, 12}, {kMbResultOk, 10}, {kMbResultNo, 13}, {kMbResultCancel, 11}, {77, 0}};
+  } cases[] = {
+      {kMbResultYes, 12}, {kMbResultOk, 10}, {kMbResultNo, 13}, {kMbResultCancel, 11}, {77, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     AnswerHook hook(c.answer);
@@ -165,7 +166,13 @@ TEST(FunSysObjectsTest, UnassignedNumbersAndProgressWithoutWindow) {
   TestMachine n;
   uint32_t h = n.AddObject(new tProgress, true);
   Asm b;
-  b.Long(static_cast<int32_t>(h)).Real(0.25).Call(99).Long(static_cast<int32_t>(h)).Byte(1).Call(159).End();
+  b.Long(static_cast<int32_t>(h))
+      .Real(0.25)
+      .Call(99)
+      .Long(static_cast<int32_t>(h))
+      .Byte(1)
+      .Call(159)
+      .End();
   ASSERT_EQ(n.RunCode(b), 0);
   EXPECT_EQ(n.Top<uint8_t>(), 1);
   EXPECT_FLOAT_EQ(n.ObjectAs<tProgress>(h)->GetRatio(), 0.25f);

@@ -15,9 +15,20 @@ using namespace proclang_test;
 
 namespace {
 enum Fn : uint16_t {
-  kInitPageObj = 27, kCreateDoc = 28, kMakeStr = 29, kSetSizePage = 30, kSetBeginTop = 31,
-  kSetBeginBottom = 32, kSetBeginUser = 33, kSetFormFeed = 34, kGetFormFeed = 40,
-  kGetCurrentPage = 44, kPrintStr = 48, kDonePageObj = 49, kSetFName = 80, kFlipSwitch = 177
+  kInitPageObj = 27,
+  kCreateDoc = 28,
+  kMakeStr = 29,
+  kSetSizePage = 30,
+  kSetBeginTop = 31,
+  kSetBeginBottom = 32,
+  kSetBeginUser = 33,
+  kSetFormFeed = 34,
+  kGetFormFeed = 40,
+  kGetCurrentPage = 44,
+  kPrintStr = 48,
+  kDonePageObj = 49,
+  kSetFName = 80,
+  kFlipSwitch = 177
 };
 constexpr uint16_t kCounter = 700;
 constexpr uint16_t kPage = 702;
@@ -101,7 +112,14 @@ TEST(FunSysPrintTest, OutputFileModes) {
     FileOverridge = c.overwrite;
     Asm a;
     OpenDoc(a, path, 255, c.mode);
-    a.Word(0).Word(0).Call(kInitPageObj).Str("NEW").Byte(0).Call(kPrintStr).Call(kDonePageObj).End();
+    a.Word(0)
+        .Word(0)
+        .Call(kInitPageObj)
+        .Str("NEW")
+        .Byte(0)
+        .Call(kPrintStr)
+        .Call(kDonePageObj)
+        .End();
     TestMachine m;
     EXPECT_EQ(m.RunCode(a), 0);
     EXPECT_EQ(*m.DataAt(720, 1), 1);

@@ -16,9 +16,25 @@ namespace {
 constexpr uint16_t kVar = 600;
 
 enum Fn : uint16_t {
-  kAbs = 0, kWriteLn = 1, kCopy = 2, kPos = 3, kDelete = 4, kInsert = 5, kLength = 6,
-  kConcat = 7, kRound = 19, kTrunc = 20, kMin = 21, kMax = 22, kCountInText = 24,
-  kExt2Comp = 81, kComp2Ext = 82, kPasStr = 89, kRomans = 183, kStrRomans = 184, kUpper = 185
+  kAbs = 0,
+  kWriteLn = 1,
+  kCopy = 2,
+  kPos = 3,
+  kDelete = 4,
+  kInsert = 5,
+  kLength = 6,
+  kConcat = 7,
+  kRound = 19,
+  kTrunc = 20,
+  kMin = 21,
+  kMax = 22,
+  kCountInText = 24,
+  kExt2Comp = 81,
+  kComp2Ext = 82,
+  kPasStr = 89,
+  kRomans = 183,
+  kStrRomans = 184,
+  kUpper = 185
 };
 
 std::string Top(TestMachine& m, size_t n) {
@@ -55,12 +71,17 @@ TEST(FunSysStringsTest, CallsAsTable) {
     std::string out;  // the whole stack afterwards; empty with an error
     uint16_t error = 0;
   } cases[] = {
-      {"abs integer", [](Asm& a) { a.Word(static_cast<uint16_t>(-5)).Byte(kVtInteger); }, kAbs, B<int16_t>(5)},
-      {"abs short", [](Asm& a) { a.Byte(static_cast<uint8_t>(-3)).Byte(kVtShortInt); }, kAbs, B<int8_t>(3)},
+      {"abs integer", [](Asm& a) { a.Word(static_cast<uint16_t>(-5)).Byte(kVtInteger); }, kAbs,
+       B<int16_t>(5)},
+      {"abs short", [](Asm& a) { a.Byte(static_cast<uint8_t>(-3)).Byte(kVtShortInt); }, kAbs,
+       B<int8_t>(3)},
       {"abs long", [](Asm& a) { a.Long(-70000).Byte(kVtLongInt); }, kAbs, B<int32_t>(70000)},
       {"abs real", [](Asm& a) { a.Real(-2.5).Byte(kVtReal); }, kAbs, R(2.5)},
-      {"abs extended", [](Asm& a) { a.Real(-0.5).Op(kConv, kVtReal, kVtExtended).Byte(kVtExtended); }, kAbs, X(0.5L)},
-      {"abs double", [](Asm& a) { a.Real(-4).Op(kConv, kVtReal, kVtDouble).Byte(kVtDouble); }, kAbs, B<double>(4)},
+      {"abs extended",
+       [](Asm& a) { a.Real(-0.5).Op(kConv, kVtReal, kVtExtended).Byte(kVtExtended); }, kAbs,
+       X(0.5L)},
+      {"abs double", [](Asm& a) { a.Real(-4).Op(kConv, kVtReal, kVtDouble).Byte(kVtDouble); }, kAbs,
+       B<double>(4)},
       {"abs of a word", [](Asm& a) { a.Word(5).Byte(kVtWord); }, kAbs, "", 4},
       {"round half to even", [](Asm& a) { a.Real(2.5); }, kRound, B<int32_t>(2)},
       {"round 3.5", [](Asm& a) { a.Real(3.5); }, kRound, B<int32_t>(4)},
@@ -69,8 +90,10 @@ TEST(FunSysStringsTest, CallsAsTable) {
       {"trunc", [](Asm& a) { a.Real(-2.7); }, kTrunc, B<int32_t>(-2)},
       {"min", [](Asm& a) { a.Real(3).Real(2); }, kMin, R(2)},
       {"max", [](Asm& a) { a.Real(2).Real(3); }, kMax, R(3)},
-      {"ext to comp", [](Asm& a) { a.Real(-2.5).Op(kConv, kVtReal, kVtExtended); }, kExt2Comp, B<int64_t>(-2) + std::string(248, '\0')},
-      {"comp to ext", [](Asm& a) { a.Real(7).Op(kConv, kVtReal, kVtExtended).Call(kExt2Comp); }, kComp2Ext, X(7)},
+      {"ext to comp", [](Asm& a) { a.Real(-2.5).Op(kConv, kVtReal, kVtExtended); }, kExt2Comp,
+       B<int64_t>(-2) + std::string(248, '\0')},
+      {"comp to ext", [](Asm& a) { a.Real(7).Op(kConv, kVtReal, kVtExtended).Call(kExt2Comp); },
+       kComp2Ext, X(7)},
       {"copy", [](Asm& a) { a.Str("HELLO").Word(2).Word(3); }, kCopy, S("ELL")},
       {"copy from 0", [](Asm& a) { a.Str("HELLO").Word(0).Word(2); }, kCopy, S("HE")},
       {"copy past the end", [](Asm& a) { a.Str("HI").Word(5).Word(1); }, kCopy, S("")},
@@ -83,7 +106,8 @@ TEST(FunSysStringsTest, CallsAsTable) {
       {"upper case OEM", [](Asm& a) { a.Str("ab\xA0\xEF"); }, kUpper, S("AB\x80\x9F")},
       {"romans", [](Asm& a) { a.Word(1994); }, kRomans, S("MCMXCIV")},
       {"romans of a text", [](Asm& a) { a.Str(" 12-я"); }, kStrRomans, S(" XII-я")},
-      {"count in text", [](Asm& a) { a.Long(21); }, kCountInText, S(os::AnsiToOem("двадцать один"))},
+      {"count in text", [](Asm& a) { a.Long(21); }, kCountInText,
+       S(os::AnsiToOem("двадцать один"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,12 +130,18 @@ TEST(FunSysStringsTest, StringVariables) {
     std::function<void(Asm&)> call;
     std::string after;
   } cases[] = {
-      {"delete", "HELLO", [](Asm& a) { a.Var(kVar, kVtString).Word(2).Word(2).Call(kDelete); }, "HLO"},
-      {"delete past the end", "HELLO", [](Asm& a) { a.Var(kVar, kVtString).Word(9).Word(2).Call(kDelete); }, "HELLO"},
-      {"delete the rest", "HELLO", [](Asm& a) { a.Var(kVar, kVtString).Word(4).Word(200).Call(kDelete); }, "HEL"},
-      {"insert", "HLO", [](Asm& a) { a.Str("EL").Var(kVar, kVtString).Word(2).Call(kInsert); }, "HELLO"},
-      {"insert past the end", "AB", [](Asm& a) { a.Str("C").Var(kVar, kVtString).Word(9).Call(kInsert); }, "ABC"},
-      {"insert cut to 255", std::string(250, 'a'), [](Asm& a) { a.Str("0123456789").Var(kVar, kVtString).Word(1).Call(kInsert); },
+      {"delete", "HELLO", [](Asm& a) { a.Var(kVar, kVtString).Word(2).Word(2).Call(kDelete); },
+       "HLO"},
+      {"delete past the end", "HELLO",
+       [](Asm& a) { a.Var(kVar, kVtString).Word(9).Word(2).Call(kDelete); }, "HELLO"},
+      {"delete the rest", "HELLO",
+       [](Asm& a) { a.Var(kVar, kVtString).Word(4).Word(200).Call(kDelete); }, "HEL"},
+      {"insert", "HLO", [](Asm& a) { a.Str("EL").Var(kVar, kVtString).Word(2).Call(kInsert); },
+       "HELLO"},
+      {"insert past the end", "AB",
+       [](Asm& a) { a.Str("C").Var(kVar, kVtString).Word(9).Call(kInsert); }, "ABC"},
+      {"insert cut to 255", std::string(250, 'a'),
+       [](Asm& a) { a.Str("0123456789").Var(kVar, kVtString).Word(1).Call(kInsert); },
        "0123456789" + std::string(245, 'a')},
   };
   for (const Case& c : cases) {

@@ -8,7 +8,14 @@
 using namespace proclang_test;
 
 namespace {
-enum Fn : uint16_t { kSetValue = 104, kAccum = 105, kFinish = 106, kNumCall = 107, kInit = 108, kCompare = 109 };
+enum Fn : uint16_t {
+  kSetValue = 104,
+  kAccum = 105,
+  kFinish = 106,
+  kNumCall = 107,
+  kInit = 108,
+  kCompare = 109
+};
 constexpr uint16_t kTotals = 600;  // the handle
 constexpr uint16_t kRecord = 610;  // record number 0 .. 9
 constexpr uint16_t kKey = 612;     // the group key: record / 4
@@ -41,7 +48,8 @@ TEST(FunSysTotalsTest, AccumulateAndFinishOverTenRecords) {
   TestMachine m;
   ASSERT_EQ(m.RunCode(a), 0);
   // a1, a4, a7 per record; a3 on the first record and at the finish; a6 once.
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.DataAt(kRuns, 5)), 5), std::string("\x0A\x02\x0A\x01\x0A", 5));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.DataAt(kRuns, 5)), 5),
+            std::string("\x0A\x02\x0A\x01\x0A", 5));
   EXPECT_EQ(*m.DataAt(kChanges, 1), 2);  // keys 0 0 0 0 1 1 1 1 2 2 against a zeroed area
   EXPECT_EQ(*reinterpret_cast<uint16_t*>(m.DataAt(kCountSeen, 2)), 10);
   EXPECT_EQ(m.Top<uint16_t>(), 0);
@@ -51,7 +59,15 @@ TEST(FunSysTotalsTest, AccumulateAndFinishOverTenRecords) {
 TEST(FunSysTotalsTest, AreasAndTheirBounds) {
   TestMachine m;
   Asm a;
-  a.Word(0).Word(2).Word(0).Word(0).Word(0x1000 + 3).Word(0).Word(0).Call(kInit).Op(kStore, kTotals, 4);
+  a.Word(0)
+      .Word(2)
+      .Word(0)
+      .Word(0)
+      .Word(0x1000 + 3)
+      .Word(0)
+      .Word(0)
+      .Call(kInit)
+      .Op(kStore, kTotals, 4);
   a.Long(0x4241).Op(kStore, 620, 4).Long(0x454443).Op(kStore, 630, 4);
   a.Op(kLoad, kTotals, 4).Var(620, kVtWord).Var(630, kVtLongInt).Call(kSetValue).End();
   ASSERT_EQ(m.RunCode(a), 0);

@@ -198,7 +198,14 @@ class TestMachine : public TProcLang {
     SetRom(GetFunLibPtr());
   }
   void WriteText(const std::string& text) override { Output += text; }
-  // With a budget, a run stops with error 11 after that many instructions.
+  // Runs through the virtual Working and interrupts from now on.
+  void Hook() { UseInterruptHooks(); }
+  // With a budget, a run stops with error 11 after that many instructions
+  // (it needs the hooked loop).
+  void SetBudget(int n) {
+    Budget = n;
+    Hook();
+  }
   void NMInterrupt() override {
     if (Budget >= 0 && --Budget < 0) SetError(11, "");
     TProcLang::NMInterrupt();

@@ -115,13 +115,16 @@ TEST(ProcLangTest, EveryInstructionWord) {
        },
        [](TestMachine& m) { EXPECT_EQ(*m.DataAt(kVar, 1), 3); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestMachine m;
-    Asm a;
-    c.code(a);
-    ASSERT_EQ(m.RunCode(a), 0);
-    c.check(m);
+  for (bool hooked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (hooked ? " hooked" : ""));
+      TestMachine m;
+      if (hooked) m.Hook();
+      Asm a;
+      c.code(a);
+      ASSERT_EQ(m.RunCode(a), 0);
+      c.check(m);
+    }
   }
 }
 
@@ -149,21 +152,23 @@ TEST(ProcLangTest, CmdConvTable) {
       {kVtString, kVtLongInt, StrSlot("1"), ""},
       {kVtByte, kVtBoolean, BytesOf<uint8_t>(1), ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
-    TestMachine m;
-    PushBytes(m, c.in);
-    Asm a;
-    a.Op(kConv, c.from, c.to).End();
-    uint16_t err = m.RunCode(a);
-    if (c.out.empty()) {
-      EXPECT_EQ(err, 4);
-      continue;
+  for (const Case& c : cases)
+    for (bool hooked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << (hooked ? " hooked" : ""));
+      TestMachine m;
+      if (hooked) m.Hook();
+      PushBytes(m, c.in);
+      Asm a;
+      a.Op(kConv, c.from, c.to).End();
+      uint16_t err = m.RunCode(a);
+      if (c.out.empty()) {
+        EXPECT_EQ(err, 4);
+        continue;
+      }
+      ASSERT_EQ(err, 0);
+      EXPECT_EQ(m.StackDepth(), c.out.size());
+      EXPECT_EQ(TopBytes(m, c.out.size()), c.out);
     }
-    ASSERT_EQ(err, 0);
-    EXPECT_EQ(m.StackDepth(), c.out.size());
-    EXPECT_EQ(TopBytes(m, c.out.size()), c.out);
-  }
 }
 
 TEST(ProcLangTest, CmdFunTable) {
@@ -201,38 +206,43 @@ TEST(ProcLangTest, CmdFunTable) {
       {0, kVtSet, BytesOf<uint8_t>(41), set, BytesOf<uint8_t>(0)},
       {6, kVtWord, BytesOf<uint16_t>(1), BytesOf<uint16_t>(1), ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "op " << c.op << " type " << c.type);
-    TestMachine m;
-    PushBytes(m, c.a);
-    PushBytes(m, c.b);
-    Asm a;
-    a.Op(kFun, c.op, c.type).End();
-    uint16_t err = m.RunCode(a);
-    if (c.out.empty()) {
-      EXPECT_EQ(err, 4);
-      continue;
+  for (const Case& c : cases)
+    for (bool hooked : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "op " << c.op << " type " << c.type << (hooked ? " hooked" : ""));
+      TestMachine m;
+      if (hooked) m.Hook();
+      PushBytes(m, c.a);
+      PushBytes(m, c.b);
+      Asm a;
+      a.Op(kFun, c.op, c.type).End();
+      uint16_t err = m.RunCode(a);
+      if (c.out.empty()) {
+        EXPECT_EQ(err, 4);
+        continue;
+      }
+      ASSERT_EQ(err, 0);
+      EXPECT_EQ(m.StackDepth(), c.out.size());
+      EXPECT_EQ(TopBytes(m, c.out.size()), c.out);
     }
-    ASSERT_EQ(err, 0);
-    EXPECT_EQ(m.StackDepth(), c.out.size());
-    EXPECT_EQ(TopBytes(m, c.out.size()), c.out);
-  }
 }
 
 TEST(ProcLangTest, IntegerDivisionByZeroIsBuiltInFunctionError) {
-  for (uint16_t op : {5, 7}) {
-    TestMachine m;
-    Asm a;
-    a.Long(1).Long(0).Op(kFun, op, kVtLongInt).End();
-    m.Load(a);
-    try {
-      m.Run(0);
-      ADD_FAILURE();
-    } catch (const EProcException& e) {
-      EXPECT_EQ(e.Code(), 27);
-      EXPECT_EQ(e.Offset(), 6);
+  for (uint16_t op : {5, 7})
+    for (bool hooked : {false, true}) {
+      TestMachine m;
+      if (hooked) m.Hook();
+      Asm a;
+      a.Long(1).Long(0).Op(kFun, op, kVtLongInt).End();
+      m.Load(a);
+      try {
+        m.Run(0);
+        ADD_FAILURE();
+      } catch (const EProcException& e) {
+        EXPECT_EQ(e.Code(), 27);
+        EXPECT_EQ(e.Offset(), 6);
+      }
     }
-  }
 }
 
 TEST(ProcLangTest, CmdCompTable) {
@@ -255,22 +265,25 @@ TEST(ProcLangTest, CmdCompTable) {
       {0x0A, kVtLongInt, BytesOf<int32_t>(1), BytesOf<int32_t>(1), -1},
       {0x0B, kVtWord, BytesOf<uint16_t>(1), BytesOf<uint16_t>(1), -1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "op " << c.op << " type " << c.type);
-    TestMachine m;
-    PushBytes(m, c.a);
-    PushBytes(m, c.b);
-    Asm a;
-    a.Op(kComp, c.op, c.type).End();
-    uint16_t err = m.RunCode(a);
-    if (c.out < 0) {
-      EXPECT_EQ(err, 4);
-      continue;
+  for (const Case& c : cases)
+    for (bool hooked : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "op " << c.op << " type " << c.type << (hooked ? " hooked" : ""));
+      TestMachine m;
+      if (hooked) m.Hook();
+      PushBytes(m, c.a);
+      PushBytes(m, c.b);
+      Asm a;
+      a.Op(kComp, c.op, c.type).End();
+      uint16_t err = m.RunCode(a);
+      if (c.out < 0) {
+        EXPECT_EQ(err, 4);
+        continue;
+      }
+      ASSERT_EQ(err, 0);
+      EXPECT_EQ(m.StackDepth(), 1u);
+      EXPECT_EQ(m.Top<uint8_t>(), c.out);
     }
-    ASSERT_EQ(err, 0);
-    EXPECT_EQ(m.StackDepth(), 1u);
-    EXPECT_EQ(m.Top<uint8_t>(), c.out);
-  }
 }
 
 TEST(ProcLangTest, RealsRoundTripExactly) {
@@ -400,24 +413,26 @@ TEST(ProcLangTest, BoundsRaiseTheirCodesAndTouchNothing) {
       {"string function on an empty stack", [](Asm& a) { a.Call(6).End(); }, 3},
       {"running off the code", [](Asm& a) { a.Op(kJump, 3).W(0).W(0x1234); }, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestMachine m(kData, 2048);
-    for (uint16_t i = 0; i < kData; ++i) *m.DataAt(i, 1) = static_cast<uint8_t>(i * 7);
-    std::string before = Bytes(m.DataAt(0, kData), kData);
-    Asm a;
-    c.code(a);
-    std::string code = a.Bytes();
-    // No slack: the code ends exactly where the module's words end.
-    m.SetCode(std::vector<uint8_t>(code.begin(), code.end()));
-    try {
-      m.Run(0);
-      ADD_FAILURE() << "ran";
-    } catch (const EProcException& e) {
-      EXPECT_EQ(e.Code(), c.error);
+  for (const Case& c : cases)
+    for (bool hooked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (hooked ? " hooked" : ""));
+      TestMachine m(kData, 2048);
+      if (hooked) m.Hook();
+      for (uint16_t i = 0; i < kData; ++i) *m.DataAt(i, 1) = static_cast<uint8_t>(i * 7);
+      std::string before = Bytes(m.DataAt(0, kData), kData);
+      Asm a;
+      c.code(a);
+      std::string code = a.Bytes();
+      // No slack: the code ends exactly where the module's words end.
+      m.SetCode(std::vector<uint8_t>(code.begin(), code.end()));
+      try {
+        m.Run(0);
+        ADD_FAILURE() << "ran";
+      } catch (const EProcException& e) {
+        EXPECT_EQ(e.Code(), c.error);
+      }
+      EXPECT_EQ(Bytes(m.DataAt(0, kData), kData), before);
     }
-    EXPECT_EQ(Bytes(m.DataAt(0, kData), kData), before);
-  }
   // An instruction whose operands lie past the code's end.
   TestMachine m;
   m.SetCode({0x0D, 0x20, 0x01, 0x00});
@@ -447,7 +462,7 @@ TEST(ProcLangTest, RandomCodeWordsNeverCrash) {
       code.push_back(static_cast<uint8_t>(opnd >> 8));
     }
     TestMachine m(512, 1024);
-    m.Budget = 2000;
+    m.SetBudget(2000);
     m.SetRom(&table);
     m.SetCode(code);
     try {

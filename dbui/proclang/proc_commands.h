@@ -1,12 +1,15 @@
 // The machine's generic commands: arithmetic (`CmdFun`), comparison
 // (`CmdComp`) and type conversion (`CmdConv`), each parameterised by an
-// operation and value type codes.
+// operation and value type codes. Included by proc_lang.cpp alone, so that
+// the run loop can inline them.
+#pragma once
+
 #include <cmath>
 
 #include "dbui/proclang/proc_lang.h"
 #include "dbui/proclang/proc_values.h"
 
-namespace {
+namespace proc_commands {
 // Operations of CmdFun.
 enum : uint16_t {
   kOpSub = 1,
@@ -23,7 +26,7 @@ enum : uint16_t {
 // Relations of CmdComp.
 enum : uint16_t { kCmpEq = 0x0B, kCmpNe, kCmpGe, kCmpLe, kCmpGt, kCmpLt };
 
-bool Relation(uint16_t op, int c) {
+inline bool Relation(uint16_t op, int c) {
   switch (op) {
     case kCmpEq:
       return c == 0;
@@ -42,13 +45,41 @@ bool Relation(uint16_t op, int c) {
 
 // The integer division fault of the processor, which the run loop turns into
 // error 27 as any other exception of an instruction.
-[[noreturn]] void RaiseDivByZero() { throw Exception("Деление на ноль"); }
+[[noreturn]] inline void RaiseDivByZero() { throw Exception("Деление на ноль"); }
 
-bool IsInteger(uint16_t t) { return t >= kVtByte && t <= kVtLongInt; }
-bool IsFloat(uint16_t t) { return t >= kVtReal && t <= kVtExtended; }
-}  // namespace
+// A binary long-integer operation (not 3, 4 or 9): wraps as the processor
+// does; division by zero and the one overflowing division fault.
+inline uint32_t LongBinary(uint16_t op, int32_t a, int32_t b) {
+  auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+  switch (op) {
+    case kOpSub:
+      return ua - ub;
+    case kOpMul:
+      return ua * ub;
+    case kOpAdd:
+      return ua + ub;
+    case kOpAnd:
+      return ua & ub;
+    case kOpOr:
+      return ua | ub;
+    default:
+      if (b == 0 || (b == -1 && a == INT32_MIN)) RaiseDivByZero();
+      return static_cast<uint32_t>(op == kOpMod ? a % b : a / b);
+  }
+}
+inline bool IsLongBinary(uint16_t op) {
+  return op == kOpSub || op == kOpMul || op == kOpAdd || op == kOpAnd || op == kOpOr ||
+         op == kOpMod || op == kOpIDiv;
+}
+inline int Compare3(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-void TProcLang::CmdFun(uint16_t op, uint16_t type) {
+inline bool IsInteger(uint16_t t) { return t >= kVtByte && t <= kVtLongInt; }
+inline bool IsFloat(uint16_t t) { return t >= kVtReal && t <= kVtExtended; }
+}  // namespace proc_commands
+
+using namespace proc_commands;
+
+inline void TProcLang::CmdFun(uint16_t op, uint16_t type) {
   switch (type) {
     case kVtLongInt: {
       if (op == kOpNeg || op == kOpNot) {
@@ -56,35 +87,10 @@ void TProcLang::CmdFun(uint16_t op, uint16_t type) {
         Push<uint32_t>(op == kOpNeg ? 0u - a : ~a);
         return;
       }
-      if (op == kOpDiv || op > kOpOr) break;
+      if (!IsLongBinary(op)) break;
       auto b = Pop<int32_t>();
       auto a = Pop<int32_t>();
-      auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-      uint32_t r = 0;
-      switch (op) {
-        case kOpSub:
-          r = ua - ub;
-          break;
-        case kOpMul:
-          r = ua * ub;
-          break;
-        case kOpAdd:
-          r = ua + ub;
-          break;
-        case kOpAnd:
-          r = ua & ub;
-          break;
-        case kOpOr:
-          r = ua | ub;
-          break;
-        case kOpMod:
-        case kOpIDiv:
-          // The most negative value over -1 faults on the processor too.
-          if (b == 0 || (b == -1 && a == INT32_MIN)) RaiseDivByZero();
-          r = static_cast<uint32_t>(op == kOpMod ? a % b : a / b);
-          break;
-      }
-      Push<uint32_t>(r);
+      Push<uint32_t>(LongBinary(op, a, b));
       return;
     }
     case kVtReal:
@@ -145,14 +151,14 @@ void TProcLang::CmdFun(uint16_t op, uint16_t type) {
   SetError(kPeBadParams, "Команда CmdFun");
 }
 
-void TProcLang::CmdComp(uint16_t op, uint16_t type) {
+inline void TProcLang::CmdComp(uint16_t op, uint16_t type) {
   if (op < kCmpEq || op > kCmpLt) SetError(kPeBadParams, "Команда CmdComp");
   int c = 0;
   switch (type) {
     case kVtLongInt: {
       auto b = Pop<int32_t>();
       auto a = Pop<int32_t>();
-      c = a < b ? -1 : (a > b ? 1 : 0);
+      c = Compare3(a, b);
       break;
     }
     case kVtReal:
@@ -180,7 +186,7 @@ void TProcLang::CmdComp(uint16_t op, uint16_t type) {
   Push<uint8_t>(Relation(op, c) ? 1 : 0);
 }
 
-void TProcLang::CmdConv(uint16_t from, uint16_t to) {
+inline void TProcLang::CmdConv(uint16_t from, uint16_t to) {
   if (from == to || !(IsInteger(from) || IsFloat(from))) SetError(kPeBadParams, "Команда CmdConv");
   // Integers are read at their full width, sign- or zero-extended.
   auto popInteger = [&]() -> int64_t {
