@@ -42,6 +42,28 @@ std::string StrSlot(const std::string& s) {
 void PushBytes(TestMachine& m, const std::string& b) {
   std::memcpy(m.PushRaw(static_cast<uint32_t>(b.size())), b.data(), b.size());
 }
+
+// Runs one command over `in`, already on the stack, in both loops, and
+// checks the stack afterwards (`out` empty: error 4).
+void ExpectCommand(const std::string& in, uint16_t word, uint16_t op1, uint16_t op2,
+                   const std::string& out) {
+  for (bool hooked : {false, true}) {
+    SCOPED_TRACE(hooked ? "hooked" : "direct");
+    TestMachine m;
+    if (hooked) m.Hook();
+    PushBytes(m, in);
+    Asm a;
+    a.Op(word, op1, op2).End();
+    uint16_t err = m.RunCode(a);
+    if (out.empty()) {
+      EXPECT_EQ(err, 4);
+      continue;
+    }
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(m.StackDepth(), out.size());
+    EXPECT_EQ(TopBytes(m, out.size()), out);
+  }
+}
 }  // namespace
 
 TEST(ProcLangTest, EveryInstructionWord) {
@@ -152,23 +174,10 @@ TEST(ProcLangTest, CmdConvTable) {
       {kVtString, kVtLongInt, StrSlot("1"), ""},
       {kVtByte, kVtBoolean, BytesOf<uint8_t>(1), ""},
   };
-  for (const Case& c : cases)
-    for (bool hooked : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << (hooked ? " hooked" : ""));
-      TestMachine m;
-      if (hooked) m.Hook();
-      PushBytes(m, c.in);
-      Asm a;
-      a.Op(kConv, c.from, c.to).End();
-      uint16_t err = m.RunCode(a);
-      if (c.out.empty()) {
-        EXPECT_EQ(err, 4);
-        continue;
-      }
-      ASSERT_EQ(err, 0);
-      EXPECT_EQ(m.StackDepth(), c.out.size());
-      EXPECT_EQ(TopBytes(m, c.out.size()), c.out);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    ExpectCommand(c.in, kConv, c.from, c.to, c.out);
+  }
 }
 
 TEST(ProcLangTest, CmdFunTable) {
@@ -206,25 +215,10 @@ TEST(ProcLangTest, CmdFunTable) {
       {0, kVtSet, BytesOf<uint8_t>(41), set, BytesOf<uint8_t>(0)},
       {6, kVtWord, BytesOf<uint16_t>(1), BytesOf<uint16_t>(1), ""},
   };
-  for (const Case& c : cases)
-    for (bool hooked : {false, true}) {
-      SCOPED_TRACE(testing::Message()
-                   << "op " << c.op << " type " << c.type << (hooked ? " hooked" : ""));
-      TestMachine m;
-      if (hooked) m.Hook();
-      PushBytes(m, c.a);
-      PushBytes(m, c.b);
-      Asm a;
-      a.Op(kFun, c.op, c.type).End();
-      uint16_t err = m.RunCode(a);
-      if (c.out.empty()) {
-        EXPECT_EQ(err, 4);
-        continue;
-      }
-      ASSERT_EQ(err, 0);
-      EXPECT_EQ(m.StackDepth(), c.out.size());
-      EXPECT_EQ(TopBytes(m, c.out.size()), c.out);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "op " << c.op << " type " << c.type);
+    ExpectCommand(c.a + c.b, kFun, c.op, c.type, c.out);
+  }
 }
 
 TEST(ProcLangTest, IntegerDivisionByZeroIsBuiltInFunctionError) {
@@ -265,25 +259,11 @@ TEST(ProcLangTest, CmdCompTable) {
       {0x0A, kVtLongInt, BytesOf<int32_t>(1), BytesOf<int32_t>(1), -1},
       {0x0B, kVtWord, BytesOf<uint16_t>(1), BytesOf<uint16_t>(1), -1},
   };
-  for (const Case& c : cases)
-    for (bool hooked : {false, true}) {
-      SCOPED_TRACE(testing::Message()
-                   << "op " << c.op << " type " << c.type << (hooked ? " hooked" : ""));
-      TestMachine m;
-      if (hooked) m.Hook();
-      PushBytes(m, c.a);
-      PushBytes(m, c.b);
-      Asm a;
-      a.Op(kComp, c.op, c.type).End();
-      uint16_t err = m.RunCode(a);
-      if (c.out < 0) {
-        EXPECT_EQ(err, 4);
-        continue;
-      }
-      ASSERT_EQ(err, 0);
-      EXPECT_EQ(m.StackDepth(), 1u);
-      EXPECT_EQ(m.Top<uint8_t>(), c.out);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "op " << c.op << " type " << c.type);
+    ExpectCommand(c.a + c.b, kComp, c.op, c.type,
+                  c.out < 0 ? std::string() : std::string(1, static_cast<char>(c.out)));
+  }
 }
 
 TEST(ProcLangTest, RealsRoundTripExactly) {
@@ -413,7 +393,7 @@ TEST(ProcLangTest, BoundsRaiseTheirCodesAndTouchNothing) {
       {"string function on an empty stack", [](Asm& a) { a.Call(6).End(); }, 3},
       {"running off the code", [](Asm& a) { a.Op(kJump, 3).W(0).W(0x1234); }, 1},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     for (bool hooked : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.name << (hooked ? " hooked" : ""));
       TestMachine m(kData, 2048);
@@ -433,6 +413,7 @@ TEST(ProcLangTest, BoundsRaiseTheirCodesAndTouchNothing) {
       }
       EXPECT_EQ(Bytes(m.DataAt(0, kData), kData), before);
     }
+  }
   // An instruction whose operands lie past the code's end.
   TestMachine m;
   m.SetCode({0x0D, 0x20, 0x01, 0x00});
