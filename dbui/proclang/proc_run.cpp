@@ -5,6 +5,7 @@
 // reading them back after each store would cost a reload per access. The
 // fields are brought up to date before anything that reads them: a built-in
 // function, a generic command, a nested run, an interrupt or an error.
+#include <array>
 #include <cstring>
 
 #include "dbui/proclang/proc_commands.h"
@@ -37,6 +38,43 @@ inline int32_t LoadI32(const uint8_t* p) {
   return v;
 }
 inline void StoreU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+// Dense numbers of the instruction words, so that dispatch is one indexed
+// jump instead of a search through the sparse word values; 0 is unknown.
+enum : uint8_t {
+  kIUnknown = 0,
+  kI0000 = 1,
+  kI1001 = 2,
+  kI1002 = 3,
+  kI1003 = 4,
+  kI1004 = 5,
+  kI1005 = 6,
+  kI1006 = 7,
+  kI1007 = 8,
+  kI1008 = 9,
+  kI1009 = 10,
+  kI100A = 11,
+  kI1012 = 12,
+  kI1013 = 13,
+  kI1016 = 14,
+  kI200B = 15,
+  kI200C = 16,
+  kI200D = 17,
+  kI200E = 18,
+  kI200F = 19,
+  kI2010 = 20,
+  kI3011 = 21,
+};
+constexpr uint16_t kInstructionWords[] = {0x0000, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006,
+                                          0x1007, 0x1008, 0x1009, 0x100A, 0x1012, 0x1013, 0x1016,
+                                          0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x2010, 0x3011};
+constexpr std::array<uint8_t, 65536> MakeInstructionIndex() {
+  std::array<uint8_t, 65536> index{};
+  for (size_t i = 0; i < std::size(kInstructionWords); ++i) {
+    index[kInstructionWords[i]] = static_cast<uint8_t>(i + 1);
+  }
+  return index;
+}
+constexpr std::array<uint8_t, 65536> kInstructionIndex = MakeInstructionIndex();
 }  // namespace
 
 void TProcLang::Run(uint16_t start) {
@@ -192,14 +230,14 @@ void TProcLang::Interpret() {
       executing_ = true;
     }
     const uint16_t* const op = code + ip;
-    switch (w) {
-      case 0x0000:
+    switch (kInstructionIndex[w]) {
+      case kI0000:
         break;
-      case 0x1001:
+      case kI1001:
         KALO_NEED_PUSH(1);
         stack[sp++] = static_cast<uint8_t>(op[1]);
         break;
-      case 0x1002: {
+      case kI1002: {
         const uint32_t n = op[1];
         if (n == 0 || ip + 1ull + n >= words) KALO_FAIL(kPeUnknownCommand);
         const auto* bytes = reinterpret_cast<const uint8_t*>(op + 2);
@@ -213,26 +251,26 @@ void TProcLang::Interpret() {
         opCount_ = static_cast<uint16_t>(count);
         break;
       }
-      case 0x1003:
+      case kI1003:
         KALO_CALL_OUT(CallFunction(op[1]));
         // Only built-in functions leave an error pending without raising.
         if (errorCode_ != 0) KALO_CALL_OUT(HandleFailure(nullptr));
         break;
-      case 0x1004:
+      case kI1004:
         KALO_JUMP(op[1]);
         break;
-      case 0x1005:
-      case 0x1006: {
+      case kI1005:
+      case kI1006: {
         KALO_NEED_POP(1);
         const uint8_t b = stack[--sp];
         if (b == (w == 0x1005 ? 1 : 0)) KALO_JUMP(op[1]);
         break;
       }
-      case 0x1007:
+      case kI1007:
         KALO_NEED_DATA(op[1], 1);
         ++data[op[1]];
         break;
-      case 0x1008: {
+      case kI1008: {
         KALO_NEED_DATA(op[1], 2);
         uint16_t v;
         std::memcpy(&v, data + op[1], 2);
@@ -240,46 +278,46 @@ void TProcLang::Interpret() {
         std::memcpy(data + op[1], &v, 2);
         break;
       }
-      case 0x1009:
+      case kI1009:
         KALO_NEED_DATA(op[1], 4);
         StoreU32(data + op[1], static_cast<uint32_t>(LoadI32(data + op[1])) + 1u);
         break;
-      case 0x100A:
+      case kI100A:
         KALO_NEED_PUSH(2);
         std::memcpy(stack + sp, &op[1], 2);
         sp += 2;
         break;
-      case 0x1012:
+      case kI1012:
         flags = flags_ &= static_cast<uint16_t>(~op[1]);
         break;
-      case 0x1013:
+      case kI1013:
         flags = flags_ |= op[1];
         break;
-      case 0x1016:
+      case kI1016:
         if (op[1] >= words) KALO_FAIL(kPeUnknownCommand);
         KALO_CALL_OUT(Run(op[1]));
         break;
-      case 0x200B:
+      case kI200B:
         KALO_NEED_DATA(op[1], op[2]);
         KALO_NEED_PUSH(op[2]);
         CopyBytes(stack + sp, data + op[1], op[2]);
         sp += op[2];
         break;
-      case 0x200C:
+      case kI200C:
         KALO_NEED_DATA(op[1], op[2]);
         KALO_NEED_POP(op[2]);
         sp -= op[2];
         CopyBytes(data + op[1], stack + sp, op[2]);
         break;
-      case 0x200D:
+      case kI200D:
         KALO_NEED_PUSH(4);
         StoreU32(stack + sp, op[1] | (static_cast<uint32_t>(op[2]) << 16));
         sp += 4;
         break;
-      case 0x200E:
+      case kI200E:
         KALO_CALL_OUT(CmdConv(op[1], op[2]));
         break;
-      case 0x200F:
+      case kI200F:
         if (op[2] == kVtLongInt && IsLongBinary(op[1]) && sp >= 8) {
           // Computed first: a division fault leaves both operands in place.
           const uint32_t r = LongBinary(op[1], LoadI32(stack + sp - 8), LoadI32(stack + sp - 4));
@@ -289,7 +327,7 @@ void TProcLang::Interpret() {
           KALO_CALL_OUT(CmdFun(op[1], op[2]));
         }
         break;
-      case 0x2010:
+      case kI2010:
         if (op[2] == kVtLongInt && op[1] >= kCmpEq && op[1] <= kCmpLt && sp >= 8) {
           sp -= 8;
           stack[sp] = Relation(op[1], Compare3(LoadI32(stack + sp), LoadI32(stack + sp + 4)));
@@ -298,7 +336,7 @@ void TProcLang::Interpret() {
           KALO_CALL_OUT(CmdComp(op[1], op[2]));
         }
         break;
-      case 0x3011:
+      case kI3011:
         KALO_NEED_PUSH(6);
         std::memcpy(stack + sp, &op[1], 6);
         sp += 6;
