@@ -180,3 +180,33 @@ TEST(AppProcLoadTest, DamagedImagesEndInErrorsNeverCrash) {
                      });
   EXPECT_GT(ran, 0);
 }
+
+// A failing module names the file and line of the failing instruction.
+TEST(AppProcLoadTest, FailureResolvesToItsSourceLine) {
+  TempDir dir;
+  Image img;
+  Asm a;
+  a.JumpTo(kJump, "main").Label("sub").Byte(1).W(0x7777).End();
+  a.Label("main").Op(kRunSub, a.At("sub")).End();
+  img.Code = a.Bytes();
+  img.Main = a.At("main");
+  DebugImage debug{{"LIB.PAS", "MAIN.PAS"}, {{1, 1}, {0, 2}}, {{0, 10}, {2, 20}, {3, 21}}};
+  std::string d = debug.Bytes();
+  img.Tail = VersionMark(1, static_cast<uint16_t>(d.size() + 5)) + d;
+  testsupport::WriteFile(dir.path() + "/f.MLM", img.Bytes());
+  TAppProc proc(16, 1024);
+  proc.LoadModule(dir.path() + "/f.MLM");
+  try {
+    proc.Run(proc.MainEntry());
+    ADD_FAILURE();
+  } catch (const EProcException& e) {
+    EXPECT_EQ(e.Offset(), 4);  // inside the routine, not at the call
+  }
+  EXPECT_EQ(proc.ErrorOffset(), 4);
+  EXPECT_EQ(proc.InstructionOffset(), 0u);  // the outer run's pointer is restored
+  std::string name;
+  uint16_t line = 0;
+  proc.GetDebugInfo(proc.ErrorOffset(), name, line);
+  EXPECT_EQ(name, "LIB.PAS");
+  EXPECT_EQ(line, 21);
+}
