@@ -198,3 +198,19 @@ TEST(FunSysPrintTest, TextArgumentsPrintOverSeveralLines) {
   ASSERT_EQ(m.RunCode(a), 0);
   EXPECT_EQ(testsupport::ReadFile(path), "[AAAAA] [XY]\r\n[BBBBB] [  ]\r\n[CCC  ] [  ]\r\n");
 }
+
+TEST(FunSysPrintTest, PageSettingsReadBack) {
+  TestMachine m;
+  Asm a;
+  a.Call(kCreateDoc).Byte(40).Call(kSetSizePage).Byte(3).Call(kSetBeginTop);
+  a.Byte(5).Call(kSetBeginUser).Byte(38).Call(kSetBeginBottom).Byte(1).Call(kSetFormFeed);
+  a.Str("~").Call(35).Word(0x0300).Byte(1).Call(42).Word(0x0100).Byte(0).Call(42);
+  a.Word(7).Call(43);
+  a.Call(36).Call(37).Call(39).Call(38).Call(kGetFormFeed).Call(44).Call(41).End();
+  ASSERT_EQ(m.RunCode(a), 0);
+  EXPECT_EQ(m.TopStr(), "~");
+  m.PopStr();
+  EXPECT_EQ(m.Pop<uint16_t>(), 7);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.PopRaw(5)), 5), "\x28\x03\x05\x26\x01");
+  EXPECT_EQ(Doc(m)->Flags() & 0x0300, 0x0200);
+}
