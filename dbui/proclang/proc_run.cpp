@@ -201,8 +201,51 @@ void TProcLang::CallFunction(uint16_t number) {
     ip = static_cast<uint32_t>(target) - (count + 1u);   \
   } while (0)
 
+// After an instruction: the advance, the stack check, the end of the run,
+// and in the run loop the fetch and dispatch of the next instruction,
+// repeated at the end of every instruction so that each has its own
+// indirect jump to predict.
+#define KALO_FETCH()                                       \
+  do {                                                     \
+    ip_ = ip;                                              \
+    if (ip >= words) KALO_FAIL(kPeUnknownCommand);         \
+    w = code[ip];                                          \
+    count = w >> 12;                                       \
+    curInstr_ = w;                                         \
+    opCount_ = static_cast<uint16_t>(count);               \
+    if (ip + count >= words) KALO_FAIL(kPeUnknownCommand); \
+    if (flags & kPlTrace) KALO_CALL_OUT(NMInterrupt());    \
+    executing_ = true;                                     \
+    op = code + ip;                                        \
+  } while (0)
+#define KALO_NEXT()                      \
+  if constexpr (kSingle) {               \
+    sp_ = sp;                            \
+    ip_ = ip;                            \
+    return;                              \
+  } else {                               \
+    executing_ = false;                  \
+    ip += count + 1;                     \
+    if (flags & kPlCheckStack) {         \
+      ip_ = ip;                          \
+      KALO_CALL_OUT(MInterrupt());       \
+    }                                    \
+    if (w == 0) {                        \
+      sp_ = sp;                          \
+      ip_ = ip;                          \
+      return;                            \
+    }                                    \
+    KALO_FETCH();                        \
+    goto* kLabels[kInstructionIndex[w]]; \
+  }
+
 template <bool kSingle>
 void TProcLang::Interpret() {
+  // In the order of the dense instruction numbers.
+  static const void* const kLabels[] = {
+      &&L_unknown, &&L_0000, &&L_1001, &&L_1002, &&L_1003, &&L_1004, &&L_1005, &&L_1006,
+      &&L_1007,    &&L_1008, &&L_1009, &&L_100A, &&L_1012, &&L_1013, &&L_1016, &&L_200B,
+      &&L_200C,    &&L_200D, &&L_200E, &&L_200F, &&L_2010, &&L_3011};
   const uint16_t* const code = code_.data();
   const auto words = static_cast<uint32_t>(code_.size());
   uint8_t* const data = data_.data();
@@ -212,158 +255,156 @@ void TProcLang::Interpret() {
   uint32_t ip = ip_;
   uint32_t sp = sp_;
   uint16_t flags = flags_;  // changed only by 0x1012, 0x1013 and calls out
-  for (;;) {
-    uint16_t w;
-    uint32_t count;
-    if constexpr (kSingle) {
-      w = curInstr_;
-      count = opCount_;
-    } else {
-      ip_ = ip;
-      if (ip >= words) KALO_FAIL(kPeUnknownCommand);
-      w = code[ip];
-      count = w >> 12;
-      curInstr_ = w;
+  uint16_t w;
+  uint32_t count;
+  const uint16_t* op;
+  if constexpr (kSingle) {
+    w = curInstr_;
+    count = opCount_;
+    op = code + ip;
+  } else {
+    KALO_FETCH();
+  }
+  switch (kInstructionIndex[w]) {
+    case kI0000:
+    L_0000:
+      KALO_NEXT();
+    case kI1001:
+    L_1001:
+      KALO_NEED_PUSH(1);
+      stack[sp++] = static_cast<uint8_t>(op[1]);
+      KALO_NEXT();
+    case kI1002:
+    L_1002 : {
+      const uint32_t n = op[1];
+      if (n == 0 || ip + 1ull + n >= words) KALO_FAIL(kPeUnknownCommand);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(op + 2);
+      // The length byte must not claim characters beyond the inline words.
+      if (bytes[0] + 1u > n * 2u) KALO_FAIL(kPeUnknownCommand);
+      KALO_NEED_PUSH(256);
+      std::memset(stack + sp, 0, 256);
+      std::memcpy(stack + sp, bytes, bytes[0] + 1u);
+      sp += 256;
+      count += n;
       opCount_ = static_cast<uint16_t>(count);
-      if (ip + count >= words) KALO_FAIL(kPeUnknownCommand);
-      if (flags & kPlTrace) KALO_CALL_OUT(NMInterrupt());
-      executing_ = true;
+      KALO_NEXT();
     }
-    const uint16_t* const op = code + ip;
-    switch (kInstructionIndex[w]) {
-      case kI0000:
-        break;
-      case kI1001:
-        KALO_NEED_PUSH(1);
-        stack[sp++] = static_cast<uint8_t>(op[1]);
-        break;
-      case kI1002: {
-        const uint32_t n = op[1];
-        if (n == 0 || ip + 1ull + n >= words) KALO_FAIL(kPeUnknownCommand);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(op + 2);
-        // The length byte must not claim characters beyond the inline words.
-        if (bytes[0] + 1u > n * 2u) KALO_FAIL(kPeUnknownCommand);
-        KALO_NEED_PUSH(256);
-        std::memset(stack + sp, 0, 256);
-        std::memcpy(stack + sp, bytes, bytes[0] + 1u);
-        sp += 256;
-        count += n;
-        opCount_ = static_cast<uint16_t>(count);
-        break;
-      }
-      case kI1003:
-        KALO_CALL_OUT(CallFunction(op[1]));
-        // Only built-in functions leave an error pending without raising.
-        if (errorCode_ != 0) KALO_CALL_OUT(HandleFailure(nullptr));
-        break;
-      case kI1004:
-        KALO_JUMP(op[1]);
-        break;
-      case kI1005:
-      case kI1006: {
-        KALO_NEED_POP(1);
-        const uint8_t b = stack[--sp];
-        if (b == (w == 0x1005 ? 1 : 0)) KALO_JUMP(op[1]);
-        break;
-      }
-      case kI1007:
-        KALO_NEED_DATA(op[1], 1);
-        ++data[op[1]];
-        break;
-      case kI1008: {
-        KALO_NEED_DATA(op[1], 2);
-        uint16_t v;
-        std::memcpy(&v, data + op[1], 2);
-        ++v;
-        std::memcpy(data + op[1], &v, 2);
-        break;
-      }
-      case kI1009:
-        KALO_NEED_DATA(op[1], 4);
-        StoreU32(data + op[1], static_cast<uint32_t>(LoadI32(data + op[1])) + 1u);
-        break;
-      case kI100A:
-        KALO_NEED_PUSH(2);
-        std::memcpy(stack + sp, &op[1], 2);
-        sp += 2;
-        break;
-      case kI1012:
-        flags = flags_ &= static_cast<uint16_t>(~op[1]);
-        break;
-      case kI1013:
-        flags = flags_ |= op[1];
-        break;
-      case kI1016:
-        if (op[1] >= words) KALO_FAIL(kPeUnknownCommand);
-        KALO_CALL_OUT(Run(op[1]));
-        break;
-      case kI200B:
-        KALO_NEED_DATA(op[1], op[2]);
-        KALO_NEED_PUSH(op[2]);
-        CopyBytes(stack + sp, data + op[1], op[2]);
-        sp += op[2];
-        break;
-      case kI200C:
-        KALO_NEED_DATA(op[1], op[2]);
-        KALO_NEED_POP(op[2]);
-        sp -= op[2];
-        CopyBytes(data + op[1], stack + sp, op[2]);
-        break;
-      case kI200D:
-        KALO_NEED_PUSH(4);
-        StoreU32(stack + sp, op[1] | (static_cast<uint32_t>(op[2]) << 16));
-        sp += 4;
-        break;
-      case kI200E:
-        KALO_CALL_OUT(CmdConv(op[1], op[2]));
-        break;
-      case kI200F:
-        if (op[2] == kVtLongInt && IsLongBinary(op[1]) && sp >= 8) {
-          // Computed first: a division fault leaves both operands in place.
-          const uint32_t r = LongBinary(op[1], LoadI32(stack + sp - 8), LoadI32(stack + sp - 4));
-          sp -= 4;
-          StoreU32(stack + sp - 4, r);
-        } else {
-          KALO_CALL_OUT(CmdFun(op[1], op[2]));
-        }
-        break;
-      case kI2010:
-        if (op[2] == kVtLongInt && op[1] >= kCmpEq && op[1] <= kCmpLt && sp >= 8) {
-          sp -= 8;
-          stack[sp] = Relation(op[1], Compare3(LoadI32(stack + sp), LoadI32(stack + sp + 4)));
-          ++sp;
-        } else {
-          KALO_CALL_OUT(CmdComp(op[1], op[2]));
-        }
-        break;
-      case kI3011:
-        KALO_NEED_PUSH(6);
-        std::memcpy(stack + sp, &op[1], 6);
-        sp += 6;
-        break;
-      default:
-        KALO_FAIL(kPeUnknownCommand);
+    case kI1003:
+    L_1003:
+      KALO_CALL_OUT(CallFunction(op[1]));
+      // Only built-in functions leave an error pending without raising.
+      if (errorCode_ != 0) KALO_CALL_OUT(HandleFailure(nullptr));
+      KALO_NEXT();
+    case kI1004:
+    L_1004:
+      KALO_JUMP(op[1]);
+      KALO_NEXT();
+    case kI1005:
+    L_1005:
+    case kI1006:
+    L_1006 : {
+      KALO_NEED_POP(1);
+      const uint8_t b = stack[--sp];
+      if (b == (w == 0x1005 ? 1 : 0)) KALO_JUMP(op[1]);
+      KALO_NEXT();
     }
-    if constexpr (kSingle) {
-      sp_ = sp;
-      ip_ = ip;
-      return;
-    } else {
-      executing_ = false;
-      ip += count + 1;
-      if (flags & kPlCheckStack) {
-        ip_ = ip;
-        KALO_CALL_OUT(MInterrupt());
-      }
-      if (w == 0) {
-        sp_ = sp;
-        ip_ = ip;
-        return;
-      }
+    case kI1007:
+    L_1007:
+      KALO_NEED_DATA(op[1], 1);
+      ++data[op[1]];
+      KALO_NEXT();
+    case kI1008:
+    L_1008 : {
+      KALO_NEED_DATA(op[1], 2);
+      uint16_t v;
+      std::memcpy(&v, data + op[1], 2);
+      ++v;
+      std::memcpy(data + op[1], &v, 2);
+      KALO_NEXT();
     }
+    case kI1009:
+    L_1009:
+      KALO_NEED_DATA(op[1], 4);
+      StoreU32(data + op[1], static_cast<uint32_t>(LoadI32(data + op[1])) + 1u);
+      KALO_NEXT();
+    case kI100A:
+    L_100A:
+      KALO_NEED_PUSH(2);
+      std::memcpy(stack + sp, &op[1], 2);
+      sp += 2;
+      KALO_NEXT();
+    case kI1012:
+    L_1012:
+      flags = flags_ &= static_cast<uint16_t>(~op[1]);
+      KALO_NEXT();
+    case kI1013:
+    L_1013:
+      flags = flags_ |= op[1];
+      KALO_NEXT();
+    case kI1016:
+    L_1016:
+      if (op[1] >= words) KALO_FAIL(kPeUnknownCommand);
+      KALO_CALL_OUT(Run(op[1]));
+      KALO_NEXT();
+    case kI200B:
+    L_200B:
+      KALO_NEED_DATA(op[1], op[2]);
+      KALO_NEED_PUSH(op[2]);
+      CopyBytes(stack + sp, data + op[1], op[2]);
+      sp += op[2];
+      KALO_NEXT();
+    case kI200C:
+    L_200C:
+      KALO_NEED_DATA(op[1], op[2]);
+      KALO_NEED_POP(op[2]);
+      sp -= op[2];
+      CopyBytes(data + op[1], stack + sp, op[2]);
+      KALO_NEXT();
+    case kI200D:
+    L_200D:
+      KALO_NEED_PUSH(4);
+      StoreU32(stack + sp, op[1] | (static_cast<uint32_t>(op[2]) << 16));
+      sp += 4;
+      KALO_NEXT();
+    case kI200E:
+    L_200E:
+      KALO_CALL_OUT(CmdConv(op[1], op[2]));
+      KALO_NEXT();
+    case kI200F:
+    L_200F:
+      if (op[2] == kVtLongInt && IsLongBinary(op[1]) && sp >= 8) {
+        // Computed first: a division fault leaves both operands in place.
+        const uint32_t r = LongBinary(op[1], LoadI32(stack + sp - 8), LoadI32(stack + sp - 4));
+        sp -= 4;
+        StoreU32(stack + sp - 4, r);
+      } else {
+        KALO_CALL_OUT(CmdFun(op[1], op[2]));
+      }
+      KALO_NEXT();
+    case kI2010:
+    L_2010:
+      if (op[2] == kVtLongInt && op[1] >= kCmpEq && op[1] <= kCmpLt && sp >= 8) {
+        sp -= 8;
+        stack[sp] = Relation(op[1], Compare3(LoadI32(stack + sp), LoadI32(stack + sp + 4)));
+        ++sp;
+      } else {
+        KALO_CALL_OUT(CmdComp(op[1], op[2]));
+      }
+      KALO_NEXT();
+    case kI3011:
+    L_3011:
+      KALO_NEED_PUSH(6);
+      std::memcpy(stack + sp, &op[1], 6);
+      sp += 6;
+      KALO_NEXT();
+    default:
+    L_unknown:
+      KALO_FAIL(kPeUnknownCommand);
   }
 }
 
+#undef KALO_FETCH
+#undef KALO_NEXT
 #undef KALO_FAIL
 #undef KALO_NEED_DATA
 #undef KALO_NEED_PUSH
