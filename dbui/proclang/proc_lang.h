@@ -98,7 +98,7 @@ class TProcLang : public objlib::tSObject {
   // Before every instruction: with kPlTrace, a trace line to WriteText.
   virtual void NMInterrupt();
   virtual void HandleError() {}
-  // A piece of a console line (at most 255 characters).
+  // Console output: at most 255 characters of a line at a time.
   virtual void WriteText(const std::string& text) = 0;
 
   void SetRom(const TFunLib* table) { rom_ = table; }
