@@ -94,3 +94,14 @@ TEST(FunSysDatesTest, CallsAsTable) {
     c.check(m);
   }
 }
+
+TEST(FunSysDatesTest, LongDateAndTodayInTheFormat) {
+  TestMachine m;
+  m.SetVarStr(kDateFormatOffset, "dd.mm.yyyy");
+  Asm a;
+  a.Word(DMYtoDate(5, 3, 2024)).Call(83).Call(9).End();
+  ASSERT_EQ(m.RunCode(a), 0);
+  EXPECT_EQ(m.TopStr(), TodayString("dd.mm.yyyy"));
+  m.PopStr();
+  EXPECT_NE(m.TopStr().find("2024"), std::string::npos) << m.TopStr();
+}

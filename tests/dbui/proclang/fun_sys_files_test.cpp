@@ -118,3 +118,15 @@ TEST(FunSysFilesTest, ProgramsRunWithoutAShell) {
   EXPECT_EQ(access((dir.path() + "/a").c_str(), F_OK), -1);
   EXPECT_EQ(access((dir.path() + "/b").c_str(), F_OK), 0);
 }
+
+TEST(FunSysFilesTest, NewFileNameIsUnusedInItsFolder) {
+  TempDir dir;
+  TestMachine m;
+  Asm a;
+  a.Str(dir.path() + "/").Str("txt").Call(179).End();
+  ASSERT_EQ(m.RunCode(a), 0);
+  std::string name = m.TopStr();
+  EXPECT_EQ(name.rfind(dir.path() + "/", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+  EXPECT_EQ(access(name.c_str(), F_OK), -1);
+}

@@ -189,3 +189,16 @@ TEST(FunSysStringsTest, WriteLnFormatsEachArgumentFirstFirst) {
   EXPECT_EQ(m.Output, "200-1FALSEX-5655351.5TRUE\r\n");
   EXPECT_EQ(m.StackDepth(), 0u);
 }
+
+// A hierarchical code keeps the length of its text; an invalid text gives
+// the empty string.
+TEST(FunSysStringsTest, CodeTexts) {
+  TestMachine m;
+  Asm a;
+  a.Str("1.2.3").Call(52).Str("x.y").Call(52).End();
+  ASSERT_EQ(m.RunCode(a), 0);
+  EXPECT_EQ(m.PopStr(), "");
+  std::string code = m.PopStr();
+  ASSERT_EQ(code.size(), 5u);
+  EXPECT_EQ(code.substr(0, 3), std::string("\x01\x02\x03", 3));
+}
