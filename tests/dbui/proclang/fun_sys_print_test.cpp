@@ -214,3 +214,18 @@ TEST(FunSysPrintTest, PageSettingsReadBack) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(m.PopRaw(5)), 5), "\x28\x03\x05\x26\x01");
   EXPECT_EQ(Doc(m)->Flags() & 0x0300, 0x0200);
 }
+
+// A text argument whose field is missing from the template is never read
+// on: one line, not an endless run of them.
+TEST(FunSysPrintTest, TextArgumentWithoutItsFieldPrintsOnce) {
+  TempDir dir;
+  std::string path = dir.path() + "/once.txt";
+  TestMachine m;
+  m.SetVarStr(760, "AAAAA BBBBB");
+  Asm a;
+  OpenDoc(a, path, 255);
+  a.Word(0).Word(0).Call(kInitPageObj);
+  a.Str("no field").Field(760, kVtString, 0x01).Byte(1).Call(kPrintStr).Call(kDonePageObj).End();
+  ASSERT_EQ(m.RunCode(a), 0);
+  EXPECT_EQ(testsupport::ReadFile(path), "no field\r\n");
+}

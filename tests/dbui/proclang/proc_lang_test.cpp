@@ -221,22 +221,36 @@ TEST(ProcLangTest, CmdFunTable) {
   }
 }
 
-TEST(ProcLangTest, IntegerDivisionByZeroIsBuiltInFunctionError) {
-  for (uint16_t op : {5, 7})
+TEST(ProcLangTest, DivisionFaultsAreBuiltInFunctionErrors) {
+  struct Case {
+    const char* name;
+    std::function<void(Asm&)> code;
+  } cases[] = {
+      {"remainder by 0", [](Asm& a) { a.Long(1).Long(0).Op(kFun, 5, kVtLongInt); }},
+      {"integer division by 0", [](Asm& a) { a.Long(1).Long(0).Op(kFun, 7, kVtLongInt); }},
+      {"most negative by -1", [](Asm& a) { a.Long(INT32_MIN).Long(-1).Op(kFun, 7, kVtLongInt); }},
+      {"real by 0", [](Asm& a) { a.Real(1).Real(0).Op(kFun, 3, kVtReal); }},
+  };
+  for (const Case& c : cases) {
     for (bool hooked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (hooked ? " hooked" : ""));
       TestMachine m;
       if (hooked) m.Hook();
       Asm a;
-      a.Long(1).Long(0).Op(kFun, op, kVtLongInt).End();
+      c.code(a);
+      uint16_t at = a.Here() - 3;
+      a.End();
       m.Load(a);
       try {
         m.Run(0);
         ADD_FAILURE();
       } catch (const EProcException& e) {
         EXPECT_EQ(e.Code(), 27);
-        EXPECT_EQ(e.Offset(), 6);
+        EXPECT_EQ(e.Offset(), at);
+        EXPECT_NE(e.Message().find("Деление на ноль"), std::string::npos);
       }
     }
+  }
 }
 
 TEST(ProcLangTest, CmdCompTable) {
