@@ -1,0 +1,187 @@
+// Cell text on a canvas: splitting, wrapping, measuring and drawing, plain
+// or rotated; rich text goes to the renderer in use.
+#include "uiframework/forms/reports/banded/ar_text.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <vector>
+
+#include "platform/widgets/qt_text.h"
+#include "uiframework/forms/reports/banded/ar_rtf.h"
+#include "uiframework/reports/banded/ar_utils.h"
+
+namespace {
+
+// Tokens of a line: every single space alone, every run of other
+// characters whole.
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> tokens;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == ' ') {
+      tokens.emplace_back(1, ' ');
+      ++i;
+      continue;
+    }
+    const size_t end = std::min(line.find(' ', i), line.size());
+    tokens.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return tokens;
+}
+
+// The lines of Text, wrapped to Width when WordWrap.
+void Lines(TCanvas& Canvas, const std::string& Text, int32_t Width, bool WordWrap, TStrings& Out) {
+  Out.SetText(Text);
+  if (WordWrap) WrapString(Out, Canvas, Width);
+}
+
+int32_t Height(const TRect& r) { return r.Bottom - r.Top; }
+int32_t Width(const TRect& r) { return r.Right - r.Left; }
+
+// Keeps the canvas's brush style and restores it on leaving.
+struct TTransparentText {
+  TCanvas& canvas;
+  TBrushStyle saved;
+  explicit TTransparentText(TCanvas& c) : canvas(c), saved(c.Brush()->Style()) {
+    c.Brush()->SetStyle(bsClear);
+  }
+  ~TTransparentText() { canvas.Brush()->SetStyle(saved); }
+};
+
+}  // namespace
+
+void WrapString(TStrings& Lines, TCanvas& Canvas, int32_t Width) {
+  for (int i = 0; i < Lines.Count();) {
+    const std::string line = Lines.Get(i);
+    if (Canvas.TextWidth(line) <= Width) {
+      ++i;
+      continue;
+    }
+    const std::vector<std::string> tokens = Tokens(line);
+    std::vector<std::string> wrapped;
+    std::string current;
+    for (const std::string& token : tokens) {
+      if (current.empty()) {
+        current = token;
+      } else if (Canvas.TextWidth(current + token) <= Width) {
+        current += token;
+      } else {
+        wrapped.push_back(current);
+        current = token;
+      }
+    }
+    wrapped.push_back(current);
+    Lines.Delete(i);
+    for (const std::string& part : wrapped) Lines.Insert(i++, part);
+  }
+}
+
+int32_t TextHeight(TCanvas& Canvas, const std::string& Text, int32_t Width, THAlign, TVAlign,
+                   bool WordWrap, bool IsRTF, int32_t Start) {
+  if (IsRTF) return CurrentRTF().TextHeight(Canvas, Text, Width, WordWrap, Start);
+  TAIStringList lines("TextHeight sl");
+  Lines(Canvas, Text, Width, WordWrap, lines);
+  if (lines.Count() == 0) return 0;
+  return lines.Count() * (Canvas.TextHeight(lines.Get(0)) + 1);
+}
+
+void DrawRectText(TCanvas& Canvas, const std::string& Text, TRect Rect, const TRect& ClipRect,
+                  THAlign HAlign, TVAlign VAlign, bool WordWrap, bool IsRTF, int32_t Angle) {
+  if (IsRTF) {
+    CurrentRTF().DrawText(Canvas, Text, Rect, ClipRect, HAlign, WordWrap);
+    return;
+  }
+  if (Angle != 0) {
+    DrawAngleText(Canvas, Rect, Text, HAlign, VAlign, WordWrap, Angle);
+    return;
+  }
+  Rect.Left += 1;
+  Rect.Top += 1;
+  TAIStringList lines("DrawRectText sl");
+  Lines(Canvas, Text, Width(Rect), WordWrap, lines);
+  int32_t lineHeight = 0;
+  for (int i = 0; i < lines.Count(); ++i)
+    lineHeight = std::max(lineHeight, Canvas.TextHeight(lines.Get(i)));
+  const int32_t blockHeight = lines.Count() * lineHeight;
+  TTransparentText transparent(Canvas);
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = lines.Get(i);
+    int32_t y = Rect.Top + i * lineHeight;
+    if (VAlign == avBottom) y = Rect.Bottom - blockHeight + i * lineHeight;
+    if (VAlign == avCenter) y = Rect.Top + (Height(Rect) - blockHeight) / 2 + i * lineHeight;
+    int32_t x = Rect.Left;
+    const int32_t lineWidth = Canvas.TextWidth(line);
+    if (HAlign == ahRight) x = Rect.Right - lineWidth;
+    if (HAlign == ahCenter) x = Rect.Left + (Width(Rect) - lineWidth) / 2;
+    Canvas.TextRect(Rect, x, y, line);
+  }
+}
+
+void DrawAngleText(TCanvas& Canvas, TRect Rect, const std::string& Text, THAlign HAlign,
+                   TVAlign VAlign, bool WordWrap, int32_t Angle) {
+  Angle = (Angle % 360 + 360) % 360;
+  Rect.Left += 2;
+  Rect.Top += 2;
+  Rect.Right -= 1;
+  Rect.Bottom -= 1;
+  TAIStringList lines("DrawAngleText sl");
+  Lines(Canvas, Text, Angle % 180 != 0 ? Height(Rect) : Width(Rect), WordWrap, lines);
+  std::vector<int32_t> widths;
+  int32_t lineHeight = 0;
+  for (int i = 0; i < lines.Count(); ++i) {
+    widths.push_back(Canvas.TextWidth(lines.Get(i)));
+    lineHeight = std::max(lineHeight, Canvas.TextHeight(lines.Get(i)));
+  }
+  const int32_t blockHeight = lines.Count() * lineHeight;
+  QPainter& p = Canvas.Painter();
+  const QFont font = Canvas.Font()->ToQFont();
+  const int32_t ascent = QFontMetrics(font, Canvas.Device()).ascent();
+  // Any other angle keeps the previous line's placing (none for the first).
+  int32_t offsetX = 0, offsetY = 0, boxWidth = 0, boxHeight = 0, stepX = 0, stepY = 0;
+  for (int b = 0; b < lines.Count(); ++b) {
+    const int32_t w = widths[static_cast<size_t>(b)];
+    switch (Angle) {
+      case 0:
+        offsetX = 0, offsetY = 0, boxWidth = w, boxHeight = blockHeight;
+        stepX = 0, stepY = lineHeight;
+        break;
+      case 90:
+        offsetX = 0, offsetY = w, boxWidth = blockHeight, boxHeight = w;
+        stepX = lineHeight, stepY = 0;
+        break;
+      case 180:
+        offsetX = w, offsetY = blockHeight, boxWidth = w, boxHeight = blockHeight;
+        stepX = 0, stepY = -lineHeight;
+        break;
+      case 270:
+        offsetX = blockHeight, offsetY = 0, boxWidth = blockHeight, boxHeight = w;
+        stepX = -lineHeight, stepY = 0;
+        break;
+      default:
+        break;
+    }
+    int32_t left = Rect.Left;
+    if (HAlign == ahRight) left = Rect.Right - boxWidth;
+    if (HAlign == ahCenter) left = Rect.Left + (Width(Rect) - boxWidth) / 2;
+    int32_t top = Rect.Top;
+    if (VAlign == avBottom) top = Rect.Bottom - boxHeight;
+    if (VAlign == avCenter) top = Rect.Top + (Height(Rect) - boxHeight) / 2;
+    p.save();
+    p.setFont(font);
+    p.setPen(ToQColor(Canvas.Font()->Color()));
+    p.translate(left + offsetX + b * stepX, top + offsetY + b * stepY);
+    p.rotate(-Angle);  // counter-clockwise on the screen
+    p.drawText(0, ascent, ToQString(lines.Get(b)));
+    p.restore();
+  }
+}
+
+void PrintRectText(TCanvas& Canvas, const std::string& Text, TRect Rect, const TRect& ClipRect,
+                   THAlign HAlign, bool WordWrap, bool IsRTF, int32_t& NextChar) {
+  if (IsRTF) {
+    CurrentRTF().PrintText(Canvas, Text, Rect, ClipRect, HAlign, WordWrap, NextChar);
+    return;
+  }
+  DrawRectText(Canvas, Text, Rect, ClipRect, HAlign, avTop, WordWrap, false, 0);
+}
