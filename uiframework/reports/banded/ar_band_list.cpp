@@ -297,12 +297,12 @@ void TARBandList::CellChange(TARBand* Band, TARCell* Cell) {
 
 // ---- TARBand -----------------------------------------------------------------
 
-TARBand::TARBand() {
+TARBand::TARBand(int32_t Cells) {
   BeginUpdate();
   mark_ = MakeOwned<TARPicture>();
   SetName("Band");
   SetHeight(25);
-  for (int i = 0; i < 4; ++i) NewCell();
+  for (int i = 0; i < Cells; ++i) NewCell();
   EndUpdate();
 }
 

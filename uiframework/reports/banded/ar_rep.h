@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/classes/persistent.h"
@@ -93,6 +94,10 @@ class TARCell : public TPersistent {
   TARTemplate* GetARTemplate();
   void SetARTemplate(TStrings* Lines);
   void ARTemplateChange(TObject* Sender);
+  // Appends the cell's lines to Out.
+  void WriteARTemplate(TStrings& Out) const;
+  // Parses the lines that follow a cell block's keyword line.
+  void ReadARTemplate(std::span<const std::string> Lines);
 
   TFrameStyle FrameStyle() const;
   // A side in Value with width 0 gets width 1; a side not in it loses its
@@ -362,12 +367,16 @@ class TARBandList : public TPersistent {
 class TARBand : public TARBandList {
   KALO_CLASS(TARBand, TARBandList)
  public:
-  // Name "Band", height 25, four default cells.
-  TARBand();
+  // Name "Band", height 25, four default cells (none with Cells 0).
+  TARBand() : TARBand(4) {}
+  explicit TARBand(int32_t Cells);
   ~TARBand() override;
 
   TARTemplate* GetARTemplate() override;
   void ARTemplateChange(TObject* Sender) override;
+  void WriteARTemplate(TStrings& Out) const;
+  // Parses the lines that follow a band block's keyword line.
+  void ReadARTemplate(std::span<const std::string> Lines);
 
   // Appends a default cell and returns it.
   TARCell* NewCell();

@@ -7,6 +7,9 @@
 // only a picture that is no image raises, after every update it opened has
 // ended.
 #include <cmath>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/format.h"
 #include "uiframework/reports/banded/ar_rep.h"
@@ -29,10 +32,10 @@ TLine SplitLine(std::string_view Line) {
   TLine line;
   const size_t eq = Line.find('=');
   if (eq == std::string_view::npos) {
-    line.Key = std::string(TrimLeft(Line));
+    line.Key = TrimLeft(Line);
     return line;
   }
-  line.Key = std::string(TrimLeft(Line.substr(0, eq)));
+  line.Key = TrimLeft(Line.substr(0, eq));
   line.Value = Line.substr(eq + 1);
   line.HasEquals = true;
   return line;
@@ -155,14 +158,34 @@ using namespace ar_template;
 
 namespace {
 
-// Lines of one level go through one small writer.
+using TLines = std::span<const std::string>;
+
+// Lines of one level go through one small writer that reuses its buffer.
 struct TLineWriter {
   TStrings& lines;
-  std::string indent;
-  void Line(const std::string& s) { lines.Add(indent + s); }
-  void Number(const char* key, int64_t v) { Line(std::string(key) + "=" + std::to_string(v)); }
-  void Text(const char* key, const std::string& v) { Line(std::string(key) + "=" + v); }
-  void Flag(const char* key, bool on) { Number(key, on ? 1 : 0); }
+  const char* indent;
+  std::string line;
+  void Start(std::string_view key) {
+    line.assign(indent);
+    line.append(key);
+  }
+  void Line(std::string_view key) {
+    Start(key);
+    lines.Add(line);
+  }
+  void Number(std::string_view key, int64_t v) {
+    Start(key);
+    line += '=';
+    line += std::to_string(v);
+    lines.Add(line);
+  }
+  void Text(std::string_view key, std::string_view v) {
+    Start(key);
+    line += '=';
+    line.append(v);
+    lines.Add(line);
+  }
+  void Flag(std::string_view key, bool on) { Number(key, on ? 1 : 0); }
 };
 
 void WriteStyle(TLineWriter& w, TARFontStyles style) {
@@ -173,7 +196,7 @@ void WriteStyle(TLineWriter& w, TARFontStyles style) {
 }
 
 // The style bit of a style key, 0 for another key.
-TARFontStyles StyleOf(const std::string& key) {
+TARFontStyles StyleOf(std::string_view key) {
   if (key == "BOLD") return kARBold;
   if (key == "ITALIC") return kARItalic;
   if (key == "UNDERLINE") return kARUnderline;
@@ -195,11 +218,115 @@ const char* PictureTypeName(TARGraphicKind kind) {
   return nullptr;
 }
 
-bool IsKeyword(std::string_view line, const char* keyword) {
-  return CT(std::string(TrimLeft(line)), keyword);
+// Equal ignoring the case of Latin letters (the keywords are Latin).
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool IsKeyword(std::string_view line, std::string_view keyword) {
+  return SameKey(TrimLeft(line), keyword);
+}
+
+// The index of the line after Begin that reads End (leading blanks removed,
+// any case), or Lines.size() when none does.
+size_t BlockEnd(TLines lines, size_t begin, std::string_view end) {
+  for (size_t i = begin; i < lines.size(); ++i)
+    if (IsKeyword(lines[i], end)) return i;
+  return lines.size();
+}
+
+std::vector<std::string> Copy(const TStrings& lines) {
+  std::vector<std::string> copy;
+  copy.reserve(static_cast<size_t>(lines.Count()));
+  for (int i = 0; i < lines.Count(); ++i) copy.push_back(lines.Get(i));
+  return copy;
 }
 
 constexpr const char* kSideKeys[4] = {"FRAMELEFT", "FRAMERIGHT", "FRAMETOP", "FRAMEBOTTOM"};
+
+enum class TCellKey {
+  Shared,
+  IsRTF,
+  FontName,
+  FontSize,
+  FontColor,
+  TextAngle,
+  Color,
+  Width,
+  Bold,
+  Italic,
+  Underline,
+  StrikeOut,
+  FrameColor,
+  FrameWidth,
+  FrameLeft,
+  FrameRight,
+  FrameTop,
+  FrameBottom,
+  Value,
+  CommaValue,
+  HAlign,
+  VAlign,
+  WordWrap,
+  AutoSize,
+  AutoStretch,
+  Tile,
+  LinkPictureToFile,
+  ObjectType,
+  PictureFileName,
+  PictureType,
+  Picture,
+  EndCell
+};
+
+// Keys of a cell block, compared exactly.
+bool CellKey(std::string_view key, TCellKey* out) {
+  static const std::unordered_map<std::string_view, TCellKey> kKeys = {
+      {"SHARED", TCellKey::Shared},
+      {"ISRTF", TCellKey::IsRTF},
+      {"FONTNAME", TCellKey::FontName},
+      {"FONTSIZE", TCellKey::FontSize},
+      {"FONTCOLOR", TCellKey::FontColor},
+      {"TEXTANGLE", TCellKey::TextAngle},
+      {"COLOR", TCellKey::Color},
+      {"WIDTH", TCellKey::Width},
+      {"BOLD", TCellKey::Bold},
+      {"ITALIC", TCellKey::Italic},
+      {"UNDERLINE", TCellKey::Underline},
+      {"STRIKEOUT", TCellKey::StrikeOut},
+      {"FRAMECOLOR", TCellKey::FrameColor},
+      {"FRAMEWIDTH", TCellKey::FrameWidth},
+      {"FRAMELEFT", TCellKey::FrameLeft},
+      {"FRAMERIGHT", TCellKey::FrameRight},
+      {"FRAMETOP", TCellKey::FrameTop},
+      {"FRAMEBOTTOM", TCellKey::FrameBottom},
+      {"VALUE", TCellKey::Value},
+      {"COMMAVALUE", TCellKey::CommaValue},
+      {"HALIGN", TCellKey::HAlign},
+      {"VALIGN", TCellKey::VAlign},
+      {"WORDWRAP", TCellKey::WordWrap},
+      {"AUTOSIZE", TCellKey::AutoSize},
+      {"AUTOSTRETCH", TCellKey::AutoStretch},
+      {"TILE", TCellKey::Tile},
+      {"LINKPICTURETOFILE", TCellKey::LinkPictureToFile},
+      {"OBJECTTYPE", TCellKey::ObjectType},
+      {"PICTUREFILENAME", TCellKey::PictureFileName},
+      {"PICTURETYPE", TCellKey::PictureType},
+      {"PICTURE", TCellKey::Picture},
+      {"ENDCELL", TCellKey::EndCell},
+  };
+  auto it = kKeys.find(key);
+  if (it == kKeys.end()) return false;
+  *out = it->second;
+  return true;
+}
 
 // Ends the update of Object whatever leaves the scope.
 template <typename T>
@@ -209,36 +336,14 @@ struct TUpdateGuard {
   ~TUpdateGuard() { object->EndUpdate(); }
 };
 
-// Lines of Source from Begin up to the one that reads End (leading blanks
-// removed, any case), behind the line First; false when End never comes.
-// Next is the index after the End line, or Source.Count().
-bool CollectBlock(const TStrings& Source, int Begin, const char* First, const char* End,
-                  TStringList& Block, int* Next) {
-  Block.Clear();
-  Block.Add(First);
-  for (int i = Begin; i < Source.Count(); ++i) {
-    const std::string line = Source.Get(i);
-    if (IsKeyword(line, End)) {
-      *Next = i + 1;
-      return true;
-    }
-    Block.Add(line);
-  }
-  *Next = Source.Count();
-  return false;
-}
-
 }  // namespace
 
 // ---- TARCell -----------------------------------------------------------------
 
-TARTemplate* TARCell::GetARTemplate() {
-  if (!template_) template_ = MakeOwned<TARTemplate>("TARCell.FARTemplate");
-  TARTemplate& lines = *template_;
-  lines.OnChange = TNotifyEvent();
-  lines.Clear();
-  lines.Add(std::string(kBandIndent) + kCell);
-  TLineWriter w{lines, kCellIndent};
+void TARCell::WriteARTemplate(TStrings& Out) const {
+  TLineWriter block{Out, kBandIndent, {}};
+  block.Line(kCell);
+  TLineWriter w{Out, kCellIndent, {}};
   if (Shared()) w.Line("SHARED");
   if (IsRTF()) w.Line("ISRTF");
   w.Text("FONTNAME", fontName_);
@@ -246,9 +351,15 @@ TARTemplate* TARCell::GetARTemplate() {
   w.Number("FONTCOLOR", fontColor_);
   w.Number("TEXTANGLE", textAngle_);
   WriteStyle(w, fontStyle_);
-  for (int side = 0; side < 4; ++side)
-    if (frameWidths_[side] > 0)
-      w.Line(Format("%s=%d,%d", kSideKeys[side], frameWidths_[side], frameColors_[side]));
+  for (int side = 0; side < 4; ++side) {
+    if (frameWidths_[side] <= 0) continue;
+    w.Start(kSideKeys[side]);
+    w.line += '=';
+    w.line += std::to_string(frameWidths_[side]);
+    w.line += ',';
+    w.line += std::to_string(frameColors_[side]);
+    Out.Add(w.line);
+  }
   w.Number("FRAMECOLOR", FrameColor());
   w.Number("FRAMEWIDTH", FrameWidth());
   w.Number("COLOR", color_);
@@ -275,7 +386,15 @@ TARTemplate* TARCell::GetARTemplate() {
     if (const char* type = PictureTypeName(picture_->Kind())) w.Text("PICTURETYPE", type);
     w.Text("PICTURE", GraphicToString(*picture_));
   }
-  lines.Add(std::string(kBandIndent) + kEndCell);
+  block.Line(kEndCell);
+}
+
+TARTemplate* TARCell::GetARTemplate() {
+  if (!template_) template_ = MakeOwned<TARTemplate>("TARCell.FARTemplate");
+  TARTemplate& lines = *template_;
+  lines.OnChange = TNotifyEvent();
+  lines.Clear();
+  WriteARTemplate(lines);
   lines.OnChange = TNotifyEvent::Bind<&TARCell::ARTemplateChange>(this);
   return &lines;
 }
@@ -290,8 +409,13 @@ void TARCell::SetARTemplate(TStrings* Lines) {
 }
 
 void TARCell::ARTemplateChange(TObject* Sender) {
-  auto* lines = As<TStrings>(Sender);
-  if (lines == nullptr || lines->Count() == 0 || TrimLeft(lines->Get(0)) != kCell) return;
+  auto* source = As<TStrings>(Sender);
+  if (source == nullptr || source->Count() == 0 || TrimLeft(source->Get(0)) != kCell) return;
+  const std::vector<std::string> lines = Copy(*source);
+  ReadARTemplate(TLines(lines).subspan(1));
+}
+
+void TARCell::ReadARTemplate(std::span<const std::string> Lines) {
   TUpdateGuard<TARCell> update(this);
   fontStyle_ = 0;
   frameWidths_.fill(0);
@@ -299,81 +423,114 @@ void TARCell::ARTemplateChange(TObject* Sender) {
   textAngle_ = 0;
   Owned<TARPicture> pending;
   bool sideCame = false;
-  for (int i = 1; i < lines->Count(); ++i) {
-    const std::string text = lines->Get(i);
+  for (const std::string& text : Lines) {
     const TLine line = SplitLine(text);
+    TCellKey key;
+    if (!CellKey(line.Key, &key)) continue;  // FITTOCELL and anything unknown
+    if (key == TCellKey::EndCell) break;
     int32_t number = -1, second = -1;
     if (line.HasEquals) {
       size_t stop = 0;
       number = ReadNumber(line.Value, &stop);
       if (stop < line.Value.size()) second = ReadNumber(line.Value.substr(stop + 1), nullptr);
     }
-    const std::string& key = line.Key;
-    const std::string value(line.Value);
-    if (key == "ENDCELL") break;
-    if (key == "SHARED") {
-      SetOption(arcoShared, true);
-    } else if (key == "ISRTF") {
-      SetOption(arcoIsRTF, true);
-    } else if (key == "FONTNAME") {
-      fontName_ = value;
-    } else if (key == "FONTSIZE") {
-      fontSize_ = number;
-    } else if (key == "FONTCOLOR") {
-      fontColor_ = number;
-    } else if (key == "TEXTANGLE") {
-      textAngle_ = number;
-    } else if (key == "COLOR") {
-      color_ = number;
-    } else if (key == "WIDTH") {
-      width_ = number;
-    } else if (TARFontStyles style = StyleOf(key)) {
-      fontStyle_ |= style;
-    } else if (key == "FRAMECOLOR") {
-      if (!sideCame) frameColors_.fill(number);
-    } else if (key == "FRAMEWIDTH") {
-      if (!sideCame)
-        for (int32_t& w : frameWidths_)
-          if (w > 0) w = number;
-    } else if (key == "VALUE") {
-      value_ = value;
-    } else if (key == "COMMAVALUE") {
-      value_ = CommaTextToValue(value);
-    } else if (key == "HALIGN") {
-      hAlign_ = static_cast<THAlign>(number & 0xFF);
-    } else if (key == "VALIGN") {
-      vAlign_ = static_cast<TVAlign>(number & 0xFF);
-    } else if (key == "WORDWRAP") {
-      SetOption(arcoWordWrap, number & 0xFF);
-    } else if (key == "AUTOSIZE") {
-      SetOption(arcoAutoSize, number & 0xFF);
-    } else if (key == "AUTOSTRETCH") {
-      SetOption(arcoAutoStretch, number & 0xFF);
-    } else if (key == "TILE") {
-      SetOption(arcoTile, number & 0xFF);
-    } else if (key == "LINKPICTURETOFILE") {
-      linkPictureToFile_ = (number & 0xFF) != 0;
-    } else if (key == "OBJECTTYPE") {
-      userVar_ = value;
-    } else if (key == "PICTUREFILENAME") {
-      SetPictureFileName(value);
-    } else if (key == "PICTURETYPE") {
-      pending.reset();
-      if (value == "BITMAP") pending = MakeOwned<TARPicture>(TARGraphicKind::Bitmap);
-      if (value == "ICON") pending = MakeOwned<TARPicture>(TARGraphicKind::Icon);
-      if (value == "METAFILE") pending = MakeOwned<TARPicture>(TARGraphicKind::Metafile);
-    } else if (key == "PICTURE") {
-      if (pending) {
-        StringToGraphic(value, *pending);
-        SetPicture(pending.get());
-      }
-    } else {
-      for (int side = 0; side < 4; ++side) {
-        if (key != kSideKeys[side]) continue;
+    const bool flag = (number & 0xFF) != 0;
+    switch (key) {
+      case TCellKey::Shared:
+        SetOption(arcoShared, true);
+        break;
+      case TCellKey::IsRTF:
+        SetOption(arcoIsRTF, true);
+        break;
+      case TCellKey::FontName:
+        fontName_ = line.Value;
+        break;
+      case TCellKey::FontSize:
+        fontSize_ = number;
+        break;
+      case TCellKey::FontColor:
+        fontColor_ = number;
+        break;
+      case TCellKey::TextAngle:
+        textAngle_ = number;
+        break;
+      case TCellKey::Color:
+        color_ = number;
+        break;
+      case TCellKey::Width:
+        width_ = number;
+        break;
+      case TCellKey::Bold:
+      case TCellKey::Italic:
+      case TCellKey::Underline:
+      case TCellKey::StrikeOut:
+        fontStyle_ |= StyleOf(line.Key);
+        break;
+      case TCellKey::FrameColor:
+        if (!sideCame) frameColors_.fill(number);
+        break;
+      case TCellKey::FrameWidth:
+        if (!sideCame)
+          for (int32_t& w : frameWidths_)
+            if (w > 0) w = number;
+        break;
+      case TCellKey::FrameLeft:
+      case TCellKey::FrameRight:
+      case TCellKey::FrameTop:
+      case TCellKey::FrameBottom: {
+        const int side = static_cast<int>(key) - static_cast<int>(TCellKey::FrameLeft);
         frameWidths_[side] = number == -1 ? 1 : number;
         frameColors_[side] = second;
         sideCame = true;
+        break;
       }
+      case TCellKey::Value:
+        value_ = line.Value;
+        break;
+      case TCellKey::CommaValue:
+        value_ = CommaTextToValue(line.Value);
+        break;
+      case TCellKey::HAlign:
+        hAlign_ = static_cast<THAlign>(number & 0xFF);
+        break;
+      case TCellKey::VAlign:
+        vAlign_ = static_cast<TVAlign>(number & 0xFF);
+        break;
+      case TCellKey::WordWrap:
+        SetOption(arcoWordWrap, flag);
+        break;
+      case TCellKey::AutoSize:
+        SetOption(arcoAutoSize, flag);
+        break;
+      case TCellKey::AutoStretch:
+        SetOption(arcoAutoStretch, flag);
+        break;
+      case TCellKey::Tile:
+        SetOption(arcoTile, flag);
+        break;
+      case TCellKey::LinkPictureToFile:
+        linkPictureToFile_ = flag;
+        break;
+      case TCellKey::ObjectType:
+        userVar_ = line.Value;
+        break;
+      case TCellKey::PictureFileName:
+        SetPictureFileName(std::string(line.Value));
+        break;
+      case TCellKey::PictureType:
+        pending.reset();
+        if (line.Value == "BITMAP") pending = MakeOwned<TARPicture>(TARGraphicKind::Bitmap);
+        if (line.Value == "ICON") pending = MakeOwned<TARPicture>(TARGraphicKind::Icon);
+        if (line.Value == "METAFILE") pending = MakeOwned<TARPicture>(TARGraphicKind::Metafile);
+        break;
+      case TCellKey::Picture:
+        if (pending) {
+          StringToGraphic(std::string(line.Value), *pending);
+          SetPicture(pending.get());
+        }
+        break;
+      case TCellKey::EndCell:
+        break;
     }
   }
   MarkChanged();
@@ -391,39 +548,42 @@ TARTemplate* TARBandList::RebuildTemplate(const char* Label, Fn&& Write) {
   return lines;
 }
 
+void TARBand::WriteARTemplate(TStrings& Out) const {
+  Out.Add(kBand);
+  TLineWriter w{Out, kBandIndent, {}};
+  w.Text("NAME", Name());
+  w.Number("HEIGHT", Height());
+  for (int32_t i = 0; i < CellCount(); ++i) GetCell(i)->WriteARTemplate(Out);
+  Out.Add(kEndBand);
+}
+
 TARTemplate* TARBand::GetARTemplate() {
-  return RebuildTemplate("TARBand.FARTemplate", [&](TARTemplate& lines) {
-    lines.Add(kBand);
-    TLineWriter w{lines, kBandIndent};
-    w.Text("NAME", Name());
-    w.Number("HEIGHT", Height());
-    for (int32_t i = 0; i < CellCount(); ++i) lines.AddStrings(*GetCell(i)->GetARTemplate());
-    lines.Add(kEndBand);
-  });
+  return RebuildTemplate("TARBand.FARTemplate",
+                         [&](TARTemplate& lines) { WriteARTemplate(lines); });
 }
 
 void TARBand::ARTemplateChange(TObject* Sender) {
-  auto* lines = As<TStrings>(Sender);
-  if (lines == nullptr || lines->Count() == 0 || TrimLeft(lines->Get(0)) != kBand) return;
+  auto* source = As<TStrings>(Sender);
+  if (source == nullptr || source->Count() == 0 || TrimLeft(source->Get(0)) != kBand) return;
+  const std::vector<std::string> lines = Copy(*source);
+  ReadARTemplate(TLines(lines).subspan(1));
+}
+
+void TARBand::ReadARTemplate(std::span<const std::string> Lines) {
   TUpdateGuard<TARBand> update(this);
   DeleteCells();
-  TStringList block;
-  for (int i = 1; i < lines->Count();) {
-    const std::string text = lines->Get(i);
-    const TLine line = SplitLine(text);
-    const std::string key = Upper(line.Key);
-    ++i;
-    if (key == kEndBand) break;
-    if (key == "NAME") {
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    const TLine line = SplitLine(Lines[i]);
+    if (SameKey(line.Key, kEndBand)) break;
+    if (SameKey(line.Key, "NAME")) {
       SetName(std::string(line.Value));
-    } else if (key == "HEIGHT") {
+    } else if (SameKey(line.Key, "HEIGHT")) {
       SetHeight(line.HasEquals ? ReadNumber(line.Value, nullptr) : 0);
-    } else if (key == kCell) {
-      int next = 0;
-      const bool closed = CollectBlock(*lines, i, (std::string(kCellIndent) + kCell).c_str(),
-                                       kEndCell, block, &next);
-      i = next;
-      if (closed) NewCell()->SetARTemplate(&block);
+    } else if (SameKey(line.Key, kCell)) {
+      const size_t end = BlockEnd(Lines, i + 1, kEndCell);
+      // A block without its ENDCELL makes no cell.
+      if (end < Lines.size()) NewCell()->ReadARTemplate(Lines.subspan(i + 1, end - i - 1));
+      i = end;
     }
   }
 }
@@ -432,7 +592,7 @@ void TARBand::ARTemplateChange(TObject* Sender) {
 
 TARTemplate* TARRep::GetARTemplate() {
   return RebuildTemplate("TARRep.FARTemplate", [&](TARTemplate& lines) {
-    TLineWriter w{lines, ""};
+    TLineWriter w{lines, "", {}};
     w.Text("ORIENTATION", Orientation == 1 ? "LANDSCAPE" : "PORTRAIT");
     w.Number("LEFTMARGIN", std::llrint(LeftMargin));
     w.Number("TOPMARGIN", std::llrint(TopMargin));
@@ -445,12 +605,13 @@ TARTemplate* TARRep::GetARTemplate() {
     WriteStyle(w, font_.Style);
     if (userVarList_.Count() > 0) {
       w.Line(kObjectList);
+      TLineWriter entry{lines, kBandIndent, {}};
       for (int32_t i = 0; i < userVarList_.Count(); ++i)
-        w.Line(Format("  %s=%d", userVarList_.Get(i).c_str(), UserVarNumber(i)));
+        entry.Number(userVarList_.Get(i), UserVarNumber(i));
       w.Line(kEndObjectList);
     }
     for (int32_t i = 0; i < BandCount(); ++i)
-      if (auto* band = As<TARBand>(GetItems(i))) lines.AddStrings(*band->GetARTemplate());
+      if (auto* band = As<TARBand>(GetItems(i))) band->WriteARTemplate(lines);
   });
 }
 
@@ -458,16 +619,13 @@ void TARRep::ARTemplateChange(TObject* Sender) {
   auto* source = As<TStrings>(Sender);
   if (source == nullptr) return;
   TUpdateGuard<TARRep> update(this);
-  TStringList work;
-  work.AddStrings(*source);
+  const std::vector<std::string> work = Copy(*source);
+  const TLines lines(work);
   DeleteAll();
   font_.Style = 0;
-  TStringList block;
-  for (int i = 0; i < work.Count();) {
-    const std::string text = work.Get(i);
-    const TLine line = SplitLine(text);
-    ++i;
-    const std::string key = Upper(line.Key);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TLine line = SplitLine(lines[i]);
+    const std::string key = Upper(std::string(line.Key));
     const std::string value = Upper(std::string(line.Value));
     const int32_t number = line.HasEquals ? ReadNumber(value, nullptr) : 0;
     if (key == "ORIENTATION") {
@@ -492,25 +650,28 @@ void TARRep::ARTemplateChange(TObject* Sender) {
       font_.Style |= style;
     } else if (key == kObjectList) {
       userVarList_.Clear();
-      for (; i < work.Count(); ++i) {
-        const std::string entry = work.Get(i);
-        const TLine item = SplitLine(entry);
+      for (++i; i < lines.size(); ++i) {
+        const TLine item = SplitLine(lines[i]);
         if (item.HasEquals) {
-          AddUserVar(Upper(item.Key), ReadNumber(item.Value, nullptr));
+          AddUserVar(Upper(std::string(item.Key)), ReadNumber(item.Value, nullptr));
           continue;
         }
-        if (item.Key == kEndObjectList) {
-          ++i;
-          break;
-        }
-        AddUserVar(Upper(item.Key), 0);
+        if (item.Key == kEndObjectList) break;
+        AddUserVar(Upper(std::string(item.Key)), 0);
       }
     } else if (key == kBand) {
-      int next = 0;
-      const bool closed =
-          CollectBlock(work, i, (std::string(kBandIndent) + kBand).c_str(), kEndBand, block, &next);
-      i = next;
-      if (closed) NewBand()->SetARTemplate(&block);
+      const size_t end = BlockEnd(lines, i + 1, kEndBand);
+      // A block without its ENDBAND makes no band. The band is named as
+      // NewBand names it, and its block then gives its name, height and
+      // cells (so NewBand's default cells are not made at all).
+      if (end < lines.size()) {
+        auto band = MakeOwned<TARBand>(0);
+        band->SetName(Format("%s %d", band->Name().c_str(), BandCount()));
+        TARBand* added = band.release();
+        Add(added);
+        added->ReadARTemplate(lines.subspan(i + 1, end - i - 1));
+      }
+      i = end;
     }
     // PAPERSIZE and any other key: no effect.
   }

@@ -59,10 +59,10 @@ inline constexpr char kBandIndent[] = "  ";
 inline constexpr int32_t kMixedFrameColor = 536870911;
 
 // One line split at its first "=": the key without leading blanks (trailing
-// ones kept), the value text after the "=" unchanged (a view into the line,
-// which must outlive it).
+// ones kept), the value text after the "=" unchanged; both are views into
+// the line, which must outlive them.
 struct TLine {
-  std::string Key;
+  std::string_view Key;
   std::string_view Value;
   bool HasEquals = false;
 };
