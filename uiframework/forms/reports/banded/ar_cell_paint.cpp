@@ -183,7 +183,7 @@ int32_t ContinuePrint(TARCell& Cell, TCanvas& Canvas, const TRect& Rect, const T
                     Rect.Bottom - Cell.PrintedHeight};
   QPainter& p = Canvas.Painter();
   p.save();
-  p.setClipRect(ToQRect(ClipRect));
+  p.setClipRect(ToQRect(ClipRect), Qt::IntersectClip);
   if (Cell.Shared())
     PaintCrossed(Cell, Canvas, moved);
   else

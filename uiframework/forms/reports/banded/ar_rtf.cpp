@@ -92,7 +92,7 @@ void TARRTF::DrawText(TCanvas& Canvas, const std::string& Text, const TRect& Rec
   if (!WordWrap) document_->setTextWidth(Rect.Right - Rect.Left);
   QPainter& p = Canvas.Painter();
   p.save();
-  p.setClipRect(ToQRect(Rect).intersected(ToQRect(ClipRect)));
+  p.setClipRect(ToQRect(Rect).intersected(ToQRect(ClipRect)), Qt::IntersectClip);
   p.translate(Rect.Left, Rect.Top);
   document_->drawContents(&p);
   p.restore();
@@ -127,7 +127,7 @@ void TARRTF::PrintText(TCanvas& Canvas, const std::string& Text, const TRect& Re
   if (fitted == 0) return;  // not even the first line fits
   QPainter& p = Canvas.Painter();
   p.save();
-  p.setClipRect(QRect(Rect.Left, ClipRect.Top, Rect.Right - Rect.Left, fitted));
+  p.setClipRect(QRect(Rect.Left, ClipRect.Top, Rect.Right - Rect.Left, fitted), Qt::IntersectClip);
   p.translate(Rect.Left, ClipRect.Top);
   document_->drawContents(&p);
   p.restore();

@@ -105,6 +105,10 @@ void DrawRectText(TCanvas& Canvas, const std::string& Text, TRect Rect, const TR
     lineHeight = std::max(lineHeight, Canvas.TextHeight(lines.Get(i)));
   const int32_t blockHeight = lines.Count() * lineHeight;
   TTransparentText transparent(Canvas);
+  // Within the caller's clipping too (a grid clips each cell to what shows).
+  QPainter& p = Canvas.Painter();
+  p.save();
+  p.setClipRect(QRect(Rect.Left, Rect.Top, Width(Rect), Height(Rect)), Qt::IntersectClip);
   for (int i = 0; i < lines.Count(); ++i) {
     const std::string line = lines.Get(i);
     int32_t y = Rect.Top + i * lineHeight;
@@ -114,8 +118,9 @@ void DrawRectText(TCanvas& Canvas, const std::string& Text, TRect Rect, const TR
     const int32_t lineWidth = Canvas.TextWidth(line);
     if (HAlign == ahRight) x = Rect.Right - lineWidth;
     if (HAlign == ahCenter) x = Rect.Left + (Width(Rect) - lineWidth) / 2;
-    Canvas.TextRect(Rect, x, y, line);
+    Canvas.TextOut(x, y, line);
   }
+  p.restore();
 }
 
 void DrawAngleText(TCanvas& Canvas, TRect Rect, const std::string& Text, THAlign HAlign,

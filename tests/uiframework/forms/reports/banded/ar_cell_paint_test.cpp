@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "platform/widgets/graphic.h"
+#include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
@@ -27,7 +28,7 @@ std::string Bitmap(int w, int h, QColor color) {
   return bytes.toStdString();
 }
 
-struct ARCellPaint : ::testing::Test {
+struct ARCellPaint : WidgetsTest {
   QImage image{500, 200, QImage::Format_RGB32};
   TCanvas canvas{&image};
   void SetUp() override {

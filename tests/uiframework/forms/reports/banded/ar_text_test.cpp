@@ -6,12 +6,13 @@
 
 #include <QImage>
 
+#include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "uiframework/forms/reports/banded/ar_rtf.h"
 
 namespace {
 
-struct ARText : ::testing::Test {
+struct ARText : WidgetsTest {
   QImage image{400, 300, QImage::Format_RGB32};
   TCanvas canvas{&image};
   void SetUp() override {
