@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "uiframework/forms/reports/banded/ar_cell_paint.h"
+#include "uiframework/forms/reports/banded/ar_frame.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
 
 namespace {
@@ -46,6 +47,7 @@ TARGridRep::TARGridRep(TComponent* AOwner) : TCustomControl(AOwner), rep_(MakeOw
 }
 
 TARGridRep::~TARGridRep() {
+  ARFrameDelete(this);
   if (RTF == rtf_.get()) RTF = nullptr;
 }
 
@@ -330,6 +332,7 @@ void TARGridRep::Paint() {
   }
   QPainter& p = canvas.Painter();
   if (bottom < height) p.fillRect(QRect(0, bottom, ClientW(), height - bottom), ToQColor(Color()));
+  PaintMovingFrame();
   // The corner between the two bars.
   p.fillRect(
       QRect(ClientW(), ClientH(), Widget()->width() - ClientW(), Widget()->height() - ClientH()),
@@ -446,7 +449,6 @@ void TARGridRep::CellChange(TARBand* Band, TARCell* Cell) {
   InvalidateRect(TRect{0, title.Top, gutter_ + 1, title.Bottom});
   const int32_t cell = Band->IndexOf(Cell);
   if (cell >= 0) PaintCellAt(band, cell);
-  if (OnCellChange) OnCellChange(Band, Cell);
 }
 
 void TARGridRep::SetSelectedCellStyle(TSelectedCellStyle Value) {
@@ -456,11 +458,49 @@ void TARGridRep::SetSelectedCellStyle(TSelectedCellStyle Value) {
 
 void TARGridRep::SetFocusedCellStyle(TFocusedCellStyle Value) {
   if (Value == focusedCellStyle_) return;
+  // Registered while the style is one of the two moving ones.
+  const bool moving = Value >= fcsBlackAnt, wasMoving = focusedCellStyle_ >= fcsBlackAnt;
+  if (moving && !wasMoving) ARFrameAdd(this);
+  if (!moving && wasMoving) ARFrameDelete(this);
   focusedCellStyle_ = Value;
   if (TARCell* cell = GetCurrCell()) {
     cell->MarkChanged();
     cell->Invalidate();
   }
+}
+
+void TARGridRep::FrameStep() {
+  const int32_t band = GetCurrBandIdx(), cell = GetCurrCellIdx();
+  if (band != FrameBand || cell != FrameCell) {
+    if (TARCell* old = FrameBand >= 0 && FrameBand < rep_->BandCount()
+                           ? rep_->GetBand(FrameBand)->GetCell(FrameCell)
+                           : nullptr;
+        old != nullptr && FrameCell >= 0) {
+      old->BeginUpdate();
+      old->MarkChanged();
+      old->EndUpdate();
+    }
+    FrameBand = band;
+    FrameCell = cell;
+  }
+  InvalidateRect(FrameCellRect(band, cell));
+}
+
+void TARGridRep::PaintMovingFrame() {
+  if (focusedCellStyle_ < fcsBlackAnt || !Focused()) return;
+  const TRect clip = FrameCellClipRect(GetCurrBandIdx(), GetCurrCellIdx());
+  const TRect rect = FrameCellRect(GetCurrBandIdx(), GetCurrCellIdx());
+  if (IsEmpty(clip) || IsEmpty(rect)) return;
+  QPainter& p = Canvas()->Painter();
+  p.save();
+  p.setClipRect(ToQRect(clip));
+  const QBrush ants(ARFramePattern(ARFramePhase()));
+  const QRect r = ToQRect(rect);
+  p.fillRect(QRect(r.left(), r.top(), r.width(), 1), ants);
+  p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), ants);
+  p.fillRect(QRect(r.left(), r.top(), 1, r.height()), ants);
+  p.fillRect(QRect(r.right(), r.top(), 1, r.height()), ants);
+  p.restore();
 }
 
 // ---- current cell ---------------------------------------------------------------------

@@ -165,6 +165,9 @@ class TARGridRep : public TCustomControl {
 
   // Moving-frame state: the cell the last animation step framed.
   int32_t FrameBand = -1, FrameCell = -1;
+  // One step of the moving frame (ar_frame.h): a moved current cell has
+  // its old cell repainted once, and the current cell's frame is redrawn.
+  void FrameStep();
 
  protected:
   void Paint() override;
@@ -181,6 +184,7 @@ class TARGridRep : public TCustomControl {
   void SetBar(QScrollBar* Bar, int32_t Max, int32_t Page, int32_t Position);
   void BringCurrentIntoView();
   void InvalidateRect(const TRect& Rect);
+  void PaintMovingFrame();
 
   Owned<TARRep> rep_;
   TAIList selList_{"TARGridRep SelList"};
