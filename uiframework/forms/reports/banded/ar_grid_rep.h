@@ -175,6 +175,8 @@ class TARGridRep : public TCustomControl {
   void BoundsChanged() override;
   // Painting one band into the canvas in use.
   void PaintBand(int32_t Band);
+  // The selected cells in the order they were selected.
+  TAIList selList_{"TARGridRep SelList"};
 
  private:
   void BandChange(TARBand* Band);
@@ -187,7 +189,6 @@ class TARGridRep : public TCustomControl {
   void PaintMovingFrame();
 
   Owned<TARRep> rep_;
-  TAIList selList_{"TARGridRep SelList"};
   Owned<TARRTF> rtf_;
   QScrollBar* hbar_ = nullptr;
   QScrollBar* vbar_ = nullptr;
