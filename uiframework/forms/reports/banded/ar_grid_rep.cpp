@@ -13,6 +13,7 @@
 #include "uiframework/forms/reports/banded/ar_cell_paint.h"
 #include "uiframework/forms/reports/banded/ar_frame.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
+#include "uiframework/forms/reports/banded/ar_inplace_editor.h"
 
 namespace {
 
@@ -678,7 +679,12 @@ bool TARGridRep::ShowEditor(char FirstChar) {
   bool canEdit = true;
   if (OnCanEdit) OnCanEdit(this, GetCurrBandIdx(), GetCurrCellIdx(), canEdit);
   if (!canEdit) return false;
-  if (OnShowEditor) OnShowEditor(this, FirstChar);
+  if (OnShowEditor) {
+    OnShowEditor(this, FirstChar);
+  } else {
+    auto* editor = new TARInplaceEditorDlg(this);
+    editor->RunEdit(FirstChar);
+  }
   return true;
 }
 

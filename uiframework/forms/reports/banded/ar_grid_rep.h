@@ -133,8 +133,9 @@ class TARGridRep : public TCustomControl {
   void SetBandHeight(int32_t Band, int32_t Height);
 
   // ---- editing
-  // Opens the cell editor (OnShowEditor) when roEditing is set and
-  // OnCanEdit allows; false otherwise.
+  // Opens the cell editor (OnShowEditor, else the in-place editor of
+  // ar_inplace_editor.h) when roEditing is set and OnCanEdit allows; false
+  // otherwise.
   bool ShowEditor(char FirstChar);
   bool Editing = false;
   // Joins runs of adjacent selected cells of each band into their left
