@@ -40,9 +40,11 @@ TARBand* Neighbour(TARBand* Band, int Step) {
 
 // The cell of Band with that left offset and width, or nullptr.
 TARCell* Matching(TARBand* Band, int32_t Left, int32_t Width) {
+  int32_t left = 0;
   for (int32_t i = 0; i < Band->CellCount(); ++i) {
     TARCell* cell = Band->GetCell(i);
-    if (Band->GetLefts(i) == Left && cell->Width() == Width) return cell;
+    if (left == Left && cell->Width() == Width) return cell;
+    left += cell->Width();
   }
   return nullptr;
 }

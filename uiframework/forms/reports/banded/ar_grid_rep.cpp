@@ -14,6 +14,7 @@
 #include "uiframework/forms/reports/banded/ar_frame.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
 #include "uiframework/forms/reports/banded/ar_inplace_editor.h"
+#include "uiframework/forms/reports/banded/ar_text.h"
 
 namespace {
 
@@ -77,8 +78,9 @@ TRect TARGridRep::CellRect(int32_t Band, int32_t Cell) const {
   r.Right = r.Left + cell->Width();
   TARBand* top = cell->GetTopBand();
   TARBand* bottom = cell->GetBottomBand();
-  r.Top = rep_->GetTops(rep_->IndexOf(top));
-  r.Bottom = rep_->GetTops(rep_->IndexOf(bottom)) + bottom->Height();
+  // Most cells span their own band only: no search of the list for it.
+  r.Top = rep_->GetTops(top == band ? Band : rep_->IndexOf(top));
+  r.Bottom = rep_->GetTops(bottom == band ? Band : rep_->IndexOf(bottom)) + bottom->Height();
   if (Band >= fixedBands_) {
     r.Top -= topY_;
     r.Bottom -= topY_;
@@ -390,13 +392,11 @@ void TARGridRep::PaintBandTitle(int32_t Band) {
   if (showBandTitle_) {
     canvas.Font()->SetStyle(selected ? (rep_->Font().Style | fsBold)
                                      : (rep_->Font().Style & ~fsBold));
-    canvas.Brush()->SetStyle(bsClear);
-    const int32_t y = rect.Top + (band->Height() - canvas.TextHeight(band->Name())) / 2;
+    const int32_t y = rect.Top + (band->Height() - LineHeight(canvas)) / 2;
     canvas.Font()->SetColor(clWindow);  // the light copy of the embossed name
-    canvas.TextOut(selected ? 4 : 6, selected ? y - 1 : y + 1, band->Name());
+    DrawTextAt(canvas, selected ? 4 : 6, selected ? y - 1 : y + 1, band->Name());
     canvas.Font()->SetColor(clBlack);
-    canvas.TextOut(5, y, band->Name());
-    canvas.Brush()->SetStyle(bsSolid);
+    DrawTextAt(canvas, 5, y, band->Name());
   } else {
     if (OnDrawBandTitle) OnDrawBandTitle(this, Band, &canvas, title);
     if (band->Expandable()) {

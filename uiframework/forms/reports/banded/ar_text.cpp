@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/widgets/qt_text.h"
@@ -30,41 +31,43 @@ std::vector<std::string> Tokens(const std::string& line) {
   return tokens;
 }
 
-// The lines of Text, wrapped to Width when WordWrap.
-void Lines(TCanvas& Canvas, const std::string& Text, int32_t Width, bool WordWrap, TStrings& Out) {
-  Out.SetText(Text);
-  if (WordWrap) WrapString(Out, Canvas, Width);
-}
-
-int32_t Height(const TRect& r) { return r.Bottom - r.Top; }
-int32_t Width(const TRect& r) { return r.Right - r.Left; }
-
-// Keeps the canvas's brush style and restores it on leaving.
-struct TTransparentText {
-  TCanvas& canvas;
-  TBrushStyle saved;
-  explicit TTransparentText(TCanvas& c) : canvas(c), saved(c.Brush()->Style()) {
-    c.Brush()->SetStyle(bsClear);
-  }
-  ~TTransparentText() { canvas.Brush()->SetStyle(saved); }
+// The canvas font's measures, made once for a whole layout: measuring
+// through the canvas would build them again for every call.
+struct TMeasure {
+  QFont font;
+  QFontMetrics metrics;
+  explicit TMeasure(TCanvas& Canvas) : TMeasure(Canvas.Font()->ToQFont(), Canvas.Device()) {}
+  TMeasure(const QFont& Font, QPaintDevice* Device) : font(Font), metrics(Font, Device) {}
+  int32_t Width(const std::string& s) const { return metrics.horizontalAdvance(ToQString(s)); }
+  int32_t Height() const { return metrics.height(); }
 };
 
-}  // namespace
+// The measures of the last font drawn with: a grid draws cell after cell
+// in one font, and resolving a font's metrics costs more than the text.
+const TMeasure& CachedMeasure(TCanvas& Canvas) {
+  static thread_local std::unique_ptr<TMeasure> last;
+  static thread_local QPaintDevice* lastDevice = nullptr;
+  const QFont font = Canvas.Font()->ToQFont();
+  if (!last || lastDevice != Canvas.Device() || !(last->font == font)) {
+    last = std::make_unique<TMeasure>(font, Canvas.Device());
+    lastDevice = Canvas.Device();
+  }
+  return *last;
+}
 
-void WrapString(TStrings& Lines, TCanvas& Canvas, int32_t Width) {
+void Wrap(TStrings& Lines, const TMeasure& Measure, int32_t Width) {
   for (int i = 0; i < Lines.Count();) {
     const std::string line = Lines.Get(i);
-    if (Canvas.TextWidth(line) <= Width) {
+    if (Measure.Width(line) <= Width) {
       ++i;
       continue;
     }
-    const std::vector<std::string> tokens = Tokens(line);
     std::vector<std::string> wrapped;
     std::string current;
-    for (const std::string& token : tokens) {
+    for (const std::string& token : Tokens(line)) {
       if (current.empty()) {
         current = token;
-      } else if (Canvas.TextWidth(current + token) <= Width) {
+      } else if (Measure.Width(current + token) <= Width) {
         current += token;
       } else {
         wrapped.push_back(current);
@@ -77,13 +80,34 @@ void WrapString(TStrings& Lines, TCanvas& Canvas, int32_t Width) {
   }
 }
 
+// The lines of Text, wrapped to Width when WordWrap.
+void Lines(const TMeasure& Measure, const std::string& Text, int32_t Width, bool WordWrap,
+           TStrings& Out) {
+  Out.SetText(Text);
+  if (WordWrap) Wrap(Out, Measure, Width);
+}
+
+void Lines(TCanvas& Canvas, const std::string& Text, int32_t Width, bool WordWrap, TStrings& Out) {
+  Lines(TMeasure(Canvas), Text, Width, WordWrap, Out);
+}
+
+int32_t Height(const TRect& r) { return r.Bottom - r.Top; }
+int32_t Width(const TRect& r) { return r.Right - r.Left; }
+
+}  // namespace
+
+void WrapString(TStrings& Lines, TCanvas& Canvas, int32_t Width) {
+  Wrap(Lines, TMeasure(Canvas), Width);
+}
+
 int32_t TextHeight(TCanvas& Canvas, const std::string& Text, int32_t Width, THAlign, TVAlign,
                    bool WordWrap, bool IsRTF, int32_t Start) {
   if (IsRTF) return CurrentRTF().TextHeight(Canvas, Text, Width, WordWrap, Start);
+  const TMeasure& measure = CachedMeasure(Canvas);
   TAIStringList lines("TextHeight sl");
-  Lines(Canvas, Text, Width, WordWrap, lines);
+  Lines(measure, Text, Width, WordWrap, lines);
   if (lines.Count() == 0) return 0;
-  return lines.Count() * (Canvas.TextHeight(lines.Get(0)) + 1);
+  return lines.Count() * (measure.Height() + 1);
 }
 
 void DrawRectText(TCanvas& Canvas, const std::string& Text, TRect Rect, const TRect& ClipRect,
@@ -98,30 +122,55 @@ void DrawRectText(TCanvas& Canvas, const std::string& Text, TRect Rect, const TR
   }
   Rect.Left += 1;
   Rect.Top += 1;
+  if (Text.empty()) return;
+  const TMeasure& measure = CachedMeasure(Canvas);
   TAIStringList lines("DrawRectText sl");
-  Lines(Canvas, Text, Width(Rect), WordWrap, lines);
-  int32_t lineHeight = 0;
-  for (int i = 0; i < lines.Count(); ++i)
-    lineHeight = std::max(lineHeight, Canvas.TextHeight(lines.Get(i)));
+  // One line that fits (the common cell) is measured once.
+  int32_t singleWidth = -1;
+  if (Text.find_first_of("\r\n") == std::string::npos) {
+    singleWidth = measure.Width(Text);
+    if (WordWrap && singleWidth > Width(Rect)) singleWidth = -1;
+  }
+  if (singleWidth >= 0)
+    lines.Add(Text);
+  else
+    Lines(measure, Text, Width(Rect), WordWrap, lines);
+  if (lines.Count() == 0) return;
+  // One font for every line: they are all as high.
+  const int32_t lineHeight = measure.Height();
   const int32_t blockHeight = lines.Count() * lineHeight;
-  TTransparentText transparent(Canvas);
-  // Within the caller's clipping too (a grid clips each cell to what shows).
+  // Within the caller's clipping too (a grid clips each cell to what shows);
+  // the text is drawn without a background.
   QPainter& p = Canvas.Painter();
   p.save();
   p.setClipRect(QRect(Rect.Left, Rect.Top, Width(Rect), Height(Rect)), Qt::IntersectClip);
+  p.setFont(measure.font);
+  p.setPen(ToQColor(Canvas.Font()->Color()));
+  const int32_t ascent = measure.metrics.ascent();
   for (int i = 0; i < lines.Count(); ++i) {
-    const std::string line = lines.Get(i);
+    const QString line = ToQString(lines.Get(i));
     int32_t y = Rect.Top + i * lineHeight;
     if (VAlign == avBottom) y = Rect.Bottom - blockHeight + i * lineHeight;
     if (VAlign == avCenter) y = Rect.Top + (Height(Rect) - blockHeight) / 2 + i * lineHeight;
     int32_t x = Rect.Left;
-    const int32_t lineWidth = Canvas.TextWidth(line);
+    const int32_t lineWidth =
+        singleWidth >= 0 ? singleWidth : measure.metrics.horizontalAdvance(line);
     if (HAlign == ahRight) x = Rect.Right - lineWidth;
     if (HAlign == ahCenter) x = Rect.Left + (Width(Rect) - lineWidth) / 2;
-    Canvas.TextOut(x, y, line);
+    p.drawText(x, y + ascent, line);
   }
   p.restore();
 }
+
+void DrawTextAt(TCanvas& Canvas, int32_t X, int32_t Y, const std::string& Text) {
+  const TMeasure& measure = CachedMeasure(Canvas);
+  QPainter& p = Canvas.Painter();
+  p.setFont(measure.font);
+  p.setPen(ToQColor(Canvas.Font()->Color()));
+  p.drawText(X, Y + measure.metrics.ascent(), ToQString(Text));
+}
+
+int32_t LineHeight(TCanvas& Canvas) { return CachedMeasure(Canvas).Height(); }
 
 void DrawAngleText(TCanvas& Canvas, TRect Rect, const std::string& Text, THAlign HAlign,
                    TVAlign VAlign, bool WordWrap, int32_t Angle) {

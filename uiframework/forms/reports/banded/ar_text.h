@@ -36,6 +36,12 @@ void DrawRectText(TCanvas& Canvas, const std::string& Text, TRect Rect, const TR
 void DrawAngleText(TCanvas& Canvas, TRect Rect, const std::string& Text, THAlign HAlign,
                    TVAlign VAlign, bool WordWrap, int32_t Angle);
 
+// One line in the canvas font and colour with its top left at X, Y, no
+// background; and the font's line height. Both keep the font's measures
+// from one call to the next while the font stays.
+void DrawTextAt(TCanvas& Canvas, int32_t X, int32_t Y, const std::string& Text);
+int32_t LineHeight(TCanvas& Canvas);
+
 // As DrawRectText at angle 0 and the top, but a rich-text value is printed
 // from NextChar as far as ClipRect holds, and NextChar moves past it.
 void PrintRectText(TCanvas& Canvas, const std::string& Text, TRect Rect, const TRect& ClipRect,
