@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/widgets/widget_classes.h"
+
 namespace {
 bool IsEmptyRect(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 }  // namespace
@@ -270,3 +272,11 @@ uint16_t TAREditRep::GridKeyDown(uint16_t Key, TShiftState Shift) {
   if (Key == 0) return 0;
   return TARGridRep::GridKeyDown(Key, Shift);
 }
+
+KALO_PUBLISHED(TAREditRep) {
+  p.Property("DisableHeightEdit", &TAREditRep::HeightEditDisabled,
+             &TAREditRep::SetHeightEditDisabled)
+      .Default(0);
+}
+
+KALO_WIDGET_CLASS(TAREditRep);

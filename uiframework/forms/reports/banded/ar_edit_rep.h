@@ -38,6 +38,8 @@ class TAREditRep : public TARGridRep {
   TDragMode DragMode() const { return dragMode_; }
 
   bool DisableHeightEdit = false;
+  bool HeightEditDisabled() const { return DisableHeightEdit; }
+  void SetHeightEditDisabled(bool Value) { DisableHeightEdit = Value; }
   bool ShowRightMargin = true;
   TNotifyEvent OnResizeGutter;
   TARMouseMoveEvent OnMouseMove;

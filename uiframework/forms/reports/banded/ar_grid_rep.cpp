@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/widgets/published.h"
+#include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/reports/banded/ar_cell_paint.h"
 #include "uiframework/forms/reports/banded/ar_frame.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
@@ -31,10 +33,10 @@ TARGridRep::TARGridRep(TComponent* AOwner) : TCustomControl(AOwner), rep_(MakeOw
   vbar_ = new QScrollBar(Qt::Vertical, w);
   hbar_ = new QScrollBar(Qt::Horizontal, w);
   for (QScrollBar* bar : {vbar_, hbar_}) bar->setSingleStep(10);
-  QObject::connect(hbar_, &QScrollBar::valueChanged, hbar_, [this](int) {
+  Connect(hbar_, &QScrollBar::valueChanged, [this] {
     if (!settingBars_) HScroll(sbThumbTrack);
   });
-  QObject::connect(vbar_, &QScrollBar::valueChanged, vbar_, [this](int) {
+  Connect(vbar_, &QScrollBar::valueChanged, [this] {
     if (!settingBars_) VScroll(sbThumbTrack);
   });
   w->setFocusPolicy(Qt::StrongFocus);
@@ -869,3 +871,13 @@ bool TARGridRep::WidgetEvent(QEvent* Event) {
       return TCustomControl::WidgetEvent(Event);
   }
 }
+
+// The text form is what a stored form keeps of the grid's report.
+KALO_PUBLISHED(TARGridRep) {
+  p.Property("Gutter", &TARGridRep::Gutter, &TARGridRep::SetGutter).Default(64);
+  p.Property("ShowBandTitle", &TARGridRep::ShowBandTitle, &TARGridRep::SetShowBandTitle).Default(1);
+  p.Property("FixedBands", &TARGridRep::FixedBands, &TARGridRep::SetFixedBands).Default(0);
+  p.Property("ARTemplate", &TARGridRep::Template, &TARGridRep::SetTemplate);
+}
+
+KALO_WIDGET_CLASS(TARGridRep);

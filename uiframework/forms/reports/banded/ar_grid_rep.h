@@ -99,6 +99,8 @@ class TARGridRep : public TCustomControl {
   // ---- text form
   TStrings* GetTemplate() { return rep_->GetARTemplate(); }
   void SetTemplate(TStrings* Lines);
+  // The same for the stored form: the lines rebuilt from the report.
+  TStrings* Template() const { return rep_->GetARTemplate(); }
 
   // ---- styles and options
   TSelectedCellStyle SelectedCellStyle() const { return selectedCellStyle_; }
