@@ -189,6 +189,12 @@ void TARGridRep::SetTemplate(TStrings* Lines) {
   Invalidate();
 }
 
+void TARGridRep::Loaded() {
+  TCustomControl::Loaded();
+  leftX_ = topY_ = 0;
+  UpdateScrolls();
+}
+
 void TARGridRep::BoundsChanged() {
   PlaceBars();
   UpdateScrolls();

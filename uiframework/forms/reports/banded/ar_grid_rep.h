@@ -174,6 +174,8 @@ class TARGridRep : public TCustomControl {
 
  protected:
   void Paint() override;
+  // A grid read from a stored form starts at its top left.
+  void Loaded() override;
   bool WidgetEvent(QEvent* Event) override;
   void BoundsChanged() override;
   // Painting one band into the canvas in use.
