@@ -5,14 +5,13 @@
 #include <algorithm>
 
 #include "uiframework/forms/reports/banded/ar_graphics.h"
+#include "uiframework/forms/reports/banded/ar_rects.h"
 #include "uiframework/forms/reports/banded/ar_text.h"
 
 namespace {
 
 // The darkening a grey selection adds by inverting the pattern.
 constexpr TColor kGraySelection = 0x02181818;
-
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
 void SetFont(const TARCell& Cell, TCanvas& Canvas, bool Highlighted) {
   TFont* font = Canvas.Font();

@@ -6,10 +6,9 @@
 #include <cmath>
 
 #include "platform/widgets/widget_classes.h"
+#include "uiframework/forms/reports/banded/ar_rects.h"
 
-namespace {
-bool IsEmptyRect(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-}  // namespace
+namespace {}  // namespace
 
 TAREditRep::TAREditRep(TComponent* AOwner) : TARGridRep(AOwner) {
   SetShowBandTitle(true);

@@ -16,12 +16,10 @@
 #include "uiframework/forms/reports/banded/ar_frame.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
 #include "uiframework/forms/reports/banded/ar_inplace_editor.h"
+#include "uiframework/forms/reports/banded/ar_rects.h"
 #include "uiframework/forms/reports/banded/ar_text.h"
 
 namespace {
-
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
-bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 constexpr uint16_t kVkF2 = VK_F1 + 1;
 
@@ -92,7 +90,7 @@ TRect TARGridRep::CellRect(int32_t Band, int32_t Cell) const {
 
 TRect TARGridRep::CellClipRect(int32_t Band, int32_t Cell) const {
   TRect r = CellRect(Band, Cell);
-  if (IsEmpty(r)) return {};
+  if (IsEmptyRect(r)) return {};
   r.Left = std::max(r.Left, gutter_);
   r.Right = std::min(r.Right, ClientW());
   r.Bottom = std::min(r.Bottom, ClientH());
@@ -110,7 +108,7 @@ TRect TARGridRep::BandRect(int32_t Band) const {
 
 TRect TARGridRep::BandClipRect(int32_t Band) const {
   TRect r = BandRect(Band);
-  if (Band >= fixedBands_ && !IsEmpty(r)) r.Top = std::max(r.Top, rep_->GetTops(fixedBands_));
+  if (Band >= fixedBands_ && !IsEmptyRect(r)) r.Top = std::max(r.Top, rep_->GetTops(fixedBands_));
   return r;
 }
 
@@ -362,7 +360,7 @@ void TARGridRep::PaintBand(int32_t Band) {
     TARCell* cell = band->GetCell(c);
     if (x + cell->Width() > 0 && !(Editing && Band == GetCurrBandIdx() && c == GetCurrCellIdx())) {
       const TRect clip = CellClipRect(Band, c);
-      if (!IsEmpty(clip)) {
+      if (!IsEmptyRect(clip)) {
         p.save();
         p.setClipRect(ToQRect(clip));
         PaintCell(*cell, canvas, CellRect(Band, c), clip, selectedCellStyle_, focusedCellStyle_);
@@ -439,7 +437,7 @@ void TARGridRep::PaintBandTitle(int32_t Band) {
 }
 
 void TARGridRep::InvalidateRect(const TRect& Rect) {
-  if (!IsEmpty(Rect)) Widget()->update(ToQRect(Rect));
+  if (!IsEmptyRect(Rect)) Widget()->update(ToQRect(Rect));
 }
 
 void TARGridRep::PaintCellAt(int32_t Band, int32_t Cell) {
@@ -499,7 +497,7 @@ void TARGridRep::PaintMovingFrame() {
   if (focusedCellStyle_ < fcsBlackAnt || !Focused()) return;
   const TRect clip = FrameCellClipRect(GetCurrBandIdx(), GetCurrCellIdx());
   const TRect rect = FrameCellRect(GetCurrBandIdx(), GetCurrCellIdx());
-  if (IsEmpty(clip) || IsEmpty(rect)) return;
+  if (IsEmptyRect(clip) || IsEmptyRect(rect)) return;
   QPainter& p = Canvas()->Painter();
   p.save();
   p.setClipRect(ToQRect(clip));
@@ -608,20 +606,21 @@ void TARGridRep::SelRepaint() {
   }
 }
 
+template <typename Fits>
+int32_t TARGridRep::WalkBands(int32_t From, int32_t Step, Fits&& Fit, int32_t Else) const {
+  for (int32_t b = From; b >= 0 && b < rep_->BandCount(); b += Step)
+    if (Fit(b)) return b;
+  return Else;
+}
+
 void TARGridRep::PageUp() {
   const int32_t band = GetCurrBandIdx();
   if (band < 0) return;
   const int32_t noted = BandRect(band).Top;
   const int32_t fixedTop = rep_->GetTops(fixedBands_);
   SetTopY(topY_ - (ClientH() - fixedTop));
-  int32_t found = 0;
-  for (int32_t b = band; b >= 0; --b) {
-    if (BandRect(b).Top <= noted) {
-      found = b;
-      break;
-    }
-  }
-  SetCurrBandIdx(found);
+  SetCurrBandIdx(WalkBands(
+      band, -1, [&](int32_t b) { return BandRect(b).Top <= noted; }, 0));
 }
 
 void TARGridRep::PageDown() {
@@ -630,14 +629,8 @@ void TARGridRep::PageDown() {
   const int32_t noted = BandRect(band).Top;
   const int32_t fixedTop = rep_->GetTops(fixedBands_);
   SetTopY(topY_ + (ClientH() - fixedTop));
-  int32_t found = rep_->BandCount() - 1;
-  for (int32_t b = band; b < rep_->BandCount(); ++b) {
-    if (BandRect(b).Top >= noted) {
-      found = b;
-      break;
-    }
-  }
-  SetCurrBandIdx(found);
+  SetCurrBandIdx(WalkBands(
+      band, 1, [&](int32_t b) { return BandRect(b).Top >= noted; }, rep_->BandCount() - 1));
 }
 
 // ---- bands --------------------------------------------------------------------------------
@@ -727,7 +720,7 @@ bool TARGridRep::MergeSelectedCells() {
 
 void TARGridRep::BringCurrentIntoView() {
   const TRect r = CellRect(GetCurrBandIdx(), GetCurrCellIdx());
-  if (IsEmpty(r)) return;
+  if (IsEmptyRect(r)) return;
   const int32_t fixedTop = rep_->GetTops(fixedBands_);
   if (r.Bottom > ClientH()) SetTopY(topY_ + r.Bottom - ClientH());
   if (r.Right > ClientW()) SetLeftX(leftX_ + r.Right - ClientW());
@@ -742,24 +735,15 @@ uint16_t TARGridRep::GridKeyDown(uint16_t Key, TShiftState Shift) {
     switch (Key) {
       case VK_PRIOR: {
         const int32_t fixedTop = rep_->GetTops(fixedBands_);
-        int32_t found = 0;
-        for (int32_t b = band; b >= 0; --b)
-          if (BandRect(b).Top <= fixedTop) {
-            found = b;
-            break;
-          }
-        SetCurrBandIdx(found);
+        SetCurrBandIdx(WalkBands(
+            band, -1, [&](int32_t b) { return BandRect(b).Top <= fixedTop; }, 0));
         SetCurrCellIdx(0);
         break;
       }
       case VK_NEXT: {
-        int32_t found = rep_->BandCount() - 1;
-        for (int32_t b = band; b < rep_->BandCount(); ++b)
-          if (BandRect(b).Bottom >= ClientH()) {
-            found = b;
-            break;
-          }
-        SetCurrBandIdx(found);
+        SetCurrBandIdx(WalkBands(
+            band, 1, [&](int32_t b) { return BandRect(b).Bottom >= ClientH(); },
+            rep_->BandCount() - 1));
         SetCurrCellIdx(INT32_MAX);
         break;
       }

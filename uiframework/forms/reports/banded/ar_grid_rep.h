@@ -190,6 +190,10 @@ class TARGridRep : public TCustomControl {
   void PlaceBars();
   void SetBar(QScrollBar* Bar, int32_t Max, int32_t Page, int32_t Position);
   void BringCurrentIntoView();
+  // The first band from From, walking by Step (-1 or 1), that Fit accepts;
+  // Else when none does.
+  template <typename Fits>
+  int32_t WalkBands(int32_t From, int32_t Step, Fits&& Fit, int32_t Else) const;
   void InvalidateRect(const TRect& Rect);
   void PaintMovingFrame();
 

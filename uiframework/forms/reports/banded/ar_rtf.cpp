@@ -13,6 +13,7 @@
 
 #include "lib/rtf/rtf_reader.h"
 #include "platform/widgets/qt_text.h"
+#include "uiframework/forms/reports/banded/ar_rects.h"
 
 TARRTF* RTF = nullptr;
 
@@ -41,8 +42,6 @@ Qt::Alignment ToQtAlignment(THAlign HAlign) {
   }
   return Qt::AlignLeft;
 }
-
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
 }  // namespace
 

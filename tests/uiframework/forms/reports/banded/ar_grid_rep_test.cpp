@@ -171,6 +171,26 @@ TEST_F(ARGrid, KeysMoveTheCurrentCellAndTheSelection) {
   EXPECT_EQ(Current(), std::make_pair(0, 1));
 }
 
+TEST_F(ARGrid, PagesMoveTheViewAndTheCurrentBand) {
+  grid.SetHeight(120);
+  TenBands();
+  const int32_t page = grid.ClientH();
+  EXPECT_EQ(grid.GridKeyDown(VK_NEXT, 0), 0);
+  EXPECT_EQ(grid.TopY(), page);
+  // The band now where the current one was on screen (or below it).
+  EXPECT_EQ(grid.GetCurrBandIdx(), (page + 24) / 25);
+  EXPECT_EQ(grid.GridKeyDown(VK_PRIOR, 0), 0);
+  EXPECT_EQ(grid.TopY(), 0);
+  EXPECT_EQ(grid.GetCurrBandIdx(), 0);
+  grid.GridKeyDown(VK_NEXT, ssCtrl);  // the band that reaches the bottom
+  EXPECT_EQ(grid.GetCurrBandIdx(), page / 25);
+  EXPECT_EQ(grid.GetCurrCellIdx(), 3);
+  const int32_t top = grid.TopY();
+  grid.GridKeyDown(VK_DOWN, ssCtrl);  // only the view moves
+  EXPECT_EQ(grid.TopY(), top + 10);
+  EXPECT_EQ(grid.GetCurrBandIdx(), page / 25);
+}
+
 TEST_F(ARGrid, EnterOpensTheEditorOnlyWhenEditingIsOn) {
   EXPECT_EQ(grid.GridKeyDown(VK_RETURN, 0), VK_RETURN);  // not consumed
   EXPECT_EQ(rec.shown, 0);
