@@ -11,6 +11,7 @@
 namespace {}  // namespace
 
 TAREditRep::TAREditRep(TComponent* AOwner) : TARGridRep(AOwner) {
+  ShowRightMargin = true;
   SetShowBandTitle(true);
   if (GridX == 0) GridX = 4;
   if (GridY == 0) GridY = 4;

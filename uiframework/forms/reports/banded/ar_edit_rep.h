@@ -40,7 +40,6 @@ class TAREditRep : public TARGridRep {
   bool DisableHeightEdit = false;
   bool HeightEditDisabled() const { return DisableHeightEdit; }
   void SetHeightEditDisabled(bool Value) { DisableHeightEdit = Value; }
-  bool ShowRightMargin = true;
   TNotifyEvent OnResizeGutter;
   TARMouseMoveEvent OnMouseMove;
 

@@ -862,12 +862,58 @@ bool TARGridRep::WidgetEvent(QEvent* Event) {
   }
 }
 
-// The text form is what a stored form keeps of the grid's report.
+KALO_ENUM_TYPE(TARUnits, "TARUnits", {"uPix", "uMM", "uCm", "uIn"})
+KALO_ENUM_TYPE(TSelectedCellStyle, "TSelectedCellStyle",
+               {"scsNone", "scsInvert", "scsGray", "scsSelected"})
+KALO_ENUM_TYPE(TFocusedCellStyle, "TFocusedCellStyle",
+               {"fcsNone", "fcsRect", "fcsRoundRect", "fcsBlackAnt", "fcsRedAnt"})
+
+namespace {
+
+const TTypeInfo kARRepOptionsType{tkSet, "TARRepOptions", {"roEditing"}, nullptr};
+
+// Plain fields as stored properties.
+template <auto Field>
+auto FieldGet(const TObject* o) {
+  return int64_t(static_cast<const TARGridRep*>(o)->*Field);
+}
+
+}  // namespace
+
+// What a stored form keeps of the grid: its settings and the report's text
+// form (ARTemplate).
 KALO_PUBLISHED(TARGridRep) {
+  p.Property("SelectedCellStyle", &TARGridRep::SelectedCellStyle, &TARGridRep::SetSelectedCellStyle)
+      .Default(scsSelected);
+  p.Property("FocusedCellStyle", &TARGridRep::FocusedCellStyle, &TARGridRep::SetFocusedCellStyle)
+      .Default(fcsRect);
+  p.Property("Units", &TARGridRep::Units, &TARGridRep::SetUnits).Default(uPix);
+  p.Property("GridX", &TARGridRep::GetGridX, &TARGridRep::SetGridX);
+  p.Property("GridY", &TARGridRep::GetGridY, &TARGridRep::SetGridY);
+  p.OrdProperty(
+      "Options", &kARRepOptionsType,
+      [](const TObject* o) { return FieldGet<&TARGridRep::Options>(o); },
+      [](TObject* o, int64_t v) { static_cast<TARGridRep*>(o)->Options = TARRepOptions(v); });
   p.Property("Gutter", &TARGridRep::Gutter, &TARGridRep::SetGutter).Default(64);
   p.Property("ShowBandTitle", &TARGridRep::ShowBandTitle, &TARGridRep::SetShowBandTitle).Default(1);
   p.Property("FixedBands", &TARGridRep::FixedBands, &TARGridRep::SetFixedBands).Default(0);
   p.Property("ARTemplate", &TARGridRep::Template, &TARGridRep::SetTemplate);
+  p.OrdProperty(
+      "ShowRightMargin", TypeInfoOf<bool>(),
+      [](const TObject* o) { return FieldGet<&TARGridRep::ShowRightMargin>(o); },
+      [](TObject* o, int64_t v) { static_cast<TARGridRep*>(o)->ShowRightMargin = v != 0; });
+  p.OrdProperty(
+      "ShowHiddenItems", TypeInfoOf<bool>(),
+      [](const TObject* o) { return FieldGet<&TARGridRep::ShowHiddenItems>(o); },
+      [](TObject* o, int64_t v) { static_cast<TARGridRep*>(o)->ShowHiddenItems = v != 0; });
+  p.OrdProperty(
+      "Columns", TypeInfoOf<int32_t>(),
+      [](const TObject* o) { return FieldGet<&TARGridRep::Columns>(o); },
+      [](TObject* o, int64_t v) { static_cast<TARGridRep*>(o)->Columns = int32_t(v); });
+  p.OrdProperty(
+      "ShowPrintProgress", TypeInfoOf<bool>(),
+      [](const TObject* o) { return FieldGet<&TARGridRep::ShowPrintProgress>(o); },
+      [](TObject* o, int64_t v) { static_cast<TARGridRep*>(o)->ShowPrintProgress = v != 0; });
 }
 
 KALO_WIDGET_CLASS(TARGridRep);

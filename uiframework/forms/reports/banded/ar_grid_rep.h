@@ -68,6 +68,10 @@ class TARGridRep : public TCustomControl {
   // GridX and GridY are converted into the new unit.
   void SetUnits(TARUnits Value);
   long double GridX = 0, GridY = 0;
+  double GetGridX() const { return static_cast<double>(GridX); }
+  void SetGridX(double Value) { GridX = Value; }
+  double GetGridY() const { return static_cast<double>(GridY); }
+  void SetGridY(double Value) { GridY = Value; }
   long double AsUnits(long double Pixels) const { return ConvertUnits(uPix, units_, Pixels); }
   int32_t AsPix(long double X) const;
   int32_t GridXPix() const { return AsPix(GridX); }
@@ -108,6 +112,9 @@ class TARGridRep : public TCustomControl {
   TFocusedCellStyle FocusedCellStyle() const { return focusedCellStyle_; }
   virtual void SetFocusedCellStyle(TFocusedCellStyle Value);
   TARRepOptions Options = 0;
+  // Stored with the grid; they change nothing in its drawing.
+  bool ShowRightMargin = false, ShowHiddenItems = false, ShowPrintProgress = true;
+  int32_t Columns = 1;
 
   // ---- current cell and selection
   int32_t GetCurrBandIdx() const;

@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include "platform/classes/component_text.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/widgets/forms.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 
 namespace {
@@ -164,6 +168,46 @@ TEST_F(AREdit, TheFrameTakesOneRowOfAMergedCell) {
   EXPECT_EQ(merged.Bottom, 50);
   EXPECT_EQ(row.Bottom, 25);
   EXPECT_EQ(row.Left, merged.Left);
+}
+
+}  // namespace
+
+namespace {
+
+// The designer's grid as its stored form keeps it, and back.
+TEST_F(AREdit, TheGridIsStoredWithItsSettingsAndItsReport) {
+  TForm form;
+  form.SetName("Designer");
+  auto* stored = new TAREditRep(&form);
+  stored->SetName("AREditRep1");
+  stored->SetParent(&form);
+  stored->GridX = 8;
+  stored->GridY = 18;
+  stored->SetGutter(0);
+  stored->DisableHeightEdit = true;
+  stored->SetFocusedCellStyle(fcsRedAnt);
+  stored->Rep()->GetBand(2)->SetName("Итог");
+  TMemoryStream binary;
+  WriteComponentToStream(&binary, &form);
+  binary.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(binary, text);
+  const std::string form_text(static_cast<const char*>(text.Memory()),
+                              static_cast<size_t>(text.Size()));
+  EXPECT_NE(form_text.find("ARTemplate.Strings"), std::string::npos);
+  EXPECT_NE(form_text.find("FocusedCellStyle = fcsRedAnt"), std::string::npos);
+
+  binary.SetPosition(0);
+  TForm copy;
+  ReadComponentFromStream(&binary, &copy);
+  auto* read = As<TAREditRep>(copy.FindComponent("AREditRep1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GridY, 18);
+  EXPECT_EQ(read->Gutter(), 0);
+  EXPECT_TRUE(read->DisableHeightEdit);
+  EXPECT_EQ(read->FocusedCellStyle(), fcsRedAnt);
+  ASSERT_EQ(read->GetBandCount(), 4);
+  EXPECT_EQ(read->Rep()->GetBand(2)->Name(), "Итог");
 }
 
 }  // namespace
