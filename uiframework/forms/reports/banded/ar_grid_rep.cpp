@@ -815,6 +815,7 @@ uint16_t TARGridRep::GridKeyDown(uint16_t Key, TShiftState Shift) {
   SetCurrCellIdx(GetCurrCellIdx());
   BringCurrentIntoView();
   uint16_t key = Key;
+  keyReported_ = true;
   if (OnKeyDown()) OnKeyDown()(this, key, Shift);
   if (band != GetCurrBandIdx() || cell != GetCurrCellIdx()) {
     TARCell* current = GetCurrCell();
@@ -838,7 +839,10 @@ bool TARGridRep::WidgetEvent(QEvent* Event) {
         if (e->key() == Qt::Key_Plus) vk = VK_ADD;
         if (e->key() == Qt::Key_Minus) vk = VK_SUBTRACT;
       }
+      keyReported_ = false;
       if (vk != 0 && GridKeyDown(vk, ShiftStateOf(e->modifiers())) == 0) return true;
+      // A key the grid handled has had its OnKeyDown; the layer would raise it again.
+      if (keyReported_) return false;
       return TCustomControl::WidgetEvent(Event);
     }
     case QEvent::MouseButtonPress: {

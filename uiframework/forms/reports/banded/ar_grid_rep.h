@@ -214,6 +214,7 @@ class TARGridRep : public TCustomControl {
   int32_t fixedBands_ = 0;
   bool inScroll_ = false;
   bool settingBars_ = false;
+  bool keyReported_ = false;
   int32_t currBandIdx_ = 0, currCellIdx_ = 0;
   TSelectedCellStyle selectedCellStyle_ = scsSelected;
   TFocusedCellStyle focusedCellStyle_ = fcsRect;

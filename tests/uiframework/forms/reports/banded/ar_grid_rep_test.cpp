@@ -165,10 +165,20 @@ TEST_F(ARGrid, KeysMoveTheCurrentCellAndTheSelection) {
   grid.GridKeyDown(VK_HOME, ssCtrl);
   EXPECT_EQ(Current(), std::make_pair(0, 0));
 
-  // Through the widget, as the keyboard delivers it.
+  // Through the widget, as the keyboard delivers it; OnKeyDown comes once a
+  // handled key, also when it moved nothing.
+  struct KeyCounter {
+    int count = 0;
+    void Down(TObject*, uint16_t&, TShiftState) { ++count; }
+  } keys;
+  grid.SetOnKeyDown(TKeyEvent::Bind<&KeyCounter::Down>(&keys));
   QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
   QApplication::sendEvent(grid.Widget(), &right);
   EXPECT_EQ(Current(), std::make_pair(0, 1));
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+  QApplication::sendEvent(grid.Widget(), &home);
+  QApplication::sendEvent(grid.Widget(), &home);  // already there
+  EXPECT_EQ(keys.count, 3);
 }
 
 TEST_F(ARGrid, PagesMoveTheViewAndTheCurrentBand) {
