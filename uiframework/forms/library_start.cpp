@@ -38,6 +38,7 @@
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/layouts/control_loader.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/reports/banded/ar_graphics.h"
 #include "uiframework/forms/reports/export_menu.h"
 #include "uiframework/forms/reports/pdf_form_filling.h"
 #include "uiframework/forms/reports/rtf_template_drawing.h"
@@ -225,11 +226,13 @@ void TarqCommon_cnstr(bool Start) {
     InstallCnfDef(true);
     InstallHelpViewerDummy(true);
     InstallRtfTemplateDrawing(true);
+    InstallBandedGridDrawing(true);
     InstallPdfFormFilling(true);
     InstallExportTargets(true);
   } else {
     InstallExportTargets(false);
     InstallPdfFormFilling(false);
+    InstallBandedGridDrawing(false);
     InstallRtfTemplateDrawing(false);
     InstallHelpViewerDummy(false);
     InstallCnfDef(false);
