@@ -6,6 +6,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/rtl/date_time.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
@@ -17,7 +18,7 @@ void DefaultNeed(void*, TComEvent& Event) {
 bool IsRequiredDate(TField* Field) {
   if (IsMergeField(Field->FieldName())) return false;
   ComPtr<IFieldSpec> spec;
-  if (!TryExtractFieldSpec(Field, spec)) return false;
+  if (!TryGetFieldDescription(Field, spec)) return false;
   return spec->GetCanInput() && spec->GetIsNotNull() &&
          spec->GetDataTypeSpec()->GetTypeId() == indDate;
 }
@@ -31,8 +32,8 @@ void hnd_CollectDatePresets(void*, TComEvent& Event) {
     TEvent_FieldPresets_NeedPresetDefaultDate need{dataSet, field->FieldName(), true};
     SendEventEx(dataSet, kEvNeedPresetDefaultDate, &need, ProcToEventHandler(&DefaultNeed));
     if (!need.Need) continue;
-    data->Presets->push_back(TFieldPreset{field->FieldName(), Variant::FromDate(Now()),
-                                          fpkNonFixed, false, true});
+    data->Presets->push_back(
+        TFieldPreset{field->FieldName(), Variant::FromDate(Now()), fpkNonFixed, false, true});
   }
 }
 

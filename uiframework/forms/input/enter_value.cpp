@@ -45,6 +45,9 @@ tEnterValueHandler::tEnterValueHandler(TCustomConnection* Connection, const std:
   dataSet_->SetDBRecord(table_->Record());
   dataSet_->Open();
   new tfhFormModalPostOnCloseHelper(form_, source);
+  // Before the frame: its chooser is prepared as it is made, and in this
+  // context it lists hidden records too.
+  AddContext(form_, kEnterParamContext);
   editFrame_ = CreateDBAwareControl(kFrameLeft, kFrameTop, form_, form_, source,
                                     table_->Record()->FieldName(FieldNumber), kNoCaption);
   if (TDBObjectChoiceController* choice = AcceptTypedKeys(editFrame_)) {
@@ -52,7 +55,6 @@ tEnterValueHandler::tEnterValueHandler(TCustomConnection* Connection, const std:
     editFrame_->SetWidth(form_->ClientWidth() - kFrameMargin);
   }
   form_->SetOnShow(TNotifyEvent::Bind<&tEnterValueHandler::FocusValue>(this));
-  AddContext(form_, kEnterParamContext);
 }
 
 tEnterValueHandler::~tEnterValueHandler() {

@@ -24,8 +24,8 @@ class tEnterValueHandler : public TSBaseClass {
  public:
   // Record is copied (the caller's stays untouched); FieldNumber counts
   // from 1. A missing form resource or part raises the loader's error.
-  tEnterValueHandler(TCustomConnection* Connection, const std::string& Caption,
-                     int16_t FieldNumber, tIARecord* Record);
+  tEnterValueHandler(TCustomConnection* Connection, const std::string& Caption, int16_t FieldNumber,
+                     tIARecord* Record);
   ~tEnterValueHandler() override;
 
   // Edits the value in the modal dialog; true for OK (the copy posted).
