@@ -97,12 +97,13 @@ void TTechDataFrame::SetDataSource(int Index, TDataSource* Value) {
   UpdateVisible();
 }
 
+// Frames are renamed from the names they have; a standard name without a
+// value in the map keeps its frame as it is.
 void TTechDataFrame::SetFieldNameMap(const std::string& Text) {
   fieldNameMap_->SetText(Text);
   for (int i = 0; i < ComponentCount(); ++i) {
     auto* frame = As<TDBEditFrame>(Components(i));
-    if (frame == nullptr || fieldNameMap_->IndexOfName(frame->FieldName()) < 0) continue;
-    frame->SetFieldName(fieldNameMap_->Values(frame->FieldName()));
+    if (frame != nullptr) frame->SetFieldName(MappedName(frame->FieldName()));
   }
   UpdateVisible();
 }
