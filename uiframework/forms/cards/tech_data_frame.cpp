@@ -41,13 +41,6 @@ const TBlock kBlocks[3] = {
 // From the top.
 constexpr int kStackOrder[3] = {kTechInput, kTechModify, kTechReceive};
 
-template <class T>
-T* Part(TComponent* Root, const char* Name) {
-  T* part = As<T>(FindComponentByName(Root, Name, false));
-  if (part == nullptr) throw EInvalidCast();
-  return part;
-}
-
 // The people's names are shown, never typed as a key.
 void HideValueEdit(TDBEditFrame* Frame) {
   if (auto* choice = As<TDBObjectChoiceController>(Frame->Controller())) {
@@ -65,10 +58,10 @@ void TTechDataDataLink::ActiveChanged() {
 TTechDataFrame::TTechDataFrame(TComponent* AOwner) : TFrame(AOwner) {
   LoadAllowedComponentFromResource(this, FormsModule(), kTechDataFrameLayout, FrameClasses());
   for (int b = 0; b < 3; ++b) {
-    panels_[b] = Part<TCaptionedPanel>(this, kBlocks[b].Panel);
+    panels_[b] = FindComponentOfClass<TCaptionedPanel>(this, kBlocks[b].Panel);
     for (int f = 0; f < 3; ++f) {
       if (kBlocks[b].Frames[f] != nullptr)
-        frames_[b][f] = Part<TDBEditFrame>(this, kBlocks[b].Frames[f]);
+        frames_[b][f] = FindComponentOfClass<TDBEditFrame>(this, kBlocks[b].Frames[f]);
     }
   }
   fieldNameMap_ = new TStringList;

@@ -25,13 +25,6 @@ const TObjectXMLClasses& FormClasses() {
   return classes;
 }
 
-template <class T>
-T* Part(TComponent* Root, const char* Name) {
-  T* part = As<T>(FindComponentByName(Root, Name, true));
-  if (part == nullptr) throw EInvalidCast();
-  return part;
-}
-
 // The alignment list: left, centre, right.
 int AlignmentIndex(TAlignment Value) {
   return Value == taCenter ? 1 : Value == taRightJustify ? 2 : 0;
@@ -66,29 +59,29 @@ int32_t Number(TEdit* Edit) { return StrToInt(Edit->Text()); }
 
 TFieldEditorForm::TFieldEditorForm(TComponent* AOwner) : TForm(AOwner) {
   LoadAllowedComponentFromResource(this, FormsModule(), kFieldEditorForm, FormClasses());
-  manual_ = Part<TRadioButton>(this, "RadioButton_AddManualy");
-  fromDescriptor_ = Part<TRadioButton>(this, "RadioButton_AddFromDescriptor");
-  domainList_ = Part<TComboBox>(this, "ComboBox_DomainList");
-  name_ = Part<TEdit>(this, "Edit_Name");
-  description_ = Part<TEdit>(this, "Edit_Description");
-  alignment_ = Part<TComboBox>(this, "ComboBox_Alignment");
-  typeId_ = Part<TComboBox>(this, "ComboBox_TypeId");
-  size_ = Part<TEdit>(this, "Edit_Size");
-  displayWidth_ = Part<TEdit>(this, "Edit_DisplayWidth");
-  precision_ = Part<TEdit>(this, "Edit_Precision");
-  precisionLabel_ = Part<TLabel>(this, "Label_Precision");
-  posPerPart_ = Part<TEdit>(this, "Edit_PosPerPart");
-  posPerPartLabel_ = Part<TLabel>(this, "Label_PosPerPart");
-  bitsForNetAddr_ = Part<TEdit>(this, "Edit_BitsForNetAddr");
-  bitsForNetAddrLabel_ = Part<TLabel>(this, "Label_BitsForNetAddr");
-  integerFlags_ = Part<TCheckListBox>(this, "CheckListBox_IntegerFlags");
-  alternateName_ = Part<TEdit>(this, "Edit_AlternateName");
-  alternateDescription_ = Part<TEdit>(this, "Edit_AlternateDescription");
-  indexType_ = Part<TComboBox>(this, "ComboBox_IndexType");
-  primaryKey_ = Part<TCheckBox>(this, "CheckBox_PrimaryKey");
-  isNotNull_ = Part<TCheckBox>(this, "CheckBox_IsNotNull");
-  flags_ = Part<TCheckListBox>(this, "CheckListBox_Flags");
-  auto* exit = Part<TAction>(this, "Action_Exit");
+  manual_ = FindComponentOfClass<TRadioButton>(this, "RadioButton_AddManualy");
+  fromDescriptor_ = FindComponentOfClass<TRadioButton>(this, "RadioButton_AddFromDescriptor");
+  domainList_ = FindComponentOfClass<TComboBox>(this, "ComboBox_DomainList");
+  name_ = FindComponentOfClass<TEdit>(this, "Edit_Name");
+  description_ = FindComponentOfClass<TEdit>(this, "Edit_Description");
+  alignment_ = FindComponentOfClass<TComboBox>(this, "ComboBox_Alignment");
+  typeId_ = FindComponentOfClass<TComboBox>(this, "ComboBox_TypeId");
+  size_ = FindComponentOfClass<TEdit>(this, "Edit_Size");
+  displayWidth_ = FindComponentOfClass<TEdit>(this, "Edit_DisplayWidth");
+  precision_ = FindComponentOfClass<TEdit>(this, "Edit_Precision");
+  precisionLabel_ = FindComponentOfClass<TLabel>(this, "Label_Precision");
+  posPerPart_ = FindComponentOfClass<TEdit>(this, "Edit_PosPerPart");
+  posPerPartLabel_ = FindComponentOfClass<TLabel>(this, "Label_PosPerPart");
+  bitsForNetAddr_ = FindComponentOfClass<TEdit>(this, "Edit_BitsForNetAddr");
+  bitsForNetAddrLabel_ = FindComponentOfClass<TLabel>(this, "Label_BitsForNetAddr");
+  integerFlags_ = FindComponentOfClass<TCheckListBox>(this, "CheckListBox_IntegerFlags");
+  alternateName_ = FindComponentOfClass<TEdit>(this, "Edit_AlternateName");
+  alternateDescription_ = FindComponentOfClass<TEdit>(this, "Edit_AlternateDescription");
+  indexType_ = FindComponentOfClass<TComboBox>(this, "ComboBox_IndexType");
+  primaryKey_ = FindComponentOfClass<TCheckBox>(this, "CheckBox_PrimaryKey");
+  isNotNull_ = FindComponentOfClass<TCheckBox>(this, "CheckBox_IsNotNull");
+  flags_ = FindComponentOfClass<TCheckListBox>(this, "CheckListBox_Flags");
+  auto* exit = FindComponentOfClass<TAction>(this, "Action_Exit");
   manualControls_ = {name_, description_, alignment_, displayWidth_, typeId_};
 
   alignment_->SetItemIndex(0);
