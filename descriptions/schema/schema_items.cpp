@@ -2,6 +2,7 @@
 #include "descriptions/schema/schema_items.h"
 
 #include "core/bus/bus.h"
+#include "descriptions/schema/display_widths.h"
 #include "platform/rtl/format.h"
 
 // ------------------------------------------------------------ data types
@@ -67,9 +68,11 @@ namespace {
 
 }  // namespace
 
-uint16_t TCodeTypeSpec::GetDisplayWidth() {
-  return static_cast<uint16_t>(BytesForCode * (PosPerPart + 1) - 1);
+uint16_t GetCodeDisplayWidth(int32_t Size, int32_t PosPerPart) {
+  return static_cast<uint16_t>(Size * (PosPerPart + 1) - 1);
 }
+
+uint16_t TCodeTypeSpec::GetDisplayWidth() { return GetCodeDisplayWidth(BytesForCode, PosPerPart); }
 
 void TCodeTypeSpec::SetDisplayWidth(uint16_t) { RaiseFixedWidth("кодификатор"); }
 
@@ -81,9 +84,13 @@ int RecordIdDigits(int bits) {
   return digits;
 }
 
-uint16_t TRecordIdTypeSpec::GetDisplayWidth() {
-  return static_cast<uint16_t>(RecordIdDigits(BytesForIdentifier * 8 - BitsForNetAddr) +
+uint16_t GetRecordIdDisplayWidth(int32_t Size, int32_t BitsForNetAddr) {
+  return static_cast<uint16_t>(RecordIdDigits(Size * 8 - BitsForNetAddr) +
                                RecordIdDigits(BitsForNetAddr) + 1);
+}
+
+uint16_t TRecordIdTypeSpec::GetDisplayWidth() {
+  return GetRecordIdDisplayWidth(BytesForIdentifier, BitsForNetAddr);
 }
 
 void TRecordIdTypeSpec::SetDisplayWidth(uint16_t) { RaiseFixedWidth("идентификатор записи"); }

@@ -7,6 +7,7 @@
 #include "uiframework/forms/cards/automatic_card.h"
 #include "uiframework/forms/cards/form_rec_notify.h"
 #include "uiframework/forms/cards/page_control_menu.h"
+#include "uiframework/forms/cards/tech_data_page.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_commands.h"
 #include "uiframework/shell/row_command_access.h"
@@ -61,6 +62,7 @@ Owned<T> BuildCard(TDataSet* ScrollingDataSet, TDataSet* DataSet, const std::str
     } else {
       BuildAutomaticCard(card.get());
     }
+    AppendTechDataFrame(card.get());
   }
   InstallPageControlMenu(card.get());
   if (IsSingleRecordCard(ScrollingDataSet, DataSet)) {

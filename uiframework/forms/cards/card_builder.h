@@ -1,8 +1,8 @@
 // How a record card comes into being for a dataset and a row command: the
 // card of the command's class, its contents (a stored frame named by the
 // caller, or the automatic arrangement of the record's editable fields),
-// the restrictions of a one-record card and of the insert button, and the
-// announcement of the record shown. Every routine frees a half-built card
+// its technical-data page, the restrictions of a one-record card and of the
+// insert button, and the announcement of the record shown. Every routine frees a half-built card
 // before its error passes on; the caller owns the card it gets.
 #pragma once
 

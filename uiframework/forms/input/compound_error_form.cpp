@@ -27,13 +27,6 @@ const TObjectXMLClasses& FormClasses() {
   return classes;
 }
 
-template <class T>
-T* Part(TComponent* Root, const char* Name) {
-  T* part = As<T>(FindComponentByName(Root, Name, false));
-  if (part == nullptr) throw EInvalidCast();
-  return part;
-}
-
 void DefaultGoToAllowed(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_CompoundGoToAllowed*>(event.Data);
   data->CanGoTo = GetTableName(data->FoundDataSet) == GetTableName(data->EditedDataSet);
@@ -43,11 +36,11 @@ void DefaultGoToAllowed(void*, TComEvent& event) {
 
 TCompoundErrorForm::TCompoundErrorForm(TComponent* AOwner) : TForm(AOwner) {
   LoadAllowedComponentFromResource(this, FormsModule(), kCompoundErrorForm, FormClasses());
-  label_ = Part<TLabel>(this, "Label_Message");
-  goTo_ = Part<TButton>(this, "Button_GoTo");
-  duplicate_ = Part<TButton>(this, "Button_Duplicate");
-  continue_ = Part<TButton>(this, "Button_Continue");
-  auto* exit = Part<TAction>(this, "Action_Exit");
+  label_ = FindComponentOfClass<TLabel>(this, "Label_Message");
+  goTo_ = FindComponentOfClass<TButton>(this, "Button_GoTo");
+  duplicate_ = FindComponentOfClass<TButton>(this, "Button_Duplicate");
+  continue_ = FindComponentOfClass<TButton>(this, "Button_Continue");
+  auto* exit = FindComponentOfClass<TAction>(this, "Action_Exit");
   // The browser is made here: the stored form names only the visual
   // library's own classes.
   browser_ = new TTableBrowser(this);

@@ -1,10 +1,32 @@
 #include "uiframework/forms/input/enter_config_record.h"
 
+#include "core/bus/bus.h"
+#include "dblayer/startup/net_cnf.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
+#include "platform/classes/fields.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/cnf_file.h"
+#include "uiframework/datasets/mdb_datasets.h"
 #include "uiframework/forms/simple_dialog.h"
 #include "uiframework/input/contexts.h"
+
+namespace {
+
+constexpr char kFontSizeField[] = "РазмШрифта";
+constexpr int32_t kDesignPixelsPerInch = 96;
+constexpr int32_t kReferenceScreenWidth = 1280;
+
+}  // namespace
+
+int32_t ConfigFontSize(int32_t FontSize, int32_t PixelsPerInch, int32_t ScreenWidth) {
+  int32_t size = MulDivRound(FontSize, kDesignPixelsPerInch, PixelsPerInch);
+  if (ScreenWidth > 0 && ScreenWidth < kReferenceScreenWidth) {
+    size = MulDivRound(size, kReferenceScreenWidth, ScreenWidth);
+  }
+  return size;
+}
 
 TEnterConfigRecord::TEnterConfigRecord(TCustomConnection* Connection, std::string Layout,
                                        tIARecord* Record)
@@ -23,4 +45,27 @@ void TEnterConfigRecord::CreateForm(const std::string& Caption) {
   }
   SetForm(form);
   AddContext(form, kConfigDialogContext);
+  if (auto* ok = As<TButton>(TryFindComponentByName(form, "AcceptButton", true))) {
+    ok->SetCaption("Сохранить");
+  }
+  if (TComponent* font = TryFindComponentByName(form, "FontButton", true)) {
+    InstallEventHandler(font, kEvControlClick,
+                        TComEventHandler::Bind<&TEnterConfigRecord::hnd_FontButtonClick>(this));
+  }
+  InstallEventHandler(DataSet(), kEvAfterPost,
+                      TComEventHandler::Bind<&TEnterConfigRecord::hnd_AfterPost>(this));
+}
+
+void TEnterConfigRecord::hnd_FontButtonClick(TComEvent& Event) {
+  PassEvent(Event);
+  TField* field = DataSet()->FindField(kFontSizeField);
+  if (field == nullptr) return;
+  if (DataSet()->State() == dsBrowse) DataSet()->Edit();
+  field->SetAsInteger(
+      ConfigFontSize(Form()->Font()->Size(), Screen()->PixelsPerInch(), Screen()->Width()));
+}
+
+void TEnterConfigRecord::hnd_AfterPost(TComEvent& Event) {
+  PassEvent(Event);
+  WriteParameters(GetNetCnfFileName());
 }

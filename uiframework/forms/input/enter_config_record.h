@@ -14,6 +14,11 @@ inline constexpr char kConfigDialogContext[] = "F391MWCGF";
 // The name under which the layout finds the record's data source.
 inline constexpr char kConfigDataSourceName[] = "DataSource_Main";
 
+// The font size stored as "РазмШрифта" for a dialog font of FontSize:
+// brought to 96 pixels per inch, then, on a screen narrower than 1280
+// pixels, scaled by 1280 over its width.
+int32_t ConfigFontSize(int32_t FontSize, int32_t PixelsPerInch, int32_t ScreenWidth);
+
 class TEnterConfigRecord : public TEnterRecordHandler {
   KALO_CLASS(TEnterConfigRecord, TEnterRecordHandler)
  protected:
@@ -21,9 +26,15 @@ class TEnterConfigRecord : public TEnterRecordHandler {
   // Build(Caption), so that its prepare_Form runs.
   TEnterConfigRecord(TCustomConnection* Connection, std::string Layout, tIARecord* Record);
   // Loads Layout (a missing or damaged one raises the loader's error) into
-  // a simple dialog with Caption, carrying kConfigDialogContext.
+  // a simple dialog with Caption, carrying kConfigDialogContext, whose OK
+  // button reads "Сохранить". A "FontButton" of the layout stores the
+  // dialog's font size into "РазмШрифта"; once the record posts, the
+  // configuration is written into the project's network configuration file.
   void CreateForm(const std::string& Caption) override;
 
  private:
+  void hnd_FontButtonClick(TComEvent& Event);
+  void hnd_AfterPost(TComEvent& Event);
+
   std::string layout_;
 };

@@ -9,6 +9,7 @@
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/mdb_datasets.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/closers/modal_post_on_close.h"
 #include "uiframework/forms/control_arrange.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -35,7 +36,24 @@ void PrepareFields(tIARecord* Record) {
   }
 }
 
+// Every edit frame among Root's components, at any depth.
+void AcceptTypedKeysIn(TComponent* Root) {
+  for (int i = 0; i < Root->ComponentCount(); ++i) {
+    TComponent* child = Root->Components(i);
+    if (auto* frame = As<TDBEditFrame>(child)) AcceptTypedKeys(frame);
+    AcceptTypedKeysIn(child);
+  }
+}
+
 }  // namespace
+
+TDBObjectChoiceController* AcceptTypedKeys(TDBEditFrame* Frame) {
+  auto* choice = As<TDBObjectChoiceController>(Frame->Controller());
+  if (choice == nullptr) return nullptr;
+  choice->SetAllowWrongKeyValue(true);
+  if (choice->MeaningEditMode() == mem_Auto) choice->SetMeaningEditMode(mem_No);
+  return choice;
+}
 
 TEnterRecordHandler::TEnterRecordHandler(TCustomConnection* Connection, tIARecord* Record)
     : record_(Record), connection_(Connection) {
@@ -56,6 +74,7 @@ TEnterRecordHandler::~TEnterRecordHandler() {
 
 void TEnterRecordHandler::Build(const std::string& Caption) {
   CreateForm(Caption);
+  AcceptTypedKeysIn(form_);
   new tfhFormModalPostOnCloseHelper(form_, dataSource_);
   prepare_Form();
 }

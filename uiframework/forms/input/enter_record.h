@@ -11,8 +11,11 @@
 #include "core/bus/sbase_class.h"
 #include "platform/widgets/graphics.h"
 
+class TComponent;
 class TCustomConnection;
 class TCustomForm;
+class TDBEditFrame;
+class TDBObjectChoiceController;
 class TDataSource;
 class TMeridDB_Record;
 class TScrollBox;
@@ -80,3 +83,9 @@ class TEnterParamRecordHandler : public TEnterRecordHandler {
 bool EnterUserParamWithContext(TCustomConnection* Connection, tIARecord* Record,
                                const std::vector<std::string>& Contexts);
 bool EnterUserParamDialog(TCustomConnection* Connection, tIARecord* Record);
+
+// A related-object field of an entry dialog holds a typed key, not a
+// record's meaning: its chooser accepts keys that name no record and, left
+// to decide by itself, edits the key. Frame's chooser controller, nil when
+// the frame has none.
+TDBObjectChoiceController* AcceptTypedKeys(TDBEditFrame* Frame);

@@ -1,0 +1,4 @@
+#include "uiframework/forms/input/keyboard_layouts.h"
+
+void SwitchToRussianLayout() {}
+void SwitchToEnglishLayout() {}
