@@ -10,6 +10,8 @@
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/shell/authorization.h"
+#include "uiframework/shell/elem_right_handler.h"
 #include "uiframework/shell/rights_guards.h"
 
 namespace {
@@ -37,8 +39,17 @@ void hnd_PrepareRecordController(void*, TComEvent& event) {
       dataSet->get_Attr(kRightsDetailAttr).IsNull())
     controller->SetViewOnly(true);
   if (table == "RTSUBROL") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckSubRolePost>);
-  if (table == "RTROLES") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckRolePost>);
-  if (table == "RTELRIGT") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckElemRightPost>);
+  const int32_t developer = GetRolesDeveloper();
+  if (table == "RTROLES") {
+    // Local administrators make ordinary roles only.
+    controller->AddPreset({"ВидПримен", Variant(kOrdinaryRole),
+                           developer == kLocalAdministrator ? fpkFixed : fpkNonFixed});
+    Attach(dataSet, kEvBeforePost, &RunGuard<&CheckRolePost>);
+  }
+  // New records of the rights model carry the mark of this installation.
+  if (table != "RTROLDEV" && dataSet->FindField("РазрабРоли") != nullptr)
+    controller->AddPreset({"РазрабРоли", Variant(developer), fpkFixed});
+  if (table == "RTELRIGT") new TElemRightHandler(dataSet);  // freed with the dataset
   if (table == "USERS") {
     Attach(dataSet, kEvBeforePost, &RunGuard<&CheckUserPost>);
     Attach(dataSet, kEvBeforeDelete, &RunGuard<&CheckUserDelete>);
