@@ -148,6 +148,24 @@ TEST_F(RightsGuards, ARoleHoldsOneRightOnARightObject) {
   EXPECT_EQ(Refusal("RTELRIGT",
                     {{"КодЭлПрава", 4}, {"Код роли", 2}, {"КодОбъПрав", 7}, {"КодВидПрав", 2}}),
             kPosted);
+  // The regional administrator's service role only forbids.
+  Role(3, kServiceRole, kRegionalAdministrator);
+  EXPECT_EQ(Refusal("RTELRIGT",
+                    {{"КодЭлПрава", 5}, {"Код роли", 3}, {"КодОбъПрав", 7}, {"КодВидПрав", 1}}),
+            "В служебной роли регионального администратора не должно быть разрешительных прав.");
+  EXPECT_EQ(Refusal("RTELRIGT",
+                    {{"КодЭлПрава", 6}, {"Код роли", 3}, {"КодОбъПрав", 7}, {"КодВидПрав", 2}}),
+            kPosted);
+}
+
+TEST_F(RightsGuards, NewRolesAreOrdinaryAndCarryTheDeveloperMark) {
+  for (const char* table : {"RTROLES", "RTOBJ"}) {
+    Owned<TMeridDB_Table> rows = Guarded(table);
+    rows->Append();
+    EXPECT_EQ(rows->FieldByName("РазрабРоли")->AsInteger(), GetRolesDeveloper()) << table;
+    if (std::string(table) == "RTROLES") EXPECT_EQ(rows->FieldByName("ВидПримен")->AsInteger(), 1);
+    rows->Cancel();
+  }
 }
 
 TEST_F(RightsGuards, TheLastAdministratorWithoutRoleStays) {
