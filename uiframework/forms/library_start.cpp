@@ -46,6 +46,7 @@
 #include "uiframework/forms/reports/pdf_form_filling.h"
 #include "uiframework/forms/reports/rtf_template_drawing.h"
 #include "uiframework/forms/shell/about_box.h"
+#include "uiframework/forms/shell/authorization_forms.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/library_defaults.h"
@@ -233,6 +234,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallFormsLibrary(true);
     InstallFormDefaults(true);
     InstallAuthorizationHandlers(true);
+    InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
     InstallShowAboutOnStart(true);
     InstallCodesMainKeyIncrement(true);
@@ -250,6 +252,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallCodesMainKeyIncrement(false);
     InstallShowAboutOnStart(false);
     InstallSimpleCnfErrorHandlers(false);
+    InstallAuthorizationForms(false);
     InstallAuthorizationHandlers(false);
     InstallFormDefaults(false);
     InstallFormsLibrary(false);
