@@ -13,6 +13,7 @@
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/forms/cards/form_rec_notify.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
@@ -163,7 +164,9 @@ TEST_F(RightsGuards, NewRolesAreOrdinaryAndCarryTheDeveloperMark) {
     Owned<TMeridDB_Table> rows = Guarded(table);
     rows->Append();
     EXPECT_EQ(rows->FieldByName("РазрабРоли")->AsInteger(), GetRolesDeveloper()) << table;
-    if (std::string(table) == "RTROLES") EXPECT_EQ(rows->FieldByName("ВидПримен")->AsInteger(), 1);
+    if (std::string(table) == "RTROLES") {
+      EXPECT_EQ(rows->FieldByName("ВидПримен")->AsInteger(), kOrdinaryRole);
+    }
     rows->Cancel();
   }
 }
@@ -215,6 +218,16 @@ TEST_F(RightsGuards, ObjectsThatARightUsesMayNotChange) {
     for (int i = 0; i < c.position; ++i) rows->Next();
     EXPECT_EQ(IsRightsRecordChangeable(Connection(), rows.get()), c.changeable)
         << c.table << " " << c.position;
+  }
+  // Shown in a card, the record in use is read-only, the other not.
+  Owned<TMeridDB_Table> objects = Guarded("RTOBJ");
+  TDataSetRecordController* controller = GetRecordController(objects.get());
+  for (bool inUse : {true, false}) {
+    controller->SetRecordReadOnly(false);
+    TEvent_RecordInForm shown{nullptr, controller};
+    SendEvent(GetAppEventList(), kEvRecordInForm, &shown);
+    EXPECT_EQ(controller->RecordReadOnly(), inUse);
+    objects->Next();
   }
 }
 

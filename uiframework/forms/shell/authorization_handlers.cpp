@@ -9,6 +9,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/cards/form_rec_notify.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/elem_right_handler.h"
@@ -65,16 +66,29 @@ void hnd_PerformBrowserRowCommand(void*, TComEvent& event) {
     event.Handled = true;
 }
 
+// A rights record that may not change is shown read-only in its card.
+void hnd_RecordInForm(void*, TComEvent& event) {
+  TDataSetRecordController* controller = static_cast<TEvent_RecordInForm*>(event.Data)->Controller;
+  TDataSet* dataSet = controller != nullptr ? controller->DataSet() : nullptr;
+  ComPtr<IDataSetWithConnection> intf;
+  if (dataSet == nullptr || !TryGetIDataSetWithConnection(dataSet, intf)) return;
+  if (!IsRightsRecordChangeable(intf->GetDBConnection(), dataSet))
+    controller->SetRecordReadOnly(true);
+}
+
 }  // namespace
 
 void InstallAuthorizationHandlers(bool Install) {
   if (OldAuthorization(kMainModule)) return;
   const TComEventHandler prepare = ProcToEventHandler(&hnd_PrepareRecordController);
   const TComEventHandler perform = ProcToEventHandler(&hnd_PerformBrowserRowCommand);
+  const TComEventHandler inForm = ProcToEventHandler(&hnd_RecordInForm);
   if (Install) {
     InstallAppEventHandler(kEvPrepareRecordController, prepare);
     InstallAppEventHandler(kEvPerformBrowserRowCommand, perform);
+    InstallAppEventHandler(kEvRecordInForm, inForm);
   } else {
+    RemoveAppEventHandler(kEvRecordInForm, inForm);
     RemoveAppEventHandler(kEvPrepareRecordController, prepare);
     RemoveAppEventHandler(kEvPerformBrowserRowCommand, perform);
   }

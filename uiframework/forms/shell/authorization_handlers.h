@@ -3,8 +3,9 @@
 // post (and, for users, before delete), elementary rights their
 // TElemRightHandler, new roles the ordinary use and new records of the
 // rights model this installation's developer mark as presets, the detail
-// tables of the rights cards are view-only outside them, and a browser's delete of a rights
-// record that may not change is swallowed. Nothing is installed while the
+// tables of the rights cards are view-only outside them, a browser's delete of a rights
+// record that may not change is swallowed, and such a record is read-only
+// in its card. Nothing is installed while the
 // program uses the older rights scheme.
 #pragma once
 
