@@ -6,8 +6,10 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/bus/bus.h"
+#include "dbui/auth/role_priorities.h"
 #include "dbui/datasets/mdb_table.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
@@ -105,6 +107,18 @@ TEST_F(RightsGuards, ASubRoleIsCheckedBeforeEveryPostAndACycleEndsTheWalk) {
   EXPECT_EQ(CollectSubRoles(Connection(), 5), (std::set<int32_t>{5, 6}));
   EXPECT_EQ(CollectSubRoles(Connection(), 1), (std::set<int32_t>{2, 4}));
   EXPECT_EQ(Refusal("RTSUBROL", {{"Роль", 7}, {"Подроль", 5}}), kPosted);
+  // The rights of a login through such a cycle are loaded all the same:
+  // 7 holds the cycle and the elementary role 8.
+  Store("RTSUBROL", {{"Роль", 7}, {"Подроль", 8}});
+  Store("RTELRIGT", {{"КодЭлПрава", 1}, {"Код роли", 8}, {"КодОбъПрав", 9}, {"КодВидПрав", 1}});
+  Store("RTRTOBJ", {{"КодОбъПрав", 9}, {"ОбъектДств", 100}, {"СубъекДств", 300}});
+  tASubd* database = Connection()->DBMS();
+  EXPECT_EQ(ExpandRoles(database, {7}), std::vector<int32_t>{8});
+  EXPECT_TRUE(ExpandRoles(database, {5}).empty());
+  const std::vector<TEffectiveRight> rights =
+      EffectiveElemRights(database, ExpandRoles(database, {7}));
+  ASSERT_EQ(rights.size(), 1u);
+  EXPECT_EQ(rights[0].ElemRight, 1);
 }
 
 TEST_F(RightsGuards, ServiceRolesAreUniquePerDeveloperAndTheRegionalOneGrantsNothing) {

@@ -1,7 +1,6 @@
 #include "uiframework/forms/shell/role_card.h"
 
 #include <string>
-#include <tuple>
 
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
@@ -44,16 +43,8 @@ const char* RoleFieldOf(TDataSet* Detail) {
 
 TRoleContents ContentsOf(TCustomConnection* Connection, int32_t Role) {
   TAuthorization* authorization = nullptr;
-  if (TryGetAuthorization(Connection, authorization)) return authorization->GetRoleContents(Role);
-  // Without a login the tables tell the same.
-  for (const auto& [table, field, contents] :
-       {std::tuple{"RTELRIGT", kRoleField, RoleContents_ElemRights},
-        std::tuple{"RTSUBROL", "Роль", RoleContents_Subroles}}) {
-    Owned<TDataSet> rows(SelectByFieldValue(Connection, table, field, tReqValue::Int(Role)));
-    rows->First();
-    if (!rows->Eof()) return contents;
-  }
-  return RoleContents_None;
+  return TryGetAuthorization(Connection, authorization) ? authorization->GetRoleContents(Role)
+                                                        : RoleContentsInTables(Connection, Role);
 }
 
 void Reopen(TDataSet* DataSet) {
