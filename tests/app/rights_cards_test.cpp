@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/widgets/extctrls.h"
@@ -16,6 +17,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -25,6 +27,7 @@
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/row_command.h"
+#include "uiframework/shell/common_authorization.h"
 #include "uiframework/shell/rights_guards.h"
 
 namespace {
@@ -173,6 +176,62 @@ TEST_F(RightsCards, TheUserCardIsDrawn) {
   Card card = Open("USERS", ROW_MODIFY);
   QImage user = Draw(card.form.get(), "user_card.png");
   EXPECT_TRUE(Inked(user, QRect(0, 0, user.width(), user.height() / 2)));
+}
+
+// An authorization that grants every table and whose rights in force of a
+// role are the role's own elementary rights.
+class TOwnRightsAuthorization : public TCommonAuthorization {
+  KALO_CLASS(TOwnRightsAuthorization, TCommonAuthorization)
+ public:
+  using TCommonAuthorization::TCommonAuthorization;
+  bool GetTableRight(const std::string&, const std::string&, TTableRight*& Right) override {
+    Right = nullptr;
+    return true;
+  }
+  TDataSet* GetRoleElemRights(int32_t Role) override {
+    return SelectByReqStr(Connection(), "RTELRIGT", GetSelectStr("Код роли", slEqual, Role));
+  }
+};
+
+void GiveOwnRightsAuthorization(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_CreateAuthorization*>(event.Data);
+  data->Result = new TOwnRightsAuthorization(data->Connection);
+}
+
+TEST_F(RightsCards, TheRoleCardShowsTheRightsInForce) {
+  Add("RTELRIGT", {{"КодЭлПрава", 2}, {"Код роли", 1}, {"КодОбъПрав", 6}, {"КодВидПрав", 2}});
+  Add("RTELRIGT", {{"КодЭлПрава", 3}, {"Код роли", 4}, {"КодОбъПрав", 6}, {"КодВидПрав", 1}});
+  const int attributeValues[][2] = {{1, 5}, {2, 5}, {3, 7}};  // key, right object
+  for (auto [key, rightObject] : attributeValues)
+    Add("RTRTOBAT", {{"id_RTRTOBA", key}, {"КодОбъПрав", rightObject}, {"АтрибСуб", key}});
+  {
+    // Without an authorization there is nobody to ask.
+    Card card = Open("RTROLES", ROW_MODIFY, "Код роли", 1);
+    EXPECT_THROW(Part<TButton>(card.form.get(), "Button_RightsList")->Click(), EError);
+  }
+  const TComEventHandler give = ProcToEventHandler(&GiveOwnRightsAuthorization);
+  InstallAppEventHandler(kEvCreateAuthorization, give);
+  db_.Connection()->Close();
+  db_.Connection()->Open();
+  RemoveAppEventHandler(kEvCreateAuthorization, give);
+
+  Card card = Open("RTROLES", ROW_MODIFY, "Код роли", 1);
+  int shownRows = -1, attributeRows = -1;
+  ModalScript script({[&](TCustomForm* shown) {
+    auto* rights = As<TTableBrowser>(TryFindComponentByName(shown, "RightsBrowser", true));
+    auto* attributes = As<TTableBrowser>(TryFindComponentByName(shown, "AttrsBrowser", true));
+    ASSERT_TRUE(rights != nullptr && attributes != nullptr);
+    shownRows = rights->GetDataSet()->RecordCount();
+    // The first right's right object 5 has two attribute values.
+    attributeRows = attributes->GetDataSet()->RecordCount();
+    QImage image = Draw(static_cast<TForm*>(shown), "role_rights.png");
+    EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 3)));
+    shown->SetModalResult(mrCancel);
+  }});
+  Part<TButton>(card.form.get(), "Button_RightsList")->Click();
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(shownRows, 2);
+  EXPECT_EQ(attributeRows, 2);
 }
 
 }  // namespace

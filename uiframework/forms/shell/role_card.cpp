@@ -14,6 +14,7 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
@@ -55,7 +56,83 @@ void Reopen(TDataSet* DataSet) {
     DataSet->Open();
 }
 
+// The attribute values of the current right's right object follow the
+// rights list of the resulting-rights form; dies with the form.
+class TRightAttributesFollower : public TSBaseClass {
+  KALO_CLASS(TRightAttributesFollower, TSBaseClass)
+ public:
+  TRightAttributesFollower(TForm* Form, TDataSet* Rights, TDataSet* Attributes)
+      : rights_(Rights), attributes_(Attributes) {
+    InstallEventHandler(Form, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+    InstallEventHandler(rights_, kEvAfterScroll,
+                        TComEventHandler::Bind<&TRightAttributesFollower::hnd_Scrolled>(this));
+    Follow();
+  }
+
+ private:
+  void hnd_Scrolled(TComEvent&) { Follow(); }
+  void Follow() {
+    const int32_t rightObject =
+        rights_->IsEmpty() ? 0 : rights_->FieldByName("КодОбъПрав")->AsInteger();
+    AddReqStr(attributes_, "ProgRequest", GetSelectStr("КодОбъПрав", slEqual, rightObject));
+    Reopen(attributes_);
+  }
+  TDataSet* rights_;
+  TDataSet* attributes_;
+};
+
+void DefaultShowRoleRights(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_ShowRoleRights*>(event.Data);
+  ShowRoleElemRights(data->Connection, data->Role);
+  event.Handled = true;
+}
+
 }  // namespace
+
+void ShowRoleElemRights(TCustomConnection* Connection, int32_t Role) {
+  TAuthorization* authorization = nullptr;
+  if (!TryGetAuthorization(Connection, authorization))
+    throw EError(
+        "Показ списка элементарных прав роли. Не удалось получить объект санкционирования.");
+  std::string limits;
+  {
+    Owned<TDataSet> inForce(authorization->GetRoleElemRights(Role));
+    if (inForce != nullptr) {
+      for (inForce->First(); !inForce->Eof(); inForce->Next())
+        limits +=
+            GetSelectStr("КодЭлПрава", slEqual, inForce->FieldByName("КодЭлПрава")->AsInteger());
+    }
+  }
+  Owned<TForm> form;
+  {
+    auto* connection = As<TComponent>(Connection);
+    Contract(connection != nullptr && GlobalNameSpace() != nullptr,
+             "ShowRoleElemRights: a connection component and the component loader");
+    GlobalNameSpace()->Add(connection, "DBC");
+    try {
+      form.reset(As<TForm>(LoadComponent(nullptr, kRoleElemRightsForm)));
+    } catch (...) {
+      GlobalNameSpace()->Delete(connection);
+      throw;
+    }
+    GlobalNameSpace()->Delete(connection);
+  }
+  if (form == nullptr) throw EInvalidCast();
+  auto* rights = Find<TTableBrowser>(form.get(), "RightsBrowser");
+  TDataSet* rows = rights->GetDataSet();
+  if (limits.empty()) {
+    MakeEmpty(rows);
+  } else {
+    AddReqStr(rows, "ProgRequest", GetListSelects(opOr, false, limits));
+    Reopen(rows);
+  }
+  auto* attributes = Find<TTableBrowser>(form.get(), "AttrsBrowser");
+  rights->SetReadOnly(true);
+  attributes->SetReadOnly(true);
+  new TRightAttributesFollower(form.get(), rows, attributes->GetDataSet());
+  new TKeyboardFormCloser(form.get());  // dies with the form
+  form->ShowModal();
+}
 
 TFHRole::TFHRole(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form),
@@ -80,9 +157,7 @@ TFHRole::TFHRole(tCommonViewEditForm* Form)
     InstallEventHandler(detail, kEvAfterDelete,
                         TComEventHandler::Bind<&H::hnd_DetailChanged>(this));
   }
-  // The resulting rights are the host's to show; nobody answering, the
-  // button would do nothing.
-  rightsList_->SetVisible(GetEventInfo(GetAppEventList(), kEvShowRoleRights) != nullptr);
+  rightsList_->SetVisible(true);
   InstallEventHandler(GetDataSet(), kEvAfterScroll,
                       TComEventHandler::Bind<&H::hnd_AfterScroll>(this));
   InstallEventHandler(roleType_, kEvControlClick,
@@ -202,7 +277,8 @@ void TFHRole::hnd_DecreaseClick(TComEvent&) { ChangePriority(false); }
 
 void TFHRole::hnd_RightsListClick(TComEvent&) {
   TEvent_ShowRoleRights data{GetConnection(), Role()};
-  SendEvent(GetAppEventList(), kEvShowRoleRights, &data);
+  SendEventEx(GetAppEventList(), kEvShowRoleRights, &data,
+              ProcToEventHandler(&DefaultShowRoleRights));
 }
 
 void TFHRole::hnd_FormClose(TComEvent&) {

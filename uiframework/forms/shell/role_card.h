@@ -19,12 +19,21 @@ class TTableBrowser;
 inline constexpr char kRoleCardLayout[] = "{7B062AF3-AC8B-4F65-8EB5-445232FCB230}";
 
 // "Итоговый список прав" asks the application to show the role's resulting
-// rights (data: TEvent_ShowRoleRights, sent on the application list).
+// rights (data: TEvent_ShowRoleRights, sent on the application list;
+// default: ShowRoleElemRights).
 inline constexpr std::string_view kEvShowRoleRights = "CV41RPAT5";
 struct TEvent_ShowRoleRights {
   TCustomConnection* Connection;
   int32_t Role;
 };
+
+// The form of a role's resulting rights.
+inline constexpr char kRoleElemRightsForm[] = "{807E56E9-F301-4032-A3AD-0BE146667C39}";
+
+// Shows modally the elementary rights in force for Role (the
+// authorization's GetRoleElemRights), read-only. Raises EError when the
+// connection has no authorization.
+void ShowRoleElemRights(TCustomConnection* Connection, int32_t Role);
 
 // Binds the card's components by name (a missing one raises
 // EFindComponentByName_NotFound) and dies with the card.
