@@ -6,7 +6,6 @@
 #include "platform/classes/persistent.h"
 #include "platform/rtl/class_alias.h"
 #include "platform/widgets/dbedits.h"
-#include "platform/widgets/forms.h"
 #include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
 #include "uiframework/browsing/content_loaders.h"
@@ -26,10 +25,8 @@
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
-#include "uiframework/forms/capitalization.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/choice/db_object_choice_controller.h"
-#include "uiframework/forms/clipboard_viewer.h"
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/controls/captioned_control.h"
 #include "uiframework/forms/controls/sactions.h"
@@ -53,7 +50,6 @@
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/library_defaults.h"
-#include "uiframework/forms/shell/minimize_guard.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
@@ -234,15 +230,6 @@ void TarqCommon_cnstr(bool Start) {
       return true;
     }();
     (void)once;
-    // The parts that live as long as the application itself: made once, by
-    // the first start that finds the application there.
-    static bool visualOnce = false;
-    if (!visualOnce && ApplicationExists()) {
-      visualOnce = true;
-      InstallApplicationMinimizeHook();
-      StartRussianClipboard();
-      InstallCapitalization();
-    }
     InstallVisualIdleControllers(true);
     InstallFormsLibrary(true);
     InstallFormDefaults(true);

@@ -16,10 +16,9 @@
 // handler the unit installed. Higher libraries install newer handlers for
 // the same events, which run first. Nothing of the class registry is
 // undone, nor the process-wide settings that the visual layer keeps for
-// the rest of the run (the parameter providers), nor what lives as long as
-// the application (the minimize guard, the Russian clipboard with its
-// viewer and the capitalization of input), which the first start made
-// after the visual layer started installs.
+// the rest of the run (the parameter providers). The clipboard viewer and
+// the capitalization need the application's window system, so the program
+// starts them once its application exists.
 #pragma once
 
 // Start (true) or stop (false) one unit.

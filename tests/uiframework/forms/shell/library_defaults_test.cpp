@@ -17,7 +17,6 @@
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/deadline.h"
-#include "uiframework/forms/clipboard_viewer.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/shell/hint_message.h"
@@ -141,16 +140,6 @@ TEST_F(LibraryDefaults, EnterInAMemoOfAModalCardMakesALine) {
   EXPECT_EQ(form->ShowModal(), mrOk);
   EXPECT_FALSE(deadline.Expired());
   EXPECT_TRUE(openAfterEnterInMemo);
-}
-
-TEST_F(LibraryDefaults, TheApplicationsOwnPartsAreMadeOnce) {
-  // The start found the application: the clipboard in use adds the Russian
-  // locale, wrapped once however often the library starts.
-  StopTarqCommon();
-  StartTarqCommon();
-  auto* clipboard = dynamic_cast<TRussianClipboard*>(os::CurrentClipboard());
-  ASSERT_NE(clipboard, nullptr);
-  EXPECT_EQ(dynamic_cast<TRussianClipboard*>(clipboard->Inner()), nullptr);
 }
 
 }  // namespace
