@@ -29,13 +29,6 @@ constexpr int kSubrolesItem = 1;
 constexpr char kRoleRowsRequest[] = "RoleRows";
 constexpr char kRoleField[] = "Код роли";
 
-template <class T>
-T* Find(TComponent* Owner, const char* Name) {
-  T* found = As<T>(FindComponentByName(Owner, Name, true));
-  if (found == nullptr) throw EInvalidCast();
-  return found;
-}
-
 // The field of a detail list that names the role.
 const char* RoleFieldOf(TDataSet* Detail) {
   std::string table;
@@ -118,7 +111,7 @@ void ShowRoleElemRights(TCustomConnection* Connection, int32_t Role) {
     GlobalNameSpace()->Delete(connection);
   }
   if (form == nullptr) throw EInvalidCast();
-  auto* rights = Find<TTableBrowser>(form.get(), "RightsBrowser");
+  auto* rights = FindComponentOfClass<TTableBrowser>(form.get(), "RightsBrowser");
   TDataSet* rows = rights->GetDataSet();
   if (limits.empty()) {
     MakeEmpty(rows);
@@ -126,7 +119,7 @@ void ShowRoleElemRights(TCustomConnection* Connection, int32_t Role) {
     AddReqStr(rows, "ProgRequest", GetListSelects(opOr, false, limits));
     Reopen(rows);
   }
-  auto* attributes = Find<TTableBrowser>(form.get(), "AttrsBrowser");
+  auto* attributes = FindComponentOfClass<TTableBrowser>(form.get(), "AttrsBrowser");
   rights->SetReadOnly(true);
   attributes->SetReadOnly(true);
   new TRightAttributesFollower(form.get(), rows, attributes->GetDataSet());
@@ -136,14 +129,14 @@ void ShowRoleElemRights(TCustomConnection* Connection, int32_t Role) {
 
 TFHRole::TFHRole(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form),
-      roleType_(Find<TRadioGroup>(Form, "RadioGroup_RoleType")),
-      rightsPanel_(Find<TPanel>(Form, "Panel_ElementaryRights")),
-      subrolesPanel_(Find<TPanel>(Form, "Panel_Subroles")),
-      subroles_(Find<TTableBrowser>(Form, "TableBrowser_Subroles")),
-      rights_(Find<TTableBrowser>(Form, "TableBrowser_ElementaryRights")),
-      increase_(Find<TButton>(Form, "Button_IncreasePriority")),
-      decrease_(Find<TButton>(Form, "Button_DecreasePriority")),
-      rightsList_(Find<TButton>(Form, "Button_RightsList")) {
+      roleType_(FindComponentOfClass<TRadioGroup>(Form, "RadioGroup_RoleType")),
+      rightsPanel_(FindComponentOfClass<TPanel>(Form, "Panel_ElementaryRights")),
+      subrolesPanel_(FindComponentOfClass<TPanel>(Form, "Panel_Subroles")),
+      subroles_(FindComponentOfClass<TTableBrowser>(Form, "TableBrowser_Subroles")),
+      rights_(FindComponentOfClass<TTableBrowser>(Form, "TableBrowser_ElementaryRights")),
+      increase_(FindComponentOfClass<TButton>(Form, "Button_IncreasePriority")),
+      decrease_(FindComponentOfClass<TButton>(Form, "Button_DecreasePriority")),
+      rightsList_(FindComponentOfClass<TButton>(Form, "Button_RightsList")) {
   using H = TFHRole;
   for (TTableBrowser* browser : {subroles_, rights_}) {
     browser->SetConnection(GetConnection());
