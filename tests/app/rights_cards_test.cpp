@@ -24,6 +24,7 @@
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/row_command.h"
@@ -172,10 +173,16 @@ TEST_F(RightsCards, TheRoleCardShowsWhatTheRoleIsMadeOf) {
   subroles->Cancel();
 }
 
-TEST_F(RightsCards, TheUserCardIsDrawn) {
+TEST_F(RightsCards, TheUserCardIsDrawnAndTakesTheLoginInCapitals) {
   Card card = Open("USERS", ROW_MODIFY);
   QImage user = Draw(card.form.get(), "user_card.png");
   EXPECT_TRUE(Inked(user, QRect(0, 0, user.width(), user.height() / 2)));
+  // The login is typed in capitals.
+  TDBEditFrame* login = FindEditFrameByFieldName(card.form.get(), "Логин", card.record.get());
+  auto* edit = As<TEdit>(login->Controller()->Control());
+  ASSERT_NE(edit, nullptr);
+  edit->SetText("sidorov");
+  EXPECT_EQ(edit->Text(), "SIDOROV");
 }
 
 // An authorization that grants every table and whose rights in force of a

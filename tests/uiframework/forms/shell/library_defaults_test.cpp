@@ -65,7 +65,9 @@ void Press(TControl* control, int key) {
 }
 
 void MarkFreed(void* flag, TComEvent&) { *static_cast<bool*>(flag) = true; }
-void KeepMinimized(void*, TObject*, TCloseAction& action) { action = caMinimize; }
+void AskAction(void* asked, TObject*, TCloseAction& action) {
+  if (*static_cast<TCloseAction*>(asked) != caHide) action = *static_cast<TCloseAction*>(asked);
+}
 
 TEST_F(LibraryDefaults, HintsAreShownAtTheActiveControlAndNeverAsErrors) {
   // No active control: nothing at all.
@@ -94,17 +96,22 @@ TEST_F(LibraryDefaults, HintsAreShownAtTheActiveControlAndNeverAsErrors) {
   EXPECT_EQ(hints.size(), 1u);
 }
 
-TEST_F(LibraryDefaults, AClosedWindowIsFreedUnlessModalOrKeptByItsHandler) {
+TEST_F(LibraryDefaults, AClosedWindowIsFreedUnlessModalKeptOrRefused) {
   const struct {
     bool modal;
-    bool keptByHandler;  // the form's own close handler asks to hide
+    TCloseAction byHandler;  // what the form's own close handler asks; caHide: nothing
     bool freed;
-  } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+  } cases[] = {{false, caHide, true},
+               {true, caHide, false},
+               {false, caMinimize, false},
+               {false, caNone, false}};  // a refused close
   for (const auto& c : cases) {
     bool freed = false;
     TForm* form = new TForm(nullptr);
     InstallEventHandler(form, kEvBeforeFree, ProcToEventHandler(&freed, &MarkFreed));
-    if (c.keptByHandler) form->SetOnClose(TCloseEvent::FromFunction<&KeepMinimized>());
+    static TCloseAction asked;
+    asked = c.byHandler;
+    form->SetOnClose(TCloseEvent::FromFunction<&AskAction>(&asked));
     if (c.modal) {
       QTimer::singleShot(0, [form] { form->Close(); });
       Deadline deadline;
@@ -115,7 +122,7 @@ TEST_F(LibraryDefaults, AClosedWindowIsFreedUnlessModalOrKeptByItsHandler) {
       form->Close();
     }
     Application()->ProcessMessages();
-    EXPECT_EQ(freed, c.freed) << c.modal << c.keptByHandler;
+    EXPECT_EQ(freed, c.freed) << c.modal << int(c.byHandler);
     if (!freed) FreeObject(form);
   }
 }
