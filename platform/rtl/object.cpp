@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/rtl/class_alias.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/release_guard.h"
 
@@ -103,6 +104,13 @@ TObjectReleaseGuard SetObjectReleaseGuard(TObjectReleaseGuard guard) {
 bool RegisterClass(TClass cls) {
   std::lock_guard<std::mutex> lock(RegistryMutex());
   auto [it, inserted] = Registry().emplace(RegistryKey(cls->name), cls);
+  return inserted || it->second == cls;
+}
+
+bool RegisterClassAlias(TClass cls, const std::string& Alias) {
+  if (!RegisterClass(cls)) return false;
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  auto [it, inserted] = Registry().emplace(RegistryKey(Alias), cls);
   return inserted || it->second == cls;
 }
 

@@ -124,6 +124,10 @@ TEST_F(CommonAuthorization, SessionLevelAccessCategoryAndConfiguration) {
 }
 
 TEST_F(CommonAuthorization, TableRightsOfTheUserAndTheDepartments) {
+  // Asked before anybody logs in: changes are denied, nothing fails.
+  for (const char* kind : {kRightKindInput, kRightKindChange, kRightKindDelete})
+    EXPECT_FALSE(TTableRight::GetRight(&auth_, "GUESTS", kind)) << kind;
+
   AddUser(10, "DEPT", "001", 3);
   AddUser(11, "CLERK", "001.001", 3);
   AddUser(12, "OTHER", "002", 3);

@@ -1,6 +1,7 @@
-// The cards of a user and of a role on the demo database as the started
-// framework makes them for a change, drawn off screen into the test's folder
-// (or KALO_PICTURES_DIR) for a look; the user card keeps its guards.
+// The cards the started framework makes on the demo database: the stored
+// station card, the default change and view cards, and the role card with
+// what the role is made of; the user and role cards are drawn off screen
+// into the test's folder (or KALO_PICTURES_DIR) for a look.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,17 +9,27 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
+#include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/row_command.h"
+#include "uiframework/shell/common_authorization.h"
+#include "uiframework/shell/rights_guards.h"
 
 namespace {
 
@@ -28,20 +39,55 @@ class RightsCards : public ::testing::Test {
   void SetUp() override {
     StartComponentLoader();
     StartTarqCommon();
+    Add("USERS", {{"ЛичныйКод", 1}, {"Уровень", 3}}, [](TDataSet* row) {
+      row->FieldByName("Логин")->SetAsString("PETROV");
+      row->FieldByName("ИмяПольз.")->SetAsString("Петров П.П.");
+      row->FieldByName("КодПольз.")->SetAsString("001.002");
+    });
+    for (int role : {1, 2, 3, 4})
+      Add("RTROLES",
+          {{"Код роли", role}, {"ВидПримен", kOrdinaryRole}, {"РазрабРоли", kLocalAdministrator}},
+          [role](TDataSet* row) {
+            row->FieldByName("НазвРоли")->SetAsString("Роль " + std::to_string(role));
+          });
+    // 1 is made of rights, 2 of sub-roles, 3 and 4 of nothing yet.
+    Add("RTELRIGT", {{"КодЭлПрава", 1}, {"Код роли", 1}, {"КодОбъПрав", 5}, {"КодВидПрав", 1}});
+    Add("RTSUBROL", {{"Роль", 2}, {"Подроль", 3}});
+    Add("RTSUBROL", {{"Роль", 2}, {"Подроль", 4}});
   }
   void TearDown() override {
     StopTarqCommon();
     StopComponentLoader();
   }
 
-  // The card of the first record of the table, drawn into `name`.
-  QImage Draw(const char* table, const std::string& name) {
-    Owned<TDataSet> list(OpenTable(db_.Connection(), table));
-    Owned<TDataSet> record(OpenTable(db_.Connection(), table));
-    Owned<TForm> card(CreateForm(list.get(), record.get(), ROW_MODIFY));
-    card->Show();
+  using Values = std::initializer_list<std::pair<const char*, int>>;
+  template <class Fill = void (*)(TDataSet*)>
+  void Add(
+      const char* table, Values values, Fill fill = [](TDataSet*) {}) {
+    Owned<TMeridDB_Table> rows(db_.Connection()->OpenDataSet(table, true));
+    rows->Append();
+    for (auto [field, value] : values) rows->FieldByName(field)->SetAsInteger(value);
+    fill(rows.get());
+    rows->Post();
+  }
+  // The card of the command on the record of the table whose Key is Value.
+  struct Card {
+    Owned<TDataSet> list, record;
+    Owned<TForm> form;
+  };
+  Card Open(const char* table, TRowCommand command, const char* key = nullptr, int value = 0) {
+    Card card;
+    card.list.reset(OpenTable(db_.Connection(), table));
+    card.record.reset(key == nullptr ? OpenTable(db_.Connection(), table)
+                                     : SelectByReqStr(db_.Connection(), table,
+                                                      GetSelectStr(key, slEqual, value)));
+    card.form.reset(CreateForm(card.list.get(), card.record.get(), command));
+    card.form->Show();
     QCoreApplication::processEvents();
-    QImage image = card->Widget()->grab().toImage();
+    return card;
+  }
+  QImage Draw(TForm* form, const std::string& name) {
+    QImage image = form->Widget()->grab().toImage();
     const char* keep = std::getenv("KALO_PICTURES_DIR");
     const std::string path = (keep != nullptr ? std::string(keep) : dir_.path()) + "/" + name;
     EXPECT_TRUE(image.save(QString::fromStdString(path)));
@@ -52,28 +98,147 @@ class RightsCards : public ::testing::Test {
   EngineConnection db_{DemoRoot(dir_), [](TSchemaDef*) {}, "ST1"};
 };
 
-TEST_F(RightsCards, TheUserAndTheRoleCardsAreDrawn) {
-  {
-    Owned<TMeridDB_Table> users(db_.Connection()->OpenDataSet("USERS", true));
-    users->Append();
-    users->FieldByName("ЛичныйКод")->SetAsInteger(1);
-    users->FieldByName("Логин")->SetAsString("PETROV");
-    users->FieldByName("ИмяПольз.")->SetAsString("Петров П.П.");
-    users->FieldByName("Уровень")->SetAsInteger(3);
-    users->FieldByName("КодПольз.")->SetAsString("001.002");
-    users->Post();
-    Owned<TMeridDB_Table> roles(db_.Connection()->OpenDataSet("RTROLES", true));
-    roles->Append();
-    roles->FieldByName("Код роли")->SetAsInteger(1);
-    roles->FieldByName("НазвРоли")->SetAsString("Портье");
-    roles->FieldByName("ВидПримен")->SetAsInteger(1);
-    roles->FieldByName("РазрабРоли")->SetAsInteger(3);
-    roles->Post();
+template <class T>
+T* Part(TForm* form, const char* name) {
+  return As<T>(TryFindComponentByName(form, name, true));
+}
+
+TEST_F(RightsCards, TheStartedFrameworkMakesTheCardOfEachTable) {
+  const struct {
+    const char* table;
+    TRowCommand command;
+    const char* part;  // a component of the stored card; nil for the automatic one
+    bool viewCard;
+  } cases[] = {
+      {"STATIONS", ROW_MODIFY, "Edit_StationName", false},
+      {"USERS", ROW_MODIFY, nullptr, false},
+      {"USERS", ROW_VIEW, nullptr, true},
+      {"RTROLES", ROW_MODIFY, "RadioGroup_RoleType", false},
+  };
+  Add("STATIONS", {{"Уровень", 0}},
+      [](TDataSet* row) { row->FieldByName("ИмяСтанции")->SetAsString("ST2"); });
+  for (const auto& c : cases) {
+    Card card = Open(c.table, c.command);
+    ASSERT_NE(card.form, nullptr) << c.table;
+    EXPECT_EQ(As<tViewForm>(card.form.get()) != nullptr, c.viewCard) << c.table;
+    if (c.part != nullptr) {
+      EXPECT_NE(TryFindComponentByName(card.form.get(), c.part, true), nullptr) << c.table;
+    }
   }
-  QImage user = Draw("USERS", "user_card.png");
+}
+
+TEST_F(RightsCards, TheRoleCardShowsWhatTheRoleIsMadeOf) {
+  const struct {
+    int role;
+    int item;  // 0 rights, 1 sub-roles
+    bool choiceEnabled;
+    int rows;  // of the list shown
+  } cases[] = {{1, 0, false, 1}, {2, 1, false, 2}, {3, 0, true, 0}};
+  for (const auto& c : cases) {
+    Card card = Open("RTROLES", ROW_MODIFY, "Код роли", c.role);
+    auto* choice = Part<TRadioGroup>(card.form.get(), "RadioGroup_RoleType");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->ItemIndex(), c.item) << c.role;
+    EXPECT_EQ(choice->Enabled(), c.choiceEnabled) << c.role;
+    const bool subroles = c.item == 1;
+    EXPECT_EQ(Part<TPanel>(card.form.get(), "Panel_Subroles")->Visible(), subroles);
+    EXPECT_EQ(Part<TPanel>(card.form.get(), "Panel_ElementaryRights")->Visible(), !subroles);
+    auto* list = Part<TTableBrowser>(
+        card.form.get(), subroles ? "TableBrowser_Subroles" : "TableBrowser_ElementaryRights");
+    EXPECT_EQ(list->GetDataSet()->RecordCount(), c.rows) << c.role;
+    if (c.role == 2) {
+      QImage role = Draw(card.form.get(), "role_card.png");
+      EXPECT_TRUE(Inked(role, QRect(0, role.height() / 2, role.width(), role.height() / 4)));
+    }
+  }
+
+  // An empty role takes sub-roles in its own list: the new row names the
+  // role, and the role is then made of sub-roles.
+  Card card = Open("RTROLES", ROW_MODIFY, "Код роли", 3);
+  auto* choice = Part<TRadioGroup>(card.form.get(), "RadioGroup_RoleType");
+  choice->SetItemIndex(1);
+  choice->Click();
+  EXPECT_TRUE(Part<TPanel>(card.form.get(), "Panel_Subroles")->Visible());
+  TDataSet* subroles = Part<TTableBrowser>(card.form.get(), "TableBrowser_Subroles")->GetDataSet();
+  subroles->Append();
+  EXPECT_EQ(subroles->FieldByName("Роль")->AsInteger(), 3);
+  subroles->FieldByName("Подроль")->SetAsInteger(4);
+  subroles->Post();
+  EXPECT_FALSE(choice->Enabled());
+  EXPECT_EQ(choice->ItemIndex(), 1);
+  // The guards still hold inside the card: 3 may not take 2, which holds 3.
+  subroles->Append();
+  subroles->FieldByName("Подроль")->SetAsInteger(2);
+  EXPECT_THROW(subroles->Post(), EError);
+  subroles->Cancel();
+}
+
+TEST_F(RightsCards, TheUserCardIsDrawnAndTakesTheLoginInCapitals) {
+  Card card = Open("USERS", ROW_MODIFY);
+  QImage user = Draw(card.form.get(), "user_card.png");
   EXPECT_TRUE(Inked(user, QRect(0, 0, user.width(), user.height() / 2)));
-  QImage role = Draw("RTROLES", "role_card.png");
-  EXPECT_TRUE(Inked(role, QRect(0, 0, role.width(), role.height() / 2)));
+  // The login is typed in capitals.
+  TDBEditFrame* login = FindEditFrameByFieldName(card.form.get(), "Логин", card.record.get());
+  auto* edit = As<TEdit>(login->Controller()->Control());
+  ASSERT_NE(edit, nullptr);
+  edit->SetText("sidorov");
+  EXPECT_EQ(edit->Text(), "SIDOROV");
+}
+
+// An authorization that grants every table and whose rights in force of a
+// role are the role's own elementary rights.
+class TOwnRightsAuthorization : public TCommonAuthorization {
+  KALO_CLASS(TOwnRightsAuthorization, TCommonAuthorization)
+ public:
+  using TCommonAuthorization::TCommonAuthorization;
+  bool GetTableRight(const std::string&, const std::string&, TTableRight*& Right) override {
+    Right = nullptr;
+    return true;
+  }
+  TDataSet* GetRoleElemRights(int32_t Role) override {
+    return SelectByReqStr(Connection(), "RTELRIGT", GetSelectStr("Код роли", slEqual, Role));
+  }
+};
+
+void GiveOwnRightsAuthorization(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_CreateAuthorization*>(event.Data);
+  data->Result = new TOwnRightsAuthorization(data->Connection);
+}
+
+TEST_F(RightsCards, TheRoleCardShowsTheRightsInForce) {
+  Add("RTELRIGT", {{"КодЭлПрава", 2}, {"Код роли", 1}, {"КодОбъПрав", 6}, {"КодВидПрав", 2}});
+  Add("RTELRIGT", {{"КодЭлПрава", 3}, {"Код роли", 4}, {"КодОбъПрав", 6}, {"КодВидПрав", 1}});
+  const int attributeValues[][2] = {{1, 5}, {2, 5}, {3, 7}};  // key, right object
+  for (auto [key, rightObject] : attributeValues)
+    Add("RTRTOBAT", {{"id_RTRTOBA", key}, {"КодОбъПрав", rightObject}, {"АтрибСуб", key}});
+  {
+    // Without an authorization there is nobody to ask.
+    Card card = Open("RTROLES", ROW_MODIFY, "Код роли", 1);
+    EXPECT_THROW(Part<TButton>(card.form.get(), "Button_RightsList")->Click(), EError);
+  }
+  const TComEventHandler give = ProcToEventHandler(&GiveOwnRightsAuthorization);
+  InstallAppEventHandler(kEvCreateAuthorization, give);
+  db_.Connection()->Close();
+  db_.Connection()->Open();
+  RemoveAppEventHandler(kEvCreateAuthorization, give);
+
+  Card card = Open("RTROLES", ROW_MODIFY, "Код роли", 1);
+  int shownRows = -1, attributeRows = -1;
+  ModalScript script({[&](TCustomForm* shown) {
+    auto* rights = As<TTableBrowser>(TryFindComponentByName(shown, "RightsBrowser", true));
+    auto* attributes = As<TTableBrowser>(TryFindComponentByName(shown, "AttrsBrowser", true));
+    ASSERT_TRUE(rights != nullptr && attributes != nullptr);
+    shownRows = rights->GetDataSet()->RecordCount();
+    // The first right's right object 5 has two attribute values.
+    attributeRows = attributes->GetDataSet()->RecordCount();
+    QImage image = Draw(static_cast<TForm*>(shown), "role_rights.png");
+    EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 3)));
+    shown->SetModalResult(mrCancel);
+  }});
+  Part<TButton>(card.form.get(), "Button_RightsList")->Click();
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(shownRows, 2);
+  EXPECT_EQ(attributeRows, 2);
 }
 
 }  // namespace

@@ -6,13 +6,16 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/bus/bus.h"
+#include "dbui/auth/role_priorities.h"
 #include "dbui/datasets/mdb_table.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/forms/cards/form_rec_notify.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
@@ -104,6 +107,18 @@ TEST_F(RightsGuards, ASubRoleIsCheckedBeforeEveryPostAndACycleEndsTheWalk) {
   EXPECT_EQ(CollectSubRoles(Connection(), 5), (std::set<int32_t>{5, 6}));
   EXPECT_EQ(CollectSubRoles(Connection(), 1), (std::set<int32_t>{2, 4}));
   EXPECT_EQ(Refusal("RTSUBROL", {{"Роль", 7}, {"Подроль", 5}}), kPosted);
+  // The rights of a login through such a cycle are loaded all the same:
+  // 7 holds the cycle and the elementary role 8.
+  Store("RTSUBROL", {{"Роль", 7}, {"Подроль", 8}});
+  Store("RTELRIGT", {{"КодЭлПрава", 1}, {"Код роли", 8}, {"КодОбъПрав", 9}, {"КодВидПрав", 1}});
+  Store("RTRTOBJ", {{"КодОбъПрав", 9}, {"ОбъектДств", 100}, {"СубъекДств", 300}});
+  tASubd* database = Connection()->DBMS();
+  EXPECT_EQ(ExpandRoles(database, {7}), std::vector<int32_t>{8});
+  EXPECT_TRUE(ExpandRoles(database, {5}).empty());
+  const std::vector<TEffectiveRight> rights =
+      EffectiveElemRights(database, ExpandRoles(database, {7}));
+  ASSERT_EQ(rights.size(), 1u);
+  EXPECT_EQ(rights[0].ElemRight, 1);
 }
 
 TEST_F(RightsGuards, ServiceRolesAreUniquePerDeveloperAndTheRegionalOneGrantsNothing) {
@@ -148,6 +163,26 @@ TEST_F(RightsGuards, ARoleHoldsOneRightOnARightObject) {
   EXPECT_EQ(Refusal("RTELRIGT",
                     {{"КодЭлПрава", 4}, {"Код роли", 2}, {"КодОбъПрав", 7}, {"КодВидПрав", 2}}),
             kPosted);
+  // The regional administrator's service role only forbids.
+  Role(3, kServiceRole, kRegionalAdministrator);
+  EXPECT_EQ(Refusal("RTELRIGT",
+                    {{"КодЭлПрава", 5}, {"Код роли", 3}, {"КодОбъПрав", 7}, {"КодВидПрав", 1}}),
+            "В служебной роли регионального администратора не должно быть разрешительных прав.");
+  EXPECT_EQ(Refusal("RTELRIGT",
+                    {{"КодЭлПрава", 6}, {"Код роли", 3}, {"КодОбъПрав", 7}, {"КодВидПрав", 2}}),
+            kPosted);
+}
+
+TEST_F(RightsGuards, NewRolesAreOrdinaryAndCarryTheDeveloperMark) {
+  for (const char* table : {"RTROLES", "RTOBJ"}) {
+    Owned<TMeridDB_Table> rows = Guarded(table);
+    rows->Append();
+    EXPECT_EQ(rows->FieldByName("РазрабРоли")->AsInteger(), GetRolesDeveloper()) << table;
+    if (std::string(table) == "RTROLES") {
+      EXPECT_EQ(rows->FieldByName("ВидПримен")->AsInteger(), kOrdinaryRole);
+    }
+    rows->Cancel();
+  }
 }
 
 TEST_F(RightsGuards, TheLastAdministratorWithoutRoleStays) {
@@ -197,6 +232,16 @@ TEST_F(RightsGuards, ObjectsThatARightUsesMayNotChange) {
     for (int i = 0; i < c.position; ++i) rows->Next();
     EXPECT_EQ(IsRightsRecordChangeable(Connection(), rows.get()), c.changeable)
         << c.table << " " << c.position;
+  }
+  // Shown in a card, the record in use is read-only, the other not.
+  Owned<TMeridDB_Table> objects = Guarded("RTOBJ");
+  TDataSetRecordController* controller = GetRecordController(objects.get());
+  for (bool inUse : {true, false}) {
+    controller->SetRecordReadOnly(false);
+    TEvent_RecordInForm shown{nullptr, controller};
+    SendEvent(GetAppEventList(), kEvRecordInForm, &shown);
+    EXPECT_EQ(controller->RecordReadOnly(), inUse);
+    objects->Next();
   }
 }
 

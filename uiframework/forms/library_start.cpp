@@ -4,6 +4,7 @@
 #include "descriptions/components/common_registration.h"
 #include "descriptions/components/table_factory.h"
 #include "platform/classes/persistent.h"
+#include "platform/rtl/class_alias.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
@@ -24,6 +25,8 @@
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/controls/captioned_control.h"
 #include "uiframework/forms/controls/sactions.h"
@@ -37,14 +40,17 @@
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/layouts/control_loader.h"
+#include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
 #include "uiframework/forms/reports/export_menu.h"
 #include "uiframework/forms/reports/pdf_form_filling.h"
 #include "uiframework/forms/reports/rtf_template_drawing.h"
 #include "uiframework/forms/shell/about_box.h"
+#include "uiframework/forms/shell/authorization_forms.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
+#include "uiframework/forms/shell/library_defaults.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
@@ -82,7 +88,9 @@ void TarqCommon_cnstr0(bool Start) {
     InstallDBObjectEventHandlers(true);
     InstallPhotoInfoBuilder(true);
     InitLogSizeChecking();
+    InstallQuietErrorsDefault(true);
   } else {
+    InstallQuietErrorsDefault(false);
     DoneLogSizeChecking();
     InstallPhotoInfoBuilder(false);
     InstallDBObjectEventHandlers(false);
@@ -120,6 +128,8 @@ void TarqCommon_Registration(bool Start) {
                    TDBEditFrame::StaticClass(),
                    TDBMemo::StaticClass(),
                    TDBObject::StaticClass(),
+                   TDBObjectChoice::StaticClass(),
+                   TDBObjectChoiceController::StaticClass(),
                    TDBObjectPartLinkSpec::StaticClass(),
                    TDBObjectSpec::StaticClass(),
                    TDBObjectTablePartSpec::StaticClass(),
@@ -135,6 +145,7 @@ void TarqCommon_Registration(bool Start) {
                    tGParamLimitFactory_1v::StaticClass(),
                    TGridLayout::StaticClass(),
                    TGrProjReqFactory::StaticClass(),
+                   TInput_DBObjectChoice::StaticClass(),
                    TLimitByReqFactory::StaticClass(),
                    TLimitByReqFactory_1v::StaticClass(),
                    TLimitFactory::StaticClass(),
@@ -157,6 +168,7 @@ void TarqCommon_Registration(bool Start) {
                    tRsItemFactory::StaticClass(),
                    TSAction::StaticClass(),
                    TSActionList::StaticClass(),
+                   TSectionLayout::StaticClass(),
                    TSGroupBox::StaticClass(),
                    TSImageList::StaticClass(),
                    TMeridDB_BytesField::StaticClass(),
@@ -197,6 +209,8 @@ void TarqCommon_Registration(bool Start) {
                    tRFPictureFactory::StaticClass(),
                    tRFValueFactory::StaticClass(),
                    tRFPageBreakFactory::StaticClass()});
+  // Card layouts were once stored under the factory's name.
+  RegisterClassAlias(TCommonViewEditFormLayout::StaticClass(), kOldCardLayoutClassName);
   // The libraries' own lists, for the classes they register beside these.
   RegisterCommonClasses();
   RegisterRequestFactoryClasses();
@@ -219,7 +233,9 @@ void TarqCommon_cnstr(bool Start) {
     (void)once;
     InstallVisualIdleControllers(true);
     InstallFormsLibrary(true);
+    InstallFormDefaults(true);
     InstallAuthorizationHandlers(true);
+    InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
     InstallShowAboutOnStart(true);
     InstallCodesMainKeyIncrement(true);
@@ -239,7 +255,9 @@ void TarqCommon_cnstr(bool Start) {
     InstallCodesMainKeyIncrement(false);
     InstallShowAboutOnStart(false);
     InstallSimpleCnfErrorHandlers(false);
+    InstallAuthorizationForms(false);
     InstallAuthorizationHandlers(false);
+    InstallFormDefaults(false);
     InstallFormsLibrary(false);
     InstallVisualIdleControllers(false);
   }

@@ -264,6 +264,9 @@ class TAuthorization : public TSBaseClass {
 // Asks the application for the authorization of a connection
 // ("KEX37DRUI"); nil when nobody answers.
 TAuthorization* CreateAuthorization(TCustomConnection* Connection);
+// What the role is made of by the tables, as TAuthorization's
+// GetRoleContents answers it.
+TRoleContents RoleContentsInTables(TCustomConnection* Connection, int32_t Role);
 // The developer mark of new roles: "JXOY590VT" with 2 preset.
 int32_t GetRolesDeveloper();
 // True when the schema has all seventeen tables of the rights model.

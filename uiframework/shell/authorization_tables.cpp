@@ -63,10 +63,14 @@ void TAuthorization::CheckUserDuplicate(TDataSet* User) {
 }
 
 TRoleContents TAuthorization::GetRoleContents(int32_t Role) {
+  return RoleContentsInTables(connection_, Role);
+}
+
+TRoleContents RoleContentsInTables(TCustomConnection* Connection, int32_t Role) {
   ComPtr<IMeridConnection> intf;
-  if (!TryGetIConnection(connection_, intf)) return RoleContents_None;
-  if (HasRecordOf(connection_, "RTELRIGT", "Код роли", Role)) return RoleContents_ElemRights;
-  if (HasRecordOf(connection_, "RTSUBROL", "Роль", Role)) return RoleContents_Subroles;
+  if (!TryGetIConnection(Connection, intf)) return RoleContents_None;
+  if (HasRecordOf(Connection, "RTELRIGT", "Код роли", Role)) return RoleContents_ElemRights;
+  if (HasRecordOf(Connection, "RTSUBROL", "Роль", Role)) return RoleContents_Subroles;
   return RoleContents_None;
 }
 

@@ -74,7 +74,8 @@ bool TCommonAuthorization::GetTableRightFromDB(const std::string& TableName,
       allowed = table->GetAccessLevel() >= UserAccessLevel;
   } else if (const char* field = TableRightField(RightKind);
              field != nullptr && SchemaHasTable(Connection(), kTableRightsTable)) {
-    if (groupCodes_.empty()) FillGroupCodes();
+    // Nobody logged in has no group: changes are denied.
+    if (groupCodes_.empty() && user_ != nullptr && UserPrivateCode != 0) FillGroupCodes();
     allowed = GroupRight(TableName, field);
   }
   Right = new TTableRight(TableName, {}, allowed, RightKind);
@@ -130,6 +131,9 @@ bool TCommonAuthorization::GroupRight(const std::string& TableName, const char* 
 
 void TCommonAuthorization::SetLoginState(bool LoggedIn, TDataSet* User) {
   TAuthorization::SetLoginState(LoggedIn, User);
+  // The rights are cached per login: what was answered to nobody, or to the
+  // user before, is asked again.
+  ClearRights();
   if (LoggedIn && User != nullptr) {
     TField* code = User->FindField(kUserCodeField);
     if (code != nullptr)

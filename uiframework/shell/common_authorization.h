@@ -35,8 +35,9 @@ class TCommonAuthorization : public TAuthorization {
   // (OldUserAccessLevel), the session's level (the greater of it and the
   // workstation's PCAccessLevel: a station can only narrow the rights) and
   // AccessCategory, mirrored into the configuration fields "УрПользов",
-  // "УрСеанса" and "КатгДоступ". Logging out also forgets the group codes,
-  // so that the next user gets only their own departments' rights.
+  // "УрСеанса" and "КатгДоступ". Either way the cached rights go, and
+  // logging out also forgets the group codes, so that the next user gets
+  // only their own departments' rights.
   void SetLoginState(bool LoggedIn, TDataSet* User) override;
   // A blocked user raises EError; otherwise CheckUserLogIn, the login
   // state and the enciphered login and password on the connection, then

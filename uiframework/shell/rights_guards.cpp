@@ -20,6 +20,8 @@ constexpr char kUseField[] = "ВидПримен";
 constexpr char kDeveloperField[] = "РазрабРоли";
 constexpr char kRightObjectField[] = "КодОбъПрав";
 constexpr char kActionObjectField[] = "ОбъектДств";
+constexpr char kNoPermittingRightsInRegionalServiceRole[] =
+    "В служебной роли регионального администратора не должно быть разрешительных прав.";
 
 int32_t IntOf(TDataSet* DataSet, const char* Field) {
   return DataSet->FieldByName(Field)->AsInteger();
@@ -142,13 +144,17 @@ void CheckRolePost(TCustomConnection* Connection, TDataSet* Role) {
   Owned<TDataSet> rights = RowsOf(Connection, "RTELRIGT", kRoleField, code);
   for (; !rights->Eof(); rights->Next()) {
     if (IntOf(rights.get(), "КодВидПрав") == kPermittingRight)
-      throw EError(
-          "В служебной роли регионального администратора не должно быть "
-          "разрешительных прав.");
+      throw EError(kNoPermittingRightsInRegionalServiceRole);
   }
 }
 
 void CheckElemRightPost(TCustomConnection* Connection, TDataSet* Right) {
+  if (IntOf(Right, "КодВидПрав") == kPermittingRight) {
+    Owned<TDataSet> role = StoredRole(Connection, IntOf(Right, kRoleField));
+    if (!role->Eof() && IntOf(role.get(), kUseField) == kServiceRole &&
+        IntOf(role.get(), kDeveloperField) == kRegionalAdministrator)
+      throw EError(kNoPermittingRightsInRegionalServiceRole);
+  }
   Owned<TDataSet> same = RowsOf(Connection, "RTELRIGT", kRoleField, IntOf(Right, kRoleField));
   for (; !same->Eof(); same->Next()) {
     if (IntOf(same.get(), kRightObjectField) != IntOf(Right, kRightObjectField) ||

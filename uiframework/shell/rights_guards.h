@@ -45,7 +45,8 @@ void CheckSubRolePost(TCustomConnection* Connection, TDataSet* SubRole);
 // role has neither sub-roles nor permitting rights.
 void CheckRolePost(TCustomConnection* Connection, TDataSet* Role);
 // Before an elementary right is posted: no other right of the role on the
-// same right object.
+// same right object, and no permitting right in the regional
+// administrator's service role.
 void CheckElemRightPost(TCustomConnection* Connection, TDataSet* Right);
 // Before a user is posted: a duplicate login (the authorization's
 // CheckUserDuplicate, when the connection has one); an administrator

@@ -67,6 +67,10 @@ class TSectionLayout : public TCustomSectionLayout {
   int32_t sectionPageHeight_ = 0;
 };
 
+// The class name under which card layouts were once stored; it reads as
+// TCommonViewEditFormLayout.
+inline constexpr char kOldCardLayoutClassName[] = "TCommonViewEditFormFactory";
+
 class TCommonViewEditFormLayout : public TSectionLayout {
   KALO_CLASS(TCommonViewEditFormLayout, TSectionLayout)
  public:

@@ -77,7 +77,7 @@ TTableBrowserLayout* GetStoredLayout(TCustomConnection* Connection, const std::s
 }
 
 TObjectXMLClasses StoredLayoutClasses() {
-  TObjectXMLClasses all{"TCommonViewEditFormLayout"};
+  TObjectXMLClasses all{"TCommonViewEditFormLayout", kOldCardLayoutClassName};
   for (const TObjectXMLClasses& more : {TableBrowserLayoutClasses(), DesktopFileClasses()})
     all.insert(more.begin(), more.end());
   return all;

@@ -9,7 +9,10 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/cards/form_rec_notify.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/shell/authorization.h"
+#include "uiframework/shell/elem_right_handler.h"
 #include "uiframework/shell/rights_guards.h"
 
 namespace {
@@ -37,8 +40,17 @@ void hnd_PrepareRecordController(void*, TComEvent& event) {
       dataSet->get_Attr(kRightsDetailAttr).IsNull())
     controller->SetViewOnly(true);
   if (table == "RTSUBROL") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckSubRolePost>);
-  if (table == "RTROLES") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckRolePost>);
-  if (table == "RTELRIGT") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckElemRightPost>);
+  const int32_t developer = GetRolesDeveloper();
+  if (table == "RTROLES") {
+    // Local administrators make ordinary roles only.
+    controller->AddPreset({"ВидПримен", Variant(kOrdinaryRole),
+                           developer == kLocalAdministrator ? fpkFixed : fpkNonFixed});
+    Attach(dataSet, kEvBeforePost, &RunGuard<&CheckRolePost>);
+  }
+  // New records of the rights model carry the mark of this installation.
+  if (table != "RTROLDEV" && dataSet->FindField("РазрабРоли") != nullptr)
+    controller->AddPreset({"РазрабРоли", Variant(developer), fpkFixed});
+  if (table == "RTELRIGT") new TElemRightHandler(dataSet);  // freed with the dataset
   if (table == "USERS") {
     Attach(dataSet, kEvBeforePost, &RunGuard<&CheckUserPost>);
     Attach(dataSet, kEvBeforeDelete, &RunGuard<&CheckUserDelete>);
@@ -54,16 +66,29 @@ void hnd_PerformBrowserRowCommand(void*, TComEvent& event) {
     event.Handled = true;
 }
 
+// A rights record that may not change is shown read-only in its card.
+void hnd_RecordInForm(void*, TComEvent& event) {
+  TDataSetRecordController* controller = static_cast<TEvent_RecordInForm*>(event.Data)->Controller;
+  TDataSet* dataSet = controller != nullptr ? controller->DataSet() : nullptr;
+  ComPtr<IDataSetWithConnection> intf;
+  if (dataSet == nullptr || !TryGetIDataSetWithConnection(dataSet, intf)) return;
+  if (!IsRightsRecordChangeable(intf->GetDBConnection(), dataSet))
+    controller->SetRecordReadOnly(true);
+}
+
 }  // namespace
 
 void InstallAuthorizationHandlers(bool Install) {
   if (OldAuthorization(kMainModule)) return;
   const TComEventHandler prepare = ProcToEventHandler(&hnd_PrepareRecordController);
   const TComEventHandler perform = ProcToEventHandler(&hnd_PerformBrowserRowCommand);
+  const TComEventHandler inForm = ProcToEventHandler(&hnd_RecordInForm);
   if (Install) {
     InstallAppEventHandler(kEvPrepareRecordController, prepare);
     InstallAppEventHandler(kEvPerformBrowserRowCommand, perform);
+    InstallAppEventHandler(kEvRecordInForm, inForm);
   } else {
+    RemoveAppEventHandler(kEvRecordInForm, inForm);
     RemoveAppEventHandler(kEvPrepareRecordController, prepare);
     RemoveAppEventHandler(kEvPerformBrowserRowCommand, perform);
   }

@@ -1,8 +1,11 @@
 // The guards of the rights tables wired into the framework: every record
 // controller of a rights table gets the checks of rights_guards.h before
-// post (and, for users, before delete), the detail tables of the rights
-// cards are view-only outside them, and a browser's delete of a rights
-// record that may not change is swallowed. Nothing is installed while the
+// post (and, for users, before delete), elementary rights their
+// TElemRightHandler, new roles the ordinary use and new records of the
+// rights model this installation's developer mark as presets, the detail
+// tables of the rights cards are view-only outside them, a browser's delete of a rights
+// record that may not change is swallowed, and such a record is read-only
+// in its card. Nothing is installed while the
 // program uses the older rights scheme.
 #pragma once
 

@@ -13,6 +13,7 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "kalo_test_paths.h"
 #include "platform/classes/lists.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/dblayer/tables/engine_db.h"
@@ -26,10 +27,10 @@
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/input/meaning_lookup.h"
+#include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/requests/request_list.h"
-#include "kalo_test_paths.h"
 
 namespace {
 
@@ -184,6 +185,14 @@ TEST_F(ChoiceController, AHiddenRecordIsNeitherOfferedNorAccepted) {
       EXPECT_THROW(record->ValidateField(code, false, nullptr), EAbortValidation);
     }
   }
+
+  // Inside the all-records context (a parameter's entry) hidden records
+  // are offered and taken.
+  AddContext(&form, "G2QBWLLVX");
+  frame->SetInputController(nullptr);
+  frame->UpdateInputController();
+  EXPECT_LT(Controller()->Choice()->RequestList()->IndexOf("AFPAQYUI4"), 0);
+  EXPECT_NO_THROW(record->ValidateField(code, false, nullptr));
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "uiframework/forms/shell/library_defaults.h"
+
+#include <string>
+
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "platform/widgets/dbedits.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/forms/closers/form_closers.h"
+#include "uiframework/forms/edit_upper_case.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/shell/hint_message.h"
+
+namespace {
+
+void hnd_QuietErrors(void*, TComEvent& event) {
+  const Exception* e = static_cast<TEvent_App_Exception*>(event.Data)->E;
+  if (e == nullptr || !e->Is<EError>()) return;
+  if (e->Is<EHintException>() || static_cast<const EError*>(e)->Silent()) event.Handled = true;
+}
+
+void hnd_HintAtActiveControl(void*, TComEvent& event) {
+  const Exception* e = static_cast<TEvent_App_Exception*>(event.Data)->E;
+  if (e == nullptr || !e->Is<EHintException>()) return;
+  TWinControl* control = Screen()->ActiveControl();
+  if (control == nullptr) return;
+  ShowHintMessage(control, e->Message());
+  event.Handled = true;
+}
+
+void hnd_FormClosed(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_Form_Close*>(event.Data);
+  PassEvent(event);
+  TCustomForm* form = data->Form;
+  // A refused close stays refused; a close starts out as "hide", so a form
+  // still asked to hide was left as it was by everybody.
+  if (form == nullptr || data->Action == caNone) return;
+  if (form->Parent() != nullptr || (data->Action == caHide && !form->Modal()))
+    data->Action = caFree;
+}
+
+void hnd_FormCloseKey(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_FormCloseKey*>(event.Data);
+  if (data->Key != '\r' || data->Form == nullptr) return;
+  if (As<TDBMemo>(data->Form->ActiveControl()) == nullptr) return;
+  data->CanClose = false;
+  event.Handled = true;
+}
+
+// The edit a login controller sets gets typed in capitals.
+void hnd_LoginControlSet(void*, TComEvent& event) {
+  PassEvent(event);
+  if (auto* edit = As<TEdit>(static_cast<TEvent_InputControl*>(event.Data)->Control))
+    new TEditUpperCaseHandler(edit);  // dies with the edit
+}
+
+void hnd_InputControllerAttached(void*, TComEvent& event) {
+  PassEvent(event);
+  auto* data = static_cast<TEvent_InputController*>(event.Data);
+  TField* field = data->Frame != nullptr ? data->Frame->Field() : nullptr;
+  std::string table;
+  if (data->Controller == nullptr || field == nullptr || field->FieldName() != "Логин" ||
+      !TryGetTableName(field->DataSet(), table) || table != "USERS")
+    return;
+  InstallEventHandler(data->Controller, kEvInputSetControl,
+                      ProcToEventHandler(&hnd_LoginControlSet));
+}
+
+}  // namespace
+
+void InstallQuietErrorsDefault(bool Install) {
+  SetupAppEventHandler(kEvAppException, ProcToEventHandler(&hnd_QuietErrors), Install);
+}
+
+void InstallFormDefaults(bool Install) {
+  SetupAppEventHandler(kEvAppException, ProcToEventHandler(&hnd_HintAtActiveControl), Install);
+  SetupAppEventHandler(kEvAppFormClose, ProcToEventHandler(&hnd_FormClosed), Install);
+  SetupAppEventHandler(kEvAppFormCloseKey, ProcToEventHandler(&hnd_FormCloseKey), Install);
+  SetupAppEventHandler(kEvInputControllerAttached, ProcToEventHandler(&hnd_InputControllerAttached),
+                       Install);
+}

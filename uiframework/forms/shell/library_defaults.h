@@ -1,0 +1,21 @@
+// The framework library's own default answers of the visual layer, which
+// its start installs on the application list and its end removes:
+//   - errors that are hints are not shown as errors: a silent EError or an
+//     EHintException counts as handled (asked last, so that a hint can be
+//     shown first);
+//   - an EHintException raised while a control is active is shown as a
+//     hint message at that control;
+//   - a form that is closed is freed when it lives inside another control,
+//     or when it is not modal and nobody chose another close action than
+//     the "hide" a close starts with; a refused close stays refused;
+//   - Enter in a multi-line memo of a modal form makes a new line instead
+//     of closing the form;
+//   - the login ("Логин" of "USERS") is typed in capitals.
+#pragma once
+
+// The answer to silent errors and hints ("EQQVLLL09").
+void InstallQuietErrorsDefault(bool Install);
+// The hint at the active control, the close action of closed forms
+// ("1TZWJOIGQ"), Enter in memos ("2AGBUCP22") and the login's edit
+// ("860UMJB6K").
+void InstallFormDefaults(bool Install);
