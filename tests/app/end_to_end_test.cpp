@@ -1,13 +1,13 @@
 // The front desk's export as a user runs it: the program started through
 // its own entry on a fresh copy of the demo database with the stand-in
 // export package beside it, the clerk logs in through the login dialog and
-// runs the tool bar's export, which the program's start made available.
+// runs the tool bar's export, which the program's start made available;
+// then the signer signs and the built packager packs what was exported.
 
 // clang-format off
 // Python's headers before Qt's, whose "slots" they would clash with.
 #include "tests/app/exchange/kalo_export_standin.h"
 // clang-format on
-#include "tests/app/exchange/export_road.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -34,6 +34,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/local_socket.h"
 #include "platform/os/process.h"
+#include "tests/app/exchange/export_road.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/fconfig.h"
@@ -67,13 +68,14 @@ class TMainExporter(_Unregistered):
         params.setdefault('Hotel', 1)
         _Unregistered.__init__(self, params)
 )");
-  ASSERT_EQ(exportroad::RunTool({"python3", "-c",
-                     "import sys, zipfile\n"
-                     "with zipfile.ZipFile(sys.argv[1] + '/ExportTerritory.zip', 'w') as z:\n"
-                     "    z.write(sys.argv[1] + '/init.py', 'ExportTerritory/__init__.py')\n"
-                     "    z.write(sys.argv[1] + '/main.py', 'ExportTerritory/main.py')\n"
-                     "    z.write(sys.argv[1] + '/packager.py', 'ExportTerritory/XMLPackager.py')\n",
-                     Folder}),
+  ASSERT_EQ(exportroad::RunTool(
+                {"python3", "-c",
+                 "import sys, zipfile\n"
+                 "with zipfile.ZipFile(sys.argv[1] + '/ExportTerritory.zip', 'w') as z:\n"
+                 "    z.write(sys.argv[1] + '/init.py', 'ExportTerritory/__init__.py')\n"
+                 "    z.write(sys.argv[1] + '/main.py', 'ExportTerritory/main.py')\n"
+                 "    z.write(sys.argv[1] + '/packager.py', 'ExportTerritory/XMLPackager.py')\n",
+                 Folder}),
             0);
 }
 
@@ -187,7 +189,8 @@ void PressLater(TAction* Action, ProgramRun& Run, bool* Done = nullptr) {
 // The captions of the tool bar's labels, in the order asked.
 std::vector<std::string> Captions(const std::vector<const char*>& Labels) {
   std::vector<std::string> captions;
-  for (const char* label : Labels) captions.push_back(MainForm()->ToolBar()->LabelOf(label)->Caption());
+  for (const char* label : Labels)
+    captions.push_back(MainForm()->ToolBar()->LabelOf(label)->Caption());
   return captions;
 }
 
@@ -282,8 +285,8 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   const std::string signedDir = DataRoot() + "/SIGNED";
   // To export, and awaiting an answer, of foreign guests and of citizens.
   const std::vector<const char*> counts = {"Label_Export_ShowData_Registry",
-                                           "Label_Export_ShowData_RegRF",
-                                           "Label_NoAnswer_Registry", "Label_NoAnswer_RegRF"};
+                                           "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
+                                           "Label_NoAnswer_RegRF"};
 
   ProgramRun run;
   int waits = 0;
@@ -367,8 +370,10 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   EXPECT_EQ(exportroad::CheckPackages(DataRoot()).size(), 2u);
   // Prepared sends are not yet sent: the counts stay until the packages
   // are made, and then move from "to export" to "awaiting an answer".
-  EXPECT_EQ(afterExport, (std::vector<std::string>{"ИГ (3)", "Гр. РФ (2)", "ИГ (0)", "Гр. РФ (0)"}));
-  EXPECT_EQ(afterPacking, (std::vector<std::string>{"ИГ (0)", "Гр. РФ (0)", "ИГ (3)", "Гр. РФ (2)"}));
+  EXPECT_EQ(afterExport,
+            (std::vector<std::string>{"ИГ (3)", "Гр. РФ (2)", "ИГ (0)", "Гр. РФ (0)"}));
+  EXPECT_EQ(afterPacking,
+            (std::vector<std::string>{"ИГ (0)", "Гр. РФ (0)", "ИГ (3)", "Гр. РФ (2)"}));
 
   TempDir out;
   SavePicture(window, out, "main_window_after_the_sends.png");
