@@ -1,7 +1,8 @@
 // The front desk's export as a user runs it: the program started through
 // its own entry on a fresh copy of the demo database with the stand-in
 // export package beside it, the clerk logs in through the login dialog and
-// runs the tool bar's export, which the program's start made available.
+// runs the tool bar's export, which the program's start made available;
+// then the signer signs and the built packager packs what was exported.
 
 // clang-format off
 // Python's headers before Qt's, whose "slots" they would clash with.
@@ -13,13 +14,16 @@
 
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "app/demo_database.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/kalo_tool_bar.h"
+#include "app/workspace/refresh_socket.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/settings/ks_settings.h"
 #include "descriptions/components/component_utils.h"
@@ -28,7 +32,9 @@
 #include "guestdomain/forms/export_dates_dialog.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
+#include "platform/os/local_socket.h"
 #include "platform/os/process.h"
+#include "tests/app/exchange/export_road.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/fconfig.h"
@@ -42,32 +48,17 @@ namespace fs = std::filesystem;
 using kalotest::MainForm;
 using kalotest::ProgramRun;
 
-// The exit code of the program run with the arguments (-1: not started).
-int RunTool(const std::vector<std::string>& argv) {
-  pid_t pid = 0;
-  int code = -1;
-  if (os::SpawnProcess(argv, os::SpawnOptions(), &pid) != 0) return -1;
-  os::WaitProcess(pid, &code);
-  return code;
-}
-
 // The program's texts are in its code page; Python reads its sources as UTF-8.
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path) << os::Cp1251ToUtf8(text);
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The stand-in package's archive in Folder, zipped by the system's Python.
+// The stand-in package's archive in Folder, zipped by the system's Python,
+// with the packing module the packager runs.
 void WriteStandinPackage(const std::string& Folder) {
   fs::create_directories(Folder);
   WriteFile(Folder + "/init.py", exporttest::PackageInit("1.60.0"));
+  WriteFile(Folder + "/packager.py", packagertest::kPackagerModule);
   // The hotel's own registration reports one object, so its archive is made.
   WriteFile(Folder + "/main.py", kalotest::kKaloPackageMain + R"(
 _Unregistered = TMainExporter
@@ -77,12 +68,14 @@ class TMainExporter(_Unregistered):
         params.setdefault('Hotel', 1)
         _Unregistered.__init__(self, params)
 )");
-  ASSERT_EQ(RunTool({"python3", "-c",
-                     "import sys, zipfile\n"
-                     "with zipfile.ZipFile(sys.argv[1] + '/ExportTerritory.zip', 'w') as z:\n"
-                     "    z.write(sys.argv[1] + '/init.py', 'ExportTerritory/__init__.py')\n"
-                     "    z.write(sys.argv[1] + '/main.py', 'ExportTerritory/main.py')\n",
-                     Folder}),
+  ASSERT_EQ(exportroad::RunTool(
+                {"python3", "-c",
+                 "import sys, zipfile\n"
+                 "with zipfile.ZipFile(sys.argv[1] + '/ExportTerritory.zip', 'w') as z:\n"
+                 "    z.write(sys.argv[1] + '/init.py', 'ExportTerritory/__init__.py')\n"
+                 "    z.write(sys.argv[1] + '/main.py', 'ExportTerritory/main.py')\n"
+                 "    z.write(sys.argv[1] + '/packager.py', 'ExportTerritory/XMLPackager.py')\n",
+                 Folder}),
             0);
 }
 
@@ -90,10 +83,13 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+    // The program's refresh socket and the signer's meet there.
+    packagertest::SetRunTimeFolder(home_.path());
     global_PythonExportTerritoryProgramDir = home_ / "prog";
   }
   void TearDown() override {
     global_PythonExportTerritoryProgramDir.clear();
+    unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_DATA_HOME");
   }
   std::string DataRoot() const { return home_.path() + "/kalo"; }
@@ -175,6 +171,29 @@ int32_t AddRow(TMeridDB_Connection* C, const char* Table,
   return rows->FieldByName(KeyField)->AsInteger();
 }
 
+// Presses the action after the step that asks for it has returned (a
+// timer's slot never sees its timer again, so the modal windows the
+// command opens inside it would stay unanswered); Done is set once the
+// command has returned.
+void PressLater(TAction* Action, ProgramRun& Run, bool* Done = nullptr) {
+  QTimer::singleShot(0, [Action, &Run, Done] {
+    try {
+      Action->Execute();
+    } catch (const std::exception& e) {
+      Run.failures.push_back(e.what());
+    }
+    if (Done != nullptr) *Done = true;
+  });
+}
+
+// The captions of the tool bar's labels, in the order asked.
+std::vector<std::string> Captions(const std::vector<const char*>& Labels) {
+  std::vector<std::string> captions;
+  for (const char* label : Labels)
+    captions.push_back(MainForm()->ToolBar()->LabelOf(label)->Caption());
+  return captions;
+}
+
 // What the hotel's administrator enters once in the configuration: the
 // ministry's body, the organization, the responsible person with an
 // identity document, and the package and export modes, chosen from their
@@ -244,20 +263,41 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
              "посылки\r\nРежим выгрузки"))
       << boxes;
   EXPECT_EQ(hotelSends, 0);
-  EXPECT_TRUE(Names(DataRoot() + "/EXP_SAVE").empty());
+  EXPECT_TRUE(exportroad::Names(DataRoot() + "/EXP_SAVE").empty());
 
   TempDir out;
   SavePicture(window, out, "main_window_after_export.png");
 }
 
-TEST_F(EndToEnd, TheClerksExportFromTheToolBarRecordsTheSendsOfTheConfiguredHotel) {
+// The signer works beside the running program, as at the front desk: it
+// signs the notifications of the export, starts the packager, whose sends
+// the state system then awaits, and asks the program to refresh its tool
+// bar, whose counts follow.
+TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   WriteStandinPackage(home_ / "prog");
+  fs::copy_file(KALO_PACKAGER_PROGRAM, home_ / "prog/kalo-packager");
   const std::string kst = MakeDemoDatabase();
+  // The signer's settings name the export lock, which the export takes and
+  // the signer hands over to the packager.
+  const std::string lockFile = DataRoot() + "/export.lck";
+  packagertest::WriteText(DataRoot() + "/signer.ini",
+                          "[general]\r\nlock_file=" + lockFile + "\r\n");
+  const std::string signedDir = DataRoot() + "/SIGNED";
+  // To export, and awaiting an answer, of foreign guests and of citizens.
+  const std::vector<const char*> counts = {"Label_Export_ShowData_Registry",
+                                           "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
+                                           "Label_NoAnswer_RegRF"};
 
   ProgramRun run;
   int waits = 0;
+  bool exportEnded = false;
+  std::atomic<bool> packed = false;
+  int packagerCode = -1;
+  std::thread signer;
   std::vector<std::string> prepared;  // "<registration> <file>" of each send row
   int rfSends = 0;
+  std::vector<std::string> exported;  // the notifications the export wrote
+  std::vector<std::string> afterExport, afterPacking;
   QImage window;
   run.steps = {
       LogInAsTheClerk,
@@ -268,29 +308,47 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarRecordsTheSendsOfTheConfiguredHote
         CompleteTheHotelsConfiguration(c);
         WriteStringSettingToDB(c, kOwnerIdKey, "OWN");
         WriteStringSettingToDB(c, "ppo_t.company_id", "1234567");
-        // Pressed after this step returns: a timer's slot never sees the
-        // timer again, so the export's modal windows opened inside it would
-        // stay unanswered.
-        QTimer::singleShot(0, [action, &run] {
-          try {
-            action->Execute();
-          } catch (const std::exception& e) {
-            run.failures.push_back(e.what());
-          }
+        PressLater(action, run, &exportEnded);
+        return true;
+      },
+      // The export has ended: what it recorded, the counts its command
+      // refreshed, and the signer sets to work.
+      [&] {
+        if (!exportEnded || Screen()->ModalLevel() > 0) return false;
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
+        Owned<TDataSet> rows(SelectByReqStr(c, "PRJ_RGIG", ""));
+        for (rows->First(); !rows->Eof(); rows->Next())
+          prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
+                             rows->FieldByName("ИмяФайла")->AsString());
+        rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
+        afterExport = Captions(counts);
+        exported = exportroad::Names(DataRoot() + "/EXPORT");
+        exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(c));
+        signer = std::thread([&] {
+          packagerCode =
+              packagertest::RunSignerIn({DataRoot(), lockFile, home_ / "prog/kalo-packager"},
+                                        {kst, signedDir, "<wnd>", "DEBUG"}, true);
+          packed = true;
         });
         return true;
       },
-      ReadAndClose(
-          [&](TMeridDB_Connection* c) {
-            Owned<TDataSet> rows(SelectByReqStr(c, "PRJ_RGIG", ""));
-            for (rows->First(); !rows->Eof(); rows->Next())
-              prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
-                                 rows->FieldByName("ИмяФайла")->AsString());
-            rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
-          },
-          window),
+      // Packed: the signer asks for the refresh.
+      [&] {
+        if (!packed) return false;
+        waits = 0;
+        EXPECT_EQ(os::SendToLocalSocket(RefreshSocketPath(), "refresh\n"), 0);
+        return true;
+      },
+      // The refresh is awaited (Waits guards a hang, not a speed).
+      [&] {
+        if (Captions(counts) == afterExport && ++waits < 4000) return false;
+        afterPacking = Captions(counts);
+        return true;
+      },
+      ReadAndClose([](TMeridDB_Connection*) {}, window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
+  if (signer.joinable()) signer.join();
 
   const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
@@ -298,7 +356,6 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarRecordsTheSendsOfTheConfiguredHote
   // The demo's three registrations of foreign guests and two of Russian
   // citizens, all of this year, are exported; each notification of a guest
   // is recorded with its send.
-  const std::vector<std::string> exported = Names(DataRoot() + "/EXPORT");
   ASSERT_EQ(exported.size(), 5u) << boxes << dialogs;
   ASSERT_EQ(prepared.size(), 3u) << boxes << dialogs;
   for (size_t i = 0; i < prepared.size(); ++i) {
@@ -308,10 +365,15 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarRecordsTheSendsOfTheConfiguredHote
     EXPECT_TRUE(std::count(exported.begin(), exported.end(), file)) << file;
   }
   EXPECT_EQ(rfSends, 2);
-  // Every notification carries the digest the independent script computes.
-  const std::string script = std::string(KALO_FIXTURES_DIR) + "/../app/exchange/export_digest.py";
-  for (const std::string& name : exported)
-    EXPECT_EQ(RunTool({"python3", script, "--check", DataRoot() + "/EXPORT/" + name}), 0) << name;
+  // One package a send: the guests' registrations and the citizens'.
+  EXPECT_EQ(packagerCode, 0);
+  EXPECT_EQ(exportroad::CheckPackages(DataRoot()).size(), 2u);
+  // Prepared sends are not yet sent: the counts stay until the packages
+  // are made, and then move from "to export" to "awaiting an answer".
+  EXPECT_EQ(afterExport,
+            (std::vector<std::string>{"ИГ (3)", "Гр. РФ (2)", "ИГ (0)", "Гр. РФ (0)"}));
+  EXPECT_EQ(afterPacking,
+            (std::vector<std::string>{"ИГ (0)", "Гр. РФ (0)", "ИГ (3)", "Гр. РФ (2)"}));
 
   TempDir out;
   SavePicture(window, out, "main_window_after_the_sends.png");

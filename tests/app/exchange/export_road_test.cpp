@@ -5,41 +5,22 @@
 // the signer starts it, packs them into the archives for the state system.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 
 #include "app/exchange/kalo_exporters.h"
 #include "core/dates/sdate.h"
 #include "guestdomain/export/export_run.h"
+#include "tests/app/exchange/export_road.h"
 #include "tests/app/exchange/kalo_export_standin.h"
-#include "tests/guestdomain/forms/packager_fixture.h"
 #include "tests/support/child_process.h"
 #include "kalo_test_paths.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 void DescribeRoad(TSchemaDef* d) {
   packagertest::DescribePackagerTables(d);
   ksttest::AddPersonDemoTables(d);
   ksttest::AddRegistrationDemoTables(d);
-}
-
-// The exit code of the program run with the arguments (-1: not started).
-int RunTool(const std::vector<std::string>& argv) {
-  pid_t pid = 0;
-  int code = -1;
-  if (os::SpawnProcess(argv, os::SpawnOptions(), &pid) != 0) return -1;
-  os::WaitProcess(pid, &code);
-  return code;
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(ExportRoad, APeriodsRegistrationsAreExportedDigestedSignedAndPacked) {
@@ -71,24 +52,11 @@ TEST(ExportRoad, APeriodsRegistrationsAreExportedDigestedSignedAndPacked) {
         return MakeOwned<TKaloDataPreparedExporter>(c, start, progress);
       },
       &params);
-  const std::vector<std::string> exported = Names(f.Root() / "EXPORT");
+  const std::vector<std::string> exported = exportroad::Names(f.Root() / "EXPORT");
   ASSERT_EQ(exported.size(), 3u) << "two registrations and one departure";
-
-  // The stand-in signer: the notifications signed as they are, and the plan
-  // of the sends ("<prepared send> <file prefix>") its packing module reads.
-  fs::create_directories(f.Signed());
-  for (const std::string& name : exported)
-    fs::copy_file(f.Root() / ("EXPORT/" + name), f.Signed() + name);
-  std::string plan;
-  {
-    Owned<TDataSet> sends(SelectByReqStr(f.C(), "PRJ_PROT", ""));
-    ASSERT_EQ(sends->RecordCount(), 2);
-    for (sends->First(); !sends->Eof(); sends->Next()) {
-      plan += std::to_string(sends->FieldByName("КодПрВыгр")->AsInteger()) + " " +
-              (sends->FieldByName("ТипВыгруз")->AsInteger() == 2 ? "MigCs" : "UnregCs") + "\n";
-    }
-  }
-  packagertest::WriteText(f.Signed() + "sends.txt", plan);
+  const std::string plan = exportroad::SendsPlan(f.C());
+  ASSERT_EQ(std::count(plan.begin(), plan.end(), '\n'), 2) << plan;
+  exportroad::SignNotifications(f.Root() / "EXPORT", f.Signed(), plan);
 
   f.C()->Close();  // the packager waits for tables this connection holds
   ChildProcess signer([&] {
@@ -97,23 +65,7 @@ TEST(ExportRoad, APeriodsRegistrationsAreExportedDigestedSignedAndPacked) {
   ASSERT_EQ(signer.Join(120000), 0);
   f.C()->Open();
 
-  const std::vector<std::string> archives = Names(f.Root() / "EXP_SAVE");
-  ASSERT_EQ(archives.size(), 2u);
-  const std::string script = std::string(KALO_FIXTURES_DIR) + "/../app/exchange/export_digest.py";
-  for (const std::string& archive : archives) {
-    const std::string zip = f.Root() / ("EXP_SAVE/" + archive);
-    EXPECT_EQ(RunTool({"unzip", "-tq", zip}), 0) << archive;
-    const std::string out = f.Root() / ("unpacked/" + archive);
-    fs::create_directories(out);
-    ASSERT_EQ(RunTool({"unzip", "-q", zip, "-d", out}), 0) << archive;
-    const std::vector<std::string> inside = Names(out);
-    EXPECT_FALSE(inside.empty()) << archive;
-    for (const std::string& name : inside) {
-      const std::string file = out + "/" + name;
-      EXPECT_EQ(RunTool({"xmllint", "--noout", file}), 0) << name;
-      EXPECT_EQ(RunTool({"python3", script, "--check", file}), 0) << name;
-    }
-  }
+  EXPECT_EQ(exportroad::CheckPackages(f.Root().path()).size(), 2u);
   Owned<TDataSet> protocol(SelectByReqStr(f.C(), "PROTOCOL", ""));
   EXPECT_EQ(protocol->RecordCount(), 2);
 }

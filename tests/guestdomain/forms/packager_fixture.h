@@ -204,15 +204,21 @@ class Fixture : public exporttest::Fixture {
   bool programs_ = false;
 };
 
-// The environment the packager and its signer share: the user's data and
-// run-time folders inside the test's root.
-inline void SetUserFolders(const std::string& root) {
+// The run-time folder the packager and its signer meet in, inside the
+// test's root; the user's data folder stays as it is.
+inline void SetRunTimeFolder(const std::string& root) {
   mkdir((root + "/run").c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
   // The packager runs the export package in its interpreter, which keeps
   // its memory to the end on purpose.
   setenv("LSAN_OPTIONS", "suppressions=" KALO_FIXTURES_DIR "/../python-leaks.supp", 1);
+}
+
+// The environment the packager and its signer share: the user's data and
+// run-time folders inside the test's root.
+inline void SetUserFolders(const std::string& root) {
+  SetRunTimeFolder(root);
+  setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
 }
 
 // Reads everything sent to the listening socket until the writer closes,
@@ -239,18 +245,26 @@ inline int CollectAndWait(int listener, pid_t pid, std::string& received) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The signer's part: it holds "signer.lck", hands the export lock over by
+// Where a signer works: the data root it starts the packager in, the
+// export lock it hands over and the packager program.
+struct SignerPlace {
+  std::string root;
+  std::string lockFile;
+  std::string program;
+};
+
+// The signer's part in Place, with the environment as the caller set it
+// (SetRunTimeFolder): it holds "signer.lck", hands the export lock over by
 // leaving its record in it (when asked), listens on its socket, starts the
 // packager with the arguments (its socket's number for "<wnd>") and keeps
 // what arrives in the file "received". Returns the packager's exit code.
-inline int RunSigner(const Fixture& f, std::vector<std::string> args, bool handOver) {
-  const std::string root = f.Root().path();
-  SetUserFolders(root);
+inline int RunSignerIn(const SignerPlace& place, std::vector<std::string> args, bool handOver) {
+  const std::string& root = place.root;
   os::FileHandle signer = os::kInvalidHandle;
   if (!TryGetFileLockForWrite(root + "/signer.lck", signer)) return 90;
   if (handOver) {
     os::FileHandle lock = os::kInvalidHandle;
-    if (!TryGetFileLockForWrite(f.LockFile(), lock)) return 91;
+    if (!TryGetFileLockForWrite(place.lockFile, lock)) return 91;
     WriteLockFileData(lock, GetRawLockData(kSignerOperation));
     UnLockExport(lock, false);
   }
@@ -265,7 +279,7 @@ inline int RunSigner(const Fixture& f, std::vector<std::string> args, bool handO
     return 92;
   for (std::string& arg : args)
     if (arg == "<wnd>") arg = "--signer-wnd:" + number;
-  args.insert(args.begin(), f.Program());
+  args.insert(args.begin(), place.program);
   os::SpawnOptions options;
   options.workDir = root;
   pid_t pid = 0;
@@ -274,6 +288,12 @@ inline int RunSigner(const Fixture& f, std::vector<std::string> args, bool handO
   const int code = CollectAndWait(listener, pid, received);
   WriteText(root + "/received", received);
   return code;
+}
+
+// The same in the fixture's root, with the user's folders there.
+inline int RunSigner(const Fixture& f, std::vector<std::string> args, bool handOver) {
+  SetUserFolders(f.Root().path());
+  return RunSignerIn({f.Root().path(), f.LockFile(), f.Program()}, std::move(args), handOver);
 }
 
 }  // namespace packagertest
