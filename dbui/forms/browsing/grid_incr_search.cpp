@@ -224,6 +224,7 @@ tRootReq* TGridIncrSearch::AddIncREQ(int16_t FieldNo, const std::string& Text) {
 }
 
 tRootReq* TGridIncrSearch::AddWildcardREQ(int16_t FieldNo, const std::vector<std::string>& Texts) {
+  Contract(!Texts.empty(), "Инкрементный поиск: нет ни одной маски");
   std::vector<tLimit*> limits;
   try {
     for (const std::string& text : Texts) {

@@ -73,8 +73,8 @@ class TGridIncrSearch : public TSBaseClass {
   // text (a number that is no number) pass to the caller, nothing kept.
   tRootReq* AddIncREQ(int16_t FieldNo, const std::string& Text);
   // A new column request for field `FieldNo` with one wildcard condition
-  // per text (all on that field, AND, in the given order); kept and
-  // returned. Searches that match several masks on one column build theirs
+  // per text (all on that field, AND, in the given order; at least one);
+  // kept and returned. Searches that match several masks on one column build theirs
   // with it.
   tRootReq* AddWildcardREQ(int16_t FieldNo, const std::vector<std::string>& Texts);
   // Puts a new text into the request's limit in place. A limit of a type
