@@ -6,6 +6,7 @@
 #include "guestdomain/cards/document_date_validator.h"
 #include "guestdomain/cards/document_validators.h"
 #include "guestdomain/common/guest_lookups.h"
+#include "guestdomain/forms/choice_origin.h"
 #include "guestdomain/forms/document_card_handlers.h"
 #include "guestdomain/forms/form_context.h"
 #include "guestdomain/forms/issued_by_switch.h"
@@ -30,16 +31,10 @@ bool ApplicationHas(const char* Context) { return IsContextExists(Application(),
 // scrolls through; false when no choice opened it.
 bool TryGetChoiceOrigin(TDataSet* DataSet, std::string& Table, std::string& Field) {
   TDataSet* scrolling = nullptr;
-  TContext* context = nullptr;
-  if (!TryGetScrollingDataSet(DataSet, scrolling) ||
-      !TryGetContext(scrolling, kBegetterContextId, context))
-    return false;
-  auto* begetter = As<TBegetterContext>(context);
-  auto* choice = begetter != nullptr ? As<TDBObjectChoice>(begetter->Begetter()) : nullptr;
-  if (choice == nullptr || choice->DataSource() == nullptr ||
-      choice->DataSource()->DataSet() == nullptr ||
-      !TryGetTableName(choice->DataSource()->DataSet(), Table))
-    return false;
+  if (!TryGetScrollingDataSet(DataSet, scrolling)) return false;
+  TDBObjectChoice* choice = OpeningChoice(scrolling);
+  Table = OpeningChoiceTable(scrolling);
+  if (choice == nullptr || Table.empty()) return false;
   Field = choice->FieldName();
   return true;
 }

@@ -12,6 +12,7 @@
 #include "guestdomain/common/record_rules.h"
 #include "guestdomain/forms/address/address_card.h"
 #include "guestdomain/forms/change_actuality_plugin.h"
+#include "guestdomain/forms/choice_origin.h"
 #include "guestdomain/forms/document_card.h"
 #include "guestdomain/forms/legal_representative_switch.h"
 #include "guestdomain/forms/network_cache_check.h"
@@ -128,21 +129,12 @@ void hnd_AppRunning(void*, TComEvent&) {
   if (!CheckSMB2CacheParameters(folder)) throw EAbort("");
 }
 
-// The choice control that opened the dataset, when one did.
-TDBObjectChoice* ChoiceOf(TDataSet* DataSet) {
-  TContext* context = nullptr;
-  if (!TryGetContext(DataSet, kBegetterContextId, context)) return nullptr;
-  auto* begetter = As<TBegetterContext>(context);
-  return begetter != nullptr ? As<TDBObjectChoice>(begetter->Begetter()) : nullptr;
-}
-
 // Opened from the choice FieldName of a card over one of Tables.
 bool FromChoice(TDataSet* DataSet, std::string_view FieldName,
                 std::initializer_list<std::string_view> Tables) {
-  TDBObjectChoice* choice = ChoiceOf(DataSet);
-  if (choice == nullptr || choice->FieldName() != FieldName || choice->DataSource() == nullptr)
-    return false;
-  const std::string table = GuestTableName(choice->DataSource()->DataSet());
+  TDBObjectChoice* choice = OpeningChoice(DataSet);
+  if (choice == nullptr || choice->FieldName() != FieldName) return false;
+  const std::string table = OpeningChoiceTable(DataSet);
   for (std::string_view t : Tables)
     if (table == t) return true;
   return false;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "guestdomain/forms/guest_incr_search.h"
 #include "guestdomain/forms/guestcore_cnstr.h"
 #include "guestdomain/tools/backup_exclusion.h"
 
@@ -11,7 +12,10 @@ namespace {
 
 // The address and authority searches' unit; its backup exclusion is a unit
 // of its own too, started here as well and counted there.
-void GuestcoreKSCnstr(bool Install) { InstallBackupExclusion(Install); }
+void GuestcoreKSCnstr(bool Install) {
+  InstallGuestIncrSearches(Install);
+  InstallBackupExclusion(Install);
+}
 
 constexpr TGuestcoreUnit kUnits[] = {
     {"AbstractReminder", nullptr},

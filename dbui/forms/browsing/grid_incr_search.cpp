@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
@@ -211,39 +212,58 @@ tRootReq* TGridIncrSearch::AddIncREQ(int16_t FieldNo, const std::string& Text) {
   Contract(selection != nullptr, "Инкрементный поиск: таблица не открыта");
   tIARecord* record = selection->Record();
   const uint8_t type = record->FieldType(FieldNo);
-  const RequestType op =
-      IsEqualityType(type) ? slEqual : (caseInsensitive_ ? slWildCase : slWildCard);
-  const TFieldOwner owner = OwnerOfField(selection, FieldNo);
+  if (!IsEqualityType(type)) return AddWildcardREQ(FieldNo, {Text});
+  FieldInfoType info;
+  record->FieldInfo(FieldNo, info);
   char buffer[kValueBuffer] = {};
-  tLimit* limit = nullptr;
-  if (op == slEqual) {
-    FieldInfoType info;
-    record->FieldInfo(FieldNo, info);
-    ConvStringToType(Text, type, info, buffer, std::min<size_t>(kValueBuffer,
-                                                                record->FieldLen(FieldNo)));
-    limit = NewVLimit(0, static_cast<DataType>(type), mdbapi::FieldSpec(record, FieldNo), buffer);
-  } else {
-    const std::string mask = DisableRegexSearch(Text);
-    std::memcpy(buffer, mask.data(), std::min<size_t>(mask.size(), kMaskLength));
-    limit = NewVLimit(0, indASCII, kMaskLength, buffer);
-  }
-  // The root stands over the browsed table, where it is applied; a column
-  // of a joined table reaches its own table through the path.
-  tRootReq* root = nullptr;
+  ConvStringToType(Text, type, info, buffer,
+                   std::min<size_t>(kValueBuffer, record->FieldLen(FieldNo)));
+  return AddColumnREQ(
+      FieldNo, slEqual,
+      {NewVLimit(0, static_cast<DataType>(type), mdbapi::FieldSpec(record, FieldNo), buffer)});
+}
+
+tRootReq* TGridIncrSearch::AddWildcardREQ(int16_t FieldNo, const std::vector<std::string>& Texts) {
+  Contract(!Texts.empty(), "Инкрементный поиск: нет ни одной маски");
+  std::vector<tLimit*> limits;
   try {
-    root = NewRootReq(DescrOfTable(selection), rqAnd);
+    for (const std::string& text : Texts) {
+      const std::string mask = DisableRegexSearch(text);
+      char buffer[kValueBuffer] = {};
+      std::memcpy(buffer, mask.data(), std::min<size_t>(mask.size(), kMaskLength));
+      limits.push_back(NewVLimit(0, indASCII, kMaskLength, buffer));
+    }
   } catch (...) {
-    FreeObject(limit);
+    for (tLimit* limit : limits) FreeObject(limit);
     throw;
   }
+  return AddColumnREQ(FieldNo, caseInsensitive_ ? slWildCase : slWildCard, std::move(limits));
+}
+
+tRootReq* TGridIncrSearch::AddColumnREQ(int16_t FieldNo, RequestType Op,
+                                        std::vector<tLimit*> Limits) {
+  tRootReq* root = nullptr;
   try {
-    NewRequest(root, op, GetTransferInfoByFieldNumber(selection, FieldNo), owner.Field, limit,
-               nullptr);
+    tTabSelect* selection = GetTable();
+    Contract(selection != nullptr, "Инкрементный поиск: таблица не открыта");
+    const TFieldOwner owner = OwnerOfField(selection, FieldNo);
+    // The root stands over the browsed table, where it is applied; a column
+    // of a joined table reaches its own table through the path.
+    root = NewRootReq(DescrOfTable(selection), rqAnd);
+    // Each condition goes in first, so the last limit is put in first.
+    for (auto it = Limits.rbegin(); it != Limits.rend(); ++it) {
+      tLimit* limit = std::exchange(*it, nullptr);
+      NewRequest(root, Op, GetTransferInfoByFieldNumber(selection, FieldNo), owner.Field, limit,
+                 nullptr);
+    }
     ReSetRequest(root);
     requests_.push_back(root);
   } catch (...) {
-    TObject* node = root;
-    FreeReqHandle(node);
+    for (tLimit* limit : Limits) FreeObject(limit);
+    if (root != nullptr) {
+      TObject* node = root;
+      FreeReqHandle(node);
+    }
     throw;
   }
   return root;

@@ -32,6 +32,7 @@ class TDataSet;
 class TTableBrowser;
 class tTabSelect;
 class tRootReq;
+class tLimit;
 
 // Asked once by every new search object (data: bool, in false): true makes
 // its wildcard searches ignore letter case.
@@ -71,6 +72,11 @@ class TGridIncrSearch : public TSBaseClass {
   // `Text` as its value or mask; kept and returned. Conversion errors of the
   // text (a number that is no number) pass to the caller, nothing kept.
   tRootReq* AddIncREQ(int16_t FieldNo, const std::string& Text);
+  // A new column request for field `FieldNo` with one wildcard condition
+  // per text (all on that field, AND, in the given order; at least one);
+  // kept and returned. Searches that match several masks on one column build theirs
+  // with it.
+  tRootReq* AddWildcardREQ(int16_t FieldNo, const std::vector<std::string>& Texts);
   // Puts a new text into the request's limit in place. A limit of a type
   // the search does not make raises the logged EError
   // _SIncrSearchUnknownLimitType.
@@ -100,6 +106,9 @@ class TGridIncrSearch : public TSBaseClass {
   void hnd_InternalFilter(TComEvent& Event);
   void hnd_DataSetGone(TComEvent& Event);
   void FreeRequests();
+  // The root over the browsed table with one condition `Op` on the field
+  // per limit (the limits are owned from the call on, freed on failure).
+  tRootReq* AddColumnREQ(int16_t FieldNo, RequestType Op, std::vector<tLimit*> Limits);
   bool FullAccess() const;
   // The filter step followed is that of the grid's present dataset (a
   // browser given another connection shows another dataset).

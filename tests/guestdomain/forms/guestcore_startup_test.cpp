@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbui/backup/db_archiver.h"
+#include "dbui/forms/browsing/grid_incr_search.h"
 #include "descriptions/python/py_engine.h"
 #include "tests/support/handler_counts.h"
 #include "uiframework/forms/row_command_forms.h"
@@ -105,6 +106,7 @@ TEST(GuestcoreStartup, UnitsStartInOrderOnceAndStopInReverseAtTheLastStop) {
   EXPECT_EQ(Count(started, kEvDBArchiverGetExcludedTables),
             Count(before, kEvDBArchiverGetExcludedTables) + 1);
   EXPECT_EQ(Count(started, kEvCreateRowCommandForm), Count(before, kEvCreateRowCommandForm) + 1);
+  EXPECT_EQ(Count(started, kEvCreateGridIncrSearch), Count(before, kEvCreateGridIncrSearch) + 1);
   EXPECT_TRUE(pyEngineExists());
 
   GuestcoreStartup(true);
