@@ -85,7 +85,9 @@ TEST_F(EditValidators, IntegerValuesOnExitAndBeforeAnOkClose) {
     floor->DoExit();
     EXPECT_EQ(validator->IsMarked(floor), !c.valid) << c.text;
     EXPECT_EQ(validator->Summary().empty(), c.valid) << c.text;
-    if (!c.valid) EXPECT_EQ(validator->Summary().front(), floorMessage);
+    if (!c.valid) {
+      EXPECT_EQ(validator->Summary().front(), floorMessage);
+    }
     EXPECT_EQ(CloseWithOk(), c.valid) << c.text;
   }
   EXPECT_EQ(shown.texts.size(), 4u) << "one warning per refused close";

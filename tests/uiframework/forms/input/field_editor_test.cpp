@@ -57,7 +57,9 @@ TEST_F(FieldEditor, EachTypeEnablesItsOwnControls) {
     EXPECT_EQ(form_->EditPrecision()->Enabled(), c.precision) << c.type;
     EXPECT_EQ(form_->EditPosPerPart()->Enabled(), c.posPerPart) << c.type;
     EXPECT_EQ(form_->EditBitsForNetAddr()->Enabled(), c.bits) << c.type;
-    if (!c.size) EXPECT_EQ(form_->EditSize()->Text(), "0") << c.type;
+    if (!c.size) {
+      EXPECT_EQ(form_->EditSize()->Text(), "0") << c.type;
+    }
   }
   // A code's width follows from its bytes and positions.
   form_->TypeId()->SetItemIndex(indCode);
