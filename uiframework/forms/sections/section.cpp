@@ -154,7 +154,9 @@ void TSection::SetShowInTab(bool Value) {
     TSectionPageControl* pages = list->GetPageControl();
     pages->ClosePage(pages->PageOfSection(this), false);
   }
-  showInTab_ = Value;
+  // A tab that stays (its form refused to close, or the section lives
+  // only in a tab) keeps the section in it.
+  showInTab_ = Value || Sheet() != nullptr;
   UpdateButton();
 }
 
@@ -271,6 +273,8 @@ void TSection::hnd_LoadFormLayout(TComEvent& event) {
 }
 
 void TSection::AssignForm(TCustomForm* Value) {
+  // The tab button lived on the previous form.
+  showInTabButton_ = nullptr;
   if (Value == nullptr) {
     const bool cardLayout = As<TSectionLayout>(layout_) != nullptr;
     const TComEventHandler handler = TComEventHandler::Bind<&TSection::hnd_LoadFormLayout>(this);
@@ -308,8 +312,9 @@ void TSection::CreateShowInTabButton() {
 }
 
 void TSection::InitShowInTabButton(bool InTab) {
-  if (showInTabButton_ == nullptr) return;
   TCustomForm* form = Form();
+  if (form == nullptr) showInTabButton_ = nullptr;
+  if (showInTabButton_ == nullptr) return;
   if (InTab) {
     showInTabButton_->set_OnClick(TNotifyEvent::Bind<&TSection::on_RemoveFromTabClick>(this));
     showInTabButton_->set_Hint(_SShowInWindow);

@@ -142,7 +142,11 @@ class TSection : public factory::tSComponent {
   TCustomForm* Form() const;
   TTabSheet* Sheet() const;
   TSectionClickControl* ClickControl() const { return clickControl_; }
-  TSActionsButton* ShowInTabButton() const { return showInTabButton_; }
+  // The form's button that moves it between tab and window; nil without a
+  // form.
+  TSActionsButton* ShowInTabButton() const {
+    return Form() != nullptr ? showInTabButton_ : nullptr;
+  }
 
   // Creates the form; nil when the section has none (base).
   virtual TCustomForm* CreateForm() { return nullptr; }

@@ -98,7 +98,8 @@ void TSectionList::Notification(TComponent* AComponent, TOperation Operation) {
 // ---- resetting and arranging ----
 
 void TSectionList::ResetList() {
-  if ((ComponentState() & csDestroying) != 0 || resetLock_ > 0) return;
+  // While the frame's own content loads there are no parts yet.
+  if ((ComponentState() & csDestroying) != 0 || resetLock_ > 0 || scrollBox_ == nullptr) return;
   tabStopButton_ = nullptr;
   bool anyVisible = false;
   for (TSection* section : Sections()) {
@@ -135,6 +136,7 @@ void TSectionList::Rebuild() {
 }
 
 void TSectionList::ReArrange() {
+  if (scrollBox_ == nullptr) return;
   const TRect client{0, 0, scrollBox_->ClientWidth(), scrollBox_->ClientHeight()};
   TArrangeParams params = TArrangeParams::Create(client, fixedWidth_, fixedHeight_, false);
   const TRect used = ArrangeAllControls(scrollBox_, params, true);
@@ -333,7 +335,8 @@ void TSectionList::SetDefferedBuildForm(factory::tSComponent* Layout) {
   auto* stored = As<TCustomSectionLayout>(Layout);
   if (stored == nullptr) return;
   TSection* section = GetSectionByName(stored->Caption());
-  if (section == nullptr || !section->Visible()) return;
+  // A section that never has a tab is not reopened in one either.
+  if (section == nullptr || !section->Visible() || section->ViewMode() == svmOnlyClick) return;
   section->SetDeferredBuild(true);
   section->SetLayout(stored);
   GetPageControl()->AddDefferedBuildForm(section, section->Caption());

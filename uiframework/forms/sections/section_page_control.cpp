@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QShortcut>
+#include <QWidget>
 #include <algorithm>
 
 #include "core/bus/bus.h"
@@ -49,16 +50,17 @@ TWinControl* StripParent(TSectionList* List) {
   return List;
 }
 
-// Resizing forbidden for the scope, allowed again at its end.
+// Resizing forbidden for the scope, allowed again at its end; the
+// section's form is asked for again then (closing may have freed it).
 struct ResizeGuard {
   TSectionPageControl* pages;
   TCustomForm* card;
-  TCustomForm* form;
-  ResizeGuard(TSectionPageControl* Pages, TCustomForm* Card, TCustomForm* Form)
-      : pages(Pages), card(Card), form(Form) {
-    pages->AllowResizeInPage(card, form, false);
+  TSection* section;
+  ResizeGuard(TSectionPageControl* Pages, TCustomForm* Card, TSection* Section)
+      : pages(Pages), card(Card), section(Section) {
+    pages->AllowResizeInPage(card, section->Form(), false);
   }
-  ~ResizeGuard() { pages->AllowResizeInPage(card, form, true); }
+  ~ResizeGuard() { pages->AllowResizeInPage(card, section->Form(), true); }
 };
 
 }  // namespace
@@ -124,15 +126,17 @@ void TSectionPageControl::AllowResizeInPage(TCustomForm* Form, TCustomForm* Sect
 TTabSheet* TSectionPageControl::AddTabSheet(TSection* Section, const std::string& Caption) {
   sections_.push_back(Section);
   TCustomForm* card = CardForm();
-  struct Hide {
-    TCustomForm* form;
-    bool was;
-    ~Hide() {
-      if (was) form->SetVisible(true);
+  // The card is not redrawn until the tab stands (hiding the window itself
+  // would unmap it and lose its place and focus).
+  struct Freeze {
+    QWidget* widget;
+    ~Freeze() {
+      if (widget != nullptr) widget->setUpdatesEnabled(true);
     }
-  } hide{card, redrawLock_ == 0 && card != nullptr && card->Visible()};
-  if (hide.was) card->SetVisible(false);
-  ResizeGuard guard(this, card, Section->Form());
+  } freeze{redrawLock_ == 0 && card != nullptr && card->Widget()->updatesEnabled() ? card->Widget()
+                                                                                   : nullptr};
+  if (freeze.widget != nullptr) freeze.widget->setUpdatesEnabled(false);
+  ResizeGuard guard(this, card, Section);
   if (pageControl_->PageCount() == 0) {
     SetVisible(true);
     splitter_->SetVisible(true);
@@ -175,7 +179,7 @@ void TSectionPageControl::ClosePage(int Index, bool ToWindow) {
   if (section == nullptr) return;
   section->BeforeCloseSheet(ToWindow);
   TCustomForm* card = CardForm();
-  ResizeGuard guard(this, card, section->Form());
+  ResizeGuard guard(this, card, section);
   if (pageControl_->PageCount() == 1) {
     splitter_->SetVisible(false);
     SetVisible(false);
