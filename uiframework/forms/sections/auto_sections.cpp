@@ -52,7 +52,8 @@ TTablePathArray SearchSectionsDetailTables(TDataSource* DataSource) {
     ComPtr<ITableSpec> table = schema->GetTableSpec(t);
     for (int f = 0; f < table->GetFieldSpecCount(); ++f) {
       ComPtr<IFieldSpec> field = table->GetFieldSpec(f);
-      if (field.get() == key.get()) continue;
+      if (table->GetName() == master->GetName() && field->GetFieldName() == key->GetFieldName())
+        continue;
       if (field->GetName() != domain || field->GetIndexType() == IndexType_None) continue;
       TTablePathRec rec{master->GetName(), key->GetFieldName(), table->GetName(),
                         field->GetFieldName(), table->GetTitle(false)};
@@ -84,7 +85,8 @@ bool AutoCreateSections(TSectionList* List, bool ReadOnly) {
   TCustomConnection* connection = nullptr;
   if (TryGetIDataSetWithConnection(dataSet, withConnection))
     connection = withConnection->GetDBConnection();
-  TryExtractDBSchemaSpec(dataSet, schema);
+  ComPtr<ITableSpec> cardTable;
+  if (TryGetDataSetTableSpec(dataSet, cardTable)) schema = cardTable->GetDBSchemaSpec();
   List->LockReset();
   struct Unlock {
     TSectionList* list;

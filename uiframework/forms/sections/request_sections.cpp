@@ -193,7 +193,8 @@ bool TSection_RequestLimited::DataExists(bool Full) {
   }
   ComPtr<IMeridDataSet> merid;
   if (dataSet_ == nullptr || !TryGetIMeridDataSet(dataSet_, merid)) return false;
-  merid->Requery();
+  // A tab whose dataset has not opened yet is read for the first time.
+  if (dataSet_->Active()) merid->Requery();
   return HasData(dataSet_);
 }
 
