@@ -138,6 +138,14 @@ TTabSheet* TSectionPageControl::AddTabSheet(TSection* Section, const std::string
   if (freeze.widget != nullptr) freeze.widget->setUpdatesEnabled(false);
   ResizeGuard guard(this, card, Section);
   if (pageControl_->PageCount() == 0) {
+    // The card grows by the strip, within the work area, so that its own
+    // content keeps its room; a card that applies a stored layout keeps
+    // the stored size.
+    if (redrawLock_ == 0 && card != nullptr && GetWindowState(card) == wsNormal) {
+      const TRect area = Screen()->WorkAreaRect();
+      const int32_t room = (area.Bottom - area.Top) - card->Height();
+      card->SetHeight(card->Height() + std::max(0, std::min(room, Height() + splitter_->Height())));
+    }
     SetVisible(true);
     splitter_->SetVisible(true);
     // Top first, then bottom: the splitter lands right above the strip.

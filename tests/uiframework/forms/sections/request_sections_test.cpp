@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTimer>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,13 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/denying_authorization.h"
+#include "tests/support/temp_dir.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/cards/automatic_card.h"
+#include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/sections/auto_sections.h"
@@ -277,6 +282,35 @@ TEST_F(RequestSections, TheEmptyCardPanelInsertsOnlyWithTheInsertRight) {
   EXPECT_FALSE(panel->Visible());
   form->MainDataSet()->Cancel();
   FreeObject(form);
+}
+
+TEST_F(RequestSections, TheAutomaticCardOfAPersonShowsItsSectionsWithTwoTabsOpen) {
+  Owned<TDataSet> record(OpenTable(&connection, "PERSON"));
+  Owned<tDataChangeForm> person(CreateDataChangeForm(people.get(), record.get(), ""));
+  ASSERT_NE(person, nullptr);
+  auto* sections = As<TSectionList>(person->FindComponent(kMainSectionListName));
+  ASSERT_NE(sections, nullptr);
+  ASSERT_EQ(sections->Sections().size(), 3u);
+  EXPECT_EQ(FindSectionList(person.get(), 0), sections);
+  EXPECT_EQ(FindSectionList(person.get(), 1), nullptr);
+  person->Show();
+  for (TSection* s : sections->Sections())
+    if (As<TSection_Browser>(s) != nullptr) s->SetShowInTab(true);
+  sections->ForceRefreshAll();
+  QApplication::processEvents();
+  TSectionPageControl* pages = sections->GetPageControl();
+  ASSERT_EQ(pages->PageControl()->PageCount(), 2);
+  EXPECT_EQ(pages->PageControl()->Pages(0)->Caption(), "Документы (3)");
+  EXPECT_EQ(pages->PageControl()->Pages(1)->Caption(), "Визиты {как ГОСТЬ}");
+  // The card grew by the strip: the fields and the list keep their room.
+  EXPECT_GE(sections->Top(), 0);
+  EXPECT_GE(pages->Top(), sections->Top() + sections->Height());
+  const QImage image = person->Widget()->grab().toImage();
+  TempDir dir;
+  ASSERT_TRUE(image.save(QString::fromStdString(dir.path() + "/person_card.png")));
+  if (const char* keep = std::getenv("KALO_KEEP_PNG"))
+    image.save(QString::fromStdString(std::string(keep) + "/person_card.png"));
+  person->Close();
 }
 
 // A stored frame that refers to the card's data source and connection.
