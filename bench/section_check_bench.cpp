@@ -16,6 +16,7 @@
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/batch_rows.h"
 #include "tests/support/db_table_dataset.h"
+#include "tests/support/field_spec_answer.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -49,14 +50,6 @@ TSchemaDef* Schema(const std::string& folder) {
     Use(t, person, kSfKey | kSfShowInGrid);
   }
   return d;
-}
-
-void AnswerFieldSpec(void*, TComEvent& event) {
-  auto* data = static_cast<TEvent_ExtractFieldSpec*>(event.Data);
-  auto* field = dynamic_cast<TField*>(data->Obj);
-  ComPtr<ITableSpec> table;
-  if (field == nullptr || !TryGetDataSetTableSpec(field->DataSet(), table)) return;
-  if (table->TryGetFieldSpecByName(field->FieldName(), data->Spec)) event.Handled = true;
 }
 
 struct Fixture {

@@ -25,6 +25,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/denying_authorization.h"
+#include "tests/support/field_spec_answer.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -77,16 +78,6 @@ TSchemaDef* PersonSchema(const std::string& folder) {
   TSubSchema* rooms = AddTable(d, "ROOMS", "Номера", kSubKindEngine, kAll);
   Use(rooms, text, kTyped);
   return d;
-}
-
-// Fields of the DB-bound datasets answer their field spec; the test table
-// dataset leaves that to us.
-void AnswerFieldSpec(void*, TComEvent& event) {
-  auto* data = static_cast<TEvent_ExtractFieldSpec*>(event.Data);
-  auto* field = dynamic_cast<TField*>(data->Obj);
-  ComPtr<ITableSpec> table;
-  if (field == nullptr || !TryGetDataSetTableSpec(field->DataSet(), table)) return;
-  if (table->TryGetFieldSpecByName(field->FieldName(), data->Spec)) event.Handled = true;
 }
 
 class RequestSections : public WidgetsTest {
