@@ -456,6 +456,8 @@ TEST_F(Sections, ACardSavedWithTwoTabsGetsThemBackFilledOnePerTick) {
     first.sections[2]->SetShowInTab(true);
     first.sections[0]->SetShowInTab(true);
     first.list->GetPageControl()->SetHeight(90);
+    // The card grew by its strip; the user gives it its size back.
+    first.card->SetBounds(30, 40, 500, 400);
     TCommonViewEditFormLayout layout(first.card.get());
     layout.SetCaption("GUESTS");
     layout.SetFontSize(8);
