@@ -53,12 +53,18 @@ TSectionList::TSectionList(TComponent* AOwner) : TFrame(AOwner) {
   InstallAppEventHandler(kEvNCSize, TComEventHandler::Bind<&TSectionList::hnd_NCSize>(this));
   InstallEventHandler(this, kEvControlScale,
                       TComEventHandler::Bind<&TSectionList::hnd_Scale>(this));
+  InstallEventHandler(this, kEvControlMessage,
+                      TComEventHandler::Bind<&TSectionList::hnd_Message>(this));
   fixedWidth_ = true;
 }
 
 TSectionList::~TSectionList() {
   Destroying();
   RemoveAppEventHandler(kEvNCSize, TComEventHandler::Bind<&TSectionList::hnd_NCSize>(this));
+  // The control's own teardown still sends messages: not to this part.
+  RemoveEventHandler(this, kEvControlMessage,
+                     TComEventHandler::Bind<&TSectionList::hnd_Message>(this));
+  RemoveEventHandler(this, kEvControlScale, TComEventHandler::Bind<&TSectionList::hnd_Scale>(this));
   SetDataSource(nullptr);
   // The sections' forms and tabs go before the page control and the frame.
   for (TSection* section : Sections()) section->Clear();
@@ -159,6 +165,11 @@ void TSectionList::SetFixedHeight(bool Value) {
 void TSectionList::ResetSize() {
   for (TSection* section : Sections()) section->SetShowInTab(false);
   SetClientHeight(CalcRealSize(this).cy);
+}
+
+void TSectionList::hnd_Message(TComEvent& event) {
+  PassEvent(event);
+  if (static_cast<TMessage*>(event.Data)->Msg == CM_RESIZERESET) ResetSize();
 }
 
 void TSectionList::hnd_Scale(TComEvent& event) {

@@ -130,6 +130,8 @@ class TSectionList : public TFrame {
   void hnd_PrepareRecord(TComEvent& event);
   void hnd_ControllerFree(TComEvent& event);
   void hnd_Scale(TComEvent& event);
+  // The resize-reset notification: ResetSize.
+  void hnd_Message(TComEvent& event);
   void hnd_NCSize(TComEvent& event);
   void hnd_ButtonMessage(TComEvent& event);
   void hnd_ButtonEnter(TComEvent& event);

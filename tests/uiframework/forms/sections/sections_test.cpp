@@ -33,6 +33,7 @@
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/real_size.h"
 #include "uiframework/forms/sections/section.h"
 #include "uiframework/forms/sections/section_list.h"
 #include "uiframework/forms/sections/section_page_control.h"
@@ -358,6 +359,17 @@ TEST_F(Sections, ThePageControlShowsItsStripWithTabsAndKeepsTheActiveTab) {
   pages->ClosePage(0, false);
   EXPECT_FALSE(pages->Visible());
   EXPECT_FALSE(pages->Splitter()->Visible());
+}
+
+TEST_F(Sections, AResizeResetTakesTheSectionsOutOfTheirTabs) {
+  TTestSection* a = Add("Первый");
+  list_->ResetList();
+  a->SetShowInTab(true);
+  ASSERT_TRUE(a->ShowInTab());
+  SendResizeResetNotification(card_.get());
+  EXPECT_FALSE(a->ShowInTab());
+  EXPECT_TRUE(TabCaptions().empty());
+  EXPECT_FALSE(Pages()->Visible());
 }
 
 TEST_F(Sections, APageControlOutsideASectionListIsRefused) {
