@@ -85,6 +85,13 @@ class TSection_LinkedRecord : public TSection_RequestLimited {
  public:
   using TSection_RequestLimited::TSection_RequestLimited;
   TCustomForm* CreateForm() override;
+  // The request's presets and a joint-change handler come with the dataset:
+  // a tab changes the record jointly with the card's, a window presets a
+  // new record from the card's.
+  TDataSet* OpenDataSet(TDataSet* DataSet, bool Open) override;
+  void SetShowInTab(bool Value) override;
+  // Towards a window the card's pending edits are posted first.
+  void BeforeCloseSheet(bool ToWindow) override;
   void UpdateSheetState() override;
   factory::tSComponent* DoGetLayout() override;
   // An edited and modified record counts as existing, an inserted one as

@@ -28,6 +28,7 @@
 #include "tests/support/field_spec_answer.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/joint_change.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
@@ -235,6 +236,23 @@ TEST_F(RequestSections, AMissingLinkedRecordOpensAnInsertCardAndAReadOnlyOneAVie
     FreeObject(form);
     EXPECT_EQ(notes->Form(), nullptr);
   }
+}
+
+TEST_F(RequestSections, ALinkedRecordChangesJointlyInATabAndIsPresetInAWindow) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
+  people->First();
+  notes->CheckAssignForm();
+  ASSERT_NE(notes->DataSet(), nullptr);
+  TMasterDetailDataChangeHandler* handler = GetMasterDetailDataChangeHandler(notes->DataSet());
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->ChangeMode(), mdcmPresetOnInsert);
+  notes->SetShowInTab(true);
+  EXPECT_EQ(handler->ChangeMode(), mdcmPresetOnPost | mdcmJointChange | mdcmIgnoreEmpty);
+  EXPECT_TRUE(notes->DataExists(true));
+  notes->SetShowInTab(false);
+  EXPECT_EQ(notes->Sheet(), nullptr);
+  EXPECT_FALSE(notes->ShowInTab());
 }
 
 TEST_F(RequestSections, TheEmptyCardPanelInsertsOnlyWithTheInsertRight) {
