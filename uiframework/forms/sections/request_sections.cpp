@@ -10,6 +10,7 @@
 #include "platform/classes/filer.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/dbctrls.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -256,6 +257,20 @@ TCustomForm* TSection_LinkedRecord::CreateForm() {
   TForm* form = ::CreateForm(dataSet.get(), prepared, command);
   if (form == nullptr) return nullptr;
   if (auto* card = As<tCommonViewEditForm>(form)) new TFHWorkSpaceInsertButtonHelper(card);
+  if (auto* card = As<tDataChangeForm>(form)) {
+    // The nested card shows its one record: no scrolling, no insert; the
+    // delete button only where deleting may be asked for.
+    card->DBNavigator_Scrolling->SetEnabled(false);
+    card->DBNavigator_Scrolling->SetVisible(false);
+    TDBNavigator* editing = card->DBNavigator_Editting;
+    TNavButtonSet buttons = editing->VisibleButtons() & ~(1u << nbInsert) & ~(1u << nbDelete);
+    std::string message;
+    if (!GetRecordController(prepared)->ViewOnly() &&
+        (CheckRowCommandAccess(prepared, ROW_DELETE, message, true) || !message.empty()))
+      buttons |= 1u << nbDelete;
+    editing->SetVisibleButtons(buttons);
+    editing->SetWidth(0);
+  }
   // The datasets live as long as the form.
   for (TDataSet* ds : {dataSet.get(), preparedOwner.get()})
     if (ds != nullptr)

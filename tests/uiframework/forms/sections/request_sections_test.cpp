@@ -19,6 +19,7 @@
 #include "descriptions/components/component_utils.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/dbctrls.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -233,6 +234,11 @@ TEST_F(RequestSections, AMissingLinkedRecordOpensAnInsertCardAndAReadOnlyOneAVie
     ASSERT_NE(form, nullptr) << c.record;
     EXPECT_EQ(As<tDataChangeForm>(form) != nullptr, c.edit);
     EXPECT_EQ(form->MainDataSet()->State(), c.state) << c.record;
+    if (c.edit) {
+      // One record only: no scrolling and no insert button.
+      EXPECT_FALSE(form->DBNavigator_Scrolling->Visible());
+      EXPECT_EQ(form->DBNavigator_Editting->VisibleButtons() & (1u << nbInsert), 0u);
+    }
     FreeObject(form);
     EXPECT_EQ(notes->Form(), nullptr);
   }
