@@ -38,12 +38,19 @@ void TTabSheet::CaptionChanged() {
   if (TPageControl* pc = PageControl()) pc->SheetCaptionChanged(this);
 }
 
+void TTabSheet::SetImageIndex(int32_t Value) {
+  imageIndex_ = Value;
+  if (TPageControl* pc = PageControl()) pc->SheetImageChanged(this);
+}
+
 TPageControl::TPageControl(TComponent* AOwner) : TPageControl(AOwner, new QTabWidget) {}
 
 TPageControl::TPageControl(TComponent* AOwner, QTabWidget* Tabs) : TWinControl(AOwner, Tabs) {
   tabs_ = WidgetAs<QTabWidget>();
   Connect(tabs_, &QTabWidget::currentChanged, [this] { Changed(onChange_); });
 }
+
+TPageControl::~TPageControl() { SetImages(nullptr); }
 
 int TPageControl::PageCount() const { return tabs_->count(); }
 
@@ -65,8 +72,51 @@ void TPageControl::SetActivePageIndex(int32_t Value) { tabs_->setCurrentIndex(Va
 
 void TPageControl::ChildAdded(TControl* Child) {
   // Other controls may stand on a page control too; only sheets become tabs.
-  if (auto* sheet = dynamic_cast<TTabSheet*>(Child))
+  if (auto* sheet = dynamic_cast<TTabSheet*>(Child)) {
     tabs_->addTab(sheet->Widget(), ToQString(sheet->Caption()));
+    SheetImageChanged(sheet);
+  }
+}
+
+TRect TPageControl::TabRect(int Index) const {
+  QTabBar* bar = tabs_->tabBar();
+  const QRect r = bar->tabRect(Index);
+  if (!r.isValid()) return TRect{};
+  const QPoint at = bar->mapTo(tabs_, r.topLeft());
+  return TRect{at.x(), at.y(), at.x() + r.width(), at.y() + r.height()};
+}
+
+void TPageControl::SheetImageChanged(TTabSheet* Sheet) {
+  int index = tabs_->indexOf(Sheet->Widget());
+  if (index < 0) return;
+  tabs_->setTabIcon(index, images_ != nullptr ? images_->Icon(Sheet->ImageIndex()) : QIcon());
+}
+
+void TPageControl::SetImages(TImageList* Value) {
+  if (Value == images_) return;
+  if (images_ != nullptr) {
+    images_->UnRegisterChanges(TNotifyEvent::Bind<&TPageControl::ImagesChanged>(this));
+    images_->RemoveFreeNotification(this);
+  }
+  images_ = Value;
+  if (images_ != nullptr) {
+    images_->RegisterChanges(TNotifyEvent::Bind<&TPageControl::ImagesChanged>(this));
+    images_->FreeNotification(this);
+  }
+  ImagesChanged(this);
+}
+
+void TPageControl::ImagesChanged(TObject*) {
+  for (int i = 0; i < PageCount(); ++i)
+    if (TTabSheet* sheet = Pages(i)) SheetImageChanged(sheet);
+}
+
+void TPageControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    ImagesChanged(this);
+  }
 }
 
 void TPageControl::SheetCaptionChanged(TTabSheet* Sheet) {
@@ -489,10 +539,12 @@ void TCoolBar::Notification(TComponent* AComponent, TOperation Operation) {
 
 KALO_PUBLISHED(TTabSheet) {
   p.Property("PageControl", &TTabSheet::PageControl, &TTabSheet::SetPageControl);
+  p.Property("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex).Default(-1);
 }
 
 KALO_PUBLISHED(TPageControl) {
   p.Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
+  p.Property("Images", &TPageControl::Images, &TPageControl::SetImages);
   p.Event<TNotifyEvent>("OnChange", "TNotifyEvent", &TPageControl::OnChange,
                         &TPageControl::SetOnChange);
 }

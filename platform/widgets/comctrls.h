@@ -30,9 +30,15 @@ class TTabSheet : public TWinControl {
   TPageControl* PageControl() const;
   void SetPageControl(TPageControl* Value);
   int PageIndex() const;
+  // The tab's picture in the page control's Images; -1 for none.
+  int32_t ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int32_t Value);
 
  protected:
   void CaptionChanged() override;
+
+ private:
+  int32_t imageIndex_ = -1;
 };
 
 class TPageControl : public TWinControl {
@@ -40,6 +46,7 @@ class TPageControl : public TWinControl {
  public:
   TPageControl() : TPageControl(nullptr) {}
   explicit TPageControl(TComponent* AOwner);
+  ~TPageControl() override;
 
   int PageCount() const;
   TTabSheet* Pages(int Index) const;
@@ -52,6 +59,13 @@ class TPageControl : public TWinControl {
 
   // The tab's text of a sheet changed.
   void SheetCaptionChanged(TTabSheet* Sheet);
+  // The tab's rectangle in the control's coordinates (empty when none).
+  TRect TabRect(int Index) const;
+  // The pictures of the tabs (not owned; forgotten when freed).
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* Value);
+  // The tab of a sheet shows its ImageIndex again.
+  void SheetImageChanged(TTabSheet* Sheet);
 
  protected:
   // For page controls that draw their tabs themselves (a tab widget whose
@@ -59,10 +73,14 @@ class TPageControl : public TWinControl {
   TPageControl(TComponent* AOwner, QTabWidget* Tabs);
   QTabWidget* Tabs() const { return tabs_; }
   void ChildAdded(TControl* Child) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  void ImagesChanged(TObject* Sender);
+
   QTabWidget* tabs_;
   TNotifyEvent onChange_;
+  TImageList* images_ = nullptr;
 };
 
 using TStatusPanelDblClickEvent = Delegate<void(TObject* Sender, int Panel)>;

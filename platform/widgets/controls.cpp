@@ -941,9 +941,11 @@ void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     if (c->Owner() == Root) Proc(c);
 }
 
+QRect TWinControl::AlignArea() const { return ClientWidget()->rect(); }
+
 void TWinControl::AlignControls() {
-  QRect free = ClientWidget()->rect().adjusted(padding_->Left(), padding_->Top(),
-                                               -padding_->Right(), -padding_->Bottom());
+  QRect free = AlignArea().adjusted(padding_->Left(), padding_->Top(), -padding_->Right(),
+                                    -padding_->Bottom());
   for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : controls_) {
       if (c->Align() != pass || !c->Visible()) continue;

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -659,6 +660,9 @@ class TWinControl : public TControl {
   // Called when a child joins, after its widget moved in.
   virtual void ChildAdded(TControl* Child) { (void)Child; }
   void BoundsChanged() override { AlignControls(); }
+  // The area that aligned children share (before the padding): the client
+  // widget's whole rectangle here.
+  virtual QRect AlignArea() const;
 
  private:
   friend class TControl;

@@ -300,7 +300,12 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, new QGroupBox) {
   Widget()->setFocusPolicy(Qt::NoFocus);
 }
 
-void TGroupBox::CaptionChanged() { WidgetAs<QGroupBox>()->setTitle(ToQString(caption_)); }
+void TGroupBox::CaptionChanged() {
+  WidgetAs<QGroupBox>()->setTitle(ToQString(caption_));
+  AlignControls();
+}
+
+QRect TGroupBox::AlignArea() const { return Widget()->contentsRect(); }
 
 void TGroupBox::SetTitleFont(const TFont* Font) {
   if (Font == nullptr) {

@@ -285,6 +285,8 @@ class TGroupBox : public TWinControl {
 
  protected:
   void CaptionChanged() override;
+  // Aligned children stand inside the frame, below the title.
+  QRect AlignArea() const override;
 };
 
 enum TPanelBevel : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };

@@ -114,6 +114,8 @@ class TDBTableDataSet : public TSDataSet,
                                                              : std::string();
   }
   int32_t AddRecByRecId(const std::string& RecId, bool MoveTo) override {
+    // No record (an empty list) names none.
+    if (RecId.empty()) return 0;
     int32_t phys = std::stoi(RecId);
     if (std::find(added_.begin(), added_.end(), phys) == added_.end()) added_.push_back(phys);
     int32_t at = IndexOf(phys);

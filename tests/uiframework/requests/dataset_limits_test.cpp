@@ -23,6 +23,7 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/error_text.h"
+#include "tests/support/field_spec_answer.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/detail_requery.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -53,16 +54,6 @@ TSchemaDef* RoomSchema(const std::string& folder) {
   rooms->PutModeOpen(7);
   linens->PutModeOpen(7);
   return d;
-}
-
-// Fields of the DB-bound datasets answer their field spec; the test
-// table dataset leaves that to us.
-void AnswerFieldSpec(void*, TComEvent& event) {
-  auto* data = static_cast<TEvent_ExtractFieldSpec*>(event.Data);
-  auto* field = dynamic_cast<TField*>(data->Obj);
-  ComPtr<ITableSpec> table;
-  if (field == nullptr || !TryGetDataSetTableSpec(field->DataSet(), table)) return;
-  if (table->TryGetFieldSpecByName(field->FieldName(), data->Spec)) event.Handled = true;
 }
 
 class DataSetLimits : public ::testing::Test {

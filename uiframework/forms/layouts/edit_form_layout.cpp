@@ -14,6 +14,8 @@
 #include "uiframework/forms/form_utils.h"
 #include "uiframework/forms/layouts/form_resizer.h"
 #include "uiframework/forms/layouts/layout_manager.h"
+#include "uiframework/forms/sections/section_list.h"
+#include "uiframework/forms/sections/section_page_control.h"
 
 namespace {
 
@@ -40,11 +42,48 @@ void SetWindowState(TCustomForm* Form, TWindowState State) {
 
 // ---- the layout ----
 
-// Section lists come with the sections of record cards: until then a card
-// has none, so there is nothing to capture or apply here.
-TSectionLayout::TSectionLayout(tCommonViewEditForm*) : TCustomSectionLayout(nullptr) {}
+// The section part: the first list's region height, one child per list,
+// and the height of the tabs of the last list that has an open tab.
+TSectionLayout::TSectionLayout(tCommonViewEditForm* Form) : TCustomSectionLayout(nullptr) {
+  TSectionList* first = FindSectionList(Form, 0);
+  if (first != nullptr && first->Parent() != nullptr) sectionHeight_ = first->Parent()->Height();
+  for (int i = 0;; ++i) {
+    TSectionList* list = FindSectionList(Form, i);
+    if (list == nullptr) break;
+    auto* child = new TSectionListLayout(list);
+    list->SaveLayout(child);
+    InsertComponent(child);
+    if (child->PresentOpenSection()) sectionPageHeight_ = list->GetPageControl()->Height();
+  }
+}
 
-void TSectionLayout::Apply(tCommonViewEditForm*) {}
+void TSectionLayout::Apply(tCommonViewEditForm* Form) {
+  std::vector<TSectionListLayout*> lists;
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* child = As<TSectionListLayout>(Components(i))) lists.push_back(child);
+  const bool anyOpen = std::any_of(lists.begin(), lists.end(),
+                                   [](TSectionListLayout* l) { return l->PresentOpenSection(); });
+  if (anyOpen) {
+    // The tabs fill later; the card keeps the stored size meanwhile.
+    AllowResizingState(Form, false);
+    AllowScaling(Form, false);
+  }
+  TSectionList* first = FindSectionList(Form, 0);
+  if (first != nullptr && first->Parent() != nullptr && sectionHeight_ > 0)
+    first->Parent()->SetHeight(sectionHeight_);
+  TSectionList* lastOpen = nullptr;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    TSectionList* list = FindSectionList(Form, static_cast<int>(i));
+    if (list == nullptr) break;
+    list->SetLayout(lists[i]);
+    if (lists[i]->PresentOpenSection()) lastOpen = list;
+  }
+  if (lastOpen != nullptr) {
+    TSectionPageControl* pages = lastOpen->GetPageControl();
+    pages->SetHeight(sectionPageHeight_);
+    pages->StartBuildForm();
+  }
+}
 
 TCommonViewEditFormLayout::TCommonViewEditFormLayout(tCommonViewEditForm* Form)
     : TSectionLayout(Form),

@@ -7,8 +7,8 @@
 //   SectionPageHeight, Left, Top, Width, Height (integers),
 //   WindowState (TWindowState), FontSize (integer: the card's font size
 //   when it was captured),
-// every one written, followed by one child per section list of the card
-// (none until cards have sections).
+// every one written, followed by one TSectionListLayout child per section
+// list of the card (in FindSectionList order).
 //
 // The cache keeps the stream of each table's layout in a temporary file
 // (created exclusively, mode 0600, in the per-user temp folder, removed
@@ -53,7 +53,8 @@ class TSectionLayout : public TCustomSectionLayout {
   KALO_CLASS(TSectionLayout, TCustomSectionLayout)
  public:
   explicit TSectionLayout(TComponent* Owner = nullptr) : TCustomSectionLayout(Owner) {}
-  // Captures the card's section lists (none yet: SectionHeight stays 0).
+  // Captures the card's section lists: the height of the first list's
+  // parent, one TSectionListLayout per list with its open tabs.
   explicit TSectionLayout(tCommonViewEditForm* Form);
   virtual void Apply(tCommonViewEditForm* Form);
 

@@ -12,6 +12,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/layout_plugin.h"
+#include "uiframework/forms/sections/section_list.h"
 #include "uiframework/shell/desktop_file.h"
 
 std::string ChoiceString(bool Choice) { return Choice ? kLayoutKindChoice : kLayoutKindView; }
@@ -77,7 +78,8 @@ TTableBrowserLayout* GetStoredLayout(TCustomConnection* Connection, const std::s
 }
 
 TObjectXMLClasses StoredLayoutClasses() {
-  TObjectXMLClasses all{"TCommonViewEditFormLayout", kOldCardLayoutClassName};
+  TObjectXMLClasses all{"TCommonViewEditFormLayout", kOldCardLayoutClassName, "TSectionListLayout",
+                        "TCustomSectionLayout", "TSectionLayout"};
   for (const TObjectXMLClasses& more : {TableBrowserLayoutClasses(), DesktopFileClasses()})
     all.insert(more.begin(), more.end());
   return all;
@@ -118,7 +120,7 @@ void InstallRegistryLayots(bool Install) {
   installed = Install;
   if (Install) {
     RegisterClasses({TCustomSectionLayout::StaticClass(), TSectionLayout::StaticClass(),
-                     TCommonViewEditFormLayout::StaticClass()});
+                     TCommonViewEditFormLayout::StaticClass(), TSectionListLayout::StaticClass()});
   }
   InstallEditFormLayouts(Install);
   SetupAppEventHandler(kEvTableBrowserApplyLayout, ProcToEventHandler(&hnd_ApplyLayout), Install);

@@ -1,0 +1,379 @@
+// Sections over engine tables through the test connection: a person's card
+// table PERSON and three detail tables, NOTES (a unique link: a linked
+// record), DOCS (a plain index: a browser) and VISITS (the link field
+// named ГОСТЬ); the automatic sections, the request that limits them to the
+// card's record, their data check, their cards and browsers, the empty-card
+// panel, and a designed section's stored frame.
+#include "uiframework/forms/sections/request_sections.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/os/codepage.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/dbctrls.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/db_table_dataset.h"
+#include "tests/support/denying_authorization.h"
+#include "tests/support/field_spec_answer.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/joint_change.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/cards/automatic_card.h"
+#include "uiframework/forms/cards/card_builder.h"
+#include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/sections/auto_sections.h"
+#include "uiframework/forms/sections/designed_section.h"
+#include "uiframework/forms/sections/section_list.h"
+#include "uiframework/forms/sections/section_page_control.h"
+#include "uiframework/forms/sections/workspace_insert_button.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/input/record_control.h"
+
+namespace {
+
+using dbtest::AddSchemaField;
+using dbtest::AddTable;
+using dbtest::Use;
+
+TSchemaDef* PersonSchema(const std::string& folder) {
+  auto* d = new TSchemaDef;
+  d->PutDataBaseName("HOTEL");
+  d->PutDataBasePath(folder);
+  const auto field = [&](const char* name, DataType type, uint16_t size) {
+    return AddSchemaField(d, new tpSchemaField(d), name, name, type, size);
+  };
+  constexpr uint32_t kTyped = kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid;
+  constexpr uint8_t kAll = kSubCanAdd | kSubCanEdit | kSubCanDelete;
+  tpSchemaField* person = field("ЛИЦО", indLongInt, 11);
+  tpSchemaField* text = field("ТЕКСТ", indASCII, 30);
+  tpSchemaField* number = field("НОМЕР", indLongInt, 11);
+  TSubSchema* people = AddTable(d, "PERSON", "Лица", kSubKindEngine, kAll);
+  Use(people, person, kSfMain | kSfUnique);
+  Use(people, text, kTyped);
+  TSubSchema* notes = AddTable(d, "NOTES", "Заметки", kSubKindEngine, kAll);
+  Use(notes, number, kSfMain | kSfUnique | kSfAutoAssign);
+  Use(notes, person, kSfUnique | kSfCanInput | kSfCanEdit);
+  Use(notes, text, kTyped);
+  TSubSchema* docs = AddTable(d, "DOCS", "Документы", kSubKindEngine, kAll);
+  Use(docs, number, kSfMain | kSfUnique | kSfAutoAssign);
+  Use(docs, person, kSfKey | kSfCanInput | kSfCanEdit | kSfShowInGrid);
+  Use(docs, text, kTyped);
+  TSubSchema* visits = AddTable(d, "VISITS", "Визиты", kSubKindEngine, kAll);
+  Use(visits, number, kSfMain | kSfUnique | kSfAutoAssign);
+  Use(visits, person, kSfKey | kSfCanInput | kSfShowInGrid, "ГОСТЬ", "Гость");
+  TSubSchema* rooms = AddTable(d, "ROOMS", "Номера", kSubKindEngine, kAll);
+  Use(rooms, text, kTyped);
+  return d;
+}
+
+class RequestSections : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    InstallAppEventHandler(kEvExtractFieldSpec, ProcToEventHandler(&AnswerFieldSpec));
+    StartComponentLoader();
+    InstallFormsLibrary(true);
+    SetComeBackgroundTime();
+    const std::string text = os::AnsiToOem("заметка");
+    for (int32_t p : {1, 2}) dbtest::EngineDb::Add(db.Table("PERSON"), {{"ЛИЦО", p}});
+    dbtest::EngineDb::Add(db.Table("NOTES"), {{"НОМЕР", 1}, {"ЛИЦО", 1}},
+                          {{"ТЕКСТ", text.c_str()}});
+    for (int32_t n : {1, 2, 3})
+      dbtest::EngineDb::Add(db.Table("DOCS"), {{"НОМЕР", n}, {"ЛИЦО", 1}});
+    dbtest::EngineDb::Add(db.Table("VISITS"), {{"НОМЕР", 1}, {"ЛИЦО", 2}});
+    people.reset(OpenTable(&connection, "PERSON"));
+    source.SetDataSet(people.get());
+    card = MakeOwned<TForm>();
+    card->SetBounds(0, 0, 600, 420);
+    region = new TPanel(card.get());
+    region->SetParent(card.get());
+    region->SetAlign(alClient);
+    list = new TSectionList(card.get());
+    list->SetParent(region);
+    list->SetAlign(alTop);
+    list->SetDataSource(&source);
+  }
+  void TearDown() override {
+    card.reset();
+    source.SetDataSet(nullptr);
+    people.reset();
+    InstallFormsLibrary(false);
+    StopComponentLoader();
+    RemoveAppEventHandler(kEvExtractFieldSpec, ProcToEventHandler(&AnswerFieldSpec));
+  }
+  TSection_RequestLimited* Section(const std::string& Table) {
+    for (TSection* s : list->Sections())
+      if (auto* r = As<TSection_RequestLimited>(s); r != nullptr && r->TableName() == Table)
+        return r;
+    return nullptr;
+  }
+
+  dbtest::EngineDb db{&PersonSchema};
+  TAuthSelectConnection connection{db.db};
+  Owned<TDataSet> people;
+  TDataSource source;
+  Owned<TForm> card;
+  TPanel* region = nullptr;
+  TSectionList* list = nullptr;
+};
+
+TEST_F(RequestSections, TheSchemaGivesOneSectionPerDetailTableOfItsKind) {
+  const TTablePathArray paths = SearchSectionsDetailTables(&source);
+  ASSERT_EQ(paths.size(), 3u);
+  const TTablePathRec& visits = paths.back();
+  EXPECT_EQ(visits.DetailTableName, "VISITS");
+  EXPECT_EQ(visits.Caption, "Визиты {как ГОСТЬ}");
+  EXPECT_EQ(visits.MasterTableName, "PERSON");
+  EXPECT_EQ(visits.MasterFieldName, "ЛИЦО");
+  EXPECT_EQ(visits.DetailFieldName, "ГОСТЬ");
+  for (bool readOnly : {false, true}) {
+    for (TSection* s : list->Sections()) FreeObject(s);
+    ASSERT_TRUE(AutoCreateSections(list, readOnly));
+    struct Expected {
+      const char* table;
+      const char* caption;
+      bool linked;
+    };
+    for (Expected e : {Expected{"NOTES", "Заметки", true}, Expected{"DOCS", "Документы", false},
+                       Expected{"VISITS", "Визиты {как ГОСТЬ}", false}}) {
+      TSection_RequestLimited* section = Section(e.table);
+      ASSERT_NE(section, nullptr) << e.table;
+      EXPECT_EQ(section->Caption(), e.caption);
+      EXPECT_EQ(As<TSection_LinkedRecord>(section) != nullptr, e.linked) << e.table;
+      EXPECT_EQ(section->ReadOnly(), readOnly);
+      EXPECT_EQ(section->Connection(), &connection);
+      EXPECT_NE(section->Request(), nullptr);
+      EXPECT_NE(section->ClickControl(), nullptr) << "the list was reset";
+    }
+  }
+  // A table without a primary key gets no sections.
+  Owned<TDataSet> rooms(OpenTable(&connection, "ROOMS"));
+  TDataSource roomsSource;
+  roomsSource.SetDataSet(rooms.get());
+  EXPECT_TRUE(SearchSectionsDetailTables(&roomsSource).empty());
+  TSectionList roomsList(nullptr);
+  roomsList.SetDataSource(&roomsSource);
+  EXPECT_FALSE(AutoCreateSections(&roomsList, false));
+  EXPECT_TRUE(roomsList.Sections().empty());
+}
+
+TEST_F(RequestSections, TheCheckFollowsTheCardsRecordAndItsInsert) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  struct Case {
+    const char* table;
+    bool first, second;
+  };
+  for (Case c :
+       {Case{"NOTES", true, false}, Case{"DOCS", true, false}, Case{"VISITS", false, true}}) {
+    people->First();
+    EXPECT_EQ(Section(c.table)->DataExists(true), c.first) << c.table;
+    people->Next();
+    EXPECT_EQ(Section(c.table)->DataExists(true), c.second) << c.table;
+  }
+  // While the card's record is inserted a section outside a tab is empty.
+  people->First();
+  people->Insert();
+  EXPECT_FALSE(Section("DOCS")->DataExists(true));
+  people->Cancel();
+  // Its datasets are known as a section's.
+  Owned<TDataSet> probe(Section("DOCS")->OpenDataSet(nullptr, true));
+  EXPECT_TRUE(IsSectionDataSet(probe.get()));
+  std::string table;
+  EXPECT_TRUE(TryGetSectionCardTableName(probe.get(), table));
+  EXPECT_EQ(table, "PERSON");
+  EXPECT_FALSE(IsSectionDataSet(people.get()));
+}
+
+TEST_F(RequestSections, ABrowserTabCountsItsRows) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  TSection_RequestLimited* docs = Section("DOCS");
+  people->First();
+  docs->SetShowInTab(true);
+  ASSERT_NE(docs->Sheet(), nullptr);
+  ASSERT_NE(As<TTableBrowserForm>(docs->Form()), nullptr);
+  list->ForceRefreshAll();
+  EXPECT_EQ(docs->Status(), SECTION_CHECKED);
+  EXPECT_EQ(docs->Sheet()->Caption(), "Документы (3)");
+  people->Next();
+  list->ForceRefreshAll();
+  EXPECT_EQ(docs->Status(), SECTION_UNCHECKED);
+  EXPECT_EQ(docs->Sheet()->Caption(), "Документы");
+}
+
+TEST_F(RequestSections, AMissingLinkedRecordOpensAnInsertCardAndAReadOnlyOneAViewCard) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
+  ASSERT_NE(notes, nullptr);
+  struct Case {
+    int record;
+    bool readOnly;
+    bool edit;
+    TDataSetState state;
+  };
+  for (Case c : {Case{2, false, true, dsInsert}, Case{1, false, true, dsBrowse},
+                 Case{1, true, false, dsBrowse}}) {
+    people->SetRecNo(c.record);
+    notes->SetReadOnly(c.readOnly);
+    notes->CheckAssignForm();
+    auto* form = As<tCommonViewEditForm>(notes->Form());
+    ASSERT_NE(form, nullptr) << c.record;
+    EXPECT_EQ(As<tDataChangeForm>(form) != nullptr, c.edit);
+    EXPECT_EQ(form->MainDataSet()->State(), c.state) << c.record;
+    if (c.edit) {
+      // One record only: no scrolling and no insert button.
+      EXPECT_FALSE(form->DBNavigator_Scrolling->Visible());
+      EXPECT_EQ(form->DBNavigator_Editting->VisibleButtons() & (1u << nbInsert), 0u);
+    }
+    FreeObject(form);
+    EXPECT_EQ(notes->Form(), nullptr);
+  }
+}
+
+TEST_F(RequestSections, ALinkedRecordChangesJointlyInATabAndIsPresetInAWindow) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
+  people->First();
+  notes->CheckAssignForm();
+  ASSERT_NE(notes->DataSet(), nullptr);
+  TMasterDetailDataChangeHandler* handler = GetMasterDetailDataChangeHandler(notes->DataSet());
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->ChangeMode(), mdcmPresetOnInsert);
+  notes->SetShowInTab(true);
+  EXPECT_EQ(handler->ChangeMode(), mdcmPresetOnPost | mdcmJointChange | mdcmIgnoreEmpty);
+  EXPECT_TRUE(notes->DataExists(true));
+  notes->SetShowInTab(false);
+  EXPECT_EQ(notes->Sheet(), nullptr);
+  EXPECT_FALSE(notes->ShowInTab());
+}
+
+TEST_F(RequestSections, TheEmptyCardPanelInsertsOnlyWithTheInsertRight) {
+  TDenyingAuthorization authorization;
+  authorization.denied.insert(kRightKindInput);
+  {
+    Owned<TDataSet> all(OpenTable(&connection, "NOTES"));
+    all->Delete();
+  }
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
+  notes->CheckAssignForm();
+  auto* form = As<tCommonViewEditForm>(notes->Form());
+  ASSERT_NE(form, nullptr);
+  // The user gave up the new note: the card stands on no record, and its
+  // panel offers to add one.
+  form->MainDataSet()->Cancel();
+  form->Show();
+  auto* helper = new TFHWorkSpaceInsertButtonHelper(form);
+  TPanel* panel = helper->ButtonPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->Visible());
+  EXPECT_FALSE(form->Contents != nullptr && form->Contents->Visible());
+  EXPECT_EQ(helper->Button()->Caption(), "Добавить запись");
+  EXPECT_EQ(helper->Button()->Left(), 10);
+  connection.authorization = &authorization;
+  try {
+    helper->Button()->Click();
+  } catch (const Exception&) {
+  }
+  EXPECT_NE(form->MainDataSet()->State(), dsInsert);
+  EXPECT_TRUE(panel->Visible());
+  connection.authorization = nullptr;
+  helper->Button()->Click();
+  EXPECT_EQ(form->MainDataSet()->State(), dsInsert);
+  EXPECT_FALSE(panel->Visible());
+  form->MainDataSet()->Cancel();
+  FreeObject(form);
+}
+
+TEST_F(RequestSections, TheAutomaticCardOfAPersonShowsItsSectionsWithTwoTabsOpen) {
+  Owned<TDataSet> record(OpenTable(&connection, "PERSON"));
+  Owned<tDataChangeForm> person(CreateDataChangeForm(people.get(), record.get(), ""));
+  ASSERT_NE(person, nullptr);
+  auto* sections = As<TSectionList>(person->FindComponent(kMainSectionListName));
+  ASSERT_NE(sections, nullptr);
+  ASSERT_EQ(sections->Sections().size(), 3u);
+  EXPECT_EQ(FindSectionList(person.get(), 0), sections);
+  EXPECT_EQ(FindSectionList(person.get(), 1), nullptr);
+  person->Show();
+  for (TSection* s : sections->Sections())
+    if (As<TSection_Browser>(s) != nullptr) s->SetShowInTab(true);
+  sections->ForceRefreshAll();
+  QApplication::processEvents();
+  TSectionPageControl* pages = sections->GetPageControl();
+  ASSERT_EQ(pages->PageControl()->PageCount(), 2);
+  EXPECT_EQ(pages->PageControl()->Pages(0)->Caption(), "Документы (3)");
+  EXPECT_EQ(pages->PageControl()->Pages(1)->Caption(), "Визиты {как ГОСТЬ}");
+  // The card grew by the strip: the fields and the list keep their room.
+  EXPECT_GE(sections->Top(), 0);
+  EXPECT_GE(pages->Top(), sections->Top() + sections->Height());
+  const QImage image = person->Widget()->grab().toImage();
+  TempDir dir;
+  ASSERT_TRUE(image.save(QString::fromStdString(dir.path() + "/person_card.png")));
+  if (const char* keep = std::getenv("KALO_KEEP_PNG"))
+    image.save(QString::fromStdString(std::string(keep) + "/person_card.png"));
+  person->Close();
+}
+
+// A stored frame that refers to the card's data source and connection.
+constexpr char kFrameId[] = "{TEST-DESIGNED-SECTION}";
+constexpr char kBrokenId[] = "{TEST-BROKEN-SECTION}";
+void AnswerFrame(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_GetComponentStream*>(event.Data);
+  if (data->LayoutId == kFrameId) {
+    data->Result = FormStream(
+                       "object DocsFrame: TFrame\r\n  Width = 320\r\n  Height = 140\r\n"
+                       "  object DocsBrowser: TTableBrowser\r\n    Align = alClient\r\n"
+                       "    TableName = 'DOCS'\r\n    Connection = External.DBC\r\n  end\r\n"
+                       "  object Mark: TDBEdit\r\n    DataSource = External.DataSource_Main\r\n"
+                       "    DataField = 'ЛИЦО'\r\n  end\r\nend\r\n")
+                       .release();
+  } else if (data->LayoutId == kBrokenId) {
+    data->Result = FormStream("object Broken: TPanel\r\n  Width = 10\r\nend\r\n").release();
+  } else {
+    return;
+  }
+  event.Handled = true;
+}
+
+TEST_F(RequestSections, ADesignedSectionLoadsItsFrameWithTheCardsObjects) {
+  InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+  auto* designed = new TDesignedSection(list);
+  designed->SetCaption("Документы");
+  designed->SetId(kFrameId);
+  list->ResetList();
+  designed->CheckAssignForm();
+  ASSERT_NE(designed->Frame(), nullptr);
+  auto* browser = As<TTableBrowser>(TryFindComponentByName(designed->Form(), "DocsBrowser", true));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->Connection(), &connection);
+  EXPECT_EQ(GlobalNameSpace()->FindInstance("DataSource_Main"), nullptr);
+  EXPECT_EQ(GlobalNameSpace()->FindInstance("DBC"), nullptr);
+  // In a tab the frame keeps its size in a scroll box, and back.
+  designed->SetShowInTab(true);
+  EXPECT_EQ(designed->Frame()->Align(), alNone);
+  designed->SetShowInTab(false);
+
+  auto* broken = new TDesignedSection(list);
+  broken->SetId(kBrokenId);
+  EXPECT_THROW(broken->CheckAssignForm(), EError);
+  EXPECT_EQ(broken->Form(), nullptr);
+  EXPECT_EQ(GlobalNameSpace()->FindInstance("DataSource_Main"), nullptr);
+  EXPECT_EQ(GlobalNameSpace()->FindInstance("DBC"), nullptr);
+  RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+}
+
+}  // namespace
