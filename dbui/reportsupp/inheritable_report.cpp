@@ -40,7 +40,9 @@ void tInheritableReportMaker::TakeParent(TfrxReport* Report, TfrxReport* Parent)
     auto* source = As<TfrxDBDataset>(Parent->FindObject(connector->Name()));
     if (source == nullptr)
       throw ELog(EError(Format(_SNoParentConnector, connector->Name().c_str())), 1);
-    if (connector->DataSet() != nullptr)
+    // The copy already names the parent's dataset; any other is the
+    // child's own and would be lost.
+    if (connector->DataSet() != nullptr && connector->DataSet() != source->DataSet())
       throw ELog(EError(Format(_SConnectorHasDataSet, connector->Name().c_str())), 1);
     TDataSet* dataSet = source->DataSet();
     connector->SetDataSet(dataSet);
