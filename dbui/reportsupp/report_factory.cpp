@@ -48,6 +48,8 @@ const TObjectXMLClasses& ReportFactoryClasses() {
 
 tReportFactory::tReportFactory(TComponent* Owner)
     : factory::tSComponent(Owner), savedCompressor_(frxCompressorClass()) {
+  // Writing copies layouts by class name too, not only reading.
+  ReportFactoryClasses();
   SetfrxCompressorClass(TfrxGZipCompressor::StaticClass());
 }
 
