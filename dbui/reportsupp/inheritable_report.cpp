@@ -4,6 +4,7 @@
 #include "core/exceptions/exceptions.h"
 #include "dbui/reportsupp/report_datasets.h"
 #include "dbui/reportsupp/report_id.h"
+#include "platform/classes/dataset.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/reportpack/frx_report.h"
 
@@ -49,7 +50,11 @@ void tInheritableReportMaker::TakeParent(TfrxReport* Report, TfrxReport* Parent)
     if (dataSet == nullptr) continue;
     dataSet->set_Attr(kAttrAncestorDataSet, Variant(true));
     // Freeing the parent must not free the dataset now shown by the child.
+    // Leaving its owner is announced to the dataset's own components too,
+    // and its data source lets go of it: bound again after the move.
+    TDataSource* dataSource = GetReportDataSource(dataSet);
     if (dataSet->Owner() != nullptr) dataSet->Owner()->RemoveComponent(dataSet);
     Report->InsertComponent(dataSet);
+    dataSource->SetDataSet(dataSet);
   }
 }

@@ -214,7 +214,11 @@ void tDataSetFactory::SetupDataSet(TfrxReport* Report) {
                                       ? withConnection->GetDBConnection()
                                       : nullptr;
   SafeRecoverRequests(connection, this, GetIRequests(dataSet_)->GetRequests(), false);
-  if (auto* layout = As<TDataSetLayout>(FindComponent(kDataSetLayoutName))) layout->Apply(dataSet_);
+  if (auto* layout = As<TDataSetLayout>(FindComponent(kDataSetLayoutName))) {
+    // The reader tells the owner it was loaded before its children.
+    if ((layout->ComponentState() & csLoading) != 0) layout->Loaded();
+    layout->Apply(dataSet_);
+  }
   TfrxDBDataset* connector = nullptr;
   const TfrxReportDataSets* used = Report->DataSets();
   for (int i = 0; i < used->Count() && connector == nullptr; ++i) {

@@ -115,6 +115,7 @@ TEST_F(ReportFile, AReportWithTwoDatasetsComesBackEqual) {
     EXPECT_EQ(read->Name(), original->Name());
     EXPECT_EQ(GetTableName(read), tables[i]);
     EXPECT_TRUE(read->Active());
+    EXPECT_TRUE(SameSortInfo(GetDataSetSortInfo(read), GetDataSetSortInfo(original)));
   }
   TDataSet* guests = As<TfrxDBDataset>(back->DataSets()->Items(0).DataSet)->DataSet();
   EXPECT_EQ(RequestNames(guests), (std::vector<std::string>{"UserRequest", "AdminRequest"}));
@@ -175,6 +176,10 @@ TEST_F(ReportFile, AncestorDatasetsAreNotStoredAndComeBackFromTheParent) {
   TEvent_Component_GetPersistentName name{inherited, nullptr, ""};
   SendEvent(inherited, kEvGetPersistentName, &name);
   EXPECT_EQ(name.Name, "ReportFactory.Report." + inherited->Name());
+  TDataSource* source = GetReportDataSource(inherited);
+  name = {source, nullptr, ""};
+  SendEvent(source, kEvGetPersistentName, &name);
+  EXPECT_EQ(name.Name, "ReportFactory.Report." + inherited->Name() + ".DataSource");
   factory.reset();
 
   auto file = StreamOf(ReportFileBytes(child.get()));
