@@ -73,10 +73,7 @@ void tDesignDialog::Execute() {
   if (!DoExecute()) throw EAbort("");
 }
 
-tBuildDialog::tBuildDialog(TCustomConnection* Connection)
-    : loader_(new tFileReportLoader(Connection)) {}
-
-tBuildDialog::~tBuildDialog() { FreeObject(loader_); }
+tBuildDialog::tBuildDialog(TCustomConnection* Connection) : loader_(Connection) {}
 
 // --- tReportCreateDialog ---
 

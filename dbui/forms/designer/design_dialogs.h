@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/bus/sbase_class.h"
+#include "dbui/reportsupp/report_file.h"
 
 class TCustomConnection;
 class TForm;
@@ -20,7 +21,6 @@ class TImageList;
 class TAction;
 class TStringList;
 class TfrxReport;
-class tFileReportLoader;
 
 inline constexpr char kReportCreateForm[] = "{AD248136-979D-44FB-A022-26B855BE9EE3}";
 // Collects the identifiers of report templates (sent on the create dialog;
@@ -56,11 +56,10 @@ class tBuildDialog : public tDesignDialog {
   KALO_CLASS(tBuildDialog, tDesignDialog)
  public:
   explicit tBuildDialog(TCustomConnection* Connection);
-  ~tBuildDialog() override;
-  tFileReportLoader* Loader() const { return loader_; }
+  tFileReportLoader* Loader() { return &loader_; }
 
  private:
-  tFileReportLoader* loader_;
+  tFileReportLoader loader_;
 };
 
 class tReportCreateDialog : public tBuildDialog {
