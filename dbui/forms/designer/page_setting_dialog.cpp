@@ -226,6 +226,8 @@ bool tReportPageSettingDialog::ConvertPaperFormatToWH(double& Width, double& Hei
 }
 
 void tReportPageSettingDialog::PaperFormatChange(TObject*) {
+  // A format picked for typed sizes keeps what the user typed.
+  if (matching_) return;
   double w = 0, h = 0;
   if (!ConvertPaperFormatToWH(w, h)) return;
   paperWidth_->SetText(MMToCMText(w));
@@ -235,7 +237,9 @@ void tReportPageSettingDialog::PaperFormatChange(TObject*) {
 void tReportPageSettingDialog::hnd_PaperWidthHeight_Exit(TObject*) {
   const double w = CMTextToMM(paperWidth_->Text());
   const double h = CMTextToMM(paperHeight_->Text());
+  matching_ = true;
   paperFormat_->SetItemIndex(MatchPaperFormat(formats_, w, h, landscape_));
+  matching_ = false;
 }
 
 void tReportPageSettingDialog::hnd_Action_Page_Execute(TComEvent& Event) {

@@ -82,5 +82,6 @@ class tReportPageSettingDialog : public TSBaseClass {
   bool filled_[kSheetCount] = {false, false, false};
   bool landscape_ = false;
   bool virtualPrinter_ = true;
+  bool matching_ = false;
   std::vector<tPaperFormat> formats_;
 };

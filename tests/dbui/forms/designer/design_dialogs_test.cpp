@@ -86,6 +86,12 @@ TEST_F(PageSettings, OrientationSwapsAndOnlyApplyChangesThePage) {
   Part<TEdit>(form, "PaperHeight")->SetText("29,69");
   Part<TEdit>(form, "PaperWidth")->OnExit()(nullptr);
   EXPECT_EQ(Part<TComboBox>(form, "PaperFormat")->Text(), "A3 (29,7 x 42 см)");
+  EXPECT_EQ(Part<TEdit>(form, "PaperHeight")->Text(), "29,69");
+  // Choosing a format shows its size in the current orientation.
+  Part<TComboBox>(form, "PaperFormat")->SetItemIndex(5);
+  EXPECT_EQ(Part<TEdit>(form, "PaperWidth")->Text(), "25,7");
+  EXPECT_EQ(Part<TEdit>(form, "PaperHeight")->Text(), "18,2");
+  Part<TComboBox>(form, "PaperFormat")->SetItemIndex(3);
   Shot(form, dir_.path() + "/page_settings.png");
   // Nothing reaches the page before Apply.
   EXPECT_EQ(page.Orientation(), poPortrait);
