@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QTimer>
+#include <functional>
 #include <filesystem>
 
 #include "core/bus/bus.h"
@@ -16,12 +20,14 @@
 #include "platform/classes/lists.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/qt_text.h"
 #include "platform/widgets/reportpack/frx_pages.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/views.h"
 #include "tests/platform/widgets/reportpack/report_fixture.h"
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/input/data_utils.h"
 
 namespace {
 
@@ -200,6 +206,58 @@ TEST_F(CreateDialog, SavingAReportWithAFileNameAsksNothing) {
   EXPECT_TRUE(std::filesystem::exists(file));
   tReportSaver empty(false);
   EXPECT_EQ(ErrorText<EError>([&] { empty.Execute(); }), _SNoReportToSave);
+}
+
+// Answers the next file dialog as the user would, once it is up.
+void Answer(std::function<void(QFileDialog*)> answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return Answer(answer);
+    answer(dialog);
+  });
+}
+
+std::string storageDir;
+void StorageDir(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_GetStorageDir*>(event.Data);
+  if (data->Kind != "FRM") return;
+  data->Dir = storageDir;
+  event.Handled = true;
+}
+
+TEST_F(CreateDialog, OpenAndSaveAsGoThroughTheFileDialogInTheStorageFolder) {
+  storageDir = dir_.path();
+  InstallAppEventHandler(kEvGetStorageDir, ProcToEventHandler(&StorageDir));
+  Owned<TfrxReport> stored = MakeGuestReport(nullptr);
+  SaveReportToFile(stored.get(), dir_.path() + "/guests.frm");
+
+  tReportOpenDialog open(nullptr);
+  Answer([&](QFileDialog* d) {
+    EXPECT_EQ(FromQString(d->windowTitle()), "Открыть отчет");
+    EXPECT_EQ(d->directory().absolutePath().toStdString(),
+              std::filesystem::canonical(dir_.path()).string());
+    d->selectFile(QString::fromStdString(dir_.path() + "/guests.frm"));
+    static_cast<QDialog*>(d)->accept();
+  });
+  open.Execute();
+  Owned<TfrxReport> opened(open.Report());
+  EXPECT_EQ(opened->FileName(), dir_.path() + "/guests.frm");
+  EXPECT_NE(opened->FindObject("MasterData1"), nullptr);
+
+  tReportSaver saveAs(true);
+  saveAs.SetReport(opened.get());
+  Answer([&](QFileDialog* d) {
+    EXPECT_EQ(FromQString(d->windowTitle()), "Сохранить отчет как...");
+    d->selectFile(QString::fromStdString(dir_.path() + "/copy"));
+    static_cast<QDialog*>(d)->accept();
+  });
+  saveAs.Execute();
+  EXPECT_EQ(opened->FileName(), dir_.path() + "/copy.frm");
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/copy.frm"));
+
+  Answer([](QFileDialog* d) { d->reject(); });
+  EXPECT_THROW(open.Execute(), EAbort);
+  RemoveAppEventHandler(kEvGetStorageDir, ProcToEventHandler(&StorageDir));
 }
 
 }  // namespace
