@@ -7,6 +7,7 @@
 #include "core/bus/bus.h"
 #include "dbui/reportsupp/inheritable_report.h"
 #include "dbui/reportsupp/report_datasets.h"
+#include "dbui/reportsupp/report_units.h"
 #include "platform/rtl/format.h"
 #include "tests/platform/widgets/reportpack/report_fixture.h"
 #include "tests/support/error_text.h"
@@ -43,6 +44,14 @@ TEST(ReportId, MalformedIdentifiersNameTheMissingPart) {
             Format(_SBadReportId, "File:///x", "название"));
   EXPECT_EQ(ErrorText<EError>([] { ParseReportId("A=File//x"); }),
             Format(_SBadReportId, "A=File//x", "размещение"));
+}
+
+TEST(ReportUnits, PixelsAt96PerInch) {
+  EXPECT_NEAR(PixelToCM(378), 10.0013, 1e-4);
+  EXPECT_NEAR(PixelToMM(96), 25.4, 1e-9);
+  EXPECT_EQ(CMToPixel(2.54), 96);
+  EXPECT_EQ(MMToPixel(10), 38);
+  EXPECT_EQ(MMToPixel(297), 1123);
 }
 
 // Answers one kind with a guest report over a dataset the report owns;
