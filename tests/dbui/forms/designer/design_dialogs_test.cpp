@@ -26,6 +26,7 @@
 #include "platform/widgets/views.h"
 #include "tests/platform/widgets/reportpack/report_fixture.h"
 #include "tests/support/error_text.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/input/data_utils.h"
 
@@ -181,6 +182,25 @@ TEST_F(CreateDialog, TemplatesAreTheBuiltInOnesAndTheFilesOfTheFolder) {
   EXPECT_NE(inherited->FindObject("MasterData1"), nullptr);
   Owned<TfrxReport> copy(dialog.CreateReportByTemplate(dialog.TemplateIds()->Get(0), false));
   EXPECT_TRUE(copy->ParentReport().empty());
+}
+
+TEST_F(CreateDialog, ChoosingATemplateInTheWindowMakesTheReport) {
+  tReportCreateDialog dialog(nullptr, dir_.path());
+  ModalScript script({[&](TCustomForm*) {
+                        dialog.Templates()->SetItemIndex(1);
+                        Part<TAction>(dialog.Form(), "Action_Create")->Execute();
+                      },
+                      [&](TCustomForm*) { Part<TAction>(dialog.Form(), "Action_Cancel")->Execute(); }});
+  dialog.Execute();
+  EXPECT_EQ(dialog.SelectedIndex(), 1);
+  Owned<TfrxReport> report(dialog.Report());
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->FileName().empty());
+  EXPECT_NE(report->FindObject("MasterData1"), nullptr);
+  // Cancelled: the silent abort, no report.
+  EXPECT_THROW(dialog.Execute(), EAbort);
+  EXPECT_EQ(dialog.SelectedIndex(), -1);
+  EXPECT_EQ(script.Done(), 2u);
 }
 
 // Other libraries add templates of their own through the event.
