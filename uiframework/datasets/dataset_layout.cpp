@@ -174,8 +174,10 @@ void TDataSetLayout::SetOptions(const std::string& Text) { FromCommaText(*option
 
 void TDataSetLayout::Loaded() {
   factory::tSComponent::Loaded();
-  SetJoinInfo(TakeChild<TJoinInfo>(this, kJoinsName));
-  SetSortInfo(TakeChild<TSortInfo>(this, kSortsName));
+  // A second call (an owner that needs the layout before the reader gets
+  // to it) finds no children and keeps what the first one took.
+  if (auto* joins = TakeChild<TJoinInfo>(this, kJoinsName)) SetJoinInfo(joins);
+  if (auto* sorts = TakeChild<TSortInfo>(this, kSortsName)) SetSortInfo(sorts);
 }
 
 void TDataSetLayout::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

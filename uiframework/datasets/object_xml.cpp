@@ -490,3 +490,24 @@ void Normalize(TXmlNode Node) {
     child = next;
   }
 }
+
+// The serializer ends the declaration
+// and the document with a bare LF and writes the CR of the indentation as a
+// character reference; values never hold a raw CR (the object XML encodes
+// it as "&cr;" first), so each "&#13;" before an LF is indentation.
+std::string SaveWithCrLf(const TXmlDocument& Doc) {
+  const std::string text = Doc.Save();
+  constexpr std::string_view kCrRef = "&#13;";
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, kCrRef.size(), kCrRef) == 0 && i + kCrRef.size() < text.size() &&
+        text[i + kCrRef.size()] == '\n') {
+      i += kCrRef.size() - 1;
+      continue;
+    }
+    if (text[i] == '\n') out += '\r';
+    out += text[i];
+  }
+  return out;
+}

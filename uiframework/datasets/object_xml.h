@@ -110,5 +110,8 @@ std::string DecodeXMLString(std::string_view Text);
 // Lays Node's subtree out in lines (CR LF, Step blanks a level); nodes that
 // hold text are left as they are.
 void Indent(TXmlNode Node, int Step);
+// The document's text with CR LF after every line, the declaration's too,
+// as stored files of the program have it (after Indent).
+std::string SaveWithCrLf(const TXmlDocument& Doc);
 // Removes every text node of the subtree that is blank after trimming.
 void Normalize(TXmlNode Node);

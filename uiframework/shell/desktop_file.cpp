@@ -29,26 +29,6 @@ TXmlNode FindElement(TXmlNode Node, std::string_view Name, int depth = 0) {
   return TXmlNode();
 }
 
-// The file form has CR LF throughout. The serializer ends the declaration
-// and the document with a bare LF and writes the CR of the indentation as a
-// character reference; values never hold a raw CR (the object XML encodes
-// it as "&cr;" first), so each "&#13;" before an LF is indentation.
-std::string WithCrLf(const std::string& text) {
-  constexpr std::string_view kCrRef = "&#13;";
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, kCrRef.size(), kCrRef) == 0 && i + kCrRef.size() < text.size() &&
-        text[i + kCrRef.size()] == '\n') {
-      i += kCrRef.size() - 1;
-      continue;
-    }
-    if (text[i] == '\n') out += '\r';
-    out += text[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 TDesktopFactory::TDesktopFactory(TComponent* Owner) : factory::tSComponent(Owner) {
@@ -107,7 +87,7 @@ std::string DesktopBinaryToFile(TStream& Binary) {
   TXmlNode container = CreateNode(doc->DocumentElement(), kContainerElement);
   ObjectBinaryToXML(Binary, container);
   Indent(doc->DocumentElement(), 2);
-  return WithCrLf(doc->Save());
+  return SaveWithCrLf(*doc);
 }
 
 std::string DesktopFileToBinary(const std::string& FileBytes) {
