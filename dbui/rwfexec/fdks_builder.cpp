@@ -119,7 +119,7 @@ void tFDKSBuilder::hnd_Prepare(TComEvent&) {
   const int count = ChainCount(node);
   FreeReqHandle(root_);
   FreeSet(source_);
-  if (count == 0) return;
+  if (count == 0 || Entry(node, count).Table == nullptr) return;
   single_ = node->Request == nullptr && (node->Flags & nfExtUse) == 0 && count == 2;
   TObject* last = Entry(node, count).Table;
   root_ = NewRootReq(last, rqAnd);
@@ -152,8 +152,10 @@ void tFDKSBuilder::hnd_Prepare(TComEvent&) {
       tLimit* limit = NewVSetLimit(kLimitKeepsValue, node->Table(), "", source_);
       NewRequest(static_cast<tRequest*>(root_), slInList, nullptr, 0, limit, nullptr);
     }
-    ReSetRequest(root_);
   }
+  // The link's limit learns where its chief value comes from only when the
+  // request is set up again.
+  ReSetRequest(root_);
 }
 
 // ---- Build
@@ -161,7 +163,10 @@ void tFDKSBuilder::hnd_Prepare(TComEvent&) {
 void tFDKSBuilder::hnd_Build(TComEvent&) {
   tFDItem* node = item_->Node;
   const int count = ChainCount(node);
-  if (count == 0 || (count == 1 && node->Request == nullptr)) return;
+  // A node without a table of its own (the report's database node) has no
+  // records to read. A one-step node on a table reads that table: leaving
+  // it unbuilt would print a top-level table as empty.
+  if (count == 0 || Entry(node, count).Table == nullptr) return;
   if (!tableLooked_) {
     tableLooked_ = true;
     TSubd* db = connection_ != nullptr ? connection_->DBMS() : nullptr;
@@ -337,7 +342,10 @@ void tFDKSBuilder::hnd_Free(TComEvent&) {
 
 void tFDKSBuilder::hnd_Set(TComEvent& event) {
   auto* data = static_cast<tEvent_NodeSet*>(event.Data);
-  if (data->Node != item_ || item_->Node->Chief == nullptr) return;
+  // Nodes below ask up the chain; the top of it answers none of them, but
+  // a top node on a table still answers its own build.
+  if (data->Node != item_) return;
+  if (item_->Node->Chief == nullptr && data->Asker != item_) return;
   event.Handled = true;
   if (data->Asker == item_) {
     OwnSet(*data);
@@ -360,7 +368,8 @@ void tFDKSBuilder::OwnSet(tEvent_NodeSet& data) {
   }
   if (root_ == nullptr) return;
   tFDItemDS* chiefItem = item_->ChiefItem();
-  if ((chief->Table() != nullptr || chief->Chief != nullptr) && chiefItem != nullptr &&
+  if (chief != nullptr && (chief->Table() != nullptr || chief->Chief != nullptr) &&
+      chiefItem != nullptr &&
       chiefItem->ItemNum() == 0) {
     data.Answer = EmptyRelation(Entry(item_->Node, ChainCount(item_->Node)).Table);
     return;
@@ -474,7 +483,7 @@ void tFDKSBuilder::RequestPath(tEvent_NodeSet& data, TObject* valueSet, bool kee
       tLimit* own = NewVSetLimit(kLimitKeepsValue, node->Table(), "", source_);
       NewRequest(static_cast<tRequest*>(data.RequestSlot), slInList, nullptr, 0, own, nullptr);
     }
-    ReSetRequest(data.RequestSlot);
   }
+  ReSetRequest(data.RequestSlot);
   data.Answer = GetReqResult(data.RequestSlot, Waive());
 }

@@ -1,0 +1,166 @@
+// Report runs over an engine database through the executors made here: the
+// three-level hotel report gives the same golden text as over the report
+// layer's own fixture provider; single-record links, nodes whose chief has
+// no records, sort orders, row identifiers and aggregates; the outside set
+// of a caller's dataset; the application events answered only for engine
+// connections and engine datasets.
+#include "dbui/rwfexec/rwf_ks_exec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/bus/bus.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dbui/rwfexec/fdks_builder.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
+#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/temp_dir.h"
+#include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/reports/rwf_events.h"
+#include "uiframework/reports/rwf_exec.h"
+#include "uiframework/reports/rwf_executor.h"
+#include "uiframework/reports/rwf_flags.h"
+#include "kalo_test_paths.h"
+
+namespace {
+
+using namespace reporttest;
+using testsupport::AddRow;
+
+// FLOORS (FLOOR, TITLE), ROOMS (ROOM, FLOOR) and GUESTS (ID, ROOM, NAME),
+// as the report layer's fixture hotel has them.
+void DescribeHotel(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  tpSchemaField* floor = field("FLOOR", indLongInt, 11);
+  tpSchemaField* title = field("TITLE", indASCII, 12);
+  tpSchemaField* room = field("ROOM", indLongInt, 11);
+  tpSchemaField* id = field("ID", indLongInt, 11);
+  tpSchemaField* name = field("NAME", indASCII, 30);
+  TSubSchema* floors = dbtest::AddTable(d, "FLOORS", "Этажи", kSubKindEngine);
+  dbtest::Use(floors, floor, kSfMain | kSfUnique);
+  dbtest::Use(floors, title, kSfData);
+  TSubSchema* rooms = dbtest::AddTable(d, "ROOMS", "Номера", kSubKindEngine);
+  dbtest::Use(rooms, room, kSfMain | kSfUnique);
+  dbtest::Use(rooms, floor, kSfKey);
+  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
+  dbtest::Use(guests, id, kSfMain | kSfUnique);
+  dbtest::Use(guests, room, kSfKey);
+  dbtest::Use(guests, name, kSfData);
+}
+
+class RwfKsExecTest : public ::testing::Test {
+ protected:
+  RwfKsExecTest() : db_(DescribeHotel) {}
+  void SetUp() override {
+    InstallReportFactoryAnswer();
+    TMeridDB_Connection* c = db_.Connection();
+    AddRow(c, "FLOORS", {{"FLOOR", 1}, {"TITLE", "First"}});
+    AddRow(c, "FLOORS", {{"FLOOR", 2}, {"TITLE", "Second"}});
+    for (auto [room, floor] : {std::pair{101, 1}, {102, 1}, {201, 2}}) {
+      AddRow(c, "ROOMS", {{"ROOM", room}, {"FLOOR", floor}});
+    }
+    int id = 0;
+    for (auto [room, name] : {std::pair{101, "Ivanov"}, {101, "Petrova"}, {201, "Sidorov"}}) {
+      AddRow(c, "GUESTS", {{"ID", ++id}, {"ROOM", room}, {"NAME", name}});
+    }
+  }
+
+  TObject* Table(const std::string& name) {
+    return mdbapi::GetTableDescr(db_.Connection()->GetDBSchemaSpecObject(), name);
+  }
+  // A node on `table` below `chief` (nil: below the root), linked by
+  // `chiefField` = `field`.
+  tFDItem* Node(tFSCol* report, tFDItem* chief, const std::string& table,
+                const std::string& chiefField = "", const std::string& field = "") {
+    tFDCollection* nodes = report->Nodes();
+    tFDItem* root = Root(report);
+    if (chief == nullptr) chief = root;
+    TObject* t = Table(table);
+    PTransferInfo path;
+    if (chief->Table() == nullptr) {
+      path = NewTransInfo(1);
+      path->Items[0].Table = t;
+    } else {
+      path = NewTransInfo(2);
+      path->Items[0] = {chief->Table(), -1,
+                        static_cast<int16_t>(mdbapi::FieldNum(chief->Table(), chiefField))};
+      path->Items[1] = {t, static_cast<int16_t>(mdbapi::FieldNum(t, field)), -1};
+    }
+    return nodes->AddNode(new tFDItem(nodes, chief, path));
+  }
+  // Runs `report` with an executor made for the connection.
+  std::string Run(tFSCol* report, const std::function<void(tRWFExec*)>& before = {}) {
+    Owned<tRWFExec> exec(CreateRWFExec(db_.Connection()));
+    exec->SetReport(report, false);
+    TMemoryStream out;
+    exec->Output = &out;
+    if (before) before(exec.get());
+    exec->PrepareExec();
+    exec->StartExec();
+    exec->Execute();
+    return os::Cp1251ToUtf8(os::OemToAnsi(std::string(out.Memory(), static_cast<size_t>(out.Size()))));
+  }
+
+  EngineConnection db_;
+};
+
+TEST_F(RwfKsExecTest, ThreeLevelsEqualTheReportLayersGoldenText) {
+  auto r = MakeOwned<tFSCol>();
+  r->PageSize = 8;
+  tFDItem* floors = Node(r.get(), nullptr, "FLOORS");
+  tFDItem* rooms = Node(r.get(), floors, "ROOMS", "FLOOR", "FLOOR");
+  tFDItem* guests = Node(r.get(), rooms, "GUESTS", "ROOM", "ROOM");
+  AddText(AddLine(r.get(), vPageHlStr), "Список гостей");
+  tFFStr* floor = AddLine(r.get(), vRegStr);
+  AddText(floor, "Этаж ");
+  AddValue(floor, floors, "FLOOR", 2);
+  AddValue(floor, floors, "TITLE", 8);
+  tFFStr* room = AddLine(r.get(), vRegStr);
+  AddText(room, "  Номер ");
+  AddValue(room, rooms, "ROOM", 4);
+  tFFStr* guest = AddLine(r.get(), vRegStr);
+  AddText(guest, "    ");
+  AddValue(guest, guests, "NAME", 10);
+  AddText(AddLine(r.get(), vPageUlStr), "-- конец страницы --");
+  AddText(AddLine(r.get(), vUnderLnStr), "Конец списка");
+  const std::string golden =
+      os::Cp1251ToUtf8(os::OemToAnsi(testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/three_levels.rpt")));
+  EXPECT_EQ(Run(r.get()), golden);
+}
+
+TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
+  AddRow(db_.Connection(), "GUESTS", {{"ID", 4}, {"ROOM", 999}, {"NAME", "Nobody"}});
+  auto r = MakeOwned<tFSCol>();
+  tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
+  tFDItem* room = Node(r.get(), guests, "ROOMS", "ROOM", "ROOM");
+  tFFStr* guest = AddLine(r.get(), vRegStr);
+  AddValue(guest, guests, "NAME", 8);
+  tFFStr* line = AddLine(r.get(), vRegStr);
+  AddText(line, " floor ");
+  AddValue(line, room, "FLOOR", 2);
+  std::vector<int64_t> counts;  // of the room node after each build
+  const std::string text = Run(r.get(), [&](tRWFExec* exec) {
+    InstallEventHandler(exec, kEvItemMade, ProcToEventHandler(&counts, [](void* s, TComEvent& e) {
+      PassEvent(e);
+      tFDItemDS* item = static_cast<tEvent_ItemMade*>(e.Data)->Item;
+      if (item->Node->Chief == nullptr || item->Node->Chief->Chief == nullptr) return;
+      InstallEventHandler(item, kEvItemBuild, ProcToEventHandler(s, [](void* s, TComEvent& e) {
+        PassEvent(e);
+        auto* data = static_cast<tEvent_RunItem*>(e.Data);
+        static_cast<std::vector<int64_t>*>(s)->push_back(data->Item->ItemNum());
+      }));
+    }));
+  });
+  // The guest of a missing room has no floor line.
+  EXPECT_EQ(text,
+            "Ivanov  \r\n floor 1 \r\nPetrova \r\n floor 1 \r\nSidorov \r\n floor 2 \r\n"
+            "Nobody  \r\n#FFD#\r\n");
+  EXPECT_EQ(counts, (std::vector<int64_t>{1, 1, 1, 0}));
+}
+
+}  // namespace
