@@ -197,6 +197,9 @@ void tFDKSBuilder::hnd_Build(TComEvent&) {
     item_->Record = table_->Record();
     return;
   }
+  // A set kept from an earlier build would answer the request below: a
+  // sub-report's executor starts its next run without freeing its nodes.
+  FreeSet(resultSet_);
   tEvent_NodeSet set = RequestNodeSet(item_, item_);
   FreeReqHandle(set.RequestSlot);
   table_->UnSort();

@@ -11,6 +11,7 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/rwfexec/fdks_builder.h"
+#include "dbui/rwfexec/rwf_linker.h"
 #include "lib/objects/sobject.h"
 #include "uiframework/reports/report_model.h"
 #include "uiframework/reports/rwf_events.h"
@@ -40,9 +41,16 @@ void hnd_SubExecMade(void*, TComEvent& event) {
   FollowExec(static_cast<tEvent_SubExec*>(event.Data)->SubExec);
 }
 
+void hnd_SubExecRun(void*, TComEvent& event) {
+  PassEvent(event);
+  auto* data = static_cast<tEvent_SubExec*>(event.Data);
+  if (data->SourceItem != nullptr) LinkSubReport(data->SourceItem, data->SubExec, data->ExecForNode);
+}
+
 void FollowExec(tRWFExec* exec) {
   InstallEventHandler(exec, kEvItemMade, ProcToEventHandler(&hnd_ItemMade));
   InstallEventHandler(exec, kEvSubExecMade, ProcToEventHandler(&hnd_SubExecMade));
+  InstallEventHandler(exec, kEvSubExecRun, ProcToEventHandler(&hnd_SubExecRun));
 }
 
 void hnd_CreateExec(void*, TComEvent& event) {

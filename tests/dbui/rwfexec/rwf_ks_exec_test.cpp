@@ -164,3 +164,135 @@ TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The application events answered while the handlers are installed.
+class RwfKsHandlersTest : public RwfKsExecTest {
+ protected:
+  void SetUp() override {
+    RwfKsExecTest::SetUp();
+    InstallRWFHandlers(true);
+  }
+  void TearDown() override { InstallRWFHandlers(false); }
+
+  // Two top nodes over GUESTS, the first an outside set.
+  Owned<tFSCol> TwoGuestLists(uint16_t flags) {
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = flags | efNoPaging;
+    tFDItem* outside = Node(r.get(), nullptr, "GUESTS");
+    outside->Flags |= nfExtUse;
+    tFDItem* all = Node(r.get(), nullptr, "GUESTS");
+    AddValue(AddLine(r.get(), vRegStr), outside, "NAME", 8);
+    tFFStr* line = AddLine(r.get(), vRegStr);
+    AddText(line, "* ");
+    AddValue(line, all, "NAME", 8);
+    return r;
+  }
+  // Runs `report` the way the report runner does with `dataset` as the
+  // caller's dataset.
+  std::string RunWith(tFSCol* report, TObject* dataset) {
+    TRWFExecutor executor;
+    executor.Connection = db_.Connection();
+    TEvent_RwfDataset use{dataset, &executor, true};
+    SendEvent(GetAppEventList(), kEvUseExtRwfParam, &use);
+    Owned<tRWFExec> exec(CreateDataBaseRwfExec(db_.Connection()));
+    EXPECT_NE(exec.get(), nullptr);
+    if (exec == nullptr) return "";
+    exec->SetReport(report, false);
+    TMemoryStream out;
+    exec->Output = &out;
+    SendEventEx(&executor, kEvRwfRun, exec.get(), ProcToEventHandler([](void*, TComEvent& e) {
+                  auto* run = static_cast<tRWFExec*>(e.Data);
+                  run->PrepareExec();
+                  run->StartExec();
+                  run->Execute();
+                }));
+    return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+  }
+};
+
+TEST_F(RwfKsHandlersTest, TheCallersDatasetNarrowsOnlyOutsideSetNodes) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", true));
+  guests->First();
+  guests->Next();
+  ASSERT_EQ(guests->RecNo(), 2);
+  const std::string others = "* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n";
+  struct Case {
+    uint16_t flags;
+    TObject* dataset;
+    std::string text;
+  } cases[] = {
+      // The current record only.
+      {efRecord, guests.get(), "Petrova \r\n" + others},
+      // The dataset's whole selection.
+      {0, guests.get(), "Ivanov  \r\nPetrova \r\nSidorov \r\n" + others},
+      // No engine dataset: nothing narrows.
+      {efRecord, db_.Connection(), "Ivanov  \r\nPetrova \r\nSidorov \r\n" + others},
+  };
+  for (const Case& c : cases) {
+    Owned<tFSCol> report = TwoGuestLists(c.flags);
+    EXPECT_EQ(RunWith(report.get(), c.dataset), c.text) << c.flags;
+  }
+}
+
+TEST_F(RwfKsHandlersTest, AnEmptyDatasetAsksForNoRecordRestriction) {
+  // A dataset over GUESTS with nothing selected: no current record to keep.
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", true));
+  const int32_t zero = 0;
+  guests->Selection()->KeySelect(opAnd, ftEqual, "", &zero);
+  ASSERT_EQ(guests->Selection()->tItemNum(), 0);
+  Owned<tFSCol> report = TwoGuestLists(efRecord);
+  EXPECT_EQ(RunWith(report.get(), guests.get()), "* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n");
+}
+
+TEST_F(RwfKsHandlersTest, ExecutorsOnlyForEngineConnections) {
+  EXPECT_EQ(CreateDataBaseRwfExec(nullptr), nullptr);
+  Owned<tRWFExec> exec(CreateDataBaseRwfExec(db_.Connection()));
+  ASSERT_NE(exec.get(), nullptr);
+  EXPECT_EQ(exec->Connection, db_.Connection());
+  EXPECT_EQ(exec->Flag, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A sub-report over FLOORS run from a field of the main report's floors.
+class RwfKsSubReportTest : public RwfKsExecTest {
+ protected:
+  std::string RunMain(bool forNode, uint16_t subNodeFlags) {
+    auto sub = MakeOwned<tFSCol>();
+    sub->Flags = efNoPaging;
+    tFDItem* subFloors = Node(sub.get(), nullptr, "FLOORS");
+    subFloors->Flags |= subNodeFlags;
+    AddRecordValue(AddLine(sub.get(), vRegStr), subFloors, "TITLE", 6);
+    SaveReport(sub.get(), dir_.path() + "/SUB.RWF");
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = efNoPaging;
+    r->FileName = dir_.path() + "/MAIN.RWF";
+    tFDItem* floors = Node(r.get(), nullptr, "FLOORS");
+    tFFStr* line = AddLine(r.get(), vRegStr);
+    AddText(line, "<");
+    auto* f = new tRFReport();
+    f->ReportName = "SUB.RWF";
+    f->SrcNode = f->ManNode = floors;
+    f->EventType = neNewCurRec;
+    f->ExecForNode = forNode;
+    line->AddField(f);
+    AddText(line, ">");
+    return Run(r.get());
+  }
+  TempDir dir_;
+};
+
+TEST_F(RwfKsSubReportTest, OutsideSetNodesReadTheRowOrTheSetOfTheirParent) {
+  // Row mode: each run reads the parent's current floor only.
+  EXPECT_EQ(RunMain(false, nfExtUse), "<First >\r\n<Second>\r\n");
+  // Set mode: the parent's whole set.
+  EXPECT_EQ(RunMain(true, nfExtUse), "<First \r\nSecond>\r\n<First \r\nSecond>\r\n");
+  // A node that is no outside set reads its table.
+  EXPECT_EQ(RunMain(false, 0), "<First \r\nSecond>\r\n<First \r\nSecond>\r\n");
+}
+
+}  // namespace
