@@ -163,6 +163,33 @@ TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
   EXPECT_EQ(counts, (std::vector<int64_t>{1, 1, 1, 0}));
 }
 
+TEST_F(RwfKsExecTest, NodesSortByTheirFieldsAndTotalOverTheGroupsSet) {
+  AddRow(db_.Connection(), "FLOORS", {{"FLOOR", 3}, {"TITLE", "Third"}});
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  tFDItem* floors = Node(r.get(), nullptr, "FLOORS");
+  tFDItem* rooms = Node(r.get(), floors, "ROOMS", "FLOOR", "FLOOR");
+  tFDItem* guests = Node(r.get(), rooms, "GUESTS", "ROOM", "ROOM");
+  floors->SortList = NewFieldList(Table("FLOORS"), 1);
+  floors->SortList->Fields[0] = static_cast<int16_t>(-mdbapi::FieldNum(Table("FLOORS"), "FLOOR"));
+  tFFStr* floor = AddLine(r.get(), vRegStr);
+  AddRecordValue(floor, floors, "TITLE", 7);
+  // The guests of the floor's rooms, and of every floor.
+  for (tFDItem* group : {rooms, floors}) {
+    auto* total = new tRFGroupTotal();
+    total->SrcNode = guests;
+    total->SrcFName = "ID";
+    total->ManNode = floors;
+    total->GrpNode = group;
+    total->FuncType = fCount;
+    total->EventType = neNewCurRec;
+    total->VisLen = 2;
+    floor->AddField(total);
+  }
+  // Floor 3 has no rooms: its total is not computed and prints empty.
+  EXPECT_EQ(Run(r.get()), "Third    3 \r\nSecond 1 3 \r\nFirst  2 3 \r\n");
+}
+
 }  // namespace
 
 namespace {
