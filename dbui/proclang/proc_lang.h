@@ -126,6 +126,7 @@ class TProcLang : public objlib::tSObject {
   // Clears (0) or sets a pending error without raising.
   void SetErrorCode(uint16_t code) { errorCode_ = code; }
   uint16_t ErrorOffset() const { return errorOffset_; }
+  void SetErrorOffset(uint16_t offset) { errorOffset_ = offset; }
   uint16_t StackSize() const { return static_cast<uint16_t>(stack_.size()); }
   uint32_t StackDepth() const { return sp_; }
   uint16_t DataSize() const { return static_cast<uint16_t>(data_.size()); }
