@@ -120,6 +120,10 @@ class TProcLang : public objlib::tSObject {
   void SetDebugInfo(tDebugInfo* info);
   tDebugInfo* DebugInfo() const { return debugInfo_; }
 
+  // Set once the machine has logged that record locks were asked for and
+  // none was taken (the data layer offers none).
+  bool RecordLocksNoted = false;
+
   uint16_t Flags() const { return flags_; }
   void SetFlags(uint16_t flags) { flags_ = flags; }
   uint16_t ErrorCode() const { return errorCode_; }

@@ -1,0 +1,48 @@
+// The database functions of the procedural language: connections and
+// tables, positions, fields, key selections and transactions, over the
+// data layer's table, selection and record objects. Arguments as in
+// fun_sys.h; tables and records are object handles (type byte 17 marks a
+// table, any other object type a record). Names arrive as OEM text and are
+// looked up in ANSI. Errors: 7 an empty table, record or connection, 8 a
+// variable that does not fit its field, 9 a field not found, 12 a table
+// without the capability asked for.
+#pragma once
+
+#include "dbui/proclang/proc_lang.h"
+
+// Table capability bits (TableFlag).
+inline constexpr uint16_t kTfKeySelect = 0x80;
+
+void ProcdbOpen(TProcLang& m);        // 50: S descriptor file → P connection
+void ProcdbClose(TProcLang& m);       // 51: V connection (freed, cleared)
+void FuncGetTable(TProcLang& m);      // 53: P connection, S table → P
+void FuncFieldFromName(TProcLang& m); // 55: P, T, S name → W
+void ProcGetField(TProcLang& m);      // 56: field argument
+void ProcSetField(TProcLang& m);      // 57: field argument
+void ProcFieldToStr(TProcLang& m);    // 58: field argument (V string)
+void ProcItemGet(TProcLang& m);       // 59: P table, L n
+void FuncItemNum(TProcLang& m);       // 60: P table → L
+void FuncGetPos(TProcLang& m);        // 61: P table → L
+void FuncGetFromKey(TProcLang& m);    // 65: field argument → L
+void FuncKeySelect(TProcLang& m);     // 69: key argument → Z
+void ProcGoToNum(TProcLang& m);       // 116: P table, L n
+void ProcItemScan(TProcLang& m);      // 117: P table
+void ProcSetTransTimeOut(TProcLang& m);  // 134: W
+void FuncClearTrans(TProcLang& m);       // 135: → Z
+void FuncAddTransTab(TProcLang& m);      // 136: P table → Z
+void FuncAddTransSub(TProcLang& m);      // 137: S → Z
+void FuncStartTrans(TProcLang& m);       // 138: V word → Z
+void FuncFinishTrans(TProcLang& m);      // 139: W level, Z signal → Z
+void FuncRollBackTrans(TProcLang& m);    // 140: W level → Z
+// 142 .. 146: the data layer offers no record locks. They answer true, as
+// modules expect, and the first call of a machine logs that nothing was
+// locked.
+void FuncHoldRec(TProcLang& m);      // 142: P, L → Z
+void FuncHoldReadRec(TProcLang& m);  // 143: P, L → Z
+void FuncHoldAll(TProcLang& m);      // 144: P → Z
+void FuncReleaseRec(TProcLang& m);   // 145: P, L → Z
+void FuncReleaseAll(TProcLang& m);   // 146: P → Z
+void FuncFieldNum(TProcLang& m);     // 158: P table → W
+
+inline constexpr char _SNoRecordLocks[] =
+    "Модуль \"%s\": блокировка записей не поддерживается, записи не заблокированы.";
