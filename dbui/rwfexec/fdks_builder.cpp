@@ -169,8 +169,13 @@ void tFDKSBuilder::hnd_Build(TComEvent&) {
   if (count == 0 || Entry(node, count).Table == nullptr) return;
   if (!tableLooked_) {
     tableLooked_ = true;
-    TSubd* db = connection_ != nullptr ? connection_->DBMS() : nullptr;
-    const std::string name = mdbapi::GetName(Entry(node, count).Table);
+    TObject* last = Entry(node, count).Table;
+    // The table's own database when the executor has no open engine
+    // connection of its own.
+    tASubd* db = connection_ != nullptr && connection_->DBMS() != nullptr
+                     ? static_cast<tASubd*>(connection_->DBMS())
+                     : mdbapi::GetOwnDataBase(last);
+    const std::string name = mdbapi::GetName(last);
     auto* handler = db != nullptr ? dynamic_cast<TKsHandler*>(db->SubSchemaOpen(name)) : nullptr;
     if (handler == nullptr) return;
     tableOwned_ = dynamic_cast<tTabSelect*>(handler->GetEmptyTable());
