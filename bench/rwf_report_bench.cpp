@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/support/bench_tables.h"
 #include "bench/support/data_layer_start.h"
 #include "bench/support/load_table.h"
 #include "bench/support/ratio.h"

@@ -126,7 +126,10 @@ TFunLib MakeTable() {
       {135, FuncClearTrans},     {136, FuncAddTransTab},    {137, FuncAddTransSub},
       {138, FuncStartTrans},     {139, FuncFinishTrans},    {140, FuncRollBackTrans},
       {142, FuncHoldRec},        {143, FuncHoldReadRec},    {144, FuncHoldAll},
-      {145, FuncReleaseRec},     {146, FuncReleaseAll},     {158, FuncFieldNum}};
+      {145, FuncReleaseRec},     {146, FuncReleaseAll},     {158, FuncFieldNum},
+      {54, FuncDoubleTable},     {70, FuncKeyRange},        {71, FuncTableComplement},
+      {74, FuncNewKeySelect},    {79, FuncSortTable},       {91, FuncCodeSelect},
+      {157, ProcTableBoolean}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

@@ -8,6 +8,7 @@
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/tables/code_table.h"
 #include "dblayer/tables/database_base.h"
 #include "descriptions/schema/schema_def.h"
 #include "dblayer/tables/tab_select.h"
@@ -260,12 +261,20 @@ void FuncGetFromKey(TProcLang& m) {
   m.Push<int32_t>(physical);
 }
 
-void FuncKeySelect(TProcLang& m) {
-  const TVarRef var = m.PopVar();
-  const std::string name = PopName(m);
-  const uint8_t kind = m.Pop<uint8_t>();
-  const uint8_t operation = m.Pop<uint8_t>();
-  TTabSelect1* table = Selection(m, PopTable(m), kTfKeySelect);
+namespace {
+
+// The key argument's field and value: a text's value zero-terminated, the
+// others as stored, at least as long as the field.
+struct KeyArg {
+  TTabSelect1* Table = nullptr;
+  uint8_t Operation = 0;
+  uint8_t Kind = 0;
+  std::string Name;
+  std::string Value;
+  std::string Second;
+};
+
+std::string KeyValue(TProcLang& m, TTabSelect1* table, const std::string& name, TVarRef var) {
   int16_t field = 0;
   if (!name.empty()) {
     field = table->Record()->FieldFromName(name);
@@ -282,10 +291,129 @@ void FuncKeySelect(TProcLang& m) {
   } else {
     std::memcpy(key.data(), value, std::min<size_t>(size, key.size()));
   }
-  if (kind >= 248 || kind > ftWildCase) m.SetError(kPeBadParams, "");
-  table->KeySelect(static_cast<lOperation>(operation & 7), static_cast<Select>(kind), name,
-                   key.data());
+  return key;
+}
+
+KeyArg PopKeyArg(TProcLang& m, bool range) {
+  const TVarRef second = range ? m.PopVar() : TVarRef{};
+  const TVarRef first = m.PopVar();
+  KeyArg k;
+  k.Name = PopName(m);
+  k.Kind = m.Pop<uint8_t>();
+  k.Operation = m.Pop<uint8_t>();
+  k.Table = Selection(m, PopTable(m), kTfKeySelect);
+  k.Value = KeyValue(m, k.Table, k.Name, first);
+  if (range) k.Second = KeyValue(m, k.Table, k.Name, second);
+  return k;
+}
+
+lOperation OperationOf(uint8_t operation) { return static_cast<lOperation>(operation & 7); }
+
+void KeySelect(TProcLang& m, const KeyArg& k, TTabSelect1* table) {
+  if (k.Kind > ftWildCase) m.SetError(kPeBadParams, "");
+  table->KeySelect(OperationOf(k.Operation), static_cast<Select>(k.Kind), k.Name, k.Value.data());
+}
+
+TTabSelect1* CopyOf(TProcLang& m, TTabSelect1* table) {
+  TTabSelect1* copy = table->CopyTable();
+  if (copy == nullptr) m.SetError(kPeNoCapability, "");
+  return copy;
+}
+
+}  // namespace
+
+void FuncKeySelect(TProcLang& m) {
+  KeyArg k = PopKeyArg(m, false);
+  KeySelect(m, k, k.Table);
   PushBool(m, true);
+}
+
+void FuncNewKeySelect(TProcLang& m) {
+  KeyArg k = PopKeyArg(m, false);
+  TTabSelect1* copy = CopyOf(m, k.Table);
+  const uint32_t handle = m.AddObject(copy, true);
+  KeySelect(m, k, copy);
+  m.Push<uint32_t>(handle);
+}
+
+void FuncKeyRange(TProcLang& m) {
+  KeyArg k = PopKeyArg(m, true);
+  if (k.Kind > ftOutWard) m.SetError(kPeBadParams, "");
+  k.Table->KeyRange(OperationOf(k.Operation), static_cast<Range>(k.Kind), k.Name, k.Value.data(),
+                    k.Second.data());
+  PushBool(m, true);
+}
+
+void FuncTableComplement(TProcLang& m) {
+  TTabSelect1* table = Selection(m, PopTable(m), kTfKeySelect);
+  table->Complement();
+  PushBool(m, true);
+}
+
+void FuncDoubleTable(TProcLang& m) {
+  auto* table = dynamic_cast<TTabSelect1*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  m.Push<uint32_t>(m.AddObject(CopyOf(m, table), true));
+}
+
+void FuncSortTable(TProcLang& m) {
+  const uint8_t count = m.Pop<uint8_t>();
+  if (count % 2 == 0) m.SetError(kPeBadParams, "");
+  struct SortField {
+    std::string Name;
+    bool Descending;
+  };
+  std::vector<SortField> fields;
+  for (int i = 0; i < count / 2; ++i) {
+    if (m.Pop<uint8_t>() != kVtBoolean) m.SetError(kPeBadParams, "");
+    const bool descending = m.Pop<uint8_t>() != 0;
+    if (m.Pop<uint8_t>() != kVtString) m.SetError(kPeBadParams, "");
+    fields.push_back({PopName(m), descending});
+  }
+  if (m.Pop<uint8_t>() != kVtTable) m.SetError(kPeBadParams, "");
+  TTabSelect1* table = Selection(m, PopTable(m), kTfSort);
+  table->UnSort();
+  // Popped last first: the first pushed field sorts first.
+  for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
+    table->SetSortField(it->Name, it->Descending ? stDescend : stAscend);
+  }
+  table->Sort();
+}
+
+void FuncCodeSelect(TProcLang& m) {
+  const TVarRef var = m.PopVar();
+  const uint8_t mode = m.Pop<uint8_t>();
+  const uint8_t operation = m.Pop<uint8_t>();
+  tTable* table = PopTable(m);
+  auto* codes = dynamic_cast<tCode*>(table);
+  if (codes == nullptr || table->WhatData() != kDataCodifier) m.SetError(kPeNoCapability, "");
+  if (mode != 0) {
+    const uint8_t* code = m.DataAt(var.Offset, m.ValueSize(var.Type));
+    const bool text = var.Type == kVtString;
+    const size_t length = text ? code[0] : m.ValueSize(var.Type);
+    if (length == 0) {
+      codes->KeyRecovery();
+    } else {
+      std::string value(std::max<size_t>(length, codes->CodeLength()) + 1, '\0');
+      std::memcpy(value.data(), text ? code + 1 : code, length);
+      codes->Subordinate(OperationOf(operation), mode & 7,
+                         reinterpret_cast<const uint8_t*>(value.data()));
+    }
+  }
+  PushBool(m, true);
+}
+
+void ProcTableBoolean(TProcLang& m) {
+  tTable* b = PopTable(m);
+  tTable* a = PopTable(m);
+  const uint8_t operation = m.Pop<uint8_t>();
+  auto* left = dynamic_cast<TTabSelect1*>(a);
+  auto* right = dynamic_cast<TAKsTable*>(b);
+  if (left == nullptr || right == nullptr ||
+      mdbapi::GetName(a) != mdbapi::GetName(b)) {
+    m.SetError(kPeNoCapability, "");
+  }
+  left->LogicOper(OperationOf(operation), right);
 }
 
 void ProcSetTransTimeOut(TProcLang& m) { SetTransTimeOut(m.Pop<uint16_t>()); }

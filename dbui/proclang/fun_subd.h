@@ -12,6 +12,7 @@
 
 // Table capability bits (TableFlag).
 inline constexpr uint16_t kTfKeySelect = 0x80;
+inline constexpr uint16_t kTfSort = 0x100;
 
 void ProcdbOpen(TProcLang& m);        // 50: S descriptor file → P connection
 void ProcdbClose(TProcLang& m);       // 51: V connection (freed, cleared)
@@ -25,6 +26,17 @@ void FuncItemNum(TProcLang& m);       // 60: P table → L
 void FuncGetPos(TProcLang& m);        // 61: P table → L
 void FuncGetFromKey(TProcLang& m);    // 65: field argument → L
 void FuncKeySelect(TProcLang& m);     // 69: key argument → Z
+void FuncDoubleTable(TProcLang& m);   // 54: P table → P copy
+void FuncKeyRange(TProcLang& m);      // 70: key argument, V second → Z
+void FuncTableComplement(TProcLang& m);  // 71: P table → Z
+void FuncNewKeySelect(TProcLang& m);  // 74: key argument → P copy
+// 79: P table, T 17, (S field, T 10, Z descending, T 11) × k, B 2k + 1;
+// nothing pushed.
+void FuncSortTable(TProcLang& m);
+// 91: P code table, B operation, B mode, V code → Z (always true); mode 0
+// selects nothing, an empty code restores the key selection.
+void FuncCodeSelect(TProcLang& m);
+void ProcTableBoolean(TProcLang& m);  // 157: B operation, P a, P b
 void ProcGoToNum(TProcLang& m);       // 116: P table, L n
 void ProcItemScan(TProcLang& m);      // 117: P table
 void ProcSetTransTimeOut(TProcLang& m);  // 134: W

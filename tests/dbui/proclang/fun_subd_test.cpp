@@ -184,6 +184,50 @@ TEST_F(FunSubdTest, AWholeTextOf255IsWritten) {
   EXPECT_EQ(m_.VarStr(kStrVar + 256), text);
 }
 
+TEST_F(FunSubdTest, SortsRangesCopiesAndComplements) {
+  // Sorted by ROOM descending, then by NAME: 201 first, then the two of 101.
+  Asm a = OpenGuests();
+  const uint16_t depth = 0;
+  Table(a).Byte(kVtTable);
+  a.Str("ROOM").Byte(kVtString).Byte(1).Byte(kVtBoolean);
+  a.Str("NAME").Byte(kVtString).Byte(0).Byte(kVtBoolean);
+  a.Byte(5).Call(79);
+  Table(a).Long(1).Call(59);
+  Table(a).Byte(kVtTable).Str("ID").Byte(10).Var(kLongVar, kVtLongInt).Call(56);
+  // A copy narrowed to ROOM between 100 and 150 keeps the table as it was.
+  const int32_t lo = 100, hi = 150;
+  std::memcpy(m_.DataAt(kLongVar + 20, 4), &lo, 4);
+  std::memcpy(m_.DataAt(kLongVar + 24, 4), &hi, 4);
+  Table(a).Call(54).Op(kStore, kTableVar + 4, 4);
+  a.Op(kLoad, kTableVar + 4, 4).Byte(opAnd).Byte(ftBetween).Str("ROOM");
+  a.Var(kLongVar + 20, kVtLongInt).Var(kLongVar + 24, kVtLongInt).Call(70).Op(kStore, kLongVar + 4, 1);
+  a.Op(kLoad, kTableVar + 4, 4).Call(60).Op(kStore, kLongVar + 8, 4);
+  Table(a).Call(60).Op(kStore, kLongVar + 12, 4);
+  a.Op(kLoad, kTableVar + 4, 4).Call(71).Op(kStore, kLongVar + 4, 1);
+  a.Op(kLoad, kTableVar + 4, 4).Call(60).Op(kStore, kLongVar + 16, 4);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(m_.StackDepth(), depth);  // the sort pushes nothing
+  EXPECT_EQ(LongAt(kLongVar), 3);
+  EXPECT_EQ(LongAt(kLongVar + 8), 2);
+  EXPECT_EQ(LongAt(kLongVar + 12), 3);
+  EXPECT_EQ(LongAt(kLongVar + 16), 1);
+  // An even count, and a field without its string type, are refused.
+  for (bool evenCount : {true, false}) {
+    m_.SetErrorCode(0);
+    Asm bad = OpenGuests();
+    Table(bad).Byte(kVtTable).Str("ROOM").Byte(evenCount ? kVtString : kVtLongInt);
+    bad.Byte(0).Byte(kVtBoolean).Byte(evenCount ? 4 : 3).Call(79);
+    EXPECT_EQ(Run(bad).first, kPeBadParams) << evenCount;
+  }
+}
+
+TEST_F(FunSubdTest, ACodeSelectionNeedsACodifier) {
+  // GUESTS is no codifier.
+  Asm a = OpenGuests();
+  Table(a).Byte(opAnd).Byte(0).Var(kStrVar, kVtString).Call(91);
+  EXPECT_EQ(Run(a).first, 12);
+}
+
 std::vector<std::string> gLog;
 void Collect(const std::string& text) { gLog.push_back(text); }
 
