@@ -32,30 +32,9 @@ namespace {
 using namespace reporttest;
 using testsupport::AddRow;
 
-// FLOORS (FLOOR, TITLE), ROOMS (ROOM, FLOOR) and GUESTS (ID, ROOM, NAME),
-// as the report layer's fixture hotel has them.
-void DescribeHotel(TSchemaDef* d) {
-  auto field = dbtest::FieldAdder(d);
-  tpSchemaField* floor = field("FLOOR", indLongInt, 11);
-  tpSchemaField* title = field("TITLE", indASCII, 12);
-  tpSchemaField* room = field("ROOM", indLongInt, 11);
-  tpSchemaField* id = field("ID", indLongInt, 11);
-  tpSchemaField* name = field("NAME", indASCII, 30);
-  TSubSchema* floors = dbtest::AddTable(d, "FLOORS", "Этажи", kSubKindEngine);
-  dbtest::Use(floors, floor, kSfMain | kSfUnique);
-  dbtest::Use(floors, title, kSfData);
-  TSubSchema* rooms = dbtest::AddTable(d, "ROOMS", "Номера", kSubKindEngine);
-  dbtest::Use(rooms, room, kSfMain | kSfUnique);
-  dbtest::Use(rooms, floor, kSfKey);
-  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
-  dbtest::Use(guests, id, kSfMain | kSfUnique);
-  dbtest::Use(guests, room, kSfKey);
-  dbtest::Use(guests, name, kSfData);
-}
-
 class RwfKsExecTest : public ::testing::Test {
  protected:
-  RwfKsExecTest() : db_(DescribeHotel) {}
+  RwfKsExecTest() : db_(AddHotelTables) {}
   void SetUp() override {
     InstallReportFactoryAnswer();
     TMeridDB_Connection* c = db_.Connection();
@@ -115,19 +94,7 @@ TEST_F(RwfKsExecTest, ThreeLevelsEqualTheReportLayersGoldenText) {
   tFDItem* floors = Node(r.get(), nullptr, "FLOORS");
   tFDItem* rooms = Node(r.get(), floors, "ROOMS", "FLOOR", "FLOOR");
   tFDItem* guests = Node(r.get(), rooms, "GUESTS", "ROOM", "ROOM");
-  AddText(AddLine(r.get(), vPageHlStr), "Список гостей");
-  tFFStr* floor = AddLine(r.get(), vRegStr);
-  AddText(floor, "Этаж ");
-  AddValue(floor, floors, "FLOOR", 2);
-  AddValue(floor, floors, "TITLE", 8);
-  tFFStr* room = AddLine(r.get(), vRegStr);
-  AddText(room, "  Номер ");
-  AddValue(room, rooms, "ROOM", 4);
-  tFFStr* guest = AddLine(r.get(), vRegStr);
-  AddText(guest, "    ");
-  AddValue(guest, guests, "NAME", 10);
-  AddText(AddLine(r.get(), vPageUlStr), "-- конец страницы --");
-  AddText(AddLine(r.get(), vUnderLnStr), "Конец списка");
+  AddThreeLevelLines(r.get(), floors, rooms, guests);
   const std::string golden =
       os::Cp1251ToUtf8(os::OemToAnsi(testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/three_levels.rpt")));
   EXPECT_EQ(Run(r.get()), golden);
