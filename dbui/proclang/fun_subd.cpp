@@ -79,8 +79,9 @@ void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
   if (marker == kByName) {
     a.Name = name;
     const size_t caret = name.find('^');
-    auto* selection = dynamic_cast<TTabSelect1*>(a.Table);
-    if (selection != nullptr && caret != std::string::npos) {
+    auto* selection =
+        caret != std::string::npos ? dynamic_cast<TTabSelect1*>(a.Table) : nullptr;
+    if (selection != nullptr) {
       // A field of a related table: its sub-schema's name, then the field.
       dbase3_SubName = name.substr(0, std::min<size_t>(caret, 8));
       number = selection->GetFieldFN(name.substr(caret + 1));
