@@ -129,7 +129,10 @@ TFunLib MakeTable() {
       {145, FuncReleaseRec},     {146, FuncReleaseAll},     {158, FuncFieldNum},
       {54, FuncDoubleTable},     {70, FuncKeyRange},        {71, FuncTableComplement},
       {74, FuncNewKeySelect},    {79, FuncSortTable},       {91, FuncCodeSelect},
-      {157, ProcTableBoolean}};
+      {157, ProcTableBoolean},   {76, FuncNewTableBoolean}, {75, FuncNewKeyRange},
+      {66, ProcListItemGet},     {67, FuncGetKeyList},      {68, FuncKeyFromList},
+      {73, FuncNewKeyFromList},  {72, FuncTransfer},        {77, FuncNewTransfer},
+      {110, ProcCreateRec},      {111, ProcAddField},       {112, ProcSetData}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

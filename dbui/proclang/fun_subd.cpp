@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dblayer/records/int_record.h"
+#include "dblayer/records/mem_record.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/startup/subd.h"
@@ -402,6 +403,137 @@ void FuncCodeSelect(TProcLang& m) {
     }
   }
   PushBool(m, true);
+}
+
+void FuncNewKeyRange(TProcLang& m) {
+  KeyArg k = PopKeyArg(m, true);
+  if (k.Kind > ftOutWard) m.SetError(kPeBadParams, "");
+  TTabSelect1* copy = CopyOf(m, k.Table);
+  const uint32_t handle = m.AddObject(copy, true);
+  copy->KeyRange(OperationOf(k.Operation), static_cast<Range>(k.Kind), k.Name, k.Value.data(),
+                 k.Second.data());
+  m.Push<uint32_t>(handle);
+}
+
+void FuncGetKeyList(TProcLang& m) {
+  const std::string name = PopName(m);
+  TTabSelect1* table = Selection(m, PopTable(m), kTfKeyList);
+  TAKsTable* list = table->KeyList(name);
+  if (list == nullptr) m.SetError(kPeNoField, "");
+  m.Push<uint32_t>(m.AddObject(list, true));
+}
+
+namespace {
+
+void KeyFromList(TProcLang& m, bool copy) {
+  auto* list = dynamic_cast<TAKsTable*>(PopTable(m));
+  const std::string name = PopName(m);
+  const uint8_t operation = m.Pop<uint8_t>();
+  TTabSelect1* table = Selection(m, PopTable(m), kTfFromKeyList);
+  if (list == nullptr) m.SetError(kPeBadParams, "");
+  if (table->Record()->FieldFromName(name) <= 0) m.SetError(kPeNoField, "");
+  TTabSelect1* target = copy ? CopyOf(m, table) : table;
+  const uint32_t handle = copy ? m.AddObject(target, true) : 0;
+  target->KeyFromList(OperationOf(operation), name, list);
+  if (copy) {
+    m.Push<uint32_t>(handle);
+  } else {
+    PushBool(m, true);
+  }
+}
+
+void Transfer(TProcLang& m, bool copy) {
+  auto* to = dynamic_cast<TTabSelect1*>(PopTable(m));
+  const std::string related = PopName(m);
+  const std::string field = PopName(m);
+  const uint8_t operation = m.Pop<uint8_t>();
+  auto* from = dynamic_cast<TTabSelect1*>(PopTable(m));
+  if (to == nullptr || from == nullptr) m.SetError(kPeNoCapability, "");
+  if (from->Record()->FieldFromName(field) <= 0 || to->Record()->FieldFromName(related) <= 0)
+    m.SetError(kPeNoField, "");
+  if (!copy) {
+    to->TransferPrim(OperationOf(operation), field, related, from);
+    PushBool(m, true);
+    return;
+  }
+  TTabSelect1* result = to->NewTransferPrim(OperationOf(operation), field, related, from);
+  m.Push<uint32_t>(result != nullptr ? m.AddObject(result, true) : 0);
+}
+
+}  // namespace
+
+void FuncKeyFromList(TProcLang& m) { KeyFromList(m, false); }
+void FuncNewKeyFromList(TProcLang& m) { KeyFromList(m, true); }
+void FuncTransfer(TProcLang& m) { Transfer(m, false); }
+void FuncNewTransfer(TProcLang& m) { Transfer(m, true); }
+
+void ProcListItemGet(TProcLang& m) {
+  const TVarRef var = m.PopVar();
+  const int32_t n = m.Pop<int32_t>();
+  tTable* list = PopTable(m);
+  if (n < 1 || n > list->tItemNum()) m.SetError(kPeBadParams, "");
+  list->ItemGet(n);
+  FieldArg a;
+  a.Table = list;
+  a.Record = list->Record();
+  a.Field = 1;
+  a.Var = var;
+  BindVariable(m, a);
+  if (a.Record->FieldType(1) == indASCII) {
+    const char* text = a.Record->GetFieldAddr(1);
+    const size_t length = std::min<size_t>(strnlen(text, a.Record->FieldLen(1)), 255);
+    std::memcpy(a.Address, text, length);
+    a.Address[-1] = static_cast<uint8_t>(length);
+    return;
+  }
+  a.Record->GetField(1, a.Address);
+}
+
+void ProcCreateRec(TProcLang& m) {
+  const std::string second = PopName(m);
+  const std::string name = PopName(m);
+  const uint16_t count = m.Pop<uint16_t>();
+  const TVarRef var = m.PopVar();
+  uint8_t* slot = m.DataAt(var.Offset, 4);
+  const uint32_t handle =
+      m.AddObject(new tMemRecord(static_cast<int16_t>(count), name, second), true);
+  std::memcpy(slot, &handle, 4);
+}
+
+void ProcAddField(TProcLang& m) {
+  const std::string third = PopName(m);
+  const std::string second = PopName(m);
+  std::string name = PopName(m);
+  const uint8_t length = m.Pop<uint8_t>();
+  uint8_t type = m.Pop<uint8_t>();
+  auto* record = m.ObjectAs<tRecord>(m.Pop<uint32_t>());
+  if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (инт. запись)");
+  if (type == indStr) type = indASCII;
+  if (name.find_first_not_of(' ') == std::string::npos)
+    name = "поле" + std::to_string(record->FieldNum() + 1);
+  record->AddField(type, length, name, second, third);
+  PushBool(m, true);
+}
+
+void ProcSetData(TProcLang& m) {
+  auto* record = m.ObjectAs<tMemRecord>(m.Pop<uint32_t>());
+  if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (инт. запись)");
+  record->AllocateRecord();
+  PushBool(m, true);
+}
+
+void FuncNewTableBoolean(TProcLang& m) {
+  tTable* b = PopTable(m);
+  tTable* a = PopTable(m);
+  const uint8_t operation = m.Pop<uint8_t>();
+  auto* left = dynamic_cast<TTabSelect1*>(a);
+  auto* right = dynamic_cast<TAKsTable*>(b);
+  if (left == nullptr || right == nullptr || mdbapi::GetName(a) != mdbapi::GetName(b))
+    m.SetError(kPeNoCapability, "");
+  TTabSelect1* copy = CopyOf(m, left);
+  const uint32_t handle = m.AddObject(copy, true);
+  copy->LogicOper(OperationOf(operation), right);
+  m.Push<uint32_t>(handle);
 }
 
 void ProcTableBoolean(TProcLang& m) {

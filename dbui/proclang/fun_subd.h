@@ -13,6 +13,8 @@
 // Table capability bits (TableFlag).
 inline constexpr uint16_t kTfKeySelect = 0x80;
 inline constexpr uint16_t kTfSort = 0x100;
+inline constexpr uint16_t kTfKeyList = 0x200;
+inline constexpr uint16_t kTfFromKeyList = 0x400;
 
 void ProcdbOpen(TProcLang& m);        // 50: S descriptor file → P connection
 void ProcdbClose(TProcLang& m);       // 51: V connection (freed, cleared)
@@ -37,6 +39,21 @@ void FuncSortTable(TProcLang& m);
 // selects nothing, an empty code restores the key selection.
 void FuncCodeSelect(TProcLang& m);
 void ProcTableBoolean(TProcLang& m);  // 157: B operation, P a, P b
+void FuncNewTableBoolean(TProcLang& m);  // 76: B operation, P a, P b → P copy of a
+void FuncNewKeyRange(TProcLang& m);   // 75: key argument, V second → P copy
+void ProcListItemGet(TProcLang& m);   // 66: P list, L n, V variable
+void FuncGetKeyList(TProcLang& m);    // 67: P table, S field → P list
+void FuncKeyFromList(TProcLang& m);   // 68: P table, B operation, S field, P list → Z
+void FuncNewKeyFromList(TProcLang& m);  // 73: the same → P copy
+// 72: P from, B operation, S field, S related field, P to → Z: the records
+// of `to` whose related field holds the field of a record of `from`.
+void FuncTransfer(TProcLang& m);
+void FuncNewTransfer(TProcLang& m);   // 77: the same on a copy of `to` → P
+// 110: V variable, W field count, S name, S data file name: a new record.
+void ProcCreateRec(TProcLang& m);
+// 111: P record, B type, B length, S name, S full name, S picture → Z.
+void ProcAddField(TProcLang& m);
+void ProcSetData(TProcLang& m);       // 112: P record → Z (allocated)
 void ProcGoToNum(TProcLang& m);       // 116: P table, L n
 void ProcItemScan(TProcLang& m);      // 117: P table
 void ProcSetTransTimeOut(TProcLang& m);  // 134: W

@@ -228,6 +228,47 @@ TEST_F(FunSubdTest, ACodeSelectionNeedsACodifier) {
   EXPECT_EQ(Run(a).first, 12);
 }
 
+TEST_F(FunSubdTest, KeyListsTransfersAndRecordsOfTheModule) {
+  constexpr uint16_t kObjects = 700;  // the module's further object variables
+  Asm a = OpenGuests();
+  // The distinct rooms, and the first of them.
+  Table(a).Str("ROOM").Call(67).Op(kStore, kObjects + 4, 4);
+  a.Op(kLoad, kObjects + 4, 4).Call(60).Op(kStore, kLongVar, 4);
+  a.Op(kLoad, kObjects + 4, 4).Long(1).Var(kLongVar + 4, kVtLongInt).Call(66);
+  // Guest 3 alone, carried over to the guests of the same room.
+  const int32_t three = 3;
+  std::memcpy(m_.DataAt(kLongVar + 8, 4), &three, 4);
+  Table(a).Byte(opAnd).Byte(ftEqual).Str("ID").Var(kLongVar + 8, kVtLongInt).Call(74);
+  a.Op(kStore, kObjects + 8, 4);
+  a.Op(kLoad, kObjects + 8, 4).Byte(opAnd).Str("ROOM").Str("ROOM");
+  Table(a).Call(77).Op(kStore, kObjects + 12, 4);
+  a.Op(kLoad, kObjects + 12, 4).Call(60).Op(kStore, kLongVar + 12, 4);
+  // A record of the module: a long field and one whose blank name is
+  // numbered; a value written and read back by name.
+  a.Var(kObjects + 16, kVtFirstObject).Word(2).Str("TMP").Str("TMP").Call(110);
+  a.Op(kLoad, kObjects + 16, 4).Byte(13).Byte(4).Str("N").Str("").Str("").Call(111);
+  a.Op(kStore, kLongVar + 16, 1);
+  a.Op(kLoad, kObjects + 16, 4).Byte(6).Byte(20).Str("  ").Str("").Str("").Call(111);
+  a.Op(kStore, kLongVar + 16, 1);
+  a.Op(kLoad, kObjects + 16, 4).Call(112).Op(kStore, kLongVar + 16, 1);
+  const int32_t value = 77;
+  std::memcpy(m_.DataAt(kLongVar + 20, 4), &value, 4);
+  a.Op(kLoad, kObjects + 16, 4).Byte(kVtFirstObject).Str("N").Byte(10);
+  a.Var(kLongVar + 20, kVtLongInt).Call(57);
+  a.Op(kLoad, kObjects + 16, 4).Byte(kVtFirstObject).Word(1).Byte(0);
+  a.Var(kLongVar + 24, kVtLongInt).Call(56);
+  ASSERT_EQ(Run(a).first, 0) << Run(a).second;
+  EXPECT_EQ(LongAt(kLongVar), 2);
+  EXPECT_EQ(LongAt(kLongVar + 4), 101);
+  EXPECT_EQ(LongAt(kLongVar + 12), 1);
+  EXPECT_EQ(LongAt(kLongVar + 24), 77);
+  auto* record = dynamic_cast<tIARecord*>(m_.ObjectOf(static_cast<uint32_t>(LongAt(kObjects + 16))));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->FieldNum(), 2);
+  EXPECT_EQ(record->FieldName(2), "поле2");
+  EXPECT_EQ(record->FieldType(2), indASCII);
+}
+
 std::vector<std::string> gLog;
 void Collect(const std::string& text) { gLog.push_back(text); }
 
