@@ -132,7 +132,8 @@ TFunLib MakeTable() {
       {157, ProcTableBoolean},   {76, FuncNewTableBoolean}, {75, FuncNewKeyRange},
       {66, ProcListItemGet},     {67, FuncGetKeyList},      {68, FuncKeyFromList},
       {73, FuncNewKeyFromList},  {72, FuncTransfer},        {77, FuncNewTransfer},
-      {110, ProcCreateRec},      {111, ProcAddField},       {112, ProcSetData}};
+      {110, ProcCreateRec},      {111, ProcAddField},       {112, ProcSetData},
+      {176, FuncDistinct}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

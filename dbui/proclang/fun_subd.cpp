@@ -7,6 +7,9 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_sets.h"
+#include "dblayer/requests/mdbapi_tables.h"
+#include "dblayer/requests/smab.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/code_table.h"
@@ -605,4 +608,50 @@ void FuncFieldNum(TProcLang& m) {
   auto* table = m.ObjectAs<tTable>(m.Pop<uint32_t>());
   if (table == nullptr) m.SetError(kPeBadParams, "");
   m.Push<uint16_t>(static_cast<uint16_t>(table->Record()->FieldNum()));
+}
+
+void FuncDistinct(TProcLang& m) {
+  static const char kLongintOperand[] = "Операнд должен быть типа Longint";
+  static const char kStringOperand[] = "Операнд должен быть типа String";
+  int count = m.Pop<uint8_t>();
+  auto popLong = [&]() {
+    if (m.Pop<uint8_t>() != kVtLongInt) m.SetError(kPeBadParams, kLongintOperand);
+    return m.Pop<int32_t>();
+  };
+  int32_t values[2] = {0, 0};
+  if (m.PeekRaw(1)[0] == kVtLongInt) {
+    if (count < 6) m.SetError(kPeBadParams, kLongintOperand);
+    values[1] = popLong();
+    values[0] = popLong();
+    count -= 2;
+  }
+  // The table, the operation and the request type take three pairs.
+  const int fieldCount = count - 3;
+  if (fieldCount < 1) m.SetError(kPeBadParams, kStringOperand);
+  std::vector<std::string> names;
+  for (int i = 0; i < fieldCount; ++i) {
+    if (m.Pop<uint8_t>() != kVtString) m.SetError(kPeBadParams, kStringOperand);
+    names.push_back(PopName(m));
+  }
+  const int32_t type = popLong();
+  const int32_t operation = popLong();
+  if (m.Pop<uint8_t>() != kVtTable) m.SetError(kPeBadParams, "Операнд должен быть типа pTable");
+  auto* table = dynamic_cast<TAKsTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  // Listed from the last pushed field to the first, as they were popped.
+  std::vector<int16_t> fields;
+  for (const std::string& name : names) {
+    const int n = mdbapi::FieldNum(table, name);
+    if (n <= 0) m.SetError(kPeNoField, "");
+    fields.push_back(static_cast<int16_t>(n));
+  }
+  std::unique_ptr<tMAB, void (*)(tMAB*)> relation(mdbapi::DBTableToRel(table),
+                                                   [](tMAB* r) { FreeObject(r); });
+  trMAB* result = mdbapi::gSelect(relation.get(), static_cast<lOperation>(operation & 0xFF),
+                                  static_cast<RequestType>(type & 0xFF),
+                                  static_cast<int16_t>(fields.size()), fields.data(), &values[0],
+                                  &values[1]);
+  table->KeyRecovery();
+  mdbapi::FilterTable(relation.get(), table);
+  PushBool(m, result == relation.get());
 }

@@ -54,6 +54,11 @@ void ProcCreateRec(TProcLang& m);
 // 111: P record, B type, B length, S name, S full name, S picture → Z.
 void ProcAddField(TProcLang& m);
 void ProcSetData(TProcLang& m);       // 112: P record → Z (allocated)
+// 176: P table, T 17, L operation, T 5, L request type, T 5, (S field,
+// T 10) × n, [L a, T 5, L b, T 5,] B count of the (value, type) pairs → Z:
+// the grouped selection of the request layer over the fields; true when it
+// answered the table's own relation.
+void FuncDistinct(TProcLang& m);
 void ProcGoToNum(TProcLang& m);       // 116: P table, L n
 void ProcItemScan(TProcLang& m);      // 117: P table
 void ProcSetTransTimeOut(TProcLang& m);  // 134: W

@@ -269,6 +269,34 @@ TEST_F(FunSubdTest, KeyListsTransfersAndRecordsOfTheModule) {
   EXPECT_EQ(record->FieldType(2), indASCII);
 }
 
+TEST_F(FunSubdTest, DistinctWithAndWithoutTheCountPair) {
+  struct Case {
+    bool counts;  // the optional pair: values occurring 2 .. 2 times
+    int32_t rows;
+  } cases[] = {{false, 2}, {true, 2}};
+  for (const Case& c : cases) {
+    m_.SetErrorCode(0);
+    Asm a = OpenGuests();
+    Table(a).Byte(kVtTable).Long(opAnd).Byte(kVtLongInt);
+    a.Long(c.counts ? slEntryInList : slDistinct).Byte(kVtLongInt);
+    a.Str("ROOM").Byte(kVtString);
+    if (c.counts) a.Long(2).Byte(kVtLongInt).Long(2).Byte(kVtLongInt);
+    a.Byte(c.counts ? 6 : 4).Call(176).Op(kStore, kLongVar, 1);
+    Table(a).Call(60).Op(kStore, kLongVar + 4, 4);
+    ASSERT_EQ(Run(a).first, 0) << c.counts;
+    EXPECT_EQ(LongAt(kLongVar + 4), c.rows) << c.counts;
+    EXPECT_EQ(m_.StackDepth(), 0u);
+  }
+  // A field without its string type.
+  m_.SetErrorCode(0);
+  Asm bad = OpenGuests();
+  Table(bad).Byte(kVtTable).Long(opAnd).Byte(kVtLongInt).Long(slDistinct).Byte(kVtLongInt);
+  bad.Str("ROOM").Byte(kVtBoolean).Byte(4).Call(176);
+  auto [error, text] = Run(bad);
+  EXPECT_EQ(error, kPeBadParams);
+  EXPECT_NE(text.find("Операнд должен быть типа String"), std::string::npos) << text;
+}
+
 std::vector<std::string> gLog;
 void Collect(const std::string& text) { gLog.push_back(text); }
 
