@@ -56,21 +56,7 @@ class RwfKsExecTest : public ::testing::Test {
   // `chiefField` = `field`.
   tFDItem* Node(tFSCol* report, tFDItem* chief, const std::string& table,
                 const std::string& chiefField = "", const std::string& field = "") {
-    tFDCollection* nodes = report->Nodes();
-    tFDItem* root = Root(report);
-    if (chief == nullptr) chief = root;
-    TObject* t = Table(table);
-    PTransferInfo path;
-    if (chief->Table() == nullptr) {
-      path = NewTransInfo(1);
-      path->Items[0].Table = t;
-    } else {
-      path = NewTransInfo(2);
-      path->Items[0] = {chief->Table(), -1,
-                        static_cast<int16_t>(mdbapi::FieldNum(chief->Table(), chiefField))};
-      path->Items[1] = {t, static_cast<int16_t>(mdbapi::FieldNum(t, field)), -1};
-    }
-    return nodes->AddNode(new tFDItem(nodes, chief, path));
+    return AddNode(report, Table(table), chief, chiefField, field);
   }
   // Runs `report` with an executor made for the connection.
   std::string Run(tFSCol* report, const std::function<void(tRWFExec*)>& before = {}) {

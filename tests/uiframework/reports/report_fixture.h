@@ -306,14 +306,13 @@ inline tFDItem* Root(tFSCol* report) {
   return nodes->Item(0);
 }
 
-// A node on `table` below `chief` (nil: below the root), linked by
-// `chiefField` = `field`.
-inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::string& table,
+// A node on the table description `t` below `chief` (nil: below the root),
+// linked by `chiefField` = `field`.
+inline tFDItem* AddNode(tFSCol* report, TObject* t, tFDItem* chief,
                         const std::string& chiefField = "", const std::string& field = "") {
   tFDCollection* nodes = report->Nodes();
   tFDItem* root = Root(report);
   if (chief == nullptr) chief = root;
-  TObject* t = h.Table(table);
   PTransferInfo path;
   if (chief->Table() == nullptr) {
     path = NewTransInfo(1);
@@ -325,6 +324,11 @@ inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::st
     path->Items[1] = {t, static_cast<int16_t>(mdbapi::FieldNum(t, field)), -1};
   }
   return nodes->AddNode(new tFDItem(nodes, chief, path));
+}
+// The same on the hotel's table of that name.
+inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::string& table,
+                        const std::string& chiefField = "", const std::string& field = "") {
+  return AddNode(report, h.Table(table), chief, chiefField, field);
 }
 
 inline tFFStr* AddLine(tFSCol* report, tFFStrKind kind, uint8_t flags = 0) {
