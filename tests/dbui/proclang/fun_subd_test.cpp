@@ -15,6 +15,7 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/logging.h"
 #include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/dbui/browsing/codes_schema.h"
 #include "tests/dbui/proclang/module_asm.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/table_rows.h"
@@ -24,14 +25,16 @@ namespace {
 using namespace proclang_test;
 using testsupport::AddRow;
 
-// GUESTS: ID (main key), ROOM, NAME text 30, NOTE text 255.
+// GUESTS: ID (main key), ROOM, NAME text 30, REMARK text 255; the codifier
+// CODES.
 void DescribeGuests(TSchemaDef* d) {
   auto field = dbtest::FieldAdder(d);
   TSubSchema* t = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
   dbtest::Use(t, field("ID", indLongInt, 11), kSfMain | kSfUnique);
   dbtest::Use(t, field("ROOM", indLongInt, 11), kSfKey);
   dbtest::Use(t, field("NAME", indASCII, 30), kSfData);
-  dbtest::Use(t, field("NOTE", indASCII, 255), kSfData);
+  dbtest::Use(t, field("REMARK", indASCII, 255), kSfData);
+  dbuitest::DescribeCodes(d);
 }
 
 constexpr uint16_t kTableVar = 300;  // the module's table variable
@@ -177,9 +180,9 @@ TEST_F(FunSubdTest, AWholeTextOf255IsWritten) {
   m_.SetVarStr(kStrVar, text);
   Asm a = OpenGuests();
   Table(a).Long(1).Call(59);
-  Table(a).Byte(kVtTable).Str("NOTE").Byte(10).Var(kStrVar, kVtString).Call(57);
+  Table(a).Byte(kVtTable).Str("REMARK").Byte(10).Var(kStrVar, kVtString).Call(57);
   m_.SetVarStr(kStrVar + 256, "");
-  Table(a).Byte(kVtTable).Str("NOTE").Byte(10).Var(kStrVar + 256, kVtString).Call(56);
+  Table(a).Byte(kVtTable).Str("REMARK").Byte(10).Var(kStrVar + 256, kVtString).Call(56);
   ASSERT_EQ(Run(a).first, 0);
   EXPECT_EQ(m_.VarStr(kStrVar + 256), text);
 }
@@ -226,6 +229,20 @@ TEST_F(FunSubdTest, ACodeSelectionNeedsACodifier) {
   Asm a = OpenGuests();
   Table(a).Byte(opAnd).Byte(0).Var(kStrVar, kVtString).Call(91);
   EXPECT_EQ(Run(a).first, 12);
+  // Mode 0 on a codifier answers true and selects nothing.
+  for (const char* kind : {"1", "2"}) {
+    AddRow(db_.Connection(), "CODES", {{"CODE", kind}, {"NOTE", kind}});
+  }
+  m_.SetErrorCode(0);
+  m_.SetVarStr(kStrVar, "1");
+  Asm codes;
+  codes.Op(kLoad, 4 * kConnectionSlot, 4).Str("CODES").Call(53);
+  codes.Op(kStore, kTableVar, 4);
+  Table(codes).Byte(opAnd).Byte(0).Var(kStrVar, kVtString).Call(91).Op(kStore, kLongVar, 1);
+  Table(codes).Call(60).Op(kStore, kLongVar + 4, 4);
+  ASSERT_EQ(Run(codes).first, 0) << Run(codes).second;
+  EXPECT_EQ(m_.DataAt(kLongVar, 1)[0], 1);
+  EXPECT_EQ(LongAt(kLongVar + 4), 2);
 }
 
 TEST_F(FunSubdTest, KeyListsTransfersAndRecordsOfTheModule) {
