@@ -14,6 +14,7 @@
 #include "dbui/periodic/check_version.h"
 #include "dbui/periodic/desk_auto_start.h"
 #include "dbui/progress/ks_progress.h"
+#include "dbui/rwfexec/rwf_ks_exec.h"
 #include "uiframework/forms/shell/about_box.h"
 
 namespace {
@@ -56,6 +57,7 @@ constexpr TTarqKsStep kSteps[] = {
     {"KBLJZL3XK", &InstallSystemCards},
     {"BTPYXVESC", &InstallChoicePositioning},
     {"InstallKSProgress", &InstallKSProgress},
+    {"InstallRWFHandlers", &InstallRWFHandlers},
 };
 
 int gStarts = 0;

@@ -1,7 +1,7 @@
-// The function table by number. Numbers that name database functions are
-// answered with error 21 until that library is bound in.
+// The function table by number. Numbers without a function answer error 21.
 #include "dbui/proclang/fun_lib.h"
 
+#include "dbui/proclang/fun_subd.h"
 #include "dbui/proclang/fun_sys.h"
 
 void ProcNoFunction(TProcLang& m) { m.SetError(kPeNoFunction, ""); }
@@ -116,6 +116,25 @@ TFunLib MakeTable() {
   set(183, FuncCountInRomans);
   set(184, FuncStrCountInRomans);
   set(185, FuncUpperCase);
+  // The database functions.
+  const std::pair<int, TProcFun> subd[] = {
+      {50, ProcdbOpen},          {51, ProcdbClose},         {53, FuncGetTable},
+      {55, FuncFieldFromName},   {56, ProcGetField},        {57, ProcSetField},
+      {58, ProcFieldToStr},      {59, ProcItemGet},         {60, FuncItemNum},
+      {61, FuncGetPos},          {65, FuncGetFromKey},      {69, FuncKeySelect},
+      {116, ProcGoToNum},        {117, ProcItemScan},       {134, ProcSetTransTimeOut},
+      {135, FuncClearTrans},     {136, FuncAddTransTab},    {137, FuncAddTransSub},
+      {138, FuncStartTrans},     {139, FuncFinishTrans},    {140, FuncRollBackTrans},
+      {142, FuncHoldRec},        {143, FuncHoldReadRec},    {144, FuncHoldAll},
+      {145, FuncReleaseRec},     {146, FuncReleaseAll},     {158, FuncFieldNum},
+      {54, FuncDoubleTable},     {70, FuncKeyRange},        {71, FuncTableComplement},
+      {74, FuncNewKeySelect},    {79, FuncSortTable},       {91, FuncCodeSelect},
+      {157, ProcTableBoolean},   {76, FuncNewTableBoolean}, {75, FuncNewKeyRange},
+      {66, ProcListItemGet},     {67, FuncGetKeyList},      {68, FuncKeyFromList},
+      {73, FuncNewKeyFromList},  {72, FuncTransfer},        {77, FuncNewTransfer},
+      {110, ProcCreateRec},      {111, ProcAddField},       {112, ProcSetData},
+      {176, FuncDistinct}};
+  for (const auto& [n, f] : subd) set(n, f);
   return t;
 }
 }  // namespace

@@ -120,12 +120,17 @@ class TProcLang : public objlib::tSObject {
   void SetDebugInfo(tDebugInfo* info);
   tDebugInfo* DebugInfo() const { return debugInfo_; }
 
+  // Set once the machine has logged that record locks were asked for and
+  // none was taken (the data layer offers none).
+  bool RecordLocksNoted = false;
+
   uint16_t Flags() const { return flags_; }
   void SetFlags(uint16_t flags) { flags_ = flags; }
   uint16_t ErrorCode() const { return errorCode_; }
   // Clears (0) or sets a pending error without raising.
   void SetErrorCode(uint16_t code) { errorCode_ = code; }
   uint16_t ErrorOffset() const { return errorOffset_; }
+  void SetErrorOffset(uint16_t offset) { errorOffset_ = offset; }
   uint16_t StackSize() const { return static_cast<uint16_t>(stack_.size()); }
   uint32_t StackDepth() const { return sp_; }
   uint16_t DataSize() const { return static_cast<uint16_t>(data_.size()); }

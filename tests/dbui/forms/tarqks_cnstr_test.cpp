@@ -24,7 +24,7 @@ TEST(TarqKsCnstr, StartsOnceAndEndsWithTheLastStop) {
     const std::map<std::string, int> started = AppHandlerCounts();
     // The desk menu's own handlers of a browser and of a card come first.
     const std::pair<const char*, int> added[] = {
-        {"KQ57V87TC", 1}, {"GFQK08AMF", 5}, {"DYAKC87Y2", 1}, {"E7LVXK664", 1}, {"8JAW0L2WS", 1}, {"7J6USHV3C", 1}, {"27IRGAU94", 1}, {"HWP69JRK9", 1}, {"2MPG2R0MO", 1}, {"CW9C9O7R1", 1}, {"KBLJZL3XK", 2}, {"BTPYXVESC", 1}};
+        {"KQ57V87TC", 1}, {"GFQK08AMF", 5}, {"DYAKC87Y2", 1}, {"E7LVXK664", 1}, {"8JAW0L2WS", 1}, {"7J6USHV3C", 1}, {"27IRGAU94", 1}, {"HWP69JRK9", 1}, {"2MPG2R0MO", 1}, {"CW9C9O7R1", 1}, {"KBLJZL3XK", 2}, {"BTPYXVESC", 1}, {"FZSMWG10P", 1}, {"IZ3Q22B1L", 1}};
     for (const auto& [id, n] : added)
       EXPECT_EQ(started.at(id), (before.count(id) ? before.at(id) : 0) + n) << id;
     TarqKsCnstr(true);

@@ -31,8 +31,8 @@
 
 namespace reporttest {
 
-inline TSchemaDef* HotelSchema(const std::string& folder) {
-  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+// The hotel's tables in `d`.
+inline void AddHotelTables(TSchemaDef* d) {
   auto field = [&](const char* name, DataType type, int width) {
     return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, width);
   };
@@ -62,6 +62,11 @@ inline TSchemaDef* HotelSchema(const std::string& folder) {
     dbtest::Use(photoTab, field(name, indASCII, 20), kSfData);
   }
   for (TSubSchema* t : {floors, rooms, guests, photoTab}) t->PutModeOpen(7);
+}
+
+inline TSchemaDef* HotelSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+  AddHotelTables(d);
   return d;
 }
 
@@ -301,14 +306,13 @@ inline tFDItem* Root(tFSCol* report) {
   return nodes->Item(0);
 }
 
-// A node on `table` below `chief` (nil: below the root), linked by
-// `chiefField` = `field`.
-inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::string& table,
+// A node on the table description `t` below `chief` (nil: below the root),
+// linked by `chiefField` = `field`.
+inline tFDItem* AddNode(tFSCol* report, TObject* t, tFDItem* chief,
                         const std::string& chiefField = "", const std::string& field = "") {
   tFDCollection* nodes = report->Nodes();
   tFDItem* root = Root(report);
   if (chief == nullptr) chief = root;
-  TObject* t = h.Table(table);
   PTransferInfo path;
   if (chief->Table() == nullptr) {
     path = NewTransInfo(1);
@@ -320,6 +324,11 @@ inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::st
     path->Items[1] = {t, static_cast<int16_t>(mdbapi::FieldNum(t, field)), -1};
   }
   return nodes->AddNode(new tFDItem(nodes, chief, path));
+}
+// The same on the hotel's table of that name.
+inline tFDItem* AddNode(tFSCol* report, TestDb& h, tFDItem* chief, const std::string& table,
+                        const std::string& chiefField = "", const std::string& field = "") {
+  return AddNode(report, h.Table(table), chief, chiefField, field);
 }
 
 inline tFFStr* AddLine(tFSCol* report, tFFStrKind kind, uint8_t flags = 0) {
@@ -361,6 +370,24 @@ inline tRFValue* AddRecordValue(tFFStr* line, tFDItem* node, const std::string& 
   f->VisFlag = flags;
   line->AddField(f);
   return f;
+}
+
+// The lines of the three-level hotel list over floors, their rooms and the
+// rooms' guests, with a page head, a page foot and a closing line.
+inline void AddThreeLevelLines(tFSCol* r, tFDItem* floors, tFDItem* rooms, tFDItem* guests) {
+  AddText(AddLine(r, vPageHlStr), "Список гостей");
+  tFFStr* floor = AddLine(r, vRegStr);
+  AddText(floor, "Этаж ");
+  AddValue(floor, floors, "FLOOR", 2);
+  AddValue(floor, floors, "TITLE", 8);
+  tFFStr* room = AddLine(r, vRegStr);
+  AddText(room, "  Номер ");
+  AddValue(room, rooms, "ROOM", 4);
+  tFFStr* guest = AddLine(r, vRegStr);
+  AddText(guest, "    ");
+  AddValue(guest, guests, "NAME", 10);
+  AddText(AddLine(r, vPageUlStr), "-- конец страницы --");
+  AddText(AddLine(r, vUnderLnStr), "Конец списка");
 }
 
 }  // namespace reporttest

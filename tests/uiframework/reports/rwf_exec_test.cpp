@@ -40,19 +40,7 @@ class RwfExecTest : public ::testing::Test {
     tFDItem* floors = AddNode(r.get(), hotel, nullptr, "FLOORS");
     tFDItem* rooms = AddNode(r.get(), hotel, floors, "ROOMS", "FLOOR", "FLOOR");
     tFDItem* guests = AddNode(r.get(), hotel, rooms, "GUESTS", "ROOM", "ROOM");
-    AddText(AddLine(r.get(), vPageHlStr), "Список гостей");
-    tFFStr* floor = AddLine(r.get(), vRegStr);
-    AddText(floor, "Этаж ");
-    AddValue(floor, floors, "FLOOR", 2);
-    AddValue(floor, floors, "TITLE", 8);
-    tFFStr* room = AddLine(r.get(), vRegStr);
-    AddText(room, "  Номер ");
-    AddValue(room, rooms, "ROOM", 4);
-    tFFStr* guest = AddLine(r.get(), vRegStr);
-    AddText(guest, "    ");
-    AddValue(guest, guests, "NAME", 10);
-    AddText(AddLine(r.get(), vPageUlStr), "-- конец страницы --");
-    AddText(AddLine(r.get(), vUnderLnStr), "Конец списка");
+    AddThreeLevelLines(r.get(), floors, rooms, guests);
     return r;
   }
 

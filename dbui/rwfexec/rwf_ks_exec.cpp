@@ -1,0 +1,166 @@
+#include "dbui/rwfexec/rwf_ks_exec.h"
+
+#include <cstdint>
+
+#include "core/bus/bus.h"
+#include "core/bus/event.h"
+#include "dblayer/requests/mdbapi_sets.h"
+#include "dblayer/requests/mdbapi_tables.h"
+#include "dblayer/requests/smab.h"
+#include "dblayer/tables/tab_select.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_table.h"
+#include "dbui/rwfexec/fdks_builder.h"
+#include "dbui/rwfexec/rwf_linker.h"
+#include "lib/objects/sobject.h"
+#include "uiframework/reports/report_model.h"
+#include "uiframework/reports/rwf_events.h"
+#include "uiframework/reports/rwf_exec.h"
+#include "uiframework/reports/rwf_executor.h"
+#include "uiframework/reports/rwf_flags.h"
+
+namespace {
+
+TMeridDB_Connection* EngineConnection(tRWFExec* exec) {
+  return dynamic_cast<TMeridDB_Connection*>(exec->Connection);
+}
+
+void hnd_ItemMade(void*, TComEvent& event) {
+  PassEvent(event);
+  auto* data = static_cast<tEvent_ItemMade*>(event.Data);
+  auto* exec = static_cast<tRWFExec*>(EventObject(event));
+  auto* connection = dynamic_cast<TMeridDB_Connection*>(data->Connection);
+  if (connection == nullptr && exec != nullptr) connection = EngineConnection(exec);
+  new tFDKSBuilder(data->Item, exec, connection);
+}
+
+void FollowExec(tRWFExec* exec);
+
+void hnd_SubExecMade(void*, TComEvent& event) {
+  PassEvent(event);
+  FollowExec(static_cast<tEvent_SubExec*>(event.Data)->SubExec);
+}
+
+void hnd_SubExecRun(void*, TComEvent& event) {
+  PassEvent(event);
+  auto* data = static_cast<tEvent_SubExec*>(event.Data);
+  if (data->SourceItem != nullptr) LinkSubReport(data->SourceItem, data->SubExec, data->ExecForNode);
+}
+
+void FollowExec(tRWFExec* exec) {
+  InstallEventHandler(exec, kEvItemMade, ProcToEventHandler(&hnd_ItemMade));
+  InstallEventHandler(exec, kEvSubExecMade, ProcToEventHandler(&hnd_SubExecMade));
+  InstallEventHandler(exec, kEvSubExecRun, ProcToEventHandler(&hnd_SubExecRun));
+}
+
+void hnd_CreateExec(void*, TComEvent& event) {
+  auto* data = static_cast<tEvent_CreateRwfExec*>(event.Data);
+  auto* connection = dynamic_cast<TMeridDB_Connection*>(data->Connection);
+  if (connection == nullptr) return;
+  data->Result = CreateRWFExec(connection);
+  event.Handled = true;
+}
+
+// While a flagged node prepares or answers its set, the request layer's
+// filter relation is the outside set.
+class tExternalSetFilter : public objlib::tSObject {
+  KALO_CLASS(tExternalSetFilter, objlib::tSObject)
+ public:
+  tExternalSetFilter(TRWFExecutor* executor, tMAB* relation, bool owns, int32_t record)
+      : executor_(executor), relation_(relation), owns_(owns), record_(record) {
+    InstallEventHandler(executor_, kEvRwfRun,
+                        TComEventHandler::Bind<&tExternalSetFilter::hnd_Run>(this));
+    InstallEventHandler(executor_, kEvBeforeFree,
+                        TComEventHandler::Bind<&tExternalSetFilter::hnd_Gone>(this));
+  }
+  ~tExternalSetFilter() override {
+    if (owns_) {
+      TObject* object = relation_;
+      mdbapi::FreeDBHandle(object);
+    }
+  }
+
+ private:
+  void hnd_Gone(TComEvent&) { FreeObject(this); }
+  // The run's executor is known only now: its report says whether the
+  // current record alone is asked for.
+  void hnd_Run(TComEvent& event) {
+    auto* exec = static_cast<tRWFExec*>(event.Data);
+    if (!restricted_ && record_ > 0 && exec->Report() != nullptr &&
+        (exec->Report()->Flags & efRecord) != 0) {
+      restricted_ = true;
+      mdbapi::Select(relation_, opAnd, slEqual, 0, &record_, nullptr);
+    }
+    const TComEventHandler made = TComEventHandler::Bind<&tExternalSetFilter::hnd_ItemMade>(this);
+    InstallEventHandler(exec, kEvItemMade, made);
+    try {
+      PassEvent(event);
+    } catch (...) {
+      RemoveEventHandler(exec, kEvItemMade, made);
+      throw;
+    }
+    RemoveEventHandler(exec, kEvItemMade, made);
+  }
+  void hnd_ItemMade(TComEvent& event) {
+    PassEvent(event);
+    tFDItemDS* item = static_cast<tEvent_ItemMade*>(event.Data)->Item;
+    if ((item->Node->Flags & nfExtUse) == 0) return;
+    const TComEventHandler filtered = TComEventHandler::Bind<&tExternalSetFilter::hnd_Filtered>(this);
+    InstallEventHandler(item, kEvNodeSet, filtered);
+    InstallEventHandler(item, kEvItemPrepare, filtered);
+  }
+  void hnd_Filtered(TComEvent& event) {
+    tMAB* previous = mdbapi::hFilterTable;
+    mdbapi::hFilterTable = relation_;
+    try {
+      PassEvent(event);
+    } catch (...) {
+      mdbapi::hFilterTable = previous;
+      throw;
+    }
+    mdbapi::hFilterTable = previous;
+  }
+
+  TRWFExecutor* executor_;
+  tMAB* relation_;
+  bool owns_;
+  int32_t record_;
+  bool restricted_ = false;
+};
+
+void hnd_UseExtParam(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_RwfDataset*>(event.Data);
+  auto* dataset = dynamic_cast<TMeridDB_Table*>(data->Dataset);
+  if (dataset == nullptr || data->Executor == nullptr) return;
+  tTabSelect* table = dataset->Selection();
+  if (table == nullptr) return;
+  tMAB* relation = mdbapi::DBTableToRel(table);
+  int32_t record = 0;
+  // An empty table gives no current record: the whole relation is used.
+  if (table->tItemNum() > 0 && dataset->RecNo() > 0) {
+    const int32_t position = table->tGetPos();
+    table->tGotoNum(dataset->RecNo());
+    record = table->ConvPosToFiz();
+    table->tGotoNum(position);
+  }
+  CreateExternalSetFilter(data->Executor, relation, true, record);
+  event.Handled = true;
+}
+
+}  // namespace
+
+tRWFExec* CreateRWFExec(TMeridDB_Connection* Connection) {
+  auto* exec = new tRWFExec(0);
+  exec->Connection = Connection;
+  FollowExec(exec);
+  return exec;
+}
+
+void CreateExternalSetFilter(TRWFExecutor* Executor, tMAB* Relation, bool Owns, int32_t Record) {
+  new tExternalSetFilter(Executor, Relation, Owns, Record);
+}
+
+void InstallRWFHandlers(bool Install) {
+  SetupAppEventHandler(kEvCreateRwfExec, ProcToEventHandler(&hnd_CreateExec), Install);
+  SetupAppEventHandler(kEvUseExtRwfParam, ProcToEventHandler(&hnd_UseExtParam), Install);
+}

@@ -1,0 +1,346 @@
+// The database functions as modules call them, over an engine database:
+// tables of a connection, positions, fields by name and by number, the
+// errors of empty objects, missing fields and variables that do not fit,
+// key searches, key selections, transactions and the record locks that are
+// not taken.
+#include "dbui/proclang/fun_subd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <tuple>
+
+#include "dblayer/startup/trans_man.h"
+#include "platform/os/codepage.h"
+#include "platform/rtl/logging.h"
+#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/dbui/browsing/codes_schema.h"
+#include "tests/dbui/proclang/module_asm.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/table_rows.h"
+
+namespace {
+
+using namespace proclang_test;
+using testsupport::AddRow;
+
+// GUESTS: ID (main key), ROOM, NAME text 30, REMARK text 255; the codifier
+// CODES.
+void DescribeGuests(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  TSubSchema* t = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
+  dbtest::Use(t, field("ID", indLongInt, 11), kSfMain | kSfUnique);
+  dbtest::Use(t, field("ROOM", indLongInt, 11), kSfKey);
+  dbtest::Use(t, field("NAME", indASCII, 30), kSfData);
+  dbtest::Use(t, field("REMARK", indASCII, 255), kSfData);
+  dbuitest::DescribeCodes(d);
+}
+
+constexpr uint16_t kTableVar = 300;  // the module's table variable
+constexpr uint16_t kLongVar = 310;
+constexpr uint16_t kStrVar = 400;    // a 256-byte string variable
+constexpr int kConnectionSlot = 32;
+
+class FunSubdTest : public ::testing::Test {
+ protected:
+  FunSubdTest() : db_(DescribeGuests) {}
+  void SetUp() override {
+    for (auto [id, room, name] :
+         {std::tuple{1, 101, "Ivanov"}, {2, 101, "Petrova"}, {3, 201, "Sidorov"}}) {
+      AddRow(db_.Connection(), "GUESTS", {{"ID", id}, {"ROOM", room}, {"NAME", name}});
+    }
+    m_.SetSlot(kConnectionSlot, m_.AddObject(db_.Connection(), false));
+  }
+  // Code that stores GUESTS of the host's connection in the table variable.
+  Asm OpenGuests() {
+    Asm a;
+    a.Op(kLoad, 4 * kConnectionSlot, 4).Str("GUESTS").Call(53).Op(kStore, kTableVar, 4);
+    return a;
+  }
+  static Asm& Table(Asm& a) { return a.Op(kLoad, kTableVar, 4); }
+  // Runs `a`: the error code and the message it failed with.
+  std::pair<uint16_t, std::string> Run(Asm& a) {
+    a.End();
+    m_.Load(a);
+    std::string text;
+    try {
+      m_.Run(0);
+    } catch (const EProcException& e) {
+      text = e.Message();
+    }
+    return {m_.ErrorCode(), text};
+  }
+  int32_t LongAt(uint16_t offset) {
+    int32_t v;
+    std::memcpy(&v, m_.DataAt(offset, 4), 4);
+    return v;
+  }
+
+  EngineConnection db_;
+  TestMachine m_{1024, 4096};
+};
+
+TEST_F(FunSubdTest, TablesAndPositions) {
+  Asm a = OpenGuests();
+  Table(a).Call(60).Op(kStore, kLongVar, 4);  // the count
+  Table(a).Long(2).Call(59);                  // record 2
+  Table(a).Call(61).Op(kStore, kLongVar + 4, 4);
+  // NAME by name and ID by number.
+  Table(a).Byte(kVtTable).Str("NAME").Byte(10).Var(kStrVar, kVtString).Call(56);
+  Table(a).Byte(kVtTable).Word(1).Byte(0).Var(kLongVar + 8, kVtLongInt).Call(56);
+  Table(a).Call(158).Op(kStore, kLongVar + 12, 2);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(LongAt(kLongVar), 3);
+  EXPECT_EQ(LongAt(kLongVar + 4), 3);  // reading moves past the record
+  // The stored text, padded to the field as the table keeps it.
+  const std::string name = m_.VarStr(kStrVar);
+  EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), "Petrova");
+  EXPECT_EQ(LongAt(kLongVar + 8), 2);
+  EXPECT_EQ(LongAt(kLongVar + 12) & 0xFFFF, 4);
+}
+
+TEST_F(FunSubdTest, ErrorsOfObjectsFieldsAndVariables) {
+  struct Case {
+    const char* what;
+    std::function<void(Asm&)> code;
+    uint16_t error;
+    std::string text;
+  } cases[] = {
+      {"missing table",
+       [](Asm& a) {
+         a.Op(kLoad, 4 * kConnectionSlot, 4).Str("NOSUCH").Call(53);
+       },
+       7, "Не смогли открыть таблицу"},
+      {"empty connection", [](Asm& a) { a.Long(0).Str("GUESTS").Call(53); }, 7,
+       "Неверный параметр (БД)"},
+      {"empty table", [](Asm& a) { a.Long(0).Call(60); }, 7,
+       "Неверный параметр (таблица)"},
+      {"missing field",
+       [](Asm& a) {
+         Table(a).Byte(kVtTable).Str("NOSUCH").Byte(10).Var(kStrVar, kVtString).Call(56);
+       },
+       9, ""},
+      {"field number 0",
+       [](Asm& a) {
+         Table(a).Byte(kVtTable).Word(0).Byte(0).Var(kLongVar, kVtLongInt).Call(56);
+       },
+       9, ""},
+      {"a long for a text of 30",
+       [](Asm& a) {
+         Table(a).Byte(kVtTable).Str("NAME").Byte(10).Var(kLongVar, kVtLongInt).Call(56);
+       },
+       8, ""},
+      {"a byte for a long",
+       [](Asm& a) {
+         Table(a).Byte(kVtTable).Str("ID").Byte(10).Var(kLongVar, kVtByte).Call(57);
+       },
+       8, ""},
+  };
+  for (Case& c : cases) {
+    m_.SetErrorCode(0);
+    Asm a = OpenGuests();
+    c.code(a);
+    auto [error, text] = Run(a);
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_NE(text.find(c.text), std::string::npos) << c.what << ": " << text;
+  }
+}
+
+TEST_F(FunSubdTest, KeySearchesAndSelections) {
+  // A key field finds its record; a plain field that matches nothing
+  // answers -1 and leaves the position.
+  const int32_t room = 999;
+  std::memcpy(m_.DataAt(kLongVar, 4), &room, 4);
+  const int32_t id = 3;
+  std::memcpy(m_.DataAt(kLongVar + 4, 4), &id, 4);
+  Asm a = OpenGuests();
+  Table(a).Long(2).Call(59);
+  Table(a).Byte(kVtTable).Str("ROOM").Byte(10).Var(kLongVar, kVtLongInt).Call(65);
+  a.Op(kStore, kLongVar + 8, 4);
+  Table(a).Call(61).Op(kStore, kLongVar + 12, 4);
+  Table(a).Byte(kVtTable).Str("ID").Byte(10).Var(kLongVar + 4, kVtLongInt).Call(65);
+  a.Op(kStore, kLongVar + 16, 4);
+  // ROOM = 101 selects two guests.
+  const int32_t room101 = 101;
+  std::memcpy(m_.DataAt(kLongVar + 20, 4), &room101, 4);
+  Table(a).Byte(opAnd).Byte(ftEqual).Str("ROOM").Var(kLongVar + 20, kVtLongInt).Call(69);
+  a.Op(kStore, kLongVar + 24, 1);
+  Table(a).Call(60).Op(kStore, kLongVar + 28, 4);
+  ASSERT_EQ(Run(a).first, 0) << Run(a).second;
+  EXPECT_EQ(LongAt(kLongVar + 8), -1);
+  EXPECT_EQ(LongAt(kLongVar + 12), 3);  // as ItemGet(2) left it
+  EXPECT_EQ(LongAt(kLongVar + 16), 3);
+  EXPECT_EQ(LongAt(kLongVar + 24) & 0xFF, 1);
+  EXPECT_EQ(LongAt(kLongVar + 28), 2);
+}
+
+TEST_F(FunSubdTest, AWholeTextOf255IsWritten) {
+  const std::string text(255, 'x');
+  m_.SetVarStr(kStrVar, text);
+  Asm a = OpenGuests();
+  Table(a).Long(1).Call(59);
+  Table(a).Byte(kVtTable).Str("REMARK").Byte(10).Var(kStrVar, kVtString).Call(57);
+  m_.SetVarStr(kStrVar + 256, "");
+  Table(a).Byte(kVtTable).Str("REMARK").Byte(10).Var(kStrVar + 256, kVtString).Call(56);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(m_.VarStr(kStrVar + 256), text);
+}
+
+TEST_F(FunSubdTest, SortsRangesCopiesAndComplements) {
+  // Sorted by ROOM descending, then by NAME: 201 first, then the two of 101.
+  Asm a = OpenGuests();
+  const uint16_t depth = 0;
+  Table(a).Byte(kVtTable);
+  a.Str("ROOM").Byte(kVtString).Byte(1).Byte(kVtBoolean);
+  a.Str("NAME").Byte(kVtString).Byte(0).Byte(kVtBoolean);
+  a.Byte(5).Call(79);
+  Table(a).Long(1).Call(59);
+  Table(a).Byte(kVtTable).Str("ID").Byte(10).Var(kLongVar, kVtLongInt).Call(56);
+  // A copy narrowed to ROOM between 100 and 150 keeps the table as it was.
+  const int32_t lo = 100, hi = 150;
+  std::memcpy(m_.DataAt(kLongVar + 20, 4), &lo, 4);
+  std::memcpy(m_.DataAt(kLongVar + 24, 4), &hi, 4);
+  Table(a).Call(54).Op(kStore, kTableVar + 4, 4);
+  a.Op(kLoad, kTableVar + 4, 4).Byte(opAnd).Byte(ftBetween).Str("ROOM");
+  a.Var(kLongVar + 20, kVtLongInt).Var(kLongVar + 24, kVtLongInt).Call(70).Op(kStore, kLongVar + 4, 1);
+  a.Op(kLoad, kTableVar + 4, 4).Call(60).Op(kStore, kLongVar + 8, 4);
+  Table(a).Call(60).Op(kStore, kLongVar + 12, 4);
+  a.Op(kLoad, kTableVar + 4, 4).Call(71).Op(kStore, kLongVar + 4, 1);
+  a.Op(kLoad, kTableVar + 4, 4).Call(60).Op(kStore, kLongVar + 16, 4);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(m_.StackDepth(), depth);  // the sort pushes nothing
+  EXPECT_EQ(LongAt(kLongVar), 3);
+  EXPECT_EQ(LongAt(kLongVar + 8), 2);
+  EXPECT_EQ(LongAt(kLongVar + 12), 3);
+  EXPECT_EQ(LongAt(kLongVar + 16), 1);
+  // An even count, and a field without its string type, are refused.
+  for (bool evenCount : {true, false}) {
+    m_.SetErrorCode(0);
+    Asm bad = OpenGuests();
+    Table(bad).Byte(kVtTable).Str("ROOM").Byte(evenCount ? kVtString : kVtLongInt);
+    bad.Byte(0).Byte(kVtBoolean).Byte(evenCount ? 4 : 3).Call(79);
+    EXPECT_EQ(Run(bad).first, kPeBadParams) << evenCount;
+  }
+}
+
+TEST_F(FunSubdTest, ACodeSelectionNeedsACodifier) {
+  // GUESTS is no codifier.
+  Asm a = OpenGuests();
+  Table(a).Byte(opAnd).Byte(0).Var(kStrVar, kVtString).Call(91);
+  EXPECT_EQ(Run(a).first, 12);
+  // Mode 0 on a codifier answers true and selects nothing.
+  for (const char* kind : {"1", "2"}) {
+    AddRow(db_.Connection(), "CODES", {{"CODE", kind}, {"NOTE", kind}});
+  }
+  m_.SetErrorCode(0);
+  m_.SetVarStr(kStrVar, "1");
+  Asm codes;
+  codes.Op(kLoad, 4 * kConnectionSlot, 4).Str("CODES").Call(53);
+  codes.Op(kStore, kTableVar, 4);
+  Table(codes).Byte(opAnd).Byte(0).Var(kStrVar, kVtString).Call(91).Op(kStore, kLongVar, 1);
+  Table(codes).Call(60).Op(kStore, kLongVar + 4, 4);
+  ASSERT_EQ(Run(codes).first, 0) << Run(codes).second;
+  EXPECT_EQ(m_.DataAt(kLongVar, 1)[0], 1);
+  EXPECT_EQ(LongAt(kLongVar + 4), 2);
+}
+
+TEST_F(FunSubdTest, KeyListsTransfersAndRecordsOfTheModule) {
+  constexpr uint16_t kObjects = 700;  // the module's further object variables
+  Asm a = OpenGuests();
+  // The distinct rooms, and the first of them.
+  Table(a).Str("ROOM").Call(67).Op(kStore, kObjects + 4, 4);
+  a.Op(kLoad, kObjects + 4, 4).Call(60).Op(kStore, kLongVar, 4);
+  a.Op(kLoad, kObjects + 4, 4).Long(1).Var(kLongVar + 4, kVtLongInt).Call(66);
+  // Guest 3 alone, carried over to the guests of the same room.
+  const int32_t three = 3;
+  std::memcpy(m_.DataAt(kLongVar + 8, 4), &three, 4);
+  Table(a).Byte(opAnd).Byte(ftEqual).Str("ID").Var(kLongVar + 8, kVtLongInt).Call(74);
+  a.Op(kStore, kObjects + 8, 4);
+  a.Op(kLoad, kObjects + 8, 4).Byte(opAnd).Str("ROOM").Str("ROOM");
+  Table(a).Call(77).Op(kStore, kObjects + 12, 4);
+  a.Op(kLoad, kObjects + 12, 4).Call(60).Op(kStore, kLongVar + 12, 4);
+  // A record of the module: a long field and one whose blank name is
+  // numbered; a value written and read back by name.
+  a.Var(kObjects + 16, kVtFirstObject).Word(2).Str("TMP").Str("TMP").Call(110);
+  a.Op(kLoad, kObjects + 16, 4).Byte(13).Byte(4).Str("N").Str("").Str("").Call(111);
+  a.Op(kStore, kLongVar + 16, 1);
+  a.Op(kLoad, kObjects + 16, 4).Byte(6).Byte(20).Str("  ").Str("").Str("").Call(111);
+  a.Op(kStore, kLongVar + 16, 1);
+  a.Op(kLoad, kObjects + 16, 4).Call(112).Op(kStore, kLongVar + 16, 1);
+  const int32_t value = 77;
+  std::memcpy(m_.DataAt(kLongVar + 20, 4), &value, 4);
+  a.Op(kLoad, kObjects + 16, 4).Byte(kVtFirstObject).Str("N").Byte(10);
+  a.Var(kLongVar + 20, kVtLongInt).Call(57);
+  a.Op(kLoad, kObjects + 16, 4).Byte(kVtFirstObject).Word(1).Byte(0);
+  a.Var(kLongVar + 24, kVtLongInt).Call(56);
+  ASSERT_EQ(Run(a).first, 0) << Run(a).second;
+  EXPECT_EQ(LongAt(kLongVar), 2);
+  EXPECT_EQ(LongAt(kLongVar + 4), 101);
+  EXPECT_EQ(LongAt(kLongVar + 12), 1);
+  EXPECT_EQ(LongAt(kLongVar + 24), 77);
+  auto* record = dynamic_cast<tIARecord*>(m_.ObjectOf(static_cast<uint32_t>(LongAt(kObjects + 16))));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->FieldNum(), 2);
+  EXPECT_EQ(record->FieldName(2), "поле2");
+  EXPECT_EQ(record->FieldType(2), indASCII);
+}
+
+TEST_F(FunSubdTest, DistinctWithAndWithoutTheCountPair) {
+  struct Case {
+    bool counts;  // the optional pair: values occurring 2 .. 2 times
+    int32_t rows;
+  } cases[] = {{false, 2}, {true, 2}};
+  for (const Case& c : cases) {
+    m_.SetErrorCode(0);
+    Asm a = OpenGuests();
+    Table(a).Byte(kVtTable).Long(opAnd).Byte(kVtLongInt);
+    a.Long(c.counts ? slEntryInList : slDistinct).Byte(kVtLongInt);
+    a.Str("ROOM").Byte(kVtString);
+    if (c.counts) a.Long(2).Byte(kVtLongInt).Long(2).Byte(kVtLongInt);
+    a.Byte(c.counts ? 6 : 4).Call(176).Op(kStore, kLongVar, 1);
+    Table(a).Call(60).Op(kStore, kLongVar + 4, 4);
+    ASSERT_EQ(Run(a).first, 0) << c.counts;
+    EXPECT_EQ(LongAt(kLongVar + 4), c.rows) << c.counts;
+    EXPECT_EQ(m_.StackDepth(), 0u);
+  }
+  // A field without its string type.
+  m_.SetErrorCode(0);
+  Asm bad = OpenGuests();
+  Table(bad).Byte(kVtTable).Long(opAnd).Byte(kVtLongInt).Long(slDistinct).Byte(kVtLongInt);
+  bad.Str("ROOM").Byte(kVtBoolean).Byte(4).Call(176);
+  auto [error, text] = Run(bad);
+  EXPECT_EQ(error, kPeBadParams);
+  EXPECT_NE(text.find("Операнд должен быть типа String"), std::string::npos) << text;
+}
+
+std::vector<std::string> gLog;
+void Collect(const std::string& text) { gLog.push_back(text); }
+
+TEST_F(FunSubdTest, TransactionsAndRecordLocks) {
+  Asm a = OpenGuests();
+  Table(a).Call(136).Op(kStore, kLongVar, 1);
+  a.Var(kLongVar + 4, kVtWord).Call(138).Op(kStore, kLongVar + 8, 1);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_TRUE(IsTransaction());
+  int16_t level;
+  std::memcpy(&level, m_.DataAt(kLongVar + 4, 2), 2);
+  Asm rollback;
+  rollback.Word(static_cast<uint16_t>(level)).Call(140);
+  ASSERT_EQ(Run(rollback).first, 0);
+  EXPECT_FALSE(IsTransaction());
+  // Locks: true each time, one log line per machine.
+  gLog.clear();
+  const TLoggingProc previous = SetLoggingProc(&Collect);
+  Asm locks = OpenGuests();
+  for (uint16_t fn : {142, 143, 145}) Table(locks).Long(1).Call(fn).Op(kStore, kLongVar, 1);
+  for (uint16_t fn : {144, 146}) Table(locks).Call(fn).Op(kStore, kLongVar + 1, 1);
+  const uint16_t error = Run(locks).first;
+  SetLoggingProc(previous);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(m_.DataAt(kLongVar, 2)[0], 1);
+  EXPECT_EQ(m_.DataAt(kLongVar, 2)[1], 1);
+  EXPECT_EQ(gLog.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// Report runs over an engine database through the executors made here: the
+// three-level hotel report gives the same golden text as over the report
+// layer's own fixture provider; single-record links, nodes whose chief has
+// no records, sort orders, row identifiers and aggregates; the outside set
+// of a caller's dataset; the application events answered only for engine
+// connections and engine datasets.
+#include "dbui/rwfexec/rwf_ks_exec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/bus/bus.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dbui/rwfexec/fdks_builder.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
+#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/temp_dir.h"
+#include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/reports/rwf_events.h"
+#include "uiframework/reports/rwf_exec.h"
+#include "uiframework/reports/rwf_executor.h"
+#include "uiframework/reports/rwf_flags.h"
+#include "kalo_test_paths.h"
+
+namespace {
+
+using namespace reporttest;
+using testsupport::AddRow;
+
+class RwfKsExecTest : public ::testing::Test {
+ protected:
+  RwfKsExecTest() : db_(AddHotelTables) {}
+  void SetUp() override {
+    InstallReportFactoryAnswer();
+    TMeridDB_Connection* c = db_.Connection();
+    AddRow(c, "FLOORS", {{"FLOOR", 1}, {"TITLE", "First"}});
+    AddRow(c, "FLOORS", {{"FLOOR", 2}, {"TITLE", "Second"}});
+    for (auto [room, floor] : {std::pair{101, 1}, {102, 1}, {201, 2}}) {
+      AddRow(c, "ROOMS", {{"ROOM", room}, {"FLOOR", floor}});
+    }
+    int id = 0;
+    for (auto [room, name] : {std::pair{101, "Ivanov"}, {101, "Petrova"}, {201, "Sidorov"}}) {
+      AddRow(c, "GUESTS", {{"ID", ++id}, {"ROOM", room}, {"NAME", name}});
+    }
+  }
+
+  TObject* Table(const std::string& name) {
+    return mdbapi::GetTableDescr(db_.Connection()->GetDBSchemaSpecObject(), name);
+  }
+  // A node on `table` below `chief` (nil: below the root), linked by
+  // `chiefField` = `field`.
+  tFDItem* Node(tFSCol* report, tFDItem* chief, const std::string& table,
+                const std::string& chiefField = "", const std::string& field = "") {
+    return AddNode(report, Table(table), chief, chiefField, field);
+  }
+  // Runs `report` with an executor made for the connection.
+  std::string Run(tFSCol* report, const std::function<void(tRWFExec*)>& before = {}) {
+    Owned<tRWFExec> exec(CreateRWFExec(db_.Connection()));
+    exec->SetReport(report, false);
+    TMemoryStream out;
+    exec->Output = &out;
+    if (before) before(exec.get());
+    exec->PrepareExec();
+    exec->StartExec();
+    exec->Execute();
+    return os::Cp1251ToUtf8(os::OemToAnsi(std::string(out.Memory(), static_cast<size_t>(out.Size()))));
+  }
+
+  EngineConnection db_;
+};
+
+TEST_F(RwfKsExecTest, ThreeLevelsEqualTheReportLayersGoldenText) {
+  auto r = MakeOwned<tFSCol>();
+  r->PageSize = 8;
+  tFDItem* floors = Node(r.get(), nullptr, "FLOORS");
+  tFDItem* rooms = Node(r.get(), floors, "ROOMS", "FLOOR", "FLOOR");
+  tFDItem* guests = Node(r.get(), rooms, "GUESTS", "ROOM", "ROOM");
+  AddThreeLevelLines(r.get(), floors, rooms, guests);
+  const std::string golden =
+      os::Cp1251ToUtf8(os::OemToAnsi(testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/three_levels.rpt")));
+  EXPECT_EQ(Run(r.get()), golden);
+}
+
+TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
+  AddRow(db_.Connection(), "GUESTS", {{"ID", 4}, {"ROOM", 999}, {"NAME", "Nobody"}});
+  auto r = MakeOwned<tFSCol>();
+  tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
+  tFDItem* room = Node(r.get(), guests, "ROOMS", "ROOM", "ROOM");
+  tFFStr* guest = AddLine(r.get(), vRegStr);
+  AddValue(guest, guests, "NAME", 8);
+  tFFStr* line = AddLine(r.get(), vRegStr);
+  AddText(line, " floor ");
+  AddValue(line, room, "FLOOR", 2);
+  std::vector<int64_t> counts;  // of the room node after each build
+  const std::string text = Run(r.get(), [&](tRWFExec* exec) {
+    InstallEventHandler(exec, kEvItemMade, ProcToEventHandler(&counts, [](void* s, TComEvent& e) {
+      PassEvent(e);
+      tFDItemDS* item = static_cast<tEvent_ItemMade*>(e.Data)->Item;
+      if (item->Node->Chief == nullptr || item->Node->Chief->Chief == nullptr) return;
+      InstallEventHandler(item, kEvItemBuild, ProcToEventHandler(s, [](void* s, TComEvent& e) {
+        PassEvent(e);
+        auto* data = static_cast<tEvent_RunItem*>(e.Data);
+        static_cast<std::vector<int64_t>*>(s)->push_back(data->Item->ItemNum());
+      }));
+    }));
+  });
+  // The guest of a missing room has no floor line.
+  EXPECT_EQ(text,
+            "Ivanov  \r\n floor 1 \r\nPetrova \r\n floor 1 \r\nSidorov \r\n floor 2 \r\n"
+            "Nobody  \r\n#FFD#\r\n");
+  EXPECT_EQ(counts, (std::vector<int64_t>{1, 1, 1, 0}));
+}
+
+TEST_F(RwfKsExecTest, NodesSortByTheirFieldsAndTotalOverTheGroupsSet) {
+  AddRow(db_.Connection(), "FLOORS", {{"FLOOR", 3}, {"TITLE", "Third"}});
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  tFDItem* floors = Node(r.get(), nullptr, "FLOORS");
+  tFDItem* rooms = Node(r.get(), floors, "ROOMS", "FLOOR", "FLOOR");
+  tFDItem* guests = Node(r.get(), rooms, "GUESTS", "ROOM", "ROOM");
+  floors->SortList = NewFieldList(Table("FLOORS"), 1);
+  floors->SortList->Fields[0] = static_cast<int16_t>(-mdbapi::FieldNum(Table("FLOORS"), "FLOOR"));
+  tFFStr* floor = AddLine(r.get(), vRegStr);
+  AddRecordValue(floor, floors, "TITLE", 7);
+  // The guests of the floor's rooms, and of every floor.
+  for (tFDItem* group : {rooms, floors}) {
+    auto* total = new tRFGroupTotal();
+    total->SrcNode = guests;
+    total->SrcFName = "ID";
+    total->ManNode = floors;
+    total->GrpNode = group;
+    total->FuncType = fCount;
+    total->EventType = neNewCurRec;
+    total->VisLen = 2;
+    floor->AddField(total);
+  }
+  // Floor 3 has no rooms: its total is not computed and prints empty.
+  EXPECT_EQ(Run(r.get()), "Third    3 \r\nSecond 1 3 \r\nFirst  2 3 \r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The application events answered while the handlers are installed.
+class RwfKsHandlersTest : public RwfKsExecTest {
+ protected:
+  void SetUp() override {
+    RwfKsExecTest::SetUp();
+    InstallRWFHandlers(true);
+  }
+  void TearDown() override { InstallRWFHandlers(false); }
+
+  // Two top nodes over GUESTS, the first an outside set.
+  Owned<tFSCol> TwoGuestLists(uint16_t flags) {
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = flags | efNoPaging;
+    tFDItem* outside = Node(r.get(), nullptr, "GUESTS");
+    outside->Flags |= nfExtUse;
+    tFDItem* all = Node(r.get(), nullptr, "GUESTS");
+    AddValue(AddLine(r.get(), vRegStr), outside, "NAME", 8);
+    tFFStr* line = AddLine(r.get(), vRegStr);
+    AddText(line, "* ");
+    AddValue(line, all, "NAME", 8);
+    return r;
+  }
+  // Runs `report` the way the report runner does with `dataset` as the
+  // caller's dataset.
+  std::string RunWith(tFSCol* report, TObject* dataset) {
+    TRWFExecutor executor;
+    executor.Connection = db_.Connection();
+    TEvent_RwfDataset use{dataset, &executor, true};
+    SendEvent(GetAppEventList(), kEvUseExtRwfParam, &use);
+    Owned<tRWFExec> exec(CreateDataBaseRwfExec(db_.Connection()));
+    EXPECT_NE(exec.get(), nullptr);
+    if (exec == nullptr) return "";
+    exec->SetReport(report, false);
+    TMemoryStream out;
+    exec->Output = &out;
+    SendEventEx(&executor, kEvRwfRun, exec.get(), ProcToEventHandler([](void*, TComEvent& e) {
+                  auto* run = static_cast<tRWFExec*>(e.Data);
+                  run->PrepareExec();
+                  run->StartExec();
+                  run->Execute();
+                }));
+    return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+  }
+};
+
+TEST_F(RwfKsHandlersTest, TheCallersDatasetNarrowsOnlyOutsideSetNodes) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", true));
+  guests->First();
+  guests->Next();
+  ASSERT_EQ(guests->RecNo(), 2);
+  const std::string others = "* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n";
+  struct Case {
+    uint16_t flags;
+    TObject* dataset;
+    std::string text;
+  } cases[] = {
+      // The current record only.
+      {efRecord, guests.get(), "Petrova \r\n" + others},
+      // The dataset's whole selection.
+      {0, guests.get(), "Ivanov  \r\nPetrova \r\nSidorov \r\n" + others},
+      // No engine dataset: nothing narrows.
+      {efRecord, db_.Connection(), "Ivanov  \r\nPetrova \r\nSidorov \r\n" + others},
+  };
+  for (const Case& c : cases) {
+    Owned<tFSCol> report = TwoGuestLists(c.flags);
+    EXPECT_EQ(RunWith(report.get(), c.dataset), c.text) << c.flags;
+  }
+}
+
+TEST_F(RwfKsHandlersTest, AnEmptyDatasetAsksForNoRecordRestriction) {
+  // A dataset over GUESTS with nothing selected: no current record to keep.
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", true));
+  const int32_t zero = 0;
+  guests->Selection()->KeySelect(opAnd, ftEqual, "", &zero);
+  ASSERT_EQ(guests->Selection()->tItemNum(), 0);
+  Owned<tFSCol> report = TwoGuestLists(efRecord);
+  EXPECT_EQ(RunWith(report.get(), guests.get()), "* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n");
+}
+
+TEST_F(RwfKsHandlersTest, ExecutorsOnlyForEngineConnections) {
+  EXPECT_EQ(CreateDataBaseRwfExec(nullptr), nullptr);
+  Owned<tRWFExec> exec(CreateDataBaseRwfExec(db_.Connection()));
+  ASSERT_NE(exec.get(), nullptr);
+  EXPECT_EQ(exec->Connection, db_.Connection());
+  EXPECT_EQ(exec->Flag, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A sub-report over FLOORS run from a field of the main report's floors.
+class RwfKsSubReportTest : public RwfKsExecTest {
+ protected:
+  std::string RunMain(bool forNode, uint16_t subNodeFlags) {
+    auto sub = MakeOwned<tFSCol>();
+    sub->Flags = efNoPaging;
+    tFDItem* subFloors = Node(sub.get(), nullptr, "FLOORS");
+    subFloors->Flags |= subNodeFlags;
+    AddRecordValue(AddLine(sub.get(), vRegStr), subFloors, "TITLE", 6);
+    SaveReport(sub.get(), dir_.path() + "/SUB.RWF");
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = efNoPaging;
+    r->FileName = dir_.path() + "/MAIN.RWF";
+    tFDItem* floors = Node(r.get(), nullptr, "FLOORS");
+    tFFStr* line = AddLine(r.get(), vRegStr);
+    AddText(line, "<");
+    auto* f = new tRFReport();
+    f->ReportName = "SUB.RWF";
+    f->SrcNode = f->ManNode = floors;
+    f->EventType = neNewCurRec;
+    f->ExecForNode = forNode;
+    line->AddField(f);
+    AddText(line, ">");
+    return Run(r.get());
+  }
+  TempDir dir_;
+};
+
+TEST_F(RwfKsSubReportTest, OutsideSetNodesReadTheRowOrTheSetOfTheirParent) {
+  // Row mode: each run reads the parent's current floor only.
+  EXPECT_EQ(RunMain(false, nfExtUse), "<First >\r\n<Second>\r\n");
+  // Set mode: the parent's whole set.
+  EXPECT_EQ(RunMain(true, nfExtUse), "<First \r\nSecond>\r\n<First \r\nSecond>\r\n");
+  // A node that is no outside set reads its table.
+  EXPECT_EQ(RunMain(false, 0), "<First \r\nSecond>\r\n<First \r\nSecond>\r\n");
+}
+
+}  // namespace
