@@ -65,6 +65,7 @@ class TSimpleContentTypeProvider : public TContentTypeProvider {
  public:
   explicit TSimpleContentTypeProvider(std::string ContentType)
       : contentType_(std::move(ContentType)) {}
+  using TContentTypeProvider::GetContentType;
   void GetContentType(TField* Field, TContentOptions& Options, std::string& ContentType) override;
 
  private:
@@ -75,6 +76,7 @@ class TSimpleContentTypeProvider : public TContentTypeProvider {
 class TContentTypeByContentProvider : public TContentTypeProvider {
   KALO_CLASS(TContentTypeByContentProvider, TContentTypeProvider)
  public:
+  using TContentTypeProvider::GetContentType;
   // Empty unless a BLOB field; "TXT" for a memo; else the detected picture
   // format's extension, or empty.
   void GetExtention(TField* Field, std::string& Extension) override;

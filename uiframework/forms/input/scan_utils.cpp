@@ -63,21 +63,35 @@ class TSaneScanner {
   TSaneScanner(const TSaneScanner&) = delete;
   TSaneScanner& operator=(const TSaneScanner&) = delete;
 
+  // The sources the scanner offers (flatbed, feeder, ...); empty when it
+  // names none.
+  std::vector<std::string> Sources() {
+    std::vector<std::string> out;
+    const SANE_Option_Descriptor* d = SourceOption();
+    if (d != nullptr && d->constraint_type == SANE_CONSTRAINT_STRING_LIST)
+      for (int i = 0; d->constraint.string_list[i] != nullptr; ++i)
+        out.push_back(d->constraint.string_list[i]);
+    return out;
+  }
+  std::string Source() {
+    const SANE_Option_Descriptor* d = SourceOption();
+    if (d == nullptr || d->size <= 0) return {};
+    std::string value(static_cast<size_t>(d->size), '\0');
+    if (sane_control_option(handle_, sourceIndex_, SANE_ACTION_GET_VALUE, value.data(), nullptr) !=
+        SANE_STATUS_GOOD)
+      return {};
+    value.resize(std::strlen(value.c_str()));
+    return value;
+  }
+  void SetSource(const std::string& Value) {
+    if (SourceOption() == nullptr) return;
+    std::string value = Value;
+    Check(sane_control_option(handle_, sourceIndex_, SANE_ACTION_SET_VALUE, value.data(), nullptr));
+  }
   // Whether the selected source feeds several sheets.
   bool Feeds() {
-    for (SANE_Int i = 1;; ++i) {
-      const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, i);
-      if (d == nullptr) return false;
-      if (d->name == nullptr || std::strcmp(d->name, SANE_NAME_SCAN_SOURCE) != 0 ||
-          d->type != SANE_TYPE_STRING || d->size <= 0)
-        continue;
-      std::string value(static_cast<size_t>(d->size), '\0');
-      if (sane_control_option(handle_, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) !=
-          SANE_STATUS_GOOD)
-        return false;
-      value.resize(std::strlen(value.c_str()));
-      return value.find("Feeder") != std::string::npos || value.find("ADF") != std::string::npos;
-    }
+    const std::string value = Source();
+    return value.find("Feeder") != std::string::npos || value.find("ADF") != std::string::npos;
   }
 
   // One page into Bitmap; false when the feeder is empty or the scan was
@@ -99,6 +113,18 @@ class TSaneScanner {
   }
 
  private:
+  const SANE_Option_Descriptor* SourceOption() {
+    for (SANE_Int i = 1;; ++i) {
+      const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle_, i);
+      if (d == nullptr) return nullptr;
+      if (d->name != nullptr && std::strcmp(d->name, SANE_NAME_SCAN_SOURCE) == 0 &&
+          d->type == SANE_TYPE_STRING && SANE_OPTION_IS_ACTIVE(d->cap)) {
+        sourceIndex_ = i;
+        return d;
+      }
+    }
+  }
+
   static constexpr char kBadImage[] = "Сканер вернул изображение с некорректным форматом.";
 
   std::string ReadFrame() {
@@ -161,6 +187,7 @@ class TSaneScanner {
   }
 
   SANE_Handle handle_ = nullptr;
+  SANE_Int sourceIndex_ = 0;
 };
 
 // The scanner of Index in List: the program's default for -1 or an index
@@ -205,15 +232,30 @@ class TScanSourceForm : public TForm {
     SetPosition(poMainFormCenter);
     SetClientWidth(320);
     SetClientHeight(90);
+    SetName("ScanSourceForm");
     auto* label = new TLabel(this);
     label->SetName("Label_Scanner");
     label->SetParent(this);
-    label->SetBounds(12, 12, 296, 20);
+    label->SetBounds(12, 6, 296, 18);
     label->SetCaption(Model);
+    // The sheets may come from the glass or the feeder, as the scanner offers.
+    const std::vector<std::string> sources = Scanner.Sources();
+    if (!sources.empty()) {
+      source_ = new TComboBox(this);
+      source_->SetName("ComboBox_Source");
+      source_->SetParent(this);
+      source_->SetBounds(12, 26, 296, 22);
+      const std::string current = Scanner.Source();
+      for (size_t i = 0; i < sources.size(); ++i) {
+        source_->Items()->Add(os::Utf8ToCp1251(sources[i]));
+        if (sources[i] == current) source_->SetItemIndex(static_cast<int32_t>(i));
+      }
+      sources_ = sources;
+    }
     auto* scan = new TButton(this);
     scan->SetName("Button_Scan");
     scan->SetParent(this);
-    scan->SetBounds(120, 52, 100, 26);
+    scan->SetBounds(120, 56, 100, 26);
     scan->SetCaption("&Сканировать");
     scan->SetDefault(true);
     InstallEventHandler(scan, kEvControlClick,
@@ -221,7 +263,7 @@ class TScanSourceForm : public TForm {
     auto* close = new TButton(this);
     close->SetName("Button_Close");
     close->SetParent(this);
-    close->SetBounds(228, 52, 80, 26);
+    close->SetBounds(228, 56, 80, 26);
     close->SetCaption("&Закрыть");
     close->SetCancel(true);
     close->SetModalResult(mrCancel);
@@ -230,6 +272,8 @@ class TScanSourceForm : public TForm {
 
  private:
   void hnd_Scan(TComEvent&) {
+    if (source_ != nullptr && source_->ItemIndex() >= 0)
+      scanner_.SetSource(sources_[static_cast<size_t>(source_->ItemIndex())]);
     const int read = ReadPages(scanner_, stopAfterFirst_ ? 1 : INT32_MAX, onImage_, bitmap_);
     if (stopAfterFirst_ && read > 0) {
       delivered_ = true;
@@ -242,6 +286,8 @@ class TScanSourceForm : public TForm {
   bool stopAfterFirst_;
   TBitmap& bitmap_;
   bool delivered_ = false;
+  TComboBox* source_ = nullptr;
+  std::vector<std::string> sources_;
 };
 
 }  // namespace
