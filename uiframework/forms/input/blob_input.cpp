@@ -547,7 +547,9 @@ void TDBInputCustomBLOB::ExportFieldToFile(const std::string& FileName) {
 }
 
 void TDBInputCustomBLOB::DoClear() {
-  if (MessageBox(_SConfirmClearField, kMbKindConfirmation | kMbYesNo) != kMbResultYes) return;
+  if (MessageBox(os::AnsiToOem(_SConfirmClearField), kMbKindConfirmation | kMbYesNo) !=
+      kMbResultYes)
+    return;
   if (!link_->Edit()) return;
   if (TField* field = GetField()) field->Clear();
 }
