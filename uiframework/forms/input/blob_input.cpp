@@ -550,7 +550,7 @@ void TDBInputCustomBLOB::DoClear() {
   if (MessageBox(os::AnsiToOem(_SConfirmClearField), kMbKindConfirmation | kMbYesNo) !=
       kMbResultYes)
     return;
-  if (!link_->Edit()) return;
+  if (!CanModify() || !link_->Edit()) return;
   if (TField* field = GetField()) field->Clear();
 }
 

@@ -68,7 +68,7 @@ void TDBFileInputControl::GetFileName(const std::string& FullName, std::string& 
 }
 
 void TDBFileInputControl::SetValueToField(const std::string& Value) {
-  if (get_Field() == nullptr || !link_->Edit()) return;
+  if (get_Field() == nullptr || !link_->CanModify() || !link_->Edit()) return;
   get_Field()->SetText(Value);
   link_->UpdateRecord();
   edit_->SetSelStart(static_cast<int32_t>(edit_->Text().size()));
