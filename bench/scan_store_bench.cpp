@@ -55,7 +55,7 @@ void BM_ScanStore(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     input.LoadBitmapFromScanner(&bitmap);
-    bytes += ds.FieldByName("Скан")->AsString().size();
+    bytes += As<TBlobField>(ds.FieldByName("Скан"))->BlobSize();
   }
   benchmark::DoNotOptimize(bytes);
   ds.Cancel();

@@ -507,8 +507,8 @@ void TDBInputCustomBLOB::LoadBitmapFromScanner(TBitmap* Bitmap) {
 
 void TDBInputCustomBLOB::default_LoadBitmapFromScanner(TComEvent& event) {
   auto* data = static_cast<TEvent_DBInputBLOB_LoadBitmap*>(event.Data);
-  Owned<TJPEGImage> jpeg = GetCompressJpeg(data->Bitmap, cnf_var_ScanJPEGQuality, false);
-  if (jpeg == nullptr) return;
+  const std::string jpeg = CompressJpegBytes(data->Bitmap, cnf_var_ScanJPEGQuality, false);
+  if (jpeg.empty()) return;
   const std::string temp = GetTempFileName("", "scan");
   if (temp.empty()) throw EError(std::strerror(errno));
   const std::string file = temp + ".JPG";
@@ -520,7 +520,7 @@ void TDBInputCustomBLOB::default_LoadBitmapFromScanner(TComEvent& event) {
     std::string name;
     ~Remove() { std::remove(name.c_str()); }
   } remove{file};
-  WriteFileBytes(file, jpeg->Data());
+  WriteFileBytes(file, jpeg);
   CheckFileType(file);
   LoadFromFile(file);
 }

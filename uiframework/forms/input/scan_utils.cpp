@@ -395,15 +395,21 @@ void ScanPages(int Index, int Pages, const TScanImageProc& OnImage) {
   ReadPages(scanner, Pages, OnImage, bitmap);
 }
 
-Owned<TJPEGImage> GetCompressJpeg(const TGraphic* Graphic, uint8_t Quality, bool Grayscale) {
-  if (Graphic == nullptr || Graphic->Empty()) return nullptr;
+std::string CompressJpegBytes(const TGraphic* Graphic, uint8_t Quality, bool Grayscale) {
+  if (Graphic == nullptr || Graphic->Empty()) return {};
   QImage work = Graphic->Image().convertToFormat(
       Grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (!work.save(&buffer, "JPEG", Quality)) throw EInvalidGraphic("JPEG");
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+Owned<TJPEGImage> GetCompressJpeg(const TGraphic* Graphic, uint8_t Quality, bool Grayscale) {
+  const std::string bytes = CompressJpegBytes(Graphic, Quality, Grayscale);
+  if (bytes.empty()) return nullptr;
   auto jpeg = MakeOwned<TJPEGImage>();
-  jpeg->LoadFromBytes(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+  jpeg->LoadFromBytes(bytes);
   return jpeg;
 }

@@ -63,3 +63,5 @@ void ScanPages(int Index, int Pages, const TScanImageProc& OnImage);
 
 // A JPEG of Graphic at Quality (24-bit colour, or grey); nil for nil.
 Owned<TJPEGImage> GetCompressJpeg(const TGraphic* Graphic, uint8_t Quality, bool Grayscale);
+// The same JPEG's bytes only (empty for nil), without decoding them again.
+std::string CompressJpegBytes(const TGraphic* Graphic, uint8_t Quality, bool Grayscale);

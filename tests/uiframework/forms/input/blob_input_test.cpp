@@ -25,6 +25,7 @@
 #include "platform/widgets/pictures.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/dialog_answer.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/forms/forms_install.h"
@@ -52,16 +53,6 @@ std::string FileText(const std::string& Name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// Answers the next modal dialog of Qt's kind D as the user would.
-template <class D>
-void Answer(std::function<void(D*)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return Answer<D>(answer);
-    answer(dialog);
-  });
 }
 
 // A small view for the tests: the field's picture, when it holds one.
@@ -137,11 +128,6 @@ std::function<void(TCustomForm*)> ScanStep(bool Scan, int Source = -1) {
     if (form->ModalResult() == 0) As<TButton>(form->FindComponent("Button_Close"))->Click();
   };
 }
-
-class TReadOnlyMemoryDataSet : public TInMemoryDataSet {
- public:
-  bool CanModify() const override { return false; }
-};
 
 class BLOBInputTest : public WidgetsTest {
  protected:

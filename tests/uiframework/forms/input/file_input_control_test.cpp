@@ -12,6 +12,7 @@
 #include "platform/classes/memory_dataset.h"
 #include "platform/widgets/pictures.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/dialog_answer.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/buttons/arrowed_bit_btn.h"
 #include "uiframework/forms/forms_install.h"
@@ -23,15 +24,6 @@ class TReadOnlyMemoryDataSet : public TInMemoryDataSet {
  public:
   bool CanModify() const override { return false; }
 };
-
-template <class D>
-void Answer(std::function<void(D*)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return Answer<D>(answer);
-    answer(dialog);
-  });
-}
 
 class FileInputControlTest : public WidgetsTest {
  protected:
