@@ -118,12 +118,26 @@ class SaneConfig {
   }
 };
 
+// Saves a picture of a window into the test program's folder (and, when
+// KALO_NOTES_PNG names a folder, a copy there to look at).
+void Shot(TCustomForm* Form, const std::string& Name) {
+  static TempDir dir;
+  const std::string png = dir / Name;
+  ASSERT_TRUE(Form->Widget()->grab().toImage().save(QString::fromStdString(png)));
+  if (const char* notes = getenv("KALO_NOTES_PNG")) {
+    std::filesystem::create_directories(notes);
+    std::filesystem::copy_file(png, std::string(notes) + "/" + Name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
 // The scan window's answers: pick a source (its index, -1: keep), then
 // scan (or close without scanning).
 std::function<void(TCustomForm*)> ScanStep(bool Scan, int Source = -1) {
   return [Scan, Source](TCustomForm* form) {
     if (Source >= 0)
       As<TComboBox>(form->FindComponent("ComboBox_Source"))->SetItemIndex(Source);
+    Shot(form, "scan_window.png");
     if (Scan) As<TButton>(form->FindComponent("Button_Scan"))->Click();
     if (form->ModalResult() == 0) As<TButton>(form->FindComponent("Button_Close"))->Click();
   };
@@ -236,7 +250,7 @@ TEST_F(BLOBInputTest, TheContentTypeDecidesTheViewAndWhetherScanningIsOffered) {
     EXPECT_TRUE(Enabled(input, "Load"));
     EXPECT_TRUE(Enabled(input, "Save"));
     EXPECT_EQ(Enabled(input, "FullScreen"), c.view);
-    FreeObject(input->Owner());
+    FreeObject(input->Parent());
   }
   // Encoded text keeps its options with the content type.
   SetBytes(ds_.get(), "Скан", "\x8f\xe0\xa8\xa2\xa5\xe2");
@@ -467,6 +481,7 @@ TEST_F(BLOBInputTest, TheChosenScannerIsTheDefault) {
   SaneConfig sane(2);
   ModalScript script({[](TCustomForm* form) {
     As<TListBox>(form->FindComponent("ListBox_Scanners"))->SetItemIndex(1);
+    Shot(form, "select_scanner.png");
     As<TButton>(form->FindComponent("Button_OK"))->Click();
   }});
   std::string chosen;
@@ -480,7 +495,14 @@ TEST_F(BLOBInputTest, TheChosenScannerIsTheDefault) {
 TEST_F(BLOBInputTest, AScannedPageIsStoredAsAJpegOfTheConfiguredQuality) {
   SaneConfig sane(1);
   ASSERT_EQ(cnf_var_ScanJPEGQuality, 65);
+  auto* surname = new TDBEditFrame(&form_);
+  surname->SetParent(&form_);
+  surname->SetBounds(0, 0, 780, 46);
+  surname->SetCaption("Фамилия");
+  surname->SetFieldName("Фамилия");
+  surname->SetDataSource(source_.get());
   TDBInputCustomBLOB* input = Input(source_.get(), "Скан");
+  input->Parent()->SetBounds(0, 50, 780, 360);
   QImage scanned;
   InstallEventHandler(input, kEvDBInputBLOBLoadBitmap,
                       ProcToEventHandler(&scanned, [](void* out, TComEvent& event) {
@@ -503,14 +525,19 @@ TEST_F(BLOBInputTest, AScannedPageIsStoredAsAJpegOfTheConfiguredQuality) {
   // The guest's card with the page in its document frame.
   Settle(input);
   ASSERT_NE(input->InputControl(), nullptr);
-  TempDir dir;
-  const std::string png = dir / "guest_card_scan.png";
-  ASSERT_TRUE(form_.Widget()->grab().toImage().save(QString::fromStdString(png)));
-  if (const char* notes = getenv("KALO_NOTES_PNG")) {
-    std::filesystem::create_directories(notes);
-    std::filesystem::copy_file(png, std::string(notes) + "/guest_card_scan.png",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
+  Shot(&form_, "guest_card_scan.png");
+  // Full screen: the same field in a window of its own, closed by Esc.
+  ModalScript full({[](TCustomForm* form) {
+    for (int i = 0; i < 20; ++i) {
+      GetIdleManager(nullptr)->Perform();
+      QCoreApplication::processEvents();
+    }
+    Shot(form, "full_screen.png");
+    form->SetModalResult(mrCancel);
+  }});
+  EXPECT_TRUE(Enabled(input, "FullScreen"));
+  input->DoFullScreen();
+  EXPECT_EQ(full.Done(), 1u);
 }
 
 }  // namespace
