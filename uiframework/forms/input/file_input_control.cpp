@@ -145,5 +145,31 @@ TWinControl* TFileNameController::DoCreateControl() {
   return control;
 }
 
+TInputControllerFactory* TFileNameController::CreateFactory() const {
+  auto* factory = new TFileNameControllerFactory(nullptr);
+  factory->SetFileNamePart(part_);
+  factory->SetDefaultExt(defaultExt_);
+  factory->SetFilter(filter_);
+  return factory;
+}
+
+TInputController* TFileNameControllerFactory::CreateController(TDBEditFrame* Frame) {
+  auto* controller = new TFileNameController(Frame);
+  controller->SetDefaultExt(defaultExt_);
+  controller->SetFilter(filter_);
+  controller->SetFileNamePart(part_);
+  return controller;
+}
+
+KALO_PUBLISHED(TFileNameControllerFactory) {
+  p.Property("DefaultExt", &TFileNameControllerFactory::DefaultExt,
+             &TFileNameControllerFactory::SetDefaultExt);
+  p.Property("Filter", &TFileNameControllerFactory::Filter, &TFileNameControllerFactory::SetFilter);
+  p.Property("FileNamePart", &TFileNameControllerFactory::FileNamePart,
+             &TFileNameControllerFactory::SetFileNamePart)
+      .Default(fnpFullName);
+}
+
+KALO_WIDGET_CLASS(TFileNameControllerFactory);
 KALO_WIDGET_CLASS(TDBFileInputControl);
 KALO_WIDGET_CLASS(TFileNameController);

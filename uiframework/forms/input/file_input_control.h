@@ -101,12 +101,34 @@ class TFileNameController : public TInputController {
   void SetFilter(const std::string& Value) { filter_ = Value; }
   bool AllowSizeX() const override { return true; }
   void ReadOnlyStateChanged(bool ReadOnly) override;
+  // The name part, filter and default extension, for the form stream.
+  TInputControllerFactory* CreateFactory() const override;
 
  protected:
   TWinControl* DoCreateControl() override;
 
  private:
   void Apply(TDBFileInputControl* Control) const;
+  TFileNamePart part_ = fnpFullName;
+  std::string defaultExt_;
+  std::string filter_;
+};
+
+// The settings of a file-name controller in a form stream.
+class TFileNameControllerFactory : public TInputControllerFactory {
+  KALO_CLASS(TFileNameControllerFactory, TInputControllerFactory)
+ public:
+  TFileNameControllerFactory() : TFileNameControllerFactory(nullptr) {}
+  explicit TFileNameControllerFactory(TComponent* AOwner) : TInputControllerFactory(AOwner) {}
+  TFileNamePart FileNamePart() const { return part_; }
+  void SetFileNamePart(TFileNamePart Value) { part_ = Value; }
+  const std::string& DefaultExt() const { return defaultExt_; }
+  void SetDefaultExt(const std::string& Value) { defaultExt_ = Value; }
+  const std::string& Filter() const { return filter_; }
+  void SetFilter(const std::string& Value) { filter_ = Value; }
+  TInputController* CreateController(TDBEditFrame* Frame) override;
+
+ private:
   TFileNamePart part_ = fnpFullName;
   std::string defaultExt_;
   std::string filter_;

@@ -153,6 +153,19 @@ TEST_F(FileInputControlTest, TheControllerSetsTheModeByTheNamePart) {
   EXPECT_EQ(control->ModeOpen(), Open_File);
   controller->SetFileNamePart(fnpPath);
   EXPECT_EQ(control->ModeOpen(), Open_Folder);
+  // The settings go with the form and come back as a controller.
+  controller->SetFilter("Тексты|*.txt");
+  controller->SetDefaultExt("txt");
+  frame->SetName("efPath");
+  const std::string text = FormText(&form_);
+  EXPECT_NE(text.find("TFileNameControllerFactory"), std::string::npos) << text;
+  EXPECT_NE(text.find("FileNamePart = fnpPath"), std::string::npos) << text;
+  Owned<TInputControllerFactory> factory(controller->CreateFactory());
+  auto* copy = As<TFileNameController>(factory->CreateController(frame));
+  frame->SetInputController(copy);
+  EXPECT_EQ(copy->FileNamePart(), fnpPath);
+  EXPECT_EQ(copy->Filter(), "Тексты|*.txt");
+  EXPECT_EQ(copy->DefaultExt(), "txt");
 }
 
 }  // namespace
