@@ -105,8 +105,8 @@ void FollowActions(TToolBar* Bar) {
   }
 }
 
-void MenuItemFor(TMenuItem* Root, TAction* Action) {
-  auto* item = new TMenuItem(Root->Owner());
+void MenuItemFor(TComponent* Owner, TMenuItem* Root, TAction* Action) {
+  auto* item = new TMenuItem(Owner);
   item->SetName("TBXItem_" + Action->Name().substr(7));
   item->SetAction(Action);
   Root->Add(item);
@@ -196,7 +196,7 @@ void TDBInputCustomBLOB::BuildComponents() {
       separator->SetCaption("-");
       popup_->Items()->Add(separator);
     }
-    MenuItemFor(popup_->Items(), all[i]);
+    MenuItemFor(this, popup_->Items(), all[i]);
   }
   SetPopupMenu(popup_);
 }
@@ -690,7 +690,7 @@ void TAbstractToolBar::Build() {
   toolBar_->SetName("TBXToolBar");
   toolBar_->SetShowCaptions(true);
   toolBar_->SetBounds(left + 4, 0, 23 * static_cast<int32_t>(actions.size()) + 4, 26);
-  for (TAction* action : actions) MenuItemFor(blobInput_->PopupMenu()->Items(), action);
+  for (TAction* action : actions) MenuItemFor(this, blobInput_->PopupMenu()->Items(), action);
 }
 
 void TAbstractToolBar::hnd_Action_Execute(TComEvent& event) {

@@ -22,7 +22,9 @@
 #include "core/sys/message_box.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/os/codepage.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/pictures.h"
+#include "platform/widgets/toolbars.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/dialog_answer.h"
@@ -431,6 +433,41 @@ TEST_F(BLOBInputTest, OnlyDocumentsThatCannotRunAreOpenedOutside) {
   EXPECT_EQ(SafeDocumentExtension(".jpeg"), "jpeg");
   EXPECT_EQ(SafeDocumentExtension("toolongext"), "");
   EXPECT_EQ(SafeDocumentExtension("a/b"), "");
+}
+
+// A view's toolbar with one command.
+class TCutToolBar : public TAbstractToolBar {
+ public:
+  TCutToolBar(TDBInputCustomBLOB* Input, TControl* View) : TAbstractToolBar(Input, View) {
+    SetName("ToolBarForTest");
+    Build();
+  }
+  int executed = 0;
+
+ protected:
+  std::string GetKnownActions() override { return "\rCut\r"; }
+  void DoActionExecute(TCustomAction* Action) override {
+    if (Action->Name() == "Action_Cut") ++executed;
+  }
+};
+
+TEST_F(BLOBInputTest, AViewsToolbarJoinsTheFrameAndGoesWithTheView) {
+  SetBytes(ds_.get(), "Скан", ImageBytes("PNG"));
+  TDBInputCustomBLOB* input = Input(source_.get(), "Скан");
+  Settle(input);
+  TWinControl* view = input->InputControl();
+  ASSERT_NE(view, nullptr);
+  auto* bar = new TCutToolBar(input, view);
+  EXPECT_EQ(bar->ToolBar()->Parent(), input->Dock());
+  EXPECT_GT(bar->ToolBar()->Left(), As<TControl>(input->FindComponent("TBXToolbar2"))->Left());
+  auto* item = As<TMenuItem>(bar->FindComponent("TBXItem_Cut"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Parent(), input->PopupMenu()->Items());
+  As<TAction>(bar->FindComponent("Action_Cut"))->Execute();
+  EXPECT_EQ(bar->executed, 1);
+  EXPECT_EQ(input->FindComponent("ToolBarForTest"), bar);
+  input->SetInputControl(nullptr);  // the view goes, and its toolbar with it
+  EXPECT_EQ(input->FindComponent("ToolBarForTest"), nullptr);
 }
 
 // ---- scanning -------------------------------------------------------------------
