@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/exceptions/exceptions.h"
+#include "core/sys/paths.h"
 #include "core/variants/variant_compare.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/text_compare.h"
@@ -136,5 +137,5 @@ void SetDataSetOSFields(TDataSet* DataSet, const std::string& FileName) {
     }
   }
   if (TField* field = DataSet->FindField("Расширение")) field->SetAsString(extension);
-  if (TField* field = DataSet->FindField("ИмяФайла")) field->SetAsString(FileName);
+  if (TField* field = DataSet->FindField("ИмяФайла")) field->SetAsString(ExtractFileName(FileName));
 }

@@ -52,5 +52,6 @@ void SetDataSetForceModified(TDataSet* DataSet);
 // The file-system fields of a record of stored files, each only when the
 // dataset has it: "Тип файла" (the S_FILETP row whose "Расширение" is the
 // extension), "Расширение" (the extension without its dot, upper case) and
-// "ИмяФайла" (FileName as given).
+// "ИмяФайла" (FileName without its folder). An extension S_FILETP does not
+// know leaves "Тип файла" empty.
 void SetDataSetOSFields(TDataSet* DataSet, const std::string& FileName);

@@ -1,6 +1,8 @@
 #include "uiframework/forms/input/input_defaults.h"
 
 #include "descriptions/schema/schema_intf.h"
+#include "uiframework/forms/input/blob_controller.h"
+#include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/boolean_controller.h"
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/input/record_control.h"
@@ -13,6 +15,8 @@ void DefaultInputController(void*, TComEvent& event) {
     return;
   if (data->Frame->Field()->DataType() == ftBoolean)
     data->Controller = new TBooleanController(data->Frame);
+  else if (IsBLOBField(data->Frame->Field()))
+    data->Controller = new TBLOBController(data->Frame);
   else
     data->Controller = new TCommonController(data->Frame);
 }
@@ -31,6 +35,7 @@ void DefaultEnableRules(void*, TComEvent& event) {
 void InstallInputDefaults(bool Install) {
   auto controller = ProcToEventHandler(&DefaultInputController);
   auto rules = ProcToEventHandler(&DefaultEnableRules);
+  InstallBLOBContentDetection(Install);
   if (Install) {
     InstallAppEventHandler(kEvCreateInputController, controller);
     InstallAppEventHandler(kEvDBFieldEnableRules, rules);
