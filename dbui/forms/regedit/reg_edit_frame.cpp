@@ -215,7 +215,13 @@ std::string tRegEditFrame::NodePath(TTreeNode* Node) {
 
 std::string tRegEditFrame::SelectedPath() const { return NodePath(Tree->Selected()); }
 
-void tRegEditFrame::OpenPath(const std::string& Path) { node_->OpenNode(os::AnsiToOem(Path), false); }
+void tRegEditFrame::OpenPath(const std::string& Path) {
+  // Another editor (or another cursor) may have deleted the node the
+  // working cursor stands on; paths are absolute, so a fresh cursor on the
+  // root serves as well.
+  node_.reset(storage_->GetRegNode());
+  node_->OpenNode(os::AnsiToOem(Path), false);
+}
 
 void tRegEditFrame::ReadChildren(TTreeNode* Node) {
   const std::string path = NodePath(Node);

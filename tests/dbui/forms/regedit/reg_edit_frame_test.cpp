@@ -60,6 +60,7 @@ struct Registry {
   Owned<tRegNode> node{storage->GetRegNode()};
   // Opens Path (1251), creating it.
   tRegNode* At(const std::string& Path) {
+    node.reset(storage->GetRegNode());
     node->OpenNode(Oem(Path), true);
     return node.get();
   }
@@ -128,7 +129,7 @@ class RegEditFrame : public WidgetsTest {
   }
   bool Has(const std::string& Path, const std::string& Name) {
     tRegItemDef def;
-    return reg_.node->TryOpenNode(Oem(Path)) && reg_.node->FindItemDef(Oem(Name), def, 0);
+    return reg_.At("\\")->TryOpenNode(Oem(Path)) && reg_.node->FindItemDef(Oem(Name), def, 0);
   }
 
   os::ManualClock clock_;
@@ -186,11 +187,11 @@ TEST_F(RegEditFrame, NodesAreRenamedCreatedDeletedAndWalked) {
   text = "Запад";
   frame_->NodeEdited(north, text);
   EXPECT_EQ(north->Text(), "Запад");
-  EXPECT_TRUE(Has("\\Отели\\Запад\\", "..") || reg_.node->TryOpenNode(Oem("\\Отели\\Запад")));
+  EXPECT_TRUE(reg_.At("\\")->TryOpenNode(Oem("\\Отели\\Запад")));
   EXPECT_EQ(frame_->Edit_Path->Text(), "\\Отели\\Запад\\");
 
   frame_->Action_CreateNode->Execute();
-  EXPECT_TRUE(reg_.node->TryOpenNode(Oem("\\Отели\\Запад\\Новый узел")));
+  EXPECT_TRUE(reg_.At("\\")->TryOpenNode(Oem("\\Отели\\Запад\\Новый узел")));
   EXPECT_EQ(frame_->Tree->Selected()->Text(), "Новый узел");
   EXPECT_TRUE(frame_->NodeEditing()) << "renaming starts";
   EXPECT_FALSE(frame_->Action_DeleteNode->Enabled());
@@ -207,11 +208,11 @@ TEST_F(RegEditFrame, NodesAreRenamedCreatedDeletedAndWalked) {
   // Deleting asks; No keeps the node, Yes deletes it and selects the parent.
   Answers::queue = {kMbResultNo};
   frame_->Action_DeleteNode->Execute();
-  EXPECT_TRUE(reg_.node->TryOpenNode(Oem("\\Отели\\Юг")));
+  EXPECT_TRUE(reg_.At("\\")->TryOpenNode(Oem("\\Отели\\Юг")));
   frame_->Action_DeleteNode->Execute();
   EXPECT_EQ(Answers::shown.back(),
             "Вы уверены, что хотите удалить узел \"Юг\" и все его подчиненые узлы?");
-  EXPECT_FALSE(reg_.node->TryOpenNode(Oem("\\Отели\\Юг")));
+  EXPECT_FALSE(reg_.At("\\")->TryOpenNode(Oem("\\Отели\\Юг")));
   EXPECT_EQ(frame_->SelectedPath(), "\\Отели\\");
 
   // Detaching the storage empties everything and disables the storage's actions.
@@ -252,8 +253,8 @@ TEST_F(RegEditFrame, NodesAndKeysAreCarriedBetweenTwoEditors) {
     As<TMenuItem>(target->FindComponent(rule.item))->Click();
     EXPECT_EQ(ReadInteger(other.At("\\Отели"), Oem("Номеров")), rule.expected) << rule.item;
     EXPECT_EQ(ReadInteger(other.At("\\Отели"), Oem("Этажей")), 3) << rule.item;
-    EXPECT_TRUE(other.node->TryOpenNode(Oem("\\Отели\\Юг"))) << rule.item;
-    EXPECT_TRUE(reg_.node->TryOpenNode(Oem("\\Отели"))) << "a Ctrl drag copies";
+    EXPECT_TRUE(other.At("\\")->TryOpenNode(Oem("\\Отели\\Юг"))) << rule.item;
+    EXPECT_TRUE(reg_.At("\\")->TryOpenNode(Oem("\\Отели"))) << "a Ctrl drag copies";
   }
   WriteInteger(other.At("\\Отели"), Oem("Номеров"), 7);
   Go(target, "\\");
