@@ -30,9 +30,9 @@
 namespace {
 
 const TObjectXMLClasses& FrameClasses() {
-  static const TObjectXMLClasses classes{"TFrame",      "TPanel",     "TEdit",     "TTreeView",
-                                         "TSplitter",   "TListView",  "TProgressBar",
-                                         "TPopupMenu",  "TMenuItem",  "TActionList", "TAction"};
+  static const TObjectXMLClasses classes{"TFrame",    "TPanel",      "TEdit",        "TTreeView",
+                                         "TSplitter", "TListView",   "TProgressBar", "TPopupMenu",
+                                         "TMenuItem", "TActionList", "TAction"};
   return classes;
 }
 
@@ -60,8 +60,7 @@ std::string ParentPathOf(const std::string& Path) {
 }  // namespace
 
 tRegEditFrame::tRegEditFrame(TComponent* AOwner) : TFrame(AOwner) {
-  LoadAllowedComponentFromResource(this, TarqksFormsModule(), kRegEditFrameLayout,
-                                   FrameClasses());
+  LoadAllowedComponentFromResource(this, TarqksFormsModule(), kRegEditFrameLayout, FrameClasses());
   Tree = Need<TTreeView>(this, "Tree");
   ListView = Need<TListView>(this, "ListView");
   Edit_Path = Need<TEdit>(this, "Edit_Path");
@@ -94,8 +93,7 @@ tRegEditFrame::tRegEditFrame(TComponent* AOwner) : TFrame(AOwner) {
     (*a.Field)->SetOnExecute(a.Execute);
   }
   Need<TActionList>(this, "ActionList")
-      ->SetOnUpdate(
-          TActionEvent::Bind<&tRegEditFrame::ActionsUpdateList>(this));
+      ->SetOnUpdate(TActionEvent::Bind<&tRegEditFrame::ActionsUpdateList>(this));
   for (const char* name : {"Item_Choice_Replace", "Item_Choice_Skip", "Item_Choice_Stop"})
     Need<TMenuItem>(this, name)->SetOnClick(TNotifyEvent::Bind<&tRegEditFrame::CopyNode>(this));
 
@@ -137,7 +135,8 @@ tRegEditFrame::tRegEditFrame(TComponent* AOwner) : TFrame(AOwner) {
     UpdateActions();
   });
 
-  idle_ = new TIdleClient(GetIdleManager(this), TIdleMethod::Bind<&tRegEditFrame::IdleListing>(this));
+  idle_ =
+      new TIdleClient(GetIdleManager(this), TIdleMethod::Bind<&tRegEditFrame::IdleListing>(this));
   idle_->Enabled = false;
   new TIdleProcBlockerOnAsyncReq(idle_, nullptr);
   progress_ = MakeOwned<TProgressWrapper>(ProgressBar_ListView);
@@ -430,8 +429,8 @@ void tRegEditFrame::DeleteNodeExecute(TObject*) {
   TTreeNode* node = Tree->Selected();
   if (node == nullptr || node->Parent() == nullptr) return;
   const std::string name = node->Text();
-  if (!ConfirmRegEdit(Format("Вы уверены, что хотите удалить узел \"%s\" и все его подчиненые узлы?",
-                             name.c_str())))
+  if (!ConfirmRegEdit(Format(
+          "Вы уверены, что хотите удалить узел \"%s\" и все его подчиненые узлы?", name.c_str())))
     return;
   TTreeNode* parent = node->Parent();
   SelectNode(parent);
@@ -454,7 +453,8 @@ bool tRegEditFrame::GoToPath(const std::string& Path) {
   if (storage_ == nullptr || Tree->Items()->Count() == 0) return false;
   Owned<tProgress> progress = CreateProgressWindowDef("Подождите...", "Переход в узел...", true, 0);
   const std::string start = SelectedPath();
-  TTreeNode* node = !Path.empty() && Path[0] == '\\' ? Tree->Items()->GetFirstNode() : Tree->Selected();
+  TTreeNode* node =
+      !Path.empty() && Path[0] == '\\' ? Tree->Items()->GetFirstNode() : Tree->Selected();
   if (node == nullptr) node = Tree->Items()->GetFirstNode();
   bool found = true;
   for (const std::string& part : SplitRegEditPath(Path)) {
@@ -633,7 +633,9 @@ void tRegEditFrame::ListDragOver(TObject*, TObject* Source, int32_t, int32_t, TD
   Accept = CanDropOnList(Source);
 }
 
-void tRegEditFrame::ListDragDrop(TObject*, TObject* Source, int32_t, int32_t) { DropOnList(Source); }
+void tRegEditFrame::ListDragDrop(TObject*, TObject* Source, int32_t, int32_t) {
+  DropOnList(Source);
+}
 
 void tRegEditFrame::DropOnList(TObject* Source) {
   if (!CanDropOnList(Source)) return;
@@ -647,7 +649,9 @@ void tRegEditFrame::CopyNode(TObject* Sender) {
   if (item == nullptr || from == nullptr || dropTarget_ == nullptr) return;
   TTreeNode* dragged = from->Tree->Selected();
   if (dragged == nullptr || dragged->Parent() == nullptr) return;
-  const tRegConflictSolve rule = item->Tag() == 1 ? rcsReplace : item->Tag() == 2 ? rcsSkip : rcsRaise;
+  const tRegConflictSolve rule = item->Tag() == 1   ? rcsReplace
+                                 : item->Tag() == 2 ? rcsSkip
+                                                    : rcsRaise;
   const std::string name = dragged->Text();
   const bool move = (dropShift_ & (ssCtrl | ssShift | ssAlt)) != ssCtrl;
   Owned<tRegNode> source(from->storage_->GetRegNode());

@@ -87,7 +87,8 @@ class tRegEditFrame : public TFrame {
   bool IsHasChildren(const std::string& Path);
   // The key value dialog, made on first use and owned by the frame.
   tValueEditorForm* CheckEditor();
-  tSearchForm* SearchForm() const { return search_; }
+  // The search dialog, made on first use and owned by the frame.
+  tSearchForm* CheckSearch();
 
   // One step of the idle listing (public so that a bench or a test can run
   // the steps back to back); whether the listing is still active.
@@ -126,8 +127,8 @@ class tRegEditFrame : public TFrame {
 
   // The search walk (paths end with "\"; rows count the keys of a node
   // from 0; -1: no row).
-  bool FindInNode(const std::vector<std::string>& Words, const std::string& Path,
-                  int32_t StartRow, bool SkipOwnName, tSearchOptions Options, int32_t& FoundRow);
+  bool FindInNode(const std::vector<std::string>& Words, const std::string& Path, int32_t StartRow,
+                  bool SkipOwnName, tSearchOptions Options, int32_t& FoundRow);
   std::string FindNextNode(const std::vector<std::string>& Words, const std::string& Path,
                            int32_t StartRow, bool SkipOwnName, tSearchOptions Options,
                            int32_t& FoundRow);
@@ -182,10 +183,8 @@ class tRegEditFrame : public TFrame {
                     bool& Accept);
   void ListDragDrop(TObject* Sender, TObject* Source, int32_t X, int32_t Y);
   void ListFocused(TComEvent& Event);
-  void TreeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X,
-                     int32_t Y);
-  void ListMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X,
-                     int32_t Y);
+  void TreeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void ListMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void IdleListing();
 
   // The editor whose tree or list Source is (nil for anything else).

@@ -10,8 +10,8 @@
 #include "dbui/forms/regedit/reg_edit_text.h"
 #include "dbui/forms/regedit/search_form.h"
 #include "lib/progress/progress.h"
-#include "platform/os/codepage.h"
 #include "platform/classes/actions.h"
+#include "platform/os/codepage.h"
 #include "platform/os/ticks.h"
 #include "platform/widgets/views.h"
 
@@ -96,9 +96,8 @@ bool tRegEditFrame::FindInNode(const std::vector<std::string>& Words, const std:
 }
 
 std::string tRegEditFrame::FindNextNode(const std::vector<std::string>& Words,
-                                        const std::string& Path, int32_t StartRow,
-                                        bool SkipOwnName, tSearchOptions Options,
-                                        int32_t& FoundRow) {
+                                        const std::string& Path, int32_t StartRow, bool SkipOwnName,
+                                        tSearchOptions Options, int32_t& FoundRow) {
   std::string path = Path;
   int32_t row = StartRow;
   bool skip = SkipOwnName;
@@ -155,13 +154,17 @@ std::string tRegEditFrame::GetParentSibling(const std::string& Path) {
   return "";
 }
 
-void tRegEditFrame::SearchExecute(TObject*) {
-  if (storage_ == nullptr) return;
+tSearchForm* tRegEditFrame::CheckSearch() {
   if (search_ == nullptr) {
     search_ = new tSearchForm(nullptr);
     search_->SetFindNext(TNotifyEvent::Bind<&tRegEditFrame::FindNextClick>(this));
   }
-  search_->ShowModal();
+  return search_;
+}
+
+void tRegEditFrame::SearchExecute(TObject*) {
+  if (storage_ == nullptr) return;
+  CheckSearch()->ShowModal();
   UpdateActions();
 }
 

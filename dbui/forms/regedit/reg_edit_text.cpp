@@ -12,8 +12,8 @@ struct TKeyType {
   const char* Caption;
 };
 constexpr TKeyType kKeyTypes[kRegKeyTypeCount] = {
-    {kRegTypeInteger, "Integer"}, {kRegTypeFloat, "Float"},   {kRegTypeBoolean, "Boolean"},
-    {kRegTypeAscii, "ASCII"},     {kRegTypeText, "Text"},     {kRegTypeBinary, "Binary"},
+    {kRegTypeInteger, "Integer"},    {kRegTypeFloat, "Float"}, {kRegTypeBoolean, "Boolean"},
+    {kRegTypeAscii, "ASCII"},        {kRegTypeText, "Text"},   {kRegTypeBinary, "Binary"},
     {kRegTypeComponent, "Component"}};
 
 }  // namespace

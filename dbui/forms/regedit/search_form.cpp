@@ -10,7 +10,7 @@
 namespace {
 
 const TObjectXMLClasses& DialogClasses() {
-  static const TObjectXMLClasses classes{"TForm",   "TLabel",      "TEdit",  "TGroupBox",
+  static const TObjectXMLClasses classes{"TForm",     "TLabel",  "TEdit",       "TGroupBox",
                                          "TCheckBox", "TButton", "TActionList", "TAction"};
   return classes;
 }
@@ -18,8 +18,7 @@ const TObjectXMLClasses& DialogClasses() {
 template <class T>
 T* Need(TComponent* Root, const char* Name) {
   T* found = As<T>(Root->FindComponent(Name));
-  if (found == nullptr)
-    throw Exception(Format("Компонент \"%s\" не найден в форме поиска.", Name));
+  if (found == nullptr) throw Exception(Format("Компонент \"%s\" не найден в форме поиска.", Name));
   return found;
 }
 

@@ -20,8 +20,9 @@ constexpr int32_t kAsciiLimit = 255;
 constexpr int kSaveIntoFile = 1;
 
 const TObjectXMLClasses& DialogClasses() {
-  static const TObjectXMLClasses classes{"TForm", "TLabel",      "TEdit",  "TComboBox", "TMemo",
-                                         "TRadioGroup", "TButton", "TActionList", "TAction"};
+  static const TObjectXMLClasses classes{"TForm",     "TLabel",      "TEdit",
+                                         "TComboBox", "TMemo",       "TRadioGroup",
+                                         "TButton",   "TActionList", "TAction"};
   return classes;
 }
 

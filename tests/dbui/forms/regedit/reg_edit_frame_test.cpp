@@ -10,14 +10,14 @@
 #include <deque>
 #include <fstream>
 
+#include "core/idle/idle.h"
 #include "core/registry/bfreg_storage.h"
 #include "core/registry/reg_def.h"
 #include "core/sys/message_box.h"
 #include "dbui/forms/regedit/search_form.h"
 #include "dbui/forms/regedit/value_editor_form.h"
-#include "core/idle/idle.h"
-#include "platform/classes/memory_stream.h"
 #include "platform/classes/handle_stream.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/os/ticks.h"
 #include "platform/widgets/extctrls.h"
@@ -107,7 +107,8 @@ class RegEditFrame : public WidgetsTest {
   }
   static TListItem* Row(tRegEditFrame* Frame, const std::string& Name) {
     for (int i = 0; i < Frame->ListView->Items()->Count(); ++i)
-      if (Frame->ListView->Items()->Item(i)->Caption() == Name) return Frame->ListView->Items()->Item(i);
+      if (Frame->ListView->Items()->Item(i)->Caption() == Name)
+        return Frame->ListView->Items()->Item(i);
     return nullptr;
   }
   static int SelectedRow(tRegEditFrame* Frame) {
@@ -274,8 +275,7 @@ TEST_F(RegEditFrame, NodesAndKeysAreCarriedBetweenTwoEditors) {
   SelectRows(frame_, {"Описание"});
   target->DropOnTree(frame_->ListView, target->Tree->Selected(), 0, 0, 0);
   EXPECT_FALSE(Has("\\Отели", "Описание")) << "a plain drag moves";
-  EXPECT_EQ(os::OemToAnsi(ReadText(other.At("\\Отели\\Юг"), Oem("Описание"))),
-            "Гостиница у реки");
+  EXPECT_EQ(os::OemToAnsi(ReadText(other.At("\\Отели\\Юг"), Oem("Описание"))), "Гостиница у реки");
   frames_.pop_back();
   FreeObject(target);
 }
@@ -341,7 +341,10 @@ TEST_F(RegEditFrame, EditingKeysKeepsWhatMustStay) {
   }
 
   // A Binary key saved into a file stays.
-  const std::string bytes("\x01\x02\x00\xFF" "data", 8);
+  const std::string bytes(
+      "\x01\x02\x00\xFF"
+      "data",
+      8);
   {
     Owned<TMemoryStream> value = MakeOwned<TMemoryStream>();
     value->WriteBuffer(bytes.data(), int32_t(bytes.size()));
@@ -413,6 +416,190 @@ TEST_F(RegEditFrame, EditingKeysKeepsWhatMustStay) {
   EXPECT_FALSE(Has("\\Отели", "Comp"));
   ListAll(frame_);
   EXPECT_EQ(Rows(frame_), (std::vector<std::string>{"Blob", "Описание"}));
+}
+
+}  // namespace
+
+namespace {
+
+class RegEditSearch : public RegEditFrame {
+ protected:
+  RegEditSearch() {
+    Owned<TMemoryStream> bytes = MakeOwned<TMemoryStream>();
+    bytes->WriteBuffer("xxABCdefyy", 10);
+    WriteBinary(reg_.At("\\Склад"), "Blob", bytes.get());
+    WriteInteger(reg_.At("\\Склад"), "Count", 12345);
+  }
+  // One "Найти далее"; where it stopped: the selected path, the pending
+  // row and the message shown ("" when none).
+  struct Stop {
+    std::string path;
+    int32_t row;
+    std::string message;
+    bool operator==(const Stop&) const = default;
+  };
+  Stop FindNext() {
+    Answers::shown.clear();
+    frame_->Action_FindNext->Execute();
+    return {frame_->SelectedPath(), frame_->PendingSelection(),
+            Answers::shown.empty() ? "" : Answers::shown.back()};
+  }
+  void Options(const std::string& Text, bool Nodes, bool Names, bool Values, bool Case = false,
+               bool Whole = false) {
+    tSearchForm* s = frame_->CheckSearch();
+    s->Edit_SearchString->SetText(Text);
+    s->CheckBox_NodeNames->SetChecked(Nodes);
+    s->CheckBox_KeyNames->SetChecked(Names);
+    s->CheckBox_KeyValues->SetChecked(Values);
+    s->CheckBox_CaseSensitive->SetChecked(Case);
+    s->CheckBox_SearchWholeString->SetChecked(Whole);
+    frame_->UpdateActions();
+  }
+};
+
+TEST_F(RegEditSearch, NodeNamesAreVisitedInTreeOrderAndTheSearchEndsWhereItStarted) {
+  EXPECT_FALSE(frame_->Action_FindNext->Enabled()) << "no dialog yet";
+  Options("е", true, false, false);
+  EXPECT_TRUE(frame_->Action_FindNext->Enabled());
+  Go(frame_, "\\");
+  SelectRows(frame_, {});
+  EXPECT_EQ(FindNext(), (Stop{"\\Отели\\", -1, ""}));
+  EXPECT_EQ(FindNext(), (Stop{"\\Отели\\Север\\", -1, ""}));
+  EXPECT_EQ(FindNext(), (Stop{"\\Отели\\Север\\", -1, "Поиск завершен."}));
+  EXPECT_TRUE(frame_->DoUpdate());
+  Options("", true, false, false);
+  EXPECT_FALSE(frame_->Action_FindNext->Enabled()) << "no text";
+}
+
+TEST_F(RegEditSearch, WhatIsFoundFollowsTheOptions) {
+  struct {
+    const char* what;
+    const char* text;
+    bool names, values, caseSensitive, whole;
+    const char* startPath;
+    const char* startRow;  // a key to select first; nullptr: none
+    Stop expected;
+  } const cases[] = {
+      {"the later keys of the node first",
+       "о",
+       true,
+       false,
+       false,
+       false,
+       "\\Отели\\",
+       "Город",
+       {"\\Отели\\", 1, ""}},
+      {"a whole string", "у реки", false, true, false, true, "\\", nullptr, {"\\Отели\\", 2, ""}},
+      {"a whole string of two words not next to each other",
+       "реки Тверь",
+       false,
+       true,
+       false,
+       true,
+       "\\",
+       nullptr,
+       {"\\", -1, "Поиск завершен."}},
+      {"split words: either",
+       "реки Тверь",
+       false,
+       true,
+       false,
+       false,
+       "\\",
+       nullptr,
+       {"\\Отели\\", 0, ""}},
+      {"binary bytes with values",
+       "Cde",
+       false,
+       true,
+       false,
+       false,
+       "\\",
+       nullptr,
+       {"\\Склад\\", 0, ""}},
+      {"binary bytes: case counts",
+       "cde",
+       false,
+       true,
+       false,
+       false,
+       "\\",
+       nullptr,
+       {"\\", -1, "Поиск завершен."}},
+      {"binary bytes without values",
+       "Cde",
+       true,
+       false,
+       false,
+       false,
+       "\\",
+       nullptr,
+       {"\\", -1, "Поиск завершен."}},
+      {"integers are never found by value",
+       "12345",
+       false,
+       true,
+       false,
+       false,
+       "\\",
+       nullptr,
+       {"\\", -1, "Поиск завершен."}},
+      {"case counts when asked",
+       "тверь",
+       false,
+       true,
+       true,
+       false,
+       "\\",
+       nullptr,
+       {"\\", -1, "Поиск завершен."}},
+  };
+  for (const auto& c : cases) {
+    Options(c.text, false, c.names, c.values, c.caseSensitive, c.whole);
+    Go(frame_, c.startPath);
+    if (c.startRow != nullptr) {
+      SelectRows(frame_, {c.startRow});
+    } else {
+      SelectRows(frame_, {});
+    }
+    const Stop stop = FindNext();
+    EXPECT_EQ(stop.path, c.expected.path) << c.what;
+    EXPECT_EQ(stop.row, c.expected.row) << c.what;
+    EXPECT_EQ(stop.message, c.expected.message) << c.what;
+  }
+}
+
+// The windows, drawn off screen into the test's folder (and into
+// KALO_KEEP_PNG_DIR when set, to look at them).
+void SavePng(QWidget* Widget, const TempDir& Dir, const char* Name) {
+  QCoreApplication::processEvents();
+  const QImage image = Widget->grab().toImage();
+  EXPECT_TRUE(image.save(QString::fromStdString(Dir / Name)));
+  if (const char* keep = getenv("KALO_KEEP_PNG_DIR"))
+    image.save(QString::fromStdString(std::string(keep) + "/" + Name));
+  EXPECT_GT(image.width(), 300);
+}
+
+TEST_F(RegEditSearch, TheWindowsAreDrawn) {
+  TempDir dir;
+  Go(frame_, "\\Отели");
+  TCustomForm* form = GetParentForm(frame_);
+  form->Show();
+  frame_->Tree->Items()->GetFirstNode()->Expand();
+  SavePng(form->Widget(), dir, "reg_edit_frame.png");
+  tValueEditorForm* dialog = frame_->CheckEditor();
+  dialog->SetCaption("Редактировать ключ");
+  dialog->SetKeyName("Описание");
+  dialog->SetKeyType(4);
+  dialog->SetTextValue(Oem("Гостиница у реки"));
+  dialog->Show();
+  SavePng(dialog->Widget(), dir, "value_editor.png");
+  dialog->Hide();
+  tSearchForm* search = frame_->CheckSearch();
+  search->Edit_SearchString->SetText("Тверь");
+  search->Show();
+  SavePng(search->Widget(), dir, "search_form.png");
+  search->Hide();
 }
 
 }  // namespace
