@@ -29,6 +29,11 @@
 
 namespace {
 
+template <class T>
+T* Need(TComponent* Root, const char* Name) {
+  return NeedComponent<T>(Root, Name, "редактора реестра");
+}
+
 const TObjectXMLClasses& FrameClasses() {
   static const TObjectXMLClasses classes{"TFrame",    "TPanel",      "TEdit",        "TTreeView",
                                          "TSplitter", "TListView",   "TProgressBar", "TPopupMenu",
@@ -36,25 +41,10 @@ const TObjectXMLClasses& FrameClasses() {
   return classes;
 }
 
-template <class T>
-T* Need(TComponent* Root, const char* Name) {
-  T* found = As<T>(Root->FindComponent(Name));
-  if (found == nullptr)
-    throw Exception(Format("Компонент \"%s\" не найден в форме редактора реестра.", Name));
-  return found;
-}
-
 QTreeWidget* QtTreeOf(TTreeView* Tree) { return qobject_cast<QTreeWidget*>(Tree->Widget()); }
 
 void ShowNodeExists(const std::string& Name) {
   ShowRegEditError(Format("Узел с именем \"%s\" уже существует.", Name.c_str()));
-}
-
-// The parent's path of a tree path ("\A\B\" gives "\A\"; the root none).
-std::string ParentPathOf(const std::string& Path) {
-  if (Path.size() <= 1) return "";
-  const size_t cut = Path.find_last_of('\\', Path.size() - 2);
-  return cut == std::string::npos ? "" : Path.substr(0, cut + 1);
 }
 
 }  // namespace
@@ -584,7 +574,7 @@ bool tRegEditFrame::CanDropOnTree(TObject* Source, TTreeNode* Target) {
   const std::string targetPath = NodePath(Target);
   // Onto itself or anything inside it, or onto its own parent.
   if (targetPath.compare(0, draggedPath.size(), draggedPath) == 0) return false;
-  return targetPath != ParentPathOf(draggedPath);
+  return targetPath != RegEditParentPath(draggedPath);
 }
 
 void tRegEditFrame::TreeDragOver(TObject*, TObject* Source, int32_t X, int32_t Y, TDragState,

@@ -22,7 +22,6 @@
 
 namespace {
 
-enum : int { kInteger, kFloat, kBoolean, kAscii, kText, kBinary, kComponent };
 constexpr uint64_t kDeleteProgressMs = 250;
 
 // Writes the dialog's value under Name (OEM) by the dialog's type.

@@ -30,12 +30,6 @@ std::string LastPart(const std::string& Path) {
   return parts.empty() ? std::string() : parts.back();
 }
 
-std::string ParentOf(const std::string& Path) {
-  if (Path.size() <= 1) return "";
-  const size_t cut = Path.find_last_of('\\', Path.size() - 2);
-  return cut == std::string::npos ? "" : Path.substr(0, cut + 1);
-}
-
 }  // namespace
 
 bool tRegEditFrame::FindInNode(const std::vector<std::string>& Words, const std::string& Path,
@@ -130,7 +124,7 @@ std::string tRegEditFrame::GetFirstChild(const std::string& Path) {
 }
 
 std::string tRegEditFrame::GetNextSibling(const std::string& Path) {
-  const std::string parent = ParentOf(Path);
+  const std::string parent = RegEditParentPath(Path);
   if (parent.empty()) return "";
   const std::string own = os::AnsiToOem(LastPart(Path));
   OpenPath(parent);
@@ -147,7 +141,7 @@ std::string tRegEditFrame::GetNextSibling(const std::string& Path) {
 }
 
 std::string tRegEditFrame::GetParentSibling(const std::string& Path) {
-  for (std::string up = ParentOf(Path); !up.empty(); up = ParentOf(up)) {
+  for (std::string up = RegEditParentPath(Path); !up.empty(); up = RegEditParentPath(up)) {
     const std::string sibling = GetNextSibling(up);
     if (!sibling.empty()) return sibling;
   }

@@ -59,6 +59,12 @@ std::vector<std::string> SplitRegEditPath(const std::string& Path) {
   return parts;
 }
 
+std::string RegEditParentPath(const std::string& Path) {
+  if (Path.size() <= 1) return "";
+  const size_t cut = Path.find_last_of('\\', Path.size() - 2);
+  return cut == std::string::npos ? "" : Path.substr(0, cut + 1);
+}
+
 void ShowRegEditError(const std::string& Text) {
   MessageBox(os::AnsiToOem(Text), kMbKindError | kMbOk);
 }

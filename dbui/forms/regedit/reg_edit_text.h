@@ -8,9 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/classes/persistent.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
+
 struct tRegItemDef;
 
 // The key types in the order of the key dialog's type list (0 .. 6).
+enum TRegKeyType : int { kInteger, kFloat, kBoolean, kAscii, kText, kBinary, kComponent };
 inline constexpr int kRegKeyTypeCount = 7;
 // The registry's type id of a key type index; empty outside 0 .. 6.
 std::string_view RegKeyTypeId(int Index);
@@ -25,6 +30,19 @@ std::string KeyValueText(const tRegItemDef& Def);
 // The parts of a typed path between the "\" separators (empty parts
 // dropped).
 std::vector<std::string> SplitRegEditPath(const std::string& Path);
+// The parent's path of a tree path ("\A\B\" gives "\A\"); empty for the
+// root.
+std::string RegEditParentPath(const std::string& Path);
+
+// The component Name of a loaded layout; raises when the layout lacks it
+// (Layout names the window in the message).
+template <class T>
+T* NeedComponent(TComponent* Root, const char* Name, const char* Layout) {
+  T* found = As<T>(Root->FindComponent(Name));
+  if (found == nullptr)
+    throw Exception(Format("Компонент \"%s\" не найден в форме %s.", Name, Layout));
+  return found;
+}
 
 void ShowRegEditError(const std::string& Text);
 void ShowRegEditInfo(const std::string& Text);

@@ -1,5 +1,6 @@
 #include "dbui/forms/regedit/search_form.h"
 
+#include "dbui/forms/regedit/reg_edit_text.h"
 #include "dbui/forms/tarqks_forms_module.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
@@ -9,17 +10,15 @@
 
 namespace {
 
+template <class T>
+T* Need(TComponent* Root, const char* Name) {
+  return NeedComponent<T>(Root, Name, "поиска");
+}
+
 const TObjectXMLClasses& DialogClasses() {
   static const TObjectXMLClasses classes{"TForm",     "TLabel",  "TEdit",       "TGroupBox",
                                          "TCheckBox", "TButton", "TActionList", "TAction"};
   return classes;
-}
-
-template <class T>
-T* Need(TComponent* Root, const char* Name) {
-  T* found = As<T>(Root->FindComponent(Name));
-  if (found == nullptr) throw Exception(Format("Компонент \"%s\" не найден в форме поиска.", Name));
-  return found;
 }
 
 }  // namespace

@@ -15,7 +15,11 @@
 
 namespace {
 
-enum : int { kInteger, kFloat, kBoolean, kAscii, kText, kBinary, kComponent };
+template <class T>
+T* Need(TComponent* Root, const char* Name) {
+  return NeedComponent<T>(Root, Name, "значения ключа");
+}
+
 constexpr int32_t kAsciiLimit = 255;
 constexpr int kSaveIntoFile = 1;
 
@@ -24,14 +28,6 @@ const TObjectXMLClasses& DialogClasses() {
                                          "TComboBox", "TMemo",       "TRadioGroup",
                                          "TButton",   "TActionList", "TAction"};
   return classes;
-}
-
-template <class T>
-T* Need(TComponent* Root, const char* Name) {
-  T* found = As<T>(Root->FindComponent(Name));
-  if (found == nullptr)
-    throw Exception(Format("Компонент \"%s\" не найден в форме значения ключа.", Name));
-  return found;
 }
 
 }  // namespace
