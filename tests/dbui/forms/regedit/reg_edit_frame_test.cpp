@@ -24,6 +24,7 @@
 #include "platform/widgets/menus.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/views.h"
+#include "tests/lib/progress/progress_display.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
@@ -224,6 +225,30 @@ TEST_F(RegEditFrame, NodesAreRenamedCreatedDeletedAndWalked) {
   EXPECT_FALSE(frame_->Action_MoveTo->Enabled());
   EXPECT_FALSE(frame_->Action_Update->Enabled());
   EXPECT_TRUE(frame_->Action_EditPath->Enabled());
+}
+
+// The progress windows of the editor, answered by a display that cancels.
+void CreateCancelling(void* Display, TComEvent& Event) {
+  auto* request = static_cast<tEvent_CreateProgress*>(Event.Data);
+  request->Result = new tProgress;
+  auto* display = static_cast<progress_test::TDisplay*>(Display);
+  display->Attach(request->Result);
+  display->AllowCancel();
+}
+
+TEST_F(RegEditFrame, ARefreshAbortedFromItsProgressGoesToTheRoot) {
+  Go(frame_, "\\Отели\\Север");
+  frame_->Action_Update->Execute();
+  EXPECT_EQ(frame_->SelectedPath(), "\\Отели\\Север\\") << "a refresh keeps the node";
+  EXPECT_TRUE(frame_->Listing());
+  Owned<progress_test::TDisplay> display(new progress_test::TDisplay);
+  display->cancel = true;
+  InstallAppEventHandler(kEvCreateProgress, ProcToEventHandler(display.get(), &CreateCancelling));
+  EXPECT_THROW(frame_->Action_Update->Execute(), EAbort);
+  RemoveAppEventHandler(kEvCreateProgress, ProcToEventHandler(display.get(), &CreateCancelling));
+  EXPECT_EQ(frame_->SelectedPath(), "\\");
+  EXPECT_TRUE(frame_->DoUpdate());
+  EXPECT_TRUE(frame_->Listing()) << "the root is listed";
 }
 
 TEST_F(RegEditFrame, NodesAndKeysAreCarriedBetweenTwoEditors) {
