@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <deque>
 #include <fstream>
 
@@ -197,6 +199,19 @@ TEST_F(RegEditFrame, NodesAreRenamedCreatedDeletedAndWalked) {
   EXPECT_EQ(frame_->Tree->Selected()->Text(), "Новый узел");
   EXPECT_TRUE(frame_->NodeEditing()) << "renaming starts";
   EXPECT_FALSE(frame_->Action_DeleteNode->Enabled());
+  // The user types the name in the tree's editor and presses Enter.
+  GetParentForm(frame_)->Show();
+  QCoreApplication::processEvents();
+  QLineEdit* editor = frame_->Tree->Widget()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QString::fromUtf8(u8"Восток"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor, &enter);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(frame_->NodeEditing());
+  EXPECT_TRUE(reg_.At("\\")->TryOpenNode(Oem("\\Отели\\Запад\\Восток")));
+  EXPECT_FALSE(reg_.At("\\")->TryOpenNode(Oem("\\Отели\\Запад\\Новый узел")));
+  EXPECT_EQ(frame_->Tree->Selected()->Text(), "Восток");
 
   // The path walk: "..", "." and a sibling; a part that matches nothing.
   Go(frame_, "\\Отели\\Запад\\");
