@@ -342,6 +342,11 @@ void TListItems::Delete(int Index) {
 }
 
 void TListItems::Clear() {
+  if (items_.empty()) return;
+  // Qt finds a top-level item by a linear search when it is deleted alone;
+  // taking them all out at once keeps clearing a long list linear.
+  // Each taken item stays its TListItem's to delete.
+  owner_->QtTree()->invisibleRootItem()->takeChildren();
   while (!items_.empty()) Delete(Count() - 1);
 }
 

@@ -309,7 +309,7 @@ bool tRegEditFrame::ListStep() {
   }
   ++steps_;
   TListItems* rows = ListView->Items();
-  if (SelectedRows().empty() && pending_ >= 0 && pending_ < rows->Count())
+  if (pending_ >= 0 && pending_ < rows->Count() && SelectedRows().empty())
     SelectOnly(rows->Item(pending_));
   const int32_t size = snapshot_->GetCount();
   if (steps_ > size) {
