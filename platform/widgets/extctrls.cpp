@@ -260,6 +260,14 @@ void TRadioGroup::Loaded() {
   if (storedIndex_ >= 0) SetItemIndex(std::exchange(storedIndex_, -1));
 }
 
+bool TRadioGroup::ItemEnabled(int32_t Index) const {
+  return Index >= 0 && Index < static_cast<int>(buttons_.size()) && buttons_[Index]->isEnabled();
+}
+
+void TRadioGroup::SetItemEnabled(int32_t Index, bool Value) {
+  if (Index >= 0 && Index < static_cast<int>(buttons_.size())) buttons_[Index]->setEnabled(Value);
+}
+
 void TRadioGroup::SetItemIndex(int32_t Value) {
   if ((ComponentState() & csLoading) != 0) {
     storedIndex_ = Value;

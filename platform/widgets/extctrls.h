@@ -157,6 +157,10 @@ class TRadioGroup : public TGroupBox {
   void SetItemIndex(int32_t Value);
   int32_t Columns() const { return columns_; }
   void SetColumns(int32_t Value);
+  // Whether the choice Index may be taken (out of range: false; Items
+  // made anew are all enabled).
+  bool ItemEnabled(int32_t Index) const;
+  void SetItemEnabled(int32_t Index, bool Value);
   // A stream may give ItemIndex before Items.
   void Loaded() override;
 

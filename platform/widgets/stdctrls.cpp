@@ -139,9 +139,23 @@ void TEdit::SetAlignment(TAlignment Value) {
 
 // --- TCustomMemo ------------------------------------------------------------
 
+void TCustomMemo::SetMaxLength(int32_t Value) {
+  maxLength_ = Value < 0 ? 0 : Value;
+  if (maxLength_ > 0 && memo_->toPlainText().size() > maxLength_)
+    memo_->setPlainText(memo_->toPlainText().left(maxLength_));
+}
+
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner, new QPlainTextEdit) {
   memo_ = WidgetAs<QPlainTextEdit>();
-  Connect(memo_, &QPlainTextEdit::textChanged, [this] { Change(); });
+  Connect(memo_, &QPlainTextEdit::textChanged, [this] {
+    const QString text = memo_->toPlainText();
+    if (maxLength_ > 0 && text.size() > maxLength_) {
+      memo_->setPlainText(text.left(maxLength_));
+      memo_->moveCursor(QTextCursor::End);
+      return;  // the cut text reports the change
+    }
+    Change();
+  });
   QPlainTextEdit* memo = memo_;
   auto lines = [memo] {
     QStringList all = memo->toPlainText().split(QLatin1Char('\n'));

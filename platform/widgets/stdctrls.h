@@ -142,6 +142,10 @@ class TCustomMemo : public TCustomEdit {
   void SetReadOnly(bool Value) override;
   TStrings* Lines() const { return lines_; }
   void SetLines(TStrings* Value) { lines_->Assign(Value); }
+  // The most characters the memo holds (0: no limit); typing or pasting
+  // past it is cut back at the end.
+  int32_t MaxLength() const { return maxLength_; }
+  void SetMaxLength(int32_t Value);
   // A memo keeps the wheel and Page Up/Down to itself.
   bool HasVertScroll() const override { return true; }
 
@@ -151,6 +155,7 @@ class TCustomMemo : public TCustomEdit {
  private:
   QPlainTextEdit* memo_;
   TWidgetStrings* lines_;
+  int32_t maxLength_ = 0;
 };
 
 class TMemo : public TCustomMemo {

@@ -291,10 +291,17 @@ void TListItem::SetImageIndex(int32_t Value) {
   item_->setIcon(0, IconOf(owner_->Owner()->SmallImages(), Value));
 }
 
-bool TListItem::Selected() const { return owner_->Owner()->Selected() == this; }
+bool TListItem::Selected() const {
+  const TListView* view = owner_->Owner();
+  return view->MultiSelect() ? item_->isSelected() : view->Selected() == this;
+}
 
 void TListItem::SetSelected(bool Value) {
   TListView* view = owner_->Owner();
+  if (view->MultiSelect()) {
+    item_->setSelected(Value);
+    return;
+  }
   if (Value)
     view->SetSelected(this);
   else if (Selected())
@@ -335,6 +342,11 @@ void TListItems::Delete(int Index) {
 }
 
 void TListItems::Clear() {
+  if (items_.empty()) return;
+  // Qt finds a top-level item by a linear search when it is deleted alone;
+  // taking them all out at once keeps clearing a long list linear.
+  // Each taken item stays its TListItem's to delete.
+  owner_->QtTree()->invisibleRootItem()->takeChildren();
   while (!items_.empty()) Delete(Count() - 1);
 }
 
@@ -382,6 +394,12 @@ void TListView::ColumnsChanged() {
   }
   tree_->setHeaderLabels(labels);
   SetViewStyle(viewStyle_);
+}
+
+void TListView::SetMultiSelect(bool Value) {
+  multiSelect_ = Value;
+  tree_->setSelectionMode(Value ? QAbstractItemView::ExtendedSelection
+                                : QAbstractItemView::SingleSelection);
 }
 
 void TListView::SetViewStyle(TViewStyle Value) {
@@ -468,6 +486,7 @@ KALO_PUBLISHED(TListView) {
   p.Property("ViewStyle", &TListView::ViewStyle, &TListView::SetViewStyle).Default(vsIcon);
   p.Property("Checkboxes", &TListView::Checkboxes, &TListView::SetCheckboxes).Default(0);
   p.Property("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect).Default(0);
+  p.Property("MultiSelect", &TListView::MultiSelect, &TListView::SetMultiSelect).Default(0);
   p.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
   p.Event<TLVSelectItemEvent>("OnSelectItem", "TLVSelectItemEvent", &TListView::OnSelectItem,
                               &TListView::SetOnSelectItem);

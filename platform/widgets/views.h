@@ -262,6 +262,10 @@ class TListView : public TWinControl {
   void SetCheckboxes(bool Value);
   bool RowSelect() const;
   void SetRowSelect(bool Value);
+  // Several items may be selected at once; an item's Selected then is its
+  // own mark, apart from the current item.
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool Value);
   TImageList* SmallImages() const { return images_; }
   void SetSmallImages(TImageList* Value);
   // The current item (nil when none).
@@ -286,6 +290,7 @@ class TListView : public TWinControl {
   Owned<TListItems> items_;
   TViewStyle viewStyle_ = vsIcon;
   bool checkboxes_ = false;
+  bool multiSelect_ = false;
   TImageList* images_ = nullptr;
   TLVSelectItemEvent onSelectItem_;
 };

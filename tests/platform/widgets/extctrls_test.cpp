@@ -46,3 +46,26 @@ TEST_F(ExtCtrlsTest, AScrollBoxScrollsToControlsBeyondIt) {
   box->ScrollInView(far);
   EXPECT_GT(area->verticalScrollBar()->value(), 200);
 }
+
+// A memo's length limit and a radio group's disabled choice, as dialogs use
+// them for fixed-width texts and choices that do not apply.
+TEST_F(ExtCtrlsTest, AMemoKeepsItsLimitAndARadioChoiceMayBeDisabled) {
+  TMemo memo;
+  memo.SetText("abcdef");
+  memo.SetMaxLength(4);
+  EXPECT_EQ(memo.Text(), "abcd") << "a longer text is cut";
+  memo.SetText("123456789");
+  EXPECT_EQ(memo.Text(), "1234");
+  memo.SetMaxLength(0);
+  memo.SetText("123456789");
+  EXPECT_EQ(memo.Text(), "123456789") << "0: no limit";
+
+  TRadioGroup group;
+  group.Items()->Add("load");
+  group.Items()->Add("save");
+  EXPECT_TRUE(group.ItemEnabled(1));
+  group.SetItemEnabled(1, false);
+  EXPECT_FALSE(group.ItemEnabled(1));
+  EXPECT_TRUE(group.ItemEnabled(0));
+  EXPECT_FALSE(group.ItemEnabled(5)) << "out of range";
+}

@@ -147,6 +147,25 @@ TEST_F(ViewsTest, AStoredListViewShowsColumnsAndItsItems) {
   EXPECT_TRUE(qtree->isHeaderHidden());
 }
 
+TEST_F(ViewsTest, AMultiSelectListMarksItemsApartFromTheCurrentOneAndClears) {
+  TListView view;
+  view.SetViewStyle(vsReport);
+  view.SetMultiSelect(true);
+  for (const char* name : {"A", "B", "C"}) view.Items()->Add()->SetCaption(name);
+  view.Items()->Item(0)->SetSelected(true);
+  view.Items()->Item(2)->SetSelected(true);
+  EXPECT_TRUE(view.Items()->Item(0)->Selected());
+  EXPECT_FALSE(view.Items()->Item(1)->Selected());
+  EXPECT_TRUE(view.Items()->Item(2)->Selected()) << "both stay marked";
+  view.Items()->Item(0)->SetSelected(false);
+  EXPECT_FALSE(view.Items()->Item(0)->Selected());
+  view.Items()->Clear();
+  EXPECT_EQ(view.Items()->Count(), 0);
+  EXPECT_EQ(view.QtTree()->topLevelItemCount(), 0);
+  view.Items()->Add()->SetCaption("D");
+  EXPECT_EQ(view.QtTree()->topLevelItemCount(), 1) << "the view goes on after a clear";
+}
+
 TEST_F(ViewsTest, AHeaderControlShowsItsSectionsAndTakesTheUsersWidths) {
   auto stream = FormStream(R"(object frmHead: TForm
   object hcGuests: THeaderControl
