@@ -97,7 +97,14 @@ TAction* TMenuDataModule::ActionOf(const std::string& Name) const {
 
 TMenuWithConnection::TMenuWithConnection(TComponent* AOwner, const std::string& ClassId,
                                          const std::string& KnownActions)
-    : TMenuDataModule(AOwner, ClassId, KnownActions), connection_(MakeOwned<TSafeRef>()) {
+    : TMenuWithConnection(AOwner, FormsModule(), ClassId, KnownActions, "") {}
+
+TMenuWithConnection::TMenuWithConnection(TComponent* AOwner, TModuleHandle Module,
+                                         const std::string& ClassId,
+                                         const std::string& KnownActions,
+                                         const std::string& RootClass)
+    : TMenuDataModule(AOwner, Module, ClassId, KnownActions, RootClass),
+      connection_(MakeOwned<TSafeRef>()) {
   InstallAppEventHandler(kEvUserLoggedIn,
                          TComEventHandler::Bind<&TMenuWithConnection::hnd_LoggedIn>(this));
   InstallAppEventHandler(kEvUserLoggedOut,
