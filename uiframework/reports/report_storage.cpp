@@ -25,6 +25,12 @@ bool IsSevenZipArchive(TStream& Stream) {
          std::memcmp(head, kSevenZipSignature, sizeof(head)) == 0;
 }
 
+tFSCol* NewEmptyReport() {
+  auto* report = new tFSCol();
+  report->SetNodes(new tFDCollection(nullptr));
+  return report;
+}
+
 void SaveReportToStream(tFSCol* Report, TStream& Stream) {
   Owned<TComponent> tree(factory::CreateFactoryByObject(Report, nullptr, ""));
   auto* root = As<tFSColFactory>(tree.get());

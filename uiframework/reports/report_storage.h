@@ -43,6 +43,11 @@ inline constexpr unsigned char kSevenZipSignature[6] = {'7', 'z', 0xBC, 0xAF, 0x
 // the position is kept.
 bool IsSevenZipArchive(TStream& Stream);
 
+// A new report without lines: the root node (the database) and the report
+// parameters with the page fields, so that it is saved as a whole report
+// file and opens again. The caller owns it.
+tFSCol* NewEmptyReport();
+
 // Writes Report's factory tree at Stream's position (the factory request
 // answers for the report; the tree is freed afterwards).
 void SaveReportToStream(tFSCol* Report, TStream& Stream);

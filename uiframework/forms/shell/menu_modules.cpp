@@ -119,7 +119,8 @@ TMenuWithConnection::~TMenuWithConnection() {
 }
 
 TCustomConnection* TMenuWithConnection::get_Connection() const {
-  return static_cast<TCustomConnection*>(connection_->get_Instance());
+  return connection_->Assigned() ? static_cast<TCustomConnection*>(connection_->get_Instance())
+                                 : nullptr;
 }
 
 void TMenuWithConnection::hnd_LoggedIn(TComEvent& event) {

@@ -422,7 +422,8 @@ TReportDesignerForm* Open(tFSCol* Report, const std::string& FileName, const std
 TReportDesignerForm* DesignReport(const std::string& FileName, TCustomConnection* Connection,
                                   bool Modal) {
   const std::string title = ExtractFileName(FileName);
-  if (!SFileExistsE(FileName)) return Open(new tFSCol(), FileName, title, true, Connection, Modal);
+  if (!SFileExistsE(FileName))
+    return Open(NewEmptyReport(), FileName, title, true, Connection, Modal);
   TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
   // A report saved from a report kept with its template is their archive.
   if (IsSevenZipArchive(stream))
@@ -436,5 +437,5 @@ TReportDesignerForm* DesignReport(const std::string& FileName, const std::string
 }
 
 TReportDesignerForm* DesignNewReport(TCustomConnection* Connection) {
-  return Open(new tFSCol(), "", "", true, Connection, false);
+  return Open(NewEmptyReport(), "", "", true, Connection, false);
 }
