@@ -180,7 +180,8 @@ void tReportDesigner::LineToBand(TARBand* Band, tFFStr* Line) {
 
 void tReportDesigner::FillCells() {
   TARRep* rep = EditGrid->Rep();
-  rep->MutableFont().Charset = kOemCharset;
+  // The designer texts of fields are OEM.
+  rep->MutableFont().Charset = kAROemCharset;
   rep->BeginUpdate();
   for (int i = 0; i < Report->Count(); ++i) {
     auto* band = new TARBand(0);

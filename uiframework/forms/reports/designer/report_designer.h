@@ -33,8 +33,6 @@ inline constexpr char _SReportDesignerCaption[] = "Редактор отчето
 inline constexpr char _SReportModifiedSave[] = "Отчет изменен. Сохранить его?";
 inline constexpr char _SReportNodeError[] = "Ошибка в узле отчета rwf";
 inline constexpr char kCellFontName[] = "Courier New";
-// The grid's font character set: the designer texts are OEM (866).
-inline constexpr uint8_t kOemCharset = 255;
 // The colour of cells whose fields use the focused data node.
 inline constexpr uint32_t kSkyBlue = 0xF0CAA6;
 
