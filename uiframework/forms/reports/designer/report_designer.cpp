@@ -26,6 +26,7 @@
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/input/edit_validators.h"
 #include "uiframework/forms/reports/banded/ar_edit_rep.h"
+#include "uiframework/forms/reports/designer/node_editor.h"
 #include "uiframework/forms/reports/designer/report_with_template.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/message_service.h"
@@ -94,9 +95,9 @@ const TObjectXMLClasses& DesignerClasses() {
 
 // The commands whose editors come later: wired to nothing and disabled.
 constexpr const char* kLaterCommands[] = {
-    "AddCell", "EditCell",   "DoubleCell",    "DelCell",     "CellToLeft", "CellToRight",
-    "InsRow",  "EditRow",    "DoubleRow",     "DelRow",      "LineUp",     "LineDown",
-    "Nodes",   "FormParams", "FormFunctions", "ExecOptions", "ViewOptions"};
+    "AddCell",    "EditCell",      "DoubleCell",  "DelCell",    "CellToLeft", "CellToRight",
+    "InsRow",     "EditRow",       "DoubleRow",   "DelRow",     "LineUp",     "LineDown",
+    "FormParams", "FormFunctions", "ExecOptions", "ViewOptions"};
 
 TAction* ActionOf(TComponent* Form, const char* Name) {
   return As<TAction>(FindComponentByName(Form, Name, true));
@@ -244,6 +245,13 @@ void tReportDesigner::hnd_Zoom(TComEvent& Event) {
   SetZoomPercent(percent);
 }
 
+void tReportDesigner::hnd_EditNodes(TComEvent& Event) {
+  Event.Handled = true;
+  Owned<tNodeEditor> editor = MakeOwned<tNodeEditor>(this);
+  editor->Execute();
+  RefrehCells(nullptr);
+}
+
 void tReportDesigner::OnEditRepResizeCell(TObject*, int32_t BandIndex, int32_t CellIndex) {
   TARCell* cell = EditGrid->Rep()->GetCell(BandIndex, CellIndex);
   tARField* field = cell != nullptr ? FieldOfCell(cell) : nullptr;
@@ -329,6 +337,8 @@ void tReportDesigner::BuildReportForm() {
     EditGrid = As<TAREditRep>(FindComponentByName(form, "AREditRep1", true));
     EditGrid->OnResizeCell = TARResizeCellEvent::Bind<&tReportDesigner::OnEditRepResizeCell>(this);
     for (const char* name : kLaterCommands) ActionOf(form, name)->SetEnabled(false);
+    InstallEventHandler(ActionOf(form, "Nodes"), kEvActionExecute,
+                        TComEventHandler::Bind<&tReportDesigner::hnd_EditNodes>(this));
     InstallEventHandler(ActionOf(form, "Zoom"), kEvActionExecute,
                         TComEventHandler::Bind<&tReportDesigner::hnd_Zoom>(this));
     TAction* save = ActionOf(form, "Save");

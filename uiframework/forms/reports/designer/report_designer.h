@@ -101,6 +101,8 @@ class tReportDesigner : public TSBaseClass {
   void on_SaveToStorage(TObject* Sender);
   void on_SaveButton(TObject* Sender);
   void hnd_Zoom(TComEvent& Event);
+  // The node editor ("Nodes").
+  void hnd_EditNodes(TComEvent& Event);
   // The save event's default: the report at position 0 of the stream.
   void default_Report_SaveToFile(TComEvent& Event);
 
