@@ -47,6 +47,21 @@ QIcon ImageOf(int Index) {
 
 }  // namespace
 
+tfhFormModalEscCloser::tfhFormModalEscCloser(TWinControl* Control) : control_(Control) {
+  InstallEventHandler(Control, kEvDestroying,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(Control, kEvControlKeyDown,
+                      TComEventHandler::Bind<&tfhFormModalEscCloser::hnd_KeyDown>(this));
+}
+
+void tfhFormModalEscCloser::hnd_KeyDown(TComEvent& Event) {
+  PassEvent(Event);
+  auto* data = static_cast<TEvent_Control_Key*>(Event.Data);
+  if (Event.Handled || data->Key != 27) return;
+  Event.Handled = true;
+  if (TCustomForm* form = GetParentForm(control_)) form->SetModalResult(mrCancel);
+}
+
 tNodeEditor::tNodeEditor(tReportDesigner* Designer) : designer_(Designer) {}
 
 tNodeEditor::~tNodeEditor() {
@@ -131,6 +146,7 @@ TForm* tNodeEditor::BuildNodesForm() {
   widget->setTreePosition(kNameColumn);
   for (int c = 0; c < kNameColumn; ++c) widget->setColumnWidth(c, 20);
   tree_->SetOnChange(TTVChangedEvent::Bind<&tNodeEditor::onNodeTreeFocusChanged>(this));
+  new tfhFormModalEscCloser(tree_);
   Fill();
   if (tree_->Items()->Count() > 0) tree_->SetSelected(tree_->Items()->GetFirstNode());
   const std::pair<const char*, TComEventHandler> commands[] = {

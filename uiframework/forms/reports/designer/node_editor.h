@@ -15,6 +15,7 @@
 class TForm;
 class TTreeNode;
 class TTreeView;
+class TWinControl;
 class TCustomConnection;
 class tFDItem;
 class tReportDesigner;
@@ -29,6 +30,18 @@ inline constexpr char kCodeLinkKindLayout[] = "{E4E2437E-67C4-4EFB-89D0-7178648F
 using TSelectTableFromTreeProc = bool (*)(TCustomConnection* Connection, TObject* Table,
                                           PTransferInfo& Path);
 extern TSelectTableFromTreeProc SelectTableFromTreeProc;
+
+// Esc in Control, when nobody else took the key, cancels Control's modal
+// form. Lives as long as Control.
+class tfhFormModalEscCloser : public TSBaseClass {
+  KALO_CLASS(tfhFormModalEscCloser, TSBaseClass)
+ public:
+  explicit tfhFormModalEscCloser(TWinControl* Control);
+
+ private:
+  void hnd_KeyDown(TComEvent& Event);
+  TWinControl* control_;
+};
 
 class tNodeEditor : public TSBaseClass {
   KALO_CLASS(tNodeEditor, TSBaseClass)

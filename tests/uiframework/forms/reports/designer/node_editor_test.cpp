@@ -178,4 +178,14 @@ TEST_F(NodeEditor, LinkKindsAndAttributesThroughTheirWindows) {
   EXPECT_EQ(floors_->Flags & nfExtSort, nfExtSort);
 }
 
+TEST_F(NodeEditor, EscapeInTheTreeCancelsTheWindow) {
+  TEvent_Control_Key key{editor_->Tree(), 27, {}};
+  SendEvent(editor_->Tree(), kEvControlKeyDown, &key);
+  EXPECT_EQ(editor_->Form()->ModalResult(), mrCancel);
+  editor_->Form()->SetModalResult(mrNone);
+  TEvent_Control_Key other{editor_->Tree(), 13, {}};
+  SendEvent(editor_->Tree(), kEvControlKeyDown, &other);
+  EXPECT_EQ(editor_->Form()->ModalResult(), mrNone);
+}
+
 }  // namespace
