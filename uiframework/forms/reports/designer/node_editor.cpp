@@ -8,7 +8,12 @@
 
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_props.h"
+#include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/db_const.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/extctrls.h"
@@ -17,11 +22,13 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/views.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/reports/banded/ar_edit_rep.h"
 #include "uiframework/forms/reports/designer/report_designer.h"
 #include "uiframework/forms/reports/designer/sort_dialog.h"
 #include "uiframework/reports/node_commands.h"
+#include "uiframework/reports/report_params.h"
 
 TSelectTableFromTreeProc SelectTableFromTreeProc = nullptr;
 
@@ -158,8 +165,8 @@ TForm* tNodeEditor::BuildNodesForm() {
       {"LinkKind", TComEventHandler::Bind<&tNodeEditor::hnd_NodeLinkKind>(this)}};
   for (const auto& [name, handler] : commands)
     InstallEventHandler(FindComponentByName(form_, name, true), kEvActionExecute, handler);
-  // The request of a node comes with the request designer.
-  As<TAction>(FindComponentByName(form_, "Query", true))->SetEnabled(false);
+  InstallEventHandler(FindComponentByName(form_, "Query", true), kEvActionExecute,
+                      TComEventHandler::Bind<&tNodeEditor::hnd_addNodeQuery>(this));
   return form_;
 }
 
@@ -212,6 +219,35 @@ void tNodeEditor::hnd_DelNode(TComEvent& Event) {
   Focus(chief);
   designer_->EditGrid->Rep()->DeleteAll();
   designer_->FillCells();
+}
+
+void tNodeEditor::hnd_addNodeQuery(TComEvent& Event) {
+  Event.Handled = true;
+  tFDItem* node = Focused();
+  if (node == nullptr || node->Chief == nullptr || node->TransInfo == nullptr ||
+      node->TransInfo->Count() == 0 || node->TransInfo->Items[0].Table == nullptr)
+    return;
+  if (node->Request == nullptr) {
+    node->Request = NewRootReq(node->Table(), rqAnd);
+    InstallChiefNodesParamsSupport(node, node->Request);
+    // The request's protection level is the user's access level.
+    tReqProperty prop = GetReqProperty(node->Request);
+    prop.Flags = static_cast<uint16_t>((prop.Flags & 0x00FF) | ((UserAccessLevel & 0xFF) << 8));
+    SetReqProperty(node->Request, prop);
+  } else if (auto* request = dynamic_cast<tRequest*>(node->Request)) {
+    request->ValidateRequest();
+  }
+  TEvent_ExecReqForm data;
+  data.Mode = kNodeRequestMode;
+  data.Connection = designer_->Connection;
+  data.Request = node->Request;
+  SendEvent(GetAppEventList(), kEvExecReqForm, &data);
+  node->Request = data.Request;
+  // A request left without conditions is dropped rather than stored.
+  if (node->Request != nullptr && GetReqProperty(node->Request).FirstChild == nullptr)
+    FreeReqHandle(node->Request);
+  designer_->Modified = true;
+  Show(TreeNodeOf(node));
 }
 
 void tNodeEditor::hnd_NodeAttributes(TComEvent& Event) {

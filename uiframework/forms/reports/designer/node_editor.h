@@ -20,6 +20,8 @@ class TCustomConnection;
 class tFDItem;
 class tReportDesigner;
 
+// The request designer's kind flags for a node's request.
+inline constexpr int32_t kNodeRequestMode = 25;
 inline constexpr char kNodesLayout[] = "{7F333CE1-92A2-45FB-AF73-B72BA71A4067}";
 inline constexpr char kNodeAttributesLayout[] = "{F3FFA26C-AB05-42A1-B51D-17A9FF4C85CF}";
 inline constexpr char kLinkKindLayout[] = "{E4E2437E-67C4-4EFB-89D0-7178648FAC12}";
@@ -68,6 +70,9 @@ class tNodeEditor : public TSBaseClass {
   void hnd_addNode(TComEvent& Event);
   void hnd_addNodeFromTable(TComEvent& Event);
   void hnd_DelNode(TComEvent& Event);
+  // The node's request in the request designer (kEvExecReqForm, mode 25);
+  // an empty one is dropped. The report is marked modified either way.
+  void hnd_addNodeQuery(TComEvent& Event);
   void hnd_NodeAttributes(TComEvent& Event);
   void hnd_NodeSort(TComEvent& Event);
   void hnd_NodeLinkKind(TComEvent& Event);

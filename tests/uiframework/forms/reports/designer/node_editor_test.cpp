@@ -11,7 +11,9 @@
 
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "dblayer/requests/req_props.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/db_const.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/extctrls.h"
@@ -21,6 +23,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/reports/banded/ar_edit_rep.h"
 #include "uiframework/forms/reports/designer/report_designer.h"
 #include "uiframework/reports/node_commands.h"
@@ -176,6 +179,46 @@ TEST_F(NodeEditor, LinkKindsAndAttributesThroughTheirWindows) {
   EXPECT_EQ(script.Done(), 2u);
   EXPECT_EQ(floors_->Name, os::AnsiToOem("ЭТАЖИ")) << "a change of case is saved";
   EXPECT_EQ(floors_->Flags & nfExtSort, nfExtSort);
+}
+
+struct RequestDesigner {
+  static RequestDesigner*& Current() {
+    static RequestDesigner* current = nullptr;
+    return current;
+  }
+  RequestDesigner() {
+    Current() = this;
+    InstallAppEventHandler(kEvExecReqForm, ProcToEventHandler(&Answer));
+  }
+  ~RequestDesigner() {
+    RemoveAppEventHandler(kEvExecReqForm, ProcToEventHandler(&Answer));
+    Current() = nullptr;
+  }
+  static void Answer(void*, TComEvent& e) {
+    auto* data = static_cast<TEvent_ExecReqForm*>(e.Data);
+    RequestDesigner* self = Current();
+    self->modes.push_back(data->Mode);
+    self->levels.push_back(GetReqProperty(data->Request).Flags >> 8);
+    e.Handled = true;
+  }
+  std::vector<int32_t> modes;
+  std::vector<int> levels;
+};
+
+TEST_F(NodeEditor, ARequestLeftEmptyIsDropped) {
+  RequestDesigner requests;
+  const int32_t level = UserAccessLevel;
+  UserAccessLevel = 3;
+  editor_->Focus(root_);
+  Run("Query");
+  EXPECT_TRUE(requests.modes.empty()) << "the root has no request";
+  editor_->Focus(rooms_);
+  Run("Query");
+  EXPECT_EQ(requests.modes, std::vector<int32_t>{25});
+  EXPECT_EQ(requests.levels, std::vector<int>{3});
+  EXPECT_EQ(rooms_->Request, nullptr);
+  EXPECT_TRUE(designer_->Modified);
+  UserAccessLevel = level;
 }
 
 TEST_F(NodeEditor, EscapeInTheTreeCancelsTheWindow) {
