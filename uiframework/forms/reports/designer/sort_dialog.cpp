@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDropEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -35,10 +36,53 @@ QIcon KeyIcon() {
   return QIcon(pixmap);
 }
 
+// Dragging between the two lists (within the application only): a drop on
+// a list's viewport becomes DropOn with the row under the point.
+class TSortDropFilter : public QObject {
+ public:
+  TSortDropFilter(tSortDialogHandler* Handler) : handler_(Handler) {}
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    TListView* target = ViewOf(Object);
+    if (target == nullptr) return false;
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drop = static_cast<QDropEvent*>(Event);
+    TListView* source = ViewOf(drop->source());
+    if (source == nullptr || (target == handler_->FieldsTree() && source == target)) {
+      drop->ignore();
+      return true;
+    }
+    drop->setDropAction(Qt::MoveAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+      QTreeWidget* tree = target->QtTree();
+      const QPoint at = drop->position().toPoint();
+      QTreeWidgetItem* item = tree->itemAt(at);
+      const int row = item != nullptr ? tree->indexOfTopLevelItem(item) : -1;
+      const bool above = item != nullptr && at.y() < tree->visualItemRect(item).center().y();
+      handler_->DropOn(target, source, row, above);
+    }
+    return true;
+  }
+
+ private:
+  TListView* ViewOf(QObject* Object) const {
+    for (TListView* view : {handler_->FieldsTree(), handler_->SortTree()})
+      if (view != nullptr && (Object == view->QtTree() || Object == view->QtTree()->viewport()))
+        return view;
+    return nullptr;
+  }
+  tSortDialogHandler* handler_;
+};
+
 void SetColumns(TListView* View, const std::vector<int32_t>& Widths) {
   while (View->Columns()->Count() < static_cast<int>(Widths.size())) View->Columns()->Add();
   for (size_t i = 0; i < Widths.size(); ++i) View->Columns()->Items(i)->SetWidth(Widths[i]);
   View->QtTree()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  View->QtTree()->setDragEnabled(true);
+  View->QtTree()->setAcceptDrops(true);
+  View->QtTree()->viewport()->setAcceptDrops(true);
+  View->QtTree()->setDragDropMode(QAbstractItemView::DragDrop);
 }
 
 }  // namespace
@@ -114,6 +158,17 @@ void tSortDialogHandler::hnd_Down(TComEvent& Event) {
   Select(sortTree_, rows);
 }
 
+void tSortDialogHandler::DropOn(TListView* Target, TListView* Source, int Row, bool Above) {
+  const std::vector<int> rows = SelectedOf(Source);
+  if (Target == fieldsTree_) {
+    if (Source != sortTree_) return;
+    lists_->DropOnAvailable(rows);
+  } else {
+    lists_->DropOnSort(Source == sortTree_, rows, Row, Above);
+  }
+  Show();
+}
+
 void tSortDialogHandler::on_Button(TObject* Sender) {
   // button_<action> runs its action.
   const std::string name = static_cast<TComponent*>(Sender)->Name().substr(7);
@@ -132,6 +187,9 @@ bool tSortDialogHandler::Execute() {
   SetColumns(sortTree_, {20, 20, 100});
   lists_ = std::make_unique<tSortLists>(tSortLists::FieldsOf(table_), sort_);
   Show();
+  dropFilter_ = std::make_unique<TSortDropFilter>(this);
+  for (TListView* view : {fieldsTree_, sortTree_})
+    view->QtTree()->viewport()->installEventFilter(dropFilter_.get());
   const std::pair<const char*, TComEventHandler> commands[] = {
       {"Right", TComEventHandler::Bind<&tSortDialogHandler::hnd_Right>(this)},
       {"Invert", TComEventHandler::Bind<&tSortDialogHandler::hnd_Invert>(this)},
@@ -147,6 +205,7 @@ bool tSortDialogHandler::Execute() {
                       TComEventHandler::Bind<&tSortDialogHandler::hnd_Invert>(this));
   const bool accepted = form_->ShowModal() == mrOk;
   if (accepted) sort_ = lists_->Sort();
+  dropFilter_.reset();
   form_ = nullptr;
   fieldsTree_ = sortTree_ = nullptr;
   return accepted;

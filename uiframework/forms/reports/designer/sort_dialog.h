@@ -30,6 +30,12 @@ class tSortDialogHandler : public TSBaseClass {
   bool Execute();
   const std::vector<int32_t>& Sort() const { return sort_; }
 
+  // A drop of Source's selected rows on Target (either list) at Row
+  // (before it when Above, else after; -1: below the last). Source and
+  // Target are the dialog's lists; a drop on the field list comes only from
+  // the sort list.
+  void DropOn(TListView* Target, TListView* Source, int Row, bool Above);
+
   // The window while Execute runs (tests drive it).
   TForm* Form() const { return form_; }
   TListView* FieldsTree() const { return fieldsTree_; }
@@ -52,4 +58,5 @@ class tSortDialogHandler : public TSBaseClass {
   TObject* table_;
   TForm* form_ = nullptr;
   std::unique_ptr<tSortLists> lists_;
+  std::unique_ptr<class QObject> dropFilter_;
 };

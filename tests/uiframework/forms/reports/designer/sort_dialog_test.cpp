@@ -88,4 +88,28 @@ TEST_F(SortDialog, CancelKeepsTheArrayAndAnEmptyListIsAnAnswer) {
   EXPECT_TRUE(emptied.Sort().empty());
 }
 
+TEST_F(SortDialog, DropsMoveEntriesBetweenAndWithinTheLists) {
+  TObject* guests = hotel_.Table("GUESTS");
+  tSortDialogHandler handler(guests, {1, -3});
+  ModalScript script({[&](TCustomForm* form) {
+    TListView* fields = handler.FieldsTree();
+    TListView* sort = handler.SortTree();
+    // NAME (descending) dragged above ID becomes ascending there.
+    sort->Items()->Item(1)->QtItem()->setSelected(true);
+    handler.DropOn(sort, sort, 0, true);
+    // ROOM from the fields after the last.
+    fields->Items()->Item(0)->QtItem()->setSelected(true);
+    handler.DropOn(sort, fields, -1, false);
+    // The field list takes nothing from itself.
+    fields->Items()->Item(0)->QtItem()->setSelected(true);
+    handler.DropOn(fields, fields, 0, true);
+    // ID back to the fields, in field order.
+    sort->Items()->Item(1)->QtItem()->setSelected(true);
+    handler.DropOn(fields, sort, -1, false);
+    form->SetModalResult(mrOk);
+  }});
+  ASSERT_TRUE(handler.Execute());
+  EXPECT_EQ(handler.Sort(), (std::vector<int32_t>{3, 2}));
+}
+
 }  // namespace
