@@ -97,7 +97,14 @@ TAction* TMenuDataModule::ActionOf(const std::string& Name) const {
 
 TMenuWithConnection::TMenuWithConnection(TComponent* AOwner, const std::string& ClassId,
                                          const std::string& KnownActions)
-    : TMenuDataModule(AOwner, ClassId, KnownActions), connection_(MakeOwned<TSafeRef>()) {
+    : TMenuWithConnection(AOwner, FormsModule(), ClassId, KnownActions, "") {}
+
+TMenuWithConnection::TMenuWithConnection(TComponent* AOwner, TModuleHandle Module,
+                                         const std::string& ClassId,
+                                         const std::string& KnownActions,
+                                         const std::string& RootClass)
+    : TMenuDataModule(AOwner, Module, ClassId, KnownActions, RootClass),
+      connection_(MakeOwned<TSafeRef>()) {
   InstallAppEventHandler(kEvUserLoggedIn,
                          TComEventHandler::Bind<&TMenuWithConnection::hnd_LoggedIn>(this));
   InstallAppEventHandler(kEvUserLoggedOut,
@@ -112,7 +119,8 @@ TMenuWithConnection::~TMenuWithConnection() {
 }
 
 TCustomConnection* TMenuWithConnection::get_Connection() const {
-  return static_cast<TCustomConnection*>(connection_->get_Instance());
+  return connection_->Assigned() ? static_cast<TCustomConnection*>(connection_->get_Instance())
+                                 : nullptr;
 }
 
 void TMenuWithConnection::hnd_LoggedIn(TComEvent& event) {

@@ -78,6 +78,10 @@ class TMenuWithConnection : public TMenuDataModule {
  public:
   TMenuWithConnection(TComponent* AOwner, const std::string& ClassId,
                       const std::string& KnownActions);
+  // With the layout in Module and the root class RootClass (as
+  // TMenuDataModule's).
+  TMenuWithConnection(TComponent* AOwner, TModuleHandle Module, const std::string& ClassId,
+                      const std::string& KnownActions, const std::string& RootClass);
   ~TMenuWithConnection() override;
   // Nil when nobody is logged in or the connection was freed.
   TCustomConnection* get_Connection() const;

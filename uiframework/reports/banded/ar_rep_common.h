@@ -65,6 +65,9 @@ inline constexpr TARRepOptions roEditing = 1;
 // plus its index, the same values the visual layer's TColor carries, so
 // that stored numbers mean one colour on both sides.
 using TARColor = int32_t;
+// The OEM character set of a report font: its texts are code page 866 and
+// are drawn converted to the screen's code page.
+inline constexpr int32_t kAROemCharset = 255;
 inline constexpr TARColor kARBlack = 0x000000;
 inline constexpr TARColor kARWhite = 0xFFFFFF;
 // "No colour": what a frame of sides in several colours reads as.

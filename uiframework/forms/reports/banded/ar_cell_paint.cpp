@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "platform/os/codepage.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
 #include "uiframework/forms/reports/banded/ar_rects.h"
 #include "uiframework/forms/reports/banded/ar_text.h"
@@ -19,6 +20,10 @@ void SetFont(const TARCell& Cell, TCanvas& Canvas, bool Highlighted) {
   font->SetSize(Cell.FontSize());
   font->SetColor(Highlighted ? clHighlightText : Cell.FontColor());
   font->SetStyle(Cell.FontStyle());
+}
+
+std::string CellText(const TARCell& Cell, TCanvas& Canvas) {
+  return Canvas.Font()->Charset() == kAROemCharset ? os::OemToAnsi(Cell.Value()) : Cell.Value();
 }
 
 // A Shared cell without its cell above: its place, crossed.
@@ -44,10 +49,10 @@ void PaintBody(TARCell& Cell, TCanvas& Canvas, const TRect& Rect, const TRect& C
   if (Cell.HasGraphic()) PaintGraphic(Cell, *Cell.Picture(), Canvas, text);
   SetFont(Cell, Canvas, Highlighted);
   if (Print)
-    PrintRectText(Canvas, Cell.Value(), text, ClipRect, Cell.HAlign(), Cell.WordWrap(),
+    PrintRectText(Canvas, CellText(Cell, Canvas), text, ClipRect, Cell.HAlign(), Cell.WordWrap(),
                   Cell.IsRTF(), Cell.NextChar);
   else
-    DrawRectText(Canvas, Cell.Value(), text, ClipRect, Cell.HAlign(), Cell.VAlign(),
+    DrawRectText(Canvas, CellText(Cell, Canvas), text, ClipRect, Cell.HAlign(), Cell.VAlign(),
                  Cell.WordWrap(), Cell.IsRTF(), Cell.TextAngle());
   PaintFrames(Cell, Canvas, Rect);
 }
@@ -167,8 +172,8 @@ int32_t CellHeight(TARCell& Cell, TCanvas& Canvas) {
   const int32_t frame = Cell.FrameWidth();
   SetFont(Cell, Canvas, false);
   int32_t height =
-      TextHeight(Canvas, Cell.Value(), Cell.Width() - 2 * frame, Cell.HAlign(), Cell.VAlign(),
-                 Cell.WordWrap(), Cell.IsRTF(), Cell.IsRTF() ? Cell.NextChar : 0) +
+      TextHeight(Canvas, CellText(Cell, Canvas), Cell.Width() - 2 * frame, Cell.HAlign(),
+                 Cell.VAlign(), Cell.WordWrap(), Cell.IsRTF(), Cell.IsRTF() ? Cell.NextChar : 0) +
       2 * frame + 2;
   if (Cell.AutoStretch() && Cell.HasGraphic())
     height = std::max(height, Cell.Picture()->Height() - Cell.PrintedHeight);
