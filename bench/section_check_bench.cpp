@@ -16,7 +16,7 @@
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/batch_rows.h"
 #include "tests/support/db_table_dataset.h"
-#include "tests/support/field_spec_answer.h"
+#include "tests/support/field_description_answer.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"

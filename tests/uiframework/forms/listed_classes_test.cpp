@@ -56,6 +56,7 @@ struct MouseLog {
 const std::map<std::string, const char*> kNoMouse{
     {"TBevel", "a drawn frame, transparent for the mouse"},
     {"TDBNavigator", "the press lands on one of its buttons, which act by themselves"},
+    {"TDBFileInputControl", "the press lands on its edit or its button, which act by themselves"},
     {"TfrxPreview", "the view of its pages takes the mouse for scrolling and zoom"},
 };
 

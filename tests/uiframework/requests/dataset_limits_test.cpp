@@ -23,7 +23,7 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/error_text.h"
-#include "tests/support/field_spec_answer.h"
+#include "tests/support/field_description_answer.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/detail_requery.h"
 #include "uiframework/datasets/intf_accessors.h"

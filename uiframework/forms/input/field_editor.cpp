@@ -328,7 +328,7 @@ void TFieldEditorForm::hnd_CloseQuery(TComEvent& Event) {
   PassEvent(Event);
   auto* data = static_cast<TEvent_Form_CloseQuery*>(Event.Data);
   if (!data->CanClose || ModalResult() == mrCancel) return;
-  // The check builds the spec once; invalid input keeps the form open with
+  // The check builds the field description once; invalid input keeps the form open with
   // the reason.
   try {
     Owned<TFieldSpec> check(FormToFieldSpec());

@@ -26,7 +26,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/denying_authorization.h"
-#include "tests/support/field_spec_answer.h"
+#include "tests/support/field_description_answer.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/joint_change.h"

@@ -1,5 +1,5 @@
 // The field descriptions that DB-bound datasets answer themselves, given
-// for the test table dataset: a field's spec is the field of that name in
+// for the test table dataset: a field's description is the field of that name in
 // its dataset's table. Install it on the application list
 // (ProcToEventHandler(&AnswerFieldSpec)) for the time of a test.
 #pragma once
