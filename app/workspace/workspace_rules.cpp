@@ -1,6 +1,5 @@
 #include "app/workspace/workspace_rules.h"
 
-#include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "guestdomain/common/program_settings.h"
 #include "guestdomain/wiring/guestcore_app_handlers.h"
@@ -11,6 +10,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_command.h"
@@ -79,13 +79,6 @@ const std::vector<std::pair<std::string, std::string>> NoDefaultDateFields = {
     {"REGISTRY", "ДатаВъезда"}, {"REGISTRY", "СрокПребыв"}, {"REGISTRY", "ДатаУбытПл"},
     {"PREDREG", "ДатаРожден"},  {"PREDREG", "Срок ДУЛ"},    {"REG_RF", "ДатаВыбыт"},
 };
-
-bool IsSectionDataSet(TDataSet* DataSet) {
-  TEvent_IsSectionDataSet data{DataSet, false};
-  TComEvent event{};
-  event.Data = &data;
-  return CallEventSlot(kIsSectionDataSetSlot, event) && data.Result;
-}
 
 void hnd_NeedPresetDefaultDate(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_FieldPresets_NeedPresetDefaultDate*>(Event.Data);

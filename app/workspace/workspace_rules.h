@@ -23,16 +23,6 @@ class TDataSet;
 // Table and field whose preset takes no default date (exact names).
 extern const std::vector<std::pair<std::string, std::string>> NoDefaultDateFields;
 
-// The routine under this event-slot name tells whether a dataset belongs to
-// a section of a record card (data: TEvent_IsSectionDataSet); without one
-// no dataset does.
-inline constexpr char kIsSectionDataSetSlot[] = "IsSectionDataSet";
-struct TEvent_IsSectionDataSet {
-  TDataSet* DataSet = nullptr;
-  bool Result = false;
-};
-bool IsSectionDataSet(TDataSet* DataSet);
-
 // Application contexts the rules test.
 inline constexpr char kDocumentCardContext[] = "JYYW7LD2K";
 inline constexpr char kChoiceOriginContext[] = "IKFLB9RD9";

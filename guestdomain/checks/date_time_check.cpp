@@ -7,6 +7,7 @@
 #include "core/sys/message_box.h"
 #include "dblayer/startup/ks_init.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "guestdomain/checks/suspicious_sessions_report.h"
 #include "guestdomain/export/export_territory.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
@@ -19,7 +20,7 @@
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/shell/authorization.h"
 
-TDateTimeCorrectionHooks DateTimeCorrectionHooks{&ksSetToExclusiveMode, nullptr};
+TDateTimeCorrectionHooks DateTimeCorrectionHooks{&ksSetToExclusiveMode, &ShowSuspiciousSessions};
 
 namespace {
 

@@ -62,12 +62,12 @@ void RunDateTimeCorrection(TCustomConnection* Connection);
 // handler and so refuses the log-in.
 void InstallCheckDateTimeOnUserLogin(bool Install);
 
-// How the correction holds the database and shows the sessions; the program
-// sets the engine's exclusive restart and the report run, tests their own.
+// How the correction holds the database and shows the sessions: by default
+// the engine's exclusive restart and the sessions' report
+// (suspicious_sessions_report.h); tests set their own.
 struct TDateTimeCorrectionHooks {
   void (*HoldDatabaseExclusively)() = nullptr;
-  // Shows the sessions of Keys (the report of the stations' or of the
-  // plain sessions' template); nil shows nothing.
+  // Shows the sessions of Keys; nil shows nothing.
   void (*ShowSessions)(TCustomConnection* Connection, const std::set<int32_t>& Keys) = nullptr;
 };
 extern TDateTimeCorrectionHooks DateTimeCorrectionHooks;

@@ -34,6 +34,7 @@
 #include "uiframework/forms/grids/grid_filter.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/input/compound_keys.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
@@ -149,6 +150,11 @@ bool LegReprAllowed(TDataSet* DataSet) {
 // together; the rows a card makes of its own are never added by hand.
 bool InsertRefused(TDataSet* DataSet) {
   const std::string table = GuestTableName(DataSet);
+  // A person is entered through its own card, never as a row of another
+  // card's section.
+  if (AnsiSameText(table, "PERSON") || AnsiSameText(table, "PERS_RF")) {
+    return IsSectionDataSet(DataSet);
+  }
   if (table == "ADDRESS") return FromChoice(DataSet, "АдрРегистр", {"REGISTRY", "REG_RF"});
   if (table == "MDF_ADDR" || table == "A_N_FIAS") return true;
   if (table == "LEG_REPR") {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
 #include "guestdomain/wiring/guestcore_app_handlers.h"
@@ -17,14 +16,13 @@
 #include "tests/support/engine_connection.h"
 #include "tests/support/settings_schema.h"
 #include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_command.h"
 #include "uiframework/shell/row_command_checkers.h"
 
 namespace {
-
-constexpr char kSectionMark[] = "test.section";
 
 void Describe(TSchemaDef* d) {
   auto field = dbtest::FieldAdder(d);
@@ -39,17 +37,11 @@ void Describe(TSchemaDef* d) {
 class WorkspaceRules : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartWidgets(); }
-  void SetUp() override {
-    RegisterEventSlot(kIsSectionDataSetSlot, [](TComEvent& Event) {
-      auto* data = static_cast<TEvent_IsSectionDataSet*>(Event.Data);
-      data->Result = !data->DataSet->get_Attr(kSectionMark).IsNull();
-    });
-  }
-  void TearDown() override { UnregisterEventSlot(kIsSectionDataSetSlot); }
-
+  // A table opened as a section of a card opens it (the section is its
+  // begetter).
   Owned<TMeridDB_Table> Table(const char* Name, bool Section = false) {
     Owned<TMeridDB_Table> t(db_.Connection()->OpenDataSet(Name, true));
-    if (Section) t->AddAttr(kSectionMark);
+    if (Section) CreateBegetter(section_.get(), t.get(), BegetterRelation_EntityRelation);
     return t;
   }
   // Allowed after the rules answered (the framework's default allows).
@@ -62,6 +54,7 @@ class WorkspaceRules : public ::testing::Test {
   }
 
   EngineConnection db_{Describe};
+  Owned<TSection_RequestLimited> section_{new TSection_RequestLimited(nullptr)};
 };
 
 std::string Commands(const std::vector<bool>& Allowed) {

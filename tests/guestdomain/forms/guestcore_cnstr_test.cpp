@@ -24,6 +24,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/input/compound_keys.h"
 #include "uiframework/input/compound_keys_cache.h"
 #include "uiframework/input/contexts.h"
@@ -255,6 +256,14 @@ TEST_F(GuestcoreWiring, RowCommandsRefusedOutsideTheirCards) {
     CreateBegetter(choice, t.get(), BegetterRelation_Other);
     return t;
   };
+  // A dataset that a section of a card begot, as the section's own opening
+  // records it.
+  Owned<TSection_RequestLimited> section(new TSection_RequestLimited(nullptr));
+  auto inSection = [&](const char* table) {
+    Owned<TDataSet> t = Open(table);
+    CreateBegetter(section.get(), t.get(), BegetterRelation_EntityRelation);
+    return t;
+  };
   auto withAttr = [&](const char* table) {
     Owned<TDataSet> t = Open(table);
     t->set_Attr(kLegReprInsertAllowedAttr, true);
@@ -280,6 +289,12 @@ TEST_F(GuestcoreWiring, RowCommandsRefusedOutsideTheirCards) {
        true},
       {"representative changed", Open("LEG_REPR"), ROW_MODIFY, true},
       {"person", Open("PERSON"), ROW_INSERT, true},
+      {"person in a section", inSection("PERSON"), ROW_INSERT, false},
+      {"person doubled in a section", inSection("PERSON"), ROW_DOUBLE, false},
+      {"person changed in a section", inSection("PERSON"), ROW_MODIFY, true},
+      {"Russian citizen in a section", inSection("PERS_RF"), ROW_INSERT, false},
+      {"Russian citizen", Open("PERS_RF"), ROW_INSERT, true},
+      {"document in a section", inSection("DOCUMENT"), ROW_INSERT, true},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
