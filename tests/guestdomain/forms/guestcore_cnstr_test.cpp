@@ -9,10 +9,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "descriptions/components/component_utils.h"
 #include "descriptions/python/py_engine.h"
 #include "guestdomain/forms/change_actuality_plugin.h"
+#include "guestdomain/forms/russian_address_switch.h"
 #include "guestdomain/wiring/guestcore_app_handlers.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/persistent.h"
@@ -23,6 +25,7 @@
 #include "uiframework/datasets/sconnection.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/input/compound_keys.h"
@@ -51,10 +54,18 @@ void DescribeWiredTables(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
   ksttest::AddRegistrationDemoTables(d);
   ksttest::AddAddressDemoTables(d);
+  ksttest::AddExportDemoTables(d);
+  // The users as the demo database has them, password hash included.
+  ksttest::demo::AddDemoTable(d, "USERS", "Пользователи",
+                     {{"ЛичныйКод", "Личный код", indLongInt, 11, ksttest::demo::kAutoKey},
+                      {"Логин", "Логин", indASCII, 20, ksttest::demo::kData},
+                      {"ИмяПольз.", "Имя пользователя", indASCII, 60, ksttest::demo::kData},
+                      {"ХешПароль", "Хеш пароля", indASCII, 64, ksttest::demo::kInput},
+                      {"Уровень", "Уровень", indByte, 3, ksttest::demo::kInput},
+                      {"Код роли", "Роль", indLongInt, 11, ksttest::demo::kInput},
+                      {"КодПольз.", "Отдел", indLongInt, 11, ksttest::demo::kInput},
+                      {"Заблокиров", "Заблокирован", indBoolean, 1, ksttest::demo::kInput}});
 }
-
-// The stand-in card of a table whose frame lives elsewhere.
-constexpr char kPlainFrame[] = "object Frame_Plain: TFrame\n  Width = 200\n  Height = 40\nend\n";
 
 class GuestcoreWiring : public GuestCardTest {
  protected:
@@ -74,7 +85,6 @@ class GuestcoreWiring : public GuestCardTest {
 };
 
 TEST_F(GuestcoreWiring, EachGuestTableGetsItsCardAndItsHandlers) {
-  AddFrame("{3E835440-A975-4DCB-BEE4-933E745141C0}", kPlainFrame);
   struct Case {
     const char* table;
     const char* root;
@@ -89,10 +99,15 @@ TEST_F(GuestcoreWiring, EachGuestTableGetsItsCardAndItsHandlers) {
       {"LEG_REPR", "Frame_LEG_REPR", true},
       {"REGISTRY", "Frame_REGISTRY_Common", true},
       {"SNILS", "Frame_SNILS", true},
+      {"REG_RF", "Frame_REG_RF_Common", true},
       // Cards without a form handler of the guest domain.
       {"COMPANY", "Frame_COMPANY_Common", false},
       {"FRG_ADDR", "Frame_FRG_ADDR", false},
-      {"S_DISTR", "Frame_Plain", false},
+      {"S_DISTR", "Frame_S_DISTR", false},
+      {"ADDROBJ", "FrameSU_ADM", false},
+      {"MDF_ADDR", "Frame_MDF_ADDR", false},
+      {"PRJ_PROT", "Frame_PRJ_PROT", false},
+      {"USERS", "Frame_HOSTSIDE", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
@@ -114,6 +129,73 @@ TEST_F(GuestcoreWiring, EachGuestTableGetsItsCardAndItsHandlers) {
               c.handlers);
     card.reset();
     bare.reset();
+  }
+}
+
+// The edit frames of a card and of everything it owns.
+void CollectEditFrames(TComponent* Owner, std::vector<TDBEditFrame*>& Frames) {
+  for (int i = 0; i < Owner->ComponentCount(); ++i) {
+    TComponent* child = Owner->Components(i);
+    if (auto* frame = As<TDBEditFrame>(child)) Frames.push_back(frame);
+    CollectEditFrames(child, Frames);
+  }
+}
+
+// The cards of the register, the district dictionary, the house modifiers,
+// the prepared sends, the users and the Russian citizens' registrations
+// show a stored record: each edit frame finds its field, no frame shows a
+// user's password hash, and a registration's address alternatives lie on
+// its flag's link.
+TEST_F(GuestcoreWiring, CardsOfTheOtherTablesShowTheirRecords) {
+  Add("ADDROBJ", {{"AOID", "5B0E2D3A-0001-4F6B-9C55-0A1B2C3D4E5F"},
+                  {"AOGUID", "0C5B2444-70A0-4932-980C-B4DC0D3F02B5"},
+                  {"ПолнНазвОб", "г Москва, ул Тверская"},
+                  {"FORMALNAME", "Тверская"},
+                  {"КодУровИер", 7},
+                  {"КодАктОбкт", 1},
+                  {"ОКАТО", "45286585000"},
+                  {"REGIONCODE", "77"},
+                  {"STREETCODE", "0421"}});
+  Add("S_DISTR", {{"КодГрРайон", 3}, {"НаимРайона", "Тверской"}, {"ОКАТО", "45286585000"}});
+  Add("MDF_ADDR", {{"КодАдреса", 1}, {"Порядок", 1}, {"ТипМодфДом", 2}, {"Модификат", "2"}});
+  Add("PRJ_PROT", {{"ТипВыгруз", 1}, {"КодРежПос", 1}, {"ПовторПос", 0}, {"Обработана", false}});
+  Add("USERS", {{"Логин", "PORTER"},
+                {"ИмяПольз.", "Портье"},
+                {"ХешПароль", "9F86D081884C7D659A2FEAA0C55AD015"},
+                {"Уровень", 1},
+                {"Заблокиров", false}});
+  Add("REG_RF", {{"N регистр", 12}, {"КодАдреса", 1}, {"Комната", "204"}});
+  struct Case {
+    const char* table;
+    const char* root;
+    const char* picture;
+  };
+  for (Case c : {Case{"ADDROBJ", "FrameSU_ADM", "card_addrobj.png"},
+                 Case{"S_DISTR", "Frame_S_DISTR", "card_s_distr.png"},
+                 Case{"MDF_ADDR", "Frame_MDF_ADDR", "card_mdf_addr.png"},
+                 Case{"PRJ_PROT", "Frame_PRJ_PROT", "card_prj_prot.png"},
+                 Case{"USERS", "Frame_HOSTSIDE", "card_users.png"},
+                 Case{"REG_RF", "Frame_REG_RF_Common", "card_reg_rf.png"}}) {
+    SCOPED_TRACE(c.table);
+    Owned<TDataSet> list = Open(c.table);
+    Owned<TDataSet> record = Open(c.table);
+    Owned<TForm> card(CreateForm(list.get(), record.get(), ROW_MODIFY));
+    ASSERT_NE(card, nullptr);
+    auto* root = As<TComponent>(TryFindComponentByName(card.get(), c.root, true));
+    ASSERT_NE(root, nullptr);
+    std::vector<TDBEditFrame*> frames;
+    CollectEditFrames(root, frames);
+    EXPECT_GT(frames.size(), 2u);
+    for (TDBEditFrame* frame : frames) {
+      EXPECT_NE(frame->Field(), nullptr) << frame->FieldName();
+      EXPECT_NE(frame->FieldName(), "ХешПароль");
+    }
+    if (std::string(c.table) == "REG_RF") {
+      TVirtualFieldsLink* link = GetIsRussianAddressVirtualFieldsLink(card.get());
+      ASSERT_NE(link, nullptr);
+      EXPECT_NE(link->VirtualFieldsDataSet()->FindField("АдресРФ"), nullptr);
+    }
+    Draw(card.get(), c.picture);
   }
 }
 
