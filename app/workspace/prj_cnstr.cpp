@@ -26,6 +26,7 @@
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/tech_data_frame.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/input/date_preset.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/record_doubling.h"
 #include "uiframework/shell/authorization.h"
@@ -85,7 +86,7 @@ const std::vector<std::pair<std::string_view, TComEventHandler>>& PrjCnstrHandle
   static const std::vector<std::pair<std::string_view, TComEventHandler>> handlers = {
       {kEvCreateRowCommandForm, ProcToEventHandler(&hnd_CreateCardForm)},
       {kEvPrepareRowCommandForm, ProcToEventHandler(&hnd_PrepareCardForm)},
-      {kEvNeedPresetDefaultDate, ProcToEventHandler(&hnd_NeedPresetDefaultDate)},
+      {kEvAppNeedPresetDefaultDate, ProcToEventHandler(&hnd_NeedPresetDefaultDate)},
       {kEvCheckSchemaRowCommand, ProcToEventHandler(&hnd_CheckSchemaRowCommand)},
       {kEvCollectAppPresets, ProcToEventHandler(&hnd_CollectAppPresets)},
       {kEvTableBrowserPrepare, ProcToEventHandler(&hnd_TableBrowserPrepare)},

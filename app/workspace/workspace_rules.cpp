@@ -12,6 +12,7 @@
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/input/contexts.h"
+#include "uiframework/input/date_preset.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_command.h"
 #include "uiframework/shell/row_command_checkers.h"

@@ -137,7 +137,7 @@ bool FromChoice(TDataSet* DataSet, std::string_view FieldName,
   if (choice == nullptr || choice->FieldName() != FieldName) return false;
   const std::string table = OpeningChoiceTable(DataSet);
   for (std::string_view t : Tables)
-    if (table == t) return true;
+    if (AnsiSameText(table, t)) return true;
   return false;
 }
 
@@ -190,7 +190,7 @@ std::span<const TGuestcoreCardFrame> GuestcoreCardFrames() { return kCardFrames;
 void SetupGuestcoreHandlers(bool Install) {
   SetupApp(kEvCreateRowCommandForm, &hnd_CreateCard, Install);
   SetupApp(kEvPrepareRowCommandForm, &hnd_PrepareCard, Install);
-  SetupApp(kEvNeedPresetDefaultDate, &hnd_NeedPresetDefaultDate, Install);
+  SetupApp(kEvAppNeedPresetDefaultDate, &hnd_NeedPresetDefaultDate, Install);
   SetupApp(kEvGetCompoundErrorDefaultMessage, &hnd_GetCompoundErrorDefaultMessage, Install);
   SetupApp(kEvPrepareDBLink, &hnd_PrepareDBLink_DuplicateRules, Install);
   SetupApp(kEvPrepareDBFeature, &hnd_PrepareDBFeature_Triggers, Install);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/bus/event.h"
+#include "uiframework/input/date_preset.h"
 
 class TDataSet;
 class TObject;
@@ -20,25 +21,16 @@ class TObject;
 // The table of a dataset; empty for nil or a dataset without one.
 std::string GuestTableName(TObject* DataSet);
 
-// Does the preset of a new record's date field take today's date
-// (application; data: TEvent_FieldPresets_NeedPresetDefaultDate, Need true
-// beforehand). Sent by the framework's date presets for each required date
-// field of a dataset.
-inline constexpr std::string_view kEvNeedPresetDefaultDate = "APS4KAZJG";
-struct TEvent_FieldPresets_NeedPresetDefaultDate {
-  TDataSet* DataSet = nullptr;
-  std::string FieldName;
-  bool Need = true;
-};
-
 // The message of a duplicate of a compound key without its own: three lines
 // separated by a carriage return alone.
 extern const char* const kGuestcoreCompoundErrorMessage;
 // The message of a second main kind of activity of one organisation.
 extern const char* const kMainActivityRepeatedMessage;
 
-// Need false for the birth dates of the three person tables and the issue
-// date of a document (exact names); other pairs keep their answer.
+// On kEvAppNeedPresetDefaultDate, which the framework's date presets ask for
+// each required date field: Need false for the birth dates of the three
+// person tables and the issue date of a document (exact names); other pairs
+// keep their answer.
 void hnd_NeedPresetDefaultDate(void*, TComEvent& Event);
 // Sets kGuestcoreCompoundErrorMessage; handled.
 void hnd_GetCompoundErrorDefaultMessage(void*, TComEvent& Event);

@@ -250,7 +250,7 @@ TEST_F(GuestcoreWiring, BirthAndIssueDatesStayEmptyOnNewRecords) {
     SCOPED_TRACE(std::string(c.table) + " " + c.field);
     Owned<TDataSet> t = Open(c.table);
     TEvent_FieldPresets_NeedPresetDefaultDate data{t.get(), c.field, true};
-    SendEvent(GetAppEventList(), kEvNeedPresetDefaultDate, &data);
+    SendEvent(GetAppEventList(), kEvAppNeedPresetDefaultDate, &data);
     EXPECT_EQ(data.Need, c.need);
   }
 }
