@@ -14,7 +14,7 @@
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
-#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/guestdomain/checks/sessions_schema.h"
 #include "tests/support/engine_connection.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
@@ -26,14 +26,7 @@ namespace {
 EngineConnection::Describe Sessions(bool Marked) {
   return [Marked](TSchemaDef* d) {
     auto field = dbtest::FieldAdder(d);
-    TSubSchema* seans = dbtest::AddTable(d, "SEANS", "Сеансы работы", kSubKindEngine);
-    dbtest::Use(seans, field("КодСеанса", indLongInt, 11), kSfMain | kSfUnique);
-    for (auto [name, type] : {std::pair{"ДатаВхода", indDate},
-                              {"ВремяВхода", indTime},
-                              {"ДатаВыхода", indDate},
-                              {"ВремяВыход", indTime}}) {
-      dbtest::Use(seans, field(name, type, type == indDate ? 10 : 8), kSfData);
-    }
+    TSubSchema* seans = AddSessionsTable(d);
     if (Marked) dbtest::Use(seans, field(kProblemField, indBoolean, 1), kSfData);
     TSubSchema* details = dbtest::AddTable(d, "DETAILS", "Детали сеансов", kSubKindEngine);
     dbtest::Use(details, field("КодДетали", indLongInt, 11), kSfMain | kSfUnique);

@@ -15,7 +15,7 @@
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/date_time.h"
-#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/guestdomain/checks/sessions_schema.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -26,15 +26,7 @@ namespace {
 EngineConnection::Describe Sessions(bool Stations) {
   return [Stations](TSchemaDef* d) {
     auto field = dbtest::FieldAdder(d);
-    TSubSchema* seans = dbtest::AddTable(d, "SEANS", "Сеансы работы", kSubKindEngine);
-    dbtest::Use(seans, field("КодСеанса", indLongInt, 11), kSfMain | kSfUnique);
-    dbtest::Use(seans, field("КодСтанции", indLongInt, 11), kSfData);
-    for (auto [name, type] : {std::pair{"ДатаВхода", indDate},
-                              {"ВремяВхода", indTime},
-                              {"ДатаВыхода", indDate},
-                              {"ВремяВыход", indTime}}) {
-      dbtest::Use(seans, field(name, type, type == indDate ? 10 : 8), kSfData);
-    }
+    dbtest::Use(AddSessionsTable(d), field("КодСтанции", indLongInt, 11), kSfData);
     if (!Stations) return;
     TSubSchema* stations = dbtest::AddTable(d, "STATIONS", "Рабочие станции", kSubKindEngine);
     dbtest::Use(stations, d->FindFieldAddr("КодСтанции"), kSfMain | kSfUnique);

@@ -56,15 +56,18 @@ void DescribeWiredTables(TSchemaDef* d) {
   ksttest::AddAddressDemoTables(d);
   ksttest::AddExportDemoTables(d);
   // The users as the demo database has them, password hash included.
+  using ksttest::demo::kAutoKey;
+  using ksttest::demo::kData;
+  using ksttest::demo::kInput;
   ksttest::demo::AddDemoTable(d, "USERS", "Пользователи",
-                     {{"ЛичныйКод", "Личный код", indLongInt, 11, ksttest::demo::kAutoKey},
-                      {"Логин", "Логин", indASCII, 20, ksttest::demo::kData},
-                      {"ИмяПольз.", "Имя пользователя", indASCII, 60, ksttest::demo::kData},
-                      {"ХешПароль", "Хеш пароля", indASCII, 64, ksttest::demo::kInput},
-                      {"Уровень", "Уровень", indByte, 3, ksttest::demo::kInput},
-                      {"Код роли", "Роль", indLongInt, 11, ksttest::demo::kInput},
-                      {"КодПольз.", "Отдел", indLongInt, 11, ksttest::demo::kInput},
-                      {"Заблокиров", "Заблокирован", indBoolean, 1, ksttest::demo::kInput}});
+                              {{"ЛичныйКод", "Личный код", indLongInt, 11, kAutoKey},
+                               {"Логин", "Логин", indASCII, 20, kData},
+                               {"ИмяПольз.", "Имя пользователя", indASCII, 60, kData},
+                               {"ХешПароль", "Хеш пароля", indASCII, 64, kInput},
+                               {"Уровень", "Уровень", indByte, 3, kInput},
+                               {"Код роли", "Роль", indLongInt, 11, kInput},
+                               {"КодПольз.", "Отдел", indLongInt, 11, kInput},
+                               {"Заблокиров", "Заблокирован", indBoolean, 1, kInput}});
 }
 
 class GuestcoreWiring : public GuestCardTest {
