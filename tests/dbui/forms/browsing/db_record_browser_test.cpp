@@ -12,6 +12,7 @@
 #include "core/idle/idle.h"
 #include "dbui/forms/browsing/single_page_report_painter.h"
 #include "dbui/reportsupp/report_factory.h"
+#include "dbui/reportsupp/report_id.h"
 #include "descriptions/components/fields_layout.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/reportpack/frx_report.h"
@@ -147,6 +148,24 @@ TEST_F(RecordBrowser, AScaleChangeScalesTheReportsTextsAndShowsTheRecordAgain) {
   EXPECT_EQ(value->Width(), 450);
   EXPECT_EQ(value->Font()->Size(), MulDivRound(fontSize, 3, 2));
   EXPECT_EQ(Shown(browser), "Иванов Пётр");
+}
+
+TEST_F(RecordBrowser, TheBaseReportIsGivenForItsOwnIdentifierOnly) {
+  Owned<TfrxReport> base(CreateReportById(
+      CreateReportId(kRecordBrowserBaseReport, kReportKindObject, "tDBRecordBrowser")));
+  auto* band = As<TfrxMasterData>(base->FindObject(kRecordBrowserBand));
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->Height(), 40);
+  auto* main = As<TDataSet>(base->FindComponent(kRecordBrowserMainDataSet));
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(band->DataSet(), nullptr);
+  EXPECT_EQ(As<TfrxDBDataset>(band->DataSet())->DataSet(), main);
+  EXPECT_EQ(band->DataSet()->UserName(), kRecordBrowserMainDataSet);
+  for (const char* other : {"Базовый для визуализатора=Object:///tOtherBrowser",
+                            "Другой=Object:///tDBRecordBrowser"}) {
+    SCOPED_TRACE(other);
+    EXPECT_THROW(Owned<TfrxReport>(CreateReportById(other)), EError);
+  }
 }
 
 TEST_F(RecordBrowser, TheStoredFormKeepsTheReportAndTheMainDataSetsJoins) {
