@@ -409,6 +409,6 @@ tDBRecordBrowser* CreateDBRecordBrowserDef(TComponent* Owner, TDataSource* Sourc
 }
 
 void RegisterRecordBrowserClasses() {
-  ReportFactoryClasses();
-  RegisterClass(tDBRecordBrowser::StaticClass());
+  RegisterClasses({tDBRecordBrowser::StaticClass(), tReportFactory::StaticClass(),
+                   tDataSetFactory::StaticClass()});
 }

@@ -18,6 +18,7 @@
 #include "uiframework/forms/browser/abstract_db_form_factory.h"
 #include "uiframework/forms/form_utils.h"
 #include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/requests/req_factories.h"
 #include "uiframework/shell/desktop_file.h"
 
 KALO_PUBLISHED(tFullInfoBrowserFormFactory) {
@@ -265,9 +266,13 @@ void tFullInfoBrowserFormFactory::hnd_CreateForm(TComEvent& Event) {
 }
 
 void RegisterFullInfoWindows() {
+  // Names only: the classes inside a stored report (requests, joins) are
+  // registered by the report factory when it is made, before its own
+  // children are read.
   RegisterRecordBrowserClasses();
   RegisterDesktopWindowFactory(tFullInfoBrowserFormFactory::StaticClass());
-  AllowInDesktopFiles({tDBRecordBrowser::StaticClass()->name});
-  AllowInDesktopFiles(ReportFactoryClasses());
+  AllowInDesktopFiles({tDBRecordBrowser::StaticClass()->name, tReportFactory::StaticClass()->name,
+                       tDataSetFactory::StaticClass()->name});
+  AllowInDesktopFiles(kRequestTextClasses);
   AllowInDesktopFiles(DataSetLayoutClasses());
 }
