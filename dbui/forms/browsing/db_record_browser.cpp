@@ -30,7 +30,7 @@
 KALO_PUBLISHED(tDBRecordBrowser) {
   using B = tDBRecordBrowser;
   p.Property("BorderStyle", &B::BorderStyle, &B::SetBorderStyle).Default(bsSingle);
-  p.Property("MasterDataSource", &B::MasterDataSource, &B::SetMasterDataSource);
+  p.Property("MasterDataSource", &B::GetMasterDataSource, &B::SetMasterDataSource);
 }
 
 // Tells the browser when the master's dataset opens or closes.
@@ -132,7 +132,7 @@ tDBRecordBrowser::tDBRecordBrowser(TComponent* AOwner)
 tDBRecordBrowser::~tDBRecordBrowser() {
   RemoveAppEventHandler(kEvCreateReportById,
                         TComEventHandler::Bind<&tDBRecordBrowser::hnd_CreateReportById>(this));
-  if (TDataSource* master = MasterDataSource())
+  if (TDataSource* master = GetMasterDataSource())
     RemoveEventHandler(master, kEvSourceDataChange,
                        TComEventHandler::Bind<&tDBRecordBrowser::hnd_DataChange>(this));
   FreeObject(masterLink_);
@@ -145,12 +145,12 @@ tDBRecordBrowser::~tDBRecordBrowser() {
 
 // ---- the master ----
 
-TDataSource* tDBRecordBrowser::MasterDataSource() const {
+TDataSource* tDBRecordBrowser::GetMasterDataSource() const {
   return master_->InstanceAs<TDataSource>();
 }
 
 void tDBRecordBrowser::SetMasterDataSource(TDataSource* Value) {
-  TDataSource* old = MasterDataSource();
+  TDataSource* old = GetMasterDataSource();
   if (old == Value) return;
   if (old != nullptr) {
     CloseBrowser();
@@ -181,7 +181,7 @@ void tDBRecordBrowser::hnd_MasterGone(TComEvent&) {
   CloseBrowser();
 }
 
-TCustomConnection* tDBRecordBrowser::DBC() const { return dbc_->InstanceAs<TCustomConnection>(); }
+TCustomConnection* tDBRecordBrowser::GetDBC() const { return dbc_->InstanceAs<TCustomConnection>(); }
 void tDBRecordBrowser::SetDBC(TCustomConnection* Value) { dbc_->set_Instance(Value); }
 
 // ---- opening, updating, closing ----
@@ -203,20 +203,20 @@ bool tDBRecordBrowser::Opened() {
 }
 
 void tDBRecordBrowser::OpenBrowser() {
-  TDataSource* master = MasterDataSource();
+  TDataSource* master = GetMasterDataSource();
   TDataSet* masterData = master != nullptr ? master->DataSet() : nullptr;
-  if (DBC() == nullptr && masterData != nullptr) SetDBC(ConnectionOf(masterData));
+  if (GetDBC() == nullptr && masterData != nullptr) SetDBC(ConnectionOf(masterData));
   TfrxReport* report = GetReport();
   TDataSet* main = GetMainDataSet();
   const std::string table = masterData != nullptr ? GetTableName(masterData) : std::string();
   ForEachConnectionDataSet([&](TDataSet* DataSet, IDataSetWithConnection* WithConnection) {
-    WithConnection->SetDBConnection(DBC());
+    WithConnection->SetDBConnection(GetDBC());
     if (DataSet == main) WithConnection->SetTableName(table);
     DataSet->Open();
   });
-  if (main != nullptr && DBC() != nullptr && !table.empty()) {
+  if (main != nullptr && GetDBC() != nullptr && !table.empty()) {
     if (TfrxDBDataset* connector = ConnectorOf(report, main))
-      connector->SetUserName(GetSubTitle(TableDescr(DBC(), table)));
+      connector->SetUserName(GetSubTitle(TableDescr(GetDBC(), table)));
   }
   for (int i = 0; i < report->ComponentCount(); ++i) {
     ComPtr<IMeridRequests> requests;
@@ -233,7 +233,7 @@ void tDBRecordBrowser::UpdateBrowser() {
     bool& Busy;
     ~TDone() { Busy = false; }
   } done{busy_};
-  TDataSource* master = MasterDataSource();
+  TDataSource* master = GetMasterDataSource();
   TDataSet* masterData = master != nullptr ? master->DataSet() : nullptr;
   if (!Opened()) {
     if (masterData == nullptr || !masterData->Active()) return;
@@ -243,7 +243,7 @@ void tDBRecordBrowser::UpdateBrowser() {
   if (main == nullptr || masterData == nullptr) return;
   const std::string recId = GetDataSetRecId(masterData);
   const std::string table = GetTableName(masterData);
-  TObject* schema = GetIConnection(DBC())->GetDBSchemaSpecObject();
+  TObject* schema = GetIConnection(GetDBC())->GetDBSchemaSpecObject();
   tRootReq* root = NewRootReq(mdbapi::GetTableDescr(schema, table), rqAnd);
   try {
     // Field 0 is the engine's record number, compared as the text of the
@@ -313,7 +313,7 @@ TDataSet* tDBRecordBrowser::GetMainDataSet() {
 bool tDBRecordBrowser::CanEdit() const { return CanDesignReport(); }
 
 void tDBRecordBrowser::Edit() {
-  auto* connection = As<TMeridDB_Connection>(DBC());
+  auto* connection = As<TMeridDB_Connection>(GetDBC());
   if (connection == nullptr) return;
   if (DesignReport(GetReport(), connection)) updateClient_->Enabled = true;
 }
@@ -375,7 +375,7 @@ void tDBRecordBrowser::Loaded() {
   if (auto* factory = As<tReportFactory>(FindComponent(kReportFactoryName))) {
     Owned<tReportFactory> owned(factory);
     FinishLoading(factory);
-    SetReport(ExtractReport(factory, DBC()));
+    SetReport(ExtractReport(factory, GetDBC()));
   }
   if (auto* joins = As<TJoinInfo>(FindComponent(kRecordBrowserJoinsName))) {
     RemoveComponent(joins);

@@ -52,12 +52,12 @@ class tDBRecordBrowser : public TScrollBox {
   explicit tDBRecordBrowser(TComponent* AOwner);
   ~tDBRecordBrowser() override;
 
-  TDataSource* MasterDataSource() const;
+  TDataSource* GetMasterDataSource() const;
   // Nothing when unchanged. The old master is let go (the browser closes);
   // the new one is followed, and an update is asked for when its dataset
   // is active.
   void SetMasterDataSource(TDataSource* Value);
-  TCustomConnection* DBC() const;
+  TCustomConnection* GetDBC() const;
   void SetDBC(TCustomConnection* Value);
 
   // The main dataset exists and is active.

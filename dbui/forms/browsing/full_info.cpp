@@ -139,7 +139,7 @@ void tFullInfoFormHandler::WatchMaster(bool Watch) {
                        TComEventHandler::Bind<&tFullInfoFormHandler::hnd_GetHandler>(this));
     master_->set_Instance(nullptr);
   }
-  master = Watch && browser_ != nullptr ? browser_->MasterDataSource() : nullptr;
+  master = Watch && browser_ != nullptr ? browser_->GetMasterDataSource() : nullptr;
   if (master == nullptr) return;
   master_->set_Instance(master);
   InstallEventHandler(master, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));

@@ -56,7 +56,7 @@ class RecordBrowser : public RecordBrowserTest {
 
 TEST_F(RecordBrowser, AMasterMoveIsShownAfterHalfASecondWithoutInputNotWhileTyping) {
   EXPECT_EQ(browser->Name(), "DBRecordBrowser1");
-  EXPECT_EQ(browser->MasterDataSource(), source.get());
+  EXPECT_EQ(browser->GetMasterDataSource(), source.get());
   EXPECT_EQ(Texts(browser->GetReport()),
             (std::vector<std::string>{"ID", "=ID", "NAME", "=NAME", "ROOM", "=ROOM"}))
       << "SECRET is not shown in details";
@@ -71,7 +71,7 @@ TEST_F(RecordBrowser, AMasterMoveIsShownAfterHalfASecondWithoutInputNotWhileTypi
   EXPECT_TRUE(browser->Painter()->Visible());
   EXPECT_FALSE(browser->Painter()->Picture().isNull());
   EXPECT_FALSE(browser->UpdateClient()->Enabled);
-  EXPECT_EQ(browser->DBC(), db.Connection()) << "the master's connection";
+  EXPECT_EQ(browser->GetDBC(), db.Connection()) << "the master's connection";
   EXPECT_EQ(GetIRequests(browser->GetMainDataSet())->GetRequests()->IndexOf(kRecordBrowserRequest),
             0);
 
@@ -101,7 +101,7 @@ TEST_F(RecordBrowser, ClosingTheMasterHidesThePictureAndReopeningShowsItAgain) {
   master->Close();
   EXPECT_FALSE(browser->Painter()->Visible());
   EXPECT_FALSE(browser->Opened());
-  EXPECT_EQ(browser->DBC(), nullptr);
+  EXPECT_EQ(browser->GetDBC(), nullptr);
   ComPtr<IDataSetWithConnection> withConnection;
   ASSERT_TRUE(TryGetIDataSetWithConnection(browser->GetMainDataSet(), withConnection));
   EXPECT_EQ(withConnection->GetDBConnection(), nullptr);
@@ -116,7 +116,7 @@ TEST_F(RecordBrowser, ClosingTheMasterHidesThePictureAndReopeningShowsItAgain) {
 
   // The master going away closes the browser and forgets it.
   source.reset();
-  EXPECT_EQ(browser->MasterDataSource(), nullptr);
+  EXPECT_EQ(browser->GetMasterDataSource(), nullptr);
   EXPECT_FALSE(browser->Opened());
   EXPECT_FALSE(browser->Painter()->Visible());
   After(1000);
@@ -186,7 +186,7 @@ TEST_F(RecordBrowser, TheStoredFormKeepsTheReportAndTheMainDataSetsJoins) {
   EXPECT_EQ(read->ComponentCount(), 1) << "only the painter: the factory and joins are used up";
   ASSERT_NE(read->GetMainDataSet(), nullptr);
   EXPECT_NE(GetDataSetJoinInfo(read->GetMainDataSet()), nullptr);
-  EXPECT_EQ(read->MasterDataSource(), nullptr) << "the master lies outside the stream";
+  EXPECT_EQ(read->GetMasterDataSource(), nullptr) << "the master lies outside the stream";
 
   read->SetMasterDataSource(source.get());
   read->SetParent(form.get());
