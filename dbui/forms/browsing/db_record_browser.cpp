@@ -1,11 +1,14 @@
 #include "dbui/forms/browsing/db_record_browser.h"
 
+#include <algorithm>
+
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/refs/safe_ref.h"
 #include "dblayer/records/db_utils.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_const.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -247,9 +250,13 @@ void tDBRecordBrowser::UpdateBrowser() {
   tRootReq* root = NewRootReq(mdbapi::GetTableDescr(schema, table), rqAnd);
   try {
     // Field 0 is the engine's record number, compared as the text of the
-    // identifier.
-    NewRequest(root, slEqual, nullptr, 0,
-               NewVLimit(0, indASCII, static_cast<uint32_t>(recId.size()), recId.c_str()), nullptr);
+    // identifier. A limit copies a value of its whole size (an empty
+    // identifier, without a current record, would get the type's default
+    // length): the text is padded to that size.
+    const uint32_t length = std::max<uint32_t>(static_cast<uint32_t>(recId.size()), 1);
+    std::string value = recId;
+    value.resize(SizeOfLimitValue(indASCII, length));
+    NewRequest(root, slEqual, nullptr, 0, NewVLimit(0, indASCII, length, value.data()), nullptr);
     root->SetUp();
   } catch (...) {
     FreeObject(root);

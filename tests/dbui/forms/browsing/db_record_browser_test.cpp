@@ -19,6 +19,7 @@
 #include "tests/dbui/forms/browsing/record_browser_fixture.h"
 #include "tests/support/error_text.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_text.h"
 
 namespace {
 
@@ -120,6 +121,16 @@ TEST_F(RecordBrowser, ClosingTheMasterHidesThePictureAndReopeningShowsItAgain) {
   EXPECT_FALSE(browser->Opened());
   EXPECT_FALSE(browser->Painter()->Visible());
   After(1000);
+}
+
+TEST_F(RecordBrowser, AMasterWithoutRecordsShowsNone) {
+  AddReqStr(master.get(), "UserRequest", GetSelectStr("ID", slEqual, 99));
+  RequeryDataSet(master.get());
+  ASSERT_TRUE(master->IsEmpty());
+  After(1000);
+  EXPECT_TRUE(browser->Opened());
+  EXPECT_EQ(browser->GetMainDataSet()->RecordCount(), 0);
+  EXPECT_TRUE(browser->Painter()->Picture().isNull());
 }
 
 TEST_F(RecordBrowser, ASourceWithoutAnOpenDataSetIsRefused) {
