@@ -79,7 +79,8 @@ class tDBRecordBrowser : public TScrollBox {
   // report); setting frees the previous one.
   TfrxReport* GetReport();
   void SetReport(TfrxReport* Value);
-  // The report's component "MainDataSet" (nil when it has none).
+  // The report's component "MainDataSet" (nil when it has none), looked
+  // up each time: a report set later has its own.
   TDataSet* GetMainDataSet();
   // The report designer on the report, when one is registered and the
   // connection is an engine connection; then an update.
@@ -116,8 +117,6 @@ class tDBRecordBrowser : public TScrollBox {
   TSafeRef* dbc_;
   TMasterLink* masterLink_;
   TfrxReport* report_ = nullptr;
-  TDataSet* mainDataSet_ = nullptr;
-  bool mainLookedUp_ = false;
   bool busy_ = false;
   std::string baseReportId_;
 };
