@@ -3,6 +3,7 @@
 #include "core/bus/bus.h"
 #include "dblayer/startup/station_registration.h"
 #include "dbui/forms/choice_positioning.h"
+#include "dbui/forms/browsing/full_info.h"
 #include "dbui/forms/browsing/grid_incr_search.h"
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
@@ -35,6 +36,12 @@ void SetupNetCnfHandlers(bool Install) {
     RemoveNetCnfHandlers();
 }
 
+// Desktop files may hold full-information windows from the start on; a
+// registration is never taken back.
+void SetupFullInfoWindows(bool Install) {
+  if (Install) RegisterFullInfoWindows();
+}
+
 // The version check is installed by whoever wants it; the library's end
 // forgets it.
 void ForgetCheckVersion(bool Install) {
@@ -58,6 +65,7 @@ constexpr TTarqKsStep kSteps[] = {
     {"BTPYXVESC", &InstallChoicePositioning},
     {"InstallKSProgress", &InstallKSProgress},
     {"InstallRWFHandlers", &InstallRWFHandlers},
+    {"tFullInfoBrowserFormFactory", &SetupFullInfoWindows},
 };
 
 int gStarts = 0;
