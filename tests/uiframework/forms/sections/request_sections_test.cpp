@@ -17,6 +17,10 @@
 
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/components/fields_layout.h"
+#include "kalo_test_paths.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
@@ -27,16 +31,24 @@
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/denying_authorization.h"
 #include "tests/support/field_description_answer.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/dataset_layout.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/joint_change.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/cards/automatic_card.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/grids/grid_layout.h"
+#include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/layouts/layout_manager.h"
+#include "uiframework/forms/layouts/section_browser_layout.h"
 #include "uiframework/forms/sections/auto_sections.h"
 #include "uiframework/forms/sections/designed_section.h"
 #include "uiframework/forms/sections/section_list.h"
@@ -215,6 +227,101 @@ TEST_F(RequestSections, ABrowserTabCountsItsRows) {
   EXPECT_EQ(docs->Sheet()->Caption(), "Документы");
 }
 
+std::string Bytes(TComponent* Component) {
+  TMemoryStream stream;
+  WriteComponentToStream(&stream, Component);
+  return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+
+Owned<TComponent> ReadBytes(const std::string& Bytes) {
+  TMemoryStream stream;
+  stream.WriteBuffer(Bytes.data(), int32_t(Bytes.size()));
+  stream.SetPosition(0);
+  return Owned<TComponent>(ReadStoredLayout(stream));
+}
+
+std::vector<std::string> Columns(TTableBrowser* Browser) {
+  std::vector<std::string> fields;
+  for (int i = 0; i < Browser->Grid()->Columns()->Count(); ++i)
+    fields.push_back(Browser->Grid()->Columns()->Items(i)->FieldName());
+  return fields;
+}
+
+// A browser tab stores the look of its browser with it: the stream equals
+// its golden file, damaged copies are refused, and the reopened tab's
+// browser shows the stored columns and order.
+TEST_F(RequestSections, ABrowserTabStoresTheLookOfItsBrowser) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* docs = As<TSection_Browser>(Section("DOCS"));
+  people->First();
+  docs->SetShowInTab(true);
+  auto* form = As<TTableBrowserForm>(docs->Form());
+  ASSERT_NE(form, nullptr);
+  TTableBrowser* browser = form->Browser();
+  browser->GetDataSet()->Open();
+  auto* sorts = new TSortInfo;
+  auto* sort = new tSortItem(sorts);
+  sort->SetField("НОМЕР");
+  sort->SetOrder(stDescend);
+  SetDataSetSortInfo(browser->GetDataSet(), sorts);
+  TGridLayout* grid = TGridLayout::CreateEmpty(nullptr);
+  for (const char* field : {"НОМЕР", "ТЕКСТ"}) {
+    auto* item = new TColumnItem(grid->Columns());
+    item->SetName("Item" + std::to_string(grid->Columns()->ComponentCount()));
+    item->SetField(field);
+    item->SetWidth(70);
+  }
+  grid->SetAutoSizeColumns(false);
+  ASSERT_TRUE(InsertGridLayout(browser, grid));
+  // The browser's place is the tab's; the golden file fixes it.
+  browser->SetAlign(alNone);
+  browser->SetBounds(0, 0, 400, 150);
+
+  TSectionListLayout saved(list);
+  list->SaveLayout(&saved);
+  ASSERT_EQ(saved.ComponentCount(), 1);
+  auto* stored = As<tSectionBrowserLayout>(saved.Components(0));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->Name(), "");
+  EXPECT_EQ(stored->Caption(), "Документы");
+  ASSERT_NE(stored->TableBrowserLayout(), nullptr);
+  const std::string bytes = Bytes(stored);
+  Owned<TMemoryStream> golden = FormStream(
+      testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/section_browser_layout.txt"));
+  EXPECT_EQ(testsupport::Hex(bytes),
+            testsupport::Hex(std::string(static_cast<const char*>(golden->Memory()),
+                                         size_t(golden->Size()))));
+  for (size_t cut : {size_t(4), bytes.size() / 2, bytes.size() - 1})
+    EXPECT_ANY_THROW(ReadBytes(bytes.substr(0, cut))) << cut;
+  // A class the stored layouts do not know, and a value of no known type.
+  std::string foreign = bytes;
+  foreign.replace(foreign.find("tSectionBrowserLayout"), 21, "tSectionBrowserLayouX");
+  EXPECT_ANY_THROW(ReadBytes(foreign));
+  std::string badValue = bytes;
+  badValue[badValue.find("Caption") + 7] = char(0xEE);
+  EXPECT_ANY_THROW(ReadBytes(badValue));
+
+  // The card opens again with the tab: its browser gets the stored look.
+  docs->SetShowInTab(false);
+  if (docs->Form() != nullptr) FreeObject(docs->Form());
+  Owned<TComponent> back = ReadBytes(bytes);
+  ASSERT_NE(As<tSectionBrowserLayout>(back.get()), nullptr);
+  TSectionListLayout reopened(list);
+  reopened.InsertComponent(back.release());
+  list->SetLayout(&reopened);
+  TSectionPageControl* pages = list->GetPageControl();
+  pages->StartBuildForm();
+  pages->FillClient()->Execute();
+  form = As<TTableBrowserForm>(docs->Form());
+  ASSERT_NE(form, nullptr);
+  browser = form->Browser();
+  browser->GetDataSet()->Open();
+  EXPECT_EQ(Columns(browser), (std::vector<std::string>{"НОМЕР", "ТЕКСТ"}));
+  EXPECT_EQ(browser->Grid()->Columns()->Items(0)->Width(), 70);
+  EXPECT_EQ(browser->GetDataSet()->FieldByName("НОМЕР")->AsInteger(), 3) << "sorted downwards";
+  EXPECT_EQ(docs->Layout(), nullptr) << "applied once";
+}
+
 TEST_F(RequestSections, AMissingLinkedRecordOpensAnInsertCardAndAReadOnlyOneAViewCard) {
   ASSERT_TRUE(AutoCreateSections(list, false));
   auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
@@ -242,6 +349,42 @@ TEST_F(RequestSections, AMissingLinkedRecordOpensAnInsertCardAndAReadOnlyOneAVie
     FreeObject(form);
     EXPECT_EQ(notes->Form(), nullptr);
   }
+}
+
+// The nested card's delete button asks first whether another card shows
+// the record; while one does, the record stays.
+TEST_F(RequestSections, TheNestedCardDeletesOnlyARecordNoOtherCardShows) {
+  ShownMessages shown;
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
+  people->First();
+  notes->CheckAssignForm();
+  auto* form = As<tDataChangeForm>(notes->Form());
+  ASSERT_NE(form, nullptr);
+  TDBNavigator* navigator = form->DBNavigator_Editting;
+  ASSERT_NE(navigator->VisibleButtons() & (1u << nbDelete), 0u);
+  navigator->SetConfirmDelete(false);
+  const auto stored = [&] {
+    Owned<TDataSet> all(OpenTable(&connection, "NOTES"));
+    return all->RecordCount();
+  };
+  {
+    Owned<TDataSet> otherList(OpenTable(&connection, "NOTES"));
+    Owned<TDataSet> otherRecord(OpenTable(&connection, "NOTES"));
+    Owned<tDataChangeForm> other(
+        CreateDataChangeForm(otherList.get(), otherRecord.get(), ""));
+    ASSERT_NE(other, nullptr);
+    shown.texts.clear();
+    EXPECT_THROW(navigator->BtnClick(nbDelete), EAbort);
+    EXPECT_EQ(shown.texts,
+              std::vector<std::string>{"Запись не может быть удалена, поскольку она уже открыта!"});
+    EXPECT_EQ(stored(), 1);
+  }
+  shown.texts.clear();
+  navigator->BtnClick(nbDelete);
+  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_EQ(stored(), 0);
+  FreeObject(form);
 }
 
 TEST_F(RequestSections, ALinkedRecordChangesJointlyInATabAndIsPresetInAWindow) {
