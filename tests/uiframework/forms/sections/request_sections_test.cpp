@@ -37,6 +37,7 @@
 #include "uiframework/datasets/dataset_layout.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/joint_change.h"
+#include "uiframework/datasets/master_detail.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
@@ -56,6 +57,7 @@
 #include "uiframework/forms/sections/workspace_insert_button.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/requests/dataset_limits.h"
 
 namespace {
 
@@ -474,6 +476,30 @@ TEST_F(RequestSections, TheAutomaticCardOfAPersonShowsItsSectionsWithTwoTabsOpen
 // A stored frame that refers to the card's data source and connection.
 constexpr char kFrameId[] = "{TEST-DESIGNED-SECTION}";
 constexpr char kBrokenId[] = "{TEST-BROKEN-SECTION}";
+// A designed frame with a dataset of documents.
+constexpr char kDetailFrameId[] = "{TEST-DETAIL-SECTION}";
+constexpr char kDetailFrame[] =
+    "object DetailFrame: TFrame\r\n  Width = 320\r\n  Height = 140\r\n"
+    "  object Docs: TTableDataSource\r\n    Active = True\r\n    TableName = 'DOCS'\r\n"
+    "    Connection = External.DBC\r\n    NoIdleOpen = True\r\n  end\r\nend\r\n";
+// A designed section list: a browser section of the person's documents
+// with its request streamed as the child "Request".
+constexpr char kListFrameId[] = "{TEST-SECTION-LIST}";
+constexpr char kListFrame[] =
+    "object ListFrame: TFrame\r\n  Width = 400\r\n  Height = 80\r\n"
+    "  object Sections: TSectionList\r\n    Align = alClient\r\n"
+    "    DataSource = External.DataSource_Main\r\n"
+    "    object Section_Docs: TSection_Browser\r\n      Caption = 'Документы'\r\n"
+    "      TableName = 'DOCS'\r\n      Connection = External.DBC\r\n"
+    "      object Request: tRootReqFactory\r\n        wFlags = [rqfGroup, rqfVer20]\r\n"
+    "        Table = 'DOCS'\r\n        object ReqList: tSComponent\r\n"
+    "          object Item1: tLimitReqFactory\r\n            wFlags = [rqfVer20]\r\n"
+    "            FldName = 'ЛИЦО'\r\n            LimitOp = slEqual\r\n"
+    "            object LoLimit: tDataSetValueLimitFactory_1v\r\n"
+    "              wFlags = [lfOnCall]\r\n"
+    "              MasterDataSource = External.DataSource_Main\r\n"
+    "              FieldName = 'ЛИЦО'\r\n            end\r\n          end\r\n"
+    "        end\r\n      end\r\n    end\r\n  end\r\nend\r\n";
 void AnswerFrame(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_GetComponentStream*>(event.Data);
   if (data->LayoutId == kFrameId) {
@@ -484,6 +510,10 @@ void AnswerFrame(void*, TComEvent& event) {
                        "  object Mark: TDBEdit\r\n    DataSource = External.DataSource_Main\r\n"
                        "    DataField = 'ЛИЦО'\r\n  end\r\nend\r\n")
                        .release();
+  } else if (data->LayoutId == kDetailFrameId) {
+    data->Result = FormStream(kDetailFrame).release();
+  } else if (data->LayoutId == kListFrameId) {
+    data->Result = FormStream(kListFrame).release();
   } else if (data->LayoutId == kBrokenId) {
     data->Result = FormStream("object Broken: TPanel\r\n  Width = 10\r\nend\r\n").release();
   } else {
@@ -517,6 +547,116 @@ TEST_F(RequestSections, ADesignedSectionLoadsItsFrameWithTheCardsObjects) {
   EXPECT_EQ(GlobalNameSpace()->FindInstance("DataSource_Main"), nullptr);
   EXPECT_EQ(GlobalNameSpace()->FindInstance("DBC"), nullptr);
   RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+}
+
+// Before a designed section's window shows, the card's new record is
+// posted for the frame's datasets that depend on it; then the window is
+// modal.
+TEST_F(RequestSections, ADesignedSectionPostsTheCardsNewRecordBeforeItsWindow) {
+  InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+  auto* designed = new TDesignedSection(list);
+  designed->SetCaption("Документы");
+  designed->SetId(kDetailFrameId);
+  list->ResetList();
+  designed->CheckAssignForm();
+  ASSERT_NE(designed->Form(), nullptr);
+  // The frame's documents follow the card's person (the limit links them).
+  auto* docs = As<TDataSource>(TryFindComponentByName(designed->Form(), "Docs", true));
+  ASSERT_NE(docs, nullptr);
+  tDataSetValueLimit limit(0, "ЛИЦО", &source, docs->DataSet());
+  people->Append();
+  people->FieldByName("ЛИЦО")->SetAsInteger(3);
+  const auto storedPeople = [&] {
+    Owned<TDataSet> all(OpenTable(&connection, "PERSON"));
+    return all->RecordCount();
+  };
+  EXPECT_EQ(storedPeople(), 2);
+  int seen = -1;
+  bool modal = false;
+  TCustomForm* form = designed->Form();
+  QTimer::singleShot(0, form->Widget(), [&] {
+    seen = storedPeople();
+    modal = form->Modal();
+    form->SetModalResult(mrCancel);
+  });
+  designed->ShowModalForm();
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(seen, 3) << "the person was in the database while the window showed";
+  RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+}
+
+// A designed list's browser section gets its request from the stream's
+// "Request" child, which it writes back the same way; its checks follow the
+// card's record.
+TEST_F(RequestSections, TheRequestChildStreamsInAndOutTheSame) {
+  InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+  // The card's objects as a designed frame names them.
+  TComponent external(nullptr);
+  external.SetName("External");
+  auto* main = new TDataSource(&external);
+  main->SetName("DataSource_Main");
+  main->SetDataSet(people.get());
+  external.InsertComponent(&connection);
+  connection.SetName("DBC");
+  GlobalNameSpace()->Add(main, "DataSource_Main");
+  GlobalNameSpace()->Add(&connection, "DBC");
+  struct Forget {
+    TComponent& external;
+    TComponent* connection;
+    ~Forget() {
+      GlobalNameSpace()->Delete(connection);
+      GlobalNameSpace()->Delete(external.Components(0));
+      external.RemoveComponent(connection);
+      connection->SetName("");
+      RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+    }
+  } forget{external, &connection};
+
+  Owned<TComponent> frame(LoadComponent(nullptr, kListFrameId));
+  ASSERT_NE(frame, nullptr);
+  auto* designed = As<TSectionList>(frame->FindComponent("Sections"));
+  ASSERT_NE(designed, nullptr);
+  ASSERT_EQ(designed->Sections().size(), 1u);
+  auto* docs = As<TSection_Browser>(designed->Sections()[0]);
+  ASSERT_NE(docs, nullptr);
+  EXPECT_EQ(docs->Caption(), "Документы");
+  EXPECT_EQ(docs->Connection(), &connection);
+  ASSERT_NE(docs->Request(), nullptr);
+  EXPECT_EQ(docs->ComponentCount(), 0) << "the factory is gone once read";
+  const auto checks = [&](TSection* Section) {
+    std::vector<bool> found;
+    for (int record : {1, 2}) {
+      people->SetRecNo(record);
+      found.push_back(Section->DataExists(true));
+    }
+    return found;
+  };
+  EXPECT_EQ(checks(docs), (std::vector<bool>{true, false}));
+
+  const std::string bytes = Bytes(docs);
+  EXPECT_EQ(docs->ComponentCount(), 0) << "the factory lived only while written";
+  EXPECT_NE(bytes.find("tLimitReqFactory"), std::string::npos);
+  // Read again, the section gets the same request and writes the same
+  // bytes; a cut copy is refused.
+  const auto readInto = [&](const std::string& Bytes) {
+    Owned<TSection_Browser> section = MakeOwned<TSection_Browser>(nullptr);
+    TMemoryStream stream;
+    stream.WriteBuffer(Bytes.data(), int32_t(Bytes.size()));
+    stream.SetPosition(0);
+    LoadComponentFromStream(section.get(), &stream, "");
+    return section;
+  };
+  Owned<TSection_Browser> again = readInto(bytes);
+  EXPECT_EQ(again->Connection(), &connection);
+  ASSERT_NE(again->Request(), nullptr);
+  EXPECT_EQ(again->ComponentCount(), 0);
+  EXPECT_EQ(testsupport::Hex(Bytes(again.get())), testsupport::Hex(bytes));
+  FreeObject(docs);
+  designed->InsertComponent(again.get());
+  EXPECT_EQ(checks(again.get()), (std::vector<bool>{true, false}));
+  designed->RemoveComponent(again.get());
+  for (size_t cut : {size_t(4), bytes.size() / 2, bytes.size() - 1})
+    EXPECT_ANY_THROW(readInto(bytes.substr(0, cut))) << cut;
 }
 
 }  // namespace
