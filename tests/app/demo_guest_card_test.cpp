@@ -1,0 +1,99 @@
+// A guest of the demo database in the card the program makes for a table
+// without a designed card: its fields and, below them, a section list with
+// one section per table that refers to the guest; two of them open in tabs.
+// The database is made fresh in the test's folder; the card only reads it.
+// Drawn off screen into "demo_guest_card.png" (KALO_KEEP_PNG keeps a copy).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/demo_database.h"
+#include "dblayer/startup/ks_init.h"
+#include "dbui/auth/auth_kestar_handlers.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_handlers.h"
+#include "dbui/datasets/mdb_table.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/widgets/comctrls.h"
+#include "tests/dblayer/startup/engine_station.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/forms/cards/automatic_card.h"
+#include "uiframework/forms/cards/card_builder.h"
+#include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/library_start.h"
+#include "uiframework/forms/sections/request_sections.h"
+#include "uiframework/forms/sections/section_list.h"
+#include "uiframework/forms/sections/section_page_control.h"
+#include "uiframework/shell/authorization.h"
+
+namespace {
+
+class DemoGuestCard : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    StartWidgets();
+    StartComponentLoader();
+    StartTarqCommon();
+  }
+  static void TearDownTestSuite() {
+    StopTarqCommon();
+    StopComponentLoader();
+  }
+  void SetUp() override {
+    SetupMDBVCLHandlers(true);
+    InstallAuthorizationKestarHhandlers(true);
+    connection_ = MakeOwned<TMeridDB_Connection>();
+    connection_->SetDBDName(EnsureDemoDatabase(root_.path() + "/demo"));
+    connection_->SetMainDatabase(true);
+    connection_->Open();
+    connection_->GetAuthorization()->LogIn(kDefaultDemoLogin, kDefaultDemoPassword);
+  }
+  void TearDown() override {
+    connection_.reset();
+    if (IsKsInstalled()) ksUnInstall();
+    InstallAuthorizationKestarHhandlers(false);
+    SetupMDBVCLHandlers(false);
+  }
+
+  TempDir root_;
+  dbtest::EngineStation station_{root_.path(), "ST1"};
+  Owned<TMeridDB_Connection> connection_;
+};
+
+TEST_F(DemoGuestCard, AGuestsCardShowsItsSectionsWithTwoTabsOpen) {
+  Owned<TDataSet> list(connection_->OpenDataSet("PERSON", true));
+  Owned<TDataSet> record(connection_->OpenDataSet("PERSON", true));
+  list->SetRecNo(2);
+  record->SetRecNo(2);
+  ASSERT_EQ(record->FieldByName("Фамилия")->AsString(), "Шмидт");
+  Owned<tCommonViewEditForm> card(
+      CreateDataViewForm(list.get(), record.get(), ""));
+  ASSERT_NE(card, nullptr);
+  auto* sections = As<TSectionList>(card->FindComponent(kMainSectionListName));
+  ASSERT_NE(sections, nullptr);
+  std::vector<std::string> captions;
+  for (TSection* s : sections->Sections()) captions.push_back(s->Caption());
+  for (const std::string& c : captions) printf("SECTION %s\n", c.c_str());
+  card->Show();
+  int opened = 0;
+  for (TSection* s : sections->Sections())
+    if (As<TSection_Browser>(s) != nullptr && opened < 2) {
+      s->SetShowInTab(true);
+      ++opened;
+    }
+  sections->ForceRefreshAll();
+  QApplication::processEvents();
+  TSectionPageControl* pages = sections->GetPageControl();
+  EXPECT_EQ(pages->PageControl()->PageCount(), 2);
+  const QImage image = card->Widget()->grab().toImage();
+  ASSERT_TRUE(image.save(QString::fromStdString(root_.path() + "/demo_guest_card.png")));
+  if (const char* keep = std::getenv("KALO_KEEP_PNG"))
+    image.save(QString::fromStdString(std::string(keep) + "/demo_guest_card.png"));
+  card->Close();
+}
+
+}  // namespace
