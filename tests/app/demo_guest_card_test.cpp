@@ -75,20 +75,27 @@ TEST_F(DemoGuestCard, AGuestsCardShowsItsSectionsWithTwoTabsOpen) {
   ASSERT_NE(card, nullptr);
   auto* sections = As<TSectionList>(card->FindComponent(kMainSectionListName));
   ASSERT_NE(sections, nullptr);
+  // One section per table that refers to the guest, in the schema's order.
   std::vector<std::string> captions;
   for (TSection* s : sections->Sections()) captions.push_back(s->Caption());
-  for (const std::string& c : captions) printf("SECTION %s\n", c.c_str());
+  EXPECT_EQ(captions, (std::vector<std::string>{"История исправлений лиц",
+                                                "Законные представители", "Регистрации ИГ"}));
   card->Show();
-  int opened = 0;
-  for (TSection* s : sections->Sections())
-    if (As<TSection_Browser>(s) != nullptr && opened < 2) {
-      s->SetShowInTab(true);
-      ++opened;
-    }
+  TSection* registrations = sections->GetSectionByName("Регистрации ИГ");
+  TSection* representatives = sections->GetSectionByName("Законные представители");
+  ASSERT_NE(registrations, nullptr);
+  ASSERT_NE(representatives, nullptr);
+  registrations->SetShowInTab(true);
+  representatives->SetShowInTab(true);
   sections->ForceRefreshAll();
   QApplication::processEvents();
   TSectionPageControl* pages = sections->GetPageControl();
-  EXPECT_EQ(pages->PageControl()->PageCount(), 2);
+  ASSERT_EQ(pages->PageControl()->PageCount(), 2);
+  // Anna Schmidt has one registration and no representative.
+  EXPECT_EQ(registrations->Status(), SECTION_CHECKED);
+  EXPECT_EQ(representatives->Status(), SECTION_UNCHECKED);
+  EXPECT_EQ(pages->PageControl()->Pages(0)->Caption(), "Регистрации ИГ (1)");
+  EXPECT_EQ(pages->PageControl()->Pages(1)->Caption(), "Законные представители");
   const QImage image = card->Widget()->grab().toImage();
   ASSERT_TRUE(image.save(QString::fromStdString(root_.path() + "/demo_guest_card.png")));
   if (const char* keep = std::getenv("KALO_KEEP_PNG"))
