@@ -353,6 +353,48 @@ TEST_F(RequestSections, AMissingLinkedRecordOpensAnInsertCardAndAReadOnlyOneAVie
   }
 }
 
+// A tab rebuilt from a stored layout opens even a missing note as a modify
+// card; a note being edited and modified counts as there, one being
+// inserted as missing even where the database holds one.
+TEST_F(RequestSections, ALinkedRecordInATabCountsWhatItsCardIsDoing) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
+  people->SetRecNo(2);
+  TSectionListLayout stored(list);
+  auto* tab = new TCustomSectionLayout(&stored);
+  tab->SetCaption("Заметки");
+  list->SetLayout(&stored);
+  TSectionPageControl* pages = list->GetPageControl();
+  pages->StartBuildForm();
+  pages->FillClient()->Execute();
+  auto* reopened = As<tDataChangeForm>(notes->Form());
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_NE(reopened->MainDataSet()->State(), dsInsert) << "a modify card, not an insert";
+  notes->SetShowInTab(false);
+  if (notes->Form() != nullptr) FreeObject(notes->Form());
+
+  // The first person's note is stored; a second one being inserted for him
+  // still counts as missing.
+  for (bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "inserted" : "edited and modified");
+    people->SetRecNo(1);
+    notes->SetShowInTab(true);
+    auto* card = As<tDataChangeForm>(notes->Form());
+    ASSERT_NE(card, nullptr);
+    TDataSet* note = card->MainDataSet();
+    if (insert) {
+      note->Insert();
+    } else {
+      note->Edit();
+      note->FieldByName("ТЕКСТ")->SetAsString("другая");
+    }
+    EXPECT_EQ(notes->DataExists(true), !insert);
+    note->Cancel();
+    notes->SetShowInTab(false);
+    if (notes->Form() != nullptr) FreeObject(notes->Form());
+  }
+}
+
 // The nested card's delete button asks first whether another card shows
 // the record; while one does, the record stays.
 TEST_F(RequestSections, TheNestedCardDeletesOnlyARecordNoOtherCardShows) {
