@@ -11,20 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_database.h"
-#include "dblayer/startup/ks_init.h"
-#include "dbui/auth/auth_kestar_handlers.h"
-#include "dbui/datasets/mdb_connection.h"
-#include "dbui/datasets/mdb_handlers.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/widgets/comctrls.h"
-#include "tests/dblayer/startup/engine_station.h"
+#include "tests/app/demo_database_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/cards/automatic_card.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/view_edit_form.h"
-#include "uiframework/forms/library_start.h"
 #include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/forms/sections/section_list.h"
 #include "uiframework/forms/sections/section_page_control.h"
@@ -32,36 +26,12 @@
 
 namespace {
 
-class DemoGuestCard : public ::testing::Test {
+class DemoGuestCard : public DemoDatabaseTest {
  protected:
-  static void SetUpTestSuite() {
-    StartWidgets();
-    StartComponentLoader();
-    StartTarqCommon();
-  }
-  static void TearDownTestSuite() {
-    StopTarqCommon();
-    StopComponentLoader();
-  }
   void SetUp() override {
-    SetupMDBVCLHandlers(true);
-    InstallAuthorizationKestarHhandlers(true);
-    connection_ = MakeOwned<TMeridDB_Connection>();
-    connection_->SetDBDName(EnsureDemoDatabase(root_.path() + "/demo"));
-    connection_->SetMainDatabase(true);
-    connection_->Open();
+    DemoDatabaseTest::SetUp();
     connection_->GetAuthorization()->LogIn(kDefaultDemoLogin, kDefaultDemoPassword);
   }
-  void TearDown() override {
-    connection_.reset();
-    if (IsKsInstalled()) ksUnInstall();
-    InstallAuthorizationKestarHhandlers(false);
-    SetupMDBVCLHandlers(false);
-  }
-
-  TempDir root_;
-  dbtest::EngineStation station_{root_.path(), "ST1"};
-  Owned<TMeridDB_Connection> connection_;
 };
 
 TEST_F(DemoGuestCard, AGuestsCardShowsItsSectionsWithTwoTabsOpen) {

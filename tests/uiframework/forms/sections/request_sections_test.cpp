@@ -564,13 +564,20 @@ void AnswerFrame(void*, TComEvent& event) {
   event.Handled = true;
 }
 
+// A designed section "Документы" of the stored frame Id in the list, with
+// its form made.
+TDesignedSection* AddDesigned(TSectionList* List, const char* Id) {
+  auto* designed = new TDesignedSection(List);
+  designed->SetCaption("Документы");
+  designed->SetId(Id);
+  List->ResetList();
+  designed->CheckAssignForm();
+  return designed;
+}
+
 TEST_F(RequestSections, ADesignedSectionLoadsItsFrameWithTheCardsObjects) {
   InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
-  auto* designed = new TDesignedSection(list);
-  designed->SetCaption("Документы");
-  designed->SetId(kFrameId);
-  list->ResetList();
-  designed->CheckAssignForm();
+  TDesignedSection* designed = AddDesigned(list, kFrameId);
   ASSERT_NE(designed->Frame(), nullptr);
   auto* browser = As<TTableBrowser>(TryFindComponentByName(designed->Form(), "DocsBrowser", true));
   ASSERT_NE(browser, nullptr);
@@ -596,11 +603,7 @@ TEST_F(RequestSections, ADesignedSectionLoadsItsFrameWithTheCardsObjects) {
 // modal.
 TEST_F(RequestSections, ADesignedSectionPostsTheCardsNewRecordBeforeItsWindow) {
   InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
-  auto* designed = new TDesignedSection(list);
-  designed->SetCaption("Документы");
-  designed->SetId(kDetailFrameId);
-  list->ResetList();
-  designed->CheckAssignForm();
+  TDesignedSection* designed = AddDesigned(list, kDetailFrameId);
   ASSERT_NE(designed->Form(), nullptr);
   // The frame's documents follow the card's person (the limit links them).
   auto* docs = As<TDataSource>(TryFindComponentByName(designed->Form(), "Docs", true));
