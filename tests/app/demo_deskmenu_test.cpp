@@ -22,7 +22,7 @@
 #include "platform/os/file.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/tb_items.h"
-#include "tests/dblayer/startup/engine_station.h"
+#include "tests/app/demo_database_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/library_start.h"
@@ -42,34 +42,9 @@ std::string Captions(TMenuItem* item) {
   return out;
 }
 
-// The demo database made in a fresh folder, open on a station of its own
-// with the login over its users and roles.
-class DemoDeskMenu : public ::testing::Test {
+// The demo database's menus, read over its users and roles.
+class DemoDeskMenu : public DemoDatabaseTest {
  protected:
-  static void SetUpTestSuite() {
-    StartWidgets();
-    StartComponentLoader();
-    StartTarqCommon();
-  }
-  static void TearDownTestSuite() {
-    StopTarqCommon();
-    StopComponentLoader();
-  }
-  void SetUp() override {
-    SetupMDBVCLHandlers(true);
-    InstallAuthorizationKestarHhandlers(true);
-    kst_ = EnsureDemoDatabase(root_.path() + "/demo");
-    connection_ = MakeOwned<TMeridDB_Connection>();
-    connection_->SetDBDName(kst_);
-    connection_->SetMainDatabase(true);
-    connection_->Open();
-  }
-  void TearDown() override {
-    connection_.reset();
-    if (IsKsInstalled()) ksUnInstall();
-    InstallAuthorizationKestarHhandlers(false);
-    SetupMDBVCLHandlers(false);
-  }
   // The captions of the menu's shown items after opening it and its
   // sections.
   static std::string Opened(TTBXSubmenuItem* menu) {
@@ -78,11 +53,6 @@ class DemoDeskMenu : public ::testing::Test {
       if (auto* section = As<TTBXSubmenuItem>(menu->Items(i))) section->Click();
     return Captions(menu);
   }
-
-  TempDir root_;
-  dbtest::EngineStation station_{root_.path(), "ST1"};
-  std::string kst_;
-  Owned<TMeridDB_Connection> connection_;
 };
 
 TEST_F(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {

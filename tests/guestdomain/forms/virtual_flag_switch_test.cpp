@@ -16,11 +16,14 @@
 #include "guestdomain/forms/issued_by_switch.h"
 #include "guestdomain/forms/legal_representative_switch.h"
 #include "guestdomain/forms/russian_address_switch.h"
+#include "platform/widgets/comctrls.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/sections/request_sections.h"
+#include "uiframework/forms/sections/section_list.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 
@@ -45,10 +48,11 @@ void DescribeTables(TSchemaDef* d) {
   table("GR_DOC", {field("Код", indLongInt, 11), type, field("КодГруппы", indLongInt, 11)});
   table("REG_RF", {field("КодРегРФ", indLongInt, 11), field("ДокумРФ", indLongInt, 11),
                    field("КодАдреса", indLongInt, 11), field("КодИнАдрес", indLongInt, 11)});
-  table("LEG_REPR", {field("КодЗакПред", indLongInt, 11), field("КодЛица", indLongInt, 11),
+  auto* representative = field("КодЗакПред", indLongInt, 11);
+  table("LEG_REPR", {representative, field("КодЛица", indLongInt, 11),
                      field("КодЛицаРФ", indLongInt, 11), document});
-  table("REGISTRY",
-        {field("КодРег", indLongInt, 11), field("СвязьИГ", indByte, 3), type, text, code});
+  table("REGISTRY", {field("КодРег", indLongInt, 11), field("СвязьИГ", indByte, 3), type, text,
+                     code, representative});
 }
 
 // A card frame with the document type and a holder of the issuing-authority
@@ -399,6 +403,50 @@ TEST_F(SwitchesTest, TheIssuingAuthorityPanelOnACard) {
   // The box stands left of the shown text field, inside the panel.
   EXPECT_LT(s->FlagFrame()->Left() + s->FlagFrame()->Width(), s->TrueFrame()->Left() + 1);
   card.form->Close();
+}
+
+// The representative's card lists the registrations of the foreign guests
+// he represents in its section "Регистрация ИГ": counted for his record
+// only, and shown in a tab with their number.
+TEST_F(SwitchesTest, TheRepresentativesCardShowsTheRegistrationsHeRepresents) {
+  Add("LEG_REPR", {{"КодЗакПред", 1}, {"КодЛица", 4}});
+  Add("LEG_REPR", {{"КодЗакПред", 2}, {"КодЛицаРФ", 4}});
+  Add("LEG_REPR", {{"КодЗакПред", 3}, {"КодЛица", 5}});
+  for (int row : {1, 2, 3})
+    Add("REGISTRY", {{"КодРег", row}, {"КодЗакПред", row == 3 ? 2 : 1}});
+  Add("REGISTRY", {{"КодРег", 4}});
+  GuestCard card = OpenCard("LEG_REPR", kLegalRepresentativeFrame, ROW_MODIFY);
+  InstallGuestcoreFormHandlers_LegRepr(card.form.get());
+  TSectionList* list = FindSectionList(card.form.get(), 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(FindSectionList(card.form.get(), 1), nullptr);
+  ASSERT_EQ(list->Sections().size(), 1u);
+  auto* registrations = As<TSection_Browser>(list->Sections()[0]);
+  ASSERT_NE(registrations, nullptr);
+  EXPECT_EQ(registrations->Caption(), "Регистрация ИГ");
+  EXPECT_EQ(registrations->TableName(), "REGISTRY");
+  EXPECT_EQ(registrations->Connection(), Connection());
+  ASSERT_NE(registrations->Request(), nullptr);
+  EXPECT_NE(registrations->ClickControl(), nullptr) << "the button stands in the list";
+  card.form->Show();
+  registrations->SetShowInTab(true);
+  ASSERT_NE(registrations->Sheet(), nullptr);
+  struct Case {
+    int row;
+    bool found;
+    const char* tab;
+  };
+  for (Case c : {Case{3, false, "Регистрация ИГ"}, Case{2, true, "Регистрация ИГ (1)"},
+                 Case{1, true, "Регистрация ИГ (2)"}}) {
+    card.list->SetRecNo(c.row);
+    card->SetRecNo(c.row);
+    EXPECT_EQ(registrations->DataExists(true), c.found) << c.row;
+    list->ForceRefreshAll();
+    EXPECT_EQ(registrations->Status(), c.found ? SECTION_CHECKED : SECTION_UNCHECKED) << c.row;
+    EXPECT_EQ(registrations->Sheet()->Caption(), c.tab);
+  }
+  Draw(card.form.get(), "legal_representative_card.png");
+  registrations->SetShowInTab(false);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/layout_plugin.h"
+#include "uiframework/forms/layouts/section_browser_layout.h"
 #include "uiframework/forms/sections/section_list.h"
 #include "uiframework/shell/desktop_file.h"
 
@@ -79,7 +80,7 @@ TTableBrowserLayout* GetStoredLayout(TCustomConnection* Connection, const std::s
 
 TObjectXMLClasses StoredLayoutClasses() {
   TObjectXMLClasses all{"TCommonViewEditFormLayout", kOldCardLayoutClassName, "TSectionListLayout",
-                        "TCustomSectionLayout", "TSectionLayout"};
+                        "TCustomSectionLayout", "TSectionLayout", "tSectionBrowserLayout"};
   for (const TObjectXMLClasses& more : {TableBrowserLayoutClasses(), DesktopFileClasses()})
     all.insert(more.begin(), more.end());
   return all;
@@ -120,7 +121,8 @@ void InstallRegistryLayots(bool Install) {
   installed = Install;
   if (Install) {
     RegisterClasses({TCustomSectionLayout::StaticClass(), TSectionLayout::StaticClass(),
-                     TCommonViewEditFormLayout::StaticClass(), TSectionListLayout::StaticClass()});
+                     TCommonViewEditFormLayout::StaticClass(), TSectionListLayout::StaticClass(),
+                     tSectionBrowserLayout::StaticClass()});
   }
   InstallEditFormLayouts(Install);
   SetupAppEventHandler(kEvTableBrowserApplyLayout, ProcToEventHandler(&hnd_ApplyLayout), Install);

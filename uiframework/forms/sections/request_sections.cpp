@@ -23,6 +23,7 @@
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/form_resizer.h"
 #include "uiframework/forms/layouts/load_form_by_layout.h"
+#include "uiframework/forms/layouts/section_browser_layout.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/forms/sections/section_list.h"
@@ -266,8 +267,12 @@ TCustomForm* TSection_LinkedRecord::CreateForm() {
     TNavButtonSet buttons = editing->VisibleButtons() & ~(1u << nbInsert) & ~(1u << nbDelete);
     std::string message;
     if (!GetRecordController(prepared)->ViewOnly() &&
-        (CheckRowCommandAccess(prepared, ROW_DELETE, message, true) || !message.empty()))
+        (CheckRowCommandAccess(prepared, ROW_DELETE, message, true) || !message.empty())) {
       buttons |= 1u << nbDelete;
+      cardBeforeAction_ = editing->BeforeAction();
+      editing->SetBeforeAction(
+          TNavClickEvent::Bind<&TSection_LinkedRecord::hnd_DBNavigator_Editting_Click>(this));
+    }
     editing->SetVisibleButtons(buttons);
     editing->SetWidth(0);
   }
@@ -282,6 +287,13 @@ TCustomForm* TSection_LinkedRecord::CreateForm() {
   set_DataSet(dataSet.release());
   preparedOwner.release();
   return form;
+}
+
+void TSection_LinkedRecord::hnd_DBNavigator_Editting_Click(TObject* Sender, TNavigateBtn Button) {
+  auto* card = As<tDataChangeForm>(Form());
+  if (card == nullptr) return;
+  if (Button == nbDelete) CheckDeleteRecordAvailable(card, DataSet());
+  if (cardBeforeAction_) cardBeforeAction_(Sender, Button);
 }
 
 void TSection_LinkedRecord::UpdateSheetState() {
@@ -326,6 +338,13 @@ TModalResult TSection_Browser::DoShowModalForm() {
   PrepostMasters(dataSet);
   dataSet->Open();
   return browserForm->ShowModal();
+}
+
+factory::tSComponent* TSection_Browser::DoGetLayout() {
+  auto* browserForm = As<TTableBrowserForm>(Form());
+  if (browserForm != nullptr && browserForm->Browser() != nullptr)
+    return new tSectionBrowserLayout(browserForm->Browser());
+  return TSection_RequestLimited::DoGetLayout();
 }
 
 void TSection_Browser::UpdateSheetState() {

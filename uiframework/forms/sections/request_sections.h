@@ -13,6 +13,7 @@
 
 #include "platform/classes/custom_connection.h"
 #include "platform/classes/dataset.h"
+#include "platform/widgets/dbctrls.h"
 #include "uiframework/forms/sections/section.h"
 
 // The section prepared a dataset with its request (on the section; data:
@@ -97,6 +98,14 @@ class TSection_LinkedRecord : public TSection_RequestLimited {
   // An edited and modified record counts as existing, an inserted one as
   // missing.
   bool DataExists(bool Full) override;
+  // Before a button of the nested card's editing navigator acts: a deletion
+  // first asks the card whether the record may go (EAbort when another
+  // card shows it); then the card's own preparation.
+  void hnd_DBNavigator_Editting_Click(TObject* Sender, TNavigateBtn Button);
+
+ private:
+  // The card's own action before a navigator button acts.
+  TNavClickEvent cardBeforeAction_;
 };
 
 // The related records in a table browser; its tab shows their count.
@@ -111,6 +120,8 @@ class TSection_Browser : public TSection_RequestLimited {
   TCustomForm* CreateForm() override;
   void UpdateSheetState() override;
   TModalResult DoShowModalForm() override;
+  // The tab with the look of its browser (tSectionBrowserLayout).
+  factory::tSComponent* DoGetLayout() override;
 
  private:
   std::string layoutId_;

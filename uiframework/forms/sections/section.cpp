@@ -8,6 +8,7 @@
 #include "core/refs/safe_ref.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/widget_classes.h"
+#include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/buttons/actions_button.h"
 #include "uiframework/forms/buttons/flat_button.h"
 #include "uiframework/forms/cards/view_edit_form.h"
@@ -15,6 +16,7 @@
 #include "uiframework/forms/controls/captioned_control.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/form_resizer.h"
+#include "uiframework/forms/layouts/section_browser_layout.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/pictures/resource_pictures.h"
 #include "uiframework/forms/sections/section_list.h"
@@ -272,20 +274,35 @@ void TSection::hnd_LoadFormLayout(TComEvent& event) {
   event.Handled = true;
 }
 
+void TSection::hnd_LoadBrowserLayout(TComEvent& event) {
+  auto* data = static_cast<TEvent_TableBrowser_ApplyLayout*>(event.Data);
+  auto* layout = As<tSectionBrowserLayout>(layout_);
+  if (data->Browser == nullptr || layout == nullptr) return;
+  // The tab's browser has its look; a browser made later keeps its own.
+  layout_ = nullptr;
+  layout->Apply(data->Browser);
+  event.Handled = true;
+}
+
 void TSection::AssignForm(TCustomForm* Value) {
   // The tab button lived on the previous form.
   showInTabButton_ = nullptr;
   if (Value == nullptr) {
+    // A stored card layout answers the card, any other the browser.
     const bool cardLayout = As<TSectionLayout>(layout_) != nullptr;
-    const TComEventHandler handler = TComEventHandler::Bind<&TSection::hnd_LoadFormLayout>(this);
-    if (cardLayout) InstallAppEventHandler(kEvLoadEditFormLayout, handler);
+    const std::string_view event = cardLayout ? kEvLoadEditFormLayout : kEvTableBrowserApplyLayout;
+    const TComEventHandler handler =
+        cardLayout ? TComEventHandler::Bind<&TSection::hnd_LoadFormLayout>(this)
+                   : TComEventHandler::Bind<&TSection::hnd_LoadBrowserLayout>(this);
     struct Remove {
       bool on;
+      std::string_view event;
       TComEventHandler handler;
       ~Remove() {
-        if (on) RemoveAppEventHandler(kEvLoadEditFormLayout, handler);
+        if (on) RemoveAppEventHandler(event, handler);
       }
-    } remove{cardLayout, handler};
+    } remove{layout_ != nullptr, event, handler};
+    if (remove.on) InstallAppEventHandler(event, handler);
     Value = DoCreateForm();
   }
   form_->set_Instance(Value);

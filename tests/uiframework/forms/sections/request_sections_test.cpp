@@ -17,6 +17,10 @@
 
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/components/fields_layout.h"
+#include "kalo_test_paths.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
@@ -27,16 +31,25 @@
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/denying_authorization.h"
 #include "tests/support/field_description_answer.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/dataset_layout.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/joint_change.h"
+#include "uiframework/datasets/master_detail.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/cards/automatic_card.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/grids/grid_layout.h"
+#include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/layouts/layout_manager.h"
+#include "uiframework/forms/layouts/section_browser_layout.h"
 #include "uiframework/forms/sections/auto_sections.h"
 #include "uiframework/forms/sections/designed_section.h"
 #include "uiframework/forms/sections/section_list.h"
@@ -44,6 +57,7 @@
 #include "uiframework/forms/sections/workspace_insert_button.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/requests/dataset_limits.h"
 
 namespace {
 
@@ -215,6 +229,101 @@ TEST_F(RequestSections, ABrowserTabCountsItsRows) {
   EXPECT_EQ(docs->Sheet()->Caption(), "Документы");
 }
 
+std::string Bytes(TComponent* Component) {
+  TMemoryStream stream;
+  WriteComponentToStream(&stream, Component);
+  return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+}
+
+Owned<TComponent> ReadBytes(const std::string& Bytes) {
+  TMemoryStream stream;
+  stream.WriteBuffer(Bytes.data(), int32_t(Bytes.size()));
+  stream.SetPosition(0);
+  return Owned<TComponent>(ReadStoredLayout(stream));
+}
+
+std::vector<std::string> Columns(TTableBrowser* Browser) {
+  std::vector<std::string> fields;
+  for (int i = 0; i < Browser->Grid()->Columns()->Count(); ++i)
+    fields.push_back(Browser->Grid()->Columns()->Items(i)->FieldName());
+  return fields;
+}
+
+// A browser tab stores the look of its browser with it: the stream equals
+// its golden file, damaged copies are refused, and the reopened tab's
+// browser shows the stored columns and order.
+TEST_F(RequestSections, ABrowserTabStoresTheLookOfItsBrowser) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* docs = As<TSection_Browser>(Section("DOCS"));
+  people->First();
+  docs->SetShowInTab(true);
+  auto* form = As<TTableBrowserForm>(docs->Form());
+  ASSERT_NE(form, nullptr);
+  TTableBrowser* browser = form->Browser();
+  browser->GetDataSet()->Open();
+  auto* sorts = new TSortInfo;
+  auto* sort = new tSortItem(sorts);
+  sort->SetField("НОМЕР");
+  sort->SetOrder(stDescend);
+  SetDataSetSortInfo(browser->GetDataSet(), sorts);
+  TGridLayout* grid = TGridLayout::CreateEmpty(nullptr);
+  for (const char* field : {"НОМЕР", "ТЕКСТ"}) {
+    auto* item = new TColumnItem(grid->Columns());
+    item->SetName("Item" + std::to_string(grid->Columns()->ComponentCount()));
+    item->SetField(field);
+    item->SetWidth(70);
+  }
+  grid->SetAutoSizeColumns(false);
+  ASSERT_TRUE(InsertGridLayout(browser, grid));
+  // The browser's place is the tab's; the golden file fixes it.
+  browser->SetAlign(alNone);
+  browser->SetBounds(0, 0, 400, 150);
+
+  TSectionListLayout saved(list);
+  list->SaveLayout(&saved);
+  ASSERT_EQ(saved.ComponentCount(), 1);
+  auto* stored = As<tSectionBrowserLayout>(saved.Components(0));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->Name(), "");
+  EXPECT_EQ(stored->Caption(), "Документы");
+  ASSERT_NE(stored->TableBrowserLayout(), nullptr);
+  const std::string bytes = Bytes(stored);
+  Owned<TMemoryStream> golden = FormStream(
+      testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/section_browser_layout.txt"));
+  EXPECT_EQ(testsupport::Hex(bytes),
+            testsupport::Hex(std::string(static_cast<const char*>(golden->Memory()),
+                                         size_t(golden->Size()))));
+  for (size_t cut : {size_t(4), bytes.size() / 2, bytes.size() - 1})
+    EXPECT_ANY_THROW(ReadBytes(bytes.substr(0, cut))) << cut;
+  // A class the stored layouts do not know, and a value of no known type.
+  std::string foreign = bytes;
+  foreign.replace(foreign.find("tSectionBrowserLayout"), 21, "tSectionBrowserLayouX");
+  EXPECT_ANY_THROW(ReadBytes(foreign));
+  std::string badValue = bytes;
+  badValue[badValue.find("Caption") + 7] = char(0xEE);
+  EXPECT_ANY_THROW(ReadBytes(badValue));
+
+  // The card opens again with the tab: its browser gets the stored look.
+  docs->SetShowInTab(false);
+  if (docs->Form() != nullptr) FreeObject(docs->Form());
+  Owned<TComponent> back = ReadBytes(bytes);
+  ASSERT_NE(As<tSectionBrowserLayout>(back.get()), nullptr);
+  TSectionListLayout reopened(list);
+  reopened.InsertComponent(back.release());
+  list->SetLayout(&reopened);
+  TSectionPageControl* pages = list->GetPageControl();
+  pages->StartBuildForm();
+  pages->FillClient()->Execute();
+  form = As<TTableBrowserForm>(docs->Form());
+  ASSERT_NE(form, nullptr);
+  browser = form->Browser();
+  browser->GetDataSet()->Open();
+  EXPECT_EQ(Columns(browser), (std::vector<std::string>{"НОМЕР", "ТЕКСТ"}));
+  EXPECT_EQ(browser->Grid()->Columns()->Items(0)->Width(), 70);
+  EXPECT_EQ(browser->GetDataSet()->FieldByName("НОМЕР")->AsInteger(), 3) << "sorted downwards";
+  EXPECT_EQ(docs->Layout(), nullptr) << "applied once";
+}
+
 TEST_F(RequestSections, AMissingLinkedRecordOpensAnInsertCardAndAReadOnlyOneAViewCard) {
   ASSERT_TRUE(AutoCreateSections(list, false));
   auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
@@ -242,6 +351,84 @@ TEST_F(RequestSections, AMissingLinkedRecordOpensAnInsertCardAndAReadOnlyOneAVie
     FreeObject(form);
     EXPECT_EQ(notes->Form(), nullptr);
   }
+}
+
+// A tab rebuilt from a stored layout opens even a missing note as a modify
+// card; a note being edited and modified counts as there, one being
+// inserted as missing even where the database holds one.
+TEST_F(RequestSections, ALinkedRecordInATabCountsWhatItsCardIsDoing) {
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
+  people->SetRecNo(2);
+  TSectionListLayout stored(list);
+  auto* tab = new TCustomSectionLayout(&stored);
+  tab->SetCaption("Заметки");
+  list->SetLayout(&stored);
+  TSectionPageControl* pages = list->GetPageControl();
+  pages->StartBuildForm();
+  pages->FillClient()->Execute();
+  auto* reopened = As<tDataChangeForm>(notes->Form());
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_NE(reopened->MainDataSet()->State(), dsInsert) << "a modify card, not an insert";
+  notes->SetShowInTab(false);
+  if (notes->Form() != nullptr) FreeObject(notes->Form());
+
+  // The first person's note is stored; a second one being inserted for him
+  // still counts as missing.
+  for (bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "inserted" : "edited and modified");
+    people->SetRecNo(1);
+    notes->SetShowInTab(true);
+    auto* card = As<tDataChangeForm>(notes->Form());
+    ASSERT_NE(card, nullptr);
+    TDataSet* note = card->MainDataSet();
+    if (insert) {
+      note->Insert();
+    } else {
+      note->Edit();
+      note->FieldByName("ТЕКСТ")->SetAsString("другая");
+    }
+    EXPECT_EQ(notes->DataExists(true), !insert);
+    note->Cancel();
+    notes->SetShowInTab(false);
+    if (notes->Form() != nullptr) FreeObject(notes->Form());
+  }
+}
+
+// The nested card's delete button asks first whether another card shows
+// the record; while one does, the record stays.
+TEST_F(RequestSections, TheNestedCardDeletesOnlyARecordNoOtherCardShows) {
+  ShownMessages shown;
+  ASSERT_TRUE(AutoCreateSections(list, false));
+  auto* notes = As<TSection_LinkedRecord>(Section("NOTES"));
+  people->First();
+  notes->CheckAssignForm();
+  auto* form = As<tDataChangeForm>(notes->Form());
+  ASSERT_NE(form, nullptr);
+  TDBNavigator* navigator = form->DBNavigator_Editting;
+  ASSERT_NE(navigator->VisibleButtons() & (1u << nbDelete), 0u);
+  navigator->SetConfirmDelete(false);
+  const auto stored = [&] {
+    Owned<TDataSet> all(OpenTable(&connection, "NOTES"));
+    return all->RecordCount();
+  };
+  {
+    Owned<TDataSet> otherList(OpenTable(&connection, "NOTES"));
+    Owned<TDataSet> otherRecord(OpenTable(&connection, "NOTES"));
+    Owned<tDataChangeForm> other(
+        CreateDataChangeForm(otherList.get(), otherRecord.get(), ""));
+    ASSERT_NE(other, nullptr);
+    shown.texts.clear();
+    EXPECT_THROW(navigator->BtnClick(nbDelete), EAbort);
+    EXPECT_EQ(shown.texts,
+              std::vector<std::string>{"Запись не может быть удалена, поскольку она уже открыта!"});
+    EXPECT_EQ(stored(), 1);
+  }
+  shown.texts.clear();
+  navigator->BtnClick(nbDelete);
+  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_EQ(stored(), 0);
+  FreeObject(form);
 }
 
 TEST_F(RequestSections, ALinkedRecordChangesJointlyInATabAndIsPresetInAWindow) {
@@ -331,6 +518,30 @@ TEST_F(RequestSections, TheAutomaticCardOfAPersonShowsItsSectionsWithTwoTabsOpen
 // A stored frame that refers to the card's data source and connection.
 constexpr char kFrameId[] = "{TEST-DESIGNED-SECTION}";
 constexpr char kBrokenId[] = "{TEST-BROKEN-SECTION}";
+// A designed frame with a dataset of documents.
+constexpr char kDetailFrameId[] = "{TEST-DETAIL-SECTION}";
+constexpr char kDetailFrame[] =
+    "object DetailFrame: TFrame\r\n  Width = 320\r\n  Height = 140\r\n"
+    "  object Docs: TTableDataSource\r\n    Active = True\r\n    TableName = 'DOCS'\r\n"
+    "    Connection = External.DBC\r\n    NoIdleOpen = True\r\n  end\r\nend\r\n";
+// A designed section list: a browser section of the person's documents
+// with its request streamed as the child "Request".
+constexpr char kListFrameId[] = "{TEST-SECTION-LIST}";
+constexpr char kListFrame[] =
+    "object ListFrame: TFrame\r\n  Width = 400\r\n  Height = 80\r\n"
+    "  object Sections: TSectionList\r\n    Align = alClient\r\n"
+    "    DataSource = External.DataSource_Main\r\n"
+    "    object Section_Docs: TSection_Browser\r\n      Caption = 'Документы'\r\n"
+    "      TableName = 'DOCS'\r\n      Connection = External.DBC\r\n"
+    "      object Request: tRootReqFactory\r\n        wFlags = [rqfGroup, rqfVer20]\r\n"
+    "        Table = 'DOCS'\r\n        object ReqList: tSComponent\r\n"
+    "          object Item1: tLimitReqFactory\r\n            wFlags = [rqfVer20]\r\n"
+    "            FldName = 'ЛИЦО'\r\n            LimitOp = slEqual\r\n"
+    "            object LoLimit: tDataSetValueLimitFactory_1v\r\n"
+    "              wFlags = [lfOnCall]\r\n"
+    "              MasterDataSource = External.DataSource_Main\r\n"
+    "              FieldName = 'ЛИЦО'\r\n            end\r\n          end\r\n"
+    "        end\r\n      end\r\n    end\r\n  end\r\nend\r\n";
 void AnswerFrame(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_GetComponentStream*>(event.Data);
   if (data->LayoutId == kFrameId) {
@@ -341,6 +552,10 @@ void AnswerFrame(void*, TComEvent& event) {
                        "  object Mark: TDBEdit\r\n    DataSource = External.DataSource_Main\r\n"
                        "    DataField = 'ЛИЦО'\r\n  end\r\nend\r\n")
                        .release();
+  } else if (data->LayoutId == kDetailFrameId) {
+    data->Result = FormStream(kDetailFrame).release();
+  } else if (data->LayoutId == kListFrameId) {
+    data->Result = FormStream(kListFrame).release();
   } else if (data->LayoutId == kBrokenId) {
     data->Result = FormStream("object Broken: TPanel\r\n  Width = 10\r\nend\r\n").release();
   } else {
@@ -349,13 +564,20 @@ void AnswerFrame(void*, TComEvent& event) {
   event.Handled = true;
 }
 
+// A designed section "Документы" of the stored frame Id in the list, with
+// its form made.
+TDesignedSection* AddDesigned(TSectionList* List, const char* Id) {
+  auto* designed = new TDesignedSection(List);
+  designed->SetCaption("Документы");
+  designed->SetId(Id);
+  List->ResetList();
+  designed->CheckAssignForm();
+  return designed;
+}
+
 TEST_F(RequestSections, ADesignedSectionLoadsItsFrameWithTheCardsObjects) {
   InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
-  auto* designed = new TDesignedSection(list);
-  designed->SetCaption("Документы");
-  designed->SetId(kFrameId);
-  list->ResetList();
-  designed->CheckAssignForm();
+  TDesignedSection* designed = AddDesigned(list, kFrameId);
   ASSERT_NE(designed->Frame(), nullptr);
   auto* browser = As<TTableBrowser>(TryFindComponentByName(designed->Form(), "DocsBrowser", true));
   ASSERT_NE(browser, nullptr);
@@ -374,6 +596,112 @@ TEST_F(RequestSections, ADesignedSectionLoadsItsFrameWithTheCardsObjects) {
   EXPECT_EQ(GlobalNameSpace()->FindInstance("DataSource_Main"), nullptr);
   EXPECT_EQ(GlobalNameSpace()->FindInstance("DBC"), nullptr);
   RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+}
+
+// Before a designed section's window shows, the card's new record is
+// posted for the frame's datasets that depend on it; then the window is
+// modal.
+TEST_F(RequestSections, ADesignedSectionPostsTheCardsNewRecordBeforeItsWindow) {
+  InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+  TDesignedSection* designed = AddDesigned(list, kDetailFrameId);
+  ASSERT_NE(designed->Form(), nullptr);
+  // The frame's documents follow the card's person (the limit links them).
+  auto* docs = As<TDataSource>(TryFindComponentByName(designed->Form(), "Docs", true));
+  ASSERT_NE(docs, nullptr);
+  tDataSetValueLimit limit(0, "ЛИЦО", &source, docs->DataSet());
+  people->Append();
+  people->FieldByName("ЛИЦО")->SetAsInteger(3);
+  const auto storedPeople = [&] {
+    Owned<TDataSet> all(OpenTable(&connection, "PERSON"));
+    return all->RecordCount();
+  };
+  EXPECT_EQ(storedPeople(), 2);
+  int seen = -1;
+  bool modal = false;
+  TCustomForm* form = designed->Form();
+  QTimer::singleShot(0, form->Widget(), [&] {
+    seen = storedPeople();
+    modal = form->Modal();
+    form->SetModalResult(mrCancel);
+  });
+  designed->ShowModalForm();
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(seen, 3) << "the person was in the database while the window showed";
+  RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+}
+
+// A designed list's browser section gets its request from the stream's
+// "Request" child, which it writes back the same way; its checks follow the
+// card's record.
+TEST_F(RequestSections, TheRequestChildStreamsInAndOutTheSame) {
+  InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+  // The card's objects as a designed frame names them.
+  TComponent external(nullptr);
+  external.SetName("External");
+  auto* main = new TDataSource(&external);
+  main->SetName("DataSource_Main");
+  main->SetDataSet(people.get());
+  external.InsertComponent(&connection);
+  connection.SetName("DBC");
+  GlobalNameSpace()->Add(main, "DataSource_Main");
+  GlobalNameSpace()->Add(&connection, "DBC");
+  struct Forget {
+    TComponent& external;
+    TComponent* connection;
+    ~Forget() {
+      GlobalNameSpace()->Delete(connection);
+      GlobalNameSpace()->Delete(external.Components(0));
+      external.RemoveComponent(connection);
+      connection->SetName("");
+      RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+    }
+  } forget{external, &connection};
+
+  Owned<TComponent> frame(LoadComponent(nullptr, kListFrameId));
+  ASSERT_NE(frame, nullptr);
+  auto* designed = As<TSectionList>(frame->FindComponent("Sections"));
+  ASSERT_NE(designed, nullptr);
+  ASSERT_EQ(designed->Sections().size(), 1u);
+  auto* docs = As<TSection_Browser>(designed->Sections()[0]);
+  ASSERT_NE(docs, nullptr);
+  EXPECT_EQ(docs->Caption(), "Документы");
+  EXPECT_EQ(docs->Connection(), &connection);
+  ASSERT_NE(docs->Request(), nullptr);
+  EXPECT_EQ(docs->ComponentCount(), 0) << "the factory is gone once read";
+  const auto checks = [&](TSection* Section) {
+    std::vector<bool> found;
+    for (int record : {1, 2}) {
+      people->SetRecNo(record);
+      found.push_back(Section->DataExists(true));
+    }
+    return found;
+  };
+  EXPECT_EQ(checks(docs), (std::vector<bool>{true, false}));
+
+  const std::string bytes = Bytes(docs);
+  EXPECT_EQ(docs->ComponentCount(), 0) << "the factory lived only while written";
+  EXPECT_NE(bytes.find("tLimitReqFactory"), std::string::npos);
+  // Read again, the section gets the same request and writes the same
+  // bytes; a cut copy is refused.
+  const auto readInto = [&](const std::string& Bytes) {
+    Owned<TSection_Browser> section = MakeOwned<TSection_Browser>(nullptr);
+    TMemoryStream stream;
+    stream.WriteBuffer(Bytes.data(), int32_t(Bytes.size()));
+    stream.SetPosition(0);
+    LoadComponentFromStream(section.get(), &stream, "");
+    return section;
+  };
+  Owned<TSection_Browser> again = readInto(bytes);
+  EXPECT_EQ(again->Connection(), &connection);
+  ASSERT_NE(again->Request(), nullptr);
+  EXPECT_EQ(again->ComponentCount(), 0);
+  EXPECT_EQ(testsupport::Hex(Bytes(again.get())), testsupport::Hex(bytes));
+  FreeObject(docs);
+  designed->InsertComponent(again.get());
+  EXPECT_EQ(checks(again.get()), (std::vector<bool>{true, false}));
+  designed->RemoveComponent(again.get());
+  for (size_t cut : {size_t(4), bytes.size() / 2, bytes.size() - 1})
+    EXPECT_ANY_THROW(readInto(bytes.substr(0, cut))) << cut;
 }
 
 }  // namespace
