@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -34,7 +36,9 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
+#include "lib/progress/progress_events.h"
 #include "platform/classes/handle_stream.h"
+#include "platform/os/clipboard.h"
 #include "platform/rtl/date_time.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
@@ -45,6 +49,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
+#include "uiframework/forms/clipboard_viewer.h"
 #include "uiframework/forms/reports/banded/ar_edit_rep.h"
 #include "uiframework/forms/reports/designer/report_designer.h"
 #include "uiframework/forms/shell/desktops.h"
@@ -116,6 +121,46 @@ void SaveOneFieldReport(const std::string& Path, const std::string& Text) {
   SaveReportToStream(report.get(), stream);
 }
 
+// The hooks that live with the program's window-system application: its
+// clipboard viewer and the Russian clipboard.
+std::string ApplicationHooks() {
+  tClipboardViewer* viewer = nullptr;
+  SendEvent(GetAppEventList(), kEvGetClipboardViewer, &viewer);
+  std::string hooks = viewer != nullptr ? "viewer" : "no viewer";
+  hooks +=
+      dynamic_cast<TRussianClipboard*>(os::CurrentClipboard()) != nullptr ? ", russian" : ", plain";
+  return hooks;
+}
+
+// While the login dialog is up: the main window refuses to be minimized,
+// and with upper-case input asked for, a character typed and a text pasted
+// into an edit become upper case, the copied text coming back afterwards.
+std::string HooksAtWork() {
+  std::string seen;
+  QWidget* window = MainForm()->Widget();
+  window->showMinimized();
+  seen += window->isMinimized() ? "minimized" : "not minimized";
+  auto upper = [](void*, TComEvent& event) {
+    static_cast<tEvent_UppercaseFlag*>(event.Data)->UpperCase = true;
+  };
+  InstallAppEventHandler(kEvUppercaseFlag, ProcToEventHandler(+upper));
+  {
+    TForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    seen += std::string(" | ") + edit->KeyPress('ж');
+    os::CurrentClipboard()->Replace({{os::kClipboardText, std::string("иванов", 6) + '\0'}});
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString());
+    QCoreApplication::sendEvent(edit->Widget(), &paste);
+    QCoreApplication::processEvents();
+    std::string back;
+    os::CurrentClipboard()->Get(os::kClipboardText, &back);
+    seen += " | " + edit->Text() + " | " + back.substr(0, back.find('\0'));
+  }
+  RemoveAppEventHandler(kEvUppercaseFlag, ProcToEventHandler(+upper));
+  return seen;
+}
+
 std::string reportFile;  // what the open dialog answers
 
 // The demo clerk's role "Отчёты" is also given the reports menu's commands
@@ -176,6 +221,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   int lastNumber = 0, newNumber = 0;
   std::string namelessCaption;
   std::string toolBarCount;
+  std::string hooksDuringRun, hooksAtWork;
   std::string serviceAround;
   std::vector<std::string> reportItems, designers;
   QImage menuPicture;
@@ -188,6 +234,8 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         TCustomForm* dialog = LoginDialog();
         if (dialog == nullptr) return false;
         ++run.loginDialogs;
+        hooksDuringRun = ApplicationHooks();
+        hooksAtWork = HooksAtWork();
         GrantTheReportsMenu(MainForm()->DBC());
         LogInAsClerk(dialog);
         return true;
@@ -320,6 +368,9 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_EQ(run.Start({kst}), 0);
 
   EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_EQ(hooksDuringRun, "viewer, russian");
+  EXPECT_EQ(hooksAtWork, "not minimized | Ж | ИВАНОВ | иванов");
+  EXPECT_EQ(ApplicationHooks(), "no viewer, plain") << "gone with the program's application";
   EXPECT_EQ(run.loginDialogs, 1);
   EXPECT_EQ(run.logIns, 1);
   EXPECT_EQ(run.captionAfterLogIn,
@@ -370,6 +421,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
       [&] {
         TCustomForm* dialog = LoginDialog();
         if (dialog == nullptr) return false;
+        hooksDuringRun = ApplicationHooks();
         auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
         Owned<TMeridDB_Table> table(connection->OpenDataSet("GUESTS", true));
         guests = table->RecordCount();
@@ -386,7 +438,9 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         return true;
       },
   };
+  hooksDuringRun.clear();
   EXPECT_EQ(second.Start({kst}), 0);
+  EXPECT_EQ(hooksDuringRun, "viewer, russian") << "made again for the second application";
   EXPECT_EQ(guests, 1);
   EXPECT_TRUE(sessionClosed);
   EXPECT_EQ(second.logIns, 0);
