@@ -33,8 +33,11 @@
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/cnf_file.h"
 #include "uiframework/datasets/fconfig.h"
+#include "uiframework/forms/capitalization.h"
+#include "uiframework/forms/clipboard_viewer.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/shell/about_box.h"
+#include "uiframework/forms/shell/minimize_guard.h"
 #include "uiframework/forms/shell/std_main_form.h"
 #include "uiframework/shell/app_shutdown.h"
 #include "uiframework/shell/program_params.h"
@@ -99,6 +102,24 @@ void InstallLibraries(bool Install) {
     StopTarqCommon();
     StopComponentLoader();
   }
+}
+
+// What needs the window system's application: the Russian clipboard, the
+// capitalization with its clipboard viewer and the minimize guard, made
+// after this run's application exists and taken away before it ends, so
+// that nothing of them outlives it (the program may run again in one
+// process).
+void InstallApplicationHooks(bool Install) {
+  static TApplicationMinimizeHook* minimizeHook = nullptr;
+  if (Install) {
+    StartRussianClipboard();
+    InstallCapitalization();
+    minimizeHook = InstallApplicationMinimizeHook();
+    return;
+  }
+  if (minimizeHook != nullptr) FreeAndNil(minimizeHook);
+  RemoveCapitalization();
+  StopRussianClipboard();
 }
 
 int Run(std::vector<std::string> args) {
@@ -171,6 +192,7 @@ int KaloMain(int argc, char** argv) {
   StartCore();
   StartWidgets();
   InstallLibraries(true);
+  InstallApplicationHooks(true);
   int code = 1;
   try {
     code = Run(std::vector<std::string>(argv, argv + argc));
@@ -178,6 +200,7 @@ int KaloMain(int argc, char** argv) {
     // Shown through the application's exception display.
     Application()->HandleException(nullptr);
   }
+  InstallApplicationHooks(false);
   InstallLibraries(false);
   SetProgramParamsFile("");
   StopWidgets();

@@ -30,6 +30,9 @@ TKaloServiceMenu::TKaloServiceMenu(TComponent* AOwner)
     : TServiceMenu(AOwner, KaloAppModule(), kKaloServiceMenuLayout,
                    "\rService_OpenWorkDir\rService_OpenTable\r", "TKaloServiceMenu") {}
 
+TKaloReportsMenu::TKaloReportsMenu(TComponent* AOwner)
+    : TReportsMenu(AOwner, KaloAppModule(), kKaloReportsMenuLayout, "TKaloReportsMenu") {}
+
 const std::vector<TMenuJoin>& MainMenuJoins() {
   static const std::vector<TMenuJoin> joins = {
       {kModule, "TAdminMenu", "SubmenuItem_Help", std::nullopt},
@@ -85,5 +88,6 @@ std::vector<TMenuDataModule*> JoinMainMenus(TComponent* Owner, TTBXToolbar* Bar,
 }
 
 namespace {
-const bool kRegistered = RegisterClass(TKaloServiceMenu::StaticClass());
+const bool kServiceRegistered = RegisterClass(TKaloServiceMenu::StaticClass());
+const bool kReportsRegistered = RegisterClass(TKaloReportsMenu::StaticClass());
 }  // namespace

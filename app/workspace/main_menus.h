@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "uiframework/forms/reports/reports_menu.h"
 #include "uiframework/forms/shell/standard_menus.h"
 
 class TTBXToolbar;
@@ -23,6 +24,13 @@ class TKaloServiceMenu : public TServiceMenu {
   KALO_CLASS(TKaloServiceMenu, TServiceMenu)
  public:
   explicit TKaloServiceMenu(TComponent* AOwner = nullptr);
+};
+
+// The reports menu with the program's own layout.
+class TKaloReportsMenu : public TReportsMenu {
+  KALO_CLASS(TKaloReportsMenu, TReportsMenu)
+ public:
+  explicit TKaloReportsMenu(TComponent* AOwner = nullptr);
 };
 
 enum class TMenuJoinKind { Module, Label, Separator };

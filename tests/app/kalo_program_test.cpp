@@ -12,9 +12,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -31,6 +36,9 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
+#include "lib/progress/progress_events.h"
+#include "platform/classes/handle_stream.h"
+#include "platform/os/clipboard.h"
 #include "platform/rtl/date_time.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
@@ -41,10 +49,16 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
+#include "uiframework/forms/clipboard_viewer.h"
+#include "uiframework/forms/reports/banded/ar_edit_rep.h"
+#include "uiframework/forms/reports/designer/report_designer.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
+#include "uiframework/reports/report_storage.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/login_road.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 namespace {
 
@@ -78,6 +92,98 @@ void LogInAsClerk(TCustomForm* Dialog) {
   As<TEdit>(FindComponentByName(Dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
   As<TEdit>(FindComponentByName(Dialog, "Edit_Password", true))->SetText(kDefaultDemoClerkPassword);
   Press(Dialog, "AcceptButton");
+}
+
+// The report designers open on some desktop: caption and first cell.
+std::vector<std::string> DesignerCaptions() {
+  std::vector<std::string> found;
+  TDesktopsContainer* container = GetDesktopsContainer();
+  for (int i = 0; i < container->GetDesktopCount(); ++i) {
+    for (TCustomForm* window : container->GetDesktops(i)->GetWindows()) {
+      auto* form = As<TReportDesignerForm>(window);
+      if (form == nullptr || form->Designer == nullptr) continue;
+      TARCell* cell = form->Designer->EditGrid->Rep()->GetCell(0, 0);
+      found.push_back(form->Caption() + " / " + (cell != nullptr ? cell->Value() : ""));
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A report of one text field saved to Path.
+void SaveOneFieldReport(const std::string& Path, const std::string& Text) {
+  Owned<tFSCol> report(NewEmptyReport());
+  auto* field = new tRFStr();
+  field->StrData = Text;
+  field->VisLen = static_cast<int>(Text.size());
+  report->AddLine(new tFFStr())->AddField(field);
+  TFileStream stream(Path, fmCreate);
+  SaveReportToStream(report.get(), stream);
+}
+
+// The hooks that live with the program's window-system application: its
+// clipboard viewer and the Russian clipboard.
+std::string ApplicationHooks() {
+  tClipboardViewer* viewer = nullptr;
+  SendEvent(GetAppEventList(), kEvGetClipboardViewer, &viewer);
+  std::string hooks = viewer != nullptr ? "viewer" : "no viewer";
+  hooks +=
+      dynamic_cast<TRussianClipboard*>(os::CurrentClipboard()) != nullptr ? ", russian" : ", plain";
+  return hooks;
+}
+
+// While the login dialog is up: the main window refuses to be minimized,
+// and with upper-case input asked for, a character typed and a text pasted
+// into an edit become upper case, the copied text coming back afterwards.
+std::string HooksAtWork() {
+  std::string seen;
+  QWidget* window = MainForm()->Widget();
+  window->showMinimized();
+  seen += window->isMinimized() ? "minimized" : "not minimized";
+  auto upper = [](void*, TComEvent& event) {
+    static_cast<tEvent_UppercaseFlag*>(event.Data)->UpperCase = true;
+  };
+  InstallAppEventHandler(kEvUppercaseFlag, ProcToEventHandler(+upper));
+  {
+    TForm form;
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    seen += std::string(" | ") + edit->KeyPress('ж');
+    os::CurrentClipboard()->Replace({{os::kClipboardText, std::string("иванов", 6) + '\0'}});
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString());
+    QCoreApplication::sendEvent(edit->Widget(), &paste);
+    QCoreApplication::processEvents();
+    std::string back;
+    os::CurrentClipboard()->Get(os::kClipboardText, &back);
+    seen += " | " + edit->Text() + " | " + back.substr(0, back.find('\0'));
+  }
+  RemoveAppEventHandler(kEvUppercaseFlag, ProcToEventHandler(+upper));
+  return seen;
+}
+
+std::string reportFile;  // what the open dialog answers
+
+// The demo clerk's role "Отчёты" is also given the reports menu's commands
+// (their identifier as an algorithm), which the demo grants nobody. The
+// tables give the keys.
+void GrantTheReportsMenu(TCustomConnection* Connection) {
+  auto* connection = As<TMeridDB_Connection>(Connection);
+  auto insert = [&](const char* table, const char* key,
+                    std::vector<std::pair<const char*, Variant>> fields) {
+    Owned<TMeridDB_Table> rows(connection->OpenDataSet(table, true));
+    rows->Append();
+    for (auto& [name, value] : fields) rows->FieldByName(name)->SetValue(value);
+    rows->Post();
+    return key != nullptr ? rows->FieldByName(key)->AsInteger() : 0;
+  };
+  const int algorithm = insert(
+      "RTALGS", "КодАлгорС",
+      {{"ВнутрИдент", "{06A4AB47-1809-48E9-9418-E96FBEBBBA66}"}, {"НазвАлгорС", "Меню отчётов"}});
+  const int object =
+      insert("RTOBJ", "ОбъектДств", {{"ВидОбДств", 1}, {"НазвОбъДей", "Меню отчётов"}});
+  insert("RTOBJALG", nullptr, {{"ОбъектДств", object}, {"КодАлгорС", algorithm}});
+  const int pair = insert("RTRTOBJ", "КодОбъПрав", {{"ОбъектДств", object}, {"СубъекДств", 3}});
+  insert("RTELRIGT", nullptr, {{"Код роли", 12}, {"КодОбъПрав", pair}, {"КодВидПрав", 1}});
 }
 
 class KaloProgram : public ::testing::Test {
@@ -115,12 +221,22 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   int lastNumber = 0, newNumber = 0;
   std::string namelessCaption;
   std::string toolBarCount;
+  std::string hooksDuringRun, hooksAtWork;
+  std::string serviceAround;
+  std::vector<std::string> reportItems, designers;
+  QImage menuPicture;
+  TempDir reportDir;
+  reportFile = reportDir / "GUESTS.rwf";
+  const TOpenSaveDialogProc savedDialog = OpenSaveDialogProc;
   run.steps = {
       // The login dialog comes up by itself at the first idle moment.
       [&] {
         TCustomForm* dialog = LoginDialog();
         if (dialog == nullptr) return false;
         ++run.loginDialogs;
+        hooksDuringRun = ApplicationHooks();
+        hooksAtWork = HooksAtWork();
+        GrantTheReportsMenu(MainForm()->DBC());
         LogInAsClerk(dialog);
         return true;
       },
@@ -188,12 +304,73 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         MainForm()->SetBounds(0, 0, 1280, 720);
         Application()->ProcessMessages();
         picture = MainForm()->Widget()->grab().toImage();
+        return true;
+      },
+      // The reports menu joined after "Открыть таблицу...": the picture of
+      // the window with it open, then a new report and a report file, each
+      // in the designer.
+      [&] {
+        TMenuItem* bar = MainForm()->MainMenu()->Items();
+        TMenuItem* openTable = nullptr;
+        TMenuItem* reportsItem = nullptr;
+        EXPECT_TRUE(FindTbxItemByName(bar, "Item_OpenTable", openTable));
+        EXPECT_TRUE(FindTbxItemByName(bar, "SubmenuItem_Reports_RWF", reportsItem));
+        TMenuItem* service = openTable->Parent();
+        const int at = service->IndexOf(openTable);
+        serviceAround = service->Items(at + 1)->Caption() + " | " +
+                        service->Items(at + 2)->Caption() + " | " +
+                        service->Items(at + 3)->Caption();
+        for (int i = 0; i < reportsItem->Count(); ++i)
+          reportItems.push_back(
+              reportsItem->Items(i)->Caption() +
+              (reportsItem->Items(i)->Visible() && reportsItem->Items(i)->Enabled() ? ""
+                                                                                    : " (off)"));
+        QMenu* serviceMenu = service->QtMenu();
+        QMenu* reportsMenu = reportsItem->QtMenu();
+        for (QMenu* menu : {serviceMenu, reportsMenu}) {
+          menu->ensurePolished();
+          menu->adjustSize();
+        }
+        const QImage window = MainForm()->Widget()->grab().toImage();
+        const QImage dropped = serviceMenu->grab().toImage();
+        const QImage side = reportsMenu->grab().toImage();
+        menuPicture = QImage(window.size(), QImage::Format_ARGB32);
+        QPainter painter(&menuPicture);
+        painter.drawImage(0, 0, window);
+        // The service menu under its bar item, the reports menu beside its item.
+        QWidget* barItem = qobject_cast<QToolBar*>(MainForm()->MainMenu()->Widget())
+                               ->widgetForAction(service->QtAction());
+        const QPoint below = barItem->mapTo(MainForm()->Widget(), QPoint(0, barItem->height()));
+        painter.drawImage(below, dropped);
+        painter.drawImage(
+            below +
+                QPoint(dropped.width(), serviceMenu->actionGeometry(reportsItem->QtAction()).top()),
+            side);
+        painter.end();
+        // "Создать", then "Открыть из файла..." of a report saved before.
+        SaveOneFieldReport(reportFile, "Гости");
+        reportsItem->Items(0)->Click();
+        OpenSaveDialogProc = [](TOpenSaveDialog& Dialog) {
+          Dialog.FileName = reportFile;
+          return true;
+        };
+        reportsItem->Items(2)->Click();
+        OpenSaveDialogProc = savedDialog;
+        return true;
+      },
+      [&] {
+        designers = DesignerCaptions();
+        if (designers.size() < 2) return false;
         MainForm()->Close();
         return true;
       },
   };
   EXPECT_EQ(run.Start({kst}), 0);
 
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_EQ(hooksDuringRun, "viewer, russian");
+  EXPECT_EQ(hooksAtWork, "not minimized | Ж | ИВАНОВ | иванов");
+  EXPECT_EQ(ApplicationHooks(), "no viewer, plain") << "gone with the program's application";
   EXPECT_EQ(run.loginDialogs, 1);
   EXPECT_EQ(run.logIns, 1);
   EXPECT_EQ(run.captionAfterLogIn,
@@ -213,9 +390,20 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_EQ(run.boxes[0].rfind("Не удалось скопировать файл", 0), 0u) << run.boxes[0];
   EXPECT_EQ(run.boxes[1], "Добро пожаловать, Портье!");
 
+  EXPECT_EQ(serviceAround, "- | Отчеты (RWF) | -");
+  EXPECT_EQ(reportItems, (std::vector<std::string>{"Создать", "Открыть из хранилища...",
+                                                   "Открыть из файла..."}));
+  ASSERT_EQ(designers.size(), 2u);
+  EXPECT_EQ(designers[1].substr(designers[1].size() - 8), " / Гости") << designers[1];
+
   ASSERT_FALSE(picture.isNull());
   TempDir out;
   EXPECT_TRUE(picture.save(QString::fromStdString(out / "main_form.png")));
+  EXPECT_TRUE(menuPicture.save(QString::fromStdString(out / "reports_menu.png")));
+  if (const char* keep = getenv("KALO_KEEP_PNG")) {
+    picture.save(QString::fromStdString(std::string(keep) + "/main_form.png"));
+    menuPicture.save(QString::fromStdString(std::string(keep) + "/reports_menu.png"));
+  }
   // Ink in the menu bar, the clock at its right end, the tool bar and the
   // desktop's grid below it.
   EXPECT_TRUE(Inked(picture, QRect(0, 0, 80, 24)));
@@ -233,6 +421,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
       [&] {
         TCustomForm* dialog = LoginDialog();
         if (dialog == nullptr) return false;
+        hooksDuringRun = ApplicationHooks();
         auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
         Owned<TMeridDB_Table> table(connection->OpenDataSet("GUESTS", true));
         guests = table->RecordCount();
@@ -249,7 +438,9 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         return true;
       },
   };
+  hooksDuringRun.clear();
   EXPECT_EQ(second.Start({kst}), 0);
+  EXPECT_EQ(hooksDuringRun, "viewer, russian") << "made again for the second application";
   EXPECT_EQ(guests, 1);
   EXPECT_TRUE(sessionClosed);
   EXPECT_EQ(second.logIns, 0);

@@ -24,3 +24,9 @@ void InstallCapitalization() {
   InstallAppEventHandler(kEvAppKeyPress, ProcToEventHandler(&hnd_KeyPress));
   InstallAppEventHandler(kEvAppClipboardPaste, ProcToEventHandler(&hnd_Paste));
 }
+
+void RemoveCapitalization() {
+  RemoveAppEventHandler(kEvAppClipboardPaste, ProcToEventHandler(&hnd_Paste));
+  RemoveAppEventHandler(kEvAppKeyPress, ProcToEventHandler(&hnd_KeyPress));
+  RemoveClipboardViewer();
+}

@@ -7,3 +7,5 @@
 // characters ("J69CBEOFT") and pasted text ("HFLRTU7AV"). The framework's
 // start calls it once; a second call changes nothing.
 void InstallCapitalization();
+// Removes the two handlers and frees the clipboard viewer.
+void RemoveCapitalization();

@@ -76,6 +76,12 @@ tClipboardViewer* InstallClipboardViewer() {
   return viewer != nullptr ? viewer : new tClipboardViewer;
 }
 
+void RemoveClipboardViewer() {
+  tClipboardViewer* viewer = nullptr;
+  SendEvent(GetAppEventList(), kEvGetClipboardViewer, &viewer);
+  if (viewer != nullptr) FreeObject(viewer);
+}
+
 void TRussianClipboard::Replace(os::ClipboardFormats formats) {
   if (formats.count(os::kClipboardLocale) == 0) {
     std::string locale;

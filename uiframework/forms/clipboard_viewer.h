@@ -57,6 +57,9 @@ class tClipboardViewer : public TSBaseClass {
 
 // The application's viewer; made on the first call.
 tClipboardViewer* InstallClipboardViewer();
+// Frees the application's viewer, if any: its window must not outlive the
+// window system's application.
+void RemoveClipboardViewer();
 
 // The clipboard in use with the Russian locale (1049) added to whatever is
 // put there without a locale of its own.

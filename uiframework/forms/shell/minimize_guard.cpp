@@ -36,4 +36,4 @@ void TApplicationMinimizeHook::hnd_Message(TComEvent& event) {
 
 void TApplicationMinimizeHook::hnd_AppFree(TComEvent&) { FreeObject(this); }
 
-void InstallApplicationMinimizeHook() { new TApplicationMinimizeHook; }
+TApplicationMinimizeHook* InstallApplicationMinimizeHook() { return new TApplicationMinimizeHook; }

@@ -16,5 +16,6 @@ class TApplicationMinimizeHook : public TSBaseClass {
   void hnd_AppFree(TComEvent& event);
 };
 
-// Creates the guard; it is freed with the application.
-void InstallApplicationMinimizeHook();
+// Creates the guard; it is freed with the application, or earlier by the
+// caller.
+TApplicationMinimizeHook* InstallApplicationMinimizeHook();

@@ -333,6 +333,8 @@ void tReportDesigner::BuildReportForm() {
   auto* form = new TReportDesignerForm(main);
   try {
     LoadAllowedComponentFromResource(form, FormsModule(), kReportDesignerLayout, DesignerClasses());
+    // Several designers live under the main form at once.
+    form->SetName("");
     form->Designer = this;
     EditGrid = As<TAREditRep>(FindComponentByName(form, "AREditRep1", true));
     EditGrid->OnResizeCell = TARResizeCellEvent::Bind<&tReportDesigner::OnEditRepResizeCell>(this);

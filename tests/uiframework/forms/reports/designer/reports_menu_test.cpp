@@ -125,6 +125,9 @@ TEST_F(ReportsMenu, TheStorageItemNeedsAStorageAndTheActionsAUser) {
   const char* three[] = {"Reports_RWF_Create", "Reports_RWF_Open", "Reports_RWF_OpenFromStorage"};
   for (const char* name : three) EXPECT_FALSE(Enabled(menu.get(), name)) << "nobody logged in";
   reporttest::Hotel hotel;
+  // The login road logs out before every login: heard while nobody is in.
+  TEvent_AuthConnection before{&hotel.connection};
+  EXPECT_NO_THROW(SendEvent(GetAppEventList(), kEvUserLoggedOut, &before));
   LogIn(&hotel.connection);
   for (const char* name : three) EXPECT_TRUE(Enabled(menu.get(), name)) << name;
   EXPECT_FALSE(menu->DoActionUpdate("Reports_Create"));
