@@ -220,7 +220,6 @@ TTreeView::TTreeView(TComponent* AOwner)
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
   tree_->setItemDelegate(new ViewTreeDelegate(static_cast<ViewTree*>(tree_)));
-  tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   Connect(tree_, &QTreeWidget::currentItemChanged,
           [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
             if (restoring_) return;
