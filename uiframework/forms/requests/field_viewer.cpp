@@ -250,6 +250,7 @@ bool tFieldViewer::HasLinks(IFieldSpec* Field) {
 void tFieldViewer::RebuildViewer() {
   if (lock_ > 0 || tree_ == nullptr) return;
   links_.reset();
+  schemaLooked_ = false;
   BeginUpdate();
   try {
     tree_->Items()->Clear();
@@ -287,8 +288,12 @@ void tFieldViewer::RebuildViewer() {
 void tFieldViewer::DefaultFilterItem(TComEvent& Event) {
   auto* data = static_cast<tEvent_FieldViewerFilterItem*>(Event.Data);
   if (data->TableSpec || !data->FieldSpec) return;
-  TSchemaDef* schema = nullptr;
-  if (!TryExtractSchemaDef(connection_, schema)) return;
+  if (!schemaLooked_) {
+    schemaLooked_ = true;
+    if (!TryExtractSchemaDef(connection_, schemaDef_)) schemaDef_ = nullptr;
+  }
+  TSchemaDef* schema = schemaDef_;
+  if (schema == nullptr) return;
   ComPtr<ITableSpec> table = data->FieldSpec->GetTableSpec();
   if (table && IsSecretField(schema, table->GetName(), data->FieldSpec->GetFieldName()))
     data->Add = false;

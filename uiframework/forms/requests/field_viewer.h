@@ -19,6 +19,7 @@
 #include "uiframework/requests/sub_schemas.h"
 
 class TImageList;
+class TSchemaDef;
 class tFieldViewer;
 
 // Sent to the viewer before a node is added (data:
@@ -210,6 +211,10 @@ class tFieldViewer : public TComponent {
   tSubSchemas* subSchemas_;
   // Which fields have links, made on first need after a rebuild.
   std::unique_ptr<TLinkIndex> links_;
+  // The connection's schema description for the secret-field question,
+  // looked up once after a rebuild.
+  TSchemaDef* schemaDef_ = nullptr;
+  bool schemaLooked_ = false;
   TEventInfo* filterInfo_ = nullptr;
 };
 
