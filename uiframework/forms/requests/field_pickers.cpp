@@ -14,7 +14,10 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "dblayer/records/int_record.h"
+#include "platform/classes/lists.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/requests/popup_list.h"
 
 namespace {
 
@@ -447,4 +450,69 @@ bool SelectFieldGroup(tFieldGroupData& Data, TCustomConnection* Connection, TPoi
   Data.Path = path;
   Data.Fields = list;
   return true;
+}
+
+PTransferInfo SelectTableFromTree(TCustomConnection* Connection, TPoint Point,
+                                  const std::string& TableName, const tTransferInfo* StartPath,
+                                  bool ShowRoot, bool ModalWithTitle) {
+  auto picker = MakeOwned<tSelectFieldForm>(Connection, Point, StartTable(TableName, StartPath),
+                                            ModalWithTitle, true, "");
+  picker->Viewer()->SetShowRoot(ShowRoot);
+  new thAcceptForm(picker.get());
+  new thAcceptTable(picker->Viewer());
+  picker->GoToPath(StartPath);
+  if (!picker->Execute()) return nullptr;
+  PTransferInfo path = picker->SelectedPath();
+  if (path != nullptr && path->Count() > 0) path->Items.back().DstField = -1;
+  return path;
+}
+
+namespace {
+
+// Nothing below the tables opens.
+void KeepTablesClosed(void*, TComEvent& Event) {
+  static_cast<tEvent_FieldViewerFilterItem*>(Event.Data)->Expandable = false;
+}
+
+}  // namespace
+
+TSubSchema* SelectTableFromList(TCustomConnection* Connection, TPoint Point,
+                                const std::string& TableName, bool ModalWithTitle) {
+  auto picker = MakeOwned<tSelectFieldForm>(Connection, Point, std::string(), ModalWithTitle,
+                                            false, "");
+  tFieldViewer* viewer = picker->Viewer();
+  InstallEventHandler(viewer, kEvFieldViewerFilterItem, ProcToEventHandler(&KeepTablesClosed));
+  viewer->RebuildViewer();
+  new thAcceptForm(picker.get());
+  new thAcceptTable(viewer);
+  for (int i = 0; i < viewer->GetItemCount(); ++i)
+    if (tNodeAdapter* n = viewer->GetItem(i))
+      if (n->TableSpec() && n->TableSpec()->GetName() == TableName) viewer->SetSelected(n);
+  if (!picker->Execute()) return nullptr;
+  tNodeAdapter* picked = viewer->GetSelected();
+  auto* table = picked != nullptr ? dynamic_cast<TSubSchema*>(picked->TableSpec().get()) : nullptr;
+  Contract(table != nullptr, "SelectTableFromList: таблицы нет в схеме");
+  return table;
+}
+
+int SelectRecordField(TPoint Point, tIARecord* Record, int FieldNumber, const TItemSet& Types,
+                      int Size) {
+  TStringList names;
+  std::vector<int> numbers;
+  int selected = -1;
+  for (int16_t n = 1; Record != nullptr && n <= Record->FieldNum(); ++n) {
+    if (!TestTypeRecordField(Record, n, Types, Size)) continue;
+    if (n == FieldNumber) selected = static_cast<int>(numbers.size());
+    names.Add(Record->FieldName(n));
+    numbers.push_back(n);
+  }
+  const int chosen = ShowSelectItemForm(Point, &names, selected);
+  return chosen < 0 ? -1 : numbers[chosen];
+}
+
+std::string SelectRecordField(TPoint Point, tIARecord* Record, const std::string& FieldName,
+                              const TItemSet& Types, int Size) {
+  const int current = Record != nullptr ? Record->FieldFromName(FieldName) : -1;
+  const int chosen = SelectRecordField(Point, Record, current, Types, Size);
+  return chosen > 0 ? Record->FieldName(static_cast<int16_t>(chosen)) : std::string();
 }

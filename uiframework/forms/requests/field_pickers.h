@@ -20,6 +20,8 @@ class TAction;
 class TCustomConnection;
 class TForm;
 class TStatusBar;
+class TSubSchema;
+class tIARecord;
 
 inline constexpr char kSelectFieldLayout[] = "{3282C202-F99D-4548-B203-992170C48BF2}";
 
@@ -170,6 +172,23 @@ PTransferInfo SelectFieldFromTree(TCustomConnection* Connection, TPoint Point,
                                   const TItemSet& Types, const tTransferInfo* StartPath,
                                   bool AcceptTables, bool ModalWithTitle, bool AllowLinks,
                                   const std::string& Caption);
+// A new path to the picked table (its final field -1), nil when cancelled.
+// Links are always allowed; ShowRoot shows the starting table as a root.
+PTransferInfo SelectTableFromTree(TCustomConnection* Connection, TPoint Point,
+                                  const std::string& TableName, const tTransferInfo* StartPath,
+                                  bool ShowRoot, bool ModalWithTitle);
+// The table picked from a list of every table of the schema (the given one
+// selected first), nil when cancelled.
+TSubSchema* SelectTableFromList(TCustomConnection* Connection, TPoint Point,
+                                const std::string& TableName, bool ModalWithTitle);
+// The number (from 1) of the record's field picked from the popup list of
+// the fields that pass TestDataType with Size; negative when cancelled.
+int SelectRecordField(TPoint Point, tIARecord* Record, int FieldNumber, const TItemSet& Types,
+                      int Size);
+// The same by name; empty when cancelled.
+std::string SelectRecordField(TPoint Point, tIARecord* Record, const std::string& FieldName,
+                              const TItemSet& Types, int Size);
+
 // True when confirmed: Data then holds a new path to the table (its final
 // field -1) and a new list of the marked fields; the previous ones are the
 // caller's.

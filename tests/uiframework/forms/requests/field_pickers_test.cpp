@@ -9,7 +9,11 @@
 
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
+#include "dblayer/records/mem_record.h"
 #include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
+#include <QKeyEvent>
+#include <QListWidget>
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
 #include "tests/platform/widgets/widgets_fixture.h"
@@ -142,6 +146,50 @@ TEST_F(FieldPickersTest, APopupClosedByAClickElsewhereIsCancelled) {
   PTransferInfo path = SelectFieldFromTree(&db_.connection, TPoint{40, 40}, "GUESTS", 1,
                                            TItemSet(), nullptr, true, false, true, "");
   EXPECT_EQ(path, nullptr);
+}
+
+TEST_F(FieldPickersTest, TablePickers) {
+  ModalScript list({[](TCustomForm* form) {
+    auto* viewer = As<tFieldViewer>(FindComponentByName(form, "FieldViewer", true));
+    EXPECT_EQ(viewer->GetItemCount(), 3) << "every table, none opening";
+    EXPECT_EQ(viewer->GetSelected()->GetText(), "Номера");
+    form->KeyDown(VK_RETURN, 0);
+  }});
+  EXPECT_EQ(SelectTableFromList(&db_.connection, TPoint{0, 0}, "ROOMS", true), Table("ROOMS"));
+
+  ModalScript tree({[](TCustomForm* form) {
+    auto* viewer = As<tFieldViewer>(FindComponentByName(form, "FieldViewer", true));
+    ASSERT_EQ(viewer->GetItem(0)->GetText(), "Гости") << "the root shown";
+    viewer->SetSelected(viewer->GetItem(0));
+    form->KeyDown(VK_RETURN, 0);
+  }});
+  PTransferInfo path =
+      SelectTableFromTree(&db_.connection, TPoint{0, 0}, "GUESTS", nullptr, true, true);
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(path->Count(), 1);
+  EXPECT_EQ(path->Items[0].Table, Table("GUESTS"));
+  EXPECT_EQ(path->Items[0].DstField, -1);
+  DisposeTransInfo(path);
+}
+
+TEST_F(FieldPickersTest, ARecordsFieldsOfTheTypeInThePopupList) {
+  tMemRecord record(3, "Параметры", "");
+  record.AddField(indASCII, 20, "ИМЯ", "", "");
+  record.AddField(indInteger, 0, "ВОЗР", "", "");
+  record.AddField(indInteger, 0, "ЭТАЖ", "", "");
+  QTimer::singleShot(0, [] {
+    QListWidget* list = QApplication::activePopupWidget()->findChild<QListWidget*>();
+    ASSERT_EQ(list->count(), 2) << "the integer fields only";
+    EXPECT_EQ(list->currentRow(), 1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+  });
+  EXPECT_EQ(SelectRecordField(TPoint{20, 20}, &record, 3, ItemSetOf({indInteger}), 0), 3);
+  QTimer::singleShot(0, [] {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::activePopupWidget()->findChild<QListWidget*>(), &escape);
+  });
+  EXPECT_EQ(SelectRecordField(TPoint{20, 20}, &record, "ВОЗР", ItemSetOf({indInteger}), 0), "");
 }
 
 TEST_F(FieldPickersTest, PlacementKeepsTheWindowInsideTheWorkArea) {
