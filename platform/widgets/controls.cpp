@@ -239,6 +239,7 @@ uint16_t KeyOf(const QKeyEvent* Event) {
   if ((Event->modifiers() & Qt::KeypadModifier) != 0) {
     if (Event->key() == Qt::Key_Plus) return VK_ADD;
     if (Event->key() == Qt::Key_Minus) return VK_SUBTRACT;
+    if (Event->key() == Qt::Key_Asterisk) return VK_MULTIPLY;
   }
   return VirtualKeyOf(Event->key());
 }

@@ -107,6 +107,7 @@ inline constexpr uint16_t VK_RIGHT = 0x27;
 inline constexpr uint16_t VK_DOWN = 0x28;
 inline constexpr uint16_t VK_INSERT = 0x2D;
 inline constexpr uint16_t VK_DELETE = 0x2E;
+inline constexpr uint16_t VK_MULTIPLY = 0x6A;  // the numeric keypad's asterisk
 inline constexpr uint16_t VK_ADD = 0x6B;  // the numeric keypad's plus and minus
 inline constexpr uint16_t VK_SUBTRACT = 0x6D;
 inline constexpr uint16_t VK_F1 = 0x70;

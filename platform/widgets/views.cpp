@@ -1,6 +1,9 @@
 #include "platform/widgets/views.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -24,6 +27,45 @@ void CollectItems(QTreeWidgetItem* top, std::vector<QTreeWidgetItem*>* out) {
   for (int i = 0; i < top->childCount(); ++i) CollectItems(top->child(i), out);
   out->push_back(top);
 }
+
+// The Qt tree of a TTreeView: asks the view before an editor opens and
+// hands the typed text to it when the editor closes.
+class ViewTree : public QTreeWidget {
+ public:
+  explicit ViewTree(TTreeView* view) : view_(view) {}
+  TTreeNode* NodeAt(const QModelIndex& index) const {
+    return view_->Items()->NodeOf(itemFromIndex(index));
+  }
+  TTreeView* View() const { return view_; }
+
+ protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+    bool opens = state() != EditingState && (index.flags() & Qt::ItemIsEditable) != 0 &&
+                 (trigger == AllEditTriggers || (editTriggers() & trigger) != 0);
+    if (opens && !view_->CanEdit(NodeAt(index))) return false;
+    return QTreeWidget::edit(index, trigger, event);
+  }
+
+ private:
+  TTreeView* view_;
+};
+
+class ViewTreeDelegate : public QStyledItemDelegate {
+ public:
+  explicit ViewTreeDelegate(ViewTree* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line == nullptr) return QStyledItemDelegate::setModelData(editor, model, index);
+    std::string text;
+    if (!TryFromQString(line->text(), &text)) return;  // not writable in code page 1251
+    text = tree_->View()->Edited(tree_->NodeAt(index), text);
+    model->setData(index, ToQString(text), Qt::EditRole);
+  }
+
+ private:
+  ViewTree* tree_;
+};
 
 }  // namespace
 
@@ -82,6 +124,18 @@ TTreeNode* TTreeNode::GetNextSibling() const {
 
 void TTreeNode::Delete() { owner_->Delete(this); }
 
+void TTreeNode::AlphaSort() { item_->sortChildren(0, Qt::AscendingOrder); }
+
+void TTreeNode::MakeVisible() {
+  TTreeView* view = owner_->Owner();
+  view->restoring_ = true;  // opening the parents asks nobody
+  for (QTreeWidgetItem* p = item_->parent(); p != nullptr; p = p->parent()) p->setExpanded(true);
+  view->restoring_ = false;
+  view->QtTree()->scrollToItem(item_);
+}
+
+void TTreeNode::EditText() { owner_->Owner()->QtTree()->editItem(item_, 0); }
+
 // --- TTreeNodes ----------------------------------------------------------------
 
 TTreeNodes::~TTreeNodes() { Clear(); }
@@ -135,6 +189,14 @@ void TTreeNodes::Clear() {
   owner_->tree_->clear();
 }
 
+void TTreeNodes::BeginUpdate() {
+  if (updates_++ == 0) owner_->tree_->setUpdatesEnabled(false);
+}
+
+void TTreeNodes::EndUpdate() {
+  if (updates_ > 0 && --updates_ == 0) owner_->tree_->setUpdatesEnabled(true);
+}
+
 TTreeNode* TTreeNodes::Item(int Index) const {
   if (Index < 0) return nullptr;
   for (QTreeWidgetItemIterator it(owner_->tree_); *it != nullptr; ++it)
@@ -152,11 +214,12 @@ TTreeNode* TTreeNodes::NodeOf(QTreeWidgetItem* Item) const {
 // --- TTreeView -----------------------------------------------------------------
 
 TTreeView::TTreeView(TComponent* AOwner)
-    : TWinControl(AOwner, new QTreeWidget),
+    : TWinControl(AOwner, new ViewTree(this)),
       tree_(WidgetAs<QTreeWidget>()),
       items_(MakeOwned<TTreeNodes>(this)) {
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
+  tree_->setItemDelegate(new ViewTreeDelegate(static_cast<ViewTree*>(tree_)));
   Connect(tree_, &QTreeWidget::currentItemChanged,
           [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
             if (restoring_) return;
@@ -170,10 +233,15 @@ TTreeView::TTreeView(TComponent* AOwner)
             if (onChange_) onChange_(this, node);
           });
   auto expansion = [this](QTreeWidgetItem* item, bool open) {
-    if (restoring_ || CanExpand(items_->NodeOf(item), open)) return;
-    restoring_ = true;
-    item->setExpanded(!open);
-    restoring_ = false;
+    if (reverting_) return;
+    TTreeNode* node = items_->NodeOf(item);
+    if (!restoring_ && !CanExpand(node, open)) {
+      reverting_ = restoring_ = true;
+      item->setExpanded(!open);
+      reverting_ = restoring_ = false;
+      return;
+    }
+    if (open && onExpanded_ && node != nullptr) onExpanded_(this, node);
   };
   Connect(tree_, &QTreeWidget::itemExpanded,
           [expansion](QTreeWidgetItem* item) { expansion(item, true); });
@@ -208,6 +276,79 @@ bool TTreeView::CanExpand(TTreeNode* Node, bool Open) {
   if (Open && onExpanding_) onExpanding_(this, Node, allow);
   if (!Open && onCollapsing_) onCollapsing_(this, Node, allow);
   return allow;
+}
+
+bool TTreeView::CanEdit(TTreeNode* Node) {
+  bool allow = !readOnly_ && Node != nullptr;
+  if (allow && onEditing_) onEditing_(this, Node, allow);
+  return allow;
+}
+
+std::string TTreeView::Edited(TTreeNode* Node, const std::string& S) {
+  std::string text = S;
+  if (Node != nullptr && onEdited_) onEdited_(this, Node, text);
+  return text;
+}
+
+void TTreeView::SetMultiSelect(bool Value) {
+  multiSelect_ = Value;
+  tree_->setSelectionMode(Value ? QAbstractItemView::ExtendedSelection
+                                : QAbstractItemView::SingleSelection);
+}
+
+int TTreeView::SelectionCount() const { return static_cast<int>(SelectionsInOrder().size()); }
+
+TTreeNode* TTreeView::Selections(int Index) const {
+  std::vector<TTreeNode*> nodes = SelectionsInOrder();
+  return Index >= 0 && Index < static_cast<int>(nodes.size()) ? nodes[Index] : nullptr;
+}
+
+std::vector<TTreeNode*> TTreeView::SelectionsInOrder() const {
+  std::vector<TTreeNode*> nodes;
+  for (QTreeWidgetItemIterator it(tree_, QTreeWidgetItemIterator::Selected); *it != nullptr; ++it)
+    if (TTreeNode* node = items_->NodeOf(*it)) nodes.push_back(node);
+  return nodes;
+}
+
+void TTreeView::Select(TTreeNode* Node) {
+  if (Node == nullptr) return;
+  if (!multiSelect_) return SetSelected(Node);
+  Node->QtItem()->setSelected(true);
+}
+
+void TTreeView::ClearSelection() { tree_->clearSelection(); }
+
+void TTreeView::SetHotTrack(bool Value) {
+  hotTrack_ = Value;
+  tree_->setMouseTracking(Value);
+}
+
+void TTreeView::SetHideSelection(bool Value) {
+  hideSelection_ = Value;
+  QPalette palette = tree_->palette();
+  const QPalette standard = QApplication::palette(tree_);
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    palette.setColor(QPalette::Inactive, role,
+                     standard.color(Value ? QPalette::Inactive : QPalette::Active, role));
+  tree_->setPalette(palette);
+}
+
+void TTreeView::SetIndent(int32_t Value) {
+  indent_ = Value;
+  if (Value > 0)
+    tree_->setIndentation(Value);
+  else
+    tree_->resetIndentation();
+}
+
+TTreeNode* TTreeView::TopItem() const { return items_->NodeOf(tree_->itemAt(0, 0)); }
+
+void TTreeView::AlphaSort(bool Recursive) {
+  if (Recursive) {
+    tree_->sortItems(0, Qt::AscendingOrder);
+    return;
+  }
+  tree_->invisibleRootItem()->sortChildren(0, Qt::AscendingOrder);
 }
 
 void TTreeView::SetReadOnly(bool Value) {
@@ -465,6 +606,10 @@ void TListView::SetItemIndex(int32_t Value) {
 
 KALO_PUBLISHED(TTreeView) {
   p.Property("ReadOnly", &TTreeView::ReadOnly, &TTreeView::SetReadOnly).Default(0);
+  p.Property("MultiSelect", &TTreeView::MultiSelect, &TTreeView::SetMultiSelect).Default(0);
+  p.Property("HotTrack", &TTreeView::HotTrack, &TTreeView::SetHotTrack).Default(0);
+  p.Property("HideSelection", &TTreeView::HideSelection, &TTreeView::SetHideSelection).Default(1);
+  p.Property("Indent", &TTreeView::Indent, &TTreeView::SetIndent).Default(0);
   p.Property("Images", &TTreeView::Images, &TTreeView::SetImages);
   p.Event<TTVChangedEvent>("OnChange", "TTVChangedEvent", &TTreeView::OnChange,
                            &TTreeView::SetOnChange);
@@ -474,6 +619,12 @@ KALO_PUBLISHED(TTreeView) {
                              &TTreeView::SetOnExpanding);
   p.Event<TTVCollapsingEvent>("OnCollapsing", "TTVCollapsingEvent", &TTreeView::OnCollapsing,
                               &TTreeView::SetOnCollapsing);
+  p.Event<TTVExpandedEvent>("OnExpanded", "TTVExpandedEvent", &TTreeView::OnExpanded,
+                            &TTreeView::SetOnExpanded);
+  p.Event<TTVEditingEvent>("OnEditing", "TTVEditingEvent", &TTreeView::OnEditing,
+                           &TTreeView::SetOnEditing);
+  p.Event<TTVEditedEvent>("OnEdited", "TTVEditedEvent", &TTreeView::OnEdited,
+                          &TTreeView::SetOnEdited);
 }
 
 KALO_PUBLISHED(TListColumn) {

@@ -55,6 +55,12 @@ class TTreeNode : public TPersistent {
   TTreeNode* GetNextSibling() const;
   // Frees the node with its children.
   void Delete();
+  // Sorts the children by their texts (not deeper).
+  void AlphaSort();
+  // Scrolls the view so that the node shows, opening its parents.
+  void MakeVisible();
+  // Starts editing the text (OnEditing may refuse; OnEdited sees the result).
+  void EditText();
 
   TTreeNodes* Owner() const { return owner_; }
   QTreeWidgetItem* QtItem() const { return item_; }
@@ -80,6 +86,9 @@ class TTreeNodes : public TPersistent {
   TTreeNode* AddChildObject(TTreeNode* Parent, const std::string& S, void* Data);
   void Delete(TTreeNode* Node);
   void Clear();
+  // Counted: the view paints again after the last EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
   // Every node, in the order the view shows them expanded.
   int Count() const { return static_cast<int>(nodes_.size()); }
   TTreeNode* Item(int Index) const;
@@ -92,12 +101,16 @@ class TTreeNodes : public TPersistent {
   TTreeNode* Make(QTreeWidgetItem* Item, const std::string& S, void* Data);
   TTreeView* owner_;
   std::unordered_map<QTreeWidgetItem*, TTreeNode*> nodes_;
+  int updates_ = 0;
 };
 
 using TTVChangedEvent = Delegate<void(TObject* Sender, TTreeNode* Node)>;
 using TTVChangingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowChange)>;
 using TTVExpandingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
 using TTVCollapsingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
+using TTVExpandedEvent = Delegate<void(TObject* Sender, TTreeNode* Node)>;
+using TTVEditingEvent = Delegate<void(TObject* Sender, TTreeNode* Node, bool& AllowEdit)>;
+using TTVEditedEvent = Delegate<void(TObject* Sender, TTreeNode* Node, std::string& S)>;
 
 class TTreeView : public TWinControl {
   KALO_CLASS(TTreeView, TWinControl)
@@ -114,6 +127,30 @@ class TTreeView : public TWinControl {
   void SetImages(TImageList* Value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool Value);
+  // Several nodes may be selected at once (Ctrl and Shift with the mouse);
+  // the current node stays one of them.
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool Value);
+  int SelectionCount() const;
+  // The selected nodes in the order the view shows them.
+  TTreeNode* Selections(int Index) const;
+  // Adds the node to the selection (a multi-selecting view) or makes it the
+  // current one.
+  void Select(TTreeNode* Node);
+  void ClearSelection();
+  bool HotTrack() const { return hotTrack_; }
+  void SetHotTrack(bool Value);
+  // Whether the selection is hidden while the view has no focus.
+  bool HideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool Value);
+  // The step of a level in pixels; 0: the style's.
+  int32_t Indent() const { return indent_; }
+  void SetIndent(int32_t Value);
+  // The first node shown at the top of the view (nil for an empty view).
+  TTreeNode* TopItem() const;
+  // Sorts the top-level nodes by their texts, and (recursive) every level.
+  void AlphaSort(bool Recursive = true);
+  QTreeWidget* QtTree() const { return tree_; }
 
   TTVChangedEvent OnChange() const { return onChange_; }
   void SetOnChange(TTVChangedEvent Value) { onChange_ = Value; }
@@ -123,6 +160,18 @@ class TTreeView : public TWinControl {
   void SetOnExpanding(TTVExpandingEvent Value) { onExpanding_ = Value; }
   TTVCollapsingEvent OnCollapsing() const { return onCollapsing_; }
   void SetOnCollapsing(TTVCollapsingEvent Value) { onCollapsing_ = Value; }
+  // After a node opened, also when code opened it.
+  TTVExpandedEvent OnExpanded() const { return onExpanded_; }
+  void SetOnExpanded(TTVExpandedEvent Value) { onExpanded_ = Value; }
+  TTVEditingEvent OnEditing() const { return onEditing_; }
+  void SetOnEditing(TTVEditingEvent Value) { onEditing_ = Value; }
+  // The text typed; the handler may change what the node keeps.
+  TTVEditedEvent OnEdited() const { return onEdited_; }
+  void SetOnEdited(TTVEditedEvent Value) { onEdited_ = Value; }
+
+  // Asked by the Qt view before a node's editor opens and after it closed.
+  bool CanEdit(TTreeNode* Node);
+  std::string Edited(TTreeNode* Node, const std::string& S);
 
   // The pictures of the nodes changed.
   void ImagesChanged(TObject* Sender);
@@ -136,17 +185,27 @@ class TTreeView : public TWinControl {
   // Whether the node may open (close); answers the events.
   bool CanExpand(TTreeNode* Node, bool Open);
   bool CanChange(TTreeNode* Node);
+  std::vector<TTreeNode*> SelectionsInOrder() const;
 
   QTreeWidget* tree_;
   Owned<TTreeNodes> items_;
   TImageList* images_ = nullptr;
   bool readOnly_ = false;
+  bool multiSelect_ = false;
+  bool hotTrack_ = false;
+  bool hideSelection_ = true;
+  int32_t indent_ = 0;
   // Set while the view puts Qt back after a refusal or moves it itself.
   bool restoring_ = false;
+  // Set while a refused expansion is put back.
+  bool reverting_ = false;
   TTVChangedEvent onChange_;
   TTVChangingEvent onChanging_;
   TTVExpandingEvent onExpanding_;
   TTVCollapsingEvent onCollapsing_;
+  TTVExpandedEvent onExpanded_;
+  TTVEditingEvent onEditing_;
+  TTVEditedEvent onEdited_;
 };
 
 // --- list views ----------------------------------------------------------------

@@ -1,0 +1,216 @@
+#include "uiframework/forms/requests/field_pickers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+#include "core/bus/bus.h"
+#include "descriptions/components/component_utils.h"
+#include "dblayer/records/mem_record.h"
+#include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
+#include <QKeyEvent>
+#include <QListWidget>
+#include "platform/classes/actions.h"
+#include "platform/widgets/forms.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/requests/field_viewer_fixture.h"
+
+namespace {
+
+tNodeAdapter* Named(tNodeAdapter* first, const std::string& prefix) {
+  for (tNodeAdapter* n = first; n != nullptr; n = n->GetNextSibling())
+    if (n->GetText().rfind(prefix, 0) == 0) return n;
+  return nullptr;
+}
+
+class FieldPickersTest : public WidgetsTest {
+ protected:
+  Owned<tSelectFieldForm> Picker(bool modal = true) {
+    return MakeOwned<tSelectFieldForm>(&db_.connection, TPoint{0, 0}, "GUESTS", modal, true,
+                                       "Выбор поля");
+  }
+  TObject* Table(const char* name) { return db_.db.db->Schema()->FindSubSchemaAddr(name); }
+  viewertest::ViewerDb db_;
+};
+
+TEST_F(FieldPickersTest, ATypeSetMatchingNoFieldGreysEveryFieldAndEnterDoesNothing) {
+  auto picker = Picker();
+  new thAcceptField(picker->Viewer(), ItemSetOf({indTime}));
+  new thAcceptForm(picker.get());
+  tFieldViewer* viewer = picker->Viewer();
+  ASSERT_GT(viewer->GetItemCount(), 0);
+  int fields = 0;
+  for (tNodeAdapter* n = viewer->GetItem(0); n != nullptr; n = n->GetNextSibling()) {
+    ++fields;
+    EXPECT_EQ(n->GetImageIndex(), kImageGrayCross) << n->GetText();
+    EXPECT_FALSE(picker->CanPick(n));
+  }
+  EXPECT_EQ(fields, 6) << "every field of GUESTS, sorted";
+  viewer->SetSelected(viewer->GetItem(0));
+  picker->Form()->Show();
+  EXPECT_EQ(picker->Form()->KeyDown(VK_RETURN, 0), 0);
+  EXPECT_TRUE(picker->Form()->Widget()->isVisible()) << "Enter did not close it";
+  EXPECT_FALSE(picker->TryAccept());
+  // Fields opened later get the cross too.
+  Named(viewer->GetItem(0), "TID")->Expand();
+  tNodeAdapter* towns = Named(Named(viewer->GetItem(0), "TID")->GetFirstChild(), "Города");
+  ASSERT_NE(towns, nullptr);
+  towns->Expand();
+  EXPECT_EQ(towns->GetFirstChild()->GetImageIndex(), kImageGrayCross);
+  TempDir dir;
+  EXPECT_TRUE(viewertest::SavePng(picker->Form()->Widget(), dir.path(), "field_picker.png"));
+}
+
+TEST_F(FieldPickersTest, AGroupKeepsItsMarksInOneTable) {
+  auto picker = Picker();
+  new thAcceptField(picker->Viewer(), TItemSet());
+  auto* mark = new thFieldViewerMark(picker->Viewer());
+  new thMarkInOneTable(mark);
+  new thAcceptFormWithMark(picker.get(), mark);
+  tFieldViewer* viewer = picker->Viewer();
+  EXPECT_FALSE(picker->TryAccept()) << "nothing marked";
+  tNodeAdapter* gid = Named(viewer->GetItem(0), "GID");
+  mark->Toggle(gid);
+  ASSERT_EQ(mark->Marked().size(), 1u);
+  EXPECT_EQ(gid->GetImageIndex(), kImageTick);
+  tNodeAdapter* tid = Named(viewer->GetItem(0), "TID");
+  tid->Expand();
+  tNodeAdapter* towns = Named(tid->GetFirstChild(), "Города");
+  towns->Expand();
+  tNodeAdapter* townName = Named(towns->GetFirstChild(), "TOWN_NAME");
+  ASSERT_NE(townName, nullptr);
+  mark->Toggle(townName);
+  EXPECT_EQ(mark->Marked().size(), 1u) << "another table is refused";
+  EXPECT_FALSE(picker->CanPick(townName));
+  mark->Toggle(tid);
+  EXPECT_EQ(mark->Marked().size(), 2u) << "the same table is fine";
+  mark->Toggle(gid);
+  mark->Toggle(tid);
+  EXPECT_EQ(gid->GetImageIndex(), 0);
+  mark->Toggle(townName);
+  EXPECT_EQ(mark->Marked().size(), 1u) << "with no marks left another table may start";
+  // Space on the tree marks the selected field.
+  viewer->SetSelected(Named(towns->GetFirstChild(), "TID"));
+  EXPECT_EQ(static_cast<TWinControl*>(viewer->TreeView())->KeyDown(VK_SPACE, 0), 0);
+  EXPECT_EQ(mark->Marked().size(), 2u);
+  EXPECT_TRUE(picker->TryAccept());
+}
+
+TEST_F(FieldPickersTest, APathJoiningDifferentNamesStartsLinkedByType) {
+  auto picker = Picker();
+  new thAcceptTable(picker->Viewer());
+  EXPECT_EQ(picker->Viewer()->LinkMode(), lm_FieldName);
+  // GUESTS.BORN (field 6) leads to ROOMS.OPENED (field 3): both dates.
+  tTransferInfo path;
+  path.Items = {{Table("GUESTS"), -1, 6}, {Table("ROOMS"), 3, -1}};
+  ASSERT_TRUE(picker->GoToPath(&path));
+  EXPECT_EQ(picker->Viewer()->LinkMode(), lm_DataType);
+  EXPECT_TRUE(picker->LinkByType()->Checked());
+  tNodeAdapter* selected = picker->Viewer()->GetSelected();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->TableSpec()->GetName(), "ROOMS");
+  PTransferInfo back = picker->SelectedPath();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Items, path.Items);
+  DisposeTransInfo(back);
+}
+
+TEST_F(FieldPickersTest, TheModalPickerGivesThePathOfThePickedField) {
+  ModalScript script({[](TCustomForm* form) {
+    auto* viewer = As<tFieldViewer>(FindComponentByName(form, "FieldViewer", true));
+    viewer->SetSelected(Named(viewer->GetItem(0), "SURNAME"));
+    form->KeyDown(VK_RETURN, 0);
+  }});
+  PTransferInfo path = SelectFieldFromTree(&db_.connection, TPoint{0, 0}, "GUESTS", 0, TItemSet(),
+                                           nullptr, false, true, true, "Выбор поля");
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(path->Count(), 1);
+  EXPECT_EQ(path->Items[0].Table, Table("GUESTS"));
+  EXPECT_EQ(path->Items[0].DstField, 2);
+  DisposeTransInfo(path);
+}
+
+TEST_F(FieldPickersTest, APopupClosedByAClickElsewhereIsCancelled) {
+  // Qt hides a popup when the mouse is pressed outside it.
+  QTimer::singleShot(0, [] {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    popup->close();
+  });
+  PTransferInfo path = SelectFieldFromTree(&db_.connection, TPoint{40, 40}, "GUESTS", 1,
+                                           TItemSet(), nullptr, true, false, true, "");
+  EXPECT_EQ(path, nullptr);
+}
+
+TEST_F(FieldPickersTest, TablePickers) {
+  ModalScript list({[](TCustomForm* form) {
+    auto* viewer = As<tFieldViewer>(FindComponentByName(form, "FieldViewer", true));
+    EXPECT_EQ(viewer->GetItemCount(), 3) << "every table, none opening";
+    EXPECT_EQ(viewer->GetSelected()->GetText(), "Номера");
+    form->KeyDown(VK_RETURN, 0);
+  }});
+  EXPECT_EQ(SelectTableFromList(&db_.connection, TPoint{0, 0}, "ROOMS", true), Table("ROOMS"));
+
+  ModalScript tree({[](TCustomForm* form) {
+    auto* viewer = As<tFieldViewer>(FindComponentByName(form, "FieldViewer", true));
+    ASSERT_EQ(viewer->GetItem(0)->GetText(), "Гости") << "the root shown";
+    viewer->SetSelected(viewer->GetItem(0));
+    form->KeyDown(VK_RETURN, 0);
+  }});
+  PTransferInfo path =
+      SelectTableFromTree(&db_.connection, TPoint{0, 0}, "GUESTS", nullptr, true, true);
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(path->Count(), 1);
+  EXPECT_EQ(path->Items[0].Table, Table("GUESTS"));
+  EXPECT_EQ(path->Items[0].DstField, -1);
+  DisposeTransInfo(path);
+}
+
+TEST_F(FieldPickersTest, ARecordsFieldsOfTheTypeInThePopupList) {
+  tMemRecord record(3, "Параметры", "");
+  record.AddField(indASCII, 20, "ИМЯ", "", "");
+  record.AddField(indInteger, 0, "ВОЗР", "", "");
+  record.AddField(indInteger, 0, "ЭТАЖ", "", "");
+  QTimer::singleShot(0, [] {
+    QListWidget* list = QApplication::activePopupWidget()->findChild<QListWidget*>();
+    ASSERT_EQ(list->count(), 2) << "the integer fields only";
+    EXPECT_EQ(list->currentRow(), 1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+  });
+  EXPECT_EQ(SelectRecordField(TPoint{20, 20}, &record, 3, ItemSetOf({indInteger}), 0), 3);
+  QTimer::singleShot(0, [] {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::activePopupWidget()->findChild<QListWidget*>(), &escape);
+  });
+  EXPECT_EQ(SelectRecordField(TPoint{20, 20}, &record, "ВОЗР", ItemSetOf({indInteger}), 0), "");
+}
+
+TEST_F(FieldPickersTest, PlacementKeepsTheWindowInsideTheWorkArea) {
+  const TRect work{0, 0, 800, 600};
+  struct {
+    TPoint at;
+    int32_t width, height;
+    TRect expected;
+  } cases[] = {
+      {{100, 100}, 260, 320, {100, 100, 360, 420}},
+      {{790, 590}, 260, 320, {540, 280, 800, 600}},  // right and bottom edges
+      {{0, 0}, 260, 320, {270, 140, 530, 460}},      // centred
+      {{10, 20}, 260, 700, {10, 0, 270, 600}},       // taller than the work area
+  };
+  for (const auto& c : cases) {
+    const TRect r = tSelectFieldForm::Placement(c.at, c.width, c.height, work);
+    EXPECT_EQ(r.Left, c.expected.Left);
+    EXPECT_EQ(r.Top, c.expected.Top);
+    EXPECT_EQ(r.Right, c.expected.Right);
+    EXPECT_EQ(r.Bottom, c.expected.Bottom);
+  }
+}
+
+}  // namespace

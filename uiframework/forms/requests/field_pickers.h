@@ -1,0 +1,197 @@
+// Pickers over the schema field tree: a small window at the clicked place
+// in which the user picks a field (a transfer path from the starting table),
+// a table, or a group of fields of one table, and the rule objects that say
+// which nodes may be picked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bus/sbase_class.h"
+#include "descriptions/db_const.h"
+#include "platform/widgets/graphics.h"
+#include "platform/widgets/point.h"
+#include "uiframework/forms/requests/field_viewer.h"
+#include "uiframework/requests/req_utils.h"
+
+class TAction;
+class TCustomConnection;
+class TForm;
+class TStatusBar;
+class TSubSchema;
+class tIARecord;
+
+inline constexpr char kSelectFieldLayout[] = "{3282C202-F99D-4548-B203-992170C48BF2}";
+
+// Sent to the viewer: may the node be picked (data: tEvent_CanPickNode)?
+inline constexpr std::string_view kEvCanPickNode = "K85QR5YOM";
+// Sent to the picker before it closes with OK (data: bool*, true at first).
+inline constexpr std::string_view kEvCanAcceptPick = "8KGAACYXI";
+
+struct tEvent_CanPickNode {
+  tNodeAdapter* Node = nullptr;
+  bool Result = false;
+};
+
+// The picture of a field that may not be picked, and of a marked one.
+inline constexpr int32_t kImageGrayCross = 1;
+inline constexpr int32_t kImageTick = 2;
+
+class tSelectFieldForm : public TSBaseClass {
+  KALO_CLASS(tSelectFieldForm, TSBaseClass)
+ public:
+  // Point in screen coordinates (both 0: centred); TableName the table the
+  // tree starts at. Modal with a caption, or a popup without one.
+  tSelectFieldForm(TCustomConnection* Connection, TPoint Point, const std::string& TableName,
+                   bool ModalWithTitle, bool AllowLinks, const std::string& Caption);
+  ~tSelectFieldForm() override;
+
+  // Shows the window until the user picks (true) or cancels.
+  bool Execute();
+  // Closes with OK when the rules allow it; false when they do not.
+  bool TryAccept();
+  void Cancel();
+  bool CanPick(tNodeAdapter* Node);
+  // The path from the starting table to the selected node (its final field
+  // -1 for a table); nil without a selection. The caller disposes of it.
+  PTransferInfo SelectedPath();
+  // Opens the tree along a path and selects its end; false when a step is
+  // not found.
+  bool GoToPath(const tTransferInfo* Path);
+
+  tFieldViewer* Viewer() const { return viewer_; }
+  TForm* Form() const { return form_; }
+  TAction* LinkByType() const { return linkByType_; }
+  TStatusBar* StatusBar() const { return status_; }
+
+  // The window's rectangle for its size at Point inside the work area.
+  static TRect Placement(TPoint Point, int32_t Width, int32_t Height, const TRect& WorkArea);
+
+ private:
+  void hnd_LinkByType(TObject* Sender);
+  void hnd_KeyDown(TComEvent& Event);
+  int16_t FieldNumber(ITableSpec* Table, const std::string& Name) const;
+  TObject* TableObject(ITableSpec* Table) const;
+
+  TCustomConnection* connection_;
+  TForm* form_;
+  tFieldViewerFrame* frame_;
+  tFieldViewer* viewer_;
+  TAction* linkByType_;
+  TStatusBar* status_;
+  bool modal_;
+  bool allowLinks_;
+  int result_ = 0;  // 0 open, 1 OK, 2 cancelled
+};
+
+// Rules; each frees itself with the object it listens to.
+class thAcceptField : public TSBaseClass {
+  KALO_CLASS(thAcceptField, TSBaseClass)
+ public:
+  // An empty set accepts every field; fields outside it show the grey
+  // cross when they are made.
+  thAcceptField(tFieldViewer* Viewer, const TItemSet& Types);
+
+ private:
+  bool Accepts(tNodeAdapter* Node) const;
+  void hnd_CanPick(TComEvent& Event);
+  void hnd_Created(TComEvent& Event);
+  TItemSet types_;
+};
+
+class thAcceptTable : public TSBaseClass {
+  KALO_CLASS(thAcceptTable, TSBaseClass)
+ public:
+  explicit thAcceptTable(tFieldViewer* Viewer);
+
+ private:
+  void hnd_CanPick(TComEvent& Event);
+};
+
+// Space, or the right button released over the tree, marks or unmarks the
+// selected field; only a field that may be picked is marked.
+class thFieldViewerMark : public TSBaseClass {
+  KALO_CLASS(thFieldViewerMark, TSBaseClass)
+ public:
+  explicit thFieldViewerMark(tFieldViewer* Viewer);
+  void Toggle(tNodeAdapter* Node);
+  const std::vector<tNodeAdapter*>& Marked() const { return marked_; }
+  tFieldViewer* Viewer() const { return viewer_; }
+
+ private:
+  void hnd_Key(TComEvent& Event);
+  void hnd_MouseUp(TComEvent& Event);
+  void hnd_NodeGone(TComEvent& Event);
+  tFieldViewer* viewer_;
+  std::vector<tNodeAdapter*> marked_;
+};
+
+// Every mark in one table: refuses a field whose parent differs from a
+// marked one's, after the other rules have answered.
+class thMarkInOneTable : public TSBaseClass {
+  KALO_CLASS(thMarkInOneTable, TSBaseClass)
+ public:
+  explicit thMarkInOneTable(thFieldViewerMark* Mark);
+
+ private:
+  void hnd_CanPick(TComEvent& Event);
+  thFieldViewerMark* mark_;
+};
+
+class thAcceptForm : public TSBaseClass {
+  KALO_CLASS(thAcceptForm, TSBaseClass)
+ public:
+  explicit thAcceptForm(tSelectFieldForm* Picker);
+
+ private:
+  void hnd_Accept(TComEvent& Event);
+  tSelectFieldForm* picker_;
+};
+
+class thAcceptFormWithMark : public TSBaseClass {
+  KALO_CLASS(thAcceptFormWithMark, TSBaseClass)
+ public:
+  thAcceptFormWithMark(tSelectFieldForm* Picker, thFieldViewerMark* Mark);
+
+ private:
+  void hnd_Accept(TComEvent& Event);
+  thFieldViewerMark* mark_;
+};
+
+// The in/out record of the group picker.
+struct tFieldGroupData {
+  PTransferInfo Path = nullptr;
+  tFieldList* Fields = nullptr;
+};
+
+// A new path to the picked node (owned by the caller), nil when cancelled.
+PTransferInfo SelectFieldFromTree(TCustomConnection* Connection, TPoint Point,
+                                  const std::string& TableName, int FieldNumber,
+                                  const TItemSet& Types, const tTransferInfo* StartPath,
+                                  bool AcceptTables, bool ModalWithTitle, bool AllowLinks,
+                                  const std::string& Caption);
+// A new path to the picked table (its final field -1), nil when cancelled.
+// Links are always allowed; ShowRoot shows the starting table as a root.
+PTransferInfo SelectTableFromTree(TCustomConnection* Connection, TPoint Point,
+                                  const std::string& TableName, const tTransferInfo* StartPath,
+                                  bool ShowRoot, bool ModalWithTitle);
+// The table picked from a list of every table of the schema (the given one
+// selected first), nil when cancelled.
+TSubSchema* SelectTableFromList(TCustomConnection* Connection, TPoint Point,
+                                const std::string& TableName, bool ModalWithTitle);
+// The number (from 1) of the record's field picked from the popup list of
+// the fields that pass TestDataType with Size; negative when cancelled.
+int SelectRecordField(TPoint Point, tIARecord* Record, int FieldNumber, const TItemSet& Types,
+                      int Size);
+// The same by name; empty when cancelled.
+std::string SelectRecordField(TPoint Point, tIARecord* Record, const std::string& FieldName,
+                              const TItemSet& Types, int Size);
+
+// True when confirmed: Data then holds a new path to the table (its final
+// field -1) and a new list of the marked fields; the previous ones are the
+// caller's.
+bool SelectFieldGroup(tFieldGroupData& Data, TCustomConnection* Connection, TPoint Point,
+                      const std::string& TableName, const TItemSet& Types, bool ModalWithTitle,
+                      bool AllowLinks, const std::string& Caption);
