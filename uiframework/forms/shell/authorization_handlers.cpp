@@ -8,11 +8,13 @@
 #include "platform/classes/dataset.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/datasets/object_descriptions.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/form_rec_notify.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/elem_right_handler.h"
+#include "uiframework/shell/right_object_description.h"
 #include "uiframework/shell/rights_guards.h"
 
 namespace {
@@ -83,11 +85,14 @@ void InstallAuthorizationHandlers(bool Install) {
   const TComEventHandler prepare = ProcToEventHandler(&hnd_PrepareRecordController);
   const TComEventHandler perform = ProcToEventHandler(&hnd_PerformBrowserRowCommand);
   const TComEventHandler inForm = ProcToEventHandler(&hnd_RecordInForm);
+  const TComEventHandler describe = ProcToEventHandler(&hnd_DescribeRightObject);
   if (Install) {
     InstallAppEventHandler(kEvPrepareRecordController, prepare);
     InstallAppEventHandler(kEvPerformBrowserRowCommand, perform);
     InstallAppEventHandler(kEvRecordInForm, inForm);
+    InstallAppEventHandler(kEvGetObjectDescription, describe);
   } else {
+    RemoveAppEventHandler(kEvGetObjectDescription, describe);
     RemoveAppEventHandler(kEvRecordInForm, inForm);
     RemoveAppEventHandler(kEvPrepareRecordController, prepare);
     RemoveAppEventHandler(kEvPerformBrowserRowCommand, perform);
