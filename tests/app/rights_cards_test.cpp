@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
@@ -22,9 +23,12 @@
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/row_command.h"
@@ -119,7 +123,9 @@ TEST_F(RightsCards, TheStartedFrameworkMakesTheCardOfEachTable) {
       {"RTATTR", ROW_MODIFY, "Edit_Ident", false},
   };
   Add("RTRTOBJ", {{"КодОбъПрав", 5}, {"ОбъектДств", 1}, {"СубъекДств", 1}});
-  Add("RTATTR", {{"АтрибСуб", 1}});
+  Add("RTATTR", {{"АтрибСуб", 1}}, [](TDataSet* row) {
+    row->FieldByName("ВнутрИдент")->SetAsString("FLOOR");
+  });
   Add("STATIONS", {{"Уровень", 0}},
       [](TDataSet* row) { row->FieldByName("ИмяСтанции")->SetAsString("ST2"); });
   for (const auto& c : cases) {
@@ -128,6 +134,11 @@ TEST_F(RightsCards, TheStartedFrameworkMakesTheCardOfEachTable) {
     EXPECT_EQ(As<tViewForm>(card.form.get()) != nullptr, c.viewCard) << c.table;
     if (c.part != nullptr) {
       EXPECT_NE(TryFindComponentByName(card.form.get(), c.part, true), nullptr) << c.table;
+    }
+    // The plain cards of the rights model, for a look.
+    if (c.table == std::string("RTELRIGT") || c.table == std::string("RTATTR")) {
+      QImage image = Draw(card.form.get(), std::string(c.table) + "_card.png");
+      EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 3))) << c.table;
     }
   }
 }
@@ -175,6 +186,20 @@ TEST_F(RightsCards, TheRightObjectCardEditsItsAttributeValues) {
                                         GetSelectStr("КодОбъПрав", slEqual, 7)));
   EXPECT_EQ(stored->FieldByName("СубъекДств")->AsInteger(), 2);
   EXPECT_EQ(values->RecordCount(), 3);
+}
+
+TEST_F(RightsCards, RightObjectsHaveABuiltInListLayout) {
+  Owned<TComponent> layout(GetTableLayout(db_.Connection(), "RTRTOBJ", "FZA5OQEGA"));
+  auto* list = As<TTableBrowserLayout>(layout.get());
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> fields;
+  for (TColumnItem* item : list->GridLayout()->Columns()->Items()) fields.push_back(item->Field());
+  EXPECT_EQ(fields, (std::vector<std::string>{"КодОбъПрав", "ОбъектДств", "СубъекДств"}));
+  EXPECT_EQ(GetPersistentClassFromDB(db_.Connection(), "RTRTOBJ", "FZA5OQEGA"),
+            TTableBrowserLayout::StaticClass());
+  // Other names and tables are left to the store, which the demo has not.
+  EXPECT_EQ(Owned<TComponent>(GetTableLayout(db_.Connection(), "RTRTOBJ", "View")), nullptr);
+  EXPECT_EQ(Owned<TComponent>(GetTableLayout(db_.Connection(), "RTOBJ", "FZA5OQEGA")), nullptr);
 }
 
 TEST_F(RightsCards, TheRoleCardShowsWhatTheRoleIsMadeOf) {
