@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
@@ -22,9 +23,12 @@
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/row_command.h"
@@ -114,7 +118,14 @@ TEST_F(RightsCards, TheStartedFrameworkMakesTheCardOfEachTable) {
       {"USERS", ROW_MODIFY, nullptr, false},
       {"USERS", ROW_VIEW, nullptr, true},
       {"RTROLES", ROW_MODIFY, "RadioGroup_RoleType", false},
+      {"RTRTOBJ", ROW_MODIFY, "TableBrowser_Attributes", false},
+      {"RTELRIGT", ROW_MODIFY, "DBEditFrame_RightObject", false},
+      {"RTATTR", ROW_MODIFY, "Edit_Ident", false},
   };
+  Add("RTRTOBJ", {{"КодОбъПрав", 5}, {"ОбъектДств", 1}, {"СубъекДств", 1}});
+  Add("RTATTR", {{"АтрибСуб", 1}}, [](TDataSet* row) {
+    row->FieldByName("ВнутрИдент")->SetAsString("FLOOR");
+  });
   Add("STATIONS", {{"Уровень", 0}},
       [](TDataSet* row) { row->FieldByName("ИмяСтанции")->SetAsString("ST2"); });
   for (const auto& c : cases) {
@@ -124,7 +135,71 @@ TEST_F(RightsCards, TheStartedFrameworkMakesTheCardOfEachTable) {
     if (c.part != nullptr) {
       EXPECT_NE(TryFindComponentByName(card.form.get(), c.part, true), nullptr) << c.table;
     }
+    // The plain cards of the rights model, for a look.
+    if (c.table == std::string("RTELRIGT") || c.table == std::string("RTATTR")) {
+      QImage image = Draw(card.form.get(), std::string(c.table) + "_card.png");
+      EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 3))) << c.table;
+    }
   }
+}
+
+TEST_F(RightsCards, TheRightObjectCardEditsItsAttributeValues) {
+  for (int key : {1, 2}) {
+    Add("RTOBJ", {{"ОбъектДств", key}, {"ВидОбДств", 2}});
+    Add("RTSUBJ", {{"СубъекДств", key}});
+  }
+  // 5 is used by a right of role 1, so it may not change; 7 may.
+  for (auto [key, object] : {std::pair{5, 1}, {7, 2}})
+    Add("RTRTOBJ", {{"КодОбъПрав", key}, {"ОбъектДств", object}, {"СубъекДств", 1}});
+  const int attributeValues[][2] = {{1, 5}, {2, 7}, {3, 7}};  // key, right object
+  for (auto [key, rightObject] : attributeValues)
+    Add("RTRTOBAT", {{"id_RTRTOBA", key}, {"КодОбъПрав", rightObject}, {"АтрибСуб", key}});
+  const struct {
+    int rightObject;
+    int rows;
+    bool readOnly;
+  } cases[] = {{5, 1, true}, {7, 2, false}};
+  for (const auto& c : cases) {
+    Card card = Open("RTRTOBJ", ROW_MODIFY, "КодОбъПрав", c.rightObject);
+    auto* attributes = Part<TTableBrowser>(card.form.get(), "TableBrowser_Attributes");
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(attributes->GetDataSet()->RecordCount(), c.rows) << c.rightObject;
+    EXPECT_EQ(attributes->ReadOnly(), c.readOnly) << c.rightObject;
+    if (c.rightObject == 7) {
+      QImage image = Draw(card.form.get(), "right_object_card.png");
+      EXPECT_TRUE(Inked(image, QRect(0, image.height() / 2, image.width(), image.height() / 4)));
+    }
+  }
+  // A value added while the card is being edited belongs to its right
+  // object, and the card is stored first.
+  Card card = Open("RTRTOBJ", ROW_MODIFY, "КодОбъПрав", 7);
+  card.record->Edit();
+  card.record->FieldByName("СубъекДств")->SetAsInteger(2);
+  TDataSet* values = Part<TTableBrowser>(card.form.get(), "TableBrowser_Attributes")->GetDataSet();
+  values->Append();
+  EXPECT_EQ(values->FieldByName("КодОбъПрав")->AsInteger(), 7);
+  values->FieldByName("id_RTRTOBA")->SetAsInteger(4);
+  values->FieldByName("АтрибСуб")->SetAsInteger(1);
+  values->FieldByName("Знач.Атриб")->SetAsString("2");
+  values->Post();
+  Owned<TDataSet> stored(SelectByReqStr(db_.Connection(), "RTRTOBJ",
+                                        GetSelectStr("КодОбъПрав", slEqual, 7)));
+  EXPECT_EQ(stored->FieldByName("СубъекДств")->AsInteger(), 2);
+  EXPECT_EQ(values->RecordCount(), 3);
+}
+
+TEST_F(RightsCards, RightObjectsHaveABuiltInListLayout) {
+  Owned<TComponent> layout(GetTableLayout(db_.Connection(), "RTRTOBJ", "FZA5OQEGA"));
+  auto* list = As<TTableBrowserLayout>(layout.get());
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> fields;
+  for (TColumnItem* item : list->GridLayout()->Columns()->Items()) fields.push_back(item->Field());
+  EXPECT_EQ(fields, (std::vector<std::string>{"КодОбъПрав", "ОбъектДств", "СубъекДств"}));
+  EXPECT_EQ(GetPersistentClassFromDB(db_.Connection(), "RTRTOBJ", "FZA5OQEGA"),
+            TTableBrowserLayout::StaticClass());
+  // Other names and tables are left to the store, which the demo has not.
+  EXPECT_EQ(Owned<TComponent>(GetTableLayout(db_.Connection(), "RTRTOBJ", "View")), nullptr);
+  EXPECT_EQ(Owned<TComponent>(GetTableLayout(db_.Connection(), "RTOBJ", "FZA5OQEGA")), nullptr);
 }
 
 TEST_F(RightsCards, TheRoleCardShowsWhatTheRoleIsMadeOf) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/support/error_text.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/cards/form_rec_notify.h"
+#include "uiframework/datasets/object_descriptions.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
@@ -243,6 +245,55 @@ TEST_F(RightsGuards, ObjectsThatARightUsesMayNotChange) {
     EXPECT_EQ(controller->RecordReadOnly(), inUse);
     objects->Next();
   }
+}
+
+// Stands in for the descriptions of action objects, subjects and one
+// attribute, which other parts of the program give.
+void DescribeObjectsAndSubjects(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_GetObjectDescription*>(event.Data);
+  const std::string key = std::to_string(data->KeyValue.ToInteger());
+  if (data->TableName == "RTOBJ") data->Description = "Объект " + key;
+  if (data->TableName == "RTSUBJ") data->Description = "субъект " + key;
+  if (data->TableName == "RTATTR" && key == "1") data->Description = "Этаж";
+}
+
+TEST_F(RightsGuards, ARightObjectIsNamedByItsObjectSubjectAndAttributeValues) {
+  const TComEventHandler others = ProcToEventHandler(&DescribeObjectsAndSubjects);
+  InstallAppEventHandler(kEvGetObjectDescription, others);
+  Store("RTRTOBJ", {{"КодОбъПрав", 1}, {"ОбъектДств", 7}, {"СубъекДств", 2}});
+  Store("RTRTOBJ", {{"КодОбъПрав", 2}, {"ОбъектДств", 8}, {"СубъекДств", 3}});
+  // The first attribute is described by the service, the second by its
+  // inner identifier.
+  for (auto [key, name] : {std::pair{1, "FLOOR"}, {2, "ALLROOMS"}}) {
+    Owned<TMeridDB_Table> attributes(Connection()->OpenDataSet("RTATTR", true));
+    attributes->Append();
+    attributes->FieldByName("ВнутрИдент")->SetAsString(name);
+    Fill(attributes.get(), {{"АтрибСуб", key}});
+  }
+  for (auto [key, attribute, value] : {std::tuple{1, 1, "2"}, {2, 2, ""}}) {
+    Owned<TMeridDB_Table> values(Connection()->OpenDataSet("RTRTOBAT", true));
+    values->Append();
+    values->FieldByName("Знач.Атриб")->SetAsString(value);
+    Fill(values.get(), {{"id_RTRTOBA", key}, {"КодОбъПрав", 1}, {"АтрибСуб", attribute}});
+  }
+  const struct {
+    int key;
+    bool found;
+    const char* description;
+  } cases[] = {
+      {1, true, "Объект 7 - субъект 2 (Этаж=2, ALLROOMS)"},
+      {2, true, "Объект 8 - субъект 3"},
+      {3, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string description;
+    EXPECT_EQ(TryGetObjectDescription(Connection(), "RTRTOBJ", "КодОбъПрав", description,
+                                      Variant(c.key)),
+              c.found)
+        << c.key;
+    EXPECT_EQ(description, c.description) << c.key;
+  }
+  RemoveAppEventHandler(kEvGetObjectDescription, others);
 }
 
 }  // namespace

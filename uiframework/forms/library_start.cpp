@@ -25,6 +25,7 @@
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/cards/tech_data_frame.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/combo_box_history.h"
@@ -36,16 +37,22 @@
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/idle_controllers.h"
+#include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/boolean_controller.h"
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/input/file_input_control.h"
 #include "uiframework/forms/layouts/control_loader.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/reports/banded/ar_edit_rep.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
 #include "uiframework/forms/reports/export_menu.h"
 #include "uiframework/forms/reports/pdf_form_filling.h"
 #include "uiframework/forms/reports/rtf_template_drawing.h"
+#include "uiframework/forms/sections/designed_section.h"
+#include "uiframework/forms/sections/request_sections.h"
+#include "uiframework/forms/sections/section_list.h"
 #include "uiframework/forms/shell/about_box.h"
 #include "uiframework/forms/shell/authorization_forms.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
@@ -126,6 +133,7 @@ void TarqCommon_Registration(bool Start) {
                    TDataSetValueLimitFactory::StaticClass(),
                    tDataSetValueLimitFactory_1v::StaticClass(),
                    TDBEditFrame::StaticClass(),
+                   TDBInputCustomBLOB::StaticClass(),
                    TDBMemo::StaticClass(),
                    TDBObject::StaticClass(),
                    TDBObjectChoice::StaticClass(),
@@ -134,6 +142,7 @@ void TarqCommon_Registration(bool Start) {
                    TDBObjectSpec::StaticClass(),
                    TDBObjectTablePartSpec::StaticClass(),
                    TDBObjectVirtualPartSpec::StaticClass(),
+                   TDesignedSection::StaticClass(),
                    TDesktopFactory::StaticClass(),
                    tDiffInfo::StaticClass(),
                    tDiffParam::StaticClass(),
@@ -141,6 +150,8 @@ void TarqCommon_Registration(bool Start) {
                    tDOWLimitInfo::StaticClass(),
                    tDOWReqFactory::StaticClass(),
                    tFieldInfo::StaticClass(),
+                   TFileNameController::StaticClass(),
+                   TFileNameControllerFactory::StaticClass(),
                    TGParamLimitFactory::StaticClass(),
                    tGParamLimitFactory_1v::StaticClass(),
                    TGridLayout::StaticClass(),
@@ -168,7 +179,11 @@ void TarqCommon_Registration(bool Start) {
                    tRsItemFactory::StaticClass(),
                    TSAction::StaticClass(),
                    TSActionList::StaticClass(),
+                   TSection_Browser::StaticClass(),
+                   TSection_LinkedRecord::StaticClass(),
                    TSectionLayout::StaticClass(),
+                   TSectionList::StaticClass(),
+                   TSectionListLayout::StaticClass(),
                    TSGroupBox::StaticClass(),
                    TSImageList::StaticClass(),
                    TMeridDB_BytesField::StaticClass(),
@@ -185,9 +200,11 @@ void TarqCommon_Registration(bool Start) {
                    TTBXItem::StaticClass(),
                    TTBXJoiner::StaticClass(),
                    TTBXToolbar::StaticClass(),
+                   TTechDataFrame::StaticClass(),
                    tTechInfoRequest::StaticClass(),
                    tTransfInfo::StaticClass(),
                    TVirtualFieldsLink::StaticClass(),
+                   TAREditRep::StaticClass(),
                    tARFieldFactory::StaticClass(),
                    tARFStrFactory::StaticClass(),
                    tARFNodeFactory::StaticClass(),

@@ -78,7 +78,7 @@ PyObject* Param(PyObject* self, PyObject* arg) {
     }
     tIARecord* params = exec->Report()->Nodes()->ParamRec();
     const int n = params != nullptr ? params->FieldFromName(name) : 0;
-    if (n > 0) return pyVariantToObject(Variant(mdbapi::FieldToStr(params, n)));
+    if (n > 0) return pyVariantToObject(Variant(os::OemToAnsi(mdbapi::FieldToStr(params, n))));
     return Fail("Param", Format(_SNoReportParam, name.c_str()));
   } catch (const Exception& e) {
     return Fail("Param", e.Message());

@@ -23,13 +23,14 @@ bool OnlySpaces(std::string_view s) {
 }
 
 // A stored value as report text: texts (types 1 and 5) lose their trailing
-// spaces; other types go through the formatters with the field's width and
-// layout bits (a date of width 6 to 9 written 8 wide, any other value
-// uncut: the line part cuts it).
+// spaces and stay as stored, since the datasets keep them in the report's
+// own code page 866; other types go through the formatters with the field's
+// width and layout bits (a date of width 6 to 9 written 8 wide, any other
+// value uncut: the line part cuts it).
 std::string ValueText(const char* Address, DataType Type, size_t Length, const tARField& Field,
                       int Decimals) {
   if (Type == indASCII || Type == indMemo) {
-    std::string text = os::AnsiToOem(std::string(Address, strnlen(Address, Length)));
+    std::string text(Address, strnlen(Address, Length));
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
@@ -102,7 +103,8 @@ void tFFElDS::Fill() {
   } else if (auto* p = dynamic_cast<tRFParam*>(Field)) {
     tIARecord* params = Exec->Report()->Nodes()->ParamRec();
     const int k = params != nullptr ? params->FieldFromName(p->StrData) : 0;
-    Text = k > 0 ? os::AnsiToOem(mdbapi::FieldToStr(params, k)) : std::string();
+    // The parameters record is filled through a dataset: its texts are 866.
+    Text = k > 0 ? mdbapi::FieldToStr(params, k) : std::string();
     FromData = true;
   } else if (auto* picture = dynamic_cast<tRFPicture*>(Field)) {
     Picture = PictureBytes(*picture);

@@ -116,6 +116,23 @@ TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
   EXPECT_EQ(counts, (std::vector<int64_t>{1, 1, 1, 0}));
 }
 
+// A name written through a dataset is stored in 866 and prints as itself,
+// both as a record value and to a formula reading it from its node.
+TEST_F(RwfKsExecTest, ACyrillicNameWrittenThroughADatasetPrintsAsItself) {
+  AddRow(db_.Connection(), "GUESTS", {{"ID", 4}, {"ROOM", 201}, {"NAME", "Ёлкина"}});
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
+  guests->Name = os::AnsiToOem("Гости");
+  tFFStr* line = AddLine(r.get(), vRegStr);
+  AddRecordValue(line, guests, "NAME", 8);
+  auto* formula = new tRFCalc();
+  formula->StrData = os::AnsiToOem("nodevalue('Гости', 'NAME').value.upper()");
+  line->AddField(formula);
+  EXPECT_EQ(os::Utf8ToCp1251(Run(r.get())),
+            "Ivanov  IVANOV\r\nPetrova PETROVA\r\nSidorov SIDOROV\r\nЁлкина  ЁЛКИНА\r\n");
+}
+
 TEST_F(RwfKsExecTest, NodesSortByTheirFieldsAndTotalOverTheGroupsSet) {
   AddRow(db_.Connection(), "FLOORS", {{"FLOOR", 3}, {"TITLE", "Third"}});
   auto r = MakeOwned<tFSCol>();

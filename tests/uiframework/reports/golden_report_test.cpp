@@ -25,7 +25,8 @@ using namespace reporttest;
 
 const std::string kReports = std::string(KALO_RESOURCES_DIR) + "/demo/reports";
 
-// The demo database with three guests; two have stays.
+// The demo database with three guests; two have stays. Texts are stored
+// in code page 866, as the table datasets write them.
 struct DemoDb : TestDb {
   DemoDb() : TestDb(&DemoSchema) {
     struct Stay {
@@ -51,7 +52,8 @@ struct DemoDb : TestDb {
       rec->SetField(rec->FieldFromName("ИД"), &id);
       for (auto [field, text] : {std::pair{"ФАМИЛИЯ", g.surname}, {"ИМЯ", g.name}}) {
         std::string value(rec->FieldLen(rec->FieldFromName(field)), '\0');
-        std::memcpy(value.data(), text, std::strlen(text));
+        const std::string oem = os::AnsiToOem(text);
+        std::memcpy(value.data(), oem.data(), oem.size());
         rec->SetField(rec->FieldFromName(field), value.data());
       }
       guests->AddDomain();
@@ -108,11 +110,12 @@ TEST(GoldenReport, TheDemoRegistrationEqualsTheGoldenRtf) {
   DemoDb demo;
   tTabSelect* guests = demo.db.Table("GUESTS");
   tTabSelect* visits = demo.db.Table("VISITS");
+  // The template data are 1251, as a script reads them through a dataset.
   auto text = [](tTabSelect* t, const char* field) {
     tIARecord* r = t->Record();
     const int16_t n = r->FieldFromName(field);
     std::string v(r->GetFieldAddr(n), strnlen(r->GetFieldAddr(n), r->FieldLen(n)));
-    return v.erase(v.find_last_not_of(' ') + 1);
+    return os::OemToAnsi(v.erase(v.find_last_not_of(' ') + 1));
   };
   ASSERT_TRUE(rtf_Open(dir.path() + "/data.txt"));
   guests->ItemGet(1);

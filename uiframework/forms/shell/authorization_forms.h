@@ -1,6 +1,8 @@
 // The special record cards of the rights tables, answered ahead of the
 // framework's default cards: a role ("RTROLES") gets the role card with its
-// TFHRole. Nothing is installed while the program uses the older rights
+// TFHRole, a right object ("RTRTOBJ") its card with TFHRightObject, an
+// elementary right ("RTELRIGT") and an attribute ("RTATTR") their plain
+// cards. Nothing is installed while the program uses the older rights
 // scheme.
 #pragma once
 

@@ -4,15 +4,20 @@
 
 #include "core/bus/bus.h"
 #include "core/sys/resources.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
 #include "platform/classes/dataset.h"
+#include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/datasets/object_descriptions.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/form_rec_notify.h"
+#include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/elem_right_handler.h"
+#include "uiframework/shell/right_object_description.h"
 #include "uiframework/shell/rights_guards.h"
 
 namespace {
@@ -76,6 +81,28 @@ void hnd_RecordInForm(void*, TComEvent& event) {
     controller->SetRecordReadOnly(true);
 }
 
+// The built-in list layout of right objects, asked for by its name.
+constexpr char kRightObjectLayoutName[] = "FZA5OQEGA";
+constexpr char kRightObjectLayout[] = "{CA42EB83-F7C8-4CB3-B1C7-F5E45CF949CE}";
+
+bool IsRightObjectLayout(const std::string& Table, const std::string& Kind) {
+  return AnsiSameText(Table, "RTRTOBJ") && Kind == kRightObjectLayoutName;
+}
+
+void hnd_RightObjectLayoutStream(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_GetTableLayoutStream*>(event.Data);
+  if (!IsRightObjectLayout(data->TableName, data->Kind)) return;
+  data->Stream = GetComponentStream(kRightObjectLayout).release();
+  event.Handled = true;
+}
+
+void hnd_RightObjectLayout(void*, TComEvent& event) {
+  auto* data = static_cast<tEvent_GetTableLayout*>(event.Data);
+  if (!IsRightObjectLayout(data->TableName, data->Kind)) return;
+  data->Layout = LoadComponent(nullptr, kRightObjectLayout);
+  event.Handled = true;
+}
+
 }  // namespace
 
 void InstallAuthorizationHandlers(bool Install) {
@@ -83,11 +110,20 @@ void InstallAuthorizationHandlers(bool Install) {
   const TComEventHandler prepare = ProcToEventHandler(&hnd_PrepareRecordController);
   const TComEventHandler perform = ProcToEventHandler(&hnd_PerformBrowserRowCommand);
   const TComEventHandler inForm = ProcToEventHandler(&hnd_RecordInForm);
+  const TComEventHandler describe = ProcToEventHandler(&hnd_DescribeRightObject);
+  const TComEventHandler layoutStream = ProcToEventHandler(&hnd_RightObjectLayoutStream);
+  const TComEventHandler layout = ProcToEventHandler(&hnd_RightObjectLayout);
   if (Install) {
     InstallAppEventHandler(kEvPrepareRecordController, prepare);
     InstallAppEventHandler(kEvPerformBrowserRowCommand, perform);
     InstallAppEventHandler(kEvRecordInForm, inForm);
+    InstallAppEventHandler(kEvGetObjectDescription, describe);
+    InstallAppEventHandler(kEvGetTableLayoutStream, layoutStream);
+    InstallAppEventHandler(kEvGetTableLayout, layout);
   } else {
+    RemoveAppEventHandler(kEvGetTableLayout, layout);
+    RemoveAppEventHandler(kEvGetTableLayoutStream, layoutStream);
+    RemoveAppEventHandler(kEvGetObjectDescription, describe);
     RemoveAppEventHandler(kEvRecordInForm, inForm);
     RemoveAppEventHandler(kEvPrepareRecordController, prepare);
     RemoveAppEventHandler(kEvPerformBrowserRowCommand, perform);

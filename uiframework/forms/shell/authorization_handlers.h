@@ -5,7 +5,9 @@
 // rights model this installation's developer mark as presets, the detail
 // tables of the rights cards are view-only outside them, a browser's delete of a rights
 // record that may not change is swallowed, and such a record is read-only
-// in its card. Nothing is installed while the
+// in its card, and a right object is described by its action object,
+// subject and attribute values, and its built-in list layout answers the
+// layout name "FZA5OQEGA". Nothing is installed while the
 // program uses the older rights scheme.
 #pragma once
 

@@ -41,14 +41,6 @@ TRoleContents ContentsOf(TCustomConnection* Connection, int32_t Role) {
                                                         : RoleContentsInTables(Connection, Role);
 }
 
-void Reopen(TDataSet* DataSet) {
-  ComPtr<IMeridDataSet> merid;
-  if (DataSet->Active() && TryGetIMeridDataSet(DataSet, merid))
-    merid->Requery();
-  else
-    DataSet->Open();
-}
-
 // The attribute values of the current right's right object follow the
 // rights list of the resulting-rights form; dies with the form.
 class TRightAttributesFollower : public TSBaseClass {
@@ -68,7 +60,7 @@ class TRightAttributesFollower : public TSBaseClass {
     const int32_t rightObject =
         rights_->IsEmpty() ? 0 : rights_->FieldByName("КодОбъПрав")->AsInteger();
     AddReqStr(attributes_, "ProgRequest", GetSelectStr("КодОбъПрав", slEqual, rightObject));
-    Reopen(attributes_);
+    RequeryOrOpen(attributes_);
   }
   TDataSet* rights_;
   TDataSet* attributes_;
@@ -81,6 +73,14 @@ void DefaultShowRoleRights(void*, TComEvent& event) {
 }
 
 }  // namespace
+
+void RequeryOrOpen(TDataSet* DataSet) {
+  ComPtr<IMeridDataSet> merid;
+  if (DataSet->Active() && TryGetIMeridDataSet(DataSet, merid))
+    merid->Requery();
+  else
+    DataSet->Open();
+}
 
 void ShowRoleElemRights(TCustomConnection* Connection, int32_t Role) {
   TAuthorization* authorization = nullptr;
@@ -117,7 +117,7 @@ void ShowRoleElemRights(TCustomConnection* Connection, int32_t Role) {
     MakeEmpty(rows);
   } else {
     AddReqStr(rows, "ProgRequest", GetListSelects(opOr, false, limits));
-    Reopen(rows);
+    RequeryOrOpen(rows);
   }
   auto* attributes = FindComponentOfClass<TTableBrowser>(form.get(), "AttrsBrowser");
   rights->SetReadOnly(true);
@@ -176,7 +176,7 @@ void TFHRole::LimitDetails() {
   for (TTableBrowser* browser : {subroles_, rights_}) {
     TDataSet* detail = browser->GetDataSet();
     AddReqStr(detail, kRoleRowsRequest, GetSelectStr(RoleFieldOf(detail), slEqual, Role()));
-    Reopen(detail);
+    RequeryOrOpen(detail);
     browser->SetReadOnly(!CanChange());
   }
   increase_->SetEnabled(CanChange());
@@ -224,7 +224,7 @@ void TFHRole::ChangePriority(bool Increase) {
                                        Increase);
   if (!changed) return;
   const int32_t sub = rows->FieldByName("Подроль")->AsInteger();
-  Reopen(rows);
+  RequeryOrOpen(rows);
   // The moved sub-role stays the current row.
   for (rows->First(); !rows->Eof(); rows->Next())
     if (rows->FieldByName("Подроль")->AsInteger() == sub) break;

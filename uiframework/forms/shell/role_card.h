@@ -12,6 +12,7 @@
 
 class TButton;
 class TCustomConnection;
+class TDataSet;
 class TPanel;
 class TRadioGroup;
 class TTableBrowser;
@@ -34,6 +35,10 @@ inline constexpr char kRoleElemRightsForm[] = "{807E56E9-F301-4032-A3AD-0BE14666
 // authorization's GetRoleElemRights), read-only. Raises EError when the
 // connection has no authorization.
 void ShowRoleElemRights(TCustomConnection* Connection, int32_t Role);
+
+// Reads the detail list of a rights card again under its present requests
+// (opens it when closed).
+void RequeryOrOpen(TDataSet* DataSet);
 
 // Binds the card's components by name (a missing one raises
 // EFindComponentByName_NotFound) and dies with the card.
