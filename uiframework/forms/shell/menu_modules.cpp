@@ -131,7 +131,9 @@ void TMenuWithConnection::hnd_LoggedIn(TComEvent& event) {
 void TMenuWithConnection::hnd_LoggedOut(TComEvent& event) {
   PassEvent(event);
   auto* gone = static_cast<TEvent_AuthConnection*>(event.Data)->Connection;
-  if (gone == connection_->get_Instance()) connection_->set_Instance(nullptr);
+  // A module made after the log-in never had the connection.
+  if (connection_->Assigned() && gone == connection_->get_Instance())
+    connection_->set_Instance(nullptr);
 }
 
 // --- The menu tuner ---
