@@ -88,8 +88,7 @@ void InstallLibraries(bool Install) {
   }
   SetupAppEventHandler(kEvShowAboutOnStart, ProcToEventHandler(&AnswerNoAboutOnStart), Install);
   SetupMDBVCLHandlers(Install);
-  TarqKsCnstr(Install);
-  InstallAuthorizationKestarHhandlers(Install);
+  TarqKsStart(Install);
   InstallDataRootAnswers(Install);
   // The program's own wiring last, so that its answers run first.
   if (Install) InstallPrjCnstr();

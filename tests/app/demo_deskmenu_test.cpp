@@ -15,6 +15,7 @@
 #include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_handlers.h"
+#include "tests/support/engine_connection.h"
 #include "dbui/deskmenu/desk_menu.h"
 #include "dbui/forms/deskmenu/desk_menu_builder.h"
 #include "descriptions/components/component_utils.h"
@@ -56,7 +57,7 @@ class DemoDeskMenu : public ::testing::Test {
     StopComponentLoader();
   }
   void SetUp() override {
-    SetupMDBVCLHandlers(true);
+    SetupEngineTestHandlers(true);
     InstallAuthorizationKestarHhandlers(true);
     kst_ = EnsureDemoDatabase(root_.path() + "/demo");
     connection_ = MakeOwned<TMeridDB_Connection>();
@@ -68,7 +69,7 @@ class DemoDeskMenu : public ::testing::Test {
     connection_.reset();
     if (IsKsInstalled()) ksUnInstall();
     InstallAuthorizationKestarHhandlers(false);
-    SetupMDBVCLHandlers(false);
+    SetupEngineTestHandlers(false);
   }
   // The captions of the menu's shown items after opening it and its
   // sections.
