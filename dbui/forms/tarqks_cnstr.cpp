@@ -52,11 +52,6 @@ void SetupNetCnfHandlers(bool Install) {
     RemoveNetCnfHandlers();
 }
 
-// The password hashing stays installed for good once installed.
-void SetupPassword(bool Install) {
-  if (Install) InstallPassword();
-}
-
 // The version check is installed by whoever wants it; the library's end
 // forgets it.
 void ForgetCheckVersion(bool Install) {

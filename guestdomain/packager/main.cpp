@@ -55,7 +55,7 @@ void InstallLibraries(bool Install) {
   SetupMDBVCLHandlers(Install);
   // Of the base wiring what opening the database and writing its records
   // need; no authorization and no windows.
-  if (Install) InstallPassword();
+  SetupPassword(Install);
   SetupKeyWithIdHandlers(Install);
   TarqKsMiniCnstr(Install);
   SetupAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&AnswerNetCnf), Install);

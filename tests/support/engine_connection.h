@@ -36,13 +36,10 @@
 
 // The engine connection's handlers with what the library's base wiring
 // adds for table datasets: station identification, record identifiers,
-// datasets by table name and the users' duplicate rules (all counted but
-// the station identification, which stays once installed).
+// datasets by table name and the users' duplicate rules (all counted).
 inline void SetupEngineTestHandlers(bool Install) {
-  if (Install) {
-    SetupMDBVCLHandlers(true);
-    InstallPassword();
-  }
+  if (Install) SetupMDBVCLHandlers(true);
+  SetupPassword(Install);
   SetupKeyWithIdHandlers(Install);
   SetupKestarCreateDataSetHandler(Install);
   SetupUsersDuplicateRules(Install);

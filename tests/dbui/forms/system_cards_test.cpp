@@ -84,6 +84,16 @@ void SavePng(TForm* Card, const TempDir& Dir, const char* Name) {
     shot.save(QString::fromStdString(std::string(keep) + "/" + Name));
 }
 
+// Each field's edit frame on the card with its caption.
+void ExpectCaptions(TForm* Card, TDataSet* DataSet,
+                    std::initializer_list<std::pair<const char*, const char*>> Frames) {
+  for (const auto& [field, caption] : Frames) {
+    TDBEditFrame* frame = FindEditFrameByFieldName(Card, field, DataSet);
+    ASSERT_NE(frame, nullptr) << field;
+    EXPECT_EQ(frame->Caption(), caption);
+  }
+}
+
 std::vector<std::string> SectionsOf(TForm* Card) {
   std::vector<std::string> found;
   auto* list = As<TSectionList>(TryFindComponentByName(Card, "SectionList", true));
@@ -150,15 +160,12 @@ TEST_F(SystemCards, AReportFormsContentAndItsExports) {
   Owned<TForm> card(CreateForm(reports.get(), reports.get(), ROW_MODIFY));
   ASSERT_NE(card, nullptr);
   EXPECT_NE(TryFindComponentByName(card.get(), "Frame_RPT_MAIN", true), nullptr);
-  for (const auto& [field, caption] : {std::pair<const char*, const char*>{"Text", "&Содержимое формы"},
-                                      {"ИмяИсточн", "&Имя источника"},
-                                      {"Тип файла", "&Тип файла"},
-                                      {"КодСеанса", "&Код сеанса"},
-                                      {"КодМенюОбс", "&Элемент меню"}}) {
-    TDBEditFrame* frame = FindEditFrameByFieldName(card.get(), field, reports.get());
-    ASSERT_NE(frame, nullptr) << field;
-    EXPECT_EQ(frame->Caption(), caption);
-  }
+  ExpectCaptions(card.get(), reports.get(),
+                 {{"Text", "&Содержимое формы"},
+                  {"ИмяИсточн", "&Имя источника"},
+                  {"Тип файла", "&Тип файла"},
+                  {"КодСеанса", "&Код сеанса"},
+                  {"КодМенюОбс", "&Элемент меню"}});
   EXPECT_EQ(SectionsOf(card.get()),
             (std::vector<std::string>{"Экспорт EXP_PRN browser", "Объекты RPT_OBJ browser"}));
   EXPECT_EQ(SectionRows(card.get(), "EXP_PRN"), 2) << "the exports of this content only";
@@ -171,14 +178,11 @@ TEST_F(SystemCards, AReportFormsContentAndItsExports) {
   Owned<TForm> exportCard(CreateForm(exports.get(), exports.get(), ROW_MODIFY));
   ASSERT_NE(exportCard, nullptr);
   EXPECT_NE(TryFindComponentByName(exportCard.get(), "Frame_EXP_PRN", true), nullptr);
-  for (const auto& [field, caption] : {std::pair<const char*, const char*>{"ИмяПриемн", "Имя приемника"},
-                                      {"ВремяНач", "Время начала"},
-                                      {"Успех", "Успех"},
-                                      {"ТипЭкспорт", "Тип экспорта"}}) {
-    TDBEditFrame* frame = FindEditFrameByFieldName(exportCard.get(), field, exports.get());
-    ASSERT_NE(frame, nullptr) << field;
-    EXPECT_EQ(frame->Caption(), caption);
-  }
+  ExpectCaptions(exportCard.get(), exports.get(),
+                 {{"ИмяПриемн", "Имя приемника"},
+                  {"ВремяНач", "Время начала"},
+                  {"Успех", "Успех"},
+                  {"ТипЭкспорт", "Тип экспорта"}});
   EXPECT_EQ(SectionsOf(exportCard.get()),
             std::vector<std::string>{"Содержимое формы RPT_MAIN record"});
   EXPECT_EQ(SectionRows(exportCard.get(), "RPT_MAIN"), 1) << "the content of this export";

@@ -40,6 +40,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/registry_table_schema.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/tabbed_desktops.h"
 #include "tests/support/temp_dir.h"
@@ -60,20 +61,7 @@ void DescribeDatabase(TSchemaDef* d) {
   TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
   dbtest::Use(guests, field("ГостьКод", indLongInt, 11), kSfMain | kSfUnique);
   dbtest::Use(guests, field("ИмяГостя", indASCII, 20), kSfKey);
-  tpSchemaField* id = field("Id", indLongInt, 11);
-  tpSchemaField* parent = field("ParentId", indLongInt, 11);
-  tpSchemaField* name = field("Name", indASCII, 40);
-  tpSchemaField* code = field("TypeCode", indByte, 3);
-  tpSchemaField* volume = field("N файла", indByte, 3);
-  TSubSchema* t = dbtest::AddTable(d, "REGTREE", "Настройки", kSubKindEngine);
-  dbtest::Use(t, id, kSfMain | kSfUnique | kSfAutoAssign);
-  dbtest::Use(t, parent, kSfKey);
-  dbtest::Use(t, name, kSfKey);
-  dbtest::Use(t, code, kSfData);
-  dbtest::Use(t, volume, kSfData);
-  for (const char* f : {"Нач.Данных", "Размер", "СохрРазмер", "CRCресурса"})
-    dbtest::Use(t, field(f, indLongInt, 11), kSfData);
-  t->PutModeOpen(7);
+  DescribeRegistryTable(d, "REGTREE", "Настройки");
 }
 
 std::string Captions(TMenuItem* root) {
