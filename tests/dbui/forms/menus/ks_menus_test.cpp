@@ -40,6 +40,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/registry_table_schema.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/tabbed_desktops.h"
@@ -173,6 +174,13 @@ TEST_F(KsMenus, TheCommandsFollowTheAccessLevelAndTheLogin) {
           level == 0 ? row.Level0 : level == 1 ? row.Level1 : level == 2 ? row.Level2 : row.Out;
       EXPECT_EQ(Enabled(row.Module, row.Action), expected) << row.Action;
     }
+  }
+  // Logged out, the restore still starts: its dialog opens without a
+  // connection (cancelled here).
+  {
+    ModalScript script({[](TCustomForm* f) { f->SetModalResult(mrCancel); }});
+    EXPECT_TRUE(archivation->DoActionExecute("Archivation_Extract"));
+    EXPECT_EQ(script.Done(), 1u);
   }
   LogIn(0, 0);
   EXPECT_FALSE(Enabled(misc, "ChangePassword")) << "no password to change without a private code";
