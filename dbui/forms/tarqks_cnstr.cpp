@@ -77,7 +77,7 @@ void RegisterNamedClasses(bool Install) {
 
 constexpr TTarqKsStep kBaseSteps[] = {
     {"InstallNetCnfHandlers", &SetupNetCnfHandlers},
-    {"InstallPassword", &SetupPassword},
+    {"SetupPassword", &SetupPassword},
     {"InstallAuthorizationKestarHhandlers", &InstallAuthorizationKestarHhandlers},
     {"RGAQGC66", &SetupKeyWithIdHandlers},
     {"HJ67PX03V", &SetupKestarCreateDataSetHandler},

@@ -37,7 +37,7 @@ int Count(const std::map<std::string, int>& Counts, const std::string& Id) {
 TEST(TarqKsCnstr, TheUnitsRunTheirStepsInTheirOrderAndEndInTheReverseOrder) {
   const std::vector<std::string> expected = {
       "+TarqKS_cnstr0 InstallNetCnfHandlers",
-      "+TarqKS_cnstr0 InstallPassword",
+      "+TarqKS_cnstr0 SetupPassword",
       "+TarqKS_cnstr0 InstallAuthorizationKestarHhandlers",
       "+TarqKS_cnstr0 RGAQGC66",
       "+TarqKS_cnstr0 HJ67PX03V",
