@@ -20,7 +20,6 @@
 #include "core/sys/paths.h"
 #include "dblayer/startup/data_layer.h"
 #include "dblayer/startup/net_cnf.h"
-#include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/datasets/mdb_handlers.h"
 #include "dbui/forms/shell/ks_std_main_form.h"
 #include "dbui/forms/tarqks_cnstr.h"
@@ -91,8 +90,7 @@ void InstallLibraries(bool Install) {
   }
   SetupAppEventHandler(kEvShowAboutOnStart, ProcToEventHandler(&AnswerNoAboutOnStart), Install);
   SetupMDBVCLHandlers(Install);
-  TarqKsCnstr(Install);
-  InstallAuthorizationKestarHhandlers(Install);
+  TarqKsStart(Install);
   InstallDataRootAnswers(Install);
   // The program's own wiring last, so that its answers run first.
   if (Install) InstallPrjCnstr();

@@ -1,4 +1,4 @@
-// The database library's start and end (TarqKsCnstr) a hundred times in one
+// The database library's start and end (TarqKsStart) a hundred times in one
 // process, against loading and unloading that library with dlopen/dlclose
 // as often. The bench does not link the library: it loads it once to find
 // the start, and the libraries below it stay loaded throughout.
@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int kRounds = 100;
-// TarqKsCnstr(bool) as the compiler names it.
-constexpr char kStartSymbol[] = "_Z11TarqKsCnstrb";
+// TarqKsStart(bool) as the compiler names it.
+constexpr char kStartSymbol[] = "_Z11TarqKsStartb";
 
 void BM_TarqKsStartup(benchmark::State& state) {
   void* library = dlopen(KALO_BENCH_LOADED_LIBRARY, RTLD_NOW | RTLD_LOCAL);

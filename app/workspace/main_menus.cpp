@@ -68,8 +68,9 @@ std::vector<TMenuDataModule*> JoinMainMenus(TComponent* Owner, TTBXToolbar* Bar,
                                             const std::string& ProjectName) {
   std::vector<TMenuDataModule*> modules;
   for (const TMenuJoin& join : MainMenuJoins()) {
+    // Without its anchor a row would land at an end of the bar.
+    if (FindAnchor(Bar, join.Anchor) == nullptr) continue;
     if (join.Kind != kModule) {
-      if (FindAnchor(Bar, join.Anchor) == nullptr) continue;
       const std::string caption =
           join.Kind == kLabel ? Format(join.Name.c_str(), ProjectName.c_str()) : std::string();
       CreateMenuTuner()->AddSeparator(caption)->MergeIntoAt(Bar, join.Anchor, *join.Mode);

@@ -3,7 +3,7 @@
 // A module is found by class name in the class registry, so a module that
 // a part of the program builds later joins as soon as its class is
 // registered; a row whose class is not registered is left out, and so is a
-// label whose anchor item is not on the bar.
+// row whose anchor item is not on the bar.
 #pragma once
 
 #include <optional>

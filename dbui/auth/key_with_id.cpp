@@ -10,7 +10,6 @@
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/sim_table.h"
 #include "dblayer/tables/tab_select.h"
-#include "dbui/auth/users_duplicates.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/keys_with_id.h"
@@ -169,5 +168,4 @@ void thIsKeyWithID::hnd_IsKeyWithID(TComEvent& event) {
 void SetupKeyWithIdHandlers(bool Install) {
   if (Install ? gInstalled++ > 0 : --gInstalled > 0) return;
   SetupAppEventHandler(kEvPrepareDBFeature, ProcToEventHandler(&hnd_PrepareFeature), Install);
-  SetupUsersDuplicateRules(Install);
 }

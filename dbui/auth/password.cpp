@@ -26,7 +26,7 @@
 
 namespace {
 
-bool gInstalled = false;
+int gInstalls = 0;
 
 // The 1-based number of the field: an alias of that name first, then the
 // plain field; 0 when the table or the field is absent.
@@ -129,10 +129,9 @@ void hnd_OpenMain(void*, TComEvent& event) {
 
 }  // namespace
 
-void InstallPassword() {
-  if (gInstalled) return;
-  gInstalled = true;
-  InstallAppEventHandler(kEvSubdOpenMain, ProcToEventHandler(&hnd_OpenMain));
+void SetupPassword(bool Install) {
+  if (Install ? gInstalls++ != 0 : (gInstalls == 0 || --gInstalls != 0)) return;
+  SetupAppEventHandler(kEvSubdOpenMain, ProcToEventHandler(&hnd_OpenMain), Install);
 }
 
 bool IdentifyStation(tASubd* Database) {

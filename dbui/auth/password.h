@@ -26,8 +26,9 @@ inline constexpr std::string_view kEvAllowUnknownStation = "KAYT02UXD";
 // preset true).
 inline constexpr std::string_view kEvStationInDepartRange = "I5MVWVNGX";
 
-// Installs the handler of "5V7O0GKKY" (once; nothing removes it).
-void InstallPassword();
+// Installs (true) or removes the handler of "5V7O0GKKY"; counted: only the
+// first install and the last removal do work.
+void SetupPassword(bool Install);
 
 // The identification alone: true on success. Raises the logged EError of
 // _SBadStationName for a name missing from STATIONS that no handler allows.

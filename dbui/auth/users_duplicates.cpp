@@ -32,6 +32,11 @@ void hnd_PrepareDBLink(void*, TComEvent& event) {
 
 }  // namespace
 
+namespace {
+int gInstalls = 0;
+}  // namespace
+
 void SetupUsersDuplicateRules(bool Install) {
+  if (Install ? gInstalls++ != 0 : (gInstalls == 0 || --gInstalls != 0)) return;
   SetupAppEventHandler(kEvPrepareDBLink, ProcToEventHandler(&hnd_PrepareDBLink), Install);
 }

@@ -6,5 +6,6 @@
 #pragma once
 
 // Installs (true) or removes the handler of a database link being prepared
-// that adds both rules to the link's duplicate-control cache.
+// that adds both rules to the link's duplicate-control cache. Counted: only
+// the first install and the last removal do work.
 void SetupUsersDuplicateRules(bool Install);

@@ -13,8 +13,6 @@
 #include "dblayer/requests/smab.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
-#include "dbui/auth/key_with_id.h"
-#include "dbui/auth/password.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/common_db_utils.h"
@@ -206,7 +204,9 @@ const Handler kHandlers[] = {
 }  // namespace
 
 void SetupKestarCreateDataSetHandler(bool Install) {
-  if (Install ? gCreateDataSetInstalls++ != 0 : --gCreateDataSetInstalls != 0) return;
+  if (Install ? gCreateDataSetInstalls++ != 0
+              : (gCreateDataSetInstalls == 0 || --gCreateDataSetInstalls != 0))
+    return;
   SetupAppEventHandler(kEvCreateDataSet, ProcToEventHandler(&hnd_CreateDataSet), Install);
 }
 
@@ -219,13 +219,8 @@ void SetupMDBVCLHandlers(bool Install) {
     for (const Handler& h : kHandlers) InstallAppEventHandler(h.Id, ProcToEventHandler(h.Proc));
     // Forms name them.
     RegisterClasses({TMeridDB_Connection::StaticClass(), TMeridDB_Table::StaticClass()});
-    SetupKestarCreateDataSetHandler(true);
-    SetupKeyWithIdHandlers(true);
-    InstallPassword();
     return;
   }
-  SetupKeyWithIdHandlers(false);
-  SetupKestarCreateDataSetHandler(false);
   for (auto it = std::rbegin(kHandlers); it != std::rend(kHandlers); ++it) {
     RemoveAppEventHandler(it->Id, ProcToEventHandler(it->Proc));
   }

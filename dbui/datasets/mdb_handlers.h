@@ -6,8 +6,6 @@
 //   "4ZK36BHHL"  the schema of an open engine connection (not handled);
 //   "1L24YPJX4"  every connection of the thread;
 //   "EWCD3C7C8"  writes the change of a TMeridDB_Table (handled);
-//   "HJ67PX03V"  a TMeridDB_Table for a connection and table name
-//                (SetupKestarCreateDataSetHandler; handled);
 //   "7WGL191NO"  the DB record of a field of an engine dataset (handled);
 //   "D73P31UH4"  the table description of a TMeridDB_Table or a data
 //                source over one (not handled);
@@ -16,9 +14,6 @@
 //                (handled);
 //   "1SBUSJA61"  the storage folder of a kind under the database folder
 //                (not handled).
-// It also installs the record-identifier feature's handler (key_with_id.h)
-// and, once for good, the station identification of the main database
-// (password.h).
 // The first install also registers the connection and table classes for
 // forms. The last removal also reports the datasets that connections left
 // unreleased (standard output without a window layer, else a message box).
@@ -31,6 +26,9 @@
 #include "uiframework/requests/dataset_limits.h"
 
 void SetupMDBVCLHandlers(bool Install);
+// "HJ67PX03V": a TMeridDB_Table for a connection and table name (handled);
+// counted like SetupMDBVCLHandlers. The library's base wiring installs it
+// (dbui/forms/tarqks_cnstr.h).
 void SetupKestarCreateDataSetHandler(bool Install);
 
 // Sends a data-change stage on the application list through its cached

@@ -2,6 +2,13 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/startup/station_registration.h"
+#include "dbui/auth/auth_kestar_handlers.h"
+#include "dbui/auth/key_with_id.h"
+#include "dbui/auth/password.h"
+#include "dbui/auth/users_duplicates.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_handlers.h"
+#include "dbui/datasets/mdb_table.h"
 #include "dbui/forms/choice_positioning.h"
 #include "dbui/forms/browsing/full_info.h"
 #include "dbui/forms/browsing/grid_incr_search.h"
@@ -15,7 +22,17 @@
 #include "dbui/periodic/check_version.h"
 #include "dbui/periodic/desk_auto_start.h"
 #include "dbui/progress/ks_progress.h"
+#include "dbui/reportsupp/report_factory.h"
 #include "dbui/rwfexec/rwf_ks_exec.h"
+#include "platform/classes/persistent.h"
+#include "platform/widgets/reportpack/frx_bands.h"
+#include "platform/widgets/reportpack/frx_dataset.h"
+#include "platform/widgets/reportpack/frx_pages.h"
+#include "platform/widgets/reportpack/frx_preview.h"
+#include "platform/widgets/reportpack/frx_report.h"
+#include "platform/widgets/reportpack/frx_views.h"
+#include "uiframework/requests/limit_factories.h"
+#include "uiframework/requests/req_factories.h"
 #include "uiframework/forms/shell/about_box.h"
 
 namespace {
@@ -48,12 +65,38 @@ void ForgetCheckVersion(bool Install) {
   if (!Install) InstallCheckVersion("");
 }
 
-constexpr TTarqKsStep kSteps[] = {
+void SetupMiniClasses(bool Install) {
+  if (Install)
+    RegisterClasses({tLimitFactory_1v::StaticClass(), tLimitReqFactory::StaticClass(),
+                     tRootReqFactory::StaticClass()});
+}
+
+// Classes are known for good once registered.
+void RegisterNamedClasses(bool Install) {
+  if (Install)
+    RegisterClasses({TMeridDB_Table::StaticClass(), TMeridDB_Connection::StaticClass(),
+                     TfrxBand::StaticClass(), TfrxDataPage::StaticClass(),
+                     TfrxMasterData::StaticClass(), TfrxMemoView::StaticClass(),
+                     TfrxReport::StaticClass(), TfrxDBDataset::StaticClass(),
+                     TfrxPreview::StaticClass(), tDataSetFactory::StaticClass(),
+                     tReportFactory::StaticClass()});
+}
+
+constexpr TTarqKsStep kBaseSteps[] = {
+    {"InstallNetCnfHandlers", &SetupNetCnfHandlers},
+    {"SetupPassword", &SetupPassword},
+    {"InstallAuthorizationKestarHhandlers", &InstallAuthorizationKestarHhandlers},
+    {"RGAQGC66", &SetupKeyWithIdHandlers},
+    {"HJ67PX03V", &SetupKestarCreateDataSetHandler},
+    {"KYP01N1Y6", &SetupUsersDuplicateRules},
+};
+
+constexpr TTarqKsStep kServiceSteps[] = {
     {"InstallCheckVersion", &ForgetCheckVersion},
-    {"2MPG2R0MO", &SetupNetCnfHandlers},
     {"InstallKsCodeView", &InstallKsCodeView},
     {"InstallDeskMenuServices", &InstallDeskMenuServices},
     {"KQ57V87TC", &SetupTimeChecksUI},
+    {"InstallRWFHandlers", &InstallRWFHandlers},
     {"InstallKsLayoutsSupport", &InstallKsLayoutsSupport},
     {"GFQK08AMF", &InstallComplementPlugIn},
     {"InstallKSCalculateSumFields", &InstallKSCalculateSumFields},
@@ -64,22 +107,64 @@ constexpr TTarqKsStep kSteps[] = {
     {"KBLJZL3XK", &InstallSystemCards},
     {"BTPYXVESC", &InstallChoicePositioning},
     {"InstallKSProgress", &InstallKSProgress},
-    {"InstallRWFHandlers", &InstallRWFHandlers},
     {"tFullInfoBrowserFormFactory", &SetupFullInfoWindows},
 };
 
-int gStarts = 0;
+constexpr TTarqKsStep kMiniSteps[] = {
+    {"RegisterClasses", &SetupMiniClasses},
+    {"HJ67PX03V", &SetupKestarCreateDataSetHandler},
+};
+
+constexpr TTarqKsStep kRegistrationSteps[] = {
+    {"RegisterClasses", &RegisterNamedClasses},
+};
+
+constexpr TTarqKsUnit kUnits[] = {
+    {"TarqKS_cnstr0", kBaseSteps},
+    {"TarqKS_cnstr", kServiceSteps},
+    {"TarqKS_mini_cnstr", kMiniSteps},
+    {"TarqKS_Registration", kRegistrationSteps},
+};
+
+constexpr std::string_view kRegisteredNames[] = {
+    "TMeridDB_Table", "TMeridDB_Connection", "TfrxBand",      "TfrxDataPage",
+    "TfrxMasterData", "TfrxMemoView",        "TfrxReport",    "TfrxDBDataset",
+    "TfrxPreview",    "tDataSetFactory",     "tReportFactory",
+};
+
+int gStarts[std::size(kUnits)] = {};
+
+void RunUnit(size_t Index, bool Start) {
+  const TTarqKsUnit& unit = kUnits[Index];
+  int& starts = gStarts[Index];
+  if (Start ? starts++ != 0 : (starts == 0 || --starts != 0)) return;
+  const auto run = [&](const TTarqKsStep& step) {
+    if (TarqKsStepObserver != nullptr) TarqKsStepObserver(unit.Name, step.Name, Start);
+    step.Install(Start);
+  };
+  if (Start) {
+    for (const TTarqKsStep& step : unit.Steps) run(step);
+  } else {
+    for (auto it = unit.Steps.rbegin(); it != unit.Steps.rend(); ++it) run(*it);
+  }
+}
 
 }  // namespace
 
-std::span<const TTarqKsStep> TarqKsCnstrSteps() { return kSteps; }
+TTarqKsStepObserver TarqKsStepObserver = nullptr;
 
-void TarqKsCnstr(bool Start) {
+std::span<const TTarqKsUnit> TarqKsUnits() { return kUnits; }
+std::span<const std::string_view> TarqKsRegisteredClassNames() { return kRegisteredNames; }
+
+void TarqKsCnstr0(bool Start) { RunUnit(0, Start); }
+void TarqKsCnstr(bool Start) { RunUnit(1, Start); }
+void TarqKsMiniCnstr(bool Start) { RunUnit(2, Start); }
+void TarqKsRegistration(bool Start) { RunUnit(3, Start); }
+
+void TarqKsStart(bool Start) {
   if (Start) {
-    if (gStarts++ != 0) return;
-    for (const TTarqKsStep& step : kSteps) step.Install(true);
-    return;
+    for (size_t i = 0; i < std::size(kUnits); ++i) RunUnit(i, true);
+  } else {
+    for (size_t i = std::size(kUnits); i-- > 0;) RunUnit(i, false);
   }
-  if (gStarts == 0 || --gStarts != 0) return;
-  for (auto it = std::rbegin(kSteps); it != std::rend(kSteps); ++it) it->Install(false);
 }

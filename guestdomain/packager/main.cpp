@@ -15,7 +15,10 @@
 #include "core/sys/paths.h"
 #include "dblayer/startup/data_layer.h"
 #include "dblayer/startup/net_cnf.h"
+#include "dbui/auth/key_with_id.h"
+#include "dbui/auth/password.h"
 #include "dbui/datasets/mdb_handlers.h"
+#include "dbui/forms/tarqks_cnstr.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/export/export_territory.h"
 #include "guestdomain/forms/guestcore_startup.h"
@@ -50,6 +53,11 @@ void InstallLibraries(bool Install) {
     GuestcoreStartup(true);
   }
   SetupMDBVCLHandlers(Install);
+  // Of the base wiring what opening the database and writing its records
+  // need; no authorization and no windows.
+  SetupPassword(Install);
+  SetupKeyWithIdHandlers(Install);
+  TarqKsMiniCnstr(Install);
   SetupAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&AnswerNetCnf), Install);
   SetupAppEventHandler(kEvGetLocalDirName, ProcToEventHandler(&AnswerLocalDir), Install);
   if (!Install) {

@@ -19,6 +19,7 @@ KALO_PUBLISHED(TCustomAction) {
   p.Property("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption);
   p.Property("Checked", &TCustomAction::Checked, &TCustomAction::SetChecked).Default(0);
   p.Property("Enabled", &TCustomAction::Enabled, &TCustomAction::SetEnabled).Default(1);
+  p.Property("HelpContext", &TCustomAction::HelpContext, &TCustomAction::SetHelpContext).Default(0);
   p.Property("Hint", &TCustomAction::Hint, &TCustomAction::SetHint);
   p.Property("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex).Default(-1);
   p.Property("ShortCut", &TCustomAction::ShortCut, &TCustomAction::SetShortCut).Default(0);

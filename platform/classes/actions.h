@@ -102,6 +102,9 @@ class TCustomAction : public TContainedAction {
   void SetImageIndex(int32_t Value);
   uint16_t ShortCut() const { return shortCut_; }
   void SetShortCut(uint16_t Value);
+  // The help topic shown for the action (0: none).
+  int32_t HelpContext() const { return helpContext_; }
+  void SetHelpContext(int32_t Value) { helpContext_ = Value; }
   // When set (the default), an update that nobody handles enables the
   // action exactly when it has something to execute.
   bool DisableIfNoHandler() const { return disableIfNoHandler_; }
@@ -116,6 +119,7 @@ class TCustomAction : public TContainedAction {
   std::string hint_;
   int32_t imageIndex_ = -1;
   uint16_t shortCut_ = 0;
+  int32_t helpContext_ = 0;
   bool checked_ = false;
   bool enabled_ = true;
   bool visible_ = true;

@@ -15,6 +15,7 @@
 #include "descriptions/components/component_utils.h"
 #include "platform/widgets/forms.h"
 #include "tests/dblayer/startup/engine_station.h"
+#include "tests/support/engine_connection.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/library_start.h"
 
@@ -30,7 +31,7 @@ class DemoDatabaseTest : public ::testing::Test {
     StopComponentLoader();
   }
   void SetUp() override {
-    SetupMDBVCLHandlers(true);
+    SetupEngineTestHandlers(true);
     InstallAuthorizationKestarHhandlers(true);
     kst_ = EnsureDemoDatabase(root_.path() + "/demo");
     connection_ = MakeOwned<TMeridDB_Connection>();
@@ -42,7 +43,7 @@ class DemoDatabaseTest : public ::testing::Test {
     connection_.reset();
     if (IsKsInstalled()) ksUnInstall();
     InstallAuthorizationKestarHhandlers(false);
-    SetupMDBVCLHandlers(false);
+    SetupEngineTestHandlers(false);
   }
 
   TempDir root_;

@@ -15,6 +15,7 @@
 #include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_handlers.h"
+#include "tests/support/engine_connection.h"
 #include "dbui/deskmenu/desk_menu.h"
 #include "dbui/forms/deskmenu/desk_menu_builder.h"
 #include "descriptions/components/component_utils.h"

@@ -16,6 +16,7 @@
 #include "dblayer/startup/ks_init.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_handlers.h"
+#include "tests/support/engine_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "engine/ks.h"
 #include "platform/os/process.h"
@@ -73,7 +74,7 @@ TEST(KaloProcess, TheDemoClerkLogsInAndTheProgramLeavesOneClosedSession) {
   // The database as the program left it, read by a station of this test.
   TempDir station;
   dbtest::EngineStation here(station.path(), "ST1");
-  SetupMDBVCLHandlers(true);
+  SetupEngineTestHandlers(true);
   {
     Owned<TMeridDB_Connection> connection = MakeOwned<TMeridDB_Connection>();
     connection->SetDBDName(kst);
@@ -86,7 +87,7 @@ TEST(KaloProcess, TheDemoClerkLogsInAndTheProgramLeavesOneClosedSession) {
     EXPECT_FALSE(sessions->FieldByName("ВремяВыход")->IsNull());
   }
   if (IsKsInstalled()) ksUnInstall();
-  SetupMDBVCLHandlers(false);
+  SetupEngineTestHandlers(false);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/table_files.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "dbui/auth/key_with_id.h"
+#include "dbui/auth/password.h"
+#include "dbui/auth/users_duplicates.h"
 #include "dbui/datasets/mdb_handlers.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/schema/kst_file.h"
@@ -30,6 +33,18 @@
 #include "engine/ks.h"
 #include "tests/dblayer/startup/engine_station.h"
 #include "tests/support/temp_dir.h"
+
+// The engine connection's handlers with what the library's base wiring
+// adds for table datasets: station identification, record identifiers,
+// datasets by table name and the users' duplicate rules (all counted).
+inline void SetupEngineTestHandlers(bool Install) {
+  if (Install) SetupMDBVCLHandlers(true);
+  SetupPassword(Install);
+  SetupKeyWithIdHandlers(Install);
+  SetupKestarCreateDataSetHandler(Install);
+  SetupUsersDuplicateRules(Install);
+  if (!Install) SetupMDBVCLHandlers(false);
+}
 
 class EngineConnection {
  public:
@@ -48,7 +63,7 @@ class EngineConnection {
   ~EngineConnection() {
     if (connection_ != nullptr) FreeObject(connection_);
     if (IsKsInstalled()) ksUnInstall();
-    SetupMDBVCLHandlers(false);
+    SetupEngineTestHandlers(false);
   }
   EngineConnection(const EngineConnection&) = delete;
   EngineConnection& operator=(const EngineConnection&) = delete;
@@ -72,7 +87,7 @@ class EngineConnection {
     const std::string kst = root_ + "/db/HOTEL.KST";
     if (!std::filesystem::exists(kst)) WriteDescription(kst, describe);
     station_ = std::make_unique<dbtest::EngineStation>(root_, station);
-    SetupMDBVCLHandlers(true);
+    SetupEngineTestHandlers(true);
     EnterStation(kst, station);
     connection_ = new TMeridDB_Connection;
     connection_->SetDBDName(kst);
@@ -84,7 +99,7 @@ class EngineConnection {
       // A refused opening leaves nothing behind for the tests that follow.
       FreeObject(connection_);
       if (IsKsInstalled()) ksUnInstall();
-      SetupMDBVCLHandlers(false);
+      SetupEngineTestHandlers(false);
       throw;
     }
     MakeTables(connection_->DBMS()->Schema());

@@ -212,7 +212,9 @@ void ArchivateDBWithOptsDlg(TMeridDB_Connection* Connection) {
 
 void ExtractDBWithOptsDlg(TMeridDB_Connection* Connection) {
   tDecompressionOptionsForm form;
-  if (Connection->Connected()) form.SetDefaultFileName(GetPreviousArchiveName(Connection));
+  // A restore may start with nobody logged in: no connection then.
+  if (Connection != nullptr && Connection->Connected())
+    form.SetDefaultFileName(GetPreviousArchiveName(Connection));
   if (form.ShowModal() != mrOk) return;
   ExtractDB(form.GetArchiveFileName(), form.GetExtractDir(), form.GetPassword(), "", {}, false);
   MessageBox(os::AnsiToOem("БД успешно восстановлена из резервной копии."), kMbKindInformation | kMbOk);
@@ -249,5 +251,7 @@ void StartBackGroundArchivation(TMeridDB_Connection* Connection) {
 
 void StartBackgroundExtraction(TMeridDB_Connection* Connection) {
   if (OutsideArchiverFileName().empty()) return ExtractDBWithOptsDlg(Connection);
-  StartOutsideArchiver(Connection, Connection->Connected() ? GetPreviousArchiveName(Connection) : kArchiveExtension);
+  StartOutsideArchiver(Connection, Connection != nullptr && Connection->Connected()
+                                       ? GetPreviousArchiveName(Connection)
+                                       : kArchiveExtension);
 }

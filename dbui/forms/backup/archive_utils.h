@@ -56,6 +56,7 @@ bool EditDefaultArchivationOptions(TMeridDB_Connection* Connection);
 bool ArchivateIfNeededAndContinue(TMeridDB_Connection* Connection, const std::string& Question);
 // In the outside archiver program when it is installed, else with the dialog.
 void StartBackGroundArchivation(TMeridDB_Connection* Connection);
+// The same for a restore; Connection may be nil (nobody logged in).
 void StartBackgroundExtraction(TMeridDB_Connection* Connection);
 void NotifyArchivationStarted(TMeridDB_Connection* Connection, bool Background);
 // The outside archiver program's full name ("" when it is not installed).

@@ -2,8 +2,10 @@
 
 #include <QAbstractItemDelegate>
 #include <QGuiApplication>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <cmath>
+#include <functional>
 
 #include "core/idle/idle.h"
 #include "core/registry/reg_def.h"
@@ -28,6 +30,24 @@
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
+
+// Edits only the name column, and says when an edit starts.
+class TKeyNameDelegate : public QStyledItemDelegate {
+ public:
+  TKeyNameDelegate(QTreeWidget* List, std::function<void(QTreeWidgetItem*)> OnStart)
+      : QStyledItemDelegate(List), list_(List), onStart_(std::move(OnStart)) {}
+  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                        const QModelIndex& Index) const override {
+    QTreeWidgetItem* item = list_->itemFromIndex(Index);
+    if (Index.column() != 0 || item == nullptr) return nullptr;
+    onStart_(item);
+    return QStyledItemDelegate::createEditor(Parent, Option, Index);
+  }
+
+ private:
+  QTreeWidget* list_;
+  std::function<void(QTreeWidgetItem*)> onStart_;
+};
 
 template <class T>
 T* Need(TComponent* Root, const char* Name) {
@@ -99,7 +119,17 @@ tRegEditFrame::tRegEditFrame(TComponent* AOwner) : TFrame(AOwner) {
   ListView->SetOnDragDrop(TDragDropEvent::Bind<&tRegEditFrame::ListDragDrop>(this));
   ListView->SetDragMode(dmAutomatic);
   ListView->SetMultiSelect(true);
-  ListView->QtTree()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A key's name is edited in place with F2 or a click on the selected row,
+  // as in a report list with label editing; the other columns stay.
+  auto* keyNames = new TKeyNameDelegate(ListView->QtTree(), [this](QTreeWidgetItem* item) {
+    keyEditing_ = true;
+    renamedKey_ = item;
+    renamedKeyFrom_ = FromQString(item->text(0));
+    UpdateActions();
+  });
+  ListView->QtTree()->setItemDelegate(keyNames);
+  ListView->QtTree()->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                                      QAbstractItemView::SelectedClicked);
   for (const char* caption : {"Имя", "Тип", "Значение"}) {
     TListColumn* column = ListView->Columns()->Add();
     column->SetCaption(caption);
@@ -118,6 +148,21 @@ tRegEditFrame::tRegEditFrame(TComponent* AOwner) : TFrame(AOwner) {
     std::string text = FromQString(item->text(0));
     node->SetText(renamedFrom_);
     NodeEdited(node, text);
+    UpdateActions();
+  });
+  ListView->Connect(ListView->QtTree(), &QTreeWidget::itemChanged,
+                    [this](QTreeWidgetItem* item, int column) {
+                      if (!keyEditing_ || item != renamedKey_ || column != 0) return;
+                      renamedKey_ = nullptr;
+                      TListItem* row = ListView->Items()->ItemOf(item);
+                      if (row == nullptr) return;
+                      std::string text = FromQString(item->text(0));
+                      KeyEdited(row, text);
+                      UpdateActions();
+                    });
+  ListView->Connect(keyNames, &QAbstractItemDelegate::closeEditor, [this] {
+    keyEditing_ = false;
+    renamedKey_ = nullptr;
     UpdateActions();
   });
   Tree->Connect(QtTreeOf(Tree)->itemDelegate(), &QAbstractItemDelegate::closeEditor, [this] {
@@ -329,6 +374,7 @@ bool tRegEditFrame::ListStep() {
 
 void tRegEditFrame::AddKeyRow(const tRegItemDef& Def) {
   TListItem* row = ListView->Items()->Add();
+  row->QtItem()->setFlags(row->QtItem()->flags() | Qt::ItemIsEditable);
   row->SetCaption(os::OemToAnsi(Def.Name));
   row->SubItems()->Add(RegTypeCaption(Def.TypeId));
   row->SubItems()->Add(KeyValueText(Def));
@@ -391,13 +437,22 @@ void tRegEditFrame::NodeEdited(TTreeNode* Node, std::string& Text) {
 
 void tRegEditFrame::KeyEdited(TListItem* Item, std::string& Text) {
   keyEditing_ = false;
-  if (Text.empty()) {
-    Text = Item->Caption();
+  // The row shows the old name until the registry has taken the new one.
+  const std::string old = renamedKeyFrom_.empty() ? Item->Caption() : renamedKeyFrom_;
+  renamedKeyFrom_.clear();
+  Item->SetCaption(old);
+  if (Text.empty() || Text == old) {
+    Text = old;
     return;
   }
   OpenPath(SelectedPath());
-  node_->Rename(os::AnsiToOem(Item->Caption()), os::AnsiToOem(Text));
+  node_->Rename(os::AnsiToOem(old), os::AnsiToOem(Text));
   Item->SetCaption(Text);
+}
+
+void tRegEditFrame::StartKeyRename(TListItem* Item) {
+  if (Item == nullptr) return;
+  ListView->QtTree()->editItem(Item->QtItem(), 0);
 }
 
 // --- nodes ---------------------------------------------------------------------------

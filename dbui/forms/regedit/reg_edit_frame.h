@@ -108,6 +108,9 @@ class tRegEditFrame : public TFrame {
   bool KeyEditing() const { return keyEditing_; }
   // Starts the in-place edit of Node's name.
   void StartNodeRename(TTreeNode* Node);
+  // Starts the in-place edit of a key's name (also F2 or a click on the
+  // selected row).
+  void StartKeyRename(TListItem* Item);
 
   // Walks Path (from the root when it starts with "\", else from the
   // selected node; ".." up, "." stays, other parts name a child without
@@ -221,6 +224,8 @@ class tRegEditFrame : public TFrame {
   bool keyEditing_ = false;
   std::string renamedFrom_;
   QTreeWidgetItem* renamedItem_ = nullptr;
+  std::string renamedKeyFrom_;
+  QTreeWidgetItem* renamedKey_ = nullptr;
   tValueEditorForm* editor_ = nullptr;
   tSearchForm* search_ = nullptr;
   TIdleClient* idle_ = nullptr;

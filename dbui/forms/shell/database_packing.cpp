@@ -5,11 +5,35 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "uiframework/input/idle_vcl.h"
 
-void ExecuteDataBasePacking(TMeridDB_Connection* Connection) {
+namespace {
+
+// Work with the application's idle processing off meanwhile.
+template <class Work>
+void WithoutIdle(Work&& work) {
   EnableApplicationIdle(false);
   struct IdleBack {
     ~IdleBack() { EnableApplicationIdle(true); }
   } idleBack;
-  BD_Operation(Connection->DBMS(), "Подождите", "Упаковка подсхем базы данных:", "Обрабатывается",
-               &ReglamUpdateTable, nullptr, "", "", 0);
+  work();
+}
+
+void EveryTable(TMeridDB_Connection* Connection, const char* ProgressTitle, TReglamProc Step) {
+  WithoutIdle([&] {
+    BD_Operation(Connection->DBMS(), "Подождите", ProgressTitle, "Обрабатывается", Step, nullptr,
+                 "", "", 0);
+  });
+}
+
+}  // namespace
+
+void ExecuteDataBasePacking(TMeridDB_Connection* Connection) {
+  EveryTable(Connection, "Упаковка подсхем базы данных:", &ReglamUpdateTable);
+}
+
+void ExecuteDataBaseCompression(TMeridDB_Connection* Connection) {
+  EveryTable(Connection, "Сжатие подсхем базы данных:", &ReglamCompressTable);
+}
+
+void ExecuteDataBaseRestore(TMeridDB_Connection* Connection) {
+  WithoutIdle([&] { RestoreBD(Connection->DBMS()); });
 }

@@ -11,3 +11,7 @@ inline constexpr char _SPackingQuestion[] = "Сделать резервную �
 // The application's idle processing is off while it runs and on again
 // afterwards, also after a failure, which passes on.
 void ExecuteDataBasePacking(TMeridDB_Connection* Connection);
+// The same for compressing every table, and for restoring every table
+// (which asks its own confirmation).
+void ExecuteDataBaseCompression(TMeridDB_Connection* Connection);
+void ExecuteDataBaseRestore(TMeridDB_Connection* Connection);

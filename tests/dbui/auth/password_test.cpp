@@ -50,8 +50,8 @@ void AnswerAllow(void*, TComEvent& event) {
 class StationIdentification : public ::testing::Test {
  protected:
   StationIdentification() {
-    // Installed for good; before the stand-in below, so that it runs first.
-    InstallPassword();
+    // Never removed here; before the stand-in below, so that it runs first.
+    SetupPassword(true);
     InstallAppEventHandler(kEvAllowUnknownStation, ProcToEventHandler(&AnswerAllow));
     CurrStationCode = 77;
     UserAccessLevel = 99;
@@ -129,7 +129,7 @@ TEST_F(StationIdentification, AnUnknownNameIsRefusedUnlessAllowed) {
 }
 
 TEST_F(StationIdentification, NoSchemaDescriptionIsRefusedWithoutAMessage) {
-  InstallPassword();
+  SetupPassword(true);
   tEvent_SubdOpen data;
   SendEvent(GetAppEventList(), kEvSubdOpenMain, &data);
   EXPECT_TRUE(data.Refuse);

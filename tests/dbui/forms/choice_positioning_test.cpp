@@ -17,6 +17,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/choice_form.h"
 #include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/choice/multi_choice.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class ChoicePositioning : public WidgetsTest {
   }
 
   // The code of the record the choice window opens on.
-  int OpenedOn() {
+  int OpenedOn(TMultiChoiceAdapter* Adapter = nullptr) {
     InstallEventHandler(choice_, kEvPrepareChoiceBrowser, ProcToEventHandler(this, &Prepared));
     int code = 0;
     QTimer::singleShot(0, [&] {
@@ -76,7 +77,7 @@ class ChoicePositioning : public WidgetsTest {
       window_->SetModalResult(mrCancel);
     });
     Deadline deadline;
-    ChooseRecord(choice_, nullptr);
+    ChooseRecord(choice_, Adapter);
     EXPECT_FALSE(deadline.Expired());
     RemoveEventHandler(choice_, kEvPrepareChoiceBrowser, ProcToEventHandler(this, &Prepared));
     return code;
@@ -101,6 +102,10 @@ TEST_F(ChoicePositioning, TheWindowOpensOnTheChosenRecord) {
   EXPECT_EQ(OpenedOn(), 1) << "without the handler: the first record";
   InstallChoicePositioning(true);
   EXPECT_EQ(OpenedOn(), 4);
+  // A choice of several records (OWNERS as the link table of owner 1) is
+  // not positioned: it opens where the browser opens.
+  TMultiChoiceAdapter adapter(owners_.get(), "DICT", "КОД", {{"ВЛАДЕЛЕЦ", Variant(1)}}, "СТРАНА");
+  EXPECT_EQ(OpenedOn(&adapter), 1);
   InstallChoicePositioning(false);
 }
 

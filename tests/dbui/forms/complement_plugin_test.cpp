@@ -1,5 +1,6 @@
 // "Дополнить" in a browser over an engine table: after records were hidden
-// by hand or by a temporary request it shows exactly those.
+// by hand, by a temporary request or by the grid's filter row it shows
+// exactly those.
 #include "dbui/forms/complement_plugin.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,15 @@
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
+#include "dbui/forms/browsing/grid_incr_search.h"
 #include "tests/dbui/datasets/guests_schema.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/grids/grid_filter.h"
+#include "uiframework/forms/grids/mdbgrid.h"
 
 namespace {
 
@@ -27,6 +32,7 @@ class ComplementPlugIn : public WidgetsTest {
  protected:
   ComplementPlugIn() {
     InstallComplementPlugIn(true);
+    InstallKSIncrSearchSupport(true);
     dbuitest::AddGuests(db_.Connection(), 1, {"Анна", "Борис", "Вера", "Глеб", "Дина"});
     form_ = MakeOwned<TForm>();
     form_->SetBounds(0, 0, 480, 300);
@@ -40,6 +46,7 @@ class ComplementPlugIn : public WidgetsTest {
   }
   ~ComplementPlugIn() override {
     form_.reset();
+    InstallKSIncrSearchSupport(false);
     InstallComplementPlugIn(false);
   }
 
@@ -81,6 +88,15 @@ TEST_F(ComplementPlugIn, ShowsExactlyTheRecordsThatWereHidden) {
        },
        {"Вера"},
        {"Анна", "Борис", "Глеб", "Дина"}},
+      {"grid filter",
+       [](TTableBrowser* b) {
+         TField* name = b->GetDataSet()->FieldByName("NAME");
+         TEvent_mdbgrid_IncrementTextChanged typed{name, "*р*"};
+         SendEvent(b->Grid(), kEvGridFilterTextChanged, &typed);
+         GetGridFilterHandler(b->Grid())->DoFullIncrement();
+       },
+       {"Борис", "Вера"},
+       {"Анна", "Глеб", "Дина"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

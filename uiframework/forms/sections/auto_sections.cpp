@@ -74,19 +74,34 @@ tRootReq* CreateMasterLinkRequest(TDataSource* Source, const std::string& Detail
       CreateRequest(schema, nullptr, slEqual, DetailTable, DetailField, limit, nullptr, nullptr));
 }
 
+TSection_RequestLimited* AddRequestSection(TSectionList* List, const TTablePathRec& Path,
+                                           bool LinkedRecord, bool ReadOnly) {
+  TDataSource* source = List->DataSource();
+  ComPtr<IDataSetWithConnection> withConnection;
+  TCustomConnection* connection = nullptr;
+  if (TryGetIDataSetWithConnection(source->DataSet(), withConnection))
+    connection = withConnection->GetDBConnection();
+  TSection_RequestLimited* section =
+      LinkedRecord ? static_cast<TSection_RequestLimited*>(new TSection_LinkedRecord(List))
+                   : new TSection_Browser(List);
+  section->SetReadOnly(ReadOnly);
+  section->SetName(DesignUniqueName(List, section->ClassName()));
+  section->SetTableName(Path.DetailTableName);
+  section->set_Connection(connection);
+  section->SetCaption(Path.Caption);
+  section->set_Request(CreateMasterLinkRequest(source, Path.DetailTableName, Path.DetailFieldName,
+                                               Path.MasterFieldName));
+  return section;
+}
+
 bool AutoCreateSections(TSectionList* List, bool ReadOnly) {
   TDataSource* source = List->DataSource();
   if (source == nullptr) return false;
   const TTablePathArray paths = SearchSectionsDetailTables(source);
   if (paths.empty()) return false;
-  TDataSet* dataSet = source->DataSet();
   ComPtr<IDBSchemaSpec> schema;
-  ComPtr<IDataSetWithConnection> withConnection;
-  TCustomConnection* connection = nullptr;
-  if (TryGetIDataSetWithConnection(dataSet, withConnection))
-    connection = withConnection->GetDBConnection();
   ComPtr<ITableSpec> cardTable;
-  if (TryGetDataSetTableSpec(dataSet, cardTable)) schema = cardTable->GetDBSchemaSpec();
+  if (TryGetDataSetTableSpec(source->DataSet(), cardTable)) schema = cardTable->GetDBSchemaSpec();
   List->LockReset();
   struct Unlock {
     TSectionList* list;
@@ -99,16 +114,7 @@ bool AutoCreateSections(TSectionList* List, bool ReadOnly) {
                         schema->TryGetTableSpecByName(path.DetailTableName, table) &&
                         table->TryGetFieldSpecByName(path.DetailFieldName, field) &&
                         field->GetIndexType() == IndexType_Unique;
-    TSection_RequestLimited* section =
-        unique ? static_cast<TSection_RequestLimited*>(new TSection_LinkedRecord(List))
-               : new TSection_Browser(List);
-    section->SetReadOnly(ReadOnly);
-    section->SetName(DesignUniqueName(List, section->ClassName()));
-    section->SetTableName(path.DetailTableName);
-    section->set_Connection(connection);
-    section->SetCaption(path.Caption);
-    section->set_Request(CreateMasterLinkRequest(source, path.DetailTableName, path.DetailFieldName,
-                                                 path.MasterFieldName));
+    AddRequestSection(List, path, unique, ReadOnly);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 
 class TDataSource;
 class TSectionList;
+class TSection_RequestLimited;
 class tRootReq;
 
 // One detail table found for a card.
@@ -29,6 +30,11 @@ TTablePathArray SearchSectionsDetailTables(TDataSource* DataSource);
 // Makes the list's sections; true when a table path was found. With
 // ReadOnly every section opens read-only.
 bool AutoCreateSections(TSectionList* List, bool ReadOnly);
+// One section of Path on the list (a linked record or a browser) limited to
+// the detail rows of the card's current record; captioned Path.Caption.
+// Contract: the list has a data source.
+TSection_RequestLimited* AddRequestSection(TSectionList* List, const TTablePathRec& Path,
+                                           bool LinkedRecord, bool ReadOnly);
 // A root over the detail table holding DetailField = the source's current
 // MasterField.
 tRootReq* CreateMasterLinkRequest(TDataSource* Source, const std::string& DetailTable,

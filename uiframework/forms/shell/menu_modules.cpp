@@ -131,9 +131,10 @@ void TMenuWithConnection::hnd_LoggedIn(TComEvent& event) {
 void TMenuWithConnection::hnd_LoggedOut(TComEvent& event) {
   PassEvent(event);
   auto* gone = static_cast<TEvent_AuthConnection*>(event.Data)->Connection;
-  // The login road logs out before every login, so a menu may hear of a
-  // logout while it holds no connection.
-  if (gone == get_Connection()) connection_->set_Instance(nullptr);
+  // The login road logs out before every login, and a module made after the
+  // log-in never had the connection.
+  if (connection_->Assigned() && gone == connection_->get_Instance())
+    connection_->set_Instance(nullptr);
 }
 
 // --- The menu tuner ---

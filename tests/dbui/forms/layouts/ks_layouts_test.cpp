@@ -20,29 +20,14 @@
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/registry_table_schema.h"
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 
 namespace {
 
 // LAYOUTS as the data layer keeps a registry in a table.
-void DescribeLayouts(TSchemaDef* d) {
-  auto field = dbtest::FieldAdder(d);
-  tpSchemaField* id = field("Id", indLongInt, 11);
-  tpSchemaField* parent = field("ParentId", indLongInt, 11);
-  tpSchemaField* name = field("Name", indASCII, 40);
-  tpSchemaField* code = field("TypeCode", indByte, 3);
-  tpSchemaField* volume = field("N файла", indByte, 3);
-  TSubSchema* t = dbtest::AddTable(d, "LAYOUTS", "Представления", kSubKindEngine);
-  dbtest::Use(t, id, kSfMain | kSfUnique | kSfAutoAssign);
-  dbtest::Use(t, parent, kSfKey);
-  dbtest::Use(t, name, kSfKey);
-  dbtest::Use(t, code, kSfData);
-  dbtest::Use(t, volume, kSfData);
-  for (const char* f : {"Нач.Данных", "Размер", "СохрРазмер", "CRCресурса"})
-    dbtest::Use(t, field(f, indLongInt, 11), kSfData);
-  t->PutModeOpen(7);
-}
+void DescribeLayouts(TSchemaDef* d) { DescribeRegistryTable(d, "LAYOUTS", "Представления"); }
 
 class KsLayouts : public WidgetsTest {
  protected:

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <deque>
 #include <fstream>
 
@@ -355,6 +356,40 @@ TEST_F(RegEditFrame, TheKeyDialogChecksWhatWasTyped) {
   EXPECT_EQ(dialog->Memo->MaxLength(), 255);
   dialog->SetKeyType(4);
   EXPECT_EQ(dialog->Memo->MaxLength(), 0);
+}
+
+// F2 on the selected row opens the name's editor in the list; Enter
+// renames the key in the registry, an emptied name puts the old one back.
+TEST_F(RegEditFrame, AKeyIsRenamedInPlaceFromTheList) {
+  Go(frame_, "\\Отели");
+  GetParentForm(frame_)->Show();
+  QTreeWidget* list = frame_->ListView->QtTree();
+  const auto rename = [&](const char* Name, const QString& Typed) {
+    SelectRows(frame_, {Name});
+    frame_->ListView->SetSelected(Row(frame_, Name));
+    list->setFocus();
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &f2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame_->KeyEditing());
+    EXPECT_FALSE(frame_->Action_EditKey->Enabled()) << "no key dialog while the name is edited";
+    EXPECT_FALSE(frame_->Action_DeleteKey->Enabled());
+    QLineEdit* editor = list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(Typed);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame_->KeyEditing());
+  };
+  rename("Город", QString::fromUtf8(u8"Область"));
+  EXPECT_TRUE(Has("\\Отели", "Область"));
+  EXPECT_FALSE(Has("\\Отели", "Город"));
+  EXPECT_NE(Row(frame_, "Область"), nullptr);
+  EXPECT_EQ(Row(frame_, "Область")->SubItems()->Get(1), "Тверь") << "the value stays";
+  rename("Номеров", QString());
+  EXPECT_TRUE(Has("\\Отели", "Номеров")) << "an empty name changes nothing";
+  EXPECT_NE(Row(frame_, "Номеров"), nullptr);
 }
 
 TEST_F(RegEditFrame, EditingKeysKeepsWhatMustStay) {
