@@ -9,6 +9,7 @@
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/layouts/ks_layouts.h"
+#include "dbui/forms/proc_record_entry.h"
 #include "dbui/forms/shell/db_options_dialog.h"
 #include "dbui/forms/system_cards.h"
 #include "dbui/forms/time_checks_ui.h"
@@ -65,6 +66,7 @@ constexpr TTarqKsStep kSteps[] = {
     {"BTPYXVESC", &InstallChoicePositioning},
     {"InstallKSProgress", &InstallKSProgress},
     {"InstallRWFHandlers", &InstallRWFHandlers},
+    {"InstallProcRecordEntry", &InstallProcRecordEntry},
     {"tFullInfoBrowserFormFactory", &SetupFullInfoWindows},
 };
 
