@@ -8,6 +8,7 @@
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
+#include "dbui/forms/deskmenu/list_launcher.h"
 #include "dbui/forms/layouts/ks_layouts.h"
 #include "dbui/forms/proc_record_entry.h"
 #include "dbui/forms/shell/db_options_dialog.h"
@@ -15,6 +16,7 @@
 #include "dbui/forms/time_checks_ui.h"
 #include "dbui/periodic/check_version.h"
 #include "dbui/periodic/desk_auto_start.h"
+#include "dbui/proclang/app_proc_hook.h"
 #include "dbui/progress/ks_progress.h"
 #include "dbui/rwfexec/rwf_ks_exec.h"
 #include "uiframework/forms/shell/about_box.h"
@@ -49,6 +51,14 @@ void ForgetCheckVersion(bool Install) {
   if (!Install) InstallCheckVersion("");
 }
 
+// The list launcher runs modules through the application procedure.
+void SetupProcApp(bool Install) {
+  if (Install)
+    InstallProcApp(Call2App);
+  else
+    RemoveProcApp(Call2App);
+}
+
 constexpr TTarqKsStep kSteps[] = {
     {"InstallCheckVersion", &ForgetCheckVersion},
     {"2MPG2R0MO", &SetupNetCnfHandlers},
@@ -67,6 +77,7 @@ constexpr TTarqKsStep kSteps[] = {
     {"InstallKSProgress", &InstallKSProgress},
     {"InstallRWFHandlers", &InstallRWFHandlers},
     {"InstallProcRecordEntry", &InstallProcRecordEntry},
+    {"InstallProcApp", &SetupProcApp},
     {"tFullInfoBrowserFormFactory", &SetupFullInfoWindows},
 };
 
