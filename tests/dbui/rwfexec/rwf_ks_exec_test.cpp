@@ -156,12 +156,15 @@ class RwfKsHandlersTest : public RwfKsExecTest {
   }
   void TearDown() override { InstallRWFHandlers(false); }
 
-  // Two top nodes over GUESTS, the first an outside set.
-  Owned<tFSCol> TwoGuestLists(uint16_t flags) {
+  // Two top nodes over GUESTS, the first with `nodeFlags` (an outside set)
+  // and given to `first` when asked.
+  Owned<tFSCol> TwoGuestLists(uint16_t flags, uint16_t nodeFlags = nfExtUse,
+                              tFDItem** first = nullptr) {
     auto r = MakeOwned<tFSCol>();
     r->Flags = flags | efNoPaging;
     tFDItem* outside = Node(r.get(), nullptr, "GUESTS");
-    outside->Flags |= nfExtUse;
+    outside->Flags |= nodeFlags;
+    if (first != nullptr) *first = outside;
     tFDItem* all = Node(r.get(), nullptr, "GUESTS");
     AddValue(AddLine(r.get(), vRegStr), outside, "NAME", 8);
     tFFStr* line = AddLine(r.get(), vRegStr);
@@ -224,6 +227,32 @@ TEST_F(RwfKsHandlersTest, AnEmptyDatasetAsksForNoRecordRestriction) {
   ASSERT_EQ(guests->Selection()->tItemNum(), 0);
   Owned<tFSCol> report = TwoGuestLists(efRecord);
   EXPECT_EQ(RunWith(report.get(), guests.get()), "* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n");
+}
+
+// A sorted dataset orders the externally ordered nodes; a node's own sort
+// field wins over the dataset's key on the same field.
+TEST_F(RwfKsHandlersTest, ASortedDatasetOrdersTheExternallyOrderedNodes) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", true));
+  const int16_t name = static_cast<int16_t>(mdbapi::FieldNum(Table("GUESTS"), "NAME"));
+  guests->Selection()->SetSortFieldByNum(name, stDescend);
+  guests->Selection()->Sort();
+  ASSERT_TRUE(guests->Selection()->Sorted);
+  struct Case {
+    bool ownSort;
+    std::string text;
+  } cases[] = {
+      {false, "Sidorov \r\nPetrova \r\nIvanov  \r\n* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n"},
+      {true, "Ivanov  \r\nPetrova \r\nSidorov \r\n* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n"},
+  };
+  for (const Case& c : cases) {
+    tFDItem* ordered = nullptr;
+    Owned<tFSCol> report = TwoGuestLists(0, nfExtSort, &ordered);
+    if (c.ownSort) {
+      ordered->SortList = NewFieldList(Table("GUESTS"), 1);
+      ordered->SortList->Fields[0] = name;
+    }
+    EXPECT_EQ(RunWith(report.get(), guests.get()), c.text) << c.ownSort;
+  }
 }
 
 TEST_F(RwfKsHandlersTest, ExecutorsOnlyForEngineConnections) {
