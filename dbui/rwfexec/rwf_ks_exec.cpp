@@ -63,6 +63,18 @@ void hnd_CreateExec(void*, TComEvent& event) {
   event.Handled = true;
 }
 
+// Passes the run event on with Made answering the nodes the run makes.
+void PassRunWatchingNodes(TComEvent& event, tRWFExec* exec, const TComEventHandler& Made) {
+  InstallEventHandler(exec, kEvItemMade, Made);
+  try {
+    PassEvent(event);
+  } catch (...) {
+    RemoveEventHandler(exec, kEvItemMade, Made);
+    throw;
+  }
+  RemoveEventHandler(exec, kEvItemMade, Made);
+}
+
 // While a flagged node prepares or answers its set, the request layer's
 // filter relation is the outside set.
 class tExternalSetFilter : public objlib::tSObject {
@@ -93,15 +105,7 @@ class tExternalSetFilter : public objlib::tSObject {
       restricted_ = true;
       mdbapi::Select(relation_, opAnd, slEqual, 0, &record_, nullptr);
     }
-    const TComEventHandler made = TComEventHandler::Bind<&tExternalSetFilter::hnd_ItemMade>(this);
-    InstallEventHandler(exec, kEvItemMade, made);
-    try {
-      PassEvent(event);
-    } catch (...) {
-      RemoveEventHandler(exec, kEvItemMade, made);
-      throw;
-    }
-    RemoveEventHandler(exec, kEvItemMade, made);
+    PassRunWatchingNodes(event, exec, TComEventHandler::Bind<&tExternalSetFilter::hnd_ItemMade>(this));
   }
   void hnd_ItemMade(TComEvent& event) {
     PassEvent(event);
@@ -146,16 +150,8 @@ class TExternalOrderFilter : public TSBaseClass {
  private:
   void hnd_Gone(TComEvent&) { FreeObject(this); }
   void hnd_Run(TComEvent& event) {
-    auto* exec = static_cast<tRWFExec*>(event.Data);
-    const TComEventHandler made = TComEventHandler::Bind<&TExternalOrderFilter::hnd_ItemMade>(this);
-    InstallEventHandler(exec, kEvItemMade, made);
-    try {
-      PassEvent(event);
-    } catch (...) {
-      RemoveEventHandler(exec, kEvItemMade, made);
-      throw;
-    }
-    RemoveEventHandler(exec, kEvItemMade, made);
+    PassRunWatchingNodes(event, static_cast<tRWFExec*>(event.Data),
+                         TComEventHandler::Bind<&TExternalOrderFilter::hnd_ItemMade>(this));
   }
   void hnd_ItemMade(TComEvent& event) {
     PassEvent(event);
