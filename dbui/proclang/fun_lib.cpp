@@ -137,7 +137,9 @@ TFunLib MakeTable() {
       {66, ProcListItemGet},     {67, FuncGetKeyList},      {68, FuncKeyFromList},
       {73, FuncNewKeyFromList},  {72, FuncTransfer},        {77, FuncNewTransfer},
       {110, ProcCreateRec},      {111, ProcAddField},       {112, ProcSetData},
-      {176, FuncDistinct}};
+      {176, FuncDistinct},       {88, ProcRecovery},        {147, FuncConvPosToFiz},
+      {148, FuncConvFizToPoz},   {150, FuncAbsDeleteRec},   {151, ProcSendUpdateSignal},
+      {153, ProcSetDelTotal},    {154, ProcSetUpDateMode},  {155, ProcTouch}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

@@ -237,6 +237,50 @@ void ProcGoToNum(TProcLang& m) {
 
 void ProcItemScan(TProcLang& m) { PopTable(m)->ItemScan(); }
 
+namespace {
+// The engine table behind a module's table; error 12 for any other table.
+TAKsTable* PopKsTable(TProcLang& m) {
+  auto* table = dynamic_cast<TAKsTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  return table;
+}
+}  // namespace
+
+void ProcRecovery(TProcLang& m) { PopKsTable(m)->KeyRecovery(); }
+
+void FuncConvPosToFiz(TProcLang& m) { m.Push<int32_t>(PopKsTable(m)->ConvPosToFiz()); }
+
+void FuncConvFizToPoz(TProcLang& m) {
+  const int32_t number = m.Pop<int32_t>();
+  m.Push<int32_t>(PopKsTable(m)->ConvFizToPoz(number));
+}
+
+void FuncAbsDeleteRec(TProcLang& m) {
+  const int32_t number = m.Pop<int32_t>();
+  auto* table = dynamic_cast<tTabSelect*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  table->AbsDeleteRec(number);
+  PushBool(m, true);
+}
+
+void ProcSendUpdateSignal(TProcLang& m) { PopTable(m)->SendUpdateSignal(); }
+
+void ProcSetDelTotal(TProcLang& m) {
+  const bool on = m.Pop<uint8_t>() != 0;
+  auto* table = dynamic_cast<TKsTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  table->SetTotalFlag(on);
+}
+
+void ProcSetUpDateMode(TProcLang& m) {
+  const uint16_t mode = m.Pop<uint16_t>();
+  tTable* table = PopTable(m);
+  if (mode > udmNone) m.SetError(kPeBadParams, "");
+  table->SetUpdateMode(static_cast<tUpdateMode>(mode));
+}
+
+void ProcTouch(TProcLang& m) { PopKsTable(m)->Touch(); }
+
 void FuncGetFromKey(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
   if (a.Table == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица)");

@@ -61,6 +61,15 @@ void ProcSetData(TProcLang& m);       // 112: P record → Z (allocated)
 void FuncDistinct(TProcLang& m);
 void ProcGoToNum(TProcLang& m);       // 116: P table, L n
 void ProcItemScan(TProcLang& m);      // 117: P table
+// Engine tables only (error 12 for others).
+void ProcRecovery(TProcLang& m);      // 88: P table (the full key selection)
+void FuncConvPosToFiz(TProcLang& m);  // 147: P table → L physical number
+void FuncConvFizToPoz(TProcLang& m);  // 148: P table, L physical number → L
+void FuncAbsDeleteRec(TProcLang& m);  // 150: P table, L physical number → Z
+void ProcSendUpdateSignal(TProcLang& m);  // 151: P table
+void ProcSetDelTotal(TProcLang& m);   // 153: P table, Z
+void ProcSetUpDateMode(TProcLang& m); // 154: P table, W mode (0 .. 2; else 4)
+void ProcTouch(TProcLang& m);         // 155: P table
 void ProcSetTransTimeOut(TProcLang& m);  // 134: W
 void FuncClearTrans(TProcLang& m);       // 135: → Z
 void FuncAddTransTab(TProcLang& m);      // 136: P table → Z

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/ks_table.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/logging.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -341,6 +342,57 @@ TEST_F(FunSubdTest, TransactionsAndRecordLocks) {
   EXPECT_EQ(m_.DataAt(kLongVar, 2)[0], 1);
   EXPECT_EQ(m_.DataAt(kLongVar, 2)[1], 1);
   EXPECT_EQ(gLog.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Physical record numbers, a physical deletion seen after the key selection
+// is restored, the table's switches, and their argument errors.
+TEST_F(FunSubdTest, PhysicalNumbersDeletionAndSwitches) {
+  Asm a = OpenGuests();
+  Table(a).Long(2).Call(116);
+  Table(a).Call(147).Op(kStore, kLongVar, 4);          // position 2: record 2
+  Table(a).Long(3).Call(148).Op(kStore, kLongVar + 4, 4);
+  Table(a).Long(1).Call(150).Op(kStore, kLongVar + 8, 1);
+  Table(a).Call(155);
+  Table(a).Call(88);
+  Table(a).Call(60).Op(kStore, kLongVar + 12, 4);
+  Table(a).Long(1).Call(148).Op(kStore, kLongVar + 16, 4);
+  Table(a).Byte(1).Call(153);
+  Table(a).Word(udmNone).Call(154);
+  Table(a).Call(151);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(LongAt(kLongVar), 2);
+  EXPECT_EQ(LongAt(kLongVar + 4), 3);
+  EXPECT_EQ(LongAt(kLongVar + 8) & 0xFF, 1);
+  EXPECT_EQ(LongAt(kLongVar + 12), 2) << "the deleted record is gone";
+  EXPECT_EQ(LongAt(kLongVar + 16), -1);
+  uint32_t handle;
+  std::memcpy(&handle, m_.DataAt(kTableVar, 4), 4);
+  auto* table = m_.ObjectAs<TKsTable>(handle);
+  EXPECT_TRUE(table->Total());
+  EXPECT_EQ(table->GetUpdateMode(), udmNone);
+
+  struct Case {
+    const char* what;
+    std::function<void(Asm&)> code;
+    uint16_t error;
+  } cases[] = {
+      {"an update mode beyond the modes", [](Asm& c) { Table(c).Word(3).Call(154); }, 4},
+      {"an empty table", [](Asm& c) { c.Long(0).Call(147); }, 7},
+      {"a record for a table", [](Asm& c) {
+         c.Var(kLongVar, kVtFirstObject).Word(1).Str("R").Str("R").Call(110);
+         c.Op(kLoad, kLongVar, 4).Call(155);
+       }, 4},
+  };
+  for (const Case& c : cases) {
+    Asm b = OpenGuests();
+    c.code(b);
+    EXPECT_EQ(Run(b).first, c.error) << c.what;
+    m_.SetErrorCode(0);
+  }
 }
 
 }  // namespace
