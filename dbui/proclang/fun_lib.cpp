@@ -139,7 +139,8 @@ TFunLib MakeTable() {
       {110, ProcCreateRec},      {111, ProcAddField},       {112, ProcSetData},
       {176, FuncDistinct},       {88, ProcRecovery},        {147, FuncConvPosToFiz},
       {148, FuncConvFizToPoz},   {150, FuncAbsDeleteRec},   {151, ProcSendUpdateSignal},
-      {153, ProcSetDelTotal},    {154, ProcSetUpDateMode},  {155, ProcTouch}};
+      {153, ProcSetDelTotal},    {154, ProcSetUpDateMode},  {155, ProcTouch},
+      {113, ProcSetSpec},        {114, FuncGetSpec},        {115, ProcClearSpec}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

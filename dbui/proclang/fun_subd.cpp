@@ -281,6 +281,44 @@ void ProcSetUpDateMode(TProcLang& m) {
 
 void ProcTouch(TProcLang& m) { PopKsTable(m)->Touch(); }
 
+namespace {
+// The field of 113 .. 115: P record (or table), then S name and marker 10
+// or W number and another marker. A field not found is error 9.
+std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
+  const uint8_t marker = m.Pop<uint8_t>();
+  std::string name;
+  int32_t number = 0;
+  if (marker == kByName) {
+    name = PopName(m);
+  } else {
+    number = m.Pop<int16_t>();
+  }
+  TObject* object = m.ObjectOf(m.Pop<uint32_t>());
+  auto* table = dynamic_cast<tTable*>(object);
+  tIARecord* record = table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
+  if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
+  if (marker == kByName) number = record->FieldFromName(name);
+  if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");
+  return {record, static_cast<int16_t>(number)};
+}
+}  // namespace
+
+void ProcSetSpec(TProcLang& m) {
+  const int32_t bits = m.Pop<int32_t>();
+  const auto [record, n] = PopSpecField(m);
+  record->SetSpecific(n, record->FieldSpecific(n) | bits);
+}
+
+void FuncGetSpec(TProcLang& m) {
+  const auto [record, n] = PopSpecField(m);
+  m.Push<int32_t>(record->FieldSpecific(n));
+}
+
+void ProcClearSpec(TProcLang& m) {
+  const auto [record, n] = PopSpecField(m);
+  record->SetSpecific(n, 0);
+}
+
 void FuncGetFromKey(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
   if (a.Table == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица)");

@@ -70,6 +70,11 @@ void ProcSendUpdateSignal(TProcLang& m);  // 151: P table
 void ProcSetDelTotal(TProcLang& m);   // 153: P table, Z
 void ProcSetUpDateMode(TProcLang& m); // 154: P table, W mode (0 .. 2; else 4)
 void ProcTouch(TProcLang& m);         // 155: P table
+// A field's flags; the field is P record (or table), S name, B 10 or P
+// record, W number, B another marker.
+void ProcSetSpec(TProcLang& m);       // 113: field, L bits (added)
+void FuncGetSpec(TProcLang& m);       // 114: field → L
+void ProcClearSpec(TProcLang& m);     // 115: field (flags 0)
 void ProcSetTransTimeOut(TProcLang& m);  // 134: W
 void FuncClearTrans(TProcLang& m);       // 135: → Z
 void FuncAddTransTab(TProcLang& m);      // 136: P table → Z

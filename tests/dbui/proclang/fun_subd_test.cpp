@@ -395,4 +395,36 @@ TEST_F(FunSubdTest, PhysicalNumbersDeletionAndSwitches) {
   }
 }
 
+// A module record's field flags by name and by number; a missing field.
+TEST_F(FunSubdTest, FieldFlagsOfARecord) {
+  Asm a;
+  a.Var(kLongVar, kVtFirstObject).Word(2).Str("R").Str("R").Call(110);
+  a.Op(kLoad, kLongVar, 4).Byte(indLongInt).Byte(11).Str("A").Str("").Str("").Call(111);
+  a.Op(kStore, kLongVar + 20, 1);
+  a.Op(kLoad, kLongVar, 4).Str("A").Byte(10).Long(0x2002).Call(113);
+  a.Op(kLoad, kLongVar, 4).Word(1).Byte(0).Long(0x40).Call(113);
+  a.Op(kLoad, kLongVar, 4).Str("A").Byte(10).Call(114).Op(kStore, kLongVar + 4, 4);
+  a.Op(kLoad, kLongVar, 4).Word(1).Byte(0).Call(115);
+  a.Op(kLoad, kLongVar, 4).Word(1).Byte(0).Call(114).Op(kStore, kLongVar + 8, 4);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(LongAt(kLongVar + 4), kDefaultSpecific | 0x2042) << "added to the flags it had";
+  EXPECT_EQ(LongAt(kLongVar + 8), 0);
+  struct Case {
+    const char* what;
+    std::function<void(Asm&)> field;
+  } cases[] = {
+      {"no such name", [](Asm& c) { c.Str("B").Byte(10); }},
+      {"number 0", [](Asm& c) { c.Word(0).Byte(0); }},
+      {"beyond the fields", [](Asm& c) { c.Word(99).Byte(0); }},
+  };
+  for (const Case& c : cases) {
+    Asm b = OpenGuests();
+    Table(b);
+    c.field(b);
+    b.Call(114);
+    EXPECT_EQ(Run(b).first, 9) << c.what;
+    m_.SetErrorCode(0);
+  }
+}
+
 }  // namespace
