@@ -140,7 +140,8 @@ TFunLib MakeTable() {
       {176, FuncDistinct},       {88, ProcRecovery},        {147, FuncConvPosToFiz},
       {148, FuncConvFizToPoz},   {150, FuncAbsDeleteRec},   {151, ProcSendUpdateSignal},
       {153, ProcSetDelTotal},    {154, ProcSetUpDateMode},  {155, ProcTouch},
-      {113, ProcSetSpec},        {114, FuncGetSpec},        {115, ProcClearSpec}};
+      {113, ProcSetSpec},        {114, FuncGetSpec},        {115, ProcClearSpec},
+      {174, ProcAddBigField}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

@@ -585,20 +585,28 @@ void ProcCreateRec(TProcLang& m) {
   std::memcpy(slot, &handle, 4);
 }
 
-void ProcAddField(TProcLang& m) {
+namespace {
+// 111 (B length, Str stored as ASCII) and 174 (W length, types as given):
+// P record, B type, the length, S name, S second, S third → Z.
+void AddRecordField(TProcLang& m, bool mapStr) {
   const std::string third = PopName(m);
   const std::string second = PopName(m);
   std::string name = PopName(m);
-  const uint8_t length = m.Pop<uint8_t>();
+  const uint16_t length = mapStr ? m.Pop<uint8_t>() : m.Pop<uint16_t>();
   uint8_t type = m.Pop<uint8_t>();
   auto* record = m.ObjectAs<tRecord>(m.Pop<uint32_t>());
   if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (инт. запись)");
-  if (type == indStr) type = indASCII;
+  if (mapStr && type == indStr) type = indASCII;
   if (name.find_first_not_of(' ') == std::string::npos)
     name = "поле" + std::to_string(record->FieldNum() + 1);
   record->AddField(type, length, name, second, third);
   PushBool(m, true);
 }
+}  // namespace
+
+void ProcAddField(TProcLang& m) { AddRecordField(m, true); }
+
+void ProcAddBigField(TProcLang& m) { AddRecordField(m, false); }
 
 void ProcSetData(TProcLang& m) {
   auto* record = m.ObjectAs<tMemRecord>(m.Pop<uint32_t>());

@@ -53,6 +53,9 @@ void FuncNewTransfer(TProcLang& m);   // 77: the same on a copy of `to` → P
 void ProcCreateRec(TProcLang& m);
 // 111: P record, B type, B length, S name, S full name, S picture → Z.
 void ProcAddField(TProcLang& m);
+// 174: P record, B type, W length, S name, S full name, S picture → Z;
+// the type as given (111 stores Str as ASCII).
+void ProcAddBigField(TProcLang& m);
 void ProcSetData(TProcLang& m);       // 112: P record → Z (allocated)
 // 176: P table, T 17, L operation, T 5, L request type, T 5, (S field,
 // T 10) × n, [L a, T 5, L b, T 5,] B count of the (value, type) pairs → Z:

@@ -395,11 +395,14 @@ TEST_F(FunSubdTest, PhysicalNumbersDeletionAndSwitches) {
   }
 }
 
-// A module record's field flags by name and by number; a missing field.
-TEST_F(FunSubdTest, FieldFlagsOfARecord) {
+// A module record with a field longer than a byte can say; its field
+// flags by name and by number; a missing field.
+TEST_F(FunSubdTest, BigFieldsAndFieldFlagsOfARecord) {
   Asm a;
   a.Var(kLongVar, kVtFirstObject).Word(2).Str("R").Str("R").Call(110);
   a.Op(kLoad, kLongVar, 4).Byte(indLongInt).Byte(11).Str("A").Str("").Str("").Call(111);
+  a.Op(kStore, kLongVar + 20, 1);
+  a.Op(kLoad, kLongVar, 4).Byte(indASCII).Word(300).Str("BIG").Str("").Str("").Call(174);
   a.Op(kStore, kLongVar + 20, 1);
   a.Op(kLoad, kLongVar, 4).Str("A").Byte(10).Long(0x2002).Call(113);
   a.Op(kLoad, kLongVar, 4).Word(1).Byte(0).Long(0x40).Call(113);
@@ -409,6 +412,10 @@ TEST_F(FunSubdTest, FieldFlagsOfARecord) {
   ASSERT_EQ(Run(a).first, 0);
   EXPECT_EQ(LongAt(kLongVar + 4), kDefaultSpecific | 0x2042) << "added to the flags it had";
   EXPECT_EQ(LongAt(kLongVar + 8), 0);
+  auto* record = m_.ObjectAs<tIARecord>(static_cast<uint32_t>(LongAt(kLongVar)));
+  ASSERT_EQ(record->FieldNum(), 2);
+  EXPECT_EQ(record->FieldName(2), "BIG");
+  EXPECT_EQ(record->FieldLen(2), 301) << "300 characters and the terminating zero";
   struct Case {
     const char* what;
     std::function<void(Asm&)> field;
