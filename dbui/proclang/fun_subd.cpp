@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dblayer/bindata/tbd_names.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/mdbapi.h"
@@ -280,6 +281,11 @@ void ProcSetUpDateMode(TProcLang& m) {
 }
 
 void ProcTouch(TProcLang& m) { PopKsTable(m)->Touch(); }
+
+void FuncIsTBDTable(TProcLang& m) {
+  auto* table = m.ObjectAs<tTable>(m.Pop<uint32_t>());
+  PushBool(m, table != nullptr && IsTBDTable(mdbapi::DescrOf(table)));
+}
 
 namespace {
 // The field of 113 .. 115: P record (or table), then S name and marker 10

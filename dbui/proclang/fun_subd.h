@@ -73,6 +73,8 @@ void ProcSendUpdateSignal(TProcLang& m);  // 151: P table
 void ProcSetDelTotal(TProcLang& m);   // 153: P table, Z
 void ProcSetUpDateMode(TProcLang& m); // 154: P table, W mode (0 .. 2; else 4)
 void ProcTouch(TProcLang& m);         // 155: P table
+// 187: P table → Z, a binary-data (text) table; false for an empty one.
+void FuncIsTBDTable(TProcLang& m);
 // A field's flags; the field is P record (or table), S name, B 10 or P
 // record, W number, B another marker.
 void ProcSetSpec(TProcLang& m);       // 113: field, L bits (added)

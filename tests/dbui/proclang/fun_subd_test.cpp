@@ -363,12 +363,15 @@ TEST_F(FunSubdTest, PhysicalNumbersDeletionAndSwitches) {
   Table(a).Byte(1).Call(153);
   Table(a).Word(udmNone).Call(154);
   Table(a).Call(151);
+  Table(a).Call(187).Op(kStore, kLongVar + 20, 1);  // not a text table
+  a.Long(0).Call(187).Op(kStore, kLongVar + 21, 1);
   ASSERT_EQ(Run(a).first, 0);
   EXPECT_EQ(LongAt(kLongVar), 2);
   EXPECT_EQ(LongAt(kLongVar + 4), 3);
   EXPECT_EQ(LongAt(kLongVar + 8) & 0xFF, 1);
   EXPECT_EQ(LongAt(kLongVar + 12), 2) << "the deleted record is gone";
   EXPECT_EQ(LongAt(kLongVar + 16), -1);
+  EXPECT_EQ(LongAt(kLongVar + 20) & 0xFFFF, 0);
   uint32_t handle;
   std::memcpy(&handle, m_.DataAt(kTableVar, 4), 4);
   auto* table = m_.ObjectAs<TKsTable>(handle);
