@@ -141,7 +141,8 @@ TFunLib MakeTable() {
       {148, FuncConvFizToPoz},   {150, FuncAbsDeleteRec},   {151, ProcSendUpdateSignal},
       {153, ProcSetDelTotal},    {154, ProcSetUpDateMode},  {155, ProcTouch},
       {113, ProcSetSpec},        {114, FuncGetSpec},        {115, ProcClearSpec},
-      {174, ProcAddBigField},    {187, FuncIsTBDTable}};
+      {174, ProcAddBigField},    {187, FuncIsTBDTable},     {86, FuncMakeVirtual},
+      {87, FuncMakeNotVirtual}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

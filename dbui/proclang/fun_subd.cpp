@@ -16,6 +16,7 @@
 #include "dblayer/tables/code_table.h"
 #include "dblayer/tables/database_base.h"
 #include "descriptions/schema/schema_def.h"
+#include "dblayer/tables/str_subd_table.h"
 #include "dblayer/tables/tab_select.h"
 #include "dblayer/tables/tab_select1.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -281,6 +282,24 @@ void ProcSetUpDateMode(TProcLang& m) {
 }
 
 void ProcTouch(TProcLang& m) { PopKsTable(m)->Touch(); }
+
+void FuncMakeVirtual(TProcLang& m) {
+  auto* table = dynamic_cast<tStrSubdTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  uint16_t rowsPerBlock = 0;
+  uint16_t blocks = 0;
+  const bool sized = tStrSubdTable::Optimize(table->ViewRowLength(), table->tItemNum(), false,
+                                             rowsPerBlock, blocks);
+  if (sized) table->BuildVirtual(blocks, rowsPerBlock);
+  PushBool(m, sized);
+}
+
+void FuncMakeNotVirtual(TProcLang& m) {
+  auto* table = dynamic_cast<tStrSubdTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  table->ClearVirtual();
+  PushBool(m, true);
+}
 
 void FuncIsTBDTable(TProcLang& m) {
   auto* table = m.ObjectAs<tTable>(m.Pop<uint32_t>());

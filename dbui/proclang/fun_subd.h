@@ -73,6 +73,10 @@ void ProcSendUpdateSignal(TProcLang& m);  // 151: P table
 void ProcSetDelTotal(TProcLang& m);   // 153: P table, Z
 void ProcSetUpDateMode(TProcLang& m); // 154: P table, W mode (0 .. 2; else 4)
 void ProcTouch(TProcLang& m);         // 155: P table
+// 86: P table → Z: a read-ahead view sized for the table and built; false
+// when no size was found. 87: P table → Z (true): the view removed.
+void FuncMakeVirtual(TProcLang& m);
+void FuncMakeNotVirtual(TProcLang& m);
 // 187: P table → Z, a binary-data (text) table; false for an empty one.
 void FuncIsTBDTable(TProcLang& m);
 // A field's flags; the field is P record (or table), S name, B 10 or P

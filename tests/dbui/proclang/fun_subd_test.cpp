@@ -365,13 +365,23 @@ TEST_F(FunSubdTest, PhysicalNumbersDeletionAndSwitches) {
   Table(a).Call(151);
   Table(a).Call(187).Op(kStore, kLongVar + 20, 1);  // not a text table
   a.Long(0).Call(187).Op(kStore, kLongVar + 21, 1);
+  // Through a read-ahead view and without it the same records.
+  Table(a).Call(86).Op(kStore, kLongVar + 22, 1);
+  Table(a).Long(2).Call(59);
+  Table(a).Call(61).Op(kStore, kLongVar + 24, 4);
+  Table(a).Call(87).Op(kStore, kLongVar + 23, 1);
+  Table(a).Long(1).Call(59);
+  Table(a).Call(61).Op(kStore, kLongVar + 28, 4);
   ASSERT_EQ(Run(a).first, 0);
   EXPECT_EQ(LongAt(kLongVar), 2);
   EXPECT_EQ(LongAt(kLongVar + 4), 3);
   EXPECT_EQ(LongAt(kLongVar + 8) & 0xFF, 1);
   EXPECT_EQ(LongAt(kLongVar + 12), 2) << "the deleted record is gone";
   EXPECT_EQ(LongAt(kLongVar + 16), -1);
-  EXPECT_EQ(LongAt(kLongVar + 20) & 0xFFFF, 0);
+  EXPECT_EQ(static_cast<uint32_t>(LongAt(kLongVar + 20)), 0x01010000u)
+      << "no text tables; a view made and removed";
+  EXPECT_EQ(LongAt(kLongVar + 24), 3);
+  EXPECT_EQ(LongAt(kLongVar + 28), 2);
   uint32_t handle;
   std::memcpy(&handle, m_.DataAt(kTableVar, 4), 4);
   auto* table = m_.ObjectAs<TKsTable>(handle);
