@@ -305,3 +305,72 @@ TEST_F(RwfKsSubReportTest, OutsideSetNodesReadTheRowOrTheSetOfTheirParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A codifier CODES (CODE of 4 levels, SIGN, NOTE) and ITEMS whose CODE
+// points into it.
+void DescribeCodedItems(TSchemaDef* d) {
+  using namespace dbtest;
+  tpSchemaField* code = AddSchemaField(d, new TpSchemaSpecField(d), "CODE", "", indCode, 4);
+  tpSchemaField* sign = AddSchemaField(d, new tpSchemaField(d), "SIGN", "", indByte, 3);
+  tpSchemaField* note = AddSchemaField(d, new tpSchemaField(d), "NOTE", "", indASCII, 4);
+  tpSchemaField* id = AddSchemaField(d, new tpSchemaField(d), "ID", "", indLongInt, 11);
+  TSubSchema* codes = AddTable(d, "CODES", "Коды", kSubKindEngine);
+  Use(codes, code, kSfMain | kSfUnique);
+  Use(codes, sign, kSfKey | kSfCodeService);
+  Use(codes, note, kSfData);
+  codes->PutModeOpen(7);
+  TSubSchema* items = AddTable(d, "ITEMS", "Статьи", kSubKindEngine);
+  Use(items, id, kSfMain | kSfUnique);
+  Use(items, code, kSfKey);
+  Use(items, note, kSfData);
+}
+
+class RwfKsCodesTest : public ::testing::Test {
+ protected:
+  RwfKsCodesTest() : db_(DescribeCodedItems) {}
+  void SetUp() override {
+    InstallReportFactoryAnswer();
+    TMeridDB_Connection* c = db_.Connection();
+    for (auto [code, note] : {std::pair{"1", "A"}, {"1.1", "A1"}, {"2", "B"}}) {
+      AddRow(c, "CODES", {{"CODE", code}, {"NOTE", note}});
+    }
+    int id = 0;
+    for (auto [code, note] : {std::pair{"1.1", "x"}, {"1", "y"}, {"2.1", "z"}}) {
+      AddRow(c, "ITEMS", {{"ID", ++id}, {"CODE", code}, {"NOTE", note}});
+    }
+  }
+  TObject* Table(const std::string& name) {
+    return mdbapi::GetTableDescr(db_.Connection()->GetDBSchemaSpecObject(), name);
+  }
+  // Every code with the items of its branch (kind `link`).
+  std::string Run(RequestType link) {
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = efNoPaging;
+    tFDItem* codes = AddNode(r.get(), Table("CODES"), nullptr, "", "");
+    tFDItem* items = AddNode(r.get(), Table("ITEMS"), codes, "CODE", "CODE");
+    items->Link = link;
+    AddValue(AddLine(r.get(), vRegStr), codes, "NOTE", 3);
+    tFFStr* item = AddLine(r.get(), vRegStr);
+    AddText(item, "  ");
+    AddValue(item, items, "NOTE", 2);
+    Owned<tRWFExec> exec(CreateRWFExec(db_.Connection()));
+    exec->SetReport(r.get(), false);
+    TMemoryStream out;
+    exec->Output = &out;
+    exec->PrepareExec();
+    exec->StartExec();
+    exec->Execute();
+    return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+  }
+  EngineConnection db_;
+};
+
+TEST_F(RwfKsCodesTest, ItemsFollowTheBranchesOfTheirCodes) {
+  // Below the code only; the code and below it.
+  EXPECT_EQ(Run(slCodeAll), "A  \r\n  x \r\nA1 \r\nB  \r\n  z \r\n");
+  EXPECT_EQ(Run(slRootAll), "A  \r\n  x \r\n  y \r\nA1 \r\n  x \r\nB  \r\n  z \r\n");
+}
+
+}  // namespace
