@@ -21,8 +21,16 @@ void RequireEntryForm(TProcLang& m) {
   if (ProcRecordEntryProc == nullptr) m.SetError(kPeNoFunction, "");
 }
 
-TCustomConnection* PopConnection(TProcLang& m) {
-  return m.ObjectAs<TCustomConnection>(m.Pop<uint32_t>());
+// A connection handle: 0 or a live connection.
+uint32_t PopConnection(TProcLang& m) {
+  const uint32_t handle = m.Pop<uint32_t>();
+  m.ObjectAs<TCustomConnection>(handle);
+  return handle;
+}
+
+tIARecord* RecordOfObject(TObject* object) {
+  auto* table = dynamic_cast<tTable*>(object);
+  return table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
 }
 
 // One field of ProcNewDialog as the module pushed it.
@@ -69,18 +77,27 @@ struct KeptFlags {
 
 }  // namespace
 
-tDCB::tDCB(TCustomConnection* Connection, std::string Caption, Owned<tMemRecord> Record,
+tIARecord* tSimpleDCB::RecordOf(TProcLang& m) {
+  tIARecord* record = RecordOfObject(m.ObjectOf(Record));
+  if (record == nullptr) m.SetError(7, "Неверный параметр (инт. запись)");
+  return record;
+}
+
+tDCB::tDCB(uint32_t Connection, std::string Caption, Owned<tMemRecord> Record,
            std::vector<Binding> Bindings)
-    : tSimpleDCB(Connection, std::move(Caption), Record.release(), kOwnRecordMask),
+    : tSimpleDCB(Connection, std::move(Caption), 0, kOwnRecordMask),
+      record_(std::move(Record)),
       bindings_(std::move(Bindings)) {}
 
-tDCB::~tDCB() { delete Record; }
+tDCB::~tDCB() = default;
+
+tIARecord* tDCB::RecordOf(TProcLang& /*m*/) { return record_.get(); }
 
 using Form = tDCB::Form;
 
 void tDCB::Load(TProcLang& m) {
   for (const Binding& b : bindings_) {
-    char* value = Record->GetFieldAddr(b.Field);
+    char* value = record_->GetFieldAddr(b.Field);
     if (b.Kind == Form::Value) {
       std::memcpy(value, m.DataAt(b.Offset, b.Size), b.Size);
       continue;
@@ -93,7 +110,7 @@ void tDCB::Load(TProcLang& m) {
 
 void tDCB::Store(TProcLang& m) {
   for (const Binding& b : bindings_) {
-    const char* value = Record->GetFieldAddr(b.Field);
+    const char* value = record_->GetFieldAddr(b.Field);
     if (b.Kind == Form::Value) {
       std::memcpy(m.DataAt(b.Offset, b.Size), value, b.Size);
       continue;
@@ -111,7 +128,7 @@ void ProcNewDialog(TProcLang& m) {
   std::vector<DialogField> fields(count);
   for (size_t i = count; i-- > 0;) fields[i] = PopDialogField(m);
   const std::string title = os::OemToAnsi(m.PopStr());
-  TCustomConnection* connection = PopConnection(m);
+  const uint32_t connection = PopConnection(m);
 
   auto record = MakeOwned<tMemRecord>(static_cast<int16_t>(count), title, "");
   std::vector<tDCB::Binding> bindings;
@@ -156,12 +173,10 @@ void ProcNewRecDialog(TProcLang& m) {
   RequireEntryForm(m);
   const uint16_t mask = m.Pop<uint16_t>();
   const std::string title = os::OemToAnsi(m.PopStr());
-  TCustomConnection* connection = PopConnection(m);
-  TObject* object = m.ObjectOf(m.Pop<uint32_t>());
-  auto* table = dynamic_cast<tTable*>(object);
-  tIARecord* record = table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
-  if (record == nullptr) m.SetError(7, "Неверный параметр (инт. запись)");
-  m.Push<uint32_t>(m.AddObject(new tSimpleDCB(connection, title, record, mask), true));
+  const uint32_t connection = PopConnection(m);
+  Owned<tSimpleDCB> dialog(new tSimpleDCB(connection, title, m.Pop<uint32_t>(), mask));
+  dialog->RecordOf(m);
+  m.Push<uint32_t>(m.AddObject(dialog.release(), true));
 }
 
 void FuncExecDialog(TProcLang& m) {
@@ -169,7 +184,8 @@ void FuncExecDialog(TProcLang& m) {
   if (handle == 0) m.SetError(kPeNoDialog, "Неверный параметр (диалог)");
   auto* dialog = m.ObjectAs<tSimpleDCB>(handle);
   RequireEntryForm(m);
-  tIARecord* record = dialog->Record;
+  tIARecord* record = dialog->RecordOf(m);
+  auto* connection = m.ObjectAs<TCustomConnection>(dialog->Connection);
   const KeptFlags kept(record);
   if (dialog->Mask != kOwnRecordMask) {
     // For the dialog's time the fields of the mask are read-only, the rest
@@ -180,7 +196,7 @@ void FuncExecDialog(TProcLang& m) {
     }
   }
   dialog->Load(m);
-  const bool confirmed = ProcRecordEntryProc(dialog->Connection, dialog->Caption, record);
+  const bool confirmed = ProcRecordEntryProc(connection, dialog->Caption, record);
   if (confirmed) dialog->Store(m);
   m.Push<uint8_t>(confirmed ? 1 : 0);
 }

@@ -26,21 +26,24 @@ using TProcRecordEntry = bool (*)(TCustomConnection* Connection, const std::stri
 extern TProcRecordEntry ProcRecordEntryProc;
 
 // The dialog on a record of somebody else's: the connection, the caption,
-// the record (not owned) and the field mask of FuncExecDialog.
+// the record and the field mask of FuncExecDialog. Connection and record
+// are kept as the module's handles and looked up when the dialog is shown,
+// so that one freed in between gives error 4, not a dangling pointer.
 class tSimpleDCB : public TObject {
   KALO_CLASS(tSimpleDCB, TObject)
  public:
-  tSimpleDCB(TCustomConnection* Connection, std::string Caption, tIARecord* Record,
-             uint16_t Mask)
+  tSimpleDCB(uint32_t Connection, std::string Caption, uint32_t Record, uint16_t Mask)
       : Connection(Connection), Caption(std::move(Caption)), Record(Record), Mask(Mask) {}
+  // The record to show (error 4 or 7 when it is gone).
+  virtual tIARecord* RecordOf(TProcLang& m);
   // Copies the module's values in before the dialog and out after a
   // confirmed one; nothing for a record the dialog does not own.
   virtual void Load(TProcLang& /*m*/) {}
   virtual void Store(TProcLang& /*m*/) {}
 
-  TCustomConnection* Connection;
+  uint32_t Connection;  // 0: none
   std::string Caption;
-  tIARecord* Record;
+  uint32_t Record;
   uint16_t Mask;
 };
 
@@ -61,13 +64,15 @@ class tDCB : public tSimpleDCB {
     uint16_t Size;    // the field's stored length
     Form Kind;
   };
-  tDCB(TCustomConnection* Connection, std::string Caption, Owned<tMemRecord> Record,
+  tDCB(uint32_t Connection, std::string Caption, Owned<tMemRecord> Record,
        std::vector<Binding> Bindings);
   ~tDCB() override;
+  tIARecord* RecordOf(TProcLang& /*m*/) override;
   void Load(TProcLang& m) override;
   void Store(TProcLang& m) override;
 
  private:
+  Owned<tMemRecord> record_;
   std::vector<Binding> bindings_;
 };
 

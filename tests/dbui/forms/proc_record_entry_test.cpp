@@ -180,6 +180,14 @@ TEST_F(ProcRecordEntryTest, ErrorsWithoutAnEntryFormOrADialog) {
       {"an object field", true,
        [](Asm& a) { a.Long(0).Str("T").Word(kDialog).Str("P").Long(0).Byte(17).Byte(1).Call(100); },
        kPeBadParams},
+      {"a record freed before the dialog is shown", true,
+       [](Asm& a) {
+         a.Var(kDialog, kVtFirstObject).Word(1).Str("R").Str("R").Call(110);
+         a.Op(kLoad, kDialog, 4).Long(0).Str("T").Word(2).Call(149).Op(kStore, kAnswer, 4);
+         a.Var(kDialog, kVtFirstObject).Call(12);
+         a.Op(kLoad, kAnswer, 4).Call(95);
+       },
+       kPeBadParams},
       {"a value past the data segment", true,
        [](Asm& a) { a.Long(0).Str("T").Word(kData - 10).Str("S").Str("x").Byte(kVtString).Byte(1).Call(100); },
        kPeBadData},
