@@ -143,6 +143,11 @@ void NoteNoRecordLocks(TProcLang& m) {
 
 }  // namespace
 
+tIARecord* ModuleRecordOf(TObject* object) {
+  auto* table = dynamic_cast<tTable*>(object);
+  return table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
+}
+
 void ProcdbOpen(TProcLang& m) {
   const std::string name = PopName(m);
   auto connection = std::make_unique<TMeridDB_Connection>();
@@ -318,9 +323,7 @@ std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
   } else {
     number = m.Pop<int16_t>();
   }
-  TObject* object = m.ObjectOf(m.Pop<uint32_t>());
-  auto* table = dynamic_cast<tTable*>(object);
-  tIARecord* record = table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
+  tIARecord* record = ModuleRecordOf(m.ObjectOf(m.Pop<uint32_t>()));
   if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
   if (marker == kByName) number = record->FieldFromName(name);
   if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");

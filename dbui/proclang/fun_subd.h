@@ -10,6 +10,13 @@
 
 #include "dbui/proclang/proc_lang.h"
 
+class TObject;
+class tIARecord;
+
+// The record a module's object stands for: a table's current record or the
+// record itself; nullptr for anything else.
+tIARecord* ModuleRecordOf(TObject* object);
+
 // Table capability bits (TableFlag).
 inline constexpr uint16_t kTfKeySelect = 0x80;
 inline constexpr uint16_t kTfSort = 0x100;

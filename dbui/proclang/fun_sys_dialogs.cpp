@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dblayer/records/mem_record.h"
-#include "dblayer/tables/table.h"
+#include "dbui/proclang/fun_subd.h"
 #include "dbui/proclang/proc_dialogs.h"
 #include "platform/classes/custom_connection.h"
 #include "platform/os/codepage.h"
@@ -28,10 +28,6 @@ uint32_t PopConnection(TProcLang& m) {
   return handle;
 }
 
-tIARecord* RecordOfObject(TObject* object) {
-  auto* table = dynamic_cast<tTable*>(object);
-  return table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
-}
 
 // One field of ProcNewDialog as the module pushed it.
 struct DialogField {
@@ -78,7 +74,7 @@ struct KeptFlags {
 }  // namespace
 
 tIARecord* tSimpleDCB::RecordOf(TProcLang& m) {
-  tIARecord* record = RecordOfObject(m.ObjectOf(Record));
+  tIARecord* record = ModuleRecordOf(m.ObjectOf(Record));
   if (record == nullptr) m.SetError(7, "Неверный параметр (инт. запись)");
   return record;
 }
