@@ -57,6 +57,7 @@ TTabSelect1* Selection(TProcLang& m, tTable* table, uint16_t capability) {
 struct FieldArg {
   tTable* Table = nullptr;
   tIARecord* Record = nullptr;
+  uint32_t Handle = 0;  // of the table or record
   int16_t Field = 0;
   std::string Name;  // as given, "^" part included
   TVarRef Var{};
@@ -73,7 +74,8 @@ void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
     number = m.Pop<uint16_t>();
   }
   const uint8_t type = m.Pop<uint8_t>();
-  TObject* object = m.ObjectOf(m.Pop<uint32_t>());
+  a.Handle = m.Pop<uint32_t>();
+  TObject* object = m.ObjectOf(a.Handle);
   if (type == kVtTable) {
     a.Table = dynamic_cast<tTable*>(object);
     if (a.Table != nullptr) a.Record = a.Table->Record();
@@ -120,12 +122,17 @@ FieldArg PopFieldArg(TProcLang& m) {
   return a;
 }
 
-// The check of the schema's secret fields before a table's value is read.
-void CheckRead(const FieldArg& a) {
+// The check of the schema's secret fields before a table's value is read,
+// made once per table and field for the machine: a handle never names
+// another object, and a refusal is never remembered.
+void CheckRead(TProcLang& m, const FieldArg& a) {
   if (a.Table == nullptr) return;
+  const uint64_t key = (static_cast<uint64_t>(a.Handle) << 16) | static_cast<uint16_t>(a.Field);
+  if (m.ReadableFields.count(key) != 0) return;
   const std::string field = a.Name.empty() ? a.Record->FieldName(a.Field) : a.Name;
   CheckSecretField(mdbapi::SchemaOf(a.Table), mdbapi::GetName(a.Table),
                    field.substr(field.find('^') + 1));
+  m.ReadableFields.insert(key);
 }
 
 std::string TrimRight(std::string text) {
@@ -186,7 +193,7 @@ void FuncFieldFromName(TProcLang& m) {
 
 void ProcGetField(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
-  CheckRead(a);
+  CheckRead(m, a);
   const DataType type = a.Record->FieldType(a.Field);
   const uint16_t length = a.Record->FieldLen(a.Field);
   if (type == indMemo) {
@@ -224,7 +231,7 @@ void ProcFieldToStr(TProcLang& m) {
   a.Var = m.PopVar();
   DecodeField(m, a, m.Pop<uint8_t>());
   if (a.Var.Type != kVtString) m.SetError(kPeTypeMismatch, "");
-  CheckRead(a);
+  CheckRead(m, a);
   m.SetVarStr(a.Var.Offset, TrimRight(a.Record->FieldToStr(a.Field)));
 }
 

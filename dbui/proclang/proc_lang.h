@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dbui/proclang/pconst.h"
@@ -123,6 +124,9 @@ class TProcLang : public objlib::tSObject {
   // Set once the machine has logged that record locks were asked for and
   // none was taken (the data layer offers none).
   bool RecordLocksNoted = false;
+  // Fields of tables the module was allowed to read (object handle and
+  // field number): the schema's secret-field check runs once for each.
+  std::unordered_set<uint64_t> ReadableFields;
 
   uint16_t Flags() const { return flags_; }
   void SetFlags(uint16_t flags) { flags_ = flags; }

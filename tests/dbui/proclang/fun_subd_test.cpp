@@ -13,6 +13,7 @@
 
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/ks_table.h"
+#include "descriptions/schema/ks_descr.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/logging.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -445,6 +446,32 @@ TEST_F(FunSubdTest, BigFieldsAndFieldFlagsOfARecord) {
     EXPECT_EQ(Run(b).first, 9) << c.what;
     m_.SetErrorCode(0);
   }
+}
+
+// A secret field is refused each time it is read; an allowed one is checked
+// once for its table and field.
+TEST_F(FunSubdTest, SecretFieldsAreRefusedAndAllowedFieldsCheckedOnce) {
+  struct Default {
+    ~Default() { SetSecretFieldDefault(false); }
+  } restore;
+  auto read = [this](const char* field) {
+    Asm a;
+    Table(a).Byte(kVtTable).Str(field).Byte(10).Var(kStrVar, kVtString).Call(56);
+    const auto [code, text] = Run(a);
+    m_.SetErrorCode(0);
+    return code == 0 ? std::string("read") : text;
+  };
+  Asm open = OpenGuests();
+  ASSERT_EQ(Run(open).first, 0);
+  SetSecretFieldDefault(true);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(read("NAME").find("Запрещен доступ к полю GUESTS.NAME."), std::string::npos) << i;
+  }
+  SetSecretFieldDefault(false);
+  EXPECT_EQ(read("NAME"), "read");
+  SetSecretFieldDefault(true);
+  EXPECT_EQ(read("NAME"), "read") << "checked once for this table object";
+  EXPECT_NE(read("REMARK").find("Запрещен доступ"), std::string::npos) << "another field";
 }
 
 }  // namespace
