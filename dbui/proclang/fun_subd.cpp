@@ -75,12 +75,11 @@ void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
   }
   const uint8_t type = m.Pop<uint8_t>();
   a.Handle = m.Pop<uint32_t>();
-  TObject* object = m.ObjectOf(a.Handle);
   if (type == kVtTable) {
-    a.Table = dynamic_cast<tTable*>(object);
+    a.Table = m.ObjectIs<tTable>(a.Handle);
     if (a.Table != nullptr) a.Record = a.Table->Record();
   } else {
-    a.Record = dynamic_cast<tIARecord*>(object);
+    a.Record = m.ObjectIs<tIARecord>(a.Handle);
   }
   if (a.Record == nullptr)
     m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
