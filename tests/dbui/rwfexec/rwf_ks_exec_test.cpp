@@ -32,6 +32,21 @@ namespace {
 using namespace reporttest;
 using testsupport::AddRow;
 
+// The text `report` prints with an executor made for Connection; `before`
+// sees the executor first.
+std::string RunReport(TMeridDB_Connection* Connection, tFSCol* report,
+                      const std::function<void(tRWFExec*)>& before = {}) {
+  Owned<tRWFExec> exec(CreateRWFExec(Connection));
+  exec->SetReport(report, false);
+  TMemoryStream out;
+  exec->Output = &out;
+  if (before) before(exec.get());
+  exec->PrepareExec();
+  exec->StartExec();
+  exec->Execute();
+  return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+}
+
 class RwfKsExecTest : public ::testing::Test {
  protected:
   RwfKsExecTest() : db_(AddHotelTables) {}
@@ -60,15 +75,7 @@ class RwfKsExecTest : public ::testing::Test {
   }
   // Runs `report` with an executor made for the connection.
   std::string Run(tFSCol* report, const std::function<void(tRWFExec*)>& before = {}) {
-    Owned<tRWFExec> exec(CreateRWFExec(db_.Connection()));
-    exec->SetReport(report, false);
-    TMemoryStream out;
-    exec->Output = &out;
-    if (before) before(exec.get());
-    exec->PrepareExec();
-    exec->StartExec();
-    exec->Execute();
-    return os::Cp1251ToUtf8(os::OemToAnsi(std::string(out.Memory(), static_cast<size_t>(out.Size()))));
+    return os::Cp1251ToUtf8(os::OemToAnsi(RunReport(db_.Connection(), report, before)));
   }
 
   EngineConnection db_;
@@ -355,14 +362,7 @@ class RwfKsCodesTest : public ::testing::Test {
     tFFStr* item = AddLine(r.get(), vRegStr);
     AddText(item, "  ");
     AddValue(item, items, "NOTE", 2);
-    Owned<tRWFExec> exec(CreateRWFExec(db_.Connection()));
-    exec->SetReport(r.get(), false);
-    TMemoryStream out;
-    exec->Output = &out;
-    exec->PrepareExec();
-    exec->StartExec();
-    exec->Execute();
-    return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+    return RunReport(db_.Connection(), r.get());
   }
   EngineConnection db_;
 };
