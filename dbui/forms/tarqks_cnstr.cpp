@@ -15,12 +15,15 @@
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
+#include "dbui/forms/deskmenu/list_launcher.h"
 #include "dbui/forms/layouts/ks_layouts.h"
+#include "dbui/forms/proc_record_entry.h"
 #include "dbui/forms/shell/db_options_dialog.h"
 #include "dbui/forms/system_cards.h"
 #include "dbui/forms/time_checks_ui.h"
 #include "dbui/periodic/check_version.h"
 #include "dbui/periodic/desk_auto_start.h"
+#include "dbui/proclang/app_proc_hook.h"
 #include "dbui/progress/ks_progress.h"
 #include "dbui/reportsupp/report_factory.h"
 #include "dbui/rwfexec/rwf_ks_exec.h"
@@ -82,6 +85,14 @@ void RegisterNamedClasses(bool Install) {
                      tReportFactory::StaticClass()});
 }
 
+// The list launcher runs modules through the application procedure.
+void SetupProcApp(bool Install) {
+  if (Install)
+    InstallProcApp(Call2App);
+  else
+    RemoveProcApp(Call2App);
+}
+
 constexpr TTarqKsStep kBaseSteps[] = {
     {"InstallNetCnfHandlers", &SetupNetCnfHandlers},
     {"SetupPassword", &SetupPassword},
@@ -107,6 +118,8 @@ constexpr TTarqKsStep kServiceSteps[] = {
     {"KBLJZL3XK", &InstallSystemCards},
     {"BTPYXVESC", &InstallChoicePositioning},
     {"InstallKSProgress", &InstallKSProgress},
+    {"InstallProcRecordEntry", &InstallProcRecordEntry},
+    {"InstallProcApp", &SetupProcApp},
     {"tFullInfoBrowserFormFactory", &SetupFullInfoWindows},
 };
 

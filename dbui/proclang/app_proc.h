@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dbui/proclang/module_context.h"
 #include "dbui/proclang/module_format.h"
 #include "dbui/proclang/proc_lang.h"
 
@@ -55,6 +56,10 @@ class TAppProc : public TProcLang {
   // a failed built-in function (error 27).
   std::string ErrorReport(const std::string& builtInText) const;
   bool OwnsTransaction() const { return ownsTransaction_; }
+
+  // What the host gives a run through the hook and reads back after it
+  // (module_context.h).
+  tModuleContext HostContext;
 
  private:
   // A zero-filled code segment of `size` bytes (none for 0), bound to the

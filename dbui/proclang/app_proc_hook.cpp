@@ -41,12 +41,19 @@ int16_t AppProcCall2(uint16_t Kind, uint16_t Index, void*& P1, void* P2) {
     case 4:
       machine->LoadModule(*static_cast<const std::string*>(P2));
       return static_cast<int16_t>(machine->ErrorCode());
-    case 5:
-      machine->Execute(static_cast<uint16_t>(*static_cast<const int16_t*>(P2)));
+    case 5: {
+      const tHostHandles handles = PutModuleContext(*machine);
+      try {
+        machine->Execute(static_cast<uint16_t>(*static_cast<const int16_t*>(P2)));
+      } catch (...) {
+        TakeModuleContext(*machine, handles);
+        throw;
+      }
+      TakeModuleContext(*machine, handles);
       return static_cast<int16_t>(machine->ErrorCode());
+    }
     case 6:
-      *static_cast<uint8_t**>(P2) =
-          machine->DataSize() > 0 ? machine->DataAt(0, machine->DataSize()) : nullptr;
+      *static_cast<tModuleContext**>(P2) = &machine->HostContext;
       return 0;
     case 7:
       return 0;

@@ -5,13 +5,15 @@
 //
 // Kind 1 (P1: the caller's variable holding the machine; results: 0 done,
 // 19 no machine in P1, else the machine's error code):
-//   0  create a machine into P1          6  the data segment's address into
-//   1  free the machine, clear P1           P2 (uint8_t**)
+//   0  create a machine into P1          6  the machine's host context into
+//   1  free the machine, clear P1           P2 (tModuleContext**)
 //   2  the flags word into P2 (uint16_t*)  7  is there a machine in P1?
 //   3  the flags word from P2 (uint16_t*)  8  unload data and code
 //   4  load the file P2 (std::string*)     9  zero the data segment
 //   5  run the routine of key P2 (int16_t*) 10 the last error into P2
-//                                            (tProcLastError*), then cleared
+//      with the host context entered        (tProcLastError*), then cleared
+// The data segment itself is never handed out: a host reaches a module
+// only through the context record (module_context.h).
 // Above 10: -2. Load and run failures raise to the caller.
 #pragma once
 

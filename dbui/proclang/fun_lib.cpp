@@ -2,6 +2,7 @@
 #include "dbui/proclang/fun_lib.h"
 
 #include "dbui/proclang/fun_subd.h"
+#include "dbui/proclang/proc_dialogs.h"
 #include "dbui/proclang/fun_sys.h"
 
 void ProcNoFunction(TProcLang& m) { m.SetError(kPeNoFunction, ""); }
@@ -72,10 +73,12 @@ TFunLib MakeTable() {
   set(84, FuncGetCurrentLine);
   set(89, FuncPasStr);
   set(90, FuncDayOfWeek);
+  set(95, FuncExecDialog);
   set(96, ProcCreateProcView);
   set(97, FuncReDrawProcView);
   set(98, FuncMessageBox);
   set(99, FuncpvUpDate);
+  set(100, ProcNewDialog);
   set(104, ProcSetValue);
   set(105, ProcAccumItog);
   set(106, ProcFinishItog);
@@ -94,6 +97,7 @@ TFunLib MakeTable() {
   set(128, FuncDayInDate);
   set(129, FuncYearInDate);
   set(130, FuncYMDToDate);
+  set(149, ProcNewRecDialog);
   set(159, ProcpvSetButton);
   set(161, FuncHMS2Time);
   set(162, FuncTime2Hour);
@@ -133,7 +137,12 @@ TFunLib MakeTable() {
       {66, ProcListItemGet},     {67, FuncGetKeyList},      {68, FuncKeyFromList},
       {73, FuncNewKeyFromList},  {72, FuncTransfer},        {77, FuncNewTransfer},
       {110, ProcCreateRec},      {111, ProcAddField},       {112, ProcSetData},
-      {176, FuncDistinct}};
+      {176, FuncDistinct},       {88, ProcRecovery},        {147, FuncConvPosToFiz},
+      {148, FuncConvFizToPoz},   {150, FuncAbsDeleteRec},   {151, ProcSendUpdateSignal},
+      {153, ProcSetDelTotal},    {154, ProcSetUpDateMode},  {155, ProcTouch},
+      {113, ProcSetSpec},        {114, FuncGetSpec},        {115, ProcClearSpec},
+      {174, ProcAddBigField},    {187, FuncIsTBDTable},     {86, FuncMakeVirtual},
+      {87, FuncMakeNotVirtual}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dblayer/bindata/tbd_names.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/mdbapi.h"
@@ -15,6 +16,7 @@
 #include "dblayer/tables/code_table.h"
 #include "dblayer/tables/database_base.h"
 #include "descriptions/schema/schema_def.h"
+#include "dblayer/tables/str_subd_table.h"
 #include "dblayer/tables/tab_select.h"
 #include "dblayer/tables/tab_select1.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -55,6 +57,7 @@ TTabSelect1* Selection(TProcLang& m, tTable* table, uint16_t capability) {
 struct FieldArg {
   tTable* Table = nullptr;
   tIARecord* Record = nullptr;
+  uint32_t Handle = 0;  // of the table or record
   int16_t Field = 0;
   std::string Name;  // as given, "^" part included
   TVarRef Var{};
@@ -71,12 +74,12 @@ void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
     number = m.Pop<uint16_t>();
   }
   const uint8_t type = m.Pop<uint8_t>();
-  TObject* object = m.ObjectOf(m.Pop<uint32_t>());
+  a.Handle = m.Pop<uint32_t>();
   if (type == kVtTable) {
-    a.Table = dynamic_cast<tTable*>(object);
+    a.Table = m.ObjectIs<tTable>(a.Handle);
     if (a.Table != nullptr) a.Record = a.Table->Record();
   } else {
-    a.Record = dynamic_cast<tIARecord*>(object);
+    a.Record = m.ObjectIs<tIARecord>(a.Handle);
   }
   if (a.Record == nullptr)
     m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
@@ -118,12 +121,17 @@ FieldArg PopFieldArg(TProcLang& m) {
   return a;
 }
 
-// The check of the schema's secret fields before a table's value is read.
-void CheckRead(const FieldArg& a) {
+// The check of the schema's secret fields before a table's value is read,
+// made once per table and field for the machine: a handle never names
+// another object, and a refusal is never remembered.
+void CheckRead(TProcLang& m, const FieldArg& a) {
   if (a.Table == nullptr) return;
+  const uint64_t key = (static_cast<uint64_t>(a.Handle) << 16) | static_cast<uint16_t>(a.Field);
+  if (m.ReadableFields.count(key) != 0) return;
   const std::string field = a.Name.empty() ? a.Record->FieldName(a.Field) : a.Name;
   CheckSecretField(mdbapi::SchemaOf(a.Table), mdbapi::GetName(a.Table),
                    field.substr(field.find('^') + 1));
+  m.ReadableFields.insert(key);
 }
 
 std::string TrimRight(std::string text) {
@@ -140,6 +148,11 @@ void NoteNoRecordLocks(TProcLang& m) {
 }
 
 }  // namespace
+
+tIARecord* ModuleRecordOf(TObject* object) {
+  auto* table = dynamic_cast<tTable*>(object);
+  return table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
+}
 
 void ProcdbOpen(TProcLang& m) {
   const std::string name = PopName(m);
@@ -179,7 +192,7 @@ void FuncFieldFromName(TProcLang& m) {
 
 void ProcGetField(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
-  CheckRead(a);
+  CheckRead(m, a);
   const DataType type = a.Record->FieldType(a.Field);
   const uint16_t length = a.Record->FieldLen(a.Field);
   if (type == indMemo) {
@@ -217,7 +230,7 @@ void ProcFieldToStr(TProcLang& m) {
   a.Var = m.PopVar();
   DecodeField(m, a, m.Pop<uint8_t>());
   if (a.Var.Type != kVtString) m.SetError(kPeTypeMismatch, "");
-  CheckRead(a);
+  CheckRead(m, a);
   m.SetVarStr(a.Var.Offset, TrimRight(a.Record->FieldToStr(a.Field)));
 }
 
@@ -236,6 +249,109 @@ void ProcGoToNum(TProcLang& m) {
 }
 
 void ProcItemScan(TProcLang& m) { PopTable(m)->ItemScan(); }
+
+namespace {
+// The engine table behind a module's table; error 12 for any other table.
+TAKsTable* PopKsTable(TProcLang& m) {
+  auto* table = dynamic_cast<TAKsTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  return table;
+}
+}  // namespace
+
+void ProcRecovery(TProcLang& m) { PopKsTable(m)->KeyRecovery(); }
+
+void FuncConvPosToFiz(TProcLang& m) { m.Push<int32_t>(PopKsTable(m)->ConvPosToFiz()); }
+
+void FuncConvFizToPoz(TProcLang& m) {
+  const int32_t number = m.Pop<int32_t>();
+  m.Push<int32_t>(PopKsTable(m)->ConvFizToPoz(number));
+}
+
+void FuncAbsDeleteRec(TProcLang& m) {
+  const int32_t number = m.Pop<int32_t>();
+  auto* table = dynamic_cast<tTabSelect*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  table->AbsDeleteRec(number);
+  PushBool(m, true);
+}
+
+void ProcSendUpdateSignal(TProcLang& m) { PopTable(m)->SendUpdateSignal(); }
+
+void ProcSetDelTotal(TProcLang& m) {
+  const bool on = m.Pop<uint8_t>() != 0;
+  auto* table = dynamic_cast<TKsTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  table->SetTotalFlag(on);
+}
+
+void ProcSetUpDateMode(TProcLang& m) {
+  const uint16_t mode = m.Pop<uint16_t>();
+  tTable* table = PopTable(m);
+  if (mode > udmNone) m.SetError(kPeBadParams, "");
+  table->SetUpdateMode(static_cast<tUpdateMode>(mode));
+}
+
+void ProcTouch(TProcLang& m) { PopKsTable(m)->Touch(); }
+
+void FuncMakeVirtual(TProcLang& m) {
+  auto* table = dynamic_cast<tStrSubdTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  uint16_t rowsPerBlock = 0;
+  uint16_t blocks = 0;
+  const bool sized = tStrSubdTable::Optimize(table->ViewRowLength(), table->tItemNum(), false,
+                                             rowsPerBlock, blocks);
+  if (sized) table->BuildVirtual(blocks, rowsPerBlock);
+  PushBool(m, sized);
+}
+
+void FuncMakeNotVirtual(TProcLang& m) {
+  auto* table = dynamic_cast<tStrSubdTable*>(PopTable(m));
+  if (table == nullptr) m.SetError(kPeNoCapability, "");
+  table->ClearVirtual();
+  PushBool(m, true);
+}
+
+void FuncIsTBDTable(TProcLang& m) {
+  auto* table = m.ObjectAs<tTable>(m.Pop<uint32_t>());
+  PushBool(m, table != nullptr && IsTBDTable(mdbapi::DescrOf(table)));
+}
+
+namespace {
+// The field of 113 .. 115: P record (or table), then S name and marker 10
+// or W number and another marker. A field not found is error 9.
+std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
+  const uint8_t marker = m.Pop<uint8_t>();
+  std::string name;
+  int32_t number = 0;
+  if (marker == kByName) {
+    name = PopName(m);
+  } else {
+    number = m.Pop<int16_t>();
+  }
+  tIARecord* record = ModuleRecordOf(m.ObjectOf(m.Pop<uint32_t>()));
+  if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
+  if (marker == kByName) number = record->FieldFromName(name);
+  if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");
+  return {record, static_cast<int16_t>(number)};
+}
+}  // namespace
+
+void ProcSetSpec(TProcLang& m) {
+  const int32_t bits = m.Pop<int32_t>();
+  const auto [record, n] = PopSpecField(m);
+  record->SetSpecific(n, record->FieldSpecific(n) | bits);
+}
+
+void FuncGetSpec(TProcLang& m) {
+  const auto [record, n] = PopSpecField(m);
+  m.Push<int32_t>(record->FieldSpecific(n));
+}
+
+void ProcClearSpec(TProcLang& m) {
+  const auto [record, n] = PopSpecField(m);
+  record->SetSpecific(n, 0);
+}
 
 void FuncGetFromKey(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
@@ -503,20 +619,28 @@ void ProcCreateRec(TProcLang& m) {
   std::memcpy(slot, &handle, 4);
 }
 
-void ProcAddField(TProcLang& m) {
+namespace {
+// 111 (B length, Str stored as ASCII) and 174 (W length, types as given):
+// P record, B type, the length, S name, S second, S third → Z.
+void AddRecordField(TProcLang& m, bool mapStr) {
   const std::string third = PopName(m);
   const std::string second = PopName(m);
   std::string name = PopName(m);
-  const uint8_t length = m.Pop<uint8_t>();
+  const uint16_t length = mapStr ? m.Pop<uint8_t>() : m.Pop<uint16_t>();
   uint8_t type = m.Pop<uint8_t>();
   auto* record = m.ObjectAs<tRecord>(m.Pop<uint32_t>());
   if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (инт. запись)");
-  if (type == indStr) type = indASCII;
+  if (mapStr && type == indStr) type = indASCII;
   if (name.find_first_not_of(' ') == std::string::npos)
     name = "поле" + std::to_string(record->FieldNum() + 1);
   record->AddField(type, length, name, second, third);
   PushBool(m, true);
 }
+}  // namespace
+
+void ProcAddField(TProcLang& m) { AddRecordField(m, true); }
+
+void ProcAddBigField(TProcLang& m) { AddRecordField(m, false); }
 
 void ProcSetData(TProcLang& m) {
   auto* record = m.ObjectAs<tMemRecord>(m.Pop<uint32_t>());

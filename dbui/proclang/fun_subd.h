@@ -10,6 +10,13 @@
 
 #include "dbui/proclang/proc_lang.h"
 
+class TObject;
+class tIARecord;
+
+// The record a module's object stands for: a table's current record or the
+// record itself; nullptr for anything else.
+tIARecord* ModuleRecordOf(TObject* object);
+
 // Table capability bits (TableFlag).
 inline constexpr uint16_t kTfKeySelect = 0x80;
 inline constexpr uint16_t kTfSort = 0x100;
@@ -53,6 +60,9 @@ void FuncNewTransfer(TProcLang& m);   // 77: the same on a copy of `to` → P
 void ProcCreateRec(TProcLang& m);
 // 111: P record, B type, B length, S name, S full name, S picture → Z.
 void ProcAddField(TProcLang& m);
+// 174: P record, B type, W length, S name, S full name, S picture → Z;
+// the type as given (111 stores Str as ASCII).
+void ProcAddBigField(TProcLang& m);
 void ProcSetData(TProcLang& m);       // 112: P record → Z (allocated)
 // 176: P table, T 17, L operation, T 5, L request type, T 5, (S field,
 // T 10) × n, [L a, T 5, L b, T 5,] B count of the (value, type) pairs → Z:
@@ -61,6 +71,26 @@ void ProcSetData(TProcLang& m);       // 112: P record → Z (allocated)
 void FuncDistinct(TProcLang& m);
 void ProcGoToNum(TProcLang& m);       // 116: P table, L n
 void ProcItemScan(TProcLang& m);      // 117: P table
+// Engine tables only (error 12 for others).
+void ProcRecovery(TProcLang& m);      // 88: P table (the full key selection)
+void FuncConvPosToFiz(TProcLang& m);  // 147: P table → L physical number
+void FuncConvFizToPoz(TProcLang& m);  // 148: P table, L physical number → L
+void FuncAbsDeleteRec(TProcLang& m);  // 150: P table, L physical number → Z
+void ProcSendUpdateSignal(TProcLang& m);  // 151: P table
+void ProcSetDelTotal(TProcLang& m);   // 153: P table, Z
+void ProcSetUpDateMode(TProcLang& m); // 154: P table, W mode (0 .. 2; else 4)
+void ProcTouch(TProcLang& m);         // 155: P table
+// 86: P table → Z: a read-ahead view sized for the table and built; false
+// when no size was found. 87: P table → Z (true): the view removed.
+void FuncMakeVirtual(TProcLang& m);
+void FuncMakeNotVirtual(TProcLang& m);
+// 187: P table → Z, a binary-data (text) table; false for an empty one.
+void FuncIsTBDTable(TProcLang& m);
+// A field's flags; the field is P record (or table), S name, B 10 or P
+// record, W number, B another marker.
+void ProcSetSpec(TProcLang& m);       // 113: field, L bits (added)
+void FuncGetSpec(TProcLang& m);       // 114: field → L
+void ProcClearSpec(TProcLang& m);     // 115: field (flags 0)
 void ProcSetTransTimeOut(TProcLang& m);  // 134: W
 void FuncClearTrans(TProcLang& m);       // 135: → Z
 void FuncAddTransTab(TProcLang& m);      // 136: P table → Z

@@ -185,18 +185,23 @@ uint32_t TProcLang::AddObject(TObject* object, bool owned) {
   ObjEntry& e = objects_[index];
   e.Object = object;
   e.Owned = owned;
+  e.CastTag = nullptr;
   if (++e.Generation == 0) e.Generation = 1;
   return (static_cast<uint32_t>(e.Generation) << 16) | (index + 1u);
 }
 
-TObject* TProcLang::ObjectOf(uint32_t handle) {
-  if (handle == 0) return nullptr;
+TProcLang::ObjEntry& TProcLang::EntryOf(uint32_t handle) {
   uint32_t index = (handle & 0xFFFF) - 1;
   if (index >= objects_.size() || objects_[index].Object == nullptr ||
       objects_[index].Generation != handle >> 16) {
     SetError(kPeBadParams, "");
   }
-  return objects_[index].Object;
+  return objects_[index];
+}
+
+TObject* TProcLang::ObjectOf(uint32_t handle) {
+  if (handle == 0) return nullptr;
+  return EntryOf(handle).Object;
 }
 
 void TProcLang::FreeHandle(uint32_t handle) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dbui/proclang/pconst.h"
@@ -123,6 +124,9 @@ class TProcLang : public objlib::tSObject {
   // Set once the machine has logged that record locks were asked for and
   // none was taken (the data layer offers none).
   bool RecordLocksNoted = false;
+  // Fields of tables the module was allowed to read (object handle and
+  // field number): the schema's secret-field check runs once for each.
+  std::unordered_set<uint64_t> ReadableFields;
 
   uint16_t Flags() const { return flags_; }
   void SetFlags(uint16_t flags) { flags_ = flags; }
@@ -198,12 +202,26 @@ class TProcLang : public objlib::tSObject {
   // The object of a handle: nullptr for 0; error 4 for a handle that names
   // no live object.
   TObject* ObjectOf(uint32_t handle);
+  // The object of a handle as a T: nullptr for 0 and for an object of
+  // another class; error 4 for a handle that names no live object. An
+  // entry remembers the class it was last asked as, so that a module using
+  // one object over and over pays for the cast once.
+  template <class T>
+  T* ObjectIs(uint32_t handle) {
+    static const char asked = 0;
+    if (handle == 0) return nullptr;
+    ObjEntry& e = EntryOf(handle);
+    if (e.CastTag != &asked) {
+      e.Cast = dynamic_cast<T*>(e.Object);
+      e.CastTag = &asked;
+    }
+    return static_cast<T*>(e.Cast);
+  }
+  // The same, with error 4 for an object of another class.
   template <class T>
   T* ObjectAs(uint32_t handle) {
-    TObject* o = ObjectOf(handle);
-    if (o == nullptr) return nullptr;
-    T* t = dynamic_cast<T*>(o);
-    if (t == nullptr) SetError(kPeBadParams, "");
+    T* t = ObjectIs<T>(handle);
+    if (t == nullptr && handle != 0) SetError(kPeBadParams, "");
     return t;
   }
   // Frees an owned object and retires its handle; nothing for 0 or for a
@@ -240,7 +258,11 @@ class TProcLang : public objlib::tSObject {
     TObject* Object = nullptr;
     bool Owned = false;
     uint16_t Generation = 0;
+    const void* CastTag = nullptr;  // the class Cast is of (ObjectAs)
+    void* Cast = nullptr;
   };
+  // The live entry of a handle other than 0; error 4 for any other.
+  ObjEntry& EntryOf(uint32_t handle);
   void RunLoop();
   // Executes instructions from ip_ until a word 0 has run (kSingle: only
   // the instruction already fetched into curInstr_ and opCount_), keeping

@@ -1,6 +1,8 @@
 #include "dbui/rwfexec/fdks_builder.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
@@ -61,6 +63,25 @@ tMAB* EmptyRelation(TObject* table) {
 // The relation of Table the executor's user may read.
 tMAB* TableRelation(TObject* table, bool waive) {
   return mdbapi::GetPreFilteredRelTable(mdbapi::DescrOf(table), waive);
+}
+
+// The distinct values of `field` over the records of `set` of `table`.
+std::set<std::string> ValuesOver(tMAB* set, TObject* table, int16_t field) {
+  tASubd* db = mdbapi::GetOwnDataBase(table);
+  auto* handler = db != nullptr ? dynamic_cast<TKsHandler*>(db->SubSchemaOpen(mdbapi::GetName(table)))
+                                : nullptr;
+  Owned<tTabSelect> rows(handler != nullptr ? dynamic_cast<tTabSelect*>(handler->GetEmptyTable())
+                                            : nullptr);
+  std::set<std::string> values;
+  if (rows == nullptr) return values;
+  mdbapi::FilterTable(set, rows.get());
+  tIARecord* record = rows->Record();
+  const uint16_t length = record->FieldLen(field);
+  for (int32_t n = 1; n <= rows->tItemNum(); ++n) {
+    rows->ItemGet(n);
+    values.insert(std::string(record->GetFieldAddr(field), length));
+  }
+  return values;
 }
 
 }  // namespace
@@ -465,9 +486,48 @@ void tFDKSBuilder::SubordinateSelect(tMAB* child, tMAB* parent) {
     case slInList:
       mdbapi::Transfer(child, opAnd, Entry(node, 2).SrcField, Entry(node, 1).DstField, parent);
       return;
+    case slCodeAll:
+    case slRootAll:
+      SubordinateByCode(child, parent);
+      return;
     default:
       throw ELog(EError(Format(_SSubordinateNotSupported, OpPhrase(node->Link))), 1);
   }
+}
+
+void tFDKSBuilder::SubordinateByCode(tMAB* child, tMAB* parent) {
+  tFDItem* node = item_->Node;
+  if (!HasRecords(child)) return;
+  const int16_t childField = Entry(node, 2).SrcField;
+  // The child codes in the branch of some parent code: below it, and for
+  // kind 16 the code itself too (the request layer's branch selection).
+  tMAB* branches = nullptr;
+  try {
+    for (const std::string& code : ValuesOver(parent, Entry(node, 1).Table, Entry(node, 1).DstField)) {
+      tMAB* branch = mdbapi::CopyRelTable(child);
+      mdbapi::Select(branch, opAnd, node->Link, childField, code.c_str(), nullptr);
+      if (branches == nullptr) {
+        branches = branch;
+        continue;
+      }
+      mdbapi::LogicOper(opOr, branches, branch);
+      FreeSet(branch);
+    }
+  } catch (...) {
+    FreeSet(branches);
+    throw;
+  }
+  if (branches == nullptr) {
+    mdbapi::MakeEmpty(child);
+    return;
+  }
+  try {
+    mdbapi::LogicOper(opAnd, child, branches);
+  } catch (...) {
+    FreeSet(branches);
+    throw;
+  }
+  FreeSet(branches);
 }
 
 void tFDKSBuilder::RequestPath(tEvent_NodeSet& data, TObject* valueSet, bool keep) {

@@ -96,6 +96,9 @@ class tFDKSBuilder : public objlib::tSObject {
   // Narrows Child (linked by its field A of entry 2) to the records below
   // Parent's records.
   void SubordinateSelect(tMAB* child, tMAB* parent);
+  // Kinds 15 and 16: `child` keeps the records whose link code lies in the
+  // branch of a link code of `parent`; an empty parent set empties it.
+  void SubordinateByCode(tMAB* child, tMAB* parent);
   void SetBusy(bool install);
 
   tFDItemDS* item_;

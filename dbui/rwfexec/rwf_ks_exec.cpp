@@ -1,6 +1,8 @@
 #include "dbui/rwfexec/rwf_ks_exec.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
@@ -61,6 +63,18 @@ void hnd_CreateExec(void*, TComEvent& event) {
   event.Handled = true;
 }
 
+// Passes the run event on with Made answering the nodes the run makes.
+void PassRunWatchingNodes(TComEvent& event, tRWFExec* exec, const TComEventHandler& Made) {
+  InstallEventHandler(exec, kEvItemMade, Made);
+  try {
+    PassEvent(event);
+  } catch (...) {
+    RemoveEventHandler(exec, kEvItemMade, Made);
+    throw;
+  }
+  RemoveEventHandler(exec, kEvItemMade, Made);
+}
+
 // While a flagged node prepares or answers its set, the request layer's
 // filter relation is the outside set.
 class tExternalSetFilter : public objlib::tSObject {
@@ -91,15 +105,7 @@ class tExternalSetFilter : public objlib::tSObject {
       restricted_ = true;
       mdbapi::Select(relation_, opAnd, slEqual, 0, &record_, nullptr);
     }
-    const TComEventHandler made = TComEventHandler::Bind<&tExternalSetFilter::hnd_ItemMade>(this);
-    InstallEventHandler(exec, kEvItemMade, made);
-    try {
-      PassEvent(event);
-    } catch (...) {
-      RemoveEventHandler(exec, kEvItemMade, made);
-      throw;
-    }
-    RemoveEventHandler(exec, kEvItemMade, made);
+    PassRunWatchingNodes(event, exec, TComEventHandler::Bind<&tExternalSetFilter::hnd_ItemMade>(this));
   }
   void hnd_ItemMade(TComEvent& event) {
     PassEvent(event);
@@ -128,6 +134,67 @@ class tExternalSetFilter : public objlib::tSObject {
   bool restricted_ = false;
 };
 
+// Nodes flagged as externally ordered take the order of the caller's
+// dataset first, then their own sort fields.
+class TExternalOrderFilter : public TSBaseClass {
+  KALO_CLASS(TExternalOrderFilter, TSBaseClass)
+ public:
+  TExternalOrderFilter(TMeridDB_Table* dataset, TRWFExecutor* executor)
+      : dataset_(dataset), executor_(executor) {
+    InstallEventHandler(executor_, kEvRwfRun,
+                        TComEventHandler::Bind<&TExternalOrderFilter::hnd_Run>(this));
+    InstallEventHandler(executor_, kEvBeforeFree,
+                        TComEventHandler::Bind<&TExternalOrderFilter::hnd_Gone>(this));
+  }
+
+ private:
+  void hnd_Gone(TComEvent&) { FreeObject(this); }
+  void hnd_Run(TComEvent& event) {
+    PassRunWatchingNodes(event, static_cast<tRWFExec*>(event.Data),
+                         TComEventHandler::Bind<&TExternalOrderFilter::hnd_ItemMade>(this));
+  }
+  void hnd_ItemMade(TComEvent& event) {
+    PassEvent(event);
+    tFDItemDS* item = static_cast<tEvent_ItemMade*>(event.Data)->Item;
+    if ((item->Node->Flags & nfExtSort) == 0) return;
+    InstallEventHandler(item, kEvNodeOrder,
+                        TComEventHandler::Bind<&TExternalOrderFilter::hnd_Order>(this));
+  }
+  void hnd_Order(TComEvent& event) {
+    event.Handled = true;
+    auto* data = static_cast<tEvent_NodeOrder*>(event.Data);
+    tTabSelect* table = data->Table;
+    tTabSelect* source = dataset_->Selection();
+    if (table == nullptr || source == nullptr || table->tItemNum() < 2) return;
+    const std::vector<int16_t>& outside = source->SortKeys();
+    std::vector<int16_t> own;
+    if (data->Node->Node->SortList != nullptr) own = data->Node->Node->SortList->Fields;
+    auto field = [](int16_t key) { return static_cast<int16_t>(key < 0 ? -key : key); };
+    // Keys on fields of merged tables need the dataset's merges here too.
+    tIARecord* record = source->Record();
+    if (!outside.empty() && record != nullptr && record->IsCompaund()) {
+      const int16_t first = record->GetOwnRecFromNum(1)->FieldNum();
+      if (std::any_of(outside.begin(), outside.end(), [&](int16_t k) { return field(k) > first; }))
+        table->CopyMerge(source);
+    }
+    std::vector<int16_t> keys;
+    for (int16_t key : outside) {
+      const bool sortedByNode = std::any_of(own.begin(), own.end(),
+                                            [&](int16_t k) { return field(k) == field(key); });
+      if (!sortedByNode) keys.push_back(key);
+    }
+    keys.insert(keys.end(), own.begin(), own.end());
+    const int room = table->CalcNumSortField();
+    for (size_t i = 0; i < keys.size() && static_cast<int>(i) < room; ++i) {
+      table->SetSortFieldByNum(field(keys[i]), keys[i] < 0 ? stDescend : stAscend);
+    }
+    table->Sort();
+  }
+
+  TMeridDB_Table* dataset_;
+  TRWFExecutor* executor_;
+};
+
 void hnd_UseExtParam(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_RwfDataset*>(event.Data);
   auto* dataset = dynamic_cast<TMeridDB_Table*>(data->Dataset);
@@ -144,6 +211,7 @@ void hnd_UseExtParam(void*, TComEvent& event) {
     table->tGotoNum(position);
   }
   CreateExternalSetFilter(data->Executor, relation, true, record);
+  if (table->Sorted) new TExternalOrderFilter(dataset, data->Executor);
   event.Handled = true;
 }
 

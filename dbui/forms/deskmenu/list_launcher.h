@@ -18,11 +18,10 @@
 #include <string_view>
 
 #include "core/bus/sbase_class.h"
+#include "dbui/proclang/module_context.h"  // the context record, the run-time's
 
 class TMeridDB_Connection;
 class TTableBrowser;
-class tConfigRecord;
-class tTabSelect;
 struct tDeskMenuItemRec;
 
 using TCall2App = int16_t (*)(uint16_t Kind, uint16_t Index, void*& Instance, void* Arg);
@@ -38,18 +37,6 @@ enum : uint16_t {
   kCall2Load = 4,
   kCall2Run = 5,
   kCall2Context = 6,
-};
-
-// A module's context record, owned by the run-time: what the launcher gives
-// the module before the run and what it reads back after.
-struct tModuleContext {
-  TMeridDB_Connection* Connection = nullptr;
-  tConfigRecord* Configure = nullptr;
-  const char* Params = nullptr;     // zero-terminated, the launcher's
-  tTabSelect* Selection = nullptr;  // of the browser's table
-  int32_t CurrentRecord = 0;        // the browser's current record
-  bool ResultProduced = false;      // after the run
-  std::string ResultFile;           // after the run
 };
 
 inline constexpr char _SNoModuleName[] = "Имя исполняемого файла не указано!";

@@ -10,6 +10,7 @@
 #include "dblayer/startup/trans_man.h"
 #include "dbui/proclang/app_proc.h"
 #include "dbui/proclang/fun_lib.h"
+#include "platform/os/codepage.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/dbui/proclang/module_asm.h"
 #include "tests/support/engine_connection.h"
@@ -95,14 +96,11 @@ TEST_F(AppProcHookTest, TheHostsRoadThroughTheHook) {
   EXPECT_EQ(AppProcCall2(1, 2, machine, &flags), 0);
   EXPECT_EQ(flags & kPlCreatedByApp, kPlCreatedByApp);
   EXPECT_EQ(AppProcCall2(1, 4, machine, const_cast<std::string*>(&file)), 0);
-  uint8_t* data = nullptr;
-  EXPECT_EQ(AppProcCall2(1, 6, machine, &data), 0);
-  ASSERT_NE(data, nullptr);
-  const uint16_t hostValue = 4321;
-  std::memcpy(data + 200, &hostValue, 2);
+  tModuleContext* context = nullptr;
+  EXPECT_EQ(AppProcCall2(1, 6, machine, &context), 0);
+  ASSERT_EQ(context, &static_cast<TAppProc*>(machine)->HostContext);
   int16_t key = 0;
   EXPECT_EQ(AppProcCall2(1, 5, machine, &key), 0);
-  EXPECT_EQ(WordAt(data, 100), 4321);
   tProcLastError last;
   EXPECT_EQ(AppProcCall2(1, 10, machine, &last), 0);
   ASSERT_NE(last.ModuleName, nullptr);
@@ -232,6 +230,65 @@ TEST_F(AppProcHookTest, AFailedRunRollsBackOnlyTheTransactionItOpened) {
     db.Connection()->RollBack(outer);
   }
   gConnection = nullptr;
+}
+
+// The launcher's road: what it puts into the context record reaches the
+// module through the host slots and the text area, the module's result comes
+// back, and the host's handles do not outlive the run.
+TEST_F(AppProcHookTest, TheHostContextReachesTheModuleAndTheResultComesBack) {
+  EngineConnection db(DescribeT);
+  Asm a;
+  a.End().Label("main");
+  a.Byte(32).Call(13).Op(kStore, 408, 4);                        // the connection's handle
+  a.Op(kLoad, 408, 4).Str("T").Call(53).Call(60).Op(kStore, 400, 4);  // its table T: 0 records
+  a.Byte(35).Call(13).Op(kStore, 404, 4);                        // the current record
+  a.Op(kLoad, 768, 256).Op(kStore, 500, 256);                    // the parameter text
+  a.Str("OUT.TXT").Op(kStore, 768, 256).Byte(36).Long(1).Call(14).End();
+  Module m;
+  m.img.Code = a.Bytes();
+  m.img.Main = a.At("main");
+  m.img.DataSize = 1024;
+  std::string file = Write(m, "ctx.MLM");
+
+  void* instance = nullptr;
+  int16_t arg = 3;
+  ASSERT_EQ(AppProcCall2(1, 0, instance, &arg), 0);
+  ASSERT_EQ(AppProcCall2(1, 4, instance, &file), 0);
+  tModuleContext* context = nullptr;
+  ASSERT_EQ(AppProcCall2(1, 6, instance, &context), 0);
+  const std::string params = "Период=2026";
+  context->Connection = db.Connection();
+  context->Params = params.c_str();
+  context->CurrentRecord = 4321;
+  int16_t key = 0;
+  ASSERT_EQ(AppProcCall2(1, 5, instance, &key), 0);
+
+  auto* machine = static_cast<TAppProc*>(instance);
+  const uint8_t* data = machine->DataAt(0, 1024);
+  uint32_t count = 1, record = 0, connection = 0;
+  std::memcpy(&count, data + 400, 4);
+  std::memcpy(&record, data + 404, 4);
+  std::memcpy(&connection, data + 408, 4);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(record, 4321u);
+  EXPECT_EQ(machine->VarStr(500), os::AnsiToOem(params));
+  EXPECT_TRUE(context->ResultProduced);
+  EXPECT_EQ(context->ResultFile, "OUT.TXT");
+  for (int slot = 32; slot <= 36; ++slot) EXPECT_EQ(machine->Slot(slot), 0u) << slot;
+  EXPECT_THROW(machine->ObjectOf(connection), EProcException) << "retired with the run";
+  machine->SetErrorCode(0);
+
+  // A run that reports nothing leaves no result from the run before.
+  Asm quiet;
+  quiet.End().Label("main").End();
+  m.img.Code = quiet.Bytes();
+  m.img.Main = quiet.At("main");
+  file = Write(m, "quiet.MLM");
+  ASSERT_EQ(AppProcCall2(1, 4, instance, &file), 0);
+  ASSERT_EQ(AppProcCall2(1, 5, instance, &key), 0);
+  EXPECT_FALSE(context->ResultProduced);
+  EXPECT_EQ(context->ResultFile, "");
+  AppProcCall2(1, 1, instance, nullptr);
 }
 
 }  // namespace

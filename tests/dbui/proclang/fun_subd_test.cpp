@@ -12,6 +12,8 @@
 #include <tuple>
 
 #include "dblayer/startup/trans_man.h"
+#include "dblayer/tables/ks_table.h"
+#include "descriptions/schema/ks_descr.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/logging.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -341,6 +343,135 @@ TEST_F(FunSubdTest, TransactionsAndRecordLocks) {
   EXPECT_EQ(m_.DataAt(kLongVar, 2)[0], 1);
   EXPECT_EQ(m_.DataAt(kLongVar, 2)[1], 1);
   EXPECT_EQ(gLog.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Physical record numbers, a physical deletion seen after the key selection
+// is restored, the table's switches, and their argument errors.
+TEST_F(FunSubdTest, PhysicalNumbersDeletionAndSwitches) {
+  Asm a = OpenGuests();
+  Table(a).Long(2).Call(116);
+  Table(a).Call(147).Op(kStore, kLongVar, 4);          // position 2: record 2
+  Table(a).Long(3).Call(148).Op(kStore, kLongVar + 4, 4);
+  Table(a).Long(1).Call(150).Op(kStore, kLongVar + 8, 1);
+  Table(a).Call(155);
+  Table(a).Call(88);
+  Table(a).Call(60).Op(kStore, kLongVar + 12, 4);
+  Table(a).Long(1).Call(148).Op(kStore, kLongVar + 16, 4);
+  Table(a).Byte(1).Call(153);
+  Table(a).Word(udmNone).Call(154);
+  Table(a).Call(151);
+  Table(a).Call(187).Op(kStore, kLongVar + 20, 1);  // not a text table
+  a.Long(0).Call(187).Op(kStore, kLongVar + 21, 1);
+  // Through a read-ahead view and without it the same records.
+  Table(a).Call(86).Op(kStore, kLongVar + 22, 1);
+  Table(a).Long(2).Call(59);
+  Table(a).Call(61).Op(kStore, kLongVar + 24, 4);
+  Table(a).Call(87).Op(kStore, kLongVar + 23, 1);
+  Table(a).Long(1).Call(59);
+  Table(a).Call(61).Op(kStore, kLongVar + 28, 4);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(LongAt(kLongVar), 2);
+  EXPECT_EQ(LongAt(kLongVar + 4), 3);
+  EXPECT_EQ(LongAt(kLongVar + 8) & 0xFF, 1);
+  EXPECT_EQ(LongAt(kLongVar + 12), 2) << "the deleted record is gone";
+  EXPECT_EQ(LongAt(kLongVar + 16), -1);
+  EXPECT_EQ(static_cast<uint32_t>(LongAt(kLongVar + 20)), 0x01010000u)
+      << "no text tables; a view made and removed";
+  EXPECT_EQ(LongAt(kLongVar + 24), 3);
+  EXPECT_EQ(LongAt(kLongVar + 28), 2);
+  uint32_t handle;
+  std::memcpy(&handle, m_.DataAt(kTableVar, 4), 4);
+  auto* table = m_.ObjectAs<TKsTable>(handle);
+  EXPECT_TRUE(table->Total());
+  EXPECT_EQ(table->GetUpdateMode(), udmNone);
+
+  struct Case {
+    const char* what;
+    std::function<void(Asm&)> code;
+    uint16_t error;
+  } cases[] = {
+      {"an update mode beyond the modes", [](Asm& c) { Table(c).Word(3).Call(154); }, 4},
+      {"an empty table", [](Asm& c) { c.Long(0).Call(147); }, 7},
+      {"a record for a table", [](Asm& c) {
+         c.Var(kLongVar, kVtFirstObject).Word(1).Str("R").Str("R").Call(110);
+         c.Op(kLoad, kLongVar, 4).Call(155);
+       }, 4},
+  };
+  for (const Case& c : cases) {
+    Asm b = OpenGuests();
+    c.code(b);
+    EXPECT_EQ(Run(b).first, c.error) << c.what;
+    m_.SetErrorCode(0);
+  }
+}
+
+// A module record with a field longer than a byte can say; its field
+// flags by name and by number; a missing field.
+TEST_F(FunSubdTest, BigFieldsAndFieldFlagsOfARecord) {
+  Asm a;
+  a.Var(kLongVar, kVtFirstObject).Word(2).Str("R").Str("R").Call(110);
+  a.Op(kLoad, kLongVar, 4).Byte(indLongInt).Byte(11).Str("A").Str("").Str("").Call(111);
+  a.Op(kStore, kLongVar + 20, 1);
+  a.Op(kLoad, kLongVar, 4).Byte(indASCII).Word(300).Str("BIG").Str("").Str("").Call(174);
+  a.Op(kStore, kLongVar + 20, 1);
+  a.Op(kLoad, kLongVar, 4).Str("A").Byte(10).Long(0x2002).Call(113);
+  a.Op(kLoad, kLongVar, 4).Word(1).Byte(0).Long(0x40).Call(113);
+  a.Op(kLoad, kLongVar, 4).Str("A").Byte(10).Call(114).Op(kStore, kLongVar + 4, 4);
+  a.Op(kLoad, kLongVar, 4).Word(1).Byte(0).Call(115);
+  a.Op(kLoad, kLongVar, 4).Word(1).Byte(0).Call(114).Op(kStore, kLongVar + 8, 4);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(LongAt(kLongVar + 4), kDefaultSpecific | 0x2042) << "added to the flags it had";
+  EXPECT_EQ(LongAt(kLongVar + 8), 0);
+  auto* record = m_.ObjectAs<tIARecord>(static_cast<uint32_t>(LongAt(kLongVar)));
+  ASSERT_EQ(record->FieldNum(), 2);
+  EXPECT_EQ(record->FieldName(2), "BIG");
+  EXPECT_EQ(record->FieldLen(2), 301) << "300 characters and the terminating zero";
+  struct Case {
+    const char* what;
+    std::function<void(Asm&)> field;
+  } cases[] = {
+      {"no such name", [](Asm& c) { c.Str("B").Byte(10); }},
+      {"number 0", [](Asm& c) { c.Word(0).Byte(0); }},
+      {"beyond the fields", [](Asm& c) { c.Word(99).Byte(0); }},
+  };
+  for (const Case& c : cases) {
+    Asm b = OpenGuests();
+    Table(b);
+    c.field(b);
+    b.Call(114);
+    EXPECT_EQ(Run(b).first, 9) << c.what;
+    m_.SetErrorCode(0);
+  }
+}
+
+// A secret field is refused each time it is read; an allowed one is checked
+// once for its table and field.
+TEST_F(FunSubdTest, SecretFieldsAreRefusedAndAllowedFieldsCheckedOnce) {
+  struct Default {
+    ~Default() { SetSecretFieldDefault(false); }
+  } restore;
+  auto read = [this](const char* field) {
+    Asm a;
+    Table(a).Byte(kVtTable).Str(field).Byte(10).Var(kStrVar, kVtString).Call(56);
+    const auto [code, text] = Run(a);
+    m_.SetErrorCode(0);
+    return code == 0 ? std::string("read") : text;
+  };
+  Asm open = OpenGuests();
+  ASSERT_EQ(Run(open).first, 0);
+  SetSecretFieldDefault(true);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(read("NAME").find("Запрещен доступ к полю GUESTS.NAME."), std::string::npos) << i;
+  }
+  SetSecretFieldDefault(false);
+  EXPECT_EQ(read("NAME"), "read");
+  SetSecretFieldDefault(true);
+  EXPECT_EQ(read("NAME"), "read") << "checked once for this table object";
+  EXPECT_NE(read("REMARK").find("Запрещен доступ"), std::string::npos) << "another field";
 }
 
 }  // namespace

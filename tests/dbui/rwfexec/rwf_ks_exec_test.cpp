@@ -32,6 +32,21 @@ namespace {
 using namespace reporttest;
 using testsupport::AddRow;
 
+// The text `report` prints with an executor made for Connection; `before`
+// sees the executor first.
+std::string RunReport(TMeridDB_Connection* Connection, tFSCol* report,
+                      const std::function<void(tRWFExec*)>& before = {}) {
+  Owned<tRWFExec> exec(CreateRWFExec(Connection));
+  exec->SetReport(report, false);
+  TMemoryStream out;
+  exec->Output = &out;
+  if (before) before(exec.get());
+  exec->PrepareExec();
+  exec->StartExec();
+  exec->Execute();
+  return std::string(out.Memory(), static_cast<size_t>(out.Size()));
+}
+
 class RwfKsExecTest : public ::testing::Test {
  protected:
   RwfKsExecTest() : db_(AddHotelTables) {}
@@ -60,15 +75,7 @@ class RwfKsExecTest : public ::testing::Test {
   }
   // Runs `report` with an executor made for the connection.
   std::string Run(tFSCol* report, const std::function<void(tRWFExec*)>& before = {}) {
-    Owned<tRWFExec> exec(CreateRWFExec(db_.Connection()));
-    exec->SetReport(report, false);
-    TMemoryStream out;
-    exec->Output = &out;
-    if (before) before(exec.get());
-    exec->PrepareExec();
-    exec->StartExec();
-    exec->Execute();
-    return os::Cp1251ToUtf8(os::OemToAnsi(std::string(out.Memory(), static_cast<size_t>(out.Size()))));
+    return os::Cp1251ToUtf8(os::OemToAnsi(RunReport(db_.Connection(), report, before)));
   }
 
   EngineConnection db_;
@@ -173,12 +180,15 @@ class RwfKsHandlersTest : public RwfKsExecTest {
   }
   void TearDown() override { InstallRWFHandlers(false); }
 
-  // Two top nodes over GUESTS, the first an outside set.
-  Owned<tFSCol> TwoGuestLists(uint16_t flags) {
+  // Two top nodes over GUESTS, the first with `nodeFlags` (an outside set)
+  // and given to `first` when asked.
+  Owned<tFSCol> TwoGuestLists(uint16_t flags, uint16_t nodeFlags = nfExtUse,
+                              tFDItem** first = nullptr) {
     auto r = MakeOwned<tFSCol>();
     r->Flags = flags | efNoPaging;
     tFDItem* outside = Node(r.get(), nullptr, "GUESTS");
-    outside->Flags |= nfExtUse;
+    outside->Flags |= nodeFlags;
+    if (first != nullptr) *first = outside;
     tFDItem* all = Node(r.get(), nullptr, "GUESTS");
     AddValue(AddLine(r.get(), vRegStr), outside, "NAME", 8);
     tFFStr* line = AddLine(r.get(), vRegStr);
@@ -243,6 +253,32 @@ TEST_F(RwfKsHandlersTest, AnEmptyDatasetAsksForNoRecordRestriction) {
   EXPECT_EQ(RunWith(report.get(), guests.get()), "* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n");
 }
 
+// A sorted dataset orders the externally ordered nodes; a node's own sort
+// field wins over the dataset's key on the same field.
+TEST_F(RwfKsHandlersTest, ASortedDatasetOrdersTheExternallyOrderedNodes) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", true));
+  const int16_t name = static_cast<int16_t>(mdbapi::FieldNum(Table("GUESTS"), "NAME"));
+  guests->Selection()->SetSortFieldByNum(name, stDescend);
+  guests->Selection()->Sort();
+  ASSERT_TRUE(guests->Selection()->Sorted);
+  struct Case {
+    bool ownSort;
+    std::string text;
+  } cases[] = {
+      {false, "Sidorov \r\nPetrova \r\nIvanov  \r\n* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n"},
+      {true, "Ivanov  \r\nPetrova \r\nSidorov \r\n* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n"},
+  };
+  for (const Case& c : cases) {
+    tFDItem* ordered = nullptr;
+    Owned<tFSCol> report = TwoGuestLists(0, nfExtSort, &ordered);
+    if (c.ownSort) {
+      ordered->SortList = NewFieldList(Table("GUESTS"), 1);
+      ordered->SortList->Fields[0] = name;
+    }
+    EXPECT_EQ(RunWith(report.get(), guests.get()), c.text) << c.ownSort;
+  }
+}
+
 TEST_F(RwfKsHandlersTest, ExecutorsOnlyForEngineConnections) {
   EXPECT_EQ(CreateDataBaseRwfExec(nullptr), nullptr);
   Owned<tRWFExec> exec(CreateDataBaseRwfExec(db_.Connection()));
@@ -290,6 +326,68 @@ TEST_F(RwfKsSubReportTest, OutsideSetNodesReadTheRowOrTheSetOfTheirParent) {
   EXPECT_EQ(RunMain(true, nfExtUse), "<First \r\nSecond>\r\n<First \r\nSecond>\r\n");
   // A node that is no outside set reads its table.
   EXPECT_EQ(RunMain(false, 0), "<First \r\nSecond>\r\n<First \r\nSecond>\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A codifier CODES (CODE of 4 levels, SIGN, NOTE) and ITEMS whose CODE
+// points into it.
+void DescribeCodedItems(TSchemaDef* d) {
+  using namespace dbtest;
+  tpSchemaField* code = AddSchemaField(d, new TpSchemaSpecField(d), "CODE", "", indCode, 4);
+  tpSchemaField* sign = AddSchemaField(d, new tpSchemaField(d), "SIGN", "", indByte, 3);
+  tpSchemaField* note = AddSchemaField(d, new tpSchemaField(d), "NOTE", "", indASCII, 4);
+  tpSchemaField* id = AddSchemaField(d, new tpSchemaField(d), "ID", "", indLongInt, 11);
+  TSubSchema* codes = AddTable(d, "CODES", "Коды", kSubKindEngine);
+  Use(codes, code, kSfMain | kSfUnique);
+  Use(codes, sign, kSfKey | kSfCodeService);
+  Use(codes, note, kSfData);
+  codes->PutModeOpen(7);
+  TSubSchema* items = AddTable(d, "ITEMS", "Статьи", kSubKindEngine);
+  Use(items, id, kSfMain | kSfUnique);
+  Use(items, code, kSfKey);
+  Use(items, note, kSfData);
+}
+
+class RwfKsCodesTest : public ::testing::Test {
+ protected:
+  RwfKsCodesTest() : db_(DescribeCodedItems) {}
+  void SetUp() override {
+    InstallReportFactoryAnswer();
+    TMeridDB_Connection* c = db_.Connection();
+    for (auto [code, note] : {std::pair{"1", "A"}, {"1.1", "A1"}, {"2", "B"}}) {
+      AddRow(c, "CODES", {{"CODE", code}, {"NOTE", note}});
+    }
+    int id = 0;
+    for (auto [code, note] : {std::pair{"1.1", "x"}, {"1", "y"}, {"2.1", "z"}}) {
+      AddRow(c, "ITEMS", {{"ID", ++id}, {"CODE", code}, {"NOTE", note}});
+    }
+  }
+  TObject* Table(const std::string& name) {
+    return mdbapi::GetTableDescr(db_.Connection()->GetDBSchemaSpecObject(), name);
+  }
+  // Every code with the items of its branch (kind `link`).
+  std::string Run(RequestType link) {
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = efNoPaging;
+    tFDItem* codes = AddNode(r.get(), Table("CODES"), nullptr, "", "");
+    tFDItem* items = AddNode(r.get(), Table("ITEMS"), codes, "CODE", "CODE");
+    items->Link = link;
+    AddValue(AddLine(r.get(), vRegStr), codes, "NOTE", 3);
+    tFFStr* item = AddLine(r.get(), vRegStr);
+    AddText(item, "  ");
+    AddValue(item, items, "NOTE", 2);
+    return RunReport(db_.Connection(), r.get());
+  }
+  EngineConnection db_;
+};
+
+TEST_F(RwfKsCodesTest, ItemsFollowTheBranchesOfTheirCodes) {
+  // Below the code only; the code and below it.
+  EXPECT_EQ(Run(slCodeAll), "A  \r\n  x \r\nA1 \r\nB  \r\n  z \r\n");
+  EXPECT_EQ(Run(slRootAll), "A  \r\n  x \r\n  y \r\nA1 \r\n  x \r\nB  \r\n  z \r\n");
 }
 
 }  // namespace

@@ -9,8 +9,12 @@
 
 #include "core/exceptions/exceptions.h"
 #include "dbui/forms/deskmenu/desk_menu_exec.h"
+#include "dbui/proclang/app_proc.h"
+#include "dbui/proclang/app_proc_hook.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/forms.h"
 #include "tests/dbui/deskmenu/desk_menu_fixture.h"
+#include "tests/dbui/proclang/module_asm.h"
 #include "tests/support/error_text.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/datasets/fconfig.h"
@@ -100,6 +104,32 @@ TEST_F(ListLauncher, RunsTheModuleThroughTheRunTimeAndShowsItsResult) {
   ExecuteList(module_, "", db_.Connection(), nullptr);
   EXPECT_EQ(gShown.size(), 1u);
   EXPECT_EQ(ShownMessages::texts, std::vector<std::string>{_SNoListResult});
+}
+
+// The run-time the library start chains in: a real module gets the
+// parameter text and names its result file through its context.
+TEST_F(ListLauncher, TheApplicationProcedureRunsARealModule) {
+  using namespace proclang_test;
+  InstallProcApp(Call2App);
+  const std::string result = db_.Folder() + "/OUT.TXT";
+  std::ofstream(result) << "result";
+  Asm a;
+  a.End().Label("main");
+  a.Op(kLoad, kHostTextOffset, 256).Op(kStore, 600, 256);  // the parameter text, kept
+  a.Str(result).Op(kStore, kHostTextOffset, 256).Byte(kSlotResult).Long(1).Call(14).End();
+  Image image;
+  image.Code = a.Bytes();
+  image.Main = a.At("main");
+  std::ofstream(module_, std::ios::binary) << image.Bytes();
+  tListLauncher launcher;
+  launcher.Setup(db_.Connection(), module_);
+  launcher.SetParams("ДАТА=1");
+  ASSERT_EQ(launcher.Status, 0);
+  launcher.MakeList();
+  EXPECT_EQ(launcher.Status, 0);
+  EXPECT_EQ(static_cast<TAppProc*>(launcher.Instance)->VarStr(600), os::AnsiToOem("ДАТА=1"));
+  EXPECT_EQ(gShown, (std::vector<std::pair<std::string, std::string>>{{result, result}}));
+  RemoveProcApp(Call2App);
 }
 
 TEST_F(ListLauncher, TheModuleSeesTheBrowsersTableAndRecord) {
