@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QBuffer>
 #include <QMimeDatabase>
@@ -31,6 +32,7 @@
 #include "platform/classes/handle_stream.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/input/picture_pages.h"
 #include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/preview/open_file.h"
@@ -693,6 +695,34 @@ void TAbstractToolBar::Build() {
   for (TAction* action : actions) MenuItemFor(this, blobInput_->PopupMenu()->Items(), action);
 }
 
+void TAbstractToolBar::SetLooks(const std::vector<TLook>& Looks,
+                                const std::vector<TButtonText>& Buttons) {
+  for (const TLook& look : Looks) {
+    auto* action = As<TCustomAction>(FindComponent(std::string("Action_") + look.Name));
+    action->SetCaption(look.Caption);
+    action->SetHint(look.Hint != nullptr ? look.Hint : look.Caption);
+  }
+  const QFontMetrics metrics(toolBar_->Widget()->font());
+  int32_t width = 23;
+  for (int i = 0; i < toolBar_->ButtonCount(); ++i) {
+    TToolButton* button = toolBar_->Buttons(i);
+    auto* action = reinterpret_cast<TCustomAction*>(
+        static_cast<intptr_t>(button->get_Attr("Action").ToInt64()));
+    const std::string command = action->Name().substr(7);
+    const TButtonText* text = nullptr;
+    for (const TButtonText& b : Buttons)
+      if (command == b.Name) text = &b;
+    button->SetVisible(text != nullptr);
+    button->SetHint(action->Hint());
+    if (text == nullptr) continue;
+    button->SetCaption(text->Text);
+    width = std::max<int32_t>(width, metrics.horizontalAdvance(QString::fromStdString(
+                                         os::Cp1251ToUtf8(text->Text))) + 12);
+  }
+  toolBar_->SetButtonWidth(width);
+  toolBar_->SetWidth(width * static_cast<int32_t>(Buttons.size()) + 4);
+}
+
 void TAbstractToolBar::hnd_Action_Execute(TComEvent& event) {
   event.Handled = true;
   DoActionExecute(As<TCustomAction>(*static_cast<TObject**>(event.Data)));
@@ -769,6 +799,8 @@ void InstallBLOBContentDetection(bool Install) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
+    // Pages of scans come as TIFF, which the picture view reads itself.
+    if (format.isEmpty() && TPicturePages(Bytes).Count() > 0) return std::string("TIF");
     if (format.isEmpty()) return {};
     std::string ext = os::UpperCase1251(format.toStdString());
     if (ext == "JPEG") ext = "JPG";

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
@@ -187,6 +188,18 @@ class TDBInputMultiCustomBLOB : public TDBInputCustomBLOB {
 class TAbstractToolBar : public TFrame {
   KALO_CLASS(TAbstractToolBar, TFrame)
  public:
+  // The actions' captions and hints ({name, caption, hint or nil for the
+  // caption}), and the buttons the bar shows ({name, short text}); the
+  // other actions stay in the popup menu alone.
+  struct TLook {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+  };
+  struct TButtonText {
+    const char* Name;
+    const char* Text;
+  };
   TAbstractToolBar(TDBInputCustomBLOB* BLOBInput, TControl* Control);
   TDBInputCustomBLOB* BLOBInput() const { return blobInput_; }
   TControl* ServedControl() const { return control_; }
@@ -197,6 +210,7 @@ class TAbstractToolBar : public TFrame {
   // item for each. Called by the subclass's constructor.
   void Build();
   virtual std::string GetKnownActions() { return {}; }
+  void SetLooks(const std::vector<TLook>& Looks, const std::vector<TButtonText>& Buttons);
   virtual void DoActionExecute(TCustomAction*) {}
   virtual void DoActionUpdate(TCustomAction*) {}
 

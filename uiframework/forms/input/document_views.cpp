@@ -1,0 +1,50 @@
+#include "uiframework/forms/input/document_views.h"
+
+#include <cstring>
+
+#include "core/bus/bus.h"
+#include "core/bus/event.h"
+#include "uiframework/forms/input/blob_input.h"
+#include "uiframework/forms/input/image_view.h"
+#include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/input/text_toolbar.h"
+
+namespace {
+
+void BuildDefaultView(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_CreatePreviewControlForBLOB*>(event.Data);
+  if (data->Control != nullptr || data->Provider == nullptr || data->BLOBInput == nullptr) return;
+  TContentOptions options;
+  std::string type;
+  data->Provider->GetContentType(data->Field, options, type);
+  data->Control = CreateDocumentView(data->BLOBInput, data->Field, type.c_str(), data->ReadOnly);
+  if (data->Control != nullptr) event.Handled = true;
+}
+
+const TComEventHandler kBuildDefaultView = ProcToEventHandler(&BuildDefaultView);
+
+}  // namespace
+
+TWinControl* CreateDocumentView(TDBInputCustomBLOB* BLOBInput, TField*, const char* ContentType,
+                                bool&) {
+  if (std::strcmp(ContentType, kContentTypeImage) == 0) {
+    auto* view = new TDBInputImage(BLOBInput);
+    view->SetName("DBInputImage");
+    new TToolBarForImage(BLOBInput, view);
+    return view;
+  }
+  if (std::strcmp(ContentType, kContentTypeText) == 0) {
+    auto* memo = new TDBInputMemo(BLOBInput);
+    if (BLOBInput->FindComponent("ToolBarForText") == nullptr)
+      new TToolBarForText(BLOBInput, memo);
+    return memo;
+  }
+  return nullptr;
+}
+
+void InstallDocumentViews(bool Install) {
+  if (Install)
+    InstallAppEventHandler(kEvCreatePreviewControlForBLOB, kBuildDefaultView);
+  else
+    RemoveAppEventHandler(kEvCreatePreviewControlForBLOB, kBuildDefaultView);
+}
