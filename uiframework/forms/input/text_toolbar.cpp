@@ -3,16 +3,10 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
-#include "core/sys/message_box.h"
-#include "platform/os/codepage.h"
-#include "platform/rtl/format.h"
-#include "platform/widgets/qt_text.h"
 #include "platform/widgets/toolbars.h"
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/text/spell_checker.h"
-#include "uiframework/forms/text/srva_dialogs.h"
 #include "uiframework/forms/text/text_commands.h"
 
 namespace {
@@ -51,7 +45,8 @@ TToolBarForText::TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Contro
     : TAbstractToolBar(BLOBInput, Control), memo_(dynamic_cast<TDBInputMemo*>(Control)) {
   Contract(memo_ != nullptr, "Панель текста требует текстовый вид");
   SetName("ToolBarForText");
-  InstallSrvaDialogs(memo_->Editor());
+  search_ = std::make_unique<TEditorSearch>(this, memo_->Editor(), EditOf(memo_),
+                                            _SStringNotFound, _SStringNotFound);
   Build();
   SetLooks(kTextLooks, kTextButtons);
   auto* check = As<TCustomAction>(FindComponent("Action_SpellCheck"));
@@ -63,6 +58,11 @@ TToolBarForText::TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Contro
   TSRVSpellCheckerComponents parts{memo_->Editor(), BLOBInput->PopupMenu(), check, enable};
   spell_ = new TSRVSpellChecker(this, parts);
 }
+
+TToolBarForText::~TToolBarForText() = default;
+
+TFindDialog* TToolBarForText::FindDialog() const { return search_->FindDialog(); }
+TReplaceDialog* TToolBarForText::ReplaceDialog() const { return search_->ReplaceDialog(); }
 
 std::string TToolBarForText::GetKnownActions() {
   std::string known = "\r";
@@ -80,7 +80,7 @@ void TToolBarForText::DoActionUpdate(TCustomAction* Action) {
   else if (name == "Action_Paste" || name == "Action_Replace") Action->SetEnabled(editable);
   else if (name == "Action_Undo") Action->SetEnabled(edit->document()->isUndoAvailable());
   else if (name == "Action_Redo") Action->SetEnabled(edit->document()->isRedoAvailable());
-  else if (name == "Action_FindNext") Action->SetEnabled(find_ != nullptr || replace_ != nullptr);
+  else if (name == "Action_FindNext") Action->SetEnabled(search_->Started());
   else if (name == "ActionSpellCheck" || name == "ActionSpellCheckEnable") spell_->UpdateActions();
   else Action->SetEnabled(true);
 }
@@ -103,16 +103,11 @@ void TToolBarForText::DoActionExecute(TCustomAction* Action) {
   } else if (name == "Action_Redo") {
     edit->redo();
   } else if (name == "Action_Find") {
-    ShowDialog(false);
+    search_->ShowFind();
   } else if (name == "Action_Replace") {
-    ShowDialog(true);
+    search_->ShowReplace();
   } else if (name == "Action_FindNext") {
-    TFindDialog* last = lastWasReplace_ ? replace_ : find_;
-    if (last == nullptr) last = find_ != nullptr ? find_ : replace_;
-    if (last == replace_)
-      DialogReplace(last);
-    else
-      DialogFind(last);
+    search_->FindNext();
   } else if (name == "ActionSpellCheck") {
     spell_->CheckAll();
   } else if (name == "ActionSpellCheckEnable") {
@@ -121,40 +116,3 @@ void TToolBarForText::DoActionExecute(TCustomAction* Action) {
   }
 }
 
-void TToolBarForText::ShowDialog(bool Replacing) {
-  TFindDialog*& dialog = Replacing ? replace_ : find_;
-  if (dialog == nullptr) {
-    TEvent_CreateSrvaDialog data;
-    data.Owner = this;
-    SendEvent(memo_->Editor(), Replacing ? kEvCreateReplaceDialog : kEvCreateFindDialog, &data);
-    Contract(data.Dialog != nullptr, "Нет диалога поиска");
-    dialog = data.Dialog;
-    dialog->SetOptions(dialog->Options() | frDown);
-    dialog->SetOnFind(TNotifyEvent::Bind<&TToolBarForText::DialogFind>(this));
-    if (auto* r = As<TReplaceDialog>(dialog))
-      r->SetOnReplace(TNotifyEvent::Bind<&TToolBarForText::DialogReplace>(this));
-  }
-  const QString selected = EditOf(memo_)->textCursor().selectedText();
-  std::string text;
-  if (!selected.isEmpty() && TryFromQString(selected, &text)) dialog->SetFindText(text);
-  lastWasReplace_ = Replacing;
-  dialog->Execute();
-}
-
-void TToolBarForText::DialogFind(TObject* Sender) {
-  auto* dialog = static_cast<TFindDialog*>(Sender);
-  if (!FindInEditor(EditOf(memo_), ToQString(dialog->FindText()), dialog->Options()))
-    MessageBox(os::AnsiToOem(Format(_SStringNotFound, dialog->FindText().c_str())),
-               kMbKindInformation | kMbOk);
-}
-
-void TToolBarForText::DialogReplace(TObject* Sender) {
-  auto* dialog = static_cast<TReplaceDialog*>(Sender);
-  if (!(dialog->Options() & (frReplace | frReplaceAll))) {
-    DialogFind(Sender);
-    return;
-  }
-  ReplaceInEditor(EditOf(memo_), ToQString(dialog->FindText()), ToQString(dialog->ReplaceText()),
-                  dialog->Options());
-  memo_->Editor()->DataLink()->Modified();
-}

@@ -3,12 +3,15 @@
 // spelling.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "uiframework/forms/input/blob_input.h"
 
 class TDBInputMemo;
+class TEditorSearch;
 class TFindDialog;
+class TReplaceDialog;
 class TSRVSpellChecker;
 
 class TToolBarForText : public TAbstractToolBar {
@@ -16,9 +19,10 @@ class TToolBarForText : public TAbstractToolBar {
  public:
   // Control must be a TDBInputMemo.
   TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Control);
+  ~TToolBarForText() override;
   TSRVSpellChecker* SpellChecker() const { return spell_; }
-  TFindDialog* FindDialog() const { return find_; }
-  TFindDialog* ReplaceDialog() const { return replace_; }
+  TFindDialog* FindDialog() const;
+  TReplaceDialog* ReplaceDialog() const;
 
  protected:
   std::string GetKnownActions() override;
@@ -26,12 +30,7 @@ class TToolBarForText : public TAbstractToolBar {
   void DoActionUpdate(TCustomAction* Action) override;
 
  private:
-  void ShowDialog(bool Replacing);
-  void DialogFind(TObject*);
-  void DialogReplace(TObject*);
   TDBInputMemo* memo_;
-  TFindDialog* find_ = nullptr;     // owned through the components
-  TFindDialog* replace_ = nullptr;  // owned through the components
-  bool lastWasReplace_ = false;
+  std::unique_ptr<TEditorSearch> search_;
   TSRVSpellChecker* spell_ = nullptr;
 };

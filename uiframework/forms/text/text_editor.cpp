@@ -1,6 +1,7 @@
 #include "uiframework/forms/text/text_editor.h"
 
 #include <QPlainTextEdit>
+#include <memory>
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
@@ -47,9 +48,6 @@ class TEditorHandler : public TComponent {
 
  private:
   void SetPreviewMode(bool Preview);
-  void ShowDialog(bool Replacing);
-  void DialogFind(TObject*);
-  void DialogReplace(TObject*);
   void Print();
   void hnd_Execute(TComEvent& event);
   void hnd_AssignSource(TComEvent& event);
@@ -60,9 +58,7 @@ class TEditorHandler : public TComponent {
   TSyntaxMemo* memo_;
   TPreviewDocForm* preview_;
   TTxtPreviewAdapter* adapter_;  // the preview's
-  TSrvaFindDialog* find_;        // the frame's
-  TSrvaReplaceDialog* replace_;  // the frame's
-  bool lastWasReplace_ = false;
+  std::unique_ptr<TEditorSearch> search_;
 };
 
 TEditorHandler::TEditorHandler(TFrame* Frame, bool AnsiText, bool PreviewMode)
@@ -73,15 +69,8 @@ TEditorHandler::TEditorHandler(TFrame* Frame, bool AnsiText, bool PreviewMode)
   adapter_ = new TTxtPreviewAdapter;
   preview_->SetAdapter(adapter_);
   memo_->SetOem(!AnsiText);
-  find_ = new TSrvaFindDialog(Frame);
-  find_->SetName("FindDialog");
-  replace_ = new TSrvaReplaceDialog(Frame);
-  replace_->SetName("ReplaceDialog");
-  for (TFindDialog* d : {static_cast<TFindDialog*>(find_), static_cast<TFindDialog*>(replace_)}) {
-    d->SetOptions(frDown);
-    d->SetOnFind(TNotifyEvent::Bind<&TEditorHandler::DialogFind>(this));
-  }
-  replace_->SetOnReplace(TNotifyEvent::Bind<&TEditorHandler::DialogReplace>(this));
+  search_ = std::make_unique<TEditorSearch>(Frame, memo_, memo_->Edit(), _SEditorStringNotFound,
+                                            _SEditorReplaceNotFound);
   for (const char* name : kCommands)
     InstallEventHandler(FindComponentByName(Frame, name, true), kEvActionExecute,
                         TComEventHandler::Bind<&TEditorHandler::hnd_Execute>(this));
@@ -119,14 +108,11 @@ void TEditorHandler::hnd_Execute(TComEvent& event) {
   event.Handled = true;
   const std::string name = As<TComponent>(*static_cast<TObject**>(event.Data))->Name();
   if (name == "Find") {
-    ShowDialog(false);
+    search_->ShowFind();
   } else if (name == "Replace") {
-    ShowDialog(true);
+    search_->ShowReplace();
   } else if (name == "FindNext") {
-    if (lastWasReplace_)
-      DialogReplace(replace_);
-    else
-      DialogFind(find_);
+    search_->FindNext();
   } else if (name == "GotoLine") {
     memo_->GotoLine(static_cast<int>(EnterLineNumber() - 1));
   } else if (name == "Action_Print") {
@@ -136,37 +122,6 @@ void TEditorHandler::hnd_Execute(TComEvent& event) {
   } else if (name == "Action_View") {
     SetPreviewMode(true);
   }
-}
-
-void TEditorHandler::ShowDialog(bool Replacing) {
-  lastWasReplace_ = Replacing;
-  TFindDialog* dialog = Replacing ? static_cast<TFindDialog*>(replace_) : find_;
-  const QString selected = memo_->Edit()->textCursor().selectedText();
-  std::string text;
-  if (!selected.isEmpty() && TryFromQString(selected, &text)) dialog->SetFindText(text);
-  dialog->Execute();
-}
-
-void TEditorHandler::DialogFind(TObject* Sender) {
-  auto* dialog = static_cast<TFindDialog*>(Sender);
-  if (!FindInEditor(memo_->Edit(), ToQString(dialog->FindText()), dialog->Options()))
-    MessageBox(os::AnsiToOem(Format(dialog == replace_ ? _SEditorReplaceNotFound
-                                                       : _SEditorStringNotFound,
-                                    dialog->FindText().c_str())),
-               kMbKindInformation | kMbOk);
-}
-
-void TEditorHandler::DialogReplace(TObject* Sender) {
-  auto* dialog = static_cast<TReplaceDialog*>(Sender);
-  if (!(dialog->Options() & (frReplace | frReplaceAll))) {
-    DialogFind(Sender);
-    return;
-  }
-  if (ReplaceInEditor(memo_->Edit(), ToQString(dialog->FindText()),
-                      ToQString(dialog->ReplaceText()), dialog->Options()) == 0 &&
-      memo_->Edit()->textCursor().selectedText().isEmpty())
-    MessageBox(os::AnsiToOem(Format(_SEditorReplaceNotFound, dialog->FindText().c_str())),
-               kMbKindInformation | kMbOk);
 }
 
 void TEditorHandler::Print() {
