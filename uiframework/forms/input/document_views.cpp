@@ -7,6 +7,7 @@
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/image_view.h"
 #include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/input/text_views.h"
 #include "uiframework/forms/input/text_toolbar.h"
 
 namespace {
@@ -17,7 +18,8 @@ void BuildDefaultView(void*, TComEvent& event) {
   TContentOptions options;
   std::string type;
   data->Provider->GetContentType(data->Field, options, type);
-  data->Control = CreateDocumentView(data->BLOBInput, data->Field, type.c_str(), data->ReadOnly);
+  data->Control =
+      CreateDocumentView(data->BLOBInput, data->Field, type.c_str(), options, data->ReadOnly);
   if (data->Control != nullptr) event.Handled = true;
 }
 
@@ -26,13 +28,21 @@ const TComEventHandler kBuildDefaultView = ProcToEventHandler(&BuildDefaultView)
 }  // namespace
 
 TWinControl* CreateDocumentView(TDBInputCustomBLOB* BLOBInput, TField*, const char* ContentType,
-                                bool&) {
+                                const TContentOptions& Options, bool&) {
   if (std::strcmp(ContentType, kContentTypeImage) == 0) {
     auto* view = new TDBInputImage(BLOBInput);
     view->SetName("DBInputImage");
     new TToolBarForImage(BLOBInput, view);
     return view;
   }
+  const std::string encoding = ContentOption(Options, "encoding", "");
+  if (std::strcmp(ContentType, kContentTypeText) == 0 && !encoding.empty()) {
+    auto* viewer = new TMDBATViewer(BLOBInput, encoding);
+    if (BLOBInput->FindComponent("ToolBarForATViewerText") == nullptr)
+      new TToolBarForATViewerText(BLOBInput, viewer);
+    return viewer;
+  }
+  if (std::strcmp(ContentType, kContentTypeOemPreview) == 0) return new TMDBPreview(BLOBInput);
   if (std::strcmp(ContentType, kContentTypeText) == 0) {
     auto* memo = new TDBInputMemo(BLOBInput);
     if (BLOBInput->FindComponent("ToolBarForText") == nullptr)

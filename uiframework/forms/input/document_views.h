@@ -4,13 +4,15 @@
 // and may build its own.
 #pragma once
 
+#include "uiframework/input/blob_content.h"
+
 class TDBInputCustomBLOB;
-class TField;
 class TWinControl;
 
 // The view (and its toolbar, docked into BLOBInput) for the content type;
 // nil for a type without a view here.
 TWinControl* CreateDocumentView(TDBInputCustomBLOB* BLOBInput, TField* Field,
-                                const char* ContentType, bool& ReadOnly);
+                                const char* ContentType, const TContentOptions& Options,
+                                bool& ReadOnly);
 
 void InstallDocumentViews(bool Install);

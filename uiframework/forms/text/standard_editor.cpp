@@ -37,11 +37,12 @@ TFrame_ecEditor::TFrame_ecEditor(TComponent* AOwner) : TFrame(AOwner) {
   bar_->SetAlign(alTop);
   bar_->SetHeight(26);
   bar_->SetShowCaptions(true);
-  bar_->SetButtonWidth(84);
+  bar_->SetButtonWidth(112);
   status_ = new TStatusBar(this);
   status_->SetName("TBXStatusBar");
   status_->SetParent(this);
   status_->SetAlign(alBottom);
+  status_->SetHeight(20);
   for (int32_t width : {100, 30, 0}) status_->SetPanelWidth(status_->AddPanel(), width);
   memo_ = new TSyntaxMemo(this);
   memo_->SetName("SyntaxMemo");

@@ -113,11 +113,12 @@ TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
   bar_->SetAlign(alTop);
   bar_->SetHeight(26);
   bar_->SetShowCaptions(true);
-  bar_->SetButtonWidth(96);
+  bar_->SetButtonWidth(100);
   status_ = new TStatusBar(this);
   status_->SetName("TBXStatusBar");
   status_->SetParent(this);
   status_->SetAlign(alBottom);
+  status_->SetHeight(20);
   for (int32_t width : {100, 150, 0}) status_->SetPanelWidth(status_->AddPanel(), width);
   auto* viewer = new TMemo(this);
   viewer->SetName("ATViewer");

@@ -33,6 +33,11 @@
 #include "uiframework/forms/input/image_view.h"
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/input/text_toolbar.h"
+#include "uiframework/forms/input/text_views.h"
+#include "uiframework/forms/preview/preview_text.h"
+#include "uiframework/forms/text/text_commands.h"
+#include "platform/os/codepage.h"
+#include "tests/support/shown_messages.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/input/idle_vcl.h"
 
@@ -325,6 +330,63 @@ TEST_F(DocumentViewsTest, TheTextToolbarFindsAndReplacesThroughItsDialogs) {
   memo->Editor()->DataLink()->UpdateRecord();
   EXPECT_EQ(ds_->FieldByName("Заметки")->AsString(), "посетитель Иванов, посетитель Петров");
   replace->CloseDialog();
+}
+
+// A provider that answers one content type with its options.
+class TFixedProvider : public TContentTypeProvider {
+ public:
+  TFixedProvider(std::string Type, TContentOptions Options)
+      : type_(std::move(Type)), options_(std::move(Options)) {}
+  void GetContentType(TField*, TContentOptions& Options, std::string& ContentType) override {
+    Options = options_;
+    ContentType = type_;
+  }
+
+ private:
+  std::string type_;
+  TContentOptions options_;
+};
+
+TEST_F(DocumentViewsTest, EncodedTextsAndOemPagesHaveTheirViews) {
+  ShownMessages messages;
+  Set("Заметки", os::AnsiToOem("Журнал\r\nЗаезд"));
+  auto* input = new TDBInputCustomBLOB(&form_);
+  input->SetParent(&form_);
+  input->SetBounds(0, 0, 800, 440);
+  input->SetProvider(new TFixedProvider(kContentTypeText, {"encoding=cp866"}));
+  input->SetFieldName("Заметки");
+  input->SetDataSource(source_.get());
+  form_.Show();
+  Settle(input);
+  auto* viewer = dynamic_cast<TMDBATViewer*>(input->InputControl());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(FromQString(static_cast<QPlainTextEdit*>(viewer->Widget())->toPlainText()),
+            "Журнал\nЗаезд");
+  EXPECT_TRUE(viewer->ReadOnly());
+  auto* bar = As<TToolBarForATViewerText>(input->FindComponent("ToolBarForATViewerText"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(Action(bar, "Action_PrintPreview")->Enabled());
+  EXPECT_FALSE(Action(bar, "Action_FindNext")->Enabled());
+  Action(bar, "Action_Find")->Execute();
+  bar->Search()->FindDialog()->SetFindText("Выезд");
+  bar->Search()->FindDialog()->Find();
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], "Поиск завершен");
+  EXPECT_TRUE(Action(bar, "Action_FindNext")->Enabled());
+  bar->Search()->FindDialog()->CloseDialog();
+  WindowShot(&form_, "encoded_text_view.png");
+  // The page preview of an OEM text shows the field's lines.
+  input->SetProvider(new TFixedProvider(kContentTypeOemPreview, {}));
+  input->UpdateControl();
+  Settle(input);
+  auto* preview = dynamic_cast<TMDBPreview*>(input->InputControl());
+  ASSERT_NE(preview, nullptr);
+  auto* doc = As<TPreviewDocForm>(preview->Editor()->FindComponent("DocPreview"));
+  auto* adapter = dynamic_cast<TTxtPreviewAdapter*>(doc->Adapter());
+  ASSERT_NE(adapter, nullptr);
+  ASSERT_EQ(adapter->GetStrings().size(), 2u);
+  EXPECT_EQ(adapter->GetStrings()[1], os::AnsiToOem("Заезд"));
+  WindowShot(&form_, "oem_page_preview.png");
 }
 
 }  // namespace
