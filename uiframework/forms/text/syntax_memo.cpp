@@ -36,7 +36,11 @@ class TGutterEdit : public QPlainTextEdit {
   int GutterWidth() const {
     int digits = 1;
     for (int n = std::max(1, blockCount()); n >= 10; n /= 10) ++digits;
-    return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(digits, 3);
+    if (digits != digits_) {
+      digits_ = digits;
+      width_ = 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * std::max(digits, 3);
+    }
+    return width_;
   }
 
  protected:
@@ -58,7 +62,13 @@ class TGutterEdit : public QPlainTextEdit {
     TGutterEdit* edit_;
   };
 
-  void UpdateMargins() { setViewportMargins(GutterWidth(), 0, 0, 0); }
+  // The margin changes only with the number of the line numbers' digits.
+  void UpdateMargins() {
+    const int width = GutterWidth();
+    if (width == margin_) return;
+    margin_ = width;
+    setViewportMargins(width, 0, 0, 0);
+  }
 
   void PaintGutter(QWidget* Area, const QRect& Rect) {
     QPainter painter(Area);
@@ -77,6 +87,9 @@ class TGutterEdit : public QPlainTextEdit {
   }
 
   Gutter* gutter_;
+  int margin_ = -1;
+  mutable int digits_ = 0;
+  mutable int width_ = 0;
 };
 
 }  // namespace
@@ -114,10 +127,12 @@ std::string TSyntaxMemo::TextBytes() const {
 }
 
 void TSyntaxMemo::SetTextBytes(const std::string& Bytes) {
-  const std::u16string units = oem_ ? os::Cp866ToUtf16(Bytes) : os::Cp1251ToUtf16(Bytes);
-  QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  Edit()->setPlainText(text);
+  std::u16string units = oem_ ? os::Cp866ToUtf16(Bytes) : os::Cp1251ToUtf16(Bytes);
+  // CR LF ends a line in stored texts; the editor takes LF.
+  size_t out = 0;
+  for (size_t i = 0; i < units.size(); ++i)
+    if (!(units[i] == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n')) units[out++] = units[i];
+  Edit()->setPlainText(QString::fromUtf16(units.data(), qsizetype(out)));
   SetModified(false);
 }
 
