@@ -8,6 +8,7 @@
 #include "uiframework/forms/input/image_view.h"
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/input/text_views.h"
+#include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/input/text_toolbar.h"
 
 namespace {
@@ -53,6 +54,7 @@ TWinControl* CreateDocumentView(TDBInputCustomBLOB* BLOBInput, TField*, const ch
 }
 
 void InstallDocumentViews(bool Install) {
+  InstallTextBoxes(Install);
   if (Install)
     InstallAppEventHandler(kEvCreatePreviewControlForBLOB, kBuildDefaultView);
   else
