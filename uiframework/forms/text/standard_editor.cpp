@@ -15,6 +15,7 @@
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/text/syntax_memo.h"
 #include "uiframework/forms/text/text_commands.h"
+#include "uiframework/forms/toolbars/action_button.h"
 
 namespace {
 
@@ -76,14 +77,7 @@ TAction* TFrame_ecEditor::NewAction(const char* Name, const char* Caption, uint1
   if (ShortCut != 0) action->SetShortCut(ShortCut);
   action->SetActionList(As<TActionList>(FindComponent("ecActionList")));
   action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ecEditor::on_Action>(this));
-  auto* button = new TToolButton(this);
-  button->SetParent(bar_);
-  button->SetCaption(Caption);
-  button->SetHint(Caption);
-  InstallEventHandler(button, kEvControlClick,
-                      ProcToEventHandler(action, [](void* a, TComEvent&) {
-                        static_cast<TAction*>(a)->Execute();
-                      }));
+  AddActionButton(this, bar_, action);
   return action;
 }
 

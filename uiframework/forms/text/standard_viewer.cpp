@@ -21,6 +21,7 @@
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/text/standard_editor.h"
+#include "uiframework/forms/toolbars/action_button.h"
 
 namespace {
 
@@ -150,15 +151,7 @@ TAction* TFrame_ATViewer::NewAction(const char* Name, const char* Caption, const
   action->SetHint(Hint);
   action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ATViewer::on_Action>(this));
   action->SetOnUpdate(TNotifyEvent::Bind<&TFrame_ATViewer::on_Update>(this));
-  auto* button = new TToolButton(this);
-  button->SetName("TBXItem_" + std::string(Name).substr(7));
-  button->SetParent(bar_);
-  button->SetCaption(Caption);
-  button->SetHint(Hint);
-  InstallEventHandler(button, kEvControlClick,
-                      ProcToEventHandler(action, [](void* a, TComEvent&) {
-                        static_cast<TAction*>(a)->Execute();
-                      }));
+  AddActionButton(this, bar_, action)->SetName("TBXItem_" + std::string(Name).substr(7));
   return action;
 }
 

@@ -23,6 +23,7 @@
 #include "uiframework/forms/shell/deferred_calls.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/simple_dialog.h"
+#include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 
@@ -86,14 +87,7 @@ TTextFrame::TTextFrame(TComponent* AOwner, TDataSource* DataSource) : TFrame(AOw
                         TComEventHandler::Bind<&TTextFrame::hnd_Action_Execute>(this));
     InstallEventHandler(action, kEvActionUpdate,
                         TComEventHandler::Bind<&TTextFrame::hnd_Action_Update>(this));
-    auto* button = new TToolButton(this);
-    button->SetParent(bar);
-    button->SetCaption(look.Caption);
-    button->SetHint(look.Hint);
-    InstallEventHandler(button, kEvControlClick,
-                        ProcToEventHandler(action, [](void* a, TComEvent&) {
-                          static_cast<TAction*>(a)->Execute();
-                        }));
+    AddActionButton(this, bar, action);
     popup_->Items()->Add(ItemOf(this, action));
   }
   // Saving by F2 too, without an item of its own on show.
@@ -286,13 +280,7 @@ TTextBoxForm::TTextBoxForm(TComponent* AOwner) : TTextForm(AOwner, static_cast<T
   bar->SetShowCaptions(true);
   bar->SetButtonWidth(150);
   bar->SetBounds(2 * 84 + 8, 0, 154, 26);
-  auto* button = new TToolButton(this);
-  button->SetParent(bar);
-  button->SetCaption(rename->Caption());
-  InstallEventHandler(button, kEvControlClick,
-                      ProcToEventHandler(rename, [](void* a, TComEvent&) {
-                        static_cast<TAction*>(a)->Execute();
-                      }));
+  AddActionButton(this, bar, rename);
   box->PopupMenu()->Items()->Add(ItemOf(this, rename));
 }
 

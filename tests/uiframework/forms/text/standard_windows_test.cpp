@@ -15,7 +15,7 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
-#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "tests/support/dialog_answer.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
@@ -47,16 +47,8 @@ struct Answers {
   ~Answers() { MessageBoxWindowProc = saved; }
 };
 
-class StandardWindowsTest : public WidgetsTest {
+class StandardWindowsTest : public FormsLibraryTest {
  protected:
-  void SetUp() override {
-    TarqCommon_Registration(true);
-    InstallFormsLibrary(true);
-  }
-  void TearDown() override {
-    InstallFormsLibrary(false);
-    TarqCommon_Registration(false);
-  }
   TempDir dir_;
 };
 

@@ -15,7 +15,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/toolbars.h"
-#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
@@ -29,21 +29,16 @@
 
 namespace {
 
-class TextBoxTest : public WidgetsTest {
+class TextBoxTest : public FormsLibraryTest {
  protected:
   void SetUp() override {
-    TarqCommon_Registration(true);
-    InstallFormsLibrary(true);
+    FormsLibraryTest::SetUp();
     ds_->FieldDefs()->Add("Заметки", ftMemo);
     source_->SetDataSet(ds_.get());
     ds_->Open();
     ds_->Append();
     ds_->FieldByName("Заметки")->SetAsString("Гость просит поздний выезд");
     ds_->Post();
-  }
-  void TearDown() override {
-    InstallFormsLibrary(false);
-    TarqCommon_Registration(false);
   }
   static void Settle(TTextFrame* Frame) {
     for (int i = 0; i < 12; ++i) {

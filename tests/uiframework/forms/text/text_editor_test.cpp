@@ -16,7 +16,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/qt_text.h"
-#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
@@ -38,17 +38,8 @@ std::string FileText(const std::string& Name) {
   return s.str();
 }
 
-class TextEditorTest : public WidgetsTest {
+class TextEditorTest : public FormsLibraryTest {
  protected:
-  void SetUp() override {
-    TarqCommon_Registration(true);
-    InstallFormsLibrary(true);
-  }
-  void TearDown() override {
-    InstallFormsLibrary(false);
-    TarqCommon_Registration(false);
-  }
-
   static TSyntaxMemo* Memo(TComponent* Frame) {
     return As<TSyntaxMemo>(FindComponentByName(Frame, "Memo", true));
   }
