@@ -15,6 +15,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/idle/idle.h"
 #include "core/refs/event_router.h"
+#include "core/refs/safe_ref.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "platform/classes/memory_stream.h"
@@ -33,6 +34,8 @@
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/picture_pages.h"
+#include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/preview/open_file.h"
@@ -586,6 +589,10 @@ void TDBInputCustomBLOB::DoShellOpen(bool Edit) {
 
 void TDBInputCustomBLOB::DoFullScreen() {
   if (control_ == nullptr) return;
+  if (dynamic_cast<TDBInputMemo*>(control_) != nullptr) {
+    DoFullScreenText();
+    return;
+  }
   TForm window(nullptr);
   window.SetCaption(Application()->MainForm() != nullptr ? Application()->MainForm()->Caption()
                                                          : std::string());
@@ -598,6 +605,25 @@ void TDBInputCustomBLOB::DoFullScreen() {
   InstallFormClosers(&window, nullptr, CloserModes({cmKeyboard}));
   if (link_->Editing()) link_->UpdateRecord();
   window.ShowModal();
+}
+
+// A text opens in a text window, the caret going there and back.
+void TDBInputCustomBLOB::DoFullScreenText() {
+  TTextForm window(nullptr, DataSource());
+  window.SetFieldName(FieldName());
+  window.SetCaption(Application()->MainForm() != nullptr ? Application()->MainForm()->Caption()
+                                                         : std::string());
+  window.SetBounds(0, 0, Screen()->Width(), Screen()->Height());
+  InstallFormClosers(&window, nullptr, CloserModes({cmKeyboard}));
+  auto* target = dynamic_cast<TDBInputCustomBLOB*>(
+      window.GetTextFrame()->DBEditFrame()->Controller()->Control());
+  // Watched: it goes by itself when either frame goes.
+  Owned<TSafeRef> sync = MakeOwned<TSafeRef>(
+      target != nullptr ? new TCursorPositionSynchronizer(this, target) : nullptr, true);
+  if (link_->Editing()) link_->UpdateRecord();
+  window.ShowModal();
+  auto* synchronizer = sync->InstanceAs<TCursorPositionSynchronizer>();
+  if (synchronizer != nullptr && synchronizer->Synchronized()) synchronizer->ReverseSynchronize();
 }
 
 // ---- the multi variant -----------------------------------------------------

@@ -111,6 +111,8 @@ class TDBInputCustomBLOB : public TFrame {
   // Writes the field into a temporary file named by its extension and opens
   // it outside (Edit: the "edit" verb); the file goes later.
   void DoShellOpen(bool Edit);
+  // A text view opens in a text window over the whole screen, any other
+  // view in a plain window with an edit frame of the field.
   void DoFullScreen();
   virtual void SetInputControl(TWinControl* Control);
 
@@ -145,6 +147,7 @@ class TDBInputCustomBLOB : public TFrame {
   void default_LoadBitmapFromScanner(TComEvent& event);
   void ComputeContentType(std::string& ContentType);
   void ShowPanelText(const std::string& Text);
+  void DoFullScreenText();
 
   Owned<TFieldDataLink> link_;
   TIdleClient* showing_ = nullptr;  // owned

@@ -12,7 +12,11 @@
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/data_source_watch.h"
 #include "uiframework/datasets/master_detail.h"
+#include "core/exceptions/exceptions.h"
+#include "core/idle/idle.h"
 #include "uiframework/forms/data_links.h"
+#include "uiframework/forms/input/blob_input.h"
+#include "uiframework/input/idle_vcl.h"
 
 bool IsTextBoxWindow(TCustomForm* Form) {
   for (TClass c = Form != nullptr ? Form->ClassType() : nullptr; c != nullptr; c = c->parent)
@@ -103,6 +107,10 @@ void TDBInputMemo::RestorePosition() {
   }
 }
 
+int32_t TDBInputMemo::LastCaretPosition() const {
+  return editor_->CanFocus() || savedPosition_ < 0 ? editor_->CaretPosition() : savedPosition_;
+}
+
 void TDBInputMemo::SetCaretPosition(int32_t Position) {
   savedPosition_ = Position;
   savedSelLength_ = 0;
@@ -167,4 +175,49 @@ void TDBInputMemo::hnd_Requery(TComEvent& event) {
   if (!scrollToTop_) return;
   scrollToTop_ = false;
   editor_->ScrollToTop();
+}
+
+// ---- the caret synchronizer ----------------------------------------------------
+
+TCursorPositionSynchronizer::TCursorPositionSynchronizer(TDBInputCustomBLOB* Source,
+                                                         TDBInputCustomBLOB* Target)
+    : source_(Source), target_(Target) {
+  if (auto* memo = dynamic_cast<TDBInputMemo*>(Source->InputControl()))
+    saved_ = memo->Editor()->CaretPosition();
+  for (TDBInputCustomBLOB* input : {Source, Target})
+    InstallEventHandler(input, kEvBeforeFree,
+                        TComEventHandler::Bind<&TCursorPositionSynchronizer::hnd_InputFree>(this));
+  idle_ = new TIdleClient(GetIdleManager(Target),
+                          TIdleMethod::Bind<&TCursorPositionSynchronizer::IdleSynchronize>(this));
+}
+
+TCursorPositionSynchronizer::~TCursorPositionSynchronizer() {
+  FreeObject(idle_);
+  for (TDBInputCustomBLOB* input : {source_, target_})
+    RemoveEventHandler(input, kEvBeforeFree,
+                       TComEventHandler::Bind<&TCursorPositionSynchronizer::hnd_InputFree>(this));
+}
+
+void TCursorPositionSynchronizer::hnd_InputFree(TComEvent& event) {
+  PassEvent(event);
+  FreeObject(this);
+}
+
+void TCursorPositionSynchronizer::IdleSynchronize() {
+  auto* memo = dynamic_cast<TDBInputMemo*>(target_->InputControl());
+  if (memo == nullptr || !memo->Visible()) return;
+  targetMemo_ = memo;
+  DirectSynchronize();
+  idle_->Enabled = false;
+}
+
+void TCursorPositionSynchronizer::DirectSynchronize() {
+  Contract(targetMemo_ != nullptr);
+  if (saved_ >= 0) targetMemo_->SetCaretPosition(saved_);
+}
+
+void TCursorPositionSynchronizer::ReverseSynchronize() {
+  Contract(targetMemo_ != nullptr);
+  if (auto* memo = dynamic_cast<TDBInputMemo*>(source_->InputControl()))
+    memo->SetCaretPosition(targetMemo_->LastCaretPosition());
 }

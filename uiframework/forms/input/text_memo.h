@@ -38,6 +38,8 @@ class TDBInputMemo : public TFrame {
   TInputMemoEdit* Editor() const { return editor_; }
   // Stores the position as the one to restore and restores it.
   void SetCaretPosition(int32_t Position);
+  // The caret now, or where it was left when the editor cannot show it.
+  int32_t LastCaretPosition() const;
   void WndProc(TMessage& Message) override;
 
  private:
@@ -62,3 +64,32 @@ class TDBInputMemo : public TFrame {
 
 // Whether Form is a text box window (its memo takes Tab).
 bool IsTextBoxWindow(TCustomForm* Form);
+
+class TDBInputCustomBLOB;
+class TIdleClient;
+
+// Carries the caret between the text views of two document frames (the
+// frame of a card and the one of its full-screen window): the source's
+// position goes into the target's view once the target has one; Reverse
+// brings the target's position back. Frees itself when either frame goes.
+class TCursorPositionSynchronizer : public TSBaseClass {
+  KALO_CLASS(TCursorPositionSynchronizer, TSBaseClass)
+ public:
+  TCursorPositionSynchronizer(TDBInputCustomBLOB* Source, TDBInputCustomBLOB* Target);
+  ~TCursorPositionSynchronizer() override;
+  // The saved position into the target's view (contract: it has one).
+  void DirectSynchronize();
+  // The target view's position into the source's view.
+  void ReverseSynchronize();
+  // Whether the target's view has been found.
+  bool Synchronized() const { return targetMemo_ != nullptr; }
+
+ private:
+  void IdleSynchronize();
+  void hnd_InputFree(TComEvent& event);
+  TDBInputCustomBLOB* source_;
+  TDBInputCustomBLOB* target_;
+  TDBInputMemo* targetMemo_ = nullptr;
+  TIdleClient* idle_;  // owned
+  int32_t saved_ = -1;
+};

@@ -38,6 +38,8 @@
 #include "uiframework/forms/text/text_commands.h"
 #include "platform/os/codepage.h"
 #include "tests/support/shown_messages.h"
+#include "tests/support/modal_script.h"
+#include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/input/idle_vcl.h"
 
@@ -330,6 +332,34 @@ TEST_F(DocumentViewsTest, TheTextToolbarFindsAndReplacesThroughItsDialogs) {
   memo->Editor()->DataLink()->UpdateRecord();
   EXPECT_EQ(ds_->FieldByName("Заметки")->AsString(), "посетитель Иванов, посетитель Петров");
   replace->CloseDialog();
+}
+
+TEST_F(DocumentViewsTest, FullScreenOpensTheTextInATextWindowWithTheCaret) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "Строка " + std::to_string(i) + "\r\n";
+  Set("Заметки", text);
+  TDBInputCustomBLOB* input = Input("Заметки");
+  auto* memo = dynamic_cast<TDBInputMemo*>(input->InputControl());
+  ASSERT_NE(memo, nullptr);
+  memo->SetCaretPosition(300);
+  int32_t seen = -1;
+  ModalScript script({[&](TCustomForm* window) {
+    auto* box = dynamic_cast<TTextForm*>(window);
+    ASSERT_NE(box, nullptr);
+    auto* inner = dynamic_cast<TDBInputCustomBLOB*>(
+        box->GetTextFrame()->DBEditFrame()->Controller()->Control());
+    for (int i = 0; i < 10; ++i) GetIdleManager(inner)->Perform();
+    auto* full = dynamic_cast<TDBInputMemo*>(inner->InputControl());
+    ASSERT_NE(full, nullptr);
+    seen = full->Editor()->CaretPosition();
+    WindowShot(window, "full_screen_text.png");
+    full->SetCaretPosition(600);
+    window->SetModalResult(mrCancel);
+  }});
+  input->DoFullScreen();
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(seen, 300);
+  EXPECT_EQ(memo->Editor()->CaretPosition(), 600);
 }
 
 // A provider that answers one content type with its options.
