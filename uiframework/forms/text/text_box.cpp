@@ -124,6 +124,8 @@ void TTextFrame::IdleMoveToolBars() {
   auto* input = controller != nullptr ? dynamic_cast<TDBInputCustomBLOB*>(controller->Control())
                                       : nullptr;
   if (input == nullptr) return;
+  // The text fills the window.
+  input->SetAlign(alClient);
   // The view comes at the document frame's idle time; wait for it.
   if (input->InputControl() == nullptr) {
     moving_->Enabled = true;

@@ -348,7 +348,10 @@ TEST_F(DocumentViewsTest, FullScreenOpensTheTextInATextWindowWithTheCaret) {
     ASSERT_NE(box, nullptr);
     auto* inner = dynamic_cast<TDBInputCustomBLOB*>(
         box->GetTextFrame()->DBEditFrame()->Controller()->Control());
-    for (int i = 0; i < 10; ++i) GetIdleManager(inner)->Perform();
+    for (int i = 0; i < 10; ++i) {
+      GetIdleManager(inner)->Perform();
+      GetIdleManager(box->GetTextFrame())->Perform();
+    }
     auto* full = dynamic_cast<TDBInputMemo*>(inner->InputControl());
     ASSERT_NE(full, nullptr);
     seen = full->Editor()->CaretPosition();
