@@ -1,10 +1,12 @@
 #include "uiframework/forms/input/text_views.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/refs/event_router.h"
+#include "lib/rtf/rtf_reader.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "uiframework/forms/data_links.h"
@@ -94,6 +96,42 @@ void TToolBarForATViewerText::DoActionExecute(TCustomAction* Action) {
   else if (name == "Action_Copy") EditOf(viewer_)->copy();
   else if (name == "Action_Find") search_->ShowFind();
   else if (name == "Action_FindNext") search_->FindNext();
+}
+
+// ---- the RTF view ------------------------------------------------------------------
+
+TDBInputRTFView::TDBInputRTFView(TComponent* AOwner) : TRichView(AOwner) {
+  SetAllowSelection(true);
+  SetScrollBarsShown(true);
+  SetWordWrap(true);
+  link_ = MakeOwned<TFieldDataLink>();
+  link_->SetControl(this);
+  link_->SetOnDataChange(TNotifyEvent::Bind<&TDBInputRTFView::DataChange>(this));
+}
+
+TDBInputRTFView::~TDBInputRTFView() {
+  link_->SetOnDataChange({});
+  link_->SetDataSource(nullptr);
+}
+
+void TDBInputRTFView::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TRichView::WndProc(Message);
+}
+
+void TDBInputRTFView::DataChange(TObject*) {
+  Document()->clear();
+  if (link_->Field() == nullptr) return;
+  const std::string bytes = ReadBlobBytes(link_->Field());
+  if (bytes.empty()) return;
+  try {
+    ReadRTF(bytes, Document());
+  } catch (ERTFReadError&) {
+    // Not RTF after all: the text as it is.
+    Document()->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(bytes).c_str()));
+  }
 }
 
 // ---- the OEM page preview -------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/widgets/dbedits.h"
+#include "platform/widgets/rich_view.h"
 #include "uiframework/forms/input/blob_input.h"
 
 class TEditorSearch;
@@ -42,6 +43,20 @@ class TToolBarForATViewerText : public TAbstractToolBar {
  private:
   TMDBATViewer* viewer_;
   std::unique_ptr<TEditorSearch> search_;
+};
+
+// An RTF document of a field, shown read only (its editor is not here).
+class TDBInputRTFView : public TRichView {
+  KALO_CLASS(TDBInputRTFView, TRichView)
+ public:
+  explicit TDBInputRTFView(TComponent* AOwner);
+  ~TDBInputRTFView() override;
+  TFieldDataLink* DataLink() const { return link_.get(); }
+  void WndProc(TMessage& Message) override;
+
+ private:
+  void DataChange(TObject*);
+  Owned<TFieldDataLink> link_;
 };
 
 class TMDBPreview : public TFrame {

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <fstream>
 #include <sstream>
@@ -420,6 +421,21 @@ TEST_F(DocumentViewsTest, EncodedTextsAndOemPagesHaveTheirViews) {
   ASSERT_EQ(adapter->GetStrings().size(), 2u);
   EXPECT_EQ(adapter->GetStrings()[1], os::AnsiToOem("Заезд"));
   WindowShot(&form_, "oem_page_preview.png");
+  // An RTF document shows its text; damaged bytes show what they hold.
+  const std::pair<std::string, std::string> rtfs[] = {
+      {"{\\rtf1\\ansi {\\b Счёт} \\'b9 12}", "Счёт № 12"},
+      {"{\\rtf1\\ansi {\\b Сч", "Сч"},
+      {"не RTF", "не RTF"}};
+  input->SetProvider(new TFixedProvider(kContentTypeRTF, {}));
+  for (const auto& [bytes, shown] : rtfs) {
+    Set("Заметки", bytes);
+    input->UpdateControl();
+    Settle(input);
+    auto* rtf = dynamic_cast<TDBInputRTFView*>(input->InputControl());
+    ASSERT_NE(rtf, nullptr);
+    EXPECT_EQ(FromQString(rtf->Document()->toPlainText()), shown) << bytes;
+  }
+  WindowShot(&form_, "rtf_view.png");
 }
 
 }  // namespace
