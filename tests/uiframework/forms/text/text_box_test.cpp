@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 #include "core/idle/idle.h"
 #include "platform/classes/memory_dataset.h"
@@ -16,6 +17,7 @@
 #include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/toolbars.h"
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
+#include "tests/support/requery_dataset.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
@@ -127,6 +129,43 @@ TEST_F(TextBoxTest, TabTypesATabInATextBox) {
                 .find('\t'),
             std::string::npos);
   WindowShot(&form, "text_box.png");
+}
+
+TEST_F(TextBoxTest, TheIdleRefreshWaitsWhileTheCaretIsInTheText) {
+  auto rows = MakeOwned<TRequeryDataSet>();
+  rows->FieldDefs()->Add("ID", ftInteger);
+  // The array dataset keeps no binary fields: a text field stands in.
+  rows->FieldDefs()->Add("Заметки", ftString, 60);
+  rows->AddRow({Variant(1), Variant("Поздний выезд")});
+  rows->Open();
+  TDataSource source;
+  source.SetDataSet(rows.get());
+  TTextBoxForm form(nullptr);
+  auto* other = new TEdit(&form);
+  other->SetParent(&form);
+  other->SetAlign(alBottom);
+  form.GetTextFrame()->DBEditFrame()->SetDataSource(&source);
+  form.SetFieldName("Заметки");
+  form.Show();
+  Settle(form.GetTextFrame());
+  auto* text = dynamic_cast<TWinControl*>(form.GetTextFrame()->DBEditFrame()->Controller()->Control());
+  ASSERT_NE(text, nullptr);
+  other->SetFocus();
+  QApplication::processEvents();
+  form.GetTextBox()->DoIdleRefresh();
+  EXPECT_EQ(std::count(rows->Calls.begin(), rows->Calls.end(), "refresh"), 1);
+  text->SetFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(form.GetTextFrame()->DBEditFrame()->ContainsFocus());
+  form.GetTextBox()->DoIdleRefresh();
+  EXPECT_EQ(std::count(rows->Calls.begin(), rows->Calls.end(), "refresh"), 1);
+  // An edit in progress is never refreshed away.
+  other->SetFocus();
+  QApplication::processEvents();
+  rows->Edit();
+  form.GetTextBox()->DoIdleRefresh();
+  EXPECT_EQ(std::count(rows->Calls.begin(), rows->Calls.end(), "refresh"), 1);
+  rows->Cancel();
 }
 
 }  // namespace
