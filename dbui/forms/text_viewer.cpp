@@ -15,6 +15,6 @@ void ShowTextFileInMemo(const std::string& FileName, const std::string& Caption,
   ShowMemoForm(Caption, Oem ? os::OemToAnsi(bytes) : bytes, false);
 }
 
-void EditAnsiFile(const std::string& FileName, const std::string& Caption, bool) {
+void ShowAnsiFileInMemo(const std::string& FileName, const std::string& Caption, bool) {
   ShowTextFileInMemo(FileName, Caption, false);
 }

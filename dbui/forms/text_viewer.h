@@ -9,4 +9,4 @@
 void ShowTextFileInMemo(const std::string& FileName, const std::string& Caption, bool Oem);
 // A file in code page 1251; the memo window never writes it back, so it is
 // read only whatever ReadOnly says.
-void EditAnsiFile(const std::string& FileName, const std::string& Caption, bool ReadOnly);
+void ShowAnsiFileInMemo(const std::string& FileName, const std::string& Caption, bool ReadOnly);

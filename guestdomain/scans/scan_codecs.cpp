@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "descriptions/bmp_format.h"
+#include "descriptions/tiff_memory.h"
 
 namespace {
 
@@ -22,84 +22,7 @@ bool TooManyPixels(uint64_t width, uint64_t height) {
   return width == 0 || height == 0 || width * height > kMaxPicturePixels;
 }
 
-// A TIFF file in memory for libtiff's client interface: reads from `in`,
-// or writes into `out` (growing it) when `out` is set.
-struct MemoryFile {
-  const std::string* in = nullptr;
-  std::string* out = nullptr;
-  uint64_t pos = 0;
-  std::string error;
-
-  uint64_t Size() const { return out != nullptr ? out->size() : in->size(); }
-};
-
-MemoryFile* Of(thandle_t h) { return static_cast<MemoryFile*>(h); }
-
-tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
-  MemoryFile* f = Of(h);
-  const std::string& data = f->out != nullptr ? *f->out : *f->in;
-  if (n <= 0 || f->pos >= data.size()) return 0;
-  const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(n), data.size() - f->pos);
-  std::memcpy(buf, data.data() + f->pos, count);
-  f->pos += count;
-  return static_cast<tmsize_t>(count);
-}
-
-tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t n) {
-  MemoryFile* f = Of(h);
-  if (f->out == nullptr || n < 0) return -1;
-  const uint64_t end = f->pos + static_cast<uint64_t>(n);
-  if (end > f->out->size()) f->out->resize(end, '\0');
-  std::memcpy(f->out->data() + f->pos, buf, static_cast<size_t>(n));
-  f->pos = end;
-  return n;
-}
-
-toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
-  MemoryFile* f = Of(h);
-  uint64_t base = 0;
-  if (whence == SEEK_CUR) base = f->pos;
-  if (whence == SEEK_END) base = f->Size();
-  const uint64_t target = base + offset;
-  // Seeking past the end of a file being read is no error, but nothing
-  // can be read there; a writer pads on its next write.
-  f->pos = target;
-  return target;
-}
-
-int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t h) { return Of(h)->Size(); }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
-void UnmapProc(thandle_t, void*, toff_t) {}
-
-int KeepError(TIFF*, void* user, const char* module, const char* format, va_list args) {
-  auto* f = static_cast<MemoryFile*>(user);
-  if (f->error.empty()) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    f->error = std::string(module != nullptr ? module : "TIFF") + ": " + text;
-  }
-  return 1;
-}
-
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-// The largest single allocation libtiff may make: a page of the largest
-// picture the system takes, as 32-bit pixels.
-constexpr tmsize_t kMaxTiffAlloc = static_cast<tmsize_t>(kMaxPicturePixels * 4);
-
-TIFF* OpenMemory(MemoryFile* file, const char* mode) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, file);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, file);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAlloc);
-  TIFF* tif = TIFFClientOpenExt("scan", mode, file, ReadProc, WriteProc, SeekProc, CloseProc,
-                                SizeProc, MapProc, UnmapProc, options);
-  TIFFOpenOptionsFree(options);
-  return tif;
-}
-
-[[noreturn]] void RaiseTiff(const MemoryFile& file, const char* what) {
+[[noreturn]] void RaiseTiff(const TiffMemoryFile& file, const char* what) {
   throw EScanFormatError(std::string(what) + (file.error.empty() ? "" : ": " + file.error));
 }
 
@@ -194,13 +117,13 @@ RgbImage ResampleScan(const RgbImage& image, int Width, int Height) {
 }
 
 struct TTiffPages::State {
-  MemoryFile file;
+  TiffMemoryFile file;
   TIFF* tif = nullptr;
 };
 
 TTiffPages::TTiffPages(const std::string& bytes) : state_(std::make_unique<State>()) {
   state_->file.in = &bytes;
-  state_->tif = OpenMemory(&state_->file, "rm");
+  state_->tif = OpenTiffMemory(&state_->file, "rm");
   if (state_->tif == nullptr) RaiseTiff(state_->file, "TIFF не прочитан");
   // The library stops at a directory chain that loops or runs off the file.
   count_ = TIFFNumberOfDirectories(state_->tif);
@@ -239,13 +162,13 @@ RgbImage TTiffPages::Page(int index) {
 
 struct TJpegTiffWriter::State {
   std::string bytes;
-  MemoryFile file;
+  TiffMemoryFile file;
   TIFF* tif = nullptr;
 };
 
 TJpegTiffWriter::TJpegTiffWriter() : state_(std::make_unique<State>()) {
   state_->file.out = &state_->bytes;
-  state_->tif = OpenMemory(&state_->file, "w");
+  state_->tif = OpenTiffMemory(&state_->file, "w");
   if (state_->tif == nullptr) RaiseTiff(state_->file, "TIFF не создан");
 }
 

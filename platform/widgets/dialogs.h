@@ -140,7 +140,13 @@ class TPrinterSetupDialog : public TCommonDialog {
 using TFindOptions = uint32_t;
 inline constexpr TFindOptions frDown = 1u << 0;
 inline constexpr TFindOptions frFindNext = 1u << 1;
+inline constexpr TFindOptions frHideMatchCase = 1u << 2;
+inline constexpr TFindOptions frHideWholeWord = 1u << 3;
+inline constexpr TFindOptions frHideUpDown = 1u << 4;
 inline constexpr TFindOptions frMatchCase = 1u << 5;
+inline constexpr TFindOptions frDisableMatchCase = 1u << 6;
+inline constexpr TFindOptions frDisableUpDown = 1u << 7;
+inline constexpr TFindOptions frDisableWholeWord = 1u << 8;
 inline constexpr TFindOptions frReplace = 1u << 9;
 inline constexpr TFindOptions frReplaceAll = 1u << 10;
 inline constexpr TFindOptions frWholeWord = 1u << 11;

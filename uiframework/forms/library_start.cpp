@@ -58,6 +58,7 @@
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/library_defaults.h"
+#include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
@@ -202,6 +203,7 @@ void TarqCommon_Registration(bool Start) {
                    TTBXToolbar::StaticClass(),
                    TTechDataFrame::StaticClass(),
                    tTechInfoRequest::StaticClass(),
+                   TTextBoxFormFactory::StaticClass(),
                    tTransfInfo::StaticClass(),
                    TVirtualFieldsLink::StaticClass(),
                    TAREditRep::StaticClass(),

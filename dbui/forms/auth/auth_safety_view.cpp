@@ -11,6 +11,6 @@ void CheckAuthorizationSafety(TMeridDB_Connection* Connection) {
   const std::string file = AddBackSlash(StartDirectory) + kSafetyProtocolFile;
   const TSafetyRunResult run = RunAuthorizationSafetyChecks(Connection, file);
   if (run.Summary.empty()) return;
-  EditAnsiFile(file, kSafetyProtocolFile, true);
+  ShowAnsiFileInMemo(file, kSafetyProtocolFile, true);
   MessageBox(os::AnsiToOem(run.Summary), kMbKindInformation | kMbOk);
 }

@@ -8,11 +8,11 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/deskmenu/desk_menu.h"
-#include "dbui/forms/text_viewer.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/text/text_editor.h"
 
 namespace {
 
@@ -23,15 +23,16 @@ void CreatePlainLauncher(void*, TComEvent& event) {
 
 const TComEventHandler kCreatePlain = ProcToEventHandler(&CreatePlainLauncher);
 
-void ShowInMemo(const std::string& FileName, const std::string& Caption) {
-  ShowTextFileInMemo(FileName, Caption, true);
+// The list's result in the OEM text window, on a desktop page of its own.
+void ShowInTextWindow(const std::string& FileName, const std::string& Caption) {
+  EditOemFile(FileName, Caption, true);
 }
 
 }  // namespace
 
 int16_t tCall2NoBody(uint16_t, uint16_t, void*&, void*) { return -1; }
 TCall2App Call2App = &tCall2NoBody;
-TEditOemFileProc EditOemFileProc = &ShowInMemo;
+TEditOemFileProc EditOemFileProc = &ShowInTextWindow;
 
 void EditOemFile(const std::string& FileName, const std::string& Caption) {
   EditOemFileProc(FileName, Caption);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QBuffer>
 #include <QMimeDatabase>
@@ -14,6 +15,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/idle/idle.h"
 #include "core/refs/event_router.h"
+#include "core/refs/safe_ref.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "platform/classes/memory_stream.h"
@@ -31,6 +33,9 @@
 #include "platform/classes/handle_stream.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/input/picture_pages.h"
+#include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/preview/open_file.h"
@@ -584,6 +589,10 @@ void TDBInputCustomBLOB::DoShellOpen(bool Edit) {
 
 void TDBInputCustomBLOB::DoFullScreen() {
   if (control_ == nullptr) return;
+  if (dynamic_cast<TDBInputMemo*>(control_) != nullptr) {
+    DoFullScreenText();
+    return;
+  }
   TForm window(nullptr);
   window.SetCaption(Application()->MainForm() != nullptr ? Application()->MainForm()->Caption()
                                                          : std::string());
@@ -596,6 +605,25 @@ void TDBInputCustomBLOB::DoFullScreen() {
   InstallFormClosers(&window, nullptr, CloserModes({cmKeyboard}));
   if (link_->Editing()) link_->UpdateRecord();
   window.ShowModal();
+}
+
+// A text opens in a text window, the caret going there and back.
+void TDBInputCustomBLOB::DoFullScreenText() {
+  TTextForm window(nullptr, DataSource());
+  window.SetFieldName(FieldName());
+  window.SetCaption(Application()->MainForm() != nullptr ? Application()->MainForm()->Caption()
+                                                         : std::string());
+  window.SetBounds(0, 0, Screen()->Width(), Screen()->Height());
+  InstallFormClosers(&window, nullptr, CloserModes({cmKeyboard}));
+  auto* target = dynamic_cast<TDBInputCustomBLOB*>(
+      window.GetTextFrame()->DBEditFrame()->Controller()->Control());
+  // Watched: it goes by itself when either frame goes.
+  Owned<TSafeRef> sync = MakeOwned<TSafeRef>(
+      target != nullptr ? new TCursorPositionSynchronizer(this, target) : nullptr, true);
+  if (link_->Editing()) link_->UpdateRecord();
+  window.ShowModal();
+  auto* synchronizer = sync->InstanceAs<TCursorPositionSynchronizer>();
+  if (synchronizer != nullptr && synchronizer->Synchronized()) synchronizer->ReverseSynchronize();
 }
 
 // ---- the multi variant -----------------------------------------------------
@@ -693,6 +721,34 @@ void TAbstractToolBar::Build() {
   for (TAction* action : actions) MenuItemFor(this, blobInput_->PopupMenu()->Items(), action);
 }
 
+void TAbstractToolBar::SetLooks(const std::vector<TLook>& Looks,
+                                const std::vector<TButtonText>& Buttons) {
+  for (const TLook& look : Looks) {
+    auto* action = As<TCustomAction>(FindComponent(std::string("Action_") + look.Name));
+    action->SetCaption(look.Caption);
+    action->SetHint(look.Hint != nullptr ? look.Hint : look.Caption);
+  }
+  const QFontMetrics metrics(toolBar_->Widget()->font());
+  int32_t width = 23;
+  for (int i = 0; i < toolBar_->ButtonCount(); ++i) {
+    TToolButton* button = toolBar_->Buttons(i);
+    auto* action = reinterpret_cast<TCustomAction*>(
+        static_cast<intptr_t>(button->get_Attr("Action").ToInt64()));
+    const std::string command = action->Name().substr(7);
+    const TButtonText* text = nullptr;
+    for (const TButtonText& b : Buttons)
+      if (command == b.Name) text = &b;
+    button->SetVisible(text != nullptr);
+    button->SetHint(action->Hint());
+    if (text == nullptr) continue;
+    button->SetCaption(text->Text);
+    width = std::max<int32_t>(width, metrics.horizontalAdvance(QString::fromStdString(
+                                         os::Cp1251ToUtf8(text->Text))) + 12);
+  }
+  toolBar_->SetButtonWidth(width);
+  toolBar_->SetWidth(width * static_cast<int32_t>(Buttons.size()) + 4);
+}
+
 void TAbstractToolBar::hnd_Action_Execute(TComEvent& event) {
   event.Handled = true;
   DoActionExecute(As<TCustomAction>(*static_cast<TObject**>(event.Data)));
@@ -769,6 +825,8 @@ void InstallBLOBContentDetection(bool Install) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
+    // Pages of scans come as TIFF, which the picture view reads itself.
+    if (format.isEmpty() && TPicturePages(Bytes).Count() > 0) return std::string("TIF");
     if (format.isEmpty()) return {};
     std::string ext = os::UpperCase1251(format.toStdString());
     if (ext == "JPEG") ext = "JPG";

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
@@ -110,6 +111,8 @@ class TDBInputCustomBLOB : public TFrame {
   // Writes the field into a temporary file named by its extension and opens
   // it outside (Edit: the "edit" verb); the file goes later.
   void DoShellOpen(bool Edit);
+  // A text view opens in a text window over the whole screen, any other
+  // view in a plain window with an edit frame of the field.
   void DoFullScreen();
   virtual void SetInputControl(TWinControl* Control);
 
@@ -144,6 +147,7 @@ class TDBInputCustomBLOB : public TFrame {
   void default_LoadBitmapFromScanner(TComEvent& event);
   void ComputeContentType(std::string& ContentType);
   void ShowPanelText(const std::string& Text);
+  void DoFullScreenText();
 
   Owned<TFieldDataLink> link_;
   TIdleClient* showing_ = nullptr;  // owned
@@ -187,6 +191,18 @@ class TDBInputMultiCustomBLOB : public TDBInputCustomBLOB {
 class TAbstractToolBar : public TFrame {
   KALO_CLASS(TAbstractToolBar, TFrame)
  public:
+  // The actions' captions and hints ({name, caption, hint or nil for the
+  // caption}), and the buttons the bar shows ({name, short text}); the
+  // other actions stay in the popup menu alone.
+  struct TLook {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+  };
+  struct TButtonText {
+    const char* Name;
+    const char* Text;
+  };
   TAbstractToolBar(TDBInputCustomBLOB* BLOBInput, TControl* Control);
   TDBInputCustomBLOB* BLOBInput() const { return blobInput_; }
   TControl* ServedControl() const { return control_; }
@@ -197,6 +213,7 @@ class TAbstractToolBar : public TFrame {
   // item for each. Called by the subclass's constructor.
   void Build();
   virtual std::string GetKnownActions() { return {}; }
+  void SetLooks(const std::vector<TLook>& Looks, const std::vector<TButtonText>& Buttons);
   virtual void DoActionExecute(TCustomAction*) {}
   virtual void DoActionUpdate(TCustomAction*) {}
 

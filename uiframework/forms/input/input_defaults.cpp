@@ -1,5 +1,7 @@
 #include "uiframework/forms/input/input_defaults.h"
 
+#include "uiframework/forms/input/document_views.h"
+
 #include "descriptions/schema/schema_intf.h"
 #include "uiframework/forms/input/blob_controller.h"
 #include "uiframework/forms/input/blob_input.h"
@@ -36,6 +38,7 @@ void InstallInputDefaults(bool Install) {
   auto controller = ProcToEventHandler(&DefaultInputController);
   auto rules = ProcToEventHandler(&DefaultEnableRules);
   InstallBLOBContentDetection(Install);
+  InstallDocumentViews(Install);
   if (Install) {
     InstallAppEventHandler(kEvCreateInputController, controller);
     InstallAppEventHandler(kEvDBFieldEnableRules, rules);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/idle/idle.h"
@@ -149,6 +150,8 @@ class BLOBInputTest : public WidgetsTest {
  protected:
   void SetUp() override {
     InstallFormsLibrary(true);
+    // After the library, so that the test's views come before its own.
+    views_.emplace();
     ds_->FieldDefs()->Add("Фамилия", ftString, 40);
     ds_->FieldDefs()->Add("Скан", ftBlob);
     ds_->FieldDefs()->Add("Заметки", ftMemo);
@@ -168,6 +171,7 @@ class BLOBInputTest : public WidgetsTest {
   }
   void TearDown() override {
     ShellVerbProc = nullptr;
+    views_.reset();
     InstallFormsLibrary(false);
   }
 
@@ -212,7 +216,7 @@ class BLOBInputTest : public WidgetsTest {
   Owned<TInMemoryDataSet> files_ = MakeOwned<TInMemoryDataSet>();
   Owned<TDataSource> filesSource_ = MakeOwned<TDataSource>();
   TForm form_;
-  ViewMaker views_;
+  std::optional<ViewMaker> views_;
 };
 
 TEST_F(BLOBInputTest, TheContentTypeDecidesTheViewAndWhetherScanningIsOffered) {

@@ -1,0 +1,171 @@
+// Text boxes: the refresh period, the view's toolbars and menu taken into
+// the box, Tab in a text box, typed text kept, and the stored factory.
+#include "uiframework/forms/text/text_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <algorithm>
+
+#include "core/idle/idle.h"
+#include "platform/classes/memory_dataset.h"
+#include "platform/widgets/menus.h"
+#include "platform/widgets/qt_text.h"
+#include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tbx_bars.h"
+#include "platform/widgets/toolbars.h"
+#include "tests/uiframework/forms/text/forms_library_fixture.h"
+#include "tests/support/requery_dataset.h"
+#include "tests/support/window_shot.h"
+#include "uiframework/datasets/cnf_hnd.h"
+#include "uiframework/datasets/fconfig.h"
+#include "uiframework/datasets/table_data_source.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/input/blob_input.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/library_start.h"
+#include "uiframework/input/idle_vcl.h"
+
+namespace {
+
+class TextBoxTest : public FormsLibraryTest {
+ protected:
+  void SetUp() override {
+    FormsLibraryTest::SetUp();
+    ds_->FieldDefs()->Add("Заметки", ftMemo);
+    source_->SetDataSet(ds_.get());
+    ds_->Open();
+    ds_->Append();
+    ds_->FieldByName("Заметки")->SetAsString("Гость просит поздний выезд");
+    ds_->Post();
+  }
+  static void Settle(TTextFrame* Frame) {
+    for (int i = 0; i < 12; ++i) {
+      if (TInputController* c = Frame->DBEditFrame()->Controller())
+        if (auto* input = As<TComponent>(c->Control())) GetIdleManager(input)->Perform();
+      GetIdleManager(Frame)->Perform();
+      QApplication::processEvents();
+    }
+  }
+  static TDBInputMemo* MemoOf(TTextFrame* Frame) {
+    auto* input = dynamic_cast<TDBInputCustomBLOB*>(Frame->DBEditFrame()->Controller()->Control());
+    return input != nullptr ? dynamic_cast<TDBInputMemo*>(input->InputControl()) : nullptr;
+  }
+  static void PressTab(TWinControl* Control) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    QApplication::sendEvent(Control->Widget(), &press);
+  }
+  Owned<TInMemoryDataSet> ds_ = MakeOwned<TInMemoryDataSet>();
+  Owned<TDataSource> source_ = MakeOwned<TDataSource>();
+};
+
+TEST_F(TextBoxTest, TheRefreshPeriodComesFromTheConfiguration) {
+  EXPECT_EQ(TextBoxRefreshPeriod(), 60);
+  InstallCnfDef(true);
+  InitConfigure();
+  uint8_t fifteen = 15;
+  SetDefaults("ЧастотаОбн", &fifteen);
+  EXPECT_EQ(TextBoxRefreshPeriod(), 15);
+  DoneConfigure();
+  InstallCnfDef(false);
+}
+
+TEST_F(TextBoxTest, TheViewsToolbarsAndMenuJoinTheBoxAndTypedTextIsKept) {
+  TTextForm form(nullptr, source_.get());
+  form.SetFieldName("Заметки");
+  auto* other = new TEdit(&form);
+  other->SetParent(&form);
+  other->SetAlign(alBottom);
+  form.Show();
+  TTextFrame* frame = form.GetTextFrame();
+  Settle(frame);
+  TDBInputMemo* memo = MemoOf(frame);
+  ASSERT_NE(memo, nullptr);
+  // The text toolbar stands in the box's dock now.
+  auto* bar = As<TAbstractToolBar>(
+      dynamic_cast<TDBInputCustomBLOB*>(frame->DBEditFrame()->Controller()->Control())
+          ->FindComponent("ToolBarForText"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->ToolBar()->Parent(), frame->Dock());
+  TMenuItem* items = frame->PopupMenu()->Items();
+  ASSERT_GT(items->Count(), 4);
+  EXPECT_EQ(items->Items(0)->Caption(), "Сохранить");
+  EXPECT_EQ(items->Items(1)->Caption(), "Отменить");
+  WindowShot(&form, "text_form.png");
+  // Tab leaves a memo outside a text box.
+  memo->Editor()->SetFocus();
+  memo->Editor()->DoEnter();
+  PressTab(memo->Editor());
+  EXPECT_EQ(FromQString(static_cast<QPlainTextEdit*>(memo->Editor()->Widget())->toPlainText()),
+            "Гость просит поздний выезд");
+  // Typed text survives a click elsewhere and is saved.
+  static_cast<QPlainTextEdit*>(memo->Editor()->Widget())->insertPlainText(ToQString("!"));
+  other->SetFocus();
+  QApplication::processEvents();
+  auto* save = As<TCustomAction>(frame->FindComponent("Action_Save"));
+  save->Update();
+  ASSERT_TRUE(save->Enabled());
+  save->Execute();
+  EXPECT_EQ(ds_->FieldByName("Заметки")->AsString(), "!Гость просит поздний выезд");
+}
+
+TEST_F(TextBoxTest, TabTypesATabInATextBox) {
+  TTextBoxForm form(nullptr);
+  // The box's own source stays unbound; the test's data comes in directly.
+  form.GetTextFrame()->DBEditFrame()->SetDataSource(source_.get());
+  form.SetFieldName("Заметки");
+  form.Show();
+  Settle(form.GetTextFrame());
+  TDBInputMemo* memo = MemoOf(form.GetTextFrame());
+  ASSERT_NE(memo, nullptr);
+  memo->Editor()->SetFocus();
+  memo->Editor()->DoEnter();
+  EXPECT_TRUE(memo->Editor()->WantTabs());
+  PressTab(memo->Editor());
+  EXPECT_NE(FromQString(static_cast<QPlainTextEdit*>(memo->Editor()->Widget())->toPlainText())
+                .find('\t'),
+            std::string::npos);
+  WindowShot(&form, "text_box.png");
+}
+
+TEST_F(TextBoxTest, TheIdleRefreshWaitsWhileTheCaretIsInTheText) {
+  auto rows = MakeOwned<TRequeryDataSet>();
+  rows->FieldDefs()->Add("ID", ftInteger);
+  // The array dataset keeps no binary fields: a text field stands in.
+  rows->FieldDefs()->Add("Заметки", ftString, 60);
+  rows->AddRow({Variant(1), Variant("Поздний выезд")});
+  rows->Open();
+  TDataSource source;
+  source.SetDataSet(rows.get());
+  TTextBoxForm form(nullptr);
+  auto* other = new TEdit(&form);
+  other->SetParent(&form);
+  other->SetAlign(alBottom);
+  form.GetTextFrame()->DBEditFrame()->SetDataSource(&source);
+  form.SetFieldName("Заметки");
+  form.Show();
+  Settle(form.GetTextFrame());
+  auto* text = dynamic_cast<TWinControl*>(form.GetTextFrame()->DBEditFrame()->Controller()->Control());
+  ASSERT_NE(text, nullptr);
+  other->SetFocus();
+  QApplication::processEvents();
+  form.GetTextBox()->DoIdleRefresh();
+  EXPECT_EQ(std::count(rows->Calls.begin(), rows->Calls.end(), "refresh"), 1);
+  text->SetFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(form.GetTextFrame()->DBEditFrame()->ContainsFocus());
+  form.GetTextBox()->DoIdleRefresh();
+  EXPECT_EQ(std::count(rows->Calls.begin(), rows->Calls.end(), "refresh"), 1);
+  // An edit in progress is never refreshed away.
+  other->SetFocus();
+  QApplication::processEvents();
+  rows->Edit();
+  form.GetTextBox()->DoIdleRefresh();
+  EXPECT_EQ(std::count(rows->Calls.begin(), rows->Calls.end(), "refresh"), 1);
+  rows->Cancel();
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "uiframework/forms/input/text_views.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include "core/bus/bus.h"
+#include "core/exceptions/exceptions.h"
+#include "core/refs/event_router.h"
+#include "lib/rtf/rtf_reader.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
+#include "uiframework/forms/data_links.h"
+#include "uiframework/forms/text/text_commands.h"
+#include "uiframework/forms/text/text_editor.h"
+#include "uiframework/input/blob_content.h"
+#include "uiframework/reports/export_protocol.h"
+
+namespace {
+
+const std::vector<TAbstractToolBar::TLook> kViewerLooks = {
+    {"PrintPreview", "Предварительный просмотр", nullptr},
+    {"Print", "Печать", nullptr},
+    {"Copy", "Копировать", nullptr},
+    {"Find", "Найти", nullptr},
+    {"FindNext", "Найти далее", nullptr},
+};
+const std::vector<TAbstractToolBar::TButtonText> kViewerButtons = {
+    {"Print", "Печать"}, {"Copy", "Коп."}, {"Find", "Найти"}, {"FindNext", "Далее"}};
+
+inline constexpr char _SSearchFinished[] = "Поиск завершен";
+
+QPlainTextEdit* EditOf(TMemo* Memo) { return static_cast<QPlainTextEdit*>(Memo->Widget()); }
+
+}  // namespace
+
+// ---- the viewer of encoded text -------------------------------------------------
+
+TMDBATViewer::TMDBATViewer(TComponent* AOwner, const std::string& Encoding) : TMemo(AOwner) {
+  Contract(Encoding == "cp1251" || Encoding == "cp866", "Неизвестная кодировка: " + Encoding);
+  oem_ = Encoding == "cp866";
+  SetReadOnly(true);
+  EditOf(this)->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  link_ = MakeOwned<TFieldDataLink>();
+  link_->SetControl(this);
+  link_->SetOnDataChange(TNotifyEvent::Bind<&TMDBATViewer::DataChange>(this));
+}
+
+TMDBATViewer::~TMDBATViewer() {
+  link_->SetOnDataChange({});
+  link_->SetDataSource(nullptr);
+}
+
+void TMDBATViewer::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TMemo::WndProc(Message);
+}
+
+void TMDBATViewer::DataChange(TObject*) {
+  if (link_->Field() == nullptr) return;
+  const std::string bytes = ReadBlobBytes(link_->Field());
+  const std::u16string units = oem_ ? os::Cp866ToUtf16(bytes) : os::Cp1251ToUtf16(bytes);
+  QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EditOf(this)->setPlainText(text);
+}
+
+TToolBarForATViewerText::TToolBarForATViewerText(TDBInputCustomBLOB* BLOBInput, TControl* Control)
+    : TAbstractToolBar(BLOBInput, Control), viewer_(dynamic_cast<TMDBATViewer*>(Control)) {
+  Contract(viewer_ != nullptr, "Панель просмотра требует просмотрщик текста");
+  SetName("ToolBarForATViewerText");
+  search_ = std::make_unique<TEditorSearch>(this, viewer_, EditOf(viewer_), _SSearchFinished,
+                                            _SSearchFinished);
+  Build();
+  SetLooks(kViewerLooks, kViewerButtons);
+}
+
+TToolBarForATViewerText::~TToolBarForATViewerText() = default;
+
+std::string TToolBarForATViewerText::GetKnownActions() {
+  return "\rPrintPreview\rPrint\rCopy\rFind\rFindNext\r";
+}
+
+void TToolBarForATViewerText::DoActionUpdate(TCustomAction* Action) {
+  const std::string& name = Action->Name();
+  if (name == "Action_PrintPreview") Action->SetEnabled(false);
+  else if (name == "Action_Copy") Action->SetEnabled(EditOf(viewer_)->textCursor().hasSelection());
+  else if (name == "Action_FindNext") Action->SetEnabled(search_->Started());
+  else Action->SetEnabled(true);
+}
+
+void TToolBarForATViewerText::DoActionExecute(TCustomAction* Action) {
+  const std::string& name = Action->Name();
+  if (name == "Action_Print") PrintEditorText(this, EditOf(viewer_));
+  else if (name == "Action_Copy") EditOf(viewer_)->copy();
+  else if (name == "Action_Find") search_->ShowFind();
+  else if (name == "Action_FindNext") search_->FindNext();
+}
+
+// ---- the RTF view ------------------------------------------------------------------
+
+TDBInputRTFView::TDBInputRTFView(TComponent* AOwner) : TRichView(AOwner) {
+  SetAllowSelection(true);
+  SetScrollBarsShown(true);
+  SetWordWrap(true);
+  link_ = MakeOwned<TFieldDataLink>();
+  link_->SetControl(this);
+  link_->SetOnDataChange(TNotifyEvent::Bind<&TDBInputRTFView::DataChange>(this));
+}
+
+TDBInputRTFView::~TDBInputRTFView() {
+  link_->SetOnDataChange({});
+  link_->SetDataSource(nullptr);
+}
+
+void TDBInputRTFView::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TRichView::WndProc(Message);
+}
+
+void TDBInputRTFView::DataChange(TObject*) {
+  Document()->clear();
+  if (link_->Field() == nullptr) return;
+  const std::string bytes = ReadBlobBytes(link_->Field());
+  if (bytes.empty()) return;
+  try {
+    ReadRTF(bytes, Document());
+  } catch (ERTFReadError&) {
+    // Not RTF after all: the text as it is.
+    Document()->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(bytes).c_str()));
+  }
+}
+
+// ---- the OEM page preview -------------------------------------------------------------
+
+TMDBPreview::TMDBPreview(TComponent* AOwner) : TFrame(AOwner) {
+  editor_ = BuildTextEditor(false, true);
+  InsertComponent(editor_);
+  editor_->SetParent(this);
+  editor_->SetAlign(alClient);
+  SetBounds(0, 0, editor_->Width(), editor_->Height());
+  InstallEventRouter(editor_, this, kEvFindProtocolContext, kEvFindProtocolContext);
+  InstallEventRouter(this, editor_, kEvTextEditorExportToRTF, kEvTextEditorExportToRTF);
+  link_ = MakeOwned<TFieldDataLink>();
+  link_->SetControl(this);
+  link_->SetOnDataChange(TNotifyEvent::Bind<&TMDBPreview::DataChange>(this));
+}
+
+TMDBPreview::~TMDBPreview() {
+  link_->SetOnDataChange({});
+  link_->SetDataSource(nullptr);
+}
+
+void TMDBPreview::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_GETDATALINK)
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(link_.get()));
+  else
+    TFrame::WndProc(Message);
+}
+
+void TMDBPreview::DataChange(TObject*) {
+  if (link_->Field() == nullptr) return;
+  const std::string bytes = ReadBlobBytes(link_->Field());
+  TMemoryStream stream;
+  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), int32_t(bytes.size()));
+  stream.SetPosition(0);
+  AssignTextEditorSource(editor_, &stream, true);
+}

@@ -1,0 +1,75 @@
+// Two more views of a field's text: a read-only viewer of a text in a
+// given code page ("cp1251" or "cp866") with its toolbar (print, copy,
+// find), and the page preview of an OEM text through the text editor frame.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/widgets/dbedits.h"
+#include "platform/widgets/rich_view.h"
+#include "uiframework/forms/input/blob_input.h"
+
+class TEditorSearch;
+
+class TMDBATViewer : public TMemo {
+  KALO_CLASS(TMDBATViewer, TMemo)
+ public:
+  // Encoding: "cp1251" or "cp866" (anything else breaks a contract).
+  TMDBATViewer(TComponent* AOwner, const std::string& Encoding);
+  ~TMDBATViewer() override;
+  TFieldDataLink* DataLink() const { return link_.get(); }
+  void WndProc(TMessage& Message) override;
+
+ private:
+  void DataChange(TObject*);
+  Owned<TFieldDataLink> link_;
+  bool oem_;
+};
+
+class TToolBarForATViewerText : public TAbstractToolBar {
+  KALO_CLASS(TToolBarForATViewerText, TAbstractToolBar)
+ public:
+  // Control must be a TMDBATViewer.
+  TToolBarForATViewerText(TDBInputCustomBLOB* BLOBInput, TControl* Control);
+  ~TToolBarForATViewerText() override;
+  TEditorSearch* Search() const { return search_.get(); }
+
+ protected:
+  std::string GetKnownActions() override;
+  void DoActionExecute(TCustomAction* Action) override;
+  void DoActionUpdate(TCustomAction* Action) override;
+
+ private:
+  TMDBATViewer* viewer_;
+  std::unique_ptr<TEditorSearch> search_;
+};
+
+// An RTF document of a field, shown read only (its editor is not here).
+class TDBInputRTFView : public TRichView {
+  KALO_CLASS(TDBInputRTFView, TRichView)
+ public:
+  explicit TDBInputRTFView(TComponent* AOwner);
+  ~TDBInputRTFView() override;
+  TFieldDataLink* DataLink() const { return link_.get(); }
+  void WndProc(TMessage& Message) override;
+
+ private:
+  void DataChange(TObject*);
+  Owned<TFieldDataLink> link_;
+};
+
+class TMDBPreview : public TFrame {
+  KALO_CLASS(TMDBPreview, TFrame)
+ public:
+  explicit TMDBPreview(TComponent* AOwner);
+  ~TMDBPreview() override;
+  TFrame* Editor() const { return editor_; }
+  TFieldDataLink* DataLink() const { return link_.get(); }
+  void WndProc(TMessage& Message) override;
+
+ private:
+  void DataChange(TObject*);
+  Owned<TFieldDataLink> link_;
+  TFrame* editor_;
+};

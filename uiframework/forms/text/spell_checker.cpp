@@ -1,0 +1,202 @@
+#include "uiframework/forms/text/spell_checker.h"
+
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSyntaxHighlighter>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "core/exceptions/exceptions.h"
+#include "core/sys/message_box.h"
+#include "platform/classes/actions.h"
+#include "platform/os/codepage.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/menus.h"
+#include "platform/widgets/qt_text.h"
+#include "uiframework/forms/text/hunspell_speller.h"
+
+namespace {
+
+const QRegularExpression& WordPattern() {
+  static const QRegularExpression pattern(R"([\p{L}][\p{L}']*)");
+  return pattern;
+}
+
+// Underlines the words that the speller does not take.
+class TSpellHighlighter : public QSyntaxHighlighter {
+ public:
+  using QSyntaxHighlighter::QSyntaxHighlighter;
+
+ protected:
+  void highlightBlock(const QString& Text) override {
+    QTextCharFormat wrong;
+    wrong.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    wrong.setUnderlineColor(Qt::red);
+    auto it = WordPattern().globalMatch(Text);
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      if (!THunspellSpeller::Instance().Spell(m.captured()))
+        setFormat(int(m.capturedStart()), int(m.capturedLength()), wrong);
+    }
+  }
+};
+
+QTextCursor CursorOf(QWidget* Edit) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit)) return plain->textCursor();
+  return static_cast<QTextEdit*>(Edit)->textCursor();
+}
+
+void SetCursorOf(QWidget* Edit, const QTextCursor& Cursor) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit))
+    plain->setTextCursor(Cursor);
+  else
+    static_cast<QTextEdit*>(Edit)->setTextCursor(Cursor);
+}
+
+TMenuItem* NewItem(TComponent* Owner, const std::string& Caption, TNotifyEvent Click) {
+  auto* item = new TMenuItem(Owner);
+  item->SetCaption(Caption);
+  item->SetOnClick(Click);
+  return item;
+}
+
+}  // namespace
+
+namespace {
+// The owner, once every part is there (checked before the component is
+// made, so that a refusal leaves nothing behind).
+TComponent* CheckedOwner(TComponent* Owner, const TSRVSpellCheckerComponents& C) {
+  Contract(C.Editor != nullptr && C.PopupMenu != nullptr && C.CheckAction != nullptr &&
+               C.EnableAction != nullptr &&
+               (qobject_cast<QPlainTextEdit*>(C.Editor->Widget()) != nullptr ||
+                qobject_cast<QTextEdit*>(C.Editor->Widget()) != nullptr),
+           _SSpellComponentsMissing);
+  return Owner;
+}
+}  // namespace
+
+TSRVSpellChecker::TSRVSpellChecker(TComponent* AOwner, const TSRVSpellCheckerComponents& C)
+    : TComponent(CheckedOwner(AOwner, C)), c_(C) {
+  previousPopup_ = C.PopupMenu->OnPopup();
+  C.PopupMenu->SetOnPopup(TNotifyEvent::Bind<&TSRVSpellChecker::on_PopupMenu_Popup>(this));
+  hasDictionaries_ = THunspellSpeller::Instance().HasDictionaries();
+  if (!hasDictionaries_) C.EnableAction->SetChecked(false);
+  UpdateActions();
+  EnableChanged();
+}
+
+TSRVSpellChecker::~TSRVSpellChecker() {
+  c_.PopupMenu->SetOnPopup(previousPopup_);
+  delete highlighter_;
+}
+
+QWidget* TSRVSpellChecker::EditWidget() const { return c_.Editor->Widget(); }
+
+QTextDocument* TSRVSpellChecker::Document() const {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(EditWidget())) return plain->document();
+  return static_cast<QTextEdit*>(EditWidget())->document();
+}
+
+void TSRVSpellChecker::UpdateActions() {
+  c_.CheckAction->SetEnabled(hasDictionaries_);
+  c_.EnableAction->SetEnabled(hasDictionaries_);
+}
+
+void TSRVSpellChecker::EnableChanged() {
+  const bool on = hasDictionaries_ && c_.EnableAction->Checked();
+  if (on && highlighter_ == nullptr) {
+    highlighter_ = new TSpellHighlighter(Document());
+  } else if (!on && highlighter_ != nullptr) {
+    delete highlighter_;  // its marks go with it
+    highlighter_ = nullptr;
+  }
+}
+
+QStringList TSRVSpellChecker::GetSuggestions(const QString& Word) const {
+  return THunspellSpeller::Instance().Suggest(Word);
+}
+
+QString TSRVSpellChecker::MisspelledAtCaret() const {
+  if (!hasDictionaries_) return {};
+  QTextCursor cursor = CursorOf(EditWidget());
+  cursor.select(QTextCursor::WordUnderCursor);
+  const QString word = cursor.selectedText();
+  if (word.isEmpty() || !WordPattern().match(word).hasMatch()) return {};
+  return THunspellSpeller::Instance().Spell(word) ? QString() : word;
+}
+
+void TSRVSpellChecker::on_PopupMenu_Popup(TObject* Sender) {
+  if (previousPopup_) previousPopup_(Sender);
+  if (!hasDictionaries_) return;
+  TMenuItem* root = c_.PopupMenu->Items();
+  for (; inserted_ > 0; --inserted_) {
+    TMenuItem* item = root->Items(0);
+    root->Remove(item);
+    FreeObject(item);
+  }
+  word_ = MisspelledAtCaret();
+  if (word_.isEmpty()) return;
+  auto insert = [&](TMenuItem* item) {
+    root->Insert(0, item);
+    ++inserted_;
+  };
+  auto separator = [&] {
+    if (root->Count() > 0 && root->Items(0)->Caption() != "-") insert(NewItem(this, "-", {}));
+  };
+  separator();
+  insert(NewItem(this, _SSpellAddToDictionary, TNotifyEvent::Bind<&TSRVSpellChecker::OnAddToDict>(this)));
+  insert(NewItem(this, _SSpellIgnoreAll, TNotifyEvent::Bind<&TSRVSpellChecker::OnIgnoreAll>(this)));
+  const QStringList suggestions = GetSuggestions(word_);
+  if (suggestions.isEmpty()) return;
+  separator();
+  for (auto it = suggestions.rbegin(); it != suggestions.rend(); ++it) {
+    std::string caption;
+    if (!TryFromQString(*it, &caption)) continue;  // not to be typed in this code page
+    insert(NewItem(this, caption, TNotifyEvent::Bind<&TSRVSpellChecker::CorrectMisspelling>(this)));
+  }
+}
+
+void TSRVSpellChecker::CorrectMisspelling(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (item == nullptr) return;
+  QTextCursor cursor = CursorOf(EditWidget());
+  cursor.select(QTextCursor::WordUnderCursor);
+  if (cursor.selectedText().isEmpty()) return;
+  std::string caption = item->Caption();
+  caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+  cursor.insertText(ToQString(caption));
+  SetCursorOf(EditWidget(), cursor);
+}
+
+void TSRVSpellChecker::MarkValid() {
+  if (highlighter_ != nullptr) highlighter_->rehighlight();
+}
+
+void TSRVSpellChecker::OnIgnoreAll(TObject*) {
+  if (word_.isEmpty()) return;
+  THunspellSpeller::Instance().Ignore(word_);
+  MarkValid();
+}
+
+void TSRVSpellChecker::OnAddToDict(TObject*) {
+  if (word_.isEmpty()) return;
+  THunspellSpeller::Instance().AddToDictionary(word_);
+  MarkValid();
+}
+
+void TSRVSpellChecker::CheckAll() {
+  if (!hasDictionaries_) return;
+  QTextCursor from = CursorOf(EditWidget());
+  const QString text = Document()->toPlainText();
+  auto it = WordPattern().globalMatch(text, from.selectionEnd());
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    if (THunspellSpeller::Instance().Spell(m.captured())) continue;
+    QTextCursor at(Document());
+    at.setPosition(int(m.capturedStart()));
+    at.setPosition(int(m.capturedEnd()), QTextCursor::KeepAnchor);
+    SetCursorOf(EditWidget(), at);
+    return;
+  }
+  MessageBox(os::AnsiToOem(_SSpellCheckDone), kMbKindInformation | kMbOk);
+}

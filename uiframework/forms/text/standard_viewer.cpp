@@ -1,0 +1,330 @@
+#include "uiframework/forms/text/standard_viewer.h"
+
+#include <sys/stat.h>
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <ctime>
+
+#include "core/sys/message_box.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/actions.h"
+#include "platform/classes/handle_stream.h"
+#include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/qt_text.h"
+#include "platform/widgets/stdctrls.h"
+#include "platform/widgets/toolbars.h"
+#include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/combo_box_history.h"
+#include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/text/standard_editor.h"
+#include "uiframework/forms/toolbars/action_button.h"
+
+namespace {
+
+const TObjectXMLClasses& FindFormClasses() {
+  static const TObjectXMLClasses classes{"TForm",     "TLabel",       "TComboBox",
+                                         "TButton",   "TGroupBox",    "TCheckBox",
+                                         "TRadioButton", "TComboBoxHistory"};
+  return classes;
+}
+
+// Text is what holds no control bytes but tab, CR, LF and form feed.
+bool IsText(const std::string& Bytes) {
+  for (unsigned char c : Bytes)
+    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') return false;
+  return true;
+}
+
+// OEM when the box-drawing and lower-case Cyrillic bytes of 866 outnumber
+// the lower-case Cyrillic of 1251.
+bool LooksOem(const std::string& Bytes) {
+  size_t oem = 0, ansi = 0;
+  for (unsigned char c : Bytes) {
+    if ((c >= 0xA0 && c <= 0xAF) || (c >= 0xB0 && c <= 0xDF) || (c >= 0xE0 && c <= 0xEF)) ++oem;
+    if (c >= 0xE0) ++ansi;
+  }
+  return oem > ansi;
+}
+
+std::string HexDump(const std::string& Bytes) {
+  std::string out;
+  for (size_t at = 0; at < Bytes.size(); at += 16) {
+    out += Format("%08X  ", unsigned(at));
+    std::string chars;
+    for (size_t i = at; i < at + 16; ++i) {
+      if (i < Bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(Bytes[i]);
+        out += Format("%02X ", c);
+        chars += c >= 0x20 && c < 0x7F ? char(c) : '.';
+      } else {
+        out += "   ";
+      }
+    }
+    out += " " + chars + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ViewerFileSizeText(int64_t Size) {
+  if (Size >= (int64_t{1} << 30)) return Format("%d Гб", int(Size >> 30));
+  if (Size >= (int64_t{1} << 20)) return Format("%d Мб", int(Size >> 20));
+  if (Size < 1024) return Format("%d б", int(Size));
+  return Format("%d кб", int(Size >> 10));
+}
+
+std::string ViewerFileTimeText(int64_t UnixSeconds) {
+  const time_t t = static_cast<time_t>(UnixSeconds);
+  std::tm local{};
+  if (UnixSeconds <= 0 || localtime_r(&t, &local) == nullptr) return {};
+  return Format("%2.2d.%2.2d.%d %2.2d:%2.2d:%2.2d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+// ---- the find-text dialog --------------------------------------------------------
+
+TForm_ViewFindText::TForm_ViewFindText(TComponent* AOwner) : TForm(AOwner) {
+  LoadAllowedComponentFromResource(this, FormsModule(), kViewFindTextForm, FindFormClasses());
+  edText = As<TComboBox>(FindComponentByName(this, "edText", true));
+  chkCase = As<TCheckBox>(FindComponentByName(this, "chkCase", true));
+  chkWords = As<TCheckBox>(FindComponentByName(this, "chkWords", true));
+  chkDirForward = As<TRadioButton>(FindComponentByName(this, "chkDirForward", true));
+  chkDirBackward = As<TRadioButton>(FindComponentByName(this, "chkDirBackward", true));
+  chkOriginCursor = As<TRadioButton>(FindComponentByName(this, "chkOriginCursor", true));
+  chkOriginEntire = As<TRadioButton>(FindComponentByName(this, "chkOriginEntire", true));
+  auto* ok = As<TButton>(FindComponentByName(this, "btnOk", true));
+  ValidateComponentRefs({edText, chkCase, chkWords, chkDirForward, chkDirBackward,
+                         chkOriginCursor, chkOriginEntire, ok});
+  new TComboBoxHistoryUpdater(As<TComboBoxHistory>(FindComponentByName(this, "ComboBoxHistory", true)),
+                              {ok});
+}
+
+// ---- the frame ------------------------------------------------------------------------
+
+TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
+  SetName("Frame_ATViewer");
+  bar_ = new TToolBar(this);
+  bar_->SetName("TBXDock");
+  bar_->SetParent(this);
+  bar_->SetAlign(alTop);
+  bar_->SetHeight(26);
+  bar_->SetShowCaptions(true);
+  bar_->SetButtonWidth(100);
+  status_ = new TStatusBar(this);
+  status_->SetName("TBXStatusBar");
+  status_->SetParent(this);
+  status_->SetAlign(alBottom);
+  status_->SetHeight(20);
+  for (int32_t width : {100, 150, 0}) status_->SetPanelWidth(status_->AddPanel(), width);
+  auto* viewer = new TMemo(this);
+  viewer->SetName("ATViewer");
+  viewer->SetParent(this);
+  viewer->SetAlign(alClient);
+  viewer->SetReadOnly(true);
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::Monospace);
+  Viewer()->setFont(font);
+  NewAction("Action_Open", "Открыть", "Открыть файл");
+  NewAction("Action_ZoomIn", "Увеличить", "Увеличить шрифт");
+  NewAction("Action_ZoomOut", "Уменьшить", "Уменьшить шрифт");
+  NewAction("Action_Copy", "Копировать", "Копировать выделенное");
+  NewAction("Action_Find", "Найти...", "Поиск");
+  NewAction("Action_FindPrev", "Найти выше", "Продолжить поиск выше");
+  NewAction("Action_FindNext", "Найти ниже", "Продолжить поиск ниже");
+  NewAction("Action_WordWrap", "Перенос по словам", "Перенос по словам");
+  SetWordWrap(false);
+}
+
+QPlainTextEdit* TFrame_ATViewer::Viewer() const {
+  return static_cast<QPlainTextEdit*>(As<TMemo>(FindComponent("ATViewer"))->Widget());
+}
+
+TAction* TFrame_ATViewer::NewAction(const char* Name, const char* Caption, const char* Hint) {
+  auto* action = new TAction(this);
+  action->SetName(Name);
+  action->SetCaption(Caption);
+  action->SetHint(Hint);
+  action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ATViewer::on_Action>(this));
+  action->SetOnUpdate(TNotifyEvent::Bind<&TFrame_ATViewer::on_Update>(this));
+  AddActionButton(this, bar_, action)->SetName("TBXItem_" + std::string(Name).substr(7));
+  return action;
+}
+
+void TFrame_ATViewer::on_Update(TObject* Sender) {
+  auto* action = As<TAction>(Sender);
+  const std::string& name = action->Name();
+  if (name == "Action_Copy") action->SetEnabled(Viewer()->textCursor().hasSelection());
+  else if (name == "Action_FindNext" || name == "Action_FindPrev") action->SetEnabled(SearchStarted());
+}
+
+void TFrame_ATViewer::on_Action(TObject* Sender) {
+  const std::string& name = As<TComponent>(Sender)->Name();
+  if (name == "Action_Open") {
+    TOpenDialog dialog(this);
+    dialog.SetTitle("Открыть файл");
+    if (dialog.Execute()) OpenFile(dialog.FileName(), 0);
+  } else if (name == "Action_ZoomIn") {
+    IncreaseFont();
+  } else if (name == "Action_ZoomOut") {
+    DecreaseFont();
+  } else if (name == "Action_Copy") {
+    Viewer()->copy();
+  } else if (name == "Action_Find") {
+    on_Action_Find_Execute(Sender);
+  } else if (name == "Action_FindNext") {
+    FindNext(false);
+  } else if (name == "Action_FindPrev") {
+    FindNext(true);
+  } else if (name == "Action_WordWrap") {
+    SetWordWrap(!As<TAction>(Sender)->Checked());
+  }
+}
+
+void TFrame_ATViewer::ShowBytes(const std::string& Bytes) {
+  QString text;
+  if (!IsText(Bytes)) {
+    codePage_ = "HEX";
+    text = QString::fromLatin1(HexDump(Bytes));
+  } else {
+    const bool oem = LooksOem(Bytes);
+    codePage_ = oem ? "866 (OEM)" : "1251 (ANSI)";
+    const std::u16string units = oem ? os::Cp866ToUtf16(Bytes) : os::Cp1251ToUtf16(Bytes);
+    text = QString::fromUtf16(units.data(), qsizetype(units.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  }
+  Viewer()->setPlainText(text);
+  lastText_.clear();
+  status_->SetPanelText(2, codePage_);
+}
+
+bool TFrame_ATViewer::OpenFile(const std::string& FileName, int64_t Position) {
+  std::string bytes;
+  try {
+    TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+    bytes.resize(size_t(stream.Size()));
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), int32_t(bytes.size()));
+  } catch (Exception&) {
+    return false;
+  }
+  ShowBytes(bytes);
+  struct stat st {};
+  const bool known = stat(os::Cp1251ToUtf8(FileName).c_str(), &st) == 0;
+  status_->SetPanelText(0, ViewerFileSizeText(int64_t(bytes.size())));
+  status_->SetPanelText(1, known ? ViewerFileTimeText(st.st_mtime) : std::string());
+  JumpTo(Position);
+  return true;
+}
+
+void TFrame_ATViewer::OpenStream(TStream* Stream) {
+  std::string bytes(size_t(Stream->Size() - Stream->Position()), '\0');
+  if (!bytes.empty()) Stream->ReadBuffer(bytes.data(), int32_t(bytes.size()));
+  ShowBytes(bytes);
+  status_->SetPanelText(0, ViewerFileSizeText(int64_t(bytes.size())));
+  status_->SetPanelText(1, "");
+}
+
+void TFrame_ATViewer::JumpTo(int64_t Position) {
+  // One byte is one character in both code pages; CR LF is one line break.
+  QTextCursor cursor(Viewer()->document());
+  const QString text = Viewer()->toPlainText();
+  int64_t bytes = 0;
+  int at = 0;
+  for (QTextBlock b = Viewer()->document()->begin(); b.isValid(); b = b.next()) {
+    const int64_t line = b.length() - 1 + (codePage_ == "HEX" ? 1 : 2);
+    if (bytes + line > Position) {
+      at = b.position() + int(std::min<int64_t>(Position - bytes, b.length() - 1));
+      break;
+    }
+    bytes += line;
+    at = b.position() + b.length() - 1;
+  }
+  cursor.setPosition(std::clamp(at, 0, int(text.size())));
+  Viewer()->setTextCursor(cursor);
+  Viewer()->centerCursor();
+}
+
+void TFrame_ATViewer::SetManualOpen(bool Value) {
+  As<TAction>(FindComponent("Action_Open"))->SetEnabled(Value);
+  As<TToolButton>(FindComponent("TBXItem_Open"))->SetVisible(Value);
+}
+
+void TFrame_ATViewer::SetWordWrap(bool Value) {
+  As<TAction>(FindComponent("Action_WordWrap"))->SetChecked(Value);
+  Viewer()->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TFrame_ATViewer::IncreaseFont() { Viewer()->zoomIn(1); }
+void TFrame_ATViewer::DecreaseFont() { Viewer()->zoomOut(1); }
+
+bool TFrame_ATViewer::Find(const std::string& Text, uint32_t Options) {
+  lastText_ = Text;
+  lastOptions_ = Options;
+  if (!(Options & kViewFindFromCursor)) {
+    QTextCursor start(Viewer()->document());
+    if (Options & kViewFindBackward) start.movePosition(QTextCursor::End);
+    Viewer()->setTextCursor(start);
+  }
+  return FindNext((Options & kViewFindBackward) != 0);
+}
+
+bool TFrame_ATViewer::FindNext(bool Backward) {
+  if (lastText_.empty()) return false;
+  QTextDocument::FindFlags flags;
+  if (Backward) flags |= QTextDocument::FindBackward;
+  if (lastOptions_ & kViewFindCase) flags |= QTextDocument::FindCaseSensitively;
+  if (lastOptions_ & kViewFindWords) flags |= QTextDocument::FindWholeWords;
+  const QTextCursor found =
+      Viewer()->document()->find(ToQString(lastText_), Viewer()->textCursor(), flags);
+  if (found.isNull()) {
+    MessageBox(os::AnsiToOem(_SNothingFound), kMbKindInformation | kMbOk);
+    return false;
+  }
+  Viewer()->setTextCursor(found);
+  return true;
+}
+
+void TFrame_ATViewer::on_Action_Find_Execute(TObject*) {
+  TForm_ViewFindText form(nullptr);
+  if (form.ShowModal() != mrOk || form.edText->Text().empty()) return;
+  uint32_t options = 0;
+  if (form.chkCase->Checked()) options |= kViewFindCase;
+  if (form.chkWords->Checked()) options |= kViewFindWords;
+  if (form.chkDirBackward->Checked()) options |= kViewFindBackward;
+  if (form.chkOriginCursor->Checked()) options |= kViewFindFromCursor;
+  Find(form.edText->Text(), options);
+}
+
+// ---- the window -------------------------------------------------------------------------
+
+TForm_ATViewer::TForm_ATViewer(TComponent* AOwner) : TForm(AOwner) {
+  SetBounds(0, 0, 700, 500);
+  SetShowHint(true);
+  frame_ = new TFrame_ATViewer(this);
+  frame_->SetParent(this);
+  frame_->SetAlign(alClient);
+  frame_->SetManualOpen(false);
+}
+
+bool TForm_ATViewer::OpenFile() {
+  TOpenDialog dialog(this);
+  dialog.SetTitle("Открыть файл");
+  return dialog.Execute() && OpenFileAt(dialog.FileName(), 0);
+}
+
+bool TForm_ATViewer::OpenFileAt(const std::string& FileName, int64_t Position) {
+  if (!frame_->OpenFile(FileName, Position)) return false;
+  SetCaption(FileName);
+  return true;
+}
+
+TForm_ATViewer* CreateStandardViewerForm(TComponent* Owner) {
+  Owned<TForm_ATViewer> form = MakeOwned<TForm_ATViewer>(Owner);
+  if (!form->OpenFile()) return nullptr;
+  ShowOnCurrentDesktop(form.get());
+  return form.release();
+}

@@ -1,0 +1,352 @@
+#include "uiframework/forms/text/text_box.h"
+
+#include "core/bus/bus.h"
+#include "core/bus/event.h"
+#include "core/idle/idle.h"
+#include "core/sys/message_box.h"
+#include "platform/classes/actions.h"
+#include "platform/os/codepage.h"
+#include "platform/widgets/menus.h"
+#include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tbx_bars.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/widgets/widget_classes.h"
+#include "uiframework/datasets/app_services.h"
+#include "uiframework/datasets/fconfig.h"
+#include "uiframework/datasets/idle_blocker.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/table_data_source.h"
+#include "uiframework/forms/closers/master_form_close.h"
+#include "uiframework/forms/form_utils.h"
+#include "uiframework/forms/input/blob_input.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/shell/deferred_calls.h"
+#include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/forms/simple_dialog.h"
+#include "uiframework/forms/toolbars/action_button.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/input/record_control.h"
+
+namespace {
+
+constexpr int32_t kDefaultRefreshSeconds = 60;
+constexpr uint16_t kShortCutF2 = 0x71;
+constexpr uint16_t kShortCutShiftF4 = 0x2000 | 0x73;
+
+bool Editing(TDataSet* DataSet) {
+  return DataSet != nullptr &&
+         (DataSet->State() == dsEdit || DataSet->State() == dsInsert || DataSet->State() == dsSetKey);
+}
+
+TMenuItem* ItemOf(TComponent* Owner, TAction* Action, bool Visible = true) {
+  auto* item = new TMenuItem(Owner);
+  item->SetAction(Action);
+  item->SetVisible(Visible);
+  return item;
+}
+
+}  // namespace
+
+int32_t TextBoxRefreshPeriod() {
+  uint8_t period = 0;
+  if (!TryGetDefaults("ЧастотаОбн", &period) || period == 0) return kDefaultRefreshSeconds;
+  return period;
+}
+
+// ---- the text frame ----------------------------------------------------------
+
+TTextFrame::TTextFrame(TComponent* AOwner, TDataSource* DataSource) : TFrame(AOwner) {
+  SetName("Frame");
+  SetBounds(0, 0, 420, 260);
+  auto* actions = new TActionList(this);
+  actions->SetName("SActionList");
+  popup_ = new TTBXPopupMenu(this);
+  popup_->SetName("TBXPopupMenu");
+  dock_ = new TTBXDock(this);
+  dock_->SetName("TBXDock");
+  dock_->SetParent(this);
+  dock_->SetAlign(alTop);
+  dock_->SetHeight(26);
+  auto* bar = new TToolBar(this);
+  bar->SetName("TBXToolbar1");
+  bar->SetParent(dock_);
+  bar->SetShowCaptions(true);
+  bar->SetButtonWidth(84);
+  bar->SetBounds(0, 0, 2 * 84 + 4, 26);
+  struct TLook { const char* Name; const char* Caption; const char* Hint; uint16_t Key; };
+  const TLook looks[] = {{"Action_Save", "Сохранить", "Сохранить изменения", 0x4000 | 'S'},
+                         {"Action_Cancel", "Отменить", "Отменить изменения", 0}};
+  for (const TLook& look : looks) {
+    auto* action = new TAction(this);
+    action->SetName(look.Name);
+    action->SetCaption(look.Caption);
+    action->SetHint(look.Hint);
+    if (look.Key != 0) action->SetShortCut(look.Key);
+    action->SetActionList(actions);
+    InstallEventHandler(action, kEvActionExecute,
+                        TComEventHandler::Bind<&TTextFrame::hnd_Action_Execute>(this));
+    InstallEventHandler(action, kEvActionUpdate,
+                        TComEventHandler::Bind<&TTextFrame::hnd_Action_Update>(this));
+    AddActionButton(this, bar, action);
+    popup_->Items()->Add(ItemOf(this, action));
+  }
+  // Saving by F2 too, without an item of its own on show.
+  auto* saveF2 = ItemOf(this, As<TAction>(FindComponent("Action_Save")), false);
+  saveF2->SetShortCut(kShortCutF2);
+  popup_->Items()->Add(saveF2);
+  editFrame_ = new TDBEditFrame(this);
+  editFrame_->SetName("DBEditFrame");
+  editFrame_->SetParent(this);
+  editFrame_->SetAlign(alClient);
+  editFrame_->SetDataSource(DataSource);
+  SetPopupMenu(popup_);
+  InstallEventHandler(editFrame_, kEvEditFrameResetControl,
+                      TComEventHandler::Bind<&TTextFrame::hnd_DBEditFrame_ResetControl>(this));
+  moving_ = new TIdleClient(GetIdleManager(this),
+                            TIdleMethod::Bind<&TTextFrame::IdleMoveToolBars>(this));
+}
+
+TTextFrame::~TTextFrame() { FreeObject(moving_); }
+
+TDataSet* TTextFrame::GetDataSet() const { return editFrame_->get_DataSet(); }
+TDataSource* TTextFrame::GetDataSource() const { return editFrame_->DataSource(); }
+std::string TTextFrame::GetFieldName() const { return editFrame_->FieldName(); }
+void TTextFrame::SetFieldName(const std::string& Value) { editFrame_->SetFieldName(Value); }
+
+void TTextFrame::hnd_DBEditFrame_ResetControl(TComEvent& event) {
+  PassEvent(event);
+  moving_->Enabled = true;
+}
+
+void TTextFrame::IdleMoveToolBars() {
+  moving_->Enabled = false;
+  TInputController* controller = editFrame_->Controller();
+  auto* input = controller != nullptr ? dynamic_cast<TDBInputCustomBLOB*>(controller->Control())
+                                      : nullptr;
+  if (input == nullptr) return;
+  // The text fills the window.
+  input->SetAlign(alClient);
+  // The view comes at the document frame's idle time; wait for it.
+  if (input->InputControl() == nullptr) {
+    moving_->Enabled = true;
+    return;
+  }
+  int32_t left = 0;
+  for (int i = 0; i < dock_->ControlCount(); ++i)
+    left = std::max(left, dock_->Controls(i)->Left() + dock_->Controls(i)->Width());
+  TTBXDock* from = input->Dock();
+  std::vector<TControl*> bars;
+  for (int i = 0; i < from->ControlCount(); ++i) bars.push_back(from->Controls(i));
+  for (TControl* bar : bars) {
+    bar->SetParent(dock_);
+    bar->SetLeft(left + 4 + bar->Left());
+  }
+  from->SetVisible(false);
+  // The view's menu after Save and Cancel, once.
+  TMenuItem* items = input->PopupMenu()->Items();
+  if (joined_ == 0 && items->Count() > 0) {
+    auto* separator = new TMenuItem(this);
+    separator->SetCaption("-");
+    popup_->Items()->Add(separator);
+    ++joined_;
+  }
+  while (items->Count() > 0) {
+    TMenuItem* item = items->Items(0);
+    items->Remove(item);
+    popup_->Items()->Add(item);
+    ++joined_;
+  }
+  input->SetPopupMenu(popup_);
+  if (TWinControl* view = input->InputControl()) view->SetPopupMenu(popup_);
+}
+
+void TTextFrame::hnd_Action_Update(TComEvent& event) {
+  event.Handled = true;
+  As<TCustomAction>(*static_cast<TObject**>(event.Data))->SetEnabled(Editing(GetDataSet()));
+}
+
+void TTextFrame::hnd_Action_Execute(TComEvent& event) {
+  event.Handled = true;
+  TDataSet* ds = GetDataSet();
+  if (!Editing(ds)) return;
+  const std::string& name = As<TComponent>(*static_cast<TObject**>(event.Data))->Name();
+  ds->UpdateRecord();
+  if (name == "Action_Save")
+    ds->Post();
+  else
+    ds->Cancel();
+}
+
+// ---- the text box ----------------------------------------------------------------
+
+TTextBox::TTextBox(TComponent* AOwner)
+    : TTextFrame(AOwner, nullptr), tableSource_(new TTableDataSource(this)) {
+  tableSource_->SetName("TableDataSource");
+  DBEditFrame()->SetDataSource(tableSource_);
+  DBEditFrame()->SetNoValidate(true);
+  InstallEventHandler(DBEditFrame(), kEvControlEnter,
+                      TComEventHandler::Bind<&TTextBox::hnd_DBEditFrame_Enter>(this));
+}
+
+std::string TTextBox::TableName() const { return tableSource_->TableName(); }
+void TTextBox::SetTableName(const std::string& Value) { tableSource_->SetTableName(Value); }
+TCustomConnection* TTextBox::Connection() const { return tableSource_->Connection(); }
+
+void TTextBox::SetConnection(TCustomConnection* Value) {
+  if (Value == Connection()) return;
+  tableSource_->SetConnection(Value);
+  TDataSet* ds = tableSource_->DataSet();
+  if (Value == nullptr || ds == nullptr) return;
+  GetRecordController(ds);
+  auto* refresher = new TIdleRefresher(ds, TextBoxRefreshPeriod(),
+                                       TObjectProc::Bind<&TTextBox::DoIdleRefresh>(this));
+  new TIdleProcBlockerOnAsyncReq(refresher->IdleClient(), Value);
+  InstallEventHandler(ds, kEvRequeryDataSet, TComEventHandler::Bind<&TTextBox::hnd_Requery>(this));
+}
+
+void TTextBox::DoRefresh() {
+  TDataSet* ds = GetDataSet();
+  if (ds != nullptr && ds->State() == dsBrowse) TrySafeRefresh(ds);
+}
+
+void TTextBox::DoIdleRefresh() {
+  if (DBEditFrame()->ContainsFocus()) return;
+  DoRefresh();
+}
+
+void TTextBox::SaveTextWithPrompt() {
+  TDataSet* ds = GetDataSet();
+  if (!Editing(ds)) return;
+  ds->UpdateRecord();
+  if (MessageBox(os::AnsiToOem(_STextChangedSave), kMbKindConfirmation | kMbYesNo) == kMbResultYes)
+    ds->Post();
+  else
+    ds->Cancel();
+}
+
+void TTextBox::hnd_DBEditFrame_Enter(TComEvent& event) {
+  PassEvent(event);
+  DoRefresh();
+}
+
+void TTextBox::hnd_Requery(TComEvent& event) {
+  SaveTextWithPrompt();
+  PassEvent(event);
+}
+
+// ---- the windows --------------------------------------------------------------------
+
+TTextForm::TTextForm(TComponent* AOwner, TDataSource* DataSource) : TForm(AOwner) {
+  Adopt(new TTextFrame(this, DataSource));
+}
+
+TTextForm::TTextForm(TComponent* AOwner, TTextFrame* TextFrame) : TForm(AOwner) {
+  if (TextFrame != nullptr) Adopt(TextFrame);
+}
+
+void TTextForm::Adopt(TTextFrame* Frame) {
+  frame_ = Frame;
+  if (Frame->Owner() != this) {
+    if (Frame->Owner() != nullptr) Frame->Owner()->RemoveComponent(Frame);
+    InsertComponent(Frame);
+  }
+  Frame->SetParent(this);
+  SetClientWidth(Frame->Width());
+  SetClientHeight(Frame->Height());
+  Frame->SetAlign(alClient);
+  SetOnShow(TNotifyEvent::Bind<&TTextForm::FocusText>(this));
+}
+
+void TTextForm::FocusText(TObject*) {
+  if (frame_ != nullptr && frame_->DBEditFrame()->CanFocus()) frame_->DBEditFrame()->SetFocus();
+}
+
+TTextBoxForm::TTextBoxForm(TComponent* AOwner) : TTextForm(AOwner, static_cast<TTextFrame*>(nullptr)) {
+  auto* box = new TTextBox(this);
+  box->SetName("TextBox");
+  Adopt(box);
+  InstallEventHandler(this, kEvCreateWindowFactory,
+                      TComEventHandler::Bind<&TTextBoxForm::hnd_CreateFactory>(this));
+  SetOnCloseQuery(TCloseQueryEvent::Bind<&TTextBoxForm::hnd_CloseQuery>(this));
+  // Renaming the window, from its own toolbar and the text's menu.
+  auto* rename = new TAction(this);
+  rename->SetName("Action_RenameWindow");
+  rename->SetCaption("Изменить заголовок окна");
+  rename->SetHint("Изменить заголовок окна");
+  rename->SetShortCut(kShortCutShiftF4);
+  rename->SetOnExecute(
+      TNotifyEvent::Bind<&TTextBoxForm::hnd_Action_RenameWindowCaptionExecute>(this));
+  auto* bar = new TToolBar(this);
+  bar->SetName("TBXToolbar");
+  bar->SetParent(box->Dock());
+  bar->SetShowCaptions(true);
+  bar->SetButtonWidth(150);
+  bar->SetBounds(2 * 84 + 8, 0, 154, 26);
+  AddActionButton(this, bar, rename);
+  box->PopupMenu()->Items()->Add(ItemOf(this, rename));
+}
+
+void TTextBoxForm::SetConnection(TCustomConnection* Value) {
+  GetTextBox()->SetConnection(Value);
+  if (TDataSet* ds = GetDataSet()) new tfhDetailDataSetCloseFormHandler(ds);
+}
+
+void TTextBoxForm::hnd_CreateFactory(TComEvent& event) {
+  auto* ask = static_cast<TEvent_CreateWindowFactory*>(event.Data);
+  new TTextBoxFormFactory(ask->Parent, this);
+  ask->Result = true;
+  event.Handled = true;
+}
+
+void TTextBoxForm::hnd_CloseQuery(TObject*, bool& CanClose) {
+  GetTextBox()->SaveTextWithPrompt();
+  CanClose = true;
+}
+
+void TTextBoxForm::hnd_Action_RenameWindowCaptionExecute(TObject*) {
+  auto* edit = new TEdit(nullptr);
+  edit->SetName("Edit");
+  edit->SetBounds(0, 0, 320, 24);
+  edit->SetText(Caption());
+  Owned<TCustomForm> dialog(BuildSimpleDialogWithFrame(edit, _SNewWindowCaption));
+  if (dialog->ShowModal() == mrOk) SetCaption(edit->Text());
+}
+
+TTextBoxForm* BuildDockableTextBoxForm(TComponent* Owner) {
+  Owned<TTextBoxForm> form = MakeOwned<TTextBoxForm>(Owner);
+  MakeFormDockable(form.get());
+  return form.release();
+}
+
+// ---- the factory ----------------------------------------------------------------------
+
+TTextBoxFormFactory::TTextBoxFormFactory(TComponent* Owner) : TAbstractDBFormFactory(Owner) {
+  SetForm(new TTextBoxForm(this));
+}
+
+TTextBoxFormFactory::TTextBoxFormFactory(TComponent* Owner, TTextBoxForm* Form)
+    : TAbstractDBFormFactory(Owner), fieldName_(Form->GetFieldName()) {
+  Capture(Form);
+}
+
+TTextBoxForm* TTextBoxFormFactory::GetForm() const { return static_cast<TTextBoxForm*>(Form()); }
+TDataSet* TTextBoxFormFactory::GetDataSet() { return GetForm()->GetDataSet(); }
+TDataSource* TTextBoxFormFactory::GetDataSource() { return GetForm()->GetDataSource(); }
+std::vector<std::string> TTextBoxFormFactory::GetRequestsNames() { return {"TextBoxRequest"}; }
+
+void TTextBoxFormFactory::SetupForm(TCustomConnection* Connection, double XScale, double YScale) {
+  if (TTextBoxForm* form = GetForm()) {
+    form->SetTableName(TableName());
+    form->SetFieldName(fieldName_);
+    form->SetConnection(Connection);
+  }
+  TAbstractDBFormFactory::SetupForm(Connection, XScale, YScale);
+}
+
+KALO_PUBLISHED(TTextBoxFormFactory) {
+  p.Property("FieldName", &TTextBoxFormFactory::FieldName, &TTextBoxFormFactory::SetFieldName);
+}
+
+void InstallTextBoxes(bool Install) {
+  if (Install) RegisterDBFormFactory(TTextBoxFormFactory::StaticClass());
+}

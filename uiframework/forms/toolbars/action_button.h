@@ -1,0 +1,10 @@
+// A tool button that runs an action when pressed, with the action's
+// caption and hint.
+#pragma once
+
+class TAction;
+class TComponent;
+class TToolBar;
+class TToolButton;
+
+TToolButton* AddActionButton(TComponent* Owner, TToolBar* Bar, TAction* Action);
