@@ -10,6 +10,12 @@
 TSBaseClass::~TSBaseClass() {
   // Destructors never throw: failures of handlers are logged here.
   TDeferredError error;
+  // A constructor that threw after subscribing never reached FreeObject, so
+  // the watchers of this object have not heard of its death yet: without
+  // this their chains would keep handlers bound to freed memory.
+  if (!BeingReleased(this)) {
+    error.Run([&] { SendEvent(this, kEvBeforeFree, static_cast<TObject*>(this)); });
+  }
   error.Run([&] { SendEvent(this, kEvDestroying, static_cast<TObject*>(this)); });
   if (eventList_ != nullptr) error.Run([&] { eventList_->OwnerDestroyed(); });
   eventList_ = nullptr;
