@@ -6,7 +6,6 @@
 #include "core/bus/bus.h"
 #include "core/bus/deferred_error.h"
 #include "core/bus/event_list.h"
-#include "platform/rtl/release_guard.h"
 
 TSBaseClass::~TSBaseClass() {
   // Destructors never throw: failures of handlers are logged here.

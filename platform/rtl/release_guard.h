@@ -10,7 +10,3 @@ class TObject;
 using TObjectReleaseGuard = bool (*)(TObject* obj);
 // Sets the guard of the calling thread (nil for none); returns the old one.
 TObjectReleaseGuard SetObjectReleaseGuard(TObjectReleaseGuard guard);
-
-// Whether a FreeObject of `obj` is under way on this thread. A destructor that
-// runs without one belongs to a constructor's unwinding (or a stray delete).
-bool BeingReleased(const TObject* obj);
