@@ -275,6 +275,32 @@ TEST_F(BusTest, FreedListenerLeavesNoHandlerAndFreedSourceAnnouncesInOrder) {
   EXPECT_EQ(GetEventInfo(watcher.get(), kEvBeforeFree), nullptr);
 }
 
+// A listener whose constructor fails after subscribing: the unwinding never
+// goes through FreeObject, yet the sources must drop its handlers, or the
+// next send (or the source's own death) reaches a freed object.
+class TFailingListener : public TNode {
+  KALO_CLASS(TFailingListener, TNode)
+ public:
+  explicit TFailingListener(TNode* source) : TNode("failing") {
+    InstallEventHandler(source, kTest, Log());
+    throw std::runtime_error("constructor failed");
+  }
+};
+
+TEST_F(BusTest, ListenerWhoseConstructorThrowsLeavesNoHandler) {
+  Owned<TNode> source(new TNode("source"));
+  EXPECT_THROW(Owned<TFailingListener>(new TFailingListener(source.get())), std::runtime_error);
+  EXPECT_EQ(GetEventInfo(source.get(), kTest), nullptr);
+  SendEvent(source.get(), kTest, nullptr);
+  EXPECT_TRUE(gLog.empty());
+  // A released object is announced once, not again by its destructor.
+  Owned<TNode> watcher(new TNode("w"));
+  TNode* freed = new TNode("freed");
+  InstallEventHandler(freed, kEvBeforeFree, watcher->Log());
+  FreeObject(freed);
+  EXPECT_EQ(gLog, Log({"w"}));
+}
+
 TEST_F(BusTest, CachedEntryAfterHandlerObjectsDied) {
   Owned<TSender> s(new TSender);
   Owned<TNode> fallback(new TNode("fallback"));
