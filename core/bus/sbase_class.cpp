@@ -17,7 +17,15 @@ TSBaseClass::~TSBaseClass() {
   // this their chains would keep handlers bound to freed memory. Objects
   // that simply end without FreeObject (on the stack, as members) are left
   // as they were: their owners' destructors deal with their companions.
+  // Only the watchers hear it: the object's own handlers belong to derived
+  // parts that are already gone (or were never built).
   if (std::uncaught_exceptions() > 0 && !BeingReleased(this)) {
+    if (eventList_ != nullptr) {
+      TEventList* list = eventList_;
+      list->Lock();
+      error.Run([&] { list->ClearOwnerHandlers(); });
+      error.Run([&] { list->Unlock(); });
+    }
     error.Run([&] { SendEvent(this, kEvBeforeFree, static_cast<TObject*>(this)); });
   }
   error.Run([&] { SendEvent(this, kEvDestroying, static_cast<TObject*>(this)); });

@@ -281,20 +281,28 @@ TEST_F(BusTest, FreedListenerLeavesNoHandlerAndFreedSourceAnnouncesInOrder) {
 class TFailingListener : public TNode {
   KALO_CLASS(TFailingListener, TNode)
  public:
-  explicit TFailingListener(TNode* source) : TNode("failing") {
+  // Its own handler on its own death, and a watcher of it.
+  TFailingListener(TNode* source, TNode* watcher) : TNode("failing") {
     InstallEventHandler(source, kTest, Log());
+    InstallEventHandler(this, kEvBeforeFree, Log());
+    InstallEventHandler(this, kEvBeforeFree, watcher->Log());
     throw std::runtime_error("constructor failed");
   }
 };
 
 TEST_F(BusTest, ListenerWhoseConstructorThrowsLeavesNoHandler) {
   Owned<TNode> source(new TNode("source"));
-  EXPECT_THROW(Owned<TFailingListener>(new TFailingListener(source.get())), std::runtime_error);
+  Owned<TNode> watcher(new TNode("w"));
+  EXPECT_THROW(Owned<TFailingListener>(new TFailingListener(source.get(), watcher.get())),
+               std::runtime_error);
   EXPECT_EQ(GetEventInfo(source.get(), kTest), nullptr);
+  // The watcher heard of the death; the half-built object's own handler,
+  // whose parts were gone, did not run.
+  EXPECT_EQ(gLog, Log({"w"}));
+  gLog.clear();
   SendEvent(source.get(), kTest, nullptr);
   EXPECT_TRUE(gLog.empty());
   // A released object is announced once, not again by its destructor.
-  Owned<TNode> watcher(new TNode("w"));
   TNode* freed = new TNode("freed");
   InstallEventHandler(freed, kEvBeforeFree, watcher->Log());
   FreeObject(freed);
