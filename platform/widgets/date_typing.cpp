@@ -62,7 +62,8 @@ QDate TypedDate(const QString& Format, const QString& Text, int Century) {
 bool IsTypedDateText(const QString& Blank, const QString& Text) {
   if (Text.size() != Blank.size()) return false;
   for (int i = 0; i < Text.size(); ++i) {
-    const bool ok = Blank[i] == kBlank ? Text[i].isDigit() || Text[i] == kBlank : Text[i] == Blank[i];
+    const bool ok =
+        Blank[i] == kBlank ? Text[i].isDigit() || Text[i] == kBlank : Text[i] == Blank[i];
     if (!ok) return false;
   }
   return true;
