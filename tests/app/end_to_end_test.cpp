@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <atomic>
@@ -49,6 +47,7 @@
 #include "tests/app/kalo_program_run.h"
 #include "tests/dblayer/startup/engine_station.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typed_keys.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -233,6 +232,13 @@ void CompleteTheHotelsConfiguration(TMeridDB_Connection* C) {
   SetDefaults(kCfgExportMode, &exportMode);
 }
 
+// The configuration completed, and the ids the export names the hotel by.
+void PrepareTheHotelsExport(TMeridDB_Connection* C) {
+  CompleteTheHotelsConfiguration(C);
+  WriteStringSettingToDB(C, kOwnerIdKey, "OWN");
+  WriteStringSettingToDB(C, "ppo_t.company_id", "1234567");
+}
+
 TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
   WriteStandinPackage(home_ / "prog");
   const std::string kst = MakeDemoDatabase();
@@ -319,10 +325,7 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
       [&] {
         TAction* action = ExportActionOnceReady(run, waits);
         if (action == nullptr) return false;
-        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
-        CompleteTheHotelsConfiguration(c);
-        WriteStringSettingToDB(c, kOwnerIdKey, "OWN");
-        WriteStringSettingToDB(c, "ppo_t.company_id", "1234567");
+        PrepareTheHotelsExport(As<TMeridDB_Connection>(MainForm()->DBC()));
         PressLater(action, run, &exportEnded);
         return true;
       },
@@ -399,21 +402,11 @@ TWinControl* ControlOf(TCustomForm* Card, const char* Name) {
   return As<TDBEditFrame>(FindComponentByName(Card, Name, true))->GetControl();
 }
 
-// Keys typed into the control as the keyboard sends them: to the focused
-// widget, press and release.
+// Keys typed into the control, which gets the focus first.
 void TypeInto(TWinControl* Control, const std::string& Keys) {
   Control->SetFocus();
   Application()->ProcessMessages();
-  for (char k : Keys) {
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    const QString text(QChar::fromLatin1(k));
-    const int key = k >= '0' && k <= '9' ? Qt::Key_0 + (k - '0') : Qt::Key_unknown;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
-  }
+  testsupport::TypeKeys(Keys);
 }
 
 // The chooser's ellipsis pressed after the step has returned: the list it
@@ -461,10 +454,7 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
       [&] {
         TAction* action = ExportActionOnceReady(run, waits);
         if (action == nullptr) return false;
-        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
-        CompleteTheHotelsConfiguration(c);
-        WriteStringSettingToDB(c, kOwnerIdKey, "OWN");
-        WriteStringSettingToDB(c, "ppo_t.company_id", "1234567");
+        PrepareTheHotelsExport(As<TMeridDB_Connection>(MainForm()->DBC()));
         PressLater(MainForm()->ToolBar()->ActionOf("AddRegistry"), run, &cardClosed);
         return true;
       },

@@ -7,14 +7,16 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "platform/classes/memory_dataset.h"
 #include "platform/rtl/date_time.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
+
+using testsupport::TypeKeys;
 
 class DBEditsTest : public WidgetsTest {
  protected:
@@ -93,20 +95,6 @@ TEST_F(DBEditsTest, DateEditShowsNullAsNothingAndWritesTheChosenDay) {
   ds_->Cancel();
 }
 
-// Keys typed one by one into the focused widget, as the keyboard sends them.
-void Type(const std::string& Keys) {
-  for (char k : Keys) {
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    const QString text(QChar::fromLatin1(k));
-    const int key = k >= '0' && k <= '9' ? Qt::Key_0 + (k - '0') : Qt::Key_unknown;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
-  }
-}
-
 TEST_F(DBEditsTest, TypedDigitsFillTheDayMonthAndYearInOrder) {
   auto* date = Bind<TDBDateEdit>("ARRIVAL");
   form_.Show();
@@ -118,10 +106,10 @@ TEST_F(DBEditsTest, TypedDigitsFillTheDayMonthAndYearInOrder) {
   TDateTime expected = 0;
 
   // An empty box: the first digit is the day's, separators typed or not.
-  Type("1");
+  TypeKeys("1");
   EXPECT_EQ(line->text().toStdString(), "1_/__/____");
   EXPECT_EQ(date->Text(), "");
-  Type("7.122026");
+  TypeKeys("7.122026");
   EXPECT_EQ(date->Text(), "17/12/2026");
   EXPECT_EQ(ds_->State(), dsEdit);
   Leave(date);
@@ -130,19 +118,19 @@ TEST_F(DBEditsTest, TypedDigitsFillTheDayMonthAndYearInOrder) {
 
   // A set date: digits overwrite from the cursor, a selection is typed over.
   line->setCursorPosition(0);
-  Type("03");
+  TypeKeys("03");
   EXPECT_EQ(date->Text(), "03/12/2026");
   line->setSelection(3, 7);
-  Type("0");
+  TypeKeys("0");
   EXPECT_EQ(line->text().toStdString(), "03/0_/____");
-  Type("52027");
+  TypeKeys("52027");
   EXPECT_EQ(date->Text(), "03/05/2027");
   // Past the last position nothing changes; a day that does not exist is
   // not taken.
-  Type("9");
+  TypeKeys("9");
   EXPECT_EQ(date->Text(), "03/05/2027");
   line->selectAll();
-  Type("31022027");
+  TypeKeys("31022027");
   EXPECT_EQ(line->text().toStdString(), "31/02/2027");
   Leave(date);
   ASSERT_TRUE(TryEncodeDate(2027, 5, 3, expected));
@@ -151,7 +139,7 @@ TEST_F(DBEditsTest, TypedDigitsFillTheDayMonthAndYearInOrder) {
   // A two-digit year stays in the century of the date shown.
   date->SetDisplayFormat("dd/MM/yy");
   line->selectAll();
-  Type("290200");
+  TypeKeys("290200");
   Leave(date);
   EXPECT_EQ(date->Text(), "29/02/00");
   ASSERT_TRUE(TryEncodeDate(2000, 2, 29, expected));
