@@ -124,9 +124,11 @@ void FillDemoRows(TMeridDB_Connection* c) {
           {{"КодЭлПрава", 2}, {"Код роли", 11}, {"КодОбъПрав", 2}, {"КодВидПрав", 1}},
           {{"КодЭлПрава", 3}, {"Код роли", 12}, {"КодОбъПрав", 3}, {"КодВидПрав", 1}}});
   // The clerk's role "Работа с гостями" also views and enters the
-  // registrations of both kinds and the pre-registrations.
-  const char* registrationTables[] = {"REGISTRY", "REG_RF", "PREDREG"};
-  for (int i = 0; i < 3; ++i) {
+  // registrations of both kinds and the pre-registrations, and the guests,
+  // documents and host sides a registration card chooses.
+  const char* registrationTables[] = {"REGISTRY", "REG_RF", "PREDREG", "PERSON", "DOCUMENT",
+                                      "HOSTSIDE"};
+  for (int i = 0; i < 6; ++i) {
     const int table = 3 + i, object = 4 + i;
     Insert(c, "S_TABLES",
            {{{"КодТаблицы", table},
@@ -136,7 +138,7 @@ void FillDemoRows(TMeridDB_Connection* c) {
            {{{"ОбъектДств", object}, {"ВидОбДств", 2}, {"НазвОбъДей", registrationTables[i]}}});
     Insert(c, "RTOBJTAB", {{{"ОбъектДств", object}, {"КодТаблицы", table}}});
     for (int subject : {1, 2}) {
-      const int right = 2 * object + subject;  // 9 .. 14
+      const int right = 2 * object + subject;  // 9 .. 20
       Insert(c, "RTRTOBJ",
              {{{"КодОбъПрав", right}, {"ОбъектДств", object}, {"СубъекДств", subject}}});
       Insert(c, "RTELRIGT",

@@ -98,8 +98,10 @@ void TProjectToolBar::AddNewRecord(const std::string& Table, const std::string& 
   TDataSet* dataSet = nullptr;
   CreateNewRecordForm(connection, Table, card, dataSet);
   if (card == nullptr) return;
-  Owned<TForm> ownedCard(card);
+  // The card goes first even when ShowModal throws: its controls are bound
+  // to the dataset.
   Owned<TDataSet> ownedDataSet(dataSet);
+  Owned<TForm> ownedCard(card);
   if (card->ShowModal() == mrOk) {
     ComPtr<IDataSetRecId> record;
     const std::string recId =

@@ -130,16 +130,6 @@ bool SendThrough(TEventInfo* entry, void* data, const TComEventHandler& def, boo
   return event.Handled;
 }
 
-// After the owner's own kEvBeforeFree: its handlers leave its own chains.
-// Backwards, because entries that become empty leave the list at once.
-void ClearOwnerHandlers(TEventList* list, TSBaseClass* owner) {
-  for (int i = list->Count() - 1; i >= 0; --i) {
-    if (i >= list->Count()) continue;
-    TEventInfo* entry = list->Entry(i);
-    if (entry->HasOwnerHandler()) entry->ClearObject(owner);
-  }
-}
-
 }  // namespace
 
 TSBaseClass* EventCarrier(TObject* obj) {
@@ -244,7 +234,7 @@ void SendEventDef(TObject* obj, std::string_view id, TComEventDef& def) {
     def.Handled = SendThrough(list->Find(id), def.Data, def.Default, def.Handled);
     TSBaseClass* owner = list->Owner();
     if (owner != nullptr && def.Data == static_cast<TObject*>(owner) && id == kEvBeforeFree) {
-      ClearOwnerHandlers(list, owner);
+      list->ClearOwnerHandlers();
     }
   });
   error.Run([&] { list->Unlock(); });

@@ -201,6 +201,15 @@ void TEventList::OwnerDestroyed() {
   Dispose(true);
 }
 
+// Backwards, because entries that become empty leave the list at once.
+void TEventList::ClearOwnerHandlers() {
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (i >= Count()) continue;
+    TEventInfo* entry = Entry(i);
+    if (entry->HasOwnerHandler()) entry->ClearObject(owner_);
+  }
+}
+
 void TEventList::Dispose(bool notify) {
   TDeferredError error;
   // Held during the notifications, so that a bus call on the owner from a

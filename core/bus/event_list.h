@@ -131,6 +131,10 @@ class TEventList final : public TSortedItemsArray {
   // owner of every id) or, when locked, detaches it from the owner so that it
   // frees itself at its last unlock.
   void OwnerDestroyed();
+  // Takes the owner's own handlers off its chains: after its kEvBeforeFree
+  // ran them, or before the base destructor announces a death whose derived
+  // parts are gone. Call under the list's lock.
+  void ClearOwnerHandlers();
 
   void FreeItem(void* item) override;
   int Compare(const void* key1, const void* key2) override;

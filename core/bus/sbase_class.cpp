@@ -2,6 +2,8 @@
 // and the attribute front; TInterfacedSBaseClass's reference count.
 #include "core/bus/sbase_class.h"
 
+#include <exception>
+
 #include "core/bus/attributes.h"
 #include "core/bus/bus.h"
 #include "core/bus/deferred_error.h"
@@ -10,6 +12,22 @@
 TSBaseClass::~TSBaseClass() {
   // Destructors never throw: failures of handlers are logged here.
   TDeferredError error;
+  // A constructor that threw after subscribing never reached FreeObject, so
+  // the watchers of this object have not heard of its death yet: without
+  // this their chains would keep handlers bound to freed memory. Objects
+  // that simply end without FreeObject (on the stack, as members) are left
+  // as they were: their owners' destructors deal with their companions.
+  // Only the watchers hear it: the object's own handlers belong to derived
+  // parts that are already gone (or were never built).
+  if (std::uncaught_exceptions() > 0 && !BeingReleased(this)) {
+    if (eventList_ != nullptr) {
+      TEventList* list = eventList_;
+      list->Lock();
+      error.Run([&] { list->ClearOwnerHandlers(); });
+      error.Run([&] { list->Unlock(); });
+    }
+    error.Run([&] { SendEvent(this, kEvBeforeFree, static_cast<TObject*>(this)); });
+  }
   error.Run([&] { SendEvent(this, kEvDestroying, static_cast<TObject*>(this)); });
   if (eventList_ != nullptr) error.Run([&] { eventList_->OwnerDestroyed(); });
   eventList_ = nullptr;

@@ -8,7 +8,8 @@
 // sends kEvDestroying, frees the event list (telling the object's
 // kEvEventListChange handlers that each remaining id lost its handlers) and
 // the attribute list. Afterwards no chain anywhere holds a handler bound to
-// the object.
+// the object. A destructor reached without FreeObject while an exception
+// unwinds (a derived constructor that threw) sends kEvBeforeFree itself first.
 #pragma once
 
 #include <atomic>

@@ -207,23 +207,14 @@ class tLoadEnumerator : public tSObject {
     rec->Handlers.push_back({std::string(id), handler});
     log_.push_back({rec, false});
   }
-  // A weak reference made by the load constructor now running: it dies with
-  // its owner, which does not exist yet.
-  void AddObjRef(TObjRef* ref) { refs_.push_back(ref); }
-
-  // What a record has arranged so far, to take back when it fails.
+  // What a record has arranged so far, to take back when it fails. The weak
+  // references a failed load constructor made need no taking back: they die
+  // on their owner's kEvBeforeFree, which the owner's base destructor sends
+  // while the constructor's exception unwinds.
   struct Mark {
     size_t Log;
-    size_t Refs;
   };
-  Mark Marked() const { return {log_.size(), refs_.size()}; }
-  // The record's object was made: its weak references are its own now.
-  void ObjectMade(Mark mark) { refs_.resize(mark.Refs); }
-  // The load constructor failed: no owner will ever free its references.
-  void ObjectNotMade(Mark mark) {
-    for (size_t i = mark.Refs; i < refs_.size(); ++i) FreeObject(refs_[i]);
-    refs_.resize(mark.Refs);
-  }
+  Mark Marked() const { return {log_.size()}; }
   // The record failed: its objects (and those of the records inside it) are
   // gone, so no field of theirs may be filled and no handler of theirs
   // installed later.
@@ -322,7 +313,6 @@ class tLoadEnumerator : public tSObject {
   tStream& stream_;
   int depth_ = 0;
   std::vector<Registration> log_;  // in the order made
-  std::vector<TObjRef*> refs_;     // of the load constructors now running
   std::vector<std::unique_ptr<ReferenceRec>> byPos_;
   std::map<uint16_t, ReferenceRec*> byId_;
 };
@@ -405,7 +395,6 @@ uint16_t RestoreObjRefTo(tSObject* owner, tStream& stream, void* field, TRefFiel
   if (id == 0 || owner == nullptr) return id;
   auto* ref =
       new TObjRef(field, [](void* f, TObject* value) { *static_cast<TObject**>(f) = value; });
-  ActiveLoad(stream)->AddObjRef(ref);
   InstallEventHandler(owner, kEvFindObjRef, ref->FindRefHandler());
   InstallEventHandler(owner, ev_Terminate, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(ref));
   RestoreEventHandler(stream, reinterpret_cast<const void*>(static_cast<uintptr_t>(id)),
@@ -534,13 +523,7 @@ tSObject* tStream::Get() {
         }
       }
       if (entry == nullptr) RaiseException(kStGetError, static_cast<int16_t>(marker));
-      try {
-        obj.reset(entry->Type->Load(*this));
-      } catch (...) {
-        if (entered) ctx->ObjectNotMade(mark);
-        throw;
-      }
-      if (entered) ctx->ObjectMade(mark);
+      obj.reset(entry->Type->Load(*this));
       if (ctx != nullptr) ctx->ObjectLoaded(pos, obj.get());
       trVersionInfo info;
       ReadVersion(*this, info);

@@ -23,13 +23,6 @@ struct ReleaseFrame {
 };
 thread_local ReleaseFrame* tReleasing = nullptr;
 
-bool BeingReleased(const TObject* obj) {
-  for (const ReleaseFrame* f = tReleasing; f != nullptr; f = f->outer) {
-    if (f->obj == obj) return true;
-  }
-  return false;
-}
-
 std::mutex& RegistryMutex() {
   static std::mutex m;
   return m;
@@ -50,6 +43,13 @@ std::string RegistryKey(const std::string& name) {
 }
 
 }  // namespace
+
+bool BeingReleased(const TObject* obj) {
+  for (const ReleaseFrame* f = tReleasing; f != nullptr; f = f->outer) {
+    if (f->obj == obj) return true;
+  }
+  return false;
+}
 
 TClass TObject::StaticClass() {
   static const TClassInfo info{"TObject", nullptr, &rtl_detail::Factory<TObject>};

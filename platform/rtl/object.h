@@ -110,6 +110,10 @@ class TObject {
 // destructor chain propagate (destructors must not throw).
 void FreeObject(TObject* obj);
 
+// Whether a FreeObject of `obj` is under way on this thread. A destructor that
+// runs without one belongs to a constructor's unwinding (or a stray delete).
+bool BeingReleased(const TObject* obj);
+
 // Frees the object that `ref` points to and sets `ref` to nullptr first, so a
 // hook that looks at `ref` during the release sees nothing.
 template <class T>

@@ -5,10 +5,13 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <cmath>
 
 #include "platform/classes/fields.h"
+#include "platform/widgets/date_typing.h"
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/qt_text.h"
 
@@ -175,6 +178,10 @@ TDBDateEdit::TDBDateEdit(TComponent* AOwner)
   edit_->setSpecialValueText(QStringLiteral(" "));
   edit_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   SetBounds(0, 0, edit_->sizeHint().width(), edit_->sizeHint().height());
+  // Without it the box would turn a typed day that does not exist into
+  // another one (31/02 into 28/02).
+  auto* line = edit_->findChild<QLineEdit*>();
+  line->setValidator(new TDateTypingValidator(edit_, line->validator()));
   Connect(edit_, &QDateEdit::dateChanged, [this] { UserEdited(); });
   ShowField();
 }
@@ -253,8 +260,53 @@ void TDBDateEdit::UpdateData(TObject*) {
     field->SetAsDateTime(static_cast<TDateTime>(kDayZero.daysTo(date)));
 }
 
+bool TDBDateEdit::TypeKey(const QKeyEvent& Key) {
+  if (edit_->isReadOnly() || (Key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    return false;
+  }
+  const QString typed = Key.text();
+  const std::optional<QString> blank = BlankDateText(edit_->displayFormat());
+  if (typed.size() != 1 || !blank) return false;
+  const QChar c = typed[0];
+  // Separators are stepped over by the positions themselves.
+  if (!c.isDigit()) return c.isPunct();
+  QLineEdit* line = edit_->findChild<QLineEdit*>();
+  QString text = line->text();
+  int from = 0, to = 0;
+  if (!IsTypedDateText(*blank, text)) {
+    text = *blank;  // the empty box: typing starts with the day
+  } else if (line->hasSelectedText()) {
+    from = line->selectionStart();
+    to = from + static_cast<int>(line->selectedText().size());
+  } else {
+    from = to = line->cursorPosition();
+  }
+  const std::optional<TDateTyped> result = TypeDateDigit(*blank, text, from, to, c);
+  if (!result) return true;  // past the last position, as a masked edit
+  {
+    // The box would read a date into the text at each change and put back
+    // the date it has: it hears of the text once the date is complete.
+    const QSignalBlocker quiet(line);
+    line->setText(result->Text);
+    line->setCursorPosition(result->Cursor);
+  }
+  if (result->Text.contains(u'_')) return true;
+  const QDate shown = edit_->date() != kNoDate ? edit_->date() : QDate::currentDate();
+  const QDate date = TypedDate(edit_->displayFormat(), result->Text, shown.year());
+  // A day that does not exist stays as typed; leaving the box brings back
+  // the date it had.
+  if (date.isValid() && date > kNoDate) {
+    edit_->setDate(date);
+    line->setCursorPosition(result->Cursor);
+  }
+  return true;
+}
+
 bool TDBDateEdit::WidgetEvent(QEvent* Event) {
   if (Event->type() == QEvent::FocusOut && link_->IsModified()) link_->UpdateRecord();
+  if (Event->type() == QEvent::KeyPress) {
+    return TWinControl::WidgetEvent(Event) || TypeKey(*static_cast<QKeyEvent*>(Event));
+  }
   return TWinControl::WidgetEvent(Event);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/widgets/stdctrls.h"
 
 class QDateEdit;
+class QKeyEvent;
 
 // The field data link of one of these controls, with the accessors they
 // share. The link calls Show when the data or the dataset's state changes
@@ -87,7 +88,10 @@ class TDBComboBox : public TComboBox, public TFieldLinkOwner {
 
 // A date with a drop-down calendar; a null field shows an empty box.
 // Display formats are Qt's ("dd/MM/yyyy"). Choosing or typing a date puts
-// the dataset into edit; leaving writes the date into the field.
+// the dataset into edit; leaving writes the date into the field. Typed
+// digits fill the day, month and year positions in order from the cursor
+// (from the day in an empty box); the date is set once every position is
+// typed and the day exists.
 class TDBDateEdit : public TWinControl, public TFieldLinkOwner {
   KALO_CLASS(TDBDateEdit, TWinControl)
  public:
@@ -116,6 +120,9 @@ class TDBDateEdit : public TWinControl, public TFieldLinkOwner {
   void UpdateData(TObject* Sender);
   void UserEdited();
   void ShowField();
+  // A typed digit or separator, taken as a masked date edit takes it;
+  // false for keys left to the box.
+  bool TypeKey(const QKeyEvent& Key);
 
   QDateEdit* edit_;
   bool showing_ = false;

@@ -145,7 +145,10 @@ QMetaObject::Connection gClipboardWatch;
 }  // namespace
 
 void ShowDesktopMessage(const std::string& text, bool error) {
-  DesktopMessageBox(text, error ? kMbKindError : kMbKindInformation, kMbOk);
+  // Through the window procedure of every message box, so that whoever
+  // answers the boxes (a script, a station without a desktop) hears it too.
+  TMessageBoxWindowProc show = MessageBoxWindowProc ? MessageBoxWindowProc : DesktopMessageBox;
+  show(text, error ? kMbKindError : kMbKindInformation, kMbOk);
 }
 
 void InstallDesktopHooks() {

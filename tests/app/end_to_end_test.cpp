@@ -13,6 +13,7 @@
 #include <stdlib.h>
 
 #include <QImage>
+#include <QPushButton>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -20,27 +21,40 @@
 #include <iostream>
 #include <thread>
 
+#include "app/cards/reg_edit_warning.h"
 #include "app/demo_database.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/refresh_socket.h"
+#include "dblayer/startup/ks_init.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_handlers.h"
+#include "dbui/datasets/mdb_table.h"
 #include "dbui/settings/ks_settings.h"
 #include "descriptions/components/component_utils.h"
+#include "engine/ks.h"
 #include "guestdomain/common/program_settings.h"
 #include "guestdomain/export/export_territory.h"
 #include "guestdomain/forms/export_dates_dialog.h"
+#include "kalo_test_paths.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
 #include "platform/os/local_socket.h"
 #include "platform/os/process.h"
+#include "platform/rtl/date_time.h"
+#include "platform/widgets/extctrls.h"
 #include "tests/app/exchange/export_road.h"
 #include "tests/app/kalo_program_run.h"
+#include "tests/dblayer/startup/engine_station.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typed_keys.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
-#include "kalo_test_paths.h"
+#include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/row_command_forms.h"
 
 namespace {
 
@@ -218,6 +232,13 @@ void CompleteTheHotelsConfiguration(TMeridDB_Connection* C) {
   SetDefaults(kCfgExportMode, &exportMode);
 }
 
+// The configuration completed, and the ids the export names the hotel by.
+void PrepareTheHotelsExport(TMeridDB_Connection* C) {
+  CompleteTheHotelsConfiguration(C);
+  WriteStringSettingToDB(C, kOwnerIdKey, "OWN");
+  WriteStringSettingToDB(C, "ppo_t.company_id", "1234567");
+}
+
 TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
   WriteStandinPackage(home_ / "prog");
   const std::string kst = MakeDemoDatabase();
@@ -304,10 +325,7 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
       [&] {
         TAction* action = ExportActionOnceReady(run, waits);
         if (action == nullptr) return false;
-        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
-        CompleteTheHotelsConfiguration(c);
-        WriteStringSettingToDB(c, kOwnerIdKey, "OWN");
-        WriteStringSettingToDB(c, "ppo_t.company_id", "1234567");
+        PrepareTheHotelsExport(As<TMeridDB_Connection>(MainForm()->DBC()));
         PressLater(action, run, &exportEnded);
         return true;
       },
@@ -377,6 +395,170 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
 
   TempDir out;
   SavePicture(window, out, "main_window_after_the_sends.png");
+}
+
+// The control of the card's edit frame Name.
+TWinControl* ControlOf(TCustomForm* Card, const char* Name) {
+  return As<TDBEditFrame>(FindComponentByName(Card, Name, true))->GetControl();
+}
+
+// Keys typed into the control, which gets the focus first.
+void TypeInto(TWinControl* Control, const std::string& Keys) {
+  Control->SetFocus();
+  Application()->ProcessMessages();
+  testsupport::TypeKeys(Keys);
+}
+
+// The chooser's ellipsis pressed after the step has returned: the list it
+// opens is modal, and the run confirms it on its current record.
+void ChooseLater(TCustomForm* Card, const char* Frame) {
+  auto* choice = As<TDBObjectChoice>(ControlOf(Card, Frame));
+  QTimer::singleShot(
+      0, [choice] { static_cast<QPushButton*>(choice->Ellipsis()->Widget())->click(); });
+}
+
+// The modal card of Caption when it is the focused form, else nil.
+TCustomForm* CardShown(const std::string& Caption) {
+  TCustomForm* form = Screen()->FocusedForm();
+  return form != nullptr && form->Modal() && form->Caption() == Caption ? form : nullptr;
+}
+
+QImage GrabCard(TCustomForm* Card) {
+  Application()->ProcessMessages();
+  return Card->Widget()->grab().toImage();
+}
+
+// A foreign guest registered as the clerk does it at the front desk: the
+// tool bar's "Регистрация ИГ" opens the card, which is filled through its
+// controls (keys typed into the edits, the person and the document chosen
+// from their lists); OK writes the registration, the export sends it, and
+// its card, opened again, tells that it can no longer be edited.
+TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditing) {
+  WriteStandinPackage(home_ / "prog");
+  const std::string kst = MakeDemoDatabase();
+  const std::string added = "Регистрации ИГ: добавление";
+  ProgramRun run;
+  run.ownsDialog = [&](TCustomForm* f) { return f->Caption().rfind("Регистрации ИГ:", 0) == 0; };
+  int waits = 0;
+  bool cardClosed = false, exportEnded = false, reopenedClosed = false;
+  int32_t key = 0;
+  int sendsOfTheGuest = 0;
+  std::string warning;
+  QImage filled, reopened, window;
+  TCustomForm* card = nullptr;
+  auto fieldOf = [&](const char* Field) {
+    return As<tCommonViewEditForm>(card)->MainDataSet()->FieldByName(Field);
+  };
+  run.steps = {
+      LogInAsTheClerk,
+      [&] {
+        TAction* action = ExportActionOnceReady(run, waits);
+        if (action == nullptr) return false;
+        PrepareTheHotelsExport(As<TMeridDB_Connection>(MainForm()->DBC()));
+        PressLater(MainForm()->ToolBar()->ActionOf("AddRegistry"), run, &cardClosed);
+        return true;
+      },
+      // The card: the room, the migration card and the dates typed, the
+      // person chosen from the list of foreign guests.
+      [&] {
+        card = CardShown(added);
+        if (card == nullptr) return false;
+        TypeInto(ControlOf(card, "DBEditFrame_Room"), "12");
+        TypeInto(ControlOf(card, "DBEditFrame_MCSerial"), "4617");
+        TypeInto(ControlOf(card, "DBEditFrame_MCNumber"), "1234567");
+        TypeInto(ControlOf(card, "DBEditFrame_EntryDate"), "17122026");
+        TypeInto(ControlOf(card, "DBEditFrame_StayTo"), "24122026");
+        ChooseLater(card, "TDBEditFrame_PersonCode");
+        return true;
+      },
+      // Back on the card with the person: the identity document chosen.
+      [&] {
+        if (CardShown(added) != card || fieldOf("КодЛица")->IsNull()) return false;
+        ChooseLater(card, "DBEditFrame_DocumentForeign");
+        return true;
+      },
+      [&] {
+        if (CardShown(added) != card || fieldOf("ДокумИГ")->IsNull()) return false;
+        TypeInto(ControlOf(card, "DBEditFrame_Room"), "");  // leaves the date
+        filled = GrabCard(card);
+        card->SetModalResult(mrOk);
+        return true;
+      },
+      // Written: the export sends it.
+      [&] {
+        if (!cardClosed || Screen()->ModalLevel() > 0) return false;
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
+        Owned<TDataSet> rows(SelectByReqStr(c, "REGISTRY", GetSelectStr("Комната", slEqual, "12")));
+        if (rows->RecordCount() == 1) key = rows->FieldByName("КодРегистр")->AsInteger();
+        PressLater(MainForm()->ToolBar()->ActionOf("Export"), run, &exportEnded);
+        return true;
+      },
+      // Sent: the registration's card opened again from its row.
+      [&] {
+        if (!exportEnded || Screen()->ModalLevel() > 0) return false;
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
+        sendsOfTheGuest =
+            Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGIG", GetSelectStr("КодРегистр", slEqual, key)))
+                ->RecordCount();
+        TDataSet* rows = SelectByReqStr(c, "REGISTRY", GetSelectStr("КодРегистр", slEqual, key));
+        QTimer::singleShot(0, [rows, &run, &reopenedClosed] {
+          try {
+            PerformRowCommand(rows, ROW_MODIFY);
+          } catch (const std::exception& e) {
+            run.failures.push_back(e.what());
+          }
+          FreeObject(rows);
+          reopenedClosed = true;
+        });
+        return true;
+      },
+      [&] {
+        TCustomForm* f = Screen()->FocusedForm();
+        if (f == nullptr || !f->Modal() || f->Caption().rfind("Регистрации ИГ:", 0) != 0)
+          return false;
+        warning = As<TPanel>(FindComponentByName(f, "Panel_Warning", true))->Caption();
+        reopened = GrabCard(f);
+        f->SetModalResult(mrCancel);
+        return true;
+      },
+      [&] { return reopenedClosed; },
+      ReadAndClose([](TMeridDB_Connection*) {}, window),
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+
+  const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  TempDir out;
+  SavePicture(filled, out, "registration_card_filled.png");
+  SavePicture(reopened, out, "registration_card_after_the_export.png");
+  ASSERT_GT(key, 0) << boxes << dialogs;
+  EXPECT_EQ(sendsOfTheGuest, 1);
+  EXPECT_EQ(warning, _SRegPassedToMinistry);
+
+  // The registration as the program left it, read by a station of this test.
+  TempDir station;
+  dbtest::EngineStation here(station.path(), "ST1");
+  SetupMDBVCLHandlers(true);
+  {
+    Owned<TMeridDB_Connection> connection = MakeOwned<TMeridDB_Connection>();
+    connection->SetDBDName(kst);
+    connection->Open();
+    Owned<TDataSet> row(
+        SelectByReqStr(connection.get(), "REGISTRY", GetSelectStr("КодРегистр", slEqual, key)));
+    ASSERT_EQ(row->RecordCount(), 1);
+    EXPECT_EQ(row->FieldByName("МК_Серия")->AsString(), "4617");
+    EXPECT_EQ(row->FieldByName("МК_Номер")->AsString(), "1234567");
+    TDateTime entry = 0, stayTo = 0;
+    ASSERT_TRUE(TryEncodeDate(2026, 12, 17, entry));
+    ASSERT_TRUE(TryEncodeDate(2026, 12, 24, stayTo));
+    EXPECT_EQ(row->FieldByName("ДатаВъезда")->AsDateTime(), entry);
+    EXPECT_EQ(row->FieldByName("СрокПребыв")->AsDateTime(), stayTo);
+    EXPECT_FALSE(row->FieldByName("КодЛица")->IsNull());
+    EXPECT_FALSE(row->FieldByName("ДокумИГ")->IsNull());
+    EXPECT_FALSE(row->FieldByName("N регистр")->IsNull());
+  }
+  if (IsKsInstalled()) ksUnInstall();
+  SetupMDBVCLHandlers(false);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // calls, driven by a script of steps on a timer of its own event loop
 // (modal loops included), each run once its condition holds. Message boxes
 // are recorded and answered (Yes to closing, else No or OK); after the
-// login, other modal dialogs are read and confirmed as a user would.
+// login, other modal dialogs are read and confirmed as a user would, except
+// those the script answers itself (OwnsDialog).
 #pragma once
 
 #include <QPushButton>
@@ -33,6 +34,8 @@ struct ProgramRun {
   std::string captionAfterLogIn;
   // The script: the first step whose turn it is runs when it answers true.
   std::vector<std::function<bool()>> steps;
+  // The modal dialogs the steps answer themselves.
+  std::function<bool(TCustomForm*)> ownsDialog;
   size_t next = 0;
   QTimer* timer = nullptr;
 
@@ -57,7 +60,8 @@ struct ProgramRun {
       ProgramRun* run = current;
       if (run->logIns > 0 && Screen()->ModalLevel() > 0) {
         TCustomForm* form = Screen()->FocusedForm();
-        if (form != nullptr && form->Modal() && form->Caption() != "Ввод пароля") {
+        if (form != nullptr && form->Modal() && form->Caption() != "Ввод пароля" &&
+            !(run->ownsDialog && run->ownsDialog(form))) {
           run->dialogs.push_back(form->Caption());
           form->SetModalResult(mrOk);
           return;

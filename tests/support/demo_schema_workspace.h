@@ -6,7 +6,10 @@
 // registrations ("ATTR_IG"), the edit history of persons ("EDIT_IG") and
 // the dictionaries the hotel's configuration chooses from (the ministry's
 // bodies "S_FMS", the modes of a package "S_EXPSPL" and of the export
-// "S_EXPMOD").
+// "S_EXPMOD"), and the events whose visitors stay on a document of the
+// event ("S_EVENT", which the registration card reads for its date), and
+// the scans of registrations ("REG_FILE", which the card's post reads for
+// the scans a visa regime needs).
 // Fields shared with other groups are found or added by name, so the order
 // of the groups does not matter. Included by
 // tests/descriptions/schema/kst_test_util.h after its demo helpers.
@@ -86,6 +89,20 @@ inline void AddWorkspaceDemoTables(TSchemaDef* d) {
                {{"КодРежПос", "Режим формирования посылки", indByte, 3, kAutoKey}});
   AddDemoTable(d, "S_EXPMOD", "Режимы выгрузки",
                {{"КодРежВыгр", "Режим выгрузки", indByte, 3, kAutoKey}});
+  AddDemoTable(d, "S_EVENT", "События",
+               {{"КодСобыт", "Код события", indLongInt, 11, kAutoKey},
+                {"Дата с", "Дата начала", indDate, 10, kData},
+                {"Дата по", "Дата окончания", indDate, 10, kData}});
+  AddDemoTable(d, "REG_FILE", "Сканы регистраций",
+               {{"КодФайла", "Код файла", indLongInt, 11, kAutoKey},
+                {"КодРегистр", "Регистрация", indLongInt, 11, kLink},
+                {"ИмяФайла", "Имя файла", indASCII, 60, kData},
+                {"ДатаФайла", "Дата файла", indDate, 10, kInput},
+                {"ВремяФайла", "Время файла", indTime, 8, kInput},
+                {"Нач.Данных", "Начало данных", indLongInt, 11, kSfData},
+                {"Размер", "Размер", indLongInt, 11, kSfData},
+                {"СохрРазмер", "Сохранённый размер", indLongInt, 11, kSfData},
+                {"CRCресурса", "Контрольная сумма", indLongInt, 11, kSfData}});
 }
 
 }  // namespace ksttest

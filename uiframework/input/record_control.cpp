@@ -159,6 +159,10 @@ TDataSetRecordController::TDataSetRecordController(TDataSet* DataSet) : FDataSet
 
   InstallEventHandler(DataSet, kEvBeforeFree,
                       TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  // A controller asked for while the dataset is being destroyed (a bound
+  // control reacting to its closing) comes after kEvBeforeFree.
+  InstallEventHandler(DataSet, kEvDestroying,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(DataSet, kEvAfterScroll,
                       TComEventHandler::Bind<&TDataSetRecordController::hnd_AfterScroll>(this));
   InstallEventHandler(DataSet, kEvAfterCancel,

@@ -275,6 +275,40 @@ TEST_F(BusTest, FreedListenerLeavesNoHandlerAndFreedSourceAnnouncesInOrder) {
   EXPECT_EQ(GetEventInfo(watcher.get(), kEvBeforeFree), nullptr);
 }
 
+// A listener whose constructor fails after subscribing: the unwinding never
+// goes through FreeObject, yet the sources must drop its handlers, or the
+// next send (or the source's own death) reaches a freed object.
+class TFailingListener : public TNode {
+  KALO_CLASS(TFailingListener, TNode)
+ public:
+  // Its own handler on its own death, and a watcher of it.
+  TFailingListener(TNode* source, TNode* watcher) : TNode("failing") {
+    InstallEventHandler(source, kTest, Log());
+    InstallEventHandler(this, kEvBeforeFree, Log());
+    InstallEventHandler(this, kEvBeforeFree, watcher->Log());
+    throw std::runtime_error("constructor failed");
+  }
+};
+
+TEST_F(BusTest, ListenerWhoseConstructorThrowsLeavesNoHandler) {
+  Owned<TNode> source(new TNode("source"));
+  Owned<TNode> watcher(new TNode("w"));
+  EXPECT_THROW(Owned<TFailingListener>(new TFailingListener(source.get(), watcher.get())),
+               std::runtime_error);
+  EXPECT_EQ(GetEventInfo(source.get(), kTest), nullptr);
+  // The watcher heard of the death; the half-built object's own handler,
+  // whose parts were gone, did not run.
+  EXPECT_EQ(gLog, Log({"w"}));
+  gLog.clear();
+  SendEvent(source.get(), kTest, nullptr);
+  EXPECT_TRUE(gLog.empty());
+  // A released object is announced once, not again by its destructor.
+  TNode* freed = new TNode("freed");
+  InstallEventHandler(freed, kEvBeforeFree, watcher->Log());
+  FreeObject(freed);
+  EXPECT_EQ(gLog, Log({"w"}));
+}
+
 TEST_F(BusTest, CachedEntryAfterHandlerObjectsDied) {
   Owned<TSender> s(new TSender);
   Owned<TNode> fallback(new TNode("fallback"));

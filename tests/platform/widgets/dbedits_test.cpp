@@ -7,12 +7,16 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QLineEdit>
 
 #include "platform/classes/memory_dataset.h"
 #include "platform/rtl/date_time.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
+
+using testsupport::TypeKeys;
 
 class DBEditsTest : public WidgetsTest {
  protected:
@@ -88,6 +92,58 @@ TEST_F(DBEditsTest, DateEditShowsNullAsNothingAndWritesTheChosenDay) {
   EXPECT_EQ(date->Text(), "14/05/2027");
   ds_->FieldByName("ARRIVAL")->Clear();
   EXPECT_EQ(date->Text(), "");
+  ds_->Cancel();
+}
+
+TEST_F(DBEditsTest, TypedDigitsFillTheDayMonthAndYearInOrder) {
+  auto* date = Bind<TDBDateEdit>("ARRIVAL");
+  form_.Show();
+  form_.Widget()->activateWindow();
+  date->QtDateEdit()->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), date->QtDateEdit());
+  auto* line = date->QtDateEdit()->findChild<QLineEdit*>();
+  TDateTime expected = 0;
+
+  // An empty box: the first digit is the day's, separators typed or not.
+  TypeKeys("1");
+  EXPECT_EQ(line->text().toStdString(), "1_/__/____");
+  EXPECT_EQ(date->Text(), "");
+  TypeKeys("7.122026");
+  EXPECT_EQ(date->Text(), "17/12/2026");
+  EXPECT_EQ(ds_->State(), dsEdit);
+  Leave(date);
+  ASSERT_TRUE(TryEncodeDate(2026, 12, 17, expected));
+  EXPECT_EQ(ds_->FieldByName("ARRIVAL")->AsDateTime(), expected);
+
+  // A set date: digits overwrite from the cursor, a selection is typed over.
+  line->setCursorPosition(0);
+  TypeKeys("03");
+  EXPECT_EQ(date->Text(), "03/12/2026");
+  line->setSelection(3, 7);
+  TypeKeys("0");
+  EXPECT_EQ(line->text().toStdString(), "03/0_/____");
+  TypeKeys("52027");
+  EXPECT_EQ(date->Text(), "03/05/2027");
+  // Past the last position nothing changes; a day that does not exist is
+  // not taken.
+  TypeKeys("9");
+  EXPECT_EQ(date->Text(), "03/05/2027");
+  line->selectAll();
+  TypeKeys("31022027");
+  EXPECT_EQ(line->text().toStdString(), "31/02/2027");
+  Leave(date);
+  ASSERT_TRUE(TryEncodeDate(2027, 5, 3, expected));
+  EXPECT_EQ(ds_->FieldByName("ARRIVAL")->AsDateTime(), expected);
+
+  // A two-digit year stays in the century of the date shown.
+  date->SetDisplayFormat("dd/MM/yy");
+  line->selectAll();
+  TypeKeys("290200");
+  Leave(date);
+  EXPECT_EQ(date->Text(), "29/02/00");
+  ASSERT_TRUE(TryEncodeDate(2000, 2, 29, expected));
+  EXPECT_EQ(ds_->FieldByName("ARRIVAL")->AsDateTime(), expected);
   ds_->Cancel();
 }
 

@@ -456,6 +456,27 @@ TEST(RecordController, CommitRefreshesAtIdleTimeKeepingTypedValues) {
   EXPECT_EQ(controller->RefreshDepth(), 0);
 }
 
+// A bound control that asks for the controller as its dataset closes on the
+// way out (a card freed after its dataset) creates one after the dataset's
+// death was announced; it must still go with the dataset, or the next
+// transaction of the connection reaches the freed dataset.
+TEST(RecordController, ControllerCreatedWhileTheDatasetDiesGoesWithIt) {
+  auto connection = MakeOwned<TDBTestConnection>(nullptr);
+  TRequeryDataSet* ds = GuestsDataSet<TRequeryDataSet>().release();
+  ds->SetDBConnection(connection.get());
+  struct Control {
+    static void AskController(void* dataSet, TComEvent&) {
+      GetRecordController(static_cast<TDataSet*>(dataSet));
+    }
+  };
+  ASSERT_TRUE(ds->Active());
+  InstallEventHandler(ds, kEvDataEvent, ProcToEventHandler(ds, &Control::AskController));
+  FreeObject(ds);  // closing tells the links of the inactive state
+  connection->BeginTransaction({});
+  connection->Commit();
+  EXPECT_EQ(GetEventInfo(connection.get(), kEvFinishTransaction), nullptr);
+}
+
 TEST(RecordController, WordListsAddOnceAndDropEmptyParts) {
   struct Case {
     const char* before;  // nullptr: absent
