@@ -1,0 +1,254 @@
+#include "dbui/forms/designer/merges_visualiser.h"
+
+#include "core/bus/bus.h"
+#include "core/bus/event.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_table.h"
+#include "dbui/forms/designer/merges_datasets.h"
+#include "platform/rtl/format.h"
+#include "platform/widgets/imglist.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/forms/requests/field_viewer.h"
+#include "core/text/strings.h"
+#include "uiframework/requests/sub_schemas.h"
+
+namespace {
+
+std::string NodeText(tNodeAdapter* Node) { return Node != nullptr ? Node->GetText() : std::string(); }
+
+EMergesTreeVisualiser Error(const char* Text, const std::string& Arg) {
+  return EMergesTreeVisualiser(Format(Text, Arg.c_str()));
+}
+
+}  // namespace
+
+tMergeTreeImage MergeTreeImageByFlags(int Flags) {
+  switch (Flags & (kNodeShown | kNodeMerged | kNodeExpandable)) {
+    case kNodeShown: return im_Checked;
+    case kNodeExpandable: return im_Connect_Off;
+    case kNodeExpandable | kNodeShown: return im_Connect_Off_Checked;
+    case kNodeExpandable | kNodeMerged: return im_Connect_On;
+    case kNodeExpandable | kNodeMerged | kNodeShown: return im_Connect_On_Checked;
+    default: return im_Empty;  // a merge flag alone names no picture
+  }
+}
+
+tMergesTreeVisualiser::tMergesTreeVisualiser(TComponent* AOwner)
+    : TComponent(AOwner), dataSets_(new tDataSets) {
+  InstallEventHandler(dataSets_, kEvDataSetsChanged,
+                      TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_DataSets_Changed>(this));
+}
+
+tMergesTreeVisualiser::~tMergesTreeVisualiser() {
+  SetFieldViewer(nullptr);
+  SetImages(nullptr);
+  RemoveEventHandler(dataSets_, kEvDataSetsChanged,
+                     TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_DataSets_Changed>(this));
+  FreeObject(dataSets_);
+}
+
+void tMergesTreeVisualiser::Hook(bool On) {
+  const auto hook = [&](std::string_view id, const TComEventHandler& h) {
+    if (On)
+      InstallEventHandler(viewer_, id, h);
+    else
+      RemoveEventHandler(viewer_, id, h);
+  };
+  hook(kEvFieldViewerNodesCreated,
+       TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_FieldViewerChildCreated>(this));
+  hook(kEvFieldViewerCanEdit,
+       TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_FieldViewer_AllowNodeEditing>(this));
+  hook(kEvFieldViewerNodeEdited,
+       TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_FieldViewer_NodeEdited>(this));
+}
+
+void tMergesTreeVisualiser::SetFieldViewer(tFieldViewer* Value) {
+  if (Value == viewer_) return;
+  if (viewer_ != nullptr) {
+    Hook(false);
+    viewer_->RemoveFreeNotification(this);
+  }
+  viewer_ = Value;
+  if (viewer_ == nullptr) return;
+  viewer_->FreeNotification(this);
+  Hook(true);
+  TComEvent none{};
+  hnd_DataSets_Changed(none);
+}
+
+void tMergesTreeVisualiser::SetImages(TImageList* Value) {
+  if (Value == images_) return;
+  if (images_ != nullptr) images_->RemoveFreeNotification(this);
+  images_ = Value;
+  if (images_ != nullptr) images_->FreeNotification(this);
+  if (viewer_ != nullptr) viewer_->SetImages(images_);
+}
+
+void tMergesTreeVisualiser::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == viewer_) viewer_ = nullptr;
+  if (AComponent == images_) images_ = nullptr;
+}
+
+void tMergesTreeVisualiser::hnd_DataSets_Changed(TComEvent&) {
+  if (viewer_ == nullptr) return;
+  // The old nodes go with the rebuild; the created event gives the new ones.
+  for (int i = 0; i < dataSets_->GetCount(); ++i) dataSets_->SetNode(i, nullptr);
+  viewer_->RebuildLock();
+  try {
+    TMeridDB_Connection* connection =
+        dataSets_->GetCount() > 0 ? dataSets_->GetDataSet(0)->Connection() : nullptr;
+    bool show = connection != nullptr;
+    if (show) {
+      viewer_->SetConnection(connection);
+      connection->Open();
+      for (int i = 0; i < dataSets_->GetCount(); ++i) dataSets_->GetDataSet(i)->Open();
+      show = dataSets_->GetActiveAll();
+    }
+    if (show) {
+      tSubSchemas* subs = viewer_->SubSchemas();
+      subs->BeginUpdate();
+      subs->Clear();
+      for (int i = 0; i < dataSets_->GetCount(); ++i)
+        subs->Add(GetTableName(dataSets_->GetDataSet(i)), dataSets_->GetDisplayName(i));
+      subs->EndUpdate();
+    } else {
+      viewer_->SetConnection(nullptr);
+    }
+  } catch (...) {
+    viewer_->RebuildUnlock();
+    throw;
+  }
+  viewer_->RebuildUnlock();
+}
+
+bool tMergesTreeVisualiser::DataSetsVisible() const {
+  if (viewer_ == nullptr) return false;
+  const int n = dataSets_->GetCount();
+  return n > 1 || (n == 1 && viewer_->ShowRoot());
+}
+
+void tMergesTreeVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) {
+  auto* first = static_cast<tNodeAdapter*>(Event.Data);
+  if (first == nullptr) return;
+  if (first->GetLevel() == 0 && DataSetsVisible()) {
+    int i = 0;
+    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling(), ++i)
+      if (i < dataSets_->GetCount()) dataSets_->SetNode(i, node);
+    if (i != dataSets_->GetCount())
+      throw EMergesTreeVisualiser(Format(
+          "tMergesTreeVisualiser.hnd_FieldViewerChildCreated: Количество визуализируемых наборов "
+          "данных (%d) не совпадает с количеством заданных (%d).",
+          i, dataSets_->GetCount()));
+  }
+  RefreshImages(first->GetParent());
+}
+
+void tMergesTreeVisualiser::hnd_FieldViewer_AllowNodeEditing(TComEvent& Event) {
+  auto* data = static_cast<tEvent_FieldViewerCanEdit*>(Event.Data);
+  data->Allow = data->Node != nullptr && data->Node->GetLevel() == 0 && DataSetsVisible();
+}
+
+void tMergesTreeVisualiser::hnd_FieldViewer_NodeEdited(TComEvent& Event) {
+  auto* data = static_cast<tEvent_FieldViewer_NodeEdited*>(Event.Data);
+  const int i = dataSets_->IndexOf(DataSetByRoot(data->Node));
+  const std::string text = TrimSp(data->Text);
+  if (text.empty())
+    data->Text = dataSets_->GetDisplayName(i);
+  else
+    dataSets_->SetDisplayName(i, text);
+}
+
+void tMergesTreeVisualiser::RefreshImages(tNodeAdapter* Node) {
+  if (viewer_ == nullptr)
+    throw EMergesTreeVisualiser("tMergesTreeVisualiser.RefreshImages: отсутствует визуализатор полей.");
+  tNodeAdapter* start = Node != nullptr ? Node->GetFirstChild() : viewer_->GetItem(0);
+  // Depth first from the start: first child, else the next sibling of the
+  // nearest node that has one.
+  for (tNodeAdapter* node = start; node != nullptr;) {
+    SendEventEx(this, kEvMergesTreeGetImage, node,
+                TComEventHandler::Bind<&tMergesTreeVisualiser::default_MergesTree_GetImage>(this));
+    tNodeAdapter* next = node->GetFirstChild();
+    while (next == nullptr && node != nullptr) {
+      next = node->GetNextSibling();
+      node = node->GetParent();
+    }
+    node = next;
+  }
+  viewer_->Invalidate();
+}
+
+void tMergesTreeVisualiser::default_MergesTree_GetImage(TComEvent& Event) {
+  auto* node = static_cast<tNodeAdapter*>(Event.Data);
+  const int32_t image =
+      images_ != nullptr ? static_cast<int32_t>(MergeTreeImageByFlags(GetNodeFlags(node))) : -1;
+  node->SetImageIndex(image);
+  node->SetSelectedIndex(image);
+}
+
+int tMergesTreeVisualiser::GetNodeFlags(tNodeAdapter* Node) const {
+  return Node->HasChildren() ? kNodeExpandable : 0;
+}
+
+std::vector<tNodeAdapter*> tMergesTreeVisualiser::GetNodePath(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  const int length = Node->GetLevel() + (DataSetsVisible() ? 0 : 1);
+  std::vector<tNodeAdapter*> path(length > 0 ? length : 0);
+  tNodeAdapter* node = Node;
+  for (int i = length - 1; i >= 0; --i, node = node->GetParent()) path[i] = node;
+  if (!path.empty()) CheckFieldNode(path.front());
+  return path;
+}
+
+TMeridDB_Table* tMergesTreeVisualiser::DataSetByRoot(tNodeAdapter* Node) const {
+  CheckTableNode(Node);
+  if (!DataSetsVisible() || Node->GetLevel() != 0)
+    throw Error("tMergesTreeVisualiser.DataSetByRoot: Узел \"%s\" не визуализирует набор данных.",
+                Node->GetText());
+  TMeridDB_Table* dataSet = dataSets_->FindByNode(Node);
+  if (dataSet == nullptr)
+    throw Error("tMergesTreeVisualiser.DataSetByRoot: Не найден набор даных, визуализируемый узлом \"%s\".",
+                Node->GetText());
+  return dataSet;
+}
+
+TMeridDB_Table* tMergesTreeVisualiser::DataSetByNode(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  // The dataset node is the path's parent: the top of the node's ancestors.
+  tNodeAdapter* root = Node;
+  while (root->GetParent() != nullptr) root = root->GetParent();
+  TMeridDB_Table* dataSet = nullptr;
+  if (DataSetsVisible()) {
+    if (root != Node) dataSet = dataSets_->FindByNode(root);
+  } else if (dataSets_->GetCount() > 0) {
+    dataSet = dataSets_->GetDataSet(0);
+  }
+  if (dataSet == nullptr)
+    throw Error("tMergesTreeVisualiser.DataSetByNode: Не найден набор данных, которому принадлежит "
+                "поле, визуализируемое узлом \"%s\".",
+                Node->GetText());
+  return dataSet;
+}
+
+void tMergesTreeVisualiser::CheckDataSets() const {
+  if (dataSets_->GetCount() == 0)
+    throw EMergesTreeVisualiser("tMergesTreeVisualiser.CheckDataSets: Список наборов данных пуст.");
+}
+
+void tMergesTreeVisualiser::CheckNode(tNodeAdapter* Node) const {
+  if (Node == nullptr)
+    throw EMergesTreeVisualiser("tMergesTreeVisualiser.CheckNode: Не задан узел визуализатора.");
+}
+
+void tMergesTreeVisualiser::CheckTableNode(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  if (!Node->GetIsTableNode())
+    throw Error("tMergesTreeVisualiser.CheckTableNode: Узел \"%s\" не визуализирует таблицу.", NodeText(Node));
+}
+
+void tMergesTreeVisualiser::CheckFieldNode(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  if (!Node->GetIsFieldNode())
+    throw Error("tMergesTreeVisualiser.CheckFieldNode: Узел \"%s\" не визуализирует поле.", NodeText(Node));
+}

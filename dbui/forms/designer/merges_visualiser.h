@@ -1,0 +1,90 @@
+// The merges tree of a report: the report's datasets shown in the schema
+// field tree, each as a top-level node (or, for a single dataset without
+// the root, its fields at the top), with every node's picture asked of the
+// visualiser's listeners.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/exceptions/exceptions.h"
+#include "platform/classes/persistent.h"
+
+class TImageList;
+class TMeridDB_Table;
+class tDataSets;
+class tFieldViewer;
+class tNodeAdapter;
+
+// Asks the picture of a node (on the visualiser, data: tNodeAdapter*; the
+// default picks it by the node's flags).
+inline constexpr std::string_view kEvMergesTreeGetImage = "H5RPQ8IJS";
+
+// Node flags: its field is shown in the report, its table is merged, it
+// can be opened or is merged.
+inline constexpr int kNodeShown = 1;
+inline constexpr int kNodeMerged = 2;
+inline constexpr int kNodeExpandable = 4;
+
+// The pictures of the merges tree, in the order of its image list.
+enum tMergeTreeImage {
+  im_Empty,
+  im_Checked,
+  im_Connect_Off,
+  im_Connect_Off_Checked,
+  im_Connect_On,
+  im_Connect_On_Checked,
+};
+tMergeTreeImage MergeTreeImageByFlags(int Flags);
+
+class EMergesTreeVisualiser : public EError {
+  KALO_EXCEPTION(EMergesTreeVisualiser, EError)
+ public:
+  using EError::EError;
+};
+
+class tMergesTreeVisualiser : public TComponent {
+  KALO_CLASS(tMergesTreeVisualiser, TComponent)
+ public:
+  explicit tMergesTreeVisualiser(TComponent* AOwner = nullptr);
+  ~tMergesTreeVisualiser() override;
+
+  tDataSets* DataSets() const { return dataSets_; }
+  tFieldViewer* FieldViewer() const { return viewer_; }
+  // The tree then shows the datasets at once.
+  void SetFieldViewer(tFieldViewer* Value);
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* Value);
+
+  // Datasets are top-level nodes: more than one, or one with the root shown.
+  bool DataSetsVisible() const;
+  // Asks the pictures of every node below and after Node's first child (of
+  // the whole tree for nil).
+  void RefreshImages(tNodeAdapter* Node);
+  int GetNodeFlags(tNodeAdapter* Node) const;
+  // From the first field below the dataset level down to Node.
+  std::vector<tNodeAdapter*> GetNodePath(tNodeAdapter* Node) const;
+  TMeridDB_Table* DataSetByNode(tNodeAdapter* Node) const;
+  TMeridDB_Table* DataSetByRoot(tNodeAdapter* Node) const;
+
+  void CheckDataSets() const;
+  void CheckNode(tNodeAdapter* Node) const;
+  void CheckTableNode(tNodeAdapter* Node) const;
+  void CheckFieldNode(tNodeAdapter* Node) const;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void Hook(bool On);
+  void hnd_DataSets_Changed(TComEvent& Event);
+  void hnd_FieldViewerChildCreated(TComEvent& Event);
+  void hnd_FieldViewer_AllowNodeEditing(TComEvent& Event);
+  void hnd_FieldViewer_NodeEdited(TComEvent& Event);
+  void default_MergesTree_GetImage(TComEvent& Event);
+
+  tDataSets* dataSets_;
+  tFieldViewer* viewer_ = nullptr;
+  TImageList* images_ = nullptr;
+};
