@@ -1,10 +1,17 @@
 #include "dbui/forms/designer/merges_visualiser.h"
 
+#include <set>
+
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
+#include "dblayer/records/db_utils.h"
+#include "dblayer/records/group_record.h"
+#include "dblayer/tables/tab_select.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/forms/designer/merges_datasets.h"
+#include "descriptions/components/fields_layout.h"
+#include "descriptions/qualified_name.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/imglist.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -18,6 +25,35 @@ std::string NodeText(tNodeAdapter* Node) { return Node != nullptr ? Node->GetTex
 
 EMergesTreeVisualiser Error(const char* Text, const std::string& Arg) {
   return EMergesTreeVisualiser(Format(Text, Arg.c_str()));
+}
+
+// The number in Main's combined record of the named field of Part's own
+// record (Part is Main or a table merged into it); -1 when none.
+int16_t CombinedNumber(tTable* Main, tTable* Part, const std::string& Name) {
+  if (!Main->HasSubjectsTable()) {
+    if (Part != Main) return -1;
+    const int16_t n = Main->Record()->FieldFromName(Name);
+    return n >= 1 && n <= Main->Record()->FieldNum() ? n : -1;
+  }
+  auto* group = dynamic_cast<tGRecord*>(Main->Record());
+  tIARecord* own = Part == Main ? Main->OwnPIRec() : Part->Record();
+  if (group == nullptr || own == nullptr) return -1;
+  const int16_t k = own->FieldFromName(Name);
+  const uint8_t component = group->GetSubRecIndex(own);
+  if (k < 1 || component == 0) return -1;
+  return group->FieldFromSubRecField(component, k);
+}
+
+// The table merged into Main through its combined field Number whose table is
+// Name; nil when none.
+tTable* MergedThrough(tTable* Main, int16_t Number, const std::string& Name) {
+  for (tTable* sub : Main->SubjectTables())
+    if (sub->OwnerLinkField == Number && GetSubName(sub) == Name) return sub;
+  return nullptr;
+}
+
+std::string FieldNameOf(tNodeAdapter* Node) {
+  return Node->FieldSpec() ? Node->FieldSpec()->GetFieldName() : std::string();
 }
 
 }  // namespace
@@ -188,7 +224,122 @@ void tMergesTreeVisualiser::default_MergesTree_GetImage(TComEvent& Event) {
 }
 
 int tMergesTreeVisualiser::GetNodeFlags(tNodeAdapter* Node) const {
-  return Node->HasChildren() ? kNodeExpandable : 0;
+  const std::vector<tNodeAdapter*> path = GetNodePath(Node);
+  if (path.empty()) return Node->HasChildren() ? kNodeExpandable : 0;
+  const tMergesNodeData data = GetNodeData(path);
+  bool merged = false;
+  if (Node->GetIsTableNode()) {
+    merged = data.Exists();
+  } else if (data.Field != nullptr) {
+    tTable* main = DataSetByNode(path.front())->Selection();
+    for (tTable* sub : main->SubjectTables())
+      if (sub->OwnerLinkField == data.FieldNumber) merged = true;
+  }
+  int flags = merged ? kNodeMerged | kNodeExpandable : Node->HasChildren() ? kNodeExpandable : 0;
+  if (Node->GetIsFieldNode() && IsVisible(data.Field)) flags |= kNodeShown;
+  return flags;
+}
+
+bool tMergesTreeVisualiser::IsVisible(TField* Field) const {
+  if (Field == nullptr || GetEventInfo(const_cast<tMergesTreeVisualiser*>(this), kEvMergesTreeFieldShown) == nullptr)
+    return false;
+  tEvent_MergesTreeFieldShown data{Field, false};
+  SendEvent(const_cast<tMergesTreeVisualiser*>(this), kEvMergesTreeFieldShown, &data);
+  return data.Shown;
+}
+
+tMergesNodeData tMergesTreeVisualiser::GetNodeData(const std::vector<tNodeAdapter*>& Path) const {
+  CheckDataSets();
+  if (Path.empty()) return {};
+  TMeridDB_Table* dataSet = DataSetByNode(Path.front());
+  tTable* main = dataSet->Selection();
+  if (main == nullptr) return {};
+  tTable* table = main;
+  for (size_t i = 0, j = 1;; i += 2, j += 2) {
+    tMergesNodeData data;
+    data.Last = table;
+    data.Position = static_cast<int>(i) - 1;
+    int16_t n = -1;
+    if (i < Path.size()) {
+      CheckFieldNode(Path[i]);
+      n = CombinedNumber(main, table, FieldNameOf(Path[i]));
+      if (n < 0 && main->HasSubjectsTable())
+        throw EMergesTreeVisualiser("tMergesTreeVisualiser.GetNodeData: Невозможно определить ведущее поле.");
+    }
+    if (n < 0) {
+      data.Table = table;
+      return data;
+    }
+    if (j >= Path.size()) {
+      TField* field = dataSet->Fields()->FieldByNumber(n);
+      if (field == nullptr)
+        throw ELog(EError(Format("FieldByNumber: Поле с номером %d не найдено.", static_cast<int>(n))), 1);
+      data.Field = field;
+      data.FieldNumber = n;
+      return data;
+    }
+    CheckTableNode(Path[j]);
+    table = MergedThrough(main, n, Path[j]->TableSpec()->GetName());
+    if (table == nullptr) return data;
+  }
+}
+
+tMergesNodeData tMergesTreeVisualiser::DoMerge(const std::vector<tNodeAdapter*>& Path,
+                                               const tMergesNodeData& Last) {
+  CheckDataSets();
+  if (Last.Last == nullptr)
+    throw EMergesTreeVisualiser("tMergesTreeVisualiser.DoMerge: Отсутствует целевая таблица.");
+  TMeridDB_Table* dataSet = DataSetByNode(Path.front());
+  const size_t first = static_cast<size_t>(Last.Position + 2);
+  if (first >= Path.size())
+    throw EMergesTreeVisualiser(Format("tMergesTreeVisualiser.DoMerge: Индекс \"%d\" узла вне границ.",
+                                       static_cast<int>(first)));
+  // The dataset merges through its join description: each table of the
+  // path becomes a join from the reference field before it, in the
+  // occurrence of the table that field belongs to.
+  TJoinInfo* joins = dataSet->GetJoinInfo();
+  const bool own = joins == nullptr;
+  if (own) joins = new TJoinInfo(nullptr);
+  std::vector<tJoinItem*> added;
+  std::string sourceAlias = Last.Last == dataSet->Selection() ? std::string() : Last.Last->Record()->GetRecordName();
+  try {
+    for (size_t i = first; i < Path.size(); i += 2) {
+      tNodeAdapter* node = Path[i];
+      CheckTableNode(node);
+      tNodeAdapter* reference = node->GetParent();
+      const std::string tableName = node->TableSpec()->GetName();
+      if (reference == nullptr || FieldNameOf(reference).empty())
+        throw EMergesTreeVisualiser(Format("Не удалось определить номер ссылочного поля \"%s\" в подсхеме \"%s\".",
+                                           NodeText(reference).c_str(),
+                                           NodeText(reference != nullptr ? reference->GetParent() : nullptr).c_str()));
+      std::set<std::string> taken{dataSet->TableName()};
+      for (tJoinItem* item : joins->Items()) taken.insert(item->Alias());
+      std::string alias;
+      for (int occurrence = 0; alias.empty() || taken.count(alias) != 0; ++occurrence)
+        alias = TableNameToAlias(tableName, occurrence);
+      auto* item = new tJoinItem(joins);
+      added.push_back(item);
+      item->SetSource(FormQualifiedNameString(sourceAlias, FieldNameOf(reference)));
+      item->SetTarget(FormQualifiedNameString(alias, ""));
+      item->SetAlias(alias);
+      sourceAlias = alias;
+    }
+  } catch (...) {
+    for (tJoinItem* item : added) FreeObject(item);
+    if (own) FreeObject(joins);
+    throw;
+  }
+  if (own) dataSet->SetJoinInfo(joins);
+  dataSet->Update();
+  return GetNodeData(Path);
+}
+
+TField* tMergesTreeVisualiser::FieldByNode(tNodeAdapter* Node) {
+  CheckFieldNode(Node);
+  const std::vector<tNodeAdapter*> path = GetNodePath(Node);
+  tMergesNodeData data = GetNodeData(path);
+  if (data.Field == nullptr) data = DoMerge(path, data);
+  return data.Field;
 }
 
 std::vector<tNodeAdapter*> tMergesTreeVisualiser::GetNodePath(tNodeAdapter* Node) const {

@@ -11,8 +11,10 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/classes/persistent.h"
 
+class TField;
 class TImageList;
 class TMeridDB_Table;
+class tTable;
 class tDataSets;
 class tFieldViewer;
 class tNodeAdapter;
@@ -20,6 +22,28 @@ class tNodeAdapter;
 // Asks the picture of a node (on the visualiser, data: tNodeAdapter*; the
 // default picks it by the node's flags).
 inline constexpr std::string_view kEvMergesTreeGetImage = "H5RPQ8IJS";
+
+// Asks whether a dataset field is shown in the report (on the visualiser,
+// data: tEvent_MergesTreeFieldShown).
+inline constexpr std::string_view kEvMergesTreeFieldShown = "A2T123RVS";
+struct tEvent_MergesTreeFieldShown {
+  TField* Field = nullptr;
+  bool Shown = false;
+};
+
+// What a node path stands for: the dataset's field (and its number in the
+// combined record), or the table object of a path that ends at a table, or
+// neither (a table of the path is not merged yet). Last: the table object
+// where the walk stopped; Position: the path position of the field node
+// before it, -1 at the start.
+struct tMergesNodeData {
+  TField* Field = nullptr;
+  int FieldNumber = -1;
+  tTable* Table = nullptr;
+  tTable* Last = nullptr;
+  int Position = -1;
+  bool Exists() const { return Field != nullptr || Table != nullptr; }
+};
 
 // Node flags: its field is shown in the report, its table is merged, it
 // can be opened or is merged.
@@ -67,6 +91,14 @@ class tMergesTreeVisualiser : public TComponent {
   std::vector<tNodeAdapter*> GetNodePath(tNodeAdapter* Node) const;
   TMeridDB_Table* DataSetByNode(tNodeAdapter* Node) const;
   TMeridDB_Table* DataSetByRoot(tNodeAdapter* Node) const;
+  tMergesNodeData GetNodeData(const std::vector<tNodeAdapter*>& Path) const;
+  // Merges the tables of the path below Last.Table into the dataset and
+  // re-reads it once all merges succeeded; the path's data afterwards.
+  tMergesNodeData DoMerge(const std::vector<tNodeAdapter*>& Path, const tMergesNodeData& Last);
+  // The dataset field of a field node, merging its path's tables when needed.
+  TField* FieldByNode(tNodeAdapter* Node);
+  // Whether the report shows the field ("A2T123RVS" answered true).
+  bool IsVisible(TField* Field) const;
 
   void CheckDataSets() const;
   void CheckNode(tNodeAdapter* Node) const;

@@ -183,6 +183,70 @@ TEST_F(MergesVisualiserTest, TwoDatasetsAreTopNodesWithTheirFields) {
   EXPECT_TRUE(viewertest::SavePng(form_.Widget(), dir.path(), "merges_tree.png"));
 }
 
+TEST_F(MergesVisualiserTest, AFieldOfAReferencedTableMergesItsTableOnce) {
+  visualiser_.DataSets()->Add(guests_);
+  visualiser_.DataSets()->Add(towns_);
+  visualiser_.SetFieldViewer(viewer_);
+  tNodeAdapter* guestsNode = viewer_->GetItem(0);
+  guestsNode->Expand();
+  tNodeAdapter* tid = Child(guestsNode, "TID");
+  tNodeAdapter* surname = Child(guestsNode, "SURNAME");
+  tid->Expand();
+  tNodeAdapter* town = tid->GetFirstChild();
+  town->Expand();
+  tNodeAdapter* townName = Child(town, "TOWN_NAME");
+  ASSERT_NE(townName, nullptr);
+  const std::vector<tNodeAdapter*> path = visualiser_.GetNodePath(townName);
+
+  // Own fields need no merge.
+  TField* own = visualiser_.FieldByNode(surname);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->FieldName(), "SURNAME");
+  // Not merged yet: nothing, and the walk stopped at the guests' table.
+  tMergesNodeData before = visualiser_.GetNodeData(path);
+  EXPECT_FALSE(before.Exists());
+  EXPECT_EQ(before.Last, guests_->Selection());
+  EXPECT_EQ(before.Position, -1);
+  EXPECT_EQ(visualiser_.GetNodeFlags(tid), kNodeExpandable);
+  EXPECT_FALSE(visualiser_.GetNodeData(visualiser_.GetNodePath(town)).Exists());
+  const int fields = guests_->FieldCount();
+
+  TField* name = visualiser_.FieldByNode(townName);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(guests_->FieldCount(), fields + 2) << "the towns' two fields";
+  EXPECT_NE(name->FieldName().find("TOWN_NAME"), std::string::npos) << name->FieldName();
+  EXPECT_TRUE(guests_->Active());
+  // Merged: the same field again without a second merge.
+  EXPECT_EQ(visualiser_.FieldByNode(townName), name);
+  EXPECT_EQ(guests_->FieldCount(), fields + 2);
+  EXPECT_EQ(visualiser_.GetNodeFlags(tid), kNodeMerged | kNodeExpandable);
+  EXPECT_NE(visualiser_.GetNodeData(visualiser_.GetNodePath(town)).Table, nullptr);
+  EXPECT_EQ(visualiser_.GetNodeFlags(town), kNodeMerged | kNodeExpandable);
+  EXPECT_EQ(visualiser_.GetNodeFlags(surname), 0);
+
+  // The report shows the town's name: its node is checked.
+  struct Shown {
+    static void TownName(void*, TComEvent& e) {
+      auto* data = static_cast<tEvent_MergesTreeFieldShown*>(e.Data);
+      data->Shown = data->Field->FieldName().find("TOWN_NAME") != std::string::npos;
+    }
+  };
+  InstallEventHandler(&visualiser_, kEvMergesTreeFieldShown, ProcToEventHandler(&Shown::TownName));
+  EXPECT_EQ(visualiser_.GetNodeFlags(townName), kNodeShown);
+  TImageList images;
+  FillImages(images);
+  visualiser_.SetImages(&images);
+  visualiser_.RefreshImages(nullptr);
+  EXPECT_EQ(tid->GetImageIndex(), im_Connect_On);
+  EXPECT_EQ(town->GetImageIndex(), im_Connect_On);
+  EXPECT_EQ(townName->GetImageIndex(), im_Checked);
+  form_.SetBounds(0, 0, 280, 260);
+  form_.Show();
+  TempDir dir;
+  EXPECT_TRUE(viewertest::SavePng(form_.Widget(), dir.path(), "merges_tree_merged.png"));
+  RemoveEventHandler(&visualiser_, kEvMergesTreeFieldShown, ProcToEventHandler(&Shown::TownName));
+}
+
 TEST_F(MergesVisualiserTest, DatasetNamesAreEditedOnlyOnTheirNodes) {
   visualiser_.DataSets()->Add(guests_);
   visualiser_.DataSets()->Add(towns_);
