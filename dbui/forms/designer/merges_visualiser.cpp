@@ -12,6 +12,7 @@
 #include "dbui/forms/designer/merges_datasets.h"
 #include "descriptions/components/fields_layout.h"
 #include "descriptions/qualified_name.h"
+#include "platform/classes/lists.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/imglist.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -332,6 +333,68 @@ tMergesNodeData tMergesTreeVisualiser::DoMerge(const std::vector<tNodeAdapter*>&
   if (own) dataSet->SetJoinInfo(joins);
   dataSet->Update();
   return GetNodeData(Path);
+}
+
+void tMergesTreeVisualiser::PerformUnmerge() {
+  CheckDataSets();
+  for (int d = 0; d < dataSets_->GetCount(); ++d) {
+    TMeridDB_Table* dataSet = dataSets_->GetDataSet(d);
+    tTable* main = dataSet->Selection();
+    if (main == nullptr || !main->HasSubjectsTable()) continue;
+    auto* group = dynamic_cast<tGRecord*>(main->Record());
+    if (group == nullptr) continue;
+    const std::vector<tTable*> subs = main->SubjectTables();
+    std::vector<int16_t> first(subs.size()), last(subs.size());
+    std::vector<bool> needed(subs.size());
+    for (size_t k = 0; k < subs.size(); ++k) {
+      first[k] = group->FieldFromSubRecField(group->GetSubRecIndex(subs[k]->Record()), 1);
+      last[k] = static_cast<int16_t>(first[k] + subs[k]->Record()->FieldNum() - 1);
+      TStringList fields;
+      fields.SetSorted(true);
+      for (int16_t n = first[k]; n >= 1 && n <= last[k]; ++n)
+        if (TField* field = dataSet->Fields()->FieldByNumber(n)) fields.AddObject(field->FieldName(), field);
+      tEvent_MergesTreeFieldsUsed data{&fields, false};
+      if (GetEventInfo(this, kEvMergesTreeFieldsUsed) != nullptr) SendEvent(this, kEvMergesTreeFieldsUsed, &data);
+      needed[k] = data.Used;
+    }
+    // A table that a needed one hangs on is needed as well.
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t k = 0; k < subs.size(); ++k) {
+        if (!needed[k]) continue;
+        for (size_t u = 0; u < subs.size(); ++u)
+          if (!needed[u] && subs[k]->OwnerLinkField >= first[u] && subs[k]->OwnerLinkField <= last[u]) {
+            needed[u] = true;
+            grew = true;
+          }
+      }
+    }
+    std::vector<std::string> aliases;
+    for (tTable* sub : subs) aliases.push_back(sub->Record()->GetRecordName());
+    bool removed = false;
+    // The join description would merge a removed table again on the next
+    // open: its joins go with it (a removal also takes what hangs on it).
+    const auto forget = [&] {
+      TJoinInfo* joins = dataSet->GetJoinInfo();
+      for (size_t k = 0; k < subs.size() && joins != nullptr; ++k) {
+        if (subs[k]->OwnerTable() == main) continue;
+        for (tJoinItem* item : joins->Items())
+          if (item->Alias() == aliases[k]) FreeObject(item);
+      }
+      dataSet->Update();
+    };
+    try {
+      for (size_t k = 0; k < subs.size(); ++k) {
+        if (needed[k] || subs[k]->OwnerTable() != main) continue;
+        main->DeleteTable(subs[k]);
+        removed = true;
+      }
+    } catch (...) {
+      if (removed) forget();
+      throw;
+    }
+    if (removed) forget();
+  }
 }
 
 TField* tMergesTreeVisualiser::FieldByNode(tNodeAdapter* Node) {

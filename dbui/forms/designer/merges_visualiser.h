@@ -31,6 +31,16 @@ struct tEvent_MergesTreeFieldShown {
   bool Shown = false;
 };
 
+// Asks whether the report uses any of a set of dataset fields (on the
+// visualiser, data: tEvent_MergesTreeFieldsUsed; the list sorted, name ->
+// field).
+inline constexpr std::string_view kEvMergesTreeFieldsUsed = "DM16MOQG8";
+class TStringList;
+struct tEvent_MergesTreeFieldsUsed {
+  TStringList* Fields = nullptr;
+  bool Used = false;
+};
+
 // What a node path stands for: the dataset's field (and its number in the
 // combined record), or the table object of a path that ends at a table, or
 // neither (a table of the path is not merged yet). Last: the table object
@@ -97,6 +107,10 @@ class tMergesTreeVisualiser : public TComponent {
   tMergesNodeData DoMerge(const std::vector<tNodeAdapter*>& Path, const tMergesNodeData& Last);
   // The dataset field of a field node, merging its path's tables when needed.
   TField* FieldByNode(tNodeAdapter* Node);
+  // Drops from every dataset the merged tables whose fields the report does
+  // not use and on which no used table hangs; a dataset that lost one is
+  // re-read (also after a failure).
+  void PerformUnmerge();
   // Whether the report shows the field ("A2T123RVS" answered true).
   bool IsVisible(TField* Field) const;
 

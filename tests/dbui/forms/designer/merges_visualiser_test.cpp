@@ -25,18 +25,25 @@
 
 namespace {
 
-// TOWNS (TID main, TOWN_NAME) and GUESTS (GID main, SURNAME, TID a key: the
-// guest's town), every field shown in the grid.
+// LANDS (CID main, COUNTRY), TOWNS (TID main, TOWN_NAME, CID a key: the
+// town's country) and GUESTS (GID main, SURNAME, TID a key: the guest's
+// town), every field shown in the grid.
 void DescribeTowns(TSchemaDef* d) {
   auto field = dbtest::FieldAdder(d);
   tpSchemaField* tid = field("TID", indLongInt, 11);
   tpSchemaField* townName = field("TOWN_NAME", indASCII, 20);
   tpSchemaField* gid = field("GID", indLongInt, 11);
   tpSchemaField* surname = field("SURNAME", indASCII, 20);
+  tpSchemaField* cid = field("CID", indLongInt, 11);
+  tpSchemaField* country = field("COUNTRY", indASCII, 20);
   const uint32_t main = kSfMain | kSfUnique | kSfShowInGrid;
+  TSubSchema* countries = dbtest::AddTable(d, "LANDS", "Страны", kSubKindEngine);
+  dbtest::Use(countries, cid, main);
+  dbtest::Use(countries, country, kSfData | kSfShowInGrid);
   TSubSchema* towns = dbtest::AddTable(d, "TOWNS", "Города", kSubKindEngine);
   dbtest::Use(towns, tid, main);
   dbtest::Use(towns, townName, kSfData | kSfShowInGrid);
+  dbtest::Use(towns, cid, kSfKey | kSfShowInGrid);
   TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
   dbtest::Use(guests, gid, main);
   dbtest::Use(guests, surname, kSfData | kSfShowInGrid);
@@ -213,12 +220,12 @@ TEST_F(MergesVisualiserTest, AFieldOfAReferencedTableMergesItsTableOnce) {
 
   TField* name = visualiser_.FieldByNode(townName);
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(guests_->FieldCount(), fields + 2) << "the towns' two fields";
+  EXPECT_EQ(guests_->FieldCount(), fields + 3) << "the towns' three fields";
   EXPECT_NE(name->FieldName().find("TOWN_NAME"), std::string::npos) << name->FieldName();
   EXPECT_TRUE(guests_->Active());
   // Merged: the same field again without a second merge.
   EXPECT_EQ(visualiser_.FieldByNode(townName), name);
-  EXPECT_EQ(guests_->FieldCount(), fields + 2);
+  EXPECT_EQ(guests_->FieldCount(), fields + 3);
   EXPECT_EQ(visualiser_.GetNodeFlags(tid), kNodeMerged | kNodeExpandable);
   EXPECT_NE(visualiser_.GetNodeData(visualiser_.GetNodePath(town)).Table, nullptr);
   EXPECT_EQ(visualiser_.GetNodeFlags(town), kNodeMerged | kNodeExpandable);
@@ -245,6 +252,60 @@ TEST_F(MergesVisualiserTest, AFieldOfAReferencedTableMergesItsTableOnce) {
   TempDir dir;
   EXPECT_TRUE(viewertest::SavePng(form_.Widget(), dir.path(), "merges_tree_merged.png"));
   RemoveEventHandler(&visualiser_, kEvMergesTreeFieldShown, ProcToEventHandler(&Shown::TownName));
+}
+
+// Which merges of the chain guests -> towns -> countries stay when the
+// report uses the fields of some of them.
+TEST_F(MergesVisualiserTest, UnmergingKeepsWhatTheReportStillNeeds) {
+  const struct {
+    std::vector<std::string> Used;
+    int Kept;  // 0 none, 1 the towns, 2 both
+  } cases[] = {{{}, 0}, {{"TOWN_NAME"}, 1}, {{"COUNTRY"}, 2}, {{"TOWN_NAME", "COUNTRY"}, 2}};
+  visualiser_.DataSets()->Add(guests_);
+  visualiser_.DataSets()->Add(towns_);
+  visualiser_.SetFieldViewer(viewer_);
+  const int own = guests_->FieldCount();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kept);
+    // Fresh nodes each time: the tree may have been rebuilt.
+    tNodeAdapter* guestsNode = viewer_->GetItem(0);
+    guestsNode->Expand();
+    tNodeAdapter* tid = Child(guestsNode, "TID");
+    tid->Expand();
+    tNodeAdapter* town = tid->GetFirstChild();
+    town->Expand();
+    tNodeAdapter* cid = Child(town, "CID");
+    cid->Expand();
+    tNodeAdapter* country = cid->GetFirstChild();
+    country->Expand();
+    TField* merged = nullptr;
+    ASSERT_NO_THROW(merged = visualiser_.FieldByNode(Child(country, "COUNTRY")));
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(guests_->FieldCount(), own + 5);
+
+    struct Uses {
+      const std::vector<std::string>* Names;
+      static void Answer(void* self, TComEvent& e) {
+        auto* data = static_cast<tEvent_MergesTreeFieldsUsed*>(e.Data);
+        for (const std::string& name : *static_cast<Uses*>(self)->Names)
+          for (int i = 0; i < data->Fields->Count(); ++i)
+            if (data->Fields->Get(i).find(name) != std::string::npos) data->Used = true;
+      }
+    } uses{&c.Used};
+    InstallEventHandler(&visualiser_, kEvMergesTreeFieldsUsed, ProcToEventHandler(&uses, &Uses::Answer));
+    ASSERT_NO_THROW(visualiser_.PerformUnmerge());
+    RemoveEventHandler(&visualiser_, kEvMergesTreeFieldsUsed, ProcToEventHandler(&uses, &Uses::Answer));
+    const int kept = c.Kept == 0 ? 0 : c.Kept == 1 ? 3 : 5;
+    EXPECT_EQ(guests_->FieldCount(), own + kept) << c.Kept;
+    EXPECT_EQ(guests_->Selection()->SubjectTables().size(), static_cast<size_t>(c.Kept));
+    EXPECT_TRUE(guests_->Active());
+    // Everything goes before the next case.
+    visualiser_.PerformUnmerge();
+    EXPECT_EQ(guests_->FieldCount(), own);
+  }
+  // Merged again after a removal: the join description was cut as well.
+  guests_->Update();
+  EXPECT_EQ(guests_->FieldCount(), own);
 }
 
 TEST_F(MergesVisualiserTest, DatasetNamesAreEditedOnlyOnTheirNodes) {
