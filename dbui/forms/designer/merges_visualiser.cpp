@@ -397,6 +397,94 @@ void tMergesTreeVisualiser::PerformUnmerge() {
   }
 }
 
+void tMergesTreeVisualiser::SelectFieldNode(const std::string& FieldName, TMeridDB_Table* DataSet) {
+  CheckDataSets();
+  if (DataSet == nullptr) DataSet = dataSets_->GetDataSet(0);
+  tTable* main = DataSet->Selection();
+  if (viewer_ == nullptr || main == nullptr) return;
+  int16_t a = static_cast<int16_t>(DataSet->FieldByName(FieldName)->FieldNo());
+  // From the field's table up to the main one: each table's record and the
+  // field's number inside it.
+  struct Link {
+    std::string SubName;
+    tIARecord* Record;
+    int16_t Number;
+  };
+  std::vector<Link> chain;
+  auto* group = main->HasSubjectsTable() ? dynamic_cast<tGRecord*>(main->Record()) : nullptr;
+  do {
+    tIARecord* part = nullptr;
+    int16_t inner = -1;
+    if (group != nullptr && a >= 1 && a <= group->FieldNum()) {
+      part = group->GetSubRec(static_cast<uint8_t>(group->GetFieldOwnRecNum(a)));
+      inner = group->FieldInSubRec(a);
+    } else if (group == nullptr && a >= 1 && a <= main->Record()->FieldNum()) {
+      part = main->Record();
+      inner = a;
+    }
+    if (part == nullptr)
+      throw EMergesTreeVisualiser(Format(
+          "tMergesTreeVisualiser.SelectFieldNode: Для поля с номером \"%d\" не найдена соответствующая таблица.",
+          static_cast<int>(a)));
+    tTable* owner = nullptr;
+    if (part == main->Record() || part == main->OwnPIRec()) {
+      owner = main;
+      a = 0;
+    } else {
+      for (tTable* sub : main->SubjectTables())
+        if (sub->Record() == part) owner = sub;
+      if (owner == nullptr)
+        throw Error("tMergesTreeVisualiser.SelectFieldNode: Таблица \"%s\" отсутствует в наборе данных.",
+                    part->GetRecordName());
+      a = owner->OwnerLinkField;
+    }
+    chain.push_back({GetSubName(owner), part, inner});
+  } while (a > 0);
+
+  tNodeAdapter* first = viewer_->GetItem(0);
+  if (DataSetsVisible()) {
+    tNodeAdapter* root = first;
+    while (root != nullptr && dataSets_->FindByNode(root) != DataSet) root = root->GetNextSibling();
+    if (root == nullptr) throw Error("tMergesTreeVisualiser.SelectFieldNode: Таблица \"%s\" отсутствует в наборе данных.", GetSubName(main));
+    root->Expand();
+    first = root->GetFirstChild();
+  }
+  tNodeAdapter* field = nullptr;
+  std::string owner = chain.back().SubName;
+  for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+    if (link != chain.rbegin()) {
+      if (field == nullptr)
+        throw Error("tMergesTreeVisualiser.SelectFieldNode: Не задано ведущее поле для определения узла дерева, "
+                    "который визуализирует подлитую таблицу \"%s\"",
+                    link->SubName);
+      field->Expand();
+      tNodeAdapter* table = field->GetFirstChild();
+      while (table != nullptr && !(table->GetIsTableNode() && table->TableSpec()->GetName() == link->SubName))
+        table = table->GetNextSibling();
+      if (table == nullptr)
+        throw EMergesTreeVisualiser(Format(
+            "tMergesTreeVisualiser.SelectFieldNode: Не найден узел дерева визуализирующий таблицу \"%s\", "
+            "которая предполагается подлитой по полю \"%s\".",
+            link->SubName.c_str(), field->GetText().c_str()));
+      table->Expand();
+      first = table->GetFirstChild();
+      owner = field->GetText();
+    }
+    tNodeAdapter* found = first;
+    while (found != nullptr && !(found->GetIsFieldNode() &&
+                                 link->Record->FieldFromName(FieldNameOf(found)) == link->Number))
+      found = found->GetNextSibling();
+    if (found == nullptr)
+      throw EMergesTreeVisualiser(Format(
+          "tMergesTreeVisualiser.SelectFieldNode: Для таблицы \"%s\" не найдено узла дерева, который "
+          "соответствует полю с номером %d.",
+          owner.c_str(), static_cast<int>(link->Number)));
+    field = found;
+  }
+  viewer_->SetSelected(field);
+  field->MakeVisible();
+}
+
 TField* tMergesTreeVisualiser::FieldByNode(tNodeAdapter* Node) {
   CheckFieldNode(Node);
   const std::vector<tNodeAdapter*> path = GetNodePath(Node);

@@ -111,6 +111,9 @@ class tMergesTreeVisualiser : public TComponent {
   // not use and on which no used table hangs; a dataset that lost one is
   // re-read (also after a failure).
   void PerformUnmerge();
+  // Selects and shows the tree node of the named field of DataSet (the
+  // first dataset for nil), opening the nodes of its merge chain.
+  void SelectFieldNode(const std::string& FieldName, TMeridDB_Table* DataSet = nullptr);
   // Whether the report shows the field ("A2T123RVS" answered true).
   bool IsVisible(TField* Field) const;
 

@@ -231,6 +231,18 @@ TEST_F(MergesVisualiserTest, AFieldOfAReferencedTableMergesItsTableOnce) {
   EXPECT_EQ(visualiser_.GetNodeFlags(town), kNodeMerged | kNodeExpandable);
   EXPECT_EQ(visualiser_.GetNodeFlags(surname), 0);
 
+  // A field's node is found along its merge chain, the nodes opened.
+  tid->Collapse(true);
+  viewer_->ClearSelection();
+  visualiser_.SelectFieldNode(name->FieldName(), guests_);
+  EXPECT_EQ(viewer_->GetSelected(), townName);
+  visualiser_.SelectFieldNode("SURNAME");
+  EXPECT_EQ(viewer_->GetSelected(), surname);
+  visualiser_.SelectFieldNode("TID", towns_);
+  EXPECT_EQ(viewer_->GetSelected()->GetText(), "TID");
+  EXPECT_EQ(visualiser_.DataSetByNode(viewer_->GetSelected()), towns_);
+  EXPECT_EQ(ErrorText([&] { visualiser_.SelectFieldNode("NO_SUCH"); }), "Поле 'NO_SUCH' не найдено");
+
   // The report shows the town's name: its node is checked.
   struct Shown {
     static void TownName(void*, TComEvent& e) {
