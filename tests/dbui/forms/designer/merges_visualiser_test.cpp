@@ -217,6 +217,11 @@ TEST_F(MergesVisualiserTest, AFieldOfAReferencedTableMergesItsTableOnce) {
   EXPECT_EQ(visualiser_.GetNodeFlags(tid), kNodeExpandable);
   EXPECT_FALSE(visualiser_.GetNodeData(visualiser_.GetNodePath(town)).Exists());
   const int fields = guests_->FieldCount();
+  EXPECT_EQ(ErrorText([&] { visualiser_.DoMerge(path, tMergesNodeData{}); }),
+            "tMergesTreeVisualiser.DoMerge: Отсутствует целевая таблица.");
+  EXPECT_EQ(ErrorText([&] { visualiser_.DoMerge({tid}, before); }),
+            "tMergesTreeVisualiser.DoMerge: Индекс \"1\" узла вне границ.");
+  EXPECT_EQ(guests_->FieldCount(), fields);
 
   TField* name = visualiser_.FieldByNode(townName);
   ASSERT_NE(name, nullptr);
