@@ -8,6 +8,7 @@
 #include "core/text/strings.h"
 #include "core/variants/variant_compare.h"
 #include "dblayer/records/access_category.h"
+#include "dblayer/records/group_record.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/table_utils.h"
 #include "dblayer/requests/req_api_checks.h"
@@ -200,8 +201,12 @@ void TMeridDB_Table::ApplyJoinInfo() {
   tAHandler* handler = db->SubSchemaOpen(FTableName);
   for (tJoinItem* item : joinInfo_->Items()) {
     tIARecord* record = sel_->Record();
-    // A copy of a joined selection keeps its merges.
+    // A copy of a joined selection keeps its merges, and so does a selection
+    // reopened in place: a join already merged is not merged twice.
     if (!item->Alias().empty() && record->FieldFromName(item->Alias()) > 0) continue;
+    if (auto* group = dynamic_cast<tGRecord*>(record);
+        group != nullptr && !item->Alias().empty() && group->GetItemByName(item->Alias()) != nullptr)
+      continue;
     TQualifiedName source = StringToQualifiedName(item->Source());
     // A source in a joined occurrence is looked up there: the same field
     // name may stand in the master and in several occurrences.
