@@ -4,6 +4,7 @@
 
 #include "guestdomain/forms/guest_incr_search.h"
 #include "guestdomain/forms/guestcore_cnstr.h"
+#include "guestdomain/forms/log_opener.h"
 #include "guestdomain/tools/backup_exclusion.h"
 
 TGuestcoreUnitObserver GuestcoreUnitObserver = nullptr;
@@ -23,7 +24,7 @@ constexpr TGuestcoreUnit kUnits[] = {
     {"gstDBC", nullptr},  // its name map is a constant table
     {"GuestcoreDBC", nullptr},
     {"GuestcoreUtils", nullptr},
-    {"LogWriter", nullptr},
+    {"LogWriter", &InstallLogOpener},
     {"Base64Utils", nullptr},
     {"ImportXMLUtils", nullptr},
     {"ImportXMLAnswer", nullptr},

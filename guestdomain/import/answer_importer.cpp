@@ -13,7 +13,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 
-TOpenLogOnPositionHook OpenLogOnPosition = nullptr;
+TOpenLogOnPositionHook global_OpenImportLogOnPosition = nullptr;
 
 namespace {
 
@@ -151,7 +151,7 @@ void RunImportDefault(void*, TComEvent& Event) {
     const std::string& name;
     int64_t position;
     ~ShowLog() {
-      if (OpenLogOnPosition != nullptr) OpenLogOnPosition(name, position);
+      if (global_OpenImportLogOnPosition != nullptr) global_OpenImportLogOnPosition(name, position);
     }
   } show{logName, position};
   Owned<TBaseAnswerImporter> importer =

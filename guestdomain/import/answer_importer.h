@@ -124,7 +124,7 @@ void RunImportAnswers(TObject* Connection, TAnswerImporterClass ImporterClass);
 // Shows FileName from byte Position on. The program's file viewer installs
 // itself here; nil shows nothing.
 using TOpenLogOnPositionHook = void (*)(const std::string& FileName, int64_t Position);
-extern TOpenLogOnPositionHook OpenLogOnPosition;
+extern TOpenLogOnPositionHook global_OpenImportLogOnPosition;
 
 // False when equal; when the first is 7 characters long, also false when it
 // is the other's last 7 characters; true otherwise.

@@ -225,11 +225,11 @@ class AnswerImport : public AnswerDatabase {
   void SetUp() override {
     AnswerDatabase::SetUp();
     SetupAppEventHandler(kEvImportAnswers, ProcToEventHandler(&ChooseImporter), true);
-    OpenLogOnPosition = &RememberShownLog;
+    global_OpenImportLogOnPosition = &RememberShownLog;
     fs::create_directories(dir_ / "MAIL");
   }
   void TearDown() override {
-    OpenLogOnPosition = nullptr;
+    global_OpenImportLogOnPosition = nullptr;
     SetupAppEventHandler(kEvImportAnswers, ProcToEventHandler(&ChooseImporter), false);
     AnswerDatabase::TearDown();
   }
