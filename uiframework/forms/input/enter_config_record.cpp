@@ -55,12 +55,11 @@ void TEnterConfigRecord::CreateForm(const std::string& Caption) {
     InstallEventHandler(font, kEvControlClick,
                         TComEventHandler::Bind<&TEnterConfigRecord::hnd_FontButtonClick>(this));
   }
-  PrepareScannerBox();
   InstallEventHandler(DataSet(), kEvAfterPost,
                       TComEventHandler::Bind<&TEnterConfigRecord::hnd_AfterPost>(this));
 }
 
-void TEnterConfigRecord::PrepareScannerBox() {
+void TEnterConfigRecord::prepare_Form() {
   scannerBox_ = As<TComboBox>(TryFindComponentByName(Form(), kScannerBox, true));
   if (scannerBox_ == nullptr) return;
   GetTwainSourceList(scannerBox_->Items());

@@ -31,15 +31,16 @@ class TEnterConfigRecord : public TEnterRecordHandler {
   // Loads Layout (a missing or damaged one raises the loader's error) into
   // a simple dialog with Caption, carrying kConfigDialogContext, whose OK
   // button reads "Сохранить". A "FontButton" of the layout stores the
-  // dialog's font size into "РазмШрифта"; a "ScannerName" combo box lists
-  // the attached scanners, shows the record's "ИмяСканера" and writes its
-  // text into that field (when the record has it) as it changes; once the
-  // record posts, the configuration is written into the project's network
-  // configuration file.
+  // dialog's font size into "РазмШрифта"; once the record posts, the
+  // configuration is written into the project's network configuration file.
   void CreateForm(const std::string& Caption) override;
+  // A "ScannerName" combo box anywhere on the form (the layout's, or a frame
+  // a descendant's CreateForm added) lists the attached scanners, shows the
+  // record's "ИмяСканера" and writes its text into that field (when the
+  // record has it) as it changes. Descendants call it first.
+  void prepare_Form() override;
 
  private:
-  void PrepareScannerBox();
   void hnd_FontButtonClick(TComEvent& Event);
   void hnd_ScannerChange(TComEvent& Event);
   void hnd_AfterPost(TComEvent& Event);
