@@ -58,6 +58,7 @@ void TKaloPrjConfigHandler::CreateForm(const std::string& Caption) {
 }
 
 void TKaloPrjConfigHandler::prepare_Form() {
+  TEnterConfigRecord::prepare_Form();
   settings_ = FindComponentOfClass<TDataSet>(Form(), kSettingsMemoryDataSet);
   if (!settings_->Active()) settings_->Open();
   settings_->Edit();

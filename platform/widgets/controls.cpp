@@ -1082,6 +1082,7 @@ bool TWinControl::WidgetEvent(QEvent* Event) {
 }
 
 static_assert(kMsgResize == kMsgQtEvent + QEvent::Resize);
+static_assert(kMsgFocusOut == kMsgQtEvent + QEvent::FocusOut);
 static_assert(kMsgFontChange == kMsgQtEvent + QEvent::FontChange);
 
 char TypedChar(const TMessage& Message) {

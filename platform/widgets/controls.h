@@ -129,6 +129,8 @@ inline constexpr uint32_t CM_GETDATALINK = 45101;
 // The messages of a resize and of a font change (Qt's event numbers).
 inline constexpr uint32_t kMsgResize = kMsgQtEvent + 14;
 inline constexpr uint32_t kMsgFontChange = kMsgQtEvent + 97;
+// The message of a control losing the focus (Qt's event number): its exit.
+inline constexpr uint32_t kMsgFocusOut = kMsgQtEvent + 9;
 
 struct TMessage {
   uint32_t Msg = 0;

@@ -17,8 +17,10 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/stdctrls.h"
 #include "tests/app/cards/workspace_card_fixture.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/sane_config.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/datasets/config_dataset.h"
@@ -318,6 +320,7 @@ class KaloConfigDialogTest : public KaloConfigTest {
     return keep != nullptr ? keep : pictures_.path();
   }
   TempDir pictures_;
+  SaneConfig scanners_{1};  // the scanner list offers SANE's test scanner
 };
 
 TEST_F(KaloConfigDialogTest, TheBase64SettingIsSavedOnOkOnly) {
@@ -347,6 +350,9 @@ TEST_F(KaloConfigDialogTest, TheBase64SettingIsSavedOnOkOnly) {
     ASSERT_NE(station->Field(), nullptr);
     EXPECT_EQ(station->Field()->FieldName(), "ИмяСтанции");
     EXPECT_NE(station->GetControl(), nullptr);
+    auto* scanner = FindComponentOfClass<TComboBox>(form, "ScannerName");
+    ASSERT_EQ(scanner->Items()->Count(), 1);
+    scanner->SetItemIndex(0);
     pages->SetActivePageIndex(0);
     inner->SetActivePageIndex(1);
     ToggleBase64(form);
@@ -354,6 +360,7 @@ TEST_F(KaloConfigDialogTest, TheBase64SettingIsSavedOnOkOnly) {
   }));
   EXPECT_TRUE(shown.texts.empty()) << (shown.texts.empty() ? "" : shown.texts[0]);
   EXPECT_TRUE(IsBooleanSettingTrue(Connection(), kBase64TransferSetting));
+  EXPECT_EQ(GetStrDefault("ИмяСканера"), "frontend-tester");
 }
 
 // The list of the hotel's addresses shows each address through its joins:

@@ -63,6 +63,8 @@ tfhFormValidator::~tfhFormValidator() {
   for (TWinControl* control : exitControls_) {
     RemoveEventHandler(control, kEvControlExit,
                        TComEventHandler::Bind<&tfhFormValidator::hnd_Exit>(this));
+    RemoveEventHandler(control, kEvControlMessage,
+                       TComEventHandler::Bind<&tfhFormValidator::hnd_ExitMessage>(this));
     RemoveEventHandler(control, kEvBeforeFree,
                        TComEventHandler::Bind<&tfhFormValidator::hnd_ExitControlFree>(this));
   }
@@ -92,6 +94,8 @@ void tfhFormValidator::SetValidateOnExit(TWinControl* Control) {
   exitControls_.push_back(Control);
   InstallEventHandler(Control, kEvControlExit,
                       TComEventHandler::Bind<&tfhFormValidator::hnd_Exit>(this));
+  InstallEventHandler(Control, kEvControlMessage,
+                      TComEventHandler::Bind<&tfhFormValidator::hnd_ExitMessage>(this));
   InstallEventHandler(Control, kEvBeforeFree,
                       TComEventHandler::Bind<&tfhFormValidator::hnd_ExitControlFree>(this));
 }
@@ -146,6 +150,24 @@ std::vector<tfhControlValidator*> tfhFormValidator::Validate() {
 
 void tfhFormValidator::hnd_Exit(TComEvent& Event) {
   PassEvent(Event);
+  // Within the focus-out message the message's handler checks afterwards.
+  if (!closingCheck_ && !inExitMessage_) Validate();
+}
+
+void tfhFormValidator::hnd_ExitMessage(TComEvent& Event) {
+  if (static_cast<TMessage*>(Event.Data)->Msg != kMsgFocusOut) {
+    PassEvent(Event);
+    return;
+  }
+  const bool outer = inExitMessage_;
+  inExitMessage_ = true;
+  try {
+    PassEvent(Event);
+  } catch (...) {
+    inExitMessage_ = outer;
+    throw;
+  }
+  inExitMessage_ = outer;
   if (!closingCheck_) Validate();
 }
 

@@ -66,7 +66,10 @@ class tfhFormValidator : public TSBaseClass {
   ~tfhFormValidator() override;
 
   // Leaving Control checks every edit and marks the invalid ones (not
-  // while a close check reports).
+  // while a close check reports), once the control has handled its exit:
+  // seen both as its exit event and as its focus-out message, so that a
+  // control whose own window procedure swallows the message is checked
+  // too, and a plain exit once.
   void SetValidateOnExit(TWinControl* Control);
   // An OK close is refused while any edit is invalid: the messages (all
   // with UseSummary, else the first) are shown as a warning and the first
@@ -93,6 +96,7 @@ class tfhFormValidator : public TSBaseClass {
   };
   void Mark(TControl* Control, bool Invalid);
   void hnd_Exit(TComEvent& Event);
+  void hnd_ExitMessage(TComEvent& Event);
   void hnd_ExitControlFree(TComEvent& Event);
   void hnd_CloseQuery(TComEvent& Event);
   void hnd_OwnerFree(TComEvent& Event);
@@ -105,6 +109,7 @@ class tfhFormValidator : public TSBaseClass {
   std::vector<std::string> summary_;
   bool onClose_ = false;
   bool closingCheck_ = false;
+  bool inExitMessage_ = false;  // a control handles its focus-out message
 };
 
 // The form's validator, made on first use (checking on close, with the

@@ -9,12 +9,15 @@
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/cnf_file.h"
 #include "uiframework/datasets/mdb_datasets.h"
+#include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/simple_dialog.h"
 #include "uiframework/input/contexts.h"
 
 namespace {
 
 constexpr char kFontSizeField[] = "РазмШрифта";
+constexpr char kScannerField[] = "ИмяСканера";
+constexpr char kScannerBox[] = "ScannerName";
 constexpr int32_t kDesignPixelsPerInch = 96;
 constexpr int32_t kReferenceScreenWidth = 1280;
 
@@ -56,6 +59,23 @@ void TEnterConfigRecord::CreateForm(const std::string& Caption) {
                       TComEventHandler::Bind<&TEnterConfigRecord::hnd_AfterPost>(this));
 }
 
+void TEnterConfigRecord::prepare_Form() {
+  scannerBox_ = As<TComboBox>(TryFindComponentByName(Form(), kScannerBox, true));
+  if (scannerBox_ == nullptr) return;
+  GetTwainSourceList(scannerBox_->Items());
+  scannerField_ = DataSet()->FindField(kScannerField);
+  // A stored name of a scanner not attached now is still shown as it is;
+  // an empty field chooses none (the list would show its first item).
+  const std::string current =
+      scannerField_ == nullptr || scannerField_->IsNull() ? std::string() : scannerField_->AsString();
+  const int32_t index = current.empty() ? -1 : scannerBox_->Items()->IndexOf(current);
+  scannerBox_->SetItemIndex(index);
+  if (index < 0) scannerBox_->SetText(current);
+  if (scannerField_ == nullptr) return;
+  InstallEventHandler(scannerBox_, kEvControlChange,
+                      TComEventHandler::Bind<&TEnterConfigRecord::hnd_ScannerChange>(this));
+}
+
 void TEnterConfigRecord::hnd_FontButtonClick(TComEvent& Event) {
   PassEvent(Event);
   TField* field = DataSet()->FindField(kFontSizeField);
@@ -63,6 +83,17 @@ void TEnterConfigRecord::hnd_FontButtonClick(TComEvent& Event) {
   if (DataSet()->State() == dsBrowse) DataSet()->Edit();
   field->SetAsInteger(
       ConfigFontSize(Form()->Font()->Size(), Screen()->PixelsPerInch(), Screen()->Width()));
+}
+
+void TEnterConfigRecord::hnd_ScannerChange(TComEvent& Event) {
+  PassEvent(Event);
+  if (DataSet()->State() == dsBrowse) DataSet()->Edit();
+  const std::string name = scannerBox_->Text();
+  if (name.empty()) {
+    scannerField_->Clear();
+  } else {
+    scannerField_->SetAsString(name);
+  }
 }
 
 void TEnterConfigRecord::hnd_AfterPost(TComEvent& Event) {

@@ -8,6 +8,9 @@
 
 #include "uiframework/forms/input/enter_record.h"
 
+class TComboBox;
+class TField;
+
 // On the dialog form: this is the project configuration dialog (record
 // choices made in it are told apart by it).
 inline constexpr char kConfigDialogContext[] = "F391MWCGF";
@@ -31,10 +34,18 @@ class TEnterConfigRecord : public TEnterRecordHandler {
   // dialog's font size into "РазмШрифта"; once the record posts, the
   // configuration is written into the project's network configuration file.
   void CreateForm(const std::string& Caption) override;
+  // A "ScannerName" combo box anywhere on the form (the layout's, or a frame
+  // a descendant's CreateForm added) lists the attached scanners, shows the
+  // record's "ИмяСканера" and writes its text into that field (when the
+  // record has it) as it changes. Descendants call it first.
+  void prepare_Form() override;
 
  private:
   void hnd_FontButtonClick(TComEvent& Event);
+  void hnd_ScannerChange(TComEvent& Event);
   void hnd_AfterPost(TComEvent& Event);
 
   std::string layout_;
+  TComboBox* scannerBox_ = nullptr;  // the layout's, or nil
+  TField* scannerField_ = nullptr;   // the record's, or nil
 };

@@ -28,6 +28,7 @@
 #include "platform/widgets/toolbars.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/sane_config.h"
 #include "tests/support/dialog_answer.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/cnf_hnd.h"
@@ -102,22 +103,6 @@ class TOemTextProvider : public TContentTypeProvider {
   void GetContentType(TField*, TContentOptions& Options, std::string& ContentType) override {
     Options = {"encoding=cp866"};
     ContentType = kContentTypeText;
-  }
-};
-
-// The private SANE configuration: SANE reads where its configuration lies
-// once a process, and the files there at every start, so one folder serves
-// the whole test program and each test writes its own Devices test scanners
-// (0: none) into it.
-class SaneConfig {
- public:
-  explicit SaneConfig(int Devices) {
-    static TempDir dir;
-    setenv("SANE_CONFIG_DIR", dir.path().c_str(), 1);
-    std::ofstream(dir / "dll.conf") << (Devices > 0 ? "test\n" : "");
-    std::ofstream(dir / "test.conf") << "number_of_devices " << Devices
-                                     << "\nmode Color\ndepth 8\nresolution 50\n"
-                                        "test-picture \"Color pattern\"\nbr_x 80.0\nbr_y 100.0\n";
   }
 };
 

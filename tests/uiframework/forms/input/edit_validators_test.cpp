@@ -1,16 +1,18 @@
 // Validation of plain edits: the key filter of integer edits, the integer
-// check on leaving an edit and before an OK close, and the upper-case edit
-// with pasted text.
+// check on leaving an edit (by its exit event or its focus-out message) and
+// before an OK close, and the upper-case edit with pasted text.
 #include "uiframework/forms/input/edit_validators.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWidget>
 #include <string>
 
 #include "platform/os/clipboard.h"
+#include "core/bus/bus.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
@@ -110,6 +112,50 @@ TEST_F(EditValidators, IntegerValuesOnExitAndBeforeAnOkClose) {
   EXPECT_TRUE(validator->Summary().empty());
   EXPECT_FALSE(validator->IsMarked(floor));
   EXPECT_TRUE(CloseWithOk());
+}
+
+// An edit whose own window procedure swallows its focus-out message, as a
+// composite control may: it raises no exit event.
+class TSwallowingEdit : public TEdit {
+ public:
+  using TEdit::TEdit;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == kMsgFocusOut) {
+      Message.Result = 1;
+      return;
+    }
+    TEdit::WndProc(Message);
+  }
+};
+
+int gChecks = 0;
+void CountCheck(void*, TComEvent& Event) {
+  PassEvent(Event);
+  ++gChecks;
+}
+
+TEST_F(EditValidators, ALostFocusIsCheckedOnceEvenWhenTheControlSwallowsItsMessage) {
+  TEdit* floor = AddEdit(10);
+  auto* rooms = new TSwallowingEdit(form_);
+  rooms->SetParent(form_);
+  rooms->SetBounds(10, 40, 120, 22);
+  InstallIntegerValidator(floor, 0, 10, "Этаж");
+  InstallIntegerValidator(rooms, 1, 99, "Комнат");
+  tfhFormValidator* validator = GetFormValidator(form_);
+  InstallEventHandler(floor, kEvControlValidate, ProcToEventHandler(&CountCheck));
+  gChecks = 0;
+  QFocusEvent out(QEvent::FocusOut);
+  floor->SetText("12a");
+  QCoreApplication::sendEvent(floor->Widget(), &out);
+  EXPECT_TRUE(validator->IsMarked(floor));
+  EXPECT_EQ(gChecks, 1) << "the exit event and the message are one exit";
+  floor->SetText("");
+  rooms->SetText("0");
+  QCoreApplication::sendEvent(rooms->Widget(), &out);
+  EXPECT_TRUE(validator->IsMarked(rooms));
+  EXPECT_FALSE(validator->IsMarked(floor));
+  EXPECT_EQ(gChecks, 2);
+  RemoveEventHandler(floor, kEvControlValidate, ProcToEventHandler(&CountCheck));
 }
 
 TEST_F(EditValidators, PastedTextOfAnUpperCaseEditIsInCapitals) {

@@ -1,5 +1,6 @@
 // The one-value dialog over a related-object field of the choice tests'
-// schema, and the configuration dialog's font button and saving.
+// schema, and the configuration dialog's font button, scanner list and
+// saving.
 #include "uiframework/forms/input/enter_value.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,13 @@
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/sane_config.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/choice/choice_schema.h"
 #include "uiframework/datasets/mdb_datasets.h"
@@ -108,17 +111,31 @@ TEST(ConfigFontSize, TheDialogsFontIsStoredAtTheReferenceScreen) {
   }
 }
 
-// A configuration layout of a font button over the record's field.
+// Configuration layouts: a font button, and the scanner list.
 constexpr char kConfigLayout[] = "{TEST-CONFIG-LAYOUT}";
+constexpr char kScannerLayout[] = "{TEST-SCANNER-LAYOUT}";
 void AnswerLayout(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_GetComponentStream*>(Event.Data);
-  if (data->LayoutId != kConfigLayout) return;
-  data->Result = FormStream(
-                     "object Frame: TFrame\r\n  Width = 240\r\n  Height = 60\r\n"
-                     "  object FontButton: TButton\r\n    Left = 8\r\n    Top = 8\r\n"
-                     "    Width = 120\r\n    Height = 25\r\n    Caption = 'Font'\r\n  end\r\n"
-                     "end\r\n")
-                     .release();
+  if (data->LayoutId == kConfigLayout) {
+    data->Result = FormStream(
+                       "object Frame: TFrame\r\n  Width = 240\r\n  Height = 60\r\n"
+                       "  object FontButton: TButton\r\n    Left = 8\r\n    Top = 8\r\n"
+                       "    Width = 120\r\n    Height = 25\r\n    Caption = 'Font'\r\n  end\r\n"
+                       "end\r\n")
+                       .release();
+  } else if (data->LayoutId == kScannerLayout) {
+    data->Result = FormStream(
+                       "object Frame: TFrame\r\n  Width = 320\r\n  Height = 40\r\n"
+                       "  object Label1: TLabel\r\n    Left = 8\r\n    Top = 12\r\n"
+                       "    Width = 100\r\n    Height = 15\r\n    Caption = 'Имя сканера'\r\n"
+                       "  end\r\n"
+                       "  object ScannerName: TComboBox\r\n    Left = 110\r\n    Top = 8\r\n"
+                       "    Width = 200\r\n    Height = 23\r\n  end\r\n"
+                       "end\r\n")
+                       .release();
+  } else {
+    return;
+  }
   Event.Handled = true;
 }
 
@@ -130,10 +147,22 @@ void AnswerCnfFile(void*, TComEvent& Event) {
 
 class TestConfigRecord : public TEnterConfigRecord {
  public:
-  TestConfigRecord(tIARecord* Record) : TEnterConfigRecord(nullptr, kConfigLayout, Record) {
+  explicit TestConfigRecord(tIARecord* Record, const char* Layout = kConfigLayout)
+      : TEnterConfigRecord(nullptr, Layout, Record) {
     Build("Настройка");
   }
 };
+
+// A configuration record of Field (an editable text) holding Value (nil:
+// empty); records keep their texts in the OEM code page.
+Owned<tMemRecord> ConfigRecord(const char* Field, const char* Value) {
+  auto config = MakeOwned<tMemRecord>(1, "Настройка", "CONFIG");
+  config->AddField(indASCII, 100, Field, Field, "");
+  config->SetSpecific(1, 0x2);
+  config->AllocateRecord();
+  if (Value != nullptr) config->SetAsStringByNumber(1, os::AnsiToOem(Value));
+  return config;
+}
 
 TEST_F(EnterValue, TheConfigurationDialogStoresTheFontAndSavesAfterPosting) {
   StartComponentLoader();
@@ -154,6 +183,56 @@ TEST_F(EnterValue, TheConfigurationDialogStoresTheFontAndSavesAfterPosting) {
   handler->DataSet()->Post();
   EXPECT_TRUE(std::ifstream(gCnfFile).good()) << "written once the record posted";
   RemoveAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&AnswerCnfFile));
+  RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerLayout));
+  StopComponentLoader();
+}
+
+TEST_F(EnterValue, TheScannerBoxListsTheScannersAndWritesTheChosenName) {
+  SaneConfig sane(2);
+  StartComponentLoader();
+  InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerLayout));
+  const std::vector<std::string> attached = {"frontend-tester", "frontend-tester"};
+  // The stored name is shown (an absent scanner's too); showing writes nothing.
+  struct Case {
+    const char* stored;
+    int32_t index;
+    const char* text;
+  };
+  for (const Case& c : {Case{nullptr, -1, ""}, Case{"frontend-tester", 0, "frontend-tester"},
+                        Case{"Старый сканер", -1, "Старый сканер"}}) {
+    Owned<tMemRecord> config = ConfigRecord("ИмяСканера", c.stored);
+    Owned<TestConfigRecord> handler(new TestConfigRecord(config.get(), kScannerLayout));
+    auto* box = FindComponentOfClass<TComboBox>(handler->Form(), "ScannerName");
+    std::vector<std::string> items;
+    for (int i = 0; i < box->Items()->Count(); ++i) items.push_back(box->Items()->Get(i));
+    EXPECT_EQ(items, attached);
+    EXPECT_EQ(box->ItemIndex(), c.index) << c.text;
+    EXPECT_EQ(box->Text(), c.text);
+    EXPECT_EQ(handler->DataSet()->State(), dsBrowse) << c.text;
+    if (c.stored != nullptr) continue;
+    // Choosing writes the item's text; a typed name is written as typed, an
+    // emptied box empties the field; a cancelled dialog keeps the record.
+    box->SetItemIndex(1);
+    TField* field = handler->DataSet()->FieldByName("ИмяСканера");
+    EXPECT_EQ(field->AsString(), "frontend-tester");
+    handler->Form()->Widget()->grab().toImage().save(
+        QString::fromStdString(dir_ / "config_scanner.png"));
+    box->SetText("Сканер у стойки");
+    EXPECT_EQ(field->AsString(), "Сканер у стойки");
+    box->SetText("");
+    EXPECT_TRUE(field->IsNull());
+    box->SetText("Сканер у стойки");
+    handler->DataSet()->Cancel();
+    EXPECT_EQ(config->GetAsStringByNumber(1), "");
+  }
+  // Without the field the list is still offered and changing it writes
+  // nowhere.
+  Owned<tMemRecord> config = ConfigRecord("РазмШрифта", nullptr);
+  Owned<TestConfigRecord> handler(new TestConfigRecord(config.get(), kScannerLayout));
+  auto* box = FindComponentOfClass<TComboBox>(handler->Form(), "ScannerName");
+  EXPECT_EQ(box->Items()->Count(), 2);
+  box->SetItemIndex(0);
+  EXPECT_EQ(handler->DataSet()->State(), dsBrowse);
   RemoveAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerLayout));
   StopComponentLoader();
 }
