@@ -1,0 +1,30 @@
+#include "uiframework/requests/limit_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include "dblayer/requests/req_const.h"
+
+namespace {
+
+TEST(LimitKindsTest, KindsFollowComparisonTypeAndSources) {
+  const struct {
+    tLimitKindContext context;
+    TItemSet kinds;
+  } cases[] = {
+      // "в списке" takes only a field from a link, whatever else exists.
+      {{slInList, indASCII, 1, 3, 3, 0x48}, ItemSetOf({lmLink})},
+      {{slNotInList, indDate, 0, 0, 0, 0}, ItemSetOf({lmLink})},
+      // A date condition may be relative; nothing else is around.
+      {{slEqual, indDate, 0, 0, 0, 0}, ItemSetOf({lmValue, lmRel})},
+      // A pattern never is, even on a date.
+      {{slWildCase, indDate, 0, 0, 0, 0}, ItemSetOf({lmValue})},
+      {{slEqual, indInteger, 2, 1, 1, 0x08}, ItemSetOf({lmValue, lmParam, lmLink, lmGParam})},
+      // New parameter fields may be made; global parameters need flag 8.
+      {{slEqual, indInteger, 0, 0, 1, 0x40}, ItemSetOf({lmValue, lmParam})},
+      {{slEqual, indInteger, 0, 0, 0, 0x08}, ItemSetOf({lmValue})},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EnabledLimitType(c.context), c.kinds) << int(c.context.Op) << " " << c.context.Flags;
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Which kinds a condition's limit may take (members of LimitStyle), from
+// what the editor found around the condition. No windows.
+#pragma once
+
+#include <cstdint>
+
+#include "descriptions/db_const.h"
+#include "uiframework/requests/req_utils.h"
+
+struct tLimitKindContext {
+  RequestType Op = slNone;
+  DataType ValueType = indNone;
+  int Masters = 0;       // usable master sources (CheckLinks)
+  int ParamFields = 0;   // parameter fields of the type (CheckParam; 0 without flag 4)
+  int GlobalParams = 0;  // global parameters of the type
+  uint16_t Flags = 0;    // designer flags: 8 global parameters, 0x40 new parameter fields
+};
+
+// List comparisons take only a field from a link; every other comparison
+// takes a typed value, a relative date (dates outside patterns), a query
+// parameter (when one exists or may be made), a field from a link (with a
+// usable master) and a global parameter (flag 8 and one of the type).
+// Formulas are never offered.
+TItemSet EnabledLimitType(const tLimitKindContext& Context);
