@@ -12,3 +12,18 @@ TItemSet EnabledLimitType(const tLimitKindContext& c) {
   if ((c.Flags & 0x08) == 0 || c.GlobalParams == 0) kinds.reset(lmGParam);
   return kinds;
 }
+
+RequestType CorrectLimitOp(const tNewFieldContext& c) {
+  const RequestType op = c.Op;
+  if (c.TextStore) return slWildCase;
+  if (!c.HasField)
+    return op == slExistProperty || op == slAbsentProperty ? op : slExistProperty;
+  if (c.FieldType == indMemo)
+    return op == slWildCard || op == slWildCase || op == slFullTextSearch ? op : slWildCase;
+  const bool code = op >= slCodeAll && op <= slRootVassal;
+  if (op == slExistProperty || op == slAbsentProperty || (code && c.FieldType != indCode) ||
+      (op == slSound && !c.HasSound) || (op == slOSK && !c.HasOSK) ||
+      ((op == slInList || op == slNotInList) && c.Masters == 0))
+    return slEqual;
+  return op;
+}

@@ -1,5 +1,6 @@
-// Which kinds a condition's limit may take (members of LimitStyle), from
-// what the editor found around the condition. No windows.
+// Which kinds a condition's limit may take (members of LimitStyle), and the
+// comparison a condition keeps after its field changed, from what the editor
+// found around the condition. No windows.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +23,22 @@ struct tLimitKindContext {
 // usable master) and a global parameter (flag 8 and one of the type).
 // Formulas are never offered.
 TItemSet EnabledLimitType(const tLimitKindContext& Context);
+
+// What a condition's new field offers.
+struct tNewFieldContext {
+  RequestType Op = slNone;
+  bool HasField = true;     // false: the condition tests the record itself
+  bool TextStore = false;   // the field is a text store
+  DataType FieldType = indNone;
+  bool HasSound = false;    // a phonetic companion
+  bool HasOSK = false;      // an OSK companion
+  int Masters = 0;          // usable master sources of the type
+};
+
+// The comparison after a new field: a text store compares by pattern
+// without case; the record itself tests existence unless it already tests
+// absence; a memo keeps only patterns and full-text search (else a pattern
+// without case); other fields turn existence tests, code comparisons on a
+// non-code field, phonetic and OSK searches without their companion and
+// list comparisons without a master into "равно".
+RequestType CorrectLimitOp(const tNewFieldContext& Context);

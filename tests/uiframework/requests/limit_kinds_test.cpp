@@ -27,4 +27,29 @@ TEST(LimitKindsTest, KindsFollowComparisonTypeAndSources) {
     EXPECT_EQ(EnabledLimitType(c.context), c.kinds) << int(c.context.Op) << " " << c.context.Flags;
 }
 
+TEST(LimitKindsTest, ComparisonFitsTheNewField) {
+  const struct {
+    tNewFieldContext context;
+    RequestType op;
+  } cases[] = {
+      // A text field changed to a memo field: "равно" becomes a pattern.
+      {{slEqual, true, false, indMemo}, slWildCase},
+      {{slFullTextSearch, true, false, indMemo}, slFullTextSearch},
+      {{slEqual, true, true, indASCII}, slWildCase},
+      {{slEqual, false}, slExistProperty},
+      {{slAbsentProperty, false}, slAbsentProperty},
+      {{slExistProperty, true, false, indASCII}, slEqual},
+      {{slCodeLeaf, true, false, indASCII}, slEqual},
+      {{slCodeLeaf, true, false, indCode}, slCodeLeaf},
+      {{slSound, true, false, indASCII, false}, slEqual},
+      {{slSound, true, false, indASCII, true}, slSound},
+      {{slOSK, true, false, indASCII, true, false}, slEqual},
+      {{slInList, true, false, indLongInt, false, false, 0}, slEqual},
+      {{slInList, true, false, indLongInt, false, false, 1}, slInList},
+      {{slGreat, true, false, indDate}, slGreat},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CorrectLimitOp(c.context), c.op) << int(c.context.Op) << " " << int(c.context.FieldType);
+}
+
 }  // namespace
