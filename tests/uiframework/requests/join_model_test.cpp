@@ -6,6 +6,7 @@
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/rs_list.h"
 #include "tests/dblayer/requests/request_db.h"
+#include "tests/uiframework/requests/join_fixture.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ class JoinModelTest : public ::testing::Test {
     Link(join->Item(0), db.Guests(), gRoom, db.Rooms(), rRoom);
   }
   tRSItem* Link(tRSItem* parent, TObject* from, int16_t out, TObject* to, int16_t in) {
-    PTransferInfo path = NewTransInfo(2);
-    path->Items[0] = {from, -1, out};
-    path->Items[1] = {to, in, -1};
-    auto* item = new tRSItem(parent, path);
-    join->Add(item);
-    return item;
+    return jointest::Link(join.get(), parent, from, out, to, in);
   }
   tLimitReq* Condition(RequestType op, int16_t field) {
     return static_cast<tLimitReq*>(NewRequest(root.get(), op, nullptr, field, nullptr, nullptr));

@@ -12,6 +12,7 @@
 #include "tests/dblayer/requests/request_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/shown_messages.h"
+#include "tests/uiframework/requests/join_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
 
@@ -30,18 +31,9 @@ class JoinEditorTest : public WidgetsTest {
     cond = static_cast<tLimitReq*>(NewRequest(root.get(), slEntryInList, nullptr, gAge, nullptr, nullptr));
     cond->SetReqLim(sub);
     auto* join = new tRSCollection(db.Guests(), sub);
-    tRSItem* rooms = Link(join, join->Item(0), db.Guests(), gRoom, db.Rooms(), rRoom);
-    Link(join, rooms, db.Rooms(), rBlock, db.Blocks(), bBlock);
+    tRSItem* rooms = jointest::Link(join, join->Item(0), db.Guests(), gRoom, db.Rooms(), rRoom);
+    jointest::Link(join, rooms, db.Rooms(), rBlock, db.Blocks(), bBlock);
     sub->SetRSList(join);
-  }
-  static tRSItem* Link(tRSCollection* join, tRSItem* parent, TObject* from, int16_t out,
-                       TObject* to, int16_t in) {
-    PTransferInfo path = NewTransInfo(2);
-    path->Items[0] = {from, -1, out};
-    path->Items[1] = {to, in, -1};
-    auto* item = new tRSItem(parent, path);
-    join->Add(item);
-    return item;
   }
   tRSCollection* Join() { return static_cast<tRSCollection*>(cond->ReqLimit()->RSList()); }
 
