@@ -1,6 +1,16 @@
 #include "uiframework/requests/limit_kinds.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_const.h"
+#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/req_props.h"
+
+namespace {
+constexpr uint32_t kPatternLength = 255;
+}
 
 TItemSet EnabledLimitType(const tLimitKindContext& c) {
   if (c.Op == slInList || c.Op == slNotInList) return ItemSetOf({lmLink});
@@ -26,4 +36,18 @@ RequestType CorrectLimitOp(const tNewFieldContext& c) {
       ((op == slInList || op == slNotInList) && c.Masters == 0))
     return slEqual;
   return op;
+}
+
+void CorrectStrOpLimit(tLimitReq* Condition) {
+  tLimit* old = Condition->LoLimit();
+  if (old == nullptr || GetLimProperty(old).Style != lmValue) return;
+  if ((old->Spec() & 0xFFFF) == kPatternLength) return;
+  auto* wide = new tLimit(static_cast<uint16_t>(old->Flags() & ~lfVirtual), indASCII,
+                          kPatternLength, nullptr);
+  if (const void* bytes = old->GetValueAddr()) {
+    const uint32_t size = std::min(SizeOfLimitValue(old->GetDataType(), old->Spec()),
+                                   SizeOfLimitValue(indASCII, kPatternLength) - 1);
+    std::memcpy(wide->GetValueAddr(), bytes, size);
+  }
+  Condition->SetLoLimit(wide);
 }

@@ -8,6 +8,8 @@
 #include "descriptions/db_const.h"
 #include "uiframework/requests/req_utils.h"
 
+class tLimitReq;
+
 struct tLimitKindContext {
   RequestType Op = slNone;
   DataType ValueType = indNone;
@@ -42,3 +44,7 @@ struct tNewFieldContext {
 // non-code field, phonetic and OSK searches without their companion and
 // list comparisons without a master into "равно".
 RequestType CorrectLimitOp(const tNewFieldContext& Context);
+
+// A pattern's first limit: a typed value whose length is not 255 becomes a
+// typed text of length 255 holding the old value's bytes. Other limits stay.
+void CorrectStrOpLimit(tLimitReq* Condition);

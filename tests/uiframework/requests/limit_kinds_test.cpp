@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
+#include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_const.h"
+#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/requests.h"
+#include "tests/dblayer/requests/request_db.h"
 
 namespace {
 
@@ -50,6 +58,23 @@ TEST(LimitKindsTest, ComparisonFitsTheNewField) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(CorrectLimitOp(c.context), c.op) << int(c.context.Op) << " " << int(c.context.FieldType);
+}
+
+TEST(LimitKindsTest, PatternValueIsWidenedTo255KeepingItsBytes) {
+  dbtest::RequestDb db;
+  Owned<tRootReq> root(NewRootReq(db.Guests(), rqAnd));
+  char name[21] = "Иван";  // the limit copies its whole length
+  auto* value = new tLimit(0, indASCII, 20, name);
+  auto* cond = static_cast<tLimitReq*>(
+      NewRequest(root.get(), slWildCase, nullptr, dbtest::gName, value, nullptr));
+  CorrectStrOpLimit(cond);
+  ASSERT_NE(cond->LoLimit(), value);
+  EXPECT_EQ(cond->LoLimit()->Spec() & 0xFFFF, 255u);
+  EXPECT_EQ(cond->LoLimit()->GetDataType(), indASCII);
+  EXPECT_STREQ(static_cast<const char*>(cond->LoLimit()->GetValueAddr()), "Иван");
+  tLimit* wide = cond->LoLimit();
+  CorrectStrOpLimit(cond);  // already 255 long
+  EXPECT_EQ(cond->LoLimit(), wide);
 }
 
 }  // namespace
