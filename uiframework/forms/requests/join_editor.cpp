@@ -1,0 +1,194 @@
+#include "uiframework/forms/requests/join_editor.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bus/bus.h"
+#include "core/sys/message_box.h"
+#include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_props.h"
+#include "dblayer/requests/rs_list.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/actions.h"
+#include "platform/os/codepage.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/menus.h"
+#include "platform/widgets/views.h"
+#include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/forms_module.h"
+#include "uiframework/datasets/cnf_hnd.h"
+#include "uiframework/forms/requests/field_pickers.h"
+#include "uiframework/requests/join_model.h"
+
+namespace {
+constexpr const char* kActions[] = {"actAddTable", "actDelNode", "actRequest",
+                                    "actDelReq",   "actName",    "actHelp"};
+constexpr char kDeleteNodeQuestion[] = "Вы действительно хотите удалить узел, со всеми подчиненными?";
+constexpr char kRemoveRequestQuestion[] = "Вы действительно хотите убрать ограничение c узла?";
+
+bool Confirmed(const char* question) {
+  return MessageBox(os::AnsiToOem(question), kMbKindWarning | kMbOkCancel) == kMbResultOk;
+}
+}  // namespace
+
+tJoinEditorForm::tJoinEditorForm(TCustomConnection* Connection, uint16_t Flags,
+                                 tLimitReq* Condition)
+    : connection_(Connection), flags_(Flags), condition_(Condition), form_(new TForm) {
+  auto* own = dynamic_cast<tRSCollection*>(Condition->ReqLimit()->RSList());
+  join_ = own != nullptr && own->Count() > 0
+              ? CopyRSList(own)
+              : new tRSCollection(Condition->GetTable(), Condition->ReqLimit());
+  static const TObjectXMLClasses classes{"TForm",     "TTreeView",   "TButton", "TPopupMenu",
+                                         "TMenuItem", "TActionList", "TAction"};
+  LoadAllowedComponentFromResource(form_, FormsModule(), kJoinEditorLayout, classes);
+  tree_ = FindComponentOfClass<TTreeView>(form_, "JoinTreeView");
+  const std::pair<const char*, TComEventHandler> commands[] = {
+      {"actAddTable", TComEventHandler::Bind<&tJoinEditorForm::hnd_AddTable>(this)},
+      {"actDelNode", TComEventHandler::Bind<&tJoinEditorForm::hnd_DelNode>(this)},
+      {"actDelReq", TComEventHandler::Bind<&tJoinEditorForm::hnd_DelReq>(this)},
+      {"actName", TComEventHandler::Bind<&tJoinEditorForm::hnd_Name>(this)}};
+  for (const auto& [name, handler] : commands)
+    InstallEventHandler(Action(name), kEvActionExecute, handler);
+  for (const char* name : kActions)
+    InstallEventHandler(Action(name), kEvActionUpdate,
+                        TComEventHandler::Bind<&tJoinEditorForm::hnd_Update>(this));
+  Fill(0);
+}
+
+tJoinEditorForm::~tJoinEditorForm() {
+  FreeObject(form_);
+  if (join_ != nullptr) FreeObject(join_);
+}
+
+TAction* tJoinEditorForm::Action(const char* Name) const {
+  return FindComponentOfClass<TAction>(form_, Name);
+}
+
+bool tJoinEditorForm::HasConditions() const {
+  return GetReqProperty(condition_->ReqLimit()).FirstChild != nullptr;
+}
+
+void tJoinEditorForm::Fill(int Selected) {
+  tree_->Items()->Clear();
+  std::vector<TTreeNode*> nodes(static_cast<size_t>(join_->Count()), nullptr);
+  for (int i = 0; i < join_->Count(); ++i) {
+    tRSItem* item = join_->Item(i);
+    TTreeNode* parent = nullptr;
+    for (int p = 0; p < i; ++p)
+      if (join_->Item(p) == item->Parent()) parent = nodes[static_cast<size_t>(p)];
+    if (i > 0 && parent == nullptr) continue;
+    TTreeNode* node = tree_->Items()->AddChildObject(parent, JoinNodeText(item), item);
+    const bool request = i == 0 ? HasConditions() : item->Request() != nullptr;
+    node->SetImageIndex(request ? kImRequest : kImTableWindow);
+    nodes[static_cast<size_t>(i)] = node;
+  }
+  if (!nodes.empty() && nodes[0] != nullptr) nodes[0]->Expand();
+  for (TTreeNode* node : nodes)
+    if (node != nullptr && node->Parent() != nullptr) node->Parent()->Expand();
+  const size_t at = Selected >= 0 && Selected < join_->Count() ? size_t(Selected) : 0;
+  if (!nodes.empty() && nodes[at] != nullptr) tree_->SetSelected(nodes[at]);
+  UpdateActions();
+}
+
+int tJoinEditorForm::SelectedItem() const {
+  TTreeNode* node = tree_->Selected();
+  if (node == nullptr) return -1;
+  return join_->IndexOf(node->Data());
+}
+
+void tJoinEditorForm::UpdateActions() {
+  const int i = SelectedItem();
+  for (const char* name : kActions) Action(name)->SetEnabled(i >= 0);
+  if (i < 0) return;
+  Action("actDelNode")->SetEnabled(i > 0);
+  Action("actName")->SetEnabled(i > 0);
+  Action("actDelReq")->SetEnabled(i == 0 ? HasConditions() : join_->Item(i)->Request() != nullptr);
+}
+
+void tJoinEditorForm::AddTable() {
+  const int i = SelectedItem();
+  if (i < 0) return;
+  tRSItem* parent = join_->Item(i);
+  TObject* table = i == 0 ? condition_->GetTable() : parent->GetTableDescr();
+  PTransferInfo path = SelectTableFromTree(connection_, TPoint{0, 0},
+                                           table != nullptr ? mdbapi::GetName(table) : "",
+                                           nullptr, true, true);
+  if (path == nullptr) return;
+  join_->AtInsert(i + 1, new tRSItem(parent, path));
+  changed_ = true;
+  Fill(i + 1);
+}
+
+void tJoinEditorForm::DeleteNode() {
+  const int i = SelectedItem();
+  if (i <= 0 || !Confirmed(kDeleteNodeQuestion)) return;
+  DeleteJoinSubtree(join_, i);
+  changed_ = true;
+  Fill(0);
+}
+
+void tJoinEditorForm::RemoveRequest() {
+  const int i = SelectedItem();
+  if (i < 0 || !Confirmed(kRemoveRequestQuestion)) return;
+  if (i == 0) {
+    tReqProperty prop = GetReqProperty(condition_->ReqLimit());
+    while (prop.FirstChild != nullptr) {
+      FreeObject(prop.FirstChild);
+      prop = GetReqProperty(condition_->ReqLimit());
+    }
+  } else {
+    join_->Item(i)->SetReq(nullptr);
+  }
+  Fill(i);
+}
+
+void tJoinEditorForm::EditNodeName() {
+  const int i = SelectedItem();
+  if (i <= 0) return;
+  std::string name = join_->Item(i)->Title();
+  if (InputQueryProc == nullptr || !InputQueryProc("Атрибуты узла", "Имя узла", name)) return;
+  join_->Item(i)->SetTitle(name);
+  Fill(i);
+}
+
+void tJoinEditorForm::hnd_AddTable(TComEvent& Event) {
+  Event.Handled = true;
+  AddTable();
+}
+void tJoinEditorForm::hnd_DelNode(TComEvent& Event) {
+  Event.Handled = true;
+  DeleteNode();
+}
+void tJoinEditorForm::hnd_DelReq(TComEvent& Event) {
+  Event.Handled = true;
+  RemoveRequest();
+}
+void tJoinEditorForm::hnd_Name(TComEvent& Event) {
+  Event.Handled = true;
+  EditNodeName();
+}
+
+void tJoinEditorForm::hnd_Update(TComEvent& Event) {
+  Event.Handled = true;
+  UpdateActions();
+}
+
+void tJoinEditorForm::Confirm() {
+  if (changed_) FitConditionToJoin(condition_, join_);
+  condition_->ReqLimit()->SetRSList(join_);
+  join_ = nullptr;
+}
+
+bool tJoinEditorForm::Execute() {
+  if (form_->ShowModal() != mrOk) return false;
+  Confirm();
+  return true;
+}
+
+bool ExecReqJoinEditor(TCustomConnection* Connection, uint16_t Flags, tLimitReq* Condition) {
+  if (Condition == nullptr || Condition->ReqLimit() == nullptr) return false;
+  tJoinEditorForm editor(Connection, Flags, Condition);
+  return editor.Execute();
+}

@@ -1,0 +1,68 @@
+// The join editor of a grouped condition: the tree of tables its
+// sub-request reads (each reached from its parent through a transfer path),
+// edited on a copy that replaces the sub-request's join only on OK.
+#pragma once
+
+#include <cstdint>
+
+#include "core/bus/sbase_class.h"
+
+class TAction;
+class TCustomConnection;
+class TForm;
+class TTreeNode;
+class TTreeView;
+class tLimitReq;
+class tRSCollection;
+
+inline constexpr char kJoinEditorLayout[] = "{EEC4C470-D51C-42E3-8B87-0C7042B02F5D}";
+// Node pictures.
+inline constexpr int kImTableWindow = 0;
+inline constexpr int kImRequest = 1;
+
+class tJoinEditorForm : public TSBaseClass {
+  KALO_CLASS(tJoinEditorForm, TSBaseClass)
+ public:
+  // Contract: Condition has a sub-request.
+  tJoinEditorForm(TCustomConnection* Connection, uint16_t Flags, tLimitReq* Condition);
+  ~tJoinEditorForm() override;
+
+  // Modal; OK writes the join back (Confirm), cancel discards the copy.
+  bool Execute();
+  // Fits the condition when tables changed and hands it the edited join.
+  void Confirm();
+
+  void AddTable();
+  // After the warning; the root is never deleted.
+  void DeleteNode();
+  void RemoveRequest();
+  void EditNodeName();
+  void UpdateActions();
+
+  TForm* Form() const { return form_; }
+  TTreeView* Tree() const { return tree_; }
+  TAction* Action(const char* Name) const;
+  tRSCollection* Join() const { return join_; }
+  bool Changed() const { return changed_; }
+
+ private:
+  void Fill(int SelectedItem);
+  int SelectedItem() const;
+  bool HasConditions() const;
+  void hnd_AddTable(TComEvent& Event);
+  void hnd_DelNode(TComEvent& Event);
+  void hnd_DelReq(TComEvent& Event);
+  void hnd_Name(TComEvent& Event);
+  void hnd_Update(TComEvent& Event);
+
+  TCustomConnection* connection_;
+  uint16_t flags_;
+  tLimitReq* condition_;
+  tRSCollection* join_;
+  TForm* form_;
+  TTreeView* tree_;
+  bool changed_ = false;
+};
+
+// False for a condition without sub-request and when the user cancelled.
+bool ExecReqJoinEditor(TCustomConnection* Connection, uint16_t Flags, tLimitReq* Condition);
