@@ -80,7 +80,7 @@ TStream* TMeridDB_BlobData::OpenStoredData() {
 // --- TMeridDB_Table: binding ---
 
 TMeridDB_Table::TMeridDB_Table(TComponent* AOwner)
-    : TMeridDB_DataSet(AOwner), requests_(MakeOwned<TRequestList>()) {}
+    : TMeridDB_DataSet(AOwner), requests_(MakeOwned<TDataSetRequestList>(this)) {}
 
 TMeridDB_Table::~TMeridDB_Table() {
   Destroying();
