@@ -80,15 +80,12 @@ TStream* TMeridDB_BlobData::OpenStoredData() {
 // --- TMeridDB_Table: binding ---
 
 TMeridDB_Table::TMeridDB_Table(TComponent* AOwner)
-    : TMeridDB_DataSet(AOwner), requests_(MakeOwned<TStringList>()) {}
+    : TMeridDB_DataSet(AOwner), requests_(MakeOwned<TDataSetRequestList>(this)) {}
 
 TMeridDB_Table::~TMeridDB_Table() {
   Destroying();
   LogFailureOf("Набор данных не закрыт", [&] { Close(); });
-  for (int i = 0; i < requests_->Count(); ++i) {
-    TObject* request = requests_->GetObject(i);
-    FreeObject(request);
-  }
+  requests_->Clear();
   if (joinInfo_ != nullptr) FreeAndNil(joinInfo_);
   if (sortInfo_ != nullptr) FreeAndNil(sortInfo_);
 }

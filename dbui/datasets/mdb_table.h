@@ -34,6 +34,7 @@
 #include "uiframework/datasets/mdb_datasets.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/trigger_container.h"
+#include "uiframework/requests/request_list.h"
 
 class TMeridDB_Connection;
 class tChangerBase;
@@ -124,7 +125,11 @@ class TMeridDB_Table : public TMeridDB_DataSet,
   void SetFullAccessRights(bool Value) override { fullAccess_ = Value; }
   // --- IMeridRequests ---
   tRootReq* CreateCompositeRequest() override;
-  // Request objects under their names; the list owns them.
+  // Request objects under their names (each name once, compared without
+  // regard to case); the list owns them, and a request added under a
+  // present name takes the old one's place. An added request's limits
+  // bound to a window's data source get this dataset as their detail, so
+  // that the window is its master.
   TStringList* GetRequests() override { return requests_.get(); }
   void ValidateRequests() override {}
   // --- ISDataSetLayout ---
@@ -231,7 +236,7 @@ class TMeridDB_Table : public TMeridDB_DataSet,
   Owned<tChangerBase> changer_;
   std::vector<char> saved_;  // the changer record's data when prepared
   std::string oemText_;      // the OEM form of the text being written
-  Owned<TStringList> requests_;
+  Owned<TDataSetRequestList> requests_;
   TJoinInfo* joinInfo_ = nullptr;  // owned
   TSortInfo* sortInfo_ = nullptr;  // owned
   TSDataSetLayoutStateSet layoutState_ = 0;

@@ -37,14 +37,6 @@ inline constexpr int32_t kSpecMainKey = 0x8000;
 const char* kUserRequest = "UserRequest";
 const char* kAdminRequest = "AdminRequest";
 
-void FreeRequests(TStringList* requests) {
-  for (int i = 0; i < requests->Count(); ++i) {
-    TObject* request = requests->GetObject(i);
-    FreeObject(request);
-  }
-  requests->Clear();
-}
-
 }  // namespace
 
 // --- Requests ---
@@ -57,14 +49,7 @@ void TMeridDB_Table::PrepareInternalRequests() {
     return;
   }
   TObject* request = CreateAccessCategoryRequest(schema, spec.get());
-  int at = requests_->IndexOf(kAccessCategoryRequest);
-  if (at >= 0) {
-    TObject* old = requests_->GetObject(at);
-    FreeObject(old);
-    requests_->PutObject(at, request);
-  } else {
-    requests_->AddObject(kAccessCategoryRequest, request);
-  }
+  requests_->AddObject(kAccessCategoryRequest, request);  // replaces the earlier one
 }
 
 void TMeridDB_Table::Filter() {
@@ -267,7 +252,7 @@ void TMeridDB_Table::SetTable(tTabSelect* Selection) {
   if (Active()) Close();
   if (!sameTable) {
     FTableName = Selection->Record()->DataFName();
-    FreeRequests(requests_.get());
+    requests_->Clear();
     PrepareInternalRequests();
   }
   SetJoinInfo(nullptr);

@@ -57,6 +57,7 @@
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/sdataset.h"
 #include "uiframework/datasets/trigger_container.h"
+#include "uiframework/requests/request_list.h"
 
 class TDBTableDataSet : public TSDataSet,
                         public IMeridDataSet,
@@ -73,10 +74,7 @@ class TDBTableDataSet : public TSDataSet,
     --Alive;
     Destroying();
     Close();
-    for (int i = 0; i < requests_->Count(); ++i) {
-      TObject* request = requests_->GetObject(i);
-      FreeObject(request);
-    }
+    requests_->Clear();
   }
   HRESULT QueryInterface(const TGUID& iid, void** out) override {
     return QueryInterfaceOf<IDataSetWithConnection, IDataSetRecId, IDataSetSafeRefresh,
@@ -554,7 +552,7 @@ class TDBTableDataSet : public TSDataSet,
 
   TCustomConnection* connection_ = nullptr;
   std::string tableName_;
-  Owned<TStringList> requests_ = MakeOwned<TStringList>();
+  Owned<TDataSetRequestList> requests_ = MakeOwned<TDataSetRequestList>(this);
   Owned<TJoinInfo> joinInfo_;
   Owned<TSortInfo> sortInfo_;
   std::vector<JoinedTable> tables_;

@@ -11,6 +11,7 @@
 #include "uiframework/datasets/master_detail.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/record_doubling.h"
+#include "uiframework/input/row_commands.h"
 #include "uiframework/shell/row_command_access.h"
 
 namespace {
@@ -48,7 +49,7 @@ TMasterDetailDataChangeHandler::TMasterDetailDataChangeHandler(TDataSet* DataSet
                       TComEventHandler::Bind<&TMasterDetailDataChangeHandler::hnd_SourceRemoved>(this));
   if (RowCommandMode) {
     InstallEventHandler(
-        DataSet, kEvPrepareRowCommandDataSet,
+        DataSet, kEvRowCommandDataSetMade,
         TComEventHandler::Bind<&TMasterDetailDataChangeHandler::hnd_PrepareRowCommand>(this));
   } else {
     SetupDetailHandlers(DataSet, true);
@@ -190,12 +191,12 @@ void TMasterDetailDataChangeHandler::hnd_SourceSetDataSet(TComEvent& event) {
 
 void TMasterDetailDataChangeHandler::hnd_PrepareRowCommand(TComEvent& event) {
   PassEvent(event);
-  auto* data = static_cast<TEvent_PrepareRowCommandDataSet*>(event.Data);
-  if (data->RowCommandDataSet == nullptr) return;
-  TEvent_SameRowCommandDataSet same{data->Source, data->RowCommandDataSet, false};
-  SendEventEx(data->RowCommandDataSet, kEvSameRowCommandDataSet, &same,
+  auto* data = static_cast<TEvent_RowCommand*>(event.Data);
+  if (data->NewDataSet == nullptr) return;
+  TEvent_SameRowCommandDataSet same{data->DataSet, data->NewDataSet, false};
+  SendEventEx(data->NewDataSet, kEvSameRowCommandDataSet, &same,
               ProcToEventHandler(nullptr, &DefaultSameRowCommand));
-  if (same.Result) SetupDetailHandlers(data->RowCommandDataSet, true);
+  if (same.Result) SetupDetailHandlers(data->NewDataSet, true);
 }
 
 void TMasterDetailDataChangeHandler::hnd_RecordPrepared(TComEvent& event) {

@@ -30,16 +30,11 @@ using TMasterDetailChangeModeSet = uint8_t;
 inline constexpr TMasterDetailChangeModeSet kTableDataSourceChangeMode = 0xFE;
 
 inline constexpr char kDataChangeHandlerAttr[] = "TMasterDetailDataChangeHandler";
-// A row command prepares its dataset (on the source dataset; data:
-// TEvent_PrepareRowCommandDataSet); is the row-command dataset one with the
-// source (on the row-command dataset; data: TEvent_SameRowCommandDataSet;
-// default: the same table name).
-inline constexpr std::string_view kEvPrepareRowCommandDataSet = "I4ZRV03PO";
+// Is the row-command dataset one with the source (on the row-command
+// dataset; data: TEvent_SameRowCommandDataSet; default: the same table
+// name). Asked when a row command has made its dataset
+// (kEvRowCommandDataSetMade, row_commands.h).
 inline constexpr std::string_view kEvSameRowCommandDataSet = "3LJG4H6ST";
-struct TEvent_PrepareRowCommandDataSet {
-  TDataSet* Source = nullptr;
-  TDataSet* RowCommandDataSet = nullptr;
-};
 struct TEvent_SameRowCommandDataSet {
   TDataSet* Source = nullptr;
   TDataSet* RowCommandDataSet = nullptr;

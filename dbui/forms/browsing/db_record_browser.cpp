@@ -262,14 +262,8 @@ void tDBRecordBrowser::UpdateBrowser() {
     FreeObject(root);
     throw;
   }
-  // The list owns the request from here on, also when it refuses it.
-  {
-    // Put in place of the last one, the new request leaves the main
-    // dataset empty after the re-query; removed first, it is applied.
-    TStringList* list = GetIRequests(main)->GetRequests();
-    const int at = list->IndexOf(kRecordBrowserRequest);
-    if (at >= 0) list->Delete(at);
-  }
+  // The list owns the request from here on, also when it refuses it; it
+  // takes the place of the last one.
   AddDataSetRequest(main, kRecordBrowserRequest, root);
   GetIDataSet(main)->Requery();
   painter_->Render();

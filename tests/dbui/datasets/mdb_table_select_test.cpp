@@ -218,3 +218,22 @@ TEST_F(EngineSelectionTest, RequestsWhoseParametersShareANameFilterTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request put under a name the dataset already has takes that entry's
+// place: the next re-query filters by the new request alone.
+TEST_F(EngineSelectionTest, ARequestUnderAPresentNameReplacesTheOldOne) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", false));
+  TStringList* requests = guests->GetRequests();
+  requests->AddObject("Номер", IdAgainstP(db_.Connection(), slEqual, 2));
+  guests->Open();
+  EXPECT_EQ(Names(guests.get()), (std::vector<std::string>{"Борис"}));
+
+  requests->AddObject("номер", IdAgainstP(db_.Connection(), slEqual, 4));
+  EXPECT_EQ(requests->Count(), 1) << "names compare without regard to case";
+  guests->Requery();
+  EXPECT_EQ(Names(guests.get()), (std::vector<std::string>{"Галина"}));
+}
+
+}  // namespace

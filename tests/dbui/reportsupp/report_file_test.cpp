@@ -118,7 +118,7 @@ TEST_F(ReportFile, AReportWithTwoDatasetsComesBackEqual) {
     EXPECT_TRUE(SameSortInfo(GetDataSetSortInfo(read), GetDataSetSortInfo(original)));
   }
   TDataSet* guests = As<TfrxDBDataset>(back->DataSets()->Items(0).DataSet)->DataSet();
-  EXPECT_EQ(RequestNames(guests), (std::vector<std::string>{"UserRequest", "AdminRequest"}));
+  EXPECT_EQ(RequestNames(guests), (std::vector<std::string>{"AdminRequest", "UserRequest"}));
   // Both requests apply: nobody has ID 1 and ID 2 at once.
   EXPECT_EQ(guests->RecordCount(), 0);
 }

@@ -16,6 +16,7 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/row_checker.h"
+#include "uiframework/datasets/joint_change.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/input/field_validator.h"
@@ -156,6 +157,34 @@ TEST_F(RowCommands, TheCommandsDataSetIsANewDataSetOnTheListsRecordPreparedForTh
   EXPECT_EQ(GetRecordController(edited.get())->get_Scrolling(), GetRecordController(rooms.get()));
   EXPECT_EQ(GetRecordController(rooms.get())->get_Editing(), GetRecordController(edited.get()));
   EXPECT_EQ(prepared, (std::vector<TRowCommand>{ROW_DOUBLE, ROW_INSERT, ROW_MODIFY}));
+}
+
+// A joint change of the list in row-command mode hears of the dataset a
+// command made and asks it whether it is one with the list (the same table:
+// yes).
+TEST_F(RowCommands, AJointChangeOfTheListHearsOfTheCommandsDataSet) {
+  new TMasterDetailDataChangeHandler(rooms.get(), true);  // freed with the list
+  struct Asked {
+    TDataSet* Source;
+    TDataSet* RowCommandDataSet;
+    bool Result;
+    bool operator==(const Asked&) const = default;
+  };
+  std::vector<Asked> asked;
+  AppHandler made(
+      kEvAppRowCommandDataSetMade, ProcToEventHandler(&asked, [](void* log, TComEvent& event) {
+        InstallEventHandler(static_cast<TEvent_RowCommand*>(event.Data)->NewDataSet,
+                            kEvSameRowCommandDataSet,
+                            ProcToEventHandler(log, [](void* log, TComEvent& event) {
+                              PassEvent(event);
+                              auto* same = static_cast<TEvent_SameRowCommandDataSet*>(event.Data);
+                              static_cast<std::vector<Asked>*>(log)->push_back(
+                                  {same->Source, same->RowCommandDataSet, same->Result});
+                            }));
+      }));
+  TDataSet* edited = Prepare(rooms.get(), ROW_MODIFY, true);
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(asked, (std::vector<Asked>{{rooms.get(), edited, true}}));
 }
 
 TEST_F(RowCommands, AccessIsCheckedAndEditingFallsBackToViewing) {

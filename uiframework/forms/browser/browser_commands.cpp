@@ -14,6 +14,7 @@
 #include "platform/widgets/menus.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/master_controller.h"
+#include "uiframework/datasets/request_entries.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/table_data_source.h"
 #include "uiframework/forms/browser/browser_services.h"
@@ -303,10 +304,7 @@ void TTableBrowser::EditUserSelection() {
   }
   edited.reset(data.Request);
   if (!data.Result) return;
-  if (index >= 0) {
-    list->Delete(index);
-    FreeObject(old);
-  }
+  if (index >= 0) DeleteRequestEntry(list, index);
   if (!IsRequestEmpty(edited.get())) list->AddObject(kUserSelectionRequest, edited.release());
 }
 

@@ -12,6 +12,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_entries.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/requests/request_list.h"
 
@@ -116,11 +117,8 @@ TDataSet* TMeaningSearch::Query(const std::string& Limits) {
   // The search's request replaces the previous one; the dataset is made
   // once and only re-queried.
   TStringList* requests = GetIRequests(dataSet_)->GetRequests();
-  if (const int i = requests->IndexOf(kMeaningSearchRequest); i >= 0) {
-    TObject* old = requests->GetObject(i);
-    requests->Delete(i);
-    FreeObject(old);
-  }
+  if (const int i = requests->IndexOf(kMeaningSearchRequest); i >= 0)
+    DeleteRequestEntry(requests, i);
   AddReqStr(dataSet_, kMeaningSearchRequest, Limits);
   if (dataSet_->Active())
     GetIDataSet(dataSet_)->Requery();

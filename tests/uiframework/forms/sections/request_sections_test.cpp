@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -518,12 +519,22 @@ TEST_F(RequestSections, TheAutomaticCardOfAPersonShowsItsSectionsWithTwoTabsOpen
 // A stored frame that refers to the card's data source and connection.
 constexpr char kFrameId[] = "{TEST-DESIGNED-SECTION}";
 constexpr char kBrokenId[] = "{TEST-BROKEN-SECTION}";
-// A designed frame with a dataset of documents.
+// A designed frame with a dataset of the card's person's documents: its
+// stored request compares ЛИЦО with the card's current record.
 constexpr char kDetailFrameId[] = "{TEST-DETAIL-SECTION}";
 constexpr char kDetailFrame[] =
     "object DetailFrame: TFrame\r\n  Width = 320\r\n  Height = 140\r\n"
     "  object Docs: TTableDataSource\r\n    Active = True\r\n    TableName = 'DOCS'\r\n"
-    "    Connection = External.DBC\r\n    NoIdleOpen = True\r\n  end\r\nend\r\n";
+    "    Connection = External.DBC\r\n    NoIdleOpen = True\r\n"
+    "    object Request: tRootReqFactory\r\n      wFlags = [rqfGroup, rqfVer20]\r\n"
+    "      Table = 'DOCS'\r\n      object ReqList: tSComponent\r\n"
+    "        object Item1: tLimitReqFactory\r\n          wFlags = [rqfVer20]\r\n"
+    "          FldName = 'ЛИЦО'\r\n          LimitOp = slEqual\r\n"
+    "          object LoLimit: tDataSetValueLimitFactory_1v\r\n"
+    "            wFlags = [lfOnCall]\r\n"
+    "            MasterDataSource = External.DataSource_Main\r\n"
+    "            FieldName = 'ЛИЦО'\r\n          end\r\n        end\r\n"
+    "      end\r\n    end\r\n  end\r\nend\r\n";
 // A designed section list: a browser section of the person's documents
 // with its request streamed as the child "Request".
 constexpr char kListFrameId[] = "{TEST-SECTION-LIST}";
@@ -603,12 +614,24 @@ TEST_F(RequestSections, ADesignedSectionLoadsItsFrameWithTheCardsObjects) {
 // modal.
 TEST_F(RequestSections, ADesignedSectionPostsTheCardsNewRecordBeforeItsWindow) {
   InstallAppEventHandler(kEvGetComponentStream, ProcToEventHandler(&AnswerFrame));
+  connection.Open();  // a frame's stored requests are read over an open connection
   TDesignedSection* designed = AddDesigned(list, kDetailFrameId);
   ASSERT_NE(designed->Form(), nullptr);
-  // The frame's documents follow the card's person (the limit links them).
+  // The frame's documents follow the card's person through their own
+  // request: the card is their master.
   auto* docs = As<TDataSource>(TryFindComponentByName(designed->Form(), "Docs", true));
   ASSERT_NE(docs, nullptr);
-  tDataSetValueLimit limit(0, "ЛИЦО", &source, docs->DataSet());
+  ASSERT_NE(docs->DataSet(), nullptr);
+  const std::vector<TDataSource*>& masters =
+      GetMasterDetailHandler(docs->DataSet())->MasterSources();
+  EXPECT_NE(std::find(masters.begin(), masters.end(), &source), masters.end());
+  const auto docsOf = [&](int Person) {
+    people->SetRecNo(Person);
+    RequeryDataSet(docs->DataSet());
+    return docs->DataSet()->RecordCount();
+  };
+  EXPECT_EQ(docsOf(1), 3);
+  EXPECT_EQ(docsOf(2), 0);
   people->Append();
   people->FieldByName("ЛИЦО")->SetAsInteger(3);
   const auto storedPeople = [&] {
