@@ -1,7 +1,7 @@
 // The schema field tree: the tables of a connection's schema and their
 // fields in a tree view, with the tables that link to a field below it,
 // built when a node first opens. Its users see node adapters, never the
-// view's nodes, and ask the schema only through the spec interfaces.
+// view's nodes, and ask the schema only through its object descriptions.
 #pragma once
 
 #include <cstdint>
