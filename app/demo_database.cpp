@@ -95,7 +95,13 @@ void FillDemoRows(TMeridDB_Connection* c) {
   Insert(c, "S_TABLES",
          {{{"КодТаблицы", 1}, {"Таблица", "GUESTS"}, {"Название", "Гости"}},
           {{"КодТаблицы", 2}, {"Таблица", "VISITS"}, {"Название", "Проживание"}}});
-  Insert(c, "RTALGS", {{{"КодАлгорС", 1}, {"ВнутрИдент", "REPORTS"}, {"НазвАлгорС", "Отчёты"}}});
+  // The reports menu's commands carry the identifier of algorithm 2, which
+  // the clerk's role "Отчёты" may run (object 10, below).
+  Insert(c, "RTALGS",
+         {{{"КодАлгорС", 1}, {"ВнутрИдент", "REPORTS"}, {"НазвАлгорС", "Отчёты"}},
+          {{"КодАлгорС", 2},
+           {"ВнутрИдент", "{06A4AB47-1809-48E9-9418-E96FBEBBBA66}"},
+           {"НазвАлгорС", "Меню отчётов"}}});
   Insert(c, "RTSUBJ",
          {{{"СубъекДств", 1}, {"ВнутрИдент", kRightKindView}},
           {{"СубъекДств", 2}, {"ВнутрИдент", kRightKindInput}},
@@ -145,6 +151,11 @@ void FillDemoRows(TMeridDB_Connection* c) {
              {{{"КодЭлПрава", right}, {"Код роли", 11}, {"КодОбъПрав", right}, {"КодВидПрав", 1}}});
     }
   }
+  Insert(c, "RTOBJ", {{{"ОбъектДств", 10}, {"ВидОбДств", 1}, {"НазвОбъДей", "Меню отчётов"}}});
+  Insert(c, "RTOBJALG", {{{"ОбъектДств", 10}, {"КодАлгорС", 2}}});
+  Insert(c, "RTRTOBJ", {{{"КодОбъПрав", 21}, {"ОбъектДств", 10}, {"СубъекДств", 3}}});
+  Insert(c, "RTELRIGT",
+         {{{"КодЭлПрава", 21}, {"Код роли", 12}, {"КодОбъПрав", 21}, {"КодВидПрав", 1}}});
   // The hotel: its name in the main window's caption, its owner code in the
   // state system and its region, which sends through the web sender.
   Insert(c, "SETTINGS",

@@ -163,29 +163,6 @@ std::string HooksAtWork() {
 
 std::string reportFile;  // what the open dialog answers
 
-// The demo clerk's role "Отчёты" is also given the reports menu's commands
-// (their identifier as an algorithm), which the demo grants nobody. The
-// tables give the keys.
-void GrantTheReportsMenu(TCustomConnection* Connection) {
-  auto* connection = As<TMeridDB_Connection>(Connection);
-  auto insert = [&](const char* table, const char* key,
-                    std::vector<std::pair<const char*, Variant>> fields) {
-    Owned<TMeridDB_Table> rows(connection->OpenDataSet(table, true));
-    rows->Append();
-    for (auto& [name, value] : fields) rows->FieldByName(name)->SetValue(value);
-    rows->Post();
-    return key != nullptr ? rows->FieldByName(key)->AsInteger() : 0;
-  };
-  const int algorithm = insert(
-      "RTALGS", "КодАлгорС",
-      {{"ВнутрИдент", "{06A4AB47-1809-48E9-9418-E96FBEBBBA66}"}, {"НазвАлгорС", "Меню отчётов"}});
-  const int object =
-      insert("RTOBJ", "ОбъектДств", {{"ВидОбДств", 1}, {"НазвОбъДей", "Меню отчётов"}});
-  insert("RTOBJALG", nullptr, {{"ОбъектДств", object}, {"КодАлгорС", algorithm}});
-  const int pair = insert("RTRTOBJ", "КодОбъПрав", {{"ОбъектДств", object}, {"СубъекДств", 3}});
-  insert("RTELRIGT", nullptr, {{"Код роли", 12}, {"КодОбъПрав", pair}, {"КодВидПрав", 1}});
-}
-
 class KaloProgram : public ::testing::Test {
  protected:
   void SetUp() override { setenv("XDG_DATA_HOME", home_.path().c_str(), 1); }
@@ -236,7 +213,6 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         ++run.loginDialogs;
         hooksDuringRun = ApplicationHooks();
         hooksAtWork = HooksAtWork();
-        GrantTheReportsMenu(MainForm()->DBC());
         LogInAsClerk(dialog);
         return true;
       },
