@@ -19,6 +19,26 @@
 
 namespace ksttest {
 
+// The scans of registrations: one record a file, its bytes the record's
+// binary data.
+inline void AddRegFileDemoTable(TSchemaDef* d) {
+  using demo::AddDemoTable;
+  using demo::kAutoKey;
+  using demo::kData;
+  using demo::kInput;
+  using demo::kLink;
+  AddDemoTable(d, "REG_FILE", "Сканы регистраций",
+               {{"КодФайла", "Код файла", indLongInt, 11, kAutoKey},
+                {"КодРегистр", "Регистрация", indLongInt, 11, kLink},
+                {"ИмяФайла", "Имя файла", indASCII, 60, kData},
+                {"ДатаФайла", "Дата файла", indDate, 10, kInput},
+                {"ВремяФайла", "Время файла", indTime, 8, kInput},
+                {"Нач.Данных", "Начало данных", indLongInt, 11, kSfData},
+                {"Размер", "Размер", indLongInt, 11, kSfData},
+                {"СохрРазмер", "Сохранённый размер", indLongInt, 11, kSfData},
+                {"CRCресурса", "Контрольная сумма", indLongInt, 11, kSfData}});
+}
+
 inline void AddWorkspaceDemoTables(TSchemaDef* d) {
   using demo::AddDemoTable;
   using demo::kAutoKey;
@@ -93,16 +113,7 @@ inline void AddWorkspaceDemoTables(TSchemaDef* d) {
                {{"КодСобыт", "Код события", indLongInt, 11, kAutoKey},
                 {"Дата с", "Дата начала", indDate, 10, kData},
                 {"Дата по", "Дата окончания", indDate, 10, kData}});
-  AddDemoTable(d, "REG_FILE", "Сканы регистраций",
-               {{"КодФайла", "Код файла", indLongInt, 11, kAutoKey},
-                {"КодРегистр", "Регистрация", indLongInt, 11, kLink},
-                {"ИмяФайла", "Имя файла", indASCII, 60, kData},
-                {"ДатаФайла", "Дата файла", indDate, 10, kInput},
-                {"ВремяФайла", "Время файла", indTime, 8, kInput},
-                {"Нач.Данных", "Начало данных", indLongInt, 11, kSfData},
-                {"Размер", "Размер", indLongInt, 11, kSfData},
-                {"СохрРазмер", "Сохранённый размер", indLongInt, 11, kSfData},
-                {"CRCресурса", "Контрольная сумма", indLongInt, 11, kSfData}});
+  AddRegFileDemoTable(d);
 }
 
 }  // namespace ksttest

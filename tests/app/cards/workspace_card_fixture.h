@@ -47,19 +47,7 @@ inline void DescribeTables(TSchemaDef* d) {
   TSubSchema* regRF = AddDemoTable(d, "REG_RF", "Регистрации граждан РФ",
                                    {{"КодРегРФ", "Код регистрации", indLongInt, 11, kAutoKey}});
   ksttest::demo::AddColumns(d, regRF, registration);
-  AddDemoTable(d, "REG_FILE", "Сканы регистраций",
-               {
-                   {"КодФайла", "Код файла", indLongInt, 11, kAutoKey},
-                   {"КодРегистр", "Регистрация", indLongInt, 11, kLink},
-                   {"ИмяФайла", "Имя файла", indASCII, 60, kData},
-                   {"ДатаФайла", "Дата файла", indDate, 10, kInput},
-                   {"ВремяФайла", "Время файла", indTime, 8, kInput},
-                   // The scan itself: the binary data of the record.
-                   {"Нач.Данных", "Начало данных", indLongInt, 11, kSfData},
-                   {"Размер", "Размер", indLongInt, 11, kSfData},
-                   {"СохрРазмер", "Сохранённый размер", indLongInt, 11, kSfData},
-                   {"CRCресурса", "Контрольная сумма", indLongInt, 11, kSfData},
-               });
+  ksttest::AddRegFileDemoTable(d);
   AddDemoTable(d, "REG_PROT", "Протокол выгрузок регистраций ИГ",
                {
                    {"КодЗаписи", "Код записи", indLongInt, 11, kAutoKey},
