@@ -3,11 +3,10 @@
 #include <QListWidget>
 #include <QStyledItemDelegate>
 
-#include "dbui/forms/designer/frx_texts.h"
+#include "dbui/forms/designer/designer_texts.h"
 #include "dbui/forms/tarqks_forms_module.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/widgets/qt_text.h"
-#include "platform/widgets/reportpack/frx_views.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/datasets/allowed_components.h"
@@ -60,13 +59,13 @@ TfrFormatEditorForm::TfrFormatEditorForm(TComponent* AOwner) : TForm(AOwner) {
   separatorE_ = Find<TEdit>(this, "SeparatorE");
   ValidateComponentRefs({okB_, cancelB_, categoryL_, categoryLB_, formatL_, formatLB_, groupBox1_,
                          formatStrL_, separatorL_, formatE_, separatorE_});
-  SetCaption(frxGet(4500));
-  categoryL_->SetCaption(frxGet(4501));
-  formatL_->SetCaption(frxGet(4502));
-  formatStrL_->SetCaption(frxGet(4503));
-  separatorL_->SetCaption(frxGet(4504));
-  okB_->SetCaption(frxGet(1));
-  cancelB_->SetCaption(frxGet(2));
+  SetCaption(frxGet("4500"));
+  categoryL_->SetCaption(frxGet("4501"));
+  formatL_->SetCaption(frxGet("4502"));
+  formatStrL_->SetCaption(frxGet("4503"));
+  separatorL_->SetCaption(frxGet("4504"));
+  okB_->SetCaption(frxGet("1"));
+  cancelB_->SetCaption(frxGet("2"));
   auto* list = formatLB_->WidgetAs<QListWidget>();
   list->setItemDelegate(new SampleDelegate(list));
   categoryLB_->SetOnClick(TNotifyEvent::Bind<&TfrFormatEditorForm::CategoryClick>(this));
@@ -151,10 +150,10 @@ void TfrFormatEditorForm::StoreControls() {
 KALO_PUBLISHED(TfrFormatEditorForm) {}
 KALO_WIDGET_CLASS(TfrFormatEditorForm);
 
-bool frEditDisplayFormat(TfrxCustomMemoView* Memo) {
+bool frEditDisplayFormat(TfrxFormat* Format) {
   Owned<TfrFormatEditorForm> form = MakeOwned<TfrFormatEditorForm>(nullptr);
-  form->EditedFormat()->Assign(Memo->DisplayFormat());
+  form->EditedFormat()->Assign(Format);
   if (!form->Execute()) return false;
-  Memo->SetDisplayFormat(form->EditedFormat());
+  Format->Assign(form->EditedFormat());
   return true;
 }

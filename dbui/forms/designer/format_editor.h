@@ -14,7 +14,6 @@ class TEdit;
 class TGroupBox;
 class TLabel;
 class TListBox;
-class TfrxCustomMemoView;
 
 inline constexpr char kFormatEditorForm[] = "{1E4D8670-8959-482B-8AD6-C013D379F675}";
 
@@ -53,6 +52,6 @@ class TfrFormatEditorForm : public TForm {
   TEdit *formatE_, *separatorE_;
 };
 
-// Runs the dialog on a copy of the cell's display format; OK stores it in
-// the cell. True for OK.
-bool frEditDisplayFormat(TfrxCustomMemoView* Memo);
+// Runs the dialog on a copy of Format; OK stores the choice in Format.
+// True for OK.
+bool frEditDisplayFormat(TfrxFormat* Format);

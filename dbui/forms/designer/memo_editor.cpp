@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "dbui/forms/designer/format_editor.h"
-#include "dbui/forms/designer/frx_texts.h"
+#include "dbui/forms/designer/designer_texts.h"
 #include "dbui/forms/designer/sys_memo_editor.h"
 #include "dbui/forms/tarqks_forms_module.h"
 #include "descriptions/components/component_utils.h"
@@ -85,16 +85,16 @@ TfrMemoEditorForm::TfrMemoEditorForm(TComponent* AOwner) : TForm(AOwner) {
   cancelB_ = Find<TButton>(this, "CancelB");
   ValidateComponentRefs({pageControl1_, textTS_, formatTS_, highlightTS_, toolBar_, exprB_,
                          aggregateB_, localFormatB_, wordWrapB_, okB_, cancelB_});
-  SetCaption(frxGet(3900));
-  exprB_->SetHint(frxGet(3901));
-  aggregateB_->SetHint(frxGet(3902));
-  localFormatB_->SetHint(frxGet(3903));
-  wordWrapB_->SetHint(frxGet(3904));
-  textTS_->SetCaption(frxGet(3905));
-  formatTS_->SetCaption(frxGet(3906));
-  highlightTS_->SetCaption(frxGet(3907));
-  okB_->SetCaption(frxGet(1));
-  cancelB_->SetCaption(frxGet(2));
+  SetCaption(frxGet("3900"));
+  exprB_->SetHint(frxGet("3901"));
+  aggregateB_->SetHint(frxGet("3902"));
+  localFormatB_->SetHint(frxGet("3903"));
+  wordWrapB_->SetHint(frxGet("3904"));
+  textTS_->SetCaption(frxGet("3905"));
+  formatTS_->SetCaption(frxGet("3906"));
+  highlightTS_->SetCaption(frxGet("3907"));
+  okB_->SetCaption(frxGet("1"));
+  cancelB_->SetCaption(frxGet("2"));
   // The expression and aggregate buttons need the designer; highlights are
   // edited in the cell editor.
   for (TToolButton* button : {exprB_, aggregateB_}) {
@@ -220,10 +220,10 @@ void TfrMemoEditorForm::AggregateClick(TObject*) {
 KALO_PUBLISHED(TfrMemoEditorForm) {}
 KALO_WIDGET_CLASS(TfrMemoEditorForm);
 
-bool frEditMemoText(TfrxCustomMemoView* Memo) {
+bool frEditMemoText(TfrxCustomMemoView* Memo, std::string& Text) {
   Owned<TfrMemoEditorForm> form = MakeOwned<TfrMemoEditorForm>(nullptr);
   form->SetMemoView(Memo);
   if (!form->Execute()) return false;
-  Memo->SetText(form->Text());
+  Text = form->Text();
   return true;
 }

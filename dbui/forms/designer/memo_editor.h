@@ -79,6 +79,6 @@ class TfrMemoEditorForm : public TForm {
   TButton *okB_, *cancelB_;
 };
 
-// Runs the dialog on the cell; OK replaces its text (and display format).
-// True for OK.
-bool frEditMemoText(TfrxCustomMemoView* Memo);
+// Runs the dialog on the cell; on OK Text receives the edited text and the
+// cell takes the format page's display format. True for OK.
+bool frEditMemoText(TfrxCustomMemoView* Memo, std::string& Text);

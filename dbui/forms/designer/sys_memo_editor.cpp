@@ -1,9 +1,8 @@
 #include "dbui/forms/designer/sys_memo_editor.h"
 
-#include "dbui/forms/designer/frx_texts.h"
+#include "dbui/forms/designer/designer_texts.h"
 #include "dbui/forms/tarqks_forms_module.h"
 #include "descriptions/components/component_utils.h"
-#include "platform/widgets/reportpack/frx_views.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/datasets/allowed_components.h"
@@ -61,13 +60,13 @@ TfrSysMemoEditorForm::TfrSysMemoEditorForm(TComponent* AOwner) : TForm(AOwner) {
                          expressionL_, sampleL_,    dataFieldCB_,    dataSetCB_,     dataBandCB_,
                          countInvisibleCB_, functionCB_, expressionE_, runningTotalCB_,
                          groupBox1_,  sysVariableCB_, groupBox2_,    textE_});
-  SetCaption(frxGet(3300));
+  SetCaption(frxGet("3300"));
   TControl* labelled[] = {dataBandL_,   dataSetL_,      dataFieldL_,       functionL_,
                           expressionL_, aggregateRB_,   sysVariableRB_,    countInvisibleCB_,
                           textRB_,      runningTotalCB_};
-  for (int i = 0; i < 10; ++i) labelled[i]->SetCaption(frxGet(3301 + i));
-  okB_->SetCaption(frxGet(1));
-  cancelB_->SetCaption(frxGet(2));
+  for (int i = 0; i < 10; ++i) labelled[i]->SetCaption(frxGet(std::to_string(3301 + i)));
+  okB_->SetCaption(frxGet("1"));
+  cancelB_->SetCaption(frxGet("2"));
   for (int i = 1; i <= kVariableCount; ++i) sysVariableCB_->Items()->Add(frxGet("vt" + std::to_string(i)));
   functionCB_->SetOnChange(TNotifyEvent::Bind<&TfrSysMemoEditorForm::UpdateSample>(this));
   countInvisibleCB_->SetOnClick(TNotifyEvent::Bind<&TfrSysMemoEditorForm::UpdateSample>(this));
@@ -155,10 +154,10 @@ void TfrSysMemoEditorForm::StoreResult() {
 KALO_PUBLISHED(TfrSysMemoEditorForm) {}
 KALO_WIDGET_CLASS(TfrSysMemoEditorForm);
 
-bool frEditSysMemo(TfrxCustomMemoView* Memo) {
+bool frEditSysMemoText(TfrxCustomMemoView*, std::string& Text) {
   Owned<TfrSysMemoEditorForm> form = MakeOwned<TfrSysMemoEditorForm>(nullptr);
-  form->SetTextIn(Memo->Text() + "\r\n");
+  form->SetTextIn(Text);
   if (!form->Execute()) return false;
-  Memo->SetText(form->TextOut());
+  Text = form->TextOut();
   return true;
 }

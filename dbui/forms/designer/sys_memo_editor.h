@@ -54,5 +54,6 @@ class TfrSysMemoEditorForm : public TForm {
   TGroupBox *groupBox1_, *groupBox2_;
 };
 
-// Runs the dialog on the cell's text; OK replaces it. True for OK.
-bool frEditSysMemo(TfrxCustomMemoView* Memo);
+// Runs the dialog on Text (the cell's text); on OK Text receives the
+// dialog's text. True for OK.
+bool frEditSysMemoText(TfrxCustomMemoView* Memo, std::string& Text);

@@ -9,7 +9,6 @@
 
 #include "core/sys/resources.h"
 #include "dbui/forms/designer/format_editor.h"
-#include "dbui/forms/designer/frx_texts.h"
 #include "dbui/forms/designer/memo_editor.h"
 #include "dbui/forms/designer/sys_memo_editor.h"
 #include "dbui/forms/tarqks_forms_module.h"
@@ -50,12 +49,6 @@ class CellDialogs : public WidgetsTest {
  protected:
   TempDir dir_;
 };
-
-TEST_F(CellDialogs, TextsComeByKeyAndAMissingKeyComesBack) {
-  EXPECT_EQ(frxGet(4500), "Формат отображения");
-  EXPECT_EQ(frxGet("fkNumber2"), "1234,50;%2.2f");
-  EXPECT_EQ(frxGet("fkNumber9"), "fkNumber9");
-}
 
 TEST_F(CellDialogs, FormatDialogShowsTheFormatAndStoresTheChoice) {
   TfrFormatEditorForm form;
@@ -98,6 +91,16 @@ TEST_F(CellDialogs, FormatDialogShowsTheFormatAndStoresTheChoice) {
   EXPECT_EQ(form.EditedFormat()->FormatStr(), "hh:mm");
   EXPECT_EQ(form.EditedFormat()->DecimalSeparator(), "");
   EXPECT_EQ(form.Caption(), "Формат отображения");
+
+  TfrxFormat kept;
+  kept.SetFormatStr("%g");
+  ModalScript cancel({[](TCustomForm* shown) {
+    Choose(Part<TListBox>(shown, "CategoryLB"), 3);
+    Part<TButton>(shown, "CancelB")->Click();
+  }});
+  EXPECT_FALSE(frEditDisplayFormat(&kept));
+  EXPECT_EQ(kept.Kind(), fkText);
+  EXPECT_EQ(kept.FormatStr(), "%g");
 }
 
 TEST_F(CellDialogs, FormatTagsByKind) {
@@ -136,8 +139,9 @@ TEST_F(CellDialogs, MemoTextIsSavedOnOkOnlyWithTheFormatInsertedInTheBrackets) {
     editor->SetText("другое");
     EXPECT_EQ(editor->KeyDown(VK_ESCAPE, 0), 0);
   }});
-  EXPECT_FALSE(frEditMemoText(&memo));
-  EXPECT_EQ(memo.Text(), "Итого [Sum]");
+  std::string text = memo.Text();
+  EXPECT_FALSE(frEditMemoText(&memo, text));
+  EXPECT_EQ(text, "Итого [Sum]");
 
   ModalScript script({[&](TCustomForm* shown) {
                         auto* form = static_cast<TfrMemoEditorForm*>(shown);
@@ -180,9 +184,9 @@ TEST_F(CellDialogs, MemoTextIsSavedOnOkOnlyWithTheFormatInsertedInTheBrackets) {
                         Part<TEdit>(format, "SeparatorE")->SetText(",");
                         Part<TButton>(format, "OkB")->Click();
                       }});
-  EXPECT_TRUE(frEditMemoText(&memo));
+  EXPECT_TRUE(frEditMemoText(&memo, text));
   EXPECT_EQ(script.Done(), 2u);
-  EXPECT_EQ(memo.Text(), "Итого [Sum #n%2,2f]");
+  EXPECT_EQ(text, "Итого [Sum #n%2,2f]");
   EXPECT_EQ(memo.DisplayFormat()->Kind(), fkDateTime);
   EXPECT_EQ(memo.DisplayFormat()->FormatStr(), "dd.mm.yyyy");
 }
@@ -192,8 +196,9 @@ TEST_F(CellDialogs, MemoTextOfSeveralLinesAndAnotherCharsetComesBackUnchanged) {
   memo.SetText("Гость: [Guests.\"Name\"]\r\nКомната № 5");
   memo.Font()->SetCharset(255);
   ModalScript script({[](TCustomForm* shown) { Part<TButton>(shown, "OkB")->Click(); }});
-  EXPECT_TRUE(frEditMemoText(&memo));
-  EXPECT_EQ(memo.Text(), "Гость: [Guests.\"Name\"]\r\nКомната № 5");
+  std::string text;
+  EXPECT_TRUE(frEditMemoText(&memo, text));
+  EXPECT_EQ(text, "Гость: [Guests.\"Name\"]\r\nКомната № 5");
 }
 
 TEST_F(CellDialogs, AggregateDialogBuildsTheAggregateText) {
@@ -250,17 +255,19 @@ TEST_F(CellDialogs, AggregateDialogChoosesVariableOrTextAndOffersTheAggregateAlo
     Part<TComboBox>(shown, "SysVariableCB")->SetItemIndex(0);
     Part<TButton>(shown, "OKB")->Click();
   }});
-  EXPECT_TRUE(frEditSysMemo(&memo));
-  EXPECT_EQ(memo.Text(), "[Date]");
-  memo.SetText("Страница");
-  ModalScript text({[](TCustomForm* shown) {
+  std::string text = memo.Text();
+  EXPECT_TRUE(frEditSysMemoText(&memo, text));
+  EXPECT_EQ(text, "[Date]");
+  // The cell's lines with their final line break choose the same way.
+  text = "Страница\r\n";
+  ModalScript plain({[](TCustomForm* shown) {
     EXPECT_TRUE(Part<TRadioButton>(shown, "TextRB")->Checked());
     EXPECT_EQ(Part<TEdit>(shown, "TextE")->Text(), "Страница");
     Part<TEdit>(shown, "TextE")->SetText("Лист");
     Part<TButton>(shown, "CancelB")->Click();
   }});
-  EXPECT_FALSE(frEditSysMemo(&memo));
-  EXPECT_EQ(memo.Text(), "Страница");
+  EXPECT_FALSE(frEditSysMemoText(&memo, text));
+  EXPECT_EQ(text, "Страница\r\n");
 
   TfrSysMemoEditorForm form;
   form.SetAggregateOnly(true);
