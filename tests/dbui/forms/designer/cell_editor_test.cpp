@@ -16,26 +16,13 @@
 #include "platform/widgets/reportpack/frx_dataset.h"
 #include "platform/widgets/reportpack/frx_views.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/dbui/forms/designer/dialog_driving.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
-
-template <class T>
-T* Part(TComponent* Form, const std::string& Name) {
-  return As<T>(FindComponentByName(Form, Name, true));
-}
-
-void Save(TCustomForm* form, const std::string& path) {
-  EXPECT_TRUE(form->Widget()->grab().toImage().save(QString::fromStdString(path)));
-}
-
-void Choose(TListBox* list, int index) {
-  list->SetItemIndex(index);
-  list->Click();
-}
 
 void ShowSheet(TCustomForm* form, int index) {
   Part<TPageControl>(form, "Sheets")->SetActivePageIndex(index);
