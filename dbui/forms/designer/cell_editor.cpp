@@ -347,13 +347,6 @@ void TCellEditor::SaveHighlightSheet() {
 }
 
 bool EditCell(TfrxView* View) {
-  TCellEditor* editor = new TCellEditor(View);
-  try {
-    const bool changed = editor->Execute();
-    FreeObject(editor);
-    return changed;
-  } catch (...) {
-    FreeObject(editor);
-    throw;
-  }
+  Owned<TCellEditor> editor(new TCellEditor(View));
+  return editor->Execute();
 }

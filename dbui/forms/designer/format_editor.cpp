@@ -40,7 +40,19 @@ class SampleDelegate : public QStyledItemDelegate {
     QStyledItemDelegate::initStyleOption(Option, Index);
     Option->rect.adjust(2, 0, 0, 0);
   }
+  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(Option, Index);
+    if (RowHeight > 0) size.setHeight(RowHeight);
+    return size;
+  }
+  // A fixed row height; 0 keeps the style's.
+  int RowHeight = 0;
 };
+
+// The rows' height on a large-font screen, where the style's rows are too
+// tall for the list.
+constexpr int kLargeFontPixelsPerInch = 120;
+constexpr int kLargeFontRowHeight = 17;
 
 }  // namespace
 
@@ -67,7 +79,9 @@ TfrFormatEditorForm::TfrFormatEditorForm(TComponent* AOwner) : TForm(AOwner) {
   okB_->SetCaption(frxGet("1"));
   cancelB_->SetCaption(frxGet("2"));
   auto* list = formatLB_->WidgetAs<QListWidget>();
-  list->setItemDelegate(new SampleDelegate(list));
+  auto* delegate = new SampleDelegate(list);
+  if (Screen()->PixelsPerInch() == kLargeFontPixelsPerInch) delegate->RowHeight = kLargeFontRowHeight;
+  list->setItemDelegate(delegate);
   categoryLB_->SetOnClick(TNotifyEvent::Bind<&TfrFormatEditorForm::CategoryClick>(this));
   formatLB_->SetOnClick(TNotifyEvent::Bind<&TfrFormatEditorForm::FormatClick>(this));
   SetOnShow(TNotifyEvent::Bind<&TfrFormatEditorForm::FormShow>(this));

@@ -128,7 +128,8 @@ void TfrMemoEditorForm::FormShow(TObject*) {
     editor_->SetOnKeyDown(TKeyEvent::Bind<&TfrMemoEditorForm::EditorKeyDown>(this));
   }
   ApplyWordWrap();
-  if (formatDialog_ == nullptr) formatDialog_ = new TfrFormatEditorForm(Owner());
+  // Freed when the dialog hides; this form alone decides when.
+  if (formatDialog_ == nullptr) formatDialog_ = new TfrFormatEditorForm(nullptr);
   formatDialog_->EditedFormat()->Assign(memoView_->DisplayFormat());
   formatDialog_->HostControls(formatTS_);
   // The cell's font at its own height, in black so that any colour reads.
@@ -139,12 +140,11 @@ void TfrMemoEditorForm::FormShow(TObject*) {
   editor_->SetText(memoView_->Text());
   editor_->SetSelStart(0);
   if (editor_->CanFocus()) editor_->SetFocus();
-  pageControl1_->SetBounds(0, 0, ClientWidth(), okB_->Top() - kGap);
   const int top = ClientHeight() - kGap - cancelB_->Height();
   cancelB_->SetBounds(ClientWidth() - kGap - cancelB_->Width(), top, cancelB_->Width(),
                       cancelB_->Height());
   okB_->SetBounds(cancelB_->Left() - kGap - okB_->Width(), top, okB_->Width(), okB_->Height());
-  pageControl1_->SetHeight(top - kGap);
+  pageControl1_->SetBounds(0, 0, ClientWidth(), top - kGap);
 }
 
 void TfrMemoEditorForm::FormHide(bool Ok) {
