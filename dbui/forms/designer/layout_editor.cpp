@@ -3,10 +3,8 @@
 #include <functional>
 
 #include "core/bus/bus.h"
-#include "core/refs/safe_ref.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
-#include "platform/classes/lists.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/widgets/reportpack/frx_bands.h"
@@ -168,16 +166,17 @@ TCustomAction* ActionOf(TComEvent& Event) { return static_cast<TCustomAction*>(E
 void ToggleCheck(TCustomAction* Action) { Action->SetChecked(!Action->Checked()); }
 
 // The one selected band; nil for any other selection.
-TfrxBand* SingleBand(TList* Selected) {
-  if (Selected == nullptr || Selected->Count() != 1) return nullptr;
-  return As<TfrxBand>(static_cast<TObject*>(Selected->Get(0)));
+TfrxBand* SingleBand(const std::vector<TfrxComponent*>* Selected) {
+  if (Selected == nullptr || Selected->size() != 1) return nullptr;
+  return As<TfrxBand>(Selected->front());
 }
 
 }  // namespace
 
-tDesignObjectsLayoutEditor::tDesignObjectsLayoutEditor(TActionList* Actions, TList* SelectedObjects) {
+tDesignObjectsLayoutEditor::tDesignObjectsLayoutEditor(TActionList* Actions,
+                                                       std::vector<TfrxComponent*>* SelectedObjects)
+    : selected_(SelectedObjects) {
   if (Actions == nullptr) throw EDesignObjectsLayoutEditor(_SNoLayoutActionList);
-  selected_ = new TSafeRef(SelectedObjects);
   for (int i = 0; i < Actions->ActionCount(); ++i) {
     TContainedAction* action = Actions->Actions(i);
     if (action->Category() == kActionCategoryBandLayout) {
@@ -195,14 +194,10 @@ tDesignObjectsLayoutEditor::tDesignObjectsLayoutEditor(TActionList* Actions, TLi
   InstallEventHandler(Actions, kEvDestroying, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
-tDesignObjectsLayoutEditor::~tDesignObjectsLayoutEditor() { FreeObject(selected_); }
-
-TList* tDesignObjectsLayoutEditor::GetDisnedObjects() const { return selected_->InstanceAs<TList>(); }
-
 void tDesignObjectsLayoutEditor::hnd_Band_Update(TComEvent& Event) {
   Event.Handled = true;
   TCustomAction* action = ActionOf(Event);
-  TfrxBand* band = SingleBand(GetDisnedObjects());
+  TfrxBand* band = SingleBand(selected_);
   if (band == nullptr) {
     action->SetEnabled(false);
     return;
@@ -217,7 +212,7 @@ void tDesignObjectsLayoutEditor::hnd_Band_Update(TComEvent& Event) {
 void tDesignObjectsLayoutEditor::hnd_Band_Execute(TComEvent& Event) {
   Event.Handled = true;
   TCustomAction* action = ActionOf(Event);
-  TfrxBand* band = SingleBand(GetDisnedObjects());
+  TfrxBand* band = SingleBand(selected_);
   const TBandAction* entry = FindBandAction(action->Name());
   if (band == nullptr || entry == nullptr || !entry->For(band)) return;
   ToggleCheck(action);
@@ -227,13 +222,12 @@ void tDesignObjectsLayoutEditor::hnd_Band_Execute(TComEvent& Event) {
 void tDesignObjectsLayoutEditor::hnd_Cell_Update(TComEvent& Event) {
   Event.Handled = true;
   TCustomAction* action = ActionOf(Event);
-  TList* selected = GetDisnedObjects();
   bool enabled = true;
-  const int count = selected != nullptr ? selected->Count() : 0;
-  for (int i = 0; i < count && enabled; ++i)
-    enabled = As<TfrxCustomMemoView>(static_cast<TObject*>(selected->Get(i))) != nullptr;
-  if (enabled && count > 0) {
-    auto* first = static_cast<TfrxCustomMemoView*>(selected->Get(0));
+  const std::vector<TfrxComponent*> none;
+  const std::vector<TfrxComponent*>& selected = selected_ != nullptr ? *selected_ : none;
+  for (TfrxComponent* object : selected) enabled = enabled && As<TfrxCustomMemoView>(object) != nullptr;
+  if (enabled && !selected.empty()) {
+    auto* first = static_cast<TfrxCustomMemoView*>(selected.front());
     if (const TCellAction* entry = FindCellAction(action->Name()))
       action->SetChecked(CellProperty(first, entry->Property).GetOrd(first) == entry->On);
     else
@@ -245,13 +239,11 @@ void tDesignObjectsLayoutEditor::hnd_Cell_Update(TComEvent& Event) {
 void tDesignObjectsLayoutEditor::hnd_Cell_Execute(TComEvent& Event) {
   Event.Handled = true;
   TCustomAction* action = ActionOf(Event);
-  TList* selected = GetDisnedObjects();
   const TCellAction* entry = FindCellAction(action->Name());
-  if (selected == nullptr || entry == nullptr || selected->Count() == 0) return;
+  if (selected_ == nullptr || entry == nullptr || selected_->empty()) return;
   ToggleCheck(action);
   const int64_t value = action->Checked() ? entry->On : entry->Off;
-  for (int i = 0; i < selected->Count(); ++i) {
-    auto* object = static_cast<TObject*>(selected->Get(i));
+  for (TfrxComponent* object : *selected_) {
     if (As<TfrxCustomMemoView>(object) == nullptr)
       throw EDesignObjectsLayoutEditor(Format(_SNoCellProperty, entry->Property));
     CellProperty(object, entry->Property).SetOrd(object, value);

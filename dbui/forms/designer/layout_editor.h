@@ -8,14 +8,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/bus/sbase_class.h"
 #include "platform/rtl/exception.h"
 
 class TActionList;
-class TCustomAction;
-class TList;
-class TSafeRef;
+class TfrxComponent;
 
 inline constexpr char kActionCategoryBandLayout[] = "Action_ReportBand_Layout";
 inline constexpr char kActionCategoryCellLayout[] = "Action_ReportCell_Layout";
@@ -34,15 +33,16 @@ class tDesignObjectsLayoutEditor : public TSBaseClass {
   KALO_CLASS(tDesignObjectsLayoutEditor, TSBaseClass)
  public:
   // Binds the band and cell actions of Actions (by their categories) over
-  // the designer's list of selected report objects, which it never owns.
-  // Nil Actions raises EDesignObjectsLayoutEditor.
-  tDesignObjectsLayoutEditor(TActionList* Actions, TList* SelectedObjects);
+  // the designer's selection, which it never owns: the designer's window
+  // keeps the selection while its actions live. Nil Actions raises
+  // EDesignObjectsLayoutEditor.
+  tDesignObjectsLayoutEditor(TActionList* Actions, std::vector<TfrxComponent*>* SelectedObjects);
 
-  // The list of selected objects; nil once it was freed.
-  TList* GetDisnedObjects() const;
+  // The selected objects (nil when none were given).
+  std::vector<TfrxComponent*>* GetDisnedObjects() const { return selected_; }
 
  protected:
-  ~tDesignObjectsLayoutEditor() override;
+  ~tDesignObjectsLayoutEditor() override = default;
 
  private:
   void hnd_Band_Update(TComEvent& Event);
@@ -50,5 +50,5 @@ class tDesignObjectsLayoutEditor : public TSBaseClass {
   void hnd_Cell_Update(TComEvent& Event);
   void hnd_Cell_Execute(TComEvent& Event);
 
-  TSafeRef* selected_;
+  std::vector<TfrxComponent*>* selected_;
 };

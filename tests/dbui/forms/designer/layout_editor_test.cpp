@@ -10,7 +10,6 @@
 
 #include "core/refs/safe_ref.h"
 #include "platform/classes/actions.h"
-#include "platform/classes/lists.h"
 #include "platform/widgets/reportpack/frx_bands.h"
 #include "platform/widgets/reportpack/frx_views.h"
 #include "tests/platform/widgets/widgets_fixture.h"
@@ -54,10 +53,7 @@ class LayoutActions : public WidgetsTest {
     actions_[name] = action;
     return action;
   }
-  void Select(std::initializer_list<TObject*> objects) {
-    selected_.Clear();
-    for (TObject* object : objects) selected_.Add(object);
-  }
+  void Select(std::initializer_list<TfrxComponent*> objects) { selected_.assign(objects); }
   // The band actions shown after an update, each made visible before.
   std::set<std::string> ShownBandActions() {
     std::set<std::string> shown;
@@ -74,7 +70,7 @@ class LayoutActions : public WidgetsTest {
 
   TComponent owner_;
   TActionList* list_;
-  TList selected_;
+  std::vector<TfrxComponent*> selected_;
   std::map<std::string, TAction*> actions_;
   tDesignObjectsLayoutEditor* editor_;
 };
@@ -92,7 +88,7 @@ TEST_F(LayoutActions, BandActionsShownByTheSelectedBand) {
                                           d + "KeepDetailTogether", d + "KeepFooterTogether",
                                           d + "KeepHeaderTogether"};
   struct Case {
-    TObject* band;
+    TfrxComponent* band;
     std::set<std::string> shown;
   };
   std::set<std::string> forData{b + "PrintChildIfInvisible", b + "AutoHeight", b + "AllowSplit",
@@ -115,10 +111,10 @@ TEST_F(LayoutActions, BandActionsShownByTheSelectedBand) {
   }
   // Two bands, or a band with a cell: every band action disabled, none hidden.
   TfrxMemoView memo;
-  for (auto selection : {std::vector<TObject*>{&data, &group}, std::vector<TObject*>{&data, &memo},
-                         std::vector<TObject*>{}}) {
-    selected_.Clear();
-    for (TObject* object : selection) selected_.Add(object);
+  for (auto selection :
+       {std::vector<TfrxComponent*>{&data, &group}, std::vector<TfrxComponent*>{&data, &memo},
+        std::vector<TfrxComponent*>{}}) {
+    selected_ = selection;
     for (const char* name : kBandActions) {
       actions_[name]->SetVisible(true);
       actions_[name]->Update();
@@ -212,7 +208,7 @@ TEST_F(LayoutActions, CellActionsOverTextCells) {
   EXPECT_FALSE(first.HideZeros());
 }
 
-TEST_F(LayoutActions, TheEditorLivesAsLongAsItsActionsAndOutlivesTheSelection) {
+TEST_F(LayoutActions, TheEditorLivesAsLongAsItsActions) {
   EXPECT_EQ(ErrorText<EDesignObjectsLayoutEditor>(
                 [] { new tDesignObjectsLayoutEditor(nullptr, nullptr); }),
             "tDesignObjectsLayoutEditor.Create: Не задан список действий.");
@@ -220,15 +216,6 @@ TEST_F(LayoutActions, TheEditorLivesAsLongAsItsActionsAndOutlivesTheSelection) {
   // Other categories are left alone.
   actions_["Action_Other_Thing"]->Update();
   EXPECT_FALSE(actions_["Action_Other_Thing"]->Enabled());
-
-  auto* selection = new TList;
-  auto* editor = new tDesignObjectsLayoutEditor(list_, selection);
-  TfrxMemoView memo;
-  selection->Add(&memo);
-  FreeObject(selection);
-  EXPECT_EQ(editor->GetDisnedObjects(), nullptr);
-  Cell("WordWrap")->Update();
-  EXPECT_TRUE(Cell("WordWrap")->Enabled());
 
   TSafeRef* watch = new TSafeRef(editor_);
   FreeObject(list_);
