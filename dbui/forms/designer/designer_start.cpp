@@ -3,6 +3,7 @@
 // entries come last so that they win over any earlier entry.
 #include "dbui/forms/designer/designer_registries.h"
 #include "dbui/forms/designer/property_editors.h"
+#include "dbui/forms/designer/report_editors.h"
 #include "platform/classes/lists.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/graphics.h"
@@ -29,6 +30,7 @@ void RegisterGeneralEditors() {
 
 [[maybe_unused]] const bool kRegistered = [] {
   RegisterGeneralEditors();
+  RegisterReportObjectEditors();
   return true;
 }();
 

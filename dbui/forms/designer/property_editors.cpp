@@ -141,10 +141,24 @@ const TPropInfo* tfrPropertyEditor::GetPropInfo() const {
 
 const TTypeInfo* tfrPropertyEditor::PropType() const { return GetPropInfo()->PropType; }
 
-int64_t tfrPropertyEditor::GetOrdValue() const { return GetPropInfo()->GetOrd(GetComponent()); }
-double tfrPropertyEditor::GetFloatValue() const { return GetPropInfo()->GetFloat(GetComponent()); }
-std::string tfrPropertyEditor::GetStrValue() const { return GetPropInfo()->GetStr(GetComponent()); }
-TObject* tfrPropertyEditor::GetObjValue() const { return GetPropInfo()->GetObject(GetComponent()); }
+// A property read through an accessor of another kind (an editor
+// registered by class and name for a property of any type) reads empty.
+int64_t tfrPropertyEditor::GetOrdValue() const {
+  const TPropInfo* p = GetPropInfo();
+  return p != nullptr && p->GetOrd ? p->GetOrd(GetComponent()) : 0;
+}
+double tfrPropertyEditor::GetFloatValue() const {
+  const TPropInfo* p = GetPropInfo();
+  return p != nullptr && p->GetFloat ? p->GetFloat(GetComponent()) : 0;
+}
+std::string tfrPropertyEditor::GetStrValue() const {
+  const TPropInfo* p = GetPropInfo();
+  return p != nullptr && p->GetStr ? p->GetStr(GetComponent()) : std::string();
+}
+TObject* tfrPropertyEditor::GetObjValue() const {
+  const TPropInfo* p = GetPropInfo();
+  return p != nullptr && p->GetObject ? p->GetObject(GetComponent()) : nullptr;
+}
 
 void tfrPropertyEditor::SetOrdValue(int64_t Value) {
   for (size_t i = 0; i < components_.size(); ++i)

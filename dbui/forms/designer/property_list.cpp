@@ -20,6 +20,17 @@ void tfrPropertyList::Delete(int Index) { items_.erase(items_.begin() + Index); 
 
 void tfrPropertyList::Clear() { items_.clear(); }
 
+std::unique_ptr<tfrPropertyItem> tfrPropertyList::Extract(int Index) {
+  std::unique_ptr<tfrPropertyItem> item = std::move(items_.at(Index));
+  items_.erase(items_.begin() + Index);
+  return item;
+}
+
+void tfrPropertyList::Append(std::unique_ptr<tfrPropertyItem> Item) {
+  if (Item->SubList() != nullptr) Item->SubList()->SetParentList(this);
+  items_.push_back(std::move(Item));
+}
+
 void tfrPropertyList::SetComponent(TObject* Object) {
   Clear();
   FillProperties(Object);

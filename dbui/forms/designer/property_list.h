@@ -47,6 +47,9 @@ class tfrPropertyList {
   tfrPropertyItem* Add();
   void Delete(int Index);
   void Clear();
+  // Takes the item out of the list (the caller's), or puts one at the end.
+  std::unique_ptr<tfrPropertyItem> Extract(int Index);
+  void Append(std::unique_ptr<tfrPropertyItem> Item);
 
   // Clears the list and fills it from Object.
   void SetComponent(TObject* Object);
