@@ -30,14 +30,21 @@ bool IsEventType(const TTypeInfo* Type) {
 void tfrPropertyEditorCollection::Register(const TTypeInfo* PropType, TClass ComponentClass,
                                            const std::string& PropName, TClass EditorClass) {
   items_.push_back({PropType, ComponentClass, PropName, EditorClass});
+  ++generation_;
 }
 
 void tfrPropertyEditorCollection::RegisterEventEditor(TClass EditorClass) {
   items_.push_back({nullptr, nullptr, "", EditorClass});
   eventEditorIndex_ = Count() - 1;
+  ++generation_;
 }
 
 int tfrPropertyEditorCollection::GetPropertyEditor(const TTypeInfo* PropType, const TObject* Object,
+                                                   const std::string& PropName) const {
+  return GetPropertyEditor(PropType, Object != nullptr ? Object->ClassType() : nullptr, PropName);
+}
+
+int tfrPropertyEditorCollection::GetPropertyEditor(const TTypeInfo* PropType, TClass ObjectClass,
                                                    const std::string& PropName) const {
   if (IsEventType(PropType)) return eventEditorIndex_;
   int result = -1;
@@ -50,7 +57,7 @@ int tfrPropertyEditorCollection::GetPropertyEditor(const TTypeInfo* PropType, co
       } else if (SameText(item.PropName, PropName)) {
         return i;
       }
-    } else if (Object != nullptr && Object->InheritsFrom(item.ComponentClass) &&
+    } else if (ObjectClass != nullptr && ObjectClass->InheritsFrom(item.ComponentClass) &&
                SameText(item.PropName, PropName)) {
       return i;
     }
@@ -60,6 +67,7 @@ int tfrPropertyEditorCollection::GetPropertyEditor(const TTypeInfo* PropType, co
 
 void tfrPropertyEditorCollection::UnRegister(TClass EditorClass) {
   RemoveIf(items_, [&](const tfrPropertyEditorItem& i) { return i.EditorClass == EditorClass; });
+  ++generation_;
   eventEditorIndex_ = -1;
   for (int i = 0; i < Count(); ++i)
     if (items_[i].PropType == nullptr && items_[i].ComponentClass == nullptr &&

@@ -39,12 +39,19 @@ class tfrPropertyEditorCollection {
   // the type-only entries the earliest.
   int GetPropertyEditor(const TTypeInfo* PropType, const TObject* Object,
                         const std::string& PropName) const;
+  // The same for an object of that class (nil: entries with a class never match).
+  int GetPropertyEditor(const TTypeInfo* PropType, TClass ObjectClass,
+                        const std::string& PropName) const;
   // Removes every entry of that editor class.
   void UnRegister(TClass EditorClass);
+  // Changes with every registration and removal, so that look-ups may be
+  // remembered until then.
+  uint64_t Generation() const { return generation_; }
 
  private:
   std::vector<tfrPropertyEditorItem> items_;
   int eventEditorIndex_ = -1;
+  uint64_t generation_ = 0;
 };
 
 class tfrComponentEditor : public TSBaseClass {

@@ -87,15 +87,20 @@ TDateTime DateTimeText(const std::string& Text, bool (*Convert)(const std::strin
 
 // --- the base editor -------------------------------------------------------
 
-tfrPropertyEditor::tfrPropertyEditor() : values_(MakeOwned<TStringList>()) {}
+tfrPropertyEditor::tfrPropertyEditor() = default;
 tfrPropertyEditor::~tfrPropertyEditor() = default;
+
+TStringList* tfrPropertyEditor::ValueList() const {
+  if (!values_) values_ = MakeOwned<TStringList>();
+  return values_.get();
+}
 
 bool tfrPropertyEditor::Edit() {
   GetValues();
-  const int count = values_->Count();
+  const int count = ValueList()->Count();
   if (count == 0) return false;
-  const int at = values_->IndexOf(GetValue());
-  SetValue(values_->Get(at < 0 || at == count - 1 ? 0 : at + 1));
+  const int at = ValueList()->IndexOf(GetValue());
+  SetValue(ValueList()->Get(at < 0 || at == count - 1 ? 0 : at + 1));
   return true;
 }
 
@@ -110,15 +115,15 @@ int tfrPropertyEditor::GetExtraLBSize() { return ItemHeight + 2; }
 std::string tfrPropertyEditor::GetValue() { return "(Unknown)"; }
 
 void tfrPropertyEditor::GetValues() {
-  values_->Clear();
-  values_->SetSorted(HasPA(GetAttributes(), paSortList));
+  ValueList()->Clear();
+  ValueList()->SetSorted(HasPA(GetAttributes(), paSortList));
 }
 
 void tfrPropertyEditor::SetValue(const std::string&) {}
 
 void tfrPropertyEditor::OnDrawLBItem(TCanvas* Canvas, int Index, const TRect& Rect, bool) {
   Canvas->FillRect(Rect);
-  Canvas->TextOut(Rect.Left + ItemHeight + 4, Rect.Top + 1, values_->Get(Index));
+  Canvas->TextOut(Rect.Left + ItemHeight + 4, Rect.Top + 1, ValueList()->Get(Index));
   Canvas->Pen()->SetColor(kGreyPen);
 }
 
@@ -177,7 +182,7 @@ void tfrPropertyEditor::SetObjValue(TObject* Value) {
     if (props_[i]->SetObject) props_[i]->SetObject(components_[i], Value);
 }
 
-void tfrPropertyEditor::GetStrProc(const std::string& S) { values_->Add(S); }
+void tfrPropertyEditor::GetStrProc(const std::string& S) { ValueList()->Add(S); }
 
 // --- the general editors ---------------------------------------------------
 

@@ -64,7 +64,8 @@ class tfrPropertyEditor : public TSBaseClass {
   std::vector<const TPropInfo*>& PropInfoList() { return props_; }
   // The pixel height of one inspector row (set by the inspector).
   int ItemHeight = 16;
-  TStringList* ValueList() const { return values_.get(); }
+  // Made on first use: most rows never offer values.
+  TStringList* ValueList() const;
 
   // Base: steps to the next entry of the value list (the first after the
   // last or an unknown value); false when there are no values.
@@ -103,7 +104,7 @@ class tfrPropertyEditor : public TSBaseClass {
   TObject* designer_ = nullptr;
   std::vector<TObject*> components_;
   std::vector<const TPropInfo*> props_;
-  Owned<TStringList> values_;
+  mutable Owned<TStringList> values_;
 };
 
 class tfrIntegerProperty : public tfrPropertyEditor {

@@ -5,6 +5,7 @@
 #include "core/exceptions/exceptions.h"
 #include "dbui/forms/designer/designer_dialogs_entry.h"
 #include "dbui/forms/designer/designer_texts.h"
+#include "dbui/forms/designer/object_dialogs.h"
 #include "dbui/forms/designer/page_setting_dialog.h"
 #include "platform/classes/lists.h"
 #include "platform/rtl/exception.h"
@@ -28,6 +29,7 @@ const TTypeInfo kBrushStyleType{tkEnumeration,
 tfrDesignerDialogs& frxDesignerDialogs() {
   static tfrDesignerDialogs dialogs = [] {
     tfrDesignerDialogs d;
+    InstallObjectDialogs(d);
     d.EditPage = [](TfrxReportPage* Page) {
       tReportPageSettingDialog dialog(Page);
       try {

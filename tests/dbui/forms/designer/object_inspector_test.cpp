@@ -31,6 +31,7 @@ int ShowCapture(const std::string& text, int, int) {
 class ObjectInspectorTest : public WidgetsTest {
  protected:
   void SetUp() override {
+    savedDialogs_ = frxDesignerDialogs();
     data_ = MakeGuests(2);
     report_ = MakeGuestReport(data_.get());
     id_ = As<TfrxMemoView>(report_->FindObject("ID"));
@@ -49,7 +50,7 @@ class ObjectInspectorTest : public WidgetsTest {
   }
   void TearDown() override {
     MessageBoxWindowProc = oldProc_;
-    frxDesignerDialogs() = {};
+    frxDesignerDialogs() = savedDialogs_;
   }
 
   void Modified(TObject*) { ++modified_; }
@@ -83,6 +84,7 @@ class ObjectInspectorTest : public WidgetsTest {
   }
 
   TempDir dir_;
+  tfrDesignerDialogs savedDialogs_;
   Owned<TInMemoryDataSet> data_;
   Owned<TfrxReport> report_;
   TfrxMemoView* id_ = nullptr;

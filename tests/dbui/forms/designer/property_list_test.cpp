@@ -84,14 +84,16 @@ bool Has(const std::vector<std::string>& Names, const std::string& Name) {
 class PropertyListTest : public WidgetsTest {
  protected:
   void SetUp() override {
+    savedDialogs_ = frxDesignerDialogs();
     data_ = MakeGuests(3);
     report_ = MakeGuestReport(data_.get());
     memo_ = As<TfrxMemoView>(report_->FindObject("ID"));
     amount_ = As<TfrxMemoView>(report_->FindObject("Amount"));
     line_ = Add<TfrxLineView>(As<TfrxComponent>(report_->FindObject("MasterData1")), "Line1");
   }
-  void TearDown() override { frxDesignerDialogs() = {}; }
+  void TearDown() override { frxDesignerDialogs() = savedDialogs_; }
 
+  tfrDesignerDialogs savedDialogs_;
   Owned<TInMemoryDataSet> data_;
   Owned<TfrxReport> report_;
   TfrxMemoView* memo_ = nullptr;
@@ -272,6 +274,17 @@ TEST_F(PropertyListTest, ASelectionKeepsTheCommonMultiSelectProperties) {
   EXPECT_TRUE(Has(names, "Frame"));
   EXPECT_EQ(Find(*both, "Left")->RowEditor()->ComponentList(),
             (std::vector<TObject*>{memo_, line_}));
+  // Objects of one shape join the editors in the order of the selection,
+  // sub-rows and set elements too.
+  auto mixed = frxCreatePropertyList({memo_, line_, amount_}, nullptr);
+  EXPECT_EQ(Names(*mixed), names);
+  EXPECT_EQ(Find(*mixed, "Left")->RowEditor()->ComponentList(),
+            (std::vector<TObject*>{memo_, line_, amount_}));
+  tfrPropertyList* sides = Find(*Find(*mixed, "Frame")->SubList(), "Typ")->SubList();
+  ASSERT_NE(sides, nullptr);
+  sides->GetPropertyItem(0)->RowEditor()->SetValue("True");
+  for (TfrxView* v : std::initializer_list<TfrxView*>{memo_, line_, amount_})
+    EXPECT_NE(v->Frame()->Typ() & ftLeft, 0);
 
   amount_->SetLeft(80);
   memo_->SetLeft(0);
