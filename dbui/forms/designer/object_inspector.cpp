@@ -177,6 +177,7 @@ void tfrObjInspectorFrame::Load() {
   PB->Widget()->installEventFilter(pbFilter_);
   Edit1->SetOnKeyDown(TKeyEvent::Bind<&tfrObjInspectorFrame::Edit1KeyDown>(this));
   Edit1->SetOnDblClick(TNotifyEvent::Bind<&tfrObjInspectorFrame::EditBtnClick>(this));
+  Edit1->SetOnMouseDown(TMouseEvent::Bind<&tfrObjInspectorFrame::Edit1MouseDown>(this));
   LineEdit()->setFrame(false);
   EditBtn->SetOnClick(TNotifyEvent::Bind<&tfrObjInspectorFrame::EditBtnClick>(this));
   ComboBtn->SetOnClick(TNotifyEvent::Bind<&tfrObjInspectorFrame::ComboBtnClick>(this));
@@ -543,6 +544,13 @@ void tfrObjInspectorFrame::PBDblClick(TObject*) {
   expandToggled_ = false;
 }
 
+// The grid's press moved the edit under the pointer: a second press there
+// within the double-click time is the grid's double click on the value.
+void tfrObjInspectorFrame::Edit1MouseDown(TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+  if (os::TickCount() - lastMouseDownTick_ < uint64_t(QApplication::doubleClickInterval()))
+    EditBtnClick();
+}
+
 void tfrObjInspectorFrame::Edit1KeyDown(TObject*, uint16_t& Key, TShiftState) {
   const int visibleRows = std::max(1, Box->Height() / RowHeight);
   switch (Key) {
@@ -654,6 +662,13 @@ void tfrObjInspectorFrame::ComboBtnClick(TObject*) {
   list->setGeometry(at.x(), at.y(), width, height);
   QObject::connect(list, &QListWidget::itemClicked,
                    [this, list](QListWidgetItem* entry) { LBClick(list->row(entry)); });
+  // The list closes itself on a press outside it and is deleted then.
+  QObject::connect(list, &QObject::destroyed, PB->Widget(), [this, list] {
+    if (popupForm_ != list) return;
+    popupForm_ = nullptr;
+    popupList_ = nullptr;
+    popupClosedTick_ = os::TickCount();
+  });
   popupForm_ = list;
   popupList_ = list;
   list->show();

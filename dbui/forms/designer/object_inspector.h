@@ -111,6 +111,7 @@ class tfrObjInspectorFrame : public TFrame {
   void PBMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void PBMouseMove(int32_t X, int32_t Y);
   void PBDblClick(TObject* Sender = nullptr);
+  void Edit1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void Edit1KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
   void EditBtnClick(TObject* Sender = nullptr);
   void ComboBtnClick(TObject* Sender = nullptr);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <filesystem>
@@ -176,6 +178,10 @@ TEST_F(ObjectInspectorTest, TheDropDownPicksAValue) {
   ASSERT_NE(inspector_->PopupList(), nullptr);
   EXPECT_GT(inspector_->PopupList()->count(), 8);
   EXPECT_LE(inspector_->PopupList()->height(), 8 * tfrObjInspectorFrame::RowHeight + 4);
+  // A press outside closes the list; the frame lets go of it.
+  inspector_->PopupList()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(inspector_->PopupList(), nullptr);
 }
 
 TEST_F(ObjectInspectorTest, TheDialogButtonOpensTheMemoDialog) {
@@ -200,6 +206,17 @@ TEST_F(ObjectInspectorTest, TheDialogButtonOpensTheMemoDialog) {
   uint16_t key = VK_RETURN;
   inspector_->Edit1KeyDown(inspector_->Edit1, key, 0);
   EXPECT_EQ(opened, 2);
+  // So does a second press, on the edit the first press on the grid put
+  // under the pointer, within the double-click time; a later one does not.
+  os::ManualClock clock;
+  os::ScopedClock scoped(&clock);
+  const int y = Row("Memo") * tfrObjInspectorFrame::RowHeight + 5;
+  inspector_->PBMouseDown(nullptr, mbLeft, 0, inspector_->SplitX() + 40, y);
+  inspector_->Edit1MouseDown(nullptr, mbLeft, 0, 5, 5);
+  EXPECT_EQ(opened, 3);
+  clock.Advance(5000);
+  inspector_->Edit1MouseDown(nullptr, mbLeft, 0, 5, 5);
+  EXPECT_EQ(opened, 3);
 }
 
 TEST_F(ObjectInspectorTest, SubPropertiesExpandAndReadOnlyRowsRefuseInput) {
