@@ -316,6 +316,15 @@ void tfrComponentProperty::SetValue(const std::string& Value) {
 
 tfrPropertyAttributes tfrNameProperty::GetAttributes() { return 0; }
 
+std::string tfrNamedIntegerProperty::GetValue() { return IdentOrNumber(Idents(), GetOrdValue()); }
+void tfrNamedIntegerProperty::GetValues() {
+  tfrPropertyEditor::GetValues();
+  AddIdents(Idents(), *this);
+}
+void tfrNamedIntegerProperty::SetValue(const std::string& Value) {
+  SetOrdValue(IdentOrInteger(Idents(), Value));
+}
+
 bool tfrColorProperty::Edit() {
   Owned<TColorDialog> dialog = MakeOwned<TColorDialog>(nullptr);
   dialog->SetColor(static_cast<TColor>(GetOrdValue()));
@@ -326,14 +335,7 @@ bool tfrColorProperty::Edit() {
 tfrPropertyAttributes tfrColorProperty::GetAttributes() {
   return PA(paValueList) | PA(paMultiSelect) | PA(paOwnerDraw);
 }
-std::string tfrColorProperty::GetValue() { return IdentOrNumber(&kColorType, GetOrdValue()); }
-void tfrColorProperty::GetValues() {
-  tfrPropertyEditor::GetValues();
-  AddIdents(&kColorType, *this);
-}
-void tfrColorProperty::SetValue(const std::string& Value) {
-  SetOrdValue(IdentOrInteger(&kColorType, Value));
-}
+const TTypeInfo* tfrColorProperty::Idents() const { return &kColorType; }
 
 namespace {
 
@@ -350,7 +352,7 @@ void DrawSwatch(TCanvas* Canvas, const TRect& Rect, int Size, TColor Color) {
 
 void tfrColorProperty::OnDrawLBItem(TCanvas* Canvas, int Index, const TRect& Rect, bool Selected) {
   tfrPropertyEditor::OnDrawLBItem(Canvas, Index, Rect, Selected);
-  DrawSwatch(Canvas, Rect, ItemHeight, TColor(IdentOrInteger(&kColorType, ValueList()->Get(Index))));
+  DrawSwatch(Canvas, Rect, ItemHeight, TColor(IdentOrInteger(Idents(), ValueList()->Get(Index))));
 }
 void tfrColorProperty::OnDrawItem(TCanvas* Canvas, const TRect& Rect) {
   tfrPropertyEditor::OnDrawItem(Canvas, Rect);
@@ -384,16 +386,7 @@ void tfrFontNameProperty::GetValues() {
 tfrPropertyAttributes tfrFontCharsetProperty::GetAttributes() {
   return PA(paValueList) | PA(paSortList) | PA(paMultiSelect);
 }
-std::string tfrFontCharsetProperty::GetValue() {
-  return IdentOrNumber(&kFontCharsetType, GetOrdValue());
-}
-void tfrFontCharsetProperty::GetValues() {
-  tfrPropertyEditor::GetValues();
-  AddIdents(&kFontCharsetType, *this);
-}
-void tfrFontCharsetProperty::SetValue(const std::string& Value) {
-  SetOrdValue(IdentOrInteger(&kFontCharsetType, Value));
-}
+const TTypeInfo* tfrFontCharsetProperty::Idents() const { return &kFontCharsetType; }
 
 tfrPropertyAttributes tfrModalResultProperty::GetAttributes() {
   return PA(paValueList) | PA(paMultiSelect);
@@ -417,14 +410,7 @@ void tfrModalResultProperty::SetValue(const std::string& Value) {
 tfrPropertyAttributes tfrCursorProperty::GetAttributes() {
   return PA(paValueList) | PA(paSortList) | PA(paMultiSelect);
 }
-std::string tfrCursorProperty::GetValue() { return IdentOrNumber(&kCursorType, GetOrdValue()); }
-void tfrCursorProperty::GetValues() {
-  tfrPropertyEditor::GetValues();
-  AddIdents(&kCursorType, *this);
-}
-void tfrCursorProperty::SetValue(const std::string& Value) {
-  SetOrdValue(IdentOrInteger(&kCursorType, Value));
-}
+const TTypeInfo* tfrCursorProperty::Idents() const { return &kCursorType; }
 
 std::string tfrDateTimeProperty::GetValue() {
   const double value = GetFloatValue();

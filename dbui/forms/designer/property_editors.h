@@ -186,16 +186,30 @@ class tfrNameProperty : public tfrStringProperty {
   tfrPropertyAttributes GetAttributes() override;
 };
 
-class tfrColorProperty : public tfrIntegerProperty {
-  KALO_CLASS(tfrColorProperty, tfrIntegerProperty)
+// An integer whose chosen values have names (colours, charsets, cursors):
+// shown and taken by name, else as a number; the names are the values.
+class tfrNamedIntegerProperty : public tfrIntegerProperty {
+  KALO_CLASS(tfrNamedIntegerProperty, tfrIntegerProperty)
  public:
-  bool Edit() override;
-  tfrPropertyAttributes GetAttributes() override;
   std::string GetValue() override;
   void GetValues() override;
   void SetValue(const std::string& Value) override;
+
+ protected:
+  // The type whose IntIdents name the values.
+  virtual const TTypeInfo* Idents() const { return PropType(); }
+};
+
+class tfrColorProperty : public tfrNamedIntegerProperty {
+  KALO_CLASS(tfrColorProperty, tfrNamedIntegerProperty)
+ public:
+  bool Edit() override;
+  tfrPropertyAttributes GetAttributes() override;
   void OnDrawLBItem(TCanvas* Canvas, int Index, const TRect& Rect, bool Selected) override;
   void OnDrawItem(TCanvas* Canvas, const TRect& Rect) override;
+
+ protected:
+  const TTypeInfo* Idents() const override;
 };
 
 class tfrFontProperty : public tfrClassProperty {
@@ -212,13 +226,13 @@ class tfrFontNameProperty : public tfrStringProperty {
   void GetValues() override;
 };
 
-class tfrFontCharsetProperty : public tfrIntegerProperty {
-  KALO_CLASS(tfrFontCharsetProperty, tfrIntegerProperty)
+class tfrFontCharsetProperty : public tfrNamedIntegerProperty {
+  KALO_CLASS(tfrFontCharsetProperty, tfrNamedIntegerProperty)
  public:
   tfrPropertyAttributes GetAttributes() override;
-  std::string GetValue() override;
-  void GetValues() override;
-  void SetValue(const std::string& Value) override;
+
+ protected:
+  const TTypeInfo* Idents() const override;
 };
 
 class tfrModalResultProperty : public tfrIntegerProperty {
@@ -239,13 +253,13 @@ class tfrShortCutProperty : public tfrPropertyEditor {
   void SetValue(const std::string& Value) override;
 };
 
-class tfrCursorProperty : public tfrIntegerProperty {
-  KALO_CLASS(tfrCursorProperty, tfrIntegerProperty)
+class tfrCursorProperty : public tfrNamedIntegerProperty {
+  KALO_CLASS(tfrCursorProperty, tfrNamedIntegerProperty)
  public:
   tfrPropertyAttributes GetAttributes() override;
-  std::string GetValue() override;
-  void GetValues() override;
-  void SetValue(const std::string& Value) override;
+
+ protected:
+  const TTypeInfo* Idents() const override;
 };
 
 // Empty for 0; else the date and time, the date or the time as text.
