@@ -178,6 +178,13 @@ TEST_F(ObjectInspectorTest, TheDropDownPicksAValue) {
   ASSERT_NE(inspector_->PopupList(), nullptr);
   EXPECT_GT(inspector_->PopupList()->count(), 8);
   EXPECT_LE(inspector_->PopupList()->height(), 8 * tfrObjInspectorFrame::RowHeight + 4);
+  {
+    const std::string path = dir_.File("inspector_colour_list.png");
+    EXPECT_TRUE(inspector_->PopupList()->grab().toImage().save(QString::fromStdString(path)));
+    std::error_code ignored;
+    std::filesystem::copy_file(path, "/tmp/notes/png/h120/inspector_colour_list.png",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+  }
   // A press outside closes the list; the frame lets go of it.
   inspector_->PopupList()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
