@@ -313,3 +313,23 @@ TEST_F(ObjectInspectorTest, AClickOnABooleanValueTogglesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectInspectorTest, TheColumnBorderIsDraggedWithinItsMargins) {
+  SelectBoth();
+  const int split = inspector_->SplitX();
+  inspector_->PBMouseMove(split, 5);
+  EXPECT_EQ(inspector_->PB->Widget()->cursor().shape(), Qt::SplitHCursor);
+  inspector_->PBMouseDown(nullptr, mbLeft, 0, split, 5);
+  inspector_->PBMouseMove(100, 5);
+  EXPECT_EQ(inspector_->SplitX(), 100);
+  inspector_->PBMouseMove(10, 5);  // too near the edge
+  EXPECT_EQ(inspector_->SplitX(), 100);
+  inspector_->PBMouseUp(nullptr, mbLeft, 0, 10, 5);
+  inspector_->PBMouseMove(10, 5);
+  EXPECT_EQ(inspector_->SplitX(), 100);
+  EXPECT_EQ(inspector_->PB->Widget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
