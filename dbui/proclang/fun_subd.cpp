@@ -15,25 +15,21 @@
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/code_table.h"
 #include "dblayer/tables/database_base.h"
+#include "dblayer/tables/sim_table.h"
 #include "descriptions/schema/schema_def.h"
 #include "dblayer/tables/str_subd_table.h"
 #include "dblayer/tables/tab_select.h"
 #include "dblayer/tables/tab_select1.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/proclang/app_proc.h"
+#include "dbui/proclang/fun_subd_args.h"
 #include "dbui/proclang/pconst.h"
 #include "descriptions/schema/ks_descr.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 
-namespace {
-
-constexpr uint16_t kPeEmptyObject = 7;
-constexpr uint16_t kPeTypeMismatch = 8;
-constexpr uint16_t kPeNoField = 9;
-constexpr uint16_t kPeNoCapability = 12;
-constexpr uint8_t kByName = 10;
+namespace funsubd {
 
 std::string PopName(TProcLang& m) { return os::OemToAnsi(m.PopStr()); }
 
@@ -44,6 +40,28 @@ tTable* PopTable(TProcLang& m) {
   if (table == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица)");
   return table;
 }
+
+std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
+  const uint8_t marker = m.Pop<uint8_t>();
+  std::string name;
+  int32_t number = 0;
+  if (marker == kByName) {
+    name = PopName(m);
+  } else {
+    number = m.Pop<int16_t>();
+  }
+  tIARecord* record = ModuleRecordOf(m.ObjectOf(m.Pop<uint32_t>()));
+  if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
+  if (marker == kByName) number = record->FieldFromName(name);
+  if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");
+  return {record, static_cast<int16_t>(number)};
+}
+
+}  // namespace funsubd
+
+using namespace funsubd;
+
+namespace {
 
 TTabSelect1* Selection(TProcLang& m, tTable* table, uint16_t capability) {
   auto* selection = dynamic_cast<TTabSelect1*>(table);
@@ -80,6 +98,10 @@ void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
     if (a.Table != nullptr) a.Record = a.Table->Record();
   } else {
     a.Record = m.ObjectIs<tIARecord>(a.Handle);
+  }
+  // A change image of a row stands for its record whatever its type byte.
+  if (a.Record == nullptr && a.Table == nullptr) {
+    if (auto* image = m.ObjectIs<tSimTable>(a.Handle)) a.Record = image->Record();
   }
   if (a.Record == nullptr)
     m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
@@ -150,8 +172,9 @@ void NoteNoRecordLocks(TProcLang& m) {
 }  // namespace
 
 tIARecord* ModuleRecordOf(TObject* object) {
-  auto* table = dynamic_cast<tTable*>(object);
-  return table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
+  if (auto* table = dynamic_cast<tTable*>(object)) return table->Record();
+  if (auto* image = dynamic_cast<tSimTable*>(object)) return image->Record();
+  return dynamic_cast<tIARecord*>(object);
 }
 
 void ProcdbOpen(TProcLang& m) {
@@ -316,26 +339,6 @@ void FuncIsTBDTable(TProcLang& m) {
   auto* table = m.ObjectAs<tTable>(m.Pop<uint32_t>());
   PushBool(m, table != nullptr && IsTBDTable(mdbapi::DescrOf(table)));
 }
-
-namespace {
-// The field of 113 .. 115: P record (or table), then S name and marker 10
-// or W number and another marker. A field not found is error 9.
-std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
-  const uint8_t marker = m.Pop<uint8_t>();
-  std::string name;
-  int32_t number = 0;
-  if (marker == kByName) {
-    name = PopName(m);
-  } else {
-    number = m.Pop<int16_t>();
-  }
-  tIARecord* record = ModuleRecordOf(m.ObjectOf(m.Pop<uint32_t>()));
-  if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
-  if (marker == kByName) number = record->FieldFromName(name);
-  if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");
-  return {record, static_cast<int16_t>(number)};
-}
-}  // namespace
 
 void ProcSetSpec(TProcLang& m) {
   const int32_t bits = m.Pop<int32_t>();
