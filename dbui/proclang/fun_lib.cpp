@@ -146,7 +146,8 @@ TFunLib MakeTable() {
       {133, FunEditSimTable},    {156, ProcGetData},        {175, ProcAdd2Memo},
       {188, ProcDomainsToRec},   {189, ProcSetFullName},    {118, ProcSetTableFlag},
       {152, ProcSetSendUpdateSignal}, {78, FuncMerge},      {85, FuncNewMerge},
-      {160, ProcFunFromField},   {182, FuncSelInDateTimeDiap}, {186, FuncGetBinDataStream}};
+      {160, ProcFunFromField},   {182, FuncSelInDateTimeDiap}, {186, FuncGetBinDataStream},
+      {141, FuncTabIsShare}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

@@ -18,6 +18,7 @@ class tIARecord;
 tIARecord* ModuleRecordOf(TObject* object);
 
 // Table capability bits (TableFlag).
+inline constexpr uint16_t kTfShared = 0x40;
 inline constexpr uint16_t kTfKeySelect = 0x80;
 inline constexpr uint16_t kTfSort = 0x100;
 inline constexpr uint16_t kTfKeyList = 0x200;
@@ -133,6 +134,7 @@ void ProcSetFullName(TProcLang& m);
 // update signal; error 12 for a switch the table lacks.
 void ProcSetTableFlag(TProcLang& m);
 void ProcSetSendUpdateSignal(TProcLang& m);  // 152: P table, Z (send the update signal)
+void FuncTabIsShare(TProcLang& m);   // 141: P table → Z (capability bit 0x40)
 // 78 / 85: P table, S a, S b, S c → Z: merged through the handler of the
 // table's record (MergePrimitive(a, b, c) / fnKsMergePrimitive(a, b, c));
 // false without a handler.

@@ -1,4 +1,5 @@
-// The database functions over a table's switches, merges, aggregates and
+// The database functions over a table's switches (and 141, whether it is
+// shared), merges, aggregates and
 // binary data: 118 and 152 (switches), 78 and 85 (merges through the
 // table's handler), 160 (an aggregate of a field over the selection), 182
 // (a selection by moments of change) and 186 (the binary data of the
@@ -73,6 +74,8 @@ void ProcSetTableFlag(TProcLang& m) {
   if ((what & kFlagNotConvertEdit) != 0) As<TAKsTable>(m, table)->NotConvertEdit = value;
   if ((what & kFlagNoUpdateSignal) != 0) table->NoUpdateSignal = value;
 }
+
+void FuncTabIsShare(TProcLang& m) { PushBool(m, (PopTable(m)->TableFlag() & kTfShared) != 0); }
 
 void ProcSetSendUpdateSignal(TProcLang& m) {
   const bool send = m.Pop<uint8_t>() != 0;

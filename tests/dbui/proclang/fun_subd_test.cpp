@@ -550,9 +550,11 @@ TEST_F(FunSubdTest, TheSwitchesOfATable) {
   Asm a = OpenGuests();
   Table(a).Word(1).Byte(0).Call(118);
   Table(a).Word(2 | 4).Byte(1).Call(118);
+  Table(a).Call(141).Op(kStore, kLongVar, 1);
   ASSERT_EQ(Run(a).first, 0);
   EXPECT_EQ(m_.StackDepth(), 14u) << "seven bytes left by each call";
   auto* table = m_.ObjectAs<TKsTable>(static_cast<uint32_t>(LongAt(kTableVar)));
+  EXPECT_EQ(m_.DataAt(kLongVar, 1)[0], (table->TableFlag() & 0x40) != 0 ? 1 : 0);
   EXPECT_FALSE(table->ChSel());
   EXPECT_TRUE(table->NotConvertEdit);
   EXPECT_TRUE(table->NoUpdateSignal);
