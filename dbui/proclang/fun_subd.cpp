@@ -80,6 +80,8 @@ struct FieldArg {
   std::string Name;  // as given, "^" part included
   TVarRef Var{};
   uint8_t* Address = nullptr;  // the value, past a text's length byte
+  DataType Type = indNone;     // the field's, once the variable is bound
+  uint16_t Length = 0;
 };
 
 // Steps 1 and 2 of the argument: the object and the field.
@@ -124,8 +126,8 @@ void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
 
 // Steps 3 and 4: the variable must hold the field's value.
 void BindVariable(TProcLang& m, FieldArg& a) {
-  const DataType type = a.Record->FieldType(a.Field);
-  const uint16_t length = a.Record->FieldLen(a.Field);
+  const DataType type = a.Type = a.Record->FieldType(a.Field);
+  const uint16_t length = a.Length = a.Record->FieldLen(a.Field);
   const uint16_t size = m.ValueSize(a.Var.Type);
   bool fits = size >= length;
   if (type == indBinary) fits = false;
@@ -216,8 +218,8 @@ void FuncFieldFromName(TProcLang& m) {
 void ProcGetField(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
   CheckRead(m, a);
-  const DataType type = a.Record->FieldType(a.Field);
-  const uint16_t length = a.Record->FieldLen(a.Field);
+  const DataType type = a.Type;
+  const uint16_t length = a.Length;
   if (type == indMemo) {
     // Modules read a memo through the text itself: no address of ours may
     // reach them, so its text is copied as a string.
@@ -236,7 +238,7 @@ void ProcGetField(TProcLang& m) {
 
 void ProcSetField(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
-  const DataType type = a.Record->FieldType(a.Field);
+  const DataType type = a.Type;
   if (type == indASCII) {
     // The whole text, zero-terminated, even at 255 characters.
     std::string text(reinterpret_cast<const char*>(a.Address), a.Address[-1]);
