@@ -41,20 +41,28 @@ tTable* PopTable(TProcLang& m) {
   return table;
 }
 
-std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
-  const uint8_t marker = m.Pop<uint8_t>();
-  std::string name;
-  int32_t number = 0;
-  if (marker == kByName) {
-    name = PopName(m);
+FieldRef PopFieldRef(TProcLang& m) {
+  FieldRef ref;
+  ref.ByName = m.Pop<uint8_t>() == kByName;
+  if (ref.ByName) {
+    ref.Name = PopName(m);
   } else {
-    number = m.Pop<int16_t>();
+    ref.Number = m.Pop<int16_t>();
   }
+  return ref;
+}
+
+int16_t FieldOf(TProcLang& m, tIARecord* record, const FieldRef& ref) {
+  const int32_t number = ref.ByName ? record->FieldFromName(ref.Name) : ref.Number;
+  if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");
+  return static_cast<int16_t>(number);
+}
+
+std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
+  const FieldRef ref = PopFieldRef(m);
   tIARecord* record = ModuleRecordOf(m.ObjectOf(m.Pop<uint32_t>()));
   if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
-  if (marker == kByName) number = record->FieldFromName(name);
-  if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");
-  return {record, static_cast<int16_t>(number)};
+  return {record, FieldOf(m, record, ref)};
 }
 
 }  // namespace funsubd
@@ -85,14 +93,7 @@ struct FieldArg {
 };
 
 // Steps 1 and 2 of the argument: the object and the field.
-void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
-  std::string name;
-  int32_t number = 0;
-  if (marker == kByName) {
-    name = PopName(m);
-  } else {
-    number = m.Pop<uint16_t>();
-  }
+void DecodeField(TProcLang& m, FieldArg& a, const FieldRef& ref) {
   const uint8_t type = m.Pop<uint8_t>();
   a.Handle = m.Pop<uint32_t>();
   if (type == kVtTable) {
@@ -107,21 +108,18 @@ void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
   }
   if (a.Record == nullptr)
     m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
-  if (marker == kByName) {
-    a.Name = name;
-    const size_t caret = name.find('^');
-    auto* selection =
-        caret != std::string::npos ? dynamic_cast<TTabSelect1*>(a.Table) : nullptr;
-    if (selection != nullptr) {
-      // A field of a related table: its sub-schema's name, then the field.
-      dbase3_SubName = name.substr(0, std::min<size_t>(caret, 8));
-      number = selection->GetFieldFN(name.substr(caret + 1));
-    } else {
-      number = a.Record->FieldFromName(name);
-    }
+  const size_t caret = ref.ByName ? ref.Name.find('^') : std::string::npos;
+  auto* selection = caret != std::string::npos ? dynamic_cast<TTabSelect1*>(a.Table) : nullptr;
+  if (ref.ByName) a.Name = ref.Name;
+  if (selection != nullptr) {
+    // A field of a related table: its sub-schema's name, then the field.
+    dbase3_SubName = ref.Name.substr(0, std::min<size_t>(caret, 8));
+    FieldRef related;
+    related.Number = selection->GetFieldFN(ref.Name.substr(caret + 1));
+    a.Field = FieldOf(m, a.Record, related);
+    return;
   }
-  if (number <= 0 || number > a.Record->FieldNum()) m.SetError(kPeNoField, "");
-  a.Field = static_cast<int16_t>(number);
+  a.Field = FieldOf(m, a.Record, ref);
 }
 
 // Steps 3 and 4: the variable must hold the field's value.
@@ -140,7 +138,7 @@ void BindVariable(TProcLang& m, FieldArg& a) {
 FieldArg PopFieldArg(TProcLang& m) {
   FieldArg a;
   a.Var = m.PopVar();
-  DecodeField(m, a, m.Pop<uint8_t>());
+  DecodeField(m, a, PopFieldRef(m));
   BindVariable(m, a);
   return a;
 }
@@ -211,7 +209,10 @@ void FuncGetTable(TProcLang& m) {
 
 void FuncFieldFromName(TProcLang& m) {
   FieldArg a;
-  DecodeField(m, a, kByName);
+  FieldRef ref;
+  ref.ByName = true;
+  ref.Name = PopName(m);
+  DecodeField(m, a, ref);
   m.Push<uint16_t>(static_cast<uint16_t>(a.Field));
 }
 
@@ -253,7 +254,7 @@ void ProcSetField(TProcLang& m) {
 void ProcFieldToStr(TProcLang& m) {
   FieldArg a;
   a.Var = m.PopVar();
-  DecodeField(m, a, m.Pop<uint8_t>());
+  DecodeField(m, a, PopFieldRef(m));
   if (a.Var.Type != kVtString) m.SetError(kPeTypeMismatch, "");
   CheckRead(m, a);
   m.SetVarStr(a.Var.Offset, TrimRight(a.Record->FieldToStr(a.Field)));

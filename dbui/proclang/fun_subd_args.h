@@ -27,9 +27,18 @@ void PushBool(TProcLang& m, bool value);
 // A table argument; an empty reference is error 7 "Неверный параметр
 // (таблица)", another object error 4.
 tTable* PopTable(TProcLang& m);
-// P record (a table stands for its record), then S name and marker 10 or W
-// number and another marker; an empty record is error 7, a field not found
-// error 9.
+// A field named by S name and marker 10, or by W number and another marker
+// (the marker is popped first).
+struct FieldRef {
+  bool ByName = false;
+  std::string Name;
+  int32_t Number = 0;
+};
+FieldRef PopFieldRef(TProcLang& m);
+// The field's number in `record`; error 9 when it has none.
+int16_t FieldOf(TProcLang& m, tIARecord* record, const FieldRef& ref);
+// P record (a table stands for its record), then the field; an empty record
+// is error 7, a field not found error 9.
 std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m);
 
 }  // namespace funsubd

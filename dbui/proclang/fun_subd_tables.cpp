@@ -98,19 +98,10 @@ void FuncNewMerge(TProcLang& m) {
 void ProcFunFromField(TProcLang& m) {
   const TVarRef var = m.PopVar();
   const uint16_t function = m.Pop<uint16_t>();
-  const uint8_t marker = m.Pop<uint8_t>();
-  std::string name;
-  int32_t field = 0;
-  if (marker == kByName) {
-    name = PopName(m);
-  } else {
-    field = m.Pop<int16_t>();
-  }
+  const FieldRef ref = PopFieldRef(m);
   auto* table = As<TAKsTable>(m, PopTable(m));
   tIARecord* record = table->Record();
-  if (marker == kByName) field = record->FieldFromName(name);
-  if (field <= 0 || field > record->FieldNum()) m.SetError(kPeNoField, "");
-  const int16_t n = static_cast<int16_t>(field);
+  const int16_t n = FieldOf(m, record, ref);
   const DataType type = record->FieldType(n);
   // The module's numbering of the engine's aggregates: 1 average, 2 sum,
   // 4 smallest, 5 largest.
