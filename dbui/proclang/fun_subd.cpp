@@ -82,6 +82,7 @@ TTabSelect1* Selection(TProcLang& m, tTable* table, uint16_t capability) {
 // with the variable that supplies or receives its value.
 struct FieldArg {
   tTable* Table = nullptr;
+  tTable* ImageOf = nullptr;  // the table whose row a change image holds
   tIARecord* Record = nullptr;
   uint32_t Handle = 0;  // of the table or record
   int16_t Field = 0;
@@ -104,7 +105,10 @@ void DecodeField(TProcLang& m, FieldArg& a, const FieldRef& ref) {
   }
   // A change image of a row stands for its record whatever its type byte.
   if (a.Record == nullptr && a.Table == nullptr) {
-    if (auto* image = m.ObjectIs<tSimTable>(a.Handle)) a.Record = image->Record();
+    if (auto* image = m.ObjectIs<tSimTable>(a.Handle)) {
+      a.Record = image->Record();
+      a.ImageOf = dynamic_cast<tTable*>(image->Master());
+    }
   }
   if (a.Record == nullptr)
     m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
@@ -147,11 +151,13 @@ FieldArg PopFieldArg(TProcLang& m) {
 // made once per table and field for the machine: a handle never names
 // another object, and a refusal is never remembered.
 void CheckRead(TProcLang& m, const FieldArg& a) {
-  if (a.Table == nullptr) return;
+  // An image of a row holds its table's values: it is checked as the table.
+  tTable* table = a.Table != nullptr ? a.Table : a.ImageOf;
+  if (table == nullptr) return;
   const uint64_t key = (static_cast<uint64_t>(a.Handle) << 16) | static_cast<uint16_t>(a.Field);
   if (m.ReadableFields.count(key) != 0) return;
   const std::string field = a.Name.empty() ? a.Record->FieldName(a.Field) : a.Name;
-  CheckSecretField(mdbapi::SchemaOf(a.Table), mdbapi::GetName(a.Table),
+  CheckSecretField(mdbapi::SchemaOf(table), mdbapi::GetName(table),
                    field.substr(field.find('^') + 1));
   m.ReadableFields.insert(key);
 }

@@ -476,6 +476,12 @@ TEST_F(FunSubdTest, SecretFieldsAreRefusedAndAllowedFieldsCheckedOnce) {
   SetSecretFieldDefault(true);
   EXPECT_EQ(read("NAME"), "read") << "checked once for this table object";
   EXPECT_NE(read("REMARK").find("Запрещен доступ"), std::string::npos) << "another field";
+  // An image of a row is checked as its table.
+  Asm image;
+  Table(image).Long(1).Call(131).Op(kStore, kLongVar, 4);
+  image.Op(kLoad, kLongVar, 4).Byte(kVtFirstObject).Str("REMARK").Byte(10);
+  image.Var(kStrVar, kVtString).Call(56);
+  EXPECT_NE(Run(image).second.find("Запрещен доступ к полю GUESTS.REMARK."), std::string::npos);
 }
 
 // Images of rows: one read and changed through the field functions and
@@ -522,6 +528,9 @@ TEST_F(FunSubdTest, ChangeImagesAddWriteAndRefreshRows) {
   }
   EXPECT_EQ(names, (std::map<int32_t, std::string>{
                        {1, "Ivanova"}, {2, "Petrova"}, {3, "Sidorov"}, {4, "Smirnov"}}));
+  // The table freed before its images frees them once (the machine's end
+  // touches them no more).
+  m_.FreeHandle(static_cast<uint32_t>(LongAt(kTableVar)));
 
   struct Case {
     const char* what;
