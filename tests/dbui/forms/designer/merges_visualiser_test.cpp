@@ -86,6 +86,18 @@ class MergesVisualiserTest : public ::testing::Test {
     FreeObject(towns_);
   }
 
+  // The towns' table node below the guests' TID (the first dataset's), the
+  // nodes on the way opened.
+  tNodeAdapter* GuestsTown() {
+    tNodeAdapter* guestsNode = viewer_->GetItem(0);
+    guestsNode->Expand();
+    tNodeAdapter* tid = Child(guestsNode, "TID");
+    tid->Expand();
+    tNodeAdapter* town = tid->GetFirstChild();
+    town->Expand();
+    return town;
+  }
+
   EngineConnection db_{DescribeTowns};
   TForm form_;
   TTreeView* tree_ = nullptr;
@@ -288,13 +300,7 @@ TEST_F(MergesVisualiserTest, UnmergingKeepsWhatTheReportStillNeeds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Kept);
     // Fresh nodes each time: the tree may have been rebuilt.
-    tNodeAdapter* guestsNode = viewer_->GetItem(0);
-    guestsNode->Expand();
-    tNodeAdapter* tid = Child(guestsNode, "TID");
-    tid->Expand();
-    tNodeAdapter* town = tid->GetFirstChild();
-    town->Expand();
-    tNodeAdapter* cid = Child(town, "CID");
+    tNodeAdapter* cid = Child(GuestsTown(), "CID");
     cid->Expand();
     tNodeAdapter* country = cid->GetFirstChild();
     country->Expand();
@@ -335,12 +341,7 @@ TEST_F(MergesVisualiserTest, ASecondDropMergesBelowTheFirstOnesTable) {
   visualiser_.DataSets()->Add(towns_);
   visualiser_.SetFieldViewer(viewer_);
   const int own = guests_->FieldCount();
-  tNodeAdapter* guestsNode = viewer_->GetItem(0);
-  guestsNode->Expand();
-  tNodeAdapter* tid = Child(guestsNode, "TID");
-  tid->Expand();
-  tNodeAdapter* town = tid->GetFirstChild();
-  town->Expand();
+  tNodeAdapter* town = GuestsTown();
   ASSERT_NE(visualiser_.FieldByNode(Child(town, "TOWN_NAME")), nullptr);
   tTable* main = guests_->Selection();
   ASSERT_EQ(main->SubjectTables().size(), 1u);
