@@ -131,15 +131,28 @@ class TDefaults {
     if (!slot) slot.reset(cls->CreateInstance());
     return slot.get();
   }
-  // Whether obj's value of the property (not class-typed) is that of the
-  // default object def (one of Of's or an object inside one): their texts
-  // are equal. An ordinal's text is its value's alone (an enumeration's
-  // names differ), so ordinals compare as numbers; for the others *text is
-  // the default's text.
-  bool SameValue(const TPropInfo* prop, const TObject* obj, const TObject* def, const std::string** text) {
-    auto [it, added] = values_.try_emplace({def, prop});
-    TValue& value = it->second;
-    if (added) {
+  // The values of a default object (one of Of's or an object inside one),
+  // one a property of Props(cls) in its order, each taken when first asked.
+  struct TValue {
+    bool Known = false;
+    bool Ordinal = false;
+    int64_t Ord = 0;
+    std::string Text;
+  };
+  std::vector<TValue>& Values(const TObject* def, TClass cls) {
+    auto [it, added] = values_.try_emplace({def, cls});
+    if (added) it->second.resize(Props(cls).size());
+    return it->second;
+  }
+
+  // Whether obj's value of the property (not class-typed) is the default
+  // object def's, kept in value: their texts are equal. An ordinal's text
+  // is its value's alone (an enumeration's names differ), so ordinals
+  // compare as numbers; for the others *text is the default's text.
+  static bool SameValue(const TPropInfo* prop, const TObject* obj, const TObject* def, TValue& value,
+                        const std::string** text) {
+    if (!value.Known) {
+      value.Known = true;
       value.Ordinal = IsOrdinal(prop);
       if (value.Ordinal)
         value.Ord = prop->GetOrd(def);
@@ -177,12 +190,7 @@ class TDefaults {
     void operator()(TObject* o) const { FreeObject(o); }
   };
   std::map<TClass, std::unique_ptr<TObject, Free>> objects_;
-  struct TValue {
-    bool Ordinal = false;
-    int64_t Ord = 0;
-    std::string Text;
-  };
-  std::map<std::pair<const TObject*, const TPropInfo*>, TValue> values_;
+  std::map<std::pair<const TObject*, TClass>, std::vector<TValue>> values_;
   std::map<TClass, std::vector<const TPropInfo*>> props_;
 };
 
@@ -200,13 +208,16 @@ T* AsClass(TObject* obj) {
 
 void WriteProperties(std::string& out, TDefaults& defaults, const TObject* obj, const TObject* def,
                      const std::string& prefix) {
-  for (const TPropInfo* prop : defaults.Props(obj->ClassType())) {
+  const std::vector<const TPropInfo*>& props = defaults.Props(obj->ClassType());
+  std::vector<TDefaults::TValue>* defValues = def != nullptr ? &defaults.Values(def, obj->ClassType()) : nullptr;
+  for (size_t i = 0; i < props.size(); ++i) {
+    const TPropInfo* prop = props[i];
     if (prop->PropType->Kind == tkMethod) continue;
     if (prefix.empty() && prop->Name.size() == 4 && SameText(prop->Name, "Name")) continue;
     if (!prop->IsStored(obj)) continue;
     if (prop->PropType->Kind != tkClass) {
       const std::string* defText = nullptr;
-      if (def != nullptr && defaults.SameValue(prop, obj, def, &defText)) continue;
+      if (defValues != nullptr && TDefaults::SameValue(prop, obj, def, (*defValues)[i], &defText)) continue;
       std::string text = ValueText(prop, obj);
       if (defText == nullptr || *defText != text) AppendAttribute(out, prefix + prop->Name, text);
       continue;
