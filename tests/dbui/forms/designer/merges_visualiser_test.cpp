@@ -187,6 +187,9 @@ TEST_F(MergesVisualiserTest, TwoDatasetsAreTopNodesWithTheirFields) {
   visualiser_.RefreshImages(nullptr);
 
   // Wrong kinds of nodes.
+  EXPECT_EQ(ErrorText<EError>([&] { visualiser_.DataSets()->SetNode(0, tid); }),
+            "tDataSetItem.SetDataSetNode: Узел \"TID\" не визуализирует набор данных.");
+  EXPECT_EQ(visualiser_.DataSetByRoot(guestsNode), guests_);
   EXPECT_EQ(ErrorText([&] { visualiser_.GetNodePath(nullptr); }),
             "tMergesTreeVisualiser.CheckNode: Не задан узел визуализатора.");
   EXPECT_EQ(ErrorText([&] { visualiser_.DataSetByRoot(tid); }),
