@@ -220,6 +220,43 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
   return r;
 }
 
+// Without a permanent part every live record lies in the journal: its value
+// is the one kept with the newest run of the snapshot that holds the record
+// (runs are visited newest first), and a deleted record has none. The
+// values come from each run's kept items, so a search after every write of
+// a long journal reads no record image again. Within `source` when given.
+Owned<tReqResult> JournalSearch(tTabHandle handle, tTab& t, int32_t element, const tSearchData& sd,
+                                tPhotoRef photo, tReqResult* source) {
+  Owned<tReqResult> r = EmptyRecordSet(handle, std::move(photo));
+  tTablePhoto& snapshot = *r->Photo();
+  const int32_t length = r->BitSetLength();
+  uint8_t* bits = BitSetInMemory(*r);
+  tBitBytes seen(static_cast<size_t>(length), 0);
+  snapshot.ForEachDeleted([&](int32_t n) {
+    if (n > 0 && n / 8 < length) PutBit(seen, n, true);
+  });
+  const tBitBytes within = source != nullptr ? ReadBitSet(*source) : tBitBytes();
+  const tDetail& d = t.Detail(element);
+  const tFilterMethod& filter = sd.Filter();
+  int32_t count = 0;
+  snapshot.ForEachRunKeys(
+      element, [&](tDiffArrays& arrays) { return RunKeysOf(t, d, arrays); },
+      [&](const tRunKeys& keys) {
+        const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
+        for (int32_t i = 0; i < keys.Count(); ++i) {
+          const char* item = keys.Item(i);
+          const int32_t n = RecNumToPos(item + valueLength);
+          if (n <= 0 || n / 8 >= length) throw EKSCException(kKsJournalDamaged);
+          if (TestBit(seen, n)) continue;
+          PutBit(seen, n, true);
+          if (source != nullptr && !TestBit(within, n)) continue;
+          if (filter(item) > 0) count += SetBit(bits, length, n) ? 1 : 0;
+        }
+      });
+  r->SetRecCount(count);
+  return r;
+}
+
 // The record numbers [lo, hi) of the snapshot (outside them when negated).
 Owned<tReqResult> RecordNumberSearch(tTabHandle handle, const tSearchData& sd, int32_t kind,
                                      tReqResult* source, bool whole) {
@@ -334,6 +371,8 @@ tKsStatus Search(tReqResult* source, tReqResult*& out, tTabHandle handle, int32_
   } else if (sd.Type() == 0 && !sd.PostFilter()) {
     r = LiveRecordSet(handle, photo);
     if (!whole) Intersect(*r, *source);
+  } else if (t.DataHead().Count == 0) {
+    r = JournalSearch(handle, t, element, sd, photo, whole ? nullptr : source);
   } else {
     tTableIndex* index = t.Index(element);
     const bool indexed = index != nullptr && index->Def().HasIndex() &&

@@ -198,6 +198,55 @@ TEST_F(KeySearchTest, IndexScanAndBruteForceAgree) {
   }
 }
 
+// A table without a permanent part, written and searched in turns: each
+// snapshot is built on the one before, so a record's value comes from the
+// newest of many runs (changed and deleted records left older values in
+// older runs). Keys, a field without index and patterns, over the table and
+// within a source, follow the model.
+TEST_F(KeySearchTest, AJournalAloneIsSearchedThroughItsRuns) {
+  for (int32_t step = 1; step <= 240; ++step) {
+    const uint32_t what = rng_() % 3;
+    if (what == 0 || model_.size() < 5) {
+      Add(RandomRec());
+    } else {
+      auto it = model_.begin();
+      std::advance(it, rng_() % model_.size());
+      if (what == 1) {
+        Change(it->first, RandomRec());
+      } else {
+        Delete(it->first);
+      }
+    }
+    if (step % 8 != 0) continue;
+    std::vector<int32_t> half = LiveNumbers();
+    std::erase_if(half, [](int32_t n) { return n % 2 == 0; });
+    Owned<tReqResult> source = SetOf(half);
+    for (const Cond& c : Conditions({-3, 4})) {
+      SCOPED_TRACE(testing::Message() << "step " << step << " SUM kind " << c.kind << " " << c.a
+                                      << " " << c.b);
+      const std::vector<int32_t> expected = Where([&](const SearchRec& r) {
+        return Holds(c.kind, [&](int v) {
+          const int32_t w = v == 0 ? c.a : c.b;
+          return (r.Sum > w) - (r.Sum < w);
+        });
+      });
+      ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b), expected);
+      ASSERT_EQ(Search(kQty, c.kind, &c.a, &c.b), expected);
+      ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b, source.get()), Within(expected, half));
+      ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b, source.get(), true), expected);
+    }
+    for (const char* name : {"Bob", "ann", ""}) {
+      const std::vector<int32_t> expected =
+          Where([&](const SearchRec& r) { return Padded(r.Name) == Padded(name); });
+      ASSERT_EQ(Search(kName, 2, name, nullptr), expected) << step << " " << name;
+      ASSERT_EQ(Search(kNote, 2, name, nullptr, source.get()), Within(expected, half));
+    }
+    const std::vector<int32_t> bees =
+        Where([](const SearchRec& r) { return !r.Name.empty() && r.Name[0] == 'B'; });
+    ASSERT_EQ(Search(kName, 13, "B*", nullptr), bees) << step;
+  }
+}
+
 // The record number: ranges over the snapshot's live records, within a
 // source and over the whole table.
 TEST_F(KeySearchTest, RecordNumbers) {
