@@ -198,12 +198,15 @@ TEST_F(KeySearchTest, IndexScanAndBruteForceAgree) {
   }
 }
 
-// A table without a permanent part, written and searched in turns: each
-// snapshot is built on the one before, so a record's value comes from the
-// newest of many runs (changed and deleted records left older values in
-// older runs). Keys, a field without index and patterns, over the table and
-// within a source, follow the model.
-TEST_F(KeySearchTest, AJournalAloneIsSearchedThroughItsRuns) {
+// A table written and searched in turns, without a permanent part and with
+// one: each snapshot is built on the one before, so a record's value comes
+// from the newest of many runs (changed and deleted records left older
+// values in older runs, and the index stale ones). Keys, a field without
+// index and patterns, over the table and within a source, follow the model.
+class JournalRunsSearchTest : public KeySearchTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(JournalRunsSearchTest, EachSearchAfterAWriteFollowsTheModel) {
+  if (GetParam() > 0) Fill(GetParam(), 0);
   for (int32_t step = 1; step <= 240; ++step) {
     const uint32_t what = rng_() % 3;
     if (what == 0 || model_.size() < 5) {
@@ -246,6 +249,8 @@ TEST_F(KeySearchTest, AJournalAloneIsSearchedThroughItsRuns) {
     ASSERT_EQ(Search(kName, 13, "B*", nullptr), bees) << step;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PermanentRecords, JournalRunsSearchTest, testing::Values(0, 300));
 
 // The record number: ranges over the snapshot's live records, within a
 // source and over the whole table.
