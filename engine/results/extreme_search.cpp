@@ -1,14 +1,13 @@
 #include "engine/results/extreme_search.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "engine/base/exceptions.h"
 #include "engine/base/ks_types.h"
 #include "engine/results/filter_rec_ds.h"
 #include "engine/results/photo_results.h"
 #include "engine/results/req_result.h"
+#include "engine/results/result_bits.h"
 #include "engine/results/table_photo.h"
 #include "engine/tables/index_ds.h"
 #include "engine/tables/table.h"
@@ -54,21 +53,13 @@ class tExtremeByRuns {
  public:
   tExtremeByRuns(tReqResult& set, tTab& table, const tDetail& key, bool minimum,
                  const void* bound, void* value)
-      : set_(set),
-        table_(table),
+      : table_(table),
         photo_(*set.Photo()),
         key_(key),
         sign_(minimum ? -1 : 1),
         bound_(static_cast<const char*>(bound)),
-        value_(static_cast<char*>(value)) {
-    const int32_t length = set.BitSetLength();
-    bits_.assign(static_cast<size_t>(length), 0);
-    if (set.HasContents() && set.DataLength() > 0) {
-      tStream& contents = *set.Contents();
-      contents.Seek(0, soFromBeginning);
-      contents.ReadBuffer(bits_.data(), std::min(length, set.DataLength()));
-    }
-  }
+        value_(static_cast<char*>(value)),
+        bits_(ReadBitSet(set)) {}
 
   int32_t Search() {
     std::memset(value_, 0, static_cast<size_t>(key_.KeyLength));
@@ -80,10 +71,7 @@ class tExtremeByRuns {
   }
 
  private:
-  bool InSet(int32_t n) const {
-    return n >= 0 && static_cast<size_t>(n / 8) < bits_.size() &&
-           (bits_[static_cast<size_t>(n / 8)] >> (n % 8) & 1) != 0;
-  }
+  bool InSet(int32_t n) const { return TestBit(bits_, n); }
   bool Outside(const char* v) const {
     return bound_ != nullptr && sign_ * key_.KeyCompare(v, bound_) > 0;
   }
@@ -132,7 +120,9 @@ class tExtremeByRuns {
     if (sign_ > 0) {
       const int32_t top = bound_ != nullptr ? lo : count;
       for (int32_t i = top - 1; i >= 0; --i) {
-        // Lower values of the same number run down from an equal one.
+        // An item no better than the best may hold its value with a larger
+        // number: the walk goes on to that value's smaller numbers and ends
+        // at a lower value.
         if (!visit(i) && key_.KeyCompare(keys.Item(i), value_) < 0) break;
       }
     } else {
@@ -160,6 +150,7 @@ class tExtremeByRuns {
     if (best_ == 0 || sign_ * key_.KeyCompare(entry, value_) > 0)
       Take(entry, RecNumToPos(entry + key_.KeyLength));
   }
+  // The index entries of the set's records that have no journal version.
   void Unchanged(const char* items, int32_t count, int32_t itemSize, uint32_t* bits) {
     for (int32_t i = 0; i < count; ++i) {
       const int32_t n = RecNumToPos(items + static_cast<ptrdiff_t>(i) * itemSize);
@@ -168,14 +159,13 @@ class tExtremeByRuns {
     }
   }
 
-  tReqResult& set_;
   tTab& table_;
   tTablePhoto& photo_;
   const tDetail& key_;
   int32_t sign_;
   const char* bound_;
   char* value_;
-  std::vector<uint8_t> bits_;
+  tBitBytes bits_;
   int32_t best_ = 0;
 };
 

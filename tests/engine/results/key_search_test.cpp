@@ -77,6 +77,15 @@ class KeySearchTest : public RandomTableTest {
     ksClearResults(out);
     return numbers;
   }
+  // The live records whose SUM satisfies `c`, by the model.
+  std::vector<int32_t> SumsHolding(const Cond& c) const {
+    return Where([&](const SearchRec& r) {
+      return Holds(c.kind, [&](int v) {
+        const int32_t w = v == 0 ? c.a : c.b;
+        return (r.Sum > w) - (r.Sum < w);
+      });
+    });
+  }
   static std::vector<int32_t> Within(const std::vector<int32_t>& all,
                                      const std::vector<int32_t>& source) {
     std::vector<int32_t> out;
@@ -114,12 +123,7 @@ TEST_F(KeySearchTest, IndexScanAndBruteForceAgree) {
 
   for (const Cond& c : Conditions({-11, -3, 0, 4, 10})) {
     SCOPED_TRACE(testing::Message() << "SUM kind " << c.kind << " " << c.a << " " << c.b);
-    const std::vector<int32_t> expected = Where([&](const SearchRec& r) {
-      return Holds(c.kind, [&](int v) {
-        const int32_t w = v == 0 ? c.a : c.b;
-        return (r.Sum > w) - (r.Sum < w);
-      });
-    });
+    const std::vector<int32_t> expected = SumsHolding(c);
     EXPECT_EQ(Search(kSum, c.kind, &c.a, &c.b), expected);
     EXPECT_EQ(Search(kQty, c.kind, &c.a, &c.b), expected);
     EXPECT_EQ(Search(kSum, c.kind, &c.a, &c.b, largeSet.get()), Within(expected, large));
@@ -208,18 +212,7 @@ class JournalRunsSearchTest : public KeySearchTest, public testing::WithParamInt
 TEST_P(JournalRunsSearchTest, EachSearchAfterAWriteFollowsTheModel) {
   if (GetParam() > 0) Fill(GetParam(), 0);
   for (int32_t step = 1; step <= 240; ++step) {
-    const uint32_t what = rng_() % 3;
-    if (what == 0 || model_.size() < 5) {
-      Add(RandomRec());
-    } else {
-      auto it = model_.begin();
-      std::advance(it, rng_() % model_.size());
-      if (what == 1) {
-        Change(it->first, RandomRec());
-      } else {
-        Delete(it->first);
-      }
-    }
+    RandomWrite(1, 5);
     if (step % 8 != 0) continue;
     std::vector<int32_t> half = LiveNumbers();
     std::erase_if(half, [](int32_t n) { return n % 2 == 0; });
@@ -227,12 +220,7 @@ TEST_P(JournalRunsSearchTest, EachSearchAfterAWriteFollowsTheModel) {
     for (const Cond& c : Conditions({-3, 4})) {
       SCOPED_TRACE(testing::Message() << "step " << step << " SUM kind " << c.kind << " " << c.a
                                       << " " << c.b);
-      const std::vector<int32_t> expected = Where([&](const SearchRec& r) {
-        return Holds(c.kind, [&](int v) {
-          const int32_t w = v == 0 ? c.a : c.b;
-          return (r.Sum > w) - (r.Sum < w);
-        });
-      });
+      const std::vector<int32_t> expected = SumsHolding(c);
       ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b), expected);
       ASSERT_EQ(Search(kQty, c.kind, &c.a, &c.b), expected);
       ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b, source.get()), Within(expected, half));

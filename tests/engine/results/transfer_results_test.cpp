@@ -231,18 +231,7 @@ TEST_F(TransferResultsTest, MinMaxSearch) {
 TEST_F(TransferResultsTest, MinMaxFollowsEveryWrite) {
   Fill(300, 0);
   for (int32_t step = 0; step < 400; ++step) {
-    const uint32_t what = rng_() % 4;
-    if (what <= 1 || model_.empty()) {
-      Add(RandomRec());
-    } else {
-      auto it = model_.begin();
-      std::advance(it, rng_() % model_.size());
-      if (what == 2) {
-        Change(it->first, RandomRec());
-      } else {
-        Delete(it->first);
-      }
-    }
+    RandomWrite(2, 1);
     std::vector<int32_t> chosen = LiveNumbers();
     if (step % 2 == 1) chosen.resize(chosen.size() / 2);
     Owned<tReqResult> set = SetOf(chosen);
