@@ -1,5 +1,7 @@
 #include "dbui/forms/tarqks_cnstr.h"
 
+#include "dbui/forms/designer/designer_form.h"
+
 #include "core/bus/bus.h"
 #include "dblayer/startup/station_registration.h"
 #include "dbui/auth/auth_kestar_handlers.h"
@@ -14,6 +16,7 @@
 #include "dbui/forms/browsing/grid_incr_search.h"
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
+#include "dbui/forms/designer/designer_form.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/deskmenu/list_launcher.h"
 #include "dbui/forms/layouts/ks_layouts.h"
@@ -121,6 +124,7 @@ constexpr TTarqKsStep kServiceSteps[] = {
     {"InstallProcRecordEntry", &InstallProcRecordEntry},
     {"InstallProcApp", &SetupProcApp},
     {"tFullInfoBrowserFormFactory", &SetupFullInfoWindows},
+    {"DesignReport", &SetupReportDesigner},
 };
 
 constexpr TTarqKsStep kMiniSteps[] = {

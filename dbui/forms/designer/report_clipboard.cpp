@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "dbui/forms/designer/designer_form.h"
-#include "platform/widgets/qt_text.h"
 #include "platform/widgets/reportpack/frx_xml.h"
 
 namespace {
@@ -48,15 +47,15 @@ bool tReportClipboard::GetPasteAvailable() const {
   try {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) return false;
-    std::string text;
-    if (!TryFromQString(clipboard->text(), &text)) return false;
-    return text.starts_with(kReportClipboardHeader);
+    return clipboard->text().startsWith(QLatin1String(kReportClipboardHeader));
   } catch (...) {
     return false;
   }
 }
 
-void tReportClipboard::Copy() { QGuiApplication::clipboard()->setText(ToQString(CopyText())); }
+void tReportClipboard::Copy() {
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(CopyText()));
+}
 
 std::string tReportClipboard::CopyText() const {
   std::string text = std::string(kReportClipboardHeader) + "\n\r";
@@ -120,11 +119,7 @@ bool tReportClipboard::PageAccepts(TfrxPage* Page, TfrxComponent* Object) const 
   return Page->Is<TfrxDataPage>() ? false : accepted;
 }
 
-void tReportClipboard::Paste() {
-  std::string text;
-  if (!TryFromQString(QGuiApplication::clipboard()->text(), &text)) return;
-  PasteText(text);
-}
+void tReportClipboard::Paste() { PasteText(QGuiApplication::clipboard()->text().toStdString()); }
 
 void tReportClipboard::PasteText(const std::string& Text) {
   TfrxPage* page = handler_->CurrentPage();

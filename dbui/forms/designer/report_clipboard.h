@@ -45,7 +45,8 @@ class tReportClipboard : public TSBaseClass {
   bool GetPasteAvailable() const;
   void Copy();
   void Paste();
-  // The text Copy puts on the clipboard, and the paste of such a text.
+  // The text Copy puts on the clipboard (UTF-8, as the XML form is), and
+  // the paste of such a text.
   std::string CopyText() const;
   void PasteText(const std::string& Text);
 
