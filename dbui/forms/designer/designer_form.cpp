@@ -215,6 +215,7 @@ tDesignerFormHandler::tDesignerFormHandler(TMeridDB_Connection* Connection)
         kEvCreateReportById,
         TComEventHandler::Bind<&tDesignerFormHandler::hnd_CreateReportById>(this));
   } catch (...) {
+    FreeObject(formatActions_);
     FreeObject(clipboard_);
     FreeObject(form_);
     FreeObject(reportRef_);
@@ -225,6 +226,7 @@ tDesignerFormHandler::tDesignerFormHandler(TMeridDB_Connection* Connection)
 tDesignerFormHandler::~tDesignerFormHandler() {
   RemoveAppEventHandler(kEvCreateReportById,
                         TComEventHandler::Bind<&tDesignerFormHandler::hnd_CreateReportById>(this));
+  FreeObject(formatActions_);
   FreeObject(clipboard_);
   delete inspector_;
   inspector_ = nullptr;
@@ -257,7 +259,7 @@ void tDesignerFormHandler::InitActionList() {
           TComEventHandler::Bind<&tDesignerFormHandler::hnd_Action_Execute_FastReportHelper>(this));
     }
   }
-  BindFormatActions(this);
+  formatActions_ = new tFormatActions(this);
 }
 
 void tDesignerFormHandler::FillAdditionalViews() {

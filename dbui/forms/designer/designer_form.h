@@ -44,6 +44,7 @@ class TfrxMemoView;
 class TfrxReport;
 class tMergesTreeVisualiser;
 class tReportClipboard;
+class tFormatActions;
 
 inline constexpr char kDesignerFormId[] = "{4647B2F6-0749-4ADB-A7AC-A23D3DE79C9C}";
 inline constexpr char kSelectDataSetFormId[] = "{5191A24A-ED11-46BC-872B-58EF0D21F7CF}";
@@ -162,6 +163,7 @@ class tDesignerFormHandler : public TSBaseClass {
   TTabControl* Sections() const { return sections_; }
   tMergesTreeVisualiser* Visualiser() const { return visualiser_; }
   tReportClipboard* Clipboard() const { return clipboard_; }
+  tFormatActions* FormatActions() const { return formatActions_; }
   tDesignerInspector* Inspector() const { return inspector_; }
   TActionList* ActionList() const { return actions_; }
   // The action of the form by name; raises the look-up error when missing.
@@ -215,6 +217,7 @@ class tDesignerFormHandler : public TSBaseClass {
   tMergesTreeVisualiser* visualiser_ = nullptr;
   tDesignerInspector* inspector_ = nullptr;
   tReportClipboard* clipboard_ = nullptr;
+  tFormatActions* formatActions_ = nullptr;
   TActionList* actions_ = nullptr;
   TListView* additionalViews_ = nullptr;
   TColorDialog* colorDialog_ = nullptr;
