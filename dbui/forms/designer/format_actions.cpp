@@ -398,6 +398,8 @@ void tFormatActions::BorderColorChange(TObject*) {
 }
 
 void tFormatActions::BorderWidthChange(TObject*) {
+  // Emptied for mixed widths: no width to give.
+  if (borderWidth_->Text().empty()) return;
   AndRepaint(handler_, [&] {
     for (TfrxComponent* c : handler_->Selection())
       if (TfrxFrame* frame = FrameOf(c)) frame->SetWidth(StrToFloat(borderWidth_->Text()));
