@@ -1,7 +1,5 @@
 #include "dbui/forms/tarqks_cnstr.h"
 
-#include "dbui/forms/designer/designer_form.h"
-
 #include "core/bus/bus.h"
 #include "dblayer/startup/station_registration.h"
 #include "dbui/auth/auth_kestar_handlers.h"
@@ -16,6 +14,7 @@
 #include "dbui/forms/browsing/grid_incr_search.h"
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
+#include "dbui/forms/designer/object_inspector.h"
 #include "dbui/forms/designer/designer_form.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/deskmenu/list_launcher.h"
@@ -80,7 +79,7 @@ void SetupMiniClasses(bool Install) {
 // Classes are known for good once registered.
 void RegisterNamedClasses(bool Install) {
   if (Install)
-    RegisterClasses({TMeridDB_Table::StaticClass(), TMeridDB_Connection::StaticClass(),
+    RegisterClasses({tfrObjInspectorFrame::StaticClass(), TMeridDB_Table::StaticClass(), TMeridDB_Connection::StaticClass(),
                      TfrxBand::StaticClass(), TfrxDataPage::StaticClass(),
                      TfrxMasterData::StaticClass(), TfrxMemoView::StaticClass(),
                      TfrxReport::StaticClass(), TfrxDBDataset::StaticClass(),
@@ -144,6 +143,7 @@ constexpr TTarqKsUnit kUnits[] = {
 };
 
 constexpr std::string_view kRegisteredNames[] = {
+    "tfrObjInspectorFrame",
     "TMeridDB_Table", "TMeridDB_Connection", "TfrxBand",      "TfrxDataPage",
     "TfrxMasterData", "TfrxMemoView",        "TfrxReport",    "TfrxDBDataset",
     "TfrxPreview",    "tDataSetFactory",     "tReportFactory",

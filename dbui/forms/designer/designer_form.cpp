@@ -64,29 +64,27 @@ struct TBandKind {
   TClass Class;
 };
 const std::vector<TBandKind>& BandKinds() {
-  static const std::vector<TBandKind> kinds{
-      {"PageHeader", TfrxPageHeader::StaticClass()},
-      {"ReportTitle", TfrxReportTitle::StaticClass()},
-      {"PageFooter", TfrxPageFooter::StaticClass()},
-      {"MasterData", TfrxMasterData::StaticClass()},
-      {"DetailData", TfrxDetailData::StaticClass()},
-      {"SubDetailData1", TfrxSubdetailData::StaticClass()},
-      {"SubDetailData2", TfrxDataBand4::StaticClass()},
-      {"SubDetailData3", TfrxDataBand5::StaticClass()},
-      {"SubDetailData4", TfrxDataBand6::StaticClass()},
-      {"Child", TfrxChild::StaticClass()}};
+  static const std::vector<TBandKind> kinds{{"PageHeader", TfrxPageHeader::StaticClass()},
+                                            {"ReportTitle", TfrxReportTitle::StaticClass()},
+                                            {"PageFooter", TfrxPageFooter::StaticClass()},
+                                            {"MasterData", TfrxMasterData::StaticClass()},
+                                            {"DetailData", TfrxDetailData::StaticClass()},
+                                            {"SubDetailData1", TfrxSubdetailData::StaticClass()},
+                                            {"SubDetailData2", TfrxDataBand4::StaticClass()},
+                                            {"SubDetailData3", TfrxDataBand5::StaticClass()},
+                                            {"SubDetailData4", TfrxDataBand6::StaticClass()},
+                                            {"Child", TfrxChild::StaticClass()}};
   return kinds;
 }
 
 // Bands a page holds at most once, by the suffix of their command.
 const std::vector<TBandKind>& SingleBands() {
-  static const std::vector<TBandKind> kinds{
-      {"ReportTitle", TfrxReportTitle::StaticClass()},
-      {"ReportSummary", TfrxReportSummary::StaticClass()},
-      {"ColumnHeader", TfrxColumnHeader::StaticClass()},
-      {"ColumnFooter", TfrxColumnFooter::StaticClass()},
-      {"PageHeader", TfrxPageHeader::StaticClass()},
-      {"PageFooter", TfrxPageFooter::StaticClass()}};
+  static const std::vector<TBandKind> kinds{{"ReportTitle", TfrxReportTitle::StaticClass()},
+                                            {"ReportSummary", TfrxReportSummary::StaticClass()},
+                                            {"ColumnHeader", TfrxColumnHeader::StaticClass()},
+                                            {"ColumnFooter", TfrxColumnFooter::StaticClass()},
+                                            {"PageHeader", TfrxPageHeader::StaticClass()},
+                                            {"PageFooter", TfrxPageFooter::StaticClass()}};
   return kinds;
 }
 
@@ -99,7 +97,8 @@ bool IsRootNode(tNodeAdapter* Node) {
 std::vector<tNodeAdapter*> SelectedNodes(tFieldViewer* Viewer) {
   std::vector<tNodeAdapter*> nodes;
   if (Viewer->MultiSelect()) {
-    for (int i = 0; i < Viewer->GetSelectedCount(); ++i) nodes.push_back(Viewer->GetSelectedItems(i));
+    for (int i = 0; i < Viewer->GetSelectedCount(); ++i)
+      nodes.push_back(Viewer->GetSelectedItems(i));
   } else if (tNodeAdapter* node = Viewer->GetSelected()) {
     nodes.push_back(node);
   }
@@ -195,10 +194,12 @@ tDesignerFormHandler::tDesignerFormHandler(TMeridDB_Connection* Connection)
     if (gLayoutEditorFactory != nullptr) gLayoutEditorFactory(actions_, &selection_, clipboard_);
     InstallEventHandler(form_, kEvDestroying,
                         TComEventHandler::Bind<&tDesignerFormHandler::hnd_Form_Destroying>(this));
-    InstallEventHandler(workspace_, kEvControlDragOver,
-                        TComEventHandler::Bind<&tDesignerFormHandler::hnd_Workspace_DragOver>(this));
-    InstallEventHandler(workspace_, kEvControlDragDrop,
-                        TComEventHandler::Bind<&tDesignerFormHandler::hnd_Workspace_DragDrop>(this));
+    InstallEventHandler(
+        workspace_, kEvControlDragOver,
+        TComEventHandler::Bind<&tDesignerFormHandler::hnd_Workspace_DragOver>(this));
+    InstallEventHandler(
+        workspace_, kEvControlDragDrop,
+        TComEventHandler::Bind<&tDesignerFormHandler::hnd_Workspace_DragDrop>(this));
     InstallEventHandler(
         workspace_, kEvDesignerSelectionChanged,
         TComEventHandler::Bind<&tDesignerFormHandler::hnd_Workspace_SelectionChanged>(this));
@@ -551,10 +552,10 @@ void tDesignerFormHandler::Run() {
       if (auto* table = As<TMeridDB_Table>(connector->DataSet())) table->Requery();
   for (int i = 0; i < copy->ComponentCount(); ++i)
     if (auto* table = As<TMeridDB_Table>(copy->Components(i))) table->Requery();
-  copy->PreviewOptions()->SetButtons(
-      PreviewButton(pbPrint) | PreviewButton(pbLoad) | PreviewButton(pbSave) |
-      PreviewButton(pbZoom) | PreviewButton(pbFind) | PreviewButton(pbOutline) |
-      PreviewButton(pbPageSetup) | PreviewButton(pbNavigator));
+  copy->PreviewOptions()->SetButtons(PreviewButton(pbPrint) | PreviewButton(pbLoad) |
+                                     PreviewButton(pbSave) | PreviewButton(pbZoom) |
+                                     PreviewButton(pbFind) | PreviewButton(pbOutline) |
+                                     PreviewButton(pbPageSetup) | PreviewButton(pbNavigator));
   copy->ShowReport();
 }
 
@@ -613,7 +614,8 @@ void tDesignerFormHandler::DeleteDataSet() {
   sets->BeginUpdate();
   try {
     for (TMeridDB_Table* table : doomed) FreeObject(table);
-    for (int i = 0; i < sets->GetCount(); ++i) GetIRequests(sets->GetDataSet(i))->ValidateRequests();
+    for (int i = 0; i < sets->GetCount(); ++i)
+      GetIRequests(sets->GetDataSet(i))->ValidateRequests();
   } catch (...) {
     sets->EndUpdate();
     throw;
@@ -623,7 +625,8 @@ void tDesignerFormHandler::DeleteDataSet() {
   used->BeginUpdate();
   std::vector<TfrxDBDataset*> empty;
   for (TfrxComponent* c : GetReport()->AllObjects())
-    if (auto* connector = As<TfrxDBDataset>(c); connector != nullptr && connector->DataSet() == nullptr)
+    if (auto* connector = As<TfrxDBDataset>(c);
+        connector != nullptr && connector->DataSet() == nullptr)
       empty.push_back(connector);
   for (TfrxDBDataset* connector : empty) FreeObject(connector);
   used->EndUpdate();
@@ -634,9 +637,9 @@ void tDesignerFormHandler::EditRequest() {
   TMeridDB_Table* dataSet = visualiser_->DataSetByRoot(visualiser_->FieldViewer()->GetSelected());
   if (dataSet == nullptr) return;
   std::vector<TDataSource*> sources = GetLinkDataSources(dataSet);
-  TEvent_EditRequests data{dataSet, &sources,
-                           Format(_SRequestTitle, GetDataSourceNameInRequests(GetDataSource(dataSet)).c_str()),
-                           false};
+  TEvent_EditRequests data{
+      dataSet, &sources,
+      Format(_SRequestTitle, GetDataSourceNameInRequests(GetDataSource(dataSet)).c_str()), false};
   SendEvent(GetAppEventList(), kEvEditRequests, &data);
   if (data.Changed) dataSet->Requery();
 }
@@ -719,7 +722,8 @@ void tDesignerFormHandler::hnd_Action_Update_ReportEdit(TComEvent& Event) {
       if (suffix != kind.Suffix) continue;
       bool present = false;
       if (currentPage_ != nullptr)
-        for (TfrxComponent* c : currentPage_->Objects()) present = present || c->ClassType() == kind.Class;
+        for (TfrxComponent* c : currentPage_->Objects())
+          present = present || c->ClassType() == kind.Class;
       action->SetEnabled(!present);
     }
   }
@@ -738,9 +742,8 @@ void tDesignerFormHandler::hnd_Workspace_DragOver(TComEvent& Event) {
   tFieldViewer* viewer = visualiser_->FieldViewer();
   if (d->Source == viewer->TreeView()) {
     std::vector<tNodeAdapter*> nodes = SelectedNodes(viewer);
-    d->Accept = !nodes.empty() && std::all_of(nodes.begin(), nodes.end(), [](tNodeAdapter* n) {
-      return n->GetIsFieldNode();
-    });
+    d->Accept = !nodes.empty() && std::all_of(nodes.begin(), nodes.end(),
+                                              [](tNodeAdapter* n) { return n->GetIsFieldNode(); });
   } else {
     d->Accept = As<TListView>(d->Source) != nullptr;
   }
@@ -912,7 +915,8 @@ void tDesignerFormHandler::hnd_NodeEdited(TComEvent& Event) {
   int index = sets->IndexOf(dataSet);
   if (index < 0) return;
   for (TfrxComponent* c : GetReport()->AllObjects())
-    if (auto* connector = As<TfrxDBDataset>(c); connector != nullptr && connector->DataSet() == dataSet)
+    if (auto* connector = As<TfrxDBDataset>(c);
+        connector != nullptr && connector->DataSet() == dataSet)
       connector->SetUserName(sets->GetDisplayName(index));
   workspace_->Invalidate();
 }
@@ -945,9 +949,9 @@ TPopupMenu* tDesignPopupMenuManager::MenuFor(const tDesignObjects& Selection) co
     if (c->Is<TfrxCustomMemoView>()) return cellMenu_;
     return nullptr;
   }
-  if (Selection.size() > 1 &&
-      std::all_of(Selection.begin(), Selection.end(),
-                  [](TfrxComponent* c) { return c->Is<TfrxCustomMemoView>(); }))
+  if (Selection.size() > 1 && std::all_of(Selection.begin(), Selection.end(), [](TfrxComponent* c) {
+        return c->Is<TfrxCustomMemoView>();
+      }))
     return cellMenu_;
   return nullptr;
 }
@@ -983,7 +987,8 @@ tSelectDataSet::tSelectDataSet(TfrxDataBand* Band) : band_(Band) {
                       TComEventHandler::Bind<&tSelectDataSet::hnd_Cancel_Execute>(this));
   list_->SetOnDblClick(TNotifyEvent::Bind<&tSelectDataSet::ListDblClick>(this));
   for (const char* button : {"Button_Select", "Button_Cancel"})
-    Part<TButton>(form_, button)->SetOnClick(TNotifyEvent::Bind<&tSelectDataSet::ButtonClick>(this));
+    Part<TButton>(form_, button)
+        ->SetOnClick(TNotifyEvent::Bind<&tSelectDataSet::ButtonClick>(this));
   TListItem* empty = list_->Items()->Add();
   empty->SetCaption(_SEmptyDataSet);
   TListItem* current = empty;

@@ -60,7 +60,8 @@ struct tEvent_CreateViewByListItem {
 inline constexpr char _SNoReportToEdit[] = "Отсутствует отчет для редактирования.";
 inline constexpr char _SAlreadyEditing[] =
     "tDesignerFormHandler.PrepareDesigner: Отчет уже редактируется.";
-inline constexpr char _SNoSections[] = "tDesignerFormHandler.ReloadSections: Отчёт не имеет разделов.";
+inline constexpr char _SNoSections[] =
+    "tDesignerFormHandler.ReloadSections: Отчёт не имеет разделов.";
 inline constexpr char _SNotBandAction[] = "Действие %s не реализует добавление полосы отчета.";
 inline constexpr char _SPageTakesNoBands[] =
     "tDesignerFormHandler.AddBand: Текущий раздел отчета не позволяет размещать полосы.";
@@ -74,9 +75,11 @@ inline constexpr char _SUnknownCommand[] = "Реакция на команду \
 inline constexpr char _SNoTable[] = "tDesignerFormHandler.FindReportDataSet: Не задан набор данных";
 inline constexpr char _SNoConnector[] =
     "tDesignerFormHandler.FindReportDataSet: Для таблицы \"%s\" не найден источник данных отчёта.";
-inline constexpr char _SNoViewOwner[] = "CreateViewByListItem: Не задан владелец видимого элемента.";
+inline constexpr char _SNoViewOwner[] =
+    "CreateViewByListItem: Не задан владелец видимого элемента.";
 inline constexpr char _SNoFormula[] = "Формула пока не реализована";
-inline constexpr char _SDeleteDataSets[] = "Вы действительно хотите удалить выбранные источники данных?";
+inline constexpr char _SDeleteDataSets[] =
+    "Вы действительно хотите удалить выбранные источники данных?";
 inline constexpr char _SRequestTitle[] = "Ограничения на источник данных \"%s\"";
 inline constexpr char _SEmptyDataSet[] = "Пустой";
 

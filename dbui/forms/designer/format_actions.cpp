@@ -53,10 +53,9 @@ struct TTextAlign {
   int HAlign;  // -1: a vertical alignment
   int VAlign;
 };
-constexpr TTextAlign kTextAligns[] = {{"Left", haLeft, -1},   {"Center", haCenter, -1},
-                                      {"Right", haRight, -1}, {"Width", haBlock, -1},
-                                      {"Top", -1, vaTop},     {"Middle", -1, vaCenter},
-                                      {"Bottom", -1, vaBottom}};
+constexpr TTextAlign kTextAligns[] = {
+    {"Left", haLeft, -1}, {"Center", haCenter, -1}, {"Right", haRight, -1},  {"Width", haBlock, -1},
+    {"Top", -1, vaTop},   {"Middle", -1, vaCenter}, {"Bottom", -1, vaBottom}};
 const TTextAlign* TextAlignOf(const std::string& suffix) {
   for (const TTextAlign& a : kTextAligns)
     if (suffix == a.Suffix) return &a;
@@ -96,10 +95,12 @@ tFormatActions::tFormatActions(tDesignerFormHandler* Handler) : handler_(Handler
     TContainedAction* action = actions->Actions(i);
     const std::string& category = action->Category();
     if (category == "Action_TextFormat") {
-      InstallEventHandler(action, kEvActionExecute,
-                          TComEventHandler::Bind<&tFormatActions::hnd_Action_Execute_TextFormat>(this));
-      InstallEventHandler(action, kEvActionUpdate,
-                          TComEventHandler::Bind<&tFormatActions::hnd_Action_Update_TextFormat>(this));
+      InstallEventHandler(
+          action, kEvActionExecute,
+          TComEventHandler::Bind<&tFormatActions::hnd_Action_Execute_TextFormat>(this));
+      InstallEventHandler(
+          action, kEvActionUpdate,
+          TComEventHandler::Bind<&tFormatActions::hnd_Action_Update_TextFormat>(this));
     } else if (category == "Action_ComponentFormat") {
       InstallEventHandler(action, kEvActionExecute,
                           TComEventHandler::Bind<&tFormatActions::hnd_Action_Execute_Align>(this));
@@ -171,11 +172,13 @@ void tFormatActions::Align(const std::string& Name) {
       if (!c->Is<TfrxView>() || !Movable(c)) continue;
       TfrxComponent* band = As<TfrxBand>(c->Parent());
       if (suffix == "CenterHorBand")
-        c->SetLeft(((band != nullptr ? band->Width() : surface->Width() / surface->Zoom()) -
-                    c->Width()) / 2);
+        c->SetLeft(
+            ((band != nullptr ? band->Width() : surface->Width() / surface->Zoom()) - c->Width()) /
+            2);
       else
         c->SetTop(((band != nullptr ? band->Height() : surface->Height() / surface->Zoom()) -
-                   c->Height()) / 2);
+                   c->Height()) /
+                  2);
     }
     return;
   }

@@ -26,10 +26,10 @@ struct THandle {
   bool L, T, R, B;
 };
 constexpr THandle kHandles[8] = {
-    {0, 0, true, true, false, false},    {0.5, 0, false, true, false, false},
-    {1, 0, false, true, true, false},    {1, 0.5, false, false, true, false},
-    {1, 1, false, false, true, true},    {0.5, 1, false, false, false, true},
-    {0, 1, true, false, false, true},    {0, 0.5, true, false, false, false}};
+    {0, 0, true, true, false, false}, {0.5, 0, false, true, false, false},
+    {1, 0, false, true, true, false}, {1, 0.5, false, false, true, false},
+    {1, 1, false, false, true, true}, {0.5, 1, false, false, false, true},
+    {0, 1, true, false, false, true}, {0, 0.5, true, false, false, false}};
 
 bool IsDesignable(TfrxComponent* c) {
   return c != nullptr && (c->Is<TfrxView>() || c->Is<TfrxBand>());
@@ -384,7 +384,8 @@ void tReportDesigner::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   } else if (pressed_ && mode_ == kRubber) {
     Invalidate();
   }
-  if (pressed_ && selection_ != nullptr && !selection_->empty() && IsDesignable(selection_->front())) {
+  if (pressed_ && selection_ != nullptr && !selection_->empty() &&
+      IsDesignable(selection_->front())) {
     TfrxComponent* c = selection_->front();
     PositionChanged(c->AbsLeft(), c->AbsTop(), c->AbsLeft() + c->Width(),
                     c->AbsTop() + c->Height());
@@ -517,14 +518,13 @@ void tReportDesigner::PaintOn(QPainter& p) {
   if (!updates_ || page_ == nullptr) return;
   QRectF paper(originX_, originY_, pageWidth_ * zoom_, pageHeight_ * zoom_);
   auto* reportPage = As<TfrxReportPage>(page_);
-  TColor paperColor = reportPage != nullptr && reportPage->Color() != clNone
-                          ? reportPage->Color()
-                          : clWhite;
+  TColor paperColor =
+      reportPage != nullptr && reportPage->Color() != clNone ? reportPage->Color() : clWhite;
   p.fillRect(paper, ToQColor(paperColor));
   p.setPen(QPen(Qt::black, 1));
   p.drawRect(paper);
   QRectF printable(ToScreen(0, 0), QSizeF(BandWidth() * zoom_,
-                                         (pageHeight_ - margins_.Top - margins_.Bottom) * zoom_));
+                                          (pageHeight_ - margins_.Top - margins_.Bottom) * zoom_));
   p.setPen(QPen(QColor(160, 160, 160), 1, Qt::DotLine));
   p.drawRect(printable);
   PaintBands(p);

@@ -28,8 +28,8 @@
 #include "platform/widgets/views.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/platform/widgets/widgets_fixture.h"
-#include "tests/support/engine_connection.h"
 #include "tests/support/dialog_answer.h"
+#include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
 #include "tests/support/handler_counts.h"
 #include "tests/support/modal_script.h"
@@ -135,8 +135,8 @@ TEST_F(DesignerFormTest, ActionsAreBoundByTheirCategory) {
     EXPECT_EQ(counts[std::string(kEvActionExecute)], 1) << name;
     EXPECT_EQ(counts[std::string(kEvActionUpdate)], 1) << name;
   }
-  EXPECT_EQ(HandlerCounts(designer_->Action("Action_ReportClipboard_Copy")).count(
-                std::string(kEvActionExecute)),
+  EXPECT_EQ(HandlerCounts(designer_->Action("Action_ReportClipboard_Copy"))
+                .count(std::string(kEvActionExecute)),
             0u)
       << "the layout editor's category";
   TAction* undocumented = designer_->Action("Action_Undocument");
@@ -401,7 +401,9 @@ TEST_F(DesignerFormTest, DroppedFieldsAndListItemsBecomeCells) {
 TEST_F(DesignerFormTest, PopupMenusFollowTheSelection) {
   designer_->SetReport(tDesignerFormHandler::CreateSimpleReport());
   TForm* form = designer_->Form();
-  auto menu = [&](const char* name) { return As<TPopupMenu>(FindComponentByName(form, name, true)); };
+  auto menu = [&](const char* name) {
+    return As<TPopupMenu>(FindComponentByName(form, name, true));
+  };
   // It frees itself with the surface.
   auto& manager = *new tDesignPopupMenuManager(designer_->Workspace(), form);
   TfrxComponent* master = Page()->FindObject("MasterData1");

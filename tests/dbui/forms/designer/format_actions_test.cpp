@@ -93,7 +93,9 @@ TEST_F(FormatActionsTest, AlignmentsAndSizesFollowTheFirstSelected) {
       {"Height", {50, 40, 60, 20}, {200, 100, 40, 20}},
       {"SpaceHor", {105, 40, 60, 30}, {200, 100, 40, 10}},
       {"SpaceVer", {50, 55, 60, 30}, {200, 100, 40, 10}},
-      {"CenterHorBand", {band_->Width() / 2 - 30, 40, 60, 30}, {band_->Width() / 2 - 20, 100, 40, 10}},
+      {"CenterHorBand",
+       {band_->Width() / 2 - 30, 40, 60, 30},
+       {band_->Width() / 2 - 20, 100, 40, 10}},
       {"CenterVerBand", {50, 85, 60, 30}, {200, 95, 40, 10}},
   };
   for (const auto& c : cases) {

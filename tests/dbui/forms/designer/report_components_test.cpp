@@ -90,9 +90,7 @@ class ReportDesignerTest : public WidgetsTest {
     objects_.insert(objects_.end() - 2, memo);
     return memo;
   }
-  QPoint Inside(TfrxComponent* object) {
-    return surface_->ScreenRect(object).center().toPoint();
-  }
+  QPoint Inside(TfrxComponent* object) { return surface_->ScreenRect(object).center().toPoint(); }
 
   TForm form_;
   TfrxReport* report_ = nullptr;
