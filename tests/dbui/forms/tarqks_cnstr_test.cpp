@@ -112,7 +112,7 @@ TEST(TarqKsCnstr, TheRegisteredClassesAreFoundByName) {
     EXPECT_NE(GetClass(std::string(name)), nullptr) << name;
   for (const char* name : {"tLimitFactory_1v", "tLimitReqFactory", "tRootReqFactory"})
     EXPECT_NE(GetClass(name), nullptr) << name;
-  EXPECT_EQ(TarqKsRegisteredClassNames().size(), 11u);
+  EXPECT_EQ(TarqKsRegisteredClassNames().size(), 12u);
   TarqKsStart(false);
 }
 
