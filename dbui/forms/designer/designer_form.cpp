@@ -12,8 +12,10 @@
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/forms/designer/design_dialogs.h"
 #include "dbui/forms/designer/format_actions.h"
+#include "dbui/forms/designer/layout_editor.h"
 #include "dbui/forms/designer/merges_datasets.h"
 #include "dbui/forms/designer/merges_visualiser.h"
+#include "dbui/forms/designer/object_inspector.h"
 #include "dbui/forms/designer/page_setting_dialog.h"
 #include "dbui/forms/designer/report_clipboard.h"
 #include "dbui/forms/tarqks_forms_module.h"
@@ -44,9 +46,6 @@
 #include "uiframework/requests/request_helpers.h"
 
 namespace {
-
-TDesignerInspectorFactory gInspectorFactory = nullptr;
-TDesignLayoutEditorFactory gLayoutEditorFactory = nullptr;
 
 template <class T>
 T* Part(TComponent* Root, const std::string& Name) {
@@ -122,14 +121,6 @@ void CreateFormulaView(void*, TComEvent&) { throw Exception(_SNoFormula); }
 
 }  // namespace
 
-TDesignerInspectorFactory SetDesignerInspectorFactory(TDesignerInspectorFactory Factory) {
-  return std::exchange(gInspectorFactory, Factory);
-}
-
-TDesignLayoutEditorFactory SetDesignLayoutEditorFactory(TDesignLayoutEditorFactory Factory) {
-  return std::exchange(gLayoutEditorFactory, Factory);
-}
-
 TfrxMemoView* CreateMemoView(TComponent* Owner) {
   auto* memo = new TfrxMemoView(Owner);
   memo->CreateUniqueName();
@@ -151,11 +142,15 @@ tDesignerFormHandler::tDesignerFormHandler(TMeridDB_Connection* Connection)
     additionalViews_ = Part<TListView>(form_, "AdditionalViews");
     colorDialog_ = Part<TColorDialog>(form_, "ColorDialog");
     fontDialog_ = Part<TFontDialog>(form_, "FontDialog");
-    // The inspector (its library's) and its change callback.
-    if (gInspectorFactory != nullptr) {
-      inspector_ = gInspectorFactory(Part<TWinControl>(form_, "ObjInspectorPanel"));
-      inspector_->SetOnModify([this] { RefreshWorkSpace(); });
-    }
+    // The inspector: a change of a property repaints the surface.
+    inspector_ = new tfrObjInspectorFrame(form_);
+    inspector_->SetName("ObjectInspector");
+    inspector_->SetParent(Part<TWinControl>(form_, "ObjInspectorPanel"));
+    inspector_->SetAlign(alClient);
+    inspector_->Designer = this;
+    inspector_->OnModify = TNotifyEvent::Bind<&tDesignerFormHandler::InspectorModified>(this);
+    inspector_->OnSelectionChanged =
+        TNotifyEvent::Bind<&tDesignerFormHandler::InspectorSelectionChanged>(this);
     // The merges tree over the field tree, showing the root.
     auto* viewer = Part<tFieldViewer>(form_, "FieldViewerFrame");
     viewer->SetShowRoot(true);
@@ -191,7 +186,8 @@ tDesignerFormHandler::tDesignerFormHandler(TMeridDB_Connection* Connection)
     new tDesignPopupMenuManager(workspace_, form_);
     clipboard_ = new tReportClipboard(this);
     InitActionList();
-    if (gLayoutEditorFactory != nullptr) gLayoutEditorFactory(actions_, &selection_, clipboard_);
+    new tDesignObjectsLayoutEditor(actions_, &selection_);
+    clipboard_->BindActions(actions_);
     InstallEventHandler(form_, kEvDestroying,
                         TComEventHandler::Bind<&tDesignerFormHandler::hnd_Form_Destroying>(this));
     InstallEventHandler(
@@ -229,8 +225,6 @@ tDesignerFormHandler::~tDesignerFormHandler() {
                         TComEventHandler::Bind<&tDesignerFormHandler::hnd_CreateReportById>(this));
   FreeObject(formatActions_);
   FreeObject(clipboard_);
-  delete inspector_;
-  inspector_ = nullptr;
   if (!formDestroyed_) {
     formDestroyed_ = true;
     FreeObject(form_);
@@ -390,6 +384,7 @@ void tDesignerFormHandler::ReloadObjects() {
   objects_.push_back(GetReport());
   objects_.push_back(currentPage_);
   selection_.push_back(currentPage_);
+  InspectSelection();
 }
 
 void tDesignerFormHandler::OnDesigningSectionsChange(TObject*) {
@@ -820,10 +815,7 @@ void tDesignerFormHandler::hnd_Workspace_SelectionChanged(TComEvent& Event) {
     throw;
   }
   viewer->EndUpdate();
-  if (inspector_ != nullptr) {
-    inspector_->SetObjects(&objects_, &selection_);
-    inspector_->UpdateProperties();
-  }
+  InspectSelection();
   PassEvent(Event);
 }
 
@@ -922,6 +914,22 @@ void tDesignerFormHandler::hnd_NodeEdited(TComEvent& Event) {
 }
 
 void tDesignerFormHandler::RefreshWorkSpace() { workspace_->Invalidate(); }
+
+void tDesignerFormHandler::InspectorModified(TObject*) { RefreshWorkSpace(); }
+
+void tDesignerFormHandler::InspectSelection() {
+  inspector_->SetObjects(std::vector<TObject*>(objects_.begin(), objects_.end()));
+  inspected_.assign(selection_.begin(), selection_.end());
+  inspector_->SetSelectedObjects(&inspected_);
+}
+
+// The object chosen in the inspector's list becomes the selection.
+void tDesignerFormHandler::InspectorSelectionChanged(TObject*) {
+  selection_.clear();
+  for (TObject* o : inspected_)
+    if (auto* c = As<TfrxComponent>(o)) selection_.push_back(c);
+  RefreshWorkSpace();
+}
 
 // --- pop-up menus ------------------------------------------------------------------
 

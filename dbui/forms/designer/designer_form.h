@@ -6,13 +6,11 @@
 // settings). The formatting commands live in format_actions.h, the
 // clipboard in report_clipboard.h.
 //
-// Two parts of the window come from other libraries through the seams
-// below: the object inspector and the layout editor of bands and cells
-// (whose clipboard actions call the clipboard and the surface). Until they
-// are registered the window works without them.
+// The object inspector shows the selection's properties and the layout
+// editor drives the band and cell check actions; the clipboard binds the
+// clipboard actions.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +43,7 @@ class TfrxReport;
 class tMergesTreeVisualiser;
 class tReportClipboard;
 class tFormatActions;
+class tfrObjInspectorFrame;
 
 inline constexpr char kDesignerFormId[] = "{4647B2F6-0749-4ADB-A7AC-A23D3DE79C9C}";
 inline constexpr char kSelectDataSetFormId[] = "{5191A24A-ED11-46BC-872B-58EF0D21F7CF}";
@@ -88,25 +87,6 @@ class EDesignerFormHandler : public EError {
  public:
   using EError::EError;
 };
-
-// The object inspector as the window uses it: it shows the selection's
-// properties and tells when the user changed one.
-class tDesignerInspector {
- public:
-  virtual ~tDesignerInspector() = default;
-  // The lists stay the window's.
-  virtual void SetObjects(tDesignObjects* Objects, tDesignObjects* Selection) = 0;
-  virtual void UpdateProperties() = 0;
-  virtual void SetOnModify(std::function<void()> Callback) = 0;
-};
-// Makes the inspector inside Parent (the window owns what it returns).
-using TDesignerInspectorFactory = tDesignerInspector* (*)(TWinControl* Parent);
-TDesignerInspectorFactory SetDesignerInspectorFactory(TDesignerInspectorFactory Factory);
-// Binds the band, cell and clipboard layout actions of Actions; the editor
-// lives as long as the action list.
-using TDesignLayoutEditorFactory = void (*)(TActionList* Actions, tDesignObjects* Selection,
-                                            tReportClipboard* Clipboard);
-TDesignLayoutEditorFactory SetDesignLayoutEditorFactory(TDesignLayoutEditorFactory Factory);
 
 // A memo owned (and parented) by Owner, with a unique name, no frame lines
 // and expressions off.
@@ -167,7 +147,7 @@ class tDesignerFormHandler : public TSBaseClass {
   tMergesTreeVisualiser* Visualiser() const { return visualiser_; }
   tReportClipboard* Clipboard() const { return clipboard_; }
   tFormatActions* FormatActions() const { return formatActions_; }
-  tDesignerInspector* Inspector() const { return inspector_; }
+  tfrObjInspectorFrame* Inspector() const { return inspector_; }
   TActionList* ActionList() const { return actions_; }
   // The action of the form by name; raises the look-up error when missing.
   TAction* Action(const std::string& Name) const;
@@ -205,6 +185,10 @@ class tDesignerFormHandler : public TSBaseClass {
   void hnd_DataSourceName(TComEvent& Event);
   void hnd_Action_Execute_FastReportHelper(TComEvent& Event);
   void UnmergeUnused();
+  void InspectorSelectionChanged(TObject* Sender);
+  // The inspector shows the designed objects and the selection.
+  void InspectSelection();
+  void InspectorModified(TObject* Sender);
 
   TMeridDB_Connection* connection_;
   TSafeRef* reportRef_ = nullptr;
@@ -218,7 +202,9 @@ class tDesignerFormHandler : public TSBaseClass {
   TScrollBox* scrollBox_ = nullptr;
   TTabControl* sections_ = nullptr;
   tMergesTreeVisualiser* visualiser_ = nullptr;
-  tDesignerInspector* inspector_ = nullptr;
+  tfrObjInspectorFrame* inspector_ = nullptr;
+  // The selection as the inspector holds it.
+  std::vector<TObject*> inspected_;
   tReportClipboard* clipboard_ = nullptr;
   tFormatActions* formatActions_ = nullptr;
   TActionList* actions_ = nullptr;

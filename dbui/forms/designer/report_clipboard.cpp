@@ -4,12 +4,16 @@
 #include <QGuiApplication>
 #include <algorithm>
 
+#include "core/bus/bus.h"
 #include "dbui/forms/designer/designer_form.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/actions.h"
 #include "platform/widgets/reportpack/frx_xml.h"
 
 namespace {
 
 constexpr double kNoMinimum = 100000;
+const char kClipboardPrefix[] = "Action_ReportClipboard_";
 
 bool IsSingleBand(TfrxComponent* c) {
   return c->Is<TfrxReportTitle>() || c->Is<TfrxReportSummary>() || c->Is<TfrxPageHeader>() ||
@@ -40,6 +44,45 @@ std::string WithoutFirstLine(const std::string& Text) {
 }  // namespace
 
 tReportClipboard::tReportClipboard(tDesignerFormHandler* Handler) : handler_(Handler) {}
+
+void tReportClipboard::BindActions(TActionList* Actions) {
+  for (int i = 0; i < Actions->ActionCount(); ++i) {
+    TContainedAction* action = Actions->Actions(i);
+    if (action->Category() != "Action_ReportClipboard") continue;
+    InstallEventHandler(action, kEvActionExecute,
+                        TComEventHandler::Bind<&tReportClipboard::hnd_Action_Execute>(this));
+    InstallEventHandler(action, kEvActionUpdate,
+                        TComEventHandler::Bind<&tReportClipboard::hnd_Action_Update>(this));
+  }
+}
+
+void tReportClipboard::hnd_Action_Update(TComEvent& Event) {
+  auto* action = As<TCustomAction>(EventObject(Event));
+  std::string suffix;
+  if (action == nullptr || !HasPrefix(action->Name(), kClipboardPrefix, suffix)) return;
+  action->SetEnabled(suffix == "Paste" ? GetPasteAvailable() : GetCopyAvailable());
+  Event.Handled = true;
+}
+
+void tReportClipboard::hnd_Action_Execute(TComEvent& Event) {
+  auto* action = As<TCustomAction>(EventObject(Event));
+  std::string suffix;
+  if (action == nullptr || !HasPrefix(action->Name(), kClipboardPrefix, suffix)) return;
+  tReportDesigner* surface = handler_->Workspace();
+  if (suffix == "Cut") {
+    Copy();
+    surface->DeleteObjects();
+  } else if (suffix == "Copy") {
+    Copy();
+  } else if (suffix == "Delete") {
+    surface->DeleteObjects();
+  } else if (suffix == "Paste") {
+    Paste();
+    surface->Invalidate();
+    surface->SimulateMove();
+  }
+  Event.Handled = true;
+}
 
 bool tReportClipboard::GetCopyAvailable() const { return !handler_->Selection().empty(); }
 

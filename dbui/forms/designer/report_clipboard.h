@@ -20,6 +20,7 @@
 
 #include "core/bus/sbase_class.h"
 
+class TActionList;
 class TfrxComponent;
 class TfrxPage;
 class TfrxPictureCache;
@@ -40,6 +41,10 @@ class tReportClipboard : public TSBaseClass {
   TfrxPictureCache* PictureCache() const { return pictureCache_; }
   void SetPictureCache(TfrxPictureCache* Value) { pictureCache_ = Value; }
 
+  // Binds the clipboard actions of Actions ("Action_ReportClipboard_Cut",
+  // "_Copy", "_Paste", "_Delete", by their category).
+  void BindActions(TActionList* Actions);
+
   bool GetCopyAvailable() const;
   // False on any failure while the clipboard is asked.
   bool GetPasteAvailable() const;
@@ -52,6 +57,8 @@ class tReportClipboard : public TSBaseClass {
 
  private:
   bool PageAccepts(TfrxPage* Page, TfrxComponent* Object) const;
+  void hnd_Action_Execute(TComEvent& Event);
+  void hnd_Action_Update(TComEvent& Event);
 
   tDesignerFormHandler* handler_;
   TfrxPictureCache* pictureCache_ = nullptr;

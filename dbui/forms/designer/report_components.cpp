@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/bus/bus.h"
+#include "dbui/forms/designer/cell_editor.h"
 #include "platform/rtl/exception.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
@@ -17,7 +18,12 @@
 
 namespace {
 
-TCellEditorProc gCellEditor = nullptr;
+bool RunCellEditor(TfrxView* View) {
+  Owned<TCellEditor> editor(new TCellEditor(View));
+  return editor->Execute();
+}
+
+TCellEditorProc gCellEditor = &RunCellEditor;
 
 // Handles round a rectangle, clockwise from the top left corner; the edges
 // each one moves: left, top, right, bottom.

@@ -44,7 +44,7 @@ struct tEvent_DesignerPoint {
 using tDesignObjects = std::vector<TfrxComponent*>;
 
 // Opens the cell editor on View; true when the user saved it. The cell
-// editor's library registers it; without one EditObject does nothing.
+// editor dialog unless another procedure is set (nil: none).
 using TCellEditorProc = bool (*)(TfrxView* View);
 // Returns the previous procedure.
 TCellEditorProc SetCellEditorProc(TCellEditorProc Proc);

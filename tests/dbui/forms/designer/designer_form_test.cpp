@@ -135,10 +135,12 @@ TEST_F(DesignerFormTest, ActionsAreBoundByTheirCategory) {
     EXPECT_EQ(counts[std::string(kEvActionExecute)], 1) << name;
     EXPECT_EQ(counts[std::string(kEvActionUpdate)], 1) << name;
   }
-  EXPECT_EQ(HandlerCounts(designer_->Action("Action_ReportClipboard_Copy"))
-                .count(std::string(kEvActionExecute)),
-            0u)
-      << "the layout editor's category";
+  // The layout editor's and the clipboard's categories are theirs.
+  for (const char* name : {"Action_ReportClipboard_Copy", "Action_ReportBand_AutoHeight",
+                           "Action_ReportCell_WordWrap", "Action_Align_Left"}) {
+    auto counts = HandlerCounts(designer_->Action(name));
+    EXPECT_EQ(counts[std::string(kEvActionExecute)], 1) << name;
+  }
   TAction* undocumented = designer_->Action("Action_Undocument");
   EXPECT_FALSE(undocumented->Visible());
   EXPECT_FALSE(undocumented->Enabled());
@@ -446,6 +448,7 @@ TEST_F(DesignerFormTest, TheWindowWithTheSimpleReportAndADataset) {
   head->Frame()->SetTyp(ftBottom);
   designer_->ReloadObjects();
   designer_->Selection() = {cell};
+  designer_->Workspace()->ChangeCellSelect();
   designer_->DoShow(false);
   WindowShot(designer_->Form(), "report_designer_window.png");
   designer_->Form()->Hide();

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include "dbui/forms/designer/designer_form.h"
+#include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/reportpack/frx_report.h"
 #include "platform/widgets/reportpack/frx_xml.h"
@@ -96,6 +97,29 @@ TEST_F(ReportClipboardTest, PastingBackMakesEqualObjectsUnderNewNamesAndSelectsT
   EXPECT_EQ(Look(band->Objects()[1]), Look(second_));
   EXPECT_EQ(designer_->Objects().size(), before + 3);
   EXPECT_EQ(band->GroupIndex(), 0);
+}
+
+TEST_F(ReportClipboardTest, TheWindowsClipboardActionsCopyCutAndPaste) {
+  auto run = [&](const char* suffix) {
+    TAction* action = designer_->Action(std::string("Action_ReportClipboard_") + suffix);
+    action->Update();
+    if (action->Enabled()) action->Execute();
+    return action->Enabled();
+  };
+  QGuiApplication::clipboard()->setText(QStringLiteral("чужой текст"));
+  designer_->Selection().clear();
+  EXPECT_FALSE(run("Copy"));
+  EXPECT_FALSE(run("Paste"));
+  designer_->Selection() = {second_};
+  EXPECT_TRUE(run("Cut"));
+  EXPECT_EQ(band_->Objects().size(), 1u) << "cut: copied, then deleted";
+  EXPECT_TRUE(run("Paste"));
+  ASSERT_EQ(designer_->Selection().size(), 1u);
+  EXPECT_EQ(designer_->Selection().front()->Name(), "Memo2") << "the freed name comes back";
+  EXPECT_TRUE(designer_->Workspace()->Pressed()) << "the pasted cell hangs on the mouse";
+  designer_->Workspace()->MouseUp(mbLeft, 0, 0, 0);
+  EXPECT_TRUE(run("Delete"));
+  EXPECT_EQ(page_->FindObject("Memo2"), nullptr);
 }
 
 TEST_F(ReportClipboardTest, FreeNamesAreKeptAndSecondSingleBandsDropped) {
