@@ -26,7 +26,7 @@
 #include "platform/widgets/reportpack/frx_report.h"
 #include "platform/widgets/reportpack/frx_xml.h"
 #include "platform/widgets/views.h"
-#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/dbui/forms/designer/towns_schema.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/dialog_answer.h"
 #include "tests/support/engine_connection.h"
@@ -41,29 +41,8 @@
 
 namespace {
 
-// TOWNS (TID main, TOWN_NAME) and GUESTS (GID main, SURNAME, TID a key:
-// the guest's town).
-void DescribeTowns(TSchemaDef* d) {
-  auto field = dbtest::FieldAdder(d);
-  tpSchemaField* tid = field("TID", indLongInt, 11);
-  tpSchemaField* townName = field("TOWN_NAME", indASCII, 20);
-  tpSchemaField* gid = field("GID", indLongInt, 11);
-  tpSchemaField* surname = field("SURNAME", indASCII, 20);
-  const uint32_t main = kSfMain | kSfUnique | kSfShowInGrid;
-  TSubSchema* towns = dbtest::AddTable(d, "TOWNS", "Города", kSubKindEngine);
-  dbtest::Use(towns, tid, main);
-  dbtest::Use(towns, townName, kSfData | kSfShowInGrid);
-  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
-  dbtest::Use(guests, gid, main);
-  dbtest::Use(guests, surname, kSfData | kSfShowInGrid);
-  dbtest::Use(guests, tid, kSfKey | kSfShowInGrid);
-}
-
-tNodeAdapter* Child(tNodeAdapter* parent, const std::string& text) {
-  for (tNodeAdapter* node = parent->GetFirstChild(); node != nullptr; node = node->GetNextSibling())
-    if (node->GetText() == text) return node;
-  return nullptr;
-}
+using designertest::Child;
+using designertest::DescribeTowns;
 
 std::string gChosenTable;
 bool ChooseTable(TCustomConnection*, std::string& table) {
