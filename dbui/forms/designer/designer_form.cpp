@@ -134,9 +134,13 @@ TfrxMemoView* CreateMemoView(TComponent* Owner) {
 tDesignerFormHandler::tDesignerFormHandler(TMeridDB_Connection* Connection)
     : connection_(Connection) {
   reportRef_ = new TSafeRef(nullptr, true);
-  form_ = new TForm(Application());
+  form_ = new TForm(nullptr);
   try {
     LoadComponentFromResource(form_, TarqksFormsModule(), kDesignerFormId);
+    // Several designers may be open: the application's windows keep no
+    // name, which its owner would need once.
+    form_->SetName("");
+    Application()->InsertComponent(form_);
     actions_ = Part<TActionList>(form_, "ActionList");
     sections_ = Part<TTabControl>(form_, "DesigningSections");
     additionalViews_ = Part<TListView>(form_, "AdditionalViews");

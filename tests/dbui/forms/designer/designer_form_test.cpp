@@ -15,6 +15,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/forms/designer/merges_datasets.h"
 #include "dbui/forms/designer/merges_visualiser.h"
+#include "dbui/reportsupp/design_report.h"
 #include "dbui/reportsupp/report_id.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
@@ -409,6 +410,25 @@ TEST_F(DesignerFormTest, PopupMenusFollowTheSelection) {
   designer_->Selection() = {line};
   designer_->Workspace()->ChangeCellSelect();
   EXPECT_NE(designer_->Workspace()->PopupMenu(), nullptr);
+}
+
+TEST_F(DesignerFormTest, TheProgramsDesignerEditsTheCallersReportAndGoesWithItsWindow) {
+  SetupReportDesigner(true);
+  Owned<TfrxReport> report(tDesignerFormHandler::CreateSimpleReport());
+  TCustomForm* shown = nullptr;
+  ModalScript script({[&](TCustomForm* form) {
+    shown = form;
+    form->SetModalResult(mrOk);
+  }});
+  EXPECT_TRUE(DesignReport(report.get(), db_.Connection()));
+  SetupReportDesigner(false);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Caption(), "Дизайнер отчета");
+  EXPECT_EQ(report->FindObject("Memo1")->Name(), "Memo1") << "the caller's report lives on";
+  // Freeing the hidden window frees its designer (no handler stays behind).
+  size_t before = AppHandlerCounts()[std::string(kEvCreateReportById)];
+  FreeObject(shown);
+  EXPECT_EQ(AppHandlerCounts()[std::string(kEvCreateReportById)], before - 1);
 }
 
 TEST_F(DesignerFormTest, TheWindowWithTheSimpleReportAndADataset) {
