@@ -15,6 +15,7 @@
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/designer/object_inspector.h"
+#include "dbui/forms/designer/designer_form.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/deskmenu/list_launcher.h"
 #include "dbui/forms/layouts/ks_layouts.h"
@@ -122,6 +123,7 @@ constexpr TTarqKsStep kServiceSteps[] = {
     {"InstallProcRecordEntry", &InstallProcRecordEntry},
     {"InstallProcApp", &SetupProcApp},
     {"tFullInfoBrowserFormFactory", &SetupFullInfoWindows},
+    {"DesignReport", &SetupReportDesigner},
 };
 
 constexpr TTarqKsStep kMiniSteps[] = {

@@ -60,6 +60,7 @@ TEST(TarqKsCnstr, TheUnitsRunTheirStepsInTheirOrderAndEndInTheReverseOrder) {
       "+TarqKS_cnstr InstallProcRecordEntry",
       "+TarqKS_cnstr InstallProcApp",
       "+TarqKS_cnstr tFullInfoBrowserFormFactory",
+      "+TarqKS_cnstr DesignReport",
       "+TarqKS_mini_cnstr RegisterClasses",
       "+TarqKS_mini_cnstr HJ67PX03V",
       "+TarqKS_Registration RegisterClasses",

@@ -17,7 +17,7 @@
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/views.h"
 #include "uiframework/forms/pictures/image_list.h"
-#include "tests/dblayer/tables/schema_fixture.h"
+#include "tests/dbui/forms/designer/towns_schema.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
@@ -27,36 +27,8 @@
 
 namespace {
 
-// LANDS (CID main, COUNTRY), TOWNS (TID main, TOWN_NAME, CID a key: the
-// town's country) and GUESTS (GID main, SURNAME, TID a key: the guest's
-// town), every field shown in the grid.
-void DescribeTowns(TSchemaDef* d) {
-  auto field = dbtest::FieldAdder(d);
-  tpSchemaField* tid = field("TID", indLongInt, 11);
-  tpSchemaField* townName = field("TOWN_NAME", indASCII, 20);
-  tpSchemaField* gid = field("GID", indLongInt, 11);
-  tpSchemaField* surname = field("SURNAME", indASCII, 20);
-  tpSchemaField* cid = field("CID", indLongInt, 11);
-  tpSchemaField* country = field("COUNTRY", indASCII, 20);
-  const uint32_t main = kSfMain | kSfUnique | kSfShowInGrid;
-  TSubSchema* countries = dbtest::AddTable(d, "LANDS", "Страны", kSubKindEngine);
-  dbtest::Use(countries, cid, main);
-  dbtest::Use(countries, country, kSfData | kSfShowInGrid);
-  TSubSchema* towns = dbtest::AddTable(d, "TOWNS", "Города", kSubKindEngine);
-  dbtest::Use(towns, tid, main);
-  dbtest::Use(towns, townName, kSfData | kSfShowInGrid);
-  dbtest::Use(towns, cid, kSfKey | kSfShowInGrid);
-  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
-  dbtest::Use(guests, gid, main);
-  dbtest::Use(guests, surname, kSfData | kSfShowInGrid);
-  dbtest::Use(guests, tid, kSfKey | kSfShowInGrid);
-}
-
-tNodeAdapter* Child(tNodeAdapter* parent, const std::string& text) {
-  for (tNodeAdapter* node = parent->GetFirstChild(); node != nullptr; node = node->GetNextSibling())
-    if (node->GetText() == text) return node;
-  return nullptr;
-}
+using designertest::Child;
+using designertest::DescribeTowns;
 
 // The tree's pictures from the library's resources, named in the reverse
 // order of their kinds: the visualiser finds each by its name.
@@ -111,9 +83,9 @@ TEST(MergesTreeImages, ByNodeFlags) {
   const struct {
     int Flags;
     tMergeTreeImage Image;
-  } cases[] = {{0, im_Empty},           {1, im_Checked},  {2, im_Empty},
-               {3, im_Empty},           {4, im_Connect_Off}, {5, im_Connect_Off_Checked},
-               {6, im_Connect_On},      {7, im_Connect_On_Checked}};
+  } cases[] = {{0, im_Empty},      {1, im_Checked},           {2, im_Empty},
+               {3, im_Empty},      {4, im_Connect_Off},       {5, im_Connect_Off_Checked},
+               {6, im_Connect_On}, {7, im_Connect_On_Checked}};
   for (const auto& c : cases) EXPECT_EQ(MergeTreeImageByFlags(c.Flags), c.Image) << c.Flags;
 }
 
@@ -264,7 +236,8 @@ TEST_F(MergesVisualiserTest, AFieldOfAReferencedTableMergesItsTableOnce) {
   visualiser_.SelectFieldNode("TID", towns_);
   EXPECT_EQ(viewer_->GetSelected()->GetText(), "TID");
   EXPECT_EQ(visualiser_.DataSetByNode(viewer_->GetSelected()), towns_);
-  EXPECT_EQ(ErrorText([&] { visualiser_.SelectFieldNode("NO_SUCH"); }), "Поле 'NO_SUCH' не найдено");
+  EXPECT_EQ(ErrorText([&] { visualiser_.SelectFieldNode("NO_SUCH"); }),
+            "Поле 'NO_SUCH' не найдено");
 
   // The report shows the town's name: its node is checked.
   struct Shown {
@@ -321,9 +294,11 @@ TEST_F(MergesVisualiserTest, UnmergingKeepsWhatTheReportStillNeeds) {
             if (data->Fields->Get(i).find(name) != std::string::npos) data->Used = true;
       }
     } uses{&c.Used};
-    InstallEventHandler(&visualiser_, kEvMergesTreeFieldsUsed, ProcToEventHandler(&uses, &Uses::Answer));
+    InstallEventHandler(&visualiser_, kEvMergesTreeFieldsUsed,
+                        ProcToEventHandler(&uses, &Uses::Answer));
     ASSERT_NO_THROW(visualiser_.PerformUnmerge());
-    RemoveEventHandler(&visualiser_, kEvMergesTreeFieldsUsed, ProcToEventHandler(&uses, &Uses::Answer));
+    RemoveEventHandler(&visualiser_, kEvMergesTreeFieldsUsed,
+                       ProcToEventHandler(&uses, &Uses::Answer));
     const int kept = c.Kept == 0 ? 0 : c.Kept == 1 ? 3 : 5;
     EXPECT_EQ(guests_->FieldCount(), own + kept) << c.Kept;
     EXPECT_EQ(guests_->Selection()->SubjectTables().size(), static_cast<size_t>(c.Kept));
