@@ -487,8 +487,10 @@ void TProcLang::Interpret() {
     case kI200F:
     L_200F:
       if (op[2] == kVtLongInt && IsLongBinary(op[1]) && sp >= 8) {
-        // Computed first: a division fault leaves both operands in place.
+        // Computed first: a division fault leaves both operands in place,
+        // and the machine's fields as the instruction found them.
         KALO_SYNC();
+        sp_ = sp;
         const uint32_t r = LongBinary(op[1], LoadI32(stack + sp - 8), LoadI32(stack + sp - 4));
         if constexpr (!kSingle) executing_ = false;
         sp -= 4;
