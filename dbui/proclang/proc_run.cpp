@@ -95,6 +95,8 @@ constexpr std::array<uint8_t, 65536> kInstructionIndex = MakeInstructionIndex();
 bool IsSafeLongBinary(uint16_t op) {
   return op == kOpSub || op == kOpMul || op == kOpAdd || op == kOpAnd || op == kOpOr;
 }
+// The first word of every fused sequence.
+constexpr uint16_t kLoadWord = 0x200B;
 // Flags that ask for an interrupt around every instruction.
 constexpr uint16_t kPerInstructionFlags = kPlCheckStack | kPlTrace;
 }  // namespace
@@ -305,15 +307,24 @@ void TProcLang::CallFunction(uint16_t number) {
     ip = static_cast<uint32_t>(target) - (count + 1u);   \
   } while (0)
 
-// The step at ip: the word, operand count and operands the instructions
-// read, and its handler. The dispatch is repeated at the end of every
-// instruction so that each has its own indirect jump to predict.
+// The handler of the step at ip, repeated at the end of every instruction
+// so that each has its own indirect jump to predict.
 #define KALO_DISPATCH() \
   st = steps + ip;      \
-  w = st->W;            \
-  count = w >> 12;      \
-  op = code + ip;       \
   goto* labels[st->Kind]
+// At a handler: the instruction word, its operand count and its operands;
+// constants where the handler knows its word, so that the end-of-run test
+// and the advance fold away.
+#define KALO_AT(word)   \
+  w = (word);           \
+  count = (word) >> 12; \
+  op = code + ip
+#define KALO_AT_STEP()      \
+  if constexpr (!kSingle) { \
+    w = st->W;              \
+    count = w >> 12;        \
+    op = code + ip;         \
+  }
 // The trace line before the step at ip, unless its words are not all there.
 #define KALO_TRACE()                                                  \
   if ((flags & kPlTrace) && steps[ip].Kind != kIFetchFail) {          \
@@ -382,14 +393,17 @@ void TProcLang::Interpret() {
   switch (kInstructionIndex[w]) {
     case kI0000:
     L_0000:
+      KALO_AT(0x0000);
       KALO_NEXT();
     case kI1001:
     L_1001:
+      KALO_AT(0x1001);
       KALO_NEED_PUSH(1);
       stack[sp++] = static_cast<uint8_t>(op[1]);
       KALO_NEXT();
     case kI1002:
     L_1002 : {
+      KALO_AT(0x1002);
       const uint32_t n = op[1];
       if (n == 0 || ip + 1ull + n >= words) KALO_FAIL(kPeUnknownCommand);
       const auto* bytes = reinterpret_cast<const uint8_t*>(op + 2);
@@ -405,18 +419,24 @@ void TProcLang::Interpret() {
     }
     case kI1003:
     L_1003:
+      KALO_AT(0x1003);
       KALO_CALL_OUT(CallFunction(op[1]));
       // Only built-in functions leave an error pending without raising.
       if (errorCode_ != 0) KALO_CALL_OUT(HandleFailure(nullptr));
       KALO_NEXT();
     case kI1004:
     L_1004:
+      KALO_AT(0x1004);
       KALO_JUMP(op[1]);
       KALO_NEXT();
     case kI1005:
     L_1005:
+      KALO_AT(0x1005);
+      goto L_jumpIf;
     case kI1006:
-    L_1006 : {
+    L_1006:
+      KALO_AT(0x1006);
+    L_jumpIf : {
       KALO_NEED_POP(1);
       const uint8_t b = stack[--sp];
       if (b == (w == 0x1005 ? 1 : 0)) KALO_JUMP(op[1]);
@@ -424,11 +444,13 @@ void TProcLang::Interpret() {
     }
     case kI1007:
     L_1007:
+      KALO_AT(0x1007);
       KALO_NEED_DATA(op[1], 1);
       ++data[op[1]];
       KALO_NEXT();
     case kI1008:
     L_1008 : {
+      KALO_AT(0x1008);
       KALO_NEED_DATA(op[1], 2);
       uint16_t v;
       std::memcpy(&v, data + op[1], 2);
@@ -438,30 +460,36 @@ void TProcLang::Interpret() {
     }
     case kI1009:
     L_1009:
+      KALO_AT(0x1009);
       KALO_NEED_DATA(op[1], 4);
       StoreU32(data + op[1], static_cast<uint32_t>(LoadI32(data + op[1])) + 1u);
       KALO_NEXT();
     case kI100A:
     L_100A:
+      KALO_AT(0x100A);
       KALO_NEED_PUSH(2);
       std::memcpy(stack + sp, &op[1], 2);
       sp += 2;
       KALO_NEXT();
     case kI1012:
     L_1012:
+      KALO_AT(0x1012);
       flags = flags_ &= static_cast<uint16_t>(~op[1]);
       KALO_NEXT();
     case kI1013:
     L_1013:
+      KALO_AT(0x1013);
       flags = flags_ |= op[1];
       KALO_NEXT();
     case kI1016:
     L_1016:
+      KALO_AT(0x1016);
       if (op[1] >= words) KALO_FAIL(kPeUnknownCommand);
       KALO_CALL_OUT(Run(op[1]));
       KALO_NEXT();
     case kI200B:
     L_200B:
+      KALO_AT(0x200B);
       KALO_NEED_DATA(op[1], op[2]);
       KALO_NEED_PUSH(op[2]);
       CopyBytes(stack + sp, data + op[1], op[2]);
@@ -469,6 +497,7 @@ void TProcLang::Interpret() {
       KALO_NEXT();
     case kI200C:
     L_200C:
+      KALO_AT(0x200C);
       KALO_NEED_DATA(op[1], op[2]);
       KALO_NEED_POP(op[2]);
       sp -= op[2];
@@ -476,16 +505,19 @@ void TProcLang::Interpret() {
       KALO_NEXT();
     case kI200D:
     L_200D:
+      KALO_AT(0x200D);
       KALO_NEED_PUSH(4);
       StoreU32(stack + sp, op[1] | (static_cast<uint32_t>(op[2]) << 16));
       sp += 4;
       KALO_NEXT();
     case kI200E:
     L_200E:
+      KALO_AT(0x200E);
       KALO_CALL_OUT(CmdConv(op[1], op[2]));
       KALO_NEXT();
     case kI200F:
     L_200F:
+      KALO_AT(0x200F);
       if (op[2] == kVtLongInt && IsLongBinary(op[1]) && sp >= 8) {
         // Computed first: a division fault leaves both operands in place,
         // and the machine's fields as the instruction found them.
@@ -501,6 +533,7 @@ void TProcLang::Interpret() {
       KALO_NEXT();
     case kI2010:
     L_2010:
+      KALO_AT(0x2010);
       if (op[2] == kVtLongInt && op[1] >= kCmpEq && op[1] <= kCmpLt && sp >= 8) {
         sp -= 8;
         stack[sp] = Relation(op[1], Compare3(LoadI32(stack + sp), LoadI32(stack + sp + 4)));
@@ -511,16 +544,19 @@ void TProcLang::Interpret() {
       KALO_NEXT();
     case kI3011:
     L_3011:
+      KALO_AT(0x3011);
       KALO_NEED_PUSH(6);
       std::memcpy(stack + sp, &op[1], 6);
       sp += 6;
       KALO_NEXT();
     default:
     L_unknown:
+      KALO_AT_STEP();
       KALO_FAIL(kPeUnknownCommand);
   }
   // Decoded steps only.
 L_fetchFail:
+  KALO_AT_STEP();
   ip_ = ip;
   sp_ = sp;
   if (ip < words) {
@@ -529,6 +565,7 @@ L_fetchFail:
   }
   Fail(kPeUnknownCommand);
 L_badData:
+  KALO_AT_STEP();
   KALO_FAIL(kPeBadData);
   // The fused steps store what their single instructions leave on the
   // stack above its top as well, so that no byte differs.
@@ -539,6 +576,7 @@ L_arithVK:
   operandB = static_cast<int32_t>(st->K);
 L_arith : {
   if ((flags & kPerInstructionFlags) || sp + 8ull > cap) goto L_200B;
+  w = kLoadWord;
   const int32_t a = LoadI32(data + st->A);
   StoreU32(stack + sp + 4, static_cast<uint32_t>(operandB));
   // Addition, the common case, without the operation's jump table.
@@ -556,6 +594,7 @@ L_cmpJumpVK:
   operandB = static_cast<int32_t>(st->K);
 L_cmpJump : {
   if ((flags & kPerInstructionFlags) || sp + 8ull > cap) goto L_200B;
+  w = kLoadWord;
   const int32_t a = LoadI32(data + st->A);
   StoreU32(stack + sp, static_cast<uint32_t>(a));
   StoreU32(stack + sp + 4, static_cast<uint32_t>(operandB));
@@ -572,6 +611,8 @@ L_exit:
 
 #undef KALO_SYNC
 #undef KALO_DISPATCH
+#undef KALO_AT
+#undef KALO_AT_STEP
 #undef KALO_TRACE
 #undef KALO_INTERRUPT
 #undef KALO_NEXT
