@@ -373,7 +373,7 @@ void TProcLang::Interpret() {
   uint16_t w;
   uint32_t count;
   const uint16_t* op;
-  int32_t operandB;  // the second operand of a fused step
+  int32_t first, operandB;  // the operands of a fused step
   if constexpr (kSingle) {
     w = curInstr_;
     count = opCount_;
@@ -567,43 +567,41 @@ L_fetchFail:
 L_badData:
   KALO_AT_STEP();
   KALO_FAIL(kPeBadData);
-  // The fused steps store what their single instructions leave on the
-  // stack above its top as well, so that no byte differs.
-L_arithVV:
-  operandB = LoadI32(data + st->B);
-  goto L_arith;
-L_arithVK:
-  operandB = static_cast<int32_t>(st->K);
-L_arith : {
-  if ((flags & kPerInstructionFlags) || sp + 8ull > cap) goto L_200B;
-  w = kLoadWord;
-  const int32_t a = LoadI32(data + st->A);
-  StoreU32(stack + sp + 4, static_cast<uint32_t>(operandB));
-  // Addition, the common case, without the operation's jump table.
-  const uint32_t r = st->Op == kOpAdd ? static_cast<uint32_t>(a) + static_cast<uint32_t>(operandB)
-                                      : LongBinary(st->Op, a, operandB);
-  StoreU32(stack + sp, r);
-  StoreU32(data + st->C, r);
-  count = 11;
-  KALO_NEXT();
-}
-L_cmpJumpVV:
-  operandB = LoadI32(data + st->B);
-  goto L_cmpJump;
-L_cmpJumpVK:
-  operandB = static_cast<int32_t>(st->K);
-L_cmpJump : {
-  if ((flags & kPerInstructionFlags) || sp + 8ull > cap) goto L_200B;
-  w = kLoadWord;
-  const int32_t a = LoadI32(data + st->A);
-  StoreU32(stack + sp, static_cast<uint32_t>(a));
-  StoreU32(stack + sp + 4, static_cast<uint32_t>(operandB));
-  const int outcome = (a > operandB) - (a < operandB) + 1;
-  stack[sp] = (st->Op >> outcome) & 1;
-  count = 10;
-  if ((st->Jumps >> outcome) & 1) KALO_JUMP(st->C);
-  KALO_NEXT();
-}
+  // A fused step, or its first single instruction where the step cannot
+  // run as one. It leaves on the stack above its top what the single
+  // instructions leave there, so that no byte differs.
+#define KALO_FUSED(vv, vk, step)                                        \
+  vv:                                                                   \
+  operandB = LoadI32(data + st->B);                                     \
+  goto step;                                                            \
+  vk:                                                                   \
+  operandB = static_cast<int32_t>(st->K);                               \
+  step:                                                                 \
+  if ((flags & kPerInstructionFlags) || sp + 8ull > cap) goto L_200B;   \
+  w = kLoadWord;                                                        \
+  first = LoadI32(data + st->A);                                        \
+  StoreU32(stack + sp, static_cast<uint32_t>(first));                   \
+  StoreU32(stack + sp + 4, static_cast<uint32_t>(operandB))
+  KALO_FUSED(L_arithVV, L_arithVK, L_arith);
+  {
+    // Addition, the common case, without the operation's jump table.
+    const uint32_t r = st->Op == kOpAdd
+                           ? static_cast<uint32_t>(first) + static_cast<uint32_t>(operandB)
+                           : LongBinary(st->Op, first, operandB);
+    StoreU32(stack + sp, r);
+    StoreU32(data + st->C, r);
+    count = 11;
+    KALO_NEXT();
+  }
+  KALO_FUSED(L_cmpJumpVV, L_cmpJumpVK, L_cmpJump);
+  {
+    const int outcome = (first > operandB) - (first < operandB) + 1;
+    stack[sp] = (st->Op >> outcome) & 1;
+    count = 10;
+    if ((st->Jumps >> outcome) & 1) KALO_JUMP(st->C);
+    KALO_NEXT();
+  }
+#undef KALO_FUSED
 L_exit:
   sp_ = sp;
   ip_ = ip;
