@@ -475,9 +475,10 @@ std::vector<uint8_t> CodeOf(const Asm& a) {
 }
 }  // namespace
 
-// The sequences the decoded loop runs as one step, at their edges: each
-// gives what its instructions give one at a time, errors and offsets too.
-TEST(ProcLangTest, FusedSequencesRunAsTheirInstructions) {
+// The decoded loop at its edges (the fused sequences, the end of the code,
+// errors dropped with flag 0x0080): each program ends as with one
+// instruction at a time, errors and their offsets too.
+TEST(ProcLangTest, DecodedStepsRunAsTheirInstructions) {
   constexpr uint16_t kA = 100, kB = 104, kC = 108;
   constexpr uint16_t kCmpEq = 0x0B, kCmpNe = 0x0C, kCmpLt = 0x10;
   auto arith = [](Asm& a, uint16_t op, uint16_t x, uint16_t y, uint16_t to) {
@@ -560,6 +561,8 @@ TEST(ProcLangTest, FusedSequencesRunAsTheirInstructions) {
          arith(a, 6, kA, kB, kC);
          a.Op(kRunSub, a.Here() + 3).End().W(0x2000).W(0x7777);
        }},
+      {"a routine running off the code's end, errors ignored",
+       [](Asm& a) { a.Op(kSetFlags, kPlIgnoreErrors).Op(kRunSub, 5).End().Byte(1).W(0x2000); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
