@@ -561,6 +561,8 @@ TEST(ProcLangTest, DecodedStepsRunAsTheirInstructions) {
          arith(a, 6, kA, kB, kC);
          a.Op(kRunSub, a.Here() + 3).End().W(0x2000).W(0x7777);
        }},
+      {"the code's end after a routine, errors ignored",
+       [](Asm& a) { a.Op(kSetFlags, kPlIgnoreErrors).Op(kRunSub, 5).W(0x2000).End(); }},
       {"a routine running off the code's end, errors ignored",
        [](Asm& a) { a.Op(kSetFlags, kPlIgnoreErrors).Op(kRunSub, 5).End().Byte(1).W(0x2000); }},
   };
