@@ -11,6 +11,7 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/forms/designer/design_dialogs.h"
+#include "dbui/forms/designer/design_ruler.h"
 #include "dbui/forms/designer/format_actions.h"
 #include "dbui/forms/designer/layout_editor.h"
 #include "dbui/forms/designer/merges_datasets.h"
@@ -170,7 +171,18 @@ tDesignerFormHandler::tDesignerFormHandler(TMeridDB_Connection* Connection)
     sections_->SetOnChange(
         TNotifyEvent::Bind<&tDesignerFormHandler::OnDesigningSectionsChange>(this));
     FillAdditionalViews();
-    // The surface in its scroll box, inside the tabs.
+    // The rulers along the top and the left, the surface in its scroll box
+    // in the rest of the tabs.
+    horzRuler_ = new tDesignRuler(form_);
+    horzRuler_->SetName("HorzRuler");
+    horzRuler_->SetParent(sections_);
+    horzRuler_->SetAlign(alTop);
+    vertRuler_ = new tDesignRuler(form_);
+    vertRuler_->SetName("VertRuler");
+    vertRuler_->SetVertical(true);
+    vertRuler_->SetParent(sections_);
+    vertRuler_->SetWidth(tDesignRuler::kThickness);
+    vertRuler_->SetAlign(alLeft);
     scrollBox_ = new TScrollBox(form_);
     scrollBox_->SetName("ScrollBox");
     scrollBox_->SetParent(sections_);
@@ -412,6 +424,8 @@ void tDesignerFormHandler::UpdateDesigningSectionBounds() {
                                 TRect{Pixels(page->LeftMargin()), Pixels(page->TopMargin()),
                                       Pixels(page->RightMargin()), Pixels(page->BottomMargin())});
   scrollBox_->FitInside();
+  // The rulers follow the page's new place.
+  workspace_->Scrolled();
 }
 
 // --- built-in reports ------------------------------------------------------------
@@ -820,33 +834,37 @@ void tDesignerFormHandler::hnd_Workspace_SelectionChanged(TComEvent& Event) {
   }
   viewer->EndUpdate();
   InspectSelection();
+  UpdateActions();
   PassEvent(Event);
+}
+
+void tDesignerFormHandler::UpdateActions() {
+  for (int i = 0; i < actions_->ActionCount(); ++i) actions_->Actions(i)->Update();
 }
 
 void tDesignerFormHandler::hnd_Workspace_CursorPos(TComEvent& Event) {
   auto* p = static_cast<tEvent_DesignerPoint*>(Event.Data);
-  vertRulerPos_ = p->Y / kFrxPixelsPerCm;
-  horzRulerPos_ = p->X / kFrxPixelsPerCm;
+  vertRuler_->SetPosition(p->Y / kFrxPixelsPerCm);
+  horzRuler_->SetPosition(p->X / kFrxPixelsPerCm);
 }
 
 void tDesignerFormHandler::hnd_Workspace_Scrolled(TComEvent&) {
-  // The surface's top left corner as the scroll box shows it.
-  QPoint at = workspace_->Widget()->mapTo(scrollBox_->Widget(), QPoint(0, 0));
+  // The surface's top left corner in the scroll box's client area, and
+  // that area's place in the box (inside its frame).
+  auto* area = qobject_cast<QAbstractScrollArea*>(scrollBox_->Widget());
+  QWidget* client = area != nullptr ? area->viewport() : scrollBox_->Widget();
+  QPoint at = workspace_->Widget()->mapTo(client, QPoint(0, 0));
+  QPoint frame = client->mapTo(scrollBox_->Widget(), QPoint(0, 0));
   int32_t left = at.x(), top = at.y();
-  if (left < 0) {
-    horzRulerOffset_ = scrollBox_->Left() + 2;
-    horzRulerStart_ = -left;
-  } else {
-    horzRulerOffset_ = left + scrollBox_->Left() + 2;
-    horzRulerStart_ = 0;
-  }
-  if (top < 0) {
-    vertRulerOffset_ = 2;
-    vertRulerStart_ = -top;
-  } else {
-    vertRulerOffset_ = top + 2;
-    vertRulerStart_ = 0;
-  }
+  // The rulers' zero stands where the surface's is: at the printable corner
+  // of the page, which our surface draws inside its own margin.
+  QPointF zero = workspace_->ToScreen(0, 0);
+  int32_t zeroX = frame.x() + int32_t(std::lround(zero.x()));
+  int32_t zeroY = frame.y() + int32_t(std::lround(zero.y()));
+  horzRuler_->SetOffset((left < 0 ? 0 : left) + scrollBox_->Left() + zeroX);
+  horzRuler_->SetStart(left < 0 ? -left : 0);
+  vertRuler_->SetOffset((top < 0 ? 0 : top) + zeroY);
+  vertRuler_->SetStart(top < 0 ? -top : 0);
 }
 
 void tDesignerFormHandler::UnmergeUnused() {

@@ -43,6 +43,7 @@ class TfrxReport;
 class tMergesTreeVisualiser;
 class tReportClipboard;
 class tFormatActions;
+class tDesignRuler;
 class tfrObjInspectorFrame;
 
 inline constexpr char kDesignerFormId[] = "{4647B2F6-0749-4ADB-A7AC-A23D3DE79C9C}";
@@ -155,13 +156,12 @@ class tDesignerFormHandler : public TSBaseClass {
   tDesignObjects& Objects() { return objects_; }
   tDesignObjects& Selection() { return selection_; }
   bool Editing() const { return editing_; }
-  // The rulers' positions and origins, in centimetres and pixels.
-  double HorzRulerPosition() const { return horzRulerPos_; }
-  double VertRulerPosition() const { return vertRulerPos_; }
-  int32_t HorzRulerOffset() const { return horzRulerOffset_; }
-  int32_t HorzRulerStart() const { return horzRulerStart_; }
-  int32_t VertRulerOffset() const { return vertRulerOffset_; }
-  int32_t VertRulerStart() const { return vertRulerStart_; }
+  // Every action of the window asks for its state: the buttons and the
+  // toolbar's controls show the selection's.
+  void UpdateActions();
+  // The rulers over and beside the surface.
+  tDesignRuler* HorzRuler() const { return horzRuler_; }
+  tDesignRuler* VertRuler() const { return vertRuler_; }
 
   // Handlers of the window's commands (public for the formatting part).
   void hnd_Action_Execute_ReportEdit(TComEvent& Event);
@@ -214,8 +214,7 @@ class tDesignerFormHandler : public TSBaseClass {
   std::vector<TDataSource*> namedSources_;
   bool editing_ = false;
   bool formDestroyed_ = false;
-  double horzRulerPos_ = 0, vertRulerPos_ = 0;
-  int32_t horzRulerOffset_ = 0, horzRulerStart_ = 0, vertRulerOffset_ = 0, vertRulerStart_ = 0;
+  tDesignRuler *horzRuler_ = nullptr, *vertRuler_ = nullptr;
   friend class tDesignPopupMenuManager;
 };
 

@@ -1,6 +1,9 @@
 #include "dbui/forms/designer/format_actions.h"
 
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -86,6 +89,34 @@ void Quietly(C* Control, const std::function<void()>& Step) {
   Control->SetOnChange(saved);
 }
 
+// The rows of the frame-style palette show the line each style draws and its
+// name, in the order of the styles' ordinals; nothing is chosen at first.
+void ShowFrameStyles(TComboBox* Palette) {
+  static constexpr const char* kNames[] = {"Сплошная",   "Штрихи",        "Точки",
+                                           "Штрих-точка", "Штрих-2 точки", "Двойная"};
+  static constexpr Qt::PenStyle kPens[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                           Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
+  auto* combo = qobject_cast<QComboBox*>(Palette->Widget());
+  combo->setEditable(false);
+  const QSize size(36, 12);
+  combo->setIconSize(size);
+  Palette->Items()->Clear();
+  for (int row = fsSolid; row <= fsDouble; ++row) {
+    QPixmap line(size);
+    line.fill(Qt::transparent);
+    QPainter p(&line);
+    p.setPen(QPen(Qt::black, row == fsDouble ? 1 : 2, kPens[row]));
+    if (row == fsDouble) {
+      p.drawLine(0, 4, size.width(), 4);
+      p.drawLine(0, 8, size.width(), 8);
+    } else {
+      p.drawLine(0, 6, size.width(), 6);
+    }
+    combo->addItem(QIcon(line), ToQString(kNames[row]));
+  }
+  combo->setCurrentIndex(-1);
+}
+
 }  // namespace
 
 tFormatActions::tFormatActions(tDesignerFormHandler* Handler) : handler_(Handler) {
@@ -125,6 +156,9 @@ tFormatActions::tFormatActions(tDesignerFormHandler* Handler) : handler_(Handler
     std::string name;
     if (TryFromQString(family, &name)) fontStyle_->Items()->Add(name);
   }
+  // The name follows the selected cells; none is shown before there are any.
+  fontStyle_->SetItemIndex(-1);
+  ShowFrameStyles(borderStyle_);
   fontStyle_->SetOnChange(TNotifyEvent::Bind<&tFormatActions::FontStyleChange>(this));
   fontSize_->SetOnChange(TNotifyEvent::Bind<&tFormatActions::FontSizeChange>(this));
   frameColor_->SetOnChange(TNotifyEvent::Bind<&tFormatActions::BorderColorChange>(this));
@@ -291,10 +325,16 @@ void tFormatActions::hnd_Action_Update_TextFormat(TComEvent& Event) {
         Quietly(fontSize_, [&] { fontSize_->SetText("0"); });
       checked = false;
     } else if (name == "Action_Font_Style") {
-      int entry = fontStyle_->Items()->IndexOf(memo->Font()->Name());
+      const std::string& font = memo->Font()->Name();
+      int entry = fontStyle_->Items()->IndexOf(font);
+      // A name the screen has no family of is still the cell's: it is shown
+      // as it is rather than as nothing.
       if (selection.size() == 1)
-        Quietly(fontStyle_, [&] { fontStyle_->SetItemIndex(entry); });
-      else if (entry != fontStyle_->ItemIndex())
+        Quietly(fontStyle_, [&] {
+          fontStyle_->SetItemIndex(entry);
+          if (entry < 0) fontStyle_->SetText(font);
+        });
+      else if (entry != fontStyle_->ItemIndex() || (entry < 0 && fontStyle_->Text() != font))
         Quietly(fontStyle_, [&] { fontStyle_->SetText(""); });
       checked = false;
     } else {

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <cmath>
 
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "dbui/datasets/mdb_table.h"
+#include "dbui/forms/designer/design_ruler.h"
 #include "dbui/forms/designer/merges_datasets.h"
 #include "dbui/forms/designer/merges_visualiser.h"
 #include "dbui/reportsupp/design_report.h"
@@ -429,6 +432,42 @@ TEST_F(DesignerFormTest, TheProgramsDesignerEditsTheCallersReportAndGoesWithItsW
   size_t before = AppHandlerCounts()[std::string(kEvCreateReportById)];
   FreeObject(shown);
   EXPECT_EQ(AppHandlerCounts()[std::string(kEvCreateReportById)], before - 1);
+}
+
+TEST_F(DesignerFormTest, TheRulersFollowTheScrolledPageAndTheCursor) {
+  designer_->SetReport(tDesignerFormHandler::CreateSimpleReport());
+  designer_->DoShow(false);
+  tDesignRuler* horz = designer_->HorzRuler();
+  tDesignRuler* vert = designer_->VertRuler();
+  ASSERT_NE(horz, nullptr);
+  EXPECT_EQ(horz->Height(), tDesignRuler::kThickness);
+  EXPECT_EQ(vert->Width(), tDesignRuler::kThickness);
+  EXPECT_TRUE(vert->Vertical());
+  // The rulers' zero stands exactly over the page's printable corner, also
+  // when the page is scrolled down by 100 pixels.
+  tReportDesigner* surface = designer_->Workspace();
+  auto zeroIn = [&](tDesignRuler* ruler) {
+    QPoint zero = surface->ToScreen(0, 0).toPoint();
+    return surface->Widget()->mapToGlobal(zero) - ruler->Widget()->mapToGlobal(QPoint(0, 0));
+  };
+  EXPECT_EQ(horz->PixelOf(0), zeroIn(horz).x());
+  EXPECT_EQ(vert->PixelOf(0), zeroIn(vert).y());
+  EXPECT_EQ(horz->Start(), 0);
+  EXPECT_EQ(vert->Start(), 0);
+  auto* box = As<TControl>(FindComponentByName(designer_->Form(), "ScrollBox", true));
+  auto* area = qobject_cast<QAbstractScrollArea*>(box->Widget());
+  ASSERT_NE(area, nullptr);
+  area->verticalScrollBar()->setValue(100);
+  ASSERT_EQ(area->verticalScrollBar()->value(), 100) << "the page is taller than the window";
+  EXPECT_EQ(vert->Start(), 100);
+  EXPECT_EQ(vert->PixelOf(0), zeroIn(vert).y());
+  EXPECT_EQ(horz->PixelOf(0), zeroIn(horz).x());
+  // The cursor, in pixels from the printable corner, marks centimetres.
+  tEvent_DesignerPoint point{189, 378};
+  SendEvent(surface, kEvDesignerCursorPos, &point);
+  EXPECT_NEAR(horz->Position(), 5, 0.01);
+  EXPECT_NEAR(vert->Position(), 10, 0.01);
+  designer_->Form()->Hide();
 }
 
 TEST_F(DesignerFormTest, TheWindowWithTheSimpleReportAndADataset) {

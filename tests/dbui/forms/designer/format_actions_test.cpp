@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include "dbui/forms/designer/designer_form.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
@@ -184,6 +186,47 @@ TEST_F(FormatActionsTest, TextFormatAndItsStatesForOneAndForMixedSelections) {
     EXPECT_FALSE(action->Enabled());
     EXPECT_FALSE(action->Checked());
   }
+}
+
+TEST_F(FormatActionsTest, TheFontNameFollowsTheSelectedCellsAndTheStylesShowThemselves) {
+  auto* name = Control<TComboBox>("im_Font_Style");
+  EXPECT_EQ(name->ItemIndex(), -1) << "no cell chosen yet, no font shown";
+  EXPECT_EQ(name->Text(), "");
+  ASSERT_GT(name->Items()->Count(), 2);
+  const std::string family = name->Items()->Get(2);
+  a_->Font()->SetName(family);
+  b_->Font()->SetName("Нет такого шрифта");
+  c_->Font()->SetName(family);
+  // Through the surface, as a click on the cells tells the window.
+  struct Case {
+    tDesignObjects Selection;
+    int Index;  // the entry of one cell's name
+    std::string Text;
+  };
+  const Case cases[] = {{{a_}, 2, family},
+                        {{b_}, -1, "Нет такого шрифта"},
+                        {{a_, c_}, -1, ""},
+                        {{c_}, 2, family},
+                        {{c_, a_}, 2, family},
+                        {{c_, b_}, -1, ""}};
+  for (const Case& c : cases) {
+    designer_->Selection() = c.Selection;
+    designer_->Workspace()->ChangeCellSelect();
+    if (c.Selection.size() == 1) EXPECT_EQ(name->ItemIndex(), c.Index) << c.Text;
+    EXPECT_EQ(name->Text(), c.Text) << c.Selection.size() << " cells";
+  }
+  EXPECT_EQ(a_->Font()->Name(), family) << "showing the state changes no cell";
+  EXPECT_EQ(b_->Font()->Name(), "Нет такого шрифта");
+  // The style palette lists the styles by their lines and names, none chosen.
+  auto* style = Control<TComboBox>("im_Border_StylePalette");
+  auto* combo = qobject_cast<QComboBox*>(style->Widget());
+  EXPECT_EQ(style->ItemIndex(), -1);
+  ASSERT_EQ(style->Items()->Count(), fsDouble + 1);
+  for (int row = 0; row <= fsDouble; ++row) {
+    EXPECT_NE(style->Items()->Get(row).rfind("im_", 0), 0u) << style->Items()->Get(row);
+    EXPECT_FALSE(combo->itemIcon(row).isNull()) << row;
+  }
+  EXPECT_EQ(style->Items()->Get(fsDash), "Штрихи");
 }
 
 TEST_F(FormatActionsTest, FramesWidthsStylesAndColours) {
