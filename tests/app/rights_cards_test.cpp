@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/modal_script.h"
@@ -37,8 +40,28 @@
 
 namespace {
 
-class RightsCards : public ::testing::Test {
+// The demo description with "RTATOBSB" binding each attribute to a
+// subject, an action object and a desk-menu section, which the demo's
+// table has not.
+void PlaceDemoWithBindings(const std::string& root) {
+  std::filesystem::create_directories(root + "/db");
+  Owned<TSchemaDef> d(SchemaDefRead(DemoKstPath()));
+  TSubSchema* bindings = d->FindSubSchemaAddr("RTATOBSB");
+  for (const char* field : {"СубъекДств", "ОбъектДств", "Раздел"})
+    ksttest::demo::Use(bindings, d->FindFieldAddr(field), kSfData | kSfCanInput | kSfCanEdit);
+  SchemaDefWrite(root + "/db/HOTEL.KST", d.get());
+}
+
+// The cards over a database that the fixture places in its folder.
+class RightsCardsOn : public ::testing::Test {
  protected:
+  using PlaceDatabase = void (*)(const std::string& root);
+  explicit RightsCardsOn(PlaceDatabase Place) : db_{Placed(dir_, Place), [](TSchemaDef*) {}, "ST1"} {}
+  static std::string Placed(const TempDir& dir, PlaceDatabase Place) {
+    Place(dir.path());
+    return dir.path();
+  }
+
   static void SetUpTestSuite() { StartWidgets(); }
   void SetUp() override {
     StartComponentLoader();
@@ -99,7 +122,17 @@ class RightsCards : public ::testing::Test {
   }
 
   TempDir dir_;
-  EngineConnection db_{DemoRoot(dir_), [](TSchemaDef*) {}, "ST1"};
+  EngineConnection db_;
+};
+
+class RightsCards : public RightsCardsOn {
+ protected:
+  RightsCards() : RightsCardsOn(&PlaceDemo) {}
+};
+
+class RightObjectBindings : public RightsCardsOn {
+ protected:
+  RightObjectBindings() : RightsCardsOn(&PlaceDemoWithBindings) {}
 };
 
 template <class T>
@@ -186,6 +219,65 @@ TEST_F(RightsCards, TheRightObjectCardEditsItsAttributeValues) {
                                         GetSelectStr("КодОбъПрав", slEqual, 7)));
   EXPECT_EQ(stored->FieldByName("СубъекДств")->AsInteger(), 2);
   EXPECT_EQ(values->RecordCount(), 3);
+}
+
+// Once the card is stored, only the values of attributes bound to its
+// subject (with no object or its object, and for a desk-menu item no
+// section or the item's) stay; a cancelled change keeps them all.
+TEST_F(RightObjectBindings, AStoredRightObjectKeepsOnlyTheAttributesBoundToIt) {
+  Add("RTOBJ", {{"ОбъектДств", 1}, {"ВидОбДств", 2}});
+  Add("RTOBJ", {{"ОбъектДств", 2}, {"ВидОбДств", 3}});
+  Add("RTOBJDSK", {{"ОбъектДств", 2}},
+      [](TDataSet* row) { row->FieldByName("КодМеню")->SetAsString("01"); });
+  Add("DESKMENU", {{"Раздел", 4}}, [](TDataSet* row) {
+    row->FieldByName("КодМеню")->SetAsString("01");
+    row->FieldByName("ИмяЭлемент")->SetAsString("Гости");
+  });
+  for (int subject : {1, 2, 3}) Add("RTSUBJ", {{"СубъекДств", subject}});
+  // attribute: subject, object, section (0: any).
+  const int bound[][4] = {{1, 1, 0, 0}, {2, 1, 1, 0}, {3, 1, 2, 4}, {4, 1, 0, 5}, {5, 2, 0, 0}};
+  for (const auto& b : bound) {
+    Add("RTATTR", {{"АтрибСуб", b[0]}},
+        [](TDataSet* row) { row->FieldByName("ВнутрИдент")->SetAsString("A"); });
+    Add("RTATOBSB", {{"id_RTATOBS", b[0]}, {"АтрибСуб", b[0]}, {"СубъекДств", b[1]},
+                     {"ОбъектДств", b[2]}, {"Раздел", b[3]}});
+  }
+  const struct {
+    int subject, object;
+    bool post;
+    std::set<int> kept;
+  } cases[] = {
+      {1, 1, true, {1, 2, 4}},
+      {1, 2, true, {1, 3}},
+      {2, 1, true, {5}},
+      {3, 1, false, {1, 2, 3, 4, 5}},
+  };
+  int rightObject = 10, value = 0;
+  for (const auto& c : cases) {
+    ++rightObject;
+    Add("RTRTOBJ", {{"КодОбъПрав", rightObject}, {"ОбъектДств", 1}, {"СубъекДств", 3}});
+    for (int attribute = 1; attribute <= 5; ++attribute)
+      Add("RTRTOBAT",
+          {{"id_RTRTOBA", ++value}, {"КодОбъПрав", rightObject}, {"АтрибСуб", attribute}});
+    Card card = Open("RTRTOBJ", ROW_MODIFY, "КодОбъПрав", rightObject);
+    card.record->Edit();
+    card.record->FieldByName("СубъекДств")->SetAsInteger(c.subject);
+    card.record->FieldByName("ОбъектДств")->SetAsInteger(c.object);
+    if (c.post) {
+      card.record->Post();
+    } else {
+      card.record->Cancel();
+    }
+    TDataSet* shown =
+        Part<TTableBrowser>(card.form.get(), "TableBrowser_Attributes")->GetDataSet();
+    std::set<int> kept;
+    for (shown->First(); !shown->Eof(); shown->Next())
+      kept.insert(shown->FieldByName("АтрибСуб")->AsInteger());
+    EXPECT_EQ(kept, c.kept) << c.subject << " on " << c.object;
+    Owned<TDataSet> stored(SelectByReqStr(db_.Connection(), "RTRTOBAT",
+                                          GetSelectStr("КодОбъПрав", slEqual, rightObject)));
+    EXPECT_EQ(stored->RecordCount(), static_cast<int>(c.kept.size()));
+  }
 }
 
 TEST_F(RightsCards, RightObjectsHaveABuiltInListLayout) {

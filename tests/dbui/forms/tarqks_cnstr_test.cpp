@@ -111,7 +111,15 @@ TEST(TarqKsCnstr, TheRegisteredClassesAreFoundByName) {
     EXPECT_NE(GetClass(std::string(name)), nullptr) << name;
   for (const char* name : {"tLimitFactory_1v", "tLimitReqFactory", "tRootReqFactory"})
     EXPECT_NE(GetClass(name), nullptr) << name;
-  EXPECT_EQ(TarqKsRegisteredClassNames().size(), 11u);
+  // In their order; the report designer's object inspector frame is not
+  // built yet.
+  const std::vector<std::string_view> names(TarqKsRegisteredClassNames().begin(),
+                                            TarqKsRegisteredClassNames().end());
+  EXPECT_EQ(names, (std::vector<std::string_view>{
+                       "tMergesTreeVisualiser", "TMeridDB_Table", "TMeridDB_Connection",
+                       "TfrxBand", "TfrxDataPage", "TfrxMasterData", "TfrxMemoView", "TfrxReport",
+                       "TfrxDBDataset", "TfrxPreview", "tFullInfoBrowserFormFactory",
+                       "tDataSetFactory", "tReportFactory", "tDBRecordBrowser"}));
   TarqKsStart(false);
 }
 
