@@ -21,13 +21,16 @@
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/error_text.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -35,20 +38,23 @@
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/row_command.h"
+#include "uiframework/input/row_commands.h"
 #include "uiframework/shell/common_authorization.h"
 #include "uiframework/shell/rights_guards.h"
 
 namespace {
 
 // The demo description with "RTATOBSB" binding each attribute to a
-// subject, an action object and a desk-menu section, which the demo's
-// table has not.
+// subject, an action object and a desk-menu section, and with the kinds of
+// action objects shown in lists, which the demo's tables have not.
 void PlaceDemoWithBindings(const std::string& root) {
   std::filesystem::create_directories(root + "/db");
   Owned<TSchemaDef> d(SchemaDefRead(DemoKstPath()));
   TSubSchema* bindings = d->FindSubSchemaAddr("RTATOBSB");
   for (const char* field : {"СубъекДств", "ОбъектДств", "Раздел"})
     ksttest::demo::Use(bindings, d->FindFieldAddr(field), kSfData | kSfCanInput | kSfCanEdit);
+  for (tpSubSchemaField* field : d->FindSubSchemaAddr("RTOBJTYP")->Fields())
+    field->PutFieldFlag(field->GetFieldFlag() | kSfShowInGrid);
   SchemaDefWrite(root + "/db/HOTEL.KST", d.get());
 }
 
@@ -113,7 +119,7 @@ class RightsCardsOn : public ::testing::Test {
     QCoreApplication::processEvents();
     return card;
   }
-  QImage Draw(TForm* form, const std::string& name) {
+  QImage Draw(TCustomForm* form, const std::string& name) {
     QImage image = form->Widget()->grab().toImage();
     const char* keep = std::getenv("KALO_PICTURES_DIR");
     const std::string path = (keep != nullptr ? std::string(keep) : dir_.path()) + "/" + name;
@@ -278,6 +284,64 @@ TEST_F(RightObjectBindings, AStoredRightObjectKeepsOnlyTheAttributesBoundToIt) {
                                           GetSelectStr("КодОбъПрав", slEqual, rightObject)));
     EXPECT_EQ(stored->RecordCount(), static_cast<int>(c.kept.size()));
   }
+}
+
+// A row command on an action object works on its concrete part; a new one
+// asks the kind first (the modal list of kinds, drawn for a look), and the
+// list then moves to the stored object.
+TEST_F(RightObjectBindings, ActionObjectCommandsWorkOnTheConcretePart) {
+  for (auto [type, name] : {std::pair{1, "Алгоритм"}, {2, "Таблица"}, {3, "Пункт меню"}})
+    Add("RTOBJTYP", {{"ВидОбДств", type}},
+        [name](TDataSet* row) { row->FieldByName("Название")->SetAsString(name); });
+  // 1 a table with its part, 2 of no known kind, 3 an algorithm without part.
+  for (auto [object, type] : {std::pair{1, 2}, {2, 9}, {3, 1}})
+    Add("RTOBJ", {{"ОбъектДств", object}, {"ВидОбДств", type}});
+  Add("RTOBJTAB", {{"ОбъектДств", 1}, {"КодТаблицы", 5}});
+  Owned<TDataSet> list(OpenTable(db_.Connection(), "RTOBJ"));
+  auto command = [&](int object, TRowCommand Command) {
+    EXPECT_TRUE(list->Locate("ОбъектДств", {Variant(object)}, 0));
+    return Owned<TDataSet>(PrepareRowCommand(list.get(), Command, false));
+  };
+  Owned<TDataSet> part = command(1, ROW_MODIFY);
+  EXPECT_EQ(GetTableName(part.get()), "RTOBJTAB");
+  EXPECT_EQ(part->FieldByName("КодТаблицы")->AsInteger(), 5);
+  part.reset();
+  EXPECT_EQ(ErrorText([&] { command(2, ROW_VIEW); }),
+            "Не удалось определить тип объекта действия. Код типа: 9.");
+  EXPECT_EQ(ErrorText([&] { command(3, ROW_DELETE); }),
+            "Конкретная часть объекта действия не найдена. Код объекта: 3. Возможно, нарушена "
+            "целостность БД.");
+
+  // The kind is chosen in the list of kinds: cancelled, nothing is made.
+  std::string caption;
+  QImage kinds;
+  ModalScript script({[&](TCustomForm* shown) {
+                        caption = shown->Caption();
+                        kinds = Draw(shown, "object_types.png");
+                        shown->SetModalResult(mrCancel);
+                      },
+                      [&](TCustomForm* shown) {
+                        TDataSet* types =
+                            As<TTableBrowserForm>(shown)->Browser()->GetDataSet();
+                        types->Locate("ВидОбДств", {Variant(2)}, 0);
+                        shown->SetModalResult(mrOk);
+                      }});
+  EXPECT_THROW(command(1, ROW_INSERT), EAbort);
+  EXPECT_EQ(caption, "Выберите тип объекта");
+  EXPECT_TRUE(Inked(kinds, QRect(0, kinds.height() / 4, kinds.width(), kinds.height() / 2)));
+  part = command(1, ROW_INSERT);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(GetTableName(part.get()), "RTOBJTAB");
+  EXPECT_EQ(part->State(), dsInsert);
+  // The stored part's abstract record (the database's trigger makes it
+  // where the authorization runs).
+  if (Owned<TDataSet>(OpenTable(db_.Connection(), "RTOBJ"))->RecordCount() == 3)
+    Add("RTOBJ", {{"ОбъектДств", 4}, {"ВидОбДств", 2}});
+  part->FieldByName("ОбъектДств")->SetAsInteger(4);
+  part->FieldByName("КодТаблицы")->SetAsInteger(6);
+  part->Post();
+  EXPECT_EQ(list->FieldByName("ОбъектДств")->AsInteger(), part->FieldByName("ОбъектДств")->AsInteger());
+  EXPECT_NE(list->FieldByName("ОбъектДств")->AsInteger(), 1);
 }
 
 TEST_F(RightsCards, RightObjectsHaveABuiltInListLayout) {
