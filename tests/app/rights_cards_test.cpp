@@ -45,14 +45,24 @@
 namespace {
 
 // The demo description with "RTATOBSB" binding each attribute to a
-// subject, an action object and a desk-menu section, and with the kinds of
-// action objects shown in lists, which the demo's tables have not.
+// subject, an action object and a desk-menu section, with names of
+// attributes and subjects, and with the kinds of action objects shown in
+// lists, which the demo's tables have not.
 void PlaceDemoWithBindings(const std::string& root) {
   std::filesystem::create_directories(root + "/db");
   Owned<TSchemaDef> d(SchemaDefRead(DemoKstPath()));
   TSubSchema* bindings = d->FindSubSchemaAddr("RTATOBSB");
   for (const char* field : {"СубъекДств", "ОбъектДств", "Раздел"})
     ksttest::demo::Use(bindings, d->FindFieldAddr(field), kSfData | kSfCanInput | kSfCanEdit);
+  // Attributes and subjects by name, as the binding's refusal names them.
+  for (auto [table, field] : {std::pair{"RTATTR", "НазвАтрСуб"}, {"RTSUBJ", "НазвСубДей"}}) {
+    TSubSchema* named = d->FindSubSchemaAddr(table);
+    ComPtr<IFieldSpec> present;
+    if (named->TryGetFieldSpecByName(field, present)) continue;
+    ksttest::demo::Use(named,
+                       ksttest::demo::EnsureField(d.get(), field, "Название", indASCII, 40, kVisLeft),
+                       kSfData | kSfCanInput | kSfCanEdit);
+  }
   for (tpSubSchemaField* field : d->FindSubSchemaAddr("RTOBJTYP")->Fields())
     field->PutFieldFlag(field->GetFieldFlag() | kSfShowInGrid);
   SchemaDefWrite(root + "/db/HOTEL.KST", d.get());
@@ -289,6 +299,41 @@ TEST_F(RightObjectBindings, AStoredRightObjectKeepsOnlyTheAttributesBoundToIt) {
 // A row command on an action object works on its concrete part; a new one
 // asks the kind first (the modal list of kinds, drawn for a look), and the
 // list then moves to the stored object.
+// A binding for all action objects leaves no room for another binding of
+// its attribute to its subject; other subjects, other attributes and the
+// binding itself are not refused.
+TEST_F(RightObjectBindings, AnAttributeBoundForAllObjectsIsNotBoundAgain) {
+  Add("RTATTR", {{"АтрибСуб", 1}}, [](TDataSet* row) {
+    row->FieldByName("ВнутрИдент")->SetAsString("FLOOR");
+    row->FieldByName("НазвАтрСуб")->SetAsString("Этаж");
+  });
+  Add("RTSUBJ", {{"СубъекДств", 1}},
+      [](TDataSet* row) { row->FieldByName("НазвСубДей")->SetAsString("Просмотр"); });
+  Owned<TMeridDB_Table> rows(db_.Connection()->OpenDataSet("RTATOBSB", true));
+  GetRecordController(rows.get());
+  auto bind = [&](int key, int attribute, int subject, int object) {
+    return ErrorText([&] {
+      rows->Append();
+      for (auto [field, value] : {std::pair{"id_RTATOBS", key}, {"АтрибСуб", attribute},
+                                  {"СубъекДств", subject}, {"ОбъектДств", object}})
+        rows->FieldByName(field)->SetAsInteger(value);
+      rows->Post();
+    });
+  };
+  EXPECT_EQ(bind(1, 1, 1, 5), "<no error>");
+  EXPECT_EQ(bind(2, 1, 1, 0), "<no error>") << "the other binding is for one object";
+  EXPECT_EQ(bind(3, 1, 1, 6),
+            "Атрибут \"Этаж\" уже связан с субъектом действия \"Просмотр\" для всех объектов "
+            "действия");
+  rows->Cancel();
+  EXPECT_EQ(bind(4, 1, 2, 0), "<no error>");
+  EXPECT_EQ(bind(5, 2, 1, 0), "<no error>");
+  ASSERT_TRUE(rows->Locate("id_RTATOBS", {Variant(2)}, 0));
+  rows->Edit();
+  rows->FieldByName("ОбъектДств")->SetAsInteger(0);
+  EXPECT_NO_THROW(rows->Post());
+}
+
 TEST_F(RightObjectBindings, ActionObjectCommandsWorkOnTheConcretePart) {
   for (auto [type, name] : {std::pair{1, "Алгоритм"}, {2, "Таблица"}, {3, "Пункт меню"}})
     Add("RTOBJTYP", {{"ВидОбДств", type}},

@@ -46,6 +46,7 @@ void hnd_PrepareRecordController(void*, TComEvent& event) {
       dataSet->get_Attr(kRightsDetailAttr).IsNull())
     controller->SetViewOnly(true);
   if (table == "RTSUBROL") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckSubRolePost>);
+  if (table == "RTATOBSB") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckAttributeBindingPost>);
   const int32_t developer = GetRolesDeveloper();
   if (table == "RTROLES") {
     // Local administrators make ordinary roles only.
