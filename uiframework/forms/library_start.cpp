@@ -66,6 +66,7 @@
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
+#include "uiframework/input/responsible_preset.h"
 #include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/rwf_factories.h"
 #include "uiframework/requests/dataset_limit_factories.h"
@@ -268,6 +269,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallFormsLibrary(true);
     InstallFormDefaults(true);
     InstallObjectDescriptionDefault(true);
+    InstallResponsiblePreset(true);
     InstallAuthorizationHandlers(true);
     InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
@@ -291,6 +293,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallSimpleCnfErrorHandlers(false);
     InstallAuthorizationForms(false);
     InstallAuthorizationHandlers(false);
+    InstallResponsiblePreset(false);
     InstallObjectDescriptionDefault(false);
     InstallFormDefaults(false);
     InstallFormsLibrary(false);

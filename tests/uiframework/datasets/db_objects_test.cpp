@@ -19,6 +19,8 @@
 #include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/input/record_control.h"
+#include "uiframework/input/responsible_preset.h"
 
 namespace {
 
@@ -155,6 +157,19 @@ TEST_F(DBObjectTest, ADataSetOfAnObjectsNameIsTheObject) {
   Owned<TDataSet> table(CreateDataSet(&connection, "PERSON", nullptr, false));
   EXPECT_EQ(As<TDBObject>(table.get()), nullptr);
   InstallDBObjectDataSetDefault(false);
+}
+
+// The link fields of a new object start empty: the object fills them when
+// it stores its parts, whatever the rest of the chain preset.
+TEST_F(DBObjectTest, ANewObjectPresetsItsLinkFieldsEmpty) {
+  InstallResponsiblePreset(true);
+  Open();
+  std::map<std::string, bool> empty;
+  for (const TFieldPreset& preset : GetRecordController(object.get())->GetPresets(true))
+    if (preset.FieldName == "ID" || preset.FieldName == "{B}.PID")
+      empty[preset.FieldName] = preset.Value.IsNull() && preset.Kind == fpkDefault;
+  EXPECT_EQ(empty, (std::map<std::string, bool>{{"ID", true}, {"{B}.PID", true}}));
+  InstallResponsiblePreset(false);
 }
 
 TEST_F(DBObjectTest, InsertPostsTheMasterThenTheDetailWithItsKey) {
