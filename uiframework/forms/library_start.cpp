@@ -99,6 +99,9 @@ void TarqCommon_cnstr0(bool Start) {
     InstallFieldSpecDefault(true);
     InstallAppTriggersFeature(true);
     InstallDBObjectDataSetDefault(true);
+    // The connection, definition and table of DB objects and their parts.
+    StartDBObjectPartSpecs();
+    StartDBObjects();
     StartDataLinkExtraction();
     InstallDefaultFieldValidators(true);
     InstallDBObjectEventHandlers(true);
@@ -112,6 +115,8 @@ void TarqCommon_cnstr0(bool Start) {
     InstallDBObjectEventHandlers(false);
     InstallDefaultFieldValidators(false);
     StopDataLinkExtraction();
+    StopDBObjects();
+    StopDBObjectPartSpecs();
     InstallDBObjectDataSetDefault(false);
     InstallAppTriggersFeature(false);
     InstallFieldSpecDefault(false);
