@@ -3,10 +3,12 @@
 // third answered) as the engine selects them by request texts, against
 // SQLite running the same predicates with indexes on the link keys; and
 // 10,000 registrations numbered by the program's numbering trigger against
-// SQLite inserting each with max()+1 of its year in a transaction of its own.
+// SQLite inserting each with max()+1 of its year in a transaction of its own
+// over a database file.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/workspace/kalo_triggers.h"
@@ -18,6 +20,7 @@
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/batch_rows.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/temp_dir.h"
 #include "uiframework/datasets/app_triggers.h"
 #include "uiframework/datasets/sconnection.h"
 
@@ -269,9 +272,14 @@ void BM_NumberingTrigger(benchmark::State& state) {
 }
 BENCHMARK(BM_NumberingTrigger)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_SqliteNumbering(benchmark::State& state) {
+// SQLite numbering each registration in a transaction of its own over a
+// database file (the default journal and synchronous setting: each commit
+// waits for the disk, as the engine's does), or over a database in memory,
+// which never touches the disk and is printed only to show what the disk
+// costs both.
+void SqliteNumbering(benchmark::State& state, const std::string& file) {
   sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::abort();
   bench::SqlExec(db,
                  "CREATE TABLE reg(id INTEGER PRIMARY KEY, number INTEGER, day INTEGER); "
                  "CREATE INDEX reg_day ON reg(day)");
@@ -302,7 +310,15 @@ void BM_SqliteNumbering(benchmark::State& state) {
   sqlite3_finalize(insert);
   sqlite3_close(db);
 }
+
+void BM_SqliteNumbering(benchmark::State& state) {
+  TempDir root;
+  SqliteNumbering(state, root.path() + "/numbers.db");
+}
 BENCHMARK(BM_SqliteNumbering)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SqliteNumberingInMemory(benchmark::State& state) { SqliteNumbering(state, ":memory:"); }
+BENCHMARK(BM_SqliteNumberingInMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 KALO_RATIO("numbering_insert_vs_sqlite", "BM_NumberingTrigger/iterations:1",
            "BM_SqliteNumbering/iterations:1");

@@ -141,6 +141,11 @@ void tRecord::SetFieldSelfName(int16_t n, const std::string& name) {
   NamesChanged();
 }
 
+void tRecord::SetFieldFullName(int16_t n, const std::string& name) {
+  CheckFNum(n);
+  Desc(n).fullName = Short(name);
+}
+
 void tRecord::IntSetAlias(int16_t n, const std::string& aliasName,
                           const std::string& aliasFullName) {
   Desc(n).aliasName = Short(aliasName);

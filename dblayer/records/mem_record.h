@@ -45,6 +45,8 @@ class tRecord : public tIARecord {
   void SetAlias(int16_t n, const std::string& aliasName, const std::string& aliasFullName);
   // The field's own name (its alias, when it has one, still answers first).
   void SetFieldSelfName(int16_t n, const std::string& name);
+  // The field's own long name (at most 255 characters).
+  void SetFieldFullName(int16_t n, const std::string& name);
   void IntSetAlias(int16_t n, const std::string& aliasName, const std::string& aliasFullName);
   void SetInfo(int16_t n, FieldInfoType info);
   void IntSetInfo(int16_t n, FieldInfoType info);

@@ -41,6 +41,11 @@ struct View {
 
 View ViewOf(TObject* obj) {
   View v;
+  // A table description, the commonest object asked, needs no casts.
+  if (IsExactDescr(obj)) {
+    v.descr = static_cast<TSubSchema*>(obj);
+    return v;
+  }
   if ((v.schema = SchemaOf(obj)) != nullptr) return v;
   if ((v.record = RecordOf(obj)) != nullptr) return v;
   v.descr = DescrOf(obj);
@@ -141,6 +146,7 @@ std::string OSKOf(tIARecord* record, int16_t osk, const std::string& text) {
 // ---- Resolution ----
 
 TSchemaDef* SchemaOf(TObject* obj) {
+  if (IsExactDescr(obj)) return nullptr;
   if (auto* schema = dynamic_cast<TSchemaDef*>(obj)) return schema;
   if (auto* db = dynamic_cast<tASubd*>(obj)) return db->Schema();
   return nullptr;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/bus/bus.h"
+#include "core/bus/event_list.h"
 #include "core/exceptions/exceptions.h"
 #include "dblayer/records/access_category.h"
 #include "dblayer/records/group_record.h"
@@ -55,7 +56,10 @@ void tTable::tGoBottom() {
 
 void tTable::ItemScan() {
   UpDateSub();
-  if (TEventInfo* info = GetEventInfo(this, kEvTableItemScan)) SendEventDirectly(info, this);
+  // The table carries its own events: asked directly, without the bus's
+  // look-up of the carrier, as this runs for every record read.
+  TEventInfo* info = EventList() != nullptr ? EventList()->Find(kEvTableItemScan) : nullptr;
+  if (info != nullptr) SendEventDirectly(info, this);
   tGotoNum(Position + 1);
 }
 

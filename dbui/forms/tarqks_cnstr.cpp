@@ -15,8 +15,10 @@
 #include "dbui/forms/browsing/grid_incr_search.h"
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
-#include "dbui/forms/deskmenu/desk_menu_install.h"
+#include "dbui/forms/designer/designer_form.h"
 #include "dbui/forms/designer/merges_visualiser.h"
+#include "dbui/forms/designer/object_inspector.h"
+#include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/deskmenu/list_launcher.h"
 #include "dbui/forms/layouts/ks_layouts.h"
 #include "dbui/forms/proc_record_entry.h"
@@ -76,18 +78,17 @@ void SetupMiniClasses(bool Install) {
                      tRootReqFactory::StaticClass()});
 }
 
-// Resources name these classes. The report designer's object inspector
-// frame (tfrObjInspectorFrame) belongs second, right after
-// tMergesTreeVisualiser.
+// Resources name these classes.
 const std::vector<TClass>& NamedClasses() {
   static const std::vector<TClass> classes = {
-      tMergesTreeVisualiser::StaticClass(),       TMeridDB_Table::StaticClass(),
-      TMeridDB_Connection::StaticClass(),         TfrxBand::StaticClass(),
-      TfrxDataPage::StaticClass(),                TfrxMasterData::StaticClass(),
-      TfrxMemoView::StaticClass(),                TfrxReport::StaticClass(),
-      TfrxDBDataset::StaticClass(),               TfrxPreview::StaticClass(),
-      tFullInfoBrowserFormFactory::StaticClass(), tDataSetFactory::StaticClass(),
-      tReportFactory::StaticClass(),              tDBRecordBrowser::StaticClass(),
+      tMergesTreeVisualiser::StaticClass(),       tfrObjInspectorFrame::StaticClass(),
+      TMeridDB_Table::StaticClass(),              TMeridDB_Connection::StaticClass(),
+      TfrxBand::StaticClass(),                    TfrxDataPage::StaticClass(),
+      TfrxMasterData::StaticClass(),              TfrxMemoView::StaticClass(),
+      TfrxReport::StaticClass(),                  TfrxDBDataset::StaticClass(),
+      TfrxPreview::StaticClass(),                 tFullInfoBrowserFormFactory::StaticClass(),
+      tDataSetFactory::StaticClass(),             tReportFactory::StaticClass(),
+      tDBRecordBrowser::StaticClass(),
   };
   return classes;
 }
@@ -134,6 +135,7 @@ constexpr TTarqKsStep kServiceSteps[] = {
     {"InstallProcRecordEntry", &InstallProcRecordEntry},
     {"InstallProcApp", &SetupProcApp},
     {"tFullInfoBrowserFormFactory", &SetupFullInfoWindows},
+    {"DesignReport", &SetupReportDesigner},
 };
 
 constexpr TTarqKsStep kMiniSteps[] = {

@@ -142,7 +142,12 @@ TFunLib MakeTable() {
       {153, ProcSetDelTotal},    {154, ProcSetUpDateMode},  {155, ProcTouch},
       {113, ProcSetSpec},        {114, FuncGetSpec},        {115, ProcClearSpec},
       {174, ProcAddBigField},    {187, FuncIsTBDTable},     {86, FuncMakeVirtual},
-      {87, FuncMakeNotVirtual}};
+      {87, FuncMakeNotVirtual},  {131, FunGetSimTable},     {132, FunAddSimTable},
+      {133, FunEditSimTable},    {156, ProcGetData},        {175, ProcAdd2Memo},
+      {188, ProcDomainsToRec},   {189, ProcSetFullName},    {118, ProcSetTableFlag},
+      {152, ProcSetSendUpdateSignal}, {78, FuncMerge},      {85, FuncNewMerge},
+      {160, ProcFunFromField},   {182, FuncSelInDateTimeDiap}, {186, FuncGetBinDataStream},
+      {141, FuncTabIsShare}};
   for (const auto& [n, f] : subd) set(n, f);
   return t;
 }

@@ -15,25 +15,21 @@
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/code_table.h"
 #include "dblayer/tables/database_base.h"
+#include "dblayer/tables/sim_table.h"
 #include "descriptions/schema/schema_def.h"
 #include "dblayer/tables/str_subd_table.h"
 #include "dblayer/tables/tab_select.h"
 #include "dblayer/tables/tab_select1.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/proclang/app_proc.h"
+#include "dbui/proclang/fun_subd_args.h"
 #include "dbui/proclang/pconst.h"
 #include "descriptions/schema/ks_descr.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 
-namespace {
-
-constexpr uint16_t kPeEmptyObject = 7;
-constexpr uint16_t kPeTypeMismatch = 8;
-constexpr uint16_t kPeNoField = 9;
-constexpr uint16_t kPeNoCapability = 12;
-constexpr uint8_t kByName = 10;
+namespace funsubd {
 
 std::string PopName(TProcLang& m) { return os::OemToAnsi(m.PopStr()); }
 
@@ -44,6 +40,36 @@ tTable* PopTable(TProcLang& m) {
   if (table == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица)");
   return table;
 }
+
+FieldRef PopFieldRef(TProcLang& m) {
+  FieldRef ref;
+  ref.ByName = m.Pop<uint8_t>() == kByName;
+  if (ref.ByName) {
+    ref.Name = PopName(m);
+  } else {
+    ref.Number = m.Pop<int16_t>();
+  }
+  return ref;
+}
+
+int16_t FieldOf(TProcLang& m, tIARecord* record, const FieldRef& ref) {
+  const int32_t number = ref.ByName ? record->FieldFromName(ref.Name) : ref.Number;
+  if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");
+  return static_cast<int16_t>(number);
+}
+
+std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
+  const FieldRef ref = PopFieldRef(m);
+  tIARecord* record = ModuleRecordOf(m.ObjectOf(m.Pop<uint32_t>()));
+  if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
+  return {record, FieldOf(m, record, ref)};
+}
+
+}  // namespace funsubd
+
+using namespace funsubd;
+
+namespace {
 
 TTabSelect1* Selection(TProcLang& m, tTable* table, uint16_t capability) {
   auto* selection = dynamic_cast<TTabSelect1*>(table);
@@ -56,23 +82,19 @@ TTabSelect1* Selection(TProcLang& m, tTable* table, uint16_t capability) {
 // with the variable that supplies or receives its value.
 struct FieldArg {
   tTable* Table = nullptr;
+  tTable* ImageOf = nullptr;  // the table whose row a change image holds
   tIARecord* Record = nullptr;
   uint32_t Handle = 0;  // of the table or record
   int16_t Field = 0;
   std::string Name;  // as given, "^" part included
   TVarRef Var{};
   uint8_t* Address = nullptr;  // the value, past a text's length byte
+  DataType Type = indNone;     // the field's, once the variable is bound
+  uint16_t Length = 0;
 };
 
 // Steps 1 and 2 of the argument: the object and the field.
-void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
-  std::string name;
-  int32_t number = 0;
-  if (marker == kByName) {
-    name = PopName(m);
-  } else {
-    number = m.Pop<uint16_t>();
-  }
+void DecodeField(TProcLang& m, FieldArg& a, const FieldRef& ref) {
   const uint8_t type = m.Pop<uint8_t>();
   a.Handle = m.Pop<uint32_t>();
   if (type == kVtTable) {
@@ -81,29 +103,33 @@ void DecodeField(TProcLang& m, FieldArg& a, uint8_t marker) {
   } else {
     a.Record = m.ObjectIs<tIARecord>(a.Handle);
   }
-  if (a.Record == nullptr)
-    m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
-  if (marker == kByName) {
-    a.Name = name;
-    const size_t caret = name.find('^');
-    auto* selection =
-        caret != std::string::npos ? dynamic_cast<TTabSelect1*>(a.Table) : nullptr;
-    if (selection != nullptr) {
-      // A field of a related table: its sub-schema's name, then the field.
-      dbase3_SubName = name.substr(0, std::min<size_t>(caret, 8));
-      number = selection->GetFieldFN(name.substr(caret + 1));
-    } else {
-      number = a.Record->FieldFromName(name);
+  // A change image of a row stands for its record whatever its type byte.
+  if (a.Record == nullptr && a.Table == nullptr) {
+    if (auto* image = m.ObjectIs<tSimTable>(a.Handle)) {
+      a.Record = image->Record();
+      a.ImageOf = dynamic_cast<tTable*>(image->Master());
     }
   }
-  if (number <= 0 || number > a.Record->FieldNum()) m.SetError(kPeNoField, "");
-  a.Field = static_cast<int16_t>(number);
+  if (a.Record == nullptr)
+    m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
+  const size_t caret = ref.ByName ? ref.Name.find('^') : std::string::npos;
+  auto* selection = caret != std::string::npos ? dynamic_cast<TTabSelect1*>(a.Table) : nullptr;
+  if (ref.ByName) a.Name = ref.Name;
+  if (selection != nullptr) {
+    // A field of a related table: its sub-schema's name, then the field.
+    dbase3_SubName = ref.Name.substr(0, std::min<size_t>(caret, 8));
+    FieldRef related;
+    related.Number = selection->GetFieldFN(ref.Name.substr(caret + 1));
+    a.Field = FieldOf(m, a.Record, related);
+    return;
+  }
+  a.Field = FieldOf(m, a.Record, ref);
 }
 
 // Steps 3 and 4: the variable must hold the field's value.
 void BindVariable(TProcLang& m, FieldArg& a) {
-  const DataType type = a.Record->FieldType(a.Field);
-  const uint16_t length = a.Record->FieldLen(a.Field);
+  const DataType type = a.Type = a.Record->FieldType(a.Field);
+  const uint16_t length = a.Length = a.Record->FieldLen(a.Field);
   const uint16_t size = m.ValueSize(a.Var.Type);
   bool fits = size >= length;
   if (type == indBinary) fits = false;
@@ -116,7 +142,7 @@ void BindVariable(TProcLang& m, FieldArg& a) {
 FieldArg PopFieldArg(TProcLang& m) {
   FieldArg a;
   a.Var = m.PopVar();
-  DecodeField(m, a, m.Pop<uint8_t>());
+  DecodeField(m, a, PopFieldRef(m));
   BindVariable(m, a);
   return a;
 }
@@ -125,11 +151,13 @@ FieldArg PopFieldArg(TProcLang& m) {
 // made once per table and field for the machine: a handle never names
 // another object, and a refusal is never remembered.
 void CheckRead(TProcLang& m, const FieldArg& a) {
-  if (a.Table == nullptr) return;
+  // An image of a row holds its table's values: it is checked as the table.
+  tTable* table = a.Table != nullptr ? a.Table : a.ImageOf;
+  if (table == nullptr) return;
   const uint64_t key = (static_cast<uint64_t>(a.Handle) << 16) | static_cast<uint16_t>(a.Field);
   if (m.ReadableFields.count(key) != 0) return;
   const std::string field = a.Name.empty() ? a.Record->FieldName(a.Field) : a.Name;
-  CheckSecretField(mdbapi::SchemaOf(a.Table), mdbapi::GetName(a.Table),
+  CheckSecretField(mdbapi::SchemaOf(table), mdbapi::GetName(table),
                    field.substr(field.find('^') + 1));
   m.ReadableFields.insert(key);
 }
@@ -150,8 +178,9 @@ void NoteNoRecordLocks(TProcLang& m) {
 }  // namespace
 
 tIARecord* ModuleRecordOf(TObject* object) {
-  auto* table = dynamic_cast<tTable*>(object);
-  return table != nullptr ? table->Record() : dynamic_cast<tIARecord*>(object);
+  if (auto* table = dynamic_cast<tTable*>(object)) return table->Record();
+  if (auto* image = dynamic_cast<tSimTable*>(object)) return image->Record();
+  return dynamic_cast<tIARecord*>(object);
 }
 
 void ProcdbOpen(TProcLang& m) {
@@ -186,15 +215,18 @@ void FuncGetTable(TProcLang& m) {
 
 void FuncFieldFromName(TProcLang& m) {
   FieldArg a;
-  DecodeField(m, a, kByName);
+  FieldRef ref;
+  ref.ByName = true;
+  ref.Name = PopName(m);
+  DecodeField(m, a, ref);
   m.Push<uint16_t>(static_cast<uint16_t>(a.Field));
 }
 
 void ProcGetField(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
   CheckRead(m, a);
-  const DataType type = a.Record->FieldType(a.Field);
-  const uint16_t length = a.Record->FieldLen(a.Field);
+  const DataType type = a.Type;
+  const uint16_t length = a.Length;
   if (type == indMemo) {
     // Modules read a memo through the text itself: no address of ours may
     // reach them, so its text is copied as a string.
@@ -213,7 +245,7 @@ void ProcGetField(TProcLang& m) {
 
 void ProcSetField(TProcLang& m) {
   FieldArg a = PopFieldArg(m);
-  const DataType type = a.Record->FieldType(a.Field);
+  const DataType type = a.Type;
   if (type == indASCII) {
     // The whole text, zero-terminated, even at 255 characters.
     std::string text(reinterpret_cast<const char*>(a.Address), a.Address[-1]);
@@ -228,7 +260,7 @@ void ProcSetField(TProcLang& m) {
 void ProcFieldToStr(TProcLang& m) {
   FieldArg a;
   a.Var = m.PopVar();
-  DecodeField(m, a, m.Pop<uint8_t>());
+  DecodeField(m, a, PopFieldRef(m));
   if (a.Var.Type != kVtString) m.SetError(kPeTypeMismatch, "");
   CheckRead(m, a);
   m.SetVarStr(a.Var.Offset, TrimRight(a.Record->FieldToStr(a.Field)));
@@ -316,26 +348,6 @@ void FuncIsTBDTable(TProcLang& m) {
   auto* table = m.ObjectAs<tTable>(m.Pop<uint32_t>());
   PushBool(m, table != nullptr && IsTBDTable(mdbapi::DescrOf(table)));
 }
-
-namespace {
-// The field of 113 .. 115: P record (or table), then S name and marker 10
-// or W number and another marker. A field not found is error 9.
-std::pair<tIARecord*, int16_t> PopSpecField(TProcLang& m) {
-  const uint8_t marker = m.Pop<uint8_t>();
-  std::string name;
-  int32_t number = 0;
-  if (marker == kByName) {
-    name = PopName(m);
-  } else {
-    number = m.Pop<int16_t>();
-  }
-  tIARecord* record = ModuleRecordOf(m.ObjectOf(m.Pop<uint32_t>()));
-  if (record == nullptr) m.SetError(kPeEmptyObject, "Неверный параметр (таблица, инт. запись)");
-  if (marker == kByName) number = record->FieldFromName(name);
-  if (number <= 0 || number > record->FieldNum()) m.SetError(kPeNoField, "");
-  return {record, static_cast<int16_t>(number)};
-}
-}  // namespace
 
 void ProcSetSpec(TProcLang& m) {
   const int32_t bits = m.Pop<int32_t>();

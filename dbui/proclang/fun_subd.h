@@ -18,6 +18,7 @@ class tIARecord;
 tIARecord* ModuleRecordOf(TObject* object);
 
 // Table capability bits (TableFlag).
+inline constexpr uint16_t kTfShared = 0x40;
 inline constexpr uint16_t kTfKeySelect = 0x80;
 inline constexpr uint16_t kTfSort = 0x100;
 inline constexpr uint16_t kTfKeyList = 0x200;
@@ -107,6 +108,49 @@ void FuncHoldAll(TProcLang& m);      // 144: P → Z
 void FuncReleaseRec(TProcLang& m);   // 145: P, L → Z
 void FuncReleaseAll(TProcLang& m);   // 146: P → Z
 void FuncFieldNum(TProcLang& m);     // 158: P table → W
+
+// Change images (fun_subd_images.cpp). The image of 131 is one of the
+// table's subjects and goes with the table; the field functions take it as
+// a record whatever its type byte.
+void FunGetSimTable(TProcLang& m);   // 131: P table, L n → P image of row n (0 cleared, <0 buffer)
+void FunAddSimTable(TProcLang& m);   // 132: P table, P image → L the new row
+void FunEditSimTable(TProcLang& m);  // 133: P table, P image, L n → Z (true)
+// 156: P record: an image's record takes its table's current row; error 4
+// for a record that is not one of a table's images.
+void ProcGetData(TProcLang& m);
+// 175: field as for 113, S text: appended to a memo field as far as it
+// holds, its terminating zero kept; error 8 for other fields.
+void ProcAdd2Memo(TProcLang& m);
+// 188: P record, S names of schema fields (separated by "," or ";") of the
+// main database: a field per name appended.
+void ProcDomainsToRec(TProcLang& m);
+// 189: field as for 113, S name: the field's long name (records a module
+// made; error 4 for the records of tables).
+void ProcSetFullName(TProcLang& m);
+
+// Switches, merges and aggregates of tables (fun_subd_tables.cpp).
+// 118: P table, W what, Z value, left on the stack: bit 1 the refresh of
+// the selection after writes, bit 2 writing by record number, bit 4 no
+// update signal; error 12 for a switch the table lacks.
+void ProcSetTableFlag(TProcLang& m);
+void ProcSetSendUpdateSignal(TProcLang& m);  // 152: P table, Z (send the update signal)
+void FuncTabIsShare(TProcLang& m);   // 141: P table → Z (capability bit 0x40)
+// 78 / 85: P table, S a, S b, S c → Z: merged through the handler of the
+// table's record (MergePrimitive(a, b, c) / fnKsMergePrimitive(a, b, c));
+// false without a handler.
+void FuncMerge(TProcLang& m);
+void FuncNewMerge(TProcLang& m);
+// 160: P table, S name and B 10 or W number and a marker, W f, V variable:
+// f 1 average, 2 sum (a double variable for floating fields, else a
+// longint; an average rounded into a longint), 4 smallest, 5 largest (a
+// variable of the field's type) over the selection; another f error 7, a
+// variable that does not fit error 4.
+void ProcFunFromField(TProcLang& m);
+// 182: P table, W date1, W date2, L time1, L time2, Z subordinates → Z.
+void FuncSelInDateTimeDiap(TProcLang& m);
+// 186: P table → P the binary data of the current record (0 for an empty
+// reference; a table without binary data raises).
+void FuncGetBinDataStream(TProcLang& m);
 
 inline constexpr char _SNoRecordLocks[] =
     "Модуль \"%s\": блокировка записей не поддерживается, записи не заблокированы.";

@@ -100,11 +100,13 @@ void TProcLang::Fail(uint16_t code) {
 void TProcLang::SetCode(std::vector<uint8_t> code) {
   code_.assign((code.size() + 1) / 2, 0);
   if (!code.empty()) std::memcpy(code_.data(), code.data(), code.size());
+  decoded_ = false;
   ip_ = 0;
 }
 
 bool TProcLang::AllocData(uint16_t size) {
   data_.assign(size, 0);
+  decoded_ = false;
   return size != 0;
 }
 

@@ -261,12 +261,31 @@ class TProcLang : public objlib::tSObject {
     const void* CastTag = nullptr;  // the class Cast is of (ObjectAs)
     void* Cast = nullptr;
   };
+  // One code word as the start of an instruction, decoded once for the
+  // code and data segment as they are (see Decode).
+  struct Step {
+    uint16_t W;    // the instruction word
+    uint8_t Kind;  // the handler: checks that can only fail are decided here
+    // A fused sequence's operation; for a comparison, bit c + 1 is set
+    // when the relation holds for the comparison's outcome c (-1, 0, 1).
+    uint8_t Op;
+    uint16_t A;     // its data offsets: the first operand,
+    uint16_t B;     // the second (a variable),
+    uint16_t C;     // and the result (or the jump target)
+    uint8_t Jumps;  // a comparison: bit c + 1 set when the jump is taken
+    uint32_t K;     // the second operand when it is a constant
+  };
   // The live entry of a handle other than 0; error 4 for any other.
   ObjEntry& EntryOf(uint32_t handle);
   void RunLoop();
-  // Executes instructions from ip_ until a word 0 has run (kSingle: only
-  // the instruction already fetched into curInstr_ and opCount_), keeping
-  // the instruction and stack pointers in registers.
+  // Fills steps_: for every word offset (a jump may land on any), what
+  // running an instruction from there does, with the code and data bounds
+  // that do not depend on the run checked once; one entry more for the end.
+  void Decode();
+  // Executes instructions until a word 0 has run, keeping the instruction
+  // and stack pointers in registers. kSingle: only the instruction already
+  // fetched into curInstr_ and opCount_, every check made as it runs;
+  // otherwise from ip_ through the decoded steps.
   template <bool kSingle>
   void Interpret();
   // The loop through the virtual Working and interrupts.
@@ -276,6 +295,8 @@ class TProcLang : public objlib::tSObject {
 
   const TFunLib* rom_ = nullptr;
   std::vector<uint16_t> code_;
+  std::vector<Step> steps_;
+  bool decoded_ = false;  // steps_ fits code_ and the data segment's size
   std::vector<uint8_t> data_;
   std::vector<uint8_t> stack_;
   uint8_t* stackBase_;  // stack_.data(): the stack never changes its size

@@ -1,7 +1,6 @@
 #include "dbui/rwfexec/fdks_builder.h"
 
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "core/bus/bus.h"
@@ -23,6 +22,7 @@
 #include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/tab_select.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "dbui/rwfexec/scan_codes.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/format.h"
 #include "uiframework/reports/report_model.h"
@@ -63,25 +63,6 @@ tMAB* EmptyRelation(TObject* table) {
 // The relation of Table the executor's user may read.
 tMAB* TableRelation(TObject* table, bool waive) {
   return mdbapi::GetPreFilteredRelTable(mdbapi::DescrOf(table), waive);
-}
-
-// The distinct values of `field` over the records of `set` of `table`.
-std::set<std::string> ValuesOver(tMAB* set, TObject* table, int16_t field) {
-  tASubd* db = mdbapi::GetOwnDataBase(table);
-  auto* handler = db != nullptr ? dynamic_cast<TKsHandler*>(db->SubSchemaOpen(mdbapi::GetName(table)))
-                                : nullptr;
-  Owned<tTabSelect> rows(handler != nullptr ? dynamic_cast<tTabSelect*>(handler->GetEmptyTable())
-                                            : nullptr);
-  std::set<std::string> values;
-  if (rows == nullptr) return values;
-  mdbapi::FilterTable(set, rows.get());
-  tIARecord* record = rows->Record();
-  const uint16_t length = record->FieldLen(field);
-  for (int32_t n = 1; n <= rows->tItemNum(); ++n) {
-    rows->ItemGet(n);
-    values.insert(std::string(record->GetFieldAddr(field), length));
-  }
-  return values;
 }
 
 }  // namespace
@@ -498,36 +479,12 @@ void tFDKSBuilder::SubordinateSelect(tMAB* child, tMAB* parent) {
 void tFDKSBuilder::SubordinateByCode(tMAB* child, tMAB* parent) {
   tFDItem* node = item_->Node;
   if (!HasRecords(child)) return;
-  const int16_t childField = Entry(node, 2).SrcField;
-  // The child codes in the branch of some parent code: below it, and for
-  // kind 16 the code itself too (the request layer's branch selection).
-  tMAB* branches = nullptr;
-  try {
-    for (const std::string& code : ValuesOver(parent, Entry(node, 1).Table, Entry(node, 1).DstField)) {
-      tMAB* branch = mdbapi::CopyRelTable(child);
-      mdbapi::Select(branch, opAnd, node->Link, childField, code.c_str(), nullptr);
-      if (branches == nullptr) {
-        branches = branch;
-        continue;
-      }
-      mdbapi::LogicOper(opOr, branches, branch);
-      FreeSet(branch);
-    }
-  } catch (...) {
-    FreeSet(branches);
-    throw;
-  }
-  if (branches == nullptr) {
+  if (!HasRecords(parent)) {
     mdbapi::MakeEmpty(child);
     return;
   }
-  try {
-    mdbapi::LogicOper(opAnd, child, branches);
-  } catch (...) {
-    FreeSet(branches);
-    throw;
-  }
-  FreeSet(branches);
+  SelectSubordinateCodes(child, Entry(node, 2).Table, Entry(node, 2).SrcField, parent,
+                         Entry(node, 1).Table, Entry(node, 1).DstField, node->Link);
 }
 
 void tFDKSBuilder::RequestPath(tEvent_NodeSet& data, TObject* valueSet, bool keep) {

@@ -34,6 +34,12 @@ bool IndexUsable(tTab& table, const tDetail& key) {
   return index != nullptr && (table.State() & kTabIndexed) != 0 && index->Def().HasIndex();
 }
 
+bool FewOfSnapshot(const tReqResult& set) {
+  const int32_t total = set.PhotoTotal();
+  return total > kFrRowsRatio &&
+         static_cast<int64_t>(set.RecCount()) * kFrRowsRatio < int64_t{total};
+}
+
 // One key part's entries in the part's order: its index entries (mark 0)
 // merged with its sorted candidates (mark 1).
 class tFilterRecDS::tPartSource : public tADS {
@@ -210,9 +216,7 @@ bool tFilterRecDS::ChooseRows(tTab& table) const {
   for (const tFrKeyPart& k : keys_) {
     if (!IndexUsable(table, *k.Detail)) return true;
   }
-  const int32_t total = set_.PhotoTotal();
-  return total > kFrRowsRatio &&
-         static_cast<int64_t>(set_.RecCount()) * kFrRowsRatio < int64_t{total};
+  return FewOfSnapshot(set_);
 }
 
 void tFilterRecDS::BuildAllowed() {

@@ -65,6 +65,9 @@ inline constexpr int32_t kFrRowsRatio = 500;
 // The key's index over the permanent part can be searched: the table's
 // indexes are whole and the key has one.
 bool IndexUsable(tTab& table, const tDetail& key);
+// The set holds so few of its snapshot's records that reading its rows
+// beats walking an index (see kFrRowsRatio).
+bool FewOfSnapshot(const tReqResult& set);
 
 struct tFrKeyPart {
   const tDetail* Detail = nullptr;

@@ -160,13 +160,50 @@ void ForEachEntry(tTableIndex& index, int32_t from, int32_t to, const tFilterMet
   }
 }
 
+// The journal's versions of the snapshot: clear(n) for every record it
+// deleted, and for every record it added or changed, pass(n) when the
+// record's latest value of `element` passes `filter`, else fail(n). A
+// record's latest value is the one kept with the newest run of the
+// snapshot that holds it (runs are visited newest first; a deleted record
+// has none), so a search after every write of a long journal reads no
+// record image again. Throws EKSCException (-80 for a number the snapshot
+// cannot hold).
+template <class Pass, class Fail>
+void ForEachJournalVersion(tTab& t, tTablePhoto& snapshot, int32_t element,
+                           const tFilterMethod& filter, Pass pass, Fail fail) {
+  const int32_t total = snapshot.TotalRecords();
+  tBitBytes seen(static_cast<size_t>(total / 8 + 1), 0);
+  snapshot.ForEachDeleted([&](int32_t n) {
+    if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
+    PutBit(seen, n, true);
+    fail(n);
+  });
+  const tDetail& d = t.Detail(element);
+  snapshot.ForEachRunKeys(
+      element, [&](tDiffArrays& arrays) { return RunKeysOf(t, d, arrays); },
+      [&](const tRunKeys& keys) {
+        const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
+        for (int32_t i = 0; i < keys.Count(); ++i) {
+          const char* item = keys.Item(i);
+          const int32_t n = RecNumToPos(item + valueLength);
+          if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
+          if (TestBit(seen, n)) continue;
+          PutBit(seen, n, true);
+          if (filter(item) > 0) {
+            pass(n);
+          } else {
+            fail(n);
+          }
+        }
+      });
+}
+
 // Through the element's index over the permanent part, then the journal's
 // versions of the records it added or changed.
 Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, const tSearchData& sd,
                               tPhotoRef photo) {
   Owned<tReqResult> r = EmptyRecordSet(handle, std::move(photo));
   tTablePhoto& snapshot = *r->Photo();
-  tDiffArrays& arrays = snapshot.Arrays();
   const int32_t length = r->BitSetLength();
   uint8_t* bits = BitSetInMemory(*r);
   const int32_t n = index.Count();
@@ -197,25 +234,26 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
   }
   // The index may hold stale values of the records the journal deleted or
   // changed; the journal's versions decide for those.
-  if (arrays.Deleted.Size > 0) {
-    Owned<tVArray> deleted = VileToVA(arrays.Deleted);
-    deleted->StartScan(kScanRead, 0);
-    while (const void* item = deleted->GetNext()) clear(RecNumToPos(item));
-  }
-  if (arrays.Changes.Size > 0) {
-    Owned<tVArray> changes = VileToVA(arrays.Changes);
-    tRecDiffDS images(t, MakeOwned<tVArrayDS>(changes.get(), false), {0, index.Element()});
-    const tFilterMethod& filter = sd.Filter();
-    for (images.StartScan(); images.Cur() != nullptr; images.GetNext()) {
-      const auto* row = static_cast<const char*>(images.Cur());
-      const int32_t number = RecNumToPos(row);
-      if (filter(row + kRecNumLength) > 0) {
-        set(number);
-      } else {
-        clear(number);
-      }
-    }
-  }
+  ForEachJournalVersion(t, snapshot, index.Element(), sd.Filter(), set, clear);
+  r->SetRecCount(count);
+  return r;
+}
+
+// Without a permanent part every live record lies in the journal, and the
+// journal's versions alone answer. Within `source` when given.
+Owned<tReqResult> JournalSearch(tTabHandle handle, tTab& t, int32_t element, const tSearchData& sd,
+                                tPhotoRef photo, tReqResult* source) {
+  Owned<tReqResult> r = EmptyRecordSet(handle, std::move(photo));
+  const int32_t length = r->BitSetLength();
+  uint8_t* bits = BitSetInMemory(*r);
+  const tBitBytes within = source != nullptr ? ReadBitSet(*source) : tBitBytes();
+  int32_t count = 0;
+  ForEachJournalVersion(
+      t, *r->Photo(), element, sd.Filter(),
+      [&](int32_t n) {
+        if (source == nullptr || TestBit(within, n)) count += SetBit(bits, length, n) ? 1 : 0;
+      },
+      [](int32_t) {});
   r->SetRecCount(count);
   return r;
 }
@@ -334,6 +372,8 @@ tKsStatus Search(tReqResult* source, tReqResult*& out, tTabHandle handle, int32_
   } else if (sd.Type() == 0 && !sd.PostFilter()) {
     r = LiveRecordSet(handle, photo);
     if (!whole) Intersect(*r, *source);
+  } else if (t.DataHead().Count == 0) {
+    r = JournalSearch(handle, t, element, sd, photo, whole ? nullptr : source);
   } else {
     tTableIndex* index = t.Index(element);
     const bool indexed = index != nullptr && index->Def().HasIndex() &&

@@ -74,37 +74,6 @@ int32_t PermanentByIndex(tTab& table, tTableIndex& index, tTablePhoto& photo,
   return 0;
 }
 
-// The journal's values of one element over the records a run changed:
-// items of the value, the 3-byte record number and the 4-byte image handle,
-// sorted by the key's compare and then by record number.
-tRunKeys RunKeysOf(tTab& table, const tDetail& d, tDiffArrays& arrays) {
-  tRunKeys keys;
-  if (arrays.Changes.Size == 0) return keys;
-  Owned<tVArray> changes = VileToVA(arrays.Changes);
-  tRecDiffDS images(table, MakeOwned<tVArrayDS>(changes.get(), false),
-                    {d.Number, 0, kDiffHandleElement});
-  std::vector<char> rows;
-  images.StartScan();
-  keys.ItemSize = images.RowLength();  // known once the scan has started
-  for (; images.Cur() != nullptr; images.GetNext()) {
-    const auto* row = static_cast<const char*>(images.Cur());
-    rows.insert(rows.end(), row, row + keys.ItemSize);
-  }
-  const int32_t count = static_cast<int32_t>(rows.size()) / std::max(keys.ItemSize, 1);
-  const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
-  auto item = [&](int32_t i) { return rows.data() + static_cast<size_t>(i) * keys.ItemSize; };
-  std::vector<int32_t> order(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    const int c = d.KeyCompare(item(a), item(b));
-    if (c != 0) return c < 0;
-    return RecNumToPos(item(a) + valueLength) < RecNumToPos(item(b) + valueLength);
-  });
-  keys.Items.reserve(rows.size());
-  for (const int32_t i : order) keys.Items.insert(keys.Items.end(), item(i), item(i) + keys.ItemSize);
-  return keys;
-}
-
 // The smallest record number whose journal version in the snapshot holds
 // the key (0: none), through the journal's values kept with each run of
 // the snapshot, so a look-up after each write does not read every image
@@ -166,6 +135,34 @@ int32_t ByScan(tTabHandle handle, const tPhotoRef& photo, int32_t element, const
 }
 
 }  // namespace
+
+tRunKeys RunKeysOf(tTab& table, const tDetail& d, tDiffArrays& arrays) {
+  tRunKeys keys;
+  if (arrays.Changes.Size == 0) return keys;
+  Owned<tVArray> changes = VileToVA(arrays.Changes);
+  tRecDiffDS images(table, MakeOwned<tVArrayDS>(changes.get(), false),
+                    {d.Number, 0, kDiffHandleElement});
+  std::vector<char> rows;
+  images.StartScan();
+  keys.ItemSize = images.RowLength();  // known once the scan has started
+  for (; images.Cur() != nullptr; images.GetNext()) {
+    const auto* row = static_cast<const char*>(images.Cur());
+    rows.insert(rows.end(), row, row + keys.ItemSize);
+  }
+  const int32_t count = static_cast<int32_t>(rows.size()) / std::max(keys.ItemSize, 1);
+  const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
+  auto item = [&](int32_t i) { return rows.data() + static_cast<size_t>(i) * keys.ItemSize; };
+  std::vector<int32_t> order(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    const int c = d.KeyCompare(item(a), item(b));
+    if (c != 0) return c < 0;
+    return RecNumToPos(item(a) + valueLength) < RecNumToPos(item(b) + valueLength);
+  });
+  keys.Items.reserve(rows.size());
+  for (const int32_t i : order) keys.Items.insert(keys.Items.end(), item(i), item(i) + keys.ItemSize);
+  return keys;
+}
 
 tKsStatus MakePhotoResult(tTabHandle table, Owned<tReqResult>& out) {
   out.reset();

@@ -8,7 +8,11 @@
 
 #include "engine/base/status.h"
 #include "engine/results/req_result.h"
+#include "engine/tables/diff_runs.h"
 #include "lib/streams/memory_stream.h"
+
+class tTab;
+struct tDetail;
 
 // "Разные таблицы операндов"
 inline constexpr tKsStatus kKsOtherTable = -37;
@@ -46,3 +50,10 @@ Owned<tReqResult> LiveRecordSet(tTabHandle table, const tReqResult* source);
 // with blanks. Throws EKSCException.
 int32_t RecordByUniq(tTabHandle table, tPhotoRef photo, int32_t element, const void* value,
                      int32_t* handle);
+
+// The journal's values of key `d` (an element of `table`) over the records
+// a run changed: items of the value, the 3-byte record number and the
+// 4-byte image handle, sorted by the key's compare and then by record
+// number. The builder of tTablePhoto::ForEachRunKeys for element
+// d.Number. Throws EKSCException.
+tRunKeys RunKeysOf(tTab& table, const tDetail& d, tDiffArrays& arrays);

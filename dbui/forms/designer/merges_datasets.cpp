@@ -6,6 +6,8 @@
 #include "dblayer/records/db_utils.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/schema/schema_intf.h"
+#include "platform/rtl/format.h"
+#include "uiframework/forms/requests/field_viewer.h"
 #include "uiframework/datasets/intf_accessors.h"
 
 tDataSets::~tDataSets() {
@@ -29,6 +31,14 @@ void tDataSets::Unhook(TMeridDB_Table* DataSet) {
   RemoveEventHandler(DataSet, kEvTableSet, TComEventHandler::Bind<&tDataSets::hnd_TableSet>(this));
   RemoveEventHandler(DataSet, kEvDestroying,
                      TComEventHandler::Bind<&tDataSets::hnd_Destroying>(this));
+}
+
+void tDataSets::SetNode(int Index, TObject* Node) {
+  if (auto* adapter = As<tNodeAdapter>(Node); adapter != nullptr && !adapter->GetIsTableNode())
+    throw ELog(EError(Format("tDataSetItem.SetDataSetNode: Узел \"%s\" не визуализирует набор данных.",
+                             adapter->GetText().c_str())),
+               1);
+  items_.at(Index)->Node = Node;
 }
 
 void tDataSets::Delete(TMeridDB_Table* DataSet) {

@@ -51,7 +51,8 @@ class tDataSets : public TSBaseClass {
   // An empty name changes nothing.
   void SetDisplayName(int Index, const std::string& Name);
   TObject* GetNode(int Index) const { return items_.at(Index)->Node; }
-  void SetNode(int Index, TObject* Node) { items_.at(Index)->Node = Node; }
+  // A tree node that shows a field, not a table, raises a logged EError.
+  void SetNode(int Index, TObject* Node);
   TMeridDB_Table* FindByNode(TObject* Node) const;
   int IndexOf(TMeridDB_Table* DataSet) const;
 

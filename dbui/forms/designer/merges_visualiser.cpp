@@ -9,13 +9,18 @@
 #include "dblayer/tables/tab_select.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
+#include "dbui/forms/designer/merged_tables.h"
 #include "dbui/forms/designer/merges_datasets.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/components/fields_layout.h"
 #include "descriptions/qualified_name.h"
 #include "platform/classes/lists.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
+#include "platform/widgets/widget_classes.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/requests/field_viewer.h"
 #include "core/text/strings.h"
 #include "uiframework/requests/sub_schemas.h"
@@ -43,14 +48,6 @@ int16_t CombinedNumber(tTable* Main, tTable* Part, const std::string& Name) {
   const uint8_t component = group->GetSubRecIndex(own);
   if (k < 1 || component == 0) return -1;
   return group->FieldFromSubRecField(component, k);
-}
-
-// The table merged into Main through its combined field Number whose table is
-// Name; nil when none.
-tTable* MergedThrough(tTable* Main, int16_t Number, const std::string& Name) {
-  for (tTable* sub : Main->SubjectTables())
-    if (sub->OwnerLinkField == Number && GetSubName(sub) == Name) return sub;
-  return nullptr;
 }
 
 std::string FieldNameOf(tNodeAdapter* Node) {
@@ -103,29 +100,65 @@ void tMergesTreeVisualiser::SetFieldViewer(tFieldViewer* Value) {
   if (Value == viewer_) return;
   if (viewer_ != nullptr) {
     Hook(false);
+    for (int i = 0; i < updateCount_; ++i) viewer_->EndUpdate();
     viewer_->RemoveFreeNotification(this);
   }
   viewer_ = Value;
   if (viewer_ == nullptr) return;
   viewer_->FreeNotification(this);
+  // An update begun before holds the new tree as well.
+  for (int i = 0; i < updateCount_; ++i) viewer_->BeginUpdate();
   Hook(true);
-  TComEvent none{};
-  hnd_DataSets_Changed(none);
+  if (images_ != nullptr) viewer_->SetImages(images_);
+  Update();
+}
+
+void tMergesTreeVisualiser::SetFieldViewerFrame(TFrame* Value) {
+  if (Value == frame_) return;
+  tFieldViewer* viewer = Value != nullptr ? FindComponentOfClass<tFieldViewer>(Value, "FieldViewer") : nullptr;
+  if (frame_ != nullptr) frame_->RemoveFreeNotification(this);
+  frame_ = Value;
+  if (frame_ != nullptr) frame_->FreeNotification(this);
+  SetFieldViewer(viewer);
 }
 
 void tMergesTreeVisualiser::SetImages(TImageList* Value) {
   if (Value == images_) return;
   if (images_ != nullptr) images_->RemoveFreeNotification(this);
   images_ = Value;
-  if (images_ != nullptr) images_->FreeNotification(this);
+  indexes_.reset();
+  if (images_ != nullptr) {
+    images_->FreeNotification(this);
+    if (auto* named = dynamic_cast<TSImageList*>(images_)) indexes_ = std::make_unique<tImageIndexes>(named);
+  }
   if (viewer_ != nullptr) viewer_->SetImages(images_);
+}
+
+void tMergesTreeVisualiser::BeginUpdate() {
+  ++updateCount_;
+  if (viewer_ != nullptr) viewer_->BeginUpdate();
+}
+
+void tMergesTreeVisualiser::EndUpdate() {
+  if (updateCount_ == 0) return;
+  --updateCount_;
+  if (viewer_ != nullptr) viewer_->EndUpdate();
+}
+
+void tMergesTreeVisualiser::Update() {
+  TComEvent none{};
+  hnd_DataSets_Changed(none);
 }
 
 void tMergesTreeVisualiser::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == viewer_) viewer_ = nullptr;
-  if (AComponent == images_) images_ = nullptr;
+  if (AComponent == frame_) frame_ = nullptr;
+  if (AComponent == images_) {
+    images_ = nullptr;
+    indexes_.reset();
+  }
 }
 
 void tMergesTreeVisualiser::hnd_DataSets_Changed(TComEvent&) {
@@ -170,9 +203,26 @@ void tMergesTreeVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) {
   auto* first = static_cast<tNodeAdapter*>(Event.Data);
   if (first == nullptr) return;
   if (first->GetLevel() == 0 && DataSetsVisible()) {
+    // A sorted tree shows the datasets in another order than the list's:
+    // a node goes to the first dataset still without one that has its
+    // table and its caption, else its table, else to the next one.
+    std::vector<bool> given(static_cast<size_t>(dataSets_->GetCount()));
+    const auto match = [&](tNodeAdapter* node, int pass) {
+      for (int k = 0; k < dataSets_->GetCount(); ++k) {
+        if (given[k]) continue;
+        const bool table = node->TableSpec() && node->TableSpec()->GetName() == GetTableName(dataSets_->GetDataSet(k));
+        if (pass == 2 || (table && (pass == 1 || node->GetText() == dataSets_->GetDisplayName(k)))) return k;
+      }
+      return -1;
+    };
     int i = 0;
-    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling(), ++i)
-      if (i < dataSets_->GetCount()) dataSets_->SetNode(i, node);
+    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling(), ++i) {
+      int k = -1;
+      for (int pass = 0; pass < 3 && k < 0; ++pass) k = match(node, pass);
+      if (k < 0) continue;
+      given[k] = true;
+      dataSets_->SetNode(k, node);
+    }
     if (i != dataSets_->GetCount())
       throw EMergesTreeVisualiser(Format(
           "tMergesTreeVisualiser.hnd_FieldViewerChildCreated: Количество визуализируемых наборов "
@@ -219,7 +269,7 @@ void tMergesTreeVisualiser::RefreshImages(tNodeAdapter* Node) {
 void tMergesTreeVisualiser::default_MergesTree_GetImage(TComEvent& Event) {
   auto* node = static_cast<tNodeAdapter*>(Event.Data);
   const int32_t image =
-      images_ != nullptr ? static_cast<int32_t>(MergeTreeImageByFlags(GetNodeFlags(node))) : -1;
+      indexes_ != nullptr ? indexes_->GetIndexByImage(MergeTreeImageByFlags(GetNodeFlags(node))) : -1;
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
 }
@@ -232,9 +282,7 @@ int tMergesTreeVisualiser::GetNodeFlags(tNodeAdapter* Node) const {
   if (Node->GetIsTableNode()) {
     merged = data.Exists();
   } else if (data.Field != nullptr) {
-    tTable* main = DataSetByNode(path.front())->Selection();
-    for (tTable* sub : main->SubjectTables())
-      if (sub->OwnerLinkField == data.FieldNumber) merged = true;
+    merged = tMergedTableList(DataSetByNode(path.front())->Selection(), data.FieldNumber).Count() > 0;
   }
   int flags = merged ? kNodeMerged | kNodeExpandable : Node->HasChildren() ? kNodeExpandable : 0;
   if (Node->GetIsFieldNode() && IsVisible(data.Field)) flags |= kNodeShown;
@@ -280,7 +328,7 @@ tMergesNodeData tMergesTreeVisualiser::GetNodeData(const std::vector<tNodeAdapte
       return data;
     }
     CheckTableNode(Path[j]);
-    table = MergedThrough(main, n, Path[j]->TableSpec()->GetName());
+    table = tMergedTableList(main, n).Find(Path[j]->TableSpec()->GetName());
     if (table == nullptr) return data;
   }
 }
@@ -554,3 +602,11 @@ void tMergesTreeVisualiser::CheckFieldNode(tNodeAdapter* Node) const {
   if (!Node->GetIsFieldNode())
     throw Error("tMergesTreeVisualiser.CheckFieldNode: Узел \"%s\" не визуализирует поле.", NodeText(Node));
 }
+
+KALO_PUBLISHED(tMergesTreeVisualiser) {
+  p.Property("FieldViewerFrame", &tMergesTreeVisualiser::FieldViewerFrame,
+             &tMergesTreeVisualiser::SetFieldViewerFrame);
+  p.Property("Images", &tMergesTreeVisualiser::Images, &tMergesTreeVisualiser::SetImages);
+}
+
+KALO_WIDGET_CLASS(tMergesTreeVisualiser);

@@ -4,14 +4,17 @@
 // visualiser's listeners.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
 #include "platform/classes/persistent.h"
+#include "uiframework/forms/pictures/image_indexes.h"
 
 class TField;
+class TFrame;
 class TImageList;
 class TMeridDB_Table;
 class tTable;
@@ -61,15 +64,7 @@ inline constexpr int kNodeShown = 1;
 inline constexpr int kNodeMerged = 2;
 inline constexpr int kNodeExpandable = 4;
 
-// The pictures of the merges tree, in the order of its image list.
-enum tMergeTreeImage {
-  im_Empty,
-  im_Checked,
-  im_Connect_Off,
-  im_Connect_Off_Checked,
-  im_Connect_On,
-  im_Connect_On_Checked,
-};
+// The picture of a node with these flags.
 tMergeTreeImage MergeTreeImageByFlags(int Flags);
 
 class EMergesTreeVisualiser : public EError {
@@ -88,8 +83,20 @@ class tMergesTreeVisualiser : public TComponent {
   tFieldViewer* FieldViewer() const { return viewer_; }
   // The tree then shows the datasets at once.
   void SetFieldViewer(tFieldViewer* Value);
+  // The frame's component "FieldViewer" becomes the tree; a frame without
+  // that tFieldViewer raises and changes nothing.
+  TFrame* FieldViewerFrame() const { return frame_; }
+  void SetFieldViewerFrame(TFrame* Value);
+  // The pictures are looked up by name when the list is a TSImageList;
+  // with any other list, or none, the nodes get no picture (-1).
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* Value);
+
+  // Counted: the tree is not redrawn until the last EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+  // Shows the datasets anew, as after a change of their list.
+  void Update();
 
   // Datasets are top-level nodes: more than one, or one with the root shown.
   bool DataSetsVisible() const;
@@ -135,5 +142,8 @@ class tMergesTreeVisualiser : public TComponent {
 
   tDataSets* dataSets_;
   tFieldViewer* viewer_ = nullptr;
+  TFrame* frame_ = nullptr;
   TImageList* images_ = nullptr;
+  std::unique_ptr<tImageIndexes> indexes_;
+  int updateCount_ = 0;
 };

@@ -427,43 +427,16 @@ class TEngine : public TfrxExprContext {
       auto* view = As<TfrxView>(c);
       if (view == nullptr || !view->Visible() || As<TfrxSubreport>(view) != nullptr) continue;
       TfrxPreparedItem item;
-      item.Left = left_ + view->Left();
-      item.Top = top + view->Top();
-      item.Width = view->Width();
-      item.Height = view->Height();
+      if (!PreparedItemOfView(view, item)) continue;
+      item.Left += left_;
+      item.Top += top;
       item.BandName = band->Name();
-      item.ObjectName = view->Name();
-      item.Fill = view->Color();
-      item.FrameTyp = view->Frame()->Typ();
-      item.FrameColor = view->Frame()->Color();
-      item.FrameWidth = view->Frame()->Width();
-      item.FrameStyle = view->Frame()->Style();
-      item.FontName = view->Font()->Name();
-      item.FontSize = view->Font()->Size();
-      item.FontStyle = view->Font()->Style();
-      item.FontColor = view->Font()->Color();
       if (auto* memo = As<TfrxCustomMemoView>(view)) {
-        if (As<TfrxDMPMemoView>(view) != nullptr) continue;
-        item.Kind = pkText;
         item.Text = ExpandMemoText(memo, *this);
-        item.HAlign = memo->HAlign();
-        item.VAlign = memo->VAlign();
-        item.WordWrap = memo->WordWrap();
-        item.Rotation = memo->Rotation();
-      } else if (auto* line = As<TfrxCustomLineView>(view)) {
-        if (As<TfrxDMPLineView>(view) != nullptr) continue;
-        item.Kind = pkLine;
-        item.Diagonal = line->Diagonal();
-      } else if (auto* shape = As<TfrxShapeView>(view)) {
-        item.Kind = pkShape;
-        item.Shape = shape->Shape();
       } else if (auto* picture = As<TfrxPictureView>(view)) {
-        item.Kind = pkPicture;
         QImage image = picture->Picture()->Image();
         if (image.isNull()) image = report_->PictureCache()->Get(picture->ImageIndex());
         if (!image.isNull()) item.PictureIndex = PictureIndexOf(picture, image);
-      } else {
-        continue;
       }
       if (++items_ > kFrxMaxPreparedItems) {
         throw EfrxEngineError("Отчет содержит слишком много элементов: подготовка остановлена");
@@ -494,6 +467,43 @@ class TEngine : public TfrxExprContext {
 };
 
 }  // namespace
+
+bool PreparedItemOfView(TfrxView* View, TfrxPreparedItem& Item) {
+  Item.Left = View->Left();
+  Item.Top = View->Top();
+  Item.Width = View->Width();
+  Item.Height = View->Height();
+  Item.ObjectName = View->Name();
+  Item.Fill = View->Color();
+  Item.FrameTyp = View->Frame()->Typ();
+  Item.FrameColor = View->Frame()->Color();
+  Item.FrameWidth = View->Frame()->Width();
+  Item.FrameStyle = View->Frame()->Style();
+  Item.FontName = View->Font()->Name();
+  Item.FontSize = View->Font()->Size();
+  Item.FontStyle = View->Font()->Style();
+  Item.FontColor = View->Font()->Color();
+  if (auto* memo = As<TfrxCustomMemoView>(View)) {
+    if (As<TfrxDMPMemoView>(View) != nullptr) return false;
+    Item.Kind = pkText;
+    Item.HAlign = memo->HAlign();
+    Item.VAlign = memo->VAlign();
+    Item.WordWrap = memo->WordWrap();
+    Item.Rotation = memo->Rotation();
+  } else if (auto* line = As<TfrxCustomLineView>(View)) {
+    if (As<TfrxDMPLineView>(View) != nullptr) return false;
+    Item.Kind = pkLine;
+    Item.Diagonal = line->Diagonal();
+  } else if (auto* shape = As<TfrxShapeView>(View)) {
+    Item.Kind = pkShape;
+    Item.Shape = shape->Shape();
+  } else if (As<TfrxPictureView>(View) != nullptr) {
+    Item.Kind = pkPicture;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 void PrepareReportPages(TfrxReport* Report, TfrxPreviewPages* Pages) {
   TEngine engine(Report, Pages);

@@ -87,6 +87,12 @@ inline double MMToFrxPixels(double mm) { return mm * kFrxPixelsPerMm; }
 inline constexpr int kFrxMaxPreparedPages = 100000;
 inline constexpr size_t kFrxMaxPreparedItems = 20000000;
 
+// The look of View as a placed item at its own position: kind, size, fill,
+// frame and font, alignment and the kind's own switches; no text and no
+// picture. False for a view this engine does not print (sub-reports and
+// dot-matrix views).
+bool PreparedItemOfView(TfrxView* View, TfrxPreparedItem& Item);
+
 // Runs Report into Pages (appended). Errors of the data connectors pass on
 // as they come; beyond the limits above it raises EfrxEngineError. The
 // pages made so far stay.

@@ -4,10 +4,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/classes/memory_stream.h"
@@ -32,7 +34,11 @@ void AppendEscaped(std::string& out, std::string_view text1251) {
           Format("Текст отчета содержит символ с кодом %d, недопустимый в XML", int(c)));
     }
   }
-  for (char c : os::Cp1251ToUtf8(text1251)) {
+  // ASCII is the same in UTF-8: most values (numbers, names) need no copy.
+  const bool ascii = std::all_of(text1251.begin(), text1251.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::string converted = ascii ? std::string() : os::Cp1251ToUtf8(text1251);
+  for (char c : ascii ? text1251 : std::string_view(converted)) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -116,7 +122,8 @@ std::string PictureBytes(const TPicture* picture) {
   return bytes;
 }
 
-// Fresh objects of each class, to leave out what equals a new object.
+// Fresh objects of each class, to leave out what equals a new object; the
+// texts of their values are taken once.
 class TDefaults {
  public:
   const TObject* Of(TClass cls) {
@@ -124,39 +131,111 @@ class TDefaults {
     if (!slot) slot.reset(cls->CreateInstance());
     return slot.get();
   }
+  // The values of a default object (one of Of's or an object inside one),
+  // one a property of Props(cls) in its order, each taken when first asked.
+  struct TValue {
+    bool Known = false;
+    bool Ordinal = false;
+    int64_t Ord = 0;
+    std::string Text;
+  };
+  std::vector<TValue>& Values(const TObject* def, TClass cls) {
+    auto [it, added] = values_.try_emplace({def, cls});
+    if (added) it->second.resize(Props(cls).size());
+    return it->second;
+  }
+
+  // Whether obj's value of the property (not class-typed) is the default
+  // object def's, kept in value: their texts are equal. An ordinal's text
+  // is its value's alone (an enumeration's names differ), so ordinals
+  // compare as numbers; for the others *text is the default's text.
+  static bool SameValue(const TPropInfo* prop, const TObject* obj, const TObject* def, TValue& value,
+                        const std::string** text) {
+    if (!value.Known) {
+      value.Known = true;
+      value.Ordinal = IsOrdinal(prop);
+      if (value.Ordinal)
+        value.Ord = prop->GetOrd(def);
+      else
+        value.Text = ValueText(prop, def);
+    }
+    if (value.Ordinal) return prop->GetOrd(obj) == value.Ord;
+    *text = &value.Text;
+    return false;
+  }
+
+  // GetPropList of the class, asked once a class.
+  const std::vector<const TPropInfo*>& Props(TClass cls) {
+    auto [it, added] = props_.try_emplace(cls);
+    if (added) it->second = GetPropList(cls);
+    return it->second;
+  }
+
+  static bool IsOrdinal(const TPropInfo* prop) {
+    switch (prop->PropType->Kind) {
+      case tkInteger:
+      case tkChar:
+      case tkEnumeration:
+      case tkSet:
+      case tkWChar:
+      case tkInt64:
+        return static_cast<bool>(prop->GetOrd);
+      default:
+        return false;
+    }
+  }
 
  private:
   struct Free {
     void operator()(TObject* o) const { FreeObject(o); }
   };
   std::map<TClass, std::unique_ptr<TObject, Free>> objects_;
+  std::map<std::pair<const TObject*, TClass>, std::vector<TValue>> values_;
+  std::map<TClass, std::vector<const TPropInfo*>> props_;
 };
 
-void WriteProperties(std::string& out, const TObject* obj, const TObject* def,
+// The object as T when its class is T or derives from it; the class
+// information answers without a dynamic_cast.
+template <class T>
+const T* AsClass(const TObject* obj) {
+  return obj != nullptr && obj->ClassType()->InheritsFrom(T::StaticClass()) ? static_cast<const T*>(obj)
+                                                                            : nullptr;
+}
+template <class T>
+T* AsClass(TObject* obj) {
+  return const_cast<T*>(AsClass<T>(static_cast<const TObject*>(obj)));
+}
+
+void WriteProperties(std::string& out, TDefaults& defaults, const TObject* obj, const TObject* def,
                      const std::string& prefix) {
-  for (const TPropInfo* prop : GetPropList(obj->ClassType())) {
+  const std::vector<const TPropInfo*>& props = defaults.Props(obj->ClassType());
+  std::vector<TDefaults::TValue>* defValues = def != nullptr ? &defaults.Values(def, obj->ClassType()) : nullptr;
+  for (size_t i = 0; i < props.size(); ++i) {
+    const TPropInfo* prop = props[i];
     if (prop->PropType->Kind == tkMethod) continue;
-    if (prefix.empty() && SameText(prop->Name, "Name")) continue;
+    if (prefix.empty() && prop->Name.size() == 4 && SameText(prop->Name, "Name")) continue;
     if (!prop->IsStored(obj)) continue;
-    std::string name = prefix + prop->Name;
     if (prop->PropType->Kind != tkClass) {
+      const std::string* defText = nullptr;
+      if (defValues != nullptr && TDefaults::SameValue(prop, obj, def, (*defValues)[i], &defText)) continue;
       std::string text = ValueText(prop, obj);
-      if (def == nullptr || ValueText(prop, def) != text) AppendAttribute(out, name, text);
+      if (defText == nullptr || *defText != text) AppendAttribute(out, prefix + prop->Name, text);
       continue;
     }
     const TObject* value = prop->GetObject(obj);
     const TObject* defValue = def != nullptr ? prop->GetObject(def) : nullptr;
+    const std::string name = prefix + prop->Name;
     if (IsComponentProp(prop)) {
       if (value != nullptr)
         AppendAttribute(out, name, static_cast<const TComponent*>(value)->Name());
-    } else if (auto* lines = dynamic_cast<const TStrings*>(value)) {
-      auto* defLines = dynamic_cast<const TStrings*>(defValue);
+    } else if (auto* lines = AsClass<TStrings>(value)) {
+      auto* defLines = AsClass<TStrings>(defValue);
       if (defLines == nullptr || defLines->Text() != lines->Text())
         AppendAttribute(out, name + ".Text", lines->Text());
-    } else if (auto* picture = dynamic_cast<const TPicture*>(value)) {
+    } else if (auto* picture = AsClass<TPicture>(value)) {
       if (!picture->Empty()) AppendAttribute(out, name, HexOf(PictureBytes(picture)));
     } else if (value != nullptr) {
-      WriteProperties(out, value, defValue, name + ".");
+      WriteProperties(out, defaults, value, defValue, name + ".");
     }
   }
 }
@@ -178,13 +257,23 @@ std::string To1251(const std::string& utf8) {
 // Report classes by name: only classes of the model (the report itself
 // excepted) can be created from stored text.
 TClass ModelClass(const std::string& name) {
-  for (TClass cls : ListedWidgetClasses()) {
-    if (name == cls->name) {
-      if (cls->InheritsFrom(TfrxComponent::StaticClass()) &&
-          !cls->InheritsFrom(TfrxReport::StaticClass()) && cls->create != nullptr) {
-        return cls;
-      }
-      break;
+  // By name, made again when more classes were listed (a library loaded).
+  static std::mutex mutex;
+  static std::unordered_map<std::string, TClass> byName;
+  static size_t listed = 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  const std::vector<TClass>& classes = ListedWidgetClasses();
+  if (listed != classes.size()) {
+    byName.clear();
+    for (TClass cls : classes) byName.emplace(cls->name, cls);  // the first of a name wins
+    listed = classes.size();
+  }
+  auto found = byName.find(name);
+  if (found != byName.end()) {
+    TClass cls = found->second;
+    if (cls->InheritsFrom(TfrxComponent::StaticClass()) &&
+        !cls->InheritsFrom(TfrxReport::StaticClass()) && cls->create != nullptr) {
+      return cls;
     }
   }
   throw EfrxReadError(Format("Неизвестный класс \"%s\" в описании отчета", name.c_str()));
@@ -288,6 +377,12 @@ class TXmlReader {
       std::string name = Utf8Attr(attr->name);
       if (name == "Name" || (skip != nullptr && name == skip)) continue;
       if (name == "ParentReport" && dynamic_cast<TfrxReport*>(obj) != nullptr) continue;
+      xmlNodePtr text = attr->children;
+      // A value of one text node is its content; others are joined.
+      if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE) {
+        SetValue(obj, name, Utf8Attr(text->content));
+        continue;
+      }
       xmlChar* raw = xmlNodeListGetString(node->doc, attr->children, 1);
       std::string value = Utf8Attr(raw);
       xmlFree(raw);
@@ -354,7 +449,7 @@ class TXmlReader {
       size_t dot = path.find('.', start);
       std::string segment =
           path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-      if (dot != std::string::npos && dynamic_cast<TStrings*>(target) == nullptr) {
+      if (dot != std::string::npos && AsClass<TStrings>(target) == nullptr) {
         const TPropInfo* prop = GetPropInfo(target->ClassType(), segment);
         if (prop == nullptr || prop->PropType->Kind != tkClass || IsComponentProp(prop) ||
             prop->GetObject(target) == nullptr) {
@@ -364,7 +459,7 @@ class TXmlReader {
         start = dot + 1;
         continue;
       }
-      if (auto* lines = dynamic_cast<TStrings*>(target)) {
+      if (auto* lines = AsClass<TStrings>(target)) {
         if (dot != std::string::npos || segment != "Text") UnknownProperty(path, obj);
         lines->SetText(To1251(value));
         return;
@@ -531,22 +626,24 @@ void AsReadError(F&& Body) {
 
 }  // namespace
 
-std::string TfrxXMLSerializer::ObjToXML(TfrxComponent* Obj) {
-  TDefaults defaults;
-  std::string out;
-  WriteProperties(out, Obj, defaults.Of(Obj->ClassType()), "");
-  return out;
-}
+namespace {
 
-std::string TfrxXMLSerializer::ObjToXMLElement(TfrxComponent* Obj, int Level) {
-  std::string indent(size_t(Level) * 2, ' ');
-  std::string out = indent + "<" + Obj->ClassName();
+// Appends the element of Obj and its children; Defaults serves the whole
+// tree, one fresh object a class.
+void AppendElement(std::string& out, TDefaults& Defaults, TfrxComponent* Obj, int Level) {
+  const std::string indent(size_t(Level) * 2, ' ');
+  out += indent;
+  out += '<';
+  out += Obj->ClassName();
   auto* report = dynamic_cast<TfrxReport*>(Obj);
   if (report != nullptr) out += " Version=\"" + std::to_string(kFrxXmlVersion) + "\"";
   if (!Obj->Name().empty()) AppendAttribute(out, "Name", Obj->Name());
-  out += ObjToXML(Obj);
+  WriteProperties(out, Defaults, Obj, Defaults.Of(Obj->ClassType()), "");
   bool datasets = report != nullptr && report->DataSets()->Count() > 0;
-  if (Obj->Objects().empty() && !datasets) return out + "/>\r\n";
+  if (Obj->Objects().empty() && !datasets) {
+    out += "/>\r\n";
+    return;
+  }
   out += ">\r\n";
   if (datasets) {
     out += indent + "  <Datasets>\r\n";
@@ -559,8 +656,24 @@ std::string TfrxXMLSerializer::ObjToXMLElement(TfrxComponent* Obj, int Level) {
     }
     out += indent + "  </Datasets>\r\n";
   }
-  for (TfrxComponent* child : Obj->Objects()) out += ObjToXMLElement(child, Level + 1);
-  return out + indent + "</" + Obj->ClassName() + ">\r\n";
+  for (TfrxComponent* child : Obj->Objects()) AppendElement(out, Defaults, child, Level + 1);
+  out += indent + "</" + Obj->ClassName() + ">\r\n";
+}
+
+}  // namespace
+
+std::string TfrxXMLSerializer::ObjToXML(TfrxComponent* Obj) {
+  TDefaults defaults;
+  std::string out;
+  WriteProperties(out, defaults, Obj, defaults.Of(Obj->ClassType()), "");
+  return out;
+}
+
+std::string TfrxXMLSerializer::ObjToXMLElement(TfrxComponent* Obj, int Level) {
+  TDefaults defaults;
+  std::string out;
+  AppendElement(out, defaults, Obj, Level);
+  return out;
 }
 
 TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TfrxComponent* Parent, std::string_view Text,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "dblayer/tables/sim_table.h"
 #include "tests/dblayer/tables/engine_db.h"
@@ -197,6 +199,67 @@ TEST(AutoKey, RowsAddedInOneTransactionGetDistinctKeys) {
   EXPECT_EQ(Ids(e), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
 }
 
+// Rows enough that the largest key is searched through the key's values
+// kept with the journal's runs and its index, as in a long table.
+constexpr int kLongTable = 1100;
+
+// `count` numbered MAIN rows named `prefix` and their number, each in a
+// transaction of its own when `each`, else all in one.
+void AddInTransactions(tTabSelect* main, const std::string& prefix, int count, bool each) {
+  int16_t level = 0;
+  for (int i = 1; i <= count; ++i) {
+    if (each || i == 1) {
+      AddTransTab(main);
+      StartTransaction(level);
+    }
+    AddNumbered(main, prefix + std::to_string(i));
+    if (each || i == count) Commit(level, false);
+  }
+}
+
+std::vector<int32_t> OneTo(int32_t n) {
+  std::vector<int32_t> ids(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) ids[static_cast<size_t>(i)] = i + 1;
+  return ids;
+}
+
+// In a long table the rows of an open transaction, of one rolled back and
+// of one committed before count exactly as they stand: a rolled-back row's
+// key is given again, never a key in use, and after reopening the keys go
+// on from the largest.
+TEST(AutoKey, ALongTableGivesNoKeyTwiceAcrossRollBacksAndReopening) {
+  TempDir dir;
+  {
+    EngineDb e(dir.path(), "S1", true);
+    tTabSelect* main = e.Table("MAIN");
+    AddInTransactions(main, "C", kLongTable, false);
+    int16_t level = 0;
+    AddTransTab(main);
+    StartTransaction(level);
+    for (int i = 1; i <= 30; ++i) AddNumbered(main, "R" + std::to_string(i));
+    RollBack(level);
+    AddInTransactions(main, "N", 2, true);
+    EXPECT_EQ(Ids(e), OneTo(kLongTable + 2));
+    // A rollback after the open transaction's own rows moved the largest
+    // key on, then rows again in the same places of the journal.
+    AddTransTab(main);
+    StartTransaction(level);
+    AddNumbered(main, "X1");
+    AddNumbered(main, "X2");
+    RollBack(level);
+    AddTransTab(main);
+    StartTransaction(level);
+    AddNumbered(main, "Y1");
+    AddNumbered(main, "Y2");
+    AddNumbered(main, "Y3");
+    Commit(level, false);
+    EXPECT_EQ(Ids(e), OneTo(kLongTable + 5));
+  }
+  EngineDb again(dir.path(), "S1", false);
+  AddInTransactions(again.Table("MAIN"), "Z", 2, true);
+  EXPECT_EQ(Ids(again), OneTo(kLongTable + 7));
+}
+
 TEST(TabSelectCopies, FullCopyBeyondTheLastRowKeepsEverything) {
   EngineDb e;
   FillLinked(e);
@@ -255,6 +318,43 @@ TEST(TabSelectProcesses, AddsOfAnotherStationShowAfterTouch) {
   EXPECT_EQ(mine->tItemNum(), 1);
   EngineDb::Add(mine, {{"ID", 50}}, {{"NAME", "OWN"}});
   EXPECT_EQ(mine->tItemNum(), 2);
+}
+
+// Two stations (processes, the engine's locks between them) numbering rows
+// of one long table at once, a transaction a row: no key is given twice,
+// and reopened the table holds every row.
+TEST(TabSelectProcesses, TwoStationsNumberingOneTableNeverShareAKey) {
+  TempDir dir;
+  {
+    EngineDb make(dir.path(), "S0", true);
+    AddInTransactions(make.Table("MAIN"), "P", kLongTable, false);
+  }
+  constexpr int kEach = 60;
+  // A station finding the table in the other's transaction waits, as the
+  // program's wait dialog does.
+  const TTraStartWaitProc previous = TraStartWaitProc;
+  TraStartWaitProc = [](bool, const std::string&, int32_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
+  };
+  ChildProcess child([&](ChildProcess& self) {
+    EngineDb e(dir.path(), "S2", false);
+    tTabSelect* t = e.Table("MAIN");
+    self.Ready();
+    self.AwaitRelease();
+    AddInTransactions(t, "B", kEach, true);
+  });
+  {
+    EngineDb e(dir.path(), "S1", false);
+    tTabSelect* mine = e.Table("MAIN");
+    ASSERT_TRUE(child.WaitReady());
+    child.Release();
+    AddInTransactions(mine, "A", kEach, true);
+    ASSERT_EQ(child.Join(), 0);
+  }
+  TraStartWaitProc = previous;
+  EngineDb reopened(dir.path(), "S3", false);
+  EXPECT_EQ(Ids(reopened), OneTo(kLongTable + 2 * kEach));
 }
 
 }  // namespace

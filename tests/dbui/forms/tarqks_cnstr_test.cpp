@@ -60,6 +60,7 @@ TEST(TarqKsCnstr, TheUnitsRunTheirStepsInTheirOrderAndEndInTheReverseOrder) {
       "+TarqKS_cnstr InstallProcRecordEntry",
       "+TarqKS_cnstr InstallProcApp",
       "+TarqKS_cnstr tFullInfoBrowserFormFactory",
+      "+TarqKS_cnstr DesignReport",
       "+TarqKS_mini_cnstr RegisterClasses",
       "+TarqKS_mini_cnstr HJ67PX03V",
       "+TarqKS_Registration RegisterClasses",
@@ -111,15 +112,15 @@ TEST(TarqKsCnstr, TheRegisteredClassesAreFoundByName) {
     EXPECT_NE(GetClass(std::string(name)), nullptr) << name;
   for (const char* name : {"tLimitFactory_1v", "tLimitReqFactory", "tRootReqFactory"})
     EXPECT_NE(GetClass(name), nullptr) << name;
-  // In their order; the report designer's object inspector frame is not
-  // built yet.
+  // All fifteen, in their order.
   const std::vector<std::string_view> names(TarqKsRegisteredClassNames().begin(),
                                             TarqKsRegisteredClassNames().end());
   EXPECT_EQ(names, (std::vector<std::string_view>{
-                       "tMergesTreeVisualiser", "TMeridDB_Table", "TMeridDB_Connection",
-                       "TfrxBand", "TfrxDataPage", "TfrxMasterData", "TfrxMemoView", "TfrxReport",
-                       "TfrxDBDataset", "TfrxPreview", "tFullInfoBrowserFormFactory",
-                       "tDataSetFactory", "tReportFactory", "tDBRecordBrowser"}));
+                       "tMergesTreeVisualiser", "tfrObjInspectorFrame", "TMeridDB_Table",
+                       "TMeridDB_Connection", "TfrxBand", "TfrxDataPage", "TfrxMasterData",
+                       "TfrxMemoView", "TfrxReport", "TfrxDBDataset", "TfrxPreview",
+                       "tFullInfoBrowserFormFactory", "tDataSetFactory", "tReportFactory",
+                       "tDBRecordBrowser"}));
   TarqKsStart(false);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "dblayer/startup/trans_man.h"
@@ -27,8 +28,8 @@ namespace {
 using namespace proclang_test;
 using testsupport::AddRow;
 
-// GUESTS: ID (main key), ROOM, NAME text 30, REMARK text 255; the codifier
-// CODES.
+// GUESTS: ID (main key), ROOM, NAME text 30, REMARK text 255; ROOMS: NUM
+// (main key), TITLE text 20; the codifier CODES.
 void DescribeGuests(TSchemaDef* d) {
   auto field = dbtest::FieldAdder(d);
   TSubSchema* t = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
@@ -36,6 +37,9 @@ void DescribeGuests(TSchemaDef* d) {
   dbtest::Use(t, field("ROOM", indLongInt, 11), kSfKey);
   dbtest::Use(t, field("NAME", indASCII, 30), kSfData);
   dbtest::Use(t, field("REMARK", indASCII, 255), kSfData);
+  TSubSchema* rooms = dbtest::AddTable(d, "ROOMS", "Номера", kSubKindEngine);
+  dbtest::Use(rooms, field("NUM", indLongInt, 11), kSfMain | kSfUnique);
+  dbtest::Use(rooms, field("TITLE", indASCII, 20), kSfData);
   dbuitest::DescribeCodes(d);
 }
 
@@ -472,6 +476,238 @@ TEST_F(FunSubdTest, SecretFieldsAreRefusedAndAllowedFieldsCheckedOnce) {
   SetSecretFieldDefault(true);
   EXPECT_EQ(read("NAME"), "read") << "checked once for this table object";
   EXPECT_NE(read("REMARK").find("Запрещен доступ"), std::string::npos) << "another field";
+  // An image of a row is checked as its table.
+  Asm image;
+  Table(image).Long(1).Call(131).Op(kStore, kLongVar, 4);
+  image.Op(kLoad, kLongVar, 4).Byte(kVtFirstObject).Str("REMARK").Byte(10);
+  image.Var(kStrVar, kVtString).Call(56);
+  EXPECT_NE(Run(image).second.find("Запрещен доступ к полю GUESTS.REMARK."), std::string::npos);
+}
+
+// Images of rows: one read and changed through the field functions and
+// added as a new row, one written back over its row, one refreshed from
+// the table's current row.
+TEST_F(FunSubdTest, ChangeImagesAddWriteAndRefreshRows) {
+  constexpr uint16_t kImage = 700, kSecond = 704;
+  m_.SetVarStr(kStrVar, "Smirnov");
+  m_.SetVarStr(kStrVar + 256, "Ivanova");
+  const int32_t four = 4;
+  std::memcpy(m_.DataAt(kLongVar, 4), &four, 4);
+  Asm a = OpenGuests();
+  Table(a).Long(2).Call(131).Op(kStore, kImage, 4);
+  a.Op(kLoad, kImage, 4).Byte(kVtFirstObject).Str("ID").Byte(10).Var(kLongVar + 20, kVtLongInt);
+  a.Call(56);
+  a.Op(kLoad, kImage, 4).Byte(kVtFirstObject).Str("NAME").Byte(10).Var(kStrVar, kVtString);
+  a.Call(57);
+  a.Op(kLoad, kImage, 4).Byte(kVtTable).Word(1).Byte(0).Var(kLongVar, kVtLongInt).Call(57);
+  Table(a).Op(kLoad, kImage, 4).Call(132).Op(kStore, kLongVar + 4, 4);
+  Table(a).Call(60).Op(kStore, kLongVar + 8, 4);
+  // Row 1 written back through its image.
+  Table(a).Long(1).Call(131).Op(kStore, kSecond, 4);
+  a.Op(kLoad, kSecond, 4).Byte(kVtFirstObject).Str("NAME").Byte(10).Var(kStrVar + 256, kVtString);
+  a.Call(57);
+  Table(a).Op(kLoad, kSecond, 4).Long(1).Call(133).Op(kStore, kLongVar + 12, 1);
+  // The second image takes the table's current row: Sidorov.
+  Table(a).Long(3).Call(59);
+  a.Op(kLoad, kSecond, 4).Call(156);
+  a.Op(kLoad, kSecond, 4).Byte(kVtFirstObject).Word(1).Byte(0).Var(kLongVar + 16, kVtLongInt);
+  a.Call(56);
+  ASSERT_EQ(Run(a).first, 0) << Run(a).second;
+  EXPECT_EQ(LongAt(kLongVar + 20), 2) << "the image holds row 2";
+  EXPECT_EQ(LongAt(kLongVar + 8), 4) << "the image was added as a row";
+  EXPECT_EQ(LongAt(kLongVar + 12) & 0xFF, 1);
+  EXPECT_EQ(LongAt(kLongVar + 16), 3);
+  auto* table = m_.ObjectAs<tTable>(static_cast<uint32_t>(LongAt(kTableVar)));
+  std::map<int32_t, std::string> names;
+  for (int32_t n = 1; n <= table->tItemNum(); ++n) {
+    table->ItemGet(n);
+    int32_t id;
+    table->Record()->GetField(1, &id);
+    std::string name = table->Record()->FieldToStr(3);
+    names[id] = name.substr(0, name.find_last_not_of(' ') + 1);
+  }
+  EXPECT_EQ(names, (std::map<int32_t, std::string>{
+                       {1, "Ivanova"}, {2, "Petrova"}, {3, "Sidorov"}, {4, "Smirnov"}}));
+  // The table freed before its images frees them once (the machine's end
+  // touches them no more).
+  m_.FreeHandle(static_cast<uint32_t>(LongAt(kTableVar)));
+
+  struct Case {
+    const char* what;
+    std::function<void(Asm&)> code;
+    uint16_t error;
+  } cases[] = {
+      {"an empty table", [](Asm& c) { c.Long(0).Long(1).Call(131); }, 7},
+      {"an empty image", [](Asm& c) { Table(c).Long(0).Call(132); }, 7},
+      {"a module's record has no table", [](Asm& c) {
+         c.Var(kLongVar, kVtFirstObject).Word(1).Str("R").Str("R").Call(110);
+         c.Op(kLoad, kLongVar, 4).Call(156);
+       }, 4},
+      {"a table's own record", [](Asm& c) { Table(c).Call(156); }, 4},
+  };
+  for (const Case& c : cases) {
+    m_.SetErrorCode(0);
+    Asm b = OpenGuests();
+    c.code(b);
+    EXPECT_EQ(Run(b).first, c.error) << c.what;
+  }
+}
+
+// 118 leaves its arguments on the stack and sets each switch its bits name;
+// 152 sets the update signal the other way round.
+TEST_F(FunSubdTest, TheSwitchesOfATable) {
+  Asm a = OpenGuests();
+  Table(a).Word(1).Byte(0).Call(118);
+  Table(a).Word(2 | 4).Byte(1).Call(118);
+  Table(a).Call(141).Op(kStore, kLongVar, 1);
+  ASSERT_EQ(Run(a).first, 0);
+  EXPECT_EQ(m_.StackDepth(), 14u) << "seven bytes left by each call";
+  auto* table = m_.ObjectAs<TKsTable>(static_cast<uint32_t>(LongAt(kTableVar)));
+  EXPECT_EQ(m_.DataAt(kLongVar, 1)[0], (table->TableFlag() & 0x40) != 0 ? 1 : 0);
+  EXPECT_FALSE(table->ChSel());
+  EXPECT_TRUE(table->NotConvertEdit);
+  EXPECT_TRUE(table->NoUpdateSignal);
+  m_.Restore();
+  Asm b;
+  Table(b).Word(1).Byte(1).Call(118);
+  Table(b).Byte(1).Call(152);
+  ASSERT_EQ(Run(b).first, 0);
+  EXPECT_TRUE(table->ChSel());
+  EXPECT_FALSE(table->NoUpdateSignal);
+  m_.Restore();
+  for (auto [what, error] : {std::pair{0, 7}, {1, 12}}) {
+    m_.SetErrorCode(0);
+    Asm c;
+    // A key list is an engine table without the refresh switch.
+    if (what == 0) {
+      c.Long(0).Word(4).Byte(1).Call(118);
+    } else {
+      Table(c).Str("ROOM").Call(67).Word(1).Byte(1).Call(118);
+    }
+    EXPECT_EQ(Run(c).first, error) << what;
+    m_.Restore();
+  }
+}
+
+// Averages, sums and extremes of a field over the selection, into
+// variables of the types they need.
+TEST_F(FunSubdTest, AggregatesOfAFieldOverTheSelection) {
+  Asm a = OpenGuests();
+  auto aggregate = [](Asm& c, const char* field, uint16_t f, uint16_t offset, uint8_t type) {
+    Table(c).Str(field).Byte(10).Word(f).Var(offset, type).Call(160);
+  };
+  aggregate(a, "ROOM", 2, kLongVar, kVtLongInt);
+  aggregate(a, "ID", 1, kLongVar + 4, kVtLongInt);
+  aggregate(a, "ROOM", 4, kLongVar + 8, kVtLongInt);
+  Table(a).Word(2).Byte(0).Word(5).Var(kLongVar + 12, kVtLongInt).Call(160);
+  const int32_t room = 101;
+  std::memcpy(m_.DataAt(kLongVar + 40, 4), &room, 4);
+  Table(a).Byte(opAnd).Byte(ftEqual).Str("ROOM").Var(kLongVar + 40, kVtLongInt).Call(69);
+  a.Op(kStore, kLongVar + 44, 1);
+  aggregate(a, "ROOM", 2, kLongVar + 16, kVtLongInt);
+  aggregate(a, "ID", 1, kLongVar + 20, kVtLongInt);
+  // The moments of change select nothing here; the call takes its six
+  // arguments and answers one byte.
+  Table(a).Word(1).Word(2).Long(0).Long(0).Byte(0).Call(182).Op(kStore, kLongVar + 44, 1);
+  ASSERT_EQ(Run(a).first, 0) << Run(a).second;
+  EXPECT_EQ(m_.StackDepth(), 0u);
+  EXPECT_EQ(LongAt(kLongVar), 403);
+  EXPECT_EQ(LongAt(kLongVar + 4), 2);
+  EXPECT_EQ(LongAt(kLongVar + 8), 101);
+  EXPECT_EQ(LongAt(kLongVar + 12), 201);
+  EXPECT_EQ(LongAt(kLongVar + 16), 202);
+  EXPECT_EQ(LongAt(kLongVar + 20), 2) << "the average of 1 and 2 rounded";
+
+  struct Case {
+    const char* what;
+    std::function<void(Asm&)> code;
+    uint16_t error;
+  } cases[] = {
+      {"function 3", [&](Asm& c) { aggregate(c, "ROOM", 3, kLongVar, kVtLongInt); }, 7},
+      {"a double for a long field", [&](Asm& c) { aggregate(c, "ROOM", 2, kLongVar, kVtDouble); }, 4},
+      {"a string for the largest long", [&](Asm& c) { aggregate(c, "ROOM", 5, kStrVar, kVtString); }, 4},
+      {"no such field", [&](Asm& c) { aggregate(c, "NOSUCH", 2, kLongVar, kVtLongInt); }, 9},
+      {"no binary data", [](Asm& c) { Table(c).Call(186); }, kPeBuiltIn},
+  };
+  for (const Case& c : cases) {
+    m_.SetErrorCode(0);
+    Asm b = OpenGuests();
+    c.code(b);
+    EXPECT_EQ(Run(b).first, c.error) << c.what;
+  }
+  m_.SetErrorCode(0);
+  Asm empty;
+  empty.Long(0).Call(186).Op(kStore, kLongVar, 4);
+  ASSERT_EQ(Run(empty).first, 0);
+  EXPECT_EQ(LongAt(kLongVar), 0);
+}
+
+// Rooms merged into the guests through the handler: by reference (78) and
+// as joined rows (85).
+TEST_F(FunSubdTest, MergesThroughTheTablesHandler) {
+  for (auto [num, title] : {std::pair{101, "Lux"}, {201, "Standard"}}) {
+    AddRow(db_.Connection(), "ROOMS", {{"NUM", num}, {"TITLE", title}});
+  }
+  for (int call : {78, 85}) {
+    m_.SetErrorCode(0);
+    Asm a = OpenGuests();
+    Table(a).Str("ROOM");
+    if (call == 78) {
+      a.Str("NUM").Str("ROOMS");
+    } else {
+      a.Str("ROOMS").Str("NUM");
+    }
+    a.Call(call).Op(kStore, kLongVar, 1);
+    Table(a).Long(3).Call(59);
+    Table(a).Byte(kVtTable).Str("TITLE").Byte(10).Var(kStrVar, kVtString).Call(56);
+    ASSERT_EQ(Run(a).first, 0) << call << ": " << Run(a).second;
+    EXPECT_EQ(m_.DataAt(kLongVar, 1)[0], 1) << call;
+    const std::string title = m_.VarStr(kStrVar);
+    EXPECT_EQ(title.substr(0, title.find_last_not_of(' ') + 1), "Standard") << call;
+  }
+}
+
+// Fields of a module's record: from schema fields by name, a long name, and
+// text appended to a memo as far as it holds.
+TEST_F(FunSubdTest, RecordFieldsFromTheSchemaLongNamesAndMemos) {
+  Asm a;
+  a.Var(kLongVar, kVtFirstObject).Word(3).Str("R").Str("R").Call(110);
+  a.Op(kLoad, kLongVar, 4).Str(" NAME ; ROOM").Call(188);
+  a.Op(kLoad, kLongVar, 4).Byte(indMemo).Byte(10).Str("MEMO").Str("").Str("").Call(111);
+  a.Op(kStore, kLongVar + 8, 1);
+  a.Op(kLoad, kLongVar, 4).Call(112).Op(kStore, kLongVar + 8, 1);
+  a.Op(kLoad, kLongVar, 4).Str("MEMO").Byte(10).Str("abcdef").Call(175);
+  a.Op(kLoad, kLongVar, 4).Word(3).Byte(0).Str("ghijklmn").Call(175);
+  a.Op(kLoad, kLongVar, 4).Str("ROOM").Byte(10).Str(os::AnsiToOem("Номер комнаты")).Call(189);
+  ASSERT_EQ(Run(a).first, 0) << Run(a).second;
+  auto* record = m_.ObjectAs<tIARecord>(static_cast<uint32_t>(LongAt(kLongVar)));
+  ASSERT_EQ(record->FieldNum(), 3);
+  EXPECT_EQ(record->FieldName(1), "NAME");
+  EXPECT_EQ(record->FieldType(1), indASCII);
+  EXPECT_EQ(record->FieldType(2), indLongInt);
+  EXPECT_EQ(std::string(record->GetFieldAddr(3)), "abcdefghij") << "ten characters and the zero";
+  EXPECT_EQ(record->FullFieldName(2), "Номер комнаты");
+
+  struct Case {
+    const char* what;
+    std::function<void(Asm&)> code;
+    uint16_t error;
+  } cases[] = {
+      {"a memo call on a long field", [](Asm& c) {
+         c.Op(kLoad, kLongVar, 4).Word(2).Byte(0).Str("x").Call(175);
+       }, 8},
+      {"a long name on a table's field", [](Asm& c) {
+         Table(c).Str("NAME").Byte(10).Str("x").Call(189);
+       }, 4},
+      {"an unknown schema field", [](Asm& c) { c.Op(kLoad, kLongVar, 4).Str("NOSUCH").Call(188); },
+       kPeBuiltIn},
+  };
+  for (const Case& c : cases) {
+    m_.SetErrorCode(0);
+    Asm b = OpenGuests();
+    c.code(b);
+    EXPECT_EQ(Run(b).first, c.error) << c.what;
+  }
 }
 
 }  // namespace

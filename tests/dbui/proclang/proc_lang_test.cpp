@@ -435,34 +435,201 @@ TEST(ProcLangTest, BoundsRaiseTheirCodesAndTouchNothing) {
   EXPECT_EQ(m.ErrorCode(), 1);
 }
 
-TEST(ProcLangTest, RandomCodeWordsNeverCrash) {
+namespace {
+// What a run leaves behind, to compare the two run loops byte for byte.
+struct Outcome {
+  uint16_t error = 0, offset = 0;
+  uint32_t depth = 0;
+  std::string data, stack, output;
+  bool operator==(const Outcome&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  return os << "error " << o.error << " at " << o.offset << ", stack depth " << o.depth;
+}
+// Runs `code` from word 0 one instruction at a time (hooked, stopping with
+// error 11 after `budget` instructions when it is not negative) or through
+// the decoded steps.
+Outcome RunIn(bool hooked, const std::vector<uint8_t>& code, const TFunLib* rom, int budget = -1) {
+  TestMachine m(512, 1024);
+  if (hooked) m.Hook();
+  if (budget >= 0) m.SetBudget(budget);
+  m.SetRom(rom);
+  for (uint16_t i = 0; i < 512; ++i) *m.DataAt(i, 1) = static_cast<uint8_t>(i * 13);
+  m.SetCode(code);
+  try {
+    m.Run(0);
+  } catch (const Exception&) {
+  }
+  Outcome o;
+  o.error = m.ErrorCode();
+  o.offset = m.ErrorOffset();
+  o.depth = m.StackDepth();
+  o.data = Bytes(m.DataAt(0, 512), 512);
+  o.stack = Bytes(m.PeekRaw(o.depth), o.depth);
+  o.output = m.Output;
+  return o;
+}
+std::vector<uint8_t> CodeOf(const Asm& a) {
+  std::string b = a.Bytes();
+  return std::vector<uint8_t>(b.begin(), b.end());
+}
+}  // namespace
+
+// The decoded loop at its edges (the fused sequences, the end of the code,
+// errors dropped with flag 0x0080): each program ends as with one
+// instruction at a time, errors and their offsets too.
+TEST(ProcLangTest, DecodedStepsRunAsTheirInstructions) {
+  constexpr uint16_t kA = 100, kB = 104, kC = 108;
+  constexpr uint16_t kCmpEq = 0x0B, kCmpNe = 0x0C, kCmpLt = 0x10;
+  auto arith = [](Asm& a, uint16_t op, uint16_t x, uint16_t y, uint16_t to) {
+    a.Op(kLoad, x, 4).Op(kLoad, y, 4).Op(kFun, op, kVtLongInt).Op(kStore, to, 4);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Asm&)> code;
+  } cases[] = {
+      {"add, sub, mul, and, or into variables",
+       [&](Asm& a) {
+         for (uint16_t op : {6, 1, 2, 8, 10}) arith(a, op, kA, kB, kC + 4 * (op % 5));
+         a.End();
+       }},
+      {"a variable and a constant, the result over the first operand",
+       [](Asm& a) {
+         a.Op(kLoad, kA, 4).Long(-7).Op(kFun, 6, kVtLongInt).Op(kStore, kA, 4).End();
+       }},
+      {"division stays single and faults on 0",
+       [](Asm& a) {
+         a.Op(kLoad, kA, 4).Long(0).Op(kFun, 7, kVtLongInt).Op(kStore, kA, 4).End();
+       }},
+      {"the result beyond the data segment",
+       [&](Asm& a) {
+         arith(a, 6, kA, kB, 510);
+         a.End();
+       }},
+      {"the stack full at the second push",
+       [&](Asm& a) {
+         for (int i = 0; i < 3; ++i) a.Op(kLoad, 0, 254);
+         a.Op(kLoad, 0, 250);
+         arith(a, 6, kA, kB, kC);
+         a.End();
+       }},
+      {"with the stack check and the trace on",
+       [&](Asm& a) {
+         a.Op(kSetFlags, kPlCheckStack | kPlTrace);
+         arith(a, 6, kA, kB, kC);
+         a.Op(kLoad, kA, 4).Long(5).Op(kComp, kCmpLt, kVtLongInt).Op(kJumpFalse, a.Here() + 2);
+         a.End();
+       }},
+      {"every relation, jumping on true and on false",
+       [](Asm& a) {
+         a.Long(0).Op(kStore, kB, 4).Long(0).Op(kStore, kC, 4);
+         for (uint16_t rel = kCmpEq; rel <= kCmpLt; ++rel) {
+           for (uint16_t jump : {kJumpTrue, kJumpFalse}) {
+             // Each jump skips one increment of B.
+             a.Op(kIncLong, kC);
+             a.Op(kLoad, kC, 4).Long(1).Op(kComp, rel, kVtLongInt).Op(jump, a.Here() + 4);
+             a.Op(kIncLong, kB);
+             a.Op(kLoad, kC, 4).Op(kLoad, kA, 4).Op(kComp, rel, kVtLongInt).Op(jump, a.Here() + 4);
+             a.Op(kIncLong, kB);
+           }
+         }
+         a.End();
+       }},
+      {"a counted loop",
+       [](Asm& a) {
+         a.Long(0).Op(kStore, kC, 4);
+         const uint16_t top = a.Here();
+         a.Op(kIncLong, kC);
+         a.Op(kLoad, kB, 4).Op(kLoad, kC, 4).Op(kFun, 6, kVtLongInt).Op(kStore, kB, 4);
+         a.Op(kLoad, kC, 4).Long(50).Op(kComp, kCmpLt, kVtLongInt).Op(kJumpTrue, top).End();
+       }},
+      {"a jump into the middle of a sequence",
+       [&](Asm& a) {
+         a.Long(1).Op(kJump, 7);
+         arith(a, 6, kA, kB, kC);  // word 7 is its second push
+         a.End();
+       }},
+      {"a jump target beyond the code",
+       [](Asm& a) {
+         a.Op(kLoad, kA, 4).Long(0).Op(kComp, kCmpNe, kVtLongInt).Op(kJumpTrue, 0xF000).End();
+       }},
+      {"errors ignored on the way",
+       [&](Asm& a) {
+         a.Op(kSetFlags, kPlIgnoreErrors).W(0x7777);
+         a.Long(1).Long(0).Op(kFun, 7, kVtLongInt);
+         arith(a, 6, kA, kB, 600);
+         arith(a, 6, kA, kB, kC);
+         a.Op(kRunSub, a.Here() + 3).End().W(0x2000).W(0x7777);
+       }},
+      {"the code's end after a routine, errors ignored",
+       [](Asm& a) { a.Op(kSetFlags, kPlIgnoreErrors).Op(kRunSub, 5).W(0x2000).End(); }},
+      {"a routine running off the code's end, errors ignored",
+       [](Asm& a) { a.Op(kSetFlags, kPlIgnoreErrors).Op(kRunSub, 5).End().Byte(1).W(0x2000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Asm a;
+    c.code(a);
+    std::vector<uint8_t> code = CodeOf(a);
+    // Without slack the code ends exactly at its last word.
+    for (int slack : {0, int{kCodeSlack}}) {
+      code.resize(code.size() + slack, 0);
+      Outcome single = RunIn(true, code, GetFunLibPtr(), 100000);
+      ASSERT_NE(single.error, 11) << "endless";
+      EXPECT_EQ(RunIn(false, code, GetFunLibPtr()), single);
+    }
+  }
+}
+
+// Random programs never crash, and the decoded loop ends each of them as
+// the single instructions do.
+TEST(ProcLangTest, RandomProgramsNeverCrashAndRunAlike) {
   const uint16_t words[] = {0x0000, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006,
                             0x1007, 0x1008, 0x1009, 0x100A, 0x1016, 0x200B, 0x200C,
                             0x200D, 0x200E, 0x200F, 0x2010, 0x3011, 0x1013};
-  // Functions that start programs, make files or ask the user stay out.
+  // Functions that start programs, make files, ask the user or read the
+  // clock stay out.
   TFunLib table = *GetFunLibPtr();
-  for (int n : {64, 80, 96, 98, 168, 178, 179}) table[n] = &ProcNoFunction;
+  for (int n : {8, 9, 64, 80, 96, 98, 167, 168, 178, 179}) table[n] = &ProcNoFunction;
   std::mt19937 rng(116);
+  auto put = [](std::vector<uint8_t>& code, uint16_t w) {
+    code.push_back(static_cast<uint8_t>(w));
+    code.push_back(static_cast<uint8_t>(w >> 8));
+  };
+  // Small operands hit the data and functions more often.
+  auto operand = [&] {
+    return rng() % 2 ? static_cast<uint16_t>(rng() % 200) : static_cast<uint16_t>(rng());
+  };
+  int compared = 0;
   for (int round = 0; round < 3000; ++round) {
     std::vector<uint8_t> code;
     int n = 4 + rng() % 60;
     for (int i = 0; i < n; ++i) {
+      if (rng() % 6 == 0) {
+        // A sequence the decoded loop may fuse, its parts often a little off.
+        auto near = [&](uint16_t good, uint16_t other) { return rng() % 8 ? good : other; };
+        put(code, 0x200B), put(code, operand()), put(code, near(4, 2));
+        put(code, near(0x200B, 0x200D)), put(code, operand()), put(code, near(4, 1));
+        const bool compare = rng() % 2;
+        put(code, compare ? 0x2010 : 0x200F);
+        put(code, static_cast<uint16_t>(compare ? 0x0B + rng() % 7 : 1 + rng() % 10));
+        put(code, near(kVtLongInt, kVtInteger));
+        put(code, compare ? (rng() % 2 ? 0x1005 : 0x1006) : 0x200C);
+        put(code, compare ? static_cast<uint16_t>(rng() % (2 * n + 20)) : operand());
+        if (!compare) put(code, near(4, 3));
+        continue;
+      }
       uint16_t w = rng() % 3 ? words[rng() % std::size(words)] : static_cast<uint16_t>(rng());
       if (w == 0x1013) w = static_cast<uint16_t>(rng() % 2 ? 0x1013 : 0x1012);
-      code.push_back(static_cast<uint8_t>(w));
-      code.push_back(static_cast<uint8_t>(w >> 8));
-      // Small operands hit the data and functions more often.
-      uint16_t opnd = rng() % 2 ? static_cast<uint16_t>(rng() % 200) : static_cast<uint16_t>(rng());
-      code.push_back(static_cast<uint8_t>(opnd));
-      code.push_back(static_cast<uint8_t>(opnd >> 8));
+      put(code, w);
+      put(code, operand());
     }
-    TestMachine m(512, 1024);
-    m.SetBudget(2000);
-    m.SetRom(&table);
-    m.SetCode(code);
-    try {
-      m.Run(0);
-    } catch (const Exception&) {
-    }
+    if (rng() % 2) code.resize(code.size() + kCodeSlack, 0);
+    Outcome single = RunIn(true, code, &table, 2000);
+    if (single.error == 11) continue;  // out of budget: it may run forever
+    SCOPED_TRACE(round);
+    ASSERT_EQ(RunIn(false, code, &table), single);
+    ++compared;
   }
+  EXPECT_GT(compared, 1000);
 }

@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/bus/bus.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dbui/rwfexec/fdks_builder.h"
+#include "dbui/rwfexec/scan_codes.h"
+#include "dblayer/requests/mdbapi_sets.h"
+#include "dblayer/requests/mdbapi_tables.h"
+#include "dblayer/tables/ks_handler.h"
+#include "dblayer/tables/ks_table.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/schema_fixture.h"
@@ -388,6 +394,56 @@ TEST_F(RwfKsCodesTest, ItemsFollowTheBranchesOfTheirCodes) {
   // Below the code only; the code and below it.
   EXPECT_EQ(Run(slCodeAll), "A  \r\n  x \r\nA1 \r\nB  \r\n  z \r\n");
   EXPECT_EQ(Run(slRootAll), "A  \r\n  x \r\n  y \r\nA1 \r\n  x \r\nB  \r\n  z \r\n");
+}
+
+// The walk over both code lists with several parent codes at once: nested
+// parents, a child equal to a parent and a child of no parent.
+TEST_F(RwfKsCodesTest, TheCodeListsAreWalkedInStep) {
+  AddRow(db_.Connection(), "ITEMS", {{"ID", 4}, {"CODE", "3"}, {"NOTE", "w"}});
+  AddRow(db_.Connection(), "ITEMS", {{"ID", 5}, {"CODE", "1.1.1"}, {"NOTE", "v"}});
+  // The notes of the items left in `set`.
+  auto notes = [this](tMAB* set) {
+    tASubd* db = mdbapi::GetOwnDataBase(Table("ITEMS"));
+    Owned<tTable> rows(dynamic_cast<TKsHandler*>(db->SubSchemaOpen("ITEMS"))->GetEmptyTable());
+    auto* table = dynamic_cast<TAKsTable*>(rows.get());
+    table->KeyRecovery();
+    mdbapi::FilterTable(set, table);
+    std::string text;
+    for (int32_t n = 1; n <= rows->tItemNum(); ++n) {
+      rows->ItemGet(n);
+      text += rows->Record()->GetFieldAddr(3)[0];
+    }
+    std::sort(text.begin(), text.end());
+    return text;
+  };
+  struct Case {
+    const char* parentNote;  // "" all codes
+    RequestType kind;
+    const char* items;
+  } cases[] = {
+      {"", slCodeAll, "vxz"},  {"", slRootAll, "vxyz"},
+      {"A1", slCodeAll, "v"},  {"A1", slRootAll, "vx"},
+  };
+  for (const Case& c : cases) {
+    tMAB* parent = mdbapi::GetRecRelTable(Table("CODES"));
+    tMAB* child = mdbapi::GetRecRelTable(Table("ITEMS"));
+    if (*c.parentNote != '\0') {
+      char note[8] = {};
+      std::strcpy(note, c.parentNote);
+      mdbapi::Select(parent, opAnd, slEqual, 3, note, nullptr);
+    }
+    SelectSubordinateCodes(child, Table("ITEMS"), 2, parent, Table("CODES"), 1, c.kind);
+    EXPECT_EQ(notes(child), c.items) << c.parentNote << " " << int(c.kind);
+    for (tMAB* set : {parent, child}) {
+      TObject* object = set;
+      mdbapi::FreeDBHandle(object);
+    }
+  }
+  int temporary = 0;
+  mdbapi::ForEachTableDescr(Table("ITEMS"), [&](TSubSchema* t) {
+    temporary += t->GetSubSchemaName().rfind('$', 0) == 0 ? 1 : 0;
+  });
+  EXPECT_EQ(temporary, 0) << "the temporary code tables are dropped";
 }
 
 }  // namespace

@@ -77,6 +77,15 @@ class KeySearchTest : public RandomTableTest {
     ksClearResults(out);
     return numbers;
   }
+  // The live records whose SUM satisfies `c`, by the model.
+  std::vector<int32_t> SumsHolding(const Cond& c) const {
+    return Where([&](const SearchRec& r) {
+      return Holds(c.kind, [&](int v) {
+        const int32_t w = v == 0 ? c.a : c.b;
+        return (r.Sum > w) - (r.Sum < w);
+      });
+    });
+  }
   static std::vector<int32_t> Within(const std::vector<int32_t>& all,
                                      const std::vector<int32_t>& source) {
     std::vector<int32_t> out;
@@ -114,12 +123,7 @@ TEST_F(KeySearchTest, IndexScanAndBruteForceAgree) {
 
   for (const Cond& c : Conditions({-11, -3, 0, 4, 10})) {
     SCOPED_TRACE(testing::Message() << "SUM kind " << c.kind << " " << c.a << " " << c.b);
-    const std::vector<int32_t> expected = Where([&](const SearchRec& r) {
-      return Holds(c.kind, [&](int v) {
-        const int32_t w = v == 0 ? c.a : c.b;
-        return (r.Sum > w) - (r.Sum < w);
-      });
-    });
+    const std::vector<int32_t> expected = SumsHolding(c);
     EXPECT_EQ(Search(kSum, c.kind, &c.a, &c.b), expected);
     EXPECT_EQ(Search(kQty, c.kind, &c.a, &c.b), expected);
     EXPECT_EQ(Search(kSum, c.kind, &c.a, &c.b, largeSet.get()), Within(expected, large));
@@ -197,6 +201,44 @@ TEST_F(KeySearchTest, IndexScanAndBruteForceAgree) {
     }
   }
 }
+
+// A table written and searched in turns, without a permanent part and with
+// one: each snapshot is built on the one before, so a record's value comes
+// from the newest of many runs (changed and deleted records left older
+// values in older runs, and the index stale ones). Keys, a field without
+// index and patterns, over the table and within a source, follow the model.
+class JournalRunsSearchTest : public KeySearchTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(JournalRunsSearchTest, EachSearchAfterAWriteFollowsTheModel) {
+  if (GetParam() > 0) Fill(GetParam(), 0);
+  for (int32_t step = 1; step <= 240; ++step) {
+    RandomWrite(1, 5);
+    if (step % 8 != 0) continue;
+    std::vector<int32_t> half = LiveNumbers();
+    std::erase_if(half, [](int32_t n) { return n % 2 == 0; });
+    Owned<tReqResult> source = SetOf(half);
+    for (const Cond& c : Conditions({-3, 4})) {
+      SCOPED_TRACE(testing::Message() << "step " << step << " SUM kind " << c.kind << " " << c.a
+                                      << " " << c.b);
+      const std::vector<int32_t> expected = SumsHolding(c);
+      ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b), expected);
+      ASSERT_EQ(Search(kQty, c.kind, &c.a, &c.b), expected);
+      ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b, source.get()), Within(expected, half));
+      ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b, source.get(), true), expected);
+    }
+    for (const char* name : {"Bob", "ann", ""}) {
+      const std::vector<int32_t> expected =
+          Where([&](const SearchRec& r) { return Padded(r.Name) == Padded(name); });
+      ASSERT_EQ(Search(kName, 2, name, nullptr), expected) << step << " " << name;
+      ASSERT_EQ(Search(kNote, 2, name, nullptr, source.get()), Within(expected, half));
+    }
+    const std::vector<int32_t> bees =
+        Where([](const SearchRec& r) { return !r.Name.empty() && r.Name[0] == 'B'; });
+    ASSERT_EQ(Search(kName, 13, "B*", nullptr), bees) << step;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PermanentRecords, JournalRunsSearchTest, testing::Values(0, 300));
 
 // The record number: ranges over the snapshot's live records, within a
 // source and over the whole table.

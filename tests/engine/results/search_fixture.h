@@ -157,19 +157,23 @@ class RandomTableTest : public SearchTableTest {
     std::vector<SearchRec> recs;
     for (int32_t i = 0; i < permanent; ++i) recs.push_back(RandomRec());
     Permanent(recs);
-    for (int32_t i = 0; i < changes; ++i) {
-      const uint32_t what = rng_() % 3;
-      if (what == 0 || model_.empty()) {
-        Add(RandomRec());
-        continue;
-      }
-      auto it = model_.begin();
-      std::advance(it, rng_() % model_.size());
-      if (what == 1) {
-        Change(it->first, RandomRec());
-      } else {
-        Delete(it->first);
-      }
+    for (int32_t i = 0; i < changes; ++i) RandomWrite(1, 1);
+  }
+  // One journal change: an add in `adds` shares of adds + 2 (always while
+  // fewer than `fewest` records live), else a change or a delete of a
+  // random live record.
+  void RandomWrite(uint32_t adds, size_t fewest) {
+    const uint32_t what = rng_() % (adds + 2);
+    if (what < adds || model_.size() < fewest) {
+      Add(RandomRec());
+      return;
+    }
+    auto it = model_.begin();
+    std::advance(it, rng_() % model_.size());
+    if (what == adds) {
+      Change(it->first, RandomRec());
+    } else {
+      Delete(it->first);
     }
   }
   std::vector<int32_t> LiveNumbers() const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 #include <utility>
@@ -32,6 +33,8 @@ class TransferResultsTest : public TwoTablesTest {
     return out;
   }
 };
+
+constexpr int32_t kBounds[] = {-4, 0, 6};
 
 constexpr tTransferStrategy kStrategies[] = {
     tTransferStrategy::kSeekPerValue, tTransferStrategy::kLookUpTargets, tTransferStrategy::kMerge};
@@ -218,6 +221,44 @@ TEST_F(TransferResultsTest, MinMaxSearch) {
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), 6, true, nullptr, &value), kKsBadKeyNumber);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), kQty, true, nullptr, &value), kKsNotAKey);
   EXPECT_EQ(ksMinMaxSubSearch(set.get(), kSum, true, nullptr, nullptr), kKsBadOperand);
+}
+
+// A search after every write: each snapshot is built on the one before,
+// so the journal's values come from many runs, merged as they grow, with
+// records changed and deleted after a run took their earlier values. The
+// extremes, with and without bounds, over every live record and over a
+// part of them, follow the model at each step.
+TEST_F(TransferResultsTest, MinMaxFollowsEveryWrite) {
+  Fill(300, 0);
+  for (int32_t step = 0; step < 400; ++step) {
+    RandomWrite(2, 1);
+    std::vector<int32_t> chosen = LiveNumbers();
+    if (step % 2 == 1) chosen.resize(chosen.size() / 2);
+    Owned<tReqResult> set = SetOf(chosen);
+    for (const int32_t* bound : {static_cast<const int32_t*>(nullptr), &kBounds[step % 3]}) {
+      for (const bool minimum : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "step " << step << " min " << minimum);
+        bool found = false;
+        int32_t best = 0;
+        for (const int32_t n : chosen) {
+          const int32_t v = model_.at(n).Sum;
+          if (bound != nullptr && (minimum ? v < *bound : v > *bound)) continue;
+          if (!found || (minimum ? v < best : v > best)) best = v;
+          found = true;
+        }
+        int32_t value = -1;
+        const int32_t number = ksMinMaxSubSearch(set.get(), kSum, minimum, bound, &value);
+        ASSERT_GE(number, 0);
+        ASSERT_EQ(number != 0, found);
+        if (found) {
+          ASSERT_EQ(value, best);
+          ASSERT_EQ(model_.count(number), 1u);
+          ASSERT_EQ(model_.at(number).Sum, best);
+          ASSERT_NE(std::find(chosen.begin(), chosen.end(), number), chosen.end());
+        }
+      }
+    }
+  }
 }
 
 TEST_F(TransferResultsTest, MinMaxMatchesTheModel) {

@@ -108,4 +108,32 @@ TEST(TypInfoTest, ObjectsMethodsAndFields) {
   EXPECT_EQ(a->child_, b.get());
 }
 
+// A class that publishes after its properties were first asked (a library
+// loaded later): the lookups see what it adds, and its own "Count" hides
+// the ancestor's in its place.
+class TLateBox : public TBigBox {
+  KALO_CLASS(TLateBox, TBigBox)
+ public:
+  int Late() const { return 7; }
+};
+
+TEST(TypInfoTest, AClassPublishingLaterIsSeen) {
+  TClass late = TLateBox::StaticClass();
+  EXPECT_EQ(GetPropInfo(late, "Late"), nullptr);
+  EXPECT_EQ(GetPropList(late).size(), 6u);
+  {
+    TPublisher<TLateBox> p(PublishedInfoFor(late));
+    p.Property("Late", &TLateBox::Late);
+    p.Property("COUNT", &TLateBox::Late);
+  }
+  const TPropInfo* own = GetPropInfo(late, "late");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->Name, "Late");
+  EXPECT_EQ(GetPropInfo(late, "Count")->Name, "COUNT");
+  EXPECT_EQ(GetPropInfo(TBigBox::StaticClass(), "Count")->Name, "Count");
+  std::vector<std::string> names;
+  for (const TPropInfo* p : GetPropList(late)) names.push_back(p->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"COUNT", "Caption", "Shape", "Next", "OnChange", "Volume", "Late"}));
+}
+
 }  // namespace

@@ -58,6 +58,7 @@ const std::map<std::string, const char*> kNoMouse{
     {"TDBNavigator", "the press lands on one of its buttons, which act by themselves"},
     {"TDBFileInputControl", "the press lands on its edit or its button, which act by themselves"},
     {"TfrxPreview", "the view of its pages takes the mouse for scrolling and zoom"},
+    {"tfrObjInspectorFrame", "the press lands on its grid, combo box or edit, which act by themselves"},
 };
 
 // Classes that live only inside another control of their kind.

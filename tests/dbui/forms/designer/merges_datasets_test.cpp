@@ -44,14 +44,28 @@ TEST(MergesDataSets, NamesNotificationsAndDatasetsThatGo) {
   EXPECT_EQ(list.FindByNode(&node), photos);
   EXPECT_EQ(list.FindByNode(nullptr), nullptr);
 
+  // A dataset given another table is taken in again at the end, with one
+  // notification, its node forgotten and its own name kept.
+  list.Add(db.Connection()->OpenDataSet("GUESTS", false), "Ещё гости");
+  TMeridDB_Table* more = list.GetDataSet(2);
+  const int before = changes.Count;
+  SendEvent(photos, kEvTableSet, nullptr);
+  EXPECT_EQ(changes.Count, before + 1);
+  EXPECT_EQ(list.IndexOf(photos), 2);
+  EXPECT_EQ(list.GetDisplayName(2), "Фото");
+  EXPECT_EQ(list.GetNode(2), nullptr);
+  FreeObject(more);
+  EXPECT_EQ(list.IndexOf(photos), 1);
+
+  const int settled = changes.Count;
   list.BeginUpdate();
   list.BeginUpdate();
   list.Delete(guests.get());
-  EXPECT_EQ(changes.Count, 3);
+  EXPECT_EQ(changes.Count, settled);
   list.EndUpdate();
   list.EndUpdate();
   list.EndUpdate();  // not below zero: still notifies
-  EXPECT_EQ(changes.Count, 5);
+  EXPECT_EQ(changes.Count, settled + 2);
 
   FreeObject(photos);
   EXPECT_EQ(list.GetCount(), 0);

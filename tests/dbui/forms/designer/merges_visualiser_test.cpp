@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 #include <string>
 
 #include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
+#include "dbui/forms/designer/merged_tables.h"
 #include "dbui/forms/designer/merges_datasets.h"
+#include "dblayer/tables/table.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/views.h"
-#include "tests/dblayer/tables/schema_fixture.h"
+#include "uiframework/forms/pictures/image_list.h"
+#include "tests/dbui/forms/designer/towns_schema.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
@@ -25,52 +27,18 @@
 
 namespace {
 
-// LANDS (CID main, COUNTRY), TOWNS (TID main, TOWN_NAME, CID a key: the
-// town's country) and GUESTS (GID main, SURNAME, TID a key: the guest's
-// town), every field shown in the grid.
-void DescribeTowns(TSchemaDef* d) {
-  auto field = dbtest::FieldAdder(d);
-  tpSchemaField* tid = field("TID", indLongInt, 11);
-  tpSchemaField* townName = field("TOWN_NAME", indASCII, 20);
-  tpSchemaField* gid = field("GID", indLongInt, 11);
-  tpSchemaField* surname = field("SURNAME", indASCII, 20);
-  tpSchemaField* cid = field("CID", indLongInt, 11);
-  tpSchemaField* country = field("COUNTRY", indASCII, 20);
-  const uint32_t main = kSfMain | kSfUnique | kSfShowInGrid;
-  TSubSchema* countries = dbtest::AddTable(d, "LANDS", "Страны", kSubKindEngine);
-  dbtest::Use(countries, cid, main);
-  dbtest::Use(countries, country, kSfData | kSfShowInGrid);
-  TSubSchema* towns = dbtest::AddTable(d, "TOWNS", "Города", kSubKindEngine);
-  dbtest::Use(towns, tid, main);
-  dbtest::Use(towns, townName, kSfData | kSfShowInGrid);
-  dbtest::Use(towns, cid, kSfKey | kSfShowInGrid);
-  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
-  dbtest::Use(guests, gid, main);
-  dbtest::Use(guests, surname, kSfData | kSfShowInGrid);
-  dbtest::Use(guests, tid, kSfKey | kSfShowInGrid);
-}
+using designertest::Child;
+using designertest::DescribeTowns;
 
-tNodeAdapter* Child(tNodeAdapter* parent, const std::string& text) {
-  for (tNodeAdapter* node = parent->GetFirstChild(); node != nullptr; node = node->GetNextSibling())
-    if (node->GetText() == text) return node;
-  return nullptr;
+// The tree's pictures from the library's resources, named in the reverse
+// order of their kinds: the visualiser finds each by its name.
+void NameImages(TSImageList& images) {
+  TStringList names;
+  for (int k = im_Connect_On_Checked; k >= im_Empty; --k)
+    names.Add(MergeTreeImageName(static_cast<tMergeTreeImage>(k)));
+  images.SetResourceIds(&names);
 }
-
-// Six squares of different colours, one for each picture kind.
-void FillImages(TImageList& images) {
-  images.SetWidth(16);
-  images.SetHeight(16);
-  const QColor colours[] = {Qt::white, Qt::green, Qt::gray, Qt::darkGreen, Qt::blue, Qt::darkBlue};
-  for (const QColor& colour : colours) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.fillRect(3, 3, 10, 10, colour);
-    p.setPen(Qt::black);
-    p.drawRect(3, 3, 10, 10);
-    images.Add(image);
-  }
-}
+int32_t Pos(tMergeTreeImage Kind) { return im_Connect_On_Checked - Kind; }
 
 class MergesVisualiserTest : public ::testing::Test {
  protected:
@@ -90,6 +58,18 @@ class MergesVisualiserTest : public ::testing::Test {
     FreeObject(towns_);
   }
 
+  // The towns' table node below the guests' TID (the first dataset's), the
+  // nodes on the way opened.
+  tNodeAdapter* GuestsTown() {
+    tNodeAdapter* guestsNode = viewer_->GetItem(0);
+    guestsNode->Expand();
+    tNodeAdapter* tid = Child(guestsNode, "TID");
+    tid->Expand();
+    tNodeAdapter* town = tid->GetFirstChild();
+    town->Expand();
+    return town;
+  }
+
   EngineConnection db_{DescribeTowns};
   TForm form_;
   TTreeView* tree_ = nullptr;
@@ -103,9 +83,9 @@ TEST(MergesTreeImages, ByNodeFlags) {
   const struct {
     int Flags;
     tMergeTreeImage Image;
-  } cases[] = {{0, im_Empty},           {1, im_Checked},  {2, im_Empty},
-               {3, im_Empty},           {4, im_Connect_Off}, {5, im_Connect_Off_Checked},
-               {6, im_Connect_On},      {7, im_Connect_On_Checked}};
+  } cases[] = {{0, im_Empty},      {1, im_Checked},           {2, im_Empty},
+               {3, im_Empty},      {4, im_Connect_Off},       {5, im_Connect_Off_Checked},
+               {6, im_Connect_On}, {7, im_Connect_On_Checked}};
   for (const auto& c : cases) EXPECT_EQ(MergeTreeImageByFlags(c.Flags), c.Image) << c.Flags;
 }
 
@@ -148,14 +128,21 @@ TEST_F(MergesVisualiserTest, TwoDatasetsAreTopNodesWithTheirFields) {
   EXPECT_EQ(visualiser_.GetNodeFlags(tid), kNodeExpandable);
   EXPECT_EQ(visualiser_.GetNodeFlags(surname), 0);
   EXPECT_EQ(tid->GetImageIndex(), -1);
-  TImageList images;
-  FillImages(images);
+  // A list without names gives no pictures either.
+  TImageList plain;
+  plain.Add(QImage(16, 16, QImage::Format_ARGB32));
+  visualiser_.SetImages(&plain);
+  visualiser_.RefreshImages(nullptr);
+  EXPECT_EQ(tid->GetImageIndex(), -1);
+  TSImageList images;
+  NameImages(images);
+  ASSERT_EQ(images.Count(), 6) << "every picture is in the library";
   visualiser_.SetImages(&images);
   visualiser_.RefreshImages(nullptr);
-  EXPECT_EQ(tid->GetImageIndex(), im_Connect_Off);
-  EXPECT_EQ(surname->GetImageIndex(), im_Empty);
-  EXPECT_EQ(townName->GetImageIndex(), im_Empty);
-  EXPECT_EQ(townsNode->GetImageIndex(), im_Connect_Off);
+  EXPECT_EQ(tid->GetImageIndex(), Pos(im_Connect_Off));
+  EXPECT_EQ(surname->GetImageIndex(), Pos(im_Empty));
+  EXPECT_EQ(townName->GetImageIndex(), Pos(im_Empty));
+  EXPECT_EQ(townsNode->GetImageIndex(), Pos(im_Connect_Off));
   // A listener may give its own picture.
   struct Own {
     static void Checked(void*, TComEvent& e) {
@@ -172,6 +159,9 @@ TEST_F(MergesVisualiserTest, TwoDatasetsAreTopNodesWithTheirFields) {
   visualiser_.RefreshImages(nullptr);
 
   // Wrong kinds of nodes.
+  EXPECT_EQ(ErrorText<EError>([&] { visualiser_.DataSets()->SetNode(0, tid); }),
+            "tDataSetItem.SetDataSetNode: Узел \"TID\" не визуализирует набор данных.");
+  EXPECT_EQ(visualiser_.DataSetByRoot(guestsNode), guests_);
   EXPECT_EQ(ErrorText([&] { visualiser_.GetNodePath(nullptr); }),
             "tMergesTreeVisualiser.CheckNode: Не задан узел визуализатора.");
   EXPECT_EQ(ErrorText([&] { visualiser_.DataSetByRoot(tid); }),
@@ -246,7 +236,8 @@ TEST_F(MergesVisualiserTest, AFieldOfAReferencedTableMergesItsTableOnce) {
   visualiser_.SelectFieldNode("TID", towns_);
   EXPECT_EQ(viewer_->GetSelected()->GetText(), "TID");
   EXPECT_EQ(visualiser_.DataSetByNode(viewer_->GetSelected()), towns_);
-  EXPECT_EQ(ErrorText([&] { visualiser_.SelectFieldNode("NO_SUCH"); }), "Поле 'NO_SUCH' не найдено");
+  EXPECT_EQ(ErrorText([&] { visualiser_.SelectFieldNode("NO_SUCH"); }),
+            "Поле 'NO_SUCH' не найдено");
 
   // The report shows the town's name: its node is checked.
   struct Shown {
@@ -257,13 +248,13 @@ TEST_F(MergesVisualiserTest, AFieldOfAReferencedTableMergesItsTableOnce) {
   };
   InstallEventHandler(&visualiser_, kEvMergesTreeFieldShown, ProcToEventHandler(&Shown::TownName));
   EXPECT_EQ(visualiser_.GetNodeFlags(townName), kNodeShown);
-  TImageList images;
-  FillImages(images);
+  TSImageList images;
+  NameImages(images);
   visualiser_.SetImages(&images);
   visualiser_.RefreshImages(nullptr);
-  EXPECT_EQ(tid->GetImageIndex(), im_Connect_On);
-  EXPECT_EQ(town->GetImageIndex(), im_Connect_On);
-  EXPECT_EQ(townName->GetImageIndex(), im_Checked);
+  EXPECT_EQ(tid->GetImageIndex(), Pos(im_Connect_On));
+  EXPECT_EQ(town->GetImageIndex(), Pos(im_Connect_On));
+  EXPECT_EQ(townName->GetImageIndex(), Pos(im_Checked));
   form_.SetBounds(0, 0, 280, 260);
   form_.Show();
   TempDir dir;
@@ -285,13 +276,7 @@ TEST_F(MergesVisualiserTest, UnmergingKeepsWhatTheReportStillNeeds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Kept);
     // Fresh nodes each time: the tree may have been rebuilt.
-    tNodeAdapter* guestsNode = viewer_->GetItem(0);
-    guestsNode->Expand();
-    tNodeAdapter* tid = Child(guestsNode, "TID");
-    tid->Expand();
-    tNodeAdapter* town = tid->GetFirstChild();
-    town->Expand();
-    tNodeAdapter* cid = Child(town, "CID");
+    tNodeAdapter* cid = Child(GuestsTown(), "CID");
     cid->Expand();
     tNodeAdapter* country = cid->GetFirstChild();
     country->Expand();
@@ -309,9 +294,11 @@ TEST_F(MergesVisualiserTest, UnmergingKeepsWhatTheReportStillNeeds) {
             if (data->Fields->Get(i).find(name) != std::string::npos) data->Used = true;
       }
     } uses{&c.Used};
-    InstallEventHandler(&visualiser_, kEvMergesTreeFieldsUsed, ProcToEventHandler(&uses, &Uses::Answer));
+    InstallEventHandler(&visualiser_, kEvMergesTreeFieldsUsed,
+                        ProcToEventHandler(&uses, &Uses::Answer));
     ASSERT_NO_THROW(visualiser_.PerformUnmerge());
-    RemoveEventHandler(&visualiser_, kEvMergesTreeFieldsUsed, ProcToEventHandler(&uses, &Uses::Answer));
+    RemoveEventHandler(&visualiser_, kEvMergesTreeFieldsUsed,
+                       ProcToEventHandler(&uses, &Uses::Answer));
     const int kept = c.Kept == 0 ? 0 : c.Kept == 1 ? 3 : 5;
     EXPECT_EQ(guests_->FieldCount(), own + kept) << c.Kept;
     EXPECT_EQ(guests_->Selection()->SubjectTables().size(), static_cast<size_t>(c.Kept));
@@ -323,6 +310,127 @@ TEST_F(MergesVisualiserTest, UnmergingKeepsWhatTheReportStillNeeds) {
   // Merged again after a removal: the join description was cut as well.
   guests_->Update();
   EXPECT_EQ(guests_->FieldCount(), own);
+}
+
+// The merge chain guests -> towns -> countries taken in two drops: the
+// countries are merged into the towns' part that the first drop brought.
+TEST_F(MergesVisualiserTest, ASecondDropMergesBelowTheFirstOnesTable) {
+  visualiser_.DataSets()->Add(guests_);
+  visualiser_.DataSets()->Add(towns_);
+  visualiser_.SetFieldViewer(viewer_);
+  const int own = guests_->FieldCount();
+  tNodeAdapter* town = GuestsTown();
+  ASSERT_NE(visualiser_.FieldByNode(Child(town, "TOWN_NAME")), nullptr);
+  tTable* main = guests_->Selection();
+  ASSERT_EQ(main->SubjectTables().size(), 1u);
+  tTable* towns = main->SubjectTables()[0];
+  const int16_t reference = towns->OwnerLinkField;
+  tMergedTableList byTid(main, reference);
+  ASSERT_EQ(byTid.Count(), 1);
+  EXPECT_EQ(byTid.Name(0), "TOWNS");
+  EXPECT_EQ(byTid.Find("TOWNS"), towns);
+  EXPECT_EQ(byTid.Find("LANDS"), nullptr);
+  EXPECT_EQ(tMergedTableList(main, static_cast<int16_t>(reference + 1)).Count(), 0);
+  EXPECT_EQ(tMergedTableList(nullptr, reference).Count(), 0);
+
+  tNodeAdapter* cid = Child(town, "CID");
+  cid->Expand();
+  tNodeAdapter* country = cid->GetFirstChild();
+  country->Expand();
+  const std::vector<tNodeAdapter*> path = visualiser_.GetNodePath(Child(country, "COUNTRY"));
+  // The walk stops below the towns: the countries are not merged yet.
+  const tMergesNodeData before = visualiser_.GetNodeData(path);
+  EXPECT_FALSE(before.Exists());
+  EXPECT_EQ(before.Last, towns);
+  EXPECT_EQ(before.Position, 1);
+  TField* name = visualiser_.FieldByNode(path.back());
+  ASSERT_NE(name, nullptr);
+  EXPECT_NE(name->FieldName().find("COUNTRY"), std::string::npos) << name->FieldName();
+  EXPECT_EQ(guests_->FieldCount(), own + 5);
+  main = guests_->Selection();
+  ASSERT_EQ(main->SubjectTables().size(), 2u);
+  // The countries hang on a field of the towns' part, not of the guests'.
+  EXPECT_GT(main->SubjectTables()[1]->OwnerLinkField, own);
+  EXPECT_EQ(visualiser_.GetNodeFlags(cid), kNodeMerged | kNodeExpandable);
+  EXPECT_EQ(visualiser_.FieldByNode(path.back()), name);
+}
+
+// Nodes that do not match the datasets, and a table node without the
+// reference field that leads to it.
+TEST_F(MergesVisualiserTest, MismatchedNodesAndAPathWithoutItsReference) {
+  visualiser_.DataSets()->Add(guests_);
+  visualiser_.DataSets()->Add(towns_);
+  visualiser_.SetFieldViewer(viewer_);
+  tNodeAdapter* guestsNode = viewer_->GetItem(0);
+  tNodeAdapter* townsNode = guestsNode->GetNextSibling();
+  guestsNode->Expand();
+  tNodeAdapter* tid = Child(guestsNode, "TID");
+  const tMergesNodeData start = visualiser_.GetNodeData({tid});
+  EXPECT_EQ(ErrorText([&] { visualiser_.DoMerge({tid, townsNode}, start); }),
+            "Не удалось определить номер ссылочного поля \"\" в подсхеме \"\".");
+
+  // A third dataset not shown yet: two top nodes for three datasets.
+  TMeridDB_Table* lands = db_.Connection()->OpenDataSet("LANDS", false);
+  visualiser_.DataSets()->BeginUpdate();
+  visualiser_.DataSets()->Add(lands);
+  EXPECT_EQ(ErrorText([&] { SendEvent(viewer_, kEvFieldViewerNodesCreated, viewer_->GetItem(0)); }),
+            "tMergesTreeVisualiser.hnd_FieldViewerChildCreated: Количество визуализируемых наборов "
+            "данных (2) не совпадает с количеством заданных (3).");
+  visualiser_.DataSets()->EndUpdate();
+  EXPECT_EQ(visualiser_.DataSetByRoot(viewer_->GetItem(0)->GetNextSibling()->GetNextSibling()), lands);
+  visualiser_.DataSets()->Delete(lands);
+  FreeObject(lands);
+}
+
+// The tree of a field viewer frame, through the published property as a
+// stored form sets it; updates hold the tree's drawing.
+TEST_F(MergesVisualiserTest, AFrameGivesTheTreeAndUpdatesHoldItsDrawing) {
+  visualiser_.DataSets()->Add(guests_);
+  visualiser_.DataSets()->Add(towns_);
+  auto* frame = new tFieldViewerFrame(&form_);
+  const TPropInfo* property = GetPropInfo(tMergesTreeVisualiser::StaticClass(), "FieldViewerFrame");
+  ASSERT_NE(property, nullptr);
+  property->SetObject(&visualiser_, frame);
+  EXPECT_EQ(visualiser_.FieldViewerFrame(), frame);
+  ASSERT_EQ(visualiser_.FieldViewer(), frame->FieldViewer());
+  // The frame's tree is sorted: the towns come first and stay the towns.
+  tNodeAdapter* first = frame->FieldViewer()->GetItem(0);
+  EXPECT_EQ(first->GetText(), "Города");
+  EXPECT_EQ(visualiser_.DataSetByRoot(first), towns_);
+  EXPECT_EQ(visualiser_.DataSetByRoot(first->GetNextSibling()), guests_);
+  TSImageList images;
+  NameImages(images);
+  GetPropInfo(tMergesTreeVisualiser::StaticClass(), "Images")->SetObject(&visualiser_, &images);
+  EXPECT_EQ(frame->FieldViewer()->Images(), &images);
+
+  QWidget* drawn = frame->Tree()->Widget();
+  visualiser_.BeginUpdate();
+  visualiser_.BeginUpdate();
+  EXPECT_FALSE(drawn->updatesEnabled());
+  visualiser_.EndUpdate();
+  EXPECT_FALSE(drawn->updatesEnabled());
+  visualiser_.EndUpdate();
+  EXPECT_TRUE(drawn->updatesEnabled());
+  visualiser_.EndUpdate();  // never below none
+  visualiser_.BeginUpdate();
+  EXPECT_FALSE(drawn->updatesEnabled());
+  visualiser_.EndUpdate();
+
+  // Update shows the datasets again, opening what was closed.
+  guests_->Close();
+  visualiser_.Update();
+  EXPECT_TRUE(visualiser_.DataSets()->GetActiveAll());
+  EXPECT_EQ(visualiser_.DataSetByRoot(frame->FieldViewer()->GetItem(0)->GetNextSibling()), guests_);
+
+  // A frame without the tree is refused; a freed frame is let go.
+  TFrame bare(&form_);
+  EXPECT_EQ(ErrorText([&] { visualiser_.SetFieldViewerFrame(&bare); }),
+            "Компонент с именем \"FieldViewer\" не найден. Поиск производился в компоненте с именем \"\".");
+  EXPECT_EQ(visualiser_.FieldViewerFrame(), frame);
+  EXPECT_EQ(visualiser_.FieldViewer(), frame->FieldViewer());
+  FreeObject(frame);
+  EXPECT_EQ(visualiser_.FieldViewerFrame(), nullptr);
+  EXPECT_EQ(visualiser_.FieldViewer(), nullptr);
 }
 
 TEST_F(MergesVisualiserTest, DatasetNamesAreEditedOnlyOnTheirNodes) {
