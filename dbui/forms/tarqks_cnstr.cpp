@@ -10,12 +10,14 @@
 #include "dbui/datasets/mdb_handlers.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/forms/choice_positioning.h"
+#include "dbui/forms/browsing/db_record_browser.h"
 #include "dbui/forms/browsing/full_info.h"
 #include "dbui/forms/browsing/grid_incr_search.h"
 #include "dbui/forms/browsing/ks_browser_services.h"
 #include "dbui/forms/complement_plugin.h"
-#include "dbui/forms/designer/object_inspector.h"
 #include "dbui/forms/designer/designer_form.h"
+#include "dbui/forms/designer/merges_visualiser.h"
+#include "dbui/forms/designer/object_inspector.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/deskmenu/list_launcher.h"
 #include "dbui/forms/layouts/ks_layouts.h"
@@ -76,15 +78,25 @@ void SetupMiniClasses(bool Install) {
                      tRootReqFactory::StaticClass()});
 }
 
+// Resources name these classes.
+const std::vector<TClass>& NamedClasses() {
+  static const std::vector<TClass> classes = {
+      tMergesTreeVisualiser::StaticClass(),       tfrObjInspectorFrame::StaticClass(),
+      TMeridDB_Table::StaticClass(),              TMeridDB_Connection::StaticClass(),
+      TfrxBand::StaticClass(),                    TfrxDataPage::StaticClass(),
+      TfrxMasterData::StaticClass(),              TfrxMemoView::StaticClass(),
+      TfrxReport::StaticClass(),                  TfrxDBDataset::StaticClass(),
+      TfrxPreview::StaticClass(),                 tFullInfoBrowserFormFactory::StaticClass(),
+      tDataSetFactory::StaticClass(),             tReportFactory::StaticClass(),
+      tDBRecordBrowser::StaticClass(),
+  };
+  return classes;
+}
+
 // Classes are known for good once registered.
 void RegisterNamedClasses(bool Install) {
   if (Install)
-    RegisterClasses({tfrObjInspectorFrame::StaticClass(), TMeridDB_Table::StaticClass(), TMeridDB_Connection::StaticClass(),
-                     TfrxBand::StaticClass(), TfrxDataPage::StaticClass(),
-                     TfrxMasterData::StaticClass(), TfrxMemoView::StaticClass(),
-                     TfrxReport::StaticClass(), TfrxDBDataset::StaticClass(),
-                     TfrxPreview::StaticClass(), tDataSetFactory::StaticClass(),
-                     tReportFactory::StaticClass()});
+    for (TClass cls : NamedClasses()) RegisterClass(cls);
 }
 
 // The list launcher runs modules through the application procedure.
@@ -142,13 +154,6 @@ constexpr TTarqKsUnit kUnits[] = {
     {"TarqKS_Registration", kRegistrationSteps},
 };
 
-constexpr std::string_view kRegisteredNames[] = {
-    "tfrObjInspectorFrame",
-    "TMeridDB_Table", "TMeridDB_Connection", "TfrxBand",      "TfrxDataPage",
-    "TfrxMasterData", "TfrxMemoView",        "TfrxReport",    "TfrxDBDataset",
-    "TfrxPreview",    "tDataSetFactory",     "tReportFactory",
-};
-
 int gStarts[std::size(kUnits)] = {};
 
 void RunUnit(size_t Index, bool Start) {
@@ -171,7 +176,14 @@ void RunUnit(size_t Index, bool Start) {
 TTarqKsStepObserver TarqKsStepObserver = nullptr;
 
 std::span<const TTarqKsUnit> TarqKsUnits() { return kUnits; }
-std::span<const std::string_view> TarqKsRegisteredClassNames() { return kRegisteredNames; }
+std::span<const std::string_view> TarqKsRegisteredClassNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all;
+    for (TClass cls : NamedClasses()) all.emplace_back(cls->name);
+    return all;
+  }();
+  return names;
+}
 
 void TarqKsCnstr0(bool Start) { RunUnit(0, Start); }
 void TarqKsCnstr(bool Start) { RunUnit(1, Start); }

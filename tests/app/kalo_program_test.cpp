@@ -479,20 +479,46 @@ TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnc
     shown.clear();
     InstallAppEventHandler(kEvAppException, ProcToEventHandler(record));
     ProgramRun run;
-    std::string refusal, caption;
+    std::string refusal, caption, optionsPath, optionsDialog;
     std::vector<std::string> menuBar;
-    run.steps = {[&] {
-      caption = MainForm()->Caption();
-      TMenuItem* bar = MainForm()->MainMenu()->Items();
-      for (int i = 0; i < bar->Count(); ++i) menuBar.push_back(bar->Items(i)->Caption());
-      try {
-        CheckUserPassword(MainForm()->DBC(), "", "");
-      } catch (const Exception& e) {
-        refusal = e.Message();
-      }
-      MainForm()->Close();
-      return true;
-    }};
+    run.steps = {
+        [&] {
+          caption = MainForm()->Caption();
+          TMenuItem* bar = MainForm()->MainMenu()->Items();
+          for (int i = 0; i < bar->Count(); ++i) menuBar.push_back(bar->Items(i)->Caption());
+          try {
+            CheckUserPassword(MainForm()->DBC(), "", "");
+          } catch (const Exception& e) {
+            refusal = e.Message();
+          }
+          // Where the refusal sends the user: the database options.
+          TMenuItem* options = nullptr;
+          if (!FindTbxItemByName(bar, "Item_DataBaseOptions", options)) {
+            MainForm()->Close();
+            return true;
+          }
+          for (TMenuItem* item = options; item != nullptr && item != bar; item = item->Parent()) {
+            std::string plain = item->Caption();
+            std::erase(plain, '&');
+            optionsPath = plain + (optionsPath.empty() ? "" : " > ") + optionsPath;
+          }
+          if (!options->Visible() || !options->Enabled()) optionsPath += " (off)";
+          // Clicked outside this step: the dialog is modal.
+          QTimer::singleShot(0, [options] { options->Click(); });
+          return true;
+        },
+        [&] {
+          if (Screen()->ModalLevel() == 0) return false;
+          TCustomForm* dialog = Screen()->FocusedForm();
+          optionsDialog = dialog->Caption();
+          dialog->SetModalResult(mrCancel);
+          return true;
+        },
+        [&] {
+          if (Screen()->ModalLevel() > 0) return false;
+          MainForm()->Close();
+          return true;
+        }};
     EXPECT_EQ(run.Start(args), 0);
     RemoveAppEventHandler(kEvAppException, ProcToEventHandler(record));
     EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
@@ -509,6 +535,8 @@ TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnc
     EXPECT_EQ(caption, std::string(KALO_PROJECT_NAME) + " " + KALO_VERSION);
     EXPECT_EQ(std::count(menuBar.begin(), menuBar.end(), "&Регистрационный учёт ИГ"), 0);
     EXPECT_EQ(menuBar.back(), "Справка");
+    EXPECT_EQ(optionsPath, "Сервис > Конфигурация > Параметры работы с БД...");
+    EXPECT_EQ(optionsDialog, "Параметры работы с БД") << "the command opens the dialog";
   }
   EXPECT_FALSE(std::filesystem::exists(DemoFolder())) << "no demo database without asking";
 }

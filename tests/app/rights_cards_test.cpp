@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,15 +18,19 @@
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/error_text.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -32,13 +38,46 @@
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/row_command.h"
+#include "uiframework/input/row_commands.h"
 #include "uiframework/shell/common_authorization.h"
 #include "uiframework/shell/rights_guards.h"
 
 namespace {
 
-class RightsCards : public ::testing::Test {
+// The demo description with "RTATOBSB" binding each attribute to a
+// subject, an action object and a desk-menu section, with names of
+// attributes and subjects, and with the kinds of action objects shown in
+// lists, which the demo's tables have not.
+void PlaceDemoWithBindings(const std::string& root) {
+  std::filesystem::create_directories(root + "/db");
+  Owned<TSchemaDef> d(SchemaDefRead(DemoKstPath()));
+  TSubSchema* bindings = d->FindSubSchemaAddr("RTATOBSB");
+  for (const char* field : {"СубъекДств", "ОбъектДств", "Раздел"})
+    ksttest::demo::Use(bindings, d->FindFieldAddr(field), kSfData | kSfCanInput | kSfCanEdit);
+  // Attributes and subjects by name, as the binding's refusal names them.
+  for (auto [table, field] : {std::pair{"RTATTR", "НазвАтрСуб"}, {"RTSUBJ", "НазвСубДей"}}) {
+    TSubSchema* named = d->FindSubSchemaAddr(table);
+    ComPtr<IFieldSpec> present;
+    if (named->TryGetFieldSpecByName(field, present)) continue;
+    ksttest::demo::Use(named,
+                       ksttest::demo::EnsureField(d.get(), field, "Название", indASCII, 40, kVisLeft),
+                       kSfData | kSfCanInput | kSfCanEdit);
+  }
+  for (tpSubSchemaField* field : d->FindSubSchemaAddr("RTOBJTYP")->Fields())
+    field->PutFieldFlag(field->GetFieldFlag() | kSfShowInGrid);
+  SchemaDefWrite(root + "/db/HOTEL.KST", d.get());
+}
+
+// The cards over a database that the fixture places in its folder.
+class RightsCardsOn : public ::testing::Test {
  protected:
+  using PlaceDatabase = void (*)(const std::string& root);
+  explicit RightsCardsOn(PlaceDatabase Place) : db_{Placed(dir_, Place), [](TSchemaDef*) {}, "ST1"} {}
+  static std::string Placed(const TempDir& dir, PlaceDatabase Place) {
+    Place(dir.path());
+    return dir.path();
+  }
+
   static void SetUpTestSuite() { StartWidgets(); }
   void SetUp() override {
     StartComponentLoader();
@@ -90,7 +129,7 @@ class RightsCards : public ::testing::Test {
     QCoreApplication::processEvents();
     return card;
   }
-  QImage Draw(TForm* form, const std::string& name) {
+  QImage Draw(TCustomForm* form, const std::string& name) {
     QImage image = form->Widget()->grab().toImage();
     const char* keep = std::getenv("KALO_PICTURES_DIR");
     const std::string path = (keep != nullptr ? std::string(keep) : dir_.path()) + "/" + name;
@@ -99,7 +138,17 @@ class RightsCards : public ::testing::Test {
   }
 
   TempDir dir_;
-  EngineConnection db_{DemoRoot(dir_), [](TSchemaDef*) {}, "ST1"};
+  EngineConnection db_;
+};
+
+class RightsCards : public RightsCardsOn {
+ protected:
+  RightsCards() : RightsCardsOn(&PlaceDemo) {}
+};
+
+class RightObjectBindings : public RightsCardsOn {
+ protected:
+  RightObjectBindings() : RightsCardsOn(&PlaceDemoWithBindings) {}
 };
 
 template <class T>
@@ -186,6 +235,158 @@ TEST_F(RightsCards, TheRightObjectCardEditsItsAttributeValues) {
                                         GetSelectStr("КодОбъПрав", slEqual, 7)));
   EXPECT_EQ(stored->FieldByName("СубъекДств")->AsInteger(), 2);
   EXPECT_EQ(values->RecordCount(), 3);
+}
+
+// Once the card is stored, only the values of attributes bound to its
+// subject (with no object or its object, and for a desk-menu item no
+// section or the item's) stay; a cancelled change keeps them all.
+TEST_F(RightObjectBindings, AStoredRightObjectKeepsOnlyTheAttributesBoundToIt) {
+  Add("RTOBJ", {{"ОбъектДств", 1}, {"ВидОбДств", 2}});
+  Add("RTOBJ", {{"ОбъектДств", 2}, {"ВидОбДств", 3}});
+  Add("RTOBJDSK", {{"ОбъектДств", 2}},
+      [](TDataSet* row) { row->FieldByName("КодМеню")->SetAsString("01"); });
+  Add("DESKMENU", {{"Раздел", 4}}, [](TDataSet* row) {
+    row->FieldByName("КодМеню")->SetAsString("01");
+    row->FieldByName("ИмяЭлемент")->SetAsString("Гости");
+  });
+  for (int subject : {1, 2, 3}) Add("RTSUBJ", {{"СубъекДств", subject}});
+  // attribute: subject, object, section (0: any).
+  const int bound[][4] = {{1, 1, 0, 0}, {2, 1, 1, 0}, {3, 1, 2, 4}, {4, 1, 0, 5}, {5, 2, 0, 0}};
+  for (const auto& b : bound) {
+    Add("RTATTR", {{"АтрибСуб", b[0]}},
+        [](TDataSet* row) { row->FieldByName("ВнутрИдент")->SetAsString("A"); });
+    Add("RTATOBSB", {{"id_RTATOBS", b[0]}, {"АтрибСуб", b[0]}, {"СубъекДств", b[1]},
+                     {"ОбъектДств", b[2]}, {"Раздел", b[3]}});
+  }
+  const struct {
+    int subject, object;
+    bool post;
+    std::set<int> kept;
+  } cases[] = {
+      {1, 1, true, {1, 2, 4}},
+      {1, 2, true, {1, 3}},
+      {2, 1, true, {5}},
+      {3, 1, false, {1, 2, 3, 4, 5}},
+  };
+  int rightObject = 10, value = 0;
+  for (const auto& c : cases) {
+    ++rightObject;
+    Add("RTRTOBJ", {{"КодОбъПрав", rightObject}, {"ОбъектДств", 1}, {"СубъекДств", 3}});
+    for (int attribute = 1; attribute <= 5; ++attribute)
+      Add("RTRTOBAT",
+          {{"id_RTRTOBA", ++value}, {"КодОбъПрав", rightObject}, {"АтрибСуб", attribute}});
+    Card card = Open("RTRTOBJ", ROW_MODIFY, "КодОбъПрав", rightObject);
+    card.record->Edit();
+    card.record->FieldByName("СубъекДств")->SetAsInteger(c.subject);
+    card.record->FieldByName("ОбъектДств")->SetAsInteger(c.object);
+    if (c.post) {
+      card.record->Post();
+    } else {
+      card.record->Cancel();
+    }
+    TDataSet* shown =
+        Part<TTableBrowser>(card.form.get(), "TableBrowser_Attributes")->GetDataSet();
+    std::set<int> kept;
+    for (shown->First(); !shown->Eof(); shown->Next())
+      kept.insert(shown->FieldByName("АтрибСуб")->AsInteger());
+    EXPECT_EQ(kept, c.kept) << c.subject << " on " << c.object;
+    Owned<TDataSet> stored(SelectByReqStr(db_.Connection(), "RTRTOBAT",
+                                          GetSelectStr("КодОбъПрав", slEqual, rightObject)));
+    EXPECT_EQ(stored->RecordCount(), static_cast<int>(c.kept.size()));
+  }
+}
+
+// A row command on an action object works on its concrete part; a new one
+// asks the kind first (the modal list of kinds, drawn for a look), and the
+// list then moves to the stored object.
+// A binding for all action objects leaves no room for another binding of
+// its attribute to its subject; other subjects, other attributes and the
+// binding itself are not refused.
+TEST_F(RightObjectBindings, AnAttributeBoundForAllObjectsIsNotBoundAgain) {
+  Add("RTATTR", {{"АтрибСуб", 1}}, [](TDataSet* row) {
+    row->FieldByName("ВнутрИдент")->SetAsString("FLOOR");
+    row->FieldByName("НазвАтрСуб")->SetAsString("Этаж");
+  });
+  Add("RTSUBJ", {{"СубъекДств", 1}},
+      [](TDataSet* row) { row->FieldByName("НазвСубДей")->SetAsString("Просмотр"); });
+  Owned<TMeridDB_Table> rows(db_.Connection()->OpenDataSet("RTATOBSB", true));
+  GetRecordController(rows.get());
+  auto bind = [&](int key, int attribute, int subject, int object) {
+    return ErrorText([&] {
+      rows->Append();
+      for (auto [field, value] : {std::pair{"id_RTATOBS", key}, {"АтрибСуб", attribute},
+                                  {"СубъекДств", subject}, {"ОбъектДств", object}})
+        rows->FieldByName(field)->SetAsInteger(value);
+      rows->Post();
+    });
+  };
+  EXPECT_EQ(bind(1, 1, 1, 5), "<no error>");
+  EXPECT_EQ(bind(2, 1, 1, 0), "<no error>") << "the other binding is for one object";
+  EXPECT_EQ(bind(3, 1, 1, 6),
+            "Атрибут \"Этаж\" уже связан с субъектом действия \"Просмотр\" для всех объектов "
+            "действия");
+  rows->Cancel();
+  EXPECT_EQ(bind(4, 1, 2, 0), "<no error>");
+  EXPECT_EQ(bind(5, 2, 1, 0), "<no error>");
+  ASSERT_TRUE(rows->Locate("id_RTATOBS", {Variant(2)}, 0));
+  rows->Edit();
+  rows->FieldByName("ОбъектДств")->SetAsInteger(0);
+  EXPECT_NO_THROW(rows->Post());
+}
+
+TEST_F(RightObjectBindings, ActionObjectCommandsWorkOnTheConcretePart) {
+  for (auto [type, name] : {std::pair{1, "Алгоритм"}, {2, "Таблица"}, {3, "Пункт меню"}})
+    Add("RTOBJTYP", {{"ВидОбДств", type}},
+        [name](TDataSet* row) { row->FieldByName("Название")->SetAsString(name); });
+  // 1 a table with its part, 2 of no known kind, 3 an algorithm without part.
+  for (auto [object, type] : {std::pair{1, 2}, {2, 9}, {3, 1}})
+    Add("RTOBJ", {{"ОбъектДств", object}, {"ВидОбДств", type}});
+  Add("RTOBJTAB", {{"ОбъектДств", 1}, {"КодТаблицы", 5}});
+  Owned<TDataSet> list(OpenTable(db_.Connection(), "RTOBJ"));
+  auto command = [&](int object, TRowCommand Command) {
+    EXPECT_TRUE(list->Locate("ОбъектДств", {Variant(object)}, 0));
+    return Owned<TDataSet>(PrepareRowCommand(list.get(), Command, false));
+  };
+  Owned<TDataSet> part = command(1, ROW_MODIFY);
+  EXPECT_EQ(GetTableName(part.get()), "RTOBJTAB");
+  EXPECT_EQ(part->FieldByName("КодТаблицы")->AsInteger(), 5);
+  part.reset();
+  EXPECT_EQ(ErrorText([&] { command(2, ROW_VIEW); }),
+            "Не удалось определить тип объекта действия. Код типа: 9.");
+  EXPECT_EQ(ErrorText([&] { command(3, ROW_DELETE); }),
+            "Конкретная часть объекта действия не найдена. Код объекта: 3. Возможно, нарушена "
+            "целостность БД.");
+
+  // The kind is chosen in the list of kinds: cancelled, nothing is made.
+  std::string caption;
+  QImage kinds;
+  ModalScript script({[&](TCustomForm* shown) {
+                        caption = shown->Caption();
+                        kinds = Draw(shown, "object_types.png");
+                        shown->SetModalResult(mrCancel);
+                      },
+                      [&](TCustomForm* shown) {
+                        TDataSet* types =
+                            As<TTableBrowserForm>(shown)->Browser()->GetDataSet();
+                        types->Locate("ВидОбДств", {Variant(2)}, 0);
+                        shown->SetModalResult(mrOk);
+                      }});
+  EXPECT_THROW(command(1, ROW_INSERT), EAbort);
+  EXPECT_EQ(caption, "Выберите тип объекта");
+  EXPECT_TRUE(Inked(kinds, QRect(0, kinds.height() / 4, kinds.width(), kinds.height() / 2)));
+  part = command(1, ROW_INSERT);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(GetTableName(part.get()), "RTOBJTAB");
+  EXPECT_EQ(part->State(), dsInsert);
+  // The stored part's abstract record (the database's trigger makes it
+  // where the authorization runs).
+  if (Owned<TDataSet>(OpenTable(db_.Connection(), "RTOBJ"))->RecordCount() == 3)
+    Add("RTOBJ", {{"ОбъектДств", 4}, {"ВидОбДств", 2}});
+  part->FieldByName("ОбъектДств")->SetAsInteger(4);
+  part->FieldByName("КодТаблицы")->SetAsInteger(6);
+  part->Post();
+  EXPECT_EQ(list->FieldByName("ОбъектДств")->AsInteger(), part->FieldByName("ОбъектДств")->AsInteger());
+  EXPECT_NE(list->FieldByName("ОбъектДств")->AsInteger(), 1);
 }
 
 TEST_F(RightsCards, RightObjectsHaveABuiltInListLayout) {

@@ -67,6 +67,9 @@ bool TryGetIConnectionSupportReadOlnyTransaction(
 ComPtr<IMeridSQLConnection> GetIMeridSQLConnection(TObject* Connection) {
   return GetOfConnection<IMeridSQLConnection>(Connection);
 }
+bool TryGetISQLSupport(TObject* Connection, ComPtr<ISQLSupport>& Intf) {
+  return TryGet(Connection, Intf);
+}
 ComPtr<ISQLSupport> GetISQLSupport(TObject* Connection) {
   return GetOfConnection<ISQLSupport>(Connection);
 }

@@ -20,6 +20,7 @@ ComPtr<IMeridConnection> GetIConnection(TObject* Connection);
 bool TryGetIConnectionSupportReadOlnyTransaction(
     TObject* Connection, ComPtr<IConnectionSupportReadOlnyTransaction>& Intf);
 ComPtr<IMeridSQLConnection> GetIMeridSQLConnection(TObject* Connection);
+bool TryGetISQLSupport(TObject* Connection, ComPtr<ISQLSupport>& Intf);
 ComPtr<ISQLSupport> GetISQLSupport(TObject* Connection);
 std::string GetSQLSchemaName(TObject* Connection);
 // GetAuthorization of the connection; nil and false without the interface or

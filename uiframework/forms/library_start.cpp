@@ -12,6 +12,7 @@
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/code_increment.h"
+#include "uiframework/datasets/data_defaults.h"
 #include "uiframework/datasets/dataset_layout.h"
 #include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/db_object_handlers.h"
@@ -44,12 +45,14 @@
 #include "uiframework/forms/input/file_input_control.h"
 #include "uiframework/forms/layouts/control_loader.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
+#include "uiframework/forms/layouts/section_browser_layout.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/reports/banded/ar_edit_rep.h"
 #include "uiframework/forms/reports/banded/ar_graphics.h"
 #include "uiframework/forms/reports/export_menu.h"
 #include "uiframework/forms/reports/pdf_form_filling.h"
 #include "uiframework/forms/reports/rtf_template_drawing.h"
+#include "uiframework/forms/requests/field_viewer.h"
 #include "uiframework/forms/sections/designed_section.h"
 #include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/forms/sections/section_list.h"
@@ -58,10 +61,12 @@
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/library_defaults.h"
+#include "uiframework/forms/text/syntax_memo.h"
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/field_validator.h"
+#include "uiframework/input/responsible_preset.h"
 #include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/rwf_factories.h"
 #include "uiframework/requests/dataset_limit_factories.h"
@@ -91,6 +96,12 @@ void TarqCommon_cnstr0(bool Start) {
   if (!Counts(gCnstr0, Start)) return;
   if (Start) {
     StartAppServices();
+    InstallFieldSpecDefault(true);
+    InstallAppTriggersFeature(true);
+    InstallDBObjectDataSetDefault(true);
+    // The connection, definition and table of DB objects and their parts.
+    StartDBObjectPartSpecs();
+    StartDBObjects();
     StartDataLinkExtraction();
     InstallDefaultFieldValidators(true);
     InstallDBObjectEventHandlers(true);
@@ -104,6 +115,11 @@ void TarqCommon_cnstr0(bool Start) {
     InstallDBObjectEventHandlers(false);
     InstallDefaultFieldValidators(false);
     StopDataLinkExtraction();
+    StopDBObjects();
+    StopDBObjectPartSpecs();
+    InstallDBObjectDataSetDefault(false);
+    InstallAppTriggersFeature(false);
+    InstallFieldSpecDefault(false);
     StopAppServices();
   }
 }
@@ -151,6 +167,8 @@ void TarqCommon_Registration(bool Start) {
                    tDOWLimitInfo::StaticClass(),
                    tDOWReqFactory::StaticClass(),
                    tFieldInfo::StaticClass(),
+                   tFieldViewer::StaticClass(),
+                   tFieldViewerFrame::StaticClass(),
                    TFileNameController::StaticClass(),
                    TFileNameControllerFactory::StaticClass(),
                    TGParamLimitFactory::StaticClass(),
@@ -182,6 +200,7 @@ void TarqCommon_Registration(bool Start) {
                    TSActionList::StaticClass(),
                    TSection_Browser::StaticClass(),
                    TSection_LinkedRecord::StaticClass(),
+                   tSectionBrowserLayout::StaticClass(),
                    TSectionLayout::StaticClass(),
                    TSectionList::StaticClass(),
                    TSectionListLayout::StaticClass(),
@@ -192,6 +211,7 @@ void TarqCommon_Registration(bool Start) {
                    TSPageControl::StaticClass(),
                    TSTabSheet::StaticClass(),
                    tStringItem::StaticClass(),
+                   TSyntaxMemo::StaticClass(),
                    TTableBrowser::StaticClass(),
                    TTableBrowserFormFactory::StaticClass(),
                    TTableBrowserLayout::StaticClass(),
@@ -253,6 +273,8 @@ void TarqCommon_cnstr(bool Start) {
     InstallVisualIdleControllers(true);
     InstallFormsLibrary(true);
     InstallFormDefaults(true);
+    InstallObjectDescriptionDefault(true);
+    InstallResponsiblePreset(true);
     InstallAuthorizationHandlers(true);
     InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
@@ -276,6 +298,8 @@ void TarqCommon_cnstr(bool Start) {
     InstallSimpleCnfErrorHandlers(false);
     InstallAuthorizationForms(false);
     InstallAuthorizationHandlers(false);
+    InstallResponsiblePreset(false);
+    InstallObjectDescriptionDefault(false);
     InstallFormDefaults(false);
     InstallFormsLibrary(false);
     InstallVisualIdleControllers(false);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/strings.h"
 #include "descriptions/common_db_utils.h"
 #include "platform/classes/dataset.h"
 #include "platform/rtl/format.h"
@@ -42,6 +43,15 @@ uint32_t KeyBinding(int32_t Key) { return static_cast<uint32_t>(Key) >> 20; }
 // inserted record is another than every stored one).
 bool IsOtherRecord(TDataSet* DataSet, const char* KeyField, int32_t StoredKey) {
   return DataSet->State() == dsInsert || IntOf(DataSet, KeyField) != StoredKey;
+}
+
+// NameField of the record of Table whose Key is Value, trimmed; empty when
+// there is none or the table has no such field.
+std::string NameOf(TCustomConnection* Connection, const char* Table, const char* Key,
+                   int32_t Value, const char* NameField) {
+  Owned<TDataSet> found = RowsOf(Connection, Table, Key, Value);
+  TField* name = found->Eof() ? nullptr : found->FindField(NameField);
+  return name == nullptr ? std::string() : TrimSp(name->AsString());
 }
 
 // The role's stored record, positioned; Eof when there is none.
@@ -164,6 +174,24 @@ void CheckElemRightPost(TCustomConnection* Connection, TDataSet* Right) {
         IntOf(same.get(), "КодВидПрав") == IntOf(Right, "КодВидПрав")
             ? "В данной роли уже существует такое же элементарное право."
             : "В данной роли уже существует противоречащее элементарное право.");
+  }
+}
+
+void CheckAttributeBindingPost(TCustomConnection* Connection, TDataSet* Binding) {
+  TField* subject = Binding->FindField("СубъекДств");
+  if (subject == nullptr) return;
+  const int32_t attribute = IntOf(Binding, "АтрибСуб");
+  Owned<TDataSet> bound = RowsOf(Connection, "RTATOBSB", "СубъекДств", subject->AsInteger());
+  for (; !bound->Eof(); bound->Next()) {
+    TField* object = bound->FindField(kActionObjectField);
+    if (IntOf(bound.get(), "АтрибСуб") != attribute ||
+        !IsOtherRecord(Binding, "id_RTATOBS", IntOf(bound.get(), "id_RTATOBS")) ||
+        (object != nullptr && !object->IsNull() && object->AsInteger() != 0))
+      continue;
+    throw EAttributeToSubjectHandler(Format(
+        "Атрибут \"%s\" уже связан с субъектом действия \"%s\" для всех объектов действия",
+        NameOf(Connection, "RTATTR", "АтрибСуб", attribute, "НазвАтрСуб").c_str(),
+        NameOf(Connection, "RTSUBJ", "СубъекДств", subject->AsInteger(), "НазвСубДей").c_str()));
   }
 }
 

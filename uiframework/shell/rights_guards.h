@@ -57,6 +57,16 @@ void CheckElemRightPost(TCustomConnection* Connection, TDataSet* Right);
 void CheckUserPost(TCustomConnection* Connection, TDataSet* User);
 // Before a user is deleted: the last administrator without role stays.
 void CheckUserDelete(TCustomConnection* Connection, TDataSet* User);
+// An attribute bound to a subject for all action objects, bound again.
+class EAttributeToSubjectHandler : public ESException {
+  KALO_EXCEPTION(EAttributeToSubjectHandler, ESException)
+ public:
+  using ESException::ESException;
+};
+// Before a binding of "RTATOBSB" is posted: an attribute already bound to
+// the subject by another binding without action object is refused. A table
+// without the subject field binds nothing to subjects and is not checked.
+void CheckAttributeBindingPost(TCustomConnection* Connection, TDataSet* Binding);
 // Whether the current record of a rights table may be changed or deleted:
 // records marked with another developer ("РазрабРоли"), or, for local
 // administrators, of another network binding, may not; nor action objects,

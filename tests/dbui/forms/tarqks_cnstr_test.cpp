@@ -112,7 +112,15 @@ TEST(TarqKsCnstr, TheRegisteredClassesAreFoundByName) {
     EXPECT_NE(GetClass(std::string(name)), nullptr) << name;
   for (const char* name : {"tLimitFactory_1v", "tLimitReqFactory", "tRootReqFactory"})
     EXPECT_NE(GetClass(name), nullptr) << name;
-  EXPECT_EQ(TarqKsRegisteredClassNames().size(), 12u);
+  // All fifteen, in their order.
+  const std::vector<std::string_view> names(TarqKsRegisteredClassNames().begin(),
+                                            TarqKsRegisteredClassNames().end());
+  EXPECT_EQ(names, (std::vector<std::string_view>{
+                       "tMergesTreeVisualiser", "tfrObjInspectorFrame", "TMeridDB_Table",
+                       "TMeridDB_Connection", "TfrxBand", "TfrxDataPage", "TfrxMasterData",
+                       "TfrxMemoView", "TfrxReport", "TfrxDBDataset", "TfrxPreview",
+                       "tFullInfoBrowserFormFactory", "tDataSetFactory", "tReportFactory",
+                       "tDBRecordBrowser"}));
   TarqKsStart(false);
 }
 

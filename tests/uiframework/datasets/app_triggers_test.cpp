@@ -17,6 +17,7 @@
 #include "tests/support/array_dataset.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/merid_test_connection.h"
+#include "uiframework/datasets/data_defaults.h"
 #include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/request_datasets.h"
 
@@ -65,9 +66,15 @@ struct TextFieldSpecs {
 };
 
 struct TriggerFixture : ::testing::Test {
+  // The framework's answer registers the triggers for a connection that
+  // asks for the feature.
   void SetUp() override {
     UserPrivateCode = 4711;
-    RegisterApplicationTriggers(connection.get());
+    InstallAppTriggersFeature(true);
+    connection->ConnectParams()->Add(std::string(kDBFeaturesParam) + "=" +
+                                     std::string(kAppTriggersFeature));
+    connection->Open();
+    InstallAppTriggersFeature(false);
     ASSERT_TRUE(Supports(connection.get(), ITriggerContainer::IID, triggers));
   }
   void TearDown() override { UserPrivateCode = 0; }

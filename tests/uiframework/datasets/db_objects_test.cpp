@@ -13,9 +13,14 @@
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/error_text.h"
 #include "tests/support/object_tables.h"
+#include "uiframework/datasets/app_services.h"
+#include "uiframework/datasets/data_defaults.h"
+#include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/input/record_control.h"
+#include "uiframework/input/responsible_preset.h"
 
 namespace {
 
@@ -132,6 +137,39 @@ TEST_F(DBObjectTest, FieldsAreTheBasePartsThenTheDetailsQualified) {
   EXPECT_TRUE(IsDBObject(object.get()));
   EXPECT_EQ(ErrorText<EDBObject_CantSetTableName>([&] { object->SetTableName("X"); }),
             "Нельзя установить имя таблицы объекту класса TDBObject.\rИмя компонента: \"\".");
+}
+
+// The framework's answer to creating a dataset: the name of a registered
+// object gives that object, owned by the asker; other names stay tables.
+TEST_F(DBObjectTest, ADataSetOfAnObjectsNameIsTheObject) {
+  spec->SetValidated(true);
+  TDBObjectSpec* registered = spec.release();
+  RegisterDBObjectSpec(As<TSBaseClass>(connection.GetDBSchemaSpecObject()), registered);
+  InstallDBObjectDataSetDefault(true);
+  Owned<TComponent> owner(new TComponent(nullptr));
+  auto* made = As<TDBObject>(CreateDataSet(&connection, "GUEST", owner.get(), false));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Owner(), owner.get());
+  EXPECT_EQ(made->Connection(), &connection);
+  EXPECT_EQ(made->DBObjectSpec(), registered);
+  made->Open();
+  EXPECT_EQ(made->FieldCount(), 6);
+  Owned<TDataSet> table(CreateDataSet(&connection, "PERSON", nullptr, false));
+  EXPECT_EQ(As<TDBObject>(table.get()), nullptr);
+  InstallDBObjectDataSetDefault(false);
+}
+
+// The link fields of a new object start empty: the object fills them when
+// it stores its parts, whatever the rest of the chain preset.
+TEST_F(DBObjectTest, ANewObjectPresetsItsLinkFieldsEmpty) {
+  InstallResponsiblePreset(true);
+  Open();
+  std::map<std::string, bool> empty;
+  for (const TFieldPreset& preset : GetRecordController(object.get())->GetPresets(true))
+    if (preset.FieldName == "ID" || preset.FieldName == "{B}.PID")
+      empty[preset.FieldName] = preset.Value.IsNull() && preset.Kind == fpkDefault;
+  EXPECT_EQ(empty, (std::map<std::string, bool>{{"ID", true}, {"{B}.PID", true}}));
+  InstallResponsiblePreset(false);
 }
 
 TEST_F(DBObjectTest, InsertPostsTheMasterThenTheDetailWithItsKey) {

@@ -8,7 +8,9 @@
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_test_connection.h"
+#include "uiframework/datasets/data_defaults.h"
 #include "uiframework/datasets/key_lookups.h"
+#include "uiframework/datasets/object_descriptions.h"
 
 namespace {
 
@@ -50,10 +52,9 @@ TSchemaDef* SenseSchema(const std::string& folder) {
 class LoopSenseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The application's answer: a record field's spec is its table's field
+    // The framework's answer: a record field's spec is its table's field
     // spec of the same name in the connection's schema.
-    connectionOfTest = &connection_;
-    InstallAppEventHandler(kEvExtractFieldSpec, ProcToEventHandler(&AnswerFieldSpec));
+    InstallFieldSpecDefault(true);
     const std::string ivanov = os::AnsiToOem("Иванов"), ivan = os::AnsiToOem("Иван");
     const std::string moscow = os::AnsiToOem("Москва"), centre = os::AnsiToOem("Центр");
     dbtest::EngineDb::Add(db_.Table("GUESTS"), {{"GID", 1}, {"TID", 7}},
@@ -65,21 +66,7 @@ class LoopSenseTest : public ::testing::Test {
     dbtest::EngineDb::Add(db_.Table("REGIONS"), {{"RID", 3}, {"TID", 7}},
                           {{"REGION_NAME", centre.c_str()}});
   }
-  void TearDown() override {
-    RemoveAppEventHandler(kEvExtractFieldSpec, ProcToEventHandler(&AnswerFieldSpec));
-  }
-  static void AnswerFieldSpec(void*, TComEvent& event) {
-    auto* data = static_cast<TEvent_ExtractFieldSpec*>(event.Data);
-    auto* field = dynamic_cast<TField*>(data->Obj);
-    auto* rec = field != nullptr ? dynamic_cast<TMeridDB_Record*>(field->DataSet()) : nullptr;
-    ComPtr<ITableSpec> table;
-    if (rec == nullptr ||
-        !connectionOfTest->GetDBSchemaSpec()->TryGetTableSpecByName(rec->GetTableName(), table)) {
-      return;
-    }
-    table->TryGetFieldSpecByName(field->FieldName(), data->Spec);
-  }
-  static inline TDBTestConnection* connectionOfTest = nullptr;
+  void TearDown() override { InstallFieldSpecDefault(false); }
 
   std::string Sense(const char* table, const char* key, int32_t value) {
     TMeridDB_Record* rec = nullptr;
@@ -102,6 +89,19 @@ TEST_F(LoopSenseTest, ReferencesFollowAfterACommaAndCirclesEnd) {
   // From the town the key field is TID: the region's capital is skipped by
   // name, the town's GID leads to a guest.
   EXPECT_EQ(Sense("TOWNS", "TID", 7), "Москва, Центр, Smith John");
+}
+
+// The framework's default description of an engine record (no SQL): its
+// meaning text; a key without a record is not found.
+TEST_F(LoopSenseTest, TheDefaultDescriptionOfARecordIsItsMeaningText) {
+  InstallObjectDescriptionDefault(true);
+  std::string text;
+  EXPECT_TRUE(TryGetObjectDescription(&connection_, "GUESTS", "GID", text, Variant(1)));
+  EXPECT_EQ(text, "Иванов Иван, Москва, Центр");
+  text = "old";
+  EXPECT_FALSE(TryGetObjectDescription(&connection_, "GUESTS", "GID", text, Variant(9)));
+  EXPECT_EQ(text, "");
+  InstallObjectDescriptionDefault(false);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "tests/descriptions/schema/schema_test_util.h"
 #include "tests/support/sqlite_test_connection.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/data_defaults.h"
+#include "uiframework/datasets/object_descriptions.h"
 
 namespace {
 
@@ -119,6 +121,17 @@ TEST_F(ObjectDescriptionTest, UnknownTablesAndKeysRaise) {
   std::string text;
   EXPECT_THROW(GenerateObjectDescription(&connection_, "NOPE", "ID", 1, text), EError);
   EXPECT_THROW(GenerateObjectDescription(&connection_, "PLAIN", "NOPE", 1, text), EError);
+}
+
+// The framework's default description on a connection with SQL support is
+// the generated one.
+TEST_F(ObjectDescriptionTest, TheDefaultDescriptionIsTheGeneratedOne) {
+  InstallObjectDescriptionDefault(true);
+  std::string text;
+  EXPECT_TRUE(TryGetObjectDescription(&connection_, "GUEST", "CODE", text, Variant("O'Brien-1")));
+  EXPECT_EQ(text, "O'Brien Шон Дублин Ленстер");
+  EXPECT_FALSE(TryGetObjectDescription(&connection_, "GUEST", "CODE", text, Variant("nobody")));
+  InstallObjectDescriptionDefault(false);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/form_rec_notify.h"
 #include "uiframework/forms/layouts/layout_manager.h"
+#include "uiframework/forms/shell/action_object_commands.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/elem_right_handler.h"
@@ -45,6 +46,7 @@ void hnd_PrepareRecordController(void*, TComEvent& event) {
       dataSet->get_Attr(kRightsDetailAttr).IsNull())
     controller->SetViewOnly(true);
   if (table == "RTSUBROL") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckSubRolePost>);
+  if (table == "RTATOBSB") Attach(dataSet, kEvBeforePost, &RunGuard<&CheckAttributeBindingPost>);
   const int32_t developer = GetRolesDeveloper();
   if (table == "RTROLES") {
     // Local administrators make ordinary roles only.
@@ -114,6 +116,7 @@ void InstallAuthorizationHandlers(bool Install) {
   const TComEventHandler layoutStream = ProcToEventHandler(&hnd_RightObjectLayoutStream);
   const TComEventHandler layout = ProcToEventHandler(&hnd_RightObjectLayout);
   if (Install) {
+    InstallActionObjectCommands(true);
     InstallAppEventHandler(kEvPrepareRecordController, prepare);
     InstallAppEventHandler(kEvPerformBrowserRowCommand, perform);
     InstallAppEventHandler(kEvRecordInForm, inForm);
@@ -127,5 +130,6 @@ void InstallAuthorizationHandlers(bool Install) {
     RemoveAppEventHandler(kEvRecordInForm, inForm);
     RemoveAppEventHandler(kEvPrepareRecordController, prepare);
     RemoveAppEventHandler(kEvPerformBrowserRowCommand, perform);
+    InstallActionObjectCommands(false);
   }
 }

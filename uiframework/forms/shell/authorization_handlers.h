@@ -7,7 +7,8 @@
 // record that may not change is swallowed, and such a record is read-only
 // in its card, and a right object is described by its action object,
 // subject and attribute values, and its built-in list layout answers the
-// layout name "FZA5OQEGA". Nothing is installed while the
+// layout name "FZA5OQEGA"; row commands on action objects work on their
+// concrete parts (action_object_commands.h). Nothing is installed while the
 // program uses the older rights scheme.
 #pragma once
 

@@ -6,10 +6,13 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/forms.h"
+#include "platform/rtl/text_compare.h"
 #include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/edit_upper_case.h"
+#include "uiframework/forms/input/compound_error_form.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/shell/hint_message.h"
 
@@ -68,6 +71,18 @@ void hnd_InputControllerAttached(void*, TComEvent& event) {
                       ProcToEventHandler(&hnd_LoginControlSet));
 }
 
+// The card of a DB object may go to a found record of its base part's table.
+void hnd_CompoundGoToOfDBObject(void*, TComEvent& Event) {
+  auto* data = static_cast<TEvent_CompoundGoToAllowed*>(Event.Data);
+  TDBObjectSpec* spec = nullptr;
+  if (!TryExtractDBObjectSpec(data->EditedDataSet, spec)) return;
+  auto* base = As<TDBObjectTablePartSpec>(spec->BasePartSpec());
+  std::string found;
+  data->CanGoTo = base != nullptr && TryGetTableName(data->FoundDataSet, found) &&
+                  AnsiSameText(base->TableName(), found);
+  Event.Handled = true;
+}
+
 }  // namespace
 
 void InstallQuietErrorsDefault(bool Install) {
@@ -75,6 +90,8 @@ void InstallQuietErrorsDefault(bool Install) {
 }
 
 void InstallFormDefaults(bool Install) {
+  SetupAppEventHandler(kEvCompoundGoToAllowed, ProcToEventHandler(&hnd_CompoundGoToOfDBObject),
+                       Install);
   SetupAppEventHandler(kEvAppException, ProcToEventHandler(&hnd_HintAtActiveControl), Install);
   SetupAppEventHandler(kEvAppFormClose, ProcToEventHandler(&hnd_FormClosed), Install);
   SetupAppEventHandler(kEvAppFormCloseKey, ProcToEventHandler(&hnd_FormCloseKey), Install);

@@ -10,12 +10,14 @@
 //     the "hide" a close starts with; a refused close stays refused;
 //   - Enter in a multi-line memo of a modal form makes a new line instead
 //     of closing the form;
-//   - the login ("Логин" of "USERS") is typed in capitals.
+//   - the login ("Логин" of "USERS") is typed in capitals;
+//   - the card of a DB object may go to the record of a compound-key error
+//     when the record is of the object's base table.
 #pragma once
 
 // The answer to silent errors and hints ("EQQVLLL09").
 void InstallQuietErrorsDefault(bool Install);
 // The hint at the active control, the close action of closed forms
-// ("1TZWJOIGQ"), Enter in memos ("2AGBUCP22") and the login's edit
-// ("860UMJB6K").
+// ("1TZWJOIGQ"), Enter in memos ("2AGBUCP22"), the login's edit
+// ("860UMJB6K") and going to a compound-key error's record ("51CN2IOBH").
 void InstallFormDefaults(bool Install);

@@ -3,6 +3,8 @@
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
 #include "uiframework/datasets/force_post.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -15,8 +17,55 @@ namespace {
 constexpr char kRightObjectField[] = "КодОбъПрав";
 // The request that limits the attribute list to the card's right object.
 constexpr char kRightObjectRowsRequest[] = "RightObjectRows";
+constexpr int32_t kDeskMenuItemObject = 3;
+
+// An empty reference (null or 0) binds to every object or section.
+bool IsEmptyRef(TField* Field) {
+  return Field == nullptr || Field->IsNull() || Field->AsInteger() == 0;
+}
+bool Matches(TField* Field, int32_t Value) {
+  return IsEmptyRef(Field) || Field->AsInteger() == Value;
+}
+
+// The section of a desk-menu action object's item; nil for another kind.
+std::optional<int32_t> SectionOfObject(TCustomConnection* Connection, int32_t Object) {
+  Owned<TDataSet> object(
+      SelectByReqStr(Connection, "RTOBJ", GetSelectStr("ОбъектДств", slEqual, Object)));
+  if (object->IsEmpty() || object->FieldByName("ВидОбДств")->AsInteger() != kDeskMenuItemObject)
+    return std::nullopt;
+  Owned<TDataSet> part(
+      SelectByReqStr(Connection, "RTOBJDSK", GetSelectStr("ОбъектДств", slEqual, Object)));
+  if (part->IsEmpty()) return 0;
+  Owned<TDataSet> item(SelectByReqStr(
+      Connection, "DESKMENU", GetSelectStr("КодМеню", slEqual, part->FieldByName("КодМеню"))));
+  return item->IsEmpty() ? 0 : item->FieldByName(kBindingSectionField)->AsInteger();
+}
 
 }  // namespace
+
+std::optional<std::set<int32_t>> AttributesOfRightObject(TCustomConnection* Connection,
+                                                         int32_t Subject, int32_t Object) {
+  ComPtr<ITableSpec> table;
+  ComPtr<IFieldSpec> subjectField;
+  if (!GetIConnection(Connection)->GetDBSchemaSpec()->TryGetTableSpecByName("RTATOBSB", table) ||
+      !table->TryGetFieldSpecByName(kBindingSubjectField, subjectField))
+    return std::nullopt;
+  Owned<TDataSet> bindings(SelectByReqStr(Connection, "RTATOBSB",
+                                          GetSelectStr(kBindingSubjectField, slEqual, Subject)));
+  // Read once, and only when a binding names a section.
+  std::optional<std::optional<int32_t>> section;
+  std::set<int32_t> attributes;
+  for (bindings->First(); !bindings->Eof(); bindings->Next()) {
+    if (!Matches(bindings->FindField(kBindingObjectField), Object)) continue;
+    TField* sectionField = bindings->FindField(kBindingSectionField);
+    if (!IsEmptyRef(sectionField)) {
+      if (!section) section = SectionOfObject(Connection, Object);
+      if (*section && !Matches(sectionField, **section)) continue;
+    }
+    attributes.insert(bindings->FieldByName(kBindingAttributeField)->AsInteger());
+  }
+  return attributes;
+}
 
 TFHRightObject::TFHRightObject(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form),
@@ -34,6 +83,7 @@ TFHRightObject::TFHRightObject(tCommonViewEditForm* Form)
                       TComEventHandler::Bind<&H::hnd_AttributeBeforePost>(this));
   InstallEventHandler(GetDataSet(), kEvAfterScroll,
                       TComEventHandler::Bind<&H::hnd_AfterScroll>(this));
+  InstallEventHandler(GetDataSet(), kEvAfterPost, TComEventHandler::Bind<&H::hnd_AfterPost>(this));
   LimitAttributes();
 }
 
@@ -65,4 +115,26 @@ void TFHRightObject::hnd_AttributeBeforePost(TComEvent& event) {
   // A new right object has its key only now.
   TDataSet* value = static_cast<TEvent_DataSet_Notify*>(event.Data)->DataSet;
   value->FieldByName(kRightObjectField)->SetAsInteger(RightObject());
+}
+
+// Only once the card is stored: dropping values as soon as the subject or
+// the object changes would lose them when the change is then cancelled.
+void TFHRightObject::hnd_AfterPost(TComEvent&) {
+  TDataSet* card = GetDataSet();
+  const std::optional<std::set<int32_t>> allowed =
+      AttributesOfRightObject(GetConnection(), card->FieldByName("СубъекДств")->AsInteger(),
+                              card->FieldByName("ОбъектДств")->AsInteger());
+  if (!allowed) return;
+  TDataSet* values = attributes_->GetDataSet();
+  if (!values->Active()) return;
+  bool deleted = false;
+  for (values->First(); !values->Eof();) {
+    if (allowed->count(values->FieldByName(kBindingAttributeField)->AsInteger()) != 0) {
+      values->Next();
+      continue;
+    }
+    values->Delete();
+    deleted = true;
+  }
+  if (deleted) RequeryOrOpen(values);
 }

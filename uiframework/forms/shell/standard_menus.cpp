@@ -269,3 +269,9 @@ bool TConfigMenu::DoActionExecute(const std::string& Name) {
   }
   return true;
 }
+
+namespace {
+// Main forms join the configuration menu by its class name; it holds the
+// anchor of the database options that the engine's library adds.
+const bool kConfigMenuRegistered = RegisterClass(TConfigMenu::StaticClass());
+}  // namespace

@@ -16,8 +16,14 @@
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/db_table_dataset.h"
 #include "tests/support/deadline.h"
+#include "tests/support/object_tables.h"
+#include "uiframework/datasets/db_object_defs.h"
+#include "uiframework/datasets/db_objects.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/closers/form_closers.h"
+#include "uiframework/forms/input/compound_error_form.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/shell/hint_message.h"
 
@@ -147,6 +153,30 @@ TEST_F(LibraryDefaults, EnterInAMemoOfAModalCardMakesALine) {
   EXPECT_EQ(form->ShowModal(), mrOk);
   EXPECT_FALSE(deadline.Expired());
   EXPECT_TRUE(openAfterEnterInMemo);
+}
+
+// The compound-key error of a DB object's card may go to a found record of
+// the object's base table, and not to one of another table.
+TEST_F(LibraryDefaults, ADBObjectsCardGoesToFoundRecordsOfItsBaseTable) {
+  dbtest::EngineDb db{&dbtest::ObjectSchema};
+  TDBSelectConnection connection{db.db};
+  Owned<TDBObjectSpec> spec(new TDBObjectSpec);
+  spec->SetName("Guest");
+  spec->SetObjectName("GUEST");
+  spec->SetDBSchemaSpecObject(db.db->Schema());
+  auto* base = new TDBObjectTablePartSpec(spec.get());
+  base->SetName("A");
+  base->SetTableName("PERSON");
+  spec->SetBasePartSpec(base);
+  Owned<TDBObject> object(new TDBObject(nullptr));
+  object->SetConnection(&connection);
+  object->SetDBObjectSpec(spec.get());
+  for (auto [table, expected] : {std::pair{"PERSON", true}, {"DOC", false}}) {
+    Owned<TDataSet> found(OpenTable(&connection, table));
+    TEvent_CompoundGoToAllowed ask{found.get(), object.get(), !expected};
+    SendEvent(GetAppEventList(), kEvCompoundGoToAllowed, &ask);
+    EXPECT_EQ(ask.CanGoTo, expected) << table;
+  }
 }
 
 }  // namespace
