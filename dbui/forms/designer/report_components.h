@@ -55,6 +55,13 @@ inline constexpr char _SAddBandNoPage[] =
 inline constexpr char _SAddBandHasChild[] =
     "tReportDesigner.AddBand: Выделенная полоса уже содержит дочернюю полосу.";
 
+// The class lives in namespace ReportComponents because the framework's
+// report designer has a tReportDesigner of its own: both libraries load
+// into one program, and one global name would give the two classes one
+// destructor and one class record there. The designer window's files know
+// it by its short name.
+namespace ReportComponents {
+
 class tReportDesigner : public TCustomControl {
   KALO_CLASS(tReportDesigner, TCustomControl)
  public:
@@ -191,3 +198,7 @@ class tReportDesigner : public TCustomControl {
   // The selection's rectangles when the drag began (model pixels).
   std::vector<QRectF> startRects_;
 };
+
+}  // namespace ReportComponents
+
+using ReportComponents::tReportDesigner;
