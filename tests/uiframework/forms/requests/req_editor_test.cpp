@@ -1,0 +1,174 @@
+#include "uiframework/forms/requests/req_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_props.h"
+#include "dblayer/requests/requests.h"
+#include "platform/widgets/qt_text.h"
+#include "platform/rtl/exception.h"
+#include "platform/widgets/forms.h"
+#include "tests/dblayer/requests/request_db.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/shown_messages.h"
+#include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/requests/field_viewer_fixture.h"
+
+namespace {
+
+using namespace dbtest;
+
+// Once the popup list is up: records its lines, saves it as Png (when
+// given) and picks the line Pick (none: Escape).
+void AnswerPopup(std::vector<std::string>* Lines, const std::string& Pick,
+                 const std::string& Png = {}, const std::string& Dir = {}) {
+  QTimer::singleShot(0, [=] {
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    auto* list = popup->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    int row = -1;
+    for (int i = 0; i < list->count(); ++i) {
+      const std::string line = FromQString(list->item(i)->text());
+      Lines->push_back(line);
+      if (line == Pick) row = i;
+    }
+    if (!Png.empty()) EXPECT_TRUE(viewertest::SavePng(popup, Dir, Png));
+    if (row >= 0) list->setCurrentRow(row);
+    QKeyEvent key(QEvent::KeyPress, row >= 0 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(popup->focusWidget(), &key);
+  });
+}
+
+class ReqEditorTest : public WidgetsTest {
+ protected:
+  // root → [A on ВОЗР, list L (empty AND), B on ВОЗР]
+  void SetUp() override {
+    UserAccessLevel = 1;
+    root.reset(NewRootReq(db.Guests(), rqAnd));
+    a = NewRequest(nullptr, slEqual, nullptr, gAge, Int(30), nullptr);
+    list = NewLogicReq(nullptr, nullptr, rqAnd);
+    b = NewRequest(nullptr, slEqual, nullptr, gAge, Int(40), nullptr);
+    for (tRequest* n : {a, list, b}) {
+      root->InsertBefore(n, nullptr);
+      SetReqRPL(n, 1);
+    }
+    editor.SetRootRequest(root.get());
+  }
+  void TearDown() override { UserAccessLevel = 0; }
+  const std::vector<tRequest*>& Top() { return root->Items(); }
+
+  RequestDb db;
+  Owned<tRootReq> root;
+  tRequest *a = nullptr, *list = nullptr, *b = nullptr;
+  tReqEditor editor{nullptr, 0};
+  TempDir dir;
+};
+
+TEST_F(ReqEditorTest, LevelsGuardEveryCodeButTheRootsMenu) {
+  UserAccessLevel = 2;  // every node of the tree is below it
+  std::vector<std::string> lines;
+  for (int code : {1, 2, 3, 4, 33, 130})
+    EXPECT_THROW(editor.EditItem(a, code, TPoint{10, 10}), EAbort) << code;
+  EXPECT_TRUE(lines.empty());
+  AnswerPopup(&lines, "Добавить новый список");
+  editor.EditItem(root.get(), 1, TPoint{10, 10});
+  EXPECT_EQ(lines, (std::vector<std::string>{"Добавить новое условие", "Добавить новый список"}));
+  ASSERT_EQ(Top().size(), 4u);
+  EXPECT_EQ(GetReqProperty(Top().back()).Flags >> 8, 2) << "the user's level";
+  UserAccessLevel = 1;
+  EXPECT_THROW(editor.EditItem(a, 0, TPoint{}), EAbort);
+  EXPECT_THROW(editor.EditItem(a, 130, TPoint{}), EAbort) << "no user request";
+}
+
+TEST_F(ReqEditorTest, NodeMenusShowOnlyTheOfferedLinesAndTheirChoiceIsCarriedOut) {
+  struct Case {
+    const char* what;
+    tRequest* node;
+    const char* pick;
+    std::vector<std::string> lines;
+    const char* png;
+  } cases[] = {
+      {"condition after a list", b, "Сдвинуть условие вправо",
+       {"Добавить новое условие", "Добавить новый список", "Удалить", "Сдвинуть условие вправо"},
+       "node_menu.png"},
+      {"list after a condition", list, "Добавить новое условие",
+       {"Добавить новое условие", "Добавить новый список", "Удалить"}, ""},
+      {"first condition", a, "Удалить",
+       {"Добавить новое условие", "Добавить новый список", "Удалить"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    AnswerPopup(&lines, c.pick, c.png, dir.path());
+    editor.EditItem(c.node, 1, TPoint{20, 20});
+    EXPECT_EQ(lines, c.lines) << c.what;
+  }
+  // B went into L, L got a new condition, A is gone.
+  ASSERT_EQ(Top().size(), 1u);
+  ASSERT_EQ(Top()[0], list);
+  const auto& inside = static_cast<tLogicReq*>(list)->Items();
+  ASSERT_EQ(inside.size(), 2u);
+  EXPECT_EQ(inside[0], b);
+  std::vector<std::string> lines;
+  AnswerPopup(&lines, "");
+  EXPECT_THROW(editor.EditItem(b, 1, TPoint{}), EAbort) << "abandoned";
+  // Inside L, after B: it may not go right (B is a condition), and not left
+  // (it is not the last).
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Добавить новое условие", "Добавить новый список", "Удалить"}));
+}
+
+TEST_F(ReqEditorTest, ListOperationAndItsOracleOption) {
+  auto* l = static_cast<tLogicReq*>(list);
+  std::vector<std::string> lines;
+  AnswerPopup(&lines, "хотя бы одно из условий выполнено", "list_operation.png", dir.path());
+  editor.EditItem(list, 2, TPoint{30, 30});
+  EXPECT_EQ(lines.size(), 4u);
+  EXPECT_EQ(l->lOper(), opOr);
+  EXPECT_FALSE(l->Compl());
+
+  ModalScript script({[&](TCustomForm* f) {
+    EXPECT_TRUE(viewertest::SavePng(f->Widget(), dir.path(), "oracle_options.png"));
+    auto* box = f->Widget()->findChild<QCheckBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    box->setChecked(true);
+    f->SetModalResult(mrOk);
+  }});
+  editor.EditItem(list, 36, TPoint{});
+  EXPECT_TRUE(l->UseUnion());
+
+  lines.clear();
+  AnswerPopup(&lines, "ни одно из условий не выполнено");
+  editor.EditItem(list, 2, TPoint{30, 30});
+  EXPECT_TRUE(l->Compl());
+  EXPECT_EQ(l->lOper(), opOr);
+  EXPECT_TRUE(l->UseUnion()) << "still an OR";
+  lines.clear();
+  AnswerPopup(&lines, "не все условия выполнены");
+  editor.EditItem(list, 2, TPoint{30, 30});
+  EXPECT_EQ(l->lOper(), opAnd);
+  EXPECT_FALSE(l->UseUnion()) << "only an OR keeps the option";
+}
+
+TEST_F(ReqEditorTest, AListWithChildrenKeepsItsPath) {
+  ShownMessages messages;
+  static_cast<tLogicReq*>(list)->InsertBefore(
+      NewRequest(nullptr, slEqual, nullptr, gAge, Int(1), nullptr), nullptr);
+  EXPECT_THROW(editor.EditItem(list, 32, TPoint{}), EAbort);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], "Изменение невозможно.");
+}
+
+}  // namespace

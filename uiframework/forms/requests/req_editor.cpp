@@ -1,0 +1,162 @@
+#include "uiframework/forms/requests/req_editor.h"
+
+#include <string>
+
+#include "core/sys/message_box.h"
+#include "dblayer/records/int_record.h"
+#include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_props.h"
+#include "dblayer/requests/requests.h"
+#include "dblayer/requests/user_req.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/lists.h"
+#include "platform/os/codepage.h"
+#include "platform/rtl/exception.h"
+#include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/requests/field_pickers.h"
+#include "uiframework/forms/requests/join_editor.h"
+#include "uiframework/forms/requests/popup_list.h"
+#include "uiframework/forms/simple_dialog.h"
+#include "uiframework/requests/item_rights.h"
+#include "uiframework/requests/req_utils.h"
+#include "uiframework/requests/tree_ops.h"
+
+namespace {
+
+constexpr uint32_t kListOps = 1056;
+constexpr char kOracleCaption[] = "Опции трансляции в sql-запрос Oracle";
+constexpr char kPathLocked[] = "Изменение невозможно.";
+
+[[noreturn]] void Refuse() { throw EAbort("Operation aborted"); }
+
+std::string ResString(uint32_t Id) {
+  std::string text;
+  FindResourceString(FormsModule(), Id, &text);
+  return text;
+}
+
+tRequest* AsReq(TObject* Node) {
+  auto* req = dynamic_cast<tRequest*>(Node);
+  if (req == nullptr) Refuse();
+  return req;
+}
+
+tLogicReq* AsList(TObject* Node) {
+  auto* list = dynamic_cast<tLogicReq*>(Node);
+  if (list == nullptr) Refuse();
+  return list;
+}
+
+}  // namespace
+
+tReqEditor::tReqEditor(TTreeView* Tree, uint16_t Flags) : tree_(Tree), flags_(Flags) {}
+
+void tReqEditor::EditItem(TObject* Node, int Code, TPoint Point) {
+  tRequest* req = AsReq(Node);
+  const bool rootMenu = Code == 1 && req == root_;
+  if (!rootMenu && (req->Flags() >> 8) < UserAccessLevel) Refuse();
+  switch (Code) {
+    case 0:
+      Refuse();
+    case 1:
+      EditItemNumber(req, Point);
+      if (root_ != nullptr) GetReadyForEdit(root_);
+      break;
+    case 2:
+      EditLogicRequest(req, Point);
+      break;
+    case 32:
+      EditLogicPath(req, Point);
+      break;
+    case 33:
+      EditReqLimit(req);
+      break;
+    case 36:
+      EditOracleLogicRequestOptions(req);
+      break;
+    default: {
+      auto* user = dynamic_cast<tUserReq*>(req);
+      if (Code < 128 || user == nullptr ||
+          !user->EditRequest(Point.X, Point.Y, static_cast<int16_t>(Code - 128), this))
+        Refuse();
+    }
+  }
+  if (root_ != nullptr) ReSetRequest(root_);
+}
+
+void tReqEditor::EditItemNumber(TObject* Node, TPoint Point) {
+  const tNodeMenu menu = NodeMenu(Node);
+  TStringList lines;
+  const auto& kinds = UserReqKinds();
+  for (int place : menu.Places)
+    lines.Add(place < menu.Count ? ResString(menu.First + static_cast<uint32_t>(place))
+                                 : kinds[static_cast<size_t>(place - menu.Count)].Caption);
+  const int chosen = ShowSelectItemForm(Point, &lines, -1);
+  if (chosen < 0) Refuse();
+  RunNodeMenu(Node, menu, menu.Places[static_cast<size_t>(chosen)]);
+}
+
+void tReqEditor::EditLogicRequest(TObject* Node, TPoint Point) {
+  tLogicReq* list = AsList(Node);
+  const int current = ReqOpOf(list->Compl(), list->lOper());
+  const int chosen = SelectAction(Point, kListOps, 4, current, ItemSetOf({0, 1, 2, 3}));
+  if (chosen < 0) Refuse();
+  const auto op = static_cast<ReqLogicOp>(chosen);
+  list->SetCompl(ReqOpCompl(op));
+  list->SetlOper(ReqOpOper(op));
+  if (ReqOpOper(op) != opOr) list->SetUseUnion(false);
+}
+
+void tReqEditor::EditLogicPath(TObject* Node, TPoint Point) {
+  tLogicReq* list = AsList(Node);
+  if (list->Parent() == nullptr) Refuse();
+  if (!list->Items().empty()) {
+    MessageBox(os::AnsiToOem(kPathLocked), kMbKindWarning | kMbOk);
+    Refuse();
+  }
+  TObject* table = list->Parent()->GetTable();
+  PTransferInfo path =
+      SelectTableFromTree(GetDBConnection(), Point, table != nullptr ? mdbapi::GetName(table) : "",
+                          list->TransInfo(), true, false);
+  if (path == nullptr) Refuse();
+  list->SetUpTransfer(path);
+}
+
+void tReqEditor::EditOracleLogicRequestOptions(TObject* Node) {
+  tLogicReq* list = AsList(Node);
+  static const TObjectXMLClasses classes{"TFrame", "TCheckBox"};
+  auto* frame = As<TControl>(
+      LoadAllowedComponentFromResource(nullptr, FormsModule(), kOracleOptionsFrame, classes));
+  Owned<TCustomForm> form;
+  try {
+    form.reset(BuildSimpleDialogWithFrame(frame, kOracleCaption));
+  } catch (...) {
+    FreeObject(frame);
+    throw;
+  }
+  auto* box = FindComponentOfClass<TCheckBox>(frame, "UnionCheckBox");
+  box->SetChecked(list->UseUnion());
+  if (form->ShowModal() != mrOk) Refuse();
+  list->SetUseUnion(box->Checked());
+}
+
+void tReqEditor::EditReqLimit(TObject* Node) {
+  auto* condition = dynamic_cast<tLimitReq*>(Node);
+  if (condition == nullptr || condition->ReqLimit() == nullptr) Refuse();
+  if (!ExecReqJoinEditor(GetDBConnection(), flags_, condition)) Refuse();
+}
+
+int tReqEditor::CheckParam(DataType Type, int Size) const {
+  if ((flags_ & kReqParams) == 0 || root_ == nullptr) return 0;
+  tIARecord* record = root_->ParamRec();
+  if (record == nullptr) return 0;
+  const TItemSet types = ItemSetOf({Type});
+  int count = 0;
+  for (int16_t n = 1; n <= record->FieldNum(); ++n)
+    if (TestTypeRecordField(record, n, types, Size)) ++count;
+  return count;
+}
