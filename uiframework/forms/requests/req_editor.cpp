@@ -5,6 +5,7 @@
 #include "core/sys/message_box.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_props.h"
@@ -21,13 +22,22 @@
 #include "uiframework/forms/requests/join_editor.h"
 #include "uiframework/forms/requests/popup_list.h"
 #include "uiframework/forms/simple_dialog.h"
+#include "uiframework/forms/requests/value_kind.h"
+#include "uiframework/requests/condition_edits.h"
 #include "uiframework/requests/item_rights.h"
+#include "uiframework/requests/limit_kinds.h"
+#include "uiframework/requests/param_lists.h"
 #include "uiframework/requests/req_utils.h"
 #include "uiframework/requests/tree_ops.h"
 
 namespace {
 
 constexpr uint32_t kListOps = 1056;
+constexpr uint32_t kLimitKinds = 1184;
+constexpr uint32_t kFunctionOps = 1236;
+constexpr uint32_t kConditionKinds = 1296;
+constexpr uint32_t kComparisonTexts = 1600;
+constexpr int kComparisonCount = 35;
 constexpr char kOracleCaption[] = "Опции трансляции в sql-запрос Oracle";
 constexpr char kPathLocked[] = "Изменение невозможно.";
 
@@ -51,6 +61,16 @@ tLogicReq* AsList(TObject* Node) {
   return list;
 }
 
+tLimitReq* AsCondition(TObject* Node) {
+  auto* condition = dynamic_cast<tLimitReq*>(Node);
+  if (condition == nullptr) Refuse();
+  return condition;
+}
+
+// The master link sources come with the request designer; until a designer
+// hands them over, no limit takes its value from a master.
+constexpr int kNoMasters = 0;
+
 }  // namespace
 
 tReqEditor::tReqEditor(TTreeView* Tree, uint16_t Flags) : tree_(Tree), flags_(Flags) {}
@@ -68,6 +88,27 @@ void tReqEditor::EditItem(TObject* Node, int Code, TPoint Point) {
       break;
     case 2:
       EditLogicRequest(req, Point);
+      break;
+    case 3:
+      EditFields(req, Point);
+      break;
+    case 4:
+      EditLimitOp(req, Point);
+      break;
+    case 5: case 6: case 7: case 9: case 10:
+      EditLimit(req, false);
+      break;
+    case 8:
+      EditLimitType(req, false, Point);
+      break;
+    case 21: case 22: case 23: case 25: case 26:
+      EditLimit(req, true);
+      break;
+    case 24:
+      EditLimitType(req, true, Point);
+      break;
+    case 34:
+      EditTypeOp(req, Point);
       break;
     case 32:
       EditLogicPath(req, Point);
@@ -148,6 +189,95 @@ void tReqEditor::EditReqLimit(TObject* Node) {
   auto* condition = dynamic_cast<tLimitReq*>(Node);
   if (condition == nullptr || condition->ReqLimit() == nullptr) Refuse();
   if (!ExecReqJoinEditor(GetDBConnection(), flags_, condition)) Refuse();
+  CorrectLimits(condition);
+}
+
+void tReqEditor::EditTypeOp(TObject* Node, TPoint Point) {
+  tLimitReq* condition = AsCondition(Node);
+  const int current = ConditionKind(condition);
+  const int chosen = SelectAction(Point, kConditionKinds, 4, current, ItemSetOf({0, 1, 2, 3}));
+  if (chosen < 0 || chosen == current) Refuse();
+  if (!ChangeConditionKind(condition, static_cast<tConditionKind>(chosen))) Refuse();
+}
+
+void tReqEditor::EditFields(TObject* Node, TPoint Point) {
+  tLimitReq* condition = AsCondition(Node);
+  if (IsGroupCondition(condition)) Refuse();  // the group pickers come with the designer
+  tLogicReq* list = condition->Parent();
+  TObject* table = list != nullptr ? list->GetTable() : condition->GetTable();
+  TItemSet types;
+  for (int t = indASCII; t < kDataTypeCount; ++t)
+    if (t != indSet && t != indBinary) types.set(t);
+  PTransferInfo path = SelectFieldFromTree(
+      GetDBConnection(), Point, table != nullptr ? mdbapi::GetName(table) : "",
+      condition->FieldNo(), types, condition->TransInfo(), true, false, true, "");
+  if (path == nullptr) Refuse();
+  condition->SetUpTransfer(path);
+  FitConditionToField(condition, kNoMasters);
+}
+
+void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
+  tLimitReq* condition = AsCondition(Node);
+  if (HasGroupFunction(condition)) {
+    const int chosen = SelectAction(Point, kFunctionOps, 4, FunctionComparison(condition),
+                                    ItemSetOf({0, 1, 2, 3}));
+    if (chosen < 0) Refuse();
+    SetFunctionComparison(condition, chosen);
+  } else {
+    const TItemSet ops = AllowedLimitOps(condition, kNoMasters);
+    TItemSet shown;
+    for (int op = 0; op <= slFullTextSearch; ++op)
+      if (ops.test(op)) shown.set(op2st(static_cast<RequestType>(op), false));
+    const int chosen = SelectAction(Point, kComparisonTexts, kComparisonCount,
+                                    op2st(condition->LimitOp(), false), shown);
+    if (chosen < 0) Refuse();
+    condition->SetLimitOp(st2op(chosen));
+  }
+  condition->SetUp();
+  const RequestType op = condition->LimitOp();
+  if (condition->Invalid())
+    CorrectLimits(condition);
+  else if (op == slWildCard || op == slWildCase || op == slFullTextSearch)
+    CorrectStrOpLimit(condition);
+}
+
+void tReqEditor::EditLimitType(TObject* Node, bool High, TPoint Point) {
+  tLimitReq* condition = AsCondition(Node);
+  tLimit* old = High ? condition->HiLimit() : condition->LoLimit();
+  const tReqProperty prop = GetReqProperty(condition);
+  const RequestType op = condition->LimitOp();
+  const DataType type = LimitType(op, prop.FieldType, !High);
+  const uint32_t size = LimitSpec(op, type, prop.FieldSpec) & 0xFFFF;
+  tLimitKindContext context;
+  context.Op = op;
+  context.ValueType = type;
+  context.Masters = kNoMasters;
+  context.ParamFields = CheckParam(type, static_cast<int>(size));
+  context.Flags = flags_;
+  if ((flags_ & kReqGlobalParams) != 0 && root_ != nullptr) {
+    int index = -1;
+    context.GlobalParams = static_cast<int>(
+        GetGParamList(root_->FieldInfo(), ItemSetOf({type}), static_cast<int>(size), index, "")
+            .size());
+  }
+  const int current = old != nullptr ? old->Style() : lmValue;
+  const int chosen = SelectAction(Point, kLimitKinds, 6, current, EnabledLimitType(context));
+  if (chosen < 0 || chosen == current) Refuse();
+  tLimit* fresh = CreateDefLimit(op, High, static_cast<LimitStyle>(chosen), size, type);
+  if (fresh == nullptr) Refuse();  // parameter and master limits come with their pickers
+  if (High)
+    condition->SetHiLimit(fresh);
+  else
+    condition->SetLoLimit(fresh);
+}
+
+void tReqEditor::EditLimit(TObject* Node, bool High) {
+  tLimitReq* condition = AsCondition(Node);
+  tLimit* limit = High ? condition->HiLimit() : condition->LoLimit();
+  if (limit == nullptr || limit->Style() != lmRel) Refuse();
+  tRelLimitForm form(root_, flags_, GetLimProperty(limit));
+  if (!form.ShowForm()) Refuse();
+  SetLimProperty(limit, form.LimProperty());
 }
 
 int tReqEditor::CheckParam(DataType Type, int Size) const {

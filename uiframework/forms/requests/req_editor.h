@@ -50,8 +50,19 @@ class tReqEditor : public TSBaseClass {
   void EditLogicPath(TObject* Node, TPoint Point);
   // The list's Oracle option in its OK/Cancel dialog (code 36).
   void EditOracleLogicRequestOptions(TObject* Node);
-  // The sub-request of a condition in the join editor (code 33).
+  // The sub-request of a condition in the join editor (code 33); OK
+  // corrects the limits.
   void EditReqLimit(TObject* Node);
+
+  // One condition. The kind (code 34), the field of a plain condition
+  // (code 3), the comparison (code 4), the kind of the first or second
+  // limit (codes 8 and 24) and the value of a relative limit (codes 5 to 10
+  // and 21 to 26).
+  void EditTypeOp(TObject* Node, TPoint Point);
+  void EditFields(TObject* Node, TPoint Point);
+  void EditLimitOp(TObject* Node, TPoint Point);
+  void EditLimitType(TObject* Node, bool High, TPoint Point);
+  void EditLimit(TObject* Node, bool High);
 
   // The parameter record's fields that pass the type test (0 without the
   // parameter flag).

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +15,14 @@
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_props.h"
+#include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
+#include "tests/support/db_table_dataset.h"
+#include "uiframework/requests/condition_edits.h"
+#include "uiframework/requests/req_factories.h"
+#include "uiframework/requests/request_storage.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/rtl/exception.h"
 #include "platform/widgets/forms.h"
@@ -169,6 +177,102 @@ TEST_F(ReqEditorTest, AListWithChildrenKeepsItsPath) {
   EXPECT_THROW(editor.EditItem(list, 32, TPoint{}), EAbort);
   ASSERT_EQ(messages.texts.size(), 1u);
   EXPECT_EQ(messages.texts[0], "Изменение невозможно.");
+}
+
+// Every node's sentence, depth first.
+void Sentences(tRequest* node, std::vector<std::string>& out) {
+  std::string text;
+  DrawReq(node, true, text);
+  out.push_back(text);
+  if (auto* l = dynamic_cast<tLogicReq*>(node))
+    for (tRequest* child : l->Items()) Sentences(child, out);
+}
+
+class ReqEditorConditionTest : public ReqEditorTest {
+ protected:
+  void SetUp() override {
+    ReqEditorTest::SetUp();
+    name = static_cast<tLimitReq*>(NewRequest(nullptr, slEqual, nullptr, gName, Text("Иванов"), nullptr));
+    date = static_cast<tLimitReq*>(
+        NewRequest(nullptr, slEqual, nullptr, gArrival, new tLimit(0, indDate, 0, nullptr), nullptr));
+    for (tRequest* n : {static_cast<tRequest*>(name), static_cast<tRequest*>(date)}) {
+      root->InsertBefore(n, nullptr);
+      SetReqRPL(n, 1);
+    }
+    age = static_cast<tLimitReq*>(a);
+  }
+  tLimitReq *age = nullptr, *name = nullptr, *date = nullptr;
+};
+
+TEST_F(ReqEditorConditionTest, ComparisonKindsAndValuesOfConditions) {
+  std::vector<std::string> lines;
+  // An integer field: no list comparison without a master, no phonetic
+  // search without a companion.
+  AnswerPopup(&lines, "больше", "comparisons.png", dir.path());
+  editor.EditItem(age, 4, TPoint{40, 40});
+  auto has = [&](const char* text) { return std::count(lines.begin(), lines.end(), text) > 0; };
+  EXPECT_TRUE(has("между"));
+  EXPECT_TRUE(has("повторяется"));
+  EXPECT_FALSE(has("в списке"));
+  EXPECT_FALSE(has("созвучно"));
+  EXPECT_FALSE(has("содержит текст по полнотекст. поиску"));
+  EXPECT_EQ(age->LimitOp(), slGreat);
+  EXPECT_FALSE(age->Invalid()) << "the value still fits";
+
+  // A pattern widens the typed text to 255, keeping it.
+  lines.clear();
+  AnswerPopup(&lines, "совпадает (без уч. рег.)");
+  editor.EditItem(name, 4, TPoint{40, 40});
+  EXPECT_EQ(name->LimitOp(), slWildCase);
+  EXPECT_EQ(name->LoLimit()->Spec() & 0xFFFF, 255u);
+  EXPECT_EQ(os::OemToAnsi(static_cast<const char*>(name->LoLimit()->GetValueAddr())), "Иванов");
+
+  // A date's value may become relative; the form edits it.
+  lines.clear();
+  AnswerPopup(&lines, "относительное значение", "limit_kinds.png", dir.path());
+  editor.EditItem(date, 8, TPoint{40, 40});
+  EXPECT_EQ(lines, (std::vector<std::string>{"значение", "относительное значение"}));
+  ASSERT_EQ(date->LoLimit()->Style(), lmRel);
+  lines.clear();
+  AnswerPopup(&lines, "значение");
+  EXPECT_THROW(editor.EditItem(age, 8, TPoint{}), EAbort) << "the current kind again";
+  EXPECT_EQ(lines, std::vector<std::string>{"значение"}) << "no relative value for an integer";
+  ModalScript script({[&](TCustomForm* f) {
+    EXPECT_TRUE(viewertest::SavePng(f->Widget(), dir.path(), "relative_value.png"));
+    f->SetModalResult(mrOk);
+  }});
+  editor.EditItem(date, 5, TPoint{});
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(date->LoLimit()->Style(), lmRel);
+
+  // The kind of a condition, then the function comparisons of a group.
+  lines.clear();
+  AnswerPopup(&lines, "в группе по", "condition_kinds.png", dir.path());
+  editor.EditItem(age, 34, TPoint{40, 40});
+  EXPECT_EQ(lines.size(), 4u);
+  EXPECT_EQ(ConditionKind(age), ckGroupBy);
+  lines.clear();
+  AnswerPopup(&lines, "максимально");
+  editor.EditItem(age, 4, TPoint{40, 40});
+  EXPECT_EQ(lines, (std::vector<std::string>{"принимает разных значений",
+                                             "не принимает разных значений", "минимально",
+                                             "максимально"}));
+  EXPECT_EQ(age->GroupFunc(), fMaximum);
+
+  // What was edited stores and recovers with the same sentences.
+  RegisterRequestFactoryClasses();
+  GetReadyForEdit(root.get());
+  std::vector<std::string> before, after;
+  Sentences(root.get(), before);
+  TDBSelectConnection connection{db.e.db};
+  TMemoryStream s;
+  SaveRequestToXML(root.get(), s);
+  s.SetPosition(0);
+  Owned<tRootReq> back(LoadRequestFromXMLStream(&connection, s));
+  ASSERT_NE(back.get(), nullptr);
+  GetReadyForEdit(back.get());
+  Sentences(back.get(), after);
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace
