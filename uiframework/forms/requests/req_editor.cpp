@@ -1,9 +1,13 @@
 #include "uiframework/forms/requests/req_editor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/sys/message_box.h"
 #include "dblayer/records/int_record.h"
+#include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/mdbapi.h"
@@ -18,6 +22,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/input/enter_value.h"
 #include "uiframework/forms/requests/field_pickers.h"
 #include "uiframework/forms/requests/join_editor.h"
 #include "uiframework/forms/requests/popup_list.h"
@@ -40,6 +45,8 @@ constexpr uint32_t kComparisonTexts = 1600;
 constexpr int kComparisonCount = 35;
 constexpr char kOracleCaption[] = "Опции трансляции в sql-запрос Oracle";
 constexpr char kPathLocked[] = "Изменение невозможно.";
+constexpr char kValueCaption[] = "Введите значение";
+constexpr char kValueTitle[] = "Значение";
 
 [[noreturn]] void Refuse() { throw EAbort("Operation aborted"); }
 
@@ -274,10 +281,46 @@ void tReqEditor::EditLimitType(TObject* Node, bool High, TPoint Point) {
 void tReqEditor::EditLimit(TObject* Node, bool High) {
   tLimitReq* condition = AsCondition(Node);
   tLimit* limit = High ? condition->HiLimit() : condition->LoLimit();
-  if (limit == nullptr || limit->Style() != lmRel) Refuse();
+  if (limit == nullptr) Refuse();
+  if (limit->Style() == lmValue) {
+    tLimit* fresh = EnterValue(condition, limit);
+    if (High)
+      condition->SetHiLimit(fresh);
+    else
+      condition->SetLoLimit(fresh);
+    return;
+  }
+  if (limit->Style() != lmRel) Refuse();  // parameter and master values come with their pickers
   tRelLimitForm form(root_, flags_, GetLimProperty(limit));
   if (!form.ShowForm()) Refuse();
   SetLimProperty(limit, form.LimProperty());
+}
+
+tLimit* tReqEditor::EnterValue(tLimitReq* Condition, tLimit* Limit) const {
+  TObject* table = Condition->GetTable();
+  const int field = Condition->FieldNo();
+  const DataType type = Limit->GetDataType();
+  const bool sized = type == indASCII || type == indCode || type == indRecordId;
+  uint32_t width = sized ? (Limit->Spec() & 0xFFFF) : (type == indDate ? 10 : LenStrArray[type]);
+  // The schema field's own width, when it is longer, grows the value.
+  if (field > 0 && mdbapi::FieldType(table, field) == type && sized)
+    width = std::max(width, mdbapi::FieldSpec(table, field) & 0xFFFF);
+  tMemRecord record(1, kValueTitle, "");
+  record.AddField(type, static_cast<uint16_t>(width),
+                  field > 0 ? mdbapi::FieldName(table, field) : "1", kValueTitle, "");
+  record.AllocateRecord();
+  std::vector<char> bytes(record.FieldLen(1) + 1u, '\0');
+  if (const void* value = Limit->GetValueAddr())
+    std::memcpy(bytes.data(), value,
+                std::min<size_t>(bytes.size() - 1, SizeOfLimitValue(type, Limit->Spec())));
+  record.SetField(1, bytes.data());
+  tEnterValueHandler dialog(GetDBConnection(), kValueCaption, 1, &record);
+  if (!dialog.ShowForm()) Refuse();
+  std::fill(bytes.begin(), bytes.end(), '\0');
+  dialog.GetRecord()->GetField(1, bytes.data());
+  const uint32_t spec = sized ? ((Limit->Spec() & 0xFFFF0000u) | width) : Limit->Spec();
+  return new tLimit(static_cast<uint16_t>(Limit->Flags() & ~(lfError | lfVirtual)), type, spec,
+                    bytes.data());
 }
 
 int tReqEditor::CheckParam(DataType Type, int Size) const {

@@ -14,6 +14,7 @@
 
 class TCustomConnection;
 class TTreeView;
+class tLimit;
 class tLimitReq;
 class tRootReq;
 
@@ -56,8 +57,9 @@ class tReqEditor : public TSBaseClass {
 
   // One condition. The kind (code 34), the field of a plain condition
   // (code 3), the comparison (code 4), the kind of the first or second
-  // limit (codes 8 and 24) and the value of a relative limit (codes 5 to 10
-  // and 21 to 26).
+  // limit (codes 8 and 24) and its value (codes 5 to 10 and 21 to 26): a
+  // typed value in the dialog "Введите значение", a relative date in its
+  // form.
   void EditTypeOp(TObject* Node, TPoint Point);
   void EditFields(TObject* Node, TPoint Point);
   void EditLimitOp(TObject* Node, TPoint Point);
@@ -69,6 +71,9 @@ class tReqEditor : public TSBaseClass {
   int CheckParam(DataType Type, int Size) const;
 
  private:
+  // The new typed value the user entered for Limit; cancel: EAbort.
+  tLimit* EnterValue(tLimitReq* Condition, tLimit* Limit) const;
+
   TTreeView* tree_;
   uint16_t flags_;
   tRootReq* root_ = nullptr;

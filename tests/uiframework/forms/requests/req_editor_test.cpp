@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/support/db_table_dataset.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/library_start.h"
 #include "uiframework/requests/condition_edits.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_storage.h"
@@ -190,8 +193,16 @@ void Sentences(tRequest* node, std::vector<std::string>& out) {
 
 class ReqEditorConditionTest : public ReqEditorTest {
  protected:
+  // The value dialog's stored form names the record dataset's class.
+  static void SetUpTestSuite() {
+    ReqEditorTest::SetUpTestSuite();
+    TarqCommon_Registration(true);
+  }
+  static void TearDownTestSuite() { TarqCommon_Registration(false); }
   void SetUp() override {
     ReqEditorTest::SetUp();
+    InstallFormsLibrary(true);
+    editor.SetConnection(&connection);
     name = static_cast<tLimitReq*>(NewRequest(nullptr, slEqual, nullptr, gName, Text("Иванов"), nullptr));
     date = static_cast<tLimitReq*>(
         NewRequest(nullptr, slEqual, nullptr, gArrival, new tLimit(0, indDate, 0, nullptr), nullptr));
@@ -201,6 +212,11 @@ class ReqEditorConditionTest : public ReqEditorTest {
     }
     age = static_cast<tLimitReq*>(a);
   }
+  void TearDown() override {
+    InstallFormsLibrary(false);
+    ReqEditorTest::TearDown();
+  }
+  TDBSelectConnection connection{db.e.db};
   tLimitReq *age = nullptr, *name = nullptr, *date = nullptr;
 };
 
@@ -245,6 +261,27 @@ TEST_F(ReqEditorConditionTest, ComparisonKindsAndValuesOfConditions) {
   EXPECT_EQ(script.Done(), 1u);
   EXPECT_EQ(date->LoLimit()->Style(), lmRel);
 
+  // A typed value in its dialog, named after the field.
+  ModalScript typed({[&](TCustomForm* f) {
+    EXPECT_EQ(f->Caption(), "Введите значение");
+    EXPECT_TRUE(viewertest::SavePng(f->Widget(), dir.path(), "typed_value.png"));
+    auto* edit = f->Widget()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert("45");
+    emit edit->editingFinished();
+    f->SetModalResult(mrOk);
+  }});
+  editor.EditItem(age, 5, TPoint{});
+  ASSERT_EQ(typed.Done(), 1u);
+  ASSERT_NE(age->LoLimit(), nullptr);
+  EXPECT_FALSE(age->LoLimit()->HasFlag(lfError));
+  EXPECT_EQ(age->LoLimit()->GetValueAsString(), "45");
+  ModalScript cancelled({[&](TCustomForm* f) { f->SetModalResult(mrCancel); }});
+  EXPECT_THROW(editor.EditItem(age, 5, TPoint{}), EAbort);
+  EXPECT_EQ(age->LoLimit()->GetValueAsString(), "45");
+
   // The kind of a condition, then the function comparisons of a group.
   lines.clear();
   AnswerPopup(&lines, "в группе по", "condition_kinds.png", dir.path());
@@ -264,7 +301,6 @@ TEST_F(ReqEditorConditionTest, ComparisonKindsAndValuesOfConditions) {
   GetReadyForEdit(root.get());
   std::vector<std::string> before, after;
   Sentences(root.get(), before);
-  TDBSelectConnection connection{db.e.db};
   TMemoryStream s;
   SaveRequestToXML(root.get(), s);
   s.SetPosition(0);
