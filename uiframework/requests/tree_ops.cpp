@@ -19,20 +19,6 @@ struct PathDeleter {
 };
 using Path = std::unique_ptr<tTransferInfo, PathDeleter>;
 
-[[noreturn]] void Refuse() { throw EAbort("Operation aborted"); }
-
-tRequest* AsReq(TObject* Node) {
-  auto* req = dynamic_cast<tRequest*>(Node);
-  if (req == nullptr) Refuse();
-  return req;
-}
-
-tLogicReq* AsList(TObject* Node) {
-  auto* list = dynamic_cast<tLogicReq*>(Node);
-  if (list == nullptr) Refuse();
-  return list;
-}
-
 uint8_t UserLevel() { return static_cast<uint8_t>(UserAccessLevel); }
 
 tRequest* WithUserLevel(tRequest* Node) {
@@ -69,8 +55,8 @@ tRequest* InsertAfter(tRequest* Node, tRequest* New) {
 }
 
 tRequest* Sibling(TObject* Node) {
-  tRequest* req = AsReq(Node);
-  if (req->Parent() == nullptr) Refuse();
+  tRequest* req = EditedNode(Node);
+  if (req->Parent() == nullptr) RefuseEdit();
   return req;
 }
 
@@ -78,15 +64,29 @@ bool IsList(tRequest* Node) { return dynamic_cast<tLogicReq*>(Node) != nullptr; 
 
 }  // namespace
 
+void RefuseEdit() { throw EAbort("Operation aborted"); }
+
+tRequest* EditedNode(TObject* Node) {
+  auto* req = dynamic_cast<tRequest*>(Node);
+  if (req == nullptr) RefuseEdit();
+  return req;
+}
+
+tLogicReq* EditedList(TObject* Node) {
+  auto* list = dynamic_cast<tLogicReq*>(Node);
+  if (list == nullptr) RefuseEdit();
+  return list;
+}
+
 tRequest* AddReq(TObject* List) {
-  tLogicReq* list = AsList(List);
+  tLogicReq* list = EditedList(List);
   tRequest* node = NewCondition(list->GetTable());
   list->InsertBefore(node, nullptr);
   return node;
 }
 
 tRequest* AddList(TObject* List) {
-  tLogicReq* list = AsList(List);
+  tLogicReq* list = EditedList(List);
   tRequest* node = NewList();
   list->InsertBefore(node, nullptr);
   return node;
@@ -112,7 +112,7 @@ tRequest* CreateAndMove(TObject* Node) {
 
 void DeleteList(TObject* Node) {
   tRequest* req = Sibling(Node);
-  if ((req->Flags() >> 8) < UserLevel()) Refuse();
+  if ((req->Flags() >> 8) < UserLevel()) RefuseEdit();
   TObject* doomed = req;
   FreeReqHandle(doomed);
 }
@@ -126,7 +126,7 @@ tRequest* DoCopyReq(TObject* Node) {
 void Indent(TObject* Node) {
   tRequest* req = Sibling(Node);
   tRequest* prior = PriorSibling(req);
-  if (prior == nullptr || !IsList(prior)) Refuse();
+  if (prior == nullptr || !IsList(prior)) RefuseEdit();
   auto* list = static_cast<tLogicReq*>(prior);
   const tTransferInfo* listPath = list->TransInfo();
   if (listPath != nullptr && listPath->Count() > 0) {
@@ -140,7 +140,7 @@ void Indent(TObject* Node) {
 void UnIndent(TObject* Node) {
   tRequest* req = Sibling(Node);
   tLogicReq* parent = req->Parent();
-  if (parent->Parent() == nullptr) Refuse();
+  if (parent->Parent() == nullptr) RefuseEdit();
   const tTransferInfo* above = parent->TransInfo();
   if (above != nullptr && above->Count() > 0) {
     PTransferInfo whole = nullptr;
@@ -157,7 +157,7 @@ void UnIndent(TObject* Node) {
 }
 
 tNodeMenu NodeMenu(TObject* Node) {
-  tRequest* req = AsReq(Node);
+  tRequest* req = EditedNode(Node);
   tNodeMenu menu;
   TObject* table = req->GetTable();
   if (req->Parent() == nullptr) {
@@ -192,15 +192,15 @@ tRequest* RunNodeMenu(TObject* Node, const tNodeMenu& Menu, int Place) {
   if (Place >= Menu.Count) {
     const auto& kinds = UserReqKinds();
     const size_t kind = static_cast<size_t>(Place - Menu.Count);
-    if (kind >= kinds.size()) Refuse();
+    if (kind >= kinds.size()) RefuseEdit();
     auto* req = new tUserReq(0, kinds[kind].Id);
     if (!PrepareUserReq(req)) {
       TObject* doomed = req;
       FreeReqHandle(doomed);
-      Refuse();
+      RefuseEdit();
     }
     if (onList)
-      AsList(Node)->Insert(req);
+      EditedList(Node)->Insert(req);
     else
       InsertAfter(Sibling(Node), req);
     req->InitInstance();
@@ -214,7 +214,7 @@ tRequest* RunNodeMenu(TObject* Node, const tNodeMenu& Menu, int Place) {
       case 4: Indent(Node); return nullptr;
       case 5: UnIndent(Node); return nullptr;
     }
-    Refuse();
+    RefuseEdit();
   }
   switch (Place) {
     case 0: return AddReq(Node);
@@ -223,5 +223,5 @@ tRequest* RunNodeMenu(TObject* Node, const tNodeMenu& Menu, int Place) {
     case 6: Indent(Node); return nullptr;
     case 7: UnIndent(Node); return nullptr;
   }
-  Refuse();
+  RefuseEdit();
 }

@@ -9,7 +9,14 @@
 #include <vector>
 
 class TObject;
+class tLogicReq;
 class tRequest;
+
+// The silent abort of a refused edit.
+[[noreturn]] void RefuseEdit();
+// Node as a request node, or as a list; anything else is refused.
+tRequest* EditedNode(TObject* Node);
+tLogicReq* EditedList(TObject* Node);
 
 // A condition "равно" on field 1 of the list's table, without a path, its
 // first limit an empty value of that field's type and size; appended to the

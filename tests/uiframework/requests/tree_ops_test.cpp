@@ -17,6 +17,7 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/exception.h"
 #include "tests/dblayer/requests/request_db.h"
+#include "tests/uiframework/requests/request_sentences.h"
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_storage.h"
@@ -27,14 +28,7 @@ using namespace dbtest;
 
 uint8_t Level(TObject* node) { return static_cast<uint8_t>(GetReqProperty(node).Flags >> 8); }
 
-// Every node's sentence, depth first.
-void Sentences(tRequest* node, std::vector<std::string>& out) {
-  std::string text;
-  DrawReq(node, true, text);
-  out.push_back(text);
-  if (auto* list = dynamic_cast<tLogicReq*>(node))
-    for (tRequest* child : list->Items()) Sentences(child, out);
-}
+using reqtest::Sentences;
 
 bool gKindsAccept = true;
 bool AcceptsGuests(TObject*) { return gKindsAccept; }

@@ -48,29 +48,9 @@ constexpr char kPathLocked[] = "Изменение невозможно.";
 constexpr char kValueCaption[] = "Введите значение";
 constexpr char kValueTitle[] = "Значение";
 
-[[noreturn]] void Refuse() { throw EAbort("Operation aborted"); }
-
-std::string ResString(uint32_t Id) {
-  std::string text;
-  FindResourceString(FormsModule(), Id, &text);
-  return text;
-}
-
-tRequest* AsReq(TObject* Node) {
-  auto* req = dynamic_cast<tRequest*>(Node);
-  if (req == nullptr) Refuse();
-  return req;
-}
-
-tLogicReq* AsList(TObject* Node) {
-  auto* list = dynamic_cast<tLogicReq*>(Node);
-  if (list == nullptr) Refuse();
-  return list;
-}
-
 tLimitReq* AsCondition(TObject* Node) {
   auto* condition = dynamic_cast<tLimitReq*>(Node);
-  if (condition == nullptr) Refuse();
+  if (condition == nullptr) RefuseEdit();
   return condition;
 }
 
@@ -83,12 +63,12 @@ constexpr int kNoMasters = 0;
 tReqEditor::tReqEditor(TTreeView* Tree, uint16_t Flags) : tree_(Tree), flags_(Flags) {}
 
 void tReqEditor::EditItem(TObject* Node, int Code, TPoint Point) {
-  tRequest* req = AsReq(Node);
+  tRequest* req = EditedNode(Node);
   const bool rootMenu = Code == 1 && req == root_;
-  if (!rootMenu && (req->Flags() >> 8) < UserAccessLevel) Refuse();
+  if (!rootMenu && (req->Flags() >> 8) < UserAccessLevel) RefuseEdit();
   switch (Code) {
     case 0:
-      Refuse();
+      RefuseEdit();
     case 1:
       EditItemNumber(req, Point);
       if (root_ != nullptr) GetReadyForEdit(root_);
@@ -130,7 +110,7 @@ void tReqEditor::EditItem(TObject* Node, int Code, TPoint Point) {
       auto* user = dynamic_cast<tUserReq*>(req);
       if (Code < 128 || user == nullptr ||
           !user->EditRequest(Point.X, Point.Y, static_cast<int16_t>(Code - 128), this))
-        Refuse();
+        RefuseEdit();
     }
   }
   if (root_ != nullptr) ReSetRequest(root_);
@@ -141,18 +121,18 @@ void tReqEditor::EditItemNumber(TObject* Node, TPoint Point) {
   TStringList lines;
   const auto& kinds = UserReqKinds();
   for (int place : menu.Places)
-    lines.Add(place < menu.Count ? ResString(menu.First + static_cast<uint32_t>(place))
+    lines.Add(place < menu.Count ? FormsString(menu.First + static_cast<uint32_t>(place))
                                  : kinds[static_cast<size_t>(place - menu.Count)].Caption);
   const int chosen = ShowSelectItemForm(Point, &lines, -1);
-  if (chosen < 0) Refuse();
+  if (chosen < 0) RefuseEdit();
   RunNodeMenu(Node, menu, menu.Places[static_cast<size_t>(chosen)]);
 }
 
 void tReqEditor::EditLogicRequest(TObject* Node, TPoint Point) {
-  tLogicReq* list = AsList(Node);
+  tLogicReq* list = EditedList(Node);
   const int current = ReqOpOf(list->Compl(), list->lOper());
   const int chosen = SelectAction(Point, kListOps, 4, current, ItemSetOf({0, 1, 2, 3}));
-  if (chosen < 0) Refuse();
+  if (chosen < 0) RefuseEdit();
   const auto op = static_cast<ReqLogicOp>(chosen);
   list->SetCompl(ReqOpCompl(op));
   list->SetlOper(ReqOpOper(op));
@@ -160,22 +140,22 @@ void tReqEditor::EditLogicRequest(TObject* Node, TPoint Point) {
 }
 
 void tReqEditor::EditLogicPath(TObject* Node, TPoint Point) {
-  tLogicReq* list = AsList(Node);
-  if (list->Parent() == nullptr) Refuse();
+  tLogicReq* list = EditedList(Node);
+  if (list->Parent() == nullptr) RefuseEdit();
   if (!list->Items().empty()) {
     MessageBox(os::AnsiToOem(kPathLocked), kMbKindWarning | kMbOk);
-    Refuse();
+    RefuseEdit();
   }
   TObject* table = list->Parent()->GetTable();
   PTransferInfo path =
       SelectTableFromTree(GetDBConnection(), Point, table != nullptr ? mdbapi::GetName(table) : "",
                           list->TransInfo(), true, false);
-  if (path == nullptr) Refuse();
+  if (path == nullptr) RefuseEdit();
   list->SetUpTransfer(path);
 }
 
 void tReqEditor::EditOracleLogicRequestOptions(TObject* Node) {
-  tLogicReq* list = AsList(Node);
+  tLogicReq* list = EditedList(Node);
   static const TObjectXMLClasses classes{"TFrame", "TCheckBox"};
   auto* frame = As<TControl>(
       LoadAllowedComponentFromResource(nullptr, FormsModule(), kOracleOptionsFrame, classes));
@@ -188,14 +168,14 @@ void tReqEditor::EditOracleLogicRequestOptions(TObject* Node) {
   }
   auto* box = FindComponentOfClass<TCheckBox>(frame, "UnionCheckBox");
   box->SetChecked(list->UseUnion());
-  if (form->ShowModal() != mrOk) Refuse();
+  if (form->ShowModal() != mrOk) RefuseEdit();
   list->SetUseUnion(box->Checked());
 }
 
 void tReqEditor::EditReqLimit(TObject* Node) {
   auto* condition = dynamic_cast<tLimitReq*>(Node);
-  if (condition == nullptr || condition->ReqLimit() == nullptr) Refuse();
-  if (!ExecReqJoinEditor(GetDBConnection(), flags_, condition)) Refuse();
+  if (condition == nullptr || condition->ReqLimit() == nullptr) RefuseEdit();
+  if (!ExecReqJoinEditor(GetDBConnection(), flags_, condition)) RefuseEdit();
   CorrectLimits(condition);
 }
 
@@ -203,13 +183,13 @@ void tReqEditor::EditTypeOp(TObject* Node, TPoint Point) {
   tLimitReq* condition = AsCondition(Node);
   const int current = ConditionKind(condition);
   const int chosen = SelectAction(Point, kConditionKinds, 4, current, ItemSetOf({0, 1, 2, 3}));
-  if (chosen < 0 || chosen == current) Refuse();
-  if (!ChangeConditionKind(condition, static_cast<tConditionKind>(chosen))) Refuse();
+  if (chosen < 0 || chosen == current) RefuseEdit();
+  if (!ChangeConditionKind(condition, static_cast<tConditionKind>(chosen))) RefuseEdit();
 }
 
 void tReqEditor::EditFields(TObject* Node, TPoint Point) {
   tLimitReq* condition = AsCondition(Node);
-  if (IsGroupCondition(condition)) Refuse();  // the group pickers come with the designer
+  if (IsGroupCondition(condition)) RefuseEdit();  // the group pickers come with the designer
   tLogicReq* list = condition->Parent();
   TObject* table = list != nullptr ? list->GetTable() : condition->GetTable();
   TItemSet types;
@@ -218,7 +198,7 @@ void tReqEditor::EditFields(TObject* Node, TPoint Point) {
   PTransferInfo path = SelectFieldFromTree(
       GetDBConnection(), Point, table != nullptr ? mdbapi::GetName(table) : "",
       condition->FieldNo(), types, condition->TransInfo(), true, false, true, "");
-  if (path == nullptr) Refuse();
+  if (path == nullptr) RefuseEdit();
   condition->SetUpTransfer(path);
   FitConditionToField(condition, kNoMasters);
 }
@@ -228,7 +208,7 @@ void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
   if (HasGroupFunction(condition)) {
     const int chosen = SelectAction(Point, kFunctionOps, 4, FunctionComparison(condition),
                                     ItemSetOf({0, 1, 2, 3}));
-    if (chosen < 0) Refuse();
+    if (chosen < 0) RefuseEdit();
     SetFunctionComparison(condition, chosen);
   } else {
     const TItemSet ops = AllowedLimitOps(condition, kNoMasters);
@@ -237,7 +217,7 @@ void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
       if (ops.test(op)) shown.set(op2st(static_cast<RequestType>(op), false));
     const int chosen = SelectAction(Point, kComparisonTexts, kComparisonCount,
                                     op2st(condition->LimitOp(), false), shown);
-    if (chosen < 0) Refuse();
+    if (chosen < 0) RefuseEdit();
     condition->SetLimitOp(st2op(chosen));
   }
   condition->SetUp();
@@ -269,9 +249,9 @@ void tReqEditor::EditLimitType(TObject* Node, bool High, TPoint Point) {
   }
   const int current = old != nullptr ? old->Style() : lmValue;
   const int chosen = SelectAction(Point, kLimitKinds, 6, current, EnabledLimitType(context));
-  if (chosen < 0 || chosen == current) Refuse();
+  if (chosen < 0 || chosen == current) RefuseEdit();
   tLimit* fresh = CreateDefLimit(op, High, static_cast<LimitStyle>(chosen), size, type);
-  if (fresh == nullptr) Refuse();  // parameter and master limits come with their pickers
+  if (fresh == nullptr) RefuseEdit();  // parameter and master limits come with their pickers
   if (High)
     condition->SetHiLimit(fresh);
   else
@@ -281,7 +261,7 @@ void tReqEditor::EditLimitType(TObject* Node, bool High, TPoint Point) {
 void tReqEditor::EditLimit(TObject* Node, bool High) {
   tLimitReq* condition = AsCondition(Node);
   tLimit* limit = High ? condition->HiLimit() : condition->LoLimit();
-  if (limit == nullptr) Refuse();
+  if (limit == nullptr) RefuseEdit();
   if (limit->Style() == lmValue) {
     tLimit* fresh = EnterValue(condition, limit);
     if (High)
@@ -290,9 +270,9 @@ void tReqEditor::EditLimit(TObject* Node, bool High) {
       condition->SetLoLimit(fresh);
     return;
   }
-  if (limit->Style() != lmRel) Refuse();  // parameter and master values come with their pickers
+  if (limit->Style() != lmRel) RefuseEdit();  // parameter and master values come with their pickers
   tRelLimitForm form(root_, flags_, GetLimProperty(limit));
-  if (!form.ShowForm()) Refuse();
+  if (!form.ShowForm()) RefuseEdit();
   SetLimProperty(limit, form.LimProperty());
 }
 
@@ -315,7 +295,7 @@ tLimit* tReqEditor::EnterValue(tLimitReq* Condition, tLimit* Limit) const {
                 std::min<size_t>(bytes.size() - 1, SizeOfLimitValue(type, Limit->Spec())));
   record.SetField(1, bytes.data());
   tEnterValueHandler dialog(GetDBConnection(), kValueCaption, 1, &record);
-  if (!dialog.ShowForm()) Refuse();
+  if (!dialog.ShowForm()) RefuseEdit();
   std::fill(bytes.begin(), bytes.end(), '\0');
   dialog.GetRecord()->GetField(1, bytes.data());
   const uint32_t spec = sized ? ((Limit->Spec() & 0xFFFF0000u) | width) : Limit->Spec();

@@ -30,6 +30,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/widgets/forms.h"
 #include "tests/dblayer/requests/request_db.h"
+#include "tests/uiframework/requests/request_sentences.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/shown_messages.h"
@@ -182,14 +183,7 @@ TEST_F(ReqEditorTest, AListWithChildrenKeepsItsPath) {
   EXPECT_EQ(messages.texts[0], "Изменение невозможно.");
 }
 
-// Every node's sentence, depth first.
-void Sentences(tRequest* node, std::vector<std::string>& out) {
-  std::string text;
-  DrawReq(node, true, text);
-  out.push_back(text);
-  if (auto* l = dynamic_cast<tLogicReq*>(node))
-    for (tRequest* child : l->Items()) Sentences(child, out);
-}
+using reqtest::Sentences;
 
 class ReqEditorConditionTest : public ReqEditorTest {
  protected:
