@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "dblayer/bindata/tbd_names.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/tables/database_base.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/req_props.h"
@@ -13,6 +15,7 @@
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/text_compare.h"
 #include "uiframework/requests/join_model.h"
 #include "uiframework/requests/limit_kinds.h"
 
@@ -84,6 +87,30 @@ tLimit* CorrectLimit(tLimitReq* Condition, tLimit* Old, bool High) {
       (Old->Spec() & 0xFFFF) == length)
     return Old;
   return new tLimit(flags, type, length, nullptr);
+}
+
+// Two steps from Table, leaving by its first field, into the last other
+// engine table within the user's access that has a field of the same
+// template; none without one.
+PTransferInfo ExistencePath(TObject* Table) {
+  const int first = mdbapi::FirstFieldNum(Table);
+  if (first < 1 || first > mdbapi::FieldCount(Table)) return nullptr;
+  const std::string sought = mdbapi::FieldClass(Table, first);
+  TSubSchema* own = mdbapi::DescrOf(Table);
+  PTransferInfo path = nullptr;
+  mdbapi::ForEachTableDescr(mdbapi::GetOwnDataBase(Table), [&](TSubSchema* other) {
+    if (other == own || (mdbapi::GetFlags(other) & 1) == 0 ||
+        mdbapi::GetIOPL(other) < UserAccessLevel)
+      return;
+    const int count = mdbapi::FieldCount(other);
+    for (int n = mdbapi::FirstFieldNum(other); n <= count; ++n) {
+      if (!AnsiSameText(mdbapi::FieldClass(other, n), sought)) continue;
+      if (path == nullptr) path = NewTransInfo(2);
+      path->Items[0] = {Table, -1, static_cast<int16_t>(first)};
+      path->Items[1] = {other, static_cast<int16_t>(n), -1};
+    }
+  });
+  return path;
 }
 
 }  // namespace
@@ -184,8 +211,16 @@ bool ChangeConditionKind(tLimitReq* Condition, tConditionKind Kind) {
       if (tReqLimit* sub = Condition->ReqLimit()) sub->SetRSList(nullptr);
       break;
     }
-    case ckExistence:
-      return false;  // needs the schema's links between tables
+    case ckExistence: {
+      PTransferInfo path = ExistencePath(table);
+      if (path == nullptr) return false;
+      Condition->SetLimitOp(slExistProperty);
+      Condition->SetUpTransfer(path);
+      Condition->SetFieldList(nullptr);
+      Condition->SetGroupField(0);
+      Condition->SetGroupFunc(fFunNone);
+      break;
+    }
   }
   CorrectLimits(Condition);
   return true;

@@ -34,7 +34,9 @@ int FunctionComparison(const tLimitReq* Condition);
 enum tConditionKind : uint8_t { ckField, ckGroup, ckExistence, ckGroupBy };
 tConditionKind ConditionKind(const tLimitReq* Condition);
 // Turns the condition into Kind and corrects its limits; false (nothing
-// changed) when the table has no field the kind needs.
+// changed) when the table has no field the kind needs: a group needs a
+// field shorter than 255 bytes (a group by a function two), an existence
+// test another table sharing the template of the table's first field.
 bool ChangeConditionKind(tLimitReq* Condition, tConditionKind Kind);
 // No function, or a function field outside the group fields whose lengths
 // together with it stay below 65518.

@@ -135,6 +135,25 @@ TEST_F(ConditionEditsTest, KindsOfConditions) {
   EXPECT_TRUE(ChangeConditionKind(memo, ckGroup));
 }
 
+TEST_F(ConditionEditsTest, ExistenceFollowsTheFirstFieldIntoAnotherTable) {
+  // ROOMS leaves by НОМЕР, which GUESTS has too.
+  tLimitReq* cond = Condition(Table("ROOMS"), slEqual, rFloor, Int(2));
+  ASSERT_TRUE(ChangeConditionKind(cond, ckExistence));
+  EXPECT_EQ(ConditionKind(cond), ckExistence);
+  EXPECT_EQ(cond->LimitOp(), slExistProperty);
+  ASSERT_TRUE(cond->HasPath());
+  ASSERT_EQ(cond->TransInfo()->Count(), 2);
+  EXPECT_EQ(cond->TransInfo()->Items[0].DstField, rRoom);
+  EXPECT_EQ(cond->TransInfo()->Items[1].Table, Table("GUESTS"));
+  EXPECT_EQ(cond->TransInfo()->Items[1].SrcField, gRoom);
+  EXPECT_EQ(cond->LoLimit(), nullptr) << "existence needs no value";
+  EXPECT_EQ(AllowedLimitOps(cond, 0), ItemSetOf({slExistProperty, slAbsentProperty}));
+  // MEMOS' КОД is in no other table: abandoned.
+  tLimitReq* memo = Condition(Table("MEMOS"), slEqual, 1, Long(7));
+  EXPECT_FALSE(ChangeConditionKind(memo, ckExistence));
+  EXPECT_EQ(memo->LimitOp(), slEqual);
+}
+
 TEST_F(ConditionEditsTest, DefaultLimits) {
   tLimit* rel = CreateDefLimit(slEqual, false, lmRel, 0, indDate);
   ASSERT_NE(rel, nullptr);
