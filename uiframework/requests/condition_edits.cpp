@@ -240,6 +240,20 @@ bool CheckGroupFields(tLimitReq* Condition) {
   return length < kMaxGroupLength;
 }
 
+bool RefitGroupFunction(tLimitReq* Condition) {
+  if (CheckGroupFields(Condition)) return true;
+  const int16_t old = Condition->GroupField();
+  TObject* table = Condition->GetTable();
+  const int count = mdbapi::FieldCount(table);
+  for (int n = mdbapi::FirstFieldNum(table); n <= count; ++n) {
+    if (mdbapi::FieldLength(table, n) >= static_cast<int>(kPatternLength)) continue;
+    Condition->SetGroupField(static_cast<int16_t>(n));
+    if (CheckGroupFields(Condition)) return true;
+  }
+  Condition->SetGroupField(old);
+  return false;
+}
+
 tLimit* CreateDefLimit(RequestType Op, bool High, LimitStyle Kind, uint32_t Size, DataType Type) {
   const uint16_t flags = High ? lfHigh : 0;
   switch (Kind) {

@@ -41,6 +41,10 @@ bool ChangeConditionKind(tLimitReq* Condition, tConditionKind Kind);
 // No function, or a function field outside the group fields whose lengths
 // together with it stay below 65518.
 bool CheckGroupFields(tLimitReq* Condition);
+// After the group fields changed: a function field that no longer passes
+// CheckGroupFields moves to the first field shorter than 255 bytes with
+// which it does; false when there is none (the function field stays).
+bool RefitGroupFunction(tLimitReq* Condition);
 
 // The default limit of a kind: an empty typed value of Size (0: 255 for
 // patterns, else the type's standard width) or an empty relative date;

@@ -113,6 +113,8 @@ TEST_F(ConditionEditsTest, KindsOfConditions) {
   EXPECT_EQ(FunctionComparison(cond), 2);
   cond->SetGroupField(gGuest);
   EXPECT_FALSE(CheckGroupFields(cond)) << "the function field is a group field";
+  EXPECT_TRUE(RefitGroupFunction(cond));
+  EXPECT_EQ(cond->GroupField(), gArrival) << "the first short field outside the group";
 
   ASSERT_TRUE(ChangeConditionKind(cond, ckField));
   EXPECT_EQ(ConditionKind(cond), ckField);

@@ -189,17 +189,31 @@ void tReqEditor::EditTypeOp(TObject* Node, TPoint Point) {
 
 void tReqEditor::EditFields(TObject* Node, TPoint Point) {
   tLimitReq* condition = AsCondition(Node);
-  if (IsGroupCondition(condition)) RefuseEdit();  // the group pickers come with the designer
   tLogicReq* list = condition->Parent();
   TObject* table = list != nullptr ? list->GetTable() : condition->GetTable();
+  const std::string tableName = table != nullptr ? mdbapi::GetName(table) : "";
   TItemSet types;
   for (int t = indASCII; t < kDataTypeCount; ++t)
     if (t != indSet && t != indBinary) types.set(t);
-  PTransferInfo path = SelectFieldFromTree(
-      GetDBConnection(), Point, table != nullptr ? mdbapi::GetName(table) : "",
-      condition->FieldNo(), types, condition->TransInfo(), true, false, true, "");
-  if (path == nullptr) RefuseEdit();
-  condition->SetUpTransfer(path);
+  if (IsGroupCondition(condition)) {
+    // The fields of a join are picked in the join's own picker, which comes
+    // with the request designer.
+    tReqLimit* sub = condition->ReqLimit();
+    if (sub != nullptr && sub->RSList() != nullptr && sub->RSList()->Count() > 1) RefuseEdit();
+    if (condition->GroupField() > 0) types.reset(indMemo);
+    tFieldGroupData data;
+    if (!SelectFieldGroup(data, GetDBConnection(), Point, tableName, types, false, true, ""))
+      RefuseEdit();
+    condition->SetUpTransfer(data.Path);
+    condition->SetFieldList(data.Fields);
+    RefitGroupFunction(condition);
+  } else {
+    PTransferInfo path =
+        SelectFieldFromTree(GetDBConnection(), Point, tableName, condition->FieldNo(), types,
+                            condition->TransInfo(), true, false, true, "");
+    if (path == nullptr) RefuseEdit();
+    condition->SetUpTransfer(path);
+  }
   FitConditionToField(condition, kNoMasters);
 }
 

@@ -55,8 +55,8 @@ class tReqEditor : public TSBaseClass {
   // corrects the limits.
   void EditReqLimit(TObject* Node);
 
-  // One condition. The kind (code 34), the field of a plain condition
-  // (code 3), the comparison (code 4), the kind of the first or second
+  // One condition. The kind (code 34), the field or the group fields
+  // (code 3; the fields of a join are refused), the comparison (code 4), the kind of the first or second
   // limit (codes 8 and 24) and its value (codes 5 to 10 and 21 to 26): a
   // typed value in the dialog "Введите значение", a relative date in its
   // form.
