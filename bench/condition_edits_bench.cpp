@@ -52,9 +52,7 @@ struct World {
     auto* d = new TSchemaDef;
     d->PutDataBaseName("HOTEL");
     d->PutDataBasePath(root + "/db");
-    const auto field = [&](const char* name, DataType type, uint16_t size) {
-      return dbtest::AddSchemaField(d, new tpSchemaField(d), name, "", type, size);
-    };
+    const auto field = dbtest::FieldAdder(d);
     tpSchemaField* id = field("ID", indLongInt, 11);
     tpSchemaField* age = field("AGE", indLongInt, 11);
     tpSchemaField* rooms = field("ROOMS", indLongInt, 11);
