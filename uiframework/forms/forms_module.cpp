@@ -8,3 +8,9 @@ const char kMarker = 0;
 }  // namespace
 
 TModuleHandle FormsModule() { return os::ModuleBaseOf(&kMarker); }
+
+std::string FormsString(uint32_t Id) {
+  std::string text;
+  FindResourceString(FormsModule(), Id, &text);
+  return text;
+}

@@ -4,4 +4,9 @@
 
 #include "core/sys/resources.h"
 
+#include <cstdint>
+#include <string>
+
 TModuleHandle FormsModule();
+// The library's string resource Id; empty when it has none.
+std::string FormsString(uint32_t Id);

@@ -18,6 +18,7 @@
 #include "platform/widgets/views.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/forms/requests/field_pickers.h"
 #include "uiframework/requests/join_model.h"
@@ -40,9 +41,13 @@ tJoinEditorForm::tJoinEditorForm(TCustomConnection* Connection, uint16_t Flags,
   join_ = own != nullptr && own->Count() > 0
               ? CopyRSList(own)
               : new tRSCollection(Condition->GetTable(), Condition->ReqLimit());
-  static const TObjectXMLClasses classes{"TForm",     "TTreeView",   "TButton", "TPopupMenu",
-                                         "TMenuItem", "TActionList", "TAction"};
+  static const TObjectXMLClasses classes{"TForm",      "TTreeView",   "TButton",
+                                         "TPopupMenu", "TMenuItem",   "TActionList",
+                                         "TAction",    "TSImageList"};
   LoadAllowedComponentFromResource(form_, FormsModule(), kJoinEditorLayout, classes);
+  // The tree draws its pictures from the layout's own list; a layout without
+  // it is refused like one without any other named part.
+  FindComponentOfClass<TSImageList>(form_, "ImageList1");
   tree_ = FindComponentOfClass<TTreeView>(form_, "JoinTreeView");
   const std::pair<const char*, TComEventHandler> commands[] = {
       {"actAddTable", TComEventHandler::Bind<&tJoinEditorForm::hnd_AddTable>(this)},

@@ -16,7 +16,7 @@ class tLimitReq;
 class tRSCollection;
 
 inline constexpr char kJoinEditorLayout[] = "{EEC4C470-D51C-42E3-8B87-0C7042B02F5D}";
-// Node pictures.
+// Node pictures: the images of "ImageList1".
 inline constexpr int kImTableWindow = 0;
 inline constexpr int kImRequest = 1;
 

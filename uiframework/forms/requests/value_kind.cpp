@@ -28,14 +28,8 @@ namespace {
 
 constexpr char kValueField[] = "Value";
 
-std::string ResString(uint32_t Id) {
-  std::string text;
-  FindResourceString(FormsModule(), Id, &text);
-  return text;
-}
-
 void AddResStrings(TComboBox* Box, uint32_t First, int Count) {
-  for (int i = 0; i < Count; ++i) Box->Items()->Add(ResString(First + i));
+  for (int i = 0; i < Count; ++i) Box->Items()->Add(FormsString(First + i));
 }
 
 void Fill(TComboBox* Box, const std::vector<std::string>& Names, int Index) {
@@ -95,14 +89,14 @@ void tSelectValueTypeHandler::SetupControls(int CurrentCode, const std::string& 
   int gIndex = -1;
   const std::vector<std::string> globals = GetGParamList(provider, types, 0, gIndex, CurrentName);
 
-  KindBox->Items()->Add(ResString(1184));
+  KindBox->Items()->Add(FormsString(1184));
   Codes.set(TypedCode);
   if ((Flags & kdfQueryParams) != 0 && ((Flags & kdfCreateParams) != 0 || !params.empty())) {
-    KindBox->Items()->Add(ResString(1187));
+    KindBox->Items()->Add(FormsString(1187));
     Codes.set(ParamCode);
   }
   if ((Flags & kdfGlobalParams) != 0 && !globals.empty()) {
-    KindBox->Items()->Add(ResString(1189));
+    KindBox->Items()->Add(FormsString(1189));
     Codes.set(GlobalCode);
   }
   if ((Flags & kdfQueryParams) != 0 && ParamBox != nullptr) Fill(ParamBox, params, index);
@@ -179,7 +173,7 @@ tRelLimitForm::tRelLimitForm(tRequest* Root, uint16_t Flags, const tLimProperty&
   InstallIntegerValidator(offset_, 0, 9999, "значение");
 
   TComboBox* baseType = Box("cbBaseType");
-  baseType->Items()->Add(ResString(1312));
+  baseType->Items()->Add(FormsString(1312));
   base_ = new tSelectValueTypeHandler(form_);
   base_->Root = Root;
   base_->KindBox = baseType;

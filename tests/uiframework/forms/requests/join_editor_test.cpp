@@ -8,6 +8,7 @@
 #include "dblayer/requests/rs_list.h"
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/imglist.h"
 #include "platform/widgets/views.h"
 #include "tests/dblayer/requests/request_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
@@ -50,6 +51,8 @@ TEST_F(JoinEditorTest, TreeFollowsTheJoinAndTheActionsTheSelection) {
   EXPECT_TRUE(top->Selected());
   EXPECT_TRUE(top->Expanded());
   EXPECT_EQ(top->ImageIndex(), kImRequest);  // the sub-request has a condition
+  ASSERT_NE(editor.Tree()->Images(), nullptr);
+  EXPECT_EQ(editor.Tree()->Images()->Count(), 2) << "the table and request pictures";
   ASSERT_EQ(top->Count(), 1);
   EXPECT_EQ(top->Item(0)->ImageIndex(), kImTableWindow);
   EXPECT_EQ(top->Item(0)->Count(), 1);

@@ -1,0 +1,81 @@
+// The request editor: carries out the edit that a click on a link of a
+// request tree asks for. The designer finds the link's edit code and calls
+// EditItem with the node, the code and the screen point of the link; the
+// editor opens the popup or dialog there and changes the tree. Nothing to
+// do, a refusal and a cancel raise the silent abort (EAbort), which callers
+// swallow.
+#pragma once
+
+#include <cstdint>
+
+#include "core/bus/sbase_class.h"
+#include "descriptions/db_const.h"
+#include "platform/widgets/point.h"
+
+class TCustomConnection;
+class TTreeView;
+class tLimit;
+class tLimitReq;
+class tRootReq;
+
+inline constexpr char kOracleOptionsFrame[] = "{212E7ABA-81E7-4FFC-943C-551D3A08BD51}";
+
+// Designer flags the editor reads.
+inline constexpr uint16_t kReqMasters = 0x02;       // limits may take master values
+inline constexpr uint16_t kReqParams = 0x04;        // the root's parameter record
+inline constexpr uint16_t kReqGlobalParams = 0x08;  // global parameters
+inline constexpr uint16_t kReqNewParams = 0x40;     // parameter fields may be made
+
+class tReqEditor : public TSBaseClass {
+  KALO_CLASS(tReqEditor, TSBaseClass)
+ public:
+  tReqEditor(TTreeView* Tree, uint16_t Flags);
+
+  void SetRootRequest(tRootReq* Request) { root_ = Request; }
+  tRootReq* GetRootRequest() const { return root_; }
+  void SetConnection(TCustomConnection* Connection) { connection_ = Connection; }
+  TCustomConnection* GetDBConnection() const { return connection_; }
+  uint16_t Flags() const { return flags_; }
+
+  // The dispatch by edit code; the root is reset after every handled code.
+  // A node below the user's access level is not edited, except for the
+  // root's own menu (code 1 on the root).
+  void EditItem(TObject* Node, int Code, TPoint Point);
+
+  // The node menu at the point (code 1).
+  void EditItemNumber(TObject* Node, TPoint Point);
+  // The operation of a list (code 2): a list that is no OR loses its
+  // Oracle option.
+  void EditLogicRequest(TObject* Node, TPoint Point);
+  // The transfer path of a list without children (code 32).
+  void EditLogicPath(TObject* Node, TPoint Point);
+  // The list's Oracle option in its OK/Cancel dialog (code 36).
+  void EditOracleLogicRequestOptions(TObject* Node);
+  // The sub-request of a condition in the join editor (code 33); OK
+  // corrects the limits.
+  void EditReqLimit(TObject* Node);
+
+  // One condition. The kind (code 34), the field or the group fields
+  // (code 3; the fields of a join are refused), the comparison (code 4), the kind of the first or second
+  // limit (codes 8 and 24) and its value (codes 5 to 10 and 21 to 26): a
+  // typed value in the dialog "Введите значение", a relative date in its
+  // form.
+  void EditTypeOp(TObject* Node, TPoint Point);
+  void EditFields(TObject* Node, TPoint Point);
+  void EditLimitOp(TObject* Node, TPoint Point);
+  void EditLimitType(TObject* Node, bool High, TPoint Point);
+  void EditLimit(TObject* Node, bool High);
+
+  // The parameter record's fields that pass the type test (0 without the
+  // parameter flag).
+  int CheckParam(DataType Type, int Size) const;
+
+ private:
+  // The new typed value the user entered for Limit; cancel: EAbort.
+  tLimit* EnterValue(tLimitReq* Condition, tLimit* Limit) const;
+
+  TTreeView* tree_;
+  uint16_t flags_;
+  tRootReq* root_ = nullptr;
+  TCustomConnection* connection_ = nullptr;
+};

@@ -1,0 +1,318 @@
+#include "uiframework/requests/condition_edits.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "dblayer/bindata/tbd_names.h"
+#include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/tables/database_base.h"
+#include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/req_props.h"
+#include "dblayer/requests/requests.h"
+#include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
+#include "platform/rtl/coding.h"
+#include "platform/rtl/text_compare.h"
+#include "uiframework/requests/join_model.h"
+#include "uiframework/requests/limit_kinds.h"
+
+namespace {
+
+constexpr uint32_t kPatternLength = 255;
+constexpr int kMaxGroupLength = 65518;
+
+bool IsEntry(RequestType op) { return op == slEntryInList || op == slNotEntryInList; }
+bool IsPattern(RequestType op) {
+  return op == slWildCard || op == slWildCase || op == slFullTextSearch;
+}
+bool IsTextLike(DataType type) {
+  return type == indASCII || type == indCode || type == indRecordId;
+}
+
+bool IsTextStore(TObject* table, int field) {
+  const TSubSchema* descr = mdbapi::DescrOf(table);
+  return descr != nullptr && IsTBDField(descr, field);
+}
+
+bool CaseSensitive(TObject* table, int field) {
+  const TSubSchema* descr = mdbapi::DescrOf(table);
+  const tpSchemaField* f = descr != nullptr ? descr->GetSchFieldFN(field) : nullptr;
+  return f == nullptr || f->GetIsCaseSensitive();
+}
+
+// A one-step path on Table leaving by Field: the condition's field
+// becomes Field and any transfer goes.
+void SetOwnField(tLimitReq* Condition, TObject* Table, int Field) {
+  PTransferInfo path = NewTransInfo(1);
+  path->Items[0] = {Table, -1, static_cast<int16_t>(Field)};
+  Condition->SetUpTransfer(path);
+}
+
+tLimit* Counter(uint16_t Flags, int32_t Value) {
+  char bytes[4];
+  EncodeFixed32(bytes, static_cast<uint32_t>(Value));
+  return NewVLimit(Flags, indLongInt, 0, bytes);
+}
+
+int32_t Count(tLimit* Limit) {
+  const void* value = Limit->GetValueAddr();
+  if (value == nullptr || Limit->GetDataType() != indLongInt) return 0;
+  return static_cast<int32_t>(DecodeFixed32(static_cast<const char*>(value)));
+}
+
+uint32_t RequiredLength(RequestType Op, DataType ValueType, DataType FieldType,
+                        uint32_t FieldSpec) {
+  if (const uint32_t size = LimitSpec(Op, ValueType, FieldSpec) & 0xFFFF) return size;
+  if (IsPattern(Op)) return kPatternLength;
+  if (IsTextLike(ValueType)) return ValueType == FieldType ? (FieldSpec & 0xFFFF) : kPatternLength;
+  return LenArray[ValueType];
+}
+
+// The limit kept, or a new empty typed value of the required kind.
+tLimit* CorrectLimit(tLimitReq* Condition, tLimit* Old, bool High) {
+  const tReqProperty prop = GetReqProperty(Condition);
+  const RequestType op = Condition->LimitOp();
+  const DataType type = LimitType(op, prop.FieldType, !High);
+  const uint32_t length = RequiredLength(op, type, prop.FieldType, prop.FieldSpec);
+  const uint16_t flags = High ? lfHigh : 0;
+  if (Old != nullptr && !Old->HasFlag(lfError) && Old->Style() != lmValue) return Old;
+  if (IsEntry(op)) {
+    if (Old != nullptr && Old->Style() == lmValue && Count(Old) > 1) return Old;
+    return Counter(flags, High ? std::numeric_limits<int32_t>::max() : 2);
+  }
+  if (Old != nullptr && Old->Style() == lmValue && Old->GetDataType() == type &&
+      (Old->Spec() & 0xFFFF) == length)
+    return Old;
+  return new tLimit(flags, type, length, nullptr);
+}
+
+// Two steps from Table, leaving by its first field, into the last other
+// engine table within the user's access that has a field of the same
+// template; none without one.
+PTransferInfo ExistencePath(TObject* Table) {
+  const int first = mdbapi::FirstFieldNum(Table);
+  if (first < 1 || first > mdbapi::FieldCount(Table)) return nullptr;
+  const std::string sought = mdbapi::FieldClass(Table, first);
+  TSubSchema* own = mdbapi::DescrOf(Table);
+  PTransferInfo path = nullptr;
+  mdbapi::ForEachTableDescr(mdbapi::GetOwnDataBase(Table), [&](TSubSchema* other) {
+    if (other == own || (mdbapi::GetFlags(other) & 1) == 0 ||
+        mdbapi::GetIOPL(other) < UserAccessLevel)
+      return;
+    const int count = mdbapi::FieldCount(other);
+    for (int n = mdbapi::FirstFieldNum(other); n <= count; ++n) {
+      if (!AnsiSameText(mdbapi::FieldClass(other, n), sought)) continue;
+      if (path == nullptr) path = NewTransInfo(2);
+      path->Items[0] = {Table, -1, static_cast<int16_t>(first)};
+      path->Items[1] = {other, static_cast<int16_t>(n), -1};
+    }
+  });
+  return path;
+}
+
+}  // namespace
+
+bool IsGroupCondition(const tLimitReq* Condition) {
+  return Condition->FieldNo() < 0 && Condition->FieldList() != nullptr;
+}
+
+bool HasGroupFunction(const tLimitReq* Condition) {
+  return Condition->GroupField() > 0 && Condition->ReqLimit() != nullptr;
+}
+
+TItemSet AllowedLimitOps(tLimitReq* Condition, int Masters) {
+  if (IsGroupCondition(Condition)) {
+    if (HasGroupFunction(Condition)) return {};
+    return ItemSetOf({slEntryInList, slNotEntryInList, slDistinct});
+  }
+  const int field = Condition->FieldNo();
+  if (field < 0) return ItemSetOf({slExistProperty, slAbsentProperty});
+  TObject* table = Condition->GetTable();
+  const DataType type = mdbapi::FieldType(table, field);
+  if (IsTextStore(table, field) || type == indMemo)
+    return ItemSetOf({slWildCard, slWildCase, slFullTextSearch});
+  TItemSet ops;
+  for (int op = slBetween; op <= slNotLess; ++op) ops.set(op);
+  for (RequestType op : {slWildCard, slWildCase, slInList, slNotInList, slEntryInList,
+                         slNotEntryInList, slSound, slDistinct, slOSK, slMin, slMax})
+    ops.set(op);
+  if (type == indCode)
+    for (int op = slCodeAll; op <= slRootVassal; ++op) ops.set(op);
+  const uint32_t flags = mdbapi::FieldFlag(table, field);
+  if ((flags & kFlagHasSound) == 0) ops.reset(slSound);
+  if ((flags & kFlagHasOSK) == 0) ops.reset(slOSK);
+  if (Masters == 0) {
+    ops.reset(slInList);
+    ops.reset(slNotInList);
+  }
+  if (!CaseSensitive(table, field)) ops.reset(slWildCard);
+  return ops;
+}
+
+void SetFunctionComparison(tLimitReq* Condition, int Index) {
+  static constexpr struct {
+    RequestType Op;
+    FunCalcType Fun;
+  } kFunctions[] = {{slEntryInList, fDistinct},
+                    {slNotEntryInList, fDistinct},
+                    {slEntryInList, fMinimum},
+                    {slEntryInList, fMaximum}};
+  if (Index < 0 || Index > 3) return;
+  Condition->SetLimitOp(kFunctions[Index].Op);
+  Condition->SetGroupFunc(kFunctions[Index].Fun);
+  if (kFunctions[Index].Fun != fDistinct) {
+    Condition->SetLoLimit(nullptr);
+    Condition->SetHiLimit(nullptr);
+  }
+}
+
+int FunctionComparison(const tLimitReq* Condition) {
+  switch (Condition->GroupFunc()) {
+    case fMinimum: return 2;
+    case fMaximum: return 3;
+    default: return Condition->LimitOp() == slNotEntryInList ? 1 : 0;
+  }
+}
+
+tConditionKind ConditionKind(const tLimitReq* Condition) {
+  const RequestType op = Condition->LimitOp();
+  if (op == slExistProperty || op == slAbsentProperty || op == slDistinct) return ckExistence;
+  if (HasGroupFunction(Condition)) return ckGroupBy;
+  if (IsGroupCondition(Condition)) return ckGroup;
+  return ckField;
+}
+
+bool ChangeConditionKind(tLimitReq* Condition, tConditionKind Kind) {
+  tLogicReq* list = Condition->Parent();
+  TObject* table = list != nullptr ? list->GetTable() : Condition->GetTable();
+  switch (Kind) {
+    case ckField:
+      Condition->SetLimitOp(slEqual);
+      SetOwnField(Condition, table, 1);
+      Condition->SetFieldList(nullptr);
+      Condition->SetGroupField(0);
+      Condition->SetGroupFunc(fFunNone);
+      break;
+    case ckGroup:
+    case ckGroupBy: {
+      const int first = FindFirstGrpOpF1(table);
+      const int second = Kind == ckGroupBy ? FindFirstGrpOpF2(table, first) : 0;
+      if (first < 0 || second < 0) return false;
+      Condition->SetLimitOp(slEntryInList);
+      SetOwnField(Condition, table, -1);
+      PFieldList fields = NewFieldList(table, 1);
+      fields->Fields[0] = static_cast<int16_t>(first);
+      Condition->SetFieldList(fields);
+      Condition->SetGroupField(static_cast<int16_t>(second));
+      Condition->SetGroupFunc(Kind == ckGroupBy ? fDistinct : fFunNone);
+      if (tReqLimit* sub = Condition->ReqLimit()) sub->SetRSList(nullptr);
+      break;
+    }
+    case ckExistence: {
+      PTransferInfo path = ExistencePath(table);
+      if (path == nullptr) return false;
+      Condition->SetLimitOp(slExistProperty);
+      Condition->SetUpTransfer(path);
+      Condition->SetFieldList(nullptr);
+      Condition->SetGroupField(0);
+      Condition->SetGroupFunc(fFunNone);
+      break;
+    }
+  }
+  CorrectLimits(Condition);
+  return true;
+}
+
+bool CheckGroupFields(tLimitReq* Condition) {
+  const int function = Condition->GroupField();
+  if (function <= 0 || Condition->GroupFunc() == fFunNone) return true;
+  const tFieldList* fields = Condition->FieldList();
+  TObject* table = Condition->GetTable();
+  int length = mdbapi::FieldLength(table, function);
+  if (fields != nullptr)
+    for (int16_t n : fields->Fields) {
+      if (n == function) return false;
+      length += mdbapi::FieldLength(table, n);
+    }
+  return length < kMaxGroupLength;
+}
+
+bool RefitGroupFunction(tLimitReq* Condition) {
+  if (CheckGroupFields(Condition)) return true;
+  const int16_t old = Condition->GroupField();
+  TObject* table = Condition->GetTable();
+  const int count = mdbapi::FieldCount(table);
+  for (int n = mdbapi::FirstFieldNum(table); n <= count; ++n) {
+    if (mdbapi::FieldLength(table, n) >= static_cast<int>(kPatternLength)) continue;
+    Condition->SetGroupField(static_cast<int16_t>(n));
+    if (CheckGroupFields(Condition)) return true;
+  }
+  Condition->SetGroupField(old);
+  return false;
+}
+
+tLimit* CreateDefLimit(RequestType Op, bool High, LimitStyle Kind, uint32_t Size, DataType Type) {
+  const uint16_t flags = High ? lfHigh : 0;
+  switch (Kind) {
+    case lmValue:
+      if (Size == 0) Size = IsPattern(Op) ? kPatternLength : LenArray[Type];
+      return new tLimit(flags, Type, Size, nullptr);
+    case lmRel:
+      return new tRelLimit(flags, Type, true, 0, 0, false, nullptr);
+    default:
+      return nullptr;
+  }
+}
+
+void CorrectLimits(tLimitReq* Condition) {
+  const RequestType op = Condition->LimitOp();
+  if (!IsEntry(op) && op != slDistinct) Condition->SetFieldList(nullptr);
+  if (!IsEntry(op)) {
+    Condition->SetGroupField(0);
+    Condition->SetGroupFunc(fFunNone);
+  }
+  Condition->SetLoLimit(Condition->NeedsLow() ? CorrectLimit(Condition, Condition->LoLimit(), false)
+                                              : nullptr);
+  Condition->SetHiLimit(Condition->NeedsHigh() ? CorrectLimit(Condition, Condition->HiLimit(), true)
+                                               : nullptr);
+  const bool needsSub = IsEntry(op) || op == slDistinct || op == slMin || op == slMax;
+  tReqLimit* sub = Condition->ReqLimit();
+  if (!needsSub) {
+    Condition->SetReqLim(nullptr);
+  } else if (sub == nullptr || sub->Invalid()) {
+    tReqLimit* fresh = NewReqLimit(Condition->GetTable(), nullptr, rqAnd);
+    SetReqRPL(fresh, static_cast<uint8_t>(UserAccessLevel));
+    Condition->SetReqLim(fresh);
+  }
+}
+
+void FitConditionToField(tLimitReq* Condition, int Masters) {
+  Condition->SetUp();
+  if (Condition->Invalid()) {
+    tNewFieldContext context;
+    context.Op = Condition->LimitOp();
+    const int field = Condition->FieldNo();
+    TObject* table = Condition->GetTable();
+    context.HasField = field >= 0 || IsGroupCondition(Condition);
+    if (field >= 0) {
+      context.TextStore = IsTextStore(table, field);
+      context.FieldType = mdbapi::FieldType(table, field);
+      const uint32_t flags = mdbapi::FieldFlag(table, field);
+      context.HasSound = (flags & kFlagHasSound) != 0;
+      context.HasOSK = (flags & kFlagHasOSK) != 0;
+    }
+    context.Masters = Masters;
+    Condition->SetLimitOp(CorrectLimitOp(context));
+    // A text typed so far keeps its bytes in the wider pattern.
+    tLimit* lo = Condition->LoLimit();
+    if (IsPattern(Condition->LimitOp()) && lo != nullptr && lo->GetDataType() == indASCII)
+      CorrectStrOpLimit(Condition);
+    CorrectLimits(Condition);
+  } else if (IsPattern(Condition->LimitOp())) {
+    CorrectStrOpLimit(Condition);
+  }
+  Condition->SetUp();
+}
