@@ -17,7 +17,7 @@
 #include "dbui/forms/complement_plugin.h"
 #include "dbui/forms/designer/designer_form.h"
 #include "dbui/forms/designer/merges_visualiser.h"
-#include "dbui/forms/designer/object_inspector.h"
+#include "dbui/forms/designer/properties_frame.h"
 #include "dbui/forms/deskmenu/desk_menu_install.h"
 #include "dbui/forms/deskmenu/list_launcher.h"
 #include "dbui/forms/layouts/ks_layouts.h"

@@ -16,7 +16,7 @@
 #include "dbui/forms/designer/layout_editor.h"
 #include "dbui/forms/designer/merges_datasets.h"
 #include "dbui/forms/designer/merges_visualiser.h"
-#include "dbui/forms/designer/object_inspector.h"
+#include "dbui/forms/designer/properties_frame.h"
 #include "dbui/forms/designer/page_setting_dialog.h"
 #include "dbui/forms/designer/report_clipboard.h"
 #include "dbui/forms/tarqks_forms_module.h"

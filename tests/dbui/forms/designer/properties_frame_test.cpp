@@ -1,7 +1,7 @@
 // The object inspector driven as the user would: typing, picking from the
 // drop-down, the dialog button, expanding sub-properties, read-only rows,
 // renaming, refused values and the Boolean click; drawn to a picture.
-#include "dbui/forms/designer/object_inspector.h"
+#include "dbui/forms/designer/properties_frame.h"
 
 #include <gtest/gtest.h>
 

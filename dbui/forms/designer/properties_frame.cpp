@@ -1,4 +1,4 @@
-#include "dbui/forms/designer/object_inspector.h"
+#include "dbui/forms/designer/properties_frame.h"
 
 #include <QApplication>
 #include <QEvent>
