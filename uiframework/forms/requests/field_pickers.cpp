@@ -360,6 +360,48 @@ void thMarkInOneTable::hnd_CanPick(TComEvent& Event) {
   }
 }
 
+namespace {
+
+int32_t FieldSize(tNodeAdapter* Node) {
+  ComPtr<IDataTypeSpec> type =
+      Node->FieldSpec() ? Node->FieldSpec()->GetDataTypeSpec() : ComPtr<IDataTypeSpec>();
+  return type ? type->GetSize() : 0;
+}
+
+// Runs the other rules, then refuses a field they accepted whose size (with
+// Extra) is not below Length.
+void LimitBySize(TComEvent& Event, int32_t Extra, int32_t Length) {
+  PassEvent(Event);
+  auto* data = static_cast<tEvent_CanPickNode*>(Event.Data);
+  if (!data->Result || !data->Node->GetIsFieldNode()) return;
+  if (FieldSize(data->Node) + Extra < Length) return;
+  data->Result = false;
+  Event.Handled = true;
+}
+
+}  // namespace
+
+thAcceptFieldByLen::thAcceptFieldByLen(tFieldViewer* Viewer, int32_t Length) : length_(Length) {
+  InstallEventHandler(Viewer, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(Viewer, kEvCanPickNode,
+                      TComEventHandler::Bind<&thAcceptFieldByLen::hnd_CanPick>(this));
+}
+
+void thAcceptFieldByLen::hnd_CanPick(TComEvent& Event) { LimitBySize(Event, 0, length_); }
+
+thAcceptGroupFieldsByLen::thAcceptGroupFieldsByLen(thFieldViewerMark* Mark, int32_t Length)
+    : mark_(Mark), length_(Length) {
+  InstallEventHandler(Mark, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(Mark->Viewer(), kEvCanPickNode,
+                      TComEventHandler::Bind<&thAcceptGroupFieldsByLen::hnd_CanPick>(this));
+}
+
+void thAcceptGroupFieldsByLen::hnd_CanPick(TComEvent& Event) {
+  int32_t marked = 0;
+  for (tNodeAdapter* node : mark_->Marked()) marked += FieldSize(node);
+  LimitBySize(Event, marked, length_);
+}
+
 thAcceptForm::thAcceptForm(tSelectFieldForm* Picker) : picker_(Picker) {
   InstallEventHandler(Picker, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(Picker, kEvCanAcceptPick,

@@ -140,6 +140,31 @@ class thMarkInOneTable : public TSBaseClass {
   thFieldViewerMark* mark_;
 };
 
+// Length limits: after the other rules have answered, a field node is
+// refused unless its size is below Length (the group form: its size plus
+// the sizes of every marked field). They narrow what the other rules
+// accept and accept nothing themselves.
+class thAcceptFieldByLen : public TSBaseClass {
+  KALO_CLASS(thAcceptFieldByLen, TSBaseClass)
+ public:
+  thAcceptFieldByLen(tFieldViewer* Viewer, int32_t Length);
+
+ private:
+  void hnd_CanPick(TComEvent& Event);
+  int32_t length_;
+};
+
+class thAcceptGroupFieldsByLen : public TSBaseClass {
+  KALO_CLASS(thAcceptGroupFieldsByLen, TSBaseClass)
+ public:
+  thAcceptGroupFieldsByLen(thFieldViewerMark* Mark, int32_t Length);
+
+ private:
+  void hnd_CanPick(TComEvent& Event);
+  thFieldViewerMark* mark_;
+  int32_t length_;
+};
+
 class thAcceptForm : public TSBaseClass {
   KALO_CLASS(thAcceptForm, TSBaseClass)
  public:

@@ -23,6 +23,8 @@
 
 namespace {
 
+int32_t SizeOf(tNodeAdapter* node) { return node->FieldSpec()->GetDataTypeSpec()->GetSize(); }
+
 tNodeAdapter* Named(tNodeAdapter* first, const std::string& prefix) {
   for (tNodeAdapter* n = first; n != nullptr; n = n->GetNextSibling())
     if (n->GetText().rfind(prefix, 0) == 0) return n;
@@ -100,6 +102,37 @@ TEST_F(FieldPickersTest, AGroupKeepsItsMarksInOneTable) {
   EXPECT_EQ(static_cast<TWinControl*>(viewer->TreeView())->KeyDown(VK_SPACE, 0), 0);
   EXPECT_EQ(mark->Marked().size(), 2u);
   EXPECT_TRUE(picker->TryAccept());
+}
+
+// The length rules only narrow what the others accept: alone they accept
+// nothing; a field is refused unless its size (with the marked ones') is
+// below the length.
+TEST_F(FieldPickersTest, LengthRulesNarrowWhatTheOthersAccept) {
+  auto picker = Picker();
+  tFieldViewer* viewer = picker->Viewer();
+  tNodeAdapter* gid = Named(viewer->GetItem(0), "GID");
+  tNodeAdapter* surname = Named(viewer->GetItem(0), "SURNAME");
+  const int32_t gidSize = SizeOf(gid);
+  const int32_t surnameSize = SizeOf(surname);
+  ASSERT_LT(gidSize, surnameSize);
+  new thAcceptFieldByLen(viewer, surnameSize);
+  EXPECT_FALSE(picker->CanPick(gid)) << "no rule accepts";
+  new thAcceptField(viewer, TItemSet());
+  auto* mark = new thFieldViewerMark(viewer);
+  new thAcceptGroupFieldsByLen(mark, 2 * gidSize + 1);
+  EXPECT_TRUE(picker->CanPick(gid));
+  EXPECT_FALSE(picker->CanPick(surname)) << "its size is not below the length";
+  // The group holds two fields of GID's size and nothing more.
+  mark->Toggle(gid);
+  tNodeAdapter* tid = Named(viewer->GetItem(0), "TID");
+  ASSERT_EQ(SizeOf(tid), gidSize);
+  EXPECT_TRUE(picker->CanPick(tid));
+  mark->Toggle(tid);
+  EXPECT_EQ(mark->Marked().size(), 2u);
+  tNodeAdapter* born = Named(viewer->GetItem(0), "BORN");
+  EXPECT_FALSE(picker->CanPick(born)) << "the marks leave no room";
+  mark->Toggle(tid);
+  EXPECT_EQ(picker->CanPick(born), gidSize + SizeOf(born) < 2 * gidSize + 1);
 }
 
 TEST_F(FieldPickersTest, APathJoiningDifferentNamesStartsLinkedByType) {
