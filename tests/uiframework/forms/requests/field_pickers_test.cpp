@@ -16,7 +16,11 @@
 #include <QListWidget>
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/qt_text.h"
+#include "tests/descriptions/components/layout_test_util.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/array_dataset.h"
+#include "uiframework/datasets/merid_db_intf.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
@@ -223,6 +227,72 @@ TEST_F(FieldPickersTest, ARecordsFieldsOfTheTypeInThePopupList) {
     QApplication::sendEvent(QApplication::activePopupWidget()->findChild<QListWidget*>(), &escape);
   });
   EXPECT_EQ(SelectRecordField(TPoint{20, 20}, &record, "ВОЗР", ItemSetOf({indInteger}), 0), "");
+}
+
+namespace {
+
+// A dataset over one table of the schema with joins in its layout.
+class TJoinedDataSet : public TArrayDataSet, public ISDataSetLayout {
+  KALO_CLASS(TJoinedDataSet, TArrayDataSet)
+ public:
+  explicit TJoinedDataSet(TObject* Table) : table_(Table) {
+    InstallAppEventHandler(kEvExtractTableSpec, ProcToEventHandler(this, &Answer));
+  }
+  ~TJoinedDataSet() override {
+    RemoveAppEventHandler(kEvExtractTableSpec, ProcToEventHandler(this, &Answer));
+    FreeObject(joins);
+  }
+  HRESULT QueryInterface(const TGUID& iid, void** out) override {
+    return QueryInterfaceOf<ISDataSetLayout>(this, iid, out);
+  }
+  TSDataSetLayoutStateSet GetState() override { return 0; }
+  ComPtr<IMeridRequests> GetIMeridRequests() override { return {}; }
+  TJoinInfo* GetJoinInfo() override { return joins; }
+  TSortInfo* GetSortInfo() override { return nullptr; }
+  void SetJoinInfo(TJoinInfo*) override {}
+  void SetSortInfo(TSortInfo*) override {}
+  void ApplyNewInfo(TSDataSetLayoutState) override {}
+  TJoinInfo* joins = new TJoinInfo;
+
+ private:
+  static void Answer(void* self, TComEvent& event) {
+    auto* data = static_cast<TEvent_ExtractTableSpec*>(event.Data);
+    auto* dataSet = static_cast<TJoinedDataSet*>(self);
+    if (data->Obj != dataSet) return;
+    event.Handled = TryExtractTableSpec(dataSet->table_, data->Spec);
+  }
+  TObject* table_;
+};
+
+}  // namespace
+
+// The table's fields of the type, then each join's as qualified names; a
+// broken join offers nothing; Escape leaves the name alone.
+TEST_F(FieldPickersTest, ADataSetsFieldsWithThoseOfItsJoins) {
+  TJoinedDataSet dataSet(Table("GUESTS"));
+  layouttest::AddJoin(dataSet.joins, "TID", "[TOWNS].TID");
+  layouttest::AddJoin(dataSet.joins, "GID", "[ROOMS:1].GID", "LIVES");
+  layouttest::AddJoin(dataSet.joins, "GID", "[NOSUCH].GID");
+  std::vector<std::string> shown;
+  QTimer::singleShot(0, [&] {
+    QListWidget* list = QApplication::activePopupWidget()->findChild<QListWidget*>();
+    for (int i = 0; i < list->count(); ++i) shown.push_back(FromQString(list->item(i)->text()));
+    EXPECT_EQ(list->currentRow(), 2);
+    list->setCurrentRow(3);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+  });
+  std::string name = "[TOWNS].TID";
+  ASSERT_TRUE(SelectDataSetField(TPoint{20, 20}, &dataSet, name, ItemSetOf({indLongInt}), 0));
+  EXPECT_EQ(shown, (std::vector<std::string>{"GID", "TID", "[TOWNS].TID", "[LIVES].RNO",
+                                             "[LIVES].GID"}));
+  EXPECT_EQ(name, "[LIVES].RNO");
+  QTimer::singleShot(0, [] {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::activePopupWidget()->findChild<QListWidget*>(), &escape);
+  });
+  EXPECT_FALSE(SelectDataSetField(TPoint{20, 20}, &dataSet, name, ItemSetOf({indLongInt}), 0));
+  EXPECT_EQ(name, "[LIVES].RNO");
 }
 
 TEST_F(FieldPickersTest, PlacementKeepsTheWindowInsideTheWorkArea) {
