@@ -20,6 +20,7 @@
 #include "dblayer/records/int_record.h"
 #include "platform/classes/lists.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/requests/popup_list.h"
 
 namespace {
@@ -46,8 +47,8 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
                                    const std::string& TableName, bool ModalWithTitle,
                                    bool AllowLinks, const std::string& Caption)
     : connection_(Connection), form_(new TForm), modal_(ModalWithTitle), allowLinks_(AllowLinks) {
-  static const TObjectXMLClasses classes{"TForm",        "TActionList", "TAction",
-                                         "TStatusBar",   "TSpeedButton", "TImageList"};
+  static const TObjectXMLClasses classes{"TForm",        "TActionList",  "TAction",
+                                         "TStatusBar",   "TSpeedButton", "TSImageList"};
   LoadAllowedComponentFromResource(form_, FormsModule(), kSelectFieldLayout, classes);
   linkByType_ = FindComponentOfClass<TAction>(form_, "Action_LinkByType");
   status_ = FindComponentOfClass<TStatusBar>(form_, "StatusBar");
@@ -70,6 +71,9 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
   viewer_->SetLinkMode(lm_FieldName);
   viewer_->SetSorted(true);
   viewer_->SetShowAllFields(true);
+  viewer_->SetImages(FindComponentOfClass<TSImageList>(form_, "imglFields"));
+  InstallEventHandler(viewer_, kEvFieldViewerNodesCreated,
+                      TComEventHandler::Bind<&tSelectFieldForm::hnd_Created>(this));
   viewer_->SetConnection(connection_);
   if (!TableName.empty()) viewer_->SubSchemas()->Add(TableName);
   viewer_->RebuildUnlock();
@@ -95,6 +99,27 @@ TRect tSelectFieldForm::Placement(TPoint Point, int32_t Width, int32_t Height,
   }
   const int32_t height = std::max(100, std::min(WorkArea.Bottom - top, Height));
   return {left, top, left + Width, top + height};
+}
+
+int32_t FieldPickerImage(tFieldViewer* Viewer, std::string_view Name) {
+  auto* images = dynamic_cast<TSImageList*>(Viewer->Images());
+  if (images == nullptr) return -1;
+  const int i = images->ResourceIds()->IndexOf(std::string(Name));
+  // A name whose picture did not load has no image at its place.
+  return i < images->Count() ? i : -1;
+}
+
+void tSelectFieldForm::hnd_Created(TComEvent& Event) {
+  for (auto* n = static_cast<tNodeAdapter*>(Event.Data); n != nullptr; n = n->GetNextSibling()) {
+    IFieldSpec* field = n->FieldSpec().get();
+    if (n->GetImageIndex() >= 0 || field == nullptr) continue;
+    const bool main = field->GetIsPrimaryKey();
+    const bool unique = !main && field->GetIndexType() == IndexType_Unique;
+    const char* name = n->GetIsTableNode()
+                           ? (main ? kImLinkedByMainKey : unique ? kImLinkedByUniqueKey : kImLinkedTable)
+                           : (main ? kImMainKey : unique ? kImUniqueKey : nullptr);
+    if (name != nullptr) n->SetImageIndex(FieldPickerImage(viewer_, name));
+  }
 }
 
 void tSelectFieldForm::hnd_LinkByType(TObject*) {
@@ -259,7 +284,8 @@ bool tSelectFieldForm::GoToPath(const tTransferInfo* Path) {
 
 // --- rules ---------------------------------------------------------------------------
 
-thAcceptField::thAcceptField(tFieldViewer* Viewer, const TItemSet& Types) : types_(Types) {
+thAcceptField::thAcceptField(tFieldViewer* Viewer, const TItemSet& Types)
+    : viewer_(Viewer), types_(Types) {
   InstallEventHandler(Viewer, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(Viewer, kEvCanPickNode,
                       TComEventHandler::Bind<&thAcceptField::hnd_CanPick>(this));
@@ -268,7 +294,7 @@ thAcceptField::thAcceptField(tFieldViewer* Viewer, const TItemSet& Types) : type
   // Nodes already there get their pictures too.
   for (int i = 0; i < Viewer->GetItemCount(); ++i)
     if (tNodeAdapter* n = Viewer->GetItem(i))
-      if (n->GetIsFieldNode() && !Accepts(n)) n->SetImageIndex(kImageGrayCross);
+      if (n->GetIsFieldNode() && !Accepts(n)) n->SetImageIndex(FieldPickerImage(Viewer, kImGrayCross));
 }
 
 bool thAcceptField::Accepts(tNodeAdapter* Node) const {
@@ -285,7 +311,7 @@ void thAcceptField::hnd_CanPick(TComEvent& Event) {
 
 void thAcceptField::hnd_Created(TComEvent& Event) {
   for (auto* n = static_cast<tNodeAdapter*>(Event.Data); n != nullptr; n = n->GetNextSibling())
-    if (n->GetIsFieldNode() && !Accepts(n)) n->SetImageIndex(kImageGrayCross);
+    if (n->GetIsFieldNode() && !Accepts(n)) n->SetImageIndex(FieldPickerImage(viewer_, kImGrayCross));
 }
 
 thAcceptTable::thAcceptTable(tFieldViewer* Viewer) {
@@ -312,24 +338,30 @@ void thFieldViewerMark::Toggle(tNodeAdapter* Node) {
   if (Node == nullptr || !Node->GetIsFieldNode()) return;
   auto at = std::find(marked_.begin(), marked_.end(), Node);
   if (at != marked_.end()) {
+    const auto place = at - marked_.begin();
+    Node->SetImageIndex(pictures_[place]);
     marked_.erase(at);
+    pictures_.erase(pictures_.begin() + place);
     RemoveEventHandler(Node, kEvDestroying,
                        TComEventHandler::Bind<&thFieldViewerMark::hnd_NodeGone>(this));
-    Node->SetImageIndex(0);
     return;
   }
   tEvent_CanPickNode data{Node, false};
   SendEvent(viewer_, kEvCanPickNode, &data);
   if (!data.Result) return;
   marked_.push_back(Node);
+  pictures_.push_back(Node->GetImageIndex());
   InstallEventHandler(Node, kEvDestroying,
                       TComEventHandler::Bind<&thFieldViewerMark::hnd_NodeGone>(this));
-  Node->SetImageIndex(kImageTick);
+  Node->SetImageIndex(FieldPickerImage(viewer_, kImTick));
 }
 
 void thFieldViewerMark::hnd_NodeGone(TComEvent& Event) {
   auto* gone = static_cast<TObject*>(Event.Data);
-  marked_.erase(std::remove(marked_.begin(), marked_.end(), gone), marked_.end());
+  auto at = std::find(marked_.begin(), marked_.end(), gone);
+  if (at == marked_.end()) return;
+  pictures_.erase(pictures_.begin() + (at - marked_.begin()));
+  marked_.erase(at);
 }
 
 void thFieldViewerMark::hnd_Key(TComEvent& Event) {

@@ -54,7 +54,7 @@ TEST_F(FieldPickersTest, ATypeSetMatchingNoFieldGreysEveryFieldAndEnterDoesNothi
   int fields = 0;
   for (tNodeAdapter* n = viewer->GetItem(0); n != nullptr; n = n->GetNextSibling()) {
     ++fields;
-    EXPECT_EQ(n->GetImageIndex(), kImageGrayCross) << n->GetText();
+    EXPECT_EQ(n->GetImageIndex(), FieldPickerImage(viewer, kImGrayCross)) << n->GetText();
     EXPECT_FALSE(picker->CanPick(n));
   }
   EXPECT_EQ(fields, 6) << "every field of GUESTS, sorted";
@@ -68,9 +68,38 @@ TEST_F(FieldPickersTest, ATypeSetMatchingNoFieldGreysEveryFieldAndEnterDoesNothi
   tNodeAdapter* towns = Named(Named(viewer->GetItem(0), "TID")->GetFirstChild(), "Города");
   ASSERT_NE(towns, nullptr);
   towns->Expand();
-  EXPECT_EQ(towns->GetFirstChild()->GetImageIndex(), kImageGrayCross);
+  EXPECT_EQ(towns->GetFirstChild()->GetImageIndex(), FieldPickerImage(viewer, kImGrayCross));
   TempDir dir;
   EXPECT_TRUE(viewertest::SavePng(picker->Form()->Widget(), dir.path(), "field_picker.png"));
+}
+
+// Key fields and linked tables show the picture of their key kind; a
+// refused field's cross wins over it.
+TEST_F(FieldPickersTest, NodesShowThePicturesOfTheirKeys) {
+  auto picker = Picker();
+  tFieldViewer* viewer = picker->Viewer();
+  new thAcceptField(viewer, ItemSetOf({indLongInt}));
+  for (const char* name : {kImGrayCross, kImTick, kImLinkedTable, kImLinkedByMainKey,
+                           kImLinkedByUniqueKey, kImMainKey, kImUniqueKey})
+    ASSERT_GE(FieldPickerImage(viewer, name), 0) << name;
+  EXPECT_EQ(Named(viewer->GetItem(0), "GID")->GetImageIndex(), FieldPickerImage(viewer, kImMainKey));
+  tNodeAdapter* tid = Named(viewer->GetItem(0), "TID");
+  EXPECT_EQ(tid->GetImageIndex(), -1) << "a plain key has no picture";
+  EXPECT_EQ(Named(viewer->GetItem(0), "BORN")->GetImageIndex(),
+            FieldPickerImage(viewer, kImGrayCross));
+  tid->Expand();
+  tNodeAdapter* towns = Named(tid->GetFirstChild(), "Города");
+  tNodeAdapter* guests = Named(tid->GetFirstChild(), "Гости");
+  ASSERT_NE(towns, nullptr);
+  ASSERT_NE(guests, nullptr);
+  EXPECT_EQ(towns->GetImageIndex(), FieldPickerImage(viewer, kImLinkedByMainKey));
+  EXPECT_EQ(guests->GetImageIndex(), FieldPickerImage(viewer, kImLinkedTable));
+  towns->Expand();
+  EXPECT_EQ(Named(towns->GetFirstChild(), "TID")->GetImageIndex(),
+            FieldPickerImage(viewer, kImMainKey));
+  picker->Form()->Show();
+  TempDir dir;
+  EXPECT_TRUE(viewertest::SavePng(picker->Form()->Widget(), dir.path(), "field_picker_pictures.png"));
 }
 
 TEST_F(FieldPickersTest, AGroupKeepsItsMarksInOneTable) {
@@ -84,7 +113,7 @@ TEST_F(FieldPickersTest, AGroupKeepsItsMarksInOneTable) {
   tNodeAdapter* gid = Named(viewer->GetItem(0), "GID");
   mark->Toggle(gid);
   ASSERT_EQ(mark->Marked().size(), 1u);
-  EXPECT_EQ(gid->GetImageIndex(), kImageTick);
+  EXPECT_EQ(gid->GetImageIndex(), FieldPickerImage(viewer, kImTick));
   tNodeAdapter* tid = Named(viewer->GetItem(0), "TID");
   tid->Expand();
   tNodeAdapter* towns = Named(tid->GetFirstChild(), "Города");
@@ -98,7 +127,7 @@ TEST_F(FieldPickersTest, AGroupKeepsItsMarksInOneTable) {
   EXPECT_EQ(mark->Marked().size(), 2u) << "the same table is fine";
   mark->Toggle(gid);
   mark->Toggle(tid);
-  EXPECT_EQ(gid->GetImageIndex(), 0);
+  EXPECT_EQ(gid->GetImageIndex(), FieldPickerImage(viewer, kImMainKey)) << "its own picture back";
   mark->Toggle(townName);
   EXPECT_EQ(mark->Marked().size(), 1u) << "with no marks left another table may start";
   // Space on the tree marks the selected field.
