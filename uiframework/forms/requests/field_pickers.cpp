@@ -78,6 +78,8 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
   if (!TableName.empty()) viewer_->SubSchemas()->Add(TableName);
   viewer_->RebuildUnlock();
   form_->SetKeyPreview(true);
+  InstallEventHandler(Application(), kEvAppIdle,
+                      TComEventHandler::Bind<&tSelectFieldForm::hnd_Idle>(this));
   InstallEventHandler(form_, kEvControlKeyDown,
                       TComEventHandler::Bind<&tSelectFieldForm::hnd_KeyDown>(this));
   const TRect work = Screen()->WorkAreaRect();
@@ -85,7 +87,37 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
   form_->SetBounds(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
 }
 
-tSelectFieldForm::~tSelectFieldForm() { FreeObject(form_); }
+tSelectFieldForm::~tSelectFieldForm() {
+  RemoveEventHandler(Application(), kEvAppIdle,
+                     TComEventHandler::Bind<&tSelectFieldForm::hnd_Idle>(this));
+  FreeObject(form_);
+}
+
+namespace {
+
+std::string NodeDescription(tNodeAdapter* Node) {
+  if (Node == nullptr) return std::string();
+  if (Node->GetIsTableNode())
+    return "Таблица: " + Node->TableSpec()->GetTitle(false) + " (" + Node->TableSpec()->GetName() +
+           ")";
+  IFieldSpec* field = Node->FieldSpec().get();
+  if (field == nullptr) return std::string();
+  ComPtr<IDataTypeSpec> type = field->GetDataTypeSpec();
+  const int id = type ? type->GetTypeId() : -1;
+  const char* key = field->GetIsPrimaryKey()                        ? "Главный ключ"
+                    : field->GetIndexType() == IndexType_Unique     ? "Уникальный ключ"
+                    : field->GetIndexType() == IndexType_NonUnique ? "Вторичный ключ"
+                                                                    : "Неключевое";
+  return std::string("Тип данных: ") +
+         (id >= 0 && id < kDataTypeCount ? DataTypeToString[id] : "") + "; Тип ключа: " + key;
+}
+
+}  // namespace
+
+void tSelectFieldForm::hnd_Idle(TComEvent&) {
+  const std::string text = NodeDescription(viewer_->GetSelected());
+  if (status_->PanelText(1) != text) status_->SetPanelText(1, text);
+}
 
 TRect tSelectFieldForm::Placement(TPoint Point, int32_t Width, int32_t Height,
                                   const TRect& WorkArea) {

@@ -85,6 +85,8 @@ class tSelectFieldForm : public TSBaseClass {
   void hnd_KeyDown(TComEvent& Event);
   // New nodes without a picture get the one of their key kind.
   void hnd_Created(TComEvent& Event);
+  // The second status panel describes the selected node.
+  void hnd_Idle(TComEvent& Event);
   int16_t FieldNumber(ITableSpec* Table, const std::string& Name) const;
   TObject* TableObject(ITableSpec* Table) const;
 

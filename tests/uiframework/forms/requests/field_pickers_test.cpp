@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include "platform/classes/actions.h"
+#include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
 #include "tests/descriptions/components/layout_test_util.h"
@@ -97,6 +98,20 @@ TEST_F(FieldPickersTest, NodesShowThePicturesOfTheirKeys) {
   towns->Expand();
   EXPECT_EQ(Named(towns->GetFirstChild(), "TID")->GetImageIndex(),
             FieldPickerImage(viewer, kImMainKey));
+  // At idle time the status line describes the selected node.
+  const std::vector<std::pair<tNodeAdapter*, std::string>> described = {
+      {towns, "Таблица: Города (TOWNS)"},
+      {Named(viewer->GetItem(0), "GID"), "Тип данных: " + std::string(DataTypeToString[indLongInt]) +
+                                            "; Тип ключа: Главный ключ"},
+      {tid, "Тип данных: " + std::string(DataTypeToString[indLongInt]) +
+                "; Тип ключа: Вторичный ключ"},
+      {Named(viewer->GetItem(0), "BORN"), "Тип данных: " + std::string(DataTypeToString[indDate]) +
+                                             "; Тип ключа: Неключевое"}};
+  for (const auto& [node, text] : described) {
+    viewer->SetSelected(node);
+    Application()->Idle();
+    EXPECT_EQ(picker->StatusBar()->PanelText(1), text);
+  }
   picker->Form()->Show();
   TempDir dir;
   EXPECT_TRUE(viewertest::SavePng(picker->Form()->Widget(), dir.path(), "field_picker_pictures.png"));
