@@ -140,9 +140,10 @@ void TTreeNode::EditText() { owner_->Owner()->QtTree()->editItem(item_, 0); }
 
 TTreeNodes::~TTreeNodes() { Clear(); }
 
+// Text and flags go in before the item joins the Qt tree, which would
+// otherwise announce each change to its view.
 TTreeNode* TTreeNodes::Make(QTreeWidgetItem* Item, const std::string& S, void* Data) {
   auto* node = new TTreeNode(this, Item);
-  nodes_[Item] = node;
   node->SetText(S);
   node->SetData(Data);
   if (!owner_->ReadOnly()) Item->setFlags(Item->flags() | Qt::ItemIsEditable);
@@ -163,11 +164,13 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
 
 TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const std::string& S, void* Data) {
   auto* item = new QTreeWidgetItem;
+  TTreeNode* node = Make(item, S, Data);
+  nodes_[item] = node;
   if (Parent != nullptr)
     Parent->QtItem()->addChild(item);
   else
     owner_->tree_->addTopLevelItem(item);
-  return Make(item, S, Data);
+  return node;
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
@@ -177,6 +180,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   CollectItems(top, &items);
   for (QTreeWidgetItem* item : items) {
     auto it = nodes_.find(item);
+    if (owner_->onDeletion_) owner_->onDeletion_(owner_, it->second);
     FreeObject(it->second);
     nodes_.erase(it);
   }
@@ -184,6 +188,14 @@ void TTreeNodes::Delete(TTreeNode* Node) {
 }
 
 void TTreeNodes::Clear() {
+  if (owner_->onDeletion_) {
+    // children first, as Delete does
+    for (int i = 0; i < owner_->tree_->topLevelItemCount(); ++i) {
+      std::vector<QTreeWidgetItem*> items;
+      CollectItems(owner_->tree_->topLevelItem(i), &items);
+      for (QTreeWidgetItem* item : items) owner_->onDeletion_(owner_, nodes_.at(item));
+    }
+  }
   for (auto& [item, node] : nodes_) FreeObject(node);
   nodes_.clear();
   owner_->tree_->clear();

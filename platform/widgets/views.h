@@ -168,6 +168,9 @@ class TTreeView : public TWinControl {
   // The text typed; the handler may change what the node keeps.
   TTVEditedEvent OnEdited() const { return onEdited_; }
   void SetOnEdited(TTVEditedEvent Value) { onEdited_ = Value; }
+  // Before a node is freed (Delete, Clear, the view's end), children first.
+  TTVExpandedEvent OnDeletion() const { return onDeletion_; }
+  void SetOnDeletion(TTVExpandedEvent Value) { onDeletion_ = Value; }
 
   // Asked by the Qt view before a node's editor opens and after it closed.
   bool CanEdit(TTreeNode* Node);
@@ -206,6 +209,7 @@ class TTreeView : public TWinControl {
   TTVExpandedEvent onExpanded_;
   TTVEditingEvent onEditing_;
   TTVEditedEvent onEdited_;
+  TTVExpandedEvent onDeletion_;
 };
 
 // --- list views ----------------------------------------------------------------

@@ -50,6 +50,7 @@ class ViewWatcher : public TObject {
     calls.push_back("expanding " + Node->Text());
     Allow = Node->Text() != refuse;
   }
+  void OnDeletion(TObject*, TTreeNode* Node) { calls.push_back("delete " + Node->Text()); }
   void OnSelectItem(TObject*, TListItem* Item, bool Selected) {
     calls.push_back(Item->Caption() + (Selected ? " on" : " off"));
   }
@@ -104,6 +105,28 @@ TEST_F(ViewsTest, TreeNodesFormATreeAndTheEventsMayRefuseMoves) {
   second->Delete();  // with its rooms
   EXPECT_EQ(nodes->Count(), 1);
   EXPECT_EQ(nodes->GetFirstNode(), first);
+}
+
+TEST_F(ViewsTest, EveryFreedNodeIsAnnouncedChildrenFirst) {
+  Owned<TTreeView> tree(new TTreeView(nullptr));
+  TTreeNodes* nodes = tree->Items();
+  ViewWatcher w;
+  tree->SetOnDeletion(TTVExpandedEvent::Bind<&ViewWatcher::OnDeletion>(&w));
+  TTreeNode* floor = nodes->Add(nullptr, "Этаж 1");
+  TTreeNode* room = nodes->AddChild(floor, "Номер 101");
+  nodes->AddChild(room, "Кровать");
+  nodes->Add(nullptr, "Этаж 2");
+  nodes->AddChild(nodes->Add(nullptr, "Этаж 3"), "Номер 301");
+  room->Delete();
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"delete Кровать", "delete Номер 101"}));
+  w.calls.clear();
+  nodes->Clear();
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"delete Этаж 1", "delete Этаж 2",
+                                               "delete Номер 301", "delete Этаж 3"}));
+  w.calls.clear();
+  nodes->Add(nullptr, "Этаж 4");
+  tree.reset();  // the view's end frees its nodes too
+  EXPECT_EQ(w.calls, std::vector<std::string>{"delete Этаж 4"});
 }
 
 TEST_F(ViewsTest, AStoredListViewShowsColumnsAndItsItems) {

@@ -7,6 +7,8 @@
 
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/components/fields_layout.h"
+#include "descriptions/qualified_name.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/classes/actions.h"
@@ -14,9 +16,11 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "uiframework/datasets/merid_db_intf.h"
 #include "dblayer/records/int_record.h"
 #include "platform/classes/lists.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/requests/popup_list.h"
 
 namespace {
@@ -43,8 +47,8 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
                                    const std::string& TableName, bool ModalWithTitle,
                                    bool AllowLinks, const std::string& Caption)
     : connection_(Connection), form_(new TForm), modal_(ModalWithTitle), allowLinks_(AllowLinks) {
-  static const TObjectXMLClasses classes{"TForm",        "TActionList", "TAction",
-                                         "TStatusBar",   "TSpeedButton", "TImageList"};
+  static const TObjectXMLClasses classes{"TForm",        "TActionList",  "TAction",
+                                         "TStatusBar",   "TSpeedButton", "TSImageList"};
   LoadAllowedComponentFromResource(form_, FormsModule(), kSelectFieldLayout, classes);
   linkByType_ = FindComponentOfClass<TAction>(form_, "Action_LinkByType");
   status_ = FindComponentOfClass<TStatusBar>(form_, "StatusBar");
@@ -67,10 +71,15 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
   viewer_->SetLinkMode(lm_FieldName);
   viewer_->SetSorted(true);
   viewer_->SetShowAllFields(true);
+  viewer_->SetImages(FindComponentOfClass<TSImageList>(form_, "imglFields"));
+  InstallEventHandler(viewer_, kEvFieldViewerNodesCreated,
+                      TComEventHandler::Bind<&tSelectFieldForm::hnd_Created>(this));
   viewer_->SetConnection(connection_);
   if (!TableName.empty()) viewer_->SubSchemas()->Add(TableName);
   viewer_->RebuildUnlock();
   form_->SetKeyPreview(true);
+  InstallEventHandler(Application(), kEvAppIdle,
+                      TComEventHandler::Bind<&tSelectFieldForm::hnd_Idle>(this));
   InstallEventHandler(form_, kEvControlKeyDown,
                       TComEventHandler::Bind<&tSelectFieldForm::hnd_KeyDown>(this));
   const TRect work = Screen()->WorkAreaRect();
@@ -78,7 +87,37 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
   form_->SetBounds(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
 }
 
-tSelectFieldForm::~tSelectFieldForm() { FreeObject(form_); }
+tSelectFieldForm::~tSelectFieldForm() {
+  RemoveEventHandler(Application(), kEvAppIdle,
+                     TComEventHandler::Bind<&tSelectFieldForm::hnd_Idle>(this));
+  FreeObject(form_);
+}
+
+namespace {
+
+std::string NodeDescription(tNodeAdapter* Node) {
+  if (Node == nullptr) return std::string();
+  if (Node->GetIsTableNode())
+    return "Таблица: " + Node->TableSpec()->GetTitle(false) + " (" + Node->TableSpec()->GetName() +
+           ")";
+  IFieldSpec* field = Node->FieldSpec().get();
+  if (field == nullptr) return std::string();
+  ComPtr<IDataTypeSpec> type = field->GetDataTypeSpec();
+  const int id = type ? type->GetTypeId() : -1;
+  const char* key = field->GetIsPrimaryKey()                        ? "Главный ключ"
+                    : field->GetIndexType() == IndexType_Unique     ? "Уникальный ключ"
+                    : field->GetIndexType() == IndexType_NonUnique ? "Вторичный ключ"
+                                                                    : "Неключевое";
+  return std::string("Тип данных: ") +
+         (id >= 0 && id < kDataTypeCount ? DataTypeToString[id] : "") + "; Тип ключа: " + key;
+}
+
+}  // namespace
+
+void tSelectFieldForm::hnd_Idle(TComEvent&) {
+  const std::string text = NodeDescription(viewer_->GetSelected());
+  if (status_->PanelText(1) != text) status_->SetPanelText(1, text);
+}
 
 TRect tSelectFieldForm::Placement(TPoint Point, int32_t Width, int32_t Height,
                                   const TRect& WorkArea) {
@@ -92,6 +131,27 @@ TRect tSelectFieldForm::Placement(TPoint Point, int32_t Width, int32_t Height,
   }
   const int32_t height = std::max(100, std::min(WorkArea.Bottom - top, Height));
   return {left, top, left + Width, top + height};
+}
+
+int32_t FieldPickerImage(tFieldViewer* Viewer, std::string_view Name) {
+  auto* images = dynamic_cast<TSImageList*>(Viewer->Images());
+  if (images == nullptr) return -1;
+  const int i = images->ResourceIds()->IndexOf(std::string(Name));
+  // A name whose picture did not load has no image at its place.
+  return i < images->Count() ? i : -1;
+}
+
+void tSelectFieldForm::hnd_Created(TComEvent& Event) {
+  for (auto* n = static_cast<tNodeAdapter*>(Event.Data); n != nullptr; n = n->GetNextSibling()) {
+    IFieldSpec* field = n->FieldSpec().get();
+    if (n->GetImageIndex() >= 0 || field == nullptr) continue;
+    const bool main = field->GetIsPrimaryKey();
+    const bool unique = !main && field->GetIndexType() == IndexType_Unique;
+    const char* name = n->GetIsTableNode()
+                           ? (main ? kImLinkedByMainKey : unique ? kImLinkedByUniqueKey : kImLinkedTable)
+                           : (main ? kImMainKey : unique ? kImUniqueKey : nullptr);
+    if (name != nullptr) n->SetImageIndex(FieldPickerImage(viewer_, name));
+  }
 }
 
 void tSelectFieldForm::hnd_LinkByType(TObject*) {
@@ -256,7 +316,8 @@ bool tSelectFieldForm::GoToPath(const tTransferInfo* Path) {
 
 // --- rules ---------------------------------------------------------------------------
 
-thAcceptField::thAcceptField(tFieldViewer* Viewer, const TItemSet& Types) : types_(Types) {
+thAcceptField::thAcceptField(tFieldViewer* Viewer, const TItemSet& Types)
+    : viewer_(Viewer), types_(Types) {
   InstallEventHandler(Viewer, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
   InstallEventHandler(Viewer, kEvCanPickNode,
                       TComEventHandler::Bind<&thAcceptField::hnd_CanPick>(this));
@@ -265,7 +326,7 @@ thAcceptField::thAcceptField(tFieldViewer* Viewer, const TItemSet& Types) : type
   // Nodes already there get their pictures too.
   for (int i = 0; i < Viewer->GetItemCount(); ++i)
     if (tNodeAdapter* n = Viewer->GetItem(i))
-      if (n->GetIsFieldNode() && !Accepts(n)) n->SetImageIndex(kImageGrayCross);
+      if (n->GetIsFieldNode() && !Accepts(n)) n->SetImageIndex(FieldPickerImage(Viewer, kImGrayCross));
 }
 
 bool thAcceptField::Accepts(tNodeAdapter* Node) const {
@@ -282,7 +343,7 @@ void thAcceptField::hnd_CanPick(TComEvent& Event) {
 
 void thAcceptField::hnd_Created(TComEvent& Event) {
   for (auto* n = static_cast<tNodeAdapter*>(Event.Data); n != nullptr; n = n->GetNextSibling())
-    if (n->GetIsFieldNode() && !Accepts(n)) n->SetImageIndex(kImageGrayCross);
+    if (n->GetIsFieldNode() && !Accepts(n)) n->SetImageIndex(FieldPickerImage(viewer_, kImGrayCross));
 }
 
 thAcceptTable::thAcceptTable(tFieldViewer* Viewer) {
@@ -309,24 +370,30 @@ void thFieldViewerMark::Toggle(tNodeAdapter* Node) {
   if (Node == nullptr || !Node->GetIsFieldNode()) return;
   auto at = std::find(marked_.begin(), marked_.end(), Node);
   if (at != marked_.end()) {
+    const auto place = at - marked_.begin();
+    Node->SetImageIndex(pictures_[place]);
     marked_.erase(at);
+    pictures_.erase(pictures_.begin() + place);
     RemoveEventHandler(Node, kEvDestroying,
                        TComEventHandler::Bind<&thFieldViewerMark::hnd_NodeGone>(this));
-    Node->SetImageIndex(0);
     return;
   }
   tEvent_CanPickNode data{Node, false};
   SendEvent(viewer_, kEvCanPickNode, &data);
   if (!data.Result) return;
   marked_.push_back(Node);
+  pictures_.push_back(Node->GetImageIndex());
   InstallEventHandler(Node, kEvDestroying,
                       TComEventHandler::Bind<&thFieldViewerMark::hnd_NodeGone>(this));
-  Node->SetImageIndex(kImageTick);
+  Node->SetImageIndex(FieldPickerImage(viewer_, kImTick));
 }
 
 void thFieldViewerMark::hnd_NodeGone(TComEvent& Event) {
   auto* gone = static_cast<TObject*>(Event.Data);
-  marked_.erase(std::remove(marked_.begin(), marked_.end(), gone), marked_.end());
+  auto at = std::find(marked_.begin(), marked_.end(), gone);
+  if (at == marked_.end()) return;
+  pictures_.erase(pictures_.begin() + (at - marked_.begin()));
+  marked_.erase(at);
 }
 
 void thFieldViewerMark::hnd_Key(TComEvent& Event) {
@@ -358,6 +425,48 @@ void thMarkInOneTable::hnd_CanPick(TComEvent& Event) {
     Event.Handled = true;
     return;
   }
+}
+
+namespace {
+
+int32_t FieldSize(tNodeAdapter* Node) {
+  ComPtr<IDataTypeSpec> type =
+      Node->FieldSpec() ? Node->FieldSpec()->GetDataTypeSpec() : ComPtr<IDataTypeSpec>();
+  return type ? type->GetSize() : 0;
+}
+
+// Runs the other rules, then refuses a field they accepted whose size (with
+// Extra) is not below Length.
+void LimitBySize(TComEvent& Event, int32_t Extra, int32_t Length) {
+  PassEvent(Event);
+  auto* data = static_cast<tEvent_CanPickNode*>(Event.Data);
+  if (!data->Result || !data->Node->GetIsFieldNode()) return;
+  if (FieldSize(data->Node) + Extra < Length) return;
+  data->Result = false;
+  Event.Handled = true;
+}
+
+}  // namespace
+
+thAcceptFieldByLen::thAcceptFieldByLen(tFieldViewer* Viewer, int32_t Length) : length_(Length) {
+  InstallEventHandler(Viewer, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(Viewer, kEvCanPickNode,
+                      TComEventHandler::Bind<&thAcceptFieldByLen::hnd_CanPick>(this));
+}
+
+void thAcceptFieldByLen::hnd_CanPick(TComEvent& Event) { LimitBySize(Event, 0, length_); }
+
+thAcceptGroupFieldsByLen::thAcceptGroupFieldsByLen(thFieldViewerMark* Mark, int32_t Length)
+    : mark_(Mark), length_(Length) {
+  InstallEventHandler(Mark, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(Mark->Viewer(), kEvCanPickNode,
+                      TComEventHandler::Bind<&thAcceptGroupFieldsByLen::hnd_CanPick>(this));
+}
+
+void thAcceptGroupFieldsByLen::hnd_CanPick(TComEvent& Event) {
+  int32_t marked = 0;
+  for (tNodeAdapter* node : mark_->Marked()) marked += FieldSize(node);
+  LimitBySize(Event, marked, length_);
 }
 
 thAcceptForm::thAcceptForm(tSelectFieldForm* Picker) : picker_(Picker) {
@@ -515,4 +624,55 @@ std::string SelectRecordField(TPoint Point, tIARecord* Record, const std::string
   const int current = Record != nullptr ? Record->FieldFromName(FieldName) : -1;
   const int chosen = SelectRecordField(Point, Record, current, Types, Size);
   return chosen > 0 ? Record->FieldName(static_cast<int16_t>(chosen)) : std::string();
+}
+
+namespace {
+
+// The names of Table's fields that pass the test, qualified by Alias when
+// it is not empty.
+void AddFieldsOf(ITableSpec* Table, const std::string& Alias, const TItemSet& Types, int Size,
+                 TStringList& Names) {
+  for (int f = 0; f < Table->GetFieldSpecCount(); ++f) {
+    ComPtr<IFieldSpec> field = Table->GetFieldSpec(f);
+    if (!TestTypeField(field.get(), Types, Size)) continue;
+    Names.Add(Alias.empty() ? field->GetFieldName()
+                            : FormQualifiedNameString(Alias, field->GetFieldName()));
+  }
+}
+
+// The joined table of a join item; none for a broken target or a table the
+// schema does not know.
+ComPtr<ITableSpec> JoinedTable(ITableSpec* Master, const tJoinItem* Item) {
+  ComPtr<ITableSpec> table;
+  ComPtr<IDBSchemaSpec> schema = Master->GetDBSchemaSpec();
+  if (!schema) return table;
+  try {
+    const TQualifiedName target = StringToQualifiedName(Item->Target());
+    if (!target.Alias.empty()) schema->TryGetTableSpecByName(AliasToTableName(target.Alias), table);
+  } catch (const EInvalidQualifiedName&) {
+    table = nullptr;  // a broken join offers no fields
+  }
+  return table;
+}
+
+}  // namespace
+
+bool SelectDataSetField(TPoint Point, TObject* DataSet, std::string& FieldName,
+                        const TItemSet& Types, int Size) {
+  TStringList names;
+  ComPtr<ITableSpec> table;
+  if (DataSet != nullptr && TryExtractTableSpec(DataSet, table)) {
+    AddFieldsOf(table.get(), std::string(), Types, Size, names);
+    ComPtr<ISDataSetLayout> layout;
+    TJoinInfo* joins = nullptr;
+    if (Supports(DataSet, ISDataSetLayout::IID, layout)) joins = layout->GetJoinInfo();
+    for (tJoinItem* item : joins != nullptr ? joins->Items() : std::vector<tJoinItem*>()) {
+      if (ComPtr<ITableSpec> joined = JoinedTable(table.get(), item))
+        AddFieldsOf(joined.get(), item->Key(), Types, Size, names);
+    }
+  }
+  const int chosen = ShowSelectItemForm(Point, &names, names.IndexOf(FieldName));
+  if (chosen < 0) return false;
+  FieldName = names.Get(chosen);
+  return true;
 }

@@ -35,9 +35,20 @@ struct tEvent_CanPickNode {
   bool Result = false;
 };
 
-// The picture of a field that may not be picked, and of a marked one.
-inline constexpr int32_t kImageGrayCross = 1;
-inline constexpr int32_t kImageTick = 2;
+// Pictures of the picker's image list "imglFields": a field that may not be
+// picked, a marked one, a linked table (by the key kind of its link field)
+// and a key field.
+inline constexpr char kImGrayCross[] = "imGrayCross";
+inline constexpr char kImTick[] = "im_Tick";
+inline constexpr char kImLinkedTable[] = "imGreenLetterT";
+inline constexpr char kImLinkedByMainKey[] = "imGreenLetterTWithM";
+inline constexpr char kImLinkedByUniqueKey[] = "imGreenLetterTWithU";
+inline constexpr char kImMainKey[] = "imMainKey";
+inline constexpr char kImUniqueKey[] = "imUniqKey";
+
+// The position of a named picture in the viewer's named image list; -1 when
+// it has none.
+int32_t FieldPickerImage(tFieldViewer* Viewer, std::string_view Name);
 
 class tSelectFieldForm : public TSBaseClass {
   KALO_CLASS(tSelectFieldForm, TSBaseClass)
@@ -72,6 +83,10 @@ class tSelectFieldForm : public TSBaseClass {
  private:
   void hnd_LinkByType(TObject* Sender);
   void hnd_KeyDown(TComEvent& Event);
+  // New nodes without a picture get the one of their key kind.
+  void hnd_Created(TComEvent& Event);
+  // The second status panel describes the selected node.
+  void hnd_Idle(TComEvent& Event);
   int16_t FieldNumber(ITableSpec* Table, const std::string& Name) const;
   TObject* TableObject(ITableSpec* Table) const;
 
@@ -98,6 +113,7 @@ class thAcceptField : public TSBaseClass {
   bool Accepts(tNodeAdapter* Node) const;
   void hnd_CanPick(TComEvent& Event);
   void hnd_Created(TComEvent& Event);
+  tFieldViewer* viewer_;
   TItemSet types_;
 };
 
@@ -111,7 +127,8 @@ class thAcceptTable : public TSBaseClass {
 };
 
 // Space, or the right button released over the tree, marks or unmarks the
-// selected field; only a field that may be picked is marked.
+// selected field; only a field that may be picked is marked. A mark shows
+// the tick; unmarking gives the node its picture back.
 class thFieldViewerMark : public TSBaseClass {
   KALO_CLASS(thFieldViewerMark, TSBaseClass)
  public:
@@ -126,6 +143,7 @@ class thFieldViewerMark : public TSBaseClass {
   void hnd_NodeGone(TComEvent& Event);
   tFieldViewer* viewer_;
   std::vector<tNodeAdapter*> marked_;
+  std::vector<int32_t> pictures_;  // at marked_'s places: the pictures before
 };
 
 // Every mark in one table: refuses a field whose parent differs from a
@@ -138,6 +156,31 @@ class thMarkInOneTable : public TSBaseClass {
  private:
   void hnd_CanPick(TComEvent& Event);
   thFieldViewerMark* mark_;
+};
+
+// Length limits: after the other rules have answered, a field node is
+// refused unless its size is below Length (the group form: its size plus
+// the sizes of every marked field). They narrow what the other rules
+// accept and accept nothing themselves.
+class thAcceptFieldByLen : public TSBaseClass {
+  KALO_CLASS(thAcceptFieldByLen, TSBaseClass)
+ public:
+  thAcceptFieldByLen(tFieldViewer* Viewer, int32_t Length);
+
+ private:
+  void hnd_CanPick(TComEvent& Event);
+  int32_t length_;
+};
+
+class thAcceptGroupFieldsByLen : public TSBaseClass {
+  KALO_CLASS(thAcceptGroupFieldsByLen, TSBaseClass)
+ public:
+  thAcceptGroupFieldsByLen(thFieldViewerMark* Mark, int32_t Length);
+
+ private:
+  void hnd_CanPick(TComEvent& Event);
+  thFieldViewerMark* mark_;
+  int32_t length_;
 };
 
 class thAcceptForm : public TSBaseClass {
@@ -188,6 +231,13 @@ int SelectRecordField(TPoint Point, tIARecord* Record, int FieldNumber, const TI
 // The same by name; empty when cancelled.
 std::string SelectRecordField(TPoint Point, tIARecord* Record, const std::string& FieldName,
                               const TItemSet& Types, int Size);
+// The fields of the dataset's table that pass TestTypeField with Size, then,
+// when the dataset has a layout, those of each joined table as qualified
+// names ("[alias].FIELD", the alias the join introduces), in a popup list at
+// Point with FieldName's entry selected. True when one was picked: FieldName
+// then holds its text; a cancelled list leaves FieldName alone.
+bool SelectDataSetField(TPoint Point, TObject* DataSet, std::string& FieldName,
+                        const TItemSet& Types, int Size);
 
 // True when confirmed: Data then holds a new path to the table (its final
 // field -1) and a new list of the marked fields; the previous ones are the

@@ -1,5 +1,7 @@
 #include "uiframework/forms/requests/field_viewer.h"
 
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 
 #include "core/bus/bus.h"
@@ -17,28 +19,7 @@
 tNodeAdapter::tNodeAdapter(TTreeNode* Node, ComPtr<ITableSpec> TableSpec,
                            ComPtr<IFieldSpec> FieldSpec)
     : node_(Node), tableSpec_(std::move(TableSpec)), fieldSpec_(std::move(FieldSpec)) {
-  InstallEventHandler(node_, kEvDestroying,
-                      TComEventHandler::Bind<&tNodeAdapter::hnd_NodeDestroying>(this));
-  InstallEventHandler(node_, kEvGetNodeAdapter,
-                      TComEventHandler::Bind<&tNodeAdapter::hnd_GetAdapter>(this));
-}
-
-tNodeAdapter::~tNodeAdapter() {
-  if (node_ == nullptr) return;
-  RemoveEventHandler(node_, kEvDestroying,
-                     TComEventHandler::Bind<&tNodeAdapter::hnd_NodeDestroying>(this));
-  RemoveEventHandler(node_, kEvGetNodeAdapter,
-                     TComEventHandler::Bind<&tNodeAdapter::hnd_GetAdapter>(this));
-}
-
-void tNodeAdapter::hnd_NodeDestroying(TComEvent&) {
-  node_ = nullptr;  // its chains are going anyway
-  FreeObject(this);
-}
-
-void tNodeAdapter::hnd_GetAdapter(TComEvent& Event) {
-  *static_cast<tNodeAdapter**>(Event.Data) = this;
-  Event.Handled = true;
+  node_->SetData(this);
 }
 
 tNodeAdapter* tNodeAdapter::GetParent() const { return GetNodeAdapter(node_->Parent()); }
@@ -58,9 +39,9 @@ void tNodeAdapter::Collapse(bool Recursive) {
 
 tNodeAdapter* GetNodeAdapter(TTreeNode* Node) {
   if (Node == nullptr) return nullptr;
-  tNodeAdapter* adapter = nullptr;
-  SendEvent(Node, kEvGetNodeAdapter, &adapter);
-  return adapter;
+  tEvent_GetNodeAdapter data{Node};
+  SendEvent(Node->Owner()->Owner(), kEvGetNodeAdapter, &data);
+  return data.Adapter;
 }
 
 // --- tFieldViewer --------------------------------------------------------------
@@ -108,6 +89,9 @@ void tFieldViewer::Hook(TTreeView* Tree, bool On) {
     Tree->SetOnEditing(TTVEditingEvent::Bind<&tFieldViewer::TreeEditing>(this));
     Tree->SetOnEdited(TTVEditedEvent::Bind<&tFieldViewer::TreeEdited>(this));
     Tree->SetOnKeyDown(TKeyEvent::Bind<&tFieldViewer::TreeKeyDown>(this));
+    Tree->SetOnDeletion(TTVExpandedEvent::Bind<&tFieldViewer::TreeDeletion>(this));
+    InstallEventHandler(Tree, kEvGetNodeAdapter,
+                        TComEventHandler::Bind<&tFieldViewer::hnd_GetAdapter>(this));
     if (images_ != nullptr) Tree->SetImages(images_);
     return;
   }
@@ -116,6 +100,31 @@ void tFieldViewer::Hook(TTreeView* Tree, bool On) {
   Tree->SetOnEditing(TTVEditingEvent());
   Tree->SetOnEdited(TTVEditedEvent());
   Tree->SetOnKeyDown(TKeyEvent());
+  Tree->SetOnDeletion(TTVExpandedEvent());
+  RemoveEventHandler(Tree, kEvGetNodeAdapter,
+                     TComEventHandler::Bind<&tFieldViewer::hnd_GetAdapter>(this));
+  FreeAdapters(Tree);
+}
+
+void tFieldViewer::FreeAdapters(TTreeView* Tree) {
+  QTreeWidget* qt = Tree->QtTree();
+  for (QTreeWidgetItemIterator it(qt); *it != nullptr; ++it) {
+    TTreeNode* node = Tree->Items()->NodeOf(*it);
+    if (node != nullptr) TreeDeletion(Tree, node);
+  }
+}
+
+void tFieldViewer::TreeDeletion(TObject*, TTreeNode* Node) {
+  auto* adapter = static_cast<tNodeAdapter*>(Node->Data());
+  if (adapter == nullptr) return;
+  Node->SetData(nullptr);
+  FreeObject(adapter);
+}
+
+void tFieldViewer::hnd_GetAdapter(TComEvent& Event) {
+  auto* data = static_cast<tEvent_GetNodeAdapter*>(Event.Data);
+  data->Adapter = static_cast<tNodeAdapter*>(data->Node->Data());
+  Event.Handled = true;
 }
 
 void tFieldViewer::SetLinkMode(tLinkMode Value) {
@@ -301,13 +310,13 @@ void tFieldViewer::DefaultFilterItem(TComEvent& Event) {
 
 tNodeAdapter* tFieldViewer::AddNode(tNodeAdapter* Parent, ComPtr<ITableSpec> TableSpec,
                                     const std::string& Text, ComPtr<IFieldSpec> FieldSpec) {
-  tEvent_FieldViewerFilterItem data{Parent, TableSpec, FieldSpec};
+  tEvent_FieldViewerFilterItem data{Parent, std::move(TableSpec), std::move(FieldSpec)};
   SendEventDirectlyEx(filterInfo_, &data,
                       TComEventHandler::Bind<&tFieldViewer::DefaultFilterItem>(this));
   if (!data.Add) return nullptr;
   TTreeNode* node =
       CheckedTree()->Items()->AddChild(Parent != nullptr ? Parent->Node() : nullptr, Text);
-  auto* adapter = new tNodeAdapter(node, std::move(TableSpec), std::move(FieldSpec));
+  auto* adapter = new tNodeAdapter(node, std::move(data.TableSpec), std::move(data.FieldSpec));
   return data.Expandable ? adapter : nullptr;
 }
 

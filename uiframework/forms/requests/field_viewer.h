@@ -35,7 +35,8 @@ inline constexpr std::string_view kEvFieldViewerCanEdit = "C78Z7FOL3";
 // Sent to the viewer after a node's text was edited (data:
 // tEvent_FieldViewer_NodeEdited; the handler leaves the text to keep).
 inline constexpr std::string_view kEvFieldViewerNodeEdited = "BW5CPTF7B";
-// Sent to a view node: its adapter answers itself (data: tNodeAdapter**).
+// Sent to a tree view: the viewer driving it answers the adapter of one of
+// its nodes (data: tEvent_GetNodeAdapter).
 inline constexpr std::string_view kEvGetNodeAdapter = "DWD8ZTJ0M";
 // The text of the child that only makes an unopened node expandable.
 inline constexpr char kFictNodeText[] = "6XVMK38W6";
@@ -48,6 +49,10 @@ struct tEvent_FieldViewerFilterItem {
   ComPtr<IFieldSpec> FieldSpec;
   bool Add = true;
   bool Expandable = true;
+};
+struct tEvent_GetNodeAdapter {
+  TTreeNode* Node = nullptr;
+  tNodeAdapter* Adapter = nullptr;
 };
 struct tEvent_FieldViewerCanEdit {
   tNodeAdapter* Node = nullptr;
@@ -66,12 +71,13 @@ class EInvalidNodeData : public EError {
 
 // One view node's table and field. A node with a table spec is a table node
 // (one reached through a link also holds the linking field); any other is a
-// field node. It lives exactly as long as its node.
+// field node. Its viewer keeps it in the node's data and frees it with the
+// node (or when the viewer lets go of the tree), so a tree of thousands of
+// nodes carries no handlers of its own.
 class tNodeAdapter : public TSBaseClass {
   KALO_CLASS(tNodeAdapter, TSBaseClass)
  public:
   tNodeAdapter(TTreeNode* Node, ComPtr<ITableSpec> TableSpec, ComPtr<IFieldSpec> FieldSpec);
-  ~tNodeAdapter() override;
 
   TTreeNode* Node() const { return node_; }
   const ComPtr<ITableSpec>& TableSpec() const { return tableSpec_; }
@@ -95,9 +101,6 @@ class tNodeAdapter : public TSBaseClass {
   void MakeVisible() { node_->MakeVisible(); }
 
  private:
-  void hnd_NodeDestroying(TComEvent& Event);
-  void hnd_GetAdapter(TComEvent& Event);
-
   TTreeNode* node_;
   ComPtr<ITableSpec> tableSpec_;
   ComPtr<IFieldSpec> fieldSpec_;
@@ -197,6 +200,10 @@ class tFieldViewer : public TComponent {
   void TreeEditing(TObject* Sender, TTreeNode* Node, bool& AllowEdit);
   void TreeEdited(TObject* Sender, TTreeNode* Node, std::string& S);
   void TreeKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+  void TreeDeletion(TObject* Sender, TTreeNode* Node);
+  void hnd_GetAdapter(TComEvent& Event);
+  // Frees the adapters of every node of Tree (letting go of it).
+  void FreeAdapters(TTreeView* Tree);
 
   TCustomConnection* connection_ = nullptr;
   TTreeView* tree_ = nullptr;

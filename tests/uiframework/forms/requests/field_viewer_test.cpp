@@ -320,6 +320,49 @@ TEST_F(FieldViewerTest, KeypadMultiplyOpensNothing) {
   EXPECT_TRUE(guests->Expanded());
 }
 
+// Adapters go with their nodes (deleted, rebuilt away, the view's end) and
+// when the viewer lets go of the view; a view without viewer has none.
+TEST_F(FieldViewerTest, AdaptersGoWithTheirNodesAndTheirViewer) {
+  struct Gone {
+    static void Count(void* self, TComEvent&) { ++*static_cast<int*>(self); }
+  };
+  int gone = 0;
+  auto watch = [&](TTreeNode* node) {
+    tNodeAdapter* adapter = GetNodeAdapter(node);
+    ASSERT_NE(adapter, nullptr) << node->Text();
+    EXPECT_EQ(adapter->Node(), node);
+    InstallEventHandler(adapter, kEvDestroying, ProcToEventHandler(&gone, &Gone::Count));
+  };
+  viewer_->SetConnection(&db_.connection);
+  TTreeNode* guests = Child(nullptr, tree_, "Гости");
+  guests->Expand();
+  TTreeNode* tid = Child(guests, tree_, "TID");
+  tid->Expand();
+  watch(tid);
+  watch(tid->Item(0));
+  EXPECT_EQ(GetNodeAdapter(tid->Item(0))->GetParent(), GetNodeAdapter(tid));
+  tid->Delete();
+  EXPECT_EQ(gone, 2) << "the field and the table below it";
+  watch(guests);
+  viewer_->RebuildViewer();
+  EXPECT_EQ(gone, 3);
+
+  watch(Child(nullptr, tree_, "Номера"));
+  viewer_->SetTreeView(nullptr);
+  EXPECT_EQ(gone, 4);
+  EXPECT_EQ(GetNodeAdapter(Child(nullptr, tree_, "Номера")), nullptr);
+
+  // Another viewer on a view that dies first.
+  auto* other = new TTreeView(&form_);
+  tFieldViewer second(nullptr);
+  second.SetConnection(&db_.connection);
+  second.SetTreeView(other);
+  watch(other->Items()->GetFirstNode());
+  FreeObject(other);
+  EXPECT_EQ(gone, 5);
+  EXPECT_EQ(second.TreeView(), nullptr);
+}
+
 TEST_F(FieldViewerTest, EditingAsksTheViewerAndKeepsItsText) {
   struct Edits {
     static void Refuse(void*, TComEvent& event) {
