@@ -54,6 +54,7 @@
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/row_command_forms.h"
 
 namespace {
@@ -417,6 +418,12 @@ void ChooseLater(TCustomForm* Card, const char* Frame) {
       0, [choice] { static_cast<QPushButton*>(choice->Ellipsis()->Widget())->click(); });
 }
 
+// The text that the chooser of the card's edit frame Frame shows.
+std::string ChosenText(TCustomForm* Card, const char* Frame) {
+  TDBMeaningEdit* edit = As<TDBObjectChoice>(ControlOf(Card, Frame))->MeaningEdit();
+  return edit != nullptr ? edit->Text() : std::string();
+}
+
 // The modal card of Caption when it is the focused form, else nil.
 TCustomForm* CardShown(const std::string& Caption) {
   TCustomForm* form = Screen()->FocusedForm();
@@ -442,8 +449,11 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
   int waits = 0;
   bool cardClosed = false, exportEnded = false, reopenedClosed = false;
   int32_t key = 0;
-  int sendsOfTheGuest = 0;
+  int sendsOfTheGuest = 0, nameWaits = 0;
   std::string warning;
+  // The surname and the document number of the chosen records, and what
+  // the card's choosers show of them.
+  std::vector<std::string> chosenNames, shownNames, reopenedNames;
   QImage filled, reopened, window;
   TCustomForm* card = nullptr;
   auto fieldOf = [&](const char* Field) {
@@ -480,6 +490,26 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
       [&] {
         if (CardShown(added) != card || fieldOf("ДокумИГ")->IsNull()) return false;
         TypeInto(ControlOf(card, "DBEditFrame_Room"), "");  // leaves the date
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
+        chosenNames = {
+            Owned<TDataSet>(SelectByReqStr(c, "PERSON",
+                                           GetSelectStr("КодЛица", slEqual,
+                                                        fieldOf("КодЛица")->AsInteger())))
+                ->FieldByName("Фамилия")
+                ->AsString(),
+            Owned<TDataSet>(SelectByReqStr(c, "DOCUMENT",
+                                           GetSelectStr("КодДокум", slEqual,
+                                                        fieldOf("ДокумИГ")->AsInteger())))
+                ->FieldByName("НомерДокум")
+                ->AsString()};
+        return true;
+      },
+      // The choosers show the names of their records once idle has
+      // refreshed them (waits guards a hang, not a speed).
+      [&] {
+        shownNames = {ChosenText(card, "TDBEditFrame_PersonCode"),
+                      ChosenText(card, "DBEditFrame_DocumentForeign")};
+        if (shownNames != chosenNames && ++nameWaits < 4000) return false;
         filled = GrabCard(card);
         card->SetModalResult(mrOk);
         return true;
@@ -516,6 +546,9 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
         TCustomForm* f = Screen()->FocusedForm();
         if (f == nullptr || !f->Modal() || f->Caption().rfind("Регистрации ИГ:", 0) != 0)
           return false;
+        reopenedNames = {ChosenText(f, "TDBEditFrame_PersonCode"),
+                         ChosenText(f, "DBEditFrame_DocumentForeign")};
+        if (reopenedNames != chosenNames && ++nameWaits < 8000) return false;
         warning = As<TPanel>(FindComponentByName(f, "Panel_Warning", true))->Caption();
         reopened = GrabCard(f);
         f->SetModalResult(mrCancel);
@@ -532,6 +565,10 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
   SavePicture(filled, out, "registration_card_filled.png");
   SavePicture(reopened, out, "registration_card_after_the_export.png");
   ASSERT_GT(key, 0) << boxes << dialogs;
+  EXPECT_EQ(chosenNames.size(), 2u);
+  for (const std::string& name : chosenNames) EXPECT_FALSE(name.empty());
+  EXPECT_EQ(shownNames, chosenNames);
+  EXPECT_EQ(reopenedNames, chosenNames);
   EXPECT_EQ(sendsOfTheGuest, 1);
   EXPECT_EQ(warning, _SRegPassedToMinistry);
 
