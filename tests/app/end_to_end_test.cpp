@@ -442,14 +442,28 @@ QImage GrabCard(TCustomForm* Card) {
 // its card, opened again, tells that it can no longer be edited.
 TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditing) {
   WriteStandinPackage(home_ / "prog");
+  fs::copy_file(KALO_PACKAGER_PROGRAM, home_ / "prog/kalo-packager");
   const std::string kst = MakeDemoDatabase();
+  const std::string lockFile = DataRoot() + "/export.lck";
+  packagertest::WriteText(DataRoot() + "/signer.ini",
+                          "[general]\r\nlock_file=" + lockFile + "\r\n");
+  const std::string signedDir = DataRoot() + "/SIGNED";
   const std::string added = "Регистрации ИГ: добавление";
   ProgramRun run;
   run.ownsDialog = [&](TCustomForm* f) { return f->Caption().rfind("Регистрации ИГ:", 0) == 0; };
   int waits = 0;
   bool cardClosed = false, exportEnded = false, reopenedClosed = false;
   int32_t key = 0;
-  int sendsOfTheGuest = 0, nameWaits = 0;
+  // To export, and awaiting an answer, of foreign guests and of citizens.
+  const std::vector<const char*> counts = {"Label_Export_ShowData_Registry",
+                                           "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
+                                           "Label_NoAnswer_RegRF"};
+  std::vector<std::string> afterExport, afterPacking;
+  int sendsOfTheGuest = 0, protocolsOfTheGuest = 0, nameWaits = 0;
+  std::string fileOfTheGuest;
+  std::atomic<bool> packed = false;
+  int packagerCode = -1;
+  std::thread signer;
   std::string warning;
   // The surname and the document number of the chosen records, and what
   // the card's choosers show of them.
@@ -523,13 +537,45 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
         PressLater(MainForm()->ToolBar()->ActionOf("Export"), run, &exportEnded);
         return true;
       },
-      // Sent: the registration's card opened again from its row.
+      // Sent: its send and the send's protocol row recorded; the stand-in
+      // signer hands the notifications to the packager.
       [&] {
         if (!exportEnded || Screen()->ModalLevel() > 0) return false;
         auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
-        sendsOfTheGuest =
-            Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGIG", GetSelectStr("КодРегистр", slEqual, key)))
-                ->RecordCount();
+        Owned<TDataSet> sends(
+            SelectByReqStr(c, "PRJ_RGIG", GetSelectStr("КодРегистр", slEqual, key)));
+        sendsOfTheGuest = sends->RecordCount();
+        if (sendsOfTheGuest == 1) {
+          fileOfTheGuest = sends->FieldByName("ИмяФайла")->AsString();
+          protocolsOfTheGuest =
+              Owned<TDataSet>(SelectByReqStr(c, "PRJ_PROT",
+                                             GetSelectStr("КодПрВыгр", slEqual,
+                                                          sends->FieldByName("КодПрВыгр")->AsInteger())))
+                  ->RecordCount();
+        }
+        afterExport = Captions(counts);
+        exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(c));
+        signer = std::thread([&] {
+          packagerCode =
+              packagertest::RunSignerIn({DataRoot(), lockFile, home_ / "prog/kalo-packager"},
+                                        {kst, signedDir, "<wnd>", "DEBUG"}, true);
+          packed = true;
+        });
+        return true;
+      },
+      // Packed: the signer asks for the refresh of the tool bar's counts.
+      [&] {
+        if (!packed) return false;
+        waits = 0;
+        EXPECT_EQ(os::SendToLocalSocket(RefreshSocketPath(), "refresh\n"), 0);
+        return true;
+      },
+      // Refreshed (waits guards a hang, not a speed): the registration's
+      // card opened again from its row.
+      [&] {
+        if (Captions(counts) == afterExport && ++waits < 4000) return false;
+        afterPacking = Captions(counts);
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
         TDataSet* rows = SelectByReqStr(c, "REGISTRY", GetSelectStr("КодРегистр", slEqual, key));
         QTimer::singleShot(0, [rows, &run, &reopenedClosed] {
           try {
@@ -558,13 +604,38 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
       ReadAndClose([](TMeridDB_Connection*) {}, window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
+  if (signer.joinable()) signer.join();
 
   const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_NE(dialogs.find(kExportDatesCaption), std::string::npos) << dialogs;
   TempDir out;
   SavePicture(filled, out, "registration_card_filled.png");
   SavePicture(reopened, out, "registration_card_after_the_export.png");
+  SavePicture(window, out, "main_window_after_the_registration_is_sent.png");
   ASSERT_GT(key, 0) << boxes << dialogs;
+  EXPECT_EQ(protocolsOfTheGuest, 1);
+  // The demo's three registrations of guests and the new one, and the
+  // demo's two of citizens, move from "to export" to "awaiting an answer".
+  EXPECT_EQ(afterExport,
+            (std::vector<std::string>{"ИГ (4)", "Гр. РФ (2)", "ИГ (0)", "Гр. РФ (0)"}));
+  EXPECT_EQ(afterPacking,
+            (std::vector<std::string>{"ИГ (0)", "Гр. РФ (0)", "ИГ (4)", "Гр. РФ (2)"}));
+  // Its notification is in a package that the outside tools and the digest
+  // script accept; the packager puts the package's number for the '#' of
+  // the name the send recorded.
+  EXPECT_EQ(packagerCode, 0);
+  const size_t mark = fileOfTheGuest.find('#');
+  ASSERT_NE(mark, std::string::npos) << fileOfTheGuest;
+  const std::string before = fileOfTheGuest.substr(0, mark), after = fileOfTheGuest.substr(mark + 1);
+  int packedTheGuest = 0;
+  for (const std::string& archive : exportroad::CheckPackages(DataRoot())) {
+    for (const std::string& name : exportroad::Names(DataRoot() + "/unpacked/" + archive)) {
+      packedTheGuest += name.size() >= fileOfTheGuest.size() && name.rfind(before, 0) == 0 &&
+                        name.compare(name.size() - after.size(), after.size(), after) == 0;
+    }
+  }
+  EXPECT_EQ(packedTheGuest, 1) << fileOfTheGuest;
   EXPECT_EQ(chosenNames.size(), 2u);
   for (const std::string& name : chosenNames) EXPECT_FALSE(name.empty());
   EXPECT_EQ(shownNames, chosenNames);
