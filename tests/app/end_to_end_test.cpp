@@ -103,14 +103,60 @@ class EndToEnd : public ::testing::Test {
     global_PythonExportTerritoryProgramDir = home_ / "prog";
   }
   void TearDown() override {
+    if (signer_.joinable()) signer_.join();
     global_PythonExportTerritoryProgramDir.clear();
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_DATA_HOME");
   }
   std::string DataRoot() const { return home_.path() + "/kalo"; }
 
+  // The stand-in signer's part of a run. Before the run: the packager beside
+  // the program, and the signer's settings naming the export lock, which the
+  // export takes and the signer hands over to the packager.
+  void PrepareTheSigner() {
+    fs::copy_file(KALO_PACKAGER_PROGRAM, home_ / "prog/kalo-packager");
+    packagertest::WriteText(DataRoot() + "/signer.ini",
+                            "[general]\r\nlock_file=" + LockFile() + "\r\n");
+  }
+  // Once the export has ended: the notifications signed as they are and the
+  // packager started by the signer on a thread of its own.
+  void SignAndPack(TCustomConnection* C, const std::string& Kst) {
+    const std::string signedDir = DataRoot() + "/SIGNED";
+    exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(C));
+    signer_ = std::thread([this, Kst, signedDir] {
+      packagerCode_ =
+          packagertest::RunSignerIn({DataRoot(), LockFile(), home_ / "prog/kalo-packager"},
+                                    {Kst, signedDir, "<wnd>", "DEBUG"}, true);
+      packed_ = true;
+    });
+  }
+  // A step: once packed, the signer asks the program to refresh its tool bar.
+  bool AskForTheRefreshOncePacked() {
+    if (!packed_) return false;
+    EXPECT_EQ(os::SendToLocalSocket(RefreshSocketPath(), "refresh\n"), 0);
+    return true;
+  }
+  // The packager's exit code, once it has ended (-1: never started).
+  int PackagerCode() {
+    if (signer_.joinable()) signer_.join();
+    return packagerCode_;
+  }
+
   TempDir home_;
+
+ private:
+  std::string LockFile() const { return DataRoot() + "/export.lck"; }
+
+  std::thread signer_;
+  std::atomic<bool> packed_ = false;
+  int packagerCode_ = -1;
 };
+
+// The tool bar's counts of registrations to export, and awaiting an
+// answer, of foreign guests and of citizens.
+const std::vector<const char*> kExportCounts = {
+    "Label_Export_ShowData_Registry", "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
+    "Label_NoAnswer_RegRF"};
 
 // The texts one a line, for a failure's message.
 std::string Lines(const std::vector<std::string>& Texts) {
@@ -297,25 +343,12 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
 // bar, whose counts follow.
 TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   WriteStandinPackage(home_ / "prog");
-  fs::copy_file(KALO_PACKAGER_PROGRAM, home_ / "prog/kalo-packager");
   const std::string kst = MakeDemoDatabase();
-  // The signer's settings name the export lock, which the export takes and
-  // the signer hands over to the packager.
-  const std::string lockFile = DataRoot() + "/export.lck";
-  packagertest::WriteText(DataRoot() + "/signer.ini",
-                          "[general]\r\nlock_file=" + lockFile + "\r\n");
-  const std::string signedDir = DataRoot() + "/SIGNED";
-  // To export, and awaiting an answer, of foreign guests and of citizens.
-  const std::vector<const char*> counts = {"Label_Export_ShowData_Registry",
-                                           "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
-                                           "Label_NoAnswer_RegRF"};
+  PrepareTheSigner();
 
   ProgramRun run;
   int waits = 0;
   bool exportEnded = false;
-  std::atomic<bool> packed = false;
-  int packagerCode = -1;
-  std::thread signer;
   std::vector<std::string> prepared;  // "<registration> <file>" of each send row
   int rfSends = 0;
   std::vector<std::string> exported;  // the notifications the export wrote
@@ -340,34 +373,23 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
           prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
                              rows->FieldByName("ИмяФайла")->AsString());
         rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
-        afterExport = Captions(counts);
+        afterExport = Captions(kExportCounts);
         exported = exportroad::Names(DataRoot() + "/EXPORT");
-        exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(c));
-        signer = std::thread([&] {
-          packagerCode =
-              packagertest::RunSignerIn({DataRoot(), lockFile, home_ / "prog/kalo-packager"},
-                                        {kst, signedDir, "<wnd>", "DEBUG"}, true);
-          packed = true;
-        });
-        return true;
-      },
-      // Packed: the signer asks for the refresh.
-      [&] {
-        if (!packed) return false;
+        SignAndPack(c, kst);
         waits = 0;
-        EXPECT_EQ(os::SendToLocalSocket(RefreshSocketPath(), "refresh\n"), 0);
         return true;
       },
+      [&] { return AskForTheRefreshOncePacked(); },
       // The refresh is awaited (Waits guards a hang, not a speed).
       [&] {
-        if (Captions(counts) == afterExport && ++waits < 4000) return false;
-        afterPacking = Captions(counts);
+        if (Captions(kExportCounts) == afterExport && ++waits < 4000) return false;
+        afterPacking = Captions(kExportCounts);
         return true;
       },
       ReadAndClose([](TMeridDB_Connection*) {}, window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
-  if (signer.joinable()) signer.join();
+  const int packagerCode = PackagerCode();
 
   const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
@@ -442,28 +464,17 @@ QImage GrabCard(TCustomForm* Card) {
 // its card, opened again, tells that it can no longer be edited.
 TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditing) {
   WriteStandinPackage(home_ / "prog");
-  fs::copy_file(KALO_PACKAGER_PROGRAM, home_ / "prog/kalo-packager");
   const std::string kst = MakeDemoDatabase();
-  const std::string lockFile = DataRoot() + "/export.lck";
-  packagertest::WriteText(DataRoot() + "/signer.ini",
-                          "[general]\r\nlock_file=" + lockFile + "\r\n");
-  const std::string signedDir = DataRoot() + "/SIGNED";
+  PrepareTheSigner();
   const std::string added = "Регистрации ИГ: добавление";
   ProgramRun run;
   run.ownsDialog = [&](TCustomForm* f) { return f->Caption().rfind("Регистрации ИГ:", 0) == 0; };
   int waits = 0;
   bool cardClosed = false, exportEnded = false, reopenedClosed = false;
   int32_t key = 0;
-  // To export, and awaiting an answer, of foreign guests and of citizens.
-  const std::vector<const char*> counts = {"Label_Export_ShowData_Registry",
-                                           "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
-                                           "Label_NoAnswer_RegRF"};
   std::vector<std::string> afterExport, afterPacking;
   int sendsOfTheGuest = 0, protocolsOfTheGuest = 0, nameWaits = 0;
   std::string fileOfTheGuest;
-  std::atomic<bool> packed = false;
-  int packagerCode = -1;
-  std::thread signer;
   std::string warning;
   // The surname and the document number of the chosen records, and what
   // the card's choosers show of them.
@@ -553,28 +564,17 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
                                                           sends->FieldByName("КодПрВыгр")->AsInteger())))
                   ->RecordCount();
         }
-        afterExport = Captions(counts);
-        exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(c));
-        signer = std::thread([&] {
-          packagerCode =
-              packagertest::RunSignerIn({DataRoot(), lockFile, home_ / "prog/kalo-packager"},
-                                        {kst, signedDir, "<wnd>", "DEBUG"}, true);
-          packed = true;
-        });
-        return true;
-      },
-      // Packed: the signer asks for the refresh of the tool bar's counts.
-      [&] {
-        if (!packed) return false;
+        afterExport = Captions(kExportCounts);
+        SignAndPack(c, kst);
         waits = 0;
-        EXPECT_EQ(os::SendToLocalSocket(RefreshSocketPath(), "refresh\n"), 0);
         return true;
       },
+      [&] { return AskForTheRefreshOncePacked(); },
       // Refreshed (waits guards a hang, not a speed): the registration's
       // card opened again from its row.
       [&] {
-        if (Captions(counts) == afterExport && ++waits < 4000) return false;
-        afterPacking = Captions(counts);
+        if (Captions(kExportCounts) == afterExport && ++waits < 4000) return false;
+        afterPacking = Captions(kExportCounts);
         auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
         TDataSet* rows = SelectByReqStr(c, "REGISTRY", GetSelectStr("КодРегистр", slEqual, key));
         QTimer::singleShot(0, [rows, &run, &reopenedClosed] {
@@ -604,7 +604,7 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
       ReadAndClose([](TMeridDB_Connection*) {}, window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
-  if (signer.joinable()) signer.join();
+  const int packagerCode = PackagerCode();
 
   const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
