@@ -94,6 +94,20 @@ class TMainExporter(_Unregistered):
             0);
 }
 
+// The tool bar's counts of registrations to export, and awaiting an
+// answer, of foreign guests and of citizens.
+const std::vector<const char*> kExportCounts = {
+    "Label_Export_ShowData_Registry", "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
+    "Label_NoAnswer_RegRF"};
+
+// The captions of the tool bar's labels, in the order asked.
+std::vector<std::string> Captions(const std::vector<const char*>& Labels) {
+  std::vector<std::string> captions;
+  for (const char* label : Labels)
+    captions.push_back(MainForm()->ToolBar()->LabelOf(label)->Caption());
+  return captions;
+}
+
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,9 +132,11 @@ class EndToEnd : public ::testing::Test {
     packagertest::WriteText(DataRoot() + "/signer.ini",
                             "[general]\r\nlock_file=" + LockFile() + "\r\n");
   }
-  // Once the export has ended: the notifications signed as they are and the
-  // packager started by the signer on a thread of its own.
+  // Once the export has ended: the tool bar's counts noted, the
+  // notifications signed as they are and the packager started by the signer
+  // on a thread of its own.
   void SignAndPack(TCustomConnection* C, const std::string& Kst) {
+    countsAfterExport_ = Captions(kExportCounts);
     const std::string signedDir = DataRoot() + "/SIGNED";
     exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(C));
     signer_ = std::thread([this, Kst, signedDir] {
@@ -136,6 +152,13 @@ class EndToEnd : public ::testing::Test {
     EXPECT_EQ(os::SendToLocalSocket(RefreshSocketPath(), "refresh\n"), 0);
     return true;
   }
+  // A step: the tool bar's counts once the refresh has changed them (the
+  // waits guard a hang, not a speed).
+  bool CountsRefreshed() {
+    if (Captions(kExportCounts) == countsAfterExport_ && ++refreshWaits_ < 4000) return false;
+    countsAfterPacking_ = Captions(kExportCounts);
+    return true;
+  }
   // The packager's exit code, once it has ended (-1: never started).
   int PackagerCode() {
     if (signer_.joinable()) signer_.join();
@@ -143,6 +166,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   TempDir home_;
+  std::vector<std::string> countsAfterExport_, countsAfterPacking_;
 
  private:
   std::string LockFile() const { return DataRoot() + "/export.lck"; }
@@ -150,13 +174,8 @@ class EndToEnd : public ::testing::Test {
   std::thread signer_;
   std::atomic<bool> packed_ = false;
   int packagerCode_ = -1;
+  int refreshWaits_ = 0;
 };
-
-// The tool bar's counts of registrations to export, and awaiting an
-// answer, of foreign guests and of citizens.
-const std::vector<const char*> kExportCounts = {
-    "Label_Export_ShowData_Registry", "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
-    "Label_NoAnswer_RegRF"};
 
 // The texts one a line, for a failure's message.
 std::string Lines(const std::vector<std::string>& Texts) {
@@ -245,14 +264,6 @@ void PressLater(TAction* Action, ProgramRun& Run, bool* Done = nullptr) {
     }
     if (Done != nullptr) *Done = true;
   });
-}
-
-// The captions of the tool bar's labels, in the order asked.
-std::vector<std::string> Captions(const std::vector<const char*>& Labels) {
-  std::vector<std::string> captions;
-  for (const char* label : Labels)
-    captions.push_back(MainForm()->ToolBar()->LabelOf(label)->Caption());
-  return captions;
 }
 
 // What the hotel's administrator enters once in the configuration: the
@@ -352,7 +363,6 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   std::vector<std::string> prepared;  // "<registration> <file>" of each send row
   int rfSends = 0;
   std::vector<std::string> exported;  // the notifications the export wrote
-  std::vector<std::string> afterExport, afterPacking;
   QImage window;
   run.steps = {
       LogInAsTheClerk,
@@ -373,19 +383,12 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
           prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
                              rows->FieldByName("ИмяФайла")->AsString());
         rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
-        afterExport = Captions(kExportCounts);
         exported = exportroad::Names(DataRoot() + "/EXPORT");
         SignAndPack(c, kst);
-        waits = 0;
         return true;
       },
       [&] { return AskForTheRefreshOncePacked(); },
-      // The refresh is awaited (Waits guards a hang, not a speed).
-      [&] {
-        if (Captions(kExportCounts) == afterExport && ++waits < 4000) return false;
-        afterPacking = Captions(kExportCounts);
-        return true;
-      },
+      [&] { return CountsRefreshed(); },
       ReadAndClose([](TMeridDB_Connection*) {}, window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
@@ -411,9 +414,9 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   EXPECT_EQ(exportroad::CheckPackages(DataRoot()).size(), 2u);
   // Prepared sends are not yet sent: the counts stay until the packages
   // are made, and then move from "to export" to "awaiting an answer".
-  EXPECT_EQ(afterExport,
+  EXPECT_EQ(countsAfterExport_,
             (std::vector<std::string>{"ИГ (3)", "Гр. РФ (2)", "ИГ (0)", "Гр. РФ (0)"}));
-  EXPECT_EQ(afterPacking,
+  EXPECT_EQ(countsAfterPacking_,
             (std::vector<std::string>{"ИГ (0)", "Гр. РФ (0)", "ИГ (3)", "Гр. РФ (2)"}));
 
   TempDir out;
@@ -472,7 +475,6 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
   int waits = 0;
   bool cardClosed = false, exportEnded = false, reopenedClosed = false;
   int32_t key = 0;
-  std::vector<std::string> afterExport, afterPacking;
   int sendsOfTheGuest = 0, protocolsOfTheGuest = 0, nameWaits = 0;
   std::string fileOfTheGuest;
   std::string warning;
@@ -564,17 +566,13 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
                                                           sends->FieldByName("КодПрВыгр")->AsInteger())))
                   ->RecordCount();
         }
-        afterExport = Captions(kExportCounts);
         SignAndPack(c, kst);
-        waits = 0;
         return true;
       },
       [&] { return AskForTheRefreshOncePacked(); },
-      // Refreshed (waits guards a hang, not a speed): the registration's
-      // card opened again from its row.
+      // Refreshed: the registration's card opened again from its row.
       [&] {
-        if (Captions(kExportCounts) == afterExport && ++waits < 4000) return false;
-        afterPacking = Captions(kExportCounts);
+        if (!CountsRefreshed()) return false;
         auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
         TDataSet* rows = SelectByReqStr(c, "REGISTRY", GetSelectStr("КодРегистр", slEqual, key));
         QTimer::singleShot(0, [rows, &run, &reopenedClosed] {
@@ -617,9 +615,9 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
   EXPECT_EQ(protocolsOfTheGuest, 1);
   // The demo's three registrations of guests and the new one, and the
   // demo's two of citizens, move from "to export" to "awaiting an answer".
-  EXPECT_EQ(afterExport,
+  EXPECT_EQ(countsAfterExport_,
             (std::vector<std::string>{"ИГ (4)", "Гр. РФ (2)", "ИГ (0)", "Гр. РФ (0)"}));
-  EXPECT_EQ(afterPacking,
+  EXPECT_EQ(countsAfterPacking_,
             (std::vector<std::string>{"ИГ (0)", "Гр. РФ (0)", "ИГ (4)", "Гр. РФ (2)"}));
   // Its notification is in a package that the outside tools and the digest
   // script accept; the packager puts the package's number for the '#' of
