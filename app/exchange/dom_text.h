@@ -18,9 +18,36 @@
 //   are written as they stood; a document type as libxml2 writes it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 typedef struct _xmlDoc xmlDoc;
 
-// Appends the text of Doc to *Out in UTF-8.
+// Receives the text in UTF-8, gathered into runs of about 4 KB (a longer
+// piece is a run of its own) so that its reader works on blocks rather than
+// on names and values one by one. Every piece put holds whole characters and
+// is never split, so a run ends between characters.
+class TDomTextSink {
+ public:
+  void Put(const char* Text, size_t Size);
+  void Put(const char* Text);
+  void Put(char C) {
+    if (used_ == sizeof(buffer_)) Flush();
+    buffer_[used_++] = C;
+  }
+  // Hands what is gathered to Take.
+  void Flush();
+
+ protected:
+  ~TDomTextSink() = default;
+  virtual void Take(const char* Text, size_t Size) = 0;
+
+ private:
+  char buffer_[4096];
+  size_t used_ = 0;
+};
+
+// Writes the text of Doc into Out, which has taken all of it on return.
+void WriteDomText(const xmlDoc* Doc, TDomTextSink& Out);
+// Appends the text of Doc to *Out.
 void AppendDomText(const xmlDoc* Doc, std::string* Out);

@@ -24,9 +24,6 @@ struct DocFree {
 struct ParserFree {
   void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
 };
-struct BufferFree {
-  void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
 
 // The first element named "ds:DigestValue" in document order.
 xmlNode* FindDigestElement(xmlDoc* doc) {
@@ -46,71 +43,101 @@ xmlNode* FindDigestElement(xmlDoc* doc) {
   return nullptr;
 }
 
-// Feeds the MD5 with the UTF-8 text's characters above code 32 as UTF-16LE
-// code units, a block of them at a time. libxml2 hands out well-formed UTF-8
-// only, and a byte of 32 or lower is always a whole character there.
-void HashStrippedUtf16Le(const std::string& text, MD5Context& md5) {
-  unsigned char units[8192];
-  unsigned char* out = units;
-  // Room for the two units of a character beyond the BMP.
-  unsigned char* const full = units + sizeof units - 4;
-  auto put = [&out](uint32_t unit) {
-    *out++ = static_cast<unsigned char>(unit & 0xFF);
-    *out++ = static_cast<unsigned char>(unit >> 8);
-  };
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    uint32_t c = *p++;
-    if (c <= 0x20) continue;
-    if (c >= 0xC0) {
-      const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-      c &= 0x3F >> more;
-      for (int i = 0; i < more && p < end; ++i) c = (c << 6) | (*p++ & 0x3F);
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      put(0xD800 | (c >> 10));
-      put(0xDC00 | (c & 0x3FF));
-    } else {
-      put(c);
-    }
-    if (out >= full) {
-      MD5Update(md5, units, static_cast<size_t>(out - units));
-      out = units;
+// Takes the DOM text as it is written and feeds the MD5 with its characters
+// above code 32 as UTF-16LE code units, a block of them at a time. libxml2
+// hands out well-formed UTF-8 only, a byte of 32 or lower is always a whole
+// character there, and a run of the text ends between characters.
+class TStrippedUtf16LeDigest : public TDomTextSink {
+ public:
+  TStrippedUtf16LeDigest() { MD5Init(md5_); }
+
+  std::string Finish() {
+    Flush();
+    MD5Update(md5_, units_, static_cast<size_t>(out_ - units_));
+    MD5Final(md5_);
+    return MD5DigestToString(md5_.digest);
+  }
+
+ private:
+  void Take(const char* Text, size_t Size) override {
+    const auto* p = reinterpret_cast<const unsigned char*>(Text);
+    const auto* end = p + Size;
+    while (p < end) {
+      uint32_t c = *p++;
+      if (c < 0x80) {
+        if (c > 0x20) Unit(c);
+        continue;
+      }
+      if (c >= 0xC0) {
+        const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        c &= 0x3F >> more;
+        for (int i = 0; i < more && p < end; ++i) c = (c << 6) | (*p++ & 0x3F);
+      }
+      if (c >= 0x10000) {
+        c -= 0x10000;
+        Unit(0xD800 | (c >> 10));
+        Unit(0xDC00 | (c & 0x3FF));
+      } else {
+        Unit(c);
+      }
     }
   }
-  MD5Update(md5, units, static_cast<size_t>(out - units));
+
+  void Unit(uint32_t unit) {
+    if (out_ == units_ + sizeof units_) {
+      MD5Update(md5_, units_, sizeof units_);
+      out_ = units_;
+    }
+    *out_++ = static_cast<unsigned char>(unit & 0xFF);
+    *out_++ = static_cast<unsigned char>(unit >> 8);
+  }
+
+  MD5Context md5_;
+  // A whole number of MD5 blocks, so that they are hashed in place.
+  unsigned char units_[4096];
+  unsigned char* out_ = units_;
+};
+
+std::string DigestOf(const xmlDoc* doc) {
+  TStrippedUtf16LeDigest digest;
+  WriteDomText(doc, digest);
+  return digest.Finish();
 }
 
-std::string DigestOf(const xmlDoc* doc, size_t sizeHint) {
-  // Kept between calls: a run of notifications reuses one buffer.
-  thread_local std::string text;
-  text.clear();
-  text.reserve(sizeHint + sizeHint / 4);
-  AppendDomText(doc, &text);
-  MD5Context md5;
-  MD5Init(md5);
-  HashStrippedUtf16Le(text, md5);
-  MD5Final(md5);
-  return MD5DigestToString(md5.digest);
+// Where libxml2 writes the saved document: straight into the string, which
+// was sized for it beforehand. A failure of memory ends the save.
+struct TSaveTarget {
+  std::string* text;
+  bool outOfMemory = false;
+};
+
+int AppendSaved(void* context, const char* buffer, int len) {
+  auto* target = static_cast<TSaveTarget*>(context);
+  try {
+    target->text->append(buffer, static_cast<size_t>(len));
+    return len;
+  } catch (const std::bad_alloc&) {
+    target->outOfMemory = true;
+    return -1;
+  }
 }
 
-std::string Save(xmlDoc* doc) {
-  std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
-  if (!buffer) throw std::bad_alloc();
+void Save(xmlDoc* doc, size_t sizeHint, std::string* out) {
+  out->clear();
+  out->reserve(sizeHint + 64);
   // A file without a declaration was UTF-8 (or marked by its byte order) and
   // stays without one.
   const bool declared = doc->standalone != -1;
   const char* encoding =
       declared && doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
-  xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), encoding, declared ? 0 : XML_SAVE_NO_DECL);
+  TSaveTarget target{out};
+  xmlSaveCtxt* save =
+      xmlSaveToIO(AppendSaved, nullptr, &target, encoding, declared ? 0 : XML_SAVE_NO_DECL);
   if (save == nullptr) throw EError(Format("кодировка %s не поддерживается", encoding));
   const long written = xmlSaveDoc(save, doc);
-  xmlSaveClose(save);
-  if (written < 0) throw EError("документ не удалось записать в кодировке файла");
-  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     xmlBufferLength(buffer.get()));
+  const int flushed = xmlSaveClose(save);
+  if (target.outOfMemory) throw std::bad_alloc();
+  if (written < 0 || flushed < 0) throw EError("документ не удалось записать в кодировке файла");
 }
 
 void LogDigestFailure(const std::string& fileName, const std::string& reason) {
@@ -148,21 +175,22 @@ int DigestExportDocument(std::string_view Bytes, std::string* Saved, std::string
     return kExportDigestNoElement;
   }
   xmlNodeSetContent(element, nullptr);
-  const std::string digest = DigestOf(doc.get(), Bytes.size());
+  const std::string digest = DigestOf(doc.get());
   xmlNodeSetContent(element, BAD_CAST digest.c_str());
-  *Saved = Save(doc.get());
+  Save(doc.get(), Bytes.size(), Saved);
   return kExportDigestWritten;
 }
 
 int UpdateExportFileDigest(const std::string& FileName) {
   try {
     os::FileSystem& fs = *os::CurrentFileSystem();
-    std::string bytes;
+    // Kept between calls: an export's run of notifications reuses the two
+    // buffers instead of asking the heap for them file by file.
+    thread_local std::string bytes, saved;
     if (int err = os::ReadWholeFile(fs, FileName, &bytes); err != 0) {
       LogDigestFailure(FileName, os::ErrorText(err));
       return kExportDigestUnreadable;
     }
-    std::string saved;
     std::string error;
     const int result = DigestExportDocument(bytes, &saved, &error);
     if (result != kExportDigestWritten) {

@@ -54,6 +54,7 @@
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/row_command_forms.h"
 
 namespace {
@@ -93,6 +94,20 @@ class TMainExporter(_Unregistered):
             0);
 }
 
+// The tool bar's counts of registrations to export, and awaiting an
+// answer, of foreign guests and of citizens.
+const std::vector<const char*> kExportCounts = {
+    "Label_Export_ShowData_Registry", "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
+    "Label_NoAnswer_RegRF"};
+
+// The captions of the tool bar's labels, in the order asked.
+std::vector<std::string> Captions(const std::vector<const char*>& Labels) {
+  std::vector<std::string> captions;
+  for (const char* label : Labels)
+    captions.push_back(MainForm()->ToolBar()->LabelOf(label)->Caption());
+  return captions;
+}
+
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,13 +117,64 @@ class EndToEnd : public ::testing::Test {
     global_PythonExportTerritoryProgramDir = home_ / "prog";
   }
   void TearDown() override {
+    if (signer_.joinable()) signer_.join();
     global_PythonExportTerritoryProgramDir.clear();
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_DATA_HOME");
   }
   std::string DataRoot() const { return home_.path() + "/kalo"; }
 
+  // The stand-in signer's part of a run. Before the run: the packager beside
+  // the program, and the signer's settings naming the export lock, which the
+  // export takes and the signer hands over to the packager.
+  void PrepareTheSigner() {
+    fs::copy_file(KALO_PACKAGER_PROGRAM, home_ / "prog/kalo-packager");
+    packagertest::WriteText(DataRoot() + "/signer.ini",
+                            "[general]\r\nlock_file=" + LockFile() + "\r\n");
+  }
+  // Once the export has ended: the tool bar's counts noted, the
+  // notifications signed as they are and the packager started by the signer
+  // on a thread of its own.
+  void SignAndPack(TCustomConnection* C, const std::string& Kst) {
+    countsAfterExport_ = Captions(kExportCounts);
+    const std::string signedDir = DataRoot() + "/SIGNED";
+    exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(C));
+    signer_ = std::thread([this, Kst, signedDir] {
+      packagerCode_ =
+          packagertest::RunSignerIn({DataRoot(), LockFile(), home_ / "prog/kalo-packager"},
+                                    {Kst, signedDir, "<wnd>", "DEBUG"}, true);
+      packed_ = true;
+    });
+  }
+  // A step: once packed, the signer asks the program to refresh its tool bar.
+  bool AskForTheRefreshOncePacked() {
+    if (!packed_) return false;
+    EXPECT_EQ(os::SendToLocalSocket(RefreshSocketPath(), "refresh\n"), 0);
+    return true;
+  }
+  // A step: the tool bar's counts once the refresh has changed them (the
+  // waits guard a hang, not a speed).
+  bool CountsRefreshed() {
+    if (Captions(kExportCounts) == countsAfterExport_ && ++refreshWaits_ < 4000) return false;
+    countsAfterPacking_ = Captions(kExportCounts);
+    return true;
+  }
+  // The packager's exit code, once it has ended (-1: never started).
+  int PackagerCode() {
+    if (signer_.joinable()) signer_.join();
+    return packagerCode_;
+  }
+
   TempDir home_;
+  std::vector<std::string> countsAfterExport_, countsAfterPacking_;
+
+ private:
+  std::string LockFile() const { return DataRoot() + "/export.lck"; }
+
+  std::thread signer_;
+  std::atomic<bool> packed_ = false;
+  int packagerCode_ = -1;
+  int refreshWaits_ = 0;
 };
 
 // The texts one a line, for a failure's message.
@@ -200,14 +266,6 @@ void PressLater(TAction* Action, ProgramRun& Run, bool* Done = nullptr) {
   });
 }
 
-// The captions of the tool bar's labels, in the order asked.
-std::vector<std::string> Captions(const std::vector<const char*>& Labels) {
-  std::vector<std::string> captions;
-  for (const char* label : Labels)
-    captions.push_back(MainForm()->ToolBar()->LabelOf(label)->Caption());
-  return captions;
-}
-
 // What the hotel's administrator enters once in the configuration: the
 // ministry's body, the organization, the responsible person with an
 // identity document, and the package and export modes, chosen from their
@@ -296,29 +354,15 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
 // bar, whose counts follow.
 TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   WriteStandinPackage(home_ / "prog");
-  fs::copy_file(KALO_PACKAGER_PROGRAM, home_ / "prog/kalo-packager");
   const std::string kst = MakeDemoDatabase();
-  // The signer's settings name the export lock, which the export takes and
-  // the signer hands over to the packager.
-  const std::string lockFile = DataRoot() + "/export.lck";
-  packagertest::WriteText(DataRoot() + "/signer.ini",
-                          "[general]\r\nlock_file=" + lockFile + "\r\n");
-  const std::string signedDir = DataRoot() + "/SIGNED";
-  // To export, and awaiting an answer, of foreign guests and of citizens.
-  const std::vector<const char*> counts = {"Label_Export_ShowData_Registry",
-                                           "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
-                                           "Label_NoAnswer_RegRF"};
+  PrepareTheSigner();
 
   ProgramRun run;
   int waits = 0;
   bool exportEnded = false;
-  std::atomic<bool> packed = false;
-  int packagerCode = -1;
-  std::thread signer;
   std::vector<std::string> prepared;  // "<registration> <file>" of each send row
   int rfSends = 0;
   std::vector<std::string> exported;  // the notifications the export wrote
-  std::vector<std::string> afterExport, afterPacking;
   QImage window;
   run.steps = {
       LogInAsTheClerk,
@@ -339,34 +383,16 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
           prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
                              rows->FieldByName("ИмяФайла")->AsString());
         rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
-        afterExport = Captions(counts);
         exported = exportroad::Names(DataRoot() + "/EXPORT");
-        exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(c));
-        signer = std::thread([&] {
-          packagerCode =
-              packagertest::RunSignerIn({DataRoot(), lockFile, home_ / "prog/kalo-packager"},
-                                        {kst, signedDir, "<wnd>", "DEBUG"}, true);
-          packed = true;
-        });
+        SignAndPack(c, kst);
         return true;
       },
-      // Packed: the signer asks for the refresh.
-      [&] {
-        if (!packed) return false;
-        waits = 0;
-        EXPECT_EQ(os::SendToLocalSocket(RefreshSocketPath(), "refresh\n"), 0);
-        return true;
-      },
-      // The refresh is awaited (Waits guards a hang, not a speed).
-      [&] {
-        if (Captions(counts) == afterExport && ++waits < 4000) return false;
-        afterPacking = Captions(counts);
-        return true;
-      },
+      [&] { return AskForTheRefreshOncePacked(); },
+      [&] { return CountsRefreshed(); },
       ReadAndClose([](TMeridDB_Connection*) {}, window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
-  if (signer.joinable()) signer.join();
+  const int packagerCode = PackagerCode();
 
   const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
@@ -388,9 +414,9 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   EXPECT_EQ(exportroad::CheckPackages(DataRoot()).size(), 2u);
   // Prepared sends are not yet sent: the counts stay until the packages
   // are made, and then move from "to export" to "awaiting an answer".
-  EXPECT_EQ(afterExport,
+  EXPECT_EQ(countsAfterExport_,
             (std::vector<std::string>{"ИГ (3)", "Гр. РФ (2)", "ИГ (0)", "Гр. РФ (0)"}));
-  EXPECT_EQ(afterPacking,
+  EXPECT_EQ(countsAfterPacking_,
             (std::vector<std::string>{"ИГ (0)", "Гр. РФ (0)", "ИГ (3)", "Гр. РФ (2)"}));
 
   TempDir out;
@@ -417,6 +443,12 @@ void ChooseLater(TCustomForm* Card, const char* Frame) {
       0, [choice] { static_cast<QPushButton*>(choice->Ellipsis()->Widget())->click(); });
 }
 
+// The text that the chooser of the card's edit frame Frame shows.
+std::string ChosenText(TCustomForm* Card, const char* Frame) {
+  TDBMeaningEdit* edit = As<TDBObjectChoice>(ControlOf(Card, Frame))->MeaningEdit();
+  return edit != nullptr ? edit->Text() : std::string();
+}
+
 // The modal card of Caption when it is the focused form, else nil.
 TCustomForm* CardShown(const std::string& Caption) {
   TCustomForm* form = Screen()->FocusedForm();
@@ -436,14 +468,19 @@ QImage GrabCard(TCustomForm* Card) {
 TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditing) {
   WriteStandinPackage(home_ / "prog");
   const std::string kst = MakeDemoDatabase();
+  PrepareTheSigner();
   const std::string added = "Регистрации ИГ: добавление";
   ProgramRun run;
   run.ownsDialog = [&](TCustomForm* f) { return f->Caption().rfind("Регистрации ИГ:", 0) == 0; };
   int waits = 0;
   bool cardClosed = false, exportEnded = false, reopenedClosed = false;
   int32_t key = 0;
-  int sendsOfTheGuest = 0;
+  int sendsOfTheGuest = 0, protocolsOfTheGuest = 0, nameWaits = 0;
+  std::string fileOfTheGuest;
   std::string warning;
+  // The surname and the document number of the chosen records, and what
+  // the card's choosers show of them.
+  std::vector<std::string> chosenNames, shownNames, reopenedNames;
   QImage filled, reopened, window;
   TCustomForm* card = nullptr;
   auto fieldOf = [&](const char* Field) {
@@ -480,6 +517,26 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
       [&] {
         if (CardShown(added) != card || fieldOf("ДокумИГ")->IsNull()) return false;
         TypeInto(ControlOf(card, "DBEditFrame_Room"), "");  // leaves the date
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
+        chosenNames = {
+            Owned<TDataSet>(SelectByReqStr(c, "PERSON",
+                                           GetSelectStr("КодЛица", slEqual,
+                                                        fieldOf("КодЛица")->AsInteger())))
+                ->FieldByName("Фамилия")
+                ->AsString(),
+            Owned<TDataSet>(SelectByReqStr(c, "DOCUMENT",
+                                           GetSelectStr("КодДокум", slEqual,
+                                                        fieldOf("ДокумИГ")->AsInteger())))
+                ->FieldByName("НомерДокум")
+                ->AsString()};
+        return true;
+      },
+      // The choosers show the names of their records once idle has
+      // refreshed them (waits guards a hang, not a speed).
+      [&] {
+        shownNames = {ChosenText(card, "TDBEditFrame_PersonCode"),
+                      ChosenText(card, "DBEditFrame_DocumentForeign")};
+        if (shownNames != chosenNames && ++nameWaits < 4000) return false;
         filled = GrabCard(card);
         card->SetModalResult(mrOk);
         return true;
@@ -493,13 +550,30 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
         PressLater(MainForm()->ToolBar()->ActionOf("Export"), run, &exportEnded);
         return true;
       },
-      // Sent: the registration's card opened again from its row.
+      // Sent: its send and the send's protocol row recorded; the stand-in
+      // signer hands the notifications to the packager.
       [&] {
         if (!exportEnded || Screen()->ModalLevel() > 0) return false;
         auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
-        sendsOfTheGuest =
-            Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGIG", GetSelectStr("КодРегистр", slEqual, key)))
-                ->RecordCount();
+        Owned<TDataSet> sends(
+            SelectByReqStr(c, "PRJ_RGIG", GetSelectStr("КодРегистр", slEqual, key)));
+        sendsOfTheGuest = sends->RecordCount();
+        if (sendsOfTheGuest == 1) {
+          fileOfTheGuest = sends->FieldByName("ИмяФайла")->AsString();
+          protocolsOfTheGuest =
+              Owned<TDataSet>(SelectByReqStr(c, "PRJ_PROT",
+                                             GetSelectStr("КодПрВыгр", slEqual,
+                                                          sends->FieldByName("КодПрВыгр")->AsInteger())))
+                  ->RecordCount();
+        }
+        SignAndPack(c, kst);
+        return true;
+      },
+      [&] { return AskForTheRefreshOncePacked(); },
+      // Refreshed: the registration's card opened again from its row.
+      [&] {
+        if (!CountsRefreshed()) return false;
+        auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
         TDataSet* rows = SelectByReqStr(c, "REGISTRY", GetSelectStr("КодРегистр", slEqual, key));
         QTimer::singleShot(0, [rows, &run, &reopenedClosed] {
           try {
@@ -516,6 +590,9 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
         TCustomForm* f = Screen()->FocusedForm();
         if (f == nullptr || !f->Modal() || f->Caption().rfind("Регистрации ИГ:", 0) != 0)
           return false;
+        reopenedNames = {ChosenText(f, "TDBEditFrame_PersonCode"),
+                         ChosenText(f, "DBEditFrame_DocumentForeign")};
+        if (reopenedNames != chosenNames && ++nameWaits < 8000) return false;
         warning = As<TPanel>(FindComponentByName(f, "Panel_Warning", true))->Caption();
         reopened = GrabCard(f);
         f->SetModalResult(mrCancel);
@@ -525,13 +602,42 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
       ReadAndClose([](TMeridDB_Connection*) {}, window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
+  const int packagerCode = PackagerCode();
 
   const std::string boxes = Lines(run.boxes), dialogs = Lines(run.dialogs);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_NE(dialogs.find(kExportDatesCaption), std::string::npos) << dialogs;
   TempDir out;
   SavePicture(filled, out, "registration_card_filled.png");
   SavePicture(reopened, out, "registration_card_after_the_export.png");
+  SavePicture(window, out, "main_window_after_the_registration_is_sent.png");
   ASSERT_GT(key, 0) << boxes << dialogs;
+  EXPECT_EQ(protocolsOfTheGuest, 1);
+  // The demo's three registrations of guests and the new one, and the
+  // demo's two of citizens, move from "to export" to "awaiting an answer".
+  EXPECT_EQ(countsAfterExport_,
+            (std::vector<std::string>{"ИГ (4)", "Гр. РФ (2)", "ИГ (0)", "Гр. РФ (0)"}));
+  EXPECT_EQ(countsAfterPacking_,
+            (std::vector<std::string>{"ИГ (0)", "Гр. РФ (0)", "ИГ (4)", "Гр. РФ (2)"}));
+  // Its notification is in a package that the outside tools and the digest
+  // script accept; the packager puts the package's number for the '#' of
+  // the name the send recorded.
+  EXPECT_EQ(packagerCode, 0);
+  const size_t mark = fileOfTheGuest.find('#');
+  ASSERT_NE(mark, std::string::npos) << fileOfTheGuest;
+  const std::string before = fileOfTheGuest.substr(0, mark), after = fileOfTheGuest.substr(mark + 1);
+  int packedTheGuest = 0;
+  for (const std::string& archive : exportroad::CheckPackages(DataRoot())) {
+    for (const std::string& name : exportroad::Names(DataRoot() + "/unpacked/" + archive)) {
+      packedTheGuest += name.size() >= fileOfTheGuest.size() && name.rfind(before, 0) == 0 &&
+                        name.compare(name.size() - after.size(), after.size(), after) == 0;
+    }
+  }
+  EXPECT_EQ(packedTheGuest, 1) << fileOfTheGuest;
+  EXPECT_EQ(chosenNames.size(), 2u);
+  for (const std::string& name : chosenNames) EXPECT_FALSE(name.empty());
+  EXPECT_EQ(shownNames, chosenNames);
+  EXPECT_EQ(reopenedNames, chosenNames);
   EXPECT_EQ(sendsOfTheGuest, 1);
   EXPECT_EQ(warning, _SRegPassedToMinistry);
 

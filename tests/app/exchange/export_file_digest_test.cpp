@@ -96,6 +96,9 @@ const std::map<std::string, std::string> kGoldenDigests = {
     {"namespaces.xml", "F557D58783F0AFAC1A65888FE6DD6BB8"},
     {"cdata_comment_pi.xml", "1EAB31D0FCFD8C09820782BE1ACC5350"},
     {"beyond_bmp.xml", "FF9EFF7EF6E5C5D776162F6B52541F07"},
+    // Longer than the blocks the text is hashed in, with a text node longer
+    // than one block and many short pieces across the blocks' edges.
+    {"long_text.xml", "03C222278B928E80DA4F30E2561916D0"},
 };
 
 TEST(ExportDigest, GoldenFilesGetTheirDigestsAndTheIndependentScriptAgrees) {

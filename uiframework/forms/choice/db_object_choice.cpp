@@ -87,7 +87,10 @@ std::string TDBObjectChoice::FindMeaningField() const {
     return {};
   for (int i = 0; i < table->GetFieldSpecCount(); ++i) {
     ComPtr<IFieldSpec> f = table->GetFieldSpec(i);
-    if (f->GetIsMean() && f->GetDataTypeSpec()->GetTypeId() == indASCII) return f->GetName();
+    // The table's own name of the field: the one its datasets carry, which
+    // differs from the described field's when the table renames it.
+    if (f->GetIsMean() && f->GetDataTypeSpec()->GetTypeId() == indASCII)
+      return f->GetFieldName();
   }
   return {};
 }

@@ -1,8 +1,9 @@
 // The schema of the related-record choice tests: a dictionary DICT (an
 // integer key КОД, its meaning НАЗВАНИЕ, the flag of a hidden record), owners OWNERS whose field
 // СТРАНА "Страна" holds a dictionary key, and the link table LINKS that
-// ties several dictionary records to one owner; the dictionary's rows and
-// a chooser of an owner's country.
+// ties several dictionary records to one owner, the towns TOWNS whose
+// meaning is the dictionary's НАЗВАНИЕ under the table's own name
+// "Название"; the dictionary's rows and a chooser of an owner's country.
 #pragma once
 
 #include <string>
@@ -30,7 +31,8 @@ inline TSchemaDef* ChoiceSchema(const std::string& folder) {
   tpSchemaField* owner = field("ВЛАДЕЛЕЦ", "Владелец", indLongInt, 11);
   TSubSchema* dict = AddTable(d, "DICT", "Страны", kSubKindEngine);
   Use(dict, code, kSfMain | kSfUnique);
-  Use(dict, field("НАЗВАНИЕ", "Название", indASCII, 40), kTyped | kSfIsMean);
+  tpSchemaField* name = field("НАЗВАНИЕ", "Название", indASCII, 40);
+  Use(dict, name, kTyped | kSfIsMean);
   Use(dict, field("НеПоказыв.", "Не показывать", indBoolean, 1), kTyped);
   TSubSchema* owners =
       AddTable(d, "OWNERS", "Владельцы", kSubKindEngine, kSubCanAdd | kSubCanEdit | kSubCanDelete);
@@ -42,7 +44,10 @@ inline TSchemaDef* ChoiceSchema(const std::string& folder) {
   Use(links, owner, kSfKey);
   Use(links, code, kSfKey);
   Use(links, field("ПРИМЕЧ", "Примечание", indASCII, 20), kTyped);
-  for (TSubSchema* t : {dict, owners, links}) t->PutModeOpen(7);
+  TSubSchema* towns = AddTable(d, "TOWNS", "Города", kSubKindEngine);
+  Use(towns, code, kSfMain | kSfUnique);
+  Use(towns, name, kTyped | kSfIsMean, "Название", "Название");
+  for (TSubSchema* t : {dict, owners, links, towns}) t->PutModeOpen(7);
   return d;
 }
 

@@ -28,6 +28,7 @@
 #include "uiframework/forms/controls/mdb_edit.h"
 #include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/input/meaning_lookup.h"
+#include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_command.h"
 #include "uiframework/requests/request_list.h"
@@ -101,6 +102,21 @@ TEST_F(DBObjectChoice, ItsPartsFollowTheSettingsAndTheRelatedTable) {
     EXPECT_EQ(choice->Ellipsis() != nullptr, c.hasButtons) << at;
     EXPECT_EQ(choice->Magnifier() != nullptr, c.hasButtons) << at;
   }
+}
+
+// A table may carry a described field under a name of its own; its records
+// and datasets know only that name, so the meaning edit must ask for it.
+TEST_F(DBObjectChoice, TheMeaningEditShowsTheNameUnderTheTablesOwnFieldName) {
+  const std::string oem = os::AnsiToOem("Тверь");
+  dbtest::EngineDb::Add(db.Table("TOWNS"), {{"КОД", 2}}, {{"Название", oem.c_str()}});
+  choice->TableName = "TOWNS";
+  choice->UpdateContent();
+  ASSERT_NE(choice->MeaningEdit(), nullptr);
+  EXPECT_EQ(choice->MeaningEdit()->MeaningFieldName(), "Название");
+  SetComeBackgroundTime();
+  TIdleManager* idle = GetIdleManager(choice->MeaningEdit());
+  for (int i = 0; i <= idle->ClientCount(); ++i) ASSERT_NO_THROW(idle->Perform());
+  EXPECT_EQ(choice->MeaningEdit()->Text(), "Тверь");
 }
 
 TEST_F(DBObjectChoice, TheDescriptionAndTheEllipsisAskTheApplication) {
