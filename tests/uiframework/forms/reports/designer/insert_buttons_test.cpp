@@ -14,6 +14,8 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/stdctrls.h"
+#include "uiframework/forms/grids/grid_filter.h"
+#include "uiframework/forms/grids/mdbgrid.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/error_text.h"
 #include "tests/support/modal_script.h"
@@ -93,6 +95,44 @@ TEST_F(InsertButtons, VariableButtonOffersEachNameOnceAndInsertsAParameter) {
   tVariableButtonHandler none(new TButton(), edit.get(), unnamed.get());
   EXPECT_EQ(ErrorText([&] { none.Click(); }), "Нет ни одного поля отчета с именем");
   delete button;  // the handler goes with it
+}
+
+TEST_F(InsertButtons, AnEmptyChoiceShowsTheErrorAndTheWholeListAgain) {
+  Owned<tFSCol> report(ReportNamed({{"Итого", "Адрес"}}));
+  TButton* button = new TButton();
+  Owned<TEdit> edit = MakeOwned<TEdit>();
+  new tVariableButtonHandler(button, edit.get(), report.get());
+  bool filteredEmpty = false;
+  std::string error;
+  std::vector<std::string> again;
+  ModalScript script({[&](TCustomForm* form) {
+                        auto* grid = As<TMDBGrid>(FindComponentByName(form, "Grid", true));
+                        TGridFilter* filter = GetGridFilterHandler(grid);
+                        ASSERT_NE(filter, nullptr);
+                        TField* name = ListOf(form)->FieldByName("Name");
+                        filter->ShowFilterAndSetFocus();
+                        filter->FilterControl("Name")->SetText("Нет такого");
+                        filter->DoFieldIncrement(name);
+                        filteredEmpty = ListOf(form)->Eof() && ListOf(form)->Bof();
+                        form->SetModalResult(mrOk);
+                      },
+                      [&](TCustomForm* box) {
+                        error = box->Caption();
+                        for (int i = 0; i < box->ComponentCount(); ++i)
+                          if (auto* label = As<TLabel>(box->Components(i)))
+                            error = label->Caption();
+                        box->SetModalResult(mrOk);
+                      },
+                      [&](TCustomForm* form) {
+                        again = Column(ListOf(form), "Name");
+                        Take(form, "Name", "Итого");
+                      }});
+  button->Click();
+  EXPECT_TRUE(filteredEmpty);
+  EXPECT_EQ(error, "Не выбрано имя поля");
+  EXPECT_EQ(again, (std::vector<std::string>{"Адрес", "Итого"}));
+  EXPECT_EQ(edit->Text(), "param('Итого')");
+  delete button;
 }
 
 TEST_F(InsertButtons, FunctionButtonInsertsTheTemplateOfTheChosenEntry) {
