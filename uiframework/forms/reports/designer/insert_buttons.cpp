@@ -25,6 +25,7 @@
 #include "uiframework/input/data_utils.h"
 #include "uiframework/reports/report_model.h"
 #include "uiframework/reports/rwf_help.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 namespace {
 
@@ -158,6 +159,16 @@ tOpenReportButtonHandler::tOpenReportButtonHandler(TButton* Button, TCustomEdit*
 std::string tOpenReportButtonHandler::SubReportPath() const {
   const std::string folder = ExtractFilePath(reportFileName_);
   return (folder.empty() ? folder : AddBackSlash(folder)) + fileNameEdit_->Text();
+}
+
+bool tOpenReportButtonHandler::BrowseFile() {
+  TOpenSaveDialog dialog;
+  dialog.DefaultExt = ".rwf";
+  dialog.InitialDir = ExtractFilePath(reportFileName_);
+  dialog.FileName = fileNameEdit_->Text();
+  if (!ExecuteOpenSaveDialog(dialog)) return false;
+  fileNameEdit_->SetText(ExtractFileName(dialog.FileName));
+  return true;
 }
 
 void tOpenReportButtonHandler::on_Click(TObject*) { Click(); }

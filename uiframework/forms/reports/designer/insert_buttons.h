@@ -61,6 +61,10 @@ class tOpenReportButtonHandler : public TSBaseClass {
                            std::string ReportFileName, TCustomConnection* Connection);
   // The file that a click opens.
   std::string SubReportPath() const;
+  // The edit's file dialog: an open dialog for ".rwf" starting in the
+  // folder of the designer's report file; the edit keeps only the chosen
+  // file's name. False when cancelled (the edit unchanged).
+  bool BrowseFile();
   void Click();
 
  private:

@@ -26,6 +26,7 @@
 #include "uiframework/reports/report_model.h"
 #include "uiframework/reports/report_storage.h"
 #include "uiframework/reports/rwf_factories.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 namespace {
 
@@ -172,6 +173,27 @@ TEST_F(InsertButtons, OpenReportLooksBesideTheReportOrInTheCurrentFolder) {
   tOpenReportButtonHandler* besideHandler =
       new tOpenReportButtonHandler(beside, edit.get(), dir / "MAIN.rwf", nullptr);
   EXPECT_EQ(besideHandler->SubReportPath(), dir / "SUB.rwf");
+  // The file dialog starts beside the report and leaves only the name.
+  static TOpenSaveDialog asked;
+  static std::string answer;
+  const TOpenSaveDialogProc saved = OpenSaveDialogProc;
+  OpenSaveDialogProc = [](TOpenSaveDialog& d) {
+    asked = d;
+    if (answer.empty()) return false;
+    d.FileName = answer;
+    return true;
+  };
+  answer = "/elsewhere/reports/OTHER.rwf";
+  EXPECT_TRUE(besideHandler->BrowseFile());
+  EXPECT_EQ(asked.InitialDir, dir.path() + "/");
+  EXPECT_EQ(asked.DefaultExt, ".rwf");
+  EXPECT_EQ(asked.FileName, "SUB.rwf");
+  EXPECT_EQ(edit->Text(), "OTHER.rwf");
+  answer.clear();
+  EXPECT_FALSE(besideHandler->BrowseFile());
+  EXPECT_EQ(edit->Text(), "OTHER.rwf");
+  OpenSaveDialogProc = saved;
+  edit->SetText("SUB.rwf");
   // No such file: nothing opens.
   {
     ModalScript never({[&](TCustomForm*) { ADD_FAILURE() << "a window opened"; }});
