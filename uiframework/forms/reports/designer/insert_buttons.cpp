@@ -18,7 +18,14 @@
 #include "platform/widgets/forms.h"
 #include "platform/widgets/message_dialog.h"
 #include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/browser_layouts.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/closers/form_closers.h"
+#include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/grids/memory_grid_form.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/reports/designer/report_designer.h"
@@ -145,6 +152,50 @@ void tFunctionButtonHandler::Click() {
   if (ChooseFromList(list.get(), _SChooseFunctionCaption, {"Функция", "Описание"},
                      _SNoFunctionChosen, chosen))
     InsertIntoEdit(target_, entries[list->FieldByName("No")->AsInteger()][2]);
+}
+
+tSpecSymbButtonHandler::tSpecSymbButtonHandler(TButton* Button, TCustomEdit* Target,
+                                               TCustomConnection* Connection)
+    : target_(Target), connection_(Connection) {
+  BindToButton(this, Button, TNotifyEvent::Bind<&tSpecSymbButtonHandler::on_Click>(this));
+}
+
+void tSpecSymbButtonHandler::on_Click(TObject*) { Click(); }
+
+void tSpecSymbButtonHandler::Click() {
+  Owned<TCustomForm> form(BuildModalTableBrowserForm(connection_, "PCMDS", kLayoutKindChoice,
+                                                     omNone,
+                                                     CloserModes({cmKeyboard, cmDblClick})));
+  auto* browserForm = As<TTableBrowserForm>(form.get());
+  if (browserForm == nullptr) throw EInvalidCast();
+  form->SetCaption("Справочник команд печати");
+  TTableBrowser* browser = browserForm->Browser();
+  TDataSet* commands = browser->GetDataSet();
+  AddReqStr(commands, "UserRequest", GetSelectStr("Спецсимвол", slEqual, true));
+  TGridLayout* layout = TGridLayout::CreateEmpty(nullptr);
+  for (const char* field : {"КодКоманды", "Название", "СимвКоманд", "Спецсимвол"}) {
+    auto* item = new TColumnItem(layout->Columns());
+    item->SetName("Item" + std::to_string(layout->Columns()->ComponentCount()));
+    item->SetField(field);
+  }
+  SetGridLayout(browser, layout);
+  commands->Open();
+  TMDBGrid* grid = browser->Grid();
+  while (true) {
+    grid->SetSelectedIndex(1);
+    if (form->ShowModal() != mrOk) return;
+    const std::string symbols = commands->FieldByName("СимвКоманд")->AsString();
+    if (!symbols.empty()) {
+      InsertIntoEdit(target_, "#" + symbols + "#");
+      return;
+    }
+    Owned<TForm> box(
+        CreateMessageDialog(_SNoSpecSymbolChosen, mtError, MsgDlgButtons({mbOK}), mbOK));
+    box->ShowModal();
+    grid->RemoveFilter();
+    ComPtr<IMeridDataSet> merid;
+    if (TryGetIMeridDataSet(commands, merid)) RequeryDataSet(commands);
+  }
 }
 
 tOpenReportButtonHandler::tOpenReportButtonHandler(TButton* Button, TCustomEdit* FileNameEdit,

@@ -19,6 +19,7 @@ inline constexpr char _SNoNamedReportField[] = "Нет ни одного пол�
 inline constexpr char _SNoFieldNameChosen[] = "Не выбрано имя поля";
 inline constexpr char _SNoHelpInfo[] = "Не найдена информация о функциях";
 inline constexpr char _SNoFunctionChosen[] = "Не выбрана функция";
+inline constexpr char _SNoSpecSymbolChosen[] = "Не выбран спецсимвол";
 
 // Text in place of Edit's selection; the cursor after it.
 void InsertIntoEdit(TCustomEdit* Edit, const std::string& Text);
@@ -49,6 +50,22 @@ class tFunctionButtonHandler : public TSBaseClass {
  private:
   void on_Click(TObject* Sender);
   TCustomEdit* target_;
+};
+
+// "#<symbols>#" of a printer command chosen among the special symbols of
+// the print-commands table "PCMDS" (the window "Справочник команд печати"
+// over Connection, with the columns КодКоманды, Название, СимвКоманд and
+// Спецсимвол).
+class tSpecSymbButtonHandler : public TSBaseClass {
+  KALO_CLASS(tSpecSymbButtonHandler, TSBaseClass)
+ public:
+  tSpecSymbButtonHandler(TButton* Button, TCustomEdit* Target, TCustomConnection* Connection);
+  void Click();
+
+ private:
+  void on_Click(TObject* Sender);
+  TCustomEdit* target_;
+  TCustomConnection* connection_;
 };
 
 // Opens the report named in FileNameEdit, looked up in the folder of the
