@@ -30,7 +30,14 @@ T* Part(TComponent* Root, const char* Name) {
   return part;
 }
 
-Owned<TForm> LoadDialog(const char* Layout) {
+int32_t WholeNumber(const std::string& Text) {
+  int64_t value = 0;
+  return TryStrToInt64(TrimmedText(Text), value) ? static_cast<int32_t>(value) : 0;
+}
+
+}  // namespace
+
+Owned<TForm> LoadDesignerDialog(const char* Layout) {
   static const TObjectXMLClasses classes{"TForm",     "TLabel", "TEdit",
                                          "TCheckBox", "TButton", "TGroupBox",
                                          "TRadioGroup"};
@@ -38,13 +45,6 @@ Owned<TForm> LoadDialog(const char* Layout) {
   LoadAllowedComponentFromResource(form.get(), FormsModule(), Layout, classes);
   return form;
 }
-
-int32_t WholeNumber(const std::string& Text) {
-  int64_t value = 0;
-  return TryStrToInt64(TrimmedText(Text), value) ? static_cast<int32_t>(value) : 0;
-}
-
-}  // namespace
 
 tComponentSwitcher::tComponentSwitcher(TCheckBox* Box, std::vector<TControl*> Controls)
     : box_(Box), controls_(std::move(Controls)) {
@@ -61,7 +61,7 @@ void tComponentSwitcher::Switch() {
 void tComponentSwitcher::hnd_Click(TComEvent&) { Switch(); }
 
 bool EditFieldFont(tRepFont& Font) {
-  Owned<TForm> form = LoadDialog(kFieldFontDialogLayout);
+  Owned<TForm> form = LoadDesignerDialog(kFieldFontDialogLayout);
   auto* useDefault = Part<TCheckBox>(form.get(), "UseDefaultFont");
   auto* font = Part<TRadioGroup>(form.get(), "Font");
   auto* quality = Part<TRadioGroup>(form.get(), "Quality");
@@ -104,7 +104,7 @@ bool EditFieldFont(tRepFont& Font) {
 }
 
 bool EditFieldPosition(tARFieldData& Field) {
-  Owned<TForm> form = LoadDialog(kFieldPositionDialogLayout);
+  Owned<TForm> form = LoadDesignerDialog(kFieldPositionDialogLayout);
   auto* x = Part<TEdit>(form.get(), "Width");
   auto* y = Part<TEdit>(form.get(), "Height");
   auto* noMove = Part<TCheckBox>(form.get(), "NoMovePos");

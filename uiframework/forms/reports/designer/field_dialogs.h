@@ -6,13 +6,19 @@
 #include <vector>
 
 #include "core/bus/sbase_class.h"
+#include "platform/rtl/object.h"
 #include "uiframework/reports/report_fields.h"
 
 class TCheckBox;
 class TControl;
+class TForm;
 
 inline constexpr char kFieldFontDialogLayout[] = "{9EC0A5FC-E745-4400-B43E-42CA5A3E8639}";
 inline constexpr char kFieldPositionDialogLayout[] = "{95462875-B304-471C-AAAF-7847FE53FBDD}";
+
+// A new dialog window (the caller's) from the stored Layout of this library:
+// forms of labels, edits, check boxes, buttons, groups and radio groups.
+Owned<TForm> LoadDesignerDialog(const char* Layout);
 
 // Controls disabled while Box is checked and enabled while it is not, at
 // once and after every click; dies with Box.

@@ -1,0 +1,188 @@
+// The designer's line commands and the moves of fields, run through the
+// window's actions: the report and its grid change together.
+#include <gtest/gtest.h>
+
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/actions.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/extctrls.h"
+#include "platform/widgets/message_dialog.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/window_shot.h"
+#include "uiframework/forms/reports/banded/ar_edit_rep.h"
+#include "uiframework/forms/reports/designer/report_designer.h"
+#include "uiframework/reports/banded/ar_rep.h"
+#include "uiframework/reports/report_storage.h"
+
+namespace {
+
+class DesignerLines : public WidgetsTest {
+ protected:
+  void Open(tFSCol* Report) {
+    report = Report;
+    form.reset(CreateReportDesignerForm(Report, "", "", false, nullptr));
+    d = form->Designer;
+    rep = d->EditGrid->Rep();
+  }
+  void Run(const char* Action) {
+    As<TAction>(FindComponentByName(form.get(), Action, true))->Execute();
+  }
+  // Each band's cell texts against each line's fields, as "A B|C".
+  std::string Mirror() const {
+    std::string bands, lines;
+    for (int b = 0; b < rep->BandCount(); ++b) {
+      if (b > 0) bands += "|";
+      for (int c = 0; c < rep->GetBand(b)->CellCount(); ++c)
+        bands += (c > 0 ? " " : "") + rep->GetCell(b, c)->Value();
+    }
+    for (int l = 0; l < report->Count(); ++l) {
+      if (l > 0) lines += "|";
+      for (int f = 0; f < report->Line(l)->Count(); ++f) {
+        tARField* field = report->Line(l)->Field(f);
+        EXPECT_EQ(d->FieldOfCell(rep->GetCell(l, f)), field);
+        lines += (f > 0 ? " " : "") + field->GetAsStr();
+      }
+    }
+    EXPECT_EQ(bands, lines);
+    return bands;
+  }
+  static void Answer(TCustomForm* Dialog, int Kind, bool NoSplit, bool Keep) {
+    As<TRadioGroup>(FindComponentByName(Dialog, "LineKind", true))->SetItemIndex(Kind);
+    As<TCheckBox>(FindComponentByName(Dialog, "DontSplitText", true))->SetChecked(NoSplit);
+    As<TCheckBox>(FindComponentByName(Dialog, "DontBreakFromNextLine", true))->SetChecked(Keep);
+    Dialog->SetModalResult(mrOk);
+  }
+  tFSCol* report = nullptr;
+  Owned<TReportDesignerForm> form;
+  tReportDesigner* d = nullptr;
+  TARRep* rep = nullptr;
+};
+
+tFSCol* TextReport(const std::vector<std::vector<std::string>>& Lines) {
+  tFSCol* report = NewEmptyReport();
+  for (const auto& texts : Lines) {
+    tFFStr* line = report->AddLine(new tFFStr());
+    for (const std::string& text : texts) {
+      auto* field = new tRFStr();
+      field->StrData = text;
+      field->VisLen = 3;
+      line->AddField(field);
+    }
+  }
+  return report;
+}
+
+TEST_F(DesignerLines, LineKindsAndTheirRadioItems) {
+  for (auto [kind, item] : {std::pair{vRegStr, 0}, {vCondRegStr, 1}, {vTableHlStr, 2},
+                            {vPageHlStr, 3}, {vPageUlStr, 4}, {vHeadLnStr, 5}, {vUnderLnStr, 6}}) {
+    EXPECT_EQ(tReportDesigner::LineTypesArray[kind], item);
+    EXPECT_EQ(tReportDesigner::StrKindByItemIndex(item), kind);
+  }
+  EXPECT_EQ(tReportDesigner::StrKindByItemIndex(7), vRegStr);
+  EXPECT_EQ(tReportDesigner::StrKindByItemIndex(-1), vRegStr);
+}
+
+TEST_F(DesignerLines, AddingLinesToAnEmptyReportAndBeforeTheCurrentOne) {
+  Open(NewEmptyReport());
+  ModalScript script({[&](TCustomForm* dialog) {
+                        EXPECT_EQ(dialog->Caption(), "Параметры строки");
+                        EXPECT_EQ(As<TRadioGroup>(FindComponentByName(dialog, "LineKind", true))
+                                      ->ItemIndex(),
+                                  0);
+                        Answer(dialog, 0, false, false);
+                      },
+                      [&](TCustomForm* dialog) {
+                        WindowShot(dialog, "line_dialog.png");
+                        Answer(dialog, 2, true, true);
+                      },
+                      [&](TCustomForm* dialog) { dialog->SetModalResult(mrCancel); }});
+  Run("InsRow");
+  ASSERT_EQ(report->Count(), 1);
+  ASSERT_EQ(report->Line(0)->Count(), 1);
+  tARField* empty = report->Line(0)->Field(0);
+  EXPECT_TRUE(dynamic_cast<tRFNull*>(empty) != nullptr);
+  EXPECT_EQ(empty->VisLen, 1);
+  EXPECT_EQ(rep->BandCount(), 1);
+  EXPECT_TRUE(d->Modified);
+  Mirror();
+
+  tFFStr* first = report->Line(0);
+  d->EditGrid->SetCurrBandIdx(0);
+  Run("InsRow");
+  ASSERT_EQ(report->Count(), 2);
+  EXPECT_EQ(report->Line(1), first) << "the new line comes first";
+  EXPECT_EQ(report->Line(0)->Kind, vTableHlStr);
+  EXPECT_EQ(report->Line(0)->Flags, vNoSplit | vKeepWithNext);
+  EXPECT_EQ(rep->BandCount(), 2);
+  Mirror();
+  Run("InsRow");  // cancelled
+  EXPECT_EQ(report->Count(), 2);
+}
+
+TEST_F(DesignerLines, EditingDuplicatingDeletingAndMovingLines) {
+  Open(TextReport({{"A", "B"}, {"C"}}));
+  report->Line(1)->Kind = vTableHlStr;
+  d->EditGrid->SetCurrBandIdx(1);
+  int shownItem = -1;
+  ModalScript edit({[&](TCustomForm* dialog) {
+    shownItem = As<TRadioGroup>(FindComponentByName(dialog, "LineKind", true))->ItemIndex();
+    Answer(dialog, 5, false, true);
+  }});
+  Run("EditRow");
+  EXPECT_EQ(shownItem, 2);
+  EXPECT_EQ(report->Line(1)->Kind, vHeadLnStr);
+  EXPECT_EQ(report->Line(1)->Flags, vKeepWithNext);
+  EXPECT_TRUE(d->Modified);
+
+  // The first line up and the last line down change nothing.
+  d->Modified = false;
+  d->EditGrid->SetCurrBandIdx(0);
+  Run("LineUp");
+  d->EditGrid->SetCurrBandIdx(1);
+  Run("LineDown");
+  EXPECT_EQ(Mirror(), "A B|C");
+  EXPECT_FALSE(d->Modified);
+  Run("LineUp");
+  EXPECT_EQ(Mirror(), "C|A B");
+  EXPECT_EQ(d->EditGrid->GetCurrBandIdx(), 0);
+  EXPECT_TRUE(d->Modified);
+
+  // A copy comes before its line.
+  d->EditGrid->SetCurrBandIdx(1);
+  Run("DoubleRow");
+  EXPECT_EQ(Mirror(), "C|A B|A B");
+  EXPECT_NE(report->Line(1)->Field(0), report->Line(2)->Field(0));
+
+  // Deleting asks; Cancel keeps the line.
+  ModalScript ask({[&](TCustomForm* box) { box->SetModalResult(mrCancel); },
+                   [&](TCustomForm* box) { box->SetModalResult(mrYes); }});
+  d->EditGrid->SetCurrBandIdx(0);
+  Run("DelRow");
+  EXPECT_EQ(Mirror(), "C|A B|A B");
+  Run("DelRow");
+  EXPECT_EQ(Mirror(), "A B|A B");
+}
+
+TEST_F(DesignerLines, MovingFieldsWithinTheirLine) {
+  Open(TextReport({{"A", "B", "C"}}));
+  d->EditGrid->SetCurrBandIdx(0);
+  d->EditGrid->SetCurrCellIdx(2);
+  Run("CellToRight");  // the last field stays
+  EXPECT_EQ(Mirror(), "A B C");
+  EXPECT_FALSE(d->Modified);
+  Run("CellToLeft");
+  EXPECT_EQ(Mirror(), "A C B");
+  EXPECT_EQ(d->EditGrid->GetCurrCellIdx(), 1);
+  EXPECT_TRUE(d->Modified);
+  d->EditGrid->SetCurrCellIdx(0);
+  Run("CellToLeft");
+  EXPECT_EQ(Mirror(), "A C B");
+  Run("CellToRight");
+  EXPECT_EQ(Mirror(), "C A B");
+  EXPECT_EQ(d->StatusPanel()->PanelText(1), "1:2");
+  WindowShot(form.get(), "designer_after_moves.png");
+}
+
+}  // namespace
