@@ -94,9 +94,8 @@ const TObjectXMLClasses& DesignerClasses() {
 }
 
 // The commands whose editors come later: wired to nothing and disabled.
-constexpr const char* kLaterCommands[] = {"AddCell",    "EditCell",      "DoubleCell",
-                                          "DelCell",    "FormParams",    "FormFunctions",
-                                          "ExecOptions", "ViewOptions"};
+constexpr const char* kLaterCommands[] = {"AddCell", "EditCell",   "DoubleCell",
+                                          "DelCell", "FormParams", "FormFunctions"};
 
 TAction* ActionOf(TComponent* Form, const char* Name) {
   return As<TAction>(FindComponentByName(Form, Name, true));
@@ -346,7 +345,9 @@ void tReportDesigner::BuildReportForm() {
         {"LineUp", TComEventHandler::Bind<&tReportDesigner::hnd_RowUp>(this)},
         {"LineDown", TComEventHandler::Bind<&tReportDesigner::hnd_RowDown>(this)},
         {"CellToLeft", TComEventHandler::Bind<&tReportDesigner::hnd_CellToLeft>(this)},
-        {"CellToRight", TComEventHandler::Bind<&tReportDesigner::hnd_CellToRight>(this)}};
+        {"CellToRight", TComEventHandler::Bind<&tReportDesigner::hnd_CellToRight>(this)},
+        {"ExecOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ExecOptions>(this)},
+        {"ViewOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ViewOptions>(this)}};
     for (const auto& [name, handler] : lineCommands)
       InstallEventHandler(ActionOf(form, name), kEvActionExecute, handler);
     InstallEventHandler(ActionOf(form, "Nodes"), kEvActionExecute,

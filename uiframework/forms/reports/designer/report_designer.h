@@ -31,6 +31,8 @@ class tReportDesigner;
 inline constexpr char kReportDesignerLayout[] = "{4831EDF1-CF68-4DCF-B05B-CED277858B40}";
 inline constexpr char kLineDialogLayout[] = "{2E5B2ABB-8C08-4C0D-A053-427459A9F6C7}";
 inline constexpr char _SDeleteLineAsk[] = "Удалить строку?";
+inline constexpr char kExecOptionsLayout[] = "{DCE18127-10FA-4634-9662-28DEA3488568}";
+inline constexpr char kViewOptionsLayout[] = "{173676CC-898A-49C5-ADCF-1C28BBBAFEF0}";
 inline constexpr char kReportZoomLayout[] = "{1C049928-25C3-4D0B-8D10-AE7BA661D6E0}";
 inline constexpr char _SReportDesignerCaption[] = "Редактор отчетов";
 inline constexpr char _SReportModifiedSave[] = "Отчет изменен. Сохранить его?";
@@ -133,6 +135,12 @@ class tReportDesigner : public TSBaseClass {
   // Moves field Index of Line and its cell by Step when the target exists;
   // the current cell follows.
   bool ShiftCell(tFFStr* Line, int32_t Index, int32_t Step);
+
+  // The report's source (one record or a list), paging (automatic with a
+  // page length, or the report's own) and graphic preview.
+  void hnd_ExecOptions(TComEvent& Event);
+  // Bits 0 and 1 of ViewFlags; the report stays unmodified.
+  void hnd_ViewOptions(TComEvent& Event);
 
   // The field a cell shows; nil for a cell without one.
   tARField* FieldOfCell(TARCell* Cell) const;

@@ -1,6 +1,9 @@
-// The designer's line commands and the moves of fields, run through the
-// window's actions: the report and its grid change together.
+// The designer's line commands, the moves of fields and the option dialogs,
+// run through the window's actions: the report and its grid change
+// together.
 #include <gtest/gtest.h>
+
+#include <QRadioButton>
 
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
@@ -15,6 +18,7 @@
 #include "uiframework/forms/reports/designer/report_designer.h"
 #include "uiframework/reports/banded/ar_rep.h"
 #include "uiframework/reports/report_storage.h"
+#include "uiframework/reports/rwf_flags.h"
 
 namespace {
 
@@ -183,6 +187,65 @@ TEST_F(DesignerLines, MovingFieldsWithinTheirLine) {
   EXPECT_EQ(Mirror(), "C A B");
   EXPECT_EQ(d->StatusPanel()->PanelText(1), "1:2");
   WindowShot(form.get(), "designer_after_moves.png");
+}
+
+TEST_F(DesignerLines, ExecutionOptionsAndViewOptions) {
+  Open(TextReport({{"A"}}));
+  report->Flags = efRecord | 0x0100;  // a bit of its own stays
+  report->PageSize = 60;
+  bool pageSizeOff = false, labelOff = false;
+  std::string emptied = "-";
+  ModalScript script(
+      {[&](TCustomForm* dialog) {
+         EXPECT_EQ(dialog->Caption(), "Опции выполнения");
+         EXPECT_EQ(As<TRadioGroup>(FindComponentByName(dialog, "SourceData", true))->ItemIndex(),
+                   0);
+         auto* paging = As<TRadioGroup>(FindComponentByName(dialog, "PageOptions", true));
+         auto* size = As<TEdit>(FindComponentByName(dialog, "PageSize", true));
+         EXPECT_EQ(paging->ItemIndex(), 0);
+         EXPECT_TRUE(size->Enabled());
+         EXPECT_EQ(size->Text(), "60");
+         // A click on "Из отчета", as the user's.
+         const auto radios = paging->Widget()->findChildren<QRadioButton*>();
+         ASSERT_EQ(radios.size(), 2);
+         radios[1]->click();
+         EXPECT_EQ(paging->ItemIndex(), 1);
+         pageSizeOff = !size->Enabled();
+         labelOff = !As<TLabel>(FindComponentByName(dialog, "PageSizeLabel", true))->Enabled();
+         emptied = size->Text();
+         As<TCheckBox>(FindComponentByName(dialog, "GUIPreview", true))->SetChecked(true);
+         WindowShot(dialog, "exec_options.png");
+         dialog->SetModalResult(mrOk);
+       },
+       [&](TCustomForm* dialog) {
+         As<TRadioGroup>(FindComponentByName(dialog, "SourceData", true))->SetItemIndex(1);
+         dialog->SetModalResult(mrCancel);
+       },
+       [&](TCustomForm* dialog) {
+         EXPECT_EQ(dialog->Caption(), "Опции просмотра");
+         EXPECT_TRUE(As<TCheckBox>(FindComponentByName(dialog, "SpecSymb", true))->Checked());
+         As<TCheckBox>(FindComponentByName(dialog, "SpecSymb", true))->SetChecked(false);
+         As<TCheckBox>(FindComponentByName(dialog, "NotPrintableFields", true))->SetChecked(true);
+         WindowShot(dialog, "view_options.png");
+         dialog->SetModalResult(mrOk);
+       }});
+  Run("ExecOptions");
+  EXPECT_TRUE(pageSizeOff);
+  EXPECT_TRUE(labelOff);
+  EXPECT_EQ(emptied, "");
+  EXPECT_EQ(report->Flags, efRecord | efNoPaging | efGraphicPreview | 0x0100);
+  EXPECT_EQ(report->PageSize, 0);
+  EXPECT_TRUE(d->Modified);
+  Run("ExecOptions");  // cancelled
+  EXPECT_EQ(report->Flags, efRecord | efNoPaging | efGraphicPreview | 0x0100);
+
+  d->Modified = false;
+  d->ViewFlags = 1;
+  const std::string before = Mirror();
+  Run("ViewOptions");
+  EXPECT_EQ(d->ViewFlags, 2);
+  EXPECT_FALSE(d->Modified);
+  EXPECT_EQ(Mirror(), before);
 }
 
 }  // namespace
