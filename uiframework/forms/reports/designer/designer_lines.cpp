@@ -148,6 +148,19 @@ bool tReportDesigner::ShiftCell(tFFStr* Line, int32_t Index, int32_t Step) {
   return true;
 }
 
+void tReportDesigner::hnd_DelCell(TComEvent& Event) {
+  Event.Handled = true;
+  if (EditGrid->GetCurrBand() == nullptr || !AskDelete(_SDeleteFieldAsk)) return;
+  tFFStr* line = Report->Line(EditGrid->GetCurrBandIdx());
+  const int32_t index = EditGrid->GetCurrCellIdx();
+  if (index < 0) return;
+  // A line without fields has no current field: the collection's index
+  // error stops the command.
+  Report->FreeField(line->Field(index));
+  EditGrid->Invalidate();
+  Modified = true;
+}
+
 void tReportDesigner::hnd_CellToLeft(TComEvent& Event) {
   Event.Handled = true;
   if (EditGrid->GetCurrBand() == nullptr) return;

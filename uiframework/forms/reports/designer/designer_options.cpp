@@ -1,10 +1,13 @@
 // The designer's dialogs of report-wide execution options and of its own
-// view options.
+// view options, and the editor of the report's common functions.
 #include "descriptions/components/component_utils.h"
+#include "platform/os/codepage.h"
 #include "platform/rtl/number_text.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/input/edit_validators.h"
 #include "uiframework/forms/reports/designer/field_dialogs.h"
 #include "uiframework/forms/reports/designer/report_designer.h"
@@ -82,4 +85,16 @@ void tReportDesigner::hnd_ViewOptions(TComEvent& Event) {
   if (form->ShowModal() != mrOk) return;
   ViewFlags = static_cast<uint8_t>((ViewFlags & ~3) | (special->Checked() ? 1 : 0) |
                                    (unprinted->Checked() ? 2 : 0));
+}
+
+void tReportDesigner::hnd_Functions(TComEvent& Event) {
+  Event.Handled = true;
+  static const TObjectXMLClasses classes{"TForm", "TMemo"};
+  Owned<TForm> form = MakeOwned<TForm>();
+  LoadAllowedComponentFromResource(form.get(), FormsModule(), kFunctionsLayout, classes);
+  auto* editor = Part<TMemo>(form.get(), "Editor");
+  // The common code is kept in the OEM code page, like every evaluated text.
+  editor->SetText(os::OemToAnsi(Report->CommonCode));
+  form->ShowModal();
+  Report->CommonCode = os::AnsiToOem(editor->Text());
 }

@@ -94,8 +94,7 @@ const TObjectXMLClasses& DesignerClasses() {
 }
 
 // The commands whose editors come later: wired to nothing and disabled.
-constexpr const char* kLaterCommands[] = {"AddCell", "EditCell",   "DoubleCell",
-                                          "DelCell", "FormParams", "FormFunctions"};
+constexpr const char* kLaterCommands[] = {"AddCell", "EditCell", "DoubleCell", "FormParams"};
 
 TAction* ActionOf(TComponent* Form, const char* Name) {
   return As<TAction>(FindComponentByName(Form, Name, true));
@@ -344,10 +343,12 @@ void tReportDesigner::BuildReportForm() {
         {"DelRow", TComEventHandler::Bind<&tReportDesigner::hnd_DelRow>(this)},
         {"LineUp", TComEventHandler::Bind<&tReportDesigner::hnd_RowUp>(this)},
         {"LineDown", TComEventHandler::Bind<&tReportDesigner::hnd_RowDown>(this)},
+        {"DelCell", TComEventHandler::Bind<&tReportDesigner::hnd_DelCell>(this)},
         {"CellToLeft", TComEventHandler::Bind<&tReportDesigner::hnd_CellToLeft>(this)},
         {"CellToRight", TComEventHandler::Bind<&tReportDesigner::hnd_CellToRight>(this)},
         {"ExecOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ExecOptions>(this)},
-        {"ViewOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ViewOptions>(this)}};
+        {"ViewOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ViewOptions>(this)},
+        {"FormFunctions", TComEventHandler::Bind<&tReportDesigner::hnd_Functions>(this)}};
     for (const auto& [name, handler] : lineCommands)
       InstallEventHandler(ActionOf(form, name), kEvActionExecute, handler);
     InstallEventHandler(ActionOf(form, "Nodes"), kEvActionExecute,

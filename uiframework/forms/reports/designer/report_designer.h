@@ -6,9 +6,9 @@
 // event, so a report kept with its template can write its archive
 // instead) or into the desk-menu storage.
 //
-// The line commands and the moves of fields work here; the field editor's
-// commands and the report options come with their own editors and are
-// disabled until then.
+// The line commands, moving and deleting fields and the report options
+// work here; adding, editing and copying fields and the report parameters
+// come with their own editors and are disabled until then.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,10 @@ class tReportDesigner;
 inline constexpr char kReportDesignerLayout[] = "{4831EDF1-CF68-4DCF-B05B-CED277858B40}";
 inline constexpr char kLineDialogLayout[] = "{2E5B2ABB-8C08-4C0D-A053-427459A9F6C7}";
 inline constexpr char _SDeleteLineAsk[] = "Удалить строку?";
+inline constexpr char _SDeleteFieldAsk[] = "Удалить поле?";
 inline constexpr char kExecOptionsLayout[] = "{DCE18127-10FA-4634-9662-28DEA3488568}";
 inline constexpr char kViewOptionsLayout[] = "{173676CC-898A-49C5-ADCF-1C28BBBAFEF0}";
+inline constexpr char kFunctionsLayout[] = "{B64109B0-3BBF-4EDD-88F6-D6B7738DAB3F}";
 inline constexpr char kReportZoomLayout[] = "{1C049928-25C3-4D0B-8D10-AE7BA661D6E0}";
 inline constexpr char _SReportDesignerCaption[] = "Редактор отчетов";
 inline constexpr char _SReportModifiedSave[] = "Отчет изменен. Сохранить его?";
@@ -130,6 +132,9 @@ class tReportDesigner : public TSBaseClass {
   // Moves line Index and its band by Step (-1, +1) when the target exists;
   // the current band follows. False (nothing changed) otherwise.
   bool ShiftRow(int32_t Index, int32_t Step);
+  // Asks, then frees the current field (its cell and the part values
+  // taken from it go too).
+  void hnd_DelCell(TComEvent& Event);
   void hnd_CellToLeft(TComEvent& Event);
   void hnd_CellToRight(TComEvent& Event);
   // Moves field Index of Line and its cell by Step when the target exists;
@@ -141,6 +146,9 @@ class tReportDesigner : public TSBaseClass {
   void hnd_ExecOptions(TComEvent& Event);
   // Bits 0 and 1 of ViewFlags; the report stays unmodified.
   void hnd_ViewOptions(TComEvent& Event);
+  // The report's common functions in an editor window; its text is taken
+  // however the window closes (the report is not marked modified).
+  void hnd_Functions(TComEvent& Event);
 
   // The field a cell shows; nil for a cell without one.
   tARField* FieldOfCell(TARCell* Cell) const;

@@ -7,6 +7,7 @@
 
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/message_dialog.h"
@@ -187,6 +188,23 @@ TEST_F(DesignerLines, MovingFieldsWithinTheirLine) {
   EXPECT_EQ(Mirror(), "C A B");
   EXPECT_EQ(d->StatusPanel()->PanelText(1), "1:2");
   WindowShot(form.get(), "designer_after_moves.png");
+
+  // Deleting asks; a part value taken from the deleted field goes with it.
+  auto* part = new tRFPartValue();
+  part->SrcField = report->Line(0)->Field(1);  // "A"
+  report->Line(0)->AddField(part);
+  d->EditGrid->DeleteBands();
+  d->FillCells();
+  ModalScript ask({[&](TCustomForm* box) { box->SetModalResult(mrCancel); },
+                   [&](TCustomForm* box) { box->SetModalResult(mrYes); }});
+  d->EditGrid->SetCurrCellIdx(1);
+  d->Modified = false;
+  Run("DelCell");
+  EXPECT_EQ(report->Line(0)->Count(), 4);
+  EXPECT_FALSE(d->Modified);
+  Run("DelCell");
+  EXPECT_EQ(Mirror(), "C B");
+  EXPECT_TRUE(d->Modified);
 }
 
 TEST_F(DesignerLines, ExecutionOptionsAndViewOptions) {
@@ -246,6 +264,24 @@ TEST_F(DesignerLines, ExecutionOptionsAndViewOptions) {
   EXPECT_EQ(d->ViewFlags, 2);
   EXPECT_FALSE(d->Modified);
   EXPECT_EQ(Mirror(), before);
+}
+
+TEST_F(DesignerLines, CommonFunctionsAreEditedInAnsiAndKeptInOem) {
+  Open(TextReport({{"A"}}));
+  report->CommonCode = os::AnsiToOem("def итог(x):\r\n  return x\r\n");
+  std::string shown;
+  ModalScript script({[&](TCustomForm* window) {
+    EXPECT_EQ(window->Caption(), "Функции формы");
+    auto* editor = As<TMemo>(FindComponentByName(window, "Editor", true));
+    shown = editor->Text();
+    editor->SetText("x = 'Гость'");
+    WindowShot(window, "common_functions.png");
+    window->Close();  // no buttons: closing takes the text
+  }});
+  Run("FormFunctions");
+  EXPECT_EQ(shown, "def итог(x):\r\n  return x\r\n");
+  EXPECT_EQ(report->CommonCode, os::AnsiToOem("x = 'Гость'"));
+  EXPECT_FALSE(d->Modified);
 }
 
 }  // namespace

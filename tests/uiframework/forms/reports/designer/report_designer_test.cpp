@@ -259,7 +259,7 @@ TEST_F(ReportDesigner, CellsMirrorTheFieldsAtEveryZoom) {
   EXPECT_FALSE(d->Modified) << "zoom changes no report";
 
   // The commands whose editors come later are there and disabled.
-  for (const char* name : {"AddCell", "DelCell", "FormParams", "FormFunctions"})
+  for (const char* name : {"AddCell", "EditCell", "DoubleCell", "FormParams"})
     EXPECT_FALSE(As<TAction>(FindComponentByName(form, name, true))->Enabled()) << name;
 }
 
