@@ -1,6 +1,9 @@
 // The designer's dialogs of report-wide execution options and of its own
 // view options, and the editor of the report's common functions.
 #include "descriptions/components/component_utils.h"
+#include "dblayer/records/mem_record.h"
+#include "descriptions/schema/ks_descr.h"
+#include "platform/classes/custom_connection.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/number_text.h"
 #include "platform/widgets/extctrls.h"
@@ -10,6 +13,7 @@
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/input/edit_validators.h"
 #include "uiframework/forms/reports/designer/field_dialogs.h"
+#include "uiframework/forms/requests/int_record_designer.h"
 #include "uiframework/forms/reports/designer/report_designer.h"
 #include "uiframework/reports/rwf_flags.h"
 
@@ -97,4 +101,16 @@ void tReportDesigner::hnd_Functions(TComEvent& Event) {
   editor->SetText(os::OemToAnsi(Report->CommonCode));
   form->ShowModal();
   Report->CommonCode = os::AnsiToOem(editor->Text());
+}
+
+void tReportDesigner::hnd_FormParams(TComEvent& Event) {
+  Event.Handled = true;
+  tFDCollection* nodes = Report->Nodes();
+  TSchemaDef* schema = nullptr;
+  if (Connection != nullptr) schema = ExtractSchemaDef(Connection);
+  Owned<tIntRecordDesigner> designer =
+      MakeOwned<tIntRecordDesigner>(Connection, nodes->ParamRec(), "Параметры отчета", schema);
+  if (!designer->ShowForm()) return;
+  nodes->SetParamRec(designer->BuildRecord());
+  Modified = true;
 }

@@ -94,7 +94,7 @@ const TObjectXMLClasses& DesignerClasses() {
 }
 
 // The commands whose editors come later: wired to nothing and disabled.
-constexpr const char* kLaterCommands[] = {"AddCell", "EditCell", "DoubleCell", "FormParams"};
+constexpr const char* kLaterCommands[] = {"AddCell", "EditCell", "DoubleCell"};
 
 TAction* ActionOf(TComponent* Form, const char* Name) {
   return As<TAction>(FindComponentByName(Form, Name, true));
@@ -348,7 +348,8 @@ void tReportDesigner::BuildReportForm() {
         {"CellToRight", TComEventHandler::Bind<&tReportDesigner::hnd_CellToRight>(this)},
         {"ExecOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ExecOptions>(this)},
         {"ViewOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ViewOptions>(this)},
-        {"FormFunctions", TComEventHandler::Bind<&tReportDesigner::hnd_Functions>(this)}};
+        {"FormFunctions", TComEventHandler::Bind<&tReportDesigner::hnd_Functions>(this)},
+        {"FormParams", TComEventHandler::Bind<&tReportDesigner::hnd_FormParams>(this)}};
     for (const auto& [name, handler] : lineCommands)
       InstallEventHandler(ActionOf(form, name), kEvActionExecute, handler);
     InstallEventHandler(ActionOf(form, "Nodes"), kEvActionExecute,

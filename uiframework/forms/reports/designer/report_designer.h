@@ -7,8 +7,8 @@
 // instead) or into the desk-menu storage.
 //
 // The line commands, moving and deleting fields and the report options
-// work here; adding, editing and copying fields and the report parameters
-// come with their own editors and are disabled until then.
+// work here; adding, editing and copying fields come with the field editor
+// and are disabled until then.
 #pragma once
 
 #include <cstdint>
@@ -146,6 +146,9 @@ class tReportDesigner : public TSBaseClass {
   void hnd_ExecOptions(TComEvent& Event);
   // Bits 0 and 1 of ViewFlags; the report stays unmodified.
   void hnd_ViewOptions(TComEvent& Event);
+  // The report's parameter record in the internal-record designer over the
+  // connection's schema; an accepted record replaces the old one.
+  void hnd_FormParams(TComEvent& Event);
   // The report's common functions in an editor window; its text is taken
   // however the window closes (the report is not marked modified).
   void hnd_Functions(TComEvent& Event);

@@ -5,6 +5,7 @@
 
 #include <QRadioButton>
 
+#include "dblayer/records/mem_record.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
@@ -15,6 +16,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/window_shot.h"
+#include "tests/uiframework/reports/report_fixture.h"
 #include "uiframework/forms/reports/banded/ar_edit_rep.h"
 #include "uiframework/forms/reports/designer/report_designer.h"
 #include "uiframework/reports/banded/ar_rep.h"
@@ -282,6 +284,35 @@ TEST_F(DesignerLines, CommonFunctionsAreEditedInAnsiAndKeptInOem) {
   EXPECT_EQ(shown, "def итог(x):\r\n  return x\r\n");
   EXPECT_EQ(report->CommonCode, os::AnsiToOem("x = 'Гость'"));
   EXPECT_FALSE(d->Modified);
+}
+
+TEST_F(DesignerLines, ReportParametersComeBackFromTheRecordDesigner) {
+  reporttest::Hotel hotel;
+  Open(TextReport({{"A"}}));
+  d->Connection = &hotel.connection;
+  auto* params = new tMemRecord(1, "Отбор", "");
+  params->AddField(indInteger, 0, "ОТ", "От", "");
+  params->AllocateRecord();
+  params->SetAsIntegerByNumber(1, 7);
+  report->Nodes()->SetParamRec(params);
+  std::string caption;
+  ModalScript script({[&](TCustomForm* form) {
+                        caption = form->Caption();
+                        form->SetModalResult(mrCancel);
+                      },
+                      [&](TCustomForm* form) { form->SetModalResult(mrOk); }});
+  Run("FormParams");
+  EXPECT_EQ(caption, "Параметры отчета");
+  EXPECT_EQ(report->Nodes()->ParamRec(), params);
+  EXPECT_FALSE(d->Modified);
+  Run("FormParams");
+  tIARecord* built = report->Nodes()->ParamRec();
+  ASSERT_NE(built, nullptr);
+  EXPECT_NE(built, params);
+  ASSERT_EQ(built->FieldNum(), 1);
+  EXPECT_EQ(built->FieldName(1), "ОТ");
+  EXPECT_EQ(built->FieldToStr(1), "7");
+  EXPECT_TRUE(d->Modified);
 }
 
 }  // namespace
