@@ -94,10 +94,7 @@ const TObjectXMLClasses& DesignerClasses() {
 }
 
 // The commands whose editors come later: wired to nothing and disabled.
-constexpr const char* kLaterCommands[] = {
-    "AddCell",    "EditCell",      "DoubleCell",  "DelCell",    "CellToLeft", "CellToRight",
-    "InsRow",     "EditRow",       "DoubleRow",   "DelRow",     "LineUp",     "LineDown",
-    "FormParams", "FormFunctions", "ExecOptions", "ViewOptions"};
+constexpr const char* kLaterCommands[] = {"AddCell", "EditCell", "DoubleCell"};
 
 TAction* ActionOf(TComponent* Form, const char* Name) {
   return As<TAction>(FindComponentByName(Form, Name, true));
@@ -339,6 +336,22 @@ void tReportDesigner::BuildReportForm() {
     EditGrid = As<TAREditRep>(FindComponentByName(form, "AREditRep1", true));
     EditGrid->OnResizeCell = TARResizeCellEvent::Bind<&tReportDesigner::OnEditRepResizeCell>(this);
     for (const char* name : kLaterCommands) ActionOf(form, name)->SetEnabled(false);
+    const std::pair<const char*, TComEventHandler> lineCommands[] = {
+        {"InsRow", TComEventHandler::Bind<&tReportDesigner::hnd_AddRow>(this)},
+        {"EditRow", TComEventHandler::Bind<&tReportDesigner::hnd_EditRow>(this)},
+        {"DoubleRow", TComEventHandler::Bind<&tReportDesigner::hnd_DoubleRow>(this)},
+        {"DelRow", TComEventHandler::Bind<&tReportDesigner::hnd_DelRow>(this)},
+        {"LineUp", TComEventHandler::Bind<&tReportDesigner::hnd_RowUp>(this)},
+        {"LineDown", TComEventHandler::Bind<&tReportDesigner::hnd_RowDown>(this)},
+        {"DelCell", TComEventHandler::Bind<&tReportDesigner::hnd_DelCell>(this)},
+        {"CellToLeft", TComEventHandler::Bind<&tReportDesigner::hnd_CellToLeft>(this)},
+        {"CellToRight", TComEventHandler::Bind<&tReportDesigner::hnd_CellToRight>(this)},
+        {"ExecOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ExecOptions>(this)},
+        {"ViewOptions", TComEventHandler::Bind<&tReportDesigner::hnd_ViewOptions>(this)},
+        {"FormFunctions", TComEventHandler::Bind<&tReportDesigner::hnd_Functions>(this)},
+        {"FormParams", TComEventHandler::Bind<&tReportDesigner::hnd_FormParams>(this)}};
+    for (const auto& [name, handler] : lineCommands)
+      InstallEventHandler(ActionOf(form, name), kEvActionExecute, handler);
     InstallEventHandler(ActionOf(form, "Nodes"), kEvActionExecute,
                         TComEventHandler::Bind<&tReportDesigner::hnd_EditNodes>(this));
     InstallEventHandler(ActionOf(form, "Zoom"), kEvActionExecute,

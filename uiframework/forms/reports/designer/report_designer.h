@@ -6,8 +6,9 @@
 // event, so a report kept with its template can write its archive
 // instead) or into the desk-menu storage.
 //
-// The field and line commands, the report options and the node editor
-// come with their own editors; until then their actions are disabled.
+// The line commands, moving and deleting fields and the report options
+// work here; adding, editing and copying fields come with the field editor
+// and are disabled until then.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,12 @@ class TStream;
 class tReportDesigner;
 
 inline constexpr char kReportDesignerLayout[] = "{4831EDF1-CF68-4DCF-B05B-CED277858B40}";
+inline constexpr char kLineDialogLayout[] = "{2E5B2ABB-8C08-4C0D-A053-427459A9F6C7}";
+inline constexpr char _SDeleteLineAsk[] = "Удалить строку?";
+inline constexpr char _SDeleteFieldAsk[] = "Удалить поле?";
+inline constexpr char kExecOptionsLayout[] = "{DCE18127-10FA-4634-9662-28DEA3488568}";
+inline constexpr char kViewOptionsLayout[] = "{173676CC-898A-49C5-ADCF-1C28BBBAFEF0}";
+inline constexpr char kFunctionsLayout[] = "{B64109B0-3BBF-4EDD-88F6-D6B7738DAB3F}";
 inline constexpr char kReportZoomLayout[] = "{1C049928-25C3-4D0B-8D10-AE7BA661D6E0}";
 inline constexpr char _SReportDesignerCaption[] = "Редактор отчетов";
 inline constexpr char _SReportModifiedSave[] = "Отчет изменен. Сохранить его?";
@@ -106,12 +113,54 @@ class tReportDesigner : public TSBaseClass {
   // The save event's default: the report at position 0 of the stream.
   void default_Report_SaveToFile(TComEvent& Event);
 
+  // The line dialog's radio item of each line kind, in kind order.
+  static const uint8_t LineTypesArray[7];
+  // The first kind whose item is Item; vRegStr when none.
+  static tFFStrKind StrKindByItemIndex(int32_t Item);
+  // The line dialog over Kind and Flags (tParaFlagSet); true on "Принять"
+  // with both replaced, else both unchanged.
+  static bool EditLineParams(tFFStrKind& Kind, uint8_t& Flags);
+
+  // Line commands on the grid's current band; nothing without one (adding
+  // excepted). A new or copied line goes before the current one.
+  void hnd_AddRow(TComEvent& Event);
+  void hnd_EditRow(TComEvent& Event);
+  void hnd_DoubleRow(TComEvent& Event);
+  void hnd_DelRow(TComEvent& Event);
+  void hnd_RowUp(TComEvent& Event);
+  void hnd_RowDown(TComEvent& Event);
+  // Moves line Index and its band by Step (-1, +1) when the target exists;
+  // the current band follows. False (nothing changed) otherwise.
+  bool ShiftRow(int32_t Index, int32_t Step);
+  // Asks, then frees the current field (its cell and the part values
+  // taken from it go too).
+  void hnd_DelCell(TComEvent& Event);
+  void hnd_CellToLeft(TComEvent& Event);
+  void hnd_CellToRight(TComEvent& Event);
+  // Moves field Index of Line and its cell by Step when the target exists;
+  // the current cell follows.
+  bool ShiftCell(tFFStr* Line, int32_t Index, int32_t Step);
+
+  // The report's source (one record or a list), paging (automatic with a
+  // page length, or the report's own) and graphic preview.
+  void hnd_ExecOptions(TComEvent& Event);
+  // Bits 0 and 1 of ViewFlags; the report stays unmodified.
+  void hnd_ViewOptions(TComEvent& Event);
+  // The report's parameter record in the internal-record designer over the
+  // connection's schema; an accepted record replaces the old one.
+  void hnd_FormParams(TComEvent& Event);
+  // The report's common functions in an editor window; its text is taken
+  // however the window closes (the report is not marked modified).
+  void hnd_Functions(TComEvent& Event);
+
   // The field a cell shows; nil for a cell without one.
   tARField* FieldOfCell(TARCell* Cell) const;
 
  private:
   TStatusBar* statusBar_ = nullptr;
   TAction* buttonAction_ = nullptr;
+  // A band for Line (made from it) at Index of the grid.
+  void InsertBand(tFFStr* Line, int32_t Index);
   // Kept by the cells' monitors.
   std::unordered_map<TARCell*, tARField*> cells_;
 };

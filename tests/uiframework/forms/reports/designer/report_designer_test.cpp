@@ -258,8 +258,8 @@ TEST_F(ReportDesigner, CellsMirrorTheFieldsAtEveryZoom) {
   EXPECT_EQ(cell->Width(), 160);
   EXPECT_FALSE(d->Modified) << "zoom changes no report";
 
-  // The commands whose editors come later are there and disabled.
-  for (const char* name : {"AddCell", "DelRow", "FormParams", "ViewOptions"})
+  // The field editor's commands are there and disabled.
+  for (const char* name : {"AddCell", "EditCell", "DoubleCell"})
     EXPECT_FALSE(As<TAction>(FindComponentByName(form, name, true))->Enabled()) << name;
 }
 
