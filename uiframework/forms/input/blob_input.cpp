@@ -35,6 +35,8 @@
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/picture_pages.h"
 #include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/input/text_views.h"
+#include "uiframework/forms/text/text_editor.h"
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/pictures/image_list.h"
@@ -559,25 +561,39 @@ void TDBInputCustomBLOB::DoClear() {
   if (TField* field = GetField()) field->Clear();
 }
 
-void TDBInputCustomBLOB::DoShellOpen(bool Edit) {
-  Contract(provider_ != nullptr, "provider");
-  std::string ext;
-  TryGetExtention(ext);
-  Contract(!ext.empty(), _SNoExtensionForContent);
-  const std::string bytes = ReadBlobBytes(GetField());
-  // Whatever the record says, a copy that the desktop would run is never
-  // made or opened.
-  const std::string safe = SafeDocumentExtension(ext);
-  if (safe.empty() || IsExecutableDocument(safe, bytes)) throw EError(_SExecutableNotOpened);
+// A fresh temporary file named with Ext; raises the system's error.
+static std::string FreshTempFile(const std::string& Ext) {
   const std::string temp = GetTempFileName("", "doc");
   if (temp.empty()) throw EError(std::strerror(errno));
-  const std::string file = temp + "." + safe;
+  const std::string file = temp + "." + Ext;
   if (std::rename(temp.c_str(), file.c_str()) != 0) {
     std::remove(temp.c_str());
     throw EError(std::strerror(errno));
   }
+  return file;
+}
+
+void TDBInputCustomBLOB::DoShellOpen(bool Edit) {
+  // An OEM page preview goes outside as the RTF of its pages.
+  auto* preview = dynamic_cast<TMDBPreview*>(control_);
+  std::string bytes, safe = "RTF";
+  if (preview == nullptr) {
+    Contract(provider_ != nullptr, "provider");
+    std::string ext;
+    TryGetExtention(ext);
+    Contract(!ext.empty(), _SNoExtensionForContent);
+    bytes = ReadBlobBytes(GetField());
+    // Whatever the record says, a copy that the desktop would run is never
+    // made or opened.
+    safe = SafeDocumentExtension(ext);
+    if (safe.empty() || IsExecutableDocument(safe, bytes)) throw EError(_SExecutableNotOpened);
+  }
+  const std::string file = FreshTempFile(safe);
   try {
-    ExportFieldToFile(file);
+    if (preview != nullptr)
+      SendExportToRTF(preview, file);
+    else
+      ExportFieldToFile(file);
     chmod(file.c_str(), S_IRUSR | S_IWUSR);
     EditOrOpenFile(file, Edit, "");
   } catch (...) {

@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QScrollBar>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +27,7 @@
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/app_services.h"
@@ -35,7 +39,10 @@
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/input/text_toolbar.h"
 #include "uiframework/forms/input/text_views.h"
+#include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_text.h"
+#include "uiframework/shell/temp_file_deleter.h"
+#include "lib/rtf/rtf_reader.h"
 #include "uiframework/forms/text/text_commands.h"
 #include "platform/os/codepage.h"
 #include "tests/support/shown_messages.h"
@@ -421,6 +428,33 @@ TEST_F(DocumentViewsTest, EncodedTextsAndOemPagesHaveTheirViews) {
   ASSERT_EQ(adapter->GetStrings().size(), 2u);
   EXPECT_EQ(adapter->GetStrings()[1], os::AnsiToOem("Заезд"));
   WindowShot(&form_, "oem_page_preview.png");
+  // Opened outside, the preview goes as the RTF of its pages, for either verb.
+  struct Opened {
+    std::string verb, path, text;
+  };
+  std::vector<Opened> opened;
+  ShellVerbProc = [&](const std::string& Verb, const std::string& Path) {
+    struct stat st {};
+    stat(Path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_EQ(Path.substr(Path.size() - 4), ".RTF");
+    QTextDocument read;
+    ReadRTF(testsupport::ReadFile(Path), &read);
+    opened.push_back({Verb, Path, FromQString(read.toPlainText())});
+    return opened.size() > 1 ? 2 : 0;  // the first opening succeeds, then the shell fails
+  };
+  const size_t before = TempFilesToDelete().size();
+  input->DoShellOpen(false);
+  EXPECT_THROW(input->DoShellOpen(true), Exception);  // the shell fails: nothing is kept
+  ShellVerbProc = nullptr;
+  ASSERT_GE(opened.size(), 2u);
+  EXPECT_EQ(opened[0].verb, "open");
+  EXPECT_EQ(opened[0].text, "Журнал\nЗаезд\n");
+  EXPECT_EQ(opened[1].verb, "edit");
+  EXPECT_FALSE(std::filesystem::exists(opened[1].path));
+  ASSERT_EQ(TempFilesToDelete().size(), before + 1);
+  EXPECT_EQ(TempFilesToDelete().back(), opened[0].path);
+  DeleteAllTempFiles();
   // An RTF document shows its text; damaged bytes show what they hold.
   const std::pair<std::string, std::string> rtfs[] = {
       {"{\\rtf1\\ansi {\\b Счёт} \\'b9 12}", "Счёт № 12"},
