@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QFontMetrics>
 #include <QImageReader>
 #include <QBuffer>
 #include <QMimeDatabase>
@@ -40,6 +39,7 @@
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
@@ -339,6 +339,8 @@ void TDBInputCustomBLOB::IdleShowingControl() {
   SetExceptionLog(false);
   try {
     control_->SetVisible(true);
+    // Hidden, it took no part in the panel's last layout.
+    panel_->AlignControls();
     if (Focused() || ContainsFocus()) {
       if (control_->ControlCount() > 0) {
         if (auto* first = dynamic_cast<TWinControl*>(control_->Controls(0))) first->SetFocus();
@@ -744,8 +746,6 @@ void TAbstractToolBar::SetLooks(const std::vector<TLook>& Looks,
     action->SetCaption(look.Caption);
     action->SetHint(look.Hint != nullptr ? look.Hint : look.Caption);
   }
-  const QFontMetrics metrics(toolBar_->Widget()->font());
-  int32_t width = 23;
   for (int i = 0; i < toolBar_->ButtonCount(); ++i) {
     TToolButton* button = toolBar_->Buttons(i);
     auto* action = reinterpret_cast<TCustomAction*>(
@@ -756,13 +756,9 @@ void TAbstractToolBar::SetLooks(const std::vector<TLook>& Looks,
       if (command == b.Name) text = &b;
     button->SetVisible(text != nullptr);
     button->SetHint(action->Hint());
-    if (text == nullptr) continue;
-    button->SetCaption(text->Text);
-    width = std::max<int32_t>(width, metrics.horizontalAdvance(QString::fromStdString(
-                                         os::Cp1251ToUtf8(text->Text))) + 12);
+    if (text != nullptr) button->SetCaption(text->Text);
   }
-  toolBar_->SetButtonWidth(width);
-  toolBar_->SetWidth(width * static_cast<int32_t>(Buttons.size()) + 4);
+  FitButtonsToCaptions(toolBar_);
 }
 
 void TAbstractToolBar::hnd_Action_Execute(TComEvent& event) {

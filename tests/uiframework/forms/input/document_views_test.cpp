@@ -364,6 +364,12 @@ TEST_F(DocumentViewsTest, FullScreenOpensTheTextInATextWindowWithTheCaret) {
     ASSERT_NE(full, nullptr);
     seen = full->Editor()->CaretPosition();
     WindowShot(window, "full_screen_text.png");
+    // The text fills the window below its toolbars.
+    QWidget* text = full->Editor()->Widget();
+    const QRect place(text->mapTo(window->Widget(), QPoint(0, 0)), text->size());
+    EXPECT_NEAR(place.top(), box->GetTextFrame()->Dock()->Height(), 1);
+    EXPECT_NEAR(place.width(), window->ClientWidth(), 2);
+    EXPECT_NEAR(place.bottom(), window->ClientHeight() - 1, 1);
     full->SetCaretPosition(600);
     window->SetModalResult(mrCancel);
   }});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -129,6 +130,54 @@ TEST_F(TextBoxTest, TabTypesATabInATextBox) {
                 .find('\t'),
             std::string::npos);
   WindowShot(&form, "text_box.png");
+}
+
+// Where a control stands in its form.
+QRect PlaceInForm(TControl* Control) {
+  QWidget* w = Control->Widget();
+  return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+TEST_F(TextBoxTest, TheTextFollowsTheWindowAndTheToolbarsStandApart) {
+  TTextBoxForm form(nullptr);
+  form.GetTextFrame()->DBEditFrame()->SetDataSource(source_.get());
+  form.SetFieldName("Заметки");
+  form.Show();
+  Settle(form.GetTextFrame());
+  TDBInputMemo* memo = MemoOf(form.GetTextFrame());
+  ASSERT_NE(memo, nullptr);
+  TTBXDock* dock = form.GetTextFrame()->Dock();
+  for (auto [w, h] : {std::pair{420, 260}, std::pair{900, 600}}) {
+    form.SetClientWidth(w);
+    form.SetClientHeight(h);
+    Settle(form.GetTextFrame());
+    const QRect text = PlaceInForm(memo->Editor());
+    const QRect bars = PlaceInForm(dock);
+    // Up to the frame's border of a pixel.
+    EXPECT_NEAR(text.top(), bars.bottom() + 1, 1) << w;
+    EXPECT_NEAR(text.width(), w, 2) << w;
+    EXPECT_NEAR(text.bottom(), h - 1, 1) << w;
+    // Every bar shows its buttons whole, and no two bars share a pixel.
+    std::vector<QRect> placed;
+    for (int i = 0; i < dock->ControlCount(); ++i) {
+      auto* bar = dynamic_cast<TToolBar*>(dock->Controls(i));
+      if (bar == nullptr || !bar->Visible()) continue;
+      const QRect r = PlaceInForm(bar);
+      for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << bar->Name();
+      placed.push_back(r);
+      for (int b = 0; b < bar->ButtonCount(); ++b) {
+        TToolButton* button = bar->Buttons(b);
+        if (!button->Visible()) continue;
+        EXPECT_LE(button->Left() + button->Width(), r.width()) << bar->Name() << " " << b;
+        if (!bar->ShowCaptions()) continue;
+        const QFontMetrics metrics(button->Widget()->font());
+        EXPECT_LE(metrics.horizontalAdvance(ToQString(button->Caption())) + 6, button->Width())
+            << bar->Name() << " " << button->Caption();
+      }
+    }
+    EXPECT_GE(placed.size(), 3u);
+    WindowShot(&form, "text_box_" + std::to_string(w) + ".png");
+  }
 }
 
 TEST_F(TextBoxTest, TheIdleRefreshWaitsWhileTheCaretIsInTheText) {
