@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 
+#include "core/bus/bus.h"
 #include "core/idle/idle.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/widgets/menus.h"
@@ -17,6 +18,8 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/toolbars.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/db_table_dataset.h"
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "tests/support/requery_dataset.h"
 #include "tests/support/window_shot.h"
@@ -27,6 +30,7 @@
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/input/idle_vcl.h"
 
@@ -215,6 +219,39 @@ TEST_F(TextBoxTest, TheIdleRefreshWaitsWhileTheCaretIsInTheText) {
   form.GetTextBox()->DoIdleRefresh();
   EXPECT_EQ(std::count(rows->Calls.begin(), rows->Calls.end(), "refresh"), 1);
   rows->Cancel();
+}
+
+}  // namespace
+
+namespace {
+
+// A text box over an engine table makes its window factory with its field,
+// and a factory sets a new box up with the field it stores.
+TEST_F(TextBoxTest, AFactoryFromALiveTextBoxCarriesItsField) {
+  dbtest::EngineDb db;
+  TDBSelectConnection connection{db.db};
+  TTextBoxForm form(nullptr);
+  form.SetTableName("MAIN");
+  form.SetConnection(&connection);
+  form.SetFieldName("NOTE");
+  form.SetCaption("Заметки");
+  Owned<TComponent> holder = MakeOwned<TComponent>(nullptr);
+  TEvent_CreateWindowFactory ask{holder.get(), false};
+  SendEvent(&form, kEvCreateWindowFactory, &ask);
+  ASSERT_TRUE(ask.Result);
+  ASSERT_EQ(holder->ComponentCount(), 1);
+  auto* factory = As<TTextBoxFormFactory>(holder->Components(0));
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->FieldName(), "NOTE");
+  EXPECT_EQ(factory->TableName(), "MAIN");
+  EXPECT_EQ(factory->Caption(), "Заметки");
+  // A stored factory's own box gets the table and the field.
+  TTextBoxFormFactory stored(nullptr);
+  stored.SetFieldName("NOTE");
+  stored.SetTableName("MAIN");
+  stored.SetupForm(&connection, 1, 1);
+  EXPECT_EQ(stored.GetForm()->GetFieldName(), "NOTE");
+  EXPECT_EQ(stored.GetForm()->GetTableName(), "MAIN");
 }
 
 }  // namespace
