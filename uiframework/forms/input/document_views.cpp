@@ -44,7 +44,11 @@ TWinControl* CreateDocumentView(TDBInputCustomBLOB* BLOBInput, TField*, const ch
     return viewer;
   }
   if (std::strcmp(ContentType, kContentTypeOemPreview) == 0) return new TMDBPreview(BLOBInput);
-  if (std::strcmp(ContentType, kContentTypeRTF) == 0) return new TDBInputRTFView(BLOBInput);
+  if (std::strcmp(ContentType, kContentTypeRTF) == 0) {
+    auto* view = new TDBInputRTFView(BLOBInput);
+    if (BLOBInput->FindComponent("ToolBarForRTF") == nullptr) new TToolBarForRTF(BLOBInput, view);
+    return view;
+  }
   if (std::strcmp(ContentType, kContentTypeText) == 0) {
     auto* memo = new TDBInputMemo(BLOBInput);
     if (BLOBInput->FindComponent("ToolBarForText") == nullptr)

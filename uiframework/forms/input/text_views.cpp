@@ -7,6 +7,9 @@
 #include "core/exceptions/exceptions.h"
 #include "core/refs/event_router.h"
 #include "lib/rtf/rtf_reader.h"
+#include "lib/rtf/rtf_writer.h"
+#include "core/sys/message_box.h"
+#include "uiframework/forms/text/standard_editor.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "uiframework/forms/data_links.h"
@@ -96,6 +99,84 @@ void TToolBarForATViewerText::DoActionExecute(TCustomAction* Action) {
   else if (name == "Action_Copy") EditOf(viewer_)->copy();
   else if (name == "Action_Find") search_->ShowFind();
   else if (name == "Action_FindNext") search_->FindNext();
+}
+
+// ---- the RTF toolbar and editor ---------------------------------------------------
+
+namespace {
+
+const std::vector<TAbstractToolBar::TLook> kRTFLooks = {
+    {"EditRTF", "Открыть редактор RTF", nullptr}};
+const std::vector<TAbstractToolBar::TButtonText> kRTFButtons = {{"EditRTF", "Редактор RTF"}};
+
+// The field's bytes as a document: RTF, or else the text as it is.
+void ReadFieldDocument(const std::string& Bytes, QTextDocument* Document) {
+  Document->clear();
+  if (Bytes.empty()) return;
+  try {
+    ReadRTF(Bytes, Document);
+  } catch (ERTFReadError&) {
+    Document->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(Bytes).c_str()));
+  }
+}
+
+}  // namespace
+
+TToolBarForRTF::TToolBarForRTF(TDBInputCustomBLOB* BLOBInput, TControl* Control)
+    : TAbstractToolBar(BLOBInput, Control) {
+  SetName("ToolBarForRTF");
+  Build();
+  SetLooks(kRTFLooks, kRTFButtons);
+}
+
+void TToolBarForRTF::DoActionExecute(TCustomAction* Action) {
+  if (Action->Name() == "Action_EditRTF") EditRTF();
+}
+
+void TToolBarForRTF::EditRTF() {
+  if (editorForm_ == nullptr) {
+    editorForm_ = new TForm(this);
+    editor_ = new TRichView(editorForm_);
+    editor_->SetName("RichViewEdit");
+    editor_->SetParent(editorForm_);
+    editor_->SetAlign(alClient);
+    editor_->SetWordWrap(true);
+    editor_->SetScrollBarsShown(true);
+    editor_->SetAllowSelection(true);
+    editor_->SetEditable(true);
+    editorForm_->SetOnCloseQuery(TCloseQueryEvent::Bind<&TToolBarForRTF::hnd_CloseQuery>(this));
+  }
+  editorForm_->SetCaption(BLOBInput()->FieldName());
+  ReadFieldDocument(ReadBlobBytes(BLOBInput()->GetField()), editor_->Document());
+  editor_->Document()->setModified(false);
+  editorForm_->SetBounds(0, 0, Screen()->Width(), Screen()->Height());  // maximized
+  editorForm_->Show();
+}
+
+void TToolBarForRTF::hnd_CloseQuery(TObject*, bool& CanClose) {
+  CanClose = true;
+  if (!editor_->Document()->isModified()) return;
+  switch (MessageBox(os::AnsiToOem(_SSaveChanges), kMbKindConfirmation | kMbYesNoCancel)) {
+    case kMbResultNo:
+      return;
+    case kMbResultYes:
+      break;
+    default:
+      CanClose = false;
+      return;
+  }
+  TFieldDataLink* link = BLOBInput()->DataLink();
+  TField* field = BLOBInput()->GetField();
+  if (field == nullptr || !link->Edit()) return;
+  TMemoryStream rtf;
+  const std::string bytes = WriteRTF(editor_->Document());
+  rtf.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  rtf.Seek(0, soBeginning);
+  if (auto* blob = dynamic_cast<TBlobField*>(field))
+    blob->LoadFromStream(&rtf);
+  else
+    field->SetAsString(bytes);
+  editor_->Document()->setModified(false);
 }
 
 // ---- the RTF view ------------------------------------------------------------------

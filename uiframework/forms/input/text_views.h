@@ -45,6 +45,30 @@ class TToolBarForATViewerText : public TAbstractToolBar {
   std::unique_ptr<TEditorSearch> search_;
 };
 
+// The RTF document's toolbar: "Открыть редактор RTF" opens the document
+// of the field in an editor window of its own.
+class TToolBarForRTF : public TAbstractToolBar {
+  KALO_CLASS(TToolBarForRTF, TAbstractToolBar)
+ public:
+  TToolBarForRTF(TDBInputCustomBLOB* BLOBInput, TControl* Control);
+  // The editor window once opened (owned by the toolbar; hidden, not
+  // freed, when closed).
+  TForm* EditorForm() const { return editorForm_; }
+  TRichView* Editor() const { return editor_; }
+
+ protected:
+  std::string GetKnownActions() override { return "\rEditRTF\r"; }
+  void DoActionExecute(TCustomAction* Action) override;
+
+ private:
+  void EditRTF();
+  // Asks to save a changed document: Cancel keeps the window open, Yes
+  // writes the document into the field once the record may be edited.
+  void hnd_CloseQuery(TObject* Sender, bool& CanClose);
+  TForm* editorForm_ = nullptr;
+  TRichView* editor_ = nullptr;
+};
+
 // An RTF document of a field, shown read only (its editor is not here).
 class TDBInputRTFView : public TRichView {
   KALO_CLASS(TDBInputRTFView, TRichView)

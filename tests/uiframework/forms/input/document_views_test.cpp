@@ -43,6 +43,9 @@
 #include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/shell/temp_file_deleter.h"
 #include "lib/rtf/rtf_reader.h"
+#include "lib/rtf/rtf_writer.h"
+#include "core/sys/message_box.h"
+#include <QTextCursor>
 #include "uiframework/forms/text/text_commands.h"
 #include "platform/os/codepage.h"
 #include "tests/support/shown_messages.h"
@@ -476,6 +479,68 @@ TEST_F(DocumentViewsTest, EncodedTextsAndOemPagesHaveTheirViews) {
     EXPECT_EQ(FromQString(rtf->Document()->toPlainText()), shown) << bytes;
   }
   WindowShot(&form_, "rtf_view.png");
+}
+
+// The RTF toolbar's editor: Cancel to the question keeps it open, No closes
+// it without saving, Yes stores the edited document as RTF.
+TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
+  const std::string original = "{\\rtf1\\ansi {\\b Счёт} 12}";
+  Set("Заметки", original);
+  auto* input = new TDBInputCustomBLOB(&form_);
+  input->SetParent(&form_);
+  input->SetBounds(0, 0, 800, 440);
+  input->SetProvider(new TFixedProvider(kContentTypeRTF, {}));
+  input->SetFieldName("Заметки");
+  input->SetDataSource(source_.get());
+  form_.Show();
+  Settle(input);
+  auto* bar = As<TToolBarForRTF>(input->FindComponent("ToolBarForRTF"));
+  ASSERT_NE(bar, nullptr);
+  Action(bar, "Action_EditRTF")->Execute();
+  TForm* window = bar->EditorForm();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Visible());
+  EXPECT_EQ(FromQString(bar->Editor()->Document()->toPlainText()), "Счёт 12");
+  WindowShot(window, "rtf_editor.png");
+  static std::vector<int> answers;
+  static int asked;
+  asked = 0;
+  TMessageBoxWindowProc saved = MessageBoxWindowProc;
+  MessageBoxWindowProc = [](const std::string&, int, int) {
+    ++asked;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  const auto type = [&](const char* Text) {
+    QTextCursor cursor(bar->Editor()->Document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(ToQString(Text));
+  };
+  // Not changed: closes without a question.
+  window->Close();
+  EXPECT_EQ(asked, 0);
+  Action(bar, "Action_EditRTF")->Execute();
+  type(" от 5 мая");
+  answers = {kMbResultCancel, kMbResultNo};
+  window->Close();
+  EXPECT_TRUE(window->Visible());
+  window->Close();
+  EXPECT_FALSE(window->Visible());
+  EXPECT_EQ(ds_->FieldByName("Заметки")->AsString(), original);
+  Action(bar, "Action_EditRTF")->Execute();
+  EXPECT_EQ(FromQString(bar->Editor()->Document()->toPlainText()), "Счёт 12");
+  type(" от 5 мая");
+  answers = {kMbResultYes};
+  window->Close();
+  EXPECT_FALSE(window->Visible());
+  EXPECT_EQ(asked, 3);
+  const std::string stored = ds_->FieldByName("Заметки")->AsString();
+  EXPECT_EQ(stored, WriteRTF(bar->Editor()->Document()));
+  QTextDocument back;
+  ReadRTF(stored, &back);
+  EXPECT_EQ(FromQString(back.toPlainText()), "Счёт 12 от 5 мая");
+  MessageBoxWindowProc = saved;
 }
 
 }  // namespace
