@@ -1,6 +1,7 @@
 #include "uiframework/forms/input/text_views.h"
 
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextDocument>
 
 #include "core/bus/bus.h"
@@ -12,6 +13,9 @@
 #include "uiframework/forms/text/standard_editor.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
+#include "platform/classes/actions.h"
+#include "platform/widgets/toolbars.h"
+#include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/text/text_commands.h"
 #include "uiframework/forms/text/text_editor.h"
@@ -109,6 +113,12 @@ const std::vector<TAbstractToolBar::TLook> kRTFLooks = {
     {"EditRTF", "Открыть редактор RTF", nullptr}};
 const std::vector<TAbstractToolBar::TButtonText> kRTFButtons = {{"EditRTF", "Редактор RTF"}};
 
+struct TFontLook {
+  const char* Name;
+  const char* Caption;
+  uint16_t Key;
+};
+
 // The field's bytes as a document: RTF, or else the text as it is.
 void ReadFieldDocument(const std::string& Bytes, QTextDocument* Document) {
   Document->clear();
@@ -144,6 +154,28 @@ void TToolBarForRTF::EditRTF() {
     editor_->SetScrollBarsShown(true);
     editor_->SetAllowSelection(true);
     editor_->SetEditable(true);
+    // The text's looks: bold, italic and underlined, on the selection.
+    auto* actions = new TActionList(editorForm_);
+    auto* bar = new TToolBar(editorForm_);
+    bar->SetName("ToolBarFont");
+    bar->SetParent(editorForm_);
+    bar->SetAlign(alTop);
+    bar->SetHeight(26);
+    bar->SetShowCaptions(true);
+    const TFontLook looks[] = {{"Action_Bold", "Полужирный", 0x4000 | 'B'},
+                               {"Action_Italic", "Курсив", 0x4000 | 'I'},
+                               {"Action_Underline", "Подчёркнутый", 0x4000 | 'U'}};
+    for (const TFontLook& look : looks) {
+      auto* action = new TAction(editorForm_);
+      action->SetName(look.Name);
+      action->SetCaption(look.Caption);
+      action->SetHint(look.Caption);
+      action->SetShortCut(look.Key);
+      action->SetActionList(actions);
+      action->SetOnExecute(TNotifyEvent::Bind<&TToolBarForRTF::hnd_FontLookExecute>(this));
+      AddActionButton(editorForm_, bar, action);
+    }
+    FitButtonsToCaptions(bar);
     editorForm_->SetOnCloseQuery(TCloseQueryEvent::Bind<&TToolBarForRTF::hnd_CloseQuery>(this));
   }
   editorForm_->SetCaption(BLOBInput()->FieldName());
@@ -151,6 +183,20 @@ void TToolBarForRTF::EditRTF() {
   editor_->Document()->setModified(false);
   editorForm_->SetBounds(0, 0, Screen()->Width(), Screen()->Height());  // maximized
   editorForm_->Show();
+}
+
+void TToolBarForRTF::hnd_FontLookExecute(TObject* Sender) {
+  auto* edit = static_cast<QTextEdit*>(editor_->Widget());
+  const QTextCharFormat now = edit->currentCharFormat();
+  const std::string& name = As<TComponent>(Sender)->Name();
+  QTextCharFormat change;
+  if (name == "Action_Bold")
+    change.setFontWeight(now.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+  else if (name == "Action_Italic")
+    change.setFontItalic(!now.fontItalic());
+  else
+    change.setFontUnderline(!now.fontUnderline());
+  edit->mergeCurrentCharFormat(change);
 }
 
 void TToolBarForRTF::hnd_CloseQuery(TObject*, bool& CanClose) {

@@ -46,7 +46,8 @@ class TToolBarForATViewerText : public TAbstractToolBar {
 };
 
 // The RTF document's toolbar: "Открыть редактор RTF" opens the document
-// of the field in an editor window of its own.
+// of the field in an editor window of its own, with bold, italic and
+// underline (Ctrl+B, Ctrl+I, Ctrl+U).
 class TToolBarForRTF : public TAbstractToolBar {
   KALO_CLASS(TToolBarForRTF, TAbstractToolBar)
  public:
@@ -65,6 +66,9 @@ class TToolBarForRTF : public TAbstractToolBar {
   // Asks to save a changed document: Cancel keeps the window open, Yes
   // writes the document into the field once the record may be edited.
   void hnd_CloseQuery(TObject* Sender, bool& CanClose);
+  // Bold, italic or underlined (by the action's name) switched for the
+  // selection, or for what is typed next.
+  void hnd_FontLookExecute(TObject* Sender);
   TForm* editorForm_ = nullptr;
   TRichView* editor_ = nullptr;
 };

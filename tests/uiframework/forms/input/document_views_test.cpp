@@ -46,6 +46,7 @@
 #include "lib/rtf/rtf_writer.h"
 #include "core/sys/message_box.h"
 #include <QTextCursor>
+#include <QTextEdit>
 #include "uiframework/forms/text/text_commands.h"
 #include "platform/os/codepage.h"
 #include "tests/support/shown_messages.h"
@@ -531,6 +532,15 @@ TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
   Action(bar, "Action_EditRTF")->Execute();
   EXPECT_EQ(FromQString(bar->Editor()->Document()->toPlainText()), "Счёт 12");
   type(" от 5 мая");
+  // The date underlined and italic.
+  auto* edit = static_cast<QTextEdit*>(bar->Editor()->Widget());
+  QTextCursor date(bar->Editor()->Document());
+  date.movePosition(QTextCursor::End);
+  date.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 5);
+  edit->setTextCursor(date);
+  As<TAction>(window->FindComponent("Action_Underline"))->Execute();
+  As<TAction>(window->FindComponent("Action_Italic"))->Execute();
+  WindowShot(window, "rtf_editor_changed.png");
   answers = {kMbResultYes};
   window->Close();
   EXPECT_FALSE(window->Visible());
@@ -540,6 +550,14 @@ TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
   QTextDocument back;
   ReadRTF(stored, &back);
   EXPECT_EQ(FromQString(back.toPlainText()), "Счёт 12 от 5 мая");
+  EXPECT_NE(stored.find("\\i\\ul 5 \\'ec\\'e0\\'ff}"), std::string::npos) << stored;
+  QTextCursor last(&back);
+  last.movePosition(QTextCursor::End);
+  EXPECT_TRUE(last.charFormat().fontUnderline());
+  EXPECT_TRUE(last.charFormat().fontItalic());
+  last.movePosition(QTextCursor::Start);
+  last.movePosition(QTextCursor::Right);
+  EXPECT_EQ(last.charFormat().fontWeight(), QFont::Bold);  // the rest as it was
   MessageBoxWindowProc = saved;
 }
 

@@ -59,6 +59,15 @@ class TextBoxTest : public FormsLibraryTest {
     auto* input = dynamic_cast<TDBInputCustomBLOB*>(Frame->DBEditFrame()->Controller()->Control());
     return input != nullptr ? dynamic_cast<TDBInputMemo*>(input->InputControl()) : nullptr;
   }
+  // The box shown on the test's notes; its text view once built.
+  TDBInputMemo* ShowNotes(TTextBoxForm& Form) {
+    // The box's own source stays unbound; the test's data comes in directly.
+    Form.GetTextFrame()->DBEditFrame()->SetDataSource(source_.get());
+    Form.SetFieldName("Заметки");
+    Form.Show();
+    Settle(Form.GetTextFrame());
+    return MemoOf(Form.GetTextFrame());
+  }
   static void PressTab(TWinControl* Control) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
     QApplication::sendEvent(Control->Widget(), &press);
@@ -119,12 +128,7 @@ TEST_F(TextBoxTest, TheViewsToolbarsAndMenuJoinTheBoxAndTypedTextIsKept) {
 
 TEST_F(TextBoxTest, TabTypesATabInATextBox) {
   TTextBoxForm form(nullptr);
-  // The box's own source stays unbound; the test's data comes in directly.
-  form.GetTextFrame()->DBEditFrame()->SetDataSource(source_.get());
-  form.SetFieldName("Заметки");
-  form.Show();
-  Settle(form.GetTextFrame());
-  TDBInputMemo* memo = MemoOf(form.GetTextFrame());
+  TDBInputMemo* memo = ShowNotes(form);
   ASSERT_NE(memo, nullptr);
   memo->Editor()->SetFocus();
   memo->Editor()->DoEnter();
@@ -144,11 +148,7 @@ QRect PlaceInForm(TControl* Control) {
 
 TEST_F(TextBoxTest, TheTextFollowsTheWindowAndTheToolbarsStandApart) {
   TTextBoxForm form(nullptr);
-  form.GetTextFrame()->DBEditFrame()->SetDataSource(source_.get());
-  form.SetFieldName("Заметки");
-  form.Show();
-  Settle(form.GetTextFrame());
-  TDBInputMemo* memo = MemoOf(form.GetTextFrame());
+  TDBInputMemo* memo = ShowNotes(form);
   ASSERT_NE(memo, nullptr);
   TTBXDock* dock = form.GetTextFrame()->Dock();
   for (auto [w, h] : {std::pair{420, 260}, std::pair{900, 600}}) {
