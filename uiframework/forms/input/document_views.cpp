@@ -43,6 +43,13 @@ TWinControl* CreateDocumentView(TDBInputCustomBLOB* BLOBInput, TField*, const ch
       new TToolBarForATViewerText(BLOBInput, viewer);
     return viewer;
   }
+  const bool word = std::strcmp(ContentType, kContentTypeWord) == 0;
+  if (word || std::strcmp(ContentType, kContentTypeExcel) == 0) {
+    auto* viewer = new TMDBOfficeViewer(BLOBInput, word ? "doc" : "xls");
+    if (BLOBInput->FindComponent("ToolBarForATViewerText") == nullptr)
+      new TToolBarForATViewerText(BLOBInput, viewer);
+    return viewer;
+  }
   if (std::strcmp(ContentType, kContentTypeOemPreview) == 0) return new TMDBPreview(BLOBInput);
   if (std::strcmp(ContentType, kContentTypeRTF) == 0) {
     auto* view = new TDBInputRTFView(BLOBInput);

@@ -1,6 +1,9 @@
 #include "uiframework/forms/input/text_views.h"
 
+#include <sys/stat.h>
+
 #include <QPlainTextEdit>
+#include <cstdio>
 #include <QTextEdit>
 #include <QTextDocument>
 
@@ -12,6 +15,9 @@
 #include "core/sys/message_box.h"
 #include "uiframework/forms/text/standard_editor.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/classes/handle_stream.h"
+#include "core/sys/paths.h"
+#include "uiframework/reports/workbook_documents.h"
 #include "platform/os/codepage.h"
 #include "platform/classes/actions.h"
 #include "platform/widgets/toolbars.h"
@@ -66,11 +72,53 @@ void TMDBATViewer::WndProc(TMessage& Message) {
 
 void TMDBATViewer::DataChange(TObject*) {
   if (link_->Field() == nullptr) return;
-  const std::string bytes = ReadBlobBytes(link_->Field());
-  const std::u16string units = oem_ ? os::Cp866ToUtf16(bytes) : os::Cp1251ToUtf16(bytes);
+  const std::u16string units = FieldText(ReadBlobBytes(link_->Field()));
   QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EditOf(this)->setPlainText(text);
+}
+
+std::u16string TMDBATViewer::FieldText(const std::string& Bytes) {
+  return oem_ ? os::Cp866ToUtf16(Bytes) : os::Cp1251ToUtf16(Bytes);
+}
+
+// ---- the viewer of office documents ---------------------------------------------
+
+TMDBOfficeViewer::TMDBOfficeViewer(TComponent* AOwner, const std::string& Extension)
+    : TMDBATViewer(AOwner, "cp1251"), extension_(Extension) {}
+
+std::u16string TMDBOfficeViewer::FieldText(const std::string& Bytes) {
+  if (Bytes.empty()) return {};
+  // Word documents as text, workbooks as tab-separated rows; UTF-8 both.
+  const std::string format = extension_ == "xls" ? "csv:Text - txt - csv (StarCalc):9,34,76"
+                                                 : "txt:Text (encoded):UTF8";
+  const std::string base = GetTempFileName("", "doc");
+  if (base.empty()) return os::Cp1251ToUtf16(_SNoOfficeText);
+  const std::string source = base + "." + extension_;
+  const std::string target = base + ".text";
+  std::string text;
+  bool converted = false;
+  try {
+    {
+      TFileStream out(source, fmCreate);
+      out.WriteBuffer(Bytes.data(), static_cast<int32_t>(Bytes.size()));
+    }
+    chmod(source.c_str(), S_IRUSR | S_IWUSR);
+    if (ConvertWithOffice(source, format, target) == 0) {
+      TFileStream in(target, fmOpenRead);
+      text.resize(static_cast<size_t>(in.Size()));
+      if (!text.empty()) in.ReadBuffer(text.data(), static_cast<int32_t>(text.size()));
+      converted = true;
+    }
+  } catch (Exception&) {
+    // No suite or no room: the user is sent outside below.
+  }
+  std::remove(base.c_str());
+  std::remove(source.c_str());
+  std::remove(target.c_str());
+  if (!converted) return os::Cp1251ToUtf16(_SNoOfficeText);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // the byte-order mark
+  return QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
 }
 
 TToolBarForATViewerText::TToolBarForATViewerText(TDBInputCustomBLOB* BLOBInput, TControl* Control)

@@ -21,11 +21,34 @@ class TMDBATViewer : public TMemo {
   TFieldDataLink* DataLink() const { return link_.get(); }
   void WndProc(TMessage& Message) override;
 
+ protected:
+  // The text shown for the field's bytes.
+  virtual std::u16string FieldText(const std::string& Bytes);
+
  private:
   void DataChange(TObject*);
   Owned<TFieldDataLink> link_;
   bool oem_;
 };
+
+// An office document of a field (a Word or Excel file) shown as its text,
+// which the office suite extracts; without the suite, or when it cannot
+// read the bytes, a line that sends the user to the outside program.
+class TMDBOfficeViewer : public TMDBATViewer {
+  KALO_CLASS(TMDBOfficeViewer, TMDBATViewer)
+ public:
+  // Extension: the document's kind as the suite knows it ("doc", "xls").
+  TMDBOfficeViewer(TComponent* AOwner, const std::string& Extension);
+
+ protected:
+  std::u16string FieldText(const std::string& Bytes) override;
+
+ private:
+  std::string extension_;
+};
+
+inline constexpr char _SNoOfficeText[] =
+    "Текст документа недоступен: откройте документ во внешней программе.";
 
 class TToolBarForATViewerText : public TAbstractToolBar {
   KALO_CLASS(TToolBarForATViewerText, TAbstractToolBar)

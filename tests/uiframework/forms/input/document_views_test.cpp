@@ -28,6 +28,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/office_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/app_services.h"
@@ -559,6 +560,48 @@ TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
   last.movePosition(QTextCursor::Right);
   EXPECT_EQ(last.charFormat().fontWeight(), QFont::Bold);  // the rest as it was
   MessageBoxWindowProc = saved;
+}
+
+// Word and Excel documents show the text the office suite takes out of
+// them; without the suite the view sends the user outside.
+TEST_F(DocumentViewsTest, OfficeDocumentsShowTheirText) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "letter.txt", os::Cp1251ToUtf8("Бронь подтверждена\n"));
+  // The suite reads a CSV file as Latin-1: the workbook's Cyrillic would be
+  // wrong already in the fixture.
+  testsupport::WriteFile(dir / "rooms.csv", "Room,Price\n101,2500\n");
+  const std::string doc =
+      testsupport::ReadFile(testsupport::ConvertWithOffice(dir / "letter.txt", "doc", dir.path()));
+  const std::string xls =
+      testsupport::ReadFile(testsupport::ConvertWithOffice(dir / "rooms.csv", "xls", dir.path()));
+  ASSERT_FALSE(doc.empty());
+  ASSERT_FALSE(xls.empty());
+  auto* input = new TDBInputCustomBLOB(&form_);
+  input->SetParent(&form_);
+  input->SetBounds(0, 0, 800, 440);
+  input->SetFieldName("Скан");
+  input->SetDataSource(source_.get());
+  form_.Show();
+  const auto shown = [&](const char* Type, const std::string& Bytes) {
+    Set("Скан", Bytes);
+    input->SetProvider(new TFixedProvider(Type, {}));
+    input->UpdateControl();
+    Settle(input);
+    auto* viewer = dynamic_cast<TMDBOfficeViewer*>(input->InputControl());
+    if (viewer == nullptr) return std::string("(no viewer)");
+    const QString text = static_cast<QPlainTextEdit*>(viewer->Widget())->toPlainText();
+    std::string bytes;
+    return TryFromQString(text, &bytes) ? bytes : text.toUtf8().toHex(' ').toStdString();
+  };
+  EXPECT_EQ(shown(kContentTypeWord, doc), "Бронь подтверждена\n");
+  WindowShot(&form_, "office_word_view.png");
+  EXPECT_EQ(shown(kContentTypeExcel, xls), "Room\tPrice\n101\t2500\n");
+  const std::string saved = OfficeProgram;
+  OfficeProgram = "no-such-office-suite";
+  DestroyXLSUtilsInterface();
+  EXPECT_EQ(shown(kContentTypeWord, doc), _SNoOfficeText);
+  OfficeProgram = saved;
+  DestroyXLSUtilsInterface();
 }
 
 }  // namespace
