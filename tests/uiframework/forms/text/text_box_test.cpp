@@ -92,6 +92,7 @@ TEST_F(TextBoxTest, TheViewsToolbarsAndMenuJoinTheBoxAndTypedTextIsKept) {
   form.SetFieldName("Заметки");
   auto* other = new TEdit(&form);
   other->SetParent(&form);
+  other->SetHeight(24);  // a new edit is as tall as a new window
   other->SetAlign(alBottom);
   form.Show();
   TTextFrame* frame = form.GetTextFrame();
