@@ -255,17 +255,22 @@ class Reader {
         state_.color = 0;
         state_.font = -1;
       });
-    } else if (W == "pard") {
-      state_.align = Qt::AlignLeft;
-    } else if (W == "ql") {
-      state_.align = Qt::AlignLeft;
+    } else if (W == "pard" || W == "ql") {
+      Align(Qt::AlignLeft);
     } else if (W == "qc") {
-      state_.align = Qt::AlignHCenter;
+      Align(Qt::AlignHCenter);
     } else if (W == "qr") {
-      state_.align = Qt::AlignRight;
+      Align(Qt::AlignRight);
     } else if (W == "qj") {
-      state_.align = Qt::AlignJustify;
+      Align(Qt::AlignJustify);
     }
+  }
+
+  // A paragraph's alignment holds for it at once: an empty last paragraph
+  // has no text or "\par" that would carry it.
+  void Align(Qt::Alignment Value) {
+    state_.align = Value;
+    ApplyAlignment();
   }
 
   template <class Change>

@@ -67,6 +67,14 @@ void TRichView::SetAllowSelection(bool Value) {
                                           : Qt::LinksAccessibleByMouse);
 }
 
+void TRichView::SetEditable(bool Value) {
+  browser_->setReadOnly(!Value);
+  if (Value)
+    browser_->setTextInteractionFlags(Qt::TextEditorInteraction);
+  else
+    SetAllowSelection(allowSelection_);
+}
+
 void TRichView::SetScrollBarsShown(bool Value) {
   const Qt::ScrollBarPolicy policy = Value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
   browser_->setHorizontalScrollBarPolicy(policy);

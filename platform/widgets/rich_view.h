@@ -32,6 +32,9 @@ class TRichView : public TWinControl {
   void SetAllowSelection(bool Value);
   // Scroll bars appear only when the text does not fit.
   void SetScrollBarsShown(bool Value);
+  // The user may type into the document (off at first); its modified
+  // flag is the document's.
+  void SetEditable(bool Value);
 
   // The width of the widest formatted line and the height of the whole
   // document, in pixels, margins not included.

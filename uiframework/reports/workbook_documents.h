@@ -18,6 +18,12 @@ void InitXLSUtilsInterface();
 // Forgets the binding (the next call looks again).
 void DestroyXLSUtilsInterface();
 
+// Converts the document Source (1251 path) by the office suite into
+// Target in Format (its --convert-to argument, "pdf" or "txt:..."),
+// replacing Target in one step. 0 on success, else a non-zero number (no
+// Target is written then; a missing suite as InitXLSUtilsInterface says).
+int ConvertWithOffice(const std::string& Source, const std::string& Format,
+                      const std::string& Target);
 // Converts Workbook (1251 path) into Pdf, replacing it in one step; the
 // flags are kept for the callers and not used. 0 on success, else a
 // non-zero number (no Pdf is written then).

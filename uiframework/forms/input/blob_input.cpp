@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QFontMetrics>
 #include <QImageReader>
 #include <QBuffer>
 #include <QMimeDatabase>
@@ -35,9 +34,12 @@
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/picture_pages.h"
 #include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/input/text_views.h"
+#include "uiframework/forms/text/text_editor.h"
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
@@ -337,6 +339,8 @@ void TDBInputCustomBLOB::IdleShowingControl() {
   SetExceptionLog(false);
   try {
     control_->SetVisible(true);
+    // Hidden, it took no part in the panel's last layout.
+    panel_->AlignControls();
     if (Focused() || ContainsFocus()) {
       if (control_->ControlCount() > 0) {
         if (auto* first = dynamic_cast<TWinControl*>(control_->Controls(0))) first->SetFocus();
@@ -559,25 +563,39 @@ void TDBInputCustomBLOB::DoClear() {
   if (TField* field = GetField()) field->Clear();
 }
 
-void TDBInputCustomBLOB::DoShellOpen(bool Edit) {
-  Contract(provider_ != nullptr, "provider");
-  std::string ext;
-  TryGetExtention(ext);
-  Contract(!ext.empty(), _SNoExtensionForContent);
-  const std::string bytes = ReadBlobBytes(GetField());
-  // Whatever the record says, a copy that the desktop would run is never
-  // made or opened.
-  const std::string safe = SafeDocumentExtension(ext);
-  if (safe.empty() || IsExecutableDocument(safe, bytes)) throw EError(_SExecutableNotOpened);
+// A fresh temporary file named with Ext; raises the system's error.
+static std::string FreshTempFile(const std::string& Ext) {
   const std::string temp = GetTempFileName("", "doc");
   if (temp.empty()) throw EError(std::strerror(errno));
-  const std::string file = temp + "." + safe;
+  const std::string file = temp + "." + Ext;
   if (std::rename(temp.c_str(), file.c_str()) != 0) {
     std::remove(temp.c_str());
     throw EError(std::strerror(errno));
   }
+  return file;
+}
+
+void TDBInputCustomBLOB::DoShellOpen(bool Edit) {
+  // An OEM page preview goes outside as the RTF of its pages.
+  auto* preview = dynamic_cast<TMDBPreview*>(control_);
+  std::string bytes, safe = "RTF";
+  if (preview == nullptr) {
+    Contract(provider_ != nullptr, "provider");
+    std::string ext;
+    TryGetExtention(ext);
+    Contract(!ext.empty(), _SNoExtensionForContent);
+    bytes = ReadBlobBytes(GetField());
+    // Whatever the record says, a copy that the desktop would run is never
+    // made or opened.
+    safe = SafeDocumentExtension(ext);
+    if (safe.empty() || IsExecutableDocument(safe, bytes)) throw EError(_SExecutableNotOpened);
+  }
+  const std::string file = FreshTempFile(safe);
   try {
-    ExportFieldToFile(file);
+    if (preview != nullptr)
+      SendExportToRTF(preview, file);
+    else
+      ExportFieldToFile(file);
     chmod(file.c_str(), S_IRUSR | S_IWUSR);
     EditOrOpenFile(file, Edit, "");
   } catch (...) {
@@ -728,8 +746,6 @@ void TAbstractToolBar::SetLooks(const std::vector<TLook>& Looks,
     action->SetCaption(look.Caption);
     action->SetHint(look.Hint != nullptr ? look.Hint : look.Caption);
   }
-  const QFontMetrics metrics(toolBar_->Widget()->font());
-  int32_t width = 23;
   for (int i = 0; i < toolBar_->ButtonCount(); ++i) {
     TToolButton* button = toolBar_->Buttons(i);
     auto* action = reinterpret_cast<TCustomAction*>(
@@ -740,13 +756,9 @@ void TAbstractToolBar::SetLooks(const std::vector<TLook>& Looks,
       if (command == b.Name) text = &b;
     button->SetVisible(text != nullptr);
     button->SetHint(action->Hint());
-    if (text == nullptr) continue;
-    button->SetCaption(text->Text);
-    width = std::max<int32_t>(width, metrics.horizontalAdvance(QString::fromStdString(
-                                         os::Cp1251ToUtf8(text->Text))) + 12);
+    if (text != nullptr) button->SetCaption(text->Text);
   }
-  toolBar_->SetButtonWidth(width);
-  toolBar_->SetWidth(width * static_cast<int32_t>(Buttons.size()) + 4);
+  FitButtonsToCaptions(toolBar_);
 }
 
 void TAbstractToolBar::hnd_Action_Execute(TComEvent& event) {

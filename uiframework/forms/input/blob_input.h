@@ -108,8 +108,9 @@ class TDBInputCustomBLOB : public TFrame {
   virtual bool DoSave();
   // Clears the field after the user's Yes.
   void DoClear();
-  // Writes the field into a temporary file named by its extension and opens
-  // it outside (Edit: the "edit" verb); the file goes later.
+  // Writes the field into a temporary file named by its extension (an OEM
+  // page preview: its pages as ".RTF") and opens it outside (Edit: the
+  // "edit" verb); the file goes later.
   void DoShellOpen(bool Edit);
   // A text view opens in a text window over the whole screen, any other
   // view in a plain window with an edit frame of the field.

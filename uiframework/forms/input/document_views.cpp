@@ -43,8 +43,19 @@ TWinControl* CreateDocumentView(TDBInputCustomBLOB* BLOBInput, TField*, const ch
       new TToolBarForATViewerText(BLOBInput, viewer);
     return viewer;
   }
+  const bool word = std::strcmp(ContentType, kContentTypeWord) == 0;
+  if (word || std::strcmp(ContentType, kContentTypeExcel) == 0) {
+    auto* viewer = new TMDBOfficeViewer(BLOBInput, word ? "doc" : "xls");
+    if (BLOBInput->FindComponent("ToolBarForATViewerText") == nullptr)
+      new TToolBarForATViewerText(BLOBInput, viewer);
+    return viewer;
+  }
   if (std::strcmp(ContentType, kContentTypeOemPreview) == 0) return new TMDBPreview(BLOBInput);
-  if (std::strcmp(ContentType, kContentTypeRTF) == 0) return new TDBInputRTFView(BLOBInput);
+  if (std::strcmp(ContentType, kContentTypeRTF) == 0) {
+    auto* view = new TDBInputRTFView(BLOBInput);
+    if (BLOBInput->FindComponent("ToolBarForRTF") == nullptr) new TToolBarForRTF(BLOBInput, view);
+    return view;
+  }
   if (std::strcmp(ContentType, kContentTypeText) == 0) {
     auto* memo = new TDBInputMemo(BLOBInput);
     if (BLOBInput->FindComponent("ToolBarForText") == nullptr)

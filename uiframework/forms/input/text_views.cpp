@@ -1,14 +1,27 @@
 #include "uiframework/forms/input/text_views.h"
 
+#include <sys/stat.h>
+
 #include <QPlainTextEdit>
+#include <cstdio>
+#include <QTextEdit>
 #include <QTextDocument>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/refs/event_router.h"
 #include "lib/rtf/rtf_reader.h"
+#include "lib/rtf/rtf_writer.h"
+#include "core/sys/message_box.h"
+#include "uiframework/forms/text/standard_editor.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/classes/handle_stream.h"
+#include "core/sys/paths.h"
+#include "uiframework/reports/workbook_documents.h"
 #include "platform/os/codepage.h"
+#include "platform/classes/actions.h"
+#include "platform/widgets/toolbars.h"
+#include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/text/text_commands.h"
 #include "uiframework/forms/text/text_editor.h"
@@ -59,11 +72,53 @@ void TMDBATViewer::WndProc(TMessage& Message) {
 
 void TMDBATViewer::DataChange(TObject*) {
   if (link_->Field() == nullptr) return;
-  const std::string bytes = ReadBlobBytes(link_->Field());
-  const std::u16string units = oem_ ? os::Cp866ToUtf16(bytes) : os::Cp1251ToUtf16(bytes);
+  const std::u16string units = FieldText(ReadBlobBytes(link_->Field()));
   QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EditOf(this)->setPlainText(text);
+}
+
+std::u16string TMDBATViewer::FieldText(const std::string& Bytes) {
+  return oem_ ? os::Cp866ToUtf16(Bytes) : os::Cp1251ToUtf16(Bytes);
+}
+
+// ---- the viewer of office documents ---------------------------------------------
+
+TMDBOfficeViewer::TMDBOfficeViewer(TComponent* AOwner, const std::string& Extension)
+    : TMDBATViewer(AOwner, "cp1251"), extension_(Extension) {}
+
+std::u16string TMDBOfficeViewer::FieldText(const std::string& Bytes) {
+  if (Bytes.empty()) return {};
+  // Word documents as text, workbooks as tab-separated rows; UTF-8 both.
+  const std::string format = extension_ == "xls" ? "csv:Text - txt - csv (StarCalc):9,34,76"
+                                                 : "txt:Text (encoded):UTF8";
+  const std::string base = GetTempFileName("", "doc");
+  if (base.empty()) return os::Cp1251ToUtf16(_SNoOfficeText);
+  const std::string source = base + "." + extension_;
+  const std::string target = base + ".text";
+  std::string text;
+  bool converted = false;
+  try {
+    {
+      TFileStream out(source, fmCreate);
+      out.WriteBuffer(Bytes.data(), static_cast<int32_t>(Bytes.size()));
+    }
+    chmod(source.c_str(), S_IRUSR | S_IWUSR);
+    if (ConvertWithOffice(source, format, target) == 0) {
+      TFileStream in(target, fmOpenRead);
+      text.resize(static_cast<size_t>(in.Size()));
+      if (!text.empty()) in.ReadBuffer(text.data(), static_cast<int32_t>(text.size()));
+      converted = true;
+    }
+  } catch (Exception&) {
+    // No suite or no room: the user is sent outside below.
+  }
+  std::remove(base.c_str());
+  std::remove(source.c_str());
+  std::remove(target.c_str());
+  if (!converted) return os::Cp1251ToUtf16(_SNoOfficeText);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // the byte-order mark
+  return QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
 }
 
 TToolBarForATViewerText::TToolBarForATViewerText(TDBInputCustomBLOB* BLOBInput, TControl* Control)
@@ -96,6 +151,126 @@ void TToolBarForATViewerText::DoActionExecute(TCustomAction* Action) {
   else if (name == "Action_Copy") EditOf(viewer_)->copy();
   else if (name == "Action_Find") search_->ShowFind();
   else if (name == "Action_FindNext") search_->FindNext();
+}
+
+// ---- the RTF toolbar and editor ---------------------------------------------------
+
+namespace {
+
+const std::vector<TAbstractToolBar::TLook> kRTFLooks = {
+    {"EditRTF", "Открыть редактор RTF", nullptr}};
+const std::vector<TAbstractToolBar::TButtonText> kRTFButtons = {{"EditRTF", "Редактор RTF"}};
+
+struct TFontLook {
+  const char* Name;
+  const char* Caption;
+  uint16_t Key;
+};
+
+// The field's bytes as a document: RTF, or else the text as it is.
+void ReadFieldDocument(const std::string& Bytes, QTextDocument* Document) {
+  Document->clear();
+  if (Bytes.empty()) return;
+  try {
+    ReadRTF(Bytes, Document);
+  } catch (ERTFReadError&) {
+    Document->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(Bytes).c_str()));
+  }
+}
+
+}  // namespace
+
+TToolBarForRTF::TToolBarForRTF(TDBInputCustomBLOB* BLOBInput, TControl* Control)
+    : TAbstractToolBar(BLOBInput, Control) {
+  SetName("ToolBarForRTF");
+  Build();
+  SetLooks(kRTFLooks, kRTFButtons);
+}
+
+void TToolBarForRTF::DoActionExecute(TCustomAction* Action) {
+  if (Action->Name() == "Action_EditRTF") EditRTF();
+}
+
+void TToolBarForRTF::EditRTF() {
+  if (editorForm_ == nullptr) {
+    editorForm_ = new TForm(this);
+    editor_ = new TRichView(editorForm_);
+    editor_->SetName("RichViewEdit");
+    editor_->SetParent(editorForm_);
+    editor_->SetAlign(alClient);
+    editor_->SetWordWrap(true);
+    editor_->SetScrollBarsShown(true);
+    editor_->SetAllowSelection(true);
+    editor_->SetEditable(true);
+    // The text's looks: bold, italic and underlined, on the selection.
+    auto* actions = new TActionList(editorForm_);
+    auto* bar = new TToolBar(editorForm_);
+    bar->SetName("ToolBarFont");
+    bar->SetParent(editorForm_);
+    bar->SetAlign(alTop);
+    bar->SetHeight(26);
+    bar->SetShowCaptions(true);
+    const TFontLook looks[] = {{"Action_Bold", "Полужирный", 0x4000 | 'B'},
+                               {"Action_Italic", "Курсив", 0x4000 | 'I'},
+                               {"Action_Underline", "Подчёркнутый", 0x4000 | 'U'}};
+    for (const TFontLook& look : looks) {
+      auto* action = new TAction(editorForm_);
+      action->SetName(look.Name);
+      action->SetCaption(look.Caption);
+      action->SetHint(look.Caption);
+      action->SetShortCut(look.Key);
+      action->SetActionList(actions);
+      action->SetOnExecute(TNotifyEvent::Bind<&TToolBarForRTF::hnd_FontLookExecute>(this));
+      AddActionButton(editorForm_, bar, action);
+    }
+    FitButtonsToCaptions(bar);
+    editorForm_->SetOnCloseQuery(TCloseQueryEvent::Bind<&TToolBarForRTF::hnd_CloseQuery>(this));
+  }
+  editorForm_->SetCaption(BLOBInput()->FieldName());
+  ReadFieldDocument(ReadBlobBytes(BLOBInput()->GetField()), editor_->Document());
+  editor_->Document()->setModified(false);
+  editorForm_->SetBounds(0, 0, Screen()->Width(), Screen()->Height());  // maximized
+  editorForm_->Show();
+}
+
+void TToolBarForRTF::hnd_FontLookExecute(TObject* Sender) {
+  auto* edit = static_cast<QTextEdit*>(editor_->Widget());
+  const QTextCharFormat now = edit->currentCharFormat();
+  const std::string& name = As<TComponent>(Sender)->Name();
+  QTextCharFormat change;
+  if (name == "Action_Bold")
+    change.setFontWeight(now.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+  else if (name == "Action_Italic")
+    change.setFontItalic(!now.fontItalic());
+  else
+    change.setFontUnderline(!now.fontUnderline());
+  edit->mergeCurrentCharFormat(change);
+}
+
+void TToolBarForRTF::hnd_CloseQuery(TObject*, bool& CanClose) {
+  CanClose = true;
+  if (!editor_->Document()->isModified()) return;
+  switch (MessageBox(os::AnsiToOem(_SSaveChanges), kMbKindConfirmation | kMbYesNoCancel)) {
+    case kMbResultNo:
+      return;
+    case kMbResultYes:
+      break;
+    default:
+      CanClose = false;
+      return;
+  }
+  TFieldDataLink* link = BLOBInput()->DataLink();
+  TField* field = BLOBInput()->GetField();
+  if (field == nullptr || !link->Edit()) return;
+  TMemoryStream rtf;
+  const std::string bytes = WriteRTF(editor_->Document());
+  rtf.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  rtf.Seek(0, soBeginning);
+  if (auto* blob = dynamic_cast<TBlobField*>(field))
+    blob->LoadFromStream(&rtf);
+  else
+    field->SetAsString(bytes);
+  editor_->Document()->setModified(false);
 }
 
 // ---- the RTF view ------------------------------------------------------------------

@@ -21,11 +21,34 @@ class TMDBATViewer : public TMemo {
   TFieldDataLink* DataLink() const { return link_.get(); }
   void WndProc(TMessage& Message) override;
 
+ protected:
+  // The text shown for the field's bytes.
+  virtual std::u16string FieldText(const std::string& Bytes);
+
  private:
   void DataChange(TObject*);
   Owned<TFieldDataLink> link_;
   bool oem_;
 };
+
+// An office document of a field (a Word or Excel file) shown as its text,
+// which the office suite extracts; without the suite, or when it cannot
+// read the bytes, a line that sends the user to the outside program.
+class TMDBOfficeViewer : public TMDBATViewer {
+  KALO_CLASS(TMDBOfficeViewer, TMDBATViewer)
+ public:
+  // Extension: the document's kind as the suite knows it ("doc", "xls").
+  TMDBOfficeViewer(TComponent* AOwner, const std::string& Extension);
+
+ protected:
+  std::u16string FieldText(const std::string& Bytes) override;
+
+ private:
+  std::string extension_;
+};
+
+inline constexpr char _SNoOfficeText[] =
+    "Текст документа недоступен: откройте документ во внешней программе.";
 
 class TToolBarForATViewerText : public TAbstractToolBar {
   KALO_CLASS(TToolBarForATViewerText, TAbstractToolBar)
@@ -43,6 +66,34 @@ class TToolBarForATViewerText : public TAbstractToolBar {
  private:
   TMDBATViewer* viewer_;
   std::unique_ptr<TEditorSearch> search_;
+};
+
+// The RTF document's toolbar: "Открыть редактор RTF" opens the document
+// of the field in an editor window of its own, with bold, italic and
+// underline (Ctrl+B, Ctrl+I, Ctrl+U).
+class TToolBarForRTF : public TAbstractToolBar {
+  KALO_CLASS(TToolBarForRTF, TAbstractToolBar)
+ public:
+  TToolBarForRTF(TDBInputCustomBLOB* BLOBInput, TControl* Control);
+  // The editor window once opened (owned by the toolbar; hidden, not
+  // freed, when closed).
+  TForm* EditorForm() const { return editorForm_; }
+  TRichView* Editor() const { return editor_; }
+
+ protected:
+  std::string GetKnownActions() override { return "\rEditRTF\r"; }
+  void DoActionExecute(TCustomAction* Action) override;
+
+ private:
+  void EditRTF();
+  // Asks to save a changed document: Cancel keeps the window open, Yes
+  // writes the document into the field once the record may be edited.
+  void hnd_CloseQuery(TObject* Sender, bool& CanClose);
+  // Bold, italic or underlined (by the action's name) switched for the
+  // selection, or for what is typed next.
+  void hnd_FontLookExecute(TObject* Sender);
+  TForm* editorForm_ = nullptr;
+  TRichView* editor_ = nullptr;
 };
 
 // An RTF document of a field, shown read only (its editor is not here).

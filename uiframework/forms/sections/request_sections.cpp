@@ -20,6 +20,9 @@
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/buttons/actions_button.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/closers/form_closers.h"
+#include "uiframework/forms/input/blob_controller.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/form_resizer.h"
 #include "uiframework/forms/layouts/load_form_by_layout.h"
@@ -30,6 +33,7 @@
 #include "uiframework/forms/sections/section_page_control.h"
 #include "uiframework/forms/sections/workspace_insert_button.h"
 #include "uiframework/forms/shell/hint_window.h"
+#include "uiframework/forms/text/text_box.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/row_commands.h"
@@ -236,6 +240,34 @@ bool TSection_LinkedRecord::DataExists(bool Full) {
   return TSection_RequestLimited::DataExists(Full);
 }
 
+TField* TextOnlyBLOBField(TDataSet* DataSet) {
+  TField* last = nullptr;
+  for (int i = 0; i < DataSet->FieldCount(); ++i) {
+    TField* field = DataSet->Fields()->Fields(i);
+    if (IsBLOBField(field)) {
+      last = field;
+      continue;
+    }
+    const TDBFieldEnableRules rules = GetDBFieldEnableRules(field);
+    if (rules.Edit || rules.Insert) return nullptr;
+  }
+  return last;
+}
+
+TTextForm* CreateRecordTextForm(TDataSet* DataSet, TField* Field, const std::string& Caption) {
+  auto* form = new TTextForm(nullptr, static_cast<TDataSource*>(nullptr));
+  auto* source = new TDataSource(form);
+  source->SetDataSet(DataSet);
+  form->GetTextFrame()->DBEditFrame()->SetDataSource(source);
+  form->SetFieldName(Field->FieldName());
+  form->SetCaption(WithoutAmpersands(Caption));
+  CreateSActionsButton(form);
+  new TResizeForm(form);
+  InstallFormClosers(form, nullptr, CloserModes({cmKeyboard}));
+  form->SetBounds(0, 0, 750, 550);
+  return form;
+}
+
 TCustomForm* TSection_LinkedRecord::CreateForm() {
   Owned<TDataSet> dataSet(OpenDataSet(nullptr, true));
   TRowCommand command = ROW_MODIFY;
@@ -255,7 +287,9 @@ TCustomForm* TSection_LinkedRecord::CreateForm() {
   TDataSet* prepared = PrepareRowCommand(dataSet.get(), command, true);
   if (prepared == nullptr) return nullptr;
   Owned<TDataSet> preparedOwner(prepared != dataSet.get() ? prepared : nullptr);
-  TForm* form = ::CreateForm(dataSet.get(), prepared, command);
+  TField* text = TextOnlyBLOBField(prepared);
+  TForm* form = text != nullptr ? CreateRecordTextForm(prepared, text, Caption())
+                                : ::CreateForm(dataSet.get(), prepared, command);
   if (form == nullptr) return nullptr;
   if (auto* card = As<tCommonViewEditForm>(form)) new TFHWorkSpaceInsertButtonHelper(card);
   if (auto* card = As<tDataChangeForm>(form)) {

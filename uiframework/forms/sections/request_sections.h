@@ -16,6 +16,8 @@
 #include "platform/widgets/dbctrls.h"
 #include "uiframework/forms/sections/section.h"
 
+class TTextForm;
+
 // The section prepared a dataset with its request (on the section; data:
 // TDataSet*). Handlers may adjust the dataset further.
 inline constexpr std::string_view kEvSectionDataSetPrepared = "HWTWOAVZX";
@@ -79,8 +81,18 @@ class TSection_RequestLimited : public TSection {
   bool readOnly_ = false;
 };
 
+// The last BLOB field of DataSet when every other field is never enabled
+// (for editing nor inserting), so that its record is only text; nil
+// otherwise.
+TField* TextOnlyBLOBField(TDataSet* DataSet);
+// The window of such a record: 750 x 550, Field's text over a data source
+// of its own on DataSet, Caption without its accelerator marks, a font
+// resizer and the keyboard closer.
+TTextForm* CreateRecordTextForm(TDataSet* DataSet, TField* Field, const std::string& Caption);
+
 // One related record in a nested card: an insert card when it does not
-// exist yet, a modify card otherwise, a view card when read-only.
+// exist yet, a modify card otherwise, a view card when read-only; a record
+// that is only text opens in a text window of 750 x 550 instead.
 class TSection_LinkedRecord : public TSection_RequestLimited {
   KALO_CLASS(TSection_LinkedRecord, TSection_RequestLimited)
  public:

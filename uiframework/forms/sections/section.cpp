@@ -23,15 +23,15 @@
 #include "uiframework/forms/sections/section_page_control.h"
 #include "uiframework/forms/text_measure.h"
 
-namespace {
-
-constexpr int32_t kButtonHeight = 20;
-constexpr int32_t kButtonExtraWidth = 28;
-
 std::string WithoutAmpersands(std::string Text) {
   Text.erase(std::remove(Text.begin(), Text.end(), '&'), Text.end());
   return Text;
 }
+
+namespace {
+
+constexpr int32_t kButtonHeight = 20;
+constexpr int32_t kButtonExtraWidth = 28;
 
 TShiftState KeyboardShiftState() {
   const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();

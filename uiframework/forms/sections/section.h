@@ -32,6 +32,9 @@ enum TSectionStatus : uint8_t {
   SECTION_CHECKED,     // checked, has data
   SECTION_INACCESIBLE  // the check raised an error
 };
+// A caption as shown: its accelerator marks removed.
+std::string WithoutAmpersands(std::string Text);
+
 KALO_ENUM_TYPE(TSectionStatus, "TSectionStatus",
                {"SECTION_UNDEFINED", "SECTION_UNCHECKED", "SECTION_CHECKED", "SECTION_INACCESIBLE"})
 

@@ -71,8 +71,7 @@ TTextFrame::TTextFrame(TComponent* AOwner, TDataSource* DataSource) : TFrame(AOw
   bar->SetName("TBXToolbar1");
   bar->SetParent(dock_);
   bar->SetShowCaptions(true);
-  bar->SetButtonWidth(84);
-  bar->SetBounds(0, 0, 2 * 84 + 4, 26);
+  bar->SetBounds(0, 0, 0, 26);
   struct TLook { const char* Name; const char* Caption; const char* Hint; uint16_t Key; };
   const TLook looks[] = {{"Action_Save", "Сохранить", "Сохранить изменения", 0x4000 | 'S'},
                          {"Action_Cancel", "Отменить", "Отменить изменения", 0}};
@@ -90,6 +89,7 @@ TTextFrame::TTextFrame(TComponent* AOwner, TDataSource* DataSource) : TFrame(AOw
     AddActionButton(this, bar, action);
     popup_->Items()->Add(ItemOf(this, action));
   }
+  FitButtonsToCaptions(bar);
   // Saving by F2 too, without an item of its own on show.
   auto* saveF2 = ItemOf(this, As<TAction>(FindComponent("Action_Save")), false);
   saveF2->SetShortCut(kShortCutF2);
@@ -142,6 +142,7 @@ void TTextFrame::IdleMoveToolBars() {
     bar->SetLeft(left + 4 + bar->Left());
   }
   from->SetVisible(false);
+  input->AlignControls();  // its view takes the dock's room
   // The view's menu after Save and Cancel, once.
   TMenuItem* items = input->PopupMenu()->Items();
   if (joined_ == 0 && items->Count() > 0) {
@@ -280,9 +281,10 @@ TTextBoxForm::TTextBoxForm(TComponent* AOwner) : TTextForm(AOwner, static_cast<T
   bar->SetName("TBXToolbar");
   bar->SetParent(box->Dock());
   bar->SetShowCaptions(true);
-  bar->SetButtonWidth(150);
-  bar->SetBounds(2 * 84 + 8, 0, 154, 26);
+  auto* first = As<TControl>(box->FindComponent("TBXToolbar1"));
+  bar->SetBounds(first->Left() + first->Width() + 4, 0, 0, 26);
   AddActionButton(this, bar, rename);
+  FitButtonsToCaptions(bar);
   box->PopupMenu()->Items()->Add(ItemOf(this, rename));
 }
 

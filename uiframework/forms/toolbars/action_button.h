@@ -8,3 +8,7 @@ class TToolBar;
 class TToolButton;
 
 TToolButton* AddActionButton(TComponent* Owner, TToolBar* Bar, TAction* Action);
+
+// Makes the bar's buttons one width that shows the longest shown caption
+// whole, and the bar as wide as its shown buttons.
+void FitButtonsToCaptions(TToolBar* Bar);

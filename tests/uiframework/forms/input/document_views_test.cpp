@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QScrollBar>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +27,8 @@
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/office_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/app_services.h"
@@ -35,7 +40,14 @@
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/input/text_toolbar.h"
 #include "uiframework/forms/input/text_views.h"
+#include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_text.h"
+#include "uiframework/shell/temp_file_deleter.h"
+#include "lib/rtf/rtf_reader.h"
+#include "lib/rtf/rtf_writer.h"
+#include "core/sys/message_box.h"
+#include <QTextCursor>
+#include <QTextEdit>
 #include "uiframework/forms/text/text_commands.h"
 #include "platform/os/codepage.h"
 #include "tests/support/shown_messages.h"
@@ -357,6 +369,12 @@ TEST_F(DocumentViewsTest, FullScreenOpensTheTextInATextWindowWithTheCaret) {
     ASSERT_NE(full, nullptr);
     seen = full->Editor()->CaretPosition();
     WindowShot(window, "full_screen_text.png");
+    // The text fills the window below its toolbars.
+    QWidget* text = full->Editor()->Widget();
+    const QRect place(text->mapTo(window->Widget(), QPoint(0, 0)), text->size());
+    EXPECT_NEAR(place.top(), box->GetTextFrame()->Dock()->Height(), 1);
+    EXPECT_NEAR(place.width(), window->ClientWidth(), 2);
+    EXPECT_NEAR(place.bottom(), window->ClientHeight() - 1, 1);
     full->SetCaretPosition(600);
     window->SetModalResult(mrCancel);
   }});
@@ -421,6 +439,33 @@ TEST_F(DocumentViewsTest, EncodedTextsAndOemPagesHaveTheirViews) {
   ASSERT_EQ(adapter->GetStrings().size(), 2u);
   EXPECT_EQ(adapter->GetStrings()[1], os::AnsiToOem("Заезд"));
   WindowShot(&form_, "oem_page_preview.png");
+  // Opened outside, the preview goes as the RTF of its pages, for either verb.
+  struct Opened {
+    std::string verb, path, text;
+  };
+  std::vector<Opened> opened;
+  ShellVerbProc = [&](const std::string& Verb, const std::string& Path) {
+    struct stat st {};
+    stat(Path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_EQ(Path.substr(Path.size() - 4), ".RTF");
+    QTextDocument read;
+    ReadRTF(testsupport::ReadFile(Path), &read);
+    opened.push_back({Verb, Path, FromQString(read.toPlainText())});
+    return opened.size() > 1 ? 2 : 0;  // the first opening succeeds, then the shell fails
+  };
+  const size_t before = TempFilesToDelete().size();
+  input->DoShellOpen(false);
+  EXPECT_THROW(input->DoShellOpen(true), Exception);  // the shell fails: nothing is kept
+  ShellVerbProc = nullptr;
+  ASSERT_GE(opened.size(), 2u);
+  EXPECT_EQ(opened[0].verb, "open");
+  EXPECT_EQ(opened[0].text, "Журнал\nЗаезд\n");
+  EXPECT_EQ(opened[1].verb, "edit");
+  EXPECT_FALSE(std::filesystem::exists(opened[1].path));
+  ASSERT_EQ(TempFilesToDelete().size(), before + 1);
+  EXPECT_EQ(TempFilesToDelete().back(), opened[0].path);
+  DeleteAllTempFiles();
   // An RTF document shows its text; damaged bytes show what they hold.
   const std::pair<std::string, std::string> rtfs[] = {
       {"{\\rtf1\\ansi {\\b Счёт} \\'b9 12}", "Счёт № 12"},
@@ -436,6 +481,127 @@ TEST_F(DocumentViewsTest, EncodedTextsAndOemPagesHaveTheirViews) {
     EXPECT_EQ(FromQString(rtf->Document()->toPlainText()), shown) << bytes;
   }
   WindowShot(&form_, "rtf_view.png");
+}
+
+// The RTF toolbar's editor: Cancel to the question keeps it open, No closes
+// it without saving, Yes stores the edited document as RTF.
+TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
+  const std::string original = "{\\rtf1\\ansi {\\b Счёт} 12}";
+  Set("Заметки", original);
+  auto* input = new TDBInputCustomBLOB(&form_);
+  input->SetParent(&form_);
+  input->SetBounds(0, 0, 800, 440);
+  input->SetProvider(new TFixedProvider(kContentTypeRTF, {}));
+  input->SetFieldName("Заметки");
+  input->SetDataSource(source_.get());
+  form_.Show();
+  Settle(input);
+  auto* bar = As<TToolBarForRTF>(input->FindComponent("ToolBarForRTF"));
+  ASSERT_NE(bar, nullptr);
+  Action(bar, "Action_EditRTF")->Execute();
+  TForm* window = bar->EditorForm();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Visible());
+  EXPECT_EQ(FromQString(bar->Editor()->Document()->toPlainText()), "Счёт 12");
+  WindowShot(window, "rtf_editor.png");
+  static std::vector<int> answers;
+  static int asked;
+  asked = 0;
+  TMessageBoxWindowProc saved = MessageBoxWindowProc;
+  MessageBoxWindowProc = [](const std::string&, int, int) {
+    ++asked;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  const auto type = [&](const char* Text) {
+    QTextCursor cursor(bar->Editor()->Document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(ToQString(Text));
+  };
+  // Not changed: closes without a question.
+  window->Close();
+  EXPECT_EQ(asked, 0);
+  Action(bar, "Action_EditRTF")->Execute();
+  type(" от 5 мая");
+  answers = {kMbResultCancel, kMbResultNo};
+  window->Close();
+  EXPECT_TRUE(window->Visible());
+  window->Close();
+  EXPECT_FALSE(window->Visible());
+  EXPECT_EQ(ds_->FieldByName("Заметки")->AsString(), original);
+  Action(bar, "Action_EditRTF")->Execute();
+  EXPECT_EQ(FromQString(bar->Editor()->Document()->toPlainText()), "Счёт 12");
+  type(" от 5 мая");
+  // The date underlined and italic.
+  auto* edit = static_cast<QTextEdit*>(bar->Editor()->Widget());
+  QTextCursor date(bar->Editor()->Document());
+  date.movePosition(QTextCursor::End);
+  date.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 5);
+  edit->setTextCursor(date);
+  As<TAction>(window->FindComponent("Action_Underline"))->Execute();
+  As<TAction>(window->FindComponent("Action_Italic"))->Execute();
+  WindowShot(window, "rtf_editor_changed.png");
+  answers = {kMbResultYes};
+  window->Close();
+  EXPECT_FALSE(window->Visible());
+  EXPECT_EQ(asked, 3);
+  const std::string stored = ds_->FieldByName("Заметки")->AsString();
+  EXPECT_EQ(stored, WriteRTF(bar->Editor()->Document()));
+  QTextDocument back;
+  ReadRTF(stored, &back);
+  EXPECT_EQ(FromQString(back.toPlainText()), "Счёт 12 от 5 мая");
+  EXPECT_NE(stored.find("\\i\\ul 5 \\'ec\\'e0\\'ff}"), std::string::npos) << stored;
+  QTextCursor last(&back);
+  last.movePosition(QTextCursor::End);
+  EXPECT_TRUE(last.charFormat().fontUnderline());
+  EXPECT_TRUE(last.charFormat().fontItalic());
+  last.movePosition(QTextCursor::Start);
+  last.movePosition(QTextCursor::Right);
+  EXPECT_EQ(last.charFormat().fontWeight(), QFont::Bold);  // the rest as it was
+  MessageBoxWindowProc = saved;
+}
+
+// Word and Excel documents show the text the office suite takes out of
+// them; without the suite the view sends the user outside.
+TEST_F(DocumentViewsTest, OfficeDocumentsShowTheirText) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "letter.txt", os::Cp1251ToUtf8("Бронь подтверждена\n"));
+  // The suite reads a CSV file as Latin-1: the workbook's Cyrillic would be
+  // wrong already in the fixture.
+  testsupport::WriteFile(dir / "rooms.csv", "Room,Price\n101,2500\n");
+  const std::string doc =
+      testsupport::ReadFile(testsupport::ConvertWithOffice(dir / "letter.txt", "doc", dir.path()));
+  const std::string xls =
+      testsupport::ReadFile(testsupport::ConvertWithOffice(dir / "rooms.csv", "xls", dir.path()));
+  ASSERT_FALSE(doc.empty());
+  ASSERT_FALSE(xls.empty());
+  auto* input = new TDBInputCustomBLOB(&form_);
+  input->SetParent(&form_);
+  input->SetBounds(0, 0, 800, 440);
+  input->SetFieldName("Скан");
+  input->SetDataSource(source_.get());
+  form_.Show();
+  const auto shown = [&](const char* Type, const std::string& Bytes) {
+    Set("Скан", Bytes);
+    input->SetProvider(new TFixedProvider(Type, {}));
+    input->UpdateControl();
+    Settle(input);
+    auto* viewer = dynamic_cast<TMDBOfficeViewer*>(input->InputControl());
+    if (viewer == nullptr) return std::string("(no viewer)");
+    const QString text = static_cast<QPlainTextEdit*>(viewer->Widget())->toPlainText();
+    std::string bytes;
+    return TryFromQString(text, &bytes) ? bytes : text.toUtf8().toHex(' ').toStdString();
+  };
+  EXPECT_EQ(shown(kContentTypeWord, doc), "Бронь подтверждена\n");
+  WindowShot(&form_, "office_word_view.png");
+  EXPECT_EQ(shown(kContentTypeExcel, xls), "Room\tPrice\n101\t2500\n");
+  const std::string saved = OfficeProgram;
+  OfficeProgram = "no-such-office-suite";
+  DestroyXLSUtilsInterface();
+  EXPECT_EQ(shown(kContentTypeWord, doc), _SNoOfficeText);
+  OfficeProgram = saved;
+  DestroyXLSUtilsInterface();
 }
 
 }  // namespace

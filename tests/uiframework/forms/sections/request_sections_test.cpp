@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "core/idle/idle.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/components/fields_layout.h"
 #include "kalo_test_paths.h"
 #include "platform/classes/filer.h"
+#include "platform/classes/memory_dataset.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/comctrls.h"
@@ -35,6 +37,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
 #include "uiframework/datasets/dataset_layout.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/joint_change.h"
@@ -48,7 +51,9 @@
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/grids/grid_layout.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/layouts/form_resizer.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/layouts/section_browser_layout.h"
 #include "uiframework/forms/sections/auto_sections.h"
@@ -56,6 +61,7 @@
 #include "uiframework/forms/sections/section_list.h"
 #include "uiframework/forms/sections/section_page_control.h"
 #include "uiframework/forms/sections/workspace_insert_button.h"
+#include "uiframework/forms/text/text_box.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/requests/dataset_limits.h"
@@ -725,6 +731,59 @@ TEST_F(RequestSections, TheRequestChildStreamsInAndOutTheSame) {
   designed->RemoveComponent(again.get());
   for (size_t cut : {size_t(4), bytes.size() / 2, bytes.size() - 1})
     EXPECT_ANY_THROW(readInto(bytes.substr(0, cut))) << cut;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the number may be typed.
+bool numberEnabled = false;
+void AnswerNumberRules(void*, TComEvent& event) {
+  auto* rules = static_cast<TEvent_DBFieldEnableRules*>(event.Data);
+  if (rules->Field->FieldName() == "НОМЕР") rules->Edit = rules->Insert = numberEnabled;
+}
+
+// A detail record of a number nobody types and two letters is only text:
+// it opens in a text window on its last letter.
+TEST_F(RequestSections, ARecordOfOnlyTextOpensInATextWindow) {
+  InstallAppEventHandler(kEvDBFieldEnableRules, ProcToEventHandler(&AnswerNumberRules));
+  Owned<TInMemoryDataSet> letters = MakeOwned<TInMemoryDataSet>();
+  letters->FieldDefs()->Add("НОМЕР", ftInteger);
+  letters->FieldDefs()->Add("ПИСЬМО", ftMemo);
+  letters->FieldDefs()->Add("ОТВЕТ", ftMemo);
+  letters->Open();
+  letters->Append();
+  letters->FieldByName("НОМЕР")->SetAsInteger(1);
+  letters->FieldByName("ОТВЕТ")->SetAsString("Ждём вас в пятницу");
+  letters->Post();
+  EXPECT_EQ(TextOnlyBLOBField(letters.get()), letters->FieldByName("ОТВЕТ"));
+  numberEnabled = true;
+  EXPECT_EQ(TextOnlyBLOBField(letters.get()), nullptr);  // a card
+  numberEnabled = false;
+  Owned<TInMemoryDataSet> plain = MakeOwned<TInMemoryDataSet>();
+  plain->FieldDefs()->Add("НОМЕР", ftInteger);
+  plain->Open();
+  EXPECT_EQ(TextOnlyBLOBField(plain.get()), nullptr);  // no text at all: a card
+  RemoveAppEventHandler(kEvDBFieldEnableRules, ProcToEventHandler(&AnswerNumberRules));
+
+  Owned<TTextForm> form(
+      CreateRecordTextForm(letters.get(), letters->FieldByName("ОТВЕТ"), "&Письма"));
+  EXPECT_EQ(form->Width(), 750);
+  EXPECT_EQ(form->Height(), 550);
+  EXPECT_EQ(form->Caption(), "Письма");
+  EXPECT_EQ(form->GetFieldName(), "ОТВЕТ");
+  EXPECT_EQ(form->GetDataSet(), letters.get());
+  TResizeAbstract* resizer = nullptr;
+  EXPECT_TRUE(TryGetFormResizer(form.get(), resizer));
+  form->Show();
+  for (int i = 0; i < 12; ++i) {
+    GetIdleManager(form->GetTextFrame())->Perform();
+    if (TInputController* c = form->GetTextFrame()->DBEditFrame()->Controller())
+      if (auto* input = As<TComponent>(c->Control())) GetIdleManager(input)->Perform();
+    QApplication::processEvents();
+  }
+  WindowShot(form.get(), "record_text_form.png");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <algorithm>
 
+#include "core/bus/bus.h"
 #include "core/idle/idle.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/widgets/menus.h"
@@ -16,6 +18,8 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/toolbars.h"
+#include "tests/dblayer/tables/engine_db.h"
+#include "tests/support/db_table_dataset.h"
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "tests/support/requery_dataset.h"
 #include "tests/support/window_shot.h"
@@ -26,6 +30,7 @@
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/input/idle_vcl.h"
 
@@ -54,6 +59,15 @@ class TextBoxTest : public FormsLibraryTest {
     auto* input = dynamic_cast<TDBInputCustomBLOB*>(Frame->DBEditFrame()->Controller()->Control());
     return input != nullptr ? dynamic_cast<TDBInputMemo*>(input->InputControl()) : nullptr;
   }
+  // The box shown on the test's notes; its text view once built.
+  TDBInputMemo* ShowNotes(TTextBoxForm& Form) {
+    // The box's own source stays unbound; the test's data comes in directly.
+    Form.GetTextFrame()->DBEditFrame()->SetDataSource(source_.get());
+    Form.SetFieldName("Заметки");
+    Form.Show();
+    Settle(Form.GetTextFrame());
+    return MemoOf(Form.GetTextFrame());
+  }
   static void PressTab(TWinControl* Control) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
     QApplication::sendEvent(Control->Widget(), &press);
@@ -78,6 +92,7 @@ TEST_F(TextBoxTest, TheViewsToolbarsAndMenuJoinTheBoxAndTypedTextIsKept) {
   form.SetFieldName("Заметки");
   auto* other = new TEdit(&form);
   other->SetParent(&form);
+  other->SetHeight(24);  // a new edit is as tall as a new window
   other->SetAlign(alBottom);
   form.Show();
   TTextFrame* frame = form.GetTextFrame();
@@ -114,12 +129,7 @@ TEST_F(TextBoxTest, TheViewsToolbarsAndMenuJoinTheBoxAndTypedTextIsKept) {
 
 TEST_F(TextBoxTest, TabTypesATabInATextBox) {
   TTextBoxForm form(nullptr);
-  // The box's own source stays unbound; the test's data comes in directly.
-  form.GetTextFrame()->DBEditFrame()->SetDataSource(source_.get());
-  form.SetFieldName("Заметки");
-  form.Show();
-  Settle(form.GetTextFrame());
-  TDBInputMemo* memo = MemoOf(form.GetTextFrame());
+  TDBInputMemo* memo = ShowNotes(form);
   ASSERT_NE(memo, nullptr);
   memo->Editor()->SetFocus();
   memo->Editor()->DoEnter();
@@ -129,6 +139,50 @@ TEST_F(TextBoxTest, TabTypesATabInATextBox) {
                 .find('\t'),
             std::string::npos);
   WindowShot(&form, "text_box.png");
+}
+
+// Where a control stands in its form.
+QRect PlaceInForm(TControl* Control) {
+  QWidget* w = Control->Widget();
+  return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+TEST_F(TextBoxTest, TheTextFollowsTheWindowAndTheToolbarsStandApart) {
+  TTextBoxForm form(nullptr);
+  TDBInputMemo* memo = ShowNotes(form);
+  ASSERT_NE(memo, nullptr);
+  TTBXDock* dock = form.GetTextFrame()->Dock();
+  for (auto [w, h] : {std::pair{420, 260}, std::pair{900, 600}}) {
+    form.SetClientWidth(w);
+    form.SetClientHeight(h);
+    Settle(form.GetTextFrame());
+    const QRect text = PlaceInForm(memo->Editor());
+    const QRect bars = PlaceInForm(dock);
+    // Up to the frame's border of a pixel.
+    EXPECT_NEAR(text.top(), bars.bottom() + 1, 1) << w;
+    EXPECT_NEAR(text.width(), w, 2) << w;
+    EXPECT_NEAR(text.bottom(), h - 1, 1) << w;
+    // Every bar shows its buttons whole, and no two bars share a pixel.
+    std::vector<QRect> placed;
+    for (int i = 0; i < dock->ControlCount(); ++i) {
+      auto* bar = dynamic_cast<TToolBar*>(dock->Controls(i));
+      if (bar == nullptr || !bar->Visible()) continue;
+      const QRect r = PlaceInForm(bar);
+      for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << bar->Name();
+      placed.push_back(r);
+      for (int b = 0; b < bar->ButtonCount(); ++b) {
+        TToolButton* button = bar->Buttons(b);
+        if (!button->Visible()) continue;
+        EXPECT_LE(button->Left() + button->Width(), r.width()) << bar->Name() << " " << b;
+        if (!bar->ShowCaptions()) continue;
+        const QFontMetrics metrics(button->Widget()->font());
+        EXPECT_LE(metrics.horizontalAdvance(ToQString(button->Caption())) + 6, button->Width())
+            << bar->Name() << " " << button->Caption();
+      }
+    }
+    EXPECT_GE(placed.size(), 3u);
+    WindowShot(&form, "text_box_" + std::to_string(w) + ".png");
+  }
 }
 
 TEST_F(TextBoxTest, TheIdleRefreshWaitsWhileTheCaretIsInTheText) {
@@ -166,6 +220,39 @@ TEST_F(TextBoxTest, TheIdleRefreshWaitsWhileTheCaretIsInTheText) {
   form.GetTextBox()->DoIdleRefresh();
   EXPECT_EQ(std::count(rows->Calls.begin(), rows->Calls.end(), "refresh"), 1);
   rows->Cancel();
+}
+
+}  // namespace
+
+namespace {
+
+// A text box over an engine table makes its window factory with its field,
+// and a factory sets a new box up with the field it stores.
+TEST_F(TextBoxTest, AFactoryFromALiveTextBoxCarriesItsField) {
+  dbtest::EngineDb db;
+  TDBSelectConnection connection{db.db};
+  TTextBoxForm form(nullptr);
+  form.SetTableName("MAIN");
+  form.SetConnection(&connection);
+  form.SetFieldName("NOTE");
+  form.SetCaption("Заметки");
+  Owned<TComponent> holder = MakeOwned<TComponent>(nullptr);
+  TEvent_CreateWindowFactory ask{holder.get(), false};
+  SendEvent(&form, kEvCreateWindowFactory, &ask);
+  ASSERT_TRUE(ask.Result);
+  ASSERT_EQ(holder->ComponentCount(), 1);
+  auto* factory = As<TTextBoxFormFactory>(holder->Components(0));
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->FieldName(), "NOTE");
+  EXPECT_EQ(factory->TableName(), "MAIN");
+  EXPECT_EQ(factory->Caption(), "Заметки");
+  // A stored factory's own box gets the table and the field.
+  TTextBoxFormFactory stored(nullptr);
+  stored.SetFieldName("NOTE");
+  stored.SetTableName("MAIN");
+  stored.SetupForm(&connection, 1, 1);
+  EXPECT_EQ(stored.GetForm()->GetFieldName(), "NOTE");
+  EXPECT_EQ(stored.GetForm()->GetTableName(), "MAIN");
 }
 
 }  // namespace
