@@ -8,12 +8,21 @@
 
 #include <fstream>
 
+#include "kalo_test_paths.h"
+#include "platform/os/dynlib.h"
 #include "tests/support/temp_dir.h"
 
 class SaneConfig {
  public:
   explicit SaneConfig(int Devices) {
     static TempDir dir;
+    // SANE unloads its backends at its exit, and the test backend leaves a
+    // buffer behind that the leak checker can then no longer put a name
+    // to; loaded once more here, the backend stays mapped, and the
+    // suppression of its leaks (leak_suppressions.cpp) finds it.
+    static void* const backend =
+        os::LoadLibraryByName(KALO_SANE_BACKENDS_DIR "/libsane-test.so.1", nullptr);
+    (void)backend;
     setenv("SANE_CONFIG_DIR", dir.path().c_str(), 1);
     std::ofstream(dir / "dll.conf") << (Devices > 0 ? "test\n" : "");
     std::ofstream(dir / "test.conf") << "number_of_devices " << Devices
