@@ -237,7 +237,8 @@ void AnswerPreview(int lines, const std::string& png = "") {
     TfrxReport* report = form->Preview()->Report();
     Shown shown;
     for (int i = 0; i < report->ComponentCount(); ++i)
-      if (auto* table = As<TMeridDB_Table>(report->Components(i))) shown.rows = table->RecordCount();
+      if (auto* table = As<TMeridDB_Table>(report->Components(i)))
+        shown.rows = table->RecordCount();
     shown.lastLine = form->Preview()->Find("Строка " + std::to_string(lines)) &&
                      !form->Preview()->Find("Строка " + std::to_string(lines + 1));
     gShown.push_back(shown);

@@ -16,8 +16,8 @@
 
 namespace {
 
-// The program's libraries this test process has loaded (the ones it was
-// linked against, so never stale files of an older build).
+// The program's libraries this test process has loaded: the program's own
+// library and all it links, never stale files of an older build.
 std::vector<std::string> LoadedLibraries() {
   std::vector<std::string> found;
   dl_iterate_phdr(
@@ -63,7 +63,15 @@ std::string Demangled(const std::string& name) {
 
 TEST(OneDefinition, NoNameIsDefinedByTwoLibrariesOfTheProgram) {
   const std::vector<std::string> libraries = LoadedLibraries();
-  ASSERT_GE(libraries.size(), 5u) << "the libraries below the widgets of the database forms";
+  const auto loaded = [&](const std::string& Name) {
+    for (const std::string& library : libraries)
+      if (library.size() >= Name.size() &&
+          library.compare(library.size() - Name.size(), Name.size(), Name) == 0)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(loaded("/libkalo-app.so") && loaded("/libkalo-core.so"))
+      << "the program's library and the lowest one are both loaded";
   std::map<std::string, std::string> definedBy;
   std::vector<std::string> clashes;
   for (const std::string& library : libraries) {
