@@ -2,7 +2,8 @@
 // linker binds each exported name to one definition: a class or function
 // defined in two libraries would run one library's code (a destructor, a
 // class record) for the other's objects. Inline and template code is weak
-// and shared by design; a strong definition must come from one library only.
+// and shared by design; a strong definition must come from one library only,
+// and a class record (vtable, typeinfo) belongs to one class.
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 #include <link.h>
@@ -33,30 +34,45 @@ std::vector<std::string> LoadedLibraries() {
   return found;
 }
 
-// The exported names Library defines strongly: code, data, read-only data
-// and zeroed data, without the linker's own section markers.
-std::set<std::string> StrongSymbols(const std::string& Library) {
+struct Definition {
+  std::string name;
+  bool strong = false;  // code or data of its own, not inline or template code
+  std::string size;     // hexadecimal, empty when nm gives none
+};
+
+// The names Library defines and exports, without the linker's own section
+// markers and without function-local statics of inline code (one copy of
+// those is shared by design).
+std::vector<Definition> Definitions(const std::string& Library) {
   static const std::set<std::string> kLinkerMarks = {"_edata", "_end", "__bss_start", "_init",
                                                      "_fini"};
-  std::set<std::string> names;
-  FILE* pipe = popen(("nm -D --defined-only '" + Library + "'").c_str(), "r");
-  if (pipe == nullptr) return names;
-  char line[4096];
+  std::vector<Definition> found;
+  FILE* pipe = popen(("nm -DS --defined-only '" + Library + "'").c_str(), "r");
+  if (pipe == nullptr) return found;
+  char line[8192];
   while (fgets(line, sizeof line, pipe) != nullptr) {
-    char type = 0;
-    char name[4000];
-    if (sscanf(line, "%*s %c %3999s", &type, name) != 2) continue;
-    if (std::string("TDRB").find(type) != std::string::npos && kLinkerMarks.count(name) == 0)
-      names.insert(name);
+    char size[32], type[8], name[8000];
+    Definition d;
+    if (sscanf(line, "%*s %31s %7s %7999s", size, type, name) == 3) {
+      d.size = size;
+    } else if (sscanf(line, "%*s %7s %7999s", type, name) != 2) {
+      continue;
+    }
+    const std::string kind = type;
+    if (kind.size() != 1 || std::string("TDRBWV").find(kind[0]) == std::string::npos) continue;
+    if (kLinkerMarks.count(name) != 0) continue;
+    d.name = name;
+    d.strong = std::string("TDRB").find(kind[0]) != std::string::npos;
+    found.push_back(d);
   }
   EXPECT_EQ(pclose(pipe), 0) << "nm on " << Library;
-  return names;
+  return found;
 }
 
-std::string Demangled(const std::string& name) {
+std::string Demangled(const std::string& Name) {
   int status = 0;
-  char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-  const std::string result = status == 0 ? text : name;
+  char* text = abi::__cxa_demangle(Name.c_str(), nullptr, nullptr, &status);
+  const std::string result = status == 0 ? text : Name;
   free(text);
   return result;
 }
@@ -72,14 +88,24 @@ TEST(OneDefinition, NoNameIsDefinedByTwoLibrariesOfTheProgram) {
   };
   ASSERT_TRUE(loaded("/libkalo-app.so") && loaded("/libkalo-core.so"))
       << "the program's library and the lowest one are both loaded";
-  std::map<std::string, std::string> definedBy;
+  // A strong name comes from one library. A class's record (vtable,
+  // typeinfo) is either strong in the one library of its first out-of-line
+  // virtual member or weak wherever it is used, never both; and one class
+  // has one vtable size everywhere.
+  std::map<std::string, std::pair<Definition, std::string>> seen;
   std::vector<std::string> clashes;
   for (const std::string& library : libraries) {
-    const std::set<std::string> names = StrongSymbols(library);
-    EXPECT_FALSE(names.empty()) << library;
-    for (const std::string& name : names) {
-      auto [at, fresh] = definedBy.emplace(name, library);
-      if (!fresh) clashes.push_back(Demangled(name) + ": " + at->second + " and " + library);
+    const std::vector<Definition> definitions = Definitions(library);
+    EXPECT_FALSE(definitions.empty()) << library;
+    for (const Definition& d : definitions) {
+      auto [at, fresh] = seen.emplace(d.name, std::make_pair(d, library));
+      if (fresh) continue;
+      const Definition& first = at->second.first;
+      const bool record = d.name.rfind("_ZTV", 0) == 0 || d.name.rfind("_ZTI", 0) == 0;
+      const bool twice = (d.strong && first.strong) || (record && d.strong != first.strong) ||
+                         (d.name.rfind("_ZTV", 0) == 0 && d.size != first.size);
+      if (twice)
+        clashes.push_back(Demangled(d.name) + ": " + at->second.second + " and " + library);
     }
   }
   EXPECT_TRUE(clashes.empty()) << [&] {
