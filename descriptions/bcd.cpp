@@ -3,6 +3,8 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/number_text.h"
 
+namespace BcdUtils {
+
 namespace {
 
 constexpr uint8_t kSignBit = 0x80;
@@ -80,3 +82,5 @@ double BcdToExtended(const TBcd& bcd) { return StrToFloat(BcdToStr(bcd)); }
 TBcd ExtendedToBcd(double value) { return StrToBcd(FloatToStr(value)); }
 int64_t BcdToInt64(const TBcd& bcd) { return StrToInt64(BcdToStr(bcd)); }
 TBcd Int64ToBcd(int64_t value) { return StrToBcd(std::to_string(value)); }
+
+}  // namespace BcdUtils

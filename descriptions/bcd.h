@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <string>
 
+// In a namespace of its own: the run time has a TBcd and BcdToStr of its own
+// (platform/rtl/bcd.h), and one program loads both libraries.
+namespace BcdUtils {
+
 struct TBcd {
   uint8_t Precision = 0;
   uint8_t SignSpecialPlaces = 0;
@@ -36,3 +40,5 @@ double BcdToExtended(const TBcd& bcd);
 TBcd ExtendedToBcd(double value);
 int64_t BcdToInt64(const TBcd& bcd);
 TBcd Int64ToBcd(int64_t value);
+
+}  // namespace BcdUtils

@@ -18,6 +18,10 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
 
+using BcdUtils::TBcd;
+using BcdUtils::StrToBcd;
+using BcdUtils::BcdToStr;
+
 namespace {
 
 constexpr const char* kTypeNames[kDataTypeCount] = {

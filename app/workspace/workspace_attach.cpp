@@ -133,7 +133,7 @@ void hnd_CreateTableBrowserForm(void*, TComEvent& Event) {
   if (CallEventSlot(kScansListFormSlot, Event)) Event.Handled = data->Form != nullptr;
 }
 
-void hnd_PrepareRecordController(void*, TComEvent& Event) {
+void workspace::hnd_PrepareRecordController(void*, TComEvent& Event) {
   TDataSetRecordController* controller =
       static_cast<TEvent_RecordController*>(Event.Data)->Controller;
   const std::string table = TableOf(controller->DataSet());

@@ -41,5 +41,10 @@ void hnd_PrepareCardForm(void*, TComEvent& Event);
 void hnd_TableBrowserPrepare(void*, TComEvent& Event);
 void hnd_CollectRowCommandCheckers(void*, TComEvent& Event);
 void hnd_CreateTableBrowserForm(void*, TComEvent& Event);
+// The program's own answer to an event that the guest domain answers too,
+// with a handler of the same name: a namespace of its own keeps the two
+// libraries' definitions apart in the one process.
+namespace workspace {
 void hnd_PrepareRecordController(void*, TComEvent& Event);
+}  // namespace workspace
 void hnd_PrepareTechDataFrame(void*, TComEvent& Event);

@@ -81,7 +81,7 @@ const std::vector<std::pair<std::string, std::string>> NoDefaultDateFields = {
     {"PREDREG", "ДатаРожден"},  {"PREDREG", "Срок ДУЛ"},    {"REG_RF", "ДатаВыбыт"},
 };
 
-void hnd_NeedPresetDefaultDate(void*, TComEvent& Event) {
+void workspace::hnd_NeedPresetDefaultDate(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_FieldPresets_NeedPresetDefaultDate*>(Event.Data);
   const std::string table = TableOf(data->DataSet);
   for (const auto& [fieldTable, field] : NoDefaultDateFields) {
@@ -100,7 +100,7 @@ void hnd_CheckSchemaRowCommand(void*, TComEvent& Event) {
   Event.Handled = true;
 }
 
-void hnd_CollectAppPresets(void*, TComEvent& Event) {
+void workspace::hnd_CollectAppPresets(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_CollectPresets*>(Event.Data);
   TFieldPresets& presets = *data->Presets;
   const std::string table = TableOf(data->DataSet);

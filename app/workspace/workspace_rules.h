@@ -28,6 +28,11 @@ inline constexpr char kDocumentCardContext[] = "JYYW7LD2K";
 inline constexpr char kChoiceOriginContext[] = "IKFLB9RD9";
 inline constexpr char kProjectConfigContext[] = "F391MWCGF";
 
+// The program's own answers to events that the guest domain answers too,
+// with handlers of the same names: a namespace of their own keeps the two
+// libraries' definitions apart in the one process.
+namespace workspace {
 void hnd_NeedPresetDefaultDate(void*, TComEvent& Event);
-void hnd_CheckSchemaRowCommand(void*, TComEvent& Event);
 void hnd_CollectAppPresets(void*, TComEvent& Event);
+}  // namespace workspace
+void hnd_CheckSchemaRowCommand(void*, TComEvent& Event);

@@ -24,6 +24,11 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 
+using BcdUtils::TBcd;
+using BcdUtils::StrToBcd;
+using BcdUtils::BcdToStr;
+using BcdUtils::ExtendedToBcd;
+
 namespace {
 
 [[noreturn]] void RaiseLogged(const std::string& message) {

@@ -17,6 +17,9 @@
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 
+using BcdUtils::TBcd;
+using BcdUtils::BcdToStr;
+
 uint8_t NumWidth = 0;
 uint8_t Decimals = 0;
 const char DecPoint = '.';

@@ -16,6 +16,10 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 
+using BcdUtils::TBcd;
+using BcdUtils::BcdToExtended;
+using BcdUtils::ExtendedToBcd;
+
 namespace {
 
 constexpr const char* kMsgWrongNumber =

@@ -25,6 +25,9 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/number_text.h"
 
+using BcdUtils::TBcd;
+using BcdUtils::StrToBcd;
+
 namespace {
 
 constexpr size_t kShortMax = 255;

@@ -8,6 +8,9 @@
 #include "descriptions/bcd.h"
 #include "platform/rtl/coding.h"
 
+using BcdUtils::TBcd;
+using BcdUtils::BcdToExtended;
+
 namespace ArifmOp {
 
 namespace {

@@ -17,6 +17,8 @@
 #include "lib/objects/paged_stream.h"
 #include "platform/rtl/format.h"
 
+using JoinAcc::tJoinItem;
+
 namespace {
 
 constexpr uint16_t kMaskHandlerOwner = 0x40;

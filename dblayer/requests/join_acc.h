@@ -62,11 +62,15 @@ class tFuncAccessField : public TObject {
   uint16_t Length;
 };
 
-// One table of a merged result: its engine handle and its description.
+// One table of a merged result: its engine handle and its description. In
+// the unit's namespace: the join component of dataset layouts is a
+// tJoinItem too, and one program loads both libraries.
+namespace JoinAcc {
 struct tJoinItem {
   tKsTable Handle = nullptr;
   TSubSchema* Descr = nullptr;
 };
+}  // namespace JoinAcc
 
 class tJoinResult : public TSBaseClass {
   KALO_CLASS(tJoinResult, TSBaseClass)
@@ -113,11 +117,11 @@ class tJoinResult : public TSBaseClass {
   TObject* AccessField(int i) const { return fields_[static_cast<size_t>(i)]; }
 
   // ---- Tables and numbers ----
-  const std::vector<tJoinItem>& Tables() const { return tables_; }
+  const std::vector<JoinAcc::tJoinItem>& Tables() const { return tables_; }
   // The index of the first entry with that handle, -1 when none.
   int16_t GetTableNo(tKsTable handle) const;
   // That entry; an empty one (nil description) when absent.
-  tJoinItem GetJoinItem(tKsTable handle) const;
+  JoinAcc::tJoinItem GetJoinItem(tKsTable handle) const;
   // The joined number of a table's field; -1 for a negative table index.
   int32_t GetFieldNo(int16_t table, int16_t field) const;
   int32_t GetFieldNo(tKsTable handle, int16_t field) const;
@@ -174,7 +178,7 @@ class tJoinResult : public TSBaseClass {
   int32_t lastRow_ = 0;
   int32_t lastRead_ = -1;  // the row the stream stands after, -1: unknown
   std::vector<TObject*> fields_;
-  std::vector<tJoinItem> tables_;
+  std::vector<JoinAcc::tJoinItem> tables_;
   mutable std::vector<Owned<tIARecord>> tableRecords_;
   bool readerOpen_ = false;
   // Where the engine row's columns go in the record when their layouts

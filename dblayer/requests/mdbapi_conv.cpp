@@ -20,6 +20,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
 
+using BcdUtils::TBcd;
+using BcdUtils::ExtendedToBcd;
+
 namespace mdbapi {
 
 namespace {

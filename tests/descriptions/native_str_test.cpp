@@ -9,6 +9,14 @@
 #include "descriptions/bcd.h"
 #include "descriptions/schema/schema_items.h"
 
+using BcdUtils::TBcd;
+using BcdUtils::StrToBcd;
+using BcdUtils::BcdToStr;
+using BcdUtils::BcdToExtended;
+using BcdUtils::ExtendedToBcd;
+using BcdUtils::BcdToInt64;
+using BcdUtils::Int64ToBcd;
+
 namespace {
 
 // A spec of the type; `size` is the character length of text types,

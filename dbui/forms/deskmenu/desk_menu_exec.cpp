@@ -15,9 +15,11 @@
 #include "dbui/deskmenu/desk_menu.h"
 #include "dbui/deskmenu/old_auth_desk_menu.h"
 #include "dbui/forms/deskmenu/list_launcher.h"
+#include "dbui/reportsupp/report_file.h"
 #include "descriptions/db_const.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/reportpack/frx_report.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/mdb_field_data.h"
 #include "uiframework/forms/browser/table_browser.h"
@@ -35,7 +37,6 @@ TExecuteRWFReportByTemplateProc ExecuteRWFReportByTemplateProc =
        const std::string& ReportFile, const std::string& Template) {
       ExecuteRWFReportByTemplate(Connection, Object, DataSet, ReportFile, Template);
     };
-TCreateReportLoaderProc CreateReportLoaderProc = nullptr;
 
 namespace {
 
@@ -88,15 +89,14 @@ void ApplyRequest(TTableBrowser* browser, const std::string& file) {
 
 // The report's datasets are re-read; the first over the browser's table
 // shows the browser's records (only its current one unless the item works
-// on the whole selection).
+// on the whole selection). The loader lives only for the load; the preview
+// is modal whatever the file says, since the report is freed after it.
 void RunDesignerReport(tEvent_ParseDeskMenuChoice* data, const std::string& file) {
   if (As<TMeridDB_Connection>(GetDataBaseConnection()) == nullptr) return;
   TDataSet* dataSet = BrowserDataSet(data->Browser);
   if (!data->Item->BySelection && dataSet != nullptr && dataSet->IsEmpty()) return;
   auto* browsed = As<TMeridDB_Table>(dataSet);
-  if (CreateReportLoaderProc == nullptr) return;
-  Owned<tFileReportLoader> loader(CreateReportLoaderProc(data->Connection));
-  Owned<TComponent> report(loader->LoadReportFromFile(file));
+  Owned<TfrxReport> report(tFileReportLoader(data->Connection).LoadReportFromFile(file));
   bool given = false;
   for (int i = 0; i < report->ComponentCount(); ++i) {
     auto* table = As<TMeridDB_Table>(report->Components(i));
@@ -112,7 +112,8 @@ void RunDesignerReport(tEvent_ParseDeskMenuChoice* data, const std::string& file
     }
     table->SetTable(records.release());
   }
-  loader->ShowReport(report.get());
+  report->PreviewOptions()->SetModal(true);
+  report->ShowReport();
 }
 
 void hnd_ParseDeskMenuChoice(void*, TComEvent& event) {

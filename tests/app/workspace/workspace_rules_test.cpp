@@ -127,7 +127,7 @@ TEST_F(WorkspaceRules, PresetsByTable) {
     TEvent_CollectPresets data{t.get(), &presets};
     TComEvent event{};
     event.Data = &data;
-    hnd_CollectAppPresets(nullptr, event);
+    workspace::hnd_CollectAppPresets(nullptr, event);
     std::string out;
     for (const TFieldPreset& p : presets)
       out += (out.empty() ? "" : ", ") + p.FieldName + "=" + p.Value.ToString() + "/" +
@@ -155,7 +155,7 @@ TEST_F(WorkspaceRules, SomeDatesTakeNoDefault) {
     TEvent_FieldPresets_NeedPresetDefaultDate data{t.get(), c.field, true};
     TComEvent event{};
     event.Data = &data;
-    hnd_NeedPresetDefaultDate(nullptr, event);
+    workspace::hnd_NeedPresetDefaultDate(nullptr, event);
     EXPECT_EQ(data.Need, c.need);
   }
 }

@@ -68,11 +68,6 @@ void DefaultShowAboutOnStart(void*, TComEvent& Event) {
   if (IsResourceFound(kNoAboutOnStartResource, "RCDATA")) *static_cast<bool*>(Event.Data) = false;
 }
 
-void AnswerMayNotShow(void*, TComEvent& Event) {
-  *static_cast<bool*>(Event.Data) = false;
-  Event.Handled = true;
-}
-
 void FreeShower(void* Shower, TComEvent&) { static_cast<TAboutApplicationShower*>(Shower)->Free(); }
 
 void BeforeRun(void*, TComEvent& Event) {
@@ -129,10 +124,6 @@ bool NeedShowAboutOnStart() {
 
 void InstallShowAboutOnStart(bool Install) {
   SetupAppEventHandler(kEvAppRunning, ProcToEventHandler(&BeforeRun), Install);
-}
-
-void EnableAboutBox(bool Enable) {
-  SetupAppEventHandler(kEvMayShowAbout, ProcToEventHandler(&AnswerMayNotShow), !Enable);
 }
 
 TAboutApplicationShower::TAboutApplicationShower() {

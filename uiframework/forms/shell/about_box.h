@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/widgets/forms.h"
+#include "uiframework/shell/about_box.h"  // EnableAboutBox, the one refusal of the box
 
 class TFrame;
 class TIdleClient;
@@ -20,7 +21,7 @@ inline constexpr std::string_view kEvExecuteAbout = "DZB9VDRN0";
 inline constexpr std::string_view kEvShowAboutOnStart = "9YZE371IX";
 // May the About box be shown now (application list; data: bool*, preset
 // false). The database library answers whether it is logged in.
-inline constexpr std::string_view kEvMayShowAbout = "E7LVXK664";
+inline constexpr std::string_view kEvMayShowAbout = kEvAboutBoxAllowed;
 // An RCDATA resource of this name in the program turns the box at start off.
 inline constexpr char kNoAboutOnStartResource[] = "UIDBF43B5906BF44D87AEF8B288A18F451D";
 // The program parameter with the publisher's contact lines (CR LF apart).
@@ -46,9 +47,6 @@ void ExecuteAboutDialog();
 bool NeedShowAboutOnStart();
 // Installs (removes) the before-run handler that schedules the box at start.
 void InstallShowAboutOnStart(bool Install);
-// False: the box may not be shown now (kEvMayShowAbout answers false);
-// true takes that back.
-void EnableAboutBox(bool Enable);
 
 // The box at start: asks kEvMayShowAbout at every idle pass of the
 // application and, at the first yes, frees itself and executes the dialog.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,12 +18,20 @@
 #include "dblayer/requests/requests.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/deskmenu/desk_menu.h"
+#include "dbui/reportsupp/inheritable_report.h"
+#include "dbui/reportsupp/report_datasets.h"
+#include "dbui/reportsupp/report_file.h"
 #include "descriptions/db_const.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/reportpack/frx_preview.h"
 #include "tests/dbui/deskmenu/desk_menu_fixture.h"
+#include "tests/platform/widgets/reportpack/report_fixture.h"
+#include "tests/support/dialog_answer.h"
 #include "tests/support/error_text.h"
 #include "tests/support/tabbed_desktops.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/shell/desktops.h"
@@ -184,41 +195,82 @@ TEST_F(DeskMenuExec, AReportRunsItsFileAlone) {
             "Неверный формат данных в потоке");
 }
 
-// A report of the designer: its tables are re-read and it is shown.
-class TStandInLoader : public tFileReportLoader {
-  KALO_CLASS(TStandInLoader, tFileReportLoader)
- public:
-  static inline std::vector<std::string> Loaded;
-  static inline int Shown = 0;
-  static inline TMeridDB_Connection* On = nullptr;
-  TComponent* LoadReportFromFile(const std::string& FileName) override {
-    Loaded.push_back(FileName);
-    auto* report = new TComponent(nullptr);
-    auto* table = new TMeridDB_Table(report);
-    table->SetDBConnection(On);
-    table->SetTableName(kDeskMenuTable);
-    return report;
-  }
-  static inline std::vector<int> Rows;
-  void ShowReport(TComponent* Report) override {
-    auto* table = As<TMeridDB_Table>(Report->Components(0));
-    Shown += table->Active();
-    Rows.push_back(table->RecordCount());
-  }
-};
+// A report file of the designer over the desk-menu table: a title and one
+// numbered line a record.
+void WriteMenuReport(const std::string& path) {
+  Owned<TfrxReport> report(CreateInheritableReport());
+  auto* dataPage = new TfrxDataPage(report.get());
+  dataPage->SetName("Data");
+  TDataSet* table = CreateReportDataSet(report.get());
+  SetTableName(table, kDeskMenuTable);
+  auto* connector = new TfrxDBDataset(dataPage);
+  connector->SetName("frxDBDataset1");
+  connector->SetUserName("Menu");
+  connector->SetDataSet(table);
+  report->DataSets()->Add(connector);
+  auto* page = new TfrxReportPage(report.get());
+  page->SetName("Page1");
+  auto* title = new TfrxReportTitle(page);
+  title->SetName("ReportTitle1");
+  title->SetHeight(30);
+  AddMemo(title, "Title", "Пункты меню");
+  auto* master = new TfrxMasterData(page);
+  master->SetName("MasterData1");
+  master->SetTop(40);
+  master->SetHeight(20);
+  master->SetDataSet(connector);
+  AddMemo(master, "Line", "Строка [Line#]");
+  SaveReportToFile(report.get(), path);
+}
 
-TEST_F(DeskMenuExec, ADesignerReportRunsThroughTheDesignersLoader) {
-  WriteFile(db_.Folder() + "/F.FRM", "form");
-  Choose({{7}, "Отчёт дизайнера", dmkDesignerReport, "F.FRM"});
-  EXPECT_TRUE(TStandInLoader::Loaded.empty()) << "no designer: nothing";
-  TStandInLoader::On = db_.Connection();
-  CreateReportLoaderProc = [](TMeridDB_Connection*) -> tFileReportLoader* {
-    return new TStandInLoader;
-  };
+// What the preview of a designer's report showed: its table's records and
+// whether its last line was on the page.
+struct Shown {
+  int rows = -1;
+  bool lastLine = false;
+};
+std::vector<Shown> gShown;
+void AnswerPreview(int lines, const std::string& png = "") {
+  Answer<QDialog>([lines, png](QDialog* dialog) {
+    auto* form = dynamic_cast<TfrxPreviewForm*>(dialog);
+    if (form == nullptr) return dialog->reject();
+    TfrxReport* report = form->Preview()->Report();
+    Shown shown;
+    for (int i = 0; i < report->ComponentCount(); ++i)
+      if (auto* table = As<TMeridDB_Table>(report->Components(i)))
+        shown.rows = table->RecordCount();
+    shown.lastLine = form->Preview()->Find("Строка " + std::to_string(lines)) &&
+                     !form->Preview()->Find("Строка " + std::to_string(lines + 1));
+    gShown.push_back(shown);
+    if (!png.empty()) {
+      form->Preview()->First();
+      form->Preview()->SetZoom(0.5);
+      QCoreApplication::processEvents();
+      form->grab().toImage().save(QString::fromStdString(png));
+    }
+    dialog->reject();
+  });
+}
+
+TEST_F(DeskMenuExec, ADesignerReportFileIsReadAndPreviewedOverTheBrowsersRecords) {
+  gShown.clear();
+  WriteFile(db_.Folder() + "/BAD.FRM", "form");
+  EXPECT_EQ(ErrorText<ELoadReportError>([&] {
+              Choose({{7}, "Отчёт дизайнера", dmkDesignerReport, "BAD.FRM"});
+            }),
+            Format(_SLoadFromFileFailed, (db_.Folder() + "/BAD.FRM").c_str()));
+  EXPECT_TRUE(gShown.empty());
+
+  WriteMenuReport(db_.Folder() + "/F.FRM");
+  const std::string png = testing::TempDir() + "/desk_menu_designer_report.png";
+  AnswerPreview(2, png);
   Choose({{8}, "Отчёт дизайнера", dmkDesignerReport, "F.FRM"});
-  EXPECT_EQ(TStandInLoader::Loaded, std::vector<std::string>{db_.Folder() + "/F.FRM"});
-  EXPECT_EQ(TStandInLoader::Shown, 1) << "shown with its table re-read";
-  EXPECT_EQ(TStandInLoader::Rows, std::vector<int>{2}) << "the whole table without a browser";
+  ASSERT_EQ(gShown.size(), 1u) << "the report file is previewed";
+  EXPECT_EQ(gShown[0].rows, 2) << "the whole table, re-read, without a browser";
+  EXPECT_TRUE(gShown[0].lastLine);
+  EXPECT_TRUE(QImage(QString::fromStdString(png)).width() > 0);
+  if (const char* keep = getenv("KALO_KEEP_PNG"))
+    QImage(QString::fromStdString(png)).save(QString(keep) + "/desk_menu_designer_report.png");
 
   // Over a browser of the same table: its current record, or with the
   // item's whole-selection option all its records.
@@ -231,15 +283,23 @@ TEST_F(DeskMenuExec, ADesignerReportRunsThroughTheDesignersLoader) {
   browser->SetTableName(kDeskMenuTable);
   browser->GetDataSet()->Open();
   browser->GetDataSet()->Last();
-  for (int32_t position : at) EvalDeskMenuChoice(db_.Connection(), position, browser);
-  EXPECT_EQ(TStandInLoader::Rows, (std::vector<int>{2, 1, 4}));
+  AnswerPreview(1);
+  EvalDeskMenuChoice(db_.Connection(), at[0], browser);
+  AnswerPreview(4);
+  EvalDeskMenuChoice(db_.Connection(), at[1], browser);
+  ASSERT_EQ(gShown.size(), 3u);
+  EXPECT_EQ(gShown[1].rows, 1);
+  EXPECT_TRUE(gShown[1].lastLine);
+  EXPECT_EQ(gShown[2].rows, 4);
+  EXPECT_TRUE(gShown[2].lastLine);
 
   // A browser that shows nothing: only the whole-selection item runs.
   browser->GetDataSet()->Close();
   As<TMeridDB_Table>(browser->GetDataSet())->OpenEmpty();
+  AnswerPreview(0);
   for (int32_t position : at) EvalDeskMenuChoice(db_.Connection(), position, browser);
-  CreateReportLoaderProc = nullptr;
-  EXPECT_EQ(TStandInLoader::Rows, (std::vector<int>{2, 1, 4, 0}));
+  ASSERT_EQ(gShown.size(), 4u);
+  EXPECT_EQ(gShown[3].rows, 0);
 }
 
 }  // namespace
