@@ -35,6 +35,7 @@
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/grids/grid_field_search.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/input/blob_input.h"
@@ -264,7 +265,9 @@ void TarqCommon_cnstr(bool Start) {
     InstallBandedGridDrawing(true);
     InstallPdfFormFilling(true);
     InstallExportTargets(true);
+    InstallGridFieldSearch(true);
   } else {
+    InstallGridFieldSearch(false);
     InstallExportTargets(false);
     InstallPdfFormFilling(false);
     InstallBandedGridDrawing(false);
