@@ -35,6 +35,7 @@
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/grids/grid_copy.h"
 #include "uiframework/forms/grids/grid_field_search.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/idle_controllers.h"
@@ -266,7 +267,9 @@ void TarqCommon_cnstr(bool Start) {
     InstallPdfFormFilling(true);
     InstallExportTargets(true);
     InstallGridFieldSearch(true);
+    InstallGridCopy(true);
   } else {
+    InstallGridCopy(false);
     InstallGridFieldSearch(false);
     InstallExportTargets(false);
     InstallPdfFormFilling(false);
