@@ -35,6 +35,7 @@
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/grids/grid_code_view.h"
 #include "uiframework/forms/grids/grid_copy.h"
 #include "uiframework/forms/grids/grid_field_search.h"
 #include "uiframework/forms/grids/grid_layout.h"
@@ -268,7 +269,9 @@ void TarqCommon_cnstr(bool Start) {
     InstallExportTargets(true);
     InstallGridFieldSearch(true);
     InstallGridCopy(true);
+    InstallCodeView(true);
   } else {
+    InstallCodeView(false);
     InstallGridCopy(false);
     InstallGridFieldSearch(false);
     InstallExportTargets(false);
