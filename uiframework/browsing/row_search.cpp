@@ -41,8 +41,11 @@ class TWalkGuard {
 
 int FindTextInCell(std::string_view Text, std::string_view Pattern, int StartPos,
                    const tSearchParams& Params) {
-  const std::string text = os::AnsiToOem(Text);
-  const std::string pattern = os::AnsiToOem(Pattern);
+  return FindOemTextInCell(os::AnsiToOem(Text), os::AnsiToOem(Pattern), StartPos, Params);
+}
+
+int FindOemTextInCell(std::string_view text, std::string_view pattern, int StartPos,
+                      const tSearchParams& Params) {
   const int len = static_cast<int>(text.size());
   const int patLen = static_cast<int>(pattern.size());
   if (len == 0 || patLen == 0) return -1;

@@ -37,6 +37,10 @@ struct tSearchParams {
 int FindTextInCell(std::string_view Text, std::string_view Pattern, int StartPos,
                    const tSearchParams& Params);
 
+// The same over texts already in the OEM code page.
+int FindOemTextInCell(std::string_view Text, std::string_view Pattern, int StartPos,
+                      const tSearchParams& Params);
+
 // The search condition of one kind, tested row by row.
 class tAbstractRowFilter : public TSBaseClass {
   KALO_CLASS(tAbstractRowFilter, TSBaseClass)

@@ -90,15 +90,15 @@ bool tFieldSearchRowFilter::SearchCell(int Column, int StartPos) {
   TColumn* column = s_->Grid()->Columns()->Items(Column);
   TField* field = column->Field();
   if (!column->Visible() || field == nullptr) return false;
-  const std::string text = field->DisplayText();
+  const std::string text = os::AnsiToOem(field->DisplayText());
   const bool backward = IsBackward();
   cellFoundPos_ = -1;
-  for (const std::string& alternative : s_->alternatives_) {
-    int pos = FindTextInCell(text, alternative, StartPos, s_->params_);
+  for (size_t i = 0; i < s_->alternatives_.size(); ++i) {
+    int pos = FindOemTextInCell(text, s_->oemAlternatives_[i], StartPos, s_->params_);
     if (pos < 0) continue;
     if (cellFoundPos_ < 0 || (backward ? pos > cellFoundPos_ : pos < cellFoundPos_)) {
       cellFoundPos_ = pos;
-      cellFoundText_ = alternative;
+      cellFoundText_ = s_->alternatives_[i];
     }
   }
   return cellFoundPos_ >= 0;
@@ -174,6 +174,9 @@ void tDBGridFieldSearcher::StartSearch(const tSearchParams& Params) {
   params_ = Params;
   ClearFound();
   alternatives_ = Split(params_.Text, "|", true);
+  oemAlternatives_.clear();
+  for (const std::string& alternative : alternatives_)
+    oemAlternatives_.push_back(os::AnsiToOem(alternative));
   DoSearchNext(params_.StartPos == fpFromStart);
 }
 
