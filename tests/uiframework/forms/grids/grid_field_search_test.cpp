@@ -17,6 +17,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/window_shot.h"
+#include "tests/uiframework/forms/browser/browser_fixture.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/grids/mdbgrid.h"
@@ -183,6 +184,34 @@ TEST_F(GridFieldSearchTest, TheBrowserCommandAsksAndSearches) {
   EXPECT_EQ(script.Done(), 1u);
   EXPECT_EQ(Hit(), std::make_tuple(2, 1, 0));
   EXPECT_EQ(searcher_->Params().StartPos, fpFromStart);
+}
+
+// The same search over an engine table in its browser: the registration
+// cards, "Гость n" in room 100 + n.
+class GridFieldSearchEngineTest : public browsertest::BrowserTest {
+ protected:
+  dbtest::EngineDb db{&browsertest::BrowserSchema};
+  TDBSelectConnection connection{db.db};
+};
+
+TEST_F(GridFieldSearchEngineTest, TheBrowsersGridIsSearchedRecordByRecord) {
+  for (int32_t n = 1; n <= 30; ++n) browsertest::AddCard(db, n);
+  Open(&connection, "REGCARDS");
+  TMDBGrid* grid = browser->Grid();
+  auto* searcher = tDBGridSearcher::GetSelf<tDBGridFieldSearcher>(grid);
+  searcher->StartSearch({"гость 2", foDown, fptWholeWord, fpFromStart});
+  TDataSet* ds = browser->GetDataSet();
+  EXPECT_EQ(searcher->FoundRow(), 2);
+  EXPECT_EQ(ds->RecNo(), 2);
+  EXPECT_EQ(grid->Columns()->Items(searcher->FoundColumn())->FieldName(), "ФАМИЛИЯ");
+  // Backwards from the last record: room 129 before "Гость 29".
+  searcher->StartSearch({"129", foUp, 0, fpFromStart});
+  EXPECT_EQ(searcher->FoundRow(), 29);
+  EXPECT_EQ(grid->Columns()->Items(searcher->FoundColumn())->FieldName(), "КОМНАТА");
+  EXPECT_TRUE(shown.empty());
+  searcher->StartSearch({"Гость 31", foDown, 0, fpFromCurrent});
+  EXPECT_EQ(shown, std::vector<std::string>{"Текст не найден."});
+  EXPECT_EQ(ds->RecNo(), 29);
 }
 
 }  // namespace
