@@ -38,6 +38,7 @@
 #include "uiframework/forms/grids/grid_code_view.h"
 #include "uiframework/forms/grids/grid_copy.h"
 #include "uiframework/forms/grids/grid_field_search.h"
+#include "uiframework/forms/grids/grid_memo_search.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/input/blob_input.h"
@@ -270,7 +271,9 @@ void TarqCommon_cnstr(bool Start) {
     InstallGridFieldSearch(true);
     InstallGridCopy(true);
     InstallCodeView(true);
+    InstallGridMemoSearch(true);
   } else {
+    InstallGridMemoSearch(false);
     InstallCodeView(false);
     InstallGridCopy(false);
     InstallGridFieldSearch(false);
