@@ -16,7 +16,6 @@
 #include "uiframework/datasets/request_entries.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
-#include "uiframework/forms/browser/text_link.h"
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/grids/mdbgrid.h"
@@ -33,6 +32,19 @@ bool GridTable(TDataSet* DataSet, TCustomConnection*& Connection, std::string& T
   Connection = intf->GetDBConnection();
   Table = intf->GetTableName();
   return Connection != nullptr;
+}
+
+// The connection's schema, or nil.
+TSchemaDef* SchemaOf(TCustomConnection* Connection) {
+  ComPtr<IMeridConnection> merid;
+  if (Connection == nullptr || !TryGetIConnection(Connection, merid)) return nullptr;
+  return dynamic_cast<TSchemaDef*>(merid->GetDBSchemaSpecObject());
+}
+
+// Table of the schema, or nil.
+TSubSchema* TableOf(TSchemaDef* Schema, const std::string& Name) {
+  const int t = Schema != nullptr ? Schema->FindSubSchemaByName(Name) : -1;
+  return t >= 0 ? Schema->get_SubSchema(t) : nullptr;
 }
 
 bool IndexedText(tpSubSchemaField* Field) {
@@ -68,15 +80,13 @@ void DeleteNamedEntry(TStringList* List, const std::string& Name) {
 std::vector<TMemoFieldRec> FindMemoSearchFields(TCustomConnection* Connection,
                                                 const std::string& Table) {
   std::vector<TMemoFieldRec> fields;
-  ComPtr<IMeridConnection> merid;
-  if (!TryGetIConnection(Connection, merid)) return fields;
-  auto* schema = dynamic_cast<TSchemaDef*>(merid->GetDBSchemaSpecObject());
-  if (schema == nullptr) return fields;
-  const int own = schema->FindSubSchemaByName(Table);
-  if (own < 0) return fields;
+  TSchemaDef* schema = SchemaOf(Connection);
+  TSubSchema* own = TableOf(schema, Table);
+  if (own == nullptr) return fields;
+  ComPtr<IMeridConnection> merid = GetIConnection(Connection);
   TAuthorization* authorization = nullptr;
   const bool checked = TryGetAuthorization(Connection, authorization);
-  for (tpSubSchemaField* master : schema->get_SubSchema(own)->Fields()) {
+  for (tpSubSchemaField* master : own->Fields()) {
     if ((master->GetFieldFlag() & (kSfUnique | kSfMain)) == 0) continue;
     for (int t = 0; t < schema->get_SubSchemaCount(); ++t) {
       TSubSchema* related = schema->get_SubSchema(t);
@@ -146,10 +156,7 @@ tDBGridMemoSearcher::tDBGridMemoSearcher(TMDBGrid* Grid)
   if (GridTable(DataSet(), connection_, table_)) {
     for (const TMemoFieldRec& field : FindMemoSearchFields(connection_, table_))
       descriptors_->Add(field.GetAsString());
-    ComPtr<IMeridConnection> merid;
-    if (TryGetIConnection(connection_, merid))
-      if (auto* schema = dynamic_cast<TSchemaDef*>(merid->GetDBSchemaSpecObject()))
-        engine_ = schema->GetFullTextEngine();
+    if (TSchemaDef* schema = SchemaOf(connection_)) engine_ = schema->GetFullTextEngine();
   }
   TEvent_MemoSearchFields data{Grid, descriptors_.get()};
   SendEvent(GetAppEventList(), kEvMemoSearchFields, &data);
@@ -158,13 +165,10 @@ tDBGridMemoSearcher::tDBGridMemoSearcher(TMDBGrid* Grid)
 tDBGridMemoSearcher::~tDBGridMemoSearcher() = default;
 
 bool tDBGridMemoSearcher::IsFullText(const TMemoFieldRec& Field) const {
-  if (Field.TextField == kTextTableTextField || connection_ == nullptr) return false;
-  ComPtr<IMeridConnection> merid;
-  if (!TryGetIConnection(connection_, merid)) return false;
-  auto* schema = dynamic_cast<TSchemaDef*>(merid->GetDBSchemaSpecObject());
-  const int t = schema != nullptr ? schema->FindSubSchemaByName(Field.Table) : -1;
-  if (t < 0) return false;
-  for (tpSubSchemaField* field : schema->get_SubSchema(t)->Fields())
+  if (Field.TextField == kTextTableTextField) return false;
+  TSubSchema* table = TableOf(SchemaOf(connection_), Field.Table);
+  if (table == nullptr) return false;
+  for (tpSubSchemaField* field : table->Fields())
     if (field->get_SchemaField()->GetFieldName() == Field.TextField) return IndexedText(field);
   return false;
 }
@@ -298,12 +302,8 @@ TSearchParamsForm::TSearchParamsForm(tDBGridMemoSearcher* Searcher,
   for (int i = 0; i < list->Count(); ++i) {
     TMemoFieldRec field;
     field.SetAsString(list->Get(i));
-    std::string title = field.Table;
-    if (ComPtr<IMeridConnection> merid;
-        TryGetIConnection(searcher_->Connection(), merid))
-      if (auto* schema = dynamic_cast<TSchemaDef*>(merid->GetDBSchemaSpecObject()))
-        if (int t = schema->FindSubSchemaByName(field.Table); t >= 0)
-          title = schema->get_SubSchema(t)->GetSubSchemaTitle();
+    TSubSchema* table = TableOf(SchemaOf(searcher_->Connection()), field.Table);
+    const std::string title = table != nullptr ? table->GetSubSchemaTitle() : field.Table;
     cbMemo_->Items()->Add(field.TextField + "(" + title + ")");
     if (list->Get(i) == Params.Field.GetAsString()) chosen = i;
   }
