@@ -11,9 +11,6 @@
 #include "descriptions/db_const.h"
 #include "uiframework/browsing/row_search.h"
 
-// The virtual text field of a text table.
-inline constexpr char kTextTableTextField[] = "Текст";
-
 // One searchable text: the related table refers to the grid's table by
 // LinkField holding the value of MasterField; TextField is searched.
 struct TMemoFieldRec {

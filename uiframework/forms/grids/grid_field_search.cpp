@@ -33,6 +33,10 @@ class tFieldSearchRowFilter : public tAbstractRowFilter {
   bool SearchCell(int Column, int StartPos);
 
   tDBGridFieldSearcher* s_;
+  // The field of each column, nil for a hidden one, taken at the start of a
+  // walk: looking a column's field up by name would cost more than the
+  // search in the cell.
+  std::vector<TField*> fields_;
   int cellFoundPos_ = -1;
   std::string cellFoundText_;
   int endColumn_ = 0;
@@ -41,6 +45,11 @@ class tFieldSearchRowFilter : public tAbstractRowFilter {
 };
 
 void tFieldSearchRowFilter::PrepareStart(bool FromStart, int& Row) {
+  fields_.clear();
+  for (int i = 0; i <= LastColumn(); ++i) {
+    TColumn* column = s_->Grid()->Columns()->Items(i);
+    fields_.push_back(column->Visible() ? column->Field() : nullptr);
+  }
   cellStartPos_ = -1;
   const bool backward = IsBackward();
   if (!FromStart) {
@@ -87,10 +96,10 @@ bool tFieldSearchRowFilter::SearchInRow(int /*Row*/, int Step) {
 // The walk has made the row current; of the alternatives the one found
 // first (forwards) or last (backwards) wins, ties to the earlier one.
 bool tFieldSearchRowFilter::SearchCell(int Column, int StartPos) {
-  TColumn* column = s_->Grid()->Columns()->Items(Column);
-  TField* field = column->Field();
-  if (!column->Visible() || field == nullptr) return false;
-  const std::string text = os::AnsiToOem(field->DisplayText());
+  TField* field = fields_[static_cast<size_t>(Column)];
+  if (field == nullptr) return false;
+  std::string text = field->DisplayText();
+  os::AnsiToOemInPlace(text.data(), text.size());
   const bool backward = IsBackward();
   cellFoundPos_ = -1;
   for (size_t i = 0; i < s_->alternatives_.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "uiframework/forms/grids/grid_memo_search.h"
 
 #include "core/bus/bus.h"
+#include "dblayer/bindata/tbd_names.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/schema_items.h"
@@ -101,7 +102,7 @@ std::vector<TMemoFieldRec> FindMemoSearchFields(TCustomConnection* Connection,
         fields.push_back({master->get_SchemaField()->GetFieldName(), name,
                           link->get_SchemaField()->GetFieldName(),
                           text != nullptr ? text->get_SchemaField()->GetFieldName()
-                                          : std::string(kTextTableTextField)});
+                                          : std::string(kTextFieldName)});
       }
     }
   }
@@ -165,7 +166,7 @@ tDBGridMemoSearcher::tDBGridMemoSearcher(TMDBGrid* Grid)
 tDBGridMemoSearcher::~tDBGridMemoSearcher() = default;
 
 bool tDBGridMemoSearcher::IsFullText(const TMemoFieldRec& Field) const {
-  if (Field.TextField == kTextTableTextField) return false;
+  if (Field.TextField == kTextFieldName) return false;
   TSubSchema* table = TableOf(SchemaOf(connection_), Field.Table);
   if (table == nullptr) return false;
   for (tpSubSchemaField* field : table->Fields())
