@@ -216,7 +216,17 @@ TEST_F(GridMemoSearch, TheBrowsersCommandAsksThroughTheDialog) {
                         WindowShot(form, "grid_memo_search_dialog.png");
                         As<TButton>(find("AcceptButton"))->Click();
                       },
-                      [](TCustomForm* form) { form->SetModalResult(mrCancel); }});
+                      [](TCustomForm* form) { form->SetModalResult(mrCancel); },
+                      // The indexed text always selects, whatever the hidden check box says.
+                      [](TCustomForm* form) {
+                        auto* memo = As<TComboBox>(FindComponentByName(form, "cbMemo", true));
+                        memo->SetItemIndex(1);
+                        memo->OnChange()(memo);
+                        As<TComboBox>(FindComponentByName(form, "cbText", true))->SetText("такси");
+                        As<TCheckBox>(FindComponentByName(form, "chSelectRecords", true))
+                            ->SetChecked(false);
+                        form->SetModalResult(mrOk);
+                      }});
   browser->Action(tbcSearchMemo)->Execute();
   EXPECT_EQ(script.Done(), 1u);
   EXPECT_EQ(ds->FieldByName("НОМЕР")->AsInteger(), 4);
@@ -228,6 +238,15 @@ TEST_F(GridMemoSearch, TheBrowsersCommandAsksThroughTheDialog) {
   browser->Action(tbcSearchMemo)->Execute();
   EXPECT_EQ(script.Done(), 2u);
   EXPECT_EQ(ds->FieldByName("НОМЕР")->AsInteger(), 4);
+  browser->Action(tbcSearchMemo)->Execute();
+  EXPECT_EQ(script.Done(), 3u);
+  EXPECT_TRUE(searcher->Params().SelectRecords);
+  EXPECT_EQ(searcher->Params().Field.Table, "FTSNOTE");
+  EXPECT_EQ(searcher->Params().FullTextMode, kFtsExactPhrase);
+  // Our engine runs no full-text queries: the selection is taken back and
+  // its error shown.
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(Cards(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   InstallGridMemoSearch(false);
 }
 
