@@ -92,6 +92,43 @@ def pen():
     return rows
 
 
+GREY = (128, 128, 128)
+
+
+def tree_box(sign):
+    """The node of a code-table tree: a grey square on a clear margin, with
+    a plus, a minus or nothing inside (13 x 13)."""
+    rows = canvas(13)
+    for y in range(1, 12):
+        for x in range(1, 12):
+            rows[y][x] = GREY if x in (1, 11) or y in (1, 11) else WHITE
+    if sign:
+        for x in range(3, 10):
+            rows[6][x] = BLACK
+    if sign == "+":
+        for y in range(3, 10):
+            rows[y][6] = BLACK
+    return rows
+
+
+def tree_leaf():
+    """A leaf of the tree: a smaller empty square."""
+    rows = canvas(13)
+    for y in range(3, 10):
+        for x in range(3, 10):
+            rows[y][x] = GREY if x in (3, 9) or y in (3, 9) else WHITE
+    return rows
+
+
+def tree_dot():
+    """One level of indentation."""
+    rows = canvas(13)
+    for y in range(5, 8):
+        for x in range(5, 8):
+            rows[y][x] = BLACK
+    return rows
+
+
 def write(kind, name, data):
     folder = os.path.join(ROOT, kind)
     os.makedirs(folder, exist_ok=True)
@@ -104,3 +141,7 @@ write("RCDATA", "im_Close", png(close_cross()))
 write("RCDATA", "im_Ellipsis", bmp(ellipsis()))
 write("RCDATA", "im_Magnifier", bmp(magnifier()))
 write("RCDATA", "im_Pen", bmp(pen()))
+write("#2", "im_buttonplus", bmp(tree_box("+")))
+write("#2", "im_buttonminus", bmp(tree_box("-")))
+write("#2", "im_buttonBOX", bmp(tree_leaf()))
+write("#2", "im_dot", bmp(tree_dot()))

@@ -316,6 +316,7 @@ std::string Utf8ToCp1251(std::string_view text) {
 std::string AnsiToOem(std::string_view text) { return Recode(text, AnsiToOemTable()); }
 std::string OemToAnsi(std::string_view text) { return Recode(text, OemToAnsiTable()); }
 void OemToAnsiInPlace(char* text, size_t size) { RecodeInPlace(text, size, OemToAnsiTable()); }
+void AnsiToOemInPlace(char* text, size_t size) { RecodeInPlace(text, size, AnsiToOemTable()); }
 
 bool TryAnsiToOem(std::string_view text, std::string* out, size_t* badOffset) {
   const RecodeTable& table = AnsiToOemTable();

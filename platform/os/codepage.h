@@ -34,6 +34,8 @@ std::string AnsiToOem(std::string_view text);
 std::string OemToAnsi(std::string_view text);
 // 866 to 1251 in place (as OemToAnsi).
 void OemToAnsiInPlace(char* text, size_t size);
+// 1251 to 866 in place (as AnsiToOem).
+void AnsiToOemInPlace(char* text, size_t size);
 // 1251 to 866 refusing what 866 cannot hold: false, `out` unspecified,
 // `badOffset` (when given) the offset of the first such character.
 bool TryAnsiToOem(std::string_view text, std::string* out, size_t* badOffset = nullptr);

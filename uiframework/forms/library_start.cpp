@@ -36,6 +36,10 @@
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/grids/grid_code_view.h"
+#include "uiframework/forms/grids/grid_copy.h"
+#include "uiframework/forms/grids/grid_field_search.h"
+#include "uiframework/forms/grids/grid_memo_search.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/input/blob_input.h"
@@ -286,7 +290,15 @@ void TarqCommon_cnstr(bool Start) {
     InstallBandedGridDrawing(true);
     InstallPdfFormFilling(true);
     InstallExportTargets(true);
+    InstallGridFieldSearch(true);
+    InstallGridCopy(true);
+    InstallCodeView(true);
+    InstallGridMemoSearch(true);
   } else {
+    InstallGridMemoSearch(false);
+    InstallCodeView(false);
+    InstallGridCopy(false);
+    InstallGridFieldSearch(false);
     InstallExportTargets(false);
     InstallPdfFormFilling(false);
     InstallBandedGridDrawing(false);

@@ -13,8 +13,8 @@
 namespace {
 
 const TObjectXMLClasses& FormClasses() {
-  static const TObjectXMLClasses classes{"TForm",     "TLabel",       "TComboBox",
-                                         "TGroupBox", "TCheckBox",    "TRadioGroup",
+  static const TObjectXMLClasses classes{"TForm",     "TLabel",          "TComboBox",
+                                         "TGroupBox", "TCheckBox",       "TRadioGroup",
                                          "TButton",   "TComboBoxHistory"};
   return classes;
 }
@@ -26,22 +26,9 @@ T* Find(TForm* Form, const char* Name) {
 
 TButton* Button(TForm* Form, const char* Name) { return Find<TButton>(Form, Name); }
 
-// Loads the form and finds its controls; the start position stays hidden.
+// The start position stays hidden: these dialogs search on from the cursor.
 TSrvaControls LoadForm(const char* Resource, bool Replacing) {
-  TSrvaControls c;
-  c.Form = new TForm;
-  try {
-    LoadAllowedComponentFromResource(c.Form, FormsModule(), Resource, FormClasses());
-    c.cbText = Find<TComboBox>(c.Form, "cbText");
-    c.chCaseSensitive = Find<TCheckBox>(c.Form, "chCaseSensitive");
-    c.chWholeWord = Find<TCheckBox>(c.Form, "chWholeWord");
-    c.rgOrientation = Find<TRadioGroup>(c.Form, "rgOrientation");
-    c.rgStartPosition = Find<TRadioGroup>(c.Form, "rgStartPosition");
-    if (Replacing) c.cbNewText = Find<TComboBox>(c.Form, "cbNewText");
-  } catch (...) {
-    FreeObject(c.Form);
-    throw;
-  }
+  TSrvaControls c = LoadSrvaForm(Resource, Replacing);
   c.rgStartPosition->SetVisible(false);
   return c;
 }
@@ -77,6 +64,28 @@ constexpr TFindOptions kRequests = frFindNext | frReplace | frReplaceAll;
 
 }  // namespace
 
+TSrvaControls LoadSrvaForm(const char* Resource, bool Replacing) {
+  TSrvaControls c;
+  c.Form = new TForm;
+  try {
+    LoadAllowedComponentFromResource(c.Form, FormsModule(), Resource, FormClasses());
+    c.cbText = Find<TComboBox>(c.Form, "cbText");
+    c.chCaseSensitive = Find<TCheckBox>(c.Form, "chCaseSensitive");
+    c.chWholeWord = Find<TCheckBox>(c.Form, "chWholeWord");
+    c.rgOrientation = Find<TRadioGroup>(c.Form, "rgOrientation");
+    c.rgStartPosition = Find<TRadioGroup>(c.Form, "rgStartPosition");
+    if (Replacing) c.cbNewText = Find<TComboBox>(c.Form, "cbNewText");
+  } catch (...) {
+    FreeObject(c.Form);
+    throw;
+  }
+  return c;
+}
+
+void BindSrvaHistory(TForm* Form, const char* History, const char* Button) {
+  Updater(Form, History, {Button});
+}
+
 // ---- find ------------------------------------------------------------------------
 
 TSrvaFindDialog::TSrvaFindDialog(TComponent* AOwner) : TFindDialog(AOwner) {}
@@ -88,7 +97,8 @@ bool TSrvaFindDialog::Execute() {
     c_ = LoadForm(kSrvaFindForm, false);
     c_.Form->SetOnClose(TCloseEvent::Bind<&TSrvaFindDialog::FormClose>(this));
     Button(c_.Form, "btOk")->SetOnClick(TNotifyEvent::Bind<&TSrvaFindDialog::OkClick>(this));
-    Button(c_.Form, "btCancel")->SetOnClick(TNotifyEvent::Bind<&TSrvaFindDialog::CancelClick>(this));
+    Button(c_.Form, "btCancel")
+        ->SetOnClick(TNotifyEvent::Bind<&TSrvaFindDialog::CancelClick>(this));
     Updater(c_.Form, "ComboBoxHistoryFind", {"btOk"});
   }
   SetupDialogBox();

@@ -43,6 +43,13 @@ struct TSrvaControls {
   TComboBox* cbNewText = nullptr;  // the replace form's
 };
 
+// Loads a search form (kSrvaFindForm, or kSrvaReplaceForm when Replacing)
+// and finds its controls; raises the loader's error when one is missing.
+// The form is the caller's.
+TSrvaControls LoadSrvaForm(const char* Resource, bool Replacing);
+// Feeds the form's combo-box history named History when Button is pressed.
+void BindSrvaHistory(TForm* Form, const char* History, const char* Button);
+
 class TSrvaFindDialog : public TFindDialog {
   KALO_CLASS(TSrvaFindDialog, TFindDialog)
  public:

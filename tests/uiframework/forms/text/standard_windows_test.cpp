@@ -99,6 +99,24 @@ TEST_F(StandardWindowsTest, ASaveThatFailsKeepsTheWindowAndTheText) {
   EXPECT_TRUE(form->Editor()->AskCloseFile());
 }
 
+TEST_F(StandardWindowsTest, TheFindTextDialogProposesForwardsOverTheWholeFileAndListsLastTexts) {
+  {
+    TForm_ViewFindText first(nullptr);
+    EXPECT_EQ(first.Caption(), "Поиск");
+    EXPECT_TRUE(first.chkDirForward->Checked());
+    EXPECT_FALSE(first.chkDirBackward->Checked());
+    EXPECT_TRUE(first.chkOriginEntire->Checked());
+    EXPECT_FALSE(first.chkOriginCursor->Checked());
+    EXPECT_FALSE(first.chkCase->Checked());
+    EXPECT_FALSE(first.chkWords->Checked());
+    first.edText->SetText("Заезд");
+    As<TButton>(first.FindComponent("btnOk"))->Click();
+  }
+  TForm_ViewFindText second(nullptr);
+  ASSERT_GE(second.edText->Items()->Count(), 1);
+  EXPECT_EQ(second.edText->Items()->Get(0), "Заезд");
+}
+
 TEST(ViewerSizeText, WholeUnitsOfTheSize) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "0 б"},          {1023, "1023 б"},          {1024, "1 кб"},

@@ -1,0 +1,99 @@
+// The grid copies' texts: the clipboard's tab-separated bytes and the
+// printer's ruled table, over an array dataset of guests.
+#include "uiframework/browsing/grid_export.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/os/clipboard.h"
+#include "platform/os/codepage.h"
+#include "tests/support/array_dataset.h"
+
+namespace {
+
+// The ruled table kept, shown nowhere.
+class TRuledTable : public TRuledTextExporter {
+ public:
+  using TRuledTextExporter::TRuledTextExporter;
+
+ protected:
+  void Output() override {}
+};
+
+class GridExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ds_ = MakeOwned<TArrayDataSet>();
+    ds_->FieldDefs()->Add("Name", ftString, 20);
+    ds_->FieldDefs()->Add("Room", ftInteger);
+    ds_->FieldDefs()->Add("Note", ftString, 40);
+  }
+  void Rows(const std::vector<std::vector<Variant>>& Rows) {
+    for (const auto& row : Rows) ds_->AddRow(row);
+    ds_->Open();
+  }
+  TExportGrid Grid(std::vector<int> Fields, std::vector<int32_t> Widths = {}) {
+    TExportGrid grid;
+    grid.DataSet = ds_.get();
+    grid.Caption = "Гости";
+    grid.CharWidth = 8;
+    const char* titles[] = {"Фамилия", "Номер", "Заметка"};
+    for (size_t i = 0; i < Fields.size(); ++i)
+      grid.Columns.push_back(
+          {titles[Fields[i]], ds_->Fields()->Fields(Fields[i]), Widths.empty() ? 80 : Widths[i]});
+    return grid;
+  }
+  Owned<TArrayDataSet> ds_;
+};
+
+TEST_F(GridExportTest, TheClipboardGetsTabSeparatedRowsUnderTheCaption) {
+  Rows({{Variant("Иванов"), Variant(101), Variant("")},
+        {Variant("Петров"), Variant(7), Variant("поздний заезд")}});
+  ds_->Last();
+  const std::string text = CopyToClipboard(Grid({0, 1, 2}), nullptr);
+  const std::string golden =
+      "\tГости\r\n"
+      "Фамилия\tНомер\tЗаметка\r\n"
+      "Иванов\t101\t\r\n"  // an empty last cell keeps its tab
+      "Петров\t7\tпоздний заезд\r\n";
+  EXPECT_EQ(text, golden);
+  std::string clip;
+  ASSERT_TRUE(os::CurrentClipboard()->Get(os::kClipboardText, &clip));
+  EXPECT_EQ(clip, golden + '\0');
+  // The grid stands on the record it stood on.
+  EXPECT_EQ(ds_->RecNo(), 2);
+}
+
+TEST_F(GridExportTest, OneColumnAndAnEmptyDataSet) {
+  Rows({});
+  EXPECT_EQ(CopyToClipboard(Grid({0}), nullptr), "Гости\r\nФамилия\r\n");
+  EXPECT_EQ(CopyToClipboard(Grid({0, 1, 2, 0}), nullptr),
+            "\t\tГости\r\nФамилия\tНомер\tЗаметка\tФамилия\r\n");
+}
+
+TEST_F(GridExportTest, TheRuledTableNarrowsWideColumnsProportionally) {
+  Rows({{Variant("Иванов"), Variant(101), Variant("поздний заезд")}});
+  // 10 + 5 characters fit a line of 40: the widths stay.
+  TRuledTable narrow(Grid({0, 1}, {80, 40}), nullptr, 40);
+  EXPECT_EQ(narrow.Widths(), (std::vector<int32_t>{10, 5}));
+  // 40 + 20 + 60 characters on a line of 64 (60 less 4 rules): halved.
+  TRuledTable wide(Grid({0, 1, 2}, {320, 160, 480}), nullptr, 64);
+  EXPECT_EQ(wide.Widths(), (std::vector<int32_t>{20, 10, 30}));
+
+  TRuledTable table(Grid({0, 1, 2}, {64, 32, 56}), nullptr, 74);
+  ds_->First();
+  table.Run();
+  // The note goes on in its cell on a second line; the lines are code
+  // page 866, compared here in UTF-8.
+  const char8_t* expected[] = {
+      u8"┌────────┬────┬───────┐", u8"│Фамилия │Номе│Заметка│", u8"│        │р   │       │",
+      u8"├────────┼────┼───────┤", u8"│Иванов  │101 │поздний│", u8"│        │    │ заезд │",
+      u8"└────────┴────┴───────┘",
+  };
+  ASSERT_EQ(table.Lines().size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(os::Utf16ToUtf8(os::Cp866ToUtf16(table.Lines()[i])),
+              reinterpret_cast<const char*>(expected[i]))
+        << i;
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "uiframework/browsing/grid_export.h"
+
+#include <algorithm>
+
+#include "lib/progress/progress.h"
+#include "lib/textout/print_escape.h"
+#include "platform/classes/dataset.h"
+#include "platform/classes/fields.h"
+#include "platform/os/clipboard.h"
+#include "platform/os/codepage.h"
+#include "platform/os/ticks.h"
+
+namespace {
+
+constexpr uint64_t kRepaintMs = 500;
+
+// Box-drawing characters of code page 866.
+constexpr char kHorizontal = '\xC4';
+constexpr char kVertical = '\xB3';
+constexpr char kTopLeft = '\xDA', kTopMiddle = '\xC2', kTopRight = '\xBF';
+constexpr char kMidLeft = '\xC3', kCross = '\xC5', kMidRight = '\xB4';
+constexpr char kBottomLeft = '\xC0', kBottomMiddle = '\xC1', kBottomRight = '\xD9';
+
+}  // namespace
+
+void TExporter::Run() {
+  TDataSet* ds = grid_.DataSet;
+  BeginTable();
+  ds->DisableControls();
+  const TBookmark bookmark = ds->GetBookmark();
+  auto restore = [&] {
+    if (!bookmark.empty()) ds->GotoBookmark(bookmark);
+    ds->EnableControls();
+  };
+  try {
+    FillRows();
+    if (progress_ != nullptr) progress_->Hide();
+    Output();
+  } catch (...) {
+    try {
+      restore();
+    } catch (...) {
+      // The failure of the work is the one to report.
+    }
+    throw;
+  }
+  restore();
+}
+
+void TExporter::RecordDone() {
+  if (progress_ == nullptr) return;
+  progress_->SetCurrent(progress_->Current() + 1);
+  const uint64_t now = os::TickCount();
+  // The tick counter may have wrapped or been set back: a distance either
+  // way counts.
+  const uint64_t distance = now >= lastTick_ ? now - lastTick_ : lastTick_ - now;
+  if (distance >= kRepaintMs) {
+    lastTick_ = now;
+    progress_->UpdateE();
+  }
+}
+
+void TRawExporter::BeginTable() {
+  const size_t columns = grid_.Columns.size();
+  for (size_t i = 0; i < columns / 2; ++i) AddCell("");
+  AddCell(grid_.Caption);
+  EndRow();
+  for (const TExportGrid::Column& column : grid_.Columns) AddCell(column.Title);
+  EndRow();
+}
+
+void TRawExporter::FillRows() {
+  TDataSet* ds = grid_.DataSet;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    for (const TExportGrid::Column& column : grid_.Columns)
+      AddCell(column.Field != nullptr ? column.Field->DisplayText() : std::string());
+    EndRow();
+    RecordDone();
+  }
+}
+
+void TClipboardExporter::AddCell(const std::string& Text) {
+  data_ += Text;
+  data_ += '\t';
+}
+
+void TClipboardExporter::EndRow() {
+  if (!data_.empty() && data_.back() == '\t') data_.pop_back();
+  data_ += "\r\n";
+}
+
+void TClipboardExporter::Output() {
+  os::CurrentClipboard()->Replace({{os::kClipboardText, data_ + '\0'}});
+}
+
+TRuledTextExporter::TRuledTextExporter(const TExportGrid& Grid, tProgress* Progress,
+                                       int32_t PrintableChars)
+    : TExporter(Grid, Progress) {
+  const int32_t charWidth = std::max<int32_t>(Grid.CharWidth, 1);
+  int64_t total = 0;
+  for (const TExportGrid::Column& column : Grid.Columns) {
+    widths_.push_back(std::max<int32_t>(column.Width / charWidth, 1));
+    total += widths_.back();
+  }
+  // Each column takes one more character for its left rule, the table one
+  // for the right.
+  const int64_t room = PrintableChars - static_cast<int64_t>(widths_.size()) - 1;
+  if (room > 0 && total > room) {
+    for (int32_t& width : widths_)
+      width = std::max<int32_t>(static_cast<int32_t>(width * room / total), 1);
+  }
+}
+
+void TRuledTextExporter::AddRule(char Left, char Middle, char Right) {
+  std::string line(1, Left);
+  for (size_t i = 0; i < widths_.size(); ++i) {
+    line.append(static_cast<size_t>(widths_[i]), kHorizontal);
+    line += i + 1 < widths_.size() ? Middle : Right;
+  }
+  lines_.push_back(line);
+}
+
+void TRuledTextExporter::AddRow(const std::vector<std::string>& Cells) {
+  std::vector<std::string> texts;
+  size_t height = 1;
+  for (size_t i = 0; i < Cells.size(); ++i) {
+    texts.push_back(os::AnsiToOem(Cells[i]));
+    const size_t width = static_cast<size_t>(widths_[i]);
+    height = std::max(height, (texts.back().size() + width - 1) / width);
+  }
+  for (size_t line = 0; line < height; ++line) {
+    std::string out(1, kVertical);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const size_t width = static_cast<size_t>(widths_[i]);
+      std::string part = line * width < texts[i].size() ? texts[i].substr(line * width, width) : "";
+      part.resize(width, ' ');
+      out += EscapePrintMarkup(part);
+      out += kVertical;
+    }
+    lines_.push_back(out);
+  }
+}
+
+void TRuledTextExporter::BeginTable() {
+  AddRule(kTopLeft, kTopMiddle, kTopRight);
+  std::vector<std::string> titles;
+  for (const TExportGrid::Column& column : grid_.Columns) titles.push_back(column.Title);
+  AddRow(titles);
+}
+
+void TRuledTextExporter::FillRows() {
+  TDataSet* ds = grid_.DataSet;
+  std::vector<std::string> cells;
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    AddRule(kMidLeft, kCross, kMidRight);
+    cells.clear();
+    for (const TExportGrid::Column& column : grid_.Columns)
+      cells.push_back(column.Field != nullptr ? column.Field->DisplayText() : std::string());
+    AddRow(cells);
+    RecordDone();
+  }
+  AddRule(kBottomLeft, kBottomMiddle, kBottomRight);
+}
+
+std::string CopyToClipboard(const TExportGrid& Grid, tProgress* Progress) {
+  TClipboardExporter exporter(Grid, Progress);
+  exporter.Run();
+  return exporter.Data();
+}

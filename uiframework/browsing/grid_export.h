@@ -1,0 +1,114 @@
+// Copying what a grid shows: the exporter walks the grid's dataset from its
+// first record and hands the display texts of the grid's columns to its
+// kind. The raw exporter writes cells and rows; the clipboard exporter
+// makes of them tab-separated text (cells separated by a tab, rows ended by
+// CR LF) that spreadsheets paste as a table: first a row with the caption
+// of the grid's form above the middle of the table, then the columns'
+// titles, then one row a record. The grid itself is read through
+// TExportGrid, so that this half needs no widget (the printer copy, which
+// draws, stands beside the grid in forms/grids/).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TDataSet;
+class TField;
+class tProgress;
+
+// What the exporters read of a grid.
+struct TExportGrid {
+  struct Column {
+    std::string Title;
+    TField* Field = nullptr;  // nil: an empty cell
+    int32_t Width = 0;        // pixels
+  };
+  TDataSet* DataSet = nullptr;
+  std::string Caption;  // of the grid's parent form
+  std::vector<Column> Columns;
+  int32_t CharWidth = 8;  // the average character width of the grid's font, pixels
+};
+
+class TExporter {
+ public:
+  // Grid is copied; its dataset must be open and outlive the exporter;
+  // Progress may be nil.
+  TExporter(const TExportGrid& Grid, tProgress* Progress) : grid_(Grid), progress_(Progress) {}
+  virtual ~TExporter() = default;
+  TExporter(const TExporter&) = delete;
+  TExporter& operator=(const TExporter&) = delete;
+
+  // BeginTable, FillRows with the dataset's controls disabled, Output;
+  // the dataset returns to the record it stood on and its controls are
+  // enabled again, also when a step fails (the failure then passes on).
+  void Run();
+
+ protected:
+  virtual void Output() = 0;
+  virtual void BeginTable() {}
+  virtual void FillRows() = 0;
+  // After each record: the progress advances by one and is let to repaint
+  // at most every 500 ms. Raises EAbort when the user cancelled.
+  void RecordDone();
+
+  const TExportGrid grid_;
+  tProgress* progress_;
+
+ private:
+  uint64_t lastTick_ = 0;
+};
+
+class TRawExporter : public TExporter {
+ public:
+  using TExporter::TExporter;
+
+ protected:
+  void BeginTable() override;
+  void FillRows() override;
+  virtual void AddCell(const std::string& Text) = 0;
+  virtual void EndRow() = 0;
+};
+
+class TClipboardExporter : public TRawExporter {
+ public:
+  using TRawExporter::TRawExporter;
+  const std::string& Data() const { return data_; }
+
+ protected:
+  // The text goes to the clipboard (os::CurrentClipboard) as text.
+  void Output() override;
+  void AddCell(const std::string& Text) override;
+  void EndRow() override;
+
+ private:
+  std::string data_;
+};
+
+// The ruled table of the printer copy, as print-markup lines (code page
+// 866): a frame of box-drawing characters around every cell, the titles
+// first, then a row a record; a text longer than its column goes on in
+// the same cell on further lines. Output is the showing kind's.
+class TRuledTextExporter : public TExporter {
+ public:
+  // PrintableChars: the characters a line of the page holds.
+  TRuledTextExporter(const TExportGrid& Grid, tProgress* Progress, int32_t PrintableChars);
+  const std::vector<std::string>& Lines() const { return lines_; }
+  // The columns' widths in characters: pixels over the grid's character
+  // width (at least 1); when they add up to more than PrintableChars (less
+  // the frame), all are narrowed by the same ratio.
+  const std::vector<int32_t>& Widths() const { return widths_; }
+
+ protected:
+  void BeginTable() override;
+  void FillRows() override;
+
+ private:
+  void AddRow(const std::vector<std::string>& Cells);
+  void AddRule(char Left, char Middle, char Right);
+  std::vector<int32_t> widths_;
+  std::vector<std::string> lines_;
+};
+
+// Copies the grid's rows to the clipboard; returns the text copied.
+std::string CopyToClipboard(const TExportGrid& Grid, tProgress* Progress);
