@@ -18,7 +18,6 @@
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
-#include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
@@ -44,15 +43,10 @@
 
 namespace {
 
-// The cards over a database that the fixture places in its folder.
-class RightsCardsOn : public ::testing::Test {
+// The cards over the demo database, placed in the fixture's folder.
+class RightsCards : public ::testing::Test {
  protected:
-  using PlaceDatabase = void (*)(const std::string& root);
-  explicit RightsCardsOn(PlaceDatabase Place) : db_{Placed(dir_, Place), [](TSchemaDef*) {}, "ST1"} {}
-  static std::string Placed(const TempDir& dir, PlaceDatabase Place) {
-    Place(dir.path());
-    return dir.path();
-  }
+  RightsCards() : db_{DemoRoot(dir_), [](TSchemaDef*) {}, "ST1"} {}
 
   static void SetUpTestSuite() { StartWidgets(); }
   void SetUp() override {
@@ -117,15 +111,8 @@ class RightsCardsOn : public ::testing::Test {
   EngineConnection db_;
 };
 
-class RightsCards : public RightsCardsOn {
- protected:
-  RightsCards() : RightsCardsOn(&PlaceDemo) {}
-};
-
-class RightObjectBindings : public RightsCardsOn {
- protected:
-  RightObjectBindings() : RightsCardsOn(&PlaceDemo) {}
-};
+// The bindings of attributes to subjects and objects, on the same cards.
+class RightObjectBindings : public RightsCards {};
 
 template <class T>
 T* Part(TForm* form, const char* name) {
