@@ -18,7 +18,6 @@
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
-#include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
@@ -44,39 +43,10 @@
 
 namespace {
 
-// The demo description with "RTATOBSB" binding each attribute to a
-// subject, an action object and a desk-menu section, with names of
-// attributes and subjects, and with the kinds of action objects shown in
-// lists, which the demo's tables have not.
-void PlaceDemoWithBindings(const std::string& root) {
-  std::filesystem::create_directories(root + "/db");
-  Owned<TSchemaDef> d(SchemaDefRead(DemoKstPath()));
-  TSubSchema* bindings = d->FindSubSchemaAddr("RTATOBSB");
-  for (const char* field : {"СубъекДств", "ОбъектДств", "Раздел"})
-    ksttest::demo::Use(bindings, d->FindFieldAddr(field), kSfData | kSfCanInput | kSfCanEdit);
-  // Attributes and subjects by name, as the binding's refusal names them.
-  for (auto [table, field] : {std::pair{"RTATTR", "НазвАтрСуб"}, {"RTSUBJ", "НазвСубДей"}}) {
-    TSubSchema* named = d->FindSubSchemaAddr(table);
-    ComPtr<IFieldSpec> present;
-    if (named->TryGetFieldSpecByName(field, present)) continue;
-    ksttest::demo::Use(named,
-                       ksttest::demo::EnsureField(d.get(), field, "Название", indASCII, 40, kVisLeft),
-                       kSfData | kSfCanInput | kSfCanEdit);
-  }
-  for (tpSubSchemaField* field : d->FindSubSchemaAddr("RTOBJTYP")->Fields())
-    field->PutFieldFlag(field->GetFieldFlag() | kSfShowInGrid);
-  SchemaDefWrite(root + "/db/HOTEL.KST", d.get());
-}
-
-// The cards over a database that the fixture places in its folder.
-class RightsCardsOn : public ::testing::Test {
+// The cards over the demo database, placed in the fixture's folder.
+class RightsCards : public ::testing::Test {
  protected:
-  using PlaceDatabase = void (*)(const std::string& root);
-  explicit RightsCardsOn(PlaceDatabase Place) : db_{Placed(dir_, Place), [](TSchemaDef*) {}, "ST1"} {}
-  static std::string Placed(const TempDir& dir, PlaceDatabase Place) {
-    Place(dir.path());
-    return dir.path();
-  }
+  RightsCards() : db_{DemoRoot(dir_), [](TSchemaDef*) {}, "ST1"} {}
 
   static void SetUpTestSuite() { StartWidgets(); }
   void SetUp() override {
@@ -141,15 +111,8 @@ class RightsCardsOn : public ::testing::Test {
   EngineConnection db_;
 };
 
-class RightsCards : public RightsCardsOn {
- protected:
-  RightsCards() : RightsCardsOn(&PlaceDemo) {}
-};
-
-class RightObjectBindings : public RightsCardsOn {
- protected:
-  RightObjectBindings() : RightsCardsOn(&PlaceDemoWithBindings) {}
-};
+// The bindings of attributes to subjects and objects, on the same cards.
+class RightObjectBindings : public RightsCards {};
 
 template <class T>
 T* Part(TForm* form, const char* name) {
@@ -220,7 +183,10 @@ TEST_F(RightsCards, TheRightObjectCardEditsItsAttributeValues) {
     }
   }
   // A value added while the card is being edited belongs to its right
-  // object, and the card is stored first.
+  // object, and the card is stored first; then only the values of the
+  // attributes bound to the new subject stay (3 is not), the new one too.
+  for (int attribute : {1, 2})
+    Add("RTATOBSB", {{"id_RTATOBS", attribute}, {"АтрибСуб", attribute}, {"СубъекДств", 2}});
   Card card = Open("RTRTOBJ", ROW_MODIFY, "КодОбъПрав", 7);
   card.record->Edit();
   card.record->FieldByName("СубъекДств")->SetAsInteger(2);
@@ -234,7 +200,10 @@ TEST_F(RightsCards, TheRightObjectCardEditsItsAttributeValues) {
   Owned<TDataSet> stored(SelectByReqStr(db_.Connection(), "RTRTOBJ",
                                         GetSelectStr("КодОбъПрав", slEqual, 7)));
   EXPECT_EQ(stored->FieldByName("СубъекДств")->AsInteger(), 2);
-  EXPECT_EQ(values->RecordCount(), 3);
+  std::set<int> kept;
+  for (values->First(); !values->Eof(); values->Next())
+    kept.insert(values->FieldByName("АтрибСуб")->AsInteger());
+  EXPECT_EQ(kept, (std::set<int>{1, 2}));
 }
 
 // Once the card is stored, only the values of attributes bound to its

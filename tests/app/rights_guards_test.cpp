@@ -262,8 +262,8 @@ TEST_F(RightsGuards, ARightObjectIsNamedByItsObjectSubjectAndAttributeValues) {
   InstallAppEventHandler(kEvGetObjectDescription, others);
   Store("RTRTOBJ", {{"КодОбъПрав", 1}, {"ОбъектДств", 7}, {"СубъекДств", 2}});
   Store("RTRTOBJ", {{"КодОбъПрав", 2}, {"ОбъектДств", 8}, {"СубъекДств", 3}});
-  // The first attribute is described by the service, the second by its
-  // inner identifier.
+  // The first attribute is described by the service, the second, whose
+  // name is empty, by its inner identifier.
   for (auto [key, name] : {std::pair{1, "FLOOR"}, {2, "ALLROOMS"}}) {
     Owned<TMeridDB_Table> attributes(Connection()->OpenDataSet("RTATTR", true));
     attributes->Append();

@@ -96,6 +96,11 @@ inline void AddSessionDemoTables(TSchemaDef* d) {
   TSubSchema* attributes = demo::AddTable(d, "RTATTR", "Атрибуты", kSubKindEngine);
   Use(attributes, attribute, kSfPrimaryKey | kSfCanInput);
   Use(attributes, inner, input);
+  // Its name, as a refused binding names it, and whether a right object's
+  // value of it must be given.
+  Use(attributes, text("НазвАтрСуб", "Название атрибута", 40), input | kSfIsMean);
+  Use(attributes, EnsureField(d, "Треб.знач.", "Требует значения", indBoolean, 1, kVisCenter),
+      input);
 
   // The concrete parts of action objects, keyed by their abstract part.
   const std::pair<const char*, tpSchemaField*> parts[] = {
@@ -122,6 +127,11 @@ inline void AddSessionDemoTables(TSchemaDef* d) {
       demo::AddTable(d, "RTATOBSB", "Атрибуты субъектов", kSubKindEngine);
   Use(subjectAttributes, integer("id_RTATOBS", "Код"), kSfPrimaryKey | kSfAutoAssign);
   Use(subjectAttributes, attribute, input);
+  // For which subject, action object and desk-menu section the attribute
+  // is bound; empty is any.
+  Use(subjectAttributes, subject, input);
+  Use(subjectAttributes, actionObject, input);
+  Use(subjectAttributes, d->FindFieldAddr("Раздел"), input);
 
   // Catalogues of kinds, keyed by the code they name.
   const std::pair<const char*, tpSchemaField*> kinds[] = {
@@ -131,6 +141,9 @@ inline void AddSessionDemoTables(TSchemaDef* d) {
     Use(catalogue, key, kSfPrimaryKey | kSfCanInput);
     Use(catalogue, title, input | kSfIsMean);
   }
+  // The kinds of action objects are chosen from a list, so they show there.
+  for (tpSubSchemaField* field : d->FindSubSchemaAddr("RTOBJTYP")->Fields())
+    field->PutFieldFlag(field->GetFieldFlag() | kSfShowInGrid);
 }
 
 }  // namespace ksttest

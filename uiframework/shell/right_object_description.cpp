@@ -24,8 +24,8 @@ std::string Describe(TCustomConnection* Connection, const char* Table, const cha
   return text;
 }
 
-// An attribute as the description service names it, else by its name or
-// its inner identifier, whichever the table has.
+// An attribute as the description service names it, else by its name or,
+// when the table has none or it is empty, its inner identifier.
 std::string AttributeName(TCustomConnection* Connection, TField* Key) {
   std::string name = Describe(Connection, "RTATTR", "АтрибСуб", Key);
   if (!name.empty()) return name;
@@ -33,7 +33,8 @@ std::string AttributeName(TCustomConnection* Connection, TField* Key) {
       SelectByReqStr(Connection, "RTATTR", GetSelectStr("АтрибСуб", slEqual, Key->AsInteger())));
   if (attribute->IsEmpty()) return name;
   for (const char* field : {"НазвАтрСуб", "ВнутрИдент"})
-    if (TField* f = attribute->FindField(field)) return Trimmed(f->AsString());
+    if (TField* f = attribute->FindField(field); f != nullptr && !Trimmed(f->AsString()).empty())
+      return Trimmed(f->AsString());
   return name;
 }
 

@@ -81,6 +81,8 @@ TFHRightObject::TFHRightObject(tCommonViewEditForm* Form)
                       TComEventHandler::Bind<&H::hnd_AttributeAfterInsert>(this));
   InstallEventHandler(values, kEvBeforePost,
                       TComEventHandler::Bind<&H::hnd_AttributeBeforePost>(this));
+  InstallEventHandler(values, kEvAfterPost,
+                      TComEventHandler::Bind<&H::hnd_AttributeAfterPost>(this));
   InstallEventHandler(GetDataSet(), kEvAfterScroll,
                       TComEventHandler::Bind<&H::hnd_AfterScroll>(this));
   InstallEventHandler(GetDataSet(), kEvAfterPost, TComEventHandler::Bind<&H::hnd_AfterPost>(this));
@@ -120,6 +122,22 @@ void TFHRightObject::hnd_AttributeBeforePost(TComEvent& event) {
 // Only once the card is stored: dropping values as soon as the subject or
 // the object changes would lose them when the change is then cancelled.
 void TFHRightObject::hnd_AfterPost(TComEvent&) {
+  TDataSet* values = attributes_->GetDataSet();
+  // Walking the values now would cancel the one being entered.
+  if (values->State() == dsInsert || values->State() == dsEdit) {
+    dropPending_ = true;
+    return;
+  }
+  DropUnboundValues();
+}
+
+void TFHRightObject::hnd_AttributeAfterPost(TComEvent&) {
+  if (!dropPending_) return;
+  dropPending_ = false;
+  DropUnboundValues();
+}
+
+void TFHRightObject::DropUnboundValues() {
   TDataSet* card = GetDataSet();
   const std::optional<std::set<int32_t>> allowed =
       AttributesOfRightObject(GetConnection(), card->FieldByName("СубъекДств")->AsInteger(),

@@ -53,7 +53,12 @@ class TFHRightObject : public TCommonViewEditFormHandler {
   void hnd_AfterScroll(TComEvent& event);
   void hnd_AttributeAfterInsert(TComEvent& event);
   void hnd_AttributeBeforePost(TComEvent& event);
+  void hnd_AttributeAfterPost(TComEvent& event);
   void hnd_AfterPost(TComEvent& event);
+  void DropUnboundValues();
 
   TTableBrowser* attributes_;
+  // The card was stored by a value's own post: the values are judged once
+  // that post is done.
+  bool dropPending_ = false;
 };
