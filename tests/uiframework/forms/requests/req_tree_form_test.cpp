@@ -11,6 +11,7 @@
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/user_req.h"
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
@@ -320,6 +321,30 @@ TEST_F(ReqTreeFormTest, OracleDatabasesAlwaysShowTheOracleOptions) {
   EXPECT_FALSE(plain.OracleOptions());
   plain.Action("actShowOracleOptions")->Execute();
   EXPECT_TRUE(plain.OracleOptions());
+}
+
+TEST_F(ReqTreeFormTest, AClickPastTheNodesEditCodesGoesToItsUserRequest) {
+  static int16_t mode;
+  mode = -1;
+  struct Kind : TSBaseClass {
+    void hnd_Edit(TComEvent& e) {
+      mode = static_cast<tUserReqEditData*>(e.Data)->Mode;
+      e.Handled = true;
+    }
+  } kind;
+  const TComEventHandler edit = TComEventHandler::Bind<&Kind::hnd_Edit>(&kind);
+  InstallAppEventHandler(kEvAppEditRequest, edit);
+  Owned<tRootReq> root(NewRootReq(db.Guests(), rqAnd));
+  auto* user = new tUserReq(0, "TESTKIND");
+  root->InsertBefore(user, nullptr);
+  std::string codes;
+  GetEditParam(user, false, codes);
+  ASSERT_LT(codes.size(), 5u) << "the kind gives no codes of its own";
+  tReqTreeForm form(0, "", &connection);
+  form.AddRoot("UserRequest", root.get(), false);
+  form.ClickLink(user, 3, TPoint{5, 5});
+  EXPECT_EQ(mode, 5) << "link 3 is position 5 of the codes";
+  RemoveAppEventHandler(kEvAppEditRequest, edit);
 }
 
 }  // namespace
