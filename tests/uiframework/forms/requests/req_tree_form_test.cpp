@@ -17,6 +17,8 @@
 #include "platform/classes/actions.h"
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/os/fault_fs.h"
+#include "platform/os/file.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/toolbars.h"
@@ -345,6 +347,48 @@ TEST_F(ReqTreeFormTest, AClickPastTheNodesEditCodesGoesToItsUserRequest) {
   form.ClickLink(user, 3, TPoint{5, 5});
   EXPECT_EQ(mode, 5) << "link 3 is position 5 of the codes";
   RemoveAppEventHandler(kEvAppEditRequest, edit);
+}
+
+// The process is killed before each change of the save in turn: the file
+// then holds the old request or the new one, whole.
+TEST_F(ReqTreeFormTest, SavingOverAFileLeavesTheOldOrTheNewWhenKilledBetweenTheSteps) {
+  Owned<tRootReq> first(TwoLevels());
+  Owned<tRootReq> second(NewRootReq(db.Guests(), rqAnd));
+  NewRequest(second.get(), slEqual, nullptr, gAge, Int(70), nullptr);
+  static std::string file;
+  file = dir.path() + "/kill.WRQ";
+  OpenSaveDialogProc = [](TOpenSaveDialog& d) {
+    d.FileName = file;
+    return true;
+  };
+  const std::string before = Xml(first.get()), after = Xml(second.get());
+  struct Killed {};
+  bool finished = false;
+  int killed = 0;
+  for (uint64_t n = 1; !finished && n < 40; ++n) {
+    SaveRequestToXML(first.get(), file);
+    {
+      os::FaultFileSystem fs;
+      fs.DropUnsyncedEntries(true);
+      os::ScopedFileSystem scope(&fs);
+      fs.BeforeChange(n, [] { throw Killed{}; });
+      tReqTreeForm form(0, "", &connection);
+      form.AddRoot("UserRequest", second.get(), false);
+      try {
+        form.SaveToFile();
+        finished = true;
+      } catch (const Killed&) {
+        ++killed;
+      }
+      ASSERT_EQ(fs.SimulateCrash(), 0);
+    }
+    std::string bytes;
+    ASSERT_EQ(os::ReadWholeFile(*os::CurrentFileSystem(), file, &bytes), 0) << n;
+    EXPECT_TRUE(bytes == before || bytes == after) << "killed before change " << n;
+    if (finished) EXPECT_EQ(bytes, after);
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_GT(killed, 2);
 }
 
 }  // namespace
