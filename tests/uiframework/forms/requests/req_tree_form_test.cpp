@@ -391,4 +391,37 @@ TEST_F(ReqTreeFormTest, SavingOverAFileLeavesTheOldOrTheNewWhenKilledBetweenTheS
   EXPECT_GT(killed, 2);
 }
 
+TEST_F(ReqTreeFormTest, NodeCommandsMoveAndCopyInnerNodesAndACancelledParameterCleanupKeepsTheFormOpen) {
+  Owned<tRootReq> root(TwoLevels());
+  tRequest* first = root->Items()[0];
+  tRequest* list = root->Items()[1];
+  tReqTreeForm form(0, "", &connection);
+  form.AddRoot("UserRequest", root.get(), false);
+  form.Tree()->SetSelected(form.View()->GetReqNode(first));
+  form.Action("actItemDown")->Execute();
+  EXPECT_EQ(root->Items()[1], first);
+  EXPECT_EQ(form.View()->GetNodeReq(form.Tree()->Selected()), first) << "stays selected";
+  form.Action("actItemDown")->Execute();  // already last
+  EXPECT_EQ(root->Items()[1], first);
+  form.Action("actItemUp")->Execute();
+  EXPECT_EQ(root->Items()[0], first);
+  EXPECT_EQ(root->Items()[1], list);
+  form.Tree()->SetSelected(form.Tree()->Items()->GetFirstNode());
+  form.Action("actCopy")->Execute();
+  form.Action("actDel")->Execute();
+  EXPECT_EQ(root->Items().size(), 2u) << "the root is neither copied nor deleted";
+  EXPECT_EQ(form.Tree()->Items()->Count(), 5);
+
+  auto record = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
+  record->AddField(indInteger, 0, "П1", "", "");
+  record->AllocateRecord();
+  root->SetParamRec(record.release());
+  TMessageBoxWindowProc saved = MessageBoxWindowProc;
+  MessageBoxWindowProc = [](const std::string&, int, int) { return kMbResultCancel; };
+  EXPECT_FALSE(form.MayClose(true)) << "the unused parameter's question was cancelled";
+  EXPECT_TRUE(form.MayClose(false)) << "a cancel closes without asking";
+  MessageBoxWindowProc = saved;
+  EXPECT_EQ(root->ParamRec()->FieldNum(), 1);
+}
+
 }  // namespace
