@@ -7,7 +7,11 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
+#include "dblayer/records/db_utils.h"
 #include "dblayer/records/int_record.h"
+#include "dblayer/records/mem_record.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_api_params.h"
 #include "descriptions/db_const.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_props.h"
@@ -19,6 +23,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/message_dialog.h"
@@ -27,6 +32,7 @@
 #include "platform/widgets/views.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/requests/int_record_designer.h"
 #include "uiframework/forms/requests/req_editor.h"
 #include "uiframework/forms/requests/req_tree_view.h"
 #include "uiframework/forms/requests/tree_links.h"
@@ -315,6 +321,40 @@ void tReqTreeForm::MoveItem(bool Up) {
   if (TTreeNode* moved = view_->GetReqNode(node)) tree_->SetSelected(moved);
 }
 
+void tReqTreeForm::EditParams() {
+  if ((flags_ & kReqParams) == 0 || RootCount() == 0) return;
+  const int index = CurrentRoot();
+  auto* root = dynamic_cast<tRootReq*>(Root(index));
+  if (root == nullptr) return;
+  Owned<TObject> undo(CopyReq(root));
+  const std::string caption =
+      Format("Параметры запроса (%s)", GetRequestTitle(roots_->Get(index)).c_str());
+  tIntRecordDesigner designer(connection_, root->ParamRec(), caption,
+                              mdbapi::SchemaOf(root->GetTable()));
+  paramsRoot_ = root;
+  InstallEventHandler(&designer, kEvRecordChanging,
+                      TComEventHandler::Bind<&tReqTreeForm::hnd_ParamChanging>(this));
+  const bool ok = designer.ShowForm();
+  paramsRoot_ = nullptr;
+  if (ok) {
+    root->SetParamRec(designer.BuildRecord());
+    ReSetRequest(root);
+    Refresh(index);
+  } else {
+    ReplaceRoot(index, static_cast<tRequest*>(undo.release()));
+  }
+}
+
+void tReqTreeForm::hnd_ParamChanging(TComEvent& Event) {
+  auto* data = static_cast<tEvent_rdRecordChanging*>(Event.Data);
+  if (data == nullptr || paramsRoot_ == nullptr) return;
+  tRFDescr descr;
+  if (data->Record != nullptr && data->Record->FieldNum() > 0) GetRFDescr(data->Record, 1, descr);
+  const bool deleted = data->Action == acFieldDel;
+  data->Answer = CanChangeReqParam(paramsRoot_, data->OldName, deleted ? nullptr : &descr,
+                                   deleted ? kParamDelete : kParamChange);
+}
+
 bool tReqTreeForm::MayClose(bool Confirmed) { return !Confirmed || RemoveUnusedParams(roots_); }
 
 void tReqTreeForm::UpdateActions() {
@@ -375,6 +415,8 @@ void tReqTreeForm::hnd_Command(TComEvent& Event) {
         tree_->SetSelected(tree_->Items()->GetFirstNode());
       view_->Links()->SelectFirstLink();
       view_->Links()->ClickLink();
+    } else if (name == "actParams") {
+      EditParams();
     } else if (name == "actItemUp" || name == "actItemDown") {
       MoveItem(name == "actItemUp");
     } else if (name == "actShowOracleOptions") {

@@ -22,6 +22,7 @@ class TTreeView;
 class tReqEditor;
 class tReqTreeLinkHandler;
 class tRequest;
+class tRootReq;
 
 inline constexpr char kReqTreeFormLayout[] = "{3B099B9A-D145-46AA-9B14-F2E69954A40E}";
 inline constexpr char kReqTreeFormName[] = "ReqTreeForm";
@@ -77,6 +78,9 @@ class tReqTreeForm : public TSBaseClass {
   void LoadFromStorage();
   void SaveToStorage();
   void MoveItem(bool Up);
+  // The root's parameter record in its designer (flag 4): OK stores the
+  // built record, cancel puts back the root as it was before.
+  void EditParams();
   // Removes unused parameters before a confirmed close; false keeps the
   // form open.
   bool MayClose(bool Confirmed);
@@ -100,6 +104,7 @@ class tReqTreeForm : public TSBaseClass {
   tLoadMode AskLoadMode(tRequest* Current) const;
   void ButtonClick(TObject* Sender);
   void hnd_LinkClicked(TComEvent& Event);
+  void hnd_ParamChanging(TComEvent& Event);
   void hnd_CloseQuery(TComEvent& Event);
   void hnd_Update(TComEvent& Event);
   void hnd_Command(TComEvent& Event);
@@ -113,6 +118,7 @@ class tReqTreeForm : public TSBaseClass {
   TStringList* roots_;
   std::set<tRequest*> owned_;
   bool oracle_ = false;
+  tRootReq* paramsRoot_ = nullptr;  // while its parameters are edited
   // The tool bar's buttons and the actions they run.
   std::map<TToolButton*, TAction*> buttons_;
 };

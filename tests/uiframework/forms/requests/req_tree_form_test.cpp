@@ -424,4 +424,32 @@ TEST_F(ReqTreeFormTest, NodeCommandsMoveAndCopyInnerNodesAndACancelledParameterC
   EXPECT_EQ(root->ParamRec()->FieldNum(), 1);
 }
 
+TEST_F(ReqTreeFormTest, ParametersAreEditedInTheirDesignerAndCancelPutsTheRootBack) {
+  tRootReq* root = TwoLevels();
+  auto record = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
+  record->AddField(indInteger, 0, "П1", "", "");
+  record->AllocateRecord();
+  root->SetParamRec(record.release());
+  tReqTreeForm form(kReqParams | kReqNewParams, "", &connection);
+  form.AddRoot("UserRequest", root, true);
+  form.UpdateActions();
+  EXPECT_TRUE(form.Action("actParams")->Enabled());
+  const std::vector<std::string> before = Sentences(root);
+  std::string caption;
+  ModalScript script({[&](TCustomForm* designer) {
+                        caption = designer->Caption();
+                        designer->SetModalResult(mrCancel);
+                      },
+                      [&](TCustomForm* designer) { designer->SetModalResult(mrOk); }});
+  form.Action("actParams")->Execute();
+  EXPECT_EQ(caption, "Параметры запроса (Ограничение)");
+  ASSERT_NE(form.Root(0), root) << "the undo copy is the root now";
+  EXPECT_EQ(Sentences(form.Root(0)), before);
+  form.Action("actParams")->Execute();
+  EXPECT_EQ(script.Done(), 2u);
+  auto* now = static_cast<tRootReq*>(form.Root(0));
+  ASSERT_NE(now->ParamRec(), nullptr);
+  EXPECT_EQ(now->ParamRec()->FieldName(1), "П1");
+}
+
 }  // namespace
