@@ -1,6 +1,7 @@
 #include "uiframework/forms/requests/req_tree_form.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -38,6 +39,8 @@
 #include "uiframework/forms/requests/tree_links.h"
 #include "uiframework/forms/task_dialog.h"
 #include "uiframework/input/data_utils.h"
+#include "uiframework/reports/export_master.h"
+#include "uiframework/reports/export_targets.h"
 #include "uiframework/requests/item_rights.h"
 #include "uiframework/requests/req_utils.h"
 #include "uiframework/requests/request_storage.h"
@@ -355,6 +358,35 @@ void tReqTreeForm::hnd_ParamChanging(TComEvent& Event) {
                                    deleted ? kParamDelete : kParamChange);
 }
 
+// One line a node in tree order, collapsed ones too, with the collapse
+// marks drawn; the switch goes back and the export closes on every exit.
+void tReqTreeForm::ExportToText() {
+  tExport* target = GetExpMaster()->GetImportObj(tree_);
+  if (target == nullptr || !target->PrepareForImport(tree_)) return;
+  struct Restore {
+    tExport* target;
+    TTreeView* tree;
+    ~Restore() {
+      VisibleCollapseSymbol = false;
+      target->CloseImport(tree);
+    }
+  } restore{target, tree_};
+  VisibleCollapseSymbol = true;
+  target->SetVisible(false);
+  const bool oracle = OracleOptions();
+  std::function<bool(TTreeNode*)> line = [&](TTreeNode* node) {
+    std::string text;
+    DrawReq(view_->GetNodeReq(node), oracle, text);
+    std::replace_if(text.begin(), text.end(), [](char c) { return c >= '\x01' && c <= '\x03'; }, ' ');
+    if (!target->Import(text, false)) return false;
+    for (int i = 0; i < node->Count(); ++i)
+      if (!line(node->Item(i))) return false;
+    return true;
+  };
+  for (TTreeNode* n = tree_->Items()->GetFirstNode(); n != nullptr; n = n->GetNextSibling())
+    if (!line(n)) break;
+}
+
 bool tReqTreeForm::MayClose(bool Confirmed) { return !Confirmed || RemoveUnusedParams(roots_); }
 
 void tReqTreeForm::UpdateActions() {
@@ -415,6 +447,8 @@ void tReqTreeForm::hnd_Command(TComEvent& Event) {
         tree_->SetSelected(tree_->Items()->GetFirstNode());
       view_->Links()->SelectFirstLink();
       view_->Links()->ClickLink();
+    } else if (name == "actExpToText") {
+      ExportToText();
     } else if (name == "actParams") {
       EditParams();
     } else if (name == "actItemUp" || name == "actItemDown") {

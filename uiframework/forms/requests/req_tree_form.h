@@ -81,6 +81,8 @@ class tReqTreeForm : public TSBaseClass {
   // The root's parameter record in its designer (flag 4): OK stores the
   // built record, cancel puts back the root as it was before.
   void EditParams();
+  // Every node's sentence as a line to the export target the user picks.
+  void ExportToText();
   // Removes unused parameters before a confirmed close; false keeps the
   // form open.
   bool MayClose(bool Confirmed);

@@ -33,6 +33,8 @@
 #include "tests/uiframework/requests/request_sentences.h"
 #include "uiframework/forms/requests/req_editor.h"
 #include "uiframework/forms/requests/req_tree_view.h"
+#include "uiframework/reports/export_master.h"
+#include "uiframework/reports/export_targets.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_storage.h"
 #include "uiframework/shell/desk_menu_storage.h"
@@ -450,6 +452,43 @@ TEST_F(ReqTreeFormTest, ParametersAreEditedInTheirDesignerAndCancelPutsTheRootBa
   auto* now = static_cast<tRootReq*>(form.Root(0));
   ASSERT_NE(now->ParamRec(), nullptr);
   EXPECT_EQ(now->ParamRec()->FieldName(1), "П1");
+}
+
+// Takes the lines of an export.
+class LinesExport : public tDummyExport {
+ public:
+  bool ImportChar(const std::string& Text) override {
+    lines.push_back(Text);
+    collapseShown = collapseShown || VisibleCollapseSymbol;
+    return true;
+  }
+  void CloseImport(TObject*) override { closed = true; }
+  std::string Name() override { return "lines"; }
+  std::vector<std::string> lines;
+  bool collapseShown = false, closed = false;
+};
+
+TEST_F(ReqTreeFormTest, ExportToTextWritesEveryNodeAsALineWithoutLinkMarks) {
+  Owned<tRootReq> root(TwoLevels());
+  auto* target = new LinesExport;
+  GetExpMaster()->Insert(target);
+  TExportMenuProc saved = ExportMenuProc;
+  ExportMenuProc = [](const std::vector<std::string>& captions) {
+    return captions.back() == "lines" ? static_cast<int>(captions.size()) - 1 : -1;
+  };
+  tReqTreeForm form(0, "", &connection);
+  form.AddRoot("UserRequest", root.get(), false);
+  form.Tree()->Items()->GetFirstNode()->Item(1)->Collapse();
+  form.Action("actExpToText")->Execute();
+  ExportMenuProc = saved;
+  ASSERT_EQ(target->lines.size(), 5u) << "collapsed nodes too";
+  for (const std::string& line : target->lines)
+    EXPECT_EQ(line.find_first_of("\x01\x02\x03"), std::string::npos) << line;
+  EXPECT_NE(target->lines[3].find("40"), std::string::npos);
+  EXPECT_TRUE(target->collapseShown);
+  EXPECT_FALSE(VisibleCollapseSymbol);
+  EXPECT_TRUE(target->closed);
+  FreeExpMaster();  // made again, without this target, on its next use
 }
 
 }  // namespace
