@@ -32,6 +32,7 @@
 #include "platform/widgets/toolbars.h"
 #include "platform/widgets/views.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/requests/int_record_designer.h"
 #include "uiframework/forms/requests/req_editor.h"
@@ -513,4 +514,27 @@ bool ExecListReqForm(TStringList* Requests, const std::string& Caption,
   const bool ok = form.Execute();
   for (int i = 0; i < Requests->Count(); ++i) Requests->PutObject(i, form.TakeRoot(i));
   return ok;
+}
+
+namespace {
+
+// The browser's "select by a request" command and the report designer's.
+void AnswerExecReqForm(void*, TComEvent& Event) {
+  auto* data = static_cast<TEvent_ExecReqForm*>(Event.Data);
+  if (data == nullptr) return;
+  auto* request = dynamic_cast<tRequest*>(data->Request);
+  if (request == nullptr) return;
+  Event.Handled = true;
+  data->Result = ExecReqForm(static_cast<uint16_t>(data->Mode), data->Name, data->Connection, request);
+  data->Request = request;
+}
+
+}  // namespace
+
+void InstallRequestDesigner(bool Install) {
+  const TComEventHandler handler = ProcToEventHandler(&AnswerExecReqForm);
+  if (Install)
+    InstallAppEventHandler(kEvExecReqForm, handler);
+  else
+    RemoveAppEventHandler(kEvExecReqForm, handler);
 }

@@ -136,3 +136,7 @@ bool ExecReqForm(uint16_t Flags, const std::string& Caption, TCustomConnection* 
 // confirmed. True on OK.
 bool ExecListReqForm(TStringList* Requests, const std::string& Caption,
                      TCustomConnection* Connection, uint16_t Flags);
+
+// Answers the application's "edit a request in the designer"
+// (browser_services.h) with ExecReqForm; false removes the answer.
+void InstallRequestDesigner(bool Install);

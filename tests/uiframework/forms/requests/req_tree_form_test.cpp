@@ -33,6 +33,7 @@
 #include "tests/uiframework/requests/request_sentences.h"
 #include "uiframework/forms/requests/req_editor.h"
 #include "uiframework/forms/requests/req_tree_view.h"
+#include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/reports/export_master.h"
 #include "uiframework/reports/export_targets.h"
 #include "uiframework/requests/req_factories.h"
@@ -489,6 +490,26 @@ TEST_F(ReqTreeFormTest, ExportToTextWritesEveryNodeAsALineWithoutLinkMarks) {
   EXPECT_FALSE(VisibleCollapseSymbol);
   EXPECT_TRUE(target->closed);
   FreeExpMaster();  // made again, without this target, on its next use
+}
+
+TEST_F(ReqTreeFormTest, TheInstalledDesignerAnswersTheBrowsersRequestCommand) {
+  InstallRequestDesigner(true);
+  ModalScript script({[](TCustomForm* form) {
+    auto* tree = FindComponentOfClass<TTreeView>(form, "ReqTree");
+    tree->SetSelected(tree->Items()->GetFirstNode()->Item(0));
+    FindComponentOfClass<TAction>(form, "actDel")->Execute();
+    form->SetModalResult(mrOk);
+  }});
+  TEvent_ExecReqForm data;
+  data.Connection = &connection;
+  data.Request = TwoLevels();
+  SendEvent(GetAppEventList(), kEvExecReqForm, &data);
+  InstallRequestDesigner(false);
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_TRUE(data.Result);
+  ASSERT_NE(data.Request, nullptr);
+  EXPECT_EQ(Sentences(static_cast<tRequest*>(data.Request)).size(), 4u) << "flags 0x6F edit a copy";
+  FreeObject(data.Request);
 }
 
 }  // namespace
