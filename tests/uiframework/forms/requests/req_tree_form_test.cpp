@@ -77,6 +77,13 @@ class ReqTreeFormTest : public WidgetsTest {
     ReSetRequest(root);
     return root;
   }
+  // A parameter record with the integer "П1".
+  static void GiveParam(tRootReq* Root) {
+    auto record = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
+    record->AddField(indInteger, 0, "П1", "", "");
+    record->AllocateRecord();
+    Root->SetParamRec(record.release());
+  }
   // The XML request file of a request.
   std::string Xml(tRequest* Request) {
     TMemoryStream s;
@@ -223,10 +230,7 @@ TEST_F(ReqTreeFormTest, LoadedRequestsForAnotherTableOrWithParametersAreRefused)
     EXPECT_EQ(GetReqProperty(form.Root(0)).FirstChild, nullptr);
   }
   Owned<tRootReq> withParams(TwoLevels());
-  auto record = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
-  record->AddField(indInteger, 0, "П1", "", "");
-  record->AllocateRecord();
-  withParams->SetParamRec(record.release());
+  GiveParam(withParams.get());
   NewRequest(withParams.get(), slEqual, nullptr, gAge, NewPLimit(0, "П1"), nullptr);
   withParams->SetUp();
   const std::string xml = Xml(withParams.get());
@@ -415,10 +419,7 @@ TEST_F(ReqTreeFormTest, NodeCommandsMoveAndCopyInnerNodesAndACancelledParameterC
   EXPECT_EQ(root->Items().size(), 2u) << "the root is neither copied nor deleted";
   EXPECT_EQ(form.Tree()->Items()->Count(), 5);
 
-  auto record = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
-  record->AddField(indInteger, 0, "П1", "", "");
-  record->AllocateRecord();
-  root->SetParamRec(record.release());
+  GiveParam(root.get());
   TMessageBoxWindowProc saved = MessageBoxWindowProc;
   MessageBoxWindowProc = [](const std::string&, int, int) { return kMbResultCancel; };
   EXPECT_FALSE(form.MayClose(true)) << "the unused parameter's question was cancelled";
@@ -429,10 +430,7 @@ TEST_F(ReqTreeFormTest, NodeCommandsMoveAndCopyInnerNodesAndACancelledParameterC
 
 TEST_F(ReqTreeFormTest, ParametersAreEditedInTheirDesignerAndCancelPutsTheRootBack) {
   tRootReq* root = TwoLevels();
-  auto record = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
-  record->AddField(indInteger, 0, "П1", "", "");
-  record->AllocateRecord();
-  root->SetParamRec(record.release());
+  GiveParam(root);
   tReqTreeForm form(kReqParams | kReqNewParams, "", &connection);
   form.AddRoot("UserRequest", root, true);
   form.UpdateActions();
