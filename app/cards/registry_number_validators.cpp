@@ -1,6 +1,6 @@
 #include "app/cards/registry_number_validators.h"
 
-#include "app/common/task_dialog.h"
+#include "uiframework/forms/task_dialog.h"
 #include "app/records/linked_rows.h"
 #include "guestdomain/common/guest_lookups.h"
 #include "platform/classes/dataset.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/common/task_dialog.h"
+#include "uiframework/forms/task_dialog.h"
 #include "app/records/dict_value_choice.h"
 #include "app/records/record_locks.h"
 #include "app/workspace/workspace_slots.h"

@@ -13,6 +13,7 @@
 #include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/browser_rights.h"
 #include "uiframework/forms/shell/desktops.h"
+#include "uiframework/forms/requests/req_tree_form.h"
 #include "uiframework/forms/shell/progress_forms.h"
 #include "uiframework/forms/shell/row_command_guard.h"
 #include "uiframework/shell/row_command_checkers.h"
@@ -36,5 +37,6 @@ void InstallFormsLibrary(bool Install) {
   InstallProgressWindows(Install);
   InstallRegistryLayots(Install);
   InstallReportPreview(Install);
+  InstallRequestDesigner(Install);
   InputPassWordProc = Install ? static_cast<TInputPassWordProc>(&InputPassWord) : nullptr;
 }

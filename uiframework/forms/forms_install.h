@@ -13,7 +13,8 @@
 // application (shell/app_shutdown.h), the standard row-command checkers with
 // their password prompt and the guards of record controllers
 // (shell/row_command_guard.h), and the progress windows
-// (shell/progress_forms.h). The program's start calls it with true after the
+// (shell/progress_forms.h) and the request designer
+// (requests/req_tree_form.h). The program's start calls it with true after the
 // visual layer starts, its end with false.
 #pragma once
 

@@ -16,6 +16,7 @@
 #include "descriptions/components/factory.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -210,24 +211,23 @@ void PutRequest(TObject* Request, const std::string& FileName, const std::string
   SaveObjectToResFile(AsRoot(Request, made, _SBadRequestKind), FileName, ResName);
 }
 
-TObject* LoadRequest(TCustomConnection* Connection, TObject* Existing, bool Attach,
-                     const std::string& FileName, const std::string& ResName,
-                     const std::vector<TComponent*>& Components) {
-  Owned<tRootReq> loaded(LoadRequestFromResFile(Connection, FileName, ResName, Components));
+TObject* FitLoadedRequest(TObject* Existing, tRootReq* Loaded, bool Attach, bool LoadedOperation) {
+  Owned<tRootReq> loaded(Loaded);
   if (Existing == nullptr || loaded == nullptr) return loaded.release();
   tReqProperty existing = GetReqProperty(Existing);
   if (auto* root = dynamic_cast<tRootReq*>(Existing)) loaded->SetFieldInfo(root->FieldInfo());
-  if (loaded->Invalid()) MessageBox(_SRequestPartlyOpened, kMbKindError | kMbOk);
+  if (loaded->Invalid()) MessageBox(os::AnsiToOem(_SRequestPartlyOpened), kMbKindError | kMbOk);
   ValidateRequest(loaded.get());
   ReSetRequest(loaded.get());
   if (existing.Table != loaded->GetTable() && !TransferToTable(loaded.get(), existing.Table)) {
     ValidateRequest(loaded.get());
-    MessageBox(_SRequestNotFullyUsable, kMbKindError | kMbOk);
+    MessageBox(os::AnsiToOem(_SRequestNotFullyUsable), kMbKindError | kMbOk);
   }
   if (Attach) {
+    const ReqLogicOp op = LoadedOperation ? GetReqProperty(loaded.get()).LogicOp : existing.LogicOp;
     TObject* copy = CopyReq(Existing);
     TObject* attached = loaded.release();
-    AttachRequest(attached, copy, existing.LogicOp);  // frees both on failure
+    AttachRequest(attached, copy, op);  // frees both on failure
     ReSetRequest(copy);
     return copy;
   }
@@ -236,4 +236,11 @@ TObject* LoadRequest(TCustomConnection* Connection, TObject* Existing, bool Atta
     return RootReqToReqLimit(loaded.get(), existing.Parent);
   }
   throw ELog(EError(Format(_SBadLoadTarget, Existing->ClassName().c_str())), 1);
+}
+
+TObject* LoadRequest(TCustomConnection* Connection, TObject* Existing, bool Attach,
+                     const std::string& FileName, const std::string& ResName,
+                     const std::vector<TComponent*>& Components) {
+  return FitLoadedRequest(Existing, LoadRequestFromResFile(Connection, FileName, ResName, Components),
+                          Attach, false);
 }

@@ -76,6 +76,11 @@ tRootReq* LoadRequestFromResFile(TCustomConnection* Connection, const std::strin
                                  const std::string& ResName,
                                  const std::vector<TComponent*>& Components = {});
 
+// Fits a loaded request (owned from here; nil is returned as it is) to
+// Existing as LoadRequest does; the attached request joins by the loaded
+// root's operation with LoadedOperation, else by Existing's. The caller owns
+// the result.
+TObject* FitLoadedRequest(TObject* Existing, tRootReq* Loaded, bool Attach, bool LoadedOperation);
 // Stores a root (or a limit set, as the root of the same body) under
 // ResName; another node raises EError _SBadRequestKind.
 void PutRequest(TObject* Request, const std::string& FileName, const std::string& ResName);

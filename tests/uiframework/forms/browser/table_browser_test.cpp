@@ -25,6 +25,7 @@
 #include "uiframework/forms/controls/sactions.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/forms/requests/req_tree_form.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/shell/enter_user_param.h"
@@ -251,7 +252,9 @@ TEST_F(TableBrowser, TheUsersSelectionIsTemporaryAndTheFullSelectionComesBack) {
   TDataSet* list = browser->GetDataSet();
   AddReqStr(list, "Постоянный", GetSelectStr("КОМНАТА", slGreatEqual, 102));
   TStringList* requests = GetIRequests(list)->GetRequests();
+  InstallRequestDesigner(false);  // the library's own designer answers otherwise
   EXPECT_FALSE(Enabled(browser, tbcSelectionDoSelect)) << "no designer yet";
+  InstallRequestDesigner(true);
 
   Designer designer(&connection);
   EXPECT_TRUE(Enabled(browser, tbcSelectionDoSelect));

@@ -1,4 +1,4 @@
-#include "app/common/task_dialog.h"
+#include "uiframework/forms/task_dialog.h"
 
 #include <QFontMetrics>
 #include <QWidget>
