@@ -129,7 +129,9 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {
   auto* layout = new QHBoxLayout(Widget());
   layout->setContentsMargins(4, 0, 4, 0);
   text_ = new QLabel;
-  layout->addWidget(text_);
+  // The line takes the bar's free width rather than its text's: a window
+  // drawn before the layout runs again would clip a text grown meanwhile.
+  layout->addWidget(text_, 1);
   layout->addStretch();  // panels keep to the left
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
@@ -326,6 +327,22 @@ TEST_F(FormsTest, TheStatusLineIsTheMainFormsStatusBar) {
   UnLockStatusLine(lock);
   EXPECT_EQ(bar->SimpleText(), "");
   Application()->SetMainForm(nullptr);
+}
+
+TEST_F(FormsTest, ALongerStatusTextIsShownWholeBeforeTheLayoutRunsAgain) {
+  TForm form;
+  form.SetBounds(0, 0, 400, 120);
+  auto* bar = new TStatusBar(&form);
+  bar->SetParent(&form);
+  bar->SetAlign(alBottom);
+  bar->SetSimpleText("Запись 1 из 23");
+  form.Show();
+  QCoreApplication::processEvents();
+  // A window drawn right after a move shows the line as it now reads.
+  bar->SetSimpleText("Запись 23 из 23");
+  auto* label = bar->Widget()->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
 }
 
 TEST_F(FormsTest, ANewFormIsAnnouncedOnTheMainFormBeforeItJoinsTheScreen) {
