@@ -34,6 +34,8 @@ TDBObjectChoice::TDBObjectChoice(TComponent* AOwner)
   link_->SetControl(this);
   link_->SetOnDataChange(TNotifyEvent::Bind<&TDBObjectChoice::DataChange>(this));
   link_->SetOnActiveChange(TNotifyEvent::Bind<&TDBObjectChoice::DataChange>(this));
+  InstallEventHandler(link_.get(), kEvLinkReadOnlyChange,
+                      TComEventHandler::Bind<&TDBObjectChoice::hnd_LinkReadOnlyChange>(this));
   refresher_ =
       new TIdleClient(GetIdleManager(this), TIdleMethod::Bind<&TDBObjectChoice::DoRefresh>(this));
   refresher_->Enabled = false;
@@ -123,6 +125,7 @@ void TDBObjectChoice::UpdateContent() {
     meaningEdit_->SetParent(this);
     meaningEdit_->SetDataSource(DataSource());
     meaningEdit_->SetDataField(FieldName());
+    LendReadOnly();
     meaningEdit_->SetHint(_SChoiceHintMeaning);
     meaningEdit_->AdjustHeight();
     InstallEventHandler(meaningEdit_, kEvControlKeyDown, key);
@@ -168,6 +171,15 @@ void TDBObjectChoice::UpdateContent() {
                                                 : this;
   link_->SetControl(control);
   Arrange();
+}
+
+void TDBObjectChoice::hnd_LinkReadOnlyChange(TComEvent& event) {
+  PassEvent(event);
+  LendReadOnly();
+}
+
+void TDBObjectChoice::LendReadOnly() {
+  if (meaningEdit_ != nullptr) meaningEdit_->DataLink()->SetReadOnly(link_->ReadOnly());
 }
 
 void TDBObjectChoice::Arrange() {

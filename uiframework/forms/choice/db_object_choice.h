@@ -109,6 +109,10 @@ class TDBObjectChoice : public TFrame {
   void hnd_Key(TComEvent& event);
   void hnd_DescriptionKey(TComEvent& event);
   void DataChange(TObject* Sender);
+  // The frame makes the chooser's own link read-only; its meaning edit,
+  // bound to the same field by a link of its own, follows it.
+  void hnd_LinkReadOnlyChange(TComEvent& event);
+  void LendReadOnly();
   void DoRefresh();
   void ButtonClick(TObject* Sender);
 

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/idle/idle.h"
 #include "core/variants/variant_compare.h"
@@ -97,6 +98,8 @@ TDBMeaningEdit::TDBMeaningEdit(TComponent* AOwner, const std::string& TableName,
   link_->SetOnActiveChange(TNotifyEvent::Bind<&TDBMeaningEdit::DataChange>(this));
   link_->SetOnEditingChange(TNotifyEvent::Bind<&TDBMeaningEdit::EditingChange>(this));
   link_->SetOnUpdateData(TNotifyEvent::Bind<&TDBMeaningEdit::UpdateData>(this));
+  InstallEventHandler(link_.get(), kEvLinkReadOnlyChange,
+                      TComEventHandler::Bind<&TDBMeaningEdit::hnd_LinkReadOnlyChange>(this));
   refresher_ =
       new TIdleClient(GetIdleManager(this), TIdleMethod::Bind<&TDBMeaningEdit::DoRefresh>(this));
   new TIdleProcBlockerOnAsyncReq(refresher_, nullptr);
@@ -111,6 +114,11 @@ bool TDBMeaningEdit::PenShown() const { return pen_->Shown(); }
 
 void TDBMeaningEdit::UpdatePen() {
   pen_->Update(link_->Field() != nullptr && link_->CanModify(), Widget()->hasFocus() || focused_);
+}
+
+void TDBMeaningEdit::hnd_LinkReadOnlyChange(TComEvent& event) {
+  PassEvent(event);
+  UpdatePen();
 }
 
 TDBMeaningEdit::~TDBMeaningEdit() {

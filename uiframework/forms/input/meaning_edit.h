@@ -133,6 +133,7 @@ class TDBMeaningEdit : public TEdit, public IMeaningFieldControl {
   // A key while the list is open; true when the list took it.
   bool ListKey(QKeyEvent* Key);
   void UpdatePen();
+  void hnd_LinkReadOnlyChange(TComEvent& event);
 
   std::string table_, key_, meaning_;
   Owned<TFieldDataLink> link_;

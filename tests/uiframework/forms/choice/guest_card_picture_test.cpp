@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "descriptions/components/component_utils.h"
 #include "platform/os/codepage.h"
@@ -29,6 +30,7 @@
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/meaning_edit.h"
 #include "uiframework/forms/input/meaning_lookup.h"
+#include "uiframework/input/record_control.h"
 #include "uiframework/input/row_commands.h"
 
 namespace {
@@ -99,6 +101,34 @@ TEST_F(GuestCardPicture, TheLookUpListStandsUnderTheDocumentKind) {
   }
   TempDir dir;
   EXPECT_TRUE(shot.save(QString::fromStdString(dir / "guest_card.png")));
+}
+
+TEST_F(GuestCardPicture, TheEmptyChoosersOfAReadOnlyCardShowNoPen) {
+  dbtest::EngineDb db{&DemoSchema};
+  TDBSelectConnection connection{db.db};
+  Owned<TDataSet> list(OpenTable(&connection, "GUESTS"));
+  Owned<TDataSet> record(OpenTable(&connection, "GUESTS"));
+  record->Append();
+  Owned<tDataChangeForm> card(CreateDataChangeForm(list.get(), record.get(), ""));
+  card->Show();
+  std::vector<TDBMeaningEdit*> edits;
+  for (const char* field : {"ДОКУМЕНТ"}) {
+    TDBEditFrame* frame = FindEditFrameByFieldName(card.get(), field, record.get());
+    ASSERT_NE(frame, nullptr) << field;
+    auto* controller = dynamic_cast<TDBObjectChoiceController*>(frame->Controller());
+    ASSERT_NE(controller, nullptr) << field;
+    ASSERT_NE(controller->Choice()->MeaningEdit(), nullptr) << field;
+    edits.push_back(controller->Choice()->MeaningEdit());
+  }
+  ASSERT_FALSE(edits.empty());
+  for (TDBMeaningEdit* edit : edits) EXPECT_TRUE(edit->PenShown()) << edit->DataLink()->FieldName();
+  GetRecordController(record.get())->SetRecordReadOnly(true);
+  for (TDBMeaningEdit* edit : edits) {
+    EXPECT_FALSE(edit->PenShown()) << edit->DataLink()->FieldName();
+    EXPECT_FALSE(edit->DataLink()->CanModify()) << "a key typed would edit the record";
+  }
+  GetRecordController(record.get())->SetRecordReadOnly(false);
+  for (TDBMeaningEdit* edit : edits) EXPECT_TRUE(edit->PenShown()) << "editable again";
 }
 
 }  // namespace
