@@ -1,6 +1,7 @@
 #include "uiframework/forms/browser/text_link.h"
 
 #include "core/bus/bus.h"
+#include "dblayer/bindata/tbd_names.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/classes/memory_dataset.h"
@@ -13,9 +14,6 @@
 #include "uiframework/shell/authorization.h"
 
 namespace {
-
-// The field of a text table that holds its text.
-constexpr char kTextTableField[] = "Text";
 
 bool HasMemoField(TSubSchema* Table) {
   for (tpSubSchemaField* field : Table->Fields())
@@ -64,7 +62,7 @@ std::vector<TLinkedText> FindLinkedTexts(TTableBrowser* Browser) {
       const std::string fieldName = field->get_SchemaField()->GetFieldName();
       const std::string keyName = key->get_SchemaField()->GetFieldName();
       if (textTable) {
-        texts.push_back({fieldName, table->GetSubSchemaTitle(), name, kTextTableField, keyName});
+        texts.push_back({fieldName, table->GetSubSchemaTitle(), name, kTextFieldName, keyName});
         continue;
       }
       for (tpSubSchemaField* memo : table->Fields()) {
