@@ -67,6 +67,35 @@ using kalotest::MainForm;
 using kalotest::Press;
 using kalotest::ProgramRun;
 
+// The captions of a menu's items (only the shown ones when ShownOnly), a
+// separator as "-".
+std::string Captions(TMenuItem* Menu, bool ShownOnly) {
+  std::string text;
+  for (int i = 0; i < Menu->Count(); ++i) {
+    TMenuItem* item = Menu->Items(i);
+    if (ShownOnly && !item->Visible()) continue;
+    text += (text.empty() ? "" : " | ") + (item->Caption().empty() ? "-" : item->Caption());
+  }
+  return text;
+}
+
+// The window with a menu of its bar dropped under the bar's item; Below
+// is where the menu's top left corner lands.
+QImage WindowWithMenuOpen(TMenuItem* Submenu, QPoint& Below) {
+  QMenu* menu = Submenu->QtMenu();
+  menu->ensurePolished();
+  menu->adjustSize();
+  const QImage window = MainForm()->Widget()->grab().toImage();
+  QImage picture(window.size(), QImage::Format_ARGB32);
+  QPainter painter(&picture);
+  painter.drawImage(0, 0, window);
+  QWidget* barItem = qobject_cast<QToolBar*>(MainForm()->MainMenu()->Widget())
+                         ->widgetForAction(Submenu->QtAction());
+  Below = barItem->mapTo(MainForm()->Widget(), QPoint(0, barItem->height()));
+  painter.drawImage(Below, menu->grab().toImage());
+  return picture;
+}
+
 int YearOf(TDateTime Date) {
   int year = 0, month = 0, day = 0;
   DecodeDate(Date, year, month, day);
@@ -200,6 +229,8 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   std::string toolBarCount;
   std::string hooksDuringRun, hooksAtWork;
   std::string serviceAround;
+  std::string wholeBar, fileItems, windowsItems, windowsLoad, windowsSave;
+  QImage fileMenuPicture;
   std::vector<std::string> reportItems, designers;
   QImage menuPicture;
   TempDir reportDir;
@@ -230,6 +261,17 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         reports = TAlgorithmRight::GetRight(authorization, "REPORTS");
         TMenuItem* bar = MainForm()->MainMenu()->Items();
         for (int i = 0; i < 3 && i < bar->Count(); ++i) menuBar.push_back(bar->Items(i)->Caption());
+        wholeBar = Captions(bar, true);
+        for (int i = 0; i < bar->Count(); ++i) {
+          TMenuItem* menu = bar->Items(i);
+          if (menu->Caption() == "&Файл") fileItems = Captions(menu, false);
+          if (menu->Caption() != "&Окна") continue;
+          windowsItems = Captions(menu, false);
+          for (int j = 0; j < menu->Count(); ++j) {
+            if (menu->Items(j)->Caption() == "Загрузить") windowsLoad = Captions(menu->Items(j), false);
+            if (menu->Items(j)->Caption() == "Сохранить") windowsSave = Captions(menu->Items(j), false);
+          }
+        }
         Owned<TMeridDB_Table> guests(connection->OpenDataSet("GUESTS", true));
         guests->Append();
         guests->FieldByName("ФАМИЛИЯ")->SetAsString("Иванов");
@@ -301,28 +343,22 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
               reportsItem->Items(i)->Caption() +
               (reportsItem->Items(i)->Visible() && reportsItem->Items(i)->Enabled() ? ""
                                                                                     : " (off)"));
+        // The service menu under its bar item, the reports menu beside its item.
+        QPoint below;
+        menuPicture = WindowWithMenuOpen(service, below);
         QMenu* serviceMenu = service->QtMenu();
         QMenu* reportsMenu = reportsItem->QtMenu();
-        for (QMenu* menu : {serviceMenu, reportsMenu}) {
-          menu->ensurePolished();
-          menu->adjustSize();
-        }
-        const QImage window = MainForm()->Widget()->grab().toImage();
-        const QImage dropped = serviceMenu->grab().toImage();
-        const QImage side = reportsMenu->grab().toImage();
-        menuPicture = QImage(window.size(), QImage::Format_ARGB32);
+        reportsMenu->ensurePolished();
+        reportsMenu->adjustSize();
         QPainter painter(&menuPicture);
-        painter.drawImage(0, 0, window);
-        // The service menu under its bar item, the reports menu beside its item.
-        QWidget* barItem = qobject_cast<QToolBar*>(MainForm()->MainMenu()->Widget())
-                               ->widgetForAction(service->QtAction());
-        const QPoint below = barItem->mapTo(MainForm()->Widget(), QPoint(0, barItem->height()));
-        painter.drawImage(below, dropped);
-        painter.drawImage(
-            below +
-                QPoint(dropped.width(), serviceMenu->actionGeometry(reportsItem->QtAction()).top()),
-            side);
+        painter.drawImage(below + QPoint(serviceMenu->width(),
+                                         serviceMenu->actionGeometry(reportsItem->QtAction()).top()),
+                          reportsMenu->grab().toImage());
         painter.end();
+        TMenuItem* fileMenu = nullptr;
+        for (int i = 0; i < bar->Count(); ++i)
+          if (bar->Items(i)->Caption() == "&Файл") fileMenu = bar->Items(i);
+        if (fileMenu != nullptr) fileMenuPicture = WindowWithMenuOpen(fileMenu, below);
         // "Создать", then "Открыть из файла..." of a report saved before.
         SaveOneFieldReport(reportFile, "Гости");
         reportsItem->Items(0)->Click();
@@ -366,6 +402,19 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_EQ(run.boxes[0].rfind("Не удалось скопировать файл", 0), 0u) << run.boxes[0];
   EXPECT_EQ(run.boxes[1], "Добро пожаловать, Портье!");
 
+  // The file and windows menus join before the help menu, in this order,
+  // with their items as their layouts give them (shown or not by rights).
+  EXPECT_NE(wholeBar.find("Сервис | &Файл | &Окна | Справка"), std::string::npos) << wholeBar;
+  EXPECT_EQ(fileItems,
+            "&Редактировать... | &Новый... | Просмотр... | Редактировать документ... | - | "
+            "&Выход из программы...");
+  EXPECT_EQ(windowsItems,
+            "Следующее | Предыдущее | Закрыть | - | Загрузить | Сохранить | - | Новая вкладка | "
+            "Закрыть вкладку");
+  EXPECT_EQ(windowsLoad,
+            "Из файла... | Загрузить из файла в новую вкладку... | Из хранилища... | "
+            "Загрузить из хранилища в новую вкладку... | Как представление");
+  EXPECT_EQ(windowsSave, "В файл... | В хранилище... | Как представление");
   EXPECT_EQ(serviceAround, "- | Отчеты (RWF) | -");
   EXPECT_EQ(reportItems, (std::vector<std::string>{"Создать", "Открыть из хранилища...",
                                                    "Открыть из файла..."}));
@@ -376,9 +425,12 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   TempDir out;
   EXPECT_TRUE(picture.save(QString::fromStdString(out / "main_form.png")));
   EXPECT_TRUE(menuPicture.save(QString::fromStdString(out / "reports_menu.png")));
+  ASSERT_FALSE(fileMenuPicture.isNull());
+  EXPECT_TRUE(fileMenuPicture.save(QString::fromStdString(out / "file_menu.png")));
   if (const char* keep = getenv("KALO_KEEP_PNG")) {
     picture.save(QString::fromStdString(std::string(keep) + "/main_form.png"));
     menuPicture.save(QString::fromStdString(std::string(keep) + "/reports_menu.png"));
+    fileMenuPicture.save(QString::fromStdString(std::string(keep) + "/file_menu.png"));
   }
   // Ink in the menu bar, the clock at its right end, the tool bar and the
   // desktop's grid below it.

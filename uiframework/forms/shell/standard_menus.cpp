@@ -271,7 +271,9 @@ bool TConfigMenu::DoActionExecute(const std::string& Name) {
 }
 
 namespace {
-// Main forms join the configuration menu by its class name; it holds the
-// anchor of the database options that the engine's library adds.
+// Main forms join these menus by their class names; the configuration menu
+// holds the anchor of the database options that the engine's library adds.
+const bool kFileMenuRegistered = RegisterClass(TFileMenu::StaticClass());
+const bool kWindowsMenuRegistered = RegisterClass(TWindowsMenu::StaticClass());
 const bool kConfigMenuRegistered = RegisterClass(TConfigMenu::StaticClass());
 }  // namespace
