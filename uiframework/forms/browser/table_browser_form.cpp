@@ -161,5 +161,10 @@ void TTableBrowserFormFactory::SetupForm(TCustomConnection* Connection, double X
     RemoveComponent(layout);
     gridLayout_ = nullptr;
     SetGridLayout(form->Browser(), layout);
+  } else {
+    // A desktop saved without columns shows the table's default ones, as a
+    // window opened from the menu does: the grid's bare field columns have
+    // neither the descriptions' titles nor widths that fit them.
+    form->ApplyLayout(kLayoutKindView);
   }
 }

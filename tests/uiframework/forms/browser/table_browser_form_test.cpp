@@ -22,6 +22,7 @@
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/table_data_source.h"
 #include "uiframework/forms/browser/browser_layouts.h"
+#include "uiframework/forms/browser/default_grid_layout.h"
 #include "uiframework/forms/browser/sum_footer.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/grids/grid_layout.h"
@@ -200,6 +201,49 @@ TEST_F(TableBrowserForms, FactoryMakesTheWindowOnceWithItsColumnsAndRequests) {
   made->Open();
   EXPECT_EQ(made->RecordCount(), 1) << "the stored request narrows it";
   EXPECT_EQ(GridFields(window->Browser()), (std::vector<std::string>{"ИМЯ", "КОМНАТА"}));
+}
+
+// A desktop saved without columns (as a desktop written by a program is)
+// shows the table's default columns with their descriptions as titles, not
+// the bare fields of the dataset.
+TEST_F(TableBrowserForms, DesktopWithoutColumnsShowsTheDefaultOnes) {
+  AddCard(db, 1);
+  TDesktopFactory desktop;
+  auto* saved = new TTableBrowserFormFactory(&desktop);
+  saved->SetName("CardsBrowser");
+  saved->SetTableName("REGCARDS");
+  saved->SetWidth(900);
+  saved->SetHeight(400);
+  std::string binary = DesktopFactoryToBinary(&desktop);
+  TMemoryStream stored;
+  stored.WriteBuffer(binary.data(), int32_t(binary.size()));
+  stored.SetPosition(0);
+  Owned<TDesktopFactory> read(DesktopFactoryFromBinary(stored));
+  auto* factory = As<TTableBrowserFormFactory>(read->Components(0));
+  ASSERT_NE(factory, nullptr);
+  ASSERT_EQ(factory->GridLayout(), nullptr);
+
+  Owned<TComponent> windows = MakeOwned<TComponent>(nullptr);
+  Owned<TPanel> host = MakeOwned<TPanel>(nullptr);
+  TEvent_CreateDesktopWindow make;
+  make.Owner = windows.get();
+  make.Parent = host.get();
+  make.Connection = &connection;
+  SendEvent(factory, kEvCreateDesktopWindow, &make);
+  auto* window = As<TTableBrowserForm>(windows->Components(0));
+  ASSERT_NE(window, nullptr);
+  window->Browser()->GetDataSet()->Open();
+
+  Owned<TGridLayout> expected(GetDefaultGridLayout(&connection, "REGCARDS", false));
+  std::vector<std::string> fields, titles, captions;
+  for (TColumnItem* item : expected->Columns()->Items()) {
+    fields.push_back(item->Field());
+    captions.push_back(item->Caption());
+  }
+  TDBGridColumns* columns = window->Browser()->Grid()->Columns();
+  for (int c = 0; c < columns->Count(); ++c) titles.push_back(columns->Items(c)->Title()->Caption());
+  EXPECT_EQ(GridFields(window->Browser()), fields);
+  EXPECT_EQ(titles, captions);
 }
 
 // The database services' sums, fixed for the picture.
