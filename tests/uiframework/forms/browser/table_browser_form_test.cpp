@@ -79,8 +79,20 @@ class TableBrowserForms : public BrowserTest {
         BrowserForm(BuildTableBrowserForm(&connection, table, kLayoutKindView, mode)));
   }
 
+  // The desktop's window of Factory, owned by `windows`.
+  void MakeWindow(TTableBrowserFormFactory* factory, double scaleX) {
+    TEvent_CreateDesktopWindow make;
+    make.Owner = windows.get();
+    make.Parent = host.get();
+    make.Connection = &connection;
+    make.ScaleX = scaleX;
+    SendEvent(factory, kEvCreateDesktopWindow, &make);
+  }
+
   dbtest::EngineDb db{&BrowserSchema};
   TDBSelectConnection connection{db.db};
+  Owned<TComponent> windows = MakeOwned<TComponent>(nullptr);
+  Owned<TPanel> host = MakeOwned<TPanel>(nullptr);
 };
 
 // A package's own browser window (the substitution the program makes),
@@ -179,15 +191,8 @@ TEST_F(TableBrowserForms, FactoryMakesTheWindowOnceWithItsColumnsAndRequests) {
   ASSERT_NE(factory->GetForm(), nullptr);
   ASSERT_NE(factory->GridLayout(), nullptr);
 
-  Owned<TComponent> windows = MakeOwned<TComponent>(nullptr);
-  Owned<TPanel> host = MakeOwned<TPanel>(nullptr);
-  TEvent_CreateDesktopWindow make;
-  make.Owner = windows.get();
-  make.Parent = host.get();
-  make.Connection = &connection;
-  make.ScaleX = 2.0;
-  SendEvent(factory, kEvCreateDesktopWindow, &make);
-  SendEvent(factory, kEvCreateDesktopWindow, &make);
+  MakeWindow(factory, 2.0);
+  MakeWindow(factory, 2.0);
   ASSERT_EQ(windows->ComponentCount(), 1);
   auto* window = As<TTableBrowserForm>(windows->Components(0));
   ASSERT_NE(window, nullptr);
@@ -223,13 +228,7 @@ TEST_F(TableBrowserForms, DesktopWithoutColumnsShowsTheDefaultOnes) {
   ASSERT_NE(factory, nullptr);
   ASSERT_EQ(factory->GridLayout(), nullptr);
 
-  Owned<TComponent> windows = MakeOwned<TComponent>(nullptr);
-  Owned<TPanel> host = MakeOwned<TPanel>(nullptr);
-  TEvent_CreateDesktopWindow make;
-  make.Owner = windows.get();
-  make.Parent = host.get();
-  make.Connection = &connection;
-  SendEvent(factory, kEvCreateDesktopWindow, &make);
+  MakeWindow(factory, 1.0);
   auto* window = As<TTableBrowserForm>(windows->Components(0));
   ASSERT_NE(window, nullptr);
   window->Browser()->GetDataSet()->Open();
