@@ -22,6 +22,7 @@ class TForm;
 class TStatusBar;
 class TSubSchema;
 class tIARecord;
+class tRSCollection;
 
 inline constexpr char kSelectFieldLayout[] = "{3282C202-F99D-4548-B203-992170C48BF2}";
 
@@ -45,6 +46,15 @@ inline constexpr char kImLinkedByMainKey[] = "imGreenLetterTWithM";
 inline constexpr char kImLinkedByUniqueKey[] = "imGreenLetterTWithU";
 inline constexpr char kImMainKey[] = "imMainKey";
 inline constexpr char kImUniqueKey[] = "imUniqKey";
+// The join pickers' pictures: a table of the join with a request of its
+// own, one without, and a field on the way to the join's tables.
+inline constexpr char kImJoinRequest[] = "imRequest";
+inline constexpr char kImJoinTable[] = "im_TableWindow";
+inline constexpr char kImOnTheWay[] = "imSmallCurveArrow";
+
+// The attribute of a table node that belongs to a join: the index of its
+// join item (0 for the root table).
+inline constexpr std::string_view kAttrJoinItem = "UN3W19NA";
 
 // The position of a named picture in the viewer's named image list; -1 when
 // it has none.
@@ -203,6 +213,30 @@ class thAcceptFormWithMark : public TSBaseClass {
   thFieldViewerMark* mark_;
 };
 
+// Shows a join in a viewer that shows its root and links by type: the
+// root table and the tables on the paths of the join's items, each table
+// of the join marked with its item. Only fields of the join's tables may
+// be picked; the viewer's hiding of secret fields does not apply below the
+// root. The join must outlive the rule.
+class thJoinedFields : public TSBaseClass {
+  KALO_CLASS(thJoinedFields, TSBaseClass)
+ public:
+  thJoinedFields(tFieldViewer* Viewer, tRSCollection* Join);
+  // The join item a table node stands for; -1 for none.
+  static int ItemOf(tNodeAdapter* Node);
+  // The table node of a join item; nil while it has none.
+  tNodeAdapter* NodeOf(int Item) const;
+
+ private:
+  void hnd_Filter(TComEvent& Event);
+  void hnd_Created(TComEvent& Event);
+  void hnd_CanPick(TComEvent& Event);
+  void hnd_NodeGone(TComEvent& Event);
+  tFieldViewer* viewer_;
+  tRSCollection* join_;
+  std::vector<tNodeAdapter*> nodes_;  // at the items' places
+};
+
 // The in/out record of the group picker.
 struct tFieldGroupData {
   PTransferInfo Path = nullptr;
@@ -245,3 +279,16 @@ bool SelectDataSetField(TPoint Point, TObject* DataSet, std::string& FieldName,
 bool SelectFieldGroup(tFieldGroupData& Data, TCustomConnection* Connection, TPoint Point,
                       const std::string& TableName, const TItemSet& Types, bool ModalWithTitle,
                       bool AllowLinks, const std::string& Caption);
+
+// The join pickers: a popup over the join's tables at Point. Field numbers
+// are the join's own (a field's number in its item's table plus the field
+// counts of the items before it).
+// True when confirmed: Fields then points to a new list (owned by the
+// caller, for the join's root table) of the marked fields in marking
+// order; the previous list, whose fields come marked, is the caller's.
+bool SelectFieldsFromJoin(TCustomConnection* Connection, TPoint Point, tRSCollection* Join,
+                          PFieldList& Fields);
+// True when confirmed: FieldNumber then holds the picked field's number;
+// the picker starts at the given one.
+bool SelectFieldFromJoin(TCustomConnection* Connection, TPoint Point, tRSCollection* Join,
+                         int16_t& FieldNumber);
