@@ -368,6 +368,12 @@ int JFieldNo(const tRSCollection* list, int n) {
   return Locate(list, n, item, field) ? field : -1;
 }
 
+int JListFieldNo(const tRSCollection* list, int item, int field) {
+  if (list == nullptr || item < 1 || item > list->Count() || field < 1) return -1;
+  const int before = FieldsBefore(list, item - 1);
+  return before < 0 || field > FieldsOf(list->Item(item - 1)) ? -1 : before + field;
+}
+
 int32_t fnJoin(tJoiner* joiner, const tRSCollection* list, int n) {
   int item = 0, field = 0;
   if (joiner == nullptr || !Locate(list, n, item, field)) return -1;

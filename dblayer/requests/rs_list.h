@@ -114,6 +114,9 @@ void SetParamsToRSList(tRSCollection* list);
 // none, n <= 0 or n beyond the fields.
 int JTableNo(const tRSCollection* list, int n);
 int JFieldNo(const tRSCollection* list, int n);
+// The list number of field `field` (from 1) of the 1-based item `item`: the
+// reverse of JTableNo and JFieldNo; -1 outside the list.
+int JListFieldNo(const tRSCollection* list, int item, int field);
 // The merged result's number of list field n; -1 outside.
 int32_t fnJoin(tJoiner* joiner, const tRSCollection* list, int n);
 // True when an entry of fieldList lies in the first item.

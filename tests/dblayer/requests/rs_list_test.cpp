@@ -68,6 +68,12 @@ TEST_F(RsList, NumbersFieldsAcrossItems) {
     EXPECT_EQ(JFieldNo(list.get(), n), -1) << n;
   }
   EXPECT_EQ(JTableNo(nullptr, 1), -1);
+  // And back from item and field, only inside the list.
+  for (int n = 1; n <= guests + 3 + 2; ++n)
+    EXPECT_EQ(JListFieldNo(list.get(), JTableNo(list.get(), n), JFieldNo(list.get(), n)), n);
+  for (auto [item, field] : {std::pair{0, 1}, {4, 1}, {1, 0}, {1, guests + 1}, {2, 4}})
+    EXPECT_EQ(JListFieldNo(list.get(), item, field), -1) << item << "/" << field;
+  EXPECT_EQ(JListFieldNo(nullptr, 1, 1), -1);
   rooms->SetTitle("Комната");
   std::string name;
   rsFieldName(list.get(), guests + rFloor, name);

@@ -18,6 +18,7 @@
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "dblayer/records/int_record.h"
+#include "dblayer/requests/rs_list.h"
 #include "platform/classes/lists.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/pictures/image_list.h"
@@ -37,6 +38,27 @@ bool SameName(IFieldSpec* a, IFieldSpec* b) {
 ComPtr<IFieldSpec> FieldOf(ITableSpec* table, int16_t number) {
   if (table == nullptr || number < 1 || number > table->GetFieldSpecCount()) return {};
   return table->GetFieldSpec(number - 1);
+}
+
+// The number (from 1) of the table's field of that name; -1 for none.
+int16_t FieldNumber(ITableSpec* Table, const std::string& Name) {
+  for (int f = 0; Table != nullptr && f < Table->GetFieldSpecCount(); ++f)
+    if (Table->GetFieldSpec(f)->GetFieldName() == Name) return static_cast<int16_t>(f + 1);
+  return -1;
+}
+
+// The table a field node belongs to: its parent table node's (the parent
+// of a field in a viewer without root shows no table: the field's own).
+ComPtr<ITableSpec> TableOfField(tNodeAdapter* Field) {
+  tNodeAdapter* parent = Field->GetParent();
+  if (parent != nullptr && parent->TableSpec()) return parent->TableSpec();
+  return Field->FieldSpec() ? Field->FieldSpec()->GetTableSpec() : ComPtr<ITableSpec>();
+}
+
+// The node Levels levels above Node; nil above the top.
+tNodeAdapter* Above(tNodeAdapter* Node, size_t Levels) {
+  for (; Node != nullptr && Levels > 0; --Levels) Node = Node->GetParent();
+  return Node;
 }
 
 }  // namespace
@@ -214,12 +236,6 @@ bool tSelectFieldForm::Execute() {
   }
   window->hide();
   return result_ == 1;
-}
-
-int16_t tSelectFieldForm::FieldNumber(ITableSpec* Table, const std::string& Name) const {
-  for (int f = 0; f < Table->GetFieldSpecCount(); ++f)
-    if (Table->GetFieldSpec(f)->GetFieldName() == Name) return static_cast<int16_t>(f + 1);
-  return -1;
 }
 
 TObject* tSelectFieldForm::TableObject(ITableSpec* Table) const {
@@ -492,6 +508,150 @@ void thAcceptFormWithMark::hnd_Accept(TComEvent& Event) {
   Event.Handled = true;
 }
 
+// The join: item 0 is the root table; a table node stands for item k when
+// it ends k's path, each link of the path reached from the node of k's
+// parent item, so that equal names elsewhere in the tree do not count.
+thJoinedFields::thJoinedFields(tFieldViewer* Viewer, tRSCollection* Join)
+    : viewer_(Viewer), join_(Join) {
+  const int count = Join->Count();
+  steps_.resize(count);
+  parents_.assign(count, 0);
+  nodes_.assign(count, nullptr);
+  const auto nameOf = [](TObject* table, int16_t field, std::string* fieldName) {
+    ComPtr<ITableSpec> spec;
+    if (table == nullptr || !TryExtractTableSpec(table, spec)) return std::string();
+    if (fieldName != nullptr)
+      if (ComPtr<IFieldSpec> f = FieldOf(spec.get(), field)) *fieldName = f->GetFieldName();
+    return spec->GetName();
+  };
+  for (int k = 1; k < count; ++k) {
+    tRSItem* item = Join->Item(k);
+    for (int p = 0; p < count; ++p)
+      if (Join->Item(p) == item->Parent()) parents_[k] = p;
+    const tTransferInfo* path = item->Path();
+    std::vector<Step> steps;
+    for (size_t i = 1; path != nullptr && i < path->Items.size(); ++i) {
+      Step step;
+      step.Prev = nameOf(path->Items[i - 1].Table, path->Items[i - 1].DstField, &step.Link);
+      step.Table = nameOf(path->Items[i].Table, path->Items[i].SrcField, &step.Arrive);
+      // A table the schema does not know, or a link without its field,
+      // leaves the item out of the tree.
+      if (step.Prev.empty() || step.Link.empty() || step.Table.empty()) {
+        steps.clear();
+        break;
+      }
+      steps.push_back(step);
+    }
+    steps_[k] = std::move(steps);
+  }
+  InstallEventHandler(Viewer, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(Viewer, kEvFieldViewerFilterItem,
+                      TComEventHandler::Bind<&thJoinedFields::hnd_Filter>(this));
+  InstallEventHandler(Viewer, kEvFieldViewerNodesCreated,
+                      TComEventHandler::Bind<&thJoinedFields::hnd_Created>(this));
+  InstallEventHandler(Viewer, kEvCanPickNode,
+                      TComEventHandler::Bind<&thJoinedFields::hnd_CanPick>(this));
+}
+
+int thJoinedFields::ItemOf(tNodeAdapter* Node) {
+  if (Node == nullptr || !Node->GetIsTableNode()) return -1;
+  const Variant item = Node->get_Attr(kAttrJoinItem);
+  return item.IsNull() || item.IsEmpty() ? -1 : item.ToInteger();
+}
+
+tNodeAdapter* thJoinedFields::NodeOf(int Item) const {
+  return Item >= 0 && Item < static_cast<int>(nodes_.size()) ? nodes_[Item] : nullptr;
+}
+
+bool thJoinedFields::IsStep(int Item, size_t Index, tNodeAdapter* Through, ITableSpec* Table,
+                            IFieldSpec* Arrive) const {
+  const std::vector<Step>& steps = steps_[Item];
+  if (Index >= steps.size() || Through == nullptr || Table == nullptr) return false;
+  const Step& step = steps[Index];
+  ComPtr<ITableSpec> prev = TableOfField(Through);
+  if (step.Table != Table->GetName() || !Through->FieldSpec() ||
+      step.Link != Through->FieldSpec()->GetFieldName() || !prev || step.Prev != prev->GetName())
+    return false;
+  if (!step.Arrive.empty() && (Arrive == nullptr || step.Arrive != Arrive->GetFieldName()))
+    return false;
+  // The path starts at the parent item's table node.
+  tNodeAdapter* start = nodes_[parents_[Item]];
+  return start != nullptr && Above(Through, 2 * Index + 1) == start;
+}
+
+void thJoinedFields::hnd_Filter(TComEvent& Event) {
+  auto* data = static_cast<tEvent_FieldViewerFilterItem*>(Event.Data);
+  tNodeAdapter* parent = data->Parent;
+  if (parent == nullptr) return;  // the root: always there
+  // Below the root the join decides alone: its tables show every field.
+  Event.Handled = true;
+  const int count = static_cast<int>(steps_.size());
+  if (data->TableSpec) {
+    // A table is shown when it is a link of an item's path not shown yet.
+    data->Add = false;
+    for (int k = 1; k < count && !data->Add; ++k)
+      for (size_t i = 0; nodes_[k] == nullptr && i < steps_[k].size() && !data->Add; ++i)
+        data->Add = IsStep(k, i, parent, data->TableSpec.get(), data->FieldSpec.get());
+    return;
+  }
+  if (!data->FieldSpec) return;
+  const std::string& name = data->FieldSpec->GetFieldName();
+  const int item = ItemOf(parent);
+  if (item >= 0) {
+    // A join table's field opens only toward an item that starts there.
+    data->Expandable = false;
+    for (int k = 1; k < count && !data->Expandable; ++k)
+      data->Expandable = parents_[k] == item && !steps_[k].empty() && steps_[k][0].Link == name;
+    return;
+  }
+  // On the way to a join table only the link its path goes on by.
+  data->Add = false;
+  for (int k = 1; k < count && !data->Add; ++k)
+    for (size_t i = 1; i < steps_[k].size() && !data->Add; ++i)
+      data->Add = steps_[k][i].Link == name &&
+                  IsStep(k, i - 1, parent->GetParent(), parent->TableSpec().get(),
+                         parent->FieldSpec().get());
+}
+
+void thJoinedFields::hnd_Created(TComEvent& Event) {
+  auto* first = static_cast<tNodeAdapter*>(Event.Data);
+  if (first == nullptr) return;
+  const int count = static_cast<int>(steps_.size());
+  if (first->GetParent() == nullptr) {
+    // The tree was built anew: the root is item 0, and the whole join opens.
+    std::fill(nodes_.begin(), nodes_.end(), nullptr);
+    if (!first->GetIsTableNode()) return;
+    first->set_Attr(kAttrJoinItem, 0);
+    first->SetImageIndex(FieldPickerImage(viewer_, kImJoinTable));
+    nodes_[0] = first;
+    for (int i = 0; i < viewer_->GetItemCount(); ++i)
+      if (tNodeAdapter* n = viewer_->GetItem(i)) n->Expand();
+    return;
+  }
+  for (tNodeAdapter* n = first; n != nullptr; n = n->GetNextSibling()) {
+    if (n->GetIsFieldNode()) {
+      if (ItemOf(n->GetParent()) < 0) n->SetImageIndex(FieldPickerImage(viewer_, kImOnTheWay));
+      continue;
+    }
+    for (int k = 1; k < count; ++k) {
+      if (nodes_[k] != nullptr || steps_[k].empty()) continue;
+      if (!IsStep(k, steps_[k].size() - 1, n->GetParent(), n->TableSpec().get(),
+                  n->FieldSpec().get()))
+        continue;
+      n->set_Attr(kAttrJoinItem, k);
+      n->SetImageIndex(
+          FieldPickerImage(viewer_, join_->Item(k)->Request() != nullptr ? kImJoinRequest : kImJoinTable));
+      nodes_[k] = n;
+      break;
+    }
+  }
+}
+
+void thJoinedFields::hnd_CanPick(TComEvent& Event) {
+  auto* data = static_cast<tEvent_CanPickNode*>(Event.Data);
+  if (data->Node->GetIsFieldNode() && ItemOf(data->Node->GetParent()) >= 0) data->Result = true;
+}
+
 // --- picker functions -------------------------------------------------------------
 
 namespace {
@@ -674,5 +834,90 @@ bool SelectDataSetField(TPoint Point, TObject* DataSet, std::string& FieldName,
   const int chosen = ShowSelectItemForm(Point, &names, names.IndexOf(FieldName));
   if (chosen < 0) return false;
   FieldName = names.Get(chosen);
+  return true;
+}
+
+// --- join pickers ------------------------------------------------------------------
+
+namespace {
+
+// A popup over the join's root table that shows the root and links by
+// type, with the join's rule; nil for a join without a root table.
+Owned<tSelectFieldForm> JoinPicker(TCustomConnection* Connection, TPoint Point,
+                                   tRSCollection* Join, thJoinedFields*& Rule) {
+  ComPtr<ITableSpec> root;
+  if (Join == nullptr || Join->Count() == 0 ||
+      !TryExtractTableSpec(Join->Item(0)->GetTableDescr(), root))
+    return Owned<tSelectFieldForm>();
+  auto picker = MakeOwned<tSelectFieldForm>(Connection, Point, root->GetName(), false, true, "");
+  tFieldViewer* viewer = picker->Viewer();
+  viewer->RebuildLock();
+  viewer->SetShowRoot(true);
+  viewer->SetLinkMode(lm_DataType);
+  picker->LinkByType()->SetChecked(true);
+  Rule = new thJoinedFields(viewer, Join);
+  viewer->RebuildUnlock();
+  return picker;
+}
+
+// The join's number of a field node of one of its tables; -1 otherwise.
+int16_t JoinFieldNumber(tRSCollection* Join, tNodeAdapter* Field) {
+  if (Field == nullptr || !Field->GetIsFieldNode()) return -1;
+  const int item = thJoinedFields::ItemOf(Field->GetParent());
+  if (item < 0) return -1;
+  const int n = JListFieldNo(
+      Join, item + 1,
+      FieldNumber(Field->GetParent()->TableSpec().get(), Field->FieldSpec()->GetFieldName()));
+  return static_cast<int16_t>(n);
+}
+
+// The field node of a join's number; nil when the tree does not show it.
+tNodeAdapter* JoinFieldNode(tRSCollection* Join, thJoinedFields* Rule, int Number) {
+  tNodeAdapter* table = Rule->NodeOf(JTableNo(Join, Number) - 1);
+  if (table == nullptr) return nullptr;
+  ComPtr<IFieldSpec> field =
+      FieldOf(table->TableSpec().get(), static_cast<int16_t>(JFieldNo(Join, Number)));
+  for (tNodeAdapter* n = table->GetFirstChild(); field && n != nullptr; n = n->GetNextSibling())
+    if (n->GetIsFieldNode() && n->FieldSpec()->GetFieldName() == field->GetFieldName()) return n;
+  return nullptr;
+}
+
+}  // namespace
+
+bool SelectFieldsFromJoin(TCustomConnection* Connection, TPoint Point, tRSCollection* Join,
+                          PFieldList& Fields) {
+  thJoinedFields* rule = nullptr;
+  Owned<tSelectFieldForm> picker = JoinPicker(Connection, Point, Join, rule);
+  if (!picker) return false;
+  new thAcceptFieldByLen(picker->Viewer(), 255);
+  auto* mark = new thFieldViewerMark(picker->Viewer());
+  new thAcceptGroupFieldsByLen(mark, 65517);
+  new thAcceptFormWithMark(picker.get(), mark);
+  if (Fields != nullptr)
+    for (int16_t number : Fields->Fields)
+      if (tNodeAdapter* n = JoinFieldNode(Join, rule, number)) mark->Toggle(n);
+  if (!picker->Execute() || mark->Marked().empty()) return false;
+  auto* list = new tFieldList;
+  list->Owner = Join->Item(0)->GetTableDescr();
+  for (tNodeAdapter* n : mark->Marked()) list->Fields.push_back(JoinFieldNumber(Join, n));
+  Fields = list;
+  return true;
+}
+
+bool SelectFieldFromJoin(TCustomConnection* Connection, TPoint Point, tRSCollection* Join,
+                         int16_t& FieldNumber) {
+  thJoinedFields* rule = nullptr;
+  Owned<tSelectFieldForm> picker = JoinPicker(Connection, Point, Join, rule);
+  if (!picker) return false;
+  new thAcceptFieldByLen(picker->Viewer(), 255);
+  new thAcceptForm(picker.get());
+  if (tNodeAdapter* n = JoinFieldNode(Join, rule, FieldNumber)) {
+    picker->Viewer()->SetSelected(n);
+    n->MakeVisible();
+  }
+  if (!picker->Execute()) return false;
+  const int16_t picked = JoinFieldNumber(Join, picker->Viewer()->GetSelected());
+  if (picked < 0) return false;
+  FieldNumber = picked;
   return true;
 }

@@ -97,7 +97,6 @@ class tSelectFieldForm : public TSBaseClass {
   void hnd_Created(TComEvent& Event);
   // The second status panel describes the selected node.
   void hnd_Idle(TComEvent& Event);
-  int16_t FieldNumber(ITableSpec* Table, const std::string& Name) const;
   TObject* TableObject(ITableSpec* Table) const;
 
   TCustomConnection* connection_;
@@ -228,13 +227,23 @@ class thJoinedFields : public TSBaseClass {
   tNodeAdapter* NodeOf(int Item) const;
 
  private:
+  // One link of an item's path: from table Prev through its field Link to
+  // Table, arriving at its field Arrive (empty: any).
+  struct Step {
+    std::string Prev, Link, Table, Arrive;
+  };
+  // Whether a table node under the field node Through (its table TableSpec,
+  // arriving at Arrive) is step Index of Item's path.
+  bool IsStep(int Item, size_t Index, tNodeAdapter* Through, ITableSpec* Table,
+              IFieldSpec* Arrive) const;
   void hnd_Filter(TComEvent& Event);
   void hnd_Created(TComEvent& Event);
   void hnd_CanPick(TComEvent& Event);
-  void hnd_NodeGone(TComEvent& Event);
   tFieldViewer* viewer_;
   tRSCollection* join_;
-  std::vector<tNodeAdapter*> nodes_;  // at the items' places
+  std::vector<std::vector<Step>> steps_;  // at the items' places
+  std::vector<int> parents_;              // each item's parent item
+  std::vector<tNodeAdapter*> nodes_;      // at the items' places; nil until shown
 };
 
 // The in/out record of the group picker.

@@ -10,10 +10,15 @@
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
 #include "dblayer/records/mem_record.h"
+#include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/requests.h"
+#include "dblayer/requests/rs_list.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include "platform/classes/actions.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
@@ -361,3 +366,179 @@ TEST_F(FieldPickersTest, PlacementKeepsTheWindowInsideTheWorkArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// A join over GUESTS: item 1 its town (TOWNS by TID), item 2 the rooms it
+// lives in (ROOMS by GID, with a request of its own), and item 3, from the
+// town, the rooms of the town's guests (TOWNS by TID to GUESTS, by GID to
+// ROOMS). Numbers: GUESTS 1-6, TOWNS 7-8, ROOMS 9-11, ROOMS again 12-14.
+class JoinPickersTest : public FieldPickersTest {
+ protected:
+  JoinPickersTest() : join_(MakeOwned<tRSCollection>(Table("GUESTS"), nullptr)) {
+    Link(0, {{Table("GUESTS"), -1, 4}, {Table("TOWNS"), 1, -1}});
+    Link(0, {{Table("GUESTS"), -1, 1}, {Table("ROOMS"), 2, -1}})
+        ->SetReq(NewRootReq(Table("ROOMS"), rqAnd));
+    Link(1, {{Table("TOWNS"), -1, 1}, {Table("GUESTS"), 4, 1}, {Table("ROOMS"), 2, -1}});
+  }
+  tRSItem* Link(int parent, std::vector<tTransferEntry> steps) {
+    PTransferInfo path = NewTransInfo(static_cast<uint16_t>(steps.size()));
+    path->Items = std::move(steps);
+    auto* item = new tRSItem(join_->Item(parent), path);
+    join_->Add(item);
+    return item;
+  }
+  Owned<tRSCollection> join_;
+};
+
+// The texts of a node's children.
+std::vector<std::string> Children(tNodeAdapter* node) {
+  std::vector<std::string> texts;
+  for (tNodeAdapter* n = node->GetFirstChild(); n != nullptr; n = n->GetNextSibling())
+    texts.push_back(n->GetText());
+  return texts;
+}
+
+// The popup's tree item of that text that comes after `after` in tree
+// order (from the top for nil).
+QTreeWidgetItem* PopupItem(const std::string& prefix, QTreeWidgetItem* after = nullptr) {
+  auto* tree = QApplication::activePopupWidget()->findChild<QTreeWidget*>();
+  bool past = after == nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+    if (past && FromQString((*it)->text(0)).rfind(prefix, 0) == 0) return *it;
+    past = past || *it == after;
+  }
+  return nullptr;
+}
+
+void PressOnPopup(int key) {
+  auto* tree = QApplication::activePopupWidget()->findChild<QTreeWidget*>();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(tree, &press);
+}
+
+}  // namespace
+
+// Only the join's tables and the links on their paths are shown, the
+// join's tables marked with their items, the whole tree open; only their
+// fields may be picked, secret ones too.
+TEST_F(JoinPickersTest, TheTreeShowsTheJoin) {
+  struct Closer {
+    static void Answer(void*, TComEvent& event) {
+      auto* data = static_cast<TEvent_SchemaDef_IsSecretField*>(event.Data);
+      data->Answer = data->FieldName == "SURNAME";
+      event.Handled = true;
+    }
+  };
+  InstallEventHandler(db_.db.db->Schema(), kEvIsSecretField, ProcToEventHandler(&Closer::Answer));
+  auto picker = MakeOwned<tSelectFieldForm>(&db_.connection, TPoint{0, 0}, "GUESTS", false, true,
+                                            "");
+  tFieldViewer* viewer = picker->Viewer();
+  viewer->RebuildLock();
+  viewer->SetShowRoot(true);
+  viewer->SetLinkMode(lm_DataType);
+  auto* rule = new thJoinedFields(viewer, join_.get());
+  viewer->RebuildUnlock();
+  tNodeAdapter* root = viewer->GetItem(0);
+  ASSERT_EQ(root->GetText(), "Гости");
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"BORN", "GID", "HIDDEN", "NOTE",
+                                                     "SURNAME \"Фамилия\"", "TID"}));
+  EXPECT_FALSE(Named(root->GetFirstChild(), "BORN")->HasChildren())
+      << "no item starts with BORN, though it links by type";
+  tNodeAdapter* gid = Named(root->GetFirstChild(), "GID");
+  tNodeAdapter* tid = Named(root->GetFirstChild(), "TID");
+  EXPECT_EQ(Children(gid), std::vector<std::string>{"Номера (GID)"});
+  EXPECT_EQ(Children(tid), std::vector<std::string>{"Города (TID)"});
+  tNodeAdapter* towns = tid->GetFirstChild();
+  tNodeAdapter* rooms = gid->GetFirstChild();
+  EXPECT_EQ(Children(towns), (std::vector<std::string>{"TID", "TOWN_NAME \"Название\""}));
+  // On the way from the town to item 3: its guests, by GID only.
+  tNodeAdapter* townTid = Named(towns->GetFirstChild(), "TID");
+  EXPECT_EQ(Children(townTid), std::vector<std::string>{"Гости (TID)"});
+  tNodeAdapter* way = townTid->GetFirstChild();
+  EXPECT_EQ(Children(way), std::vector<std::string>{"GID"});
+  EXPECT_EQ(Children(way->GetFirstChild()), std::vector<std::string>{"Номера (GID)"});
+  tNodeAdapter* rooms3 = way->GetFirstChild()->GetFirstChild();
+  EXPECT_EQ(Children(rooms3), (std::vector<std::string>{"GID", "OPENED", "RNO"}));
+  for (tNodeAdapter* n = rooms3->GetFirstChild(); n != nullptr; n = n->GetNextSibling())
+    EXPECT_FALSE(n->HasChildren()) << "no item starts there";
+  // Marks, pictures, and the whole tree open.
+  const struct {
+    tNodeAdapter* node;
+    int item;
+    const char* picture;
+  } tables[] = {{root, 0, kImJoinTable},
+                {towns, 1, kImJoinTable},
+                {rooms, 2, kImJoinRequest},
+                {way, -1, kImLinkedTable},
+                {rooms3, 3, kImJoinTable}};
+  for (const auto& t : tables) {
+    EXPECT_EQ(thJoinedFields::ItemOf(t.node), t.item) << t.node->GetText();
+    EXPECT_EQ(t.node->GetImageIndex(), FieldPickerImage(viewer, t.picture)) << t.node->GetText();
+    EXPECT_TRUE(t.node->Node()->Expanded()) << t.node->GetText();
+    if (t.item >= 0) EXPECT_EQ(rule->NodeOf(t.item), t.node);
+  }
+  EXPECT_EQ(way->GetFirstChild()->GetImageIndex(), FieldPickerImage(viewer, kImOnTheWay));
+  EXPECT_EQ(thJoinedFields::ItemOf(gid), -1) << "a field has no item";
+  // What may be picked.
+  EXPECT_TRUE(picker->CanPick(Named(root->GetFirstChild(), "SURNAME")));
+  EXPECT_TRUE(picker->CanPick(rooms3->GetFirstChild()));
+  EXPECT_FALSE(picker->CanPick(way->GetFirstChild())) << "a field on the way";
+  EXPECT_FALSE(picker->CanPick(towns)) << "a table";
+  picker->Form()->Show();
+  TempDir dir;
+  EXPECT_TRUE(viewertest::SavePng(picker->Form()->Widget(), dir.path(), "join_picker.png"));
+  RemoveEventHandler(db_.db.db->Schema(), kEvIsSecretField, ProcToEventHandler(&Closer::Answer));
+}
+
+// One field in the join's numbering: the picker starts at the given one;
+// a field on the way cannot be taken; Escape keeps the number.
+TEST_F(JoinPickersTest, OneFieldInTheJoinsNumbering) {
+  QTimer::singleShot(0, [] {
+    QTreeWidgetItem* current =
+        QApplication::activePopupWidget()->findChild<QTreeWidget*>()->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(FromQString(current->text(0)), "TOWN_NAME \"Название\"");
+    // Item 2's OPENED comes first in tree order.
+    QApplication::activePopupWidget()->findChild<QTreeWidget*>()->setCurrentItem(
+        PopupItem("OPENED"));
+    PressOnPopup(Qt::Key_Return);
+  });
+  int16_t number = 8;
+  ASSERT_TRUE(SelectFieldFromJoin(&db_.connection, TPoint{30, 30}, join_.get(), number));
+  EXPECT_EQ(number, 11);
+  QTimer::singleShot(0, [] {
+    auto* tree = QApplication::activePopupWidget()->findChild<QTreeWidget*>();
+    tree->setCurrentItem(PopupItem("GID", PopupItem("Гости (TID)")));
+    PressOnPopup(Qt::Key_Return);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Enter did not close it";
+    PressOnPopup(Qt::Key_Escape);
+  });
+  EXPECT_FALSE(SelectFieldFromJoin(&db_.connection, TPoint{30, 30}, join_.get(), number));
+  EXPECT_EQ(number, 11);
+}
+
+// A group in the join's numbering: the given fields come marked, new marks
+// follow them; the list is a new one for the root table.
+TEST_F(JoinPickersTest, FieldsInTheJoinsNumbering) {
+  PFieldList given = NewFieldList(Table("GUESTS"), 1);
+  given->Fields = {8};
+  PFieldList fields = given;
+  QTimer::singleShot(0, [] {
+    auto* tree = QApplication::activePopupWidget()->findChild<QTreeWidget*>();
+    // Item 3's GID: under the rooms below the town's guests.
+    tree->setCurrentItem(PopupItem("GID", PopupItem("Номера (GID)", PopupItem("Гости (TID)"))));
+    PressOnPopup(Qt::Key_Space);
+    PressOnPopup(Qt::Key_Return);
+  });
+  ASSERT_TRUE(SelectFieldsFromJoin(&db_.connection, TPoint{30, 30}, join_.get(), fields));
+  ASSERT_NE(fields, given);
+  EXPECT_EQ(fields->Owner, Table("GUESTS"));
+  EXPECT_EQ(fields->Fields, (std::vector<int16_t>{8, 13}));
+  DisposeFieldList(fields);
+  fields = given;
+  QTimer::singleShot(0, [] { PressOnPopup(Qt::Key_Escape); });
+  EXPECT_FALSE(SelectFieldsFromJoin(&db_.connection, TPoint{30, 30}, join_.get(), fields));
+  EXPECT_EQ(fields, given);
+  DisposeFieldList(given);
+}
