@@ -96,6 +96,8 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
   viewer_->SetImages(FindComponentOfClass<TSImageList>(form_, "imglFields"));
   InstallEventHandler(viewer_, kEvFieldViewerNodesCreated,
                       TComEventHandler::Bind<&tSelectFieldForm::hnd_Created>(this));
+  InstallEventHandler(viewer_, kEvFieldViewerFilterItem,
+                      TComEventHandler::Bind<&tSelectFieldForm::hnd_Filter>(this));
   viewer_->SetConnection(connection_);
   if (!TableName.empty()) viewer_->SubSchemas()->Add(TableName);
   viewer_->RebuildUnlock();
@@ -174,6 +176,14 @@ void tSelectFieldForm::hnd_Created(TComEvent& Event) {
                            : (main ? kImMainKey : unique ? kImUniqueKey : nullptr);
     if (name != nullptr) n->SetImageIndex(FieldPickerImage(viewer_, name));
   }
+}
+
+void tSelectFieldForm::hnd_Filter(TComEvent& Event) {
+  auto* data = static_cast<tEvent_FieldViewerFilterItem*>(Event.Data);
+  if (!allowLinks_) data->Expandable = false;
+  if (data->Parent != nullptr && data->TableSpec &&
+      data->TableSpec->GetAccessLevel() < UserAccessLevel)
+    data->Add = false;
 }
 
 void tSelectFieldForm::hnd_LinkByType(TObject*) {
@@ -736,22 +746,11 @@ PTransferInfo SelectTableFromTree(TCustomConnection* Connection, TPoint Point,
   return path;
 }
 
-namespace {
-
-// Nothing below the tables opens.
-void KeepTablesClosed(void*, TComEvent& Event) {
-  static_cast<tEvent_FieldViewerFilterItem*>(Event.Data)->Expandable = false;
-}
-
-}  // namespace
-
 TSubSchema* SelectTableFromList(TCustomConnection* Connection, TPoint Point,
                                 const std::string& TableName, bool ModalWithTitle) {
   auto picker = MakeOwned<tSelectFieldForm>(Connection, Point, std::string(), ModalWithTitle,
                                             false, "");
   tFieldViewer* viewer = picker->Viewer();
-  InstallEventHandler(viewer, kEvFieldViewerFilterItem, ProcToEventHandler(&KeepTablesClosed));
-  viewer->RebuildViewer();
   new thAcceptForm(picker.get());
   new thAcceptTable(viewer);
   for (int i = 0; i < viewer->GetItemCount(); ++i)

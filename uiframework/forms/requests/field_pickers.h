@@ -92,6 +92,9 @@ class tSelectFieldForm : public TSBaseClass {
 
  private:
   void hnd_LinkByType(TObject* Sender);
+  // A linked table the user's access level does not reach is not shown;
+  // without links nothing opens.
+  void hnd_Filter(TComEvent& Event);
   void hnd_KeyDown(TComEvent& Event);
   // New nodes without a picture get the one of their key kind.
   void hnd_Created(TComEvent& Event);

@@ -41,6 +41,14 @@ tNodeAdapter* Named(tNodeAdapter* first, const std::string& prefix) {
   return nullptr;
 }
 
+// The texts of a node's children.
+std::vector<std::string> Children(tNodeAdapter* node) {
+  std::vector<std::string> texts;
+  for (tNodeAdapter* n = node->GetFirstChild(); n != nullptr; n = n->GetNextSibling())
+    texts.push_back(n->GetText());
+  return texts;
+}
+
 class FieldPickersTest : public WidgetsTest {
  protected:
   Owned<tSelectFieldForm> Picker(bool modal = true) {
@@ -186,6 +194,31 @@ TEST_F(FieldPickersTest, LengthRulesNarrowWhatTheOthersAccept) {
   EXPECT_FALSE(picker->CanPick(born)) << "the marks leave no room";
   mark->Toggle(tid);
   EXPECT_EQ(picker->CanPick(born), gidSize + SizeOf(born) < 2 * gidSize + 1);
+}
+
+// A linked table shows when its access level reaches the user's; the top
+// is always shown; a picker without links opens nothing.
+TEST_F(FieldPickersTest, LinkedTablesByAccessLevelAndNoLinks) {
+  static_cast<TSubSchema*>(Table("GUESTS"))->PutSubSchemaAccessLevel(7);
+  static_cast<TSubSchema*>(Table("TOWNS"))->PutSubSchemaAccessLevel(4);
+  const int32_t level = UserAccessLevel;
+  UserAccessLevel = 5;
+  {
+    auto picker = Picker();
+    tNodeAdapter* tid = Named(picker->Viewer()->GetItem(0), "TID");
+    tid->Expand();
+    EXPECT_EQ(Children(tid), std::vector<std::string>{"Гости (TID)"}) << "not the towns";
+  }
+  UserAccessLevel = 8;
+  {
+    auto picker = MakeOwned<tSelectFieldForm>(&db_.connection, TPoint{0, 0}, "", true, false, "");
+    EXPECT_EQ(picker->Viewer()->GetItemCount(), 3) << "the top is always shown";
+  }
+  UserAccessLevel = level;
+  auto picker = MakeOwned<tSelectFieldForm>(&db_.connection, TPoint{0, 0}, "GUESTS", true, false,
+                                            "");
+  for (tNodeAdapter* n = picker->Viewer()->GetItem(0); n != nullptr; n = n->GetNextSibling())
+    EXPECT_FALSE(n->HasChildren()) << n->GetText();
 }
 
 TEST_F(FieldPickersTest, APathJoiningDifferentNamesStartsLinkedByType) {
@@ -390,14 +423,6 @@ class JoinPickersTest : public FieldPickersTest {
   }
   Owned<tRSCollection> join_;
 };
-
-// The texts of a node's children.
-std::vector<std::string> Children(tNodeAdapter* node) {
-  std::vector<std::string> texts;
-  for (tNodeAdapter* n = node->GetFirstChild(); n != nullptr; n = n->GetNextSibling())
-    texts.push_back(n->GetText());
-  return texts;
-}
 
 // The popup's tree item of that text that comes after `after` in tree
 // order (from the top for nil).
