@@ -1,5 +1,6 @@
 #include "uiframework/forms/requests/field_pickers.h"
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QWidget>
 #include <algorithm>
@@ -106,6 +107,10 @@ tSelectFieldForm::tSelectFieldForm(TCustomConnection* Connection, TPoint Point,
                       TComEventHandler::Bind<&tSelectFieldForm::hnd_Idle>(this));
   InstallEventHandler(form_, kEvControlKeyDown,
                       TComEventHandler::Bind<&tSelectFieldForm::hnd_KeyDown>(this));
+  InstallEventHandler(frame_->Tree(), kEvControlMessage,
+                      TComEventHandler::Bind<&tSelectFieldForm::hnd_TreeMessage>(this));
+  InstallEventHandler(frame_->Tree(), kEvControlMouseUp,
+                      TComEventHandler::Bind<&tSelectFieldForm::hnd_TreeMouseUp>(this));
   const TRect work = Screen()->WorkAreaRect();
   const TRect place = Placement(Point, form_->Width(), form_->Height(), work);
   form_->SetBounds(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
@@ -203,6 +208,22 @@ void tSelectFieldForm::hnd_KeyDown(TComEvent& Event) {
     data->Key = 0;
     Event.Handled = true;
   }
+}
+
+void tSelectFieldForm::hnd_TreeMessage(TComEvent& Event) {
+  auto* message = static_cast<TMessage*>(Event.Data);
+  if (message->Msg != kMsgQtEvent + QEvent::MouseButtonDblClick) return;
+  bool ok = true;
+  SendEvent(this, kEvCanAcceptPick, &ok);
+  acceptOnMouseUp_ = ok;
+  message->Result = 1;
+  Event.Handled = true;
+}
+
+void tSelectFieldForm::hnd_TreeMouseUp(TComEvent&) {
+  if (!acceptOnMouseUp_) return;
+  acceptOnMouseUp_ = false;
+  TryAccept();
 }
 
 bool tSelectFieldForm::CanPick(tNodeAdapter* Node) {

@@ -96,6 +96,10 @@ class tSelectFieldForm : public TSBaseClass {
   // without links nothing opens.
   void hnd_Filter(TComEvent& Event);
   void hnd_KeyDown(TComEvent& Event);
+  // A double click on the tree is swallowed; when the pick may be taken,
+  // the mouse-up that follows takes it.
+  void hnd_TreeMessage(TComEvent& Event);
+  void hnd_TreeMouseUp(TComEvent& Event);
   // New nodes without a picture get the one of their key kind.
   void hnd_Created(TComEvent& Event);
   // The second status panel describes the selected node.
@@ -111,6 +115,7 @@ class tSelectFieldForm : public TSBaseClass {
   bool modal_;
   bool allowLinks_;
   int result_ = 0;  // 0 open, 1 OK, 2 cancelled
+  bool acceptOnMouseUp_ = false;
 };
 
 // Rules; each frees itself with the object it listens to.

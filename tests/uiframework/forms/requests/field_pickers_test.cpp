@@ -16,6 +16,7 @@
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -219,6 +220,36 @@ TEST_F(FieldPickersTest, LinkedTablesByAccessLevelAndNoLinks) {
                                             "");
   for (tNodeAdapter* n = picker->Viewer()->GetItem(0); n != nullptr; n = n->GetNextSibling())
     EXPECT_FALSE(n->HasChildren()) << n->GetText();
+}
+
+// A double click is swallowed (the node does not open); the mouse-up after
+// it takes the pick, unless the pick may not be taken.
+TEST_F(FieldPickersTest, ADoubleClickTakesThePickOnTheNextMouseUp) {
+  auto picker = Picker();
+  new thAcceptField(picker->Viewer(), ItemSetOf({indLongInt}));
+  new thAcceptForm(picker.get());
+  tFieldViewer* viewer = picker->Viewer();
+  auto* tree = static_cast<TTreeView*>(viewer->TreeView())->QtTree();
+  picker->Form()->Show();
+  const auto doubleClick = [&](tNodeAdapter* node) {
+    viewer->SetSelected(node);
+    QTreeWidgetItem* item = tree->currentItem();
+    const QPoint at = tree->visualItemRect(item).center();
+    const QPoint global = tree->viewport()->mapToGlobal(at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &twice);
+    EXPECT_TRUE(picker->Form()->Widget()->isVisible()) << "not before the mouse-up";
+    EXPECT_FALSE(item->isExpanded()) << "swallowed";
+    QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &up);
+  };
+  doubleClick(Named(viewer->GetItem(0), "BORN"));
+  EXPECT_TRUE(picker->Form()->Widget()->isVisible()) << "a date may not be picked";
+  doubleClick(Named(viewer->GetItem(0), "TID"));
+  EXPECT_FALSE(picker->Form()->Widget()->isVisible());
+  EXPECT_TRUE(picker->TryAccept()) << "and the pick stands";
 }
 
 TEST_F(FieldPickersTest, APathJoiningDifferentNamesStartsLinkedByType) {
