@@ -725,13 +725,19 @@ bool SelectFieldGroup(tFieldGroupData& Data, TCustomConnection* Connection, TPoi
   auto* mark = new thFieldViewerMark(picker.Viewer());
   new thMarkInOneTable(mark);
   new thAcceptFormWithMark(&picker, mark);
-  // The listed fields come marked, among the top-level nodes.
+  // The listed fields come marked: under the path's table node, or among
+  // the top-level nodes when the path stays in the starting table.
+  tNodeAdapter* first = picker.Viewer()->GetItem(0);
+  if (picker.GoToPath(Data.Path)) {
+    tNodeAdapter* table = picker.Viewer()->GetSelected();
+    first = table != nullptr && table->GetIsTableNode() ? table->GetFirstChild() : nullptr;
+  }
   if (Data.Fields != nullptr) {
     ComPtr<ITableSpec> table;
     if (TryExtractTableSpec(Data.Fields->Owner, table))
       for (int16_t number : Data.Fields->Fields)
         if (ComPtr<IFieldSpec> field = FieldOf(table.get(), number))
-          for (tNodeAdapter* n = picker.Viewer()->GetItem(0); n != nullptr; n = n->GetNextSibling())
+          for (tNodeAdapter* n = first; n != nullptr; n = n->GetNextSibling())
             if (n->GetIsFieldNode() && n->FieldSpec()->GetFieldName() == field->GetFieldName())
               mark->Toggle(n);
   }

@@ -298,6 +298,42 @@ TEST_F(FieldPickersTest, APopupClosedByAClickElsewhereIsCancelled) {
   EXPECT_EQ(path, nullptr);
 }
 
+// The group picker marks the given fields under the path's table (or at
+// the top without one) and gives a new path and list of the marks.
+TEST_F(FieldPickersTest, TheGroupPickerStartsAtItsPathWithItsMarks) {
+  tTransferInfo start;
+  start.Items = {{Table("GUESTS"), -1, 4}, {Table("TOWNS"), 1, -1}};
+  tFieldList given{Table("TOWNS"), {2}};
+  tFieldGroupData data{&start, &given};
+  ModalScript towns({[](TCustomForm* form) {
+    auto* viewer = As<tFieldViewer>(FindComponentByName(form, "FieldViewer", true));
+    tNodeAdapter* table = viewer->GetSelected();
+    ASSERT_EQ(table->GetText(), "Города (TID)");
+    EXPECT_EQ(Named(table->GetFirstChild(), "TOWN_NAME")->GetImageIndex(),
+              FieldPickerImage(viewer, kImTick));
+    viewer->SetSelected(Named(table->GetFirstChild(), "TID"));
+    As<TWinControl>(viewer->TreeView())->KeyDown(VK_SPACE, 0);
+    form->KeyDown(VK_RETURN, 0);
+  }});
+  ASSERT_TRUE(SelectFieldGroup(data, &db_.connection, TPoint{0, 0}, "GUESTS", TItemSet(), true,
+                               true, "Поля"));
+  ASSERT_NE(data.Path, &start);
+  EXPECT_EQ(data.Path->Items, start.Items);
+  EXPECT_EQ(data.Fields->Owner, Table("TOWNS"));
+  EXPECT_EQ(data.Fields->Fields, (std::vector<int16_t>{2, 1})) << "in marking order";
+  DisposeTransInfo(data.Path);
+  DisposeFieldList(data.Fields);
+  given = {Table("GUESTS"), {2}};
+  data = {nullptr, &given};
+  ModalScript top({[](TCustomForm* form) { form->KeyDown(VK_RETURN, 0); }});
+  ASSERT_TRUE(SelectFieldGroup(data, &db_.connection, TPoint{0, 0}, "GUESTS", TItemSet(), true,
+                               true, "Поля"));
+  EXPECT_EQ(data.Path->Items, (std::vector<tTransferEntry>{{Table("GUESTS"), -1, -1}}));
+  EXPECT_EQ(data.Fields->Fields, std::vector<int16_t>{2});
+  DisposeTransInfo(data.Path);
+  DisposeFieldList(data.Fields);
+}
+
 TEST_F(FieldPickersTest, TablePickers) {
   ModalScript list({[](TCustomForm* form) {
     auto* viewer = As<tFieldViewer>(FindComponentByName(form, "FieldViewer", true));
