@@ -1,5 +1,6 @@
 #include "uiframework/forms/requests/req_tree_view.h"
 
+#include <QTreeWidget>
 #include <memory>
 
 #include "core/bus/bus.h"
@@ -47,12 +48,26 @@ tReqTreeLinkHandler::tReqTreeLinkHandler(TTreeView* Tree)
                       TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_NodeLinks>(this));
   InstallEventHandler(tree_, kEvBeforeFree,
                       TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_TreeFreed>(this));
+  InstallEventHandler(tree_, kEvControlDragOver,
+                      TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_DragOver>(this));
+  InstallEventHandler(tree_, kEvControlDragDrop,
+                      TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_DragDrop>(this));
+  InstallEventHandler(tree_, kEvControlMouseDown,
+                      TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_MouseDown>(this));
+  tree_->SetDragMode(dmAutomatic);
 }
 
 tReqTreeLinkHandler::~tReqTreeLinkHandler() {
-  if (tree_ != nullptr)
+  if (tree_ != nullptr) {
     RemoveEventHandler(tree_, kEvBeforeFree,
                        TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_TreeFreed>(this));
+    RemoveEventHandler(tree_, kEvControlDragOver,
+                       TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_DragOver>(this));
+    RemoveEventHandler(tree_, kEvControlDragDrop,
+                       TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_DragDrop>(this));
+    RemoveEventHandler(tree_, kEvControlMouseDown,
+                       TComEventHandler::Bind<&tReqTreeLinkHandler::hnd_MouseDown>(this));
+  }
   FreeObject(links_);
 }
 
@@ -225,3 +240,46 @@ bool tReqTreeLinkHandler::Drop(TTreeNode* Source, TTreeNode* Target, tReqDropMod
     if (TTreeNode* onto = GetReqNode(to)) onto->Expand();
   return true;
 }
+
+TTreeNode* tReqTreeLinkHandler::DropTargetAt(int32_t X, int32_t Y, tReqDropMode& Mode) const {
+  QTreeWidget* qt = tree_->QtTree();
+  const QPoint at = qt->viewport()->mapFrom(qt, QPoint(X, Y));
+  QTreeWidgetItem* item = qt->itemAt(at);
+  TTreeNode* node = item != nullptr ? tree_->Items()->NodeOf(item) : nullptr;
+  if (node == nullptr) return nullptr;
+  const QRect rect = qt->visualItemRect(item);
+  const int offset = at.y() - rect.top();
+  if (!IsList(GetNodeReq(node)))
+    Mode = offset < rect.height() / 2 ? rdmAbove : rdmBelow;
+  else if (offset < rect.height() / 4)
+    Mode = rdmAbove;
+  else if (offset >= rect.height() - rect.height() / 4)
+    Mode = rdmBelow;
+  else
+    Mode = rdmOnto;
+  return node;
+}
+
+void tReqTreeLinkHandler::hnd_DragOver(TComEvent& Event) {
+  auto* data = static_cast<TEvent_Control_DragOver*>(Event.Data);
+  if (data->Source != tree_) return;
+  Event.Handled = true;
+  if (data->State == dsDragEnter) dragged_ = tree_->Selected();
+  links_->Drag = true;
+  tReqDropMode mode = rdmOnto;
+  TTreeNode* target = DropTargetAt(data->X, data->Y, mode);
+  data->Accept = data->State != dsDragLeave && CanDrop(dragged_, target, mode);
+}
+
+void tReqTreeLinkHandler::hnd_DragDrop(TComEvent& Event) {
+  auto* data = static_cast<TEvent_Control_DragDrop*>(Event.Data);
+  if (data->Source != tree_) return;
+  Event.Handled = true;
+  tReqDropMode mode = rdmOnto;
+  TTreeNode* target = DropTargetAt(data->X, data->Y, mode);
+  TTreeNode* source = dragged_;
+  dragged_ = nullptr;
+  Drop(source, target, mode);
+}
+
+void tReqTreeLinkHandler::hnd_MouseDown(TComEvent&) { links_->Drag = false; }

@@ -10,6 +10,7 @@
 // and a move whose whole path does not begin with the new list's is refused.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -50,6 +51,12 @@ class tReqTreeLinkHandler : public TSBaseClass {
   // Moves the source's request and node; false when CanDrop refuses.
   bool Drop(TTreeNode* Source, TTreeNode* Target, tReqDropMode Mode);
 
+  // Where a drag at a point of the tree (its own coordinates) would drop:
+  // the node there, and above it in its upper quarter, below it in its
+  // lower quarter, onto it in between; a node that is no list takes no
+  // drop onto it, so there the halves decide. Nil off the nodes.
+  TTreeNode* DropTargetAt(int32_t X, int32_t Y, tReqDropMode& Mode) const;
+
   tVStringTreeLinkHandler* Links() const { return links_; }
 
   // The path a node designates from its root: its list's path followed by
@@ -62,9 +69,17 @@ class tReqTreeLinkHandler : public TSBaseClass {
   tRequest* NewParent(TTreeNode* Target, tReqDropMode Mode) const;
   void hnd_TreeFreed(TComEvent& Event);
   void hnd_NodeLinks(TComEvent& Event);
+  // The tree's own drags: the node selected when the drag came in moves
+  // where DropTargetAt says, when CanDrop allows.
+  void hnd_DragOver(TComEvent& Event);
+  void hnd_DragDrop(TComEvent& Event);
+  // A press after a drag lets the link handler click again (Qt's drag
+  // takes the release that ends it).
+  void hnd_MouseDown(TComEvent& Event);
 
   TTreeView* tree_;
   tVStringTreeLinkHandler* links_;
+  TTreeNode* dragged_ = nullptr;
   // The names of the top-level nodes, by the request they show.
   std::map<tRequest*, std::string> names_;
 };

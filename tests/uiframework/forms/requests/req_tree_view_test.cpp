@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <memory>
 #include <string>
 
 #include "core/text/strings.h"
@@ -182,6 +189,80 @@ TEST_F(ReqTreeViewTest, AMovedNodeKeepsItsTable) {
   DisposeTransInfo(after);
   // Out of the list to the root on another table: refused.
   EXPECT_FALSE(view_->CanDrop(view_->GetReqNode(c2), tree_->Items()->GetFirstNode(), rdmOnto));
+}
+
+// A point of a node's row, at Fraction of its height, in the tree's own
+// coordinates.
+QPoint RowPoint(TTreeView* tree, TTreeNode* node, double fraction) {
+  QTreeWidget* qt = tree->QtTree();
+  QTreeWidgetItem* item = nullptr;
+  for (QTreeWidgetItemIterator it(qt); *it != nullptr && item == nullptr; ++it)
+    if (tree->Items()->NodeOf(*it) == node) item = *it;
+  const QRect rect = qt->visualItemRect(item);
+  const QPoint at(rect.center().x(), rect.top() + static_cast<int>(rect.height() * fraction));
+  return qt->viewport()->mapTo(qt, at);
+}
+
+// Qt's drag events as the window system delivers them to the tree's
+// viewport; true when the tree took it.
+bool DragTo(TTreeView* tree, QMimeData* data, QEvent::Type type, QPoint at) {
+  QWidget* viewport = tree->QtTree()->viewport();
+  const QPointF point = viewport->mapFrom(tree->QtTree(), at);
+  QDragMoveEvent move(point.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier, type);
+  QDropEvent drop(point, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+  QDropEvent& event = type == QEvent::Drop ? drop : move;
+  event.setAccepted(false);
+  QCoreApplication::sendEvent(viewport, &event);
+  return event.isAccepted();
+}
+
+// A drag of the tree's selected node drops where the pointer is: above,
+// onto or below by the part of the row, with the drag rules; a press after
+// it lets the links click again.
+TEST_F(ReqTreeViewTest, TheMouseDragsNodesBetweenLists) {
+  // Root: [list L: c1], c0.
+  Owned<tRootReq> root(Ages(1));
+  tLogicReq* list = NewLogicReq(root.get(), nullptr, rqOr);
+  NewRequest(list, slEqual, nullptr, gAge, IntLimit(40), nullptr);
+  root->SetUp();
+  view_->AddReqTree(root.get(), "Гости");
+  form_.Show();
+  tree_->Items()->GetFirstNode()->Expand();
+  view_->GetReqNode(list)->Expand();
+  TTreeNode* l = view_->GetReqNode(list);
+  TTreeNode* c1 = l->Item(0);
+  tReqDropMode mode = rdmOnto;
+  const struct {
+    TTreeNode* node;
+    double at;
+    tReqDropMode mode;
+  } parts[] = {{l, 0.1, rdmAbove}, {l, 0.5, rdmOnto},  {l, 0.9, rdmBelow},
+               {c1, 0.3, rdmAbove}, {c1, 0.7, rdmBelow}};  // a condition takes nothing onto it
+  for (const auto& p : parts) {
+    const QPoint at = RowPoint(tree_, p.node, p.at);
+    EXPECT_EQ(view_->DropTargetAt(at.x(), at.y(), mode), p.node) << p.at;
+    EXPECT_EQ(mode, p.mode) << p.node->Text() << " " << p.at;
+  }
+  // The root does not move.
+  tree_->SetSelected(tree_->Items()->GetFirstNode());
+  std::unique_ptr<QMimeData> data(DragData(tree_));
+  EXPECT_FALSE(DragTo(tree_, data.get(), QEvent::DragEnter, RowPoint(tree_, l, 0.5)));
+  // c0 goes into the list, below c1.
+  tRequest* c0 = root->Items()[1];
+  tree_->SetSelected(view_->GetReqNode(c0));
+  data.reset(DragData(tree_));
+  EXPECT_TRUE(DragTo(tree_, data.get(), QEvent::DragEnter, RowPoint(tree_, l, 0.5)));
+  EXPECT_TRUE(DragTo(tree_, data.get(), QEvent::DragMove, RowPoint(tree_, c1, 0.7)));
+  EXPECT_TRUE(view_->Links()->Drag) << "the release that ends the drag clicks nothing";
+  EXPECT_TRUE(DragTo(tree_, data.get(), QEvent::Drop, RowPoint(tree_, c1, 0.7)));
+  ASSERT_EQ(list->Items().size(), 2u);
+  EXPECT_EQ(list->Items()[1], c0);
+  EXPECT_EQ(root->Items().size(), 1u);
+  QWidget* viewport = tree_->QtTree()->viewport();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), viewport->mapToGlobal(QPointF(2, 2)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &press);
+  EXPECT_FALSE(view_->Links()->Drag);
 }
 
 }  // namespace
