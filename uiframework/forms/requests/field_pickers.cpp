@@ -539,6 +539,23 @@ void thAcceptFormWithMark::hnd_Accept(TComEvent& Event) {
   Event.Handled = true;
 }
 
+namespace {
+
+// The join's number of a field node of one of its tables; -1 otherwise
+// (also when an item before it has lost its table, so that the join
+// cannot number it).
+int16_t JoinFieldNumber(tRSCollection* Join, tNodeAdapter* Field) {
+  if (Field == nullptr || !Field->GetIsFieldNode()) return -1;
+  const int item = thJoinedFields::ItemOf(Field->GetParent());
+  if (item < 0) return -1;
+  const int n = JListFieldNo(
+      Join, item + 1,
+      FieldNumber(Field->GetParent()->TableSpec().get(), Field->FieldSpec()->GetFieldName()));
+  return static_cast<int16_t>(n);
+}
+
+}  // namespace
+
 // The join: item 0 is the root table; a table node stands for item k when
 // it ends k's path, each link of the path reached from the node of k's
 // parent item, so that equal names elsewhere in the tree do not count.
@@ -680,7 +697,7 @@ void thJoinedFields::hnd_Created(TComEvent& Event) {
 
 void thJoinedFields::hnd_CanPick(TComEvent& Event) {
   auto* data = static_cast<tEvent_CanPickNode*>(Event.Data);
-  if (data->Node->GetIsFieldNode() && ItemOf(data->Node->GetParent()) >= 0) data->Result = true;
+  if (JoinFieldNumber(join_, data->Node) > 0) data->Result = true;
 }
 
 // --- picker functions -------------------------------------------------------------
@@ -868,7 +885,8 @@ bool SelectDataSetField(TPoint Point, TObject* DataSet, std::string& FieldName,
 namespace {
 
 // A popup over the join's root table that shows the root and links by
-// type, with the join's rule; nil for a join without a root table.
+// type, with the join's rule and a field size below 255; nil for a join
+// without a root table.
 Owned<tSelectFieldForm> JoinPicker(TCustomConnection* Connection, TPoint Point,
                                    tRSCollection* Join, thJoinedFields*& Rule) {
   ComPtr<ITableSpec> root;
@@ -882,19 +900,9 @@ Owned<tSelectFieldForm> JoinPicker(TCustomConnection* Connection, TPoint Point,
   viewer->SetLinkMode(lm_DataType);
   picker->LinkByType()->SetChecked(true);
   Rule = new thJoinedFields(viewer, Join);
+  new thAcceptFieldByLen(viewer, 255);
   viewer->RebuildUnlock();
   return picker;
-}
-
-// The join's number of a field node of one of its tables; -1 otherwise.
-int16_t JoinFieldNumber(tRSCollection* Join, tNodeAdapter* Field) {
-  if (Field == nullptr || !Field->GetIsFieldNode()) return -1;
-  const int item = thJoinedFields::ItemOf(Field->GetParent());
-  if (item < 0) return -1;
-  const int n = JListFieldNo(
-      Join, item + 1,
-      FieldNumber(Field->GetParent()->TableSpec().get(), Field->FieldSpec()->GetFieldName()));
-  return static_cast<int16_t>(n);
 }
 
 // The field node of a join's number; nil when the tree does not show it.
@@ -915,7 +923,6 @@ bool SelectFieldsFromJoin(TCustomConnection* Connection, TPoint Point, tRSCollec
   thJoinedFields* rule = nullptr;
   Owned<tSelectFieldForm> picker = JoinPicker(Connection, Point, Join, rule);
   if (!picker) return false;
-  new thAcceptFieldByLen(picker->Viewer(), 255);
   auto* mark = new thFieldViewerMark(picker->Viewer());
   new thAcceptGroupFieldsByLen(mark, 65517);
   new thAcceptFormWithMark(picker.get(), mark);
@@ -935,7 +942,6 @@ bool SelectFieldFromJoin(TCustomConnection* Connection, TPoint Point, tRSCollect
   thJoinedFields* rule = nullptr;
   Owned<tSelectFieldForm> picker = JoinPicker(Connection, Point, Join, rule);
   if (!picker) return false;
-  new thAcceptFieldByLen(picker->Viewer(), 255);
   new thAcceptForm(picker.get());
   if (tNodeAdapter* n = JoinFieldNode(Join, rule, FieldNumber)) {
     picker->Viewer()->SetSelected(n);

@@ -583,6 +583,27 @@ TEST_F(JoinPickersTest, TheTreeShowsTheJoin) {
   RemoveEventHandler(db_.db.db->Schema(), kEvIsSecretField, ProcToEventHandler(&Closer::Answer));
 }
 
+// An item whose table is gone leaves the join unable to number the items
+// after it: their fields are shown but cannot be picked.
+TEST_F(JoinPickersTest, FieldsTheJoinCannotNumberAreNotPicked) {
+  join_ = MakeOwned<tRSCollection>(Table("GUESTS"), nullptr);
+  Link(0, {{Table("GUESTS"), -1, 1}, {nullptr, 2, -1}});
+  Link(0, {{Table("GUESTS"), -1, 4}, {Table("TOWNS"), 1, -1}});
+  auto picker = MakeOwned<tSelectFieldForm>(&db_.connection, TPoint{0, 0}, "GUESTS", false, true,
+                                            "");
+  tFieldViewer* viewer = picker->Viewer();
+  viewer->RebuildLock();
+  viewer->SetShowRoot(true);
+  viewer->SetLinkMode(lm_DataType);
+  auto* rule = new thJoinedFields(viewer, join_.get());
+  viewer->RebuildUnlock();
+  EXPECT_EQ(rule->NodeOf(1), nullptr) << "no table, no node";
+  tNodeAdapter* towns = rule->NodeOf(2);
+  ASSERT_NE(towns, nullptr);
+  EXPECT_FALSE(picker->CanPick(towns->GetFirstChild()));
+  EXPECT_TRUE(picker->CanPick(viewer->GetItem(0)->GetFirstChild())) << "the root's own";
+}
+
 // One field in the join's numbering: the picker starts at the given one;
 // a field on the way cannot be taken; Escape keeps the number.
 TEST_F(JoinPickersTest, OneFieldInTheJoinsNumbering) {
