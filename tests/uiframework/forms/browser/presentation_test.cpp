@@ -127,6 +127,16 @@ TEST_F(Presentations, TheEditorStoresTheDesktopUnderTheFocusedWindowsTable) {
   WindowShot(editor.get(), "presentation_edit.png");
   editor->PresentationNameEdit()->SetText("");
 
+  // A window that takes the focus makes its table the presentation's.
+  TTableBrowserForm* stations = editor->BrowserWindows()[1];
+  stations->Browser()->Grid()->SetFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->TableName(), "stations");
+  EXPECT_EQ(editor->TableNameEdit()->Text(), "Станции (stations)");
+  editor->BrowserWindows()[0]->Browser()->Grid()->SetFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(editor->TableName(), "REGCARDS");
+
   try {
     editor->Save();
     ADD_FAILURE() << "an empty name is refused";
