@@ -2,8 +2,8 @@
 
 #include "uiframework/forms/browser/handle_row_commands.h"
 #include "uiframework/forms/browser/presentation.h"
-#include "uiframework/forms/browser/table_choice.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
+#include "uiframework/forms/browser/table_choice.h"
 #include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/common_dialogs.h"

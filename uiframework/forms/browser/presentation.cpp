@@ -39,7 +39,7 @@ const TObjectXMLClasses& EditFrameClasses() {
 }
 
 const TObjectXMLClasses& ChoiceFormClasses() {
-  static const TObjectXMLClasses classes{"TForm",  "TMDBGrid", "TSplitter",   "TPanel",
+  static const TObjectXMLClasses classes{"TForm",   "TMDBGrid",    "TSplitter",     "TPanel",
                                          "TButton", "TDataSource", "TControlLoader"};
   return classes;
 }
@@ -220,8 +220,8 @@ void TPresentationEdit::EditLayout(TCustomConnection* Connection) {
     Owned<TPresentationEdit> editor = MakeOwned<TPresentationEdit>(nullptr, Connection);
     editor->LoadFromFactory(layout.release());
     editor->presentationName_->SetText(choice->ChosenPresentationName);
-    editor->tableNameEdit_->SetText(Format("%s (%s)", choice->ChosenTableTitle.c_str(),
-                                           choice->ChosenTableName.c_str()));
+    editor->tableNameEdit_->SetText(
+        Format("%s (%s)", choice->ChosenTableTitle.c_str(), choice->ChosenTableName.c_str()));
     editor->ShowModal();
     return;
   }
@@ -291,8 +291,8 @@ void TCommonChoicePresentationForm::Prepare() {
   InstallEventHandler(layoutBrowser_->GetDataSet(), kEvAfterOpen,
                       TComEventHandler::Bind<&TCommonChoicePresentationForm::hnd_FirstOpen>(this));
 
-  idleClient_ = new TIdleClient(GetIdleManager(grid_),
-                                TIdleMethod::Bind<&TCommonChoicePresentationForm::IdleRequery>(this));
+  idleClient_ = new TIdleClient(
+      GetIdleManager(grid_), TIdleMethod::Bind<&TCommonChoicePresentationForm::IdleRequery>(this));
   idleClient_->Enabled = false;
   new TIdleProcBlockerOnAsyncReq(idleClient_, connection_);
 
@@ -310,10 +310,12 @@ void TCommonChoicePresentationForm::Prepare() {
   tablesWithLayouts_ = nullptr;
   tableList_->SetActive(true);
   dataSource_->SetDataSet(tableList_.get());
-  InstallEventHandler(tableList_.get(), kEvAfterScroll,
-                      TComEventHandler::Bind<&TCommonChoicePresentationForm::hnd_ListScrolled>(this));
-  InstallEventHandler(tableList_.get(), kEvDataEvent,
-                      TComEventHandler::Bind<&TCommonChoicePresentationForm::hnd_ListDataEvent>(this));
+  InstallEventHandler(
+      tableList_.get(), kEvAfterScroll,
+      TComEventHandler::Bind<&TCommonChoicePresentationForm::hnd_ListScrolled>(this));
+  InstallEventHandler(
+      tableList_.get(), kEvDataEvent,
+      TComEventHandler::Bind<&TCommonChoicePresentationForm::hnd_ListDataEvent>(this));
   new TDatasetIncrSearch(grid_);
 }
 

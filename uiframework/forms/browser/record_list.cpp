@@ -31,8 +31,7 @@ bool HasRows(TDataSet* DataSet) {
 void RemoveItemsOf(TMenuItem* Items, const std::vector<TBasicAction*>& Actions) {
   for (int i = Items->Count() - 1; i >= 0; --i) {
     TMenuItem* item = Items->Items(i);
-    const bool bound =
-        std::find(Actions.begin(), Actions.end(), item->Action()) != Actions.end();
+    const bool bound = std::find(Actions.begin(), Actions.end(), item->Action()) != Actions.end();
     if (bound)
       item->Free();
     else
@@ -104,9 +103,9 @@ void TBrwH_RecordList::OpenList() {
   widths->AddSecondBrowser(list);
 
   list->SetReadOnly(true);
-  RemoveItemsOf(list->Menu()->Items(), {list->Action(tbcSelectionDoSelect),
-                                        list->Action(tbcSelectionRequest),
-                                        list->Action(tbcSelectionHideRecord)});
+  RemoveItemsOf(list->Menu()->Items(),
+                {list->Action(tbcSelectionDoSelect), list->Action(tbcSelectionRequest),
+                 list->Action(tbcSelectionHideRecord)});
   // The list carries the browser's fields.
   InstallEventRouter(list->GetDataSet(), browser_->GetDataSet(), kEvGetDatasetFields,
                      kEvGetDatasetFields);
@@ -240,8 +239,9 @@ void TBrwH_LinkRecordsMenuHandler::hnd_AddUpdate(TComEvent& Event) {
   Event.Handled = true;
   TBrwH_RecordList* list = GetRecordList();
   const bool open = list != nullptr && list->ListBrowser() != nullptr;
-  As<TCustomAction>(addAction_)->SetEnabled(list != nullptr && HasRows(browser_->GetDataSet()) &&
-                                            !(open && list->IsRecordInList()));
+  As<TCustomAction>(addAction_)
+      ->SetEnabled(list != nullptr && HasRows(browser_->GetDataSet()) &&
+                   !(open && list->IsRecordInList()));
 }
 
 void TBrwH_LinkRecordsMenuHandler::hnd_AddExecute(TComEvent& Event) {

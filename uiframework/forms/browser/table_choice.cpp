@@ -11,8 +11,8 @@
 #include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/control_arrange.h"
-#include "uiframework/forms/grids/memory_grid_form.h"
 #include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/grids/memory_grid_form.h"
 #include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/shell/authorization.h"
 
@@ -24,14 +24,14 @@ constexpr int kTableTitleSize = 192;
 void default_FilterTable(void* connection, TComEvent& Event) {
   auto* data = static_cast<TEvent_Connection_FilterChoiceTableForBrowse*>(Event.Data);
   TAuthorization* authorization = nullptr;
-  data->Allowed = !TryGetAuthorization(static_cast<TCustomConnection*>(connection), authorization) ||
-                  TTableRight::GetRight(authorization, data->TableName, kRightKindView);
+  data->Allowed =
+      !TryGetAuthorization(static_cast<TCustomConnection*>(connection), authorization) ||
+      TTableRight::GetRight(authorization, data->TableName, kRightKindView);
 }
 
 bool ChooseAllowedTable(TCustomConnection* Connection, std::string& TableName) {
   TBrowseAllowedTablesFilter filter(Connection);
-  return ChoiceTableFromSchema(ExtractSchemaDef(Connection), TableName, filter.AsFilter(),
-                               nullptr);
+  return ChoiceTableFromSchema(ExtractSchemaDef(Connection), TableName, filter.AsFilter(), nullptr);
 }
 
 TCustomForm* BuildBrowserWindow(TCustomConnection* Connection, const std::string& Table,

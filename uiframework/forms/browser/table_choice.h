@@ -60,7 +60,9 @@ class TBrowseAllowedTablesFilter : public TSBaseClass {
   explicit TBrowseAllowedTablesFilter(TCustomConnection* Connection) : connection_(Connection) {}
   // Sends kEvFilterChoiceTableForBrowse on the connection.
   bool CheckTable(TSubSchema* SubSchema);
-  TTableFilter AsFilter() { return TTableFilter::Bind<&TBrowseAllowedTablesFilter::CheckTable>(this); }
+  TTableFilter AsFilter() {
+    return TTableFilter::Bind<&TBrowseAllowedTablesFilter::CheckTable>(this);
+  }
 
  private:
   TCustomConnection* connection_;

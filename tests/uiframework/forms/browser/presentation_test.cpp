@@ -121,7 +121,8 @@ TEST_F(Presentations, TheEditorStoresTheDesktopUnderTheFocusedWindowsTable) {
   editor->Show();
   QCoreApplication::processEvents();
   EXPECT_EQ(editor->Factory(), nullptr);
-  for (TTableBrowserForm* window : editor->BrowserWindows()) window->Browser()->GetDataSet()->Open();
+  for (TTableBrowserForm* window : editor->BrowserWindows())
+    window->Browser()->GetDataSet()->Open();
   editor->PresentationNameEdit()->SetText("Утро");
   QCoreApplication::processEvents();
   WindowShot(editor.get(), "presentation_edit.png");
@@ -193,10 +194,16 @@ TEST_F(Presentations, AStoredPresentationReopensItsDockedWindowsFixed) {
   const QList<QDockWidget*> docks = choice->DockPanel()->Site()->findChildren<QDockWidget*>();
   ASSERT_EQ(docks.size(), 2);
   for (QDockWidget* dock : docks) EXPECT_EQ(dock->features(), QDockWidget::NoDockWidgetFeatures);
-  for (TTableBrowserForm* window : choice->BrowserWindows()) window->Browser()->GetDataSet()->Open();
+  for (TTableBrowserForm* window : choice->BrowserWindows())
+    window->Browser()->GetDataSet()->Open();
   QCoreApplication::processEvents();
   EXPECT_EQ(browser->GetDataSet()->RecordCount(), 3);
   WindowShot(form.get(), "presentation_choice.png");
+
+  // One never shown goes with its windows and the description it kept.
+  Owned<TCustomForm> unseen(GetFormForLayout(&connection, "Утро", "REGCARDS", kLayoutKindView));
+  ASSERT_NE(As<TPresentation>(unseen.get())->Factory(), nullptr);
+  unseen.reset();
 }
 
 // The database services' choice, as a fixture: the tables with stored

@@ -82,8 +82,8 @@ class RecordLists : public BrowserTest {
   }
   TBrwH_LinkRecordsMenuHandler* Link() {
     Open(&connection, "REGCARDS");
-    auto* link =
-        new TBrwH_LinkRecordsMenuHandler(browser, kLinkFrame, "Action_AddToList", "Action_CloseList");
+    auto* link = new TBrwH_LinkRecordsMenuHandler(browser, kLinkFrame, "Action_AddToList",
+                                                  "Action_CloseList");
     add = As<TCustomAction>(FindComponentByName(browser, "Action_AddToList", true));
     close = As<TCustomAction>(FindComponentByName(browser, "Action_CloseList", true));
     return link;
