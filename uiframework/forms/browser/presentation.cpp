@@ -7,6 +7,7 @@
 #include "descriptions/schema/ks_descr.h"
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_dataset.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/stdctrls.h"
@@ -72,8 +73,18 @@ TTableBrowser* PresentationBrowser(TCustomForm* Form) {
 void EditDesktop(TCustomConnection* Connection, TDesktop* Desktop) {
   auto* docking = As<TDockingDesktop>(Desktop);
   if (docking == nullptr) return;
+  // A description taken from live windows would hand those windows over:
+  // the editor gets its own, read back from the description's stream.
+  std::string bytes;
+  {
+    Owned<TDesktopFactory> live(docking->GetDesktopFactory());
+    bytes = DesktopFactoryToBinary(live.get());
+  }
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  stream.SetPosition(0);
   Owned<TPresentationEdit> editor = MakeOwned<TPresentationEdit>(nullptr, Connection);
-  editor->LoadFromFactory(docking->GetDesktopFactory());
+  editor->LoadFromFactory(DesktopFactoryFromBinary(stream));
   editor->ShowModal();
 }
 

@@ -23,10 +23,12 @@
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/browser/table_browser_forms.h"
 #include "uiframework/forms/browser/table_choice.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/layouts/load_form_by_layout.h"
 #include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/shell/desktop_file.h"
 
 namespace {
@@ -204,6 +206,41 @@ TEST_F(Presentations, AStoredPresentationReopensItsDockedWindowsFixed) {
   Owned<TCustomForm> unseen(GetFormForLayout(&connection, "Утро", "REGCARDS", kLayoutKindView));
   ASSERT_NE(As<TPresentation>(unseen.get())->Factory(), nullptr);
   unseen.reset();
+}
+
+// The windows menu's "save as presentation" edits the current desktop's
+// windows, with the focused one's table.
+TEST_F(Presentations, TheWindowsMenuEditsTheCurrentDesktop) {
+  TForm host;
+  host.SetBounds(0, 0, 700, 400);
+  TDockSite site(&host);
+  site.SetParent(&host);
+  site.SetAlign(alClient);
+  TDockingDesktop desktop(&site);
+  host.Show();
+  Owned<TCustomForm> window(
+      BuildTableBrowserForm(&connection, "REGCARDS", kLayoutKindView, omForceOpen));
+  ASSERT_TRUE(DockFormInto(window.get(), &site));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(FocusDockedForm(window.get()));
+  QCoreApplication::processEvents();
+  size_t windows = 0;
+  std::string table;
+  ModalScript script({[&](TCustomForm* form) {
+    auto* editor = As<TPresentationEdit>(form);
+    ASSERT_NE(editor, nullptr);
+    windows = editor->BrowserWindows().size();
+    table = editor->TableName();
+    form->SetModalResult(mrCancel);
+  }});
+  ASSERT_NE(MenuEntryPoints().PresentationEdit, nullptr);
+  MenuEntryPoints().PresentationEdit(&connection, &desktop);
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(windows, 1u);
+  EXPECT_EQ(table, "REGCARDS");
+  EXPECT_TRUE(store.saved.empty()) << "cancelled";
+  ASSERT_EQ(site.DockClients().size(), 1u) << "the desktop keeps its own window";
+  EXPECT_EQ(site.DockClients()[0], window.get());
 }
 
 // The database services' choice, as a fixture: the tables with stored
