@@ -1,7 +1,9 @@
 #include "uiframework/forms/forms_install.h"
 
 #include "uiframework/forms/browser/handle_row_commands.h"
+#include "uiframework/forms/browser/presentation.h"
 #include "uiframework/forms/browser/table_browser_forms.h"
+#include "uiframework/forms/browser/table_choice.h"
 #include "uiframework/forms/cards/default_card_handlers.h"
 #include "uiframework/forms/choice/db_object_choice_controller.h"
 #include "uiframework/forms/common_dialogs.h"
@@ -27,6 +29,8 @@ void InstallFormsLibrary(bool Install) {
   InstallHandleRowCommands(Install);
   InstallBrowserTableRights(Install);
   InstallTableBrowserForms(Install);
+  InstallTableChoice(Install);
+  InstallPresentations(Install);
   InstallAppShutdown(Install);
   if (Install)
     StartHintMessages();

@@ -23,10 +23,9 @@ namespace {
 
 constexpr char _SInvalidPointer[] = "Неверная операция с указателем.";
 
-// Gives a docked form the focus: to the control that last had it there, else
-// to its first control that takes the focus, else to the form itself. False
-// when the form is hidden or disabled.
-bool FocusForm(TCustomForm* Form) {
+}  // namespace
+
+bool FocusDockedForm(TCustomForm* Form) {
   QWidget* form = Form->Widget();
   if (!form->isVisible() || !form->isEnabled()) return false;
   QWidget* target = form->focusWidget();
@@ -39,8 +38,6 @@ bool FocusForm(TCustomForm* Form) {
   (target != nullptr ? target : form)->setFocus(Qt::OtherFocusReason);
   return true;
 }
-
-}  // namespace
 
 // --- TDockSite --------------------------------------------------------------
 
@@ -122,6 +119,10 @@ void TDockSite::Notification(TComponent* AComponent, TOperation Operation) {
 void TDockSite::hnd_ClientDesktop(TComEvent& Event) {
   SendEvent(this, kEvGetDesktop, Event.Data);
   Event.Handled = *static_cast<TDesktop**>(Event.Data) != nullptr;
+}
+
+void TDockSite::FixArrangement() {
+  for (QDockWidget* dock : docks_) dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
 }
 
 TCustomForm* TDockSite::FocusedClient() const {
@@ -247,7 +248,7 @@ void TDockingDesktop::LoadDockInfo(TDesktopFactory* Factory) {
   if (!Factory->DockInfo().empty()) site_->RestoreLayout(Factory->DockInfo());
   if (Factory->FocusedWindowName().empty()) return;
   for (TCustomForm* form : site_->DockClients())
-    if (form->Name() == Factory->FocusedWindowName()) FocusForm(form);
+    if (form->Name() == Factory->FocusedWindowName()) FocusDockedForm(form);
 }
 
 void TDockingDesktop::FreeWindows() {
@@ -284,7 +285,7 @@ void TDockingDesktop::SelectWindow(int Step) {
   if (at < 0) at = Step > 0 ? -1 : 0;
   for (int k = 1; k <= n; ++k) {
     TCustomForm* next = windows[((at + Step * k) % n + n) % n];
-    if (next == current || FocusForm(next)) return;
+    if (next == current || FocusDockedForm(next)) return;
   }
 }
 

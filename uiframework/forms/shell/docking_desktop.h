@@ -72,6 +72,8 @@ class TDockSite : public TWinControl {
   void DockForm(TCustomForm* Form);
   // The docked forms in dock order (hidden ones included).
   const std::vector<TCustomForm*>& DockClients() const { return clients_; }
+  // The docked windows can no longer be dragged out, floated or moved.
+  void FixArrangement();
   // The docked form whose widget holds the focus, or nil.
   TCustomForm* FocusedClient() const;
   // Qt's layout of the dock widgets, and back (false when it does not fit).
@@ -90,6 +92,11 @@ class TDockSite : public TWinControl {
   std::vector<QDockWidget*> docks_;
   std::vector<QPointer<QWidget>> widgets_;
 };
+
+// Gives a docked form the focus: to the control that last had it there, else
+// to its first control that takes the focus, else to the form itself. False
+// when the form is hidden or disabled.
+bool FocusDockedForm(TCustomForm* Form);
 
 // Docks Form into Site when it is a dock site (the factories' way to put
 // their window on a desktop); false otherwise.

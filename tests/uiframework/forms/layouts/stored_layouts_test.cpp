@@ -20,8 +20,10 @@
 #include "tests/support/layout_table_dataset.h"
 #include "tests/support/log_capture.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
+#include "tests/uiframework/forms/layouts/layout_store.h"
 #include "uiframework/datasets/dataset_layout.h"
 #include "uiframework/forms/browser/browser_layouts.h"
+#include "uiframework/forms/browser/presentation.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/form_utils.h"
@@ -40,6 +42,8 @@ namespace {
 
 using browsertest::AddCard;
 using browsertest::BrowserTest;
+using layouttest::Bytes;
+using layouttest::Store;
 
 TSchemaDef* WithLayouts(const std::string& folder) {
   TSchemaDef* d = browsertest::BrowserSchema(folder);
@@ -72,54 +76,6 @@ void AnswerFrame(void*, TComEvent& event) {
                      .release();
   event.Handled = true;
 }
-
-std::string Bytes(TComponent* component) {
-  TMemoryStream stream;
-  WriteComponentToStream(&stream, component);
-  return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
-}
-
-// Layouts by "table/kind" as stored bytes, read back through the
-// allow-list as a database-bound store reads them.
-struct Store {
-  std::map<std::string, std::string> layouts;
-  std::vector<std::string> asked, saved;
-  bool raise = false;
-  bool refuse = false;
-
-  void Get(TComEvent& event) {
-    auto* data = static_cast<tEvent_GetTableLayout*>(event.Data);
-    const std::string key = data->TableName + "/" + data->Kind;
-    asked.push_back(key);
-    if (raise) throw EError("Хранилище недоступно");
-    auto it = layouts.find(key);
-    if (it == layouts.end()) return;
-    TMemoryStream stream;
-    stream.WriteBuffer(it->second.data(), int32_t(it->second.size()));
-    stream.SetPosition(0);
-    data->Layout = ReadStoredLayout(stream);
-  }
-  void Save(TComEvent& event) {
-    auto* data = static_cast<tEvent_GetTableLayout*>(event.Data);
-    const std::string key = data->TableName + "/" + data->Kind;
-    saved.push_back(key);
-    layouts[key] = Bytes(data->Layout);
-  }
-  void Path(TComEvent& event) {
-    auto* data = static_cast<TEvent_GetFormLayoutPath*>(event.Data);
-    data->Path = "cards/" + data->TableName;
-  }
-  void CanStore(TComEvent& event) {
-    if (refuse) static_cast<TEvent_CanStoreLayout*>(event.Data)->Allowed = false;
-  }
-  void Setup(bool install) {
-    SetupAppEventHandler(kEvGetTableLayout, TComEventHandler::Bind<&Store::Get>(this), install);
-    SetupAppEventHandler(kEvSaveTableLayout, TComEventHandler::Bind<&Store::Save>(this), install);
-    SetupAppEventHandler(kEvGetFormLayoutPath, TComEventHandler::Bind<&Store::Path>(this), install);
-    SetupAppEventHandler(kEvCanStoreLayout, TComEventHandler::Bind<&Store::CanStore>(this),
-                         install);
-  }
-};
 
 template <TSchemaDef* (*Schema)(const std::string&)>
 class LayoutsTest : public BrowserTest {
@@ -517,17 +473,6 @@ TEST_F(StoredLayouts, TheFormForAStoredLayout) {
   StoreViewLayout(333);
   TDesktopFactory desktop;
   store.layouts["REGCARDS/Desktop"] = Bytes(&desktop);
-  auto answerStream = ProcToEventHandler(&store, [](void* self, TComEvent& event) {
-    auto* data = static_cast<TEvent_GetTableLayoutStream*>(event.Data);
-    auto& layouts = static_cast<Store*>(self)->layouts;
-    auto it = layouts.find(data->TableName + "/" + data->Kind);
-    if (it == layouts.end()) return;
-    auto* stream = new TMemoryStream;
-    stream->WriteBuffer(it->second.data(), int32_t(it->second.size()));
-    stream->SetPosition(0);
-    data->Stream = stream;
-  });
-  InstallAppEventHandler(kEvGetTableLayoutStream, answerStream);
   struct Case {
     const char* kind;
     const char* defaultKind;
@@ -540,12 +485,12 @@ TEST_F(StoredLayouts, TheFormForAStoredLayout) {
     EXPECT_EQ(VarToStr(shownBrowser->get_Attr(kLayoutKindAttr)), c.shownKind);
     EXPECT_EQ(shownBrowser->TableName(), "REGCARDS");
   }
-  // A stored desktop needs the presentations, which come later.
-  EXPECT_THROW(Owned<TCustomForm>(GetFormForLayout(&connection, "Desktop", "REGCARDS", "View")),
-               EPresentationNotAvailable);
+  // A stored desktop opens as a presentation; this one has no window.
+  Owned<TCustomForm> presentation(GetFormForLayout(&connection, "Desktop", "REGCARDS", "View"));
+  ASSERT_NE(As<TPresentationChoice>(presentation.get()), nullptr);
+  EXPECT_EQ(GetBrowser(presentation.get()), nullptr);
   TForm plainForm;
   EXPECT_EQ(GetBrowser(&plainForm), nullptr);
-  RemoveAppEventHandler(kEvGetTableLayoutStream, answerStream);
 }
 
 }  // namespace
