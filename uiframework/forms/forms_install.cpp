@@ -15,6 +15,7 @@
 #include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/browser_rights.h"
 #include "uiframework/forms/shell/desktops.h"
+#include "uiframework/forms/requests/edit_requests.h"
 #include "uiframework/forms/requests/req_tree_form.h"
 #include "uiframework/forms/shell/progress_forms.h"
 #include "uiframework/forms/shell/row_command_guard.h"
@@ -42,5 +43,6 @@ void InstallFormsLibrary(bool Install) {
   InstallRegistryLayots(Install);
   InstallReportPreview(Install);
   InstallRequestDesigner(Install);
+  InstallDataSetRequestsEditor(Install);
   InputPassWordProc = Install ? static_cast<TInputPassWordProc>(&InputPassWord) : nullptr;
 }
