@@ -17,6 +17,7 @@
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/requests/edit_requests.h"
 #include "uiframework/forms/requests/req_tree_form.h"
+#include "uiframework/forms/requests/user_req_editors.h"
 #include "uiframework/forms/shell/progress_forms.h"
 #include "uiframework/forms/shell/row_command_guard.h"
 #include "uiframework/shell/row_command_checkers.h"
@@ -44,5 +45,6 @@ void InstallFormsLibrary(bool Install) {
   InstallReportPreview(Install);
   InstallRequestDesigner(Install);
   InstallDataSetRequestsEditor(Install);
+  InstallUserRequestEditors(Install);
   InputPassWordProc = Install ? static_cast<TInputPassWordProc>(&InputPassWord) : nullptr;
 }
