@@ -83,8 +83,13 @@ tUserReq* tUserReq::CopyInstance() {
   return copy.release();
 }
 
+// The application's editor answers; whether it took the edit is the
+// node's answer too.
 void tUserReq::default_usrreqEditRequest(void* /*self*/, TComEvent& event) {
-  SendEvent(GetAppEventList(), kEvAppEditRequest, event.Data);
+  TComEventDef def;
+  def.Data = event.Data;
+  SendEventDef(GetAppEventList(), kEvAppEditRequest, def);
+  event.Handled = def.Handled;
 }
 
 bool tUserReq::EditRequest(int32_t x, int32_t y, int16_t mode, TObject* owner) {

@@ -97,6 +97,13 @@ tDiffDialogHandler::tDiffDialogHandler(tRecordRequestHnd& H, const std::string& 
                            static_cast<TWinControl*>(rows_[kTimeRow].Global)})
       c->SetVisible(false);
     FindComponentOfClass<TLabel>(form_, "lbTime")->SetVisible(false);
+    // The buttons take the hidden row's place.
+    const int32_t rowHeight = rows_[kTimeRow].Kind->Top() - rows_[kTimeRow - 1].Kind->Top();
+    for (const char* name : {"OkButton", "CancelButton"}) {
+      auto* button = FindComponentOfClass<TButton>(form_, name);
+      button->SetTop(button->Top() - rowHeight);
+    }
+    form_->SetClientHeight(form_->ClientHeight() - rowHeight);
   }
 }
 
