@@ -13,6 +13,7 @@
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/requests/user_req.h"
+#include "descriptions/schema/sub_schema.h"
 #include "platform/classes/lists.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
@@ -131,7 +132,11 @@ void EditDifferenceValues(H& h, TPoint Point, tReqEditor& Editor) {
   if (kind == lmParam) {
     const TypeClass cls = ValueClass(h);
     // A real parameter takes the size of the number operand's field.
-    const uint32_t size = cls == tcReal ? h.OperandLen(1) : 0;
+    const tTransferInfo* number = h.Operand(1);
+    const uint32_t size =
+        cls == tcReal && number != nullptr && !number->Items.empty()
+            ? mdbapi::FieldSpec(mdbapi::DescrOf(number->Items.back().Table), number->Items.back().DstField)
+            : 0;
     h.ParamName[0] = FirstOrNewParam(Editor, types, WidestTypeOfClass(cls), size);
     h.ParamType[0] = H::ptParamRec;
   } else if (kind == lmGParam) {
