@@ -7,25 +7,14 @@
 
 #include "core/bus/bus.h"
 #include "tests/support/guests_dataset.h"
+#include "tests/uiframework/datasets/fields_owner.h"
 #include "tests/support/requery_dataset.h"
 #include "uiframework/datasets/master_controller.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
 
-// The owner of a link: gives the master fields.
-class TFieldsOwner : public TComponent, public IMasterFields, public TUncountedInterface {
-  KALO_CLASS(TFieldsOwner, TComponent)
- public:
-  explicit TFieldsOwner(std::vector<std::string> Fields) : fields_(std::move(Fields)) {}
-  HRESULT QueryInterface(const TGUID& iid, void** out) override {
-    return QueryInterfaceOf<IMasterFields>(this, iid, out);
-  }
-  std::vector<std::string> GetMasterFields() override { return fields_; }
-
- private:
-  std::vector<std::string> fields_;
-};
+using mdtest::TFieldsOwner;
 
 void Count(void* counter, TComEvent&) { ++*static_cast<int*>(counter); }
 

@@ -17,6 +17,7 @@
 #include "platform/widgets/views.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
+#include "tests/uiframework/datasets/fields_owner.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
 #include "tests/uiframework/requests/request_sentences.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -62,19 +63,7 @@ std::vector<int32_t> Cards(TDataSet* List) {
   return cards;
 }
 
-// The owner of a master-detail link: gives the master fields.
-class TFieldsOwner : public TComponent, public IMasterFields, public TUncountedInterface {
-  KALO_CLASS(TFieldsOwner, TComponent)
- public:
-  explicit TFieldsOwner(std::vector<std::string> Fields) : fields_(std::move(Fields)) {}
-  HRESULT QueryInterface(const TGUID& iid, void** out) override {
-    return QueryInterfaceOf<IMasterFields>(this, iid, out);
-  }
-  std::vector<std::string> GetMasterFields() override { return fields_; }
-
- private:
-  std::vector<std::string> fields_;
-};
+using mdtest::TFieldsOwner;
 
 class EditRequestsTest : public BrowserTest {
  protected:
