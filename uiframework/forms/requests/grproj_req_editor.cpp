@@ -1,6 +1,5 @@
 // The editors of a group match ("Совпадает по группе полей") and of the
-// additional constraints of a user request, and of the technical
-// information of a record ("По технической информации").
+// additional constraints of a user request.
 #include "dblayer/requests/grproj_req.h"
 
 #include "dblayer/requests/dop_req.h"
@@ -9,7 +8,6 @@
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/requests.h"
-#include "dblayer/requests/techinfo_req.h"
 #include "dblayer/requests/user_req.h"
 #include "descriptions/db_const.h"
 #include "descriptions/schema/sub_schema.h"
@@ -70,28 +68,4 @@ bool EditDopRequest(tUserReq* Req, int Code, tReqEditor& Editor) {
   FreeObject(edited);
   if (!ok) RefuseEdit();
   return true;
-}
-
-bool EditTechInfoRequest(tTechInfoRequestHnd& H, int Code, TPoint Point, tReqEditor& Editor) {
-  (void)Editor;
-  if (Code == 3) {
-    static constexpr tisfSet kKinds[] = {tisfOf(tisfChange), tisfOf(tisfReceipt), tisfOf(tisfEntry),
-                                         static_cast<tisfSet>(tisfOf(tisfChange) | tisfOf(tisfEntry))};
-    TStringList lines;
-    int selected = -1;
-    for (const char* line : {"изменения", "поступления", "приема", "изменения/приема"}) lines.Add(line);
-    for (int i = 0; i < 4; ++i)
-      if (kKinds[i] == H.Kinds) selected = i;
-    const int chosen = ShowSelectItemForm(Point, &lines, selected);
-    if (chosen < 0) RefuseEdit();
-    H.Kinds = kKinds[chosen];
-    return true;
-  }
-  if (Code == 4) {
-    H.Condition = static_cast<uint8_t>(
-        SelectComparison(Point, static_cast<RequestType>(H.Condition), slBetween, slWildCase));
-    H.Req->SetUp();
-    return true;
-  }
-  return false;
 }

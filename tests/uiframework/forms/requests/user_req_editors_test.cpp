@@ -14,13 +14,16 @@
 
 #include "core/sys/message_box.h"
 #include "dblayer/records/int_record.h"
+#include "dblayer/requests/dop_req.h"
 #include "dblayer/requests/dow_req.h"
 #include "dblayer/requests/grproj_req.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/record_req.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/techinfo_req.h"
 #include "dblayer/requests/user_req.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
@@ -86,6 +89,7 @@ class UserReqEditorsTest : public WidgetsTest {
     RegisterDOWKind();
     RegisterRecordKind();
     RegisterGrProjKind();
+    RegisterTechInfoKind();
     InstallUserRequestEditors(true);
     root.reset(NewRootReq(db.Guests(), rqAnd));
     editor.SetRootRequest(root.get());
@@ -94,6 +98,7 @@ class UserReqEditorsTest : public WidgetsTest {
   }
   void TearDown() override {
     InstallUserRequestEditors(false);
+    UnRegisterTechInfoKind();
     UnRegisterGrProjKind();
     UnRegisterRecordKind();
     UnRegisterDOWKind();
@@ -162,6 +167,33 @@ TEST_F(UserReqEditorsTest, ADayOfWeekQueryParameterIsMadeAsANewByteFieldWhenMiss
   EXPECT_EQ(lines.size(), 7u);
   EXPECT_EQ(GetDOWRequestHnd(other)->LowLimit->Style, lmValue);
   EXPECT_EQ(GetDOWRequestHnd(other)->LowLimit->Value, 3);
+}
+
+TEST_F(UserReqEditorsTest, TechnicalInformationTakesItsDatesMeaningAndItsLimitsKinds) {
+  tUserReq* node = Node(kTechInfoKindId);
+  tTechInfoRequestHnd* h = GetTechInfoRequest(node);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h->LowDate, nullptr);
+  std::vector<std::string> lines;
+  AnswerPopup(&lines, "изменения/приема");
+  editor.EditItem(node, 128 + 3, TPoint{10, 10});
+  EXPECT_EQ(h->Kinds, tisfOf(tisfChange) | tisfOf(tisfEntry)) << "both the first and the third";
+  // The low date's kind: a query parameter made as a date field.
+  lines.clear();
+  AnswerPopup(&lines, "параметр запроса");
+  ModalScript script({[](TCustomForm* dialog) { dialog->SetModalResult(mrOk); }});
+  editor.EditItem(node, 128 + 5, TPoint{10, 10});
+  EXPECT_EQ(lines, (std::vector<std::string>{"значение", "относительное значение", "параметр запроса"}));
+  ASSERT_NE(root->ParamRec(), nullptr);
+  EXPECT_EQ(root->ParamRec()->FieldType(1) & 0x7F, indDate);
+  ASSERT_NE(h->LowDate, nullptr);
+  EXPECT_EQ(h->LowDate->Style(), lmParam);
+  // The low time's kind offers no relative value; Escape changes nothing.
+  lines.clear();
+  AnswerPopup(&lines, "");
+  EXPECT_THROW(editor.EditItem(node, 128 + 7, TPoint{10, 10}), EAbort);
+  EXPECT_EQ(lines, (std::vector<std::string>{"значение", "параметр запроса"}));
+  EXPECT_EQ(h->LowTime->Style(), lmValue);
 }
 
 TEST_F(UserReqEditorsTest, ANumberComparisonWhoseFirstOperandBecomesTextMovesTheSecondToTheFirstTextField) {
@@ -290,6 +322,27 @@ TEST_F(UserReqEditorsTest, TheFieldPairsDialogRefusesASecondGroupOfAnotherSize) 
   EXPECT_EQ(h->DstList.Fields.size(), 2u);
   EXPECT_EQ(dialog.Grid()->Cells(0, 1), "ВОЗР");
   EXPECT_EQ(dialog.Grid()->Cells(1, 1), "ЭТАЖ");
+}
+
+TEST_F(UserReqEditorsTest, TheAdditionalConstraintsAreEditedInANestedDesigner) {
+  tUserReq* node = Node(kGrProjKindId);
+  tGrProjRequest* h = GetGrProjRequest(node);
+  h->SrcList.Sub = db.Guests();
+  h->ChangeDstSub(db.Descr("ROOMS"));
+  ASSERT_EQ(h->Dop->GetDopReq(), nullptr);
+  std::string caption;
+  ModalScript script({[&](TCustomForm* designer) {
+                        caption = designer->Caption();
+                        designer->SetModalResult(mrCancel);
+                      },
+                      [](TCustomForm* designer) { designer->SetModalResult(mrOk); }});
+  EXPECT_THROW(editor.EditItem(node, 128 + h->Dop->EditPart, TPoint{10, 10}), EAbort);
+  EXPECT_EQ(caption, "Запрос (Комнаты)") << "the designer over the other table";
+  EXPECT_EQ(h->Dop->GetDopReq(), nullptr) << "cancelled: nothing made";
+  editor.EditItem(node, 128 + h->Dop->EditPart, TPoint{10, 10});
+  EXPECT_EQ(script.Done(), 2u);
+  ASSERT_NE(h->Dop->GetDopReq(), nullptr);
+  EXPECT_EQ(h->Dop->GetDopReq()->GetTable(), db.Descr("ROOMS"));
 }
 
 TEST_F(UserReqEditorsTest, TheFieldPairsDialogNeedsPairsThatTheModelAccepts) {
