@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 #include <string>
@@ -38,6 +39,8 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/library_start.h"
 #include "uiframework/forms/requests/diff_dialog.h"
 #include "uiframework/forms/requests/field_viewer.h"
 #include "uiframework/forms/requests/fields_pair_dlg.h"
@@ -85,19 +88,25 @@ struct Messages {
 
 class UserReqEditorsTest : public WidgetsTest {
  protected:
+  // The value dialog's stored form names the framework's classes.
+  static void SetUpTestSuite() {
+    WidgetsTest::SetUpTestSuite();
+    TarqCommon_Registration(true);
+  }
+  static void TearDownTestSuite() { TarqCommon_Registration(false); }
   void SetUp() override {
     RegisterDOWKind();
     RegisterRecordKind();
     RegisterGrProjKind();
     RegisterTechInfoKind();
-    InstallUserRequestEditors(true);
+    InstallFormsLibrary(true);  // the kinds' editors among the library's answers
     root.reset(NewRootReq(db.Guests(), rqAnd));
     editor.SetRootRequest(root.get());
     editor.SetConnection(&connection);
     connection.Open();
   }
   void TearDown() override {
-    InstallUserRequestEditors(false);
+    InstallFormsLibrary(false);
     UnRegisterTechInfoKind();
     UnRegisterGrProjKind();
     UnRegisterRecordKind();
@@ -232,6 +241,44 @@ TEST_F(UserReqEditorsTest, ANumberComparisonWhoseFirstOperandBecomesTextMovesThe
   editor.EditItem(node, 128 + 7, TPoint{10, 10});
   EXPECT_EQ(lines, (std::vector<std::string>{"на произвольное значение", "не более чем..."}));
   EXPECT_EQ(h->DifferenceType, tRecordRequestHnd::dtNone);
+}
+
+// Types Text into the value dialog on screen and confirms.
+void TypeValue(TCustomForm* Dialog, const char* Text) {
+  auto* edit = Dialog->Widget()->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->selectAll();
+  edit->insert(Text);
+  emit edit->editingFinished();
+  Dialog->SetModalResult(mrOk);
+}
+
+TEST_F(UserReqEditorsTest, ATypedNumberDifferenceIsAskedAgainUntilItIsPositive) {
+  tUserReq* node = Node(kRecordKindId);
+  tRecordRequestHnd* h = GetRecRequest(node);
+  h->SetOperand(1, Field(gAge));
+  h->SetOperand(2, Field(gGuest));
+  h->CheckCompareType();
+  h->Operation = tRecordRequestHnd::opLt;
+  h->DifferenceType = tRecordRequestHnd::dtEqual;
+  std::vector<std::string> lines;
+  AnswerPopup(&lines, "значение");
+  editor.EditItem(node, 128 + 8, TPoint{10, 10});
+  EXPECT_EQ(lines, (std::vector<std::string>{"значение", "параметр запроса"}));
+  EXPECT_EQ(h->ParamType[0], tRecordRequestHnd::ptConst);
+  Messages messages;
+  std::string caption;
+  ModalScript script({[&](TCustomForm* dialog) {
+                        caption = dialog->Caption();
+                        TypeValue(dialog, "0");
+                      },
+                      [](TCustomForm* dialog) { TypeValue(dialog, "12"); }});
+  editor.EditItem(node, 128 + 9, TPoint{10, 10});
+  EXPECT_EQ(script.Done(), 2u);
+  EXPECT_EQ(caption, "Меньше на");
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"Необходимо ввести ненулевое значение"});
+  EXPECT_EQ(h->vInt(), 12);
 }
 
 TEST_F(UserReqEditorsTest, TheDifferenceDialogRefusesAllZerosWithoutAParameter) {
