@@ -38,9 +38,9 @@ int32_t WholeNumber(const std::string& Text) {
 }  // namespace
 
 Owned<TForm> LoadDesignerDialog(const char* Layout) {
-  static const TObjectXMLClasses classes{"TForm",     "TLabel", "TEdit",
-                                         "TCheckBox", "TButton", "TGroupBox",
-                                         "TRadioGroup"};
+  static const TObjectXMLClasses classes{"TForm",       "TLabel",    "TEdit",       "TCheckBox",
+                                         "TButton",     "TGroupBox", "TRadioGroup", "TComboBox",
+                                         "TActionList", "TAction"};
   Owned<TForm> form = MakeOwned<TForm>();
   LoadAllowedComponentFromResource(form.get(), FormsModule(), Layout, classes);
   return form;

@@ -17,7 +17,8 @@ inline constexpr char kFieldFontDialogLayout[] = "{9EC0A5FC-E745-4400-B43E-42CA5
 inline constexpr char kFieldPositionDialogLayout[] = "{95462875-B304-471C-AAAF-7847FE53FBDD}";
 
 // A new dialog window (the caller's) from the stored Layout of this library:
-// forms of labels, edits, check boxes, buttons, groups and radio groups.
+// forms of labels, edits, check boxes, combos, buttons, groups, radio
+// groups and actions.
 Owned<TForm> LoadDesignerDialog(const char* Layout);
 
 // Controls disabled while Box is checked and enabled while it is not, at
