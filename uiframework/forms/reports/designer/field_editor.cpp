@@ -205,24 +205,17 @@ T* tReportFieldDesigner::FramePart(const char* Name) const {
 }
 
 tARField* tReportFieldDesigner::Execute() {
-  Owned<TForm> dialog;
-  Owned<TFrame> frame;
-  try {
-    Open();
-    dialog.reset(dialog_);
-    const bool accepted = dialog_->ShowModal() == mrOk;
-    tARField* built = accepted ? BuildField() : nullptr;
-    frame.reset(frame_);
-    frame_ = nullptr;
-    dialog_ = nullptr;
-    return built;
-  } catch (...) {
-    frame.reset(frame_);
-    frame_ = nullptr;
-    if (dialog.get() == nullptr) dialog.reset(dialog_);
-    dialog_ = nullptr;
-    throw;
-  }
+  // The dialog owns the frame shown in it.
+  struct Closing {
+    tReportFieldDesigner* editor;
+    ~Closing() {
+      FreeObject(editor->dialog_);
+      editor->dialog_ = nullptr;
+      editor->frame_ = nullptr;
+    }
+  } closing{this};
+  Open();
+  return dialog_->ShowModal() == mrOk ? BuildField() : nullptr;
 }
 
 void tReportFieldDesigner::Open() {
@@ -365,8 +358,8 @@ void tReportFieldDesigner::SetupFrame(bool Presets) {
   partValues_.clear();
   const char* layout = kFrames[kind_];
   if (layout == nullptr) return;
-  frame_ = As<TFrame>(
-      LoadAllowedComponentFromResource(nullptr, FormsModule(), layout, FrameClasses()));
+  frame_ = new TFrame(dialog_);
+  LoadAllowedComponentFromResource(frame_, FormsModule(), layout, FrameClasses());
   MakeListsOnly(frame_);
   frame_->SetParent(DialogPart<TGroupBox>("DataSourceGroup"));
   frame_->SetAlign(alClient);
