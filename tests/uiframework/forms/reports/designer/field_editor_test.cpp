@@ -350,6 +350,75 @@ TEST_F(ReportFieldEditor, AFormulaTakesAFunctionFromTheListAndIsStoredTrimmedInO
   EXPECT_EQ(formula->ManNode, report->Nodes()->Item(0)) << "the root node";
 }
 
+TEST_F(ReportFieldEditor, TheEmptinessTestAndTheSubReportComeBackAsTheyWereShown) {
+  tFDItem* rooms = AddNode(report, db, nullptr, "ROOMS");
+  auto* old = new tRFReport();
+  old->SrcNode = old->ManNode = rooms;
+  old->EventType = neNewCurRec;
+  old->ReportName = os::AnsiToOem("ГОСТИ.rwf");
+  old->ExecForNode = true;
+  old->CENode = rooms;
+  old->CEFName = "FLOOR";
+  old->VisLen = 20;
+  old->VisFlag = fvWrite;
+  old->PrintFlag = rptflWrapHoleWords;
+  line->AddField(old);
+  struct Shown {
+    std::string file, emptyCombo, emptyField;
+    bool byList = false, noData = false, fieldVisible = false, words = false, wrap = false;
+  } shown;
+  bool printNodeHidden = false;
+  Owned<tARField> built(Run(old, {[&](TCustomForm* dialog) {
+                                    TFrame* frame = Part<TFrame>(dialog, "SubReportFrame");
+                                    shown.file = Part<TEdit>(frame, "FileName")->Text();
+                                    shown.byList = Part<TRadioButton>(frame, "ExecByList")->Checked();
+                                    shown.noData = Part<TCheckBox>(dialog, "NoDataIf")->Checked();
+                                    shown.emptyCombo = Part<TComboBox>(dialog, "EmptyCombo")->Text();
+                                    shown.emptyField =
+                                        Part<TComboBox>(dialog, "EmptyNodeField")->Text();
+                                    shown.fieldVisible =
+                                        Part<TControl>(dialog, "EmptyNodeField")->Visible();
+                                    shown.words =
+                                        Part<TComboBox>(dialog, "PrintNumber")->Text() == "Прописью";
+                                    shown.wrap = Part<TCheckBox>(dialog, "HoleWordsWrap")->Checked();
+                                    // "узел пуст" needs no field; "при печати строки" no node.
+                                    Pick(dialog, "EmptyCombo", "узел пуст");
+                                    EXPECT_FALSE(Part<TControl>(dialog, "EmptyNodeField")->Visible());
+                                    Pick(dialog, "ExistData", "при печати строки");
+                                    printNodeHidden = !Part<TControl>(dialog, "PrintNode")->Visible();
+                                    Accept(dialog);
+                                  }}));
+  EXPECT_EQ(shown.file, "ГОСТИ.rwf");
+  EXPECT_TRUE(shown.byList);
+  EXPECT_TRUE(shown.noData);
+  EXPECT_EQ(shown.emptyCombo, "поле пусто");
+  EXPECT_EQ(shown.emptyField, "FLOOR");
+  EXPECT_TRUE(shown.fieldVisible);
+  EXPECT_TRUE(shown.words);
+  EXPECT_TRUE(shown.wrap);
+  EXPECT_TRUE(printNodeHidden);
+  auto* sub = dynamic_cast<tRFReport*>(built.get());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->ReportName, old->ReportName);
+  EXPECT_TRUE(sub->ExecForNode);
+  EXPECT_EQ(sub->SrcNode, rooms);
+  EXPECT_EQ(sub->CENode, rooms);
+  EXPECT_EQ(sub->CEFName, "");
+  EXPECT_EQ(sub->EventType, neWithStr);
+  EXPECT_EQ(sub->ManNode, nullptr);
+  EXPECT_EQ(sub->VisFlag, fvLeftTrim | fvWrite);
+  EXPECT_EQ(sub->PrintFlag, rptflWrapHoleWords);
+  // A new field: the emptiness controls show only with "нет данных если".
+  Owned<tARField> none(Run(nullptr, {[&](TCustomForm* dialog) {
+                                       EXPECT_FALSE(Part<TControl>(dialog, "EmptyCombo")->Visible());
+                                       Part<TCheckBox>(dialog, "NoDataIf")->SetChecked(true);
+                                       EXPECT_TRUE(Part<TControl>(dialog, "EmptyCombo")->Visible());
+                                       EXPECT_TRUE(Part<TControl>(dialog, "EmptyNode")->Visible());
+                                       dialog->SetModalResult(mrCancel);
+                                     }}));
+  EXPECT_EQ(none.get(), nullptr);
+}
+
 TEST_F(ReportFieldEditor, KindsRefuseWhatTheyLackAndKeepTheDialogOpen) {
   // The report has its root alone: the choosers start on it.
   for (auto [kind, text] : {std::pair{"Короткое имя", "Не указано поле"},
