@@ -1,8 +1,10 @@
 // The hotel with one more table for the field editor's presets: BILLS
-// (NOTE: a text of 60, SUM: a double with two decimals).
+// (NOTE: a text of 60, SUM: a double with two decimals), and ROOMS made
+// the photo table of GUESTS on demand.
 #pragma once
 
 #include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/reports/photo_tables.h"
 
 namespace reporttest {
 
@@ -22,5 +24,17 @@ inline TSchemaDef* BillsSchema(const std::string& folder) {
 struct Bills : TestDb {
   Bills() : TestDb(&BillsSchema) {}
 };
+
+// ROOMS holds the photos of GUESTS while the returned link lives.
+inline Owned<TSBaseClass> MakeRoomsAPhotoTable(TestDb& db) {
+  dbtest::EngineDb::Add(db.db.Table("PHOTOTAB"), {{"ID", 1}},
+                        {{"Таб.Объект", "GUESTS"},
+                         {"Таб.Фото", "ROOMS"},
+                         {"КлючОбъект", "ROOM"},
+                         {"КлючФото", "ROOM"}});
+  Owned<TSBaseClass> link = MakeOwned<TSBaseClass>();
+  BuildPhotoInfo(&db.connection, link.get());
+  return link;
+}
 
 }  // namespace reporttest

@@ -9,7 +9,6 @@
 #include "platform/os/codepage.h"
 #include "tests/support/error_text.h"
 #include "tests/uiframework/reports/bills_fixture.h"
-#include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/report_storage.h"
 
 namespace {
@@ -48,7 +47,9 @@ TEST(FieldKinds, EveryKindWithItsTextClassPrintEventAndNode) {
     EXPECT_EQ(KindOfField(field.get()), c.kind);
     tNodeEvent event = neEndRecSet;
     EXPECT_EQ(KindPrintEvent(c.kind, event), c.event >= 0) << c.text;
-    if (c.event >= 0) EXPECT_EQ(event, c.event) << c.text;
+    if (c.event >= 0) {
+      EXPECT_EQ(event, c.event) << c.text;
+    }
     EXPECT_EQ(KindPrintNode(c.kind), c.node) << c.text;
   }
   EXPECT_EQ(ErrorText<EError>([] { FieldKindOfText("Картинка"); }),
@@ -69,14 +70,7 @@ TEST(FieldKinds, PrintEventsAlignmentAndTheFieldWord) {
 
 TEST(FieldKinds, PresetsAndNamesOfAValueFieldComeFromTheSchema) {
   Bills db;
-  // ROOMS holds the photos of GUESTS.
-  dbtest::EngineDb::Add(db.db.Table("PHOTOTAB"), {{"ID", 1}},
-                        {{"Таб.Объект", "GUESTS"},
-                         {"Таб.Фото", "ROOMS"},
-                         {"КлючОбъект", "ROOM"},
-                         {"КлючФото", "ROOM"}});
-  Owned<TSBaseClass> link = MakeOwned<TSBaseClass>();
-  BuildPhotoInfo(&db.connection, link.get());
+  Owned<TSBaseClass> link = MakeRoomsAPhotoTable(db);
   Owned<tFSCol> report(NewEmptyReport());
   tFDItem* rooms = AddNode(report.get(), db, nullptr, "ROOMS");
   tFDItem* bills = AddNode(report.get(), db, nullptr, "BILLS");

@@ -44,13 +44,6 @@ const TObjectXMLClasses& FrameClasses() {
   return classes;
 }
 
-template <class T>
-T* Found(TComponent* Root, const char* Name) {
-  T* part = Root != nullptr ? As<T>(FindComponentByName(Root, Name, true)) : nullptr;
-  if (part == nullptr) throw EInvalidCast();
-  return part;
-}
-
 // Every combo under Root offers its list only.
 void MakeListsOnly(TComponent* Root) {
   for (int i = 0; i < Root->ComponentCount(); ++i) {
@@ -196,12 +189,12 @@ tReportFieldDesigner::~tReportFieldDesigner() {
 
 template <class T>
 T* tReportFieldDesigner::DialogPart(const char* Name) const {
-  return Found<T>(dialog_, Name);
+  return DesignerPart<T>(dialog_, Name);
 }
 
 template <class T>
 T* tReportFieldDesigner::FramePart(const char* Name) const {
-  return Found<T>(frame_, Name);
+  return DesignerPart<T>(frame_, Name);
 }
 
 tARField* tReportFieldDesigner::Execute() {

@@ -17,6 +17,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/reports/designer/field_editor_steps.h"
 #include "tests/uiframework/reports/demo_db.h"
 #include "uiframework/forms/reports/banded/ar_edit_rep.h"
 #include "uiframework/forms/reports/designer/field_editor.h"
@@ -30,20 +31,7 @@
 namespace {
 
 using namespace reporttest;
-using Step = std::function<void(TCustomForm*)>;
-
-template <class T>
-T* Part(TComponent* Root, const char* Name) {
-  auto* part = As<T>(FindComponentByName(Root, Name, true));
-  EXPECT_NE(part, nullptr) << Name;
-  return part;
-}
-
-void Pick(TComponent* Root, const char* Combo, const std::string& Text) {
-  auto* combo = Part<TComboBox>(Root, Combo);
-  ASSERT_GE(combo->Items()->IndexOf(Text), 0) << Text;
-  combo->SetItemIndex(combo->Items()->IndexOf(Text));
-}
+using namespace fieldeditortest;
 
 // What the user enters for one field.
 struct FieldInput {
@@ -67,7 +55,7 @@ std::vector<Step> FieldSteps(const FieldInput& Input) {
     Pick(dialog, "AlignKind", Input.align);
     if (Input.event != nullptr) Pick(dialog, "ExistData", Input.event);
     if (Input.bold) Part<TButton>(dialog, "Font")->Click();
-    Part<TButton>(dialog, "OkButton")->Click();
+    Accept(dialog);
   }};
   if (Input.bold)
     steps.push_back([](TCustomForm* font) {
@@ -157,12 +145,7 @@ TEST_F(DesignerGolden, TheGuestListBuiltThroughTheCommandsPrintsTheGoldenText) {
     };
     return input;
   };
-  auto takeVisits = [&](TCustomForm* window) {
-    auto* tree = Part<TTreeView>(window, "VirtualStringTree");
-    for (int i = 0; i < tree->Items()->Count(); ++i)
-      if (tree->Items()->Item(i)->Data() == visits) tree->SetSelected(tree->Items()->Item(i));
-    window->SetModalResult(mrOk);
-  };
+  const Step takeVisits = TakeNode(visits);
   const std::vector<FieldInput> stays{Text("    с ", 6),          stay("ДАТАПРИБ", 10, "влево"),
                                       Text(", ночей:", 8),        stay("НОЧЕЙ", 3, "вправо"),
                                       Text(", цена:", 7),         stay("ЦЕНА", 10, "вправо")};

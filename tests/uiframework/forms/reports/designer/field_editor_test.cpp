@@ -19,57 +19,15 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/window_shot.h"
+#include "tests/uiframework/forms/reports/designer/field_editor_steps.h"
 #include "tests/uiframework/reports/bills_fixture.h"
 #include "uiframework/forms/reports/designer/report_designer.h"
-#include "uiframework/reports/photo_tables.h"
 #include "uiframework/reports/report_storage.h"
 
 namespace {
 
 using namespace reporttest;
-using Step = std::function<void(TCustomForm*)>;
-
-template <class T>
-T* Part(TComponent* Root, const char* Name) {
-  auto* part = As<T>(FindComponentByName(Root, Name, true));
-  EXPECT_NE(part, nullptr) << Name;
-  return part;
-}
-
-// As the user picks an item: the combo's change follows.
-void Pick(TComponent* Root, const char* Combo, const std::string& Text) {
-  auto* combo = Part<TComboBox>(Root, Combo);
-  const int index = combo->Items()->IndexOf(Text);
-  ASSERT_GE(index, 0) << Text;
-  combo->SetItemIndex(index);
-}
-
-std::vector<std::string> ItemsOf(TComponent* Root, const char* Combo) {
-  std::vector<std::string> items;
-  TStrings* list = Part<TComboBox>(Root, Combo)->Items();
-  for (int i = 0; i < list->Count(); ++i) items.push_back(list->Get(i));
-  return items;
-}
-
-// The node window's step: Node focused and taken.
-Step TakeNode(const tFDItem* Node) {
-  return [Node](TCustomForm* window) {
-    auto* tree = Part<TTreeView>(window, "VirtualStringTree");
-    for (int i = 0; i < tree->Items()->Count(); ++i)
-      if (tree->Items()->Item(i)->Data() == Node) tree->SetSelected(tree->Items()->Item(i));
-    window->SetModalResult(mrOk);
-  };
-}
-
-// The message box's step: its text kept, the box closed.
-Step Refusal(std::string& Text) {
-  return [&Text](TCustomForm* box) {
-    Text = Part<TLabel>(box, "Message")->Caption();
-    box->SetModalResult(mrOk);
-  };
-}
-
-void Accept(TCustomForm* Dialog) { Part<TButton>(Dialog, "OkButton")->Click(); }
+using namespace fieldeditortest;
 
 class ReportFieldEditor : public WidgetsTest {
  protected:
@@ -205,13 +163,7 @@ TEST_F(ReportFieldEditor, AnExistingValueWithoutDecimalsShowsAndStoresTheSchemas
 }
 
 TEST_F(ReportFieldEditor, ThePhotoOfAPhotoTableSwitchesTheLayoutControlsOff) {
-  dbtest::EngineDb::Add(db.db.Table("PHOTOTAB"), {{"ID", 1}},
-                        {{"Таб.Объект", "GUESTS"},
-                         {"Таб.Фото", "ROOMS"},
-                         {"КлючОбъект", "ROOM"},
-                         {"КлючФото", "ROOM"}});
-  Owned<TSBaseClass> link = MakeOwned<TSBaseClass>();
-  BuildPhotoInfo(&db.connection, link.get());
+  Owned<TSBaseClass> link = MakeRoomsAPhotoTable(db);
   tFDItem* rooms = AddNode(report, db, nullptr, "ROOMS");
   std::vector<bool> enabled;
   Owned<tARField> built(Run(nullptr, {[&](TCustomForm* dialog) {
