@@ -93,6 +93,7 @@ TEST_F(DesignerFields, DuplicatingShowsTheCurrentFieldAndAddsTheCopyAfterIt) {
   tARField* b = report->Line(0)->Field(1);
   Run("DoubleCell");
   EXPECT_EQ(shown, "B");
+  EXPECT_EQ(script.Done(), 1u);
   EXPECT_EQ(Mirror(), "A B B");
   EXPECT_EQ(report->Line(0)->Field(1), b);
   EXPECT_NE(report->Line(0)->Field(2), b);
@@ -121,9 +122,11 @@ TEST_F(DesignerFields, EditingReplacesTheFieldAndItsPartValuesFollowItsName) {
   EXPECT_TRUE(d->Modified);
   EXPECT_NE(parted, Mirror());
 
-  // Renamed B: the part value and its cell go.
+  // Renamed B (a double click on the cell edits it): the part value and
+  // its cell go.
   ModalScript renamed({Text("B", "BB")});
-  Run("EditCell");
+  d->EditGrid->DblClick();
+  EXPECT_EQ(renamed.Done(), 1u);
   EXPECT_EQ(Mirror(), "BB B");
 }
 
