@@ -80,8 +80,12 @@ TEST_F(ReportFieldEditor, AValueTakesTheFirstNodeBelowTheRootAndItsFirstFieldWit
   tFDItem* bills = AddNode(report, db, nullptr, "BILLS");
   AddNode(report, db, nullptr, "GUESTS");
   Owned<tARField> built(Run(nullptr, {[&](TCustomForm* dialog) {
+                                        // The total's frame goes with its choosers' controls.
+                                        Pick(dialog, "FieldType", "Итог");
                                         Pick(dialog, "FieldType", "Значение");
                                         TFrame* frame = Part<TFrame>(dialog, "NodeFieldFrame");
+                                        EXPECT_EQ(TryFindComponentByName(dialog, "TotalFrame", true),
+                                                  nullptr);
                                         EXPECT_EQ(Part<TEdit>(frame, "Node")->Text(),
                                                   bills->GetVName());
                                         EXPECT_EQ(ItemsOf(frame, "NodeField"),
@@ -201,6 +205,7 @@ TEST_F(ReportFieldEditor, ASumOverATextIsRefusedAndACountStoresNoField) {
          Pick(frame, "ItogCombo", "Сумма");
          EXPECT_TRUE(Part<TControl>(frame, "Field")->Visible());
          Pick(frame, "Field", "NAME");
+         WindowShot(dialog, "field_editor_total.png");
          Accept(dialog);
          EXPECT_EQ(refusal, "Для поля \"NAME\" не поддерживается вычисление суммы");
          Pick(frame, "ItogCombo", "Количество");
@@ -333,6 +338,7 @@ TEST_F(ReportFieldEditor, TheEmptinessTestAndTheSubReportComeBackAsTheyWereShown
                                     shown.words =
                                         Part<TComboBox>(dialog, "PrintNumber")->Text() == "Прописью";
                                     shown.wrap = Part<TCheckBox>(dialog, "HoleWordsWrap")->Checked();
+                                    WindowShot(dialog, "field_editor_subreport.png");
                                     // "узел пуст" needs no field; "при печати строки" no node.
                                     Pick(dialog, "EmptyCombo", "узел пуст");
                                     EXPECT_FALSE(Part<TControl>(dialog, "EmptyNodeField")->Visible());
