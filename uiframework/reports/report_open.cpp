@@ -181,6 +181,10 @@ tGroupTotalCheck GetGroupTotalNodesInfo(tFDItem* Group, tFDItem* Source) {
   return {};
 }
 
+std::string LinkKindDisplayName(RequestType Link) {
+  return Link == slNone ? "альтернативный узел" : ReqString(1536 + Link);
+}
+
 std::string BadGroupTotalNodesMsg(const tGroupTotalCheck& Check) {
   switch (Check.Code) {
     case 1:
@@ -189,10 +193,9 @@ std::string BadGroupTotalNodesMsg(const tGroupTotalCheck& Check) {
       return Format("запрос узла \"%s\" содержит ссылку на поле вышестоящего узла \"%s\"",
                     Check.Node->GetVName().c_str(), Check.Upper->GetVName().c_str());
     case 3: {
-      const std::string link =
-          Check.Node->Link == slNone ? "альтернативный узел" : ReqString(1536 + Check.Node->Link);
       return Format("узел \"%s\" связан с вышестоящим \"%s\" видом связи \"%s\"",
-                    Check.Node->GetVName().c_str(), Check.Upper->GetVName().c_str(), link.c_str());
+                    Check.Node->GetVName().c_str(), Check.Upper->GetVName().c_str(),
+                    LinkKindDisplayName(Check.Node->Link).c_str());
     }
     default:
       return {};

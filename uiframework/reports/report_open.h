@@ -44,5 +44,7 @@ struct tGroupTotalCheck {
 };
 // Raises a logged EError when either node is missing.
 tGroupTotalCheck GetGroupTotalNodesInfo(tFDItem* Group, tFDItem* Source);
+// The name of a link kind as the request editors show it (1251).
+std::string LinkKindDisplayName(RequestType Link);
 // The text of a check (1251); empty for code 0.
 std::string BadGroupTotalNodesMsg(const tGroupTotalCheck& Check);

@@ -57,6 +57,7 @@ inline constexpr uint16_t fsDefault = 0x1000;
 inline constexpr uint16_t fsTrueType = 0x2000;
 // Field word bits the run reads (the layout bits are the formatters' own,
 // dblayer/records/type_to_str.h).
+inline constexpr uint32_t fvLeftTrim = 0x1;
 inline constexpr uint32_t fvCenter = 0x2;
 inline constexpr uint32_t fvRightTrim = 0x4;
 inline constexpr uint32_t fvNull = 0x8;
@@ -66,6 +67,14 @@ inline constexpr uint32_t fvSpaces = 0x4000;
 inline constexpr uint32_t fvInVisible = 0x8000;
 inline constexpr uint32_t fvOverflow = 0x40000000;
 inline constexpr uint32_t fvShrinkEmpty = 0x80000000;
+// The bits the field editor sets besides (the formatters read them).
+inline constexpr uint32_t fvLeadNull = 0x10;
+inline constexpr uint32_t fvSign = 0x20;
+inline constexpr uint32_t fvPoint = 0x40;
+inline constexpr uint32_t fvNoReturn = 0x800;
+inline constexpr uint32_t fvWrite = 0x2000;
+// Print byte: wrap whole words.
+inline constexpr uint8_t rptflWrapHoleWords = 0x01;
 
 inline constexpr std::array<uint32_t, 3> kReportFlagBits = {efRecord, efNoPaging, efGraphicPreview};
 inline constexpr std::array<uint32_t, 4> kNodeFlagBits = {nfExtUse, nfExtSort, nfParUse, nfInvalid};

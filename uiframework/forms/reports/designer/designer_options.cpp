@@ -19,11 +19,6 @@
 
 namespace {
 
-template <class T>
-T* Part(TComponent* Root, const char* Name) {
-  return As<T>(FindComponentByName(Root, Name, true));
-}
-
 // The page length counts only with automatic paging: otherwise its edit
 // and label are off and the edit empty. Dies with the radio group.
 class THidePageSizeControlHandler : public TSBaseClass {
@@ -55,16 +50,16 @@ class THidePageSizeControlHandler : public TSBaseClass {
 void tReportDesigner::hnd_ExecOptions(TComEvent& Event) {
   Event.Handled = true;
   Owned<TForm> form = LoadDesignerDialog(kExecOptionsLayout);
-  auto* source = Part<TRadioGroup>(form.get(), "SourceData");
-  auto* paging = Part<TRadioGroup>(form.get(), "PageOptions");
-  auto* preview = Part<TCheckBox>(form.get(), "GUIPreview");
-  auto* pageSize = Part<TEdit>(form.get(), "PageSize");
+  auto* source = DesignerPart<TRadioGroup>(form.get(), "SourceData");
+  auto* paging = DesignerPart<TRadioGroup>(form.get(), "PageOptions");
+  auto* preview = DesignerPart<TCheckBox>(form.get(), "GUIPreview");
+  auto* pageSize = DesignerPart<TEdit>(form.get(), "PageSize");
   source->SetItemIndex((Report->Flags & efRecord) != 0 ? 0 : 1);
   paging->SetItemIndex((Report->Flags & efNoPaging) != 0 ? 1 : 0);
   preview->SetChecked((Report->Flags & efGraphicPreview) != 0);
   pageSize->SetText(Report->PageSize == 0 ? std::string() : std::to_string(Report->PageSize));
   InstallIntegerValidator(pageSize, 0, 254, "Размер листа");
-  new THidePageSizeControlHandler(paging, pageSize, Part<TLabel>(form.get(), "PageSizeLabel"));
+  new THidePageSizeControlHandler(paging, pageSize, DesignerPart<TLabel>(form.get(), "PageSizeLabel"));
   if (form->ShowModal() != mrOk) return;
   uint16_t flags = Report->Flags & ~(efRecord | efNoPaging | efGraphicPreview);
   if (source->ItemIndex() == 0) flags |= efRecord;
@@ -82,8 +77,8 @@ void tReportDesigner::hnd_ExecOptions(TComEvent& Event) {
 void tReportDesigner::hnd_ViewOptions(TComEvent& Event) {
   Event.Handled = true;
   Owned<TForm> form = LoadDesignerDialog(kViewOptionsLayout);
-  auto* special = Part<TCheckBox>(form.get(), "SpecSymb");
-  auto* unprinted = Part<TCheckBox>(form.get(), "NotPrintableFields");
+  auto* special = DesignerPart<TCheckBox>(form.get(), "SpecSymb");
+  auto* unprinted = DesignerPart<TCheckBox>(form.get(), "NotPrintableFields");
   special->SetChecked((ViewFlags & 1) != 0);
   unprinted->SetChecked((ViewFlags & 2) != 0);
   if (form->ShowModal() != mrOk) return;
@@ -96,7 +91,7 @@ void tReportDesigner::hnd_Functions(TComEvent& Event) {
   static const TObjectXMLClasses classes{"TForm", "TMemo"};
   Owned<TForm> form = MakeOwned<TForm>();
   LoadAllowedComponentFromResource(form.get(), FormsModule(), kFunctionsLayout, classes);
-  auto* editor = Part<TMemo>(form.get(), "Editor");
+  auto* editor = DesignerPart<TMemo>(form.get(), "Editor");
   // The common code is kept in the OEM code page, like every evaluated text.
   editor->SetText(os::OemToAnsi(Report->CommonCode));
   form->ShowModal();

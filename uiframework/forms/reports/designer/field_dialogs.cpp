@@ -23,13 +23,6 @@ constexpr const char* kAttributes[] = {"Condensed", "DoubleHeight", "DoubleWidth
 
 bool Has(uint16_t Style, int Member) { return (Style & (1u << Member)) != 0; }
 
-template <class T>
-T* Part(TComponent* Root, const char* Name) {
-  T* part = As<T>(FindComponentByName(Root, Name, true));
-  if (part == nullptr) throw EInvalidCast();
-  return part;
-}
-
 int32_t WholeNumber(const std::string& Text) {
   int64_t value = 0;
   return TryStrToInt64(TrimmedText(Text), value) ? static_cast<int32_t>(value) : 0;
@@ -38,9 +31,9 @@ int32_t WholeNumber(const std::string& Text) {
 }  // namespace
 
 Owned<TForm> LoadDesignerDialog(const char* Layout) {
-  static const TObjectXMLClasses classes{"TForm",     "TLabel", "TEdit",
-                                         "TCheckBox", "TButton", "TGroupBox",
-                                         "TRadioGroup"};
+  static const TObjectXMLClasses classes{"TForm",       "TLabel",    "TEdit",       "TCheckBox",
+                                         "TButton",     "TGroupBox", "TRadioGroup", "TComboBox",
+                                         "TActionList", "TAction"};
   Owned<TForm> form = MakeOwned<TForm>();
   LoadAllowedComponentFromResource(form.get(), FormsModule(), Layout, classes);
   return form;
@@ -62,13 +55,13 @@ void tComponentSwitcher::hnd_Click(TComEvent&) { Switch(); }
 
 bool EditFieldFont(tRepFont& Font) {
   Owned<TForm> form = LoadDesignerDialog(kFieldFontDialogLayout);
-  auto* useDefault = Part<TCheckBox>(form.get(), "UseDefaultFont");
-  auto* font = Part<TRadioGroup>(form.get(), "Font");
-  auto* quality = Part<TRadioGroup>(form.get(), "Quality");
-  auto* dots = Part<TRadioGroup>(form.get(), "Dots");
-  auto* placement = Part<TRadioGroup>(form.get(), "Placement");
-  auto* interval = Part<TEdit>(form.get(), "Interval");
-  auto* attributes = Part<TGroupBox>(form.get(), "Attributes");
+  auto* useDefault = DesignerPart<TCheckBox>(form.get(), "UseDefaultFont");
+  auto* font = DesignerPart<TRadioGroup>(form.get(), "Font");
+  auto* quality = DesignerPart<TRadioGroup>(form.get(), "Quality");
+  auto* dots = DesignerPart<TRadioGroup>(form.get(), "Dots");
+  auto* placement = DesignerPart<TRadioGroup>(form.get(), "Placement");
+  auto* interval = DesignerPart<TEdit>(form.get(), "Interval");
+  auto* attributes = DesignerPart<TGroupBox>(form.get(), "Attributes");
   // Digits and one decimal separator of either kind.
   if (auto* line = qobject_cast<QLineEdit*>(interval->Widget()))
     line->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*[.,]?[0-9]*"), line));
@@ -80,7 +73,7 @@ bool EditFieldFont(tRepFont& Font) {
   placement->SetItemIndex(Has(Font.Style, kSubscript) ? 1 : Has(Font.Style, kSuperscript) ? 2 : 0);
   interval->SetText(FloatToStr(Font.Interval));
   for (int i = 0; i < 7; ++i)
-    Part<TCheckBox>(form.get(), kAttributes[i])->SetChecked(Has(Font.Style, kCondensed + i));
+    DesignerPart<TCheckBox>(form.get(), kAttributes[i])->SetChecked(Has(Font.Style, kCondensed + i));
   new tComponentSwitcher(useDefault, {font, quality, dots, placement, interval, attributes});
 
   if (form->ShowModal() != mrOk) return false;
@@ -96,7 +89,7 @@ bool EditFieldFont(tRepFont& Font) {
   if (placement->ItemIndex() == 1) style |= 1u << kSubscript;
   if (placement->ItemIndex() == 2) style |= 1u << kSuperscript;
   for (int i = 0; i < 7; ++i)
-    if (Part<TCheckBox>(form.get(), kAttributes[i])->Checked()) style |= 1u << (kCondensed + i);
+    if (DesignerPart<TCheckBox>(form.get(), kAttributes[i])->Checked()) style |= 1u << (kCondensed + i);
   Font.Style = style;
   double value = 0;
   Font.Interval = TryStrToFloat(TrimmedText(interval->Text()), value) ? value : 0;
@@ -105,10 +98,10 @@ bool EditFieldFont(tRepFont& Font) {
 
 bool EditFieldPosition(tARFieldData& Field) {
   Owned<TForm> form = LoadDesignerDialog(kFieldPositionDialogLayout);
-  auto* x = Part<TEdit>(form.get(), "Width");
-  auto* y = Part<TEdit>(form.get(), "Height");
-  auto* noMove = Part<TCheckBox>(form.get(), "NoMovePos");
-  auto* kind = Part<TRadioGroup>(form.get(), "PositionKind");
+  auto* x = DesignerPart<TEdit>(form.get(), "Width");
+  auto* y = DesignerPart<TEdit>(form.get(), "Height");
+  auto* noMove = DesignerPart<TCheckBox>(form.get(), "NoMovePos");
+  auto* kind = DesignerPart<TRadioGroup>(form.get(), "PositionKind");
   x->SetText(std::to_string(Field.FieldPosX));
   y->SetText(std::to_string(Field.FieldPosY));
   noMove->SetChecked(Field.NoShiftCP);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bus/sbase_class.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/rtl/object.h"
 #include "uiframework/reports/report_fields.h"
 
@@ -16,8 +17,18 @@ class TForm;
 inline constexpr char kFieldFontDialogLayout[] = "{9EC0A5FC-E745-4400-B43E-42CA5A3E8639}";
 inline constexpr char kFieldPositionDialogLayout[] = "{95462875-B304-471C-AAAF-7847FE53FBDD}";
 
+// The component Name (no case) among Root's, searched deep, as a T;
+// EInvalidCast when there is none of that class.
+template <class T>
+T* DesignerPart(TComponent* Root, const char* Name) {
+  T* part = Root != nullptr ? As<T>(FindComponentByName(Root, Name, true)) : nullptr;
+  if (part == nullptr) throw EInvalidCast();
+  return part;
+}
+
 // A new dialog window (the caller's) from the stored Layout of this library:
-// forms of labels, edits, check boxes, buttons, groups and radio groups.
+// forms of labels, edits, check boxes, combos, buttons, groups, radio
+// groups and actions.
 Owned<TForm> LoadDesignerDialog(const char* Layout);
 
 // Controls disabled while Box is checked and enabled while it is not, at

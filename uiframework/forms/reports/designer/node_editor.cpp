@@ -140,7 +140,7 @@ void tNodeEditor::Fill() {
   for (const auto& [tree, node] : nodes_) tree->Expand();
 }
 
-TForm* tNodeEditor::BuildNodesForm() {
+TForm* tNodeEditor::BuildNodesForm(bool Commands) {
   static const TObjectXMLClasses classes{"TForm",     "TTreeView",   "TPopupMenu",
                                          "TMenuItem", "TActionList", "TAction"};
   form_ = new TForm(nullptr);
@@ -156,6 +156,12 @@ TForm* tNodeEditor::BuildNodesForm() {
   new tfhFormModalEscCloser(tree_);
   Fill();
   if (tree_->Items()->Count() > 0) tree_->SetSelected(tree_->Items()->GetFirstNode());
+  if (!Commands) {
+    auto* actions = As<TActionList>(FindComponentByName(form_, "ActionList", true));
+    for (int i = 0; i < actions->ActionCount(); ++i)
+      if (auto* action = As<TCustomAction>(actions->Actions(i))) action->SetEnabled(false);
+    return form_;
+  }
   const std::pair<const char*, TComEventHandler> commands[] = {
       {"AddNode", TComEventHandler::Bind<&tNodeEditor::hnd_addNode>(this)},
       {"AddTableNode", TComEventHandler::Bind<&tNodeEditor::hnd_addNodeFromTable>(this)},

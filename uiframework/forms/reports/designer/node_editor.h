@@ -51,8 +51,9 @@ class tNodeEditor : public TSBaseClass {
   explicit tNodeEditor(tReportDesigner* Designer);
   ~tNodeEditor() override;
 
-  // Loads the window and fills the tree, expanded, the first node focused.
-  TForm* BuildNodesForm();
+  // Loads the window and fills the tree, expanded, the first node focused;
+  // without Commands the editing commands stay disabled (a node chooser).
+  TForm* BuildNodesForm(bool Commands = true);
   // Shows the window modally (the "Nodes" command).
   void Execute();
 

@@ -93,9 +93,6 @@ const TObjectXMLClasses& DesignerClasses() {
   return classes;
 }
 
-// The commands whose editors come later: wired to nothing and disabled.
-constexpr const char* kLaterCommands[] = {"AddCell", "EditCell", "DoubleCell"};
-
 TAction* ActionOf(TComponent* Form, const char* Name) {
   return As<TAction>(FindComponentByName(Form, Name, true));
 }
@@ -335,8 +332,11 @@ void tReportDesigner::BuildReportForm() {
     form->Designer = this;
     EditGrid = As<TAREditRep>(FindComponentByName(form, "AREditRep1", true));
     EditGrid->OnResizeCell = TARResizeCellEvent::Bind<&tReportDesigner::OnEditRepResizeCell>(this);
-    for (const char* name : kLaterCommands) ActionOf(form, name)->SetEnabled(false);
+    EditGrid->SetOnDblClick(TNotifyEvent::Bind<&tReportDesigner::on_GridDblClick>(this));
     const std::pair<const char*, TComEventHandler> lineCommands[] = {
+        {"AddCell", TComEventHandler::Bind<&tReportDesigner::hnd_AddCell>(this)},
+        {"EditCell", TComEventHandler::Bind<&tReportDesigner::hnd_EditCell>(this)},
+        {"DoubleCell", TComEventHandler::Bind<&tReportDesigner::hnd_DoubleCell>(this)},
         {"InsRow", TComEventHandler::Bind<&tReportDesigner::hnd_AddRow>(this)},
         {"EditRow", TComEventHandler::Bind<&tReportDesigner::hnd_EditRow>(this)},
         {"DoubleRow", TComEventHandler::Bind<&tReportDesigner::hnd_DoubleRow>(this)},

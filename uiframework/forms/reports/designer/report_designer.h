@@ -6,9 +6,9 @@
 // event, so a report kept with its template can write its archive
 // instead) or into the desk-menu storage.
 //
-// The line commands, moving and deleting fields and the report options
-// work here; adding, editing and copying fields come with the field editor
-// and are disabled until then.
+// Fields are made and changed in the field editor (field_editor.h); the
+// line commands, moving and deleting fields and the report options work on
+// the report directly.
 #pragma once
 
 #include <cstdint>
@@ -132,6 +132,21 @@ class tReportDesigner : public TSBaseClass {
   // Moves line Index and its band by Step (-1, +1) when the target exists;
   // the current band follows. False (nothing changed) otherwise.
   bool ShiftRow(int32_t Index, int32_t Step);
+  // The field editor's new field after the current one (first in a line
+  // without cells).
+  void hnd_AddCell(TComEvent& Event);
+  // The field editor on the current field; its field takes the old one's
+  // place and cell (ReplaceField).
+  void hnd_EditCell(TComEvent& Event);
+  // The field editor on the current field; its field goes after it.
+  void hnd_DoubleCell(TComEvent& Event);
+  // Field (owned from here on) at Index of Line with its cell; modified.
+  void InsertField(tFFStr* Line, int32_t Index, tARField* Field);
+  // Field takes the place of Old in its line, part values taken from Old
+  // follow a field of Old's name (or go), Old's cell follows Field
+  // ("ATH9BQIXQ") and Old is freed.
+  void ReplaceField(tARField* Old, tARField* Field);
+  void on_GridDblClick(TObject* Sender);
   // Asks, then frees the current field (its cell and the part values
   // taken from it go too).
   void hnd_DelCell(TComEvent& Event);

@@ -257,10 +257,6 @@ TEST_F(ReportDesigner, CellsMirrorTheFieldsAtEveryZoom) {
   EXPECT_DOUBLE_EQ(d->ZoomFactor, 2.0);
   EXPECT_EQ(cell->Width(), 160);
   EXPECT_FALSE(d->Modified) << "zoom changes no report";
-
-  // The field editor's commands are there and disabled.
-  for (const char* name : {"AddCell", "EditCell", "DoubleCell"})
-    EXPECT_FALSE(As<TAction>(FindComponentByName(form, name, true))->Enabled()) << name;
 }
 
 TEST_F(ReportDesigner, ACellGoesWithItsFieldAndFollowsAReplacement) {
