@@ -44,7 +44,7 @@ class JoinEditorTest : public WidgetsTest {
 };
 
 TEST_F(JoinEditorTest, TreeFollowsTheJoinAndTheActionsTheSelection) {
-  tJoinEditorForm editor(nullptr, 0, cond);
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
   TTreeNodes* nodes = editor.Tree()->Items();
   ASSERT_EQ(nodes->Count(), 3);
   TTreeNode* top = nodes->GetFirstNode();
@@ -72,7 +72,7 @@ TEST_F(JoinEditorTest, TreeFollowsTheJoinAndTheActionsTheSelection) {
 TEST_F(JoinEditorTest, DeletingATableNodeRemovesItsSubtreeOnlyFromTheCopyUntilConfirmed) {
   ShownMessages messages;
   {
-    tJoinEditorForm editor(nullptr, 0, cond);
+    tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
     editor.Tree()->SetSelected(editor.Tree()->Items()->GetFirstNode()->Item(0));
     editor.DeleteNode();
     ASSERT_EQ(messages.texts.size(), 1u);
@@ -82,7 +82,7 @@ TEST_F(JoinEditorTest, DeletingATableNodeRemovesItsSubtreeOnlyFromTheCopyUntilCo
     EXPECT_TRUE(editor.Changed());
   }  // not confirmed
   EXPECT_EQ(Join()->Count(), 3);
-  tJoinEditorForm editor(nullptr, 0, cond);
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
   editor.Tree()->SetSelected(editor.Tree()->Items()->GetFirstNode()->Item(0));
   editor.DeleteNode();
   editor.Confirm();
@@ -94,7 +94,7 @@ TEST_F(JoinEditorTest, DeletingATableNodeRemovesItsSubtreeOnlyFromTheCopyUntilCo
 
 TEST_F(JoinEditorTest, ConfirmingWithoutChangesKeepsFieldAndComparison) {
   cond->SetLimitOp(slNotEntryInList);
-  tJoinEditorForm editor(nullptr, 0, cond);
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
   editor.Confirm();
   EXPECT_EQ(cond->LimitOp(), slNotEntryInList);
   EXPECT_EQ(cond->FieldNo(), gAge);
@@ -103,7 +103,7 @@ TEST_F(JoinEditorTest, ConfirmingWithoutChangesKeepsFieldAndComparison) {
 
 TEST_F(JoinEditorTest, RemovingTheRootRequestClearsTheSubRequestAndItsPicture) {
   ShownMessages messages;
-  tJoinEditorForm editor(nullptr, 0, cond);
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
   editor.RemoveRequest();
   EXPECT_EQ(GetReqProperty(cond->ReqLimit()).FirstChild, nullptr);
   EXPECT_EQ(editor.Tree()->Items()->GetFirstNode()->ImageIndex(), kImTableWindow);
@@ -113,8 +113,8 @@ TEST_F(JoinEditorTest, RemovingTheRootRequestClearsTheSubRequestAndItsPicture) {
 TEST_F(JoinEditorTest, NoSubRequestOpensNothing) {
   tLimitReq* plain =
       static_cast<tLimitReq*>(NewRequest(root.get(), slEqual, nullptr, gAge, nullptr, nullptr));
-  EXPECT_FALSE(ExecReqJoinEditor(nullptr, 0, plain));
-  EXPECT_FALSE(ExecReqJoinEditor(nullptr, 0, nullptr));
+  EXPECT_FALSE(ExecReqJoinEditor(nullptr, {}, nullptr, 0, plain));
+  EXPECT_FALSE(ExecReqJoinEditor(nullptr, {}, nullptr, 0, nullptr));
 }
 
 }  // namespace
