@@ -132,7 +132,9 @@ tLimit* CorrectLimit(tLimitReq* Condition, tLimit* Old, bool High, const tLimitS
   if (Old != nullptr && Old->Style() == lmValue && Old->GetDataType() == type &&
       (Old->Spec() & 0xFFFF) == length)
     return Old;
-  return new tLimit(flags, type, length, nullptr);
+  // A code or record identifier keeps the field's code settings.
+  const bool coded = (type == indCode || type == indRecordId) && type == prop.FieldType;
+  return new tLimit(flags, type, coded ? (prop.FieldSpec & 0xFFFF0000u) | length : length, nullptr);
 }
 
 // Two steps from Table, leaving by its first field, into the last other

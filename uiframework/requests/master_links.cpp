@@ -5,6 +5,7 @@
 #include "descriptions/qualified_name.h"
 #include "descriptions/schema/schema_intf.h"
 #include "platform/classes/dataset.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/requests/dataset_limits.h"
 
@@ -43,7 +44,7 @@ std::vector<std::string> DataSetFieldNames(TObject* DataSet, const TItemSet& Typ
                                            bool TableOnly) {
   std::vector<std::string> names;
   ComPtr<ITableSpec> table;
-  if (DataSet == nullptr || !TryExtractTableSpec(DataSet, table)) return names;
+  if (DataSet == nullptr || !TryGetDataSetTableSpec(DataSet, table)) return names;
   AddFieldsOf(table.get(), std::string(), Types, Size, names);
   if (TableOnly) return names;
   ComPtr<ISDataSetLayout> layout;

@@ -18,7 +18,7 @@ class tLimit;
 using tLinkSources = std::vector<TDataSource*>;
 
 // The names of the dataset's fields that pass TestTypeField with Size: those
-// of its table in field order, then (unless TableOnly) those of every table
+// of its table (its own answer, else its connection's) in field order, then (unless TableOnly) those of every table
 // its layout joins, qualified by the join's alias ("[alias].FIELD"). None
 // for a dataset without a table.
 std::vector<std::string> DataSetFieldNames(TObject* DataSet, const TItemSet& Types, int Size,

@@ -337,6 +337,11 @@ void tReqEditor::EditLimitType(TObject* Node, bool High, TPoint Point) {
 
 tLimit* tReqEditor::NewLimit(tLimitReq* Condition, bool High, LimitStyle Kind, uint32_t Size,
                              DataType Type) {
+  if (Kind == lmValue && (Type == indCode || Type == indRecordId)) {
+    // A typed code or record identifier keeps the field's code settings.
+    const tReqProperty prop = GetReqProperty(Condition);
+    if (prop.FieldType == Type) Size |= prop.FieldSpec & 0xFFFF0000u;
+  }
   if (Kind != lmParam)
     return CreateDefLimit(Condition->LimitOp(), High, Kind, Size, Type, Sources());
   bool typed = true;
