@@ -11,7 +11,6 @@
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
-#include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_params.h"
 #include "descriptions/db_const.h"
 #include "dblayer/requests/req_api_exec.h"
@@ -37,6 +36,7 @@
 #include "uiframework/forms/requests/int_record_designer.h"
 #include "uiframework/forms/requests/req_editor.h"
 #include "uiframework/forms/requests/req_tree_view.h"
+#include "uiframework/forms/requests/sample_param.h"
 #include "uiframework/forms/requests/tree_links.h"
 #include "uiframework/forms/task_dialog.h"
 #include "uiframework/input/data_utils.h"
@@ -340,8 +340,7 @@ void tReqTreeForm::EditParams() {
   Owned<TObject> undo(CopyReq(root));
   const std::string caption =
       Format("Параметры запроса (%s)", GetRequestTitle(roots_->Get(index)).c_str());
-  tIntRecordDesigner designer(connection_, root->ParamRec(), caption,
-                              mdbapi::SchemaOf(root->GetTable()));
+  tIntRecordDesigner designer(connection_, root->ParamRec(), caption, ParamSchema(root));
   paramsRoot_ = root;
   InstallEventHandler(&designer, kEvRecordChanging,
                       TComEventHandler::Bind<&tReqTreeForm::hnd_ParamChanging>(this));

@@ -6,7 +6,12 @@
 
 #include "descriptions/db_const.h"
 
+class TSchemaDef;
 class tRequest;
+
+// The schema of the request's table, from which its parameters take their
+// templates; none without a table.
+TSchemaDef* ParamSchema(tRequest* Request);
 
 // The number (from 1) of the first field of the root's parameter record
 // that fits Type and Size. When none does and Create is true, the field
