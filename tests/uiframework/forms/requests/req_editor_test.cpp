@@ -4,10 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -31,7 +28,6 @@
 #include "uiframework/requests/dataset_limits.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_storage.h"
-#include "platform/widgets/qt_text.h"
 #include "platform/rtl/exception.h"
 #include "platform/widgets/forms.h"
 #include "tests/dblayer/requests/request_db.h"
@@ -41,32 +37,13 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
+#include "tests/uiframework/forms/requests/popup_answer.h"
 
 namespace {
 
 using namespace dbtest;
 
-// Once the popup list is up: records its lines, saves it as Png (when
-// given) and picks the line Pick (none: Escape).
-void AnswerPopup(std::vector<std::string>* Lines, const std::string& Pick,
-                 const std::string& Png = {}, const std::string& Dir = {}) {
-  QTimer::singleShot(0, [=] {
-    QWidget* popup = QApplication::activePopupWidget();
-    ASSERT_NE(popup, nullptr);
-    auto* list = popup->findChild<QListWidget*>();
-    ASSERT_NE(list, nullptr);
-    int row = -1;
-    for (int i = 0; i < list->count(); ++i) {
-      const std::string line = FromQString(list->item(i)->text());
-      Lines->push_back(line);
-      if (line == Pick) row = i;
-    }
-    if (!Png.empty()) EXPECT_TRUE(viewertest::SavePng(popup, Dir, Png));
-    if (row >= 0) list->setCurrentRow(row);
-    QKeyEvent key(QEvent::KeyPress, row >= 0 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(popup->focusWidget(), &key);
-  });
-}
+using popuptest::AnswerPopup;
 
 class ReqEditorTest : public WidgetsTest {
  protected:
