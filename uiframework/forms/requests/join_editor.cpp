@@ -26,6 +26,7 @@
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/forms/requests/field_pickers.h"
 #include "uiframework/forms/requests/req_tree_form.h"
+#include "uiframework/requests/dataset_table.h"
 #include "uiframework/requests/join_model.h"
 
 namespace {
@@ -134,7 +135,7 @@ void tJoinEditorForm::AddTable() {
   if (i < 0) return;
   tRSItem* parent = join_->Item(i);
   TObject* table = i == 0 ? condition_->GetTable() : parent->GetTableDescr();
-  PTransferInfo path = SelectTableFromTree(connection_, TPoint{0, 0},
+  PTransferInfo path = SelectTableFromTree(DataSetConnection(dataSet_, connection_), TPoint{0, 0},
                                            table != nullptr ? mdbapi::GetName(table) : "",
                                            nullptr, true, true);
   if (path == nullptr) return;

@@ -22,9 +22,8 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/classes/dataset.h"
 #include "uiframework/datasets/allowed_components.h"
-#include "uiframework/datasets/intf_accessors.h"
-#include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/requests/dataset_limits.h"
+#include "uiframework/requests/dataset_table.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/input/enter_value.h"
 #include "uiframework/forms/requests/field_pickers.h"
@@ -95,10 +94,7 @@ tRootReq* tReqEditor::GetRootRequest() const {
 }
 
 TCustomConnection* tReqEditor::GetDBConnection() const {
-  ComPtr<IDataSetWithConnection> named;
-  if (dataSet_ != nullptr && TryGetIDataSetWithConnection(dataSet_, named))
-    if (TCustomConnection* own = named->GetDBConnection()) return own;
-  return connection_;
+  return DataSetConnection(dataSet_, connection_);
 }
 
 std::vector<TDataSource*> tReqEditor::UsableLinks(DataType Type, int Size, bool List) const {
