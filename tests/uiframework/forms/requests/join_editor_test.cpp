@@ -163,11 +163,16 @@ TEST_F(JoinEditorTest, ANodesRequestSeesTheJoinAndIsRemovedWhenLeftWithoutCondit
   // closes; the join editor then drops the record.
   static int questions;
   questions = 0;
-  const TMessageBoxWindowProc saved = MessageBoxWindowProc;
-  MessageBoxWindowProc = [](const std::string&, int, int) {
-    ++questions;
-    return kMbResultNo;
-  };
+  struct KeepUnused {
+    TMessageBoxWindowProc saved = MessageBoxWindowProc;
+    KeepUnused() {
+      MessageBoxWindowProc = [](const std::string&, int, int) {
+        ++questions;
+        return kMbResultNo;
+      };
+    }
+    ~KeepUnused() { MessageBoxWindowProc = saved; }
+  } keepUnused;
   ModalScript script({Designer(false, mrOk), Designer(false, mrOk), Designer(true, mrOk)});
   tJoinEditorForm editor(nullptr, {}, nullptr, 0x6F, cond);
   TTreeNode* rooms = editor.Tree()->Items()->GetFirstNode()->Item(0);
@@ -201,7 +206,6 @@ TEST_F(JoinEditorTest, ANodesRequestSeesTheJoinAndIsRemovedWhenLeftWithoutCondit
   editor.Confirm();
   EXPECT_EQ(Join()->Item(1)->Request(), nullptr);
   EXPECT_EQ(questions, 1);
-  MessageBoxWindowProc = saved;
 }
 
 }  // namespace
