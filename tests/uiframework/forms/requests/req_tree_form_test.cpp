@@ -540,6 +540,23 @@ TEST_F(ReqTreeFormTest, ASubRequestRootIsEditedByItsLinks) {
   EXPECT_NE(GetReqProperty(sub).FirstChild, nullptr) << "the condition went into the sub-request";
   EXPECT_EQ(form.Tree()->Items()->Count(), 2);
   EXPECT_EQ(form.Editor()->GetRootRequest(), root.get()) << "its parameters are its root's";
+
+  // A loaded request replaces it as a sub-request, which its link clicks
+  // edit in turn; the condition lets go of the freed one.
+  Owned<tRootReq> stored(TwoLevels());
+  ModalScript replace({[](TCustomForm* f) { ClickButton(f, "&Заменить"); }});
+  Load(form, Xml(stored.get()));
+  auto* loaded = dynamic_cast<tReqLimit*>(form.Root(0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(loaded, sub);
+  EXPECT_EQ(cond->ReqLimit(), nullptr);
+  EXPECT_EQ(form.Editor()->EditedRoot(), loaded);
+  const size_t before = GetReqProperty(loaded).FirstChild != nullptr ? Sentences(loaded).size() : 0;
+  lines.clear();
+  popuptest::AnswerPopup(&lines, "Добавить новый список");
+  form.ClickLink(loaded, LinkOfCode(loaded, 1), TPoint{20, 20});
+  EXPECT_EQ(Sentences(loaded).size(), before + 1);
+  cond->SetReqLim(static_cast<tReqLimit*>(form.TakeRoot(0)));
 }
 
 TEST_F(ReqTreeFormTest, TheMasterSourcesAndTheDatasetReachTheEditor) {
