@@ -107,7 +107,7 @@ void BM_ConditionEdits(benchmark::State& state) {
     switch (turn % 3) {
       case 0:  // the field
         cond->SetFieldNo(cond->FieldNo() == fAge ? fRooms : fAge);
-        FitConditionToField(cond, 0);
+        FitConditionToField(cond);
         break;
       case 1:  // the comparison
         cond->SetLimitOp(cond->LimitOp() == slEqual ? slBetween : slEqual);

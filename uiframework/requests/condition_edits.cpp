@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "dblayer/bindata/tbd_names.h"
+#include "dblayer/records/int_record.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/tables/database_base.h"
@@ -18,6 +20,7 @@
 #include "platform/rtl/text_compare.h"
 #include "uiframework/requests/join_model.h"
 #include "uiframework/requests/limit_kinds.h"
+#include "uiframework/requests/param_lists.h"
 
 namespace {
 
@@ -71,22 +74,67 @@ uint32_t RequiredLength(RequestType Op, DataType ValueType, DataType FieldType,
   return LenArray[ValueType];
 }
 
-// The limit kept, or a new empty typed value of the required kind.
-tLimit* CorrectLimit(tLimitReq* Condition, tLimit* Old, bool High) {
+bool IsList(RequestType op) { return op == slInList || op == slNotInList; }
+
+// A limit of Kind on the first source of the type and size; none when no
+// source offers one.
+tLimit* SourcedLimit(LimitStyle Kind, RequestType Op, bool High, DataType Type, uint32_t Size,
+                     const tLimitSources& Sources) {
+  const uint16_t flags = High ? lfHigh : 0;
+  const int size = static_cast<int>(Size);
+  switch (Kind) {
+    case lmParam: {
+      const int field = SampleField(Sources.Params, Type, size);
+      return field > 0 ? new tParamLimit(flags, Sources.Params->FieldName(static_cast<int16_t>(field)))
+                       : nullptr;
+    }
+    case lmGParam: {
+      int index = -1;
+      const std::vector<std::string> names =
+          GetGParamList(Sources.Globals, ItemSetOf({Type}), size, index, "");
+      return names.empty() ? nullptr : new tGParamLimit(flags, names.front());
+    }
+    case lmLink: {
+      const bool list = IsList(Op);
+      const std::vector<TDataSource*> masters = UsableMasters(Sources.Masters, Type, size, list);
+      return masters.empty() ? nullptr
+                             : NewMasterLimit(masters.front(), Sources.Detail, Type, size, list, High);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// The limit kept, one renewed in its own kind, or a new empty typed value
+// of the required kind.
+tLimit* CorrectLimit(tLimitReq* Condition, tLimit* Old, bool High, const tLimitSources& Sources) {
   const tReqProperty prop = GetReqProperty(Condition);
   const RequestType op = Condition->LimitOp();
   const DataType type = LimitType(op, prop.FieldType, !High);
   const uint32_t length = RequiredLength(op, type, prop.FieldType, prop.FieldSpec);
   const uint16_t flags = High ? lfHigh : 0;
-  if (Old != nullptr && !Old->HasFlag(lfError) && Old->Style() != lmValue) return Old;
+  if (Old != nullptr && Old->Style() != lmValue) {
+    // A list comparison takes only a master's records.
+    const bool suits = !IsList(op) || Old->Style() == lmLink;
+    if (suits && !Old->HasFlag(lfError)) return Old;
+    const uint32_t size = LimitSpec(op, type, prop.FieldSpec) & 0xFFFF;
+    if (suits)
+      if (tLimit* renewed = SourcedLimit(Old->Style(), op, High, type, size, Sources)) return renewed;
+  }
   if (IsEntry(op)) {
     if (Old != nullptr && Old->Style() == lmValue && Count(Old) > 1) return Old;
     return Counter(flags, High ? std::numeric_limits<int32_t>::max() : 2);
   }
+  if (IsList(op))
+    if (tLimit* set = SourcedLimit(lmLink, op, High, type,
+                                   LimitSpec(op, type, prop.FieldSpec) & 0xFFFF, Sources))
+      return set;
   if (Old != nullptr && Old->Style() == lmValue && Old->GetDataType() == type &&
       (Old->Spec() & 0xFFFF) == length)
     return Old;
-  return new tLimit(flags, type, length, nullptr);
+  // A code or record identifier keeps the field's code settings.
+  const bool coded = (type == indCode || type == indRecordId) && type == prop.FieldType;
+  return new tLimit(flags, type, coded ? (prop.FieldSpec & 0xFFFF0000u) | length : length, nullptr);
 }
 
 // Two steps from Table, leaving by its first field, into the last other
@@ -185,7 +233,7 @@ tConditionKind ConditionKind(const tLimitReq* Condition) {
   return ckField;
 }
 
-bool ChangeConditionKind(tLimitReq* Condition, tConditionKind Kind) {
+bool ChangeConditionKind(tLimitReq* Condition, tConditionKind Kind, const tLimitSources& Sources) {
   tLogicReq* list = Condition->Parent();
   TObject* table = list != nullptr ? list->GetTable() : Condition->GetTable();
   switch (Kind) {
@@ -222,7 +270,7 @@ bool ChangeConditionKind(tLimitReq* Condition, tConditionKind Kind) {
       break;
     }
   }
-  CorrectLimits(Condition);
+  CorrectLimits(Condition, Sources);
   return true;
 }
 
@@ -254,7 +302,8 @@ bool RefitGroupFunction(tLimitReq* Condition) {
   return false;
 }
 
-tLimit* CreateDefLimit(RequestType Op, bool High, LimitStyle Kind, uint32_t Size, DataType Type) {
+tLimit* CreateDefLimit(RequestType Op, bool High, LimitStyle Kind, uint32_t Size, DataType Type,
+                       const tLimitSources& Sources) {
   const uint16_t flags = High ? lfHigh : 0;
   switch (Kind) {
     case lmValue:
@@ -262,21 +311,24 @@ tLimit* CreateDefLimit(RequestType Op, bool High, LimitStyle Kind, uint32_t Size
       return new tLimit(flags, Type, Size, nullptr);
     case lmRel:
       return new tRelLimit(flags, Type, true, 0, 0, false, nullptr);
+    case lmLink:
+    case lmGParam:
+      return SourcedLimit(Kind, Op, High, Type, Size, Sources);
     default:
       return nullptr;
   }
 }
 
-void CorrectLimits(tLimitReq* Condition) {
+void CorrectLimits(tLimitReq* Condition, const tLimitSources& Sources) {
   const RequestType op = Condition->LimitOp();
   if (!IsEntry(op) && op != slDistinct) Condition->SetFieldList(nullptr);
   if (!IsEntry(op)) {
     Condition->SetGroupField(0);
     Condition->SetGroupFunc(fFunNone);
   }
-  Condition->SetLoLimit(Condition->NeedsLow() ? CorrectLimit(Condition, Condition->LoLimit(), false)
+  Condition->SetLoLimit(Condition->NeedsLow() ? CorrectLimit(Condition, Condition->LoLimit(), false, Sources)
                                               : nullptr);
-  Condition->SetHiLimit(Condition->NeedsHigh() ? CorrectLimit(Condition, Condition->HiLimit(), true)
+  Condition->SetHiLimit(Condition->NeedsHigh() ? CorrectLimit(Condition, Condition->HiLimit(), true, Sources)
                                                : nullptr);
   const bool needsSub = IsEntry(op) || op == slDistinct || op == slMin || op == slMax;
   tReqLimit* sub = Condition->ReqLimit();
@@ -289,7 +341,7 @@ void CorrectLimits(tLimitReq* Condition) {
   }
 }
 
-void FitConditionToField(tLimitReq* Condition, int Masters) {
+void FitConditionToField(tLimitReq* Condition, const tLimitSources& Sources) {
   Condition->SetUp();
   if (Condition->Invalid()) {
     tNewFieldContext context;
@@ -304,13 +356,20 @@ void FitConditionToField(tLimitReq* Condition, int Masters) {
       context.HasSound = (flags & kFlagHasSound) != 0;
       context.HasOSK = (flags & kFlagHasOSK) != 0;
     }
-    context.Masters = Masters;
+    if (field >= 0)
+      context.Masters = static_cast<int>(
+          UsableMasters(Sources.Masters, context.FieldType,
+                        static_cast<int>(LimitSpec(slInList, context.FieldType,
+                                                   mdbapi::FieldSpec(table, field)) &
+                                         0xFFFF),
+                        true)
+              .size());
     Condition->SetLimitOp(CorrectLimitOp(context));
     // A text typed so far keeps its bytes in the wider pattern.
     tLimit* lo = Condition->LoLimit();
     if (IsPattern(Condition->LimitOp()) && lo != nullptr && lo->GetDataType() == indASCII)
       CorrectStrOpLimit(Condition);
-    CorrectLimits(Condition);
+    CorrectLimits(Condition, Sources);
   } else if (IsPattern(Condition->LimitOp())) {
     CorrectStrOpLimit(Condition);
   }

@@ -16,3 +16,10 @@ TSubSchema* DataSetTableDescr(TObject* DataSet) {
   }
   return mdbapi::GetTableDescr(connection->GetDBSchemaSpecObject(), ds->GetTableName());
 }
+
+TCustomConnection* DataSetConnection(TObject* DataSet, TCustomConnection* Otherwise) {
+  ComPtr<IDataSetWithConnection> named;
+  if (TryGetIDataSetWithConnection(DataSet, named))
+    if (TCustomConnection* own = named->GetDBConnection()) return own;
+  return Otherwise;
+}

@@ -1,6 +1,7 @@
 // The table description of a dataset, for requests that run on it.
 #pragma once
 
+class TCustomConnection;
 class TObject;
 class TSubSchema;
 
@@ -8,3 +9,7 @@ class TSubSchema;
 // of its table name in its connection's schema (IDataSetWithConnection);
 // nil when neither gives one.
 TSubSchema* DataSetTableDescr(TObject* DataSet);
+
+// The connection the dataset names (IDataSetWithConnection), else
+// Otherwise.
+TCustomConnection* DataSetConnection(TObject* DataSet, TCustomConnection* Otherwise);

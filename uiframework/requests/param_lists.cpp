@@ -26,6 +26,13 @@ std::vector<std::string> GetRecordFieldList(tIARecord* Record, const TItemSet& T
   return names;
 }
 
+int SampleField(tIARecord* Record, DataType Type, int WantedSize) {
+  const TItemSet types = ItemSetOf({Type});
+  for (int16_t n = 1; Record != nullptr && n <= Record->FieldNum(); ++n)
+    if (TestTypeRecordField(Record, n, types, WantedSize)) return n;
+  return -1;
+}
+
 std::vector<std::string> GetGParamList(const tFieldInfoMethod& Provider, const TItemSet& Types,
                                        int WantedSize, int& Index, const std::string& Name) {
   std::vector<std::string> names;

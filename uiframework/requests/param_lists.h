@@ -18,6 +18,9 @@ class tIARecord;
 std::vector<std::string> GetRecordFieldList(tIARecord* Record, const TItemSet& Types,
                                             int WantedSize, int& Index,
                                             const std::string& Name);
+// The number (from 1) of the record's first field passing TestDataType
+// with Type and WantedSize; -1 for none or no record.
+int SampleField(tIARecord* Record, DataType Type, int WantedSize);
 // The provider's global parameters (count 1, names 3, type 6, spec 7)
 // passing TestDataType, in provider order. Index: the position of the name
 // equal to Name without regard to case, -1 when absent. No provider: none.

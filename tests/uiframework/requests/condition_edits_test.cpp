@@ -80,7 +80,7 @@ TEST_F(ConditionEditsTest, ATextConditionMovedOntoATextStoreBecomesAWidePattern)
   TObject* notes = Table("NOTES");
   tLimitReq* cond = Condition(notes, slEqual, 1, Text("Иванов"));
   cond->SetFieldNo(kNoteText);
-  FitConditionToField(cond, 0);
+  FitConditionToField(cond);
   EXPECT_EQ(cond->LimitOp(), slWildCase);  // "совпадает (без уч. рег.)"
   ASSERT_NE(cond->LoLimit(), nullptr);
   EXPECT_EQ(cond->LoLimit()->GetDataType(), indASCII);

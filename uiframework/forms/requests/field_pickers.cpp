@@ -8,8 +8,6 @@
 
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
-#include "descriptions/components/fields_layout.h"
-#include "descriptions/qualified_name.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/classes/actions.h"
@@ -24,6 +22,7 @@
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/requests/popup_list.h"
+#include "uiframework/requests/master_links.h"
 
 namespace {
 
@@ -829,51 +828,11 @@ std::string SelectRecordField(TPoint Point, tIARecord* Record, const std::string
   return chosen > 0 ? Record->FieldName(static_cast<int16_t>(chosen)) : std::string();
 }
 
-namespace {
-
-// The names of Table's fields that pass the test, qualified by Alias when
-// it is not empty.
-void AddFieldsOf(ITableSpec* Table, const std::string& Alias, const TItemSet& Types, int Size,
-                 TStringList& Names) {
-  for (int f = 0; f < Table->GetFieldSpecCount(); ++f) {
-    ComPtr<IFieldSpec> field = Table->GetFieldSpec(f);
-    if (!TestTypeField(field.get(), Types, Size)) continue;
-    Names.Add(Alias.empty() ? field->GetFieldName()
-                            : FormQualifiedNameString(Alias, field->GetFieldName()));
-  }
-}
-
-// The joined table of a join item; none for a broken target or a table the
-// schema does not know.
-ComPtr<ITableSpec> JoinedTable(ITableSpec* Master, const tJoinItem* Item) {
-  ComPtr<ITableSpec> table;
-  ComPtr<IDBSchemaSpec> schema = Master->GetDBSchemaSpec();
-  if (!schema) return table;
-  try {
-    const TQualifiedName target = StringToQualifiedName(Item->Target());
-    if (!target.Alias.empty()) schema->TryGetTableSpecByName(AliasToTableName(target.Alias), table);
-  } catch (const EInvalidQualifiedName&) {
-    table = nullptr;  // a broken join offers no fields
-  }
-  return table;
-}
-
-}  // namespace
-
 bool SelectDataSetField(TPoint Point, TObject* DataSet, std::string& FieldName,
-                        const TItemSet& Types, int Size) {
+                        const TItemSet& Types, int Size, bool TableOnly) {
   TStringList names;
-  ComPtr<ITableSpec> table;
-  if (DataSet != nullptr && TryExtractTableSpec(DataSet, table)) {
-    AddFieldsOf(table.get(), std::string(), Types, Size, names);
-    ComPtr<ISDataSetLayout> layout;
-    TJoinInfo* joins = nullptr;
-    if (Supports(DataSet, ISDataSetLayout::IID, layout)) joins = layout->GetJoinInfo();
-    for (tJoinItem* item : joins != nullptr ? joins->Items() : std::vector<tJoinItem*>()) {
-      if (ComPtr<ITableSpec> joined = JoinedTable(table.get(), item))
-        AddFieldsOf(joined.get(), item->Key(), Types, Size, names);
-    }
-  }
+  for (const std::string& name : DataSetFieldNames(DataSet, Types, Size, TableOnly))
+    names.Add(name);
   const int chosen = ShowSelectItemForm(Point, &names, names.IndexOf(FieldName));
   if (chosen < 0) return false;
   FieldName = names.Get(chosen);

@@ -282,13 +282,14 @@ int SelectRecordField(TPoint Point, tIARecord* Record, int FieldNumber, const TI
 // The same by name; empty when cancelled.
 std::string SelectRecordField(TPoint Point, tIARecord* Record, const std::string& FieldName,
                               const TItemSet& Types, int Size);
-// The fields of the dataset's table that pass TestTypeField with Size, then,
-// when the dataset has a layout, those of each joined table as qualified
-// names ("[alias].FIELD", the alias the join introduces), in a popup list at
-// Point with FieldName's entry selected. True when one was picked: FieldName
-// then holds its text; a cancelled list leaves FieldName alone.
+// The fields of the dataset's table that pass TestTypeField with Size, then
+// (unless TableOnly), when the dataset has a layout, those of each joined
+// table as qualified names ("[alias].FIELD", the alias the join
+// introduces), in a popup list at Point with FieldName's entry selected.
+// True when one was picked: FieldName then holds its text; a cancelled list
+// leaves FieldName alone.
 bool SelectDataSetField(TPoint Point, TObject* DataSet, std::string& FieldName,
-                        const TItemSet& Types, int Size);
+                        const TItemSet& Types, int Size, bool TableOnly = false);
 
 // True when confirmed: Data then holds a new path to the table (its final
 // field -1) and a new list of the marked fields; the previous ones are the

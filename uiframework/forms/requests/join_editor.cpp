@@ -7,6 +7,10 @@
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_limit.h"
+#include "descriptions/db_const.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/rs_list.h"
@@ -21,6 +25,8 @@
 #include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/forms/requests/field_pickers.h"
+#include "uiframework/forms/requests/req_tree_form.h"
+#include "uiframework/requests/dataset_table.h"
 #include "uiframework/requests/join_model.h"
 
 namespace {
@@ -28,15 +34,26 @@ constexpr const char* kActions[] = {"actAddTable", "actDelNode", "actRequest",
                                     "actDelReq",   "actName",    "actHelp"};
 constexpr char kDeleteNodeQuestion[] = "Вы действительно хотите удалить узел, со всеми подчиненными?";
 constexpr char kRemoveRequestQuestion[] = "Вы действительно хотите убрать ограничение c узла?";
+// The designer flags of the nested designers: the sub-request keeps the
+// caller's master, parameter and global flags and is edited in place; a
+// node's request belongs to its table, takes masters and global parameters
+// but no query parameters, and is edited as a copy.
+constexpr uint16_t kRootRequestFlags = 0x2F;
+constexpr uint16_t kNodeRequestFlags = 0x1B;
 
 bool Confirmed(const char* question) {
   return MessageBox(os::AnsiToOem(question), kMbKindWarning | kMbOkCancel) == kMbResultOk;
 }
 }  // namespace
 
-tJoinEditorForm::tJoinEditorForm(TCustomConnection* Connection, uint16_t Flags,
-                                 tLimitReq* Condition)
-    : connection_(Connection), flags_(Flags), condition_(Condition), form_(new TForm) {
+tJoinEditorForm::tJoinEditorForm(TCustomConnection* Connection, const tLinkSources& Links,
+                                 TDataSet* DataSet, uint16_t Flags, tLimitReq* Condition)
+    : connection_(Connection),
+      links_(Links),
+      dataSet_(DataSet),
+      flags_(Flags),
+      condition_(Condition),
+      form_(new TForm) {
   auto* own = dynamic_cast<tRSCollection*>(Condition->ReqLimit()->RSList());
   join_ = own != nullptr && own->Count() > 0
               ? CopyRSList(own)
@@ -52,6 +69,7 @@ tJoinEditorForm::tJoinEditorForm(TCustomConnection* Connection, uint16_t Flags,
   const std::pair<const char*, TComEventHandler> commands[] = {
       {"actAddTable", TComEventHandler::Bind<&tJoinEditorForm::hnd_AddTable>(this)},
       {"actDelNode", TComEventHandler::Bind<&tJoinEditorForm::hnd_DelNode>(this)},
+      {"actRequest", TComEventHandler::Bind<&tJoinEditorForm::hnd_Request>(this)},
       {"actDelReq", TComEventHandler::Bind<&tJoinEditorForm::hnd_DelReq>(this)},
       {"actName", TComEventHandler::Bind<&tJoinEditorForm::hnd_Name>(this)}};
   for (const auto& [name, handler] : commands)
@@ -117,7 +135,7 @@ void tJoinEditorForm::AddTable() {
   if (i < 0) return;
   tRSItem* parent = join_->Item(i);
   TObject* table = i == 0 ? condition_->GetTable() : parent->GetTableDescr();
-  PTransferInfo path = SelectTableFromTree(connection_, TPoint{0, 0},
+  PTransferInfo path = SelectTableFromTree(DataSetConnection(dataSet_, connection_), TPoint{0, 0},
                                            table != nullptr ? mdbapi::GetName(table) : "",
                                            nullptr, true, true);
   if (path == nullptr) return;
@@ -132,6 +150,47 @@ void tJoinEditorForm::DeleteNode() {
   DeleteJoinSubtree(join_, i);
   changed_ = true;
   Fill(0);
+}
+
+void tJoinEditorForm::EditRequest() {
+  const int i = SelectedItem();
+  if (i < 0) return;
+  if (i == 0) {
+    Owned<TObject> undo(CopyReq(condition_->ReqLimit()));
+    tRequest* edited = condition_->ReqLimit();
+    if (ExecReqForm(flags_ & kRootRequestFlags, "", connection_, links_, dataSet_, edited)) {
+      // A loaded request replaced (and freed) the sub-request.
+      if (auto* sub = dynamic_cast<tReqLimit*>(edited); sub != nullptr && sub != condition_->ReqLimit())
+        condition_->SetReqLim(sub);
+    } else {
+      if (edited != condition_->ReqLimit()) FreeObject(edited);
+      condition_->SetReqLim(static_cast<tReqLimit*>(undo.release()));
+    }
+    Fill(0);
+    return;
+  }
+  tRSItem* item = join_->Item(i);
+  if (item->Request() == nullptr) {
+    tRootReq* fresh = NewRootReq(item->GetTableDescr(), rqAnd);
+    SetReqRPL(fresh, static_cast<uint8_t>(UserAccessLevel));
+    item->SetReq(fresh);
+  }
+  // The node's request sees the other tables of the join.
+  const auto bind = [this](tRequest* request) {
+    if (auto* root = dynamic_cast<tRootReq*>(request)) root->SetFieldInfo(join_->ParamFIMethod());
+    request->ValidateRequest();
+  };
+  bind(item->Request());
+  auto* edited = static_cast<tRequest*>(CopyReq(item->Request()));
+  if (ExecReqForm(kNodeRequestFlags, "", connection_, links_, dataSet_, edited)) {
+    if (auto* root = dynamic_cast<tRootReq*>(edited)) root->SetParamRec(nullptr);
+    bind(edited);
+    item->SetReq(edited);
+  } else {
+    FreeObject(edited);
+  }
+  if (GetReqProperty(item->Request()).FirstChild == nullptr) item->SetReq(nullptr);
+  Fill(i);
 }
 
 void tJoinEditorForm::RemoveRequest() {
@@ -166,6 +225,10 @@ void tJoinEditorForm::hnd_DelNode(TComEvent& Event) {
   Event.Handled = true;
   DeleteNode();
 }
+void tJoinEditorForm::hnd_Request(TComEvent& Event) {
+  Event.Handled = true;
+  EditRequest();
+}
 void tJoinEditorForm::hnd_DelReq(TComEvent& Event) {
   Event.Handled = true;
   RemoveRequest();
@@ -192,8 +255,9 @@ bool tJoinEditorForm::Execute() {
   return true;
 }
 
-bool ExecReqJoinEditor(TCustomConnection* Connection, uint16_t Flags, tLimitReq* Condition) {
+bool ExecReqJoinEditor(TCustomConnection* Connection, const tLinkSources& Links, TDataSet* DataSet,
+                       uint16_t Flags, tLimitReq* Condition) {
   if (Condition == nullptr || Condition->ReqLimit() == nullptr) return false;
-  tJoinEditorForm editor(Connection, Flags, Condition);
+  tJoinEditorForm editor(Connection, Links, DataSet, Flags, Condition);
   return editor.Execute();
 }

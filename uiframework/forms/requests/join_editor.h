@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "core/bus/sbase_class.h"
+#include "uiframework/requests/master_links.h"
 
 class TAction;
 class TCustomConnection;
+class TDataSet;
 class TForm;
 class TTreeNode;
 class TTreeView;
@@ -23,8 +25,11 @@ inline constexpr int kImRequest = 1;
 class tJoinEditorForm : public TSBaseClass {
   KALO_CLASS(tJoinEditorForm, TSBaseClass)
  public:
-  // Contract: Condition has a sub-request.
-  tJoinEditorForm(TCustomConnection* Connection, uint16_t Flags, tLimitReq* Condition);
+  // Contract: Condition has a sub-request. Links are the designer's master
+  // sources, DataSet the dataset the request filters; both go on to the
+  // designers of the nodes' requests.
+  tJoinEditorForm(TCustomConnection* Connection, const tLinkSources& Links, TDataSet* DataSet,
+                  uint16_t Flags, tLimitReq* Condition);
   ~tJoinEditorForm() override;
 
   // Modal; OK writes the join back (Confirm), cancel discards the copy.
@@ -35,6 +40,12 @@ class tJoinEditorForm : public TSBaseClass {
   void AddTable();
   // After the warning; the root is never deleted.
   void DeleteNode();
+  // The request of the selected node in a nested designer: the root's is
+  // the sub-request itself, edited in place (cancel puts back a copy taken
+  // before); another node's is a root request on its table that sees the
+  // join's other tables, edited as a copy that replaces it on OK. A node
+  // request left without conditions is removed.
+  void EditRequest();
   void RemoveRequest();
   void EditNodeName();
   void UpdateActions();
@@ -51,11 +62,14 @@ class tJoinEditorForm : public TSBaseClass {
   bool HasConditions() const;
   void hnd_AddTable(TComEvent& Event);
   void hnd_DelNode(TComEvent& Event);
+  void hnd_Request(TComEvent& Event);
   void hnd_DelReq(TComEvent& Event);
   void hnd_Name(TComEvent& Event);
   void hnd_Update(TComEvent& Event);
 
   TCustomConnection* connection_;
+  tLinkSources links_;
+  TDataSet* dataSet_;
   uint16_t flags_;
   tLimitReq* condition_;
   tRSCollection* join_;
@@ -65,4 +79,5 @@ class tJoinEditorForm : public TSBaseClass {
 };
 
 // False for a condition without sub-request and when the user cancelled.
-bool ExecReqJoinEditor(TCustomConnection* Connection, uint16_t Flags, tLimitReq* Condition);
+bool ExecReqJoinEditor(TCustomConnection* Connection, const tLinkSources& Links, TDataSet* DataSet,
+                       uint16_t Flags, tLimitReq* Condition);

@@ -20,12 +20,16 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/exception.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/classes/dataset.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "uiframework/requests/dataset_limits.h"
+#include "uiframework/requests/dataset_table.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/input/enter_value.h"
 #include "uiframework/forms/requests/field_pickers.h"
 #include "uiframework/forms/requests/join_editor.h"
 #include "uiframework/forms/requests/popup_list.h"
+#include "uiframework/forms/requests/sample_param.h"
 #include "uiframework/forms/simple_dialog.h"
 #include "uiframework/forms/requests/value_kind.h"
 #include "uiframework/requests/condition_edits.h"
@@ -54,13 +58,60 @@ tLimitReq* AsCondition(TObject* Node) {
   return condition;
 }
 
-// The master link sources come with the request designer; until a designer
-// hands them over, no limit takes its value from a master.
-constexpr int kNoMasters = 0;
+bool IsList(RequestType Op) { return Op == slInList || Op == slNotInList; }
+
+// The value type and size a limit of the condition takes.
+struct tLimitFormat {
+  DataType Type;
+  int Size;
+};
+tLimitFormat LimitFormat(tLimitReq* Condition, bool High) {
+  const tReqProperty prop = GetReqProperty(Condition);
+  const RequestType op = Condition->LimitOp();
+  const DataType type = LimitType(op, prop.FieldType, !High);
+  return {type, static_cast<int>(LimitSpec(op, type, prop.FieldSpec) & 0xFFFF)};
+}
+
+// The default name of a new query parameter: what the comparison counts or
+// matches, else the class of the condition's field (typed false).
+std::string DefaultParamName(tLimitReq* Condition, bool High, bool& Typed) {
+  const RequestType op = Condition->LimitOp();
+  Typed = true;
+  if (op == slWildCard || op == slWildCase || op == slFullTextSearch) return "Маска";
+  if (op == slEntryInList || op == slNotEntryInList) return "Кол-во";
+  if (op == slSound && !High) return "Степень";
+  Typed = false;
+  const int field = Condition->FieldNo();
+  return field > 0 ? mdbapi::FieldClass(Condition->GetTable(), field) : std::string();
+}
 
 }  // namespace
 
 tReqEditor::tReqEditor(TTreeView* Tree, uint16_t Flags) : tree_(Tree), flags_(Flags) {}
+
+tRootReq* tReqEditor::GetRootRequest() const {
+  return root_ != nullptr ? root_->GetRoot() : nullptr;
+}
+
+TCustomConnection* tReqEditor::GetDBConnection() const {
+  return DataSetConnection(dataSet_, connection_);
+}
+
+std::vector<TDataSource*> tReqEditor::UsableLinks(DataType Type, int Size, bool List) const {
+  if ((flags_ & kReqMasters) == 0) return {};
+  return UsableMasters(links_, Type, Size, List);
+}
+
+tLimitSources tReqEditor::Sources() const {
+  tLimitSources sources;
+  if ((flags_ & kReqMasters) != 0) sources.Masters = links_;
+  sources.Detail = dataSet_;
+  if (tRootReq* root = GetRootRequest()) {
+    if ((flags_ & kReqParams) != 0) sources.Params = root->ParamRec();
+    if ((flags_ & kReqGlobalParams) != 0) sources.Globals = root->FieldInfo();
+  }
+  return sources;
+}
 
 void tReqEditor::EditItem(TObject* Node, int Code, TPoint Point) {
   tRequest* req = EditedNode(Node);
@@ -83,13 +134,13 @@ void tReqEditor::EditItem(TObject* Node, int Code, TPoint Point) {
       EditLimitOp(req, Point);
       break;
     case 5: case 6: case 7: case 9: case 10:
-      EditLimit(req, false);
+      EditLimit(req, false, Code, Point);
       break;
     case 8:
       EditLimitType(req, false, Point);
       break;
     case 21: case 22: case 23: case 25: case 26:
-      EditLimit(req, true);
+      EditLimit(req, true, Code, Point);
       break;
     case 24:
       EditLimitType(req, true, Point);
@@ -175,8 +226,13 @@ void tReqEditor::EditOracleLogicRequestOptions(TObject* Node) {
 void tReqEditor::EditReqLimit(TObject* Node) {
   auto* condition = dynamic_cast<tLimitReq*>(Node);
   if (condition == nullptr || condition->ReqLimit() == nullptr) RefuseEdit();
-  if (!ExecReqJoinEditor(GetDBConnection(), flags_, condition)) RefuseEdit();
-  CorrectLimits(condition);
+  Owned<TObject> undo(CopyReq(condition->ReqLimit()));
+  if (!ExecReqJoinEditor(GetDBConnection(), links_, dataSet_, flags_, condition)) {
+    // The nested designers edited the sub-request in place.
+    condition->SetReqLim(static_cast<tReqLimit*>(undo.release()));
+    RefuseEdit();
+  }
+  CorrectLimits(condition, Sources());
 }
 
 void tReqEditor::EditTypeOp(TObject* Node, TPoint Point) {
@@ -184,7 +240,8 @@ void tReqEditor::EditTypeOp(TObject* Node, TPoint Point) {
   const int current = ConditionKind(condition);
   const int chosen = SelectAction(Point, kConditionKinds, 4, current, ItemSetOf({0, 1, 2, 3}));
   if (chosen < 0 || chosen == current) RefuseEdit();
-  if (!ChangeConditionKind(condition, static_cast<tConditionKind>(chosen))) RefuseEdit();
+  if (!ChangeConditionKind(condition, static_cast<tConditionKind>(chosen), Sources()))
+    RefuseEdit();
 }
 
 void tReqEditor::EditFields(TObject* Node, TPoint Point) {
@@ -214,7 +271,7 @@ void tReqEditor::EditFields(TObject* Node, TPoint Point) {
     if (path == nullptr) RefuseEdit();
     condition->SetUpTransfer(path);
   }
-  FitConditionToField(condition, kNoMasters);
+  FitConditionToField(condition, Sources());
 }
 
 void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
@@ -225,7 +282,11 @@ void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
     if (chosen < 0) RefuseEdit();
     SetFunctionComparison(condition, chosen);
   } else {
-    const TItemSet ops = AllowedLimitOps(condition, kNoMasters);
+    const tReqProperty prop = GetReqProperty(condition);
+    const int lists = CheckLinks(
+        prop.FieldType, static_cast<int>(LimitSpec(slInList, prop.FieldType, prop.FieldSpec) & 0xFFFF),
+        true);
+    const TItemSet ops = AllowedLimitOps(condition, lists);
     TItemSet shown;
     for (int op = 0; op <= slFullTextSearch; ++op)
       if (ops.test(op)) shown.set(op2st(static_cast<RequestType>(op), false));
@@ -237,7 +298,7 @@ void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
   condition->SetUp();
   const RequestType op = condition->LimitOp();
   if (condition->Invalid())
-    CorrectLimits(condition);
+    CorrectLimits(condition, Sources());
   else if (op == slWildCard || op == slWildCase || op == slFullTextSearch)
     CorrectStrOpLimit(condition);
 }
@@ -245,49 +306,128 @@ void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
 void tReqEditor::EditLimitType(TObject* Node, bool High, TPoint Point) {
   tLimitReq* condition = AsCondition(Node);
   tLimit* old = High ? condition->HiLimit() : condition->LoLimit();
-  const tReqProperty prop = GetReqProperty(condition);
   const RequestType op = condition->LimitOp();
-  const DataType type = LimitType(op, prop.FieldType, !High);
-  const uint32_t size = LimitSpec(op, type, prop.FieldSpec) & 0xFFFF;
+  const auto [type, size] = LimitFormat(condition, High);
   tLimitKindContext context;
   context.Op = op;
   context.ValueType = type;
-  context.Masters = kNoMasters;
-  context.ParamFields = CheckParam(type, static_cast<int>(size));
+  context.Masters = CheckLinks(type, size, IsList(op));
+  context.ParamFields = CheckParam(type, size);
   context.Flags = flags_;
-  if ((flags_ & kReqGlobalParams) != 0 && root_ != nullptr) {
+  if ((flags_ & kReqGlobalParams) != 0 && GetRootRequest() != nullptr) {
     int index = -1;
     context.GlobalParams = static_cast<int>(
-        GetGParamList(root_->FieldInfo(), ItemSetOf({type}), static_cast<int>(size), index, "")
-            .size());
+        GetGParamList(GetRootRequest()->FieldInfo(), ItemSetOf({type}), size, index, "").size());
   }
   const int current = old != nullptr ? old->Style() : lmValue;
   const int chosen = SelectAction(Point, kLimitKinds, 6, current, EnabledLimitType(context));
   if (chosen < 0 || chosen == current) RefuseEdit();
-  tLimit* fresh = CreateDefLimit(op, High, static_cast<LimitStyle>(chosen), size, type);
-  if (fresh == nullptr) RefuseEdit();  // parameter and master limits come with their pickers
+  tLimit* fresh =
+      NewLimit(condition, High, static_cast<LimitStyle>(chosen), static_cast<uint32_t>(size), type);
+  if (fresh == nullptr) RefuseEdit();
   if (High)
     condition->SetHiLimit(fresh);
   else
     condition->SetLoLimit(fresh);
 }
 
-void tReqEditor::EditLimit(TObject* Node, bool High) {
+tLimit* tReqEditor::NewLimit(tLimitReq* Condition, bool High, LimitStyle Kind, uint32_t Size,
+                             DataType Type) {
+  if (Kind == lmValue && (Type == indCode || Type == indRecordId)) {
+    // A typed code or record identifier keeps the field's code settings.
+    const tReqProperty prop = GetReqProperty(Condition);
+    if (prop.FieldType == Type) Size |= prop.FieldSpec & 0xFFFF0000u;
+  }
+  if (Kind != lmParam)
+    return CreateDefLimit(Condition->LimitOp(), High, Kind, Size, Type, Sources());
+  bool typed = true;
+  const std::string name = DefaultParamName(Condition, High, typed);
+  const int field = SampleParam(GetRootRequest(), Type, static_cast<int>(Size), name, name, typed,
+                                (flags_ & kReqNewParams) != 0);
+  tIARecord* record = GetRootRequest() != nullptr ? GetRootRequest()->ParamRec() : nullptr;
+  if (field <= 0 || record == nullptr) return nullptr;
+  return new tParamLimit(High ? lfHigh : 0, record->FieldName(static_cast<int16_t>(field)));
+}
+
+void tReqEditor::EditLimit(TObject* Node, bool High, int Code, TPoint Point) {
   tLimitReq* condition = AsCondition(Node);
   tLimit* limit = High ? condition->HiLimit() : condition->LoLimit();
   if (limit == nullptr) RefuseEdit();
-  if (limit->Style() == lmValue) {
-    tLimit* fresh = EnterValue(condition, limit);
-    if (High)
-      condition->SetHiLimit(fresh);
-    else
-      condition->SetLoLimit(fresh);
+  const auto [type, size] = LimitFormat(condition, High);
+  switch (limit->Style()) {
+    case lmValue: {
+      tLimit* fresh = EnterValue(condition, limit);
+      if (High)
+        condition->SetHiLimit(fresh);
+      else
+        condition->SetLoLimit(fresh);
+      return;
+    }
+    case lmRel: {
+      tRelLimitForm form(GetRootRequest(), flags_, GetLimProperty(limit));
+      if (!form.ShowForm()) RefuseEdit();
+      SetLimProperty(limit, form.LimProperty());
+      return;
+    }
+    case lmParam: {
+      auto* param = static_cast<tParamLimit*>(limit);
+      tRootReq* root = GetRootRequest();
+      const std::string name = SelectRecordField(Point, root != nullptr ? root->ParamRec() : nullptr,
+                                                 param->ParamName(), ItemSetOf({type}), size);
+      if (name.empty()) RefuseEdit();
+      param->SetParamName(name);
+      return;
+    }
+    case lmGParam: {
+      auto* param = static_cast<tGParamLimit*>(limit);
+      tRootReq* root = GetRootRequest();
+      int index = -1;
+      TStringList names;
+      for (const std::string& name :
+           GetGParamList(root != nullptr ? root->FieldInfo() : tFieldInfoMethod{},
+                         ItemSetOf({type}), size, index, param->ParamName()))
+        names.Add(name);
+      const int chosen = ShowSelectItemForm(Point, &names, index);
+      if (chosen < 0) RefuseEdit();
+      param->SetParamName(names.Get(chosen));
+      return;
+    }
+    case lmLink:
+      EditMasterLimit(condition, High, Code == 7 || Code == 23, Point);
+      return;
+    default:
+      RefuseEdit();
+  }
+}
+
+void tReqEditor::EditMasterLimit(tLimitReq* Condition, bool High, bool SourcePart, TPoint Point) {
+  auto* limit = dynamic_cast<tADataSetLimit*>(High ? Condition->HiLimit() : Condition->LoLimit());
+  if (limit == nullptr) RefuseEdit();
+  const auto [type, size] = LimitFormat(Condition, High);
+  const bool list = IsList(Condition->LimitOp());
+  if (SourcePart) {
+    const std::vector<TDataSource*> masters = UsableLinks(type, size, list);
+    TStringList names;
+    for (TDataSource* master : masters) names.Add(GetDataSourceNameInRequests(master));
+    const auto at = std::find(masters.begin(), masters.end(), limit->MasterDataSource());
+    const int chosen = ShowSelectItemForm(
+        Point, &names, at != masters.end() ? static_cast<int>(at - masters.begin()) : -1);
+    if (chosen < 0) RefuseEdit();
+    TDataSource* master = masters[static_cast<size_t>(chosen)];
+    const std::vector<std::string> fields =
+        DataSetFieldNames(master->DataSet(), ItemSetOf({type}), size, list);
+    if (fields.empty()) RefuseEdit();
+    limit->SetMasterFieldName(fields.front());
+    limit->SetMasterDataSource(master);
     return;
   }
-  if (limit->Style() != lmRel) RefuseEdit();  // parameter and master values come with their pickers
-  tRelLimitForm form(root_, flags_, GetLimProperty(limit));
-  if (!form.ShowForm()) RefuseEdit();
-  SetLimProperty(limit, form.LimProperty());
+  TDataSource* master = limit->MasterDataSource();
+  if (master == nullptr || master->DataSet() == nullptr) RefuseEdit();
+  std::string name = limit->MasterFieldName();
+  if (!SelectDataSetField(Point, master->DataSet(), name, ItemSetOf({type}), size, list) ||
+      name.empty())
+    RefuseEdit();
+  limit->SetMasterFieldName(name);
 }
 
 tLimit* tReqEditor::EnterValue(tLimitReq* Condition, tLimit* Limit) const {
@@ -302,6 +442,10 @@ tLimit* tReqEditor::EnterValue(tLimitReq* Condition, tLimit* Limit) const {
   tMemRecord record(1, kValueTitle, "");
   record.AddField(type, static_cast<uint16_t>(width),
                   field > 0 ? mdbapi::FieldName(table, field) : "1", kValueTitle, "");
+  // A code or record identifier is entered in the form its limit keeps.
+  if (type == indCode || type == indRecordId)
+    record.SetInfo(1, FieldInfoType{static_cast<uint8_t>(Limit->Spec() >> 16),
+                                    static_cast<uint8_t>(Limit->Spec() >> 24)});
   record.AllocateRecord();
   std::vector<char> bytes(record.FieldLen(1) + 1u, '\0');
   if (const void* value = Limit->GetValueAddr())
@@ -318,8 +462,8 @@ tLimit* tReqEditor::EnterValue(tLimitReq* Condition, tLimit* Limit) const {
 }
 
 int tReqEditor::CheckParam(DataType Type, int Size) const {
-  if ((flags_ & kReqParams) == 0 || root_ == nullptr) return 0;
-  tIARecord* record = root_->ParamRec();
+  if ((flags_ & kReqParams) == 0 || GetRootRequest() == nullptr) return 0;
+  tIARecord* record = GetRootRequest()->ParamRec();
   if (record == nullptr) return 0;
   const TItemSet types = ItemSetOf({Type});
   int count = 0;

@@ -7,15 +7,20 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/bus/sbase_class.h"
 #include "descriptions/db_const.h"
 #include "platform/widgets/point.h"
+#include "uiframework/requests/condition_edits.h"
+#include "uiframework/requests/master_links.h"
 
 class TCustomConnection;
+class TDataSet;
 class TTreeView;
 class tLimit;
 class tLimitReq;
+class tRequest;
 class tRootReq;
 
 inline constexpr char kOracleOptionsFrame[] = "{212E7ABA-81E7-4FFC-943C-551D3A08BD51}";
@@ -31,10 +36,20 @@ class tReqEditor : public TSBaseClass {
  public:
   tReqEditor(TTreeView* Tree, uint16_t Flags);
 
-  void SetRootRequest(tRootReq* Request) { root_ = Request; }
-  tRootReq* GetRootRequest() const { return root_; }
+  // The edited root: a root request or a condition's sub-request.
+  void SetRootRequest(tRequest* Request) { root_ = Request; }
+  tRequest* EditedRoot() const { return root_; }
+  // The root request that owns the parameter record and the global
+  // parameters: the edited root's own root.
+  tRootReq* GetRootRequest() const;
   void SetConnection(TCustomConnection* Connection) { connection_ = Connection; }
-  TCustomConnection* GetDBConnection() const { return connection_; }
+  // The master link sources (flag 2) and the dataset the requests filter.
+  void SetLinkSources(const tLinkSources& Sources) { links_ = Sources; }
+  const tLinkSources& LinkSources() const { return links_; }
+  void SetDataSet(TDataSet* DataSet) { dataSet_ = DataSet; }
+  TDataSet* DataSet() const { return dataSet_; }
+  // The dataset's connection when it names one, else the designer's.
+  TCustomConnection* GetDBConnection() const;
   uint16_t Flags() const { return flags_; }
 
   // The dispatch by edit code; the root is reset after every handled code.
@@ -59,23 +74,40 @@ class tReqEditor : public TSBaseClass {
   // (code 3; the fields of a join are refused), the comparison (code 4), the kind of the first or second
   // limit (codes 8 and 24) and its value (codes 5 to 10 and 21 to 26): a
   // typed value in the dialog "Введите значение", a relative date in its
-  // form.
+  // form, a parameter or a global parameter from a list, a master's field
+  // or (codes 7 and 23, the link's source part) the master itself.
   void EditTypeOp(TObject* Node, TPoint Point);
   void EditFields(TObject* Node, TPoint Point);
   void EditLimitOp(TObject* Node, TPoint Point);
   void EditLimitType(TObject* Node, bool High, TPoint Point);
-  void EditLimit(TObject* Node, bool High);
+  void EditLimit(TObject* Node, bool High, int Code, TPoint Point);
 
   // The parameter record's fields that pass the type test (0 without the
   // parameter flag).
   int CheckParam(DataType Type, int Size) const;
+  // The link sources whose dataset offers a field of the type and size (for
+  // the list comparisons: whose table does), in their order; none without
+  // the master flag.
+  std::vector<TDataSource*> UsableLinks(DataType Type, int Size, bool List) const;
+  int CheckLinks(DataType Type, int Size, bool List) const {
+    return static_cast<int>(UsableLinks(Type, Size, List).size());
+  }
+  // The sources the designer flags open to the limits.
+  tLimitSources Sources() const;
 
  private:
   // The new typed value the user entered for Limit; cancel: EAbort.
   tLimit* EnterValue(tLimitReq* Condition, tLimit* Limit) const;
+  // The default limit of a kind; a query parameter is found or (flag 0x40)
+  // made through the parameter dialog. None when there is no source.
+  tLimit* NewLimit(tLimitReq* Condition, bool High, LimitStyle Kind, uint32_t Size, DataType Type);
+  // A master limit's source (SourcePart) or field in their popups.
+  void EditMasterLimit(tLimitReq* Condition, bool High, bool SourcePart, TPoint Point);
 
   TTreeView* tree_;
   uint16_t flags_;
-  tRootReq* root_ = nullptr;
+  tRequest* root_ = nullptr;
   TCustomConnection* connection_ = nullptr;
+  tLinkSources links_;
+  TDataSet* dataSet_ = nullptr;
 };

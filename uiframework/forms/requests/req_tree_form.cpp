@@ -11,7 +11,6 @@
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
-#include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_params.h"
 #include "descriptions/db_const.h"
 #include "dblayer/requests/req_api_exec.h"
@@ -37,6 +36,7 @@
 #include "uiframework/forms/requests/int_record_designer.h"
 #include "uiframework/forms/requests/req_editor.h"
 #include "uiframework/forms/requests/req_tree_view.h"
+#include "uiframework/forms/requests/sample_param.h"
 #include "uiframework/forms/requests/tree_links.h"
 #include "uiframework/forms/task_dialog.h"
 #include "uiframework/input/data_utils.h"
@@ -158,6 +158,13 @@ tReqTreeForm::~tReqTreeForm() {
   FreeObject(roots_);
 }
 
+void tReqTreeForm::SetLinkSources(const tLinkSources& Links) { editor_->SetLinkSources(Links); }
+
+void tReqTreeForm::SetDataSet(TDataSet* DataSet) {
+  editor_->SetDataSet(DataSet);
+  if (connection_ == nullptr) connection_ = editor_->GetDBConnection();
+}
+
 TAction* tReqTreeForm::Action(const char* Name) const {
   return FindComponentOfClass<TAction>(form_, Name);
 }
@@ -168,7 +175,7 @@ void tReqTreeForm::AddRoot(const std::string& Name, tRequest* Request, bool Owne
   roots_->AddObject(Name, Request);
   if (Owned) owned_.insert(Request);
   view_->AddReqTree(Request, GetRequestTitle(Name));
-  if (roots_->Count() == 1) editor_->SetRootRequest(dynamic_cast<tRootReq*>(Request));
+  if (roots_->Count() == 1) editor_->SetRootRequest(Request);
   UpdateActions();
 }
 
@@ -208,7 +215,7 @@ void tReqTreeForm::ReplaceRoot(int Index, tRequest* Request) {
   roots_->PutObject(Index, Request);
   owned_.insert(Request);
   view_->ResetReqTree(old, Request);
-  if (editor_->GetRootRequest() == old) editor_->SetRootRequest(dynamic_cast<tRootReq*>(Request));
+  if (editor_->EditedRoot() == old) editor_->SetRootRequest(Request);
   owned_.erase(old);
   FreeObject(old);
   Refresh(Index);
@@ -224,7 +231,7 @@ void tReqTreeForm::ClickLink(tRequest* Node, int Index, TPoint Point) {
   while (node != nullptr && node->Parent() != nullptr) node = node->Parent();
   int root = node != nullptr ? roots_->IndexOfObject(view_->GetNodeReq(node)) : CurrentRoot();
   if (root < 0) root = CurrentRoot();
-  editor_->SetRootRequest(dynamic_cast<tRootReq*>(Root(root)));
+  editor_->SetRootRequest(Root(root));
   try {
     editor_->EditItem(Node, code, Point);
   } catch (const EAbort&) {
@@ -333,8 +340,7 @@ void tReqTreeForm::EditParams() {
   Owned<TObject> undo(CopyReq(root));
   const std::string caption =
       Format("Параметры запроса (%s)", GetRequestTitle(roots_->Get(index)).c_str());
-  tIntRecordDesigner designer(connection_, root->ParamRec(), caption,
-                              mdbapi::SchemaOf(root->GetTable()));
+  tIntRecordDesigner designer(connection_, root->ParamRec(), caption, ParamSchema(root));
   paramsRoot_ = root;
   InstallEventHandler(&designer, kEvRecordChanging,
                       TComEventHandler::Bind<&tReqTreeForm::hnd_ParamChanging>(this));
@@ -481,7 +487,7 @@ bool tReqTreeForm::Execute() {
 }
 
 bool ExecReqForm(uint16_t Flags, const std::string& Caption, TCustomConnection* Connection,
-                 tRequest*& Request) {
+                 const tLinkSources& Links, TDataSet* DataSet, tRequest*& Request) {
   if (Request == nullptr) return false;
   std::string caption = Caption;
   if (caption.empty()) {
@@ -489,6 +495,8 @@ bool ExecReqForm(uint16_t Flags, const std::string& Caption, TCustomConnection* 
     GetDefaultName(file, caption, Request);
   }
   tReqTreeForm form(Flags, caption, Connection);
+  form.SetLinkSources(Links);
+  form.SetDataSet(DataSet);
   const bool copy = (Flags & kReqEditCopy) != 0;
   tRequest* edited = copy ? static_cast<tRequest*>(CopyReq(Request)) : Request;
   form.AddRoot(kRootTitle, edited, copy);
@@ -501,7 +509,8 @@ bool ExecReqForm(uint16_t Flags, const std::string& Caption, TCustomConnection* 
 }
 
 bool ExecListReqForm(TStringList* Requests, const std::string& Caption,
-                     TCustomConnection* Connection, uint16_t Flags) {
+                     TCustomConnection* Connection, uint16_t Flags, TDataSet* DataSet,
+                     const tLinkSources& Links) {
   if (Requests == nullptr || Requests->Count() == 0) return false;
   std::string caption = Caption;
   if (caption.empty()) {
@@ -509,6 +518,8 @@ bool ExecListReqForm(TStringList* Requests, const std::string& Caption,
     GetDefaultName(file, caption, Requests->GetObject(0));
   }
   tReqTreeForm form(Flags, caption, Connection);
+  form.SetLinkSources(Links);
+  form.SetDataSet(DataSet);
   for (int i = 0; i < Requests->Count(); ++i)
     form.AddRoot(Requests->Get(i), static_cast<tRequest*>(Requests->GetObject(i)), false);
   const bool ok = form.Execute();
@@ -525,7 +536,9 @@ void AnswerExecReqForm(void*, TComEvent& Event) {
   auto* request = dynamic_cast<tRequest*>(data->Request);
   if (request == nullptr) return;
   Event.Handled = true;
-  data->Result = ExecReqForm(static_cast<uint16_t>(data->Mode), data->Name, data->Connection, request);
+  data->Result = ExecReqForm(static_cast<uint16_t>(data->Mode), data->Name, data->Connection,
+                             data->LinkSources != nullptr ? *data->LinkSources : tLinkSources{},
+                             data->DataSet, request);
   data->Request = request;
 }
 

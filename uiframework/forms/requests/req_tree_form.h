@@ -11,9 +11,11 @@
 
 #include "core/bus/sbase_class.h"
 #include "platform/widgets/point.h"
+#include "uiframework/requests/master_links.h"
 
 class TAction;
 class TCustomConnection;
+class TDataSet;
 class TForm;
 class TStream;
 class TStringList;
@@ -57,6 +59,11 @@ class tReqTreeForm : public TSBaseClass {
  public:
   tReqTreeForm(uint16_t Flags, const std::string& Caption, TCustomConnection* Connection);
   ~tReqTreeForm() override;
+
+  // The master sources the limits may take values from (flag 2) and the
+  // dataset the requests filter; the editor and nested designers get them.
+  void SetLinkSources(const tLinkSources& Links);
+  void SetDataSet(TDataSet* DataSet);
 
   // A root under Name (shown under its title). Owned: freed with the form
   // unless taken back.
@@ -126,16 +133,24 @@ class tReqTreeForm : public TSBaseClass {
 };
 
 // Edits one request (none: false). The caption defaults to the request's
-// default title. With flag 0x10 a copy is edited and replaces Request only
-// on OK; without it the edits are made in place and Request receives the
-// current root also on cancel. True on OK.
+// default title, the connection to the dataset's. With flag 0x10 a copy is
+// edited and replaces Request only on OK; without it the edits are made in
+// place and Request receives the current root also on cancel. Links are
+// the master sources of flag 2, DataSet the dataset the request filters.
+// True on OK.
 bool ExecReqForm(uint16_t Flags, const std::string& Caption, TCustomConnection* Connection,
-                 tRequest*& Request);
+                 const tLinkSources& Links, TDataSet* DataSet, tRequest*& Request);
+// The same without master sources and dataset.
+inline bool ExecReqForm(uint16_t Flags, const std::string& Caption, TCustomConnection* Connection,
+                        tRequest*& Request) {
+  return ExecReqForm(Flags, Caption, Connection, {}, nullptr, Request);
+}
 // Edits a list of name → request (names in Names, requests as its
 // objects); the list receives the designer's roots whether or not the user
 // confirmed. True on OK.
 bool ExecListReqForm(TStringList* Requests, const std::string& Caption,
-                     TCustomConnection* Connection, uint16_t Flags);
+                     TCustomConnection* Connection, uint16_t Flags, TDataSet* DataSet = nullptr,
+                     const tLinkSources& Links = {});
 
 // Answers the application's "edit a request in the designer"
 // (browser_services.h) with ExecReqForm; false removes the answer.

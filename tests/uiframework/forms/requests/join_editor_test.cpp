@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/req_api_build.h"
@@ -12,6 +16,9 @@
 #include "platform/widgets/views.h"
 #include "tests/dblayer/requests/request_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "descriptions/components/component_utils.h"
+#include "core/sys/message_box.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/shown_messages.h"
 #include "tests/uiframework/requests/join_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -44,7 +51,7 @@ class JoinEditorTest : public WidgetsTest {
 };
 
 TEST_F(JoinEditorTest, TreeFollowsTheJoinAndTheActionsTheSelection) {
-  tJoinEditorForm editor(nullptr, 0, cond);
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
   TTreeNodes* nodes = editor.Tree()->Items();
   ASSERT_EQ(nodes->Count(), 3);
   TTreeNode* top = nodes->GetFirstNode();
@@ -72,7 +79,7 @@ TEST_F(JoinEditorTest, TreeFollowsTheJoinAndTheActionsTheSelection) {
 TEST_F(JoinEditorTest, DeletingATableNodeRemovesItsSubtreeOnlyFromTheCopyUntilConfirmed) {
   ShownMessages messages;
   {
-    tJoinEditorForm editor(nullptr, 0, cond);
+    tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
     editor.Tree()->SetSelected(editor.Tree()->Items()->GetFirstNode()->Item(0));
     editor.DeleteNode();
     ASSERT_EQ(messages.texts.size(), 1u);
@@ -82,7 +89,7 @@ TEST_F(JoinEditorTest, DeletingATableNodeRemovesItsSubtreeOnlyFromTheCopyUntilCo
     EXPECT_TRUE(editor.Changed());
   }  // not confirmed
   EXPECT_EQ(Join()->Count(), 3);
-  tJoinEditorForm editor(nullptr, 0, cond);
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
   editor.Tree()->SetSelected(editor.Tree()->Items()->GetFirstNode()->Item(0));
   editor.DeleteNode();
   editor.Confirm();
@@ -94,7 +101,7 @@ TEST_F(JoinEditorTest, DeletingATableNodeRemovesItsSubtreeOnlyFromTheCopyUntilCo
 
 TEST_F(JoinEditorTest, ConfirmingWithoutChangesKeepsFieldAndComparison) {
   cond->SetLimitOp(slNotEntryInList);
-  tJoinEditorForm editor(nullptr, 0, cond);
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
   editor.Confirm();
   EXPECT_EQ(cond->LimitOp(), slNotEntryInList);
   EXPECT_EQ(cond->FieldNo(), gAge);
@@ -103,7 +110,7 @@ TEST_F(JoinEditorTest, ConfirmingWithoutChangesKeepsFieldAndComparison) {
 
 TEST_F(JoinEditorTest, RemovingTheRootRequestClearsTheSubRequestAndItsPicture) {
   ShownMessages messages;
-  tJoinEditorForm editor(nullptr, 0, cond);
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0, cond);
   editor.RemoveRequest();
   EXPECT_EQ(GetReqProperty(cond->ReqLimit()).FirstChild, nullptr);
   EXPECT_EQ(editor.Tree()->Items()->GetFirstNode()->ImageIndex(), kImTableWindow);
@@ -113,8 +120,92 @@ TEST_F(JoinEditorTest, RemovingTheRootRequestClearsTheSubRequestAndItsPicture) {
 TEST_F(JoinEditorTest, NoSubRequestOpensNothing) {
   tLimitReq* plain =
       static_cast<tLimitReq*>(NewRequest(root.get(), slEqual, nullptr, gAge, nullptr, nullptr));
-  EXPECT_FALSE(ExecReqJoinEditor(nullptr, 0, plain));
-  EXPECT_FALSE(ExecReqJoinEditor(nullptr, 0, nullptr));
+  EXPECT_FALSE(ExecReqJoinEditor(nullptr, {}, nullptr, 0, plain));
+  EXPECT_FALSE(ExecReqJoinEditor(nullptr, {}, nullptr, 0, nullptr));
+}
+
+// The nested designer's step: deletes the first node under its root
+// (Delete), saves a picture (Png), then closes with Result.
+std::function<void(TCustomForm*)> Designer(bool Delete, TModalResult Result,
+                                           const std::string& Png = {},
+                                           const std::string& Dir = {}) {
+  return [=](TCustomForm* form) {
+    EXPECT_EQ(form->Name(), "ReqTreeForm");
+    if (!Png.empty()) EXPECT_TRUE(viewertest::SavePng(form->Widget(), Dir, Png));
+    if (Delete) {
+      auto* tree = FindComponentOfClass<TTreeView>(form, "ReqTree");
+      tree->SetSelected(tree->Items()->GetFirstNode()->Item(0));
+      FindComponentOfClass<TAction>(form, "actDel")->Execute();
+    }
+    form->SetModalResult(Result);
+  };
+}
+
+TEST_F(JoinEditorTest, TheRootsRequestIsTheSubRequestEditedInPlaceAndCancelPutsItBack) {
+  TempDir dir;
+  ModalScript script({Designer(true, mrCancel, "nested_designer.png", dir.path()),
+                      Designer(true, mrOk)});
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0x6F, cond);
+  editor.Action("actRequest")->Execute();
+  ASSERT_NE(cond->ReqLimit(), nullptr);
+  EXPECT_NE(GetReqProperty(cond->ReqLimit()).FirstChild, nullptr) << "the copy taken before";
+  EXPECT_EQ(editor.Tree()->Items()->GetFirstNode()->ImageIndex(), kImRequest);
+  editor.EditRequest();
+  EXPECT_EQ(script.Done(), 2u);
+  ASSERT_NE(cond->ReqLimit(), nullptr);
+  EXPECT_EQ(GetReqProperty(cond->ReqLimit()).FirstChild, nullptr);
+  EXPECT_EQ(editor.Tree()->Items()->GetFirstNode()->ImageIndex(), kImTableWindow);
+  EXPECT_FALSE(editor.Action("actDelReq")->Enabled());
+}
+
+TEST_F(JoinEditorTest, ANodesRequestSeesTheJoinAndIsRemovedWhenLeftWithoutConditions) {
+  // The unused parameter of the node's request is kept when the designer
+  // closes; the join editor then drops the record.
+  static int questions;
+  questions = 0;
+  struct KeepUnused {
+    TMessageBoxWindowProc saved = MessageBoxWindowProc;
+    KeepUnused() {
+      MessageBoxWindowProc = [](const std::string&, int, int) {
+        ++questions;
+        return kMbResultNo;
+      };
+    }
+    ~KeepUnused() { MessageBoxWindowProc = saved; }
+  } keepUnused;
+  ModalScript script({Designer(false, mrOk), Designer(false, mrOk), Designer(true, mrOk)});
+  tJoinEditorForm editor(nullptr, {}, nullptr, 0x6F, cond);
+  TTreeNode* rooms = editor.Tree()->Items()->GetFirstNode()->Item(0);
+  editor.Tree()->SetSelected(rooms);
+  // A new request without conditions is not kept.
+  editor.EditRequest();
+  EXPECT_EQ(editor.Join()->Item(1)->Request(), nullptr);
+  EXPECT_EQ(editor.Tree()->Items()->GetFirstNode()->Item(0)->ImageIndex(), kImTableWindow);
+
+  tRootReq* own = NewRootReq(db.Rooms(), rqAnd);
+  NewRequest(own, slEqual, nullptr, rFloor, Int(2), nullptr);
+  auto params = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
+  params->AddField(indInteger, 0, "П1", "", "");
+  params->AllocateRecord();
+  own->SetParamRec(params.release());
+  editor.Join()->Item(1)->SetReq(own);
+  editor.Tree()->SetSelected(editor.Tree()->Items()->GetFirstNode()->Item(0));
+  editor.EditRequest();
+  auto* edited = dynamic_cast<tRootReq*>(editor.Join()->Item(1)->Request());
+  ASSERT_NE(edited, nullptr);
+  EXPECT_NE(edited, own) << "a copy replaced it";
+  EXPECT_EQ(edited->ParamRec(), nullptr);
+  EXPECT_EQ(edited->FieldInfo().Data, editor.Join()) << "it asks the join about fields";
+  EXPECT_EQ(editor.Tree()->Items()->GetFirstNode()->Item(0)->ImageIndex(), kImRequest);
+
+  editor.Tree()->SetSelected(editor.Tree()->Items()->GetFirstNode()->Item(0));
+  editor.EditRequest();
+  EXPECT_EQ(script.Done(), 3u);
+  EXPECT_EQ(editor.Join()->Item(1)->Request(), nullptr) << "cleared in the designer";
+  EXPECT_EQ(editor.Tree()->Items()->GetFirstNode()->Item(0)->ImageIndex(), kImTableWindow);
+  editor.Confirm();
+  EXPECT_EQ(Join()->Item(1)->Request(), nullptr);
+  EXPECT_EQ(questions, 1);
 }
 
 }  // namespace

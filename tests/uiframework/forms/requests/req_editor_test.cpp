@@ -4,16 +4,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/text/short_str.h"
+#include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/req_limit.h"
@@ -23,10 +23,11 @@
 #include "tests/support/db_table_dataset.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/library_start.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/requests/condition_edits.h"
+#include "uiframework/requests/dataset_limits.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_storage.h"
-#include "platform/widgets/qt_text.h"
 #include "platform/rtl/exception.h"
 #include "platform/widgets/forms.h"
 #include "tests/dblayer/requests/request_db.h"
@@ -36,32 +37,13 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
+#include "tests/uiframework/forms/requests/popup_answer.h"
 
 namespace {
 
 using namespace dbtest;
 
-// Once the popup list is up: records its lines, saves it as Png (when
-// given) and picks the line Pick (none: Escape).
-void AnswerPopup(std::vector<std::string>* Lines, const std::string& Pick,
-                 const std::string& Png = {}, const std::string& Dir = {}) {
-  QTimer::singleShot(0, [=] {
-    QWidget* popup = QApplication::activePopupWidget();
-    ASSERT_NE(popup, nullptr);
-    auto* list = popup->findChild<QListWidget*>();
-    ASSERT_NE(list, nullptr);
-    int row = -1;
-    for (int i = 0; i < list->count(); ++i) {
-      const std::string line = FromQString(list->item(i)->text());
-      Lines->push_back(line);
-      if (line == Pick) row = i;
-    }
-    if (!Png.empty()) EXPECT_TRUE(viewertest::SavePng(popup, Dir, Png));
-    if (row >= 0) list->setCurrentRow(row);
-    QKeyEvent key(QEvent::KeyPress, row >= 0 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(popup->focusWidget(), &key);
-  });
-}
+using popuptest::AnswerPopup;
 
 class ReqEditorTest : public WidgetsTest {
  protected:
@@ -303,6 +285,148 @@ TEST_F(ReqEditorConditionTest, ComparisonKindsAndValuesOfConditions) {
   GetReadyForEdit(back.get());
   Sentences(back.get(), after);
   EXPECT_EQ(after, before);
+}
+
+// Two global parameters: integer "ГП1" and date "ГП2".
+intptr_t Globals(void*, int16_t Code, const std::string& Name, int32_t Index) {
+  switch (Code) {
+    case 1: return 2;
+    case 3: return reinterpret_cast<intptr_t>(NewShortStr(Index == 1 ? "ГП1" : "ГП2"));
+    case 6: return Name == "ГП1" ? indInteger : indDate;
+    default: return 0;
+  }
+}
+
+// The editor of a designer with flags 0x6F: masters ROOMS and BLOCKS over
+// engine tables, the parameters П1 and П2 (integers) and two global
+// parameters.
+class ReqEditorSourcesTest : public ReqEditorConditionTest {
+ protected:
+  void SetUp() override {
+    ReqEditorConditionTest::SetUp();
+    rooms->SetDataSet(roomSet.get());
+    blocks->SetDataSet(blockSet.get());
+    auto params = MakeOwned<tMemRecord>(0, "Параметры", "PARAMS");
+    params->AddField(indInteger, 0, "П1", "", "");
+    params->AddField(indInteger, 0, "П2", "", "");
+    params->AllocateRecord();
+    root->SetParamRec(params.release());
+    root->SetFieldInfo(tFieldInfoMethod{&Globals, nullptr});
+    sources.SetRootRequest(root.get());
+    sources.SetConnection(&connection);
+    sources.SetLinkSources({rooms.get(), blocks.get()});
+    sources.SetDataSet(guestSet.get());
+  }
+  std::vector<std::string> Pick(tRequest* Node, int Code, const std::string& Line) {
+    std::vector<std::string> lines;
+    AnswerPopup(&lines, Line);
+    sources.EditItem(Node, Code, TPoint{40, 40});
+    return lines;
+  }
+  using Lines = std::vector<std::string>;
+
+  Owned<TDataSet> roomSet{OpenTable(&connection, "ROOMS")};
+  Owned<TDataSet> blockSet{OpenTable(&connection, "BLOCKS")};
+  Owned<TDataSet> guestSet{OpenTable(&connection, "GUESTS")};
+  Owned<TDataSource> rooms = MakeOwned<TDataSource>();
+  Owned<TDataSource> blocks = MakeOwned<TDataSource>();
+  tReqEditor sources{nullptr, 0x6F};
+};
+
+TEST_F(ReqEditorSourcesTest, MastersOfferListComparisonsAndTheirLimitsArePicked) {
+  EXPECT_EQ(sources.CheckLinks(indInteger, 0, false), 1);
+  EXPECT_EQ(tReqEditor(nullptr, 0x6D).CheckLinks(indInteger, 0, false), 0) << "no master flag";
+  EXPECT_EQ(sources.GetDBConnection(), &connection);
+  const Lines ops = Pick(age, 4, "в списке");
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "нет в списке"), 1);
+  EXPECT_EQ(age->LimitOp(), slInList);
+  auto* set = dynamic_cast<tDataSetLimit*>(age->LoLimit());
+  ASSERT_NE(set, nullptr) << "the floors of the rooms' window";
+  EXPECT_EQ(set->MasterFieldName(), "ЭТАЖ");
+  EXPECT_EQ(set->DetailDataSet(), guestSet.get());
+  EXPECT_THROW(Pick(age, 8, ""), EAbort);
+  EXPECT_EQ(Pick(age, 7, "Комнаты"), Lines{"Комнаты"}) << "the masters of the type by their names";
+  EXPECT_EQ(Pick(age, 6, "ЭТАЖ"), Lines{"ЭТАЖ"}) << "the fields of the master's table";
+  std::vector<std::string> sentences;
+  reqtest::Sentences(root.get(), sentences);
+  EXPECT_NE(sentences[1].find("ЭТАЖ"), std::string::npos) << sentences[1];
+  EXPECT_NE(sentences[1].find("Комнаты"), std::string::npos) << sentences[1];
+
+  // A plain comparison takes the value of the master's current record.
+  EXPECT_EQ(Pick(b, 8, "поле из связи"),
+            (Lines{"значение", "параметр запроса", "поле из связи", "параметр"}));
+  auto* value = dynamic_cast<tDataSetValueLimit*>(static_cast<tLimitReq*>(b)->LoLimit());
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->MasterDataSource(), rooms.get());
+  EXPECT_THROW(Pick(b, 6, ""), EAbort) << "an abandoned field list";
+  EXPECT_EQ(value->MasterFieldName(), "ЭТАЖ");
+}
+
+TEST_F(ReqEditorSourcesTest, ParameterLimitsArePickedAndMadeThroughTheFieldDialog) {
+  EXPECT_EQ(Pick(age, 8, "параметр запроса").size(), 4u);
+  auto* param = dynamic_cast<tParamLimit*>(age->LoLimit());
+  ASSERT_NE(param, nullptr);
+  EXPECT_EQ(param->ParamName(), "П1") << "the first parameter of the type";
+  EXPECT_EQ(Pick(age, 5, "П2"), (Lines{"П1", "П2"}));
+  EXPECT_EQ(static_cast<tParamLimit*>(age->LoLimit())->ParamName(), "П2");
+
+  Pick(age, 8, "параметр");
+  auto* global = dynamic_cast<tGParamLimit*>(age->LoLimit());
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(global->ParamName(), "ГП1");
+  EXPECT_EQ(Pick(age, 5, "ГП1"), Lines{"ГП1"}) << "the global parameters of the type";
+  EXPECT_EQ(Pick(date, 8, "параметр").back(), "параметр");
+  EXPECT_EQ(static_cast<tGParamLimit*>(date->LoLimit())->ParamName(), "ГП2");
+
+  // No text parameter: the field dialog makes one after the field's class;
+  // a cancelled dialog changes nothing.
+  std::string caption;
+  ModalScript dialogs({[&](TCustomForm* f) {
+                         caption = f->Caption();
+                         EXPECT_TRUE(viewertest::SavePng(f->Widget(), dir.path(), "new_param.png"));
+                         f->SetModalResult(mrOk);
+                       },
+                       [&](TCustomForm* f) { f->SetModalResult(mrCancel); }});
+  Pick(name, 8, "параметр запроса");
+  EXPECT_EQ(caption, "Добавление поля");
+  ASSERT_EQ(root->ParamRec()->FieldNum(), 3);
+  EXPECT_EQ(root->ParamRec()->FieldName(3), "NAME");
+  ASSERT_NE(dynamic_cast<tParamLimit*>(name->LoLimit()), nullptr);
+  EXPECT_EQ(static_cast<tParamLimit*>(name->LoLimit())->ParamName(), "NAME");
+  tLimitReq* arrival = static_cast<tLimitReq*>(
+      NewRequest(root.get(), slEqual, nullptr, gArrival, new tLimit(0, indDate, 0, nullptr), nullptr));
+  SetReqRPL(arrival, 1);
+  tLimit* before = arrival->LoLimit();
+  EXPECT_THROW(Pick(arrival, 8, "параметр запроса"), EAbort);
+  EXPECT_EQ(dialogs.Done(), 2u);
+  EXPECT_EQ(arrival->LoLimit(), before);
+  EXPECT_EQ(root->ParamRec()->FieldNum(), 3);
+}
+
+TEST_F(ReqEditorSourcesTest, ATypedCodeIsEnteredInItsFieldsLayout) {
+  auto* category =
+      static_cast<tLimitReq*>(NewRequest(root.get(), slEqual, nullptr, gCategory, nullptr, nullptr));
+  SetReqRPL(category, 1);
+  CorrectLimits(category);
+  ASSERT_EQ(category->LoLimit()->Style(), lmValue);
+  EXPECT_EQ(category->LoLimit()->Spec() >> 16, mdbapi::FieldSpec(db.Guests(), gCategory) >> 16)
+      << "the code settings of the field";
+  ModalScript typed({[&](TCustomForm* f) {
+    auto* edit = f->Widget()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert("2.1");
+    emit edit->editingFinished();
+    f->SetModalResult(mrOk);
+  }});
+  sources.EditItem(category, 5, TPoint{});
+  ASSERT_EQ(typed.Done(), 1u);
+  const auto* code = static_cast<const uint8_t*>(category->LoLimit()->GetValueAddr());
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code[0], 2);
+  EXPECT_EQ(code[1], 1);
+  EXPECT_EQ(code[2], 0);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_props.h"
@@ -30,12 +32,14 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
+#include "tests/uiframework/forms/requests/popup_answer.h"
 #include "tests/uiframework/requests/request_sentences.h"
 #include "uiframework/forms/requests/req_editor.h"
 #include "uiframework/forms/requests/req_tree_view.h"
 #include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/reports/export_master.h"
 #include "uiframework/reports/export_targets.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_storage.h"
 #include "uiframework/shell/desk_menu_storage.h"
@@ -508,6 +512,72 @@ TEST_F(ReqTreeFormTest, TheInstalledDesignerAnswersTheBrowsersRequestCommand) {
   ASSERT_NE(data.Request, nullptr);
   EXPECT_EQ(Sentences(static_cast<tRequest*>(data.Request)).size(), 4u) << "flags 0x6F edit a copy";
   FreeObject(data.Request);
+}
+
+// The link of Node whose edit code is Code (-1 for none).
+int LinkOfCode(tRequest* Node, int Code) {
+  std::string codes;
+  GetEditParam(Node, false, codes);
+  for (size_t k = 1; k < codes.size(); ++k)
+    if (static_cast<uint8_t>(codes[k]) == Code) return static_cast<int>(k) - 1;
+  return -1;
+}
+
+TEST_F(ReqTreeFormTest, ASubRequestRootIsEditedByItsLinks) {
+  Owned<tRootReq> root(NewRootReq(db.Guests(), rqAnd));
+  auto* cond = static_cast<tLimitReq*>(
+      NewRequest(root.get(), slEntryInList, nullptr, gAge, nullptr, nullptr));
+  tReqLimit* sub = NewReqLimit(db.Guests(), nullptr, rqAnd);
+  cond->SetReqLim(sub);
+  tReqTreeForm form(0x2F, "", &connection);
+  form.AddRoot("", sub, false);
+  const int menu = LinkOfCode(sub, 1);
+  ASSERT_GE(menu, 0);
+  std::vector<std::string> lines;
+  popuptest::AnswerPopup(&lines, "Добавить новое условие");
+  form.ClickLink(sub, menu, TPoint{20, 20});
+  EXPECT_EQ(lines, (std::vector<std::string>{"Добавить новое условие", "Добавить новый список"}));
+  EXPECT_NE(GetReqProperty(sub).FirstChild, nullptr) << "the condition went into the sub-request";
+  EXPECT_EQ(form.Tree()->Items()->Count(), 2);
+  EXPECT_EQ(form.Editor()->GetRootRequest(), root.get()) << "its parameters are its root's";
+
+  // A loaded request replaces it as a sub-request, which its link clicks
+  // edit in turn; the condition lets go of the freed one.
+  Owned<tRootReq> stored(TwoLevels());
+  ModalScript replace({[](TCustomForm* f) { ClickButton(f, "&Заменить"); }});
+  Load(form, Xml(stored.get()));
+  auto* loaded = dynamic_cast<tReqLimit*>(form.Root(0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(loaded, sub);
+  EXPECT_EQ(cond->ReqLimit(), nullptr);
+  EXPECT_EQ(form.Editor()->EditedRoot(), loaded);
+  const size_t before = GetReqProperty(loaded).FirstChild != nullptr ? Sentences(loaded).size() : 0;
+  lines.clear();
+  popuptest::AnswerPopup(&lines, "Добавить новый список");
+  form.ClickLink(loaded, LinkOfCode(loaded, 1), TPoint{20, 20});
+  EXPECT_EQ(Sentences(loaded).size(), before + 1);
+  cond->SetReqLim(static_cast<tReqLimit*>(form.TakeRoot(0)));
+}
+
+TEST_F(ReqTreeFormTest, TheMasterSourcesAndTheDatasetReachTheEditor) {
+  Owned<TDataSet> rooms(OpenTable(&connection, "ROOMS"));
+  Owned<TDataSet> guests(OpenTable(&connection, "GUESTS"));
+  auto source = MakeOwned<TDataSource>();
+  source->SetDataSet(rooms.get());
+  Owned<tRootReq> root(NewRootReq(db.Guests(), rqAnd));
+  tRequest* age = NewRequest(root.get(), slEqual, nullptr, gAge, Int(30), nullptr);
+  for (uint16_t flags : {uint16_t{0x6F}, uint16_t{0x6D}}) {
+    tReqTreeForm form(flags, "", nullptr);
+    form.SetLinkSources({source.get()});
+    form.SetDataSet(guests.get());
+    EXPECT_EQ(form.Editor()->DataSet(), guests.get());
+    EXPECT_EQ(form.Editor()->GetDBConnection(), &connection) << "the dataset's connection";
+    form.AddRoot("UserRequest", root.get(), false);
+    std::vector<std::string> lines;
+    popuptest::AnswerPopup(&lines, "");
+    form.ClickLink(age, LinkOfCode(age, 4), TPoint{20, 20});
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "в списке"), flags == 0x6F ? 1 : 0) << flags;
+  }
 }
 
 }  // namespace
