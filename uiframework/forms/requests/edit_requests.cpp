@@ -120,15 +120,13 @@ void AnswerEditRequests(void*, TComEvent& Event) {
 
 bool EditRequests(TDataSet* DataSet, const std::vector<TDataSource*>* LinkSources,
                   const std::string& Caption) {
-  // The designer does not take master sources yet: limits bound to a
-  // master are not offered, so the sources are not handed on.
-  (void)LinkSources;
   ComPtr<IDataSetWithConnection> intf;
   if (!TryGetIDataSetWithConnection(DataSet, intf)) return false;
   TStringList* requests = GetIRequests(DataSet)->GetRequests();
   tWorkingList work;
   FillWorkingList(work, requests, DataSet);
-  if (!ExecListReqForm(work.List(), Caption, intf->GetDBConnection(), kDataSetRequestFlags))
+  if (!ExecListReqForm(work.List(), Caption, intf->GetDBConnection(), kDataSetRequestFlags,
+                       DataSet, LinkSources != nullptr ? *LinkSources : tLinkSources{}))
     return false;
   StoreWorkingList(work, requests, DataSet);
   NotifyMastersOfMissingFields(DataSet);

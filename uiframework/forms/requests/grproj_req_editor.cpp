@@ -59,7 +59,8 @@ bool EditDopRequest(tUserReq* Req, int Code, tReqEditor& Editor) {
   }
   bool ok = false;
   try {
-    ok = ExecReqForm(kDopRequestFlags, "", Editor.GetDBConnection(), edited);
+    ok = ExecReqForm(kDopRequestFlags, "", Editor.GetDBConnection(), Editor.LinkSources(),
+                     Editor.DataSet(), edited);
     if (ok) dop->SetDopReq(RootReqToReqLimit(edited, Req));
   } catch (...) {
     FreeObject(edited);

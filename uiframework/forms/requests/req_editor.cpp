@@ -14,6 +14,7 @@
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/rs_list.h"
 #include "dblayer/requests/user_req.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/lists.h"
@@ -148,6 +149,9 @@ void tReqEditor::EditItem(TObject* Node, int Code, TPoint Point) {
     case 34:
       EditTypeOp(req, Point);
       break;
+    case 35:
+      EditFunField(req, Point);
+      break;
     case 32:
       EditLogicPath(req, Point);
       break;
@@ -253,10 +257,18 @@ void tReqEditor::EditFields(TObject* Node, TPoint Point) {
   for (int t = indASCII; t < kDataTypeCount; ++t)
     if (t != indSet && t != indBinary) types.set(t);
   if (IsGroupCondition(condition)) {
-    // The fields of a join are picked in the join's own picker, which comes
-    // with the request designer.
     tReqLimit* sub = condition->ReqLimit();
-    if (sub != nullptr && sub->RSList() != nullptr && sub->RSList()->Count() > 1) RefuseEdit();
+    auto* join = sub != nullptr ? dynamic_cast<tRSCollection*>(sub->RSList()) : nullptr;
+    if (join != nullptr && join->Count() > 1) {
+      // The picker marks the given fields and hands back a new list.
+      tFieldList given = condition->FieldList() != nullptr ? *condition->FieldList() : tFieldList{};
+      PFieldList fields = &given;
+      if (!SelectFieldsFromJoin(GetDBConnection(), Point, join, fields)) RefuseEdit();
+      condition->SetFieldList(fields);
+      RefitGroupFunction(condition);
+      FitConditionToField(condition, Sources());
+      return;
+    }
     if (condition->GroupField() > 0) types.reset(indMemo);
     tFieldGroupData data;
     if (!SelectFieldGroup(data, GetDBConnection(), Point, tableName, types, false, true, ""))
@@ -272,6 +284,26 @@ void tReqEditor::EditFields(TObject* Node, TPoint Point) {
     condition->SetUpTransfer(path);
   }
   FitConditionToField(condition, Sources());
+}
+
+void tReqEditor::EditFunField(TObject* Node, TPoint Point) {
+  tLimitReq* condition = AsCondition(Node);
+  tReqLimit* sub = condition->ReqLimit();
+  if (!IsGroupCondition(condition) || sub == nullptr) RefuseEdit();
+  auto* own = dynamic_cast<tRSCollection*>(sub->RSList());
+  Owned<tRSCollection> alone;
+  if (own == nullptr || own->Count() == 0)
+    alone.reset(new tRSCollection(condition->GetTable(), nullptr));
+  tRSCollection* join = alone ? alone.get() : own;
+  const int16_t old = condition->GroupField();
+  int16_t field = old;
+  do {
+    if (!SelectFieldFromJoin(GetDBConnection(), Point, join, field)) {
+      condition->SetGroupField(old);
+      RefuseEdit();
+    }
+    condition->SetGroupField(field);
+  } while (!CheckGroupFields(condition));
 }
 
 void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {

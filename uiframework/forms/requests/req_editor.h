@@ -71,13 +71,16 @@ class tReqEditor : public TSBaseClass {
   void EditReqLimit(TObject* Node);
 
   // One condition. The kind (code 34), the field or the group fields
-  // (code 3; the fields of a join are refused), the comparison (code 4), the kind of the first or second
+  // (code 3; a sub-request's join offers its own fields), the function
+  // field of a group (code 35, in the join or the condition's table, until
+  // it passes the group check), the comparison (code 4), the kind of the first or second
   // limit (codes 8 and 24) and its value (codes 5 to 10 and 21 to 26): a
   // typed value in the dialog "Введите значение", a relative date in its
   // form, a parameter or a global parameter from a list, a master's field
   // or (codes 7 and 23, the link's source part) the master itself.
   void EditTypeOp(TObject* Node, TPoint Point);
   void EditFields(TObject* Node, TPoint Point);
+  void EditFunField(TObject* Node, TPoint Point);
   void EditLimitOp(TObject* Node, TPoint Point);
   void EditLimitType(TObject* Node, bool High, TPoint Point);
   void EditLimit(TObject* Node, bool High, int Code, TPoint Point);

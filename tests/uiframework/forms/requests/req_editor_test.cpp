@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -18,6 +22,8 @@
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/rs_list.h"
+#include "platform/widgets/qt_text.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/support/db_table_dataset.h"
@@ -285,6 +291,67 @@ TEST_F(ReqEditorConditionTest, ComparisonKindsAndValuesOfConditions) {
   GetReadyForEdit(back.get());
   Sentences(back.get(), after);
   EXPECT_EQ(after, before);
+}
+
+// The first item of the join picker's tree whose text begins with Prefix.
+QTreeWidgetItem* PickerItem(const std::string& Prefix) {
+  auto* tree = QApplication::activePopupWidget()->findChild<QTreeWidget*>();
+  for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+    if (FromQString((*it)->text(0)).rfind(Prefix, 0) == 0) return *it;
+  return nullptr;
+}
+
+// Once the join picker is up: marks the items Mark (Space), selects Select
+// and presses Key; then runs Next, if any, for the picker shown after.
+void AnswerJoinPicker(std::vector<std::string> Mark, std::string Select, int Key,
+                      std::function<void()> Next = {}) {
+  QTimer::singleShot(0, [=] {
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    auto* tree = QApplication::activePopupWidget()->findChild<QTreeWidget*>();
+    const auto press = [tree](int key) {
+      QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(tree, &event);
+    };
+    for (const std::string& m : Mark) {
+      tree->setCurrentItem(PickerItem(m));
+      press(Qt::Key_Space);
+    }
+    if (!Select.empty()) tree->setCurrentItem(PickerItem(Select));
+    if (Next) Next();
+    press(Key);
+  });
+}
+
+TEST_F(ReqEditorConditionTest, AGroupsFunctionFieldIsPickedUntilTheGroupCheckPasses) {
+  connection.Open();  // the pickers read the open schema
+  ASSERT_TRUE(ChangeConditionKind(age, ckGroupBy));
+  ASSERT_EQ(age->FieldList()->Fields, std::vector<int16_t>{gGuest});
+  // The group's own field is refused and the picker comes again.
+  AnswerJoinPicker({}, "ГОСТЬ", Qt::Key_Return,
+                   [] { AnswerJoinPicker({}, "ВОЗР", Qt::Key_Return); });
+  editor.EditItem(age, 35, TPoint{30, 30});
+  EXPECT_EQ(age->GroupField(), gAge);
+  AnswerJoinPicker({}, "NAME", Qt::Key_Escape);
+  EXPECT_THROW(editor.EditItem(age, 35, TPoint{30, 30}), EAbort);
+  EXPECT_EQ(age->GroupField(), gAge) << "cancelled: the old field stays";
+  EXPECT_THROW(editor.EditItem(name, 35, TPoint{}), EAbort) << "no group";
+}
+
+TEST_F(ReqEditorConditionTest, TheFieldsOfAGroupOverAJoinArePickedInTheJoin) {
+  connection.Open();  // the pickers read the open schema
+  ASSERT_TRUE(ChangeConditionKind(age, ckGroup));
+  auto* join = new tRSCollection(db.Guests(), age->ReqLimit());
+  PTransferInfo path = NewTransInfo(2);
+  path->Items[0] = {db.Guests(), -1, gRoom};
+  path->Items[1] = {db.Rooms(), rRoom, -1};
+  join->Add(new tRSItem(join->Item(0), path));
+  age->ReqLimit()->SetRSList(join);
+  AnswerJoinPicker({"ВОЗР"}, "", Qt::Key_Return);
+  editor.EditItem(age, 3, TPoint{30, 30});
+  EXPECT_EQ(age->FieldList()->Fields, (std::vector<int16_t>{gGuest, gAge}));
+  AnswerJoinPicker({}, "", Qt::Key_Escape);
+  EXPECT_THROW(editor.EditItem(age, 3, TPoint{30, 30}), EAbort);
+  EXPECT_EQ(age->FieldList()->Fields, (std::vector<int16_t>{gGuest, gAge}));
 }
 
 // Two global parameters: integer "ГП1" and date "ГП2".
