@@ -10,6 +10,7 @@
 #include "platform/classes/memory_dataset.h"
 #include "platform/os/codepage.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/requests/req_factories.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_choice.h"
 #include "uiframework/forms/layouts/layout_manager.h"
@@ -29,6 +30,8 @@ void hnd_CreateForm(void*, TComEvent& Event) {
 
 TChoicePresentationFormKS::TChoicePresentationFormKS(TCustomConnection* Connection)
     : TCommonChoicePresentationForm(Connection) {
+  // The frame's browser keeps its request as stored factories.
+  RegisterRequestFactoryClasses();
   Prepare();
   // The frame's browser stays closed until the layouts of the first table
   // are asked for, at idle time once the form is up.

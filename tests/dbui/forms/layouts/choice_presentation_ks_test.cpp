@@ -32,7 +32,6 @@
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/input/idle_vcl.h"
-#include "uiframework/requests/req_factories.h"
 #include "uiframework/shell/desktop_file.h"
 
 namespace {
@@ -86,7 +85,6 @@ class KsPresentations : public WidgetsTest {
   void SetUp() override {
     StartComponentLoader();
     InstallFormsLibrary(true);
-    RegisterRequestFactoryClasses();
     InstallKsLayoutsSupport(true);
     database_ = db_.Connection();
     // The demo's tables as a user of the highest level sees them.
