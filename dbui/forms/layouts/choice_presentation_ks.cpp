@@ -9,11 +9,11 @@
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/os/codepage.h"
-#include "uiframework/input/idle_vcl.h"
-#include "uiframework/requests/req_factories.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_choice.h"
 #include "uiframework/forms/layouts/layout_manager.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/requests/req_factories.h"
 
 namespace {
 

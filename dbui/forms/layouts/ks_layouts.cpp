@@ -18,8 +18,7 @@ constexpr char kDefaultLayoutName[] = "Choice";
 // A cursor on the node "Layouts" of the database registry, or on its child
 // Below when given (created when `Create`); nil when the connection is no
 // engine connection, its schema keeps no LAYOUTS, or the node is missing.
-Owned<tRegNode> LayoutsNode(TCustomConnection* Connection, const std::string& Below,
-                            bool Create) {
+Owned<tRegNode> LayoutsNode(TCustomConnection* Connection, const std::string& Below, bool Create) {
   auto* connection = As<TMeridDB_Connection>(Connection);
   if (connection == nullptr || !LayoutManagementSupported(connection)) return nullptr;
   Owned<tRegNode> node(CreateDBReg(connection->DBMS(), kLayoutsTable));

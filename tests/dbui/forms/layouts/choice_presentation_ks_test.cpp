@@ -2,13 +2,12 @@
 // the demo tables, reached as the windows menu reaches it.
 #include "dbui/forms/layouts/choice_presentation_ks.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "core/bus/bus.h"
-#include "core/sys/message_box.h"
 #include "dbui/forms/layouts/ks_layouts.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
@@ -20,15 +19,16 @@
 #include "tests/support/engine_connection.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/registry_table_schema.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/browser/table_choice.h"
+#include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/layouts/layout_manager.h"
-#include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/input/idle_vcl.h"
@@ -81,7 +81,8 @@ std::vector<std::string> Names(TDataSet* rows, const char* field) {
 
 class KsPresentations : public WidgetsTest {
  protected:
-  explicit KsPresentations(bool Layouts = true) : db_(DemoWithLayouts(dir_, Layouts), nullptr, "ST1") {}
+  explicit KsPresentations(bool Layouts = true)
+      : db_(DemoWithLayouts(dir_, Layouts), nullptr, "ST1") {}
   void SetUp() override {
     StartComponentLoader();
     InstallFormsLibrary(true);
@@ -91,15 +92,8 @@ class KsPresentations : public WidgetsTest {
     level_ = UserAccessLevel;
     UserAccessLevel = 0;
     InstallAppEventHandler(kEvGetDataBaseConnection, DatabaseAnswer());
-    saved_ = MessageBoxWindowProc;
-    shown_.clear();
-    MessageBoxWindowProc = [](const std::string& text, int, int) {
-      shown_.push_back(text);
-      return kMbResultOk;
-    };
   }
   void TearDown() override {
-    MessageBoxWindowProc = saved_;
     UserAccessLevel = level_;
     RemoveAppEventHandler(kEvGetDataBaseConnection, DatabaseAnswer());
     InstallKsLayoutsSupport(false);
@@ -117,18 +111,18 @@ class KsPresentations : public WidgetsTest {
     TWindowsMenu menu;
     const int64_t user = UserPrivateCode;
     UserPrivateCode = 1;
-    ASSERT_TRUE(menu.DoActionUpdate("Windows_LoadAsPresentation"));
-    menu.DoActionExecute("Windows_LoadAsPresentation");
+    const bool enabled = menu.DoActionUpdate("Windows_LoadAsPresentation");
+    EXPECT_TRUE(enabled) << "offered to a logged-in user";
+    if (enabled) menu.DoActionExecute("Windows_LoadAsPresentation");
     UserPrivateCode = user;
   }
 
   TempDir dir_;
   EngineConnection db_;
   static inline TMeridDB_Connection* database_ = nullptr;
-  static inline std::vector<std::string> shown_;
+  ShownMessages shown_;
 
  private:
-  TMessageBoxWindowProc saved_ = nullptr;
   int32_t level_ = 0;
 };
 
@@ -213,7 +207,7 @@ TEST_F(KsPresentations, TheWindowsMenuEditsTheChosenStoredPresentation) {
                       }});
   LoadAsPresentation();
   EXPECT_EQ(script.Done(), 3u);
-  EXPECT_EQ(shown_, std::vector<std::string>{_SPresentationKindNotSupported});
+  EXPECT_EQ(shown_.texts, std::vector<std::string>{_SPresentationKindNotSupported});
   EXPECT_EQ(name, "Утро");
   EXPECT_NE(table.find("(GUESTS)"), std::string::npos) << table;
   EXPECT_EQ(windows, 1u);

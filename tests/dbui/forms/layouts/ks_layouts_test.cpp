@@ -6,16 +6,16 @@
 #include "core/bus/bus.h"
 #include "core/registry/reg_def.h"
 #include "core/registry/reg_types.h"
-#include "platform/classes/lists.h"
-#include "uiframework/forms/browser/presentation.h"
 #include "dblayer/registry/db_reg.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "platform/classes/lists.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/registry_table_schema.h"
 #include "uiframework/forms/browser/browser_layouts.h"
+#include "uiframework/forms/browser/presentation.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 
 namespace {
@@ -91,7 +91,8 @@ TEST_F(KsLayouts, DamagedStoredBytesGiveTheReadersError) {
   struct TCase {
     std::string Bytes;
     bool MustRefuse;
-  } cases[] = {{good.substr(0, good.size() / 2), true}, {good.substr(0, 5), true}, {flipped, false}};
+  } cases[] = {
+      {good.substr(0, good.size() / 2), true}, {good.substr(0, 5), true}, {flipped, false}};
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Bytes.size());
     Owned<tRegNode> node(CreateDBReg(c->DBMS(), kLayoutsTable));
