@@ -1,6 +1,7 @@
 // A table fit for a registry kept in the database (dblayer/registry/db_reg.h):
 // the element's "Id" (its auto key), "ParentId", "Name", "TypeCode", and the
-// binary-data descriptor fields.
+// binary-data descriptor fields. Fields the schema already describes (the
+// demo's own binary-data fields) are used as they are.
 #pragma once
 
 #include "descriptions/schema/schema_def.h"
@@ -8,7 +9,11 @@
 #include "tests/dblayer/tables/schema_fixture.h"
 
 inline void DescribeRegistryTable(TSchemaDef* d, const char* Name, const char* Title) {
-  auto field = dbtest::FieldAdder(d);
+  auto add = dbtest::FieldAdder(d);
+  auto field = [&](const std::string& name, DataType type, uint16_t size) {
+    tpSchemaField* known = d->FindFieldAddr(name);
+    return known != nullptr ? known : add(name, type, size);
+  };
   tpSchemaField* id = field("Id", indLongInt, 11);
   tpSchemaField* parent = field("ParentId", indLongInt, 11);
   tpSchemaField* name = field("Name", indASCII, 40);

@@ -1,57 +1,45 @@
 // The presentation choice over the layouts kept in the database: on the
-// left the top-level sections of the registry table LAYOUTS, on the right a
-// browser of the layouts stored under the chosen section; the user picks
-// one layout by its name.
+// left the tables that keep layouts, on the right the frame
+// "{A22A042C-...}" with the browser "LayoutBrowser" of the layouts stored
+// under the table chosen on the left; the user picks one layout by its
+// name.
 #pragma once
 
 #include <string>
 
-#include "platform/widgets/forms.h"
+#include "uiframework/forms/browser/presentation.h"
 
-class TCustomConnection;
-class TListBox;
-class TStringList;
-class TTableBrowser;
 class tRootReq;
 
 inline constexpr char kChoicePresentationLayout[] = "{A22A042C-7D56-49E4-8B9B-E7430DE4C2B9}";
+// The request of the frame's browser: the rows whose parent row's "Name" is
+// its parameter "Name".
 inline constexpr char kLayoutBrowserRequest[] = "LayoutBrowserRequest";
 
-class TChoicePresentationFormKS : public TForm {
-  KALO_CLASS(TChoicePresentationFormKS, TForm)
+class TChoicePresentationFormKS : public TCommonChoicePresentationForm {
+  KALO_CLASS(TChoicePresentationFormKS, TCommonChoicePresentationForm)
  public:
-  // Loads the layout and sets up the browser of LAYOUTS on Connection
-  // (which must outlive the form).
-  TChoicePresentationFormKS(TComponent* AOwner, TCustomConnection* Connection);
+  // Connection: an engine connection that keeps LAYOUTS; it must outlive
+  // the form.
+  explicit TChoicePresentationFormKS(TCustomConnection* Connection);
 
-  // The layout's identifier.
-  static std::string GetLayoutId() { return kChoicePresentationLayout; }
-  // A new sorted list (duplicates ignored) of the names of the rows without
-  // a parent; the caller owns it.
-  TStringList* GetNames();
-  // Shows the layouts under the section Name.
+  // Shows the layouts of the table now current in the list.
+  void RequeryLayouts() override;
+  std::string GetLayoutFrameId() override { return kChoicePresentationLayout; }
+  // The tables that keep layouts, sorted, duplicates ignored.
+  TStringList* CreateTablesWithLayouts() override;
+  // Any answer but OK is returned as it is; OK with no layout listed is
+  // Cancel; otherwise the current table's name and title and the current
+  // layout's name are the results.
+  TModalResult ShowModal() override;
+
+  // Shows the layouts stored under the table Name.
   void ApplyName(const std::string& Name);
-  // Any answer but OK is returned as it is; OK with no layout shown is
-  // Cancel; otherwise the section and the layout's name are kept.
-  TModalResult ShowModal();
-
-  // The results of an accepted choice: the section and the layout's name.
-  const std::string& Section() const { return section_; }
-  const std::string& LayoutName() const { return layoutName_; }
-  TTableBrowser* Browser() const { return browser_; }
-  TListBox* NameList() const { return list_; }
 
  private:
-  void on_NameClick(TObject* Sender);
   tRootReq* Request() const;
-
-  TCustomConnection* connection_;
-  TTableBrowser* browser_ = nullptr;
-  TListBox* list_ = nullptr;
-  std::string section_;
-  std::string layoutName_;
 };
 
 // Installs (true) or removes the answer to "CW9C9O7R1" for engine
-// connections: a new TChoicePresentationFormKS.
+// connections that keep LAYOUTS: a new TChoicePresentationFormKS.
 void InstallChoicePresentationKS(bool Install);

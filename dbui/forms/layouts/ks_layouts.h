@@ -9,8 +9,14 @@
 class TCustomConnection;
 class TComponent;
 class TStream;
+class TStringList;
 
 // Installs (true) or removes the answers to "7J6USHV3C" (save), "27IRGAU94"
 // (get), "HWP69JRK9" (the stored bytes) and "CW9C9O7R1" (the presentation
 // choice). The layout answers leave the events unhandled.
 void InstallKsLayoutsSupport(bool Install);
+
+// A new sorted list (duplicates ignored) of the tables that keep layouts in
+// the connection's database, in the program's code page; empty for another
+// connection or a database without LAYOUTS. The caller owns it.
+TStringList* CreateTablesWithStoredLayouts(TCustomConnection* Connection);

@@ -1,27 +1,21 @@
 // Browser layouts kept in the database's registry table LAYOUTS.
 #include "dbui/forms/layouts/ks_layouts.h"
 
-#include <QCoreApplication>
-#include <QImage>
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "core/bus/bus.h"
 #include "core/registry/reg_def.h"
 #include "core/registry/reg_types.h"
-#include "dbui/forms/layouts/choice_presentation_ks.h"
-#include "platform/widgets/stdctrls.h"
-#include "tests/support/modal_script.h"
-#include "uiframework/forms/browser/table_browser.h"
 #include "dblayer/registry/db_reg.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "platform/classes/lists.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/registry_table_schema.h"
 #include "uiframework/forms/browser/browser_layouts.h"
+#include "uiframework/forms/browser/presentation.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 
 namespace {
@@ -97,7 +91,8 @@ TEST_F(KsLayouts, DamagedStoredBytesGiveTheReadersError) {
   struct TCase {
     std::string Bytes;
     bool MustRefuse;
-  } cases[] = {{good.substr(0, good.size() / 2), true}, {good.substr(0, 5), true}, {flipped, false}};
+  } cases[] = {
+      {good.substr(0, good.size() / 2), true}, {good.substr(0, 5), true}, {flipped, false}};
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Bytes.size());
     Owned<tRegNode> node(CreateDBReg(c->DBMS(), kLayoutsTable));
@@ -123,48 +118,25 @@ TEST_F(KsLayouts, OtherConnectionsGetNoAnswer) {
   EXPECT_EQ(GetTableLayout(db_.Connection(), "GUESTS", "View"), nullptr);
 }
 
-TEST_F(KsLayouts, ThePresentationIsChosenFromTheStoredLayouts) {
+TEST_F(KsLayouts, TheTablesWithLayoutsAreListedInTheProgramsCodePage) {
   TMeridDB_Connection* c = db_.Connection();
-  for (const char* table : {"GUESTS", "ГОСТИ"}) SaveTableLayout(c, table, "View", Layout(500).get());
-  struct TEvent_Create {
-    TCustomConnection* Connection;
-    TCustomForm* Result;
-  } create{c, nullptr};
-  SendEvent(GetAppEventList(), "CW9C9O7R1", &create);
-  Owned<TCustomForm> owned(create.Result);
-  auto* form = As<TChoicePresentationFormKS>(create.Result);
-  ASSERT_NE(form, nullptr);
-  ASSERT_EQ(form->NameList()->Items()->Count(), 1);
-  EXPECT_EQ(form->NameList()->Items()->Get(0), "Layouts") << "the sections: rows without a parent";
-
-  // Nothing chosen yet: OK gives Cancel.
-  {
-    ModalScript script({[](TCustomForm* f) { f->SetModalResult(mrOk); }});
-    form->ApplyName("Нет такого");
-    EXPECT_EQ(form->ShowModal(), mrCancel);
+  Owned<TStringList> none(CreateTablesWithStoredLayouts(c));
+  EXPECT_EQ(none->Count(), 0);
+  for (const char* table : {"ГОСТИ", "GUESTS"}) {
+    SaveTableLayout(c, table, "View", Layout(500).get());
+    SaveTableLayout(c, table, "", Layout(300).get());
   }
-  form->NameList()->SetItemIndex(0);
-  form->ApplyName("Layouts");
-  TDataSet* rows = form->Browser()->GetDataSet();
-  std::vector<std::string> names;
-  for (rows->First(); !rows->Eof(); rows->Next()) names.push_back(rows->FieldByName("Name")->AsString());
-  EXPECT_EQ(names, (std::vector<std::string>{"GUESTS", "ГОСТИ"})) << "sorted by name";
-  rows->First();
-  form->Show();
-  QCoreApplication::processEvents();
-  const QImage image = form->Widget()->grab().toImage();
-  if (const char* keep = getenv("KALO_KEEP_PNG_DIR"))
-    image.save(QString::fromStdString(std::string(keep) + "/choice_presentation.png"));
-  form->Hide();
-  ModalScript script({[](TCustomForm* f) { f->SetModalResult(mrOk); }});
-  EXPECT_EQ(form->ShowModal(), mrOk);
-  EXPECT_EQ(form->Section(), "Layouts");
-  EXPECT_EQ(form->LayoutName(), rows->FieldByName("Name")->AsString());
+  Owned<TStringList> tables(CreateTablesWithStoredLayouts(c));
+  ASSERT_EQ(tables->Count(), 2);
+  EXPECT_EQ(tables->Get(0), "GUESTS");
+  EXPECT_EQ(tables->Get(1), "ГОСТИ");
 
   TCustomConnection other;
-  create = {&other, nullptr};
-  SendEvent(GetAppEventList(), "CW9C9O7R1", &create);
-  EXPECT_EQ(create.Result, nullptr) << "another connection class";
+  Owned<TStringList> foreign(CreateTablesWithStoredLayouts(&other));
+  EXPECT_EQ(foreign->Count(), 0);
+  TEvent_CreateChoicePresentationForm create{&other, nullptr};
+  SendEvent(GetAppEventList(), kEvCreateChoicePresentationForm, &create);
+  EXPECT_EQ(create.Form, nullptr) << "another connection class";
 }
 
 }  // namespace
