@@ -14,6 +14,7 @@
 #include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
 #include "uiframework/forms/text/hunspell_speller.h"
+#include "uiframework/forms/text/text_commands.h"
 
 namespace {
 
@@ -40,18 +41,6 @@ class TSpellHighlighter : public QSyntaxHighlighter {
     }
   }
 };
-
-QTextCursor CursorOf(QWidget* Edit) {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit)) return plain->textCursor();
-  return static_cast<QTextEdit*>(Edit)->textCursor();
-}
-
-void SetCursorOf(QWidget* Edit, const QTextCursor& Cursor) {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit))
-    plain->setTextCursor(Cursor);
-  else
-    static_cast<QTextEdit*>(Edit)->setTextCursor(Cursor);
-}
 
 TMenuItem* NewItem(TComponent* Owner, const std::string& Caption, TNotifyEvent Click) {
   auto* item = new TMenuItem(Owner);
@@ -93,8 +82,7 @@ TSRVSpellChecker::~TSRVSpellChecker() {
 QWidget* TSRVSpellChecker::EditWidget() const { return c_.Editor->Widget(); }
 
 QTextDocument* TSRVSpellChecker::Document() const {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(EditWidget())) return plain->document();
-  return static_cast<QTextEdit*>(EditWidget())->document();
+  return EditorDocument(EditWidget());
 }
 
 void TSRVSpellChecker::UpdateActions() {
@@ -118,7 +106,7 @@ QStringList TSRVSpellChecker::GetSuggestions(const QString& Word) const {
 
 QString TSRVSpellChecker::MisspelledAtCaret() const {
   if (!hasDictionaries_) return {};
-  QTextCursor cursor = CursorOf(EditWidget());
+  QTextCursor cursor = EditorCursor(EditWidget());
   cursor.select(QTextCursor::WordUnderCursor);
   const QString word = cursor.selectedText();
   if (word.isEmpty() || !WordPattern().match(word).hasMatch()) return {};
@@ -159,13 +147,13 @@ void TSRVSpellChecker::on_PopupMenu_Popup(TObject* Sender) {
 void TSRVSpellChecker::CorrectMisspelling(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   if (item == nullptr) return;
-  QTextCursor cursor = CursorOf(EditWidget());
+  QTextCursor cursor = EditorCursor(EditWidget());
   cursor.select(QTextCursor::WordUnderCursor);
   if (cursor.selectedText().isEmpty()) return;
   std::string caption = item->Caption();
   caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
   cursor.insertText(ToQString(caption));
-  SetCursorOf(EditWidget(), cursor);
+  SetEditorCursor(EditWidget(), cursor);
 }
 
 void TSRVSpellChecker::MarkValid() {
@@ -186,7 +174,7 @@ void TSRVSpellChecker::OnAddToDict(TObject*) {
 
 void TSRVSpellChecker::CheckAll() {
   if (!hasDictionaries_) return;
-  QTextCursor from = CursorOf(EditWidget());
+  QTextCursor from = EditorCursor(EditWidget());
   const QString text = Document()->toPlainText();
   auto it = WordPattern().globalMatch(text, from.selectionEnd());
   while (it.hasNext()) {
@@ -195,7 +183,7 @@ void TSRVSpellChecker::CheckAll() {
     QTextCursor at(Document());
     at.setPosition(int(m.capturedStart()));
     at.setPosition(int(m.capturedEnd()), QTextCursor::KeepAnchor);
-    SetCursorOf(EditWidget(), at);
+    SetEditorCursor(EditWidget(), at);
     return;
   }
   MessageBox(os::AnsiToOem(_SSpellCheckDone), kMbKindInformation | kMbOk);

@@ -17,16 +17,21 @@
 #include "uiframework/forms/text/text_commands.h"
 #include "uiframework/forms/toolbars/action_button.h"
 
-namespace {
-
-// The message boxes of the file commands (the core's boxes have no title
-// of their own: it leads the text).
-int FileBox(const char* Format_, const std::string& Name, int Flags) {
-  return MessageBox(os::AnsiToOem(std::string(_SFileError) + "\r\n" + Format(Format_, Name.c_str())),
-                    Flags);
+// The core's message boxes have no title of their own: it leads the text.
+void ShowFileError(const char* Format_, const std::string& Name) {
+  MessageBox(os::AnsiToOem(std::string(_SFileError) + "\r\n" + Format(Format_, Name.c_str())),
+             kMbKindError | kMbOk);
 }
 
-}  // namespace
+bool MayCloseChanged(bool Modified, const std::function<bool()>& Save) {
+  if (!Modified) return true;
+  switch (MessageBox(os::AnsiToOem(std::string(_SFileChanged) + "\r\n" + _SSaveChanges),
+                     kMbKindConfirmation | kMbYesNoCancel)) {
+    case kMbResultNo: return true;
+    case kMbResultYes: return Save();
+    default: return false;
+  }
+}
 
 TFrame_ecEditor::TFrame_ecEditor(TComponent* AOwner) : TFrame(AOwner) {
   SetName("Frame_ecEditor");
@@ -109,7 +114,7 @@ bool TFrame_ecEditor::OpenFile(const std::string& FileName) {
   try {
     memo_->LoadFromFile(FileName);
   } catch (Exception& e) {
-    FileBox(_SCantOpenFile, FileName, kMbKindError | kMbOk);
+    ShowFileError(_SCantOpenFile, FileName);
     return false;
   }
   SetCurrentFileName(FileName);
@@ -121,7 +126,7 @@ bool TFrame_ecEditor::SaveFile(const std::string& FileName) {
   try {
     memo_->SaveToFile(FileName);
   } catch (Exception& e) {
-    FileBox(_SCantSaveFile, FileName, kMbKindError | kMbOk);
+    ShowFileError(_SCantSaveFile, FileName);
     return false;
   }
   SetCurrentFileName(FileName);
@@ -154,13 +159,7 @@ bool TFrame_ecEditor::SaveAs() {
 }
 
 bool TFrame_ecEditor::AskCloseFile() {
-  if (!memo_->Modified()) return true;
-  switch (MessageBox(os::AnsiToOem(std::string(_SFileChanged) + "\r\n" + _SSaveChanges),
-                     kMbKindConfirmation | kMbYesNoCancel)) {
-    case kMbResultNo: return true;
-    case kMbResultYes: return Save();
-    default: return false;
-  }
+  return MayCloseChanged(memo_->Modified(), [this] { return Save(); });
 }
 
 // ---- the window ------------------------------------------------------------------

@@ -24,6 +24,13 @@ inline constexpr char _SFileChanged[] = "Файл изменён";
 inline constexpr char _SOverwriteMode[] = "ЗАМ";
 inline constexpr char _SEditorTextNotFound[] = "Строка '%s' не найдена";
 
+// A file error in a message box: the title, then Format_ ("...%s...", 1251)
+// with the file's name.
+void ShowFileError(const char* Format_, const std::string& Name);
+// Whether a document may go: unchanged, or "Сохранить изменения?"
+// answered No, or Yes and Save succeeded; Cancel keeps it.
+bool MayCloseChanged(bool Modified, const std::function<bool()>& Save);
+
 // Makes the form dockable, puts it on the current desktop when the program
 // has desktops, and shows it.
 void ShowOnCurrentDesktop(TForm* Form);

@@ -1,8 +1,14 @@
-// The standard editor and viewer windows: asking before a changed text
-// goes, saving that fails, the viewer's status bar and search.
+// The standard editor, rich-text editor and viewer windows: asking before
+// a changed text goes, saving that fails, the rich-text editor's bars,
+// tables, font boxes and spelling, the viewer's status bar and search.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QTextTable>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -22,6 +28,16 @@
 #include "tests/support/window_shot.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/library_start.h"
+#include "lib/rtf/rtf_reader.h"
+#include "platform/os/codepage.h"
+#include "platform/os/dynlib.h"
+#include "platform/widgets/menus.h"
+#include "platform/widgets/rich_view.h"
+#include "platform/widgets/tb_items.h"
+#include "uiframework/forms/shell/standard_menus.h"
+#include "uiframework/forms/text/hunspell_speller.h"
+#include "uiframework/forms/text/rtf_editor.h"
+#include "uiframework/forms/text/spell_checker.h"
 #include "uiframework/forms/text/standard_editor.h"
 #include "uiframework/forms/text/standard_viewer.h"
 #include "uiframework/forms/text/syntax_memo.h"
@@ -174,6 +190,232 @@ TEST_F(StandardWindowsTest, TheViewerShowsTheFileAndSearchesOnlyOnceAsked) {
   EXPECT_TRUE(FromQString(viewer->Viewer()->toPlainText()).rfind("00000000  01 02 41 42", 0) == 0);
   EXPECT_FALSE(form.OpenFileAt(dir_ / "none.log", 0));
   EXPECT_EQ(form.Caption(), binary);
+}
+
+// ---- the rich-text editor ---------------------------------------------------------
+
+class RTFEditorTest : public FormsLibraryTest {
+ protected:
+  void SetUp() override {
+    FormsLibraryTest::SetUp();
+    savedBeep_ = std::exchange(RTFEditorBeepProc, [] { ++beeps; });
+    beeps = 0;
+    savedFolders_ = SpellDictionaryFolders;
+  }
+  void TearDown() override {
+    RTFEditorBeepProc = savedBeep_;
+    SpellDictionaryFolders = savedFolders_;
+    THunspellSpeller::Reload();
+    FormsLibraryTest::TearDown();
+  }
+  static void Enter(TComboBox* Box, const char* Text) {
+    auto* combo = static_cast<QComboBox*>(Box->Widget());
+    combo->setEditText(ToQString(Text));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(combo->lineEdit(), &press);
+  }
+  static QTextCharFormat FormatAt(QTextEdit* Edit, int Position) {
+    QTextCursor c(Edit->document());
+    c.setPosition(Position);
+    return c.charFormat();
+  }
+  static inline int beeps = 0;
+  TRTFEditorBeepProc savedBeep_;
+  std::vector<std::string> savedFolders_;
+  TempDir dir_;
+};
+
+TEST_F(RTFEditorTest, TheWindowEditsTablesAndSavesItsDocumentOnlyWhenAllowed) {
+  // The file menu reaches the window once the library is installed.
+  ASSERT_NE(MenuEntryPoints().CreateStandardRTFEditorForm, nullptr);
+  Owned<TForm_rvEditor> form(CreateStandardRTFEditorForm(nullptr, false));
+  TFrame_rvEditor* editor = form->Editor();
+  EXPECT_EQ(form->Caption(), _SNoName);
+  EXPECT_EQ(form->Width(), 700);
+  for (const char* name :
+       {"ActionSpellCheck", "ActionSpellCheckEnable", "rvActionInsertTable", "TBXItemMenuClose",
+        "TBXSubmenuItem_InsertTable", "TBXSubMenuItemTableBorders", "TBXSubMenuItemTableVAlign",
+        "TBXStatusBar", "TBXToolBarFont", "ActionList", "rvActionNew", "rvActionOpen",
+        "rvActionSave", "rvActionSaveAs", "rvActionFontEx", "rvActionFind", "rvActionFindNext",
+        "rvActionReplace", "RichViewEdit"})
+    EXPECT_NE(editor->FindComponent(name), nullptr) << name;
+  QTextEdit* edit = editor->Edit();
+  EXPECT_EQ(editor->StatusBar()->PanelText(0), "");
+  EXPECT_EQ(editor->StatusBar()->PanelText(1), "Строка 1, символ 1");
+  edit->insertPlainText(ToQString("Счёт 12"));
+  EXPECT_EQ(editor->StatusBar()->PanelText(0), _SRTFModified);
+  EXPECT_EQ(editor->StatusBar()->PanelText(1), "Строка 1, символ 8");
+  // A 3 x 2 table from the table submenu, its middle cell centred
+  // vertically, borders off and on again; a row added, the last column
+  // taken away.
+  auto* sizes = As<TMenuItem>(editor->FindComponent("TBXSubmenuItem_InsertTable"));
+  ASSERT_NE(sizes, nullptr);
+  TMenuItem* threeByThree = sizes->Find("3 x 3");
+  ASSERT_NE(threeByThree, nullptr);
+  threeByThree->Click();
+  QTextTable* table = edit->textCursor().currentTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rows(), 3);
+  EXPECT_EQ(table->columns(), 3);
+  edit->insertPlainText(ToQString("Номер"));
+  edit->setTextCursor(table->cellAt(0, 1).firstCursorPosition());
+  edit->insertPlainText(ToQString("Цена"));
+  editor->ActionNamed("rvActionTableCellVAlignMiddle")->Execute();
+  EXPECT_EQ(table->cellAt(0, 1).format().verticalAlignment(), QTextCharFormat::AlignMiddle);
+  editor->ActionNamed("rvActionTableBordersNone")->Execute();
+  EXPECT_EQ(table->format().border(), 0);
+  editor->ActionNamed("rvActionTableBordersAll")->Execute();
+  editor->ActionNamed("rvActionTableInsertRowsBelow")->Execute();
+  EXPECT_EQ(table->rows(), 4);
+  edit->setTextCursor(table->cellAt(0, 2).firstCursorPosition());
+  editor->ActionNamed("rvActionTableDeleteCols")->Execute();
+  EXPECT_EQ(table->columns(), 2);
+  // The dialog's size: 2 columns, 1 row, after the table.
+  QTextCursor after = table->lastCursorPosition();
+  after.movePosition(QTextCursor::NextBlock);
+  edit->setTextCursor(after);
+  {
+    ModalScript script({[](TCustomForm* dialog) {
+      std::vector<TEdit*> edits;
+      for (int i = 0; i < dialog->ComponentCount(); ++i)
+        if (auto* e = As<TEdit>(dialog->Components(i))) edits.push_back(e);
+      ASSERT_EQ(edits.size(), 2u);
+      edits[0]->SetText("2");
+      edits[1]->SetText("1");
+      dialog->SetModalResult(mrOk);
+    }});
+    editor->ActionNamed("rvActionInsertTable")->Execute();
+  }
+  QTextTable* second = edit->textCursor().currentTable();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, table);
+  EXPECT_EQ(second->rows(), 1);
+  EXPECT_EQ(second->columns(), 2);
+  WindowShot(form.get(), "rtf_editor_window.png");
+
+  // Cancel, from the window's close and from the close item, keeps it.
+  auto* closeItem = As<TMenuItem>(editor->FindComponent("TBXItemMenuClose"));
+  {
+    Answers answers({kMbResultCancel, kMbResultCancel});
+    form->Close();
+    EXPECT_TRUE(form->Visible());
+    closeItem->Click();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(answers.texts.size(), 2u);
+  }
+  // A failed save keeps the window and the document.
+  std::filesystem::create_directory(dir_ / "folder");
+  editor->SetCurrentFileName(dir_ / "folder");
+  {
+    Answers answers({kMbResultYes, kMbResultOk});
+    closeItem->Click();
+    EXPECT_TRUE(form->Visible());
+    ASSERT_EQ(answers.texts.size(), 2u);
+    EXPECT_NE(answers.texts[1].find("Не удаётся сохранить файл"), std::string::npos);
+  }
+  // Saved under a name: the file reads back with its tables.
+  const std::string file = dir_ / "bill.rtf";
+  editor->SetCurrentFileName(file);
+  EXPECT_EQ(form->Caption(), file);
+  {
+    Answers answers({kMbResultYes});
+    closeItem->Click();
+    EXPECT_FALSE(form->Visible());
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  QTextDocument back;
+  ReadRTF(saved, &back);
+  EXPECT_TRUE(back.toPlainText().startsWith(ToQString("Счёт 12")));
+  int tables = 0;
+  for (auto it = back.rootFrame()->begin(); !it.atEnd(); ++it)
+    if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+      ++tables;
+      if (tables == 1) {
+        EXPECT_EQ(t->rows(), 4);
+        EXPECT_EQ(t->columns(), 2);
+        EXPECT_EQ(FromQString(t->cellAt(0, 1).firstCursorPosition().block().text()), "Цена");
+        EXPECT_EQ(t->cellAt(0, 1).format().verticalAlignment(), QTextCharFormat::AlignMiddle);
+      }
+    }
+  EXPECT_EQ(tables, 2);
+  // Opened again: no change, no question.
+  Owned<TForm_rvEditor> again(CreateStandardRTFEditorForm(nullptr, false));
+  ASSERT_TRUE(again->Editor()->LoadFile(file));
+  EXPECT_EQ(again->Caption(), file);
+  EXPECT_EQ(again->Editor()->StatusBar()->PanelText(0), "");
+  Answers none({});
+  again->Close();
+  EXPECT_TRUE(none.texts.empty());
+  EXPECT_FALSE(again->Editor()->LoadFile(dir_ / "none.rtf"));
+}
+
+TEST_F(RTFEditorTest, AnUnknownFontNameBeepsAndChangesNothing) {
+  TFrame_rvEditor editor(nullptr);
+  QTextEdit* edit = editor.Edit();
+  auto* names = static_cast<QComboBox*>(editor.FontNameBox()->Widget());
+  ASSERT_GE(names->count(), 1);
+  edit->insertPlainText(ToQString("Ждём вас"));
+  edit->selectAll();
+  const QTextCharFormat before = FormatAt(edit, 1);
+  Enter(editor.FontNameBox(), "Нет такого шрифта");
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(FormatAt(edit, 1), before);
+  // A known name, typed in other letters, is the list's; the size likewise.
+  const QString known = names->itemText(names->count() - 1);
+  Enter(editor.FontNameBox(), FromQString(known.toUpper()).c_str());
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(FormatAt(edit, 1).fontFamilies().toStringList(), QStringList{known});
+  Enter(editor.FontSizeBox(), "20");
+  EXPECT_EQ(FormatAt(edit, 1).fontPointSize(), 20);
+  Enter(editor.FontSizeBox(), "двадцать");
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(FormatAt(edit, 1).fontPointSize(), 20);
+  // The boxes follow the caret's text.
+  QTextCursor plain(edit->document());
+  plain.movePosition(QTextCursor::End);
+  QTextCharFormat small;
+  small.setFontPointSize(9);
+  plain.insertText("!", small);
+  edit->setTextCursor(plain);
+  EXPECT_EQ(editor.FontSizeBox()->Text(), "9");
+  edit->setTextCursor(QTextCursor(edit->document()));
+  edit->moveCursor(QTextCursor::Right);
+  EXPECT_EQ(editor.FontSizeBox()->Text(), "20");
+  EXPECT_EQ(editor.FontNameBox()->Text(), FromQString(known));
+}
+
+TEST_F(RTFEditorTest, SpellingIsOffWithoutDictionariesAndOffersWordsWithThem) {
+  TempDir none;
+  SpellDictionaryFolders = {none.path()};
+  THunspellSpeller::Reload();
+  {
+    TFrame_rvEditor editor(nullptr);
+    EXPECT_FALSE(editor.ActionNamed("ActionSpellCheck")->Enabled());
+    EXPECT_FALSE(editor.ActionNamed("ActionSpellCheckEnable")->Enabled());
+    EXPECT_FALSE(editor.SpellChecker()->LiveSpelling());
+  }
+  std::string error;
+  if (os::LoadLibraryByName(kHunspellLibrary, &error) == nullptr)
+    GTEST_SKIP() << "the Hunspell library is not installed";
+  std::ofstream(dir_ / "test.aff") << os::Cp1251ToUtf8("SET UTF-8\nTRY оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфёъ\n");
+  std::ofstream(dir_ / "test.dic") << os::Cp1251ToUtf8("2\nгостиница\nномер\n");
+  SpellDictionaryFolders = {dir_.path()};
+  THunspellSpeller::Reload();
+  TFrame_rvEditor editor(nullptr);
+  EXPECT_TRUE(editor.ActionNamed("ActionSpellCheck")->Enabled());
+  EXPECT_TRUE(editor.SpellChecker()->LiveSpelling());
+  editor.Edit()->insertPlainText(ToQString("номер гостинеца"));
+  QTextCursor at(editor.Edit()->document());
+  at.setPosition(9);
+  editor.Edit()->setTextCursor(at);
+  editor.PopupMenu()->OnPopup()(editor.PopupMenu());
+  EXPECT_EQ(editor.PopupMenu()->Items()->Items(0)->Caption(), "гостиница");
+  editor.PopupMenu()->Items()->Items(0)->Click();
+  EXPECT_EQ(FromQString(editor.Edit()->toPlainText()), "номер гостиница");
+  // Switched off, no marks and no items.
+  editor.ActionNamed("ActionSpellCheckEnable")->Execute();
+  EXPECT_FALSE(editor.SpellChecker()->LiveSpelling());
 }
 
 }  // namespace
