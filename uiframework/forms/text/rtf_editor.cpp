@@ -548,12 +548,9 @@ void TFrame_rvEditor::on_Action(TObject* Sender) {
   const std::string& name = As<TComponent>(Sender)->Name();
   QTextEdit* edit = Edit();
   if (name == "TBXItemMenuClose") {
-    // The document is asked for first: closing the window is no reason to
-    // lose its changes.
-    if (!AskCloseFile()) return;
     if (OnClose)
       OnClose();
-    else
+    else if (AskCloseFile())
       NewDocument();
   } else if (name == "rvActionNew") {
     if (AskCloseFile()) NewDocument();
@@ -630,7 +627,10 @@ TForm_rvEditor::TForm_rvEditor(TComponent* AOwner) : TForm(AOwner) {
   editor_->SetParent(this);
   editor_->SetAlign(alClient);
   editor_->OnFileNameChanged = [this] { SetCaption(editor_->CurrentFileName()); };
+  // The document is asked for first: the close item is no reason to lose
+  // its changes.
   editor_->OnClose = [this] {
+    if (!editor_->AskCloseFile()) return;
     closedByEditor_ = true;
     Close();
     closedByEditor_ = false;

@@ -52,8 +52,8 @@ class TFrame_rvEditor : public TFrame {
   const std::string& CurrentFileName() const { return fileName_; }
   void SetCurrentFileName(const std::string& Name);
   std::function<void()> OnFileNameChanged;
-  // The close item, once the document may go (AskCloseFile); without it
-  // the close item starts a new document.
+  // The close item; without it the close item starts a new document once
+  // the old one may go (AskCloseFile).
   std::function<void()> OnClose;
 
   // The open action: the open dialog, then LoadFile.

@@ -48,6 +48,8 @@
 #include "core/sys/message_box.h"
 #include <QTextCursor>
 #include <QTextEdit>
+#include "platform/widgets/menus.h"
+#include "uiframework/forms/text/rtf_editor.h"
 #include "uiframework/forms/text/text_commands.h"
 #include "platform/os/codepage.h"
 #include "tests/support/shown_messages.h"
@@ -525,7 +527,8 @@ TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
   Action(bar, "Action_EditRTF")->Execute();
   type(" от 5 мая");
   answers = {kMbResultCancel, kMbResultNo};
-  window->Close();
+  // The editor's own close item asks for the field as the window does.
+  As<TMenuItem>(bar->EditorFrame()->FindComponent("TBXItemMenuClose"))->Click();
   EXPECT_TRUE(window->Visible());
   window->Close();
   EXPECT_FALSE(window->Visible());
@@ -539,8 +542,8 @@ TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
   date.movePosition(QTextCursor::End);
   date.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 5);
   edit->setTextCursor(date);
-  As<TAction>(window->FindComponent("Action_Underline"))->Execute();
-  As<TAction>(window->FindComponent("Action_Italic"))->Execute();
+  bar->EditorFrame()->ActionNamed("rvActionUnderline")->Execute();
+  bar->EditorFrame()->ActionNamed("rvActionItalic")->Execute();
   WindowShot(window, "rtf_editor_changed.png");
   answers = {kMbResultYes};
   window->Close();
