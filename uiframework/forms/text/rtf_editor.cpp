@@ -171,7 +171,7 @@ TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
   status_->SetParent(this);
   status_->SetAlign(alBottom);
   status_->SetHeight(20);
-  for (int32_t width : {100, 150, 0}) status_->SetPanelWidth(status_->AddPanel(), width);
+  for (int32_t width : {100, 150, 250}) status_->SetPanelWidth(status_->AddPanel(), width);
   editor_ = new TRichView(this);
   editor_->SetName("RichViewEdit");
   editor_->SetParent(this);

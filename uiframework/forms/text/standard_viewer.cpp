@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <ctime>
@@ -14,6 +16,8 @@
 #include "platform/rtl/format.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/tb_items.h"
+#include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/toolbars.h"
@@ -21,6 +25,7 @@
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/text/standard_editor.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/forms/toolbars/action_button.h"
 
 namespace {
@@ -68,6 +73,15 @@ std::string HexDump(const std::string& Bytes) {
   }
   return out;
 }
+
+// The viewer's text menu: its captions, "-" for a separator.
+const char* const kTextMenu[] = {"&Копировать",      "Копировать &дамп", "Копировать &ссылку", "-",
+                                 "Выделить ст&року", "Выделить &всё",    "-",
+                                 "&Меню кодировок..."};
+const char* const kTextMenuNames[] = {"TBXItemCopy",       "TBXItemCopyHex", "TBXItemCopyLink",
+                                      nullptr,             "TBXItemSelectLine",
+                                      "TBXItemSelectAll", nullptr,          "TBXItemEncodings"};
+const char* const kCodePages[] = {"1251 (ANSI)", "866 (OEM)", "HEX"};
 
 }  // namespace
 
@@ -120,7 +134,7 @@ TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
   status_->SetParent(this);
   status_->SetAlign(alBottom);
   status_->SetHeight(20);
-  for (int32_t width : {100, 150, 0}) status_->SetPanelWidth(status_->AddPanel(), width);
+  for (int32_t width : {100, 150, 250}) status_->SetPanelWidth(status_->AddPanel(), width);
   auto* viewer = new TMemo(this);
   viewer->SetName("ATViewer");
   viewer->SetParent(this);
@@ -138,6 +152,127 @@ TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
   NewAction("Action_FindNext", "Найти ниже", "Продолжить поиск ниже");
   NewAction("Action_WordWrap", "Перенос по словам", "Перенос по словам");
   SetWordWrap(false);
+  CreateTBXPopupMenu();
+}
+
+void TFrame_ATViewer::CreateTBXPopupMenu() {
+  popup_ = new TTBXPopupMenu(this);
+  popup_->SetName("TBXPopupMenu");
+  for (size_t i = 0; i < std::size(kTextMenu); ++i) {
+    const bool pages = i + 1 == std::size(kTextMenu);  // the code pages' submenu
+    TMenuItem* item = pages ? static_cast<TMenuItem*>(new TTBXSubmenuItem(this))
+                            : new TTBXItem(this);
+    item->SetCaption(kTextMenu[i]);
+    if (kTextMenuNames[i] != nullptr) item->SetName(kTextMenuNames[i]);
+    if (kTextMenuNames[i] != nullptr && !pages)
+      item->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
+    popup_->Items()->Add(item);
+  }
+  auto* pages = As<TMenuItem>(FindComponent("TBXItemEncodings"));
+  for (const char* page : kCodePages) {
+    auto* item = new TTBXItem(this);
+    item->SetCaption(page);
+    item->SetRadioItem(true);
+    item->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
+    pages->Add(item);
+  }
+  // The frame's commands follow as a section of their own.
+  auto* joiner = new TTBXJoiner(this);
+  joiner->SetName("TBXJoiner1");
+  for (const char* name : {"Action_Open", "Action_ZoomIn", "Action_ZoomOut", "Action_Copy",
+                           "Action_Find", "Action_FindPrev", "Action_FindNext", "Action_WordWrap"}) {
+    auto* item = new TTBXItem(this);
+    item->SetAction(As<TAction>(FindComponent(name)));
+    joiner->Items()->Add(item);
+  }
+  joiner->SetAddMode(Add_After);
+  joiner->SetItemName("TBXItemEncodings");
+  joiner->SetMakeSection(true);
+  joiner->Reset();
+  joiner->SetTarget(popup_);
+  popup_->SetOnPopup(TNotifyEvent::Bind<&TFrame_ATViewer::UpdateMenu>(this));
+  As<TMemo>(FindComponent("ATViewer"))->SetPopupMenu(popup_);
+}
+
+void TFrame_ATViewer::UpdateMenu(TObject*) {
+  const bool selected = Viewer()->textCursor().hasSelection();
+  const bool text = codePage_ != "HEX";
+  As<TMenuItem>(FindComponent("TBXItemCopy"))->SetEnabled(selected);
+  As<TMenuItem>(FindComponent("TBXItemCopyHex"))->SetEnabled(selected && text);
+  As<TMenuItem>(FindComponent("TBXItemCopyLink"))->SetEnabled(!LinkAtCaret().isEmpty());
+  As<TMenuItem>(FindComponent("TBXItemSelectLine"))->SetEnabled(!bytes_.empty());
+  As<TMenuItem>(FindComponent("TBXItemSelectAll"))->SetEnabled(!bytes_.empty());
+  auto* pages = As<TMenuItem>(FindComponent("TBXItemEncodings"));
+  pages->SetEnabled(!bytes_.empty());
+  for (int i = 0; i < pages->Count(); ++i)
+    pages->Items(i)->SetChecked(pages->Items(i)->Caption() == codePage_);
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* action = As<TAction>(Components(i))) action->Update();
+}
+
+QString TFrame_ATViewer::LinkAtCaret() const {
+  const QTextCursor cursor = Viewer()->textCursor();
+  const QString line = cursor.block().text();
+  const int at = cursor.positionInBlock();
+  int from = at, to = at;
+  while (from > 0 && !line[from - 1].isSpace()) --from;
+  while (to < line.size() && !line[to].isSpace()) ++to;
+  const QString word = line.mid(from, to - from);
+  const int scheme = int(word.indexOf(QStringLiteral("://")));
+  return scheme > 0 && scheme + 3 < word.size() ? word : QString();
+}
+
+void TFrame_ATViewer::on_MenuItem(TObject* Sender) {
+  auto* item = As<TMenuItem>(Sender);
+  const std::string& name = item->Name();
+  QPlainTextEdit* viewer = Viewer();
+  if (name == "TBXItemCopy") {
+    viewer->copy();
+  } else if (name == "TBXItemCopyHex") {
+    // The selected characters as the bytes of the shown code page.
+    const QString selected = viewer->textCursor().selectedText();
+    const std::u16string units(reinterpret_cast<const char16_t*>(selected.utf16()),
+                               size_t(selected.size()));
+    std::string bytes;
+    if (codePage_ == kCodePages[1] ? !os::TryUtf16ToCp866(units, &bytes)
+                                   : !os::TryUtf16ToCp1251(units, &bytes))
+      return;
+    QString dump;
+    for (unsigned char c : bytes) dump += QString::asprintf(dump.isEmpty() ? "%02X" : " %02X", c);
+    QApplication::clipboard()->setText(dump);
+  } else if (name == "TBXItemCopyLink") {
+    if (const QString link = LinkAtCaret(); !link.isEmpty()) QApplication::clipboard()->setText(link);
+  } else if (name == "TBXItemSelectLine") {
+    QTextCursor cursor = viewer->textCursor();
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    viewer->setTextCursor(cursor);
+  } else if (name == "TBXItemSelectAll") {
+    viewer->selectAll();
+  } else {
+    const std::string& page = item->Caption();
+    ShowAs(page == kCodePages[2], page == kCodePages[1]);
+  }
+}
+
+void TFrame_ATViewer::ShowAs(bool Hex, bool Oem) {
+  const int position = Viewer()->textCursor().position();
+  QString text;
+  if (Hex) {
+    codePage_ = kCodePages[2];
+    text = QString::fromLatin1(HexDump(bytes_));
+  } else {
+    codePage_ = Oem ? kCodePages[1] : kCodePages[0];
+    const std::u16string units = Oem ? os::Cp866ToUtf16(bytes_) : os::Cp1251ToUtf16(bytes_);
+    text = QString::fromUtf16(units.data(), qsizetype(units.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  }
+  Viewer()->setPlainText(text);
+  QTextCursor cursor(Viewer()->document());
+  cursor.setPosition(std::clamp(position, 0, int(text.size())));
+  Viewer()->setTextCursor(cursor);
+  lastText_.clear();
+  status_->SetPanelText(2, codePage_);
 }
 
 QPlainTextEdit* TFrame_ATViewer::Viewer() const {
@@ -185,21 +320,11 @@ void TFrame_ATViewer::on_Action(TObject* Sender) {
   }
 }
 
-void TFrame_ATViewer::ShowBytes(const std::string& Bytes) {
-  QString text;
-  if (!IsText(Bytes)) {
-    codePage_ = "HEX";
-    text = QString::fromLatin1(HexDump(Bytes));
-  } else {
-    const bool oem = LooksOem(Bytes);
-    codePage_ = oem ? "866 (OEM)" : "1251 (ANSI)";
-    const std::u16string units = oem ? os::Cp866ToUtf16(Bytes) : os::Cp1251ToUtf16(Bytes);
-    text = QString::fromUtf16(units.data(), qsizetype(units.size()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  }
-  Viewer()->setPlainText(text);
-  lastText_.clear();
-  status_->SetPanelText(2, codePage_);
+void TFrame_ATViewer::ShowBytes(const std::string& Bytes, TViewerMode Mode) {
+  bytes_ = Bytes;
+  const bool hex = Mode == vmodeHex || (Mode == vmodeDetect && !IsText(Bytes));
+  ShowAs(hex, !hex && LooksOem(Bytes));
+  Viewer()->moveCursor(QTextCursor::Start);
 }
 
 bool TFrame_ATViewer::OpenFile(const std::string& FileName, int64_t Position) {
@@ -211,7 +336,7 @@ bool TFrame_ATViewer::OpenFile(const std::string& FileName, int64_t Position) {
   } catch (Exception&) {
     return false;
   }
-  ShowBytes(bytes);
+  ShowBytes(bytes, vmodeDetect);
   struct stat st {};
   const bool known = stat(os::Cp1251ToUtf8(FileName).c_str(), &st) == 0;
   status_->SetPanelText(0, ViewerFileSizeText(int64_t(bytes.size())));
@@ -220,10 +345,10 @@ bool TFrame_ATViewer::OpenFile(const std::string& FileName, int64_t Position) {
   return true;
 }
 
-void TFrame_ATViewer::OpenStream(TStream* Stream) {
+void TFrame_ATViewer::OpenStream(TStream* Stream, TViewerMode Mode) {
   std::string bytes(size_t(Stream->Size() - Stream->Position()), '\0');
   if (!bytes.empty()) Stream->ReadBuffer(bytes.data(), int32_t(bytes.size()));
-  ShowBytes(bytes);
+  ShowBytes(bytes, Mode);
   status_->SetPanelText(0, ViewerFileSizeText(int64_t(bytes.size())));
   status_->SetPanelText(1, "");
 }
@@ -320,6 +445,10 @@ bool TForm_ATViewer::OpenFileAt(const std::string& FileName, int64_t Position) {
   if (!frame_->OpenFile(FileName, Position)) return false;
   SetCaption(FileName);
   return true;
+}
+
+void TForm_ATViewer::OpenStream(TStream* Stream, TViewerMode Mode, bool) {
+  frame_->OpenStream(Stream, Mode);
 }
 
 TForm_ATViewer* CreateStandardViewerForm(TComponent* Owner) {

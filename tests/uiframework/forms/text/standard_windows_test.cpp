@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTextTable>
@@ -18,6 +20,7 @@
 
 #include "core/sys/message_box.h"
 #include "platform/classes/actions.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
@@ -190,6 +193,69 @@ TEST_F(StandardWindowsTest, TheViewerShowsTheFileAndSearchesOnlyOnceAsked) {
   EXPECT_TRUE(FromQString(viewer->Viewer()->toPlainText()).rfind("00000000  01 02 41 42", 0) == 0);
   EXPECT_FALSE(form.OpenFileAt(dir_ / "none.log", 0));
   EXPECT_EQ(form.Caption(), binary);
+}
+
+// The viewer's text menu: its own commands, then the frame's as a section;
+// a stream shown in a mode.
+TEST_F(StandardWindowsTest, TheViewerMenuCopiesSelectsAndSwitchesTheCodePage) {
+  const std::string file = dir_ / "guests.txt";
+  // "Гость" in 866, then a link.
+  std::ofstream(file, std::ios::binary) << "\x83\xAE\xE1\xE2\xEC \xAE\xA1\xA5\xA4\r\n"
+                                        << "http://example.org/room";
+  TForm_ATViewer form(nullptr);
+  ASSERT_TRUE(form.OpenFileAt(file, 0));
+  TFrame_ATViewer* viewer = form.Viewer();
+  TPopupMenu* menu = viewer->PopupMenu();
+  menu->OnPopup()(menu);
+  std::vector<std::string> captions;
+  for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption());
+  const std::vector<std::string> expected = {
+      "&Копировать", "Копировать &дамп", "Копировать &ссылку", "-", "Выделить ст&року",
+      "Выделить &всё", "-", "&Меню кодировок...", "-", "Открыть", "Увеличить", "Уменьшить",
+      "Копировать", "Найти...", "Найти выше", "Найти ниже", "Перенос по словам"};
+  EXPECT_EQ(captions, expected);
+  auto item = [&](const char* Name) { return As<TMenuItem>(viewer->FindComponent(Name)); };
+  EXPECT_FALSE(item("TBXItemCopy")->Enabled());
+  EXPECT_FALSE(item("TBXItemCopyLink")->Enabled());
+  item("TBXItemSelectLine")->Click();
+  EXPECT_EQ(FromQString(viewer->Viewer()->textCursor().selectedText()), "Гость обед");
+  menu->OnPopup()(menu);
+  EXPECT_TRUE(item("TBXItemCopy")->Enabled());
+  QTextCursor word = viewer->Viewer()->textCursor();
+  word.setPosition(0);
+  word.setPosition(5, QTextCursor::KeepAnchor);
+  viewer->Viewer()->setTextCursor(word);
+  item("TBXItemCopyHex")->Click();
+  EXPECT_EQ(FromQString(QApplication::clipboard()->text()), "83 AE E1 E2 EC");
+  viewer->JumpTo(14);
+  menu->OnPopup()(menu);
+  ASSERT_TRUE(item("TBXItemCopyLink")->Enabled());
+  item("TBXItemCopyLink")->Click();
+  EXPECT_EQ(FromQString(QApplication::clipboard()->text()), "http://example.org/room");
+  // The same bytes as 1251 text, and as a dump.
+  TMenuItem* pages = item("TBXItemEncodings");
+  ASSERT_EQ(pages->Count(), 3);
+  EXPECT_EQ(viewer->StatusBar()->PanelText(2), "866 (OEM)");
+  pages->Items(0)->Click();
+  EXPECT_EQ(viewer->StatusBar()->PanelText(2), "1251 (ANSI)");
+  EXPECT_TRUE(FromQString(viewer->Viewer()->toPlainText()).rfind("\x83\xAE\xE1\xE2\xEC", 0) == 0);
+  pages->Items(2)->Click();
+  EXPECT_TRUE(FromQString(viewer->Viewer()->toPlainText()).rfind("00000000  83 AE E1", 0) == 0);
+  form.Show();
+  EXPECT_TRUE(viewer->StatusBar()->PanelWidget(2)->isVisible());  // the code page shows
+  WindowShot(&form, "standard_viewer_dump.png");
+  // A stream: as text although it holds a control byte, or as a dump.
+  TMemoryStream stream;
+  stream.Write("AB\x01" "C", 4);
+  stream.Seek(0, soBeginning);
+  form.OpenStream(&stream, vmodeText, false);
+  EXPECT_EQ(FromQString(viewer->Viewer()->toPlainText()), "AB\x01" "C");
+  stream.Seek(0, soBeginning);
+  form.OpenStream(&stream, vmodeDetect, false);
+  EXPECT_EQ(viewer->StatusBar()->PanelText(2), "HEX");
+  stream.Seek(0, soBeginning);
+  form.OpenStream(&stream, vmodeHex, true);
+  EXPECT_EQ(viewer->StatusBar()->PanelText(0), "4 б");
 }
 
 // ---- the rich-text editor ---------------------------------------------------------
