@@ -14,6 +14,7 @@
 #include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
 #include "uiframework/forms/text/hunspell_speller.h"
+#include "uiframework/forms/text/spell_check_form.h"
 #include "uiframework/forms/text/text_commands.h"
 
 namespace {
@@ -160,21 +161,25 @@ void TSRVSpellChecker::MarkValid() {
   if (highlighter_ != nullptr) highlighter_->rehighlight();
 }
 
-void TSRVSpellChecker::OnIgnoreAll(TObject*) {
-  if (word_.isEmpty()) return;
-  THunspellSpeller::Instance().Ignore(word_);
+void TSRVSpellChecker::IgnoreWord(const QString& Word) {
+  if (Word.isEmpty()) return;
+  THunspellSpeller::Instance().Ignore(Word);
   MarkValid();
 }
 
-void TSRVSpellChecker::OnAddToDict(TObject*) {
-  if (word_.isEmpty()) return;
-  THunspellSpeller::Instance().AddToDictionary(word_);
+void TSRVSpellChecker::AddWord(const QString& Word) {
+  if (Word.isEmpty()) return;
+  THunspellSpeller::Instance().AddToDictionary(Word);
   MarkValid();
 }
 
-void TSRVSpellChecker::CheckAll() {
-  if (!hasDictionaries_) return;
-  QTextCursor from = EditorCursor(EditWidget());
+void TSRVSpellChecker::OnIgnoreAll(TObject*) { IgnoreWord(word_); }
+
+void TSRVSpellChecker::OnAddToDict(TObject*) { AddWord(word_); }
+
+QString TSRVSpellChecker::SelectNextMisspelling() {
+  if (!hasDictionaries_) return {};
+  const QTextCursor from = EditorCursor(EditWidget());
   const QString text = Document()->toPlainText();
   auto it = WordPattern().globalMatch(text, from.selectionEnd());
   while (it.hasNext()) {
@@ -184,7 +189,20 @@ void TSRVSpellChecker::CheckAll() {
     at.setPosition(int(m.capturedStart()));
     at.setPosition(int(m.capturedEnd()), QTextCursor::KeepAnchor);
     SetEditorCursor(EditWidget(), at);
-    return;
+    return m.captured();
   }
-  MessageBox(os::AnsiToOem(_SSpellCheckDone), kMbKindInformation | kMbOk);
+  return {};
+}
+
+void TSRVSpellChecker::ReplaceSelection(const QString& Word) {
+  QTextCursor cursor = EditorCursor(EditWidget());
+  if (!cursor.hasSelection() || EditorReadOnly(EditWidget())) return;
+  cursor.insertText(Word);
+  SetEditorCursor(EditWidget(), cursor);
+}
+
+void TSRVSpellChecker::CheckAll() {
+  if (!hasDictionaries_) return;
+  TSpellCheckForm form(nullptr, this);
+  form.Run();
 }

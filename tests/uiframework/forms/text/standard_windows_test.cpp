@@ -40,6 +40,7 @@
 #include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/forms/text/hunspell_speller.h"
 #include "uiframework/forms/text/rtf_editor.h"
+#include "uiframework/forms/text/spell_check_form.h"
 #include "uiframework/forms/text/spell_checker.h"
 #include "uiframework/forms/text/standard_editor.h"
 #include "uiframework/forms/text/standard_viewer.h"
@@ -479,6 +480,30 @@ TEST_F(RTFEditorTest, SpellingIsOffWithoutDictionariesAndOffersWordsWithThem) {
   EXPECT_EQ(editor.PopupMenu()->Items()->Items(0)->Caption(), "гостиница");
   editor.PopupMenu()->Items()->Items(0)->Click();
   EXPECT_EQ(FromQString(editor.Edit()->toPlainText()), "номер гостиница");
+  // The full check's dialog: the first word replaced by the first
+  // suggestion, the second skipped, then the check is done.
+  editor.Edit()->setPlainText(ToQString("гостинеца номир"));
+  editor.Edit()->moveCursor(QTextCursor::Start);
+  {
+    Answers answers({});
+    std::vector<std::string> words;
+    ModalScript script({[&words](TCustomForm* dialog) {
+      auto* check = dynamic_cast<TSpellCheckForm*>(dialog);
+      ASSERT_NE(check, nullptr);
+      words.push_back(FromQString(check->Word()));
+      EXPECT_EQ(check->edWord->Text(), "гостиница");
+      WindowShot(dialog, "spell_check_dialog.png");
+      As<TButton>(dialog->FindComponent("btReplace"))->Click();
+      words.push_back(FromQString(check->Word()));
+      As<TButton>(dialog->FindComponent("btSkip"))->Click();
+    }});
+    editor.ActionNamed("ActionSpellCheck")->Execute();
+    EXPECT_EQ(script.Done(), 1u);
+    EXPECT_EQ(words, (std::vector<std::string>{"гостинеца", "номир"}));
+    EXPECT_EQ(FromQString(editor.Edit()->toPlainText()), "гостиница номир");
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], _SSpellCheckDone);
+  }
   // Switched off, no marks and no items.
   editor.ActionNamed("ActionSpellCheckEnable")->Execute();
   EXPECT_FALSE(editor.SpellChecker()->LiveSpelling());
