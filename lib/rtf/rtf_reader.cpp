@@ -354,14 +354,8 @@ class Reader {
     // that made is the table's place.
     if (afterParagraph_ && cursor_.block().length() == 1 && cursor_.block().previous().isValid())
       cursor_.deletePreviousChar();
-    QTextTableFormat format;
-    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    format.setCellPadding(2);
-    format.setCellSpacing(0);
-    format.setBorderCollapse(true);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorder(!rowDefs_.empty() && rowDefs_.front().border ? 1 : 0);
-    table_ = cursor_.insertTable(1, int(std::max<size_t>(1, rowDefs_.size())), format);
+    table_ = cursor_.insertTable(1, int(std::max<size_t>(1, rowDefs_.size())),
+                                 DocumentTableFormat(!rowDefs_.empty() && rowDefs_.front().border));
     row_ = 0;
     RowFormats();
   }
@@ -543,6 +537,17 @@ class Reader {
 };
 
 }  // namespace
+
+QTextTableFormat DocumentTableFormat(bool Borders) {
+  QTextTableFormat format;
+  format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+  format.setCellPadding(2);
+  format.setCellSpacing(0);
+  format.setBorderCollapse(true);
+  format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  format.setBorder(Borders ? 1 : 0);
+  return format;
+}
 
 void ReadRTF(std::string_view Rtf, QTextDocument* Document) {
   Document->clear();

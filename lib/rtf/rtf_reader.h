@@ -19,6 +19,7 @@
 #include "core/exceptions/exceptions.h"
 
 class QTextDocument;
+class QTextTableFormat;
 
 inline constexpr int kMaxRTFGroupDepth = 100;
 
@@ -30,6 +31,10 @@ class ERTFReadError : public EError {
 
 inline constexpr char _SNotRTF[] = "Текст не в формате RTF";
 inline constexpr char _SRTFTooDeep[] = "Слишком глубокая вложенность групп в тексте RTF";
+
+// The look of the tables the reader makes (and the editor inserts): across
+// the text width, cells close together, a thin frame when Borders.
+QTextTableFormat DocumentTableFormat(bool Borders);
 
 // Replaces Document's content with the document in Rtf. Raises ERTFReadError
 // with _SNotRTF when Rtf does not begin with "{\rtf" and with _SRTFTooDeep

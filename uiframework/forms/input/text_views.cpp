@@ -10,7 +10,6 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/refs/event_router.h"
-#include "lib/rtf/rtf_reader.h"
 #include "lib/rtf/rtf_writer.h"
 #include "core/sys/message_box.h"
 #include "uiframework/forms/text/standard_editor.h"
@@ -162,17 +161,6 @@ const std::vector<TAbstractToolBar::TLook> kRTFLooks = {
     {"EditRTF", "Открыть редактор RTF", nullptr}};
 const std::vector<TAbstractToolBar::TButtonText> kRTFButtons = {{"EditRTF", "Редактор RTF"}};
 
-// The field's bytes as a document: RTF, or else the text as it is.
-void ReadFieldDocument(const std::string& Bytes, QTextDocument* Document) {
-  Document->clear();
-  if (Bytes.empty()) return;
-  try {
-    ReadRTF(Bytes, Document);
-  } catch (ERTFReadError&) {
-    Document->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(Bytes).c_str()));
-  }
-}
-
 }  // namespace
 
 TToolBarForRTF::TToolBarForRTF(TDBInputCustomBLOB* BLOBInput, TControl* Control)
@@ -201,7 +189,7 @@ void TToolBarForRTF::EditRTF() {
     editorForm_->SetOnCloseQuery(TCloseQueryEvent::Bind<&TToolBarForRTF::hnd_CloseQuery>(this));
   }
   editorForm_->SetCaption(BLOBInput()->FieldName());
-  ReadFieldDocument(ReadBlobBytes(BLOBInput()->GetField()), Editor()->Document());
+  ReadRTFOrText(ReadBlobBytes(BLOBInput()->GetField()), Editor()->Document());
   Editor()->Document()->setModified(false);
   editor_->UpdateStatusBar();
   editorForm_->SetBounds(0, 0, Screen()->Width(), Screen()->Height());  // maximized
@@ -259,15 +247,7 @@ void TDBInputRTFView::WndProc(TMessage& Message) {
 
 void TDBInputRTFView::DataChange(TObject*) {
   Document()->clear();
-  if (link_->Field() == nullptr) return;
-  const std::string bytes = ReadBlobBytes(link_->Field());
-  if (bytes.empty()) return;
-  try {
-    ReadRTF(bytes, Document());
-  } catch (ERTFReadError&) {
-    // Not RTF after all: the text as it is.
-    Document()->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(bytes).c_str()));
-  }
+  if (link_->Field() != nullptr) ReadRTFOrText(ReadBlobBytes(link_->Field()), Document());
 }
 
 // ---- the OEM page preview -------------------------------------------------------------

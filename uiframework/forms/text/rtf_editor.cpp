@@ -89,17 +89,6 @@ const std::pair<int, int> kTableSizes[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}};
 
 const int kFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
-// The document's bytes: RTF, or else the text as it is (code page 1251).
-void ReadDocument(const std::string& Bytes, QTextDocument* Document) {
-  Document->clear();
-  if (Bytes.empty()) return;
-  try {
-    ReadRTF(Bytes, Document);
-  } catch (ERTFReadError&) {
-    Document->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(Bytes).c_str()));
-  }
-}
-
 TMenuItem* Item(TComponent* Owner, TMenuItem* Parent, TAction* Action) {
   auto* item = new TTBXItem(Owner);
   item->SetAction(Action);
@@ -153,6 +142,16 @@ bool AskTableSize(int& Rows, int& Columns) {
 }
 
 }  // namespace
+
+void ReadRTFOrText(const std::string& Bytes, QTextDocument* Document) {
+  Document->clear();
+  if (Bytes.empty()) return;
+  try {
+    ReadRTF(Bytes, Document);
+  } catch (ERTFReadError&) {
+    Document->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(Bytes).c_str()));
+  }
+}
 
 TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
   SetName("Frame_rvEditor");
@@ -414,7 +413,7 @@ bool TFrame_rvEditor::LoadFile(const std::string& FileName) {
     ShowFileError(_SCantOpenFile, FileName);
     return false;
   }
-  ReadDocument(bytes, Edit()->document());
+  ReadRTFOrText(bytes, Edit()->document());
   Edit()->document()->setModified(false);
   SetCurrentFileName(FileName);
   UpdateStatusBar();

@@ -11,6 +11,7 @@
 
 #include "platform/widgets/forms.h"
 
+class QTextDocument;
 class QTextEdit;
 class TAction;
 class TComboBox;
@@ -26,6 +27,9 @@ class TWinControl;
 inline constexpr char _SRTFModified[] = "Изменено";
 inline constexpr char _SRTFCaretAt[] = "Строка %d, символ %d";
 inline constexpr char _SRTFTextNotFound[] = "Строка '%s' не найдена";
+
+// Bytes as a document: RTF, or else their text (code page 1251) as it is.
+void ReadRTFOrText(const std::string& Bytes, QTextDocument* Document);
 
 // The sound of a font name the list does not hold (QApplication::beep
 // unless replaced).

@@ -5,6 +5,8 @@
 #include <QTextTable>
 #include <algorithm>
 
+#include "lib/rtf/rtf_reader.h"
+
 namespace {
 
 // The selected cells (the caret's cell alone without a selection): first
@@ -27,18 +29,10 @@ TCellRange SelectedCells(QTextTable* Table, const QTextCursor& Cursor) {
 
 }  // namespace
 
-bool InTable(QTextEdit* Edit) { return Edit->textCursor().currentTable() != nullptr; }
-
 void InsertTable(QTextEdit* Edit, int Rows, int Columns) {
-  QTextTableFormat format;
-  format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-  format.setCellPadding(2);
-  format.setCellSpacing(0);
-  format.setBorderCollapse(true);
-  format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-  format.setBorder(1);
   QTextCursor cursor = Edit->textCursor();
-  QTextTable* table = cursor.insertTable(std::max(1, Rows), std::max(1, Columns), format);
+  QTextTable* table =
+      cursor.insertTable(std::max(1, Rows), std::max(1, Columns), DocumentTableFormat(true));
   Edit->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
 }
 

@@ -19,5 +19,3 @@ bool DeleteTableRows(QTextEdit* Edit);
 bool DeleteTableColumns(QTextEdit* Edit);
 bool SetTableBorders(QTextEdit* Edit, bool On);
 bool SetCellsVerticalAlignment(QTextEdit* Edit, QTextCharFormat::VerticalAlignment Align);
-// Whether the caret is in a table.
-bool InTable(QTextEdit* Edit);
