@@ -26,6 +26,9 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
+#include "descriptions/components/component_utils.h"
+#include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/simple_dialog.h"
 #include "uiframework/forms/text/rtf_tables.h"
 #include "uiframework/forms/text/spell_checker.h"
@@ -41,73 +44,46 @@ constexpr uint16_t kF3 = 0x72;
 constexpr uint16_t kF7 = 0x76;
 constexpr int32_t kBarHeight = 26;
 
-struct TActionLook {
+// The frame's stored layout: its actions, the dock with the menu and the
+// bars, the status bar, the editor and its menu.
+constexpr char kRTFEditorFrame[] = "{C78DAACC-1C9C-4F96-B2BB-A6F4D4184485}";
+
+const TObjectXMLClasses& FrameClasses() {
+  static const TObjectXMLClasses classes{
+      "TFrame",          "TSActionList",      "TSAction",      "TTBXDock",
+      "TTBXToolbar",     "TTBXItem",          "TTBXSubmenuItem", "TTBXSeparatorItem",
+      "TTBXStatusBar",   "TRichView",         "TTBXPopupMenu"};
+  return classes;
+}
+
+// The keys belong to the frame, not to the items: one action is shown by
+// several items, and Qt would take their common key as ambiguous.
+struct TActionKey {
   const char* Name;
-  const char* Caption;
   uint16_t ShortCut;
 };
-
-const TActionLook kActions[] = {
-    {"rvActionNew", "Создать", kCtrl | 'N'},
-    {"rvActionOpen", "Открыть...", kCtrl | 'O'},
-    {"rvActionSave", "Сохранить", kCtrl | 'S'},
-    {"rvActionSaveAs", "Сохранить как...", 0},
-    {"rvActionUndo", "Отменить", 0},
-    {"rvActionRedo", "Повторить", 0},
-    {"rvActionCut", "Вырезать", 0},
-    {"rvActionCopy", "Копировать", 0},
-    {"rvActionPaste", "Вставить", 0},
-    {"rvActionSelectAll", "Выделить всё", 0},
-    {"rvActionFind", "Найти...", kCtrl | 'F'},
-    {"rvActionFindNext", "Найти далее", kF3},
-    {"rvActionReplace", "Заменить...", kCtrl | 'H'},
-    {"rvActionBold", "Полужирный", kCtrl | 'B'},
-    {"rvActionItalic", "Курсив", kCtrl | 'I'},
-    {"rvActionUnderline", "Подчёркнутый", kCtrl | 'U'},
-    {"rvActionFontEx", "Шрифт...", 0},
-    {"rvActionColor", "Цвет текста...", 0},
-    {"rvActionAlignLeft", "По левому краю", kCtrl | 'L'},
-    {"rvActionAlignCenter", "По центру", kCtrl | 'E'},
-    {"rvActionAlignRight", "По правому краю", kCtrl | 'R'},
-    {"rvActionAlignJustify", "По ширине", kCtrl | 'J'},
-    {"rvActionInsertTable", "Вставить таблицу...", 0},
-    {"rvActionTableInsertRowsBelow", "Вставить строку", 0},
-    {"rvActionTableInsertColRight", "Вставить столбец", 0},
-    {"rvActionTableDeleteRows", "Удалить строки", 0},
-    {"rvActionTableDeleteCols", "Удалить столбцы", 0},
-    {"rvActionTableBordersAll", "Все границы", 0},
-    {"rvActionTableBordersNone", "Без границ", 0},
-    {"rvActionTableCellVAlignTop", "По верхнему краю", 0},
-    {"rvActionTableCellVAlignMiddle", "По середине", 0},
-    {"rvActionTableCellVAlignBottom", "По нижнему краю", 0},
-    {"ActionSpellCheck", "Полная проверка орфографии", kF7},
-    {"ActionSpellCheckEnable", "Включить проверку орфографии", 0},
+const TActionKey kActionKeys[] = {
+    {"rvActionNew", kCtrl | 'N'},         {"rvActionOpen", kCtrl | 'O'},
+    {"rvActionSave", kCtrl | 'S'},        {"rvActionFind", kCtrl | 'F'},
+    {"rvActionFindNext", kF3},            {"rvActionReplace", kCtrl | 'H'},
+    {"rvActionBold", kCtrl | 'B'},        {"rvActionItalic", kCtrl | 'I'},
+    {"rvActionUnderline", kCtrl | 'U'},   {"rvActionAlignLeft", kCtrl | 'L'},
+    {"rvActionAlignCenter", kCtrl | 'E'}, {"rvActionAlignRight", kCtrl | 'R'},
+    {"rvActionAlignJustify", kCtrl | 'J'}, {"ActionSpellCheck", kF7},
 };
+
+// What the frame cannot do without.
+const char* const kRequired[] = {
+    "ActionSpellCheck", "ActionSpellCheckEnable", "rvActionInsertTable", "TBXItemMenuClose",
+    "TBXSubmenuItem_InsertTable", "TBXSubMenuItemTableBorders", "TBXSubMenuItemTableVAlign",
+    "TBXStatusBar", "TBXToolBarFont", "ActionList", "rvActionNew", "rvActionOpen", "rvActionSave",
+    "rvActionSaveAs", "rvActionFontEx", "rvActionFind", "rvActionFindNext", "rvActionReplace",
+    "RichViewEdit", "TBXDock", "TBXToolbarMenu", "PopupMenu"};
 
 // The sizes the table submenu offers at once (columns x rows).
 const std::pair<int, int> kTableSizes[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}};
 
 const int kFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
-
-TMenuItem* Item(TComponent* Owner, TMenuItem* Parent, TAction* Action) {
-  auto* item = new TTBXItem(Owner);
-  item->SetAction(Action);
-  Parent->Add(item);
-  return item;
-}
-
-void Separator(TComponent* Owner, TMenuItem* Parent) {
-  Parent->Add(new TTBXSeparatorItem(Owner));
-}
-
-TTBXSubmenuItem* Submenu(TComponent* Owner, TMenuItem* Parent, const char* Name,
-                         const char* Caption) {
-  auto* submenu = new TTBXSubmenuItem(Owner);
-  if (Name != nullptr) submenu->SetName(Name);
-  submenu->SetCaption(Caption);
-  Parent->Add(submenu);
-  return submenu;
-}
 
 QComboBox* ComboOf(TComboBox* Box) { return static_cast<QComboBox*>(Box->Widget()); }
 
@@ -154,62 +130,50 @@ void ReadRTFOrText(const std::string& Bytes, QTextDocument* Document) {
 }
 
 TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
-  SetName("Frame_rvEditor");
-  SetBounds(0, 0, 700, 500);
-  auto* list = new TActionList(this);
-  list->SetName("ActionList");
-  for (const TActionLook& look : kActions) NewAction(look.Name, look.Caption, look.ShortCut);
-  ActionNamed("ActionSpellCheckEnable")->SetChecked(true);
-
-  dock_ = new TTBXDock(this);
-  dock_->SetName("TBXDock");
-  dock_->SetParent(this);
-  dock_->SetAlign(alTop);
-  status_ = new TTBXStatusBar(this);
-  status_->SetName("TBXStatusBar");
-  status_->SetParent(this);
-  status_->SetAlign(alBottom);
-  status_->SetHeight(20);
+  LoadAllowedComponentFromResource(this, FormsModule(), kRTFEditorFrame, FrameClasses());
+  std::vector<const TComponent*> required;
+  for (const char* name : kRequired) required.push_back(TryFindComponentByName(this, name, true));
+  ValidateComponentRefs(required);
+  dock_ = As<TTBXDock>(FindComponent("TBXDock"));
+  status_ = As<TStatusBar>(FindComponent("TBXStatusBar"));
+  editor_ = As<TRichView>(FindComponent("RichViewEdit"));
+  popup_ = As<TPopupMenu>(FindComponent("PopupMenu"));
   for (int32_t width : {100, 150, 250}) status_->SetPanelWidth(status_->AddPanel(), width);
-  editor_ = new TRichView(this);
-  editor_->SetName("RichViewEdit");
-  editor_->SetParent(this);
-  editor_->SetAlign(alClient);
   editor_->SetWordWrap(true);
   editor_->SetScrollBarsShown(true);
   editor_->SetAllowSelection(true);
   editor_->SetEditable(true);
-
-  BuildMenus();
-  NewBar("TBXToolbarFile", "Файлы", {"rvActionNew", "rvActionOpen", "rvActionSave"});
-  NewBar("TBXToolbarEdit", "Редактирование",
-         {"rvActionUndo", "rvActionRedo", "-", "rvActionCut", "rvActionCopy", "rvActionPaste"});
-  NewBar("TBXToolbarSearch", "Поиск", {"rvActionFind", "rvActionFindNext", "rvActionReplace"});
-  BuildFontBoxes(NewBar("TBXToolBarFont", "Шрифт", {}));
-  NewBar("TBXToolbarFormat", "Форматирование",
-         {"rvActionBold", "rvActionItalic", "rvActionUnderline"});
-  NewBar("TBXToolbarColor", "Цвет", {"rvActionColor"});
-  NewBar("TBXToolbarAlign", "Выравнивание",
-         {"rvActionAlignLeft", "rvActionAlignCenter", "rvActionAlignRight", "rvActionAlignJustify"});
-  NewBar("TBXToolbarTable", "Таблицы", {"rvActionInsertTable"});
-  NewBar("TBXToolbarSpell", "Орфография", {"ActionSpellCheckEnable", "ActionSpellCheck"});
-
-  // The editor's own menu, with spelling at its top over a misspelled word.
-  popup_ = new TTBXPopupMenu(this);
-  popup_->SetName("PopupMenu");
-  for (const char* name : {"rvActionUndo", "rvActionRedo", "-", "rvActionCut", "rvActionCopy",
-                           "rvActionPaste", "-", "rvActionSelectAll"}) {
-    if (std::string(name) == "-")
-      Separator(this, popup_->Items());
-    else
-      Item(this, popup_->Items(), ActionNamed(name));
-  }
   editor_->SetPopupMenu(popup_);
+
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* action = As<TAction>(Components(i)))
+      action->SetOnExecute(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
+  for (const TActionKey& key : kActionKeys) {
+    TAction* action = ActionNamed(key.Name);
+    auto* shortcut = new QShortcut(KeySequenceOf(key.ShortCut), Widget());
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [action] { action->Execute(); });
+  }
+  As<TMenuItem>(FindComponent("TBXItemMenuClose"))
+      ->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
+  for (const auto& [columns, rows] : kTableSizes)
+    As<TMenuItem>(FindComponent(Format("TBXItemTable%dx%d", columns, rows)))
+        ->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::InsertTableOfSize>(this));
+  for (int i = 0; i < dock_->ControlCount(); ++i) {
+    auto* bar = static_cast<QToolBar*>(dock_->Controls(i)->Widget());
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setMovable(false);
+  }
+  // The menu's buttons open their menus at once, as a menu bar does.
+  QWidget* menu = As<TControl>(FindComponent("TBXToolbarMenu"))->Widget();
+  for (QToolButton* button : menu->findChildren<QToolButton*>())
+    button->setPopupMode(QToolButton::InstantPopup);
+  BuildFontBoxes(As<TTBXToolbar>(FindComponent("TBXToolBarFont")));
+
   spell_ = new TSRVSpellChecker(this, {editor_, popup_, ActionNamed("ActionSpellCheck"),
                                        ActionNamed("ActionSpellCheckEnable")});
   search_ = std::make_unique<TEditorSearch>(this, editor_, Edit(), _SRTFTextNotFound,
                                             _SRTFTextNotFound);
-
   QTextEdit* edit = Edit();
   QObject::connect(edit, &QTextEdit::cursorPositionChanged, [this] { UpdateStatusBar(); });
   QObject::connect(edit->document(), &QTextDocument::modificationChanged,
@@ -231,110 +195,9 @@ TAction* TFrame_rvEditor::ActionNamed(const std::string& Name) const {
   return As<TAction>(FindComponent(Name));
 }
 
-TAction* TFrame_rvEditor::NewAction(const char* Name, const char* Caption, uint16_t ShortCut) {
-  auto* action = new TAction(this);
-  action->SetName(Name);
-  action->SetCaption(Caption);
-  action->SetHint(Caption);
-  action->SetActionList(As<TActionList>(FindComponent("ActionList")));
-  action->SetOnExecute(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
-  // The keys belong to the frame, not to the items: one action is shown by
-  // several items, and Qt would take their common key as ambiguous.
-  if (ShortCut != 0) {
-    auto* key = new QShortcut(KeySequenceOf(ShortCut), Widget());
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(key, &QShortcut::activated, [action] { action->Execute(); });
-  }
-  return action;
-}
-
-TTBXToolbar* TFrame_rvEditor::NewBar(const char* Name, const char* Caption,
-                                     std::initializer_list<const char*> Actions) {
-  auto* bar = new TTBXToolbar(this);
-  bar->SetName(Name);
-  bar->SetCaption(Caption);
-  bar->SetParent(dock_);
-  auto* qbar = static_cast<QToolBar*>(bar->Widget());
-  qbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  qbar->setMovable(false);
-  for (const char* name : Actions) {
-    if (std::string(name) == "-")
-      Separator(this, bar->Items());
-    else
-      Item(this, bar->Items(), ActionNamed(name));
-  }
-  return bar;
-}
-
-void TFrame_rvEditor::BuildMenus() {
-  TTBXToolbar* menu = NewBar("TBXToolbarMenu", "Меню", {});
-  TMenuItem* root = menu->Items();
-  TTBXSubmenuItem* file = Submenu(this, root, "TBXSubmenuItemFile", "&Файл");
-  for (const char* name : {"rvActionNew", "rvActionOpen", "rvActionSave", "rvActionSaveAs"})
-    Item(this, file, ActionNamed(name));
-  Separator(this, file);
-  auto* close = new TTBXItem(this);
-  close->SetName("TBXItemMenuClose");
-  close->SetCaption("&Закрыть");
-  close->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
-  file->Add(close);
-
-  TTBXSubmenuItem* edit = Submenu(this, root, "TBXSubmenuItemEdit", "&Правка");
-  for (const char* name : {"rvActionUndo", "rvActionRedo", "-", "rvActionCut", "rvActionCopy",
-                           "rvActionPaste", "rvActionSelectAll", "-", "rvActionFind",
-                           "rvActionFindNext", "rvActionReplace"}) {
-    if (std::string(name) == "-")
-      Separator(this, edit);
-    else
-      Item(this, edit, ActionNamed(name));
-  }
-
-  TTBXSubmenuItem* format = Submenu(this, root, "TBXSubmenuItemFormat", "Фор&мат");
-  for (const char* name : {"rvActionFontEx", "rvActionColor", "rvActionBold", "rvActionItalic",
-                           "rvActionUnderline"})
-    Item(this, format, ActionNamed(name));
-
-  TTBXSubmenuItem* paragraph = Submenu(this, root, "TBXSubmenuItemParagraph", "&Абзац");
-  for (const char* name : {"rvActionAlignLeft", "rvActionAlignCenter", "rvActionAlignRight",
-                           "rvActionAlignJustify"})
-    Item(this, paragraph, ActionNamed(name));
-
-  TTBXSubmenuItem* insert = Submenu(this, root, "TBXSubmenuItemInsert", "&Вставка");
-  TTBXSubmenuItem* sized = Submenu(this, insert, "TBXSubmenuItem_InsertTable", "Вставить таблицу");
-  for (const auto& [columns, rows] : kTableSizes) {
-    auto* item = new TTBXItem(this);
-    item->SetName(Format("TBXItemTable%dx%d", columns, rows));
-    item->SetCaption(Format("%d x %d", columns, rows));
-    item->SetTag(columns * 100 + rows);
-    item->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::InsertTableOfSize>(this));
-    sized->Add(item);
-  }
-  Separator(this, sized);
-  Item(this, sized, ActionNamed("rvActionInsertTable"));
-
-  TTBXSubmenuItem* table = Submenu(this, root, "TBXSubmenuItemTable", "&Таблица");
-  for (const char* name : {"rvActionTableInsertRowsBelow", "rvActionTableInsertColRight",
-                           "rvActionTableDeleteRows", "rvActionTableDeleteCols"})
-    Item(this, table, ActionNamed(name));
-  TTBXSubmenuItem* borders = Submenu(this, table, "TBXSubMenuItemTableBorders", "Границы");
-  Item(this, borders, ActionNamed("rvActionTableBordersAll"));
-  Item(this, borders, ActionNamed("rvActionTableBordersNone"));
-  TTBXSubmenuItem* valign =
-      Submenu(this, table, "TBXSubMenuItemTableVAlign", "Вертикальное выравнивание");
-  for (const char* name : {"rvActionTableCellVAlignTop", "rvActionTableCellVAlignMiddle",
-                           "rvActionTableCellVAlignBottom"})
-    Item(this, valign, ActionNamed(name));
-
-  TTBXSubmenuItem* spelling = Submenu(this, root, "TBXSubmenuItemSpell", "&Орфография");
-  Item(this, spelling, ActionNamed("ActionSpellCheckEnable"));
-  Item(this, spelling, ActionNamed("ActionSpellCheck"));
-  // The menu's buttons open their menus at once, as a menu bar does.
-  for (QToolButton* button : menu->Widget()->findChildren<QToolButton*>())
-    button->setPopupMode(QToolButton::InstantPopup);
-}
-
 void TFrame_rvEditor::BuildFontBoxes(TTBXToolbar* Bar) {
   auto* qbar = static_cast<QToolBar*>(Bar->Widget());
+  QAction* before = qbar->actions().value(0);  // the boxes come before the bar's items
   fontName_ = new TComboBox(this);
   fontName_->SetName("RVFontComboBox");
   fontSize_ = new TComboBox(this);
@@ -348,7 +211,7 @@ void TFrame_rvEditor::BuildFontBoxes(TTBXToolbar* Bar) {
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
     box->SetOnKeyDown(TKeyEvent::Bind<&TFrame_rvEditor::on_FontCombo_KeyDown>(this));
-    qbar->addWidget(combo);
+    qbar->insertWidget(before, combo);
   }
   ComboOf(fontName_)->setFixedWidth(120);
   ComboOf(fontSize_)->setFixedWidth(42);
@@ -360,7 +223,6 @@ void TFrame_rvEditor::BuildFontBoxes(TTBXToolbar* Bar) {
   QObject::connect(ComboOf(fontSize_), &QComboBox::activated, [this] {
     if (!updating_) ApplyFontSize();
   });
-  Item(this, Bar->Items(), ActionNamed("rvActionFontEx"));
 }
 
 void TFrame_rvEditor::ArrangeBars() {

@@ -86,10 +86,6 @@ class TFrame_rvEditor : public TFrame {
   void WndProc(TMessage& Message) override;
 
  private:
-  TAction* NewAction(const char* Name, const char* Caption, uint16_t ShortCut);
-  TTBXToolbar* NewBar(const char* Name, const char* Caption,
-                      std::initializer_list<const char*> Actions);
-  void BuildMenus();
   void BuildFontBoxes(TTBXToolbar* Bar);
   // The bars of the dock in rows that fit its width.
   void ArrangeBars();
