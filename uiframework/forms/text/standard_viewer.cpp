@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QToolBar>
 #include <QTextBlock>
 #include <ctime>
 
@@ -20,13 +21,10 @@
 #include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
-#include "platform/widgets/toolbars.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/text/standard_editor.h"
-#include "uiframework/forms/toolbars/tbx_joiner.h"
-#include "uiframework/forms/toolbars/action_button.h"
 
 namespace {
 
@@ -74,13 +72,21 @@ std::string HexDump(const std::string& Bytes) {
   return out;
 }
 
-// The viewer's text menu: its captions, "-" for a separator.
-const char* const kTextMenu[] = {"&Копировать",      "Копировать &дамп", "Копировать &ссылку", "-",
-                                 "Выделить ст&року", "Выделить &всё",    "-",
-                                 "&Меню кодировок..."};
-const char* const kTextMenuNames[] = {"TBXItemCopy",       "TBXItemCopyHex", "TBXItemCopyLink",
-                                      nullptr,             "TBXItemSelectLine",
-                                      "TBXItemSelectAll", nullptr,          "TBXItemEncodings"};
+// The frame's stored layout: actions, the bar, the status bar, the view,
+// its text menu and the joiner that adds the actions to that menu.
+constexpr char kViewerFrame[] = "{3C7EFF1E-1F7D-4A30-AEC6-5C3BD00A3FA3}";
+
+const TObjectXMLClasses& ViewerFrameClasses() {
+  static const TObjectXMLClasses classes{
+      "TFrame",     "TSActionList",    "TSAction",          "TTBXStatusBar", "TTBXDock",
+      "TTBXToolbar", "TTBXItem",       "TTBXSubmenuItem",   "TTBXSeparatorItem",
+      "TMemo",      "TTBXPopupMenu",   "TTBXJoiner"};
+  return classes;
+}
+
+// The text menu's commands.
+const char* const kTextMenuNames[] = {"TBXItemCopy", "TBXItemCopyHex", "TBXItemCopyLink",
+                                      "TBXItemSelectLine", "TBXItemSelectAll"};
 const char* const kCodePages[] = {"1251 (ANSI)", "866 (OEM)", "HEX"};
 
 }  // namespace
@@ -121,77 +127,44 @@ TForm_ViewFindText::TForm_ViewFindText(TComponent* AOwner) : TForm(AOwner) {
 // ---- the frame ------------------------------------------------------------------------
 
 TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
-  SetName("Frame_ATViewer");
-  bar_ = new TToolBar(this);
-  bar_->SetName("TBXDock");
-  bar_->SetParent(this);
-  bar_->SetAlign(alTop);
-  bar_->SetHeight(26);
-  bar_->SetShowCaptions(true);
-  bar_->SetButtonWidth(100);
-  status_ = new TStatusBar(this);
-  status_->SetName("TBXStatusBar");
-  status_->SetParent(this);
-  status_->SetAlign(alBottom);
-  status_->SetHeight(20);
+  LoadAllowedComponentFromResource(this, FormsModule(), kViewerFrame, ViewerFrameClasses());
+  std::vector<const TComponent*> required;
+  for (const char* name : {"ATViewer", "Action_Open", "Action_ZoomIn", "Action_ZoomOut",
+                           "Action_Copy", "Action_Find", "Action_FindNext", "Action_FindPrev",
+                           "Action_WordWrap", "TBXStatusBar", "TBXDock", "TBXItem_Open",
+                           "TBXPopupMenu", "TBXItemEncodings", "TBXJoiner1"})
+    required.push_back(FindComponent(name));
+  ValidateComponentRefs(required);
+  status_ = As<TStatusBar>(FindComponent("TBXStatusBar"));
+  popup_ = As<TPopupMenu>(FindComponent("TBXPopupMenu"));
   for (int32_t width : {100, 150, 250}) status_->SetPanelWidth(status_->AddPanel(), width);
-  auto* viewer = new TMemo(this);
-  viewer->SetName("ATViewer");
-  viewer->SetParent(this);
-  viewer->SetAlign(alClient);
-  viewer->SetReadOnly(true);
+  auto* view = As<TControl>(FindComponent("TBXToolbar_View"));
+  auto* bar = static_cast<QToolBar*>(view->Widget());
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  bar->setMovable(false);
+  view->SetBounds(0, 0, bar->sizeHint().width(), 26);
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);
   Viewer()->setFont(font);
-  NewAction("Action_Open", "Открыть", "Открыть файл");
-  NewAction("Action_ZoomIn", "Увеличить", "Увеличить шрифт");
-  NewAction("Action_ZoomOut", "Уменьшить", "Уменьшить шрифт");
-  NewAction("Action_Copy", "Копировать", "Копировать выделенное");
-  NewAction("Action_Find", "Найти...", "Поиск");
-  NewAction("Action_FindPrev", "Найти выше", "Продолжить поиск выше");
-  NewAction("Action_FindNext", "Найти ниже", "Продолжить поиск ниже");
-  NewAction("Action_WordWrap", "Перенос по словам", "Перенос по словам");
-  SetWordWrap(false);
-  CreateTBXPopupMenu();
-}
-
-void TFrame_ATViewer::CreateTBXPopupMenu() {
-  popup_ = new TTBXPopupMenu(this);
-  popup_->SetName("TBXPopupMenu");
-  for (size_t i = 0; i < std::size(kTextMenu); ++i) {
-    const bool pages = i + 1 == std::size(kTextMenu);  // the code pages' submenu
-    TMenuItem* item = pages ? static_cast<TMenuItem*>(new TTBXSubmenuItem(this))
-                            : new TTBXItem(this);
-    item->SetCaption(kTextMenu[i]);
-    if (kTextMenuNames[i] != nullptr) item->SetName(kTextMenuNames[i]);
-    if (kTextMenuNames[i] != nullptr && !pages)
-      item->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
-    popup_->Items()->Add(item);
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* action = As<TAction>(Components(i))) {
+      action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ATViewer::on_Action>(this));
+      action->SetOnUpdate(TNotifyEvent::Bind<&TFrame_ATViewer::on_Update>(this));
+    }
+  // The text menu's own commands; the frame's follow them as a section
+  // (TBXJoiner1).
+  for (const char* name : kTextMenuNames)
+    As<TMenuItem>(FindComponent(name))->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
+  TMenuItem* pages = As<TMenuItem>(FindComponent("TBXItemEncodings"));
+  for (int i = 0; i < pages->Count(); ++i) {
+    pages->Items(i)->SetRadioItem(true);
+    pages->Items(i)->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
   }
-  auto* pages = As<TMenuItem>(FindComponent("TBXItemEncodings"));
-  for (const char* page : kCodePages) {
-    auto* item = new TTBXItem(this);
-    item->SetCaption(page);
-    item->SetRadioItem(true);
-    item->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
-    pages->Add(item);
-  }
-  // The frame's commands follow as a section of their own.
-  auto* joiner = new TTBXJoiner(this);
-  joiner->SetName("TBXJoiner1");
-  for (const char* name : {"Action_Open", "Action_ZoomIn", "Action_ZoomOut", "Action_Copy",
-                           "Action_Find", "Action_FindPrev", "Action_FindNext", "Action_WordWrap"}) {
-    auto* item = new TTBXItem(this);
-    item->SetAction(As<TAction>(FindComponent(name)));
-    joiner->Items()->Add(item);
-  }
-  joiner->SetAddMode(Add_After);
-  joiner->SetItemName("TBXItemEncodings");
-  joiner->SetMakeSection(true);
-  joiner->Reset();
-  joiner->SetTarget(popup_);
   popup_->SetOnPopup(TNotifyEvent::Bind<&TFrame_ATViewer::UpdateMenu>(this));
-  As<TMemo>(FindComponent("ATViewer"))->SetPopupMenu(popup_);
+  // Copy follows the selection, the search commands the search.
+  QObject::connect(Viewer(), &QPlainTextEdit::selectionChanged, [this] { UpdateActions(); });
+  SetWordWrap(false);
+  UpdateActions();
 }
 
 void TFrame_ATViewer::UpdateMenu(TObject*) {
@@ -206,6 +179,10 @@ void TFrame_ATViewer::UpdateMenu(TObject*) {
   pages->SetEnabled(!bytes_.empty());
   for (int i = 0; i < pages->Count(); ++i)
     pages->Items(i)->SetChecked(pages->Items(i)->Caption() == codePage_);
+  UpdateActions();
+}
+
+void TFrame_ATViewer::UpdateActions() {
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* action = As<TAction>(Components(i))) action->Update();
 }
@@ -273,21 +250,11 @@ void TFrame_ATViewer::ShowAs(bool Hex, bool Oem) {
   Viewer()->setTextCursor(cursor);
   lastText_.clear();
   status_->SetPanelText(2, codePage_);
+  UpdateActions();
 }
 
 QPlainTextEdit* TFrame_ATViewer::Viewer() const {
   return static_cast<QPlainTextEdit*>(As<TMemo>(FindComponent("ATViewer"))->Widget());
-}
-
-TAction* TFrame_ATViewer::NewAction(const char* Name, const char* Caption, const char* Hint) {
-  auto* action = new TAction(this);
-  action->SetName(Name);
-  action->SetCaption(Caption);
-  action->SetHint(Hint);
-  action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ATViewer::on_Action>(this));
-  action->SetOnUpdate(TNotifyEvent::Bind<&TFrame_ATViewer::on_Update>(this));
-  AddActionButton(this, bar_, action)->SetName("TBXItem_" + std::string(Name).substr(7));
-  return action;
 }
 
 void TFrame_ATViewer::on_Update(TObject* Sender) {
@@ -375,7 +342,8 @@ void TFrame_ATViewer::JumpTo(int64_t Position) {
 
 void TFrame_ATViewer::SetManualOpen(bool Value) {
   As<TAction>(FindComponent("Action_Open"))->SetEnabled(Value);
-  As<TToolButton>(FindComponent("TBXItem_Open"))->SetVisible(Value);
+  // The item follows its action, in the bar and in the text menu.
+  As<TAction>(FindComponent("Action_Open"))->SetVisible(Value);
 }
 
 void TFrame_ATViewer::SetWordWrap(bool Value) {
@@ -394,7 +362,9 @@ bool TFrame_ATViewer::Find(const std::string& Text, uint32_t Options) {
     if (Options & kViewFindBackward) start.movePosition(QTextCursor::End);
     Viewer()->setTextCursor(start);
   }
-  return FindNext((Options & kViewFindBackward) != 0);
+  const bool found = FindNext((Options & kViewFindBackward) != 0);
+  UpdateActions();
+  return found;
 }
 
 bool TFrame_ATViewer::FindNext(bool Backward) {

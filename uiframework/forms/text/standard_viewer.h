@@ -89,19 +89,19 @@ class TFrame_ATViewer : public TFrame {
   void on_Action_Find_Execute(TObject*);
 
  private:
-  TAction* NewAction(const char* Name, const char* Caption, const char* Hint);
   void on_Action(TObject* Sender);
   void on_Update(TObject* Sender);
   void ShowBytes(const std::string& Bytes, TViewerMode Mode);
-  void CreateTBXPopupMenu();
   void UpdateMenu(TObject* Sender);
+  // The actions' states: copy with a selection, find next and previous
+  // once a search began.
+  void UpdateActions();
   void on_MenuItem(TObject* Sender);
   // The word at the caret when it is a link ("scheme://..."), else empty.
   QString LinkAtCaret() const;
   TStatusBar* status_;
   TPopupMenu* popup_ = nullptr;
   std::string bytes_;  // what is shown
-  TToolBar* bar_;
   std::string lastText_;
   uint32_t lastOptions_ = 0;
   std::string codePage_;
