@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
@@ -26,10 +25,8 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
-#include "descriptions/components/component_utils.h"
-#include "uiframework/datasets/allowed_components.h"
-#include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/simple_dialog.h"
+#include "uiframework/forms/text/editor_frames.h"
 #include "uiframework/forms/text/rtf_tables.h"
 #include "uiframework/forms/text/spell_checker.h"
 #include "uiframework/forms/text/standard_editor.h"
@@ -42,7 +39,6 @@ namespace {
 constexpr uint16_t kCtrl = 0x4000;
 constexpr uint16_t kF3 = 0x72;
 constexpr uint16_t kF7 = 0x76;
-constexpr int32_t kBarHeight = 26;
 
 // The frame's stored layout: its actions, the dock with the menu and the
 // bars, the status bar, the editor and its menu.
@@ -55,30 +51,6 @@ const TObjectXMLClasses& FrameClasses() {
       "TTBXStatusBar",   "TRichView",         "TTBXPopupMenu"};
   return classes;
 }
-
-// The keys belong to the frame, not to the items: one action is shown by
-// several items, and Qt would take their common key as ambiguous.
-struct TActionKey {
-  const char* Name;
-  uint16_t ShortCut;
-};
-const TActionKey kActionKeys[] = {
-    {"rvActionNew", kCtrl | 'N'},         {"rvActionOpen", kCtrl | 'O'},
-    {"rvActionSave", kCtrl | 'S'},        {"rvActionFind", kCtrl | 'F'},
-    {"rvActionFindNext", kF3},            {"rvActionReplace", kCtrl | 'H'},
-    {"rvActionBold", kCtrl | 'B'},        {"rvActionItalic", kCtrl | 'I'},
-    {"rvActionUnderline", kCtrl | 'U'},   {"rvActionAlignLeft", kCtrl | 'L'},
-    {"rvActionAlignCenter", kCtrl | 'E'}, {"rvActionAlignRight", kCtrl | 'R'},
-    {"rvActionAlignJustify", kCtrl | 'J'}, {"ActionSpellCheck", kF7},
-};
-
-// What the frame cannot do without.
-const char* const kRequired[] = {
-    "ActionSpellCheck", "ActionSpellCheckEnable", "rvActionInsertTable", "TBXItemMenuClose",
-    "TBXSubmenuItem_InsertTable", "TBXSubMenuItemTableBorders", "TBXSubMenuItemTableVAlign",
-    "TBXStatusBar", "TBXToolBarFont", "ActionList", "rvActionNew", "rvActionOpen", "rvActionSave",
-    "rvActionSaveAs", "rvActionFontEx", "rvActionFind", "rvActionFindNext", "rvActionReplace",
-    "RichViewEdit", "TBXDock", "TBXToolbarMenu", "PopupMenu"};
 
 // The sizes the table submenu offers at once (columns x rows).
 const std::pair<int, int> kTableSizes[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}};
@@ -130,10 +102,13 @@ void ReadRTFOrText(const std::string& Bytes, QTextDocument* Document) {
 }
 
 TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
-  LoadAllowedComponentFromResource(this, FormsModule(), kRTFEditorFrame, FrameClasses());
-  std::vector<const TComponent*> required;
-  for (const char* name : kRequired) required.push_back(TryFindComponentByName(this, name, true));
-  ValidateComponentRefs(required);
+  LoadEditorFrame(
+      this, kRTFEditorFrame, FrameClasses(),
+      {"ActionSpellCheck", "ActionSpellCheckEnable", "rvActionInsertTable", "TBXItemMenuClose",
+       "TBXSubmenuItem_InsertTable", "TBXSubMenuItemTableBorders", "TBXSubMenuItemTableVAlign",
+       "TBXStatusBar", "TBXToolBarFont", "ActionList", "rvActionNew", "rvActionOpen",
+       "rvActionSave", "rvActionSaveAs", "rvActionFontEx", "rvActionFind", "rvActionFindNext",
+       "rvActionReplace", "RichViewEdit", "TBXDock", "TBXToolbarMenu", "PopupMenu"});
   dock_ = As<TTBXDock>(FindComponent("TBXDock"));
   status_ = As<TStatusBar>(FindComponent("TBXStatusBar"));
   editor_ = As<TRichView>(FindComponent("RichViewEdit"));
@@ -148,22 +123,18 @@ TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* action = As<TAction>(Components(i)))
       action->SetOnExecute(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
-  for (const TActionKey& key : kActionKeys) {
-    TAction* action = ActionNamed(key.Name);
-    auto* shortcut = new QShortcut(KeySequenceOf(key.ShortCut), Widget());
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, [action] { action->Execute(); });
-  }
+  BindActionKeys(this, {{"rvActionNew", kCtrl | 'N'},          {"rvActionOpen", kCtrl | 'O'},
+                        {"rvActionSave", kCtrl | 'S'},         {"rvActionFind", kCtrl | 'F'},
+                        {"rvActionFindNext", kF3},             {"rvActionReplace", kCtrl | 'H'},
+                        {"rvActionBold", kCtrl | 'B'},         {"rvActionItalic", kCtrl | 'I'},
+                        {"rvActionUnderline", kCtrl | 'U'},    {"rvActionAlignLeft", kCtrl | 'L'},
+                        {"rvActionAlignCenter", kCtrl | 'E'},  {"rvActionAlignRight", kCtrl | 'R'},
+                        {"rvActionAlignJustify", kCtrl | 'J'}, {"ActionSpellCheck", kF7}});
   As<TMenuItem>(FindComponent("TBXItemMenuClose"))
       ->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
   for (const auto& [columns, rows] : kTableSizes)
     As<TMenuItem>(FindComponent(Format("TBXItemTable%dx%d", columns, rows)))
         ->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::InsertTableOfSize>(this));
-  for (int i = 0; i < dock_->ControlCount(); ++i) {
-    auto* bar = static_cast<QToolBar*>(dock_->Controls(i)->Widget());
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->setMovable(false);
-  }
   // The menu's buttons open their menus at once, as a menu bar does.
   QWidget* menu = As<TControl>(FindComponent("TBXToolbarMenu"))->Widget();
   for (QToolButton* button : menu->findChildren<QToolButton*>())
@@ -225,21 +196,7 @@ void TFrame_rvEditor::BuildFontBoxes(TTBXToolbar* Bar) {
   });
 }
 
-void TFrame_rvEditor::ArrangeBars() {
-  const int32_t width = std::max<int32_t>(Width(), 1);
-  int32_t x = 0, y = 0;
-  for (int i = 0; i < dock_->ControlCount(); ++i) {
-    TControl* bar = dock_->Controls(i);
-    const int32_t w = bar->Widget()->sizeHint().width();
-    if (x > 0 && x + w > width) {
-      x = 0;
-      y += kBarHeight;
-    }
-    bar->SetBounds(x, y, w, kBarHeight);
-    x += w;
-  }
-  dock_->SetHeight(y + kBarHeight);
-}
+void TFrame_rvEditor::ArrangeBars() { ArrangeBarsInRows(dock_, Width()); }
 
 void TFrame_rvEditor::WndProc(TMessage& Message) {
   TFrame::WndProc(Message);

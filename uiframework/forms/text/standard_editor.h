@@ -13,7 +13,7 @@ class TAction;
 class TEditorSearch;
 class TStatusBar;
 class TSyntaxMemo;
-class TToolBar;
+class TWinControl;
 
 inline constexpr char _SNoName[] = "(Без имени)";
 inline constexpr char _SCantOpenFile[] = "Не удаётся открыть файл: %s";
@@ -62,13 +62,21 @@ class TFrame_ecEditor : public TFrame {
   bool Save();
   bool SaveAs();
 
+ protected:
+  void WndProc(TMessage& Message) override;
+
  private:
-  TAction* NewAction(const char* Name, const char* Caption, uint16_t ShortCut);
   void on_Action(TObject* Sender);
+  void on_Update(TObject* Sender);
+  void UpdateActions();
+  // A tab put before (In) or taken from the selected lines.
+  void Indent(bool In);
+  // The selected lines (all without a selection) in order.
+  void SortLines(bool Ascending);
   TSyntaxMemo* memo_;
   std::unique_ptr<TEditorSearch> search_;
   TStatusBar* status_;
-  TToolBar* bar_;
+  TWinControl* dock_;
   std::string fileName_;
 };
 

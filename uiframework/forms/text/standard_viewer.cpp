@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
-#include <QToolBar>
 #include <QTextBlock>
 #include <ctime>
 
@@ -24,6 +23,7 @@
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/text/editor_frames.h"
 #include "uiframework/forms/text/standard_editor.h"
 
 namespace {
@@ -127,22 +127,15 @@ TForm_ViewFindText::TForm_ViewFindText(TComponent* AOwner) : TForm(AOwner) {
 // ---- the frame ------------------------------------------------------------------------
 
 TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
-  LoadAllowedComponentFromResource(this, FormsModule(), kViewerFrame, ViewerFrameClasses());
-  std::vector<const TComponent*> required;
-  for (const char* name : {"ATViewer", "Action_Open", "Action_ZoomIn", "Action_ZoomOut",
-                           "Action_Copy", "Action_Find", "Action_FindNext", "Action_FindPrev",
-                           "Action_WordWrap", "TBXStatusBar", "TBXDock", "TBXItem_Open",
-                           "TBXPopupMenu", "TBXItemEncodings", "TBXJoiner1"})
-    required.push_back(FindComponent(name));
-  ValidateComponentRefs(required);
+  LoadEditorFrame(this, kViewerFrame, ViewerFrameClasses(),
+                  {"ATViewer", "Action_Open", "Action_ZoomIn", "Action_ZoomOut", "Action_Copy",
+                   "Action_Find", "Action_FindNext", "Action_FindPrev", "Action_WordWrap",
+                   "TBXStatusBar", "TBXDock", "TBXItem_Open", "TBXPopupMenu", "TBXItemEncodings",
+                   "TBXJoiner1"});
   status_ = As<TStatusBar>(FindComponent("TBXStatusBar"));
   popup_ = As<TPopupMenu>(FindComponent("TBXPopupMenu"));
   for (int32_t width : {100, 150, 250}) status_->SetPanelWidth(status_->AddPanel(), width);
-  auto* view = As<TControl>(FindComponent("TBXToolbar_View"));
-  auto* bar = static_cast<QToolBar*>(view->Widget());
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  bar->setMovable(false);
-  view->SetBounds(0, 0, bar->sizeHint().width(), 26);
+  ArrangeBarsInRows(As<TWinControl>(FindComponent("TBXDock")), Width());
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);
   Viewer()->setFont(font);

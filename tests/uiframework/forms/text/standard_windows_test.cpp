@@ -119,6 +119,44 @@ TEST_F(StandardWindowsTest, ASaveThatFailsKeepsTheWindowAndTheText) {
   EXPECT_TRUE(form->Editor()->AskCloseFile());
 }
 
+// The editing commands of the text editor's bars: indenting and sorting
+// the selected lines, their states following the text.
+TEST_F(StandardWindowsTest, TheEditorIndentsAndSortsTheSelectedLines) {
+  TFrame_ecEditor editor(nullptr);
+  QPlainTextEdit* edit = editor.SyntaxMemo()->Edit();
+  auto action = [&](const char* Name) { return As<TAction>(editor.FindComponent(Name)); };
+  EXPECT_FALSE(action("ecCopy")->Enabled());
+  EXPECT_FALSE(action("ecActionSearchAgain")->Enabled());
+  edit->setPlainText(ToQString("Яковлев\nБорисов\nАндреев\nВолков"));
+  // The first three lines, the selection ending at the fourth's start.
+  QTextCursor three(edit->document());
+  three.setPosition(edit->document()->findBlockByNumber(3).position(), QTextCursor::KeepAnchor);
+  edit->setTextCursor(three);
+  EXPECT_TRUE(action("ecCopy")->Enabled());
+  action("ecSortAscending")->Execute();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "Андреев\nБорисов\nЯковлев\nВолков");
+  edit->selectAll();
+  action("ecIndent")->Execute();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "\tАндреев\n\tБорисов\n\tЯковлев\n\tВолков");
+  QTextCursor second(edit->document()->findBlockByNumber(1));
+  edit->setTextCursor(second);
+  action("ecUnindent")->Execute();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "\tАндреев\nБорисов\n\tЯковлев\n\tВолков");
+  // Without a selection every line is sorted, downwards.
+  action("ecSortDescending")->Execute();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "Борисов\n\tЯковлев\n\tВолков\n\tАндреев");
+  action("ecUndo")->Execute();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "\tАндреев\nБорисов\n\tЯковлев\n\tВолков");
+  action("ecWordWrap")->Execute();
+  EXPECT_TRUE(action("ecWordWrap")->Checked());
+  // A read-only text takes none of them.
+  editor.SyntaxMemo()->SetReadOnly(true);
+  edit->selectAll();
+  action("ecIndent")->Execute();
+  action("ecClear")->Execute();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "\tАндреев\nБорисов\n\tЯковлев\n\tВолков");
+}
+
 TEST_F(StandardWindowsTest, TheFindTextDialogProposesForwardsOverTheWholeFileAndListsLastTexts) {
   {
     TForm_ViewFindText first(nullptr);
