@@ -5,6 +5,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <utility>
 
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
@@ -77,7 +78,7 @@ TSRVSpellChecker::TSRVSpellChecker(TComponent* AOwner, const TSRVSpellCheckerCom
 
 TSRVSpellChecker::~TSRVSpellChecker() {
   c_.PopupMenu->SetOnPopup(previousPopup_);
-  delete highlighter_;
+  StopLiveSpelling();
 }
 
 QWidget* TSRVSpellChecker::EditWidget() const { return c_.Editor->Widget(); }
@@ -95,11 +96,14 @@ void TSRVSpellChecker::EnableChanged() {
   const bool on = hasDictionaries_ && c_.EnableAction->Checked();
   if (on && highlighter_ == nullptr) {
     highlighter_ = new TSpellHighlighter(Document());
-  } else if (!on && highlighter_ != nullptr) {
-    delete highlighter_;  // its marks go with it
-    highlighter_ = nullptr;
+  } else if (!on) {
+    StopLiveSpelling();
   }
 }
+
+// The marks go with the highlighter; its going changes formats, which
+// editors report as changes: the pointer is cleared first.
+void TSRVSpellChecker::StopLiveSpelling() { delete std::exchange(highlighter_, nullptr); }
 
 QStringList TSRVSpellChecker::GetSuggestions(const QString& Word) const {
   return THunspellSpeller::Instance().Suggest(Word);

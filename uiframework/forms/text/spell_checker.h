@@ -61,6 +61,9 @@ class TSRVSpellChecker : public TComponent {
   void AddWord(const QString& Word);
   // The enable action changed: live spelling on or off.
   void EnableChanged();
+  // Live spelling off for now (a document is being loaded); EnableChanged
+  // starts it again.
+  void StopLiveSpelling();
   // The actions' enabled state (both off without dictionaries).
   void UpdateActions();
 
