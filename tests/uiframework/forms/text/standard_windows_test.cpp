@@ -22,6 +22,7 @@
 #include "platform/classes/actions.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
@@ -488,6 +489,40 @@ TEST_F(RTFEditorTest, AnUnknownFontNameBeepsAndChangesNothing) {
   edit->moveCursor(QTextCursor::Right);
   EXPECT_EQ(editor.FontSizeBox()->Text(), "20");
   EXPECT_EQ(editor.FontNameBox()->Text(), FromQString(known));
+}
+
+// The rich text is searched through the framework's dialogs, as the plain
+// one: a replacement keeps the text's looks around it.
+TEST_F(RTFEditorTest, TheFrameworkDialogsSearchAndReplaceTheRichText) {
+  TFrame_rvEditor editor(nullptr);
+  QTextEdit* edit = editor.Edit();
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  QTextCursor c(edit->document());
+  c.insertText(ToQString("Счёт 12"), bold);
+  c.insertText(ToQString(", счёт 14"), QTextCharFormat());
+  edit->moveCursor(QTextCursor::Start);
+  editor.ActionNamed("rvActionReplace")->Execute();
+  auto* replace = As<TReplaceDialog>(editor.FindComponent("ReplaceDialog"));
+  ASSERT_NE(replace, nullptr);
+  replace->SetFindText("счёт");
+  replace->SetReplaceText("Акт");
+  replace->Replace(true);
+  EXPECT_EQ(FromQString(edit->toPlainText()), "Акт 12, Акт 14");
+  EXPECT_EQ(FormatAt(edit, 5).fontWeight(), QFont::Bold);
+  EXPECT_NE(FormatAt(edit, 10).fontWeight(), QFont::Bold);
+  replace->CloseDialog();
+  // Find next goes on with the last search.
+  edit->moveCursor(QTextCursor::Start);
+  editor.ActionNamed("rvActionFind")->Execute();
+  auto* find = As<TFindDialog>(editor.FindComponent("FindDialog"));
+  ASSERT_NE(find, nullptr);
+  find->SetFindText("Акт");
+  find->Find();
+  EXPECT_EQ(edit->textCursor().selectionStart(), 0);
+  editor.ActionNamed("rvActionFindNext")->Execute();
+  EXPECT_EQ(edit->textCursor().selectionStart(), 8);
+  find->CloseDialog();
 }
 
 TEST_F(RTFEditorTest, SpellingIsOffWithoutDictionariesAndOffersWordsWithThem) {
