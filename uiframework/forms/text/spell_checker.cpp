@@ -1,5 +1,6 @@
 #include "uiframework/forms/text/spell_checker.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
@@ -145,7 +146,13 @@ void TSRVSpellChecker::on_PopupMenu_Popup(TObject* Sender) {
   for (auto it = suggestions.rbegin(); it != suggestions.rend(); ++it) {
     std::string caption;
     if (!TryFromQString(*it, &caption)) continue;  // not to be typed in this code page
-    insert(NewItem(this, caption, TNotifyEvent::Bind<&TSRVSpellChecker::CorrectMisspelling>(this)));
+    TMenuItem* item =
+        NewItem(this, caption, TNotifyEvent::Bind<&TSRVSpellChecker::CorrectMisspelling>(this));
+    // Shown bold, as the menu's default choices are.
+    QFont font = item->QtAction()->font();
+    font.setBold(true);
+    item->QtAction()->setFont(font);
+    insert(item);
   }
 }
 
