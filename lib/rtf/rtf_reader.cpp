@@ -5,6 +5,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <algorithm>
 #include <map>
@@ -22,7 +23,10 @@ constexpr int kDefaultHalfPoints = 24;
 // More cells to a row are taken as text of the last one.
 constexpr size_t kMaxTableColumns = 63;
 
-enum class Dest { kText, kSkip, kFontTable, kColorTable, kFieldInstruction };
+enum class Dest { kText, kSkip, kFontTable, kColorTable, kFieldInstruction, kListMarker };
+
+// The list a paragraph belongs to ("\pn" words).
+enum class ListKind { kNone, kBullet, kNumber };
 
 // A cell of a row's definition (before its "\cellx").
 struct CellDef {
@@ -40,6 +44,7 @@ struct State {
   int unicodeSkip = 1;     // fallback characters after "\u"
   int field = -1;          // the field whose result this group shows
   bool inTable = false;    // the paragraph is in a table's cell ("\intbl")
+  ListKind list = ListKind::kNone;
   bool ignorable = false;  // after "\*": an unknown destination is skipped
 };
 
@@ -123,6 +128,11 @@ class Reader {
     state_ = stack_.back();
     stack_.pop_back();
     if (inner.dest == Dest::kFontTable && state_.dest != Dest::kFontTable) fontName_.clear();
+    // The marker's group tells its paragraph's list.
+    if (inner.dest == Dest::kListMarker && state_.dest == Dest::kText) {
+      state_.list = listMarker_;
+      alignPending_ = true;
+    }
   }
 
   void ControlSymbol() {
@@ -216,6 +226,16 @@ class Reader {
       state_.dest = state_.field >= 0 ? Dest::kFieldInstruction : Dest::kSkip;
     } else if (W == "fldrslt") {
       state_.dest = Dest::kText;
+    } else if (W == "pn" && state_.dest == Dest::kText) {
+      state_.dest = Dest::kListMarker;
+      listMarker_ = ListKind::kBullet;
+    } else if (state_.dest == Dest::kListMarker) {
+      if (W == "pndec" || W == "pnucrm" || W == "pnlcrm" || W == "pnucltr" || W == "pnlcltr")
+        listMarker_ = ListKind::kNumber;
+      else if (W == "pnlvlblt")
+        listMarker_ = ListKind::kBullet;
+      else if (IsSkippedDestination(W) || W == "pntxtb" || W == "pntxta")
+        state_.dest = Dest::kSkip;
     } else if (IsSkippedDestination(W) || ignorable) {
       state_.dest = Dest::kSkip;
     } else if (state_.dest == Dest::kColorTable) {
@@ -269,6 +289,7 @@ class Reader {
       });
     } else if (W == "pard") {
       state_.inTable = false;
+      state_.list = ListKind::kNone;
       Align(Qt::AlignLeft);
     } else if (W == "ql") {
       Align(Qt::AlignLeft);
@@ -442,6 +463,7 @@ class Reader {
         if (fields_[size_t(state_.field)].size() < 2048) fields_[size_t(state_.field)].push_back(c);
         break;
       case Dest::kSkip:
+      case Dest::kListMarker:
         break;
     }
   }
@@ -471,6 +493,31 @@ class Reader {
     QTextBlockFormat block = cursor_.blockFormat();
     block.setAlignment(state_.align);
     cursor_.setBlockFormat(block);
+    ApplyList();
+  }
+
+  // The paragraph joins the list of the paragraph before it when that is
+  // of its kind, else starts one; out of a list it leaves any.
+  void ApplyList() {
+    QTextBlock now = cursor_.block();
+    QTextList* in = now.textList();
+    if (state_.list == ListKind::kNone) {
+      if (in != nullptr) in->remove(now);
+      return;
+    }
+    const QTextListFormat::Style style = state_.list == ListKind::kNumber
+                                             ? QTextListFormat::ListDecimal
+                                             : QTextListFormat::ListDisc;
+    if (in != nullptr && in->format().style() == style) return;
+    if (in != nullptr) in->remove(now);
+    QTextList* before = now.previous().isValid() ? now.previous().textList() : nullptr;
+    if (before != nullptr && before->format().style() == style) {
+      before->add(now);
+    } else {
+      QTextListFormat format;
+      format.setStyle(style);
+      cursor_.createList(format);
+    }
   }
 
   // Writes the text read so far with the current format.
@@ -526,6 +573,7 @@ class Reader {
   bool colorPending_ = false;
   std::vector<std::string> fields_;  // instructions, by field
   bool alignPending_ = false;
+  ListKind listMarker_ = ListKind::kNone;  // of the "\pn" group being read
   bool afterParagraph_ = false;  // the cursor is in the empty paragraph a "\par" made
   // The table being read: its row and the cell the next paragraph goes to.
   QTextTable* table_ = nullptr;

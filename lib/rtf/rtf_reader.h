@@ -3,7 +3,8 @@
 // texts use: paragraphs with their alignment, line breaks and tabs, bold,
 // italic and underlined text, font sizes, the font and colour tables, the
 // code page's characters ("\'hh", text bytes in code page 1251) and
-// Unicode characters ("\uN" with their "\ucN" fallbacks), tables (rows of
+// Unicode characters ("\uN" with their "\ucN" fallbacks), bulleted and
+// numbered lists (the "\pn" words), tables (rows of
 // cells with their borders and vertical alignment), and HYPERLINK
 // fields, which become links. Every other destination (pictures, style
 // sheets, document information, ignorable "\*" groups) is skipped, and

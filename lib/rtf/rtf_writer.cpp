@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
@@ -107,12 +108,27 @@ class BodyWriter {
     body += "\\pard";
     if (InTable) body += "\\intbl";
     body += AlignmentWord(Block.blockFormat().alignment());
-    body += ' ';
+    // A control word needs its delimiter; the list marker's group does not.
+    if (!ListItem(Block)) body += ' ';
     for (auto it = Block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid() || fragment.text().isEmpty()) continue;
       Fragment(fragment);
     }
+  }
+
+  // A paragraph of a list: its marker as the old list words ("\pn", which
+  // readers of every age take), then as text for those that know none.
+  bool ListItem(const QTextBlock& Block) {
+    const QTextList* list = Block.textList();
+    if (list == nullptr) return false;
+    if (list->format().style() == QTextListFormat::ListDecimal)
+      body += "\\fi-360\\li720{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}"
+              "{\\pntext " + std::to_string(list->itemNumber(Block) + 1) + ".\\tab}";
+    else
+      body += "\\fi-360\\li720{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb \\'95}}"
+              "{\\pntext \\'95\\tab}";
+    return true;
   }
 
   void Fragment(const QTextFragment& Fragment) {

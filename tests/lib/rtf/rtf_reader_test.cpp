@@ -95,7 +95,8 @@ TEST(RTFReader, CutOrDamagedInputNeverBreaksTheReader) {
   // Tables too: rows, cells and the paragraphs around them.
   const std::string table =
       "{\\rtf1 a\\par\\trowd\\clvertalc\\clbrdrt\\brdrs\\cellx100\\cellx200 "
-      "\\pard\\intbl\\qc b\\par c\\cell\\pard\\intbl \\cell\\row\\intbl d\\cell\\row\\pard e}";
+      "\\pard\\intbl\\qc b\\par c\\cell\\pard\\intbl \\cell\\row\\intbl d\\cell\\row\\pard e"
+      "{\\*\\pn\\pnlvlblt{\\pntxtb x}}{\\pntext x\\tab}f\\par{\\*\\pn\\pnlvlbody\\pndec}g}";
   for (const std::string& sample : {kSample, table}) {
     for (size_t n = 0; n <= sample.size(); ++n) read(sample.substr(0, n));
     for (size_t i = 0; i < sample.size(); ++i)

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 #include <QTextTable>
 #include <string>
 #include <vector>
@@ -171,6 +172,60 @@ TEST(RTFWriter, TablesWriteAsRowsAndReadBackAsTables) {
   ASSERT_NE(first.currentTable(), nullptr);
   EXPECT_EQ(first.currentTable()->columns(), 2);
   EXPECT_TRUE(back.toPlainText().endsWith("after"));
+}
+
+// A paragraph, a bulleted list of two, a numbered list of two, a last
+// paragraph: the markers as list words and as text, read back as lists.
+TEST(RTFWriter, ListsWriteAsTheirMarkersAndReadBackAsLists) {
+  QTextDocument doc;
+  QTextCursor c(&doc);
+  const QTextCharFormat plain = Format(false, false, false, 12);
+  c.insertText("A", plain);
+  QTextListFormat bullets;
+  bullets.setStyle(QTextListFormat::ListDisc);
+  c.insertBlock();
+  c.createList(bullets);
+  c.insertText("B", plain);
+  c.insertBlock();
+  c.insertText("C", plain);
+  QTextListFormat numbers;
+  numbers.setStyle(QTextListFormat::ListDecimal);
+  c.insertBlock();
+  c.createList(numbers);
+  c.insertText("D", plain);
+  c.insertBlock();
+  c.insertText("E", plain);
+  c.insertBlock(QTextBlockFormat());
+  c.insertText("F", plain);
+  const std::string rtf = WriteRTF(&doc);
+  const std::string bullet =
+      "\\pard\\ql\\fi-360\\li720{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb \\'95}}{\\pntext \\'95\\tab}";
+  const auto number = [](int N) {
+    return "\\pard\\ql\\fi-360\\li720{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}"
+           "{\\pntext " + std::to_string(N) + ".\\tab}";
+  };
+  EXPECT_EQ(rtf, "{\\rtf1\\ansi\\ansicpg1251\\deff0\n"
+                 "\\pard\\ql {\\fs24 A}\\par\n" +
+                     bullet + "{\\fs24 B}\\par\n" + bullet + "{\\fs24 C}\\par\n" + number(1) +
+                     "{\\fs24 D}\\par\n" + number(2) + "{\\fs24 E}\\par\n"
+                     "\\pard\\ql {\\fs24 F}}");
+  QTextDocument back;
+  ReadRTF(rtf, &back);
+  EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+  EXPECT_EQ(WriteRTF(&back), rtf);
+  std::vector<int> styles;
+  for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
+    styles.push_back(b.textList() != nullptr ? int(b.textList()->format().style()) : 0);
+  EXPECT_EQ(styles, (std::vector<int>{0, QTextListFormat::ListDisc, QTextListFormat::ListDisc,
+                                      QTextListFormat::ListDecimal, QTextListFormat::ListDecimal, 0}));
+  EXPECT_EQ(back.findBlockByNumber(1).textList(), back.findBlockByNumber(2).textList());
+  // Another writer's bullets: the marker's text is not the paragraph's.
+  ReadRTF("{\\rtf1{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+          "\\fi-720\\li720 Item\\par\\pard Next}",
+          &back);
+  EXPECT_EQ(back.toPlainText(), "Item\nNext");
+  ASSERT_NE(back.firstBlock().textList(), nullptr);
+  EXPECT_EQ(back.lastBlock().textList(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextList>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -349,6 +350,33 @@ void TFrame_rvEditor::ChangeLooks(TObject* Sender) {
   Edit()->mergeCurrentCharFormat(change);
 }
 
+void TFrame_rvEditor::ToggleList(QTextListFormat::Style Style) {
+  QTextCursor cursor = Edit()->textCursor();
+  QTextList* list = cursor.currentList();
+  cursor.beginEditBlock();
+  if (list != nullptr && list->format().style() == Style) {
+    // Off again: the selected paragraphs leave their list.
+    QTextDocument* doc = Edit()->document();
+    const QTextBlock last = doc->findBlock(cursor.selectionEnd());
+    for (QTextBlock b = doc->findBlock(cursor.selectionStart()); b.isValid(); b = b.next()) {
+      if (QTextList* in = b.textList()) in->remove(b);
+      QTextCursor at(b);
+      QTextBlockFormat format = b.blockFormat();
+      format.setIndent(0);
+      at.setBlockFormat(format);
+      if (b == last) break;
+    }
+  } else {
+    QTextListFormat format;
+    format.setStyle(Style);
+    if (list != nullptr)
+      list->setFormat(format);
+    else
+      cursor.createList(format);
+  }
+  cursor.endEditBlock();
+}
+
 void TFrame_rvEditor::InsertTableOfSize(TObject* Sender) {
   const int32_t size = As<TComponent>(Sender)->Tag();
   InsertTable(Edit(), size % 100, size / 100);
@@ -405,6 +433,8 @@ void TFrame_rvEditor::on_Action(TObject* Sender) {
                        : name == "rvActionAlignRight" ? Qt::AlignRight
                        : name == "rvActionAlignJustify" ? Qt::AlignJustify
                                                         : Qt::AlignLeft);
+  } else if (name == "rvActionBullets" || name == "rvActionNumbering") {
+    ToggleList(name == "rvActionBullets" ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
   } else if (name == "rvActionInsertTable") {
     int rows = 2, columns = 2;
     if (AskTableSize(rows, columns)) InsertTable(edit, rows, columns);

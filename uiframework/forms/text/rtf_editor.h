@@ -5,6 +5,7 @@
 // document goes.
 #pragma once
 
+#include <QTextListFormat>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +97,9 @@ class TFrame_rvEditor : public TFrame {
   void on_RichViewEdit_CurTextStyleChanged();
   void ChangeLooks(TObject* Sender);
   void InsertTableOfSize(TObject* Sender);
+  // The selected paragraphs into a list of the style, or out of it when
+  // they are in one of that style already.
+  void ToggleList(QTextListFormat::Style Style);
 
   TRichView* editor_;
   TStatusBar* status_;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QTextList>
 #include <QTextTable>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -33,6 +34,7 @@
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/library_start.h"
 #include "lib/rtf/rtf_reader.h"
+#include "lib/rtf/rtf_writer.h"
 #include "platform/os/codepage.h"
 #include "platform/os/dynlib.h"
 #include "platform/widgets/menus.h"
@@ -523,6 +525,32 @@ TEST_F(RTFEditorTest, TheFrameworkDialogsSearchAndReplaceTheRichText) {
   editor.ActionNamed("rvActionFindNext")->Execute();
   EXPECT_EQ(edit->textCursor().selectionStart(), 8);
   find->CloseDialog();
+}
+
+TEST_F(RTFEditorTest, TheListButtonsPutParagraphsInAndOutOfAList) {
+  TFrame_rvEditor editor(nullptr);
+  QTextEdit* edit = editor.Edit();
+  edit->setPlainText(ToQString("Услуги\nЗавтрак\nУжин"));
+  QTextCursor two(edit->document()->findBlockByNumber(1));
+  two.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  edit->setTextCursor(two);
+  editor.ActionNamed("rvActionBullets")->Execute();
+  QTextList* list = edit->document()->findBlockByNumber(1).textList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->format().style(), QTextListFormat::ListDisc);
+  EXPECT_EQ(list->count(), 2);
+  EXPECT_EQ(edit->document()->firstBlock().textList(), nullptr);
+  editor.ActionNamed("rvActionNumbering")->Execute();
+  EXPECT_EQ(edit->document()->lastBlock().textList()->format().style(),
+            QTextListFormat::ListDecimal);
+  // Saved and read again, the list stays one.
+  QTextDocument back;
+  ReadRTF(WriteRTF(edit->document()), &back);
+  ASSERT_NE(back.lastBlock().textList(), nullptr);
+  EXPECT_EQ(back.lastBlock().textList()->count(), 2);
+  editor.ActionNamed("rvActionNumbering")->Execute();
+  EXPECT_EQ(edit->document()->findBlockByNumber(1).textList(), nullptr);
+  EXPECT_EQ(edit->document()->lastBlock().textList(), nullptr);
 }
 
 TEST_F(RTFEditorTest, SpellingIsOffWithoutDictionariesAndOffersWordsWithThem) {
