@@ -119,6 +119,9 @@ TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
   editor_->SetScrollBarsShown(true);
   editor_->SetAllowSelection(true);
   editor_->SetEditable(true);
+  // What RTF cannot store is not taken in: a pasted picture would go on
+  // saving.
+  editor_->SetPicturesAccepted(false);
   editor_->SetPopupMenu(popup_);
 
   for (int i = 0; i < ComponentCount(); ++i)

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -525,6 +527,28 @@ TEST_F(RTFEditorTest, TheFrameworkDialogsSearchAndReplaceTheRichText) {
   editor.ActionNamed("rvActionFindNext")->Execute();
   EXPECT_EQ(edit->textCursor().selectionStart(), 8);
   find->CloseDialog();
+}
+
+// RTF keeps no pictures here: a paste takes the rich text without them,
+// and a picture alone is not taken.
+TEST_F(RTFEditorTest, APasteTakesTheRichTextWithoutItsPictures) {
+  TFrame_rvEditor editor(nullptr);
+  QTextEdit* edit = editor.Edit();
+  auto* withPicture = new QMimeData;  // the clipboard's from now on
+  withPicture->setHtml(ToQString("<p><b>Номер</b><img src=\"data:image/png;base64,iVBORw0KGgo=\"> 12</p>"));
+  withPicture->setText(ToQString("Номер 12"));
+  QApplication::clipboard()->setMimeData(withPicture);
+  editor.ActionNamed("rvActionPaste")->Execute();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "Номер 12");
+  EXPECT_EQ(FormatAt(edit, 2).fontWeight(), QFont::Bold);
+  for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+  auto* picture = new QMimeData;
+  picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
+  QApplication::clipboard()->setMimeData(picture);
+  EXPECT_FALSE(edit->canPaste());
+  editor.ActionNamed("rvActionPaste")->Execute();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "Номер 12");
 }
 
 TEST_F(RTFEditorTest, TheListButtonsPutParagraphsInAndOutOfAList) {
