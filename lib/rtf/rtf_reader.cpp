@@ -41,9 +41,9 @@ struct State {
   int color = 0;  // index into the colour table; 0 is the default
   int font = -1;
   Qt::Alignment align = Qt::AlignLeft;
-  int unicodeSkip = 1;     // fallback characters after "\u"
-  int field = -1;          // the field whose result this group shows
-  bool inTable = false;    // the paragraph is in a table's cell ("\intbl")
+  int unicodeSkip = 1;   // fallback characters after "\u"
+  int field = -1;        // the field whose result this group shows
+  bool inTable = false;  // the paragraph is in a table's cell ("\intbl")
   ListKind list = ListKind::kNone;
   bool ignorable = false;  // after "\*": an unknown destination is skipped
 };
@@ -505,9 +505,8 @@ class Reader {
       if (in != nullptr) in->remove(now);
       return;
     }
-    const QTextListFormat::Style style = state_.list == ListKind::kNumber
-                                             ? QTextListFormat::ListDecimal
-                                             : QTextListFormat::ListDisc;
+    const QTextListFormat::Style style =
+        state_.list == ListKind::kNumber ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
     if (in != nullptr && in->format().style() == style) return;
     if (in != nullptr) in->remove(now);
     QTextList* before = now.previous().isValid() ? now.previous().textList() : nullptr;
@@ -574,7 +573,7 @@ class Reader {
   std::vector<std::string> fields_;  // instructions, by field
   bool alignPending_ = false;
   ListKind listMarker_ = ListKind::kNone;  // of the "\pn" group being read
-  bool afterParagraph_ = false;  // the cursor is in the empty paragraph a "\par" made
+  bool afterParagraph_ = false;            // the cursor is in the empty paragraph a "\par" made
   // The table being read: its row and the cell the next paragraph goes to.
   QTextTable* table_ = nullptr;
   int row_ = 0, column_ = 0;

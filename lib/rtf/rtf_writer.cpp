@@ -51,7 +51,8 @@ void AppendText(std::string& Out, const QString& Text) {
       Out += "\\line ";
     } else if (c >= 0x20 && c < 0x80) {
       Out += char(c);
-    } else if (std::string byte; c >= 0x80 && os::TryUtf16ToCp1251(std::u16string_view(&c, 1), &byte)) {
+    } else if (std::string byte;
+               c >= 0x80 && os::TryUtf16ToCp1251(std::u16string_view(&c, 1), &byte)) {
       AppendHex(Out, static_cast<unsigned char>(byte[0]));
     } else if (c >= 0x20) {
       Out += "\\u" + std::to_string(c >= 0x8000 ? int(c) - 65536 : int(c)) + "?";
@@ -123,11 +124,14 @@ class BodyWriter {
     const QTextList* list = Block.textList();
     if (list == nullptr) return false;
     if (list->format().style() == QTextListFormat::ListDecimal)
-      body += "\\fi-360\\li720{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}"
-              "{\\pntext " + std::to_string(list->itemNumber(Block) + 1) + ".\\tab}";
+      body +=
+          "\\fi-360\\li720{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}"
+          "{\\pntext " +
+          std::to_string(list->itemNumber(Block) + 1) + ".\\tab}";
     else
-      body += "\\fi-360\\li720{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb \\'95}}"
-              "{\\pntext \\'95\\tab}";
+      body +=
+          "\\fi-360\\li720{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb \\'95}}"
+          "{\\pntext \\'95\\tab}";
     return true;
   }
 

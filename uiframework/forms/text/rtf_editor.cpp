@@ -46,10 +46,10 @@ constexpr uint16_t kF7 = 0x76;
 constexpr char kRTFEditorFrame[] = "{C78DAACC-1C9C-4F96-B2BB-A6F4D4184485}";
 
 const TObjectXMLClasses& FrameClasses() {
-  static const TObjectXMLClasses classes{
-      "TFrame",          "TSActionList",      "TSAction",      "TTBXDock",
-      "TTBXToolbar",     "TTBXItem",          "TTBXSubmenuItem", "TTBXSeparatorItem",
-      "TTBXStatusBar",   "TRichView",         "TTBXPopupMenu"};
+  static const TObjectXMLClasses classes{"TFrame",          "TSActionList",      "TSAction",
+                                         "TTBXDock",        "TTBXToolbar",       "TTBXItem",
+                                         "TTBXSubmenuItem", "TTBXSeparatorItem", "TTBXStatusBar",
+                                         "TRichView",       "TTBXPopupMenu"};
   return classes;
 }
 
@@ -103,13 +103,29 @@ void ReadRTFOrText(const std::string& Bytes, QTextDocument* Document) {
 }
 
 TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
-  LoadEditorFrame(
-      this, kRTFEditorFrame, FrameClasses(),
-      {"ActionSpellCheck", "ActionSpellCheckEnable", "rvActionInsertTable", "TBXItemMenuClose",
-       "TBXSubmenuItem_InsertTable", "TBXSubMenuItemTableBorders", "TBXSubMenuItemTableVAlign",
-       "TBXStatusBar", "TBXToolBarFont", "ActionList", "rvActionNew", "rvActionOpen",
-       "rvActionSave", "rvActionSaveAs", "rvActionFontEx", "rvActionFind", "rvActionFindNext",
-       "rvActionReplace", "RichViewEdit", "TBXDock", "TBXToolbarMenu", "PopupMenu"});
+  LoadEditorFrame(this, kRTFEditorFrame, FrameClasses(),
+                  {"ActionSpellCheck",
+                   "ActionSpellCheckEnable",
+                   "rvActionInsertTable",
+                   "TBXItemMenuClose",
+                   "TBXSubmenuItem_InsertTable",
+                   "TBXSubMenuItemTableBorders",
+                   "TBXSubMenuItemTableVAlign",
+                   "TBXStatusBar",
+                   "TBXToolBarFont",
+                   "ActionList",
+                   "rvActionNew",
+                   "rvActionOpen",
+                   "rvActionSave",
+                   "rvActionSaveAs",
+                   "rvActionFontEx",
+                   "rvActionFind",
+                   "rvActionFindNext",
+                   "rvActionReplace",
+                   "RichViewEdit",
+                   "TBXDock",
+                   "TBXToolbarMenu",
+                   "PopupMenu"});
   dock_ = As<TTBXDock>(FindComponent("TBXDock"));
   status_ = As<TStatusBar>(FindComponent("TBXStatusBar"));
   editor_ = As<TRichView>(FindComponent("RichViewEdit"));
@@ -127,13 +143,20 @@ TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* action = As<TAction>(Components(i)))
       action->SetOnExecute(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
-  BindActionKeys(this, {{"rvActionNew", kCtrl | 'N'},          {"rvActionOpen", kCtrl | 'O'},
-                        {"rvActionSave", kCtrl | 'S'},         {"rvActionFind", kCtrl | 'F'},
-                        {"rvActionFindNext", kF3},             {"rvActionReplace", kCtrl | 'H'},
-                        {"rvActionBold", kCtrl | 'B'},         {"rvActionItalic", kCtrl | 'I'},
-                        {"rvActionUnderline", kCtrl | 'U'},    {"rvActionAlignLeft", kCtrl | 'L'},
-                        {"rvActionAlignCenter", kCtrl | 'E'},  {"rvActionAlignRight", kCtrl | 'R'},
-                        {"rvActionAlignJustify", kCtrl | 'J'}, {"ActionSpellCheck", kF7}});
+  BindActionKeys(this, {{"rvActionNew", kCtrl | 'N'},
+                        {"rvActionOpen", kCtrl | 'O'},
+                        {"rvActionSave", kCtrl | 'S'},
+                        {"rvActionFind", kCtrl | 'F'},
+                        {"rvActionFindNext", kF3},
+                        {"rvActionReplace", kCtrl | 'H'},
+                        {"rvActionBold", kCtrl | 'B'},
+                        {"rvActionItalic", kCtrl | 'I'},
+                        {"rvActionUnderline", kCtrl | 'U'},
+                        {"rvActionAlignLeft", kCtrl | 'L'},
+                        {"rvActionAlignCenter", kCtrl | 'E'},
+                        {"rvActionAlignRight", kCtrl | 'R'},
+                        {"rvActionAlignJustify", kCtrl | 'J'},
+                        {"ActionSpellCheck", kF7}});
   As<TMenuItem>(FindComponent("TBXItemMenuClose"))
       ->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
   for (const auto& [columns, rows] : kTableSizes)
@@ -147,8 +170,8 @@ TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
 
   spell_ = new TSRVSpellChecker(this, {editor_, popup_, ActionNamed("ActionSpellCheck"),
                                        ActionNamed("ActionSpellCheckEnable")});
-  search_ = std::make_unique<TEditorSearch>(this, editor_, Edit(), _SRTFTextNotFound,
-                                            _SRTFTextNotFound);
+  search_ =
+      std::make_unique<TEditorSearch>(this, editor_, Edit(), _SRTFTextNotFound, _SRTFTextNotFound);
   QTextEdit* edit = Edit();
   QObject::connect(edit, &QTextEdit::cursorPositionChanged, [this] { UpdateStatusBar(); });
   QObject::connect(edit->document(), &QTextDocument::modificationChanged,
@@ -432,12 +455,13 @@ void TFrame_rvEditor::on_Action(TObject* Sender) {
     search_->ShowReplace();
   } else if (name == "rvActionAlignLeft" || name == "rvActionAlignCenter" ||
              name == "rvActionAlignRight" || name == "rvActionAlignJustify") {
-    edit->setAlignment(name == "rvActionAlignCenter"  ? Qt::AlignHCenter
-                       : name == "rvActionAlignRight" ? Qt::AlignRight
+    edit->setAlignment(name == "rvActionAlignCenter"    ? Qt::AlignHCenter
+                       : name == "rvActionAlignRight"   ? Qt::AlignRight
                        : name == "rvActionAlignJustify" ? Qt::AlignJustify
                                                         : Qt::AlignLeft);
   } else if (name == "rvActionBullets" || name == "rvActionNumbering") {
-    ToggleList(name == "rvActionBullets" ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
+    ToggleList(name == "rvActionBullets" ? QTextListFormat::ListDisc
+                                         : QTextListFormat::ListDecimal);
   } else if (name == "rvActionInsertTable") {
     int rows = 2, columns = 2;
     if (AskTableSize(rows, columns)) InsertTable(edit, rows, columns);

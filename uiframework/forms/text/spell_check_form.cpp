@@ -36,7 +36,8 @@ TSpellCheckForm::TSpellCheckForm(TComponent* AOwner, TSRVSpellChecker* Checker)
   NewButton("btSkip", "&Пропустить", 82, TNotifyEvent::Bind<&TSpellCheckForm::on_Skip>(this));
   NewButton("btIgnoreAll", "Пропустить &все", 114,
             TNotifyEvent::Bind<&TSpellCheckForm::on_IgnoreAll>(this));
-  NewButton("btAdd", "&Добавить в словарь", 146, TNotifyEvent::Bind<&TSpellCheckForm::on_Add>(this));
+  NewButton("btAdd", "&Добавить в словарь", 146,
+            TNotifyEvent::Bind<&TSpellCheckForm::on_Add>(this));
   TButton* close = NewButton("btClose", "Закрыть", 214, {});
   close->SetCancel(true);
   close->SetModalResult(mrCancel);
