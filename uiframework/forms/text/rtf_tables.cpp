@@ -27,6 +27,16 @@ TCellRange SelectedCells(QTextTable* Table, const QTextCursor& Cursor) {
   return range;
 }
 
+// Change(table, selected cells) on the caret's table; false outside one.
+template <class TChange>
+bool ChangeTable(QTextEdit* Edit, TChange Change) {
+  const QTextCursor cursor = Edit->textCursor();
+  QTextTable* table = cursor.currentTable();
+  if (table == nullptr) return false;
+  Change(table, SelectedCells(table, cursor));
+  return true;
+}
+
 }  // namespace
 
 void InsertTable(QTextEdit* Edit, int Rows, int Columns) {
@@ -37,40 +47,28 @@ void InsertTable(QTextEdit* Edit, int Rows, int Columns) {
 }
 
 bool InsertTableRow(QTextEdit* Edit) {
-  const QTextCursor cursor = Edit->textCursor();
-  QTextTable* table = cursor.currentTable();
-  if (table == nullptr) return false;
-  const TCellRange range = SelectedCells(table, cursor);
-  table->insertRows(range.row + range.rows, 1);
-  return true;
+  return ChangeTable(Edit, [](QTextTable* Table, const TCellRange& Cells) {
+    Table->insertRows(Cells.row + Cells.rows, 1);
+  });
 }
 
 bool InsertTableColumn(QTextEdit* Edit) {
-  const QTextCursor cursor = Edit->textCursor();
-  QTextTable* table = cursor.currentTable();
-  if (table == nullptr) return false;
-  const TCellRange range = SelectedCells(table, cursor);
-  table->insertColumns(range.column + range.columns, 1);
-  return true;
+  return ChangeTable(Edit, [](QTextTable* Table, const TCellRange& Cells) {
+    Table->insertColumns(Cells.column + Cells.columns, 1);
+  });
 }
 
 // Qt takes the table away with its last row or column.
 bool DeleteTableRows(QTextEdit* Edit) {
-  const QTextCursor cursor = Edit->textCursor();
-  QTextTable* table = cursor.currentTable();
-  if (table == nullptr) return false;
-  const TCellRange range = SelectedCells(table, cursor);
-  table->removeRows(range.row, range.rows);
-  return true;
+  return ChangeTable(Edit, [](QTextTable* Table, const TCellRange& Cells) {
+    Table->removeRows(Cells.row, Cells.rows);
+  });
 }
 
 bool DeleteTableColumns(QTextEdit* Edit) {
-  const QTextCursor cursor = Edit->textCursor();
-  QTextTable* table = cursor.currentTable();
-  if (table == nullptr) return false;
-  const TCellRange range = SelectedCells(table, cursor);
-  table->removeColumns(range.column, range.columns);
-  return true;
+  return ChangeTable(Edit, [](QTextTable* Table, const TCellRange& Cells) {
+    Table->removeColumns(Cells.column, Cells.columns);
+  });
 }
 
 bool SetTableBorders(QTextEdit* Edit, bool On) {
@@ -85,16 +83,13 @@ bool SetTableBorders(QTextEdit* Edit, bool On) {
 }
 
 bool SetCellsVerticalAlignment(QTextEdit* Edit, QTextCharFormat::VerticalAlignment Align) {
-  const QTextCursor cursor = Edit->textCursor();
-  QTextTable* table = cursor.currentTable();
-  if (table == nullptr) return false;
-  const TCellRange range = SelectedCells(table, cursor);
-  for (int r = range.row; r < range.row + range.rows; ++r)
-    for (int c = range.column; c < range.column + range.columns; ++c) {
-      QTextTableCell cell = table->cellAt(r, c);
-      QTextTableCellFormat format = cell.format().toTableCellFormat();
-      format.setVerticalAlignment(Align);
-      cell.setFormat(format);
-    }
-  return true;
+  return ChangeTable(Edit, [Align](QTextTable* Table, const TCellRange& Cells) {
+    for (int r = Cells.row; r < Cells.row + Cells.rows; ++r)
+      for (int c = Cells.column; c < Cells.column + Cells.columns; ++c) {
+        QTextTableCell cell = Table->cellAt(r, c);
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        format.setVerticalAlignment(Align);
+        cell.setFormat(format);
+      }
+  });
 }
