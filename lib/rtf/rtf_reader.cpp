@@ -5,6 +5,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -18,8 +20,19 @@ namespace {
 constexpr size_t kMaxWordLength = 32;
 constexpr int kMaxNumberDigits = 10;
 constexpr int kDefaultHalfPoints = 24;
+// More cells to a row are taken as text of the last one.
+constexpr size_t kMaxTableColumns = 63;
 
-enum class Dest { kText, kSkip, kFontTable, kColorTable, kFieldInstruction };
+enum class Dest { kText, kSkip, kFontTable, kColorTable, kFieldInstruction, kListMarker };
+
+// The list a paragraph belongs to ("\pn" words).
+enum class ListKind { kNone, kBullet, kNumber };
+
+// A cell of a row's definition (before its "\cellx").
+struct CellDef {
+  QTextCharFormat::VerticalAlignment align = QTextCharFormat::AlignTop;
+  bool border = false;
+};
 
 struct State {
   Dest dest = Dest::kText;
@@ -28,8 +41,10 @@ struct State {
   int color = 0;  // index into the colour table; 0 is the default
   int font = -1;
   Qt::Alignment align = Qt::AlignLeft;
-  int unicodeSkip = 1;     // fallback characters after "\u"
-  int field = -1;          // the field whose result this group shows
+  int unicodeSkip = 1;   // fallback characters after "\u"
+  int field = -1;        // the field whose result this group shows
+  bool inTable = false;  // the paragraph is in a table's cell ("\intbl")
+  ListKind list = ListKind::kNone;
   bool ignorable = false;  // after "\*": an unknown destination is skipped
 };
 
@@ -101,16 +116,23 @@ class Reader {
     // A cut-off document: what was read is kept.
     while (!stack_.empty()) EndGroup();
     Flush();
+    if (alignPending_) Place();
   }
 
  private:
   void EndGroup() {
     Flush();
+    if (alignPending_) Place();
     if (stack_.empty()) return;  // a stray brace
     const State inner = state_;
     state_ = stack_.back();
     stack_.pop_back();
     if (inner.dest == Dest::kFontTable && state_.dest != Dest::kFontTable) fontName_.clear();
+    // The marker's group tells its paragraph's list.
+    if (inner.dest == Dest::kListMarker && state_.dest == Dest::kText) {
+      state_.list = listMarker_;
+      alignPending_ = true;
+    }
   }
 
   void ControlSymbol() {
@@ -204,6 +226,16 @@ class Reader {
       state_.dest = state_.field >= 0 ? Dest::kFieldInstruction : Dest::kSkip;
     } else if (W == "fldrslt") {
       state_.dest = Dest::kText;
+    } else if (W == "pn" && state_.dest == Dest::kText) {
+      state_.dest = Dest::kListMarker;
+      listMarker_ = ListKind::kBullet;
+    } else if (state_.dest == Dest::kListMarker) {
+      if (W == "pndec" || W == "pnucrm" || W == "pnlcrm" || W == "pnucltr" || W == "pnlcltr")
+        listMarker_ = ListKind::kNumber;
+      else if (W == "pnlvlblt")
+        listMarker_ = ListKind::kBullet;
+      else if (IsSkippedDestination(W) || W == "pntxtb" || W == "pntxta")
+        state_.dest = Dest::kSkip;
     } else if (IsSkippedDestination(W) || ignorable) {
       state_.dest = Dest::kSkip;
     } else if (state_.dest == Dest::kColorTable) {
@@ -255,7 +287,11 @@ class Reader {
         state_.color = 0;
         state_.font = -1;
       });
-    } else if (W == "pard" || W == "ql") {
+    } else if (W == "pard") {
+      state_.inTable = false;
+      state_.list = ListKind::kNone;
+      Align(Qt::AlignLeft);
+    } else if (W == "ql") {
       Align(Qt::AlignLeft);
     } else if (W == "qc") {
       Align(Qt::AlignHCenter);
@@ -263,14 +299,125 @@ class Reader {
       Align(Qt::AlignRight);
     } else if (W == "qj") {
       Align(Qt::AlignJustify);
+    } else {
+      TableWord(W);
     }
   }
 
-  // A paragraph's alignment holds for it at once: an empty last paragraph
-  // has no text or "\par" that would carry it.
+  // The words of tables: rows defined by their cells' right edges
+  // ("\trowd ... \cellx"), paragraphs in cells ("\intbl"), the ends of a
+  // cell and of a row.
+  void TableWord(const std::string& W) {
+    if (W == "trowd") {
+      rowDefs_.clear();
+      cellDef_ = {};
+    } else if (W == "cellx") {
+      if (rowDefs_.size() < kMaxTableColumns) rowDefs_.push_back(cellDef_);
+      cellDef_ = {};
+    } else if (W == "clvertalt" || W == "clvertalc" || W == "clvertalb") {
+      cellDef_.align = W == "clvertalc"   ? QTextCharFormat::AlignMiddle
+                       : W == "clvertalb" ? QTextCharFormat::AlignBottom
+                                          : QTextCharFormat::AlignTop;
+    } else if (W == "clbrdrt" || W == "clbrdrl" || W == "clbrdrb" || W == "clbrdrr") {
+      cellDef_.border = true;
+    } else if (W == "brdrnone") {
+      cellDef_.border = false;
+    } else if (W == "intbl") {
+      state_.inTable = true;
+    } else if (W == "cell") {
+      Flush();
+      state_.inTable = true;
+      Place();
+      ++column_;
+      inCell_ = false;
+    } else if (W == "row") {
+      Flush();
+      if (table_ == nullptr) return;
+      rowEnded_ = true;
+      inCell_ = false;
+      column_ = 0;
+      cursor_ = table_->lastCursorPosition();
+      cursor_.movePosition(QTextCursor::NextBlock);
+    }
+  }
+
+  // Puts the cursor where the paragraph being read goes (its table's cell,
+  // or the text after a table) and gives it its alignment.
+  void Place() {
+    if (state_.inTable)
+      EnterCell();
+    else
+      LeaveTable();
+    ApplyAlignment();
+  }
+
+  void EnterCell() {
+    if (table_ == nullptr)
+      StartTable();
+    else if (rowEnded_)
+      NextRow();
+    if (column_ >= table_->columns()) {
+      if (size_t(table_->columns()) >= kMaxTableColumns) {
+        column_ = table_->columns() - 1;  // the extra cells' text joins the last one
+      } else {
+        table_->appendColumns(1);
+        column_ = table_->columns() - 1;
+      }
+    }
+    if (!inCell_) {
+      cursor_ = table_->cellAt(row_, column_).firstCursorPosition();
+      inCell_ = true;
+    }
+  }
+
+  void StartTable() {
+    // The paragraph before a table ends with "\par": the empty paragraph
+    // that made is the table's place.
+    if (afterParagraph_ && cursor_.block().length() == 1 && cursor_.block().previous().isValid())
+      cursor_.deletePreviousChar();
+    table_ = cursor_.insertTable(1, int(std::max<size_t>(1, rowDefs_.size())),
+                                 DocumentTableFormat(!rowDefs_.empty() && rowDefs_.front().border));
+    row_ = 0;
+    RowFormats();
+  }
+
+  void NextRow() {
+    table_->appendRows(1);
+    ++row_;
+    rowEnded_ = false;
+    if (int(rowDefs_.size()) > table_->columns())
+      table_->appendColumns(int(rowDefs_.size()) - table_->columns());
+    RowFormats();
+  }
+
+  // The vertical alignment of the row's cells, from its definition.
+  void RowFormats() {
+    for (size_t c = 0; c < rowDefs_.size() && int(c) < table_->columns(); ++c) {
+      QTextTableCell cell = table_->cellAt(row_, int(c));
+      QTextTableCellFormat format = cell.format().toTableCellFormat();
+      format.setVerticalAlignment(rowDefs_[c].align);
+      cell.setFormat(format);
+    }
+  }
+
+  // A paragraph outside the tables: a table not yet left ends here.
+  void LeaveTable() {
+    if (table_ == nullptr) return;
+    if (!rowEnded_) {
+      cursor_ = table_->lastCursorPosition();
+      cursor_.movePosition(QTextCursor::NextBlock);
+    }
+    table_ = nullptr;
+    rowEnded_ = inCell_ = false;
+    column_ = 0;
+  }
+
+  // A paragraph's alignment is given when its place is known (a cell's
+  // words come before the cell is reached), at the latest at the end of
+  // its group: an empty last paragraph has no text or "\par" to carry it.
   void Align(Qt::Alignment Value) {
     state_.align = Value;
-    ApplyAlignment();
+    alignPending_ = true;
   }
 
   template <class Change>
@@ -316,6 +463,7 @@ class Reader {
         if (fields_[size_t(state_.field)].size() < 2048) fields_[size_t(state_.field)].push_back(c);
         break;
       case Dest::kSkip:
+      case Dest::kListMarker:
         break;
     }
   }
@@ -335,14 +483,40 @@ class Reader {
   void Paragraph() {
     if (state_.dest != Dest::kText) return;
     Flush();
-    ApplyAlignment();
+    Place();
     cursor_.insertBlock();
+    afterParagraph_ = !state_.inTable;
   }
 
   void ApplyAlignment() {
+    alignPending_ = false;
     QTextBlockFormat block = cursor_.blockFormat();
     block.setAlignment(state_.align);
     cursor_.setBlockFormat(block);
+    ApplyList();
+  }
+
+  // The paragraph joins the list of the paragraph before it when that is
+  // of its kind, else starts one; out of a list it leaves any.
+  void ApplyList() {
+    QTextBlock now = cursor_.block();
+    QTextList* in = now.textList();
+    if (state_.list == ListKind::kNone) {
+      if (in != nullptr) in->remove(now);
+      return;
+    }
+    const QTextListFormat::Style style =
+        state_.list == ListKind::kNumber ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
+    if (in != nullptr && in->format().style() == style) return;
+    if (in != nullptr) in->remove(now);
+    QTextList* before = now.previous().isValid() ? now.previous().textList() : nullptr;
+    if (before != nullptr && before->format().style() == style) {
+      before->add(now);
+    } else {
+      QTextListFormat format;
+      format.setStyle(style);
+      cursor_.createList(format);
+    }
   }
 
   // Writes the text read so far with the current format.
@@ -363,9 +537,10 @@ class Reader {
       format.setAnchor(true);
       format.setAnchorHref(href);
     }
-    ApplyAlignment();
+    Place();
     cursor_.insertText(text_, format);
     text_.clear();
+    afterParagraph_ = false;
   }
 
   // The target of a HYPERLINK field: its first argument, quoted or not.
@@ -396,9 +571,30 @@ class Reader {
   QColor color_{0, 0, 0};
   bool colorPending_ = false;
   std::vector<std::string> fields_;  // instructions, by field
+  bool alignPending_ = false;
+  ListKind listMarker_ = ListKind::kNone;  // of the "\pn" group being read
+  bool afterParagraph_ = false;            // the cursor is in the empty paragraph a "\par" made
+  // The table being read: its row and the cell the next paragraph goes to.
+  QTextTable* table_ = nullptr;
+  int row_ = 0, column_ = 0;
+  bool inCell_ = false;    // the cursor is in that cell
+  bool rowEnded_ = false;  // "\row" came: the next paragraph in the table starts a row
+  std::vector<CellDef> rowDefs_;
+  CellDef cellDef_;
 };
 
 }  // namespace
+
+QTextTableFormat DocumentTableFormat(bool Borders) {
+  QTextTableFormat format;
+  format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+  format.setCellPadding(2);
+  format.setCellSpacing(0);
+  format.setBorderCollapse(true);
+  format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  format.setBorder(Borders ? 1 : 0);
+  return format;
+}
 
 void ReadRTF(std::string_view Rtf, QTextDocument* Document) {
   Document->clear();

@@ -67,12 +67,16 @@ void TDBMemo::ShowField() {
   showing_ = true;
   SetText(field != nullptr ? field->AsString() : std::string());
   showing_ = false;
+  shownText_ = Text();
   static_cast<QPlainTextEdit*>(Widget())->setReadOnly(field == nullptr || !link_->CanModify());
 }
 
+// Qt tells of format changes too (spelling marks, say): only a changed text
+// is an edit.
 void TDBMemo::UserEdited() {
   if (showing_) return;
   std::string typed = Text();
+  if (typed == shownText_) return;
   if (!link_->Edit()) {
     ShowField();
     return;
@@ -82,6 +86,7 @@ void TDBMemo::UserEdited() {
     SetText(typed);
     showing_ = false;
   }
+  shownText_ = Text();
   link_->Modified();
 }
 

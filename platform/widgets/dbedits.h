@@ -56,6 +56,7 @@ class TDBMemo : public TMemo, public TFieldLinkOwner {
   void ShowField();
 
   bool showing_ = false;
+  std::string shownText_;  // the text as last shown or typed
 };
 
 // A fixed list: Items are what the user sees, Values what the field

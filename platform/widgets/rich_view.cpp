@@ -1,12 +1,17 @@
 #include "platform/widgets/rich_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
@@ -18,7 +23,38 @@ namespace {
 // the text ignores would otherwise reach the view a second time through its
 // parent.
 class TViewBrowser : public QTextBrowser {
+ public:
+  bool picturesAccepted = true;
+
  protected:
+  // Without pictures a paste keeps the rest of the rich text; a picture
+  // alone is not taken.
+  bool canInsertFromMimeData(const QMimeData* Source) const override {
+    if (picturesAccepted) return QTextBrowser::canInsertFromMimeData(Source);
+    return Source->hasHtml() || Source->hasText();
+  }
+  void insertFromMimeData(const QMimeData* Source) override {
+    if (picturesAccepted || !Source->hasHtml()) {
+      if (picturesAccepted || Source->hasText()) QTextBrowser::insertFromMimeData(Source);
+      return;
+    }
+    QTextDocument pasted;
+    pasted.setHtml(Source->html());
+    std::vector<std::pair<int, int>> pictures;  // position and length
+    for (QTextBlock b = pasted.begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+          pictures.emplace_back(it.fragment().position(), it.fragment().length());
+    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+      QTextCursor picture(&pasted);
+      picture.setPosition(it->first);
+      picture.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+      picture.removeSelectedText();
+    }
+    textCursor().insertFragment(QTextDocumentFragment(&pasted));
+    ensureCursorVisible();
+  }
+
   void mousePressEvent(QMouseEvent* Event) override {
     QTextBrowser::mousePressEvent(Event);
     Event->accept();
@@ -73,6 +109,10 @@ void TRichView::SetEditable(bool Value) {
     browser_->setTextInteractionFlags(Qt::TextEditorInteraction);
   else
     SetAllowSelection(allowSelection_);
+}
+
+void TRichView::SetPicturesAccepted(bool Value) {
+  static_cast<TViewBrowser*>(browser_)->picturesAccepted = Value;
 }
 
 void TRichView::SetScrollBarsShown(bool Value) {

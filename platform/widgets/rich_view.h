@@ -35,6 +35,9 @@ class TRichView : public TWinControl {
   // The user may type into the document (off at first); its modified
   // flag is the document's.
   void SetEditable(bool Value);
+  // Pasted pictures are taken (at first); off, a paste keeps the rest of
+  // the rich text without its pictures.
+  void SetPicturesAccepted(bool Value);
 
   // The width of the widest formatted line and the height of the whole
   // document, in pixels, margins not included.

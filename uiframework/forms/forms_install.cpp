@@ -18,9 +18,35 @@
 #include "uiframework/forms/requests/edit_requests.h"
 #include "uiframework/forms/requests/req_tree_form.h"
 #include "uiframework/forms/requests/user_req_editors.h"
+#include "uiframework/forms/shell/standard_menus.h"
+#include "uiframework/forms/text/rtf_editor.h"
+#include "uiframework/forms/text/standard_editor.h"
+#include "uiframework/forms/text/standard_viewer.h"
 #include "uiframework/forms/shell/progress_forms.h"
 #include "uiframework/forms/shell/row_command_guard.h"
 #include "uiframework/shell/row_command_checkers.h"
+
+namespace {
+
+// The file menu's editor and viewer windows.
+void InstallStandardWindows(bool Install) {
+  TMenuEntryPoints& entries = MenuEntryPoints();
+  entries.CreateStandardEditorForm = nullptr;
+  entries.CreateStandardRTFEditorForm = nullptr;
+  entries.CreateStandardViewerForm = nullptr;
+  if (!Install) return;
+  entries.CreateStandardEditorForm = [](TComponent* Owner, bool AskFile) {
+    CreateStandardEditorForm(Owner, AskFile);
+  };
+  entries.CreateStandardRTFEditorForm = [](TComponent* Owner, bool AskFile) {
+    CreateStandardRTFEditorForm(Owner, AskFile);
+  };
+  entries.CreateStandardViewerForm = [](TComponent* Owner, bool) {
+    CreateStandardViewerForm(Owner);
+  };
+}
+
+}  // namespace
 
 void InstallFormsLibrary(bool Install) {
   InstallInputDefaults(Install);
@@ -46,5 +72,6 @@ void InstallFormsLibrary(bool Install) {
   InstallRequestDesigner(Install);
   InstallDataSetRequestsEditor(Install);
   InstallUserRequestEditors(Install);
+  InstallStandardWindows(Install);
   InputPassWordProc = Install ? static_cast<TInputPassWordProc>(&InputPassWord) : nullptr;
 }

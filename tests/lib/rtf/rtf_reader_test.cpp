@@ -92,12 +92,20 @@ TEST(RTFReader, CutOrDamagedInputNeverBreaksTheReader) {
   EXPECT_TRUE(doc.toPlainText().startsWith(QString::fromUtf16(u"Пример\nТекст")));
 
   const char damage[] = {'{', '}', '\\', '\'', '-', '9', '\xFF', '\0'};
-  for (size_t i = 0; i < kSample.size(); ++i)
-    for (char d : damage) {
-      std::string bad = kSample;
-      bad[i] = d;
-      read(bad);
-    }
+  // Tables too: rows, cells and the paragraphs around them.
+  const std::string table =
+      "{\\rtf1 a\\par\\trowd\\clvertalc\\clbrdrt\\brdrs\\cellx100\\cellx200 "
+      "\\pard\\intbl\\qc b\\par c\\cell\\pard\\intbl \\cell\\row\\intbl d\\cell\\row\\pard e"
+      "{\\*\\pn\\pnlvlblt{\\pntxtb x}}{\\pntext x\\tab}f\\par{\\*\\pn\\pnlvlbody\\pndec}g}";
+  for (const std::string& sample : {kSample, table}) {
+    for (size_t n = 0; n <= sample.size(); ++n) read(sample.substr(0, n));
+    for (size_t i = 0; i < sample.size(); ++i)
+      for (char d : damage) {
+        std::string bad = sample;
+        bad[i] = d;
+        read(bad);
+      }
+  }
   // Huge numbers and words are cut, not overflowed.
   ReadRTF("{\\rtf1\\fs99999999999999999999 \\u-99999999999999?\\" + std::string(5000, 'a') + " z}",
           &doc);

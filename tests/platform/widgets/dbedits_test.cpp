@@ -8,6 +8,8 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include "platform/classes/memory_dataset.h"
 #include "platform/rtl/date_time.h"
@@ -57,6 +59,24 @@ TEST_F(DBEditsTest, MemoWritesItsTextOnLeaving) {
   EXPECT_EQ(ds_->FieldByName("NOTE")->AsString(), "Поздний заезд");
   ds_->Cancel();
   EXPECT_EQ(memo->Text(), "");
+}
+
+// A format change of the shown text (marks a highlighter puts on words)
+// is no edit: the record stays unchanged.
+TEST_F(DBEditsTest, MemoTakesAFormatChangeForNoEdit) {
+  ds_->Edit();
+  ds_->FieldByName("NOTE")->SetAsString("Гость");
+  ds_->Post();
+  auto* memo = Bind<TDBMemo>("NOTE");
+  auto* edit = static_cast<QPlainTextEdit*>(memo->Widget());
+  QTextCursor word(edit->document());
+  word.select(QTextCursor::Document);
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  word.mergeCharFormat(bold);
+  EXPECT_EQ(ds_->State(), dsBrowse);
+  memo->SetText("Гость 12");
+  EXPECT_EQ(ds_->State(), dsEdit);
 }
 
 TEST_F(DBEditsTest, ComboBoxShowsTextsAndStoresValues) {

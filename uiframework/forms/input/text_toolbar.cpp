@@ -3,11 +3,14 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/idle/idle.h"
 #include "platform/widgets/toolbars.h"
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/text/spell_checker.h"
 #include "uiframework/forms/text/text_commands.h"
+#include "uiframework/input/idle_vcl.h"
 
 namespace {
 
@@ -57,9 +60,33 @@ TToolBarForText::TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Contro
   enable->SetChecked(true);
   TSRVSpellCheckerComponents parts{memo_->Editor(), BLOBInput->PopupMenu(), check, enable};
   spell_ = new TSRVSpellChecker(this, parts);
+  liveSpelling_ = new TIdleClient(GetIdleManager(memo_),
+                                  TIdleMethod::Bind<&TToolBarForText::StartLiveSpelling>(this));
+  liveSpelling_->Enabled = false;
+  InstallEventHandler(memo_->Editor()->DataLink(), kEvFieldLinkDataChange,
+                      TComEventHandler::Bind<&TToolBarForText::hnd_DocumentLoad>(this));
 }
 
-TToolBarForText::~TToolBarForText() = default;
+TToolBarForText::~TToolBarForText() {
+  RemoveEventHandler(memo_->Editor()->DataLink(), kEvFieldLinkDataChange,
+                     TComEventHandler::Bind<&TToolBarForText::hnd_DocumentLoad>(this));
+  FreeObject(liveSpelling_);
+}
+
+// A new document is not marked while it loads: its words are looked up
+// once the user pauses.
+void TToolBarForText::hnd_DocumentLoad(TComEvent& event) {
+  spell_->StopLiveSpelling();
+  PassEvent(event);
+  const auto* enable = As<TCustomAction>(FindComponent("ActionSpellCheckEnable"));
+  liveSpelling_->Enabled = spell_->HasDictionaries() && enable->Checked();
+}
+
+void TToolBarForText::StartLiveSpelling() {
+  if (!IsComeBackgroundTime(100)) return liveSpelling_->Wait(ComeBackgroundTimeDue(100));
+  liveSpelling_->Enabled = false;
+  spell_->EnableChanged();
+}
 
 TFindDialog* TToolBarForText::FindDialog() const { return search_->FindDialog(); }
 TReplaceDialog* TToolBarForText::ReplaceDialog() const { return search_->ReplaceDialog(); }

@@ -11,6 +11,7 @@
 class TDBInputMemo;
 class TEditorSearch;
 class TFindDialog;
+class TIdleClient;
 class TReplaceDialog;
 class TSRVSpellChecker;
 
@@ -21,6 +22,9 @@ class TToolBarForText : public TAbstractToolBar {
   TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Control);
   ~TToolBarForText() override;
   TSRVSpellChecker* SpellChecker() const { return spell_; }
+  // Live spelling after a document was loaded waits for the user's pause
+  // (100 ms without input): this idle task starts it.
+  TIdleClient* LiveSpellingTask() const { return liveSpelling_; }
   TFindDialog* FindDialog() const;
   TReplaceDialog* ReplaceDialog() const;
 
@@ -32,5 +36,8 @@ class TToolBarForText : public TAbstractToolBar {
  private:
   TDBInputMemo* memo_;
   std::unique_ptr<TEditorSearch> search_;
+  void hnd_DocumentLoad(TComEvent& event);
+  void StartLiveSpelling();
   TSRVSpellChecker* spell_ = nullptr;
+  TIdleClient* liveSpelling_ = nullptr;  // owned
 };

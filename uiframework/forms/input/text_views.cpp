@@ -10,7 +10,6 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/refs/event_router.h"
-#include "lib/rtf/rtf_reader.h"
 #include "lib/rtf/rtf_writer.h"
 #include "core/sys/message_box.h"
 #include "uiframework/forms/text/standard_editor.h"
@@ -23,6 +22,7 @@
 #include "platform/widgets/toolbars.h"
 #include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/forms/data_links.h"
+#include "uiframework/forms/text/rtf_editor.h"
 #include "uiframework/forms/text/text_commands.h"
 #include "uiframework/forms/text/text_editor.h"
 #include "uiframework/input/blob_content.h"
@@ -161,23 +161,6 @@ const std::vector<TAbstractToolBar::TLook> kRTFLooks = {
     {"EditRTF", "Открыть редактор RTF", nullptr}};
 const std::vector<TAbstractToolBar::TButtonText> kRTFButtons = {{"EditRTF", "Редактор RTF"}};
 
-struct TFontLook {
-  const char* Name;
-  const char* Caption;
-  uint16_t Key;
-};
-
-// The field's bytes as a document: RTF, or else the text as it is.
-void ReadFieldDocument(const std::string& Bytes, QTextDocument* Document) {
-  Document->clear();
-  if (Bytes.empty()) return;
-  try {
-    ReadRTF(Bytes, Document);
-  } catch (ERTFReadError&) {
-    Document->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(Bytes).c_str()));
-  }
-}
-
 }  // namespace
 
 TToolBarForRTF::TToolBarForRTF(TDBInputCustomBLOB* BLOBInput, TControl* Control)
@@ -191,65 +174,31 @@ void TToolBarForRTF::DoActionExecute(TCustomAction* Action) {
   if (Action->Name() == "Action_EditRTF") EditRTF();
 }
 
+TRichView* TToolBarForRTF::Editor() const {
+  return editor_ != nullptr ? editor_->RichViewEdit() : nullptr;
+}
+
 void TToolBarForRTF::EditRTF() {
   if (editorForm_ == nullptr) {
     editorForm_ = new TForm(this);
-    editor_ = new TRichView(editorForm_);
-    editor_->SetName("RichViewEdit");
+    editor_ = new TFrame_rvEditor(editorForm_);
     editor_->SetParent(editorForm_);
     editor_->SetAlign(alClient);
-    editor_->SetWordWrap(true);
-    editor_->SetScrollBarsShown(true);
-    editor_->SetAllowSelection(true);
-    editor_->SetEditable(true);
-    // The text's looks: bold, italic and underlined, on the selection.
-    auto* actions = new TActionList(editorForm_);
-    auto* bar = new TToolBar(editorForm_);
-    bar->SetName("ToolBarFont");
-    bar->SetParent(editorForm_);
-    bar->SetAlign(alTop);
-    bar->SetHeight(26);
-    bar->SetShowCaptions(true);
-    const TFontLook looks[] = {{"Action_Bold", "Полужирный", 0x4000 | 'B'},
-                               {"Action_Italic", "Курсив", 0x4000 | 'I'},
-                               {"Action_Underline", "Подчёркнутый", 0x4000 | 'U'}};
-    for (const TFontLook& look : looks) {
-      auto* action = new TAction(editorForm_);
-      action->SetName(look.Name);
-      action->SetCaption(look.Caption);
-      action->SetHint(look.Caption);
-      action->SetShortCut(look.Key);
-      action->SetActionList(actions);
-      action->SetOnExecute(TNotifyEvent::Bind<&TToolBarForRTF::hnd_FontLookExecute>(this));
-      AddActionButton(editorForm_, bar, action);
-    }
-    FitButtonsToCaptions(bar);
+    // Closing from the editor's menu asks for the field, as the window does.
+    editor_->OnClose = [this] { editorForm_->Close(); };
     editorForm_->SetOnCloseQuery(TCloseQueryEvent::Bind<&TToolBarForRTF::hnd_CloseQuery>(this));
   }
   editorForm_->SetCaption(BLOBInput()->FieldName());
-  ReadFieldDocument(ReadBlobBytes(BLOBInput()->GetField()), editor_->Document());
-  editor_->Document()->setModified(false);
+  ReadRTFOrText(ReadBlobBytes(BLOBInput()->GetField()), Editor()->Document());
+  Editor()->Document()->setModified(false);
+  editor_->UpdateStatusBar();
   editorForm_->SetBounds(0, 0, Screen()->Width(), Screen()->Height());  // maximized
   editorForm_->Show();
 }
 
-void TToolBarForRTF::hnd_FontLookExecute(TObject* Sender) {
-  auto* edit = static_cast<QTextEdit*>(editor_->Widget());
-  const QTextCharFormat now = edit->currentCharFormat();
-  const std::string& name = As<TComponent>(Sender)->Name();
-  QTextCharFormat change;
-  if (name == "Action_Bold")
-    change.setFontWeight(now.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
-  else if (name == "Action_Italic")
-    change.setFontItalic(!now.fontItalic());
-  else
-    change.setFontUnderline(!now.fontUnderline());
-  edit->mergeCurrentCharFormat(change);
-}
-
 void TToolBarForRTF::hnd_CloseQuery(TObject*, bool& CanClose) {
   CanClose = true;
-  if (!editor_->Document()->isModified()) return;
+  if (!Editor()->Document()->isModified()) return;
   switch (MessageBox(os::AnsiToOem(_SSaveChanges), kMbKindConfirmation | kMbYesNoCancel)) {
     case kMbResultNo:
       return;
@@ -263,14 +212,14 @@ void TToolBarForRTF::hnd_CloseQuery(TObject*, bool& CanClose) {
   TField* field = BLOBInput()->GetField();
   if (field == nullptr || !link->Edit()) return;
   TMemoryStream rtf;
-  const std::string bytes = WriteRTF(editor_->Document());
+  const std::string bytes = WriteRTF(Editor()->Document());
   rtf.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
   rtf.Seek(0, soBeginning);
   if (auto* blob = dynamic_cast<TBlobField*>(field))
     blob->LoadFromStream(&rtf);
   else
     field->SetAsString(bytes);
-  editor_->Document()->setModified(false);
+  Editor()->Document()->setModified(false);
 }
 
 // ---- the RTF view ------------------------------------------------------------------
@@ -298,15 +247,7 @@ void TDBInputRTFView::WndProc(TMessage& Message) {
 
 void TDBInputRTFView::DataChange(TObject*) {
   Document()->clear();
-  if (link_->Field() == nullptr) return;
-  const std::string bytes = ReadBlobBytes(link_->Field());
-  if (bytes.empty()) return;
-  try {
-    ReadRTF(bytes, Document());
-  } catch (ERTFReadError&) {
-    // Not RTF after all: the text as it is.
-    Document()->setPlainText(QString::fromUtf16(os::Cp1251ToUtf16(bytes).c_str()));
-  }
+  if (link_->Field() != nullptr) ReadRTFOrText(ReadBlobBytes(link_->Field()), Document());
 }
 
 // ---- the OEM page preview -------------------------------------------------------------

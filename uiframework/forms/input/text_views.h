@@ -11,6 +11,7 @@
 #include "uiframework/forms/input/blob_input.h"
 
 class TEditorSearch;
+class TFrame_rvEditor;
 
 class TMDBATViewer : public TMemo {
   KALO_CLASS(TMDBATViewer, TMemo)
@@ -69,8 +70,9 @@ class TToolBarForATViewerText : public TAbstractToolBar {
 };
 
 // The RTF document's toolbar: "Открыть редактор RTF" opens the document
-// of the field in an editor window of its own, with bold, italic and
-// underline (Ctrl+B, Ctrl+I, Ctrl+U).
+// of the field in a window of its own with the standard rich-text editor
+// (its fonts, tables and spelling), which writes it back into the field
+// when asked.
 class TToolBarForRTF : public TAbstractToolBar {
   KALO_CLASS(TToolBarForRTF, TAbstractToolBar)
  public:
@@ -78,7 +80,8 @@ class TToolBarForRTF : public TAbstractToolBar {
   // The editor window once opened (owned by the toolbar; hidden, not
   // freed, when closed).
   TForm* EditorForm() const { return editorForm_; }
-  TRichView* Editor() const { return editor_; }
+  TFrame_rvEditor* EditorFrame() const { return editor_; }
+  TRichView* Editor() const;
 
  protected:
   std::string GetKnownActions() override { return "\rEditRTF\r"; }
@@ -89,11 +92,8 @@ class TToolBarForRTF : public TAbstractToolBar {
   // Asks to save a changed document: Cancel keeps the window open, Yes
   // writes the document into the field once the record may be edited.
   void hnd_CloseQuery(TObject* Sender, bool& CanClose);
-  // Bold, italic or underlined (by the action's name) switched for the
-  // selection, or for what is typed next.
-  void hnd_FontLookExecute(TObject* Sender);
   TForm* editorForm_ = nullptr;
-  TRichView* editor_ = nullptr;
+  TFrame_rvEditor* editor_ = nullptr;
 };
 
 // An RTF document of a field, shown read only (its editor is not here).

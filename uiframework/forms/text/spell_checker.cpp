@@ -1,10 +1,12 @@
 #include "uiframework/forms/text/spell_checker.h"
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <utility>
 
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
@@ -14,6 +16,8 @@
 #include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
 #include "uiframework/forms/text/hunspell_speller.h"
+#include "uiframework/forms/text/spell_check_form.h"
+#include "uiframework/forms/text/text_commands.h"
 
 namespace {
 
@@ -40,18 +44,6 @@ class TSpellHighlighter : public QSyntaxHighlighter {
     }
   }
 };
-
-QTextCursor CursorOf(QWidget* Edit) {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit)) return plain->textCursor();
-  return static_cast<QTextEdit*>(Edit)->textCursor();
-}
-
-void SetCursorOf(QWidget* Edit, const QTextCursor& Cursor) {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit))
-    plain->setTextCursor(Cursor);
-  else
-    static_cast<QTextEdit*>(Edit)->setTextCursor(Cursor);
-}
 
 TMenuItem* NewItem(TComponent* Owner, const std::string& Caption, TNotifyEvent Click) {
   auto* item = new TMenuItem(Owner);
@@ -87,14 +79,13 @@ TSRVSpellChecker::TSRVSpellChecker(TComponent* AOwner, const TSRVSpellCheckerCom
 
 TSRVSpellChecker::~TSRVSpellChecker() {
   c_.PopupMenu->SetOnPopup(previousPopup_);
-  delete highlighter_;
+  StopLiveSpelling();
 }
 
 QWidget* TSRVSpellChecker::EditWidget() const { return c_.Editor->Widget(); }
 
 QTextDocument* TSRVSpellChecker::Document() const {
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(EditWidget())) return plain->document();
-  return static_cast<QTextEdit*>(EditWidget())->document();
+  return EditorDocument(EditWidget());
 }
 
 void TSRVSpellChecker::UpdateActions() {
@@ -106,11 +97,14 @@ void TSRVSpellChecker::EnableChanged() {
   const bool on = hasDictionaries_ && c_.EnableAction->Checked();
   if (on && highlighter_ == nullptr) {
     highlighter_ = new TSpellHighlighter(Document());
-  } else if (!on && highlighter_ != nullptr) {
-    delete highlighter_;  // its marks go with it
-    highlighter_ = nullptr;
+  } else if (!on) {
+    StopLiveSpelling();
   }
 }
+
+// The marks go with the highlighter; its going changes formats, which
+// editors report as changes: the pointer is cleared first.
+void TSRVSpellChecker::StopLiveSpelling() { delete std::exchange(highlighter_, nullptr); }
 
 QStringList TSRVSpellChecker::GetSuggestions(const QString& Word) const {
   return THunspellSpeller::Instance().Suggest(Word);
@@ -118,7 +112,7 @@ QStringList TSRVSpellChecker::GetSuggestions(const QString& Word) const {
 
 QString TSRVSpellChecker::MisspelledAtCaret() const {
   if (!hasDictionaries_) return {};
-  QTextCursor cursor = CursorOf(EditWidget());
+  QTextCursor cursor = EditorCursor(EditWidget());
   cursor.select(QTextCursor::WordUnderCursor);
   const QString word = cursor.selectedText();
   if (word.isEmpty() || !WordPattern().match(word).hasMatch()) return {};
@@ -152,41 +146,51 @@ void TSRVSpellChecker::on_PopupMenu_Popup(TObject* Sender) {
   for (auto it = suggestions.rbegin(); it != suggestions.rend(); ++it) {
     std::string caption;
     if (!TryFromQString(*it, &caption)) continue;  // not to be typed in this code page
-    insert(NewItem(this, caption, TNotifyEvent::Bind<&TSRVSpellChecker::CorrectMisspelling>(this)));
+    TMenuItem* item =
+        NewItem(this, caption, TNotifyEvent::Bind<&TSRVSpellChecker::CorrectMisspelling>(this));
+    // Shown bold, as the menu's default choices are.
+    QFont font = item->QtAction()->font();
+    font.setBold(true);
+    item->QtAction()->setFont(font);
+    insert(item);
   }
 }
 
 void TSRVSpellChecker::CorrectMisspelling(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   if (item == nullptr) return;
-  QTextCursor cursor = CursorOf(EditWidget());
+  QTextCursor cursor = EditorCursor(EditWidget());
   cursor.select(QTextCursor::WordUnderCursor);
   if (cursor.selectedText().isEmpty()) return;
   std::string caption = item->Caption();
   caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
   cursor.insertText(ToQString(caption));
-  SetCursorOf(EditWidget(), cursor);
+  SetEditorCursor(EditWidget(), cursor);
 }
 
 void TSRVSpellChecker::MarkValid() {
   if (highlighter_ != nullptr) highlighter_->rehighlight();
 }
 
-void TSRVSpellChecker::OnIgnoreAll(TObject*) {
-  if (word_.isEmpty()) return;
-  THunspellSpeller::Instance().Ignore(word_);
+void TSRVSpellChecker::IgnoreWord(const QString& Word) {
+  if (Word.isEmpty()) return;
+  THunspellSpeller::Instance().Ignore(Word);
   MarkValid();
 }
 
-void TSRVSpellChecker::OnAddToDict(TObject*) {
-  if (word_.isEmpty()) return;
-  THunspellSpeller::Instance().AddToDictionary(word_);
+void TSRVSpellChecker::AddWord(const QString& Word) {
+  if (Word.isEmpty()) return;
+  THunspellSpeller::Instance().AddToDictionary(Word);
   MarkValid();
 }
 
-void TSRVSpellChecker::CheckAll() {
-  if (!hasDictionaries_) return;
-  QTextCursor from = CursorOf(EditWidget());
+void TSRVSpellChecker::OnIgnoreAll(TObject*) { IgnoreWord(word_); }
+
+void TSRVSpellChecker::OnAddToDict(TObject*) { AddWord(word_); }
+
+QString TSRVSpellChecker::SelectNextMisspelling() {
+  if (!hasDictionaries_) return {};
+  const QTextCursor from = EditorCursor(EditWidget());
   const QString text = Document()->toPlainText();
   auto it = WordPattern().globalMatch(text, from.selectionEnd());
   while (it.hasNext()) {
@@ -195,8 +199,21 @@ void TSRVSpellChecker::CheckAll() {
     QTextCursor at(Document());
     at.setPosition(int(m.capturedStart()));
     at.setPosition(int(m.capturedEnd()), QTextCursor::KeepAnchor);
-    SetCursorOf(EditWidget(), at);
-    return;
+    SetEditorCursor(EditWidget(), at);
+    return m.captured();
   }
-  MessageBox(os::AnsiToOem(_SSpellCheckDone), kMbKindInformation | kMbOk);
+  return {};
+}
+
+void TSRVSpellChecker::ReplaceSelection(const QString& Word) {
+  QTextCursor cursor = EditorCursor(EditWidget());
+  if (!cursor.hasSelection() || EditorReadOnly(EditWidget())) return;
+  cursor.insertText(Word);
+  SetEditorCursor(EditWidget(), cursor);
+}
+
+void TSRVSpellChecker::CheckAll() {
+  if (!hasDictionaries_) return;
+  TSpellCheckForm form(nullptr, this);
+  form.Run();
 }

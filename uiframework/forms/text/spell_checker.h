@@ -49,11 +49,21 @@ class TSRVSpellChecker : public TComponent {
   void CorrectMisspelling(TObject* Sender);
   void OnIgnoreAll(TObject* Sender);
   void OnAddToDict(TObject* Sender);
-  // The full check: selects the next misspelled word from the caret on,
-  // or says the check is done.
+  // The full check: the check dialog from the caret on.
   void CheckAll();
+  // Selects the next misspelled word after the selection (or the caret)
+  // and gives it; empty when there is none.
+  QString SelectNextMisspelling();
+  // The selection becomes the word.
+  void ReplaceSelection(const QString& Word);
+  // The word is taken from then on: ignored, or added to the dictionary.
+  void IgnoreWord(const QString& Word);
+  void AddWord(const QString& Word);
   // The enable action changed: live spelling on or off.
   void EnableChanged();
+  // Live spelling off for now (a document is being loaded); EnableChanged
+  // starts it again.
+  void StopLiveSpelling();
   // The actions' enabled state (both off without dictionaries).
   void UpdateActions();
 

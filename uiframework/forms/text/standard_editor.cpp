@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
@@ -10,87 +11,216 @@
 #include "platform/rtl/format.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dialogs.h"
-#include "platform/widgets/toolbars.h"
 #include "uiframework/forms/form_utils.h"
 #include "uiframework/forms/shell/desktops.h"
+#include "uiframework/forms/text/editor_frames.h"
 #include "uiframework/forms/text/syntax_memo.h"
 #include "uiframework/forms/text/text_commands.h"
-#include "uiframework/forms/toolbars/action_button.h"
+
+// The core's message boxes have no title of their own: it leads the text.
+void ShowFileError(const char* Format_, const std::string& Name) {
+  MessageBox(os::AnsiToOem(std::string(_SFileError) + "\r\n" + Format(Format_, Name.c_str())),
+             kMbKindError | kMbOk);
+}
+
+bool MayCloseChanged(bool Modified, const std::function<bool()>& Save) {
+  if (!Modified) return true;
+  switch (MessageBox(os::AnsiToOem(std::string(_SFileChanged) + "\r\n" + _SSaveChanges),
+                     kMbKindConfirmation | kMbYesNoCancel)) {
+    case kMbResultNo: return true;
+    case kMbResultYes: return Save();
+    default: return false;
+  }
+}
 
 namespace {
 
-// The message boxes of the file commands (the core's boxes have no title
-// of their own: it leads the text).
-int FileBox(const char* Format_, const std::string& Name, int Flags) {
-  return MessageBox(os::AnsiToOem(std::string(_SFileError) + "\r\n" + Format(Format_, Name.c_str())),
-                    Flags);
+// The frame's stored layout: actions, the file, editing and search bars,
+// the status bar, the editor and its menu.
+constexpr char kEditorFrame[] = "{11785100-D25E-4BF2-BF78-35849581F2A2}";
+
+const TObjectXMLClasses& EditorFrameClasses() {
+  static const TObjectXMLClasses classes{
+      "TFrame",   "TSActionList",      "TSAction",      "TTBXDock",    "TTBXToolbar",
+      "TTBXItem", "TTBXSeparatorItem", "TTBXStatusBar", "TSyntaxMemo", "TTBXPopupMenu"};
+  return classes;
+}
+
+constexpr uint16_t kCtrl = 0x4000;
+constexpr uint16_t kF3 = 0x72;
+
+// The blocks from the selection's first line to its last (the caret's line
+// without a selection); a selection ending at a line's start leaves that
+// line out.
+std::pair<QTextBlock, QTextBlock> SelectedLines(QPlainTextEdit* Edit) {
+  const QTextCursor cursor = Edit->textCursor();
+  QTextDocument* doc = Edit->document();
+  const QTextBlock first = doc->findBlock(cursor.selectionStart());
+  QTextBlock last = doc->findBlock(cursor.selectionEnd());
+  if (cursor.hasSelection() && last != first && cursor.selectionEnd() == last.position())
+    last = last.previous();
+  return {first, last};
 }
 
 }  // namespace
 
 TFrame_ecEditor::TFrame_ecEditor(TComponent* AOwner) : TFrame(AOwner) {
-  SetName("Frame_ecEditor");
-  auto* actions = new TActionList(this);
-  actions->SetName("ecActionList");
-  bar_ = new TToolBar(this);
-  bar_->SetName("TBXToolbar_File");
-  bar_->SetParent(this);
-  bar_->SetAlign(alTop);
-  bar_->SetHeight(26);
-  bar_->SetShowCaptions(true);
-  bar_->SetButtonWidth(112);
-  status_ = new TStatusBar(this);
-  status_->SetName("TBXStatusBar");
-  status_->SetParent(this);
-  status_->SetAlign(alBottom);
-  status_->SetHeight(20);
-  for (int32_t width : {100, 30, 0}) status_->SetPanelWidth(status_->AddPanel(), width);
-  memo_ = new TSyntaxMemo(this);
-  memo_->SetName("SyntaxMemo");
+  LoadEditorFrame(this, kEditorFrame, EditorFrameClasses(),
+                  {"ecActionList", "Action_New", "Action_Open", "Action_Save", "Action_SaveAs",
+                   "Action_SelectAll", "ecActionSearch", "ecActionReplace", "ecActionPrintAction",
+                   "SyntaxMemo", "TBXStatusBar", "TBXDock", "TBXPopupMenu"});
+  dock_ = As<TWinControl>(FindComponent("TBXDock"));
+  status_ = As<TStatusBar>(FindComponent("TBXStatusBar"));
+  for (int32_t width : {100, 30, 250}) status_->SetPanelWidth(status_->AddPanel(), width);
+  memo_ = As<TSyntaxMemo>(FindComponent("SyntaxMemo"));
   memo_->SetOem(false);
-  memo_->SetParent(this);
-  memo_->SetAlign(alClient);
   search_ = std::make_unique<TEditorSearch>(this, memo_, memo_->Edit(), _SEditorTextNotFound,
                                             _SEditorTextNotFound);
-  NewAction("Action_New", "Создать", 0x4000 | 'N');
-  NewAction("Action_Open", "Открыть...", 0x4000 | 'O');
-  NewAction("Action_Save", "Сохранить", 0x4000 | 'S');
-  NewAction("Action_SaveAs", "Сохранить как...", 0);
-  NewAction("Action_SelectAll", "Выделить всё", 0);
-  NewAction("ecActionSearch", "Найти...", 0x4000 | 'F');
-  NewAction("ecActionReplace", "Замена...", 0x4000 | 'R');
-  NewAction("ecActionPrintAction", "Печать", 0);
-  QObject::connect(memo_->Edit(), &QPlainTextEdit::cursorPositionChanged,
-                   [this] { UpdateStatusBar(); });
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* action = As<TAction>(Components(i))) {
+      action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ecEditor::on_Action>(this));
+      action->SetOnUpdate(TNotifyEvent::Bind<&TFrame_ecEditor::on_Update>(this));
+    }
+  BindActionKeys(this, {{"Action_New", kCtrl | 'N'},
+                        {"Action_Open", kCtrl | 'O'},
+                        {"Action_Save", kCtrl | 'S'},
+                        {"ecActionSearch", kCtrl | 'F'},
+                        {"ecActionSearchAgain", kF3},
+                        {"ecActionReplace", kCtrl | 'R'}});
+  QObject::connect(memo_->Edit(), &QPlainTextEdit::cursorPositionChanged, [this] {
+    UpdateStatusBar();
+    UpdateActions();
+  });
   QObject::connect(memo_->Edit(), &QPlainTextEdit::textChanged, [this] { UpdateStatusBar(); });
   fileName_ = _SNoName;
+  ArrangeBarsInRows(dock_, Width());
   UpdateStatusBar();
+  UpdateActions();
 }
 
 TFrame_ecEditor::~TFrame_ecEditor() = default;
 
-TAction* TFrame_ecEditor::NewAction(const char* Name, const char* Caption, uint16_t ShortCut) {
-  auto* action = new TAction(this);
-  action->SetName(Name);
-  action->SetCaption(Caption);
-  action->SetHint(Caption);
-  if (ShortCut != 0) action->SetShortCut(ShortCut);
-  action->SetActionList(As<TActionList>(FindComponent("ecActionList")));
-  action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ecEditor::on_Action>(this));
-  AddActionButton(this, bar_, action);
-  return action;
+void TFrame_ecEditor::WndProc(TMessage& Message) {
+  TFrame::WndProc(Message);
+  if (Message.Msg == kMsgResize) ArrangeBarsInRows(dock_, Width());
+}
+
+void TFrame_ecEditor::UpdateActions() {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* action = As<TAction>(Components(i))) action->Update();
+}
+
+void TFrame_ecEditor::on_Update(TObject* Sender) {
+  auto* action = As<TAction>(Sender);
+  const std::string& name = action->Name();
+  QPlainTextEdit* edit = memo_->Edit();
+  const bool selected = edit->textCursor().hasSelection();
+  const bool writable = !edit->isReadOnly();
+  if (name == "ecCopy")
+    action->SetEnabled(selected);
+  else if (name == "ecCut" || name == "ecClear")
+    action->SetEnabled(selected && writable);
+  else if (name == "ecUndo")
+    action->SetEnabled(writable && edit->document()->isUndoAvailable());
+  else if (name == "ecRedo")
+    action->SetEnabled(writable && edit->document()->isRedoAvailable());
+  else if (name == "ecActionSearchAgain")
+    action->SetEnabled(search_->Started());
+  else if (name == "ecWordWrap")
+    action->SetChecked(edit->lineWrapMode() != QPlainTextEdit::NoWrap);
+  else if (name == "ecNonPrinted")
+    action->SetChecked(edit->document()->defaultTextOption().flags() &
+                       QTextOption::ShowTabsAndSpaces);
 }
 
 void TFrame_ecEditor::on_Action(TObject* Sender) {
   const std::string& name = As<TComponent>(Sender)->Name();
-  if (name == "Action_New") on_Action_New_Execute(Sender);
-  else if (name == "Action_Open") on_Action_Open_Execute(Sender);
-  else if (name == "Action_Save") Save();
-  else if (name == "Action_SaveAs") SaveAs();
-  else if (name == "Action_SelectAll") memo_->Edit()->selectAll();
-  else if (name == "ecActionSearch") search_->ShowFind();
-  else if (name == "ecActionReplace") search_->ShowReplace();
-  else if (name == "ecActionPrintAction") PrintEditorText(this, memo_->Edit());
+  QPlainTextEdit* edit = memo_->Edit();
+  if (name == "Action_New") {
+    on_Action_New_Execute(Sender);
+  } else if (name == "Action_Open") {
+    on_Action_Open_Execute(Sender);
+  } else if (name == "Action_Save") {
+    Save();
+  } else if (name == "Action_SaveAs") {
+    SaveAs();
+  } else if (name == "Action_SelectAll") {
+    edit->selectAll();
+  } else if (name == "ecCopy") {
+    edit->copy();
+  } else if (name == "ecCut") {
+    edit->cut();
+  } else if (name == "ecPaste") {
+    edit->paste();
+  } else if (name == "ecClear") {
+    if (!edit->isReadOnly()) edit->textCursor().removeSelectedText();
+  } else if (name == "ecUndo") {
+    edit->undo();
+  } else if (name == "ecRedo") {
+    edit->redo();
+  } else if (name == "ecIndent" || name == "ecUnindent") {
+    Indent(name == "ecIndent");
+  } else if (name == "ecSortAscending" || name == "ecSortDescending") {
+    SortLines(name == "ecSortAscending");
+  } else if (name == "ecWordWrap") {
+    edit->setLineWrapMode(edit->lineWrapMode() == QPlainTextEdit::NoWrap
+                              ? QPlainTextEdit::WidgetWidth
+                              : QPlainTextEdit::NoWrap);
+  } else if (name == "ecNonPrinted") {
+    QTextOption option = edit->document()->defaultTextOption();
+    option.setFlags(option.flags() ^ (QTextOption::ShowTabsAndSpaces |
+                                      QTextOption::ShowLineAndParagraphSeparators));
+    edit->document()->setDefaultTextOption(option);
+  } else if (name == "ecActionSearch") {
+    search_->ShowFind();
+  } else if (name == "ecActionSearchAgain") {
+    search_->FindNext();
+  } else if (name == "ecActionReplace") {
+    search_->ShowReplace();
+  } else if (name == "ecActionPrintAction") {
+    PrintEditorText(this, edit);
+  }
+  UpdateActions();
+}
+
+void TFrame_ecEditor::Indent(bool In) {
+  QPlainTextEdit* edit = memo_->Edit();
+  if (edit->isReadOnly()) return;
+  const auto [first, last] = SelectedLines(edit);
+  QTextCursor change(edit->document());
+  change.beginEditBlock();
+  for (QTextBlock b = first; b.isValid(); b = b.next()) {
+    QTextCursor at(b);
+    if (In) {
+      at.insertText(QStringLiteral("\t"));
+    } else if (b.text().startsWith('\t')) {
+      at.deleteChar();
+    } else {
+      // Up to a tab's width of spaces.
+      for (int i = 0; i < 8 && i < b.text().size() && b.text()[i] == ' '; ++i) at.deleteChar();
+    }
+    if (b == last) break;
+  }
+  change.endEditBlock();
+}
+
+void TFrame_ecEditor::SortLines(bool Ascending) {
+  QPlainTextEdit* edit = memo_->Edit();
+  if (edit->isReadOnly()) return;
+  QTextCursor lines(edit->document());
+  if (edit->textCursor().hasSelection()) {
+    const auto [first, last] = SelectedLines(edit);
+    lines.setPosition(first.position());
+    lines.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+  } else {
+    lines.select(QTextCursor::Document);
+  }
+  QStringList text = lines.selectedText().split(QChar::ParagraphSeparator);
+  std::stable_sort(text.begin(), text.end(), [Ascending](const QString& A, const QString& B) {
+    const int order = QString::localeAwareCompare(A, B);
+    return Ascending ? order < 0 : order > 0;
+  });
+  lines.insertText(text.join('\n'));
 }
 
 void TFrame_ecEditor::SetCurrentFileName(const std::string& Name) {
@@ -109,7 +239,7 @@ bool TFrame_ecEditor::OpenFile(const std::string& FileName) {
   try {
     memo_->LoadFromFile(FileName);
   } catch (Exception& e) {
-    FileBox(_SCantOpenFile, FileName, kMbKindError | kMbOk);
+    ShowFileError(_SCantOpenFile, FileName);
     return false;
   }
   SetCurrentFileName(FileName);
@@ -121,7 +251,7 @@ bool TFrame_ecEditor::SaveFile(const std::string& FileName) {
   try {
     memo_->SaveToFile(FileName);
   } catch (Exception& e) {
-    FileBox(_SCantSaveFile, FileName, kMbKindError | kMbOk);
+    ShowFileError(_SCantSaveFile, FileName);
     return false;
   }
   SetCurrentFileName(FileName);
@@ -154,13 +284,7 @@ bool TFrame_ecEditor::SaveAs() {
 }
 
 bool TFrame_ecEditor::AskCloseFile() {
-  if (!memo_->Modified()) return true;
-  switch (MessageBox(os::AnsiToOem(std::string(_SFileChanged) + "\r\n" + _SSaveChanges),
-                     kMbKindConfirmation | kMbYesNoCancel)) {
-    case kMbResultNo: return true;
-    case kMbResultYes: return Save();
-    default: return false;
-  }
+  return MayCloseChanged(memo_->Modified(), [this] { return Save(); });
 }
 
 // ---- the window ------------------------------------------------------------------

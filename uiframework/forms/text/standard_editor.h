@@ -13,7 +13,7 @@ class TAction;
 class TEditorSearch;
 class TStatusBar;
 class TSyntaxMemo;
-class TToolBar;
+class TWinControl;
 
 inline constexpr char _SNoName[] = "(Без имени)";
 inline constexpr char _SCantOpenFile[] = "Не удаётся открыть файл: %s";
@@ -23,6 +23,13 @@ inline constexpr char _SSaveChanges[] = "Сохранить изменения?"
 inline constexpr char _SFileChanged[] = "Файл изменён";
 inline constexpr char _SOverwriteMode[] = "ЗАМ";
 inline constexpr char _SEditorTextNotFound[] = "Строка '%s' не найдена";
+
+// A file error in a message box: the title, then Format_ ("...%s...", 1251)
+// with the file's name.
+void ShowFileError(const char* Format_, const std::string& Name);
+// Whether a document may go: unchanged, or "Сохранить изменения?"
+// answered No, or Yes and Save succeeded; Cancel keeps it.
+bool MayCloseChanged(bool Modified, const std::function<bool()>& Save);
 
 // Makes the form dockable, puts it on the current desktop when the program
 // has desktops, and shows it.
@@ -55,13 +62,21 @@ class TFrame_ecEditor : public TFrame {
   bool Save();
   bool SaveAs();
 
+ protected:
+  void WndProc(TMessage& Message) override;
+
  private:
-  TAction* NewAction(const char* Name, const char* Caption, uint16_t ShortCut);
   void on_Action(TObject* Sender);
+  void on_Update(TObject* Sender);
+  void UpdateActions();
+  // A tab put before (In) or taken from the selected lines.
+  void Indent(bool In);
+  // The selected lines (all without a selection) in order.
+  void SortLines(bool Ascending);
   TSyntaxMemo* memo_;
   std::unique_ptr<TEditorSearch> search_;
   TStatusBar* status_;
-  TToolBar* bar_;
+  TWinControl* dock_;
   std::string fileName_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <ctime>
@@ -14,14 +16,15 @@
 #include "platform/rtl/format.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/tb_items.h"
+#include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
-#include "platform/widgets/toolbars.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/text/editor_frames.h"
 #include "uiframework/forms/text/standard_editor.h"
-#include "uiframework/forms/toolbars/action_button.h"
 
 namespace {
 
@@ -69,6 +72,23 @@ std::string HexDump(const std::string& Bytes) {
   return out;
 }
 
+// The frame's stored layout: actions, the bar, the status bar, the view,
+// its text menu and the joiner that adds the actions to that menu.
+constexpr char kViewerFrame[] = "{3C7EFF1E-1F7D-4A30-AEC6-5C3BD00A3FA3}";
+
+const TObjectXMLClasses& ViewerFrameClasses() {
+  static const TObjectXMLClasses classes{
+      "TFrame",     "TSActionList",    "TSAction",          "TTBXStatusBar", "TTBXDock",
+      "TTBXToolbar", "TTBXItem",       "TTBXSubmenuItem",   "TTBXSeparatorItem",
+      "TMemo",      "TTBXPopupMenu",   "TTBXJoiner"};
+  return classes;
+}
+
+// The text menu's commands.
+const char* const kTextMenuNames[] = {"TBXItemCopy", "TBXItemCopyHex", "TBXItemCopyLink",
+                                      "TBXItemSelectLine", "TBXItemSelectAll"};
+const char* const kCodePages[] = {"1251 (ANSI)", "866 (OEM)", "HEX"};
+
 }  // namespace
 
 std::string ViewerFileSizeText(int64_t Size) {
@@ -107,52 +127,127 @@ TForm_ViewFindText::TForm_ViewFindText(TComponent* AOwner) : TForm(AOwner) {
 // ---- the frame ------------------------------------------------------------------------
 
 TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
-  SetName("Frame_ATViewer");
-  bar_ = new TToolBar(this);
-  bar_->SetName("TBXDock");
-  bar_->SetParent(this);
-  bar_->SetAlign(alTop);
-  bar_->SetHeight(26);
-  bar_->SetShowCaptions(true);
-  bar_->SetButtonWidth(100);
-  status_ = new TStatusBar(this);
-  status_->SetName("TBXStatusBar");
-  status_->SetParent(this);
-  status_->SetAlign(alBottom);
-  status_->SetHeight(20);
-  for (int32_t width : {100, 150, 0}) status_->SetPanelWidth(status_->AddPanel(), width);
-  auto* viewer = new TMemo(this);
-  viewer->SetName("ATViewer");
-  viewer->SetParent(this);
-  viewer->SetAlign(alClient);
-  viewer->SetReadOnly(true);
+  LoadEditorFrame(this, kViewerFrame, ViewerFrameClasses(),
+                  {"ATViewer", "Action_Open", "Action_ZoomIn", "Action_ZoomOut", "Action_Copy",
+                   "Action_Find", "Action_FindNext", "Action_FindPrev", "Action_WordWrap",
+                   "TBXStatusBar", "TBXDock", "TBXItem_Open", "TBXPopupMenu", "TBXItemEncodings",
+                   "TBXJoiner1"});
+  status_ = As<TStatusBar>(FindComponent("TBXStatusBar"));
+  popup_ = As<TPopupMenu>(FindComponent("TBXPopupMenu"));
+  for (int32_t width : {100, 150, 250}) status_->SetPanelWidth(status_->AddPanel(), width);
+  ArrangeBarsInRows(As<TWinControl>(FindComponent("TBXDock")), Width());
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);
   Viewer()->setFont(font);
-  NewAction("Action_Open", "Открыть", "Открыть файл");
-  NewAction("Action_ZoomIn", "Увеличить", "Увеличить шрифт");
-  NewAction("Action_ZoomOut", "Уменьшить", "Уменьшить шрифт");
-  NewAction("Action_Copy", "Копировать", "Копировать выделенное");
-  NewAction("Action_Find", "Найти...", "Поиск");
-  NewAction("Action_FindPrev", "Найти выше", "Продолжить поиск выше");
-  NewAction("Action_FindNext", "Найти ниже", "Продолжить поиск ниже");
-  NewAction("Action_WordWrap", "Перенос по словам", "Перенос по словам");
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* action = As<TAction>(Components(i))) {
+      action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ATViewer::on_Action>(this));
+      action->SetOnUpdate(TNotifyEvent::Bind<&TFrame_ATViewer::on_Update>(this));
+    }
+  // The text menu's own commands; the frame's follow them as a section
+  // (TBXJoiner1).
+  for (const char* name : kTextMenuNames)
+    As<TMenuItem>(FindComponent(name))->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
+  TMenuItem* pages = As<TMenuItem>(FindComponent("TBXItemEncodings"));
+  for (int i = 0; i < pages->Count(); ++i) {
+    pages->Items(i)->SetRadioItem(true);
+    pages->Items(i)->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
+  }
+  popup_->SetOnPopup(TNotifyEvent::Bind<&TFrame_ATViewer::UpdateMenu>(this));
+  // Copy follows the selection, the search commands the search.
+  QObject::connect(Viewer(), &QPlainTextEdit::selectionChanged, [this] { UpdateActions(); });
   SetWordWrap(false);
+  UpdateActions();
+}
+
+void TFrame_ATViewer::UpdateMenu(TObject*) {
+  const bool selected = Viewer()->textCursor().hasSelection();
+  const bool text = codePage_ != "HEX";
+  As<TMenuItem>(FindComponent("TBXItemCopy"))->SetEnabled(selected);
+  As<TMenuItem>(FindComponent("TBXItemCopyHex"))->SetEnabled(selected && text);
+  As<TMenuItem>(FindComponent("TBXItemCopyLink"))->SetEnabled(!LinkAtCaret().isEmpty());
+  As<TMenuItem>(FindComponent("TBXItemSelectLine"))->SetEnabled(!bytes_.empty());
+  As<TMenuItem>(FindComponent("TBXItemSelectAll"))->SetEnabled(!bytes_.empty());
+  auto* pages = As<TMenuItem>(FindComponent("TBXItemEncodings"));
+  pages->SetEnabled(!bytes_.empty());
+  for (int i = 0; i < pages->Count(); ++i)
+    pages->Items(i)->SetChecked(pages->Items(i)->Caption() == codePage_);
+  UpdateActions();
+}
+
+void TFrame_ATViewer::UpdateActions() {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* action = As<TAction>(Components(i))) action->Update();
+}
+
+QString TFrame_ATViewer::LinkAtCaret() const {
+  const QTextCursor cursor = Viewer()->textCursor();
+  const QString line = cursor.block().text();
+  const int at = cursor.positionInBlock();
+  int from = at, to = at;
+  while (from > 0 && !line[from - 1].isSpace()) --from;
+  while (to < line.size() && !line[to].isSpace()) ++to;
+  const QString word = line.mid(from, to - from);
+  const int scheme = int(word.indexOf(QStringLiteral("://")));
+  return scheme > 0 && scheme + 3 < word.size() ? word : QString();
+}
+
+void TFrame_ATViewer::on_MenuItem(TObject* Sender) {
+  auto* item = As<TMenuItem>(Sender);
+  const std::string& name = item->Name();
+  QPlainTextEdit* viewer = Viewer();
+  if (name == "TBXItemCopy") {
+    viewer->copy();
+  } else if (name == "TBXItemCopyHex") {
+    // The selected characters as the bytes of the shown code page.
+    const QString selected = viewer->textCursor().selectedText();
+    const std::u16string units(reinterpret_cast<const char16_t*>(selected.utf16()),
+                               size_t(selected.size()));
+    std::string bytes;
+    if (codePage_ == kCodePages[1] ? !os::TryUtf16ToCp866(units, &bytes)
+                                   : !os::TryUtf16ToCp1251(units, &bytes))
+      return;
+    QString dump;
+    for (unsigned char c : bytes) dump += QString::asprintf(dump.isEmpty() ? "%02X" : " %02X", c);
+    QApplication::clipboard()->setText(dump);
+  } else if (name == "TBXItemCopyLink") {
+    if (const QString link = LinkAtCaret(); !link.isEmpty()) QApplication::clipboard()->setText(link);
+  } else if (name == "TBXItemSelectLine") {
+    QTextCursor cursor = viewer->textCursor();
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    viewer->setTextCursor(cursor);
+  } else if (name == "TBXItemSelectAll") {
+    viewer->selectAll();
+  } else {
+    const std::string& page = item->Caption();
+    ShowAs(page == kCodePages[2], page == kCodePages[1]);
+  }
+}
+
+void TFrame_ATViewer::ShowAs(bool Hex, bool Oem) {
+  const int position = Viewer()->textCursor().position();
+  QString text;
+  if (Hex) {
+    codePage_ = kCodePages[2];
+    text = QString::fromLatin1(HexDump(bytes_));
+  } else {
+    codePage_ = Oem ? kCodePages[1] : kCodePages[0];
+    const std::u16string units = Oem ? os::Cp866ToUtf16(bytes_) : os::Cp1251ToUtf16(bytes_);
+    text = QString::fromUtf16(units.data(), qsizetype(units.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  }
+  Viewer()->setPlainText(text);
+  QTextCursor cursor(Viewer()->document());
+  cursor.setPosition(std::clamp(position, 0, int(text.size())));
+  Viewer()->setTextCursor(cursor);
+  lastText_.clear();
+  status_->SetPanelText(2, codePage_);
+  UpdateActions();
 }
 
 QPlainTextEdit* TFrame_ATViewer::Viewer() const {
   return static_cast<QPlainTextEdit*>(As<TMemo>(FindComponent("ATViewer"))->Widget());
-}
-
-TAction* TFrame_ATViewer::NewAction(const char* Name, const char* Caption, const char* Hint) {
-  auto* action = new TAction(this);
-  action->SetName(Name);
-  action->SetCaption(Caption);
-  action->SetHint(Hint);
-  action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ATViewer::on_Action>(this));
-  action->SetOnUpdate(TNotifyEvent::Bind<&TFrame_ATViewer::on_Update>(this));
-  AddActionButton(this, bar_, action)->SetName("TBXItem_" + std::string(Name).substr(7));
-  return action;
 }
 
 void TFrame_ATViewer::on_Update(TObject* Sender) {
@@ -185,21 +280,11 @@ void TFrame_ATViewer::on_Action(TObject* Sender) {
   }
 }
 
-void TFrame_ATViewer::ShowBytes(const std::string& Bytes) {
-  QString text;
-  if (!IsText(Bytes)) {
-    codePage_ = "HEX";
-    text = QString::fromLatin1(HexDump(Bytes));
-  } else {
-    const bool oem = LooksOem(Bytes);
-    codePage_ = oem ? "866 (OEM)" : "1251 (ANSI)";
-    const std::u16string units = oem ? os::Cp866ToUtf16(Bytes) : os::Cp1251ToUtf16(Bytes);
-    text = QString::fromUtf16(units.data(), qsizetype(units.size()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  }
-  Viewer()->setPlainText(text);
-  lastText_.clear();
-  status_->SetPanelText(2, codePage_);
+void TFrame_ATViewer::ShowBytes(const std::string& Bytes, TViewerMode Mode) {
+  bytes_ = Bytes;
+  const bool hex = Mode == vmodeHex || (Mode == vmodeDetect && !IsText(Bytes));
+  ShowAs(hex, !hex && LooksOem(Bytes));
+  Viewer()->moveCursor(QTextCursor::Start);
 }
 
 bool TFrame_ATViewer::OpenFile(const std::string& FileName, int64_t Position) {
@@ -211,7 +296,7 @@ bool TFrame_ATViewer::OpenFile(const std::string& FileName, int64_t Position) {
   } catch (Exception&) {
     return false;
   }
-  ShowBytes(bytes);
+  ShowBytes(bytes, vmodeDetect);
   struct stat st {};
   const bool known = stat(os::Cp1251ToUtf8(FileName).c_str(), &st) == 0;
   status_->SetPanelText(0, ViewerFileSizeText(int64_t(bytes.size())));
@@ -220,10 +305,10 @@ bool TFrame_ATViewer::OpenFile(const std::string& FileName, int64_t Position) {
   return true;
 }
 
-void TFrame_ATViewer::OpenStream(TStream* Stream) {
+void TFrame_ATViewer::OpenStream(TStream* Stream, TViewerMode Mode) {
   std::string bytes(size_t(Stream->Size() - Stream->Position()), '\0');
   if (!bytes.empty()) Stream->ReadBuffer(bytes.data(), int32_t(bytes.size()));
-  ShowBytes(bytes);
+  ShowBytes(bytes, Mode);
   status_->SetPanelText(0, ViewerFileSizeText(int64_t(bytes.size())));
   status_->SetPanelText(1, "");
 }
@@ -250,7 +335,8 @@ void TFrame_ATViewer::JumpTo(int64_t Position) {
 
 void TFrame_ATViewer::SetManualOpen(bool Value) {
   As<TAction>(FindComponent("Action_Open"))->SetEnabled(Value);
-  As<TToolButton>(FindComponent("TBXItem_Open"))->SetVisible(Value);
+  // The item follows its action, in the bar and in the text menu.
+  As<TAction>(FindComponent("Action_Open"))->SetVisible(Value);
 }
 
 void TFrame_ATViewer::SetWordWrap(bool Value) {
@@ -269,7 +355,9 @@ bool TFrame_ATViewer::Find(const std::string& Text, uint32_t Options) {
     if (Options & kViewFindBackward) start.movePosition(QTextCursor::End);
     Viewer()->setTextCursor(start);
   }
-  return FindNext((Options & kViewFindBackward) != 0);
+  const bool found = FindNext((Options & kViewFindBackward) != 0);
+  UpdateActions();
+  return found;
 }
 
 bool TFrame_ATViewer::FindNext(bool Backward) {
@@ -320,6 +408,10 @@ bool TForm_ATViewer::OpenFileAt(const std::string& FileName, int64_t Position) {
   if (!frame_->OpenFile(FileName, Position)) return false;
   SetCaption(FileName);
   return true;
+}
+
+void TForm_ATViewer::OpenStream(TStream* Stream, TViewerMode Mode, bool) {
+  frame_->OpenStream(Stream, Mode);
 }
 
 TForm_ATViewer* CreateStandardViewerForm(TComponent* Owner) {

@@ -5,6 +5,7 @@
 // holds the frame; the guest domain opens log files in it at a position.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,8 @@ class TAction;
 class TCheckBox;
 class TComboBox;
 class TRadioButton;
+class TMenuItem;
+class TPopupMenu;
 class TStatusBar;
 class TStream;
 class TToolBar;
@@ -42,6 +45,10 @@ inline constexpr uint32_t kViewFindWords = 2;
 inline constexpr uint32_t kViewFindBackward = 4;
 inline constexpr uint32_t kViewFindFromCursor = 8;
 
+// How a stream is shown: as its bytes tell (text or a hex dump), as text,
+// or as a hex dump.
+enum TViewerMode : uint8_t { vmodeDetect, vmodeText, vmodeHex };
+
 // "%d Гб", "%d Мб", "%d кб" (whole units) or "%d б" below 1024 bytes.
 std::string ViewerFileSizeText(int64_t Size);
 // The local time of a file's change as "dd.mm.yyyy hh:mm:ss"; empty when
@@ -58,8 +65,15 @@ class TFrame_ATViewer : public TFrame {
   // Opens the file and scrolls to the byte Position; false (the viewer as
   // it was) when it cannot be read.
   bool OpenFile(const std::string& FileName, int64_t Position);
-  // The stream's rest shown as a file of that name would be.
-  void OpenStream(TStream* Stream);
+  // The stream's rest, shown in the mode.
+  void OpenStream(TStream* Stream, TViewerMode Mode = vmodeDetect);
+  // The text menu of the viewer (its popup): copy, copy as a dump, copy
+  // the link at the caret, select the line, select all, the code pages;
+  // then the frame's actions as a section.
+  TPopupMenu* PopupMenu() const { return popup_; }
+  // The bytes shown again as text in code page 1251 or 866 (Oem), or as a
+  // dump (Hex).
+  void ShowAs(bool Hex, bool Oem);
   void JumpTo(int64_t Position);
   void SetManualOpen(bool Value);
   void SetWordWrap(bool Value);
@@ -75,12 +89,19 @@ class TFrame_ATViewer : public TFrame {
   void on_Action_Find_Execute(TObject*);
 
  private:
-  TAction* NewAction(const char* Name, const char* Caption, const char* Hint);
   void on_Action(TObject* Sender);
   void on_Update(TObject* Sender);
-  void ShowBytes(const std::string& Bytes);
+  void ShowBytes(const std::string& Bytes, TViewerMode Mode);
+  void UpdateMenu(TObject* Sender);
+  // The actions' states: copy with a selection, find next and previous
+  // once a search began.
+  void UpdateActions();
+  void on_MenuItem(TObject* Sender);
+  // The word at the caret when it is a link ("scheme://..."), else empty.
+  QString LinkAtCaret() const;
   TStatusBar* status_;
-  TToolBar* bar_;
+  TPopupMenu* popup_ = nullptr;
+  std::string bytes_;  // what is shown
   std::string lastText_;
   uint32_t lastOptions_ = 0;
   std::string codePage_;
@@ -94,6 +115,10 @@ class TForm_ATViewer : public TForm {
   // The open dialog; the caption becomes the file's name.
   bool OpenFile();
   bool OpenFileAt(const std::string& FileName, int64_t Position);
+  // A stream shown in the mode; with MediaMode the bytes of a picture or a
+  // sound are shown too: this viewer plays no media, they show as their
+  // dump.
+  void OpenStream(TStream* Stream, TViewerMode Mode, bool MediaMode);
 
  private:
   TFrame_ATViewer* frame_;

@@ -1,6 +1,7 @@
 #include "uiframework/forms/text/text_commands.h"
 
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,34 +26,64 @@ QTextDocument::FindFlags FlagsOf(TFindOptions Options) {
   return flags;
 }
 
-bool SelectionMatches(QPlainTextEdit* Edit, const QString& Text, TFindOptions Options) {
-  const QString selected = Edit->textCursor().selectedText();
+bool SelectionMatches(QWidget* Edit, const QString& Text, TFindOptions Options) {
+  const QString selected = EditorCursor(Edit).selectedText();
   return !selected.isEmpty() &&
          selected.compare(Text, (Options & frMatchCase) ? Qt::CaseSensitive
                                                         : Qt::CaseInsensitive) == 0;
 }
 
+// The editor as a rich-text one, when it is no plain-text one.
+QTextEdit* RichOf(QWidget* Edit) {
+  auto* rich = qobject_cast<QTextEdit*>(Edit);
+  Contract(rich != nullptr, "Не текстовый редактор");
+  return rich;
+}
+
 }  // namespace
 
-bool FindInEditor(QPlainTextEdit* Edit, const QString& Text, TFindOptions Options) {
+QTextDocument* EditorDocument(QWidget* Edit) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit)) return plain->document();
+  return RichOf(Edit)->document();
+}
+
+QTextCursor EditorCursor(QWidget* Edit) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit)) return plain->textCursor();
+  return RichOf(Edit)->textCursor();
+}
+
+void SetEditorCursor(QWidget* Edit, const QTextCursor& Cursor) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit)) {
+    plain->setTextCursor(Cursor);
+    return;
+  }
+  RichOf(Edit)->setTextCursor(Cursor);
+}
+
+bool EditorReadOnly(QWidget* Edit) {
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(Edit)) return plain->isReadOnly();
+  return RichOf(Edit)->isReadOnly();
+}
+
+bool FindInEditor(QWidget* Edit, const QString& Text, TFindOptions Options) {
   if (Text.isEmpty()) return false;
-  const QTextCursor found = Edit->document()->find(Text, Edit->textCursor(), FlagsOf(Options));
+  const QTextCursor found = EditorDocument(Edit)->find(Text, EditorCursor(Edit), FlagsOf(Options));
   if (found.isNull()) return false;
-  Edit->setTextCursor(found);
+  SetEditorCursor(Edit, found);
   return true;
 }
 
-int ReplaceInEditor(QPlainTextEdit* Edit, const QString& Text, const QString& With,
+int ReplaceInEditor(QWidget* Edit, const QString& Text, const QString& With,
                     TFindOptions Options) {
-  if (Text.isEmpty() || Edit->isReadOnly()) return 0;
+  if (Text.isEmpty() || EditorReadOnly(Edit)) return 0;
   if (Options & frReplaceAll) {
     int count = 0;
-    QTextCursor edit(Edit->document());
+    QTextCursor edit(EditorDocument(Edit));
     edit.beginEditBlock();
-    QTextCursor at(Edit->document());
+    QTextCursor at(EditorDocument(Edit));
     const QTextDocument::FindFlags flags = FlagsOf(Options | frDown);
     for (;;) {
-      at = Edit->document()->find(Text, at, flags);
+      at = EditorDocument(Edit)->find(Text, at, flags);
       if (at.isNull()) break;
       at.insertText(With);
       ++count;
@@ -62,21 +93,21 @@ int ReplaceInEditor(QPlainTextEdit* Edit, const QString& Text, const QString& Wi
   }
   int count = 0;
   if (SelectionMatches(Edit, Text, Options)) {
-    Edit->textCursor().insertText(With);
+    EditorCursor(Edit).insertText(With);
     count = 1;
   }
   FindInEditor(Edit, Text, Options);
   return count;
 }
 
-void PrintEditorText(TObject* Owner, QPlainTextEdit* Edit) {
+void PrintEditorText(TObject* Owner, QWidget* Edit) {
   ExportToExportClassForProtocol(Owner, tSimplePrinterExport::StaticClass(), [Edit](tExport*) {
-    Edit->document()->print(Printer()->QtPrinter());
+    EditorDocument(Edit)->print(Printer()->QtPrinter());
     return true;
   });
 }
 
-TEditorSearch::TEditorSearch(TComponent* Owner, TSBaseClass* Editor, QPlainTextEdit* Edit,
+TEditorSearch::TEditorSearch(TComponent* Owner, TSBaseClass* Editor, QWidget* Edit,
                              const char* NotFound, const char* ReplaceNotFound)
     : owner_(Owner), editor_(Editor), edit_(Edit), notFound_(NotFound),
       replaceNotFound_(ReplaceNotFound) {
@@ -105,7 +136,7 @@ TFindDialog* TEditorSearch::Dialog(bool Replacing) {
 void TEditorSearch::Show(bool Replacing) {
   TFindDialog* dialog = Dialog(Replacing);
   lastWasReplace_ = Replacing;
-  const QString selected = edit_->textCursor().selectedText();
+  const QString selected = EditorCursor(edit_).selectedText();
   std::string text;
   if (!selected.isEmpty() && TryFromQString(selected, &text)) dialog->SetFindText(text);
   dialog->Execute();
@@ -136,7 +167,7 @@ void TEditorSearch::DialogReplace(TObject* Sender) {
   }
   const int count = ReplaceInEditor(edit_, ToQString(dialog->FindText()),
                                     ToQString(dialog->ReplaceText()), dialog->Options());
-  if (count == 0 && !edit_->textCursor().hasSelection())
+  if (count == 0 && !EditorCursor(edit_).hasSelection())
     MessageBox(os::AnsiToOem(Format(replaceNotFound_, dialog->FindText().c_str())),
                kMbKindInformation | kMbOk);
 }

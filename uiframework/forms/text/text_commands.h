@@ -1,26 +1,36 @@
-// Searching, replacing and printing in a plain-text editor, shared by the
-// text views, the text editor frame and the standard editor window.
+// Searching, replacing and printing in a text editor (a plain-text or a
+// rich-text one), shared by the text views, the text editor frame and the
+// standard editor windows.
 #pragma once
 
 #include <QString>
+#include <QTextCursor>
 
 #include "platform/widgets/dialogs.h"
 
-class QPlainTextEdit;
+class QTextDocument;
+class QWidget;
 class TObject;
+
+// The document, cursor and read-only state of an editor widget: a
+// QPlainTextEdit or a QTextEdit (anything else breaks a contract).
+QTextDocument* EditorDocument(QWidget* Edit);
+QTextCursor EditorCursor(QWidget* Edit);
+void SetEditorCursor(QWidget* Edit, const QTextCursor& Cursor);
+bool EditorReadOnly(QWidget* Edit);
 
 // Looks for Text from the caret on (backwards without frDown; the case
 // matters with frMatchCase, whole words only with frWholeWord) and selects
 // it; false when there is none.
-bool FindInEditor(QPlainTextEdit* Edit, const QString& Text, TFindOptions Options);
+bool FindInEditor(QWidget* Edit, const QString& Text, TFindOptions Options);
 // With frReplaceAll: every match in the text is replaced (the count); else
 // a selection that is a match is replaced and the next one selected (1 when
 // one was replaced). Nothing in a read-only editor.
-int ReplaceInEditor(QPlainTextEdit* Edit, const QString& Text, const QString& With,
+int ReplaceInEditor(QWidget* Edit, const QString& Text, const QString& With,
                     TFindOptions Options);
 // The editor's text on the process's printer, announced for Owner as a
 // print of the export protocol.
-void PrintEditorText(TObject* Owner, QPlainTextEdit* Edit);
+void PrintEditorText(TObject* Owner, QWidget* Edit);
 
 class TComponent;
 class TFindDialog;
@@ -33,7 +43,7 @@ class TSBaseClass;
 // finds nothing says so (NotFound: "...'%s'...", in 1251).
 class TEditorSearch {
  public:
-  TEditorSearch(TComponent* Owner, TSBaseClass* Editor, QPlainTextEdit* Edit,
+  TEditorSearch(TComponent* Owner, TSBaseClass* Editor, QWidget* Edit,
                 const char* NotFound, const char* ReplaceNotFound);
   void ShowFind() { Show(false); }
   void ShowReplace() { Show(true); }
@@ -49,7 +59,7 @@ class TEditorSearch {
   void DialogReplace(TObject* Sender);
   TComponent* owner_;
   TSBaseClass* editor_;
-  QPlainTextEdit* edit_;
+  QWidget* edit_;
   const char* notFound_;
   const char* replaceNotFound_;
   TFindDialog* find_ = nullptr;

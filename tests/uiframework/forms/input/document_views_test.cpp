@@ -48,6 +48,8 @@
 #include "core/sys/message_box.h"
 #include <QTextCursor>
 #include <QTextEdit>
+#include "platform/widgets/menus.h"
+#include "uiframework/forms/text/rtf_editor.h"
 #include "uiframework/forms/text/text_commands.h"
 #include "platform/os/codepage.h"
 #include "tests/support/shown_messages.h"
@@ -55,6 +57,9 @@
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/forms/text/hunspell_speller.h"
+#include "uiframework/forms/text/spell_checker.h"
+#include "platform/os/dynlib.h"
 
 namespace {
 
@@ -347,6 +352,40 @@ TEST_F(DocumentViewsTest, TheTextToolbarFindsAndReplacesThroughItsDialogs) {
   replace->CloseDialog();
 }
 
+// A text loaded into the view is not marked while it loads: its words are
+// looked up once the user pauses for 100 ms.
+TEST_F(DocumentViewsTest, ALoadedTextIsSpellCheckedOnceTheUserPauses) {
+  std::string error;
+  if (os::LoadLibraryByName(kHunspellLibrary, &error) == nullptr)
+    GTEST_SKIP() << "the Hunspell library is not installed";
+  TempDir dir;
+  testsupport::WriteFile(dir / "test.aff", os::Cp1251ToUtf8("SET UTF-8\n"));
+  testsupport::WriteFile(dir / "test.dic", os::Cp1251ToUtf8("2\nгость\nномер\n"));
+  const std::vector<std::string> saved = std::exchange(SpellDictionaryFolders, {dir.path()});
+  THunspellSpeller::Reload();
+  Set("Заметки", "Гость в номере");
+  TDBInputCustomBLOB* input = Input("Заметки");
+  auto* bar = As<TToolBarForText>(input->FindComponent("ToolBarForText"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->SpellChecker()->LiveSpelling());
+  Set("Заметки", "Гость в номере 12");
+  EXPECT_FALSE(bar->SpellChecker()->LiveSpelling());
+  EXPECT_TRUE(bar->LiveSpellingTask()->Enabled);
+  NoteUserActivity();
+  GetIdleManager(input->InputControl())->Perform();
+  EXPECT_FALSE(bar->SpellChecker()->LiveSpelling());
+  SetComeBackgroundTime();
+  Settle(input->InputControl());
+  EXPECT_TRUE(bar->SpellChecker()->LiveSpelling());
+  EXPECT_FALSE(bar->LiveSpellingTask()->Enabled);
+  // The marks are no edit: the record stays as it was.
+  EXPECT_EQ(ds_->State(), dsBrowse);
+  bar->SpellChecker()->StopLiveSpelling();
+  EXPECT_EQ(ds_->State(), dsBrowse);
+  SpellDictionaryFolders = saved;
+  THunspellSpeller::Reload();
+}
+
 TEST_F(DocumentViewsTest, FullScreenOpensTheTextInATextWindowWithTheCaret) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "Строка " + std::to_string(i) + "\r\n";
@@ -525,7 +564,8 @@ TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
   Action(bar, "Action_EditRTF")->Execute();
   type(" от 5 мая");
   answers = {kMbResultCancel, kMbResultNo};
-  window->Close();
+  // The editor's own close item asks for the field as the window does.
+  As<TMenuItem>(bar->EditorFrame()->FindComponent("TBXItemMenuClose"))->Click();
   EXPECT_TRUE(window->Visible());
   window->Close();
   EXPECT_FALSE(window->Visible());
@@ -539,8 +579,8 @@ TEST_F(DocumentViewsTest, TheRTFEditorSavesOnlyWhenAsked) {
   date.movePosition(QTextCursor::End);
   date.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 5);
   edit->setTextCursor(date);
-  As<TAction>(window->FindComponent("Action_Underline"))->Execute();
-  As<TAction>(window->FindComponent("Action_Italic"))->Execute();
+  bar->EditorFrame()->ActionNamed("rvActionUnderline")->Execute();
+  bar->EditorFrame()->ActionNamed("rvActionItalic")->Execute();
   WindowShot(window, "rtf_editor_changed.png");
   answers = {kMbResultYes};
   window->Close();

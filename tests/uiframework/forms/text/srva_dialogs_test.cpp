@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <fstream>
 
@@ -141,6 +142,8 @@ TEST_F(SpellingTest, TheMenuOverAMisspelledWordOffersSuggestionsOnce) {
   EXPECT_EQ(Captions(), once);
   ASSERT_GE(once.size(), 6u);
   EXPECT_EQ(once[0], "гостиница");
+  EXPECT_TRUE(popup_->Items()->Items(0)->QtAction()->font().bold());  // a suggestion
+  EXPECT_FALSE(popup_->Items()->Items(int(once.size()) - 1)->QtAction()->font().bold());
   EXPECT_EQ(once[once.size() - 5], "-");
   EXPECT_EQ(once[once.size() - 4], _SSpellIgnoreAll);
   EXPECT_EQ(once[once.size() - 3], _SSpellAddToDictionary);

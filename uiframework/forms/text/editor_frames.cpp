@@ -1,0 +1,56 @@
+#include "uiframework/forms/text/editor_frames.h"
+
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <vector>
+
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/actions.h"
+#include "platform/widgets/controls.h"
+#include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/forms_module.h"
+
+namespace {
+constexpr int32_t kBarHeight = 26;
+}  // namespace
+
+void LoadEditorFrame(TComponent* Frame, const char* Resource, const TObjectXMLClasses& Classes,
+                     std::initializer_list<const char*> Required) {
+  LoadAllowedComponentFromResource(Frame, FormsModule(), Resource, Classes);
+  std::vector<const TComponent*> found;
+  for (const char* name : Required) found.push_back(TryFindComponentByName(Frame, name, true));
+  ValidateComponentRefs(found);
+}
+
+void ArrangeBarsInRows(TWinControl* Dock, int32_t Width) {
+  Width = std::max<int32_t>(Width, 1);
+  int32_t x = 0, y = 0;
+  for (int i = 0; i < Dock->ControlCount(); ++i) {
+    TControl* bar = Dock->Controls(i);
+    if (auto* qbar = qobject_cast<QToolBar*>(bar->Widget())) {
+      qbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      qbar->setMovable(false);
+    }
+    // A bar wider than the dock keeps its last buttons behind its arrow.
+    const int32_t w = std::min<int32_t>(bar->Widget()->sizeHint().width(), Width);
+    if (x > 0 && x + w > Width) {
+      x = 0;
+      y += kBarHeight;
+    }
+    bar->SetBounds(x, y, w, kBarHeight);
+    x += w;
+  }
+  Dock->SetHeight(y + kBarHeight);
+}
+
+void BindActionKeys(TWinControl* Frame, std::initializer_list<TActionKey> Keys) {
+  for (const TActionKey& key : Keys) {
+    auto* action = As<TBasicAction>(Frame->FindComponent(key.Name));
+    Contract(action != nullptr, "Нет действия для клавиши");
+    auto* shortcut = new QShortcut(KeySequenceOf(key.ShortCut), Frame->Widget());
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [action] { action->Execute(); });
+  }
+}
