@@ -56,17 +56,6 @@ std::string FieldNameOf(tNodeAdapter* Node) {
 
 }  // namespace
 
-tMergeTreeImage MergeTreeImageByFlags(int Flags) {
-  switch (Flags & (kNodeShown | kNodeMerged | kNodeExpandable)) {
-    case kNodeShown: return im_Checked;
-    case kNodeExpandable: return im_Connect_Off;
-    case kNodeExpandable | kNodeShown: return im_Connect_Off_Checked;
-    case kNodeExpandable | kNodeMerged: return im_Connect_On;
-    case kNodeExpandable | kNodeMerged | kNodeShown: return im_Connect_On_Checked;
-    default: return im_Empty;  // a merge flag alone names no picture
-  }
-}
-
 tMergesTreeVisualiser::tMergesTreeVisualiser(TComponent* AOwner)
     : TComponent(AOwner), dataSets_(new tDataSets) {
   InstallEventHandler(dataSets_, kEvDataSetsChanged,
@@ -129,7 +118,7 @@ void tMergesTreeVisualiser::SetImages(TImageList* Value) {
   indexes_.reset();
   if (images_ != nullptr) {
     images_->FreeNotification(this);
-    if (auto* named = dynamic_cast<TSImageList*>(images_)) indexes_ = std::make_unique<tImageIndexes>(named);
+    if (dynamic_cast<TSImageList*>(images_) != nullptr) indexes_ = std::make_unique<tImageIndexes>(images_);
   }
   if (viewer_ != nullptr) viewer_->SetImages(images_);
 }

@@ -58,15 +58,6 @@ struct tMergesNodeData {
   bool Exists() const { return Field != nullptr || Table != nullptr; }
 };
 
-// Node flags: its field is shown in the report, its table is merged, it
-// can be opened or is merged.
-inline constexpr int kNodeShown = 1;
-inline constexpr int kNodeMerged = 2;
-inline constexpr int kNodeExpandable = 4;
-
-// The picture of a node with these flags.
-tMergeTreeImage MergeTreeImageByFlags(int Flags);
-
 class EMergesTreeVisualiser : public EError {
   KALO_EXCEPTION(EMergesTreeVisualiser, EError)
  public:

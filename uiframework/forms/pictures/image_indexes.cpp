@@ -10,8 +10,20 @@ const char* MergeTreeImageName(tMergeTreeImage Kind) {
   return kNames[Kind];
 }
 
-tImageIndexes::tImageIndexes(const TSImageList* Images) {
+tMergeTreeImage MergeTreeImageByFlags(int Flags) {
+  switch (Flags & (kNodeShown | kNodeMerged | kNodeExpandable)) {
+    case kNodeShown: return im_Checked;
+    case kNodeExpandable: return im_Connect_Off;
+    case kNodeExpandable | kNodeShown: return im_Connect_Off_Checked;
+    case kNodeExpandable | kNodeMerged: return im_Connect_On;
+    case kNodeExpandable | kNodeMerged | kNodeShown: return im_Connect_On_Checked;
+    default: return im_Empty;
+  }
+}
+
+tImageIndexes::tImageIndexes(const TImageList* List) {
   indexes_.fill(-1);
+  const auto* Images = dynamic_cast<const TSImageList*>(List);
   if (Images == nullptr) return;
   for (int k = 0; k < kMergeTreeImageCount; ++k) {
     const int i = Images->ResourceIds()->IndexOf(MergeTreeImageName(static_cast<tMergeTreeImage>(k)));
