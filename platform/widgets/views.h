@@ -245,6 +245,7 @@ class TListColumns : public TCollection {
 };
 
 class TListItems;
+class TListItem;
 
 // Label editing of a list view reaches its handlers as a control
 // notification message (Msg CN_NOTIFY, LParam a TLVDispInfo*), so that a

@@ -177,5 +177,13 @@ class TIdleDatasetRebuildHandler : public TSBaseClass {
   bool FNeedOpen = false;
 };
 
+// The browser's change-of-view command (browser_change_view.cpp): on an
+// open dataset, runs the view settings dialog (change_view_dbgrid.h) over
+// the grid's columns and the dataset's joins and sort; on OK the columns
+// the grid shows keep their widths, the new columns wait as the pending
+// layout, the joins and sort go to the dataset (announced as a change of
+// joins) and the browser's form takes the caption.
+void DoChangeView(TTableBrowser* Browser);
+
 // Makes every browser use these layouts (true) or none (false).
 void InstallTableBrowserLayouts(bool Install);
