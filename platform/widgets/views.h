@@ -3,6 +3,8 @@
 // the user's moves ask the view's events first, which may refuse them.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -402,11 +404,25 @@ class TListView : public TWinControl {
   void ImagesChanged(TObject* Sender);
   QTreeWidget* QtTree() const { return tree_; }
 
+  // An end-edit notification nobody handled puts the text into the item.
+  void WndProc(TMessage& Message) override;
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  friend class TListItem;
+  friend class TListViewEditing;
+  // Asks the begin-edit notification for an editor just made; false: the
+  // editor must not open.
+  bool BeginLabelEdit(TListItem* Item, QWidget* Editor);
+  void EndLabelEdit(TListItem* Item, const std::string& Text);
+  // Both image lists' pictures side by side.
+  void ApplyIconSize();
+
   QTreeWidget* tree_;
+  // Qt deletes a closed editor by itself.
+  QPointer<QWidget> editor_;
   Owned<TListColumns> columns_;
   Owned<TListItems> items_;
   TViewStyle viewStyle_ = vsIcon;

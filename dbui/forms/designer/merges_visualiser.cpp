@@ -20,7 +20,6 @@
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/datasets/intf_accessors.h"
-#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/requests/field_viewer.h"
 #include "core/text/strings.h"
 #include "uiframework/requests/sub_schemas.h"
@@ -115,11 +114,8 @@ void tMergesTreeVisualiser::SetImages(TImageList* Value) {
   if (Value == images_) return;
   if (images_ != nullptr) images_->RemoveFreeNotification(this);
   images_ = Value;
-  indexes_.reset();
-  if (images_ != nullptr) {
-    images_->FreeNotification(this);
-    if (dynamic_cast<TSImageList*>(images_) != nullptr) indexes_ = std::make_unique<tImageIndexes>(images_);
-  }
+  indexes_ = NamedImageIndexes(images_);
+  if (images_ != nullptr) images_->FreeNotification(this);
   if (viewer_ != nullptr) viewer_->SetImages(images_);
 }
 
@@ -154,32 +150,17 @@ void tMergesTreeVisualiser::hnd_DataSets_Changed(TComEvent&) {
   if (viewer_ == nullptr) return;
   // The old nodes go with the rebuild; the created event gives the new ones.
   for (int i = 0; i < dataSets_->GetCount(); ++i) dataSets_->SetNode(i, nullptr);
-  viewer_->RebuildLock();
-  try {
-    TMeridDB_Connection* connection =
-        dataSets_->GetCount() > 0 ? dataSets_->GetDataSet(0)->Connection() : nullptr;
-    bool show = connection != nullptr;
-    if (show) {
-      viewer_->SetConnection(connection);
-      connection->Open();
-      for (int i = 0; i < dataSets_->GetCount(); ++i) dataSets_->GetDataSet(i)->Open();
-      show = dataSets_->GetActiveAll();
-    }
-    if (show) {
-      tSubSchemas* subs = viewer_->SubSchemas();
-      subs->BeginUpdate();
-      subs->Clear();
+  TMeridDB_Connection* connection =
+      dataSets_->GetCount() > 0 ? dataSets_->GetDataSet(0)->Connection() : nullptr;
+  std::vector<std::pair<std::string, std::string>> tables;
+  if (connection != nullptr) {
+    connection->Open();
+    for (int i = 0; i < dataSets_->GetCount(); ++i) dataSets_->GetDataSet(i)->Open();
+    if (dataSets_->GetActiveAll())
       for (int i = 0; i < dataSets_->GetCount(); ++i)
-        subs->Add(GetTableName(dataSets_->GetDataSet(i)), dataSets_->GetDisplayName(i));
-      subs->EndUpdate();
-    } else {
-      viewer_->SetConnection(nullptr);
-    }
-  } catch (...) {
-    viewer_->RebuildUnlock();
-    throw;
+        tables.emplace_back(GetTableName(dataSets_->GetDataSet(i)), dataSets_->GetDisplayName(i));
   }
-  viewer_->RebuildUnlock();
+  viewer_->ShowTables(tables.empty() ? nullptr : connection, tables);
 }
 
 bool tMergesTreeVisualiser::DataSetsVisible() const {

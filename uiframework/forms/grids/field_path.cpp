@@ -13,26 +13,38 @@ std::string FieldKey(const tFieldPath& Path) {
 
 tOwnField GetOwnField(const tFieldPath& Path) {
   tOwnField own;
-  own.FieldName = Path.Joins.empty() ? Path.FieldName : Path.Joins.back().FieldName;
-  if (!Path.Table) return own;
   if (Path.Joins.empty()) {
     own.Table = Path.Table;
-  } else if (ComPtr<IDBSchemaSpec> schema = Path.Table->GetDBSchemaSpec();
-             !schema || !schema->TryGetTableSpecByName(Path.Joins.back().TableName, own.Table)) {
-    own.Table = nullptr;
+    own.FieldName = Path.FieldName;
+  } else {
+    own.FieldName = Path.Joins.back().FieldName;
+    ComPtr<IDBSchemaSpec> schema =
+        Path.Table ? Path.Table->GetDBSchemaSpec() : ComPtr<IDBSchemaSpec>();
+    ComPtr<ITableSpec> table;
+    if (schema && schema->TryGetTableSpecByName(Path.Joins.back().TableName, table))
+      own.Table = table;
   }
-  if (own.Table && !own.Table->TryGetFieldSpecByName(own.FieldName, own.Field)) own.Field = nullptr;
+  ComPtr<IFieldSpec> field;
+  if (own.Table && own.Table->TryGetFieldSpecByName(own.FieldName, field)) own.Field = field;
   return own;
 }
 
+namespace {
+
+std::string TitleOf(IFieldSpec* Field) {
+  std::string title = Field->GetAlternateDescription(false);
+  return title.empty() ? Field->GetDescription(false) : title;
+}
+
+}  // namespace
+
 std::string DefaultFieldTitle(ITableSpec* Table, const std::string& Name) {
   ComPtr<IFieldSpec> field;
-  if (Table == nullptr || !Table->TryGetFieldSpecByName(Name, field)) return Name;
-  std::string title = field->GetAlternateDescription(false);
-  return title.empty() ? field->GetDescription(false) : title;
+  if (Table != nullptr && Table->TryGetFieldSpecByName(Name, field)) return TitleOf(field.get());
+  return Name;
 }
 
 std::string DefaultFieldTitle(const tFieldPath& Path) {
   const tOwnField own = GetOwnField(Path);
-  return DefaultFieldTitle(own.Table.get(), own.FieldName);
+  return own.Field ? TitleOf(own.Field.get()) : own.FieldName;
 }

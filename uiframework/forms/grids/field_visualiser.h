@@ -68,16 +68,13 @@ class tFieldAttributes : public TSBaseClass {
   KALO_CLASS(tFieldAttributes, TSBaseClass)
  public:
   tFieldAttributes(TListItem* Item, const tFieldPath& Path);
-  ~tFieldAttributes() override;
 
   tFieldPath& Path() { return path_; }
   const tFieldPath& Path() const { return path_; }
 
  private:
-  void hnd_ItemDestroying(TComEvent& Event);
   void hnd_GetAttributes(TComEvent& Event);
 
-  TListItem* item_;
   tFieldPath path_;
 };
 
@@ -97,7 +94,6 @@ class tFieldEnumerator : public TObject {
   TListItem* item_ = nullptr;
   tFieldVisualiser* visualiser_;
   int next_ = 0;
-  bool firstStep_ = true;
   bool selectedOnly_;
 };
 
@@ -126,7 +122,7 @@ class tFieldVisualiser : public TComponent {
   // old view's are given back as nil); the view shows Images.
   TListView* ListView() const { return listView_; }
   void SetListView(TListView* Value);
-  // Also the list view's small and state images.
+  // Also the list view's small images.
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* Value);
 
@@ -205,10 +201,12 @@ class tFieldVisualiser : public TComponent {
   // name alone without a caption.
   static std::string ItemText(const tFieldPath& Path);
   void RefreshItemImages(TListItem* Item);
+  // The first selected item; nil when none.
+  TListItem* FirstSelected() const;
   void ListDblClick(TObject* Sender);
   void ListKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
   void hnd_ListMessage(TComEvent& Event);
-  void LabelEdit(TMessage& Message);
+  void LabelEdit(TComEvent& Event, const TLVDispInfo& Info);
   void default_DeleteSelected(TComEvent& Event);
 
   TEventInfo* deleteInfo_ = nullptr;

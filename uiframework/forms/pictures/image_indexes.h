@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class TImageList;
 
@@ -48,3 +49,7 @@ class tImageIndexes {
  private:
   std::array<int32_t, kMergeTreeImageCount> indexes_{};
 };
+
+// The indexes of a TSImageList; nil for any other list or none (whose
+// pictures have no names to look up).
+std::unique_ptr<tImageIndexes> NamedImageIndexes(const TImageList* Images);

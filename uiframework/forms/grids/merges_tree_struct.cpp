@@ -1,0 +1,311 @@
+#include "uiframework/forms/grids/merges_tree_struct.h"
+
+#include "core/bus/bus.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/rtl/format.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/imglist.h"
+#include "platform/widgets/widget_classes.h"
+#include "uiframework/forms/grids/field_path.h"
+#include "uiframework/forms/requests/field_viewer.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& Text) { throw EMergesTreeStructVisualiser(Text); }
+
+std::vector<std::string> KeyWords(const std::string& Key) {
+  std::vector<std::string> words(1);
+  for (char c : Key) {
+    if (c == kFieldKeySeparator)
+      words.emplace_back();
+    else
+      words.back() += c;
+  }
+  return words;
+}
+
+// The sibling from First on that shows Field of its table.
+tNodeAdapter* FindFieldNode(tNodeAdapter* First, IFieldSpec* Field) {
+  for (tNodeAdapter* node = First; node != nullptr; node = node->GetNextSibling())
+    if (node->GetIsFieldNode() && node->FieldSpec().get() == Field) return node;
+  return nullptr;
+}
+
+tNodeAdapter* FindTableNode(tNodeAdapter* First, const std::string& TableName) {
+  for (tNodeAdapter* node = First; node != nullptr; node = node->GetNextSibling())
+    if (node->GetIsTableNode() && node->TableSpec()->GetName() == TableName) return node;
+  return nullptr;
+}
+
+}  // namespace
+
+tMergesTreeStructVisualiser::tMergesTreeStructVisualiser(TComponent* AOwner)
+    : TComponent(AOwner), subSchemas_(new merges_tree::tSubSchemas) {
+  InstallEventHandler(
+      subSchemas_, kEvMergesSubSchemasChanged,
+      TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_SubSchemasChanged>(this));
+}
+
+tMergesTreeStructVisualiser::~tMergesTreeStructVisualiser() {
+  SetFieldViewerFrame(nullptr);
+  SetFieldViewer(nullptr);
+  SetImages(nullptr);
+  FreeObject(subSchemas_);
+}
+
+void tMergesTreeStructVisualiser::Hook(bool On) {
+  const auto hook = [&](std::string_view id, const TComEventHandler& h) {
+    if (On)
+      InstallEventHandler(viewer_, id, h);
+    else
+      RemoveEventHandler(viewer_, id, h);
+  };
+  hook(kEvFieldViewerNodesCreated,
+       TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_FieldViewerChildCreated>(this));
+  hook(kEvFieldViewerCanEdit,
+       TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_FieldViewerCanEdit>(this));
+}
+
+void tMergesTreeStructVisualiser::SetFieldViewer(tFieldViewer* Value) {
+  if (Value == viewer_) return;
+  if (viewer_ != nullptr) {
+    Hook(false);
+    viewer_->RemoveFreeNotification(this);
+  }
+  viewer_ = Value;
+  if (viewer_ == nullptr) return;
+  viewer_->FreeNotification(this);
+  viewer_->SetImages(images_);
+  viewer_->SetReadOnly(false);
+  Hook(true);
+  subSchemas_->SetConnection(viewer_->Connection());
+}
+
+void tMergesTreeStructVisualiser::SetFieldViewerFrame(TFrame* Value) {
+  if (Value == frame_) return;
+  tFieldViewer* viewer =
+      Value != nullptr ? FindComponentOfClass<tFieldViewer>(Value, "FieldViewer") : nullptr;
+  if (frame_ != nullptr) frame_->RemoveFreeNotification(this);
+  frame_ = Value;
+  if (frame_ != nullptr) frame_->FreeNotification(this);
+  SetFieldViewer(viewer);
+}
+
+void tMergesTreeStructVisualiser::SetImages(TImageList* Value) {
+  if (Value == images_) return;
+  if (images_ != nullptr) images_->RemoveFreeNotification(this);
+  images_ = Value;
+  indexes_ = NamedImageIndexes(images_);
+  if (images_ != nullptr) images_->FreeNotification(this);
+  if (viewer_ != nullptr) viewer_->SetImages(images_);
+}
+
+void tMergesTreeStructVisualiser::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == viewer_) viewer_ = nullptr;
+  if (AComponent == frame_) frame_ = nullptr;
+  if (AComponent == images_) {
+    images_ = nullptr;
+    indexes_.reset();
+  }
+}
+
+void tMergesTreeStructVisualiser::EventListChange(const std::string& id, TEventInfo* entry) {
+  if (id == kEvMergesTreeStructGetFieldVisible) visibleInfo_ = entry;
+  if (id == kEvMergesTreeStructGetFieldMergeExists) mergeInfo_ = entry;
+  if (id == kEvMergesTreeStructGetImage) imageInfo_ = entry;
+  TComponent::EventListChange(id, entry);
+}
+
+void tMergesTreeStructVisualiser::hnd_SubSchemasChanged(TComEvent&) {
+  if (viewer_ == nullptr) return;
+  TCustomConnection* connection = subSchemas_->Connection();
+  std::vector<std::pair<std::string, std::string>> tables;
+  for (int i = 0; i < subSchemas_->GetCount(); ++i) {
+    ComPtr<ITableSpec> table = subSchemas_->GetSubSchema(i);
+    tables.emplace_back(table->GetName(), table->GetTitle(false));
+  }
+  const bool show = !tables.empty() && connection != nullptr && connection->Connected();
+  viewer_->ShowTables(show ? connection : nullptr, tables);
+}
+
+bool tMergesTreeStructVisualiser::SubSchemasVisible() const {
+  if (viewer_ == nullptr) return false;
+  const int n = subSchemas_->GetCount();
+  return n > 1 || (n == 1 && viewer_->ShowRoot());
+}
+
+void tMergesTreeStructVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) {
+  auto* first = static_cast<tNodeAdapter*>(Event.Data);
+  if (first == nullptr) return;
+  if (first->GetLevel() == 0 && SubSchemasVisible()) {
+    int count = 0;
+    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) ++count;
+    if (count != subSchemas_->GetCount())
+      Fail(Format(
+          "tMergesTreeStructVisualiser.hnd_FieldViewerChildCreated: Количество визуализируемых "
+          "наборов данных (%d) не совпадает с количеством заданных (%d).",
+          count, subSchemas_->GetCount()));
+    // A sorted tree shows the tables in another order than the list's: a
+    // node goes to the first table of its name still without a node.
+    for (int i = 0; i < count; ++i) subSchemas_->SetNode(i, nullptr);
+    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) {
+      for (int i = 0; i < count; ++i) {
+        if (subSchemas_->GetNode(i) != nullptr || !node->GetIsTableNode() ||
+            node->TableSpec()->GetName() != subSchemas_->GetSubSchema(i)->GetName())
+          continue;
+        subSchemas_->SetNode(i, node);
+        break;
+      }
+    }
+  }
+  RefreshImages(first->GetLevel() == 0 ? nullptr : first->GetParent());
+}
+
+void tMergesTreeStructVisualiser::hnd_FieldViewerCanEdit(TComEvent& Event) {
+  auto* data = static_cast<tEvent_FieldViewerCanEdit*>(Event.Data);
+  data->Allow = data->Node != nullptr && data->Node->GetLevel() == 0 && SubSchemasVisible();
+}
+
+void tMergesTreeStructVisualiser::RefreshImages(tNodeAdapter* Node) {
+  if (viewer_ == nullptr)
+    Fail("tMergesTreeStructVisualiser.RefreshImages: отсутствует визуализатор полей.");
+  const auto walk = [this](tNodeAdapter* first, const auto& self) -> void {
+    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) {
+      SendEventDirectlyEx(
+          imageInfo_, node,
+          TComEventHandler::Bind<&tMergesTreeStructVisualiser::default_GetImage>(this));
+      self(node->GetFirstChild(), self);
+    }
+  };
+  walk(Node != nullptr ? Node->GetFirstChild() : viewer_->GetItem(0), walk);
+  viewer_->Invalidate();
+}
+
+void tMergesTreeStructVisualiser::default_GetImage(TComEvent& Event) {
+  auto* node = static_cast<tNodeAdapter*>(Event.Data);
+  const int32_t image = indexes_ != nullptr
+                            ? indexes_->GetIndexByImage(MergeTreeImageByFlags(GetNodeFlags(node)))
+                            : -1;
+  node->SetImageIndex(image);
+  node->SetSelectedIndex(image);
+}
+
+std::vector<tNodeAdapter*> tMergesTreeStructVisualiser::GetNodePath(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  const int length = Node->GetLevel() + (SubSchemasVisible() ? 0 : 1);
+  std::vector<tNodeAdapter*> path(static_cast<size_t>(std::max(length, 0)));
+  tNodeAdapter* node = Node;
+  for (auto it = path.rbegin(); it != path.rend(); ++it, node = node->GetParent()) *it = node;
+  if (!path.empty()) CheckFieldNode(path.front());
+  return path;
+}
+
+std::string tMergesTreeStructVisualiser::HashByNode(tNodeAdapter* Node) const {
+  std::string key;
+  bool first = true;
+  for (tNodeAdapter* node : GetNodePath(Node)) {
+    if (!first) key += kFieldKeySeparator;
+    first = false;
+    key +=
+        node->GetIsTableNode() ? node->TableSpec()->GetName() : node->FieldSpec()->GetFieldName();
+  }
+  return key;
+}
+
+int tMergesTreeStructVisualiser::GetNodeFlags(tNodeAdapter* Node) const {
+  if (GetNodePath(Node).empty()) return 0;
+  int flags = MergeExists(Node)     ? kNodeMerged | kNodeExpandable
+              : Node->HasChildren() ? kNodeExpandable
+                                    : 0;
+  if (Node->GetIsFieldNode() && IsVisible(HashByNode(Node))) flags |= kNodeShown;
+  return flags;
+}
+
+bool tMergesTreeStructVisualiser::IsVisible(const std::string& Key) const {
+  tEvent_MergesTreeStruct_GetFieldVisible data{Key, false};
+  SendEventDirectly(visibleInfo_, &data);
+  return data.Visible;
+}
+
+bool tMergesTreeStructVisualiser::MergeExists(tNodeAdapter* Node) const {
+  tEvent_MergesTreeStruct_GetFieldMergeExists data{HashByNode(Node), false};
+  SendEventDirectly(mergeInfo_, &data);
+  return data.Exists;
+}
+
+void tMergesTreeStructVisualiser::SelectFieldNode(const std::string& Key, ITableSpec* Table) {
+  CheckSubSchemas();
+  if (viewer_ == nullptr) return;
+  ComPtr<ITableSpec> table =
+      Table != nullptr ? ComPtr<ITableSpec>(Table) : subSchemas_->GetSubSchema(0);
+  const std::vector<std::string> words = KeyWords(Key);
+  const auto fieldNode = [](tNodeAdapter* first, ITableSpec* owner, const std::string& name) {
+    ComPtr<IFieldSpec> spec;
+    tNodeAdapter* node =
+        owner->TryGetFieldSpecByName(name, spec) ? FindFieldNode(first, spec.get()) : nullptr;
+    if (node == nullptr)
+      Fail(
+          Format("tMergesTreeStructVisualiser.SelectFieldNode: Для таблицы \"%s\" не найдено узла "
+                 "дерева, который соответствует полю %s.",
+                 owner->GetName().c_str(), name.c_str()));
+    return node;
+  };
+  tNodeAdapter* first = viewer_->GetItem(0);
+  if (SubSchemasVisible()) {
+    const int i = subSchemas_->IndexOf(table.get());
+    tNodeAdapter* root = i >= 0 ? subSchemas_->GetNode(i) : nullptr;
+    CheckTableNode(root);
+    root->Expand();
+    first = root->GetFirstChild();
+  }
+  tNodeAdapter* node = fieldNode(first, table.get(), words[0]);
+  for (size_t w = 1; w < words.size(); w += 2) {
+    tNodeAdapter* field = node;
+    field->Expand();
+    node = FindTableNode(field->GetFirstChild(), words[w]);
+    if (node == nullptr)
+      Fail(
+          Format("tMergesTreeStructVisualiser.SelectFieldNode: Не найден узел дерева "
+                 "визуализирующий таблицу \"%s\", которая предполагается подлитой по полю \"%s\".",
+                 words[w].c_str(), field->GetText().c_str()));
+    if (w + 1 >= words.size()) break;  // the key ends at the table
+    node->Expand();
+    node = fieldNode(node->GetFirstChild(), node->TableSpec().get(), words[w + 1]);
+  }
+  viewer_->SetSelected(node);
+  node->MakeVisible();
+}
+
+void tMergesTreeStructVisualiser::CheckSubSchemas() const {
+  if (subSchemas_->GetCount() == 0)
+    Fail("tMergesTreeStructVisualiser.CheckSubSchemas: Список наборов данных пуст.");
+}
+
+void tMergesTreeStructVisualiser::CheckNode(tNodeAdapter* Node) const {
+  if (Node == nullptr) Fail("tMergesTreeStructVisualiser.CheckNode: Не задан узел визуализатора.");
+}
+
+void tMergesTreeStructVisualiser::CheckTableNode(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  if (!Node->GetIsTableNode())
+    Fail(Format("tMergesTreeStructVisualiser.CheckTableNode: Узел \"%s\" не визуализирует таблицу.",
+                Node->GetText().c_str()));
+}
+
+void tMergesTreeStructVisualiser::CheckFieldNode(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  if (!Node->GetIsFieldNode())
+    Fail(Format("tMergesTreeStructVisualiser.CheckFieldNode: Узел \"%s\" не визуализирует поле.",
+                Node->GetText().c_str()));
+}
+
+KALO_PUBLISHED(tMergesTreeStructVisualiser) {
+  p.Property("FieldViewerFrame", &tMergesTreeStructVisualiser::FieldViewerFrame,
+             &tMergesTreeStructVisualiser::SetFieldViewerFrame);
+  p.Property("Images", &tMergesTreeStructVisualiser::Images,
+             &tMergesTreeStructVisualiser::SetImages);
+}
+
+KALO_WIDGET_CLASS(tMergesTreeStructVisualiser);
