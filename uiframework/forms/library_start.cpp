@@ -36,11 +36,13 @@
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/grids/field_visualiser.h"
 #include "uiframework/forms/grids/grid_code_view.h"
 #include "uiframework/forms/grids/grid_copy.h"
 #include "uiframework/forms/grids/grid_field_search.h"
 #include "uiframework/forms/grids/grid_memo_search.h"
 #include "uiframework/forms/grids/grid_layout.h"
+#include "uiframework/forms/grids/merges_tree_struct.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/boolean_controller.h"
@@ -173,6 +175,7 @@ void TarqCommon_Registration(bool Start) {
                    tFieldInfo::StaticClass(),
                    tFieldViewer::StaticClass(),
                    tFieldViewerFrame::StaticClass(),
+                   tFieldVisualiser::StaticClass(),
                    TFileNameController::StaticClass(),
                    TFileNameControllerFactory::StaticClass(),
                    TGParamLimitFactory::StaticClass(),
@@ -188,6 +191,7 @@ void TarqCommon_Registration(bool Start) {
                    tLogicReqFactory::StaticClass(),
                    TMemoryDataSet::StaticClass(),
                    TMemRecordFactory::StaticClass(),
+                   tMergesTreeStructVisualiser::StaticClass(),
                    TOraReqOptions::StaticClass(),
                    TParamLimitFactory::StaticClass(),
                    tParamLimitFactory_1v::StaticClass(),

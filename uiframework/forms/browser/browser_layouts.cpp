@@ -342,7 +342,7 @@ void InstallTableBrowserLayouts(bool Install) {
     hooks.OpenAtIdle = &OpenAtIdle;
     hooks.RemoveUnusedJoins = &RemoveBrowserUnusedJoins;
     hooks.GetDataSetFields = &GetBrowserDataSetFields;
-//STAGED    hooks.ChangeView = &DoChangeView;
+    hooks.ChangeView = &DoChangeView;
     hooks.ApplyDefaultLayout = &ApplyTableBrowserDefaultLayout;
     hooks.WriteLayout = &WriteBrowserLayout;
     hooks.ApplyLoadedLayout = &ApplyLoadedLayout;

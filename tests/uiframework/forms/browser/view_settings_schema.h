@@ -15,8 +15,8 @@
 
 namespace viewtest {
 
-inline TSchemaDef* ViewSchema(const std::string& folder) {
-  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+// Adds the three tables to the schema.
+inline void DescribeViewTables(TSchemaDef* d) {
   const auto field = [d](const char* name, const char* title, DataType type, uint16_t size) {
     return dbtest::AddSchemaField(d, new tpSchemaField(d), name, title, type, size);
   };
@@ -44,6 +44,11 @@ inline TSchemaDef* ViewSchema(const std::string& folder) {
   dbtest::Use(stays, nights, data);
   dbtest::Use(stays, sid, key, "PREV", "Предыдущее");
   dbtest::Use(stays, note, data);
+}
+
+inline TSchemaDef* ViewSchema(const std::string& folder) {
+  TSchemaDef* d = dbtest::NewHotelSchema(folder);
+  DescribeViewTables(d);
   return d;
 }
 
