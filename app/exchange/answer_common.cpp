@@ -17,8 +17,7 @@ int32_t LastIndex() { return static_cast<int32_t>(AnswerTypes().size()) - 1; }
 }  // namespace
 
 const std::vector<TAnswerTypeRec>& AnswerTypes() {
-  // "Unknown" stands before "Form5": the order is that of the stored ids'
-  // history, and look-ups take the first match.
+  // A fixed order ("Unknown" before "Form5"): look-ups take the first match.
   static const std::vector<TAnswerTypeRec> types = {
       {kAnswerTypeHotel, "Hotel", "<<hotel>>", "hotel"},
       {kAnswerTypeMigCase, "MigCase", "Регистрация ИГ", "MigCs"},

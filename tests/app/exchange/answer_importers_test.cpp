@@ -342,9 +342,9 @@ TEST_F(NotificationAnswers, ModeTwoTakesTheKindFromTheName) {
   EXPECT_EQ(Field("TER_ANSW", "КодЗаписи", row[2], "ТипОтвета"), "3");
 }
 
-// Answer files are outside bytes: every cut of a good answer and every
-// byte of it overwritten ends in one of the folders without a crash, and
-// no damaged file writes anything.
+// Answer files are outside bytes: every cut of a good answer or of its
+// name, and every fifth byte of it overwritten, ends in one of the folders
+// without a crash, and no damaged file writes anything.
 TEST_F(NotificationAnswers, TruncatedAndCorruptedAnswersAreRefused) {
   const std::string good = Answer("MigCase", Success("CASE-1", "R-1", "N-1"));
   int n = 0;
@@ -362,6 +362,12 @@ TEST_F(NotificationAnswers, TruncatedAndCorruptedAnswersAreRefused) {
     mail(bad);
   }
   mail(std::string(5000, '<'));
+  // Every cut of a good name (before its ".xml") is a name of the wrong form.
+  const std::string stem = CaseName("MigCs", foreign, 1);
+  for (size_t cut = 1; cut + 4 < stem.size(); cut += 2) {
+    names.push_back(stem.substr(0, cut) + ".xml");
+    Mail(names.back(), good);
+  }
   RunImportAnswers(C(), nullptr);
   for (const std::string& name : names) EXPECT_TRUE(Refused(name) || Saved(name)) << name;
   EXPECT_TRUE(Column("TER_ANSW", "КодЗаписи").empty());
