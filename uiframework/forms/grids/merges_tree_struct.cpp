@@ -40,7 +40,7 @@ tNodeAdapter* FindTableNode(tNodeAdapter* First, const std::string& TableName) {
 }  // namespace
 
 tMergesTreeStructVisualiser::tMergesTreeStructVisualiser(TComponent* AOwner)
-    : TComponent(AOwner), subSchemas_(new merges_tree::tSubSchemas) {
+    : tFieldViewerClient(AOwner), subSchemas_(new merges_tree::tSubSchemas) {
   InstallEventHandler(
       subSchemas_, kEvMergesSubSchemasChanged,
       TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_SubSchemasChanged>(this));
@@ -49,77 +49,24 @@ tMergesTreeStructVisualiser::tMergesTreeStructVisualiser(TComponent* AOwner)
 tMergesTreeStructVisualiser::~tMergesTreeStructVisualiser() {
   SetFieldViewerFrame(nullptr);
   SetFieldViewer(nullptr);
-  SetImages(nullptr);
   FreeObject(subSchemas_);
 }
 
-void tMergesTreeStructVisualiser::Hook(bool On) {
-  const auto hook = [&](std::string_view id, const TComEventHandler& h) {
-    if (On)
-      InstallEventHandler(viewer_, id, h);
-    else
-      RemoveEventHandler(viewer_, id, h);
-  };
-  hook(kEvFieldViewerNodesCreated,
-       TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_FieldViewerChildCreated>(this));
-  hook(kEvFieldViewerCanEdit,
-       TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_FieldViewerCanEdit>(this));
-}
-
-void tMergesTreeStructVisualiser::SetFieldViewer(tFieldViewer* Value) {
-  if (Value == viewer_) return;
-  if (viewer_ != nullptr) {
-    Hook(false);
-    viewer_->RemoveFreeNotification(this);
-  }
-  viewer_ = Value;
-  if (viewer_ == nullptr) return;
-  viewer_->FreeNotification(this);
-  viewer_->SetImages(images_);
-  viewer_->SetReadOnly(false);
-  Hook(true);
-  subSchemas_->SetConnection(viewer_->Connection());
-}
-
-void tMergesTreeStructVisualiser::SetFieldViewerFrame(TFrame* Value) {
-  if (Value == frame_) return;
-  tFieldViewer* viewer =
-      Value != nullptr ? FindComponentOfClass<tFieldViewer>(Value, "FieldViewer") : nullptr;
-  if (frame_ != nullptr) frame_->RemoveFreeNotification(this);
-  frame_ = Value;
-  if (frame_ != nullptr) frame_->FreeNotification(this);
-  SetFieldViewer(viewer);
-}
-
-void tMergesTreeStructVisualiser::SetImages(TImageList* Value) {
-  if (Value == images_) return;
-  if (images_ != nullptr) images_->RemoveFreeNotification(this);
-  images_ = Value;
-  indexes_ = NamedImageIndexes(images_);
-  if (images_ != nullptr) images_->FreeNotification(this);
-  if (viewer_ != nullptr) viewer_->SetImages(images_);
-}
-
-void tMergesTreeStructVisualiser::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == viewer_) viewer_ = nullptr;
-  if (AComponent == frame_) frame_ = nullptr;
-  if (AComponent == images_) {
-    images_ = nullptr;
-    indexes_.reset();
-  }
+void tMergesTreeStructVisualiser::FieldViewerChanged(bool Bound) {
+  if (!Bound) return;
+  FieldViewer()->SetReadOnly(false);
+  subSchemas_->SetConnection(FieldViewer()->Connection());
 }
 
 void tMergesTreeStructVisualiser::EventListChange(const std::string& id, TEventInfo* entry) {
   if (id == kEvMergesTreeStructGetFieldVisible) visibleInfo_ = entry;
   if (id == kEvMergesTreeStructGetFieldMergeExists) mergeInfo_ = entry;
   if (id == kEvMergesTreeStructGetImage) imageInfo_ = entry;
-  TComponent::EventListChange(id, entry);
+  tFieldViewerClient::EventListChange(id, entry);
 }
 
 void tMergesTreeStructVisualiser::hnd_SubSchemasChanged(TComEvent&) {
-  if (viewer_ == nullptr) return;
+  if (FieldViewer() == nullptr) return;
   TCustomConnection* connection = subSchemas_->Connection();
   std::vector<std::pair<std::string, std::string>> tables;
   for (int i = 0; i < subSchemas_->GetCount(); ++i) {
@@ -127,18 +74,10 @@ void tMergesTreeStructVisualiser::hnd_SubSchemasChanged(TComEvent&) {
     tables.emplace_back(table->GetName(), table->GetTitle(false));
   }
   const bool show = !tables.empty() && connection != nullptr && connection->Connected();
-  viewer_->ShowTables(show ? connection : nullptr, tables);
+  FieldViewer()->ShowTables(show ? connection : nullptr, tables);
 }
 
-bool tMergesTreeStructVisualiser::SubSchemasVisible() const {
-  if (viewer_ == nullptr) return false;
-  const int n = subSchemas_->GetCount();
-  return n > 1 || (n == 1 && viewer_->ShowRoot());
-}
-
-void tMergesTreeStructVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) {
-  auto* first = static_cast<tNodeAdapter*>(Event.Data);
-  if (first == nullptr) return;
+void tMergesTreeStructVisualiser::NodesCreated(tNodeAdapter* first) {
   if (first->GetLevel() == 0 && SubSchemasVisible()) {
     int count = 0;
     for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) ++count;
@@ -163,13 +102,8 @@ void tMergesTreeStructVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) 
   RefreshImages(first->GetLevel() == 0 ? nullptr : first->GetParent());
 }
 
-void tMergesTreeStructVisualiser::hnd_FieldViewerCanEdit(TComEvent& Event) {
-  auto* data = static_cast<tEvent_FieldViewerCanEdit*>(Event.Data);
-  data->Allow = data->Node != nullptr && data->Node->GetLevel() == 0 && SubSchemasVisible();
-}
-
 void tMergesTreeStructVisualiser::RefreshImages(tNodeAdapter* Node) {
-  if (viewer_ == nullptr)
+  if (FieldViewer() == nullptr)
     Fail("tMergesTreeStructVisualiser.RefreshImages: отсутствует визуализатор полей.");
   const auto walk = [this](tNodeAdapter* first, const auto& self) -> void {
     for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) {
@@ -179,15 +113,15 @@ void tMergesTreeStructVisualiser::RefreshImages(tNodeAdapter* Node) {
       self(node->GetFirstChild(), self);
     }
   };
-  walk(Node != nullptr ? Node->GetFirstChild() : viewer_->GetItem(0), walk);
-  viewer_->Invalidate();
+  walk(Node != nullptr ? Node->GetFirstChild() : FieldViewer()->GetItem(0), walk);
+  FieldViewer()->Invalidate();
 }
 
 void tMergesTreeStructVisualiser::default_GetImage(TComEvent& Event) {
   auto* node = static_cast<tNodeAdapter*>(Event.Data);
-  const int32_t image = indexes_ != nullptr
-                            ? indexes_->GetIndexByImage(MergeTreeImageByFlags(GetNodeFlags(node)))
-                            : -1;
+  const tImageIndexes* indexes = ImageIndexes();
+  const int32_t image =
+      indexes != nullptr ? indexes->GetIndexByImage(MergeTreeImageByFlags(GetNodeFlags(node))) : -1;
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
 }
@@ -237,7 +171,7 @@ bool tMergesTreeStructVisualiser::MergeExists(tNodeAdapter* Node) const {
 
 void tMergesTreeStructVisualiser::SelectFieldNode(const std::string& Key, ITableSpec* Table) {
   CheckSubSchemas();
-  if (viewer_ == nullptr) return;
+  if (FieldViewer() == nullptr) return;
   ComPtr<ITableSpec> table =
       Table != nullptr ? ComPtr<ITableSpec>(Table) : subSchemas_->GetSubSchema(0);
   const std::vector<std::string> words = KeyWords(Key);
@@ -252,7 +186,7 @@ void tMergesTreeStructVisualiser::SelectFieldNode(const std::string& Key, ITable
                  owner->GetName().c_str(), name.c_str()));
     return node;
   };
-  tNodeAdapter* first = viewer_->GetItem(0);
+  tNodeAdapter* first = FieldViewer()->GetItem(0);
   if (SubSchemasVisible()) {
     const int i = subSchemas_->IndexOf(table.get());
     tNodeAdapter* root = i >= 0 ? subSchemas_->GetNode(i) : nullptr;
@@ -274,7 +208,7 @@ void tMergesTreeStructVisualiser::SelectFieldNode(const std::string& Key, ITable
     node->Expand();
     node = fieldNode(node->GetFirstChild(), node->TableSpec().get(), words[w + 1]);
   }
-  viewer_->SetSelected(node);
+  FieldViewer()->SetSelected(node);
   node->MakeVisible();
 }
 
@@ -299,13 +233,6 @@ void tMergesTreeStructVisualiser::CheckFieldNode(tNodeAdapter* Node) const {
   if (!Node->GetIsFieldNode())
     Fail(Format("tMergesTreeStructVisualiser.CheckFieldNode: Узел \"%s\" не визуализирует поле.",
                 Node->GetText().c_str()));
-}
-
-KALO_PUBLISHED(tMergesTreeStructVisualiser) {
-  p.Property("FieldViewerFrame", &tMergesTreeStructVisualiser::FieldViewerFrame,
-             &tMergesTreeStructVisualiser::SetFieldViewerFrame);
-  p.Property("Images", &tMergesTreeStructVisualiser::Images,
-             &tMergesTreeStructVisualiser::SetImages);
 }
 
 KALO_WIDGET_CLASS(tMergesTreeStructVisualiser);

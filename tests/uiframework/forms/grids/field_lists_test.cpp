@@ -503,6 +503,28 @@ TEST_F(FieldListsTest, NodePicturesFollowTheListsOfBothReferences) {
   tree_.SetImages(nullptr);
 }
 
+TEST_F(FieldListsTest, SeveralSubSchemasAreBoundToTheirOwnNodesInASortedTree) {
+  ASSERT_TRUE(Viewer()->Sorted());
+  tree_.BeginUpdate();
+  tree_.SubSchemas()->Add(db_.Table("STAFF"));  // "Сотрудники" sorts after "Гости"
+  tree_.SubSchemas()->Add(guests_);
+  tree_.EndUpdate();
+  ASSERT_TRUE(tree_.SubSchemasVisible());
+  EXPECT_EQ(Viewer()->GetItem(0)->TableSpec()->GetName(), "GUESTS");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(tree_.SubSchemas()->GetNode(i), nullptr) << i;
+    EXPECT_EQ(tree_.SubSchemas()->GetNode(i)->TableSpec()->GetName(),
+              tree_.SubSchemas()->GetSubSchema(i)->GetName());
+  }
+  // A key is looked up below its own table's node.
+  ComPtr<ITableSpec> staff = db_.Table("STAFF");
+  tree_.SelectFieldNode(Key({"CHIEF", "STAFF", "NAME"}), staff.get());
+  tNodeAdapter* selected = Viewer()->GetSelected();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(tree_.HashByNode(selected), Key({"CHIEF", "STAFF", "NAME"}));
+  EXPECT_EQ(selected->GetParent()->GetParent()->GetParent()->TableSpec()->GetName(), "STAFF");
+}
+
 TEST_F(FieldListsTest, SelectingAKeyFollowsItsReferencesAndTheSelfReference) {
   ShowTable("GUESTS");
   tree_.SelectFieldNode(Key({"HOME_TID", "TOWNS", "TOWN_NAME"}));
