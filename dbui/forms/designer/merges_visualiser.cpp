@@ -503,21 +503,6 @@ void tMergesTreeVisualiser::CheckDataSets() const {
     throw EMergesTreeVisualiser("tMergesTreeVisualiser.CheckDataSets: Список наборов данных пуст.");
 }
 
-void tMergesTreeVisualiser::CheckNode(tNodeAdapter* Node) const {
-  if (Node == nullptr)
-    throw EMergesTreeVisualiser("tMergesTreeVisualiser.CheckNode: Не задан узел визуализатора.");
-}
-
-void tMergesTreeVisualiser::CheckTableNode(tNodeAdapter* Node) const {
-  CheckNode(Node);
-  if (!Node->GetIsTableNode())
-    throw Error("tMergesTreeVisualiser.CheckTableNode: Узел \"%s\" не визуализирует таблицу.", NodeText(Node));
-}
-
-void tMergesTreeVisualiser::CheckFieldNode(tNodeAdapter* Node) const {
-  CheckNode(Node);
-  if (!Node->GetIsFieldNode())
-    throw Error("tMergesTreeVisualiser.CheckFieldNode: Узел \"%s\" не визуализирует поле.", NodeText(Node));
-}
+void tMergesTreeVisualiser::Fail(const std::string& Text) const { throw EMergesTreeVisualiser(Text); }
 
 KALO_WIDGET_CLASS(tMergesTreeVisualiser);

@@ -104,11 +104,9 @@ class tMergesTreeVisualiser : public tFieldViewerClient {
   bool IsVisible(TField* Field) const;
 
   void CheckDataSets() const;
-  void CheckNode(tNodeAdapter* Node) const;
-  void CheckTableNode(tNodeAdapter* Node) const;
-  void CheckFieldNode(tNodeAdapter* Node) const;
 
  protected:
+  [[noreturn]] void Fail(const std::string& Text) const override;
   void FieldViewerChanged(bool Bound) override;
   // Binds top-level nodes to their datasets and asks the new nodes'
   // pictures.

@@ -11,8 +11,6 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& Text) { throw EMergesTreeStructVisualiser(Text); }
-
 std::vector<std::string> KeyWords(const std::string& Key) {
   std::vector<std::string> words(1);
   for (char c : Key) {
@@ -175,7 +173,7 @@ void tMergesTreeStructVisualiser::SelectFieldNode(const std::string& Key, ITable
   ComPtr<ITableSpec> table =
       Table != nullptr ? ComPtr<ITableSpec>(Table) : subSchemas_->GetSubSchema(0);
   const std::vector<std::string> words = KeyWords(Key);
-  const auto fieldNode = [](tNodeAdapter* first, ITableSpec* owner, const std::string& name) {
+  const auto fieldNode = [this](tNodeAdapter* first, ITableSpec* owner, const std::string& name) {
     ComPtr<IFieldSpec> spec;
     tNodeAdapter* node =
         owner->TryGetFieldSpecByName(name, spec) ? FindFieldNode(first, spec.get()) : nullptr;
@@ -217,22 +215,8 @@ void tMergesTreeStructVisualiser::CheckSubSchemas() const {
     Fail("tMergesTreeStructVisualiser.CheckSubSchemas: Список наборов данных пуст.");
 }
 
-void tMergesTreeStructVisualiser::CheckNode(tNodeAdapter* Node) const {
-  if (Node == nullptr) Fail("tMergesTreeStructVisualiser.CheckNode: Не задан узел визуализатора.");
-}
-
-void tMergesTreeStructVisualiser::CheckTableNode(tNodeAdapter* Node) const {
-  CheckNode(Node);
-  if (!Node->GetIsTableNode())
-    Fail(Format("tMergesTreeStructVisualiser.CheckTableNode: Узел \"%s\" не визуализирует таблицу.",
-                Node->GetText().c_str()));
-}
-
-void tMergesTreeStructVisualiser::CheckFieldNode(tNodeAdapter* Node) const {
-  CheckNode(Node);
-  if (!Node->GetIsFieldNode())
-    Fail(Format("tMergesTreeStructVisualiser.CheckFieldNode: Узел \"%s\" не визуализирует поле.",
-                Node->GetText().c_str()));
+void tMergesTreeStructVisualiser::Fail(const std::string& Text) const {
+  throw EMergesTreeStructVisualiser(Text);
 }
 
 KALO_WIDGET_CLASS(tMergesTreeStructVisualiser);

@@ -89,11 +89,9 @@ class tMergesTreeStructVisualiser : public tFieldViewerClient {
   bool MergeExists(tNodeAdapter* Node) const;
 
   void CheckSubSchemas() const;
-  void CheckNode(tNodeAdapter* Node) const;
-  void CheckTableNode(tNodeAdapter* Node) const;
-  void CheckFieldNode(tNodeAdapter* Node) const;
 
  protected:
+  [[noreturn]] void Fail(const std::string& Text) const override;
   void FieldViewerChanged(bool Bound) override;
   // A top-level node made while the sub-schemas are visible binds the
   // sub-schema items; the new nodes' pictures are asked.

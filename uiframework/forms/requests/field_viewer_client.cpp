@@ -2,6 +2,7 @@
 
 #include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/widget_classes.h"
@@ -77,6 +78,25 @@ void tFieldViewerClient::Notification(TComponent* AComponent, TOperation Operati
     images_ = nullptr;
     indexes_.reset();
   }
+}
+
+void tFieldViewerClient::CheckNode(tNodeAdapter* Node) const {
+  if (Node == nullptr)
+    Fail(Format("%s.CheckNode: Не задан узел визуализатора.", ClassName().c_str()));
+}
+
+void tFieldViewerClient::CheckTableNode(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  if (!Node->GetIsTableNode())
+    Fail(Format("%s.CheckTableNode: Узел \"%s\" не визуализирует таблицу.", ClassName().c_str(),
+                Node->GetText().c_str()));
+}
+
+void tFieldViewerClient::CheckFieldNode(tNodeAdapter* Node) const {
+  CheckNode(Node);
+  if (!Node->GetIsFieldNode())
+    Fail(Format("%s.CheckFieldNode: Узел \"%s\" не визуализирует поле.", ClassName().c_str(),
+                Node->GetText().c_str()));
 }
 
 KALO_PUBLISHED(tFieldViewerClient) {

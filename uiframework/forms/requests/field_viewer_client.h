@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/classes/persistent.h"
 #include "uiframework/forms/pictures/image_indexes.h"
@@ -37,7 +38,15 @@ class tFieldViewerClient : public TComponent {
   void SetImages(TImageList* Value);
   const tImageIndexes* ImageIndexes() const { return indexes_.get(); }
 
+  // Raise through Fail, with the class name before the message: a nil
+  // node, a node that shows no table, a node that shows no field.
+  void CheckNode(tNodeAdapter* Node) const;
+  void CheckTableNode(tNodeAdapter* Node) const;
+  void CheckFieldNode(tNodeAdapter* Node) const;
+
  protected:
+  // Raises the subclass's own exception with Text.
+  [[noreturn]] virtual void Fail(const std::string& Text) const = 0;
   // Before the tree is let go (Bound false) and after a new one was bound,
   // given the images and hooked (Bound true).
   virtual void FieldViewerChanged(bool Bound) = 0;
