@@ -20,6 +20,7 @@
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/views.h"
+#include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/error_text.h"
 #include "tests/support/mouse_input.h"
 #include "tests/support/window_shot.h"
@@ -602,6 +603,26 @@ TEST_F(FieldListsTest, TheSubSchemaListHoldsInterfacesAndTableNodesOnly) {
   EXPECT_EQ(list.GetNode(0), nullptr);
   RemoveEventHandler(&list, kEvMergesSubSchemasChanged,
                      TComEventHandler::Bind<&Counter::Changed>(&counter));
+}
+
+TEST_F(FieldListsTest, AFormStreamBindsTheListsAndTheTreeByName) {
+  Owned<TCustomForm> form(LoadForm(*FormStream(
+      "object Settings: TForm\r\n"
+      "  object ImageList: TSImageList\r\n  end\r\n"
+      "  object JvListView_GridFields: TListView\r\n    ReadOnly = True\r\n  end\r\n"
+      "  object VisualFields: tFieldVisualiser\r\n"
+      "    ListView = JvListView_GridFields\r\n    Images = ImageList\r\n  end\r\n"
+      "  object MergesTree: tMergesTreeStructVisualiser\r\n    Images = ImageList\r\n  end\r\n"
+      "end\r\n")));
+  auto* list = As<tFieldVisualiser>(form->FindComponent("VisualFields"));
+  auto* tree = As<tMergesTreeStructVisualiser>(form->FindComponent("MergesTree"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(list->ListView(), form->FindComponent("JvListView_GridFields"));
+  EXPECT_TRUE(list->ListView()->ReadOnly());
+  EXPECT_EQ(list->ListView()->SmallImages(), form->FindComponent("ImageList"));
+  EXPECT_EQ(tree->Images(), form->FindComponent("ImageList"));
+  EXPECT_NE(tree->ImageIndexes(), nullptr);
 }
 
 TEST_F(FieldListsTest, TheListsAndTheTreeRenderWithTheirPictures) {
