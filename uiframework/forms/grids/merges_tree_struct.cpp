@@ -1,10 +1,7 @@
 #include "uiframework/forms/grids/merges_tree_struct.h"
 
 #include "core/bus/bus.h"
-#include "descriptions/components/component_utils.h"
 #include "platform/rtl/format.h"
-#include "platform/widgets/forms.h"
-#include "platform/widgets/imglist.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/grids/field_path.h"
 #include "uiframework/forms/requests/field_viewer.h"
@@ -75,19 +72,19 @@ void tMergesTreeStructVisualiser::hnd_SubSchemasChanged(TComEvent&) {
   FieldViewer()->ShowTables(show ? connection : nullptr, tables);
 }
 
-void tMergesTreeStructVisualiser::NodesCreated(tNodeAdapter* first) {
-  if (first->GetLevel() == 0 && SubSchemasVisible()) {
+void tMergesTreeStructVisualiser::NodesCreated(tNodeAdapter* First) {
+  if (First->GetLevel() == 0 && SubSchemasVisible()) {
     int count = 0;
-    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) ++count;
+    for (tNodeAdapter* node = First; node != nullptr; node = node->GetNextSibling()) ++count;
     if (count != subSchemas_->GetCount())
       Fail(Format(
           "tMergesTreeStructVisualiser.hnd_FieldViewerChildCreated: Количество визуализируемых "
           "наборов данных (%d) не совпадает с количеством заданных (%d).",
           count, subSchemas_->GetCount()));
     // A sorted tree shows the tables in another order than the list's: a
-    // node goes to the first table of its name still without a node.
+    // node goes to the First table of its name still without a node.
     for (int i = 0; i < count; ++i) subSchemas_->SetNode(i, nullptr);
-    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) {
+    for (tNodeAdapter* node = First; node != nullptr; node = node->GetNextSibling()) {
       for (int i = 0; i < count; ++i) {
         if (subSchemas_->GetNode(i) != nullptr || !node->GetIsTableNode() ||
             node->TableSpec()->GetName() != subSchemas_->GetSubSchema(i)->GetName())
@@ -97,7 +94,7 @@ void tMergesTreeStructVisualiser::NodesCreated(tNodeAdapter* first) {
       }
     }
   }
-  RefreshImages(first->GetLevel() == 0 ? nullptr : first->GetParent());
+  RefreshImages(First->GetLevel() == 0 ? nullptr : First->GetParent());
 }
 
 void tMergesTreeStructVisualiser::RefreshImages(tNodeAdapter* Node) {
