@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -68,6 +69,44 @@ class ViewTreeDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+// The caption editor of a list view: opened only when the begin-edit
+// notification allows it, and the typed text handed to the end-edit one.
+class TListViewEditing : public QStyledItemDelegate {
+ public:
+  explicit TListViewEditing(TListView* view) : QStyledItemDelegate(view->QtTree()), view_(view) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    TListItem* item = ItemAt(index);
+    if (item == nullptr || index.column() != 0) return nullptr;
+    auto* line = new QLineEdit(parent);
+    line->setText(ToQString(item->Caption()));
+    (void)option;
+    if (!view_->BeginLabelEdit(item, line)) {
+      delete line;
+      return nullptr;
+    }
+    return line;
+  }
+  // The editor's text was set when it opened, possibly by a handler.
+  void setEditorData(QWidget*, const QModelIndex&) const override {}
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    TListItem* item = ItemAt(index);
+    std::string text;
+    if (line == nullptr || item == nullptr || !TryFromQString(line->text(), &text)) return;
+    view_->EndLabelEdit(item, text);
+  }
+
+ private:
+  TListItem* ItemAt(const QModelIndex& index) const {
+    const int row = index.row();
+    return !index.parent().isValid() && row >= 0 && row < view_->Items()->Count()
+               ? view_->Items()->Item(row)
+               : nullptr;
+  }
+  TListView* view_;
+};
 
 // --- TTreeNode -----------------------------------------------------------------
 
@@ -441,8 +480,59 @@ TStrings* TListItem::SubItems() const { return subItems_; }
 
 void TListItem::SetImageIndex(int32_t Value) {
   imageIndex_ = Value;
-  item_->setIcon(0, IconOf(owner_->Owner()->SmallImages(), Value));
+  ShowIcon();
 }
+
+void TListItem::SetStateIndex(int32_t Value) {
+  stateIndex_ = Value;
+  ShowIcon();
+}
+
+void TListItem::ShowIcon() {
+  const TListView* view = owner_->Owner();
+  TImageList* states = view->StateImages();
+  if (states == nullptr) {
+    item_->setIcon(0, IconOf(view->SmallImages(), imageIndex_));
+    return;
+  }
+  // The state picture goes first, and its place stays free without one, so
+  // the images and texts of all items stand in one column.
+  TImageList* images = view->SmallImages();
+  const int w = states->Width() + (images != nullptr ? images->Width() : 0);
+  const int h = std::max(states->Height(), images != nullptr ? images->Height() : 0);
+  QImage both(w, h, QImage::Format_ARGB32);
+  both.fill(Qt::transparent);
+  QPainter painter(&both);
+  painter.drawImage(0, 0, states->Image(stateIndex_));
+  if (images != nullptr) painter.drawImage(states->Width(), 0, images->Image(imageIndex_));
+  painter.end();
+  item_->setIcon(0, QIcon(QPixmap::fromImage(both)));
+}
+
+bool TListItem::Focused() const { return owner_->Owner()->QtTree()->currentItem() == item_; }
+
+void TListItem::SetFocused(bool Value) {
+  QTreeWidget* tree = owner_->Owner()->QtTree();
+  if (Value)
+    tree->setCurrentItem(item_, 0, QItemSelectionModel::NoUpdate);
+  else if (Focused())
+    tree->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+}
+
+TRect TListItem::DisplayRect() const {
+  QTreeWidget* tree = owner_->Owner()->QtTree();
+  QRect r = tree->visualItemRect(item_);
+  if (r.isEmpty()) return {};
+  r.moveTopLeft(tree->viewport()->mapTo(tree, r.topLeft()));
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+void TListItem::EditCaption() {
+  if (owner_->Owner()->ReadOnly()) return;
+  owner_->Owner()->QtTree()->editItem(item_, 0);
+}
+
+void TListItem::MakeVisible() { owner_->Owner()->QtTree()->scrollToItem(item_); }
 
 bool TListItem::Selected() const {
   const TListView* view = owner_->Owner();
@@ -476,6 +566,7 @@ TListItem* TListItems::Add() { return Insert(Count()); }
 TListItem* TListItems::Insert(int Index) {
   if (Index < 0 || Index > Count()) throw EListError("Индекс элемента вне списка");
   auto* qitem = new QTreeWidgetItem;
+  if (!owner_->ReadOnly()) qitem->setFlags(qitem->flags() | Qt::ItemIsEditable);
   owner_->QtTree()->insertTopLevelItem(Index, qitem);
   if (owner_->Checkboxes()) qitem->setCheckState(0, Qt::Unchecked);
   auto* item = new TListItem(this, qitem);
@@ -503,6 +594,15 @@ void TListItems::Clear() {
   while (!items_.empty()) Delete(Count() - 1);
 }
 
+void TListItems::BeginUpdate() {
+  if (updates_++ == 0) owner_->QtTree()->setUpdatesEnabled(false);
+}
+
+void TListItems::EndUpdate() {
+  if (updates_ == 0) return;
+  if (--updates_ == 0) owner_->QtTree()->setUpdatesEnabled(true);
+}
+
 int TListItems::IndexOf(const TListItem* Item) const {
   auto it = std::find(items_.begin(), items_.end(), Item);
   return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
@@ -521,6 +621,8 @@ TListView::TListView(TComponent* AOwner)
       items_(MakeOwned<TListItems>(this)) {
   tree_->setRootIsDecorated(false);
   tree_->setColumnCount(1);
+  tree_->setItemDelegate(new TListViewEditing(this));
+  SetReadOnly(false);
   SetViewStyle(vsIcon);
   Connect(tree_, &QTreeWidget::currentItemChanged,
           [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
@@ -533,6 +635,7 @@ TListView::TListView(TComponent* AOwner)
 TListView::~TListView() {
   items_.reset();
   SetSmallImages(nullptr);
+  SetStateImages(nullptr);
 }
 
 void TListView::SetColumns(TListColumns* Value) { columns_->Assign(Value); }
@@ -587,7 +690,24 @@ void TListView::SetSmallImages(TImageList* Value) {
   ImagesChanged(this);
 }
 
+void TListView::SetStateImages(TImageList* Value) {
+  if (Value == stateImages_) return;
+  SetImageList(stateImages_, Value, this, TNotifyEvent::Bind<&TListView::ImagesChanged>(this));
+  ImagesChanged(this);
+}
+
+void TListView::ApplyIconSize() {
+  int w = images_ != nullptr ? images_->Width() : 0;
+  int h = images_ != nullptr ? images_->Height() : 0;
+  if (stateImages_ != nullptr) {
+    w += stateImages_->Width();
+    h = std::max(h, stateImages_->Height());
+  }
+  tree_->setIconSize(w > 0 ? QSize(w, h) : QSize());
+}
+
 void TListView::ImagesChanged(TObject*) {
+  ApplyIconSize();
   if (items_ == nullptr) return;
   for (int i = 0; i < items_->Count(); ++i)
     items_->Item(i)->SetImageIndex(items_->Item(i)->ImageIndex());
@@ -595,10 +715,10 @@ void TListView::ImagesChanged(TObject*) {
 
 void TListView::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == images_) {
-    images_ = nullptr;
-    ImagesChanged(this);
-  }
+  if (Operation != opRemove) return;
+  if (AComponent == images_) images_ = nullptr;
+  if (AComponent == stateImages_) stateImages_ = nullptr;
+  if (AComponent == images_ || AComponent == stateImages_) ImagesChanged(this);
 }
 
 TListItem* TListView::Selected() const { return items_->ItemOf(tree_->currentItem()); }
@@ -614,6 +734,72 @@ int32_t TListView::ItemIndex() const {
 
 void TListView::SetItemIndex(int32_t Value) {
   SetSelected(Value >= 0 && Value < items_->Count() ? items_->Item(Value) : nullptr);
+}
+
+TListItem* TListView::ItemFocused() const { return Selected(); }
+
+void TListView::SetItemFocused(TListItem* Value) {
+  tree_->setCurrentItem(Value != nullptr ? Value->QtItem() : nullptr, 0,
+                        QItemSelectionModel::NoUpdate);
+}
+
+int TListView::SelCount() const {
+  if (multiSelect_) return static_cast<int>(tree_->selectedItems().size());
+  return Selected() != nullptr ? 1 : 0;
+}
+
+TListItem* TListView::GetItemAt(int32_t X, int32_t Y) const {
+  return items_->ItemOf(tree_->itemAt(tree_->viewport()->mapFrom(tree_, QPoint(X, Y))));
+}
+
+void TListView::SetReadOnly(bool Value) {
+  readOnly_ = Value;
+  tree_->setEditTriggers(Value ? QAbstractItemView::NoEditTriggers
+                               : QAbstractItemView::SelectedClicked |
+                                     QAbstractItemView::EditKeyPressed);
+  for (int i = 0; i < items_->Count(); ++i) {
+    QTreeWidgetItem* item = items_->Item(i)->QtItem();
+    item->setFlags(Value ? item->flags() & ~Qt::ItemIsEditable
+                         : item->flags() | Qt::ItemIsEditable);
+  }
+}
+
+// A closed editor is hidden at once and deleted later.
+bool TListView::IsEditing() const { return editor_ != nullptr && editor_->isVisibleTo(tree_); }
+
+bool TListView::SetEditText(const std::string& Value) {
+  auto* line = qobject_cast<QLineEdit*>(editor_);
+  if (line == nullptr) return false;
+  line->setText(ToQString(Value));
+  return true;
+}
+
+bool TListView::BeginLabelEdit(TListItem* Item, QWidget* Editor) {
+  editor_ = Editor;
+  bool allowed = false;
+  Guarded([&] {
+    TLVDispInfo info{LVN_BEGINLABELEDIT, Item, Item->Caption()};
+    allowed = Perform(CN_NOTIFY, 0, reinterpret_cast<intptr_t>(&info)) == 0;
+  });
+  if (!allowed) editor_ = nullptr;
+  return allowed;
+}
+
+void TListView::EndLabelEdit(TListItem* Item, const std::string& Text) {
+  Guarded([&] {
+    TLVDispInfo info{LVN_ENDLABELEDIT, Item, Text};
+    Perform(CN_NOTIFY, 0, reinterpret_cast<intptr_t>(&info));
+  });
+}
+
+void TListView::WndProc(TMessage& Message) {
+  if (Message.Msg == CN_NOTIFY) {
+    auto* info = reinterpret_cast<TLVDispInfo*>(Message.LParam);
+    if (info != nullptr && info->Code == LVN_ENDLABELEDIT && info->Item != nullptr)
+      info->Item->SetCaption(info->Text);
+    return;
+  }
+  TWinControl::WndProc(Message);
 }
 
 KALO_PUBLISHED(TTreeView) {
@@ -651,6 +837,8 @@ KALO_PUBLISHED(TListView) {
   p.Property("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect).Default(0);
   p.Property("MultiSelect", &TListView::MultiSelect, &TListView::SetMultiSelect).Default(0);
   p.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+  p.Property("StateImages", &TListView::StateImages, &TListView::SetStateImages);
+  p.Property("ReadOnly", &TListView::ReadOnly, &TListView::SetReadOnly).Default(0);
   p.Event<TLVSelectItemEvent>("OnSelectItem", "TLVSelectItemEvent", &TListView::OnSelectItem,
                               &TListView::SetOnSelectItem);
 }

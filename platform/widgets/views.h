@@ -3,6 +3,8 @@
 // the user's moves ask the view's events first, which may refuse them.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "platform/classes/collection.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/graphics.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -244,6 +247,23 @@ class TListColumns : public TCollection {
 };
 
 class TListItems;
+class TListItem;
+
+// Label editing of a list view reaches its handlers as a control
+// notification message (Msg CN_NOTIFY, LParam a TLVDispInfo*), so that a
+// handler on the view's message event sees it before the view does.
+// Begin: a Result other than 0 keeps the editor closed; the editor opens
+// with the item's Caption, which the handler may replace (SetEditText).
+// End (only when the user confirmed a text): unhandled, the item's Caption
+// becomes Text.
+inline constexpr uint32_t CN_NOTIFY = 48206;
+inline constexpr int32_t LVN_BEGINLABELEDIT = -105;
+inline constexpr int32_t LVN_ENDLABELEDIT = -106;
+struct TLVDispInfo {
+  int32_t Code = 0;
+  TListItem* Item = nullptr;
+  std::string Text;
+};
 
 class TListItem : public TPersistent {
   KALO_CLASS(TListItem, TPersistent)
@@ -259,13 +279,27 @@ class TListItem : public TPersistent {
   void SetData(void* Value) { data_ = Value; }
   int32_t ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int32_t Value);
+  // The picture of the view's StateImages drawn before the image; -1: none.
+  int32_t StateIndex() const { return stateIndex_; }
+  void SetStateIndex(int32_t Value);
   bool Selected() const;
   void SetSelected(bool Value);
   // The check box (shown when the view has Checkboxes).
   bool Checked() const;
   void SetChecked(bool Value);
+  // The item with the keyboard focus: the view's current item.
+  bool Focused() const;
+  void SetFocused(bool Value);
   int Index() const;
   void Delete();
+  // Where the item lies, in the view's own coordinates (those of its mouse
+  // and drag events); empty when it is not laid out.
+  TRect DisplayRect() const;
+  // Opens the caption's editor (through the begin-edit notification, which
+  // may refuse); nothing for a ReadOnly view.
+  void EditCaption();
+  // Makes the item show in the view, scrolling it.
+  void MakeVisible();
 
   QTreeWidgetItem* QtItem() const { return item_; }
   TListItems* Owner() const { return owner_; }
@@ -273,6 +307,8 @@ class TListItem : public TPersistent {
  private:
   // Shows the sub-items in the columns after the first.
   void ShowSubItems();
+  // The state image and the image as the first column's icon.
+  void ShowIcon();
 
   TListItems* owner_;
   QTreeWidgetItem* item_;
@@ -280,6 +316,7 @@ class TListItem : public TPersistent {
   TWidgetStrings* subItems_;
   void* data_ = nullptr;
   int32_t imageIndex_ = -1;
+  int32_t stateIndex_ = -1;
 };
 
 class TListItems : public TPersistent {
@@ -297,10 +334,15 @@ class TListItems : public TPersistent {
   int IndexOf(const TListItem* Item) const;
   TListItem* ItemOf(QTreeWidgetItem* Item) const;
   TListView* Owner() const { return owner_; }
+  // Counted: the view paints again after the last EndUpdate (never below 0).
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return updates_; }
 
  private:
   TListView* owner_;
   std::vector<TListItem*> items_;
+  int updates_ = 0;
 };
 
 enum TViewStyle : uint8_t { vsIcon, vsSmallIcon, vsList, vsReport };
@@ -331,11 +373,29 @@ class TListView : public TWinControl {
   void SetMultiSelect(bool Value);
   TImageList* SmallImages() const { return images_; }
   void SetSmallImages(TImageList* Value);
+  TImageList* StateImages() const { return stateImages_; }
+  void SetStateImages(TImageList* Value);
   // The current item (nil when none).
   TListItem* Selected() const;
   void SetSelected(TListItem* Value);
   int32_t ItemIndex() const;
   void SetItemIndex(int32_t Value);
+  // The item with the keyboard focus (the current item; nil when none);
+  // setting it leaves the selection alone.
+  TListItem* ItemFocused() const;
+  void SetItemFocused(TListItem* Value);
+  // The number of selected items (of a multi-selecting view: the marked
+  // ones; else 1 while there is a current item).
+  int SelCount() const;
+  // The item at the point (view coordinates); nil when none.
+  TListItem* GetItemAt(int32_t X, int32_t Y) const;
+  // Captions cannot be edited by the user.
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool Value);
+  // Whether a caption editor is open.
+  bool IsEditing() const;
+  // Replaces the text of the open caption editor; false when none is open.
+  bool SetEditText(const std::string& Value);
   TLVSelectItemEvent OnSelectItem() const { return onSelectItem_; }
   void SetOnSelectItem(TLVSelectItemEvent Value) { onSelectItem_ = Value; }
 
@@ -344,16 +404,32 @@ class TListView : public TWinControl {
   void ImagesChanged(TObject* Sender);
   QTreeWidget* QtTree() const { return tree_; }
 
+  // An end-edit notification nobody handled puts the text into the item.
+  void WndProc(TMessage& Message) override;
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  friend class TListItem;
+  friend class TListViewEditing;
+  // Asks the begin-edit notification for an editor just made; false: the
+  // editor must not open.
+  bool BeginLabelEdit(TListItem* Item, QWidget* Editor);
+  void EndLabelEdit(TListItem* Item, const std::string& Text);
+  // Both image lists' pictures side by side.
+  void ApplyIconSize();
+
   QTreeWidget* tree_;
+  // Qt deletes a closed editor by itself.
+  QPointer<QWidget> editor_;
   Owned<TListColumns> columns_;
   Owned<TListItems> items_;
   TViewStyle viewStyle_ = vsIcon;
   bool checkboxes_ = false;
   bool multiSelect_ = false;
+  bool readOnly_ = false;
   TImageList* images_ = nullptr;
+  TImageList* stateImages_ = nullptr;
   TLVSelectItemEvent onSelectItem_;
 };

@@ -196,6 +196,29 @@ void tFieldViewer::RebuildUnlock() {
   if (--lock_ == 0) RebuildViewer();
 }
 
+void tFieldViewer::ShowTables(TCustomConnection* Connection,
+                              const std::vector<std::pair<std::string, std::string>>& Tables) {
+  RebuildLock();
+  try {
+    SetConnection(Connection);
+    if (Connection != nullptr) {
+      subSchemas_->BeginUpdate();
+      try {
+        subSchemas_->Clear();
+        for (const auto& [name, caption] : Tables) subSchemas_->Add(name, caption);
+      } catch (...) {
+        subSchemas_->EndUpdate();
+        throw;
+      }
+      subSchemas_->EndUpdate();
+    }
+  } catch (...) {
+    RebuildUnlock();
+    throw;
+  }
+  RebuildUnlock();
+}
+
 void tFieldViewer::BeginUpdate() {
   if (tree_ != nullptr) tree_->Items()->BeginUpdate();
 }

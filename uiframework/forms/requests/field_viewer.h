@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/bus/sbase_class.h"
 #include "core/exceptions/exceptions.h"
@@ -160,6 +162,11 @@ class tFieldViewer : public TComponent {
   // stays at zero).
   void RebuildLock() { ++lock_; }
   void RebuildUnlock();
+  // The tables (name, caption) as the sub-schemas on Connection, built
+  // once; a nil Connection shows nothing. The tree is built anew also when
+  // a table cannot be added.
+  void ShowTables(TCustomConnection* Connection,
+                  const std::vector<std::pair<std::string, std::string>>& Tables);
   void BeginUpdate();
   void EndUpdate();
   void Invalidate();
