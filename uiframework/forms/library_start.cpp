@@ -39,14 +39,15 @@
 #include "uiframework/forms/grids/grid_code_view.h"
 #include "uiframework/forms/grids/grid_copy.h"
 #include "uiframework/forms/grids/grid_field_search.h"
-#include "uiframework/forms/grids/grid_memo_search.h"
 #include "uiframework/forms/grids/grid_layout.h"
+#include "uiframework/forms/grids/grid_memo_search.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/boolean_controller.h"
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/file_input_control.h"
+#include "uiframework/forms/input/keyboard_layouts.h"
 #include "uiframework/forms/layouts/control_loader.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/section_browser_layout.h"
@@ -65,6 +66,7 @@
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/library_defaults.h"
+#include "uiframework/forms/shell/message_service.h"
 #include "uiframework/forms/text/syntax_memo.h"
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
@@ -282,10 +284,12 @@ void TarqCommon_cnstr(bool Start) {
     InstallAuthorizationHandlers(true);
     InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
+    SwitchToRussianLayout();
     InstallShowAboutOnStart(true);
     InstallCodesMainKeyIncrement(true);
     InstallCnfDef(true);
     InstallHelpViewerDummy(true);
+    InstallLogMessageDefault(true);
     InstallRtfTemplateDrawing(true);
     InstallBandedGridDrawing(true);
     InstallPdfFormFilling(true);
@@ -303,6 +307,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallPdfFormFilling(false);
     InstallBandedGridDrawing(false);
     InstallRtfTemplateDrawing(false);
+    InstallLogMessageDefault(false);
     InstallHelpViewerDummy(false);
     InstallCnfDef(false);
     InstallCodesMainKeyIncrement(false);
