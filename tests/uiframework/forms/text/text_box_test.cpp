@@ -16,13 +16,14 @@
 #include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/toolbars.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
-#include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "tests/support/requery_dataset.h"
 #include "tests/support/window_shot.h"
+#include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/table_data_source.h"
@@ -30,8 +31,8 @@
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/text_memo.h"
-#include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/library_start.h"
+#include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -100,12 +101,11 @@ TEST_F(TextBoxTest, TheViewsToolbarsAndMenuJoinTheBoxAndTypedTextIsKept) {
   TDBInputMemo* memo = MemoOf(frame);
   ASSERT_NE(memo, nullptr);
   // The text toolbar stands in the box's dock now.
-  auto* bar = As<TAbstractToolBar>(
-      dynamic_cast<TDBInputCustomBLOB*>(frame->DBEditFrame()->Controller()->Control())
-          ->FindComponent("ToolBarForText"));
+  auto* input = dynamic_cast<TDBInputCustomBLOB*>(frame->DBEditFrame()->Controller()->Control());
+  auto* bar = As<TAbstractToolBar>(input->FindComponent("ToolBarForText"));
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->ToolBar()->Parent(), frame->Dock());
-  TMenuItem* items = frame->PopupMenu()->Items();
+  TMenuItem* items = input->PopupMenu()->Items();
   ASSERT_GT(items->Count(), 4);
   EXPECT_EQ(items->Items(0)->Caption(), "Сохранить");
   EXPECT_EQ(items->Items(1)->Caption(), "Отменить");
@@ -135,9 +135,9 @@ TEST_F(TextBoxTest, TabTypesATabInATextBox) {
   memo->Editor()->DoEnter();
   EXPECT_TRUE(memo->Editor()->WantTabs());
   PressTab(memo->Editor());
-  EXPECT_NE(FromQString(static_cast<QPlainTextEdit*>(memo->Editor()->Widget())->toPlainText())
-                .find('\t'),
-            std::string::npos);
+  EXPECT_NE(
+      FromQString(static_cast<QPlainTextEdit*>(memo->Editor()->Widget())->toPlainText()).find('\t'),
+      std::string::npos);
   WindowShot(&form, "text_box.png");
 }
 
@@ -165,11 +165,16 @@ TEST_F(TextBoxTest, TheTextFollowsTheWindowAndTheToolbarsStandApart) {
     // Every bar shows its buttons whole, and no two bars share a pixel.
     std::vector<QRect> placed;
     for (int i = 0; i < dock->ControlCount(); ++i) {
-      auto* bar = dynamic_cast<TToolBar*>(dock->Controls(i));
-      if (bar == nullptr || !bar->Visible()) continue;
-      const QRect r = PlaceInForm(bar);
-      for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << bar->Name();
+      TControl* any = dock->Controls(i);
+      if (!any->Visible()) continue;
+      const QRect r = PlaceInForm(any);
+      for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << any->Name();
       placed.push_back(r);
+      auto* bar = dynamic_cast<TToolBar*>(any);
+      if (bar == nullptr) {  // a stored bar: all its buttons in view
+        EXPECT_LE(any->Widget()->sizeHint().width(), r.width()) << any->Name();
+        continue;
+      }
       for (int b = 0; b < bar->ButtonCount(); ++b) {
         TToolButton* button = bar->Buttons(b);
         if (!button->Visible()) continue;
@@ -180,7 +185,8 @@ TEST_F(TextBoxTest, TheTextFollowsTheWindowAndTheToolbarsStandApart) {
             << bar->Name() << " " << button->Caption();
       }
     }
-    EXPECT_GE(placed.size(), 3u);
+    // The view's two, Save and Cancel, the rename bar and the text bar.
+    EXPECT_EQ(placed.size(), 5u);
     WindowShot(&form, "text_box_" + std::to_string(w) + ".png");
   }
 }
@@ -202,7 +208,8 @@ TEST_F(TextBoxTest, TheIdleRefreshWaitsWhileTheCaretIsInTheText) {
   form.SetFieldName("Заметки");
   form.Show();
   Settle(form.GetTextFrame());
-  auto* text = dynamic_cast<TWinControl*>(form.GetTextFrame()->DBEditFrame()->Controller()->Control());
+  auto* text =
+      dynamic_cast<TWinControl*>(form.GetTextFrame()->DBEditFrame()->Controller()->Control());
   ASSERT_NE(text, nullptr);
   other->SetFocus();
   QApplication::processEvents();
