@@ -29,6 +29,7 @@
 #include "platform/widgets/tb_items.h"
 #include "platform/widgets/toolbars.h"
 #include "platform/widgets/widget_classes.h"
+#include "uiframework/browsing/content_loaders.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
@@ -853,3 +854,5 @@ void InstallBLOBContentDetection(bool Install) {
 
 KALO_WIDGET_CLASS(TDBInputCustomBLOB);
 KALO_WIDGET_CLASS(TDBInputMultiCustomBLOB);
+// The views' stored toolbars name it (the text bar brings in its actions).
+KALO_WIDGET_CLASS(TContentLoader);

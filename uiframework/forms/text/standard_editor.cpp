@@ -12,6 +12,7 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dialogs.h"
 #include "uiframework/forms/form_utils.h"
+#include "uiframework/forms/preview/preview_window.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/text/editor_frames.h"
 #include "uiframework/forms/text/syntax_memo.h"
@@ -27,9 +28,12 @@ bool MayCloseChanged(bool Modified, const std::function<bool()>& Save) {
   if (!Modified) return true;
   switch (MessageBox(os::AnsiToOem(std::string(_SFileChanged) + "\r\n" + _SSaveChanges),
                      kMbKindConfirmation | kMbYesNoCancel)) {
-    case kMbResultNo: return true;
-    case kMbResultYes: return Save();
-    default: return false;
+    case kMbResultNo:
+      return true;
+    case kMbResultYes:
+      return Save();
+    default:
+      return false;
   }
 }
 
@@ -168,8 +172,8 @@ void TFrame_ecEditor::on_Action(TObject* Sender) {
                               : QPlainTextEdit::NoWrap);
   } else if (name == "ecNonPrinted") {
     QTextOption option = edit->document()->defaultTextOption();
-    option.setFlags(option.flags() ^ (QTextOption::ShowTabsAndSpaces |
-                                      QTextOption::ShowLineAndParagraphSeparators));
+    option.setFlags(option.flags() ^
+                    (QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators));
     edit->document()->setDefaultTextOption(option);
   } else if (name == "ecActionSearch") {
     search_->ShowFind();
@@ -179,6 +183,8 @@ void TFrame_ecEditor::on_Action(TObject* Sender) {
     search_->ShowReplace();
   } else if (name == "ecActionPrintAction") {
     PrintEditorText(this, edit);
+  } else if (name == "ecActionPreview") {
+    PreviewText(memo_->OemLines(), fileName_);
   }
   UpdateActions();
 }

@@ -44,6 +44,9 @@
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/library_start.h"
+#include "uiframework/forms/preview/preview_control.h"
+#include "uiframework/forms/preview/preview_doc_form.h"
+#include "uiframework/forms/preview/preview_window.h"
 #include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/forms/text/hunspell_speller.h"
 #include "uiframework/forms/text/rtf_editor.h"
@@ -126,6 +129,22 @@ TEST_F(StandardWindowsTest, ASaveThatFailsKeepsTheWindowAndTheText) {
   // No keeps nothing and lets it go.
   Answers no({kMbResultNo});
   EXPECT_TRUE(form->Editor()->AskCloseFile());
+}
+
+// The print preview of the text editor shows the text's pages, Cyrillic
+// included, in a preview window of its own.
+TEST_F(StandardWindowsTest, TheEditorPreviewsItsTextPageByPage) {
+  TFrame_ecEditor editor(nullptr);
+  editor.SyntaxMemo()->Edit()->setPlainText(ToQString("Первая страница\fВторая страница"));
+  const int forms = Screen()->FormCount();
+  As<TAction>(editor.FindComponent("ecActionPreview"))->Execute();
+  ASSERT_EQ(Screen()->FormCount(), forms + 1);
+  TPreviewWindow* window = nullptr;
+  for (int i = 0; i < Screen()->FormCount() && window == nullptr; ++i)
+    window = As<TPreviewWindow>(Screen()->Forms(i));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Frame->JvPreviewDoc1->GetPageCount(), 2);
+  FreeObject(window);
 }
 
 // The editing commands of the text editor's bars: indenting and sorting
