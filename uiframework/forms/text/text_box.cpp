@@ -47,8 +47,8 @@ constexpr char kRenameFrame[] = "{6F6F17E5-D0A2-4E01-A4A7-D9165C0D84A0}";
 
 const TObjectXMLClasses& TextBoxClasses() {
   static const TObjectXMLClasses classes{
-      "TFrame",     "TSActionList", "TSAction",      "TTBXDock",     "TTBXToolbar", "TTBXItem",
-      "TTBXJoiner", "TSImageList",  "TTBXPopupMenu", "TDBEditFrame", "TEdit"};
+      "TFrame",   "TSActionList", "TSAction",      "TTBXDock",     "TTBXToolbar",
+      "TTBXItem", "TTBXJoiner",   "TTBXPopupMenu", "TDBEditFrame", "TEdit"};
   return classes;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
@@ -21,6 +22,7 @@
 #include "platform/widgets/toolbars.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/requery_dataset.h"
 #include "tests/support/window_shot.h"
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
@@ -33,6 +35,7 @@
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -139,6 +142,31 @@ TEST_F(TextBoxTest, TabTypesATabInATextBox) {
       FromQString(static_cast<QPlainTextEdit*>(memo->Editor()->Widget())->toPlainText()).find('\t'),
       std::string::npos);
   WindowShot(&form, "text_box.png");
+}
+
+// The window's own command renames it through the stored dialog; the
+// command stands in the box's bar and in its menu, after Save and Cancel.
+TEST_F(TextBoxTest, TheRenameCommandGivesTheWindowTheTypedCaption) {
+  TTextBoxForm form(nullptr);
+  form.SetCaption("Заметки");
+  auto* rename = As<TAction>(TryFindComponentByName(&form, "Action_RenameWindow", true));
+  ASSERT_NE(rename, nullptr);
+  EXPECT_EQ(rename->ShortCut(), 0x2000 | 0x73);  // Shift+F4
+  TMenuItem* item = nullptr;
+  ASSERT_TRUE(
+      FindTbxItemByName(form.GetTextFrame()->PopupMenu()->Items(), "TBXItem_RenameWindow", item));
+  EXPECT_GT(item->Parent()->IndexOf(item), 1);
+  ModalScript script({[](TCustomForm* dialog) {
+    TEdit* edit = nullptr;
+    for (int i = 0; i < dialog->ComponentCount() && edit == nullptr; ++i)
+      edit = As<TEdit>(TryFindComponentByName(dialog->Components(i), "Edit", true));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Text(), "Заметки");
+    edit->SetText("Поздний выезд");
+    dialog->SetModalResult(mrOk);
+  }});
+  rename->Execute();
+  EXPECT_EQ(form.Caption(), "Поздний выезд");
 }
 
 // Where a control stands in its form.
