@@ -210,7 +210,8 @@ class TAbstractToolBar : public TFrame {
   // holds, joins its `TBXJoiner` into the BLOB input's popup menu and
   // binds the actions of GetKnownActions ("Action_" + each word; one that
   // the frame lacks breaks the loader's contract) to DoActionExecute and
-  // DoActionUpdate. Called by the subclass's constructor.
+  // DoActionUpdate. Called by the subclass's constructor, which runs
+  // UpdateActions once it can answer them.
   void Build(const char* Resource);
   // Action's execution and update go to DoActionExecute and DoActionUpdate.
   void BindAction(TCustomAction* Action);

@@ -288,6 +288,7 @@ TToolBarForImage::TToolBarForImage(TDBInputCustomBLOB* BLOBInput, TControl* Cont
   InstallEventHandler(view_, kEvImageChanged,
                       TComEventHandler::Bind<&TToolBarForImage::hnd_ImageChanged>(this));
   ShowPages();
+  UpdateActions();
 }
 
 TToolBarForImage::~TToolBarForImage() { spin_->OnValueChange = nullptr; }

@@ -45,6 +45,7 @@ TToolBarForText::TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Contro
   liveSpelling_->Enabled = false;
   InstallEventHandler(memo_->Editor()->DataLink(), kEvFieldLinkDataChange,
                       TComEventHandler::Bind<&TToolBarForText::hnd_DocumentLoad>(this));
+  UpdateActions();
 }
 
 TToolBarForText::~TToolBarForText() {

@@ -121,6 +121,7 @@ TToolBarForATViewerText::TToolBarForATViewerText(TDBInputCustomBLOB* BLOBInput, 
   search_ = std::make_unique<TEditorSearch>(this, viewer_, EditOf(viewer_), _SSearchFinished,
                                             _SSearchFinished);
   Build(kViewerToolBar);
+  UpdateActions();
 }
 
 TToolBarForATViewerText::~TToolBarForATViewerText() = default;
