@@ -131,6 +131,42 @@ TEST_F(StandardWindowsTest, ASaveThatFailsKeepsTheWindowAndTheText) {
   EXPECT_TRUE(form->Editor()->AskCloseFile());
 }
 
+// Synchronous editing over a selected block: a word typed into one of its
+// occurrences changes the others there, in one undo step; outside the
+// block and after the mode ends the text is edited as usual.
+TEST_F(StandardWindowsTest, SynchronousEditingChangesEveryOccurrenceInTheBlock) {
+  TFrame_ecEditor editor(nullptr);
+  QPlainTextEdit* edit = editor.SyntaxMemo()->Edit();
+  auto* sync = As<TAction>(editor.FindComponent("ecSyncEdit"));
+  edit->setPlainText(ToQString("гость и гость\nгость"));
+  sync->Update();
+  EXPECT_FALSE(sync->Enabled());  // nothing selected
+  QTextCursor block(edit->document());
+  block.setPosition(13, QTextCursor::KeepAnchor);  // the first line
+  edit->setTextCursor(block);
+  sync->Execute();
+  sync->Update();
+  EXPECT_TRUE(sync->Checked());
+  // The caret stands at the first occurrence; typing there changes both.
+  edit->insertPlainText(ToQString("Наш "));
+  EXPECT_EQ(FromQString(edit->toPlainText()), "Наш гость и гость\nгость");  // a space ends it
+  sync->Update();
+  EXPECT_FALSE(sync->Checked());
+  edit->undo();
+  edit->setTextCursor(block);
+  sync->Execute();
+  QTextCursor caret = edit->textCursor();
+  caret.setPosition(5);  // the end of the first "гость"
+  edit->setTextCursor(caret);
+  edit->insertPlainText(ToQString("ю"));
+  EXPECT_EQ(FromQString(edit->toPlainText()), "гостью и гостью\nгость");
+  edit->undo();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "гость и гость\nгость");
+  sync->Execute();  // off
+  sync->Update();
+  EXPECT_FALSE(sync->Checked());
+}
+
 // The print preview of the text editor shows the text's pages, Cyrillic
 // included, in a preview window of its own.
 TEST_F(StandardWindowsTest, TheEditorPreviewsItsTextPageByPage) {
