@@ -71,9 +71,10 @@ TEST_F(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->TableName(), "GUESTS");
 
-  // Every list the tool bar opens is there too.
+  // Every list the tool bar opens is there too, and the desktop of the
+  // registrations waiting for the state system.
   for (const char* file : {"REGISTRY.wds", "REG_RF.wds", "DELO_REG.wds", "PREDREG.wds",
-                           "REG_NOTV.WDS", "VSE_REG.wds"})
+                           "REG_NOTV.WDS", "VSE_REG.wds", "EXP_SR_O.wds"})
     EXPECT_TRUE(SFileExistsE(root_.path() + "/demo/WDS/" + file)) << file;
 
   // The administrator may use every item of the three groups.
