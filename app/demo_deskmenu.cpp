@@ -13,6 +13,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/deskmenu/desk_menu.h"
 #include "dbui/forms/deskmenu/desk_menu_form.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/components/factory.h"
 #include "descriptions/schema/schema_def.h"
 #include "platform/classes/memory_stream.h"
@@ -45,10 +46,12 @@ std::string DemoDesktopFile(TCustomConnection* Connection,
   int top = 0;
   for (const DemoBrowser& b : Browsers) {
     auto* browser = new TTableBrowserFormFactory(&desktop);
-    const std::string name = std::string(b.table) + "Browser";
-    browser->SetName(name);
+    browser->SetName(std::string(b.table) + "Browser");
     browser->SetTableName(b.table);
-    browser->SetFormName(name);
+    // Windows are named application-wide: as the program saves desktops,
+    // every window gets a name of its own, so that any two desktops can be
+    // open together.
+    browser->SetFormName(GetUniqueComponentName());
     browser->SetCaption(b.caption);
     browser->SetTop(top);
     browser->SetWidth(880);

@@ -106,10 +106,12 @@ int YearOf(TDateTime Date) {
   return year;
 }
 
-// A window of some desktop shows a browser of Table with its records read.
+// A window of some desktop shows a browser of Table with its records read;
+// the desktop of waiting registrations that the login opens does not count.
 bool HasBrowserOf(const std::string& Table) {
   TDesktopsContainer* container = GetDesktopsContainer();
   for (int i = 0; i < container->GetDesktopCount(); ++i) {
+    if (container->GetDesktops(i)->Title() == kUnansweredDesktopFile) continue;
     for (TCustomForm* window : container->GetDesktops(i)->GetWindows()) {
       auto* form = As<TTableBrowserForm>(window);
       if (form != nullptr && form->Browser()->TableName() == Table &&
