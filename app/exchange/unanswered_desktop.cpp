@@ -14,6 +14,7 @@
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/requests/edit_requests.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/input/data_utils.h"
 #include "uiframework/requests/recover_request.h"
@@ -24,12 +25,6 @@ const char* const kUnansweredRegistrationsMessage =
     "В базе данных имеются регистрации, сведения о которых не переданы в МВД. Или переданы, но "
     "ответ об их загрузке не получен. Эти регистрации будут выгружены повторно в следующем "
     "экспорте данных.";
-
-namespace {
-
-constexpr char kAdminRequest[] = "AdminRequest";
-
-}  // namespace
 
 TOpenDesktopByCondition::TOpenDesktopByCondition(TCustomConnection* Connection,
                                                  const std::vector<std::string>& Tables,
@@ -69,7 +64,7 @@ void TOpenDesktopByCondition::OpenIfNeeded() {
                  "разработчику.",
                  fileName_.c_str(), state->first.c_str()));
     }
-    auto* admin = As<TRequestFactory>(browser->FindComponent(kAdminRequest));
+    auto* admin = As<TRequestFactory>(browser->FindComponent(kAdminRequestName));
     if (admin == nullptr) throw missing(state->first);
     Owned<tRootReq> request(RecoverRequest(admin, connection_, true));
     Owned<TDataSet> found(SelectByRequest(connection_, table, request.get()));
